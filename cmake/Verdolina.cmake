@@ -1,0 +1,68 @@
+# Helpers shared by every module, test, benchmark and fuzz target.
+
+add_library(verdolina_flags INTERFACE)
+target_compile_options(verdolina_flags INTERFACE -Wall -Wextra)
+if(VERDOLINA_WERROR)
+  target_compile_options(verdolina_flags INTERFACE -Werror)
+endif()
+target_compile_definitions(verdolina_flags INTERFACE
+  VERDOLINA_VERSION="${PROJECT_VERSION}")
+
+if(VERDOLINA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# verdolina_module(NAME SOURCES ... DEPS ...): the static library verdolina_NAME
+# for src/NAME, with src/ on the include path so headers read "module/header.h".
+function(verdolina_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(verdolina_${name} STATIC ${M_SOURCES})
+  add_library(verdolina::${name} ALIAS verdolina_${name})
+  target_include_directories(verdolina_${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  target_link_libraries(verdolina_${name} PUBLIC ${M_DEPS} PRIVATE verdolina_flags)
+endfunction()
+
+# verdolina_test(NAME SOURCES ... DEPS ... [LABELS ...]): one GoogleTest binary,
+# its tests registered with CTest. Widget tests get the offscreen platform.
+function(verdolina_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(test_${name} ${T_SOURCES})
+  target_link_libraries(test_${name} PRIVATE ${T_DEPS} verdolina_test_main GTest::gtest GTest::gmock verdolina_flags)
+  target_include_directories(test_${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_SOURCE_DIR}/src")
+  target_compile_definitions(test_${name} PRIVATE
+    VERDOLINA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VERDOLINA_DEPS_DIR="${VERDOLINA_DEPS_DIR}")
+  include(GoogleTest)
+  gtest_discover_tests(test_${name}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${T_LABELS}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# verdolina_bench(NAME SOURCES ... DEPS ...): one Google Benchmark binary.
+function(verdolina_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(bench_${name} ${B_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE ${B_DEPS} benchmark::benchmark benchmark::benchmark_main verdolina_flags)
+  target_include_directories(bench_${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_SOURCE_DIR}/src")
+  target_compile_definitions(bench_${name} PRIVATE VERDOLINA_DEPS_DIR="${VERDOLINA_DEPS_DIR}")
+endfunction()
+
+# verdolina_fuzz(NAME SOURCES ... DEPS ...): a libFuzzer target fuzz_NAME when
+# built with clang (VERDOLINA_FUZZ); with any other build it is linked against
+# the replay driver and run over its corpus and a bounded random run by CTest,
+# so every target is exercised in every test run.
+function(verdolina_fuzz name)
+  cmake_parse_arguments(F "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(fuzz_${name} ${F_SOURCES})
+  target_link_libraries(fuzz_${name} PRIVATE ${F_DEPS} verdolina_flags)
+  target_include_directories(fuzz_${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_SOURCE_DIR}/src")
+  if(VERDOLINA_FUZZ)
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_sources(fuzz_${name} PRIVATE "${CMAKE_SOURCE_DIR}/fuzz/replay_driver.cpp")
+    set(corpus "${CMAKE_SOURCE_DIR}/fuzz/corpus/${name}")
+    add_test(NAME fuzz_${name} COMMAND fuzz_${name} "${corpus}" --random-runs=3000)
+    set_tests_properties(fuzz_${name} PROPERTIES LABELS "fuzz" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+endfunction()

@@ -1,0 +1,254 @@
+#include "config/settings.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include "logs/log.h"
+#include "util/text.h"
+
+namespace verdolina::config {
+
+namespace {
+
+const QString kBadAddress = QStringLiteral("Некорректный адрес сервера.");
+const QString kNotHttps = QStringLiteral("Адрес сервера должен начинаться с https://.");
+
+struct UrlParts {
+    QString scheme;
+    QString user;
+    QString password;
+    QString host;  // lower case, IPv6 without brackets
+};
+
+bool is_scheme(const QString& s)
+{
+    if (s.isEmpty() || !(s.at(0).isLetter() && s.at(0).unicode() < 128))
+        return false;
+    for (QChar c : s)
+        if (!(c.unicode() < 128 && (c.isLetterOrNumber() || c == u'+' || c == u'-' || c == u'.')))
+            return false;
+    return true;
+}
+
+// Split the way the usual URL splitter does: scheme before the first ":",
+// the network location after "//" up to "/", "?" or "#".
+std::optional<UrlParts> split_url(const QString& text)
+{
+    UrlParts parts;
+    QString rest = text;
+    const qsizetype colon = text.indexOf(u':');
+    if (colon > 0 && is_scheme(text.left(colon))) {
+        parts.scheme = text.left(colon).toLower();
+        rest = text.mid(colon + 1);
+    }
+    if (!rest.startsWith(QStringLiteral("//")))
+        return parts;
+    rest = rest.mid(2);
+    qsizetype end = rest.size();
+    for (QChar stop : {u'/', u'?', u'#'}) {
+        qsizetype i = rest.indexOf(stop);
+        if (i >= 0)
+            end = std::min(end, i);
+    }
+    const QString netloc = rest.left(end);
+    if (netloc.contains(u'[') != netloc.contains(u']'))
+        return std::nullopt;
+    QString hostport = netloc;
+    const qsizetype at = netloc.lastIndexOf(u'@');
+    if (at >= 0) {
+        const QString userinfo = netloc.left(at);
+        hostport = netloc.mid(at + 1);
+        const qsizetype c = userinfo.indexOf(u':');
+        parts.user = c >= 0 ? userinfo.left(c) : userinfo;
+        parts.password = c >= 0 ? userinfo.mid(c + 1) : QString();
+    }
+    if (hostport.startsWith(u'[')) {
+        const qsizetype close = hostport.indexOf(u']');
+        if (close < 0)
+            return std::nullopt;
+        parts.host = hostport.mid(1, close - 1).toLower();
+    } else {
+        const qsizetype c = hostport.indexOf(u':');
+        parts.host = (c >= 0 ? hostport.left(c) : hostport).toLower();
+    }
+    return parts;
+}
+
+}  // namespace
+
+QString validate_api_url(const QString& url)
+{
+    QString text = util::strip(url);
+    while (text.endsWith(u'/'))
+        text.chop(1);
+    const auto parts = split_url(text);
+    if (!parts)
+        throw InvalidApiUrl(kBadAddress);
+    if (parts->host.isEmpty() || !parts->user.isEmpty() || !parts->password.isEmpty())
+        throw InvalidApiUrl(kBadAddress);
+    if (parts->scheme == u"https")
+        return text;
+    static const QStringList local = {QStringLiteral("localhost"), QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
+    if (parts->scheme == u"http" && local.contains(parts->host))
+        return text;
+    throw InvalidApiUrl(kNotHttps);
+}
+
+QString safe_api_url(const util::Json& value)
+{
+    if (!value.is_string())
+        return QString::fromLatin1(kDefaultApiUrl);
+    try {
+        return validate_api_url(QString::fromStdString(value.get<std::string>()));
+    } catch (const InvalidApiUrl&) {
+        logs::get_logger("config")->warn("api_base_url rejected (not https), default used");
+        return QString::fromLatin1(kDefaultApiUrl);
+    }
+}
+
+int default_page_workers()
+{
+    static const int workers = [] {
+        unsigned n = std::thread::hardware_concurrency();
+        if (n == 0)
+            n = 2;
+        return std::max(1, static_cast<int>(n) - 1);
+    }();
+    return workers;
+}
+
+QString Settings::default_api_url()
+{
+    const char* env = std::getenv("VERDOLINA_API_URL");
+    return safe_api_url(env ? util::Json(std::string(env)) : util::Json(std::string(kDefaultApiUrl)));
+}
+
+util::Json Settings::to_json_value() const
+{
+    util::Json j = util::Json::object();
+    auto list = [](const QStringList& l) {
+        util::Json a = util::Json::array();
+        for (const auto& s : l)
+            a.push_back(s.toStdString());
+        return a;
+    };
+    j["api_base_url"] = api_base_url.toStdString();
+    j["max_files"] = max_files;
+    j["max_total_bytes"] = max_total_bytes;
+    j["max_depth"] = max_depth ? util::Json(*max_depth) : util::Json(nullptr);
+    j["locked_retry_delay"] = locked_retry_delay;
+    j["zip_max_bytes"] = zip_max_bytes;
+    j["zip_max_files"] = zip_max_files;
+    j["page_workers"] = page_workers;
+    j["ocr_parallel"] = ocr_parallel;
+    j["map_parallel"] = map_parallel;
+    j["ocr_escalate"] = ocr_escalate;
+    j["mode"] = mode.toStdString();
+    j["map_chunk_tokens"] = map_chunk_tokens;
+    j["full_text_reduce_tokens"] = full_text_reduce_tokens;
+    j["hide_case_numbers"] = hide_case_numbers;
+    j["stoplist"] = list(stoplist);
+    j["allowlist"] = list(allowlist);
+    j["max_retries"] = max_retries;
+    j["retry_base_delay"] = retry_base_delay;
+    return j;
+}
+
+QString Settings::to_json() const { return util::dumps_q(to_json_value()); }
+
+namespace {
+
+// Stored values are taken as they are; one of the wrong kind keeps the default.
+template <class T>
+void take_int(const util::Json& j, const char* key, T& field)
+{
+    auto it = j.find(key);
+    if (it != j.end() && it->is_number_integer())
+        field = it->get<T>();
+}
+
+void take_real(const util::Json& j, const char* key, double& field)
+{
+    auto it = j.find(key);
+    if (it != j.end() && it->is_number())
+        field = it->get<double>();
+}
+
+void take_bool(const util::Json& j, const char* key, bool& field)
+{
+    auto it = j.find(key);
+    if (it != j.end() && it->is_boolean())
+        field = it->get<bool>();
+}
+
+void take_text(const util::Json& j, const char* key, QString& field)
+{
+    auto it = j.find(key);
+    if (it != j.end() && it->is_string())
+        field = QString::fromStdString(it->get<std::string>());
+}
+
+void take_list(const util::Json& j, const char* key, QStringList& field)
+{
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_array())
+        return;
+    QStringList out;
+    for (const auto& e : *it)
+        if (e.is_string())
+            out.append(QString::fromStdString(e.get<std::string>()));
+    field = out;
+}
+
+}  // namespace
+
+Settings Settings::from_json(const std::optional<QString>& raw)
+{
+    if (!raw || raw->isEmpty())
+        return Settings{};
+    return from_json_value(util::parse(*raw));
+}
+
+Settings Settings::from_json_value(const util::Json& j)
+{
+    if (!j.is_object())
+        throw std::invalid_argument("settings are not a JSON object");
+    Settings s;
+    util::Json address = j.contains("api_base_url") ? j["api_base_url"] : util::Json(s.api_base_url.toStdString());
+    if (address.is_string()) {
+        QString trimmed = util::strip(QString::fromStdString(address.get<std::string>()));
+        while (trimmed.endsWith(u'/'))
+            trimmed.chop(1);
+        if (kLegacyDefaultApiUrls.contains(trimmed))
+            address = std::string(kDefaultApiUrl);
+    }
+    s.api_base_url = safe_api_url(address);
+    take_int(j, "max_files", s.max_files);
+    take_int(j, "max_total_bytes", s.max_total_bytes);
+    if (auto it = j.find("max_depth"); it != j.end()) {
+        if (it->is_null())
+            s.max_depth.reset();
+        else if (it->is_number_integer())
+            s.max_depth = it->get<int>();
+    }
+    take_real(j, "locked_retry_delay", s.locked_retry_delay);
+    take_int(j, "zip_max_bytes", s.zip_max_bytes);
+    take_int(j, "zip_max_files", s.zip_max_files);
+    take_int(j, "page_workers", s.page_workers);
+    take_int(j, "ocr_parallel", s.ocr_parallel);
+    take_int(j, "map_parallel", s.map_parallel);
+    take_bool(j, "ocr_escalate", s.ocr_escalate);
+    take_text(j, "mode", s.mode);
+    take_int(j, "map_chunk_tokens", s.map_chunk_tokens);
+    take_int(j, "full_text_reduce_tokens", s.full_text_reduce_tokens);
+    take_bool(j, "hide_case_numbers", s.hide_case_numbers);
+    take_list(j, "stoplist", s.stoplist);
+    take_list(j, "allowlist", s.allowlist);
+    take_int(j, "max_retries", s.max_retries);
+    take_real(j, "retry_base_delay", s.retry_base_delay);
+    return s;
+}
+
+}  // namespace verdolina::config

@@ -1,0 +1,96 @@
+#pragma once
+// The one way document and model text is matched: PCRE2's 16-bit library on
+// QString, with UTF and Unicode properties (so \w, \d, \s and \b take their
+// full Unicode meaning) and JIT. A pattern is compiled once and shared
+// read-only between threads. A match that hits a limit raises RegexError:
+// detection fails closed instead of silently finding nothing.
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "util/c_ptr.h"
+#include "util/error.h"
+
+namespace verdolina::util {
+
+class RegexError : public Error {
+public:
+    using Error::Error;
+    const char* type_name() const noexcept override { return "RegexError"; }
+};
+
+class RegexMatch {
+public:
+    // Span of group `i` (0 is the whole match); -1 when the group did not take part.
+    qsizetype start(int i = 0) const { return ovector_[2 * i]; }
+    qsizetype end(int i = 0) const { return ovector_[2 * i + 1]; }
+    qsizetype start(const QString& name) const { return start(group_index(name)); }
+    qsizetype end(const QString& name) const { return end(group_index(name)); }
+    bool matched(int i) const { return i < groups() && ovector_[2 * i] >= 0; }
+    bool matched(const QString& name) const;
+    // Text of a group; empty when it did not take part.
+    QString group(int i = 0) const;
+    QString group(const QString& name) const;
+    int groups() const { return static_cast<int>(ovector_.size() / 2); }
+
+private:
+    friend class Regex;
+    int group_index(const QString& name) const;
+    QString subject_;  // shared, not copied: a match outlives a temporary subject
+    const class Regex* re_ = nullptr;
+    std::vector<qsizetype> ovector_;
+};
+
+class Regex {
+public:
+    enum Option : unsigned {
+        None = 0,
+        CaseInsensitive = PCRE2_CASELESS,
+        MultiLine = PCRE2_MULTILINE,
+        DotAll = PCRE2_DOTALL,
+        Extended = PCRE2_EXTENDED,
+    };
+
+    // Throws RegexError when the pattern does not compile.
+    explicit Regex(const QString& pattern, unsigned options = None);
+    Regex(Regex&&) noexcept = default;
+    Regex& operator=(Regex&&) noexcept = default;
+
+    // The first match at or after `from`.
+    std::optional<RegexMatch> search(const QString& subject, qsizetype from = 0) const;
+    // A match that starts exactly at `pos`.
+    std::optional<RegexMatch> match_at(const QString& subject, qsizetype pos = 0) const;
+    // A match of the whole subject.
+    std::optional<RegexMatch> full_match(const QString& subject) const;
+    bool contains(const QString& subject) const { return search(subject).has_value(); }
+
+    // Every non-overlapping match from left to right; an empty match never
+    // repeats at the same place.
+    std::vector<RegexMatch> find_all(const QString& subject) const;
+    // Each match replaced by what `repl` returns for it.
+    QString sub(const QString& subject, const std::function<QString(const RegexMatch&)>& repl) const;
+    // Each match replaced by fixed text (no group references).
+    QString sub(const QString& subject, const QString& replacement) const;
+    // The pieces between matches.
+    QStringList split(const QString& subject) const;
+
+    const QString& pattern() const { return pattern_; }
+    int group_index(const QString& name) const;
+
+private:
+    std::optional<RegexMatch> run(const QString& subject, qsizetype pos, uint32_t flags) const;
+
+    QString pattern_;
+    CPtr<pcre2_code, pcre2_code_free> code_;
+    bool jit_ = false;
+};
+
+// A literal text escaped for use inside a pattern.
+QString regex_escape(const QString& literal);
+
+}  // namespace verdolina::util

@@ -1,0 +1,53 @@
+#pragma once
+// Text rules that the stored formats, user texts and limits rely on, written
+// once: lower-casing, white space, stripping, line splitting, rounding, the
+// text form of numbers and flags, and counting and cutting by code point.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+namespace verdolina::util {
+
+// Full Unicode lower/upper case of the whole text.
+QString lower(const QString& s);
+QString upper(const QString& s);
+
+// A white-space character: Unicode white space plus the ASCII information
+// separators U+001C..U+001F, which the stored formats also treat as space.
+bool is_space(char32_t c);
+// True for a non-empty text made only of white space.
+bool is_space(const QString& s);
+
+// White space removed from both ends / the start / the end.
+QString strip(const QString& s);
+QString lstrip(const QString& s);
+QString rstrip(const QString& s);
+// Any of the characters in `chars` removed from both ends.
+QString strip(const QString& s, const QString& chars);
+
+// Lines split at \n, \r\n, \r, \v, \f, U+001C..U+001E, U+0085, U+2028 and
+// U+2029; the breaks are dropped, and a final break gives no empty line.
+QStringList splitlines(const QString& s);
+
+// Runs of white space split, empty pieces dropped.
+QStringList split_ws(const QString& s);
+
+// Round half to even at `digits` decimal places.
+double round_half_even(double value, int digits = 0);
+
+// The shortest text that reads back as the same double: "1.0", "0.1",
+// "1e+16", "1e-05", "inf", "nan".
+QString number_text(double value);
+QString number_text(std::int64_t value);
+QString bool_text(bool value);  // "True" / "False"
+QString none_text();            // "None"
+
+// Length in code points; a surrogate pair counts once.
+qsizetype code_points(const QString& s);
+// The first `n` code points, never half of a surrogate pair.
+QString left_code_points(const QString& s, qsizetype n);
+// The QString index of code point number `n` (clamped to the length).
+qsizetype index_of_code_point(const QString& s, qsizetype n);
+
+}  // namespace verdolina::util

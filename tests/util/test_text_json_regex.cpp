@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "util/json.h"
+#include "util/regex.h"
+#include "util/text.h"
+
+using namespace verdolina::util;
+
+TEST(Text, StripAndSpaces)
+{
+    EXPECT_EQ(strip(QStringLiteral(" \t\u00a0Иванов \n\x1c")), QStringLiteral("Иванов"));
+    EXPECT_EQ(lstrip(QStringLiteral("  a ")), QStringLiteral("a "));
+    EXPECT_EQ(rstrip(QStringLiteral("  a ")), QStringLiteral("  a"));
+    EXPECT_EQ(strip(QStringLiteral("«Рога»"), QStringLiteral("«»")), QStringLiteral("Рога"));
+    EXPECT_TRUE(is_space(QStringLiteral(" \u2028")));
+    EXPECT_FALSE(is_space(QString()));
+    EXPECT_EQ(split_ws(QStringLiteral("  a  b\tc ")), (QStringList{"a", "b", "c"}));
+}
+
+TEST(Text, Splitlines)
+{
+    struct Case {
+        QString in;
+        QStringList out;
+    } cases[] = {
+        {"a\nb", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb\x0b" "c\x0c" "d", {"a", "b", "c", "d"}},
+        {"a\u2028b\u0085c", {"a", "b", "c"}},
+        {"\n\n", {"", ""}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(splitlines(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(Text, RoundingAndNumbers)
+{
+    EXPECT_EQ(round_half_even(0.5), 0.0);
+    EXPECT_EQ(round_half_even(1.5), 2.0);
+    EXPECT_EQ(round_half_even(2.5), 2.0);
+    EXPECT_EQ(round_half_even(-2.5), -2.0);
+    EXPECT_DOUBLE_EQ(round_half_even(2.675, 2), 2.67);
+    EXPECT_EQ(number_text(1.0), QStringLiteral("1.0"));
+    EXPECT_EQ(number_text(0.1), QStringLiteral("0.1"));
+    EXPECT_EQ(number_text(1e16), QStringLiteral("1e+16"));
+    EXPECT_EQ(number_text(1e-5), QStringLiteral("1e-05"));
+    EXPECT_EQ(number_text(123456.5), QStringLiteral("123456.5"));
+    EXPECT_EQ(number_text(std::int64_t{-42}), QStringLiteral("-42"));
+    EXPECT_EQ(bool_text(true), QStringLiteral("True"));
+}
+
+TEST(Text, CodePoints)
+{
+    const QString s = QStringLiteral("а😀б");  // the emoji is a surrogate pair
+    EXPECT_EQ(s.size(), 4);
+    EXPECT_EQ(code_points(s), 3);
+    EXPECT_EQ(left_code_points(s, 2), QStringLiteral("а😀"));
+    EXPECT_EQ(left_code_points(s, 1), QStringLiteral("а"));
+    EXPECT_EQ(index_of_code_point(s, 2), 3);
+}
+
+TEST(Json, WriterForms)
+{
+    Json v = Json::object();
+    v["b"] = "Иванов";
+    v["a"] = Json::array({1, 2.5, true, nullptr});
+    EXPECT_EQ(dumps(v), R"({"b": "Иванов", "a": [1, 2.5, true, null]})");
+    EXPECT_EQ(dumps(v, JsonStyle::Ascii), R"({"b": "\u0418\u0432\u0430\u043d\u043e\u0432", "a": [1, 2.5, true, null]})");
+    EXPECT_EQ(dumps(v, JsonStyle::Tight), R"({"b":"Иванов","a":[1,2.5,true,null]})");
+    EXPECT_EQ(dumps_indented(Json::object({{"k", Json::array({1})}})), "{\n  \"k\": [\n    1\n  ]\n}");
+    EXPECT_EQ(dumps(Json::object()), "{}");
+    EXPECT_EQ(dumps(parse(std::string(R"({"z":1,"a":2})"))), R"({"z": 1, "a": 2})");
+}
+
+TEST(Regex, UnicodeClassesAndGroups)
+{
+    Regex word(QStringLiteral(R"(\b(?P<w>[А-ЯЁ][а-яё]+)\b)"));
+    auto all = word.find_all(QStringLiteral("Иванов и Ёлкин, ИВАНОВ, Петров_1"));
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].group(QStringLiteral("w")), QStringLiteral("Иванов"));
+    EXPECT_EQ(all[1].start(), 9);
+    Regex digits(QStringLiteral(R"(\d+)"));
+    EXPECT_TRUE(digits.contains(QStringLiteral("٣")));  // an Arabic-Indic digit is a digit
+    Regex ci(QStringLiteral("договор"), Regex::CaseInsensitive);
+    EXPECT_TRUE(ci.full_match(QStringLiteral("ДОГОВОР")));
+    EXPECT_FALSE(ci.match_at(QStringLiteral("xдоговор"), 0));
+    EXPECT_TRUE(ci.match_at(QStringLiteral("xдоговор"), 1));
+}
+
+TEST(Regex, EmptyMatchesAdvanceAndSub)
+{
+    Regex star(QStringLiteral("x*"));
+    EXPECT_EQ(star.sub(QStringLiteral("abxd"), QStringLiteral("-")), QStringLiteral("-a-b--d-"));
+    Regex sep(QStringLiteral(",\\s*"));
+    EXPECT_EQ(sep.split(QStringLiteral("a, b,c")), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(regex_escape(QStringLiteral("ООО «А.Б» (1)")), QStringLiteral("ООО\\ «А\\.Б»\\ \\(1\\)"));
+}
+
+TEST(Regex, FailsClosed)
+{
+    EXPECT_THROW(Regex(QStringLiteral("(unclosed")), RegexError);
+    // Catastrophic backtracking hits the match limit and raises instead of
+    // returning "no match".
+    Regex evil(QStringLiteral("(a+)+$"));
+    QString subject(40000, u'a');
+    subject += u'!';
+    EXPECT_THROW(evil.search(subject), RegexError);
+    // A lone surrogate is not valid text: matching raises.
+    QString broken = QStringLiteral("ab");
+    broken.insert(1, QChar(0xD800));
+    EXPECT_THROW(Regex(QStringLiteral("b")).search(broken), RegexError);
+}
