@@ -8,6 +8,11 @@ endif()
 target_compile_definitions(verdolina_flags INTERFACE
   VERDOLINA_VERSION="${PROJECT_VERSION}")
 
+if(VERDOLINA_FUZZ)
+  # Coverage for libFuzzer in every library the targets link.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 if(VERDOLINA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
