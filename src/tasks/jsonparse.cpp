@@ -1,0 +1,286 @@
+#include "tasks/jsonparse.h"
+
+#include <nlohmann/detail/input/json_sax.hpp>
+
+#include "logs/log.h"
+#include "util/regex.h"
+#include "util/text.h"
+
+namespace verdolina::tasks {
+
+using util::Json;
+
+namespace {
+
+// White space as the text helpers count it: Unicode white space and the
+// information separators U+001C..U+001F.
+const QString kSpace = QStringLiteral("[\\s\\x{1c}-\\x{1f}]");
+
+const util::Regex& fence_re()
+{
+    static const util::Regex re(QStringLiteral("```(?:json|JSON)?") + kSpace + QStringLiteral("*(.*?)```"),
+                                util::Regex::DotAll);
+    return re;
+}
+
+const util::Regex& trailing_comma_re()
+{
+    static const util::Regex re(QStringLiteral(",") + kSpace + QStringLiteral("*([}\\]])"));
+    return re;
+}
+
+// The DOM builder of the JSON library with a limit on nesting. A syntax error
+// only marks the attempt as failed; too deep a value throws.
+class DepthLimitedSax {
+public:
+    DepthLimitedSax(Json& root, int max_depth) : dom_(root, false), max_depth_(max_depth) {}
+
+    bool null() { return dom_.null(); }
+    bool boolean(bool v) { return dom_.boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return dom_.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const std::string& s) { return dom_.number_float(v, s); }
+    bool string(std::string& v) { return dom_.string(v); }
+    bool binary(Json::binary_t& v) { return dom_.binary(v); }
+    bool key(std::string& v) { return dom_.key(v); }
+    bool start_object(std::size_t n) { return enter() && dom_.start_object(n); }
+    bool end_object() { --depth_; return dom_.end_object(); }
+    bool start_array(std::size_t n) { return enter() && dom_.start_array(n); }
+    bool end_array() { --depth_; return dom_.end_array(); }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception&)
+    {
+        failed_ = true;
+        return false;
+    }
+    bool failed() const { return failed_; }
+
+private:
+    bool enter()
+    {
+        if (++depth_ > max_depth_)
+            throw JsonTooDeep();
+        return true;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> dom_;
+    int max_depth_;
+    int depth_ = 0;
+    bool failed_ = false;
+};
+
+// Exactly one JSON value with JSON white space around it, or nothing.
+std::optional<Json> read_strict(const std::string& s, int max_depth)
+{
+    // The library skips a leading UTF-8 byte-order mark; JSON text may not
+    // begin with one.
+    if (s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        return std::nullopt;
+    Json root;
+    DepthLimitedSax sax(root, max_depth);
+    const bool ok = Json::sax_parse(s.begin(), s.end(), &sax, nlohmann::json::input_format_t::json, true);
+    if (!ok || sax.failed())
+        return std::nullopt;
+    return root;
+}
+
+// Raw control characters inside strings written as \u escapes, so that the
+// strict reader accepts what a lenient one would, with the same value. A
+// control character right after a backslash stays raw: that escape is bad in
+// either mode.
+std::string escape_raw_controls(const std::string& s, bool& changed)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(s.size() + 16);
+    bool in_string = false, escaped = false;
+    changed = false;
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
+            else if (c < 0x20) {
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 0xF];
+                changed = true;
+                continue;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        }
+        out += ch;
+    }
+    return out;
+}
+
+bool is_open(QChar c) { return c == u'{' || c == u'['; }
+
+}  // namespace
+
+namespace detail {
+
+std::optional<Json> try_candidate(const QString& s, int max_depth)
+{
+    const std::string plain = s.toStdString();
+    if (auto v = read_strict(plain, max_depth))
+        return v->is_null() ? std::nullopt : v;
+    const QString fixed_q = trailing_comma_re().sub(s, [](const util::RegexMatch& m) { return m.group(1); });
+    const std::string fixed = fixed_q == s ? plain : fixed_q.toStdString();
+    if (fixed_q != s)
+        if (auto v = read_strict(fixed, max_depth))
+            return v->is_null() ? std::nullopt : v;
+    bool changed = false;
+    const std::string lenient = escape_raw_controls(fixed, changed);
+    if (changed)
+        if (auto v = read_strict(lenient, max_depth))
+            return v->is_null() ? std::nullopt : v;
+    return std::nullopt;
+}
+
+std::optional<QString> balanced(const QString& text, qsizetype start)
+{
+    const QChar open = text.at(start);
+    const QChar close = open == u'{' ? u'}' : u']';
+    int depth = 0;
+    bool in_string = false, escaped = false;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (c == u'\\')
+                escaped = true;
+            else if (c == u'"')
+                in_string = false;
+        } else if (c == u'"') {
+            in_string = true;
+        } else if (c == open) {
+            ++depth;
+        } else if (c == close) {
+            if (--depth == 0)
+                return text.mid(start, i - start + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+BalancedScanner::Pass BalancedScanner::build(qsizetype from) const
+{
+    Pass p;
+    p.from = from;
+    const qsizetype n = text_.size() - from;
+    p.outside.assign(static_cast<size_t>(n), false);
+    p.close.assign(static_cast<size_t>(n), -1);
+    std::vector<qsizetype> braces, brackets;
+    bool in_string = false, escaped = false;
+    for (qsizetype i = from; i < text_.size(); ++i) {
+        const QChar c = text_.at(i);
+        const auto k = static_cast<size_t>(i - from);
+        p.outside[k] = !in_string;
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (c == u'\\')
+                escaped = true;
+            else if (c == u'"')
+                in_string = false;
+            continue;
+        }
+        if (c == u'"') {
+            in_string = true;
+        } else if (c == u'{') {
+            braces.push_back(i);
+        } else if (c == u'[') {
+            brackets.push_back(i);
+        } else if (c == u'}' || c == u']') {
+            auto& stack = c == u'}' ? braces : brackets;
+            if (!stack.empty()) {
+                p.close[static_cast<size_t>(stack.back() - from)] = i;
+                stack.pop_back();
+            }
+        }
+    }
+    return p;
+}
+
+qsizetype BalancedScanner::close_of(qsizetype start)
+{
+    // A scan from `start` begins outside a string; any pass that is outside a
+    // string at `start` is in the same state there and goes on identically,
+    // and its bracket matching is the depth count of that scan.
+    for (auto it = passes_.rbegin(); it != passes_.rend(); ++it)
+        if (it->from <= start && it->outside[static_cast<size_t>(start - it->from)])
+            return it->close[static_cast<size_t>(start - it->from)];
+    if (passes_.size() >= 4)
+        passes_.erase(passes_.begin());
+    passes_.push_back(build(start));
+    return passes_.back().close[0];
+}
+
+}  // namespace detail
+
+std::optional<Json> parse_model_json(const QString& text, const ParseLimits& limits)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    QString t = util::strip(text);
+    qsizetype bom = 0;
+    while (bom < t.size() && t.at(bom) == QChar(0xFEFF))
+        ++bom;
+    t.remove(0, bom);
+
+    if (auto v = detail::try_candidate(t, limits.max_depth))
+        return v;
+
+    for (const auto& m : fence_re().find_all(t))
+        if (auto v = detail::try_candidate(util::strip(m.group(1)), limits.max_depth))
+            return v;
+
+    const auto now = [&] { return limits.clock ? limits.clock() : std::chrono::steady_clock::now(); };
+    const auto deadline = now() + limits.scan_budget;
+    detail::BalancedScanner scanner(t);
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (!is_open(t.at(i)))
+            continue;
+        if (now() >= deadline) {
+            logs::get_logger("tasks")->warn("model reply scan stopped at {} of {} characters", i, t.size());
+            return std::nullopt;
+        }
+        const qsizetype close = scanner.close_of(i);
+        if (close < 0)
+            continue;
+        if (auto v = detail::try_candidate(t.mid(i, close - i + 1), limits.max_depth))
+            return v;
+    }
+    return std::nullopt;
+}
+
+Json restore_deep(const Json& value, const std::function<QString(const QString&)>& restore)
+{
+    switch (value.type()) {
+    case Json::value_t::string:
+        return restore(QString::fromStdString(value.get_ref<const std::string&>())).toStdString();
+    case Json::value_t::array: {
+        Json out = Json::array();
+        for (const auto& e : value)
+            out.push_back(restore_deep(e, restore));
+        return out;
+    }
+    case Json::value_t::object: {
+        Json out = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it)
+            out[it.key()] = restore_deep(it.value(), restore);
+        return out;
+    }
+    default:
+        return value;
+    }
+}
+
+}  // namespace verdolina::tasks
