@@ -1,0 +1,1050 @@
+#include "anon/morph.h"
+
+#include <dawgdic/dictionary.h>
+#include <dawgdic/guide.h>
+
+#include <QFile>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+
+#include "anon/morph_lru.h"
+#include "util/json.h"
+#include "util/text.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace verdolina::anon {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------
+// Grammemes. The OpenCorpora tag set is fixed; its names are listed here so
+// that callers can test a grammeme without an analyser at hand, and the
+// dictionary's own grammeme list is checked against it when it is opened.
+
+namespace {
+
+enum Category : std::uint8_t {
+    kNoCategory, kPOST, kANim, kGNdr, kNMbr, kCAse, kASpc, kTRns, kPErs, kTEns, kMOod, kINvl, kVOic
+};
+
+struct GrammemeInfo {
+    const char* name;
+    Category category;
+};
+
+// The dictionary's grammemes, then the few that only our own readings carry
+// (words of Latin letters, numbers, words without letters of either alphabet).
+constexpr GrammemeInfo kGrammemes[] = {
+    {"POST", kNoCategory}, {"NOUN", kPOST}, {"ADJF", kPOST}, {"ADJS", kPOST}, {"COMP", kPOST},
+    {"VERB", kPOST}, {"INFN", kPOST}, {"PRTF", kPOST}, {"PRTS", kPOST}, {"GRND", kPOST},
+    {"NUMR", kPOST}, {"ADVB", kPOST}, {"NPRO", kPOST}, {"PRED", kPOST}, {"PREP", kPOST},
+    {"CONJ", kPOST}, {"PRCL", kPOST}, {"INTJ", kPOST}, {"ANim", kNoCategory}, {"anim", kANim},
+    {"inan", kANim}, {"GNdr", kNoCategory}, {"masc", kGNdr}, {"femn", kGNdr}, {"neut", kGNdr},
+    // Common gender stands in for a gender when a form of another is asked.
+    {"Ms-f", kGNdr}, {"NMbr", kNoCategory}, {"sing", kNMbr}, {"plur", kNMbr},
+    {"Sgtm", kNoCategory}, {"Pltm", kNoCategory}, {"Fixd", kNoCategory}, {"CAse", kNoCategory},
+    {"nomn", kCAse}, {"gent", kCAse}, {"datv", kCAse}, {"accs", kCAse}, {"ablt", kCAse},
+    {"loct", kCAse}, {"voct", kCAse}, {"gen1", kCAse}, {"gen2", kCAse}, {"acc2", kCAse},
+    {"loc1", kCAse}, {"loc2", kCAse}, {"Abbr", kNoCategory}, {"Name", kNoCategory},
+    {"Surn", kNoCategory}, {"Patr", kNoCategory}, {"Geox", kNoCategory}, {"Orgn", kNoCategory},
+    {"Trad", kNoCategory}, {"Subx", kNoCategory}, {"Supr", kNoCategory}, {"Qual", kNoCategory},
+    {"Apro", kNoCategory}, {"Anum", kNoCategory}, {"Poss", kNoCategory}, {"V-ey", kNoCategory},
+    {"V-oy", kNoCategory}, {"Cmp2", kNoCategory}, {"V-ej", kNoCategory}, {"ASpc", kNoCategory},
+    {"perf", kASpc}, {"impf", kASpc}, {"TRns", kNoCategory}, {"tran", kTRns}, {"intr", kTRns},
+    {"Impe", kNoCategory}, {"Impx", kNoCategory}, {"Mult", kNoCategory}, {"Refl", kNoCategory},
+    {"PErs", kNoCategory}, {"1per", kPErs}, {"2per", kPErs}, {"3per", kPErs},
+    {"TEns", kNoCategory}, {"pres", kTEns}, {"past", kTEns}, {"futr", kTEns},
+    {"MOod", kNoCategory}, {"indc", kMOod}, {"impr", kMOod}, {"INvl", kNoCategory},
+    {"incl", kINvl}, {"excl", kINvl}, {"VOic", kNoCategory}, {"actv", kVOic}, {"pssv", kVOic},
+    {"Infr", kNoCategory}, {"Slng", kNoCategory}, {"Arch", kNoCategory}, {"Litr", kNoCategory},
+    {"Erro", kNoCategory}, {"Dist", kNoCategory}, {"Ques", kNoCategory}, {"Dmns", kNoCategory},
+    {"Prnt", kNoCategory}, {"V-be", kNoCategory}, {"V-en", kNoCategory}, {"V-ie", kNoCategory},
+    {"V-bi", kNoCategory}, {"Fimp", kNoCategory}, {"Prdx", kNoCategory}, {"Coun", kNoCategory},
+    {"Coll", kNoCategory}, {"V-sh", kNoCategory}, {"Af-p", kNoCategory}, {"Inmx", kNoCategory},
+    {"Vpre", kNoCategory}, {"Anph", kNoCategory}, {"Init", kNoCategory}, {"Adjx", kNoCategory},
+    {"LATN", kPOST}, {"NUMB", kPOST}, {"UNKN", kPOST},
+};
+constexpr int kGrammemeCount = static_cast<int>(std::size(kGrammemes));
+// The member that stands for a name outside the tag set.
+constexpr int kForeignGrammeme = Grammemes::kCapacity - 1;
+static_assert(kGrammemeCount < kForeignGrammeme);
+
+const std::unordered_map<std::string_view, int>& grammeme_ids()
+{
+    static const auto ids = [] {
+        std::unordered_map<std::string_view, int> m;
+        for (int i = 0; i < kGrammemeCount; ++i)
+            m.emplace(kGrammemes[i].name, i);
+        return m;
+    }();
+    return ids;
+}
+
+int gid(std::string_view name) { return Grammemes::id_of(name); }
+
+}  // namespace
+
+int Grammemes::id_of(std::string_view name)
+{
+    const auto& ids = grammeme_ids();
+    auto it = ids.find(name);
+    return it == ids.end() ? -1 : it->second;
+}
+
+std::string_view Grammemes::name_of(int id)
+{
+    return id >= 0 && id < kGrammemeCount ? kGrammemes[id].name : std::string_view{};
+}
+
+Grammemes::Grammemes(std::initializer_list<std::string_view> names)
+{
+    for (auto n : names)
+        add(n);
+}
+
+void Grammemes::add(std::string_view name)
+{
+    const int id = id_of(name);
+    bits_.set(static_cast<std::size_t>(id < 0 ? kForeignGrammeme : id));
+}
+
+bool Grammemes::has(std::string_view name) const { return has(id_of(name)); }
+
+std::vector<std::string_view> Grammemes::names() const
+{
+    std::vector<std::string_view> out;
+    for (int i = 0; i < kGrammemeCount; ++i)
+        if (bits_.test(static_cast<std::size_t>(i)))
+            out.push_back(kGrammemes[i].name);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Tags
+
+struct Tag::Data {
+    Grammemes grammemes;
+    QString text;
+    int gender = -1, number = -1, kase = -1, pos = -1;
+    bool productive = true;  // may be guessed for an unknown word
+};
+
+namespace {
+
+Tag::Data make_tag(const QString& text)
+{
+    Tag::Data d;
+    d.text = text;
+    for (const QString& part : QString(text).replace(QLatin1Char(' '), QLatin1Char(',')).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const std::string name = part.toStdString();
+        const int id = gid(name);
+        if (id < 0)
+            throw MorphError(QStringLiteral("Морфологический словарь повреждён: неизвестная граммема %1.").arg(part));
+        d.grammemes.add(id);
+        switch (kGrammemes[id].category) {
+        case kGNdr: d.gender = id; break;
+        case kNMbr: d.number = id; break;
+        case kCAse: d.kase = id; break;
+        case kPOST: d.pos = id; break;
+        default: break;
+        }
+    }
+    static const int unproductive[] = {gid("NUMR"), gid("NPRO"), gid("PRED"), gid("PREP"),
+                                       gid("CONJ"), gid("PRCL"), gid("INTJ"), gid("Apro")};
+    for (int id : unproductive)
+        if (d.grammemes.has(id))
+            d.productive = false;
+    return d;
+}
+
+const Grammemes& empty_grammemes()
+{
+    static const Grammemes g;
+    return g;
+}
+
+std::string_view name_or_empty(int id) { return id < 0 ? std::string_view{} : kGrammemes[id].name; }
+
+}  // namespace
+
+bool Tag::has(std::string_view grammeme) const { return d_ && d_->grammemes.has(grammeme); }
+bool Tag::has(int id) const { return d_ && d_->grammemes.has(id); }
+const Grammemes& Tag::grammemes() const { return d_ ? d_->grammemes : empty_grammemes(); }
+std::string_view Tag::gender() const { return d_ ? name_or_empty(d_->gender) : std::string_view{}; }
+std::string_view Tag::number() const { return d_ ? name_or_empty(d_->number) : std::string_view{}; }
+std::string_view Tag::grammatical_case() const { return d_ ? name_or_empty(d_->kase) : std::string_view{}; }
+std::string_view Tag::pos() const { return d_ ? name_or_empty(d_->pos) : std::string_view{}; }
+QString Tag::text() const { return d_ ? d_->text : QString(); }
+
+// ---------------------------------------------------------------------------
+// CP1251, the encoding of the dictionary's keys.
+
+namespace {
+
+constexpr char16_t kCp1251High[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
+    0x2039, 0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x0000, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0,
+    0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB,
+    0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
+    0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
+
+constexpr unsigned char kSmallE = 0xE5;   // е
+constexpr unsigned char kSmallYo = 0xB8;  // ё
+constexpr unsigned char kSeparator = 0x01;
+
+// False when a character has no CP1251 byte (or is a control character, which
+// would clash with the key separator): such a word is in no dictionary.
+bool to_cp1251(QStringView s, std::string& out)
+{
+    out.clear();
+    out.reserve(static_cast<std::size_t>(s.size()));
+    for (QChar qc : s) {
+        const char16_t c = qc.unicode();
+        if (c >= 0x20 && c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c >= 0x0410 && c <= 0x044F) {
+            out.push_back(static_cast<char>(0xC0 + (c - 0x0410)));
+        } else {
+            const char16_t* hit = std::find(std::begin(kCp1251High), std::end(kCp1251High), c);
+            if (c == 0 || hit == std::end(kCp1251High))
+                return false;
+            out.push_back(static_cast<char>(0x80 + (hit - std::begin(kCp1251High))));
+        }
+    }
+    return true;
+}
+
+QString from_cp1251(std::string_view bytes)
+{
+    QString out;
+    out.reserve(static_cast<qsizetype>(bytes.size()));
+    for (char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80)
+            out.append(QChar(b));
+        else if (b >= 0xC0)
+            out.append(QChar(static_cast<char16_t>(0x0410 + (b - 0xC0))));
+        else
+            out.append(QChar(kCp1251High[b - 0x80]));
+    }
+    return out;
+}
+
+// Two key bytes hold one number: ((b0 ^ 1) << 6) + (b1 >> 1).
+int decode_pair(const unsigned char* b) { return ((b[0] ^ 1) << 6) + (b[1] >> 1); }
+
+[[noreturn]] void damaged(const QString& what)
+{
+    throw MorphError(QStringLiteral("Морфологический словарь повреждён: %1. Переустановите программу.").arg(what));
+}
+
+// ---------------------------------------------------------------------------
+// One DAWG file: a dawgdic Dictionary, and for most files its Guide after it.
+
+class Dawg {
+public:
+    void load(const fs::path& path, bool with_guide)
+    {
+        name_ = QString::fromStdString(path.filename().string());
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            throw MorphError(QStringLiteral("Не найден файл морфологического словаря %1.").arg(name_));
+        in.seekg(0, std::ios::end);
+        const auto file_size = static_cast<std::uint64_t>(in.tellg());
+        in.seekg(0);
+        std::uint32_t n = 0;
+        if (!in.read(reinterpret_cast<char*>(&n), 4) || n == 0 || n % 256 != 0
+            || 4 + std::uint64_t(n) * 4 > file_size)
+            damaged(name_);
+        in.seekg(0);
+        if (!dic_.Read(&in))
+            damaged(name_);
+        std::uint64_t expected = 4 + std::uint64_t(n) * 4;
+        if (with_guide) {
+            std::uint32_t m = 0;
+            const auto at = in.tellg();
+            if (!in.read(reinterpret_cast<char*>(&m), 4) || m != n)
+                damaged(name_);
+            in.seekg(at);
+            if (!guide_.Read(&in))
+                damaged(name_);
+            expected += 4 + std::uint64_t(m) * 2;
+        }
+        if (expected != file_size)
+            damaged(name_);
+        // Every transition lands inside the unit array: each non-leaf unit's
+        // block of 256 children must lie within it. Then no lookup can read
+        // outside the file, whatever its bytes.
+        const dawgdic::DictionaryUnit* u = dic_.units();
+        for (std::uint32_t i = 0; i < n; ++i)
+            if ((u[i].label() & dawgdic::DictionaryUnit::IS_LEAF_BIT) == 0 && (i ^ u[i].offset()) >= n)
+                damaged(name_);
+    }
+
+    bool follow(unsigned char c, dawgdic::BaseType& index) const { return dic_.Follow(static_cast<char>(c), &index); }
+    bool follow(std::string_view s, dawgdic::BaseType& index) const
+    {
+        for (char c : s)
+            if (!dic_.Follow(c, &index))
+                return false;
+        return true;
+    }
+    bool has_value(dawgdic::BaseType index) const { return dic_.has_value(index); }
+    int value(dawgdic::BaseType index) const { return dic_.value(index); }
+    int find(std::string_view key) const
+    {
+        dawgdic::BaseType index = dic_.root();
+        return follow(key, index) && has_value(index) ? value(index) : -1;
+    }
+
+    // Calls `sink(bytes)` for every key continuation of exactly `len` bytes
+    // below `index` (the payload after a separator). Depth and breadth are
+    // bounded, so even a damaged guide cannot make this loop for ever.
+    template <class Sink>
+    void complete(dawgdic::BaseType index, int len, Sink&& sink) const
+    {
+        unsigned char buf[16];
+        complete_at(index, 0, len, buf, sink);
+    }
+
+    dawgdic::BaseType root() const { return dic_.root(); }
+
+private:
+    template <class Sink>
+    void complete_at(dawgdic::BaseType index, int depth, int len, unsigned char* buf, Sink& sink) const
+    {
+        if (depth == len) {
+            if (has_value(index))
+                sink(static_cast<const unsigned char*>(buf));
+            return;
+        }
+        unsigned char label = guide_.child(index);
+        for (int guard = 0; label != 0 && guard < 256; ++guard) {
+            dawgdic::BaseType next = index;
+            if (!dic_.Follow(static_cast<char>(label), &next))
+                damaged(name_);
+            buf[depth] = label;
+            complete_at(next, depth + 1, len, buf, sink);
+            label = guide_.sibling(next);
+        }
+    }
+
+    QString name_;
+    dawgdic::Dictionary dic_;
+    dawgdic::Guide guide_;
+};
+
+QByteArray read_file(const fs::path& path)
+{
+    QFile f(QString::fromStdString(path.string()));
+    if (!f.open(QIODevice::ReadOnly))
+        throw MorphError(QStringLiteral("Не найден файл морфологического словаря %1.")
+                             .arg(QString::fromStdString(path.filename().string())));
+    return f.readAll();
+}
+
+util::Json read_json(const fs::path& path)
+{
+    try {
+        return util::parse(read_file(path));
+    } catch (const nlohmann::json::exception&) {
+        damaged(QString::fromStdString(path.filename().string()));
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The analyser
+
+struct MorphAnalyzer::Impl {
+    fs::path dir;
+    Dawg words, probabilities;
+    std::vector<std::unique_ptr<Dawg>> predictions;  // one per paradigm prefix
+    std::vector<QString> prefixes;   // paradigm prefixes: "", "по", "наи"
+    std::vector<QString> suffixes;
+    std::vector<std::vector<std::uint16_t>> paradigms;
+    std::vector<Tag::Data> tags;     // the gramtab, then our own tags
+    int max_suffix_length = 5;
+    const Tag::Data* latn = nullptr;
+    const Tag::Data* numb = nullptr;
+    const Tag::Data* unkn = nullptr;
+
+    const std::vector<std::uint16_t>& paradigm(int id) const
+    {
+        if (id < 0 || id >= static_cast<int>(paradigms.size()))
+            damaged(QStringLiteral("words.dawg"));
+        return paradigms[static_cast<std::size_t>(id)];
+    }
+    static int forms(const std::vector<std::uint16_t>& p) { return static_cast<int>(p.size() / 3); }
+    const QString& suffix_of(const std::vector<std::uint16_t>& p, int form) const { return suffixes[p[form]]; }
+    const Tag::Data& tag_of(const std::vector<std::uint16_t>& p, int form) const { return tags[p[forms(p) + form]]; }
+    const QString& prefix_of(const std::vector<std::uint16_t>& p, int form) const { return prefixes[p[2 * forms(p) + form]]; }
+
+    void load(const fs::path& folder);
+    void lookup(const std::string& key, std::size_t pos, dawgdic::BaseType index, std::string& fixed,
+                const Dawg& dawg, int payload, std::vector<std::pair<std::string, std::array<int, 3>>>& out) const;
+    std::vector<Parse> dictionary(QStringView word, const MorphAnalyzer* owner) const;
+    std::vector<Parse> predict(QStringView word, const MorphAnalyzer* owner) const;
+    std::vector<Parse> hyphenated(QStringView word, const MorphAnalyzer* owner) const;
+    std::vector<Parse> analyse(QStringView word, const MorphAnalyzer* owner) const;
+    bool in_dictionary(QStringView word) const;
+    std::optional<Parse> make_parse(const QString& fixed, int paradigm, int form, const MorphAnalyzer* owner,
+                                    bool check) const;
+};
+
+void MorphAnalyzer::Impl::load(const fs::path& folder)
+{
+    dir = folder;
+    if (!fs::is_directory(folder))
+        throw MorphError(QStringLiteral("Не найден морфологический словарь (%1).")
+                             .arg(QString::fromStdString(folder.string())));
+
+    // meta.json: a list of [key, value] pairs.
+    const util::Json meta_list = read_json(folder / "meta.json");
+    util::Json meta = util::Json::object();
+    if (!meta_list.is_array())
+        damaged(QStringLiteral("meta.json"));
+    for (const auto& kv : meta_list)
+        if (kv.is_array() && kv.size() == 2 && kv[0].is_string())
+            meta[kv[0].get<std::string>()] = kv[1];
+    if (meta.value("format_version", std::string()) != "2.4" || meta.value("language_code", std::string()) != "ru")
+        damaged(QStringLiteral("meta.json"));
+    try {
+        const auto& options = meta.at("compile_options");
+        max_suffix_length = options.at("max_suffix_length").get<int>();
+        for (const auto& p : options.at("paradigm_prefixes"))
+            prefixes.push_back(QString::fromStdString(p.get<std::string>()));
+    } catch (const nlohmann::json::exception&) {
+        damaged(QStringLiteral("meta.json"));
+    }
+    if (prefixes.empty() || !prefixes[0].isEmpty() || max_suffix_length < 1 || max_suffix_length > 10)
+        damaged(QStringLiteral("meta.json"));
+    auto expect_count = [&](const char* key, std::size_t got, const char* file) {
+        if (!meta.contains(key) || !meta[key].is_number_integer() || meta[key].get<std::size_t>() != got)
+            damaged(QString::fromLatin1(file));
+    };
+
+    const util::Json gramtab = read_json(folder / "gramtab-opencorpora-int.json");
+    if (!gramtab.is_array())
+        damaged(QStringLiteral("gramtab-opencorpora-int.json"));
+    tags.reserve(gramtab.size() + 3);
+    for (const auto& t : gramtab) {
+        if (!t.is_string())
+            damaged(QStringLiteral("gramtab-opencorpora-int.json"));
+        tags.push_back(make_tag(QString::fromStdString(t.get<std::string>())));
+    }
+    expect_count("gramtab_length", tags.size(), "gramtab-opencorpora-int.json");
+    const std::size_t dictionary_tags = tags.size();
+    tags.push_back(make_tag(QStringLiteral("LATN")));
+    tags.push_back(make_tag(QStringLiteral("NUMB")));
+    tags.push_back(make_tag(QStringLiteral("UNKN")));
+    latn = &tags[dictionary_tags];
+    numb = &tags[dictionary_tags + 1];
+    unkn = &tags[dictionary_tags + 2];
+
+    const util::Json suffix_list = read_json(folder / "suffixes.json");
+    if (!suffix_list.is_array())
+        damaged(QStringLiteral("suffixes.json"));
+    for (const auto& s : suffix_list) {
+        if (!s.is_string())
+            damaged(QStringLiteral("suffixes.json"));
+        suffixes.push_back(QString::fromStdString(s.get<std::string>()));
+    }
+    expect_count("suffixes_length", suffixes.size(), "suffixes.json");
+
+    // paradigms.array: a little-endian uint16 count, then per paradigm its
+    // length and that many uint16: suffix ids, tag ids, prefix ids, one third each.
+    const QByteArray raw = read_file(folder / "paradigms.array");
+    const auto* p = reinterpret_cast<const unsigned char*>(raw.constData());
+    const std::size_t size = static_cast<std::size_t>(raw.size());
+    std::size_t at = 0;
+    auto u16 = [&]() -> std::uint16_t {
+        if (at + 2 > size)
+            damaged(QStringLiteral("paradigms.array"));
+        const std::uint16_t v = static_cast<std::uint16_t>(p[at] | (p[at + 1] << 8));
+        at += 2;
+        return v;
+    };
+    const std::uint16_t count = u16();
+    paradigms.resize(count);
+    for (auto& para : paradigms) {
+        const std::uint16_t len = u16();
+        if (len == 0 || len % 3 != 0)
+            damaged(QStringLiteral("paradigms.array"));
+        para.resize(len);
+        for (auto& v : para)
+            v = u16();
+        const int n = len / 3;
+        for (int i = 0; i < n; ++i)
+            if (para[i] >= suffixes.size() || para[n + i] >= dictionary_tags || para[2 * n + i] >= prefixes.size())
+                damaged(QStringLiteral("paradigms.array"));
+    }
+    if (at != size)
+        damaged(QStringLiteral("paradigms.array"));
+    expect_count("paradigms_length", paradigms.size(), "paradigms.array");
+
+    words.load(folder / "words.dawg", true);
+    probabilities.load(folder / "p_t_given_w.intdawg", true);
+    for (std::size_t i = 0; i < prefixes.size(); ++i) {
+        predictions.push_back(std::make_unique<Dawg>());
+        predictions.back()->load(folder / ("prediction-suffixes-" + std::to_string(i) + ".dawg"), true);
+    }
+
+    // The files agree with each other: a plain word reads as it should.
+    for (const char* probe : {"договор", "иванов"}) {
+        const auto rs = dictionary(QString::fromUtf8(probe), nullptr);
+        if (rs.empty())
+            damaged(QStringLiteral("words.dawg"));
+    }
+}
+
+// Walks `key` from `pos` in `dawg`, letting «е» also match «ё», then the
+// separator, and collects every payload of `payload` bytes with the spelling
+// that the dictionary holds.
+void MorphAnalyzer::Impl::lookup(const std::string& key, std::size_t pos, dawgdic::BaseType index,
+                                 std::string& fixed, const Dawg& dawg, int payload,
+                                 std::vector<std::pair<std::string, std::array<int, 3>>>& out) const
+{
+    if (pos == key.size()) {
+        if (!dawg.follow(kSeparator, index))
+            return;
+        dawg.complete(index, payload, [&](const unsigned char* b) {
+            std::array<int, 3> v{};
+            for (int i = 0; i < payload / 2; ++i)
+                v[static_cast<std::size_t>(i)] = decode_pair(b + 2 * i);
+            out.emplace_back(fixed, v);
+        });
+        return;
+    }
+    const auto c = static_cast<unsigned char>(key[pos]);
+    auto step = [&](unsigned char ch) {
+        dawgdic::BaseType next = index;
+        if (!dawg.follow(ch, next))
+            return;
+        fixed.push_back(static_cast<char>(ch));
+        lookup(key, pos + 1, next, fixed, dawg, payload, out);
+        fixed.pop_back();
+    };
+    step(c);
+    if (c == kSmallE)
+        step(kSmallYo);
+}
+
+std::optional<Parse> MorphAnalyzer::Impl::make_parse(const QString& fixed, int paradigm_id, int form,
+                                                     const MorphAnalyzer* owner, bool check) const
+{
+    const auto& para = paradigm(paradigm_id);
+    if (form < 0 || form >= forms(para))
+        damaged(QStringLiteral("words.dawg"));
+    const QString& suffix = suffix_of(para, form);
+    const QString& prefix = prefix_of(para, form);
+    if (fixed.size() < prefix.size() + suffix.size() || !fixed.startsWith(prefix) || !fixed.endsWith(suffix)) {
+        if (check)
+            damaged(QStringLiteral("words.dawg"));
+        return std::nullopt;
+    }
+    Parse r;
+    Parse::Piece piece;
+    piece.stem = fixed.mid(prefix.size(), fixed.size() - prefix.size() - suffix.size());
+    piece.paradigm = paradigm_id;
+    piece.form = form;
+    r.word = fixed;
+    r.tag = Tag(&tag_of(para, form));
+    r.normal_form = prefix_of(para, 0) + piece.stem + suffix_of(para, 0);
+    r.analyzer = owner;
+    r.pieces.push_back(std::move(piece));
+    return r;
+}
+
+namespace {
+
+void dedupe(std::vector<Parse>& rs)
+{
+    std::vector<Parse> out;
+    out.reserve(rs.size());
+    for (auto& r : rs) {
+        const bool seen = std::any_of(out.begin(), out.end(), [&](const Parse& o) {
+            return o.tag == r.tag && o.word == r.word && o.normal_form == r.normal_form;
+        });
+        if (!seen)
+            out.push_back(std::move(r));
+    }
+    rs = std::move(out);
+}
+
+void sort_by_score(std::vector<Parse>& rs)
+{
+    std::stable_sort(rs.begin(), rs.end(), [](const Parse& a, const Parse& b) { return a.score > b.score; });
+}
+
+}  // namespace
+
+std::vector<Parse> MorphAnalyzer::Impl::dictionary(QStringView word, const MorphAnalyzer* owner) const
+{
+    std::string key;
+    if (!to_cp1251(word, key))
+        return {};
+    std::vector<std::pair<std::string, std::array<int, 3>>> hits;
+    std::string fixed;
+    lookup(key, 0, words.root(), fixed, words, 4, hits);
+    std::vector<Parse> rs;
+    for (const auto& [spelling, v] : hits)
+        if (auto r = make_parse(from_cp1251(spelling), v[0], v[1], owner, true))
+            rs.push_back(std::move(*r));
+    dedupe(rs);
+    if (rs.empty())
+        return rs;
+
+    // P(tag | word) from the corpus where it is known; an even share otherwise.
+    double total = 0.0;
+    std::string pkey;
+    for (auto& r : rs) {
+        to_cp1251(r.word, pkey);
+        pkey.push_back(':');
+        pkey += r.tag.text().toStdString();
+        const int v = probabilities.find(pkey);
+        r.score = v > 0 ? v / 1000000.0 : 0.0;
+        total += r.score;
+    }
+    if (total <= 0.0)
+        for (auto& r : rs)
+            r.score = 1.0 / static_cast<double>(rs.size());
+    sort_by_score(rs);
+    return rs;
+}
+
+bool MorphAnalyzer::Impl::in_dictionary(QStringView word) const
+{
+    std::string key;
+    if (word.isEmpty() || !to_cp1251(word, key))
+        return false;
+    // A key is in the dictionary when the separator follows some spelling.
+    struct Walk {
+        const Dawg& d;
+        const std::string& key;
+        bool at(std::size_t pos, dawgdic::BaseType index) const
+        {
+            if (pos == key.size())
+                return d.follow(kSeparator, index);
+            const auto c = static_cast<unsigned char>(key[pos]);
+            dawgdic::BaseType next = index;
+            if (d.follow(c, next) && at(pos + 1, next))
+                return true;
+            next = index;
+            return c == kSmallE && d.follow(kSmallYo, next) && at(pos + 1, next);
+        }
+    };
+    return Walk{words, key}.at(0, words.root());
+}
+
+// Readings guessed from the longest ending that the dictionary's words share
+// with this one, each weighted by how many dictionary words it comes from.
+std::vector<Parse> MorphAnalyzer::Impl::predict(QStringView word, const MorphAnalyzer* owner) const
+{
+    std::vector<Parse> rs;
+    for (std::size_t pid = 0; pid < prefixes.size(); ++pid) {
+        const QString& prefix = prefixes[pid];
+        if (!word.startsWith(prefix) || word.size() - prefix.size() < 2)
+            continue;
+        std::vector<Parse> found;
+        double total = 0.0;
+        const qsizetype longest = std::min<qsizetype>(max_suffix_length, word.size() - prefix.size() - 1);
+        // The longest ending shared by more than one dictionary word decides.
+        for (qsizetype len = longest; len >= 1 && total <= 1.0; --len) {
+            const QStringView end = word.right(len);
+            std::string key;
+            if (!to_cp1251(end, key))
+                return {};
+            std::vector<std::pair<std::string, std::array<int, 3>>> hits;
+            std::string fixed;
+            lookup(key, 0, predictions[pid]->root(), fixed, *predictions[pid], 6, hits);
+            const QString start = word.left(word.size() - len).toString();
+            for (const auto& [spelling, v] : hits) {
+                const int count = v[0];
+                const auto& para = paradigm(v[1]);
+                if (v[2] < 0 || v[2] >= forms(para))
+                    damaged(QStringLiteral("prediction-suffixes"));
+                if (!tag_of(para, v[2]).productive)
+                    continue;
+                auto r = make_parse(start + from_cp1251(spelling), v[1], v[2], owner, false);
+                if (!r || r->pieces[0].stem.isEmpty())
+                    continue;
+                r->score = count;
+                r->predicted = true;
+                total += count;
+                found.push_back(std::move(*r));
+            }
+        }
+        for (auto& r : found) {
+            r.score = total > 0 ? r.score / total : 0.0;
+            rs.push_back(std::move(r));
+        }
+    }
+    // The same reading from several dictionary words counts once, with the
+    // weights added up.
+    std::vector<Parse> merged;
+    for (auto& r : rs) {
+        auto it = std::find_if(merged.begin(), merged.end(), [&](const Parse& o) {
+            return o.tag == r.tag && o.word == r.word && o.normal_form == r.normal_form;
+        });
+        if (it == merged.end())
+            merged.push_back(std::move(r));
+        else
+            it->score += r.score;
+    }
+    sort_by_score(merged);
+    return merged;
+}
+
+namespace {
+
+// Particles written after a hyphen that leave the word before them as it is.
+bool is_particle(QStringView s)
+{
+    static const char16_t* const particles[] = {u"то", u"либо", u"нибудь", u"ка", u"таки", u"де", u"с"};
+    for (const char16_t* p : particles)
+        if (s == QStringView(p))
+            return true;
+    return false;
+}
+
+bool proper(const Tag& t)
+{
+    static const int marks[] = {gid("Surn"), gid("Name"), gid("Patr"), gid("Geox"), gid("Orgn")};
+    return std::any_of(std::begin(marks), std::end(marks), [&](int id) { return t.has(id); });
+}
+
+// Two readings that decline together: the same part of speech, case and
+// number, and no clash of genders.
+bool agree(const Tag& a, const Tag& b)
+{
+    if (a.pos() != b.pos() || a.grammatical_case() != b.grammatical_case() || a.number() != b.number())
+        return false;
+    const auto ga = a.gender(), gb = b.gender();
+    return ga.empty() || gb.empty() || ga == gb || ga == "Ms-f" || gb == "Ms-f";
+}
+
+constexpr std::size_t kMaxHyphenReadings = 48;
+constexpr qsizetype kMaxHyphens = 4;
+
+}  // namespace
+
+// A hyphenated word outside the dictionary: either both sides decline
+// together («Иванова-Петрова», «Петрова-Водкина»), or the left side stays as it
+// is and the right one declines («бизнес-центра»), or a particle follows.
+std::vector<Parse> MorphAnalyzer::Impl::hyphenated(QStringView word, const MorphAnalyzer* owner) const
+{
+    const qsizetype cut = word.indexOf(QLatin1Char('-'));
+    const QStringView left = word.left(cut);
+    const QStringView right = word.mid(cut + 1);
+    std::vector<Parse> out;
+    if (is_particle(right)) {
+        for (Parse r : analyse(left, owner)) {
+            r.word += QLatin1Char('-') + right.toString();
+            r.normal_form += QLatin1Char('-') + right.toString();
+            r.after += QLatin1Char('-') + right.toString();
+            out.push_back(std::move(r));
+        }
+        return out;
+    }
+    const std::vector<Parse> ls = analyse(left, owner);
+    const std::vector<Parse> rs = analyse(right, owner);
+    const bool names = std::any_of(ls.begin(), ls.end(), [](const Parse& p) { return proper(p.tag); })
+                       && std::any_of(rs.begin(), rs.end(), [](const Parse& p) { return proper(p.tag); });
+    // Names decline on both sides; other words mostly keep the left side.
+    const double fixed_weight = names ? 0.25 : 1.0;
+    for (const Parse& l : ls) {
+        if (l.pieces.empty() || !l.after.isEmpty())
+            continue;
+        for (const Parse& r : rs) {
+            if (!agree(l.tag, r.tag))
+                continue;
+            Parse c = r;
+            c.word = l.word + QLatin1Char('-') + r.word;
+            c.normal_form = l.normal_form + QLatin1Char('-') + r.normal_form;
+            c.score = l.score * r.score * (proper(l.tag) && proper(r.tag) ? 1.0 : 0.5);
+            c.predicted = l.predicted || r.predicted;
+            c.pieces = l.pieces;
+            for (std::size_t i = 0; i < r.pieces.size(); ++i) {
+                Parse::Piece p = r.pieces[i];
+                if (i == 0)
+                    p.before = QLatin1Char('-') + p.before;
+                c.pieces.push_back(std::move(p));
+            }
+            out.push_back(std::move(c));
+        }
+    }
+    const QString fixed_left = left.toString() + QLatin1Char('-');
+    for (Parse r : rs) {
+        r.word = fixed_left + r.word;
+        r.normal_form = fixed_left + r.normal_form;
+        r.score *= fixed_weight;
+        if (r.pieces.empty())
+            r.after = fixed_left + r.after;
+        else
+            r.pieces[0].before = fixed_left + r.pieces[0].before;
+        out.push_back(std::move(r));
+    }
+    dedupe(out);
+    sort_by_score(out);
+    if (out.size() > kMaxHyphenReadings)
+        out.resize(kMaxHyphenReadings);
+    return out;
+}
+
+std::vector<Parse> MorphAnalyzer::Impl::analyse(QStringView word, const MorphAnalyzer* owner) const
+{
+    if (word.isEmpty())
+        return {};
+    std::vector<Parse> rs = dictionary(word, owner);
+    if (!rs.empty())
+        return rs;
+    if (word.contains(u'ё')) {
+        // A «ё» the dictionary spells «е».
+        QString plain = word.toString();
+        plain.replace(u'ё', u'е');
+        rs = dictionary(plain, owner);
+        if (!rs.empty())
+            return rs;
+    }
+    const qsizetype hyphen = word.indexOf(QLatin1Char('-'));
+    if (hyphen > 0 && hyphen < word.size() - 1 && word.count(QLatin1Char('-')) <= kMaxHyphens) {
+        rs = hyphenated(word, owner);
+        if (!rs.empty())
+            return rs;
+    }
+    bool cyrillic = true, latin = false, digit = false, letter = false;
+    for (QChar c : word) {
+        const char16_t u = c.unicode();
+        const bool cyr = (u >= 0x0430 && u <= 0x044F) || u == 0x0451;
+        cyrillic = cyrillic && (cyr || u == '-');
+        latin = latin || (u >= 'a' && u <= 'z');
+        digit = digit || c.isDigit();
+        letter = letter || c.isLetter();
+    }
+    if (cyrillic) {
+        rs = predict(word, owner);
+        if (!rs.empty())
+            return rs;
+    }
+    const Tag::Data* tag = latin ? latn : (digit && !letter) ? numb : (letter || digit) ? unkn : nullptr;
+    if (!tag)
+        return {};
+    Parse r;
+    r.word = word.toString();
+    r.normal_form = r.word;
+    r.tag = Tag(tag);
+    r.score = 1.0;
+    r.predicted = true;
+    r.analyzer = owner;
+    r.after = r.word;
+    return {r};
+}
+
+MorphAnalyzer::MorphAnalyzer() : impl_(std::make_unique<Impl>()) {}
+MorphAnalyzer::~MorphAnalyzer() = default;
+
+std::shared_ptr<const MorphAnalyzer> MorphAnalyzer::open(const fs::path& dir)
+{
+    std::shared_ptr<MorphAnalyzer> a(new MorphAnalyzer());
+    a->impl_->load(dir);
+    return a;
+}
+
+const fs::path& MorphAnalyzer::dir() const { return impl_->dir; }
+
+std::vector<Parse> MorphAnalyzer::parse(QStringView word) const
+{
+    return impl_->analyse(util::lower(word.toString()), this);
+}
+
+bool MorphAnalyzer::known(QStringView word) const
+{
+    QString w = util::lower(word.toString());
+    // As in parse: a «ё» that the dictionary spells «е» still counts.
+    auto held = [&](const QString& x) {
+        return impl_->in_dictionary(x) || (x.contains(u'ё') && impl_->in_dictionary(QString(x).replace(u'ё', u'е')));
+    };
+    if (held(w))
+        return true;
+    const QStringList parts = w.split(QLatin1Char('-'));
+    return parts.size() > 1 && std::all_of(parts.begin(), parts.end(), held);
+}
+
+// ---------------------------------------------------------------------------
+// Inflection
+
+namespace {
+
+// The grammemes of `tag` with those of each category named in `required`
+// replaced by the required ones: the form that inflection aims at.
+Grammemes aimed_at(const Grammemes& tag, const Grammemes& required)
+{
+    Grammemes g = tag;
+    for (int id = 0; id < kGrammemeCount; ++id) {
+        if (!required.has(id) || kGrammemes[id].category == kNoCategory)
+            continue;
+        for (int other = 0; other < kGrammemeCount; ++other)
+            if (kGrammemes[other].category == kGrammemes[id].category)
+                g.remove(other);
+    }
+    return g | required;
+}
+
+}  // namespace
+
+std::optional<Parse> Parse::inflect(const Grammemes& required) const
+{
+    if (pieces.empty() || !analyzer)
+        return tag.grammemes().contains(required) ? std::optional<Parse>(*this) : std::nullopt;
+    const auto& impl = analyzer->impl();
+    Parse out = *this;
+    out.word.clear();
+    for (auto& piece : out.pieces) {
+        const auto& para = impl.paradigm(piece.paradigm);
+        const Grammemes aim = aimed_at(impl.tag_of(para, piece.form).grammemes, required);
+        int best = -1;
+        double best_similarity = 0.0;
+        for (int j = 0; j < MorphAnalyzer::Impl::forms(para); ++j) {
+            const Grammemes& g = impl.tag_of(para, j).grammemes;
+            if (!g.contains(required))
+                continue;
+            const double similarity = static_cast<double>((aim & g).size()) - 0.1 * static_cast<double>((aim ^ g).size());
+            if (best < 0 || similarity > best_similarity) {
+                best = j;
+                best_similarity = similarity;
+            }
+        }
+        if (best < 0)
+            return std::nullopt;
+        piece.form = best;
+        out.word += piece.before + impl.prefix_of(para, best) + piece.stem + impl.suffix_of(para, best);
+        out.tag = Tag(&impl.tag_of(para, best));
+    }
+    out.word += after;
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Finding the dictionary and the shared analyser
+
+namespace {
+
+fs::path executable_dir()
+{
+#ifdef _WIN32
+    std::wstring buf(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0 || n >= buf.size())
+        return {};
+    buf.resize(n);
+    return fs::path(buf).parent_path();
+#else
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe.parent_path();
+#endif
+}
+
+bool holds_dictionary(const fs::path& dir)
+{
+    std::error_code ec;
+    return !dir.empty() && fs::is_regular_file(dir / "words.dawg", ec);
+}
+
+}  // namespace
+
+fs::path find_morph_dir()
+{
+    std::vector<fs::path> tried;
+    fs::path d = executable_dir();
+    for (int up = 0; up < 4 && !d.empty(); ++up) {
+        tried.push_back(d / "share" / "verdolina" / "morph");
+        if (!d.has_parent_path() || d.parent_path() == d)
+            break;
+        d = d.parent_path();
+    }
+#ifdef VERDOLINA_MORPH_DICT_DIR
+    tried.push_back(fs::path(VERDOLINA_MORPH_DICT_DIR));
+#endif
+    for (const auto& dir : tried)
+        if (holds_dictionary(dir))
+            return dir;
+    throw MorphError(QStringLiteral("Не найден морфологический словарь: без него обезличивание невозможно. "
+                                    "Переустановите программу."));
+}
+
+const MorphAnalyzer& morph()
+{
+    static std::atomic<const MorphAnalyzer*> ready{nullptr};
+    static std::mutex lock;
+    static std::shared_ptr<const MorphAnalyzer> held;
+    if (const MorphAnalyzer* a = ready.load(std::memory_order_acquire))
+        return *a;
+    std::lock_guard guard(lock);
+    if (!held) {
+        held = MorphAnalyzer::open(find_morph_dir());
+        ready.store(held.get(), std::memory_order_release);
+    }
+    return *held;
+}
+
+// ---------------------------------------------------------------------------
+// Memoised word tests
+
+bool NameRoles::contains(std::string_view role) const
+{
+    if (role == "Surn")
+        return contains(Surn);
+    if (role == "Name")
+        return contains(Name);
+    if (role == "Patr")
+        return contains(Patr);
+    return false;
+}
+
+namespace {
+
+constexpr std::size_t kMemoSize = 20000;
+
+}  // namespace
+
+NameRoles name_roles(const QString& word)
+{
+    if (word.size() < 2)
+        return {};
+    static LruMemo<QString, NameRoles> memo(kMemoSize);
+    return memo.get(word, [](const QString& w) {
+        static const int surn = gid("Surn"), name = gid("Name"), patr = gid("Patr");
+        unsigned bits = 0;
+        for (const Parse& p : morph().parse(w)) {
+            if (p.tag.has(surn))
+                bits |= NameRoles::Surn;
+            if (p.tag.has(name))
+                bits |= NameRoles::Name;
+            if (p.tag.has(patr))
+                bits |= NameRoles::Patr;
+        }
+        return NameRoles(bits);
+    });
+}
+
+bool known(const QString& word)
+{
+    static LruMemo<QString, bool> memo(kMemoSize);
+    return memo.get(word, [](const QString& w) { return morph().known(w); });
+}
+
+}  // namespace verdolina::anon

@@ -1,0 +1,65 @@
+#pragma once
+// A memo of computed values with a fixed number of entries; adding to a full
+// memo evicts the least recently used entry. Lookups and inserts are under a
+// mutex; the value is computed outside it, so a slow computation never blocks
+// other readers, and a computation that throws stores nothing.
+#include <QHash>  // std::hash for QString keys
+#include <cstddef>
+#include <list>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+namespace verdolina::anon {
+
+template <class Key, class Value>
+class LruMemo {
+public:
+    explicit LruMemo(std::size_t capacity) : capacity_(capacity) {}
+
+    template <class Compute>
+    Value get(const Key& key, Compute&& compute)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            auto it = index_.find(key);
+            if (it != index_.end()) {
+                order_.splice(order_.begin(), order_, it->second);
+                return it->second->second;
+            }
+        }
+        Value value = compute(key);
+        std::lock_guard lock(mutex_);
+        if (index_.find(key) == index_.end()) {
+            order_.emplace_front(key, value);
+            index_.emplace(key, order_.begin());
+            if (order_.size() > capacity_) {
+                index_.erase(order_.back().first);
+                order_.pop_back();
+            }
+        }
+        return value;
+    }
+
+    std::size_t size() const
+    {
+        std::lock_guard lock(mutex_);
+        return order_.size();
+    }
+
+    void clear()
+    {
+        std::lock_guard lock(mutex_);
+        index_.clear();
+        order_.clear();
+    }
+
+private:
+    using Entry = std::pair<Key, Value>;
+    std::size_t capacity_;
+    mutable std::mutex mutex_;
+    std::list<Entry> order_;  // most recently used first
+    std::unordered_map<Key, typename std::list<Entry>::iterator> index_;
+};
+
+}  // namespace verdolina::anon
