@@ -1,0 +1,160 @@
+#include "storage/atomic_file.h"
+
+#include <cerrno>
+#include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace verdolina::storage {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const fs::path& p, int err)
+{
+    throw fs::filesystem_error(what, p, std::error_code(err, std::generic_category()));
+}
+
+#ifdef _WIN32
+int open_for_write(const fs::path& p)
+{
+    return ::_wopen(p.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+int open_for_read(const fs::path& p)
+{
+    return ::_wopen(p.c_str(), _O_RDONLY | _O_BINARY);
+}
+long long write_some(int fd, const char* p, std::size_t n)
+{
+    return ::_write(fd, p, static_cast<unsigned>(n));
+}
+long long read_some(int fd, char* p, std::size_t n)
+{
+    return ::_read(fd, p, static_cast<unsigned>(n));
+}
+int sync_file(int fd)
+{
+    return ::_commit(fd);
+}
+int close_file(int fd)
+{
+    return ::_close(fd);
+}
+#else
+int open_for_write(const fs::path& p)
+{
+    return ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+}
+int open_for_read(const fs::path& p)
+{
+    return ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+}
+long long write_some(int fd, const char* p, std::size_t n)
+{
+    return ::write(fd, p, n);
+}
+long long read_some(int fd, char* p, std::size_t n)
+{
+    return ::read(fd, p, n);
+}
+int sync_file(int fd)
+{
+    return ::fsync(fd);
+}
+int close_file(int fd)
+{
+    return ::close(fd);
+}
+#endif
+
+// The rename itself must survive a power cut: a database written under a
+// new key whose key file vanished again could never be opened.
+void sync_folder(const fs::path& dir)
+{
+#ifndef _WIN32
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    (void)dir;
+#endif
+}
+
+} // namespace
+
+fs::path temporary_sibling(const fs::path& target)
+{
+    fs::path tmp = target;
+    tmp.replace_extension(".tmp");
+    return tmp;
+}
+
+void replace_file(const fs::path& target, const QByteArray& bytes)
+{
+    const fs::path tmp = temporary_sibling(target);
+    const int fd = open_for_write(tmp);
+    if (fd < 0)
+        fail("cannot create the temporary file", tmp, errno);
+    int err = 0;
+    const char* p = bytes.constData();
+    std::size_t left = static_cast<std::size_t>(bytes.size());
+    while (left > 0 && !err) {
+        const long long n = write_some(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            err = n < 0 ? errno : EIO;
+        else
+            p += n, left -= static_cast<std::size_t>(n);
+    }
+    if (!err && sync_file(fd) != 0)
+        err = errno;
+    if (close_file(fd) != 0 && !err)
+        err = errno;
+    std::error_code ec;
+    if (!err) {
+        fs::rename(tmp, target, ec);
+        err = ec.value();
+    }
+    if (err) {
+        fs::remove(tmp, ec);
+        fail("cannot replace the file", target, err);
+    }
+    sync_folder(target.parent_path());
+}
+
+QByteArray read_file(const fs::path& path)
+{
+    const int fd = open_for_read(path);
+    if (fd < 0)
+        fail("cannot open the file", path, errno);
+    QByteArray out;
+    char buf[65536];
+    for (;;) {
+        const long long n = read_some(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            close_file(fd);
+            fail("cannot read the file", path, err);
+        }
+        if (n == 0)
+            break;
+        out.append(buf, static_cast<qsizetype>(n));
+    }
+    close_file(fd);
+    return out;
+}
+
+} // namespace verdolina::storage
