@@ -1,0 +1,358 @@
+#include "api/curl_transport.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "api/errors.h"
+#include "platform/proxy.h"
+#include "util/c_ptr.h"
+
+namespace verdolina::api {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Easy = util::CPtr<CURL, curl_easy_cleanup>;
+using Multi = util::CPtr<CURLM, curl_multi_cleanup>;
+using Share = util::CPtr<CURLSH, curl_share_cleanup>;
+using Slist = util::CPtr<curl_slist, curl_slist_free_all>;
+
+// Idle handle pairs kept for reuse; each holds its kept-alive connection.
+constexpr std::size_t kMaxIdle = 16;
+
+bool iequals(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+void init_curl_once()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw HttpError(QStringLiteral("libcurl cannot be initialised"));
+    });
+}
+
+// The state of one exchange, seen by the callbacks.
+struct Transfer {
+    CURL* easy = nullptr;
+    const HttpRequest* request = nullptr;
+    const ChunkHandler* on_chunk = nullptr;
+    HttpResponse response;
+    std::exception_ptr handler_error;
+    Clock::time_point last_activity = Clock::now();
+    curl_off_t seen_down = 0, seen_up = 0;
+    bool cancelled = false;
+};
+
+size_t on_header(char* data, size_t size, size_t n, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    t->last_activity = Clock::now();
+    const std::string_view line(data, size * n);
+    if (line.rfind("HTTP/", 0) == 0) {
+        // A new status line (after 100 Continue): the headers start over.
+        t->response.headers = Headers();
+    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+        t->response.headers.add(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+    }
+    return size * n;
+}
+
+size_t on_write(char* data, size_t size, size_t n, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    t->last_activity = Clock::now();
+    const size_t len = size * n;
+    if (t->request->stop.stop_requested()) {
+        t->cancelled = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    if (!t->on_chunk) {
+        t->response.body.append(data, len);
+        return len;
+    }
+    long status = 0;
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+    t->response.status = static_cast<int>(status);
+    // Nothing may unwind through libcurl: a handler's failure ends the
+    // transfer and is raised again once it has stopped.
+    try {
+        (*t->on_chunk)(t->response, std::string_view(data, len));
+    } catch (...) {
+        t->handler_error = std::current_exception();
+        return CURL_WRITEFUNC_ERROR;
+    }
+    if (t->request->stop.stop_requested()) {
+        t->cancelled = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    return len;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
+{
+    auto* t = static_cast<Transfer*>(user);
+    if (down != t->seen_down || up != t->seen_up) {
+        t->seen_down = down;
+        t->seen_up = up;
+        t->last_activity = Clock::now();
+    }
+    if (t->request->stop.stop_requested()) {
+        t->cancelled = true;
+        return 1;
+    }
+    return 0;
+}
+
+long to_ms(double seconds) { return static_cast<long>(std::clamp(seconds, 0.001, 1e7) * 1000.0); }
+
+}  // namespace
+
+void Headers::set(const std::string& name, std::string value)
+{
+    std::erase_if(items_, [&](const auto& kv) { return iequals(kv.first, name); });
+    items_.emplace_back(name, std::move(value));
+}
+
+std::string Headers::get(std::string_view name) const
+{
+    for (const auto& [k, v] : items_)
+        if (iequals(k, name))
+            return v;
+    return {};
+}
+
+bool Headers::contains(std::string_view name) const
+{
+    return std::any_of(items_.begin(), items_.end(), [&](const auto& kv) { return iequals(kv.first, name); });
+}
+
+struct CurlTransport::Shared {
+    struct Pair {
+        Multi multi;
+        Easy easy;
+    };
+
+    Share share;
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+    std::mutex idle_mutex;
+    std::vector<Pair> idle;  // most recently used last
+
+    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user)
+    {
+        static_cast<Shared*>(user)->locks.at(static_cast<std::size_t>(data)).lock();
+    }
+    static void unlock(CURL*, curl_lock_data data, void* user)
+    {
+        static_cast<Shared*>(user)->locks.at(static_cast<std::size_t>(data)).unlock();
+    }
+
+    Pair take()
+    {
+        {
+            std::lock_guard guard(idle_mutex);
+            if (!idle.empty()) {
+                Pair p = std::move(idle.back());
+                idle.pop_back();
+                return p;
+            }
+        }
+        Pair p{Multi(curl_multi_init()), Easy(curl_easy_init())};
+        if (!p.multi || !p.easy)
+            throw std::bad_alloc();
+        return p;
+    }
+
+    void give_back(Pair p)
+    {
+        std::lock_guard guard(idle_mutex);
+        if (idle.size() < kMaxIdle)
+            idle.push_back(std::move(p));
+    }
+};
+
+CurlTransport::CurlTransport(CurlOptions options) : options_(std::move(options)), shared_(std::make_unique<Shared>())
+{
+    init_curl_once();
+    // DNS answers and TLS sessions are shared by every handle; connections
+    // stay with their handle pair, which libcurl requires across threads.
+    shared_->share.reset(curl_share_init());
+    if (!shared_->share)
+        throw std::bad_alloc();
+    curl_share_setopt(shared_->share.get(), CURLSHOPT_LOCKFUNC, &Shared::lock);
+    curl_share_setopt(shared_->share.get(), CURLSHOPT_UNLOCKFUNC, &Shared::unlock);
+    curl_share_setopt(shared_->share.get(), CURLSHOPT_USERDATA, shared_.get());
+    curl_share_setopt(shared_->share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_share_setopt(shared_->share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+}
+
+CurlTransport::~CurlTransport()
+{
+    // Handles go before the share they use.
+    shared_->idle.clear();
+}
+
+HttpResponse CurlTransport::send(const HttpRequest& request) { return perform(request, nullptr); }
+
+HttpResponse CurlTransport::stream(const HttpRequest& request, const ChunkHandler& on_chunk)
+{
+    return perform(request, &on_chunk);
+}
+
+HttpResponse CurlTransport::perform(const HttpRequest& request, const ChunkHandler* on_chunk)
+{
+    if (request.stop.stop_requested())
+        throw Cancelled();
+    Shared::Pair pair = shared_->take();
+    CURL* easy = pair.easy.get();
+    CURLM* multi = pair.multi.get();
+    curl_easy_reset(easy);
+
+    Transfer t;
+    t.easy = easy;
+    t.request = &request;
+    t.on_chunk = on_chunk;
+
+    Slist headers;
+    auto add_header = [&](const std::string& line) {
+        curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+        if (!next)
+            throw std::bad_alloc();
+        (void)headers.release();
+        headers.reset(next);
+    };
+    for (const auto& [name, value] : request.headers.items())
+        add_header(value.empty() ? name + ";" : name + ": " + value);
+    // No "Expect: 100-continue" round trip before large bodies.
+    add_header("Expect:");
+
+    char errbuf[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_SHARE, shared_->share.get());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options_.ca_file.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, options_.ca_file.string().c_str());
+#ifdef _WIN32
+    else
+        curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+#endif
+    if (auto proxy = platform::user_proxy()) {
+        curl_easy_setopt(easy, CURLOPT_PROXY, proxy->proxy.c_str());
+        if (!proxy->no_proxy.empty())
+            curl_easy_setopt(easy, CURLOPT_NOPROXY, proxy->no_proxy.c_str());
+    }
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate, zstd");
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, to_ms(options_.connect_timeout));
+    curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &on_header);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_write);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &on_progress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+    if (request.method == "GET") {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else {
+        if (request.method != "POST")
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+    }
+
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK)
+        throw HttpError(QStringLiteral("libcurl refused the transfer"));
+    bool timed_out = false;
+    CURLcode result = CURLE_OK;
+    bool done = false;
+    {
+        // A stop request wakes the wait below at once.
+        std::stop_callback wake(request.stop, [multi] { curl_multi_wakeup(multi); });
+        const auto silence = std::chrono::duration<double>(options_.timeout);
+        for (;;) {
+            int running = 0;
+            if (curl_multi_perform(multi, &running) != CURLM_OK)
+                break;
+            int queued = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
+                if (msg->msg == CURLMSG_DONE) {
+                    result = msg->data.result;
+                    done = true;
+                }
+            if (done || !running)
+                break;
+            if (request.stop.stop_requested()) {
+                t.cancelled = true;
+                break;
+            }
+            const auto idle = Clock::now() - t.last_activity;
+            if (idle >= silence) {
+                timed_out = true;
+                break;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(silence - idle).count() + 1;
+            curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::clamp<long long>(left, 1, 1000)), nullptr);
+        }
+    }
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    t.response.status = static_cast<int>(status);
+    curl_multi_remove_handle(multi, easy);
+    const QString error_text = QString::fromUtf8(*errbuf ? errbuf : curl_easy_strerror(result));
+    // A transfer broken off leaves its connection closed, so the pair may
+    // still be reused; it keeps no pointer into this frame.
+    curl_easy_reset(easy);
+    shared_->give_back(std::move(pair));
+
+    if (t.handler_error)
+        std::rethrow_exception(t.handler_error);
+    if (t.cancelled)
+        throw Cancelled();
+    if (timed_out)
+        throw TransportError(QStringLiteral("no data within the time-out"));
+    if (!done)
+        throw TransportError(QStringLiteral("transfer ended without a result"));
+    switch (result) {
+    case CURLE_OK:
+        return std::move(t.response);
+    case CURLE_OUT_OF_MEMORY:
+        throw std::bad_alloc();
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_BAD_FUNCTION_ARGUMENT:
+    case CURLE_NOT_BUILT_IN:
+        throw HttpError(error_text);
+    default:
+        throw TransportError(error_text);
+    }
+}
+
+}  // namespace verdolina::api

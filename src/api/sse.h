@@ -1,0 +1,69 @@
+#pragma once
+// Server-sent events of the service's streamed replies. SSEParser turns the
+// lines of a stream into StreamEvent records; it knows no event names and no
+// meaning of the data. EventStream adds the line splitting of a response
+// body that arrives in arbitrary chunks.
+//
+// Data lines are joined with "\n" and parsed as JSON: an object is the data,
+// any other JSON value becomes {"value": v}, text that is not JSON becomes
+// {"raw": text}, and empty data becomes {}. Malformed input never raises.
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/json.h"
+
+namespace verdolina::api {
+
+struct StreamEvent {
+    std::string event;
+    util::Json data;  // always an object
+
+    bool operator==(const StreamEvent&) const = default;
+};
+
+class SSEParser {
+public:
+    // One line, with or without its terminator; an event when the line
+    // completes one.
+    std::optional<StreamEvent> feed_line(std::string_view line);
+    // The pending event at the end of the stream, if it has data.
+    std::optional<StreamEvent> flush();
+
+    // Bytes held for the event being built.
+    std::size_t pending_bytes() const noexcept;
+
+private:
+    StreamEvent dispatch();
+
+    std::string event_ = "message";
+    std::vector<std::string> data_;
+};
+
+// Every event of a sequence of lines, the last one flushed at the end.
+std::vector<StreamEvent> parse_lines(const std::vector<std::string>& lines);
+
+using EventSink = std::function<void(const StreamEvent&)>;
+
+// A response body fed chunk by chunk: lines end at LF, CRLF or a lone CR, and
+// each event goes to the sink as soon as its blank line has arrived.
+class EventStream {
+public:
+    void feed(std::string_view chunk, const EventSink& sink);
+    // End of the body: the unterminated last line and the pending event.
+    void finish(const EventSink& sink);
+
+    std::size_t pending_bytes() const noexcept { return line_.size() + parser_.pending_bytes(); }
+
+private:
+    void line_done(const EventSink& sink);
+
+    SSEParser parser_;
+    std::string line_;
+    bool after_cr_ = false;
+};
+
+}  // namespace verdolina::api

@@ -1,0 +1,263 @@
+#include "api/worker_client.h"
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <random>
+
+#include "api/curl_transport.h"
+#include "config/settings.h"
+#include "config/version.h"
+#include "logs/log.h"
+
+namespace verdolina::api {
+
+namespace {
+
+logs::Logger& log()
+{
+    static logs::Logger logger = logs::get_logger("api");
+    return logger;
+}
+
+void real_sleep(double seconds, std::stop_token stop)
+{
+    std::mutex m;
+    std::condition_variable_any cv;
+    std::unique_lock lock(m);
+    const auto span = std::chrono::duration<double>(std::clamp(seconds, 0.0, kMaxRetryAfter));
+    cv.wait_for(lock, stop, std::chrono::duration_cast<std::chrono::steady_clock::duration>(span), [] { return false; });
+}
+
+double real_jitter()
+{
+    thread_local std::mt19937_64 rng{std::random_device{}()};
+    return std::uniform_real_distribution<double>(0.0, 1.0)(rng);
+}
+
+// Non-finite numbers have no JSON form; they are refused before sending
+// rather than sent as null.
+void check_finite(const util::Json& value)
+{
+    if (value.is_number_float() && !std::isfinite(value.get<double>()))
+        throw InvalidValue(QStringLiteral("Out of range float values are not JSON compliant"));
+    if (value.is_structured())
+        for (const auto& item : value)
+            check_finite(item);
+}
+
+}  // namespace
+
+std::optional<util::Json> json_or_none(std::string_view body)
+{
+    util::Json value = util::Json::parse(body.begin(), body.end(), nullptr, false);
+    if (value.is_discarded() || !value.is_object())
+        return std::nullopt;
+    return value;
+}
+
+WorkerClient::WorkerClient(const QString& base_url, std::shared_ptr<TokenStore> tokens, ClientOptions options)
+    : tokens_(std::move(tokens))
+    , transport_(std::move(options.transport))
+    , max_retries_(options.max_retries)
+    , base_delay_(options.base_delay)
+    , max_delay_(options.max_delay)
+    , sleep_(options.sleep ? std::move(options.sleep) : Sleep(real_sleep))
+    , jitter_(options.jitter ? std::move(options.jitter) : Jitter(real_jitter))
+    , base_url_(config::validate_api_url(base_url).toStdString())
+{
+    if (!tokens_)
+        tokens_ = std::make_shared<TokenStore>();
+    if (!transport_)
+        transport_ = std::make_shared<CurlTransport>(CurlOptions{15.0, options.timeout, options.ca_file});
+}
+
+WorkerClient::~WorkerClient() = default;
+
+QString WorkerClient::base_url() const
+{
+    std::lock_guard lock(url_mutex_);
+    return QString::fromStdString(base_url_);
+}
+
+void WorkerClient::set_base_url(const QString& url)
+{
+    std::string normalised = config::validate_api_url(url).toStdString();
+    std::lock_guard lock(url_mutex_);
+    base_url_ = std::move(normalised);
+}
+
+void WorkerClient::close() { closed_ = true; }
+
+void WorkerClient::check_open() const
+{
+    if (closed_)
+        throw HttpError(QStringLiteral("the service client is closed"));
+}
+
+double WorkerClient::delay(int attempt, std::optional<double> retry_after) const
+{
+    double expo = std::min(max_delay_, base_delay_ * std::pow(2.0, attempt));
+    expo += jitter_() * base_delay_ * 0.1;
+    return std::max(expo, retry_after.value_or(0.0));
+}
+
+void WorkerClient::wait(double seconds, std::stop_token stop) const
+{
+    sleep_(seconds, stop);
+    if (stop.stop_requested())
+        throw Cancelled();
+}
+
+Headers WorkerClient::auth_headers() const
+{
+    Headers h;
+    auto token = tokens_->access_token();
+    if (token && !token->isEmpty())
+        h.add("Authorization", "Bearer " + token->toStdString());
+    return h;
+}
+
+HttpRequest WorkerClient::prepare(const std::string& method, const std::string& path, const Headers& extra,
+    const std::string* payload, std::stop_token stop) const
+{
+    HttpRequest req;
+    req.method = method;
+    {
+        std::lock_guard lock(url_mutex_);
+        req.url = base_url_ + path;
+    }
+    req.headers.add("User-Agent", std::string("Verdolina/") + kVersion);
+    req.headers.add("Accept", "*/*");
+    req.headers.add("Connection", "keep-alive");
+    for (const auto& [name, value] : extra.items())
+        req.headers.set(name, value);
+    if (payload) {
+        req.has_body = true;
+        req.body = *payload;
+        req.headers.set("Content-Type", "application/json");
+    }
+    req.stop = std::move(stop);
+    return req;
+}
+
+void WorkerClient::log_api_error(const std::string& path, int status, const ApiError& error) const
+{
+    log()->info("api error: path={} status={} code={}", path, status, error.code().toStdString());
+}
+
+util::Json WorkerClient::request(const std::string& method, const std::string& path,
+    const std::optional<util::Json>& body, const RequestOptions& options)
+{
+    const int retries = options.max_retries.value_or(max_retries_);
+    std::string payload;
+    if (body) {
+        check_finite(*body);
+        payload = util::dumps(*body, util::JsonStyle::Tight);
+    }
+    int attempt = 0;
+    bool refreshed = false;
+    for (;;) {
+        check_open();
+        if (options.stop.stop_requested())
+            throw Cancelled();
+        std::optional<QString> token;
+        Headers headers = options.headers;
+        if (options.auth) {
+            ensure_token(options.stop);
+            token = tokens_->access_token();
+            const Headers bearer = auth_headers();
+            for (const auto& [name, value] : bearer.items())
+                headers.set(name, value);
+        }
+        const HttpRequest req = prepare(method, path, headers, body ? &payload : nullptr, options.stop);
+        HttpResponse resp;
+        try {
+            resp = transport_->send(req);
+        } catch (const TransportError&) {
+            if (attempt >= retries) {
+                log()->warn("network unavailable: path={}", path);
+                throw NetworkUnavailable({}, std::current_exception());
+            }
+            wait(delay(attempt, std::nullopt), options.stop);
+            ++attempt;
+            continue;
+        }
+        std::optional<ApiError> error;
+        if (resp.status >= 200 && resp.status < 300) {
+            if (resp.body.empty())
+                return util::Json::object();
+            if (auto obj = json_or_none(resp.body))
+                return std::move(*obj);
+            error.emplace(QStringLiteral("upstream_error"), QString::fromUtf8(kBadResponseMessage), std::nullopt,
+                resp.status);
+        } else {
+            // A redirect is not followed and is no success either.
+            error.emplace(ApiError::from_body(resp.status, json_or_none(resp.body)));
+        }
+        log_api_error(path, resp.status, *error);
+        if (options.auth && error->code() == u"token_expired" && !refreshed) {
+            refreshed = true;
+            refresh_once(token, options.stop);
+            continue;
+        }
+        if (error->retryable() && attempt < retries) {
+            wait(delay(attempt, error->retry_after()), options.stop);
+            ++attempt;
+            continue;
+        }
+        throw *error;
+    }
+}
+
+void WorkerClient::ensure_token(std::stop_token stop)
+{
+    auto access = tokens_->access_token();
+    if (access && !access->isEmpty())
+        return;
+    auto refresh_token = tokens_->refresh_token();
+    if (!refresh_token || refresh_token->isEmpty())
+        throw ApiError(QStringLiteral("unauthorized"), QString::fromUtf8(kSignInMessage), std::nullopt, 401);
+    refresh_once(std::nullopt, stop);
+}
+
+void WorkerClient::refresh_once(const std::optional<QString>& stale, std::stop_token stop)
+{
+    std::lock_guard lock(refresh_mutex_);
+    auto current = tokens_->access_token();
+    if (current && !current->isEmpty() && current != stale)
+        return;  // another caller refreshed meanwhile
+    refresh(stop);
+}
+
+AuthInfo WorkerClient::refresh(std::stop_token stop)
+{
+    auto refresh_token = tokens_->refresh_token();
+    if (!refresh_token || refresh_token->isEmpty())
+        throw ApiError(QStringLiteral("unauthorized"), QString::fromUtf8(kSignInMessage), std::nullopt, 401);
+    util::Json reply;
+    try {
+        RequestOptions options;
+        options.auth = false;
+        options.stop = stop;
+        reply = request("POST", "/auth/refresh", util::Json{{"refresh_token", refresh_token->toStdString()}}, options);
+    } catch (const NetworkUnavailable&) {
+        throw;
+    } catch (const ApiError& e) {
+        // The service refused the refresh token itself: it is of no further
+        // use, so the store signs out instead of offering it again.
+        if (e.code() == u"unauthorized" || e.code() == u"token_expired") {
+            try {
+                tokens_->clear();
+            } catch (const std::filesystem::filesystem_error&) {
+                log()->warn("auth file could not be removed");
+            }
+        }
+        throw;
+    }
+    AuthInfo info = AuthInfo::from_response(reply);
+    tokens_->update(info);
+    return info;
+}
+
+}  // namespace verdolina::api
