@@ -346,7 +346,8 @@ void DbConnection::begin_if_needed(std::string_view sql)
 DbCursor DbConnection::execute(const Sql& sql, const DbParams& params)
 {
     std::string key;
-    DbCursor cursor(state_, prepare(sql.text(), key), std::move(key));
+    sqlite3_stmt* stmt = prepare(sql.text(), key);
+    DbCursor cursor(state_, stmt, std::move(key));
     sqlite3* db = state_->db;
     if (!cursor.stmt_) { // only white space or comments
         if (!params.empty())
@@ -372,7 +373,8 @@ DbCursor DbConnection::execute(const Sql& sql, const DbParams& params)
 DbCursor DbConnection::executemany(const Sql& sql, const std::vector<DbParams>& param_lists)
 {
     std::string key;
-    DbCursor cursor(state_, prepare(sql.text(), key), std::move(key));
+    sqlite3_stmt* stmt = prepare(sql.text(), key);
+    DbCursor cursor(state_, stmt, std::move(key));
     if (!cursor.stmt_)
         return cursor;
     sqlite3* db = state_->db;

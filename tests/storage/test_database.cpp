@@ -161,6 +161,25 @@ TEST(DatabaseOps, QueryInsertRunResults)
     EXPECT_THROW(db->query("SELECT 1"), ProgrammingError);
 }
 
+TEST(DatabaseOps, ReusedStatementsStayTheirOwn)
+{
+    TempDir tmp;
+    auto db = open_database(tmp / "d.db", test_key('k'));
+    // More distinct statements than the statement cache holds, each run
+    // several times, with a cursor of one still open while it runs again.
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 150; ++i) {
+            const std::string sql = "SELECT ? + " + std::to_string(i) + " AS v";
+            auto open_cursor = db->conn().execute(sql, { round });
+            EXPECT_EQ(db->query_one(sql, { round })->to_int("v"), round + i);
+            EXPECT_EQ(open_cursor.fetchone()->at(0).to_int(), round + i);
+        }
+    }
+    // A text without a statement runs nothing, whatever ran before it.
+    EXPECT_FALSE(db->conn().execute(" -- nothing\n").description());
+    EXPECT_TRUE(db->query("").empty());
+}
+
 TEST(DatabaseOps, ImplicitTransactions)
 {
     TempDir tmp;
