@@ -1,0 +1,167 @@
+#include "ui/msg.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <initializer_list>
+
+namespace verdolina::ui::msg {
+
+namespace {
+
+// The standard box of one icon with the single acknowledgement button. The
+// text is shown as plain text: messages carry file and party names, which
+// must never be read as markup.
+void acknowledge(QMessageBox::Icon icon, QWidget* parent, const QString& text, const QString& title)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+// A question box, child of `parent`. It is watched by a QPointer because the
+// parent may be destroyed while the box's modal loop runs.
+QPointer<QMessageBox> question_box(QWidget* parent, const QString& text, const QString& title)
+{
+    auto* box = new QMessageBox(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
+// Runs the box and releases it; the position in `buttons` of the button
+// that ended it, -1 for any other end (Escape, the close button, a parent
+// gone meanwhile).
+int finish(QPointer<QMessageBox>& box, std::initializer_list<const QAbstractButton*> buttons)
+{
+    run_modal(box.data());
+    if (!box)
+        return -1;
+    int answer = -1, i = 0;
+    for (const auto* b : buttons) {
+        if (box->clickedButton() == b)
+            answer = i;
+        ++i;
+    }
+    delete box.data();
+    return answer;
+}
+
+} // namespace
+
+Prompts default_prompts()
+{
+    Prompts p;
+    p.run_modal = [](QDialog* dlg) { return dlg->exec(); };
+    p.info = [](QWidget* parent, const QString& text, const QString& title) {
+        acknowledge(QMessageBox::Information, parent, text, title);
+    };
+    p.warn = [](QWidget* parent, const QString& text, const QString& title) {
+        acknowledge(QMessageBox::Warning, parent, text, title);
+    };
+    p.error = [](QWidget* parent, const QString& text, const QString& title) {
+        acknowledge(QMessageBox::Critical, parent, text, title);
+    };
+    p.ask = [](QWidget* parent, const QString& text, const QString& title) {
+        auto box = question_box(parent, text, title);
+        QPushButton* yes = box->addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+        box->addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+        box->setDefaultButton(yes);
+        // No escape button: Escape and the close button answer "no".
+        return finish(box, { yes }) == 0;
+    };
+    p.ask_save = [](QWidget* parent, const QString& text, const QString& title) {
+        auto box = question_box(parent, text, title);
+        QPushButton* yes = box->addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+        QPushButton* no = box->addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+        QPushButton* cancel = box->addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+        box->setDefaultButton(yes);
+        box->setEscapeButton(cancel);
+        switch (finish(box, { yes, no, cancel })) {
+        case 0:
+            return QString::fromLatin1(SAVE);
+        case 1:
+            return QString::fromLatin1(DISCARD);
+        default:
+            return QString::fromLatin1(CANCEL);
+        }
+    };
+    p.open_file = [](QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
+        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    };
+    p.open_files = [](QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
+        return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+    };
+    p.save_file = [](QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
+        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    };
+    p.existing_dir = [](QWidget* parent, const QString& caption, const QString& dir) {
+        return QFileDialog::getExistingDirectory(parent, caption, dir);
+    };
+    return p;
+}
+
+Prompts& prompts()
+{
+    static Prompts table = default_prompts();
+    return table;
+}
+
+ScopedPrompts::ScopedPrompts(Prompts replacement)
+    : saved_(prompts())
+{
+    prompts() = std::move(replacement);
+}
+ScopedPrompts::ScopedPrompts()
+    : saved_(prompts())
+{
+}
+ScopedPrompts::~ScopedPrompts()
+{
+    prompts() = std::move(saved_);
+}
+
+int run_modal(QDialog* dlg)
+{
+    return prompts().run_modal(dlg);
+}
+void info(QWidget* parent, const QString& text, const QString& title)
+{
+    prompts().info(parent, text, title);
+}
+void warn(QWidget* parent, const QString& text, const QString& title)
+{
+    prompts().warn(parent, text, title);
+}
+void error(QWidget* parent, const QString& text, const QString& title)
+{
+    prompts().error(parent, text, title);
+}
+bool ask(QWidget* parent, const QString& text, const QString& title)
+{
+    return prompts().ask(parent, text, title);
+}
+QString ask_save(QWidget* parent, const QString& text, const QString& title)
+{
+    return prompts().ask_save(parent, text, title);
+}
+
+QString open_file(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+{
+    return prompts().open_file(parent, caption, dir, filter);
+}
+QStringList open_files(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+{
+    return prompts().open_files(parent, caption, dir, filter);
+}
+QString save_file(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+{
+    return prompts().save_file(parent, caption, dir, filter);
+}
+QString existing_dir(QWidget* parent, const QString& caption, const QString& dir)
+{
+    return prompts().existing_dir(parent, caption, dir);
+}
+
+} // namespace verdolina::ui::msg

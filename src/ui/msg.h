@@ -1,0 +1,72 @@
+#pragma once
+// The modal message boxes, the yes/no and unsaved-changes questions, the file
+// dialogs, and run_modal, the one place where a dialog's own modal loop runs.
+//
+// Every call goes through one table of replaceable functions, read at the
+// moment of the call, and ask/ask_save reach run_modal through the same
+// table: one replacement takes effect for every screen at once, which is how
+// widget tests answer boxes without blocking.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace verdolina::ui::msg {
+
+inline constexpr const char* SAVE = "save";
+inline constexpr const char* DISCARD = "discard";
+inline constexpr const char* CANCEL = "cancel";
+
+struct Prompts {
+    // The dialog's result code as it comes (accepted 1, rejected 0).
+    std::function<int(QDialog* dlg)> run_modal;
+    std::function<void(QWidget* parent, const QString& text, const QString& title)> info;
+    std::function<void(QWidget* parent, const QString& text, const QString& title)> warn;
+    std::function<void(QWidget* parent, const QString& text, const QString& title)> error;
+    std::function<bool(QWidget* parent, const QString& text, const QString& title)> ask;
+    // "save", "discard" or "cancel".
+    std::function<QString(QWidget* parent, const QString& text, const QString& title)> ask_save;
+    // File dialogs; an empty result (list) when the user cancels.
+    std::function<QString(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)>
+        open_file;
+    std::function<QStringList(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)>
+        open_files;
+    std::function<QString(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)>
+        save_file;
+    std::function<QString(QWidget* parent, const QString& caption, const QString& dir)> existing_dir;
+};
+
+// The live table; assign a member to replace one function for everyone.
+Prompts& prompts();
+// The table of the real Qt boxes and dialogs.
+Prompts default_prompts();
+
+// Puts a table in place for its own lifetime and restores the previous one.
+class ScopedPrompts {
+public:
+    explicit ScopedPrompts(Prompts replacement);
+    ScopedPrompts(); // a copy of the live table, to change member by member
+    ~ScopedPrompts();
+    ScopedPrompts(const ScopedPrompts&) = delete;
+    ScopedPrompts& operator=(const ScopedPrompts&) = delete;
+
+private:
+    Prompts saved_;
+};
+
+int run_modal(QDialog* dlg);
+void info(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Вердолина"));
+void warn(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Внимание"));
+void error(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Ошибка"));
+bool ask(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Подтверждение"));
+QString ask_save(
+    QWidget* parent, const QString& text, const QString& title = QStringLiteral("Несохранённые изменения"));
+
+QString open_file(QWidget* parent, const QString& caption, const QString& dir = {}, const QString& filter = {});
+QStringList open_files(QWidget* parent, const QString& caption, const QString& dir = {}, const QString& filter = {});
+QString save_file(QWidget* parent, const QString& caption, const QString& dir = {}, const QString& filter = {});
+QString existing_dir(QWidget* parent, const QString& caption, const QString& dir = {});
+
+} // namespace verdolina::ui::msg

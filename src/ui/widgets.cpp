@@ -1,0 +1,316 @@
+#include "ui/widgets.h"
+
+#include "util/text.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+namespace verdolina::ui {
+
+namespace {
+
+QLabel* plain_label(const QString& text, const char* object_name)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(QString::fromLatin1(object_name));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// The larger, per dimension, of a page's minimum size hint and its explicit
+// minimum size.
+QSize page_min(const QWidget* w)
+{
+    return w->minimumSizeHint().expandedTo(w->minimumSize());
+}
+
+QString cell_text(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return util::bool_text(v.toBool());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return util::number_text(v.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QString::number(v.toLongLong());
+    default:
+        return v.toString();
+    }
+}
+
+} // namespace
+
+QVBoxLayout* page_layout(QWidget* widget)
+{
+    auto* lay = new QVBoxLayout(widget);
+    lay->setContentsMargins(28, 22, 28, 22);
+    lay->setSpacing(12);
+    return lay;
+}
+
+QWidget* title(const QString& text, const QString& hint)
+{
+    auto* block = new QWidget;
+    auto* lay = new QVBoxLayout(block);
+    lay->setContentsMargins(0, 0, 0, 6);
+    lay->setSpacing(2);
+    lay->addWidget(plain_label(text, "PageTitle"));
+    if (!hint.isEmpty()) {
+        auto* h = plain_label(hint, "PageHint");
+        h->setWordWrap(true);
+        lay->addWidget(h);
+    }
+    return block;
+}
+
+QLabel* section(const QString& text)
+{
+    return plain_label(text, "SectionTitle");
+}
+
+QHBoxLayout* hrow(std::initializer_list<RowItem> items, bool stretch_first, bool stretch_end)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    int i = 0;
+    for (const RowItem& item : items) {
+        if (item.layout())
+            row->addLayout(item.layout());
+        else if (item.widget())
+            row->addWidget(item.widget(), stretch_first && i == 0 ? 1 : 0);
+        else
+            row->addStretch(1);
+        ++i;
+    }
+    if (stretch_end)
+        row->addStretch(1);
+    return row;
+}
+
+QPushButton* button(const QString& text, ButtonFlags flags, std::function<void()> slot)
+{
+    auto* b = new QPushButton(text);
+    if (flags.testFlag(Primary))
+        b->setProperty("primary", true);
+    if (flags.testFlag(Danger))
+        b->setProperty("danger", true);
+    b->setCursor(Qt::PointingHandCursor);
+    if (slot)
+        QObject::connect(b, &QPushButton::clicked, b, [slot = std::move(slot)] { slot(); });
+    return b;
+}
+
+QPushButton* button(const QString& text, std::function<void()> slot)
+{
+    return button(text, Plain, std::move(slot));
+}
+
+QComboBox* fit_combo(QComboBox* box, int chars)
+{
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(chars);
+    return box;
+}
+
+Card::Card(QWidget* parent, int margins)
+    : QFrame(parent)
+    , lay(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("Card"));
+    lay->setContentsMargins(margins, margins, margins, margins);
+    lay->setSpacing(10);
+}
+
+Banner::Banner(const QString& text, const QString& kind, QWidget* parent)
+    : QLabel(text, parent)
+{
+    setObjectName(QStringLiteral("Banner"));
+    setWordWrap(true);
+    setTextFormat(Qt::PlainText);
+    set_kind(kind);
+}
+
+void Banner::set_kind(const QString& kind)
+{
+    setProperty("kind", kind);
+    // Property selectors are matched at polish time.
+    style()->unpolish(this);
+    style()->polish(this);
+}
+
+void Banner::show_text(const QString& text, const QString& kind)
+{
+    if (!kind.isEmpty())
+        set_kind(kind);
+    QLabel::setText(text);
+    show();
+}
+
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setWordWrap(false);
+    setText(text);
+}
+
+void ElidedLabel::setText(const QString& text)
+{
+    full_ = text.isNull() ? QString(QLatin1String("")) : text;
+    recompute();
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    recompute();
+}
+
+void ElidedLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        recompute();
+}
+
+void ElidedLabel::recompute()
+{
+    const int width = contentsRect().width();
+    const QString shown = width > 0 ? fontMetrics().elidedText(full_, Qt::ElideRight, width) : full_;
+    QLabel::setText(shown);
+    setToolTip(shown != full_ ? full_ : QString());
+}
+
+CurrentPageStack::CurrentPageStack(QWidget* parent)
+    : QStackedWidget(parent)
+{
+    connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
+}
+
+QSize CurrentPageStack::minimumSizeHint() const
+{
+    const QWidget* page = currentWidget();
+    return page ? page_min(page) : QStackedWidget::minimumSizeHint();
+}
+
+QSize CurrentPageStack::sizeHint() const
+{
+    const QWidget* page = currentWidget();
+    return page ? page->sizeHint() : QStackedWidget::sizeHint();
+}
+
+CurrentPageTabs::CurrentPageTabs(QWidget* parent)
+    : QTabWidget(parent)
+{
+    connect(this, &QTabWidget::currentChanged, this, [this] { updateGeometry(); });
+}
+
+QSize CurrentPageTabs::minimumSizeHint() const
+{
+    const QWidget* page = currentWidget();
+    if (!page)
+        return QTabWidget::minimumSizeHint();
+    const QSize m = page_min(page);
+    return { std::max(m.width(), tabBar()->minimumSizeHint().width()) + 4,
+        m.height() + tabBar()->sizeHint().height() + 4 };
+}
+
+QTableWidget* make_table(const QStringList& headers, std::optional<int> stretch_col)
+{
+    auto* t = new QTableWidget(0, static_cast<int>(headers.size()));
+    t->setHorizontalHeaderLabels(headers);
+    t->verticalHeader()->setVisible(false);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setAlternatingRowColors(false);
+    t->setShowGrid(false);
+    t->setWordWrap(false);
+    QHeaderView* h = t->horizontalHeader();
+    h->setHighlightSections(false);
+    h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    h->setSectionResizeMode(QHeaderView::ResizeToContents);
+    if (stretch_col)
+        h->setSectionResizeMode(*stretch_col, QHeaderView::Stretch);
+    t->verticalHeader()->setDefaultSectionSize(34);
+    t->setTabKeyNavigation(false);
+    return t;
+}
+
+void fill_table(QTableWidget* t, const QList<QVariantList>& rows, const std::optional<QVariantList>& ids)
+{
+    t->setRowCount(0);
+    for (int r = 0; r < rows.size(); ++r) {
+        t->insertRow(r);
+        const QVariantList& row = rows[r];
+        for (int c = 0; c < row.size(); ++c) {
+            auto* item = new QTableWidgetItem(row[c].isNull() ? QString() : cell_text(row[c]));
+            if (c == 0 && ids)
+                item->setData(Qt::UserRole, (*ids)[r]);
+            t->setItem(r, c, item);
+        }
+    }
+    if (!rows.isEmpty())
+        t->selectRow(0);
+}
+
+QVariant selected_id(QTableWidget* t)
+{
+    const int r = t->currentRow();
+    if (r < 0 || !t->item(r, 0))
+        return {};
+    return t->item(r, 0)->data(Qt::UserRole);
+}
+
+QString fmt_dt(const QString& iso)
+{
+    if (iso.isEmpty())
+        return {};
+    // "%Y-%m-%dT%H:%M:%S" over the first 19 characters, taken as UTC.
+    if (iso.size() < 19 || iso[10] != QLatin1Char('T'))
+        return iso;
+    const QDate d = QDate::fromString(iso.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime t = QTime::fromString(iso.mid(11, 8), QStringLiteral("HH:mm:ss"));
+    if (!d.isValid() || !t.isValid())
+        return iso;
+    return QDateTime(d, t, QTimeZone::utc()).toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+
+QString fmt_date(const QString& iso)
+{
+    if (iso.isEmpty())
+        return {};
+    const QDate d = QDate::fromString(iso.left(10), QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : iso;
+}
+
+QString fmt_size(std::optional<qint64> n)
+{
+    static const char* const units[] = { "Б", "КБ", "МБ", "ГБ" };
+    double value = static_cast<double>(n.value_or(0));
+    int unit = 0;
+    while (value >= 1024 && unit < 3) {
+        value /= 1024;
+        ++unit;
+    }
+    const QString number = unit == 0 ? QString::number(static_cast<qint64>(value))
+                                     : QString::number(util::round_half_even(value, 1), 'f', 1);
+    return number + QLatin1Char(' ') + QString::fromUtf8(units[unit]);
+}
+
+} // namespace verdolina::ui

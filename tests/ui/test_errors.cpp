@@ -1,0 +1,234 @@
+// User texts by code and exception kind, and the hook that catches an
+// exception escaping a handler at the application's event dispatch.
+#include "logs/log.h"
+#include "support/temp_dir.h"
+#include "ui/application.h"
+#include "ui/errors.h"
+#include "ui/msg.h"
+#include "ui/ui_test_util.h"
+#include "util/error.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+using namespace verdolina::ui;
+
+namespace {
+
+// Exceptions as the system's modules define them: named for the log.
+struct Named : verdolina::Error {
+    Named(const char* name, const QString& message)
+        : verdolina::Error(message)
+        , name_(name)
+    {
+    }
+    const char* type_name() const noexcept override { return name_; }
+    const char* name_;
+};
+
+const QString kFallbackPd = "Не удалось выполнить операцию (код: pd_unavailable).";
+
+} // namespace
+
+TEST(ErrorText, Codes)
+{
+    EXPECT_EQ(ERROR_TEXTS.size(), 14);
+    EXPECT_EQ(error_text("rate_limited"), "Слишком много запросов. Повторите через минуту.");
+    EXPECT_EQ(error_text("no_text"), ERROR_TEXTS["no_text"]);
+    EXPECT_EQ(error_text("pd_unavailable"), kFallbackPd);
+    EXPECT_EQ(error_text(""), "Не удалось выполнить операцию (код: ).");
+    EXPECT_EQ(error_text("RuntimeError"), "Не удалось выполнить операцию (код: RuntimeError).");
+}
+
+TEST(ErrorText, RulesByKind)
+{
+    struct Case {
+        ErrorFacts facts;
+        QString expected;
+    } cases[] = {
+        { { ErrorKind::Network, "network", "Сервер недоступен" }, ERROR_TEXTS["network"] },
+        { { ErrorKind::Api, "internal", "Сообщение сервиса" }, ERROR_TEXTS["internal"] }, // the table wins
+        { { ErrorKind::Api, "pd_unavailable", "Сервис обезличивания недоступен." },
+            "Сервис обезличивания недоступен." },
+        { { ErrorKind::Api, "pd_unavailable", "" }, "Ошибка нейромодуля." },
+        { { ErrorKind::Leak, "", "Отправка заблокирована: ИНН." }, "Отправка заблокирована: ИНН." },
+        { { ErrorKind::TaskFailure, "no_text", "своё сообщение" }, ERROR_TEXTS["no_text"] },
+        { { ErrorKind::TaskFailure, "odd", "своё сообщение" }, "Не удалось выполнить операцию (код: odd)." },
+        { { ErrorKind::Value, "", "Укажите наименование или ФИО." }, "Укажите наименование или ФИО." },
+        { { ErrorKind::Value, "", "" }, UNEXPECTED_TEXT },
+        { { ErrorKind::OS, "", "нет согласия на распознавание" }, "нет согласия на распознавание" },
+        { { ErrorKind::Other, "", "Резервная копия повреждена." }, UNEXPECTED_TEXT },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(error_text(c.facts), c.expected) << c.facts.message.toStdString();
+}
+
+TEST(ErrorText, Exceptions)
+{
+    struct Case {
+        std::exception_ptr e;
+        QString expected;
+    } cases[] = {
+        { std::make_exception_ptr(Named("ValidationError", "ИНН должен содержать 10 или 12 цифр.")),
+            "ИНН должен содержать 10 или 12 цифр." },
+        { std::make_exception_ptr(Named("ExpertConsentRequired", "режим эксперта выключен в профиле")),
+            "режим эксперта выключен в профиле" },
+        { std::make_exception_ptr(Named("NetworkUnavailable", "")), ERROR_TEXTS["network"] },
+        { std::make_exception_ptr(Named("LeakDetected", "Отправка заблокирована: в тексте найдены данные (ИНН).")),
+            "Отправка заблокирована: в тексте найдены данные (ИНН)." },
+        // A Russian message of another kind is not shown through error_text.
+        { std::make_exception_ptr(Named("BackupError", "Неверный пароль резервной копии.")), UNEXPECTED_TEXT },
+        { std::make_exception_ptr(Named("DatabaseLockedError", "База занята.")), UNEXPECTED_TEXT },
+        { std::make_exception_ptr(std::invalid_argument("Не выбраны файлы для извлечения.")),
+            "Не выбраны файлы для извлечения." },
+        { std::make_exception_ptr(std::invalid_argument("")), UNEXPECTED_TEXT },
+        { std::make_exception_ptr(std::runtime_error("boom")), UNEXPECTED_TEXT },
+        { std::make_exception_ptr(42), UNEXPECTED_TEXT },
+        { std::exception_ptr(), UNEXPECTED_TEXT },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(error_text(c.e), c.expected);
+    EXPECT_EQ(error_text(), UNEXPECTED_TEXT);
+}
+
+TEST(ErrorText, PlaceKeepsTheLastSixFramesOutermostFirst)
+{
+    std::vector<Frame> trace;
+    for (int i = 1; i <= 10; ++i)
+        trace.push_back({ QString("f%1.cpp").arg(i), i, QString("fn%1()").arg(i) });
+    EXPECT_EQ(place_text(trace),
+        "f5.cpp:5 fn5(); f6.cpp:6 fn6(); f7.cpp:7 fn7(); f8.cpp:8 fn8(); "
+        "f9.cpp:9 fn9(); f10.cpp:10 fn10()");
+    EXPECT_EQ(place_text({ { "", 0, "run" } }), "?:? run");
+    EXPECT_EQ(place_text({}), "?");
+}
+
+namespace {
+
+struct HookTest : ::testing::Test {
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "verdolina-test";
+        static char* argv[] = { name, nullptr };
+        if (!QCoreApplication::instance())
+            new Application(argc, argv);
+        install_excepthook();
+        verdolina::logs::setup_logging(logs.path());
+        msg::prompts().error = [this](QWidget* parent, const QString& text, const QString& title) {
+            boxes << title + "|" + text;
+            parents << parent;
+            if (during_box)
+                during_box();
+        };
+    }
+
+    std::string log_text()
+    {
+        std::ifstream in(logs / "app.log", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Runs the event loop until `done` holds (two seconds at most).
+    void run_events(const std::function<bool()>& done)
+    {
+        QTimer poll;
+        int rounds = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (done() || ++rounds > 400)
+                QCoreApplication::exit(0);
+        });
+        poll.start(5);
+        QCoreApplication::exec();
+    }
+
+    verdolina::testing::TempDir logs;
+    msg::ScopedPrompts scoped;
+    QStringList boxes;
+    QList<QWidget*> parents;
+    std::function<void()> during_box;
+};
+
+[[gnu::noinline]] void open_case_card(int)
+{
+    throw Named("KeyError", "Иванов Иван 1234567890");
+}
+
+} // namespace
+
+TEST_F(HookTest, SlotFailureIsLoggedWithoutMessageShownOnceAndTheLoopGoesOn)
+{
+    QPushButton button("Открыть");
+    QObject::connect(&button, &QPushButton::clicked, [] { open_case_card(7); });
+    int after = 0;
+    QTimer click, later;
+    click.setSingleShot(true);
+    later.setSingleShot(true);
+    QObject::connect(&click, &QTimer::timeout, [&] { button.click(); });
+    QObject::connect(&later, &QTimer::timeout, [&] { ++after; });
+    click.start(0);
+    later.start(20);
+    run_events([&] { return after > 0; });
+
+    EXPECT_EQ(after, 1); // the loop went on with the next event
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], "Ошибка|" + UNHANDLED_TEXT);
+    EXPECT_EQ(parents[0], nullptr);
+    const std::string log = log_text();
+    EXPECT_NE(log.find("ERROR verdolina.ui unhandled KeyError at "), std::string::npos) << log;
+    EXPECT_NE(log.find("test_errors.cpp:"), std::string::npos) << log;
+    EXPECT_NE(log.find("open_case_card"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Иван"), std::string::npos) << log;
+    EXPECT_EQ(log.find("1234567890"), std::string::npos) << log;
+    // Six frames at most: five separators.
+    const std::string line = log.substr(log.find("unhandled"));
+    EXPECT_LE(std::count(line.begin(), line.end(), ';'), 5);
+}
+
+TEST_F(HookTest, FailuresWhileTheBoxIsOpenAreOnlyLogged)
+{
+    QTimer fail;
+    fail.setSingleShot(true);
+    QObject::connect(&fail, &QTimer::timeout, [] { throw std::runtime_error("secret"); });
+    // While the first box is "open", a second handler fails in its nested loop.
+    during_box = [&] {
+        during_box = nullptr;
+        fail.start(0);
+        for (int i = 0; i < 100 && log_text().find("RuntimeError") == std::string::npos; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    QTimer first;
+    first.setSingleShot(true);
+    QObject::connect(&first, &QTimer::timeout, [] { throw std::out_of_range("secret"); });
+    first.start(0);
+    run_events([&] { return !boxes.isEmpty() && !during_box; });
+    EXPECT_EQ(boxes.size(), 1);
+    const std::string log = log_text();
+    EXPECT_NE(log.find("unhandled KeyError at"), std::string::npos) << log;
+    EXPECT_NE(log.find("unhandled RuntimeError at"), std::string::npos) << log;
+    EXPECT_EQ(log.find("secret"), std::string::npos);
+
+    // Once the box is closed, the next failure shows a box again.
+    fail.start(0);
+    run_events([&] { return boxes.size() == 2; });
+    EXPECT_EQ(boxes.size(), 2);
+}
+
+TEST_F(HookTest, UnknownPlaceAndABoxThatFails)
+{
+    msg::prompts().error = [this](QWidget*, const QString&, const QString&) {
+        boxes << "tried";
+        throw std::runtime_error("no display");
+    };
+    // An exception from elsewhere has no recorded frames.
+    unhandled_exception(std::make_exception_ptr(std::logic_error("x")), {});
+    EXPECT_NE(log_text().find("unhandled Exception at ?"), std::string::npos) << log_text();
+    // The failed box left the flag down: the next failure tries again.
+    unhandled_exception(std::make_exception_ptr(std::logic_error("x")), {});
+    EXPECT_EQ(boxes, QStringList({ "tried", "tried" }));
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Helpers shared by the widget tests of the GUI.
+#include <QString>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
