@@ -1,0 +1,74 @@
+// GUI-thread time per progress event of the background-task box: the slot
+// alone, and the slot with the relayout and repaint it causes on a shown box.
+#include "ui/sidebar.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+
+using namespace verdolina::ui;
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = { name, nullptr };
+    static QApplication* a = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        auto* created = new QApplication(argc, argv);
+        theme::apply_theme(*created);
+        return created;
+    }();
+    return *a;
+}
+
+// The reads the box makes per event are answered from memory, as a warm
+// database cache would; the figure is the box's own work.
+TaskBoxSource source()
+{
+    TaskBoxSource s;
+    s.closed = [] { return false; };
+    s.active_tasks = [] { return std::vector<TaskInfo> {}; };
+    s.get_task = [](qint64 id) -> std::optional<TaskInfo> {
+        return TaskInfo { id, "folder_analysis", "running", { { "case_id", 1 } } };
+    };
+    s.analysis_title = [](const verdolina::util::Json&) { return QStringLiteral("Иванов И. И. к ООО «Ромашка»"); };
+    s.progress_text = [](const QString&, const QString& label) { return label; };
+    return s;
+}
+
+void run(benchmark::State& state, bool shown)
+{
+    app();
+    TaskWidget box(source());
+    box.resize(236, 140);
+    if (shown)
+        box.show();
+    QApplication::processEvents();
+    int i = 0;
+    for (auto _ : state) {
+        const int page = i++ % 32;
+        box.on_progress(TaskProgress {
+            12, "Распознавание страниц", page * 3.1, "running", QString("стр. %1 из 32").arg(page + 1) });
+        if (shown)
+            QApplication::processEvents();
+    }
+    state.SetLabel(shown ? "slot + layout + paint" : "slot");
+}
+
+void BM_TaskBoxProgress(benchmark::State& state)
+{
+    run(state, false);
+}
+void BM_TaskBoxProgressShown(benchmark::State& state)
+{
+    run(state, true);
+}
+
+} // namespace
+
+BENCHMARK(BM_TaskBoxProgress)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TaskBoxProgressShown)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,210 @@
+// Shows the kit as a lawyer would see it and saves screenshots: a page in
+// the dark-panel-and-work-area frame with the task box, a notice bar,
+// banners, buttons, a record table and a form, plus a question box and the
+// placeholder page. Usage: ui_kit_demo OUTPUT_DIR (see scripts/screenshot).
+#include "ui/msg.h"
+#include "ui/notice_bar.h"
+#include "ui/pages/stub.h"
+#include "ui/sidebar.h"
+#include "ui/theme.h"
+#include "ui/tray.h"
+#include "ui/widgets.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTranslator>
+#include <QVBoxLayout>
+#include <cstdio>
+
+using namespace verdolina::ui;
+
+namespace {
+
+const char* const kNav[] = { "Мои дела", "Календарь сроков", "Анализ папки дела", "Создать документ",
+    "Проверить договор", "Судебная практика", "Транскрибация", "Стороны и участники", "Мой профиль" };
+
+TaskBoxSource demo_tasks()
+{
+    TaskBoxSource s;
+    s.closed = [] { return false; };
+    s.active_tasks = [] { return std::vector<TaskInfo> {}; };
+    s.get_task = [](qint64 id) -> std::optional<TaskInfo> {
+        return TaskInfo { id, "folder_analysis", "running", { { "case_id", 1 } } };
+    };
+    s.analysis_title = [](const verdolina::util::Json&) {
+        return QStringLiteral("Иванов И. И. к ООО «Северная звезда» о взыскании неустойки");
+    };
+    s.progress_text = [](const QString&, const QString& label) { return label; };
+    return s;
+}
+
+QWidget* sidebar()
+{
+    auto* panel = new QFrame;
+    panel->setObjectName("Sidebar");
+    panel->setFixedWidth(260);
+    auto* lay = new QVBoxLayout(panel);
+    lay->setContentsMargins(0, 18, 0, 14);
+    lay->setSpacing(6);
+    auto* app_title = new QLabel("Вердолина");
+    app_title->setObjectName("AppTitle");
+    app_title->setContentsMargins(22, 0, 12, 0);
+    auto* subtitle = new QLabel("Данные хранятся только на этом ПК");
+    subtitle->setObjectName("AppSubtitle");
+    subtitle->setContentsMargins(22, 0, 12, 10);
+    lay->addWidget(app_title);
+    lay->addWidget(subtitle);
+    auto* nav = new QListWidget;
+    nav->setObjectName("NavList");
+    for (const char* item : kNav)
+        nav->addItem(item);
+    nav->setCurrentRow(0);
+    lay->addWidget(nav, 1);
+    auto* bottom = new QVBoxLayout;
+    bottom->setContentsMargins(12, 0, 12, 0);
+    bottom->setSpacing(8);
+    auto* box = new TaskWidget(demo_tasks());
+    box->on_progress(TaskProgress { 12, "Распознавание страниц", 41.7, "running", "стр. 14 из 32" });
+    bottom->addWidget(box);
+    auto* version = new QPushButton("Версия 0.6.1 · проверить обновления");
+    version->setFlat(true);
+    version->setStyleSheet(
+        "QPushButton { color: #8b94a8; font-size: 8pt; border: none; background: transparent; text-align: left; "
+        "padding: 2px 0; }");
+    bottom->addWidget(version);
+    lay->addLayout(bottom);
+    return panel;
+}
+
+QWidget* cases_page()
+{
+    auto* page = new QWidget;
+    page->setObjectName("Workspace");
+    QVBoxLayout* lay = page_layout(page);
+    lay->addWidget(title("Мои дела", "Дела, документы и сроки. Двойной щелчок открывает карточку дела."));
+
+    auto* search = new QLineEdit;
+    search->setPlaceholderText("Поиск по названию, стороне или номеру дела");
+    auto* stage = fit_combo(new QComboBox);
+    stage->addItems({ "Все стадии", "Досудебная", "Первая инстанция", "Апелляция" });
+    lay->addLayout(hrow({ search, stage, button("Новое &дело", Primary) }, true));
+
+    auto* table = make_table({ "Дело", "Стадия", "Клиент", "Изменено", "Размер" }, 0);
+    fill_table(table,
+        { { "Иванов И. И. к ООО «Северная звезда» о взыскании неустойки по договору долевого участия",
+              "Первая инстанция", "Иванов И. И.", fmt_dt("2024-03-05T07:08:09Z"), fmt_size(1536000) },
+            { "Банкротство ООО «Вектор»", "Досудебная", "ООО «Вектор»", fmt_dt("2024-02-28T15:40:00Z"),
+                fmt_size(734003200) },
+            { "Защита Петрова П. П. по ч. 4 ст. 159 УК РФ", "Апелляция", "Петров П. П.", fmt_dt("2024-01-17T09:00:00Z"),
+                fmt_size(90112) } },
+        QVariantList { 1, 2, 3 });
+    table->setMinimumHeight(170);
+    lay->addWidget(table);
+
+    auto* card = new Card;
+    auto* heading = new ElidedLabel(
+        "Иванов И. И. к ООО «Северная звезда» о взыскании неустойки по договору участия в долевом строительстве");
+    heading->setObjectName("SectionTitle");
+    card->lay->addWidget(heading);
+    card->lay->addWidget(new Banner("Сведения о сторонах заполнены. Сроки рассчитаны по производственному календарю."));
+    card->lay->addWidget(new Banner("До подачи апелляционной жалобы осталось 3 дня.", "warn"));
+    card->lay->addWidget(new Banner("Срок подачи отзыва истёк 12.03.2024.", "danger"));
+    card->lay->addLayout(
+        hrow({ button("Сохранить", Primary), button("Отмена"), nullptr, button("Удалить дело", Danger) }));
+    lay->addWidget(card);
+    lay->addStretch(1);
+    return page;
+}
+
+QWidget* frame()
+{
+    auto* window = new QWidget;
+    window->setObjectName("Workspace");
+    window->resize(1320, 840);
+    auto* lay = new QHBoxLayout(window);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(sidebar());
+    auto* work = new QWidget;
+    work->setObjectName("Workspace");
+    auto* wlay = new QVBoxLayout(work);
+    wlay->setContentsMargins(0, 0, 0, 0);
+    auto* bars = new QVBoxLayout;
+    bars->setContentsMargins(28, 10, 28, 0);
+    auto* deadline = new NoticeBar("Календарь сроков", [] {});
+    bars->addWidget(deadline);
+    deadline->show_text("Сегодня истекает 1 срок, на этой неделе — ещё 2.", "danger");
+    wlay->addLayout(bars);
+    wlay->addWidget(cases_page(), 1);
+    lay->addWidget(work, 1);
+    return window;
+}
+
+bool save(QWidget* w, const QString& path)
+{
+    const bool ok = w->grab().save(path);
+    std::printf("%s %s\n", ok ? "saved" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // Qt's own buttons in Russian, as the program's start-up loads them.
+    QTranslator qt_ru;
+    if (qt_ru.load(QLocale(QLocale::Russian), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qt_ru);
+    theme::apply_theme(app);
+    QApplication::setWindowIcon(app_icon());
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(out);
+    bool ok = true;
+
+    QWidget* window = frame();
+    window->show();
+    QApplication::processEvents();
+    ok &= save(window, out + "/kit_frame.png");
+
+    StubPage stub("Судебная практика", "Поиск и анализ судебной практики по делу появится в следующем выпуске.");
+    stub.resize(900, 400);
+    stub.show();
+    QApplication::processEvents();
+    ok &= save(&stub, out + "/kit_stub.png");
+
+    // The question box as ask() builds it, grabbed while its modal loop runs.
+    QTimer::singleShot(200, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ok &= save(box, out + "/kit_ask.png");
+            box->reject();
+        }
+    });
+    msg::ask(window,
+        "Идёт фоновая задача (обработка документов, проверка договора, генерация или распознавание записи). "
+        "Закрыть программу? Задача продолжится при следующем запуске с того же шага.");
+    QTimer::singleShot(200, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ok &= save(box, out + "/kit_error.png");
+            box->accept();
+        }
+    });
+    msg::error(nullptr,
+        "Произошла внутренняя ошибка программы. Работа продолжается; сведения об ошибке записаны в "
+        "журнал программы (app.log). Если ошибка повторяется, перезапустите программу.");
+    const QPixmap icon = app_icon().pixmap(64, 64);
+    ok &= icon.save(out + "/kit_icon.png");
+    delete window;
+    return ok ? 0 : 1;
+}
