@@ -21,9 +21,7 @@ std::optional<QString> json_or_none(const util::Json& value)
     return util::dumps_q(value);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Вердолина"));
@@ -51,4 +49,17 @@ int main(int argc, char** argv)
     const int status = app.exec();
     storage.db->close();
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        // By type name only: a message may carry personal data.
+        logs::get_logger("app")->critical("unhandled failure: {}", exception_type_name(e));
+        return 1;
+    }
 }

@@ -221,6 +221,8 @@ void Database::reopen()
 void Database::swap_file(const fs::path& new_file)
 {
     std::lock_guard guard(lock_);
+    if (conn_->is_closed())  // a closed object stays closed
+        conn_->execute("SELECT 1");
     try {
         checkpoint();
     } catch (const std::exception&) {
