@@ -1,0 +1,58 @@
+#include "anon/regex_dialect.h"
+
+namespace verdolina::anon {
+
+namespace {
+
+// What \s stands for inside a character class.
+QString space_members() { return QStringLiteral(R"(\s\x{1c}-\x{1f}\x{85})"); }
+
+bool is_hex(QChar c) { return c.isDigit() || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+
+}  // namespace
+
+QString translate_pattern(const QString& p)
+{
+    QString out;
+    out.reserve(p.size() + 32);
+    bool in_class = false;
+    const qsizetype n = p.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = p.at(i);
+        if (c == u'\\' && i + 1 < n) {
+            const QChar e = p.at(i + 1);
+            if (e == u's') {
+                out += in_class ? space_members() : u'[' + space_members() + u']';
+                ++i;
+            } else if (e == u'u' && i + 5 < n && is_hex(p.at(i + 2)) && is_hex(p.at(i + 3)) && is_hex(p.at(i + 4)) &&
+                       is_hex(p.at(i + 5))) {
+                out += QStringLiteral("\\x{") + p.mid(i + 2, 4) + u'}';
+                i += 5;
+            } else {
+                out += c;
+                out += e;
+                ++i;
+            }
+            continue;
+        }
+        out += c;
+        if (!in_class && c == u'[') {
+            in_class = true;
+            // A "]" first in the class, after an optional "^", is a member.
+            if (i + 1 < n && p.at(i + 1) == u'^')
+                out += p.at(++i);
+            if (i + 1 < n && p.at(i + 1) == u']')
+                out += p.at(++i);
+        } else if (in_class && c == u']') {
+            in_class = false;
+        }
+    }
+    return out;
+}
+
+util::Regex compile_pattern(const QString& pattern, bool case_insensitive)
+{
+    return util::Regex(translate_pattern(pattern), case_insensitive ? util::Regex::CaseInsensitive : util::Regex::None);
+}
+
+}  // namespace verdolina::anon

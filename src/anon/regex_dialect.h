@@ -1,0 +1,18 @@
+#pragma once
+// The detection patterns are written in one dialect and compiled through the
+// project's PCRE2 wrapper. Two spellings of that dialect differ from PCRE2 and
+// are rewritten before compiling:
+// - \s means every white-space character the shared text helpers know, which
+//   adds U+001C..U+001F and U+0085 to PCRE2's Unicode \s (inside and outside
+//   character classes alike);
+// - \uXXXX is a code point, which PCRE2 spells \x{XXXX}.
+#include <QString>
+
+#include "util/regex.h"
+
+namespace verdolina::anon {
+
+QString translate_pattern(const QString& pattern);
+util::Regex compile_pattern(const QString& pattern, bool case_insensitive = false);
+
+}  // namespace verdolina::anon
