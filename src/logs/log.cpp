@@ -50,7 +50,7 @@ std::string timestamp(spdlog::log_clock::time_point tp)
 #else
     localtime_r(&t, &tm);
 #endif
-    char buf[40];
+    char buf[96];  // room for any int the compiler can imagine in each field
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d,%03d", tm.tm_year + 1900, tm.tm_mon + 1,
                   tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
     return buf;
