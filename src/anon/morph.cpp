@@ -314,7 +314,7 @@ public:
     template <class Sink>
     void complete(dawgdic::BaseType index, int len, Sink&& sink) const
     {
-        unsigned char buf[16];
+        unsigned char buf[16] = {};
         complete_at(index, 0, len, buf, sink);
     }
 
