@@ -1,0 +1,51 @@
+#pragma once
+// Plain byte files opened by the system's own calls, so that a failure keeps
+// its error code (a sharing violation is not a missing file). Errors raise
+// std::filesystem::filesystem_error; the file is closed on every path.
+#include <cstddef>
+#include <filesystem>
+
+namespace verdolina::platform {
+
+// Read-only; on Windows every kind of sharing is allowed to the others.
+class InputFile {
+public:
+    explicit InputFile(const std::filesystem::path& p);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Up to `n` bytes; 0 at the end.
+    std::size_t read(void* buf, std::size_t n);
+
+private:
+    std::filesystem::path path_;
+#ifdef _WIN32
+    void* handle_;
+#else
+    int fd_;
+#endif
+};
+
+// Created or emptied. A link at the path is never followed.
+class OutputFile {
+public:
+    explicit OutputFile(const std::filesystem::path& p);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    void write(const void* buf, std::size_t n);
+    // Reports an error of the final close; the destructor closes silently.
+    void close();
+
+private:
+    std::filesystem::path path_;
+#ifdef _WIN32
+    void* handle_;
+#else
+    int fd_;
+#endif
+};
+
+} // namespace verdolina::platform

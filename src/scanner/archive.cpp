@@ -1,0 +1,290 @@
+#include "scanner/archive.h"
+
+#include "platform/file_io.h"
+#include "scanner/codepage.h"
+#include "scanner/fs.h"
+#include "util/c_ptr.h"
+#include "util/text.h"
+
+#include <QStringList>
+#include <cstring>
+#include <map>
+#include <system_error>
+#include <zip.h>
+
+namespace verdolina::scanner {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Zip = util::CPtr<zip_t, zip_discard>;
+using ZipFile = util::CPtr<zip_file_t, zip_fclose>;
+
+constexpr std::size_t kBlock = 1048576;
+
+struct Member {
+    zip_uint64_t index;
+    QString name;
+    std::uint64_t size;
+    bool encrypted;
+};
+
+std::string zip_error_text(int code)
+{
+    zip_error_t ze;
+    zip_error_init_with_code(&ze, code);
+    std::string s = zip_error_strerror(&ze);
+    zip_error_fini(&ze);
+    return s;
+}
+
+Zip open_archive(const QString& archive)
+{
+    const fs::path p = fs_long(archive);
+#ifdef _WIN32
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* src = zip_source_win32w_create(p.c_str(), 0, -1, &ze);
+    zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY, &ze) : nullptr;
+    if (!za) {
+        if (src)
+            zip_source_free(src);
+        std::string cause = zip_error_strerror(&ze);
+        zip_error_fini(&ze);
+        throw ArchiveRejected(kArchiveDamaged, cause);
+    }
+    zip_error_fini(&ze);
+    return Zip(za);
+#else
+    int err = 0;
+    zip_t* za = zip_open(p.c_str(), ZIP_RDONLY, &err);
+    if (!za)
+        throw ArchiveRejected(kArchiveDamaged, zip_error_text(err));
+    return Zip(za);
+#endif
+}
+
+// The file members in central-directory order, folders left out.
+std::vector<Member> list_members(zip_t* za)
+{
+    std::vector<Member> out;
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const auto idx = static_cast<zip_uint64_t>(i);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        const char* raw = zip_get_name(za, idx, ZIP_FL_ENC_RAW);
+        const char* strict = zip_get_name(za, idx, ZIP_FL_ENC_STRICT);
+        if (zip_stat_index(za, idx, 0, &st) != 0 || !raw || !strict)
+            throw ArchiveRejected(kArchiveDamaged, zip_strerror(za));
+        // The strict reading equals the stored bytes exactly when the name is
+        // flagged as UTF-8 or is plain ASCII, where UTF-8 reads the same.
+        const bool utf8 = std::strcmp(raw, strict) == 0;
+        Member m;
+        m.index = idx;
+        m.name = decode_name(QByteArrayView(raw, static_cast<qsizetype>(std::strlen(raw))), utf8);
+        if (m.name.endsWith(QLatin1Char('/')))
+            continue;
+        m.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        m.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+void abandon(platform::OutputFile& f) noexcept
+{
+    try {
+        f.close();
+    } catch (const std::system_error&) {
+    }
+}
+
+void remove_quietly(const fs::path& dest)
+{
+    std::error_code ec;
+    fs::remove_all(fs_long(from_fs(dest)), ec);
+}
+
+bool is_within(const fs::path& p, const fs::path& root, bool fold_case)
+{
+    auto key = [&](const fs::path& x) {
+        const QString s = from_fs(x.lexically_normal());
+        return fold_case ? util::lower(s) : s;
+    };
+    const QString ps = key(p);
+    QString rs = key(root);
+    while (rs.size() > 1 && (rs.endsWith(QLatin1Char('/')) || rs.endsWith(QLatin1Char('\\'))))
+        rs.chop(1);
+    if (!ps.startsWith(rs))
+        return false;
+    if (ps.size() == rs.size())
+        return false; // the folder itself is no member file
+    const QChar sep = ps.at(rs.size());
+    return sep == QLatin1Char('/') || sep == QLatin1Char('\\');
+}
+
+QString numbered(const QString& component, int n, bool is_file)
+{
+    const QString tag = QStringLiteral(" (%1)").arg(n);
+    const qsizetype dot = is_file ? component.lastIndexOf(QLatin1Char('.')) : -1;
+    if (dot > 0)
+        return component.left(dot) + tag + component.mid(dot);
+    return component + tag;
+}
+
+// Paths already written in this call, as the file system compares them, so
+// that no later member lands on an earlier one (or on one of its folders).
+class DiskNames {
+public:
+    explicit DiskNames(bool fold_case)
+        : fold_(fold_case)
+    {
+    }
+
+    QStringList claim(const QStringList& components)
+    {
+        QStringList out;
+        QString prefix;
+        for (qsizetype k = 0; k < components.size(); ++k) {
+            const bool last = k + 1 == components.size();
+            QString cand = components[k];
+            QString key;
+            for (int n = 2;; ++n) {
+                key = prefix + QLatin1Char('/') + (fold_ ? util::lower(cand) : cand);
+                const auto it = used_.find(key);
+                if (it == used_.end()) {
+                    used_.emplace(key, last);
+                    break;
+                }
+                if (!last && !it->second)
+                    break; // an existing folder of ours: go on inside it
+                cand = numbered(components[k], n, last);
+            }
+            out << cand;
+            prefix = key;
+        }
+        return out;
+    }
+
+private:
+    bool fold_;
+    std::map<QString, bool> used_; // key -> is a file
+};
+
+} // namespace
+
+QString too_many_files_text(std::int64_t max_files)
+{
+    return QStringLiteral("в архиве больше %1 файлов").arg(max_files);
+}
+
+QString decode_name(QByteArrayView raw, bool utf8_flag)
+{
+    const qsizetype nul = raw.indexOf('\0');
+    if (nul >= 0)
+        raw = raw.first(nul);
+    QString s = utf8_flag ? QString::fromUtf8(raw) : decode_cp866(raw);
+    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return s;
+}
+
+std::optional<QString> safe_member(const QString& name)
+{
+    QString norm = name;
+    norm.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (norm.isEmpty() || norm.startsWith(QLatin1Char('/')) || norm.contains(QLatin1Char(':')))
+        return std::nullopt;
+    QStringList parts;
+    for (const QString& c : norm.split(QLatin1Char('/'))) {
+        if (c.isEmpty() || c == QLatin1String("."))
+            continue;
+        if (c == QLatin1String(".."))
+            return std::nullopt;
+        if (c.endsWith(QLatin1Char('.')) || c.endsWith(QLatin1Char(' ')))
+            return std::nullopt;
+        for (QChar ch : c)
+            if (ch.unicode() < 0x20)
+                return std::nullopt;
+        parts << c;
+    }
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.join(QLatin1Char('/'));
+}
+
+std::vector<ExtractedFile> extract_zip(
+    const QString& archive, const fs::path& dest, const ZipLimits& limits, bool fold_case)
+{
+    Zip za = open_archive(archive);
+    const std::vector<Member> infos = list_members(za.get());
+
+    // The refusals that need no writing come first, in this order, and leave
+    // `dest` as it was.
+    if (static_cast<std::int64_t>(infos.size()) > limits.max_files)
+        throw ArchiveRejected(too_many_files_text(limits.max_files));
+    std::uint64_t declared = 0;
+    for (const auto& m : infos) {
+        declared += m.size;
+        if (declared < m.size || declared > static_cast<std::uint64_t>(std::max<std::int64_t>(limits.max_bytes, 0)))
+            throw ArchiveRejected(kArchiveTooLarge);
+    }
+    for (const auto& m : infos)
+        if (m.encrypted)
+            throw ArchiveRejected(kArchiveEncrypted);
+
+    remove_quietly(dest);
+    fs::create_directories(fs_long(from_fs(dest)));
+    const fs::path root = fs::weakly_canonical(dest);
+
+    std::vector<ExtractedFile> out;
+    DiskNames names(fold_case);
+    std::vector<char> buf(kBlock);
+    std::int64_t written = 0;
+    for (const auto& m : infos) {
+        const std::optional<QString> rel = safe_member(m.name);
+        if (!rel)
+            continue;
+        const QStringList parts = names.claim(rel->split(QLatin1Char('/')));
+        fs::path target = dest;
+        for (const QString& c : parts)
+            target /= to_fs(c);
+        if (!is_within(fs::weakly_canonical(target), root, fold_case))
+            continue;
+        fs::create_directories(fs_long(from_fs(target.parent_path())));
+
+        ZipFile zf(zip_fopen_index(za.get(), m.index, 0));
+        if (!zf) {
+            const std::string cause = zip_strerror(za.get());
+            remove_quietly(dest);
+            throw ArchiveRejected(kArchiveDamaged, cause);
+        }
+        platform::OutputFile outf(fs_long(from_fs(target)));
+        for (;;) {
+            const zip_int64_t n = zip_fread(zf.get(), buf.data(), buf.size());
+            if (n < 0) {
+                // A CRC mismatch or undecodable data: nothing of this archive
+                // may stand as if it were the member's content.
+                const std::string cause = zip_file_strerror(zf.get());
+                abandon(outf);
+                remove_quietly(dest);
+                throw ArchiveRejected(kArchiveDamaged, cause);
+            }
+            if (n == 0)
+                break;
+            written += n;
+            if (written > limits.max_bytes) {
+                abandon(outf);
+                remove_quietly(dest);
+                throw ArchiveRejected(kArchiveTooLarge);
+            }
+            outf.write(buf.data(), static_cast<std::size_t>(n));
+        }
+        outf.close();
+        out.push_back({ parts.join(QLatin1Char('/')), target });
+    }
+    return out;
+}
+
+} // namespace verdolina::scanner

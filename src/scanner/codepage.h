@@ -1,0 +1,17 @@
+#pragma once
+// The two single-byte Cyrillic code pages that case folders still carry:
+// CP866 in the names of archives made by DOS-era and Russian Windows tools,
+// CP1251 in text files saved by Russian Windows programs. Every byte of
+// both is defined (CP1251's one gap, 0x98, gives U+FFFD).
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+
+namespace verdolina::scanner {
+
+QString decode_cp866(QByteArrayView bytes);
+QString decode_cp1251(QByteArrayView bytes);
+// None when the bytes are not well-formed UTF-8.
+std::optional<QString> decode_utf8_strict(QByteArrayView bytes);
+
+} // namespace verdolina::scanner

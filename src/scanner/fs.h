@@ -1,0 +1,53 @@
+#pragma once
+// The small read-only file operations under the scan, the archive unpacker and
+// the watcher: the long-path form and its inverse, hidden and system entries,
+// errors that mean another program holds a file, a streamed SHA-256, a
+// whole-file read and the regular-file test. Nothing here creates, writes,
+// renames or deletes anything.
+#include "platform/file_info.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstddef>
+#include <exception>
+#include <filesystem>
+
+namespace verdolina::scanner {
+
+// Path text and file-system paths: UTF-8 names on POSIX, UTF-16 on Windows.
+std::filesystem::path to_fs(const QString& p);
+QString from_fs(const std::filesystem::path& p);
+
+// "\\?\" before a full path on Windows; elsewhere the absolute path. A path
+// already in long form is returned unchanged, so applying it twice changes
+// nothing.
+QString long_path(const QString& path);
+QString long_path(const std::filesystem::path& path);
+// Removes "\\?\UNC\" (giving "\\") or "\\?\"; any other path is unchanged.
+QString short_path(const QString& path);
+// The path object of short_path(p).
+std::filesystem::path as_path(const QString& p);
+// long_path as a path object, ready for the file API.
+std::filesystem::path fs_long(const QString& path);
+
+// A leading dot counts at once, without reading any status; otherwise the
+// hidden or system attribute. A status that cannot be read means false.
+bool is_hidden_or_system(const platform::DirEntry& entry);
+bool is_hidden_or_system(const QString& path);
+
+// True for a permission error (access denied, operation not permitted) and
+// for the Windows sharing and lock violations; false for anything else,
+// including a missing file and errors that are not the system's.
+bool is_locked_error(const std::exception& e);
+
+// 64 lower-case hexadecimal digits; one block of `chunk` bytes in memory.
+// Errors of opening and reading reach the caller unchanged.
+QString sha256_file(const QString& path, std::size_t chunk = 1048576);
+
+QByteArray read_bytes(const QString& path);
+
+// A regular file in its own right: not a folder, a link or a device, and
+// still present.
+bool is_regular(const platform::DirEntry& entry);
+
+} // namespace verdolina::scanner
