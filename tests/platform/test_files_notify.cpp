@@ -1,0 +1,265 @@
+// The Windows path and error rules (as text, on every platform), the file
+// status and listing calls, and the notifier on this system's facility.
+#include "platform/background_thread.h"
+#include "platform/file_info.h"
+#include "platform/file_io.h"
+#include "platform/fs_notifier.h"
+#include "platform/long_path.h"
+#include "support/temp_dir.h"
+
+#include <cerrno>
+#include <condition_variable>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <set>
+
+namespace verdolina::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+TEST(LongPath, WindowsForms)
+{
+    struct Case {
+        std::string full, long_form, short_back;
+    };
+    const Case cases[] = {
+        { "C:\\Дела\\Иванов\\Иск.pdf", "\\\\?\\C:\\Дела\\Иванов\\Иск.pdf", "C:\\Дела\\Иванов\\Иск.pdf" },
+        { "\\\\server\\share\\a.pdf", "\\\\?\\UNC\\server\\share\\a.pdf", "\\\\server\\share\\a.pdf" },
+        // Already long: unchanged, even when it is relative or holds "..".
+        { "\\\\?\\rel\\..\\x", "\\\\?\\rel\\..\\x", "rel\\..\\x" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(win_long_form(c.full), c.long_form);
+        EXPECT_EQ(win_long_form(win_long_form(c.full)), c.long_form);
+        EXPECT_EQ(win_short_form(c.long_form), c.short_back);
+    }
+    // Only the capital network prefix is the network form.
+    EXPECT_EQ(win_short_form(std::string("\\\\?\\unc\\server\\share")), "unc\\server\\share");
+    EXPECT_EQ(win_short_form(std::string("C:\\plain")), "C:\\plain");
+    EXPECT_EQ(win_long_form(std::wstring(L"C:\\x")), L"\\\\?\\C:\\x");
+}
+
+TEST(LongPath, NativeFormIsAbsoluteAndIdempotent)
+{
+    const fs::path once = long_path("a/../b.txt");
+    EXPECT_TRUE(once.is_absolute());
+    EXPECT_EQ(long_path(once), once);
+    EXPECT_EQ(short_path(long_path(fs::current_path())), fs::absolute(fs::current_path()));
+}
+
+TEST(FileErrors, LockCodes)
+{
+    for (std::uint32_t code : { 5u, 32u, 33u })
+        EXPECT_TRUE(win_error_means_locked(code)) << code;
+    for (std::uint32_t code : { 2u, 3u, 87u })
+        EXPECT_FALSE(win_error_means_locked(code)) << code;
+    EXPECT_TRUE(error_means_locked(std::error_code(EACCES, std::generic_category())));
+    EXPECT_TRUE(error_means_locked(std::error_code(EPERM, std::generic_category())));
+    EXPECT_FALSE(error_means_locked(std::error_code(ENOENT, std::generic_category())));
+    EXPECT_FALSE(error_means_locked(std::error_code()));
+    EXPECT_TRUE(attributes_hidden_or_system(kFileAttributeHidden));
+    EXPECT_TRUE(attributes_hidden_or_system(kFileAttributeSystem | 0x20));
+    EXPECT_FALSE(attributes_hidden_or_system(0x20));
+}
+
+TEST(FileInfo, StatusListingAndIo)
+{
+    testing::TempDir t;
+    {
+        OutputFile out(t / "a.bin");
+        out.write("hello", 5);
+        out.close();
+    }
+    fs::create_directory(t / "dir");
+    fs::create_symlink(t / "a.bin", t / "link");
+    fs::create_symlink(t / "nowhere", t / "dangling");
+
+    std::map<std::string, FileType> types;
+    for (const auto& e : list_directory(t.path()))
+        types[e.name.string()] = e.info.type;
+    EXPECT_EQ(types,
+        (std::map<std::string, FileType> { { "a.bin", FileType::Regular }, { "dangling", FileType::Link },
+            { "dir", FileType::Directory }, { "link", FileType::Link } }));
+    const FileInfo followed = file_info(t / "link", true);
+    EXPECT_EQ(followed.type, FileType::Regular);
+    EXPECT_EQ(followed.size, 5u);
+    EXPECT_GT(followed.mtime, 1.6e9);
+
+    InputFile in(t / "link");
+    char buf[8];
+    EXPECT_EQ(in.read(buf, sizeof buf), 5u);
+    EXPECT_EQ(in.read(buf, sizeof buf), 0u);
+
+    // Writing never follows a link planted at the target.
+    EXPECT_THROW(OutputFile(t / "link"), fs::filesystem_error);
+    try {
+        list_directory(t / "missing");
+        FAIL();
+    } catch (const fs::filesystem_error& e) {
+        EXPECT_EQ(e.code().value(), ENOENT);
+    }
+}
+
+TEST(BackgroundThread, JoinForGivesUpAndDetaches)
+{
+    auto gate = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
+    auto open = std::make_shared<bool>(false);
+    BackgroundThread t("slow", [gate, open] {
+        std::unique_lock l(gate->first);
+        gate->second.wait(l, [&] { return *open; });
+    });
+    EXPECT_TRUE(t.running());
+    EXPECT_FALSE(t.join_for(20ms));
+    t = BackgroundThread(); // detached, still waiting
+    {
+        std::lock_guard l(gate->first);
+        *open = true;
+    }
+    gate->second.notify_all();
+}
+
+// Collects what a notifier delivers.
+struct Recorder {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::vector<FsEvent> events;
+
+    FsEventHandler handler()
+    {
+        return [this](const FsEvent& ev) {
+            std::lock_guard l(mu);
+            events.push_back(ev);
+            cv.notify_all();
+        };
+    }
+    // Waits (at most 3 s) until `pred` holds for the events so far.
+    template<class Pred> bool wait(Pred pred)
+    {
+        std::unique_lock l(mu);
+        return cv.wait_for(l, 3s, [&] { return pred(events); });
+    }
+};
+
+bool has(const std::vector<FsEvent>& evs, FsEvent::Kind kind, const fs::path& p)
+{
+    for (const auto& e : evs)
+        if (e.kind == kind && (kind == FsEvent::Kind::Moved ? e.dest_path : e.src_path) == p && !e.is_directory)
+            return true;
+    return false;
+}
+
+TEST(FsNotifier, ReportsCreatedModifiedMovedAndNewFolders)
+{
+    testing::TempDir t;
+    Recorder rec;
+    auto n = make_fs_notifier();
+    n->schedule(t.path(), rec.handler());
+    n->start();
+
+    std::ofstream(t / "Иск.pdf") << "x";
+    ASSERT_TRUE(rec.wait([&](auto& evs) { return has(evs, FsEvent::Kind::Created, t / "Иск.pdf"); }));
+
+    // A folder made after the start is watched, and what is in it reported.
+    fs::create_directories(t / "new" / "deep");
+    std::ofstream(t / "new" / "deep" / "a.pdf") << "y";
+    ASSERT_TRUE(rec.wait([&](auto& evs) { return has(evs, FsEvent::Kind::Created, t / "new" / "deep" / "a.pdf"); }));
+
+    std::ofstream(t / "new" / "deep" / "a.pdf", std::ios::app) << "more";
+    ASSERT_TRUE(rec.wait([&](auto& evs) { return has(evs, FsEvent::Kind::Modified, t / "new" / "deep" / "a.pdf"); }));
+
+    fs::rename(t / "Иск.pdf", t / "new" / "Иск-2.pdf");
+    ASSERT_TRUE(rec.wait([&](auto& evs) { return has(evs, FsEvent::Kind::Moved, t / "new" / "Иск-2.pdf"); }));
+
+    // A folder moved in from outside brings its files along.
+    testing::TempDir outside;
+    fs::create_directories(outside / "pack");
+    std::ofstream(outside / "pack" / "b.pdf") << "z";
+    fs::rename(outside / "pack", t / "pack");
+    ASSERT_TRUE(rec.wait([&](auto& evs) { return has(evs, FsEvent::Kind::Created, t / "pack" / "b.pdf"); }));
+    // ... and is watched from then on.
+    std::ofstream(t / "pack" / "c.pdf") << "w";
+    ASSERT_TRUE(rec.wait([&](auto& evs) { return has(evs, FsEvent::Kind::Created, t / "pack" / "c.pdf"); }));
+
+    n->stop();
+    EXPECT_TRUE(n->join(2s));
+}
+
+TEST(FsNotifier, RegistrationsShareOneInstanceAndFailuresRaise)
+{
+    testing::TempDir t;
+    fs::create_directories(t / "inner");
+    Recorder outer_rec, inner_rec;
+    auto n = make_fs_notifier();
+    n->schedule(t.path(), outer_rec.handler());
+    n->schedule(t / "inner", inner_rec.handler());
+    EXPECT_THROW(n->schedule(t / "missing", outer_rec.handler()), fs::filesystem_error);
+    n->start();
+    std::ofstream(t / "inner" / "x.pdf") << "x";
+    std::ofstream(t / "top.pdf") << "x";
+    ASSERT_TRUE(outer_rec.wait([&](auto& evs) {
+        return has(evs, FsEvent::Kind::Created, t / "inner" / "x.pdf")
+            && has(evs, FsEvent::Kind::Created, t / "top.pdf");
+    }));
+    ASSERT_TRUE(inner_rec.wait([&](auto& evs) { return has(evs, FsEvent::Kind::Created, t / "inner" / "x.pdf"); }));
+    {
+        std::lock_guard l(inner_rec.mu);
+        EXPECT_FALSE(has(inner_rec.events, FsEvent::Kind::Created, t / "top.pdf"));
+    }
+    n->stop();
+    EXPECT_TRUE(n->join(2s));
+}
+
+#ifndef _WIN32
+// When the kernel's queue overflows while the handler is busy, the lost
+// events come back as modifications found by a rescan.
+TEST(FsNotifier, QueueOverflowIsAnsweredByARescan)
+{
+    long max_queued = 0;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> max_queued;
+    if (max_queued <= 0 || max_queued > 20000)
+        GTEST_SKIP() << "queue too large to overflow quickly";
+    testing::TempDir t;
+    std::mutex mu;
+    std::condition_variable cv;
+    bool release = false;
+    bool first = true;
+    std::set<fs::path> seen;
+    auto n = make_fs_notifier();
+    n->schedule(t.path(), [&](const FsEvent& ev) {
+        std::unique_lock l(mu);
+        if (first) {
+            first = false;
+            cv.notify_all();
+            cv.wait(l, [&] { return release; });
+        }
+        seen.insert(ev.src_path);
+        cv.notify_all();
+    });
+    n->start();
+    std::ofstream(t / "first.pdf") << "x";
+    {
+        std::unique_lock l(mu);
+        ASSERT_TRUE(cv.wait_for(l, 3s, [&] { return !first; }));
+    }
+    const int files = static_cast<int>(max_queued / 2 + 2000);
+    for (int i = 0; i < files; ++i)
+        std::ofstream(t / ("f" + std::to_string(i) + ".pdf")) << "x";
+    {
+        std::lock_guard l(mu);
+        release = true;
+    }
+    cv.notify_all();
+    std::unique_lock l(mu);
+    EXPECT_TRUE(cv.wait_for(l, 10s, [&] { return seen.size() >= static_cast<std::size_t>(files); }))
+        << seen.size() << " of " << files;
+    l.unlock();
+    n->stop();
+    EXPECT_TRUE(n->join(2s));
+}
+#endif
+
+} // namespace
+} // namespace verdolina::platform
