@@ -20,6 +20,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -252,7 +253,9 @@ void run_inotify(const std::shared_ptr<Inotify>& s)
 {
     alignas(inotify_event) char buf[64 * 1024];
     std::optional<MoveFrom> from;
-    double last_read = wall_now();
+    // The last moment the kernel's queue was seen empty: events lost to an
+    // overflow happened after it.
+    double last_quiet = wall_now();
 
     // A move out of the watched trees has no partner: its folder's watches go.
     auto flush_from = [&] {
@@ -330,7 +333,6 @@ void run_inotify(const std::shared_ptr<Inotify>& s)
             flush_from();
             continue;
         }
-        const double now = wall_now();
         const ssize_t n = ::read(s->fd, buf, sizeof buf);
         if (n <= 0) {
             if (n < 0 && (errno == EINTR || errno == EAGAIN))
@@ -339,10 +341,13 @@ void run_inotify(const std::shared_ptr<Inotify>& s)
         }
         for (ssize_t off = 0; off < n;) {
             const auto* ev = reinterpret_cast<const inotify_event*>(buf + off);
-            handle(ev, last_read - 1.0);
+            handle(ev, last_quiet - 1.0);
             off += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
         }
-        last_read = now;
+        const double now = wall_now();
+        int pending = 0;
+        if (::ioctl(s->fd, FIONREAD, &pending) == 0 && pending == 0)
+            last_quiet = now;
     }
 }
 
