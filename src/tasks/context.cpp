@@ -51,7 +51,7 @@ QString tag(const char* name, const QString& value, const char* indent = "  ")
     return QLatin1String(indent) + u'<' + n + u'>' + escape(value) + QLatin1String("</") + n + QLatin1String(">\n");
 }
 
-}  // namespace
+} // namespace
 
 QString build_case_xml(const CaseCtx& c, const std::vector<EventCtx>& events, const QString& practice)
 {
@@ -64,7 +64,8 @@ QString build_case_xml(const CaseCtx& c, const std::vector<EventCtx>& events, co
     if (!c.parties.empty()) {
         out += QLatin1String("  <parties>\n");
         for (const auto& [role, name] : c.parties)
-            out += QLatin1String("    <party role=") + quoteattr(role) + u'>' + escape(name) + QLatin1String("</party>\n");
+            out += QLatin1String("    <party role=") + quoteattr(role) + u'>' + escape(name)
+                + QLatin1String("</party>\n");
         out += QLatin1String("  </parties>\n");
     }
     out += tag("summary", c.summary);
@@ -94,18 +95,18 @@ QString build_case_xml(const CaseCtx& c, const std::vector<EventCtx>& events, co
 
 QString build_task_xml(const QString& task_type, const QString& instruction, const QString& today)
 {
-    return QLatin1String("<task type=") + quoteattr(task_type) + QLatin1String(" today=") + quoteattr(today) +
-           QLatin1String(">\n  ") + escape(instruction) + QLatin1String("\n</task>");
+    return QLatin1String("<task type=") + quoteattr(task_type) + QLatin1String(" today=") + quoteattr(today)
+        + QLatin1String(">\n  ") + escape(instruction) + QLatin1String("\n</task>");
 }
 
 util::Json build_messages(const QString& context_xml, const QString& task_xml, bool cache)
 {
-    util::Json context_block = {{"type", "text"}, {"text", context_xml.toStdString()}};
+    util::Json context_block = { { "type", "text" }, { "text", context_xml.toStdString() } };
     if (cache)
         context_block["cache"] = true;
-    util::Json task_block = {{"type", "text"}, {"text", task_xml.toStdString()}};
-    util::Json message = {{"role", "user"}, {"content", util::Json::array({context_block, task_block})}};
-    return util::Json::array({message});
+    util::Json task_block = { { "type", "text" }, { "text", task_xml.toStdString() } };
+    util::Json message = { { "role", "user" }, { "content", util::Json::array({ context_block, task_block }) } };
+    return util::Json::array({ message });
 }
 
-}  // namespace verdolina::tasks
+} // namespace verdolina::tasks

@@ -3,12 +3,12 @@
 // one-message list that carries them. The text is read by the model, not by
 // an XML parser, but its element and attribute names are what the request
 // instructions refer to.
+#include "util/json.h"
+
 #include <QString>
 #include <optional>
 #include <utility>
 #include <vector>
-
-#include "util/json.h"
 
 namespace verdolina::tasks {
 
@@ -16,12 +16,12 @@ namespace verdolina::tasks {
 
 struct DocumentCtx {
     QString name;
-    QString text;  // in the form that may be sent
+    QString text; // in the form that may be sent
     std::optional<int> pages;
 };
 
 struct EventCtx {
-    QString date;  // written unchanged
+    QString date; // written unchanged
     QString comment;
     bool comment_priority = false;
     std::vector<DocumentCtx> documents;
@@ -33,7 +33,7 @@ struct CaseCtx {
     QString procedure;
     QString represent;
     QString goal;
-    std::vector<std::pair<QString, QString>> parties;  // (role, name)
+    std::vector<std::pair<QString, QString>> parties; // (role, name)
     QString summary;
 };
 
@@ -50,4 +50,4 @@ QString build_task_xml(const QString& task_type, const QString& instruction, con
 // One user message of two text blocks; the first marked `cache` when asked.
 util::Json build_messages(const QString& context_xml, const QString& task_xml, bool cache = true);
 
-}  // namespace verdolina::tasks
+} // namespace verdolina::tasks

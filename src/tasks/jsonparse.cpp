@@ -1,10 +1,10 @@
 #include "tasks/jsonparse.h"
 
-#include <nlohmann/detail/input/json_sax.hpp>
-
 #include "logs/log.h"
 #include "util/regex.h"
 #include "util/text.h"
+
+#include <nlohmann/detail/input/json_sax.hpp>
 
 namespace verdolina::tasks {
 
@@ -18,8 +18,8 @@ const QString kSpace = QStringLiteral("[\\s\\x{1c}-\\x{1f}]");
 
 const util::Regex& fence_re()
 {
-    static const util::Regex re(QStringLiteral("```(?:json|JSON)?") + kSpace + QStringLiteral("*(.*?)```"),
-                                util::Regex::DotAll);
+    static const util::Regex re(
+        QStringLiteral("```(?:json|JSON)?") + kSpace + QStringLiteral("*(.*?)```"), util::Regex::DotAll);
     return re;
 }
 
@@ -33,7 +33,11 @@ const util::Regex& trailing_comma_re()
 // only marks the attempt as failed; too deep a value throws.
 class DepthLimitedSax {
 public:
-    DepthLimitedSax(Json& root, int max_depth) : dom_(root, false), max_depth_(max_depth) {}
+    DepthLimitedSax(Json& root, int max_depth)
+        : dom_(root, false)
+        , max_depth_(max_depth)
+    {
+    }
 
     bool null() { return dom_.null(); }
     bool boolean(bool v) { return dom_.boolean(v); }
@@ -44,11 +48,18 @@ public:
     bool binary(Json::binary_t& v) { return dom_.binary(v); }
     bool key(std::string& v) { return dom_.key(v); }
     bool start_object(std::size_t n) { return enter() && dom_.start_object(n); }
-    bool end_object() { --depth_; return dom_.end_object(); }
+    bool end_object()
+    {
+        --depth_;
+        return dom_.end_object();
+    }
     bool start_array(std::size_t n) { return enter() && dom_.start_array(n); }
-    bool end_array() { --depth_; return dom_.end_array(); }
-    template <class Exception>
-    bool parse_error(std::size_t, const std::string&, const Exception&)
+    bool end_array()
+    {
+        --depth_;
+        return dom_.end_array();
+    }
+    template<class Exception> bool parse_error(std::size_t, const std::string&, const Exception&)
     {
         failed_ = true;
         return false;
@@ -119,9 +130,12 @@ std::string escape_raw_controls(const std::string& s, bool& changed)
     return out;
 }
 
-bool is_open(QChar c) { return c == u'{' || c == u'['; }
+bool is_open(QChar c)
+{
+    return c == u'{' || c == u'[';
+}
 
-}  // namespace
+} // namespace
 
 namespace detail {
 
@@ -223,7 +237,7 @@ qsizetype BalancedScanner::close_of(qsizetype start)
     return passes_.back().close[0];
 }
 
-}  // namespace detail
+} // namespace detail
 
 std::optional<Json> parse_model_json(const QString& text, const ParseLimits& limits)
 {
@@ -283,4 +297,4 @@ Json restore_deep(const Json& value, const std::function<QString(const QString&)
     }
 }
 
-}  // namespace verdolina::tasks
+} // namespace verdolina::tasks

@@ -3,6 +3,9 @@
 // wraps it in fences, surrounds it with prose, leaves trailing commas or puts
 // raw line breaks into strings; parse_model_json finds the value anyway.
 // restore_deep puts real values back into every string of a parsed reply.
+#include "util/error.h"
+#include "util/json.h"
+
 #include <QString>
 #include <chrono>
 #include <cstddef>
@@ -10,16 +13,16 @@
 #include <optional>
 #include <vector>
 
-#include "util/error.h"
-#include "util/json.h"
-
 namespace verdolina::tasks {
 
 // A candidate nested deeper than the reader allows. Not a syntax error: it
 // reaches the caller instead of being taken as "no value".
 class JsonTooDeep : public Error {
 public:
-    JsonTooDeep() : Error(QStringLiteral("JSON nested too deeply")) {}
+    JsonTooDeep()
+        : Error(QStringLiteral("JSON nested too deeply"))
+    {
+    }
     const char* type_name() const noexcept override { return "JsonTooDeep"; }
 };
 
@@ -31,7 +34,7 @@ struct ParseLimits {
     // Time the bracket scan may take before it gives up with no value: a
     // hostile reply full of brackets would otherwise cost time that grows
     // with the square of its length.
-    std::chrono::milliseconds scan_budget{1000};
+    std::chrono::milliseconds scan_budget { 1000 };
     // The clock of the budget; steady_clock::now when empty.
     Clock clock;
 };
@@ -63,22 +66,25 @@ std::optional<QString> balanced(const QString& text, qsizetype start);
 // string at that place, so a few passes serve every start.
 class BalancedScanner {
 public:
-    explicit BalancedScanner(const QString& text) : text_(text) {}
+    explicit BalancedScanner(const QString& text)
+        : text_(text)
+    {
+    }
     // Index of the closing character, or -1.
     qsizetype close_of(qsizetype start);
 
 private:
     struct Pass {
         qsizetype from = 0;
-        std::vector<bool> outside;   // per position from `from`: outside a string before it
-        std::vector<qsizetype> close;  // per position from `from`: its closing index or -1
+        std::vector<bool> outside; // per position from `from`: outside a string before it
+        std::vector<qsizetype> close; // per position from `from`: its closing index or -1
     };
     Pass build(qsizetype from) const;
 
     const QString& text_;
-    std::vector<Pass> passes_;  // most recent last
+    std::vector<Pass> passes_; // most recent last
 };
 
-}  // namespace detail
+} // namespace detail
 
-}  // namespace verdolina::tasks
+} // namespace verdolina::tasks

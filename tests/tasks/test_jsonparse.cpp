@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "tasks/jsonparse.h"
+
+#include <gtest/gtest.h>
 
 using namespace verdolina;
 using tasks::parse_model_json;
@@ -11,12 +11,15 @@ namespace {
 struct Case {
     const char* name;
     const char* reply;
-    const char* expected;  // compact JSON of the value, or nullptr for none
+    const char* expected; // compact JSON of the value, or nullptr for none
 };
 
-std::string shown(const std::optional<Json>& v) { return v ? util::dumps(*v) : "<none>"; }
+std::string shown(const std::optional<Json>& v)
+{
+    return v ? util::dumps(*v) : "<none>";
+}
 
-class ParseModelJson : public ::testing::TestWithParam<Case> {};
+class ParseModelJson : public ::testing::TestWithParam<Case> { };
 
 TEST_P(ParseModelJson, FindsTheValue)
 {
@@ -26,39 +29,39 @@ TEST_P(ParseModelJson, FindsTheValue)
 }
 
 const Case kCases[] = {
-    {"empty", "", nullptr},
-    {"white space only", " \n\t ", nullptr},
-    {"null", "null", nullptr},
-    {"fenced null", "text ```json\nnull\n``` text", nullptr},
-    {"plain object", "{\"a\": 1}", "{\"a\": 1}"},
-    {"bare string", "\"готово\"", "\"готово\""},
-    {"bare number", " 42 ", "42"},
-    {"bare boolean", "true", "true"},
-    {"fenced scalar when whole reply fails", "Ответ: ```\n3.5\n```", "3.5"},
-    {"byte-order mark", "\xEF\xBB\xBF{\"a\": [1, 2]}", "{\"a\": [1, 2]}"},
-    {"trailing commas", "{\"a\": [1, 2, ],\n \"b\": {\"c\": 1,\n}, }", "{\"a\": [1, 2], \"b\": {\"c\": 1}}"},
-    {"raw line break in a string", "{\"t\": \"строка 1\nстрока 2\"}", "{\"t\": \"строка 1\\nстрока 2\"}"},
-    {"raw tab and trailing comma", "{\"t\": \"a\tb\",}", "{\"t\": \"a\\tb\"}"},
-    {"raw control after backslash stays bad", "{\"t\": \"a\\\nb\"}", nullptr},
-    {"fence json with prose", "Вот результат:\n```json\n{\"x\": \"да\"}\n```\nГотово.", "{\"x\": \"да\"}"},
-    {"fence JSON tag", "```JSON {\"x\": 1}```", "{\"x\": 1}"},
-    {"fence Json tag falls to bracket scan", "```Json\n{\"x\": 2}\n```", "{\"x\": 2}"},
-    {"fence javascript tag falls to bracket scan", "```javascript\n[1, 2]\n```", "[1, 2]"},
-    {"second fence after a bad one", "```json\n{oops}\n``` и ```json\n{\"ok\": true}\n```", "{\"ok\": true}"},
-    {"aside in braces before the JSON", "Итог {см. ниже}: {\"a\": {\"b\": [1, {\"c\": null}]}} конец",
-     "{\"a\": {\"b\": [1, {\"c\": null}]}}"},
-    {"closing brace inside a string", "x {\"s\": \"}\", \"n\": 1} y", "{\"s\": \"}\", \"n\": 1}"},
-    {"escaped quote inside a string", "x {\"s\": \"a\\\"}\", \"n\": 2} y", "{\"s\": \"a\\\"}\", \"n\": 2}"},
-    {"cut-off array of objects gives its first object",
-     "{\"items\": [{\"id\": 1}, {\"id\": 2}, {\"id\"", "{\"id\": 1}"},
-    {"list in prose", "Список: [\"a\", \"b\"] и всё", "[\"a\", \"b\"]"},
-    {"nested values keep order", "{\"z\": 1, \"a\": {\"y\": [true, false], \"b\": 2.5}}",
-     "{\"z\": 1, \"a\": {\"y\": [true, false], \"b\": 2.5}}"},
-    {"duplicate key keeps first place and last value", "{\"a\": 1, \"b\": 2, \"a\": 3}", "{\"a\": 3, \"b\": 2}"},
-    {"comma repair also changes strings", "{\"s\": \"x, ]\", \"t\": [1,]}", "{\"s\": \"x]\", \"t\": [1]}"},
-    {"no JSON at all", "Не удалось разобрать документ.", nullptr},
-    {"NaN is not JSON", "NaN", nullptr},
-    {"apostrophes do not quote", "{'a': 1} {\"b\": 1}", "{\"b\": 1}"},
+    { "empty", "", nullptr },
+    { "white space only", " \n\t ", nullptr },
+    { "null", "null", nullptr },
+    { "fenced null", "text ```json\nnull\n``` text", nullptr },
+    { "plain object", "{\"a\": 1}", "{\"a\": 1}" },
+    { "bare string", "\"готово\"", "\"готово\"" },
+    { "bare number", " 42 ", "42" },
+    { "bare boolean", "true", "true" },
+    { "fenced scalar when whole reply fails", "Ответ: ```\n3.5\n```", "3.5" },
+    { "byte-order mark", "\xEF\xBB\xBF{\"a\": [1, 2]}", "{\"a\": [1, 2]}" },
+    { "trailing commas", "{\"a\": [1, 2, ],\n \"b\": {\"c\": 1,\n}, }", "{\"a\": [1, 2], \"b\": {\"c\": 1}}" },
+    { "raw line break in a string", "{\"t\": \"строка 1\nстрока 2\"}", "{\"t\": \"строка 1\\nстрока 2\"}" },
+    { "raw tab and trailing comma", "{\"t\": \"a\tb\",}", "{\"t\": \"a\\tb\"}" },
+    { "raw control after backslash stays bad", "{\"t\": \"a\\\nb\"}", nullptr },
+    { "fence json with prose", "Вот результат:\n```json\n{\"x\": \"да\"}\n```\nГотово.", "{\"x\": \"да\"}" },
+    { "fence JSON tag", "```JSON {\"x\": 1}```", "{\"x\": 1}" },
+    { "fence Json tag falls to bracket scan", "```Json\n{\"x\": 2}\n```", "{\"x\": 2}" },
+    { "fence javascript tag falls to bracket scan", "```javascript\n[1, 2]\n```", "[1, 2]" },
+    { "second fence after a bad one", "```json\n{oops}\n``` и ```json\n{\"ok\": true}\n```", "{\"ok\": true}" },
+    { "aside in braces before the JSON", "Итог {см. ниже}: {\"a\": {\"b\": [1, {\"c\": null}]}} конец",
+        "{\"a\": {\"b\": [1, {\"c\": null}]}}" },
+    { "closing brace inside a string", "x {\"s\": \"}\", \"n\": 1} y", "{\"s\": \"}\", \"n\": 1}" },
+    { "escaped quote inside a string", "x {\"s\": \"a\\\"}\", \"n\": 2} y", "{\"s\": \"a\\\"}\", \"n\": 2}" },
+    { "cut-off array of objects gives its first object", "{\"items\": [{\"id\": 1}, {\"id\": 2}, {\"id\"",
+        "{\"id\": 1}" },
+    { "list in prose", "Список: [\"a\", \"b\"] и всё", "[\"a\", \"b\"]" },
+    { "nested values keep order", "{\"z\": 1, \"a\": {\"y\": [true, false], \"b\": 2.5}}",
+        "{\"z\": 1, \"a\": {\"y\": [true, false], \"b\": 2.5}}" },
+    { "duplicate key keeps first place and last value", "{\"a\": 1, \"b\": 2, \"a\": 3}", "{\"a\": 3, \"b\": 2}" },
+    { "comma repair also changes strings", "{\"s\": \"x, ]\", \"t\": [1,]}", "{\"s\": \"x]\", \"t\": [1]}" },
+    { "no JSON at all", "Не удалось разобрать документ.", nullptr },
+    { "NaN is not JSON", "NaN", nullptr },
+    { "apostrophes do not quote", "{'a': 1} {\"b\": 1}", "{\"b\": 1}" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Replies, ParseModelJson, ::testing::ValuesIn(kCases));
@@ -76,7 +79,7 @@ TEST(ParseModelJsonLimits, BracketScanStopsWhenItsBudgetIsSpent)
 {
     // A clock that moves one second per reading: the budget is spent before
     // the second candidate.
-    auto t = std::chrono::steady_clock::time_point{};
+    auto t = std::chrono::steady_clock::time_point {};
     tasks::ParseLimits limits;
     limits.clock = [&] { return t += std::chrono::seconds(1); };
     limits.scan_budget = std::chrono::milliseconds(1500);
@@ -110,20 +113,21 @@ TEST(BalancedScanner, AgreesWithThePlainScanAtEveryStart)
 
 TEST(RestoreDeep, RestoresEveryStringAndOnlyStrings)
 {
-    const Json in = Json::parse(R"({"[ФИО_1]": ["[ФИО_1] пришёл", {"n": 1, "b": true, "z": null, "s": "[ФИО_1]"}], "k": 2.5})");
+    const Json in
+        = Json::parse(R"({"[ФИО_1]": ["[ФИО_1] пришёл", {"n": 1, "b": true, "z": null, "s": "[ФИО_1]"}], "k": 2.5})");
     const Json before = in;
-    const Json out = tasks::restore_deep(in, [](const QString& s) {
-        return QString(s).replace(QStringLiteral("[ФИО_1]"), QStringLiteral("Иванов И. И."));
-    });
+    const Json out = tasks::restore_deep(in,
+        [](const QString& s) { return QString(s).replace(QStringLiteral("[ФИО_1]"), QStringLiteral("Иванов И. И.")); });
     EXPECT_EQ(util::dumps(out),
-              R"({"[ФИО_1]": ["Иванов И. И. пришёл", {"n": 1, "b": true, "z": null, "s": "Иванов И. И."}], "k": 2.5})");
+        R"({"[ФИО_1]": ["Иванов И. И. пришёл", {"n": 1, "b": true, "z": null, "s": "Иванов И. И."}], "k": 2.5})");
     EXPECT_EQ(in, before);
 }
 
 TEST(RestoreDeep, PassesOnWhatRestoreThrows)
 {
-    EXPECT_THROW(tasks::restore_deep(Json::array({"x"}), [](const QString&) -> QString { throw std::runtime_error("x"); }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        tasks::restore_deep(Json::array({ "x" }), [](const QString&) -> QString { throw std::runtime_error("x"); }),
+        std::runtime_error);
 }
 
-}  // namespace
+} // namespace
