@@ -1,9 +1,9 @@
 // parse_model_json on replies of about 200 KB: a fenced reply, an unfenced
 // reply that needs the comma and control-character repairs, and a hostile
 // reply full of brackets with no value, which the scan budget bounds.
-#include <benchmark/benchmark.h>
-
 #include "tasks/jsonparse.h"
+
+#include <benchmark/benchmark.h>
 
 using namespace verdolina;
 
@@ -37,7 +37,8 @@ void run(benchmark::State& state, const QString& reply, bool expect_value)
 
 void BM_ParseModelJson_Fenced200K(benchmark::State& state)
 {
-    run(state, QStringLiteral("Ниже результат анализа.\n```json\n") + items(false) + QStringLiteral("\n```\nГотово."), true);
+    run(state, QStringLiteral("Ниже результат анализа.\n```json\n") + items(false) + QStringLiteral("\n```\nГотово."),
+        true);
 }
 BENCHMARK(BM_ParseModelJson_Fenced200K)->Unit(benchmark::kMillisecond);
 
@@ -56,4 +57,4 @@ void BM_ParseModelJson_Hostile200K(benchmark::State& state)
 }
 BENCHMARK(BM_ParseModelJson_Hostile200K)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

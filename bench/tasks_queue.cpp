@@ -1,12 +1,11 @@
 // TaskQueue.list over a table of 10 000 task rows: the whole list, and one
 // status of one kind (the retry timer's kind of question).
-#include <benchmark/benchmark.h>
-
-#include <filesystem>
-#include <random>
-
 #include "storage/database.h"
 #include "tasks/queue.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <random>
 
 using namespace verdolina;
 
@@ -21,13 +20,13 @@ struct Table {
         std::random_device rd;
         dir = std::filesystem::temp_directory_path() / ("verdolina-bench-" + std::to_string(rd()));
         db = storage::open_database(dir / "data.db", QByteArray(32, 'b'));
-        const char* statuses[] = {"done", "done", "done", "failed", "cancelled", "queued", "waiting_network"};
-        const char* kinds[] = {"folder_analysis", "procedural", "transcription", "contract_review"};
+        const char* statuses[] = { "done", "done", "done", "failed", "cancelled", "queued", "waiting_network" };
+        const char* kinds[] = { "folder_analysis", "procedural", "transcription", "contract_review" };
         db->transaction([&](storage::DbConnection& conn) {
             for (int i = 0; i < 10000; ++i)
                 conn.execute("INSERT INTO task_queue(kind, payload_json, step, status) VALUES(?,?,?,?)",
-                             {kinds[i % 4], R"({"case_id": 12, "folder": "C:/Дела/Иванов", "files": ["a.pdf", "b.docx"]})",
-                              "summarize", statuses[i % 7]});
+                    { kinds[i % 4], R"({"case_id": 12, "folder": "C:/Дела/Иванов", "files": ["a.pdf", "b.docx"]})",
+                        "summarize", statuses[i % 7] });
         });
     }
     ~Table()
@@ -60,8 +59,8 @@ void BM_TaskQueueList_OneStatusOneKind10000(benchmark::State& state)
 {
     tasks::TaskQueue q(*table().db);
     for (auto _ : state)
-        benchmark::DoNotOptimize(q.list({tasks::TaskStatus::WAITING_NETWORK}, "procedural"));
+        benchmark::DoNotOptimize(q.list({ tasks::TaskStatus::WAITING_NETWORK }, "procedural"));
 }
 BENCHMARK(BM_TaskQueueList_OneStatusOneKind10000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -1,5 +1,7 @@
 #include "tasks/queue.h"
 
+#include "api/errors.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,10 +12,6 @@ using storage::DbRow;
 using util::Json;
 
 namespace {
-
-// The longest wait a task is put off by: the service client's bound on the
-// service's retry_after (30 days), so adding a wait to a clock never overflows.
-constexpr double kMaxWaitSeconds = 30.0 * 86400.0;
 
 Task task_from_row(const DbRow& row)
 {
@@ -30,26 +28,28 @@ Task task_from_row(const DbRow& row)
     return t;
 }
 
-}  // namespace
+} // namespace
 
 QString iso_time(std::chrono::system_clock::time_point t)
 {
     using namespace std::chrono;
     const auto us = floor<microseconds>(t);
     const auto day = floor<days>(us);
-    const year_month_day ymd{day};
-    const hh_mm_ss hms{us - day};
+    const year_month_day ymd { day };
+    const hh_mm_ss hms { us - day };
     return QString::asprintf("%04d-%02u-%02uT%02d:%02d:%02d.%06dZ", static_cast<int>(ymd.year()),
-                             static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                             static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
-                             static_cast<int>(hms.seconds().count()), static_cast<int>(hms.subseconds().count()));
+        static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), static_cast<int>(hms.hours().count()),
+        static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count()),
+        static_cast<int>(hms.subseconds().count()));
 }
 
 double clamp_wait(std::optional<double> seconds)
 {
     if (!seconds || std::isnan(*seconds) || *seconds < 0)
         return 0.0;
-    return std::min(*seconds, kMaxWaitSeconds);
+    // The service client's bound on retry_after: adding a wait to a clock
+    // never overflows.
+    return std::min(*seconds, api::kMaxRetryAfter);
 }
 
 TaskFields& TaskFields::payload(const Json& value)
@@ -88,7 +88,11 @@ TaskFields& TaskFields::error(const std::optional<QString>& value)
     return *this;
 }
 
-TaskQueue::TaskQueue(storage::Database& db, Clock clock) : db_(db), clock_(std::move(clock)) {}
+TaskQueue::TaskQueue(storage::Database& db, Clock clock)
+    : db_(db)
+    , clock_(std::move(clock))
+{
+}
 
 std::chrono::system_clock::time_point TaskQueue::now() const
 {
@@ -98,12 +102,12 @@ std::chrono::system_clock::time_point TaskQueue::now() const
 std::int64_t TaskQueue::enqueue(const QString& kind, const Json& payload, const std::optional<QString>& step)
 {
     return db_.insert("INSERT INTO task_queue(kind, payload_json, step, status) VALUES(?,?,?,?)",
-                      {kind, util::dumps(payload), step, TaskStatus::QUEUED});
+        { kind, util::dumps(payload), step, TaskStatus::QUEUED });
 }
 
 Task TaskQueue::get(std::int64_t task_id) const
 {
-    auto row = db_.query_one("SELECT * FROM task_queue WHERE id=?", {task_id});
+    auto row = db_.query_one("SELECT * FROM task_queue WHERE id=?", { task_id });
     if (!row)
         throw TaskNotFound(task_id);
     return task_from_row(*row);
@@ -111,8 +115,8 @@ Task TaskQueue::get(std::int64_t task_id) const
 
 namespace {
 
-std::pair<std::string, DbParams> update_statement(const TaskFields& fields, const QString& updated_at,
-                                                  std::int64_t task_id, bool unless_cancelled)
+std::pair<std::string, DbParams> update_statement(
+    const TaskFields& fields, const QString& updated_at, std::int64_t task_id, bool unless_cancelled)
 {
     std::string sql = "UPDATE task_queue SET ";
     DbParams params;
@@ -128,10 +132,10 @@ std::pair<std::string, DbParams> update_statement(const TaskFields& fields, cons
         sql += " AND status<>?";
         params.push_back(TaskStatus::CANCELLED);
     }
-    return {std::move(sql), std::move(params)};
+    return { std::move(sql), std::move(params) };
 }
 
-}  // namespace
+} // namespace
 
 void TaskQueue::update(std::int64_t task_id, const TaskFields& fields)
 {
@@ -162,7 +166,7 @@ std::vector<Task> TaskQueue::resumable(std::optional<std::chrono::system_clock::
 {
     const QString now_s = iso_time(now_opt ? *now_opt : now());
     std::vector<Task> out;
-    for (auto& t : list(TaskStatus::RESUMABLE + QStringList{TaskStatus::WAITING_QUOTA})) {
+    for (auto& t : list(TaskStatus::RESUMABLE + QStringList { TaskStatus::WAITING_QUOTA })) {
         const bool has_time = t.next_run_at && !t.next_run_at->isEmpty();
         const bool due = has_time && *t.next_run_at <= now_s;
         if (t.status == TaskStatus::WAITING_QUOTA ? due : (!has_time || due))
@@ -177,11 +181,12 @@ QString TaskQueue::wait_quota(std::int64_t task_id, std::optional<double> retry_
     std::optional<QString> next;
     if (wait != 0.0)
         next = iso_time(now() + std::chrono::microseconds(std::llround(wait * 1e6)));
-    update(task_id, TaskFields()
-                        .status(TaskStatus::WAITING_QUOTA)
-                        .error(QStringLiteral("quota_exceeded"))
-                        .attempts(0)
-                        .next_run_at(next));
+    update(task_id,
+        TaskFields()
+            .status(TaskStatus::WAITING_QUOTA)
+            .error(QStringLiteral("quota_exceeded"))
+            .attempts(0)
+            .next_run_at(next));
     return TaskStatus::WAITING_QUOTA;
 }
 
@@ -197,20 +202,20 @@ QString TaskQueue::schedule_retry(std::int64_t task_id, const QString& error, co
     // retry_after only lengthens the wait; the whole wait stays bounded.
     const double delay = clamp_wait(std::max(clamp_wait(options.retry_after), backoff));
     const auto next = now() + std::chrono::microseconds(std::llround(delay * 1e6));
-    update(task_id, TaskFields()
-                        .status(TaskStatus::WAITING_NETWORK)
-                        .error(error)
-                        .attempts(attempts)
-                        .next_run_at(iso_time(next)));
+    update(task_id,
+        TaskFields().status(TaskStatus::WAITING_NETWORK).error(error).attempts(attempts).next_run_at(iso_time(next)));
     return TaskStatus::WAITING_NETWORK;
 }
 
-void TaskQueue::cancel(std::int64_t task_id) { update(task_id, TaskFields().status(TaskStatus::CANCELLED)); }
+void TaskQueue::cancel(std::int64_t task_id)
+{
+    update(task_id, TaskFields().status(TaskStatus::CANCELLED));
+}
 
 bool TaskQueue::is_cancelled(std::int64_t task_id) const
 {
-    auto row = db_.query_one("SELECT status FROM task_queue WHERE id=?", {task_id});
+    auto row = db_.query_one("SELECT status FROM task_queue WHERE id=?", { task_id });
     return row && row->opt_text("status") == TaskStatus::CANCELLED;
 }
 
-}  // namespace verdolina::tasks
+} // namespace verdolina::tasks

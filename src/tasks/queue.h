@@ -3,6 +3,10 @@
 // All state is in the table, so a task survives a restart and continues from
 // its stored step. The queue has no thread, cache or lock of its own; every
 // call goes to the shared database, whose lock makes each statement atomic.
+#include "storage/database.h"
+#include "util/error.h"
+#include "util/json.h"
+
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -11,10 +15,6 @@
 #include <optional>
 #include <utility>
 #include <vector>
-
-#include "storage/database.h"
-#include "util/error.h"
-#include "util/json.h"
 
 namespace verdolina::tasks {
 
@@ -28,10 +28,10 @@ inline const QString DONE = QStringLiteral("done");
 inline const QString FAILED = QStringLiteral("failed");
 inline const QString CANCELLED = QStringLiteral("cancelled");
 // Every unfinished state.
-inline const QStringList ACTIVE = {QUEUED, RUNNING, WAITING_INPUT, WAITING_NETWORK, WAITING_QUOTA};
+inline const QStringList ACTIVE = { QUEUED, RUNNING, WAITING_INPUT, WAITING_NETWORK, WAITING_QUOTA };
 // The states continued automatically (resumable() adds waiting_quota by its own rule).
-inline const QStringList RESUMABLE = {QUEUED, RUNNING, WAITING_NETWORK};
-}  // namespace TaskStatus
+inline const QStringList RESUMABLE = { QUEUED, RUNNING, WAITING_NETWORK };
+} // namespace TaskStatus
 
 // A snapshot of one row; changing it changes nothing stored.
 struct Task {
@@ -51,7 +51,8 @@ struct Task {
 class TaskNotFound : public Error {
 public:
     explicit TaskNotFound(std::int64_t id)
-        : Error(QStringLiteral("task %1 not found").arg(id)), id_(id)
+        : Error(QStringLiteral("task %1 not found").arg(id))
+        , id_(id)
     {
     }
     std::int64_t id() const noexcept { return id_; }
@@ -94,7 +95,8 @@ public:
     // `clock` stands in for the wall clock (tests); empty means the real one.
     explicit TaskQueue(storage::Database& db, Clock clock = {});
 
-    std::int64_t enqueue(const QString& kind, const util::Json& payload, const std::optional<QString>& step = std::nullopt);
+    std::int64_t enqueue(
+        const QString& kind, const util::Json& payload, const std::optional<QString>& step = std::nullopt);
     // TaskNotFound when no row has the id.
     Task get(std::int64_t task_id) const;
     // Sets the fields and updated_at; an id without a row changes nothing.
@@ -134,4 +136,4 @@ QString iso_time(std::chrono::system_clock::time_point t);
 // negative value count as 0, a huge one is bounded.
 double clamp_wait(std::optional<double> seconds);
 
-}  // namespace verdolina::tasks
+} // namespace verdolina::tasks

@@ -1,12 +1,12 @@
 #pragma once
 // A real encrypted database in a folder of its own, and a wall clock the test
 // moves by hand.
-#include <chrono>
-#include <memory>
-
 #include "storage/database.h"
 #include "support/temp_dir.h"
 #include "tasks/queue.h"
+
+#include <chrono>
+#include <memory>
 
 namespace verdolina::tasks {
 
@@ -18,13 +18,13 @@ inline void PrintTo(const Task& t, std::ostream* os)
         << "}";
 }
 
-}  // namespace verdolina::tasks
+} // namespace verdolina::tasks
 
 namespace verdolina::testing {
 
 struct ManualClock {
-    std::chrono::system_clock::time_point now =
-        std::chrono::sys_days{std::chrono::year{2024} / 5 / 20} + std::chrono::hours(9) + std::chrono::microseconds(250);
+    std::chrono::system_clock::time_point now = std::chrono::sys_days { std::chrono::year { 2024 } / 5 / 20 }
+        + std::chrono::hours(9) + std::chrono::microseconds(250);
     void advance(std::chrono::microseconds d) { now += d; }
     auto fn()
     {
@@ -45,4 +45,4 @@ struct TaskDb {
     }
 };
 
-}  // namespace verdolina::testing
+} // namespace verdolina::testing

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "task_fixtures.h"
 #include "tasks/queue.h"
+
+#include <gtest/gtest.h>
 
 using namespace verdolina;
 using namespace verdolina::tasks;
@@ -14,12 +14,12 @@ class Queue : public ::testing::Test {
 protected:
     vt::TaskDb t;
     vt::ManualClock clock;
-    TaskQueue q{*t.db, clock.fn()};
+    TaskQueue q { *t.db, clock.fn() };
 
     QString at(std::chrono::seconds from_now) const { return iso_time(clock.now + from_now); }
     QString raw(std::int64_t id, const char* column)
     {
-        return t.db->query_one(std::string("SELECT ") + column + " FROM task_queue WHERE id=?", {id})
+        return t.db->query_one(std::string("SELECT ") + column + " FROM task_queue WHERE id=?", { id })
             ->opt_text(column)
             .value_or("<null>");
     }
@@ -29,15 +29,15 @@ TEST_F(Queue, NewTaskReadsBackAsQueuedWithItsPayload)
 {
     const auto payload = util::Json::parse(R"({"folder": "Дело №5", "n": [1, 2]})");
     const auto id = q.enqueue("folder_analysis", payload, QStringLiteral("scan"));
-    EXPECT_EQ(q.get(id), (Task{id, "folder_analysis", payload, QStringLiteral("scan"), "queued", 0, {}, {}}));
+    EXPECT_EQ(q.get(id), (Task { id, "folder_analysis", payload, QStringLiteral("scan"), "queued", 0, {}, {} }));
     EXPECT_EQ(raw(id, "payload_json"), R"({"folder": "Дело №5", "n": [1, 2]})");
     EXPECT_EQ(q.get(q.enqueue("x", util::Json::object())).step, std::nullopt);
 
-    t.db->run("UPDATE task_queue SET payload_json='' WHERE id=?", {id});
+    t.db->run("UPDATE task_queue SET payload_json='' WHERE id=?", { id });
     EXPECT_EQ(q.get(id).payload, util::Json::object());
-    t.db->run("UPDATE task_queue SET payload_json='null' WHERE id=?", {id});
+    t.db->run("UPDATE task_queue SET payload_json='null' WHERE id=?", { id });
     EXPECT_TRUE(q.get(id).payload.is_null());
-    t.db->run("UPDATE task_queue SET payload_json='{bad' WHERE id=?", {id});
+    t.db->run("UPDATE task_queue SET payload_json='{bad' WHERE id=?", { id });
     EXPECT_THROW(q.get(id), nlohmann::json::parse_error);
 }
 
@@ -59,19 +59,19 @@ TEST_F(Queue, MissingRows)
 
 TEST_F(Queue, UpdateWritesTheGivenFieldsAndTheTime)
 {
-    const auto id = q.enqueue("k", {{"a", 1}});
+    const auto id = q.enqueue("k", { { "a", 1 } });
     const QString created_update = raw(id, "updated_at");
     clock.advance(seconds(3));
     q.update(id, TaskFields().error("x").next_run_at(at(seconds(5))).status("anything at all").attempts(4));
-    EXPECT_EQ(q.get(id), (Task{id, "k", {{"a", 1}}, {}, "anything at all", 4, at(seconds(5)), "x"}));
+    EXPECT_EQ(q.get(id), (Task { id, "k", { { "a", 1 } }, {}, "anything at all", 4, at(seconds(5)), "x" }));
     EXPECT_EQ(raw(id, "updated_at"), iso_time(clock.now));
     EXPECT_NE(raw(id, "updated_at"), created_update);
 
     clock.advance(seconds(1));
     q.update(id, TaskFields());
     EXPECT_EQ(raw(id, "updated_at"), "2024-05-20T09:00:04.000250Z");
-    q.update(id, TaskFields().error(std::nullopt).next_run_at(std::nullopt).payload({{"b", "в"}}).step("s"));
-    EXPECT_EQ(q.get(id), (Task{id, "k", {{"b", "в"}}, "s", "anything at all", 4, {}, {}}));
+    q.update(id, TaskFields().error(std::nullopt).next_run_at(std::nullopt).payload({ { "b", "в" } }).step("s"));
+    EXPECT_EQ(q.get(id), (Task { id, "k", { { "b", "в" } }, "s", "anything at all", 4, {}, {} }));
 }
 
 TEST_F(Queue, ConditionalUpdateLeavesACancelledTaskAlone)
@@ -98,32 +98,41 @@ TEST_F(Queue, ListFiltersByStatusAndKind)
             out.push_back(t.id);
         return out;
     };
-    EXPECT_EQ(ids(q.list()), (std::vector<std::int64_t>{a, b, c}));
-    EXPECT_EQ(ids(q.list({}, "")), (std::vector<std::int64_t>{a, b, c}));
-    EXPECT_EQ(ids(q.list({"failed"}, "transcription")), (std::vector<std::int64_t>{a}));
-    EXPECT_EQ(ids(q.list({"queued", "failed"})), (std::vector<std::int64_t>{a, b, c}));
-    EXPECT_EQ(ids(q.list({}, "folder_analysis")), (std::vector<std::int64_t>{b}));
+    EXPECT_EQ(ids(q.list()), (std::vector<std::int64_t> { a, b, c }));
+    EXPECT_EQ(ids(q.list({}, "")), (std::vector<std::int64_t> { a, b, c }));
+    EXPECT_EQ(ids(q.list({ "failed" }, "transcription")), (std::vector<std::int64_t> { a }));
+    EXPECT_EQ(ids(q.list({ "queued", "failed" })), (std::vector<std::int64_t> { a, b, c }));
+    EXPECT_EQ(ids(q.list({}, "folder_analysis")), (std::vector<std::int64_t> { b }));
 }
 
 TEST_F(Queue, ResumableChoosesDueTasks)
 {
     struct Row {
         const char* status;
-        std::optional<int> next_in;  // seconds from now; none = no time
+        std::optional<int> next_in; // seconds from now; none = no time
         bool chosen;
     };
     const Row rows[] = {
-        {"queued", {}, true},          {"running", {}, true},           {"waiting_network", -1, true},
-        {"waiting_network", 0, true},  {"waiting_network", 30, false},  {"queued", 30, false},
-        {"waiting_quota", {}, false},  {"waiting_quota", 0, true},      {"waiting_quota", 1, false},
-        {"waiting_input", {}, false},  {"done", {}, false},             {"failed", -5, false},
-        {"cancelled", {}, false},
+        { "queued", {}, true },
+        { "running", {}, true },
+        { "waiting_network", -1, true },
+        { "waiting_network", 0, true },
+        { "waiting_network", 30, false },
+        { "queued", 30, false },
+        { "waiting_quota", {}, false },
+        { "waiting_quota", 0, true },
+        { "waiting_quota", 1, false },
+        { "waiting_input", {}, false },
+        { "done", {}, false },
+        { "failed", -5, false },
+        { "cancelled", {}, false },
     };
     std::vector<std::int64_t> expected;
     for (const auto& r : rows) {
         const auto id = q.enqueue("k", util::Json::object());
-        q.update(id, TaskFields().status(r.status).next_run_at(r.next_in ? std::optional(at(seconds(*r.next_in)))
-                                                                          : std::nullopt));
+        q.update(id,
+            TaskFields().status(r.status).next_run_at(
+                r.next_in ? std::optional(at(seconds(*r.next_in))) : std::nullopt));
         if (r.chosen)
             expected.push_back(id);
     }
@@ -137,18 +146,18 @@ TEST_F(Queue, ResumableChoosesDueTasks)
 TEST_F(Queue, NetworkRetryBacksOffThenFails)
 {
     const auto id = q.enqueue("k", util::Json::object());
-    for (int wait : {5, 10, 20, 40, 80, 160, 300, 300}) {
+    for (int wait : { 5, 10, 20, 40, 80, 160, 300, 300 }) {
         EXPECT_EQ(q.schedule_retry(id, "network"), "waiting_network");
         EXPECT_EQ(q.get(id).next_run_at, at(seconds(wait)));
     }
     const QString last_wait = *q.get(id).next_run_at;
     EXPECT_EQ(q.schedule_retry(id, "upstream_error"), "failed");
-    EXPECT_EQ(q.get(id), (Task{id, "k", util::Json::object(), {}, "failed", 9, last_wait, "upstream_error"}));
+    EXPECT_EQ(q.get(id), (Task { id, "k", util::Json::object(), {}, "failed", 9, last_wait, "upstream_error" }));
 
     // Stored attempts already at the limit: the next failure fails the task.
     const auto full = q.enqueue("k", util::Json::object());
     q.update(full, TaskFields().attempts(3));
-    EXPECT_EQ(q.schedule_retry(full, "network", {.max_attempts = 3}), "failed");
+    EXPECT_EQ(q.schedule_retry(full, "network", { .max_attempts = 3 }), "failed");
 }
 
 TEST_F(Queue, RetryAfterOnlyLengthensTheWaitAndIsBounded)
@@ -158,28 +167,27 @@ TEST_F(Queue, RetryAfterOnlyLengthensTheWaitAndIsBounded)
         std::chrono::seconds wait;
     };
     const Row rows[] = {
-        {600.0, seconds(600)}, {2.0, seconds(5)},   {0.0, seconds(5)},
-        {-50.0, seconds(5)},   {std::nan(""), seconds(5)},
-        {1e300, seconds(30 * 86400)},  // bounded: no overflow of the clock arithmetic
+        { 600.0, seconds(600) }, { 2.0, seconds(5) }, { 0.0, seconds(5) }, { -50.0, seconds(5) },
+        { std::nan(""), seconds(5) }, { 1e300, seconds(30 * 86400) }, // bounded: no overflow of the clock arithmetic
     };
     for (const auto& r : rows) {
         const auto id = q.enqueue("k", util::Json::object());
-        EXPECT_EQ(q.schedule_retry(id, "rate_limited", {.retry_after = r.retry_after}), "waiting_network");
+        EXPECT_EQ(q.schedule_retry(id, "rate_limited", { .retry_after = r.retry_after }), "waiting_network");
         EXPECT_EQ(q.get(id).next_run_at, at(r.wait)) << r.retry_after.value_or(-1);
     }
     const auto id = q.enqueue("k", util::Json::object());
     q.update(id, TaskFields().attempts(5000));
-    EXPECT_EQ(q.schedule_retry(id, "network", {.max_attempts = 1 << 30}), "waiting_network");
+    EXPECT_EQ(q.schedule_retry(id, "network", { .max_attempts = 1 << 30 }), "waiting_network");
     EXPECT_EQ(q.get(id).next_run_at, at(seconds(300)));
 }
 
 TEST_F(Queue, QuotaWaitUntilTheServicesTime)
 {
-    for (std::optional<double> none : {std::optional<double>(), std::optional(0.0), std::optional(-3.0)}) {
+    for (std::optional<double> none : { std::optional<double>(), std::optional(0.0), std::optional(-3.0) }) {
         const auto id = q.enqueue("k", util::Json::object());
         q.update(id, TaskFields().attempts(3).status("running"));
         EXPECT_EQ(q.wait_quota(id, none), "waiting_quota");
-        EXPECT_EQ(q.get(id), (Task{id, "k", util::Json::object(), {}, "waiting_quota", 0, {}, "quota_exceeded"}));
+        EXPECT_EQ(q.get(id), (Task { id, "k", util::Json::object(), {}, "waiting_quota", 0, {}, "quota_exceeded" }));
     }
     const auto id = q.enqueue("k", util::Json::object());
     q.update(id, TaskFields().status("running"));
@@ -198,10 +206,10 @@ TEST_F(Queue, CancelAndTimes)
     const auto id = q.enqueue("k", util::Json::object());
     q.update(id, TaskFields().status("done").step("done").attempts(2).error("e"));
     q.cancel(id);
-    EXPECT_EQ(q.get(id), (Task{id, "k", util::Json::object(), "done", "cancelled", 2, {}, "e"}));
+    EXPECT_EQ(q.get(id), (Task { id, "k", util::Json::object(), "done", "cancelled", 2, {}, "e" }));
     EXPECT_TRUE(q.is_cancelled(id));
-    EXPECT_EQ(iso_time(std::chrono::sys_days{std::chrono::year{2024} / 1 / 2} + std::chrono::microseconds(7)),
-              "2024-01-02T00:00:00.000007Z");
+    EXPECT_EQ(iso_time(std::chrono::sys_days { std::chrono::year { 2024 } / 1 / 2 } + std::chrono::microseconds(7)),
+        "2024-01-02T00:00:00.000007Z");
 }
 
-}  // namespace
+} // namespace
