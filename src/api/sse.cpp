@@ -130,10 +130,9 @@ std::size_t SSEParser::pending_bytes() const noexcept
 
 StreamEvent SSEParser::dispatch()
 {
-    std::string text;
-    for (std::size_t i = 0; i < data_.size(); ++i) {
-        if (i)
-            text += '\n';
+    std::string text = data_.empty() ? std::string() : std::move(data_.front());
+    for (std::size_t i = 1; i < data_.size(); ++i) {
+        text += '\n';
         text += data_[i];
     }
     StreamEvent ev{std::move(event_), util::Json::object()};
@@ -167,19 +166,34 @@ std::vector<StreamEvent> parse_lines(const std::vector<std::string>& lines)
 
 void EventStream::feed(std::string_view chunk, const EventSink& sink)
 {
-    for (char c : chunk) {
-        if (after_cr_) {
-            after_cr_ = false;
-            if (c == '\n')
-                continue;  // the LF of a CRLF pair
+    std::size_t i = 0;
+    if (after_cr_ && !chunk.empty()) {
+        after_cr_ = false;
+        if (chunk.front() == '\n')
+            i = 1;  // the LF of a CRLF pair
+    }
+    while (i < chunk.size()) {
+        std::size_t end = i;
+        while (end < chunk.size() && chunk[end] != '\n' && chunk[end] != '\r')
+            ++end;
+        if (end == chunk.size()) {
+            line_.append(chunk.substr(i));
+            return;
         }
-        if (c == '\r') {
-            line_done(sink);
-            after_cr_ = true;
-        } else if (c == '\n') {
-            line_done(sink);
+        // A line wholly inside this chunk goes to the parser without a copy.
+        if (line_.empty()) {
+            if (auto ev = parser_.feed_line(chunk.substr(i, end - i)))
+                sink(*ev);
         } else {
-            line_ += c;
+            line_.append(chunk.substr(i, end - i));
+            line_done(sink);
+        }
+        i = end + 1;
+        if (chunk[end] == '\r') {
+            if (i == chunk.size())
+                after_cr_ = true;
+            else if (chunk[i] == '\n')
+                ++i;
         }
     }
 }

@@ -1,14 +1,12 @@
 #include "api/tokens.h"
 
 #include <QByteArray>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
-#include <system_error>
 
 #include "logs/log.h"
 #include "platform/crypto.h"
 #include "platform/protect.h"
+#include "storage/atomic_file.h"
 
 namespace verdolina::api {
 
@@ -86,13 +84,6 @@ std::optional<QString> string_member(const util::Json& obj, const char* key)
 
 }  // namespace
 
-fs::path tmp_sibling(const fs::path& target)
-{
-    fs::path tmp = target;
-    tmp.replace_extension(".tmp");
-    return tmp;
-}
-
 AuthInfo AuthInfo::from_response(const util::Json& reply)
 {
     return AuthInfo{string_member(reply, "access_token"), string_member(reply, "refresh_token")};
@@ -156,17 +147,7 @@ void TokenStore::save_locked()
     }
     if (path_.has_parent_path())
         fs::create_directories(path_.parent_path());
-    const std::string text = util::dumps(util::Json{{"refresh_protected", value}});
-    const fs::path tmp = tmp_sibling(path_);
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out)
-            throw fs::filesystem_error("cannot write the token file", tmp,
-                std::make_error_code(std::errc::io_error));
-    }
-    fs::rename(tmp, path_);
+    storage::replace_file(path_, QByteArray::fromStdString(util::dumps(util::Json{{"refresh_protected", value}})));
 }
 
 void TokenStore::clear_locked()
@@ -183,12 +164,7 @@ void TokenStore::load()
     if (path_.empty() || !fs::exists(path_, ec))
         return;
     try {
-        std::ifstream in(path_, std::ios::binary);
-        if (!in)
-            throw std::runtime_error("auth file cannot be opened");
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad())
-            throw std::runtime_error("auth file cannot be read");
+        const std::string text = storage::read_file(path_).toStdString();
         // The file is written without a byte-order mark; one at the start is
         // damage, although the JSON reader would skip it.
         if (text.rfind("\xEF\xBB\xBF", 0) == 0)

@@ -3,6 +3,7 @@
 // refresh token survives restarts in "auth.bin", protected for the current
 // user account (platform::protect) and Base64-encoded:
 //     {"refresh_protected": "<base64 of the protected blob>"}   or null
+// The file is replaced whole through "auth.tmp" (storage::replace_file).
 // A token file that cannot be read means signed out: it is deleted with the
 // warning "auth file unreadable: cleared, signed out", and nothing is raised.
 //
@@ -63,9 +64,5 @@ private:
     mutable std::recursive_mutex mutex_;
     AuthInfo info_;
 };
-
-// The temporary sibling of a file replaced whole: the suffix replaced by
-// ".tmp" ("auth.bin" is written as "auth.tmp").
-std::filesystem::path tmp_sibling(const std::filesystem::path& target);
 
 }  // namespace verdolina::api

@@ -148,10 +148,3 @@ TEST_F(TokenStoreTest, ClearAndMemoryOnlyStore)
     EXPECT_FALSE(memory.refresh_token());
     EXPECT_TRUE(fs::is_empty(tmp / "data"));
 }
-
-TEST(TokenFiles, TemporarySiblingReplacesTheSuffix)
-{
-    EXPECT_EQ(tmp_sibling("/d/auth.bin"), fs::path("/d/auth.tmp"));
-    EXPECT_EQ(tmp_sibling("/d/keys/db.key"), fs::path("/d/keys/db.tmp"));
-    EXPECT_EQ(tmp_sibling("/d/noext"), fs::path("/d/noext.tmp"));
-}

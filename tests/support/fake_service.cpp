@@ -214,6 +214,9 @@ FakeService::FakeService(Scheme scheme) : scheme_(scheme)
     server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
     server_->set_keep_alive_max_count(100000);
     server_->set_keep_alive_timeout(2);
+    // Headers and body go out in separate writes; without this each kept-alive
+    // answer would wait for the client's delayed acknowledgement.
+    server_->set_tcp_nodelay(true);
 
     auto serve = [this](const httplib::Request& req, httplib::Response& res) {
         ReceivedRequest rec;
