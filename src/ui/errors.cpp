@@ -1,5 +1,6 @@
 #include "ui/errors.h"
 
+#include "api/errors.h"
 #include "logs/log.h"
 #include "ui/msg.h"
 #include "util/error.h"
@@ -95,8 +96,14 @@ Hook* installed_hook()
 ErrorFacts error_facts(const std::exception& e)
 {
     ErrorFacts f;
-    f.kind = kind_of(QString::fromLatin1(exception_type_name(e)));
     f.message = own_message(e);
+    // Every kind of ApiError by its class, whatever name a kind gives itself.
+    if (const auto* api = dynamic_cast<const api::ApiError*>(&e)) {
+        f.kind = dynamic_cast<const api::NetworkUnavailable*>(&e) ? ErrorKind::Network : ErrorKind::Api;
+        f.code = api->code();
+        return f;
+    }
+    f.kind = kind_of(QString::fromLatin1(exception_type_name(e)));
     return f;
 }
 

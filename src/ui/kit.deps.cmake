@@ -1,6 +1,7 @@
-# The kit: the drop-down arrow of the style sheet as a Qt resource, and
-# Boost.Stacktrace (with libbacktrace for file and line) for the frames that
-# the unhandled-exception hook logs.
+# The kit: the service client (its errors become user texts), the drop-down
+# arrow of the style sheet as a Qt resource, and Boost.Stacktrace (with
+# libbacktrace for file and line) for the frames that the unhandled-exception
+# hook logs.
 if(NOT TARGET verdolina_ui_assets)
   add_library(verdolina_ui_assets STATIC)
   target_link_libraries(verdolina_ui_assets PUBLIC Qt6::Core)
@@ -10,4 +11,4 @@ if(NOT TARGET verdolina_ui_assets)
     FILES "${CMAKE_CURRENT_LIST_DIR}/assets/arrow-down.svg")
 endif()
 find_package(boost_stacktrace_backtrace 1.74 REQUIRED CONFIG)
-list(APPEND VERDOLINA_UI_DEPS verdolina_ui_assets Boost::stacktrace_backtrace backtrace ${CMAKE_DL_LIBS})
+list(APPEND VERDOLINA_UI_DEPS verdolina_api verdolina_ui_assets Boost::stacktrace_backtrace backtrace ${CMAKE_DL_LIBS})

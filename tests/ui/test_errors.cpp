@@ -1,5 +1,6 @@
 // User texts by code and exception kind, and the hook that catches an
 // exception escaping a handler at the application's event dispatch.
+#include "api/errors.h"
 #include "logs/log.h"
 #include "support/temp_dir.h"
 #include "ui/application.h"
