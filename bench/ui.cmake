@@ -1,2 +1,2 @@
-# GUI kit: the background-task box's cost per progress event.
-verdolina_bench(ui SOURCES "${CMAKE_CURRENT_LIST_DIR}/ui_task_box.cpp" DEPS verdolina_ui)
+# GUI kit: the task box per progress event; the main window built and shown.
+verdolina_bench(ui SOURCES "${CMAKE_CURRENT_LIST_DIR}/ui_kit.cpp" DEPS verdolina_ui)

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QTabBar>
 #include <QTableWidget>
@@ -205,7 +206,23 @@ CurrentPageStack::CurrentPageStack(QWidget* parent)
 QSize CurrentPageStack::minimumSizeHint() const
 {
     const QWidget* page = currentWidget();
-    return page ? page_min(page) : QStackedWidget::minimumSizeHint();
+    if (!page)
+        return QStackedWidget::minimumSizeHint();
+    QSize m = page_min(page);
+    // The stack reports no height-for-width of its own, so a page of
+    // word-wrapped text would be squeezed below the height its text needs
+    // at the present width and the lines would overlap; its minimum height
+    // is at least that height.
+    if (page->hasHeightForWidth() && width() > 0)
+        m.setHeight(std::max(m.height(), page->heightForWidth(width())));
+    return m;
+}
+
+void CurrentPageStack::resizeEvent(QResizeEvent* event)
+{
+    QStackedWidget::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width())
+        updateGeometry();
 }
 
 QSize CurrentPageStack::sizeHint() const

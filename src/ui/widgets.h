@@ -121,6 +121,9 @@ public:
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return false; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 // Its minimum size follows the open tab.

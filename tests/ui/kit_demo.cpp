@@ -1,7 +1,8 @@
-// Shows the kit as a lawyer would see it and saves screenshots: a page in
-// the dark-panel-and-work-area frame with the task box, a notice bar,
-// banners, buttons, a record table and a form, plus a question box and the
-// placeholder page. Usage: ui_kit_demo OUTPUT_DIR (see scripts/screenshot).
+// Shows the kit as a lawyer would see it and saves screenshots: the main
+// window with the task box, notice bars, and a page of banners, buttons, a
+// record table and a form; a placeholder page; the window at its minimum
+// size; a question box and the error box. Usage: ui_kit_demo OUTPUT_DIR (see scripts/screenshot).
+#include "ui/main_window.h"
 #include "ui/msg.h"
 #include "ui/notice_bar.h"
 #include "ui/pages/stub.h"
@@ -49,44 +50,6 @@ TaskBoxSource demo_tasks()
     return s;
 }
 
-QWidget* sidebar()
-{
-    auto* panel = new QFrame;
-    panel->setObjectName("Sidebar");
-    panel->setFixedWidth(260);
-    auto* lay = new QVBoxLayout(panel);
-    lay->setContentsMargins(0, 18, 0, 14);
-    lay->setSpacing(6);
-    auto* app_title = new QLabel("Вердолина");
-    app_title->setObjectName("AppTitle");
-    app_title->setContentsMargins(22, 0, 12, 0);
-    auto* subtitle = new QLabel("Данные хранятся только на этом ПК");
-    subtitle->setObjectName("AppSubtitle");
-    subtitle->setContentsMargins(22, 0, 12, 10);
-    lay->addWidget(app_title);
-    lay->addWidget(subtitle);
-    auto* nav = new QListWidget;
-    nav->setObjectName("NavList");
-    for (const char* item : kNav)
-        nav->addItem(item);
-    nav->setCurrentRow(0);
-    lay->addWidget(nav, 1);
-    auto* bottom = new QVBoxLayout;
-    bottom->setContentsMargins(12, 0, 12, 0);
-    bottom->setSpacing(8);
-    auto* box = new TaskWidget(demo_tasks());
-    box->on_progress(TaskProgress { 12, "Распознавание страниц", 41.7, "running", "стр. 14 из 32" });
-    bottom->addWidget(box);
-    auto* version = new QPushButton("Версия 0.6.1 · проверить обновления");
-    version->setFlat(true);
-    version->setStyleSheet(
-        "QPushButton { color: #8b94a8; font-size: 8pt; border: none; background: transparent; text-align: left; "
-        "padding: 2px 0; }");
-    bottom->addWidget(version);
-    lay->addLayout(bottom);
-    return panel;
-}
-
 QWidget* cases_page()
 {
     auto* page = new QWidget;
@@ -127,28 +90,24 @@ QWidget* cases_page()
     return page;
 }
 
-QWidget* frame()
+// The main window over demo services: the cases page drawn from the kit,
+// stub pages elsewhere, a task in progress and the deadline bar shown.
+MainWindow* frame()
 {
-    auto* window = new QWidget;
-    window->setObjectName("Workspace");
-    window->resize(1320, 840);
-    auto* lay = new QHBoxLayout(window);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    lay->addWidget(sidebar());
-    auto* work = new QWidget;
-    work->setObjectName("Workspace");
-    auto* wlay = new QVBoxLayout(work);
-    wlay->setContentsMargins(0, 0, 0, 0);
-    auto* bars = new QVBoxLayout;
-    bars->setContentsMargins(28, 10, 28, 0);
-    auto* deadline = new NoticeBar("Календарь сроков", [] {});
-    bars->addWidget(deadline);
-    deadline->show_text("Сегодня истекает 1 срок, на этой неделе — ещё 2.", "danger");
-    wlay->addLayout(bars);
-    wlay->addWidget(cases_page(), 1);
-    lay->addWidget(work, 1);
-    return window;
+    WindowServices svc;
+    svc.tasks = demo_tasks();
+    svc.running = [] { return QSet<qint64>(); };
+    svc.run_task = [](qint64) {};
+    svc.resume_all = [] {};
+    svc.close_to_tray = [] { return false; };
+    svc.has_profile = [] { return true; };
+    svc.make_page = [](const QString& key) { return key == "cases" ? cases_page() : nullptr; };
+    auto* w = new MainWindow(std::move(svc), "0.6.1");
+    w->task_widget->on_progress(TaskProgress { 12, "Распознавание страниц", 41.7, "running", "стр. 14 из 32" });
+    w->deadline_bar->show_text("Сегодня истекает 1 срок, на этой неделе — ещё 2.", "danger");
+    w->update_ready(
+        "Загружена новая версия 0.7.0. Обновление установится автоматически при выходе из программы.", "0.7.0");
+    return w;
 }
 
 bool save(QWidget* w, const QString& path)
@@ -173,10 +132,17 @@ int main(int argc, char** argv)
     QDir().mkpath(out);
     bool ok = true;
 
-    QWidget* window = frame();
+    MainWindow* window = frame();
     window->show();
     QApplication::processEvents();
     ok &= save(window, out + "/kit_frame.png");
+    window->go("practice");
+    QApplication::processEvents();
+    ok &= save(window, out + "/kit_frame_stub.png");
+    window->go("cases");
+    window->resize(window->minimumSize());
+    QApplication::processEvents();
+    ok &= save(window, out + "/kit_frame_min.png");
 
     StubPage stub("Судебная практика", "Поиск и анализ судебной практики по делу появится в следующем выпуске.");
     stub.resize(900, 400);

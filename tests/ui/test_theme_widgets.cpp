@@ -29,6 +29,11 @@ QApplication* themed_app()
     return app;
 }
 
+int page_min_height(QWidget* w)
+{
+    return w->minimumSizeHint().expandedTo(w->minimumSize()).height();
+}
+
 QColor pixel(QWidget* w, int x, int y)
 {
     return w->grab().toImage().pixelColor(x, y);
@@ -233,6 +238,20 @@ TEST(Widgets, PageStackAndTabsFollowCurrentPage)
     stack.setCurrentIndex(1);
     EXPECT_EQ(stack.minimumSizeHint().height(), 50);
     EXPECT_FALSE(stack.hasHeightForWidth());
+
+    // A page of wrapped text is never given less height than its lines need
+    // at the stack's width.
+    CurrentPageStack narrow;
+    auto* wrapped = new QWidget;
+    auto* lay = new QVBoxLayout(wrapped);
+    auto* text = new QLabel(QString("Сведения о сторонах заполнены. Сроки рассчитаны по календарю. ").repeated(4));
+    text->setWordWrap(true);
+    lay->addWidget(text);
+    narrow.addWidget(wrapped);
+    narrow.resize(200, 10);
+    narrow.show();
+    ASSERT_GT(wrapped->heightForWidth(200), page_min_height(wrapped));
+    EXPECT_GE(narrow.minimumSizeHint().height(), wrapped->heightForWidth(200));
 
     CurrentPageTabs tabs;
     auto* page = new QWidget;

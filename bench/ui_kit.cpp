@@ -1,5 +1,7 @@
-// GUI-thread time per progress event of the background-task box: the slot
-// alone, and the slot with the relayout and repaint it causes on a shown box.
+// GUI-thread time per progress event of the background-task box (the slot
+// alone, and with the relayout and repaint it causes on a shown box); and
+// the main window with its nine pages built, shown and painted once.
+#include "ui/main_window.h"
 #include "ui/sidebar.h"
 #include "ui/theme.h"
 
@@ -68,7 +70,28 @@ void BM_TaskBoxProgressShown(benchmark::State& state)
     run(state, true);
 }
 
+// Placeholder pages stand for the pages that have not landed, so this is
+// the frame's own share of the time to the shown window.
+void BM_MainWindowShown(benchmark::State& state)
+{
+    app();
+    for (auto _ : state) {
+        WindowServices svc;
+        svc.tasks = source();
+        svc.running = [] { return QSet<qint64>(); };
+        svc.run_task = [](qint64) {};
+        svc.resume_all = [] {};
+        svc.close_to_tray = [] { return false; };
+        svc.has_profile = [] { return true; };
+        MainWindow w(std::move(svc), "0.6.1");
+        w.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(w.isVisible());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_TaskBoxProgress)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TaskBoxProgressShown)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainWindowShown)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,358 @@
+#include "ui/main_window.h"
+
+#include "ui/msg.h"
+#include "ui/notice_bar.h"
+#include "ui/pages/stub.h"
+#include "ui/tray.h"
+#include "ui/widgets.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace verdolina::ui {
+
+namespace {
+
+// What each placeholder page says until its subsystem supplies the page.
+const char* stub_description(const QString& key)
+{
+    static const std::map<QString, const char*> texts = {
+        { "cases", "Список дел с поиском и фильтрами и карточка дела с событиями, документами и сроками." },
+        { "calendar", "Процессуальные сроки по событиям дел и напоминания о них." },
+        { "summarize", "Анализ документов папки дела: распознавание, обезличивание и сводка по делу." },
+        { "create", "Документы из каталога с заполнением по данным дела." },
+        { "contract", "Проверка договора с правками в режиме исправлений и отчётом." },
+        { "practice", "Поиск судебной практики и оценка её применимости к делу." },
+        { "transcribe", "Расшифровка аудиозаписей заседаний с разметкой говорящих." },
+        { "parties", "Справочник сторон и участников дел." },
+        { "profile", "Данные юриста, напоминания, фоновая работа и резервная копия." },
+    };
+    auto it = texts.find(key);
+    return it == texts.end() ? "" : it->second;
+}
+
+QLabel* panel_label(const char* text, const char* object_name, const QMargins& margins)
+{
+    auto* l = new QLabel(QString::fromUtf8(text));
+    l->setObjectName(QString::fromLatin1(object_name));
+    l->setContentsMargins(margins);
+    return l;
+}
+
+} // namespace
+
+MainWindow::MainWindow(WindowServices services, const QString& version, TimerFactory timers)
+    : QMainWindow(nullptr)
+    , svc_(std::move(services))
+{
+    setWindowTitle(QStringLiteral("Вердолина"));
+    resize(1320, 840);
+    setMinimumSize(980, 620);
+
+    auto* central = new QWidget;
+    auto* root = new QHBoxLayout(central);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto* panel = new QFrame;
+    panel->setObjectName(QStringLiteral("Sidebar"));
+    panel->setFixedWidth(260);
+    auto* side = new QVBoxLayout(panel);
+    side->setContentsMargins(0, 18, 0, 14);
+    side->setSpacing(6);
+    side->addWidget(panel_label("Вердолина", "AppTitle", { 22, 0, 12, 0 }));
+    side->addWidget(panel_label("Данные хранятся только на этом ПК", "AppSubtitle", { 22, 0, 12, 10 }));
+
+    nav = new QListWidget;
+    nav->setObjectName(QStringLiteral("NavList"));
+    nav->setAccessibleName(QStringLiteral("Меню"));
+    for (int n = 1; n <= NAV_SIZE; ++n) {
+        const QString label = QString::fromUtf8(NAV[n - 1].label);
+        auto* item = new QListWidgetItem(label);
+        item->setToolTip(label + QStringLiteral(" (Ctrl+") + QString::number(n) + QLatin1Char(')'));
+        nav->addItem(item);
+    }
+    side->addWidget(nav, 1);
+
+    task_widget = new TaskWidget(svc_.tasks, nullptr, std::move(timers));
+    connect(task_widget, &TaskWidget::continue_requested, this, &MainWindow::continue_task);
+    auto* bottom = new QVBoxLayout;
+    bottom->setContentsMargins(12, 0, 12, 0);
+    bottom->setSpacing(8);
+    bottom->addWidget(task_widget);
+
+    btn_version = new QPushButton(QStringLiteral("Версия ") + version + QStringLiteral(" · проверить обновления"));
+    btn_version->setFlat(true);
+    btn_version->setCursor(Qt::PointingHandCursor);
+    btn_version->setStyleSheet(QStringLiteral(
+        "QPushButton { color: #8b94a8; font-size: 8pt; border: none; background: transparent; text-align: left; "
+        "padding: 2px 0; } QPushButton:hover { color: #c7cede; text-decoration: underline; }"));
+    connect(btn_version, &QPushButton::clicked, this, [this] {
+        if (svc_.check_updates)
+            svc_.check_updates();
+    });
+    bottom->addWidget(btn_version);
+    side->addLayout(bottom);
+    root->addWidget(panel);
+
+    auto* work = new QWidget;
+    work->setObjectName(QStringLiteral("Workspace"));
+    auto* work_lay = new QVBoxLayout(work);
+    work_lay->setContentsMargins(0, 0, 0, 0);
+    work_lay->setSpacing(0);
+    auto* bars = new QVBoxLayout;
+    bars->setContentsMargins(28, 10, 28, 0);
+    bars->setSpacing(6);
+    deadline_bar = new NoticeBar(QStringLiteral("Календарь сроков"), [this] { go(QStringLiteral("calendar")); });
+    watch_bar = new NoticeBar(QStringLiteral("Открыть дело"), [this] { watch_bar_clicked(); });
+    backup_bar = new NoticeBar(QStringLiteral("Создать копию…"), [this] { backup_bar_clicked(); });
+    update_bar = new NoticeBar(QStringLiteral("Перезапустить"), [this] {
+        if (svc_.restart_update)
+            svc_.restart_update();
+    });
+    // The update bar, when shown, stands on top.
+    for (NoticeBar* bar : { update_bar, deadline_bar, watch_bar, backup_bar })
+        bars->addWidget(bar);
+    work_lay->addLayout(bars);
+
+    stack = new CurrentPageStack;
+    stack->setObjectName(QStringLiteral("Workspace"));
+    page_scroll = new QScrollArea;
+    page_scroll->setObjectName(QStringLiteral("Workspace"));
+    page_scroll->setWidgetResizable(true);
+    page_scroll->setFrameShape(QFrame::NoFrame);
+    auto* holder = new QWidget;
+    holder->setObjectName(QStringLiteral("Workspace"));
+    auto* holder_lay = new QVBoxLayout(holder);
+    holder_lay->setContentsMargins(0, 0, 0, 0);
+    holder_lay->addWidget(stack);
+    page_scroll->setWidget(holder);
+    work_lay->addWidget(page_scroll, 1);
+
+    // Every page is built up front: a switch only changes the current index.
+    for (const NavEntry& e : NAV) {
+        const QString key = QString::fromLatin1(e.key);
+        QWidget* page = svc_.make_page ? svc_.make_page(key) : nullptr;
+        if (!page)
+            page = new StubPage(QString::fromUtf8(e.label), QString::fromUtf8(stub_description(key)));
+        pages[key] = page;
+    }
+    for (const NavEntry& e : NAV)
+        stack->addWidget(pages[QString::fromLatin1(e.key)]);
+
+    root->addWidget(work, 1);
+    setCentralWidget(central);
+
+    connect(nav, &QListWidget::currentRowChanged, stack, &QStackedWidget::setCurrentIndex);
+    for (int i = 0; i < NAV_SIZE; ++i) {
+        auto* sc = new QShortcut(QKeySequence(QStringLiteral("Ctrl+") + QString::number(i + 1)), this);
+        connect(sc, &QShortcut::activated, this, [this, i] { go_index(i); });
+    }
+    nav->setCurrentRow(0);
+
+    tray = new Tray(this, windowIcon());
+    connect(tray, &Tray::message_clicked, this, &MainWindow::on_tray_message);
+    connect(tray, &Tray::open_requested, this, &MainWindow::show_from_tray);
+    connect(tray, &Tray::calendar_requested, this, [this] {
+        show_from_tray();
+        go(QStringLiteral("calendar"));
+    });
+    connect(tray, &Tray::quit_requested, this, &MainWindow::quit_app);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::go(const QString& key)
+{
+    for (int i = 0; i < NAV_SIZE; ++i)
+        if (key == QLatin1String(NAV[i].key)) {
+            go_index(i);
+            return;
+        }
+    // Every caller passes a menu key; another is a programming error.
+    throw std::invalid_argument("unknown page key: " + key.toStdString());
+}
+
+void MainWindow::go_index(int i)
+{
+    nav->setCurrentRow(i);
+    nav->setFocus();
+}
+
+QString MainWindow::current_key() const
+{
+    const int row = nav->currentRow();
+    return row >= 0 && row < NAV_SIZE ? QString::fromLatin1(NAV[row].key) : QString();
+}
+
+bool MainWindow::open_case(qint64 case_id, const QString& description, const std::optional<QString>& tab)
+{
+    go(QStringLiteral("cases"));
+    if (!svc_.open_case_in_card)
+        return true;
+    if (!svc_.open_case_in_card(case_id, description.isEmpty() ? std::nullopt : std::optional<QString>(description)))
+        return false;
+    if (tab && !tab->isEmpty() && svc_.select_card_tab)
+        svc_.select_card_tab(*tab);
+    return true;
+}
+
+void MainWindow::open_transcription(std::optional<qint64> case_id)
+{
+    go(QStringLiteral("transcribe"));
+    if (svc_.open_transcription_for)
+        svc_.open_transcription_for(case_id);
+}
+
+void MainWindow::continue_task(qint64 task_id)
+{
+    const std::optional<TaskInfo> task = svc_.tasks.get_task(task_id);
+    if (!task)
+        return; // deleted meanwhile
+    if (task->kind == QLatin1String("folder_analysis") || task->kind == QLatin1String("contract_review")) {
+        if (svc_.continue_in_flow)
+            svc_.continue_in_flow(task->kind, task_id);
+        return;
+    }
+    svc_.run_task(task_id);
+}
+
+void MainWindow::show_from_tray()
+{
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::on_tray_message(const QVariant& payload)
+{
+    show_from_tray();
+    if (!payload.canConvert<TrayPayload>())
+        return;
+    const auto p = payload.value<TrayPayload>();
+    const bool has_case = p.id && *p.id != 0;
+    if (p.kind == QLatin1String(PAYLOAD_CASE) && has_case)
+        open_case(*p.id, {}, QStringLiteral("deadlines"));
+    else if (p.kind == QLatin1String(PAYLOAD_TASK) && has_case)
+        open_case(*p.id, {}, QStringLiteral("crm"));
+    else if (p.kind == QLatin1String(PAYLOAD_TASK)) {
+        go(QStringLiteral("cases"));
+        if (svc_.show_case_list)
+            svc_.show_case_list();
+    } else if (p.kind == QLatin1String(PAYLOAD_CALENDAR))
+        go(QStringLiteral("calendar"));
+    else if (p.kind == QLatin1String(PAYLOAD_WATCH) && has_case && svc_.show_watch)
+        svc_.show_watch(*p.id);
+}
+
+void MainWindow::update_ready(const QString& bar_text, const QString& version)
+{
+    update_bar->show_text(bar_text, QStringLiteral("info"));
+    if (!isVisible())
+        tray->notify(QStringLiteral("Загружено обновление"),
+            QStringLiteral("Версия ") + version + QStringLiteral(" установится при выходе из программы."));
+}
+
+void MainWindow::update_watch_bar()
+{
+    if (!svc_.watch_summary)
+        return;
+    const auto [case_id, text] = svc_.watch_summary();
+    watch_bar->setProperty("case_id", case_id ? QVariant(*case_id) : QVariant());
+    watch_bar->show_text(text, QStringLiteral("info"));
+}
+
+void MainWindow::watch_bar_clicked()
+{
+    const QVariant id = watch_bar->property("case_id");
+    if (id.isValid() && id.toLongLong() != 0 && svc_.show_watch)
+        svc_.show_watch(id.toLongLong());
+}
+
+void MainWindow::update_backup_bar()
+{
+    if (svc_.backup_due && svc_.backup_due()) {
+        const bool before = svc_.has_backup && svc_.has_backup();
+        backup_bar->show_text((before ? QStringLiteral("Резервная копия данных давно не создавалась. ")
+                                      : QStringLiteral("Резервная копия данных ещё не создавалась. "))
+                + QStringLiteral("Создайте копию и храните её отдельно от компьютера."),
+            QStringLiteral("info"));
+        return;
+    }
+    backup_bar->hide();
+}
+
+void MainWindow::backup_bar_clicked()
+{
+    go(QStringLiteral("profile"));
+    if (svc_.create_backup)
+        svc_.create_backup();
+}
+
+void MainWindow::on_data_changed(const QString& kind)
+{
+    if (kind == QLatin1String("backup"))
+        update_backup_bar();
+}
+
+void MainWindow::start()
+{
+    if (!svc_.has_profile())
+        go(QStringLiteral("profile"));
+    svc_.resume_all();
+    for (const auto& fn : svc_.start_services)
+        fn();
+    update_backup_bar();
+}
+
+void MainWindow::closeEvent(QCloseEvent* ev)
+{
+    if (!quitting && tray->available() && !svc_.tasks.closed() && svc_.close_to_tray()) {
+        ev->ignore();
+        hide();
+        if (!tray_hint_shown) {
+            tray_hint_shown = true;
+            tray->notify(QStringLiteral("Программа работает в трее"),
+                QStringLiteral("Напоминания о сроках и наблюдение за папками дел продолжают работать. "
+                               "Выход — правой кнопкой по значку → «Выход»."));
+        }
+        return;
+    }
+    // A close refused below leaves no quitting mark behind.
+    quitting = false;
+    if (svc_.confirm_leave && !svc_.confirm_leave()) {
+        ev->ignore();
+        return;
+    }
+    bool busy = false;
+    for (const TaskInfo& t : svc_.tasks.active_tasks())
+        busy = busy || t.status == QLatin1String("running");
+    if (!busy)
+        busy = !svc_.running().isEmpty();
+    if (busy && !msg::ask(this, RUNNING_TASK_QUESTION)) {
+        ev->ignore();
+        return;
+    }
+    for (const auto& fn : svc_.stop_services)
+        fn();
+    tray->hide();
+    ev->accept();
+    if (quit_on_close)
+        QApplication::quit();
+}
+
+void MainWindow::quit_app()
+{
+    quitting = true;
+    show_from_tray();
+    close();
+}
+
+} // namespace verdolina::ui

@@ -1,0 +1,155 @@
+#pragma once
+// The one top-level window: the dark menu panel on the left (title, the menu
+// of nine pages, the background-task box, the version button) and the work
+// area with four notice bars above the page stack. Pages switch by key, row
+// or Ctrl+1..9; tray clicks, notice bars and screens all navigate through
+// the window's operations, never through the stack itself.
+//
+// The window reads the application context only through WindowServices, so
+// it stands before every neighbour exists: a page that no subsystem supplies
+// yet is a StubPage, and an absent service leaves its part of the window
+// idle (a bar that is never fed, a step of start or exit that is skipped).
+#include "ui/sidebar.h"
+#include "ui/timer.h"
+
+#include <QMainWindow>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+class QCloseEvent;
+class QListWidget;
+class QPushButton;
+class QScrollArea;
+
+namespace verdolina::ui {
+
+class CurrentPageStack;
+class NoticeBar;
+class Tray;
+
+struct NavEntry {
+    const char* key;
+    const char* label; // UTF-8
+};
+
+// The menu in order; the key names the page throughout the system.
+inline constexpr NavEntry NAV[] = {
+    { "cases", "Мои дела" },
+    { "calendar", "Календарь сроков" },
+    { "summarize", "Анализ папки дела" },
+    { "create", "Создать документ" },
+    { "contract", "Проверить договор" },
+    { "practice", "Судебная практика" },
+    { "transcribe", "Транскрибация" },
+    { "parties", "Стороны и участники" },
+    { "profile", "Мой профиль" },
+};
+inline constexpr int NAV_SIZE = static_cast<int>(std::size(NAV));
+
+inline const QString RUNNING_TASK_QUESTION = QStringLiteral(
+    "Идёт фоновая задача (обработка документов, проверка договора, генерация или распознавание записи). "
+    "Закрыть программу? Задача продолжится при следующем запуске с того же шага.");
+
+// What the window reads and calls of the application context and of the
+// neighbouring screens. Required: `tasks` (the task box), `running`,
+// `run_task`, `resume_all`, `close_to_tray`, `has_profile`. Every other
+// member may stay empty until its subsystem exists.
+struct WindowServices {
+    TaskBoxSource tasks;
+    std::function<QSet<qint64>()> running; // ids being run through run_task
+    std::function<void(qint64 task_id)> run_task;
+    std::function<void()> resume_all;
+    std::function<bool()> close_to_tray; // the "close_to_tray" setting of "deadlines"
+    std::function<bool()> has_profile; // a lawyer's profile is stored
+
+    // The page of a menu key; none, or no function, gives a StubPage.
+    std::function<QWidget*(const QString& key)> make_page;
+    // The cases page: load a case into its card (false when the user stays
+    // in a card with unsaved edits), switch the card to a named tab, show the
+    // list; and whether the card may be left.
+    std::function<bool(qint64 case_id, const std::optional<QString>& description)> open_case_in_card;
+    std::function<void(const QString& tab)> select_card_tab;
+    std::function<void()> show_case_list;
+    std::function<bool()> confirm_leave;
+    // The transcription page prepared for a case.
+    std::function<void(std::optional<qint64> case_id)> open_transcription_for;
+    // continue_task of the analysis flow ("folder_analysis") or the contract
+    // flow ("contract_review").
+    std::function<void(const QString& kind, qint64 task_id)> continue_in_flow;
+    // Folder watching: the first case with pending new files and its notice
+    // text (none and empty text when nothing is pending), and the notice
+    // for a case's new files.
+    std::function<std::pair<std::optional<qint64>, QString>()> watch_summary;
+    std::function<void(qint64 case_id)> show_watch;
+    // The backup reminder: whether one is due, whether any backup exists,
+    // and the creation of one from the profile page.
+    std::function<bool()> backup_due;
+    std::function<bool()> has_backup;
+    std::function<void()> create_backup;
+    // Updates: the manual check and the restart into a downloaded update.
+    std::function<void()> check_updates;
+    std::function<void()> restart_update;
+    // The window's background services (update checks, deadline notifier,
+    // folder watcher): started by start() in this order, stopped on exit.
+    std::vector<std::function<void()>> start_services;
+    std::vector<std::function<void()>> stop_services;
+};
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(WindowServices services, const QString& version, TimerFactory timers = qt_timer);
+    ~MainWindow() override;
+
+    // Navigation.
+    void go(const QString& key);
+    void go_index(int i);
+    QString current_key() const;
+    bool open_case(qint64 case_id, const QString& description = {}, const std::optional<QString>& tab = std::nullopt);
+    void open_transcription(std::optional<qint64> case_id = std::nullopt);
+    void continue_task(qint64 task_id);
+
+    // Tray, notice bars.
+    void show_from_tray();
+    void on_tray_message(const QVariant& payload);
+    void update_ready(const QString& bar_text, const QString& version);
+    void update_watch_bar();
+    void update_backup_bar();
+    void on_data_changed(const QString& kind);
+
+    // Start and exit.
+    void start();
+    void quit_app();
+
+    QListWidget* nav;
+    TaskWidget* task_widget;
+    QPushButton* btn_version;
+    NoticeBar* deadline_bar;
+    NoticeBar* watch_bar;
+    NoticeBar* backup_bar;
+    NoticeBar* update_bar;
+    CurrentPageStack* stack;
+    QScrollArea* page_scroll;
+    std::map<QString, QWidget*> pages;
+    Tray* tray;
+
+    bool quitting = false;
+    bool quit_on_close = false;
+    bool tray_hint_shown = false;
+
+protected:
+    void closeEvent(QCloseEvent* ev) override;
+
+private:
+    void backup_bar_clicked();
+    void watch_bar_clicked();
+
+    WindowServices svc_;
+};
+
+} // namespace verdolina::ui
