@@ -1,0 +1,180 @@
+#include "anon/name_tables.h"
+
+#include <QChar>
+
+#include "anon/regex_dialect.h"
+#include "util/text.h"
+
+namespace verdolina::anon {
+
+namespace {
+
+bool is_set(const std::optional<QString>& v) { return v.has_value() && !v->isEmpty(); }
+
+// The first letter of `word` in upper case, or none for an unset word.
+std::optional<QString> initial_of(const std::optional<QString>& initial, const std::optional<QString>& word)
+{
+    if (is_set(initial))
+        return initial;
+    if (is_set(word))
+        return util::upper(util::left_code_points(*word, 1));
+    return std::nullopt;
+}
+
+void fill(std::optional<QString>& mine, const std::optional<QString>& theirs)
+{
+    if (!is_set(mine) && is_set(theirs))
+        mine = theirs;
+}
+
+const char* const DICT_KEYS[] = {"surname", "name", "patronymic", "name_initial", "patr_initial", "gender"};
+
+}  // namespace
+
+std::optional<QString> PersonName::n_init() const { return initial_of(name_initial, name); }
+
+std::optional<QString> PersonName::p_init() const { return initial_of(patr_initial, patronymic); }
+
+std::optional<QString> PersonName::norm_surname() const
+{
+    if (!is_set(surname))
+        return std::nullopt;
+    return util::lower(*surname).replace(u'ё', u'е');
+}
+
+QString PersonName::display() const
+{
+    QStringList parts;
+    if (is_set(surname) && is_set(name)) {
+        for (const auto* f : {&surname, &name, &patronymic})
+            if (is_set(*f))
+                parts.append(**f);
+        return parts.join(u' ');
+    }
+    if (is_set(surname)) {
+        QString initials;
+        for (const auto& i : {n_init(), p_init()})
+            if (is_set(i))
+                initials += *i + u'.';
+        return util::strip(*surname + u' ' + initials);
+    }
+    for (const auto* f : {&name, &patronymic})
+        if (is_set(*f))
+            parts.append(**f);
+    return parts.join(u' ');
+}
+
+util::Json PersonName::to_dict() const
+{
+    util::Json out = util::Json::object();
+    const std::optional<QString>* fields[] = {&surname, &name, &patronymic, &name_initial, &patr_initial, &gender};
+    for (std::size_t i = 0; i < std::size(fields); ++i)
+        out[DICT_KEYS[i]] = fields[i]->has_value() ? util::Json(util::u8(**fields[i])) : util::Json(nullptr);
+    return out;
+}
+
+PersonName PersonName::from_dict(const util::Json& map)
+{
+    PersonName p;
+    std::optional<QString>* fields[] = {&p.surname, &p.name, &p.patronymic, &p.name_initial, &p.patr_initial, &p.gender};
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        if (!map.is_object())
+            break;
+        const auto it = map.find(DICT_KEYS[i]);
+        if (it != map.end() && it->is_string())
+            *fields[i] = util::qs(it->get<std::string>());
+    }
+    return p;
+}
+
+bool PersonName::compatible(const PersonName& other) const
+{
+    if (!is_set(surname) || !is_set(other.surname))
+        return is_set(name) && is_set(other.name) && *name == *other.name && patronymic == other.patronymic;
+    if (norm_surname() != other.norm_surname())
+        return false;
+    // Two values conflict only when both are known.
+    auto conflict = [](const std::optional<QString>& a, const std::optional<QString>& b) {
+        return is_set(a) && is_set(b) && *a != *b;
+    };
+    return !conflict(gender, other.gender) && !conflict(n_init(), other.n_init()) &&
+           !conflict(p_init(), other.p_init());
+}
+
+void PersonName::merge(const PersonName& other)
+{
+    fill(name, other.name);
+    fill(patronymic, other.patronymic);
+    fill(name_initial, other.name_initial);
+    fill(patr_initial, other.patr_initial);
+    fill(gender, other.gender);
+}
+
+const std::array<QString, 6>& CASES()
+{
+    static const std::array<QString, 6> cases{QStringLiteral("nomn"), QStringLiteral("gent"), QStringLiteral("datv"),
+                                              QStringLiteral("accs"), QStringLiteral("ablt"), QStringLiteral("loct")};
+    return cases;
+}
+
+const std::map<QString, std::optional<QString>>& CASE_TO_RU()
+{
+    static const std::map<QString, std::optional<QString>> map{
+        {QStringLiteral("nomn"), std::nullopt},          {QStringLiteral("gent"), QStringLiteral("рд")},
+        {QStringLiteral("datv"), QStringLiteral("дт")}, {QStringLiteral("accs"), QStringLiteral("вн")},
+        {QStringLiteral("ablt"), QStringLiteral("тв")}, {QStringLiteral("loct"), QStringLiteral("пр")},
+    };
+    return map;
+}
+
+const std::map<QString, QString>& RU_TO_CASE()
+{
+    static const std::map<QString, QString> map{
+        {QStringLiteral("им"), QStringLiteral("nomn")}, {QStringLiteral("рд"), QStringLiteral("gent")},
+        {QStringLiteral("дт"), QStringLiteral("datv")}, {QStringLiteral("вн"), QStringLiteral("accs")},
+        {QStringLiteral("тв"), QStringLiteral("ablt")}, {QStringLiteral("пр"), QStringLiteral("loct")},
+    };
+    return map;
+}
+
+const std::array<QString, 3>& ROLES()
+{
+    static const std::array<QString, 3> roles{QStringLiteral("Surn"), QStringLiteral("Name"), QStringLiteral("Patr")};
+    return roles;
+}
+
+bool Tok::cap() const
+{
+    if (text.isEmpty())
+        return false;
+    const QList<uint> first = util::left_code_points(text, 1).toUcs4();
+    return QChar::isUpper(first.front());
+}
+
+const util::Regex& TOKEN_RE()
+{
+    static const util::Regex re =
+        compile_pattern(QStringLiteral(R"([А-ЯЁA-Z][А-ЯЁA-Zа-яёa-z]*(?:-[А-ЯЁA-Z]?[А-ЯЁA-Zа-яёa-z]+)?\.?)"));
+    return re;
+}
+
+const util::Regex& SPAN_TOKEN_RE()
+{
+    static const util::Regex re = compile_pattern(QStringLiteral(
+        R"((?P<init>(?<![А-ЯЁа-яёA-Za-z])[А-ЯЁ]\.)|(?P<word>[А-ЯЁA-Zа-яёa-z]+(?:-[А-ЯЁA-Zа-яёa-z]+)*))"));
+    return re;
+}
+
+const util::Regex& HGAP_RE()
+{
+    static const util::Regex re = compile_pattern(QStringLiteral(R"([ \t\u00a0]+)"));
+    return re;
+}
+
+const util::Regex& HGAP0_RE()
+{
+    static const util::Regex re = compile_pattern(QStringLiteral(R"([ \t\u00a0]*)"));
+    return re;
+}
+
+}  // namespace verdolina::anon

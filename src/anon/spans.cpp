@@ -1,0 +1,185 @@
+#include "anon/spans.h"
+
+#include <QChar>
+#include <algorithm>
+#include <numeric>
+#include <set>
+#include <utility>
+
+#include "anon/regex_dialect.h"
+#include "util/text.h"
+
+namespace verdolina::anon {
+
+namespace {
+
+// (base, -length): the smaller pair wins.
+std::pair<int, qsizetype> priority(const Span& span)
+{
+    const QString& src = span.source;
+    int base = 90;
+    if (src.startsWith(QLatin1String("manual")))
+        base = -10;
+    else if (src == QLatin1String("regex:org"))
+        base = 50;
+    else if (src == QLatin1String("regex:addr"))
+        base = 60;
+    else if (src == QLatin1String("regex:case"))
+        base = 70;
+    else if (src.startsWith(QLatin1String("regex:"))) {
+        // The detector's index, up to the next colon. Every source made here
+        // carries one; a source without a number ranks with the unknown ones.
+        bool ok = false;
+        const int n = src.section(u':', 1, 1).toInt(&ok);
+        base = ok ? n : 90;
+    } else if (src == QLatin1String("known"))
+        base = 80;
+    else if (src == QLatin1String("rule"))
+        base = 85;
+    return {base, span.start - span.end};
+}
+
+// The spans chosen so far, pairwise non-overlapping, ordered by (start, end).
+// Being disjoint, only the nearest neighbours of a candidate can overlap it,
+// so each test is logarithmic instead of a pass over everything chosen.
+class Chosen {
+public:
+    bool overlaps(const Span& c) const
+    {
+        for (const Span* s : odd_)
+            if (s->overlaps(c))
+                return true;
+        if (c.end < c.start)
+            return std::any_of(set_.begin(), set_.end(), [&](const Item& i) { return i.second->overlaps(c); });
+        auto it = set_.lower_bound(Item{{c.start, c.start}, nullptr});
+        // Spans starting inside the candidate: the first that does not merely
+        // sit empty at its start overlaps it.
+        for (auto j = it; j != set_.end() && j->second->start < c.end; ++j)
+            if (j->second->overlaps(c))
+                return true;
+        // The span starting last before it has the largest end of those.
+        return it != set_.begin() && std::prev(it)->second->overlaps(c);
+    }
+
+    void add(const Span& s)
+    {
+        if (s.end < s.start)
+            odd_.push_back(&s);
+        else
+            set_.insert(Item{{s.start, s.end}, &s});
+    }
+
+private:
+    using Item = std::pair<std::pair<qsizetype, qsizetype>, const Span*>;
+    struct Less {
+        bool operator()(const Item& a, const Item& b) const { return a.first < b.first; }
+    };
+    std::multiset<Item, Less> set_;
+    std::vector<const Span*> odd_;  // end before start: compared with everything
+};
+
+}  // namespace
+
+std::vector<Span> resolve_overlaps(const std::vector<Span>& spans)
+{
+    std::vector<std::size_t> order(spans.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::vector<std::pair<int, qsizetype>> prio;
+    prio.reserve(spans.size());
+    for (const auto& s : spans)
+        prio.push_back(priority(s));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return prio[a] < prio[b]; });
+
+    Chosen chosen;
+    std::vector<const Span*> kept;
+    for (std::size_t i : order) {
+        const Span& s = spans[i];
+        if (chosen.overlaps(s))
+            continue;
+        chosen.add(s);
+        kept.push_back(&s);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const Span* a, const Span* b) { return a->start < b->start; });
+    std::vector<Span> out;
+    out.reserve(kept.size());
+    for (const Span* s : kept)
+        out.push_back(*s);
+    return out;
+}
+
+const QSet<QString>& GENERIC_WORDS()
+{
+    static const QSet<QString> words{
+        QStringLiteral("апеллянт"),     QStringLiteral("арендатор"),   QStringLiteral("арендодатель"),
+        QStringLiteral("взыскатель"),   QStringLiteral("доверитель"),  QStringLiteral("должник"),
+        QStringLiteral("должника"),     QStringLiteral("заемщик"),     QStringLiteral("заёмщик"),
+        QStringLiteral("займодавец"),   QStringLiteral("заказчик"),    QStringLiteral("заявитель"),
+        QStringLiteral("заявителя"),    QStringLiteral("исполнитель"), QStringLiteral("истец"),
+        QStringLiteral("истца"),        QStringLiteral("истцом"),      QStringLiteral("истцу"),
+        QStringLiteral("кредитор"),     QStringLiteral("кредитора"),   QStringLiteral("лица"),
+        QStringLiteral("лицо"),         QStringLiteral("ответчик"),    QStringLiteral("ответчика"),
+        QStringLiteral("ответчиком"),   QStringLiteral("ответчику"),   QStringLiteral("подрядчик"),
+        QStringLiteral("покупатель"),   QStringLiteral("покупателя"),  QStringLiteral("поставщик"),
+        QStringLiteral("потребитель"),  QStringLiteral("представитель"), QStringLiteral("продавец"),
+        QStringLiteral("продавца"),     QStringLiteral("сторона"),     QStringLiteral("стороны"),
+        QStringLiteral("суд"),          QStringLiteral("судья"),       QStringLiteral("третье"),
+        QStringLiteral("третьи"),
+    };
+    return words;
+}
+
+bool is_generic(const QString& text)
+{
+    QString t = util::lower(util::strip(text));
+    while (t.endsWith(u'.') || t.endsWith(u','))
+        t.chop(1);
+    return GENERIC_WORDS().contains(t);
+}
+
+namespace {
+
+const util::Regex& law_abbr_re()
+{
+    static const util::Regex re = compile_pattern(QStringLiteral(
+        R"(^(?:ГК|НК|ТК|ЖК|ЗК|СК|УК|АПК|ГПК|КАС|КоАП|УПК|БК|ФЗ|ФКЗ|ВС|КС|ЕГРЮЛ|ЕГРИП|ЕГРН)(?:\s*РФ)?$)"));
+    return re;
+}
+
+const util::Regex& public_body_re()
+{
+    static const util::Regex re = compile_pattern(
+        QStringLiteral(R"(суд|прокурат|министерств|минфин|минюст|фнс|инспекци|служб|управлени|фссп|приставов|)"
+                       R"(роспотребнадзор|росреестр|полици|мвд|гибдд|гиббд|овд|умвд|гу мвд|администраци|)"
+                       R"(правительств|пенсионн|сфр|фсс|фас|банк росс|центральн\w* банк|цб рф|)"
+                       R"(государственн\w* дум|совет федерации|президент|муниципальн\w* образовани|)"
+                       R"(нотариальн\w* палат|адвокатск\w* палат|госинспекци|следствен|ск росс|роскомнадзор|)"
+                       R"(кодекс|закон|\bрф\b|российской федерации|российская федерация)"),
+        true);
+    return re;
+}
+
+// At least one cased letter and none in lower or title case.
+bool is_upper_case(const QString& t)
+{
+    bool cased = false;
+    for (char32_t c : t.toUcs4()) {
+        if (QChar::isLower(c) || QChar::isTitleCase(c))
+            return false;
+        cased = cased || QChar::isUpper(c);
+    }
+    return cased;
+}
+
+}  // namespace
+
+bool is_public_body(const QString& text)
+{
+    const QString t = util::strip(text);
+    if (law_abbr_re().contains(t))
+        return true;
+    if (util::code_points(t) <= 3 && is_upper_case(t) && !QUOTED_NAME_RE().contains(t))
+        return true;
+    return public_body_re().contains(t);
+}
+
+}  // namespace verdolina::anon

@@ -1,0 +1,33 @@
+#pragma once
+// The choice among overlapping findings, and the filters that keep procedural
+// role words and public bodies in clear.
+//
+// API:
+// - resolve_overlaps(spans): the spans of all finders reduced to pairwise
+//   non-overlapping ones, ordered by start. Precedence by source: "manual"
+//   first, then the regex detectors by index ("regex:0" .. "regex:22"), then
+//   "regex:org", "regex:addr", "regex:case", "known", "rule", and last
+//   everything else ("ner"); within one rank the longer span wins, then the
+//   one earlier in the input. Spans that only touch are both kept.
+// - is_generic(text): the text is one bare role word ("Истец,", "суд."),
+//   which named-entity recognition must not report as a person or body.
+// - is_public_body(text): the text names a court, state body, code or law,
+//   or is a short upper-case abbreviation without quotes ("ГК РФ", "ФНС").
+// Pure and safe to call from any thread.
+#include <QSet>
+#include <QString>
+#include <vector>
+
+#include "anon/detectors.h"
+
+namespace verdolina::anon {
+
+std::vector<Span> resolve_overlaps(const std::vector<Span>& spans);
+
+bool is_generic(const QString& text);
+bool is_public_body(const QString& text);
+
+// The 40 lower-case role words of is_generic.
+const QSet<QString>& GENERIC_WORDS();
+
+}  // namespace verdolina::anon
