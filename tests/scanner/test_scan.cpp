@@ -4,6 +4,7 @@
 #include "fixtures.h"
 #include "platform/crypto.h"
 #include "scanner/scanner.h"
+#include "storage/database.h"
 #include "support/temp_dir.h"
 
 #include <cerrno>
@@ -97,6 +98,30 @@ TEST(ScanModel, KnownLookupDecidesByContentThenPath)
     for (const auto& c : cases)
         EXPECT_EQ(known(c.rel, c.sha), c.expected) << c.rel << " " << c.sha;
     EXPECT_EQ(known_lookup({})("any.pdf", "h1"), FileStatus::New);
+}
+
+TEST(ScanModel, DatabaseLookupReadsOnlyTheCasesRows)
+{
+    TempDir t;
+    auto db = storage::open_database(t / "data.db", QByteArray(32, 'k'));
+    const std::int64_t one = db->insert("INSERT INTO cases(title) VALUES(?)", {"Первое"});
+    const std::int64_t two = db->insert("INSERT INTO cases(title) VALUES(?)", {"Второе"});
+    const auto doc = [&](std::optional<std::int64_t> case_id, const char* path, const char* sha, const char* status) {
+        db->insert("INSERT INTO document(case_id, path, sha256, status) VALUES(?, ?, ?, ?)", {case_id, path, sha, status});
+    };
+    doc(one, "a.pdf", "h1", "summarized");
+    doc(two, "b.pdf", "h2", "anonymized");
+    doc(std::nullopt, "c.pdf", "h3", "recognized");
+    const KnownLookup first = db_known_lookup(*db, one);
+    // The database is read once: later rows change nothing.
+    doc(one, "late.pdf", "h4", "summarized");
+    EXPECT_EQ(first("x.pdf", "h1"), FileStatus::Processed);
+    EXPECT_EQ(first("x.pdf", "h2"), FileStatus::New);
+    EXPECT_EQ(first("a.pdf", "h9"), FileStatus::Changed);
+    EXPECT_EQ(first("late.pdf", "h4"), FileStatus::New);
+    const KnownLookup none = db_known_lookup(*db, std::nullopt);
+    EXPECT_EQ(none("x.pdf", "h3"), FileStatus::Processed);
+    EXPECT_EQ(none("x.pdf", "h1"), FileStatus::New);
 }
 
 TEST(ScanModel, KindsLabelsAndValues)
