@@ -121,12 +121,11 @@ KnownLookup known_lookup(const std::vector<KnownDocument>& rows);
 // The lookup over the `document` rows of a case, read once (none: the rows
 // that belong to no case). `db` is the storage::Database, or anything with
 // its query(); a template so that the scanner does not link the storage.
-template <class Db>
-KnownLookup db_known_lookup(Db& db, std::optional<std::int64_t> case_id)
+template<class Db> KnownLookup db_known_lookup(Db& db, std::optional<std::int64_t> case_id)
 {
     std::vector<KnownDocument> docs;
-    for (const auto& row : db.query("SELECT path, sha256, status FROM document WHERE case_id IS ?", {case_id}))
-        docs.push_back({row.to_text("path"), row.to_text("sha256"), row.to_text("status")});
+    for (const auto& row : db.query("SELECT path, sha256, status FROM document WHERE case_id IS ?", { case_id }))
+        docs.push_back({ row.to_text("path"), row.to_text("sha256"), row.to_text("status") });
     return known_lookup(docs);
 }
 

@@ -25,13 +25,11 @@ logs::Logger logger()
     return logs::get_logger("watch");
 }
 
-constexpr std::chrono::milliseconds kStopWait { 5000 };
-
-void stop_notifier(platform::FsNotifier& n) noexcept
+void stop_notifier(platform::FsNotifier& n, std::chrono::milliseconds wait) noexcept
 {
     try {
         n.stop();
-        n.join(kStopWait);
+        n.join(wait);
     } catch (...) {
     }
 }
@@ -128,7 +126,7 @@ void FolderWatcher::start()
 void FolderWatcher::stop()
 {
     if (observer_)
-        stop_notifier(*observer_);
+        stop_notifier(*observer_, std::chrono::milliseconds(5000));
 }
 
 class FolderWatchManager::Impl : public std::enable_shared_from_this<Impl> {
@@ -361,7 +359,7 @@ public:
             index_.clear();
         }
         std::lock_guard l(thread_mu_);
-        thread_.join_for(kStopWait);
+        thread_.join_for(opt_.stop_wait);
         thread_ = platform::BackgroundThread();
         thread_stop_.reset();
     }
@@ -381,7 +379,7 @@ private:
     void stop_observer()
     {
         if (observer_)
-            stop_notifier(*observer_);
+            stop_notifier(*observer_, opt_.stop_wait);
         observer_.reset();
     }
 

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -78,9 +79,12 @@ using FileState = std::pair<std::int64_t, double>;
 struct WatchOptions {
     double debounce = 6.0; // quiet seconds after the last event of a file
     double poll = 1.0; // seconds between two passes of the thread
-    std::function<bool(std::int64_t case_id, const QString& path)> is_known; // drops files the case holds already
+    // Drops files the case holds already.
+    std::function<bool(std::int64_t case_id, const QString& path)> is_known;
     std::function<double()> clock; // monotonic seconds; steady_clock when empty
     NotifierFactory make_notifier; // platform::make_fs_notifier when empty
+    // How long stop() and set_folders() wait for a notifier or the thread.
+    std::chrono::milliseconds stop_wait { 5000 };
 };
 
 class FolderWatchManager {

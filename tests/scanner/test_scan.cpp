@@ -104,10 +104,11 @@ TEST(ScanModel, DatabaseLookupReadsOnlyTheCasesRows)
 {
     TempDir t;
     auto db = storage::open_database(t / "data.db", QByteArray(32, 'k'));
-    const std::int64_t one = db->insert("INSERT INTO cases(title) VALUES(?)", {"Первое"});
-    const std::int64_t two = db->insert("INSERT INTO cases(title) VALUES(?)", {"Второе"});
+    const std::int64_t one = db->insert("INSERT INTO cases(title) VALUES(?)", { "Первое" });
+    const std::int64_t two = db->insert("INSERT INTO cases(title) VALUES(?)", { "Второе" });
     const auto doc = [&](std::optional<std::int64_t> case_id, const char* path, const char* sha, const char* status) {
-        db->insert("INSERT INTO document(case_id, path, sha256, status) VALUES(?, ?, ?, ?)", {case_id, path, sha, status});
+        db->insert(
+            "INSERT INTO document(case_id, path, sha256, status) VALUES(?, ?, ?, ?)", { case_id, path, sha, status });
     };
     doc(one, "a.pdf", "h1", "summarized");
     doc(two, "b.pdf", "h2", "anonymized");
