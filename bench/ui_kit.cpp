@@ -33,12 +33,17 @@ TaskBoxSource source()
 {
     TaskBoxSource s;
     s.closed = [] { return false; };
-    s.active_tasks = [] { return std::vector<TaskInfo> {}; };
-    s.get_task = [](qint64 id) -> std::optional<TaskInfo> {
-        return TaskInfo { id, "folder_analysis", "running", { { "case_id", 1 } } };
+    s.active_tasks = [] { return std::vector<verdolina::tasks::Task> {}; };
+    s.get_task = [](std::int64_t id) {
+        verdolina::tasks::Task t;
+        t.id = id;
+        t.kind = "folder_analysis";
+        t.status = "running";
+        t.payload = { { "case_id", 1 } };
+        return t;
     };
     s.analysis_title = [](const verdolina::util::Json&) { return QStringLiteral("Иванов И. И. к ООО «Ромашка»"); };
-    s.progress_text = [](const QString&, const QString& label) { return label; };
+    s.progress_text = [](const verdolina::tasks::ProgressEvent& ev) { return ev.label; };
     return s;
 }
 
@@ -53,8 +58,8 @@ void run(benchmark::State& state, bool shown)
     int i = 0;
     for (auto _ : state) {
         const int page = i++ % 32;
-        box.on_progress(TaskProgress {
-            12, "Распознавание страниц", page * 3.1, "running", QString("стр. %1 из 32").arg(page + 1) });
+        box.on_progress(verdolina::tasks::ProgressEvent {
+            12, "ocr", "Распознавание страниц", 0.0, page * 3.1, "running", QString("стр. %1 из 32").arg(page + 1) });
         if (shown)
             QApplication::processEvents();
     }

@@ -2,6 +2,7 @@
 
 #include "api/errors.h"
 #include "logs/log.h"
+#include "tasks/runner.h"
 #include "ui/msg.h"
 #include "util/error.h"
 
@@ -41,10 +42,7 @@ namespace {
 ErrorKind kind_of(const QString& name)
 {
     static const QMap<QString, ErrorKind> kinds = {
-        { "NetworkUnavailable", ErrorKind::Network },
-        { "ApiError", ErrorKind::Api },
         { "LeakDetected", ErrorKind::Leak },
-        { "TaskFailure", ErrorKind::TaskFailure },
         { "ValueError", ErrorKind::Value },
         { "ValidationError", ErrorKind::Value },
         { "CrmError", ErrorKind::Value },
@@ -101,6 +99,11 @@ ErrorFacts error_facts(const std::exception& e)
     if (const auto* api = dynamic_cast<const api::ApiError*>(&e)) {
         f.kind = dynamic_cast<const api::NetworkUnavailable*>(&e) ? ErrorKind::Network : ErrorKind::Api;
         f.code = api->code();
+        return f;
+    }
+    if (const auto* failure = dynamic_cast<const tasks::TaskFailure*>(&e)) {
+        f.kind = ErrorKind::TaskFailure;
+        f.code = failure->code();
         return f;
     }
     f.kind = kind_of(QString::fromLatin1(exception_type_name(e)));

@@ -1,4 +1,5 @@
-# The kit: the service client (its errors become user texts), the drop-down
+# The kit: the service client and the task engine (their errors become user
+# texts; the task box reads task rows and progress events), the drop-down
 # arrow of the style sheet as a Qt resource, and Boost.Stacktrace (with
 # libbacktrace for file and line) for the frames that the unhandled-exception
 # hook logs.
@@ -11,4 +12,4 @@ if(NOT TARGET verdolina_ui_assets)
     FILES "${CMAKE_CURRENT_LIST_DIR}/assets/arrow-down.svg")
 endif()
 find_package(boost_stacktrace_backtrace 1.74 REQUIRED CONFIG)
-list(APPEND VERDOLINA_UI_DEPS verdolina_api verdolina_ui_assets Boost::stacktrace_backtrace backtrace ${CMAKE_DL_LIBS})
+list(APPEND VERDOLINA_UI_DEPS verdolina_api verdolina_tasks verdolina_ui_assets Boost::stacktrace_backtrace backtrace ${CMAKE_DL_LIBS})

@@ -213,9 +213,12 @@ void MainWindow::open_transcription(std::optional<qint64> case_id)
 
 void MainWindow::continue_task(qint64 task_id)
 {
-    const std::optional<TaskInfo> task = svc_.tasks.get_task(task_id);
-    if (!task)
+    std::optional<tasks::Task> task;
+    try {
+        task = svc_.tasks.get_task(task_id);
+    } catch (const tasks::TaskNotFound&) {
         return; // deleted meanwhile
+    }
     if (task->kind == QLatin1String("folder_analysis") || task->kind == QLatin1String("contract_review")) {
         if (svc_.continue_in_flow)
             svc_.continue_in_flow(task->kind, task_id);
@@ -332,8 +335,8 @@ void MainWindow::closeEvent(QCloseEvent* ev)
         return;
     }
     bool busy = false;
-    for (const TaskInfo& t : svc_.tasks.active_tasks())
-        busy = busy || t.status == QLatin1String("running");
+    for (const tasks::Task& t : svc_.tasks.active_tasks())
+        busy = busy || t.status == tasks::TaskStatus::RUNNING;
     if (!busy)
         busy = !svc_.running().isEmpty();
     if (busy && !msg::ask(this, RUNNING_TASK_QUESTION)) {

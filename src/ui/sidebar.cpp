@@ -83,7 +83,7 @@ TaskWidget::TaskWidget(TaskBoxSource source, QWidget* parent, TimerFactory timer
     refresh_idle();
 }
 
-void TaskWidget::on_progress(const TaskProgress& ev)
+void TaskWidget::on_progress(const tasks::ProgressEvent& ev)
 {
     hide_timer->stop();
     show();
@@ -91,17 +91,18 @@ void TaskWidget::on_progress(const TaskProgress& ev)
     if (ev.task_id > 0) {
         task_id = ev.task_id;
         title->setText(task_title(ev.task_id));
-        text = src_.progress_text(ev.status, ev.label);
+        text = src_.progress_text(ev);
         // Only a running task's message in the user's language is shown;
         // ASCII messages are technical.
-        if (!ev.message.isEmpty() && ev.status == QLatin1String("running") && has_non_ascii(ev.message))
-            text += QStringLiteral(": ") + ev.message;
+        const QString message = ev.message.value_or(QString());
+        if (!message.isEmpty() && ev.status == tasks::TaskStatus::RUNNING && has_non_ascii(message))
+            text += QStringLiteral(": ") + message;
     } else {
         task_id.reset();
         title->setText(ev.label);
-        text = ev.message.isEmpty() ? src_.progress_text(ev.status, ev.label) : ev.message;
+        text = ev.message && !ev.message->isEmpty() ? *ev.message : src_.progress_text(ev);
     }
-    if (ev.status == QLatin1String("done")) {
+    if (ev.status == tasks::TaskStatus::DONE) {
         text = QStringLiteral("Готово");
         hide_timer->start(kDoneMs);
     }
@@ -110,30 +111,34 @@ void TaskWidget::on_progress(const TaskProgress& ev)
     set_btn(ev.status, ev.task_id > 0 ? std::optional<qint64>(ev.task_id) : std::nullopt);
 }
 
-void TaskWidget::on_task(const TaskInfo& task)
+void TaskWidget::on_task(const tasks::Task& task)
 {
-    if (task.status == QLatin1String("done"))
+    if (task.status == tasks::TaskStatus::DONE)
         hide_timer->start(kDoneMs);
-    else if (task.status == QLatin1String("cancelled") || task.status == QLatin1String("failed"))
+    else if (task.status == tasks::TaskStatus::CANCELLED || task.status == tasks::TaskStatus::FAILED)
         hide_timer->start(kEndedMs);
     show_task(task);
 }
 
-void TaskWidget::show_task(const TaskInfo& t)
+void TaskWidget::show_task(const tasks::Task& t)
 {
     show();
     task_id = t.id;
     title->setText(task_title(t.id));
-    static const QStringList waits = { "waiting_network", "waiting_input", "waiting_quota", "failed", "cancelled" };
+    using namespace tasks::TaskStatus;
+    static const QStringList waits = { WAITING_NETWORK, WAITING_INPUT, WAITING_QUOTA, FAILED, CANCELLED };
     QString text;
-    if (t.status == QLatin1String("done"))
+    if (t.status == tasks::TaskStatus::DONE)
         text = QStringLiteral("Готово");
-    else if (waits.contains(t.status))
-        text = src_.progress_text(t.status, {});
-    else
+    else if (waits.contains(t.status)) {
+        tasks::ProgressEvent ev;
+        ev.task_id = t.id;
+        ev.status = t.status;
+        text = src_.progress_text(ev);
+    } else
         text = QStringLiteral("Выполняется");
     stage->setText(text);
-    if (t.status == QLatin1String("done"))
+    if (t.status == tasks::TaskStatus::DONE)
         bar->setValue(100);
     set_btn(t.status, t.id);
 }
@@ -142,7 +147,7 @@ void TaskWidget::refresh_idle()
 {
     if (src_.closed())
         return;
-    const std::vector<TaskInfo> active = src_.active_tasks();
+    const std::vector<tasks::Task> active = src_.active_tasks();
     if (!active.empty()) {
         show_task(active.back());
         return;
@@ -156,11 +161,14 @@ void TaskWidget::refresh_idle()
 
 QString TaskWidget::task_title(qint64 id) const
 {
-    const std::optional<TaskInfo> t = src_.get_task(id);
-    if (!t)
+    tasks::Task t;
+    try {
+        t = src_.get_task(id);
+    } catch (const tasks::TaskNotFound&) {
         return QStringLiteral("Фоновая задача");
-    const QString& kind = t->kind;
-    const util::Json& p = t->payload;
+    }
+    const QString& kind = t.kind;
+    const util::Json& p = t.payload;
     if (kind == QLatin1String("contract_review"))
         return QStringLiteral("Проверка договора: ") + or_default(payload_text(p, "title"), "документ");
     if (kind == QLatin1String("procedural") || kind == QLatin1String("criminal"))
@@ -181,7 +189,7 @@ QString TaskWidget::task_title(qint64 id) const
 void TaskWidget::set_btn(const QString& status, std::optional<qint64> id)
 {
     btn->setText(QStringLiteral("Продолжить"));
-    btn->setVisible(status == QLatin1String("waiting_input") && id && *id != 0);
+    btn->setVisible(status == tasks::TaskStatus::WAITING_INPUT && id && *id != 0);
 }
 
 void TaskWidget::on_btn()

@@ -4,6 +4,8 @@
 // "Продолжить" while it waits for the user. Between tasks it shows the
 // unfinished task with the highest id, or "Нет активных задач". It only
 // reads tasks; it never starts, runs or changes one.
+#include "tasks/queue.h"
+#include "tasks/runner.h"
 #include "ui/timer.h"
 #include "util/json.h"
 
@@ -19,32 +21,19 @@ class QPushButton;
 
 namespace verdolina::ui {
 
-// What the box reads of one task row.
-struct TaskInfo {
-    qint64 id = 0;
-    QString kind;
-    QString status;
-    util::Json payload = util::Json::object();
-};
-
-// What the box reads of one progress event.
-struct TaskProgress {
-    qint64 task_id = 0; // 0 or less: work outside the task queue
-    QString label;
-    double percent = 0;
-    QString status;
-    QString message;
-};
-
 // The box's view of the application context.
 struct TaskBoxSource {
-    std::function<bool()> closed; // shutdown has begun
-    std::function<std::vector<TaskInfo>()> active_tasks; // unfinished tasks, ascending ids
-    std::function<std::optional<TaskInfo>(qint64)> get_task; // none when no row has the id
-    std::function<QString(const util::Json& payload)> analysis_title; // the case title of a folder analysis
-    // The user text of a status (the context's emit_progress_text): the wait
-    // texts, "Ошибка", "Отменено", else `label`.
-    std::function<QString(const QString& status, const QString& label)> progress_text;
+    // Shutdown has begun (AppContext.closed).
+    std::function<bool()> closed;
+    // The unfinished tasks, ascending ids (AppContext.active_tasks).
+    std::function<std::vector<tasks::Task>()> active_tasks;
+    // The shared queue's get: TaskNotFound when no row has the id.
+    std::function<tasks::Task(std::int64_t task_id)> get_task;
+    // The case title of a folder analysis (task_title of the register).
+    std::function<QString(const util::Json& payload)> analysis_title;
+    // The user text of an event's status (emit_progress_text of the
+    // context): the wait texts, "Ошибка", "Отменено", else the label.
+    std::function<QString(const tasks::ProgressEvent& ev)> progress_text;
 };
 
 class TaskWidget : public QFrame {
@@ -52,9 +41,9 @@ class TaskWidget : public QFrame {
 public:
     explicit TaskWidget(TaskBoxSource source, QWidget* parent = nullptr, TimerFactory timers = qt_timer);
 
-    void on_progress(const TaskProgress& ev);
-    void on_task(const TaskInfo& task);
-    void show_task(const TaskInfo& t);
+    void on_progress(const tasks::ProgressEvent& ev);
+    void on_task(const tasks::Task& task);
+    void show_task(const tasks::Task& t);
     void refresh_idle();
     QString task_title(qint64 task_id) const;
 

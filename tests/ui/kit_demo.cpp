@@ -39,14 +39,19 @@ TaskBoxSource demo_tasks()
 {
     TaskBoxSource s;
     s.closed = [] { return false; };
-    s.active_tasks = [] { return std::vector<TaskInfo> {}; };
-    s.get_task = [](qint64 id) -> std::optional<TaskInfo> {
-        return TaskInfo { id, "folder_analysis", "running", { { "case_id", 1 } } };
+    s.active_tasks = [] { return std::vector<verdolina::tasks::Task> {}; };
+    s.get_task = [](std::int64_t id) {
+        verdolina::tasks::Task t;
+        t.id = id;
+        t.kind = "folder_analysis";
+        t.status = "running";
+        t.payload = { { "case_id", 1 } };
+        return t;
     };
     s.analysis_title = [](const verdolina::util::Json&) {
         return QStringLiteral("Иванов И. И. к ООО «Северная звезда» о взыскании неустойки");
     };
-    s.progress_text = [](const QString&, const QString& label) { return label; };
+    s.progress_text = [](const verdolina::tasks::ProgressEvent& ev) { return ev.label; };
     return s;
 }
 
@@ -103,7 +108,8 @@ MainWindow* frame()
     svc.has_profile = [] { return true; };
     svc.make_page = [](const QString& key) { return key == "cases" ? cases_page() : nullptr; };
     auto* w = new MainWindow(std::move(svc), "0.6.1");
-    w->task_widget->on_progress(TaskProgress { 12, "Распознавание страниц", 41.7, "running", "стр. 14 из 32" });
+    w->task_widget->on_progress(
+        verdolina::tasks::ProgressEvent { 12, "ocr", "Распознавание страниц", 30.0, 41.7, "running", "стр. 14 из 32" });
     w->deadline_bar->show_text("Сегодня истекает 1 срок, на этой неделе — ещё 2.", "danger");
     w->update_ready(
         "Загружена новая версия 0.7.0. Обновление установится автоматически при выходе из программы.", "0.7.0");

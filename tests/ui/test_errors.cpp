@@ -3,6 +3,7 @@
 #include "api/errors.h"
 #include "logs/log.h"
 #include "support/temp_dir.h"
+#include "tasks/runner.h"
 #include "ui/application.h"
 #include "ui/errors.h"
 #include "ui/msg.h"
@@ -79,7 +80,21 @@ TEST(ErrorText, Exceptions)
             "ИНН должен содержать 10 или 12 цифр." },
         { std::make_exception_ptr(Named("ExpertConsentRequired", "режим эксперта выключен в профиле")),
             "режим эксперта выключен в профиле" },
-        { std::make_exception_ptr(Named("NetworkUnavailable", "")), ERROR_TEXTS["network"] },
+        { std::make_exception_ptr(verdolina::api::NetworkUnavailable("Сеть недоступна")), ERROR_TEXTS["network"] },
+        { std::make_exception_ptr(verdolina::api::ApiError("internal", "Сбой на сервере")), ERROR_TEXTS["internal"] },
+        { std::make_exception_ptr(verdolina::api::ApiError("pd_unavailable", "Сервис обезличивания недоступен.")),
+            "Сервис обезличивания недоступен." },
+        // Without a text of its own the client's default text is the message.
+        { std::make_exception_ptr(verdolina::api::ApiError("pd_unavailable")), "Ошибка нейромодуля" },
+        { std::make_exception_ptr(verdolina::api::ApiError("rate_limited")), ERROR_TEXTS["rate_limited"] },
+        { std::make_exception_ptr(verdolina::api::InvalidValue("неизвестный task_type")), "неизвестный task_type" },
+        // A task's failure is shown by its code, never by its own message.
+        { std::make_exception_ptr(verdolina::tasks::TaskFailure("no_text", "нет текста в файле Иванова")),
+            ERROR_TEXTS["no_text"] },
+        { std::make_exception_ptr(verdolina::tasks::TaskFailure("odd", "своё сообщение")),
+            "Не удалось выполнить операцию (код: odd)." },
+        // A name alone makes no kind of service error.
+        { std::make_exception_ptr(Named("NetworkUnavailable", "")), UNEXPECTED_TEXT },
         { std::make_exception_ptr(Named("LeakDetected", "Отправка заблокирована: в тексте найдены данные (ИНН).")),
             "Отправка заблокирована: в тексте найдены данные (ИНН)." },
         // A Russian message of another kind is not shown through error_text.

@@ -34,9 +34,18 @@ struct FakeArea {
     std::function<bool()> saved;
 };
 
+verdolina::tasks::Task task(qint64 id, const QString& kind, const QString& status)
+{
+    verdolina::tasks::Task t;
+    t.id = id;
+    t.kind = kind;
+    t.status = status;
+    return t;
+}
+
 // The context and the neighbours as the window sees them, recording calls.
 struct World {
-    std::map<qint64, TaskInfo> tasks;
+    std::map<qint64, verdolina::tasks::Task> tasks;
     QSet<qint64> running;
     bool closed = false;
     bool close_to_tray = false;
@@ -52,18 +61,20 @@ struct World {
         WindowServices s;
         s.tasks.closed = [this] { return closed; };
         s.tasks.active_tasks = [this] {
-            std::vector<TaskInfo> out;
+            std::vector<verdolina::tasks::Task> out;
             for (const auto& [id, t] : tasks)
                 if (t.status != "done" && t.status != "failed" && t.status != "cancelled")
                     out.push_back(t);
             return out;
         };
-        s.tasks.get_task = [this](qint64 id) -> std::optional<TaskInfo> {
+        s.tasks.get_task = [this](std::int64_t id) {
             auto it = tasks.find(id);
-            return it == tasks.end() ? std::nullopt : std::optional<TaskInfo>(it->second);
+            if (it == tasks.end())
+                throw verdolina::tasks::TaskNotFound(id);
+            return it->second;
         };
         s.tasks.analysis_title = [](const verdolina::util::Json&) { return QStringLiteral("Анализ папки дела"); };
-        s.tasks.progress_text = [](const QString&, const QString& label) { return label; };
+        s.tasks.progress_text = [](const verdolina::tasks::ProgressEvent& ev) { return ev.label; };
         s.running = [this] { return running; };
         s.run_task = [this](qint64 id) { calls << QString("run_task %1").arg(id); };
         s.resume_all = [this] { calls << "resume_all"; };
@@ -202,9 +213,9 @@ TEST_F(WindowTest, OpenCaseAndContinueTask)
     EXPECT_EQ(world.calls, QStringList({ "card 8 Обзор дела" }));
 
     world.calls.clear();
-    world.tasks[3] = { 3, "folder_analysis", "waiting_input" };
-    world.tasks[4] = { 4, "contract_review", "waiting_input" };
-    world.tasks[5] = { 5, "procedural", "waiting_network" };
+    world.tasks[3] = task(3, "folder_analysis", "waiting_input");
+    world.tasks[4] = task(4, "contract_review", "waiting_input");
+    world.tasks[5] = task(5, "procedural", "waiting_network");
     for (qint64 id : { 3, 4, 5, 404 })
         w->continue_task(id);
     EXPECT_EQ(world.calls, QStringList({ "flow folder_analysis 3", "flow contract_review 4", "run_task 5" }));
@@ -336,7 +347,7 @@ TEST_F(WindowTest, CloseToTrayHidesAndHintsOnce)
 TEST_F(WindowTest, ClosingWithARunningTaskAsksFirst)
 {
     FakeArea area(true);
-    world.tasks[9] = { 9, "folder_analysis", "running" };
+    world.tasks[9] = task(9, "folder_analysis", "running");
     auto w = make();
     w->show();
     answer = false;
@@ -358,15 +369,15 @@ TEST_F(WindowTest, WhatCountsAsRunningWork)
 {
     struct Case {
         const char* name;
-        std::map<qint64, TaskInfo> tasks;
+        std::map<qint64, verdolina::tasks::Task> tasks;
         QSet<qint64> running;
         bool asks;
     } cases[] = {
         { "nothing", {}, {}, false },
-        { "waiting for the user", { { 4, { 4, "folder_analysis", "waiting_input" } } }, {}, false },
-        { "queued", { { 4, { 4, "procedural", "queued" } } }, {}, false },
+        { "waiting for the user", { { 4, task(4, "folder_analysis", "waiting_input") } }, {}, false },
+        { "queued", { { 4, task(4, "procedural", "queued") } }, {}, false },
         { "an id being run", {}, { 7 }, true },
-        { "a running row", { { 4, { 4, "analytics", "running" } } }, {}, true },
+        { "a running row", { { 4, task(4, "analytics", "running") } }, {}, true },
     };
     for (const auto& c : cases) {
         world.tasks = c.tasks;

@@ -20,14 +20,19 @@ const QString kQuota = QStringLiteral("Лимит запросов исчерп�
 
 // The queue rows and case titles the box reads, kept in memory.
 struct Queue {
-    std::map<qint64, TaskInfo> rows;
+    std::map<qint64, verdolina::tasks::Task> rows;
     std::map<qint64, QString> case_titles;
     bool closed = false;
     int reads = 0;
 
     void put(qint64 id, const QString& kind, const QString& status, Json payload = Json::object())
     {
-        rows[id] = TaskInfo { id, kind, status, std::move(payload) };
+        verdolina::tasks::Task t;
+        t.id = id;
+        t.kind = kind;
+        t.status = status;
+        t.payload = std::move(payload);
+        rows[id] = t;
     }
 
     TaskBoxSource source()
@@ -36,17 +41,19 @@ struct Queue {
         s.closed = [this] { return closed; };
         s.active_tasks = [this] {
             ++reads;
-            std::vector<TaskInfo> out;
+            std::vector<verdolina::tasks::Task> out;
             for (const auto& [id, t] : rows)
                 if (QStringList({ "queued", "running", "waiting_input", "waiting_network", "waiting_quota" })
                         .contains(t.status))
                     out.push_back(t);
             return out;
         };
-        s.get_task = [this](qint64 id) -> std::optional<TaskInfo> {
+        s.get_task = [this](std::int64_t id) {
             ++reads;
             auto it = rows.find(id);
-            return it == rows.end() ? std::nullopt : std::optional<TaskInfo>(it->second);
+            if (it == rows.end())
+                throw verdolina::tasks::TaskNotFound(id);
+            return it->second;
         };
         s.analysis_title = [this](const Json& payload) {
             if (payload.contains("case_id")) {
@@ -56,7 +63,8 @@ struct Queue {
             }
             return QStringLiteral("Анализ папки дела");
         };
-        s.progress_text = [](const QString& status, const QString& label) {
+        s.progress_text = [](const verdolina::tasks::ProgressEvent& ev) {
+            const QString& status = ev.status;
             if (status == "waiting_network")
                 return QStringLiteral("Нет соединения, повторим автоматически");
             if (status == "waiting_quota")
@@ -67,16 +75,16 @@ struct Queue {
                 return QStringLiteral("Ошибка");
             if (status == "cancelled")
                 return QStringLiteral("Отменено");
-            return label;
+            return ev.label;
         };
         return s;
     }
 };
 
-TaskProgress event(qint64 id, const QString& status, double percent = 0, const QString& label = "Распознавание",
-    const QString& message = {})
+verdolina::tasks::ProgressEvent event(qint64 id, const QString& status, double percent = 0,
+    const QString& label = "Распознавание", const std::optional<QString>& message = std::nullopt)
 {
-    return TaskProgress { id, label, percent, status, message };
+    return { id, "stage", label, 0.0, percent, status, message };
 }
 
 struct BoxTest : ::testing::Test {
