@@ -1,0 +1,75 @@
+#pragma once
+// Russian full names: reading a mention into scored readings, putting a name
+// into a grammatical case, and finding person mentions in text. Every word
+// goes through the shared analyser (anon/morph.h); its failure (MorphError)
+// reaches the caller.
+//
+// API in short:
+//   parse_person(u"Ивановым И.П.")      // readings, best first: surname «Иванов»,
+//                                       // initials «И», «П», gender "masc", case_ "ablt"
+//   inflect_person(person, "рд")        // «Иванова Ивана Петровича»; a case grammeme
+//                                       // ("gent") or a placeholder mark ("рд")
+//   all_forms(person)                   // every written form in the six cases
+//   refine_person_span(text, s, e)      // the mentions inside a recognised entity
+//   find_person_spans(text)             // names found line by line
+// Offsets are QString indices; pairs are half-open [start, end). Everything
+// here is stateless and may run on any thread.
+#include <QString>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "anon/morph.h"
+#include "anon/names_pending.h"
+
+namespace verdolina::anon {
+
+using OffsetPair = std::pair<qsizetype, qsizetype>;
+
+// Readings of a short text meant to be one person's name, most plausible
+// first; empty when it holds no capitalised word of two or more letters.
+std::vector<PersonName> parse_person(const QString& text);
+
+// A reading serves a gender when its tag has none, holds that gender, or is
+// of common gender (Ms-f).
+bool gender_ok(const Tag& tag, const QString& gender);
+
+// One name part (`role` "Surn", "Name" or "Patr") in a case grammeme; the
+// word unchanged when the analyser has no such form.
+QString inflect_word(const QString& word, const QString& role, const std::optional<QString>& gender,
+                     const QString& grammatical_case);
+QString inflect_person(const PersonName& person, const QString& grammatical_case);
+// The forms longer than 3 characters: the full name, the surname alone and
+// with initials before and after it, in each of the six cases.
+std::set<QString> all_forms(const PersonName& person);
+
+std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start, qsizetype end);
+std::vector<OffsetPair> find_person_spans(const QString& text);
+
+// True when the token's text begins with an upper-case letter.
+bool cap(const Tok& t);
+
+// The analyser's lower-case `form` with its first letter raised, and the
+// first letter of each later hyphen part raised where the same part of
+// `written` begins with a capital: «ивановой-петровой» after «Иванова-Петрова»
+// gives «Ивановой-Петровой».
+QString capitalise_like(const QString& form, const QString& written);
+
+// The steps of the above, open for their tests.
+namespace names_detail {
+struct Tokens {
+    std::vector<QString> words;
+    std::vector<QString> initials;
+};
+Tokens tokens(const QString& text);
+std::vector<QString> drop_common_words(const std::vector<QString>& words);
+OffsetPair line_bounds(const QString& text, qsizetype pos);
+std::vector<Tok> tokens_in(const QString& text, qsizetype a, qsizetype b);
+bool adjacent(const QString& text, const Tok& left, const Tok& right, bool allow_empty = false);
+bool is_name_tok(const Tok& t);
+std::vector<std::vector<Tok>> split_groups(const std::vector<Tok>& toks);
+OffsetPair extend(const QString& text, qsizetype a, qsizetype b);
+}  // namespace names_detail
+
+}  // namespace verdolina::anon

@@ -1,0 +1,121 @@
+// Putting a parsed full name into a grammatical case, and every written form
+// of it over the six cases, for restoring placeholders and for finding
+// further mentions of a known person.
+#include <QStringList>
+
+#include "anon/names.h"
+#include "util/text.h"
+
+namespace verdolina::anon {
+
+namespace {
+
+bool all_upper(const QString& s) { return s == s.toUpper() && s != s.toLower(); }
+
+// The initials present among n_init and p_init, each with its dot.
+QString initials(const PersonName& p, const QString& between)
+{
+    QStringList parts;
+    if (const auto n = p.n_init())
+        parts << *n + QLatin1Char('.');
+    if (const auto pi = p.p_init())
+        parts << *pi + QLatin1Char('.');
+    return parts.join(between);
+}
+
+bool present(const std::optional<QString>& s) { return s && !s->isEmpty(); }
+
+}  // namespace
+
+QString inflect_word(const QString& word, const QString& role, const std::optional<QString>& gender,
+                     const QString& grammatical_case)
+{
+    if (grammatical_case == QLatin1String("nomn") || word.isEmpty())
+        return word;
+    const std::vector<Parse> readings = morph().parse(word);
+    const bool gendered = present(gender);
+    const std::string role_name = role.toStdString();
+    std::vector<const Parse*> candidates;
+    for (const Parse& p : readings)
+        if (p.tag.has(role_name) && p.tag.has("nomn"))
+            candidates.push_back(&p);
+    if (gendered) {
+        std::vector<const Parse*> fit;
+        for (const Parse* p : candidates)
+            if (gender_ok(p->tag, *gender))
+                fit.push_back(p);
+        if (!fit.empty())
+            candidates = std::move(fit);
+    }
+    if (candidates.empty())
+        for (const Parse& p : readings)
+            if (p.tag.has("NOUN") && p.tag.has("nomn") && (!gendered || gender_ok(p.tag, *gender)))
+                candidates.push_back(&p);
+    const std::string kase = grammatical_case.toStdString();
+    for (const Parse* p : candidates) {
+        Grammemes required{kase, "sing"};
+        if (gendered && !p->tag.gender().empty())
+            required.add(gender->toStdString());
+        std::optional<Parse> form = p->inflect(required);
+        if (!form)
+            form = p->inflect({kase});
+        if (!form)
+            continue;
+        if (all_upper(word))
+            return form->word.toUpper();
+        return capitalise_like(form->word, word);
+    }
+    return word;
+}
+
+QString inflect_person(const PersonName& person, const QString& grammatical_case)
+{
+    const QString kase = ru_to_case(grammatical_case).value_or(grammatical_case);
+    auto part = [&](const std::optional<QString>& value, const char* role) -> std::optional<QString> {
+        if (!present(value))
+            return std::nullopt;
+        return inflect_word(*value, QString::fromLatin1(role), person.gender, kase);
+    };
+    const auto surname = part(person.surname, "Surn");
+    const auto name = part(person.name, "Name");
+    const auto patronymic = part(person.patronymic, "Patr");
+    QStringList parts;
+    if (surname && name) {
+        for (const auto& p : {surname, name, patronymic})
+            if (p)
+                parts << *p;
+        return parts.join(QLatin1Char(' '));
+    }
+    if (surname)
+        return util::strip(*surname + QLatin1Char(' ') + initials(person, QString()));
+    for (const auto& p : {name, patronymic})
+        if (p)
+            parts << *p;
+    return parts.join(QLatin1Char(' '));
+}
+
+std::set<QString> all_forms(const PersonName& person)
+{
+    const QString compact = initials(person, QString());
+    const QString spaced = initials(person, QStringLiteral(" "));
+    std::set<QString> forms;
+    for (const QString& kase : CASES) {
+        const QString full = inflect_person(person, kase);
+        if (!full.isEmpty())
+            forms.insert(full);
+        if (!present(person.surname))
+            continue;
+        const QString s = inflect_word(*person.surname, QStringLiteral("Surn"), person.gender, kase);
+        if (s.size() >= 4)
+            forms.insert(s);
+        if (!compact.isEmpty()) {
+            forms.insert(s + QLatin1Char(' ') + compact);
+            forms.insert(compact + QLatin1Char(' ') + s);
+            forms.insert(s + QLatin1Char(' ') + spaced);
+        }
+    }
+    std::erase_if(forms, [](const QString& f) { return f.size() <= 3; });
+    return forms;
+}
+
+}  // namespace verdolina::anon

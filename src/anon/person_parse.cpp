@@ -1,0 +1,214 @@
+// Reading a mention of a person into its possible full names: each word is
+// tried as patronymic, given name and surname in every gender and case, and
+// the readings are scored by the analyser's confidence in the words taken.
+#include <QStringList>
+#include <algorithm>
+
+#include "anon/names.h"
+
+namespace verdolina::anon {
+
+namespace {
+
+bool all_upper(const QString& s)
+{
+    bool cased = false;
+    for (QChar c : s) {
+        if (c.isLower())
+            return false;
+        cased = cased || c.isUpper();
+    }
+    return cased;
+}
+
+// «ИВАНОВ-ПЕТРОВ» becomes «Иванов-Петров»: each hyphen part keeps its first
+// character and has the rest in lower case.
+QString title_parts(const QString& core)
+{
+    QStringList parts = core.split(QLatin1Char('-'));
+    for (QString& p : parts)
+        if (!p.isEmpty())
+            p = p.left(1) + p.mid(1).toLower();
+    return parts.join(QLatin1Char('-'));
+}
+
+const QString kMasc = QStringLiteral("masc");
+const QString kFemn = QStringLiteral("femn");
+
+// The analyser's readings of one word that carry a name mark, a case, a
+// singular or no number, and suit the gender.
+std::vector<const Parse*> matching(const std::vector<Parse>& readings, int mark, const QString& grammatical_case,
+                                   const QString& gender)
+{
+    static const int plur = Grammemes::id_of("plur");
+    const int kase = Grammemes::id_of(grammatical_case.toStdString());
+    std::vector<const Parse*> out;
+    for (const Parse& p : readings)
+        if (p.tag.has(mark) && p.tag.has(kase) && !p.tag.has(plur) && gender_ok(p.tag, gender))
+            out.push_back(&p);
+    return out;
+}
+
+QString nominative(const Parse& p, const QString& gender, const QString& written)
+{
+    Grammemes g{"nomn", "sing"};
+    if (!gender.isEmpty())
+        g.add(gender.toStdString());
+    std::optional<Parse> f = p.inflect(g);
+    if (!f)
+        f = p.inflect({"nomn"});
+    return capitalise_like(f ? f->word : p.normal_form, written);
+}
+
+}  // namespace
+
+QString capitalise_like(const QString& form, const QString& written)
+{
+    QStringList parts = form.split(QLatin1Char('-'));
+    const QStringList model = written.split(QLatin1Char('-'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const bool raise = i == 0 || (i < model.size() && !model[i].isEmpty() && model[i].at(0).isUpper());
+        if (raise && !parts[i].isEmpty())
+            parts[i] = parts[i].left(1).toUpper() + parts[i].mid(1);
+    }
+    return parts.join(QLatin1Char('-'));
+}
+
+bool gender_ok(const Tag& tag, const QString& gender)
+{
+    const std::string_view g = tag.gender();
+    return g.empty() || g == gender.toStdString() || tag.has("Ms-f");
+}
+
+namespace names_detail {
+
+Tokens tokens(const QString& text)
+{
+    QString t = text;
+    t.replace(QChar(0x00A0), QLatin1Char(' '));
+    Tokens out;
+    for (const util::RegexMatch& m : TOKEN_RE().find_all(t)) {
+        QString core = m.group(0);
+        if (core.endsWith(QLatin1Char('.')))
+            core.chop(1);
+        if (core.size() >= 2 && all_upper(core))
+            core = title_parts(core);
+        if (core.size() == 1)
+            out.initials.push_back(core.toUpper());
+        else
+            out.words.push_back(core);
+    }
+    return out;
+}
+
+std::vector<QString> drop_common_words(const std::vector<QString>& words)
+{
+    std::vector<QString> marked;
+    bool surname = false;
+    for (const QString& w : words) {
+        const NameRoles roles = name_roles(w);
+        if (!roles.empty()) {
+            marked.push_back(w);
+            surname = surname || roles.contains(NameRoles::Surn);
+        }
+    }
+    if (!marked.empty() && marked.size() < words.size() && surname)
+        return marked;
+    std::vector<QString> out;
+    for (const QString& w : words)
+        if (!name_roles(w).empty() || !known(w))
+            out.push_back(w);
+    return out.empty() ? words : out;
+}
+
+}  // namespace names_detail
+
+std::vector<PersonName> parse_person(const QString& text)
+{
+    const names_detail::Tokens toks = names_detail::tokens(text);
+    const std::vector<QString> words = names_detail::drop_common_words(toks.words);
+    if (words.empty())
+        return {};
+    const std::optional<QString> first_initial =
+        toks.initials.empty() ? std::nullopt : std::optional<QString>(toks.initials[0]);
+    const std::optional<QString> second_initial =
+        toks.initials.size() < 2 ? std::nullopt : std::optional<QString>(toks.initials[1]);
+
+    std::vector<std::vector<Parse>> readings;
+    for (const QString& w : words)
+        readings.push_back(morph().parse(w));
+
+    struct Mark {
+        int id;
+        double bonus;
+    };
+    const Mark marks[] = {{Grammemes::id_of("Patr"), 0.5}, {Grammemes::id_of("Name"), 0.5},
+                          {Grammemes::id_of("Surn"), 0.3}};
+
+    std::vector<PersonName> out;
+    for (const QString& gender : {kMasc, kFemn}) {
+        for (const QString& grammatical_case : CASES) {
+            std::optional<QString> parts[3];  // patronymic, given name, surname
+            double score = 0.0;
+            std::vector<bool> used(words.size(), false);
+            for (int m = 0; m < 3; ++m) {
+                int winner = -1;
+                double best = 0.0;
+                const Parse* winner_reading = nullptr;
+                for (std::size_t i = 0; i < words.size(); ++i) {
+                    if (used[i])
+                        continue;
+                    const auto hits = matching(readings[i], marks[m].id, grammatical_case, gender);
+                    if (hits.empty())
+                        continue;
+                    double weight = hits[0]->score;
+                    for (const Parse* h : hits)
+                        weight = std::max(weight, h->score);
+                    if (winner < 0 || weight > best) {
+                        winner = static_cast<int>(i);
+                        best = weight;
+                        winner_reading = hits[0];
+                    }
+                }
+                if (winner < 0)
+                    continue;
+                used[static_cast<std::size_t>(winner)] = true;
+                parts[m] = nominative(*winner_reading, gender, words[static_cast<std::size_t>(winner)]);
+                score += best + marks[m].bonus;
+            }
+            std::vector<std::size_t> left;
+            for (std::size_t i = 0; i < words.size(); ++i)
+                if (!used[i])
+                    left.push_back(i);
+            if (left.size() == 1 && !parts[2]) {
+                parts[2] = words[left[0]];
+                score -= 0.2;
+            } else if (!left.empty()) {
+                continue;
+            }
+            if (grammatical_case != QLatin1String("nomn"))
+                score -= 0.05;
+            PersonName p;
+            p.surname = parts[2];
+            p.name = parts[1];
+            p.patronymic = parts[0];
+            p.name_initial = parts[1] ? std::nullopt : first_initial;
+            p.patr_initial = parts[0] ? std::nullopt : second_initial;
+            p.gender = gender;
+            p.case_ = grammatical_case;
+            p.score = score;
+            out.push_back(std::move(p));
+        }
+    }
+    if (out.empty()) {
+        PersonName p;
+        p.surname = words[0];
+        p.name_initial = first_initial;
+        p.patr_initial = second_initial;
+        out.push_back(std::move(p));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const PersonName& a, const PersonName& b) { return a.score > b.score; });
+    return out;
+}
+
+}  // namespace verdolina::anon
