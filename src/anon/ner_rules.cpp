@@ -1,0 +1,458 @@
+// Our own recogniser of persons, organisations and places. It has no trained
+// model: it reads capitalisation, sentence starts and the analyser's marks
+// (Surn, Name, Patr, Geox, Orgn with their corpus probabilities), and a few
+// patterns of legal forms, settlements and regions.
+//
+// Persons: runs of capitalised words and initials whose words can be name
+// parts; a lone word counts when its name readings are likely enough, and
+// more so inside a sentence than at its start, where every word is
+// capitalised. Organisations: a legal form followed by a quoted or
+// capitalised name, a quoted name after a word such as «банк», and words
+// marked Orgn. Places: a settlement type word with its name, a region or
+// district phrase, and words marked Geox.
+#include <QStringList>
+#include <algorithm>
+
+#include "anon/morph.h"
+#include "anon/morph_lru.h"
+#include "anon/ner.h"
+#include "util/regex.h"
+#include "util/text.h"
+
+namespace verdolina::anon {
+
+namespace {
+
+// What the analyser says of one word, as shares of its reading probabilities.
+struct WordInfo {
+    float person = 0;  // readings with any of Surn, Name, Patr
+    float surn = 0, name = 0, patr = 0;
+    float geox = 0, orgn = 0, adjf = 0;
+    bool known = false;
+};
+
+WordInfo analyse_word(const QString& lower)
+{
+    static const int surn = Grammemes::id_of("Surn"), name = Grammemes::id_of("Name"), patr = Grammemes::id_of("Patr"),
+                     geox = Grammemes::id_of("Geox"), orgn = Grammemes::id_of("Orgn"), adjf = Grammemes::id_of("ADJF");
+    const MorphAnalyzer& m = morph();
+    const std::vector<Parse> rs = m.parse(lower);
+    WordInfo info;
+    info.known = m.known(lower);
+    double total = 0;
+    for (const Parse& p : rs)
+        total += p.score;
+    for (const Parse& p : rs) {
+        const auto w = static_cast<float>(total > 0 ? p.score / total : 1.0 / static_cast<double>(rs.size()));
+        const bool s = p.tag.has(surn), n = p.tag.has(name), pa = p.tag.has(patr);
+        info.person += (s || n || pa) ? w : 0;
+        info.surn += s ? w : 0;
+        info.name += n ? w : 0;
+        info.patr += pa ? w : 0;
+        info.geox += p.tag.has(geox) ? w : 0;
+        info.orgn += p.tag.has(orgn) ? w : 0;
+        info.adjf += p.tag.has(adjf) ? w : 0;
+    }
+    return info;
+}
+
+WordInfo word_info(const QString& word)
+{
+    static LruMemo<QString, WordInfo> memo(50000);
+    return memo.get(util::lower(word), analyse_word);
+}
+
+enum class Kind { Word, Number, Punct };
+
+struct Token {
+    qsizetype start = 0, end = 0;
+    QString text;
+    Kind kind = Kind::Punct;
+    bool cap = false;        // begins with an upper-case letter
+    bool upper = false;      // two or more letters, all upper case
+    bool initial = false;    // one upper-case letter and its dot
+    bool sent_start = false; // the first word of a sentence or a line
+};
+
+bool is_opener(const QString& t)
+{
+    return t == u"«" || t == u"\"" || t == u"“" || t == u"„" || t == u"(" || t == u"—" || t == u"–" || t == u"-";
+}
+
+// Lower-case words written with a dot that does not end a sentence.
+bool is_abbreviation(const QString& lower)
+{
+    static const QStringList abbr = {
+        "г", "гг", "ул", "д", "кв", "корп", "стр", "им", "ст", "п", "пп", "пр", "просп", "пер", "обл", "р-н",
+        "т", "тел", "руб", "коп", "см", "рис", "др", "пос", "с", "дер", "ч", "мин", "млн", "тыс", "ед", "экз",
+        "шт", "н", "наб", "пл", "ш", "мкр", "оф", "пом", "лит", "каб", "ред", "изд", "гл", "разд", "абз",
+        "подп", "пгт", "х", "ген", "зам", "нач", "св", "зарег", "ИНН", "ОГРН", "тов", "мр", "респ", "гор",
+        "пред", "прим", "вх", "исх", "эт", "ком", "сч", "к", "л", "б", "в", "о", "у", "ок", "оз", "р", "пл"};
+    return abbr.contains(lower);
+}
+
+std::vector<Token> tokenize(const QString& text)
+{
+    static const util::Regex re(
+        QStringLiteral("(?P<w>[А-ЯЁа-яёA-Za-z]+(?:-[А-ЯЁа-яёA-Za-z]+)*)|(?P<n>\\d+)|(?P<p>\\S)"));
+    static const int wg = re.group_index(QStringLiteral("w")), ng = re.group_index(QStringLiteral("n"));
+    std::vector<Token> toks;
+    for (const util::RegexMatch& m : re.find_all(text)) {
+        Token t;
+        t.start = m.start();
+        t.end = m.end();
+        t.text = m.group(0);
+        t.kind = m.matched(wg) ? Kind::Word : m.matched(ng) ? Kind::Number : Kind::Punct;
+        if (t.kind == Kind::Word) {
+            t.cap = t.text.at(0).isUpper();
+            t.upper = t.text.size() >= 2 && t.text == t.text.toUpper();
+        }
+        toks.push_back(std::move(t));
+    }
+    // Initials: one capital and a dot right after it; the dot joins the token.
+    std::vector<Token> out;
+    for (std::size_t i = 0; i < toks.size(); ++i) {
+        Token t = toks[i];
+        if (t.kind == Kind::Word && t.text.size() == 1 && t.cap && i + 1 < toks.size() && toks[i + 1].text == u"."
+            && toks[i + 1].start == t.end) {
+            t.initial = true;
+            t.end = toks[i + 1].end;
+            t.text += QLatin1Char('.');
+            ++i;
+        }
+        out.push_back(std::move(t));
+    }
+    // Sentence starts: the first token, the first of a line, and the token
+    // after a full stop, question or exclamation mark that closes a sentence
+    // (not the dot of an initial, an abbreviation or a number).
+    bool next_starts = true;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        Token& t = out[i];
+        if (i > 0 && text.mid(out[i - 1].end, t.start - out[i - 1].end).contains(QLatin1Char('\n')))
+            next_starts = true;
+        t.sent_start = next_starts;
+        if (t.kind == Kind::Punct && next_starts && is_opener(t.text))
+            continue;  // «Иванов...: the word after the quote still starts
+        next_starts = false;
+        if (t.kind == Kind::Punct && (t.text == u"." || t.text == u"!" || t.text == u"?" || t.text == u"…")) {
+            const Token* prev = i > 0 ? &out[i - 1] : nullptr;
+            const bool closes = !prev || (prev->kind == Kind::Word && !prev->initial && !is_abbreviation(prev->text))
+                                || prev->kind == Kind::Punct || t.text != u".";
+            next_starts = closes;
+            if (prev && prev->kind == Kind::Number && prev->sent_start)
+                next_starts = true;  // «1. Иванов ...»: a numbered item
+        }
+    }
+    return out;
+}
+
+bool only_hspace(const QString& text, qsizetype from, qsizetype to)
+{
+    for (qsizetype i = from; i < to; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c != u' ' && c != u'\t' && c != u'\u00a0')
+            return false;
+    }
+    return true;
+}
+
+// Ranks for overlaps: a lower rank wins.
+enum Rank { kLegalOrg, kPlacePhrase, kPerson, kQuotedOrg, kOrgnWord, kGeoxWord };
+
+struct Found {
+    qsizetype start, stop;
+    const char* type;
+    Rank rank;
+};
+
+class RuleTagger final : public NerTagger {
+public:
+    RuleTagger()
+    {
+        morph();  // the analyser is the model: opening fails here, loudly
+    }
+
+    std::vector<NerEntity> tag(const QString& chunk) const override
+    {
+        const std::vector<Token> toks = tokenize(chunk);
+        std::vector<Found> found;
+        legal_forms(chunk, found);
+        quoted_orgs(chunk, found);
+        places(chunk, toks, found);
+        persons(chunk, toks, found);
+        marked_words(toks, found);
+        return choose(found);
+    }
+
+private:
+    // --- organisations ---------------------------------------------------
+
+    static const util::Regex& short_forms()
+    {
+        static const util::Regex re(QStringLiteral(
+            "(?<![\\w])(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|НКО|АНО|ГУП|МУП|ФГУП|ГБУ|ГКУ|ГАУ|МБУ|МКУ|МАУ|ФГБУ|ФГУ|ТСЖ|ТСН|"
+            "СНТ|ДНТ|ЖСК|ГСК|КФХ|ТОО|АКБ|КБ|НПФ|МФО|МКК|МФК|СПК|ЧОП|ЧОО|НОУ|ЧУ)(?![\\w])"));
+        return re;
+    }
+    static const util::Regex& long_forms()
+    {
+        static const util::Regex re(
+            QStringLiteral(
+                "(?<![\\w])(?:обществ\\w*\\s+с\\s+ограниченной\\s+ответственностью"
+                "|(?:(?:публичн|непубличн|закрыт|открыт)\\w*\\s+)?акционерн\\w*\\s+обществ\\w*"
+                "|автономн\\w*\\s+некоммерческ\\w*\\s+организаци\\w*"
+                "|некоммерческ\\w*\\s+(?:организаци|партн[её]рств|фонд)\\w*"
+                "|товариществ\\w*\\s+собственников\\s+(?:жилья|недвижимости)"
+                "|(?:садоводческ|огородническ|дачн)\\w*\\s+(?:некоммерческ\\w*\\s+)?(?:товариществ|партн[её]рств)\\w*"
+                "|(?:жилищно-строительн|гаражно-строительн|кредитн\\w*\\s+потребительск|потребительск)\\w*\\s+кооператив\\w*"
+                "|микрофинансов\\w*\\s+(?:компани|организаци)\\w*"
+                "|(?:акционерн\\w*\\s+)?коммерческ\\w*\\s+банк\\w*"
+                "|страхов\\w*\\s+(?:компани|обществ)\\w*"
+                "|частн\\w*\\s+охранн\\w*\\s+(?:предприяти|организаци)\\w*"
+                "|(?:федеральн\\w*\\s+)?(?:государственн|муниципальн)\\w*\\s+(?:(?:бюджетн|казенн|казённ|автономн|унитарн)\\w*\\s+)?(?:предприяти|учреждени)\\w*)"
+                "(?![\\w])"),
+            util::Regex::CaseInsensitive);
+        return re;
+    }
+    static const util::Regex& quoted()
+    {
+        // One level of nested guillemets is allowed: «Компания «Альфа»».
+        static const util::Regex re(QStringLiteral(
+            "(?:«(?!»)[^«»\\n]{0,80}(?:«[^«»\\n]{1,80}»[^«»\\n]{0,40})?»|[\"“„][^«»\"“”„\\n]{1,80}[\"”“])"));
+        return re;
+    }
+
+    // The name after a legal form at `pos`: a quoted name, or up to four
+    // capitalised words on the same line; -1 when none follows.
+    static qsizetype name_after(const QString& chunk, qsizetype pos)
+    {
+        qsizetype i = pos;
+        while (i < chunk.size() && (chunk.at(i) == u' ' || chunk.at(i) == u'\t' || chunk.at(i) == u'\u00a0'))
+            ++i;
+        if (const auto m = quoted().match_at(chunk, i))
+            return m->end();
+        static const util::Regex word(QStringLiteral("[А-ЯЁA-Z0-9][А-ЯЁа-яёA-Za-z0-9]*(?:[-&][А-ЯЁа-яёA-Za-z0-9]+)*"));
+        qsizetype end = -1;
+        for (int n = 0; n < 4; ++n) {
+            const auto m = word.match_at(chunk, i);
+            if (!m)
+                break;
+            end = m->end();
+            i = end;
+            qsizetype j = i;
+            while (j < chunk.size() && (chunk.at(j) == u' ' || chunk.at(j) == u'\u00a0'))
+                ++j;
+            if (j == i)
+                break;
+            i = j;
+        }
+        return end;
+    }
+
+    static void legal_forms(const QString& chunk, std::vector<Found>& found)
+    {
+        for (const util::Regex* re : {&short_forms(), &long_forms()})
+            for (const util::RegexMatch& m : re->find_all(chunk)) {
+                const qsizetype end = name_after(chunk, m.end());
+                if (end > m.end())
+                    found.push_back({m.start(), end, "ORG", kLegalOrg});
+            }
+    }
+
+    static void quoted_orgs(const QString& chunk, std::vector<Found>& found)
+    {
+        static const util::Regex re(
+            QStringLiteral("(?<![\\w])(?:банк|компани|фирм|завод|фабрик|холдинг|концерн|агентств|издательств|клиник|"
+                           "магазин|ресторан|кафе|салон|гостиниц|отел|студи|бюро|центр|торгов\\w*\\s+дом|"
+                           "групп\\w*\\s+компаний|организаци|предприяти|кооператив|фонд)\\w*[ \\t\\x{a0}]+"
+                           "(?P<q>«(?!»)[^«»\\n]{0,80}(?:«[^«»\\n]{1,80}»[^«»\\n]{0,40})?»|[\"“„][^«»\"“”„\\n]{1,80}[\"”“])"),
+            util::Regex::CaseInsensitive);
+        static const int q = re.group_index(QStringLiteral("q"));
+        for (const util::RegexMatch& m : re.find_all(chunk))
+            found.push_back({m.start(q), m.end(q), "ORG", kQuotedOrg});
+    }
+
+    // --- places ------------------------------------------------------------
+
+    static void places(const QString& chunk, const std::vector<Token>& toks, std::vector<Found>& found)
+    {
+        // A settlement type word and a capitalised name: «г. Москва», «селе Ивановка».
+        static const util::Regex settlement(
+            QStringLiteral("(?<![\\w])(?:г\\.|гор\\.|город(?:а|е|у|ом)?|пос\\.|пос[её]л(?:ок|ка|ке|ку|ком)|п\\.|с\\.|"
+                           "сел(?:о|а|е|у|ом)|дер\\.|д\\.|деревн(?:я|и|е|ю|ей)|пгт\\.?|ст-ц[аеы]|станиц(?:а|ы|е|у|ей)|"
+                           "х\\.|хутор(?:а|е|у|ом)?)[ \\t\\x{a0}]*"
+                           "(?P<n>[А-ЯЁ][а-яё]+(?:-[А-ЯЁа-яё][а-яё]*)*)(?:[ \\t\\x{a0}]+(?P<m>[А-ЯЁ][а-яё]+))?"));
+        static const int n = settlement.group_index(QStringLiteral("n")), m2 = settlement.group_index(QStringLiteral("m"));
+        for (const util::RegexMatch& m : settlement.find_all(chunk)) {
+            qsizetype end = m.end(n);
+            // A two-word name: an adjective before a place («Нижний Новгород»).
+            if (m.matched(m2)) {
+                const WordInfo first = word_info(m.group(n)), second = word_info(m.group(m2));
+                if (first.adjf > 0.3f && second.geox > 0.3f)
+                    end = m.end(m2);
+            }
+            found.push_back({m.start(), end, "LOC", kPlacePhrase});
+        }
+        // A region or district: «Московской области», «Одинцовский р-н»,
+        // «Республика Татарстан», «Ханты-Мансийский автономный округ».
+        static const util::Regex region(QStringLiteral(
+            "(?<![\\w])(?:[А-ЯЁ][а-яё]+(?:-[А-ЯЁ][а-яё]+)?[ \\t\\x{a0}]+(?:автономн\\w*[ \\t\\x{a0}]+)?"
+            "(?:област(?:ь|и|ью|ей)|обл\\.|кра(?:й|я|ю|ем|е)|район(?:а|е|у|ом)?|р-н(?:а|е|у|ом)?\\.?|округ(?:а|е|у|ом)?)"
+            "|(?:Республик(?:а|и|е|у|ой)|респ\\.)[ \\t\\x{a0}]+[А-ЯЁ][а-яё]+(?:-[А-ЯЁ][а-яё]+)?"
+            "|Российск(?:ая|ой|ую|ие)[ \\t\\x{a0}]+Федераци(?:я|и|ю|ей))"));
+        for (const util::RegexMatch& m : region.find_all(chunk))
+            found.push_back({m.start(), m.end(), "LOC", kPlacePhrase});
+        // Words the dictionary marks as places, with an adjective before them.
+        for (std::size_t i = 0; i < toks.size(); ++i) {
+            const Token& t = toks[i];
+            if (t.kind != Kind::Word || !t.cap || t.initial)
+                continue;
+            const WordInfo w = word_info(t.text);
+            if (w.geox < 0.3f || w.geox <= w.person)
+                continue;
+            qsizetype start = t.start;
+            if (i > 0 && toks[i - 1].kind == Kind::Word && toks[i - 1].cap && only_hspace(chunk, toks[i - 1].end, t.start)
+                && word_info(toks[i - 1].text).adjf > 0.5f)
+                start = toks[i - 1].start;
+            found.push_back({start, t.end, "LOC", kGeoxWord});
+        }
+    }
+
+    // --- persons -----------------------------------------------------------
+
+    enum class Nameish { No, Weak, Strong };
+
+    static Nameish nameish(const Token& t)
+    {
+        if (t.initial)
+            return Nameish::Strong;
+        if (t.kind != Kind::Word || !t.cap || t.text.size() < 2)
+            return Nameish::No;
+        const WordInfo w = word_info(t.text);
+        if (w.person > 0 && w.person >= w.geox && w.person >= w.orgn)
+            return Nameish::Strong;
+        // A capitalised Cyrillic word the dictionary lacks may be a rare
+        // surname; it counts only beside a sure name part.
+        if (!w.known && !t.upper && t.text.at(0).unicode() >= 0x0400 && w.geox == 0 && w.orgn == 0)
+            return Nameish::Weak;
+        return Nameish::No;
+    }
+
+    static bool accept(const std::vector<const Token*>& seg, const std::vector<Nameish>& kinds)
+    {
+        int words = 0, initials = 0, strong_words = 0;
+        float best = 0, sum = 0;
+        for (std::size_t k = 0; k < seg.size(); ++k) {
+            if (seg[k]->initial) {
+                ++initials;
+                continue;
+            }
+            ++words;
+            if (kinds[k] == Nameish::Strong) {
+                ++strong_words;
+                const WordInfo w = word_info(seg[k]->text);
+                best = std::max(best, w.person);
+                sum += w.person;
+            }
+        }
+        if (words == 0)
+            return false;
+        if (initials > 0)
+            return true;
+        if (words >= 2)
+            return strong_words >= 1 && (best >= 0.3f || sum / static_cast<float>(words) >= 0.25f);
+        if (strong_words == 0)
+            return false;
+        const Token& t = *seg[0];
+        const WordInfo w = word_info(t.text);
+        if (!t.sent_start)
+            return w.person >= 0.2f;
+        return w.surn + w.patr >= 0.4f || w.person >= 0.6f;
+    }
+
+    static void persons(const QString& chunk, const std::vector<Token>& toks, std::vector<Found>& found)
+    {
+        std::size_t i = 0;
+        while (i < toks.size()) {
+            // A run: name-like tokens with nothing but spaces between them
+            // (nothing at all after an initial), on one line.
+            if (nameish(toks[i]) == Nameish::No) {
+                ++i;
+                continue;
+            }
+            std::vector<const Token*> run{&toks[i]};
+            std::vector<Nameish> kinds{nameish(toks[i])};
+            std::size_t j = i + 1;
+            for (; j < toks.size(); ++j) {
+                const Token& prev = toks[j - 1];
+                const Token& t = toks[j];
+                const bool gap_ok = only_hspace(chunk, prev.end, t.start) && (t.start > prev.end || prev.initial);
+                const Nameish k = nameish(t);
+                if (!gap_ok || k == Nameish::No)
+                    break;
+                run.push_back(&t);
+                kinds.push_back(k);
+            }
+            // Several persons in a row: a word after initials that close a
+            // name with a word begins the next one.
+            std::vector<const Token*> seg;
+            std::vector<Nameish> seg_kinds;
+            auto flush = [&] {
+                if (!seg.empty() && accept(seg, seg_kinds))
+                    found.push_back({seg.front()->start, seg.back()->end, "PER", kPerson});
+                seg.clear();
+                seg_kinds.clear();
+            };
+            for (std::size_t k = 0; k < run.size(); ++k) {
+                const bool has_word = std::any_of(seg.begin(), seg.end(), [](const Token* x) { return !x->initial; });
+                if (!seg.empty() && !run[k]->initial && seg.back()->initial && has_word)
+                    flush();
+                seg.push_back(run[k]);
+                seg_kinds.push_back(kinds[k]);
+            }
+            flush();
+            i = j;
+        }
+    }
+
+    // --- words marked as organisations ---------------------------------------
+
+    static void marked_words(const std::vector<Token>& toks, std::vector<Found>& found)
+    {
+        for (const Token& t : toks) {
+            if (t.kind != Kind::Word || !t.cap || t.initial || short_forms().full_match(t.text))
+                continue;
+            const WordInfo w = word_info(t.text);
+            if (w.orgn >= 0.5f && w.orgn > w.person && w.orgn >= w.geox)
+                found.push_back({t.start, t.end, "ORG", kOrgnWord});
+        }
+    }
+
+    // Overlapping findings: the lower rank wins, then the longer one.
+    static std::vector<NerEntity> choose(std::vector<Found>& found)
+    {
+        std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+            if (a.rank != b.rank)
+                return a.rank < b.rank;
+            return (a.stop - a.start) > (b.stop - b.start);
+        });
+        std::vector<Found> kept;
+        for (const Found& f : found) {
+            const bool clash = std::any_of(kept.begin(), kept.end(),
+                                           [&](const Found& k) { return f.start < k.stop && k.start < f.stop; });
+            if (!clash)
+                kept.push_back(f);
+        }
+        std::sort(kept.begin(), kept.end(), [](const Found& a, const Found& b) { return a.start < b.start; });
+        std::vector<NerEntity> out;
+        for (const Found& f : kept)
+            out.push_back(NerEntity{f.start, f.stop, QString::fromLatin1(f.type)});
+        return out;
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<const NerTagger> make_rule_tagger() { return std::make_shared<const RuleTagger>(); }
+
+}  // namespace verdolina::anon
