@@ -156,6 +156,35 @@ bool only_hspace(const QString& text, qsizetype from, qsizetype to)
     return true;
 }
 
+const QStringList& street_words()
+{
+    static const QStringList w = {"ул", "улица", "улицы", "улице", "улицу", "улицей", "просп", "проспект", "проспекта",
+                                  "проспекте", "пр", "пр-т", "пер", "переулок", "переулка", "переулке", "бульвар",
+                                  "бульвара", "б-р", "пл", "площадь", "площади", "наб", "набережная", "набережной",
+                                  "ш", "шоссе", "им", "имени", "мкр", "микрорайон", "проезд", "тупик", "аллея"};
+    return w;
+}
+
+const QStringList& locative_words()
+{
+    static const QStringList w = {"в", "во", "из", "под", "около", "возле", "близ", "вблизи", "г", "гор", "город",
+                                  "города", "городе", "городу", "городом"};
+    return w;
+}
+
+// Whether the nearest word before token `i` (a dot skipped) is one of `words`.
+bool after(const std::vector<Token>& toks, std::size_t i, const QStringList& words)
+{
+    std::size_t k = i;
+    while (k > 0) {
+        --k;
+        if (toks[k].kind == Kind::Punct && toks[k].text == u".")
+            continue;
+        return toks[k].kind == Kind::Word && words.contains(util::lower(toks[k].text));
+    }
+    return false;
+}
+
 // Ranks for overlaps: a lower rank wins.
 enum Rank { kLegalOrg, kPlacePhrase, kPerson, kQuotedOrg, kOrgnWord, kGeoxWord };
 
@@ -191,7 +220,8 @@ private:
     {
         static const util::Regex re(QStringLiteral(
             "(?<![\\w])(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|НКО|АНО|ГУП|МУП|ФГУП|ГБУ|ГКУ|ГАУ|МБУ|МКУ|МАУ|ФГБУ|ФГУ|ТСЖ|ТСН|"
-            "СНТ|ДНТ|ЖСК|ГСК|КФХ|ТОО|АКБ|КБ|НПФ|МФО|МКК|МФК|СПК|ЧОП|ЧОО|НОУ|ЧУ)(?![\\w])"));
+            "СНТ|ДНТ|ЖСК|ГСК|КФХ|ТОО|АКБ|КБ|НПФ|МФО|МКК|МФК|СПК|ЧОП|ЧОО|НОУ|ЧУ|САО|СПАО|ОСАО|СК|"
+            "ГБУЗ|ГАУЗ|МБУЗ|ГУЗ|ФКУ|ГБОУ|МБОУ|МАОУ|МКОУ|ГБПОУ|ГАПОУ|ФГБОУ|ФГАОУ|МБДОУ|МАДОУ|ЧОУ|АНОО|ГАУК|ГБУК)(?![\\w])"));
         return re;
     }
     static const util::Regex& long_forms()
@@ -264,7 +294,8 @@ private:
         static const util::Regex re(
             QStringLiteral("(?<![\\w])(?:банк|компани|фирм|завод|фабрик|холдинг|концерн|агентств|издательств|клиник|"
                            "магазин|ресторан|кафе|салон|гостиниц|отел|студи|бюро|центр|торгов\\w*\\s+дом|"
-                           "групп\\w*\\s+компаний|организаци|предприяти|кооператив|фонд)\\w*[ \\t\\x{a0}]+"
+                           "групп\\w*\\s+компаний|организаци|предприяти|кооператив|фонд|коллеги\\w*\\s+адвокатов|"
+                           "адвокатск\\w*\\s+(?:бюро|кабинет|образовани))\\w*[ \\t\\x{a0}]+"
                            "(?P<q>«(?!»)[^«»\\n]{0,80}(?:«[^«»\\n]{1,80}»[^«»\\n]{0,40})?»|[\"“„][^«»\"“”„\\n]{1,80}[\"”“])"),
             util::Regex::CaseInsensitive);
         static const int q = re.group_index(QStringLiteral("q"));
@@ -297,7 +328,7 @@ private:
         // «Республика Татарстан», «Ханты-Мансийский автономный округ».
         static const util::Regex region(QStringLiteral(
             "(?<![\\w])(?:[А-ЯЁ][а-яё]+(?:-[А-ЯЁ][а-яё]+)?[ \\t\\x{a0}]+(?:автономн\\w*[ \\t\\x{a0}]+)?"
-            "(?:област(?:ь|и|ью|ей)|обл\\.|кра(?:й|я|ю|ем|е)|район(?:а|е|у|ом)?|р-н(?:а|е|у|ом)?\\.?|округ(?:а|е|у|ом)?)"
+            "(?:(?:област(?:ь|и|ью|ей)|кра(?:й|я|ю|ем|е)|район(?:а|е|у|ом)?|р-н(?:а|е|у|ом)?|округ(?:а|е|у|ом)?)(?![\\w])|обл\\.|р-н\\.)"
             "|(?:Республик(?:а|и|е|у|ой)|респ\\.)[ \\t\\x{a0}]+[А-ЯЁ][а-яё]+(?:-[А-ЯЁ][а-яё]+)?"
             "|Российск(?:ая|ой|ую|ие)[ \\t\\x{a0}]+Федераци(?:я|и|ю|ей))"));
         for (const util::RegexMatch& m : region.find_all(chunk))
@@ -307,8 +338,11 @@ private:
             const Token& t = toks[i];
             if (t.kind != Kind::Word || !t.cap || t.initial)
                 continue;
+            if (after(toks, i, street_words()) || short_forms().full_match(t.text))
+                continue;
+            // Guessed readings say nothing of places: «ВСК» is no town.
             const WordInfo w = word_info(t.text);
-            if (w.geox < 0.3f || w.geox <= w.person)
+            if (!w.known || w.geox < 0.3f || (w.geox <= w.person && !after(toks, i, locative_words())))
                 continue;
             qsizetype start = t.start;
             if (i > 0 && toks[i - 1].kind == Kind::Word && toks[i - 1].cap && only_hspace(chunk, toks[i - 1].end, t.start)
@@ -322,8 +356,23 @@ private:
 
     enum class Nameish { No, Weak, Strong };
 
-    static Nameish nameish(const Token& t)
+    // A word shaped like a Russian surname by its ending.
+    static bool surname_shaped(const QString& word)
     {
+        static const util::Regex re(QStringLiteral(
+            "(?:(?:ов|ев|ёв|ин|ын)(?:а|у|ым|ом|е|ой|ою|ых|ыми)?|(?:ск|цк)(?:ий|ого|ому|им|ом|ая|ой|ую)"
+            "|енко|швили|дзе|ян|янц|янов)$"));
+        return word.size() >= 5 && re.contains(util::lower(word));
+    }
+
+    static bool is_initial_next_to(const std::vector<Token>& toks, std::size_t i)
+    {
+        return (i + 1 < toks.size() && toks[i + 1].initial) || (i > 0 && toks[i - 1].initial);
+    }
+
+    static Nameish nameish(const std::vector<Token>& toks, std::size_t i)
+    {
+        const Token& t = toks[i];
         if (t.initial)
             return Nameish::Strong;
         if (t.kind != Kind::Word || !t.cap || t.text.size() < 2)
@@ -331,26 +380,32 @@ private:
         const WordInfo w = word_info(t.text);
         if (w.person > 0 && w.person >= w.geox && w.person >= w.orgn)
             return Nameish::Strong;
-        // A capitalised Cyrillic word the dictionary lacks may be a rare
-        // surname; it counts only beside a sure name part.
-        if (!w.known && !t.upper && t.text.at(0).unicode() >= 0x0400 && w.geox == 0 && w.orgn == 0)
+        // Words that may still be a surname when a sure name part stands
+        // beside them: a name reading outweighed by a place, a word the
+        // dictionary lacks, a word with initials next to it.
+        if (w.person > 0 || is_initial_next_to(toks, i) || surname_shaped(t.text))
+            return Nameish::Weak;
+        if (!w.known && !t.upper && t.text.at(0).unicode() >= 0x0400)
             return Nameish::Weak;
         return Nameish::No;
     }
 
-    static bool accept(const std::vector<const Token*>& seg, const std::vector<Nameish>& kinds)
+    static bool accept(const std::vector<Token>& toks, const std::vector<std::size_t>& seg,
+                       const std::vector<Nameish>& kinds)
     {
-        int words = 0, initials = 0, strong_words = 0;
+        int words = 0, initials = 0, strong_words = 0, upper_words = 0;
         float best = 0, sum = 0;
         for (std::size_t k = 0; k < seg.size(); ++k) {
-            if (seg[k]->initial) {
+            const Token& t = toks[seg[k]];
+            if (t.initial) {
                 ++initials;
                 continue;
             }
             ++words;
+            upper_words += t.upper;
             if (kinds[k] == Nameish::Strong) {
                 ++strong_words;
-                const WordInfo w = word_info(seg[k]->text);
+                const WordInfo w = word_info(t.text);
                 best = std::max(best, w.person);
                 sum += w.person;
             }
@@ -359,15 +414,20 @@ private:
             return false;
         if (initials > 0)
             return true;
-        if (words >= 2)
+        if (words >= 2) {
+            if (upper_words == words)  // a heading in capitals needs two sure parts
+                return strong_words >= 2;
             return strong_words >= 1 && (best >= 0.3f || sum / static_cast<float>(words) >= 0.25f);
-        if (strong_words == 0)
+        }
+        const Token& t = toks[seg[0]];
+        if (t.upper)
             return false;
-        const Token& t = *seg[0];
         const WordInfo w = word_info(t.text);
-        if (!t.sent_start)
-            return w.person >= 0.2f;
-        return w.surn + w.patr >= 0.4f || w.person >= 0.6f;
+        if (t.sent_start)
+            return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);
+        if (after(toks, seg[0], locative_words()) && w.geox > w.person)
+            return false;
+        return w.person >= 0.2f || (surname_shaped(t.text) && w.adjf < 0.5f);
     }
 
     static void persons(const QString& chunk, const std::vector<Token>& toks, std::vector<Found>& found)
@@ -375,37 +435,38 @@ private:
         std::size_t i = 0;
         while (i < toks.size()) {
             // A run: name-like tokens with nothing but spaces between them
-            // (nothing at all after an initial), on one line.
-            if (nameish(toks[i]) == Nameish::No) {
+            // (nothing at all after an initial), on one line; a street name
+            // («ул. Ленина») is none.
+            if (nameish(toks, i) == Nameish::No || after(toks, i, street_words())) {
                 ++i;
                 continue;
             }
-            std::vector<const Token*> run{&toks[i]};
-            std::vector<Nameish> kinds{nameish(toks[i])};
+            std::vector<std::size_t> run{i};
+            std::vector<Nameish> kinds{nameish(toks, i)};
             std::size_t j = i + 1;
             for (; j < toks.size(); ++j) {
                 const Token& prev = toks[j - 1];
                 const Token& t = toks[j];
                 const bool gap_ok = only_hspace(chunk, prev.end, t.start) && (t.start > prev.end || prev.initial);
-                const Nameish k = nameish(t);
+                const Nameish k = nameish(toks, j);
                 if (!gap_ok || k == Nameish::No)
                     break;
-                run.push_back(&t);
+                run.push_back(j);
                 kinds.push_back(k);
             }
             // Several persons in a row: a word after initials that close a
             // name with a word begins the next one.
-            std::vector<const Token*> seg;
+            std::vector<std::size_t> seg;
             std::vector<Nameish> seg_kinds;
             auto flush = [&] {
-                if (!seg.empty() && accept(seg, seg_kinds))
-                    found.push_back({seg.front()->start, seg.back()->end, "PER", kPerson});
+                if (!seg.empty() && accept(toks, seg, seg_kinds))
+                    found.push_back({toks[seg.front()].start, toks[seg.back()].end, "PER", kPerson});
                 seg.clear();
                 seg_kinds.clear();
             };
             for (std::size_t k = 0; k < run.size(); ++k) {
-                const bool has_word = std::any_of(seg.begin(), seg.end(), [](const Token* x) { return !x->initial; });
-                if (!seg.empty() && !run[k]->initial && seg.back()->initial && has_word)
+                const bool has_word = std::any_of(seg.begin(), seg.end(), [&](std::size_t x) { return !toks[x].initial; });
+                if (!seg.empty() && !toks[run[k]].initial && toks[seg.back()].initial && has_word)
                     flush();
                 seg.push_back(run[k]);
                 seg_kinds.push_back(kinds[k]);
