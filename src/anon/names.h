@@ -47,9 +47,6 @@ std::set<QString> all_forms(const PersonName& person);
 std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start, qsizetype end);
 std::vector<OffsetPair> find_person_spans(const QString& text);
 
-// True when the token's text begins with an upper-case letter.
-bool cap(const Tok& t);
-
 // The analyser's lower-case `form` with its first letter raised, and the
 // first letter of each later hyphen part raised where the same part of
 // `written` begins with a capital: «ивановой-петровой» after «Иванова-Петрова»

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <map>
 #include <optional>
 
 #include "util/json.h"
@@ -40,14 +41,18 @@ struct PersonName {
     }
 };
 
-inline const std::array<QString, 6> CASES = {QStringLiteral("nomn"), QStringLiteral("gent"), QStringLiteral("datv"),
-                                             QStringLiteral("accs"), QStringLiteral("ablt"), QStringLiteral("loct")};
-
-inline std::optional<QString> ru_to_case(const QString& mark)
+inline const std::array<QString, 6>& CASES()
 {
-    static const QStringList ru = {"им", "рд", "дт", "вн", "тв", "пр"};
-    const auto i = ru.indexOf(mark);
-    return i < 0 ? std::nullopt : std::optional<QString>(CASES[static_cast<std::size_t>(i)]);
+    static const std::array<QString, 6> c = {QStringLiteral("nomn"), QStringLiteral("gent"), QStringLiteral("datv"),
+                                             QStringLiteral("accs"), QStringLiteral("ablt"), QStringLiteral("loct")};
+    return c;
+}
+
+inline const std::map<QString, QString>& RU_TO_CASE()
+{
+    static const std::map<QString, QString> m = {{"им", "nomn"}, {"рд", "gent"}, {"дт", "datv"},
+                                                 {"вн", "accs"}, {"тв", "ablt"}, {"пр", "loct"}};
+    return m;
 }
 
 struct Tok {
@@ -55,6 +60,7 @@ struct Tok {
     qsizetype end = 0;
     QString text;
     bool init = false;
+    bool cap() const { return !text.isEmpty() && text.at(0).isUpper(); }
 };
 
 inline const util::Regex& TOKEN_RE()

@@ -10,16 +10,14 @@ using names_detail::adjacent;
 using names_detail::extend;
 using names_detail::tokens_in;
 
-bool cap(const Tok& t) { return !t.text.isEmpty() && t.text.at(0).isUpper(); }
-
 namespace {
 
-bool surname_word(const Tok& t) { return !t.init && cap(t) && name_roles(t.text).contains(NameRoles::Surn); }
+bool surname_word(const Tok& t) { return !t.init && t.cap() && name_roles(t.text).contains(NameRoles::Surn); }
 
 bool marked_words(const std::vector<Tok>& toks)
 {
     return std::all_of(toks.begin(), toks.end(),
-                       [](const Tok& t) { return !t.init && cap(t) && !name_roles(t.text).empty(); });
+                       [](const Tok& t) { return !t.init && t.cap() && !name_roles(t.text).empty(); });
 }
 
 QString joined(const std::vector<Tok>& toks)
@@ -91,7 +89,7 @@ bool adjacent(const QString& text, const Tok& left, const Tok& right, bool allow
     return true;
 }
 
-bool is_name_tok(const Tok& t) { return t.init || (cap(t) && !name_roles(t.text).empty()); }
+bool is_name_tok(const Tok& t) { return t.init || (t.cap() && !name_roles(t.text).empty()); }
 
 // A word after initials that close a name with a word begins the next person:
 // «Иванова М.С. Петрова А.А.» is two groups, «М.С. Иванова» one.
@@ -176,7 +174,7 @@ std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start,
                     keep.push_back(t);
             if (keep.empty())
                 for (const Tok& t : group)
-                    if (!t.init && cap(t) && !known(t.text))
+                    if (!t.init && t.cap() && !known(t.text))
                         keep.push_back(t);
             if (keep.empty())
                 continue;

@@ -70,7 +70,8 @@ QString inflect_word(const QString& word, const QString& role, const std::option
 
 QString inflect_person(const PersonName& person, const QString& grammatical_case)
 {
-    const QString kase = ru_to_case(grammatical_case).value_or(grammatical_case);
+    const auto mark = RU_TO_CASE().find(grammatical_case);
+    const QString kase = mark == RU_TO_CASE().end() ? grammatical_case : mark->second;
     auto part = [&](const std::optional<QString>& value, const char* role) -> std::optional<QString> {
         if (!present(value))
             return std::nullopt;
@@ -99,7 +100,7 @@ std::set<QString> all_forms(const PersonName& person)
     const QString compact = initials(person, QString());
     const QString spaced = initials(person, QStringLiteral(" "));
     std::set<QString> forms;
-    for (const QString& kase : CASES) {
+    for (const QString& kase : CASES()) {
         const QString full = inflect_person(person, kase);
         if (!full.isEmpty())
             forms.insert(full);

@@ -147,7 +147,7 @@ std::vector<PersonName> parse_person(const QString& text)
 
     std::vector<PersonName> out;
     for (const QString& gender : {kMasc, kFemn}) {
-        for (const QString& grammatical_case : CASES) {
+        for (const QString& grammatical_case : CASES()) {
             std::optional<QString> parts[3];  // patronymic, given name, surname
             double score = 0.0;
             std::vector<bool> used(words.size(), false);

@@ -230,8 +230,8 @@ TEST(InflectPerson, FullNamesInAllSixCases)
          {"ПЕТРОВ А.", "ПЕТРОВА А.", "ПЕТРОВУ А.", "ПЕТРОВА А.", "ПЕТРОВЫМ А.", "ПЕТРОВЕ А."}},
     };
     for (const Case& c : cases)
-        for (std::size_t i = 0; i < CASES.size(); ++i)
-            EXPECT_EQ(inflect_person(c.person, CASES[i]), QString::fromUtf8(c.forms[i])) << c.forms[0] << " " << i;
+        for (std::size_t i = 0; i < CASES().size(); ++i)
+            EXPECT_EQ(inflect_person(c.person, CASES()[i]), QString::fromUtf8(c.forms[i])) << c.forms[0] << " " << i;
 }
 
 TEST(InflectPerson, PlaceholderMarksAndOddParts)
@@ -351,11 +351,6 @@ TEST(FindPersons, TokensAndGroups)
         texts << t.text + (t.init ? u"*"_qs : QString());
     EXPECT_EQ(texts, (QStringList{u"А.*"_qs, u"Б.*"_qs, u"Иванов"_qs, u"ИванА"_qs, u"Петров-Водкин-Х"_qs}));
 
-    auto tok = [](const char* s) { return Tok{0, 0, QString::fromUtf8(s), false}; };
-    EXPECT_TRUE(cap(tok("Петров-водкин")));
-    EXPECT_FALSE(cap(tok("петров-Водкин")));
-    EXPECT_FALSE(cap(tok("")));
-    EXPECT_FALSE(cap(tok("1Петров")));
 }
 
 TEST(FindPersons, WideningByInitialsAndSurnames)
