@@ -55,6 +55,8 @@ QString capitalise_like(const QString& form, const QString& written);
 
 // The steps of the above, open for their tests.
 namespace names_detail {
+// At least one cased letter and no lower-case one.
+bool all_upper(const QString& s);
 struct Tokens {
     std::vector<QString> words;
     std::vector<QString> initials;

@@ -10,8 +10,6 @@ namespace verdolina::anon {
 
 namespace {
 
-bool all_upper(const QString& s) { return s == s.toUpper() && s != s.toLower(); }
-
 // The initials present among n_init and p_init, each with its dot.
 QString initials(const PersonName& p, const QString& between)
 {
@@ -61,7 +59,7 @@ QString inflect_word(const QString& word, const QString& role, const std::option
             form = p->inflect({kase});
         if (!form)
             continue;
-        if (all_upper(word))
+        if (names_detail::all_upper(word))
             return form->word.toUpper();
         return capitalise_like(form->word, word);
     }

@@ -10,17 +10,6 @@ namespace verdolina::anon {
 
 namespace {
 
-bool all_upper(const QString& s)
-{
-    bool cased = false;
-    for (QChar c : s) {
-        if (c.isLower())
-            return false;
-        cased = cased || c.isUpper();
-    }
-    return cased;
-}
-
 // «ИВАНОВ-ПЕТРОВ» becomes «Иванов-Петров»: each hyphen part keeps its first
 // character and has the rest in lower case.
 QString title_parts(const QString& core)
@@ -81,6 +70,17 @@ bool gender_ok(const Tag& tag, const QString& gender)
 }
 
 namespace names_detail {
+
+bool all_upper(const QString& s)
+{
+    bool cased = false;
+    for (QChar c : s) {
+        if (c.isLower())
+            return false;
+        cased = cased || c.isUpper();
+    }
+    return cased;
+}
 
 Tokens tokens(const QString& text)
 {
