@@ -279,12 +279,27 @@ private:
         return end;
     }
 
+    // «Глава КФХ Савченко Пётр Андреевич»: a person's name after the legal
+    // form names the person, not the organisation.
+    static bool reads_as_person(const QString& name)
+    {
+        static const util::Regex initial(QStringLiteral("(?<![\\w])[А-ЯЁ]\\."));
+        if (name.startsWith(u'«') || name.startsWith(u'"') || name.startsWith(u'“') || name.startsWith(u'„'))
+            return false;
+        if (initial.contains(name))
+            return true;
+        for (const QString& w : name.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (name_roles(w).contains(NameRoles::Patr))
+                return true;
+        return false;
+    }
+
     static void legal_forms(const QString& chunk, std::vector<Found>& found)
     {
         for (const util::Regex* re : {&short_forms(), &long_forms()})
             for (const util::RegexMatch& m : re->find_all(chunk)) {
                 const qsizetype end = name_after(chunk, m.end());
-                if (end > m.end())
+                if (end > m.end() && !reads_as_person(util::strip(chunk.mid(m.end(), end - m.end()))))
                     found.push_back({m.start(), end, "ORG", kLegalOrg});
             }
     }
