@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "anon/morph.h"
-#include "anon/names_pending.h"
+#include "anon/name_tables.h"
 
 namespace verdolina::anon {
 
