@@ -1,15 +1,14 @@
 // Event-stream parsing speed, and requests per second over one kept-alive
 // connection against a new connection for every request, on the fake service
 // at 127.0.0.1 (the ratio is the figure).
-#include <benchmark/benchmark.h>
-
-#include <chrono>
-#include <memory>
-#include <string>
-
 #include "api/sse.h"
 #include "api/worker_client.h"
 #include "support/fake_service.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <memory>
+#include <string>
 
 using namespace verdolina;
 
@@ -69,7 +68,7 @@ void BM_KeptAliveAgainstNewConnections(benchmark::State& state)
         api::ClientOptions options;
         options.ca_file = svc.ca_file();
         api::WorkerClient client(QString::fromStdString(svc.base_url()), std::make_shared<api::TokenStore>(), options);
-        requests_per_second(client, true, 5);  // warm up: the first connection
+        requests_per_second(client, true, 5); // warm up: the first connection
         for (auto _ : state) {
             kept += requests_per_second(client, true, 100);
             fresh += requests_per_second(client, false, 100);
@@ -80,7 +79,11 @@ void BM_KeptAliveAgainstNewConnections(benchmark::State& state)
     state.counters["new_connection_req_per_s"] = fresh / rounds;
     state.counters["ratio"] = kept / fresh;
 }
-BENCHMARK(BM_KeptAliveAgainstNewConnections)->Arg(1)->Arg(0)->ArgName("https")->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_KeptAliveAgainstNewConnections)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("https")
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-}  // namespace
+} // namespace

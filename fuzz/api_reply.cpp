@@ -1,12 +1,12 @@
 // The decoding of a reply body: JSON object or none, and the error built
 // from it for any status. The error's fields must always be usable.
+#include "api/errors.h"
+#include "api/worker_client.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-
-#include "api/errors.h"
-#include "api/worker_client.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

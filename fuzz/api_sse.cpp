@@ -2,14 +2,14 @@
 // The events must not depend on where the chunks break, every data is an
 // object whose text is valid UTF-8, and the parser holds no more than the
 // input it was given.
+#include "api/sse.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "api/sse.h"
 
 using verdolina::api::EventStream;
 using verdolina::api::StreamEvent;
@@ -34,7 +34,7 @@ std::vector<StreamEvent> run(std::string_view body, std::size_t step_seed, std::
     return out;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,17 +1,17 @@
 #include "api/curl_transport.h"
 
-#include <curl/curl.h>
+#include "api/errors.h"
+#include "platform/proxy.h"
+#include "util/c_ptr.h"
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <curl/curl.h>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
-
-#include "api/errors.h"
-#include "platform/proxy.h"
-#include "util/c_ptr.h"
 
 namespace verdolina::api {
 
@@ -25,13 +25,6 @@ using Slist = util::CPtr<curl_slist, curl_slist_free_all>;
 
 // Idle handle pairs kept for reuse; each holds its kept-alive connection.
 constexpr std::size_t kMaxIdle = 16;
-
-bool iequals(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 std::string_view trim(std::string_view s)
 {
@@ -123,28 +116,12 @@ int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t 
     return 0;
 }
 
-long to_ms(double seconds) { return static_cast<long>(std::clamp(seconds, 0.001, 1e7) * 1000.0); }
-
-}  // namespace
-
-void Headers::set(const std::string& name, std::string value)
+long to_ms(double seconds)
 {
-    std::erase_if(items_, [&](const auto& kv) { return iequals(kv.first, name); });
-    items_.emplace_back(name, std::move(value));
+    return static_cast<long>(std::clamp(seconds, 0.001, 1e7) * 1000.0);
 }
 
-std::string Headers::get(std::string_view name) const
-{
-    for (const auto& [k, v] : items_)
-        if (iequals(k, name))
-            return v;
-    return {};
-}
-
-bool Headers::contains(std::string_view name) const
-{
-    return std::any_of(items_.begin(), items_.end(), [&](const auto& kv) { return iequals(kv.first, name); });
-}
+} // namespace
 
 struct CurlTransport::Shared {
     struct Pair {
@@ -154,8 +131,11 @@ struct CurlTransport::Shared {
 
     Share share;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+    // The user's proxy beyond the environment, read once like the
+    // environment itself.
+    std::optional<platform::ProxySetting> proxy = platform::user_proxy();
     std::mutex idle_mutex;
-    std::vector<Pair> idle;  // most recently used last
+    std::vector<Pair> idle; // most recently used last
 
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user)
     {
@@ -176,7 +156,7 @@ struct CurlTransport::Shared {
                 return p;
             }
         }
-        Pair p{Multi(curl_multi_init()), Easy(curl_easy_init())};
+        Pair p { Multi(curl_multi_init()), Easy(curl_easy_init()) };
         if (!p.multi || !p.easy)
             throw std::bad_alloc();
         return p;
@@ -190,7 +170,9 @@ struct CurlTransport::Shared {
     }
 };
 
-CurlTransport::CurlTransport(CurlOptions options) : options_(std::move(options)), shared_(std::make_unique<Shared>())
+CurlTransport::CurlTransport(CurlOptions options)
+    : options_(std::move(options))
+    , shared_(std::make_unique<Shared>())
 {
     init_curl_once();
     // DNS answers and TLS sessions are shared by every handle; connections
@@ -211,7 +193,10 @@ CurlTransport::~CurlTransport()
     shared_->idle.clear();
 }
 
-HttpResponse CurlTransport::send(const HttpRequest& request) { return perform(request, nullptr); }
+HttpResponse CurlTransport::send(const HttpRequest& request)
+{
+    return perform(request, nullptr);
+}
 
 HttpResponse CurlTransport::stream(const HttpRequest& request, const ChunkHandler& on_chunk)
 {
@@ -260,10 +245,10 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, const ChunkHandl
     else
         curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
 #endif
-    if (auto proxy = platform::user_proxy()) {
-        curl_easy_setopt(easy, CURLOPT_PROXY, proxy->proxy.c_str());
-        if (!proxy->no_proxy.empty())
-            curl_easy_setopt(easy, CURLOPT_NOPROXY, proxy->no_proxy.c_str());
+    if (shared_->proxy) {
+        curl_easy_setopt(easy, CURLOPT_PROXY, shared_->proxy->proxy.c_str());
+        if (!shared_->proxy->no_proxy.empty())
+            curl_easy_setopt(easy, CURLOPT_NOPROXY, shared_->proxy->no_proxy.c_str());
     }
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate, zstd");
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, to_ms(options_.connect_timeout));
@@ -355,4 +340,4 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, const ChunkHandl
     }
 }
 
-}  // namespace verdolina::api
+} // namespace verdolina::api

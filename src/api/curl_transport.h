@@ -8,10 +8,10 @@
 // longest silence allowed while sending or receiving, not a limit on the
 // whole exchange. A stop token aborts the transfer at once, from inside the
 // transfer loop.
+#include "api/transport.h"
+
 #include <filesystem>
 #include <memory>
-
-#include "api/transport.h"
 
 namespace verdolina::api {
 
@@ -41,4 +41,4 @@ private:
     std::unique_ptr<Shared> shared_;
 };
 
-}  // namespace verdolina::api
+} // namespace verdolina::api

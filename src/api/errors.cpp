@@ -25,22 +25,22 @@ std::optional<double> clamp_retry_after(std::optional<double> value)
     return std::min(*value, kMaxRetryAfter);
 }
 
-}  // namespace
+} // namespace
 
 const QSet<QString>& retryable_codes()
 {
-    static const QSet<QString> codes = {QStringLiteral("internal"), QStringLiteral("upstream_error"),
-        QStringLiteral("upstream_overloaded"), QStringLiteral("rate_limited")};
+    static const QSet<QString> codes = { QStringLiteral("internal"), QStringLiteral("upstream_error"),
+        QStringLiteral("upstream_overloaded"), QStringLiteral("rate_limited") };
     return codes;
 }
 
 const QSet<QString>& error_codes()
 {
-    static const QSet<QString> codes = {QStringLiteral("bad_request"), QStringLiteral("unauthorized"),
+    static const QSet<QString> codes = { QStringLiteral("bad_request"), QStringLiteral("unauthorized"),
         QStringLiteral("token_expired"), QStringLiteral("not_found"), QStringLiteral("payload_too_large"),
         QStringLiteral("unsupported_media"), QStringLiteral("rate_limited"), QStringLiteral("quota_exceeded"),
         QStringLiteral("upstream_overloaded"), QStringLiteral("upstream_error"), QStringLiteral("internal"),
-        QStringLiteral("practice_unavailable"), QStringLiteral("pd_unavailable")};
+        QStringLiteral("practice_unavailable"), QStringLiteral("pd_unavailable") };
     return codes;
 }
 
@@ -64,7 +64,10 @@ ApiError::ApiError(QString code, const QString& message, std::optional<double> r
 {
 }
 
-bool ApiError::retryable() const noexcept { return retryable_codes().contains(code_); }
+bool ApiError::retryable() const noexcept
+{
+    return retryable_codes().contains(code_);
+}
 
 ApiError ApiError::from_body(int status, const std::optional<util::Json>& body)
 {
@@ -87,6 +90,9 @@ NetworkUnavailable::NetworkUnavailable(const QString& message, std::exception_pt
 {
 }
 
-Cancelled::Cancelled() : Error(QStringLiteral("Операция отменена.")) {}
+Cancelled::Cancelled()
+    : Error(QStringLiteral("Операция отменена."))
+{
+}
 
-}  // namespace verdolina::api
+} // namespace verdolina::api

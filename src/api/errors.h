@@ -7,14 +7,14 @@
 //
 // The error body on the wire is a JSON object {"code", "message",
 // "retry_after"}; ApiError::from_body decodes it.
+#include "util/error.h"
+#include "util/json.h"
+
 #include <QSet>
 #include <QString>
 #include <exception>
 #include <optional>
 #include <string>
-
-#include "util/error.h"
-#include "util/json.h"
 
 namespace verdolina::api {
 
@@ -105,4 +105,4 @@ public:
     const char* type_name() const noexcept override { return "ValueError"; }
 };
 
-}  // namespace verdolina::api
+} // namespace verdolina::api

@@ -1,13 +1,12 @@
 // Language-model operations of WorkerClient: the plain request, the event
 // stream with its own repeat loop, the streamed assembly and the token count.
 #include "api/worker_client.h"
+#include "logs/log.h"
+#include "platform/crypto.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-
-#include "logs/log.h"
-#include "platform/crypto.h"
 
 namespace verdolina::api {
 
@@ -45,20 +44,20 @@ struct ConsumerFailed {
     std::exception_ptr error;
 };
 
-}  // namespace
+} // namespace
 
 const QStringList& task_types()
 {
-    static const QStringList names = {QStringLiteral("summarize_document"), QStringLiteral("summarize_case"),
+    static const QStringList names = { QStringLiteral("summarize_document"), QStringLiteral("summarize_case"),
         QStringLiteral("contract_review"), QStringLiteral("generate_procedural"), QStringLiteral("generate_motion"),
         QStringLiteral("criminal_document"), QStringLiteral("create_document"), QStringLiteral("chat"),
         QStringLiteral("opponent_view"), QStringLiteral("court_decision_draft"), QStringLiteral("outcome_estimate"),
-        QStringLiteral("expert_review"), QStringLiteral("practice_rank")};
+        QStringLiteral("expert_review"), QStringLiteral("practice_rank") };
     return names;
 }
 
-util::Json WorkerClient::messages_body(const QString& task_type, const util::Json& messages, const QString& mode,
-    bool stream, const QString& request_id)
+util::Json WorkerClient::messages_body(
+    const QString& task_type, const util::Json& messages, const QString& mode, bool stream, const QString& request_id)
 {
     if (!task_types().contains(task_type))
         throw InvalidValue(QStringLiteral("неизвестный task_type"));
@@ -67,7 +66,7 @@ util::Json WorkerClient::messages_body(const QString& task_type, const util::Jso
     body["mode"] = mode.toStdString();
     body["stream"] = stream;
     body["messages"] = messages;
-    body["metadata"] = util::Json{{"request_id", request_id.isEmpty() ? new_uuid() : request_id.toStdString()}};
+    body["metadata"] = util::Json { { "request_id", request_id.isEmpty() ? new_uuid() : request_id.toStdString() } };
     return body;
 }
 
@@ -119,7 +118,7 @@ void WorkerClient::stream_events(
                 try {
                     on_event(ev);
                 } catch (...) {
-                    throw ConsumerFailed{std::current_exception()};
+                    throw ConsumerFailed { std::current_exception() };
                 }
             };
             const HttpResponse head = transport_->stream(req, [&](const HttpResponse& h, std::string_view chunk) {
@@ -200,9 +199,9 @@ std::int64_t WorkerClient::count_tokens(
         const double v = it->get<double>();
         return std::isfinite(v) ? static_cast<std::int64_t>(std::clamp(v, -9.2e18, 9.2e18)) : 0;
     }
-    return it->is_number_unsigned() ? static_cast<std::int64_t>(std::min<std::uint64_t>(it->get<std::uint64_t>(),
-               static_cast<std::uint64_t>(INT64_MAX)))
+    return it->is_number_unsigned() ? static_cast<std::int64_t>(
+               std::min<std::uint64_t>(it->get<std::uint64_t>(), static_cast<std::uint64_t>(INT64_MAX)))
                                     : it->get<std::int64_t>();
 }
 
-}  // namespace verdolina::api
+} // namespace verdolina::api

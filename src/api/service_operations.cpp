@@ -1,10 +1,9 @@
 // Operations of WorkerClient besides the language model: page recognition,
 // court-practice search and upload, the catalogue and the version document.
 #include "api/worker_client.h"
+#include "logs/log.h"
 
 #include <algorithm>
-
-#include "logs/log.h"
 
 namespace verdolina::api {
 
@@ -33,7 +32,7 @@ std::optional<QString> normalise_etag(const std::string& header)
     return tag;
 }
 
-}  // namespace
+} // namespace
 
 util::Json WorkerClient::ocr_page(const QString& page_id, const QByteArray& image, const QString& media_type,
     const std::optional<QString>& text_layer_hint, const QString& quality, std::stop_token stop)
@@ -69,7 +68,7 @@ util::Json WorkerClient::practice_submit(const std::vector<util::Json>& acts, st
 {
     if (acts.empty() || acts.size() > 10)
         throw InvalidValue(QStringLiteral("За один раз можно отправить от 1 до 10 актов."));
-    util::Json body = {{"acts", util::Json(acts)}};
+    util::Json body = { { "acts", util::Json(acts) } };
     RequestOptions ro;
     ro.max_retries = 1;
     ro.stop = std::move(stop);
@@ -95,11 +94,11 @@ CatalogFetch WorkerClient::catalog(const std::optional<QString>& etag, std::stop
             throw NetworkUnavailable({}, std::current_exception());
         }
         if (resp.status == 304)
-            return CatalogFetch{304, std::nullopt, etag};
+            return CatalogFetch { 304, std::nullopt, etag };
         if (resp.status == 404)
-            return CatalogFetch{404, std::nullopt, std::nullopt};
+            return CatalogFetch { 404, std::nullopt, std::nullopt };
         if (resp.status >= 200 && resp.status < 300)
-            return CatalogFetch{resp.status, json_or_none(resp.body), normalise_etag(resp.headers.get("etag"))};
+            return CatalogFetch { resp.status, json_or_none(resp.body), normalise_etag(resp.headers.get("etag")) };
         ApiError error = ApiError::from_body(resp.status, json_or_none(resp.body));
         log_api_error(path, resp.status, error);
         auto refresh_token = tokens_->refresh_token();
@@ -120,4 +119,4 @@ util::Json WorkerClient::app_version(std::stop_token stop)
     return request("GET", "/app/version", std::nullopt, ro);
 }
 
-}  // namespace verdolina::api
+} // namespace verdolina::api

@@ -6,7 +6,10 @@ namespace verdolina::api {
 
 namespace {
 
-bool ascii_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x1c && c <= 0x1f); }
+bool ascii_space(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x1c && c <= 0x1f);
+}
 
 // White space at both ends removed by the shared Unicode rule; the common
 // all-ASCII case needs no conversion.
@@ -44,9 +47,9 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i)
     else if (c >= 0xe0 && c <= 0xef) {
         n = 3;
         if (c == 0xe0)
-            lo = 0xa0;  // overlong
+            lo = 0xa0; // overlong
         if (c == 0xed)
-            hi = 0x9f;  // surrogates
+            hi = 0x9f; // surrogates
     } else if (c >= 0xf0 && c <= 0xf4) {
         n = 4;
         if (c == 0xf0)
@@ -78,7 +81,7 @@ bool valid_utf8(std::string_view s)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<StreamEvent> SSEParser::feed_line(std::string_view line)
 {
@@ -135,20 +138,20 @@ StreamEvent SSEParser::dispatch()
         text += '\n';
         text += data_[i];
     }
-    StreamEvent ev{std::move(event_), util::Json::object()};
+    StreamEvent ev { std::move(event_), util::Json::object() };
     event_ = "message";
     data_.clear();
     if (blank(text))
         return ev;
     // A byte-order mark is not JSON text, though the JSON reader skips one.
     util::Json parsed = text.rfind("\xEF\xBB\xBF", 0) == 0 ? util::Json(util::Json::value_t::discarded)
-                                                            : util::Json::parse(text, nullptr, false);
+                                                           : util::Json::parse(text, nullptr, false);
     if (parsed.is_discarded())
-        ev.data = util::Json{{"raw", util::Json(text)}};
+        ev.data = util::Json { { "raw", util::Json(text) } };
     else if (parsed.is_object())
         ev.data = std::move(parsed);
     else
-        ev.data = util::Json{{"value", std::move(parsed)}};
+        ev.data = util::Json { { "value", std::move(parsed) } };
     return ev;
 }
 
@@ -170,7 +173,7 @@ void EventStream::feed(std::string_view chunk, const EventSink& sink)
     if (after_cr_ && !chunk.empty()) {
         after_cr_ = false;
         if (chunk.front() == '\n')
-            i = 1;  // the LF of a CRLF pair
+            i = 1; // the LF of a CRLF pair
     }
     while (i < chunk.size()) {
         std::size_t end = i;
@@ -214,4 +217,4 @@ void EventStream::line_done(const EventSink& sink)
         sink(*ev);
 }
 
-}  // namespace verdolina::api
+} // namespace verdolina::api

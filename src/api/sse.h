@@ -7,6 +7,8 @@
 // Data lines are joined with "\n" and parsed as JSON: an object is the data,
 // any other JSON value becomes {"value": v}, text that is not JSON becomes
 // {"raw": text}, and empty data becomes {}. Malformed input never raises.
+#include "util/json.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -14,13 +16,11 @@
 #include <string_view>
 #include <vector>
 
-#include "util/json.h"
-
 namespace verdolina::api {
 
 struct StreamEvent {
     std::string event;
-    util::Json data;  // always an object
+    util::Json data; // always an object
 
     bool operator==(const StreamEvent&) const = default;
 };
@@ -66,4 +66,4 @@ private:
     bool after_cr_ = false;
 };
 
-}  // namespace verdolina::api
+} // namespace verdolina::api

@@ -1,12 +1,12 @@
 #include "api/tokens.h"
 
-#include <QByteArray>
-#include <stdexcept>
-
 #include "logs/log.h"
 #include "platform/crypto.h"
 #include "platform/protect.h"
 #include "storage/atomic_file.h"
+
+#include <QByteArray>
+#include <stdexcept>
 
 namespace verdolina::api {
 
@@ -82,11 +82,11 @@ std::optional<QString> string_member(const util::Json& obj, const char* key)
     return QString::fromStdString(it->get<std::string>());
 }
 
-}  // namespace
+} // namespace
 
 AuthInfo AuthInfo::from_response(const util::Json& reply)
 {
-    return AuthInfo{string_member(reply, "access_token"), string_member(reply, "refresh_token")};
+    return AuthInfo { string_member(reply, "access_token"), string_member(reply, "refresh_token") };
 }
 
 TokenStore::TokenStore(fs::path path, Protect protect, Protect unprotect)
@@ -147,12 +147,12 @@ void TokenStore::save_locked()
     }
     if (path_.has_parent_path())
         fs::create_directories(path_.parent_path());
-    storage::replace_file(path_, QByteArray::fromStdString(util::dumps(util::Json{{"refresh_protected", value}})));
+    storage::replace_file(path_, QByteArray::fromStdString(util::dumps(util::Json { { "refresh_protected", value } })));
 }
 
 void TokenStore::clear_locked()
 {
-    info_ = AuthInfo{};
+    info_ = AuthInfo {};
     if (!path_.empty() && fs::exists(path_))
         fs::remove(path_);
 }
@@ -187,15 +187,15 @@ void TokenStore::load()
             platform::wipe(plain);
             refresh = token;
         }
-        info_ = AuthInfo{std::nullopt, refresh};
+        info_ = AuthInfo { std::nullopt, refresh };
     } catch (const std::exception&) {
         logs::get_logger("auth")->warn("auth file unreadable: cleared, signed out");
         try {
             clear_locked();
         } catch (const fs::filesystem_error&) {
-            info_ = AuthInfo{};
+            info_ = AuthInfo {};
         }
     }
 }
 
-}  // namespace verdolina::api
+} // namespace verdolina::api

@@ -9,6 +9,8 @@
 //
 // The store is used from several I/O threads at once; every member is
 // guarded by its own lock.
+#include "util/json.h"
+
 #include <QString>
 #include <filesystem>
 #include <functional>
@@ -16,8 +18,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "util/json.h"
 
 namespace verdolina::api {
 
@@ -65,4 +65,4 @@ private:
     AuthInfo info_;
 };
 
-}  // namespace verdolina::api
+} // namespace verdolina::api

@@ -32,8 +32,8 @@ private:
 };
 
 struct HttpRequest {
-    std::string method;  // "GET" or "POST"
-    std::string url;     // absolute
+    std::string method; // "GET" or "POST"
+    std::string url; // absolute
     Headers headers;
     bool has_body = false;
     std::string body;
@@ -43,7 +43,7 @@ struct HttpRequest {
 struct HttpResponse {
     int status = 0;
     Headers headers;
-    std::string body;  // empty for a streamed exchange
+    std::string body; // empty for a streamed exchange
 };
 
 // Called with each piece of the decoded body as it arrives; the status and
@@ -58,4 +58,4 @@ public:
     virtual HttpResponse stream(const HttpRequest& request, const ChunkHandler& on_chunk) = 0;
 };
 
-}  // namespace verdolina::api
+} // namespace verdolina::api

@@ -1,14 +1,14 @@
 #include "api/worker_client.h"
 
-#include <chrono>
-#include <cmath>
-#include <condition_variable>
-#include <random>
-
 #include "api/curl_transport.h"
 #include "config/settings.h"
 #include "config/version.h"
 #include "logs/log.h"
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <random>
 
 namespace verdolina::api {
 
@@ -26,12 +26,13 @@ void real_sleep(double seconds, std::stop_token stop)
     std::condition_variable_any cv;
     std::unique_lock lock(m);
     const auto span = std::chrono::duration<double>(std::clamp(seconds, 0.0, kMaxRetryAfter));
-    cv.wait_for(lock, stop, std::chrono::duration_cast<std::chrono::steady_clock::duration>(span), [] { return false; });
+    cv.wait_for(
+        lock, stop, std::chrono::duration_cast<std::chrono::steady_clock::duration>(span), [] { return false; });
 }
 
 double real_jitter()
 {
-    thread_local std::mt19937_64 rng{std::random_device{}()};
+    thread_local std::mt19937_64 rng { std::random_device {}() };
     return std::uniform_real_distribution<double>(0.0, 1.0)(rng);
 }
 
@@ -46,7 +47,7 @@ void check_finite(const util::Json& value)
             check_finite(item);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<util::Json> json_or_none(std::string_view body)
 {
@@ -69,7 +70,7 @@ WorkerClient::WorkerClient(const QString& base_url, std::shared_ptr<TokenStore> 
     if (!tokens_)
         tokens_ = std::make_shared<TokenStore>();
     if (!transport_)
-        transport_ = std::make_shared<CurlTransport>(CurlOptions{15.0, options.timeout, options.ca_file});
+        transport_ = std::make_shared<CurlTransport>(CurlOptions { 15.0, options.timeout, options.ca_file });
 }
 
 WorkerClient::~WorkerClient() = default;
@@ -87,7 +88,10 @@ void WorkerClient::set_base_url(const QString& url)
     base_url_ = std::move(normalised);
 }
 
-void WorkerClient::close() { closed_ = true; }
+void WorkerClient::close()
+{
+    closed_ = true;
+}
 
 void WorkerClient::check_open() const
 {
@@ -189,8 +193,8 @@ util::Json WorkerClient::request(const std::string& method, const std::string& p
                 return util::Json::object();
             if (auto obj = json_or_none(resp.body))
                 return std::move(*obj);
-            error.emplace(QStringLiteral("upstream_error"), QString::fromUtf8(kBadResponseMessage), std::nullopt,
-                resp.status);
+            error.emplace(
+                QStringLiteral("upstream_error"), QString::fromUtf8(kBadResponseMessage), std::nullopt, resp.status);
         } else {
             // A redirect is not followed and is no success either.
             error.emplace(ApiError::from_body(resp.status, json_or_none(resp.body)));
@@ -226,11 +230,17 @@ void WorkerClient::refresh_once(const std::optional<QString>& stale, std::stop_t
     std::lock_guard lock(refresh_mutex_);
     auto current = tokens_->access_token();
     if (current && !current->isEmpty() && current != stale)
-        return;  // another caller refreshed meanwhile
-    refresh(stop);
+        return; // another caller refreshed meanwhile
+    refresh_locked(stop);
 }
 
 AuthInfo WorkerClient::refresh(std::stop_token stop)
+{
+    std::lock_guard lock(refresh_mutex_);
+    return refresh_locked(stop);
+}
+
+AuthInfo WorkerClient::refresh_locked(std::stop_token stop)
 {
     auto refresh_token = tokens_->refresh_token();
     if (!refresh_token || refresh_token->isEmpty())
@@ -240,7 +250,8 @@ AuthInfo WorkerClient::refresh(std::stop_token stop)
         RequestOptions options;
         options.auth = false;
         options.stop = stop;
-        reply = request("POST", "/auth/refresh", util::Json{{"refresh_token", refresh_token->toStdString()}}, options);
+        reply = request(
+            "POST", "/auth/refresh", util::Json { { "refresh_token", refresh_token->toStdString() } }, options);
     } catch (const NetworkUnavailable&) {
         throw;
     } catch (const ApiError& e) {
@@ -260,4 +271,4 @@ AuthInfo WorkerClient::refresh(std::stop_token stop)
     return info;
 }
 
-}  // namespace verdolina::api
+} // namespace verdolina::api

@@ -35,6 +35,12 @@
 //
 // A streamed call is repeated only until its first delta has been passed on.
 // Answers with a 3xx status are errors: redirects are never followed.
+#include "api/errors.h"
+#include "api/sse.h"
+#include "api/tokens.h"
+#include "api/transport.h"
+#include "util/json.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -48,12 +54,6 @@
 #include <stop_token>
 #include <string>
 #include <vector>
-
-#include "api/errors.h"
-#include "api/sse.h"
-#include "api/tokens.h"
-#include "api/transport.h"
-#include "util/json.h"
 
 namespace verdolina::api {
 
@@ -72,20 +72,20 @@ struct ClientOptions {
     // Null means the real network (a CurlTransport with the time-outs and CA
     // file below).
     std::shared_ptr<Transport> transport;
-    double timeout = 120.0;  // longest silence while sending or receiving
-    int max_retries = 4;     // repeats after the first attempt
+    double timeout = 120.0; // longest silence while sending or receiving
+    int max_retries = 4; // repeats after the first attempt
     double base_delay = 1.0;
     double max_delay = 60.0;
-    Sleep sleep;    // null: a real wait that a stop token interrupts
-    Jitter jitter;  // null: a per-thread pseudo-random source
-    std::filesystem::path ca_file;  // trust anchors for tests; empty: the system store
+    Sleep sleep; // null: a real wait that a stop token interrupts
+    Jitter jitter; // null: a per-thread pseudo-random source
+    std::filesystem::path ca_file; // trust anchors for tests; empty: the system store
 };
 
 // Options of one call of the request core.
 struct RequestOptions {
-    bool auth = true;  // bearer header, token check and refresh rules
-    Headers headers;   // extra headers; Authorization is replaced when auth
-    std::optional<int> max_retries;  // none: the client's
+    bool auth = true; // bearer header, token check and refresh rules
+    Headers headers; // extra headers; Authorization is replaced when auth
+    std::optional<int> max_retries; // none: the client's
     std::stop_token stop;
 };
 
@@ -102,12 +102,12 @@ struct MessageResult {
 
 struct LlmOptions {
     QString mode = QStringLiteral("standard");
-    QString request_id;  // empty: a new random UUID per call
+    QString request_id; // empty: a new random UUID per call
     std::stop_token stop;
 };
 
 struct CatalogFetch {
-    int status = 0;  // 304 unchanged, 404 no catalogue, else a catalogue was sent
+    int status = 0; // 304 unchanged, 404 no catalogue, else a catalogue was sent
     std::optional<util::Json> data;
     std::optional<QString> etag;
 };
@@ -117,9 +117,9 @@ struct PracticeQuery {
     std::optional<QString> procedure;
     std::optional<QString> court_level;
     std::optional<QString> date_from;
-    long long limit = 20;  // clamped to 1..50
+    long long limit = 20; // clamped to 1..50
     bool include_unverified = false;
-    std::optional<QString> purpose;  // sent only when non-empty
+    std::optional<QString> purpose; // sent only when non-empty
 };
 
 class WorkerClient {
@@ -146,7 +146,8 @@ public:
     // answer's JSON object (an empty object for an empty body).
     util::Json request(const std::string& method, const std::string& path,
         const std::optional<util::Json>& body = std::nullopt, const RequestOptions& options = {});
-    // A new token pair from the stored refresh token, stored and returned.
+    // A new token pair from the stored refresh token, stored and returned;
+    // serialised with the refreshes the requests make.
     AuthInfo refresh(std::stop_token stop = {});
     // The wait before attempt number attempt + 1 (attempt counted from 0).
     double delay(int attempt, std::optional<double> retry_after) const;
@@ -163,8 +164,8 @@ public:
     // it arrives (on the calling thread, before the next one is read), and
     // the whole answer is returned at the end. A failure of `on_event` ends
     // the call with that failure.
-    MessageResult messages_stream(const QString& task_type, const util::Json& messages,
-        const EventSink& on_event = {}, const LlmOptions& options = {});
+    MessageResult messages_stream(const QString& task_type, const util::Json& messages, const EventSink& on_event = {},
+        const LlmOptions& options = {});
     // The event stream beneath messages_stream: events other than ping go to
     // `on_event`; an error event becomes an ApiError with status 502.
     void stream_events(const QString& task_type, const util::Json& messages, const EventSink& on_event,
@@ -189,6 +190,7 @@ private:
         const std::string* payload, std::stop_token stop) const;
     void ensure_token(std::stop_token stop);
     void refresh_once(const std::optional<QString>& stale, std::stop_token stop);
+    AuthInfo refresh_locked(std::stop_token stop);
     void wait(double seconds, std::stop_token stop) const;
     void check_open() const;
     void log_api_error(const std::string& path, int status, const ApiError& error) const;
@@ -203,10 +205,10 @@ private:
     mutable std::mutex url_mutex_;
     std::string base_url_;
     std::mutex refresh_mutex_;
-    std::atomic<bool> closed_{false};
+    std::atomic<bool> closed_ { false };
 };
 
 // The body parsed as JSON when it is a JSON object; none otherwise.
 std::optional<util::Json> json_or_none(std::string_view body);
 
-}  // namespace verdolina::api
+} // namespace verdolina::api

@@ -11,7 +11,7 @@ namespace verdolina::platform {
 
 bool proxy_in_environment()
 {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+    for (const char* name : { "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY" }) {
         const char* v = std::getenv(name);
         if (v && *v)
             return true;
@@ -54,13 +54,13 @@ std::string pick_proxy(const std::string& list)
     return plain;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<ProxySetting> user_proxy()
 {
     if (proxy_in_environment())
         return std::nullopt;
-    WINHTTP_CURRENT_USER_IE_PROXY_CONFIG cfg{};
+    WINHTTP_CURRENT_USER_IE_PROXY_CONFIG cfg {};
     if (!WinHttpGetIEProxyConfigForCurrentUser(&cfg))
         return std::nullopt;
     std::optional<ProxySetting> result;
@@ -70,7 +70,7 @@ std::optional<ProxySetting> user_proxy()
         for (char& c : bypass)
             if (c == ';' || c == ' ')
                 c = ',';
-        result = ProxySetting{proxy, bypass};
+        result = ProxySetting { proxy, bypass };
     }
     if (cfg.lpszAutoConfigUrl)
         GlobalFree(cfg.lpszAutoConfigUrl);
@@ -83,8 +83,11 @@ std::optional<ProxySetting> user_proxy()
 
 #else
 
-std::optional<ProxySetting> user_proxy() { return std::nullopt; }
+std::optional<ProxySetting> user_proxy()
+{
+    return std::nullopt;
+}
 
 #endif
 
-}  // namespace verdolina::platform
+} // namespace verdolina::platform

@@ -10,8 +10,8 @@
 namespace verdolina::platform {
 
 struct ProxySetting {
-    std::string proxy;     // "host:port", as libcurl takes it
-    std::string no_proxy;  // comma-separated hosts that bypass it, or empty
+    std::string proxy; // "host:port", as libcurl takes it
+    std::string no_proxy; // comma-separated hosts that bypass it, or empty
 };
 
 // True when any of http_proxy, https_proxy, all_proxy (either case) is set.
@@ -21,4 +21,4 @@ bool proxy_in_environment();
 // none; nothing otherwise.
 std::optional<ProxySetting> user_proxy();
 
-}  // namespace verdolina::platform
+} // namespace verdolina::platform

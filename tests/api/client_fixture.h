@@ -1,20 +1,18 @@
 #pragma once
 // A client of the fake service over HTTPS whose waits are recorded instead
 // of slept, with a fixed jitter of half its range.
-#include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
-#include <memory>
-#include <stdexcept>
-#include <string>
-#include <mutex>
-#include <vector>
-
 #include "api/worker_client.h"
 #include "support/fake_service.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <stdexcept>
+#include <string>
+#include <sys/socket.h>
+#include <vector>
 
 namespace verdolina::testing {
 
@@ -24,7 +22,7 @@ using Reply = testing::Reply;
 using Chunk = testing::Chunk;
 
 struct ClientTest : ::testing::Test {
-    FakeService svc;  // first: outlives every client
+    FakeService svc; // first: outlives every client
     std::shared_ptr<api::TokenStore> tokens = std::make_shared<api::TokenStore>();
     std::mutex waits_mutex;
     std::vector<double> waits_list;
@@ -32,7 +30,7 @@ struct ClientTest : ::testing::Test {
 
     void SetUp() override
     {
-        tokens->update({QStringLiteral("access-0"), QStringLiteral("refresh-0")});
+        tokens->update({ QStringLiteral("access-0"), QStringLiteral("refresh-0") });
         client = make_client();
     }
 
@@ -59,8 +57,7 @@ struct ClientTest : ::testing::Test {
 };
 
 // The ApiError that `f` raises (a test failure when it raises none).
-template <class F>
-api::ApiError api_error_of(F&& f)
+template<class F> api::ApiError api_error_of(F&& f)
 {
     try {
         f();
@@ -71,8 +68,7 @@ api::ApiError api_error_of(F&& f)
     return api::ApiError(QStringLiteral("none"));
 }
 
-template <class F>
-QString api_error_code(F&& f)
+template<class F> QString api_error_code(F&& f)
 {
     return api_error_of(std::forward<F>(f)).code();
 }
@@ -84,7 +80,7 @@ inline std::string closed_port_url()
 {
     static const std::string url = [] {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
+        sockaddr_in addr {};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof addr;
@@ -96,4 +92,4 @@ inline std::string closed_port_url()
     return url;
 }
 
-}  // namespace verdolina::testing
+} // namespace verdolina::testing

@@ -1,20 +1,19 @@
 // The request core against the fake service over HTTPS: replies, repeats and
 // back-off, token refresh, transport failures, cancellation.
+#include "api/curl_transport.h"
+#include "client_fixture.h"
+#include "config/settings.h"
+#include "support/temp_dir.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <thread>
 #include <zconf.h>
 #include <zlib.h>
 #include <zstd.h>
-
-#include <atomic>
-#include <cmath>
-#include <chrono>
-#include <condition_variable>
-#include <thread>
-
-#include "api/curl_transport.h"
-#include "config/settings.h"
-#include "client_fixture.h"
-#include "support/temp_dir.h"
 
 using namespace verdolina;
 using namespace verdolina::testing;
@@ -26,7 +25,7 @@ namespace {
 
 std::string gzip(const std::string& data, int window_bits)
 {
-    z_stream z{};
+    z_stream z {};
     deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY);
     std::string out(data.size() + 64, '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
@@ -46,16 +45,16 @@ std::string zstd(const std::string& data)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(ClientTest, SuccessAnswersAndWhatIsSent)
 {
-    svc.script("/ocr/page", {Reply::json({{"ok", true}, {"n", 1}}), Reply::empty(204), Reply::empty(200)});
+    svc.script("/ocr/page", { Reply::json({ { "ok", true }, { "n", 1 } }), Reply::empty(204), Reply::empty(200) });
     api::RequestOptions opts;
     opts.headers.add("authorization", "Bearer mine");
     opts.headers.add("X-Extra", "1");
-    const Json sent = {{"текст", "Привет"}, {"n", 1.5}};
-    EXPECT_EQ(client->request("POST", "/ocr/page", sent, opts), Json({{"ok", true}, {"n", 1}}));
+    const Json sent = { { "текст", "Привет" }, { "n", 1.5 } };
+    EXPECT_EQ(client->request("POST", "/ocr/page", sent, opts), Json({ { "ok", true }, { "n", 1 } }));
     EXPECT_EQ(client->request("POST", "/ocr/page", Json::object()), Json::object());
     EXPECT_EQ(client->request("POST", "/ocr/page", Json::object()), Json::object());
     EXPECT_EQ(client->app_version()["version"], "0.6.1");
@@ -70,7 +69,7 @@ TEST_F(ClientTest, SuccessAnswersAndWhatIsSent)
     EXPECT_EQ(r.header("Accept"), "*/*");
     EXPECT_EQ(r.header("Accept-Encoding"), "gzip, deflate, zstd");
     EXPECT_EQ(r.header("Connection"), "keep-alive");
-    EXPECT_EQ(r.header("Authorization"), "Bearer access-0");  // the caller's is replaced
+    EXPECT_EQ(r.header("Authorization"), "Bearer access-0"); // the caller's is replaced
     EXPECT_EQ(r.header("X-Extra"), "1");
     EXPECT_FALSE(r.has_header("Expect"));
     const auto get = svc.requests("/app/version").at(0);
@@ -81,6 +80,17 @@ TEST_F(ClientTest, SuccessAnswersAndWhatIsSent)
     EXPECT_TRUE(waits().empty());
 }
 
+TEST_F(ClientTest, OneKeptAliveConnectionServesEveryThread)
+{
+    client->app_version();
+    client->app_version();
+    std::thread([&] { client->app_version(); }).join();
+    const auto sent = svc.requests("/app/version");
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[1].remote_port, sent[0].remote_port);
+    EXPECT_EQ(sent[2].remote_port, sent[0].remote_port);
+}
+
 TEST_F(ClientTest, RepeatsOnlyTheRetryableCodes)
 {
     struct Case {
@@ -89,22 +99,22 @@ TEST_F(ClientTest, RepeatsOnlyTheRetryableCodes)
         const char* code;
         bool repeated;
     } cases[] = {
-        {"internal", Reply::error(500, "internal"), "internal", true},
-        {"upstream_error", Reply::error(502, "upstream_error"), "upstream_error", true},
-        {"upstream_overloaded", Reply::error(529, "upstream_overloaded"), "upstream_overloaded", true},
-        {"rate_limited", Reply::error(429, "rate_limited"), "rate_limited", true},
-        {"503 plain text", Reply::text(503, "<html>down</html>", "text/html"), "internal", true},
-        {"bad_request", Reply::error(400, "bad_request"), "bad_request", false},
-        {"not_found", Reply::error(404, "not_found"), "not_found", false},
-        {"404 without code", Reply::text(404, "nope"), "bad_request", false},
-        {"401 without body", Reply::empty(401), "unauthorized", false},
-        {"payload_too_large", Reply::error(413, "payload_too_large"), "payload_too_large", false},
-        {"practice_unavailable", Reply::error(503, "practice_unavailable"), "practice_unavailable", false},
-        {"pd_unavailable", Reply::error(503, "pd_unavailable"), "pd_unavailable", false},
-        {"unknown code", Reply::error(500, "brand_new"), "brand_new", false},
-        {"redirect", Reply::empty(302).with_header("Location", "https://127.0.0.1:1/v1/ocr/page"), "bad_request",
-            false},
-        {"not modified", Reply::empty(304), "bad_request", false},
+        { "internal", Reply::error(500, "internal"), "internal", true },
+        { "upstream_error", Reply::error(502, "upstream_error"), "upstream_error", true },
+        { "upstream_overloaded", Reply::error(529, "upstream_overloaded"), "upstream_overloaded", true },
+        { "rate_limited", Reply::error(429, "rate_limited"), "rate_limited", true },
+        { "503 plain text", Reply::text(503, "<html>down</html>", "text/html"), "internal", true },
+        { "bad_request", Reply::error(400, "bad_request"), "bad_request", false },
+        { "not_found", Reply::error(404, "not_found"), "not_found", false },
+        { "404 without code", Reply::text(404, "nope"), "bad_request", false },
+        { "401 without body", Reply::empty(401), "unauthorized", false },
+        { "payload_too_large", Reply::error(413, "payload_too_large"), "payload_too_large", false },
+        { "practice_unavailable", Reply::error(503, "practice_unavailable"), "practice_unavailable", false },
+        { "pd_unavailable", Reply::error(503, "pd_unavailable"), "pd_unavailable", false },
+        { "unknown code", Reply::error(500, "brand_new"), "brand_new", false },
+        { "redirect", Reply::empty(302).with_header("Location", "https://127.0.0.1:1/v1/ocr/page"), "bad_request",
+            false },
+        { "not modified", Reply::empty(304), "bad_request", false },
     };
     for (auto& c : cases) {
         svc.clear_requests();
@@ -114,7 +124,7 @@ TEST_F(ClientTest, RepeatsOnlyTheRetryableCodes)
         EXPECT_EQ(e.code(), QString::fromUtf8(c.code)) << c.name;
         EXPECT_EQ(e.status(), c.reply.status) << c.name;
         EXPECT_EQ(svc.count("/ocr/page"), c.repeated ? 5u : 1u) << c.name;
-        EXPECT_EQ(waits(), c.repeated ? std::vector<double>({1.05, 2.05, 4.05, 8.05}) : std::vector<double>())
+        EXPECT_EQ(waits(), c.repeated ? std::vector<double>({ 1.05, 2.05, 4.05, 8.05 }) : std::vector<double>())
             << c.name;
     }
 }
@@ -122,15 +132,15 @@ TEST_F(ClientTest, RepeatsOnlyTheRetryableCodes)
 TEST_F(ClientTest, ServiceWaitsAreHonouredAndBounded)
 {
     svc.script("/ocr/page",
-        {Reply::error(429, "rate_limited", "", 30), Reply::error(429, "rate_limited", "", 90),
+        { Reply::error(429, "rate_limited", "", 30), Reply::error(429, "rate_limited", "", 90),
             Reply::error(429, "rate_limited", "", -7), Reply::error(503, "internal", "", 1e12),
-            Reply::json({{"ok", 1}})});
+            Reply::json({ { "ok", 1 } }) });
     EXPECT_EQ(client->request("POST", "/ocr/page", Json::object())["ok"], 1);
     // 30 instead of the first step, 90 above max_delay, a negative wait is
     // none (the back-off step), a huge one is capped.
-    EXPECT_EQ(waits(), std::vector<double>({30.0, 90.0, 4.05, api::kMaxRetryAfter}));
+    EXPECT_EQ(waits(), std::vector<double>({ 30.0, 90.0, 4.05, api::kMaxRetryAfter }));
 
-    svc.script("/ocr/page", {Reply::error(429, "quota_exceeded", "", 3600)});
+    svc.script("/ocr/page", { Reply::error(429, "quota_exceeded", "", 3600) });
     const ApiError quota = api_error_of([&] { client->request("POST", "/ocr/page", Json::object()); });
     EXPECT_EQ(quota.code(), "quota_exceeded");
     EXPECT_EQ(quota.retry_after(), 3600.0);
@@ -145,35 +155,35 @@ TEST_F(ClientTest, BackOffSteps)
         std::optional<double> retry_after;
         double want;
     } cases[] = {
-        {0, 0.0, std::nullopt, 1.0},
-        {1, 0.0, std::nullopt, 2.0},
-        {3, 0.0, std::nullopt, 8.0},
-        {5, 0.0, std::nullopt, 32.0},
-        {6, 0.0, std::nullopt, 60.0},
-        {60, 0.0, std::nullopt, 60.0},
-        {2000, 0.0, std::nullopt, 60.0},
-        {6, 0.999, std::nullopt, 60.0999},  // jitter is added after the cap
-        {0, 0.5, 0.0, 1.05},
-        {0, 0.5, 30.0, 30.0},
-        {7, 0.0, 90.0, 90.0},
+        { 0, 0.0, std::nullopt, 1.0 },
+        { 1, 0.0, std::nullopt, 2.0 },
+        { 3, 0.0, std::nullopt, 8.0 },
+        { 5, 0.0, std::nullopt, 32.0 },
+        { 6, 0.0, std::nullopt, 60.0 },
+        { 60, 0.0, std::nullopt, 60.0 },
+        { 2000, 0.0, std::nullopt, 60.0 },
+        { 6, 0.999, std::nullopt, 60.0999 }, // jitter is added after the cap
+        { 0, 0.5, 0.0, 1.05 },
+        { 0, 0.5, 30.0, 30.0 },
+        { 7, 0.0, 90.0, 90.0 },
     };
     for (const auto& c : cases) {
-        auto cl = make_client({.jitter = [&] { return c.jitter; }});
+        auto cl = make_client({ .jitter = [&] { return c.jitter; } });
         EXPECT_NEAR(cl->delay(c.attempt, c.retry_after), c.want, 1e-9) << c.attempt;
     }
-    auto slow = make_client({.base_delay = 2.0, .max_delay = 5.0, .jitter = [] { return 0.999; }});
+    auto slow = make_client({ .base_delay = 2.0, .max_delay = 5.0, .jitter = [] { return 0.999; } });
     EXPECT_NEAR(slow->delay(0, std::nullopt), 2.1998, 1e-9);
     EXPECT_NEAR(slow->delay(4, std::nullopt), 5.1998, 1e-9);
 }
 
 TEST_F(ClientTest, MalformedSuccessBodiesAreUpstreamErrors)
 {
-    for (const Reply& bad : {Reply::json(Json::array({1, 2})), Reply::text(200, "<html></html>", "text/html"),
-             Reply::json("text")}) {
+    for (const Reply& bad :
+        { Reply::json(Json::array({ 1, 2 })), Reply::text(200, "<html></html>", "text/html"), Reply::json("text") }) {
         svc.clear_requests();
         waits_list.clear();
         svc.script("/ocr/page", std::vector<Reply>(3, bad));
-        auto cl = make_client({.max_retries = 2});
+        auto cl = make_client({ .max_retries = 2 });
         const ApiError e = api_error_of([&] { cl->request("POST", "/ocr/page", Json::object()); });
         EXPECT_EQ(e.code(), "upstream_error");
         EXPECT_EQ(e.message(), api::kBadResponseMessage);
@@ -187,10 +197,10 @@ TEST_F(ClientTest, CompressedAnswersAreDecoded)
 {
     const std::string body = "{\"text\":\"Сжатый ответ\"}";
     svc.script("/ocr/page",
-        {Reply::text(200, gzip(body, 31), "application/json").with_header("Content-Encoding", "gzip"),
+        { Reply::text(200, gzip(body, 31), "application/json").with_header("Content-Encoding", "gzip"),
             Reply::text(200, gzip(body, 15), "application/json").with_header("Content-Encoding", "deflate"),
             Reply::text(200, zstd(body), "application/json").with_header("Content-Encoding", "zstd"),
-            Reply::text(200, "not gzip at all", "application/json").with_header("Content-Encoding", "gzip")});
+            Reply::text(200, "not gzip at all", "application/json").with_header("Content-Encoding", "gzip") });
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(client->request("POST", "/ocr/page", Json::object())["text"], "Сжатый ответ") << i;
     // An answer that cannot be decoded is neither repeated nor converted.
@@ -203,7 +213,7 @@ TEST_F(ClientTest, NetworkFailures)
     // Nothing listens: every attempt fails, with the back-off between them.
     auto down = make_client({}, closed_port_url());
     try {
-        down->request("GET", "/app/version", std::nullopt, {.auth = false});
+        down->request("GET", "/app/version", std::nullopt, { .auth = false });
         FAIL();
     } catch (const NetworkUnavailable& e) {
         EXPECT_EQ(e.code(), "network");
@@ -211,32 +221,31 @@ TEST_F(ClientTest, NetworkFailures)
         ASSERT_TRUE(e.cause());
         EXPECT_THROW(std::rethrow_exception(e.cause()), api::TransportError);
     }
-    EXPECT_EQ(waits(), std::vector<double>({1.05, 2.05, 4.05, 8.05}));
+    EXPECT_EQ(waits(), std::vector<double>({ 1.05, 2.05, 4.05, 8.05 }));
 
     waits_list.clear();
-    auto once = make_client({.max_retries = 0}, closed_port_url());
+    auto once = make_client({ .max_retries = 0 }, closed_port_url());
     EXPECT_THROW(once->app_version(), NetworkUnavailable);
     EXPECT_TRUE(waits().empty());
 
     // A connection dropped before the body, then a good answer.
-    svc.script("/app/version", {Reply::dropped_connection()});
+    svc.script("/app/version", { Reply::dropped_connection() });
     EXPECT_EQ(client->app_version()["version"], "0.6.1");
     EXPECT_EQ(svc.count("/app/version"), 2u);
-    EXPECT_EQ(waits(), std::vector<double>({1.05}));
+    EXPECT_EQ(waits(), std::vector<double>({ 1.05 }));
 
     // Without the test certificate the service is not trusted.
-    auto untrusted = std::make_unique<WorkerClient>(QString::fromStdString(svc.base_url()), tokens,
-        ClientOptions{.max_retries = 0});
+    auto untrusted = std::make_unique<WorkerClient>(
+        QString::fromStdString(svc.base_url()), tokens, ClientOptions { .max_retries = 0 });
     EXPECT_THROW(untrusted->app_version(), NetworkUnavailable);
 }
 
 TEST_F(ClientTest, SilenceLongerThanTheTimeOutIsANetworkFailure)
 {
-    svc.script("/ocr/page", {Reply::chunked(200, "application/json", {Chunk::raw("{\"a\":"), Chunk::pause(1500),
-                                 Chunk::raw("1}")}),
-                                Reply::chunked(200, "application/json",
-                                    {Chunk::raw("{\"a\":"), Chunk::pause(50), Chunk::raw("2}")})});
-    auto cl = make_client({.timeout = 0.25, .max_retries = 1});
+    svc.script("/ocr/page",
+        { Reply::chunked(200, "application/json", { Chunk::raw("{\"a\":"), Chunk::pause(1500), Chunk::raw("1}") }),
+            Reply::chunked(200, "application/json", { Chunk::raw("{\"a\":"), Chunk::pause(50), Chunk::raw("2}") }) });
+    auto cl = make_client({ .timeout = 0.25, .max_retries = 1 });
     const auto start = std::chrono::steady_clock::now();
     // The first reply stalls past the limit and is repeated; the second only
     // pauses briefly.
@@ -249,27 +258,27 @@ TEST_F(ClientTest, StopTokenAbandonsTheTransferAndTheWait)
 {
     std::stop_source stop;
     svc.script("/ocr/page",
-        {Reply::chunked(200, "application/json", {Chunk::raw("{"), Chunk::pause(3000), Chunk::raw("}")})});
+        { Reply::chunked(200, "application/json", { Chunk::raw("{"), Chunk::pause(3000), Chunk::raw("}") }) });
     std::thread later([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         stop.request_stop();
     });
     auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(client->request("POST", "/ocr/page", Json::object(), {.stop = stop.get_token()}), api::Cancelled);
+    EXPECT_THROW(client->request("POST", "/ocr/page", Json::object(), { .stop = stop.get_token() }), api::Cancelled);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
     later.join();
 
     // The real back-off wait ends at once as well.
     std::stop_source stop2;
-    auto real = std::make_unique<WorkerClient>(QString::fromStdString(svc.base_url()), tokens,
-        ClientOptions{.base_delay = 30.0, .ca_file = svc.ca_file()});
-    svc.script("/ocr/page", {Reply::error(503, "internal")});
+    auto real = std::make_unique<WorkerClient>(
+        QString::fromStdString(svc.base_url()), tokens, ClientOptions { .base_delay = 30.0, .ca_file = svc.ca_file() });
+    svc.script("/ocr/page", { Reply::error(503, "internal") });
     std::thread later2([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         stop2.request_stop();
     });
     start = std::chrono::steady_clock::now();
-    EXPECT_THROW(real->request("POST", "/ocr/page", Json::object(), {.stop = stop2.get_token()}), api::Cancelled);
+    EXPECT_THROW(real->request("POST", "/ocr/page", Json::object(), { .stop = stop2.get_token() }), api::Cancelled);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
     later2.join();
 }
@@ -277,7 +286,7 @@ TEST_F(ClientTest, StopTokenAbandonsTheTransferAndTheWait)
 TEST_F(ClientTest, TokenExpiredRefreshesOncePerCall)
 {
     svc.set_tokens("access-fresh", "refresh-0");
-    EXPECT_EQ(client->request("POST", "/ocr/page", Json{{"page_id", "p"}})["page_id"], "p");
+    EXPECT_EQ(client->request("POST", "/ocr/page", Json { { "page_id", "p" } })["page_id"], "p");
     const auto sent = svc.requests("/ocr/page");
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].bearer(), "access-0");
@@ -292,21 +301,21 @@ TEST_F(ClientTest, TokenExpiredRefreshesOncePerCall)
 
     // A second token_expired in the same call is raised.
     svc.clear_requests();
-    svc.script("/ocr/page", {Reply::error(401, "token_expired"), Reply::error(401, "token_expired")});
+    svc.script("/ocr/page", { Reply::error(401, "token_expired"), Reply::error(401, "token_expired") });
     EXPECT_EQ(api_error_of([&] { client->request("POST", "/ocr/page", Json::object()); }).code(), "token_expired");
     EXPECT_EQ(svc.count("/auth/refresh"), 1u);
     EXPECT_EQ(svc.count("/ocr/page"), 2u);
 
     // Not on a request without authorisation.
     svc.clear_requests();
-    svc.script("/app/version", {Reply::error(401, "token_expired")});
+    svc.script("/app/version", { Reply::error(401, "token_expired") });
     EXPECT_EQ(api_error_of([&] { client->app_version(); }).code(), "token_expired");
     EXPECT_EQ(svc.count("/auth/refresh"), 0u);
 }
 
 TEST_F(ClientTest, MissingAccessTokenIsRefreshedFirstAndNoTokensSendsNothing)
 {
-    tokens->update({std::nullopt, QStringLiteral("refresh-0")});
+    tokens->update({ std::nullopt, QStringLiteral("refresh-0") });
     client->request("POST", "/ocr/page", Json::object());
     const auto all = svc.requests();
     ASSERT_EQ(all.size(), 2u);
@@ -361,9 +370,9 @@ TEST_F(ClientTest, RejectedRefreshSignsOutOtherFailuresKeepTheTokens)
 {
     TempDir tmp;
     auto stored = std::make_shared<api::TokenStore>(tmp / "auth.bin");
-    stored->update({QStringLiteral("access-0"), QStringLiteral("refresh-0")});
+    stored->update({ QStringLiteral("access-0"), QStringLiteral("refresh-0") });
     WorkerClient cl(QString::fromStdString(svc.base_url()), stored,
-        {.sleep = [](double, std::stop_token) {}, .ca_file = svc.ca_file()});
+        { .sleep = [](double, std::stop_token) {}, .ca_file = svc.ca_file() });
 
     // The service is down while refreshing: the tokens stay as they were.
     svc.set_tokens("other", "refresh-0");
@@ -393,12 +402,13 @@ TEST_F(ClientTest, AddressReplacementAndClose)
     EXPECT_EQ(svc.count("/app/version"), 0u);
     client->close();
     EXPECT_THROW(client->app_version(), api::HttpError);
-    client.reset();  // before `second` stops
+    client.reset(); // before `second` stops
 }
 
 TEST_F(ClientTest, NonFiniteNumbersAreRefusedBeforeSending)
 {
-    EXPECT_THROW(client->request("POST", "/ocr/page", Json{{"x", Json::array({std::nan("")})}}), api::InvalidValue);
-    EXPECT_THROW(client->request("POST", "/ocr/page", Json{{"x", INFINITY}}), api::InvalidValue);
+    EXPECT_THROW(
+        client->request("POST", "/ocr/page", Json { { "x", Json::array({ std::nan("") }) } }), api::InvalidValue);
+    EXPECT_THROW(client->request("POST", "/ocr/page", Json { { "x", INFINITY } }), api::InvalidValue);
     EXPECT_TRUE(svc.requests().empty());
 }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "api/errors.h"
+
+#include <gtest/gtest.h>
 
 using namespace verdolina::api;
 using verdolina::util::Json;
@@ -12,20 +12,20 @@ TEST(ApiErrors, CodesRetryabilityAndUserTexts)
         bool retryable;
         const char* text;
     } cases[] = {
-        {"bad_request", false, "Ошибка нейромодуля"},
-        {"unauthorized", false, "Ошибка нейромодуля"},
-        {"token_expired", false, "Ошибка нейромодуля"},
-        {"not_found", false, "Ошибка нейромодуля"},
-        {"payload_too_large", false, "Ошибка нейромодуля"},
-        {"unsupported_media", false, "Ошибка нейромодуля"},
-        {"rate_limited", true, "Ошибка нейромодуля"},
-        {"quota_exceeded", false, "Исчерпан лимит использования нейромодуля."},
-        {"upstream_overloaded", true, "Ошибка нейромодуля"},
-        {"upstream_error", true, "Ошибка нейромодуля"},
-        {"internal", true, "Ошибка нейромодуля"},
-        {"practice_unavailable", false, "Сервис практики временно недоступен."},
-        {"pd_unavailable", false, "Ошибка нейромодуля"},
-        {"something_new", false, "Ошибка нейромодуля"},
+        { "bad_request", false, "Ошибка нейромодуля" },
+        { "unauthorized", false, "Ошибка нейромодуля" },
+        { "token_expired", false, "Ошибка нейромодуля" },
+        { "not_found", false, "Ошибка нейромодуля" },
+        { "payload_too_large", false, "Ошибка нейромодуля" },
+        { "unsupported_media", false, "Ошибка нейромодуля" },
+        { "rate_limited", true, "Ошибка нейромодуля" },
+        { "quota_exceeded", false, "Исчерпан лимит использования нейромодуля." },
+        { "upstream_overloaded", true, "Ошибка нейромодуля" },
+        { "upstream_error", true, "Ошибка нейромодуля" },
+        { "internal", true, "Ошибка нейромодуля" },
+        { "practice_unavailable", false, "Сервис практики временно недоступен." },
+        { "pd_unavailable", false, "Ошибка нейромодуля" },
+        { "something_new", false, "Ошибка нейромодуля" },
     };
     for (const auto& c : cases) {
         const ApiError e(QString::fromUtf8(c.code));
@@ -62,28 +62,28 @@ TEST(ApiErrors, FromBody)
         std::optional<double> retry_after;
         const char* message;
     } cases[] = {
-        {503, std::nullopt, "internal", std::nullopt, "Ошибка нейромодуля"},
-        {401, std::nullopt, "unauthorized", std::nullopt, "Ошибка нейромодуля"},
-        {404, std::nullopt, "bad_request", std::nullopt, "Ошибка нейромодуля"},
-        {404, Json::array({1}), "bad_request", std::nullopt, "Ошибка нейромодуля"},
-        {429, Json{{"code", "quota_exceeded"}, {"retry_after", 3600}}, "quota_exceeded", 3600.0,
-            "Исчерпан лимит использования нейромодуля."},
-        {400, Json{{"code", 7}}, "bad_request", std::nullopt, "Ошибка нейромодуля"},
-        {502, Json{{"code", ""}}, "internal", std::nullopt, "Ошибка нейромодуля"},
-        {429, Json{{"code", "rate_limited"}, {"retry_after", "60"}}, "rate_limited", std::nullopt,
-            "Ошибка нейромодуля"},
-        {429, Json{{"code", "rate_limited"}, {"retry_after", nullptr}}, "rate_limited", std::nullopt,
-            "Ошибка нейромодуля"},
-        {503, Json{{"code", "practice_unavailable"}}, "practice_unavailable", std::nullopt,
-            "Сервис практики временно недоступен."},
-        {503, Json{{"code", "practice_unavailable"}, {"message", "Своё сообщение"}}, "practice_unavailable",
-            std::nullopt, "Своё сообщение"},
-        {418, Json{{"code", "brand_new"}, {"message", ""}}, "brand_new", std::nullopt, "Ошибка нейромодуля"},
+        { 503, std::nullopt, "internal", std::nullopt, "Ошибка нейромодуля" },
+        { 401, std::nullopt, "unauthorized", std::nullopt, "Ошибка нейромодуля" },
+        { 404, std::nullopt, "bad_request", std::nullopt, "Ошибка нейромодуля" },
+        { 404, Json::array({ 1 }), "bad_request", std::nullopt, "Ошибка нейромодуля" },
+        { 429, Json { { "code", "quota_exceeded" }, { "retry_after", 3600 } }, "quota_exceeded", 3600.0,
+            "Исчерпан лимит использования нейромодуля." },
+        { 400, Json { { "code", 7 } }, "bad_request", std::nullopt, "Ошибка нейромодуля" },
+        { 502, Json { { "code", "" } }, "internal", std::nullopt, "Ошибка нейромодуля" },
+        { 429, Json { { "code", "rate_limited" }, { "retry_after", "60" } }, "rate_limited", std::nullopt,
+            "Ошибка нейромодуля" },
+        { 429, Json { { "code", "rate_limited" }, { "retry_after", nullptr } }, "rate_limited", std::nullopt,
+            "Ошибка нейромодуля" },
+        { 503, Json { { "code", "practice_unavailable" } }, "practice_unavailable", std::nullopt,
+            "Сервис практики временно недоступен." },
+        { 503, Json { { "code", "practice_unavailable" }, { "message", "Своё сообщение" } }, "practice_unavailable",
+            std::nullopt, "Своё сообщение" },
+        { 418, Json { { "code", "brand_new" }, { "message", "" } }, "brand_new", std::nullopt, "Ошибка нейромодуля" },
         // The service's wait is bounded: negative is no wait, huge is capped.
-        {429, Json{{"code", "rate_limited"}, {"retry_after", -5}}, "rate_limited", 0.0, "Ошибка нейромодуля"},
-        {429, Json{{"code", "rate_limited"}, {"retry_after", 1e300}}, "rate_limited", kMaxRetryAfter,
-            "Ошибка нейромодуля"},
-        {429, Json{{"code", "rate_limited"}, {"retry_after", 2.5}}, "rate_limited", 2.5, "Ошибка нейромодуля"},
+        { 429, Json { { "code", "rate_limited" }, { "retry_after", -5 } }, "rate_limited", 0.0, "Ошибка нейромодуля" },
+        { 429, Json { { "code", "rate_limited" }, { "retry_after", 1e300 } }, "rate_limited", kMaxRetryAfter,
+            "Ошибка нейромодуля" },
+        { 429, Json { { "code", "rate_limited" }, { "retry_after", 2.5 } }, "rate_limited", 2.5, "Ошибка нейромодуля" },
     };
     for (const auto& c : cases) {
         const ApiError e = ApiError::from_body(c.status, c.body);
@@ -94,5 +94,5 @@ TEST(ApiErrors, FromBody)
         EXPECT_EQ(e.status(), c.status);
     }
     EXPECT_TRUE(ApiError::from_body(503, std::nullopt).retryable());
-    EXPECT_FALSE(ApiError::from_body(429, Json{{"code", "quota_exceeded"}}).retryable());
+    EXPECT_FALSE(ApiError::from_body(429, Json { { "code", "quota_exceeded" } }).retryable());
 }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "api/sse.h"
+
+#include <gtest/gtest.h>
 
 using namespace verdolina::api;
 using verdolina::util::Json;
@@ -18,7 +18,7 @@ std::vector<StreamEvent> chunked(const std::string& body, std::size_t piece)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(SseParser, Lines)
 {
@@ -27,33 +27,39 @@ TEST(SseParser, Lines)
         std::vector<std::string> lines;
         std::vector<StreamEvent> events;
     } cases[] = {
-        {"named event", {"event: delta", "data: {\"text\": \"A\"}", ""}, {{"delta", {{"text", "A"}}}}},
-        {"space after colon is optional",
-            {"data:{\"a\":1}", "", "data: {\"a\":1}", "", "data:  \"x\"", ""},
-            {{"message", {{"a", 1}}}, {"message", {{"a", 1}}}, {"message", {{"value", "x"}}}}},
-        {"two spaces keep one", {"data:  word", ""}, {{"message", {{"raw", " word"}}}}},
-        {"data lines joined with LF", {"data: {\"a\":", "data: 1}", ""}, {{"message", {{"a", 1}}}}},
-        {"not JSON", {"data: hello", ""}, {{"message", {{"raw", "hello"}}}}},
-        {"array and null", {"data: [1,2]", "", "data: null", ""},
-            {{"message", {{"value", Json::array({1, 2})}}}, {"message", {{"value", nullptr}}}}},
-        {"empty data", {"data:", ""}, {{"message", Json::object()}}},
-        {"blank data", {"data:   ", "data:", ""}, {{"message", Json::object()}}},
-        {"event without data", {"event: ping", ""}, {{"ping", Json::object()}}},
-        {"event without data at the end", {"event: ping"}, {}},
-        {"empty name", {"event: delta", "event:   ", "data: {}", ""}, {{"message", Json::object()}}},
-        {"name is stripped", {"event:  start \t", "data: {}", ""}, {{"start", Json::object()}}},
-        {"runs of blank lines", {"", "", "data: 1", "", "", ""}, {{"message", {{"value", 1}}}}},
-        {"comments", {": keep-alive", "data: 1", ":x", ""}, {{"message", {{"value", 1}}}}},
-        {"id and retry", {"id: 7", "retry: 100", "data: 2", "", "id: 8", ""}, {{"message", {{"value", 2}}}}},
-        {"terminators stripped", {"event: delta\r\n", "data: 3\r\r\n\n", "\r\n"}, {{"delta", {{"value", 3}}}}},
-        {"carriage return inside stays", {"data: a\rb", ""}, {{"message", {{"raw", "a\rb"}}}}},
-        {"final event without blank line", {"data: 1", "", "event: done", "data: {\"x\":2}"},
-            {{"message", {{"value", 1}}}, {"done", {{"x", 2}}}}},
-        {"names compare exactly", {"Data: 1", "data : 2", "DATA: 3", ""}, {}},
-        {"byte-order mark before a field", {"\xEF\xBB\xBF" "data: 1", ""}, {}},
-        {"byte-order mark before the data", {"data: \xEF\xBB\xBF{}", ""}, {{"message", {{"raw", "\xEF\xBB\xBF{}"}}}}},
-        {"field without colon", {"data", ""}, {{"message", Json::object()}}},
-        {"invalid UTF-8 becomes U+FFFD", {"data: a\xFF", ""}, {{"message", {{"raw", "a\xEF\xBF\xBD"}}}}},
+        { "named event", { "event: delta", "data: {\"text\": \"A\"}", "" }, { { "delta", { { "text", "A" } } } } },
+        { "space after colon is optional", { "data:{\"a\":1}", "", "data: {\"a\":1}", "", "data:  \"x\"", "" },
+            { { "message", { { "a", 1 } } }, { "message", { { "a", 1 } } }, { "message", { { "value", "x" } } } } },
+        { "two spaces keep one", { "data:  word", "" }, { { "message", { { "raw", " word" } } } } },
+        { "data lines joined with LF", { "data: {\"a\":", "data: 1}", "" }, { { "message", { { "a", 1 } } } } },
+        { "not JSON", { "data: hello", "" }, { { "message", { { "raw", "hello" } } } } },
+        { "array and null", { "data: [1,2]", "", "data: null", "" },
+            { { "message", { { "value", Json::array({ 1, 2 }) } } }, { "message", { { "value", nullptr } } } } },
+        { "empty data", { "data:", "" }, { { "message", Json::object() } } },
+        { "blank data", { "data:   ", "data:", "" }, { { "message", Json::object() } } },
+        { "event without data", { "event: ping", "" }, { { "ping", Json::object() } } },
+        { "event without data at the end", { "event: ping" }, {} },
+        { "empty name", { "event: delta", "event:   ", "data: {}", "" }, { { "message", Json::object() } } },
+        { "name is stripped", { "event:  start \t", "data: {}", "" }, { { "start", Json::object() } } },
+        { "runs of blank lines", { "", "", "data: 1", "", "", "" }, { { "message", { { "value", 1 } } } } },
+        { "comments", { ": keep-alive", "data: 1", ":x", "" }, { { "message", { { "value", 1 } } } } },
+        { "id and retry", { "id: 7", "retry: 100", "data: 2", "", "id: 8", "" },
+            { { "message", { { "value", 2 } } } } },
+        { "terminators stripped", { "event: delta\r\n", "data: 3\r\r\n\n", "\r\n" },
+            { { "delta", { { "value", 3 } } } } },
+        { "carriage return inside stays", { "data: a\rb", "" }, { { "message", { { "raw", "a\rb" } } } } },
+        { "final event without blank line", { "data: 1", "", "event: done", "data: {\"x\":2}" },
+            { { "message", { { "value", 1 } } }, { "done", { { "x", 2 } } } } },
+        { "names compare exactly", { "Data: 1", "data : 2", "DATA: 3", "" }, {} },
+        { "byte-order mark before a field",
+            { "\xEF\xBB\xBF"
+              "data: 1",
+                "" },
+            {} },
+        { "byte-order mark before the data", { "data: \xEF\xBB\xBF{}", "" },
+            { { "message", { { "raw", "\xEF\xBB\xBF{}" } } } } },
+        { "field without colon", { "data", "" }, { { "message", Json::object() } } },
+        { "invalid UTF-8 becomes U+FFFD", { "data: a\xFF", "" }, { { "message", { { "raw", "a\xEF\xBF\xBD" } } } } },
     };
     for (const auto& c : cases) {
         const auto got = parse_lines(c.lines);
@@ -81,17 +87,18 @@ TEST(SseParser, StateAfterDispatch)
 
 TEST(SseStream, LineEndsAndChunkBoundaries)
 {
-    const std::vector<StreamEvent> want = {
-        {"start", {{"engine", "e"}}}, {"delta", {{"text", "Привет"}}}, {"done", Json::object()}};
-    const std::string lf = "event: start\ndata: {\"engine\":\"e\"}\n\n: c\nevent: delta\ndata: {\"text\":\"Привет\"}\n\n"
-                           "event: done\ndata: {}";
+    const std::vector<StreamEvent> want
+        = { { "start", { { "engine", "e" } } }, { "delta", { { "text", "Привет" } } }, { "done", Json::object() } };
+    const std::string lf
+        = "event: start\ndata: {\"engine\":\"e\"}\n\n: c\nevent: delta\ndata: {\"text\":\"Привет\"}\n\n"
+          "event: done\ndata: {}";
     std::string crlf, cr;
     for (char ch : lf) {
         crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
         cr += ch == '\n' ? '\r' : ch;
     }
-    for (const std::string* body : std::vector<const std::string*>{&lf, &crlf, &cr})
-        for (std::size_t piece : {1u, 2u, 3u, 7u, 4096u}) {
+    for (const std::string* body : std::vector<const std::string*> { &lf, &crlf, &cr })
+        for (std::size_t piece : { 1u, 2u, 3u, 7u, 4096u }) {
             const auto got = chunked(*body, piece);
             ASSERT_EQ(got.size(), want.size()) << piece;
             for (std::size_t i = 0; i < got.size(); ++i)

@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
-
 #include "api/tokens.h"
 #include "logs/log.h"
 #include "platform/protect.h"
 #include "support/temp_dir.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
 
 using namespace verdolina::api;
 namespace fs = std::filesystem;
@@ -46,7 +45,7 @@ struct LogFixture : ::testing::Test {
     }
 };
 
-}  // namespace
+} // namespace
 
 using TokenStoreTest = LogFixture;
 
@@ -59,7 +58,7 @@ TEST_F(TokenStoreTest, RefreshTokenSurvivesARestartAccessTokenDoesNot)
         EXPECT_FALSE(store.refresh_token());
         EXPECT_FALSE(fs::exists(auth));
         store.update(AuthInfo::from_response(
-            {{"access_token", "a-1"}, {"refresh_token", "r-1 секрет"}, {"expires_in", 3600}}));
+            { { "access_token", "a-1" }, { "refresh_token", "r-1 секрет" }, { "expires_in", 3600 } }));
         EXPECT_EQ(store.access_token(), "a-1");
     }
     const std::string text = read(auth);
@@ -76,17 +75,17 @@ TEST_F(TokenStoreTest, RefreshTokenSurvivesARestartAccessTokenDoesNot)
     EXPECT_EQ(warnings(), 0u);
 
     // A reply without a refresh token signs out for the next start.
-    again.update(AuthInfo::from_response({{"access_token", "a-2"}}));
+    again.update(AuthInfo::from_response({ { "access_token", "a-2" } }));
     EXPECT_EQ(read(auth), "{\"refresh_protected\": null}");
     EXPECT_FALSE(TokenStore(auth).refresh_token());
 }
 
 TEST_F(TokenStoreTest, UnreadableFileMeansSignedOut)
 {
-    const std::string other_account = "{\"refresh_protected\": \"" +
-        QByteArray::fromStdString(std::string(60, 'x')).toBase64().toStdString() + "\"}";
-    const char* bad[] = {"[1, 2]", "not json", "\xEF\xBB\xBF{\"refresh_protected\": null}",
-        "{\"refresh_protected\": 5}", "{\"refresh_protected\": \"@@@\"}", "{\"refresh_protected\": \"\xD0\xAF\"}"};
+    const std::string other_account = "{\"refresh_protected\": \""
+        + QByteArray::fromStdString(std::string(60, 'x')).toBase64().toStdString() + "\"}";
+    const char* bad[] = { "[1, 2]", "not json", "\xEF\xBB\xBF{\"refresh_protected\": null}",
+        "{\"refresh_protected\": 5}", "{\"refresh_protected\": \"@@@\"}", "{\"refresh_protected\": \"\xD0\xAF\"}" };
     std::size_t expected = 0;
     for (std::string text : bad) {
         write(auth, text);
@@ -101,7 +100,7 @@ TEST_F(TokenStoreTest, UnreadableFileMeansSignedOut)
     EXPECT_EQ(warnings(), ++expected);
 
     // Null and empty are a signed-out file, not a damaged one.
-    for (const char* text : {"{\"refresh_protected\": null}", "{\"refresh_protected\": \"\"}", "{}"}) {
+    for (const char* text : { "{\"refresh_protected\": null}", "{\"refresh_protected\": \"\"}", "{}" }) {
         write(auth, text);
         EXPECT_FALSE(TokenStore(auth).refresh_token());
         EXPECT_TRUE(fs::exists(auth));
@@ -114,7 +113,7 @@ TEST_F(TokenStoreTest, InjectedProtectionAndLenientBase64)
     auto reverse = [](std::string_view s) { return std::string(s.rbegin(), s.rend()); };
     {
         TokenStore store(auth, reverse, reverse);
-        store.update({"a", "refresh-token"});
+        store.update({ "a", "refresh-token" });
     }
     // The Base64 text of "nekot-hserfer" with line breaks and stray characters
     // still opens; it is the reversed token.
@@ -131,7 +130,7 @@ TEST_F(TokenStoreTest, InjectedProtectionAndLenientBase64)
 TEST_F(TokenStoreTest, ClearAndMemoryOnlyStore)
 {
     TokenStore store(auth);
-    store.update({"a", "r"});
+    store.update({ "a", "r" });
     EXPECT_TRUE(fs::exists(auth));
     store.clear();
     EXPECT_FALSE(store.access_token());
@@ -139,7 +138,7 @@ TEST_F(TokenStoreTest, ClearAndMemoryOnlyStore)
     EXPECT_FALSE(fs::exists(auth));
 
     TokenStore memory;
-    memory.update({"a", "r"});
+    memory.update({ "a", "r" });
     memory.save();
     memory.load();
     EXPECT_EQ(memory.access_token(), "a");

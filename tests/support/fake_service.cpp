@@ -1,5 +1,12 @@
 #include "support/fake_service.h"
 
+#include "support/temp_dir.h"
+#include "util/c_ptr.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <httplib.h>
 #include <openssl/ec.h>
 #include <openssl/evp.h>
@@ -7,16 +14,8 @@
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <stdexcept>
-
-#include "support/temp_dir.h"
-#include "util/c_ptr.h"
 
 namespace verdolina::testing {
 
@@ -77,8 +76,8 @@ struct TestCertificate {
         X509_gmtime_adj(X509_getm_notAfter(x509.get()), 30L * 86400);
         X509_set_pubkey(x509.get(), pkey.get());
         X509_NAME* name = X509_get_subject_name(x509.get());
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-            reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_NAME_add_entry_by_txt(
+            name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
         X509_set_issuer_name(x509.get(), name);
         add_extension(x509.get(), NID_basic_constraints, "critical,CA:TRUE");
         add_extension(x509.get(), NID_key_usage, "critical,digitalSignature,keyCertSign");
@@ -87,9 +86,8 @@ struct TestCertificate {
         if (!X509_sign(x509.get(), pkey.get(), EVP_sha256()))
             throw std::runtime_error("cannot sign the test certificate");
         write_pem(cert, [&](FILE* f) { return PEM_write_X509(f, x509.get()); });
-        write_pem(key, [&](FILE* f) {
-            return PEM_write_PrivateKey(f, pkey.get(), nullptr, nullptr, 0, nullptr, nullptr);
-        });
+        write_pem(
+            key, [&](FILE* f) { return PEM_write_PrivateKey(f, pkey.get(), nullptr, nullptr, 0, nullptr, nullptr); });
     }
 };
 
@@ -101,12 +99,12 @@ const TestCertificate& test_certificate()
 
 const std::vector<std::string>& authorised_paths()
 {
-    static const std::vector<std::string> paths = {
-        "/llm/messages", "/llm/count_tokens", "/ocr/page", "/practice/search", "/practice/submit"};
+    static const std::vector<std::string> paths
+        = { "/llm/messages", "/llm/count_tokens", "/ocr/page", "/practice/search", "/practice/submit" };
     return paths;
 }
 
-}  // namespace
+} // namespace
 
 // --- ReceivedRequest ------------------------------------------------------
 
@@ -129,19 +127,34 @@ std::string ReceivedRequest::bearer() const
     return auth.rfind("Bearer ", 0) == 0 ? auth.substr(7) : std::string();
 }
 
-util::Json ReceivedRequest::json() const { return util::Json::parse(body); }
+util::Json ReceivedRequest::json() const
+{
+    return util::Json::parse(body);
+}
 
 // --- Chunk and Reply ------------------------------------------------------
 
 Chunk Chunk::event(const std::string& name, const util::Json& data)
 {
-    return Chunk{"event: " + name + "\ndata: " + util::dumps(data, util::JsonStyle::Tight) + "\n\n"};
+    return Chunk { "event: " + name + "\ndata: " + util::dumps(data, util::JsonStyle::Tight) + "\n\n" };
 }
 
-Chunk Chunk::ping() { return Chunk{"event: ping\ndata: {}\n\n"}; }
-Chunk Chunk::raw(std::string text) { return Chunk{std::move(text)}; }
-Chunk Chunk::pause(int ms) { return Chunk{{}, ms}; }
-Chunk Chunk::cut_here() { return Chunk{{}, 0, true}; }
+Chunk Chunk::ping()
+{
+    return Chunk { "event: ping\ndata: {}\n\n" };
+}
+Chunk Chunk::raw(std::string text)
+{
+    return Chunk { std::move(text) };
+}
+Chunk Chunk::pause(int ms)
+{
+    return Chunk { {}, ms };
+}
+Chunk Chunk::cut_here()
+{
+    return Chunk { {}, 0, true };
+}
 
 Reply Reply::json(const util::Json& body, int status)
 {
@@ -153,7 +166,7 @@ Reply Reply::json(const util::Json& body, int status)
 
 Reply Reply::error(int status, const std::string& code, const std::string& message, std::optional<double> retry_after)
 {
-    util::Json body = {{"code", code}};
+    util::Json body = { { "code", code } };
     if (!message.empty())
         body["message"] = message;
     if (retry_after)
@@ -170,9 +183,15 @@ Reply Reply::text(int status, std::string body, std::string content_type)
     return r;
 }
 
-Reply Reply::empty(int status) { return text(status, {}, {}); }
+Reply Reply::empty(int status)
+{
+    return text(status, {}, {});
+}
 
-Reply Reply::events(std::vector<Chunk> chunks) { return chunked(200, "text/event-stream", std::move(chunks)); }
+Reply Reply::events(std::vector<Chunk> chunks)
+{
+    return chunked(200, "text/event-stream", std::move(chunks));
+}
 
 Reply Reply::chunked(int status, std::string content_type, std::vector<Chunk> chunks)
 {
@@ -198,7 +217,8 @@ Reply& Reply::with_header(std::string name, std::string value)
 
 // --- FakeService ----------------------------------------------------------
 
-FakeService::FakeService(Scheme scheme) : scheme_(scheme)
+FakeService::FakeService(Scheme scheme)
+    : scheme_(scheme)
 {
     // A proxy from the environment must not carry the loopback traffic.
     if (!std::getenv("no_proxy") && !std::getenv("NO_PROXY"))
@@ -225,6 +245,7 @@ FakeService::FakeService(Scheme scheme) : scheme_(scheme)
         for (const auto& [k, v] : req.headers)
             rec.headers.emplace_back(k, v);
         rec.body = req.body;
+        rec.remote_port = req.remote_port;
         {
             std::lock_guard lock(mutex_);
             received_.push_back(rec);
@@ -343,7 +364,10 @@ std::vector<ReceivedRequest> FakeService::requests(const std::string& path) cons
     return out;
 }
 
-std::size_t FakeService::count(const std::string& path) const { return requests(path).size(); }
+std::size_t FakeService::count(const std::string& path) const
+{
+    return requests(path).size();
+}
 
 void FakeService::clear_requests()
 {
@@ -389,7 +413,7 @@ Reply FakeService::builtin(const ReceivedRequest& request)
         ++issued_;
         access_ = "access-" + std::to_string(issued_);
         refresh_ = "refresh-" + std::to_string(issued_);
-        return Reply::json({{"access_token", access_}, {"refresh_token", refresh_}});
+        return Reply::json({ { "access_token", access_ }, { "refresh_token", refresh_ } });
     }
     const auto& auth = authorised_paths();
     if (std::find(auth.begin(), auth.end(), path) != auth.end()) {
@@ -400,27 +424,27 @@ Reply FakeService::builtin(const ReceivedRequest& request)
             return Reply::error(401, "token_expired");
     }
     if (path == "/llm/messages") {
-        const util::Json usage = {{"input_tokens", 3}, {"output_tokens", 1}};
+        const util::Json usage = { { "input_tokens", 3 }, { "output_tokens", 1 } };
         if (body.value("stream", false))
-            return Reply::events({Chunk::event("start", {{"engine", "fake-engine"}, {"prompt_version", "p1"}}),
-                Chunk::ping(), Chunk::event("delta", {{"text", "Готово"}}),
-                Chunk::event("done", {{"stop_reason", "end_turn"}, {"usage", usage}})});
-        return Reply::json({{"text", "Готово"}, {"engine", "fake-engine"}, {"prompt_version", "p1"},
-            {"stop_reason", "end_turn"}, {"usage", usage}});
+            return Reply::events({ Chunk::event("start", { { "engine", "fake-engine" }, { "prompt_version", "p1" } }),
+                Chunk::ping(), Chunk::event("delta", { { "text", "Готово" } }),
+                Chunk::event("done", { { "stop_reason", "end_turn" }, { "usage", usage } }) });
+        return Reply::json({ { "text", "Готово" }, { "engine", "fake-engine" }, { "prompt_version", "p1" },
+            { "stop_reason", "end_turn" }, { "usage", usage } });
     }
     if (path == "/llm/count_tokens")
-        return Reply::json({{"input_tokens", 42}});
+        return Reply::json({ { "input_tokens", 42 } });
     if (path == "/ocr/page")
-        return Reply::json({{"page_id", body.value("page_id", "")}, {"text", "Распознанный текст"},
-            {"engine", "fake-ocr"}, {"unclear_count", 0}});
+        return Reply::json({ { "page_id", body.value("page_id", "") }, { "text", "Распознанный текст" },
+            { "engine", "fake-ocr" }, { "unclear_count", 0 } });
     if (path == "/practice/search")
-        return Reply::json({{"source", "fake"}, {"items", util::Json::array()}});
+        return Reply::json({ { "source", "fake" }, { "items", util::Json::array() } });
     if (path == "/practice/submit") {
         const auto acts = body.value("acts", util::Json::array());
         util::Json results = util::Json::array();
         for (std::size_t i = 0; i < acts.size(); ++i)
-            results.push_back({{"index", i}, {"status", "accepted"}});
-        return Reply::json({{"accepted", acts.size()}, {"daily_limit", 100}, {"results", results}});
+            results.push_back({ { "index", i }, { "status", "accepted" } });
+        return Reply::json({ { "accepted", acts.size() }, { "daily_limit", 100 }, { "results", results } });
     }
     if (path == "/catalog" && request.method == "GET") {
         std::lock_guard lock(mutex_);
@@ -433,8 +457,8 @@ Reply FakeService::builtin(const ReceivedRequest& request)
         return Reply::json(*catalog_).with_header("ETag", tag);
     }
     if (path == "/app/version" && request.method == "GET")
-        return Reply::json({{"version", "0.6.1"}, {"url", "https://example.invalid/setup-0.6.1.exe"}});
+        return Reply::json({ { "version", "0.6.1" }, { "url", "https://example.invalid/setup-0.6.1.exe" } });
     return Reply::error(404, "not_found");
 }
 
-}  // namespace verdolina::testing
+} // namespace verdolina::testing

@@ -42,6 +42,8 @@
 // drip) and Chunk::cut() (the stream is cut there). Pauses end early when the
 // service stops. Destroy clients before the service (declare the service
 // first): the service waits for their kept-alive connections when it stops.
+#include "util/json.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -57,8 +59,6 @@
 #include <utility>
 #include <vector>
 
-#include "util/json.h"
-
 namespace httplib {
 class Server;
 }
@@ -67,9 +67,10 @@ namespace verdolina::testing {
 
 struct ReceivedRequest {
     std::string method;
-    std::string path;  // below "/v1"
+    std::string path; // below "/v1"
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    int remote_port = 0; // the client's end: equal ports mean one connection
 
     // The first header of that name (case ignored), or an empty text.
     std::string header(std::string_view name) const;
@@ -83,8 +84,8 @@ struct ReceivedRequest {
 // One piece of a body sent in chunks.
 struct Chunk {
     std::string text;
-    int pause_ms = 0;  // wait before this piece
-    bool cut = false;  // close the connection here instead
+    int pause_ms = 0; // wait before this piece
+    bool cut = false; // close the connection here instead
 
     // "event: <name>\ndata: <json>\n\n"
     static Chunk event(const std::string& name, const util::Json& data);
@@ -99,7 +100,7 @@ struct Reply {
     std::string content_type = "application/json";
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    std::optional<std::vector<Chunk>> chunks;  // sent piece by piece when set
+    std::optional<std::vector<Chunk>> chunks; // sent piece by piece when set
     bool dropped = false;
 
     static Reply json(const util::Json& body, int status = 200);
@@ -177,4 +178,4 @@ private:
     bool stopping_ = false;
 };
 
-}  // namespace verdolina::testing
+} // namespace verdolina::testing
