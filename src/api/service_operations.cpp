@@ -84,7 +84,7 @@ CatalogFetch WorkerClient::catalog(const std::optional<QString>& etag, std::stop
         Headers headers = auth_headers();
         if (etag && !etag->isEmpty()) {
             const bool quoted = etag->startsWith(u'"') || etag->startsWith(QStringLiteral("W/"));
-            headers.add("If-None-Match", quoted ? etag->toStdString() : "\"" + etag->toStdString() + "\"");
+            headers.add("If-None-Match", (quoted ? *etag : u'"' + *etag + u'"').toStdString());
         }
         HttpResponse resp;
         try {
