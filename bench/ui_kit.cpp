@@ -4,6 +4,7 @@
 #include "ui/main_window.h"
 #include "ui/sidebar.h"
 #include "ui/theme.h"
+#include "ui/ui_test_util.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -29,28 +30,11 @@ QApplication& app()
 
 // The reads the box makes per event are answered from memory, as a warm
 // database cache would; the figure is the box's own work.
-TaskBoxSource source()
-{
-    TaskBoxSource s;
-    s.closed = [] { return false; };
-    s.active_tasks = [] { return std::vector<verdolina::tasks::Task> {}; };
-    s.get_task = [](std::int64_t id) {
-        verdolina::tasks::Task t;
-        t.id = id;
-        t.kind = "folder_analysis";
-        t.status = "running";
-        t.payload = { { "case_id", 1 } };
-        return t;
-    };
-    s.analysis_title = [](const verdolina::util::Json&) { return QStringLiteral("Иванов И. И. к ООО «Ромашка»"); };
-    s.progress_text = [](const verdolina::tasks::ProgressEvent& ev) { return ev.label; };
-    return s;
-}
 
 void run(benchmark::State& state, bool shown)
 {
     app();
-    TaskWidget box(source());
+    TaskWidget box(verdolina::testing::running_analysis_source("Иванов И. И. к ООО «Ромашка»"));
     box.resize(236, 140);
     if (shown)
         box.show();
@@ -82,7 +66,7 @@ void BM_MainWindowShown(benchmark::State& state)
     app();
     for (auto _ : state) {
         WindowServices svc;
-        svc.tasks = source();
+        svc.tasks = verdolina::testing::running_analysis_source("Иванов И. И. к ООО «Ромашка»");
         svc.running = [] { return QSet<qint64>(); };
         svc.run_task = [](qint64) {};
         svc.resume_all = [] {};

@@ -2,6 +2,7 @@
 // window with the task box, notice bars, and a page of banners, buttons, a
 // record table and a form; a placeholder page; the window at its minimum
 // size; a question box and the error box. Usage: ui_kit_demo OUTPUT_DIR (see scripts/screenshot).
+#include "ui/errors.h"
 #include "ui/main_window.h"
 #include "ui/msg.h"
 #include "ui/notice_bar.h"
@@ -9,6 +10,7 @@
 #include "ui/sidebar.h"
 #include "ui/theme.h"
 #include "ui/tray.h"
+#include "ui/ui_test_util.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
@@ -34,26 +36,6 @@ namespace {
 
 const char* const kNav[] = { "Мои дела", "Календарь сроков", "Анализ папки дела", "Создать документ",
     "Проверить договор", "Судебная практика", "Транскрибация", "Стороны и участники", "Мой профиль" };
-
-TaskBoxSource demo_tasks()
-{
-    TaskBoxSource s;
-    s.closed = [] { return false; };
-    s.active_tasks = [] { return std::vector<verdolina::tasks::Task> {}; };
-    s.get_task = [](std::int64_t id) {
-        verdolina::tasks::Task t;
-        t.id = id;
-        t.kind = "folder_analysis";
-        t.status = "running";
-        t.payload = { { "case_id", 1 } };
-        return t;
-    };
-    s.analysis_title = [](const verdolina::util::Json&) {
-        return QStringLiteral("Иванов И. И. к ООО «Северная звезда» о взыскании неустойки");
-    };
-    s.progress_text = [](const verdolina::tasks::ProgressEvent& ev) { return ev.label; };
-    return s;
-}
 
 QWidget* cases_page()
 {
@@ -100,7 +82,8 @@ QWidget* cases_page()
 MainWindow* frame()
 {
     WindowServices svc;
-    svc.tasks = demo_tasks();
+    svc.tasks
+        = verdolina::testing::running_analysis_source("Иванов И. И. к ООО «Северная звезда» о взыскании неустойки");
     svc.running = [] { return QSet<qint64>(); };
     svc.run_task = [](qint64) {};
     svc.resume_all = [] {};
@@ -156,25 +139,20 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     ok &= save(&stub, out + "/kit_stub.png");
 
-    // The question box as ask() builds it, grabbed while its modal loop runs.
-    QTimer::singleShot(200, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            ok &= save(box, out + "/kit_ask.png");
-            box->reject();
-        }
-    });
-    msg::ask(window,
-        "Идёт фоновая задача (обработка документов, проверка договора, генерация или распознавание записи). "
-        "Закрыть программу? Задача продолжится при следующем запуске с того же шага.");
-    QTimer::singleShot(200, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            ok &= save(box, out + "/kit_error.png");
-            box->accept();
-        }
-    });
-    msg::error(nullptr,
-        "Произошла внутренняя ошибка программы. Работа продолжается; сведения об ошибке записаны в "
-        "журнал программы (app.log). Если ошибка повторяется, перезапустите программу.");
+    // The question box as ask() builds it and the hook's error box, grabbed
+    // while their modal loops run.
+    auto grab_next_box = [&](const QString& file) {
+        QTimer::singleShot(200, [&ok, file] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ok &= save(box, file);
+                box->done(0);
+            }
+        });
+    };
+    grab_next_box(out + "/kit_ask.png");
+    msg::ask(window, RUNNING_TASK_QUESTION);
+    grab_next_box(out + "/kit_error.png");
+    msg::error(nullptr, UNHANDLED_TEXT);
     const QPixmap icon = app_icon().pixmap(64, 64);
     ok &= icon.save(out + "/kit_icon.png");
     delete window;

@@ -24,16 +24,6 @@ using namespace verdolina::ui;
 
 namespace {
 
-struct FakeArea {
-    explicit FakeArea(bool available)
-        : saved(Tray::system_tray_available())
-    {
-        Tray::system_tray_available() = [available] { return available; };
-    }
-    ~FakeArea() { Tray::system_tray_available() = saved; }
-    std::function<bool()> saved;
-};
-
 verdolina::tasks::Task task(qint64 id, const QString& kind, const QString& status)
 {
     verdolina::tasks::Task t;
@@ -313,7 +303,7 @@ TEST_F(WindowTest, StartOpensTheProfileOnAFirstRunAndStartsServicesInOrder)
 
 TEST_F(WindowTest, CloseToTrayHidesAndHintsOnce)
 {
-    FakeArea area(true);
+    verdolina::testing::FakeTrayArea area(true);
     world.close_to_tray = true;
     world.running = { 12 }; // the question is never reached when hiding
     auto w = make();
@@ -346,7 +336,7 @@ TEST_F(WindowTest, CloseToTrayHidesAndHintsOnce)
 
 TEST_F(WindowTest, ClosingWithARunningTaskAsksFirst)
 {
-    FakeArea area(true);
+    verdolina::testing::FakeTrayArea area(true);
     world.tasks[9] = task(9, "folder_analysis", "running");
     auto w = make();
     w->show();
@@ -393,7 +383,7 @@ TEST_F(WindowTest, WhatCountsAsRunningWork)
 
 TEST_F(WindowTest, QuitFromTheTrayShowsTheWindowAndRunsTheChecks)
 {
-    FakeArea area(true);
+    verdolina::testing::FakeTrayArea area(true);
     world.close_to_tray = true;
     auto w = make();
     w->hide();

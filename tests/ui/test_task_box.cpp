@@ -98,6 +98,17 @@ struct BoxTest : ::testing::Test {
     ManualClock clock;
 };
 
+void expect_idle(const TaskWidget& box);
+
+// The box keeps showing task `id` until `ms` have passed, then the idle view.
+void expect_idle_after(TaskWidget& box, ManualClock& clock, int ms, qint64 id)
+{
+    clock.advance(ms - 1);
+    EXPECT_EQ(box.task_id, id);
+    clock.advance(1);
+    expect_idle(box);
+}
+
 void expect_idle(const TaskWidget& box)
 {
     EXPECT_FALSE(box.task_id.has_value());
@@ -151,10 +162,7 @@ TEST_F(BoxTest, FollowsATaskThroughProgressWaitingAndDone)
     EXPECT_TRUE(box->btn->isHidden());
     box->on_task(queue.rows[12]);
     EXPECT_EQ(box->bar->value(), 100);
-    clock.advance(7999);
-    EXPECT_EQ(box->task_id, 12);
-    clock.advance(1);
-    expect_idle(*box);
+    expect_idle_after(*box, clock, 8000, 12);
 }
 
 TEST_F(BoxTest, FailedAndCancelledReturnAfterFourSeconds)
@@ -168,10 +176,7 @@ TEST_F(BoxTest, FailedAndCancelledReturnAfterFourSeconds)
         EXPECT_EQ(box->title->text(), "Проверка договора: документ");
         EXPECT_EQ(box->stage->text(), status == QString("failed") ? "Ошибка" : "Отменено");
         EXPECT_EQ(box->bar->value(), 60); // kept where it was
-        clock.advance(3999);
-        EXPECT_EQ(box->task_id, 3);
-        clock.advance(1);
-        expect_idle(*box);
+        expect_idle_after(*box, clock, 4000, 3);
     }
 }
 

@@ -13,17 +13,6 @@ using namespace verdolina::ui;
 
 namespace {
 
-// A Tray built as if the desktop had a notification area.
-struct FakeArea {
-    explicit FakeArea(bool available)
-        : saved(Tray::system_tray_available())
-    {
-        Tray::system_tray_available() = [available] { return available; };
-    }
-    ~FakeArea() { Tray::system_tray_available() = saved; }
-    std::function<bool()> saved;
-};
-
 void notify_three(Tray& tray)
 {
     tray.notify("Срок завтра", "Апелляционная жалоба", tray_payload(PAYLOAD_CASE, 7), true);
@@ -37,7 +26,7 @@ TEST(Tray, HistoryIsTheSameWithAndWithoutArea)
 {
     verdolina::testing::gui_app();
     for (bool area : { false, true }) {
-        FakeArea fake(area);
+        verdolina::testing::FakeTrayArea fake(area);
         Tray tray;
         EXPECT_EQ(tray.available(), area);
         notify_three(tray);
@@ -57,7 +46,7 @@ TEST(Tray, HistoryIsTheSameWithAndWithoutArea)
 TEST(Tray, ClickDeliversTheLatestPayload)
 {
     verdolina::testing::gui_app();
-    FakeArea fake(true);
+    verdolina::testing::FakeTrayArea fake(true);
     Tray tray;
     QSignalSpy clicked(&tray, &Tray::message_clicked);
     tray.notify("Новый документ в папке дела", "договор.pdf", tray_payload(PAYLOAD_WATCH, 3));
@@ -75,7 +64,7 @@ TEST(Tray, ClickDeliversTheLatestPayload)
 TEST(Tray, MenuActivationAndTooltip)
 {
     verdolina::testing::gui_app();
-    FakeArea fake(true);
+    verdolina::testing::FakeTrayArea fake(true);
     Tray tray;
     EXPECT_EQ(tray.icon->toolTip(), "Вердолина");
     QMenu* menu = tray.icon->contextMenu();
@@ -103,7 +92,7 @@ TEST(Tray, MenuActivationAndTooltip)
 TEST(Tray, IconGivenOrDrawn)
 {
     verdolina::testing::gui_app();
-    FakeArea fake(true);
+    verdolina::testing::FakeTrayArea fake(true);
     QPixmap red(16, 16);
     red.fill(Qt::red);
     const QIcon given(red);
