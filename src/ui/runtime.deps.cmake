@@ -1,2 +1,2 @@
 # The application context, bridge and release guard.
-list(APPEND VERDOLINA_UI_DEPS verdolina_tasks)
+list(APPEND VERDOLINA_UI_DEPS verdolina_core)

@@ -1,0 +1,150 @@
+#include "app/program.h"
+
+#include "app/selftest.h"
+#include "app/window.h"
+#include "app/worker.h"
+#include "logs/log.h"
+#include "storage/errors.h"
+#include "ui/app_context.h"
+#include "ui/application.h"
+#include "ui/errors.h"
+#include "ui/gc_guard.h"
+#include "ui/msg.h"
+#include "ui/theme.h"
+#include "ui/tray.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <algorithm>
+#include <memory>
+
+namespace verdolina::app {
+
+namespace {
+
+bool has_switch(const std::vector<std::string>& args, const char* name)
+{
+    return std::find(args.begin(), args.end(), name) != args.end();
+}
+
+// The argument list in the form the Qt application object takes; it must
+// outlive the application, so it lives as long as the process.
+struct QtArgs {
+    std::vector<std::string> storage;
+    std::vector<char*> argv;
+    int argc = 0;
+    explicit QtArgs(const std::vector<std::string>& args)
+        : storage(args)
+    {
+        for (auto& s : storage)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+        argc = static_cast<int>(storage.size());
+    }
+};
+
+// An application object that already exists is reused; a new one is made
+// with the program's own argument list and the fractional scale factors of
+// the screen used unrounded.
+std::unique_ptr<QApplication> make_application(const std::vector<std::string>& args)
+{
+    if (QCoreApplication::instance())
+        return nullptr;
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    static QtArgs qt_args(args);
+    return std::make_unique<ui::Application>(qt_args.argc, qt_args.argv.data());
+}
+
+// Qt's own Russian texts: Qt's translations folder, then the one beside the
+// program's Qt libraries; a missing catalogue is no error.
+void install_qt_translations(QApplication& app)
+{
+    auto* translator = new QTranslator(&app);
+    const QString dirs[] = { QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations")) };
+    for (const QString& dir : dirs)
+        if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"), dir)) {
+            QCoreApplication::installTranslator(translator);
+            return;
+        }
+    delete translator;
+}
+
+} // namespace
+
+int program_main(const std::vector<std::string>& argv)
+{
+    // A page-preparation worker runs only its work, never the program.
+    if (is_page_worker(argv))
+        return run_page_worker(argv);
+    const std::vector<std::string> args = argv;
+    if (has_switch(args, SELF_TEST_SWITCH))
+        return run_self_test(args);
+
+    const auto owned_app = make_application(args);
+    auto* gui = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!gui)
+        throw std::logic_error("the program needs a widget application");
+    QApplication& app = *gui;
+    QCoreApplication::setApplicationName(ui::APP_TITLE);
+    QCoreApplication::setOrganizationName(QStringLiteral("Verdolina"));
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    install_qt_translations(app);
+    ui::theme::apply_theme(app);
+    ui::install_excepthook();
+    auto* guard = new ui::GcGuard(&app);
+
+    std::unique_ptr<ui::AppContext> ctx;
+    try {
+        ctx = ui::AppContext::open();
+    } catch (const storage::DatabaseLockedError&) {
+        ui::msg::error(nullptr, QString::fromUtf8(DATABASE_ERROR_TEXT), QStringLiteral("Ошибка"));
+        return 2;
+    }
+
+    QApplication::setWindowIcon(ui::app_icon());
+    auto window = make_program_window(*ctx);
+    window->set_quit_on_close(true);
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (has_switch(args, TRAY_SWITCH) && window->tray_available())
+        window->set_tray_hint_shown(true);
+    else
+        window->show();
+    window->start();
+    const int status = QApplication::exec();
+
+    window->stop_watcher();
+    window->stop_notifier();
+    ctx->shutdown();
+    window->launch_pending_update();
+    guard->stop();
+    return status;
+}
+
+int process_main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv, argv + argc);
+    try {
+        return program_main(args);
+    } catch (...) {
+        if (ui::excepthook_installed()) {
+            ui::unhandled_exception(std::current_exception());
+        } else {
+            const char* type = "Exception";
+            try {
+                throw;
+            } catch (const std::exception& e) {
+                type = exception_type_name(e);
+            } catch (...) {
+            }
+            // By type name only: a message may carry personal data.
+            logs::get_logger("app")->critical("unhandled failure: {}", type);
+        }
+        return 1;
+    }
+}
+
+} // namespace verdolina::app

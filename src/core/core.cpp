@@ -1,0 +1,113 @@
+#include "core/core.h"
+
+#include "logs/log.h"
+#include "storage/app_storage.h"
+
+#include <algorithm>
+
+namespace verdolina::core {
+
+std::optional<QString> json_or_none(const util::Json& value)
+{
+    const bool empty = value.is_null() || (value.is_boolean() && !value.get<bool>())
+        || (value.is_number() && value.get<double>() == 0.0)
+        || (value.is_string() && value.get_ref<const std::string&>().empty())
+        || ((value.is_array() || value.is_object()) && value.empty());
+    if (empty)
+        return std::nullopt;
+    return util::dumps_q(value);
+}
+
+std::unique_ptr<Core> Core::open(const std::optional<config::AppPaths>& paths,
+    tasks::StepRunner::ProgressFn on_progress, std::shared_ptr<api::Transport> transport)
+{
+    std::unique_ptr<Core> core(new Core);
+    core->paths = paths.value_or(config::AppPaths::default_paths());
+    core->paths.ensure();
+    logs::setup_logging(core->paths.logs_dir());
+
+    // Keys, then the database (migrated), then the field cipher.
+    auto storage = storage::open_app_storage(core->paths);
+    core->db = std::move(storage.db);
+    core->cipher = std::move(storage.cipher);
+
+    core->settings = std::make_shared<SharedSettings>(
+        config::Settings::from_json(json_or_none(core->db->get_setting(QStringLiteral("app")))));
+    core->tokens = std::make_shared<api::TokenStore>(core->paths.auth_file());
+
+    const auto s = core->settings->snapshot();
+    api::ClientOptions options;
+    options.transport = std::move(transport);
+    options.max_retries = s->max_retries;
+    options.base_delay = s->retry_base_delay;
+    core->client = std::make_unique<api::WorkerClient>(s->api_base_url, core->tokens, std::move(options));
+
+    core->queue = std::make_unique<tasks::TaskQueue>(*core->db);
+    core->on_progress = std::move(on_progress);
+    return core;
+}
+
+Core::~Core() = default;
+
+void Core::register_runner(tasks::StepRunner& runner)
+{
+    for (auto& [kind, r] : runners_)
+        if (kind == runner.kind()) {
+            r = &runner;
+            return;
+        }
+    runners_.emplace_back(runner.kind(), &runner);
+}
+
+tasks::StepRunner& Core::adopt(std::unique_ptr<tasks::StepRunner> runner)
+{
+    owned_.push_back(std::move(runner));
+    register_runner(*owned_.back());
+    return *owned_.back();
+}
+
+tasks::StepRunner& Core::runner_for(std::int64_t task_id) const
+{
+    const QString kind = queue->get(task_id).kind;
+    for (const auto& [k, r] : runners_)
+        if (k == kind)
+            return *r;
+    if (!analysis)
+        throw NoRunner(kind);
+    return *analysis;
+}
+
+std::vector<tasks::Task> Core::tasks(const QStringList& statuses) const
+{
+    std::vector<tasks::Task> out;
+    for (auto& t : queue->list(statuses)) {
+        const bool known
+            = std::any_of(runners_.begin(), runners_.end(), [&](const auto& e) { return e.first == t.kind; });
+        if (known)
+            out.push_back(std::move(t));
+    }
+    return out;
+}
+
+std::vector<tasks::Task> Core::resume_all()
+{
+    const auto snapshot = runners_;
+    std::vector<tasks::Task> out;
+    for (const auto& [kind, runner] : snapshot)
+        for (auto& t : runner->resume_all())
+            out.push_back(std::move(t));
+    return out;
+}
+
+void Core::save_settings()
+{
+    db->set_setting(QStringLiteral("app"), util::parse(settings->snapshot()->to_json()));
+}
+
+void Core::aclose()
+{
+    client->close();
+    db->close();
+}
+
+} // namespace verdolina::core

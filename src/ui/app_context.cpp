@@ -1,0 +1,225 @@
+#include "ui/app_context.h"
+
+#include "config/settings.h"
+#include "logs/log.h"
+#include "util/text.h"
+
+namespace verdolina::ui {
+
+const util::Json& default_ui_settings()
+{
+    static const util::Json d = { { "transfer_country", "США" }, { "policy_url", "https://verdolina.ru/privacy" } };
+    return d;
+}
+
+const QStringList& legacy_policy_urls()
+{
+    static const QStringList urls
+        = { QStringLiteral("https://verdolina.app/privacy"), QStringLiteral("https://verdolina.ru/policy.html") };
+    return urls;
+}
+
+QString emit_progress_text(const tasks::ProgressEvent& ev)
+{
+    using namespace tasks;
+    if (ev.status == TaskStatus::WAITING_NETWORK)
+        return QStringLiteral("Нет соединения, повторим автоматически");
+    if (ev.status == TaskStatus::WAITING_QUOTA)
+        return QUOTA_WAIT_TEXT;
+    if (ev.status == TaskStatus::WAITING_INPUT)
+        return QStringLiteral("Ожидает вашего решения");
+    if (ev.status == TaskStatus::FAILED)
+        return QStringLiteral("Ошибка");
+    if (ev.status == TaskStatus::CANCELLED)
+        return QStringLiteral("Отменено");
+    return ev.label;
+}
+
+AppContext::AppContext(const CoreFactory& core_factory, QObject* parent)
+    : QObject(parent)
+    , bridge(new AsyncBridge(this))
+{
+    qRegisterMetaType<tasks::ProgressEvent>();
+    qRegisterMetaType<tasks::Task>();
+    qRegisterMetaType<std::exception_ptr>();
+    core = core_factory(*this);
+    // The runners of later subsystems (procedural, criminal, analytics,
+    // expert-opinion and court-act extraction, practice ranking,
+    // transcription) register here, in that order, as they come.
+    retry_ = new QTimer(this);
+    retry_->setInterval(RETRY_INTERVAL_MS);
+    connect(retry_, &QTimer::timeout, this, &AppContext::_retry_tick);
+    retry_->start();
+}
+
+AppContext::~AppContext()
+{
+    // A context destroyed without shutdown still stops its threads first:
+    // they may be using the core.
+    bridge->stop();
+}
+
+std::unique_ptr<AppContext> AppContext::open(
+    const std::optional<config::AppPaths>& paths, std::shared_ptr<api::Transport> transport, QObject* parent)
+{
+    return std::make_unique<AppContext>(
+        [&](AppContext& ctx) {
+            return core::Core::open(
+                paths, [&ctx](const tasks::ProgressEvent& ev) { emit ctx.progress(ev); }, std::move(transport));
+        },
+        parent);
+}
+
+util::Json AppContext::ui_settings() const
+{
+    util::Json stored = db().get_setting(QStringLiteral("ui"));
+    if (!stored.is_object())
+        stored = util::Json::object();
+    auto url = stored.find("policy_url");
+    if (url != stored.end() && url->is_string() && legacy_policy_urls().contains(QString::fromStdString(*url)))
+        stored.erase(url);
+    util::Json out = default_ui_settings();
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        out[it.key()] = it.value();
+    return out;
+}
+
+void AppContext::save_ui_settings(const util::Json& values)
+{
+    util::Json merged = ui_settings();
+    if (values.is_object())
+        for (auto it = values.begin(); it != values.end(); ++it)
+            merged[it.key()] = it.value();
+    db().set_setting(QStringLiteral("ui"), merged);
+}
+
+QString AppContext::api_url() const
+{
+    return core->settings->snapshot()->api_base_url;
+}
+
+void AppContext::set_api_url(const QString& url)
+{
+    QString trimmed = util::strip(url);
+    while (trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    const QString valid = config::validate_api_url(trimmed);
+    core->settings->update([&](config::Settings& s) { s.api_base_url = valid; });
+    core->save_settings();
+    core->client->set_base_url(valid);
+}
+
+void AppContext::set_mode(const QString& mode)
+{
+    core->settings->update([&](config::Settings& s) { s.mode = mode; });
+    core->save_settings();
+}
+
+void AppContext::run_task(std::int64_t task_id)
+{
+    if (running.contains(task_id))
+        return;
+    if (resuming_) {
+        QTimer::singleShot(RESUME_RECHECK_MS, this, [this, task_id] { run_task(task_id); });
+        return;
+    }
+    running.insert(task_id);
+    tasks::StepRunner* runner;
+    try {
+        runner = &core->runner_for(task_id);
+    } catch (...) {
+        running.remove(task_id);
+        throw;
+    }
+    bridge->submit_to(
+        this, io_job([runner, task_id] { return runner->run(task_id); }),
+        [this, task_id](tasks::Task t) {
+            running.remove(task_id);
+            emit task_settled(t);
+        },
+        [this, task_id](std::exception_ptr e) {
+            running.remove(task_id);
+            emit task_error(task_id, e);
+        });
+}
+
+void AppContext::resume_all()
+{
+    if (resuming_ || !running.isEmpty())
+        return;
+    resuming_ = true;
+    core::Core* c = core.get();
+    bridge->submit_to(
+        this, io_job([c] { return c->resume_all(); }),
+        [this](std::vector<tasks::Task> settled) {
+            resuming_ = false;
+            for (const auto& t : settled)
+                emit task_settled(t);
+        },
+        [this](std::exception_ptr e) {
+            resuming_ = false;
+            const char* type = "Exception";
+            try {
+                std::rethrow_exception(e);
+            } catch (const std::exception& ex) {
+                type = exception_type_name(ex);
+            } catch (...) {
+            }
+            logs::get_logger("ui")->warn("resume failed: {}", type);
+        });
+}
+
+void AppContext::_retry_tick()
+{
+    using namespace tasks;
+    if (!core->tasks({ TaskStatus::WAITING_NETWORK, TaskStatus::QUEUED }).empty()) {
+        resume_all();
+        return;
+    }
+    for (const auto& t : core->queue->resumable())
+        if (t.status == TaskStatus::WAITING_QUOTA) {
+            resume_all();
+            return;
+        }
+}
+
+bool AppContext::background_busy() const
+{
+    if (!running.isEmpty())
+        return true;
+    for (const auto& t : active_tasks())
+        if (t.status == tasks::TaskStatus::RUNNING)
+            return true;
+    for (const auto& probe : busy_probes)
+        if (probe())
+            return true;
+    return false;
+}
+
+void AppContext::pause_retry(bool paused)
+{
+    if (paused)
+        retry_->stop();
+    else if (!closed)
+        retry_->start();
+}
+
+std::vector<tasks::Task> AppContext::active_tasks() const
+{
+    return core->tasks(tasks::TaskStatus::ACTIVE);
+}
+
+void AppContext::shutdown()
+{
+    closed = true;
+    retry_->stop();
+    try {
+        core::Core* c = core.get();
+        bridge->run_sync([c] { c->aclose(); }, SHUTDOWN_WAIT);
+    } catch (...) {
+        // A core that does not close in time is left to the end of the process.
+    }
+    bridge->stop();
+}
+
+} // namespace verdolina::ui

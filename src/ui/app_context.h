@@ -1,0 +1,118 @@
+#pragma once
+// The object every screen receives: the core, the bridge to background work,
+// and the four signals through which background work reaches the screens.
+// It runs a stored task by id, resumes interrupted and deferred tasks at
+// start and on a 30-second retry timer, tells whether background work is
+// under way, keeps the "ui" settings row, changes the service address and
+// the language-model mode, and shuts the background machinery down in order.
+// It lives on the GUI thread, and every operation is called there.
+#include "config/paths.h"
+#include "core/core.h"
+#include "tasks/queue.h"
+#include "tasks/runner.h"
+#include "ui/async_bridge.h"
+#include "util/json.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+Q_DECLARE_METATYPE(verdolina::tasks::ProgressEvent)
+Q_DECLARE_METATYPE(verdolina::tasks::Task)
+Q_DECLARE_METATYPE(std::exception_ptr)
+
+namespace verdolina::ui {
+
+// The defaults of the "ui" settings row.
+const util::Json& default_ui_settings();
+// Former defaults of policy_url; a stored one is not used.
+const QStringList& legacy_policy_urls();
+inline const QString QUOTA_WAIT_TEXT
+    = QStringLiteral("Достигнут лимит использования нейромодуля. Задача продолжится сама с того же шага.");
+
+// The short user text of a progress event.
+QString emit_progress_text(const tasks::ProgressEvent& ev);
+
+class AppContext : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int RETRY_INTERVAL_MS = 30000;
+    static constexpr int RESUME_RECHECK_MS = 300;
+    static constexpr std::chrono::seconds SHUTDOWN_WAIT { 5 };
+
+    using CoreFactory = std::function<std::unique_ptr<core::Core>(AppContext&)>;
+
+    // Starts the bridge, builds the core with `core_factory`, registers the
+    // further runners and starts the retry timer. Nothing is caught.
+    explicit AppContext(const CoreFactory& core_factory, QObject* parent = nullptr);
+    ~AppContext() override;
+
+    // The context over Core::open with `paths` (none: the default data
+    // folder), the context's progress signal as progress function, and
+    // `transport` (none: the real network).
+    static std::unique_ptr<AppContext> open(const std::optional<config::AppPaths>& paths = std::nullopt,
+        std::shared_ptr<api::Transport> transport = {}, QObject* parent = nullptr);
+
+    storage::Database& db() const { return *core->db; }
+    util::Json ui_settings() const;
+    void save_ui_settings(const util::Json& values);
+    QString api_url() const;
+    // Trims white space and trailing "/", validates (config::InvalidApiUrl
+    // with the user text), stores and applies the address.
+    void set_api_url(const QString& url);
+    void set_mode(const QString& mode);
+
+    // Runs the stored task in the background; task_settled or task_error
+    // follows. Ignored while that task runs; deferred while a resume pass runs.
+    void run_task(std::int64_t task_id);
+    // A job in the background with callbacks on the GUI thread; a failure
+    // without on_err arrives as task_error with 0.
+    template<class Job, class... Args>
+    void call(Job&& job, OkCb<typename detail::JobResult<Job, std::decay_t<Args>...>::type> on_ok, ErrCb on_err = {},
+        Args&&... args)
+    {
+        if (!on_err)
+            on_err = [this](std::exception_ptr e) { emit task_error(0, e); };
+        bridge->submit_to(
+            this, std::forward<Job>(job), std::move(on_ok), std::move(on_err), std::forward<Args>(args)...);
+    }
+    // One resume pass over every runner, unless a pass or a run is in flight.
+    void resume_all();
+    bool background_busy() const;
+    void pause_retry(bool paused);
+    std::vector<tasks::Task> active_tasks() const;
+    // Marks the context closed, stops the retry timer, closes the core on the
+    // I/O thread (at most SHUTDOWN_WAIT; errors ignored) and stops the bridge.
+    void shutdown();
+
+    bool closed = false;
+    AsyncBridge* bridge;
+    std::unique_ptr<core::Core> core;
+    QSet<std::int64_t> running;
+    std::vector<std::function<bool()>> busy_probes;
+
+    bool resuming() const { return resuming_; }
+    QTimer* retry_timer() const { return retry_; }
+    // The retry timer's slot: starts a pass when tasks wait for the network
+    // or in the queue, or a usage-limit wait has come due.
+    void _retry_tick();
+
+signals:
+    void progress(const verdolina::tasks::ProgressEvent& event);
+    void task_settled(const verdolina::tasks::Task& task);
+    void task_error(qint64 task_id, std::exception_ptr error);
+    void data_changed(const QString& kind);
+
+private:
+    bool resuming_ = false;
+    QTimer* retry_ = nullptr;
+};
+
+} // namespace verdolina::ui

@@ -1,0 +1,260 @@
+#include "support/qt_app.h"
+#include "support/temp_dir.h"
+#include "ui/app_context.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using namespace verdolina;
+using namespace verdolina::tasks;
+using ui::AppContext;
+namespace vt = verdolina::testing;
+
+namespace {
+
+template<class Pred> bool spin_until(Pred done, int ms = 2000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+class Gate {
+public:
+    void open()
+    {
+        std::lock_guard lock(m_);
+        open_ = true;
+        cv_.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock lock(m_);
+        cv_.wait(lock, [&] { return open_; });
+    }
+    void close()
+    {
+        std::lock_guard lock(m_);
+        open_ = false;
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool open_ = false;
+};
+
+// One step that reports progress and waits at a gate when the payload asks.
+class Demo : public StepRunner {
+public:
+    Demo(storage::Database& db, ProgressFn fn)
+        : StepRunner(db, std::move(fn), traits())
+    {
+        register_step("work", &Demo::_step_work);
+    }
+    static RunnerTraits traits()
+    {
+        RunnerTraits t;
+        t.kind = "demo";
+        t.first_step = "work";
+        t.stage_labels = { { "work", "Работа" } };
+        return t;
+    }
+    Gate gate;
+
+private:
+    QString _step_work(std::int64_t, const util::Json& payload)
+    {
+        if (payload.value("wait", false))
+            gate.wait();
+        return DONE;
+    }
+};
+
+class Context : public ::testing::Test {
+protected:
+    Context()
+        : app(vt::core_app())
+    {
+    }
+    void SetUp() override
+    {
+        ctx = AppContext::open(config::AppPaths { dir / "data" });
+        demo = &static_cast<Demo&>(ctx->core->adopt(std::make_unique<Demo>(*ctx->core->db, ctx->core->on_progress)));
+    }
+    void TearDown() override
+    {
+        demo->gate.open();
+        if (!ctx->closed)
+            ctx->shutdown();
+    }
+    std::int64_t enqueue(util::Json payload = util::Json::object())
+    {
+        return ctx->core->queue->enqueue("demo", payload);
+    }
+
+    QCoreApplication* app;
+    vt::TempDir dir;
+    std::unique_ptr<AppContext> ctx;
+    Demo* demo = nullptr;
+};
+
+TEST_F(Context, RunTaskSettlesOnceAndReportsProgressOnTheGuiThread)
+{
+    QSignalSpy settled(ctx.get(), &AppContext::task_settled);
+    QSignalSpy progress(ctx.get(), &AppContext::progress);
+    const auto id = enqueue({ { "wait", true } });
+    ctx->run_task(id);
+    ctx->run_task(id); // already running: ignored
+    EXPECT_TRUE(ctx->running.contains(id));
+    EXPECT_TRUE(ctx->background_busy());
+    demo->gate.open();
+    ASSERT_TRUE(spin_until([&] { return settled.size() == 1; }));
+    spin_until([&] { return progress.size() == 2; }, 200);
+    EXPECT_EQ(settled.size(), 1);
+    EXPECT_EQ(settled[0][0].value<Task>().status, "done");
+    EXPECT_FALSE(ctx->running.contains(id));
+    ASSERT_EQ(progress.size(), 2);
+    EXPECT_EQ(progress[0][0].value<ProgressEvent>().label, "Работа");
+    EXPECT_EQ(progress[1][0].value<ProgressEvent>().stage, "done");
+    EXPECT_FALSE(ctx->background_busy());
+
+    EXPECT_THROW(ctx->run_task(4242), TaskNotFound);
+    EXPECT_FALSE(ctx->running.contains(4242));
+}
+
+TEST_F(Context, ARunWaitsForAResumePassAndAPassForRuns)
+{
+    QSignalSpy settled(ctx.get(), &AppContext::task_settled);
+    const auto in_pass = enqueue({ { "wait", true } });
+    // A usage-limit wait without a time: never resumed, only run directly.
+    const auto direct = enqueue();
+    ctx->core->queue->update(direct, TaskFields().status(TaskStatus::WAITING_QUOTA));
+    ctx->resume_all();
+    ASSERT_TRUE(ctx->resuming());
+    ctx->run_task(direct);
+    EXPECT_FALSE(ctx->running.contains(direct)) << "nothing is submitted while a pass lasts";
+    ctx->resume_all(); // a pass in flight: nothing happens
+    demo->gate.open();
+    ASSERT_TRUE(spin_until([&] { return settled.size() == 2; }));
+    EXPECT_EQ(settled[0][0].value<Task>().id, in_pass);
+    EXPECT_EQ(settled[1][0].value<Task>().id, direct);
+    EXPECT_EQ(ctx->core->queue->get(direct).status, "done");
+
+    // A run in flight keeps a pass from starting.
+    demo->gate.close();
+    const auto busy = enqueue({ { "wait", true } });
+    ctx->run_task(busy);
+    ctx->resume_all();
+    EXPECT_FALSE(ctx->resuming());
+    demo->gate.open();
+    ASSERT_TRUE(spin_until([&] { return settled.size() == 3; }));
+}
+
+TEST_F(Context, RetryTickStartsAPassOnlyForWaitingWork)
+{
+    const auto quota = enqueue();
+    ctx->core->queue->wait_quota(quota, 3600.0);
+    ctx->_retry_tick();
+    EXPECT_FALSE(ctx->resuming()) << "a usage-limit wait that has not come";
+
+    QSignalSpy settled(ctx.get(), &AppContext::task_settled);
+    const auto net = enqueue();
+    ctx->core->queue->schedule_retry(net, "network");
+    ctx->_retry_tick();
+    EXPECT_TRUE(ctx->resuming());
+    ASSERT_TRUE(spin_until([&] { return !ctx->resuming(); }));
+    EXPECT_EQ(settled.size(), 0) << "the pass leaves a task whose time has not come";
+    EXPECT_EQ(ctx->core->queue->get(net).status, "waiting_network");
+    EXPECT_EQ(ctx->retry_timer()->interval(), 30000);
+    EXPECT_TRUE(ctx->retry_timer()->isActive());
+}
+
+TEST_F(Context, BusyStateAndProbes)
+{
+    EXPECT_FALSE(ctx->background_busy());
+    const auto left = enqueue();
+    ctx->core->queue->update(left, TaskFields().status(TaskStatus::RUNNING));
+    EXPECT_TRUE(ctx->background_busy()) << "left running by an earlier process";
+    ctx->core->queue->update(left, TaskFields().status(TaskStatus::DONE));
+    int calls = 0;
+    ctx->busy_probes.push_back([&] { return ++calls, true; });
+    ctx->busy_probes.push_back([&] { return ++calls, true; });
+    EXPECT_TRUE(ctx->background_busy());
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(ctx->active_tasks().size(), 0u);
+}
+
+TEST_F(Context, CallReportsAFailureWithoutErrorCallbackAsTaskError)
+{
+    QSignalSpy errors(ctx.get(), &AppContext::task_error);
+    int got = 0;
+    ctx->call([](int a) { return a * 2; }, [&](int v) { got = v; }, {}, 21);
+    ctx->call([]() -> int { throw std::invalid_argument("x"); }, [](int) {});
+    ASSERT_TRUE(spin_until([&] { return got == 42 && errors.size() == 1; }));
+    EXPECT_EQ(errors[0][0].value<qint64>(), 0);
+}
+
+TEST_F(Context, UiSettingsOverlayDefaultsAndDropAFormerPolicyAddress)
+{
+    EXPECT_EQ(ctx->ui_settings(), ui::default_ui_settings());
+    ctx->db().set_setting(
+        "ui", { { "policy_url", ui::legacy_policy_urls()[0].toStdString() }, { "backup_dir", "D:/Копии" } });
+    auto s = ctx->ui_settings();
+    EXPECT_EQ(s["policy_url"], ui::default_ui_settings()["policy_url"]);
+    EXPECT_EQ(s["backup_dir"], "D:/Копии");
+    EXPECT_EQ(ctx->db().get_setting("ui")["policy_url"], ui::legacy_policy_urls()[0].toStdString())
+        << "the row keeps the old address until the next save";
+    ctx->save_ui_settings({ { "create_out_dir", "E:/" } });
+    EXPECT_EQ(ctx->db().get_setting("ui"),
+        util::Json::parse(R"({"transfer_country": "США", "policy_url": ")"
+            + ui::default_ui_settings()["policy_url"].get<std::string>()
+            + R"(", "backup_dir": "D:/Копии", "create_out_dir": "E:/"})"));
+}
+
+TEST_F(Context, ServiceAddressAndMode)
+{
+    ctx->set_api_url("  https://service.example/v1// ");
+    EXPECT_EQ(ctx->api_url(), "https://service.example/v1");
+    EXPECT_EQ(ctx->db().get_setting("app")["api_base_url"], "https://service.example/v1");
+    EXPECT_EQ(ctx->core->client->base_url(), "https://service.example/v1");
+    EXPECT_THROW(ctx->set_api_url("http://service.example/v1"), config::InvalidApiUrl);
+    EXPECT_EQ(ctx->api_url(), "https://service.example/v1");
+    ctx->set_mode("deep");
+    EXPECT_EQ(ctx->db().get_setting("app")["mode"], "deep");
+    EXPECT_EQ(ctx->core->settings->get().mode, "deep");
+}
+
+TEST_F(Context, ProgressTextByStatus)
+{
+    const std::pair<const char*, QString> rows[] = {
+        { "waiting_network", "Нет соединения, повторим автоматически" },
+        { "waiting_quota", ui::QUOTA_WAIT_TEXT },
+        { "waiting_input", "Ожидает вашего решения" },
+        { "failed", "Ошибка" },
+        { "cancelled", "Отменено" },
+        { "running", "Сбор" },
+        { "done", "Сбор" },
+    };
+    for (const auto& [status, text] : rows)
+        EXPECT_EQ(ui::emit_progress_text({ 1, "collect", "Сбор", 0, 0, status, {} }), text) << status;
+}
+
+TEST_F(Context, ShutdownClosesTheCoreAndStopsEverything)
+{
+    ctx->shutdown();
+    EXPECT_TRUE(ctx->closed);
+    EXPECT_FALSE(ctx->retry_timer()->isActive());
+    ctx->pause_retry(false);
+    EXPECT_FALSE(ctx->retry_timer()->isActive()) << "a closed context never restarts the timer";
+    EXPECT_TRUE(ctx->bridge->stopped());
+    EXPECT_THROW(ctx->db().query("SELECT 1"), storage::ProgrammingError);
+}
+
+} // namespace
