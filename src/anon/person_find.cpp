@@ -178,10 +178,11 @@ std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start,
                         keep.push_back(t);
             if (keep.empty())
                 continue;
-            const auto [s, e] = extend(text, keep.front().start, keep.back().end);
-            const bool clash = std::any_of(out.begin(), out.end(), [&](const OffsetPair& p) { return s < p.second && p.first < e; });
+            const OffsetPair m = extend(text, keep.front().start, keep.back().end);
+            const bool clash = std::any_of(out.begin(), out.end(),
+                                           [&](const OffsetPair& p) { return m.first < p.second && p.first < m.second; });
             if (!clash)
-                out.emplace_back(s, e);
+                out.push_back(m);
         }
     }
     return out;
