@@ -324,8 +324,10 @@ const util::Regex& QUOTED_NAME_RE()
     return re;
 }
 
-std::vector<Span> find_regex_spans(const QString& text, bool hide_case_numbers)
+std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbers)
 {
+    // Matched on a well-formed copy, which has the same offsets.
+    const QString text = matchable(original);
     QStringList biks;
     for (const auto& m : bik_find_re().find_all(text))
         biks.append(m.group(1));
@@ -362,6 +364,9 @@ std::vector<Span> find_regex_spans(const QString& text, bool hide_case_numbers)
     if (hide_case_numbers)
         for (const auto& m : case_no_re().find_all(text))
             out.push_back(Span{m.start(), m.end(), CASE_NO, m.group(), QStringLiteral("regex:case")});
+    if (text.constData() != original.constData())
+        for (auto& s : out)
+            s.value = original.mid(s.start, s.end - s.start);
     return out;
 }
 

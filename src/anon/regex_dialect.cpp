@@ -50,6 +50,25 @@ QString translate_pattern(const QString& p)
     return out;
 }
 
+QString matchable(const QString& text)
+{
+    QString out;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate()) {
+            if (out.isNull())
+                out = text;
+            out[i] = QChar::ReplacementCharacter;
+        }
+    }
+    return out.isNull() ? text : out;
+}
+
 util::Regex compile_pattern(const QString& pattern, bool case_insensitive)
 {
     return util::Regex(translate_pattern(pattern), case_insensitive ? util::Regex::CaseInsensitive : util::Regex::None);

@@ -13,6 +13,10 @@
 namespace verdolina::anon {
 
 QString translate_pattern(const QString& pattern);
+// `text` with every unpaired surrogate replaced by U+FFFD. The matcher
+// refuses ill-formed UTF-16; the replacement keeps every offset, and neither
+// is a letter, digit or space to any pattern.
+QString matchable(const QString& text);
 util::Regex compile_pattern(const QString& pattern, bool case_insensitive = false);
 
 }  // namespace verdolina::anon

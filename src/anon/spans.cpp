@@ -174,7 +174,7 @@ bool is_upper_case(const QString& t)
 
 bool is_public_body(const QString& text)
 {
-    const QString t = util::strip(text);
+    const QString t = matchable(util::strip(text));
     if (law_abbr_re().contains(t))
         return true;
     if (util::code_points(t) <= 3 && is_upper_case(t) && !QUOTED_NAME_RE().contains(t))

@@ -280,6 +280,24 @@ TEST(Detectors, PatternDialect)
     });
 }
 
+// Ill-formed UTF-16 (an unpaired surrogate) is scanned like any other text.
+TEST(Detectors, UnpairedSurrogates)
+{
+    QString text = QStringLiteral("x ИНН 7707083893, почта ivanov@mail.ru");
+    text[0] = QChar(0xD800);
+    text.append(QChar(0xDC00));
+    const auto spans = find_regex_spans(text);
+    EXPECT_TRUE(has_span(spans, INN, 6, 16, "regex:9")) << dump(spans);
+    EXPECT_TRUE(has_category(spans, EMAIL));
+    for (const auto& s : spans)
+        EXPECT_EQ(s.value, text.mid(s.start, s.end - s.start));
+    QString site = QStringLiteral("сайт ivanov.ru");
+    site.insert(5, QChar(0xDC01));
+    const auto found = find_regex_spans(site);
+    ASSERT_EQ(found.size(), 1u) << dump(found);
+    EXPECT_EQ(found[0].value, QStringLiteral("ivanov.ru"));
+}
+
 // Backtracking guards: a run that makes one start fail must not hide a
 // finding that starts after it.
 TEST(Detectors, FindingsAfterFailedRuns)

@@ -141,4 +141,5 @@ TEST(Filters, PublicBodies)
     };
     for (const auto& c : cases)
         EXPECT_EQ(is_public_body(c.text), c.body) << c.text.toStdString();
+    EXPECT_TRUE(is_public_body(QStringLiteral("Суд") + QChar(0xD800)));
 }

@@ -1,0 +1,59 @@
+// Document text is outside data: any text must give spans that lie inside it
+// and carry its own characters, and after resolution spans never overlap and
+// are a subset of what was found, ordered by start. A matching limit
+// (RegexError) escapes and so counts as a crash: no pattern may backtrack
+// without bound.
+#include <QString>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "anon/detectors.h"
+#include "anon/spans.h"
+
+using namespace verdolina::anon;
+
+namespace {
+
+// Byte 0 chooses: bit 0 reads the rest as raw UTF-16 units (unpaired
+// surrogates included), else as UTF-8; bit 1 asks for case numbers.
+QString decode(const uint8_t* data, size_t size, bool& hide_case_numbers)
+{
+    if (size == 0)
+        return {};
+    hide_case_numbers = data[0] & 2;
+    const char* rest = reinterpret_cast<const char*>(data + 1);
+    const auto n = static_cast<qsizetype>(size - 1);
+    if (data[0] & 1)
+        return QString(reinterpret_cast<const QChar*>(rest), n / 2);
+    return QString::fromUtf8(rest, n);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    bool hide = false;
+    const QString text = decode(data, size, hide);
+    const std::vector<Span> spans = find_regex_spans(text, hide);
+    for (const Span& s : spans)
+        if (s.start < 0 || s.start >= s.end || s.end > text.size() || s.value != text.mid(s.start, s.end - s.start))
+            std::abort();
+    const std::vector<Span> chosen = resolve_overlaps(spans);
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        if (std::find(spans.begin(), spans.end(), chosen[i]) == spans.end())
+            std::abort();
+        if (i > 0 && (chosen[i - 1].start > chosen[i].start || chosen[i - 1].overlaps(chosen[i])))
+            std::abort();
+    }
+    // Every span found is either chosen or overlaps a chosen one.
+    for (const Span& s : spans)
+        if (std::none_of(chosen.begin(), chosen.end(), [&](const Span& c) { return c == s || c.overlaps(s); }))
+            std::abort();
+    if (text.size() <= 200) {
+        is_public_body(text);
+        is_generic(text);
+    }
+    return 0;
+}
