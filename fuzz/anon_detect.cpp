@@ -3,39 +3,22 @@
 // are a subset of what was found, ordered by start. A matching limit
 // (RegexError) escapes and so counts as a crash: no pattern may backtrack
 // without bound.
+#include "anon/detectors.h"
+#include "anon/spans.h"
+#include "anon_detect_input.h"
+
 #include <QString>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-#include "anon/detectors.h"
-#include "anon/spans.h"
-
 using namespace verdolina::anon;
-
-namespace {
-
-// Byte 0 chooses: bit 0 reads the rest as raw UTF-16 units (unpaired
-// surrogates included), else as UTF-8; bit 1 asks for case numbers.
-QString decode(const uint8_t* data, size_t size, bool& hide_case_numbers)
-{
-    if (size == 0)
-        return {};
-    hide_case_numbers = data[0] & 2;
-    const char* rest = reinterpret_cast<const char*>(data + 1);
-    const auto n = static_cast<qsizetype>(size - 1);
-    if (data[0] & 1)
-        return QString(reinterpret_cast<const QChar*>(rest), n / 2);
-    return QString::fromUtf8(rest, n);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     bool hide = false;
-    const QString text = decode(data, size, hide);
+    const QString text = fuzzing::decode_input(data, size, hide);
     const std::vector<Span> spans = find_regex_spans(text, hide);
     for (const Span& s : spans)
         if (s.start < 0 || s.start >= s.end || s.end > text.size() || s.value != text.mid(s.start, s.end - s.start))

@@ -1,11 +1,11 @@
 #include "anon/detectors.h"
 
-#include <QHash>
-#include <QStringList>
-
 #include "anon/regex_dialect.h"
 #include "anon/validators.h"
 #include "util/text.h"
+
+#include <QHash>
+#include <QStringList>
 
 // Where a pattern below departs in form from the plain one it implements:
 // - An atomic group (?>..) or possessive quantifier *+ stands where the text
@@ -36,27 +36,52 @@ struct Det {
     bool (*check)(const QString& value, const QString& text) = nullptr;
 };
 
-// Fragments.
-const QString ND = QStringLiteral(R"((?<!\d))");
-const QString NDA = QStringLiteral(R"((?!\d))");
+// Fragments. Functions, not objects: the patterns may first be built while
+// another file's statics are initialised.
+QString ND()
+{
+    return QStringLiteral(R"((?<!\d))");
+}
+QString NDA()
+{
+    return QStringLiteral(R"((?!\d))");
+}
 // Separators between a label and its number: never digits, so never given back.
-const QString LABEL_GAP = QStringLiteral(R"((?>\s*:?\s*№?\s*))");
+QString LABEL_GAP()
+{
+    return QStringLiteral(R"((?>\s*:?\s*№?\s*))");
+}
 
 QString date_fragment()
 {
-    const QString months = QStringLiteral(
-        "(?:января|февраля|марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|декабря)");
-    return QStringLiteral(R"((?:\d{1,2}\.\d{1,2}\.\d{2,4}|\d{1,2}\s+)") + months +
-           QStringLiteral(R"(\s+\d{4}(?:\s*г(?:ода|\.)?)?))");
+    const QString months
+        = QStringLiteral("(?:января|февраля|марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|декабря)");
+    return QStringLiteral(R"((?:\d{1,2}\.\d{1,2}\.\d{2,4}|\d{1,2}\s+)") + months
+        + QStringLiteral(R"(\s+\d{4}(?:\s*г(?:ода|\.)?)?))");
 }
 
 bool is_allowed_site(const QString& value);
 
-bool site_check(const QString& value, const QString&) { return !is_allowed_site(value); }
-bool snils_check(const QString& value, const QString&) { return snils_valid(value); }
-bool luhn_check(const QString& value, const QString&) { return luhn_valid(value); }
-bool ogrn_check(const QString& value, const QString&) { return ogrn_valid(value); }
-bool inn_check(const QString& value, const QString&) { return inn_valid(value); }
+bool site_check(const QString& value, const QString&)
+{
+    return !is_allowed_site(value);
+}
+bool snils_check(const QString& value, const QString&)
+{
+    return snils_valid(value);
+}
+bool luhn_check(const QString& value, const QString&)
+{
+    return luhn_valid(value);
+}
+bool ogrn_check(const QString& value, const QString&)
+{
+    return ogrn_valid(value);
+}
+bool inn_check(const QString& value, const QString&)
+{
+    return inn_valid(value);
+}
 
 std::vector<Det> build_detectors()
 {
@@ -65,7 +90,7 @@ std::vector<Det> build_detectors()
     std::vector<Det> d;
     auto add = [&](const QString& category, const QString& pattern, bool ci,
                    bool (*check)(const QString&, const QString&) = nullptr) {
-        d.push_back(Det{category, compile_pattern(pattern, ci), check});
+        d.push_back(Det { category, compile_pattern(pattern, ci), check });
     };
     // 0
     add(EMAIL,
@@ -79,77 +104,77 @@ std::vector<Det> build_detectors()
                        R"((?![\w])(?:/[^\s<>"«»]*)?|(?<![@\w.])[a-z0-9][a-z0-9\-]*+(?<!http|https|www)(*SKIP)(*F)))"),
         true, site_check);
     // 2
-    add(CADASTRE, ND + QStringLiteral(R"(\d{2}:\d{2}:\d{6,7}:\d{1,6})") + NDA, false);
+    add(CADASTRE, ND() + QStringLiteral(R"(\d{2}:\d{2}:\d{6,7}:\d{1,6})") + NDA(), false);
     // 3
-    add(SNILS, ND + QStringLiteral(R"(\d{3}-\d{3}-\d{3}[\s\-]\d{2})") + NDA, false, snils_check);
+    add(SNILS, ND() + QStringLiteral(R"(\d{3}-\d{3}-\d{3}[\s\-]\d{2})") + NDA(), false, snils_check);
     // 4
-    add(SNILS, QStringLiteral("СНИЛС") + LABEL_GAP + QStringLiteral(R"((?P<v>\d{3}-?\d{3}-?\d{3}[\s\-]?\d{2}))") + NDA,
+    add(SNILS,
+        QStringLiteral("СНИЛС") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{3}-?\d{3}-?\d{3}[\s\-]?\d{2}))") + NDA(),
         true);
     // 5
-    add(CARD, ND + QStringLiteral(R"((?:\d{4}[\s\-]?){3}\d{4}(?:\d{1,3})?)") + NDA, false, luhn_check);
+    add(CARD, ND() + QStringLiteral(R"((?:\d{4}[\s\-]?){3}\d{4}(?:\d{1,3})?)") + NDA(), false, luhn_check);
     // 6: accepted by account_ok in find_regex_spans
-    add(ACCOUNT, ND + QStringLiteral(R"(\d{20})") + NDA, false);
+    add(ACCOUNT, ND() + QStringLiteral(R"(\d{20})") + NDA(), false);
     // 7
-    add(OGRN, QStringLiteral("ОГРН(?:ИП)?") + LABEL_GAP + QStringLiteral(R"((?P<v>\d{13}|\d{15}))") + NDA, false);
+    add(OGRN, QStringLiteral("ОГРН(?:ИП)?") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{13}|\d{15}))") + NDA(), false);
     // 8
-    add(OGRN, ND + QStringLiteral(R"((?:\d{13}|\d{15}))") + NDA, false, ogrn_check);
+    add(OGRN, ND() + QStringLiteral(R"((?:\d{13}|\d{15}))") + NDA(), false, ogrn_check);
     // 9
-    add(INN, QStringLiteral("ИНН") + LABEL_GAP + QStringLiteral(R"((?P<v>\d{12}|\d{10}))") + NDA, false);
+    add(INN, QStringLiteral("ИНН") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{12}|\d{10}))") + NDA(), false);
     // 10
-    add(INN, ND + QStringLiteral(R"((?:\d{12}|\d{10}))") + NDA, false, inn_check);
+    add(INN, ND() + QStringLiteral(R"((?:\d{12}|\d{10}))") + NDA(), false, inn_check);
     // 11
     add(DRIVER,
-        QStringLiteral(R"((?:(?:водительск\w*\s+удостоверени\w*|\bВУ\b)[^\d\n]{0,25}(?P<v>)") + ND +
-            QStringLiteral(R"(\d{2}\s?(?:\d{2}|[А-ЯA-Z]{2})\s?№?\s?\d{6}))") + NDA +
-            QStringLiteral(R"(|водительск\w*+(*SKIP)(*F)))"),
+        QStringLiteral(R"((?:(?:водительск\w*\s+удостоверени\w*|\bВУ\b)[^\d\n]{0,25}(?P<v>)") + ND()
+            + QStringLiteral(R"(\d{2}\s?(?:\d{2}|[А-ЯA-Z]{2})\s?№?\s?\d{6}))") + NDA()
+            + QStringLiteral(R"(|водительск\w*+(*SKIP)(*F)))"),
         true);
     // 12
     add(PASSPORT,
-        QStringLiteral(R"((?:(?:паспорт\w*|серия)[^\d\n]{0,30}(?P<v>)") + ND +
-            QStringLiteral(R"(\d{2}\s?\d{2}\s*(?:№|номер|N)?\s*\d{6}))") + NDA +
-            QStringLiteral(R"(|паспорт\w*+(*SKIP)(*F)))"),
+        QStringLiteral(R"((?:(?:паспорт\w*|серия)[^\d\n]{0,30}(?P<v>)") + ND()
+            + QStringLiteral(R"(\d{2}\s?\d{2}\s*(?:№|номер|N)?\s*\d{6}))") + NDA()
+            + QStringLiteral(R"(|паспорт\w*+(*SKIP)(*F)))"),
         true);
     // 13
-    add(PASSPORT, ND + QStringLiteral(R"((?:\d{2}\s\d{2}|\d{4})\s+(?:№\s?)?\d{6})") + NDA, false);
+    add(PASSPORT, ND() + QStringLiteral(R"((?:\d{2}\s\d{2}|\d{4})\s+(?:№\s?)?\d{6})") + NDA(), false);
     // 14
     add(DIVISION,
-        QStringLiteral(R"((?:код\s+подразделения|к/п)(?>\s*:?\s*)(?P<v>)") + ND + QStringLiteral(R"(\d{3}-\d{3}))") +
-            NDA,
+        QStringLiteral(R"((?:код\s+подразделения|к/п)(?>\s*:?\s*)(?P<v>)") + ND() + QStringLiteral(R"(\d{3}-\d{3}))")
+            + NDA(),
         true);
     // 15
     add(PHONE,
-        QStringLiteral(R"((?:(?<![\d+])(?:\+7|8)|\+7)[\s\-]?\(?\d{3}\)?[\s\-]?\d{3}[\s\-]?\d{2}[\s\-]?\d{2})") + NDA,
+        QStringLiteral(R"((?:(?<![\d+])(?:\+7|8)|\+7)[\s\-]?\(?\d{3}\)?[\s\-]?\d{3}[\s\-]?\d{2}[\s\-]?\d{2})") + NDA(),
         false);
     // 16
-    add(BIK, QStringLiteral("БИК") + LABEL_GAP + QStringLiteral("(?P<v>") + ND + QStringLiteral(R"(\d{9}))") + NDA,
+    add(BIK,
+        QStringLiteral("БИК") + LABEL_GAP() + QStringLiteral("(?P<v>") + ND() + QStringLiteral(R"(\d{9}))") + NDA(),
         false);
     // 17
     add(KPP,
-        QStringLiteral("КПП") + LABEL_GAP + QStringLiteral("(?P<v>") + ND + QStringLiteral(R"(\d{4}[0-9A-Z]{2}\d{3}))") +
-            NDA,
+        QStringLiteral("КПП") + LABEL_GAP() + QStringLiteral("(?P<v>") + ND()
+            + QStringLiteral(R"(\d{4}[0-9A-Z]{2}\d{3}))") + NDA(),
         false);
     // 18
     add(OKPO,
-        QStringLiteral("ОКПО") + LABEL_GAP + QStringLiteral("(?P<v>") + ND + QStringLiteral(R"((?:\d{10}|\d{8})))") + NDA,
+        QStringLiteral("ОКПО") + LABEL_GAP() + QStringLiteral("(?P<v>") + ND() + QStringLiteral(R"((?:\d{10}|\d{8})))")
+            + NDA(),
         false);
     // 19
     add(BIRTHDATE,
-        QStringLiteral(R"((?:дата\s+рождения|д\.\s?р\.|родил(?:ся|ась)|года?\s+рождения)(?>\s*:?\s*)(?P<v>)") + date +
-            u')',
+        QStringLiteral(R"((?:дата\s+рождения|д\.\s?р\.|родил(?:ся|ась)|года?\s+рождения)(?>\s*:?\s*)(?P<v>)") + date
+            + u')',
         true);
     // 20
     add(BIRTHDATE, QStringLiteral("(?P<v>") + date + QStringLiteral(R"(|\d{4})\s*(?:г\.?\s?р\.|года\s+рождения))"),
         true);
     // 21
     add(PLATE,
-        QStringLiteral(R"((?<![\wА-Яа-яЁё]))") + plate + QStringLiteral(R"(\s?\d{3}\s?)") + plate +
-            QStringLiteral(R"({2}\s?\d{2,3}(?![\wА-Яа-яЁё]))"),
+        QStringLiteral(R"((?<![\wА-Яа-яЁё]))") + plate + QStringLiteral(R"(\s?\d{3}\s?)") + plate
+            + QStringLiteral(R"({2}\s?\d{2,3}(?![\wА-Яа-яЁё]))"),
         false);
     // 22
-    add(VIN,
-        QStringLiteral(
-            R"(\b(?=[A-HJ-NPR-Z0-9]*[A-HJ-NPR-Z])(?=[A-HJ-NPR-Z0-9]*\d)[A-HJ-NPR-Z0-9]{17}\b)"),
-        false);
+    add(VIN, QStringLiteral(R"(\b(?=[A-HJ-NPR-Z0-9]*[A-HJ-NPR-Z])(?=[A-HJ-NPR-Z0-9]*\d)[A-HJ-NPR-Z0-9]{17}\b)"), false);
     return d;
 }
 
@@ -161,14 +186,14 @@ const std::vector<Det>& detectors()
 
 const Regex& org_re()
 {
-    static const Regex re = compile_pattern(
-        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:)"
-                       "(?:Общество с ограниченной ответственностью|Публичное акционерное общество|"
-                       "Закрытое акционерное общество|Открытое акционерное общество|"
-                       "Непубличное акционерное общество|Акционерное общество|"
-                       "Автономная некоммерческая организация|Товарищество собственников жилья)"
-                       "|(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|НКО|АНО|ГУП|МУП|ФГУП|ТСЖ|СНТ|ЖСК|КФХ|ТОО)"
-                       R"()[ \t\u00a0]*[«"“„][^«»"“”„\n]{1,80}[»"”“])"));
+    static const Regex re
+        = compile_pattern(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:)"
+                                         "(?:Общество с ограниченной ответственностью|Публичное акционерное общество|"
+                                         "Закрытое акционерное общество|Открытое акционерное общество|"
+                                         "Непубличное акционерное общество|Акционерное общество|"
+                                         "Автономная некоммерческая организация|Товарищество собственников жилья)"
+                                         "|(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|НКО|АНО|ГУП|МУП|ФГУП|ТСЖ|СНТ|ЖСК|КФХ|ТОО)"
+                                         R"()[ \t\u00a0]*[«"“„][^«»"“”„\n]{1,80}[»"”“])"));
     return re;
 }
 
@@ -177,34 +202,33 @@ const Regex& address_re()
     static const Regex re = [] {
         const QString h = QStringLiteral(R"([ \t\u00a0])");
         const QString locname = QStringLiteral(R"([А-ЯЁ][а-яё\-]+(?:[ \-][А-ЯЁ][а-яё\-]+)?)");
-        const QString region = QStringLiteral("(?:") + locname + h +
-                               QStringLiteral(R"(+(?:обл\.|область|край|р-н\.?|район)|(?:Республика|респ\.))") + h +
-                               u'+' + locname + u')';
-        const QString settlement =
-            QStringLiteral(
-                R"((?:г\.|город|гор\.|пос\.|посёлок|поселок|п\.|с\.|село|дер\.|деревня|пгт\.?|ст-ца|станица))") +
-            h + u'*' + locname;
+        const QString region = QStringLiteral("(?:") + locname + h
+            + QStringLiteral(R"(+(?:обл\.|область|край|р-н\.?|район)|(?:Республика|респ\.))") + h + u'+' + locname
+            + u')';
+        const QString settlement
+            = QStringLiteral(
+                  R"((?:г\.|город|гор\.|пос\.|посёлок|поселок|п\.|с\.|село|дер\.|деревня|пгт\.?|ст-ца|станица))")
+            + h + u'*' + locname;
         const QString street_pre = QStringLiteral(
             R"((?:ул\.|улица|пр-т\.?|просп\.|проспект|пр\.|пер\.|переулок|б-р|бульвар|бул\.|ш\.|шоссе|наб\.|)"
             R"(набережная|пл\.|площадь|мкр\.?|микрорайон|мкр-н|проезд|пр-д|тупик|аллея|линия))");
-        const QString street_post =
-            QStringLiteral("(?:улица|проспект|переулок|бульвар|шоссе|набережная|площадь|проезд|тупик|аллея)");
+        const QString street_post
+            = QStringLiteral("(?:улица|проспект|переулок|бульвар|шоссе|набережная|площадь|проезд|тупик|аллея)");
         const QString more_words = QStringLiteral("(?:") + h + QStringLiteral(R"(+[А-ЯЁ][\w\-]*+){0,2})");
         const QString street_name = QStringLiteral(R"((?:[А-ЯЁ0-9][\w\-.]*+)") + more_words + u')';
         const QString name_ahead = QStringLiteral(R"((?:[А-ЯЁ0-9][\w\-.]{0,59}+)") + more_words + u')';
-        const QString street = QStringLiteral("(?:") + street_pre + h + u'*' + street_name + u'|' + name_ahead + h +
-                               u'+' + street_post + u')';
-        const QString house =
-            QStringLiteral(
-                R"((?:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|помещение|лит\.|литера))") +
-            QStringLiteral("(?>") + h + QStringLiteral("*№?") + h + QStringLiteral(R"(*)\d+[\wА-Яа-я/\-]*+)");
+        const QString street = QStringLiteral("(?:") + street_pre + h + u'*' + street_name + u'|' + name_ahead + h
+            + u'+' + street_post + u')';
+        const QString house
+            = QStringLiteral(
+                  R"((?:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|помещение|лит\.|литера))")
+            + QStringLiteral("(?>") + h + QStringLiteral("*№?") + h + QStringLiteral(R"(*)\d+[\wА-Яа-я/\-]*+)");
         // Never followed by a space or comma, so never given back.
         const QString sep = QStringLiteral("(?>") + h + QStringLiteral("*,?") + h + QStringLiteral("*)");
-        return compile_pattern(QStringLiteral("(?:") + ND + QStringLiteral(R"(\d{6})") + sep +
-                               QStringLiteral(")?(?:(?:Российская Федерация|Россия|РФ)") + sep +
-                               QStringLiteral(")?(?:") + region + sep + QStringLiteral("){0,6}(?:") + settlement + sep +
-                               QStringLiteral(")?") + street + QStringLiteral("(?:") + sep + house +
-                               QStringLiteral(")*"));
+        return compile_pattern(QStringLiteral("(?:") + ND() + QStringLiteral(R"(\d{6})") + sep
+            + QStringLiteral(")?(?:(?:Российская Федерация|Россия|РФ)") + sep + QStringLiteral(")?(?:") + region + sep
+            + QStringLiteral("){0,6}(?:") + settlement + sep + QStringLiteral(")?") + street + QStringLiteral("(?:")
+            + sep + house + QStringLiteral(")*"));
     }();
     return re;
 }
@@ -212,21 +236,20 @@ const Regex& address_re()
 const Regex& case_no_re()
 {
     static const Regex re = compile_pattern(
-        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:А\d{2}-\d{1,7}/\d{2,4}|\d{1,2}[а-я]{0,2}-\d{1,7}/\d{4}))") + NDA);
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:А\d{2}-\d{1,7}/\d{2,4}|\d{1,2}[а-я]{0,2}-\d{1,7}/\d{4}))") + NDA());
     return re;
 }
 
 const Regex& bik_find_re()
 {
-    static const Regex re = compile_pattern(QStringLiteral("БИК") + LABEL_GAP + u'(' + ND + QStringLiteral(R"(\d{9}))") +
-                                            NDA);
+    static const Regex re
+        = compile_pattern(QStringLiteral("БИК") + LABEL_GAP() + u'(' + ND() + QStringLiteral(R"(\d{9}))") + NDA());
     return re;
 }
 
 const Regex& acc_context_re()
 {
-    static const Regex re =
-        compile_pattern(QStringLiteral(R"((?:р/с|р\.\s?с\.|к/с|к\.\s?с\.|сч[её]т\w*|л/с))"), true);
+    static const Regex re = compile_pattern(QStringLiteral(R"((?:р/с|р\.\s?с\.|к/с|к\.\s?с\.|сч[её]т\w*|л/с))"), true);
     return re;
 }
 
@@ -236,13 +259,13 @@ const Regex& acc_context_re()
 QString host_of(const QString& value)
 {
     QString s = util::lower(value);
-    for (const QString& scheme : {QStringLiteral("https://"), QStringLiteral("http://")})
+    for (const QString& scheme : { QStringLiteral("https://"), QStringLiteral("http://") })
         if (s.startsWith(scheme)) {
             s = s.mid(scheme.size());
             break;
         }
     qsizetype end = s.size();
-    for (QChar c : {QChar(u'/'), QChar(u'\\'), QChar(u'?'), QChar(u'#')}) {
+    for (QChar c : { QChar(u'/'), QChar(u'\\'), QChar(u'?'), QChar(u'#') }) {
         const qsizetype i = s.indexOf(c);
         if (i >= 0 && i < end)
             end = i;
@@ -300,7 +323,7 @@ qsizetype site_trim(const QString& text, qsizetype s, qsizetype e)
     return e;
 }
 
-}  // namespace
+} // namespace
 
 size_t qHash(const Span& span, size_t seed) noexcept
 {
@@ -309,11 +332,19 @@ size_t qHash(const Span& span, size_t seed) noexcept
 
 const QStringList& site_allow_list()
 {
-    static const QStringList list{
-        QStringLiteral("gov.ru"),       QStringLiteral("kremlin.ru"),   QStringLiteral("sudrf.ru"),
-        QStringLiteral("arbitr.ru"),    QStringLiteral("vsrf.ru"),      QStringLiteral("ksrf.ru"),
-        QStringLiteral("fedresurs.ru"), QStringLiteral("nalog.ru"),     QStringLiteral("gosuslugi.ru"),
-        QStringLiteral("cbr.ru"),       QStringLiteral("consultant.ru"), QStringLiteral("garant.ru"),
+    static const QStringList list {
+        QStringLiteral("gov.ru"),
+        QStringLiteral("kremlin.ru"),
+        QStringLiteral("sudrf.ru"),
+        QStringLiteral("arbitr.ru"),
+        QStringLiteral("vsrf.ru"),
+        QStringLiteral("ksrf.ru"),
+        QStringLiteral("fedresurs.ru"),
+        QStringLiteral("nalog.ru"),
+        QStringLiteral("gosuslugi.ru"),
+        QStringLiteral("cbr.ru"),
+        QStringLiteral("consultant.ru"),
+        QStringLiteral("garant.ru"),
     };
     return list;
 }
@@ -349,25 +380,25 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
                 continue;
             if (det.category == ACCOUNT && !account_ok(value, text, s, biks))
                 continue;
-            out.push_back(Span{s, e, det.category, value, source});
+            out.push_back(Span { s, e, det.category, value, source });
         }
     }
     for (const auto& m : org_re().find_all(text))
-        out.push_back(Span{m.start(), m.end(), ORG, m.group(), QStringLiteral("regex:org")});
+        out.push_back(Span { m.start(), m.end(), ORG, m.group(), QStringLiteral("regex:org") });
     for (const auto& m : address_re().find_all(text)) {
         // An address never begins with a space or comma, so stripping both
         // ends only trims its end.
         const QString val = util::strip(m.group(), QStringLiteral(" ,"));
         if (util::code_points(val) >= 6)
-            out.push_back(Span{m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr")});
+            out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
     }
     if (hide_case_numbers)
         for (const auto& m : case_no_re().find_all(text))
-            out.push_back(Span{m.start(), m.end(), CASE_NO, m.group(), QStringLiteral("regex:case")});
+            out.push_back(Span { m.start(), m.end(), CASE_NO, m.group(), QStringLiteral("regex:case") });
     if (text.constData() != original.constData())
         for (auto& s : out)
             s.value = original.mid(s.start, s.end - s.start);
     return out;
 }
 
-}  // namespace verdolina::anon
+} // namespace verdolina::anon

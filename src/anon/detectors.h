@@ -19,12 +19,12 @@
 //   left unmasked) and QUOTED_NAME_RE() (a quoted name, the name as group 1).
 // All of it is pure and safe to call from any thread; patterns are compiled
 // once per process.
+#include "util/regex.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <vector>
-
-#include "util/regex.h"
 
 namespace verdolina::anon {
 
@@ -54,7 +54,7 @@ inline const QString CASE_NO = QStringLiteral("ДЕЛО");
 inline const QString MANUAL = QStringLiteral("ДАННЫЕ");
 
 // Unmasked findings of these categories in outgoing text block the send.
-inline const QSet<QString> BLOCKING_CATEGORIES{INN, PASSPORT, PHONE};
+inline const QSet<QString> BLOCKING_CATEGORIES { INN, PASSPORT, PHONE };
 
 struct Span {
     qsizetype start = 0;
@@ -79,9 +79,8 @@ const util::Regex& QUOTED_NAME_RE();
 // address is left alone when its host is one of them or a subdomain of one.
 const QStringList& site_allow_list();
 
-}  // namespace verdolina::anon
+} // namespace verdolina::anon
 
-template <>
-struct std::hash<verdolina::anon::Span> {
+template<> struct std::hash<verdolina::anon::Span> {
     size_t operator()(const verdolina::anon::Span& s) const noexcept { return verdolina::anon::qHash(s); }
 };

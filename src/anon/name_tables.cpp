@@ -1,15 +1,18 @@
 #include "anon/name_tables.h"
 
-#include <QChar>
-
 #include "anon/regex_dialect.h"
 #include "util/text.h"
+
+#include <QChar>
 
 namespace verdolina::anon {
 
 namespace {
 
-bool is_set(const std::optional<QString>& v) { return v.has_value() && !v->isEmpty(); }
+bool is_set(const std::optional<QString>& v)
+{
+    return v.has_value() && !v->isEmpty();
+}
 
 // The first letter of `word` in upper case, or none for an unset word.
 std::optional<QString> initial_of(const std::optional<QString>& initial, const std::optional<QString>& word)
@@ -27,13 +30,19 @@ void fill(std::optional<QString>& mine, const std::optional<QString>& theirs)
         mine = theirs;
 }
 
-const char* const DICT_KEYS[] = {"surname", "name", "patronymic", "name_initial", "patr_initial", "gender"};
+const char* const DICT_KEYS[] = { "surname", "name", "patronymic", "name_initial", "patr_initial", "gender" };
 
-}  // namespace
+} // namespace
 
-std::optional<QString> PersonName::n_init() const { return initial_of(name_initial, name); }
+std::optional<QString> PersonName::n_init() const
+{
+    return initial_of(name_initial, name);
+}
 
-std::optional<QString> PersonName::p_init() const { return initial_of(patr_initial, patronymic); }
+std::optional<QString> PersonName::p_init() const
+{
+    return initial_of(patr_initial, patronymic);
+}
 
 std::optional<QString> PersonName::norm_surname() const
 {
@@ -46,19 +55,19 @@ QString PersonName::display() const
 {
     QStringList parts;
     if (is_set(surname) && is_set(name)) {
-        for (const auto* f : {&surname, &name, &patronymic})
+        for (const auto* f : { &surname, &name, &patronymic })
             if (is_set(*f))
                 parts.append(**f);
         return parts.join(u' ');
     }
     if (is_set(surname)) {
         QString initials;
-        for (const auto& i : {n_init(), p_init()})
+        for (const auto& i : { n_init(), p_init() })
             if (is_set(i))
                 initials += *i + u'.';
         return util::strip(*surname + u' ' + initials);
     }
-    for (const auto* f : {&name, &patronymic})
+    for (const auto* f : { &name, &patronymic })
         if (is_set(*f))
             parts.append(**f);
     return parts.join(u' ');
@@ -67,7 +76,7 @@ QString PersonName::display() const
 util::Json PersonName::to_dict() const
 {
     util::Json out = util::Json::object();
-    const std::optional<QString>* fields[] = {&surname, &name, &patronymic, &name_initial, &patr_initial, &gender};
+    const std::optional<QString>* fields[] = { &surname, &name, &patronymic, &name_initial, &patr_initial, &gender };
     for (std::size_t i = 0; i < std::size(fields); ++i)
         out[DICT_KEYS[i]] = fields[i]->has_value() ? util::Json(util::u8(**fields[i])) : util::Json(nullptr);
     return out;
@@ -76,7 +85,8 @@ util::Json PersonName::to_dict() const
 PersonName PersonName::from_dict(const util::Json& map)
 {
     PersonName p;
-    std::optional<QString>* fields[] = {&p.surname, &p.name, &p.patronymic, &p.name_initial, &p.patr_initial, &p.gender};
+    std::optional<QString>* fields[]
+        = { &p.surname, &p.name, &p.patronymic, &p.name_initial, &p.patr_initial, &p.gender };
     for (std::size_t i = 0; i < std::size(fields); ++i) {
         if (!map.is_object())
             break;
@@ -97,8 +107,8 @@ bool PersonName::compatible(const PersonName& other) const
     auto conflict = [](const std::optional<QString>& a, const std::optional<QString>& b) {
         return is_set(a) && is_set(b) && *a != *b;
     };
-    return !conflict(gender, other.gender) && !conflict(n_init(), other.n_init()) &&
-           !conflict(p_init(), other.p_init());
+    return !conflict(gender, other.gender) && !conflict(n_init(), other.n_init())
+        && !conflict(p_init(), other.p_init());
 }
 
 void PersonName::merge(const PersonName& other)
@@ -112,34 +122,41 @@ void PersonName::merge(const PersonName& other)
 
 const std::array<QString, 6>& CASES()
 {
-    static const std::array<QString, 6> cases{QStringLiteral("nomn"), QStringLiteral("gent"), QStringLiteral("datv"),
-                                              QStringLiteral("accs"), QStringLiteral("ablt"), QStringLiteral("loct")};
+    static const std::array<QString, 6> cases { QStringLiteral("nomn"), QStringLiteral("gent"), QStringLiteral("datv"),
+        QStringLiteral("accs"), QStringLiteral("ablt"), QStringLiteral("loct") };
     return cases;
 }
 
 const std::map<QString, std::optional<QString>>& CASE_TO_RU()
 {
-    static const std::map<QString, std::optional<QString>> map{
-        {QStringLiteral("nomn"), std::nullopt},          {QStringLiteral("gent"), QStringLiteral("рд")},
-        {QStringLiteral("datv"), QStringLiteral("дт")}, {QStringLiteral("accs"), QStringLiteral("вн")},
-        {QStringLiteral("ablt"), QStringLiteral("тв")}, {QStringLiteral("loct"), QStringLiteral("пр")},
+    static const std::map<QString, std::optional<QString>> map {
+        { QStringLiteral("nomn"), std::nullopt },
+        { QStringLiteral("gent"), QStringLiteral("рд") },
+        { QStringLiteral("datv"), QStringLiteral("дт") },
+        { QStringLiteral("accs"), QStringLiteral("вн") },
+        { QStringLiteral("ablt"), QStringLiteral("тв") },
+        { QStringLiteral("loct"), QStringLiteral("пр") },
     };
     return map;
 }
 
 const std::map<QString, QString>& RU_TO_CASE()
 {
-    static const std::map<QString, QString> map{
-        {QStringLiteral("им"), QStringLiteral("nomn")}, {QStringLiteral("рд"), QStringLiteral("gent")},
-        {QStringLiteral("дт"), QStringLiteral("datv")}, {QStringLiteral("вн"), QStringLiteral("accs")},
-        {QStringLiteral("тв"), QStringLiteral("ablt")}, {QStringLiteral("пр"), QStringLiteral("loct")},
+    static const std::map<QString, QString> map {
+        { QStringLiteral("им"), QStringLiteral("nomn") },
+        { QStringLiteral("рд"), QStringLiteral("gent") },
+        { QStringLiteral("дт"), QStringLiteral("datv") },
+        { QStringLiteral("вн"), QStringLiteral("accs") },
+        { QStringLiteral("тв"), QStringLiteral("ablt") },
+        { QStringLiteral("пр"), QStringLiteral("loct") },
     };
     return map;
 }
 
 const std::array<QString, 3>& ROLES()
 {
-    static const std::array<QString, 3> roles{QStringLiteral("Surn"), QStringLiteral("Name"), QStringLiteral("Patr")};
+    static const std::array<QString, 3> roles { QStringLiteral("Surn"), QStringLiteral("Name"),
+        QStringLiteral("Patr") };
     return roles;
 }
 
@@ -153,8 +170,8 @@ bool Tok::cap() const
 
 const util::Regex& TOKEN_RE()
 {
-    static const util::Regex re =
-        compile_pattern(QStringLiteral(R"([А-ЯЁA-Z][А-ЯЁA-Zа-яёa-z]*(?:-[А-ЯЁA-Z]?[А-ЯЁA-Zа-яёa-z]+)?\.?)"));
+    static const util::Regex re
+        = compile_pattern(QStringLiteral(R"([А-ЯЁA-Z][А-ЯЁA-Zа-яёa-z]*(?:-[А-ЯЁA-Z]?[А-ЯЁA-Zа-яёa-z]+)?\.?)"));
     return re;
 }
 
@@ -177,4 +194,4 @@ const util::Regex& HGAP0_RE()
     return re;
 }
 
-}  // namespace verdolina::anon
+} // namespace verdolina::anon

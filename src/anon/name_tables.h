@@ -15,13 +15,13 @@
 // - Tok: one token of the person finder; TOKEN_RE(), SPAN_TOKEN_RE() (groups
 //   "init" and "word"), HGAP_RE(), HGAP0_RE(): the token and gap patterns.
 // Everything is safe to share between threads; patterns are compiled once.
+#include "util/json.h"
+#include "util/regex.h"
+
 #include <QString>
 #include <array>
 #include <map>
 #include <optional>
-
-#include "util/json.h"
-#include "util/regex.h"
 
 namespace verdolina::anon {
 
@@ -32,9 +32,9 @@ struct PersonName {
     std::optional<QString> name_initial;
     std::optional<QString> patr_initial;
     std::optional<QString> gender;
-    QString case_ = QStringLiteral("nomn");  // `case` is a C++ keyword
+    QString case_ = QStringLiteral("nomn"); // `case` is a C++ keyword
     double score = 0.0;
-    util::Json extra = util::Json::object();  // never read here; left out of to_dict
+    util::Json extra = util::Json::object(); // never read here; left out of to_dict
 
     // The given name's initial: name_initial, else the first letter of the
     // given name upper-cased, else none. p_init the same for the patronymic.
@@ -70,7 +70,7 @@ struct Tok {
     qsizetype start = 0;
     qsizetype end = 0;
     QString text;
-    bool init = false;  // an initial (letter and dot), not a word
+    bool init = false; // an initial (letter and dot), not a word
 
     // The first character is an upper-case letter.
     bool cap() const;
@@ -87,4 +87,4 @@ const util::Regex& SPAN_TOKEN_RE();
 const util::Regex& HGAP_RE();
 const util::Regex& HGAP0_RE();
 
-}  // namespace verdolina::anon
+} // namespace verdolina::anon

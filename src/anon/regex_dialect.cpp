@@ -5,11 +5,17 @@ namespace verdolina::anon {
 namespace {
 
 // What \s stands for inside a character class.
-QString space_members() { return QStringLiteral(R"(\s\x{1c}-\x{1f}\x{85})"); }
+QString space_members()
+{
+    return QStringLiteral(R"(\s\x{1c}-\x{1f}\x{85})");
+}
 
-bool is_hex(QChar c) { return c.isDigit() || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+bool is_hex(QChar c)
+{
+    return c.isDigit() || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
 
-}  // namespace
+} // namespace
 
 QString translate_pattern(const QString& p)
 {
@@ -24,8 +30,8 @@ QString translate_pattern(const QString& p)
             if (e == u's') {
                 out += in_class ? space_members() : u'[' + space_members() + u']';
                 ++i;
-            } else if (e == u'u' && i + 5 < n && is_hex(p.at(i + 2)) && is_hex(p.at(i + 3)) && is_hex(p.at(i + 4)) &&
-                       is_hex(p.at(i + 5))) {
+            } else if (e == u'u' && i + 5 < n && is_hex(p.at(i + 2)) && is_hex(p.at(i + 3)) && is_hex(p.at(i + 4))
+                && is_hex(p.at(i + 5))) {
                 out += QStringLiteral("\\x{") + p.mid(i + 2, 4) + u'}';
                 i += 5;
             } else {
@@ -74,4 +80,4 @@ util::Regex compile_pattern(const QString& pattern, bool case_insensitive)
     return util::Regex(translate_pattern(pattern), case_insensitive ? util::Regex::CaseInsensitive : util::Regex::None);
 }
 
-}  // namespace verdolina::anon
+} // namespace verdolina::anon

@@ -6,9 +6,9 @@
 //   adds U+001C..U+001F and U+0085 to PCRE2's Unicode \s (inside and outside
 //   character classes alike);
 // - \uXXXX is a code point, which PCRE2 spells \x{XXXX}.
-#include <QString>
-
 #include "util/regex.h"
+
+#include <QString>
 
 namespace verdolina::anon {
 
@@ -19,4 +19,4 @@ QString translate_pattern(const QString& pattern);
 QString matchable(const QString& text);
 util::Regex compile_pattern(const QString& pattern, bool case_insensitive = false);
 
-}  // namespace verdolina::anon
+} // namespace verdolina::anon

@@ -1,13 +1,13 @@
 #include "anon/spans.h"
 
+#include "anon/regex_dialect.h"
+#include "util/text.h"
+
 #include <QChar>
 #include <algorithm>
 #include <numeric>
 #include <set>
 #include <utility>
-
-#include "anon/regex_dialect.h"
-#include "util/text.h"
 
 namespace verdolina::anon {
 
@@ -36,7 +36,7 @@ std::pair<int, qsizetype> priority(const Span& span)
         base = 80;
     else if (src == QLatin1String("rule"))
         base = 85;
-    return {base, span.start - span.end};
+    return { base, span.start - span.end };
 }
 
 // The spans chosen so far, pairwise non-overlapping, ordered by (start, end).
@@ -51,7 +51,7 @@ public:
                 return true;
         if (c.end < c.start)
             return std::any_of(set_.begin(), set_.end(), [&](const Item& i) { return i.second->overlaps(c); });
-        auto it = set_.lower_bound(Item{{c.start, c.start}, nullptr});
+        auto it = set_.lower_bound(Item { { c.start, c.start }, nullptr });
         // Spans starting inside the candidate: the first that does not merely
         // sit empty at its start overlaps it.
         for (auto j = it; j != set_.end() && j->second->start < c.end; ++j)
@@ -66,7 +66,7 @@ public:
         if (s.end < s.start)
             odd_.push_back(&s);
         else
-            set_.insert(Item{{s.start, s.end}, &s});
+            set_.insert(Item { { s.start, s.end }, &s });
     }
 
 private:
@@ -75,15 +75,15 @@ private:
         bool operator()(const Item& a, const Item& b) const { return a.first < b.first; }
     };
     std::multiset<Item, Less> set_;
-    std::vector<const Span*> odd_;  // end before start: compared with everything
+    std::vector<const Span*> odd_; // end before start: compared with everything
 };
 
-}  // namespace
+} // namespace
 
 std::vector<Span> resolve_overlaps(const std::vector<Span>& spans)
 {
     std::vector<std::size_t> order(spans.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::iota(order.begin(), order.end(), std::size_t { 0 });
     std::vector<std::pair<int, qsizetype>> prio;
     prio.reserve(spans.size());
     for (const auto& s : spans)
@@ -109,20 +109,46 @@ std::vector<Span> resolve_overlaps(const std::vector<Span>& spans)
 
 const QSet<QString>& GENERIC_WORDS()
 {
-    static const QSet<QString> words{
-        QStringLiteral("апеллянт"),     QStringLiteral("арендатор"),   QStringLiteral("арендодатель"),
-        QStringLiteral("взыскатель"),   QStringLiteral("доверитель"),  QStringLiteral("должник"),
-        QStringLiteral("должника"),     QStringLiteral("заемщик"),     QStringLiteral("заёмщик"),
-        QStringLiteral("займодавец"),   QStringLiteral("заказчик"),    QStringLiteral("заявитель"),
-        QStringLiteral("заявителя"),    QStringLiteral("исполнитель"), QStringLiteral("истец"),
-        QStringLiteral("истца"),        QStringLiteral("истцом"),      QStringLiteral("истцу"),
-        QStringLiteral("кредитор"),     QStringLiteral("кредитора"),   QStringLiteral("лица"),
-        QStringLiteral("лицо"),         QStringLiteral("ответчик"),    QStringLiteral("ответчика"),
-        QStringLiteral("ответчиком"),   QStringLiteral("ответчику"),   QStringLiteral("подрядчик"),
-        QStringLiteral("покупатель"),   QStringLiteral("покупателя"),  QStringLiteral("поставщик"),
-        QStringLiteral("потребитель"),  QStringLiteral("представитель"), QStringLiteral("продавец"),
-        QStringLiteral("продавца"),     QStringLiteral("сторона"),     QStringLiteral("стороны"),
-        QStringLiteral("суд"),          QStringLiteral("судья"),       QStringLiteral("третье"),
+    static const QSet<QString> words {
+        QStringLiteral("апеллянт"),
+        QStringLiteral("арендатор"),
+        QStringLiteral("арендодатель"),
+        QStringLiteral("взыскатель"),
+        QStringLiteral("доверитель"),
+        QStringLiteral("должник"),
+        QStringLiteral("должника"),
+        QStringLiteral("заемщик"),
+        QStringLiteral("заёмщик"),
+        QStringLiteral("займодавец"),
+        QStringLiteral("заказчик"),
+        QStringLiteral("заявитель"),
+        QStringLiteral("заявителя"),
+        QStringLiteral("исполнитель"),
+        QStringLiteral("истец"),
+        QStringLiteral("истца"),
+        QStringLiteral("истцом"),
+        QStringLiteral("истцу"),
+        QStringLiteral("кредитор"),
+        QStringLiteral("кредитора"),
+        QStringLiteral("лица"),
+        QStringLiteral("лицо"),
+        QStringLiteral("ответчик"),
+        QStringLiteral("ответчика"),
+        QStringLiteral("ответчиком"),
+        QStringLiteral("ответчику"),
+        QStringLiteral("подрядчик"),
+        QStringLiteral("покупатель"),
+        QStringLiteral("покупателя"),
+        QStringLiteral("поставщик"),
+        QStringLiteral("потребитель"),
+        QStringLiteral("представитель"),
+        QStringLiteral("продавец"),
+        QStringLiteral("продавца"),
+        QStringLiteral("сторона"),
+        QStringLiteral("стороны"),
+        QStringLiteral("суд"),
+        QStringLiteral("судья"),
+        QStringLiteral("третье"),
         QStringLiteral("третьи"),
     };
     return words;
@@ -170,7 +196,7 @@ bool is_upper_case(const QString& t)
     return cased;
 }
 
-}  // namespace
+} // namespace
 
 bool is_public_body(const QString& text)
 {
@@ -182,4 +208,4 @@ bool is_public_body(const QString& text)
     return public_body_re().contains(t);
 }
 
-}  // namespace verdolina::anon
+} // namespace verdolina::anon

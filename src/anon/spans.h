@@ -14,11 +14,11 @@
 // - is_public_body(text): the text names a court, state body, code or law,
 //   or is a short upper-case abbreviation without quotes ("ГК РФ", "ФНС").
 // Pure and safe to call from any thread.
+#include "anon/detectors.h"
+
 #include <QSet>
 #include <QString>
 #include <vector>
-
-#include "anon/detectors.h"
 
 namespace verdolina::anon {
 
@@ -30,4 +30,4 @@ bool is_public_body(const QString& text);
 // The 40 lower-case role words of is_generic.
 const QSet<QString>& GENERIC_WORDS();
 
-}  // namespace verdolina::anon
+} // namespace verdolina::anon

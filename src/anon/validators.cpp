@@ -12,13 +12,13 @@ namespace verdolina::anon {
 
 namespace {
 
-constexpr std::array<int, 9> INN10_WEIGHTS{2, 4, 10, 3, 5, 9, 4, 6, 8};
-constexpr std::array<int, 10> INN12_WEIGHTS_1{7, 2, 4, 10, 3, 5, 9, 4, 6, 8};
-constexpr std::array<int, 11> INN12_WEIGHTS_2{3, 7, 2, 4, 10, 3, 5, 9, 4, 6, 8};
-constexpr std::array<int, 9> SNILS_WEIGHTS{9, 8, 7, 6, 5, 4, 3, 2, 1};
+constexpr std::array<int, 9> INN10_WEIGHTS { 2, 4, 10, 3, 5, 9, 4, 6, 8 };
+constexpr std::array<int, 10> INN12_WEIGHTS_1 { 7, 2, 4, 10, 3, 5, 9, 4, 6, 8 };
+constexpr std::array<int, 11> INN12_WEIGHTS_2 { 3, 7, 2, 4, 10, 3, 5, 9, 4, 6, 8 };
+constexpr std::array<int, 9> SNILS_WEIGHTS { 9, 8, 7, 6, 5, 4, 3, 2, 1 };
 constexpr std::int64_t SNILS_THRESHOLD = 1001998;
 // 7, 1, 3 eight times over; the account key uses the first 23.
-constexpr std::array<int, 24> ACC_WEIGHTS{7, 1, 3, 7, 1, 3, 7, 1, 3, 7, 1, 3, 7, 1, 3, 7, 1, 3, 7, 1, 3, 7, 1, 3};
+constexpr std::array<int, 24> ACC_WEIGHTS { 7, 1, 3, 7, 1, 3, 7, 1, 3, 7, 1, 3, 7, 1, 3, 7, 1, 3, 7, 1, 3, 7, 1, 3 };
 
 using Digits = std::vector<int>;
 
@@ -34,17 +34,16 @@ int decimal_value(char32_t c)
 }
 
 // Calls `fn(code_point, start, length)` for every code point of `s`.
-template <class Fn>
-void for_each_code_point(const QString& s, Fn fn)
+template<class Fn> void for_each_code_point(const QString& s, Fn fn)
 {
     const qsizetype n = s.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = s.at(i);
         if (c.isHighSurrogate() && i + 1 < n && s.at(i + 1).isLowSurrogate()) {
-            fn(QChar::surrogateToUcs4(c, s.at(i + 1)), i, qsizetype{2});
+            fn(QChar::surrogateToUcs4(c, s.at(i + 1)), i, qsizetype { 2 });
             ++i;
         } else {
-            fn(static_cast<char32_t>(c.unicode()), i, qsizetype{1});
+            fn(static_cast<char32_t>(c.unicode()), i, qsizetype { 1 });
         }
     }
 }
@@ -69,7 +68,10 @@ int weighted_sum(std::span<const int> weights, const Digits& d)
     return sum;
 }
 
-int inn_check(std::span<const int> weights, const Digits& d) { return weighted_sum(weights, d) % 11 % 10; }
+int inn_check(std::span<const int> weights, const Digits& d)
+{
+    return weighted_sum(weights, d) % 11 % 10;
+}
 
 // The first `count` digits read as one decimal number.
 std::int64_t number_of(const Digits& d, std::size_t count)
@@ -87,7 +89,7 @@ bool acc_key_ok(const Digits& prefix3, const Digits& account)
         return false;
     int sum = 0;
     std::size_t j = 0;
-    for (const Digits* part : {&prefix3, &account})
+    for (const Digits* part : { &prefix3, &account })
         for (int d : *part)
             sum += d * ACC_WEIGHTS[j++];
     return sum % 10 == 0;
@@ -106,9 +108,12 @@ Digits strict_digits(const QString& body)
     return out;
 }
 
-QChar digit_char(int d) { return QChar(u'0' + d); }
+QChar digit_char(int d)
+{
+    return QChar(u'0' + d);
+}
 
-}  // namespace
+} // namespace
 
 QString digits(const QString& value)
 {
@@ -210,7 +215,7 @@ bool corr_account_valid(const QString& account, const QString& bik)
     const Digits b = digit_values(bik);
     if (acc.size() != 20 || b.size() != 9)
         return false;
-    return acc_key_ok(Digits{0, b[4], b[5]}, acc);
+    return acc_key_ok(Digits { 0, b[4], b[5] }, acc);
 }
 
 QString make_inn10(const QString& prefix9)
@@ -228,4 +233,4 @@ QString make_inn12(const QString& prefix10)
     return prefix10 + digit_char(c1) + digit_char(c2);
 }
 
-}  // namespace verdolina::anon
+} // namespace verdolina::anon

@@ -32,4 +32,4 @@ bool corr_account_valid(const QString& account, const QString& bik);
 QString make_inn10(const QString& prefix9);
 QString make_inn12(const QString& prefix10);
 
-}  // namespace verdolina::anon
+} // namespace verdolina::anon

@@ -1,15 +1,17 @@
-#include <gtest/gtest.h>
-
-#include <algorithm>
-
 #include "anon/detectors.h"
 #include "anon/regex_dialect.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace verdolina::anon;
 
 // Readable QString values in failure messages.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -18,13 +20,13 @@ std::string dump(const std::vector<Span>& spans)
 {
     std::string out;
     for (const auto& s : spans)
-        out += "\n  [" + std::to_string(s.start) + "," + std::to_string(s.end) + ") " + s.category.toStdString() + " " +
-               s.source.toStdString() + " «" + s.value.toStdString() + "»";
+        out += "\n  [" + std::to_string(s.start) + "," + std::to_string(s.end) + ") " + s.category.toStdString() + " "
+            + s.source.toStdString() + " «" + s.value.toStdString() + "»";
     return out;
 }
 
-bool has_span(const std::vector<Span>& spans, const QString& category, qsizetype start, qsizetype end,
-              const QString& source = {})
+bool has_span(
+    const std::vector<Span>& spans, const QString& category, qsizetype start, qsizetype end, const QString& source = {})
 {
     return std::any_of(spans.begin(), spans.end(), [&](const Span& s) {
         return s.category == category && s.start == start && s.end == end && (source.isEmpty() || s.source == source);
@@ -39,8 +41,8 @@ bool has_category(const std::vector<Span>& spans, const QString& category)
 struct Found {
     QString text;
     QString category;
-    QString value;   // found once in text; the span must cover exactly it
-    QString source = {};  // empty: any detector
+    QString value; // found once in text; the span must cover exactly it
+    QString source = {}; // empty: any detector
 };
 
 struct Missed {
@@ -72,66 +74,75 @@ void expect_missed(const std::vector<Missed>& cases, bool hide_case_numbers = fa
     }
 }
 
-}  // namespace
+// Found while this file's statics are initialised, before main: the patterns
+// must not depend on the initialisation order of other files.
+const std::vector<Span> found_before_main = find_regex_spans(QStringLiteral("ИНН 7707083893"));
+
+} // namespace
+
+TEST(Detectors, UsableDuringStaticInitialisation)
+{
+    EXPECT_TRUE(has_span(found_before_main, INN, 4, 14, "regex:9")) << dump(found_before_main);
+}
 
 TEST(Detectors, EmailAndSites)
 {
     expect_found({
-        {"Ответ направить на адрес ivanov.petr@mail.ru до 01.03.2024.", EMAIL, "ivanov.petr@mail.ru", "regex:0"},
-        {"Эл. почта: info@roga-kopyta.ru", EMAIL, "info@roga-kopyta.ru", "regex:0"},
+        { "Ответ направить на адрес ivanov.petr@mail.ru до 01.03.2024.", EMAIL, "ivanov.petr@mail.ru", "regex:0" },
+        { "Эл. почта: info@roga-kopyta.ru", EMAIL, "info@roga-kopyta.ru", "regex:0" },
         // The part of a domain after a hyphen is a host of its own.
-        {"Эл. почта: info@roga-kopyta.ru", SITE, "kopyta.ru", "regex:1"},
-        {"Сведения размещены на сайте ответчика (https://romashka-shop.ru/contacts).", SITE,
-         "https://romashka-shop.ru/contacts", "regex:1"},
-        {"Прайс-лист опубликован на www.ivanov-advokat.ru, копия приложена.", SITE, "www.ivanov-advokat.ru"},
-        {"Адвокатский кабинет: ivanov-law.pro; приём по записи.", SITE, "ivanov-law.pro"},
-        {"Интернет-магазин по адресу shop.рф/оплата", SITE, "shop.рф/оплата"},
+        { "Эл. почта: info@roga-kopyta.ru", SITE, "kopyta.ru", "regex:1" },
+        { "Сведения размещены на сайте ответчика (https://romashka-shop.ru/contacts).", SITE,
+            "https://romashka-shop.ru/contacts", "regex:1" },
+        { "Прайс-лист опубликован на www.ivanov-advokat.ru, копия приложена.", SITE, "www.ivanov-advokat.ru" },
+        { "Адвокатский кабинет: ivanov-law.pro; приём по записи.", SITE, "ivanov-law.pro" },
+        { "Интернет-магазин по адресу shop.рф/оплата", SITE, "shop.рф/оплата" },
         // An official domain inside a personal address does not clear it.
-        {"Страница истца: ivanov-sudrf.ru.", SITE, "ivanov-sudrf.ru"},
-        {"Ссылка: https://example.com/?ref=consultant.ru", SITE, "https://example.com/?ref=consultant.ru"},
-        {"Ссылка: http://gov.ru.evil-site.com/page", SITE, "http://gov.ru.evil-site.com/page"},
-        {"Ссылка: https://sudrf.ru@evil.com/x", SITE, "https://sudrf.ru@evil.com/x"},
+        { "Страница истца: ivanov-sudrf.ru.", SITE, "ivanov-sudrf.ru" },
+        { "Ссылка: https://example.com/?ref=consultant.ru", SITE, "https://example.com/?ref=consultant.ru" },
+        { "Ссылка: http://gov.ru.evil-site.com/page", SITE, "http://gov.ru.evil-site.com/page" },
+        { "Ссылка: https://sudrf.ru@evil.com/x", SITE, "https://sudrf.ru@evil.com/x" },
     });
     expect_missed({
-        {"Карточка дела: https://kad.arbitr.ru/Card/0a1b2c.", SITE, "subdomain of an official site"},
-        {"См. www.consultant.ru и sudrf.ru.", SITE, "official sites"},
-        {"Источник: HTTP://PRAVO.GOV.RU/proxy", SITE, "official site in capitals"},
-        {"Написать на @ivanov.ru нельзя", EMAIL, "no local part"},
-        {"Файл договор.docx.ru.txt", SITE, "host glued to a preceding dot"},
+        { "Карточка дела: https://kad.arbitr.ru/Card/0a1b2c.", SITE, "subdomain of an official site" },
+        { "См. www.consultant.ru и sudrf.ru.", SITE, "official sites" },
+        { "Источник: HTTP://PRAVO.GOV.RU/proxy", SITE, "official site in capitals" },
+        { "Написать на @ivanov.ru нельзя", EMAIL, "no local part" },
+        { "Файл договор.docx.ru.txt", SITE, "host glued to a preceding dot" },
     });
 }
 
 TEST(Detectors, NumbersWithCheckDigits)
 {
     expect_found({
-        {"Истец: ООО «Вектор», ИНН 7707083893, КПП 770701001.", INN, "7707083893", "regex:9"},
-        {"Истец: ООО «Вектор», ИНН 7707083893, КПП 770701001.", INN, "7707083893", "regex:10"},
+        { "Истец: ООО «Вектор», ИНН 7707083893, КПП 770701001.", INN, "7707083893", "regex:9" },
+        { "Истец: ООО «Вектор», ИНН 7707083893, КПП 770701001.", INN, "7707083893", "regex:10" },
         // After its label a number is taken without its check.
-        {"ИНН: № 7707083890 указан в выписке", INN, "7707083890", "regex:9"},
-        {"Предприниматель Петров П.П. (ИНН 500100732259)", INN, "500100732259", "regex:9"},
-        {"реквизиты: 7707083893 / 770701001", INN, "7707083893", "regex:10"},
-        {"ОГРН 1027700132195 от 16.08.2002", OGRN, "1027700132195", "regex:7"},
-        {"ОГРН 1027700132195 от 16.08.2002", OGRN, "1027700132195", "regex:8"},
-        {"ОГРНИП: 304500116000157", OGRN, "304500116000157", "regex:7"},
-        {"ОГРН 1027700132196 (с опечаткой)", OGRN, "1027700132196", "regex:7"},
-        {"зарегистрирован за номером 304500116000157", OGRN, "304500116000157", "regex:8"},
-        {"страховой номер 123-456-789 64 выдан", SNILS, "123-456-789 64", "regex:3"},
-        {"СНИЛС: 12345678965", SNILS, "12345678965", "regex:4"},
-        {"снилс № 123-456-789-65", SNILS, "123-456-789-65", "regex:4"},
-        {"Оплата картой 4111 1111 1111 1111 подтверждена", CARD, "4111 1111 1111 1111", "regex:5"},
-        {"карта 4276-3801-2345-6787", CARD, "4276-3801-2345-6787"},
-        {"карта 4276380123456787", CARD, "4276380123456787"},
+        { "ИНН: № 7707083890 указан в выписке", INN, "7707083890", "regex:9" },
+        { "Предприниматель Петров П.П. (ИНН 500100732259)", INN, "500100732259", "regex:9" },
+        { "реквизиты: 7707083893 / 770701001", INN, "7707083893", "regex:10" },
+        { "ОГРН 1027700132195 от 16.08.2002", OGRN, "1027700132195", "regex:7" },
+        { "ОГРН 1027700132195 от 16.08.2002", OGRN, "1027700132195", "regex:8" },
+        { "ОГРНИП: 304500116000157", OGRN, "304500116000157", "regex:7" },
+        { "ОГРН 1027700132196 (с опечаткой)", OGRN, "1027700132196", "regex:7" },
+        { "зарегистрирован за номером 304500116000157", OGRN, "304500116000157", "regex:8" },
+        { "страховой номер 123-456-789 64 выдан", SNILS, "123-456-789 64", "regex:3" },
+        { "СНИЛС: 12345678965", SNILS, "12345678965", "regex:4" },
+        { "снилс № 123-456-789-65", SNILS, "123-456-789-65", "regex:4" },
+        { "Оплата картой 4111 1111 1111 1111 подтверждена", CARD, "4111 1111 1111 1111", "regex:5" },
+        { "карта 4276-3801-2345-6787", CARD, "4276-3801-2345-6787" },
+        { "карта 4276380123456787", CARD, "4276380123456787" },
     });
     expect_missed({
-        {"Договор № 7707083890 от 01.02.2023", INN, "bare ten digits, wrong check digit"},
-        {"Заказ 500100732258 оплачен", INN, "bare twelve digits, wrong check digits"},
-        {"ИНН 77070838931", INN, "eleven digits after the label"},
-        {"записи 1027700132196 в реестре", OGRN, "bare thirteen digits, wrong check digit"},
-        {"номер 12345678964 в заявлении", SNILS, "eleven bare digits lack the printed form"},
-        {"номер 123-456-789 65", SNILS, "printed form, wrong check number"},
-        {"номер 001-001-998 64", SNILS, "body at the threshold"},
-        {"карта 4111 1111 1111 1112", CARD, "Luhn fails"},
-        {"счёт 14111 1111 1111 1111", CARD, "digit before the number"},
+        { "Договор № 7707083890 от 01.02.2023", INN, "bare ten digits, wrong check digit" },
+        { "Заказ 500100732258 оплачен", INN, "bare twelve digits, wrong check digits" },
+        { "ИНН 77070838931", INN, "eleven digits after the label" },
+        { "записи 1027700132196 в реестре", OGRN, "bare thirteen digits, wrong check digit" },
+        { "номер 12345678964 в заявлении", SNILS, "eleven bare digits lack the printed form" },
+        { "номер 123-456-789 65", SNILS, "printed form, wrong check number" },
+        { "номер 001-001-998 64", SNILS, "body at the threshold" },
+        { "карта 4111 1111 1111 1112", CARD, "Luhn fails" },
+        { "счёт 14111 1111 1111 1111", CARD, "digit before the number" },
     });
 }
 
@@ -140,121 +151,124 @@ TEST(Detectors, BankAccounts)
     const QString requisites = QStringLiteral(
         "Банковские реквизиты: р/с 40702810438000060473 в ПАО Сбербанк, БИК 044525225, к/с 30101810400000000225.");
     expect_found({
-        {requisites, ACCOUNT, "40702810438000060473", "regex:6"},
-        {requisites, ACCOUNT, "30101810400000000225", "regex:6"},
-        {requisites, BIK, "044525225", "regex:16"},
+        { requisites, ACCOUNT, "40702810438000060473", "regex:6" },
+        { requisites, ACCOUNT, "30101810400000000225", "regex:6" },
+        { requisites, BIK, "044525225", "regex:16" },
         // A BIK anywhere in the text accepts the accounts it validates.
-        {"Платёж: 40702810438000060473. Банк получателя: БИК 044525225.", ACCOUNT, "40702810438000060473"},
-        {"Перечислить на лицевой счёт 40817810099910004312", ACCOUNT, "40817810099910004312"},
-        {"л/с 40817810099910004312", ACCOUNT, "40817810099910004312"},
+        { "Платёж: 40702810438000060473. Банк получателя: БИК 044525225.", ACCOUNT, "40702810438000060473" },
+        { "Перечислить на лицевой счёт 40817810099910004312", ACCOUNT, "40817810099910004312" },
+        { "л/с 40817810099910004312", ACCOUNT, "40817810099910004312" },
     });
     expect_missed({
-        {"Идентификатор платежа 40702810438000060473 сохранён.", ACCOUNT, "no BIK, no account word"},
-        {"Номер 40702810438000060473, БИК 044525226.", ACCOUNT, "BIK of another bank, no account word"},
-        {"р/с — см. приложение № 3 к договору поставки от 01.01.2023: 40702810438000060473", ACCOUNT,
-         "account word more than 40 characters before"},
-        {"р/с 407028104380000604731", ACCOUNT, "21 digits"},
+        { "Идентификатор платежа 40702810438000060473 сохранён.", ACCOUNT, "no BIK, no account word" },
+        { "Номер 40702810438000060473, БИК 044525226.", ACCOUNT, "BIK of another bank, no account word" },
+        { "р/с — см. приложение № 3 к договору поставки от 01.01.2023: 40702810438000060473", ACCOUNT,
+            "account word more than 40 characters before" },
+        { "р/с 407028104380000604731", ACCOUNT, "21 digits" },
     });
 }
 
 TEST(Detectors, DocumentsAndPhones)
 {
     expect_found({
-        {"паспорт серия 45 06 № 123456, выдан ОВД «Тверской»", PASSPORT, "45 06 № 123456", "regex:12"},
-        {"паспорт серия 45 06 № 123456, выдан ОВД «Тверской»", PASSPORT, "45 06 № 123456", "regex:13"},
-        {"предъявил паспорт гражданина РФ 4506123456", PASSPORT, "4506123456", "regex:12"},
-        {"документ 45 06 123456 предъявлен", PASSPORT, "45 06 123456", "regex:13"},
-        {"Паспорт4506 123456", PASSPORT, "4506 123456", "regex:12"},
-        {"код подразделения 770-001", DIVISION, "770-001", "regex:14"},
-        {"к/п: 500-123", DIVISION, "500-123"},
-        {"водительское удостоверение 77 УА 123456", DRIVER, "77 УА 123456", "regex:11"},
-        {"ВУ: 99 01 123456 выдано ГИБДД", DRIVER, "99 01 123456", "regex:11"},
-        {"Телефон: 8 (900) 123-45-67", PHONE, "8 (900) 123-45-67", "regex:15"},
-        {"тел. +7 900 1234567, звонить днём", PHONE, "+7 900 1234567"},
-        {"моб. 89001234567", PHONE, "89001234567"},
-        {"доб.1+79001234567", PHONE, "+79001234567"},
+        { "паспорт серия 45 06 № 123456, выдан ОВД «Тверской»", PASSPORT, "45 06 № 123456", "regex:12" },
+        { "паспорт серия 45 06 № 123456, выдан ОВД «Тверской»", PASSPORT, "45 06 № 123456", "regex:13" },
+        { "предъявил паспорт гражданина РФ 4506123456", PASSPORT, "4506123456", "regex:12" },
+        { "документ 45 06 123456 предъявлен", PASSPORT, "45 06 123456", "regex:13" },
+        { "Паспорт4506 123456", PASSPORT, "4506 123456", "regex:12" },
+        { "код подразделения 770-001", DIVISION, "770-001", "regex:14" },
+        { "к/п: 500-123", DIVISION, "500-123" },
+        { "водительское удостоверение 77 УА 123456", DRIVER, "77 УА 123456", "regex:11" },
+        { "ВУ: 99 01 123456 выдано ГИБДД", DRIVER, "99 01 123456", "regex:11" },
+        { "Телефон: 8 (900) 123-45-67", PHONE, "8 (900) 123-45-67", "regex:15" },
+        { "тел. +7 900 1234567, звонить днём", PHONE, "+7 900 1234567" },
+        { "моб. 89001234567", PHONE, "89001234567" },
+        { "доб.1+79001234567", PHONE, "+79001234567" },
     });
     expect_missed({
-        {"номер 79001234567 указан", PHONE, "eleven digits beginning with 7, no plus"},
-        {"номер 189001234567 указан", PHONE, "an 8 right after another digit"},
-        {"паспорт выдан 12.03.2010, серия не указана", PASSPORT, "no series and number"},
-        {"водительское удостоверение 77 УА 12345", DRIVER, "five digits"},
+        { "номер 79001234567 указан", PHONE, "eleven digits beginning with 7, no plus" },
+        { "номер 189001234567 указан", PHONE, "an 8 right after another digit" },
+        { "паспорт выдан 12.03.2010, серия не указана", PASSPORT, "no series and number" },
+        { "водительское удостоверение 77 УА 12345", DRIVER, "five digits" },
     });
 }
 
 TEST(Detectors, RequisitesAfterLabels)
 {
     expect_found({
-        {"КПП 770701001", KPP, "770701001", "regex:17"},
-        {"КПП: 7707AB001", KPP, "7707AB001"},
-        {"ОКПО 00032537", OKPO, "00032537", "regex:18"},
-        {"ОКПО № 0003253712", OKPO, "0003253712"},
-        {"БИК:044525225", BIK, "044525225"},
+        { "КПП 770701001", KPP, "770701001", "regex:17" },
+        { "КПП: 7707AB001", KPP, "7707AB001" },
+        { "ОКПО 00032537", OKPO, "00032537", "regex:18" },
+        { "ОКПО № 0003253712", OKPO, "0003253712" },
+        { "БИК:044525225", BIK, "044525225" },
     });
     expect_missed({
-        {"КПП 7707АБ001", KPP, "Cyrillic letters in positions 5 and 6"},
-        {"ОКПО 000325371", OKPO, "nine digits"},
-        {"БИК 0445252251", BIK, "ten digits"},
+        { "КПП 7707АБ001", KPP, "Cyrillic letters in positions 5 and 6" },
+        { "ОКПО 000325371", OKPO, "nine digits" },
+        { "БИК 0445252251", BIK, "ten digits" },
     });
 }
 
 TEST(Detectors, BirthDatesPlatesVins)
 {
     expect_found({
-        {"Иванов Иван Иванович, родился 1 января 1990 г. в г. Туле", BIRTHDATE, "1 января 1990 г.", "regex:19"},
-        {"дата рождения: 12.03.1985, место рождения: г. Тула", BIRTHDATE, "12.03.1985", "regex:19"},
-        {"Петрова А.А., д.р. 05.11.1979", BIRTHDATE, "05.11.1979"},
-        {"Сидоров С.С., 1985 г.р., проживающий", BIRTHDATE, "1985", "regex:20"},
-        {"Сидоров С.С., 12.03.1985 года рождения", BIRTHDATE, "12.03.1985", "regex:20"},
-        {"автомобиль с г/н А123ВС77 принадлежит", PLATE, "А123ВС77", "regex:21"},
-        {"гос. номер A 123 BC 777", PLATE, "A 123 BC 777"},
-        {"VIN XTA21099041234567, 2004 года выпуска", VIN, "XTA21099041234567", "regex:22"},
+        { "Иванов Иван Иванович, родился 1 января 1990 г. в г. Туле", BIRTHDATE, "1 января 1990 г.", "regex:19" },
+        { "дата рождения: 12.03.1985, место рождения: г. Тула", BIRTHDATE, "12.03.1985", "regex:19" },
+        { "Петрова А.А., д.р. 05.11.1979", BIRTHDATE, "05.11.1979" },
+        { "Сидоров С.С., 1985 г.р., проживающий", BIRTHDATE, "1985", "regex:20" },
+        { "Сидоров С.С., 12.03.1985 года рождения", BIRTHDATE, "12.03.1985", "regex:20" },
+        { "автомобиль с г/н А123ВС77 принадлежит", PLATE, "А123ВС77", "regex:21" },
+        { "гос. номер A 123 BC 777", PLATE, "A 123 BC 777" },
+        { "VIN XTA21099041234567, 2004 года выпуска", VIN, "XTA21099041234567", "regex:22" },
     });
     expect_missed({
-        {"договор от 1 января 1990 г.", BIRTHDATE, "a date with no birth words"},
-        {"номер а123вс77", PLATE, "lower case"},
-        {"vin xta21099041234567", VIN, "lower case"},
-        {"номер XTA2109904123456", VIN, "sixteen characters"},
-        {"код ABCDEFGHJKLMNPRST", VIN, "no digit"},
+        { "договор от 1 января 1990 г.", BIRTHDATE, "a date with no birth words" },
+        { "номер а123вс77", PLATE, "lower case" },
+        { "vin xta21099041234567", VIN, "lower case" },
+        { "номер XTA2109904123456", VIN, "sixteen characters" },
+        { "код ABCDEFGHJKLMNPRST", VIN, "no digit" },
     });
 }
 
 TEST(Detectors, OrganisationsAddressesCaseNumbers)
 {
-    expect_found({
-        {"между ООО «Ромашка» и Ивановым", ORG, "ООО «Ромашка»", "regex:org"},
-        {"Общество с ограниченной ответственностью \"Вектор-М\" (далее — Поставщик)", ORG,
-         "Общество с ограниченной ответственностью \"Вектор-М\""},
-        {"г. Москва, ул. Ленина, д. 5, кв. 12", ADDRESS, "г. Москва, ул. Ленина, д. 5, кв. 12", "regex:addr"},
-        {"зарегистрирован по адресу: 123456, Московская обл., г. Подольск, ул. Ленина, д. 5, кв. 12.", ADDRESS,
-         "123456, Московская обл., г. Подольск, ул. Ленина, д. 5, кв. 12"},
-        {"проживает: Россия, Республика Татарстан, г. Казань, пр-т Победы, д. 10, корп. 2", ADDRESS,
-         "Россия, Республика Татарстан, г. Казань, пр-т Победы, д. 10, корп. 2"},
-        {"офис по адресу Садовая улица, дом 3, оф. 4", ADDRESS, "Садовая улица, дом 3, оф. 4"},
-        {"по делу № А40-12345/2023 назначено", CASE_NO, "А40-12345/2023", "regex:case"},
-        {"дело № 2-1234/2023", CASE_NO, "2-1234/2023"},
-        {"дело № 33а-567/2024", CASE_NO, "33а-567/2024"},
-    },
-                 true);
-    expect_missed({
-        {"ООО без названия", ORG, "no quoted name"},
-        {"ул. А", ADDRESS, "five characters"},
-        {"по делу № A40-12345/2023", CASE_NO, "Latin A"},
-    },
-                  true);
-    expect_missed({{"по делу № А40-12345/2023", CASE_NO, "not asked for"}});
+    expect_found(
+        {
+            { "между ООО «Ромашка» и Ивановым", ORG, "ООО «Ромашка»", "regex:org" },
+            { "Общество с ограниченной ответственностью \"Вектор-М\" (далее — Поставщик)", ORG,
+                "Общество с ограниченной ответственностью \"Вектор-М\"" },
+            { "г. Москва, ул. Ленина, д. 5, кв. 12", ADDRESS, "г. Москва, ул. Ленина, д. 5, кв. 12", "regex:addr" },
+            { "зарегистрирован по адресу: 123456, Московская обл., г. Подольск, ул. Ленина, д. 5, кв. 12.", ADDRESS,
+                "123456, Московская обл., г. Подольск, ул. Ленина, д. 5, кв. 12" },
+            { "проживает: Россия, Республика Татарстан, г. Казань, пр-т Победы, д. 10, корп. 2", ADDRESS,
+                "Россия, Республика Татарстан, г. Казань, пр-т Победы, д. 10, корп. 2" },
+            { "офис по адресу Садовая улица, дом 3, оф. 4", ADDRESS, "Садовая улица, дом 3, оф. 4" },
+            { "по делу № А40-12345/2023 назначено", CASE_NO, "А40-12345/2023", "regex:case" },
+            { "дело № 2-1234/2023", CASE_NO, "2-1234/2023" },
+            { "дело № 33а-567/2024", CASE_NO, "33а-567/2024" },
+        },
+        true);
+    expect_missed(
+        {
+            { "ООО без названия", ORG, "no quoted name" },
+            { "ул. А", ADDRESS, "five characters" },
+            { "по делу № A40-12345/2023", CASE_NO, "Latin A" },
+        },
+        true);
+    expect_missed({ { "по делу № А40-12345/2023", CASE_NO, "not asked for" } });
 }
 
 TEST(Detectors, SpansAndOrder)
 {
     EXPECT_TRUE(find_regex_spans(QString()).empty());
-    const QString text = QStringLiteral("ИНН 7707083893, тел. +7 900 123-45-67, ООО «Ромашка», г. Москва, ул. Ленина, д. 1");
+    const QString text
+        = QStringLiteral("ИНН 7707083893, тел. +7 900 123-45-67, ООО «Ромашка», г. Москва, ул. Ленина, д. 1");
     const auto spans = find_regex_spans(text);
     // Detectors in index order, then organisations, then addresses.
     std::vector<QString> sources;
     for (const auto& s : spans)
         sources.push_back(s.source);
-    EXPECT_EQ(sources, (std::vector<QString>{"regex:9", "regex:10", "regex:15", "regex:org", "regex:addr"}))
+    EXPECT_EQ(sources, (std::vector<QString> { "regex:9", "regex:10", "regex:15", "regex:org", "regex:addr" }))
         << dump(spans);
     for (const auto& s : spans) {
         EXPECT_LE(0, s.start);
@@ -270,13 +284,14 @@ TEST(Detectors, SpansAndOrder)
 TEST(Detectors, PatternDialect)
 {
     EXPECT_EQ(translate_pattern(QStringLiteral(R"(a\sb[\s\-][^\s]\\s\u00a0[]\s])")),
-              QStringLiteral(R"(a[\s\x{1c}-\x{1f}\x{85}]b[\s\x{1c}-\x{1f}\x{85}\-][^\s\x{1c}-\x{1f}\x{85}]\\s\x{00a0}[]\s\x{1c}-\x{1f}\x{85}])"));
+        QStringLiteral(
+            R"(a[\s\x{1c}-\x{1f}\x{85}]b[\s\x{1c}-\x{1f}\x{85}\-][^\s\x{1c}-\x{1f}\x{85}]\\s\x{00a0}[]\s\x{1c}-\x{1f}\x{85}])"));
     expect_found({
-        {QStringLiteral("ИНН\u0085 7707083893"), INN, "7707083893", "regex:9"},
-        {QStringLiteral("тел.\u00a08\u00a0900\u00a0123\u00a045\u00a067"), PHONE,
-         QStringLiteral("8\u00a0900\u00a0123\u00a045\u00a067")},
-        {QStringLiteral("г.\u00a0Тула, ул.\u00a0Мира, д.\u00a01"), ADDRESS,
-         QStringLiteral("г.\u00a0Тула, ул.\u00a0Мира, д.\u00a01")},
+        { QStringLiteral("ИНН\u0085 7707083893"), INN, "7707083893", "regex:9" },
+        { QStringLiteral("тел.\u00a08\u00a0900\u00a0123\u00a045\u00a067"), PHONE,
+            QStringLiteral("8\u00a0900\u00a0123\u00a045\u00a067") },
+        { QStringLiteral("г.\u00a0Тула, ул.\u00a0Мира, д.\u00a01"), ADDRESS,
+            QStringLiteral("г.\u00a0Тула, ул.\u00a0Мира, д.\u00a01") },
     });
 }
 
@@ -303,14 +318,14 @@ TEST(Detectors, UnpairedSurrogates)
 TEST(Detectors, FindingsAfterFailedRuns)
 {
     expect_found({
-        {"паспортпаспорт4506 123456", PASSPORT, "4506 123456", "regex:12"},
-        {"Паспорта-нет; серия 45 06 № 123456", PASSPORT, "45 06 № 123456", "regex:12"},
-        {"паспортный_стол.дело серия 45 06 № 123456", PASSPORT, "45 06 № 123456", "regex:12"},
-        {"водительскоеудостоверение ВУ 77 УА 123456", DRIVER, "77 УА 123456", "regex:11"},
-        {"a.b-c.d-e_f%g+h ivanov@mail.ru", EMAIL, "ivanov@mail.ru"},
-        {"x-http://ivanov.example.com", SITE, "http://ivanov.example.com"},
-        {"1-2-www.ivanov-law.example", SITE, "www.ivanov-law.example"},
-        {"a-a-a-a.b-b-b.ivanov-law.com", SITE, "a-a-a-a.b-b-b.ivanov-law.com"},
+        { "паспортпаспорт4506 123456", PASSPORT, "4506 123456", "regex:12" },
+        { "Паспорта-нет; серия 45 06 № 123456", PASSPORT, "45 06 № 123456", "regex:12" },
+        { "паспортный_стол.дело серия 45 06 № 123456", PASSPORT, "45 06 № 123456", "regex:12" },
+        { "водительскоеудостоверение ВУ 77 УА 123456", DRIVER, "77 УА 123456", "regex:11" },
+        { "a.b-c.d-e_f%g+h ivanov@mail.ru", EMAIL, "ivanov@mail.ru" },
+        { "x-http://ivanov.example.com", SITE, "http://ivanov.example.com" },
+        { "1-2-www.ivanov-law.example", SITE, "www.ivanov-law.example" },
+        { "a-a-a-a.b-b-b.ivanov-law.com", SITE, "a-a-a-a.b-b-b.ivanov-law.com" },
     });
 }
 
@@ -324,32 +339,32 @@ QString repeated(const QString& unit, qsizetype size)
     return s.left(size);
 }
 
-}  // namespace
+} // namespace
 
 // Inputs that drive backtracking patterns into rescanning long runs from every
 // position; they must finish (the time is measured by the benchmark).
 TEST(Detectors, LongAdversarialInputsFinish)
 {
     const qsizetype n = 100'000;
-    const std::vector<std::pair<QString, QString>> inputs{
-        {repeated("1", n), ""},
-        {repeated(" ", n), ""},
-        {repeated("-", n), ""},
-        {repeated("_", n), ""},
-        {repeated("А", n), ""},
-        {repeated("аА", n), ""},
-        {repeated("1-", n), ""},
-        {repeated("a-a.", n), ""},
-        {repeated("a@", n), ""},
-        {"ИНН" + repeated(" ", n), ""},
-        {repeated("паспорт1", n), ""},
-        {repeated("водительск", n), ""},
-        {repeated("ООО «", n), ""},
-        {repeated("Московская обл., ", n) + "ул.", ""},
-        {repeated("д. 1, ", n), ""},
-        {repeated("аА", n) + " Ленина улица", ADDRESS},
-        {repeated("1", n) + " улица", ADDRESS},
-        {repeated("г. Москва, ул. Ленина, д. 1, ", n), ADDRESS},
+    const std::vector<std::pair<QString, QString>> inputs {
+        { repeated("1", n), "" },
+        { repeated(" ", n), "" },
+        { repeated("-", n), "" },
+        { repeated("_", n), "" },
+        { repeated("А", n), "" },
+        { repeated("аА", n), "" },
+        { repeated("1-", n), "" },
+        { repeated("a-a.", n), "" },
+        { repeated("a@", n), "" },
+        { "ИНН" + repeated(" ", n), "" },
+        { repeated("паспорт1", n), "" },
+        { repeated("водительск", n), "" },
+        { repeated("ООО «", n), "" },
+        { repeated("Московская обл., ", n) + "ул.", "" },
+        { repeated("д. 1, ", n), "" },
+        { repeated("аА", n) + " Ленина улица", ADDRESS },
+        { repeated("1", n) + " улица", ADDRESS },
+        { repeated("г. Москва, ул. Ленина, д. 1, ", n), ADDRESS },
     };
     for (const auto& [text, category] : inputs) {
         const auto spans = find_regex_spans(text, true);

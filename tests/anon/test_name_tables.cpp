@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
-
 #include "anon/name_tables.h"
+
+#include <gtest/gtest.h>
 
 using namespace verdolina::anon;
 
 namespace {
 
-PersonName person(std::optional<QString> surname, std::optional<QString> name = {},
-                  std::optional<QString> patronymic = {})
+PersonName person(
+    std::optional<QString> surname, std::optional<QString> name = {}, std::optional<QString> patronymic = {})
 {
     PersonName p;
     p.surname = std::move(surname);
@@ -30,7 +30,7 @@ QStringList all_matches(const verdolina::util::Regex& re, const QString& text)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(PersonName, Display)
 {
@@ -38,15 +38,20 @@ TEST(PersonName, Display)
         PersonName p;
         QString shown;
     } cases[] = {
-        {person("Иванов", "Иван", "Петрович"), "Иванов Иван Петрович"},
-        {person("Иванов", "Иван"), "Иванов Иван"},
-        {person("Иванов"), "Иванов"},
-        {with(person("Иванов"), [](PersonName& p) { p.name_initial = "И"; p.patr_initial = "П"; }), "Иванов И.П."},
-        {person("Иванов", std::nullopt, "Петрович"), "Иванов П."},
-        {person("Иванов", QString()), "Иванов"},  // an empty given name is unset
-        {person(std::nullopt, "Иван", "Петрович"), "Иван Петрович"},
-        {person(std::nullopt, "Иван"), "Иван"},
-        {PersonName{}, ""},
+        { person("Иванов", "Иван", "Петрович"), "Иванов Иван Петрович" },
+        { person("Иванов", "Иван"), "Иванов Иван" },
+        { person("Иванов"), "Иванов" },
+        { with(person("Иванов"),
+              [](PersonName& p) {
+                  p.name_initial = "И";
+                  p.patr_initial = "П";
+              }),
+            "Иванов И.П." },
+        { person("Иванов", std::nullopt, "Петрович"), "Иванов П." },
+        { person("Иванов", QString()), "Иванов" }, // an empty given name is unset
+        { person(std::nullopt, "Иван", "Петрович"), "Иван Петрович" },
+        { person(std::nullopt, "Иван"), "Иван" },
+        { PersonName {}, "" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.p.display(), c.shown) << c.shown.toStdString();
@@ -74,24 +79,28 @@ TEST(PersonName, Compatible)
         PersonName a, b;
         bool same;
     } cases[] = {
-        {"ё and case folded", person("Ёлкин"), person("ЕЛКИН"), true},
-        {"different surnames", person("Иванов"), person("Петров"), false},
-        {"genders differ", g(person("Иванов"), "masc"), g(person("Иванов"), "femn"), false},
-        {"one gender unset", g(person("Иванов"), "masc"), person("Иванов"), true},
-        {"given names compared by initial", person("Иванов", "Иван"), person("Иванов", "Игорь"), true},
-        {"initials against full names",
-         with(person("Иванов"), [](PersonName& p) { p.name_initial = "И"; p.patr_initial = "П"; }),
-         person("Иванов", "Иван", "Петрович"), true},
-        {"initials differ", person("Иванов", "Иван"), person("Иванов", "Олег"), false},
-        {"patronymic initials differ", person("Иванов", "Иван", "Петрович"), person("Иванов", "Иван", "Сергеевич"),
-         false},
-        {"no surnames, same given name", person(std::nullopt, "Иван"), person(std::nullopt, "Иван"), true},
-        {"no surnames, patronymic on one side", person(std::nullopt, "Иван", "Петрович"), person(std::nullopt, "Иван"),
-         false},
-        {"no surnames, no given names", PersonName{}, PersonName{}, false},
-        {"one surname missing, given names differ in case", person("Иванов", "Иван"), person(std::nullopt, "иван"),
-         false},
-        {"one surname missing, same given name", person("Иванов", "Иван"), person(std::nullopt, "Иван"), true},
+        { "ё and case folded", person("Ёлкин"), person("ЕЛКИН"), true },
+        { "different surnames", person("Иванов"), person("Петров"), false },
+        { "genders differ", g(person("Иванов"), "masc"), g(person("Иванов"), "femn"), false },
+        { "one gender unset", g(person("Иванов"), "masc"), person("Иванов"), true },
+        { "given names compared by initial", person("Иванов", "Иван"), person("Иванов", "Игорь"), true },
+        { "initials against full names",
+            with(person("Иванов"),
+                [](PersonName& p) {
+                    p.name_initial = "И";
+                    p.patr_initial = "П";
+                }),
+            person("Иванов", "Иван", "Петрович"), true },
+        { "initials differ", person("Иванов", "Иван"), person("Иванов", "Олег"), false },
+        { "patronymic initials differ", person("Иванов", "Иван", "Петрович"), person("Иванов", "Иван", "Сергеевич"),
+            false },
+        { "no surnames, same given name", person(std::nullopt, "Иван"), person(std::nullopt, "Иван"), true },
+        { "no surnames, patronymic on one side", person(std::nullopt, "Иван", "Петрович"), person(std::nullopt, "Иван"),
+            false },
+        { "no surnames, no given names", PersonName {}, PersonName {}, false },
+        { "one surname missing, given names differ in case", person("Иванов", "Иван"), person(std::nullopt, "иван"),
+            false },
+        { "one surname missing, same given name", person("Иванов", "Иван"), person(std::nullopt, "Иван"), true },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.a.compatible(c.b), c.same) << c.name;
@@ -120,7 +129,7 @@ TEST(PersonName, Merge)
 
     PersonName empty_name = person("Иванов", QString());
     empty_name.merge(person("Иванов", "Иван"));
-    EXPECT_EQ(empty_name.name, "Иван");  // an empty value counts as unset
+    EXPECT_EQ(empty_name.name, "Иван"); // an empty value counts as unset
 }
 
 TEST(PersonName, StoredForm)
@@ -132,15 +141,16 @@ TEST(PersonName, StoredForm)
     p.extra["k"] = 1;
     const auto d = p.to_dict();
     EXPECT_EQ(verdolina::util::dumps(d),
-              R"({"surname": "Иванов", "name": "Иван", "patronymic": null, "name_initial": null, )"
-              R"("patr_initial": "П", "gender": null})");
+        R"({"surname": "Иванов", "name": "Иван", "patronymic": null, "name_initial": null, )"
+        R"("patr_initial": "П", "gender": null})");
     const PersonName back = PersonName::from_dict(d);
     EXPECT_EQ(back.to_dict(), d);
     EXPECT_EQ(back.case_, "nomn");
     EXPECT_EQ(back.score, 0.0);
     EXPECT_TRUE(back.extra.empty());
 
-    const PersonName partial = PersonName::from_dict(verdolina::util::Json{{"surname", "Петров"}, {"other", "x"}});
+    const PersonName partial
+        = PersonName::from_dict(verdolina::util::Json { { "surname", "Петров" }, { "other", "x" } });
     EXPECT_EQ(partial.surname, "Петров");
     EXPECT_EQ(partial.gender, std::nullopt);
     EXPECT_EQ(PersonName::from_dict(verdolina::util::Json::array()).display(), "");
@@ -160,14 +170,14 @@ TEST(NameTables, CasesAndMarks)
 
 TEST(NameTables, TokenPatterns)
 {
-    EXPECT_EQ(all_matches(TOKEN_RE(), "ИВАНОВ-ПЕТРОВ И.П."), (QStringList{"ИВАНОВ-ПЕТРОВ", "И.", "П."}));
-    EXPECT_EQ(all_matches(TOKEN_RE(), "Рыбаков-Сергеев-Иванов"), (QStringList{"Рыбаков-Сергеев", "Иванов"}));
+    EXPECT_EQ(all_matches(TOKEN_RE(), "ИВАНОВ-ПЕТРОВ И.П."), (QStringList { "ИВАНОВ-ПЕТРОВ", "И.", "П." }));
+    EXPECT_EQ(all_matches(TOKEN_RE(), "Рыбаков-Сергеев-Иванов"), (QStringList { "Рыбаков-Сергеев", "Иванов" }));
     EXPECT_TRUE(all_matches(TOKEN_RE(), "иванов").isEmpty());
-    EXPECT_EQ(all_matches(TOKEN_RE(), "Ёлкин Ю. Smith"), (QStringList{"Ёлкин", "Ю.", "Smith"}));
+    EXPECT_EQ(all_matches(TOKEN_RE(), "Ёлкин Ю. Smith"), (QStringList { "Ёлкин", "Ю.", "Smith" }));
 
-    EXPECT_EQ(all_matches(SPAN_TOKEN_RE(), "А.Б.Иванов"), (QStringList{"А.", "Б.", "Иванов"}));
-    EXPECT_EQ(all_matches(SPAN_TOKEN_RE(), "ИванА."), (QStringList{"ИванА"}));
-    EXPECT_EQ(all_matches(SPAN_TOKEN_RE(), "Петров-Водкин-Х"), (QStringList{"Петров-Водкин-Х"}));
+    EXPECT_EQ(all_matches(SPAN_TOKEN_RE(), "А.Б.Иванов"), (QStringList { "А.", "Б.", "Иванов" }));
+    EXPECT_EQ(all_matches(SPAN_TOKEN_RE(), "ИванА."), (QStringList { "ИванА" }));
+    EXPECT_EQ(all_matches(SPAN_TOKEN_RE(), "Петров-Водкин-Х"), (QStringList { "Петров-Водкин-Х" }));
     const auto m = SPAN_TOKEN_RE().search("Иванов И.");
     ASSERT_TRUE(m);
     EXPECT_TRUE(m->matched("word"));
@@ -183,9 +193,9 @@ TEST(NameTables, TokenPatterns)
 
 TEST(NameTables, TokenCapital)
 {
-    EXPECT_TRUE((Tok{0, 3, "Ива", false}.cap()));
-    EXPECT_TRUE((Tok{0, 7, "Ива-нов", false}.cap()));
-    EXPECT_FALSE((Tok{0, 7, "ива-Нов", false}.cap()));
-    EXPECT_FALSE((Tok{0, 0, "", false}.cap()));
-    EXPECT_FALSE((Tok{0, 1, "1", false}.cap()));
+    EXPECT_TRUE((Tok { 0, 3, "Ива", false }.cap()));
+    EXPECT_TRUE((Tok { 0, 7, "Ива-нов", false }.cap()));
+    EXPECT_FALSE((Tok { 0, 7, "ива-Нов", false }.cap()));
+    EXPECT_FALSE((Tok { 0, 0, "", false }.cap()));
+    EXPECT_FALSE((Tok { 0, 1, "1", false }.cap()));
 }

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <random>
-
 #include "anon/detectors.h"
 #include "anon/spans.h"
+
+#include <gtest/gtest.h>
+#include <random>
 
 using namespace verdolina::anon;
 
@@ -11,7 +10,7 @@ namespace {
 
 Span sp(qsizetype start, qsizetype end, const char* source, const QString& category = INN)
 {
-    return Span{start, end, category, QString(end - start, u'x'), QString::fromUtf8(source)};
+    return Span { start, end, category, QString(end - start, u'x'), QString::fromUtf8(source) };
 }
 
 // The plain form of the choice: priority order, each span against every
@@ -46,7 +45,7 @@ std::vector<Span> reference(std::vector<Span> spans)
     return chosen;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ResolveOverlaps, Precedence)
 {
@@ -55,23 +54,25 @@ TEST(ResolveOverlaps, Precedence)
         std::vector<Span> in;
         std::vector<Span> out;
     } cases[] = {
-        {"empty", {}, {}},
-        {"same bounds: lower detector index", {sp(4, 14, "regex:10"), sp(4, 14, "regex:9")}, {sp(4, 14, "regex:9")}},
-        {"manual beats anything longer", {sp(0, 50, "regex:0"), sp(10, 12, "manual:user")}, {sp(10, 12, "manual:user")}},
-        {"e-mail over the site inside it", {sp(12, 20, "regex:1"), sp(0, 20, "regex:0")}, {sp(0, 20, "regex:0")}},
-        {"regex over a much longer ner span", {sp(0, 100, "ner"), sp(40, 50, "regex:22")}, {sp(40, 50, "regex:22")}},
-        {"named regex sources by their own rank",
-         {sp(0, 10, "regex:case"), sp(5, 15, "regex:addr"), sp(8, 30, "regex:org"), sp(25, 40, "regex:22")},
-         {sp(5, 15, "regex:addr"), sp(25, 40, "regex:22")}},
-        {"known, rule, then the rest",
-         {sp(0, 10, "ner"), sp(5, 12, "rule"), sp(11, 20, "known"), sp(20, 30, "regex")},
-         {sp(0, 10, "ner"), sp(11, 20, "known"), sp(20, 30, "regex")}},
-        {"ner: longer wins", {sp(0, 5, "ner"), sp(3, 12, "ner")}, {sp(3, 12, "ner")}},
-        {"ner: equal length, earlier in input wins", {sp(3, 8, "ner"), sp(0, 5, "ner")}, {sp(3, 8, "ner")}},
-        {"touching spans both kept", {sp(5, 9, "ner"), sp(0, 5, "ner")}, {sp(0, 5, "ner"), sp(5, 9, "ner")}},
-        {"output ordered by start",
-         {sp(30, 35, "regex:0"), sp(0, 4, "regex:5"), sp(10, 20, "ner")},
-         {sp(0, 4, "regex:5"), sp(10, 20, "ner"), sp(30, 35, "regex:0")}},
+        { "empty", {}, {} },
+        { "same bounds: lower detector index", { sp(4, 14, "regex:10"), sp(4, 14, "regex:9") },
+            { sp(4, 14, "regex:9") } },
+        { "manual beats anything longer", { sp(0, 50, "regex:0"), sp(10, 12, "manual:user") },
+            { sp(10, 12, "manual:user") } },
+        { "e-mail over the site inside it", { sp(12, 20, "regex:1"), sp(0, 20, "regex:0") }, { sp(0, 20, "regex:0") } },
+        { "regex over a much longer ner span", { sp(0, 100, "ner"), sp(40, 50, "regex:22") },
+            { sp(40, 50, "regex:22") } },
+        { "named regex sources by their own rank",
+            { sp(0, 10, "regex:case"), sp(5, 15, "regex:addr"), sp(8, 30, "regex:org"), sp(25, 40, "regex:22") },
+            { sp(5, 15, "regex:addr"), sp(25, 40, "regex:22") } },
+        { "known, rule, then the rest",
+            { sp(0, 10, "ner"), sp(5, 12, "rule"), sp(11, 20, "known"), sp(20, 30, "regex") },
+            { sp(0, 10, "ner"), sp(11, 20, "known"), sp(20, 30, "regex") } },
+        { "ner: longer wins", { sp(0, 5, "ner"), sp(3, 12, "ner") }, { sp(3, 12, "ner") } },
+        { "ner: equal length, earlier in input wins", { sp(3, 8, "ner"), sp(0, 5, "ner") }, { sp(3, 8, "ner") } },
+        { "touching spans both kept", { sp(5, 9, "ner"), sp(0, 5, "ner") }, { sp(0, 5, "ner"), sp(5, 9, "ner") } },
+        { "output ordered by start", { sp(30, 35, "regex:0"), sp(0, 4, "regex:5"), sp(10, 20, "ner") },
+            { sp(0, 4, "regex:5"), sp(10, 20, "ner"), sp(30, 35, "regex:0") } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(resolve_overlaps(c.in), c.out) << c.name;
@@ -81,8 +82,8 @@ TEST(ResolveOverlaps, Precedence)
 // empty and reversed spans included.
 TEST(ResolveOverlaps, SameAsPairwiseChoice)
 {
-    const char* sources[] = {"manual", "regex:0", "regex:9", "regex:10", "regex:org", "regex:addr",
-                             "known",  "rule",    "ner",     "regex",    "regex:22"};
+    const char* sources[] = { "manual", "regex:0", "regex:9", "regex:10", "regex:org", "regex:addr", "known", "rule",
+        "ner", "regex", "regex:22" };
     std::mt19937 rng(7);
     for (int round = 0; round < 3000; ++round) {
         std::vector<Span> in;
@@ -103,9 +104,17 @@ TEST(Filters, GenericWords)
         QString text;
         bool generic;
     } cases[] = {
-        {" Истец, ", true},  {"Суд.", true},          {"ОТВЕТЧИКУ", true},   {"заемщик", true},
-        {"Заёмщик", true},   {"Истец Иванов", false}, {"истец .", false},    {"Заемщика", false},
-        {".истец", false},   {"", false},             {"третье лицо", false},
+        { " Истец, ", true },
+        { "Суд.", true },
+        { "ОТВЕТЧИКУ", true },
+        { "заемщик", true },
+        { "Заёмщик", true },
+        { "Истец Иванов", false },
+        { "истец .", false },
+        { "Заемщика", false },
+        { ".истец", false },
+        { "", false },
+        { "третье лицо", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ(is_generic(c.text), c.generic) << c.text.toStdString();
@@ -117,27 +126,27 @@ TEST(Filters, PublicBodies)
         QString text;
         bool body;
     } cases[] = {
-        {"КоАП РФ", true},
-        {"ГК РФ", true},
-        {"ГКРФ", true},
-        {" ЕГРЮЛ ", true},
-        {"ФЗ", true},
-        {"ООО", true},
-        {"АО", true},
-        {"Арбитражный суд города Москвы", true},
-        {"Управление Росреестра по Тульской области", true},
-        {"Банк России", true},
-        {"МИНИСТЕРСТВО ЮСТИЦИИ", true},
-        {"ООО «Судоремонт»", true},  // a stem inside a word is enough
-        {"Межрайонная ИФНС № 5", true},
-        {"Конституция РФ", true},
-        {"«А»", false},
-        {"гк", false},
-        {"12", false},
-        {"", false},
-        {"ООО «Ромашка»", false},
-        {"Иванов И.И.", false},
-        {"Ивановъ", false},
+        { "КоАП РФ", true },
+        { "ГК РФ", true },
+        { "ГКРФ", true },
+        { " ЕГРЮЛ ", true },
+        { "ФЗ", true },
+        { "ООО", true },
+        { "АО", true },
+        { "Арбитражный суд города Москвы", true },
+        { "Управление Росреестра по Тульской области", true },
+        { "Банк России", true },
+        { "МИНИСТЕРСТВО ЮСТИЦИИ", true },
+        { "ООО «Судоремонт»", true }, // a stem inside a word is enough
+        { "Межрайонная ИФНС № 5", true },
+        { "Конституция РФ", true },
+        { "«А»", false },
+        { "гк", false },
+        { "12", false },
+        { "", false },
+        { "ООО «Ромашка»", false },
+        { "Иванов И.И.", false },
+        { "Ивановъ", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ(is_public_body(c.text), c.body) << c.text.toStdString();
