@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -132,13 +133,23 @@ qsizetype utf8_size(const QString& s)
     return s.toUtf8().size();
 }
 
-// `unit` repeated until it holds at least 100 KB of UTF-8.
+// `unit` repeated and cut to 100 KB of UTF-8 (never inside a surrogate pair).
 QString to_hundred_kb(const QString& unit)
 {
     if (unit.isEmpty())
         return unit;
-    const qsizetype copies = kHundredKB / std::max<qsizetype>(1, utf8_size(unit)) + 1;
-    return unit.repeated(copies);
+    const QString text = unit.repeated(kHundredKB / std::max<qsizetype>(1, utf8_size(unit)) + 1);
+    qsizetype bytes = 0, i = 0;
+    while (i < text.size()) {
+        const char16_t c = text.at(i).unicode();
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const int len = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (bytes + len > kHundredKB)
+            break;
+        bytes += len;
+        i += pair ? 2 : 1;
+    }
+    return text.left(i);
 }
 
 const QString& dense_text()
@@ -185,15 +196,13 @@ void BM_BaselineOnePlainPattern1MB(benchmark::State& state)
 }
 BENCHMARK(BM_BaselineOnePlainPattern1MB)->Unit(benchmark::kMillisecond);
 
+// Each input is 100 KB of UTF-8, so the time shown is the time per 100 KB.
 void run_hundred_kb(benchmark::State& state, const QString& text, bool hide)
 {
     for (auto _ : state) {
         auto spans = find_regex_spans(text, hide);
         benchmark::DoNotOptimize(spans);
     }
-    // Per 100 KB of UTF-8, whatever the input's exact size.
-    state.counters["ms_per_100KB"] = benchmark::Counter(static_cast<double>(utf8_size(text)) / kHundredKB / 1000.0,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 struct Input {
@@ -211,12 +220,14 @@ double time_once(const Input& in)
 }
 
 // The three slowest corpus inputs, each repeated to 100 KB, are registered as
-// benchmarks of their own.
+// benchmarks of their own. ANON_DETECT_CORPUS in the environment names another
+// corpus folder, such as one just grown by the fuzzer.
 int register_corpus_worst()
 {
     std::vector<Input> inputs;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(ANON_DETECT_CORPUS, ec)) {
+    const char* folder = std::getenv("ANON_DETECT_CORPUS");
+    for (const auto& e : std::filesystem::directory_iterator(folder ? folder : ANON_DETECT_CORPUS, ec)) {
         if (!e.is_regular_file())
             continue;
         std::ifstream f(e.path(), std::ios::binary);
@@ -233,7 +244,7 @@ int register_corpus_worst()
     std::sort(inputs.begin(), inputs.end(), [](const Input& a, const Input& b) { return a.seconds > b.seconds; });
     inputs.resize(std::min<std::size_t>(inputs.size(), 3));
     for (const Input& in : inputs)
-        benchmark::RegisterBenchmark(("BM_FuzzCorpusSlowest100KB/" + in.name.substr(0, 12)).c_str(),
+        benchmark::RegisterBenchmark(("BM_FuzzCorpusSlowest100KB/" + in.name.substr(0, 16)).c_str(),
             [in](benchmark::State& state) { run_hundred_kb(state, in.text, in.hide); })
             ->Unit(benchmark::kMillisecond);
     return 0;

@@ -305,11 +305,12 @@ qsizetype code_points_before(const QString& text, qsizetype pos, int count)
     return pos;
 }
 
-bool account_ok(const QString& value, const QString& text, qsizetype start, const QStringList& biks)
+// Accepted by a BIK of the text against which it validates, else by an
+// account word within the 40 characters before it.
+bool account_ok(const QString& value, const QString& text, qsizetype start, const BikKeys& biks)
 {
-    for (const QString& bik : biks)
-        if (settlement_account_valid(value, bik) || corr_account_valid(value, bik))
-            return true;
+    if (biks.accepts(value))
+        return true;
     const qsizetype from = code_points_before(text, start, 40);
     return acc_context_re().contains(text.mid(from, start - from));
 }
@@ -359,9 +360,9 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
 {
     // Matched on a well-formed copy, which has the same offsets.
     const QString text = matchable(original);
-    QStringList biks;
+    BikKeys biks;
     for (const auto& m : bik_find_re().find_all(text))
-        biks.append(m.group(1));
+        biks.add(m.group(1));
 
     std::vector<Span> out;
     const auto& dets = detectors();

@@ -95,6 +95,21 @@ bool acc_key_ok(const Digits& prefix3, const Digits& account)
     return sum % 10 == 0;
 }
 
+// The account key's weighted sum over the account alone: positions 4 to 23.
+int account_part(const Digits& account)
+{
+    int sum = 0;
+    for (std::size_t j = 0; j < account.size(); ++j)
+        sum += account[j] * ACC_WEIGHTS[j + 3];
+    return sum;
+}
+
+// The weighted sum of a three-digit key prefix: positions 1 to 3.
+int prefix_part(int a, int b, int c)
+{
+    return a * ACC_WEIGHTS[0] + b * ACC_WEIGHTS[1] + c * ACC_WEIGHTS[2];
+}
+
 // Each character of a completion body by its digit value; nothing dropped.
 Digits strict_digits(const QString& body)
 {
@@ -216,6 +231,26 @@ bool corr_account_valid(const QString& account, const QString& bik)
     if (acc.size() != 20 || b.size() != 9)
         return false;
     return acc_key_ok(Digits { 0, b[4], b[5] }, acc);
+}
+
+// The key holds when prefix part + account part is divisible by 10, so of a
+// BIK only the residue of its two prefixes (digits 7-9 for a settlement
+// account, "0" and digits 5-6 for a correspondent one) matters.
+void BikKeys::add(const QString& bik)
+{
+    const Digits b = digit_values(bik);
+    if (b.size() != 9)
+        return;
+    residues_ |= 1u << (prefix_part(b[6], b[7], b[8]) % 10);
+    residues_ |= 1u << (prefix_part(0, b[4], b[5]) % 10);
+}
+
+bool BikKeys::accepts(const QString& account) const
+{
+    const Digits acc = digit_values(account);
+    if (acc.size() != 20)
+        return false;
+    return residues_ & (1u << ((10 - account_part(acc) % 10) % 10));
 }
 
 QString make_inn10(const QString& prefix9)

@@ -25,6 +25,19 @@ bool luhn_valid(const QString& value);
 bool settlement_account_valid(const QString& account, const QString& bik);
 bool corr_account_valid(const QString& account, const QString& bik);
 
+// The BIKs of one text, reduced to what the account key reads of them: an
+// account is accepted when it is a valid settlement or correspondent account
+// of any BIK added, the same answer as trying the two validators with every
+// BIK, in constant time however many BIKs the text holds.
+class BikKeys {
+public:
+    void add(const QString& bik);
+    bool accepts(const QString& account) const;
+
+private:
+    unsigned residues_ = 0; // bit r: some BIK's key prefix weighs r (mod 10)
+};
+
 // The body followed by its INN check digit (make_inn10) or two check digits
 // (make_inn12), computed over as many weights as the body has digits; only a
 // body of 9 or 10 digits gives a valid INN. Throws std::invalid_argument when

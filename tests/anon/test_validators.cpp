@@ -1,7 +1,9 @@
 #include "anon/validators.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <random>
 #include <stdexcept>
 
 using namespace verdolina::anon;
@@ -164,4 +166,35 @@ TEST(Validators, InnCompletion)
     EXPECT_FALSE(inn_valid(make_inn10(QStringLiteral("12345678"))));
     EXPECT_THROW(make_inn10(QStringLiteral("12345678X")), std::invalid_argument);
     EXPECT_THROW(make_inn12(QStringLiteral("12345 67890")), std::invalid_argument);
+}
+
+// The constant-time test of an account against every BIK of a text answers
+// as trying both validators with each BIK does.
+TEST(Validators, BikKeysAgreeWithTheValidators)
+{
+    std::mt19937 rng(11);
+    auto digits_of = [&](int n) {
+        QString s;
+        for (int i = 0; i < n; ++i)
+            s += QChar(u'0' + static_cast<int>(rng() % 10));
+        return s;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<QString> biks;
+        BikKeys keys;
+        for (int i = 0, n = static_cast<int>(rng() % 4); i < n; ++i) {
+            biks.push_back(digits_of(rng() % 8 == 0 ? 8 : 9));
+            keys.add(biks.back());
+        }
+        const QString account = digits_of(rng() % 8 == 0 ? 19 : 20);
+        const bool expected = std::any_of(biks.begin(), biks.end(),
+            [&](const QString& b) { return settlement_account_valid(account, b) || corr_account_valid(account, b); });
+        ASSERT_EQ(keys.accepts(account), expected) << account.toStdString();
+    }
+    BikKeys sber;
+    sber.add(QStringLiteral("БИК 044525225"));
+    EXPECT_TRUE(sber.accepts(QStringLiteral("40702810438000060473")));
+    EXPECT_TRUE(sber.accepts(QStringLiteral("30101810400000000225")));
+    EXPECT_FALSE(sber.accepts(QStringLiteral("40702810938000060473")));
+    EXPECT_FALSE(BikKeys {}.accepts(QStringLiteral("00000000000000000000")));
 }
