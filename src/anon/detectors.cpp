@@ -10,8 +10,9 @@
 // Where a pattern below departs in form from the plain one it implements:
 // - An atomic group (?>..) or possessive quantifier *+ stands where the text
 //   given back could never be taken by what follows: the separators after a
-//   label are never digits, an address separator is never followed by a space
-//   or comma, a street name's run of letters is never needed by its end.
+//   label are never digits; an address separator is never followed by a space
+//   or comma; the words of a street name are followed by a space or by
+//   nothing the pattern still needs.
 // - A last branch "run(*SKIP)(*F)" is tried only after the pattern proper has
 //   failed at a start; it moves the next start past a run of characters from
 //   which every later start would scan to the same end and fail the same way.

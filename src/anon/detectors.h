@@ -13,8 +13,9 @@
 //   addresses and (only when asked) court case numbers. Candidates may
 //   overlap and repeat; nothing is resolved here. Bare numbers with a check
 //   digit are reported only when it is right; numbers right after their label
-//   are reported without a check. Raises util::RegexError when a pattern hits
-//   a matching limit: detection fails closed, it never silently finds nothing.
+//   are reported without a check. Any text is accepted, ill-formed UTF-16
+//   included. Raises util::RegexError when a pattern hits a matching limit:
+//   detection fails closed, it never silently finds nothing.
 // - The category labels, BLOCKING_CATEGORIES (findings that block a send when
 //   left unmasked) and QUOTED_NAME_RE() (a quoted name, the name as group 1).
 // All of it is pure and safe to call from any thread; patterns are compiled
