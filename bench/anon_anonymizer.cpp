@@ -1,0 +1,168 @@
+// Speed of the anonymizer on a long case document against dictionaries of
+// 0, 200 and 1000 entries, and of leak control on 100 KB of text.
+//
+// The recogniser is left out (a recogniser that finds nothing): its cost is
+// the model's, not the anonymizer's. Everything else of an analysis runs:
+// the detectors, the rule-based person finder, registration in the
+// dictionary, the search for the dictionary's values and rendering.
+#include <benchmark/benchmark.h>
+
+#include <QStringList>
+#include <random>
+
+#include "anon/anonymizer.h"
+#include "anon/leaks.h"
+#include "anon/names.h"
+
+using namespace verdolina::anon;
+
+namespace {
+
+const QStringList kSurnames = {
+    QStringLiteral("Иванов"),   QStringLiteral("Петров"),   QStringLiteral("Сидоров"),  QStringLiteral("Смирнов"),
+    QStringLiteral("Кузнецов"), QStringLiteral("Попов"),    QStringLiteral("Васильев"), QStringLiteral("Соколов"),
+    QStringLiteral("Михайлов"), QStringLiteral("Новиков"),  QStringLiteral("Фёдоров"),  QStringLiteral("Морозов"),
+    QStringLiteral("Волков"),   QStringLiteral("Алексеев"), QStringLiteral("Лебедев"),  QStringLiteral("Семёнов"),
+    QStringLiteral("Егоров"),   QStringLiteral("Павлов"),   QStringLiteral("Козлов"),   QStringLiteral("Степанов"),
+};
+const QStringList kNames = {
+    QStringLiteral("Иван"),  QStringLiteral("Пётр"),  QStringLiteral("Сергей"), QStringLiteral("Алексей"),
+    QStringLiteral("Андрей"), QStringLiteral("Дмитрий"), QStringLiteral("Михаил"), QStringLiteral("Николай"),
+};
+const QStringList kPatronymics = {
+    QStringLiteral("Иванович"), QStringLiteral("Петрович"), QStringLiteral("Сергеевич"),
+    QStringLiteral("Андреевич"), QStringLiteral("Николаевич"),
+};
+const QStringList kOrgWords = {
+    QStringLiteral("Ромашка"), QStringLiteral("Вектор"), QStringLiteral("Гранит"), QStringLiteral("Север"),
+    QStringLiteral("Альянс"),  QStringLiteral("Импульс"), QStringLiteral("Меридиан"), QStringLiteral("Сфера"),
+};
+
+QString person(int i)
+{
+    return kSurnames[i % kSurnames.size()] + u' ' + kNames[(i / kSurnames.size()) % kNames.size()] + u' ' +
+           kPatronymics[(i / (kSurnames.size() * kNames.size())) % kPatronymics.size()];
+}
+
+QString org(int i)
+{
+    return QStringLiteral("ООО «%1-%2»").arg(kOrgWords[i % kOrgWords.size()]).arg(i);
+}
+
+// A ten-digit taxpayer number with its check digit.
+QString inn(int i)
+{
+    static const int w[9] = {2, 4, 10, 3, 5, 9, 4, 6, 8};
+    QString d = QStringLiteral("77%1").arg(100000 + i * 37 % 900000, 7, 10, QChar(u'0')).left(9);
+    int sum = 0;
+    for (int k = 0; k < 9; ++k)
+        sum += (d[k].unicode() - u'0') * w[k];
+    return d + QString::number(sum % 11 % 10);
+}
+
+QString phone(int i) { return QStringLiteral("+7 916 %1-%2-%3").arg(100 + i % 900).arg(10 + i % 90).arg(10 + i / 90 % 90); }
+
+// A dictionary of n entries: persons, organisations, taxpayer numbers and
+// telephone numbers in turn.
+void fill(AnonStore& store, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        switch (i % 4) {
+        case 0: {
+            const QString p = person(i / 4);
+            store.get_or_add_person(p, parse_person(p));
+            break;
+        }
+        case 1:
+            store.get_or_add(QStringLiteral("ОРГ"), org(i / 4));
+            break;
+        case 2:
+            store.get_or_add(QStringLiteral("ИНН"), inn(i / 4));
+            break;
+        default:
+            store.get_or_add(QStringLiteral("ТЕЛ"), phone(i / 4));
+        }
+    }
+}
+
+// About `chars` characters of claim-like paragraphs naming persons,
+// organisations and their requisites, some of them in the dictionary.
+QString document(qsizetype chars)
+{
+    std::mt19937 rng(7);
+    QString out;
+    int k = 0;
+    while (out.size() < chars) {
+        const int i = static_cast<int>(rng() % 400);
+        out += QStringLiteral("%1. Между %2 (ИНН %3) и гражданином %4 заключён договор поставки. "
+                              "Поставщик обязался передать товар в срок, указанный в спецификации, а покупатель "
+                              "принять его и оплатить. Телефон для связи %5, адрес: г. Москва, ул. Ленина, д. %6.\n"
+                              "Претензия, направленная покупателю, оставлена без ответа; задолженность составляет "
+                              "%7 рублей. Представитель %8 пояснил, что оплата будет произведена позднее.\n\n")
+                   .arg(++k)
+                   .arg(org(i), inn(i), person(i), phone(i))
+                   .arg(1 + i % 90)
+                   .arg(10000 + i * 13)
+                   .arg(person(i + 1));
+    }
+    return out.left(chars);
+}
+
+std::vector<NerSpan> no_entities(const QString&) { return {}; }
+
+void BM_Analyze(benchmark::State& state)
+{
+    const QString text = document(150000);
+    AnonStore store(1);
+    fill(store, static_cast<int>(state.range(0)));
+    Anonymizer anon(store, {.ner = no_entities});
+    anon.analyze(text, {.save = false});  // the document's own values join the dictionary once
+    for (auto _ : state)
+        benchmark::DoNotOptimize(anon.analyze(text, {.save = false}));
+    state.counters["chars/s"] = benchmark::Counter(static_cast<double>(text.size()) * state.iterations(),
+                                                   benchmark::Counter::kIsRate);
+    state.counters["entries"] = static_cast<double>(store.entities().size());
+}
+BENCHMARK(BM_Analyze)->Arg(0)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The first analysis with a fresh dictionary object: every value's forms
+// are made and compiled for the first time.
+void BM_AnalyzeFreshDictionary(benchmark::State& state)
+{
+    const QString text = document(150000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        AnonStore store(1);
+        fill(store, static_cast<int>(state.range(0)));
+        Anonymizer anon(store, {.ner = no_entities});
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(anon.analyze(text, {.save = false}));
+    }
+    state.counters["chars/s"] = benchmark::Counter(static_cast<double>(text.size()) * state.iterations(),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AnalyzeFreshDictionary)->Arg(0)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Leak control on 100 KB (UTF-8) of anonymised text.
+void BM_FindLeaks(benchmark::State& state)
+{
+    AnonStore store(1);
+    Anonymizer anon(store, {.ner = no_entities});
+    QString text = anon.analyze(document(80000), {.save = false}).text;
+    while (text.toUtf8().size() < 100 * 1024)
+        text += text;
+    qsizetype bytes = 0;
+    qsizetype cut = 0;
+    for (; cut < text.size(); ++cut) {
+        const char16_t c = text.at(cut).unicode();
+        bytes += c < 0x80 ? 1 : c < 0x800 || QChar::isSurrogate(c) ? 2 : 3;
+        if (bytes > 100 * 1024)
+            break;
+    }
+    text.truncate(cut);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(find_leaks(text));
+}
+BENCHMARK(BM_FindLeaks)->Unit(benchmark::kMillisecond);
+
+}  // namespace

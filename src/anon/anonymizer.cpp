@@ -1,0 +1,354 @@
+#include "anon/anonymizer.h"
+
+#include <algorithm>
+
+#include "anon/morph.h"
+#include "anon/names.h"
+#include "util/regex.h"
+#include "util/text.h"
+
+namespace verdolina::anon {
+
+namespace {
+
+const QString kManualSource = QStringLiteral("manual");
+
+// A word character for the "never inside a word" edges of a search.
+const QString kNotAfterWord = QStringLiteral("(?<![\\wА-Яа-яЁё])");
+const QString kNotBeforeWord = QStringLiteral("(?![\\wА-Яа-яЁё])");
+
+Span make_span(const QString& text, qsizetype s, qsizetype e, const QString& category, const QString& source)
+{
+    return Span{s, e, category, text.mid(s, e - s), source};
+}
+
+QString trimmed_lower(const QString& s) { return util::lower(util::strip(s)); }
+
+// The placeholder's mark of a reading's grammatical case; none for the
+// nominative and for any case the table lacks.
+QString case_mark(const QString& grammatical_case)
+{
+    const auto& marks = CASE_TO_RU();
+    const auto it = marks.find(grammatical_case);
+    return it == marks.end() ? QString() : it->second.value_or(QString());
+}
+
+}  // namespace
+
+// --- records ---------------------------------------------------------------
+
+util::Json Replacement::to_dict() const
+{
+    util::Json j = util::Json::object();
+    j["start"] = start;
+    j["end"] = end;
+    j["out_start"] = out_start;
+    j["out_end"] = out_end;
+    j["original"] = util::u8(original);
+    j["placeholder"] = util::u8(placeholder);
+    j["key"] = util::u8(key);
+    j["category"] = util::u8(category);
+    j["source"] = util::u8(source);
+    return j;
+}
+
+util::Json AnonResult::preview() const
+{
+    util::Json out = util::Json::array();
+    for (const Replacement& r : replacements)
+        out.push_back(r.to_dict());
+    return out;
+}
+
+// --- set-up ----------------------------------------------------------------
+
+std::vector<NerSpan> default_ner(const QString& text) { return extract(text); }
+
+Anonymizer::Anonymizer(AnonStore& store, Options options)
+    : store_(&store), hide_case_numbers_(options.hide_case_numbers), ner_(std::move(options.ner))
+{
+    for (const QString& word : options.stoplist)
+        if (!util::strip(word).isEmpty())
+            stoplist_.push_back(word);
+    for (const QString& value : options.allowlist)
+        if (!util::strip(value).isEmpty())
+            allow_.insert(trimmed_lower(value));
+    if (!ner_)
+        ner_ = default_ner;
+}
+
+// --- analysis --------------------------------------------------------------
+
+AnonResult Anonymizer::analyze(const QString& text, const Call& call)
+{
+    std::set<QString> reveal_set;
+    for (const QString& r : call.reveal)
+        if (!r.isEmpty())
+            reveal_set.insert(trimmed_lower(r));
+
+    std::vector<Span> spans;
+    std::vector<Span> locs;
+    const auto append = [&spans](std::vector<Span> more) {
+        spans.insert(spans.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    };
+
+    // Fragments hidden by hand. A range is kept inside the text; a reversed
+    // or empty one hides nothing.
+    const qsizetype n = text.size();
+    for (const Hide& h : call.hide) {
+        if (const auto* range = std::get_if<std::pair<qsizetype, qsizetype>>(&h)) {
+            const qsizetype s = std::clamp<qsizetype>(range->first, 0, n);
+            const qsizetype e = std::clamp<qsizetype>(range->second, 0, n);
+            if (s < e)
+                spans.push_back(make_span(text, s, e, MANUAL, kManualSource));
+        } else {
+            append(find_all(text, std::get<QString>(h), MANUAL, kManualSource));
+        }
+    }
+    for (const QString& word : stoplist_)
+        append(find_all(text, word, MANUAL, kManualSource));
+
+    append(find_regex_spans(text, hide_case_numbers_));
+
+    const QString ner_source = QStringLiteral("ner");
+    for (const NerSpan& ent : ner_(text)) {
+        const qsizetype es = std::clamp<qsizetype>(ent.start, 0, n);
+        const qsizetype ee = std::clamp<qsizetype>(ent.end, es, n);
+        if (ent.type == QStringLiteral("PER")) {
+            for (const auto& [s, e] : refine_person_span(text, es, ee))
+                spans.push_back(make_span(text, s, e, PERSON, ner_source));
+            continue;
+        }
+        const bool is_org = ent.type == QStringLiteral("ORG");
+        const bool is_loc = ent.type == QStringLiteral("LOC");
+        if (!is_org && !is_loc)
+            continue;
+        const auto parts = line_parts(text, es, ee);
+        for (const auto& [s, e] : parts) {
+            const QString val = text.mid(s, e - s);
+            if (is_generic(val))
+                continue;
+            if (is_loc) {
+                locs.push_back(make_span(text, s, e, ADDRESS, ner_source));
+                continue;
+            }
+            // A heading line above a company name is no part of the name.
+            if (parts.size() > 1 && common_words(val))
+                continue;
+            if (is_public_body(val) || is_heading(val))
+                continue;
+            spans.push_back(make_span(text, s, e, ORG, ner_source));
+        }
+    }
+
+    const QString rule_source = QStringLiteral("rule");
+    for (const auto& [s, e] : find_person_spans(text))
+        spans.push_back(make_span(text, s, e, PERSON, rule_source));
+
+    std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(spans), locs);
+    Assignment assigned = register_spans(chosen);
+
+    // Values hidden once stay hidden wherever they occur again.
+    std::vector<Span> known = known_spans(text);
+    if (!known.empty()) {
+        std::vector<Span> merged = chosen;
+        merged.insert(merged.end(), known.begin(), known.end());
+        chosen = resolve_overlaps(merged);
+        assigned = register_spans(chosen);
+    }
+
+    std::vector<Placed> final;
+    for (const Span& sp : chosen) {
+        const auto& [key, placeholder] = assigned.at({sp.start, sp.end});
+        const QString v = trimmed_lower(sp.value);
+        if (allow_.contains(v) || reveal_set.contains(v) || reveal_set.contains(util::lower(key)))
+            continue;
+        final.push_back(Placed{sp, key, placeholder});
+    }
+
+    if (call.save)
+        store_->save();
+    return render(text, std::move(final));
+}
+
+// --- tolerant search -------------------------------------------------------
+
+QString flex_pattern(const QString& form, bool single_line)
+{
+    static const util::Regex word_gap(QStringLiteral("[\\s.]+"));
+    QStringList pieces;
+    for (const QString& piece : word_gap.split(form))
+        if (!piece.isEmpty())
+            pieces.push_back(util::regex_escape(piece));
+    const QString gap = single_line ? QStringLiteral("[ \\t\\x{a0}]*") : QStringLiteral("\\s*");
+    QString body = pieces.join(QStringLiteral("\\.?") + gap);
+    if (form.endsWith(u'.'))
+        body += QStringLiteral("\\.");
+    return body;
+}
+
+std::vector<Span> Anonymizer::find_all(const QString& text, const QString& needle, const QString& category,
+                                       const QString& source, bool single_line)
+{
+    const QString body = flex_pattern(util::strip(needle), single_line);
+    // A blank needle would match the empty text between any two words.
+    if (body.isEmpty())
+        return {};
+    const util::Regex re(kNotAfterWord + body + kNotBeforeWord, util::Regex::CaseInsensitive);
+    std::vector<Span> out;
+    for (const util::RegexMatch& m : re.find_all(text))
+        out.push_back(Span{m.start(), m.end(), category, m.group(0), source});
+    return out;
+}
+
+// --- address extension -----------------------------------------------------
+
+std::vector<Span> Anonymizer::extend_addresses(const QString& text, const std::vector<Span>& chosen,
+                                               const std::vector<Span>& locs)
+{
+    static const util::Regex city_word(QStringLiteral("(?:г\\.|город)\\s*$"));
+    const auto gap_ok = [&text](qsizetype from, qsizetype to) {
+        if (to - from > 3)
+            return false;
+        for (qsizetype i = from; i < to; ++i) {
+            const QChar c = text.at(i);
+            if (c != u' ' && c != u'\t' && c != QChar(0x00A0) && c != u',')
+                return false;
+        }
+        return true;
+    };
+    std::vector<Span> out;
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        const Span& sp = chosen[i];
+        if (sp.category != ADDRESS) {
+            out.push_back(sp);
+            continue;
+        }
+        qsizetype start = sp.start;
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (const Span& loc : locs) {
+                if (loc.end > start || !gap_ok(loc.end, start))
+                    continue;
+                const qsizetype from = std::max<qsizetype>(0, loc.start - 7);
+                const auto m = city_word.search(text.mid(from, loc.start - from));
+                const qsizetype next = loc.start - (m ? m->end() - m->start() : 0);
+                if (next != start) {
+                    start = next;
+                    changed = true;
+                }
+            }
+        }
+        bool blocked = false;
+        for (std::size_t j = 0; j < chosen.size() && start != sp.start; ++j)
+            if (j != i && chosen[j].start < sp.start && chosen[j].end > start)
+                blocked = true;
+        if (start == sp.start || blocked)
+            out.push_back(sp);
+        else
+            out.push_back(make_span(text, start, sp.end, ADDRESS, sp.source));
+    }
+    return out;
+}
+
+// --- line parts, common words, headings ----------------------------------
+
+std::vector<std::pair<qsizetype, qsizetype>> line_parts(const QString& text, qsizetype start, qsizetype end)
+{
+    static const QString lead_skip = QStringLiteral("*_#:;,.-—");
+    static const QString tail_trim = QStringLiteral(" \t\r\u00a0*_#:;,—-");
+    std::vector<std::pair<qsizetype, qsizetype>> out;
+    end = std::min(end, text.size());
+    qsizetype pos = start;
+    while (pos <= end) {
+        qsizetype seg_end = text.indexOf(u'\n', pos);
+        if (seg_end < 0 || seg_end > end)
+            seg_end = end;
+        qsizetype b = pos;
+        while (b < seg_end && (util::is_space(text.at(b).unicode()) || lead_skip.contains(text.at(b))))
+            ++b;
+        if (b < seg_end) {
+            qsizetype e = seg_end;
+            while (e > b && tail_trim.contains(text.at(e - 1)))
+                --e;
+            out.emplace_back(b, e);
+        }
+        pos = seg_end + 1;
+    }
+    return out;
+}
+
+bool common_words(const QString& value)
+{
+    static const util::Regex latin_or_digit(QStringLiteral("[A-Za-z0-9]"));
+    static const util::Regex word(QStringLiteral("[А-ЯЁа-яё]{2,}"));
+    if (QUOTED_NAME_RE().contains(value) || latin_or_digit.contains(value))
+        return false;
+    const auto words = word.find_all(value);
+    if (words.empty())
+        return false;
+    return std::all_of(words.begin(), words.end(), [](const util::RegexMatch& m) {
+        const QString w = m.group(0);
+        return known(w) && name_roles(w).empty();
+    });
+}
+
+bool is_heading(const QString& value)
+{
+    bool cased = false;
+    for (const QChar c : value) {
+        if (c.isLower())
+            return false;
+        if (c.isUpper() || c.isTitleCase())
+            cased = true;
+    }
+    return cased && common_words(value);
+}
+
+// --- registration and rendering --------------------------------------------
+
+Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
+{
+    Assignment out;
+    for (const Span& sp : spans) {
+        if (sp.category == PERSON) {
+            const std::vector<PersonName> readings = parse_person(sp.value);
+            if (readings.empty()) {
+                // A "name" that reads as no name is hidden all the same.
+                const EntityPtr ent = store_->get_or_add(MANUAL, sp.value);
+                out[{sp.start, sp.end}] = {ent->key, ent->placeholder()};
+            } else {
+                const auto [ent, reading] = store_->get_or_add_person(sp.value, readings);
+                out[{sp.start, sp.end}] = {ent->key, ent->placeholder(case_mark(reading.case_))};
+            }
+            continue;
+        }
+        const EntityPtr ent = store_->get_or_add(sp.category, sp.value);
+        out[{sp.start, sp.end}] = {ent->key, ent->placeholder()};
+    }
+    return out;
+}
+
+AnonResult Anonymizer::render(const QString& text, std::vector<Placed> final)
+{
+    std::stable_sort(final.begin(), final.end(),
+                     [](const Placed& a, const Placed& b) { return a.span.start < b.span.start; });
+    AnonResult result{QString(), text, {}};
+    QString out;
+    out.reserve(text.size());
+    qsizetype read = 0;
+    for (const Placed& p : final) {
+        out += QStringView(text).mid(read, p.span.start - read);
+        const qsizetype at = out.size();
+        out += p.placeholder;
+        result.replacements.push_back(Replacement{p.span.start, p.span.end, at, at + p.placeholder.size(),
+                                                  text.mid(p.span.start, p.span.end - p.span.start), p.placeholder,
+                                                  p.key, p.span.category, p.span.source.section(u':', 0, 0)});
+        read = p.span.end;
+    }
+    out += QStringView(text).mid(read);
+    result.text = std::move(out);
+    return result;
+}
+
+}  // namespace verdolina::anon

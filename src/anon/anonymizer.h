@@ -1,0 +1,146 @@
+#pragma once
+// The anonymizer: a text in, the same text with every piece of personal data
+// or requisites replaced by the placeholder of its entry in the case
+// dictionary out, with where each replacement stands in both texts.
+//
+//   AnonStore store(case_id, &db, &cipher);
+//   Anonymizer anon(store, {.hide_case_numbers = s.hide_case_numbers,
+//                           .stoplist = s.stoplist, .allowlist = s.allowlist});
+//   AnonResult r = anon.analyze(text, {.hide = {Hide(u"секрет"_s), Hide(10, 20)}});
+//   QString back = anon.restore(reply);
+//
+// Candidates come from the fragments hidden by hand, the stop-list, the
+// regular-expression detectors, the recogniser, the rule-based person finder
+// and the values the dictionary already holds; overlaps are resolved by a
+// fixed ranking. The anonymizer holds no lock: the dictionary does.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "anon/anon_store.h"
+#include "anon/detectors.h"
+#include "anon/spans.h"
+#include "anon/ner.h"
+#include "util/json.h"
+
+namespace verdolina::anon {
+
+struct Replacement {
+    qsizetype start = 0;      // the fragment in the analysed text
+    qsizetype end = 0;
+    qsizetype out_start = 0;  // the placeholder in the anonymised text
+    qsizetype out_end = 0;
+    QString original;
+    QString placeholder;
+    QString key;
+    QString category;  // the span's category (ФИО also when filed as ДАННЫЕ)
+    QString source;    // "regex", "manual", "ner", "rule" or "known"
+
+    // The nine fields under their names, in field order.
+    util::Json to_dict() const;
+    bool operator==(const Replacement&) const = default;
+};
+
+struct AnonResult {
+    QString text;
+    QString original;
+    std::vector<Replacement> replacements;
+
+    // to_dict() of every replacement, in order.
+    util::Json preview() const;
+    bool operator==(const AnonResult&) const = default;
+};
+
+// The recogniser: the whole text in, its entities (offsets into that text,
+// types PER, ORG and LOC acted on) out.
+using NerFunc = std::function<std::vector<NerSpan>(const QString&)>;
+
+// One extra fragment to hide: a text sought in the whole text, or a range.
+using Hide = std::variant<QString, std::pair<qsizetype, qsizetype>>;
+
+// (start, end) of a chosen span -> (key, placeholder).
+using Assignment = std::map<std::pair<qsizetype, qsizetype>, std::pair<QString, QString>>;
+
+struct Placed {
+    Span span;
+    QString key;
+    QString placeholder;
+};
+
+// The settings of an anonymizer, fixed when it is built.
+struct AnonymizerOptions {
+    bool hide_case_numbers = false;
+    QStringList stoplist{};   // always hidden
+    QStringList allowlist{};  // never hidden
+    NerFunc ner{};            // empty: the offline recogniser, loaded on first use
+};
+
+// What one analysis is asked besides the text.
+struct AnalyzeCall {
+    std::vector<Hide> hide{};
+    QStringList reveal{};  // values or keys left in clear in this call
+    bool save = true;      // write the dictionary before rendering
+};
+
+class Anonymizer {
+public:
+    using Options = AnonymizerOptions;
+    using Call = AnalyzeCall;
+
+    explicit Anonymizer(AnonStore& store, Options options = {});
+
+    AnonResult analyze(const QString& text, const Call& call = {});
+    // Placeholders of the dictionary's keys back to real values.
+    QString restore(const QString& text) const { return store_->restore(text); }
+
+    AnonStore& store() const { return *store_; }
+    bool hide_case_numbers() const { return hide_case_numbers_; }
+    const QStringList& stoplist() const { return stoplist_; }
+    const std::set<QString>& allow() const { return allow_; }
+    const NerFunc& ner() const { return ner_; }
+
+    // Every match of `needle`, tolerant of letter case, blanks and dots,
+    // never beginning or ending inside a word.
+    static std::vector<Span> find_all(const QString& text, const QString& needle, const QString& category,
+                                      const QString& source, bool single_line = false);
+    // Each chosen address widened over a recognised place (and "г."/"город"
+    // before it) standing right before it.
+    static std::vector<Span> extend_addresses(const QString& text, const std::vector<Span>& chosen,
+                                              const std::vector<Span>& locs);
+    // Every place where a value the dictionary holds occurs in the text.
+    std::vector<Span> known_spans(const QString& text) const;
+    // Files every span in the dictionary and fixes its placeholder.
+    Assignment register_spans(const std::vector<Span>& spans);
+    // The text with each span replaced by its placeholder.
+    static AnonResult render(const QString& text, std::vector<Placed> final);
+
+private:
+    AnonStore* store_;
+    bool hide_case_numbers_;
+    QStringList stoplist_;
+    std::set<QString> allow_;
+    NerFunc ner_;
+};
+
+// The offline recogniser with its default chunk size.
+std::vector<NerSpan> default_ner(const QString& text);
+
+// --- text functions of the analysis ---
+
+// The body of a pattern matching `form` with any blanks (and one optional dot)
+// between its words; a final dot stays required.
+QString flex_pattern(const QString& form, bool single_line = false);
+// The range cut at line feeds into parts trimmed of blanks and punctuation.
+std::vector<std::pair<qsizetype, qsizetype>> line_parts(const QString& text, qsizetype start, qsizetype end);
+// Only common dictionary words: no quoted name, Latin letter or digit, and
+// every Cyrillic word of two letters or more known and no name part.
+bool common_words(const QString& value);
+// A heading in capitals made of common words (ДОГОВОР ЗАЙМА).
+bool is_heading(const QString& value);
+
+}  // namespace verdolina::anon

@@ -1,0 +1,422 @@
+// The anonymizer over a real encrypted dictionary: case texts anonymised and
+// restored, placeholders stable across documents and grammatical cases,
+// cases kept apart, the choice among finders, and two documents of one case
+// anonymised at once.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+#include <tuple>
+
+#include "anon/anonymizer.h"
+#include "anon/leaks.h"
+#include "anon/names.h"
+#include "anon_fixture.h"
+
+using namespace verdolina;
+using namespace verdolina::anon;
+using verdolina::testing::CaseDb;
+using verdolina::testing::q;
+
+namespace {
+
+// A recogniser that finds nothing: the regular-expression detectors, the
+// rule-based person finder and the dictionary do the work.
+std::vector<NerSpan> no_entities(const QString&) { return {}; }
+
+// A recogniser that reports the given fragments wherever they occur.
+NerFunc scripted(std::vector<std::pair<QString, QString>> found)
+{
+    return [found](const QString& text) {
+        std::vector<NerSpan> out;
+        for (const auto& [fragment, type] : found)
+            for (qsizetype at = text.indexOf(fragment); at >= 0; at = text.indexOf(fragment, at + 1))
+                out.push_back(NerSpan{at, at + fragment.size(), type, fragment});
+        return out;
+    };
+}
+
+Anonymizer::Options plain() { return {.ner = no_entities}; }
+
+QStringList placeholders(const AnonResult& r)
+{
+    QStringList out;
+    for (const Replacement& rep : r.replacements)
+        out << rep.placeholder;
+    return out;
+}
+
+// Every replacement sits where it says, in both texts.
+void expect_consistent(const AnonResult& r)
+{
+    for (const Replacement& rep : r.replacements) {
+        EXPECT_EQ(r.text.mid(rep.out_start, rep.out_end - rep.out_start), rep.placeholder);
+        EXPECT_EQ(r.original.mid(rep.start, rep.end - rep.start), rep.original);
+    }
+}
+
+const char* kClaim =
+    "В Арбитражный суд города Москвы\n"
+    "Истец: ООО «Ромашка», ИНН 7707083893, ОГРН 1027700132195\n"
+    "адрес: 115035, г. Москва, ул. Садовническая, д. 82, стр. 2\n"
+    "Ответчик: Иванов Иван Петрович, паспорт 45 06 № 123456, тел. +7 916 123-45-67,\n"
+    "e-mail: ivanov.ip@mail.ru\n"
+    "\n"
+    "ИСКОВОЕ ЗАЯВЛЕНИЕ\n"
+    "о взыскании задолженности по договору займа\n"
+    "\n"
+    "Между ООО «Ромашка» и Ивановым Иваном Петровичем заключён договор займа. "
+    "Сумма займа перечислена на счёт Иванова Ивана Петровича. "
+    "Иванов Иван Петрович долг не вернул.\n";
+
+const char* kLetter =
+    "Претензия\n"
+    "Уважаемый Иванов Иван Петрович!\n"
+    "ООО «Ромашка» напоминает Иванову Ивану Петровичу о долге. "
+    "Оплатите по реквизитам: р/с 40702810938000060473, БИК 044525225.\n"
+    "Контакт: +7 495 765-43-21.\n";
+
+}  // namespace
+
+TEST(AnonymizerRoundTrip, ClaimAnonymisedAndRestoredExactly)
+{
+    CaseDb c;
+    AnonStore store(31, c.db.get(), &c.cipher);
+    Anonymizer anon(store, plain());
+    const QString text = q(kClaim);
+    const AnonResult r = anon.analyze(text);
+    expect_consistent(r);
+    EXPECT_EQ(r.original, text);
+
+    for (const char* value : {"7707083893", "1027700132195", "Садовническая", "123456", "916 123-45-67",
+                              "ivanov.ip@mail.ru", "Иванов", "Ромашка"})
+        EXPECT_EQ(r.text.indexOf(q(value)), -1) << value << "\n" << r.text.toStdString();
+    EXPECT_TRUE(find_leaks(r.text).empty()) << r.text.toStdString();
+    EXPECT_NO_THROW(ensure_no_leaks(r.text));
+    EXPECT_EQ(anon.restore(r.text), text);
+
+    // One person in four grammatical cases: one key, the case in the mark.
+    const QStringList marks = placeholders(r);
+    EXPECT_TRUE(marks.contains(q("[ФИО_1]")));
+    EXPECT_TRUE(marks.contains(q("[ФИО_1|тв]")));
+    EXPECT_TRUE(marks.contains(q("[ФИО_1|рд]")));
+    EXPECT_EQ(marks.count(q("[ОРГ_1]")), 2);
+    EXPECT_FALSE(marks.contains(q("[ФИО_2]")));
+
+    // The values are stored, and a restart restores them.
+    AnonStore reopened(31, c.db.get(), &c.cipher);
+    EXPECT_EQ(reopened.restore(r.text), text);
+}
+
+TEST(AnonymizerRoundTrip, SecondDocumentOfTheCaseReusesThePlaceholders)
+{
+    CaseDb c;
+    QString first_text;
+    {
+        AnonStore store(32, c.db.get(), &c.cipher);
+        first_text = Anonymizer(store, plain()).analyze(q(kClaim)).text;
+    }
+    AnonStore store(32, c.db.get(), &c.cipher);
+    Anonymizer anon(store, plain());
+    const AnonResult r = anon.analyze(q(kLetter));
+    const QStringList marks = placeholders(r);
+    EXPECT_TRUE(marks.contains(q("[ОРГ_1]"))) << r.text.toStdString();
+    EXPECT_TRUE(marks.contains(q("[ФИО_1|дт]"))) << r.text.toStdString();
+    EXPECT_TRUE(marks.contains(q("[ТЕЛ_2]"))) << r.text.toStdString();
+    EXPECT_EQ(r.text.indexOf(q("40702810938000060473")), -1);
+    EXPECT_EQ(anon.restore(r.text), q(kLetter));
+    EXPECT_EQ(anon.restore(first_text), q(kClaim));
+}
+
+TEST(AnonymizerRoundTrip, CasesNeverShareEntries)
+{
+    CaseDb c;
+    AnonStore one(41, c.db.get(), &c.cipher);
+    AnonStore two(42, c.db.get(), &c.cipher);
+    const AnonResult a = Anonymizer(one, plain()).analyze(q("ИНН 7707083893, тел. +7 916 123-45-67"));
+    const AnonResult b = Anonymizer(two, plain()).analyze(q("тел. 8 (495) 765-43-21"));
+    EXPECT_EQ(a.text, q("ИНН [ИНН_1], тел. [ТЕЛ_1]"));
+    EXPECT_EQ(b.text, q("тел. [ТЕЛ_1]"));
+    EXPECT_EQ(one.restore(b.text), q("тел. +7 916 123-45-67"));
+    EXPECT_EQ(two.restore(b.text), q("тел. 8 (495) 765-43-21"));
+    EXPECT_EQ(two.restore(q("[ИНН_1]")), q("[ИНН_1]"));
+    EXPECT_EQ(c.rows(41), 2);
+    EXPECT_EQ(c.rows(42), 1);
+}
+
+TEST(AnonymizerConcurrency, TwoDocumentsOfOneCaseAtOnce)
+{
+    CaseDb c;
+    const QString docs[2] = {q(kClaim), q(kLetter)};
+    for (int round = 0; round < 4; ++round) {
+        const std::int64_t case_id = 50 + round;
+        AnonResult results[2];
+        std::thread workers[2];
+        for (int i = 0; i < 2; ++i)
+            workers[i] = std::thread([&, i] {
+                AnonStore store(case_id, c.db.get(), &c.cipher);
+                results[i] = Anonymizer(store, plain()).analyze(docs[i]);
+            });
+        for (auto& w : workers)
+            w.join();
+        // One dictionary: every value under one key, every placeholder of
+        // either document restored from it.
+        AnonStore merged(case_id, c.db.get(), &c.cipher);
+        std::set<std::pair<QString, QString>> values;
+        for (const EntityPtr& e : merged.entities())
+            EXPECT_TRUE(values.insert({e->category, e->norm}).second) << e->key.toStdString();
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(merged.restore(results[i].text), docs[i]) << results[i].text.toStdString();
+    }
+}
+
+TEST(AnonymizerChoice, ManualFragmentsStopListRevealAndAllowList)
+{
+    AnonStore store(1);
+    const QString text = q("Звонить Т.Е.Л. по номеру +7 916 123-45-67, ИНН 7707083893; телефон тот же.");
+    const qsizetype phone = text.indexOf(q("+7"));
+    Anonymizer anon(store, {.stoplist = {q(""), q("  "), q("т. е. л. ")}, .allowlist = {q("  "), q(" 7707083893 ")},
+                            .ner = no_entities});
+    EXPECT_EQ(anon.stoplist(), QStringList{q("т. е. л. ")});
+    EXPECT_EQ(anon.allow(), std::set<QString>{q("7707083893")});
+
+    const AnonResult r = anon.analyze(text, {.hide = {Hide(std::pair<qsizetype, qsizetype>{phone, phone + 16})}});
+    // The hand-made range beats the phone detector; the stop-list word is
+    // found in other letter case and spacing, but not inside "телефон";
+    // the allow-listed number stays in clear yet has its entry.
+    EXPECT_EQ(r.text, q("Звонить [ДАННЫЕ_1] по номеру [ДАННЫЕ_2], ИНН 7707083893; телефон тот же."));
+    EXPECT_EQ(r.replacements[1].category, q("ДАННЫЕ"));
+    EXPECT_EQ(r.replacements[1].source, q("manual"));
+    EXPECT_TRUE(store.find(q("ИНН"), q("7707083893")));
+
+    // Revealing a key or a value leaves it in clear for this call only.
+    const QString inn = q("ИНН 500100732259 и ИНН 7736050003");
+    const AnonResult first = anon.analyze(inn);
+    EXPECT_EQ(first.text, q("ИНН [ИНН_2] и ИНН [ИНН_3]"));
+    EXPECT_EQ(anon.analyze(inn, {.reveal = {q("инн_2")}}).text, q("ИНН 500100732259 и ИНН [ИНН_3]"));
+    EXPECT_EQ(anon.analyze(inn, {.reveal = {q(" 7736050003 ")}}).text, q("ИНН [ИНН_2] и ИНН 7736050003"));
+    EXPECT_EQ(anon.analyze(inn).text, first.text);
+}
+
+TEST(AnonymizerChoice, RangesOutsideTheTextAreClampedOrDropped)
+{
+    const QString text = q("секретный текст");
+    const auto hidden = [&](std::vector<Hide> hide) {
+        AnonStore store(1);
+        return Anonymizer(store, plain()).analyze(text, {.hide = std::move(hide)}).text;
+    };
+    using Range = std::pair<qsizetype, qsizetype>;
+    EXPECT_EQ(hidden({Range{-5, 9}}), q("[ДАННЫЕ_1] текст"));
+    EXPECT_EQ(hidden({Range{10, 500}}), q("секретный [ДАННЫЕ_1]"));
+    EXPECT_EQ(hidden({Range{9, 3}, Range{40, 50}, Range{4, 4}}), text);
+    EXPECT_EQ(hidden({q("   ")}), text);
+}
+
+TEST(AnonymizerChoice, RecognisedOrganisationsAndPlaces)
+{
+    AnonStore store(1);
+    const QString text = q("ДОГОВОР ЗАЙМА\nООО «Вектор» (Арендатор), находящееся по адресу: Тверь, "
+                           "ул. Мира, д. 2. Тверь — старый город. Арбитражный суд рассмотрит спор.");
+    Anonymizer anon(store, {.ner = scripted({{q("ДОГОВОР ЗАЙМА\nООО «Вектор»"), q("ORG")},
+                                             {q("Арендатор"), q("ORG")},
+                                             {q("Тверь"), q("LOC")},
+                                             {q("Арбитражный суд"), q("ORG")},
+                                             {q("город"), q("MISC")}})});
+    const AnonResult r = anon.analyze(text, {.save = false});
+    // The heading line falls away, the role word and the court stay, the
+    // place before the address joins it, the place alone stays visible.
+    EXPECT_EQ(r.text, q("ДОГОВОР ЗАЙМА\n[ОРГ_1] (Арендатор), находящееся по адресу: [АДРЕС_1]. "
+                        "Тверь — старый город. Арбитражный суд рассмотрит спор."));
+    const auto address = std::find_if(r.replacements.begin(), r.replacements.end(),
+                                      [](const Replacement& rep) { return rep.key == q("АДРЕС_1"); });
+    ASSERT_NE(address, r.replacements.end());
+    EXPECT_EQ(address->original, q("Тверь, ул. Мира, д. 2"));
+}
+
+TEST(AnonymizerChoice, SaveFalseKeepsAdditionsInMemoryUntilASave)
+{
+    CaseDb c;
+    AnonStore store(61, c.db.get(), &c.cipher);
+    Anonymizer anon(store, plain());
+    anon.analyze(q("тел. +7 916 123-45-67"), {.save = false});
+    anon.analyze(q("тел. 8 916 123-45-67"), {.save = false});
+    AnonStore before(61, c.db.get(), &c.cipher);
+    EXPECT_EQ(before.entity(q("ТЕЛ_1"))->variants.size(), 1u);  // only the reserved first form
+    anon.analyze(q("ИНН 7707083893"));
+    AnonStore after(61, c.db.get(), &c.cipher);
+    EXPECT_EQ(after.entity(q("ТЕЛ_1"))->variants.size(), 2u);
+    EXPECT_TRUE(after.entity(q("ИНН_1")));
+}
+
+TEST(AnonymizerRender, PositionsInBothTexts)
+{
+    const QString text = q("АБВГДЕ");
+    const auto span = [&](qsizetype s, qsizetype e, const char* source) {
+        return Span{s, e, q("ДАННЫЕ"), text.mid(s, e - s), q(source)};
+    };
+    EXPECT_EQ(Anonymizer::render(text, {}), (AnonResult{text, text, {}}));
+    const AnonResult r = Anonymizer::render(text, {Placed{span(4, 6, "regex:3"), q("ДАННЫЕ_3"), q("[ДАННЫЕ_3]")},
+                                                   Placed{span(0, 2, "manual"), q("ДАННЫЕ_1"), q("[ДАННЫЕ_1]")},
+                                                   Placed{span(2, 4, "regex:org"), q("ДАННЫЕ_2"), q("[ДАННЫЕ_2]")}});
+    EXPECT_EQ(r.text, q("[ДАННЫЕ_1][ДАННЫЕ_2][ДАННЫЕ_3]"));
+    ASSERT_EQ(r.replacements.size(), 3u);
+    EXPECT_EQ(r.replacements[0], (Replacement{0, 2, 0, 10, q("АБ"), q("[ДАННЫЕ_1]"), q("ДАННЫЕ_1"), q("ДАННЫЕ"),
+                                              q("manual")}));
+    EXPECT_EQ(r.replacements[1].source, q("regex"));
+    EXPECT_EQ(r.replacements[2].out_start, 20);
+    EXPECT_EQ(r.replacements[2].out_end, 30);
+    expect_consistent(r);
+
+    const util::Json preview = r.preview();
+    ASSERT_EQ(preview.size(), 3u);
+    std::vector<std::string> keys;
+    for (auto it = preview[0].begin(); it != preview[0].end(); ++it)
+        keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"start", "end", "out_start", "out_end", "original", "placeholder", "key",
+                                              "category", "source"}));
+    EXPECT_TRUE(preview[0]["start"].is_number_integer());
+    EXPECT_EQ(AnonResult{}.preview(), util::Json::array());
+}
+
+TEST(AnonymizerText, TolerantSearchAndLineParts)
+{
+    const QString text = q("иванов, ИВАНОВ; Ивановский АИванов Иванов_ Иван\nИванов И. И.Иванов ООО ");
+    const auto starts = [&](const char* needle, bool single_line) {
+        std::vector<qsizetype> out;
+        for (const Span& s : Anonymizer::find_all(text, q(needle), q("ФИО"), q("manual"), single_line))
+            out.push_back(s.start);
+        return out;
+    };
+    EXPECT_EQ(starts("  Иванов ", false), (std::vector<qsizetype>{0, 8, 48, 60}));
+    EXPECT_EQ(starts("Иван Иванов", false), (std::vector<qsizetype>{43}));
+    EXPECT_TRUE(starts("Иван Иванов", true).empty());
+    EXPECT_EQ(starts("И.И. Иванов", false), (std::vector<qsizetype>{55}));
+    EXPECT_TRUE(starts("ООО.", false).empty());
+    EXPECT_TRUE(starts(" ", false).empty());
+
+    const QString parts_text = q("ООО «Ромашка»,\r\n  г. Москва.\n ,;— \n");
+    const auto parts = line_parts(parts_text, 0, parts_text.size());
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts_text.mid(parts[0].first, parts[0].second - parts[0].first), q("ООО «Ромашка»"));
+    EXPECT_EQ(parts_text.mid(parts[1].first, parts[1].second - parts[1].first), q("г. Москва."));
+    EXPECT_TRUE(line_parts(q(" - ; "), 0, 5).empty());
+
+    EXPECT_TRUE(common_words(q("Договор займа")));
+    EXPECT_TRUE(common_words(q("ДОГОВОР ЗАЙМА")));
+    EXPECT_FALSE(common_words(q("Договор «Заём»")));
+    EXPECT_FALSE(common_words(q("ДОГОВОР 5")));
+    EXPECT_FALSE(common_words(q("—")));
+    EXPECT_FALSE(common_words(q("Иванов")));
+    EXPECT_TRUE(is_heading(q("ДОГОВОР ЗАЙМА")));
+    EXPECT_FALSE(is_heading(q("Договор займа")));
+}
+
+TEST(AnonymizerText, AddressExtensionOverAPlaceBeforeIt)
+{
+    const QString text = q("г. Москва, ул. Ленина, д. 1;  Тверь,   ул. Мира, д. 2");
+    const auto span = [&](const char* piece, const char* category, const char* source) {
+        const qsizetype s = text.indexOf(q(piece));
+        return Span{s, s + q(piece).size(), q(category), q(piece), q(source)};
+    };
+    const std::vector<Span> locs = {span("Москва", "АДРЕС", "ner"), span("Тверь", "АДРЕС", "ner")};
+    const std::vector<Span> chosen = {span("ул. Ленина, д. 1", "АДРЕС", "regex:addr"),
+                                      span("ул. Мира, д. 2", "АДРЕС", "regex:addr")};
+    const auto out = Anonymizer::extend_addresses(text, chosen, locs);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].value, q("г. Москва, ул. Ленина, д. 1"));
+    EXPECT_EQ(out[0].start, 0);
+    EXPECT_EQ(out[0].source, q("regex:addr"));
+    EXPECT_EQ(out[1].value, q("ул. Мира, д. 2"));  // a gap of four characters
+
+    // A place under another chosen span blocks the extension.
+    const std::vector<Span> blocked = {span("Москва", "ДАННЫЕ", "manual"), chosen[0]};
+    EXPECT_EQ(Anonymizer::extend_addresses(text, blocked, locs)[1].value, q("ул. Ленина, д. 1"));
+}
+
+TEST(AnonymizerKnownValues, SameSpansAsAPlainScanOfEveryForm)
+{
+    AnonStore store(1);
+    store.get_or_add(q("ОРГ"), q("ООО «Ромашка»"));
+    store.get_or_add(q("ОРГ"), q("АО «Ли»"));  // a quoted name too short to seek alone
+    store.get_or_add(q("ТЕЛ"), q("+7 916 123-45-67"));
+    store.get_or_add(q("ИНН"), q("7707083893"));
+    store.get_or_add(q("ДАННЫЕ"), q("И.О. зам. ген. дир."));
+    store.get_or_add(q("ДАННЫЕ"), q("ab"));  // two characters: not sought
+    store.get_or_add(q("ДАННЫЕ"), q("строка\nдве"));
+    for (const char* name : {"Иванов Иван Петрович", "Петрова А.С."}) {
+        const auto r = parse_person(q(name));
+        ASSERT_FALSE(r.empty());
+        store.get_or_add_person(q(name), r);
+    }
+    Anonymizer anon(store, plain());
+
+    // The reference: each form sought on its own over the whole text.
+    const auto reference = [&](const QString& text) {
+        std::vector<Span> out;
+        for (const EntityPtr& e : store.entities()) {
+            std::set<QString> forms;
+            for (const QString& v : e->variants)
+                if (!v.contains(u'\n'))
+                    forms.insert(v);
+            if (e->person)
+                for (const QString& f : all_forms(*e->person))
+                    forms.insert(f);
+            if (e->category == q("ОРГ"))
+                if (const auto m = QUOTED_NAME_RE().search(e->canonical); m && m->group(1).size() >= 3)
+                    forms.insert(m->group(0));
+            for (const QString& f : forms) {
+                if (f.trimmed().size() < 3)
+                    continue;
+                for (const Span& s : Anonymizer::find_all(text, f, e->category, q("known"), true)) {
+                    if (!e->person) {
+                        out.push_back(s);
+                        continue;
+                    }
+                    for (const auto& [a, b] : refine_person_span(text, s.start, s.end))
+                        out.push_back(Span{a, b, e->category, text.mid(a, b - a), q("known")});
+                }
+            }
+        }
+        return out;
+    };
+    const auto as_set = [](const std::vector<Span>& spans) {
+        std::multiset<std::tuple<qsizetype, qsizetype, QString>> out;
+        for (const Span& s : spans)
+            out.insert({s.start, s.end, s.category});
+        return out;
+    };
+
+    const QStringList pieces = {q("ООО «Ромашка»"), q("«РОМАШКА»"), q("ромашка"), q("+7 916 123-45-67"),
+                                q("+7  916 123-45-67"), q("7707083893"), q("77070838931"), q("И.О.зам.ген.дир."),
+                                q("и. о. зам ген дир"), q("Иванову Ивану Петровичу"), q("ИВАНОВА И.П."),
+                                q("И. П. Иванов"), q("Петровой А.С."), q("А.С.Петрова"), q("«Ли»"), q("ab"),
+                                q("строка"), q("Иванов-Петров")};
+    const QStringList gaps = {q(" "), q(", "), q("\n"), q("."), q(""), q("\u00a0"), q(" — "), q("_")};
+    std::mt19937 rng(11);
+    for (int round = 0; round < 40; ++round) {
+        QString text;
+        for (int i = 0; i < 12; ++i)
+            text += pieces[static_cast<qsizetype>(rng() % pieces.size())] + gaps[static_cast<qsizetype>(rng() % gaps.size())];
+        EXPECT_EQ(as_set(anon.known_spans(text)), as_set(reference(text))) << text.toStdString();
+    }
+    // Forms of a value met again are searched again, not from an old cache.
+    const QString later = q("Звонил Сидоров по тел. 8 916 123-45-67");
+    EXPECT_TRUE(as_set(anon.known_spans(later)).empty());
+    store.get_or_add(q("ТЕЛ"), q("8 916 123-45-67"));
+    EXPECT_EQ(as_set(anon.known_spans(later)), as_set(reference(later)));
+    EXPECT_EQ(anon.known_spans(later).size(), 1u);
+}
+
+TEST(AnonymizerRoundTrip, WithTheOfflineRecogniser)
+{
+    CaseDb c;
+    AnonStore store(71, c.db.get(), &c.cipher);
+    Anonymizer anon(store);
+    for (const char* doc : {kClaim, kLetter}) {
+        const AnonResult r = anon.analyze(q(doc));
+        expect_consistent(r);
+        EXPECT_TRUE(find_leaks(r.text).empty()) << r.text.toStdString();
+        EXPECT_EQ(r.text.indexOf(q("Иванов")), -1) << r.text.toStdString();
+        EXPECT_EQ(anon.restore(r.text), q(doc)) << r.text.toStdString();
+    }
+}

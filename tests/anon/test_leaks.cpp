@@ -1,0 +1,71 @@
+// Leak control: a text that still holds a taxpayer number, a passport number
+// or a telephone number is blocked; an anonymised one passes.
+#include <gtest/gtest.h>
+
+#include "anon/anonymizer.h"
+#include "anon/leaks.h"
+#include "anon_fixture.h"
+
+using namespace verdolina::anon;
+using verdolina::testing::q;
+
+TEST(Leaks, BlockingFindingsRaiseWithTheirCategories)
+{
+    struct Case {
+        const char* text;
+        const char* labels;  // inside the parentheses of the message
+    };
+    const Case cases[] = {
+        {"Ответчик ИНН 7707083893, повторно ИНН 7707083893", "ИНН"},
+        {"паспорт серия 45 06 № 123456", "ПАСПОРТ"},
+        {"звоните +7 916 123-45-67 или 8 (495) 765-43-21, ИНН 7707083893", "ИНН, ТЕЛ"},
+        {"тел. 89161234567, паспорт 4506 123456, ИНН 500100732259", "ИНН, ПАСПОРТ, ТЕЛ"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ensure_no_leaks(q(c.text));
+            ADD_FAILURE() << "not blocked: " << c.text;
+        } catch (const LeakDetected& e) {
+            EXPECT_EQ(e.message(), q("Отправка заблокирована: в тексте найдены незамаскированные данные (") +
+                                       q(c.labels) + q("). Скройте их в предпросмотре."));
+            EXPECT_EQ(e.leaks(), find_leaks(q(c.text)));
+            EXPECT_STREQ(e.type_name(), "LeakDetected");
+        }
+    }
+}
+
+TEST(Leaks, AnonymisedTextPassesAndPositionsKeepTheirPlace)
+{
+    const QString raw = q("ИНН 7707083893, тел. +7 916 123-45-67, почта a.b@mail.ru");
+    AnonStore store(1);
+    const AnonResult r = Anonymizer(store, {.ner = [](const QString&) { return std::vector<NerSpan>{}; }}).analyze(raw);
+    EXPECT_TRUE(find_leaks(r.text).empty()) << r.text.toStdString();
+    EXPECT_TRUE(ensure_no_leaks(r.text).empty());
+
+    EXPECT_TRUE(find_leaks(QString()).empty());
+    EXPECT_TRUE(find_leaks(q("[ИНН_1][ТЕЛ_12 (Истец 7707083893)|рд] [ПАСПОРТ_3]")).empty());
+
+    // A finding after a placeholder is reported where it stands.
+    const QString mixed = q("[ФИО_1 (Истец)|рд] ИНН 7707083893");
+    const auto leaks = find_leaks(mixed);
+    ASSERT_EQ(leaks.size(), 1u);
+    EXPECT_EQ(mixed.mid(leaks[0].start, leaks[0].end - leaks[0].start), q("7707083893"));
+    EXPECT_EQ(leaks[0], (Leak{leaks[0].start, leaks[0].end, q("ИНН"), true}));
+
+    // Non-blocking findings are reported, not raised.
+    const auto mail = ensure_no_leaks(q("пишите на ivanov@mail.ru"));
+    ASSERT_EQ(mail.size(), 1u);
+    EXPECT_EQ(mail[0].category, q("EMAIL"));
+    EXPECT_FALSE(mail[0].blocking);
+}
+
+TEST(Leaks, CaseNumbersOnlyWhenAsked)
+{
+    const QString text = q("по делу № А40-12345/2023");
+    EXPECT_TRUE(find_leaks(text).empty());
+    const auto found = find_leaks(text, true);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].category, q("ДЕЛО"));
+    EXPECT_FALSE(found[0].blocking);
+    EXPECT_NO_THROW(ensure_no_leaks(text));
+}

@@ -1,0 +1,61 @@
+// Parties of a case and short names typed by the user get dictionary
+// entries whatever the detectors make of them.
+#include <gtest/gtest.h>
+
+#include "anon/party_names.h"
+#include "anon_fixture.h"
+
+using namespace verdolina::anon;
+using verdolina::testing::q;
+
+namespace {
+
+std::vector<NerSpan> no_entities(const QString&) { return {}; }
+
+}  // namespace
+
+TEST(RegisterParty, FindsMakesOrForcesTheEntry)
+{
+    AnonStore store(1);
+    Anonymizer anon(store, {.ner = no_entities});
+    EXPECT_EQ(register_party(anon, std::nullopt, q("Истец")), nullptr);
+    EXPECT_EQ(register_party(anon, q("  \t")), nullptr);
+    EXPECT_TRUE(store.entities().empty());
+
+    // An organisation the detectors know; then another written form of it.
+    const EntityPtr org = register_party(anon, q("  ООО «Ромашка» "), q("Истец"));
+    ASSERT_TRUE(org);
+    EXPECT_EQ(org->key, q("ОРГ_1"));
+    EXPECT_EQ(register_party(anon, q("Общество с ограниченной ответственностью «Ромашка»")), org);
+    EXPECT_EQ(org->placeholder(), q("[ОРГ_1 (Истец)]"));  // a call without role keeps it
+    EXPECT_EQ(anon.analyze(q("Иск ООО «Ромашка»."), {.save = false}).text, q("Иск [ОРГ_1 (Истец)]."));
+
+    // A name nobody detects: a person when it reads as one, unless a legal entity.
+    const EntityPtr person = register_party(anon, q("Петров Пётр"), std::nullopt, q("ФЛ"));
+    ASSERT_TRUE(person);
+    EXPECT_EQ(person->category, q("ФИО"));
+    const EntityPtr legal = register_party(anon, q("Сидоров Семён"), std::nullopt, q("ЮЛ"));
+    ASSERT_TRUE(legal);
+    EXPECT_EQ(legal->category, q("ОРГ"));
+    // A role word alone still gets an entry here.
+    EXPECT_TRUE(register_party(anon, q("Арендатор")));
+}
+
+TEST(MaskName, HiddenCommonOrForced)
+{
+    AnonStore store(1);
+    Anonymizer anon(store, {.allowlist = {q("ООО «Ромашка»")}, .ner = no_entities});
+    EXPECT_EQ(mask_name(anon, std::nullopt), QString());
+    EXPECT_EQ(mask_name(anon, q("   ")), QString());
+    EXPECT_EQ(mask_name(anon, q(" Арендатор ")), q("Арендатор"));
+    EXPECT_EQ(mask_name(anon, q("ИП Иванов, ИНН 7707083893")).indexOf(q("7707083893")), -1);
+    // The allow-list does not protect a name passed through here.
+    const QString masked = mask_name(anon, q("ООО «Ромашка»"));
+    EXPECT_EQ(masked, q("[ОРГ_1]"));
+    const EntityPtr org = store.find(q("ОРГ"), q("ромашка"));
+    ASSERT_TRUE(org);
+    store.set_role(org->key, q("Истец"));
+    EXPECT_EQ(mask_name(anon, q("ООО «Ромашка»")), q("[ОРГ_1]"));
+    EXPECT_EQ(mask_name(anon, q("Вектор-Плюс")), q("Вектор-Плюс"));  // common words
+    EXPECT_EQ(mask_name(anon, q(" Зюзин ")), q("[ФИО_1]"));
+}
