@@ -48,6 +48,15 @@ void BM_ParseModelJson_ProseTrailingCommasRawBreaks200K(benchmark::State& state)
 }
 BENCHMARK(BM_ParseModelJson_ProseTrailingCommasRawBreaks200K)->Unit(benchmark::kMillisecond);
 
+// Baseline: the JSON library on the same 200 KB value alone.
+void BM_JsonParse200K_Baseline(benchmark::State& state)
+{
+    const std::string text = items(false).toStdString();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(util::Json::parse(text));
+}
+BENCHMARK(BM_JsonParse200K_Baseline)->Unit(benchmark::kMillisecond);
+
 void BM_ParseModelJson_Hostile200K(benchmark::State& state)
 {
     QString reply;

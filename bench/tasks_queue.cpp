@@ -63,4 +63,12 @@ void BM_TaskQueueList_OneStatusOneKind10000(benchmark::State& state)
 }
 BENCHMARK(BM_TaskQueueList_OneStatusOneKind10000)->Unit(benchmark::kMillisecond);
 
+// Baseline: every row of the table in one statement.
+void BM_TaskTableSelectAll10000_Baseline(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(table().db->query("SELECT * FROM task_queue ORDER BY id"));
+}
+BENCHMARK(BM_TaskTableSelectAll10000_Baseline)->Unit(benchmark::kMillisecond);
+
 } // namespace
