@@ -133,15 +133,9 @@ int process_main(int argc, char** argv)
         if (ui::excepthook_installed()) {
             ui::unhandled_exception(std::current_exception());
         } else {
-            const char* type = "Exception";
-            try {
-                throw;
-            } catch (const std::exception& e) {
-                type = exception_type_name(e);
-            } catch (...) {
-            }
             // By type name only: a message may carry personal data.
-            logs::get_logger("app")->critical("unhandled failure: {}", type);
+            logs::get_logger("app")->critical(
+                "unhandled failure: {}", ui::exception_class_name(std::current_exception()).toStdString());
         }
         return 1;
     }

@@ -95,6 +95,38 @@ std::optional<Json> read_strict(const std::string& s, int max_depth)
     return root;
 }
 
+// Where a left-to-right scan stands with respect to JSON strings: a quote
+// opens one, a backslash inside escapes the next character, an unescaped
+// quote closes it. Apostrophes never quote.
+template<class Ch> class StringScan {
+public:
+    bool in_string() const { return in_string_; }
+    bool after_backslash() const { return escaped_; }
+    // Takes one character; true when it stands outside every string and is
+    // not the quote that opens one.
+    bool structural(Ch c)
+    {
+        if (in_string_) {
+            if (escaped_)
+                escaped_ = false;
+            else if (c == Ch('\\'))
+                escaped_ = true;
+            else if (c == Ch('"'))
+                in_string_ = false;
+            return false;
+        }
+        if (c == Ch('"')) {
+            in_string_ = true;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    bool in_string_ = false;
+    bool escaped_ = false;
+};
+
 // Raw control characters inside strings written as \u escapes, so that the
 // strict reader accepts what a lenient one would, with the same value. A
 // control character right after a backslash stays raw: that escape is bad in
@@ -104,27 +136,18 @@ std::string escape_raw_controls(const std::string& s, bool& changed)
     static const char hex[] = "0123456789abcdef";
     std::string out;
     out.reserve(s.size() + 16);
-    bool in_string = false, escaped = false;
+    StringScan<char> scan;
     changed = false;
     for (char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
-        if (in_string) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                in_string = false;
-            else if (c < 0x20) {
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 0xF];
-                changed = true;
-                continue;
-            }
-        } else if (c == '"') {
-            in_string = true;
+        if (scan.in_string() && !scan.after_backslash() && c < 0x20) {
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+            changed = true;
+            continue;
         }
+        scan.structural(ch);
         out += ch;
     }
     return out;
@@ -162,19 +185,12 @@ std::optional<QString> balanced(const QString& text, qsizetype start)
     const QChar open = text.at(start);
     const QChar close = open == u'{' ? u'}' : u']';
     int depth = 0;
-    bool in_string = false, escaped = false;
+    StringScan<QChar> scan;
     for (qsizetype i = start; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (in_string) {
-            if (escaped)
-                escaped = false;
-            else if (c == u'\\')
-                escaped = true;
-            else if (c == u'"')
-                in_string = false;
-        } else if (c == u'"') {
-            in_string = true;
-        } else if (c == open) {
+        if (!scan.structural(c))
+            continue;
+        if (c == open) {
             ++depth;
         } else if (c == close) {
             if (--depth == 0)
@@ -192,23 +208,13 @@ BalancedScanner::Pass BalancedScanner::build(qsizetype from) const
     p.outside.assign(static_cast<size_t>(n), false);
     p.close.assign(static_cast<size_t>(n), -1);
     std::vector<qsizetype> braces, brackets;
-    bool in_string = false, escaped = false;
+    StringScan<QChar> scan;
     for (qsizetype i = from; i < text_.size(); ++i) {
         const QChar c = text_.at(i);
-        const auto k = static_cast<size_t>(i - from);
-        p.outside[k] = !in_string;
-        if (in_string) {
-            if (escaped)
-                escaped = false;
-            else if (c == u'\\')
-                escaped = true;
-            else if (c == u'"')
-                in_string = false;
+        p.outside[static_cast<size_t>(i - from)] = !scan.in_string();
+        if (!scan.structural(c))
             continue;
-        }
-        if (c == u'"') {
-            in_string = true;
-        } else if (c == u'{') {
+        if (c == u'{') {
             braces.push_back(i);
         } else if (c == u'[') {
             brackets.push_back(i);

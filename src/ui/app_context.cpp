@@ -2,6 +2,7 @@
 
 #include "config/settings.h"
 #include "logs/log.h"
+#include "ui/errors.h"
 #include "util/text.h"
 
 namespace verdolina::ui {
@@ -158,14 +159,7 @@ void AppContext::resume_all()
         },
         [this](std::exception_ptr e) {
             resuming_ = false;
-            const char* type = "Exception";
-            try {
-                std::rethrow_exception(e);
-            } catch (const std::exception& ex) {
-                type = exception_type_name(ex);
-            } catch (...) {
-            }
-            logs::get_logger("ui")->warn("resume failed: {}", type);
+            logs::get_logger("ui")->warn("resume failed: {}", exception_class_name(e).toStdString());
         });
 }
 

@@ -1,6 +1,7 @@
 #include "ui/async_bridge.h"
 
 #include "logs/log.h"
+#include "ui/errors.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -122,14 +123,7 @@ void Deliverer::dispatch(std::unique_ptr<Releasable> holder, void (*call)(Releas
 
 void log_unhandled_failure(const std::exception_ptr& e)
 {
-    const char* type = "Exception";
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        type = exception_type_name(ex);
-    } catch (...) {
-    }
-    logs::get_logger("ui")->warn("background job failed: {}", type);
+    logs::get_logger("ui")->warn("background job failed: {}", exception_class_name(e).toStdString());
 }
 
 } // namespace detail

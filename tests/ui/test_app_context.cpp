@@ -1,5 +1,6 @@
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
+#include "test_bridge_support.h"
 #include "ui/app_context.h"
 
 #include <QCoreApplication>
@@ -16,39 +17,9 @@ namespace vt = verdolina::testing;
 
 namespace {
 
-template<class Pred> bool spin_until(Pred done, int ms = 2000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-class Gate {
-public:
-    void open()
-    {
-        std::lock_guard lock(m_);
-        open_ = true;
-        cv_.notify_all();
-    }
-    void wait()
-    {
-        std::unique_lock lock(m_);
-        cv_.wait(lock, [&] { return open_; });
-    }
-    void close()
-    {
-        std::lock_guard lock(m_);
-        open_ = false;
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool open_ = false;
-};
+using vt::Gate;
+using vt::settle;
+using vt::spin_until;
 
 // One step that reports progress and waits at a gate when the payload asks.
 class Demo : public StepRunner {

@@ -1,6 +1,7 @@
 #include "logs/log.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
+#include "test_bridge_support.h"
 #include "ui/async_bridge.h"
 
 #include <QCoreApplication>
@@ -21,43 +22,9 @@ using ui::AsyncBridge;
 
 namespace {
 
-// Processes GUI events until `done` holds or two seconds pass.
-template<class Pred> bool spin_until(Pred done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-// A one-way gate a job waits at until the test opens it.
-class Gate {
-public:
-    void open()
-    {
-        std::lock_guard lock(m_);
-        open_ = true;
-        cv_.notify_all();
-    }
-    void wait()
-    {
-        std::unique_lock lock(m_);
-        cv_.wait(lock, [&] { return open_; });
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool open_ = false;
-};
-
-// Lets queued deliveries arrive: a few passes of the GUI event loop.
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using vt::Gate;
+using vt::settle;
+using vt::spin_until;
 
 // Records whether it was destroyed off the GUI thread.
 struct GuiOwned {
