@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <system_error>
 #include <zip.h>
 
@@ -240,7 +241,8 @@ std::vector<ExtractedFile> extract_zip(
 
     std::vector<ExtractedFile> out;
     DiskNames names(fold_case);
-    std::vector<char> buf(kBlock);
+    // Not zeroed: a small archive touches only the pages it reads into.
+    const std::unique_ptr<char[]> buf(new char[kBlock]);
     std::int64_t written = 0;
     for (const auto& m : infos) {
         const std::optional<QString> rel = safe_member(m.name);
@@ -262,7 +264,7 @@ std::vector<ExtractedFile> extract_zip(
         }
         platform::OutputFile outf(fs_long(from_fs(target)));
         for (;;) {
-            const zip_int64_t n = zip_fread(zf.get(), buf.data(), buf.size());
+            const zip_int64_t n = zip_fread(zf.get(), buf.get(), kBlock);
             if (n < 0) {
                 // A CRC mismatch or undecodable data: nothing of this archive
                 // may stand as if it were the member's content.
@@ -279,7 +281,7 @@ std::vector<ExtractedFile> extract_zip(
                 remove_quietly(dest);
                 throw ArchiveRejected(kArchiveTooLarge);
             }
-            outf.write(buf.data(), static_cast<std::size_t>(n));
+            outf.write(buf.get(), static_cast<std::size_t>(n));
         }
         outf.close();
         out.push_back({ parts.join(QLatin1Char('/')), target });
