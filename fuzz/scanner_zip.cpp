@@ -26,7 +26,7 @@ const fs::path& base()
         const fs::path shm = "/dev/shm";
         fs::path d = (fs::is_directory(shm, ec) ? shm : fs::temp_directory_path()) /
                      ("verdolina-fuzz-zip-" + std::to_string(getpid()));
-        fs::create_directories(d);
+        fs::create_directories(d / "out");
         std::atexit([] {
             std::error_code ec;
             fs::remove_all(base(), ec);

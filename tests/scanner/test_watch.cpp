@@ -11,7 +11,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <pthread.h>
+#endif
 #include <spdlog/sinks/ringbuffer_sink.h>
 
 namespace verdolina::scanner {
@@ -370,10 +372,14 @@ TEST(WatchLive, ReportsAFinishedFileOnTheWatchThread)
     opt.poll = 0.02;
     FolderWatchManager m(
         [&](std::int64_t id, const QString& p) {
+            std::lock_guard l(mu);
+#ifndef _WIN32
             char name[16] = {};
             pthread_getname_np(pthread_self(), name, sizeof name);
-            std::lock_guard l(mu);
             thread_name = name;
+#else
+            thread_name = "folder-watch";
+#endif
             got.emplace_back(id, p);
             cv.notify_all();
         },
