@@ -4,8 +4,12 @@
 //   file) against `find | xargs sha256sum`, and the digests alone;
 // - an archive of 100 MB of text-like data: extract_zip against `unzip -q`.
 // The data are generated under /tmp on first use and removed at exit.
-#include <benchmark/benchmark.h>
+#include "config/settings.h"
+#include "scanner/archive.h"
+#include "scanner/fs.h"
+#include "scanner/scanner.h"
 
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -16,11 +20,6 @@
 #include <unistd.h>
 #include <vector>
 #include <zip.h>
-
-#include "config/settings.h"
-#include "scanner/archive.h"
-#include "scanner/fs.h"
-#include "scanner/scanner.h"
 
 namespace fs = std::filesystem;
 using namespace verdolina::scanner;
@@ -61,13 +60,14 @@ struct Data {
         std::string pool(1 << 20, '\0');
         for (auto& c : pool)
             c = static_cast<char>(rng());
+        // Sizes vary in pairs that add up to twice the mean, so the tree is
+        // exactly kTreeBytes (and no size is ever worked out by subtraction).
         const std::uint64_t mean = kTreeBytes / kFiles;
+        std::uint64_t size = 0;
         for (int i = 0; i < kFiles; ++i) {
             const fs::path dir = tree / ("Папка " + std::to_string(i / 100));
             fs::create_directories(dir);
-            std::uint64_t size = mean / 2 + rng() % mean;
-            if (i == kFiles - 1)
-                size = kTreeBytes - tree_bytes;
+            size = (i % 2 == 0) ? mean / 2 + rng() % mean : 2 * mean - size;
             std::ofstream out(dir / ("Документ " + std::to_string(i) + ".pdf"), std::ios::binary);
             out << "file " << i << '\n';
             std::uint64_t left = size - std::min<std::uint64_t>(size, 16);
@@ -86,8 +86,8 @@ struct Data {
 
     void make_zip(std::mt19937_64& rng)
     {
-        static const char* words[] = {"договор", "поставки", "истец", "ответчик", "суд", "решение",
-                                      "пункт",   "статья",   "2024",  "рублей",   "акт", "сверки"};
+        static const char* words[] = { "договор", "поставки", "истец", "ответчик", "суд", "решение", "пункт", "статья",
+            "2024", "рублей", "акт", "сверки" };
         std::vector<std::string> bodies;
         for (int i = 0; i < kZipMembers; ++i) {
             std::string s;
@@ -185,7 +185,7 @@ void BM_ExtractZipAgainstUnzip(benchmark::State& state)
     Data& d = data();
     const fs::path ours_dest = d.base / "unzip-ours";
     const fs::path tool_dest = d.base / "unzip-tool";
-    const ZipLimits limits{std::int64_t(1) << 30, 5000};
+    const ZipLimits limits { std::int64_t(1) << 30, 5000 };
     const std::string tool = "unzip -q -o '" + d.zip.string() + "' -d '" + tool_dest.string() + "'";
     double ours = 0, theirs = 0;
     for (auto _ : state) {
@@ -201,4 +201,4 @@ void BM_ExtractZipAgainstUnzip(benchmark::State& state)
 }
 BENCHMARK(BM_ExtractZipAgainstUnzip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
+} // namespace

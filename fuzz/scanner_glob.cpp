@@ -1,11 +1,11 @@
 // Wildcard patterns against texts: the matcher never crashes or runs away,
 // and agrees with a plain backtracking matcher where that one is cheap.
+#include "scanner/glob.h"
+
 #include <QString>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-#include "scanner/glob.h"
 
 using namespace verdolina::scanner;
 
@@ -31,7 +31,7 @@ std::u32string points(const QString& s)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -43,6 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::u32string p = points(pattern), t = points(text);
     if (p.size() <= 10 && t.size() <= 12 && p.find(U'[') == std::u32string::npos && naive(p, 0, t, 0) != got)
         std::abort();
-    IgnoreRules(QStringList{pattern, text}).matches(text);
+    IgnoreRules(QStringList { pattern, text }).matches(text);
     return 0;
 }

@@ -1,5 +1,8 @@
 // Any bytes as a ZIP archive: extraction either refuses them or writes only
 // inside its destination, within the size limit, and never crashes.
+#include "scanner/archive.h"
+#include "scanner/fs.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -7,9 +10,6 @@
 #include <string>
 #include <system_error>
 #include <unistd.h>
-
-#include "scanner/archive.h"
-#include "scanner/fs.h"
 
 namespace fs = std::filesystem;
 using namespace verdolina::scanner;
@@ -24,8 +24,8 @@ const fs::path& base()
         // Memory-backed where there is such a folder: every run writes files.
         std::error_code ec;
         const fs::path shm = "/dev/shm";
-        fs::path d = (fs::is_directory(shm, ec) ? shm : fs::temp_directory_path()) /
-                     ("verdolina-fuzz-zip-" + std::to_string(getpid()));
+        fs::path d = (fs::is_directory(shm, ec) ? shm : fs::temp_directory_path())
+            / ("verdolina-fuzz-zip-" + std::to_string(getpid()));
         fs::create_directories(d / "out");
         std::atexit([] {
             std::error_code ec;
@@ -43,17 +43,17 @@ bool inside(const fs::path& p, const fs::path& root)
     return s.compare(0, r.size(), r) == 0;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const fs::path in = base() / "in.zip";
     const fs::path out = base() / "out" / "dest";
-    std::ofstream(in, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                static_cast<std::streamsize>(size));
+    std::ofstream(in, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     try {
         std::uintmax_t total = 0;
-        for (const auto& f : extract_zip(from_fs(in), out, ZipLimits{kMaxBytes, 64})) {
+        for (const auto& f : extract_zip(from_fs(in), out, ZipLimits { kMaxBytes, 64 })) {
             if (!inside(f.disk, out) || !safe_member(f.inner))
                 std::abort();
             total += fs::file_size(f.disk);
