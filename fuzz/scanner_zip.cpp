@@ -20,20 +20,21 @@ constexpr std::int64_t kMaxBytes = 1 << 20;
 
 const fs::path& base()
 {
-    static const fs::path dir = [] {
+    // Never destroyed, so that the removal at exit still knows the folder.
+    static const fs::path* dir = [] {
         // Memory-backed where there is such a folder: every run writes files.
         std::error_code ec;
         const fs::path shm = "/dev/shm";
-        fs::path d = (fs::is_directory(shm, ec) ? shm : fs::temp_directory_path())
-            / ("verdolina-fuzz-zip-" + std::to_string(getpid()));
-        fs::create_directories(d / "out");
+        auto* d = new fs::path((fs::is_directory(shm, ec) ? shm : fs::temp_directory_path())
+            / ("verdolina-fuzz-zip-" + std::to_string(getpid())));
+        fs::create_directories(*d / "out");
         std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(base(), ec);
+            std::error_code ec2;
+            fs::remove_all(base(), ec2);
         });
         return d;
     }();
-    return dir;
+    return *dir;
 }
 
 bool inside(const fs::path& p, const fs::path& root)
