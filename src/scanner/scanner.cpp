@@ -75,6 +75,17 @@ QString size_text(std::int64_t bytes)
     return QString::number(bytes) + QStringLiteral(" Б");
 }
 
+constexpr const char* kCopiesPrefix = "scan-";
+
+// "scan-" and 16 lower-case hexadecimal digits: one scan's archive copies.
+bool is_copies_name(const std::string& name)
+{
+    if (name.size() != 21 || name.compare(0, 5, kCopiesPrefix) != 0)
+        return false;
+    return std::all_of(
+        name.begin() + 5, name.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 QStringList split_ignore_lines(const QString& text)
 {
     QStringList out;
@@ -222,7 +233,7 @@ struct FolderScanner::Pass {
     {
         if (!copies) {
             const std::string id = platform::to_hex(platform::random_bytes(8));
-            copies = base / "zip" / ("scan-" + id);
+            copies = base / "zip" / (kCopiesPrefix + id);
             fs::create_directories(fs_long(from_fs(*copies)));
         }
         return *copies;
@@ -351,6 +362,10 @@ void FolderScanner::remove_stale_copies() const
         return;
     const auto now = std::chrono::file_clock::now();
     for (fs::directory_iterator it(zip, ec), end; !ec && it != end; it.increment(ec)) {
+        // Only folders of our own making: the system's temporary folder may
+        // hold a "zip" of some other program.
+        if (!is_copies_name(it->path().filename().string()))
+            continue;
         std::error_code ec2;
         const auto t = it->last_write_time(ec2);
         if (!ec2 && now - t > options_.archive_copies_max_age)

@@ -542,18 +542,25 @@ TEST_F(ScanArchives, EachScanUnpacksIntoItsOwnFolder)
     const fs::path d1 = to_fs(p1).parent_path();
     const fs::path d2 = to_fs(entry(first, "sub/b.zip/y.pdf").path).parent_path();
     EXPECT_EQ(d1.parent_path(), d2.parent_path());
+    const std::string scan_dir = d1.parent_path().filename().string();
+    EXPECT_EQ(scan_dir.size(), 21u);
+    EXPECT_EQ(scan_dir.rfind("scan-", 0), 0u);
     EXPECT_EQ(d1.filename().string(), platform::sha256_hex(from_fs(root / "a.zip").toStdString()).substr(0, 16));
 }
 
 TEST_F(ScanArchives, StaleCopiesAreRemovedByAge)
 {
-    put(tmp / "zip" / "scan-old" / "k" / "a.pdf");
-    put(tmp / "zip" / "scan-fresh" / "k" / "a.pdf");
-    fs::last_write_time(tmp / "zip" / "scan-old", fs::file_time_type::clock::now() - std::chrono::hours(48));
+    const fs::path zip = tmp / "zip";
+    const auto two_days_ago = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    for (const char* name : { "scan-0123456789abcdef", "scan-fedcba9876543210", "someone-else", "scan-old" })
+        put(zip / name / "k" / "a.pdf");
+    for (const char* name : { "scan-0123456789abcdef", "someone-else", "scan-old" })
+        fs::last_write_time(zip / name, two_days_ago);
     file("a.pdf");
     scan();
-    EXPECT_FALSE(fs::exists(tmp / "zip" / "scan-old"));
-    EXPECT_TRUE(fs::exists(tmp / "zip" / "scan-fresh" / "k" / "a.pdf"));
+    // Only folders named as the scans name them, and only old ones, go.
+    EXPECT_EQ(testing::tree(zip),
+        (std::vector<std::string> { "scan-fedcba9876543210/k/a.pdf", "scan-old/k/a.pdf", "someone-else/k/a.pdf" }));
 }
 
 } // namespace
