@@ -145,7 +145,9 @@ struct Inotify : Common {
         while (!stack.empty()) {
             const fs::path dir = std::move(stack.back());
             stack.pop_back();
-            const int wd = inotify_add_watch(fd, dir.c_str(), kMask);
+            // The registered folder itself may be a link to a folder; below
+            // it links are never followed.
+            const int wd = inotify_add_watch(fd, dir.c_str(), first ? kMask & ~IN_DONT_FOLLOW : kMask);
             if (wd < 0) {
                 const int err = errno;
                 if (first || err == ENOSPC)

@@ -191,12 +191,20 @@ TEST(FsNotifier, RegistrationsShareOneInstanceAndFailuresRaise)
 {
     testing::TempDir t;
     fs::create_directories(t / "inner");
+    fs::create_directories(t / "real");
+    fs::create_directory_symlink(t / "real", t / "linked");
     Recorder outer_rec, inner_rec;
     auto n = make_fs_notifier();
     n->schedule(t.path(), outer_rec.handler());
     n->schedule(t / "inner", inner_rec.handler());
     EXPECT_THROW(n->schedule(t / "missing", outer_rec.handler()), fs::filesystem_error);
+    // A registered folder that is a link to a folder is watched through it.
+    Recorder linked_rec;
+    n->schedule(t / "linked", linked_rec.handler());
     n->start();
+    std::ofstream(t / "real" / "via-link.pdf") << "x";
+    ASSERT_TRUE(
+        linked_rec.wait([&](auto& evs) { return has(evs, FsEvent::Kind::Created, t / "linked" / "via-link.pdf"); }));
     std::ofstream(t / "inner" / "x.pdf") << "x";
     std::ofstream(t / "top.pdf") << "x";
     ASSERT_TRUE(outer_rec.wait([&](auto& evs) {
