@@ -1,8 +1,9 @@
 // Speed of the anonymizer on a long case document against dictionaries of
 // 0, 200 and 1000 entries, and of leak control on 100 KB of text.
 //
-// The recogniser is left out (a recogniser that finds nothing): its cost is
-// the model's, not the anonymizer's. Everything else of an analysis runs:
+// The recogniser is left out (a recogniser that finds nothing) except in one
+// case: its cost is the recogniser's, not the anonymizer's. Everything else
+// of an analysis runs:
 // the detectors, the rule-based person finder, registration in the
 // dictionary, the search for the dictionary's values and rendering.
 #include <benchmark/benchmark.h>
@@ -124,6 +125,21 @@ void BM_Analyze(benchmark::State& state)
     state.counters["entries"] = static_cast<double>(store.entities().size());
 }
 BENCHMARK(BM_Analyze)->Arg(0)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The same with the offline recogniser, whose cost adds to the analysis.
+void BM_AnalyzeWithRecogniser(benchmark::State& state)
+{
+    const QString text = document(150000);
+    AnonStore store(1);
+    fill(store, static_cast<int>(state.range(0)));
+    Anonymizer anon(store);
+    anon.analyze(text, {.save = false});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(anon.analyze(text, {.save = false}));
+    state.counters["chars/s"] = benchmark::Counter(static_cast<double>(text.size()) * state.iterations(),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AnalyzeWithRecogniser)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The first analysis with a fresh dictionary object: every value's forms
 // are made and compiled for the first time.

@@ -95,6 +95,8 @@ void AnonStore::put(const EntityPtr& ent)
         remove(ent->key);
     by_key_.insert(ent->key, ent);
     order_.push_back(ent);
+    if (!persons_.stale)
+        index_person(ent);
 }
 
 void AnonStore::remove(const QString& key)
@@ -103,6 +105,18 @@ void AnonStore::remove(const QString& key)
         return;
     order_.erase(std::remove_if(order_.begin(), order_.end(), [&](const EntityPtr& e) { return e->key == key; }),
                  order_.end());
+    persons_.stale = true;
+}
+
+void AnonStore::index_person(const EntityPtr& ent) const
+{
+    const std::size_t seq = persons_.next++;
+    if (ent->category != kPerson || !ent->person)
+        return;
+    if (const auto surname = ent->person->norm_surname())
+        persons_.by_surname[*surname].emplace_back(seq, ent);
+    else
+        persons_.without_surname.emplace_back(seq, ent);
 }
 
 // --- reading the table ---------------------------------------------------
@@ -211,14 +225,34 @@ EntityPtr AnonStore::find(const QString& category, const QString& norm) const
 
 std::optional<std::pair<EntityPtr, PersonName>> AnonStore::find_person(const std::vector<PersonName>& candidates) const
 {
-    std::vector<EntityPtr> persons;
-    for (const EntityPtr& e : order_)
-        if (e->category == kPerson && e->person)
-            persons.push_back(e);
-    for (const PersonName& c : candidates)
-        for (const EntityPtr& e : persons)
-            if (e->person->compatible(c))
+    if (persons_.stale) {
+        persons_ = PersonIndex{};
+        for (const EntityPtr& e : order_)
+            index_person(e);
+    }
+    using Bucket = std::vector<std::pair<std::size_t, EntityPtr>>;
+    static const Bucket none;
+    for (const PersonName& c : candidates) {
+        if (const auto surname = c.norm_surname()) {
+            // Entries with another surname are never compatible: only those
+            // with this one and those without any are tried, in their order.
+            const auto it = persons_.by_surname.constFind(*surname);
+            const Bucket& same = it == persons_.by_surname.constEnd() ? none : *it;
+            const Bucket& bare = persons_.without_surname;
+            std::size_t i = 0;
+            std::size_t j = 0;
+            while (i < same.size() || j < bare.size()) {
+                const bool take_same = j == bare.size() || (i < same.size() && same[i].first < bare[j].first);
+                const EntityPtr& e = take_same ? same[i++].second : bare[j++].second;
+                if (e->person->compatible(c))
+                    return std::make_pair(e, c);
+            }
+            continue;
+        }
+        for (const EntityPtr& e : order_)
+            if (e->category == kPerson && e->person && e->person->compatible(c))
                 return std::make_pair(e, c);
+    }
     return std::nullopt;
 }
 

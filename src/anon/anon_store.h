@@ -127,6 +127,16 @@ private:
     const storage::FieldCipher* cipher_ = nullptr;
     std::vector<EntityPtr> order_;
     QHash<QString, EntityPtr> by_key_;
+    // Person entries by normalised surname, and those without one, each in
+    // insertion order: a reading with a surname can only match these.
+    struct PersonIndex {
+        QHash<QString, std::vector<std::pair<std::size_t, EntityPtr>>> by_surname;
+        std::vector<std::pair<std::size_t, EntityPtr>> without_surname;
+        std::size_t next = 0;
+        bool stale = false;
+    };
+    void index_person(const EntityPtr& ent) const;
+    mutable PersonIndex persons_;
     QHash<QString, int> counters_;
     std::set<QString> seen_;
     std::shared_ptr<std::recursive_mutex> lock_;

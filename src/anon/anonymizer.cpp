@@ -1,6 +1,7 @@
 #include "anon/anonymizer.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "anon/morph.h"
 #include "anon/names.h"
@@ -146,15 +147,21 @@ AnonResult Anonymizer::analyze(const QString& text, const Call& call)
         spans.push_back(make_span(text, s, e, PERSON, rule_source));
 
     std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(spans), locs);
-    Assignment assigned = register_spans(chosen);
+    Readings readings;
+    Assignment assigned = register_spans(chosen, readings);
 
     // Values hidden once stay hidden wherever they occur again.
-    std::vector<Span> known = known_spans(text);
+    const std::vector<Span> known = known_spans(text);
     if (!known.empty()) {
         std::vector<Span> merged = chosen;
-        merged.insert(merged.end(), known.begin(), known.end());
+        // A span repeated by several entries' forms decides nothing twice:
+        // the first of equal spans is the one the choice would keep.
+        std::set<std::tuple<qsizetype, qsizetype, QString>> seen;
+        for (const Span& sp : known)
+            if (seen.insert({sp.start, sp.end, sp.category}).second)
+                merged.push_back(sp);
         chosen = resolve_overlaps(merged);
-        assigned = register_spans(chosen);
+        assigned = register_spans(chosen, readings);
     }
 
     std::vector<Placed> final;
@@ -309,10 +316,19 @@ bool is_heading(const QString& value)
 
 Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
 {
+    Readings readings;
+    return register_spans(spans, readings);
+}
+
+Assignment Anonymizer::register_spans(const std::vector<Span>& spans, Readings& cache)
+{
     Assignment out;
     for (const Span& sp : spans) {
         if (sp.category == PERSON) {
-            const std::vector<PersonName> readings = parse_person(sp.value);
+            auto it = cache.find(sp.value);
+            if (it == cache.end())
+                it = cache.insert(sp.value, parse_person(sp.value));
+            const std::vector<PersonName>& readings = *it;
             if (readings.empty()) {
                 // A "name" that reads as no name is hidden all the same.
                 const EntityPtr ent = store_->get_or_add(MANUAL, sp.value);

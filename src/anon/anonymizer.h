@@ -13,6 +13,7 @@
 // regular-expression detectors, the recogniser, the rule-based person finder
 // and the values the dictionary already holds; overlaps are resolved by a
 // fixed ranking. The anonymizer holds no lock: the dictionary does.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -120,6 +121,11 @@ public:
     static AnonResult render(const QString& text, std::vector<Placed> final);
 
 private:
+    // Readings of the person values of one analysis: both registrations of
+    // a text read the same values.
+    using Readings = QHash<QString, std::vector<PersonName>>;
+    Assignment register_spans(const std::vector<Span>& spans, Readings& readings);
+
     AnonStore* store_;
     bool hide_case_numbers_;
     QStringList stoplist_;

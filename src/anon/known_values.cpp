@@ -12,6 +12,7 @@
 // plain scan would give.
 #include <QHash>
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 
 #include "anon/anonymizer.h"
@@ -255,6 +256,8 @@ std::vector<Span> Anonymizer::known_spans(const QString& text) const
 
     std::vector<Span> out;
     const QString source = QStringLiteral("known");
+    // The surname form of many persons matches at one place: cut it once.
+    std::map<std::pair<qsizetype, qsizetype>, std::vector<OffsetPair>> refined;
     for (const EntityPtr& e : entries) {
         for (const int id : k.entries.value(e->key).forms) {
             const auto it = found.find(id);
@@ -265,7 +268,10 @@ std::vector<Span> Anonymizer::known_spans(const QString& text) const
                     out.push_back(Span{s, end, e->category, text.mid(s, end - s), source});
                     continue;
                 }
-                for (const auto& [ps, pe] : refine_person_span(text, s, end))
+                auto cut = refined.find({s, end});
+                if (cut == refined.end())
+                    cut = refined.emplace(std::make_pair(s, end), refine_person_span(text, s, end)).first;
+                for (const auto& [ps, pe] : cut->second)
                     out.push_back(Span{ps, pe, PERSON, text.mid(ps, pe - ps), source});
             }
         }
