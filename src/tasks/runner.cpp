@@ -1,5 +1,6 @@
 #include "tasks/runner.h"
 
+#include "anon/leaks.h"
 #include "api/errors.h"
 #include "logs/log.h"
 #include "util/text.h"
@@ -163,6 +164,8 @@ Task StepRunner::_fail(std::int64_t task_id, const QString& step, const std::exc
             return _settle(task_id, step, status, e.message());
         }
         return fail_with(task_id, step, e.code(), e.message(), false);
+    } catch (const anon::LeakDetected& e) {
+        return _on_leak(task_id, e.message());
     } catch (const TaskFailure& e) {
         return fail_with(task_id, step, e.code(), std::nullopt, true);
     } catch (const std::exception& e) {

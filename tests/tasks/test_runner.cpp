@@ -1,6 +1,7 @@
 // The whole life of a task on a real database, with a runner kind of three
 // steps whose last one calls the real service client against the fake
 // service.
+#include "anon/leaks.h"
 #include "api/worker_client.h"
 #include "logs/log.h"
 #include "support/fake_service.h"
@@ -298,6 +299,22 @@ TEST_F(Runner, OtherFailuresFailWithACodeAndOneLogLine)
     EXPECT_NE(log.str().find("task failed: kind=demo id=3 step=nowhere err=UnknownStep"), std::string::npos);
     EXPECT_EQ(log.str().find("Иванов"), std::string::npos);
     EXPECT_EQ(log.str().find("Не удалось"), std::string::npos);
+}
+
+TEST_F(Runner, UnmaskedDataBeforeASendGoesBackToThePreview)
+{
+    runner->before_send = [] { throw anon::LeakDetected({ { 4, 16, "ИНН", true }, { 20, 31, "ТЕЛ", true } }); };
+    const auto id = runner->queue.enqueue(
+        "demo", { { "confirmed", true }, { "preview_confirmed", true } }, QStringLiteral("send"));
+    runner->queue.update(id, TaskFields().attempts(2));
+    Task got = runner->run(id);
+    EXPECT_EQ(got,
+        (Task { id, "demo", { { "confirmed", true }, { "preview_confirmed", false } }, QStringLiteral("preview"),
+            "waiting_input", 2, {}, {} }));
+    EXPECT_EQ(take_events().back(),
+        (ProgressEvent { id, "preview", "preview", 0, 100, "waiting_input",
+            QStringLiteral("Отправка заблокирована: в тексте найдены незамаскированные данные (ИНН, "
+                           "ТЕЛ). Скройте их в предпросмотре.") }));
 }
 
 TEST_F(Runner, CancelDuringAStepWinsOverItsOutcomeAndItsError)
