@@ -3,8 +3,14 @@
 // a random key, for the dictionary and anonymizer tests.
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <memory>
 #include <ostream>
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <string>
+#include <vector>
+
+#include "logs/log.h"
 
 #include "platform/crypto.h"
 #include "storage/database.h"
@@ -31,6 +37,27 @@ struct CaseDb {
 };
 
 inline QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The messages the "anon" logger writes while it lives.
+class AnonLog {
+public:
+    AnonLog() { logs::get_logger("anon")->sinks().push_back(sink_); }
+    ~AnonLog()
+    {
+        auto& sinks = logs::get_logger("anon")->sinks();
+        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
+    }
+    std::vector<std::string> messages() const
+    {
+        std::vector<std::string> out;
+        for (const auto& m : sink_->last_raw())
+            out.emplace_back(m.payload.begin(), m.payload.end());
+        return out;
+    }
+
+private:
+    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_ = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(32);
+};
 
 }  // namespace verdolina::testing
 

@@ -127,7 +127,10 @@ TEST(AnonStoreLoading, DamagedRowsAreSkippedAndTheirNumbersStayTaken)
     put_row(c, 5, q("ФИО_3"), foreign, "ФИО");
     put_value(c, 5, q("ДАННЫЕ_x"), "ДАННЫЕ", "без номера");
 
+    verdolina::testing::AnonLog log;
     AnonStore store(5, c.db.get(), &c.cipher);
+    // One warning with the count and the case, nothing of the rows.
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"anon_map: 3 unreadable record(s) skipped, case=5"});
     QStringList keys;
     for (const EntityPtr& e : store.entities())
         keys << e->key;
@@ -157,7 +160,9 @@ TEST(AnonStoreLoading, NothingReadableIsAnError)
     put_value(c, 10, q("ИНН_1"), "ИНН", "500100732259");
     storage::FieldCipher other_key(verdolina::testing::random_key());
     EXPECT_THROW(AnonStore(10, c.db.get(), &other_key), DictionaryUnreadable);
-    EXPECT_NO_THROW(AnonStore(11, c.db.get(), &c.cipher));  // no rows: empty
+    verdolina::testing::AnonLog log;
+    EXPECT_NO_THROW(AnonStore(11, c.db.get(), &c.cipher));  // no rows: empty, silently
+    EXPECT_TRUE(log.messages().empty());
 }
 
 TEST(AnonStoreInstances, AgreeThroughTheTable)
@@ -222,7 +227,9 @@ TEST(AnonStoreSave, AnotherValueUnderTheKeyIsKeptAndOursMoves)
     // Another process replaced the row: another value, the same key.
     c.db->run("DELETE FROM anon_map WHERE case_id=7");
     put_value(c, 7, q("ОРГ_1"), "ОРГ", "ООО «Одуванчик»");
+    verdolina::testing::AnonLog log;
     a.save();
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"anon_map: placeholder conflict, stored record kept, case=7"});
 
     EXPECT_EQ(a.entity(q("ОРГ_1"))->canonical, q("ООО «Одуванчик»"));
     const EntityPtr moved = a.find(q("ОРГ"), q("ромашка"));

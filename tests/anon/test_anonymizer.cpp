@@ -210,6 +210,16 @@ TEST(AnonymizerChoice, RangesOutsideTheTextAreClampedOrDropped)
     EXPECT_EQ(hidden({Range{10, 500}}), q("секретный [ДАННЫЕ_1]"));
     EXPECT_EQ(hidden({Range{9, 3}, Range{40, 50}, Range{4, 4}}), text);
     EXPECT_EQ(hidden({q("   ")}), text);
+
+    // An empty text still goes through the recogniser, once.
+    int calls = 0;
+    AnonStore store(1);
+    const AnonResult empty = Anonymizer(store, {.ner = [&](const QString&) {
+                                                    ++calls;
+                                                    return std::vector<NerSpan>{};
+                                                }}).analyze(QString());
+    EXPECT_EQ(empty, (AnonResult{QString(), QString(), {}}));
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(AnonymizerChoice, RecognisedOrganisationsAndPlaces)
