@@ -73,29 +73,13 @@ void install_qt_translations(QApplication& app)
     delete translator;
 }
 
-} // namespace
-
-int program_main(const std::vector<std::string>& argv)
+// From the release guard on: the context, the window, the event loop
+// and the ordered shutdown.
+int run_program(QApplication& app, const std::vector<std::string>& args)
 {
-    // A page-preparation worker runs only its work, never the program.
-    if (is_page_worker(argv))
-        return run_page_worker(argv);
-    const std::vector<std::string> args = argv;
-    if (has_switch(args, SELF_TEST_SWITCH))
-        return run_self_test(args);
-
-    const auto owned_app = make_application(args);
-    auto* gui = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!gui)
-        throw std::logic_error("the program needs a widget application");
-    QApplication& app = *gui;
-    QCoreApplication::setApplicationName(ui::APP_TITLE);
-    QCoreApplication::setOrganizationName(QStringLiteral("Verdolina"));
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    install_qt_translations(app);
-    ui::theme::apply_theme(app);
-    ui::install_excepthook();
     auto* guard = new ui::GcGuard(&app);
+    // The guard outlives everything below and is stopped last on every path.
+    const std::unique_ptr<ui::GcGuard, void (*)(ui::GcGuard*)> stop_last(guard, [](ui::GcGuard* g) { g->stop(); });
 
     std::unique_ptr<ui::AppContext> ctx;
     try {
@@ -120,8 +104,38 @@ int program_main(const std::vector<std::string>& argv)
     window->stop_notifier();
     ctx->shutdown();
     window->launch_pending_update();
-    guard->stop();
     return status;
+}
+
+} // namespace
+
+int program_main(const std::vector<std::string>& argv)
+{
+    // A page-preparation worker runs only its work, never the program.
+    if (is_page_worker(argv))
+        return run_page_worker(argv);
+    const std::vector<std::string> args = argv;
+    if (has_switch(args, SELF_TEST_SWITCH))
+        return run_self_test(args);
+
+    const auto owned_app = make_application(args);
+    auto* gui = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!gui)
+        throw std::logic_error("the program needs a widget application");
+    QApplication& app = *gui;
+    QCoreApplication::setApplicationName(ui::APP_TITLE);
+    QCoreApplication::setOrganizationName(QStringLiteral("Verdolina"));
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    install_qt_translations(app);
+    ui::theme::apply_theme(app);
+    ui::install_excepthook();
+    try {
+        return run_program(app, args);
+    } catch (...) {
+        // Reported while the application still exists, so its box can show.
+        ui::unhandled_exception(std::current_exception());
+        return 1;
+    }
 }
 
 int process_main(int argc, char** argv)

@@ -133,6 +133,19 @@ TEST_F(Program, ADamagedDatabaseWithoutItsKeyEndsWithTwo)
     QCoreApplication::processEvents();
 }
 
+TEST_F(Program, AnyOtherFailureIsReportedOnceAndEndsWithOne)
+{
+    // The data folder cannot be made: a file stands in its way.
+    std::ofstream(dir / "blocker") << "x";
+    qputenv("VERDOLINA_DATA_DIR", QByteArray::fromStdString((dir / "blocker" / "Verdolina").string()));
+    std::vector<QString> boxes;
+    ui::msg::prompts().error = [&](QWidget*, const QString& text, const QString&) { boxes.push_back(text); };
+    EXPECT_EQ(run({}, [](QWidget*) {}), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].startsWith("Произошла внутренняя ошибка программы.")) << boxes[0].toStdString();
+    QCoreApplication::processEvents();
+}
+
 TEST_F(Program, SelfTestAndWorkerRunWithoutTheProgram)
 {
     const fs::path report = dir / "report.json";
