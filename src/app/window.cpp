@@ -1,64 +1,43 @@
 #include "app/window.h"
 
 #include "ui/app_context.h"
+#include "ui/main_window.h"
 #include "ui/tray.h"
-
-#include <QApplication>
-#include <QCloseEvent>
-#include <QMainWindow>
+#include "ui/window_services_from_context.h"
 
 namespace verdolina::app {
 
 namespace {
 
-// The stand-in main window: a titled frame and the tray icon.
-class PlaceholderWindow final : public QMainWindow, public ProgramWindow {
+// The kit's main window as the entry drives it. The folder watcher, the
+// deadline notifier and the update notifier are not part of this build, so
+// their exit steps have nothing to stop and no installer is ever pending.
+class MainProgramWindow final : public ProgramWindow {
 public:
-    explicit PlaceholderWindow(ui::AppContext& ctx)
-        : ctx_(ctx)
-        , tray_(new ui::Tray(this))
+    explicit MainProgramWindow(ui::AppContext& ctx)
+        : window_(ui::make_main_window(ctx))
     {
-        setWindowTitle(ui::APP_TITLE);
-        resize(1100, 720);
-        QObject::connect(tray_, &ui::Tray::open_requested, this, [this] {
-            QMainWindow::show();
-            raise();
-            activateWindow();
-        });
-        QObject::connect(tray_, &ui::Tray::quit_requested, this, [this] { close(); });
     }
 
-    QWidget* widget() override { return this; }
-    void set_quit_on_close(bool on) override { quit_on_close_ = on; }
-    bool tray_available() const override { return tray_->available(); }
-    void set_tray_hint_shown(bool shown) override { tray_hint_shown_ = shown; }
-    void show() override { QMainWindow::show(); }
-    void start() override { ctx_.resume_all(); }
+    QWidget* widget() override { return window_.get(); }
+    void set_quit_on_close(bool on) override { window_->quit_on_close = on; }
+    bool tray_available() const override { return window_->tray->available(); }
+    void set_tray_hint_shown(bool shown) override { window_->tray_hint_shown = shown; }
+    void show() override { window_->show(); }
+    void start() override { window_->start(); }
     void stop_watcher() override { }
     void stop_notifier() override { }
     bool launch_pending_update() override { return false; }
 
-protected:
-    void closeEvent(QCloseEvent* ev) override
-    {
-        tray_->hide();
-        ev->accept();
-        if (quit_on_close_)
-            QApplication::quit();
-    }
-
 private:
-    ui::AppContext& ctx_;
-    ui::Tray* tray_;
-    bool quit_on_close_ = false;
-    bool tray_hint_shown_ = false;
+    std::unique_ptr<ui::MainWindow> window_;
 };
 
 } // namespace
 
 std::unique_ptr<ProgramWindow> make_program_window(ui::AppContext& ctx)
 {
-    return std::make_unique<PlaceholderWindow>(ctx);
+    return std::make_unique<MainProgramWindow>(ctx);
 }
 
 } // namespace verdolina::app

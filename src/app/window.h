@@ -1,8 +1,6 @@
 #pragma once
-// The main window as the program entry sees it, made in one place. Until the
-// kit's MainWindow exists this is a plain window titled "Вердолина" with the
-// tray icon; make_program_window is the one function to change when the
-// real window takes its place.
+// The main window as the program entry sees it, made in one place: the
+// kit's MainWindow over the application context.
 #include <memory>
 
 class QWidget;

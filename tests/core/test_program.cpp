@@ -2,6 +2,8 @@
 // switches, the database error, the tray start and a normal close.
 #include "app/program.h"
 #include "storage/keys.h"
+#include "ui/app_context.h"
+#include "ui/main_window.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 #include "ui/msg.h"
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QListWidget>
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
@@ -70,11 +73,19 @@ TEST_F(Program, NormalCloseShowsTheWindowAndEndsWithZero)
     const Row rows[] = { { {} }, { { "--tray" } }, { { "--self-test-out", "report.json" } } };
     for (const auto& r : rows) {
         bool shown = false;
+        QStringList menu;
         const int status = run(r.args, [&](QWidget* w) {
             ASSERT_NE(w, nullptr);
             shown = w->isVisible();
+            if (auto* main = qobject_cast<ui::MainWindow*>(w))
+                for (int i = 0; i < main->nav->count(); ++i)
+                    menu << main->nav->item(i)->text();
             w->close();
         });
+        EXPECT_EQ(menu,
+            QStringList({ "Мои дела", "Календарь сроков", "Анализ папки дела", "Создать документ", "Проверить договор",
+                "Судебная практика", "Транскрибация", "Стороны и участники", "Мой профиль" }))
+            << "the real main window";
         EXPECT_EQ(status, 0);
         EXPECT_TRUE(shown);
         EXPECT_EQ(program_window(), nullptr) << "the window is gone after the run";
@@ -98,6 +109,31 @@ TEST_F(Program, TrayStartKeepsTheWindowHidden)
     available = real;
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(hidden);
+}
+
+TEST_F(Program, CloseToTrayKeepsTheProgramRunningUntilTheTrayExit)
+{
+    ASSERT_EQ(run({}, [](QWidget* w) { w->close(); }), 0);
+    {
+        auto ctx = ui::AppContext::open(config::AppPaths { data });
+        ctx->db().set_setting(QStringLiteral("deadlines"), { { "close_to_tray", true } });
+        ctx->shutdown();
+    }
+    auto& available = ui::Tray::system_tray_available();
+    const auto real = available;
+    available = [] { return true; };
+    bool hidden = false;
+    const int status = run({}, [&](QWidget* w) {
+        auto* main = qobject_cast<ui::MainWindow*>(w);
+        ASSERT_NE(main, nullptr);
+        main->close();
+        hidden = !main->isVisible() && main->tray_hint_shown;
+        // The loop still runs: the tray's "Выход" ends it.
+        QTimer::singleShot(0, main, [main] { emit main->tray->quit_requested(); });
+    });
+    available = real;
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(status, 0);
 }
 
 TEST_F(Program, AWrongDatabaseKeyShowsOneBoxAndEndsWithTwo)

@@ -1,0 +1,71 @@
+#include "ui/window_services_from_context.h"
+
+#include "config/version.h"
+#include "ui/app_context.h"
+
+namespace verdolina::ui {
+
+namespace {
+
+// The register's title of a folder analysis: the title of the case that the
+// payload names, else the generic one.
+QString analysis_title(storage::Database& db, const util::Json& payload)
+{
+    const QString fallback = QStringLiteral("Анализ папки дела");
+    auto id = payload.find("case_id");
+    if (id == payload.end() || !id->is_number_integer())
+        return fallback;
+    const auto row = db.query_one("SELECT title FROM cases WHERE id=?", { id->get<std::int64_t>() });
+    if (!row)
+        return fallback;
+    const QString title = row->opt_text("title").value_or(QString());
+    return title.isEmpty() ? fallback : title;
+}
+
+// The "close_to_tray" member of the deadline and background-work settings;
+// off unless stored as true.
+bool close_to_tray_setting(storage::Database& db)
+{
+    const util::Json s = db.get_setting(QStringLiteral("deadlines"));
+    if (!s.is_object())
+        return false;
+    auto v = s.find("close_to_tray");
+    return v != s.end() && v->is_boolean() && v->get<bool>();
+}
+
+} // namespace
+
+WindowServices window_services_from_context(AppContext& ctx)
+{
+    WindowServices s;
+    s.tasks.closed = [&ctx] { return ctx.closed; };
+    s.tasks.active_tasks = [&ctx] { return ctx.active_tasks(); };
+    s.tasks.get_task = [&ctx](std::int64_t id) { return ctx.core->queue->get(id); };
+    s.tasks.analysis_title = [&ctx](const util::Json& payload) { return analysis_title(ctx.db(), payload); };
+    s.tasks.progress_text = emit_progress_text;
+    s.running = [&ctx] {
+        QSet<qint64> ids;
+        for (std::int64_t id : ctx.running)
+            ids.insert(id);
+        return ids;
+    };
+    s.run_task = [&ctx](qint64 id) { ctx.run_task(id); };
+    s.resume_all = [&ctx] { ctx.resume_all(); };
+    s.close_to_tray = [&ctx] { return close_to_tray_setting(ctx.db()); };
+    // The register's get_profile: the row with the lowest id, if any.
+    s.has_profile
+        = [&ctx] { return ctx.db().query_one("SELECT id FROM profile ORDER BY id LIMIT 1").has_value(); };
+    return s;
+}
+
+std::unique_ptr<MainWindow> make_main_window(AppContext& ctx)
+{
+    auto w = std::make_unique<MainWindow>(window_services_from_context(ctx), QString::fromLatin1(kVersion));
+    TaskWidget* box = w->task_widget;
+    QObject::connect(&ctx, &AppContext::progress, box, &TaskWidget::on_progress);
+    QObject::connect(&ctx, &AppContext::task_settled, box, &TaskWidget::on_task);
+    QObject::connect(&ctx, &AppContext::data_changed, w.get(), &MainWindow::on_data_changed);
+    return w;
+}
+
+} // namespace verdolina::ui

@@ -1,0 +1,21 @@
+#pragma once
+// The main window over the application context: the context's operations
+// and signals fed into the window's service table, field by field. Screens
+// and controllers of subsystems that this build lacks stay absent, so their
+// pages are placeholders and their parts of start and exit are skipped.
+#include "ui/main_window.h"
+
+#include <memory>
+
+namespace verdolina::ui {
+
+class AppContext;
+
+// The table over `ctx`; `ctx` must outlive every use of it.
+WindowServices window_services_from_context(AppContext& ctx);
+
+// The window built over `ctx` (hidden, nothing started), its task box and
+// its backup bar following the context's signals.
+std::unique_ptr<MainWindow> make_main_window(AppContext& ctx);
+
+} // namespace verdolina::ui
