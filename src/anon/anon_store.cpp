@@ -119,6 +119,14 @@ void AnonStore::index_person(const EntityPtr& ent) const
         persons_.without_surname.emplace_back(seq, ent);
 }
 
+// An entry without a surname that merging gave one belongs to another
+// bucket of the person index: rebuild it at the next lookup.
+void AnonStore::note_surname(bool was_bare, const Entity& ent) const
+{
+    if (was_bare && ent.person && ent.person->norm_surname())
+        persons_.stale = true;
+}
+
 // --- reading the table ---------------------------------------------------
 
 std::vector<AnonStore::Row> AnonStore::select_rows() const
@@ -349,7 +357,9 @@ std::pair<EntityPtr, PersonName> AnonStore::get_or_add_person(const QString& sur
     if (hit) {
         auto& [ent, candidate] = *hit;
         const QString before = ent->person->display();
+        const bool bare = !ent->person->norm_surname();
         ent->person->merge(candidate);
+        note_surname(bare, *ent);
         const QString after = ent->person->display();
         if (after != before) {
             ent->canonical = after;
@@ -416,7 +426,9 @@ void AnonStore::save()
                         conflict(ent);
                         continue;
                     }
+                    const bool bare = ent->person && !ent->person->norm_surname();
                     ent->merge_from(*other);
+                    note_surname(bare, *ent);
                 }
                 const QByteArray blob = cipher_->encrypt_str(QString::fromStdString(ent->to_json()), aad(ent->key));
                 const std::int64_t changed =

@@ -136,6 +136,7 @@ private:
         bool stale = false;
     };
     void index_person(const EntityPtr& ent) const;
+    void note_surname(bool was_bare, const Entity& ent) const;
     mutable PersonIndex persons_;
     QHash<QString, int> counters_;
     std::set<QString> seen_;

@@ -113,6 +113,7 @@ bool PersonName::compatible(const PersonName& other) const
 
 void PersonName::merge(const PersonName& other)
 {
+    fill(surname, other.surname);
     fill(name, other.name);
     fill(patronymic, other.patronymic);
     fill(name_initial, other.name_initial);

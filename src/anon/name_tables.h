@@ -8,7 +8,7 @@
 //   the mention stood in (`case_`, one of CASES()), a plausibility `score` and
 //   free `extra` data. A text field counts as set when it is neither absent
 //   nor empty. compatible() tells whether two records can be one person,
-//   merge() completes a record from another, display() is the canonical text,
+//   merge() completes a record from another (never overwriting), display() is the canonical text,
 //   to_dict()/from_dict() the stored form (the six name fields only).
 // - CASES(), CASE_TO_RU(), RU_TO_CASE(), ROLES(): case grammemes in their
 //   order, the placeholder case marks ("рд", "дт", ...) and the name marks.
@@ -51,8 +51,9 @@ struct PersonName {
     static PersonName from_dict(const util::Json& map);
     // Whether both can denote one person; symmetric.
     bool compatible(const PersonName& other) const;
-    // Fills this record's unset given name, patronymic, initials and gender
-    // from `other`; the surname and every set value stay.
+    // Fills this record's unset surname, given name, patronymic, initials and
+    // gender from `other`; every set value stays. A person first met without
+    // a surname takes it from a later mention, so restoring keeps it.
     void merge(const PersonName& other);
 };
 

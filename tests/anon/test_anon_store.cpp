@@ -218,6 +218,29 @@ TEST(AnonStoreSave, MergesTheSameValueStoredByAnotherInstance)
     EXPECT_EQ(c.rows(4), 1);
 }
 
+TEST(AnonStoreSave, ASurnameStoredByAnotherInstanceIsKept)
+{
+    // A holds the person without a surname; B completes the same entry and
+    // saves. A's later save takes the surname in instead of writing it away.
+    CaseDb c;
+    AnonStore a(5, c.db.get(), &c.cipher);
+    AnonStore b(5, c.db.get(), &c.cipher);
+    const EntityPtr in_a = a.get_or_add_person(q("Иван Петрович"), readings("Иван Петрович")).first;
+    const EntityPtr in_b = b.get_or_add_person(q("Иванов Иван Петрович"), readings("Иванов Иван Петрович")).first;
+    ASSERT_EQ(in_b->key, in_a->key);
+    EXPECT_EQ(in_b->canonical, q("Иванов Иван Петрович"));
+    b.save();
+
+    a.get_or_add_person(q("Ивану Петровичу"), readings("Ивану Петровичу"));
+    ASSERT_TRUE(in_a->dirty);
+    a.save();
+    EXPECT_EQ(in_a->canonical, q("Иванов Иван Петрович"));
+    EXPECT_EQ(AnonStore(5, c.db.get(), &c.cipher).entity(in_a->key)->canonical, q("Иванов Иван Петрович"));
+    // A's lookups see the completed record: a namesake is another person.
+    EXPECT_EQ(a.find_person(readings("Иванов Иван Петрович"))->first, in_a);
+    EXPECT_FALSE(a.find_person(readings("Сидоров Иван Петрович")));
+}
+
 TEST(AnonStoreSave, AnotherValueUnderTheKeyIsKeptAndOursMoves)
 {
     CaseDb c;

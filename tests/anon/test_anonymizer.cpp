@@ -128,6 +128,36 @@ TEST(AnonymizerRoundTrip, SecondDocumentOfTheCaseReusesThePlaceholders)
     EXPECT_EQ(anon.restore(first_text), q(kClaim));
 }
 
+TEST(AnonymizerRoundTrip, SurnameMetAfterAMentionWithoutIt)
+{
+    // The person is first addressed without a surname; the later full
+    // mention completes the entry instead of losing the surname.
+    CaseDb c;
+    const QString text = q("Уважаемый Иван Петрович!\nСообщаем, что Иванов Иван Петрович не вернул долг.\n");
+    AnonStore store(33, c.db.get(), &c.cipher);
+    Anonymizer anon(store, plain());
+    const AnonResult r = anon.analyze(text);
+    EXPECT_EQ(r.text.indexOf(q("Иван")), -1) << r.text.toStdString();
+    EXPECT_EQ(placeholders(r), (QStringList{q("[ФИО_1]"), q("[ФИО_1]")}));
+    // Both mentions come back as the person's full canonical name.
+    EXPECT_EQ(anon.restore(r.text),
+              q("Уважаемый Иванов Иван Петрович!\nСообщаем, что Иванов Иван Петрович не вернул долг.\n"));
+
+    // The completed entry is stored: after a restart a later document of
+    // the case round-trips exactly, and a reply in any case keeps the surname.
+    AnonStore reopened(33, c.db.get(), &c.cipher);
+    Anonymizer again(reopened, plain());
+    const QString letter = q("Иванов Иван Петрович обязан оплатить долг.");
+    const AnonResult second = again.analyze(letter);
+    EXPECT_EQ(placeholders(second), QStringList{q("[ФИО_1]")});
+    EXPECT_EQ(again.restore(second.text), letter);
+    EXPECT_EQ(reopened.restore(q("Ответ: [ФИО_1] прав; направить письмо [ФИО_1 (Ответчик)|дт].")),
+              q("Ответ: Иванов Иван Петрович прав; направить письмо Иванову Ивану Петровичу."));
+    // A namesake with another surname is another person.
+    const AnonResult namesake = again.analyze(q("Сидоров Иван Петрович"));
+    EXPECT_EQ(placeholders(namesake), QStringList{q("[ФИО_2]")});
+}
+
 TEST(AnonymizerRoundTrip, CasesNeverShareEntries)
 {
     CaseDb c;

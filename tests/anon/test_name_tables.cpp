@@ -130,6 +130,14 @@ TEST(PersonName, Merge)
     PersonName empty_name = person("Иванов", QString());
     empty_name.merge(person("Иванов", "Иван"));
     EXPECT_EQ(empty_name.name, "Иван"); // an empty value counts as unset
+
+    // A record met without a surname is completed by a mention with one.
+    for (const std::optional<QString>& unset : {std::optional<QString>(), std::optional<QString>(QString())}) {
+        PersonName bare = person(unset, "Иван", "Петрович");
+        bare.merge(person("Иванов", "Иван", "Петрович"));
+        EXPECT_EQ(bare.surname, "Иванов");
+        EXPECT_EQ(bare.display(), "Иванов Иван Петрович");
+    }
 }
 
 TEST(PersonName, StoredForm)
