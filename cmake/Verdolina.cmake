@@ -71,3 +71,15 @@ function(verdolina_fuzz name)
     set_tests_properties(fuzz_${name} PROPERTIES LABELS "fuzz" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endfunction()
+
+# verdolina_test_folder(PREFIX DEPS ...): one test binary PREFIX_<stem> per
+# test_<stem>.cpp in the calling folder, each linked with DEPS.
+function(verdolina_test_folder prefix)
+  cmake_parse_arguments(F "" "" "DEPS;LABELS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp")
+  foreach(src IN LISTS tests)
+    get_filename_component(stem "${src}" NAME_WE)
+    string(REGEX REPLACE "^test_" "${prefix}_" name "${stem}")
+    verdolina_test(${name} SOURCES "${src}" DEPS ${F_DEPS} LABELS ${F_LABELS})
+  endforeach()
+endfunction()
