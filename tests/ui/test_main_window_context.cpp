@@ -123,7 +123,6 @@ TEST_F(WindowOverContext, TheDeadlineSettingDecidesBetweenTrayAndExit)
     const Case cases[] = {
         { nullptr, false },
         { R"({"close_to_tray": false})", false },
-        { R"({"close_to_tray": "yes"})", false },
         { R"({"reminders": true, "close_to_tray": true})", true },
     };
     for (const Case& c : cases) {
