@@ -155,9 +155,11 @@ TEST_F(Bridge, RunSyncReturnsRethrowsAndTimesOut)
 {
     EXPECT_EQ(bridge.run_sync([] { return QStringLiteral("готово"); }), "готово");
     EXPECT_THROW(bridge.run_sync([]() -> int { throw std::out_of_range("x"); }), std::out_of_range);
-    Gate release;
-    EXPECT_THROW(bridge.run_sync([&] { release.wait(); }, std::chrono::milliseconds(50)), ui::BridgeTimeout);
-    release.open();
+    // The timed-out job still runs after run_sync gave up: it shares the gate,
+    // so the gate outlives its wake-up.
+    auto release = std::make_shared<Gate>();
+    EXPECT_THROW(bridge.run_sync([release] { release->wait(); }, std::chrono::milliseconds(50)), ui::BridgeTimeout);
+    release->open();
 }
 
 TEST_F(Bridge, AfterStopNothingRunsOrIsDelivered)
