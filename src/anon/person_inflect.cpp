@@ -45,10 +45,21 @@ QString inflect_word(const QString& word, const QString& role, const std::option
         if (!fit.empty())
             candidates = std::move(fit);
     }
+    // A surname that is an ordinary noun or adjective declines as one
+    // («Волк», «Гладкая»); an adjective only in the person's own gender.
     if (candidates.empty())
         for (const Parse& p : readings)
-            if (p.tag.has("NOUN") && p.tag.has("nomn") && (!gendered || gender_ok(p.tag, *gender)))
+            if ((p.tag.has("NOUN") || p.tag.has("ADJF")) && p.tag.has("nomn") && !p.tag.has("plur")
+                && (!gendered || (p.tag.has("ADJF") ? p.tag.gender() == gender->toStdString() : gender_ok(p.tag, *gender))))
                 candidates.push_back(&p);
+    // A double surname that the dictionary lacks declines part by part.
+    if (candidates.empty() && role == QLatin1String("Surn") && word.contains(QLatin1Char('-'))) {
+        const QStringList parts = word.split(QLatin1Char('-'));
+        QStringList out;
+        for (const QString& part : parts)
+            out << inflect_word(part, role, gender, grammatical_case);
+        return names_detail::follow_parts(parts, out).join(QLatin1Char('-'));
+    }
     const std::string kase = grammatical_case.toStdString();
     for (const Parse* p : candidates) {
         Grammemes required{kase, "sing"};

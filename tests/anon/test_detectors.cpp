@@ -209,6 +209,27 @@ TEST(Detectors, RequisitesAfterLabels)
     });
 }
 
+// Numbers of the documents that have no category of their own are filed as
+// ДАННЫЕ after their document words, letter case kept; without the words,
+// or with a date or a lower-case word in the number's place, nothing.
+TEST(Detectors, NumbersOfOtherDocuments)
+{
+    expect_found({
+        { "на бланке 77 АВ 1234567", MANUAL, "77 АВ 1234567", "regex:23" },
+        { "Свидетельство о рождении I-СТ № 123456", MANUAL, "I-СТ № 123456" },
+        { "ПТС 77 УН 123456", MANUAL, "77 УН 123456" },
+        { "трудовая книжка ТК-IV № 1234567", MANUAL, "ТК-IV № 1234567" },
+        { "вид на жительство иностранного гражданина 82 № 1234567", MANUAL, "82 № 1234567" },
+        { "полис ОСАГО серии ХХХ № 0123456789", MANUAL, "ХХХ № 0123456789" },
+        { "полис ОМС 7700123456789012", MANUAL, "7700123456789012" },
+    });
+    expect_missed({
+        { "77 АВ 1234567", MANUAL, "no document word" },
+        { "свидетельство о праве собственности от 12.03.2015", MANUAL, "a date" },
+        { "полис страхования ст 1234567", MANUAL, "a lower-case word" },
+    });
+}
+
 TEST(Detectors, BirthDatesPlatesVins)
 {
     expect_found({
@@ -219,11 +240,13 @@ TEST(Detectors, BirthDatesPlatesVins)
         { "Сидоров С.С., 12.03.1985 года рождения", BIRTHDATE, "12.03.1985", "regex:20" },
         { "автомобиль с г/н А123ВС77 принадлежит", PLATE, "А123ВС77", "regex:21" },
         { "гос. номер A 123 BC 777", PLATE, "A 123 BC 777" },
+        { "номер а123вс77", PLATE, "а123вс77" },
+        { "г/н К777кХ50", PLATE, "К777кХ50" },
         { "VIN XTA21099041234567, 2004 года выпуска", VIN, "XTA21099041234567", "regex:22" },
     });
     expect_missed({
         { "договор от 1 января 1990 г.", BIRTHDATE, "a date with no birth words" },
-        { "номер а123вс77", PLATE, "lower case" },
+        { "проехал 100 км за 2 часа, в 100 км 20 минут назад", PLATE, "lower case with spaces" },
         { "vin xta21099041234567", VIN, "lower case" },
         { "номер XTA2109904123456", VIN, "sixteen characters" },
         { "код ABCDEFGHJKLMNPRST", VIN, "no digit" },
@@ -365,6 +388,14 @@ TEST(Detectors, LongAdversarialInputsFinish)
         { repeated("аА", n) + " Ленина улица", ADDRESS },
         { repeated("1", n) + " улица", ADDRESS },
         { repeated("г. Москва, ул. Ленина, д. 1, ", n), ADDRESS },
+        { repeated("полис", n), "" },
+        { repeated("свидетельство о ", n), "" },
+        { repeated("бланк 77 АВ ", n), "" },
+        { "ул. " + repeated("лет ", n), "" },
+        { "наб. " + repeated("канала 1 ", n), ADDRESS },
+        { repeated("дер. Ивановка, ", n) + "д. 1", ADDRESS },
+        { repeated("Ленинский ", n) + "пр-кт", ADDRESS },
+        { repeated("8 (3822) ", n), "" },
     };
     for (const auto& [text, category] : inputs) {
         const auto spans = find_regex_spans(text, true);

@@ -1,0 +1,175 @@
+// Word tests of the person finder and the name parser that the dictionary's
+// name marks do not answer: which capitalised words may stand as a surname
+// beside a given name, patronymic or initials, and how a name written in
+// Latin letters reads in Cyrillic.
+#include "anon/names.h"
+#include "util/text.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+namespace verdolina::anon {
+
+namespace {
+
+// Words that stand before a name without being one: procedural and
+// contractual roles, kinship, address and titles. Compared by the lower-case
+// word and by the dictionary form of each of its readings.
+const QSet<QString>& role_words()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> w;
+        for (const char* s :
+            { "истец", "истица", "ответчик", "ответчица", "заявитель", "заявительница", "свидетель", "свидетельница",
+                "потерпевший", "подозреваемый", "обвиняемый", "подсудимый", "осуждённый", "осужденный", "гражданин",
+                "гражданка", "господин", "госпожа", "уважаемый", "дорогой", "товарищ", "представитель", "доверитель",
+                "поверенный", "директор", "руководитель", "председатель", "адвокат", "защитник", "нотариус", "судья",
+                "следователь", "дознаватель", "инспектор", "прокурор", "эксперт", "специалист", "переводчик", "понятой",
+                "должник", "взыскатель", "кредитор", "заёмщик", "заемщик", "займодавец", "заимодавец", "арендатор",
+                "арендодатель", "наймодатель", "наниматель", "продавец", "покупатель", "поставщик", "подрядчик",
+                "заказчик", "исполнитель", "работник", "работодатель", "сотрудник", "наследник", "наследодатель",
+                "собственник", "владелец", "водитель", "пассажир", "пешеход", "сын", "дочь", "мать", "отец", "супруг",
+                "супруга", "муж", "жена", "брат", "сестра", "бабушка", "дедушка", "внук", "внучка", "опекун",
+                "попечитель", "ребёнок", "ребенок", "несовершеннолетний", "малолетний", "указанный", "данный",
+                "вышеуказанный", "названный", "вышеназванный", "гр", "ип", "глава", "врач", "пациент", "больной",
+                "умерший", "покойный", "апеллянт", "цедент", "цессионарий", "принципал", "агент", "комитент",
+                "комиссионер", "поручитель", "залогодатель", "залогодержатель", "вкладчик", "клиент", "абонент",
+                "потребитель", "участник", "учредитель", "акционер", "член", "старший", "младший", "лейтенант",
+                "капитан", "майор", "сержант", "полковник", "подполковник", "участковый", "оперуполномоченный",
+                "генеральный", "исполнительный", "временный", "конкурсный", "финансовый", "арбитражный", "управляющий",
+                "бухгалтер", "главный", "заместитель", "начальник", "менеджер", "кассир", "охранник", "сосед",
+                "соседка", "знакомый", "друг", "подруга", "коллега", "лицо", "сторона", "гражданство", "фамилия", "имя",
+                "отчество", "подпись", "уполномоченный", "законный", "ответственный" })
+            w.insert(QString::fromUtf8(s));
+        return w;
+    }();
+    return words;
+}
+
+bool one_part_may_be_surname(const QString& part)
+{
+    if (part.size() < 2 || !part.at(0).isUpper())
+        return false;
+    if (name_roles(part).contains(NameRoles::Surn))
+        return true;
+    const QString lower = util::lower(part);
+    const std::vector<Parse> readings = morph().parse(lower);
+    if (role_words().contains(lower))
+        return false;
+    for (const Parse& p : readings)
+        if (role_words().contains(p.normal_form))
+            return false;
+    if (!known(part))
+        return true;
+    // Surnames that are ordinary words are animate nouns (Волк, Сорока, Орёл)
+    // or adjectives (Гладкая, Белых, Кривых); an inanimate noun at the start
+    // of a sentence («Заявление Ивана Петровича») is none.
+    for (const Parse& p : readings) {
+        if (p.tag.has("ADJF") || p.tag.has("LATN") || p.tag.has("UNKN"))
+            return true;
+        if (p.tag.has("NOUN") && (p.tag.has("anim") || p.tag.has("Fixd")))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool is_role_word(const QString& word)
+{
+    const QString lower = util::lower(word);
+    if (role_words().contains(lower))
+        return true;
+    for (const Parse& p : morph().parse(lower))
+        if (role_words().contains(p.normal_form))
+            return true;
+    return false;
+}
+
+bool may_be_surname(const QString& word)
+{
+    if (word.size() < 2 || !word.at(0).isUpper())
+        return false;
+    // A double surname: every part capitalised, one of them a surname or
+    // each of them able to be one («Соколов-Микитов», «Ким-Ланская»).
+    const QStringList parts = word.split(QLatin1Char('-'));
+    if (parts.size() > 1) {
+        if (std::any_of(parts.begin(), parts.end(), [](const QString& p) { return p.isEmpty() || !p.at(0).isUpper(); }))
+            return false;
+        return std::all_of(parts.begin(), parts.end(),
+            [](const QString& p) { return name_roles(p).contains(NameRoles::Surn) || one_part_may_be_surname(p); });
+    }
+    return one_part_may_be_surname(word);
+}
+
+bool is_east_asian_surname(const QString& word)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> w;
+        for (const char* s :
+            { "Ван", "Ли", "Чжан", "Лю", "Чэнь", "Чен", "Ян", "Хуан", "Чжао", "У", "Чжоу", "Сюй", "Сунь", "Ма", "Ху",
+                "Го", "Линь", "Хэ", "Гао", "Лян", "Чжэн", "Се", "Тан", "Фэн", "Дэн", "Цао", "Пэн", "Цзэн", "Сяо",
+                "Тянь", "Дун", "Пань", "Юань", "Цай", "Цзян", "Юй", "Ду", "Е", "Чэн", "Вэй", "Су", "Люй", "Дин", "Шэнь",
+                "Ким", "Пак", "Цой", "Чхве", "Хан", "Кан", "Юн", "Чан", "Нгуен", "Нгуeн", "Чан", "Ле", "Фам", "Во",
+                "Данг", "Буй", "Хо", "Тен", "Цзинь", "Шин", "Син", "Тё", "Лим", "Нам", "Огай", "Югай", "Тхай", "Хван" })
+            w.insert(QString::fromUtf8(s));
+        return w;
+    }();
+    return names.contains(word) || names.contains(util::lower(word).left(1).toUpper() + util::lower(word).mid(1));
+}
+
+bool is_patronymic_particle(const QString& word)
+{
+    static const QSet<QString> w { QStringLiteral("оглы"), QStringLiteral("кызы"), QStringLiteral("улы"),
+        QStringLiteral("уулу"), QStringLiteral("гызы") };
+    return w.contains(util::lower(word));
+}
+
+QString latin_to_cyrillic(const QString& word)
+{
+    // Passport spellings first (longest first), then single letters.
+    static const std::vector<std::pair<QString, QString>> table = [] {
+        std::vector<std::pair<QString, QString>> t;
+        const char* pairs[][2] = { { "shch", "щ" }, { "zh", "ж" }, { "kh", "х" }, { "ts", "ц" }, { "ch", "ч" },
+            { "sh", "ш" }, { "yu", "ю" }, { "iu", "ю" }, { "ya", "я" }, { "ia", "я" }, { "ye", "е" }, { "ie", "ие" },
+            { "yo", "ё" }, { "ei", "ей" }, { "ii", "ий" }, { "iy", "ий" }, { "yy", "ый" }, { "a", "а" }, { "b", "б" },
+            { "v", "в" }, { "g", "г" }, { "d", "д" }, { "e", "е" }, { "z", "з" }, { "i", "и" }, { "y", "ы" },
+            { "k", "к" }, { "l", "л" }, { "m", "м" }, { "n", "н" }, { "o", "о" }, { "p", "п" }, { "r", "р" },
+            { "s", "с" }, { "t", "т" }, { "u", "у" }, { "f", "ф" }, { "h", "х" }, { "c", "к" }, { "w", "в" },
+            { "x", "кс" }, { "j", "й" }, { "q", "к" } };
+        for (const auto& p : pairs)
+            t.emplace_back(QString::fromUtf8(p[0]), QString::fromUtf8(p[1]));
+        return t;
+    }();
+    const QString lower = util::lower(word);
+    QString out;
+    qsizetype i = 0;
+    while (i < lower.size()) {
+        bool hit = false;
+        for (const auto& [latin, cyr] : table)
+            if (lower.mid(i, latin.size()) == latin) {
+                // A final "y" after a vowel or "i" ends a name as «й».
+                out += (latin == u"y" && i + 1 == lower.size() && !out.isEmpty()) ? QStringLiteral("й") : cyr;
+                i += latin.size();
+                hit = true;
+                break;
+            }
+        if (!hit)
+            return {};
+    }
+    if (!out.isEmpty())
+        out[0] = out[0].toUpper();
+    return out;
+}
+
+NameRoles latin_name_roles(const QString& word)
+{
+    for (QChar c : word)
+        if (c.unicode() > 0x7f || !c.isLetter())
+            return {};
+    const QString cyr = latin_to_cyrillic(word);
+    return cyr.isEmpty() ? NameRoles {} : name_roles(cyr);
+}
+
+} // namespace verdolina::anon
