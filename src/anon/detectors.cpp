@@ -156,7 +156,7 @@ std::vector<Det> build_detectors()
     // 12
     add(PASSPORT,
         QStringLiteral(R"((?:(?:паспорт\w*|серия)[^\d\n]{0,30}(?P<v>)") + ND()
-            + QStringLiteral(R"((?:\d{2}\s?\d{2}[\s,]*(?:№|номер|N)?\s*\d{6}|\d{2}\s*(?:№|N)\s*\d{7}))")
+            + QStringLiteral(R"((?:\d{2}\s?\d{2}[\s,]*(?:№|номер|N)?\s*\d{6}|\d{2}\s*(?:№|N)?\s*\d{7}))")
             // A series of Latin or Cyrillic capitals: passports of other states.
             + QStringLiteral(R"(|(?<![\wА-Яа-яЁё])(?-i:[A-ZА-ЯЁ]{1,2})\s?№?\s?\d{6,9}))") + NDA()
             + QStringLiteral(R"(|паспорт\w*+(*SKIP)(*F)))"),
@@ -250,7 +250,7 @@ const Regex& address_re()
             + QStringLiteral(R"(+(?:обл\.|область|край|р-н\.?|район)|(?:Республика|респ\.))") + h + u'+' + locname
             + u')';
         const QString settlement
-            = QStringLiteral(R"((?:г\.|город|гор\.|пос\.|посёлок|поселок|п\.|с\.|село|дер\.|деревня|пгт\.?|рп\.|)"
+            = QStringLiteral(R"((?:г\.|город|гор\.|пос\.|посёлок|поселок|п\.|с\.|село|д\.|дер\.|деревня|пгт\.?|рп\.|)"
                              R"(р\.п\.|ст-ца|станица|х\.|хутор|аул))")
             + h + u'*' + locname;
         const QString street_pre = QStringLiteral(
@@ -271,8 +271,12 @@ const Regex& address_re()
             + QStringLiteral("(?:") + h + QStringLiteral(R"(+[А-ЯЁ][\w\-]*+){0,2})");
         const QString more_words = QStringLiteral("(?:") + h + QStringLiteral(R"(+[А-ЯЁ][\w\-]*+){0,2})");
         const QString name_ahead = QStringLiteral(R"((?:[А-ЯЁ0-9][\w\-.]{0,59}+)") + more_words + u')';
-        const QString street = QStringLiteral("(?:") + street_pre + h + QStringLiteral("*(?:") + street_name + u'|'
-            + lower_lead + QStringLiteral(")|") + name_ahead + h + u'+' + street_post + u')';
+        // A name may also end on a lower-case word when a house follows:
+        // «наб. Обводного канала, д. 118», «ул. 1905 года, д. 7».
+        const QString lower_tail = QStringLiteral("(?:") + h + QStringLiteral("+") + lower_word + QStringLiteral("(?=")
+            + h + QStringLiteral("*,?") + h + QStringLiteral(R"(*(?:д\.|дом|корп\.|стр\.|кв\.)))?)");
+        const QString street = QStringLiteral("(?:") + street_pre + h + QStringLiteral("*(?:") + street_name
+            + lower_tail + u'|' + lower_lead + QStringLiteral(")|") + name_ahead + h + u'+' + street_post + u')';
         // A number, a number with its letter or fraction, a Roman numeral
         // («пом. IV») or a lone capital («лит. А»).
         const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+|[IVXLC]++)") + no_letter

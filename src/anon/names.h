@@ -71,6 +71,8 @@ bool is_patronymic_particle(const QString& word);
 // A name in Latin letters in Cyrillic by the passport spellings («PETROVA» →
 // «Петрова»); empty when a letter is not Latin.
 QString latin_to_cyrillic(const QString& word);
+// A word the dictionary reads as a place name (Geox) in some reading.
+bool is_place_word(const QString& word);
 // name_roles of the Cyrillic reading of a Latin word; empty for any other.
 NameRoles latin_name_roles(const QString& word);
 

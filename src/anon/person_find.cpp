@@ -17,7 +17,10 @@ bool surname_word(const Tok& t) { return !t.init && t.cap() && name_roles(t.text
 // Beside a given name and patronymic, or beside two initials, a capitalised
 // word is the surname whatever the dictionary's first reading says («Белых
 // Анна Сергеевна», «Дурново А.П.»), unless it is a role or common word.
-bool surname_beside(const Tok& t) { return surname_word(t) || (!t.init && t.cap() && may_be_surname(t.text)); }
+bool surname_beside(const Tok& t)
+{
+    return surname_word(t) || (!t.init && t.cap() && (may_be_surname(t.text) || is_east_asian_surname(t.text)));
+}
 
 // A Turkic patronymic ends in «оглы» or «кызы», written in lower case after
 // it: the mention takes it.
@@ -50,12 +53,28 @@ bool latin_name(const std::vector<Tok>& toks)
     return given && other;
 }
 
-// A common East Asian surname and a given name after it: «Ван Лэй», «Цой Виктор».
-bool east_asian_name(const Tok& surname, const Tok& given)
+// A word after a common East Asian surname that belongs to the name: a
+// given name or patronymic, a word the dictionary lacks or a short syllable
+// («Мин», «Тхи»), in any case no role word and no abbreviation in capitals.
+bool east_asian_part(const Tok& t)
 {
-    if (surname.init || given.init || !given.cap() || given.text.size() < 2 || !is_east_asian_surname(surname.text))
+    if (t.init || !t.cap() || t.text.size() < 2 || names_detail::all_upper(t.text) || is_role_word(t.text))
         return false;
-    return name_roles(given.text).contains(NameRoles::Name) || (!known(given.text) && !is_role_word(given.text));
+    return !name_roles(t.text).empty() || !known(t.text) || t.text.size() <= 4;
+}
+
+// The end of a name that begins with a common East Asian surname at token
+// `i` («Ван Лэй», «Пак Сергей Ильич», «Нгуен Тхи Лан»); `i` itself when
+// none follows.
+std::size_t east_asian_name(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const Tok& s = toks[i];
+    if (s.init || names_detail::all_upper(s.text) || !is_east_asian_surname(s.text))
+        return i;
+    std::size_t j = i;
+    while (j + 1 < toks.size() && j - i < 3 && adjacent(text, toks[j], toks[j + 1]) && east_asian_part(toks[j + 1]))
+        ++j;
+    return j;
 }
 
 bool marked_words(const std::vector<Tok>& toks)
@@ -232,6 +251,9 @@ std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start,
         if (piece_end <= a)
             continue;
         for (const auto& group : names_detail::split_groups(tokens_in(text, a, piece_end))) {
+            // «Г. САРАТОВ»: the town word «г.» in capitals before a place.
+            if (group.size() >= 2 && group[0].text == QStringLiteral("Г.") && !group[1].init && is_place_word(group[1].text))
+                continue;
             std::vector<Tok> keep;
             for (const Tok& t : group)
                 if (names_detail::is_name_tok(t))
@@ -249,7 +271,8 @@ std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start,
             auto last = std::find(group.begin(), group.end(), keep.back());
             while (first != group.begin() && unknown_word(*(first - 1)))
                 --first;
-            while (last + 1 != group.end() && unknown_word(*(last + 1)))
+            const bool east_asian = is_east_asian_surname(first->text);
+            while (last + 1 != group.end() && (unknown_word(*(last + 1)) || (east_asian && east_asian_part(*(last + 1)))))
                 ++last;
             keep = {*first, *last};
             const OffsetPair m = widened(text, extend(text, keep.front().start, keep.back().end));
@@ -330,9 +353,14 @@ std::vector<OffsetPair> find_person_spans(const QString& text)
                         i += 3;
                         continue;
                     }
-                    if (latin_name(win2) || east_asian_name(win2[0], win2[1])) {
+                    if (latin_name(win2)) {
                         out.emplace_back(win2[0].start, win2[1].end);
                         i += 2;
+                        continue;
+                    }
+                    if (const std::size_t j = east_asian_name(text, toks, i); j > i) {
+                        out.emplace_back(toks[i].start, toks[j].end);
+                        i = j + 1;
                         continue;
                     }
                 }

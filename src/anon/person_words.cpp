@@ -68,7 +68,8 @@ bool one_part_may_be_surname(const QString& part)
     for (const Parse& p : readings) {
         if (p.tag.has("ADJF") || p.tag.has("LATN") || p.tag.has("UNKN"))
             return true;
-        if (p.tag.has("NOUN") && (p.tag.has("anim") || p.tag.has("Fixd")))
+        // Towns and surnames share many names: «Кашин», «Тверской».
+        if (p.tag.has("NOUN") && (p.tag.has("anim") || p.tag.has("Fixd") || p.tag.has("Geox")))
             return true;
     }
     return false;
@@ -161,6 +162,12 @@ QString latin_to_cyrillic(const QString& word)
     if (!out.isEmpty())
         out[0] = out[0].toUpper();
     return out;
+}
+
+bool is_place_word(const QString& word)
+{
+    const std::vector<Parse> readings = morph().parse(util::lower(word));
+    return std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has("Geox"); });
 }
 
 NameRoles latin_name_roles(const QString& word)
