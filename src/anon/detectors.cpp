@@ -78,7 +78,7 @@ QString other_documents()
     // and a number («82 № 1234567»), or a long number alone (ОМС, ЭПТС).
     const QString number = QStringLiteral(
         R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|[А-ЯЁA-Z]{2,3}(?:-[IVXLCІХ]{1,4})?)"
-        R"(|\d{2})\s?№?\s?\d{6,10}|(?<!\d)\d{15,16}))");
+        R"(|\d{2})\s?№?\s?\d{6,10}|(?<!\d)\d{15,16}|(?<!\d)\d{1,6}/\d{4}))");
     return QStringLiteral("(?:") + words + QStringLiteral(R"([^\d\n]{0,40}?(?P<v>)") + number + u')' + NDA()
         + QStringLiteral(R"(|(?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид)\w*+(*SKIP)(*F)))");
 }
@@ -156,7 +156,7 @@ std::vector<Det> build_detectors()
     // 12
     add(PASSPORT,
         QStringLiteral(R"((?:(?:паспорт\w*|серия)[^\d\n]{0,30}(?P<v>)") + ND()
-            + QStringLiteral(R"((?:\d{2}\s?\d{2}[\s,]*(?:№|номер|N)?\s*\d{6}|\d{2}\s*(?:№|N)?\s*\d{7}))")
+            + QStringLiteral(R"((?:\d{2}\s?\d{2}[\s,\-]*(?:№|номер|N)?\s*\d{6}|\d{2}\s*(?:№|N)?\s*\d{7}))")
             // A series of Latin or Cyrillic capitals: passports of other states.
             + QStringLiteral(R"(|(?<![\wА-Яа-яЁё])(?-i:[A-ZА-ЯЁ]{1,2})\s?№?\s?\d{6,9}))") + NDA()
             + QStringLiteral(R"(|паспорт\w*+(*SKIP)(*F)))"),
@@ -208,7 +208,12 @@ std::vector<Det> build_detectors()
             // spaced, it would read «в 100 км 20».
             + QStringLiteral(R"(|(?<![\wА-Яа-яЁё])[АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]\d{3})")
             + QStringLiteral(R"([АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]{2}\d{2,3})")
-            + QStringLiteral(R"((?![\wА-Яа-яЁё]))"),
+            + QStringLiteral(R"((?![\wА-Яа-яЁё]))")
+            // After its label a plate may be spaced in small letters: «г/н а 123 вс 77».
+            + QStringLiteral(R"(|(?i:г/н|г\.\s?р\.\s?з\.|грз|гос\.?\s?номер\w*+|государственн\w*+\s+)")
+            + QStringLiteral(R"((?:регистрационн\w*+\s+)?(?:номер\w*+|знак\w*+))[^\d\n]{0,12}?(?P<v>(?<![\wА-Яа-яЁё]))")
+            + QStringLiteral(R"((?i:[АВЕКМНОРСТУХABEKMHOPCTYX])\s?\d{3}\s?(?i:[АВЕКМНОРСТУХABEKMHOPCTYX]){2}\s?\d{2,3})")
+            + QStringLiteral(R"((?![\wА-Яа-яЁё])))"),
         false);
     // 22
     add(VIN, QStringLiteral(R"(\b(?=[A-HJ-NPR-Z0-9]*[A-HJ-NPR-Z])(?=[A-HJ-NPR-Z0-9]*\d)[A-HJ-NPR-Z0-9]{17}\b)"), false);
@@ -218,6 +223,13 @@ std::vector<Det> build_detectors()
     // insurance policies. They have no category of their own and are filed
     // as ДАННЫЕ, whose comparison form keeps their letters.
     add(MANUAL, other_documents(), true);
+    // 24: a local number of five to seven digits after a phone word, which
+    // the trunk-prefixed form of detector 15 misses: «тел. 45-67-89».
+    add(PHONE,
+        QStringLiteral(R"((?:(?:(?<![\wА-Яа-яЁё])тел\.?|телефон\w*+)[^\d\n]{0,20}?(?P<v>)") + ND()
+            + QStringLiteral(R"((?:\d{3}-\d{2}-\d{2}|\d{1,2}-\d{2}-\d{2})))") + NDA()
+            + QStringLiteral(R"(|телефон\w*+(*SKIP)(*F)))"),
+        true);
     return d;
 }
 
@@ -290,9 +302,12 @@ const Regex& address_re()
         const QString postcode = ND() + QStringLiteral(R"(\d{6})") + NDA();
         // A street with its houses, or a settlement without streets with at
         // least one house: «дер. Ивановка, д. 3», «г. Зеленоград, корп. 847».
+        // A house written as a bare number after the street: «ул. Пушкинская, 112», «ул. Ленина, 5-12».
+        const QString bare_house
+            = ND() + QStringLiteral(R"(\d{1,4}[а-яА-Я]?(?:/\d{1,4})?(?:-\d{1,4})?)") + NDA() + no_letter;
         const QString place = QStringLiteral("(?:(?:") + settlement + sep + QStringLiteral(")?") + street
-            + QStringLiteral("(?:") + sep + house + QStringLiteral(")*|") + settlement + QStringLiteral("(?:") + sep
-            + house + QStringLiteral(")+)");
+            + QStringLiteral("(?:") + sep + bare_house + QStringLiteral(")?(?:") + sep + house + QStringLiteral(")*|")
+            + settlement + QStringLiteral("(?:") + sep + house + QStringLiteral(")+)");
         return compile_pattern(QStringLiteral("(?:") + postcode + sep
             + QStringLiteral(")?(?:(?:Российская Федерация|Россия|РФ)") + sep + QStringLiteral(")?(?:") + region + sep
             + QStringLiteral("){0,6}") + place + QStringLiteral("(?:") + sep + postcode + u')' + u'?');

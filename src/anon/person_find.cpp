@@ -32,7 +32,23 @@ qsizetype with_particle(const QString& text, qsizetype b)
     return m ? m->end() : b;
 }
 
-OffsetPair widened(const QString& text, OffsetPair p) { return {p.first, with_particle(text, p.second)}; }
+// A particle of a European or Arabic surname before it: «фон Вальтер», «де Голль».
+qsizetype with_prefix(const QString& text, qsizetype a)
+{
+    static const util::Regex prefix(QStringLiteral(
+        "(?<![\\wА-Яа-яЁё])(?i:фон|де|дер|ди|дю|ле|ла|аль|эль|ибн|бен)[ \\t\\x{a0}]+$"));
+    const qsizetype from = std::max<qsizetype>(0, a - 8);
+    const auto m = prefix.search(text.mid(from, a - from));
+    if (!m)
+        return a;
+    const qsizetype at = from + m->start();
+    return at > 0 && text.at(at - 1).isLetterOrNumber() ? a : at;
+}
+
+OffsetPair widened(const QString& text, OffsetPair p)
+{
+    return {with_prefix(text, p.first), with_particle(text, p.second)};
+}
 
 // Two or three capitalised Latin words that read as a given name and a
 // surname or patronymic in Cyrillic: «IVAN PETROV», «Petrova Anna».

@@ -53,13 +53,14 @@ QString nominative(const Parse& p, const QString& gender, const QString& written
 // adjective in the mention's case and gender («Волку» → «Волк», «Гладкой»
 // → «Гладкая»); each part of a double surname on its own; the word as
 // written when no reading fits, as for «Кривых» or «Сорока».
-QString leftover_nominative(const QString& word, const QString& gender, const QString& grammatical_case)
+QString leftover_nominative(const QString& word, const std::vector<Parse>& readings, const QString& gender,
+                            const QString& grammatical_case)
 {
     if (word.contains(QLatin1Char('-'))) {
         const QStringList parts = word.split(QLatin1Char('-'));
         QStringList out;
         for (const QString& part : parts) {
-            const QString n = leftover_nominative(part, gender, grammatical_case);
+            const QString n = leftover_nominative(part, morph().parse(part), gender, grammatical_case);
             if (n.isEmpty())
                 return word;
             out << n;
@@ -69,7 +70,7 @@ QString leftover_nominative(const QString& word, const QString& gender, const QS
     static const int plur = Grammemes::id_of("plur");
     static const int surn = Grammemes::id_of("Surn");
     const int kase = Grammemes::id_of(grammatical_case.toStdString());
-    for (const Parse& p : morph().parse(word)) {
+    for (const Parse& p : readings) {
         if (!p.tag.has(kase) || p.tag.has(plur) || !gender_ok(p.tag, gender))
             continue;
         const bool adjective = p.tag.has("ADJF");
@@ -285,7 +286,7 @@ std::vector<PersonName> parse_person(const QString& text)
                 if (!used[i])
                     left.push_back(i);
             if (left.size() == 1 && !parts[2]) {
-                parts[2] = leftover_nominative(words[left[0]], gender, grammatical_case);
+                parts[2] = leftover_nominative(words[left[0]], readings[left[0]], gender, grammatical_case);
                 score -= 0.2;
             } else if (left.size() == 1 && !parts[1] && !initials_name && (parts[0] || !known(words[left[0]]))) {
                 // A given name the dictionary lacks beside a surname and a

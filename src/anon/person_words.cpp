@@ -2,6 +2,7 @@
 // name marks do not answer: which capitalised words may stand as a surname
 // beside a given name, patronymic or initials, and how a name written in
 // Latin letters reads in Cyrillic.
+#include "anon/morph_lru.h"
 #include "anon/names.h"
 #include "util/text.h"
 
@@ -75,9 +76,7 @@ bool one_part_may_be_surname(const QString& part)
     return false;
 }
 
-} // namespace
-
-bool is_role_word(const QString& word)
+bool role_word_uncached(const QString& word)
 {
     const QString lower = util::lower(word);
     if (role_words().contains(lower))
@@ -88,7 +87,7 @@ bool is_role_word(const QString& word)
     return false;
 }
 
-bool may_be_surname(const QString& word)
+bool may_be_surname_uncached(const QString& word)
 {
     if (word.size() < 2 || !word.at(0).isUpper())
         return false;
@@ -102,6 +101,44 @@ bool may_be_surname(const QString& word)
             [](const QString& p) { return name_roles(p).contains(NameRoles::Surn) || one_part_may_be_surname(p); });
     }
     return one_part_may_be_surname(word);
+}
+
+bool place_word_uncached(const QString& word)
+{
+    const std::vector<Parse> readings = morph().parse(util::lower(word));
+    return std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has("Geox"); });
+}
+
+} // namespace
+
+bool is_role_word(const QString& word)
+{
+    static LruMemo<QString, bool> memo(20000);
+    return memo.get(word, [](const QString& w) { return role_word_uncached(w); });
+}
+
+bool may_be_surname(const QString& word)
+{
+    static LruMemo<QString, bool> memo(20000);
+    return memo.get(word, [](const QString& w) { return may_be_surname_uncached(w); });
+}
+
+bool is_place_word(const QString& word)
+{
+    static LruMemo<QString, bool> memo(20000);
+    return memo.get(word, [](const QString& w) { return place_word_uncached(w); });
+}
+
+NameRoles latin_name_roles(const QString& word)
+{
+    for (QChar c : word)
+        if (c.unicode() > 0x7f || !c.isLetter())
+            return {};
+    static LruMemo<QString, unsigned> memo(20000);
+    return NameRoles(memo.get(word, [](const QString& w) {
+        const QString cyr = latin_to_cyrillic(w);
+        return cyr.isEmpty() ? 0u : name_roles(cyr).bits();
+    }));
 }
 
 bool is_east_asian_surname(const QString& word)
@@ -162,21 +199,6 @@ QString latin_to_cyrillic(const QString& word)
     if (!out.isEmpty())
         out[0] = out[0].toUpper();
     return out;
-}
-
-bool is_place_word(const QString& word)
-{
-    const std::vector<Parse> readings = morph().parse(util::lower(word));
-    return std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has("Geox"); });
-}
-
-NameRoles latin_name_roles(const QString& word)
-{
-    for (QChar c : word)
-        if (c.unicode() > 0x7f || !c.isLetter())
-            return {};
-    const QString cyr = latin_to_cyrillic(word);
-    return cyr.isEmpty() ? NameRoles {} : name_roles(cyr);
 }
 
 } // namespace verdolina::anon
