@@ -66,6 +66,8 @@ bool may_be_surname(const QString& word);
 // One of the common one-syllable Chinese, Korean and Vietnamese surnames in
 // their Russian spelling («Ван», «Цой», «Ким»).
 bool is_east_asian_surname(const QString& word);
+// Its dictionary form, also for a declined masculine one («Паку» → «Пак»).
+std::optional<QString> east_asian_surname_base(const QString& word);
 // «оглы», «кызы» and their kin, which close a Turkic patronymic.
 bool is_patronymic_particle(const QString& word);
 // A name in Latin letters in Cyrillic by the passport spellings («PETROVA» →

@@ -234,6 +234,9 @@ std::vector<PersonName> parse_person(const QString& text)
     std::vector<std::vector<Parse>> readings;
     for (const QString& w : words)
         readings.push_back(morph().parse(w));
+    // A common East Asian surname written first is the surname, whatever
+    // the dictionary reads in it or in the words after it («Ли Мин»).
+    const std::optional<QString> east_asian = words.size() >= 2 ? east_asian_surname_base(words[0]) : std::nullopt;
 
     struct Mark {
         int id;
@@ -254,8 +257,13 @@ std::vector<PersonName> parse_person(const QString& text)
                 parts[0] = turkic->text;
                 score += 1.0 + marks[0].bonus;
             }
+            if (east_asian) {
+                parts[2] = *east_asian;
+                used[0] = true;
+                score += 0.5 + marks[2].bonus;
+            }
             for (int m = 0; m < 3; ++m) {
-                if ((m == 0 && turkic) || (m < 2 && initials_name))
+                if ((m == 0 && turkic) || (m < 2 && initials_name) || (m == 2 && east_asian))
                     continue;
                 int winner = -1;
                 double best = 0.0;
@@ -288,7 +296,8 @@ std::vector<PersonName> parse_person(const QString& text)
             if (left.size() == 1 && !parts[2]) {
                 parts[2] = leftover_nominative(words[left[0]], readings[left[0]], gender, grammatical_case);
                 score -= 0.2;
-            } else if (left.size() == 1 && !parts[1] && !initials_name && (parts[0] || !known(words[left[0]]))) {
+            } else if (left.size() == 1 && !parts[1] && !initials_name
+                       && (parts[0] || east_asian || !known(words[left[0]]))) {
                 // A given name the dictionary lacks beside a surname and a
                 // patronymic: «Юсупова Дилноза Рустамовна».
                 parts[1] = words[left[0]];

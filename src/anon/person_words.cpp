@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <optional>
 
 namespace verdolina::anon {
 
@@ -141,20 +142,40 @@ NameRoles latin_name_roles(const QString& word)
     }));
 }
 
-bool is_east_asian_surname(const QString& word)
+std::optional<QString> east_asian_surname_base(const QString& word)
 {
     static const QSet<QString> names = [] {
         QSet<QString> w;
-        for (const char* s :
-            { "Ван", "Ли", "Чжан", "Лю", "Чэнь", "Чен", "Ян", "Хуан", "Чжао", "У", "Чжоу", "Сюй", "Сунь", "Ма", "Ху",
-                "Го", "Линь", "Хэ", "Гао", "Лян", "Чжэн", "Се", "Тан", "Фэн", "Дэн", "Цао", "Пэн", "Цзэн", "Сяо",
-                "Тянь", "Дун", "Пань", "Юань", "Цай", "Цзян", "Юй", "Ду", "Е", "Чэн", "Вэй", "Су", "Люй", "Дин", "Шэнь",
-                "Ким", "Пак", "Цой", "Чхве", "Хан", "Кан", "Юн", "Чан", "Нгуен", "Нгуeн", "Чан", "Ле", "Фам", "Во",
-                "Данг", "Буй", "Хо", "Тен", "Цзинь", "Шин", "Син", "Тё", "Лим", "Нам", "Огай", "Югай", "Тхай", "Хван" })
+        for (const char* s : { "Ван", "Ли", "Чжан", "Лю", "Чэнь", "Чен", "Ян", "Хуан", "Чжао", "Чжоу", "Сюй", "Сунь",
+                 "Ма", "Ху", "Го", "Линь", "Хэ", "Гао", "Лян", "Чжэн", "Тан", "Фэн", "Дэн", "Цао", "Пэн", "Цзэн", "Сяо",
+                 "Тянь", "Дун", "Пань", "Юань", "Цай", "Цзян", "Юй", "Чэн", "Вэй", "Люй", "Дин", "Шэнь", "Ким", "Пак",
+                 "Цой", "Чхве", "Хан", "Кан", "Юн", "Чан", "Нгуен", "Ле", "Фам", "Данг", "Буй", "Тен", "Цзинь", "Шин",
+                 "Син", "Тё", "Лим", "Нам", "Огай", "Югай", "Тхай", "Хван" })
             w.insert(QString::fromUtf8(s));
         return w;
     }();
-    return names.contains(word) || names.contains(util::lower(word).left(1).toUpper() + util::lower(word).mid(1));
+    if (word.size() < 2 || !word.at(0).isUpper())
+        return std::nullopt;
+    const QString title = word.left(1) + util::lower(word.mid(1));
+    if (names.contains(title))
+        return title;
+    // A masculine surname ending in a consonant declines: «Паку», «Кимом», «Цоя».
+    for (const char* ending : { "у", "а", "ом", "е", "ем", "ю", "я" }) {
+        const QString e = QString::fromUtf8(ending);
+        if (!title.endsWith(e) || title.size() - e.size() < 2)
+            continue;
+        const QString stem = title.left(title.size() - e.size());
+        if (names.contains(stem) && !stem.endsWith(u'й'))
+            return stem;
+        if (names.contains(stem + u'й'))
+            return stem + u'й';
+    }
+    return std::nullopt;
+}
+
+bool is_east_asian_surname(const QString& word)
+{
+    return east_asian_surname_base(word).has_value();
 }
 
 bool is_patronymic_particle(const QString& word)
