@@ -32,6 +32,14 @@ std::int64_t count(Database& db, const char* table)
     return db.query_one(std::string("SELECT count(*) AS n FROM ") + table)->to_int("n");
 }
 
+// A block's own failure.
+struct Boom : std::runtime_error {
+    Boom()
+        : std::runtime_error("boom")
+    {
+    }
+};
+
 } // namespace
 
 TEST(DatabaseOpen, NewFileIsEncryptedAndAtCurrentVersion)
@@ -224,12 +232,6 @@ TEST(DatabaseOps, TransactionCommitsOrRollsBackWhole)
 {
     TempDir tmp;
     auto db = open_database(tmp / "d.db", test_key('k'));
-    struct Boom : std::runtime_error {
-        Boom()
-            : std::runtime_error("boom")
-        {
-        }
-    };
     EXPECT_THROW(db->transaction([&](DbConnection& c) {
         c.execute("INSERT INTO cases(title) VALUES('a')");
         c.execute("INSERT INTO cases(title) VALUES('b')");
@@ -259,12 +261,6 @@ TEST(DatabaseOps, InsertAndRunInsideABlockJoinItAndCommitNothing)
 {
     TempDir tmp;
     auto db = open_database(tmp / "d.db", test_key('k'));
-    struct Boom : std::runtime_error {
-        Boom()
-            : std::runtime_error("boom")
-        {
-        }
-    };
     // Every writing call of the object, and a block inside the block, then
     // a failure: nothing of it is left.
     EXPECT_THROW(db->transaction([&](DbConnection&) {
