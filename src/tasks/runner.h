@@ -128,7 +128,8 @@ protected:
 
     // Marks `step` as the settled outcome when a write found the task
     // cancelled: no event, the cancel already sent one. Every outcome write
-    // is made with update_unless_cancelled and ends here when it finds none.
+    // is made with update_unless_cancelled and ends here when that finds the
+    // task cancelled.
     Task settle_cancelled(std::int64_t task_id, const QString& step);
 
 private:
