@@ -219,7 +219,10 @@ Table Document::add_table(int rows, int cols, const QString& style_name)
 {
     cols = std::max(cols, 1);
     const QString id = style_name.isEmpty() ? QString() : style_id(style_name);
-    const int width = sections().back().text_width().value / cols;
+    // A body without sections is laid out as the blank document's page.
+    const std::vector<Section> all = sections();
+    const int text = all.empty() ? 11906 - 1701 - 850 : all.back().text_width().value;
+    const int width = text / cols;
     xmlNode* tbl = make_table(main_doc_, std::max(rows, 0), cols, width, id);
     append_block(tbl);
     return Table(tbl);
@@ -257,15 +260,8 @@ std::vector<Section> Document::sections()
     for (xmlNode* p : w_children(b, "p"))
         if (xmlNode* s = w_child(w_child(p, "pPr"), "sectPr"))
             out.emplace_back(this, s);
-    xmlNode* final_sect = w_child(b, "sectPr");
-    if (!final_sect) {
-        // Every body ends with its section; one without gets the blank's.
-        final_sect = add_w(b, "sectPr");
-        xmlNode* sz = add_w(final_sect, "pgSz");
-        set_w_attr(sz, "w", QStringLiteral("11906"));
-        set_w_attr(sz, "h", QStringLiteral("16838"));
-    }
-    out.emplace_back(this, final_sect);
+    if (xmlNode* final_sect = w_child(b, "sectPr"))
+        out.emplace_back(this, final_sect);
     return out;
 }
 

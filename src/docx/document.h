@@ -147,7 +147,8 @@ public:
     // everything else there (section properties, content controls,
     // bookmarks) is left out.
     std::vector<xmlNode*> body_blocks() const;
-    // In document order; the body's closing section is the last.
+    // In document order; the body's closing section is the last. A foreign
+    // body may close without one, and then has none of its own.
     std::vector<Section> sections();
 
     std::optional<Style> style(const QString& name);

@@ -188,6 +188,13 @@ TEST(Tables, GridWidthsStylesAndRows)
     // A style the document lacks leaves the default table style.
     Table plain = doc.add_table(1, 2, QStringLiteral("Нет такого стиля"));
     EXPECT_EQ(w_child(plain.properties(), "tblStyle"), nullptr);
+
+    // A foreign body without section properties: none is made up, and a
+    // table takes the blank page's text width.
+    Document bare = Document::from_bytes(package_with_body("<w:p/>"));
+    EXPECT_TRUE(bare.sections().empty());
+    EXPECT_EQ(bare.add_table(1, 2).grid_widths(), (std::vector<int> { (11906 - 1701 - 850) / 2, (11906 - 1701 - 850) / 2 }));
+    EXPECT_TRUE(bare.sections().empty());
 }
 
 TEST(Reading, ParagraphTextAsTheReaderSeesIt)
