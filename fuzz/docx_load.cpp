@@ -1,8 +1,12 @@
 // Any bytes as a DOCX: loading either refuses them with DocxError or gives a
 // document whose body, tables, sections and relationships can be read, and
 // that reads back the same after saving. Small limits keep every run short.
+// Bytes that are no ZIP archive are also tried as the main part of a package
+// around them, so that mutations reach the XML parser and the readers and
+// not only the inflater.
 #include "docx/document.h"
 #include "docx/errors.h"
+#include "docx/docx_fixtures.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -41,11 +45,8 @@ std::size_t read_all(Document& doc)
     return seen;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void load_and_check(QByteArrayView bytes)
 {
-    const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     try {
         Document doc = Document::from_bytes(bytes, small_limits());
         read_all(doc);
@@ -58,5 +59,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const DocxError&) {
         // Refused with a user text: the expected end of most inputs.
     }
+}
+
+QByteArray around_main_part(QByteArrayView main)
+{
+    using verdolina::testing::content_types_xml;
+    using verdolina::testing::package_rels_xml;
+    const QByteArray rels = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                            R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/header" Target="header1.xml"/>)"
+                            R"(</Relationships>)";
+    const QByteArray header = R"(<w:hdr xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+                              R"(<w:p><w:r><w:t>ПРОЕКТ</w:t></w:r></w:p></w:hdr>)";
+    return verdolina::testing::make_zip({ { QStringLiteral("[Content_Types].xml"), content_types_xml() },
+        { QStringLiteral("_rels/.rels"), package_rels_xml() }, { QStringLiteral("word/document.xml"), main.toByteArray() },
+        { QStringLiteral("word/_rels/document.xml.rels"), rels }, { QStringLiteral("word/header1.xml"), header } });
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    load_and_check(bytes);
+    if (!bytes.startsWith("PK"))
+        load_and_check(around_main_part(bytes));
     return 0;
 }

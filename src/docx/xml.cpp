@@ -17,13 +17,22 @@ QString damaged_part_text(const QString& part)
 
 namespace {
 
-void init_once()
+void silent(void*, const char*, ...) { }
+
+// libxml2 keeps its error handlers per thread; the engine's English goes to
+// no terminal, only into the error that the caller receives.
+void init_thread()
 {
     static const bool done = [] {
         xmlInitParser();
         return true;
     }();
     (void)done;
+    thread_local const bool quiet = [] {
+        xmlSetGenericErrorFunc(nullptr, silent);
+        return true;
+    }();
+    (void)quiet;
 }
 
 using ParserCtxt = util::CPtr<xmlParserCtxt, xmlFreeParserCtxt>;
@@ -90,7 +99,7 @@ std::string error_cause(const xmlParserCtxt* ctxt)
 
 XmlDocPtr parse_xml(QByteArrayView bytes, const QString& part, const XmlLimits& limits)
 {
-    init_once();
+    init_thread();
     if (bytes.size() > limits.max_bytes)
         throw DocxError(kDocxTooLarge, part.toStdString() + ": part over the size limit");
     if (bytes.size() > INT32_MAX)
@@ -132,6 +141,7 @@ XmlDocPtr parse_xml(QByteArrayView bytes, const QString& part, const XmlLimits& 
 
 QByteArray serialize_xml(xmlDoc* doc)
 {
+    init_thread();
     xmlChar* mem = nullptr;
     int size = 0;
     xmlDocDumpMemoryEnc(doc, &mem, &size, "UTF-8");
@@ -144,7 +154,7 @@ QByteArray serialize_xml(xmlDoc* doc)
 
 XmlDocPtr new_xml(const char* href, const char* prefix, const char* local)
 {
-    init_once();
+    init_thread();
     XmlDocPtr doc(xmlNewDoc(BAD_CAST "1.0"));
     if (!doc)
         throw std::bad_alloc();
