@@ -7,7 +7,8 @@
 // is saved as it was read.
 //
 // A Document is used by one thread at a time; handles (Paragraph, Table,
-// Section ...) stay valid while it lives.
+// Section ...) stay valid while it lives. A Section also refers to the
+// Document object itself, so it does not outlive a move of the document.
 #include "docx/package.h"
 #include "docx/paragraph.h"
 #include "docx/table.h"

@@ -3,6 +3,7 @@
 #include "docx/errors.h"
 #include "platform/file_io.h"
 
+#include <QSet>
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
@@ -92,6 +93,7 @@ Package Package::from_bytes(QByteArrayView bytes, const Limits& limits)
     if (n > limits.max_parts)
         too_large("more members than the part limit");
     std::int64_t total = 0;
+    QSet<QString> seen; // names as the package compares them, without case
     const std::unique_ptr<char[]> buf(new char[kBlock]);
     for (zip_int64_t i = 0; i < n; ++i) {
         const auto idx = static_cast<zip_uint64_t>(i);
@@ -105,8 +107,10 @@ Package Package::from_bytes(QByteArrayView bytes, const Limits& limits)
             continue;
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
             throw DocxError(kDocxDamaged, "zip: encrypted member " + std::string(raw));
-        if (pkg.find(name))
+        const QString key = name.toLower();
+        if (seen.contains(key))
             throw DocxError(kDocxDamaged, "zip: duplicate member " + std::string(raw));
+        seen.insert(key);
         // The declared size is refused first, the bytes really unpacked are
         // counted again: a member may lie about its size.
         const std::uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
@@ -173,7 +177,7 @@ QByteArray Package::to_bytes() const
     std::vector<QByteArray> data;
     data.reserve(parts_.size());
     for (const auto& p : parts_) {
-        data.push_back(part_bytes(p->name));
+        data.push_back(p->dirty && p->doc ? serialize_xml(p->doc.get()) : p->bytes);
         const QByteArray& d = data.back();
         zip_source_t* s = zip_source_buffer(za.get(), d.constData(), static_cast<zip_uint64_t>(d.size()), 0);
         if (!s)
