@@ -12,50 +12,23 @@ namespace verdolina::docx {
 
 namespace {
 
-int int_attr(const xmlNode* n, const char* local, int fallback)
-{
-    bool ok = false;
-    const int v = w_attr(n, local).value_or(QString()).toInt(&ok);
-    return ok ? v : fallback;
-}
-
-std::optional<QString> r_id(const xmlNode* n)
-{
-    xmlChar* v = xmlGetNsProp(n, BAD_CAST "id", BAD_CAST ns::r);
-    if (!v)
-        return std::nullopt;
-    QString s = from_xml(v);
-    xmlFree(v);
-    return s;
-}
+std::optional<QString> r_id(const xmlNode* n) { return ns_attr(n, ns::r, "id"); }
 
 } // namespace
 
 // --- Header -------------------------------------------------------------------
 
-std::vector<Paragraph> Header::paragraphs() const
-{
-    std::vector<Paragraph> out;
-    for (xmlNode* p : w_children(hdr_, "p"))
-        out.emplace_back(p);
-    return out;
-}
+std::vector<Paragraph> Header::paragraphs() const { return w_children_as<Paragraph>(hdr_, "p"); }
 
-Paragraph Header::add_paragraph(const QString& text)
-{
-    Paragraph p(add_w(hdr_, "p"));
-    if (!text.isEmpty())
-        p.add_run(text);
-    return p;
-}
+Paragraph Header::add_paragraph(const QString& text) { return append_paragraph(hdr_, text); }
 
 // --- Section -------------------------------------------------------------------------
 
 Margins Section::margins() const
 {
     const xmlNode* m = w_child(sect_, "pgMar");
-    return { Twips { int_attr(m, "top", 0) }, Twips { int_attr(m, "right", 0) }, Twips { int_attr(m, "bottom", 0) },
-        Twips { int_attr(m, "left", 0) } };
+    return { Twips { w_int_attr(m, "top", 0) }, Twips { w_int_attr(m, "right", 0) }, Twips { w_int_attr(m, "bottom", 0) },
+        Twips { w_int_attr(m, "left", 0) } };
 }
 
 void Section::set_margins(const Margins& m)
@@ -75,8 +48,8 @@ void Section::set_margins(const Margins& m)
 }
 
 // A section without w:pgSz is laid out on A4, as the blank document is.
-Twips Section::page_width() const { return Twips { int_attr(w_child(sect_, "pgSz"), "w", 11906) }; }
-Twips Section::page_height() const { return Twips { int_attr(w_child(sect_, "pgSz"), "h", 16838) }; }
+Twips Section::page_width() const { return Twips { w_int_attr(w_child(sect_, "pgSz"), "w", 11906) }; }
+Twips Section::page_height() const { return Twips { w_int_attr(w_child(sect_, "pgSz"), "h", 16838) }; }
 
 Twips Section::text_width() const
 {
@@ -228,21 +201,9 @@ Table Document::add_table(int rows, int cols, const QString& style_name)
     return Table(tbl);
 }
 
-std::vector<Paragraph> Document::paragraphs() const
-{
-    std::vector<Paragraph> out;
-    for (xmlNode* p : w_children(body(), "p"))
-        out.emplace_back(p);
-    return out;
-}
+std::vector<Paragraph> Document::paragraphs() const { return w_children_as<Paragraph>(body(), "p"); }
 
-std::vector<Table> Document::tables() const
-{
-    std::vector<Table> out;
-    for (xmlNode* t : w_children(body(), "tbl"))
-        out.emplace_back(t);
-    return out;
-}
+std::vector<Table> Document::tables() const { return w_children_as<Table>(body(), "tbl"); }
 
 std::vector<xmlNode*> Document::body_blocks() const
 {
@@ -337,7 +298,7 @@ int Document::add_comment(
     xmlNode* root = xmlDocGetRootElement(part);
     int id = -1;
     for (xmlNode* c : w_children(root, "comment"))
-        id = std::max(id, int_attr(c, "id", -1));
+        id = std::max(id, w_int_attr(c, "id", -1));
     ++id;
 
     xmlNode* comment = add_w(root, "comment");
@@ -349,7 +310,7 @@ int Document::add_comment(
 
     const QStringList lines = xml_safe(text).split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        Paragraph p(add_w(comment, "p"));
+        Paragraph p = append_paragraph(comment);
         p.set_style(QStringLiteral("CommentText"));
         if (i == 0) {
             Run ref(add_w(p.node(), "r"));

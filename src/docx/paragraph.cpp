@@ -22,18 +22,6 @@ void set_on_off(xmlNode* rpr, const char* local, bool on)
         set_w_attr(e, "val", QStringLiteral("0"));
 }
 
-// Children other than the properties element are dropped.
-void clear_but(xmlNode* parent, const char* keep)
-{
-    xmlNode* c = parent->children;
-    while (c) {
-        xmlNode* next = c->next;
-        if (!is_w(c, keep))
-            remove_node(c);
-        c = next;
-    }
-}
-
 void add_text_element(xmlNode* r, const QString& stretch)
 {
     xmlNode* t = add_w(r, "t");
@@ -48,7 +36,7 @@ void add_text_element(xmlNode* r, const QString& stretch)
 
 void Run::set_text(const QString& text)
 {
-    clear_but(r_, "rPr");
+    remove_children_except(r_, "rPr");
     const QString safe = xml_safe(text);
     QString stretch;
     for (const QChar c : safe) {
@@ -139,17 +127,19 @@ Run Paragraph::add_page_break()
     return r;
 }
 
-std::vector<Run> Paragraph::runs() const
+std::vector<Run> Paragraph::runs() const { return w_children_as<Run>(p_, "r"); }
+
+Paragraph append_paragraph(xmlNode* container, const QString& text)
 {
-    std::vector<Run> out;
-    for (xmlNode* r : w_children(p_, "r"))
-        out.emplace_back(r);
-    return out;
+    Paragraph p(add_w(container, "p"));
+    if (!text.isEmpty())
+        p.add_run(text);
+    return p;
 }
 
 void Paragraph::set_text(const QString& text)
 {
-    clear_but(p_, "pPr");
+    remove_children_except(p_, "pPr");
     if (!text.isEmpty())
         add_run(text);
 }

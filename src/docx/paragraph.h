@@ -91,6 +91,10 @@ private:
     xmlNode* p_;
 };
 
+// A new paragraph appended to a container (a cell, a header, a comment),
+// holding `text` in one run unless it is empty.
+Paragraph append_paragraph(xmlNode* container, const QString& text = {});
+
 // The visible text of one run element or paragraph element, as above.
 QString run_text(const xmlNode* r);
 QString paragraph_text(const xmlNode* p);

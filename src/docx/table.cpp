@@ -20,42 +20,17 @@ xmlNode* add_cell(xmlNode* tr, int width)
     return tc;
 }
 
-int int_attr(const xmlNode* n, const char* local, int fallback)
-{
-    bool ok = false;
-    const int v = w_attr(n, local).value_or(QString()).toInt(&ok);
-    return ok ? v : fallback;
-}
-
 } // namespace
 
 // --- Cell -------------------------------------------------------------------------
 
-std::vector<Paragraph> Cell::paragraphs() const
-{
-    std::vector<Paragraph> out;
-    for (xmlNode* p : w_children(tc_, "p"))
-        out.emplace_back(p);
-    return out;
-}
+std::vector<Paragraph> Cell::paragraphs() const { return w_children_as<Paragraph>(tc_, "p"); }
 
-Paragraph Cell::add_paragraph(const QString& text)
-{
-    Paragraph p(add_w(tc_, "p"));
-    if (!text.isEmpty())
-        p.add_run(text);
-    return p;
-}
+Paragraph Cell::add_paragraph(const QString& text) { return append_paragraph(tc_, text); }
 
 void Cell::set_text(const QString& text)
 {
-    xmlNode* c = tc_->children;
-    while (c) {
-        xmlNode* next = c->next;
-        if (!is_w(c, "tcPr"))
-            remove_node(c);
-        c = next;
-    }
+    remove_children_except(tc_, "tcPr");
     add_paragraph(text);
 }
 
@@ -74,37 +49,25 @@ void Cell::set_width(Twips w)
     set_w_attr(tcw, "type", QStringLiteral("dxa"));
 }
 
-int Cell::grid_span() const { return std::max(1, int_attr(w_child(w_child(tc_, "tcPr"), "gridSpan"), "val", 1)); }
+int Cell::grid_span() const { return std::max(1, w_int_attr(w_child(w_child(tc_, "tcPr"), "gridSpan"), "val", 1)); }
 
 xmlNode* Cell::properties() { return get_or_add_w(tc_, "tcPr", { "tcPr" }); }
 
 // --- Row ------------------------------------------------------------------------------
 
-std::vector<Cell> Row::cells() const
-{
-    std::vector<Cell> out;
-    for (xmlNode* tc : w_children(tr_, "tc"))
-        out.emplace_back(tc);
-    return out;
-}
+std::vector<Cell> Row::cells() const { return w_children_as<Cell>(tr_, "tc"); }
 
 xmlNode* Row::properties() { return get_or_add_w(tr_, "trPr", { "tblPrEx", "trPr" }); }
 
 // --- Table ------------------------------------------------------------------------------
 
-std::vector<Row> Table::rows() const
-{
-    std::vector<Row> out;
-    for (xmlNode* tr : w_children(tbl_, "tr"))
-        out.emplace_back(tr);
-    return out;
-}
+std::vector<Row> Table::rows() const { return w_children_as<Row>(tbl_, "tr"); }
 
 std::vector<int> Table::grid_widths() const
 {
     std::vector<int> out;
     for (xmlNode* col : w_children(w_child(tbl_, "tblGrid"), "gridCol"))
-        out.push_back(int_attr(col, "w", 0));
+        out.push_back(w_int_attr(col, "w", 0));
     return out;
 }
 
@@ -129,7 +92,7 @@ std::vector<std::vector<QString>> Table::grid_texts() const
     std::map<int, QString> merge_origin; // grid column -> text of the cell that began its merge
     for (xmlNode* tr : w_children(tbl_, "tr")) {
         std::vector<QString> row;
-        int col = int_attr(w_child(w_child(tr, "trPr"), "gridBefore"), "val", 0);
+        int col = w_int_attr(w_child(w_child(tr, "trPr"), "gridBefore"), "val", 0);
         for (xmlNode* tc : w_children(tr, "tc")) {
             const Cell cell(tc);
             const int span = cell.grid_span();

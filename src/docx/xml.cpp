@@ -343,6 +343,17 @@ void remove_w(xmlNode* parent, const char* local)
         remove_node(c);
 }
 
+void remove_children_except(xmlNode* parent, const char* keep)
+{
+    xmlNode* c = parent->children;
+    while (c) {
+        xmlNode* next = c->next;
+        if (!is_w(c, keep))
+            remove_node(c);
+        c = next;
+    }
+}
+
 void insert_before(xmlNode* anchor, xmlNode* n)
 {
     xmlUnlinkNode(n);
@@ -376,9 +387,18 @@ std::optional<QString> take(xmlChar* v)
 
 } // namespace
 
-std::optional<QString> w_attr(const xmlNode* n, const char* local)
+std::optional<QString> ns_attr(const xmlNode* n, const char* href, const char* local)
 {
-    return take(xmlGetNsProp(n, BAD_CAST local, BAD_CAST ns::w));
+    return take(xmlGetNsProp(n, BAD_CAST local, BAD_CAST href));
+}
+
+std::optional<QString> w_attr(const xmlNode* n, const char* local) { return ns_attr(n, ns::w, local); }
+
+int w_int_attr(const xmlNode* n, const char* local, int fallback)
+{
+    bool ok = false;
+    const int v = w_attr(n, local).value_or(QString()).toInt(&ok);
+    return ok ? v : fallback;
 }
 
 void set_w_attr(xmlNode* n, const char* local, const QString& value)

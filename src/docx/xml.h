@@ -61,6 +61,15 @@ xmlNode* next_element(xmlNode* n);
 xmlNode* w_child(const xmlNode* parent, const char* local);
 std::vector<xmlNode*> w_children(const xmlNode* parent, const char* local);
 std::vector<xmlNode*> element_children(const xmlNode* parent);
+// The children named `local` wrapped in a handle type (Paragraph, Row ...).
+template <class Handle>
+std::vector<Handle> w_children_as(const xmlNode* parent, const char* local)
+{
+    std::vector<Handle> out;
+    for (xmlNode* n : w_children(parent, local))
+        out.emplace_back(n);
+    return out;
+}
 // The next element after `n` in document order inside `root` (pre-order);
 // with descend false the subtree of `n` is passed over.
 xmlNode* next_in_tree(const xmlNode* n, const xmlNode* root, bool descend = true);
@@ -86,6 +95,8 @@ xmlNode* add_w(xmlNode* parent, const char* local);
 xmlNode* get_or_add_w(xmlNode* parent, const char* local, const std::vector<const char*>& order);
 // Removes every child named `local` (w namespace).
 void remove_w(xmlNode* parent, const char* local);
+// Removes every child node but the elements named `keep` (w namespace).
+void remove_children_except(xmlNode* parent, const char* keep);
 void insert_before(xmlNode* anchor, xmlNode* n);
 void insert_after(xmlNode* anchor, xmlNode* n);
 // Unlinks and frees `n` with its subtree.
@@ -93,7 +104,10 @@ void remove_node(xmlNode* n);
 
 // --- Attributes and text ------------------------------------------------------
 
+std::optional<QString> ns_attr(const xmlNode* n, const char* href, const char* local);
 std::optional<QString> w_attr(const xmlNode* n, const char* local);
+// A whole-number w attribute; `fallback` when absent or not a number.
+int w_int_attr(const xmlNode* n, const char* local, int fallback);
 // The value passes xml_safe: an attribute cannot hold control characters.
 void set_w_attr(xmlNode* n, const char* local, const QString& value);
 std::optional<QString> attr(const xmlNode* n, const char* local); // no namespace
