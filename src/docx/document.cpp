@@ -150,9 +150,15 @@ QByteArray Document::to_bytes() { return pkg_.to_bytes(); }
 void Document::save(const std::filesystem::path& path)
 {
     const QByteArray bytes = to_bytes();
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(path, ec);
     platform::OutputFile out(path);
     out.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     out.close();
+    // A document the program creates is its user's alone; one it replaces
+    // keeps the rights its owner gave it.
+    if (!existed)
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 xmlNode* Document::root() const { return xmlDocGetRootElement(main_doc_); }

@@ -119,7 +119,8 @@ public:
     ~Document();
 
     // The whole package is built in memory first, then written straight to
-    // `path` (replacing a file there); the caller makes the folder.
+    // `path` (replacing a file there, whose rights stay; a new file is the
+    // user's only); the caller makes the folder.
     void save(const std::filesystem::path& path);
     QByteArray to_bytes();
 

@@ -101,6 +101,11 @@ TEST(Office, OursOpensReadsBackAndAForeignOneKeepsItsParts)
     fs::create_directories(dir / "foreign");
     convert(profile, QStringLiteral("pdf"), dir / "pdf", { ours });
     EXPECT_EQ(pdf_pages(dir / "pdf" / "ours.pdf"), 2);
+    // The header part made on first use shows on both pages.
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), { q(dir / "pdf" / "ours.pdf"), QStringLiteral("-") });
+    ASSERT_TRUE(text.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(text.readAllStandardOutput()).count(QStringLiteral("ПРОЕКТ")), 2);
     convert(profile, QStringLiteral("docx:MS Word 2007 XML"), dir / "foreign", { ours });
 
     // The word processor's own DOCX, loaded, given a paragraph and saved.

@@ -198,6 +198,8 @@ TEST(Package, SavedToAFileAndLoadedFromIt)
     Document doc = Document::blank();
     doc.add_paragraph(QStringLiteral("Исковое заявление"));
     doc.save(dir / "иск.docx");
+    EXPECT_EQ(std::filesystem::status(dir / "иск.docx").permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     doc.add_paragraph(QStringLiteral("второй абзац"));
     doc.save(dir / "иск.docx"); // replaces the earlier file
     const Document back = Document::load(dir / "иск.docx");
