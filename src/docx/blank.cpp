@@ -6,30 +6,36 @@ namespace {
 
 constexpr const char* kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
-QByteArray xml(const char* body) { return QByteArray(kHead) + body; }
+QByteArray xml(const char* body)
+{
+    return QByteArray(kHead) + body;
+}
 
-constexpr const char* kContentTypes = R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-    R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-    R"(<Default Extension="xml" ContentType="application/xml"/>)"
-    R"(<Default Extension="png" ContentType="image/png"/>)"
-    R"(<Default Extension="jpeg" ContentType="image/jpeg"/>)"
-    R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
-    R"(<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>)"
-    R"(<Override PartName="/word/settings.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"/>)"
-    R"(<Override PartName="/docProps/core.xml" ContentType="application/vnd.openxmlformats-package.core-properties+xml"/>)"
-    R"(<Override PartName="/docProps/app.xml" ContentType="application/vnd.openxmlformats-officedocument.extended-properties+xml"/>)"
-    R"(</Types>)";
+constexpr const char* kContentTypes
+    = R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+      R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+      R"(<Default Extension="xml" ContentType="application/xml"/>)"
+      R"(<Default Extension="png" ContentType="image/png"/>)"
+      R"(<Default Extension="jpeg" ContentType="image/jpeg"/>)"
+      R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
+      R"(<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>)"
+      R"(<Override PartName="/word/settings.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"/>)"
+      R"(<Override PartName="/docProps/core.xml" ContentType="application/vnd.openxmlformats-package.core-properties+xml"/>)"
+      R"(<Override PartName="/docProps/app.xml" ContentType="application/vnd.openxmlformats-officedocument.extended-properties+xml"/>)"
+      R"(</Types>)";
 
-constexpr const char* kPackageRels = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
-    R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" Target="docProps/core.xml"/>)"
-    R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties" Target="docProps/app.xml"/>)"
-    R"(</Relationships>)";
+constexpr const char* kPackageRels
+    = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
+      R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" Target="docProps/core.xml"/>)"
+      R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties" Target="docProps/app.xml"/>)"
+      R"(</Relationships>)";
 
-constexpr const char* kDocumentRels = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
-    R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/>)"
-    R"(</Relationships>)";
+constexpr const char* kDocumentRels
+    = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
+      R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/>)"
+      R"(</Relationships>)";
 
 // A4 portrait, margins 3 / 1.5 / 2 / 2 cm; the body holds no paragraph.
 constexpr const char* kDocument
@@ -58,7 +64,8 @@ QByteArray styles()
         + R"(<w:sz w:val="24"/><w:szCs w:val="24"/><w:lang w:val="ru-RU" w:eastAsia="en-US" w:bidi="ar-SA"/>)"
           R"(</w:rPr></w:rPrDefault><w:pPrDefault><w:pPr>)"
           R"(<w:spacing w:after="0" w:line="240" w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults>)";
-    s += QByteArray(R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:qFormat/>)")
+    s += QByteArray(
+             R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:qFormat/>)")
         + R"(<w:pPr><w:spacing w:before="0" w:after="0" w:line="240" w:lineRule="auto"/></w:pPr>)"
           R"(<w:rPr>)"
         + kFonts + R"(<w:sz w:val="28"/><w:szCs w:val="28"/></w:rPr></w:style>)";
@@ -89,21 +96,23 @@ QByteArray styles()
     return xml(s.constData());
 }
 
-constexpr const char* kSettings = R"(<w:settings xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
-                                  R"(<w:zoom w:percent="100"/><w:defaultTabStop w:val="708"/>)"
-                                  R"(<w:characterSpacingControl w:val="doNotCompress"/>)"
-                                  R"(<w:compat><w:compatSetting w:name="compatibilityMode" )"
-                                  R"(w:uri="http://schemas.microsoft.com/office/word" w:val="15"/></w:compat>)"
-                                  R"(</w:settings>)";
+constexpr const char* kSettings
+    = R"(<w:settings xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+      R"(<w:zoom w:percent="100"/><w:defaultTabStop w:val="708"/>)"
+      R"(<w:characterSpacingControl w:val="doNotCompress"/>)"
+      R"(<w:compat><w:compatSetting w:name="compatibilityMode" )"
+      R"(w:uri="http://schemas.microsoft.com/office/word" w:val="15"/></w:compat>)"
+      R"(</w:settings>)";
 
 // No creator and no last editor: the account name of the lawyer's computer
 // never travels inside a document.
-constexpr const char* kCore = R"(<cp:coreProperties )"
-                              R"(xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" )"
-                              R"(xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:dcterms="http://purl.org/dc/terms/" )"
-                              R"(xmlns:dcmitype="http://purl.org/dc/dcmitype/" )"
-                              R"(xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">)"
-                              R"(<cp:revision>1</cp:revision></cp:coreProperties>)";
+constexpr const char* kCore
+    = R"(<cp:coreProperties )"
+      R"(xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" )"
+      R"(xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:dcterms="http://purl.org/dc/terms/" )"
+      R"(xmlns:dcmitype="http://purl.org/dc/dcmitype/" )"
+      R"(xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">)"
+      R"(<cp:revision>1</cp:revision></cp:coreProperties>)";
 
 constexpr const char* kApp
     = R"(<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/extended-properties">)"
@@ -126,6 +135,9 @@ const std::vector<BlankPart>& blank_parts()
     return parts;
 }
 
-QByteArray default_settings_xml() { return xml(kSettings); }
+QByteArray default_settings_xml()
+{
+    return xml(kSettings);
+}
 
 } // namespace verdolina::docx

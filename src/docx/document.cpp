@@ -12,23 +12,32 @@ namespace verdolina::docx {
 
 namespace {
 
-std::optional<QString> r_id(const xmlNode* n) { return ns_attr(n, ns::r, "id"); }
+std::optional<QString> r_id(const xmlNode* n)
+{
+    return ns_attr(n, ns::r, "id");
+}
 
 } // namespace
 
 // --- Header -------------------------------------------------------------------
 
-std::vector<Paragraph> Header::paragraphs() const { return w_children_as<Paragraph>(hdr_, "p"); }
+std::vector<Paragraph> Header::paragraphs() const
+{
+    return w_children_as<Paragraph>(hdr_, "p");
+}
 
-Paragraph Header::add_paragraph(const QString& text) { return append_paragraph(hdr_, text); }
+Paragraph Header::add_paragraph(const QString& text)
+{
+    return append_paragraph(hdr_, text);
+}
 
 // --- Section -------------------------------------------------------------------------
 
 Margins Section::margins() const
 {
     const xmlNode* m = w_child(sect_, "pgMar");
-    return { Twips { w_int_attr(m, "top", 0) }, Twips { w_int_attr(m, "right", 0) }, Twips { w_int_attr(m, "bottom", 0) },
-        Twips { w_int_attr(m, "left", 0) } };
+    return { Twips { w_int_attr(m, "top", 0) }, Twips { w_int_attr(m, "right", 0) },
+        Twips { w_int_attr(m, "bottom", 0) }, Twips { w_int_attr(m, "left", 0) } };
 }
 
 void Section::set_margins(const Margins& m)
@@ -48,8 +57,14 @@ void Section::set_margins(const Margins& m)
 }
 
 // A section without w:pgSz is laid out on A4, as the blank document is.
-Twips Section::page_width() const { return Twips { w_int_attr(w_child(sect_, "pgSz"), "w", 11906) }; }
-Twips Section::page_height() const { return Twips { w_int_attr(w_child(sect_, "pgSz"), "h", 16838) }; }
+Twips Section::page_width() const
+{
+    return Twips { w_int_attr(w_child(sect_, "pgSz"), "w", 11906) };
+}
+Twips Section::page_height() const
+{
+    return Twips { w_int_attr(w_child(sect_, "pgSz"), "h", 16838) };
+}
 
 Twips Section::text_width() const
 {
@@ -95,14 +110,38 @@ Header Section::default_header()
 
 // --- Style -------------------------------------------------------------------------------
 
-QString Style::id() const { return w_attr(style_, "styleId").value_or(QString()); }
-xmlNode* Style::paragraph_properties() { return get_or_add_w(style_, "pPr", order::style); }
-xmlNode* Style::run_properties() { return get_or_add_w(style_, "rPr", order::style); }
-void Style::set_font(const QString& name) { set_fonts(run_properties(), name); }
-void Style::set_size(double points) { docx::set_size(run_properties(), points); }
-void Style::set_space_before(Twips v) { set_spacing_attr(paragraph_properties(), "before", v.value); }
-void Style::set_space_after(Twips v) { set_spacing_attr(paragraph_properties(), "after", v.value); }
-void Style::set_line_spacing(double factor) { docx::set_line_spacing(paragraph_properties(), factor); }
+QString Style::id() const
+{
+    return w_attr(style_, "styleId").value_or(QString());
+}
+xmlNode* Style::paragraph_properties()
+{
+    return get_or_add_w(style_, "pPr", order::style);
+}
+xmlNode* Style::run_properties()
+{
+    return get_or_add_w(style_, "rPr", order::style);
+}
+void Style::set_font(const QString& name)
+{
+    set_fonts(run_properties(), name);
+}
+void Style::set_size(double points)
+{
+    docx::set_size(run_properties(), points);
+}
+void Style::set_space_before(Twips v)
+{
+    set_spacing_attr(paragraph_properties(), "before", v.value);
+}
+void Style::set_space_after(Twips v)
+{
+    set_spacing_attr(paragraph_properties(), "after", v.value);
+}
+void Style::set_line_spacing(double factor)
+{
+    docx::set_line_spacing(paragraph_properties(), factor);
+}
 
 // --- Document ------------------------------------------------------------------------------
 
@@ -145,7 +184,10 @@ Document Document::from_bytes(QByteArrayView bytes, const Limits& limits)
     return over(Package::from_bytes(bytes, limits));
 }
 
-QByteArray Document::to_bytes() { return pkg_.to_bytes(); }
+QByteArray Document::to_bytes()
+{
+    return pkg_.to_bytes();
+}
 
 void Document::save(const std::filesystem::path& path)
 {
@@ -161,8 +203,14 @@ void Document::save(const std::filesystem::path& path)
         std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
-xmlNode* Document::root() const { return xmlDocGetRootElement(main_doc_); }
-xmlNode* Document::body() const { return w_child(root(), "body"); }
+xmlNode* Document::root() const
+{
+    return xmlDocGetRootElement(main_doc_);
+}
+xmlNode* Document::body() const
+{
+    return w_child(root(), "body");
+}
 
 void Document::append_block(xmlNode* block)
 {
@@ -207,9 +255,15 @@ Table Document::add_table(int rows, int cols, const QString& style_name)
     return Table(tbl);
 }
 
-std::vector<Paragraph> Document::paragraphs() const { return w_children_as<Paragraph>(body(), "p"); }
+std::vector<Paragraph> Document::paragraphs() const
+{
+    return w_children_as<Paragraph>(body(), "p");
+}
 
-std::vector<Table> Document::tables() const { return w_children_as<Table>(body(), "tbl"); }
+std::vector<Table> Document::tables() const
+{
+    return w_children_as<Table>(body(), "tbl");
+}
 
 std::vector<xmlNode*> Document::body_blocks() const
 {

@@ -21,11 +21,20 @@ using ZipSource = util::CPtr<zip_source_t, zip_source_free>;
 constexpr const char* kTypesPart = "[Content_Types].xml";
 constexpr std::size_t kBlock = 65536;
 
-std::string zip_text(zip_error_t* ze) { return zip_error_strerror(ze); }
+std::string zip_text(zip_error_t* ze)
+{
+    return zip_error_strerror(ze);
+}
 
-[[noreturn]] void too_large(const std::string& what) { throw DocxError(kDocxTooLarge, what); }
+[[noreturn]] void too_large(const std::string& what)
+{
+    throw DocxError(kDocxTooLarge, what);
+}
 
-bool same_name(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool same_name(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 QString folder_of(const QString& part)
 {
@@ -62,7 +71,10 @@ Package::~Package() = default;
 Package::Package(Package&&) noexcept = default;
 Package& Package::operator=(Package&&) noexcept = default;
 
-const Limits& Package::limits() const { return limits_; }
+const Limits& Package::limits() const
+{
+    return limits_;
+}
 
 Package Package::from_bytes(QByteArrayView bytes, const Limits& limits)
 {
@@ -231,7 +243,10 @@ QStringList Package::part_names() const
     return out;
 }
 
-bool Package::has_part(const QString& name) const { return find(name) != nullptr; }
+bool Package::has_part(const QString& name) const
+{
+    return find(name) != nullptr;
+}
 
 QByteArray Package::part_bytes(const QString& name) const
 {
@@ -374,7 +389,8 @@ std::vector<Relationship> Package::relationships(const QString& source) const
         r.id = attr(c, "Id").value_or(QString());
         r.type = attr(c, "Type").value_or(QString());
         r.target = attr(c, "Target").value_or(QString());
-        r.external = attr(c, "TargetMode").value_or(QString()).compare(QLatin1String("External"), Qt::CaseInsensitive) == 0;
+        r.external
+            = attr(c, "TargetMode").value_or(QString()).compare(QLatin1String("External"), Qt::CaseInsensitive) == 0;
         if (!r.external)
             r.part = resolve(source, r.target);
         out.push_back(std::move(r));
@@ -413,7 +429,8 @@ QString Package::relate(const QString& source, const QString& type, const QStrin
     do
         id = QStringLiteral("rId%1").arg(++top);
     while (ids.contains(id));
-    xmlNode* r = xmlNewDocNode(rels, xmlSearchNsByHref(rels, root, BAD_CAST ns::rels), BAD_CAST "Relationship", nullptr);
+    xmlNode* r
+        = xmlNewDocNode(rels, xmlSearchNsByHref(rels, root, BAD_CAST ns::rels), BAD_CAST "Relationship", nullptr);
     xmlAddChild(root, r);
     set_attr(r, "Id", id);
     set_attr(r, "Type", type);

@@ -53,12 +53,24 @@ void Run::set_text(const QString& text)
         add_text_element(r_, stretch);
 }
 
-QString Run::text() const { return run_text(r_); }
+QString Run::text() const
+{
+    return run_text(r_);
+}
 
-xmlNode* Run::properties() { return get_or_add_w(r_, "rPr", { "rPr" }); }
+xmlNode* Run::properties()
+{
+    return get_or_add_w(r_, "rPr", { "rPr" });
+}
 
-void Run::set_bold(bool on) { set_on_off(properties(), "b", on); }
-void Run::set_italic(bool on) { set_on_off(properties(), "i", on); }
+void Run::set_bold(bool on)
+{
+    set_on_off(properties(), "b", on);
+}
+void Run::set_italic(bool on)
+{
+    set_on_off(properties(), "i", on);
+}
 
 std::optional<bool> Run::bold() const
 {
@@ -69,14 +81,20 @@ std::optional<bool> Run::bold() const
     return !(v == QLatin1String("0") || v == QLatin1String("false") || v == QLatin1String("off"));
 }
 
-void Run::set_size(double points) { docx::set_size(properties(), points); }
+void Run::set_size(double points)
+{
+    docx::set_size(properties(), points);
+}
 
 void Run::set_color(const QString& rrggbb)
 {
     set_w_attr(get_or_add_w(properties(), "color", order::rPr), "val", rrggbb);
 }
 
-void Run::set_font(const QString& name) { set_fonts(properties(), name); }
+void Run::set_font(const QString& name)
+{
+    set_fonts(properties(), name);
+}
 
 void Run::set_style(const QString& style_id)
 {
@@ -127,7 +145,10 @@ Run Paragraph::add_page_break()
     return r;
 }
 
-std::vector<Run> Paragraph::runs() const { return w_children_as<Run>(p_, "r"); }
+std::vector<Run> Paragraph::runs() const
+{
+    return w_children_as<Run>(p_, "r");
+}
 
 Paragraph append_paragraph(xmlNode* container, const QString& text)
 {
@@ -144,7 +165,10 @@ void Paragraph::set_text(const QString& text)
         add_run(text);
 }
 
-QString Paragraph::text() const { return paragraph_text(p_); }
+QString Paragraph::text() const
+{
+    return paragraph_text(p_);
+}
 
 QString paragraph_text(const xmlNode* p)
 {
@@ -159,7 +183,10 @@ QString paragraph_text(const xmlNode* p)
     return out;
 }
 
-xmlNode* Paragraph::properties() { return get_or_add_w(p_, "pPr", { "pPr" }); }
+xmlNode* Paragraph::properties()
+{
+    return get_or_add_w(p_, "pPr", { "pPr" });
+}
 
 void Paragraph::set_alignment(Alignment a)
 {
@@ -199,9 +226,18 @@ void Paragraph::set_left_indent(Twips v)
     set_w_attr(get_or_add_w(properties(), "ind", order::pPr), "left", QString::number(v.value));
 }
 
-void Paragraph::set_space_before(Twips v) { set_spacing_attr(properties(), "before", v.value); }
-void Paragraph::set_space_after(Twips v) { set_spacing_attr(properties(), "after", v.value); }
-void Paragraph::set_line_spacing(double factor) { docx::set_line_spacing(properties(), factor); }
+void Paragraph::set_space_before(Twips v)
+{
+    set_spacing_attr(properties(), "before", v.value);
+}
+void Paragraph::set_space_after(Twips v)
+{
+    set_spacing_attr(properties(), "after", v.value);
+}
+void Paragraph::set_line_spacing(double factor)
+{
+    docx::set_line_spacing(properties(), factor);
+}
 
 void Paragraph::set_style(const QString& style_id)
 {

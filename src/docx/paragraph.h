@@ -8,9 +8,9 @@
 #include "docx/units.h"
 
 #include <QString>
+#include <libxml/tree.h>
 #include <optional>
 #include <vector>
-#include <libxml/tree.h>
 
 namespace verdolina::docx {
 

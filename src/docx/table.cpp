@@ -24,9 +24,15 @@ xmlNode* add_cell(xmlNode* tr, int width)
 
 // --- Cell -------------------------------------------------------------------------
 
-std::vector<Paragraph> Cell::paragraphs() const { return w_children_as<Paragraph>(tc_, "p"); }
+std::vector<Paragraph> Cell::paragraphs() const
+{
+    return w_children_as<Paragraph>(tc_, "p");
+}
 
-Paragraph Cell::add_paragraph(const QString& text) { return append_paragraph(tc_, text); }
+Paragraph Cell::add_paragraph(const QString& text)
+{
+    return append_paragraph(tc_, text);
+}
 
 void Cell::set_text(const QString& text)
 {
@@ -49,19 +55,34 @@ void Cell::set_width(Twips w)
     set_w_attr(tcw, "type", QStringLiteral("dxa"));
 }
 
-int Cell::grid_span() const { return std::max(1, w_int_attr(w_child(w_child(tc_, "tcPr"), "gridSpan"), "val", 1)); }
+int Cell::grid_span() const
+{
+    return std::max(1, w_int_attr(w_child(w_child(tc_, "tcPr"), "gridSpan"), "val", 1));
+}
 
-xmlNode* Cell::properties() { return get_or_add_w(tc_, "tcPr", { "tcPr" }); }
+xmlNode* Cell::properties()
+{
+    return get_or_add_w(tc_, "tcPr", { "tcPr" });
+}
 
 // --- Row ------------------------------------------------------------------------------
 
-std::vector<Cell> Row::cells() const { return w_children_as<Cell>(tr_, "tc"); }
+std::vector<Cell> Row::cells() const
+{
+    return w_children_as<Cell>(tr_, "tc");
+}
 
-xmlNode* Row::properties() { return get_or_add_w(tr_, "trPr", { "tblPrEx", "trPr" }); }
+xmlNode* Row::properties()
+{
+    return get_or_add_w(tr_, "trPr", { "tblPrEx", "trPr" });
+}
 
 // --- Table ------------------------------------------------------------------------------
 
-std::vector<Row> Table::rows() const { return w_children_as<Row>(tbl_, "tr"); }
+std::vector<Row> Table::rows() const
+{
+    return w_children_as<Row>(tbl_, "tr");
+}
 
 std::vector<int> Table::grid_widths() const
 {
@@ -84,7 +105,10 @@ void Table::set_style_id(const QString& style_id)
     set_w_attr(get_or_add_w(properties(), "tblStyle", order::tblPr), "val", style_id);
 }
 
-xmlNode* Table::properties() { return get_or_add_w(tbl_, "tblPr", { "tblPr" }); }
+xmlNode* Table::properties()
+{
+    return get_or_add_w(tbl_, "tblPr", { "tblPr" });
+}
 
 std::vector<std::vector<QString>> Table::grid_texts() const
 {

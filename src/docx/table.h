@@ -5,8 +5,8 @@
 #include "docx/units.h"
 
 #include <QString>
-#include <vector>
 #include <libxml/tree.h>
+#include <vector>
 
 namespace verdolina::docx {
 

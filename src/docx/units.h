@@ -19,8 +19,14 @@ inline Twips twips_from_emu(std::int64_t emu)
     return Twips { static_cast<int>(std::llround(static_cast<double>(emu) / 635.0)) };
 }
 
-inline Twips cm(double v) { return twips_from_emu(static_cast<std::int64_t>(v * 360000.0)); }
-inline Twips pt(double v) { return twips_from_emu(static_cast<std::int64_t>(v * 12700.0)); }
+inline Twips cm(double v)
+{
+    return twips_from_emu(static_cast<std::int64_t>(v * 360000.0));
+}
+inline Twips pt(double v)
+{
+    return twips_from_emu(static_cast<std::int64_t>(v * 12700.0));
+}
 
 // A font size in half-points.
 inline int half_points(double points)

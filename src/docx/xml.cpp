@@ -4,9 +4,9 @@
 #include "docx/xml_safe.h"
 
 #include <cstring>
-#include <string>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
+#include <string>
 
 namespace verdolina::docx {
 
@@ -119,8 +119,8 @@ XmlDocPtr parse_xml(QByteArrayView bytes, const QString& part, const XmlLimits& 
     // No NOBLANKS: white space between elements and inside text is content.
     // No NOENT and no DTDLOAD: nothing from outside the part is read.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    xmlDoc* doc = xmlCtxtReadMemory(
-        ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options);
+    xmlDoc* doc
+        = xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options);
     XmlDocPtr out(doc);
     switch (g.stop) {
     case Guard::Stop::Doctype:
@@ -181,7 +181,10 @@ bool is(const xmlNode* n, const char* href, const char* local)
         && std::strcmp(reinterpret_cast<const char*>(n->name), local) == 0;
 }
 
-QString local_name(const xmlNode* n) { return n ? from_xml(n->name) : QString(); }
+QString local_name(const xmlNode* n)
+{
+    return n ? from_xml(n->name) : QString();
+}
 
 QString from_xml(const xmlChar* s)
 {
@@ -392,7 +395,10 @@ std::optional<QString> ns_attr(const xmlNode* n, const char* href, const char* l
     return take(xmlGetNsProp(n, BAD_CAST local, BAD_CAST href));
 }
 
-std::optional<QString> w_attr(const xmlNode* n, const char* local) { return ns_attr(n, ns::w, local); }
+std::optional<QString> w_attr(const xmlNode* n, const char* local)
+{
+    return ns_attr(n, ns::w, local);
+}
 
 int w_int_attr(const xmlNode* n, const char* local, int fallback)
 {
@@ -446,37 +452,35 @@ void set_own_text(xmlNode* n, const QString& text)
 
 namespace order {
 
-const std::vector<const char*> pPr = { "pStyle", "keepNext", "keepLines", "pageBreakBefore", "framePr",
-    "widowControl", "numPr", "suppressLineNumbers", "pBdr", "shd", "tabs", "suppressAutoHyphens", "kinsoku",
-    "wordWrap", "overflowPunct", "topLinePunct", "autoSpaceDE", "autoSpaceDN", "bidi", "adjustRightInd",
-    "snapToGrid", "spacing", "ind", "contextualSpacing", "mirrorIndents", "suppressOverlap", "jc",
-    "textDirection", "textAlignment", "textboxTightWrap", "outlineLvl", "divId", "cnfStyle", "rPr", "sectPr",
-    "pPrChange" };
+const std::vector<const char*> pPr = { "pStyle", "keepNext", "keepLines", "pageBreakBefore", "framePr", "widowControl",
+    "numPr", "suppressLineNumbers", "pBdr", "shd", "tabs", "suppressAutoHyphens", "kinsoku", "wordWrap",
+    "overflowPunct", "topLinePunct", "autoSpaceDE", "autoSpaceDN", "bidi", "adjustRightInd", "snapToGrid", "spacing",
+    "ind", "contextualSpacing", "mirrorIndents", "suppressOverlap", "jc", "textDirection", "textAlignment",
+    "textboxTightWrap", "outlineLvl", "divId", "cnfStyle", "rPr", "sectPr", "pPrChange" };
 
-const std::vector<const char*> rPr = { "ins", "del", "moveFrom", "moveTo", "rStyle", "rFonts", "b", "bCs", "i",
-    "iCs", "caps", "smallCaps", "strike", "dstrike", "outline", "shadow", "emboss", "imprint", "noProof",
-    "snapToGrid", "vanish", "webHidden", "color", "spacing", "w", "kern", "position", "sz", "szCs", "highlight",
-    "u", "effect", "bdr", "shd", "fitText", "vertAlign", "rtl", "cs", "em", "lang", "eastAsianLayout",
-    "specVanish", "oMath", "rPrChange" };
+const std::vector<const char*> rPr = { "ins", "del", "moveFrom", "moveTo", "rStyle", "rFonts", "b", "bCs", "i", "iCs",
+    "caps", "smallCaps", "strike", "dstrike", "outline", "shadow", "emboss", "imprint", "noProof", "snapToGrid",
+    "vanish", "webHidden", "color", "spacing", "w", "kern", "position", "sz", "szCs", "highlight", "u", "effect", "bdr",
+    "shd", "fitText", "vertAlign", "rtl", "cs", "em", "lang", "eastAsianLayout", "specVanish", "oMath", "rPrChange" };
 
 const std::vector<const char*> sectPr = { "headerReference", "footerReference", "footnotePr", "endnotePr", "type",
-    "pgSz", "pgMar", "paperSrc", "pgBorders", "lnNumType", "pgNumType", "cols", "formProt", "vAlign",
-    "noEndnote", "titlePg", "textDirection", "bidi", "rtlGutter", "docGrid", "printerSettings", "sectPrChange" };
+    "pgSz", "pgMar", "paperSrc", "pgBorders", "lnNumType", "pgNumType", "cols", "formProt", "vAlign", "noEndnote",
+    "titlePg", "textDirection", "bidi", "rtlGutter", "docGrid", "printerSettings", "sectPrChange" };
 
 const std::vector<const char*> tblPr = { "tblStyle", "tblpPr", "tblOverlap", "bidiVisual", "tblStyleRowBandSize",
-    "tblStyleColBandSize", "tblW", "jc", "tblCellSpacing", "tblInd", "tblBorders", "shd", "tblLayout",
-    "tblCellMar", "tblLook", "tblCaption", "tblDescription", "tblPrChange" };
+    "tblStyleColBandSize", "tblW", "jc", "tblCellSpacing", "tblInd", "tblBorders", "shd", "tblLayout", "tblCellMar",
+    "tblLook", "tblCaption", "tblDescription", "tblPrChange" };
 
 const std::vector<const char*> trPr = { "cnfStyle", "divId", "gridBefore", "gridAfter", "wBefore", "wAfter",
     "cantSplit", "trHeight", "tblHeader", "tblCellSpacing", "jc", "hidden", "ins", "del", "trPrChange" };
 
-const std::vector<const char*> tcPr = { "cnfStyle", "tcW", "gridSpan", "hMerge", "vMerge", "tcBorders", "shd",
-    "noWrap", "tcMar", "textDirection", "tcFitText", "vAlign", "hideMark", "headers", "cellIns", "cellDel",
-    "cellMerge", "tcPrChange" };
+const std::vector<const char*> tcPr
+    = { "cnfStyle", "tcW", "gridSpan", "hMerge", "vMerge", "tcBorders", "shd", "noWrap", "tcMar", "textDirection",
+          "tcFitText", "vAlign", "hideMark", "headers", "cellIns", "cellDel", "cellMerge", "tcPrChange" };
 
 const std::vector<const char*> style = { "name", "aliases", "basedOn", "next", "link", "autoRedefine", "hidden",
-    "uiPriority", "semiHidden", "unhideWhenUsed", "qFormat", "locked", "personal", "personalCompose",
-    "personalReply", "rsid", "pPr", "rPr", "tblPr", "trPr", "tcPr", "tblStylePr" };
+    "uiPriority", "semiHidden", "unhideWhenUsed", "qFormat", "locked", "personal", "personalCompose", "personalReply",
+    "rsid", "pPr", "rPr", "tblPr", "trPr", "tcPr", "tblStylePr" };
 
 } // namespace order
 

@@ -10,9 +10,9 @@
 #include <QByteArrayView>
 #include <QString>
 #include <cstdint>
+#include <libxml/tree.h>
 #include <optional>
 #include <vector>
-#include <libxml/tree.h>
 
 namespace verdolina::docx {
 
@@ -49,8 +49,14 @@ xmlNs* declare_ns(xmlNode* root, const char* href, const char* prefix);
 
 bool is(const xmlNode* n, const char* href, const char* local);
 // An element of the WordprocessingML main namespace named `local`.
-inline bool is_w(const xmlNode* n, const char* local) { return is(n, ns::w, local); }
-inline bool is_element(const xmlNode* n) { return n && n->type == XML_ELEMENT_NODE; }
+inline bool is_w(const xmlNode* n, const char* local)
+{
+    return is(n, ns::w, local);
+}
+inline bool is_element(const xmlNode* n)
+{
+    return n && n->type == XML_ELEMENT_NODE;
+}
 QString local_name(const xmlNode* n);
 
 // --- Navigation (elements only) -------------------------------------------
@@ -62,8 +68,7 @@ xmlNode* w_child(const xmlNode* parent, const char* local);
 std::vector<xmlNode*> w_children(const xmlNode* parent, const char* local);
 std::vector<xmlNode*> element_children(const xmlNode* parent);
 // The children named `local` wrapped in a handle type (Paragraph, Row ...).
-template <class Handle>
-std::vector<Handle> w_children_as(const xmlNode* parent, const char* local)
+template<class Handle> std::vector<Handle> w_children_as(const xmlNode* parent, const char* local)
 {
     std::vector<Handle> out;
     for (xmlNode* n : w_children(parent, local))

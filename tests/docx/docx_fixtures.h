@@ -6,10 +6,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <libxml/tree.h>
 #include <stdexcept>
 #include <utility>
 #include <vector>
-#include <libxml/tree.h>
 #include <zip.h>
 
 namespace verdolina::testing {

@@ -53,7 +53,8 @@ TEST(RunText, TabsBreaksAndPreservedSpace)
         { QStringLiteral("a\u000Cb"), QStringLiteral("<w:r><w:t>a</w:t><w:br/><w:t>b</w:t></w:r>") },
         { QStringLiteral("a\tb"), QStringLiteral("<w:r><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r>") },
         { QStringLiteral("x\r\ny"), QStringLiteral("<w:r><w:t>x</w:t><w:br/><w:br/><w:t>y</w:t></w:r>") },
-        { QStringLiteral(" от  Иванова "), QStringLiteral("<w:r><w:t xml:space=\"preserve\"> от  Иванова </w:t></w:r>") },
+        { QStringLiteral(" от  Иванова "),
+            QStringLiteral("<w:r><w:t xml:space=\"preserve\"> от  Иванова </w:t></w:r>") },
         { QStringLiteral("a & <b>"), QStringLiteral("<w:r><w:t>a &amp; &lt;b&gt;</w:t></w:r>") },
         { QString(), QStringLiteral("<w:r/>") },
     };
@@ -144,7 +145,9 @@ TEST(Blank, TheProgramsOwnTemplate)
     const QString rpr = dump(normal->run_properties());
     EXPECT_NE(rpr.indexOf(QStringLiteral("w:eastAsia=\"Times New Roman\"")), -1);
     EXPECT_NE(rpr.indexOf(QStringLiteral("<w:sz w:val=\"28\"/>")), -1);
-    EXPECT_NE(dump(normal->paragraph_properties()).indexOf(QStringLiteral("w:before=\"0\" w:after=\"0\" w:line=\"240\"")), -1);
+    EXPECT_NE(
+        dump(normal->paragraph_properties()).indexOf(QStringLiteral("w:before=\"0\" w:after=\"0\" w:line=\"240\"")),
+        -1);
     EXPECT_EQ(doc.style_id(QStringLiteral("Table Grid")), QStringLiteral("TableGrid"));
     EXPECT_EQ(doc.style_id(QStringLiteral("Нет такого")), QString());
 
@@ -193,22 +196,24 @@ TEST(Tables, GridWidthsStylesAndRows)
     // table takes the blank page's text width.
     Document bare = Document::from_bytes(package_with_body("<w:p/>"));
     EXPECT_TRUE(bare.sections().empty());
-    EXPECT_EQ(bare.add_table(1, 2).grid_widths(), (std::vector<int> { (11906 - 1701 - 850) / 2, (11906 - 1701 - 850) / 2 }));
+    EXPECT_EQ(
+        bare.add_table(1, 2).grid_widths(), (std::vector<int> { (11906 - 1701 - 850) / 2, (11906 - 1701 - 850) / 2 }));
     EXPECT_TRUE(bare.sections().empty());
 }
 
 TEST(Reading, ParagraphTextAsTheReaderSeesIt)
 {
-    const QByteArray body = R"(<w:p>)"
-                            R"(<w:r><w:t>a</w:t><w:tab/><w:t xml:space="preserve"> b </w:t></w:r>)"
-                            R"(<w:hyperlink r:id="rId9"><w:r><w:t>ссылка</w:t></w:r></w:hyperlink>)"
-                            R"(<w:ins w:id="1" w:author="x" w:date="2025-01-01T00:00:00Z"><w:r><w:t>вставка</w:t></w:r></w:ins>)"
-                            R"(<w:del w:id="2" w:author="x" w:date="2025-01-01T00:00:00Z"><w:r><w:delText>удалено</w:delText></w:r></w:del>)"
-                            R"(<w:fldSimple w:instr="PAGE"><w:r><w:t>7</w:t></w:r></w:fldSimple>)"
-                            R"(<w:r><w:br/><w:t>c</w:t><w:br w:type="page"/><w:br w:type="textWrapping"/><w:cr/>)"
-                            R"(<w:noBreakHyphen/><w:softHyphen/><w:ptab w:relativeTo="margin" w:alignment="right" w:leader="none"/>)"
-                            R"(<w:sym w:font="Symbol" w:char="F0B7"/></w:r>)"
-                            R"(</w:p><w:p/><w:p><w:r><w:t xml:space="preserve">  </w:t></w:r></w:p>)";
+    const QByteArray body
+        = R"(<w:p>)"
+          R"(<w:r><w:t>a</w:t><w:tab/><w:t xml:space="preserve"> b </w:t></w:r>)"
+          R"(<w:hyperlink r:id="rId9"><w:r><w:t>ссылка</w:t></w:r></w:hyperlink>)"
+          R"(<w:ins w:id="1" w:author="x" w:date="2025-01-01T00:00:00Z"><w:r><w:t>вставка</w:t></w:r></w:ins>)"
+          R"(<w:del w:id="2" w:author="x" w:date="2025-01-01T00:00:00Z"><w:r><w:delText>удалено</w:delText></w:r></w:del>)"
+          R"(<w:fldSimple w:instr="PAGE"><w:r><w:t>7</w:t></w:r></w:fldSimple>)"
+          R"(<w:r><w:br/><w:t>c</w:t><w:br w:type="page"/><w:br w:type="textWrapping"/><w:cr/>)"
+          R"(<w:noBreakHyphen/><w:softHyphen/><w:ptab w:relativeTo="margin" w:alignment="right" w:leader="none"/>)"
+          R"(<w:sym w:font="Symbol" w:char="F0B7"/></w:r>)"
+          R"(</w:p><w:p/><w:p><w:r><w:t xml:space="preserve">  </w:t></w:r></w:p>)";
     Document doc = Document::from_bytes(package_with_body(body));
     const std::vector<Paragraph> ps = doc.paragraphs();
     ASSERT_EQ(ps.size(), 3u);
@@ -229,8 +234,7 @@ TEST(Reading, TableCellsAsTheGridGivesThem)
         + "<w:tr>" + cell("C") + cell("D") + cell("", "<w:vMerge/>") + "</w:tr>"
         + "<w:tr><w:trPr><w:gridBefore w:val=\"1\"/></w:trPr>" + cell("E")
         + "<w:tc><w:p><w:r><w:t>F1</w:t></w:r></w:p><w:tbl><w:tr>" + cell("вложенная")
-        + "</w:tr></w:tbl><w:p><w:r><w:t>F2</w:t></w:r></w:p></w:tc></w:tr>"
-        + "</w:tbl><w:p/>";
+        + "</w:tr></w:tbl><w:p><w:r><w:t>F2</w:t></w:r></w:p></w:tc></w:tr>" + "</w:tbl><w:p/>";
     const Document doc = Document::from_bytes(package_with_body(body));
     ASSERT_EQ(doc.tables().size(), 1u);
     const std::vector<std::vector<QString>> rows = doc.tables()[0].grid_texts();

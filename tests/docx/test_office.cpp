@@ -19,7 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
+QString q(const fs::path& p)
+{
+    return QString::fromStdString(p.string());
+}
 
 // One conversion run over several files, in a profile of its own.
 void convert(const fs::path& profile, const QString& format, const fs::path& out, const std::vector<fs::path>& files)
@@ -80,7 +83,8 @@ void write_ours(const fs::path& path)
     t.rows()[1].cells()[1].set_text(QStringLiteral("Стол"));
     doc.add_page_break();
     Paragraph second = doc.add_paragraph(QStringLiteral("Вторая страница"));
-    const int id = doc.add_comment(QStringLiteral("Проверьте сумму"), QStringLiteral("Вердолина"), QStringLiteral("ВЛ"));
+    const int id
+        = doc.add_comment(QStringLiteral("Проверьте сумму"), QStringLiteral("Вердолина"), QStringLiteral("ВЛ"));
     xmlNode* ref = add_w(add_w(second.node(), "r"), "commentReference");
     set_w_attr(ref, "id", QString::number(id));
     doc.save(path);

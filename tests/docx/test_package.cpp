@@ -122,7 +122,9 @@ TEST(Package, AForeignDocumentKeepsEveryPartItDoesNotTouch)
     Document again = Document::from_bytes(doc.to_bytes());
     ASSERT_EQ(again.paragraphs().size(), 2u);
     EXPECT_EQ(again.paragraphs()[1].text(), QStringLiteral("Новый пункт"));
-    EXPECT_NE(QString::fromUtf8(member(out, QStringLiteral("word/document.xml"))).indexOf(QStringLiteral("<ns0:p><ns0:r><ns0:t>Новый")), -1);
+    EXPECT_NE(QString::fromUtf8(member(out, QStringLiteral("word/document.xml")))
+                  .indexOf(QStringLiteral("<ns0:p><ns0:r><ns0:t>Новый")),
+        -1);
     // The old content types and relationships stay beside the new ones.
     Package& pkg = again.package();
     EXPECT_EQ(pkg.content_type(QStringLiteral("customXml/itemProps1.xml")),
@@ -156,8 +158,8 @@ TEST(Package, HeaderCommentsAndSettingsOnFirstUseOnly)
     EXPECT_EQ(h.paragraphs()[0].text(), QStringLiteral("ПРОЕКТ"));
 
     const QDateTime when(QDate(2025, 3, 7), QTime(9, 5, 1), Qt::UTC);
-    EXPECT_EQ(doc.add_comment(QStringLiteral("первая\u000Bвторая"), QStringLiteral("Вердолина"),
-                  QStringLiteral("ВЛ"), when),
+    EXPECT_EQ(
+        doc.add_comment(QStringLiteral("первая\u000Bвторая"), QStringLiteral("Вердолина"), QStringLiteral("ВЛ"), when),
         0);
     EXPECT_EQ(doc.add_comment(QStringLiteral("ещё"), QStringLiteral("Вердолина"), QStringLiteral("ВЛ"), when), 1);
     EXPECT_EQ(doc.package().part_names().size(), parts + 2);
@@ -225,15 +227,18 @@ TEST(Hostile, RefusedWithAClearError)
 
 TEST(Hostile, DoctypeIsRefusedBeforeItsDeclarationsAreRead)
 {
-    const QByteArray laughs = R"(<?xml version="1.0"?><!DOCTYPE w:document [<!ENTITY a "aaaaaaaaaa">)"
-                              R"(<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;"><!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">]>)"
-                              R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
-                              R"(<w:body><w:p><w:r><w:t>&c;</w:t></w:r></w:p></w:body></w:document>)";
-    const QByteArray external = R"(<?xml version="1.0"?><!DOCTYPE d SYSTEM "http://127.0.0.1:1/x.dtd">)"
-                                R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body/></w:document>)";
+    const QByteArray laughs
+        = R"(<?xml version="1.0"?><!DOCTYPE w:document [<!ENTITY a "aaaaaaaaaa">)"
+          R"(<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;"><!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">]>)"
+          R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+          R"(<w:body><w:p><w:r><w:t>&c;</w:t></w:r></w:p></w:body></w:document>)";
+    const QByteArray external
+        = R"(<?xml version="1.0"?><!DOCTYPE d SYSTEM "http://127.0.0.1:1/x.dtd">)"
+          R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body/></w:document>)";
     for (const QByteArray& main : { laughs, external })
-        expect_refused(make_zip({ { kTypes, content_types_xml() }, { QStringLiteral("_rels/.rels"), package_rels_xml() },
-                           { QStringLiteral("word/document.xml"), main } }),
+        expect_refused(
+            make_zip({ { kTypes, content_types_xml() }, { QStringLiteral("_rels/.rels"), package_rels_xml() },
+                { QStringLiteral("word/document.xml"), main } }),
             kDocxDoctype);
 }
 
@@ -241,8 +246,10 @@ TEST(Hostile, SizesAreCappedBeforeAndWhileUnpacking)
 {
     // A member that inflates past the part limit (a zip bomb in small).
     const QByteArray zeros(2 << 20, '\0');
-    const QByteArray bomb = make_zip({ { kTypes, content_types_xml() }, { QStringLiteral("_rels/.rels"), package_rels_xml() },
-        { QStringLiteral("word/document.xml"), document_xml("<w:p/>") }, { QStringLiteral("word/media/z.bin"), zeros } });
+    const QByteArray bomb
+        = make_zip({ { kTypes, content_types_xml() }, { QStringLiteral("_rels/.rels"), package_rels_xml() },
+            { QStringLiteral("word/document.xml"), document_xml("<w:p/>") },
+            { QStringLiteral("word/media/z.bin"), zeros } });
     ASSERT_LT(bomb.size(), 64 * 1024);
     Limits small;
     small.max_part_bytes = 1 << 20;
