@@ -7,9 +7,8 @@
 #include "anon/anonymizer.h"
 #include "anon/names.h"
 #include "anon_fixture.h"
-#include "util/json.h"
+#include "eval_sets.h"
 
-#include <QFile>
 #include <QSet>
 #include <QString>
 #include <algorithm>
@@ -23,45 +22,9 @@ using namespace verdolina::anon;
 
 namespace {
 
-struct Gold {
-    qsizetype start, end;
-    QString type;
-};
-
-struct Sentence {
-    QString text;
-    std::vector<Gold> gold;
-};
-
-std::vector<Sentence> load_set(const char* name)
-{
-    QFile f(QStringLiteral(VERDOLINA_SOURCE_DIR "/tests/data/") + QString::fromLatin1(name));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    std::vector<Sentence> out;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.trimmed().isEmpty())
-            continue;
-        const util::Json j = util::parse(line);
-        Sentence s;
-        s.text = util::qs(j["text"].get<std::string>());
-        // Each marked text is the next occurrence of itself in the sentence.
-        std::map<QString, qsizetype> next;
-        // The recogniser's sets mark entities, these sets values.
-        for (const auto& e : j.contains("values") ? j["values"] : j["entities"]) {
-            const QString type = util::qs(e[0].get<std::string>());
-            const QString surface = util::qs(e[1].get<std::string>());
-            const qsizetype at = s.text.indexOf(surface, next[surface]);
-            EXPECT_GE(at, 0) << surface.toStdString() << " in " << s.text.toStdString();
-            if (at < 0)
-                continue;
-            next[surface] = at + surface.size();
-            s.gold.push_back({ at, at + surface.size(), type });
-        }
-        out.push_back(std::move(s));
-    }
-    return out;
-}
+using verdolina::testing::Gold;
+using verdolina::testing::load_set;
+using verdolina::testing::Sentence;
 
 struct Counts {
     int gold = 0, full = 0, partly = 0, replaced = 0, on_value = 0;
@@ -80,6 +43,16 @@ QString class_of(const QString& category)
         { EMAIL, "REQ" }, { SITE, "REQ" } };
     const auto it = m.find(category);
     return it == m.end() ? QStringLiteral("OTHER") : it->second;
+}
+
+double overall(const std::map<QString, Counts>& by)
+{
+    int gold = 0, full = 0;
+    for (const auto& [type, c] : by) {
+        gold += c.gold;
+        full += c.full;
+    }
+    return gold ? double(full) / gold : 1.0;
 }
 
 std::map<QString, Counts> measure(const std::vector<Sentence>& set)
@@ -126,25 +99,10 @@ std::map<QString, Counts> measure(const std::vector<Sentence>& set)
     for (const auto& [type, c] : by)
         std::printf("%-9s %5d %9d %8.3f %11.3f %9.3f\n", type.toUtf8().constData(), c.gold, c.replaced, c.recall(),
             c.partial_recall(), c.precision());
-    int gold = 0, full = 0;
-    for (const auto& [type, c] : by) {
-        gold += c.gold;
-        full += c.full;
-    }
-    std::printf("%d values, %d fully masked\n", gold, full);
+    std::printf("%.3f of the values fully masked\n", overall(by));
     for (const QString& m : misses)
         std::printf("  %s\n", m.toUtf8().constData());
     return by;
-}
-
-double overall(const std::map<QString, Counts>& by)
-{
-    int gold = 0, full = 0;
-    for (const auto& [type, c] : by) {
-        gold += c.gold;
-        full += c.full;
-    }
-    return gold ? double(full) / gold : 1.0;
 }
 
 } // namespace
