@@ -257,12 +257,13 @@ const Regex& address_re()
     static const Regex re = [] {
         const QString h = QStringLiteral(R"([ \t\u00a0])");
         const QString no_letter = QStringLiteral(R"((?![\wА-Яа-яЁё]))");
+        const QString no_word_before = QStringLiteral(R"((?<![\wА-Яа-яЁё]))");
         const QString locname = QStringLiteral(R"([А-ЯЁ][а-яё\-]+(?:[ \-][А-ЯЁ][а-яё\-]+)?)");
         const QString region = QStringLiteral("(?:") + locname + h
             + QStringLiteral(R"(+(?:обл\.|область|край|р-н\.?|район)|(?:Республика|респ\.))") + h + u'+' + locname
             + u')';
         const QString settlement
-            = QStringLiteral(R"((?:г\.|город|гор\.|пос\.|посёлок|поселок|п\.|с\.|село|д\.|дер\.|деревня|пгт\.?|рп\.|)"
+            = no_word_before + QStringLiteral(R"((?:г\.|город|гор\.|пос\.|посёлок|поселок|п\.|с\.|село|д\.|дер\.|деревня|пгт\.?|рп\.|)"
                              R"(р\.п\.|ст-ца|станица|х\.|хутор|аул))")
             + h + u'*' + locname;
         const QString street_pre = QStringLiteral(
@@ -287,7 +288,8 @@ const Regex& address_re()
         // «наб. Обводного канала, д. 118», «ул. 1905 года, д. 7».
         const QString lower_tail = QStringLiteral("(?:") + h + QStringLiteral("+") + lower_word + QStringLiteral("(?=")
             + h + QStringLiteral("*,?") + h + QStringLiteral(R"(*(?:д\.|дом|корп\.|стр\.|кв\.)))?)");
-        const QString street = QStringLiteral("(?:") + street_pre + h + QStringLiteral("*(?:") + street_name
+        // A type word never begins inside a word: «настаивал. Сорока» holds no «ал.».
+        const QString street = QStringLiteral("(?:") + no_word_before + street_pre + h + QStringLiteral("*(?:") + street_name
             + lower_tail + u'|' + lower_lead + QStringLiteral(")|") + name_ahead + h + u'+' + street_post + u')';
         // A number, a number with its letter or fraction, a Roman numeral
         // («пом. IV») or a lone capital («лит. А»).

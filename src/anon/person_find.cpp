@@ -278,6 +278,11 @@ std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start,
                 for (const Tok& t : group)
                     if (!t.init && t.cap() && !known(t.text))
                         keep.push_back(t);
+            // A lone word that may be a surname: a surname of the case
+            // dictionary met again alone («написанной Рыжих»), or a person
+            // the recogniser found in one word.
+            if (keep.empty() && group.size() == 1 && surname_beside(group[0]))
+                keep.push_back(group[0]);
             if (keep.empty())
                 continue;
             // A word the dictionary lacks beside a name part belongs to the

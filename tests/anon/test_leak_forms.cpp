@@ -88,6 +88,29 @@ TEST(LeakForms, SurnamesThatDoNotDeclineOrAreOrdinaryWords)
         check(f);
 }
 
+// A surname met once with its name stays hidden where it stands alone
+// later, and comes back as the person's canonical name.
+TEST(LeakForms, SurnamesThatAreOrdinaryWordsMetAgainAlone)
+{
+    const std::pair<const char*, const char*> texts[] = {
+        { "Ответчик Рыжих К.В. получил деньги. Расписка написана Рыжих собственноручно.",
+            "Ответчик Рыжих К.В. получил деньги. Расписка написана Рыжих К.В. собственноручно." },
+        { "Истец Сорока Игорь Васильевич на иске настаивал. Сорока пояснил, что долг не возвращён.",
+            "Истец Сорока Игорь Васильевич на иске настаивал. Сорока Игорь Васильевич пояснил, что долг не "
+            "возвращён." },
+    };
+    for (const auto& [text, restored] : texts) {
+        AnonStore store(1);
+        Anonymizer anon(store);
+        const AnonResult r = anon.analyze(q(text), { .save = false });
+        EXPECT_FALSE(r.text.contains(q("Рыжих")) || r.text.contains(q("Сорока"))) << r.text.toStdString();
+        EXPECT_TRUE(std::all_of(r.replacements.begin(), r.replacements.end(), [](const Replacement& rep) {
+            return rep.category == PERSON;
+        })) << r.text.toStdString();
+        EXPECT_EQ(anon.restore(r.text), q(restored)) << r.text.toStdString();
+    }
+}
+
 TEST(LeakForms, FeminineSurnamesReadAsOtherWordsKeepTheirSurname)
 {
     const Form forms[] = {
