@@ -442,3 +442,16 @@ TEST(ParsePerson, NamesBeyondTheDictionarysMarks)
             << line(rs[0]).toStdString();
     }
 }
+
+// A surname of the commonest shape that the dictionary lacks declines by the
+// endings of its kind; another shape stays as written.
+TEST(InflectWord, SurnamesTheDictionaryLacks)
+{
+    const QString masc = u"masc"_qs, femn = u"femn"_qs, surn = u"Surn"_qs;
+    EXPECT_EQ(inflect_word(u"Гарайшин"_qs, surn, masc, u"ablt"_qs), u"Гарайшиным"_qs);
+    EXPECT_EQ(inflect_word(u"Гарайшин"_qs, surn, masc, u"accs"_qs), u"Гарайшина"_qs);
+    EXPECT_EQ(inflect_word(u"Гарайшина"_qs, surn, femn, u"datv"_qs), u"Гарайшиной"_qs);
+    EXPECT_EQ(inflect_word(u"Гарайшина"_qs, surn, femn, u"accs"_qs), u"Гарайшину"_qs);
+    EXPECT_EQ(inflect_word(u"ГАРАЙШИН"_qs, surn, masc, u"gent"_qs), u"ГАРАЙШИНА"_qs);
+    EXPECT_EQ(inflect_word(u"Гарайшин"_qs, surn, femn, u"gent"_qs), u"Гарайшин"_qs);
+}
