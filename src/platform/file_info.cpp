@@ -294,7 +294,7 @@ std::size_t InputFile::read(void* buf, std::size_t n)
 OutputFile::OutputFile(const fs::path& p)
     : path_(p)
 {
-    fd_ = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    fd_ = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0)
         throw_last_error("open", p);
 }
