@@ -46,8 +46,11 @@ TEST(Protect, RoundTripUnderOwnAccountOnly)
     damaged.back() ^= 1;
     EXPECT_THROW(unprotect(damaged), ProtectError);
     EXPECT_THROW(unprotect(""), ProtectError);
+    // Another account's, with no master key yet: opening never makes one,
+    // since no key made now could open the blob.
     setenv("XDG_CONFIG_HOME", (home / "b").c_str(), 1);
     EXPECT_THROW(unprotect(blob), ProtectError);
+    EXPECT_FALSE(std::filesystem::exists(master_key_file()));
     // A master key file that is not a key is never silently replaced.
     setenv("XDG_CONFIG_HOME", (home / "a").c_str(), 1);
     { std::FILE* f = std::fopen(master_key_file().c_str(), "wb"); std::fputs("short", f); std::fclose(f); }
