@@ -1,12 +1,12 @@
 #include "core/core.h"
 
 #include "logs/log.h"
+#include "platform/private_files.h"
 #include "storage/app_storage.h"
 #include "storage/errors.h"
 
 #include <QDir>
 #include <algorithm>
-#include <cerrno>
 
 namespace verdolina::core {
 
@@ -24,7 +24,7 @@ std::optional<QString> json_or_none(const util::Json& value)
 QString data_folder_text(const std::filesystem::path& root, const std::error_code& ec)
 {
     const QString folder = QDir::toNativeSeparators(QString::fromStdU16String(root.u16string()));
-    if (ec == std::errc::no_space_on_device || ec.value() == EDQUOT)
+    if (platform::is_disk_full(ec))
         return QStringLiteral("На диске нет места для папки данных программы: %1. Освободите место на диске и "
                               "запустите программу снова.")
             .arg(folder);
@@ -42,6 +42,7 @@ namespace {
 // The library's primary result codes that the data folder explains.
 constexpr int kSqlitePerm = 3;
 constexpr int kSqliteReadonly = 8;
+constexpr int kSqliteIoerr = 10;
 constexpr int kSqliteFull = 13;
 constexpr int kSqliteCantopen = 14;
 
@@ -54,6 +55,8 @@ std::error_code condition_of(const storage::DbError& e)
     case kSqlitePerm:
     case kSqliteCantopen:
         return std::make_error_code(std::errc::permission_denied);
+    case kSqliteIoerr:
+        return std::make_error_code(std::errc::io_error);
     default:
         return {};
     }

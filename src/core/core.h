@@ -20,9 +20,9 @@
 #include <QStringList>
 #include <cstdint>
 #include <filesystem>
-#include <system_error>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <utility>
 #include <vector>
 

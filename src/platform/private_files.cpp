@@ -27,6 +27,17 @@ namespace {
 
 } // namespace
 
+bool is_disk_full(const std::error_code& ec) noexcept
+{
+    if (ec == std::errc::no_space_on_device)
+        return true;
+#ifdef EDQUOT
+    return ec == std::error_code(EDQUOT, std::generic_category());
+#else
+    return false;
+#endif
+}
+
 #ifdef _WIN32
 
 void create_private_directories(const fs::path& dir)
@@ -43,7 +54,8 @@ void create_private_file(const fs::path& file)
         return;
     void* h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
-        throw fs::filesystem_error("create", file, std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+        throw fs::filesystem_error(
+            "create", file, std::error_code(static_cast<int>(GetLastError()), std::system_category()));
     CloseHandle(h);
 }
 
@@ -69,7 +81,7 @@ void create_private_directories(const fs::path& dir)
     fs::path cur;
     for (const auto& part : dir) {
         cur /= part;
-        struct stat st {};
+        struct stat st { };
         if (::stat(cur.c_str(), &st) == 0) {
             if (!S_ISDIR(st.st_mode))
                 throw_errno("create_directories", cur, ENOTDIR);
@@ -82,7 +94,7 @@ void create_private_directories(const fs::path& dir)
 
 void make_private(const fs::path& p) noexcept
 {
-    struct stat st {};
+    struct stat st { };
     if (::lstat(p.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
         return;
     const mode_t mode = S_ISDIR(st.st_mode) ? 0700 : 0600;

@@ -4,8 +4,12 @@
 // these only create; elsewhere folders are made 0700 and files 0600.
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace verdolina::platform {
+
+// Whether a failure means the disk is full (or the user's quota spent).
+bool is_disk_full(const std::error_code& ec) noexcept;
 
 // Creates `dir` and its missing parents, each new one private; an existing
 // folder is left as it is. std::filesystem::filesystem_error on failure.

@@ -37,7 +37,7 @@ extern "C" void on_termination(int)
 
 void set_handlers(void (*handler)(int)) noexcept
 {
-    struct sigaction sa {};
+    struct sigaction sa { };
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
@@ -62,8 +62,7 @@ int watch_termination_signals()
 void drain_termination_signals(int fd) noexcept
 {
     char buf[64];
-    while (::read(fd, buf, sizeof buf) > 0) {
-    }
+    while (::read(fd, buf, sizeof buf) > 0) { }
 }
 
 void stop_watching_termination_signals() noexcept

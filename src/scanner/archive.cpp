@@ -9,7 +9,6 @@
 #include "util/text.h"
 
 #include <QStringList>
-#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -189,8 +188,8 @@ private:
 
 // Steps 7 on of the extraction: `dest` emptied, then every member with a
 // usable name written under its made-safe name.
-std::vector<ExtractedFile> write_members(zip_t* za, const std::vector<Member>& infos, const fs::path& dest,
-    const ZipLimits& limits, bool fold_case)
+std::vector<ExtractedFile> write_members(
+    zip_t* za, const std::vector<Member>& infos, const fs::path& dest, const ZipLimits& limits, bool fold_case)
 {
     remove_quietly(dest);
     platform::create_private_directories(fs_long(from_fs(dest)));
@@ -262,7 +261,7 @@ std::vector<ExtractedFile> write_members(zip_t* za, const std::vector<Member>& i
 
 QString unpack_failure_text(const std::error_code& ec)
 {
-    if (ec == std::errc::no_space_on_device || ec.value() == EDQUOT)
+    if (platform::is_disk_full(ec))
         return kArchiveNoSpace;
     return kArchiveUnwritable;
 }

@@ -81,8 +81,8 @@ QString fit_length(const QString& name)
 {
     if (name_units(name) <= kMaxNameUnits)
         return name;
-    const QString tag = QLatin1Char('~')
-        + QString::fromLatin1(platform::sha256_hex(name.toStdString()).substr(0, 8).c_str());
+    const QString tag
+        = QLatin1Char('~') + QString::fromLatin1(platform::sha256_hex(name.toStdString()).substr(0, 8).c_str());
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     QString ext = dot > 0 ? name.mid(dot) : QString();
     if (name_units(ext) > 32)
@@ -112,8 +112,7 @@ QString safe_file_name(const QString& name)
     out.reserve(name.size());
     for (const QChar c : name)
         out += (c.unicode() < 0x20 || c.unicode() == 0x7F || forbidden.contains(c)) ? QLatin1Char('_') : c;
-    for (qsizetype i = out.size() - 1; i >= 0 && (out.at(i) == QLatin1Char('.') || out.at(i) == QLatin1Char(' '));
-         --i)
+    for (qsizetype i = out.size() - 1; i >= 0 && (out.at(i) == QLatin1Char('.') || out.at(i) == QLatin1Char(' ')); --i)
         out[i] = QLatin1Char('_');
     if (out.isEmpty())
         out = QStringLiteral("_");

@@ -396,7 +396,8 @@ void FolderScanner::expand_archive(Pass& p, ScanEntry entry) const
     try {
         try {
             const fs::path dest = copies_dir(p) / to_fs(key);
-            files = extract_zip(entry.path, dest, ZipLimits { .max_bytes = left, .max_files = settings_.zip_max_files });
+            files
+                = extract_zip(entry.path, dest, ZipLimits { .max_bytes = left, .max_files = settings_.zip_max_files });
         } catch (const std::system_error& e) {
             // The copies' folder itself cannot be made.
             logs::get_logger("scanner")->warn("archive copies folder failed: {}", e.code().value());

@@ -5,11 +5,11 @@
 #include "platform/protect.h"
 #include "storage/database.h"
 #include "storage/keys.h"
-#include "ui/app_context.h"
-#include "ui/main_window.h"
 #include "support/qt_app.h"
 #include "support/small_mount.h"
 #include "support/temp_dir.h"
+#include "ui/app_context.h"
+#include "ui/main_window.h"
 #include "ui/msg.h"
 #include "ui/tray.h"
 #include "util/json.h"
@@ -385,15 +385,16 @@ TEST_F(Program, EverythingTheProgramWritesIsTheUsersAlone)
 {
     // A data folder that an older version left open to others.
     fs::create_directories(data);
-    fs::permissions(data, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read
-            | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(data,
+        fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read | fs::perms::group_exec
+            | fs::perms::others_exec);
     ASSERT_EQ(run({}, [](QWidget* w) { w->close(); }), 0);
     // The files of a running program too: the write-ahead log and its index.
     auto ctx = ui::AppContext::open(config::AppPaths { data });
     ctx->db().set_setting(QStringLiteral("probe"), 1);
     std::vector<std::string> seen;
     auto check = [&](const fs::path& p) {
-        struct stat st {};
+        struct stat st { };
         ASSERT_EQ(::lstat(p.c_str(), &st), 0);
         const unsigned mode = st.st_mode & 07777;
         EXPECT_EQ(mode, S_ISDIR(st.st_mode) ? 0700u : 0600u) << p;

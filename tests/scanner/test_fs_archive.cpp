@@ -138,8 +138,12 @@ TEST(ZipNames, SafeMemberTable)
         { "ctl\x01.txt", QStringLiteral("ctl_.txt") },
         { "tab\t.txt", QStringLiteral("tab_.txt") },
         // Bidirectional controls never reach a name: "счёт\u202Efdp.exe".
-        { "сч\xD1\x91т\xE2\x80\xAE" "fdp.exe", QStringLiteral("счётfdp.exe") },
-        { "\xE2\x81\xA6" "a\xE2\x81\xA9/b.pdf", QStringLiteral("a/b.pdf") },
+        { "сч\xD1\x91т\xE2\x80\xAE"
+          "fdp.exe",
+            QStringLiteral("счётfdp.exe") },
+        { "\xE2\x81\xA6"
+          "a\xE2\x81\xA9/b.pdf",
+            QStringLiteral("a/b.pdf") },
     };
     for (const auto& c : cases)
         EXPECT_EQ(safe_member(QString::fromUtf8(c.name)), c.expected) << c.name;
@@ -261,7 +265,10 @@ TEST_F(ZipExtract, HostileNamesAreWrittenUnderSafeNamesAndListedUnderTheirOwn)
         long_name += "\xD0\x96";
     long_name += ".pdf";
     write_raw({ { "good.txt:ads", "1" }, { "dots./x.txt", "2" }, { "trailing .pdf ", "3" }, { "ctl\x07.txt", "4" },
-        { "CON.pdf", "5" }, { "aux", "6" }, { "a<b>.pdf", "7" }, { "\xE2\x80\xAE" "fdp.exe", "8", 2048 },
+        { "CON.pdf", "5" }, { "aux", "6" }, { "a<b>.pdf", "7" },
+        { "\xE2\x80\xAE"
+          "fdp.exe",
+            "8", 2048 },
         { long_name, "9", 2048 }, { long_name, "10", 2048 }, { "dir/" + long_name, "11", 2048 } });
     const auto files = extract();
     std::vector<std::pair<QString, std::string>> got;

@@ -569,7 +569,7 @@ TEST_F(ScanArchives, StaleCopiesAreRemovedByAge)
 // The permission bits of a file or folder.
 unsigned mode_of(const fs::path& p)
 {
-    struct stat st {};
+    struct stat st { };
     ::stat(p.c_str(), &st);
     return st.st_mode & 07777;
 }
@@ -621,7 +621,9 @@ TEST_F(ScanArchives, LongAndHostileMemberNamesAreListedUnderTheirOwnNames)
     long_name += ".pdf";
     write_zip(root / "письма.zip",
         { { long_name.toStdString(), "long" }, { "Акт: итог.pdf", "colon" }, { "CON.pdf", "con" },
-            { "счёт\xE2\x80\xAE" "fdp.exe", "bidi" } });
+            { "счёт\xE2\x80\xAE"
+              "fdp.exe",
+                "bidi" } });
     file("loose.pdf", "loose");
     const ScanResult r = scan();
     EXPECT_EQ(statuses(r),

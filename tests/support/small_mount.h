@@ -37,7 +37,10 @@ public:
     SmallMount(const SmallMount&) = delete;
     SmallMount& operator=(const SmallMount&) = delete;
 
-    bool mounted() const { return mounted_; }
+    bool mounted() const
+    {
+        return mounted_;
+    }
 
     // Fills the file system up to its last byte with one file.
     void fill(const std::string& name = "filler") const
@@ -46,10 +49,8 @@ public:
         if (!f)
             return;
         static const std::string block(65536, 'f');
-        while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
-        }
-        for (int i = 0; i < 65536 && std::fputc('f', f) != EOF && std::fflush(f) == 0; ++i) {
-        }
+        while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) { }
+        for (int i = 0; i < 65536 && std::fputc('f', f) != EOF && std::fflush(f) == 0; ++i) { }
         std::fclose(f);
     }
 
