@@ -187,9 +187,9 @@ private:
 };
 
 // Steps 7 on of the extraction: `dest` emptied, then every member with a
-// usable name written under its made-safe name.
-std::vector<ExtractedFile> write_members(
-    zip_t* za, const std::vector<Member>& infos, const fs::path& dest, const ZipLimits& limits, bool fold_case)
+// usable name written under its made-safe name; `skipped` counts the others.
+std::vector<ExtractedFile> write_members(zip_t* za, const std::vector<Member>& infos, const fs::path& dest,
+    const ZipLimits& limits, bool fold_case, int& skipped)
 {
     remove_quietly(dest);
     platform::create_private_directories(fs_long(from_fs(dest)));
@@ -197,7 +197,6 @@ std::vector<ExtractedFile> write_members(
 
     std::vector<ExtractedFile> out;
     DiskNames names(fold_case);
-    int skipped = 0;
     int renamed = 0;
     // Not zeroed: a small archive touches only the pages it reads into.
     const std::unique_ptr<char[]> buf(new char[kBlock]);
@@ -266,6 +265,13 @@ QString unpack_failure_text(const std::error_code& ec)
     return kArchiveUnwritable;
 }
 
+QString skipped_members_text(const QString& archive_rel, int n)
+{
+    return QStringLiteral("В архиве %1 пропущено файлов: %2 (их имена указывают за пределы архива).")
+        .arg(archive_rel)
+        .arg(n);
+}
+
 QString too_many_files_text(std::int64_t max_files)
 {
     return QStringLiteral("в архиве больше %1 файлов").arg(max_files);
@@ -308,7 +314,7 @@ std::optional<QString> safe_member(const QString& name)
 }
 
 std::vector<ExtractedFile> extract_zip(
-    const QString& archive, const fs::path& dest, const ZipLimits& limits, bool fold_case)
+    const QString& archive, const fs::path& dest, const ZipLimits& limits, bool fold_case, int* skipped)
 {
     Zip za = open_archive(archive);
     const std::vector<Member> infos = list_members(za.get());
@@ -331,7 +337,11 @@ std::vector<ExtractedFile> extract_zip(
     // system (a full disk, a refused name) is this archive's, and takes
     // what was written of it away.
     try {
-        return write_members(za.get(), infos, dest, limits, fold_case);
+        int dropped = 0;
+        auto files = write_members(za.get(), infos, dest, limits, fold_case, dropped);
+        if (skipped)
+            *skipped = dropped;
+        return files;
     } catch (const std::system_error& e) {
         remove_quietly(dest);
         throw ArchiveRejected(unpack_failure_text(e.code()), e.code().message());

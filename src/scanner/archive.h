@@ -38,6 +38,9 @@ private:
 inline const QString kArchiveDamaged = QStringLiteral("архив повреждён");
 inline const QString kArchiveTooLarge = QStringLiteral("распакованный размер архива превышает лимит");
 inline const QString kArchiveEncrypted = QStringLiteral("архив зашифрован");
+// A scan's warning for `n` members of an archive skipped for their names.
+QString skipped_members_text(const QString& archive_rel, int n);
+
 // The scan's archives together would unpack to more than the limit.
 inline const QString kArchivesTooLarge = QStringLiteral("распакованный размер архивов папки превышает лимит");
 inline const QString kArchiveNoSpace = QStringLiteral("на диске нет места для распаковки архива");
@@ -68,7 +71,7 @@ inline constexpr bool kNamesFoldCase = false;
 
 // `dest` is emptied first (only once the limits and the encryption flag
 // pass). File members in central-directory order; names that point outside
-// (absolute, a drive, "..") are skipped, counted in the log. Each component
+// (absolute, a drive, "..") are skipped, counted in `skipped` and the log. Each component
 // is written as safe_file_name() makes it. Two members that would be one file
 // on disk (the same name, or with `fold_case` names differing in case only)
 // never overwrite each other: the later one is shown and written with
@@ -77,7 +80,7 @@ inline constexpr bool kNamesFoldCase = false;
 // kArchiveNoSpace, any other failure of the file system as
 // kArchiveUnwritable; each removes `dest`.
 std::vector<ExtractedFile> extract_zip(const QString& archive, const std::filesystem::path& dest,
-    const ZipLimits& limits, bool fold_case = kNamesFoldCase);
+    const ZipLimits& limits, bool fold_case = kNamesFoldCase, int* skipped = nullptr);
 
 // The member's relative path with "/" separators, bidirectional controls
 // removed and control characters shown as "_"; none when the name points

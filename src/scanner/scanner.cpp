@@ -393,11 +393,12 @@ void FolderScanner::expand_archive(Pass& p, ScanEntry entry) const
     // One limit on what the scan as a whole unpacks, not only each archive.
     const std::int64_t left = std::max<std::int64_t>(settings_.zip_max_bytes - p.unpacked, 0);
     std::vector<ExtractedFile> files;
+    int skipped = 0;
     try {
         try {
             const fs::path dest = copies_dir(p) / to_fs(key);
-            files
-                = extract_zip(entry.path, dest, ZipLimits { .max_bytes = left, .max_files = settings_.zip_max_files });
+            files = extract_zip(entry.path, dest, ZipLimits { .max_bytes = left, .max_files = settings_.zip_max_files },
+                kNamesFoldCase, &skipped);
         } catch (const std::system_error& e) {
             // The copies' folder itself cannot be made.
             logs::get_logger("scanner")->warn("archive copies folder failed: {}", e.code().value());
@@ -413,6 +414,9 @@ void FolderScanner::expand_archive(Pass& p, ScanEntry entry) const
         p.raw.push_back(std::move(entry));
         return;
     }
+    // Documents that are not analysed are never left out without a word.
+    if (skipped > 0)
+        p.res.warnings << skipped_members_text(entry.rel_path, skipped);
     for (const auto& f : files) {
         p.unpacked += f.size;
         const QString rel = entry.rel_path + QLatin1Char('/') + f.inner;

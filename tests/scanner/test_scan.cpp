@@ -623,7 +623,8 @@ TEST_F(ScanArchives, LongAndHostileMemberNamesAreListedUnderTheirOwnNames)
         { { long_name.toStdString(), "long" }, { "Акт: итог.pdf", "colon" }, { "CON.pdf", "con" },
             { "счёт\xE2\x80\xAE"
               "fdp.exe",
-                "bidi" } });
+                "bidi" },
+            { "../вне.pdf", "out" }, { "/abs.pdf", "abs" } });
     file("loose.pdf", "loose");
     const ScanResult r = scan();
     EXPECT_EQ(statuses(r),
@@ -632,6 +633,9 @@ TEST_F(ScanArchives, LongAndHostileMemberNamesAreListedUnderTheirOwnNames)
             { "письма.zip/CON.pdf", FileStatus::New }, { "письма.zip/счётfdp.exe", FileStatus::Unsupported } }));
     EXPECT_EQ(entry(r, "письма.zip/" + long_name).sha256, sha("long"));
     EXPECT_EQ(entry(r, "письма.zip/Акт: итог.pdf").sha256, sha("colon"));
+    // Only names pointing outside are left out, and never without a word.
+    EXPECT_EQ(r.warnings,
+        QStringList(QStringLiteral("В архиве письма.zip пропущено файлов: 2 (их имена указывают за пределы архива).")));
 }
 
 TEST_F(ScanArchives, OneLimitCountsWhatTheWholeScanUnpacks)
