@@ -83,12 +83,12 @@ void install_qt_translations(QApplication& app)
 // the tray is no answer to a session that is going away.
 class TerminationWatch {
 public:
-    explicit TerminationWatch(QApplication& app)
+    TerminationWatch()
     {
         const int fd = platform::watch_termination_signals();
         if (fd < 0)
             return;
-        notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read, &app);
+        notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [fd] {
             platform::drain_termination_signals(fd);
             logs::get_logger("app")->info("termination requested");
@@ -120,7 +120,7 @@ int run_program(QApplication& app, const std::vector<std::string>& args)
     auto* guard = new ui::GcGuard(&app);
     // The guard outlives everything below and is stopped last on every path.
     const std::unique_ptr<ui::GcGuard, void (*)(ui::GcGuard*)> stop_last(guard, [](ui::GcGuard* g) { g->stop(); });
-    const TerminationWatch termination(app);
+    const TerminationWatch termination;
 
     std::unique_ptr<ui::AppContext> ctx;
     try {
