@@ -18,15 +18,6 @@ namespace verdolina::platform {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-[[noreturn]] void throw_errno(const char* what, const fs::path& p, int err)
-{
-    throw fs::filesystem_error(what, p, std::error_code(err, std::generic_category()));
-}
-
-} // namespace
-
 bool is_disk_full(const std::error_code& ec) noexcept
 {
     if (ec == std::errc::no_space_on_device)
@@ -73,6 +64,15 @@ fs::path create_private_temp_dir(const fs::path& parent, std::string_view prefix
 }
 
 #else
+
+namespace {
+
+[[noreturn]] void throw_errno(const char* what, const fs::path& p, int err)
+{
+    throw fs::filesystem_error(what, p, std::error_code(err, std::generic_category()));
+}
+
+} // namespace
 
 void create_private_directories(const fs::path& dir)
 {
