@@ -4,6 +4,7 @@
 #include "platform/private_files.h"
 #include "storage/app_storage.h"
 #include "storage/errors.h"
+#include "util/path.h"
 
 #include <QDir>
 #include <algorithm>
@@ -23,7 +24,7 @@ std::optional<QString> json_or_none(const util::Json& value)
 
 QString data_folder_text(const std::filesystem::path& root, const std::error_code& ec)
 {
-    const QString folder = QDir::toNativeSeparators(QString::fromStdU16String(root.u16string()));
+    const QString folder = QDir::toNativeSeparators(util::path_to_qstring(root));
     if (platform::is_disk_full(ec))
         return QStringLiteral("На диске нет места для папки данных программы: %1. Освободите место на диске и "
                               "запустите программу снова.")
