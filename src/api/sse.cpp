@@ -113,6 +113,7 @@ std::optional<StreamEvent> SSEParser::feed_line(std::string_view line)
             event_ = "message";
     } else if (field == "data") {
         data_.emplace_back(value);
+        data_bytes_ += value.size() + 1;
     }
     return std::nullopt;
 }
@@ -126,10 +127,7 @@ std::optional<StreamEvent> SSEParser::flush()
 
 std::size_t SSEParser::pending_bytes() const noexcept
 {
-    std::size_t n = event_.size();
-    for (const auto& d : data_)
-        n += d.size() + 1;
-    return n;
+    return event_.size() + data_bytes_;
 }
 
 StreamEvent SSEParser::dispatch()
@@ -142,6 +140,7 @@ StreamEvent SSEParser::dispatch()
     StreamEvent ev { std::move(event_), util::Json::object() };
     event_ = "message";
     data_.clear();
+    data_bytes_ = 0;
     if (blank(text))
         return ev;
     // A byte-order mark is not JSON text, though the JSON reader skips one.

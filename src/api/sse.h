@@ -41,6 +41,7 @@ private:
 
     std::string event_ = "message";
     std::vector<std::string> data_;
+    std::size_t data_bytes_ = 0; // of data_, a line feed counted for each line
 };
 
 // Every event of a sequence of lines, the last one flushed at the end.
