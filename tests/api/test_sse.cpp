@@ -142,8 +142,8 @@ TEST(SseStream, PendingBytesAreCapped)
         EXPECT_EQ(feed_all(small, piece), 100u) << piece;
     // One line, or one event's lines together, past the cap.
     const std::string long_line = "data: " + std::string(300, 'x');
-    const std::string many_lines = "data: " + std::string(100, 'x') + "\ndata: " + std::string(100, 'x') + "\ndata: "
-        + std::string(100, 'x') + "\n\n";
+    const std::string many_lines = "data: " + std::string(100, 'x') + "\ndata: " + std::string(100, 'x')
+        + "\ndata: " + std::string(100, 'x') + "\n\n";
     for (const std::string& body : { long_line, many_lines })
         for (std::size_t piece : { std::size_t(1), std::size_t(7), std::size_t(4096) })
             try {

@@ -1,14 +1,13 @@
+#include "storage/app_storage.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 #include "test_bridge_support.h"
-#include "storage/app_storage.h"
 #include "ui/app_context.h"
-
-#include <atomic>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
