@@ -140,7 +140,7 @@ bool run(std::string_view text, DepthLimitedSax& sax)
     return ok && sax.result() == JsonRead::Ok;
 }
 
-} // namespace
+}  // namespace
 
 JsonRead read_json(std::string_view text, Json& out, int max_depth)
 {
@@ -188,27 +188,12 @@ std::string dumps_indented(const Json& value, int indent, bool ensure_ascii)
     return out;
 }
 
-QString dumps_q(const Json& value, JsonStyle style)
-{
-    return QString::fromStdString(dumps(value, style));
-}
+QString dumps_q(const Json& value, JsonStyle style) { return QString::fromStdString(dumps(value, style)); }
 
-Json parse(const std::string& text)
-{
-    return parse(std::string_view(text));
-}
-Json parse(const char* text)
-{
-    return parse(std::string_view(text));
-}
-Json parse(const QByteArray& text)
-{
-    return parse(std::string_view(text.constData(), static_cast<size_t>(text.size())));
-}
-Json parse(const QString& text)
-{
-    return parse(text.toStdString());
-}
+Json parse(const std::string& text) { return parse(std::string_view(text)); }
+Json parse(const char* text) { return parse(std::string_view(text)); }
+Json parse(const QByteArray& text) { return parse(std::string_view(text.constData(), static_cast<size_t>(text.size()))); }
+Json parse(const QString& text) { return parse(text.toStdString()); }
 
 QString get_string(const Json& obj, const char* key, const QString& fallback)
 {
@@ -220,4 +205,4 @@ QString get_string(const Json& obj, const char* key, const QString& fallback)
     return QString::fromStdString(it->get<std::string>());
 }
 
-} // namespace verdolina::util
+}  // namespace verdolina::util

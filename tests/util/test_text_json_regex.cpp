@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+#include <memory>
+
 #include "util/json.h"
 #include "util/regex.h"
 #include "util/text.h"
-
-#include <gtest/gtest.h>
-#include <memory>
 
 using namespace verdolina::util;
 
@@ -15,7 +15,7 @@ TEST(Text, StripAndSpaces)
     EXPECT_EQ(strip(QStringLiteral("«Рога»"), QStringLiteral("«»")), QStringLiteral("Рога"));
     EXPECT_TRUE(is_space(QStringLiteral(" \u2028")));
     EXPECT_FALSE(is_space(QString()));
-    EXPECT_EQ(split_ws(QStringLiteral("  a  b\tc ")), (QStringList { "a", "b", "c" }));
+    EXPECT_EQ(split_ws(QStringLiteral("  a  b\tc ")), (QStringList{"a", "b", "c"}));
 }
 
 TEST(Text, Splitlines)
@@ -24,15 +24,12 @@ TEST(Text, Splitlines)
         QString in;
         QStringList out;
     } cases[] = {
-        { "a\nb", { "a", "b" } },
-        { "a\r\nb\r\n", { "a", "b" } },
-        { "a\rb\x0b"
-          "c\x0c"
-          "d",
-            { "a", "b", "c", "d" } },
-        { "a\u2028b\u0085c", { "a", "b", "c" } },
-        { "\n\n", { "", "" } },
-        { "", {} },
+        {"a\nb", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb\x0b" "c\x0c" "d", {"a", "b", "c", "d"}},
+        {"a\u2028b\u0085c", {"a", "b", "c"}},
+        {"\n\n", {"", ""}},
+        {"", {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(splitlines(c.in), c.out) << c.in.toStdString();
@@ -50,13 +47,13 @@ TEST(Text, RoundingAndNumbers)
     EXPECT_EQ(number_text(1e16), QStringLiteral("1e+16"));
     EXPECT_EQ(number_text(1e-5), QStringLiteral("1e-05"));
     EXPECT_EQ(number_text(123456.5), QStringLiteral("123456.5"));
-    EXPECT_EQ(number_text(std::int64_t { -42 }), QStringLiteral("-42"));
+    EXPECT_EQ(number_text(std::int64_t{-42}), QStringLiteral("-42"));
     EXPECT_EQ(bool_text(true), QStringLiteral("True"));
 }
 
 TEST(Text, CodePoints)
 {
-    const QString s = QStringLiteral("а😀б"); // the emoji is a surrogate pair
+    const QString s = QStringLiteral("а😀б");  // the emoji is a surrogate pair
     EXPECT_EQ(s.size(), 4);
     EXPECT_EQ(code_points(s), 3);
     EXPECT_EQ(left_code_points(s, 2), QStringLiteral("а😀"));
@@ -68,12 +65,11 @@ TEST(Json, WriterForms)
 {
     Json v = Json::object();
     v["b"] = "Иванов";
-    v["a"] = Json::array({ 1, 2.5, true, nullptr });
+    v["a"] = Json::array({1, 2.5, true, nullptr});
     EXPECT_EQ(dumps(v), R"({"b": "Иванов", "a": [1, 2.5, true, null]})");
-    EXPECT_EQ(
-        dumps(v, JsonStyle::Ascii), R"({"b": "\u0418\u0432\u0430\u043d\u043e\u0432", "a": [1, 2.5, true, null]})");
+    EXPECT_EQ(dumps(v, JsonStyle::Ascii), R"({"b": "\u0418\u0432\u0430\u043d\u043e\u0432", "a": [1, 2.5, true, null]})");
     EXPECT_EQ(dumps(v, JsonStyle::Tight), R"({"b":"Иванов","a":[1,2.5,true,null]})");
-    EXPECT_EQ(dumps_indented(Json::object({ { "k", Json::array({ 1 }) } })), "{\n  \"k\": [\n    1\n  ]\n}");
+    EXPECT_EQ(dumps_indented(Json::object({{"k", Json::array({1})}})), "{\n  \"k\": [\n    1\n  ]\n}");
     EXPECT_EQ(dumps(Json::object()), "{}");
     EXPECT_EQ(dumps(parse(std::string(R"({"z":1,"a":2})"))), R"({"z": 1, "a": 2})");
 }
@@ -136,7 +132,7 @@ TEST(Regex, UnicodeClassesAndGroups)
     EXPECT_EQ(all[0].group(QStringLiteral("w")), QStringLiteral("Иванов"));
     EXPECT_EQ(all[1].start(), 9);
     Regex digits(QStringLiteral(R"(\d+)"));
-    EXPECT_TRUE(digits.contains(QStringLiteral("٣"))); // an Arabic-Indic digit is a digit
+    EXPECT_TRUE(digits.contains(QStringLiteral("٣")));  // an Arabic-Indic digit is a digit
     Regex ci(QStringLiteral("договор"), Regex::CaseInsensitive);
     EXPECT_TRUE(ci.full_match(QStringLiteral("ДОГОВОР")));
     EXPECT_FALSE(ci.match_at(QStringLiteral("xдоговор"), 0));
@@ -148,7 +144,7 @@ TEST(Regex, EmptyMatchesAdvanceAndSub)
     Regex star(QStringLiteral("x*"));
     EXPECT_EQ(star.sub(QStringLiteral("abxd"), QStringLiteral("-")), QStringLiteral("-a-b--d-"));
     Regex sep(QStringLiteral(",\\s*"));
-    EXPECT_EQ(sep.split(QStringLiteral("a, b,c")), (QStringList { "a", "b", "c" }));
+    EXPECT_EQ(sep.split(QStringLiteral("a, b,c")), (QStringList{"a", "b", "c"}));
     EXPECT_EQ(regex_escape(QStringLiteral("ООО «А.Б» (1)")), QStringLiteral("ООО\\ «А\\.Б»\\ \\(1\\)"));
 }
 
