@@ -142,12 +142,14 @@ long to_ms(double seconds)
 
 // Why the server's certificate was refused, from the verification result
 // of OpenSSL. The chain passed when libcurl's own host-name check refused
-// it, which leaves "unspecified" (or nothing) there.
-CertificateRejected::Reason certificate_reason(long verify)
+// it, which leaves "unspecified" there, or nothing but libcurl's message
+// (TLS libraries other than OpenSSL report no result: -1).
+CertificateRejected::Reason certificate_reason(long verify, const QString& curl_message)
 {
     using R = CertificateRejected::Reason;
     switch (verify) {
     case X509_V_OK:
+        return curl_message.contains(QLatin1String("host name")) ? R::WrongHost : R::Other;
     case X509_V_ERR_UNSPECIFIED:
     case X509_V_ERR_HOSTNAME_MISMATCH:
     case X509_V_ERR_IP_ADDRESS_MISMATCH:
@@ -379,7 +381,8 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, const ChunkHandl
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     t.response.status = static_cast<int>(status);
     long verify = 0;
-    curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &verify);
+    if (curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &verify) != CURLE_OK)
+        verify = -1;
     curl_multi_remove_handle(multi, easy);
     const QString error_text = QString::fromUtf8(*errbuf ? errbuf : curl_easy_strerror(result));
     // A transfer broken off leaves its connection closed, so the pair may
@@ -397,7 +400,8 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, const ChunkHandl
     if (past_deadline)
         throw ApiError::too_slow(answered);
     if (done && certificate_failure(result))
-        throw CertificateRejected(certificate_reason(verify), QUrl(QString::fromStdString(request.url)).host());
+        throw CertificateRejected(
+            certificate_reason(verify, error_text), QUrl(QString::fromStdString(request.url)).host());
     if (timed_out)
         throw TransportError(QStringLiteral("no data within the time-out"));
     if (!done)
