@@ -1,6 +1,7 @@
 #include "util/json.h"
 
 #include <exception>
+#include <type_traits>
 #include <nlohmann/detail/input/json_sax.hpp>
 
 namespace verdolina::util {
@@ -107,10 +108,15 @@ public:
         --depth_;
         return dom_.end_array();
     }
-    template<class Exception> bool parse_error(std::size_t, const std::string&, const Exception& e)
+    template<class Exception> bool parse_error(std::size_t position, const std::string&, const Exception& e)
     {
         result_ = JsonRead::Invalid;
-        error_ = std::make_exception_ptr(e);
+        // A number too large for a double comes as out_of_range; bad text is
+        // always a parse error here.
+        if constexpr (std::is_same_v<Exception, nlohmann::json::parse_error>)
+            error_ = std::make_exception_ptr(e);
+        else
+            error_ = std::make_exception_ptr(nlohmann::json::parse_error::create(101, position, e.what(), nullptr));
         return false;
     }
     JsonRead result() const { return result_; }

@@ -98,6 +98,7 @@ TEST(Json, ReaderRefusesNestingPastTheLimit)
         { nested(100000, true), JsonRead::TooDeep }, // 400 KB: once a stack overflow in the copy
         { nested(100000).substr(0, 150000), JsonRead::TooDeep }, // too deep before it ends
         { "[1, 2", JsonRead::Invalid },
+        { "[2.5e999]", JsonRead::Invalid }, // out of a double's range: a parse error too
         { "{} {}", JsonRead::Invalid },
         { "", JsonRead::Invalid },
     };
