@@ -58,6 +58,7 @@ struct Transfer {
     Clock::time_point last_activity = Clock::now();
     curl_off_t seen_down = 0, seen_up = 0;
     std::size_t header_bytes = 0;
+    bool in_headers = false; // after a status line, before the blank line
     bool cancelled = false;
     bool too_large = false;
 };
@@ -75,6 +76,9 @@ size_t on_header(char* data, size_t size, size_t n, void* user)
     if (line.rfind("HTTP/", 0) == 0) {
         // A new status line (after 100 Continue): the headers start over.
         t->response.headers = Headers();
+        t->in_headers = true;
+    } else if (trim(line).empty()) {
+        t->in_headers = false;
     } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
         t->response.headers.add(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
     }
@@ -410,7 +414,14 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, const ChunkHandl
     case CURLE_OK:
         return std::move(t.response);
     case CURLE_OUT_OF_MEMORY:
+        // libcurl gives this code to a header longer than it takes, too.
+        if (t.in_headers)
+            throw ApiError::too_large(answered);
         throw std::bad_alloc();
+#if LIBCURL_VERSION_NUM >= 0x080600
+    case CURLE_TOO_LARGE:
+        throw ApiError::too_large(answered);
+#endif
     case CURLE_BAD_CONTENT_ENCODING:
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL:

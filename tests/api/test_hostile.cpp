@@ -89,6 +89,15 @@ TEST_F(ClientTest, OversizedAnswersAreCutOffAtTheCap)
         EXPECT_EQ(svc.count("/ocr/page"), 1u) << c.name << ": never repeated";
         EXPECT_TRUE(waits().empty()) << c.name;
     }
+    // Headers count as well: many, or one longer than libcurl takes.
+    Reply many_headers = Reply::json({ { "ok", 1 } });
+    for (int i = 0; i < 8; ++i)
+        many_headers.with_header("X-Pad-" + std::to_string(i), std::string(50000, 'a'));
+    for (const Reply& r : { many_headers, Reply::json({ { "ok", 1 } }).with_header("X-Pad", std::string(150000, 'a')) }) {
+        svc.script("/app/version", { r });
+        const ApiError e = api_error_of([&] { client->app_version(); });
+        EXPECT_EQ(e.code(), api::kBadResponseCode);
+    }
     // The next call on the same client is served normally.
     auto cl = make_client({ .max_json_bytes = kCap });
     EXPECT_EQ(cl->app_version()["version"], "0.6.1");
