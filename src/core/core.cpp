@@ -112,6 +112,8 @@ std::unique_ptr<Core> Core::open(const std::optional<config::AppPaths>& paths,
     options.transport = std::move(transport);
     options.max_retries = s->max_retries;
     options.base_delay = s->retry_base_delay;
+    options.stream_deadline = s->api_stream_deadline;
+    options.request_deadline = s->api_request_deadline;
     core->client = std::make_unique<api::WorkerClient>(s->api_base_url, core->tokens, std::move(options));
 
     core->queue = std::make_unique<tasks::TaskQueue>(*core->db);
@@ -161,12 +163,12 @@ std::vector<tasks::Task> Core::tasks(const QStringList& statuses) const
     return out;
 }
 
-std::vector<tasks::Task> Core::resume_all()
+std::vector<tasks::Task> Core::resume_all(std::stop_token stop)
 {
     const auto snapshot = runners_;
     std::vector<tasks::Task> out;
     for (const auto& [kind, runner] : snapshot)
-        for (auto& t : runner->resume_all())
+        for (auto& t : runner->resume_all(stop))
             out.push_back(std::move(t));
     return out;
 }

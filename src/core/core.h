@@ -95,7 +95,8 @@ public:
     std::vector<tasks::Task> tasks(const QStringList& statuses = {}) const;
     // Every runner's resumable tasks, runner after runner in registration
     // order; an error of one runner ends the pass.
-    std::vector<tasks::Task> resume_all();
+    // `stop` cuts the running task short (shutdown).
+    std::vector<tasks::Task> resume_all(std::stop_token stop = {});
     // The whole settings record, defaults included, under "app".
     void save_settings();
     // Closes the service client, then the database. Blocking; run on an I/O thread.

@@ -166,7 +166,7 @@ TEST(Settings, RoundTripKeepsOrderAndCyrillic)
     const QString text = s.to_json();
     EXPECT_TRUE(text.startsWith(QStringLiteral("{\"api_base_url\": ")));
     EXPECT_TRUE(text.contains(QStringLiteral("\"stoplist\": [\"Рога\", \"Копыта\"]")));
-    EXPECT_TRUE(text.endsWith(QStringLiteral("\"retry_base_delay\": 1.0}")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\"retry_base_delay\": 1.0, \"api_stream_deadline\": 1800.0, \"api_request_deadline\": 300.0}")));
     EXPECT_EQ(Settings::from_json(text), s);
 }
 
