@@ -369,7 +369,7 @@ void FolderScanner::remove_stale_copies() const
         std::error_code ec2;
         const auto t = it->last_write_time(ec2);
         if (!ec2 && now - t > options_.archive_copies_max_age)
-            fs::remove_all(it->path(), ec2);
+            platform::remove_tree(it->path(), ec2);
     }
 }
 
