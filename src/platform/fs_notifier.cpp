@@ -570,8 +570,10 @@ void run_win(const std::shared_ptr<WinShared>& s, std::shared_ptr<WinWatch> w)
             case FILE_ACTION_RENAMED_NEW_NAME:
                 if (old_name)
                     s->deliver(event(FsEvent::Kind::Moved, *old_name, is_dir_now(full), full));
+                else if (is_dir_now(full))
+                    s->new_tree(full); // moved in from outside the tree, with its content
                 else
-                    s->deliver(event(FsEvent::Kind::Created, full, is_dir_now(full)));
+                    s->deliver(event(FsEvent::Kind::Created, full, false));
                 old_name.reset();
                 break;
             default:
