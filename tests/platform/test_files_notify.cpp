@@ -1,5 +1,6 @@
 // The Windows path and error rules (as text, on every platform), the file
 // status and listing calls, and the notifier on this system's facility.
+#include "platform/atomic_file.h"
 #include "platform/background_thread.h"
 #include "platform/file_info.h"
 #include "platform/file_io.h"
@@ -127,6 +128,35 @@ TEST(FileInfo, StatusListingAndIo)
         FAIL();
     } catch (const fs::filesystem_error& e) {
         EXPECT_EQ(e.code().value(), missing);
+        EXPECT_FALSE(error_means_locked(e.code()));
+    }
+}
+
+TEST(AtomicFile, ReplacedWholeOrNotAtAll)
+{
+    testing::TempDir t;
+    const fs::path target = t / u8"ключ.bin";
+    EXPECT_EQ(temporary_sibling(target), t / u8"ключ.tmp");
+    const std::string bytes("\0первый\r\n", 16);
+    replace_file(target, bytes);
+    EXPECT_EQ(read_whole_file(target), bytes);
+    replace_file(target, "второй");
+    EXPECT_EQ(read_whole_file(target), "второй");
+    EXPECT_EQ(list_directory(t.path()).size(), 1u);
+#ifndef _WIN32
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+#endif
+
+    // The move cannot happen: the target is a folder with something in it.
+    const fs::path blocked = t / "blocked.bin";
+    fs::create_directories(blocked / "inside");
+    EXPECT_THROW(replace_file(blocked, "x"), fs::filesystem_error);
+    EXPECT_TRUE(fs::is_directory(blocked / "inside"));
+    EXPECT_FALSE(fs::exists(t / "blocked.tmp"));
+    try {
+        read_whole_file(t / "missing.bin");
+        FAIL();
+    } catch (const fs::filesystem_error& e) {
         EXPECT_FALSE(error_means_locked(e.code()));
     }
 }

@@ -1,6 +1,7 @@
 // What only Windows shows: long paths past 260 characters, a Cyrillic user
 // folder, files held by another handle, device names, file attributes and
 // thread names. Run under Wine by scripts/test-windows.
+#include "platform/atomic_file.h"
 #include "platform/background_thread.h"
 #include "platform/file_info.h"
 #include "platform/file_io.h"
@@ -184,28 +185,28 @@ TEST(WindowsFiles, HeldByAnotherHandleIsLocked)
     EXPECT_FALSE(error_means_locked(std::error_code(ERROR_FILE_NOT_FOUND, std::system_category())));
 }
 
-// The replacing move that the stored files rely on (a temporary sibling
-// moved onto the target). While any handle holds the target, even one that
-// shares everything, Windows refuses to replace it: the move fails as a
-// locked file and both files stay whole, so a later attempt succeeds.
-TEST(WindowsFiles, ReplacingMoveOverAnOpenTarget)
+// The replacement of stored files. While any handle holds the target, even
+// one that shares everything, Windows refuses to move another file onto it:
+// the replacement fails as a locked file, the target stays whole and no
+// temporary is left, so a later attempt succeeds.
+TEST(WindowsFiles, ReplaceWhileTheTargetIsOpen)
 {
     testing::TempDir t;
-    write(t / "db.bin", "old");
-    write(t / "db.tmp", "new");
-    std::error_code ec;
+    replace_file(t / "db.bin", "old");
     {
         InputFile reader(t / "db.bin");
-        fs::rename(t / "db.tmp", t / "db.bin", ec);
-        EXPECT_TRUE(error_means_locked(ec)) << ec.message();
+        try {
+            replace_file(t / "db.bin", "new");
+            ADD_FAILURE() << "replaced under an open handle";
+        } catch (const fs::filesystem_error& e) {
+            EXPECT_TRUE(error_means_locked(e.code())) << e.what();
+        }
         char buf[8];
         EXPECT_EQ(std::string(buf, reader.read(buf, sizeof buf)), "old");
     }
-    EXPECT_EQ(read(t / "db.tmp"), "new");
-    fs::rename(t / "db.tmp", t / "db.bin", ec);
-    EXPECT_FALSE(ec) << ec.message();
-    EXPECT_EQ(read(t / "db.bin"), "new");
     EXPECT_FALSE(fs::exists(t / "db.tmp"));
+    replace_file(t / "db.bin", "new");
+    EXPECT_EQ(read_whole_file(t / "db.bin"), "new");
 }
 
 TEST(WindowsFiles, DeviceNamesAreRefused)

@@ -1,4 +1,4 @@
-#include "storage/atomic_file.h"
+#include "platform/atomic_file.h"
 
 #include <cerrno>
 #include <system_error>
@@ -12,7 +12,7 @@
 #include <unistd.h>
 #endif
 
-namespace verdolina::storage {
+namespace verdolina::platform {
 
 namespace fs = std::filesystem;
 
@@ -99,15 +99,15 @@ fs::path temporary_sibling(const fs::path& target)
     return tmp;
 }
 
-void replace_file(const fs::path& target, const QByteArray& bytes)
+void replace_file(const fs::path& target, std::string_view bytes)
 {
     const fs::path tmp = temporary_sibling(target);
     const int fd = open_for_write(tmp);
     if (fd < 0)
         fail("cannot create the temporary file", tmp, errno);
     int err = 0;
-    const char* p = bytes.constData();
-    std::size_t left = static_cast<std::size_t>(bytes.size());
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
     while (left > 0 && !err) {
         const long long n = write_some(fd, p, left);
         if (n < 0 && errno == EINTR)
@@ -133,12 +133,12 @@ void replace_file(const fs::path& target, const QByteArray& bytes)
     sync_folder(target.parent_path());
 }
 
-QByteArray read_file(const fs::path& path)
+std::string read_whole_file(const fs::path& path)
 {
     const int fd = open_for_read(path);
     if (fd < 0)
         fail("cannot open the file", path, errno);
-    QByteArray out;
+    std::string out;
     char buf[65536];
     for (;;) {
         const long long n = read_some(fd, buf, sizeof buf);
@@ -151,10 +151,10 @@ QByteArray read_file(const fs::path& path)
         }
         if (n == 0)
             break;
-        out.append(buf, static_cast<qsizetype>(n));
+        out.append(buf, static_cast<std::size_t>(n));
     }
     close_file(fd);
     return out;
 }
 
-} // namespace verdolina::storage
+} // namespace verdolina::platform
