@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -90,6 +91,23 @@ void sync_folder(const fs::path& dir)
 #endif
 }
 
+// The temporary takes the target's place in one step.
+std::error_code move_into_place(const fs::path& tmp, const fs::path& target)
+{
+#ifdef _WIN32
+    // Not std::filesystem::rename: under MinGW it reports every failure but
+    // access denied as EIO (a sharing violation would not read as a locked
+    // file), and it returns before the move has reached the disk.
+    if (MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return {};
+    return std::error_code(static_cast<int>(GetLastError()), std::system_category());
+#else
+    std::error_code ec;
+    fs::rename(tmp, target, ec);
+    return ec;
+#endif
+}
+
 } // namespace
 
 fs::path temporary_sibling(const fs::path& target)
@@ -121,14 +139,15 @@ void replace_file(const fs::path& target, std::string_view bytes)
         err = errno;
     if (close_file(fd) != 0 && !err)
         err = errno;
-    std::error_code ec;
-    if (!err) {
-        fs::rename(tmp, target, ec);
-        err = ec.value();
-    }
     if (err) {
-        fs::remove(tmp, ec);
+        std::error_code ignored;
+        fs::remove(tmp, ignored);
         fail("cannot replace the file", target, err);
+    }
+    if (const std::error_code ec = move_into_place(tmp, target)) {
+        std::error_code ignored;
+        fs::remove(tmp, ignored);
+        throw fs::filesystem_error("cannot replace the file", target, ec);
     }
     sync_folder(target.parent_path());
 }

@@ -199,7 +199,9 @@ TEST(WindowsFiles, ReplaceWhileTheTargetIsOpen)
             replace_file(t / "db.bin", "new");
             ADD_FAILURE() << "replaced under an open handle";
         } catch (const fs::filesystem_error& e) {
-            EXPECT_TRUE(error_means_locked(e.code())) << e.what();
+            // The system's own code, which tells a held file from others.
+            EXPECT_EQ(e.code(), std::error_code(ERROR_ACCESS_DENIED, std::system_category())) << e.what();
+            EXPECT_TRUE(error_means_locked(e.code()));
         }
         char buf[8];
         EXPECT_EQ(std::string(buf, reader.read(buf, sizeof buf)), "old");
