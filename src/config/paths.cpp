@@ -3,17 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <string>
 
 #include "config/version.h"
 
 namespace verdolina::config {
 
 namespace {
-// A variable's value as a path; none when it is unset or empty. Windows
-// gives the environment as UTF-16: getenv() would give the bytes of the ANSI
-// code page, in which a Cyrillic user folder does not survive.
-std::optional<std::filesystem::path> env_path(const char* name)
+// The variable as a path, or nothing when unset or empty. Windows keeps the
+// environment in UTF-16; its ANSI copy loses letters of an account name
+// outside the code page.
+std::optional<std::filesystem::path> env(const char* name)
 {
 #ifdef _WIN32
     const std::wstring wide(name, name + std::strlen(name));
@@ -21,24 +20,28 @@ std::optional<std::filesystem::path> env_path(const char* name)
 #else
     const char* v = std::getenv(name);
 #endif
-    if (v && *v)
-        return std::filesystem::path(v);
-    return std::nullopt;
+    if (!v || !*v)
+        return std::nullopt;
+    return std::filesystem::path(v);
 }
 }  // namespace
 
 std::filesystem::path default_data_dir()
 {
-    if (auto dir = env_path("VERDOLINA_DATA_DIR"))
+    if (auto dir = env("VERDOLINA_DATA_DIR"))
         return *dir;
-    if (auto local = env_path("LOCALAPPDATA"))
-        return *local / kAppDirName;
-    auto home = env_path("HOME");
+    std::filesystem::path local;
+    if (auto appdata = env("LOCALAPPDATA")) {
+        local = *appdata;
+    } else {
+        auto home = env("HOME");
 #ifdef _WIN32
-    if (!home)
-        home = env_path("USERPROFILE");
+        if (!home)
+            home = env("USERPROFILE");
 #endif
-    return home.value_or(".") / "AppData" / "Local" / kAppDirName;
+        local = home.value_or(".") / "AppData" / "Local";
+    }
+    return local / kAppDirName;
 }
 
 const AppPaths& AppPaths::ensure() const
