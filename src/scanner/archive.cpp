@@ -108,7 +108,7 @@ void abandon(platform::OutputFile& f) noexcept
 void remove_quietly(const fs::path& dest)
 {
     std::error_code ec;
-    fs::remove_all(fs_long(from_fs(dest)), ec);
+    platform::remove_tree(fs_long(from_fs(dest)), ec);
 }
 
 bool is_within(const fs::path& p, const fs::path& root, bool fold_case)

@@ -237,7 +237,7 @@ struct FolderScanner::Pass {
 ArchiveCopies::~ArchiveCopies()
 {
     std::error_code ec;
-    fs::remove_all(fs_long(from_fs(dir_)), ec);
+    platform::remove_tree(fs_long(from_fs(dir_)), ec);
 }
 
 FolderScanner::FolderScanner(std::optional<config::Settings> settings, Options options)
@@ -380,7 +380,7 @@ void FolderScanner::remove_stale_copies() const
         std::error_code ec2;
         const auto t = it->last_write_time(ec2);
         if (!ec2 && now - t > options_.archive_copies_max_age)
-            fs::remove_all(it->path(), ec2);
+            platform::remove_tree(it->path(), ec2);
     }
 }
 
