@@ -17,5 +17,5 @@ add_subdirectory(tests/platform)
 # The data folder's paths are Qt-free too, though not the rest of config.
 add_library(verdolina_config_paths STATIC src/config/paths.cpp)
 target_include_directories(verdolina_config_paths PUBLIC "${CMAKE_SOURCE_DIR}/src")
-target_link_libraries(verdolina_config_paths PRIVATE verdolina_flags)
+target_link_libraries(verdolina_config_paths PUBLIC verdolina_platform PRIVATE verdolina_flags)
 verdolina_test(config_paths SOURCES tests/config/test_paths_windows.cpp DEPS verdolina_config_paths)
