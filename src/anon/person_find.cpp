@@ -54,19 +54,21 @@ OffsetPair widened(const QString& text, OffsetPair p)
 // surname or patronymic in Cyrillic: «IVAN PETROV», «Petrova Anna».
 bool latin_name(const std::vector<Tok>& toks)
 {
-    bool given = false, other = false;
+    std::vector<NameRoles> roles;
     for (const Tok& t : toks) {
         if (t.init || !t.cap() || t.text.at(0).unicode() > 0x7f)
             return false;
-        const NameRoles r = latin_name_roles(t.text);
-        if (r.empty())
+        roles.push_back(latin_name_roles(t.text));
+        if (roles.back().empty())
             return false;
-        if (r.contains(NameRoles::Name) && !given)
-            given = true;
-        else if (r.contains(NameRoles::Surn) || r.contains(NameRoles::Patr))
-            other = true;
     }
-    return given && other;
+    // One word a given name, another a surname or patronymic, in any order.
+    for (std::size_t g = 0; g < roles.size(); ++g)
+        for (std::size_t o = 0; o < roles.size(); ++o)
+            if (g != o && roles[g].contains(NameRoles::Name)
+                && (roles[o].contains(NameRoles::Surn) || roles[o].contains(NameRoles::Patr)))
+                return true;
+    return false;
 }
 
 // A word after a common East Asian surname that belongs to the name: a

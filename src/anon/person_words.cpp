@@ -104,6 +104,48 @@ bool may_be_surname_uncached(const QString& word)
     return one_part_may_be_surname(word);
 }
 
+// Passport spellings drop the soft sign and write «э» as «e»: besides the
+// letter-for-letter reading, «Olga» may be «Ольга», «Daria» «Дарья»,
+// «Ilin» «Ильин», «Eduard» «Эдуард».
+std::vector<QString> cyrillic_readings(const QString& cyr)
+{
+    if (cyr.isEmpty())
+        return {};
+    static const QString consonants = QStringLiteral("бвгдзклмнпрстфхцчшщ");
+    static const QString vowels = QStringLiteral("аеёиоуыэюя");
+    std::vector<QString> out { cyr };
+    QString soft = cyr; // «л» before a consonant softened: «Олга» → «Ольга»
+    for (qsizetype i = soft.size() - 2; i >= 1; --i)
+        if (soft.at(i) == u'л' && consonants.contains(soft.at(i + 1)))
+            soft.insert(i + 1, u'ь');
+    if (soft != cyr)
+        out.push_back(soft);
+    for (const QString& base : std::vector<QString>(out)) {
+        // After a consonant: «ие», «ио» → «ье», «ьо» («Соловиева» → «Соловьева»),
+        // «я», «ю» → «ья», «ья» and «ия» («Даря» → «Дарья», «Юля» → «Юлия»), a
+        // final «ин» → «ьин» («Илин» → «Ильин»).
+        QString soft_sign = base, full_i = base;
+        for (qsizetype i = base.size() - 1; i >= 1; --i) {
+            if (!consonants.contains(base.at(i - 1)))
+                continue;
+            const QChar c = base.at(i);
+            if (c == u'и' && i + 1 < base.size() && vowels.contains(base.at(i + 1)))
+                soft_sign[i] = u'ь';
+            else if (c == u'я' || c == u'ю') {
+                soft_sign.insert(i, u'ь');
+                full_i.insert(i, u'и');
+            } else if (c == u'и' && i + 2 == base.size() && base.at(i + 1) == u'н')
+                soft_sign.insert(i, u'ь');
+        }
+        for (const QString& v : { soft_sign, full_i })
+            if (v != base)
+                out.push_back(v);
+    }
+    if (cyr.startsWith(u'Е'))
+        out.push_back(u'Э' + cyr.mid(1));
+    return out;
+}
+
 bool place_word_uncached(const QString& word)
 {
     const std::vector<Parse> readings = morph().parse(util::lower(word));
@@ -137,8 +179,10 @@ NameRoles latin_name_roles(const QString& word)
             return {};
     static LruMemo<QString, unsigned> memo(20000);
     return NameRoles(memo.get(word, [](const QString& w) {
-        const QString cyr = latin_to_cyrillic(w);
-        return cyr.isEmpty() ? 0u : name_roles(cyr).bits();
+        unsigned bits = 0;
+        for (const QString& cyr : cyrillic_readings(latin_to_cyrillic(w)))
+            bits |= name_roles(cyr).bits();
+        return bits;
     }));
 }
 

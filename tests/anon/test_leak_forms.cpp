@@ -165,6 +165,9 @@ TEST(LeakForms, NamesThatAreNotRussian)
         { "Держатель карты: IVAN PETROV, срок действия 05/27.", { "IVAN PETROV" }, {},
             "Держатель карты: Ivan Petrov, срок действия 05/27." },
         { "Получатель перевода Petrova Anna, страна Германия.", { "Petrova Anna" } },
+        // Passport spellings without the soft sign: Ольга, Наталья, Ильин.
+        { "Владелец счёта: NATALIA ILINA.", { "NATALIA ILINA" }, {}, "Владелец счёта: Natalia Ilina." },
+        { "Получатель Olga Vasileva", { "Olga Vasileva" } },
         { "Ответчик Гаспарян Ашот Меружанович иск не признал.", { "Гаспарян Ашот Меружанович" } },
     };
     for (const Form& f : forms)
