@@ -158,7 +158,8 @@ std::vector<Det> build_detectors()
         QStringLiteral(R"((?:(?:паспорт\w*|серия)[^\d\n]{0,30}(?P<v>)") + ND()
             + QStringLiteral(R"((?:\d{2}\s?\d{2}[\s,\-]*(?:№|номер|N)?\s*\d{6}|\d{2}\s*(?:№|N)?\s*\d{7}))")
             // A series of Latin or Cyrillic capitals: passports of other states.
-            + QStringLiteral(R"(|(?<![\wА-Яа-яЁё])(?-i:[A-ZА-ЯЁ]{1,2})\s?№?\s?\d{6,9}))") + NDA()
+            // Not the letters of «77 УН 123456» (a vehicle document after «серия»).
+            + QStringLiteral(R"(|(?<![\wА-Яа-яЁё])(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,2})\s?№?\s?\d{6,9}))") + NDA()
             + QStringLiteral(R"(|паспорт\w*+(*SKIP)(*F)))"),
         true);
     // 13

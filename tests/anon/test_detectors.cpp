@@ -222,11 +222,13 @@ TEST(Detectors, NumbersOfOtherDocuments)
         { "вид на жительство иностранного гражданина 82 № 1234567", MANUAL, "82 № 1234567" },
         { "полис ОСАГО серии ХХХ № 0123456789", MANUAL, "ХХХ № 0123456789" },
         { "полис ОМС 7700123456789012", MANUAL, "7700123456789012" },
+        { "ПТС серия 77 УН 123456", MANUAL, "77 УН 123456" },
     });
     expect_missed({
         { "77 АВ 1234567", MANUAL, "no document word" },
         { "свидетельство о праве собственности от 12.03.2015", MANUAL, "a date" },
         { "полис страхования ст 1234567", MANUAL, "a lower-case word" },
+        { "ПТС серия 77 УН 123456", PASSPORT, "the letters of a vehicle document's series" },
     });
 }
 
