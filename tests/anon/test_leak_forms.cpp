@@ -88,8 +88,9 @@ TEST(LeakForms, SurnamesThatDoNotDeclineOrAreOrdinaryWords)
         check(f);
 }
 
-// A surname met once with its name stays hidden where it stands alone
-// later, and comes back as the person's canonical name.
+// A surname met once with its name stays hidden where it stands alone or
+// with initials later, and comes back as the person's canonical name (in
+// the first case its form can stand for: «Павловой Д.М.» reads as genitive).
 TEST(LeakForms, SurnamesThatAreOrdinaryWordsMetAgainAlone)
 {
     const std::pair<const char*, const char*> texts[] = {
@@ -98,12 +99,18 @@ TEST(LeakForms, SurnamesThatAreOrdinaryWordsMetAgainAlone)
         { "Истец Сорока Игорь Васильевич на иске настаивал. Сорока пояснил, что долг не возвращён.",
             "Истец Сорока Игорь Васильевич на иске настаивал. Сорока Игорь Васильевич пояснил, что долг не "
             "возвращён." },
+        { "Павлова Дарья Михайловна обратилась в суд. Павлова Д. М. пояснила, что долг не возвращён. Копия "
+          "направлена Павловой Д.М. почтой. Никитина Ольга Сергеевна и Никитина О.С. — одно лицо.",
+            "Павлова Дарья Михайловна обратилась в суд. Павлова Дарья Михайловна пояснила, что долг не возвращён. "
+            "Копия направлена Павловой Дарьи Михайловны почтой. Никитина Ольга Сергеевна и Никитина Ольга Сергеевна "
+            "— одно лицо." },
     };
     for (const auto& [text, restored] : texts) {
         AnonStore store(1);
         Anonymizer anon(store);
         const AnonResult r = anon.analyze(q(text), { .save = false });
-        EXPECT_FALSE(r.text.contains(q("Рыжих")) || r.text.contains(q("Сорока"))) << r.text.toStdString();
+        for (const char* surname : { "Рыжих", "Сорока", "Павлов", "Никитин" })
+            EXPECT_FALSE(r.text.contains(q(surname))) << r.text.toStdString();
         EXPECT_TRUE(std::all_of(r.replacements.begin(), r.replacements.end(), [](const Replacement& rep) {
             return rep.category == PERSON;
         })) << r.text.toStdString();
