@@ -283,6 +283,29 @@ std::vector<QImage> open_frames_data(const QByteArray& data)
     return frames;
 }
 
+std::optional<QSize> picture_size(const QByteArray& data)
+{
+    if (is_heif(data)) {
+        HeifContext ctx(heif_context_alloc());
+        if (!ctx || heif_context_read_from_memory_without_copy(ctx.get(), data.constData(), std::size_t(data.size()), nullptr).code != heif_error_Ok)
+            return std::nullopt;
+        heif_image_handle* raw = nullptr;
+        if (heif_context_get_primary_image_handle(ctx.get(), &raw).code != heif_error_Ok)
+            return std::nullopt;
+        HeifHandle handle(raw);
+        return QSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+    }
+    QByteArray copy = data;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return std::nullopt;
+    return size;
+}
+
 std::vector<QImage> open_frames(const std::filesystem::path& path)
 {
     return open_frames_data(scanner::read_bytes(scanner::long_path(path)));

@@ -50,6 +50,10 @@ std::vector<QImage> open_frames(const std::filesystem::path& path);
 // The same for a picture held in memory (pictures inside documents).
 std::vector<QImage> open_frames_data(const QByteArray& data);
 
+// Format and size from the header alone, without decoding the pixels; none
+// when the bytes are no picture the library knows.
+std::optional<QSize> picture_size(const QByteArray& data);
+
 QImage _flatten(const QImage& img);
 // Flattened and, when larger, reduced with Lanczos resampling so that the
 // long side is at most max_side. Never enlarges.
