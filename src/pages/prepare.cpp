@@ -51,7 +51,9 @@ std::pair<QString, std::vector<QByteArray>> read_text_document(const QString& ex
         return {read_rtf(path), {}};
     if (ext == ".doc")
         return {read_doc(path), {}};
-    throw UnsupportedDocument(QStringLiteral("Формат не поддерживается"));
+    if (ext == ".odt")
+        return read_odt(path);
+    return read_docx(path);
 }
 
 // The short, stable name of a failure for the user's text and the log.
@@ -150,8 +152,6 @@ PreparedDocument prepare_document_quiet(const QString& path, const QString& rel,
         doc.pages.clear();
         doc.unsupported = true;
         doc.error = e.message();
-        if (e.message() == QStringLiteral("Формат не поддерживается"))
-            doc.kind = QStringLiteral("other");
     } catch (const std::exception& e) {
         failure = failure_name(e);
         return failed(path, rel, failure);

@@ -1,11 +1,17 @@
 #include "pages/textdocs.h"
 
+#include "docx/document.h"
+#include "docx/errors.h"
+#include "docx/table.h"
+#include "docx/xml.h"
 #include "pages/images.h"
 #include "platform/doc_reader.h"
 #include "scanner/codepage.h"
 #include "scanner/fs.h"
+#include "util/text.h"
 
 
+#include <QSet>
 #include <mutex>
 #include <vector>
 
@@ -292,6 +298,137 @@ QString rtf_to_text(const QByteArray& rtf)
 }
 
 QString read_rtf(const QString& path) { return rtf_to_text(scanner::read_bytes(path)); }
+
+// --- DOCX and ODT ---
+
+std::pair<QString, std::vector<QByteArray>> docx_text(const QByteArray& package)
+{
+    docx::Document doc = docx::Document::from_bytes(package);
+    QStringList lines;
+    for (xmlNode* block : doc.body_blocks()) {
+        if (docx::is_w(block, "p")) {
+            lines << docx::paragraph_text(block);
+            continue;
+        }
+        for (const std::vector<QString>& row : docx::Table(block).grid_texts()) {
+            QStringList entries;
+            for (const QString& cell : row) {
+                const QString text = util::strip(cell).replace(u'\n', u' ');
+                if (entries.isEmpty() || entries.last() != text)
+                    entries << text;
+            }
+            lines << QStringLiteral("| ") + entries.join(QStringLiteral(" | ")) + QStringLiteral(" |");
+        }
+    }
+    // The header of ordinary pages of each section (or the nearest earlier
+    // one), each non-blank paragraph put first, the last one met first.
+    std::optional<docx::Header> header;
+    for (docx::Section& section : doc.sections()) {
+        if (auto own = section.own_default_header())
+            header = own;
+        if (!header)
+            continue;
+        for (const docx::Paragraph& p : header->paragraphs()) {
+            const QString text = p.text();
+            if (!util::strip(text).isEmpty())
+                lines.prepend(text);
+        }
+    }
+    std::vector<QByteArray> pictures;
+    QSet<QByteArray> taken;
+    for (const docx::Relationship& rel : doc.package().relationships(doc.main_part())) {
+        if (!rel.type.contains(QLatin1String("image")) || rel.external || !doc.package().has_part(rel.part))
+            continue;
+        const QByteArray bytes = doc.package().part_bytes(rel.part);
+        if (!taken.contains(bytes) && _image_ok(bytes)) {
+            taken.insert(bytes);
+            pictures.push_back(bytes);
+        }
+    }
+    return {lines.join(u'\n'), std::move(pictures)};
+}
+
+namespace {
+
+// All character data under `element` in document order, with line breaks,
+// tabs and counted spaces; a loop over the node links, never a recursion.
+QString odt_element_text(xmlNode* element)
+{
+    QString out;
+    xmlNode* n = element->children;
+    while (n) {
+        bool descend = true;
+        if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
+            out += QString::fromUtf8(reinterpret_cast<const char*>(n->content));
+        } else if (n->type == XML_ELEMENT_NODE) {
+            const QString name = docx::local_name(n);
+            if (name == QLatin1String("line-break")) {
+                out += u'\n';
+                descend = false;
+            } else if (name == QLatin1String("tab")) {
+                out += u'\t';
+                descend = false;
+            } else if (name == QLatin1String("s")) {
+                xmlChar* c = xmlGetNsProp(n, reinterpret_cast<const xmlChar*>("c"),
+                                          reinterpret_cast<const xmlChar*>("urn:oasis:names:tc:opendocument:xmlns:text:1.0"));
+                int count = c ? QString::fromUtf8(reinterpret_cast<const char*>(c)).toInt() : 1;
+                xmlFree(c);
+                // A count is outside data: a run of spaces is capped.
+                out += QString(std::clamp(count, 1, 1000), u' ');
+                descend = false;
+            }
+        }
+        if (descend && n->type == XML_ELEMENT_NODE && n->children) {
+            n = n->children;
+            continue;
+        }
+        while (n && n != element && !n->next)
+            n = n->parent;
+        if (!n || n == element)
+            break;
+        n = n->next;
+    }
+    return out;
+}
+
+xmlNode* child_named(xmlNode* parent, const char* local)
+{
+    for (xmlNode* c = parent ? parent->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && docx::local_name(c) == QLatin1String(local))
+            return c;
+    return nullptr;
+}
+
+} // namespace
+
+std::pair<QString, std::vector<QByteArray>> odt_text(const QByteArray& package)
+{
+    const docx::Package pkg = docx::Package::from_bytes(package);
+    const QString content = QStringLiteral("content.xml");
+    if (!pkg.has_part(content))
+        throw docx::DocxError(QStringLiteral("файл не является документом ODT"), "no content.xml");
+    const docx::XmlDocPtr tree = docx::parse_xml(pkg.part_bytes(content), content, pkg.limits().xml);
+    xmlNode* text = child_named(child_named(xmlDocGetRootElement(tree.get()), "body"), "text");
+    QStringList lines;
+    for (xmlNode* c = text ? text->children : nullptr; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE)
+            continue;
+        const QString name = docx::local_name(c);
+        if (name == "p" || name == "h" || name == "list" || name == "table" || name == "section")
+            lines << odt_element_text(c);
+    }
+    std::vector<QByteArray> pictures;
+    for (const QString& name : pkg.part_names())
+        if (name.startsWith(QLatin1String("Pictures/"))) {
+            const QByteArray bytes = pkg.part_bytes(name);
+            if (_image_ok(bytes))
+                pictures.push_back(bytes);
+        }
+    return {lines.join(u'\n'), std::move(pictures)};
+}
+
+std::pair<QString, std::vector<QByteArray>> read_docx(const QString& path) { return docx_text(scanner::read_bytes(path)); }
+std::pair<QString, std::vector<QByteArray>> read_odt(const QString& path) { return odt_text(scanner::read_bytes(path)); }
 
 // --- pictures inside documents ---
 

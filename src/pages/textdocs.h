@@ -9,6 +9,8 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace verdolina::platform {
 class DocReader;
@@ -44,6 +46,13 @@ QString read_rtf(const QString& path);
 // The plain text of RTF source; `codepage` is the \ansicpg number (1251 when
 // there is none, and for numbers this reader has no table of).
 QString rtf_to_text(const QByteArray& rtf);
+
+// Text (a line per paragraph, table row or other block) and the pictures
+// stored in the package worth recognising.
+std::pair<QString, std::vector<QByteArray>> read_docx(const QString& path);
+std::pair<QString, std::vector<QByteArray>> read_odt(const QString& path);
+std::pair<QString, std::vector<QByteArray>> docx_text(const QByteArray& package);
+std::pair<QString, std::vector<QByteArray>> odt_text(const QByteArray& package);
 
 // Whether a picture held in memory has a shorter side of at least
 // MIN_EMBEDDED_SIDE pixels, judged from its header.

@@ -1,5 +1,6 @@
 #include "pages/textdocs.h"
 
+#include "docx/document.h"
 #include "platform/doc_reader.h"
 #include "support/temp_dir.h"
 
@@ -96,6 +97,49 @@ TEST(TextDocs, EmbeddedPictureCheck)
     EXPECT_FALSE(_image_ok(png(63, 2000)));
     EXPECT_FALSE(_image_ok("not a picture"));
     EXPECT_FALSE(_image_ok(png(100, 100).left(20)));
+}
+
+QByteArray docx_with_body(const QByteArray& blocks)
+{
+    auto doc = verdolina::docx::Document::blank();
+    doc.sections().at(0).default_header().add_paragraph(u("Адвокатский кабинет"));
+    auto& pkg = doc.package();
+    const QString main = doc.main_part();
+    pkg.put_part("word/media/a.png", png(100, 80));
+    pkg.put_part("word/media/b.png", png(100, 80)); // the same picture again
+    pkg.put_part("word/media/icon.png", png(40, 40));
+    for (const char* m : {"word/media/a.png", "word/media/b.png", "word/media/icon.png"})
+        pkg.relate(main, verdolina::docx::rel_type::image, m);
+    QByteArray bytes = doc.to_bytes();
+    auto again = verdolina::docx::Package::from_bytes(bytes);
+    QByteArray xml = again.part_bytes(main);
+    xml.replace("<w:sectPr", blocks + "<w:sectPr");
+    again.put_part(main, xml);
+    return again.to_bytes();
+}
+
+TEST(TextDocs, DocxParagraphsTablesHeadersAndPictures)
+{
+    const QByteArray body = u(R"(<w:p><w:r><w:t xml:space="preserve">Иск о </w:t></w:r><w:hyperlink><w:r><w:t>взыскании</w:t></w:r></w:hyperlink><w:ins><w:r><w:t>NEW</w:t></w:r></w:ins><w:r><w:tab/><w:t>долга</w:t><w:br/><w:t>2</w:t><w:noBreakHyphen/></w:r></w:p><w:p/><w:tbl><w:tblGrid><w:gridCol/><w:gridCol/><w:gridCol/></w:tblGrid><w:tr><w:tc><w:tcPr><w:gridSpan w:val="2"/></w:tcPr><w:p><w:r><w:t>A</w:t></w:r></w:p></w:tc><w:tc><w:tcPr><w:vMerge w:val="restart"/></w:tcPr><w:p><w:r><w:t>M</w:t></w:r></w:p></w:tc></w:tr><w:tr><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p><w:p><w:r><w:t>y</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t> x y </w:t></w:r></w:p></w:tc><w:tc><w:tcPr><w:vMerge/></w:tcPr><w:p/></w:tc></w:tr><w:tr><w:tc><w:p/></w:tc><w:tc><w:p/></w:tc><w:tc><w:p/></w:tc></w:tr></w:tbl>)").toUtf8();
+    const auto [text, pictures] = docx_text(docx_with_body(body));
+    EXPECT_EQ(text, u("Адвокатский кабинет\nИск о взыскании\tдолга\n2-\n\n| A | M |\n| x y | M |\n|  |"));
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0], png(100, 80));
+    EXPECT_THROW(docx_text("not a package"), verdolina::Error);
+}
+
+TEST(TextDocs, OdtBlocksAndEveryStoredPicture)
+{
+    verdolina::docx::Package pkg;
+    pkg.put_part("mimetype", "application/vnd.oasis.opendocument.text");
+    pkg.put_part("content.xml", u(R"(<?xml version="1.0"?><office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"><office:body><office:text><text:sequence-decls/><text:h>Заголовок</text:h><text:p>a<text:tab/>b<text:s text:c="3"/>c<text:line-break/>d<text:note><text:note-citation>1</text:note-citation><text:note-body><text:p>сноска</text:p></text:note-body></text:note></text:p><text:list><text:list-item><text:p>один</text:p></text:list-item><text:list-item><text:p>два</text:p></text:list-item></text:list><table:table><table:table-row><table:table-cell><text:p>x</text:p></table:table-cell><table:table-cell><text:p>y</text:p></table:table-cell></table:table-row></table:table><text:table-of-content><text:p>TOC</text:p></text:table-of-content><text:p/></office:text></office:body></office:document-content>)").toUtf8());
+    pkg.put_part("Pictures/1.png", png(90, 90));
+    pkg.put_part("Pictures/2.png", png(90, 90));
+    pkg.put_part("Pictures/small.png", png(10, 10));
+    pkg.put_part("Thumbnails/thumbnail.png", png(128, 128));
+    const auto [text, pictures] = odt_text(pkg.to_bytes());
+    EXPECT_EQ(text, u("Заголовок\na\tb   c\nd1сноска\nодиндва\nxy\n"));
+    EXPECT_EQ(pictures.size(), 2u);
 }
 
 struct FakeWord : verdolina::platform::DocReader {
