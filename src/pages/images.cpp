@@ -227,8 +227,9 @@ Taps taps_for(int in, int out)
 
 inline std::uint8_t clamp8(float v)
 {
-    const int r = static_cast<int>(std::lround(v));
-    return static_cast<std::uint8_t>(std::clamp(r, 0, 255));
+    // Round half away from zero, within 0..255.
+    const float r = v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v);
+    return static_cast<std::uint8_t>(r + 0.5f);
 }
 
 } // namespace
@@ -339,54 +340,68 @@ QImage _flatten(const QImage& img)
     return out;
 }
 
-QImage lanczos_resize(const QImage& img_in, int width, int height)
+namespace {
+
+// Rows first: that pass runs over whole contiguous rows and vectorises, and
+// it leaves fewer rows for the pass across each row. Channels are fixed at
+// compile time so the inner loops unroll.
+template <int C>
+void resample(const QImage& img, QImage& out)
 {
-    const QImage img = _flatten(img_in);
-    const int channels = img.format() == QImage::Format_Grayscale8 ? 1 : 3;
-    const QImage::Format format = img.format();
-    width = std::max(1, width);
-    height = std::max(1, height);
     const int in_w = img.width();
     const int in_h = img.height();
+    const int width = out.width();
+    const int height = out.height();
 
-    // Horizontal pass into a row-major buffer of in_h rows.
-    const Taps hx = taps_for(in_w, width);
-    std::vector<std::uint8_t> mid(std::size_t(in_h) * std::size_t(width) * std::size_t(channels));
-    for (int y = 0; y < in_h; ++y) {
-        const uchar* s = img.constScanLine(y);
-        std::uint8_t* d = &mid[std::size_t(y) * std::size_t(width) * std::size_t(channels)];
-        for (int x = 0; x < width; ++x) {
-            const float* w = &hx.weights[std::size_t(x) * std::size_t(hx.stride)];
-            const uchar* base = s + std::size_t(hx.first[std::size_t(x)]) * std::size_t(channels);
-            float acc[3] = {0, 0, 0};
-            for (int k = 0; k < hx.count[std::size_t(x)]; ++k)
-                for (int c = 0; c < channels; ++c)
-                    acc[c] += w[k] * base[k * channels + c];
-            for (int c = 0; c < channels; ++c)
-                d[x * channels + c] = clamp8(acc[c]);
-        }
-    }
-
-    // Vertical pass, one output row at a time.
     const Taps vy = taps_for(in_h, height);
-    QImage out(width, height, format);
-    if (out.isNull())
-        throw ImageError(QStringLiteral("out of memory"));
-    const std::size_t row_len = std::size_t(width) * std::size_t(channels);
-    std::vector<float> acc(row_len);
+    const std::size_t in_row = std::size_t(in_w) * C;
+    std::vector<std::uint8_t> mid(std::size_t(height) * in_row);
+    std::vector<float> acc(in_row);
     for (int y = 0; y < height; ++y) {
         std::fill(acc.begin(), acc.end(), 0.0f);
         const float* w = &vy.weights[std::size_t(y) * std::size_t(vy.stride)];
         for (int k = 0; k < vy.count[std::size_t(y)]; ++k) {
-            const std::uint8_t* s = &mid[std::size_t(vy.first[std::size_t(y)] + k) * row_len];
+            const uchar* s = img.constScanLine(vy.first[std::size_t(y)] + k);
             const float wk = w[k];
-            for (std::size_t i = 0; i < row_len; ++i)
-                acc[i] += wk * s[i];
+            float* a = acc.data();
+            for (std::size_t i = 0; i < in_row; ++i)
+                a[i] += wk * float(s[i]);
         }
-        uchar* d = out.scanLine(y);
-        for (std::size_t i = 0; i < row_len; ++i)
+        std::uint8_t* d = &mid[std::size_t(y) * in_row];
+        for (std::size_t i = 0; i < in_row; ++i)
             d[i] = clamp8(acc[i]);
     }
+
+    const Taps hx = taps_for(in_w, width);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* s = &mid[std::size_t(y) * in_row];
+        uchar* d = out.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const float* w = &hx.weights[std::size_t(x) * std::size_t(hx.stride)];
+            const std::uint8_t* base = s + std::size_t(hx.first[std::size_t(x)]) * C;
+            float sum[C] = {};
+            const int count = hx.count[std::size_t(x)];
+            for (int k = 0; k < count; ++k)
+                for (int c = 0; c < C; ++c)
+                    sum[c] += w[k] * float(base[k * C + c]);
+            for (int c = 0; c < C; ++c)
+                d[x * C + c] = clamp8(sum[c]);
+        }
+    }
+}
+
+} // namespace
+
+QImage lanczos_resize(const QImage& img_in, int width, int height)
+{
+    const QImage img = _flatten(img_in);
+    QImage out(std::max(1, width), std::max(1, height), img.format());
+    if (out.isNull())
+        throw ImageError(QStringLiteral("out of memory"));
+    if (img.format() == QImage::Format_Grayscale8)
+        resample<1>(img, out);
+    else
+        resample<3>(img, out);
     return out;
 }
 
@@ -475,9 +490,11 @@ std::vector<QImage> split_fragments(const QImage& img, int n, double overlap)
     return out;
 }
 
-std::optional<double> estimate_line_height(const QImage& img)
+namespace {
+
+std::optional<double> line_height_of_fitted(const QImage& fitted)
 {
-    const QImage small = fit(img).convertToFormat(QImage::Format_Grayscale8);
+    const QImage small = fitted.convertToFormat(QImage::Format_Grayscale8);
     const int w = small.width();
     const int h = small.height();
     if (w <= 0 || h <= 0)
@@ -517,6 +534,10 @@ std::optional<double> estimate_line_height(const QImage& img)
     return double(kept[kept.size() / 2]);
 }
 
+} // namespace
+
+std::optional<double> estimate_line_height(const QImage& img) { return line_height_of_fitted(fit(img)); }
+
 int fragments_needed(const QImage* img, std::optional<double> line_px)
 {
     if (!line_px && img)
@@ -534,12 +555,16 @@ std::pair<PageImage, std::vector<PageImage>> prepare_image(const QImage& img_in,
                                                            std::optional<int> split)
 {
     const QImage img = _flatten(img_in);
+    // The page picture and the line estimate share one reduction.
+    const QImage small = fit(img);
     int n = 1;
-    if (split)
+    if (split) {
         n = *split;
-    else if (std::max(img.width(), img.height()) > MAX_SIDE * 1.2)
-        n = fragments_needed(&img);
-    PageImage page = encode(img, prefer);
+    } else if (std::max(img.width(), img.height()) > MAX_SIDE * 1.2) {
+        const auto line_px = line_height_of_fitted(small);
+        n = fragments_needed(nullptr, line_px);
+    }
+    PageImage page = encode(small, prefer);
     std::vector<PageImage> fragments;
     if (n > 1)
         for (const QImage& piece : split_fragments(img, n))

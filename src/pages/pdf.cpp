@@ -140,7 +140,8 @@ bool is_text_layer_broken(const QString& text)
     return !t.isEmpty() && text_layer_quality(t) < BROKEN_BELOW;
 }
 
-std::vector<PreparedPage> render_pdf(const QString& path, const QString& rel, const std::optional<QString>& password)
+std::vector<PreparedPage> render_pdf(const QString& path, const QString& rel, const std::optional<QString>& password,
+                                     const std::function<void()>& on_page)
 {
     const QByteArray native = scanner::long_path(path).toUtf8();
     Pdf pdf(vd_pdf_open(native.constData()));
@@ -216,6 +217,8 @@ std::vector<PreparedPage> render_pdf(const QString& path, const QString& rel, co
             for (const QImage& piece : split_fragments(drawn, n))
                 page.fragments.push_back(encode(piece, QStringLiteral("png")));
         pages.push_back(std::move(page));
+        if (on_page)
+            on_page();
     }
     return pages;
 }

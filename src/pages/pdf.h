@@ -6,6 +6,7 @@
 #include "util/error.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,7 +33,10 @@ inline constexpr double BROKEN_BELOW = 0.85;
 double text_layer_quality(const QString& text);
 bool is_text_layer_broken(const QString& text);
 
+// `on_page` is called after each page, so a caller can tell a long
+// document from a stuck one.
 std::vector<PreparedPage> render_pdf(const QString& path, const QString& rel,
-                                     const std::optional<QString>& password = std::nullopt);
+                                     const std::optional<QString>& password = std::nullopt,
+                                     const std::function<void()>& on_page = {});
 
 } // namespace verdolina::pages

@@ -64,6 +64,9 @@ QString failure_name(const std::exception& e)
     return QString::fromLatin1(exception_type_name(e));
 }
 
+// Set by the worker loop: tells the program that a long document moves on.
+thread_local std::function<void()> page_beat;
+
 void log_failure(const QString& path, const QString& failure)
 {
     logs::get_logger("pages")->warn("prepare failed: kind={} err={}", extension_of(path).toStdString(),
@@ -115,7 +118,7 @@ PreparedDocument prepare_document_quiet(const QString& path, const QString& rel,
     try {
         if (ext == ".pdf") {
             doc.kind = QStringLiteral("pdf");
-            doc.pages = render_pdf(path, rel);
+            doc.pages = render_pdf(path, rel, std::nullopt, page_beat);
         } else if (kPictureExt.contains(ext)) {
             doc.kind = QStringLiteral("image");
             const QString prefer = kPhotoExt.contains(ext) ? QStringLiteral("jpeg") : QStringLiteral("png");
@@ -176,7 +179,7 @@ namespace {
 // scan. The cap is far above one page (a page and four fragments of 5 MiB).
 constexpr quint32 kMaxFrame = 256u * 1024 * 1024;
 
-enum : quint8 { kJob = 'J', kPage = 'P', kDone = 'D' };
+enum : quint8 { kJob = 'J', kPage = 'P', kDone = 'D', kBeat = 'B' };
 
 QDataStream& operator<<(QDataStream& s, const PageImage& i)
 {
@@ -310,7 +313,12 @@ int run_worker(std::FILE* in, std::FILE* out, const Preparer& prepare)
             return 2;
 
         QString failure;
+        bool beat_ok = true;
+        page_beat = [&] { beat_ok = beat_ok && write_all(out, frame(kBeat, [&](QDataStream& f) { f << seq; })); };
         const PreparedDocument doc = prepare(path, rel, failure);
+        page_beat = nullptr;
+        if (!beat_ok)
+            return 2;
         for (const PreparedPage& p : doc.pages)
             if (!write_all(out, frame(kPage, [&](QDataStream& f) { f << seq << p; })))
                 return 2;
@@ -467,7 +475,10 @@ private:
                 give_up(w, QStringLiteral("WorkerProtocolError"));
                 return;
             }
-            if (type == kPage) {
+            if (type == kBeat) {
+                // A page is done: the limit counts from here.
+                w.deadline = std::chrono::steady_clock::now() + options_.document_limit;
+            } else if (type == kPage) {
                 PreparedPage page;
                 s >> page;
                 w.pages.push_back(std::move(page));

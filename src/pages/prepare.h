@@ -33,8 +33,8 @@ public:
 struct PoolOptions {
     QString program; // the worker executable; empty prepares in the calling thread
     QStringList arguments;
-    // A worker still busy with one document after this long is ended and
-    // the document gets its error.
+    // A worker that finishes no page of its document for this long is ended
+    // and the document gets its error.
     std::chrono::milliseconds document_limit = std::chrono::minutes(10);
 };
 
