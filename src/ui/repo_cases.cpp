@@ -1,0 +1,216 @@
+// The case register's reads and flags: the case list with its search,
+// filters and sort orders, one case, its participants and represented party.
+#include "crm/crm.h"
+#include "ui/repo.h"
+#include "util/text.h"
+
+#include <QHash>
+#include <algorithm>
+#include <string>
+
+namespace verdolina::ui::repo {
+
+namespace {
+
+const char* const NOW_SQL = "strftime('%Y-%m-%dT%H:%M:%fZ','now')";
+
+// Every sort compares lower-cased text by code point, with no locale.
+bool text_less(const QString& a, const QString& b)
+{
+    return QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+bool row_dropped(const CaseRow& row, const ListCasesOptions& o)
+{
+    if (o.status == QLatin1String("active") && row.archived)
+        return true;
+    if (o.status == QLatin1String("archived") && !row.archived)
+        return true;
+    if (o.client_id && row.client_id != o.client_id)
+        return true;
+    if (o.stage && !o.stage->isEmpty() && row.stage.value_or(QString()) != *o.stage)
+        return true;
+    if (o.branch && !o.branch->isEmpty() && row.branch.value_or(QString()) != *o.branch)
+        return true;
+    return false;
+}
+
+QString haystack(const CaseRow& r)
+{
+    return util::lower(QString::number(r.id) + QLatin1Char(' ') + r.title + QLatin1Char(' ')
+        + r.branch.value_or(QString()) + QLatin1Char(' ') + r.stage.value_or(QString()) + QLatin1Char(' ') + r.parties
+        + QLatin1Char(' ') + r.client + QLatin1Char(' ') + r.created_at);
+}
+
+} // namespace
+
+const std::vector<CaseSort>& CASE_SORTS()
+{
+    static const std::vector<CaseSort> sorts = {
+        { QStringLiteral("created"), QStringLiteral("Сначала новые"),
+            [](const CaseRow& r) { return CaseSortKey { 0, {}, r.id }; }, true },
+        { QStringLiteral("title"), QStringLiteral("По наименованию"),
+            [](const CaseRow& r) { return CaseSortKey { 0, util::lower(r.title), 0 }; }, false },
+        // Cases with a client first, by client, the newer first within one.
+        { QStringLiteral("client"), QStringLiteral("По клиенту"),
+            [](const CaseRow& r) { return CaseSortKey { r.client.isEmpty() ? 1 : 0, util::lower(r.client), -r.id }; },
+            false },
+        { QStringLiteral("updated"), QStringLiteral("Недавно изменённые"),
+            [](const CaseRow& r) { return CaseSortKey { 0, r.updated_at, 0 }; }, true },
+    };
+    return sorts;
+}
+
+std::vector<CaseRow> list_cases(Database& db, const QString& search, const ListCasesOptions& options)
+{
+    // Three reads however many cases there are; the rest is done in memory.
+    const auto cases = db.query(std::string("SELECT c.id, c.title, c.branch, c.stage, c.created_at, c.updated_at, "
+                                            "c.archived, ")
+        + crm::CLIENT_SQL + " AS client_id FROM cases c WHERE c.in_list=1");
+    QHash<std::int64_t, QString> names;
+    for (const DbRow& p : db.query("SELECT id, name FROM party"))
+        names.insert(p.to_int("id"), p.to_text("name"));
+    QHash<std::int64_t, QStringList> parties;
+    for (const DbRow& cp : db.query("SELECT cp.case_id, cp.role, p.name FROM case_party cp "
+                                    "JOIN party p ON p.id=cp.party_id ORDER BY cp.role"))
+        parties[cp.to_int("case_id")].append(
+            cp.to_text("name") + QStringLiteral(" (") + util::lower(cp.to_text("role")) + QLatin1Char(')'));
+
+    const QString needle = util::lower(util::strip(search));
+    std::vector<CaseRow> rows;
+    rows.reserve(cases.size());
+    for (const DbRow& c : cases) {
+        CaseRow r;
+        r.id = c.to_int("id");
+        r.title = c.opt_text("title").value_or(QString());
+        r.branch = c.opt_text("branch");
+        r.stage = c.opt_text("stage");
+        r.created_at = c.opt_text("created_at").value_or(QString());
+        r.updated_at = c.opt_text("updated_at").value_or(QString());
+        r.archived = c.opt_int("archived").value_or(0) != 0;
+        r.client_id = c.opt_int("client_id");
+        if (row_dropped(r, options))
+            continue;
+        auto ps = parties.constFind(r.id);
+        if (ps != parties.cend())
+            r.parties = ps->join(QStringLiteral(", "));
+        if (r.client_id)
+            r.client = names.value(*r.client_id);
+        if (!needle.isEmpty() && !haystack(r).contains(needle))
+            continue;
+        rows.push_back(std::move(r));
+    }
+
+    const auto& sorts = CASE_SORTS();
+    auto sort = std::find_if(sorts.begin(), sorts.end(), [&](const CaseSort& s) { return s.key == options.sort; });
+    if (sort == sorts.end())
+        sort = sorts.begin();
+    // Each key is made once, not once per comparison.
+    std::vector<std::pair<CaseSortKey, std::size_t>> keys;
+    keys.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        keys.emplace_back(sort->sort_key(rows[i]), i);
+    const bool desc = sort->descending;
+    std::stable_sort(keys.begin(), keys.end(),
+        [desc](const auto& a, const auto& b) { return desc ? b.first < a.first : a.first < b.first; });
+    std::vector<CaseRow> sorted;
+    sorted.reserve(rows.size());
+    for (const auto& k : keys)
+        sorted.push_back(std::move(rows[k.second]));
+    return sorted;
+}
+
+CaseFilterValues case_filter_values(Database& db)
+{
+    QStringList known, other, branches;
+    for (const DbRow& r : db.query("SELECT DISTINCT stage, branch FROM cases WHERE in_list=1")) {
+        const QString stage = r.opt_text("stage").value_or(QString());
+        if (!stage.isEmpty()) {
+            QStringList& group = STAGES.contains(stage) || CRIMINAL_STAGES.contains(stage) ? known : other;
+            if (!group.contains(stage))
+                group.append(stage);
+        }
+        const QString branch = r.opt_text("branch").value_or(QString());
+        if (!branch.isEmpty() && !branches.contains(branch))
+            branches.append(branch);
+    }
+    std::sort(known.begin(), known.end(), text_less);
+    std::sort(other.begin(), other.end(), text_less);
+    std::stable_sort(branches.begin(), branches.end(),
+        [](const QString& a, const QString& b) { return text_less(util::lower(a), util::lower(b)); });
+    return { known + other, branches };
+}
+
+std::optional<DbRow> get_case(Database& db, std::int64_t case_id)
+{
+    return db.query_one("SELECT * FROM cases WHERE id=?", { case_id });
+}
+
+std::vector<Participant> case_participants(Database& db, std::int64_t case_id)
+{
+    std::vector<Participant> out;
+    for (const DbRow& r : db.query("SELECT cp.party_id, cp.role, p.name FROM case_party cp "
+                                   "JOIN party p ON p.id=cp.party_id WHERE cp.case_id=? ORDER BY cp.rowid",
+             { case_id }))
+        out.push_back({ r.to_int("party_id"), r.to_text("role"), r.to_text("name") });
+    return out;
+}
+
+void set_case_archived(Database& db, std::int64_t case_id, bool archived)
+{
+    db.run(std::string("UPDATE cases SET archived=?, updated_at=") + NOW_SQL + " WHERE id=?",
+        { archived ? 1 : 0, case_id });
+}
+
+void hide_case(Database& db, std::int64_t case_id)
+{
+    db.run("UPDATE cases SET in_list=0 WHERE id=?", { case_id });
+}
+
+std::optional<DbRow> represent_party(Database& db, std::int64_t case_id)
+{
+    const auto c = get_case(db, case_id);
+    if (!c || c->is_null("represent_party_id"))
+        return std::nullopt;
+    return get_party(db, c->to_int("represent_party_id"));
+}
+
+std::optional<QString> represent_role(Database& db, std::int64_t case_id)
+{
+    const auto c = get_case(db, case_id);
+    if (!c || c->is_null("represent_party_id"))
+        return std::nullopt;
+    const auto r = db.query_one("SELECT role FROM case_party WHERE case_id=? AND party_id=? ORDER BY rowid LIMIT 1",
+        { case_id, c->to_int("represent_party_id") });
+    if (!r)
+        return std::nullopt;
+    return r->to_text("role");
+}
+
+std::optional<DbRow> get_profile(Database& db)
+{
+    return db.query_one("SELECT * FROM profile ORDER BY id LIMIT 1");
+}
+
+bool is_criminal(const DbRow& case_row)
+{
+    const storage::DbValue* p = case_row.find("procedure");
+    return p && p->is_text() && p->to_text() == CRIMINAL;
+}
+
+bool is_criminal(const std::optional<QString>& procedure)
+{
+    return procedure && *procedure == CRIMINAL;
+}
+
+const QStringList& stages_for(const std::optional<QString>& procedure)
+{
+    return is_criminal(procedure) ? CRIMINAL_STAGES : STAGES;
+}
+
+const QStringList& roles_for(const std::optional<QString>& procedure)
+{
+    return is_criminal(procedure) ? CRIMINAL_ROLES : ROLES;
+}
+
+} // namespace verdolina::ui::repo
