@@ -82,21 +82,21 @@ inline const QStringList CRIMINAL_ROLES = DEFENDED_ROLES
 // One row of the case list «Мои дела».
 struct CaseRow {
     std::int64_t id = 0;
-    QString title;
-    std::optional<QString> branch;
-    std::optional<QString> stage;
-    QString created_at;
-    QString updated_at;
+    QString title = {};
+    std::optional<QString> branch = {};
+    std::optional<QString> stage = {};
+    QString created_at = {};
+    QString updated_at = {};
     bool archived = false;
-    std::optional<std::int64_t> client_id; // as crm::CLIENT_SQL defines the client
-    QString parties; // "Иванов И. И. (истец), ..." by role text
-    QString client; // the client's name, empty when none
+    std::optional<std::int64_t> client_id = {}; // as crm::CLIENT_SQL defines the client
+    QString parties = {}; // "Иванов И. И. (истец), ..." by role text
+    QString client = {}; // the client's name, empty when none
 };
 
 // The sort key of a list row: compared part by part, texts by code point.
 struct CaseSortKey {
     int group = 0;
-    QString text;
+    QString text = {};
     std::int64_t number = 0;
     auto operator<=>(const CaseSortKey& o) const
     {
@@ -135,20 +135,27 @@ struct CaseFilterValues {
 
 struct Participant {
     std::int64_t party_id = 0;
-    QString role;
-    QString name; // filled when read, ignored when saving
+    QString role = {};
+    QString name = {}; // filled when read, ignored when saving
     bool operator==(const Participant&) const = default;
 };
 
 // The case card's form. A missing value is none; `client_party_id` and
 // `watch_folder` are written only when present (the outer optional).
 struct CaseForm {
-    QString title;
-    std::optional<QString> description, goal, branch, stage, procedure, folder_path;
-    std::optional<std::int64_t> represent_party_id;
-    std::optional<QString> article, order_no, criminal_case_no;
-    std::optional<std::optional<std::int64_t>> client_party_id;
-    std::optional<bool> watch_folder;
+    QString title = {};
+    std::optional<QString> description = {};
+    std::optional<QString> goal = {};
+    std::optional<QString> branch = {};
+    std::optional<QString> stage = {};
+    std::optional<QString> procedure = {};
+    std::optional<QString> folder_path = {};
+    std::optional<std::int64_t> represent_party_id = {};
+    std::optional<QString> article = {};
+    std::optional<QString> order_no = {};
+    std::optional<QString> criminal_case_no = {};
+    std::optional<std::optional<std::int64_t>> client_party_id = {};
+    std::optional<bool> watch_folder = {};
 };
 
 // --- cases: reads and flags ---
@@ -187,39 +194,39 @@ std::int64_t save_case(Database& db, const CaseForm& data, const std::vector<Par
 struct EventRow {
     std::int64_t id = 0;
     std::int64_t case_id = 0;
-    std::optional<QString> date;
-    std::optional<QString> comment;
+    std::optional<QString> date = {};
+    std::optional<QString> comment = {};
     bool comment_priority = false;
-    QString created_at;
-    std::optional<QString> doc_kind;
-    std::optional<QString> final_date;
-    std::optional<std::int64_t> claim_days;
-    QStringList documents; // paths of the linked documents, in byte order
+    QString created_at = {};
+    std::optional<QString> doc_kind = {};
+    std::optional<QString> final_date = {};
+    std::optional<std::int64_t> claim_days = {};
+    QStringList documents = {}; // paths of the linked documents, in byte order
 };
 
 // What save_event stores: empty texts and a zero claim_days become null
 // (the date excepted: it is stored as given).
 struct EventData {
-    std::optional<QString> date;
-    std::optional<QString> comment;
+    std::optional<QString> date = {};
+    std::optional<QString> comment = {};
     bool comment_priority = false;
-    std::optional<QString> doc_kind;
-    std::optional<QString> final_date;
-    std::optional<std::int64_t> claim_days;
+    std::optional<QString> doc_kind = {};
+    std::optional<QString> final_date = {};
+    std::optional<std::int64_t> claim_days = {};
 };
 
 struct DocumentRow {
     std::int64_t id = 0;
-    QString path;
-    QString status;
-    std::optional<std::int64_t> event_id;
-    std::optional<std::int64_t> pages;
-    std::optional<double> mtime;
+    QString path = {};
+    QString status = {};
+    std::optional<std::int64_t> event_id = {};
+    std::optional<std::int64_t> pages = {};
+    std::optional<double> mtime = {};
 };
 
 struct SuggestedEvent {
     std::int64_t document_id = 0;
-    std::optional<QString> date;
+    std::optional<QString> date = {};
 };
 
 std::vector<EventRow> list_events(Database& db, std::int64_t case_id);
