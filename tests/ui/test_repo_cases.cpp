@@ -82,7 +82,7 @@ TEST_F(CaseList, SearchLooksAtKeyTitleStageParticipantsRolesClientAndCreationTim
     db.insert("INSERT INTO cases(id, title) VALUES(987654, 'Без номера')");
     EXPECT_EQ(ids(list_cases(db, QStringLiteral("987654"))), (std::vector<std::int64_t> { 987654 }));
     const QString month = db.query_one("SELECT substr(created_at, 1, 7) AS m FROM cases")->to_text("m");
-    EXPECT_EQ(ids(list_cases(db, month)).size(), 2u);
+    EXPECT_EQ(ids(list_cases(db, month)).size(), 3u);
 }
 
 TEST_F(CaseList, FiltersCombine)
