@@ -113,7 +113,7 @@ PartyDialog::PartyDialog(AppContext& context, std::optional<qint64> id, QWidget*
 void PartyDialog::_kind_changed()
 {
     // Disabling keeps the text, and the text is saved with the rest.
-    const bool legal = kind->currentData().toString() == QLatin1String("ЮЛ");
+    const bool legal = kind->currentData().toString() == QStringLiteral("ЮЛ");
     f.at(QStringLiteral("kpp"))->setEnabled(legal);
     f.at(QStringLiteral("passport"))->setEnabled(!legal);
 }

@@ -301,18 +301,19 @@ void ProfilePage::save_background()
         { "autostart", autostart->isChecked() },
     };
     QString outcome = QStringLiteral("Настройки сохранены.");
+    QString kind = QStringLiteral("info");
     const bool was = json_true(prev, "autostart");
     if (autostart->isChecked() != was && !autostart::set_enabled(autostart->isChecked())) {
         values["autostart"] = was;
         const QSignalBlocker block(autostart);
         autostart->setChecked(was);
         outcome = QStringLiteral("Не удалось изменить автозапуск Windows. Остальные настройки сохранены.");
+        kind = QStringLiteral("warn");
     }
     deadlines_ui::save_settings(ctx, values);
     remind_days->setEnabled(remind->isChecked());
     remind_today->setEnabled(remind->isChecked());
-    bg_status->show_text(outcome,
-        outcome == QLatin1String("Настройки сохранены.") ? QStringLiteral("info") : QStringLiteral("warn"));
+    bg_status->show_text(outcome, kind);
     emit ctx.data_changed(QStringLiteral("deadlines"));
     emit background_changed();
 }
