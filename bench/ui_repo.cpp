@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 #include <map>
+#include <mutex>
 #include <memory>
 
 using namespace verdolina;
@@ -65,16 +66,23 @@ void BM_ListCasesPerKeystroke(benchmark::State& state)
 }
 BENCHMARK(BM_ListCasesPerKeystroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Baseline: the three reads of list_cases alone.
+// Baseline: the three reads of list_cases alone, fetched as list_cases
+// fetches them.
 void BM_ListCasesQueriesOnly(benchmark::State& state)
 {
     auto& db = register_of(static_cast<int>(state.range(0)), 2000);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(db.query("SELECT c.id, c.title, c.branch, c.stage, c.created_at, c.updated_at, "
-                                          "c.archived, c.client_party_id AS client_id FROM cases c WHERE c.in_list=1"));
-        benchmark::DoNotOptimize(db.query("SELECT id, name FROM party"));
-        benchmark::DoNotOptimize(db.query("SELECT cp.case_id, cp.role, p.name FROM case_party cp "
-                                          "JOIN party p ON p.id=cp.party_id ORDER BY cp.role"));
+        std::lock_guard guard(db.lock());
+        benchmark::DoNotOptimize(db.conn()
+                                     .execute("SELECT c.id, c.title, c.branch, c.stage, c.created_at, c.updated_at, "
+                                              "c.archived, COALESCE(c.client_party_id, (SELECT rp.id FROM party rp "
+                                              "WHERE rp.id=c.represent_party_id AND rp.is_client=1)) AS client_id "
+                                              "FROM cases c WHERE c.in_list=1")
+                                     .fetchall());
+        benchmark::DoNotOptimize(db.conn().execute("SELECT id, name FROM party").fetchall());
+        benchmark::DoNotOptimize(db.conn()
+                                     .execute("SELECT case_id, role, party_id FROM case_party ORDER BY role")
+                                     .fetchall());
     }
 }
 BENCHMARK(BM_ListCasesQueriesOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

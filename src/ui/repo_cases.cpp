@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <mutex>
 #include <string>
 
 namespace verdolina::ui::repo {
@@ -35,11 +36,42 @@ bool row_dropped(const CaseRow& row, const ListCasesOptions& o)
     return false;
 }
 
-QString haystack(const CaseRow& r)
+// Lower-cased texts, each text lower-cased once.
+class Lowered {
+public:
+    const QString& of(const QString& text)
+    {
+        auto it = cache_.constFind(text);
+        if (it == cache_.cend())
+            it = cache_.insert(text, util::lower(text));
+        return *it;
+    }
+
+private:
+    QHash<QString, QString> cache_;
+};
+
+// The row's search line, lower-cased. Lower-casing goes character by
+// character, so the line is joined from pieces lower-cased once each (a
+// name, a role, a branch) instead of lower-casing every line whole.
+QString search_line(const CaseRow& r, const QString& parties, const QString& client, Lowered& lowered)
 {
-    return util::lower(QString::number(r.id) + QLatin1Char(' ') + r.title + QLatin1Char(' ')
-        + r.branch.value_or(QString()) + QLatin1Char(' ') + r.stage.value_or(QString()) + QLatin1Char(' ') + r.parties
-        + QLatin1Char(' ') + r.client + QLatin1Char(' ') + r.created_at);
+    QString h;
+    h.reserve(r.title.size() + parties.size() + client.size() + 96);
+    h += QString::number(r.id);
+    h += QLatin1Char(' ');
+    h += util::lower(r.title);
+    h += QLatin1Char(' ');
+    h += lowered.of(r.branch.value_or(QString()));
+    h += QLatin1Char(' ');
+    h += lowered.of(r.stage.value_or(QString()));
+    h += QLatin1Char(' ');
+    h += parties;
+    h += QLatin1Char(' ');
+    h += client;
+    h += QLatin1Char(' ');
+    h += util::lower(r.created_at);
+    return h;
 }
 
 } // namespace
@@ -64,39 +96,76 @@ const std::vector<CaseSort>& CASE_SORTS()
 std::vector<CaseRow> list_cases(Database& db, const QString& search, const ListCasesOptions& options)
 {
     // Three reads however many cases there are; the rest is done in memory.
-    const auto cases = db.query(std::string("SELECT c.id, c.title, c.branch, c.stage, c.created_at, c.updated_at, "
-                                            "c.archived, ")
-        + crm::CLIENT_SQL + " AS client_id FROM cases c WHERE c.in_list=1");
-    QHash<std::int64_t, QString> names;
-    for (const DbRow& p : db.query("SELECT id, name FROM party"))
-        names.insert(p.to_int("id"), p.to_text("name"));
-    QHash<std::int64_t, QStringList> parties;
-    for (const DbRow& cp : db.query("SELECT cp.case_id, cp.role, p.name FROM case_party cp "
-                                    "JOIN party p ON p.id=cp.party_id ORDER BY cp.role"))
-        parties[cp.to_int("case_id")].append(
-            cp.to_text("name") + QStringLiteral(" (") + util::lower(cp.to_text("role")) + QLatin1Char(')'));
-
+    // The reads take their rows by position straight from the cursor: the
+    // list is rebuilt on every keystroke of the search box.
+    std::vector<storage::DbValues> cases, names, parts;
+    {
+        std::lock_guard guard(db.lock());
+        storage::DbConnection& conn = db.conn();
+        cases = conn.execute(std::string("SELECT c.id, c.title, c.branch, c.stage, c.created_at, c.updated_at, "
+                                         "c.archived, ")
+            + crm::CLIENT_SQL + " AS client_id FROM cases c WHERE c.in_list=1")
+                    .fetchall();
+        names = conn.execute("SELECT id, name FROM party").fetchall();
+        // The names come from the read above rather than from a join: the
+        // same rows, without decoding each name once per participation.
+        parts = conn.execute("SELECT case_id, role, party_id FROM case_party ORDER BY role").fetchall();
+    }
     const QString needle = util::lower(util::strip(search));
+    const bool searching = !needle.isEmpty();
+    Lowered lowered;
+
+    // Names by party, and lower-cased for the search line.
+    QHash<std::int64_t, QString> party_names, lower_names;
+    party_names.reserve(static_cast<qsizetype>(names.size()));
+    for (const auto& p : names) {
+        party_names.insert(p[0].to_int(), p[1].to_text());
+        if (searching)
+            lower_names.insert(p[0].to_int(), util::lower(p[1].to_text()));
+    }
+    // Each case's participants, joined as shown and as searched.
+    QHash<std::int64_t, QString> joined, joined_lower;
+    joined.reserve(static_cast<qsizetype>(cases.size()));
+    for (const auto& cp : parts) {
+        const std::int64_t party = cp[2].to_int();
+        auto name = party_names.constFind(party);
+        if (name == party_names.cend())
+            continue;
+        const QString& role = lowered.of(cp[1].to_text());
+        const auto append = [&](QString& list, const QString& who) {
+            if (!list.isEmpty())
+                list += QStringLiteral(", ");
+            list += who;
+            list += QStringLiteral(" (");
+            list += role;
+            list += QLatin1Char(')');
+        };
+        append(joined[cp[0].to_int()], *name);
+        if (searching)
+            append(joined_lower[cp[0].to_int()], lower_names.value(party));
+    }
+
     std::vector<CaseRow> rows;
     rows.reserve(cases.size());
-    for (const DbRow& c : cases) {
+    for (const auto& c : cases) {
         CaseRow r;
-        r.id = c.to_int("id");
-        r.title = c.opt_text("title").value_or(QString());
-        r.branch = c.opt_text("branch");
-        r.stage = c.opt_text("stage");
-        r.created_at = c.opt_text("created_at").value_or(QString());
-        r.updated_at = c.opt_text("updated_at").value_or(QString());
-        r.archived = c.opt_int("archived").value_or(0) != 0;
-        r.client_id = c.opt_int("client_id");
+        r.id = c[0].to_int();
+        r.title = c[1].opt_text().value_or(QString());
+        r.branch = c[2].opt_text();
+        r.stage = c[3].opt_text();
+        r.created_at = c[4].opt_text().value_or(QString());
+        r.updated_at = c[5].opt_text().value_or(QString());
+        r.archived = c[6].opt_int().value_or(0) != 0;
+        r.client_id = c[7].opt_int();
         if (row_dropped(r, options))
             continue;
-        auto ps = parties.constFind(r.id);
-        if (ps != parties.cend())
-            r.parties = ps->join(QStringLiteral(", "));
+        r.parties = joined.value(r.id);
         if (r.client_id)
-            r.client = names.value(*r.client_id);
-        if (!needle.isEmpty() && !haystack(r).contains(needle))
+            r.client = party_names.value(*r.client_id);
+        if (searching
+            && !search_line(r, joined_lower.value(r.id), r.client_id ? lower_names.value(*r.client_id) : QString(),
+                lowered)
+                    .contains(needle))
             continue;
         rows.push_back(std::move(r));
     }

@@ -4,10 +4,23 @@
 #include "support/temp_dir.h"
 #include "ui/repo.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace verdolina::testing {
+
+// The user's sentence of the ValidationError that `f` raises, or
+// "(accepted)" when it raises none.
+inline QString refusal(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const ui::repo::ValidationError& e) {
+        return e.message();
+    }
+    return QStringLiteral("(accepted)");
+}
 
 struct RegisterDb : ::testing::Test {
     RegisterDb()

@@ -9,6 +9,7 @@
 using namespace verdolina;
 using namespace verdolina::ui::repo;
 namespace vt = verdolina::testing;
+using vt::refusal;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -75,6 +76,9 @@ TEST_F(CaseList, SearchLooksAtKeyTitleStageParticipantsRolesClientAndCreationTim
     EXPECT_EQ(ids(list_cases(db, QStringLiteral("ИСТЕЦ"))), (std::vector<std::int64_t> { labour, debt }));
     EXPECT_EQ(ids(list_cases(db, QStringLiteral("  ответчик "))), (std::vector<std::int64_t> { debt }));
     EXPECT_EQ(ids(list_cases(db, QStringLiteral("АРЕНДА"))), (std::vector<std::int64_t> { labour }));
+    // The line runs across the fields, joined by single blanks.
+    EXPECT_EQ(ids(list_cases(db, QStringLiteral("ДОЛГА взыскание долгов 1 инстанция яковлев (истец), иванов"))),
+        (std::vector<std::int64_t> { debt }));
     EXPECT_EQ(ids(list_cases(db, QStringLiteral("ромашка"))), (std::vector<std::int64_t> { labour }));
     EXPECT_EQ(ids(list_cases(db, QStringLiteral("апелляция"))), (std::vector<std::int64_t> { labour }));
     EXPECT_EQ(ids(list_cases(db, QStringLiteral("скрытое"))), (std::vector<std::int64_t> {})) << "hidden";
@@ -220,15 +224,6 @@ TEST(Article, NormalisedAndCheckedAsStored)
     EXPECT_NO_THROW(validate_article(std::nullopt));
 }
 
-QString refusal(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const ValidationError& e) {
-        return e.message();
-    }
-    return QStringLiteral("(accepted)");
-}
 
 TEST(Participants, RequiredByProcedure)
 {

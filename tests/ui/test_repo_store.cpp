@@ -10,20 +10,12 @@
 using namespace verdolina;
 using namespace verdolina::ui::repo;
 namespace vt = verdolina::testing;
+using vt::refusal;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
 
-QString refusal(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const ValidationError& e) {
-        return e.message();
-    }
-    return QStringLiteral("(accepted)");
-}
 
 struct Events : vt::RegisterDb {
     Events()

@@ -73,15 +73,8 @@ PartyDialog::PartyDialog(AppContext& context, std::optional<qint64> id, QWidget*
     kind_label->setBuddy(kind);
     form->addRow(kind_label, kind);
 
-    for (const FieldLabel& fl : PARTY_FORM) {
-        const QString label = QString::fromUtf8(fl.label);
-        auto* edit = new QLineEdit;
-        edit->setAccessibleName(QString(label).remove(QLatin1Char('&')));
-        auto* row_label = new QLabel(label + QLatin1Char(':'));
-        row_label->setBuddy(edit);
-        form->addRow(row_label, edit);
-        f[QString::fromLatin1(fl.key)] = edit;
-    }
+    for (const FieldLabel& fl : PARTY_FORM)
+        f[QString::fromLatin1(fl.key)] = form_edit(form, QString::fromUtf8(fl.label));
     is_client = new QCheckBox(QStringLiteral("&Клиент (доверитель) — вести карточку клиента"));
     form->addRow(QString(), is_client);
     lay->addLayout(form);

@@ -119,24 +119,14 @@ ProfilePage::ProfilePage(AppContext& context, QWidget* parent)
     auto* card = new Card;
     QFormLayout* form = form_layout();
     for (const FieldLabel& fl : PERSONAL) {
-        const QString label = QString::fromUtf8(fl.label);
-        auto* edit = new QLineEdit;
-        edit->setAccessibleName(QString(label).remove(QLatin1Char('&')));
-        auto* row_label = new QLabel(label + QLatin1Char(':'));
-        row_label->setBuddy(edit);
-        form->addRow(row_label, edit);
-        fields[QString::fromLatin1(fl.key)] = edit;
+        fields[QString::fromLatin1(fl.key)] = form_edit(form, QString::fromUtf8(fl.label));
         field_order_.push_back(QString::fromLatin1(fl.key));
     }
     advocate = new QCheckBox(QStringLiteral("Я &адвокат"));
     connect(advocate, &QCheckBox::toggled, this, &ProfilePage::_toggle_advocate);
     form->addRow(QStringLiteral("Статус:"), advocate);
     for (const FieldLabel& fl : ADVOCATE) {
-        const QString label = QString::fromUtf8(fl.label);
-        auto* edit = new QLineEdit;
-        edit->setAccessibleName(label);
-        form->addRow(label + QLatin1Char(':'), edit);
-        fields[QString::fromLatin1(fl.key)] = edit;
+        fields[QString::fromLatin1(fl.key)] = form_edit(form, QString::fromUtf8(fl.label));
         field_order_.push_back(QString::fromLatin1(fl.key));
     }
     mode = new QComboBox;
