@@ -211,17 +211,19 @@ void PartiesPage::_activated()
 
 void PartiesPage::add()
 {
-    auto* dlg = new PartyDialog(ctx, std::nullopt, this);
-    dlg->setAttribute(Qt::WA_DeleteOnClose);
-    dlg->open();
+    open_dialog(std::nullopt);
 }
 
 void PartiesPage::edit()
 {
-    const QVariant id = selected_id(table);
-    if (id.isNull())
-        return;
-    auto* dlg = new PartyDialog(ctx, id.toLongLong(), this);
+    if (const QVariant id = selected_id(table); !id.isNull())
+        open_dialog(id.toLongLong());
+}
+
+// The page does not wait for the dialog: its "parties" notice brings the reload.
+void PartiesPage::open_dialog(std::optional<qint64> party_id)
+{
+    auto* dlg = new PartyDialog(ctx, party_id, this);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->open();
 }

@@ -70,6 +70,9 @@ public:
 
 signals:
     void open_case(qint64 case_id);
+
+private:
+    void open_dialog(std::optional<qint64> party_id);
 };
 
 } // namespace verdolina::ui
