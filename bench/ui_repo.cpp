@@ -8,8 +8,8 @@
 
 #include <benchmark/benchmark.h>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 
 using namespace verdolina;
 using namespace verdolina::ui;
@@ -80,9 +80,8 @@ void BM_ListCasesQueriesOnly(benchmark::State& state)
                                               "FROM cases c WHERE c.in_list=1")
                                      .fetchall());
         benchmark::DoNotOptimize(db.conn().execute("SELECT id, name FROM party").fetchall());
-        benchmark::DoNotOptimize(db.conn()
-                                     .execute("SELECT case_id, role, party_id FROM case_party ORDER BY role")
-                                     .fetchall());
+        benchmark::DoNotOptimize(
+            db.conn().execute("SELECT case_id, role, party_id FROM case_party ORDER BY role").fetchall());
     }
 }
 BENCHMARK(BM_ListCasesQueriesOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -27,7 +27,8 @@ QString doc_kind_label(const QString& kind)
     return {};
 }
 
-std::optional<QString> kind_from_doc_type(const std::optional<QString>& doc_type, const std::optional<QString>& file_name)
+std::optional<QString> kind_from_doc_type(
+    const std::optional<QString>& doc_type, const std::optional<QString>& file_name)
 {
     // Order matters: the more specific phrases come before the words they contain.
     static const std::vector<std::pair<QString, QStringList>> needles = {

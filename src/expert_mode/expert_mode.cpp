@@ -27,7 +27,8 @@ void set_enabled(storage::Database& db, bool on)
     util::Json s = util::Json::object();
     s["enabled"] = on;
     if (on)
-        s["enabled_at"] = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")).toStdString();
+        s["enabled_at"]
+            = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")).toStdString();
     db.set_setting(SETTING, s);
 }
 

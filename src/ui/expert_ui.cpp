@@ -39,9 +39,9 @@ JournalDialog::JournalDialog(storage::Database& db, QWidget* parent)
     hint->setWordWrap(true);
     lay->addWidget(hint);
 
-    table = make_table({ QStringLiteral("Дата"), QStringLiteral("Задача"), QStringLiteral("Дело"),
-                           QStringLiteral("Документов"), QStringLiteral("Отправок"), QStringLiteral("Найдено ПД"),
-                           QStringLiteral("Адвокат") },
+    table = make_table(
+        { QStringLiteral("Дата"), QStringLiteral("Задача"), QStringLiteral("Дело"), QStringLiteral("Документов"),
+            QStringLiteral("Отправок"), QStringLiteral("Найдено ПД"), QStringLiteral("Адвокат") },
         2);
     QList<QVariantList> cells;
     for (const auto& r : expert_mode::journal(db)) {

@@ -48,10 +48,10 @@ inline const QStringList PARTY_FIELDS = { QStringLiteral("kind"), QStringLiteral
     QStringLiteral("ogrn"), QStringLiteral("kpp"), QStringLiteral("address"), QStringLiteral("passport"),
     QStringLiteral("phone"), QStringLiteral("email") };
 // The profile columns that save_profile writes, in the order of its statements.
-inline const QStringList PROFILE_FIELDS = { QStringLiteral("last_name"), QStringLiteral("first_name"),
-    QStringLiteral("middle_name"), QStringLiteral("phone"), QStringLiteral("email"), QStringLiteral("address"),
-    QStringLiteral("is_advocate"), QStringLiteral("bar_registry_no"), QStringLiteral("bar_formation"),
-    QStringLiteral("license_no") };
+inline const QStringList PROFILE_FIELDS
+    = { QStringLiteral("last_name"), QStringLiteral("first_name"), QStringLiteral("middle_name"),
+          QStringLiteral("phone"), QStringLiteral("email"), QStringLiteral("address"), QStringLiteral("is_advocate"),
+          QStringLiteral("bar_registry_no"), QStringLiteral("bar_formation"), QStringLiteral("license_no") };
 
 inline const QStringList ROLES = { QStringLiteral("Истец"), QStringLiteral("Ответчик"), QStringLiteral("Третье лицо"),
     QStringLiteral("Заявитель"), QStringLiteral("Заинтересованное лицо") };
@@ -67,9 +67,9 @@ inline const QStringList BRANCHES = { QStringLiteral("Взыскание дол�
 inline const QStringList PROCEDURES
     = { QStringLiteral("ГПК"), QStringLiteral("АПК"), QStringLiteral("КАС"), QStringLiteral("УПК") };
 inline const QString CRIMINAL = QStringLiteral("УПК");
-inline const QStringList CRIMINAL_STAGES = { QStringLiteral("Предварительное расследование"),
-    QStringLiteral("Суд 1 инстанции"), QStringLiteral("Апелляция"), QStringLiteral("Кассация"),
-    QStringLiteral("Исполнение") };
+inline const QStringList CRIMINAL_STAGES
+    = { QStringLiteral("Предварительное расследование"), QStringLiteral("Суд 1 инстанции"), QStringLiteral("Апелляция"),
+          QStringLiteral("Кассация"), QStringLiteral("Исполнение") };
 inline const QStringList DEFENDED_ROLES = { QStringLiteral("Подозреваемый"), QStringLiteral("Обвиняемый"),
     QStringLiteral("Подсудимый"), QStringLiteral("Осуждённый") };
 inline const QStringList CRIMINAL_ROLES = DEFENDED_ROLES
@@ -182,8 +182,8 @@ const util::Regex& ARTICLE_RE();
 // The stored form of an article entry; none for an empty entry.
 std::optional<QString> normalize_article(const std::optional<QString>& text);
 void validate_article(const std::optional<QString>& text);
-void validate_participants(const std::vector<Participant>& participants,
-    std::optional<std::int64_t> represent_party_id, const std::optional<QString>& procedure = std::nullopt);
+void validate_participants(const std::vector<Participant>& participants, std::optional<std::int64_t> represent_party_id,
+    const std::optional<QString>& procedure = std::nullopt);
 // Validates, then writes the case and its participants in one transaction.
 // Returns the case id (the new one when `case_id` is none or 0).
 std::int64_t save_case(Database& db, const CaseForm& data, const std::vector<Participant>& participants,

@@ -80,15 +80,26 @@ const std::vector<CaseSort>& CASE_SORTS()
 {
     static const std::vector<CaseSort> sorts = {
         { QStringLiteral("created"), QStringLiteral("Сначала новые"),
-            [](const CaseRow& r) { return CaseSortKey { 0, {}, r.id }; }, true },
+            [](const CaseRow& r) {
+                return CaseSortKey { 0, {}, r.id };
+            },
+            true },
         { QStringLiteral("title"), QStringLiteral("По наименованию"),
-            [](const CaseRow& r) { return CaseSortKey { 0, util::lower(r.title), 0 }; }, false },
+            [](const CaseRow& r) {
+                return CaseSortKey { 0, util::lower(r.title), 0 };
+            },
+            false },
         // Cases with a client first, by client, the newer first within one.
         { QStringLiteral("client"), QStringLiteral("По клиенту"),
-            [](const CaseRow& r) { return CaseSortKey { r.client.isEmpty() ? 1 : 0, util::lower(r.client), -r.id }; },
+            [](const CaseRow& r) {
+                return CaseSortKey { r.client.isEmpty() ? 1 : 0, util::lower(r.client), -r.id };
+            },
             false },
         { QStringLiteral("updated"), QStringLiteral("Недавно изменённые"),
-            [](const CaseRow& r) { return CaseSortKey { 0, r.updated_at, 0 }; }, true },
+            [](const CaseRow& r) {
+                return CaseSortKey { 0, r.updated_at, 0 };
+            },
+            true },
     };
     return sorts;
 }
@@ -104,7 +115,7 @@ std::vector<CaseRow> list_cases(Database& db, const QString& search, const ListC
         storage::DbConnection& conn = db.conn();
         cases = conn.execute(std::string("SELECT c.id, c.title, c.branch, c.stage, c.created_at, c.updated_at, "
                                          "c.archived, ")
-            + crm::CLIENT_SQL + " AS client_id FROM cases c WHERE c.in_list=1")
+                        + crm::CLIENT_SQL + " AS client_id FROM cases c WHERE c.in_list=1")
                     .fetchall();
         names = conn.execute("SELECT id, name FROM party").fetchall();
         // The names come from the read above rather than from a join: the
@@ -163,8 +174,8 @@ std::vector<CaseRow> list_cases(Database& db, const QString& search, const ListC
         if (r.client_id)
             r.client = party_names.value(*r.client_id);
         if (searching
-            && !search_line(r, joined_lower.value(r.id), r.client_id ? lower_names.value(*r.client_id) : QString(),
-                lowered)
+            && !search_line(
+                r, joined_lower.value(r.id), r.client_id ? lower_names.value(*r.client_id) : QString(), lowered)
                     .contains(needle))
             continue;
         rows.push_back(std::move(r));

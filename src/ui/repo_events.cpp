@@ -91,8 +91,9 @@ void delete_event(Database& db, std::int64_t event_id)
 std::vector<DocumentRow> case_documents(Database& db, std::int64_t case_id)
 {
     std::vector<DocumentRow> out;
-    for (const DbRow& r : db.query(
-             "SELECT id, path, status, event_id, pages, mtime FROM document WHERE case_id=? ORDER BY path", { case_id }))
+    for (const DbRow& r :
+        db.query(
+            "SELECT id, path, status, event_id, pages, mtime FROM document WHERE case_id=? ORDER BY path", { case_id }))
         out.push_back({ r.to_int("id"), r.to_text("path"), r.to_text("status"), r.opt_int("event_id"),
             r.opt_int("pages"), r["mtime"].opt_real() });
     return out;

@@ -68,8 +68,8 @@ void validate_article(const std::optional<QString>& text)
         throw ValidationError(ARTICLE_MESSAGE);
 }
 
-void validate_participants(const std::vector<Participant>& participants,
-    std::optional<std::int64_t> represent, const std::optional<QString>& procedure)
+void validate_participants(const std::vector<Participant>& participants, std::optional<std::int64_t> represent,
+    const std::optional<QString>& procedure)
 {
     const std::optional<std::int64_t> represent_party_id = key_or_null(represent);
     QSet<QString> roles;

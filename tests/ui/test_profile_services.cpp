@@ -44,8 +44,8 @@ TEST_F(DeadlineSettings, StoredValuesAreRepairedKeyByKeyOverTheDefaults)
     };
     for (const auto& [stored, want] : days)
         EXPECT_EQ(read_with({ { "remind_days", stored } })["remind_days"], want) << stored.dump();
-    const std::pair<Json, Json> claims[] = { { 0, 1 }, { -5, 1 }, { "45", 45 }, { "abc", 30 }, { nullptr, 30 },
-        { 1000, 1000 } };
+    const std::pair<Json, Json> claims[]
+        = { { 0, 1 }, { -5, 1 }, { "45", 45 }, { "abc", 30 }, { nullptr, 30 }, { 1000, 1000 } };
     for (const auto& [stored, want] : claims)
         EXPECT_EQ(read_with({ { "claim_days", stored } })["claim_days"], want) << stored.dump();
     EXPECT_EQ(read_with(Json::array({ 1, 2 })), ui::deadlines_ui::DEFAULT_SETTINGS());

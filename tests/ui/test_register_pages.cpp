@@ -48,9 +48,9 @@ TEST(RegisterPages, TheWindowCarriesTheRealPagesAndWiresTheirActions)
 
         // Each personal field's row label carries its mnemonic and moves
         // the focus to its edit.
-        const std::pair<const char*, const char*> labels[] = { { "last_name", "&Фамилия:" },
-            { "first_name", "&Имя:" }, { "middle_name", "&Отчество:" }, { "phone", "Те&лефон:" },
-            { "email", "&E-mail:" }, { "address", "Ад&рес:" } };
+        const std::pair<const char*, const char*> labels[]
+            = { { "last_name", "&Фамилия:" }, { "first_name", "&Имя:" }, { "middle_name", "&Отчество:" },
+                  { "phone", "Те&лефон:" }, { "email", "&E-mail:" }, { "address", "Ад&рес:" } };
         for (const auto& [key, text] : labels) {
             QLabel* found = nullptr;
             for (auto* l : profile->findChildren<QLabel*>())

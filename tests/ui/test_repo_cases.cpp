@@ -9,9 +9,9 @@
 using namespace verdolina;
 using namespace verdolina::ui::repo;
 namespace vt = verdolina::testing;
-using vt::refusal;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using vt::refusal;
 
 namespace {
 
@@ -91,14 +91,14 @@ TEST_F(CaseList, SearchLooksAtKeyTitleStageParticipantsRolesClientAndCreationTim
 
 TEST_F(CaseList, FiltersCombine)
 {
-    EXPECT_EQ(ids(list_cases(db, {}, { .status = QStringLiteral("archived") })),
-        (std::vector<std::int64_t> { archived }));
+    EXPECT_EQ(
+        ids(list_cases(db, {}, { .status = QStringLiteral("archived") })), (std::vector<std::int64_t> { archived }));
     EXPECT_EQ(ids(list_cases(db, {}, { .status = QStringLiteral("all") })).size(), 3u);
     EXPECT_EQ(ids(list_cases(db, {}, { .status = QStringLiteral("что-то") })).size(), 3u);
     EXPECT_EQ(ids(list_cases(db, {}, { .client_id = crm_client })), (std::vector<std::int64_t> { debt }));
     EXPECT_EQ(ids(list_cases(db, {}, { .client_id = ivanov })), (std::vector<std::int64_t> {}));
-    EXPECT_EQ(ids(list_cases(db, {}, { .stage = QStringLiteral("Апелляция") })),
-        (std::vector<std::int64_t> { labour }));
+    EXPECT_EQ(
+        ids(list_cases(db, {}, { .stage = QStringLiteral("Апелляция") })), (std::vector<std::int64_t> { labour }));
     EXPECT_EQ(ids(list_cases(db, {}, { .stage = QString() })).size(), 2u) << "an empty filter filters nothing";
     EXPECT_EQ(ids(list_cases(db, {}, { .branch = QStringLiteral("Взыскание долгов") })),
         (std::vector<std::int64_t> { debt }));
@@ -108,7 +108,8 @@ TEST_F(CaseList, FiltersCombine)
 
 TEST_F(CaseList, SortsAreStableOverAscendingIds)
 {
-    const auto other = raw_case(QStringLiteral("Ёлка"), { { "updated_at", QStringLiteral("2024-06-01T00:00:00.000Z") } });
+    const auto other
+        = raw_case(QStringLiteral("Ёлка"), { { "updated_at", QStringLiteral("2024-06-01T00:00:00.000Z") } });
     const auto same_client = raw_case(QStringLiteral("Ещё"), { { "client_party_id", romashka } });
     db.run("UPDATE cases SET updated_at='2024-01-01T00:00:00.000Z' WHERE id=?", { same_client });
 
@@ -129,7 +130,8 @@ TEST_F(CaseList, SortsAreStableOverAscendingIds)
 
 TEST_F(CaseList, FilterValuesListKnownStagesFirstAndBranchesByLowerCase)
 {
-    raw_case(QStringLiteral("x"), { { "stage", QStringLiteral("Суд 1 инстанции") }, { "branch", QStringLiteral("иное") } });
+    raw_case(
+        QStringLiteral("x"), { { "stage", QStringLiteral("Суд 1 инстанции") }, { "branch", QStringLiteral("иное") } });
     raw_case(QStringLiteral("y"), { { "stage", QString() }, { "branch", QStringLiteral("Банкротство") } });
     const auto v = case_filter_values(db);
     EXPECT_THAT(v.stages, ElementsAre("1 инстанция", "Апелляция", "Суд 1 инстанции", "Иная"));
@@ -223,7 +225,6 @@ TEST(Article, NormalisedAndCheckedAsStored)
     EXPECT_EQ(normalize_article(QStringLiteral("  \t ")), std::nullopt);
     EXPECT_NO_THROW(validate_article(std::nullopt));
 }
-
 
 TEST(Participants, RequiredByProcedure)
 {

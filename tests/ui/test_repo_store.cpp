@@ -10,12 +10,11 @@
 using namespace verdolina;
 using namespace verdolina::ui::repo;
 namespace vt = verdolina::testing;
-using vt::refusal;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using vt::refusal;
 
 namespace {
-
 
 struct Events : vt::RegisterDb {
     Events()
@@ -64,7 +63,8 @@ TEST_F(Events, SavedValuesAndLinksReplaceTheOldOnesInOneTransaction)
 
     // A document of event A given to B moves; a document of another case
     // stays where it is.
-    const auto b = save_event(db, case_id, { .doc_kind = QStringLiteral("claim"), .claim_days = 10 }, { doc_a, foreign });
+    const auto b
+        = save_event(db, case_id, { .doc_kind = QStringLiteral("claim"), .claim_days = 10 }, { doc_a, foreign });
     EXPECT_EQ(link_of(doc_a), b);
     EXPECT_EQ(link_of(foreign), std::nullopt);
     EXPECT_THAT(list_events(db, case_id).at(0).documents, IsEmpty());
@@ -81,7 +81,8 @@ TEST_F(Events, AFailedLinkLeavesTheEventAndItsLinksAsTheyWere)
     const auto e = save_event(db, case_id, { .comment = QStringLiteral("до") }, { doc_a });
     // A trigger stands in for any failure half-way through the links.
     db.conn().executescript("CREATE TRIGGER refuse_b BEFORE UPDATE OF event_id ON document "
-                            "WHEN NEW.id = " + std::to_string(doc_b) + " BEGIN SELECT RAISE(ABORT, 'no'); END;");
+                            "WHEN NEW.id = "
+        + std::to_string(doc_b) + " BEGIN SELECT RAISE(ABORT, 'no'); END;");
     EXPECT_THROW(save_event(db, case_id, { .comment = QStringLiteral("после") }, { doc_b }, e), storage::DbError);
     EXPECT_EQ(list_events(db, case_id).at(0).comment, "до");
     EXPECT_EQ(link_of(doc_a), e);
@@ -142,9 +143,12 @@ TEST_F(Events, SuggestedEventsOnlyForDocumentsNotYetLinked)
 
 TEST_F(Events, WatchedFoldersOfListedUnarchivedCasesWithAFolder)
 {
-    const auto watched = raw_case(QStringLiteral("w"), { { "watch_folder", 1 }, { "folder_path", QStringLiteral("/д/1") } });
-    raw_case(QStringLiteral("a"), { { "watch_folder", 1 }, { "folder_path", QStringLiteral("/д/2") }, { "archived", 1 } });
-    raw_case(QStringLiteral("h"), { { "watch_folder", 1 }, { "folder_path", QStringLiteral("/д/3") }, { "in_list", 0 } });
+    const auto watched
+        = raw_case(QStringLiteral("w"), { { "watch_folder", 1 }, { "folder_path", QStringLiteral("/д/1") } });
+    raw_case(
+        QStringLiteral("a"), { { "watch_folder", 1 }, { "folder_path", QStringLiteral("/д/2") }, { "archived", 1 } });
+    raw_case(
+        QStringLiteral("h"), { { "watch_folder", 1 }, { "folder_path", QStringLiteral("/д/3") }, { "in_list", 0 } });
     raw_case(QStringLiteral("n"), { { "watch_folder", 1 } });
     raw_case(QStringLiteral("o"), { { "folder_path", QStringLiteral("/д/5") } });
     const auto folders = watched_folders(db);
@@ -175,8 +179,8 @@ TEST_F(Parties, SearchIsCaseInsensitiveInCyrillicAndFindsInnDigits)
     db.run("UPDATE party SET is_client=1 WHERE id=?", { client });
 
     // Upper-case Cyrillic before lower-case; Latin without regard to case.
-    EXPECT_THAT(names(list_parties(db)),
-        ElementsAre("alpha", "Beta", "Иванов Иван", "ООО «ЁЛКА»", "Петров", "иванова анна"));
+    EXPECT_THAT(
+        names(list_parties(db)), ElementsAre("alpha", "Beta", "Иванов Иван", "ООО «ЁЛКА»", "Петров", "иванова анна"));
     EXPECT_THAT(names(list_parties(db, QStringLiteral("  ИВАНОВ "))), ElementsAre("Иванов Иван", "иванова анна"));
     EXPECT_THAT(names(list_parties(db, QStringLiteral("ёлка"))), ElementsAre("ООО «ЁЛКА»"));
     EXPECT_THAT(names(list_parties(db, QStringLiteral("0123"))), ElementsAre("Иванов Иван"));
@@ -323,7 +327,8 @@ TEST_F(Lookups, GenerationsAndHistoryNewestFirst)
     EXPECT_EQ(gens[1].to_text("docx_path"), "/a.docx");
     EXPECT_EQ(list_generations(db, c, "generate_motion").size(), 1u);
 
-    const auto h1 = db.insert("INSERT INTO request_history(module, title, generation_id) VALUES('create', 't', ?)", { g1 });
+    const auto h1
+        = db.insert("INSERT INTO request_history(module, title, generation_id) VALUES('create', 't', ?)", { g1 });
     const auto h2 = db.insert("INSERT INTO request_history(module, title) VALUES('create', 'u')");
     db.insert("INSERT INTO request_history(module, title) VALUES('other', 'v')");
     const auto docs = list_doc_history(db, "create");
@@ -331,7 +336,8 @@ TEST_F(Lookups, GenerationsAndHistoryNewestFirst)
     EXPECT_EQ(docs[0].to_int("id"), h2);
     EXPECT_TRUE(docs[0].is_null("docx_path"));
     EXPECT_EQ(docs[1].to_text("status"), "done");
-    EXPECT_EQ(docs[1].names(), (std::vector<QString> { "id", "title", "created_at", "generation_id", "docx_path", "status" }));
+    EXPECT_EQ(docs[1].names(),
+        (std::vector<QString> { "id", "title", "created_at", "generation_id", "docx_path", "status" }));
     const auto hist = list_history(db, "create");
     EXPECT_EQ(hist[1].to_int("id"), h1);
     EXPECT_EQ(hist[1].to_int("case_id"), c);

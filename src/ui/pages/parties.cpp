@@ -151,9 +151,9 @@ PartiesPage::PartiesPage(AppContext& context, QWidget* parent)
     lay->addLayout(hrow({ search, clients_only, btn_add, btn_edit, btn_card, btn_del }, true));
 
     auto* card = new Card(nullptr, 0);
-    table = make_table({ QStringLiteral("Вид"), QStringLiteral("Наименование / ФИО"), QStringLiteral("ИНН"),
-                           QStringLiteral("ОГРН"), QStringLiteral("Адрес"), QStringLiteral("Телефон"),
-                           QStringLiteral("Клиент") },
+    table = make_table(
+        { QStringLiteral("Вид"), QStringLiteral("Наименование / ФИО"), QStringLiteral("ИНН"), QStringLiteral("ОГРН"),
+            QStringLiteral("Адрес"), QStringLiteral("Телефон"), QStringLiteral("Клиент") },
         1);
     card->lay->addWidget(table);
     lay->addWidget(card, 1);

@@ -110,9 +110,9 @@ ProfilePage::ProfilePage(AppContext& context, QWidget* parent)
     lay->addWidget(title(QStringLiteral("Мой профиль"),
         QStringLiteral("Эти данные подставляются в шапку процессуальных документов. Они хранятся только на этом "
                        "компьютере и не передаются в нейромодуль.")));
-    first_run = new Banner(
-        QStringLiteral("Заполните профиль — он нужен для шапки документов (представитель, контакты)."),
-        QStringLiteral("info"));
+    first_run
+        = new Banner(QStringLiteral("Заполните профиль — он нужен для шапки документов (представитель, контакты)."),
+            QStringLiteral("info"));
     first_run->hide();
     lay->addWidget(first_run);
 
@@ -276,8 +276,8 @@ void ProfilePage::save_background()
 {
     auto days = parse_days(remind_days->text());
     if (!days) {
-        bg_status->show_text(QStringLiteral("Укажите дни через запятую, например: 7, 3, 1 (от 1 до 60)."),
-            QStringLiteral("danger"));
+        bg_status->show_text(
+            QStringLiteral("Укажите дни через запятую, например: 7, 3, 1 (от 1 до 60)."), QStringLiteral("danger"));
         return;
     }
     if (remind_today->isChecked())
