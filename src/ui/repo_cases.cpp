@@ -36,6 +36,46 @@ bool row_dropped(const CaseRow& row, const ListCasesOptions& o)
     return false;
 }
 
+// Positions of rows by their id (column 0): a plain array when the ids are
+// dense, as row ids mostly are, else a hash.
+class IdIndex {
+public:
+    explicit IdIndex(const std::vector<storage::DbValues>& rows)
+    {
+        std::int64_t max = 0;
+        bool plain = true;
+        for (const auto& r : rows) {
+            const std::int64_t id = r[0].to_int();
+            plain = plain && id >= 0;
+            max = std::max(max, id);
+        }
+        dense_ = plain && max <= static_cast<std::int64_t>(rows.size()) * 4 + 1024;
+        if (dense_)
+            array_.assign(static_cast<std::size_t>(max) + 1, -1);
+        else
+            hash_.reserve(static_cast<qsizetype>(rows.size()));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::int64_t id = rows[i][0].to_int();
+            if (dense_)
+                array_[static_cast<std::size_t>(id)] = static_cast<int>(i);
+            else
+                hash_.insert(id, static_cast<int>(i));
+        }
+    }
+    // -1 for an id no row has.
+    int find(std::int64_t id) const
+    {
+        if (dense_)
+            return id >= 0 && id < static_cast<std::int64_t>(array_.size()) ? array_[static_cast<std::size_t>(id)] : -1;
+        return hash_.value(id, -1);
+    }
+
+private:
+    bool dense_ = false;
+    std::vector<int> array_;
+    QHash<std::int64_t, int> hash_;
+};
+
 // Lower-cased texts, each text lower-cased once.
 class Lowered {
 public:
@@ -127,38 +167,46 @@ std::vector<CaseRow> list_cases(Database& db, const QString& search, const ListC
     Lowered lowered;
 
     // Names by party, and lower-cased for the search line.
-    QHash<std::int64_t, QString> party_names, lower_names;
-    party_names.reserve(static_cast<qsizetype>(names.size()));
-    for (const auto& p : names) {
-        party_names.insert(p[0].to_int(), p[1].to_text());
-        if (searching)
-            lower_names.insert(p[0].to_int(), util::lower(p[1].to_text()));
+    const IdIndex party_at(names);
+    std::vector<QString> lower_names;
+    if (searching) {
+        lower_names.reserve(names.size());
+        for (const auto& p : names)
+            lower_names.push_back(util::lower(p[1].to_text()));
     }
-    // Each case's participants, joined as shown and as searched.
-    QHash<std::int64_t, QString> joined, joined_lower;
-    joined.reserve(static_cast<qsizetype>(cases.size()));
+    // Each case's participants, joined as shown and as searched, by the
+    // case's position.
+    const IdIndex case_at(cases);
+    std::vector<QString> joined(cases.size()), joined_lower(searching ? cases.size() : 0);
+    const QString* last_role = nullptr;
+    const QString* role = nullptr;
     for (const auto& cp : parts) {
-        const std::int64_t party = cp[2].to_int();
-        auto name = party_names.constFind(party);
-        if (name == party_names.cend())
+        const int c = case_at.find(cp[0].to_int());
+        const int p = party_at.find(cp[2].to_int());
+        if (c < 0 || p < 0)
             continue;
-        const QString& role = lowered.of(cp[1].to_text());
+        // The rows come by role, so a role is mostly the previous one.
+        if (!last_role || cp[1].to_text() != *last_role) {
+            last_role = &cp[1].to_text();
+            role = &lowered.of(*last_role);
+        }
         const auto append = [&](QString& list, const QString& who) {
             if (!list.isEmpty())
                 list += QStringLiteral(", ");
             list += who;
             list += QStringLiteral(" (");
-            list += role;
+            list += *role;
             list += QLatin1Char(')');
         };
-        append(joined[cp[0].to_int()], *name);
+        append(joined[static_cast<std::size_t>(c)], names[static_cast<std::size_t>(p)][1].to_text());
         if (searching)
-            append(joined_lower[cp[0].to_int()], lower_names.value(party));
+            append(joined_lower[static_cast<std::size_t>(c)], lower_names[static_cast<std::size_t>(p)]);
     }
 
     std::vector<CaseRow> rows;
     rows.reserve(cases.size());
-    for (const auto& c : cases) {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const storage::DbValues& c = cases[i];
         CaseRow r;
         r.id = c[0].to_int();
         r.title = c[1].opt_text().value_or(QString());
@@ -170,12 +218,13 @@ std::vector<CaseRow> list_cases(Database& db, const QString& search, const ListC
         r.client_id = c[7].opt_int();
         if (row_dropped(r, options))
             continue;
-        r.parties = joined.value(r.id);
-        if (r.client_id)
-            r.client = party_names.value(*r.client_id);
+        r.parties = std::move(joined[i]);
+        const int client = r.client_id ? party_at.find(*r.client_id) : -1;
+        if (client >= 0)
+            r.client = names[static_cast<std::size_t>(client)][1].to_text();
         if (searching
             && !search_line(
-                r, joined_lower.value(r.id), r.client_id ? lower_names.value(*r.client_id) : QString(), lowered)
+                r, joined_lower[i], client >= 0 ? lower_names[static_cast<std::size_t>(client)] : QString(), lowered)
                     .contains(needle))
             continue;
         rows.push_back(std::move(r));

@@ -63,6 +63,18 @@ TEST_F(CaseList, RowsCarryParticipantsByRoleAndTheClientThatCrmDefines)
     EXPECT_EQ(rows[1].client, "Яковлев");
     EXPECT_EQ(rows[1].parties, "Яковлев (истец), Иванов И. И. (ответчик)");
 
+    // Keys far apart are found as well as dense ones.
+    db.insert("INSERT INTO party(id, kind, name, is_client) VALUES(5000000000, 'ФЛ', 'Дальний', 1)");
+    const auto far
+        = db.insert("INSERT INTO cases(id, title, client_party_id) VALUES(4000000000, 'Далёкое', 5000000000)");
+    join(far, 5000000000, QStringLiteral("Истец"));
+    const auto far_row = list_cases(db).front();
+    EXPECT_EQ(far_row.id, far);
+    EXPECT_EQ(far_row.parties, "Дальний (истец)");
+    EXPECT_EQ(far_row.client, "Дальний");
+    db.run("DELETE FROM case_party WHERE case_id=?", { far });
+    db.run("DELETE FROM cases WHERE id=?", { far });
+
     const auto bare = raw_case(QStringLiteral("Без сторон"));
     const auto all = list_cases(db);
     EXPECT_EQ(all.front().id, bare);
