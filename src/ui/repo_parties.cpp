@@ -99,7 +99,7 @@ void delete_party(Database& db, std::int64_t party_id)
     // represented party while the party is still there.
     db.transaction([&](storage::DbConnection& conn) {
         const auto n = conn.execute("SELECT COUNT(*) FROM case_party WHERE party_id=?", { party_id }).fetchone();
-        if (n && std::get<std::int64_t>((*n)[0].variant()) > 0)
+        if (n && (*n)[0].to_int() > 0)
             throw ValidationError(QStringLiteral("Участник указан в делах. Сначала удалите его из карточек дел."));
         conn.execute("UPDATE cases SET represent_party_id=NULL WHERE represent_party_id=?", { party_id });
         conn.execute("UPDATE cases SET client_party_id=NULL WHERE client_party_id=?", { party_id });
@@ -125,7 +125,7 @@ std::int64_t save_profile(Database& db, const DbRow& data)
     return db.transaction([&](storage::DbConnection& conn) {
         const auto row = conn.execute("SELECT id FROM profile ORDER BY id LIMIT 1").fetchone();
         if (row) {
-            const std::int64_t id = std::get<std::int64_t>((*row)[0].variant());
+            const std::int64_t id = (*row)[0].to_int();
             params.push_back(id);
             conn.execute("UPDATE profile SET " + sets + " WHERE id=?", params);
             return id;
