@@ -123,7 +123,7 @@ std::string executable_path()
 {
     std::error_code ec;
     const auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : p.string();
+    return ec ? std::string() : p.native(); // POSIX paths are bytes, UTF-8 here
 }
 
 #endif
