@@ -6,6 +6,7 @@
 #include <QSpinBox>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace verdolina::ui::deadlines_ui {
@@ -24,6 +25,11 @@ std::optional<long long> whole(const util::Json& v)
         const double d = v.get<double>();
         if (!std::isfinite(d))
             return std::nullopt;
+        // Beyond the range of a whole number here: the nearest end of it.
+        if (d >= 9.2e18)
+            return std::numeric_limits<long long>::max();
+        if (d <= -9.2e18)
+            return std::numeric_limits<long long>::min();
         return static_cast<long long>(std::trunc(d));
     }
     if (v.is_string()) {

@@ -8,6 +8,7 @@
 #include "ui_test_util.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 
 using namespace verdolina;
