@@ -82,6 +82,7 @@ TEST_F(PartiesUi, ANewPartyDialogFollowsItsKindAndKeepsTextOfDisabledEditors)
     EXPECT_FALSE(dlg.err->isVisible());
     EXPECT_FALSE(dlg.is_client->isChecked());
     EXPECT_EQ(dlg.f.at("name")->accessibleName(), "Наименование / ФИО");
+    EXPECT_EQ(dlg.focusWidget(), dlg.f.at("name"));
 
     dlg.f.at("passport")->setText(QStringLiteral("4510 123456"));
     dlg.kind->setCurrentIndex(2);
