@@ -209,11 +209,9 @@ std::optional<Record> representative_from_profile(storage::Database& db)
     if (!row)
         return std::nullopt;
     QStringList parts;
-    for (const char* col : { "last_name", "first_name", "middle_name" }) {
-        const auto* v = row->find(QLatin1String(col));
-        if (v && !v->is_null() && !v->opt_text().value_or(QString()).isEmpty())
-            parts << *v->opt_text();
-    }
+    for (const char* col : { "last_name", "first_name", "middle_name" })
+        if (const QString v = record_text(*row, col); !v.isEmpty())
+            parts << v;
     row->set(QStringLiteral("full_name"), parts.join(u' '));
     return row;
 }
@@ -243,8 +241,7 @@ PartyLookup party_lookup_from_db(storage::Database& db, std::optional<std::int64
         const QString wanted = normalize_party_name(name);
         std::vector<Record> found;
         for (auto& row : db.query("SELECT * FROM party")) {
-            const auto* v = row.find(QLatin1String("name"));
-            if (v && normalize_party_name(v->opt_text().value_or(QString())) == wanted)
+            if (normalize_party_name(record_text(row, "name")) == wanted)
                 found.push_back(std::move(row));
         }
         if (found.size() > 1 && case_id) {
@@ -391,17 +388,17 @@ const std::pair<const char*, const char*> kRepresentativeLabels[] = {
     { "email", "e-mail" },
 };
 
-const util::Json kNull = nullptr;
+} // namespace
 
 const util::Json& member(const util::Json& obj, const char* key)
 {
+    static const util::Json null_value = nullptr;
     if (!obj.is_object())
-        return kNull;
+        return null_value;
     const auto it = obj.find(key);
-    return it == obj.end() ? kNull : *it;
+    return it == obj.end() ? null_value : *it;
 }
 
-// A header value or a list as a list of entries.
 std::vector<const util::Json*> entries(const util::Json& v)
 {
     std::vector<const util::Json*> out;
@@ -416,16 +413,16 @@ std::vector<const util::Json*> entries(const util::Json& v)
 QString record_text(const Record& r, const char* col)
 {
     const auto* v = r.find(QLatin1String(col));
-    if (!v || v->is_null())
+    if (!v)
         return {};
-    if (const auto t = v->opt_text())
-        return *t;
-    if (const auto i = v->opt_int())
-        return QString::number(*i);
+    if (v->is_text())
+        return v->to_text();
+    if (v->is_int())
+        return v->to_int() == 0 ? QString() : QString::number(v->to_int());
+    if (v->is_real())
+        return v->to_real() == 0 ? QString() : util::number_text(v->to_real());
     return {};
 }
-
-} // namespace
 
 fs::path build_procedural_docx(const util::Json& data, const ProceduralOptions& o)
 {

@@ -42,6 +42,13 @@ bool truthy(const util::Json& v);
 // as one line of JSON.
 QString text_form(const util::Json& v);
 
+// The member `key` of an object; null when absent or not an object.
+const util::Json& member(const util::Json& obj, const char* key);
+// A list as its elements, any other value as a list of itself.
+std::vector<const util::Json*> entries(const util::Json& v);
+// A column of a record as text; empty when missing, null, empty or zero.
+QString record_text(const Record& r, const char* col);
+
 // --- the shared conventions ---
 
 // `case_folder` / "_ИИ_результаты", made with its missing parents.
@@ -107,8 +114,8 @@ QString capitalized(const QString& text);
 // --- procedural documents ---
 
 struct ProceduralOptions {
-    Restore restore;
-    std::filesystem::path out_dir;
+    Restore restore = {};
+    std::filesystem::path out_dir = {};
     std::optional<QString> filename = std::nullopt;
     PartyLookup party_details = {};
     std::optional<Record> representative = std::nullopt;
