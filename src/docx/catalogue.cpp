@@ -171,16 +171,13 @@ std::vector<BodySection> sections(const util::Json& body)
     return out;
 }
 
-void write_sections(
-    Document& doc, const std::vector<BodySection>& secs, const std::function<QString(const util::Json&)>& R)
+void write_sections(Document& doc, const std::vector<BodySection>& secs, const TextFn& R)
 {
     for (const BodySection& s : secs) {
         if (truthy(s.heading))
             para(doc, R(s.heading), { .bold = true, .align = Alignment::Center, .space_after = 6 });
         for (const util::Json& p : s.paragraphs)
-            for (const QString& line : R(p).split(u'\n'))
-                if (!line.isEmpty() && !util::is_space(line))
-                    para(doc, util::strip(line), { .align = Alignment::Justify, .indent_first = cm(1.25) });
+            write_lines(doc, R(p), cm(1.25));
     }
 }
 
@@ -235,7 +232,7 @@ void requisites_table(Document& doc, const std::vector<PartyBlock>& parties, boo
 namespace {
 
 // The model's table under an appendix, headings and rows through R.
-void model_table(Document& doc, const util::Json& table, const std::function<QString(const util::Json&)>& R)
+void model_table(Document& doc, const util::Json& table, const TextFn& R)
 {
     if (!table.is_object())
         return;
@@ -270,7 +267,7 @@ fs::path build_document_docx(const util::Json& data, const DocumentOptions& o)
 {
     if (!data.is_object())
         throw std::invalid_argument("reply is not an object");
-    const std::function<QString(const util::Json&)> R = [&](const util::Json& v) {
+    const TextFn R = [&](const util::Json& v) {
         if (!truthy(v))
             return QString();
         const QString t = clean(v);

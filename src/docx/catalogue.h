@@ -62,8 +62,7 @@ QString norm_title(const util::Json& s);
 // the model's further appendices under plans numbered on from the highest.
 AppendixMatch match_appendices(const std::vector<AppendixPlan>& plan, const util::Json& model);
 std::vector<BodySection> sections(const util::Json& body);
-void write_sections(
-    Document& doc, const std::vector<BodySection>& secs, const std::function<QString(const util::Json&)>& R);
+void write_sections(Document& doc, const std::vector<BodySection>& secs, const TextFn& R);
 // A table with grid lines: bold headings, then the rows; a last row that
 // begins with "Итого" is bold.
 void data_table(Document& doc, const QStringList& headers, const std::vector<QStringList>& rows, double size = 11);

@@ -174,8 +174,12 @@ fs::path unique_docx_path(const fs::path& out_dir, const QString& base)
 
 fs::path save_new_docx(Document& doc, const fs::path& out_dir, const QString& base)
 {
+    return save_under_free_name(doc, out_dir, docx_file_name(base));
+}
+
+fs::path save_under_free_name(Document& doc, const fs::path& out_dir, const QString& name)
+{
     platform::create_private_directories(platform::long_path(out_dir));
-    const QString name = docx_file_name(base);
     const fs::path tmp_dir = platform::create_private_temp_dir(platform::long_path(out_dir), ".verdolina-");
     struct Cleanup {
         fs::path dir;
@@ -347,6 +351,35 @@ QString capitalized(const QString& text)
     return util::upper(text.left(first)) + util::lower(text.mid(first));
 }
 
+void write_lines(Document& doc, const QString& text, Twips indent_first, double space_after)
+{
+    for (const QString& line : text.split(u'\n'))
+        if (!line.isEmpty() && !util::is_space(line))
+            para(doc, util::strip(line),
+                { .align = Alignment::Justify, .indent_first = indent_first, .space_after = space_after });
+}
+
+void write_body(Document& doc, const util::Json& data, const TextFn& R, Twips indent_first, double space_after)
+{
+    const util::Json& body = member(data, "body");
+    if (!truthy(body))
+        return;
+    for (const util::Json* section : entries(body)) {
+        if (section->is_string()) {
+            write_lines(doc, R(*section), indent_first, space_after);
+            continue;
+        }
+        if (!section->is_object())
+            throw std::invalid_argument("body element is neither an object nor a text");
+        if (const QString heading = R(member(*section, "heading")); !heading.isEmpty())
+            para(doc, heading, { .bold = true, .align = Alignment::Center, .space_after = 6 });
+        const util::Json& paragraphs = member(*section, "paragraphs");
+        if (truthy(paragraphs))
+            for (const util::Json* p : entries(paragraphs))
+                write_lines(doc, R(*p), indent_first, space_after);
+    }
+}
+
 // --- procedural documents ---
 
 namespace {
@@ -427,7 +460,7 @@ QString record_text(const Record& r, const char* col)
 fs::path build_procedural_docx(const util::Json& data, const ProceduralOptions& o)
 {
     const QString rep_name = o.representative ? record_text(*o.representative, "full_name") : QString();
-    const auto R = [&](const util::Json& v) {
+    const TextFn R = [&](const util::Json& v) {
         if (!truthy(v))
             return QString();
         QString t = o.restore ? o.restore(clean(v)) : clean(v);
@@ -494,29 +527,7 @@ fs::path build_procedural_docx(const util::Json& data, const ProceduralOptions& 
     else
         last.set_space_after(pt(12));
 
-    const auto body_lines = [&](const util::Json& v) {
-        for (const QString& line : R(v).split(u'\n'))
-            if (!util::is_space(line) && !line.isEmpty())
-                para(doc, util::strip(line), { .align = Alignment::Justify, .indent_first = cm(1.25) });
-    };
-    const util::Json& body = member(data, "body");
-    if (truthy(body)) {
-        for (const util::Json* section : entries(body)) {
-            if (section->is_string()) {
-                body_lines(*section);
-                continue;
-            }
-            if (!section->is_object())
-                throw std::invalid_argument("body element is neither an object nor a text");
-            const QString heading = R(member(*section, "heading"));
-            if (!heading.isEmpty())
-                para(doc, heading, { .bold = true, .align = Alignment::Center, .space_after = 6 });
-            const util::Json& paragraphs = member(*section, "paragraphs");
-            if (truthy(paragraphs))
-                for (const util::Json* p : entries(paragraphs))
-                    body_lines(*p);
-        }
-    }
+    write_body(doc, data, R, cm(1.25));
 
     const auto numbered
         = [&](const char* key, const QString& heading, const ParaOptions& head, const ParaOptions& item) {

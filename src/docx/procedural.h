@@ -32,6 +32,8 @@ using Restore = std::function<QString(const QString&)>;
 // A row of the parties directory, or of the profile plus "full_name".
 using Record = storage::DbRow;
 using PartyLookup = std::function<std::optional<Record>(const QString&)>;
+// A builder's text function: a value of the reply to the text it writes.
+using TextFn = std::function<QString(const util::Json&)>;
 
 // --- values of a reply ---
 
@@ -66,6 +68,9 @@ std::filesystem::path unique_docx_path(const std::filesystem::path& out_dir, con
 // to a private temporary folder in `out_dir`, then moved onto the name by a
 // move that never replaces; a name taken in the meantime gives the next one.
 std::filesystem::path save_new_docx(Document& doc, const std::filesystem::path& out_dir, const QString& base);
+// The same for a file name already made safe: `name` itself when free,
+// else "stem (2).docx" and so on.
+std::filesystem::path save_under_free_name(Document& doc, const std::filesystem::path& out_dir, const QString& name);
 // Saves `doc` at `path` (a name the user chose): written whole beside it,
 // then moved onto it in one step, so a failed save leaves the old file.
 void save_docx_replacing(Document& doc, const std::filesystem::path& path);
@@ -110,6 +115,13 @@ QString docx_text(const std::filesystem::path& path, bool tables = false);
 QString signature_text(const std::optional<QDate>& date, const QString& signer);
 // The first character in upper case, the rest in lower case.
 QString capitalized(const QString& text);
+
+// One justified paragraph per line of `text` that is not blank, trimmed.
+void write_lines(Document& doc, const QString& text, Twips indent_first, double space_after = 0);
+// The reply's `body`: a text element is a section without heading; an
+// object has `heading` (bold, centred, 6 pt after) and `paragraphs`. Another
+// element raises std::invalid_argument.
+void write_body(Document& doc, const util::Json& data, const TextFn& R, Twips indent_first, double space_after = 0);
 
 // --- procedural documents ---
 
