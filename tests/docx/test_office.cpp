@@ -5,6 +5,7 @@
 #include "docx/document.h"
 #include "docx/xml.h"
 #include "docx_fixtures.h"
+#include "office.h"
 #include "support/temp_dir.h"
 
 #include <QFile>
@@ -18,36 +19,6 @@ using namespace verdolina::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-QString q(const fs::path& p)
-{
-    return QString::fromStdString(p.string());
-}
-
-// One conversion run over several files, in a profile of its own.
-void convert(const fs::path& profile, const QString& format, const fs::path& out, const std::vector<fs::path>& files)
-{
-    QStringList args { QStringLiteral("-env:UserInstallation=file://") + q(profile), QStringLiteral("--headless"),
-        QStringLiteral("--norestore"), QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), q(out) };
-    for (const fs::path& f : files)
-        args << q(f);
-    QProcess p;
-    p.start(QStringLiteral("soffice"), args);
-    ASSERT_TRUE(p.waitForFinished(240000)) << "soffice did not finish";
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-}
-
-QString read_text(const fs::path& p)
-{
-    QFile f(q(p));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QString s = QString::fromUtf8(f.readAll());
-    if (s.startsWith(QChar(0xFEFF)))
-        s.remove(0, 1);
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return s;
-}
 
 int pdf_pages(const fs::path& pdf)
 {
