@@ -243,24 +243,24 @@ PartyLookup party_lookup_from_db(storage::Database& db, std::optional<std::int64
 {
     return [&db, case_id](const QString& name) -> std::optional<Record> {
         const QString wanted = normalize_party_name(name);
-        std::vector<Record> found;
-        for (auto& row : db.query("SELECT * FROM party")) {
+        // Names first; the whole rows only of the few that match.
+        std::vector<std::int64_t> ids;
+        for (const auto& row : db.query("SELECT id, name FROM party"))
             if (normalize_party_name(record_text(row, "name")) == wanted)
-                found.push_back(std::move(row));
-        }
-        if (found.size() > 1 && case_id) {
-            std::vector<Record> in_case;
+                ids.push_back(row.to_int("id"));
+        if (ids.size() > 1 && case_id) {
+            std::vector<std::int64_t> in_case;
             const auto members = db.query("SELECT DISTINCT party_id FROM case_party WHERE case_id = ?", { *case_id });
-            for (const auto& r : found)
+            for (const auto id : ids)
                 for (const auto& m : members)
-                    if (m.to_int("party_id") == r.to_int("id"))
-                        in_case.push_back(r);
+                    if (m.to_int("party_id") == id)
+                        in_case.push_back(id);
             if (!in_case.empty())
-                found = std::move(in_case);
+                ids = std::move(in_case);
         }
-        if (found.size() != 1)
+        if (ids.size() != 1)
             return std::nullopt;
-        return std::move(found.front());
+        return db.query_one("SELECT * FROM party WHERE id = ?", { ids.front() });
     };
 }
 
