@@ -1,5 +1,5 @@
 // Any JSON reply through every document builder: each either refuses the
-// reply's shape with std::invalid_argument or writes a document that loads
+// reply's shape with ReplyShapeError or writes a document that loads
 // again. The folder is emptied after every input.
 #include "docx/answer.h"
 #include "docx/docx.h"
@@ -36,7 +36,7 @@ template<class F> void refused_or_loads(F&& build)
 {
     try {
         check(build());
-    } catch (const std::invalid_argument&) {
+    } catch (const ReplyShapeError&) {
         // The reply's shape is refused before anything is saved.
     }
 }

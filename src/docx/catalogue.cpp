@@ -4,7 +4,6 @@
 #include "util/text.h"
 
 #include <set>
-#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -266,7 +265,7 @@ void model_table(Document& doc, const util::Json& table, const TextFn& R)
 fs::path build_document_docx(const util::Json& data, const DocumentOptions& o)
 {
     if (!data.is_object())
-        throw std::invalid_argument("reply is not an object");
+        throw ReplyShapeError(QStringLiteral("ответ не является объектом"));
     const TextFn R = [&](const util::Json& v) {
         if (!truthy(v))
             return QString();
@@ -327,7 +326,8 @@ fs::path build_document_docx(const util::Json& data, const DocumentOptions& o)
         if (truthy(att))
             for (const util::Json* a : entries(att)) {
                 if (!a->is_string() && !a->is_object())
-                    throw std::invalid_argument("attachment is neither a text nor an object");
+                    throw ReplyShapeError(
+                        QStringLiteral("приложение («attachments») не является ни строкой, ни объектом"));
                 const QString name = R(a->is_object() ? member(*a, "title") : *a);
                 if (!util::strip(name).isEmpty())
                     names << name;

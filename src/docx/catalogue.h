@@ -89,7 +89,7 @@ struct DocumentOptions {
 
 // Writes the document as a new DOCX in `out_dir` and returns its path. A
 // reply that is not an object, or an attachment that is neither a text nor
-// an object, raises std::invalid_argument before anything is saved.
+// an object, raises ReplyShapeError before anything is saved.
 std::filesystem::path build_document_docx(const util::Json& data, const DocumentOptions& o);
 
 } // namespace verdolina::docx

@@ -9,8 +9,6 @@
 #include "util/regex.h"
 #include "util/text.h"
 
-#include <stdexcept>
-
 namespace fs = std::filesystem;
 
 namespace verdolina::docx {
@@ -370,7 +368,7 @@ void write_body(Document& doc, const util::Json& data, const TextFn& R, Twips in
             continue;
         }
         if (!section->is_object())
-            throw std::invalid_argument("body element is neither an object nor a text");
+            throw ReplyShapeError(QStringLiteral("раздел текста («body») не является ни объектом, ни строкой"));
         if (const QString heading = R(member(*section, "heading")); !heading.isEmpty())
             para(doc, heading, { .bold = true, .align = Alignment::Center, .space_after = 6 });
         const util::Json& paragraphs = member(*section, "paragraphs");
@@ -475,7 +473,7 @@ fs::path build_procedural_docx(const util::Json& data, const ProceduralOptions& 
 
     const util::Json& header = member(data, "header");
     if (truthy(header) && !header.is_object())
-        throw std::invalid_argument("header is not an object");
+        throw ReplyShapeError(QStringLiteral("шапка («header») не является объектом"));
     if (truthy(header)) {
         for (const auto& hk : kHeaderLabels) {
             const util::Json& value = member(header, hk.key);

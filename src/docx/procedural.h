@@ -11,6 +11,7 @@
 //       .representative = docx::representative_from_profile(db) });
 #include "docx/document.h"
 #include "storage/database.h"
+#include "util/error.h"
 #include "util/json.h"
 
 #include <QDate>
@@ -36,6 +37,18 @@ using PartyLookup = std::function<std::optional<Record>(const QString&)>;
 using TextFn = std::function<QString(const util::Json&)>;
 
 // --- values of a reply ---
+
+// A reply whose members have shapes no document can be built from; nothing
+// has been saved. message() is "ответ модели не подходит для документа: "
+// and what is wrong.
+class ReplyShapeError : public Error {
+public:
+    explicit ReplyShapeError(const QString& what)
+        : Error(QStringLiteral("ответ модели не подходит для документа: ") + what)
+    {
+    }
+    const char* type_name() const noexcept override { return "ReplyShapeError"; }
+};
 
 // Absent: null, false, 0, 0.0, "", [] and {}.
 bool truthy(const util::Json& v);
@@ -120,7 +133,7 @@ QString capitalized(const QString& text);
 void write_lines(Document& doc, const QString& text, Twips indent_first, double space_after = 0);
 // The reply's `body`: a text element is a section without heading; an
 // object has `heading` (bold, centred, 6 pt after) and `paragraphs`. Another
-// element raises std::invalid_argument.
+// element raises ReplyShapeError.
 void write_body(Document& doc, const util::Json& data, const TextFn& R, Twips indent_first, double space_after = 0);
 
 // --- procedural documents ---
@@ -137,7 +150,7 @@ struct ProceduralOptions {
 // Writes the reply of a procedural document (placeholders still in place) as
 // a new DOCX in `out_dir` and returns its path. A `header` that is not an
 // object or a `body` element that is neither an object nor a text raises
-// std::invalid_argument before anything is saved.
+// ReplyShapeError before anything is saved.
 std::filesystem::path build_procedural_docx(const util::Json& data, const ProceduralOptions& o);
 
 } // namespace verdolina::docx

@@ -297,5 +297,5 @@ TEST_F(Catalogue, PowerOfAttorneyActAndBadReplies)
     EXPECT_FALSE(act.contains(QStringLiteral("Приложения:")));
 
     for (const char* bad : { R"([1])", R"({"attachments": [5]})" })
-        EXPECT_THROW(build(bad, { .kind_id = QStringLiteral("statement") }), std::invalid_argument);
+        EXPECT_THROW(build(bad, { .kind_id = QStringLiteral("statement") }), ReplyShapeError);
 }

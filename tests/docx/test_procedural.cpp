@@ -386,8 +386,15 @@ TEST_F(Procedural, CourtRestoreAndBadShapes)
 
     for (const char* bad : { R"({"header": "суд"})", R"({"body": [5]})" }) {
         const auto before = std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator());
-        EXPECT_THROW(build_procedural_docx(util::parse(bad), { .restore = identity, .out_dir = dir.path() }),
-            std::invalid_argument);
+        EXPECT_THROW(
+            build_procedural_docx(util::parse(bad), { .restore = identity, .out_dir = dir.path() }), ReplyShapeError);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), before);
+    }
+    try {
+        build_procedural_docx(util::parse(R"({"header": 5})"), { .restore = identity, .out_dir = dir.path() });
+        ADD_FAILURE() << "accepted";
+    } catch (const ReplyShapeError& e) {
+        EXPECT_EQ(e.message(),
+            QStringLiteral("ответ модели не подходит для документа: шапка («header») не является объектом"));
     }
 }
