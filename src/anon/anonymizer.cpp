@@ -147,8 +147,9 @@ AnonResult Anonymizer::analyze(const QString& text, const Call& call)
         spans.push_back(make_span(text, s, e, PERSON, rule_source));
 
     std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(spans), locs);
-    Readings readings;
-    Assignment assigned = register_spans(chosen, readings);
+    if (readings_.size() > kMaxReadings)
+        readings_.clear();
+    Assignment assigned = register_spans(chosen);
 
     // Values hidden once stay hidden wherever they occur again.
     const std::vector<Span> known = known_spans(text);
@@ -161,7 +162,7 @@ AnonResult Anonymizer::analyze(const QString& text, const Call& call)
             if (seen.insert({sp.start, sp.end, sp.category}).second)
                 merged.push_back(sp);
         chosen = resolve_overlaps(merged);
-        assigned = register_spans(chosen, readings);
+        assigned = register_spans(chosen);
     }
 
     std::vector<Placed> final;
@@ -316,18 +317,12 @@ bool is_heading(const QString& value)
 
 Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
 {
-    Readings readings;
-    return register_spans(spans, readings);
-}
-
-Assignment Anonymizer::register_spans(const std::vector<Span>& spans, Readings& cache)
-{
     Assignment out;
     for (const Span& sp : spans) {
         if (sp.category == PERSON) {
-            auto it = cache.find(sp.value);
-            if (it == cache.end())
-                it = cache.insert(sp.value, parse_person(sp.value));
+            auto it = readings_.find(sp.value);
+            if (it == readings_.end())
+                it = readings_.insert(sp.value, parse_person(sp.value));
             const std::vector<PersonName>& readings = *it;
             if (readings.empty()) {
                 // A "name" that reads as no name is hidden all the same.

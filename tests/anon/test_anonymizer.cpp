@@ -419,10 +419,11 @@ TEST(AnonymizerKnownValues, SameSpansAsAPlainScanOfEveryForm)
         }
         return out;
     };
+    // In the same order too: entries, their forms, then text order.
     const auto as_set = [](const std::vector<Span>& spans) {
-        std::multiset<std::tuple<qsizetype, qsizetype, QString>> out;
+        std::vector<std::tuple<qsizetype, qsizetype, QString>> out;
         for (const Span& s : spans)
-            out.insert({s.start, s.end, s.category});
+            out.emplace_back(s.start, s.end, s.category);
         return out;
     };
 
@@ -445,6 +446,17 @@ TEST(AnonymizerKnownValues, SameSpansAsAPlainScanOfEveryForm)
     store.get_or_add(q("ТЕЛ"), q("8 916 123-45-67"));
     EXPECT_EQ(as_set(anon.known_spans(later)), as_set(reference(later)));
     EXPECT_EQ(anon.known_spans(later).size(), 1u);
+    // A person whose given name and patronymic become known is found in
+    // their declined forms from then on.
+    const QString full = q("Петровой Анны Сергеевны");
+    const auto whole = [&] {
+        const auto spans = anon.known_spans(full);
+        return std::any_of(spans.begin(), spans.end(), [&](const Span& s) { return s.end - s.start == full.size(); });
+    };
+    EXPECT_FALSE(whole());
+    store.get_or_add_person(q("Петрова Анна Сергеевна"), parse_person(q("Петрова Анна Сергеевна")));
+    EXPECT_EQ(as_set(anon.known_spans(full)), as_set(reference(full)));
+    EXPECT_TRUE(whole());
 }
 
 TEST(AnonymizerRoundTrip, WithTheOfflineRecogniser)
