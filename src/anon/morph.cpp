@@ -12,7 +12,6 @@
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <unordered_map>
 
 #include "anon/morph_lru.h"
 #include "util/json.h"
@@ -78,28 +77,68 @@ constexpr int kGrammemeCount = static_cast<int>(std::size(kGrammemes));
 // The member that stands for a name outside the tag set.
 constexpr int kForeignGrammeme = Grammemes::kCapacity - 1;
 static_assert(kGrammemeCount < kForeignGrammeme);
+static_assert([] {
+    for (const GrammemeInfo& g : kGrammemes)
+        if (std::string_view(g.name).size() != 4)
+            return false;
+    return true;
+}());
 
-const std::unordered_map<std::string_view, int>& grammeme_ids()
+// Every grammeme name has four characters: a name is looked up as one
+// 32-bit number in an open-addressed table, since callers test grammemes by
+// name in their inner loops.
+constexpr std::uint32_t pack4(std::string_view name)
 {
-    static const auto ids = [] {
-        std::unordered_map<std::string_view, int> m;
-        for (int i = 0; i < kGrammemeCount; ++i)
-            m.emplace(kGrammemes[i].name, i);
-        return m;
-    }();
-    return ids;
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(name[0]))
+           | static_cast<std::uint32_t>(static_cast<unsigned char>(name[1])) << 8
+           | static_cast<std::uint32_t>(static_cast<unsigned char>(name[2])) << 16
+           | static_cast<std::uint32_t>(static_cast<unsigned char>(name[3])) << 24;
+}
+
+struct GrammemeTable {
+    static constexpr std::size_t kSlots = 512;  // a power of two, over 4 x the names
+    std::array<std::uint32_t, kSlots> keys{};   // 0: empty (no name packs to 0)
+    std::array<std::int16_t, kSlots> ids{};
+
+    static std::size_t slot(std::uint32_t key) { return (key * 2654435761u) >> 23 & (kSlots - 1); }
+
+    GrammemeTable()
+    {
+        for (int i = 0; i < kGrammemeCount; ++i) {
+            const std::uint32_t key = pack4(kGrammemes[i].name);
+            std::size_t at = slot(key);
+            while (keys[at] != 0)
+                at = (at + 1) & (kSlots - 1);
+            keys[at] = key;
+            ids[at] = static_cast<std::int16_t>(i);
+        }
+    }
+
+    int find(std::string_view name) const
+    {
+        if (name.size() != 4)
+            return -1;
+        const std::uint32_t key = pack4(name);
+        for (std::size_t at = slot(key);; at = (at + 1) & (kSlots - 1)) {
+            if (keys[at] == key)
+                return ids[at];
+            if (keys[at] == 0)
+                return -1;
+        }
+    }
+};
+
+const GrammemeTable& grammeme_table()
+{
+    static const GrammemeTable table;
+    return table;
 }
 
 int gid(std::string_view name) { return Grammemes::id_of(name); }
 
 }  // namespace
 
-int Grammemes::id_of(std::string_view name)
-{
-    const auto& ids = grammeme_ids();
-    auto it = ids.find(name);
-    return it == ids.end() ? -1 : it->second;
-}
+int Grammemes::id_of(std::string_view name) { return grammeme_table().find(name); }
 
 std::string_view Grammemes::name_of(int id)
 {
