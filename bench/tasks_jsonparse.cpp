@@ -1,6 +1,8 @@
 // parse_model_json on replies of about 200 KB: a fenced reply, an unfenced
 // reply that needs the comma and control-character repairs, and a hostile
-// reply full of brackets with no value, which the scan budget bounds.
+// reply full of brackets with no value, which the scan's work budget bounds
+// (the same number of steps on every machine).
+#include "support/model_replies.h"
 #include "tasks/jsonparse.h"
 
 #include <benchmark/benchmark.h>
@@ -13,15 +15,7 @@ constexpr qsizetype kSize = 200 * 1024;
 
 QString items(bool sloppy)
 {
-    QString body;
-    for (int i = 0; body.size() < kSize; ++i) {
-        body += QStringLiteral("{\"n\": %1, \"risk\": \"средний\", \"text\": \"Пункт %1 договора {см. приложение} "
-                               "обязывает сторону [ОРГ_1] уплатить неустойку.")
-                    .arg(i);
-        body += sloppy ? QStringLiteral("\nСрок — 10 дней.\", },") : QStringLiteral(" Срок — 10 дней.\"},");
-    }
-    body.chop(1);
-    return QStringLiteral("{\"items\": [") + body + (sloppy ? QStringLiteral(",]}") : QStringLiteral("]}"));
+    return testing::review_items_json(kSize, sloppy);
 }
 
 void run(benchmark::State& state, const QString& reply, bool expect_value)
@@ -59,10 +53,7 @@ BENCHMARK(BM_JsonParse200K_Baseline)->Unit(benchmark::kMillisecond);
 
 void BM_ParseModelJson_Hostile200K(benchmark::State& state)
 {
-    QString reply;
-    while (reply.size() < kSize)
-        reply += QStringLiteral("{[\"x\": {\"y\", [1, }\\\"");
-    run(state, reply, false);
+    run(state, testing::hostile_brackets(kSize), false);
 }
 BENCHMARK(BM_ParseModelJson_Hostile200K)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 #include "logs/log.h"
 #include "storage/database.h"
 #include "storage/field_cipher.h"
+#include "util/path.h"
 #include "util/text.h"
 
 namespace verdolina::anon {
@@ -39,7 +40,7 @@ std::shared_ptr<std::recursive_mutex> case_lock(const storage::Database& db, std
 {
     static std::mutex guard;
     static std::map<std::pair<QString, std::int64_t>, std::shared_ptr<std::recursive_mutex>> locks;
-    const auto id = std::make_pair(QString::fromStdString(db.path().string()), case_id);
+    const auto id = std::make_pair(util::path_to_qstring(db.path()), case_id);
     std::lock_guard hold(guard);
     auto& slot = locks[id];
     if (!slot)

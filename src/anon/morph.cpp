@@ -15,6 +15,7 @@
 
 #include "anon/morph_lru.h"
 #include "util/json.h"
+#include "util/path.h"
 #include "util/text.h"
 
 #ifdef _WIN32
@@ -297,7 +298,7 @@ class Dawg {
 public:
     void load(const fs::path& path, bool with_guide)
     {
-        name_ = QString::fromStdString(path.filename().string());
+        name_ = util::path_to_qstring(path.filename());
         std::ifstream in(path, std::ios::binary);
         if (!in)
             throw MorphError(QStringLiteral("Не найден файл морфологического словаря %1.").arg(name_));
@@ -388,10 +389,10 @@ private:
 
 QByteArray read_file(const fs::path& path)
 {
-    QFile f(QString::fromStdString(path.string()));
+    QFile f(util::path_to_qstring(path));
     if (!f.open(QIODevice::ReadOnly))
         throw MorphError(QStringLiteral("Не найден файл морфологического словаря %1.")
-                             .arg(QString::fromStdString(path.filename().string())));
+                             .arg(util::path_to_qstring(path.filename())));
     return f.readAll();
 }
 
@@ -400,7 +401,7 @@ util::Json read_json(const fs::path& path)
     try {
         return util::parse(read_file(path));
     } catch (const nlohmann::json::exception&) {
-        damaged(QString::fromStdString(path.filename().string()));
+        damaged(util::path_to_qstring(path.filename()));
     }
 }
 
@@ -451,7 +452,7 @@ void MorphAnalyzer::Impl::load(const fs::path& folder)
     dir = folder;
     if (!fs::is_directory(folder))
         throw MorphError(QStringLiteral("Не найден морфологический словарь (%1).")
-                             .arg(QString::fromStdString(folder.string())));
+                             .arg(util::path_to_qstring(folder)));
 
     // meta.json: a list of [key, value] pairs.
     const util::Json meta_list = read_json(folder / "meta.json");

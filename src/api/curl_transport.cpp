@@ -3,6 +3,7 @@
 #include "api/errors.h"
 #include "platform/proxy.h"
 #include "util/c_ptr.h"
+#include "util/path.h"
 
 #include <algorithm>
 #include <array>
@@ -240,7 +241,7 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, const ChunkHandl
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!options_.ca_file.empty())
-        curl_easy_setopt(easy, CURLOPT_CAINFO, options_.ca_file.string().c_str());
+        curl_easy_setopt(easy, CURLOPT_CAINFO, util::path_to_utf8(options_.ca_file).c_str());
 #ifdef _WIN32
     else
         curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));

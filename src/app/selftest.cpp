@@ -17,7 +17,8 @@ int run_self_test(const std::vector<std::string>& args)
     const std::string text = util::dumps_indented(report) + "\n";
     auto out = std::find(args.begin(), args.end(), "--self-test-out");
     if (out != args.end() && std::next(out) != args.end()) {
-        QSaveFile file(QString::fromStdString(*std::next(out)));
+        // Arguments come in the local code page (ANSI on Windows), not UTF-8.
+        QSaveFile file(QString::fromLocal8Bit(*std::next(out)));
         if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size())
             || !file.commit())
             std::fputs("self-test: the report could not be written\n", stderr);

@@ -1,33 +1,45 @@
 #include "config/paths.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 #include "config/version.h"
 
 namespace verdolina::config {
 
 namespace {
-const char* env(const char* name)
+// The variable as a path, or nothing when unset or empty. Windows keeps the
+// environment in UTF-16; its ANSI copy loses letters of an account name
+// outside the code page.
+std::optional<std::filesystem::path> env(const char* name)
 {
+#ifdef _WIN32
+    const std::wstring wide(name, name + std::strlen(name));
+    const wchar_t* v = _wgetenv(wide.c_str());
+#else
     const char* v = std::getenv(name);
-    return v && *v ? v : nullptr;
+#endif
+    if (!v || !*v)
+        return std::nullopt;
+    return std::filesystem::path(v);
 }
 }  // namespace
 
 std::filesystem::path default_data_dir()
 {
-    if (const char* dir = env("VERDOLINA_DATA_DIR"))
-        return std::filesystem::path(dir);
+    if (auto dir = env("VERDOLINA_DATA_DIR"))
+        return *dir;
     std::filesystem::path local;
-    if (const char* appdata = env("LOCALAPPDATA")) {
-        local = appdata;
+    if (auto appdata = env("LOCALAPPDATA")) {
+        local = *appdata;
     } else {
-        const char* home = env("HOME");
+        auto home = env("HOME");
 #ifdef _WIN32
         if (!home)
             home = env("USERPROFILE");
 #endif
-        local = std::filesystem::path(home ? home : ".") / "AppData" / "Local";
+        local = home.value_or(".") / "AppData" / "Local";
     }
     return local / kAppDirName;
 }

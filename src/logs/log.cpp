@@ -110,7 +110,7 @@ private:
     void rotate()
     {
         out_.close();
-        auto backup = [&](int i) { return std::filesystem::path(file_.string() + "." + std::to_string(i)); };
+        auto backup = [&](int i) { return std::filesystem::path(file_) += "." + std::to_string(i); };
         std::error_code ec;
         for (int i = kBackups - 1; i >= 1; --i)
             if (std::filesystem::exists(backup(i), ec))

@@ -90,7 +90,7 @@ std::string master_key()
     std::filesystem::create_directories(path.parent_path(), ec);
     ::chmod(path.parent_path().c_str(), 0700);
     std::string key = random_bytes(32);
-    const auto tmp = path.string() + ".tmp." + std::to_string(::getpid());
+    const auto tmp = path.native() + ".tmp." + std::to_string(::getpid());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         throw ProtectError("cannot create the master key file");

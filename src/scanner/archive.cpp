@@ -4,6 +4,7 @@
 #include "scanner/codepage.h"
 #include "scanner/fs.h"
 #include "util/c_ptr.h"
+#include "util/path.h"
 #include "util/text.h"
 
 #include <QStringList>
@@ -59,7 +60,7 @@ Zip open_archive(const QString& archive)
     return Zip(za);
 #else
     int err = 0;
-    zip_t* za = zip_open(p.c_str(), ZIP_RDONLY, &err);
+    zip_t* za = zip_open(util::path_to_utf8(p).c_str(), ZIP_RDONLY, &err);
     if (!za)
         throw ArchiveRejected(kArchiveDamaged, zip_error_text(err));
     return Zip(za);

@@ -4,6 +4,7 @@
 #include "platform/file_io.h"
 #include "platform/long_path.h"
 #include "util/c_ptr.h"
+#include "util/path.h"
 
 #include <algorithm>
 #include <openssl/evp.h>
@@ -17,20 +18,12 @@ namespace fs = std::filesystem;
 
 fs::path to_fs(const QString& p)
 {
-#ifdef _WIN32
-    return fs::path(p.toStdWString());
-#else
-    return fs::path(p.toStdString());
-#endif
+    return util::path_from_qstring(p);
 }
 
 QString from_fs(const fs::path& p)
 {
-#ifdef _WIN32
-    return QString::fromStdWString(p.native());
-#else
-    return QString::fromStdString(p.native());
-#endif
+    return util::path_to_qstring(p);
 }
 
 QString long_path(const QString& path)

@@ -5,6 +5,7 @@
 #include "scanner/archive.h"
 #include "scanner/codepage.h"
 #include "scanner/fs.h"
+#include "util/path.h"
 #include "util/text.h"
 
 #include <QHash>
@@ -364,7 +365,7 @@ void FolderScanner::remove_stale_copies() const
     for (fs::directory_iterator it(zip, ec), end; !ec && it != end; it.increment(ec)) {
         // Only folders of our own making: the system's temporary folder may
         // hold a "zip" of some other program.
-        if (!is_copies_name(it->path().filename().string()))
+        if (!is_copies_name(util::path_to_utf8(it->path().filename())))
             continue;
         std::error_code ec2;
         const auto t = it->last_write_time(ec2);

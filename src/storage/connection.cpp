@@ -2,6 +2,7 @@
 
 #include "platform/crypto.h"
 #include "storage/errors.h"
+#include "util/path.h"
 
 #include <mutex>
 #include <sqlite3.h>
@@ -296,8 +297,8 @@ std::unique_ptr<DbConnection> DbConnection::open(const std::filesystem::path& pa
 {
     std::unique_ptr<DbConnection> conn(new DbConnection());
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(
-        path.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(util::path_to_utf8(path).c_str(), &db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);

@@ -143,7 +143,8 @@ std::int64_t Database::insert(const Sql& sql, const DbParams& params)
 {
     std::lock_guard guard(lock_);
     const auto id = execute_write(sql, params).lastrowid();
-    conn_->commit();
+    if (blocks_ == 0)
+        conn_->commit();
     return id;
 }
 
@@ -151,7 +152,8 @@ std::int64_t Database::run(const Sql& sql, const DbParams& params)
 {
     std::lock_guard guard(lock_);
     const auto count = execute_write(sql, params).rowcount();
-    conn_->commit();
+    if (blocks_ == 0)
+        conn_->commit();
     return count;
 }
 
@@ -224,7 +226,7 @@ void Database::reopen()
 void Database::swap_file(const fs::path& new_file)
 {
     std::lock_guard guard(lock_);
-    if (conn_->is_closed())  // a closed object stays closed
+    if (conn_->is_closed()) // a closed object stays closed
         conn_->execute("SELECT 1");
     try {
         checkpoint();

@@ -20,11 +20,13 @@
 // - insert() and run() execute, commit, and return the last inserted row id
 //   (left unchanged by an insert that adds no row) or the rows changed (-1
 //   for a statement that is no INSERT/UPDATE/DELETE/REPLACE). Called inside a
-//   transaction block, their commit also commits the block's work so far.
+//   transaction block they join it and commit nothing: the block's end
+//   commits or rolls back their work with the rest.
 // - transaction(block) holds the lock for the whole block and hands it the
 //   connection; the block's statements form one transaction, committed when
 //   the block returns (its result is passed on), rolled back when it throws
-//   (the same exception is passed on). query/insert/run may be called inside.
+//   (the same exception is passed on). query/insert/run/set_setting may be
+//   called inside; a block inside a block joins the outer one.
 // - Every operation runs under lock(), a recursive mutex: any thread may use
 //   the object, and a caller may hold lock() to keep the connection still
 //   across several steps. A long block stalls every other user.
@@ -118,6 +120,9 @@ private:
     std::optional<QByteArray> key_;
     int cache_size_; // set again on the connection of a swapped file
     mutable std::recursive_mutex lock_;
+    // Open transaction blocks; only the thread holding lock_ reads or
+    // changes it.
+    int blocks_ = 0;
 };
 
 struct OpenOptions {
@@ -148,9 +153,29 @@ std::unique_ptr<Database> open_app_database(const config::AppPaths& paths, bool 
 
 template<class Block> decltype(auto) Database::transaction(Block&& block)
 {
+    constexpr bool returns_void = std::is_void_v<std::invoke_result_t<Block, DbConnection&>>;
     std::lock_guard guard(lock_);
+    if (blocks_ > 0) {
+        // Inside another block: one transaction, which that block's end
+        // commits or rolls back.
+        if constexpr (returns_void) {
+            block(*conn_);
+            return;
+        } else {
+            auto result = block(*conn_);
+            return result;
+        }
+    }
+    struct Depth {
+        int& n;
+        explicit Depth(int& count)
+            : n(++count)
+        {
+        }
+        ~Depth() { --n; }
+    } depth(blocks_);
     try {
-        if constexpr (std::is_void_v<std::invoke_result_t<Block, DbConnection&>>) {
+        if constexpr (returns_void) {
             block(*conn_);
             conn_->commit();
         } else {

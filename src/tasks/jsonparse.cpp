@@ -240,6 +240,7 @@ qsizetype BalancedScanner::close_of(qsizetype start)
     if (passes_.size() >= 4)
         passes_.erase(passes_.begin());
     passes_.push_back(build(start));
+    work_ += text_.size() - start;
     return passes_.back().close[0];
 }
 
@@ -262,19 +263,19 @@ std::optional<Json> parse_model_json(const QString& text, const ParseLimits& lim
         if (auto v = detail::try_candidate(util::strip(m.group(1)), limits.max_depth))
             return v;
 
-    const auto now = [&] { return limits.clock ? limits.clock() : std::chrono::steady_clock::now(); };
-    const auto deadline = now() + limits.scan_budget;
     detail::BalancedScanner scanner(t);
+    std::int64_t tried = 0; // characters of the candidates tried
     for (qsizetype i = 0; i < t.size(); ++i) {
         if (!is_open(t.at(i)))
             continue;
-        if (now() >= deadline) {
+        if (tried + scanner.work() >= limits.scan_budget) {
             logs::get_logger("tasks")->warn("model reply scan stopped at {} of {} characters", i, t.size());
             return std::nullopt;
         }
         const qsizetype close = scanner.close_of(i);
         if (close < 0)
             continue;
+        tried += close - i + 1;
         if (auto v = detail::try_candidate(t.mid(i, close - i + 1), limits.max_depth))
             return v;
     }

@@ -7,8 +7,8 @@
 #include "util/json.h"
 
 #include <QString>
-#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -27,16 +27,16 @@ public:
 };
 
 struct ParseLimits {
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
-
     // Deepest nesting of objects and arrays the reader accepts.
     int max_depth = 512;
-    // Time the bracket scan may take before it gives up with no value: a
-    // hostile reply full of brackets would otherwise cost time that grows
-    // with the square of its length.
-    std::chrono::milliseconds scan_budget { 1000 };
-    // The clock of the budget; steady_clock::now when empty.
-    Clock clock;
+    // Work the bracket scan may do before it gives up with no value, in
+    // characters read: every candidate tried counts its length, every pass
+    // of the shared scan the characters it covers. A hostile reply full of
+    // brackets would otherwise cost time that grows with the square of its
+    // length; counting work, not time, gives one reply the same result on
+    // every machine. A sound reply needs about its own length; this is 80
+    // times a 200 KB reply.
+    std::int64_t scan_budget = 16'000'000;
 };
 
 // The first JSON value in the reply that is not null, or nothing. A null
@@ -72,6 +72,8 @@ public:
     }
     // Index of the closing character, or -1.
     qsizetype close_of(qsizetype start);
+    // Characters covered by the passes built so far.
+    std::int64_t work() const { return work_; }
 
 private:
     struct Pass {
@@ -83,6 +85,7 @@ private:
 
     const QString& text_;
     std::vector<Pass> passes_; // most recent last
+    std::int64_t work_ = 0;
 };
 
 } // namespace detail

@@ -181,12 +181,14 @@ QString TaskQueue::wait_quota(std::int64_t task_id, std::optional<double> retry_
     std::optional<QString> next;
     if (wait != 0.0)
         next = iso_time(now() + std::chrono::microseconds(std::llround(wait * 1e6)));
-    update(task_id,
-        TaskFields()
-            .status(TaskStatus::WAITING_QUOTA)
-            .error(QStringLiteral("quota_exceeded"))
-            .attempts(0)
-            .next_run_at(next));
+    if (!update_unless_cancelled(task_id,
+            TaskFields()
+                .status(TaskStatus::WAITING_QUOTA)
+                .error(QStringLiteral("quota_exceeded"))
+                .attempts(0)
+                .next_run_at(next))
+        && is_cancelled(task_id))
+        return TaskStatus::CANCELLED;
     return TaskStatus::WAITING_QUOTA;
 }
 
@@ -195,15 +197,21 @@ QString TaskQueue::schedule_retry(std::int64_t task_id, const QString& error, co
     const Task t = get(task_id);
     const std::int64_t attempts = t.attempts + 1;
     if (attempts > options.max_attempts) {
-        update(task_id, TaskFields().status(TaskStatus::FAILED).error(error).attempts(attempts));
+        if (!update_unless_cancelled(task_id, TaskFields().status(TaskStatus::FAILED).error(error).attempts(attempts)))
+            return TaskStatus::CANCELLED;
         return TaskStatus::FAILED;
     }
     const double backoff = std::min(options.max_delay, options.base_delay * std::pow(2.0, double(attempts - 1)));
     // retry_after only lengthens the wait; the whole wait stays bounded.
     const double delay = clamp_wait(std::max(clamp_wait(options.retry_after), backoff));
     const auto next = now() + std::chrono::microseconds(std::llround(delay * 1e6));
-    update(task_id,
-        TaskFields().status(TaskStatus::WAITING_NETWORK).error(error).attempts(attempts).next_run_at(iso_time(next)));
+    if (!update_unless_cancelled(task_id,
+            TaskFields()
+                .status(TaskStatus::WAITING_NETWORK)
+                .error(error)
+                .attempts(attempts)
+                .next_run_at(iso_time(next))))
+        return TaskStatus::CANCELLED;
     return TaskStatus::WAITING_NETWORK;
 }
 

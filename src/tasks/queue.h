@@ -113,6 +113,8 @@ public:
     // next-run time is set and due.
     std::vector<Task> resumable(std::optional<std::chrono::system_clock::time_point> now = std::nullopt) const;
     // The wait for the service's usage limit; returns "waiting_quota".
+    // Neither wait is written over a cancel: a cancelled task stays so and
+    // "cancelled" is returned.
     QString wait_quota(std::int64_t task_id, std::optional<double> retry_after = std::nullopt);
     // One more failed attempt: waiting_network with back-off, or failed past
     // the limit; returns the new status.

@@ -133,10 +133,18 @@ Task StepRunner::settle_cancelled(std::int64_t task_id, const QString& step)
     return _settle(task_id, step, TaskStatus::CANCELLED, std::nullopt, 0.0, false);
 }
 
+Task StepRunner::settle_wait(std::int64_t task_id, const QString& step, const QString& status, const QString& message)
+{
+    if (status == TaskStatus::CANCELLED)
+        return settle_cancelled(task_id, step);
+    return _settle(task_id, step, status, message);
+}
+
 Task StepRunner::fail_with(
     std::int64_t task_id, const QString& step, const QString& code, const std::optional<QString>& message, bool log)
 {
-    queue.update(task_id, TaskFields().status(TaskStatus::FAILED).error(code));
+    if (!queue.update_unless_cancelled(task_id, TaskFields().status(TaskStatus::FAILED).error(code)))
+        return settle_cancelled(task_id, step);
     if (log)
         logs::get_logger("tasks")->error("task failed: kind={} id={} step={} err={}", kind().toStdString(), task_id,
             step.toStdString(), code.toStdString());
@@ -150,18 +158,14 @@ Task StepRunner::_fail(std::int64_t task_id, const QString& step, const std::exc
     } catch (const api::NetworkUnavailable& e) {
         RetryOptions opts;
         opts.max_attempts = traits_.network_max_attempts;
-        const QString status = queue.schedule_retry(task_id, e.code(), opts);
-        return _settle(task_id, step, status, e.message());
+        return settle_wait(task_id, step, queue.schedule_retry(task_id, e.code(), opts), e.message());
     } catch (const api::ApiError& e) {
-        if (e.code() == QLatin1String("quota_exceeded")) {
-            const QString status = queue.wait_quota(task_id, e.retry_after());
-            return _settle(task_id, step, status, e.message());
-        }
+        if (e.code() == QLatin1String("quota_exceeded"))
+            return settle_wait(task_id, step, queue.wait_quota(task_id, e.retry_after()), e.message());
         if (e.retryable()) {
             RetryOptions opts;
             opts.retry_after = e.retry_after();
-            const QString status = queue.schedule_retry(task_id, e.code(), opts);
-            return _settle(task_id, step, status, e.message());
+            return settle_wait(task_id, step, queue.schedule_retry(task_id, e.code(), opts), e.message());
         }
         return fail_with(task_id, step, e.code(), e.message(), false);
     } catch (const anon::LeakDetected& e) {
@@ -180,8 +184,9 @@ Task StepRunner::_on_leak(std::int64_t task_id, const QString& leak_text)
     Task t = queue.get(task_id);
     util::Json payload = t.payload.is_object() ? t.payload : util::Json::object();
     payload["preview_confirmed"] = false;
-    queue.update(
-        task_id, TaskFields().status(TaskStatus::WAITING_INPUT).step(QStringLiteral("preview")).payload(payload));
+    if (!queue.update_unless_cancelled(
+            task_id, TaskFields().status(TaskStatus::WAITING_INPUT).step(QStringLiteral("preview")).payload(payload)))
+        return settle_cancelled(task_id, QStringLiteral("preview"));
     _emit(task_id, QStringLiteral("preview"), 0.0, TaskStatus::WAITING_INPUT, leak_text);
     return queue.get(task_id);
 }

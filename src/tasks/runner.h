@@ -126,10 +126,15 @@ protected:
     // Sends the task back to the pre-send preview with `leak_text` shown.
     virtual Task _on_leak(std::int64_t task_id, const QString& leak_text);
 
-private:
     // Marks `step` as the settled outcome when a write found the task
-    // cancelled: no event, the cancel already sent one.
+    // cancelled: no event, the cancel already sent one. Every outcome write
+    // is made with update_unless_cancelled and ends here when that finds the
+    // task cancelled.
     Task settle_cancelled(std::int64_t task_id, const QString& step);
+
+private:
+    // Reports the status a queue wait wrote, or the cancel it found.
+    Task settle_wait(std::int64_t task_id, const QString& step, const QString& status, const QString& message);
     Task fail_with(std::int64_t task_id, const QString& step, const QString& code,
         const std::optional<QString>& message, bool log);
 

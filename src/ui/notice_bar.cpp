@@ -36,8 +36,12 @@ void NoticeBar::show_text(const QString& text, const QString& kind)
     }
     label->setText(text);
     setProperty("kind", kind);
-    style()->unpolish(this);
-    style()->polish(this);
+    // The text's colour follows the kind through a rule on the bar, so the
+    // label takes the new look too.
+    for (QWidget* w : { static_cast<QWidget*>(this), static_cast<QWidget*>(label) }) {
+        style()->unpolish(w);
+        style()->polish(w);
+    }
     show();
 }
 

@@ -22,13 +22,16 @@ QString build_qss()
         = QStringLiteral("image: url(\"") + ARROW_MARK + QStringLiteral("\"); width: 12px; height: 8px");
     const QString drop_down
         = QStringLiteral("subcontrol-origin: padding; subcontrol-position: center right; width: 24px; border: none");
+    // Selectors name a label's panel beside its own name where a panel's
+    // rule for all its labels would otherwise outrank the label's own
+    // colour; a banner's text may be a label of its own.
     const Rule rules[] = {
         { "QWidget", "color: " + TEXT },
         { "QMainWindow, #Workspace", "background: " + WORK_BG },
         { "#Sidebar", "background: " + SIDEBAR_BG },
         { "#Sidebar QLabel", "color: " + SIDEBAR_TEXT },
-        { "#AppTitle", "color: #ffffff; font-size: 12pt; font-weight: 600" },
-        { "#AppSubtitle", "color: #8b94a8; font-size: 8pt" },
+        { "#Sidebar QLabel#AppTitle", "color: #ffffff; font-size: 12pt; font-weight: 600" },
+        { "#Sidebar QLabel#AppSubtitle", "color: #8b94a8; font-size: 8pt" },
         { "#NavList", "background: transparent; border: none; outline: none; font-size: 10pt" },
         { "#NavList::item", "color: " + SIDEBAR_TEXT + "; padding: 9px 14px; border-radius: 6px; margin: 1px 8px" },
         { "#NavList::item:hover", "background: " + SIDEBAR_HOVER },
@@ -36,7 +39,7 @@ QString build_qss()
         { "#NavList:focus", "border: none" },
         { "#TaskWidget", "background: #262c3c; border-radius: 8px" },
         { "#TaskWidget QLabel", "color: " + SIDEBAR_TEXT },
-        { "#TaskTitle", "color: #ffffff; font-weight: 600" },
+        { "#TaskWidget QLabel#TaskTitle", "color: #ffffff; font-weight: 600" },
         { "#TaskStage", "font-size: 8pt" },
         { "#TaskWidget QProgressBar", "background: #3a4256; border: none; border-radius: 3px; max-height: 6px" },
         { "#TaskWidget QProgressBar::chunk", "background: " + ACCENT + "; border-radius: 3px" },
@@ -55,6 +58,7 @@ QString build_qss()
         { "#Banner", "border-radius: 8px; padding: 10px 12px" },
         { "#Banner[kind=\"warn\"]", "background: " + WARN_BG + "; border: 1px solid #f0d27a" },
         { "#Banner[kind=\"danger\"]", "background: #fde3e5; border: 1px solid #f2a1a8; color: #7a1620" },
+        { "#Banner[kind=\"danger\"] QLabel", "color: #7a1620" },
         { "#Banner[kind=\"info\"]", "background: #e6efff; border: 1px solid #b9cff7" },
         { "QPushButton",
             "background: " + CARD_BG + "; border: 1px solid " + BORDER + "; border-radius: 6px; padding: 6px 14px" },

@@ -304,7 +304,8 @@ class MorphDamage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = tmp_ / "dict";
+        // Cyrillic with spaces, as under a Windows account named so.
+        dir_ = tmp_ / fs::path(u8"Словари Ивана Петрова");
         fs::create_directories(dir_);
         for (const auto& e : fs::directory_iterator(kDictDir))
             if (e.is_regular_file())

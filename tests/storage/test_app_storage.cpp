@@ -54,6 +54,19 @@ TEST(AppStorage, NewRootGetsKeysAndDatabaseThatReopen)
     EXPECT_EQ(open_app_database(paths)->query("SELECT * FROM anon_map").size(), 1u);
 }
 
+TEST(AppStorage, ACyrillicDataFolderWithSpacesOpensAndReopens)
+{
+    // A Windows account named in Cyrillic puts the data root under such a
+    // name; SQLite must get the name in UTF-8, never in the ANSI code page.
+    TempDir tmp;
+    const AppPaths paths { tmp / fs::path(u8"Пользователи Иван Петров") / fs::path(u8"Данные Вердолины") };
+    const QByteArray blob = make_root(paths);
+    EXPECT_TRUE(fs::exists(paths.db_file()));
+    auto s = open_app_storage(paths);
+    EXPECT_EQ(s.db->query_one("SELECT real_value_encrypted AS v FROM anon_map")->to_blob("v"), blob);
+    EXPECT_EQ(s.db->path(), paths.db_file());
+}
+
 TEST(AppStorage, MissingKeyOfAnExistingDatabaseRefusesAndMakesNone)
 {
     for (const char* missing : { "field.bin", "db.bin" }) {

@@ -32,6 +32,14 @@ std::int64_t count(Database& db, const char* table)
     return db.query_one(std::string("SELECT count(*) AS n FROM ") + table)->to_int("n");
 }
 
+// A block's own failure.
+struct Boom : std::runtime_error {
+    Boom()
+        : std::runtime_error("boom")
+    {
+    }
+};
+
 } // namespace
 
 TEST(DatabaseOpen, NewFileIsEncryptedAndAtCurrentVersion)
@@ -224,12 +232,6 @@ TEST(DatabaseOps, TransactionCommitsOrRollsBackWhole)
 {
     TempDir tmp;
     auto db = open_database(tmp / "d.db", test_key('k'));
-    struct Boom : std::runtime_error {
-        Boom()
-            : std::runtime_error("boom")
-        {
-        }
-    };
     EXPECT_THROW(db->transaction([&](DbConnection& c) {
         c.execute("INSERT INTO cases(title) VALUES('a')");
         c.execute("INSERT INTO cases(title) VALUES('b')");
@@ -253,6 +255,40 @@ TEST(DatabaseOps, TransactionCommitsOrRollsBackWhole)
     EXPECT_EQ(id, 2);
     EXPECT_FALSE(db->conn().in_transaction());
     EXPECT_EQ(count(*open_database(tmp / "d.db", test_key('k')), "cases"), 2);
+}
+
+TEST(DatabaseOps, InsertAndRunInsideABlockJoinItAndCommitNothing)
+{
+    TempDir tmp;
+    auto db = open_database(tmp / "d.db", test_key('k'));
+    // Every writing call of the object, and a block inside the block, then
+    // a failure: nothing of it is left.
+    EXPECT_THROW(db->transaction([&](DbConnection&) {
+        const auto id = db->insert("INSERT INTO cases(title) VALUES('a')");
+        EXPECT_TRUE(db->conn().in_transaction()) << "insert committed the block";
+        db->run("UPDATE cases SET title='b' WHERE id=?", { id });
+        db->set_setting("app", { { "x", 1 } });
+        db->transaction([&](DbConnection& c) { c.execute("INSERT INTO cases(title) VALUES('c')"); });
+        EXPECT_TRUE(db->conn().in_transaction()) << "the inner block committed the outer one";
+        throw Boom();
+    }),
+        Boom);
+    EXPECT_EQ(count(*db, "cases"), 0);
+    EXPECT_EQ(count(*db, "settings"), 0);
+    EXPECT_FALSE(db->conn().in_transaction());
+
+    // The same block without the failure is one commit at its end.
+    db->transaction([&](DbConnection&) {
+        db->insert("INSERT INTO cases(title) VALUES('a')");
+        db->insert("INSERT INTO cases(title) VALUES('b')");
+        EXPECT_EQ(count(*open_database(tmp / "d.db", test_key('k')), "cases"), 0) << "seen before the block ended";
+    });
+    EXPECT_EQ(count(*open_database(tmp / "d.db", test_key('k')), "cases"), 2);
+
+    // Outside a block each call commits at once.
+    db->insert("INSERT INTO cases(title) VALUES('c')");
+    EXPECT_FALSE(db->conn().in_transaction());
+    EXPECT_EQ(count(*open_database(tmp / "d.db", test_key('k')), "cases"), 3);
 }
 
 TEST(DatabaseOps, OneObjectServesManyThreads)

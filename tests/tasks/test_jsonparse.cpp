@@ -1,3 +1,4 @@
+#include "support/model_replies.h"
 #include "tasks/jsonparse.h"
 
 #include <gtest/gtest.h>
@@ -75,17 +76,39 @@ TEST(ParseModelJsonLimits, TooDeepNestingIsAnErrorNotACrash)
     EXPECT_TRUE(parse_model_json(deep, wide).has_value());
 }
 
-TEST(ParseModelJsonLimits, BracketScanStopsWhenItsBudgetIsSpent)
+TEST(ParseModelJsonLimits, BracketScanStopsWhenItsWorkBudgetIsSpent)
 {
-    // A clock that moves one second per reading: the budget is spent before
-    // the second candidate.
-    auto t = std::chrono::steady_clock::time_point {};
+    // The scan's one pass reads all 14 characters and "{bad}" costs 5 more:
+    // the second candidate needs a budget above 19, on any machine.
+    const QString reply = "{bad} {\"a\": 1}";
     tasks::ParseLimits limits;
-    limits.clock = [&] { return t += std::chrono::seconds(1); };
-    limits.scan_budget = std::chrono::milliseconds(1500);
-    EXPECT_FALSE(parse_model_json("{bad} {\"a\": 1}", limits).has_value());
-    limits.scan_budget = std::chrono::seconds(60);
-    EXPECT_EQ(shown(parse_model_json("{bad} {\"a\": 1}", limits)), "{\"a\": 1}");
+    limits.scan_budget = 19;
+    EXPECT_FALSE(parse_model_json(reply, limits).has_value());
+    limits.scan_budget = 20;
+    EXPECT_EQ(shown(parse_model_json(reply, limits)), "{\"a\": 1}");
+}
+
+TEST(ParseModelJsonLimits, LongSoundRepliesNeedAboutTheirOwnLengthOfTheBudget)
+{
+    // The result depends on the work alone: a budget of twice the reply's
+    // length finds the value in 200 KB replies that only the bracket scan
+    // reads (prose around the value; a reply cut off inside its array),
+    // whatever the machine's speed.
+    QString cut = verdolina::testing::review_items_json(200 * 1024, false);
+    cut.chop(5000);
+    const QString replies[] = {
+        QStringLiteral("Итог {кратко}: ") + verdolina::testing::review_items_json(200 * 1024, true)
+            + QStringLiteral(" — конец ответа."),
+        cut,
+    };
+    for (const QString& reply : replies) {
+        tasks::ParseLimits limits;
+        limits.scan_budget = 2 * reply.size();
+        ASSERT_TRUE(limits.scan_budget * 20 <= tasks::ParseLimits().scan_budget) << "the default's margin";
+        const auto v = parse_model_json(reply, limits);
+        ASSERT_TRUE(v && v->is_object());
+        EXPECT_TRUE(v->contains("items") || v->contains("n"));
+    }
 }
 
 TEST(BalancedScanner, AgreesWithThePlainScanAtEveryStart)

@@ -83,6 +83,13 @@ TEST_F(Queue, ConditionalUpdateLeavesACancelledTaskAlone)
     EXPECT_EQ(q.get(id).status, "cancelled");
     EXPECT_EQ(q.get(id).step, "a");
     EXPECT_FALSE(q.update_unless_cancelled(999, TaskFields().status("running")));
+
+    // Neither wait moves a task out of "cancelled", nor the failure past the limit.
+    const Task before = q.get(id);
+    EXPECT_EQ(q.schedule_retry(id, "network"), "cancelled");
+    EXPECT_EQ(q.schedule_retry(id, "network", RetryOptions { .max_attempts = 0 }), "cancelled");
+    EXPECT_EQ(q.wait_quota(id, 5.0), "cancelled");
+    EXPECT_EQ(q.get(id), before);
 }
 
 TEST_F(Queue, ListFiltersByStatusAndKind)

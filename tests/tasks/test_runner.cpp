@@ -378,6 +378,63 @@ TEST_F(Runner, CancelBetweenReadingAndStartingIsNotOverwritten)
     EXPECT_TRUE(take_events().empty());
 }
 
+TEST_F(Runner, CancelAfterTheCheckIsNotOverwrittenByTheFailuresWrite)
+{
+    // The step fails; the runner finds the task not cancelled and goes on to
+    // write the failure's outcome. The queue first reads its clock for that
+    // write, and the cancel from the GUI thread lands exactly there.
+    struct Row {
+        const char* name;
+        std::function<void()> fault;
+        std::int64_t attempts_before = 0;
+    };
+    const Row rows[] = {
+        { "network, back-off", [] { throw api::NetworkUnavailable(); } },
+        { "network, past the limit", [] { throw api::NetworkUnavailable(); }, 3 },
+        { "quota with a time", [] { throw api::ApiError("quota_exceeded", "", 120.0); } },
+        { "quota without a time", [] { throw api::ApiError("quota_exceeded"); } },
+        { "retryable", [] { throw api::ApiError("rate_limited", "", 30.0); } },
+        { "other service error", [] { throw api::ApiError("bad_request", "Запрос отклонён."); } },
+        { "task failure", [] { throw TaskFailure("docx_failed"); } },
+        { "any other error", [] { throw std::runtime_error("x"); } },
+        { "leak",
+            [] {
+                throw anon::LeakDetected({ { 4, 16, "ИНН", true } });
+            } },
+    };
+    for (const auto& r : rows) {
+        const auto id = task_at_send();
+        runner->queue.update(id, TaskFields().attempts(r.attempts_before));
+        const Task before = runner->queue.get(id);
+        bool armed = false;
+        DemoRunner racing(
+            *t.db,
+            [&](const ProgressEvent& e) {
+                std::lock_guard lock(events_mutex);
+                events.push_back(e);
+            },
+            client.get(),
+            [&] {
+                if (std::exchange(armed, false))
+                    TaskQueue(*t.db).cancel(id);
+                return clock.now;
+            });
+        racing.before_send = [&] {
+            armed = true;
+            r.fault();
+        };
+        take_events();
+        const Task got = racing.run(id);
+        Task expected = before;
+        expected.status = TaskStatus::CANCELLED;
+        EXPECT_EQ(got, expected) << r.name;
+        const auto evs = take_events();
+        ASSERT_EQ(evs.size(), 1u) << r.name;
+        EXPECT_EQ(evs[0].status, "running") << r.name << ": the lost race reported an outcome";
+        EXPECT_TRUE(racing.resume_all().empty()) << r.name << ": the retry timer would send again";
+    }
+}
+
 TEST_F(Runner, ARestartResumesAtTheStoredStep)
 {
     // The program stopped while "send" ran: the row is still running there.

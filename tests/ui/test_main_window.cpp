@@ -6,14 +6,17 @@
 #include "ui/msg.h"
 #include "ui/notice_bar.h"
 #include "ui/pages/stub.h"
+#include "ui/theme.h"
 #include "ui/tray.h"
 #include "ui/ui_test_util.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -430,4 +433,38 @@ TEST_F(WindowTest, AcceptedCloseQuitsOnlyWithQuitOnClose)
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(still_running);
     EXPECT_FALSE(plain->isVisible());
+}
+
+TEST_F(WindowTest, TheLeftPanelShowsEachTextLevelInItsOwnColour)
+{
+    QApplication* app = verdolina::testing::gui_app();
+    theme::apply_theme(*app);
+    auto w = make();
+    w->task_widget->btn->show();
+    w->show();
+    QApplication::processEvents();
+    auto label = [&](const char* name) {
+        auto* l = w->findChild<QLabel*>(QString::fromLatin1(name));
+        EXPECT_NE(l, nullptr) << name;
+        return l;
+    };
+    using verdolina::testing::ink;
+    const QColor white("#ffffff");
+    EXPECT_EQ(ink(label("AppTitle")), white);
+    EXPECT_EQ(ink(label("AppSubtitle")), QColor("#8b94a8"));
+    EXPECT_EQ(ink(w->task_widget->title), white);
+    EXPECT_EQ(ink(label("TaskStage")), QColor(theme::SIDEBAR_TEXT)) << "the box's other labels";
+    EXPECT_EQ(ink(w->task_widget->btn), white);
+    ASSERT_EQ(w->nav->currentRow(), 0);
+    EXPECT_EQ(ink(w->nav, 0), white) << "the selected entry";
+    EXPECT_EQ(ink(w->nav, 1), QColor(theme::SIDEBAR_TEXT));
+
+    // A notice bar of kind "danger" writes its text in the banner's red.
+    w->update_bar->show_text(QStringLiteral("Обновление не проверено: подпись пакета неверна."), "danger");
+    QApplication::processEvents();
+    EXPECT_EQ(ink(w->update_bar->label), QColor("#7a1620"));
+    w->update_bar->show_text(QStringLiteral("Доступна новая версия."), "warn");
+    QApplication::processEvents();
+    EXPECT_EQ(ink(w->update_bar->label), QColor(theme::TEXT)) << "back to the ordinary text with the kind";
+    app->setStyleSheet({});
 }

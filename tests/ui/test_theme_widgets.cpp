@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -110,6 +111,32 @@ TEST(Theme, ButtonsAndDisabledFields)
     EXPECT_EQ(fill_of(&combo), QColor("#eef0f4"));
     EXPECT_EQ(fill_of(&spin), QColor("#ffffff"));
     EXPECT_EQ(fill_of(&date), QColor("#ffffff"));
+}
+
+TEST(Theme, PageTextsShowTheirColours)
+{
+    themed_app();
+    QWidget page;
+    page.setObjectName("Workspace");
+    auto* lay = new QVBoxLayout(&page);
+    QWidget* block = title("Мои дела", "Подсказка страницы");
+    auto* meta = new QLabel("Ответ нейромодуля · 12.03.2025 10:15");
+    meta->setObjectName("ChatMeta");
+    auto* banner = new Banner("Отправка заблокирована", "danger");
+    auto* danger = button("Удалить дело", Danger);
+    auto* primary = button("Сохранить", Primary);
+    for (QWidget* w : std::initializer_list<QWidget*> { block, meta, banner, danger, primary })
+        lay->addWidget(w);
+    page.resize(420, 360);
+    page.show();
+    QApplication::processEvents();
+    using verdolina::testing::ink;
+    EXPECT_EQ(ink(block->findChild<QLabel*>("PageTitle")), QColor(theme::TEXT));
+    EXPECT_EQ(ink(block->findChild<QLabel*>("PageHint")), QColor(theme::MUTED));
+    EXPECT_EQ(ink(meta), QColor(theme::MUTED));
+    EXPECT_EQ(ink(banner), QColor("#7a1620"));
+    EXPECT_EQ(ink(danger), QColor(theme::DANGER));
+    EXPECT_EQ(ink(primary), QColor("#ffffff"));
 }
 
 TEST(Widgets, TitleBlockAndSection)
