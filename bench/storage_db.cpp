@@ -66,18 +66,17 @@ void BM_Insert(benchmark::State& state)
 }
 BENCHMARK(BM_Insert)->Arg(1)->Arg(0);
 
-// A thousand inserts in one transaction, committed once at its end: the
-// statements go through the block's connection, which commits nothing.
+// A thousand inserts in one transaction, committed once at its end: insert()
+// inside a block joins it and commits nothing.
 void BM_InsertBatch(benchmark::State& state)
 {
     verdolina::testing::TempDir dir;
     auto db = open(dir, state.range(0) != 0);
     std::int64_t i = 0;
     for (auto _ : state) {
-        db->transaction([&](DbConnection& c) {
-            for (int k = 0; k < 1000; ++k, ++i)
-                c.execute("INSERT INTO cases(title, summary, folder_path) VALUES(?, ?, ?)",
-                    { QStringLiteral("Дело № %1").arg(i), kSummary, QStringLiteral("C:/Дела/%1").arg(i) });
+        db->transaction([&](DbConnection&) {
+            for (int k = 0; k < 1000; ++k)
+                insert_one(*db, i++);
         });
     }
     state.SetItemsProcessed(state.iterations() * 1000);
