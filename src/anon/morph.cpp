@@ -269,16 +269,16 @@ bool to_cp1251(QStringView s, std::string& out)
 
 QString from_cp1251(std::string_view bytes)
 {
-    QString out;
-    out.reserve(static_cast<qsizetype>(bytes.size()));
+    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar* d = out.data();
     for (char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
         if (b < 0x80)
-            out.append(QChar(b));
+            *d++ = QChar(b);
         else if (b >= 0xC0)
-            out.append(QChar(static_cast<char16_t>(0x0410 + (b - 0xC0))));
+            *d++ = QChar(static_cast<char16_t>(0x0410 + (b - 0xC0)));
         else
-            out.append(QChar(kCp1251High[b - 0x80]));
+            *d++ = QChar(kCp1251High[b - 0x80]);
     }
     return out;
 }
