@@ -57,6 +57,7 @@ struct KnownForms {
     // dictionary, form's place among the entry's forms); the order of output.
     std::vector<std::vector<std::pair<int, int>>> owners;
     std::vector<int> live;  // the forms of the entries now in the dictionary
+    std::vector<int> scanned;  // those of them outside the trie
     std::optional<std::uint64_t> version;  // of the dictionary the forms are of
     std::unordered_map<std::uint64_t, int> edges;  // (node << 16 | key) -> child
     std::unordered_map<int, std::vector<int>> ends;  // node -> forms ending there
@@ -237,9 +238,14 @@ std::vector<Span> Anonymizer::known_spans(const QString& text) const
         }
         k.entries = std::move(kept);
         k.live.clear();
-        for (std::size_t id = 0; id < k.forms.size(); ++id)
-            if (k.forms[id].live)
-                k.live.push_back(static_cast<int>(id));
+        k.scanned.clear();
+        for (std::size_t id = 0; id < k.forms.size(); ++id) {
+            if (!k.forms[id].live)
+                continue;
+            k.live.push_back(static_cast<int>(id));
+            if (k.forms[id].scan)
+                k.scanned.push_back(static_cast<int>(id));
+        }
         k.owners.assign(k.forms.size(), {});
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const std::vector<int>& ids = k.entries[entries[i]->key].forms;
@@ -254,10 +260,9 @@ std::vector<Span> Anonymizer::known_spans(const QString& text) const
     // Folding that changed the length would misplace the walk: scan instead.
     const bool walk = folded.size() == text.size() && !k.first.empty();
     std::unordered_map<int, std::vector<std::pair<qsizetype, qsizetype>>> found;
-    for (const int id : k.live)
-        if (k.forms[id].scan || !walk)
-            for (const Span& sp : find_all(text, k.forms[id].text, QString(), QString(), true))
-                found[id].emplace_back(sp.start, sp.end);
+    for (const int id : walk ? k.scanned : k.live)
+        for (const Span& sp : find_all(text, k.forms[id].text, QString(), QString(), true))
+            found[id].emplace_back(sp.start, sp.end);
     if (walk) {
         for (auto& [id, starts] : candidates(k, text, folded)) {
             const util::Regex& re = k.regex(id);

@@ -383,6 +383,7 @@ TEST(AnonymizerKnownValues, SameSpansAsAPlainScanOfEveryForm)
     store.get_or_add(q("ДАННЫЕ"), q("И.О. зам. ген. дир."));
     store.get_or_add(q("ДАННЫЕ"), q("ab"));  // two characters: not sought
     store.get_or_add(q("ДАННЫЕ"), q("строка\nдве"));
+    store.get_or_add(q("ДАННЫЕ"), q("..."));  // no word: sought by a plain scan
     for (const char* name : {"Иванов Иван Петрович", "Петрова А.С."}) {
         const auto r = parse_person(q(name));
         ASSERT_FALSE(r.empty());
@@ -431,7 +432,8 @@ TEST(AnonymizerKnownValues, SameSpansAsAPlainScanOfEveryForm)
                                 q("+7  916 123-45-67"), q("7707083893"), q("77070838931"), q("И.О.зам.ген.дир."),
                                 q("и. о. зам ген дир"), q("Иванову Ивану Петровичу"), q("ИВАНОВА И.П."),
                                 q("И. П. Иванов"), q("Петровой А.С."), q("А.С.Петрова"), q("«Ли»"), q("ab"),
-                                q("строка"), q("Иванов-Петров")};
+                                q("строка"), q("Иванов-Петров"), q("..."),
+                                q("Straße")};  // folds longer: every form by a plain scan
     const QStringList gaps = {q(" "), q(", "), q("\n"), q("."), q(""), q("\u00a0"), q(" — "), q("_")};
     std::mt19937 rng(11);
     for (int round = 0; round < 40; ++round) {
