@@ -13,12 +13,12 @@
 #include "scanner/fs.h"
 #include "scanner/scanner.h"
 
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
-#include <fcntl.h>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -161,7 +161,7 @@ double median(std::vector<double> v)
 // Runs ours and the tool once each per iteration, in turns first, with
 // `before` run ahead of each (untimed); reports the medians.
 void against_tool(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& tool,
-                  std::uint64_t files, std::uint64_t bytes, const std::function<void()>& before)
+    std::uint64_t files, std::uint64_t bytes, const std::function<void()>& before)
 {
     std::vector<double> t_ours, t_tool;
     const auto timed = [&](bool mine) {
@@ -179,8 +179,8 @@ void against_tool(benchmark::State& state, const std::function<void()>& ours, co
 
 // Over the tree with a cold cache (its pages dropped before every run) or a
 // warm one (both sides read it once before).
-void against_tool_on_tree(benchmark::State& state, const std::function<void()>& ours,
-                          const std::function<void()>& tool, std::uint64_t files, std::uint64_t bytes)
+void against_tool_on_tree(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& tool,
+    std::uint64_t files, std::uint64_t bytes)
 {
     const bool cold = state.range(0) != 0;
     const fs::path tree = data().tree;
@@ -201,7 +201,6 @@ std::function<void()> digest_tool(const fs::path& tree)
     return [cmd] { run(cmd); };
 }
 
-
 // The whole scan of the tree against find + openssl over the same tree.
 void BM_ScanAgainstFindOpenssl(benchmark::State& state)
 {
@@ -213,8 +212,8 @@ void BM_ScanAgainstFindOpenssl(benchmark::State& state)
     const FolderScanner scanner(settings, opt);
     const QString root = from_fs(d.tree);
     std::size_t entries = 0;
-    against_tool_on_tree(state, [&] { entries = scanner.scan(root).entries.size(); }, digest_tool(d.tree), kFiles,
-                         d.tree_bytes);
+    against_tool_on_tree(
+        state, [&] { entries = scanner.scan(root).entries.size(); }, digest_tool(d.tree), kFiles, d.tree_bytes);
     if (entries != static_cast<std::size_t>(kFiles))
         state.SkipWithError("the scan missed files");
 }

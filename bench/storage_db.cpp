@@ -21,8 +21,8 @@ constexpr int kRows = 20000;
 // SQLite's own default page cache, 2 MB.
 constexpr int kSqliteDefaultCache = -2000;
 
-std::unique_ptr<Database> open(const verdolina::testing::TempDir& dir, bool encrypted,
-    int cache_size = DEFAULT_CACHE_SIZE)
+std::unique_ptr<Database> open(
+    const verdolina::testing::TempDir& dir, bool encrypted, int cache_size = DEFAULT_CACHE_SIZE)
 {
     const auto file = dir / (encrypted ? "enc.db" : "plain.db");
     if (encrypted)

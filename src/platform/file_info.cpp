@@ -153,7 +153,7 @@ InputFile::~InputFile()
     CloseHandle(handle_);
 }
 
-void InputFile::read_ahead(std::uint64_t, std::uint64_t) noexcept {}
+void InputFile::read_ahead(std::uint64_t, std::uint64_t) noexcept { }
 
 std::size_t InputFile::read(void* buf, std::size_t n)
 {
