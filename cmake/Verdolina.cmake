@@ -37,10 +37,17 @@ function(verdolina_test name)
   target_include_directories(test_${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_SOURCE_DIR}/src")
   target_compile_definitions(test_${name} PRIVATE
     VERDOLINA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VERDOLINA_DEPS_DIR="${VERDOLINA_DEPS_DIR}")
-  include(GoogleTest)
-  gtest_discover_tests(test_${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${T_LABELS}"
-    DISCOVERY_TIMEOUT 60)
+  if(CMAKE_CROSSCOMPILING)
+    # One CTest test per binary, run through the emulator (Wine): listing the
+    # tests would start the emulator at build time.
+    add_test(NAME test_${name} COMMAND test_${name})
+    set_tests_properties(test_${name} PROPERTIES LABELS "${T_LABELS}")
+  else()
+    include(GoogleTest)
+    gtest_discover_tests(test_${name}
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${T_LABELS}"
+      DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # verdolina_bench(NAME SOURCES ... DEPS ...): one Google Benchmark binary.

@@ -1,5 +1,6 @@
-// Any bytes as a ZIP archive: extraction either refuses them or writes only
-// inside its destination, within the size limit, and never crashes.
+// Any bytes as a ZIP archive: extraction either refuses them (removing what
+// it wrote) or writes only inside its destination, within the size limit,
+// under names the file systems keep as given, and never crashes.
 #include "scanner/archive.h"
 #include "scanner/fs.h"
 
@@ -57,15 +58,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const auto& f : extract_zip(from_fs(in), out, ZipLimits { kMaxBytes, 64 })) {
             if (!inside(f.disk, out) || !safe_member(f.inner))
                 std::abort();
+            for (const auto& part : f.disk.lexically_relative(out)) {
+                const QString name = from_fs(part);
+                if (safe_file_name(name) != name || name.toUtf8().size() > kMaxNameUnits)
+                    std::abort();
+            }
             total += fs::file_size(f.disk);
         }
         if (total > static_cast<std::uintmax_t>(kMaxBytes))
             std::abort();
-    } catch (const ArchiveRejected&) {
+    } catch (const ArchiveRejected& e) {
         if (fs::exists(out) && !fs::is_directory(out))
             std::abort();
-    } catch (const fs::filesystem_error&) {
-        // A name the file system refuses reaches the caller as it is.
+        // A refusal while writing takes the copies away.
+        if (e.message() == kArchiveUnwritable && fs::exists(out))
+            std::abort();
     }
     // Nothing may appear beside the archive and the destination's parent.
     for (const auto& e : fs::directory_iterator(base()))

@@ -5,12 +5,14 @@
 #include "util/c_ptr.h"
 #include "util/path.h"
 
+#include <QUrl>
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <curl/curl.h>
 #include <mutex>
 #include <new>
+#include <openssl/x509_vfy.h>
 #include <optional>
 #include <vector>
 
@@ -26,6 +28,8 @@ using Slist = util::CPtr<curl_slist, curl_slist_free_all>;
 
 // Idle handle pairs kept for reuse; each holds its kept-alive connection.
 constexpr std::size_t kMaxIdle = 16;
+// Header bytes of one answer; the service sends a handful of short ones.
+constexpr std::size_t kMaxHeaderBytes = 256 * 1024;
 
 std::string_view trim(std::string_view s)
 {
@@ -54,7 +58,10 @@ struct Transfer {
     std::exception_ptr handler_error;
     Clock::time_point last_activity = Clock::now();
     curl_off_t seen_down = 0, seen_up = 0;
+    std::size_t header_bytes = 0;
+    bool in_headers = false; // after a status line, before the blank line
     bool cancelled = false;
+    bool too_large = false;
 };
 
 size_t on_header(char* data, size_t size, size_t n, void* user)
@@ -62,9 +69,17 @@ size_t on_header(char* data, size_t size, size_t n, void* user)
     auto* t = static_cast<Transfer*>(user);
     t->last_activity = Clock::now();
     const std::string_view line(data, size * n);
+    t->header_bytes += line.size();
+    if (t->header_bytes > kMaxHeaderBytes) {
+        t->too_large = true;
+        return 0;
+    }
     if (line.rfind("HTTP/", 0) == 0) {
         // A new status line (after 100 Continue): the headers start over.
         t->response.headers = Headers();
+        t->in_headers = true;
+    } else if (trim(line).empty()) {
+        t->in_headers = false;
     } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
         t->response.headers.add(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
     }
@@ -81,7 +96,15 @@ size_t on_write(char* data, size_t size, size_t n, void* user)
         return CURL_WRITEFUNC_ERROR;
     }
     if (!t->on_chunk) {
-        t->response.body.append(data, len);
+        // Past the cap the transfer ends here, before the bytes are kept.
+        std::string& body = t->response.body;
+        if (t->request->max_body && len > t->request->max_body - std::min(body.size(), t->request->max_body)) {
+            t->too_large = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+        body.append(data, len);
+        if (t->request->held)
+            t->request->held->note(body.size());
         return len;
     }
     long status = 0;
@@ -120,6 +143,44 @@ int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t 
 long to_ms(double seconds)
 {
     return static_cast<long>(std::clamp(seconds, 0.001, 1e7) * 1000.0);
+}
+
+// Why the server's certificate was refused, from the verification result
+// of OpenSSL. The chain passed when libcurl's own host-name check refused
+// it, which leaves "unspecified" there, or nothing but libcurl's message
+// (TLS libraries other than OpenSSL report no result: -1).
+CertificateRejected::Reason certificate_reason(long verify, const QString& curl_message)
+{
+    using R = CertificateRejected::Reason;
+    switch (verify) {
+    case X509_V_OK:
+        return curl_message.contains(QLatin1String("host name")) ? R::WrongHost : R::Other;
+    case X509_V_ERR_UNSPECIFIED:
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+        return R::WrongHost;
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+        return R::Expired;
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+        return R::NotYetValid;
+    case X509_V_ERR_CERT_REVOKED:
+        return R::Revoked;
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_CERT_UNTRUSTED:
+        return R::Untrusted;
+    default:
+        return R::Other;
+    }
+}
+
+bool certificate_failure(CURLcode result)
+{
+    return result == CURLE_PEER_FAILED_VERIFICATION || result == CURLE_SSL_ISSUER_ERROR
+        || result == CURLE_SSL_PINNEDPUBKEYNOTMATCH || result == CURLE_SSL_INVALIDCERTSTATUS;
 }
 
 } // namespace
@@ -276,12 +337,19 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, const ChunkHandl
     if (curl_multi_add_handle(multi, easy) != CURLM_OK)
         throw HttpError(QStringLiteral("libcurl refused the transfer"));
     bool timed_out = false;
+    bool past_deadline = false;
     CURLcode result = CURLE_OK;
     bool done = false;
     {
         // A stop request wakes the wait below at once.
         std::stop_callback wake(request.stop, [multi] { curl_multi_wakeup(multi); });
         const auto silence = std::chrono::duration<double>(options_.timeout);
+        // The silence rule counts any traffic as activity (pings too); the
+        // deadline bounds the whole exchange however busy the line.
+        const auto deadline = request.deadline > 0.0 ? Clock::now()
+                + std::chrono::duration_cast<Clock::duration>(
+                    std::chrono::duration<double>(std::min(request.deadline, 1e7)))
+                                                     : Clock::time_point::max();
         for (;;) {
             int running = 0;
             if (curl_multi_perform(multi, &running) != CURLM_OK)
@@ -298,18 +366,28 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, const ChunkHandl
                 t.cancelled = true;
                 break;
             }
-            const auto idle = Clock::now() - t.last_activity;
+            const auto now = Clock::now();
+            const auto idle = now - t.last_activity;
             if (idle >= silence) {
                 timed_out = true;
                 break;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(silence - idle).count() + 1;
+            if (now >= deadline) {
+                past_deadline = true;
+                break;
+            }
+            const auto wait = std::min<Clock::duration>(
+                std::chrono::duration_cast<Clock::duration>(silence - idle), deadline - now);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wait).count() + 1;
             curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::clamp<long long>(left, 1, 1000)), nullptr);
         }
     }
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     t.response.status = static_cast<int>(status);
+    long verify = 0;
+    if (curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &verify) != CURLE_OK)
+        verify = -1;
     curl_multi_remove_handle(multi, easy);
     const QString error_text = QString::fromUtf8(*errbuf ? errbuf : curl_easy_strerror(result));
     // A transfer broken off leaves its connection closed, so the pair may
@@ -321,6 +399,14 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, const ChunkHandl
         std::rethrow_exception(t.handler_error);
     if (t.cancelled)
         throw Cancelled();
+    const std::optional<int> answered = status ? std::optional<int>(static_cast<int>(status)) : std::nullopt;
+    if (t.too_large)
+        throw ApiError::too_large(answered);
+    if (past_deadline)
+        throw ApiError::too_slow(answered);
+    if (done && certificate_failure(result))
+        throw CertificateRejected(
+            certificate_reason(verify, error_text), QUrl(QString::fromStdString(request.url)).host());
     if (timed_out)
         throw TransportError(QStringLiteral("no data within the time-out"));
     if (!done)
@@ -329,7 +415,14 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, const ChunkHandl
     case CURLE_OK:
         return std::move(t.response);
     case CURLE_OUT_OF_MEMORY:
+        // libcurl gives this code to a header longer than it takes, too.
+        if (t.in_headers)
+            throw ApiError::too_large(answered);
         throw std::bad_alloc();
+#if LIBCURL_VERSION_NUM >= 0x080600
+    case CURLE_TOO_LARGE:
+        throw ApiError::too_large(answered);
+#endif
     case CURLE_BAD_CONTENT_ENCODING:
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL:

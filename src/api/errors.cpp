@@ -1,6 +1,10 @@
 #include "api/errors.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <curl/curl.h>
+#include <string>
 
 namespace verdolina::api {
 
@@ -69,16 +73,48 @@ bool ApiError::retryable() const noexcept
     return retryable_codes().contains(code_);
 }
 
-ApiError ApiError::from_body(int status, const std::optional<util::Json>& body)
+std::optional<double> parse_retry_after(std::string_view value, std::chrono::system_clock::time_point now)
+{
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+        value.remove_suffix(1);
+    if (value.empty() || value.size() > 64)
+        return std::nullopt;
+    if (std::all_of(value.begin(), value.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        return value.size() > 12 ? kMaxRetryAfter : std::stod(std::string(value));
+    const std::string text(value);
+    const time_t when = curl_getdate(text.c_str(), nullptr);
+    if (when == -1)
+        return std::nullopt;
+    const double seconds = std::chrono::duration<double>(std::chrono::system_clock::from_time_t(when) - now).count();
+    return std::max(0.0, seconds);
+}
+
+ApiError ApiError::too_large(std::optional<int> status)
+{
+    return ApiError(QString::fromLatin1(kBadResponseCode), QString::fromUtf8(kTooLargeMessage), std::nullopt, status);
+}
+
+ApiError ApiError::too_slow(std::optional<int> status)
+{
+    return ApiError(QString::fromLatin1(kBadResponseCode), QString::fromUtf8(kTooSlowMessage), std::nullopt, status);
+}
+
+ApiError ApiError::from_body(
+    int status, const std::optional<util::Json>& body, std::optional<double> header_retry_after)
 {
     static const util::Json empty = util::Json::object();
     const util::Json& obj = body && body->is_object() ? *body : empty;
     QString code = util::get_string(obj, "code");
+    // A proxy's 429 carries no error body, only perhaps Retry-After; it is a
+    // rate limit, not a fault of the user's input.
     if (code.isEmpty())
         code = status >= 500 ? QStringLiteral("internal")
+            : status == 429  ? QStringLiteral("rate_limited")
             : status == 401  ? QStringLiteral("unauthorized")
                              : QStringLiteral("bad_request");
-    std::optional<double> retry_after;
+    std::optional<double> retry_after = header_retry_after;
     if (auto it = obj.find("retry_after"); it != obj.end() && it->is_number())
         retry_after = it->get<double>();
     return ApiError(code, util::get_string(obj, "message"), retry_after, status);
@@ -87,6 +123,40 @@ ApiError ApiError::from_body(int status, const std::optional<util::Json>& body)
 NetworkUnavailable::NetworkUnavailable(const QString& message, std::exception_ptr cause)
     : ApiError(QStringLiteral("network"), message)
     , cause_(std::move(cause))
+{
+}
+
+namespace {
+
+QString certificate_cause(CertificateRejected::Reason reason)
+{
+    using R = CertificateRejected::Reason;
+    switch (reason) {
+    case R::Untrusted:
+        return QStringLiteral("сертификат выдан не доверенным центром сертификации");
+    case R::WrongHost:
+        return QStringLiteral("сертификат выдан для другого адреса");
+    case R::Expired:
+        return QStringLiteral("срок действия сертификата истёк");
+    case R::NotYetValid:
+        return QStringLiteral("срок действия сертификата ещё не начался");
+    case R::Revoked:
+        return QStringLiteral("сертификат отозван");
+    case R::Other:
+        break;
+    }
+    return QStringLiteral("сертификат не принят");
+}
+
+} // namespace
+
+CertificateRejected::CertificateRejected(Reason reason, const QString& host)
+    : ApiError(QStringLiteral("certificate"),
+        QStringLiteral("Сертификат сервера не прошёл проверку (%1): %2. Соединение не установлено; проверьте адрес "
+                       "сервиса и настройки сети или обратитесь к администратору.")
+            .arg(host, certificate_cause(reason)))
+    , reason_(reason)
+    , host_(host)
 {
 }
 

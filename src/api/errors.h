@@ -12,9 +12,11 @@
 
 #include <QSet>
 #include <QString>
+#include <chrono>
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace verdolina::api {
 
@@ -32,6 +34,19 @@ inline constexpr const char* kDefaultUserMessage = "Ошибка нейромо�
 // many, so that adding it to a clock can never overflow.
 inline constexpr double kMaxRetryAfter = 30.0 * 86400.0;
 
+// The code of an answer the client refused to take whole: larger than its
+// cap, or not finished within the request's deadline. Not repeated.
+inline constexpr const char* kBadResponseCode = "bad_response";
+inline constexpr const char* kTooLargeMessage
+    = "Сервер прислал слишком большой ответ, приём прерван. Повторите попытку позже.";
+inline constexpr const char* kTooSlowMessage
+    = "Сервер не завершил ответ за отведённое время, приём прерван. Повторите попытку позже.";
+
+// The wait of a Retry-After header: whole seconds, or an HTTP date counted
+// from `now`; none when the value is neither. A date in the past gives 0.
+std::optional<double> parse_retry_after(
+    std::string_view value, std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
 class ApiError : public Error {
 public:
     // `message` empty gives the code's default text. `retry_after` is clamped
@@ -41,8 +56,14 @@ public:
 
     // The error of an error answer: its code, message and retry_after from the
     // body when they are of the right kind, the code otherwise derived from
-    // the status (500 and above internal, 401 unauthorized, else bad_request).
-    static ApiError from_body(int status, const std::optional<util::Json>& body);
+    // the status (500 and above internal, 429 rate_limited, 401 unauthorized,
+    // else bad_request). `header_retry_after` (the Retry-After header) is the
+    // wait when the body gives none.
+    static ApiError from_body(
+        int status, const std::optional<util::Json>& body, std::optional<double> header_retry_after = std::nullopt);
+    // bad_response: the answer passed its size cap or its deadline.
+    static ApiError too_large(std::optional<int> status);
+    static ApiError too_slow(std::optional<int> status);
 
     const QString& code() const noexcept { return code_; }
     std::optional<double> retry_after() const noexcept { return retry_after_; }
@@ -71,6 +92,23 @@ public:
 
 private:
     std::exception_ptr cause_;
+};
+
+// The server's certificate failed verification: untrusted, for another
+// host, expired or revoked. Code "certificate", never retryable: waiting for
+// the network would not help, and the message names the cause and the host.
+class CertificateRejected : public ApiError {
+public:
+    enum class Reason { Untrusted, WrongHost, Expired, NotYetValid, Revoked, Other };
+
+    CertificateRejected(Reason reason, const QString& host);
+    Reason reason() const noexcept { return reason_; }
+    const QString& host() const noexcept { return host_; }
+    const char* type_name() const noexcept override { return "CertificateRejected"; }
+
+private:
+    Reason reason_;
+    QString host_;
 };
 
 // A failure of the network beneath a request: no connection, name lookup,

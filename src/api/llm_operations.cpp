@@ -103,16 +103,24 @@ void WorkerClient::stream_events(
                 throw Cancelled();
             ensure_token(stop);
             token = tokens_->access_token();
-            const HttpRequest req = prepare("POST", path, auth_headers(), &payload, stop);
-            EventStream events;
+            HttpRequest req = prepare("POST", path, auth_headers(), &payload, stop);
+            req.deadline = stream_deadline_;
+            EventStream events(max_event_bytes_);
             std::string error_body;
+            std::size_t text_bytes = 0; // the delta text passed on, which the assembly keeps
             auto pass_on = [&](const StreamEvent& ev) {
                 if (ev.event == "ping")
                     return;
                 if (ev.event == "error")
                     throw ApiError::from_body(502, ev.data);
-                if (ev.event == "delta")
+                if (ev.event == "delta") {
                     emitted = true;
+                    if (auto it = ev.data.find("text"); it != ev.data.end() && it->is_string())
+                        text_bytes += it->get_ref<const std::string&>().size();
+                    if (max_stream_text_bytes_ && text_bytes > max_stream_text_bytes_)
+                        throw ApiError::too_large(200);
+                    held_.note(text_bytes + events.pending_bytes());
+                }
                 if (!on_event)
                     return;
                 try {
@@ -122,13 +130,18 @@ void WorkerClient::stream_events(
                 }
             };
             const HttpResponse head = transport_->stream(req, [&](const HttpResponse& h, std::string_view chunk) {
-                if (h.status >= 200 && h.status < 300)
+                if (h.status >= 200 && h.status < 300) {
                     events.feed(chunk, pass_on);
-                else
-                    error_body.append(chunk);
+                    held_.note(text_bytes + events.pending_bytes());
+                    return;
+                }
+                if (max_json_bytes_ && chunk.size() > max_json_bytes_ - std::min(error_body.size(), max_json_bytes_))
+                    throw ApiError::too_large(h.status);
+                error_body.append(chunk);
+                held_.note(error_body.size());
             });
             if (head.status < 200 || head.status >= 300) {
-                ApiError error = ApiError::from_body(head.status, json_or_none(error_body));
+                ApiError error = error_of(head, error_body);
                 log_api_error(path, head.status, error);
                 throw error;
             }
@@ -143,13 +156,16 @@ void WorkerClient::stream_events(
             }
             wait(delay(attempt, std::nullopt), stop);
             ++attempt;
+        } catch (const CertificateRejected&) {
+            logs::get_logger("api")->warn("certificate rejected: path={}", path);
+            throw;
         } catch (const ApiError& error) {
             if (error.code() == u"token_expired" && !refreshed && !emitted) {
                 refreshed = true;
                 refresh_once(token, stop);
                 continue;
             }
-            if (error.retryable() && !emitted && attempt < max_retries_) {
+            if (error.retryable() && !emitted && attempt < max_retries_ && waits_in_call(error.retry_after())) {
                 wait(delay(attempt, error.retry_after()), stop);
                 ++attempt;
                 continue;

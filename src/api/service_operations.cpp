@@ -99,7 +99,7 @@ CatalogFetch WorkerClient::catalog(const std::optional<QString>& etag, std::stop
             return CatalogFetch { 404, std::nullopt, std::nullopt };
         if (resp.status >= 200 && resp.status < 300)
             return CatalogFetch { resp.status, json_or_none(resp.body), normalise_etag(resp.headers.get("etag")) };
-        ApiError error = ApiError::from_body(resp.status, json_or_none(resp.body));
+        ApiError error = error_of(resp, resp.body);
         log_api_error(path, resp.status, error);
         auto refresh_token = tokens_->refresh_token();
         if (error.code() == u"token_expired" && !refreshed && refresh_token && !refresh_token->isEmpty()) {

@@ -1,5 +1,6 @@
 #include "api/sse.h"
 
+#include "api/errors.h"
 #include "util/text.h"
 
 namespace verdolina::api {
@@ -112,6 +113,7 @@ std::optional<StreamEvent> SSEParser::feed_line(std::string_view line)
             event_ = "message";
     } else if (field == "data") {
         data_.emplace_back(value);
+        data_bytes_ += value.size() + 1;
     }
     return std::nullopt;
 }
@@ -125,10 +127,7 @@ std::optional<StreamEvent> SSEParser::flush()
 
 std::size_t SSEParser::pending_bytes() const noexcept
 {
-    std::size_t n = event_.size();
-    for (const auto& d : data_)
-        n += d.size() + 1;
-    return n;
+    return event_.size() + data_bytes_;
 }
 
 StreamEvent SSEParser::dispatch()
@@ -141,17 +140,18 @@ StreamEvent SSEParser::dispatch()
     StreamEvent ev { std::move(event_), util::Json::object() };
     event_ = "message";
     data_.clear();
+    data_bytes_ = 0;
     if (blank(text))
         return ev;
     // A byte-order mark is not JSON text, though the JSON reader skips one.
-    util::Json parsed = text.rfind("\xEF\xBB\xBF", 0) == 0 ? util::Json(util::Json::value_t::discarded)
-                                                           : util::Json::parse(text, nullptr, false);
-    if (parsed.is_discarded())
+    // Data nested too deeply is not taken as JSON either.
+    std::optional<util::Json> parsed = text.rfind("\xEF\xBB\xBF", 0) == 0 ? std::nullopt : util::parse_or_none(text);
+    if (!parsed)
         ev.data = util::Json { { "raw", util::Json(text) } };
-    else if (parsed.is_object())
-        ev.data = std::move(parsed);
+    else if (parsed->is_object())
+        ev.data = std::move(*parsed);
     else
-        ev.data = util::Json { { "value", std::move(parsed) } };
+        ev.data = util::Json { { "value", std::move(*parsed) } };
     return ev;
 }
 
@@ -179,6 +179,7 @@ void EventStream::feed(std::string_view chunk, const EventSink& sink)
         std::size_t end = i;
         while (end < chunk.size() && chunk[end] != '\n' && chunk[end] != '\r')
             ++end;
+        check_room(end - i);
         if (end == chunk.size()) {
             line_.append(chunk.substr(i));
             return;
@@ -207,6 +208,13 @@ void EventStream::finish(const EventSink& sink)
         line_done(sink);
     if (auto ev = parser_.flush())
         sink(*ev);
+}
+
+void EventStream::check_room(std::size_t more) const
+{
+    // The line joins the event's data once it ends, so both count.
+    if (max_pending_ && pending_bytes() + more > max_pending_)
+        throw ApiError::too_large(200);
 }
 
 void EventStream::line_done(const EventSink& sink)

@@ -41,6 +41,7 @@ private:
 
     std::string event_ = "message";
     std::vector<std::string> data_;
+    std::size_t data_bytes_ = 0; // of data_, a line feed counted for each line
 };
 
 // Every event of a sequence of lines, the last one flushed at the end.
@@ -50,8 +51,16 @@ using EventSink = std::function<void(const StreamEvent&)>;
 
 // A response body fed chunk by chunk: lines end at LF, CRLF or a lone CR, and
 // each event goes to the sink as soon as its blank line has arrived.
+//
+// `max_pending` caps the bytes held for the line and the event being built:
+// a line that never ends, or an event of endless data lines, raises ApiError
+// bad_response before the cap is passed. 0 means no cap.
 class EventStream {
 public:
+    explicit EventStream(std::size_t max_pending = 0)
+        : max_pending_(max_pending)
+    {
+    }
     void feed(std::string_view chunk, const EventSink& sink);
     // End of the body: the unterminated last line and the pending event.
     void finish(const EventSink& sink);
@@ -60,7 +69,10 @@ public:
 
 private:
     void line_done(const EventSink& sink);
+    // Throws when `more` bytes would pass the cap.
+    void check_room(std::size_t more) const;
 
+    std::size_t max_pending_;
     SSEParser parser_;
     std::string line_;
     bool after_cr_ = false;

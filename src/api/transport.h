@@ -4,9 +4,14 @@
 // (the core hands one on) may stand in for it.
 //
 // Failures: TransportError for the network (repeated by the client),
-// Cancelled when the request's stop token fires, HttpError for anything else
-// of the HTTP layer; an exception thrown by a chunk handler ends the transfer
-// and reaches the caller unchanged.
+// Cancelled when the request's stop token fires, CertificateRejected when the
+// server's certificate fails verification, ApiError bad_response when the
+// answer passes the request's size cap or deadline, HttpError for anything
+// else of the HTTP layer; an exception thrown by a chunk handler ends the
+// transfer and reaches the caller unchanged.
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <stop_token>
 #include <string>
@@ -31,6 +36,20 @@ private:
     std::vector<std::pair<std::string, std::string>> items_;
 };
 
+// The most answer bytes held at once, for the figures of the size caps.
+class HeldBytes {
+public:
+    void note(std::size_t held) noexcept
+    {
+        std::size_t seen = peak_.load(std::memory_order_relaxed);
+        while (held > seen && !peak_.compare_exchange_weak(seen, held, std::memory_order_relaxed)) { }
+    }
+    std::size_t peak() const noexcept { return peak_.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<std::size_t> peak_ { 0 };
+};
+
 struct HttpRequest {
     std::string method; // "GET" or "POST"
     std::string url; // absolute
@@ -38,6 +57,13 @@ struct HttpRequest {
     bool has_body = false;
     std::string body;
     std::stop_token stop;
+    // Decoded body bytes kept for a whole answer (not for a streamed one,
+    // whose handler keeps what it keeps); 0: no cap.
+    std::size_t max_body = 0;
+    // The longest the whole exchange may take, in seconds, however busy the
+    // line; 0: no deadline.
+    double deadline = 0.0;
+    HeldBytes* held = nullptr; // told the body bytes kept, when set
 };
 
 struct HttpResponse {

@@ -51,8 +51,8 @@ void check_finite(const util::Json& value)
 
 std::optional<util::Json> json_or_none(std::string_view body)
 {
-    util::Json value = util::Json::parse(body.begin(), body.end(), nullptr, false);
-    if (value.is_discarded() || !value.is_object())
+    auto value = util::parse_or_none(body);
+    if (!value || !value->is_object())
         return std::nullopt;
     return value;
 }
@@ -63,6 +63,11 @@ WorkerClient::WorkerClient(const QString& base_url, std::shared_ptr<TokenStore> 
     , max_retries_(options.max_retries)
     , base_delay_(options.base_delay)
     , max_delay_(options.max_delay)
+    , stream_deadline_(options.stream_deadline)
+    , request_deadline_(options.request_deadline)
+    , max_json_bytes_(options.max_json_bytes)
+    , max_stream_text_bytes_(options.max_stream_text_bytes)
+    , max_event_bytes_(options.max_event_bytes)
     , sleep_(options.sleep ? std::move(options.sleep) : Sleep(real_sleep))
     , jitter_(options.jitter ? std::move(options.jitter) : Jitter(real_jitter))
     , base_url_(config::validate_api_url(base_url).toStdString())
@@ -106,6 +111,17 @@ double WorkerClient::delay(int attempt, std::optional<double> retry_after) const
     return std::max(expo, retry_after.value_or(0.0));
 }
 
+bool WorkerClient::waits_in_call(std::optional<double> retry_after) const noexcept
+{
+    return !retry_after || *retry_after <= max_delay_;
+}
+
+ApiError WorkerClient::error_of(const HttpResponse& response, std::string_view body)
+{
+    return ApiError::from_body(
+        response.status, json_or_none(body), parse_retry_after(response.headers.get("Retry-After")));
+}
+
 void WorkerClient::wait(double seconds, std::stop_token stop) const
 {
     sleep_(seconds, stop);
@@ -123,7 +139,7 @@ Headers WorkerClient::auth_headers() const
 }
 
 HttpRequest WorkerClient::prepare(const std::string& method, const std::string& path, const Headers& extra,
-    const std::string* payload, std::stop_token stop) const
+    const std::string* payload, std::stop_token stop)
 {
     HttpRequest req;
     req.method = method;
@@ -142,6 +158,9 @@ HttpRequest WorkerClient::prepare(const std::string& method, const std::string& 
         req.headers.set("Content-Type", "application/json");
     }
     req.stop = std::move(stop);
+    req.max_body = max_json_bytes_;
+    req.deadline = request_deadline_;
+    req.held = &held_;
     return req;
 }
 
@@ -186,7 +205,13 @@ util::Json WorkerClient::request(const std::string& method, const std::string& p
             wait(delay(attempt, std::nullopt), options.stop);
             ++attempt;
             continue;
+        } catch (const CertificateRejected&) {
+            log()->warn("certificate rejected: path={}", path);
+            throw;
         }
+        // A replacement transport may not keep to the cap itself.
+        if (max_json_bytes_ && resp.body.size() > max_json_bytes_)
+            throw ApiError::too_large(resp.status);
         std::optional<ApiError> error;
         if (resp.status >= 200 && resp.status < 300) {
             if (resp.body.empty())
@@ -197,7 +222,7 @@ util::Json WorkerClient::request(const std::string& method, const std::string& p
                 QStringLiteral("upstream_error"), QString::fromUtf8(kBadResponseMessage), std::nullopt, resp.status);
         } else {
             // A redirect is not followed and is no success either.
-            error.emplace(ApiError::from_body(resp.status, json_or_none(resp.body)));
+            error.emplace(error_of(resp, resp.body));
         }
         log_api_error(path, resp.status, *error);
         if (options.auth && error->code() == u"token_expired" && !refreshed) {
@@ -205,7 +230,8 @@ util::Json WorkerClient::request(const std::string& method, const std::string& p
             refresh_once(token, options.stop);
             continue;
         }
-        if (error->retryable() && attempt < retries) {
+        // A wait longer than max_delay goes to the caller, which defers.
+        if (error->retryable() && attempt < retries && waits_in_call(error->retry_after())) {
             wait(delay(attempt, error->retry_after()), options.stop);
             ++attempt;
             continue;
@@ -225,9 +251,43 @@ void WorkerClient::ensure_token(std::stop_token stop)
     refresh_once(std::nullopt, stop);
 }
 
+namespace {
+
+// Holds the client's one refresh turn for its scope.
+class RefreshTurn {
+public:
+    RefreshTurn(std::mutex& m, std::condition_variable_any& cv, bool& busy, std::stop_token stop)
+        : m_(m)
+        , cv_(cv)
+        , busy_(busy)
+    {
+        std::unique_lock lock(m_);
+        if (!cv_.wait(lock, stop, [&] { return !busy_; }))
+            throw Cancelled();
+        busy_ = true;
+    }
+    ~RefreshTurn()
+    {
+        {
+            std::lock_guard lock(m_);
+            busy_ = false;
+        }
+        cv_.notify_all();
+    }
+    RefreshTurn(const RefreshTurn&) = delete;
+    RefreshTurn& operator=(const RefreshTurn&) = delete;
+
+private:
+    std::mutex& m_;
+    std::condition_variable_any& cv_;
+    bool& busy_;
+};
+
+} // namespace
+
 void WorkerClient::refresh_once(const std::optional<QString>& stale, std::stop_token stop)
 {
-    std::lock_guard lock(refresh_mutex_);
+    RefreshTurn turn(refresh_mutex_, refresh_cv_, refreshing_, stop);
     auto current = tokens_->access_token();
     if (current && !current->isEmpty() && current != stale)
         return; // another caller refreshed meanwhile
@@ -236,7 +296,7 @@ void WorkerClient::refresh_once(const std::optional<QString>& stale, std::stop_t
 
 AuthInfo WorkerClient::refresh(std::stop_token stop)
 {
-    std::lock_guard lock(refresh_mutex_);
+    RefreshTurn turn(refresh_mutex_, refresh_cv_, refreshing_, stop);
     return refresh_locked(stop);
 }
 

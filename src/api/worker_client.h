@@ -15,9 +15,13 @@
 // Every operation either returns the service's answer or throws:
 //   ApiError            the service answered with an error (code(), message()
 //                       the Russian user text, retry_after(), status()), or a
-//                       success answer was not a JSON object (upstream_error);
+//                       success answer was not a JSON object (upstream_error),
+//                       or an answer passed its size cap or its deadline
+//                       (bad_response: the transfer is cut off at once);
 //   NetworkUnavailable  (an ApiError, code "network") the service stayed
 //                       unreachable through all repeats;
+//   CertificateRejected (an ApiError, code "certificate") the server's
+//                       certificate failed verification; never repeated;
 //   Cancelled           the call's stop token fired: the transfer or the wait
 //                       was abandoned at once;
 //   InvalidValue        an argument refused before anything was sent;
@@ -27,7 +31,11 @@
 // upstream_overloaded and rate_limited are repeated up to max_retries times
 // with back-off (base_delay * 2^attempt capped at max_delay, plus up to 10 %
 // of base_delay of jitter, never less than the service's retry_after). Other
-// codes are raised at once. An authorised call first makes sure an access
+// codes are raised at once, and so is a retryable error whose service-given
+// wait is longer than max_delay: such a wait is not slept inside a call
+// (it would hold an I/O thread), the caller defers instead (the task queue's
+// next-run time). Every wait honours the call's stop token. An authorised
+// call first makes sure an access
 // token is held (refreshing it from the stored refresh token) and on
 // token_expired refreshes once and sends again; concurrent calls that found
 // the same stale token share one refresh. A refresh that the service rejects
@@ -35,6 +43,11 @@
 //
 // A streamed call is repeated only until its first delta has been passed on.
 // Answers with a 3xx status are errors: redirects are never followed.
+//
+// Limits on what the service can make the client do: JSON nested deeper than
+// util::kMaxJsonDepth is not JSON; the decoded bytes of one answer are capped
+// (ClientOptions); an exchange ends at its deadline however busy the line,
+// besides the time-out on silence.
 #include "api/errors.h"
 #include "api/sse.h"
 #include "api/tokens.h"
@@ -45,6 +58,8 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -68,11 +83,22 @@ using Sleep = std::function<void(double seconds, std::stop_token stop)>;
 // A uniformly distributed number in [0, 1).
 using Jitter = std::function<double()>;
 
+inline constexpr std::size_t kMiB = 1024 * 1024;
+
 struct ClientOptions {
     // Null means the real network (a CurlTransport with the time-outs and CA
     // file below).
     std::shared_ptr<Transport> transport;
     double timeout = 120.0; // longest silence while sending or receiving
+    // The longest one exchange may take, in seconds, pings and drips
+    // included: a streamed answer, any other call.
+    double stream_deadline = 1800.0;
+    double request_deadline = 300.0;
+    // Caps on the decoded bytes of one answer: a whole JSON answer (or error
+    // body), the delta text of one stream, one line or event of a stream.
+    std::size_t max_json_bytes = 64 * kMiB;
+    std::size_t max_stream_text_bytes = 32 * kMiB;
+    std::size_t max_event_bytes = 1 * kMiB;
     int max_retries = 4; // repeats after the first attempt
     double base_delay = 1.0;
     double max_delay = 60.0;
@@ -137,6 +163,8 @@ public:
     void set_base_url(const QString& url);
     TokenStore& tokens() const noexcept { return *tokens_; }
     int max_retries() const noexcept { return max_retries_; }
+    // The most bytes of one answer held at once by any call so far.
+    std::size_t peak_held_bytes() const noexcept { return held_.peak(); }
 
     // No call may be made after close(); one that is raises HttpError.
     void close();
@@ -187,7 +215,11 @@ public:
 
 private:
     HttpRequest prepare(const std::string& method, const std::string& path, const Headers& extra,
-        const std::string* payload, std::stop_token stop) const;
+        const std::string* payload, std::stop_token stop);
+    // The error of an answer with status 400 or more.
+    static ApiError error_of(const HttpResponse& response, std::string_view body);
+    // False when the service asks for a wait too long to sleep in a call.
+    bool waits_in_call(std::optional<double> retry_after) const noexcept;
     void ensure_token(std::stop_token stop);
     void refresh_once(const std::optional<QString>& stale, std::stop_token stop);
     AuthInfo refresh_locked(std::stop_token stop);
@@ -200,12 +232,22 @@ private:
     int max_retries_;
     double base_delay_;
     double max_delay_;
+    double stream_deadline_;
+    double request_deadline_;
+    std::size_t max_json_bytes_;
+    std::size_t max_stream_text_bytes_;
+    std::size_t max_event_bytes_;
     Sleep sleep_;
     Jitter jitter_;
     mutable std::mutex url_mutex_;
     std::string base_url_;
+    // One refresh at a time; a caller waiting for its turn honours its stop
+    // token.
     std::mutex refresh_mutex_;
+    std::condition_variable_any refresh_cv_;
+    bool refreshing_ = false;
     std::atomic<bool> closed_ { false };
+    HeldBytes held_;
 };
 
 // The body parsed as JSON when it is a JSON object; none otherwise.

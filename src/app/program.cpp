@@ -3,7 +3,10 @@
 #include "app/selftest.h"
 #include "app/window.h"
 #include "app/worker.h"
+#include "core/core.h"
 #include "logs/log.h"
+#include "platform/private_files.h"
+#include "platform/signals.h"
 #include "storage/errors.h"
 #include "ui/app_context.h"
 #include "ui/application.h"
@@ -17,6 +20,7 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSocketNotifier>
 #include <QTranslator>
 #include <algorithm>
 #include <memory>
@@ -73,6 +77,42 @@ void install_qt_translations(QApplication& app)
     delete translator;
 }
 
+// A termination request of the session (logout, kill, Ctrl+C) ends the event
+// loop as a quit would, so the ordered shutdown below still runs. It ends the
+// loop directly: a close that the window may refuse or turn into hiding to
+// the tray is no answer to a session that is going away.
+class TerminationWatch {
+public:
+    TerminationWatch()
+    {
+        const int fd = platform::watch_termination_signals();
+        if (fd < 0)
+            return;
+        notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [fd] {
+            platform::drain_termination_signals(fd);
+            logs::get_logger("app")->info("termination requested");
+            QCoreApplication::exit(0);
+        });
+    }
+    ~TerminationWatch()
+    {
+        notifier_.reset();
+        platform::stop_watching_termination_signals();
+    }
+    TerminationWatch(const TerminationWatch&) = delete;
+    TerminationWatch& operator=(const TerminationWatch&) = delete;
+
+private:
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+// The type of the error behind a database that does not open, for the log.
+std::string cause_name(const storage::DatabaseLockedError& e)
+{
+    return e.cause() ? ui::exception_class_name(e.cause()).toStdString() : std::string(e.type_name());
+}
+
 // From the release guard on: the context, the window, the event loop
 // and the ordered shutdown.
 int run_program(QApplication& app, const std::vector<std::string>& args)
@@ -80,12 +120,18 @@ int run_program(QApplication& app, const std::vector<std::string>& args)
     auto* guard = new ui::GcGuard(&app);
     // The guard outlives everything below and is stopped last on every path.
     const std::unique_ptr<ui::GcGuard, void (*)(ui::GcGuard*)> stop_last(guard, [](ui::GcGuard* g) { g->stop(); });
+    const TerminationWatch termination;
 
     std::unique_ptr<ui::AppContext> ctx;
     try {
         ctx = ui::AppContext::open();
-    } catch (const storage::DatabaseLockedError&) {
+    } catch (const storage::DatabaseLockedError& e) {
+        logs::get_logger("app")->error("database cannot be opened: {}", cause_name(e));
         ui::msg::error(nullptr, QString::fromUtf8(DATABASE_ERROR_TEXT), QStringLiteral("Ошибка"));
+        return 2;
+    } catch (const core::DataFolderError& e) {
+        // The log may be what could not be written: the box says it all.
+        ui::msg::error(nullptr, e.message(), QStringLiteral("Ошибка"));
         return 2;
     }
 
@@ -118,6 +164,8 @@ int program_main(const std::vector<std::string>& argv)
     if (has_switch(args, SELF_TEST_SWITCH))
         return run_self_test(args);
 
+    // Everything the program writes is the user's alone.
+    platform::restrict_new_file_modes();
     const auto owned_app = make_application(args);
     auto* gui = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!gui)

@@ -14,9 +14,10 @@ inline const char* const DATABASE_ERROR_TEXT
     = "Не удалось открыть базу данных программы: нет ключа доступа или файл повреждён.";
 
 // Runs the program with `args` (program path first; the switches count only
-// as whole elements) and returns the exit status: 0 after a normal quit, 2
-// when the database cannot be opened, the self-test's or the worker's own
-// status. Any other failure leaves the function.
+// as whole elements) and returns the exit status: 0 after a normal quit
+// (also one asked for by SIGTERM or SIGINT), 2 when the database cannot be
+// opened or the data folder cannot be made or written, the self-test's or
+// the worker's own status. Any other failure leaves the function.
 int program_main(const std::vector<std::string>& args);
 
 // The process entry around program_main: a failure that leaves it goes to

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "config/version.h"
+#include "platform/private_files.h"
 
 namespace verdolina::config {
 
@@ -46,8 +47,12 @@ std::filesystem::path default_data_dir()
 
 const AppPaths& AppPaths::ensure() const
 {
-    for (const auto& dir : {root, keys_dir(), logs_dir(), page_cache_dir(), tmp_dir(), updates_dir()})
-        std::filesystem::create_directories(dir);
+    // Case data live here: the root and every folder in it are the user's
+    // alone, also a root that an older version left open to others.
+    platform::create_private_directories(root);
+    platform::make_private(root);
+    for (const auto& dir : {keys_dir(), logs_dir(), page_cache_dir(), tmp_dir(), updates_dir()})
+        platform::create_private_directories(dir);
     return *this;
 }
 

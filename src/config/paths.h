@@ -23,7 +23,8 @@ struct AppPaths {
     std::filesystem::path models_dir() const { return root / "models"; }
     std::filesystem::path auth_file() const { return root / "auth.bin"; }
 
-    // Creates root, keys, logs, cache/pages, tmp and updates; throws
+    // Creates root, keys, logs, cache/pages, tmp and updates, private to the
+    // user, and takes the others' rights off an existing root; throws
     // std::filesystem::filesystem_error when one cannot be made.
     const AppPaths& ensure() const;
 };

@@ -153,6 +153,8 @@ util::Json Settings::to_json_value() const
     j["allowlist"] = list(allowlist);
     j["max_retries"] = max_retries;
     j["retry_base_delay"] = retry_base_delay;
+    j["api_stream_deadline"] = api_stream_deadline;
+    j["api_request_deadline"] = api_request_deadline;
     return j;
 }
 
@@ -248,6 +250,8 @@ Settings Settings::from_json_value(const util::Json& j)
     take_list(j, "allowlist", s.allowlist);
     take_int(j, "max_retries", s.max_retries);
     take_real(j, "retry_base_delay", s.retry_base_delay);
+    take_real(j, "api_stream_deadline", s.api_stream_deadline);
+    take_real(j, "api_request_deadline", s.api_request_deadline);
     return s;
 }
 

@@ -53,6 +53,10 @@ struct Settings {
     QStringList allowlist;
     int max_retries = 4;
     double retry_base_delay = 1.0;
+    // The longest one exchange with the service may take, in seconds: a
+    // streamed answer, any other call (0 or less: no limit).
+    double api_stream_deadline = 1800.0;
+    double api_request_deadline = 300.0;
 
     // The default address: $VERDOLINA_API_URL when set (even empty), made safe.
     static QString default_api_url();

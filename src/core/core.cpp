@@ -1,8 +1,12 @@
 #include "core/core.h"
 
 #include "logs/log.h"
+#include "platform/private_files.h"
 #include "storage/app_storage.h"
+#include "storage/errors.h"
+#include "util/path.h"
 
+#include <QDir>
 #include <algorithm>
 
 namespace verdolina::core {
@@ -18,21 +22,89 @@ std::optional<QString> json_or_none(const util::Json& value)
     return util::dumps_q(value);
 }
 
+QString data_folder_text(const std::filesystem::path& root, const std::error_code& ec)
+{
+    const QString folder = QDir::toNativeSeparators(util::path_to_qstring(root));
+    if (platform::is_disk_full(ec))
+        return QStringLiteral("На диске нет места для папки данных программы: %1. Освободите место на диске и "
+                              "запустите программу снова.")
+            .arg(folder);
+    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted
+        || ec == std::errc::read_only_file_system)
+        return QStringLiteral("Нет доступа к папке данных программы: %1. Программе нужно право записи в эту папку.")
+            .arg(folder);
+    return QStringLiteral("Не удалось подготовить папку данных программы: %1. Проверьте, что путь ведёт к папке и "
+                          "диск доступен.")
+        .arg(folder);
+}
+
+namespace {
+
+// The library's primary result codes that the data folder explains.
+constexpr int kSqlitePerm = 3;
+constexpr int kSqliteReadonly = 8;
+constexpr int kSqliteIoerr = 10;
+constexpr int kSqliteFull = 13;
+constexpr int kSqliteCantopen = 14;
+
+std::error_code condition_of(const storage::DbError& e)
+{
+    switch (e.code() & 0xff) {
+    case kSqliteFull:
+        return std::make_error_code(std::errc::no_space_on_device);
+    case kSqliteReadonly:
+    case kSqlitePerm:
+    case kSqliteCantopen:
+        return std::make_error_code(std::errc::permission_denied);
+    case kSqliteIoerr:
+        return std::make_error_code(std::errc::io_error);
+    default:
+        return {};
+    }
+}
+
+// The start-up steps that touch the disk, with their faults in the user's
+// terms. The engine's own message goes to the log only (when there is one).
+template<class Step> void start_up_step(const config::AppPaths& paths, Step&& step)
+{
+    try {
+        step();
+    } catch (const std::system_error& e) {
+        logs::get_logger("core")->error("data folder failed: {}", e.code().message());
+        throw DataFolderError(data_folder_text(paths.root, e.code()));
+    } catch (const storage::DatabaseDamagedError&) {
+        throw storage::DatabaseLockedError(storage::kDatabaseDamagedText, std::current_exception());
+    } catch (const storage::DbError& e) {
+        const std::error_code ec = condition_of(e);
+        if (!ec)
+            throw;
+        logs::get_logger("core")->error("database file failed: {}", e.code());
+        throw DataFolderError(data_folder_text(paths.root, ec));
+    }
+}
+
+} // namespace
+
 std::unique_ptr<Core> Core::open(const std::optional<config::AppPaths>& paths,
     tasks::StepRunner::ProgressFn on_progress, std::shared_ptr<api::Transport> transport)
 {
     std::unique_ptr<Core> core(new Core);
     core->paths = paths.value_or(config::AppPaths::default_paths());
-    core->paths.ensure();
-    logs::setup_logging(core->paths.logs_dir());
+    start_up_step(core->paths, [&] {
+        core->paths.ensure();
+        logs::setup_logging(core->paths.logs_dir());
+    });
 
     // Keys, then the database (migrated), then the field cipher.
-    auto storage = storage::open_app_storage(core->paths);
-    core->db = std::move(storage.db);
-    core->cipher = std::move(storage.cipher);
+    start_up_step(core->paths, [&] {
+        auto storage = storage::open_app_storage(core->paths);
+        core->db = std::move(storage.db);
+        core->cipher = std::move(storage.cipher);
+    });
 
-    core->settings = std::make_shared<SharedSettings>(
-        config::Settings::from_json(json_or_none(core->db->get_setting(QStringLiteral("app")))));
+    util::Json stored;
+    start_up_step(core->paths, [&] { stored = core->db->get_setting(QStringLiteral("app")); });
+    core->settings = std::make_shared<SharedSettings>(config::Settings::from_json(json_or_none(stored)));
     core->tokens = std::make_shared<api::TokenStore>(core->paths.auth_file());
 
     const auto s = core->settings->snapshot();
@@ -40,6 +112,8 @@ std::unique_ptr<Core> Core::open(const std::optional<config::AppPaths>& paths,
     options.transport = std::move(transport);
     options.max_retries = s->max_retries;
     options.base_delay = s->retry_base_delay;
+    options.stream_deadline = s->api_stream_deadline;
+    options.request_deadline = s->api_request_deadline;
     core->client = std::make_unique<api::WorkerClient>(s->api_base_url, core->tokens, std::move(options));
 
     core->queue = std::make_unique<tasks::TaskQueue>(*core->db);
@@ -89,12 +163,12 @@ std::vector<tasks::Task> Core::tasks(const QStringList& statuses) const
     return out;
 }
 
-std::vector<tasks::Task> Core::resume_all()
+std::vector<tasks::Task> Core::resume_all(std::stop_token stop)
 {
     const auto snapshot = runners_;
     std::vector<tasks::Task> out;
     for (const auto& [kind, runner] : snapshot)
-        for (auto& t : runner->resume_all())
+        for (auto& t : runner->resume_all(stop))
             out.push_back(std::move(t));
     return out;
 }

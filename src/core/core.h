@@ -19,8 +19,10 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -36,12 +38,26 @@ public:
     const char* type_name() const noexcept override { return "KeyError"; }
 };
 
+// The data folder cannot be made or written: no access, no room on the disk.
+// The message is the user's text and names the folder.
+class DataFolderError : public Error {
+public:
+    using Error::Error;
+    const char* type_name() const noexcept override { return "DataFolderError"; }
+};
+
+// The user's text for a data folder `root` that failed with `ec`.
+QString data_folder_text(const std::filesystem::path& root, const std::error_code& ec);
+
 class Core {
 public:
     // Builds everything in order; the first failing step's error reaches the
-    // caller unchanged (storage::DatabaseLockedError when the database cannot
-    // be opened). `paths` none: the default data folder. `transport` none:
-    // the real network.
+    // caller unchanged, except the start-up faults of the data folder and the
+    // database: DataFolderError when the folder cannot be made or written
+    // (also when its log cannot), storage::DatabaseLockedError when the
+    // database cannot be opened (a key that does not open, a damaged file).
+    // `paths` none: the default data folder. `transport` none: the real
+    // network.
     static std::unique_ptr<Core> open(const std::optional<config::AppPaths>& paths = std::nullopt,
         tasks::StepRunner::ProgressFn on_progress = {}, std::shared_ptr<api::Transport> transport = {});
 
@@ -79,7 +95,8 @@ public:
     std::vector<tasks::Task> tasks(const QStringList& statuses = {}) const;
     // Every runner's resumable tasks, runner after runner in registration
     // order; an error of one runner ends the pass.
-    std::vector<tasks::Task> resume_all();
+    // `stop` cuts the running task short (shutdown).
+    std::vector<tasks::Task> resume_all(std::stop_token stop = {});
     // The whole settings record, defaults included, under "app".
     void save_settings();
     // Closes the service client, then the database. Blocking; run on an I/O thread.

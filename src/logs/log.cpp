@@ -1,5 +1,7 @@
 #include "logs/log.h"
 
+#include "platform/private_files.h"
+
 #include <spdlog/details/log_msg.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/dist_sink.h>
@@ -97,6 +99,8 @@ protected:
 private:
     void open()
     {
+        // The log is the user's alone; the stream itself would make it 0644.
+        platform::create_private_file(file_);
         out_.open(file_, std::ios::binary | std::ios::app);
         if (!out_)
             throw std::filesystem::filesystem_error("cannot open log file", file_,
@@ -160,7 +164,7 @@ Logger get_logger(std::string_view name)
 
 Logger setup_logging(const std::filesystem::path& logs_dir, spdlog::level::level_enum level)
 {
-    std::filesystem::create_directories(logs_dir);
+    platform::create_private_directories(logs_dir);
     auto sink = std::make_shared<MaskedRotatingFileSink>(logs_dir / "app.log");
     auto& r = registry();
     {

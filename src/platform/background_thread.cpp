@@ -1,6 +1,7 @@
 #include "platform/background_thread.h"
 
 #ifdef _WIN32
+#include <string>
 #include <windows.h>
 #else
 #include <cstring>
@@ -12,10 +13,17 @@ namespace verdolina::platform {
 void set_current_thread_name(const char* name) noexcept
 {
 #ifdef _WIN32
+    // Windows 10 1607 and later only, and absent from MinGW's import
+    // libraries: looked up at run time, a no-op where the system lacks it.
+    using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+    static const auto set_description = reinterpret_cast<SetDescription>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
+    if (!set_description)
+        return;
     std::wstring w;
     for (const char* p = name; *p; ++p)
         w.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*p)));
-    SetThreadDescription(GetCurrentThread(), w.c_str());
+    set_description(GetCurrentThread(), w.c_str());
 #else
     char buf[16];
     std::strncpy(buf, name, sizeof buf - 1);

@@ -1,6 +1,7 @@
 #include "platform/file_info.h"
 
 #include "platform/file_io.h"
+#include "platform/long_path.h"
 
 #include <cerrno>
 #include <memory>
@@ -139,6 +140,42 @@ std::vector<DirEntry> list_directory(const fs::path& dir)
     return out;
 }
 
+std::uintmax_t remove_tree(const fs::path& p, std::error_code& ec)
+{
+    ec.clear();
+    const DWORD attrs = GetFileAttributesW(p.c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES) {
+        const DWORD err = GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
+            return 0;
+        ec.assign(static_cast<int>(err), std::system_category());
+        return static_cast<std::uintmax_t>(-1);
+    }
+    std::uintmax_t removed = 0;
+    // A link to a folder is removed as the link; what it points to stays.
+    if ((attrs & FILE_ATTRIBUTE_DIRECTORY) && !(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        try {
+            for (const auto& e : list_directory(p)) {
+                const std::uintmax_t n = remove_tree(p / e.name, ec);
+                if (ec)
+                    return n;
+                removed += n;
+            }
+        } catch (const fs::filesystem_error& e) {
+            ec = e.code();
+            return static_cast<std::uintmax_t>(-1);
+        }
+    }
+    if (attrs & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesW(p.c_str(), attrs & ~FILE_ATTRIBUTE_READONLY);
+    const BOOL ok = (attrs & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(p.c_str()) : DeleteFileW(p.c_str());
+    if (!ok) {
+        ec.assign(static_cast<int>(GetLastError()), std::system_category());
+        return static_cast<std::uintmax_t>(-1);
+    }
+    return removed + 1;
+}
+
 InputFile::InputFile(const fs::path& p)
     : path_(p)
 {
@@ -167,6 +204,8 @@ std::size_t InputFile::read(void* buf, std::size_t n)
 OutputFile::OutputFile(const fs::path& p)
     : path_(p)
 {
+    if (is_device_name(p.filename().native()))
+        throw fs::filesystem_error("open", p, std::error_code(ERROR_INVALID_NAME, std::system_category()));
     handle_ = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE)
@@ -269,6 +308,11 @@ std::vector<DirEntry> list_directory(const fs::path& dir)
     return out;
 }
 
+std::uintmax_t remove_tree(const fs::path& p, std::error_code& ec)
+{
+    return fs::remove_all(p, ec);
+}
+
 InputFile::InputFile(const fs::path& p)
     : path_(p)
 {
@@ -301,7 +345,7 @@ std::size_t InputFile::read(void* buf, std::size_t n)
 OutputFile::OutputFile(const fs::path& p)
     : path_(p)
 {
-    fd_ = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    fd_ = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0)
         throw_last_error("open", p);
 }

@@ -49,6 +49,12 @@ bool posix_error_means_locked(int err);
 // Either rule, by the category of `ec` and the platform.
 bool error_means_locked(const std::error_code& ec);
 
+// Removes `p` and, for a folder, everything below it, without following
+// links; the number removed, or -1 with `ec` set. Unlike
+// std::filesystem::remove_all under MinGW, this reaches past 260 characters
+// when `p` is in long form, and read-only files go too.
+std::uintmax_t remove_tree(const std::filesystem::path& p, std::error_code& ec);
+
 // The last system error as a filesystem_error about `p`.
 [[noreturn]] void throw_last_error(const char* what, const std::filesystem::path& p);
 

@@ -33,7 +33,8 @@ private:
 #endif
 };
 
-// Created or emptied. A link at the path is never followed.
+// Created or emptied. A link at the path is never followed. On Windows a
+// device name ("NUL.txt", "COM1") is refused with ERROR_INVALID_NAME.
 class OutputFile {
 public:
     explicit OutputFile(const std::filesystem::path& p);

@@ -2,8 +2,10 @@
 
 #include "platform/background_thread.h"
 #include "platform/file_info.h"
+#include "platform/long_path.h"
 
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -37,6 +39,18 @@ double wall_now()
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
+#ifdef _WIN32
+// libstdc++ knows neither "\\server\share" nor "\\?\" as a root: its
+// lexically_normal() makes "\server\share\..." of a network folder. The
+// file API's own full-path conversion keeps both forms.
+fs::path normal_root(const fs::path& folder)
+{
+    std::wstring p = short_path(long_path(folder)).native();
+    while (p.size() > 3 && p.back() == L'\\')
+        p.pop_back();
+    return p;
+}
+#else
 fs::path normal_root(const fs::path& folder)
 {
     fs::path p = folder.lexically_normal();
@@ -44,6 +58,7 @@ fs::path normal_root(const fs::path& folder)
         p = p.parent_path();
     return p;
 }
+#endif
 
 // `p` is `root` or lies below it, comparing whole components.
 bool is_under(const fs::path& p, const fs::path& root)
@@ -424,16 +439,17 @@ void walk_tree(const fs::path& top, std::vector<fs::path>& dirs, std::vector<std
         stack.pop_back();
         std::vector<DirEntry> entries;
         try {
-            entries = list_directory(dir);
+            entries = list_directory(long_path(dir));
         } catch (const fs::filesystem_error&) {
             continue;
         }
+        // Reported in the form the folder was registered in, not the long one.
         for (auto& e : entries) {
             if (e.info.type == FileType::Directory) {
-                dirs.push_back(e.path);
-                stack.push_back(e.path);
+                dirs.push_back(dir / e.name);
+                stack.push_back(dir / e.name);
             } else if (e.info.type == FileType::Regular) {
-                files.emplace_back(e.path, e.info);
+                files.emplace_back(dir / e.name, e.info);
             }
         }
     }
@@ -442,6 +458,9 @@ void walk_tree(const fs::path& top, std::vector<fs::path>& dirs, std::vector<std
 struct WinWatch {
     fs::path root;
     HANDLE dir = INVALID_HANDLE_VALUE;
+    // Set once the first read is issued: the system records changes of the
+    // folder only from then on.
+    std::promise<void> armed;
 };
 
 struct WinShared : Common {
@@ -477,7 +496,7 @@ struct WinShared : Common {
 
 bool is_dir_now(const fs::path& p)
 {
-    const DWORD a = GetFileAttributesW(p.c_str());
+    const DWORD a = GetFileAttributesW(long_path(p).c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -487,8 +506,10 @@ void run_win(const std::shared_ptr<WinShared>& s, std::shared_ptr<WinWatch> w)
     ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!ov.hEvent) {
         s->report(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+        w->armed.set_value();
         return;
     }
+    bool first = true;
     std::vector<DWORD> buf(16 * 1024);
     double last_read = wall_now();
     std::optional<fs::path> old_name;
@@ -496,9 +517,15 @@ void run_win(const std::shared_ptr<WinShared>& s, std::shared_ptr<WinWatch> w)
         | FILE_NOTIFY_CHANGE_LAST_WRITE;
     while (!s->stopping.load()) {
         ResetEvent(ov.hEvent);
-        if (!ReadDirectoryChangesW(w->dir, buf.data(), static_cast<DWORD>(buf.size() * sizeof(DWORD)), TRUE, filter,
-                nullptr, &ov, nullptr)) {
-            s->report(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+        const BOOL issued = ReadDirectoryChangesW(
+            w->dir, buf.data(), static_cast<DWORD>(buf.size() * sizeof(DWORD)), TRUE, filter, nullptr, &ov, nullptr);
+        const DWORD issue_error = GetLastError();
+        if (first) {
+            first = false;
+            w->armed.set_value();
+        }
+        if (!issued) {
+            s->report(std::error_code(static_cast<int>(issue_error), std::system_category()));
             break;
         }
         HANDLE hs[2] = { ov.hEvent, s->stop_event };
@@ -543,8 +570,10 @@ void run_win(const std::shared_ptr<WinShared>& s, std::shared_ptr<WinWatch> w)
             case FILE_ACTION_RENAMED_NEW_NAME:
                 if (old_name)
                     s->deliver(event(FsEvent::Kind::Moved, *old_name, is_dir_now(full), full));
+                else if (is_dir_now(full))
+                    s->new_tree(full); // moved in from outside the tree, with its content
                 else
-                    s->deliver(event(FsEvent::Kind::Created, full, is_dir_now(full)));
+                    s->deliver(event(FsEvent::Kind::Created, full, false));
                 old_name.reset();
                 break;
             default:
@@ -581,9 +610,9 @@ public:
     {
         auto w = std::make_shared<WinWatch>();
         w->root = normal_root(folder);
-        w->dir
-            = CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+        w->dir = CreateFileW(long_path(folder).c_str(), FILE_LIST_DIRECTORY,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
         if (w->dir == INVALID_HANDLE_VALUE)
             throw_last_error("ReadDirectoryChangesW", folder);
         {
@@ -591,7 +620,7 @@ public:
             s_->regs.push_back({ w->root, std::move(handler) });
         }
         if (started_)
-            threads_.emplace_back("fs-notify", [s = s_, w] { run_win(s, w); });
+            launch(w);
         else
             pending_.push_back(std::move(w));
     }
@@ -608,7 +637,7 @@ public:
             return;
         started_ = true;
         for (auto& w : pending_)
-            threads_.emplace_back("fs-notify", [s = s_, w] { run_win(s, w); });
+            launch(w);
         pending_.clear();
     }
 
@@ -631,6 +660,15 @@ public:
     }
 
 private:
+    // A change made after start() or a later schedule() has returned is
+    // never lost: each returns once its folder's first read is issued.
+    void launch(const std::shared_ptr<WinWatch>& w)
+    {
+        std::future<void> armed = w->armed.get_future();
+        threads_.emplace_back("fs-notify", [s = s_, w] { run_win(s, w); });
+        armed.wait_for(std::chrono::seconds(5));
+    }
+
     std::shared_ptr<WinShared> s_;
     std::vector<std::shared_ptr<WinWatch>> pending_;
     std::vector<BackgroundThread> threads_;

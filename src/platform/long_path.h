@@ -7,6 +7,7 @@
 // give the absolute path and the path unchanged.
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace verdolina::platform {
 
@@ -33,6 +34,13 @@ template<class S> S win_short_form(const S& path)
         return path.substr(4);
     return path;
 }
+
+// A name that Windows takes for a device rather than a file, whatever folder
+// it is in: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-COM9 and LPT0-LPT9
+// (also with a superscript 1, 2 or 3), in any case, with any extension, and
+// with blanks before the extension or dots and blanks at the end ("nul .txt",
+// "COM1."). Opening such a path writes to the device and reports success.
+bool is_device_name(std::wstring_view name);
 
 // This platform's long form of `p`: a path that opens the same file, made
 // absolute (on Windows by the file API's own full-path conversion). A path

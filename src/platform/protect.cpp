@@ -74,10 +74,12 @@ std::string read_file(const std::filesystem::path& p)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Load the master key, creating it on first use. Creation writes a private
-// temporary file and links it into place, so two processes that race both end
-// with the one key that won, and a reader never sees half a key.
-std::string master_key()
+// Load the master key, creating it only when `create` is set: a blob that
+// exists was sealed under a key that is gone, and a new key can never open
+// it. Creation writes a private temporary file and links it into place, so
+// two processes that race both end with the one key that won, and a reader
+// never sees half a key.
+std::string master_key(bool create)
 {
     const auto path = master_key_file();
     std::error_code ec;
@@ -87,6 +89,10 @@ std::string master_key()
             throw ProtectError("master key file is damaged");
         return key;
     }
+    if (ec)
+        throw ProtectError("master key file cannot be read");
+    if (!create)
+        throw ProtectError("master key file is missing");
     std::filesystem::create_directories(path.parent_path(), ec);
     ::chmod(path.parent_path().c_str(), 0700);
     std::string key = random_bytes(32);
@@ -122,7 +128,7 @@ std::filesystem::path master_key_file() { return config_home() / "verdolina" / "
 
 std::string protect(std::string_view data, std::string_view entropy)
 {
-    std::string key = master_key();
+    std::string key = master_key(true);
     std::string out(kMagic);
     out += aes_gcm_seal(key, data, aad_of(entropy));
     wipe(key);
@@ -133,7 +139,7 @@ std::string unprotect(std::string_view blob, std::string_view entropy)
 {
     if (blob.size() < kMagic.size() + kGcmNonce + kGcmTag || blob.substr(0, kMagic.size()) != kMagic)
         throw ProtectError("protected blob is damaged");
-    std::string key = master_key();
+    std::string key = master_key(false);
     try {
         std::string plain = aes_gcm_open(key, blob.substr(kMagic.size()), aad_of(entropy));
         wipe(key);

@@ -5,8 +5,9 @@
 // in a file readable by that user only, outside the data folder, so a copied
 // data folder opens on no other account.
 //
-// Every failure to open a blob (another account's, damaged, empty) raises
-// ProtectError, on every platform.
+// Every failure to open a blob (another account's, damaged, empty, or one
+// whose master key is gone) raises ProtectError, on every platform. Only
+// protect() ever makes a master key; unprotect() never does.
 #include <filesystem>
 #include <string>
 #include <string_view>

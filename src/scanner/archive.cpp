@@ -1,6 +1,8 @@
 #include "scanner/archive.h"
 
+#include "logs/log.h"
 #include "platform/file_io.h"
+#include "platform/private_files.h"
 #include "scanner/codepage.h"
 #include "scanner/fs.h"
 #include "util/c_ptr.h"
@@ -106,7 +108,7 @@ void abandon(platform::OutputFile& f) noexcept
 void remove_quietly(const fs::path& dest)
 {
     std::error_code ec;
-    fs::remove_all(fs_long(from_fs(dest)), ec);
+    platform::remove_tree(fs_long(from_fs(dest)), ec);
 }
 
 bool is_within(const fs::path& p, const fs::path& root, bool fold_case)
@@ -138,6 +140,8 @@ QString numbered(const QString& component, int n, bool is_file)
 
 // Paths already written in this call, as the file system compares them, so
 // that no later member lands on an earlier one (or on one of its folders).
+// Each component is written under its made-safe form; the name shown keeps
+// the member's own, with " (2)", " (3)" ... where two would meet on disk.
 class DiskNames {
 public:
     explicit DiskNames(bool fold_case)
@@ -145,16 +149,23 @@ public:
     {
     }
 
-    QStringList claim(const QStringList& components)
+    struct Claimed {
+        QStringList shown;
+        QStringList disk;
+    };
+
+    Claimed claim(const QStringList& components)
     {
-        QStringList out;
+        Claimed out;
         QString prefix;
         for (qsizetype k = 0; k < components.size(); ++k) {
             const bool last = k + 1 == components.size();
             QString cand = components[k];
+            QString disk;
             QString key;
             for (int n = 2;; ++n) {
-                key = prefix + QLatin1Char('/') + (fold_ ? util::lower(cand) : cand);
+                disk = safe_file_name(cand);
+                key = prefix + QLatin1Char('/') + (fold_ ? util::lower(disk) : disk);
                 const auto it = used_.find(key);
                 if (it == used_.end()) {
                     used_.emplace(key, last);
@@ -164,7 +175,8 @@ public:
                     break; // an existing folder of ours: go on inside it
                 cand = numbered(components[k], n, last);
             }
-            out << cand;
+            out.shown << cand;
+            out.disk << disk;
             prefix = key;
         }
         return out;
@@ -175,7 +187,91 @@ private:
     std::map<QString, bool> used_; // key -> is a file
 };
 
+// Steps 7 on of the extraction: `dest` emptied, then every member with a
+// usable name written under its made-safe name; `skipped` counts the others.
+std::vector<ExtractedFile> write_members(zip_t* za, const std::vector<Member>& infos, const fs::path& dest,
+    const ZipLimits& limits, bool fold_case, int& skipped)
+{
+    remove_quietly(dest);
+    platform::create_private_directories(fs_long(from_fs(dest)));
+    const fs::path root = fs::weakly_canonical(dest);
+
+    std::vector<ExtractedFile> out;
+    DiskNames names(fold_case);
+    int renamed = 0;
+    // Not zeroed: a small archive touches only the pages it reads into.
+    const std::unique_ptr<char[]> buf(new char[kBlock]);
+    std::int64_t written = 0;
+    for (const auto& m : infos) {
+        const std::optional<QString> rel = safe_member(m.name);
+        if (!rel) {
+            ++skipped;
+            continue;
+        }
+        const auto parts = names.claim(rel->split(QLatin1Char('/')));
+        if (parts.disk != parts.shown)
+            ++renamed;
+        fs::path target = dest;
+        for (const QString& c : parts.disk)
+            target /= to_fs(c);
+        if (!is_within(fs::weakly_canonical(target), root, fold_case)) {
+            ++skipped;
+            continue;
+        }
+        platform::create_private_directories(fs_long(from_fs(target.parent_path())));
+
+        ZipFile zf(zip_fopen_index(za, m.index, 0));
+        if (!zf) {
+            const std::string cause = zip_strerror(za);
+            remove_quietly(dest);
+            throw ArchiveRejected(kArchiveDamaged, cause);
+        }
+        platform::OutputFile outf(fs_long(from_fs(target)));
+        std::int64_t size = 0;
+        for (;;) {
+            const zip_int64_t n = zip_fread(zf.get(), buf.get(), kBlock);
+            if (n < 0) {
+                // A CRC mismatch or undecodable data: nothing of this archive
+                // may stand as if it were the member's content.
+                const std::string cause = zip_file_strerror(zf.get());
+                abandon(outf);
+                remove_quietly(dest);
+                throw ArchiveRejected(kArchiveDamaged, cause);
+            }
+            if (n == 0)
+                break;
+            written += n;
+            size += n;
+            if (written > limits.max_bytes) {
+                abandon(outf);
+                remove_quietly(dest);
+                throw ArchiveRejected(kArchiveTooLarge);
+            }
+            outf.write(buf.get(), static_cast<std::size_t>(n));
+        }
+        outf.close();
+        out.push_back({ parts.shown.join(QLatin1Char('/')), target, size });
+    }
+    if (skipped || renamed)
+        logs::get_logger("scanner")->info("archive members: skipped={} renamed={}", skipped, renamed);
+    return out;
+}
+
 } // namespace
+
+QString unpack_failure_text(const std::error_code& ec)
+{
+    if (platform::is_disk_full(ec))
+        return kArchiveNoSpace;
+    return kArchiveUnwritable;
+}
+
+QString skipped_members_text(const QString& archive_rel, int n)
+{
+    return QStringLiteral("В архиве %1 пропущено файлов: %2 (их имена указывают за пределы архива).")
+        .arg(archive_rel)
+        .arg(n);
+}
 
 QString too_many_files_text(std::int64_t max_files)
 {
@@ -194,21 +290,23 @@ QString decode_name(QByteArrayView raw, bool utf8_flag)
 
 std::optional<QString> safe_member(const QString& name)
 {
-    QString norm = name;
+    QString norm = without_bidi_controls(name);
     norm.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (norm.isEmpty() || norm.startsWith(QLatin1Char('/')) || norm.contains(QLatin1Char(':')))
+    if (norm.isEmpty() || norm.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    // "C:..." names a drive (or a drive's current folder): absolute.
+    if (norm.size() >= 2 && norm.at(1) == QLatin1Char(':') && norm.at(0).unicode() < 0x80 && norm.at(0).isLetter())
         return std::nullopt;
     QStringList parts;
-    for (const QString& c : norm.split(QLatin1Char('/'))) {
+    for (QString c : norm.split(QLatin1Char('/'))) {
         if (c.isEmpty() || c == QLatin1String("."))
             continue;
         if (c == QLatin1String(".."))
             return std::nullopt;
-        if (c.endsWith(QLatin1Char('.')) || c.endsWith(QLatin1Char(' ')))
-            return std::nullopt;
-        for (QChar ch : c)
-            if (ch.unicode() < 0x20)
-                return std::nullopt;
+        // A control character has no visible form to show.
+        for (QChar& ch : c)
+            if (ch.unicode() < 0x20 || ch.unicode() == 0x7F)
+                ch = QLatin1Char('_');
         parts << c;
     }
     if (parts.isEmpty())
@@ -217,7 +315,7 @@ std::optional<QString> safe_member(const QString& name)
 }
 
 std::vector<ExtractedFile> extract_zip(
-    const QString& archive, const fs::path& dest, const ZipLimits& limits, bool fold_case)
+    const QString& archive, const fs::path& dest, const ZipLimits& limits, bool fold_case, int* skipped)
 {
     Zip za = open_archive(archive);
     const std::vector<Member> infos = list_members(za.get());
@@ -236,58 +334,19 @@ std::vector<ExtractedFile> extract_zip(
         if (m.encrypted)
             throw ArchiveRejected(kArchiveEncrypted);
 
-    remove_quietly(dest);
-    fs::create_directories(fs_long(from_fs(dest)));
-    const fs::path root = fs::weakly_canonical(dest);
-
-    std::vector<ExtractedFile> out;
-    DiskNames names(fold_case);
-    // Not zeroed: a small archive touches only the pages it reads into.
-    const std::unique_ptr<char[]> buf(new char[kBlock]);
-    std::int64_t written = 0;
-    for (const auto& m : infos) {
-        const std::optional<QString> rel = safe_member(m.name);
-        if (!rel)
-            continue;
-        const QStringList parts = names.claim(rel->split(QLatin1Char('/')));
-        fs::path target = dest;
-        for (const QString& c : parts)
-            target /= to_fs(c);
-        if (!is_within(fs::weakly_canonical(target), root, fold_case))
-            continue;
-        fs::create_directories(fs_long(from_fs(target.parent_path())));
-
-        ZipFile zf(zip_fopen_index(za.get(), m.index, 0));
-        if (!zf) {
-            const std::string cause = zip_strerror(za.get());
-            remove_quietly(dest);
-            throw ArchiveRejected(kArchiveDamaged, cause);
-        }
-        platform::OutputFile outf(fs_long(from_fs(target)));
-        for (;;) {
-            const zip_int64_t n = zip_fread(zf.get(), buf.get(), kBlock);
-            if (n < 0) {
-                // A CRC mismatch or undecodable data: nothing of this archive
-                // may stand as if it were the member's content.
-                const std::string cause = zip_file_strerror(zf.get());
-                abandon(outf);
-                remove_quietly(dest);
-                throw ArchiveRejected(kArchiveDamaged, cause);
-            }
-            if (n == 0)
-                break;
-            written += n;
-            if (written > limits.max_bytes) {
-                abandon(outf);
-                remove_quietly(dest);
-                throw ArchiveRejected(kArchiveTooLarge);
-            }
-            outf.write(buf.get(), static_cast<std::size_t>(n));
-        }
-        outf.close();
-        out.push_back({ parts.join(QLatin1Char('/')), target });
+    // From here on the archive's copies are ours: any failure of the file
+    // system (a full disk, a refused name) is this archive's, and takes
+    // what was written of it away.
+    try {
+        int dropped = 0;
+        auto files = write_members(za.get(), infos, dest, limits, fold_case, dropped);
+        if (skipped)
+            *skipped = dropped;
+        return files;
+    } catch (const std::system_error& e) {
+        remove_quietly(dest);
+        throw ArchiveRejected(unpack_failure_text(e.code()), e.code().message());
     }
-    return out;
 }
 
 } // namespace verdolina::scanner

@@ -3,8 +3,9 @@
 // archives that would fill the disk (member count and unpacked size, both
 // checked on the central directory before anything is written and the size
 // again on the bytes written), archives that are encrypted or damaged, and
-// member names that would land outside the folder or name another file than
-// the one written. The archive itself is only read.
+// member names that would land outside the folder. A member whose name the
+// file system would refuse or change is written under a made-safe name and
+// listed under its own. The archive itself is only read.
 #include "util/error.h"
 
 #include <QByteArrayView>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace verdolina::scanner {
@@ -36,8 +38,18 @@ private:
 inline const QString kArchiveDamaged = QStringLiteral("архив повреждён");
 inline const QString kArchiveTooLarge = QStringLiteral("распакованный размер архива превышает лимит");
 inline const QString kArchiveEncrypted = QStringLiteral("архив зашифрован");
+// A scan's warning for `n` members of an archive skipped for their names.
+QString skipped_members_text(const QString& archive_rel, int n);
+
+// The scan's archives together would unpack to more than the limit.
+inline const QString kArchivesTooLarge = QStringLiteral("распакованный размер архивов папки превышает лимит");
+inline const QString kArchiveNoSpace = QStringLiteral("на диске нет места для распаковки архива");
+inline const QString kArchiveUnwritable = QStringLiteral("архив не удалось распаковать во временную папку");
 // "в архиве больше N файлов" with the limit N.
 QString too_many_files_text(std::int64_t max_files);
+// The reason for a failure of the file system while unpacking: a full disk
+// or anything else.
+QString unpack_failure_text(const std::error_code& ec);
 
 struct ZipLimits {
     std::int64_t max_bytes;
@@ -45,8 +57,9 @@ struct ZipLimits {
 };
 
 struct ExtractedFile {
-    QString inner; // safe relative path inside the archive, "/" between components
-    std::filesystem::path disk; // dest joined with those components
+    QString inner; // the member's relative path inside the archive, "/" between components
+    std::filesystem::path disk; // dest joined with the made-safe form of those components
+    std::int64_t size = 0; // bytes written
 };
 
 // Whether two names differing only in letter case name one file here.
@@ -57,19 +70,21 @@ inline constexpr bool kNamesFoldCase = false;
 #endif
 
 // `dest` is emptied first (only once the limits and the encryption flag
-// pass). File members in central-directory order; unsafe names are skipped
-// silently. Two members that would be one file on disk (the same name, or with
-// `fold_case` names differing in case only) never overwrite each other: the
-// later one is written under a name with " (2)", " (3)" ... before its
-// extension. A member whose data turn out damaged rejects the whole archive
-// as "архив повреждён" and removes `dest`. Errors of the file system
-// (a full disk, a refused name) reach the caller unchanged.
+// pass). File members in central-directory order; names that point outside
+// (absolute, a drive, "..") are skipped, counted in `skipped` and the log. Each component
+// is written as safe_file_name() makes it. Two members that would be one file
+// on disk (the same name, or with `fold_case` names differing in case only)
+// never overwrite each other: the later one is shown and written with
+// " (2)", " (3)" ... before its extension. A member whose data turn out
+// damaged rejects the whole archive as "архив повреждён", a full disk as
+// kArchiveNoSpace, any other failure of the file system as
+// kArchiveUnwritable; each removes `dest`.
 std::vector<ExtractedFile> extract_zip(const QString& archive, const std::filesystem::path& dest,
-    const ZipLimits& limits, bool fold_case = kNamesFoldCase);
+    const ZipLimits& limits, bool fold_case = kNamesFoldCase, int* skipped = nullptr);
 
-// The member's relative path with "/" separators, or none when the name is
-// unsafe: empty, absolute, with a drive or stream colon, "..", a component
-// ending in a dot or a space, or a control character.
+// The member's relative path with "/" separators, bidirectional controls
+// removed and control characters shown as "_"; none when the name points
+// outside: empty, absolute, beginning with a drive ("C:"), or with "..".
 std::optional<QString> safe_member(const QString& name);
 
 // A stored name: UTF-8 when flagged so (bit 11), else CP866; cut at the first

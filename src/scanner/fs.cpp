@@ -26,6 +26,94 @@ QString from_fs(const fs::path& p)
     return util::path_to_qstring(p);
 }
 
+QString without_bidi_controls(const QString& name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+namespace {
+
+qsizetype name_units(const QString& s)
+{
+#ifdef _WIN32
+    return s.size();
+#else
+    return s.toUtf8().size();
+#endif
+}
+
+bool is_reserved_device(const QString& name)
+{
+    // Windows takes the part before the first dot, blanks at its end dropped.
+    QString stem = name.left(name.indexOf(QLatin1Char('.')) < 0 ? name.size() : name.indexOf(QLatin1Char('.')));
+    while (stem.endsWith(QLatin1Char(' ')))
+        stem.chop(1);
+    stem = stem.toUpper();
+    if (stem == QLatin1String("CON") || stem == QLatin1String("PRN") || stem == QLatin1String("AUX")
+        || stem == QLatin1String("NUL"))
+        return true;
+    if (stem.size() == 4 && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT")))) {
+        const char16_t d = stem.at(3).unicode();
+        // The superscript digits count too.
+        return (d >= u'1' && d <= u'9') || d == 0x00B9 || d == 0x00B2 || d == 0x00B3;
+    }
+    return false;
+}
+
+// Cut to kMaxNameUnits: the stem by whole code points, then "~", the hash
+// and the extension (when the extension itself is of a sensible length).
+QString fit_length(const QString& name)
+{
+    if (name_units(name) <= kMaxNameUnits)
+        return name;
+    const QString tag
+        = QLatin1Char('~') + QString::fromLatin1(platform::sha256_hex(name.toStdString()).substr(0, 8).c_str());
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QString ext = dot > 0 ? name.mid(dot) : QString();
+    if (name_units(ext) > 32)
+        ext.clear();
+    QString stem = dot > 0 && !ext.isEmpty() ? name.left(dot) : name;
+    const qsizetype budget = kMaxNameUnits - name_units(tag) - name_units(ext);
+    // Whole code points from the front while they fit.
+    qsizetype used = 0;
+    qsizetype end = 0;
+    while (end < stem.size()) {
+        const qsizetype step = stem.at(end).isHighSurrogate() && end + 1 < stem.size() ? 2 : 1;
+        const qsizetype units = name_units(stem.mid(end, step));
+        if (used + units > budget)
+            break;
+        used += units;
+        end += step;
+    }
+    return stem.left(end) + tag + ext;
+}
+
+} // namespace
+
+QString safe_file_name(const QString& name)
+{
+    static const QString forbidden = QStringLiteral("<>:\"/\\|?*");
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name)
+        out += (c.unicode() < 0x20 || c.unicode() == 0x7F || forbidden.contains(c)) ? QLatin1Char('_') : c;
+    for (qsizetype i = out.size() - 1; i >= 0 && (out.at(i) == QLatin1Char('.') || out.at(i) == QLatin1Char(' ')); --i)
+        out[i] = QLatin1Char('_');
+    if (out.isEmpty())
+        out = QStringLiteral("_");
+    if (is_reserved_device(out))
+        out.prepend(QLatin1Char('_'));
+    return fit_length(out);
+}
+
 QString long_path(const QString& path)
 {
     return from_fs(platform::long_path(to_fs(path)));

@@ -46,6 +46,25 @@ QString sha256_file(const QString& path, std::size_t chunk = 1048576);
 
 QByteArray read_bytes(const QString& path);
 
+// Bidirectional embedding, override and isolate controls (U+202A..U+202E,
+// U+2066..U+2069) removed: a name shown or written with them could display
+// its extension reversed ("счёт\u202Efdp.exe" reads as "счётexe.pdf").
+QString without_bidi_controls(const QString& name);
+
+// The longest file name in the units the file system counts: UTF-16 units
+// on Windows, bytes of UTF-8 elsewhere.
+inline constexpr qsizetype kMaxNameUnits = 255;
+
+// One path component that the file systems of both platforms store exactly
+// as given (the Windows rules apply everywhere, so a copy has one name on
+// every machine). Characters < > : " / \ | ? * and controls become "_"; so
+// does a trailing dot or blank; a reserved device name (CON, PRN, AUX, NUL,
+// COM1..COM9, LPT1..LPT9, with any extension) gets "_" before it; a name
+// over kMaxNameUnits is cut, keeping its extension, with "~" and 8 hex
+// digits of the SHA-256 of the whole name before it, so cut names stay
+// apart. A name that needs none of this comes back unchanged.
+QString safe_file_name(const QString& name);
+
 // A regular file in its own right: not a folder, a link or a device, and
 // still present.
 bool is_regular(const platform::DirEntry& entry);

@@ -2,6 +2,7 @@
 
 #include "logs/log.h"
 #include "platform/crypto.h"
+#include "platform/private_files.h"
 #include "scanner/archive.h"
 #include "scanner/codepage.h"
 #include "scanner/fs.h"
@@ -77,6 +78,8 @@ QString size_text(std::int64_t bytes)
 }
 
 constexpr const char* kCopiesPrefix = "scan-";
+// A scan's own folder in the system's temporary folder, when it has no tmp_dir.
+constexpr const char* kOwnCopiesPrefix = "verdolina-scan-";
 
 // "scan-" and 16 lower-case hexadecimal digits: one scan's archive copies.
 bool is_copies_name(const std::string& name)
@@ -228,18 +231,14 @@ struct FolderScanner::Pass {
     IgnoreRules rules;
     ScanResult res;
     std::vector<ScanEntry> raw;
-    std::optional<fs::path> copies; // this scan's folder for archive copies
-
-    const fs::path& copies_dir(const fs::path& base)
-    {
-        if (!copies) {
-            const std::string id = platform::to_hex(platform::random_bytes(8));
-            copies = base / "zip" / (kCopiesPrefix + id);
-            fs::create_directories(fs_long(from_fs(*copies)));
-        }
-        return *copies;
-    }
+    std::int64_t unpacked = 0; // bytes of archive members written in this scan
 };
+
+ArchiveCopies::~ArchiveCopies()
+{
+    std::error_code ec;
+    platform::remove_tree(fs_long(from_fs(dir_)), ec);
+}
 
 FolderScanner::FolderScanner(std::optional<config::Settings> settings, Options options)
     : settings_(settings ? std::move(*settings) : config::Settings {})
@@ -344,20 +343,31 @@ void FolderScanner::walk(Pass& p, const fs::path& cur, const QString& cur_rel, i
     }
 }
 
-fs::path FolderScanner::archive_base() const
+// This scan's folder of archive copies, made on its first archive: under
+// <tmp_dir>/zip, or without one in the system's temporary folder, always by
+// exclusive creation under a random name, so that no folder or file someone
+// else put there decides where case documents go.
+const fs::path& FolderScanner::copies_dir(Pass& p) const
 {
-    if (options_.tmp_dir)
-        return *options_.tmp_dir;
-    if (const char* t = std::getenv("TEMP"); t && *t)
-        return fs::path(t);
-    std::error_code ec;
-    fs::path sys = fs::temp_directory_path(ec);
-    return ec ? fs::path(".") : sys;
+    if (!p.res.archive_copies) {
+        fs::path dir;
+        if (options_.tmp_dir) {
+            const fs::path base = *options_.tmp_dir / "zip";
+            platform::create_private_directories(fs_long(from_fs(base)));
+            dir = platform::create_private_temp_dir(base, kCopiesPrefix);
+        } else {
+            dir = platform::create_private_temp_dir(fs::temp_directory_path(), kOwnCopiesPrefix);
+        }
+        p.res.archive_copies = std::make_shared<ArchiveCopies>(std::move(dir));
+    }
+    return p.res.archive_copies->dir();
 }
 
 void FolderScanner::remove_stale_copies() const
 {
-    const fs::path zip = fs_long(from_fs(archive_base() / "zip"));
+    if (!options_.tmp_dir)
+        return;
+    const fs::path zip = fs_long(from_fs(*options_.tmp_dir / "zip"));
     std::error_code ec;
     if (!fs::is_directory(zip, ec))
         return;
@@ -370,7 +380,7 @@ void FolderScanner::remove_stale_copies() const
         std::error_code ec2;
         const auto t = it->last_write_time(ec2);
         if (!ec2 && now - t > options_.archive_copies_max_age)
-            fs::remove_all(it->path(), ec2);
+            platform::remove_tree(it->path(), ec2);
     }
 }
 
@@ -381,20 +391,35 @@ void FolderScanner::expand_archive(Pass& p, ScanEntry entry) const
         return;
     }
     const QString key = QString::fromStdString(platform::sha256_hex(entry.path.toStdString())).left(16);
-    const fs::path dest = p.copies_dir(archive_base()) / to_fs(key);
+    // One limit on what the scan as a whole unpacks, not only each archive.
+    const std::int64_t left = std::max<std::int64_t>(settings_.zip_max_bytes - p.unpacked, 0);
     std::vector<ExtractedFile> files;
+    int skipped = 0;
     try {
-        files = extract_zip(
-            entry.path, dest, ZipLimits { .max_bytes = settings_.zip_max_bytes, .max_files = settings_.zip_max_files });
+        try {
+            const fs::path dest = copies_dir(p) / to_fs(key);
+            files = extract_zip(entry.path, dest, ZipLimits { .max_bytes = left, .max_files = settings_.zip_max_files },
+                kNamesFoldCase, &skipped);
+        } catch (const std::system_error& e) {
+            // The copies' folder itself cannot be made.
+            logs::get_logger("scanner")->warn("archive copies folder failed: {}", e.code().value());
+            throw ArchiveRejected(unpack_failure_text(e.code()));
+        }
     } catch (const ArchiveRejected& r) {
+        const QString reason
+            = r.message() == kArchiveTooLarge && left < settings_.zip_max_bytes ? kArchivesTooLarge : r.message();
         entry.status = FileStatus::Unsupported;
         entry.included = false;
-        entry.note = r.message();
-        p.res.warnings << QStringLiteral("Архив ") + entry.rel_path + QStringLiteral(" пропущен: ") + r.message();
+        entry.note = reason;
+        p.res.warnings << QStringLiteral("Архив ") + entry.rel_path + QStringLiteral(" пропущен: ") + reason;
         p.raw.push_back(std::move(entry));
         return;
     }
+    // Documents that are not analysed are never left out without a word.
+    if (skipped > 0)
+        p.res.warnings << skipped_members_text(entry.rel_path, skipped);
     for (const auto& f : files) {
+        p.unpacked += f.size;
         const QString rel = entry.rel_path + QLatin1Char('/') + f.inner;
         const QString name = last_component(f.inner);
         if (system_ignored(name) || name.startsWith(QLatin1Char('.'))) {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -87,6 +88,25 @@ struct FolderTotals {
     bool operator==(const FolderTotals&) const = default;
 };
 
+// The folder of one scan's archive copies. It goes, with everything in it,
+// when the last holder of the scan's result lets go (the preview or the task
+// that reads the members), so copies of case documents do not outlive
+// their use.
+class ArchiveCopies {
+public:
+    explicit ArchiveCopies(std::filesystem::path dir)
+        : dir_(std::move(dir))
+    {
+    }
+    ~ArchiveCopies();
+    ArchiveCopies(const ArchiveCopies&) = delete;
+    ArchiveCopies& operator=(const ArchiveCopies&) = delete;
+    const std::filesystem::path& dir() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+};
+
 struct ScanResult {
     QString root;
     std::vector<ScanEntry> entries;
@@ -97,6 +117,8 @@ struct ScanResult {
     std::int64_t total_bytes = 0;
     // First path component ("." for the root) in order of first appearance.
     std::vector<std::pair<QString, FolderTotals>> subfolders;
+    // Where the members' copies lie; none when no archive was unpacked.
+    std::shared_ptr<ArchiveCopies> archive_copies;
 
     std::vector<ScanEntry> to_process() const;
     std::vector<ScanEntry> by_status(FileStatus s) const;
@@ -140,15 +162,17 @@ public:
 };
 
 struct ScanOptions {
-    // Archives are unpacked under <tmp_dir>/zip; none (or empty) means
-    // $TEMP, else the system's temporary folder.
+    // Archives are unpacked under <tmp_dir>/zip, a private folder (the data
+    // folder's tmp); none (or empty) means a fresh private folder of its own
+    // in the system's temporary folder, made for the scan.
     std::optional<std::filesystem::path> tmp_dir;
     std::function<void(double seconds)> sleep; // the system's sleep when empty
     std::function<QString(const QString& path)> digest; // sha256_file when empty
     std::function<std::vector<platform::DirEntry>(const std::filesystem::path& dir)>
         list_dir; // platform::list_directory when empty
-    // Each scan unpacks into a folder of its own; folders of earlier
-    // scans older than this are removed when a scan starts.
+    // Each scan unpacks into a folder of its own, removed when its result
+    // is gone; folders that a crash left in <tmp_dir>/zip and that are older
+    // than this are removed when a scan starts.
     std::chrono::seconds archive_copies_max_age = std::chrono::hours(24);
 };
 
@@ -182,7 +206,7 @@ private:
     void walk(Pass& p, const std::filesystem::path& cur, const QString& cur_rel, int depth) const;
     void expand_archive(Pass& p, ScanEntry entry) const;
     bool hash(ScanEntry& e) const;
-    std::filesystem::path archive_base() const;
+    const std::filesystem::path& copies_dir(Pass& p) const;
     void remove_stale_copies() const;
 
     config::Settings settings_;

@@ -1,5 +1,6 @@
 #include "storage/connection.h"
 
+#include "logs/log.h"
 #include "platform/crypto.h"
 #include "storage/errors.h"
 #include "util/path.h"
@@ -43,8 +44,19 @@ constexpr int kBusyTimeoutMs = 5000;
     }
 }
 
+// Marks a connection that met a damaged page; the cipher then answers every
+// later call with an unrelated code ("out of memory", "SQL logic error").
+constexpr const char* kDamagedMark = "verdolina.damaged";
+
 [[noreturn]] void raise(sqlite3* db, int rc)
 {
+    const int primary = rc & 0xff;
+    if (db && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB))
+        sqlite3_set_clientdata(db, kDamagedMark, db, nullptr);
+    if (db && sqlite3_get_clientdata(db, kDamagedMark)) {
+        logs::get_logger("storage")->error("database file damaged: {} ({})", sqlite3_errmsg(db), rc);
+        throw DatabaseDamagedError(kDatabaseDamagedText, rc);
+    }
     raise(rc, QString::fromUtf8(sqlite3_errmsg(db)));
 }
 

@@ -49,6 +49,19 @@ public:
     const char* type_name() const noexcept override { return "ProgrammingError"; }
 };
 
+// The file is damaged: a page fails its check (SQLITE_CORRUPT, SQLITE_NOTADB
+// after the open), and every later failure of the same connection, whose
+// cipher stays in its error state. The message is the user's Russian text;
+// the library's own went to the log.
+class DatabaseDamagedError : public DbError {
+public:
+    using DbError::DbError;
+};
+
+inline const QString kDatabaseDamagedText
+    = QStringLiteral("Файл базы данных программы повреждён: часть записей не читается. Данные можно восстановить из "
+                     "резервной копии (раздел «Резервная копия»).");
+
 class ErrorWithCause : public Error {
 public:
     explicit ErrorWithCause(const QString& message, std::exception_ptr cause = {})

@@ -1,6 +1,7 @@
 #include "storage/keys.h"
 
 #include "platform/crypto.h"
+#include "platform/private_files.h"
 #include "storage/atomic_file.h"
 
 #include <openssl/crypto.h>
@@ -64,7 +65,7 @@ QByteArray KeyManager::load(std::string_view name) const
 
 QByteArray KeyManager::get_or_create(std::string_view name) const
 {
-    fs::create_directories(keys_dir_);
+    platform::create_private_directories(keys_dir_);
     if (exists(name))
         return load(name);
     std::string raw = platform::random_bytes(32);

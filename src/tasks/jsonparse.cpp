@@ -4,8 +4,6 @@
 #include "util/regex.h"
 #include "util/text.h"
 
-#include <nlohmann/detail/input/json_sax.hpp>
-
 namespace verdolina::tasks {
 
 using util::Json;
@@ -29,57 +27,6 @@ const util::Regex& trailing_comma_re()
     return re;
 }
 
-// The DOM builder of the JSON library with a limit on nesting. A syntax error
-// only marks the attempt as failed; too deep a value throws.
-class DepthLimitedSax {
-public:
-    DepthLimitedSax(Json& root, int max_depth)
-        : dom_(root, false)
-        , max_depth_(max_depth)
-    {
-    }
-
-    bool null() { return dom_.null(); }
-    bool boolean(bool v) { return dom_.boolean(v); }
-    bool number_integer(Json::number_integer_t v) { return dom_.number_integer(v); }
-    bool number_unsigned(Json::number_unsigned_t v) { return dom_.number_unsigned(v); }
-    bool number_float(Json::number_float_t v, const std::string& s) { return dom_.number_float(v, s); }
-    bool string(std::string& v) { return dom_.string(v); }
-    bool binary(Json::binary_t& v) { return dom_.binary(v); }
-    bool key(std::string& v) { return dom_.key(v); }
-    bool start_object(std::size_t n) { return enter() && dom_.start_object(n); }
-    bool end_object()
-    {
-        --depth_;
-        return dom_.end_object();
-    }
-    bool start_array(std::size_t n) { return enter() && dom_.start_array(n); }
-    bool end_array()
-    {
-        --depth_;
-        return dom_.end_array();
-    }
-    template<class Exception> bool parse_error(std::size_t, const std::string&, const Exception&)
-    {
-        failed_ = true;
-        return false;
-    }
-    bool failed() const { return failed_; }
-
-private:
-    bool enter()
-    {
-        if (++depth_ > max_depth_)
-            throw JsonTooDeep();
-        return true;
-    }
-
-    nlohmann::detail::json_sax_dom_parser<Json> dom_;
-    int max_depth_;
-    int depth_ = 0;
-    bool failed_ = false;
-};
-
 // Exactly one JSON value with JSON white space around it, or nothing.
 std::optional<Json> read_strict(const std::string& s, int max_depth)
 {
@@ -88,9 +35,10 @@ std::optional<Json> read_strict(const std::string& s, int max_depth)
     if (s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0)
         return std::nullopt;
     Json root;
-    DepthLimitedSax sax(root, max_depth);
-    const bool ok = Json::sax_parse(s.begin(), s.end(), &sax, nlohmann::json::input_format_t::json, true);
-    if (!ok || sax.failed())
+    const util::JsonRead read = util::read_json(s, root, max_depth);
+    if (read == util::JsonRead::TooDeep)
+        throw JsonTooDeep();
+    if (read != util::JsonRead::Ok)
         return std::nullopt;
     return root;
 }

@@ -5,6 +5,8 @@
 #include "logs/log.h"
 #include "util/text.h"
 
+#include <functional>
+
 namespace verdolina::tasks {
 
 StepRunner::StepRunner(storage::Database& db_, ProgressFn on_progress_, RunnerTraits traits, TaskQueue::Clock clock)
@@ -20,9 +22,49 @@ void StepRunner::register_step(const QString& name, StepFn fn)
     steps_[name] = std::move(fn);
 }
 
-Task StepRunner::run(std::int64_t task_id)
+// The stop source of one run, fed by the caller's token and by cancel, for
+// the length of the run.
+class StepRunner::RunStop {
+public:
+    RunStop(StepRunner& runner, std::int64_t task_id, std::stop_token outer)
+        : runner_(runner)
+        , task_id_(task_id)
+    {
+        std::lock_guard lock(runner_.stops_mutex_);
+        source_ = runner_.stops_[task_id_];
+        forward_.emplace(std::move(outer), [source = source_]() mutable { source.request_stop(); });
+    }
+    ~RunStop()
+    {
+        forward_.reset();
+        std::lock_guard lock(runner_.stops_mutex_);
+        runner_.stops_.erase(task_id_);
+    }
+    RunStop(const RunStop&) = delete;
+    RunStop& operator=(const RunStop&) = delete;
+    bool requested() const { return source_.stop_requested(); }
+
+private:
+    StepRunner& runner_;
+    std::int64_t task_id_;
+    std::stop_source source_;
+    std::optional<std::stop_callback<std::function<void()>>> forward_;
+};
+
+std::stop_token StepRunner::stop_token(std::int64_t task_id) const
 {
+    std::lock_guard lock(stops_mutex_);
+    auto it = stops_.find(task_id);
+    return it == stops_.end() ? std::stop_token() : it->second.get_token();
+}
+
+Task StepRunner::run(std::int64_t task_id, std::stop_token stop)
+{
+    const RunStop run_stop(*this, task_id, std::move(stop));
     for (;;) {
+        // Stopped from outside (not cancelled): nothing more is written.
+        if (run_stop.requested() && !queue.is_cancelled(task_id))
+            throw api::Cancelled();
         const Task t = queue.get(task_id);
         if (t.status == TaskStatus::DONE || t.status == TaskStatus::FAILED || t.status == TaskStatus::CANCELLED
             || t.status == TaskStatus::WAITING_INPUT)
@@ -45,6 +87,8 @@ Task StepRunner::run(std::int64_t task_id)
         } catch (const std::exception&) {
             if (queue.is_cancelled(task_id))
                 return settle_cancelled(task_id, step);
+            if (run_stop.requested())
+                throw api::Cancelled(); // cut short from outside: the row stays as it is
             return _fail(task_id, step, std::current_exception());
         }
         if (queue.is_cancelled(task_id))
@@ -70,18 +114,23 @@ Task StepRunner::run(std::int64_t task_id)
     }
 }
 
-std::vector<Task> StepRunner::resume_all()
+std::vector<Task> StepRunner::resume_all(std::stop_token stop)
 {
     std::vector<Task> out;
     for (const Task& t : queue.resumable())
         if (t.kind == kind())
-            out.push_back(run(t.id));
+            out.push_back(run(t.id, stop));
     return out;
 }
 
 void StepRunner::cancel(std::int64_t task_id)
 {
     queue.cancel(task_id);
+    {
+        std::lock_guard lock(stops_mutex_);
+        if (auto it = stops_.find(task_id); it != stops_.end())
+            it->second.request_stop();
+    }
     _on_status(task_id, TaskStatus::CANCELLED);
     const Task t = queue.get(task_id);
     _emit(task_id, t.step && !t.step->isEmpty() ? *t.step : traits_.first_step, 0.0, TaskStatus::CANCELLED);

@@ -19,7 +19,9 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace verdolina::tasks {
@@ -91,13 +93,20 @@ public:
     // Runs the stored task from its stored step until it settles and returns
     // the row as stored then. A failure inside a step is recorded on the task;
     // errors of the queue itself (TaskNotFound, the database) reach the caller.
-    Task run(std::int64_t task_id);
+    // `stop` (shutdown) cuts the running step and its waits short: the run
+    // then ends with api::Cancelled and the row stays as it was, to continue
+    // from the same step at the next start.
+    Task run(std::int64_t task_id, std::stop_token stop = {});
     // Runs, one after another in id order, this kind's tasks that resumable()
     // lists, and returns their settled rows.
-    virtual std::vector<Task> resume_all();
+    virtual std::vector<Task> resume_all(std::stop_token stop = {});
     // Marks the task cancelled and reports it at once; a step already running
-    // goes on to its end, and run then settles the task as cancelled.
+    // is asked to stop through its token, and run then settles the task as
+    // cancelled.
     void cancel(std::int64_t task_id);
+    // The stop token of the task's current run, for the step to hand to the
+    // service calls and waits it makes; a token that never stops outside a run.
+    std::stop_token stop_token(std::int64_t task_id) const;
 
     storage::Database& db;
     TaskQueue queue;
@@ -138,8 +147,12 @@ private:
     Task fail_with(std::int64_t task_id, const QString& step, const QString& code,
         const std::optional<QString>& message, bool log);
 
+    class RunStop;
+
     RunnerTraits traits_;
     std::map<QString, StepFn> steps_;
+    mutable std::mutex stops_mutex_;
+    std::map<std::int64_t, std::stop_source> stops_; // of the tasks in run
 };
 
 } // namespace verdolina::tasks

@@ -57,6 +57,7 @@ AppContext::~AppContext()
 {
     // A context destroyed without shutdown still stops its threads first:
     // they may be using the core.
+    stop_.request_stop();
     bridge->stop();
 }
 
@@ -133,7 +134,7 @@ void AppContext::run_task(std::int64_t task_id)
         throw;
     }
     bridge->submit_to(
-        this, io_job([runner, task_id] { return runner->run(task_id); }),
+        this, io_job([runner, task_id, stop = stop_.get_token()] { return runner->run(task_id, stop); }),
         [this, task_id](tasks::Task t) {
             running.remove(task_id);
             emit task_settled(t);
@@ -151,7 +152,7 @@ void AppContext::resume_all()
     resuming_ = true;
     core::Core* c = core.get();
     bridge->submit_to(
-        this, io_job([c] { return c->resume_all(); }),
+        this, io_job([c, stop = stop_.get_token()] { return c->resume_all(stop); }),
         [this](std::vector<tasks::Task> settled) {
             resuming_ = false;
             for (const auto& t : settled)
@@ -207,6 +208,9 @@ void AppContext::shutdown()
 {
     closed = true;
     retry_->stop();
+    // Running steps and their waits end now; their tasks continue from the
+    // same step at the next start.
+    stop_.request_stop();
     try {
         core::Core* c = core.get();
         bridge->run_sync([c] { c->aclose(); }, SHUTDOWN_WAIT);

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 Q_DECLARE_METATYPE(verdolina::tasks::ProgressEvent)
@@ -113,6 +114,8 @@ signals:
 private:
     bool resuming_ = false;
     QTimer* retry_ = nullptr;
+    // Handed to every run and resume pass; shutdown cuts them short with it.
+    std::stop_source stop_;
 };
 
 } // namespace verdolina::ui

@@ -48,6 +48,9 @@ ErrorKind kind_of(const QString& name)
         { "CrmError", ErrorKind::Value },
         { "CatalogError", ErrorKind::Value },
         { "ScheduleError", ErrorKind::Value },
+        // Only a damaged database file raises the base class, with its own
+        // Russian text; the engine's kinds name themselves apart.
+        { "DatabaseError", ErrorKind::Value },
         { "OSError", ErrorKind::OS },
         { "FileNotFoundError", ErrorKind::OS },
         { "FileExistsError", ErrorKind::OS },

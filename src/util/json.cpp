@@ -1,5 +1,9 @@
 #include "util/json.h"
 
+#include <exception>
+#include <type_traits>
+#include <nlohmann/detail/input/json_sax.hpp>
+
 namespace verdolina::util {
 
 namespace {
@@ -74,7 +78,107 @@ void write(std::string& out, const Json& v, JsonStyle style, int indent, int lev
     }
 }
 
+// The library's own tree builder with a limit on nesting: the value that
+// would go one level too deep ends the read before it is built.
+class DepthLimitedSax {
+public:
+    DepthLimitedSax(Json& root, int max_depth)
+        : dom_(root, false)
+        , max_depth_(max_depth)
+    {
+    }
+
+    bool null() { return dom_.null(); }
+    bool boolean(bool v) { return dom_.boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return dom_.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const std::string& s) { return dom_.number_float(v, s); }
+    bool string(std::string& v) { return dom_.string(v); }
+    bool binary(Json::binary_t& v) { return dom_.binary(v); }
+    bool key(std::string& v) { return dom_.key(v); }
+    bool start_object(std::size_t n) { return enter() && dom_.start_object(n); }
+    bool end_object()
+    {
+        --depth_;
+        return dom_.end_object();
+    }
+    bool start_array(std::size_t n) { return enter() && dom_.start_array(n); }
+    bool end_array()
+    {
+        --depth_;
+        return dom_.end_array();
+    }
+    template<class Exception> bool parse_error(std::size_t position, const std::string&, const Exception& e)
+    {
+        result_ = JsonRead::Invalid;
+        // A number too large for a double comes as out_of_range; bad text is
+        // always a parse error here.
+        if constexpr (std::is_same_v<Exception, nlohmann::json::parse_error>)
+            error_ = std::make_exception_ptr(e);
+        else
+            error_ = std::make_exception_ptr(nlohmann::json::parse_error::create(101, position, e.what(), nullptr));
+        return false;
+    }
+    JsonRead result() const { return result_; }
+    // The library's error for invalid text, which names the place of the fault.
+    std::exception_ptr error() const { return error_; }
+
+private:
+    bool enter()
+    {
+        if (++depth_ <= max_depth_)
+            return true;
+        result_ = JsonRead::TooDeep;
+        return false;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> dom_;
+    int max_depth_;
+    int depth_ = 0;
+    JsonRead result_ = JsonRead::Ok;
+    std::exception_ptr error_;
+};
+
+// Reads `text` with `sax`; false when it holds no complete value.
+bool run(std::string_view text, DepthLimitedSax& sax)
+{
+    const bool ok = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true);
+    return ok && sax.result() == JsonRead::Ok;
+}
+
 }  // namespace
+
+JsonRead read_json(std::string_view text, Json& out, int max_depth)
+{
+    Json root;
+    DepthLimitedSax sax(root, max_depth);
+    if (!run(text, sax))
+        return sax.result() == JsonRead::Ok ? JsonRead::Invalid : sax.result();
+    out = std::move(root);
+    return JsonRead::Ok;
+}
+
+Json parse(std::string_view text, int max_depth)
+{
+    Json root;
+    DepthLimitedSax sax(root, max_depth);
+    if (run(text, sax))
+        return root;
+    if (sax.result() == JsonRead::TooDeep)
+        throw nlohmann::json::parse_error::create(
+            101, 0, "nesting deeper than " + std::to_string(max_depth) + " levels", nullptr);
+    if (sax.error())
+        std::rethrow_exception(sax.error());
+    throw nlohmann::json::parse_error::create(101, 0, "incomplete JSON text", nullptr);
+}
+
+std::optional<Json> parse_or_none(std::string_view text, int max_depth)
+{
+    Json value;
+    if (read_json(text, value, max_depth) != JsonRead::Ok)
+        return std::nullopt;
+    return value;
+}
 
 std::string dumps(const Json& value, JsonStyle style)
 {
@@ -92,9 +196,10 @@ std::string dumps_indented(const Json& value, int indent, bool ensure_ascii)
 
 QString dumps_q(const Json& value, JsonStyle style) { return QString::fromStdString(dumps(value, style)); }
 
-Json parse(const std::string& text) { return Json::parse(text); }
-Json parse(const QByteArray& text) { return Json::parse(text.begin(), text.end()); }
-Json parse(const QString& text) { return Json::parse(text.toStdString()); }
+Json parse(const std::string& text) { return parse(std::string_view(text)); }
+Json parse(const char* text) { return parse(std::string_view(text)); }
+Json parse(const QByteArray& text) { return parse(std::string_view(text.constData(), static_cast<size_t>(text.size()))); }
+Json parse(const QString& text) { return parse(text.toStdString()); }
 
 QString get_string(const Json& obj, const char* key, const QString& fallback)
 {

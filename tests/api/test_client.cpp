@@ -132,19 +132,23 @@ TEST_F(ClientTest, RepeatsOnlyTheRetryableCodes)
 TEST_F(ClientTest, ServiceWaitsAreHonouredAndBounded)
 {
     svc.script("/ocr/page",
-        { Reply::error(429, "rate_limited", "", 30), Reply::error(429, "rate_limited", "", 90),
-            Reply::error(429, "rate_limited", "", -7), Reply::error(503, "internal", "", 1e12),
-            Reply::json({ { "ok", 1 } }) });
+        { Reply::error(429, "rate_limited", "", 30), Reply::error(429, "rate_limited", "", -7),
+            Reply::error(503, "internal", "", 60), Reply::json({ { "ok", 1 } }) });
     EXPECT_EQ(client->request("POST", "/ocr/page", Json::object())["ok"], 1);
-    // 30 instead of the first step, 90 above max_delay, a negative wait is
-    // none (the back-off step), a huge one is capped.
-    EXPECT_EQ(waits(), std::vector<double>({ 30.0, 90.0, 4.05, api::kMaxRetryAfter }));
+    // 30 instead of the first step, a negative wait is none (the back-off
+    // step), 60 is max_delay and still slept here.
+    EXPECT_EQ(waits(), std::vector<double>({ 30.0, 2.05, 60.0 }));
+    // Longer waits go to the caller, a huge one capped.
+    svc.script("/ocr/page", { Reply::error(503, "internal", "", 1e12) });
+    EXPECT_EQ(api_error_of([&] { client->request("POST", "/ocr/page", Json::object()); }).retry_after(),
+        api::kMaxRetryAfter);
+    EXPECT_EQ(waits().size(), 3u);
 
     svc.script("/ocr/page", { Reply::error(429, "quota_exceeded", "", 3600) });
     const ApiError quota = api_error_of([&] { client->request("POST", "/ocr/page", Json::object()); });
     EXPECT_EQ(quota.code(), "quota_exceeded");
     EXPECT_EQ(quota.retry_after(), 3600.0);
-    EXPECT_EQ(waits().size(), 4u);
+    EXPECT_EQ(waits().size(), 3u);
 }
 
 TEST_F(ClientTest, BackOffSteps)
@@ -234,10 +238,10 @@ TEST_F(ClientTest, NetworkFailures)
     EXPECT_EQ(svc.count("/app/version"), 2u);
     EXPECT_EQ(waits(), std::vector<double>({ 1.05 }));
 
-    // Without the test certificate the service is not trusted.
-    auto untrusted = std::make_unique<WorkerClient>(
-        QString::fromStdString(svc.base_url()), tokens, ClientOptions { .max_retries = 0 });
-    EXPECT_THROW(untrusted->app_version(), NetworkUnavailable);
+    // Without the test certificate the service is not trusted: no outage,
+    // its own error.
+    auto untrusted = std::make_unique<WorkerClient>(QString::fromStdString(svc.base_url()), tokens);
+    EXPECT_THROW(untrusted->app_version(), api::CertificateRejected);
 }
 
 TEST_F(ClientTest, SilenceLongerThanTheTimeOutIsANetworkFailure)

@@ -66,6 +66,10 @@ TEST(ApiErrors, FromBody)
         { 401, std::nullopt, "unauthorized", std::nullopt, "Ошибка нейромодуля" },
         { 404, std::nullopt, "bad_request", std::nullopt, "Ошибка нейромодуля" },
         { 404, Json::array({ 1 }), "bad_request", std::nullopt, "Ошибка нейромодуля" },
+        // A 429 without the service's error object is a rate limit, never the
+        // user's bad request.
+        { 429, std::nullopt, "rate_limited", std::nullopt, "Ошибка нейромодуля" },
+        { 429, Json { { "error", "slow down" } }, "rate_limited", std::nullopt, "Ошибка нейромодуля" },
         { 429, Json { { "code", "quota_exceeded" }, { "retry_after", 3600 } }, "quota_exceeded", 3600.0,
             "Исчерпан лимит использования нейромодуля." },
         { 400, Json { { "code", 7 } }, "bad_request", std::nullopt, "Ошибка нейромодуля" },

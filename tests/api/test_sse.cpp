@@ -1,3 +1,4 @@
+#include "api/errors.h"
 #include "api/sse.h"
 
 #include <gtest/gtest.h>
@@ -122,4 +123,34 @@ TEST(SseStream, EventReachesTheSinkAsSoonAsItsBlankLineArrives)
     EXPECT_EQ(seen, 2);
     stream.finish(sink);
     EXPECT_EQ(seen, 2);
+}
+
+TEST(SseStream, PendingBytesAreCapped)
+{
+    const auto feed_all = [](const std::string& body, std::size_t piece) {
+        EventStream stream(256);
+        std::size_t events = 0;
+        for (std::size_t i = 0; i < body.size(); i += piece)
+            stream.feed(std::string_view(body).substr(i, piece), [&](const StreamEvent&) { ++events; });
+        return events;
+    };
+    // Many small events: each is let go at its blank line.
+    std::string small;
+    for (int i = 0; i < 100; ++i)
+        small += "event: delta\ndata: {\"text\": \"" + std::string(100, 'x') + "\"}\n\n";
+    for (std::size_t piece : { std::size_t(7), std::size_t(4096) })
+        EXPECT_EQ(feed_all(small, piece), 100u) << piece;
+    // One line, or one event's lines together, past the cap.
+    const std::string long_line = "data: " + std::string(300, 'x');
+    const std::string many_lines = "data: " + std::string(100, 'x') + "\ndata: " + std::string(100, 'x')
+        + "\ndata: " + std::string(100, 'x') + "\n\n";
+    for (const std::string& body : { long_line, many_lines })
+        for (std::size_t piece : { std::size_t(1), std::size_t(7), std::size_t(4096) })
+            try {
+                feed_all(body, piece);
+                ADD_FAILURE() << piece;
+            } catch (const ApiError& e) {
+                EXPECT_EQ(e.code(), kBadResponseCode);
+                EXPECT_EQ(e.message(), QString::fromUtf8(kTooLargeMessage));
+            }
 }

@@ -98,6 +98,11 @@ TEST_F(TokenStoreTest, UnreadableFileMeansSignedOut)
     EXPECT_FALSE(TokenStore(auth).refresh_token());
     EXPECT_FALSE(fs::exists(auth));
     EXPECT_EQ(warnings(), ++expected);
+    // Nested past the JSON reader's limit: damaged, never a deep tree.
+    write(auth, "{\"refresh_protected\": null, \"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}");
+    EXPECT_FALSE(TokenStore(auth).refresh_token());
+    EXPECT_FALSE(fs::exists(auth));
+    EXPECT_EQ(warnings(), ++expected);
 
     // Null and empty are a signed-out file, not a damaged one.
     for (const char* text : { "{\"refresh_protected\": null}", "{\"refresh_protected\": \"\"}", "{}" }) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -63,6 +64,24 @@ TEST(Paths, EnsureCreatesFoldersButNotModels)
     EXPECT_FALSE(fs::exists(p.models_dir()));
     EXPECT_EQ(p.page_cache_dir(), tmp / "root" / "cache" / "pages");
     EXPECT_EQ(p.auth_file().filename(), "auth.bin");
+}
+
+TEST(Paths, EnsureMakesEveryFolderPrivateAndTightensAnOpenRoot)
+{
+    verdolina::testing::TempDir tmp;
+    const mode_t old_mask = ::umask(022); // the modes may not rest on the program's umask
+    AppPaths p{tmp / "root"};
+    fs::create_directories(p.root);
+    fs::permissions(p.root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+                                | fs::perms::others_read | fs::perms::others_exec);
+    p.ensure();
+    ::umask(old_mask);
+    for (auto d : {p.root, p.keys_dir(), p.logs_dir(), p.root / "cache", p.page_cache_dir(), p.tmp_dir(),
+                   p.updates_dir()}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(d.c_str(), &st), 0) << d;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << d;
+    }
 }
 
 TEST(Settings, ValidateApiUrl)
@@ -147,7 +166,7 @@ TEST(Settings, RoundTripKeepsOrderAndCyrillic)
     const QString text = s.to_json();
     EXPECT_TRUE(text.startsWith(QStringLiteral("{\"api_base_url\": ")));
     EXPECT_TRUE(text.contains(QStringLiteral("\"stoplist\": [\"Рога\", \"Копыта\"]")));
-    EXPECT_TRUE(text.endsWith(QStringLiteral("\"retry_base_delay\": 1.0}")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\"retry_base_delay\": 1.0, \"api_stream_deadline\": 1800.0, \"api_request_deadline\": 300.0}")));
     EXPECT_EQ(Settings::from_json(text), s);
 }
 

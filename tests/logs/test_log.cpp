@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -53,6 +54,10 @@ TEST(LogFile, LevelsFormatAndSingleHandler)
     verdolina::logs::get_logger()->error("root 100%");
     const std::string text = read(tmp / "app.log");
     EXPECT_EQ(text.find("hidden"), std::string::npos);
+    // The log is the user's alone, whatever the process's umask.
+    struct stat st {};
+    ASSERT_EQ(::stat((tmp / "app.log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     // "2026-12-18 21:55:14,123 INFO verdolina.scanner ..."
     const auto first = text.substr(0, text.find('\n'));
     ASSERT_GE(first.size(), 24u);

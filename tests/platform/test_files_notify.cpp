@@ -1,5 +1,6 @@
 // The Windows path and error rules (as text, on every platform), the file
 // status and listing calls, and the notifier on this system's facility.
+#include "platform/atomic_file.h"
 #include "platform/background_thread.h"
 #include "platform/file_info.h"
 #include "platform/file_io.h"
@@ -45,9 +46,24 @@ TEST(LongPath, WindowsForms)
 TEST(LongPath, NativeFormIsAbsoluteAndIdempotent)
 {
     const fs::path once = long_path("a/../b.txt");
-    EXPECT_TRUE(once.is_absolute());
+    // libstdc++ takes no "\\?\" path for absolute; its short form is.
+    EXPECT_TRUE(short_path(once).is_absolute()) << once;
     EXPECT_EQ(long_path(once), once);
     EXPECT_EQ(short_path(long_path(fs::current_path())), fs::absolute(fs::current_path()));
+#ifdef _WIN32
+    // The file API's own conversion resolves "..".
+    EXPECT_EQ(short_path(once), fs::current_path() / "b.txt");
+#endif
+}
+
+TEST(FileNames, WindowsDeviceNames)
+{
+    for (const wchar_t* name : { L"CON", L"nul", L"NUL.txt", L"aux.tar.gz", L"Com1", L"LPT9.pdf", L"COM0", L"com\u00B9",
+             L"nul .txt", L"PRN.", L"CONIN$", L"conout$.log" })
+        EXPECT_TRUE(is_device_name(name)) << fs::path(name);
+    for (const wchar_t* name : { L"", L"CONSOLE.txt", L"NULL", L"COM10", L"LPT", L"COMA", L".nul", L"x.CON",
+             L"\u041d\u0423\u041b.txt", L"con-1.pdf" })
+        EXPECT_FALSE(is_device_name(name)) << fs::path(name);
 }
 
 TEST(FileErrors, LockCodes)
@@ -74,32 +90,74 @@ TEST(FileInfo, StatusListingAndIo)
         out.close();
     }
     fs::create_directory(t / "dir");
+    std::map<std::string, FileType> expected { { "a.bin", FileType::Regular }, { "dir", FileType::Directory } };
+    // Links need a privilege on Windows that a user's account lacks.
+#ifndef _WIN32
     fs::create_symlink(t / "a.bin", t / "link");
     fs::create_symlink(t / "nowhere", t / "dangling");
+    expected.insert({ { "dangling", FileType::Link }, { "link", FileType::Link } });
+    const fs::path opened = t / "link";
+#else
+    const fs::path opened = t / "a.bin";
+#endif
 
     std::map<std::string, FileType> types;
     for (const auto& e : list_directory(t.path()))
         types[e.name.string()] = e.info.type;
-    EXPECT_EQ(types,
-        (std::map<std::string, FileType> { { "a.bin", FileType::Regular }, { "dangling", FileType::Link },
-            { "dir", FileType::Directory }, { "link", FileType::Link } }));
-    const FileInfo followed = file_info(t / "link", true);
+    EXPECT_EQ(types, expected);
+    const FileInfo followed = file_info(opened, true);
     EXPECT_EQ(followed.type, FileType::Regular);
     EXPECT_EQ(followed.size, 5u);
     EXPECT_GT(followed.mtime, 1.6e9);
+    EXPECT_NEAR(followed.mtime, file_info(opened, false).mtime, 1e-6);
 
-    InputFile in(t / "link");
+    InputFile in(opened);
     char buf[8];
     EXPECT_EQ(in.read(buf, sizeof buf), 5u);
     EXPECT_EQ(in.read(buf, sizeof buf), 0u);
 
+#ifndef _WIN32
     // Writing never follows a link planted at the target.
     EXPECT_THROW(OutputFile(t / "link"), fs::filesystem_error);
+    const int missing = ENOENT;
+#else
+    const int missing = 3; // ERROR_PATH_NOT_FOUND
+#endif
     try {
         list_directory(t / "missing");
         FAIL();
     } catch (const fs::filesystem_error& e) {
-        EXPECT_EQ(e.code().value(), ENOENT);
+        EXPECT_EQ(e.code().value(), missing);
+        EXPECT_FALSE(error_means_locked(e.code()));
+    }
+}
+
+TEST(AtomicFile, ReplacedWholeOrNotAtAll)
+{
+    testing::TempDir t;
+    const fs::path target = t / u8"ключ.bin";
+    EXPECT_EQ(temporary_sibling(target), t / u8"ключ.tmp");
+    const std::string bytes("\0первый\r\n", 16);
+    replace_file(target, bytes);
+    EXPECT_EQ(read_whole_file(target), bytes);
+    replace_file(target, "второй");
+    EXPECT_EQ(read_whole_file(target), "второй");
+    EXPECT_EQ(list_directory(t.path()).size(), 1u);
+#ifndef _WIN32
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+#endif
+
+    // The move cannot happen: the target is a folder with something in it.
+    const fs::path blocked = t / "blocked.bin";
+    fs::create_directories(blocked / "inside");
+    EXPECT_THROW(replace_file(blocked, "x"), fs::filesystem_error);
+    EXPECT_TRUE(fs::is_directory(blocked / "inside"));
+    EXPECT_FALSE(fs::exists(t / "blocked.tmp"));
+    try {
+        read_whole_file(t / "missing.bin");
+        FAIL();
+    } catch (const fs::filesystem_error& e) {
+        EXPECT_FALSE(error_means_locked(e.code()));
     }
 }
 
@@ -159,8 +217,8 @@ TEST(FsNotifier, ReportsCreatedModifiedMovedAndNewFolders)
     n->schedule(t.path(), rec.handler());
     n->start();
 
-    std::ofstream(t / "Иск.pdf") << "x";
-    ASSERT_TRUE(rec.wait([&](auto& evs) { return has(evs, FsEvent::Kind::Created, t / "Иск.pdf"); }));
+    std::ofstream(t / u8"Иск.pdf") << "x";
+    ASSERT_TRUE(rec.wait([&](auto& evs) { return has(evs, FsEvent::Kind::Created, t / u8"Иск.pdf"); }));
 
     // A folder made after the start is watched, and what is in it reported.
     fs::create_directories(t / "new" / "deep");
@@ -170,8 +228,23 @@ TEST(FsNotifier, ReportsCreatedModifiedMovedAndNewFolders)
     std::ofstream(t / "new" / "deep" / "a.pdf", std::ios::app) << "more";
     ASSERT_TRUE(rec.wait([&](auto& evs) { return has(evs, FsEvent::Kind::Modified, t / "new" / "deep" / "a.pdf"); }));
 
-    fs::rename(t / "Иск.pdf", t / "new" / "Иск-2.pdf");
-    ASSERT_TRUE(rec.wait([&](auto& evs) { return has(evs, FsEvent::Kind::Moved, t / "new" / "Иск-2.pdf"); }));
+    fs::rename(t / u8"Иск.pdf", t / "new" / u8"Иск-2.pdf");
+    ASSERT_TRUE(rec.wait([&](auto& evs) { return has(evs, FsEvent::Kind::Moved, t / "new" / u8"Иск-2.pdf"); }));
+
+    // A deletion is not delivered: nothing names the file after it.
+    std::size_t before_delete = 0;
+    {
+        std::lock_guard l(rec.mu);
+        before_delete = rec.events.size();
+    }
+    fs::remove(t / "new" / u8"Иск-2.pdf");
+    std::ofstream(t / "after-delete.pdf") << "x";
+    ASSERT_TRUE(rec.wait([&](auto& evs) { return has(evs, FsEvent::Kind::Created, t / "after-delete.pdf"); }));
+    {
+        std::lock_guard l(rec.mu);
+        for (std::size_t i = before_delete; i < rec.events.size(); ++i)
+            EXPECT_NE(rec.events[i].src_path, t / "new" / u8"Иск-2.pdf");
+    }
 
     // A folder moved in from outside brings its files along.
     testing::TempDir outside;
@@ -191,20 +264,26 @@ TEST(FsNotifier, RegistrationsShareOneInstanceAndFailuresRaise)
 {
     testing::TempDir t;
     fs::create_directories(t / "inner");
+#ifndef _WIN32
     fs::create_directories(t / "real");
     fs::create_directory_symlink(t / "real", t / "linked");
+#endif
     Recorder outer_rec, inner_rec;
     auto n = make_fs_notifier();
     n->schedule(t.path(), outer_rec.handler());
     n->schedule(t / "inner", inner_rec.handler());
     EXPECT_THROW(n->schedule(t / "missing", outer_rec.handler()), fs::filesystem_error);
+#ifndef _WIN32
     // A registered folder that is a link to a folder is watched through it.
     Recorder linked_rec;
     n->schedule(t / "linked", linked_rec.handler());
+#endif
     n->start();
+#ifndef _WIN32
     std::ofstream(t / "real" / "via-link.pdf") << "x";
     ASSERT_TRUE(
         linked_rec.wait([&](auto& evs) { return has(evs, FsEvent::Kind::Created, t / "linked" / "via-link.pdf"); }));
+#endif
     std::ofstream(t / "inner" / "x.pdf") << "x";
     std::ofstream(t / "top.pdf") << "x";
     ASSERT_TRUE(outer_rec.wait([&](auto& evs) {

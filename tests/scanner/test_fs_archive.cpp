@@ -131,13 +131,21 @@ TEST(ZipNames, SafeMemberTable)
         { "\\windows\\x.dll", std::nullopt },
         { "C:/x.txt", std::nullopt },
         { "C:x.txt", std::nullopt },
-        { "doc.txt:stream", std::nullopt },
-        { "trailing./a.txt", std::nullopt },
-        { "a.txt.", std::nullopt },
-        { "space /a.txt", std::nullopt },
-        { "a.txt ", std::nullopt },
-        { "ctl\x01.txt", std::nullopt },
-        { "tab\t.txt", std::nullopt },
+        { "c:/x.txt", std::nullopt },
+        // Names that point nowhere outside are kept as they are shown; only
+        // their copies on disk are made safe.
+        { "doc.txt:stream", QStringLiteral("doc.txt:stream") },
+        { "trailing./a.txt", QStringLiteral("trailing./a.txt") },
+        { "a.txt ", QStringLiteral("a.txt ") },
+        { "ctl\x01.txt", QStringLiteral("ctl_.txt") },
+        { "tab\t.txt", QStringLiteral("tab_.txt") },
+        // Bidirectional controls never reach a name: "счёт\u202Efdp.exe".
+        { "сч\xD1\x91т\xE2\x80\xAE"
+          "fdp.exe",
+            QStringLiteral("счётfdp.exe") },
+        { "\xE2\x81\xA6"
+          "a\xE2\x81\xA9/b.pdf",
+            QStringLiteral("a/b.pdf") },
     };
     for (const auto& c : cases)
         EXPECT_EQ(safe_member(QString::fromUtf8(c.name)), c.expected) << c.name;
@@ -196,11 +204,10 @@ TEST_F(ZipExtract, UnpacksFilesInOrderWithFoldersImplied)
     EXPECT_EQ(slurp(files[3].disk), "cp866");
 }
 
-TEST_F(ZipExtract, UnsafeNamesAreSkippedAndNothingLandsOutside)
+TEST_F(ZipExtract, NamesPointingOutsideAreSkippedAndNothingLandsOutside)
 {
     write_raw({ { "../escape.txt", "1" }, { "out/../../escape2.txt", "2" }, { "/abs.txt", "3" }, { "\\abs2.txt", "4" },
-        { "C:/drive.txt", "5" }, { "C:rel.txt", "6" }, { "good.txt:ads", "7" }, { "dots./x.txt", "8" },
-        { "ctl\x07.txt", "9" }, { "./a//b.txt", "kept" }, { "win\\path.txt", "kept2" } });
+        { "C:/drive.txt", "5" }, { "C:rel.txt", "6" }, { "./a//b.txt", "kept" }, { "win\\path.txt", "kept2" } });
     put(t / "out" / "sibling.txt");
     const auto files = extract();
     std::vector<QString> inner;
@@ -209,6 +216,82 @@ TEST_F(ZipExtract, UnsafeNamesAreSkippedAndNothingLandsOutside)
     EXPECT_EQ(inner, (std::vector<QString> { "a/b.txt", "win/path.txt" }));
     EXPECT_EQ(tree(t.path()),
         (std::vector<std::string> { "in/a.zip", "out/dest/a/b.txt", "out/dest/win/path.txt", "out/sibling.txt" }));
+}
+
+TEST(ZipNames, SafeFileNameFollowsTheWindowsRules)
+{
+    struct Case {
+        QString name;
+        QString expected;
+    };
+    const Case cases[] = {
+        { "Акт.pdf", "Акт.pdf" },
+        { "a:b.pdf", "a_b.pdf" },
+        { "<>:\"|?*.txt", "_______.txt" },
+        { "ctl\x01", "ctl_" },
+        { "Акт.", "Акт_" },
+        { "Акт. .", "Акт___" },
+        { "...", "___" },
+        { "CON", "_CON" },
+        { "con.txt", "_con.txt" },
+        { "Nul.tar.gz", "_Nul.tar.gz" },
+        { "COM1.pdf", "_COM1.pdf" },
+        { "lpt9", "_lpt9" },
+        { "LPT\u00B9.doc", "_LPT\u00B9.doc" },
+        { "CONSOLE.txt", "CONSOLE.txt" },
+        { "COM0.txt", "COM0.txt" },
+        { "COM10", "COM10" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(safe_file_name(c.name), c.expected) << c.name.toStdString();
+
+    // 150 Cyrillic letters are 300 bytes: cut to the limit, the extension
+    // and a hash of the whole name kept, never half a letter.
+    const QString long_a = QString(150, QChar(0x0416)) + ".pdf";
+    const QString long_b = QString(149, QChar(0x0416)) + "Z.pdf";
+    const QString cut_a = safe_file_name(long_a);
+    EXPECT_LE(cut_a.toUtf8().size(), kMaxNameUnits);
+    EXPECT_GT(cut_a.toUtf8().size(), kMaxNameUnits - 2);
+    EXPECT_TRUE(cut_a.endsWith(".pdf"));
+    EXPECT_TRUE(cut_a.startsWith(QString(100, QChar(0x0416))));
+    EXPECT_NE(cut_a, safe_file_name(long_b));
+    EXPECT_EQ(safe_file_name(cut_a), cut_a) << "a made-safe name stays as it is";
+    // A name of one endless "extension" is cut as a whole.
+    EXPECT_LE(safe_file_name("a." + QString(400, 'x')).toUtf8().size(), kMaxNameUnits);
+}
+
+TEST_F(ZipExtract, HostileNamesAreWrittenUnderSafeNamesAndListedUnderTheirOwn)
+{
+    std::string long_name; // 150 Cyrillic letters: 300 bytes
+    for (int i = 0; i < 150; ++i)
+        long_name += "\xD0\x96";
+    long_name += ".pdf";
+    write_raw({ { "good.txt:ads", "1" }, { "dots./x.txt", "2" }, { "trailing .pdf ", "3" }, { "ctl\x07.txt", "4" },
+        { "CON.pdf", "5" }, { "aux", "6" }, { "a<b>.pdf", "7" },
+        { "\xE2\x80\xAE"
+          "fdp.exe",
+            "8", 2048 },
+        { long_name, "9", 2048 }, { long_name, "10", 2048 }, { "dir/" + long_name, "11", 2048 } });
+    const auto files = extract();
+    std::vector<std::pair<QString, std::string>> got;
+    for (const auto& f : files) {
+        got.emplace_back(f.inner, slurp(f.disk));
+        EXPECT_EQ(f.disk.lexically_relative(dest).begin()->string().find(".."), std::string::npos) << f.disk;
+        EXPECT_LE(f.disk.filename().string().size(), 255u);
+        EXPECT_EQ(f.size, static_cast<std::int64_t>(slurp(f.disk).size()));
+    }
+    const QString lname = QString::fromStdString(long_name);
+    EXPECT_EQ(got,
+        (std::vector<std::pair<QString, std::string>> { { "good.txt:ads", "1" }, { "dots./x.txt", "2" },
+            { "trailing .pdf ", "3" }, { "ctl_.txt", "4" }, { "CON.pdf", "5" }, { "aux", "6" }, { "a<b>.pdf", "7" },
+            { "fdp.exe", "8" }, { lname, "9" }, { QString(lname).replace(".pdf", " (2).pdf"), "10" },
+            { "dir/" + lname, "11" } }));
+    EXPECT_EQ(files[0].disk, dest / "good.txt_ads");
+    EXPECT_EQ(files[1].disk, dest / "dots_" / "x.txt");
+    EXPECT_EQ(files[2].disk, dest / "trailing .pdf_");
+    EXPECT_EQ(files[4].disk, dest / "_CON.pdf");
+    EXPECT_EQ(files[5].disk, dest / "_aux");
+    EXPECT_NE(files[8].disk, files[9].disk);
 }
 
 TEST_F(ZipExtract, FileCountLimitCountsFilesNotFolders)

@@ -3,14 +3,17 @@
 // protocol, the limits, and archives inside a scan.
 #include "fixtures.h"
 #include "platform/crypto.h"
+#include "scanner/archive.h"
 #include "scanner/scanner.h"
 #include "storage/database.h"
+#include "support/small_mount.h"
 #include "support/temp_dir.h"
 
 #include <cerrno>
 #include <deque>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace verdolina::scanner {
 namespace {
@@ -561,6 +564,112 @@ TEST_F(ScanArchives, StaleCopiesAreRemovedByAge)
     // Only folders named as the scans name them, and only old ones, go.
     EXPECT_EQ(testing::tree(zip),
         (std::vector<std::string> { "scan-fedcba9876543210/k/a.pdf", "scan-old/k/a.pdf", "someone-else/k/a.pdf" }));
+}
+
+// The permission bits of a file or folder.
+unsigned mode_of(const fs::path& p)
+{
+    struct stat st { };
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+TEST_F(ScanArchives, CopiesArePrivateAndGoWithTheResult)
+{
+    write_zip(root / "a.zip", { { "x.pdf", "same" } });
+    fs::path copy;
+    {
+        const ScanResult r = scan();
+        copy = to_fs(entry(r, "a.zip/x.pdf").path);
+        ASSERT_TRUE(fs::exists(copy));
+        ASSERT_TRUE(r.archive_copies);
+        for (fs::path p = copy.parent_path(); p != tmp; p = p.parent_path())
+            EXPECT_EQ(mode_of(p), 0700u) << p;
+        EXPECT_EQ(mode_of(copy), 0600u);
+        const ScanResult held = r; // a second holder keeps them
+    }
+    EXPECT_FALSE(fs::exists(copy.parent_path().parent_path())) << "the scan's folder went with its result";
+    EXPECT_TRUE(fs::is_directory(tmp / "zip"));
+
+    // Without a folder of the caller's: a fresh private one of the scan's own
+    // in the system's temporary folder, never a fixed name there.
+    options.tmp_dir.reset();
+    const ScanResult r = scan();
+    const fs::path own = r.archive_copies->dir();
+    EXPECT_EQ(own.parent_path(), fs::temp_directory_path());
+    EXPECT_EQ(own.filename().string().rfind("verdolina-scan-", 0), 0u);
+    EXPECT_EQ(mode_of(own), 0700u);
+    EXPECT_TRUE(to_fs(entry(r, "a.zip/x.pdf").path).string().rfind(own.string(), 0) == 0);
+}
+
+TEST_F(ScanArchives, OneArchiveThatCannotBeUnpackedLeavesTheRestOfTheScan)
+{
+    write_zip(root / "a.zip", { { "x.pdf", "x" } });
+    file("loose.pdf", "loose");
+    // Someone's file where the copies' folder goes.
+    put(tmp / "zip", "not a folder");
+    const ScanResult r = scan();
+    EXPECT_EQ(statuses(r),
+        (std::map<QString, FileStatus> { { "a.zip", FileStatus::Unsupported }, { "loose.pdf", FileStatus::New } }));
+    EXPECT_EQ(entry(r, "a.zip").note, kArchiveUnwritable);
+    EXPECT_EQ(testing::slurp(tmp / "zip"), "not a folder");
+}
+
+TEST_F(ScanArchives, LongAndHostileMemberNamesAreListedUnderTheirOwnNames)
+{
+    QString long_name(150, QChar(0x0416)); // 300 bytes of UTF-8
+    long_name += ".pdf";
+    write_zip(root / "письма.zip",
+        { { long_name.toStdString(), "long" }, { "Акт: итог.pdf", "colon" }, { "CON.pdf", "con" },
+            { "счёт\xE2\x80\xAE"
+              "fdp.exe",
+                "bidi" },
+            { "../вне.pdf", "out" }, { "/abs.pdf", "abs" } });
+    file("loose.pdf", "loose");
+    const ScanResult r = scan();
+    EXPECT_EQ(statuses(r),
+        (std::map<QString, FileStatus> { { "loose.pdf", FileStatus::New },
+            { "письма.zip/" + long_name, FileStatus::New }, { "письма.zip/Акт: итог.pdf", FileStatus::New },
+            { "письма.zip/CON.pdf", FileStatus::New }, { "письма.zip/счётfdp.exe", FileStatus::Unsupported } }));
+    EXPECT_EQ(entry(r, "письма.zip/" + long_name).sha256, sha("long"));
+    EXPECT_EQ(entry(r, "письма.zip/Акт: итог.pdf").sha256, sha("colon"));
+    // Only names pointing outside are left out, and never without a word.
+    EXPECT_EQ(r.warnings,
+        QStringList(QStringLiteral("В архиве письма.zip пропущено файлов: 2 (их имена указывают за пределы архива).")));
+}
+
+TEST_F(ScanArchives, OneLimitCountsWhatTheWholeScanUnpacks)
+{
+    for (const char* name : { "1.zip", "2.zip", "3.zip" })
+        write_zip(root / name, { { "a.pdf", std::string(400, name[0]) } });
+    settings.zip_max_bytes = 1000;
+    const ScanResult r = scan();
+    EXPECT_EQ(statuses(r),
+        (std::map<QString, FileStatus> { { "1.zip/a.pdf", FileStatus::New }, { "2.zip/a.pdf", FileStatus::New },
+            { "3.zip", FileStatus::Unsupported } }));
+    EXPECT_EQ(entry(r, "3.zip").note, kArchivesTooLarge);
+    EXPECT_EQ(r.warnings, QStringList(QStringLiteral("Архив 3.zip пропущен: ") + kArchivesTooLarge));
+    // One archive alone over the limit keeps its own reason.
+    settings.zip_max_bytes = 300;
+    EXPECT_EQ(entry(scan(), "1.zip").note, kArchiveTooLarge);
+}
+
+TEST_F(ScanArchives, AFullDiskIsThatArchivesReasonAndItsCopiesGo)
+{
+    const testing::SmallMount disk(tmp, 256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    // Random bytes do not compress: the archive is as large as it unpacks.
+    write_zip(root / "big.zip", { { "big.pdf", platform::random_bytes(600 * 1024) } });
+    write_zip(root / "small.zip", { { "s.pdf", "small" } });
+    file("loose.pdf", "loose");
+    const ScanResult r = scan();
+    EXPECT_EQ(statuses(r),
+        (std::map<QString, FileStatus> { { "big.zip", FileStatus::Unsupported }, { "loose.pdf", FileStatus::New },
+            { "small.zip/s.pdf", FileStatus::New } }));
+    EXPECT_EQ(entry(r, "big.zip").note, kArchiveNoSpace);
+    for (const auto& f : copies())
+        EXPECT_EQ(f.find("big.pdf"), std::string::npos) << f;
 }
 
 } // namespace

@@ -101,11 +101,18 @@ TEST(AppStorage, WrongOrUnopenableKeyLeavesEverythingAsItWas)
     EXPECT_EQ(locked_message(paths), QStringLiteral("БД не открывается: неверный ключ или файл повреждён"));
     EXPECT_EQ(read_bytes(paths.db_file()), db_before);
 
-    // A key file this account cannot open: the protection error, no new key.
-    verdolina::testing::write_bytes(paths.keys_dir() / "db.bin", "garbage");
-    EXPECT_THROW(open_app_storage(paths), verdolina::platform::ProtectError);
-    EXPECT_EQ(read_bytes(paths.keys_dir() / "db.bin"), "garbage");
-    EXPECT_EQ(read_bytes(paths.db_file()), db_before);
+    // A key file this account cannot open (changed, empty, or the field
+    // key): the database cannot be opened, no new key is made.
+    for (const char* name : { "db.bin", "field.bin" })
+        for (const char* content : { "garbage", "" }) {
+            const std::string original = read_bytes(paths.keys_dir() / name);
+            verdolina::testing::write_bytes(paths.keys_dir() / name, content);
+            EXPECT_EQ(locked_message(paths), QStringLiteral("ключ доступа не открывается под этой учётной записью"))
+                << name << " " << content;
+            EXPECT_EQ(read_bytes(paths.keys_dir() / name), content);
+            EXPECT_EQ(read_bytes(paths.db_file()), db_before);
+            verdolina::testing::write_bytes(paths.keys_dir() / name, original);
+        }
 
     verdolina::testing::write_bytes(paths.keys_dir() / "db.bin", key_before);
     EXPECT_NO_THROW(open_app_storage(paths));

@@ -101,6 +101,42 @@ TEST(DatabaseOpen, MissingWrongKeyAndDamagedFileLeaveTheFileUnchanged)
     EXPECT_FALSE(fs::exists(tmp / "none.db"));
 }
 
+TEST(DatabaseOpen, DamagedPagesGiveTheRussianTextOnEveryLaterCall)
+{
+    TempDir tmp;
+    const fs::path file = tmp / "data.db";
+    {
+        auto db = open_database(file, test_key('k'));
+        db->run("CREATE TABLE big(v TEXT)");
+        db->transaction([&](DbConnection& conn) {
+            for (int i = 0; i < 2000; ++i)
+                conn.execute("INSERT INTO big VALUES(hex(randomblob(100)))");
+        });
+        db->close();
+    }
+    // 16 bytes flipped in the middle of the file: the page no longer passes
+    // its check, though the file still opens.
+    std::string bytes = read_bytes(file);
+    for (std::size_t i = 0; i < 16; ++i)
+        bytes[bytes.size() / 2 + i] = static_cast<char>(~bytes[bytes.size() / 2 + i]);
+    write_bytes(file, bytes);
+    auto db = open_database(file, test_key('k'));
+    const QString text = QStringLiteral("Файл базы данных программы повреждён: часть записей не читается. Данные "
+                                        "можно восстановить из резервной копии (раздел «Резервная копия»).");
+    for (const char* sql : { "SELECT count(*) FROM big", "SELECT count(*) FROM big", "SELECT nosuch FROM big" }) {
+        try {
+            db->query(sql);
+            ADD_FAILURE() << sql;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), text) << sql;
+            EXPECT_STREQ(e.type_name(), "DatabaseError");
+        }
+    }
+    EXPECT_THROW(db->run("INSERT INTO big VALUES('x')"), DatabaseDamagedError);
+    db->close();
+    EXPECT_EQ(read_bytes(file), bytes) << "nothing was written over the damage";
+}
+
 TEST(DatabaseOpen, MigrateToAndNewerFiles)
 {
     TempDir tmp;

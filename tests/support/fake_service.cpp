@@ -16,6 +16,7 @@
 #include <openssl/x509v3.h>
 #include <random>
 #include <stdexcept>
+#include <zlib.h>
 
 namespace verdolina::testing {
 
@@ -53,14 +54,14 @@ void write_pem(const std::filesystem::path& path, const std::function<int(FILE*)
         throw std::runtime_error("cannot write " + path.string());
 }
 
-// A self-signed certificate for 127.0.0.1 and localhost, made once per test
-// process with a fresh key, in a folder removed at exit.
+// A self-signed certificate for `names` (subjectAltName form), made once
+// per test process with a fresh key, in a folder removed at exit.
 struct TestCertificate {
     TempDir dir;
     std::filesystem::path cert = dir / "service.crt";
     std::filesystem::path key = dir / "service.key";
 
-    TestCertificate()
+    TestCertificate(const char* common_name, const char* names)
     {
         Pkey pkey(EVP_EC_gen("P-256"));
         Cert x509(X509_new());
@@ -77,12 +78,12 @@ struct TestCertificate {
         X509_set_pubkey(x509.get(), pkey.get());
         X509_NAME* name = X509_get_subject_name(x509.get());
         X509_NAME_add_entry_by_txt(
-            name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+            name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1, -1, 0);
         X509_set_issuer_name(x509.get(), name);
         add_extension(x509.get(), NID_basic_constraints, "critical,CA:TRUE");
         add_extension(x509.get(), NID_key_usage, "critical,digitalSignature,keyCertSign");
         add_extension(x509.get(), NID_subject_key_identifier, "hash");
-        add_extension(x509.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+        add_extension(x509.get(), NID_subject_alt_name, names);
         if (!X509_sign(x509.get(), pkey.get(), EVP_sha256()))
             throw std::runtime_error("cannot sign the test certificate");
         write_pem(cert, [&](FILE* f) { return PEM_write_X509(f, x509.get()); });
@@ -91,10 +92,40 @@ struct TestCertificate {
     }
 };
 
-const TestCertificate& test_certificate()
+const TestCertificate& test_certificate(FakeService::Identity identity)
 {
-    static const TestCertificate cert;
-    return cert;
+    static const TestCertificate loopback("127.0.0.1", "IP:127.0.0.1,DNS:localhost");
+    static const TestCertificate other("service.example", "DNS:service.example");
+    return identity == FakeService::Identity::Loopback ? loopback : other;
+}
+
+// Raw deflate in a gzip wrapper of `size` zero bytes, fed in pieces so the
+// zeros are never held whole.
+std::string gzip_zeros(std::size_t size)
+{
+    z_stream z {};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("zlib refused");
+    const std::string zeros(1 << 20, '\0');
+    std::string out;
+    std::string buf(1 << 16, '\0');
+    std::size_t left = size;
+    int flush = Z_NO_FLUSH;
+    do {
+        const std::size_t n = std::min(left, zeros.size());
+        left -= n;
+        flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        z.avail_in = static_cast<uInt>(n);
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buf.data());
+            z.avail_out = static_cast<uInt>(buf.size());
+            deflate(&z, flush);
+            out.append(buf.data(), buf.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&z);
+    return out;
 }
 
 const std::vector<std::string>& authorised_paths()
@@ -209,6 +240,41 @@ Reply Reply::dropped_connection()
     return r;
 }
 
+Reply Reply::endless(int status, std::string content_type, std::string prefix, std::string piece, int pause_ms)
+{
+    Reply r;
+    r.status = status;
+    r.content_type = std::move(content_type);
+    r.generated = Generated { std::move(prefix), std::move(piece), 0, pause_ms };
+    return r;
+}
+
+Reply Reply::sized(int status, std::string content_type, std::size_t total, std::string piece)
+{
+    Reply r;
+    r.status = status;
+    r.content_type = std::move(content_type);
+    r.generated = Generated { {}, std::move(piece), total, 0 };
+    return r;
+}
+
+Reply Reply::gzip_bomb(std::size_t inflated)
+{
+    static std::mutex m;
+    static std::map<std::size_t, std::string> made;
+    std::lock_guard lock(m);
+    auto it = made.find(inflated);
+    if (it == made.end())
+        it = made.emplace(inflated, gzip_zeros(inflated)).first;
+    return text(200, it->second, "application/json").with_header("Content-Encoding", "gzip");
+}
+
+std::string deep_json(int depth)
+{
+    const auto n = static_cast<std::size_t>(std::max(depth - 2, 0));
+    return R"({"text":"x","usage":{"a":)" + std::string(n, '[') + "1" + std::string(n, ']') + "}}";
+}
+
 Reply& Reply::with_header(std::string name, std::string value)
 {
     headers.emplace_back(std::move(name), std::move(value));
@@ -217,14 +283,15 @@ Reply& Reply::with_header(std::string name, std::string value)
 
 // --- FakeService ----------------------------------------------------------
 
-FakeService::FakeService(Scheme scheme)
+FakeService::FakeService(Scheme scheme, Identity identity)
     : scheme_(scheme)
+    , identity_(identity)
 {
     // A proxy from the environment must not carry the loopback traffic.
     if (!std::getenv("no_proxy") && !std::getenv("NO_PROXY"))
         setenv("no_proxy", "127.0.0.1,localhost", 1);
     if (scheme == Scheme::Https) {
-        const auto& cert = test_certificate();
+        const auto& cert = test_certificate(identity);
         server_ = std::make_unique<httplib::SSLServer>(cert.cert.c_str(), cert.key.c_str());
     } else {
         server_ = std::make_unique<httplib::Server>();
@@ -257,6 +324,40 @@ FakeService::FakeService(Scheme scheme)
         if (reply.dropped) {
             res.set_content_provider(
                 1000, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
+        } else if (reply.generated) {
+            auto gen = std::make_shared<Generated>(std::move(*reply.generated));
+            // Sends `gen` from the start; false when the client or the
+            // service gave up first.
+            auto send = [this, gen](httplib::DataSink& sink) {
+                if (!gen->prefix.empty() && !sink.write(gen->prefix.data(), gen->prefix.size()))
+                    return false;
+                for (std::size_t sent = gen->prefix.size(); !gen->total || sent < gen->total;) {
+                    if (gen->pause_ms)
+                        pause(gen->pause_ms);
+                    {
+                        std::lock_guard lock(stop_mutex_);
+                        if (stopping_)
+                            return false;
+                    }
+                    const std::size_t n
+                        = gen->total ? std::min(gen->piece.size(), gen->total - sent) : gen->piece.size();
+                    if (!sink.write(gen->piece.data(), n))
+                        return false;
+                    sent += n;
+                }
+                return true;
+            };
+            if (gen->total) {
+                res.set_content_provider(gen->total, reply.content_type,
+                    [send](size_t offset, size_t, httplib::DataSink& sink) { return offset == 0 && send(sink); });
+            } else {
+                res.set_chunked_content_provider(reply.content_type, [send](size_t, httplib::DataSink& sink) {
+                    if (!send(sink))
+                        return false;
+                    sink.done();
+                    return true;
+                });
+            }
         } else if (reply.chunks) {
             auto chunks = std::make_shared<std::vector<Chunk>>(std::move(*reply.chunks));
             res.set_chunked_content_provider(reply.content_type, [this, chunks](size_t, httplib::DataSink& sink) {
@@ -305,7 +406,12 @@ std::string FakeService::base_url() const
 
 std::filesystem::path FakeService::ca_file() const
 {
-    return scheme_ == Scheme::Https ? test_certificate().cert : std::filesystem::path();
+    return scheme_ == Scheme::Https ? ca_file_of(identity_) : std::filesystem::path();
+}
+
+std::filesystem::path FakeService::ca_file_of(Identity identity)
+{
+    return test_certificate(identity).cert;
 }
 
 void FakeService::script(const std::string& path, std::vector<Reply> replies)

@@ -42,6 +42,15 @@
 // drip) and Chunk::cut() (the stream is cut there). Pauses end early when the
 // service stops. Destroy clients before the service (declare the service
 // first): the service waits for their kept-alive connections when it stops.
+//
+// Hostile answers: Reply::endless (a prefix, then one piece again and again,
+// optionally with a pause before each, until the client gives up: endless
+// deltas, a line that never ends, pings only, a slow drip), Reply::sized (a
+// body of a given length made as it is sent), Reply::gzip_bomb (a small gzip
+// body that inflates to a given size), deep_json (nesting to a given depth).
+// The service's certificate is for 127.0.0.1 and localhost, or with
+// Identity::OtherHost for another name only; ca_file_of gives either one, so
+// a client can be made to trust the wrong one.
 #include "util/json.h"
 
 #include <atomic>
@@ -95,12 +104,22 @@ struct Chunk {
     static Chunk cut_here();
 };
 
+// A body made as it is sent: `prefix`, then `piece` again and again, until
+// `total` bytes have gone (0: until the client or the service stops).
+struct Generated {
+    std::string prefix;
+    std::string piece;
+    std::size_t total = 0;
+    int pause_ms = 0; // before each piece
+};
+
 struct Reply {
     int status = 200;
     std::string content_type = "application/json";
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     std::optional<std::vector<Chunk>> chunks; // sent piece by piece when set
+    std::optional<Generated> generated;
     bool dropped = false;
 
     static Reply json(const util::Json& body, int status = 200);
@@ -114,17 +133,28 @@ struct Reply {
     static Reply chunked(int status, std::string content_type, std::vector<Chunk> chunks);
     // Headers with a Content-Length, then the connection closes.
     static Reply dropped_connection();
+    // Chunked, never ending by itself.
+    static Reply endless(int status, std::string content_type, std::string prefix, std::string piece, int pause_ms = 0);
+    // `total` bytes of `piece` repeated, with a Content-Length.
+    static Reply sized(int status, std::string content_type, std::size_t total, std::string piece);
+    // gzip-encoded zeros inflating to `inflated` bytes (made once per size).
+    static Reply gzip_bomb(std::size_t inflated);
 
     Reply& with_header(std::string name, std::string value);
 };
+
+// {"text": "x", "usage": {"a": [[...1...]]}} nested `depth` levels in all.
+std::string deep_json(int depth);
 
 using Handler = std::function<Reply(const ReceivedRequest&)>;
 
 class FakeService {
 public:
     enum class Scheme { Http, Https };
+    // Whom the service's certificate names.
+    enum class Identity { Loopback, OtherHost };
 
-    explicit FakeService(Scheme scheme = Scheme::Https);
+    explicit FakeService(Scheme scheme = Scheme::Https, Identity identity = Identity::Loopback);
     ~FakeService();
     FakeService(const FakeService&) = delete;
     FakeService& operator=(const FakeService&) = delete;
@@ -134,6 +164,7 @@ public:
     int port() const noexcept { return port_; }
     // The certificate the client must trust (HTTPS only).
     std::filesystem::path ca_file() const;
+    static std::filesystem::path ca_file_of(Identity identity);
 
     // Replies used once each, in order, after those already scripted.
     void script(const std::string& path, std::vector<Reply> replies);
@@ -159,6 +190,7 @@ private:
     void pause(int ms);
 
     Scheme scheme_;
+    Identity identity_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;

@@ -9,6 +9,13 @@
 
 int main(int argc, char** argv)
 {
+#ifdef _WIN32
+    // Protection is DPAPI's, bound to the account: no key file to keep aside.
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        _putenv_s("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+#else
     std::random_device rd;
     auto dir = std::filesystem::temp_directory_path() / ("verdolina-test-home-" + std::to_string(rd()));
     std::filesystem::create_directories(dir);
@@ -20,4 +27,5 @@ int main(int argc, char** argv)
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return rc;
+#endif
 }

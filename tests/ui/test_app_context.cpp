@@ -1,3 +1,4 @@
+#include "storage/app_storage.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 #include "test_bridge_support.h"
@@ -6,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -38,12 +40,22 @@ public:
         return t;
     }
     Gate gate;
+    std::atomic<bool> waiting_for_stop = false;
 
 private:
-    QString _step_work(std::int64_t, const util::Json& payload)
+    QString _step_work(std::int64_t id, const util::Json& payload)
     {
         if (payload.value("wait", false))
             gate.wait();
+        if (payload.value("until_stopped", false)) {
+            // As a service call waits: until the run's token stops it.
+            std::mutex m;
+            std::condition_variable_any cv;
+            std::unique_lock lock(m);
+            waiting_for_stop = true;
+            cv.wait(lock, stop_token(id), [] { return false; });
+            throw api::Cancelled();
+        }
         return DONE;
     }
 };
@@ -215,6 +227,20 @@ TEST_F(Context, ProgressTextByStatus)
     };
     for (const auto& [status, text] : rows)
         EXPECT_EQ(ui::emit_progress_text({ 1, "collect", "Сбор", 0, 0, status, {} }), text) << status;
+}
+
+TEST_F(Context, ShutdownCutsARunningStepShortAndItsTaskContinuesLater)
+{
+    const auto id = enqueue({ { "until_stopped", true } });
+    ctx->run_task(id);
+    ASSERT_TRUE(spin_until([&] { return demo->waiting_for_stop.load(); }));
+    QElapsedTimer timer;
+    timer.start();
+    ctx->shutdown();
+    EXPECT_LT(timer.elapsed(), 2000) << "the step was not stopped";
+    // Nothing was written over the run: the next start continues it.
+    const auto row = storage::open_app_storage(config::AppPaths { dir / "data" }).db;
+    EXPECT_EQ(row->query_one("SELECT status FROM task_queue WHERE id=?", { id })->to_text("status"), "running");
 }
 
 TEST_F(Context, ShutdownClosesTheCoreAndStopsEverything)

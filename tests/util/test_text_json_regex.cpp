@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "util/json.h"
 #include "util/regex.h"
@@ -71,6 +72,57 @@ TEST(Json, WriterForms)
     EXPECT_EQ(dumps_indented(Json::object({{"k", Json::array({1})}})), "{\n  \"k\": [\n    1\n  ]\n}");
     EXPECT_EQ(dumps(Json::object()), "{}");
     EXPECT_EQ(dumps(parse(std::string(R"({"z":1,"a":2})"))), R"({"z": 1, "a": 2})");
+}
+
+namespace {
+
+// `depth` nested arrays around 1, inside an object member when `in_object`.
+std::string nested(int depth, bool in_object = false)
+{
+    std::string s = std::string(static_cast<size_t>(depth), '[') + "1" + std::string(static_cast<size_t>(depth), ']');
+    return in_object ? R"({"text":"x","usage":{"a":)" + s + "}}" : s;
+}
+
+} // namespace
+
+TEST(Json, ReaderRefusesNestingPastTheLimit)
+{
+    struct Case {
+        std::string text;
+        JsonRead want;
+    } cases[] = {
+        { nested(kMaxJsonDepth), JsonRead::Ok },
+        { nested(kMaxJsonDepth - 2, true), JsonRead::Ok }, // the object and "usage" make 512
+        { nested(kMaxJsonDepth + 1), JsonRead::TooDeep },
+        { nested(kMaxJsonDepth - 1, true), JsonRead::TooDeep },
+        { nested(100000, true), JsonRead::TooDeep }, // 400 KB: once a stack overflow in the copy
+        { nested(100000).substr(0, 150000), JsonRead::TooDeep }, // too deep before it ends
+        { "[1, 2", JsonRead::Invalid },
+        { "[2.5e999]", JsonRead::Invalid }, // out of a double's range: a parse error too
+        { "{} {}", JsonRead::Invalid },
+        { "", JsonRead::Invalid },
+    };
+    for (const auto& c : cases) {
+        Json out = "untouched";
+        EXPECT_EQ(read_json(c.text, out), c.want) << c.text.substr(0, 40);
+        if (c.want == JsonRead::Ok) {
+            EXPECT_EQ(parse(c.text), out);
+            const Json copy = out; // a tree of bounded depth copies safely
+            EXPECT_EQ(copy, out);
+        } else {
+            EXPECT_EQ(out, "untouched");
+            EXPECT_FALSE(parse_or_none(c.text));
+            EXPECT_THROW(parse(c.text), nlohmann::json::parse_error);
+        }
+    }
+    EXPECT_EQ(read_json("[[1]]", *std::make_unique<Json>(), 1), JsonRead::TooDeep);
+    // The library's own message still names the place of a syntax fault.
+    try {
+        parse(std::string("{\"a\": tru}"));
+        FAIL();
+    } catch (const nlohmann::json::parse_error& e) {
+        EXPECT_NE(std::string(e.what()).find("line 1"), std::string::npos) << e.what();
+    }
 }
 
 TEST(Regex, UnicodeClassesAndGroups)

@@ -1,4 +1,4 @@
-#include "storage/atomic_file.h"
+#include "platform/atomic_file.h"
 
 #include <cerrno>
 #include <system_error>
@@ -7,12 +7,13 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
 #endif
 
-namespace verdolina::storage {
+namespace verdolina::platform {
 
 namespace fs = std::filesystem;
 
@@ -90,6 +91,23 @@ void sync_folder(const fs::path& dir)
 #endif
 }
 
+// The temporary takes the target's place in one step.
+std::error_code move_into_place(const fs::path& tmp, const fs::path& target)
+{
+#ifdef _WIN32
+    // Not std::filesystem::rename: under MinGW it reports every failure but
+    // access denied as EIO (a sharing violation would not read as a locked
+    // file), and it returns before the move has reached the disk.
+    if (MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return {};
+    return std::error_code(static_cast<int>(GetLastError()), std::system_category());
+#else
+    std::error_code ec;
+    fs::rename(tmp, target, ec);
+    return ec;
+#endif
+}
+
 } // namespace
 
 fs::path temporary_sibling(const fs::path& target)
@@ -99,15 +117,15 @@ fs::path temporary_sibling(const fs::path& target)
     return tmp;
 }
 
-void replace_file(const fs::path& target, const QByteArray& bytes)
+void replace_file(const fs::path& target, std::string_view bytes)
 {
     const fs::path tmp = temporary_sibling(target);
     const int fd = open_for_write(tmp);
     if (fd < 0)
         fail("cannot create the temporary file", tmp, errno);
     int err = 0;
-    const char* p = bytes.constData();
-    std::size_t left = static_cast<std::size_t>(bytes.size());
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
     while (left > 0 && !err) {
         const long long n = write_some(fd, p, left);
         if (n < 0 && errno == EINTR)
@@ -121,24 +139,25 @@ void replace_file(const fs::path& target, const QByteArray& bytes)
         err = errno;
     if (close_file(fd) != 0 && !err)
         err = errno;
-    std::error_code ec;
-    if (!err) {
-        fs::rename(tmp, target, ec);
-        err = ec.value();
-    }
     if (err) {
-        fs::remove(tmp, ec);
+        std::error_code ignored;
+        fs::remove(tmp, ignored);
         fail("cannot replace the file", target, err);
+    }
+    if (const std::error_code ec = move_into_place(tmp, target)) {
+        std::error_code ignored;
+        fs::remove(tmp, ignored);
+        throw fs::filesystem_error("cannot replace the file", target, ec);
     }
     sync_folder(target.parent_path());
 }
 
-QByteArray read_file(const fs::path& path)
+std::string read_whole_file(const fs::path& path)
 {
     const int fd = open_for_read(path);
     if (fd < 0)
         fail("cannot open the file", path, errno);
-    QByteArray out;
+    std::string out;
     char buf[65536];
     for (;;) {
         const long long n = read_some(fd, buf, sizeof buf);
@@ -151,10 +170,10 @@ QByteArray read_file(const fs::path& path)
         }
         if (n == 0)
             break;
-        out.append(buf, static_cast<qsizetype>(n));
+        out.append(buf, static_cast<std::size_t>(n));
     }
     close_file(fd);
     return out;
 }
 
-} // namespace verdolina::storage
+} // namespace verdolina::platform
