@@ -665,8 +665,10 @@ std::vector<Parse> MorphAnalyzer::Impl::dictionary(QStringView word, const Morph
     std::string key;
     if (!to_cp1251(word, key))
         return {};
-    Hits hits;
-    hits.reserve(8);
+    // Scratch of this thread, kept between words: nothing here calls
+    // dictionary() again while it is in use.
+    thread_local Hits hits;
+    hits.clear();
     std::string fixed;
     lookup(key, 0, words.root(), fixed, words, 4, hits);
     std::vector<Parse> rs;
@@ -951,6 +953,12 @@ const fs::path& MorphAnalyzer::dir() const { return impl_->dir; }
 
 std::vector<Parse> MorphAnalyzer::parse(QStringView word) const
 {
+    // Most words come in lower case already: no copy for them.
+    const bool lower = std::all_of(word.begin(), word.end(), [](QChar c) {
+        return !c.isSurrogate() && c.toLower() == c;
+    });
+    if (lower)
+        return impl_->analyse(word, this);
     return impl_->analyse(util::lower(word.toString()), this);
 }
 
