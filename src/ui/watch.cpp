@@ -4,7 +4,7 @@
 #include "storage/database.h"
 #include "ui/app_context.h"
 #include "ui/tray.h"
-#include "ui/watch_register.h"
+#include "ui/repo.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -85,7 +85,7 @@ std::map<std::int64_t, QString> FolderWatchController::refresh()
 {
     if (ctx.closed)
         return {};
-    manager->set_folders(watch_register::watched_folders(ctx.db()));
+    manager->set_folders(repo::watched_folders(ctx.db()));
     return manager->folders();
 }
 
@@ -106,7 +106,7 @@ void FolderWatchController::_on_file(qint64 case_id, const QString& path)
 {
     if (ctx.closed)
         return;
-    if (!watch_register::get_case(ctx.db(), case_id))
+    if (!repo::get_case(ctx.db(), case_id))
         return;
     std::vector<WatchedFile>* files = pending_of(case_id);
     if (!files)
@@ -122,7 +122,7 @@ void FolderWatchController::_on_file(qint64 case_id, const QString& path)
 
 QString FolderWatchController::notice_text(std::int64_t case_id)
 {
-    const auto row = watch_register::get_case(ctx.db(), case_id);
+    const auto row = repo::get_case(ctx.db(), case_id);
     const std::vector<WatchedFile>* files = pending_of(case_id);
     if (!files || files->empty())
         return {};

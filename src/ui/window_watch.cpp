@@ -1,10 +1,11 @@
 #include "ui/window_watch.h"
 
+#include "deadlines/doc_kinds.h"
 #include "storage/database.h"
 #include "ui/app_context.h"
 #include "ui/dialogs/watch_notice.h"
 #include "ui/main_window.h"
-#include "ui/watch_register.h"
+#include "ui/repo.h"
 
 #include <QCheckBox>
 
@@ -23,7 +24,7 @@ WindowWatch::WindowWatch(AppContext& ctx_, MainWindow& window_, scanner::WatchOp
 WatchNoticeDialog* WindowWatch::show_watch(std::int64_t case_id)
 {
     std::vector<WatchedFile> files = watcher->take(case_id);
-    const auto row = watch_register::get_case(ctx.db(), case_id);
+    const auto row = repo::get_case(ctx.db(), case_id);
     if (!row)
         return nullptr;
     // Shown even when the lawyer stays in another card with unsaved edits.
@@ -46,15 +47,18 @@ WatchNoticeDialog* WindowWatch::show_watch(std::int64_t case_id)
 std::optional<std::int64_t> WindowWatch::apply_watch(
     std::int64_t case_id, const std::vector<WatchedFile>& files, bool events, bool refresh)
 {
-    const auto row = watch_register::get_case(ctx.db(), case_id);
+    const auto row = repo::get_case(ctx.db(), case_id);
     const QString folder = row ? row->opt_text("folder_path").value_or(QString()) : QString();
     if (refresh && !folder.isEmpty() && start_refresh)
         return start_refresh(case_id, folder, events);
     if (events) {
-        // The deadline calendar's kind from the file name joins once the
-        // calendar exists; until then the event has none.
-        for (const WatchedFile& f : files)
-            watch_register::save_event(ctx.db(), case_id, f.file_date(), WATCH_EVENT_COMMENT + f.name(), std::nullopt);
+        for (const WatchedFile& f : files) {
+            repo::EventData event;
+            event.date = f.file_date();
+            event.comment = WATCH_EVENT_COMMENT + f.name();
+            event.doc_kind = deadlines::kind_from_doc_type(std::nullopt, f.name());
+            repo::save_event(ctx.db(), case_id, event, {});
+        }
         emit ctx.data_changed(QStringLiteral("events"));
         emit ctx.data_changed(QStringLiteral("cases"));
     }

@@ -1,6 +1,7 @@
 // The recognition consent dialog and the new-documents notice, and the
 // window's way from a watch notice to events: show_watch and apply_watch
 // over a real application context.
+#include "deadlines/doc_kinds.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 #include "ui/app_context.h"
@@ -147,7 +148,7 @@ TEST_F(WindowWatchTest, TheBarAndTheTrayOpenTheNoticeAndExecuteAddsEvents)
     ASSERT_EQ(window->watcher, watch->watcher);
     const auto id = add_case(QStringLiteral("Взыскание долга"), std::nullopt);
     pend(id, QStringLiteral("/нет/иск.pdf"));
-    pend(id, QStringLiteral("/нет/ответ.pdf"));
+    pend(id, QStringLiteral("/нет/решение_суда.pdf"));
     EXPECT_EQ(window->watch_bar->property("case_id").toLongLong(), id);
     EXPECT_TRUE(window->watch_bar->label->text().contains(QStringLiteral("появились документы (2)")));
 
@@ -161,9 +162,12 @@ TEST_F(WindowWatchTest, TheBarAndTheTrayOpenTheNoticeAndExecuteAddsEvents)
     EXPECT_FALSE(watch->watch_dialog);
 
     // No folder: the events, dated today as the files are gone.
-    const auto rows = ctx->db().query("SELECT date, comment FROM event WHERE case_id=? ORDER BY id", { id });
+    const auto rows = ctx->db().query("SELECT date, comment, doc_kind FROM event WHERE case_id=? ORDER BY id", { id });
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].to_text("comment"), QStringLiteral("Новый документ в папке дела: иск.pdf"));
+    // The document kind comes from the file name.
+    EXPECT_EQ(rows[1].opt_text("doc_kind"), deadlines::kind_from_doc_type(std::nullopt, QStringLiteral("решение_суда.pdf")));
+    EXPECT_TRUE(rows[1].opt_text("doc_kind").has_value());
     EXPECT_EQ(rows[1].to_text("date"), QDate::currentDate().toString(Qt::ISODate));
     ASSERT_EQ(changes.count(), 2);
     EXPECT_EQ(changes[0][0].toString(), QStringLiteral("events"));
