@@ -153,7 +153,8 @@ bool OcrPipeline::_cached_all(const PreparedPage& page) const
     const std::vector<PageImage> images = page.ocr_images();
     if (images.empty())
         return false;
-    return std::all_of(images.begin(), images.end(), [this](const PageImage& img) { return cache_get(img.sha256).has_value(); });
+    return std::all_of(
+        images.begin(), images.end(), [this](const PageImage& img) { return cache_get(img.sha256).has_value(); });
 }
 
 OcrPipeline::Selection OcrPipeline::select(const std::vector<PreparedPage*>& pages) const

@@ -3,8 +3,8 @@
 #include "scanner/fs.h"
 #include "storage/database.h"
 #include "ui/app_context.h"
-#include "ui/tray.h"
 #include "ui/repo.h"
+#include "ui/tray.h"
 
 #include <QDate>
 #include <QDateTime>

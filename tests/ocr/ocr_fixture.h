@@ -32,8 +32,8 @@ inline pages::PageImage picture(int seed)
     return pages::PageImage(png, QStringLiteral("image/png"), 8, 8);
 }
 
-inline pages::PreparedPage scan_page(int seed, const QString& file = QStringLiteral("scan.pdf"),
-    std::optional<QString> hint = std::nullopt)
+inline pages::PreparedPage scan_page(
+    int seed, const QString& file = QStringLiteral("scan.pdf"), std::optional<QString> hint = std::nullopt)
 {
     pages::PreparedPage p;
     p.file = file;
@@ -71,11 +71,12 @@ struct OcrTest : ::testing::Test {
         api::ClientOptions o;
         o.ca_file = svc.ca_file();
         o.max_retries = 0;
-        o.sleep = [](double, std::stop_token) { };
+        o.sleep = [](double, std::stop_token) {};
         client = std::make_unique<api::WorkerClient>(QString::fromStdString(svc.base_url()), tokens, o);
         svc.on("/ocr/page", [this](const ReceivedRequest& r) {
             const util::Json body = r.json();
-            const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(body["image"].get<std::string>()));
+            const QByteArray bytes
+                = QByteArray::fromBase64(QByteArray::fromStdString(body["image"].get<std::string>()));
             const QString sha = pages::PageImage(bytes, QStringLiteral("image/png"), 0, 0).sha256;
             std::lock_guard lock(replies_mutex);
             auto it = replies.find({ sha, body["quality"].get<std::string>() });

@@ -1,9 +1,8 @@
 // Recognition runs against the fake service: selection and cache, bounded
 // parallelism, escalation, fragments, and the stop rules.
+#include "api/errors.h"
 #include "ocr/pipeline.h"
 #include "ocr_fixture.h"
-
-#include "api/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +11,8 @@ namespace {
 
 using pages::PreparedPage;
 using testing::OcrTest;
-using testing::Reply;
 using testing::ptrs;
+using testing::Reply;
 using testing::scan_page;
 
 using Json = util::Json;
@@ -79,7 +78,8 @@ TEST(OcrText, MergeFragmentsKeepsEachSeamOnce)
 
 TEST(OcrText, CombineJoinsRepliesInImageOrder)
 {
-    const Json e1 = { { "markdown", "A\nB" }, { "engine", "e1" }, { "unclear", { "u1" } }, { "blocks", { { { "k", 1 } } } } };
+    const Json e1
+        = { { "markdown", "A\nB" }, { "engine", "e1" }, { "unclear", { "u1" } }, { "blocks", { { { "k", 1 } } } } };
     const Json none = Json::object();
     const Json e2 = { { "markdown", "B\nC" }, { "engine", "e2" }, { "prompt_version", "p1" }, { "unclear", nullptr } };
     const Json p2 = { { "markdown", nullptr }, { "prompt_version", "p2" }, { "unclear", { "u2", "u3" } } };
@@ -222,7 +222,8 @@ TEST_F(OcrTest, FragmentsGoWithoutHintAndAreMergedAsOneTable)
 {
     PreparedPage page = scan_page(1, "table.pdf", QStringLiteral("Услуги 10 000, работы 5 000, итого 15 000"));
     page.fragments = { testing::picture(11), testing::picture(12), testing::picture(13), testing::picture(14) };
-    answer(page.fragments[0], "standard", ocr_reply("| № | Наименование | Сумма |\n|---|---|---|\n| 1 | Услуги | 10 000 |"));
+    answer(page.fragments[0], "standard",
+        ocr_reply("| № | Наименование | Сумма |\n|---|---|---|\n| 1 | Услуги | 10 000 |"));
     answer(page.fragments[1], "standard", ocr_reply("|---|---|---|\n| 1 | Услуги | 10 000 |\n| 2 | Работы | 5 000 |"));
     answer(page.fragments[2], "standard", ocr_reply("| 2 | Работы | 5 000 |\n  | Итого | | 15 000 |  "));
     answer(page.fragments[3], "standard", ocr_reply(""));
@@ -357,9 +358,9 @@ TEST_F(OcrTest, UnexpectedErrorEndsTheRunAfterJoiningWorkers)
     for (int i = 0; i < 6; ++i)
         pages.push_back(scan_page(300 + i));
     OcrPipeline pipe(*db, *client, { .max_parallel = 3, .progress = [](int done, int) {
-        if (done == 2)
-            throw std::runtime_error("progress broke");
-    } });
+                                        if (done == 2)
+                                            throw std::runtime_error("progress broke");
+                                    } });
     EXPECT_THROW(pipe.run(ptrs(pages), consent_for(6)), std::runtime_error);
     // Every request was answered before run returned: no thread left behind.
     const std::size_t n = svc.count("/ocr/page");

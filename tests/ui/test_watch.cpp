@@ -97,7 +97,8 @@ TEST_F(WatchController, ReportsReachThePendingListTrayAndBarOnce)
     ASSERT_EQ(tray.history.size(), 1u);
     EXPECT_EQ(tray.history[0].title, QStringLiteral("Новый документ в папке дела"));
     EXPECT_EQ(tray.history[0].text,
-        QStringLiteral("В папке дела «Взыскание долга» появился документ: иск.pdf. Добавить как событие и обновить позицию?"));
+        QStringLiteral(
+            "В папке дела «Взыскание долга» появился документ: иск.pdf. Добавить как событие и обновить позицию?"));
     EXPECT_EQ(tray.history[0].payload.value<ui::TrayPayload>(), (ui::TrayPayload { "watch", id }));
     EXPECT_EQ(changed.count(), 1);
 
@@ -120,8 +121,13 @@ TEST_F(WatchController, ProcessedContentOfTheSameCaseIsKnown)
         const char* status;
         bool known;
     } cases[] = {
-        { id, "recognized", true }, { id, "anonymized", true }, { id, "summarized", true },
-        { id, "new", false }, { id, "error", false }, { id, "pending_ocr", false }, { other, "summarized", false },
+        { id, "recognized", true },
+        { id, "anonymized", true },
+        { id, "summarized", true },
+        { id, "new", false },
+        { id, "error", false },
+        { id, "pending_ocr", false },
+        { other, "summarized", false },
     };
     for (const Case& c : cases) {
         ctx->db().run("DELETE FROM document");

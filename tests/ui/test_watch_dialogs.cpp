@@ -49,7 +49,8 @@ TEST(ConsentDialog, ShowsThePlanCountryAndAnEscapedLink)
     ui::ConsentDialog plain(plan_of(3, 2, 0), QStringLiteral("США"), QStringLiteral("https://example.org/p"), false);
     EXPECT_EQ(plain.windowTitle(), QStringLiteral("Распознавание нейросетью"));
     EXPECT_EQ(plain.message->text(), plan_of(3, 2, 0).message());
-    EXPECT_TRUE(plain.info->text().startsWith(QStringLiteral("Страна передачи: США.<br><a href=\"https://example.org/p\">")));
+    EXPECT_TRUE(
+        plain.info->text().startsWith(QStringLiteral("Страна передачи: США.<br><a href=\"https://example.org/p\">")));
     EXPECT_EQ(plain.advocate_box, nullptr);
     EXPECT_TRUE(plain.btn_send->isEnabled());
     EXPECT_TRUE(plain.btn_cancel->isDefault());
@@ -100,7 +101,8 @@ TEST(WatchNoticeDialog, ListsFilesWithDatesAndBoundedHeight)
     fs::last_write_time(dir / "<b>0.pdf", fs::last_write_time(dir / "<b>0.pdf") - std::chrono::hours(24 * 400));
     ui::WatchNoticeDialog d(QStringLiteral("<i>Дело</i>"), files);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Новые документы в папке дела"));
-    EXPECT_EQ(d.heading->text(), QStringLiteral("В папке дела «<i>Дело</i>» появились новые или изменённые документы:"));
+    EXPECT_EQ(
+        d.heading->text(), QStringLiteral("В папке дела «<i>Дело</i>» появились новые или изменённые документы:"));
     EXPECT_EQ(d.heading->textFormat(), Qt::PlainText);
     ASSERT_EQ(d.list->count(), 7);
     EXPECT_EQ(d.list->maximumHeight(), 160);
@@ -166,7 +168,8 @@ TEST_F(WindowWatchTest, TheBarAndTheTrayOpenTheNoticeAndExecuteAddsEvents)
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].to_text("comment"), QStringLiteral("Новый документ в папке дела: иск.pdf"));
     // The document kind comes from the file name.
-    EXPECT_EQ(rows[1].opt_text("doc_kind"), deadlines::kind_from_doc_type(std::nullopt, QStringLiteral("решение_суда.pdf")));
+    EXPECT_EQ(
+        rows[1].opt_text("doc_kind"), deadlines::kind_from_doc_type(std::nullopt, QStringLiteral("решение_суда.pdf")));
     EXPECT_TRUE(rows[1].opt_text("doc_kind").has_value());
     EXPECT_EQ(rows[1].to_text("date"), QDate::currentDate().toString(Qt::ISODate));
     ASSERT_EQ(changes.count(), 2);
