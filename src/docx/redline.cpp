@@ -816,6 +816,14 @@ void apply(Ctx& ctx, const Hay& hay, qsizetype s, qsizetype e, const Change& cha
         para.rebuild();
     }
 
+    // A deleted run may hold a text box: its paragraphs' text is deleted
+    // too, and their models must not offer it to the next edit.
+    for (xmlNode* wrapper : deleted)
+        for (xmlNode* inner : w_descendants(wrapper, "p"))
+            for (Para& other : paras)
+                if (other.p == inner)
+                    other.rebuild();
+
     const xmlNode* first_rpr = deleted.empty() ? nullptr : w_child(w_child(deleted.front(), "r"), "rPr");
     xmlNode* anchor_first = deleted.empty() ? nullptr : deleted.front();
     xmlNode* anchor_last = deleted.empty() ? nullptr : deleted.back();

@@ -601,3 +601,19 @@ TEST(RedlineProperty, RejectedTextIsTheOriginal)
     EXPECT_GT(landed[QStringLiteral("wildcard")], 5);
     EXPECT_GT(landed[QStringLiteral("fuzzy")], 0);
 }
+
+TEST(RedlineApply, TextInADeletedTextBoxIsNotFoundAgain)
+{
+    Document doc = doc_with_body("<w:p>" + run_xml(QStringLiteral("Начало "))
+        + "<w:r><w:t>середина</w:t><w:pict><w:txbxContent>" + para_xml({ QStringLiteral("Текст в рамке договора") })
+        + "</w:txbxContent></w:pict></w:r>" + run_xml(QStringLiteral(" конец")) + "</w:p>");
+    std::vector<Change> changes { { QStringLiteral("Начало середина конец"), QStringLiteral("Иначе") },
+        { QStringLiteral("Текст в рамке договора"), QStringLiteral("Другой текст") } };
+    const RedlineResult r = apply_changes(doc, changes, at_fixed_time());
+    EXPECT_EQ(r.applied, (std::vector<Change*> { &changes[0] }));
+    EXPECT_EQ(r.not_found, (std::vector<Change*> { &changes[1] }));
+    TempDir dir;
+    const fs::path p = saved(doc, dir);
+    EXPECT_TRUE(validate_docx(p).isEmpty());
+    EXPECT_EQ(revision_counts(p)["del"], 3);
+}
