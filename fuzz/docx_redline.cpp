@@ -28,12 +28,18 @@ Limits small_limits()
     return l;
 }
 
-bool has_revisions(xmlNode* root)
+// The rejected text is compared only for documents without revisions of
+// their own and without markup no word processor opens (elements inside a
+// w:t, whose text a cut rewrites).
+bool comparable(xmlNode* root)
 {
-    for (xmlNode* e : w_descendants(root))
+    for (xmlNode* e : w_descendants(root)) {
         if (is_w(e, "ins") || is_w(e, "del") || is_w(e, "moveFrom") || is_w(e, "moveTo"))
-            return true;
-    return false;
+            return false;
+        if (is_w(e, "t") && first_element(e))
+            return false;
+    }
+    return true;
 }
 
 // Edits that reach every stage on the fixtures of the corpus, and some
@@ -55,7 +61,7 @@ std::vector<Change> edits()
 void redline(QByteArrayView bytes)
 {
     Document doc = Document::from_bytes(bytes, small_limits());
-    const bool clean = !has_revisions(doc.root());
+    const bool clean = comparable(doc.root());
     const QStringList before = redline::texts(doc.body(), QStringLiteral("reject"));
     std::vector<Change> changes = edits();
     std::vector<Change> additions { Change({}, QStringLiteral("Новый пункт"), {}, QStringLiteral("нет")) };

@@ -26,6 +26,7 @@ constexpr int kGap = 160;
 // Expected gap length where the real value cannot be measured.
 constexpr int kUnmeasuredGap = 12;
 constexpr int kFuzzyMinNeedle = 20;
+constexpr int kMaxExactCandidates = 1000;
 
 // The white-space class of the patterns: the same 29 code points as is_ws.
 const QString kWs = QStringLiteral(
@@ -430,9 +431,10 @@ namespace {
 // nothing is cleared between rows.
 class Matcher {
 public:
-    Matcher(const std::u32string& a, const std::u32string& b)
+    Matcher(const std::u32string& a, const std::u32string& b, std::int64_t& budget)
         : a_(a)
         , b_(b)
+        , budget_(budget)
     {
         for (std::size_t j = 0; j < b.size(); ++j)
             where_[b[j]].push_back(static_cast<int>(j));
@@ -446,7 +448,7 @@ public:
     {
         std::int64_t total = 0;
         std::vector<std::array<int, 4>> todo { { 0, static_cast<int>(a_.size()), 0, static_cast<int>(b_.size()) } };
-        while (!todo.empty()) {
+        while (!todo.empty() && budget_ >= 0) {
             const auto [alo, ahi, blo, bhi] = todo.back();
             todo.pop_back();
             const auto [i, j, k] = longest(alo, ahi, blo, bhi);
@@ -465,8 +467,9 @@ private:
     std::array<int, 3> longest(int alo, int ahi, int blo, int bhi)
     {
         int besti = alo, bestj = blo, bestk = 0;
-        for (int i = alo; i < ahi; ++i) {
+        for (int i = alo; i < ahi && budget_ >= 0; ++i) {
             ++row_;
+            --budget_;
             const auto it = where_.find(a_[static_cast<std::size_t>(i)]);
             if (it == where_.end())
                 continue;
@@ -475,7 +478,9 @@ private:
             const auto& prev_len = len_[(row_ + 1) & 1];
             const auto& prev_stamp = stamp_[(row_ + 1) & 1];
             const std::vector<int>& js = it->second;
-            for (auto jt = std::lower_bound(js.begin(), js.end(), blo); jt != js.end() && *jt < bhi; ++jt) {
+            const auto from = std::lower_bound(js.begin(), js.end(), blo);
+            auto jt = from;
+            for (; jt != js.end() && *jt < bhi; ++jt) {
                 const int j = *jt;
                 // Slot j + 1 holds the stretch ending at j.
                 const int k = (prev_stamp[static_cast<std::size_t>(j)] == row_ - 1 ? prev_len[static_cast<std::size_t>(j)] : 0) + 1;
@@ -487,6 +492,7 @@ private:
                     bestk = k;
                 }
             }
+            budget_ -= jt - from;
         }
         ++row_; // the next search starts on a fresh row
         return { besti, bestj, bestk };
@@ -498,16 +504,23 @@ private:
     std::vector<int> len_[2];
     std::vector<int> stamp_[2];
     int row_ = 0;
+    std::int64_t& budget_;
 };
 
 } // namespace
 
-double ratio(const std::u32string& a, const std::u32string& b)
+double ratio(const std::u32string& a, const std::u32string& b, std::int64_t& budget)
 {
     const std::size_t t = a.size() + b.size();
     if (t == 0)
         return 1.0;
-    return 2.0 * static_cast<double>(Matcher(a, b).matched()) / static_cast<double>(t);
+    return 2.0 * static_cast<double>(Matcher(a, b, budget).matched()) / static_cast<double>(t);
+}
+
+double ratio(const std::u32string& a, const std::u32string& b)
+{
+    std::int64_t unbounded = INT64_MAX;
+    return ratio(a, b, unbounded);
 }
 
 double quick_ratio(const std::u32string& a, const std::u32string& b)
@@ -529,7 +542,7 @@ double quick_ratio(const std::u32string& a, const std::u32string& b)
     return 2.0 * static_cast<double>(m) / static_cast<double>(t);
 }
 
-std::optional<Found> fuzzy(const Hay& hay, const Change& change)
+std::optional<Found> fuzzy(const Hay& hay, const Change& change, std::int64_t work)
 {
     const QString needle = norm(change.current);
     const std::u32string a = code_points(needle);
@@ -550,7 +563,11 @@ std::optional<Found> fuzzy(const Hay& hay, const Change& change)
             continue;
         if (quick_ratio(a, b) < score)
             continue;
-        const double r = ratio(a, b);
+        const double r = ratio(a, b, work);
+        // Out of work: this ratio is incomplete, and the paragraphs compared
+        // so far decide.
+        if (work < 0)
+            break;
         if (r >= score) {
             best = std::pair { off, end };
             score = r;
@@ -567,8 +584,13 @@ std::optional<Found> fuzzy(const Hay& hay, const Change& change)
 std::optional<Found> find(const Hay& hay, const Change& change)
 {
     const QString needle = norm(change.current);
-    if (!needle.isEmpty()) {
-        for (qsizetype i = hay.text.indexOf(needle); i >= 0; i = hay.text.indexOf(needle, i + 1))
+    // A needle holding a sentinel can only ever match through tracked
+    // content; one without a separator is accepted at its first occurrence,
+    // so the cap bounds only needles that span paragraphs of other containers.
+    if (!needle.isEmpty() && !needle.contains(QChar(kSentinel))) {
+        int tried = 0;
+        for (qsizetype i = hay.text.indexOf(needle); i >= 0 && tried < kMaxExactCandidates;
+             i = hay.text.indexOf(needle, i + 1), ++tried)
             if (range_ok(hay, i, i + needle.size()))
                 return Found { i, i + needle.size(), QStringLiteral("exact") };
         QString flat = hay.text;
@@ -587,7 +609,7 @@ std::optional<Found> find(const Hay& hay, const Change& change)
                 return Found { span->first, span->second, QStringLiteral("wildcard") };
         }
     }
-    return fuzzy(hay, change);
+    return fuzzy(hay, change, kFuzzyWork);
 }
 
 // --- Revision primitives -------------------------------------------------------------

@@ -171,10 +171,17 @@ struct Found {
 std::optional<Found> find(const Hay& hay, const Change& change);
 std::optional<Wild> wildcard(const Change& change);
 std::optional<std::pair<qsizetype, qsizetype>> extend(const Hay& hay, qsizetype s, qsizetype e, const Wild& w);
-std::optional<Found> fuzzy(const Hay& hay, const Change& change);
+// The fuzzy stage counts its work (positions of the similarity measure
+// visited); past `work` it stops comparing and the paragraphs compared so far
+// decide, so a huge wording against huge paragraphs stays bounded.
+inline constexpr std::int64_t kFuzzyWork = 60'000'000;
+std::optional<Found> fuzzy(const Hay& hay, const Change& change, std::int64_t work = kFuzzyWork);
 
 // Ratcliff/Obershelp over code points, no junk.
 double ratio(const std::u32string& a, const std::u32string& b);
+// The same within a work budget, which it lowers; an exhausted budget
+// gives a ratio of the blocks found so far.
+double ratio(const std::u32string& a, const std::u32string& b, std::int64_t& budget);
 double quick_ratio(const std::u32string& a, const std::u32string& b);
 
 class Ids {

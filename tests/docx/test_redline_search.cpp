@@ -311,6 +311,8 @@ TEST(RedlineLocate, SentinelsTiesAndContainers)
         const Hay hay = build_hay(paras);
         EXPECT_TRUE(fuzzy(hay, Change { QStringLiteral("abcdefghijklmnopqrsX"), {} }));
         EXPECT_FALSE(fuzzy(hay, Change { QStringLiteral("abcdefghijklmnopqrX"), {} }));
+        // Out of work before the comparison ends: nothing is taken.
+        EXPECT_FALSE(fuzzy(hay, Change { QStringLiteral("abcdefghijklmnopqrsX"), {} }, 10));
     }
 }
 
