@@ -68,7 +68,8 @@ std::vector<Change> sixty_edits(const QStringList& paras)
         const QString words = p.mid(10, 120);
         switch (i % 4) {
         case 0: // exact, spaced and quoted otherwise
-            out.emplace_back(words.toUpper().replace(QStringLiteral(" "), QStringLiteral("  ")), QStringLiteral("новая редакция"));
+            out.emplace_back(
+                words.toUpper().replace(QStringLiteral(" "), QStringLiteral("  ")), QStringLiteral("новая редакция"));
             break;
         case 1: { // a placeholder for a word in the middle
             const qsizetype sp = words.indexOf(QLatin1Char(' '), 40);

@@ -33,8 +33,7 @@ const QString kWs = QStringLiteral(
     "[\\x{9}-\\x{d}\\x{1c}-\\x{20}\\x{85}\\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{"
     "3000}]");
 
-const QString kPlaceholderSrc
-    = QStringLiteral("\\[[A-ZА-ЯЁ]+_\\d+(?:%1*\\([^)\\]]*\\))?(?:\\|[а-я]+)?\\]").arg(kWs);
+const QString kPlaceholderSrc = QStringLiteral("\\[[A-ZА-ЯЁ]+_\\d+(?:%1*\\([^)\\]]*\\))?(?:\\|[а-я]+)?\\]").arg(kWs);
 
 const util::Regex& placeholder_re()
 {
@@ -65,12 +64,31 @@ bool is_track(const xmlNode* n)
 char16_t quote_of(char16_t c)
 {
     switch (c) {
-    case 0x00AB: case 0x00BB: case 0x201E: case 0x201C: case 0x201D:
-    case 0x201F: case 0x2033: case 0x301D: case 0x301E: case 0xFF02:
+    case 0x00AB:
+    case 0x00BB:
+    case 0x201E:
+    case 0x201C:
+    case 0x201D:
+    case 0x201F:
+    case 0x2033:
+    case 0x301D:
+    case 0x301E:
+    case 0xFF02:
         return u'"';
-    case 0x2018: case 0x2019: case 0x201A: case 0x201B: case 0x2032: case 0x0060:
+    case 0x2018:
+    case 0x2019:
+    case 0x201A:
+    case 0x201B:
+    case 0x2032:
+    case 0x0060:
         return u'\'';
-    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2015: case 0x2212:
+    case 0x2010:
+    case 0x2011:
+    case 0x2012:
+    case 0x2013:
+    case 0x2014:
+    case 0x2015:
+    case 0x2212:
         return u'-';
     case 0x0451:
         return 0x0435;
@@ -140,7 +158,6 @@ bool is_ws(char32_t c)
     return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 || c == 0x1680
         || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
-
 
 // --- Paragraph text model ------------------------------------------------------
 
@@ -236,7 +253,8 @@ Normalized normalize(const QString& s)
                     } else {
                         out.text += QChar(static_cast<char16_t>(q));
                     }
-                    out.map.insert(out.map.end(), static_cast<std::size_t>(out.text.size() - before), static_cast<int>(i));
+                    out.map.insert(
+                        out.map.end(), static_cast<std::size_t>(out.text.size() - before), static_cast<int>(i));
                 }
             }
         }
@@ -483,7 +501,9 @@ private:
             for (; jt != js.end() && *jt < bhi; ++jt) {
                 const int j = *jt;
                 // Slot j + 1 holds the stretch ending at j.
-                const int k = (prev_stamp[static_cast<std::size_t>(j)] == row_ - 1 ? prev_len[static_cast<std::size_t>(j)] : 0) + 1;
+                const int k
+                    = (prev_stamp[static_cast<std::size_t>(j)] == row_ - 1 ? prev_len[static_cast<std::size_t>(j)] : 0)
+                    + 1;
                 cur_len[static_cast<std::size_t>(j) + 1] = k;
                 cur_stamp[static_cast<std::size_t>(j) + 1] = row_;
                 if (k > bestk) {
@@ -880,11 +900,11 @@ void enable_tracking(Document& doc)
         return;
     static const char* const before[] = { "writeProtection", "view", "zoom", "removePersonalInformation",
         "removeDateAndTime", "doNotDisplayPageBoundaries", "displayBackgroundShape", "printPostScriptOverText",
-        "printFractionalCharacterWidth", "printFormsData", "embedTrueTypeFonts", "embedSystemFonts",
-        "saveSubsetFonts", "saveFormsData", "mirrorMargins", "alignBordersAndEdges", "bordersDoNotSurroundHeader",
+        "printFractionalCharacterWidth", "printFormsData", "embedTrueTypeFonts", "embedSystemFonts", "saveSubsetFonts",
+        "saveFormsData", "mirrorMargins", "alignBordersAndEdges", "bordersDoNotSurroundHeader",
         "bordersDoNotSurroundFooter", "gutterAtTop", "hideSpellingErrors", "hideGrammaticalErrors",
-        "activeWritingStyle", "proofState", "formsDesign", "attachedTemplate", "linkStyles",
-        "stylePaneFormatFilter", "stylePaneSortMethod", "documentType", "mailMerge", "revisionView" };
+        "activeWritingStyle", "proofState", "formsDesign", "attachedTemplate", "linkStyles", "stylePaneFormatFilter",
+        "stylePaneSortMethod", "documentType", "mailMerge", "revisionView" };
     xmlNode* anchor = nullptr;
     for (const char* name : before)
         if (xmlNode* hit = w_child(settings, name))

@@ -79,8 +79,8 @@ RedlineResult apply_changes(Document& doc, std::span<Change> changes, const Redl
 // `out_path` that replaces it (the folders above are made). An `out_path`
 // that is the same file as `src` is refused with DocxError before anything
 // is written.
-RedlineResult save_redline(
-    Document& doc, std::span<Change> changes, const std::filesystem::path& out_path, const RedlineOptions& options = {});
+RedlineResult save_redline(Document& doc, std::span<Change> changes, const std::filesystem::path& out_path,
+    const RedlineOptions& options = {});
 RedlineResult redline_docx(const std::filesystem::path& src, std::span<Change> changes,
     const std::filesystem::path& out_path, const RedlineOptions& options = {});
 

@@ -153,30 +153,37 @@ TEST(Office, RedlinedCopiesOpenWithTheirRevisions)
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     TempDir dir;
     std::vector<fs::path> files;
-    const auto redline = [&](Document doc, std::vector<Change> changes, std::vector<Change> additions, const char* name) {
-        RedlineOptions o;
-        o.additions = additions;
-        o.additions_heading = QStringLiteral("Дополнительные условия");
-        const RedlineResult r = save_redline(doc, changes, dir / name, o);
-        EXPECT_FALSE(r.applied.empty() && r.inserted.empty()) << name;
-        EXPECT_TRUE(validate_docx(dir / name).isEmpty()) << name;
-        files.push_back(dir / name);
-    };
-    redline(doc_with_body("<w:p>" + run_xml(QStringLiteral("1.1. Срок ")) + run_xml(QStringLiteral("оплаты — "), "<w:rPr><w:b/></w:rPr>")
-                + run_xml(QStringLiteral("10 дней. Иное.")) + "</w:p>" + para_xml({ QStringLiteral("Арендатор обязан") })
-                + para_xml({ QStringLiteral("платить ежемесячно.") })),
-        { Change(QStringLiteral("оплаты - 10 дней"), QStringLiteral("оплаты — 5 дней."), {}, QStringLiteral("Риск: высокий\nНорма: ст. 314 ГК РФ")),
+    const auto redline
+        = [&](Document doc, std::vector<Change> changes, std::vector<Change> additions, const char* name) {
+              RedlineOptions o;
+              o.additions = additions;
+              o.additions_heading = QStringLiteral("Дополнительные условия");
+              const RedlineResult r = save_redline(doc, changes, dir / name, o);
+              EXPECT_FALSE(r.applied.empty() && r.inserted.empty()) << name;
+              EXPECT_TRUE(validate_docx(dir / name).isEmpty()) << name;
+              files.push_back(dir / name);
+          };
+    redline(
+        doc_with_body("<w:p>" + run_xml(QStringLiteral("1.1. Срок "))
+            + run_xml(QStringLiteral("оплаты — "), "<w:rPr><w:b/></w:rPr>") + run_xml(QStringLiteral("10 дней. Иное."))
+            + "</w:p>" + para_xml({ QStringLiteral("Арендатор обязан") })
+            + para_xml({ QStringLiteral("платить ежемесячно.") })),
+        { Change(QStringLiteral("оплаты - 10 дней"), QStringLiteral("оплаты — 5 дней."), {},
+              QStringLiteral("Риск: высокий\nНорма: ст. 314 ГК РФ")),
             Change(QStringLiteral("обязан платить"), QStringLiteral("обязуется вносить плату")) },
-        { Change({}, QStringLiteral("Споры разрешаются в суде."), {}, QStringLiteral("Нет условия о спорах")) }, "runs.docx");
+        { Change({}, QStringLiteral("Споры разрешаются в суде."), {}, QStringLiteral("Нет условия о спорах")) },
+        "runs.docx");
     redline(doc_with_body("<w:tbl><w:tblGrid><w:gridCol w:w=\"4000\"/><w:gridCol w:w=\"4000\"/></w:tblGrid><w:tr><w:tc>"
                 + para_xml({ QStringLiteral("Поставщик передаёт товар") }) + "</w:tc><w:tc>"
                 + para_xml({ QStringLiteral("Покупатель оплачивает товар") }) + "</w:tc></w:tr></w:tbl>"
                 + para_xml({ QStringLiteral("Конец") })),
-        { Change(QStringLiteral("Покупатель оплачивает товар"), QStringLiteral("Покупатель оплачивает товар и доставку"), {}, QStringLiteral("к")) },
+        { Change(QStringLiteral("Покупатель оплачивает товар"),
+            QStringLiteral("Покупатель оплачивает товар и доставку"), {}, QStringLiteral("к")) },
         {}, "table.docx");
     redline(document_from_text({ QStringLiteral("Арендатор Петров П.П. обязуется вносить плату ежемесячно\nстрока"),
                 QStringLiteral("Вторая страница") }),
-        { Change(QStringLiteral("Арендатор Петров Пётр обязуется вносить плату ежемесячно"), QStringLiteral("Арендатор вносит плату"),
+        { Change(QStringLiteral("Арендатор Петров Пётр обязуется вносить плату ежемесячно"),
+            QStringLiteral("Арендатор вносит плату"),
             QStringLiteral("Арендатор [ФИО_1] обязуется вносить плату ежемесячно"), QStringLiteral("к")) },
         {}, "from_text.docx");
 

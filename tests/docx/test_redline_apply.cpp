@@ -3,8 +3,8 @@
 // the result, the document from recognised text and saving a copy.
 #include "docx/errors.h"
 #include "docx/redline.h"
-#include "redline_fixtures.h"
 #include "platform/atomic_file.h"
+#include "redline_fixtures.h"
 #include "support/temp_dir.h"
 
 #include <QFile>
@@ -100,8 +100,9 @@ TEST(RedlinePrimitives, MakeRunSplitRunAndIsolate)
     EXPECT_EQ(split_run(run, toks[1], 0), run);
     xmlNode* tail = split_run(run, toks[1], 3);
     EXPECT_EQ(bare(p),
-        QStringLiteral("<w:p><w:r><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\">abc</w:t></w:r>"
-                       "<w:r><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\">de</w:t><w:tab/><w:t>f</w:t></w:r></w:p>"));
+        QStringLiteral(
+            "<w:p><w:r><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\">abc</w:t></w:r>"
+            "<w:r><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\">de</w:t><w:tab/><w:t>f</w:t></w:r></w:p>"));
     xmlNode* after_tab = split_run(tail, toks[2], 1);
     EXPECT_EQ(bare(after_tab), QStringLiteral("<w:r><w:rPr><w:i/></w:rPr><w:t>f</w:t></w:r>"));
     EXPECT_THROW(split_run(tail, toks[3], 0), std::logic_error);
@@ -126,7 +127,8 @@ TEST(RedlinePrimitives, MarkParagraphKeepsSchemaOrder)
         QString want;
     } cases[] = {
         { "<w:p><w:r><w:t>x</w:t></w:r></w:p>", "del",
-            QStringLiteral("<w:p><w:pPr><w:rPr>%1/></w:rPr></w:pPr><w:r><w:t>x</w:t></w:r></w:p>").arg(rev("del", 1001)) },
+            QStringLiteral("<w:p><w:pPr><w:rPr>%1/></w:rPr></w:pPr><w:r><w:t>x</w:t></w:r></w:p>")
+                .arg(rev("del", 1001)) },
         { "<w:p><w:pPr><w:jc w:val=\"both\"/><w:sectPr/><w:pPrChange w:id=\"1\"/></w:pPr></w:p>", "del",
             QStringLiteral("<w:p><w:pPr><w:jc w:val=\"both\"/><w:rPr>%1/></w:rPr><w:sectPr/>"
                            "<w:pPrChange w:id=\"1\"/></w:pPr></w:p>")
@@ -138,7 +140,8 @@ TEST(RedlinePrimitives, MarkParagraphKeepsSchemaOrder)
         { "<w:p><w:pPr><w:rPr><w:b/></w:rPr></w:pPr></w:p>", "ins",
             QStringLiteral("<w:p><w:pPr><w:rPr>%1/><w:b/></w:rPr></w:pPr></w:p>").arg(rev("ins", 1001)) },
         { "<w:p><w:pPr><w:rPr><w:del w:id=\"1\" w:author=\"a\" w:date=\"d\"/></w:rPr></w:pPr></w:p>", "del",
-            QStringLiteral("<w:p><w:pPr><w:rPr><w:del w:id=\"1\" w:author=\"a\" w:date=\"d\"/></w:rPr></w:pPr></w:p>") },
+            QStringLiteral(
+                "<w:p><w:pPr><w:rPr><w:del w:id=\"1\" w:author=\"a\" w:date=\"d\"/></w:rPr></w:pPr></w:p>") },
     };
     for (const Case& c : cases) {
         Document doc = doc_with_body(c.p);
@@ -164,8 +167,9 @@ TEST(RedlinePrimitives, CommentAnchorsOrNothingAtAll)
     EXPECT_TRUE(comments.contains("w:initials=\"ВЛ\""));
 
     // A comments part that cannot be read: the tree stays exactly as it was.
-    const QByteArray rels = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-                            R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments" Target="comments.xml"/></Relationships>)";
+    const QByteArray rels
+        = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+          R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments" Target="comments.xml"/></Relationships>)";
     Document broken = Document::from_bytes(make_zip({ { QStringLiteral("[Content_Types].xml"), content_types_xml() },
         { QStringLiteral("_rels/.rels"), package_rels_xml() },
         { QStringLiteral("word/document.xml"), document_xml(para_xml({ QStringLiteral("x") })) },
@@ -180,7 +184,8 @@ TEST(RedlinePrimitives, CommentAnchorsOrNothingAtAll)
 
 TEST(RedlineApply, ThreeRunsGiveThreeDeletionsAndOneInsertion)
 {
-    Document doc = doc_with_body("<w:p>" + run_xml(QStringLiteral("Срок ")) + run_xml(QStringLiteral("оплаты — "), "<w:rPr><w:b/></w:rPr>")
+    Document doc = doc_with_body("<w:p>" + run_xml(QStringLiteral("Срок "))
+        + run_xml(QStringLiteral("оплаты — "), "<w:rPr><w:b/></w:rPr>")
         + run_xml(QStringLiteral("10 дней"), "<w:rPr><w:i/></w:rPr>") + run_xml(QStringLiteral(". Иное.")) + "</w:p>");
     std::vector<Change> changes { { QStringLiteral("оплаты - 10 дней"), QStringLiteral("оплаты — 5 дней."), {},
         QStringLiteral("Риск: высокий") } };
@@ -204,7 +209,8 @@ TEST(RedlineApply, ThreeRunsGiveThreeDeletionsAndOneInsertion)
     EXPECT_EQ(accepted_text(p), QStringLiteral("Срок оплаты — 5 дней. Иное."));
     EXPECT_EQ(rejected_text(p), QStringLiteral("Срок оплаты — 10 дней. Иное."));
     EXPECT_TRUE(validate_docx(p).isEmpty()) << validate_docx(p).join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(revision_counts(p), (std::map<std::string, std::int64_t> { { "comments", 1 }, { "del", 3 }, { "ins", 1 } }));
+    EXPECT_EQ(
+        revision_counts(p), (std::map<std::string, std::int64_t> { { "comments", 1 }, { "del", 3 }, { "ins", 1 } }));
 }
 
 TEST(RedlineApply, PunctuationDeletionOnlyAndParagraphs)
@@ -222,7 +228,8 @@ TEST(RedlineApply, PunctuationDeletionOnlyAndParagraphs)
         { "pure deletion", { QStringLiteral("Первое. Лишнее условие. Второе.") },
             { QStringLiteral("Лишнее условие."), QStringLiteral("  "), {}, QStringLiteral("убрать") },
             QStringLiteral("Первое.  Второе."), QStringLiteral("Первое. Лишнее условие. Второе.") },
-        { "two paragraphs", { QStringLiteral("Арендатор обязан"), QStringLiteral("платить ежемесячно."), QStringLiteral("Конец") },
+        { "two paragraphs",
+            { QStringLiteral("Арендатор обязан"), QStringLiteral("платить ежемесячно."), QStringLiteral("Конец") },
             { QStringLiteral("обязан платить"), QStringLiteral("\n обязуется\nвносить плату \n") },
             QStringLiteral("Арендатор обязуется\nвносить плату ежемесячно.\nКонец"),
             QStringLiteral("Арендатор обязан\nплатить ежемесячно.\nКонец") },
@@ -262,8 +269,8 @@ TEST(RedlineApply, EmptyRangeAppendsTheInsertionToItsParagraph)
 
 TEST(RedlineDriver, ListsSkipsAndAdditions)
 {
-    Document doc = doc_with_body(paras_xml({ QStringLiteral("1. Срок поставки — 10 дней."),
-                                     QStringLiteral("2. Покупатель оплачивает товар.") })
+    Document doc = doc_with_body(
+        paras_xml({ QStringLiteral("1. Срок поставки — 10 дней."), QStringLiteral("2. Покупатель оплачивает товар.") })
         + "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>");
     std::vector<Change> changes {
         { QStringLiteral("  "), QStringLiteral("x") },
@@ -324,8 +331,9 @@ TEST(RedlineDriver, NothingAppliedLeavesTheDocumentAlone)
 TEST(RedlineDriver, TrackingSwitchInSchemaOrder)
 {
     const auto settings_after = [](const QByteArray& settings) {
-        const QByteArray rels = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-                                R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/></Relationships>)";
+        const QByteArray rels
+            = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+              R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/></Relationships>)";
         Document doc = Document::from_bytes(make_zip({ { QStringLiteral("[Content_Types].xml"), content_types_xml() },
             { QStringLiteral("_rels/.rels"), package_rels_xml() },
             { QStringLiteral("word/document.xml"), document_xml(para_xml({ QStringLiteral("x") })) },
@@ -357,8 +365,8 @@ TEST(RedlineDriver, TrackingSwitchInSchemaOrder)
 TEST(RedlineDriver, DatesAuthorAndControlCharacters)
 {
     Document doc = doc_with_body(paras_xml({ QStringLiteral("Срок оплаты") }));
-    std::vector<Change> c { { QStringLiteral("Срок оплаты"),
-        QStringLiteral("Срок\u0001 платежа ") + QChar(0xD83D), {}, QStringLiteral("п\u000Cк") } };
+    std::vector<Change> c { { QStringLiteral("Срок оплаты"), QStringLiteral("Срок\u0001 платежа ") + QChar(0xD83D), {},
+        QStringLiteral("п\u000Cк") } };
     RedlineOptions o;
     o.author = QStringLiteral("Юрист");
     o.when = QDateTime(QDate(2026, 1, 2), QTime(23, 4, 5), QTimeZone(3 * 3600));
@@ -382,25 +390,35 @@ TEST(RedlineViews, AcceptRejectMovesAndMarks)
         { "no revisions", paras_xml({ QStringLiteral("а"), QStringLiteral("б") }), QStringLiteral("а\nб"),
             QStringLiteral("а\nб") },
         { "empty body", "", QString(), QString() },
-        { "inserted word", "<w:p>" + run_xml(QStringLiteral("один ")) + "<w:ins w:id=\"1\">" + run_xml(QStringLiteral("два"))
+        { "inserted word",
+            "<w:p>" + run_xml(QStringLiteral("один ")) + "<w:ins w:id=\"1\">" + run_xml(QStringLiteral("два"))
                 + "</w:ins></w:p>",
             QStringLiteral("один два"), QStringLiteral("один ") },
-        { "deleted mark", "<w:p><w:pPr><w:rPr><w:del w:id=\"1\"/></w:rPr></w:pPr>" + run_xml(QStringLiteral("а"))
-                + "</w:p>" + para_xml({ QStringLiteral("б") }),
+        { "deleted mark",
+            "<w:p><w:pPr><w:rPr><w:del w:id=\"1\"/></w:rPr></w:pPr>" + run_xml(QStringLiteral("а")) + "</w:p>"
+                + para_xml({ QStringLiteral("б") }),
             QStringLiteral("аб"), QStringLiteral("а\nб") },
-        { "inserted paragraph", para_xml({ QStringLiteral("а") }) + "<w:p><w:pPr><w:rPr><w:ins w:id=\"1\"/></w:rPr></w:pPr>"
-                "<w:ins w:id=\"2\">" + run_xml(QStringLiteral("новый")) + "</w:ins></w:p>",
+        { "inserted paragraph",
+            para_xml({ QStringLiteral("а") })
+                + "<w:p><w:pPr><w:rPr><w:ins w:id=\"1\"/></w:rPr></w:pPr>"
+                  "<w:ins w:id=\"2\">"
+                + run_xml(QStringLiteral("новый")) + "</w:ins></w:p>",
             QStringLiteral("а\nновый"), QStringLiteral("а") },
-        { "last mark deleted", para_xml({ QStringLiteral("а") }) + "<w:p><w:pPr><w:rPr><w:del w:id=\"1\"/></w:rPr></w:pPr>"
+        { "last mark deleted",
+            para_xml({ QStringLiteral("а") }) + "<w:p><w:pPr><w:rPr><w:del w:id=\"1\"/></w:rPr></w:pPr>"
                 + run_xml(QStringLiteral("б")) + "</w:p>",
             QStringLiteral("а\nб"), QStringLiteral("а\nб") },
-        { "moved text", "<w:p><w:moveFrom w:id=\"1\">" + run_xml(QStringLiteral("X")) + "</w:moveFrom>"
-                + run_xml(QStringLiteral("а")) + "<w:moveTo w:id=\"2\">" + run_xml(QStringLiteral("X")) + "</w:moveTo></w:p>",
+        { "moved text",
+            "<w:p><w:moveFrom w:id=\"1\">" + run_xml(QStringLiteral("X")) + "</w:moveFrom>"
+                + run_xml(QStringLiteral("а")) + "<w:moveTo w:id=\"2\">" + run_xml(QStringLiteral("X"))
+                + "</w:moveTo></w:p>",
             QStringLiteral("аX"), QStringLiteral("Xа") },
-        { "moved paragraph mark", "<w:p><w:pPr><w:rPr><w:moveFrom w:id=\"1\"/></w:rPr></w:pPr>"
-                + run_xml(QStringLiteral("а")) + "</w:p>" + para_xml({ QStringLiteral("б") }),
+        { "moved paragraph mark",
+            "<w:p><w:pPr><w:rPr><w:moveFrom w:id=\"1\"/></w:rPr></w:pPr>" + run_xml(QStringLiteral("а")) + "</w:p>"
+                + para_xml({ QStringLiteral("б") }),
             QStringLiteral("аб"), QStringLiteral("а\nб") },
-        { "breaks and tabs", "<w:p><w:r><w:t>a</w:t><w:br w:type=\"page\"/><w:t>b</w:t><w:tab/><w:t>c</w:t></w:r></w:p>",
+        { "breaks and tabs",
+            "<w:p><w:r><w:t>a</w:t><w:br w:type=\"page\"/><w:t>b</w:t><w:tab/><w:t>c</w:t></w:r></w:p>",
             QStringLiteral("a\nb\tc"), QStringLiteral("a\nb\tc") },
     };
     TempDir dir;
@@ -433,7 +451,8 @@ TEST(RedlineViews, StructuralCheck)
     EXPECT_EQ(check("<w:p><w:ins w:id=\"1\"" + ok + "/><w:del w:id=\"1\"" + ok + "/><w:ins" + ok + "/></w:p>"),
         (QStringList { QStringLiteral("повтор/нет w:id у del"), QStringLiteral("повтор/нет w:id у ins") }));
     EXPECT_EQ(check("<w:p><w:ins w:id=\"1\" w:author=\"\"/><w:r><w:delText>x</w:delText></w:r>"
-                    "<w:del w:id=\"2\"" + ok + "><w:r><w:t>x</w:t></w:r></w:del></w:p>"),
+                    "<w:del w:id=\"2\""
+                  + ok + "><w:r><w:t>x</w:t></w:r></w:del></w:p>"),
         (QStringList { QStringLiteral("правка без автора или даты"), QStringLiteral("w:delText вне w:del"),
             QStringLiteral("w:t внутри w:del") }));
     EXPECT_EQ(check("<w:p><w:r><w:commentReference w:id=\"0\"/></w:r></w:p>"),

@@ -145,8 +145,8 @@ TEST(RedlineModel, RebuildAfterACutKeepsTheText)
 
 TEST(RedlineHay, TwoParagraphSearchText)
 {
-    Document doc = doc_with_body(para_xml({ QStringLiteral("Срок: 5 дней.") })
-        + "<w:p>" + run_xml(QStringLiteral("«Акт»")) + "<w:del w:id=\"9\"><w:r><w:delText>x</w:delText></w:r></w:del>"
+    Document doc = doc_with_body(para_xml({ QStringLiteral("Срок: 5 дней.") }) + "<w:p>"
+        + run_xml(QStringLiteral("«Акт»")) + "<w:del w:id=\"9\"><w:r><w:delText>x</w:delText></w:r></w:del>"
         + run_xml(QStringLiteral("б")) + "</w:p>");
     std::vector<Para> paras = model(doc);
     const Hay hay = build_hay(paras);
@@ -202,9 +202,11 @@ TEST(RedlineLocate, EveryStage)
             QStringLiteral("Срок поставки - 10 (десять) рабочих дней."), {},
             QStringLiteral("Срок поставки - 10 (десять) рабочих дней."), QStringLiteral("exact") },
         { "across paragraphs",
-            { QStringLiteral("1.1. Арендодатель передаёт помещение."), QStringLiteral("Арендатор принимает его по акту.") },
+            { QStringLiteral("1.1. Арендодатель передаёт помещение."),
+                QStringLiteral("Арендатор принимает его по акту.") },
             QStringLiteral("Арендодатель передаёт помещение. Арендатор принимает его по акту."), {},
-            QStringLiteral("Арендодатель передаёт помещение.¶Арендатор принимает его по акту."), QStringLiteral("exact") },
+            QStringLiteral("Арендодатель передаёт помещение.¶Арендатор принимает его по акту."),
+            QStringLiteral("exact") },
         { "inner placeholder", { QStringLiteral("Арендатор Петров П.П. обязуется вносить плату ежемесячно") },
             QStringLiteral("Арендатор Петров Пётр обязуется вносить плату ежемесячно"),
             QStringLiteral("Арендатор [ФИО_1] обязуется вносить плату ежемесячно"),
@@ -222,8 +224,8 @@ TEST(RedlineLocate, EveryStage)
         { "trailing placeholder",
             { QStringLiteral("Поставщик передаёт товар Петрову Ивану Сергеевичу в месте нахождения склада") },
             QStringLiteral("Поставщик передаёт товар Петрову Петру"),
-            QStringLiteral("Поставщик передаёт товар [ФИО_1]"), QStringLiteral("Поставщик передаёт товар Петрову Ивану"),
-            QStringLiteral("wildcard") },
+            QStringLiteral("Поставщик передаёт товар [ФИО_1]"),
+            QStringLiteral("Поставщик передаёт товар Петрову Ивану"), QStringLiteral("wildcard") },
         { "ellipsis to the paragraph end",
             { QStringLiteral("Арендатор обязан содержать помещение в исправном состоянии и производить текущий ремонт "
                              "за свой счёт.") },
@@ -231,21 +233,26 @@ TEST(RedlineLocate, EveryStage)
             QStringLiteral("Арендатор обязан содержать помещение в исправном состоянии и производить текущий ремонт "
                            "за свой счёт."),
             QStringLiteral("wildcard") },
-        { "ellipsis with nothing to reach", { QStringLiteral("Арендатор обязан содержать помещение в исправном состоянии") },
+        { "ellipsis with nothing to reach",
+            { QStringLiteral("Арендатор обязан содержать помещение в исправном состоянии") },
             QStringLiteral("Арендатор обязан содержать помещение в исправном состоянии…"), {},
             QStringLiteral("Арендатор обязан содержать помещение в исправном состоянии"), QStringLiteral("fuzzy") },
         { "too little literal text", { QStringLiteral("Сидоров Пётр подписал акт приёма") },
             QStringLiteral("Петров Пётр подписал акт"), QStringLiteral("[ФИО_1] подписал акт"), {}, {} },
         { "fuzzy with clause number",
-            { QStringLiteral("5.2. Арендатор вправе сдавать помещение в субаренду с письменного согласия Арендодателя.") },
-            QStringLiteral("Арендатор вправе сдавать помещение в субаренду только с письменного согласия Арендодателя."),
+            { QStringLiteral(
+                "5.2. Арендатор вправе сдавать помещение в субаренду с письменного согласия Арендодателя.") },
+            QStringLiteral(
+                "Арендатор вправе сдавать помещение в субаренду только с письменного согласия Арендодателя."),
             {}, QStringLiteral("Арендатор вправе сдавать помещение в субаренду с письменного согласия Арендодателя."),
             QStringLiteral("fuzzy") },
         { "fuzzy keeps a number the wording has",
-            { QStringLiteral("5.2. Арендатор вправе сдавать помещение в субаренду с письменного согласия Арендодателя.") },
+            { QStringLiteral(
+                "5.2. Арендатор вправе сдавать помещение в субаренду с письменного согласия Арендодателя.") },
             QStringLiteral("5.2. Арендатор вправе сдавать помещение в субаренду только с письменного согласия "
                            "Арендодателя."),
-            {}, QStringLiteral("5.2. Арендатор вправе сдавать помещение в субаренду с письменного согласия Арендодателя."),
+            {},
+            QStringLiteral("5.2. Арендатор вправе сдавать помещение в субаренду с письменного согласия Арендодателя."),
             QStringLiteral("fuzzy") },
         { "two placeholders make one gap", { QStringLiteral("Подписано Ивановым И.И. 01.02.2024 в городе Москве") },
             QStringLiteral("Подписано Петровым 05.05.2020 в городе Москве"),
@@ -333,7 +340,8 @@ TEST(RedlineLocate, WildcardFields)
     EXPECT_EQ(w(QStringLiteral("[…] обязуется вносить плату ежемесячно"))->lead, 5);
     // The first literal piece does not occur in the real wording: 12.
     EXPECT_EQ(w(QStringLiteral("Иван обязуется"), QStringLiteral("[ФИО_1] обязуется вносить плату"))->lead, 12);
-    const auto trail = w(QStringLiteral("Поставщик передаёт товар Петрову"), QStringLiteral("Поставщик передаёт товар [ФИО_1|дат]"));
+    const auto trail
+        = w(QStringLiteral("Поставщик передаёт товар Петрову"), QStringLiteral("Поставщик передаёт товар [ФИО_1|дат]"));
     ASSERT_TRUE(trail);
     EXPECT_EQ(trail->trail, 7);
     EXPECT_FALSE(trail->to_para_end);
