@@ -787,10 +787,7 @@ void mark_paragraph(xmlNode* p, Ctx& ctx, const char* kind)
     xmlNode* ppr = w_child(p, "pPr");
     if (!ppr) {
         ppr = make_w(p->doc, "pPr");
-        if (xmlNode* first = first_element(p))
-            xmlAddPrevSibling(first, ppr);
-        else
-            xmlAddChild(p, ppr);
+        place_after(p, nullptr, ppr);
     }
     // Schema order: w:rPr before w:sectPr and w:pPrChange; inside it the
     // marks ins, del, moveFrom, moveTo come first, in that order.
@@ -909,13 +906,7 @@ void enable_tracking(Document& doc)
     for (const char* name : before)
         if (xmlNode* hit = w_child(settings, name))
             anchor = hit;
-    xmlNode* track = make_w(settings->doc, "trackRevisions");
-    if (anchor)
-        xmlAddNextSibling(anchor, track);
-    else if (xmlNode* first = first_element(settings))
-        xmlAddPrevSibling(first, track);
-    else
-        xmlAddChild(settings, track);
+    place_after(settings, anchor, make_w(settings->doc, "trackRevisions"));
 }
 
 namespace {

@@ -334,6 +334,11 @@ void insert_in_order(xmlNode* parent, xmlNode* n, const std::vector<const char*>
         if (r >= 0 && r < mine)
             anchor = c;
     }
+    place_after(parent, anchor, n);
+}
+
+void place_after(xmlNode* parent, xmlNode* anchor, xmlNode* n)
+{
     if (anchor)
         xmlAddNextSibling(anchor, n);
     else if (xmlNode* first = first_element(parent))

@@ -105,6 +105,9 @@ void insert_in_order(xmlNode* parent, xmlNode* n, const std::vector<const char*>
 void remove_w(xmlNode* parent, const char* local);
 // Removes every child node but the elements named `keep` (w namespace).
 void remove_children_except(xmlNode* parent, const char* keep);
+// The detached `n` right after `anchor`, or as the parent's first child
+// when there is no anchor.
+void place_after(xmlNode* parent, xmlNode* anchor, xmlNode* n);
 void insert_before(xmlNode* anchor, xmlNode* n);
 void insert_after(xmlNode* anchor, xmlNode* n);
 // Unlinks and frees `n` with its subtree.

@@ -42,6 +42,21 @@ inline docx::Document doc_with_body(const QByteArray& body)
     return docx::Document::from_bytes(package_with_body(body));
 }
 
+// A package whose main part relates one more part of `type` (the last word
+// of the relationship type, "comments", "settings") stored as `bytes`.
+inline docx::Document doc_with_related(const QByteArray& body, const char* type, const QByteArray& bytes)
+{
+    const QByteArray rels
+        = QByteArray(R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)")
+        + R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/)" + type
+        + R"(" Target=")" + type + R"(.xml"/></Relationships>)";
+    return docx::Document::from_bytes(make_zip({ { QStringLiteral("[Content_Types].xml"), content_types_xml() },
+        { QStringLiteral("_rels/.rels"), package_rels_xml() },
+        { QStringLiteral("word/document.xml"), document_xml(body) },
+        { QStringLiteral("word/_rels/document.xml.rels"), rels },
+        { QStringLiteral("word/") + QLatin1String(type) + QStringLiteral(".xml"), bytes } }));
+}
+
 // The element's XML without namespace declarations, for comparing.
 inline QString bare(xmlNode* n)
 {

@@ -167,14 +167,7 @@ TEST(RedlinePrimitives, CommentAnchorsOrNothingAtAll)
     EXPECT_TRUE(comments.contains("w:initials=\"ВЛ\""));
 
     // A comments part that cannot be read: the tree stays exactly as it was.
-    const QByteArray rels
-        = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-          R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments" Target="comments.xml"/></Relationships>)";
-    Document broken = Document::from_bytes(make_zip({ { QStringLiteral("[Content_Types].xml"), content_types_xml() },
-        { QStringLiteral("_rels/.rels"), package_rels_xml() },
-        { QStringLiteral("word/document.xml"), document_xml(para_xml({ QStringLiteral("x") })) },
-        { QStringLiteral("word/_rels/document.xml.rels"), rels },
-        { QStringLiteral("word/comments.xml"), "<w:comments" } }));
+    Document broken = doc_with_related(para_xml({ QStringLiteral("x") }), "comments", "<w:comments");
     Ctx bctx = context(broken);
     const QString before = body_of(broken);
     xmlNode* bp = w_child(broken.body(), "p");
@@ -331,16 +324,9 @@ TEST(RedlineDriver, NothingAppliedLeavesTheDocumentAlone)
 TEST(RedlineDriver, TrackingSwitchInSchemaOrder)
 {
     const auto settings_after = [](const QByteArray& settings) {
-        const QByteArray rels
-            = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-              R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/></Relationships>)";
-        Document doc = Document::from_bytes(make_zip({ { QStringLiteral("[Content_Types].xml"), content_types_xml() },
-            { QStringLiteral("_rels/.rels"), package_rels_xml() },
-            { QStringLiteral("word/document.xml"), document_xml(para_xml({ QStringLiteral("x") })) },
-            { QStringLiteral("word/_rels/document.xml.rels"), rels },
-            { QStringLiteral("word/settings.xml"),
-                "<w:settings xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">" + settings
-                    + "</w:settings>" } }));
+        Document doc = doc_with_related(para_xml({ QStringLiteral("x") }), "settings",
+            "<w:settings xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">" + settings
+                + "</w:settings>");
         enable_tracking(doc);
         return bare(doc.settings());
     };
