@@ -3,10 +3,10 @@
 // the document, and what comes out reloads, carries unique revision ids and,
 // for a document that held no revisions, reads as it did once all are
 // rejected. Bytes that are no ZIP archive are the main part of a package.
-#include "docx/docx_fixtures.h"
 #include "docx/errors.h"
 #include "docx/redline.h"
 #include "docx/xml.h"
+#include "docx_fuzz_input.h"
 #include "util/regex.h"
 
 #include <cstdint>
@@ -14,19 +14,9 @@
 #include <set>
 
 using namespace verdolina::docx;
+using namespace verdolina::docx::fuzzing;
 
 namespace {
-
-Limits small_limits()
-{
-    Limits l;
-    l.max_file_bytes = 1 << 20;
-    l.max_part_bytes = 1 << 20;
-    l.max_total_bytes = 4 << 20;
-    l.max_parts = 100;
-    l.xml.max_elements = 20000;
-    return l;
-}
 
 // The rejected text is compared only for documents without revisions of
 // their own and without markup no word processor opens (elements inside a
@@ -82,14 +72,6 @@ void redline(QByteArrayView bytes)
                 std::abort();
     if (clean && redline::texts(again.body(), QStringLiteral("reject")) != before)
         std::abort();
-}
-
-QByteArray around_main_part(QByteArrayView main)
-{
-    return verdolina::testing::make_zip(
-        { { QStringLiteral("[Content_Types].xml"), verdolina::testing::content_types_xml() },
-            { QStringLiteral("_rels/.rels"), verdolina::testing::package_rels_xml() },
-            { QStringLiteral("word/document.xml"), main.toByteArray() } });
 }
 
 void run(QByteArrayView bytes)
