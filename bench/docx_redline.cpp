@@ -149,6 +149,9 @@ void BM_WildcardEightPlaceholders150K(benchmark::State& state)
         pattern += w[i * 2] + QStringLiteral(" [ФИО_%1] ").arg(i + 1);
     pattern += w[16];
     const Change ch(pattern, QStringLiteral("x"), pattern);
+    const std::optional<Found> f = find(hay, ch);
+    if (!f || f->how != QStringLiteral("wildcard"))
+        state.SkipWithError("the wildcard did not find the clause");
     for (auto _ : state)
         benchmark::DoNotOptimize(find(hay, ch));
 }
