@@ -134,6 +134,22 @@ QString ws_rstrip(const QString& s)
     return s.left(j);
 }
 
+// The regular expressions take only whole UTF-16: a model reply cut in the
+// middle of a pair would make them fail, so a lone half reads as U+FFFD,
+// which no document text of a pair can match either.
+QString paired(const QString& s)
+{
+    QString out = s;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const char16_t c = out.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < out.size() && QChar::isLowSurrogate(out.at(i + 1).unicode()))
+            ++i;
+        else if (QChar::isSurrogate(c))
+            out[i] = QChar(0xFFFD);
+    }
+    return out;
+}
+
 std::u32string code_points(QStringView s)
 {
     std::u32string out;
@@ -354,8 +370,8 @@ bool stops_gap(char16_t c)
 
 std::optional<Wild> wildcard(const Change& change)
 {
-    const QString pattern = change.pattern.value_or(QString());
-    const QString source = !pattern.isEmpty() && placeholder_re().contains(pattern) ? pattern : change.current;
+    const QString pattern = paired(change.pattern.value_or(QString()));
+    const QString source = !pattern.isEmpty() && placeholder_re().contains(pattern) ? pattern : paired(change.current);
     if (source.isEmpty() || (!placeholder_re().contains(source) && !ellipsis_re().contains(source)))
         return std::nullopt;
     QStringList pieces;
@@ -384,7 +400,7 @@ std::optional<Wild> wildcard(const Change& change)
     const QString gap = QStringLiteral("[^\u00B6\\x{0}]{1,%1}?").arg(kGap);
     if (!kept.isEmpty())
         w.core.emplace(kept.join(gap));
-    const QString real = norm(change.current);
+    const QString real = norm(paired(change.current));
     if (leads) {
         const qsizetype k = inner.isEmpty() ? -1 : real.indexOf(inner.front());
         w.lead = k > 0 ? static_cast<int>(k) : kUnmeasuredGap;
@@ -596,7 +612,8 @@ std::optional<Found> fuzzy(const Hay& hay, const Change& change, std::int64_t wo
     if (!best)
         return std::nullopt;
     auto [s, e] = *best;
-    if (const auto m = clause_no_re().match_at(hay.text, s); m && m->end() <= e && !clause_no_re().match_at(needle, 0))
+    if (const auto m = clause_no_re().match_at(hay.text, s);
+        m && m->end() <= e && !clause_no_re().match_at(paired(needle), 0))
         s = m->end();
     return Found { s, e, QStringLiteral("fuzzy") };
 }

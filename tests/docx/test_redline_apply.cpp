@@ -511,7 +511,6 @@ TEST(RedlineSave, CopiesReplaceAndNeverTheSource)
     EXPECT_EQ(r.path, out);
     EXPECT_EQ(accepted_text(out), QStringLiteral("Срок оплаты 5 дней"));
     // Replaced, with no temporary left beside it.
-    c[0].how.reset();
     std::vector<Change> again { { QStringLiteral("Срок"), QStringLiteral("Период") } };
     redline_docx(src, again, out);
     EXPECT_EQ(accepted_text(out), QStringLiteral("Период оплаты 10 дней"));

@@ -323,6 +323,23 @@ TEST(RedlineLocate, SentinelsTiesAndContainers)
     }
 }
 
+TEST(RedlineLocate, ACutReplyIsSearchedNotRefused)
+{
+    Document doc
+        = doc_with_body(paras_xml({ QStringLiteral("5.1. Арендатор обязан вносить плату ежемесячно и в срок") }));
+    std::vector<Para> paras = model(doc);
+    const Hay hay = build_hay(paras);
+    const QChar half(0xD83D);
+    Change c(QStringLiteral("Арендатор обязан вносить плату ежемесячно…") + half, QStringLiteral("x"),
+        QStringLiteral("[ФИО_1] обязан вносить плату ежемесячно") + half);
+    EXPECT_NO_THROW(find(hay, c));
+    Change d(
+        QString(half) + QStringLiteral("Арендатор обязан вносить плату ежемесячно и в сроки"), QStringLiteral("x"));
+    const auto f = find(hay, d);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->how, QStringLiteral("fuzzy"));
+}
+
 TEST(RedlineLocate, WildcardFields)
 {
     const auto w = [](const QString& current, const QString& pattern = {}) {
