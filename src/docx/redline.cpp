@@ -4,12 +4,10 @@
 #include "docx/xml.h"
 #include "docx/xml_safe.h"
 #include "platform/atomic_file.h"
-#include "platform/file_io.h"
 #include "util/text.h"
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <unordered_map>
 
 namespace verdolina::docx {
