@@ -170,6 +170,34 @@ TEST_F(Pool, PicturesTravelBackWhole)
     EXPECT_EQ(docs[1].pages.at(0).text_layer_hint, prepare_document(q(dir / "b.pdf"), "b.pdf").pages.at(0).text_layer_hint);
 }
 
+TEST_F(Pool, PagesLeaveOneByOneInOrderBeforeTheirDocument)
+{
+    verdolina::testing::write_pdf(dir / "long.pdf", std::vector<verdolina::testing::PdfPage>(3, verdolina::testing::text_page(12, 5)));
+    write(dir / "a.txt", "a");
+    ASSERT_EQ(vd_test_encrypt_pdf((dir / "long.pdf").c_str(), (dir / "locked.pdf").c_str(), "pw", "o"), 1);
+    std::vector<std::string> seen;
+    std::vector<PreparedDocument> docs;
+    for (int workers : {1, 3}) {
+        seen.clear();
+        docs.clear();
+        prepare_documents(items({"long.pdf", "a.txt", "locked.pdf"}), workers, {},
+                          [&](std::size_t item, PreparedPage&& p) {
+                              seen.push_back(std::to_string(item) + ":" + std::to_string(p.page));
+                          },
+                          [&](PreparedDocument&& d) {
+                              seen.push_back("doc " + d.file.toStdString());
+                              docs.push_back(std::move(d));
+                          },
+                          pool());
+        EXPECT_EQ(seen, (std::vector<std::string>{"0:1", "0:2", "0:3", "doc long.pdf", "1:1", "doc a.txt", "doc locked.pdf"}))
+            << workers << " workers";
+        ASSERT_EQ(docs.size(), 3u);
+        EXPECT_TRUE(docs[0].pages.empty());
+        EXPECT_EQ(docs[0].kind, "pdf");
+        EXPECT_EQ(docs[2].error, QString::fromUtf8("Ошибка подготовки: PermissionError"));
+    }
+}
+
 TEST_F(Pool, ACrashingOrHangingDocumentCostsOnlyItself)
 {
     for (const char* n : {"a.txt", "crash.txt", "b.txt", "hang.txt", "c.txt"})
