@@ -119,11 +119,13 @@ TEST_F(Prepare, EveryTiffPageAndEveryDecodablePicture)
 class Pool : public Prepare {
 protected:
     void SetUp() override { verdolina::testing::core_app(); }
-    PoolOptions pool()
+    // Pages of heavy PDFs take seconds under the sanitizers on a loaded
+    // machine; only the hang test asks for a short limit.
+    PoolOptions pool(std::chrono::milliseconds limit = std::chrono::minutes(2))
     {
         PoolOptions p;
         p.program = TEST_PAGE_WORKER;
-        p.document_limit = std::chrono::seconds(3);
+        p.document_limit = limit;
         return p;
     }
     std::vector<Item> items(const std::vector<const char*>& names)
@@ -203,7 +205,8 @@ TEST_F(Pool, ACrashingOrHangingDocumentCostsOnlyItself)
     for (const char* n : {"a.txt", "crash.txt", "b.txt", "hang.txt", "c.txt"})
         write(dir / n, n);
     for (int workers : {1, 3}) {
-        const auto docs = prepare_documents(items({"a.txt", "crash.txt", "b.txt", "hang.txt", "c.txt"}), workers, {}, pool());
+        const auto docs = prepare_documents(items({"a.txt", "crash.txt", "b.txt", "hang.txt", "c.txt"}), workers, {},
+                                            pool(std::chrono::seconds(3)));
         ASSERT_EQ(docs.size(), 5u);
         EXPECT_EQ(docs[0].pages.at(0).text, "a.txt");
         EXPECT_EQ(docs[1].error, QString::fromUtf8("Ошибка подготовки: WorkerCrashed"));
