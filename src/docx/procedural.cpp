@@ -57,6 +57,25 @@ bool forbidden_in_name(QChar c)
         || c == u'|' || c == u'?' || c == u'*';
 }
 
+// Every run of characters that `in_run` takes becomes one space.
+template<class Pred> QString runs_as_space(const QString& text, Pred in_run)
+{
+    QString out;
+    out.reserve(text.size());
+    bool inside = false;
+    for (const QChar c : text) {
+        if (in_run(c)) {
+            if (!inside)
+                out += u' ';
+            inside = true;
+            continue;
+        }
+        inside = false;
+        out += c;
+    }
+    return out;
+}
+
 bool ends_with_docx(const QString& name)
 {
     return name.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive);
@@ -135,19 +154,7 @@ fs::path results_dir(const fs::path& case_folder)
 
 QString docx_file_name(const QString& base)
 {
-    QString name;
-    name.reserve(base.size());
-    bool in_run = false;
-    for (const QChar c : base) {
-        if (forbidden_in_name(c)) {
-            if (!in_run)
-                name += u' ';
-            in_run = true;
-            continue;
-        }
-        in_run = false;
-        name += c;
-    }
+    QString name = runs_as_space(base, forbidden_in_name);
     name = util::strip(util::left_code_points(util::strip(name), 80));
     if (name.isEmpty())
         name = QStringLiteral("Документ");
@@ -220,20 +227,9 @@ std::optional<Record> representative_from_profile(storage::Database& db)
 
 QString normalize_party_name(const QString& name)
 {
-    QString out;
-    out.reserve(name.size());
-    bool in_run = false;
-    for (const QChar c : name) {
-        const bool gap = util::is_space(c.unicode()) || c == u'«' || c == u'»' || c == u'"' || c == u'“' || c == u'”';
-        if (gap) {
-            if (!in_run)
-                out += u' ';
-            in_run = true;
-            continue;
-        }
-        in_run = false;
-        out += c;
-    }
+    const QString out = runs_as_space(name, [](QChar c) {
+        return util::is_space(c.unicode()) || c == u'«' || c == u'»' || c == u'"' || c == u'“' || c == u'”';
+    });
     return util::lower(util::strip(out)).replace(u'ё', u'е');
 }
 
