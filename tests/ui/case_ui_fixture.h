@@ -52,12 +52,12 @@ struct CaseUi : ::testing::Test {
         return id;
     }
     // A civil case with a plaintiff and a defendant.
-    std::int64_t civil_case(const QString& title, std::int64_t plaintiff, std::int64_t defendant,
-        ui::repo::CaseForm form = {})
+    std::int64_t civil_case(
+        const QString& title, std::int64_t plaintiff, std::int64_t defendant, ui::repo::CaseForm form = {})
     {
         form.title = title;
-        return ui::repo::save_case(db(), form, { { plaintiff, QStringLiteral("Истец") },
-                                                   { defendant, QStringLiteral("Ответчик") } });
+        return ui::repo::save_case(
+            db(), form, { { plaintiff, QStringLiteral("Истец") }, { defendant, QStringLiteral("Ответчик") } });
     }
     std::int64_t document(std::int64_t case_id, const QString& path, const QString& doc_type = {})
     {

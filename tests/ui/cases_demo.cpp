@@ -3,36 +3,22 @@
 // «Мои дела», a case card's general tab and its events tab. Usage:
 // ui_cases_demo OUTPUT_DIR (see scripts/screenshot).
 #include "crm/crm.h"
+#include "demo_util.h"
 #include "support/temp_dir.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
 #include "ui/pages/case_card.h"
 #include "ui/pages/cases.h"
 #include "ui/repo.h"
-#include "ui/theme.h"
 #include "ui/widgets.h"
 #include "ui/window_services_from_context.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTabWidget>
-#include <QTranslator>
-#include <cstdio>
 
 using namespace verdolina;
 using namespace verdolina::ui;
 
 namespace {
-
-bool save(QWidget* w, const QString& path)
-{
-    QApplication::processEvents();
-    const bool ok = w->grab().save(path);
-    std::printf("%s %s\n", ok ? "saved" : "FAILED", qPrintable(path));
-    return ok;
-}
 
 std::int64_t party(storage::Database& db, const QString& name, const QString& kind = QStringLiteral("ФЛ"))
 {
@@ -93,13 +79,8 @@ std::int64_t fill_register(storage::Database& db)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QTranslator qt_ru;
-    if (qt_ru.load(QLocale(QLocale::Russian), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qt_ru);
-    theme::apply_theme(app);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(out);
+    testing::DemoApp demo(argc, argv);
+    const QString& out = demo.out;
 
     testing::TempDir data;
     auto ctx = AppContext::open(config::AppPaths { data / "data" });
@@ -110,11 +91,11 @@ int main(int argc, char** argv)
         auto* cases = qobject_cast<CasesPage*>(window->pages.at(QStringLiteral("cases")));
         cases->reload();
         window->show();
-        ok &= save(window.get(), out + "/cases-list.png");
+        ok &= testing::save_shot(window.get(), out + "/cases-list.png");
         window->open_case(case_id);
-        ok &= save(window.get(), out + "/case-card.png");
+        ok &= testing::save_shot(window.get(), out + "/case-card.png");
         cases->card->tabs->setCurrentIndex(1);
-        ok &= save(window.get(), out + "/case-events.png");
+        ok &= testing::save_shot(window.get(), out + "/case-events.png");
     }
     ctx->shutdown();
     return ok ? 0 : 1;

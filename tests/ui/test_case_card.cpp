@@ -417,13 +417,15 @@ TEST_F(CardTest, TheClientHintSaysWhichRuleMakesTheClient)
 
     card.open_case(id);
     EXPECT_EQ(g().client->currentText(), "Бывший клиент") << "a client no longer marked stays the case's client";
-    EXPECT_EQ(items(g().client), (QStringList { "Не указан (по «Представляю интересы»)", "Доверитель", "Бывший клиент" }));
+    EXPECT_EQ(
+        items(g().client), (QStringList { "Не указан (по «Представляю интересы»)", "Доверитель", "Бывший клиент" }));
     EXPECT_TRUE(g().client_hint->isHidden());
     EXPECT_TRUE(g().btn_client_card->isEnabled());
 
     g().client->setCurrentIndex(0);
-    EXPECT_EQ(g().client_hint->text(), "Клиент — участник справочника с пометкой «Клиент»: для него ведётся карточка "
-                                       "(договор, журнал, задачи, учёт времени).");
+    EXPECT_EQ(g().client_hint->text(),
+        "Клиент — участник справочника с пометкой «Клиент»: для него ведётся карточка "
+        "(договор, журнал, задачи, учёт времени).");
     EXPECT_FALSE(g().btn_client_card->isEnabled());
     g().represent->setCurrentIndex(g().represent->findText(QStringLiteral("Доверитель (истец)")));
     EXPECT_EQ(g().client_hint->text(), "Клиент по полю «Представляю интересы»: Доверитель.");
@@ -473,7 +475,8 @@ TEST_F(CardTest, TheFolderIsChosenWithNativeSeparatorsAndRefreshedAfterASave)
     g().pick_folder();
     EXPECT_EQ(g().folder->text(), QDir::toNativeSeparators(util::path_to_qstring(dir.path())));
 
-    for (const QString& bad : QStringList { QString(), QStringLiteral("/нет/такой"), util::path_to_qstring(dir / "data" / "data.db") }) {
+    for (const QString& bad :
+        QStringList { QString(), QStringLiteral("/нет/такой"), util::path_to_qstring(dir / "data" / "data.db") }) {
         g().folder->setText(bad);
         g().refresh_from_folder();
         EXPECT_EQ(g().err->text(), "Укажите существующую папку дела.") << bad.toStdString();
@@ -493,8 +496,9 @@ TEST_F(CardTest, TheFolderIsChosenWithNativeSeparatorsAndRefreshedAfterASave)
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started[0].first, util::path_to_qstring(dir.path()));
     EXPECT_EQ(started[0].second, card.case_id);
-    EXPECT_EQ(infos.last(), "Обработка папки запущена: будут проанализированы только новые и изменённые файлы. "
-                            "Ход выполнения — внизу левой панели.");
+    EXPECT_EQ(infos.last(),
+        "Обработка папки запущена: будут проанализированы только новые и изменённые файлы. "
+        "Ход выполнения — внизу левой панели.");
 }
 
 } // namespace

@@ -3,14 +3,18 @@
 // vanish, archiving and restoring, the change notices it follows, and the
 // trip to the card and back with the card's unsaved-changes question.
 #include "case_ui_fixture.h"
+#include "ui/main_window.h"
 #include "ui/pages/case_card.h"
 #include "ui/pages/cases.h"
 #include "ui/pages/general_tab.h"
 #include "ui/widgets.h"
+#include "ui/window_services_from_context.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 using namespace verdolina;
 using namespace verdolina::ui;
@@ -45,8 +49,8 @@ TEST_F(CasesPageTest, AnEmptyRegisterShowsNoRowsAndOnlyTheAllItems)
     EXPECT_EQ(items(page.f_stage), QStringList { "Все стадии" });
     EXPECT_EQ(items(page.f_branch), QStringList { "Все разделы права" });
     EXPECT_EQ(items(page.f_status), (QStringList { "Активные", "Архив", "Все" }));
-    EXPECT_EQ(items(page.f_sort),
-        (QStringList { "Сначала новые", "По наименованию", "По клиенту", "Недавно изменённые" }));
+    EXPECT_EQ(
+        items(page.f_sort), (QStringList { "Сначала новые", "По наименованию", "По клиенту", "Недавно изменённые" }));
     EXPECT_EQ(page.f_client->toolTip(), "Клиент");
     EXPECT_EQ(page.f_sort->accessibleName(), "Сортировка");
     EXPECT_EQ(page.stack->currentIndex(), 0);
@@ -138,8 +142,9 @@ TEST_F(CasesPageTest, ArchivingAsksFirstAndRestoringDoesNot)
 
     answer_yes = false;
     page.btn_archive->click();
-    EXPECT_EQ(questions, QStringList { "Перенести дело «Новое дело» в архив? Сроки и наблюдение за папкой по нему "
-                                       "перестанут напоминать; дело останется в фильтре «Архив»." });
+    EXPECT_EQ(questions,
+        QStringList { "Перенести дело «Новое дело» в архив? Сроки и наблюдение за папкой по нему "
+                      "перестанут напоминать; дело останется в фильтре «Архив»." });
     EXPECT_EQ(page.table->rowCount(), 2);
     EXPECT_EQ(changed.count(), 0);
 
@@ -212,6 +217,29 @@ TEST_F(CasesPageTest, TheCardOpensWithoutAQuestionAndAsksOnlyWhenLeftWithEdits)
     emit page.table->cellDoubleClicked(1, 0);
     EXPECT_EQ(page.card->case_id, selected_id(page.table).toLongLong());
     EXPECT_EQ(page.stack->currentWidget(), page.card);
+}
+
+TEST_F(CasesPageTest, TheMainWindowOpensACaseOnANamedTabAndAsksBeforeClosingOverEdits)
+{
+    const auto a = party(QStringLiteral("А"));
+    const auto b = party(QStringLiteral("Б"));
+    const auto id = civil_case(QStringLiteral("Дело"), a, b);
+    auto window = make_main_window(*ctx);
+    auto* page = qobject_cast<CasesPage*>(window->pages.at(QStringLiteral("cases")));
+    ASSERT_NE(page, nullptr);
+    window->go(QStringLiteral("parties"));
+    EXPECT_TRUE(window->open_case(id, {}, QStringLiteral("events")));
+    EXPECT_EQ(window->current_key(), "cases");
+    EXPECT_EQ(page->card->case_id, id);
+    EXPECT_EQ(page->card->tabs->currentWidget(), page->card->tab_named(QStringLiteral("events")));
+
+    page->card->general->title->setText(QStringLiteral("Другое"));
+    save_answer = QStringLiteral("cancel");
+    QCloseEvent ev;
+    QApplication::sendEvent(window.get(), &ev);
+    EXPECT_FALSE(ev.isAccepted());
+    EXPECT_EQ(questions, QStringList { "Сохранить изменения в деле «Другое»?" });
+    EXPECT_FALSE(window->open_case(id)) << "the user stays in the card";
 }
 
 } // namespace

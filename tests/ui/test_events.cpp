@@ -55,7 +55,8 @@ TEST_F(EventsTest, AnEventRowShowsItsCells)
     e.documents = { "/дело/а.pdf", "/дело/б.pdf", "/дело/папка/в.docx" };
     e.comment = QStringLiteral("строка\nвторая");
     e.doc_kind = QStringLiteral("ruling");
-    EXPECT_EQ(event_cells(e), (QVariantList { "05.03.2024", "а.pdf, б.pdf, в.docx", "строка вторая", "Определение суда", "3" }));
+    EXPECT_EQ(event_cells(e),
+        (QVariantList { "05.03.2024", "а.pdf, б.pdf, в.docx", "строка вторая", "Определение суда", "3" }));
 
     e.documents << "/дело/г.pdf";
     e.comment_priority = true;
@@ -81,7 +82,8 @@ TEST_F(EventsTest, TheTabNeedsASavedCaseAndDeletesAfterAQuestion)
     EXPECT_FALSE(card.events->dialog);
 
     const auto doc = document(case_id, QStringLiteral("/дело/а.pdf"));
-    const auto first = repo::save_event(db(), case_id, { .date = QStringLiteral("2024-01-01"), .comment = QStringLiteral("первое") }, { doc });
+    const auto first = repo::save_event(
+        db(), case_id, { .date = QStringLiteral("2024-01-01"), .comment = QStringLiteral("первое") }, { doc });
     repo::save_event(db(), case_id, { .date = QStringLiteral("2024-02-01"), .comment = QStringLiteral("второе") }, {});
     card.open_case(case_id);
     ASSERT_EQ(card.events->table->rowCount(), 2);
@@ -175,9 +177,10 @@ TEST_F(EventsTest, TheDialogOffersFreeAndOwnDocumentsAndKeepsAStoredKind)
     const auto own = document(case_id, QStringLiteral("/дело/своё.pdf"), QStringLiteral("Определение суда"));
     const auto other = document(case_id, QStringLiteral("/дело/чужое.pdf"));
     document(case_id, QStringLiteral("/дело/свободное.pdf"), QStringLiteral("Решение суда"));
-    repo::save_event(db(), case_id, { .date = QStringLiteral("2024-01-01"), .comment = QStringLiteral("x") }, { other });
-    const auto id = repo::save_event(db(), case_id,
-        { .date = QStringLiteral("2024-02-03T10:00:00"), .doc_kind = QStringLiteral("claim") }, { own });
+    repo::save_event(
+        db(), case_id, { .date = QStringLiteral("2024-01-01"), .comment = QStringLiteral("x") }, { other });
+    const auto id = repo::save_event(
+        db(), case_id, { .date = QStringLiteral("2024-02-03T10:00:00"), .doc_kind = QStringLiteral("claim") }, { own });
     repo::EventRow ev;
     for (const auto& e : repo::list_events(db(), case_id))
         if (e.id == id)

@@ -41,7 +41,8 @@ QDate _qdate(const std::optional<QString>& iso)
     return QDate::fromString(iso.value_or(QString()).left(10), ISO);
 }
 
-EventDialog::EventDialog(AppContext& context, qint64 case_id_, const std::optional<repo::EventRow>& event, QWidget* parent)
+EventDialog::EventDialog(
+    AppContext& context, qint64 case_id_, const std::optional<repo::EventRow>& event, QWidget* parent)
     : QDialog(parent)
     , ctx(context)
     , case_id(case_id_)
@@ -84,8 +85,8 @@ EventDialog::EventDialog(AppContext& context, qint64 case_id_, const std::option
     claim_days->setRange(1, 365);
     claim_days->setValue(static_cast<int>(
         std::clamp<qint64>(rec.claim_days && *rec.claim_days != 0 ? *rec.claim_days : claim_days_setting(), 1, 365)));
-    claim_days->setToolTip(
-        QStringLiteral("30 календарных дней (ч. 5 ст. 4 АПК РФ), если договором или претензией не установлен иной срок"));
+    claim_days->setToolTip(QStringLiteral(
+        "30 календарных дней (ч. 5 ст. 4 АПК РФ), если договором или претензией не установлен иной срок"));
     claim_label->setBuddy(claim_days);
     form->addRow(claim_label, claim_days);
 
@@ -121,8 +122,9 @@ EventDialog::EventDialog(AppContext& context, qint64 case_id_, const std::option
         docs->addItem(item);
     }
     if (docs->count() == 0) {
-        auto* hint = new QLabel(QStringLiteral("Свободных документов нет. Документы появляются после анализа папки дела "
-                                               "(«Обновить из папки» на вкладке «Общие сведения»)."));
+        auto* hint
+            = new QLabel(QStringLiteral("Свободных документов нет. Документы появляются после анализа папки дела "
+                                        "(«Обновить из папки» на вкладке «Общие сведения»)."));
         hint->setObjectName(QStringLiteral("PageHint"));
         hint->setWordWrap(true);
         lay->addWidget(hint);
@@ -217,8 +219,8 @@ void EventDialog::_update_kind()
     QStringList parts;
     for (const DeadlinePreview& d : items)
         parts << d.title + QStringLiteral(" — ") + d.due.toString(QStringLiteral("dd.MM.yyyy"));
-    deadline_hint->show_text(QStringLiteral("Сроки по событию: ") + parts.join(QStringLiteral("; ")) + QStringLiteral(". ")
-            + deadlines::CHECK_NOTE,
+    deadline_hint->show_text(QStringLiteral("Сроки по событию: ") + parts.join(QStringLiteral("; "))
+            + QStringLiteral(". ") + deadlines::CHECK_NOTE,
         QStringLiteral("info"));
 }
 
@@ -226,7 +228,8 @@ void EventDialog::_save()
 {
     const repo::EventData d = data();
     if (d.comment->isEmpty() && checked_documents().empty() && !d.doc_kind) {
-        err->show_text(QStringLiteral("Добавьте комментарий, укажите вид документа или отметьте хотя бы один документ."));
+        err->show_text(
+            QStringLiteral("Добавьте комментарий, укажите вид документа или отметьте хотя бы один документ."));
         return;
     }
     if (d.final_date && *d.final_date < *d.date) {

@@ -177,7 +177,8 @@ void CaseCard::apply_procedure()
         tabs->setTabVisible(i, !crim);
     for (int i : CRIMINAL_TABS)
         tabs->setTabVisible(i, crim);
-    const auto hidden = [&](const auto& set) { return std::find(std::begin(set), std::end(set), before) != std::end(set); };
+    const auto hidden
+        = [&](const auto& set) { return std::find(std::begin(set), std::end(set), before) != std::end(set); };
     if (crim ? hidden(CIVIL_TABS) : hidden(CRIMINAL_TABS))
         tabs->setCurrentIndex(0);
 }

@@ -70,8 +70,8 @@ CasesPage::CasesPage(AppContext& context, FolderAnalysisStart flow, QWidget* par
 
     auto* list = new QWidget;
     QVBoxLayout* lay = page_layout(list);
-    lay->addWidget(title(QStringLiteral("Мои дела"),
-        QStringLiteral("Дела с участниками, событиями и процессуальными документами.")));
+    lay->addWidget(title(
+        QStringLiteral("Мои дела"), QStringLiteral("Дела с участниками, событиями и процессуальными документами.")));
 
     search = new QLineEdit;
     search->setPlaceholderText(QStringLiteral("Поиск по наименованию, участникам, клиенту, разделу права"));
@@ -94,9 +94,9 @@ CasesPage::CasesPage(AppContext& context, FolderAnalysisStart flow, QWidget* par
     lay->addLayout(hrow({ f_client, f_stage, f_branch, f_status, f_sort }, false, true));
 
     auto* holder = new Card(nullptr, 0);
-    table = make_table({ QStringLiteral("№"), QStringLiteral("Раздел права"), QStringLiteral("Наименование"),
-                           QStringLiteral("Клиент"), QStringLiteral("Стадия"), QStringLiteral("Стороны"),
-                           QStringLiteral("Создано") },
+    table = make_table(
+        { QStringLiteral("№"), QStringLiteral("Раздел права"), QStringLiteral("Наименование"), QStringLiteral("Клиент"),
+            QStringLiteral("Стадия"), QStringLiteral("Стороны"), QStringLiteral("Создано") },
         5);
     table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     connect(table, &QTableWidget::cellDoubleClicked, this, [this] { open_selected(); });

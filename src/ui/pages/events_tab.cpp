@@ -41,9 +41,9 @@ EventsTab::EventsTab(CaseCard& owner)
         button(QStringLiteral("&Изменить"), [this] { edit(); }),
         button(QStringLiteral("&Удалить"), Danger, [this] { delete_(); }), nullptr,
         button(QStringLiteral("Транскрибация заседания…"), [this] { transcribe(); }) }));
-    table = make_table({ QStringLiteral("Дата события"), QStringLiteral("Наименование документа"),
-                           QStringLiteral("Комментарий"), QStringLiteral("Вид документа"),
-                           QStringLiteral("Кол-во документов") },
+    table = make_table(
+        { QStringLiteral("Дата события"), QStringLiteral("Наименование документа"), QStringLiteral("Комментарий"),
+            QStringLiteral("Вид документа"), QStringLiteral("Кол-во документов") },
         2);
     connect(table, &QTableWidget::cellDoubleClicked, this, [this] { edit(); });
     lay->addWidget(table, 1);

@@ -185,8 +185,9 @@ GeneralTab::GeneralTab(CaseCard& owner)
     lay->addLayout(parties_form);
     client_hint = hint_label();
     lay->addWidget(client_hint);
-    crim_hint = hint_label(QStringLiteral("Уголовное дело: укажите подзащитного (подозреваемый, обвиняемый, подсудимый "
-                                          "или осуждённый) — документы составляются от имени защитника в его интересах."));
+    crim_hint
+        = hint_label(QStringLiteral("Уголовное дело: укажите подзащитного (подозреваемый, обвиняемый, подсудимый "
+                                    "или осуждённый) — документы составляются от имени защитника в его интересах."));
     lay->addWidget(crim_hint);
     connect(represent, &QComboBox::currentIndexChanged, this, [this] { _update_client_hint(); });
     connect(client, &QComboBox::currentIndexChanged, this, [this] { _update_client_hint(); });
@@ -327,8 +328,8 @@ void GeneralTab::_procedure_changed()
     role_pick->addItems(repo::roles_for(proc));
     const int keep = role_pick->findText(role);
     role_pick->setCurrentIndex(keep < 0 ? 0 : keep);
-    for (QWidget* w : { static_cast<QWidget*>(article), static_cast<QWidget*>(criminal_case_no),
-             static_cast<QWidget*>(order_no) })
+    for (QWidget* w :
+        { static_cast<QWidget*>(article), static_cast<QWidget*>(criminal_case_no), static_cast<QWidget*>(order_no) })
         form->setRowVisible(w, crim);
     crim_hint->setVisible(crim);
     represent_label->setText(
@@ -356,8 +357,8 @@ void GeneralTab::_fill_party_pick()
     const QVariant remembered = party_pick->currentData();
     party_pick->clear();
     for (const storage::DbRow& p : repo::list_parties(ctx.db()))
-        party_pick->addItem(
-            p.to_text("name") + QStringLiteral(" (") + p.to_text("kind") + QLatin1Char(')'), id_variant(p.to_int("id")));
+        party_pick->addItem(p.to_text("name") + QStringLiteral(" (") + p.to_text("kind") + QLatin1Char(')'),
+            id_variant(p.to_int("id")));
     select_data(party_pick, remembered);
 }
 
@@ -395,8 +396,7 @@ void GeneralTab::_render_participants(std::optional<qint64> represent_id)
 
 void GeneralTab::add_participant(std::optional<qint64> party_id, const QString& role)
 {
-    const std::optional<qint64> pid
-        = party_id && *party_id != 0 ? party_id : opt_id(party_pick->currentData());
+    const std::optional<qint64> pid = party_id && *party_id != 0 ? party_id : opt_id(party_pick->currentData());
     const QString r = role.isEmpty() ? role_pick->currentText() : role;
     if (!pid) {
         msg::info(this, QStringLiteral("Сначала добавьте участника в справочник: «Создать участника…»."));
