@@ -135,29 +135,11 @@ void restrict_new_file_modes() noexcept
     ::umask(077);
 }
 
-namespace {
-
-// Sixteen hex digits from the system's generator; this build has no OpenSSL.
-std::string random_name_part()
-{
-    unsigned char bytes[8];
-    if (BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0)
-        throw fs::filesystem_error("BCryptGenRandom", std::make_error_code(std::errc::io_error));
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
-
-} // namespace
 
 fs::path create_private_temp_dir(const fs::path& parent, std::string_view prefix)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path p = parent / (std::string(prefix) + random_name_part());
+        const fs::path p = parent / (std::string(prefix) + to_hex(random_bytes(8)));
         // EEXIST: the name is taken, by us or by someone else; never reused.
         if (::mkdir(p.c_str(), 0700) == 0)
             return p;
