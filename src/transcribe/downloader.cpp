@@ -3,6 +3,7 @@
 #include "api/errors.h"
 #include "platform/atomic_file.h"
 #include "platform/file_io.h"
+#include "platform/private_files.h"
 #include "platform/proxy.h"
 #include "util/c_ptr.h"
 #include "util/path.h"
@@ -438,7 +439,7 @@ util::Json Downloader::get_json(const QString& url)
 fs::path Downloader::download(const FileSpec& spec, const fs::path& target)
 {
     if (target.has_parent_path())
-        fs::create_directories(target.parent_path());
+        platform::create_private_directories(target.parent_path());
     const fs::path part = sibling(target, ".part");
     Sha256 h;
     std::int64_t offset = file_size_or_zero(part);
@@ -540,7 +541,7 @@ std::int64_t Downloader::fetch(
 
 std::vector<fs::path> Downloader::download_all(const std::vector<FileSpec>& files, const fs::path& dest)
 {
-    fs::create_directories(dest);
+    platform::create_private_directories(dest);
     total_ = 0;
     for (const auto& f : files)
         total_ += f.size.value_or(0);
@@ -580,7 +581,7 @@ std::string part_name(std::size_t i)
 fs::path Downloader::download_parts(const FileSpec& spec, const fs::path& target)
 {
     if (target.has_parent_path())
-        fs::create_directories(target.parent_path());
+        platform::create_private_directories(target.parent_path());
     const fs::path assembly = sibling(target, ".part");
     const fs::path parts_dir = sibling(target, ".parts");
 
