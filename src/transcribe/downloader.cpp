@@ -372,6 +372,8 @@ void Downloader::Curl::perform(
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Curl::on_progress);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        // Larger pieces: fewer writes and digest calls per gigabyte.
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024);
 
         const CURLcode result = curl_easy_perform(easy);
         long status = 0;

@@ -73,11 +73,13 @@ long long range_offset(const std::string& h)
 }
 
 // Reads `len` bytes at `at` of a stored file.
-std::string slice(
-    const std::shared_ptr<const std::string>& bytes, const std::filesystem::path& disk, std::size_t at, std::size_t len)
+std::string slice(const std::shared_ptr<const std::string>& bytes, const std::filesystem::path& disk,
+    std::optional<std::uint64_t> seed, std::size_t at, std::size_t len)
 {
     if (bytes)
         return bytes->substr(at, len);
+    if (seed)
+        return TestMirror::generated_bytes(*seed, at, len);
     std::ifstream in(disk, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(at));
     std::string out(len, '\0');
@@ -175,6 +177,7 @@ TestMirror::TestMirror(Scheme scheme)
         }
         auto bytes = stored.bytes;
         auto disk = stored.disk;
+        auto seed = stored.seed;
         res.set_content_provider(
             length, "application/octet-stream", [=](size_t offset, size_t, httplib::DataSink& sink) {
                 if (offset >= cut)
@@ -182,7 +185,7 @@ TestMirror::TestMirror(Scheme scheme)
                 if (pause)
                     std::this_thread::sleep_for(std::chrono::milliseconds(pause));
                 const std::size_t n = std::min(piece, cut - offset);
-                const std::string data = slice(bytes, disk, from + offset, n);
+                const std::string data = slice(bytes, disk, seed, from + offset, n);
                 return sink.write(data.data(), data.size());
             });
     });
@@ -229,6 +232,35 @@ void TestMirror::put_file(const std::string& path, const std::filesystem::path& 
     s.disk = disk;
     s.size = static_cast<std::size_t>(std::filesystem::file_size(disk));
     files_[path] = std::move(s);
+}
+
+void TestMirror::put_generated(const std::string& path, std::size_t size, std::uint64_t seed)
+{
+    std::lock_guard lock(mutex_);
+    Stored s;
+    s.seed = seed;
+    s.size = size;
+    files_[path] = std::move(s);
+}
+
+std::string TestMirror::generated_bytes(std::uint64_t seed, std::size_t at, std::size_t len)
+{
+    // Word i of the file is splitmix64 of seed + i, little-endian.
+    std::string out;
+    out.reserve(len + 16);
+    std::size_t word = at / 8;
+    const std::size_t skip = at % 8;
+    while (out.size() < len + skip) {
+        std::uint64_t z = seed + word++ * 0x9e3779b97f4a7c15ull;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        z ^= z >> 31;
+        char b[8];
+        for (int k = 0; k < 8; ++k)
+            b[k] = static_cast<char>(z >> (8 * k));
+        out.append(b, 8);
+    }
+    return out.substr(skip, len);
 }
 
 void TestMirror::remove(const std::string& path)

@@ -11,10 +11,12 @@
 //   ... download from m.url("/model/model.bin") ...
 //   EXPECT_EQ(m.requests("/model/model.bin")[1].range, "bytes=1000-");
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +66,11 @@ public:
 
     void put(const std::string& path, std::string bytes);
     void put_file(const std::string& path, const std::filesystem::path& disk);
+    // `size` bytes made as they are sent (generated_bytes), for large files
+    // that need no disk.
+    void put_generated(const std::string& path, std::size_t size, std::uint64_t seed);
+    // Bytes `at`..`at + len` of the generated file of `seed`.
+    static std::string generated_bytes(std::uint64_t seed, std::size_t at, std::size_t len);
     void remove(const std::string& path);
     // Replies used once each, in order, before the file is served normally.
     void script(const std::string& path, std::vector<MirrorReply> replies);
@@ -77,6 +84,7 @@ private:
     struct Stored {
         std::shared_ptr<const std::string> bytes; // or
         std::filesystem::path disk;
+        std::optional<std::uint64_t> seed; // or generated
         std::size_t size = 0;
     };
 
