@@ -4,12 +4,14 @@
 #include "support/temp_dir.h"
 #include "support/test_mirror.h"
 #include "transcribe/downloader.h"
+#include "transcribe/outcome.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
 
 using namespace verdolina;
 using namespace verdolina::transcribe;
+using namespace verdolina::transcribe::test;
 using verdolina::testing::MirrorReply;
 using verdolina::testing::TestMirror;
 namespace fs = std::filesystem;
@@ -29,12 +31,6 @@ std::string bytes_of(std::size_t n, int seed = 1)
     return s;
 }
 
-void write_file(const fs::path& p, const std::string& data)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary | std::ios::trunc).write(data.data(), static_cast<std::streamsize>(data.size()));
-}
-
 std::string read_file(const fs::path& p)
 {
     return platform::read_whole_file(p);
@@ -51,19 +47,6 @@ FileSpec spec_of(const TestMirror& m, const std::string& path, const std::string
     if (with_digest)
         s.sha256 = QString::fromStdString(platform::sha256_hex(data));
     return s;
-}
-
-// The message of what `f` raised, prefixed by its type name; "ok" when nothing.
-template<class F> std::string outcome(F&& f)
-{
-    try {
-        f();
-        return "ok";
-    } catch (const DownloadError& e) {
-        return std::string(e.type_name()) + ": " + e.message().toStdString();
-    } catch (const api::NetworkUnavailable&) {
-        return "NetworkUnavailable";
-    }
 }
 
 struct Fixture : ::testing::Test {

@@ -4,6 +4,7 @@
 #include "support/temp_dir.h"
 #include "support/test_mirror.h"
 #include "transcribe/models.h"
+#include "transcribe/outcome.h"
 
 #include <QRegularExpression>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 using namespace verdolina;
 using namespace verdolina::transcribe;
+using namespace verdolina::transcribe::test;
 using util::Json;
 using verdolina::testing::MirrorReply;
 using verdolina::testing::TempDir;
@@ -20,12 +22,6 @@ using verdolina::testing::TestMirror;
 namespace fs = std::filesystem;
 
 namespace {
-
-void write_file(const fs::path& p, const std::string& data)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary | std::ios::trunc).write(data.data(), static_cast<std::streamsize>(data.size()));
-}
 
 std::string bytes_of(std::size_t n, char seed)
 {
@@ -94,18 +90,6 @@ struct MirrorFixture : ::testing::Test {
 
     QString hub() const { return QString::fromStdString(mirror.base_url()); }
 };
-
-template<class F> std::string outcome(F&& f)
-{
-    try {
-        f();
-        return "ok";
-    } catch (const DownloadError& e) {
-        return std::string(e.type_name()) + ": " + e.message().toStdString();
-    } catch (const api::NetworkUnavailable&) {
-        return "NetworkUnavailable";
-    }
-}
 
 } // namespace
 
