@@ -1,6 +1,8 @@
 // Parties, the lawyer's profile, generations, request history and the
 // folder-analysis task behind a history entry.
 #include "ui/repo.h"
+
+#include "crm/timer.h"
 #include "util/text.h"
 
 #include <string>
@@ -104,6 +106,8 @@ void delete_party(Database& db, std::int64_t party_id)
         conn.execute("UPDATE cases SET represent_party_id=NULL WHERE represent_party_id=?", { party_id });
         conn.execute("UPDATE cases SET client_party_id=NULL WHERE client_party_id=?", { party_id });
         conn.execute("DELETE FROM party WHERE id=?", { party_id });
+        // A timer for the party could never be stopped.
+        crm::clear_timer_for(db, { .party_id = party_id });
     });
 }
 
