@@ -181,35 +181,24 @@ long resident_kib()
 void write_scanned_pdf(const fs::path& path, int pages)
 {
     const QByteArray jpg = jpeg_of(a4_scan().scaled(1240, 1754), 60);
-    std::string out = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    auto obj = [&](const std::string& body) {
-        offsets.push_back(out.size());
-        out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-    };
+    std::vector<std::string> objects;
     std::string kids;
     for (int i = 0; i < pages; ++i)
         kids += std::to_string(4 + 3 * i) + " 0 R ";
-    obj("<< /Type /Catalog /Pages 2 0 R >>");
-    obj("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-    obj("<< /Type /XObject /Subtype /Image /Width 1240 /Height 1754 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length "
-        + std::to_string(jpg.size()) + " >>\nstream\n" + jpg.toStdString() + "\nendstream");
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+    objects.push_back("<< /Type /XObject /Subtype /Image /Width 1240 /Height 1754 /ColorSpace /DeviceRGB "
+                      "/BitsPerComponent 8 /Filter /DCTDecode /Length "
+                      + std::to_string(jpg.size()) + " >>\nstream\n" + jpg.toStdString() + "\nendstream");
+    const std::string content = "q 595 0 0 842 0 0 cm /Im0 Do Q";
     for (int i = 0; i < pages; ++i) {
-        const std::string content = "q 595 0 0 842 0 0 cm /Im0 Do Q";
-        obj("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /XObject << /Im0 3 0 R >> >> /Contents "
-            + std::to_string(5 + 3 * i) + " 0 R >>");
-        obj("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
-        obj("<< >>"); // keeps the numbering regular
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /XObject << /Im0 3 0 R >> >> "
+                          "/Contents " + std::to_string(5 + 3 * i) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+        objects.push_back("<< >>"); // keeps the numbering regular
     }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t off : offsets) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-        out += line;
-    }
-    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    std::ofstream(path, std::ios::binary) << out;
+    const QByteArray bytes = verdolina::testing::assemble_pdf(objects);
+    std::ofstream(path, std::ios::binary).write(bytes.constData(), bytes.size());
 }
 
 void BM_ParentPeakOnLongScan(benchmark::State& state)

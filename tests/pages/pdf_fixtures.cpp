@@ -43,6 +43,11 @@ QByteArray make_pdf(const std::vector<PdfPage>& pages)
         const std::string body = content.str();
         objects.push_back("<< /Length " + std::to_string(body.size()) + " >>\nstream\n" + body + "endstream");
     }
+    return assemble_pdf(objects);
+}
+
+QByteArray assemble_pdf(const std::vector<std::string>& objects)
+{
     std::string out = "%PDF-1.4\n";
     std::vector<std::size_t> offsets;
     for (std::size_t i = 0; i < objects.size(); ++i) {

@@ -24,6 +24,9 @@ struct PdfPage {
 };
 
 QByteArray make_pdf(const std::vector<PdfPage>& pages);
+// A file of the given objects, numbered from 1 with the catalog first, with
+// its cross-reference table.
+QByteArray assemble_pdf(const std::vector<std::string>& objects);
 void write_pdf(const std::filesystem::path& path, const std::vector<PdfPage>& pages);
 // Lines of one size filling an A4 page.
 PdfPage text_page(double size, int lines = 30, const std::string& text = "Contract No 12 of 05.03.2024 between the parties");
