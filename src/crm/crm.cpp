@@ -111,19 +111,6 @@ std::optional<QString> _check_date(const DbValue& s, const QString& what, bool r
     return util::iso_date_text(*d);
 }
 
-bool truthy(const DbValue& v)
-{
-    if (v.is_null())
-        return false;
-    if (v.is_int())
-        return v.to_int() != 0;
-    if (v.is_real())
-        return v.to_real() != 0.0;
-    if (v.is_text())
-        return !v.to_text().isEmpty();
-    return !v.to_blob().isEmpty();
-}
-
 void set_client(Database& db, std::int64_t party_id, bool is_client)
 {
     db.run("UPDATE party SET is_client=? WHERE id=?", { is_client ? 1 : 0, party_id });

@@ -72,8 +72,7 @@ DbValue _clean(const DbValue& v);
 // text; none for an empty text that is not required. CrmError "Укажите
 // <what>." or "«<what>»: неверная дата.".
 std::optional<QString> _check_date(const DbValue& s, const QString& what, bool required = false);
-// Truth as the screens send it: not null, not 0, not empty text.
-bool truthy(const DbValue& v);
+using storage::truthy;
 
 // --- clients ---
 

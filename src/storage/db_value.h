@@ -90,6 +90,10 @@ private:
     Variant v_;
 };
 
+// The truth of a stored or given value, as a dynamic language reads it:
+// null, 0, 0.0 and empty text or blob are false.
+bool truthy(const DbValue& v);
+
 using DbParams = std::vector<DbValue>;
 using DbValues = std::vector<DbValue>; // one row as returned by a cursor
 
