@@ -1,5 +1,7 @@
 // Speed of the anonymizer on a long case document against dictionaries of
-// 0, 200 and 1000 entries, and of leak control on 100 KB of text.
+// 0, 200 and 1000 entries, on 5 MB (UTF-8) of it at once and sentence by
+// sentence, and of leak control on 100 KB of text. "MB/s" counts megabytes
+// (10^6 bytes) of the text in UTF-8.
 //
 // The recogniser is left out (a recogniser that finds nothing) except in one
 // case: its cost is the recogniser's, not the anonymizer's. Everything else
@@ -111,6 +113,39 @@ QString document(qsizetype chars)
 
 std::vector<NerSpan> no_entities(const QString&) { return {}; }
 
+double utf8_megabytes(const QString& text) { return static_cast<double>(text.toUtf8().size()) / 1e6; }
+
+// The document cut to 5 MB in UTF-8.
+const QString& five_megabytes()
+{
+    static const QString text = [] {
+        QString t = document(3'000'000);
+        qsizetype bytes = 0, cut = 0;
+        for (; cut < t.size() && bytes < 5'000'000; ++cut)
+            bytes += t.at(cut).unicode() < 0x80 ? 1 : t.at(cut).unicode() < 0x800 ? 2 : 3;
+        t.truncate(cut);
+        return t;
+    }();
+    return text;
+}
+
+// The text cut after every ". " and every line feed.
+QStringList sentences_of(const QString& text)
+{
+    QStringList out;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool end = text.at(i) == u'\n' || (text.at(i) == u' ' && i > 0 && text.at(i - 1) == u'.');
+        if (end) {
+            out.push_back(text.mid(from, i + 1 - from));
+            from = i + 1;
+        }
+    }
+    if (from < text.size())
+        out.push_back(text.mid(from));
+    return out;
+}
+
 void BM_Analyze(benchmark::State& state)
 {
     const QString text = document(150000);
@@ -125,6 +160,43 @@ void BM_Analyze(benchmark::State& state)
     state.counters["entries"] = static_cast<double>(store.entities().size());
 }
 BENCHMARK(BM_Analyze)->Arg(0)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// 5 MB at once: the time must not grow with the dictionary.
+void BM_AnalyzeFiveMegabytes(benchmark::State& state)
+{
+    const QString& text = five_megabytes();
+    AnonStore store(1);
+    fill(store, static_cast<int>(state.range(0)));
+    Anonymizer anon(store, {.ner = no_entities});
+    anon.analyze(text, {.save = false});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(anon.analyze(text, {.save = false}));
+    state.counters["MB/s"] = benchmark::Counter(utf8_megabytes(text) * static_cast<double>(state.iterations()),
+                                                benchmark::Counter::kIsRate);
+    state.counters["entries"] = static_cast<double>(store.entities().size());
+}
+BENCHMARK(BM_AnalyzeFiveMegabytes)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The same 5 MB, one analysis per sentence, as the chat and the short
+// entries call it.
+void BM_AnalyzeSentenceBySentence(benchmark::State& state)
+{
+    const QString& text = five_megabytes();
+    const QStringList parts = sentences_of(text);
+    AnonStore store(1);
+    fill(store, static_cast<int>(state.range(0)));
+    Anonymizer anon(store, {.ner = no_entities});
+    for (const QString& s : parts)
+        anon.analyze(s, {.save = false});
+    for (auto _ : state)
+        for (const QString& s : parts)
+            benchmark::DoNotOptimize(anon.analyze(s, {.save = false}));
+    state.counters["MB/s"] = benchmark::Counter(utf8_megabytes(text) * static_cast<double>(state.iterations()),
+                                                benchmark::Counter::kIsRate);
+    state.counters["sentences"] = static_cast<double>(parts.size());
+    state.counters["entries"] = static_cast<double>(store.entities().size());
+}
+BENCHMARK(BM_AnalyzeSentenceBySentence)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same with the offline recogniser, whose cost adds to the analysis.
 void BM_AnalyzeWithRecogniser(benchmark::State& state)

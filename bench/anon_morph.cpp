@@ -1,5 +1,7 @@
 // Analyser load time and memory, word analysis with a cold and a warm
-// analyser, and the recogniser's speed on about 1 MB of legal text.
+// analyser, over the words of the evaluation sets and over one million
+// distinct words of the dictionary, and the recogniser's speed on about 1 MB
+// of legal text.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -13,6 +15,7 @@
 #include "anon/morph.h"
 #include "anon/names.h"
 #include "anon/ner.h"
+#include "support/dictionary_words.h"
 #include "util/json.h"
 
 using namespace verdolina;
@@ -112,6 +115,25 @@ void BM_ParseWarm(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * ws.size());
 }
 BENCHMARK(BM_ParseWarm)->Unit(benchmark::kMillisecond);
+
+// One million distinct words spread over the whole dictionary, each once
+// per iteration: no memo helps, every word is looked up and read.
+void BM_ParseMillionDictionaryWords(benchmark::State& state)
+{
+    static const std::vector<QString> ws = [] {
+        const std::size_t all = verdolina::testing::dictionary_words(kDict).size();
+        auto some = verdolina::testing::dictionary_words(kDict, std::max<std::size_t>(1, all / 1'000'000));
+        some.resize(std::min<std::size_t>(some.size(), 1'000'000));
+        return some;
+    }();
+    const MorphAnalyzer& a = morph();
+    for (auto _ : state)
+        for (const QString& w : ws)
+            benchmark::DoNotOptimize(a.parse(w));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(ws.size()));
+    state.counters["words"] = static_cast<double>(ws.size());
+}
+BENCHMARK(BM_ParseMillionDictionaryWords)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The memoised word test that the finders ask for every capitalised word.
 void BM_NameRolesMemoised(benchmark::State& state)

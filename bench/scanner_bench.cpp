@@ -1,18 +1,24 @@
 // Figures of the folder scan and the archive unpacker, each against the
 // system's own tools over the same files in the same run:
 // - a tree of 5 000 files, 2 GB in all: the scan (walk + SHA-256 of every
-//   file) against `find | xargs sha256sum`, and the digests alone;
+//   file) against `find | xargs openssl dgst -sha256`, and the digests alone,
+//   each with a warm page cache (argument 0: the files were just read) and a
+//   cold one (argument 1: every file's cached pages are dropped before each
+//   run, with posix_fadvise, so both sides read from the disk);
 // - an archive of 100 MB of text-like data: extract_zip against `unzip -q`.
-// The data are generated under /tmp on first use and removed at exit.
+// Ours and the tool take turns going first; the figures are the medians of
+// the runs. The data are generated under /tmp on first use and removed at exit.
 #include "config/settings.h"
 #include "scanner/archive.h"
 #include "scanner/fs.h"
 #include "scanner/scanner.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -82,6 +88,8 @@ struct Data {
             tree_bytes += fs::file_size(dir / ("Документ " + std::to_string(i) + ".pdf"));
         }
         make_zip(rng);
+        // Written back, so that their cached pages can be dropped.
+        ::sync();
     }
 
     void make_zip(std::mt19937_64& rng)
@@ -129,8 +137,72 @@ void report(benchmark::State& state, double ours, double theirs, std::uint64_t f
     state.counters["speed_vs_tool"] = theirs / ours;
 }
 
-// The whole scan of the tree against find + sha256sum over the same tree.
-void BM_ScanAgainstFindSha256sum(benchmark::State& state)
+// Drops the cached pages of every file of the tree.
+void evict(const fs::path& tree)
+{
+    for (const auto& e : fs::recursive_directory_iterator(tree)) {
+        if (!e.is_regular_file())
+            continue;
+        const int fd = ::open(e.path().c_str(), O_RDONLY);
+        if (fd < 0)
+            throw std::runtime_error("cannot open " + e.path().string());
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Runs ours and the tool once each per iteration, in turns first, with
+// `before` run ahead of each (untimed); reports the medians.
+void against_tool(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& tool,
+    std::uint64_t files, std::uint64_t bytes, const std::function<void()>& before)
+{
+    std::vector<double> t_ours, t_tool;
+    const auto timed = [&](bool mine) {
+        before();
+        (mine ? t_ours : t_tool).push_back(seconds_of(mine ? ours : tool));
+    };
+    for (auto _ : state) {
+        const bool mine_first = t_ours.size() % 2 == 0;
+        timed(mine_first);
+        timed(!mine_first);
+        state.SetIterationTime(t_ours.back());
+    }
+    report(state, median(t_ours), median(t_tool), files, bytes);
+}
+
+// Over the tree with a cold cache (its pages dropped before every run) or a
+// warm one (both sides read it once before).
+void against_tool_on_tree(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& tool,
+    std::uint64_t files, std::uint64_t bytes)
+{
+    const bool cold = state.range(0) != 0;
+    const fs::path tree = data().tree;
+    if (!cold) {
+        ours();
+        tool();
+    }
+    against_tool(state, ours, tool, files, bytes, [&] {
+        if (cold)
+            evict(tree);
+    });
+    state.SetLabel(cold ? "cold cache" : "warm cache");
+}
+
+std::function<void()> digest_tool(const fs::path& tree)
+{
+    const std::string cmd = "find '" + tree.string() + "' -type f -print0 | xargs -0 openssl dgst -sha256 > /dev/null";
+    return [cmd] { run(cmd); };
+}
+
+// The whole scan of the tree against find + openssl over the same tree.
+void BM_ScanAgainstFindOpenssl(benchmark::State& state)
 {
     Data& d = data();
     verdolina::config::Settings settings;
@@ -139,66 +211,47 @@ void BM_ScanAgainstFindSha256sum(benchmark::State& state)
     opt.tmp_dir = d.base / "tmp";
     const FolderScanner scanner(settings, opt);
     const QString root = from_fs(d.tree);
-    const std::string tool = "find '" + d.tree.string() + "' -type f -print0 | xargs -0 sha256sum > /dev/null";
-    double ours = 0, theirs = 0;
     std::size_t entries = 0;
-    for (auto _ : state) {
-        const double t = seconds_of([&] { entries = scanner.scan(root).entries.size(); });
-        state.SetIterationTime(t);
-        ours += t;
-        theirs += seconds_of([&] { run(tool); });
-    }
+    against_tool_on_tree(
+        state, [&] { entries = scanner.scan(root).entries.size(); }, digest_tool(d.tree), kFiles, d.tree_bytes);
     if (entries != static_cast<std::size_t>(kFiles))
         state.SkipWithError("the scan missed files");
-    const double n = static_cast<double>(state.iterations());
-    report(state, ours / n, theirs / n, kFiles, d.tree_bytes);
 }
-BENCHMARK(BM_ScanAgainstFindSha256sum)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ScanAgainstFindOpenssl)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The digests alone, file by file, against sha256sum over the same list.
-void BM_Sha256AgainstSha256sum(benchmark::State& state)
+// The digests alone, file by file, against openssl over the same files.
+void BM_Sha256AgainstOpenssl(benchmark::State& state)
 {
     Data& d = data();
     std::vector<QString> files;
     for (const auto& e : fs::recursive_directory_iterator(d.tree))
         if (e.is_regular_file())
             files.push_back(from_fs(e.path()));
-    const std::string tool = "find '" + d.tree.string() + "' -type f -print0 | xargs -0 sha256sum > /dev/null";
-    double ours = 0, theirs = 0;
-    for (auto _ : state) {
-        const double t = seconds_of([&] {
-            for (const auto& f : files)
-                benchmark::DoNotOptimize(sha256_file(f));
-        });
-        state.SetIterationTime(t);
-        ours += t;
-        theirs += seconds_of([&] { run(tool); });
-    }
-    const double n = static_cast<double>(state.iterations());
-    report(state, ours / n, theirs / n, files.size(), d.tree_bytes);
+    const auto digest_all = [&] {
+        for (const auto& f : files)
+            benchmark::DoNotOptimize(sha256_file(f));
+    };
+    against_tool_on_tree(state, digest_all, digest_tool(d.tree), files.size(), d.tree_bytes);
 }
-BENCHMARK(BM_Sha256AgainstSha256sum)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Sha256AgainstOpenssl)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Unpacking the archive against unzip -q into a fresh folder each time.
+// Unpacking the archive (warm) against unzip -q into a fresh folder each time.
 void BM_ExtractZipAgainstUnzip(benchmark::State& state)
 {
     Data& d = data();
     const fs::path ours_dest = d.base / "unzip-ours";
     const fs::path tool_dest = d.base / "unzip-tool";
     const ZipLimits limits { std::int64_t(1) << 30, 5000 };
-    const std::string tool = "unzip -q -o '" + d.zip.string() + "' -d '" + tool_dest.string() + "'";
-    double ours = 0, theirs = 0;
-    for (auto _ : state) {
-        fs::remove_all(ours_dest);
-        fs::remove_all(tool_dest);
-        const double t = seconds_of([&] { extract_zip(from_fs(d.zip), ours_dest, limits); });
-        state.SetIterationTime(t);
-        ours += t;
-        theirs += seconds_of([&] { run(tool); });
-    }
-    const double n = static_cast<double>(state.iterations());
-    report(state, ours / n, theirs / n, kZipMembers, d.zip_bytes);
+    const std::string cmd = "unzip -q -o '" + d.zip.string() + "' -d '" + tool_dest.string() + "'";
+    // Both folders are removed before each run, outside the timed part.
+    against_tool(
+        state, [&] { extract_zip(from_fs(d.zip), ours_dest, limits); }, [&] { run(cmd); }, kZipMembers, d.zip_bytes,
+        [&] {
+            fs::remove_all(ours_dest);
+            fs::remove_all(tool_dest);
+        });
+    state.SetLabel("warm cache");
 }
-BENCHMARK(BM_ExtractZipAgainstUnzip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExtractZipAgainstUnzip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -1,7 +1,10 @@
 // Inserts and point queries on the encrypted database against the same build
 // opened without a key. Each pair runs in one process over fresh files in a
 // temporary folder; the Ratio benchmarks time both sides in the same
-// iterations and report encrypted/plain throughput as "ratio".
+// iterations and report the encrypted side's time over the plain side's as
+// "cost" (1.0: encryption costs nothing). Point queries run over a table of
+// about 9 MB, larger than SQLite's default page cache of 2 MB, once with that
+// default and once with the connection's own page cache.
 #include "storage/database.h"
 #include "support/temp_dir.h"
 
@@ -15,12 +18,16 @@ namespace {
 
 constexpr int kRows = 20000;
 
-std::unique_ptr<Database> open(const verdolina::testing::TempDir& dir, bool encrypted)
+// SQLite's own default page cache, 2 MB.
+constexpr int kSqliteDefaultCache = -2000;
+
+std::unique_ptr<Database> open(
+    const verdolina::testing::TempDir& dir, bool encrypted, int cache_size = DEFAULT_CACHE_SIZE)
 {
     const auto file = dir / (encrypted ? "enc.db" : "plain.db");
     if (encrypted)
-        return open_database(file, QByteArray(32, 'k'));
-    return open_database(file, std::nullopt, { .allow_plain = true });
+        return open_database(file, QByteArray(32, 'k'), { .cache_size = cache_size });
+    return open_database(file, std::nullopt, { .allow_plain = true, .cache_size = cache_size });
 }
 
 const QString kSummary = QString(200, u'ж');
@@ -59,7 +66,8 @@ void BM_Insert(benchmark::State& state)
 }
 BENCHMARK(BM_Insert)->Arg(1)->Arg(0);
 
-// A thousand inserts in one transaction.
+// A thousand inserts in one transaction, committed once at its end: insert()
+// inside a block joins it and commits nothing.
 void BM_InsertBatch(benchmark::State& state)
 {
     verdolina::testing::TempDir dir;
@@ -89,12 +97,12 @@ void BM_PointQuery(benchmark::State& state)
 }
 BENCHMARK(BM_PointQuery)->Arg(1)->Arg(0);
 
-// Both databases in the same iterations: ratio = encrypted ops/s over plain.
-template<class Op> void ratio(benchmark::State& state, Op op, int per_iteration)
+// Both databases in the same iterations: cost = encrypted time over plain.
+template<class Op> void ratio(benchmark::State& state, Op op, int per_iteration, int cache_size = DEFAULT_CACHE_SIZE)
 {
     verdolina::testing::TempDir dir;
-    auto enc = open(dir, true);
-    auto plain = open(dir, false);
+    auto enc = open(dir, true, cache_size);
+    auto plain = open(dir, false, cache_size);
     op(*enc, -1);
     op(*plain, -1);
     using clock = std::chrono::steady_clock;
@@ -117,7 +125,7 @@ template<class Op> void ratio(benchmark::State& state, Op op, int per_iteration)
     const double plain_rate = n / std::chrono::duration<double>(t_plain).count();
     state.counters["encrypted_per_s"] = enc_rate;
     state.counters["plain_per_s"] = plain_rate;
-    state.counters["ratio"] = enc_rate / plain_rate;
+    state.counters["cost"] = plain_rate / enc_rate;
 }
 
 void BM_RatioInsert(benchmark::State& state)
@@ -143,8 +151,9 @@ void BM_RatioPointQuery(benchmark::State& state)
             else
                 point_query(db, rng);
         },
-        200);
+        200, static_cast<int>(state.range(0)));
+    state.SetLabel(state.range(0) == kSqliteDefaultCache ? "2 MB cache" : "64 MiB cache");
 }
-BENCHMARK(BM_RatioPointQuery);
+BENCHMARK(BM_RatioPointQuery)->Arg(kSqliteDefaultCache)->Arg(DEFAULT_CACHE_SIZE);
 
 } // namespace

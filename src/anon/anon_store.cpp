@@ -1,6 +1,7 @@
 #include "anon/anon_store.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <stdexcept>
 
@@ -96,8 +97,11 @@ void AnonStore::put(const EntityPtr& ent)
         remove(ent->key);
     by_key_.insert(ent->key, ent);
     order_.push_back(ent);
+    ++version_;
     if (!persons_.stale)
         index_person(ent);
+    if (!by_norm_stale_)
+        by_norm_[norm_key(ent->category, ent->norm)].push_back(ent);
 }
 
 void AnonStore::remove(const QString& key)
@@ -106,7 +110,9 @@ void AnonStore::remove(const QString& key)
         return;
     order_.erase(std::remove_if(order_.begin(), order_.end(), [&](const EntityPtr& e) { return e->key == key; }),
                  order_.end());
+    ++version_;
     persons_.stale = true;
+    by_norm_stale_ = true;
 }
 
 void AnonStore::index_person(const EntityPtr& ent) const
@@ -226,7 +232,16 @@ bool AnonStore::refresh()
 
 EntityPtr AnonStore::find(const QString& category, const QString& norm) const
 {
-    for (const EntityPtr& e : order_)
+    if (by_norm_stale_) {
+        by_norm_.clear();
+        for (const EntityPtr& e : order_)
+            by_norm_[norm_key(e->category, e->norm)].push_back(e);
+        by_norm_stale_ = false;
+    }
+    const auto it = by_norm_.constFind(norm_key(category, norm));
+    if (it == by_norm_.constEnd())
+        return nullptr;
+    for (const EntityPtr& e : *it)
         if (e->category == category && e->norm == norm)
             return e;
     return nullptr;
@@ -321,6 +336,7 @@ EntityPtr AnonStore::add(const QString& category, const QString& value, const st
             if (!stored->variants.contains(value)) {
                 stored->variants.insert(value);
                 stored->dirty = true;
+                ++version_;
             }
             return stored;
         }
@@ -341,6 +357,7 @@ EntityPtr AnonStore::get_or_add(const QString& category, const QString& value)
         return ent;
     ent->variants.insert(value);
     ent->dirty = true;
+    ++version_;
     if (category == kOrg && util::code_points(value) > util::code_points(ent->canonical))
         ent->canonical = value;
     return ent;
@@ -359,17 +376,26 @@ std::pair<EntityPtr, PersonName> AnonStore::get_or_add_person(const QString& sur
         auto& [ent, candidate] = *hit;
         const QString before = ent->person->display();
         const bool bare = !ent->person->norm_surname();
+        const auto parts = [](const PersonName& p) {
+            return std::array{p.surname, p.name, p.patronymic, p.name_initial, p.patr_initial, p.gender};
+        };
+        const auto parts_before = parts(*ent->person);
         ent->person->merge(candidate);
         note_surname(bare, *ent);
+        // A name part filled in gives the entry new forms to find.
+        if (parts(*ent->person) != parts_before)
+            ++version_;
         const QString after = ent->person->display();
         if (after != before) {
             ent->canonical = after;
             ent->norm = normalize(kPerson, after);
             ent->dirty = true;
+            by_norm_stale_ = true;
         }
         if (!ent->variants.contains(surface)) {
             ent->variants.insert(surface);
             ent->dirty = true;
+            ++version_;
         }
         return {ent, candidate};
     }
@@ -430,6 +456,8 @@ void AnonStore::save()
                     const bool bare = ent->person && !ent->person->norm_surname();
                     ent->merge_from(*other);
                     note_surname(bare, *ent);
+                    ++version_;
+                    by_norm_stale_ = true;
                 }
                 const QByteArray blob = cipher_->encrypt_str(QString::fromStdString(ent->to_json()), aad(ent->key));
                 const std::int64_t changed =
@@ -461,6 +489,7 @@ void AnonStore::save()
         seen_.insert(ent->key);
         EntityPtr target = add(ent->category, ent->canonical, ent->person);
         target->variants.insert(ent->variants.begin(), ent->variants.end());
+        ++version_;
         if (ent->role_dirty) {
             target->role = ent->role;
             target->role_dirty = true;

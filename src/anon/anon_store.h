@@ -59,6 +59,9 @@ public:
 
     // Every entry known here, in the order loaded, refreshed or added.
     const std::vector<EntityPtr>& entities() const { return order_; }
+    // Changes whenever an entry is added, removed or changed by the
+    // dictionary's own operations (entries are changed by no one else).
+    std::uint64_t version() const { return version_; }
     EntityPtr entity(const QString& key) const;
 
     // Lookups in memory only: no lock, no table.
@@ -138,6 +141,12 @@ private:
     void index_person(const EntityPtr& ent) const;
     void note_surname(bool was_bare, const Entity& ent) const;
     mutable PersonIndex persons_;
+    // Entries by category and comparison form, in insertion order; rebuilt
+    // at the next lookup once an entry left or changed its form.
+    static QString norm_key(const QString& category, const QString& norm) { return category + QChar(0x1F) + norm; }
+    mutable QHash<QString, std::vector<EntityPtr>> by_norm_;
+    mutable bool by_norm_stale_ = false;
+    std::uint64_t version_ = 0;
     QHash<QString, int> counters_;
     std::set<QString> seen_;
     std::shared_ptr<std::recursive_mutex> lock_;

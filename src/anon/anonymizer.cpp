@@ -1,5 +1,6 @@
 #include "anon/anonymizer.h"
 
+#include <QSet>
 #include <algorithm>
 #include <tuple>
 
@@ -24,6 +25,24 @@ Span make_span(const QString& text, qsizetype s, qsizetype e, const QString& cat
 }
 
 QString trimmed_lower(const QString& s) { return util::lower(util::strip(s)); }
+
+// Where a span stands and what it is, as the choice compares spans.
+struct SpanPlace {
+    qsizetype start;
+    qsizetype end;
+    QString category;
+    bool operator==(const SpanPlace&) const = default;
+};
+
+size_t qHash(const SpanPlace& p, size_t seed = 0) { return qHashMulti(seed, p.start, p.end, p.category); }
+
+// True when `p` was not in `set` and is now.
+bool add_new(QSet<SpanPlace>& set, const SpanPlace& p)
+{
+    const qsizetype before = set.size();
+    set.insert(p);
+    return set.size() != before;
+}
 
 // The placeholder's mark of a reading's grammatical case; none for the
 // nominative and for any case the table lacks.
@@ -147,8 +166,9 @@ AnonResult Anonymizer::analyze(const QString& text, const Call& call)
         spans.push_back(make_span(text, s, e, PERSON, rule_source));
 
     std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(spans), locs);
-    Readings readings;
-    Assignment assigned = register_spans(chosen, readings);
+    if (readings_.size() > kMaxReadings)
+        readings_.clear();
+    Assignment assigned = register_spans(chosen);
 
     // Values hidden once stay hidden wherever they occur again.
     const std::vector<Span> known = known_spans(text);
@@ -156,12 +176,13 @@ AnonResult Anonymizer::analyze(const QString& text, const Call& call)
         std::vector<Span> merged = chosen;
         // A span repeated by several entries' forms decides nothing twice:
         // the first of equal spans is the one the choice would keep.
-        std::set<std::tuple<qsizetype, qsizetype, QString>> seen;
+        QSet<SpanPlace> seen;
+        seen.reserve(static_cast<qsizetype>(known.size()));
         for (const Span& sp : known)
-            if (seen.insert({sp.start, sp.end, sp.category}).second)
+            if (add_new(seen, SpanPlace{sp.start, sp.end, sp.category}))
                 merged.push_back(sp);
         chosen = resolve_overlaps(merged);
-        assigned = register_spans(chosen, readings);
+        assigned = register_spans(chosen);
     }
 
     std::vector<Placed> final;
@@ -316,18 +337,12 @@ bool is_heading(const QString& value)
 
 Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
 {
-    Readings readings;
-    return register_spans(spans, readings);
-}
-
-Assignment Anonymizer::register_spans(const std::vector<Span>& spans, Readings& cache)
-{
     Assignment out;
     for (const Span& sp : spans) {
         if (sp.category == PERSON) {
-            auto it = cache.find(sp.value);
-            if (it == cache.end())
-                it = cache.insert(sp.value, parse_person(sp.value));
+            auto it = readings_.find(sp.value);
+            if (it == readings_.end())
+                it = readings_.insert(sp.value, parse_person(sp.value));
             const std::vector<PersonName>& readings = *it;
             if (readings.empty()) {
                 // A "name" that reads as no name is hidden all the same.

@@ -121,10 +121,12 @@ public:
     static AnonResult render(const QString& text, std::vector<Placed> final);
 
 private:
-    // Readings of the person values of one analysis: both registrations of
-    // a text read the same values.
+    // Readings of the person values met so far: a reading depends on the
+    // value alone, and both registrations of a text, and the texts of one
+    // case, read the same values again and again. Emptied past kMaxReadings.
     using Readings = QHash<QString, std::vector<PersonName>>;
-    Assignment register_spans(const std::vector<Span>& spans, Readings& readings);
+    static constexpr qsizetype kMaxReadings = 20000;
+    Readings readings_;
 
     AnonStore* store_;
     bool hide_case_numbers_;

@@ -63,6 +63,26 @@ QString date_fragment()
 
 bool is_allowed_site(const QString& value);
 
+QString other_documents()
+{
+    // The words of the document; stems end in \w*+ and a run of them is
+    // skipped whole when no number follows.
+    const QString words
+        = QStringLiteral(R"((?:бланк\w*+|свидетельств\w*+|СТС|ПТС|ЭПТС|трудов\w*+\s+книжк\w*+|военн\w*+\s+билет\w*+|)"
+                         R"(вид\w*+\s+на\s+жительство|ВНЖ|РВП|разрешени\w*+\s+на\s+временное\s+проживание|полис\w*+|)"
+                         R"(удостоверени\w*+\s+(?:личности|беженца|ветерана|инвалида|многодетн\w*+)))");
+    // The number, letter case kept: a series of Roman numerals and two
+    // capitals («I-СТ № 123456»), two digits and two capitals («77 АВ
+    // 1234567», «77 УН 123456»), capitals with an optional Roman part
+    // («ТК-IV № 1234567», «АВ № 1234567», «ХХХ 0123456789»), two digits
+    // and a number («82 № 1234567»), or a long number alone (ОМС, ЭПТС).
+    const QString number = QStringLiteral(
+        R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|[А-ЯЁA-Z]{2,3}(?:-[IVXLCІХ]{1,4})?)"
+        R"(|\d{2})\s?№?\s?\d{6,10}|(?<!\d)\d{15,16}|(?<!\d)\d{1,6}/\d{4}))");
+    return QStringLiteral("(?:") + words + QStringLiteral(R"([^\d\n]{0,40}?(?P<v>)") + number + u')' + NDA()
+        + QStringLiteral(R"(|(?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид)\w*+(*SKIP)(*F)))");
+}
+
 bool site_check(const QString& value, const QString&)
 {
     return !is_allowed_site(value);
@@ -107,10 +127,12 @@ std::vector<Det> build_detectors()
     // 2
     add(CADASTRE, ND() + QStringLiteral(R"(\d{2}:\d{2}:\d{6,7}:\d{1,6})") + NDA(), false);
     // 3
-    add(SNILS, ND() + QStringLiteral(R"(\d{3}-\d{3}-\d{3}[\s\-]\d{2})") + NDA(), false, snils_check);
+    // Groups joined by hyphens or by single spaces: «112-233-445 95», «112 233 445 95».
+    add(SNILS, ND() + QStringLiteral(R"(\d{3}(?:-\d{3}-\d{3}| \d{3} \d{3})[\s\-]\d{2})") + NDA(), false, snils_check);
     // 4
     add(SNILS,
-        QStringLiteral("СНИЛС") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{3}-?\d{3}-?\d{3}[\s\-]?\d{2}))") + NDA(),
+        QStringLiteral("СНИЛС") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{3}[\- ]?\d{3}[\- ]?\d{3}[\s\-]?\d{2}))")
+            + NDA(),
         true);
     // 5
     add(CARD, ND() + QStringLiteral(R"((?:\d{4}[\s\-]?){3}\d{4}(?:\d{1,3})?)") + NDA(), false, luhn_check);
@@ -121,7 +143,8 @@ std::vector<Det> build_detectors()
     // 8
     add(OGRN, ND() + QStringLiteral(R"((?:\d{13}|\d{15}))") + NDA(), false, ogrn_check);
     // 9
-    add(INN, QStringLiteral("ИНН") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{12}|\d{10}))") + NDA(), false);
+    add(INN, QStringLiteral(R"(ИНН(?:\s*/\s*КПП)?)") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{12}|\d{10}))") + NDA(),
+        false);
     // 10
     add(INN, ND() + QStringLiteral(R"((?:\d{12}|\d{10}))") + NDA(), false, inn_check);
     // 11
@@ -133,7 +156,10 @@ std::vector<Det> build_detectors()
     // 12
     add(PASSPORT,
         QStringLiteral(R"((?:(?:паспорт\w*|серия)[^\d\n]{0,30}(?P<v>)") + ND()
-            + QStringLiteral(R"(\d{2}\s?\d{2}\s*(?:№|номер|N)?\s*\d{6}))") + NDA()
+            + QStringLiteral(R"((?:\d{2}\s?\d{2}[\s,\-]*(?:№|номер|N)?\s*\d{6}|\d{2}\s*(?:№|N)?\s*\d{7}))")
+            // A series of Latin or Cyrillic capitals: passports of other states.
+            // Not the letters of «77 УН 123456» (a vehicle document after «серия»).
+            + QStringLiteral(R"(|(?<![\wА-Яа-яЁё])(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,2})\s?№?\s?\d{6,9}))") + NDA()
             + QStringLiteral(R"(|паспорт\w*+(*SKIP)(*F)))"),
         true);
     // 13
@@ -145,7 +171,12 @@ std::vector<Det> build_detectors()
         true);
     // 15
     add(PHONE,
-        QStringLiteral(R"((?:(?<![\d+])(?:\+7|8)|\+7)[\s\-]?\(?\d{3}\)?[\s\-]?\d{3}[\s\-]?\d{2}[\s\-]?\d{2})") + NDA(),
+        // Ten digits after the trunk prefix, the area code of three, four or
+        // five of them: «8 (495) 765-43-21», «8 (3822) 41-17-05», «+7 (34922) 5-12-34».
+        QStringLiteral(R"((?:(?<![\d+])(?:\+7|8)|\+7)[\s\-]?)"
+                       R"((?:\(?\d{3}\)?[\s\-]?\d{3}|\(?\d{4}\)?[\s\-]?\d{2}|\(?\d{5}\)?[\s\-]?\d))"
+                       R"([\s\-]?\d{2}[\s\-]?\d{2})")
+            + NDA(),
         false);
     // 16
     add(BIK,
@@ -153,8 +184,8 @@ std::vector<Det> build_detectors()
         false);
     // 17
     add(KPP,
-        QStringLiteral("КПП") + LABEL_GAP() + QStringLiteral("(?P<v>") + ND()
-            + QStringLiteral(R"(\d{4}[0-9A-Z]{2}\d{3}))") + NDA(),
+        QStringLiteral(R"((?:ИНН\s*/\s*КПП(?>\s*:?\s*№?\s*)(?:\d{12}|\d{10})\s*/\s*|КПП))") + LABEL_GAP()
+            + QStringLiteral("(?P<v>") + ND() + QStringLiteral(R"(\d{4}[0-9A-Z]{2}\d{3}))") + NDA(),
         false);
     // 18
     add(OKPO,
@@ -163,8 +194,9 @@ std::vector<Det> build_detectors()
         false);
     // 19
     add(BIRTHDATE,
-        QStringLiteral(R"((?:дата\s+рождения|д\.\s?р\.|родил(?:ся|ась)|года?\s+рождения)(?>\s*:?\s*)(?P<v>)") + date
-            + u')',
+        QStringLiteral(
+            R"((?:(?:дата\s+и\s+место|место\s+и\s+дата|дата)\s+рождения|д\.\s?р\.|родил(?:ся|ась)|года?\s+рождения)(?>\s*:?\s*)(?P<v>)")
+            + date + u')',
         true);
     // 20
     add(BIRTHDATE, QStringLiteral("(?P<v>") + date + QStringLiteral(R"(|\d{4})\s*(?:г\.?\s?р\.|года\s+рождения))"),
@@ -172,10 +204,33 @@ std::vector<Det> build_detectors()
     // 21
     add(PLATE,
         QStringLiteral(R"((?<![\wА-Яа-яЁё]))") + plate + QStringLiteral(R"(\s?\d{3}\s?)") + plate
-            + QStringLiteral(R"({2}\s?\d{2,3}(?![\wА-Яа-яЁё]))"),
+            + QStringLiteral(R"({2}\s?\d{2,3}(?![\wА-Яа-яЁё]))")
+            // With small letters only written together, as «а123вс77»:
+            // spaced, it would read «в 100 км 20».
+            + QStringLiteral(R"(|(?<![\wА-Яа-яЁё])[АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]\d{3})")
+            + QStringLiteral(R"([АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]{2}\d{2,3})")
+            + QStringLiteral(R"((?![\wА-Яа-яЁё]))")
+            // After its label a plate may be spaced in small letters: «г/н а 123 вс 77».
+            + QStringLiteral(R"(|(?i:г/н|г\.\s?р\.\s?з\.|грз|гос\.?\s?номер\w*+|государственн\w*+\s+)")
+            + QStringLiteral(R"((?:регистрационн\w*+\s+)?(?:номер\w*+|знак\w*+))[^\d\n]{0,12}?(?P<v>(?<![\wА-Яа-яЁё]))")
+            + QStringLiteral(R"((?i:[АВЕКМНОРСТУХABEKMHOPCTYX])\s?\d{3}\s?(?i:[АВЕКМНОРСТУХABEKMHOPCTYX]){2}\s?\d{2,3})")
+            + QStringLiteral(R"((?![\wА-Яа-яЁё])))"),
         false);
     // 22
     add(VIN, QStringLiteral(R"(\b(?=[A-HJ-NPR-Z0-9]*[A-HJ-NPR-Z])(?=[A-HJ-NPR-Z0-9]*\d)[A-HJ-NPR-Z0-9]{17}\b)"), false);
+    // 23: numbers of the other identity and registration documents, after
+    // their document words: notarial blanks, civil-registry certificates,
+    // vehicle documents, work-record books, military IDs, residence permits,
+    // insurance policies. They have no category of their own and are filed
+    // as ДАННЫЕ, whose comparison form keeps their letters.
+    add(MANUAL, other_documents(), true);
+    // 24: a local number of five to seven digits after a phone word, which
+    // the trunk-prefixed form of detector 15 misses: «тел. 45-67-89».
+    add(PHONE,
+        QStringLiteral(R"((?:(?:(?<![\wА-Яа-яЁё])тел\.?|телефон\w*+)[^\d\n]{0,20}?(?P<v>)") + ND()
+            + QStringLiteral(R"((?:\d{3}-\d{2}-\d{2}|\d{1,2}-\d{2}-\d{2})))") + NDA()
+            + QStringLiteral(R"(|телефон\w*+(*SKIP)(*F)))"),
+        true);
     return d;
 }
 
@@ -202,34 +257,63 @@ const Regex& address_re()
 {
     static const Regex re = [] {
         const QString h = QStringLiteral(R"([ \t\u00a0])");
+        const QString no_letter = QStringLiteral(R"((?![\wА-Яа-яЁё]))");
+        const QString no_word_before = QStringLiteral(R"((?<![\wА-Яа-яЁё]))");
         const QString locname = QStringLiteral(R"([А-ЯЁ][а-яё\-]+(?:[ \-][А-ЯЁ][а-яё\-]+)?)");
         const QString region = QStringLiteral("(?:") + locname + h
             + QStringLiteral(R"(+(?:обл\.|область|край|р-н\.?|район)|(?:Республика|респ\.))") + h + u'+' + locname
             + u')';
         const QString settlement
-            = QStringLiteral(
-                  R"((?:г\.|город|гор\.|пос\.|посёлок|поселок|п\.|с\.|село|дер\.|деревня|пгт\.?|ст-ца|станица))")
+            = no_word_before + QStringLiteral(R"((?:г\.|город|гор\.|пос\.|посёлок|поселок|п\.|с\.|село|д\.|дер\.|деревня|пгт\.?|рп\.|)"
+                             R"(р\.п\.|ст-ца|станица|х\.|хутор|аул))")
             + h + u'*' + locname;
         const QString street_pre = QStringLiteral(
-            R"((?:ул\.|улица|пр-т\.?|просп\.|проспект|пр\.|пер\.|переулок|б-р|бульвар|бул\.|ш\.|шоссе|наб\.|)"
-            R"(набережная|пл\.|площадь|мкр\.?|микрорайон|мкр-н|проезд|пр-д|тупик|аллея|линия))");
-        const QString street_post
-            = QStringLiteral("(?:улица|проспект|переулок|бульвар|шоссе|набережная|площадь|проезд|тупик|аллея)");
+            R"((?:ул\.|улица|пр-кт\.?|пр-т\.?|просп\.|проспект|пр\.|пер\.|переулок|б-р|бульвар|бул\.|ш\.|шоссе|наб\.|)"
+            R"(набережная|пл\.|площадь|мкр\.?|микрорайон|мкр-н|проезд|пр-д|туп\.|тупик|аллея|ал\.|линия|тракт))");
+        // Written after the name: «Каширское ш.», «Ленинский пр-кт», «Садовая улица».
+        const QString street_post = QStringLiteral(
+            R"((?:(?:улица|проспект|переулок|бульвар|шоссе|набережная|площадь|проезд|тупик|аллея|тракт|б-р|пр-кт|)"
+            R"(пр-т|пр-д|мкр)(?![\wА-Яа-яЁё])|(?:ул|просп|пр-кт|пр-т|пер|бул|ш|наб|пл|туп|ал|мкр|пр)\.))");
+        const QString word = QStringLiteral(R"([А-ЯЁ0-9][\w\-.]*+)");
+        // After the type word the name may hold lower-case words between its
+        // capitalised or numbered ones: «наб. канала Грибоедова», «ул. 40 лет
+        // Октября»; it always ends on a capitalised or numbered word.
+        const QString lower_word = QStringLiteral(R"([а-яё]{2,12}+\.?)");
+        const QString street_name = word + QStringLiteral("(?:") + h + QStringLiteral("+(?:") + lower_word + h
+            + QStringLiteral("+){0,2}") + word + QStringLiteral("){0,3}");
+        const QString lower_lead = QStringLiteral("(?:") + lower_word + h + QStringLiteral("+){1,2}") + word
+            + QStringLiteral("(?:") + h + QStringLiteral(R"(+[А-ЯЁ][\w\-]*+){0,2})");
         const QString more_words = QStringLiteral("(?:") + h + QStringLiteral(R"(+[А-ЯЁ][\w\-]*+){0,2})");
-        const QString street_name = QStringLiteral(R"((?:[А-ЯЁ0-9][\w\-.]*+)") + more_words + u')';
         const QString name_ahead = QStringLiteral(R"((?:[А-ЯЁ0-9][\w\-.]{0,59}+)") + more_words + u')';
-        const QString street = QStringLiteral("(?:") + street_pre + h + u'*' + street_name + u'|' + name_ahead + h
-            + u'+' + street_post + u')';
+        // A name may also end on a lower-case word when a house follows:
+        // «наб. Обводного канала, д. 118», «ул. 1905 года, д. 7».
+        const QString lower_tail = QStringLiteral("(?:") + h + QStringLiteral("+") + lower_word + QStringLiteral("(?=")
+            + h + QStringLiteral("*,?") + h + QStringLiteral(R"(*(?:д\.|дом|корп\.|стр\.|кв\.)))?)");
+        // A type word never begins inside a word: «настаивал. Сорока» holds no «ал.».
+        const QString street = QStringLiteral("(?:") + no_word_before + street_pre + h + QStringLiteral("*(?:") + street_name
+            + lower_tail + u'|' + lower_lead + QStringLiteral(")|") + name_ahead + h + u'+' + street_post + u')';
+        // A number, a number with its letter or fraction, a Roman numeral
+        // («пом. IV») or a lone capital («лит. А»).
+        const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+|[IVXLC]++)") + no_letter
+            + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
         const QString house
-            = QStringLiteral(
-                  R"((?:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|помещение|лит\.|литера))")
-            + QStringLiteral("(?>") + h + QStringLiteral("*№?") + h + QStringLiteral(R"(*)\d+[\wА-Яа-я/\-]*+)");
+            = QStringLiteral(R"((?:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
+                             R"(помещение|лит\.|литера|комн\.|комната|ком\.))")
+            + QStringLiteral("(?>") + h + QStringLiteral("*№?") + h + QStringLiteral("*)") + house_no;
         // Never followed by a space or comma, so never given back.
         const QString sep = QStringLiteral("(?>") + h + QStringLiteral("*,?") + h + QStringLiteral("*)");
-        return compile_pattern(QStringLiteral("(?:") + ND() + QStringLiteral(R"(\d{6})") + sep
+        const QString postcode = ND() + QStringLiteral(R"(\d{6})") + NDA();
+        // A street with its houses, or a settlement without streets with at
+        // least one house: «дер. Ивановка, д. 3», «г. Зеленоград, корп. 847».
+        // A house written as a bare number after the street: «ул. Пушкинская, 112», «ул. Ленина, 5-12».
+        const QString bare_house
+            = ND() + QStringLiteral(R"(\d{1,4}[а-яА-Я]?(?:/\d{1,4})?(?:-\d{1,4})?)") + NDA() + no_letter;
+        const QString place = QStringLiteral("(?:(?:") + settlement + sep + QStringLiteral(")?") + street
+            + QStringLiteral("(?:") + sep + bare_house + QStringLiteral(")?(?:") + sep + house + QStringLiteral(")*|")
+            + settlement + QStringLiteral("(?:") + sep + house + QStringLiteral(")+)");
+        return compile_pattern(QStringLiteral("(?:") + postcode + sep
             + QStringLiteral(")?(?:(?:Российская Федерация|Россия|РФ)") + sep + QStringLiteral(")?(?:") + region + sep
-            + QStringLiteral("){0,6}(?:") + settlement + sep + QStringLiteral(")?") + street + QStringLiteral("(?:")
-            + sep + house + QStringLiteral(")*"));
+            + QStringLiteral("){0,6}") + place + QStringLiteral("(?:") + sep + postcode + u')' + u'?');
     }();
     return re;
 }

@@ -10,9 +10,15 @@
 // the form's own compiled pattern, which decides. The trie only narrows the
 // places; every span still comes from the pattern, so the result is what the
 // plain scan would give.
+//
+// The forms of the entries are brought up to date only when the dictionary's
+// version has moved, so an analysis of a short text against an unchanged
+// dictionary costs the walk of that text and nothing per entry.
 #include <QHash>
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <tuple>
 #include <unordered_map>
 
 #include "anon/anonymizer.h"
@@ -47,6 +53,12 @@ struct KnownForms {
     std::vector<Form> forms;
     QHash<QString, int> form_ids;
     QHash<QString, EntryForms> entries;  // by entry key
+    // For each form, the entries whose forms it is, as (entry's place in the
+    // dictionary, form's place among the entry's forms); the order of output.
+    std::vector<std::vector<std::pair<int, int>>> owners;
+    std::vector<int> live;  // the forms of the entries now in the dictionary
+    std::vector<int> scanned;  // those of them outside the trie
+    std::optional<std::uint64_t> version;  // of the dictionary the forms are of
     std::unordered_map<std::uint64_t, int> edges;  // (node << 16 | key) -> child
     std::unordered_map<int, std::vector<int>> ends;  // node -> forms ending there
     std::vector<bool> first;  // folded first characters of every form
@@ -124,8 +136,11 @@ QString fingerprint(const Entity& e)
     QString fp = e.category + QChar(1) + e.canonical;
     for (const QString& v : e.variants)
         fp += QChar(2) + v;
-    if (e.person)
-        fp += QChar(3) + QString::fromStdString(util::dumps(e.person->to_dict()));
+    if (e.person) {
+        const PersonName& p = *e.person;
+        for (const auto& part : {p.surname, p.name, p.patronymic, p.name_initial, p.patr_initial, p.gender})
+            fp += part ? QChar(3) + *part : QString(QChar(4));
+    }
     return fp;
 }
 
@@ -195,7 +210,8 @@ std::unordered_map<int, std::vector<qsizetype>> candidates(const KnownForms& k, 
 
 std::vector<Span> Anonymizer::known_spans(const QString& text) const
 {
-    const std::vector<EntityPtr> entries = store_->entities();
+    // Nothing changes the dictionary during the search.
+    const std::vector<EntityPtr>& entries = store_->entities();
     if (entries.empty() || text.isEmpty())
         return {};
     if (!store_->known_forms)
@@ -203,34 +219,50 @@ std::vector<Span> Anonymizer::known_spans(const QString& text) const
     KnownForms& k = *store_->known_forms;
 
     // Bring the forms of changed and new entries up to date.
-    for (KnownForms::Form& f : k.forms)
-        f.live = false;
-    std::vector<const KnownForms::EntryForms*> per_entry;
-    QHash<QString, KnownForms::EntryForms> kept;
-    for (const EntityPtr& e : entries) {
-        const QString fp = fingerprint(*e);
-        KnownForms::EntryForms ef = k.entries.value(e->key);
-        if (ef.fingerprint != fp) {
-            ef.fingerprint = fp;
-            ef.forms.clear();
-            for (const QString& f : forms_of(*e))
-                ef.forms.push_back(k.form_id(f));
+    if (k.version != store_->version()) {
+        for (KnownForms::Form& f : k.forms)
+            f.live = false;
+        QHash<QString, KnownForms::EntryForms> kept;
+        for (const EntityPtr& e : entries) {
+            const QString fp = fingerprint(*e);
+            KnownForms::EntryForms ef = k.entries.value(e->key);
+            if (ef.fingerprint != fp) {
+                ef.fingerprint = fp;
+                ef.forms.clear();
+                for (const QString& f : forms_of(*e))
+                    ef.forms.push_back(k.form_id(f));
+            }
+            for (const int id : ef.forms)
+                k.forms[id].live = true;
+            kept.insert(e->key, std::move(ef));
         }
-        for (const int id : ef.forms)
-            k.forms[id].live = true;
-        kept.insert(e->key, std::move(ef));
+        k.entries = std::move(kept);
+        k.live.clear();
+        k.scanned.clear();
+        for (std::size_t id = 0; id < k.forms.size(); ++id) {
+            if (!k.forms[id].live)
+                continue;
+            k.live.push_back(static_cast<int>(id));
+            if (k.forms[id].scan)
+                k.scanned.push_back(static_cast<int>(id));
+        }
+        k.owners.assign(k.forms.size(), {});
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const std::vector<int>& ids = k.entries[entries[i]->key].forms;
+            for (std::size_t j = 0; j < ids.size(); ++j)
+                k.owners[ids[j]].emplace_back(static_cast<int>(i), static_cast<int>(j));
+        }
+        k.version = store_->version();
     }
-    k.entries = std::move(kept);
 
     // Matches of each live form, left to right without overlap.
     const QString folded = text.toCaseFolded();
     // Folding that changed the length would misplace the walk: scan instead.
     const bool walk = folded.size() == text.size() && !k.first.empty();
     std::unordered_map<int, std::vector<std::pair<qsizetype, qsizetype>>> found;
-    for (std::size_t id = 0; id < k.forms.size(); ++id)
-        if (k.forms[id].live && (k.forms[id].scan || !walk))
-            for (const Span& sp : find_all(text, k.forms[id].text, QString(), QString(), true))
-                found[static_cast<int>(id)].emplace_back(sp.start, sp.end);
+    for (const int id : walk ? k.scanned : k.live)
+        for (const Span& sp : find_all(text, k.forms[id].text, QString(), QString(), true))
+            found[id].emplace_back(sp.start, sp.end);
     if (walk) {
         for (auto& [id, starts] : candidates(k, text, folded)) {
             const util::Regex& re = k.regex(id);
@@ -254,26 +286,31 @@ std::vector<Span> Anonymizer::known_spans(const QString& text) const
         }
     }
 
+    // Entries in dictionary order, each entry's forms in its own order: the
+    // order of the spans is the last tie-break of the choice.
+    std::vector<std::tuple<int, int, int>> order;  // entry, form's place, form
+    for (const auto& [id, hits] : found)
+        if (!hits.empty())
+            for (const auto& [entry, place] : k.owners[id])
+                order.emplace_back(entry, place, id);
+    std::sort(order.begin(), order.end());
+
     std::vector<Span> out;
     const QString source = QStringLiteral("known");
     // The surname form of many persons matches at one place: cut it once.
     std::map<std::pair<qsizetype, qsizetype>, std::vector<OffsetPair>> refined;
-    for (const EntityPtr& e : entries) {
-        for (const int id : k.entries.value(e->key).forms) {
-            const auto it = found.find(id);
-            if (it == found.end())
+    for (const auto& [entry, place, id] : order) {
+        const Entity& e = *entries[static_cast<std::size_t>(entry)];
+        for (const auto& [s, end] : found.at(id)) {
+            if (e.category != PERSON) {
+                out.push_back(Span{s, end, e.category, text.mid(s, end - s), source});
                 continue;
-            for (const auto& [s, end] : it->second) {
-                if (e->category != PERSON) {
-                    out.push_back(Span{s, end, e->category, text.mid(s, end - s), source});
-                    continue;
-                }
-                auto cut = refined.find({s, end});
-                if (cut == refined.end())
-                    cut = refined.emplace(std::make_pair(s, end), refine_person_span(text, s, end)).first;
-                for (const auto& [ps, pe] : cut->second)
-                    out.push_back(Span{ps, pe, PERSON, text.mid(ps, pe - ps), source});
             }
+            auto cut = refined.find({s, end});
+            if (cut == refined.end())
+                cut = refined.emplace(std::make_pair(s, end), refine_person_span(text, s, end)).first;
+            for (const auto& [ps, pe] : cut->second)
+                out.push_back(Span{ps, pe, PERSON, text.mid(ps, pe - ps), source});
         }
     }
     return out;

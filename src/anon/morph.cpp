@@ -12,7 +12,6 @@
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <unordered_map>
 
 #include "anon/morph_lru.h"
 #include "util/json.h"
@@ -79,28 +78,68 @@ constexpr int kGrammemeCount = static_cast<int>(std::size(kGrammemes));
 // The member that stands for a name outside the tag set.
 constexpr int kForeignGrammeme = Grammemes::kCapacity - 1;
 static_assert(kGrammemeCount < kForeignGrammeme);
+static_assert([] {
+    for (const GrammemeInfo& g : kGrammemes)
+        if (std::string_view(g.name).size() != 4)
+            return false;
+    return true;
+}());
 
-const std::unordered_map<std::string_view, int>& grammeme_ids()
+// Every grammeme name has four characters: a name is looked up as one
+// 32-bit number in an open-addressed table, since callers test grammemes by
+// name in their inner loops.
+constexpr std::uint32_t pack4(std::string_view name)
 {
-    static const auto ids = [] {
-        std::unordered_map<std::string_view, int> m;
-        for (int i = 0; i < kGrammemeCount; ++i)
-            m.emplace(kGrammemes[i].name, i);
-        return m;
-    }();
-    return ids;
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(name[0]))
+           | static_cast<std::uint32_t>(static_cast<unsigned char>(name[1])) << 8
+           | static_cast<std::uint32_t>(static_cast<unsigned char>(name[2])) << 16
+           | static_cast<std::uint32_t>(static_cast<unsigned char>(name[3])) << 24;
+}
+
+struct GrammemeTable {
+    static constexpr std::size_t kSlots = 512;  // a power of two, over 4 x the names
+    std::array<std::uint32_t, kSlots> keys{};   // 0: empty (no name packs to 0)
+    std::array<std::int16_t, kSlots> ids{};
+
+    static std::size_t slot(std::uint32_t key) { return (key * 2654435761u) >> 23 & (kSlots - 1); }
+
+    GrammemeTable()
+    {
+        for (int i = 0; i < kGrammemeCount; ++i) {
+            const std::uint32_t key = pack4(kGrammemes[i].name);
+            std::size_t at = slot(key);
+            while (keys[at] != 0)
+                at = (at + 1) & (kSlots - 1);
+            keys[at] = key;
+            ids[at] = static_cast<std::int16_t>(i);
+        }
+    }
+
+    int find(std::string_view name) const
+    {
+        if (name.size() != 4)
+            return -1;
+        const std::uint32_t key = pack4(name);
+        for (std::size_t at = slot(key);; at = (at + 1) & (kSlots - 1)) {
+            if (keys[at] == key)
+                return ids[at];
+            if (keys[at] == 0)
+                return -1;
+        }
+    }
+};
+
+const GrammemeTable& grammeme_table()
+{
+    static const GrammemeTable table;
+    return table;
 }
 
 int gid(std::string_view name) { return Grammemes::id_of(name); }
 
 }  // namespace
 
-int Grammemes::id_of(std::string_view name)
-{
-    const auto& ids = grammeme_ids();
-    auto it = ids.find(name);
-    return it == ids.end() ? -1 : it->second;
-}
+int Grammemes::id_of(std::string_view name) { return grammeme_table().find(name); }
 
 std::string_view Grammemes::name_of(int id)
 {
@@ -136,6 +175,7 @@ std::vector<std::string_view> Grammemes::names() const
 struct Tag::Data {
     Grammemes grammemes;
     QString text;
+    std::string key;  // the text in the bytes of the probability keys
     int gender = -1, number = -1, kase = -1, pos = -1;
     bool productive = true;  // may be guessed for an unknown word
 };
@@ -146,6 +186,7 @@ Tag::Data make_tag(const QString& text)
 {
     Tag::Data d;
     d.text = text;
+    d.key = text.toStdString();
     for (const QString& part : QString(text).replace(QLatin1Char(' '), QLatin1Char(',')).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const std::string name = part.toStdString();
         const int id = gid(name);
@@ -228,16 +269,16 @@ bool to_cp1251(QStringView s, std::string& out)
 
 QString from_cp1251(std::string_view bytes)
 {
-    QString out;
-    out.reserve(static_cast<qsizetype>(bytes.size()));
+    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar* d = out.data();
     for (char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
         if (b < 0x80)
-            out.append(QChar(b));
+            *d++ = QChar(b);
         else if (b >= 0xC0)
-            out.append(QChar(static_cast<char16_t>(0x0410 + (b - 0xC0))));
+            *d++ = QChar(static_cast<char16_t>(0x0410 + (b - 0xC0)));
         else
-            out.append(QChar(kCp1251High[b - 0x80]));
+            *d++ = QChar(kCp1251High[b - 0x80]);
     }
     return out;
 }
@@ -394,8 +435,9 @@ struct MorphAnalyzer::Impl {
     const QString& prefix_of(const std::vector<std::uint16_t>& p, int form) const { return prefixes[p[2 * forms(p) + form]]; }
 
     void load(const fs::path& folder);
+    using Hits = std::vector<std::pair<std::string, std::array<int, 3>>>;
     void lookup(const std::string& key, std::size_t pos, dawgdic::BaseType index, std::string& fixed,
-                const Dawg& dawg, int payload, std::vector<std::pair<std::string, std::array<int, 3>>>& out) const;
+                const Dawg& dawg, int payload, Hits& out) const;
     std::vector<Parse> dictionary(QStringView word, const MorphAnalyzer* owner) const;
     std::vector<Parse> predict(QStringView word, const MorphAnalyzer* owner) const;
     std::vector<Parse> hyphenated(QStringView word, const MorphAnalyzer* owner) const;
@@ -515,8 +557,7 @@ void MorphAnalyzer::Impl::load(const fs::path& folder)
 // separator, and collects every payload of `payload` bytes with the spelling
 // that the dictionary holds.
 void MorphAnalyzer::Impl::lookup(const std::string& key, std::size_t pos, dawgdic::BaseType index,
-                                 std::string& fixed, const Dawg& dawg, int payload,
-                                 std::vector<std::pair<std::string, std::array<int, 3>>>& out) const
+                                 std::string& fixed, const Dawg& dawg, int payload, Hits& out) const
 {
     if (pos == key.size()) {
         if (!dawg.follow(kSeparator, index))
@@ -558,12 +599,22 @@ std::optional<Parse> MorphAnalyzer::Impl::make_parse(const QString& fixed, int p
     }
     Parse r;
     Parse::Piece piece;
-    piece.stem = fixed.mid(prefix.size(), fixed.size() - prefix.size() - suffix.size());
+    // Shared, not copied, where the stem or the dictionary form is the word.
+    piece.stem = prefix.isEmpty() && suffix.isEmpty()
+                     ? fixed
+                     : fixed.mid(prefix.size(), fixed.size() - prefix.size() - suffix.size());
     piece.paradigm = paradigm_id;
     piece.form = form;
     r.word = fixed;
     r.tag = Tag(&tag_of(para, form));
-    r.normal_form = prefix_of(para, 0) + piece.stem + suffix_of(para, 0);
+    const QString& prefix0 = prefix_of(para, 0);
+    const QString& suffix0 = suffix_of(para, 0);
+    if (form == 0 || (prefix0 == prefix && suffix0 == suffix)) {
+        r.normal_form = fixed;
+    } else {
+        r.normal_form.reserve(prefix0.size() + piece.stem.size() + suffix0.size());
+        r.normal_form.append(prefix0).append(piece.stem).append(suffix0);
+    }
     r.analyzer = owner;
     r.pieces.push_back(std::move(piece));
     return r;
@@ -571,23 +622,40 @@ std::optional<Parse> MorphAnalyzer::Impl::make_parse(const QString& fixed, int p
 
 namespace {
 
+// Keeps the first of readings equal in tag, spelling and dictionary form.
 void dedupe(std::vector<Parse>& rs)
 {
-    std::vector<Parse> out;
-    out.reserve(rs.size());
-    for (auto& r : rs) {
-        const bool seen = std::any_of(out.begin(), out.end(), [&](const Parse& o) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < rs.size(); ++i) {
+        const Parse& r = rs[i];
+        const bool seen = std::any_of(rs.begin(), rs.begin() + static_cast<std::ptrdiff_t>(kept), [&](const Parse& o) {
             return o.tag == r.tag && o.word == r.word && o.normal_form == r.normal_form;
         });
-        if (!seen)
-            out.push_back(std::move(r));
+        if (seen)
+            continue;
+        if (kept != i)
+            rs[kept] = std::move(rs[i]);
+        ++kept;
     }
-    rs = std::move(out);
+    rs.erase(rs.begin() + static_cast<std::ptrdiff_t>(kept), rs.end());
 }
 
+// Stable, as std::stable_sort, but without its buffer: a word has few readings.
 void sort_by_score(std::vector<Parse>& rs)
 {
-    std::stable_sort(rs.begin(), rs.end(), [](const Parse& a, const Parse& b) { return a.score > b.score; });
+    if (rs.size() > 16) {
+        std::stable_sort(rs.begin(), rs.end(), [](const Parse& a, const Parse& b) { return a.score > b.score; });
+        return;
+    }
+    for (std::size_t i = 1; i < rs.size(); ++i) {
+        if (!(rs[i].score > rs[i - 1].score))
+            continue;
+        Parse r = std::move(rs[i]);
+        std::size_t j = i;
+        for (; j > 0 && r.score > rs[j - 1].score; --j)
+            rs[j] = std::move(rs[j - 1]);
+        rs[j] = std::move(r);
+    }
 }
 
 }  // namespace
@@ -597,28 +665,45 @@ std::vector<Parse> MorphAnalyzer::Impl::dictionary(QStringView word, const Morph
     std::string key;
     if (!to_cp1251(word, key))
         return {};
-    std::vector<std::pair<std::string, std::array<int, 3>>> hits;
+    // Scratch of this thread, kept between words: nothing here calls
+    // dictionary() again while it is in use.
+    thread_local Hits hits;
+    hits.clear();
     std::string fixed;
     lookup(key, 0, words.root(), fixed, words, 4, hits);
     std::vector<Parse> rs;
-    for (const auto& [spelling, v] : hits)
-        if (auto r = make_parse(from_cp1251(spelling), v[0], v[1], owner, true))
-            rs.push_back(std::move(*r));
+    rs.reserve(hits.size());
+    // P(tag | word) from the corpus, keyed by spelling, ":" and tag text; a
+    // spelling's readings come together, so its key start is walked once.
+    // Equal readings get equal scores, so scoring before dedupe changes none.
+    QString spelled;
+    dawgdic::BaseType at = 0;
+    bool has_at = false;
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        const auto& [spelling, v] = hits[i];
+        if (i == 0 || spelling != hits[i - 1].first) {
+            spelled = from_cp1251(spelling);
+            at = probabilities.root();
+            has_at = probabilities.follow(spelling, at) && probabilities.follow(static_cast<unsigned char>(':'), at);
+        }
+        auto r = make_parse(spelled, v[0], v[1], owner, true);
+        if (!r)
+            continue;
+        int p = -1;
+        dawgdic::BaseType t = at;
+        if (has_at && probabilities.follow(tag_of(paradigm(v[0]), v[1]).key, t) && probabilities.has_value(t))
+            p = probabilities.value(t);
+        r->score = p > 0 ? p / 1000000.0 : 0.0;
+        rs.push_back(std::move(*r));
+    }
     dedupe(rs);
     if (rs.empty())
         return rs;
 
-    // P(tag | word) from the corpus where it is known; an even share otherwise.
+    // An even share where the corpus knows none.
     double total = 0.0;
-    std::string pkey;
-    for (auto& r : rs) {
-        to_cp1251(r.word, pkey);
-        pkey.push_back(':');
-        pkey += r.tag.text().toStdString();
-        const int v = probabilities.find(pkey);
-        r.score = v > 0 ? v / 1000000.0 : 0.0;
+    for (const auto& r : rs)
         total += r.score;
-    }
     if (total <= 0.0)
         for (auto& r : rs)
             r.score = 1.0 / static_cast<double>(rs.size());
@@ -868,6 +953,12 @@ const fs::path& MorphAnalyzer::dir() const { return impl_->dir; }
 
 std::vector<Parse> MorphAnalyzer::parse(QStringView word) const
 {
+    // Most words come in lower case already: no copy for them.
+    const bool lower = std::all_of(word.begin(), word.end(), [](QChar c) {
+        return !c.isSurrogate() && c.toLower() == c;
+    });
+    if (lower)
+        return impl_->analyse(word, this);
     return impl_->analyse(util::lower(word.toString()), this);
 }
 

@@ -15,6 +15,7 @@
 // Offsets are QString indices; pairs are half-open [start, end). Everything
 // here is stateless and may run on any thread.
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <set>
 #include <utility>
@@ -53,6 +54,30 @@ std::vector<OffsetPair> find_person_spans(const QString& text);
 // gives «Ивановой-Петровой».
 QString capitalise_like(const QString& form, const QString& written);
 
+// Word tests beside the dictionary's name marks.
+// A role, kinship or title word that stands before names («Истец»,
+// «Уважаемая», «Несовершеннолетний»), by the word or its dictionary form.
+bool is_role_word(const QString& word);
+// A capitalised word that may be a surname beside a given name, patronymic
+// or initials: one marked Surn, one the dictionary lacks, an animate noun or
+// an adjective («Волк», «Гладкая», «Белых») that is no role word, or a
+// hyphenated word each part of which may be one.
+bool may_be_surname(const QString& word);
+// One of the common one-syllable Chinese, Korean and Vietnamese surnames in
+// their Russian spelling («Ван», «Цой», «Ким»).
+bool is_east_asian_surname(const QString& word);
+// Its dictionary form, also for a declined masculine one («Паку» → «Пак»).
+std::optional<QString> east_asian_surname_base(const QString& word);
+// «оглы», «кызы» and their kin, which close a Turkic patronymic.
+bool is_patronymic_particle(const QString& word);
+// A name in Latin letters in Cyrillic by the passport spellings («PETROVA» →
+// «Петрова»); empty when a letter is not Latin.
+QString latin_to_cyrillic(const QString& word);
+// A word the dictionary reads as a place name (Geox) in some reading.
+bool is_place_word(const QString& word);
+// name_roles of the Cyrillic reading of a Latin word; empty for any other.
+NameRoles latin_name_roles(const QString& word);
+
 // The steps of the above, open for their tests.
 namespace names_detail {
 // At least one cased letter and no lower-case one.
@@ -69,6 +94,10 @@ bool adjacent(const QString& text, const Tok& left, const Tok& right, bool allow
 bool is_name_tok(const Tok& t);
 std::vector<std::vector<Tok>> split_groups(const std::vector<Tok>& toks);
 OffsetPair extend(const QString& text, qsizetype a, qsizetype b);
+// The parts of a double surname after each was changed on its own: a part
+// the analyser left as it was takes the change of ending of a changed part
+// that ends as it does («Соколову» beside «Микитов» gives «Микитову»).
+QStringList follow_parts(const QStringList& before, QStringList after);
 }  // namespace names_detail
 
 }  // namespace verdolina::anon

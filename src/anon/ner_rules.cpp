@@ -438,6 +438,11 @@ private:
         if (t.upper)
             return false;
         const WordInfo w = word_info(t.text);
+        // An adjective before a lower-case word agrees with it: «Московского
+        // городского суда» names a court, not a person.
+        if (seg[0] + 1 < toks.size() && toks[seg[0] + 1].kind == Kind::Word && !toks[seg[0] + 1].cap
+            && w.adjf >= 0.5f)
+            return false;
         if (t.sent_start)
             return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);
         if (after(toks, seg[0], locative_words()) && w.geox > w.person)

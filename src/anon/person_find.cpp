@@ -14,6 +14,87 @@ namespace {
 
 bool surname_word(const Tok& t) { return !t.init && t.cap() && name_roles(t.text).contains(NameRoles::Surn); }
 
+// Beside a given name and patronymic, or beside two initials, a capitalised
+// word is the surname whatever the dictionary's first reading says («Белых
+// Анна Сергеевна», «Дурново А.П.»), unless it is a role or common word.
+bool surname_beside(const Tok& t)
+{
+    return surname_word(t) || (!t.init && t.cap() && (may_be_surname(t.text) || is_east_asian_surname(t.text)));
+}
+
+// A Turkic patronymic ends in «оглы» or «кызы», written in lower case after
+// it: the mention takes it.
+qsizetype with_particle(const QString& text, qsizetype b)
+{
+    static const util::Regex particle(
+        QStringLiteral("[ \\t\\x{a0}]+(?:оглы|кызы|гызы|улы|уулу)(?![\\wА-Яа-яЁё])"));
+    const auto m = particle.match_at(text, b);
+    return m ? m->end() : b;
+}
+
+// A particle of a European or Arabic surname before it: «фон Вальтер», «де Голль».
+qsizetype with_prefix(const QString& text, qsizetype a)
+{
+    static const util::Regex prefix(QStringLiteral(
+        "(?<![\\wА-Яа-яЁё])(?i:фон|де|дер|ди|дю|ле|ла|аль|эль|ибн|бен)[ \\t\\x{a0}]+$"));
+    const qsizetype from = std::max<qsizetype>(0, a - 8);
+    const auto m = prefix.search(text.mid(from, a - from));
+    if (!m)
+        return a;
+    const qsizetype at = from + m->start();
+    return at > 0 && text.at(at - 1).isLetterOrNumber() ? a : at;
+}
+
+OffsetPair widened(const QString& text, OffsetPair p)
+{
+    return {with_prefix(text, p.first), with_particle(text, p.second)};
+}
+
+// Two or three capitalised Latin words that read as a given name and a
+// surname or patronymic in Cyrillic: «IVAN PETROV», «Petrova Anna».
+bool latin_name(const std::vector<Tok>& toks)
+{
+    std::vector<NameRoles> roles;
+    for (const Tok& t : toks) {
+        if (t.init || !t.cap() || t.text.at(0).unicode() > 0x7f)
+            return false;
+        roles.push_back(latin_name_roles(t.text));
+        if (roles.back().empty())
+            return false;
+    }
+    // One word a given name, another a surname or patronymic, in any order.
+    for (std::size_t g = 0; g < roles.size(); ++g)
+        for (std::size_t o = 0; o < roles.size(); ++o)
+            if (g != o && roles[g].contains(NameRoles::Name)
+                && (roles[o].contains(NameRoles::Surn) || roles[o].contains(NameRoles::Patr)))
+                return true;
+    return false;
+}
+
+// A word after a common East Asian surname that belongs to the name: a
+// given name or patronymic, a word the dictionary lacks or a short syllable
+// («Мин», «Тхи»), in any case no role word and no abbreviation in capitals.
+bool east_asian_part(const Tok& t)
+{
+    if (t.init || !t.cap() || t.text.size() < 2 || names_detail::all_upper(t.text) || is_role_word(t.text))
+        return false;
+    return !name_roles(t.text).empty() || !known(t.text) || t.text.size() <= 4;
+}
+
+// The end of a name that begins with a common East Asian surname at token
+// `i` («Ван Лэй», «Пак Сергей Ильич», «Нгуен Тхи Лан»); `i` itself when
+// none follows.
+std::size_t east_asian_name(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const Tok& s = toks[i];
+    if (s.init || names_detail::all_upper(s.text) || !is_east_asian_surname(s.text))
+        return i;
+    std::size_t j = i;
+    while (j + 1 < toks.size() && j - i < 3 && adjacent(text, toks[j], toks[j + 1]) && east_asian_part(toks[j + 1]))
+        ++j;
+    return j;
+}
+
 bool marked_words(const std::vector<Tok>& toks)
 {
     return std::all_of(toks.begin(), toks.end(),
@@ -89,7 +170,14 @@ bool adjacent(const QString& text, const Tok& left, const Tok& right, bool allow
     return true;
 }
 
-bool is_name_tok(const Tok& t) { return t.init || (t.cap() && !name_roles(t.text).empty()); }
+// Besides the dictionary's marks, a common East Asian surname and a Latin
+// word that reads as a name part («Ван», «PETROV»).
+bool is_name_tok(const Tok& t)
+{
+    return t.init
+        || (t.cap()
+            && (!name_roles(t.text).empty() || is_east_asian_surname(t.text) || !latin_name_roles(t.text).empty()));
+}
 
 // A word after initials that close a name with a word begins the next person:
 // «Иванова М.С. Петрова А.А.» is two groups, «М.С. Иванова» one.
@@ -128,9 +216,22 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b)
 
     const auto rs = parse_person(text.mid(a, b - a));
     if (!rs.empty() && !set(rs[0].surname) && set(rs[0].name)) {
-        if (prev && surname_word(*prev) && adjacent(text, *prev, toks[i0]))
+        // With a patronymic beside the given name, any word that may be a
+        // surname is one; with a given name alone, only a marked surname.
+        const bool full = set(rs[0].patronymic);
+        const auto fits = [full](const Tok& t) { return full ? surname_beside(t) : surname_word(t); };
+        if (prev && fits(*prev) && adjacent(text, *prev, toks[i0]))
             return {prev->start, b};
-        if (nxt && surname_word(*nxt) && adjacent(text, toks[i1], *nxt))
+        if (nxt && fits(*nxt) && adjacent(text, toks[i1], *nxt))
+            return {a, nxt->end};
+        return {a, b};
+    }
+    // Initials alone take the word that may be a surname on either side.
+    const bool only_initials = std::all_of(toks.begin() + i0, toks.begin() + i1 + 1, [](const Tok& t) { return t.init; });
+    if (only_initials) {
+        if (prev && surname_beside(*prev) && adjacent(text, *prev, toks[i0], true))
+            return {prev->start, b};
+        if (nxt && surname_beside(*nxt) && adjacent(text, toks[i1], *nxt, true))
             return {a, nxt->end};
         return {a, b};
     }
@@ -168,6 +269,9 @@ std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start,
         if (piece_end <= a)
             continue;
         for (const auto& group : names_detail::split_groups(tokens_in(text, a, piece_end))) {
+            // «Г. САРАТОВ»: the town word «г.» in capitals before a place.
+            if (group.size() >= 2 && group[0].text == QStringLiteral("Г.") && !group[1].init && is_place_word(group[1].text))
+                continue;
             std::vector<Tok> keep;
             for (const Tok& t : group)
                 if (names_detail::is_name_tok(t))
@@ -176,9 +280,29 @@ std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start,
                 for (const Tok& t : group)
                     if (!t.init && t.cap() && !known(t.text))
                         keep.push_back(t);
+            // A lone word that may be a surname: a surname of the case
+            // dictionary met again alone («написанной Рыжих»), or a person
+            // the recogniser found in one word.
+            if (keep.empty() && group.size() == 1 && surname_beside(group[0]))
+                keep.push_back(group[0]);
             if (keep.empty())
                 continue;
-            const OffsetPair m = extend(text, keep.front().start, keep.back().end);
+            // A word the dictionary lacks beside a name part belongs to the
+            // name: «Ван Лэй», «Юсупова Дилноза».
+            const auto unknown_word = [](const Tok& t) { return !t.init && t.cap() && !known(t.text) && !is_role_word(t.text); };
+            auto first = std::find(group.begin(), group.end(), keep.front());
+            auto last = std::find(group.begin(), group.end(), keep.back());
+            while (first != group.begin() && unknown_word(*(first - 1)))
+                --first;
+            const bool east_asian = is_east_asian_surname(first->text);
+            while (last + 1 != group.end() && (unknown_word(*(last + 1)) || (east_asian && east_asian_part(*(last + 1)))))
+                ++last;
+            keep = {*first, *last};
+            const OffsetPair m = widened(text, extend(text, keep.front().start, keep.back().end));
+            // Initials that took no word are no name: «Г. ТОМСК» is a town.
+            const auto inner = tokens_in(text, m.first, m.second);
+            if (std::all_of(inner.begin(), inner.end(), [](const Tok& t) { return t.init; }))
+                continue;
             const bool clash = std::any_of(out.begin(), out.end(),
                                            [&](const OffsetPair& p) { return m.first < p.second && p.first < m.second; });
             if (!clash)
@@ -206,17 +330,18 @@ std::vector<OffsetPair> find_person_spans(const QString& text)
                 const std::vector<Tok> win3(toks.begin() + static_cast<std::ptrdiff_t>(i),
                                             toks.begin() + static_cast<std::ptrdiff_t>(i + 3));
                 if (adjacent_in_a_row(text, win3) && full_triplet(win3)) {
-                    out.emplace_back(win3.front().start, win3.back().end);
+                    out.push_back(widened(text, {win3.front().start, win3.back().end}));
                     i += 3;
                     continue;
                 }
             }
-            // A surname and up to two initials after it.
-            if (surname_word(t)) {
+            // A surname and up to two initials after it; two initials make a
+            // surname of any word that may be one.
+            if (surname_beside(t)) {
                 std::size_t j = i + 1;
                 while (j < n && j - i <= 2 && toks[j].init && adjacent(text, toks[j - 1], toks[j], true))
                     ++j;
-                if (j > i + 1) {
+                if (j > i + 2 || (j > i + 1 && surname_word(t))) {
                     out.emplace_back(t.start, toks[j - 1].end);
                     i = j;
                     continue;
@@ -227,7 +352,9 @@ std::vector<OffsetPair> find_person_spans(const QString& text)
                 std::size_t j = i;
                 while (j + 1 < n && j - i < 2 && toks[j + 1].init && adjacent(text, toks[j], toks[j + 1], true))
                     ++j;
-                if (j + 1 < n && surname_word(toks[j + 1]) && adjacent(text, toks[j], toks[j + 1], true)) {
+                const bool two = j > i;
+                if (j + 1 < n && (two ? surname_beside(toks[j + 1]) : surname_word(toks[j + 1]))
+                    && adjacent(text, toks[j], toks[j + 1], true)) {
                     out.emplace_back(t.start, toks[j + 1].end);
                     i = j + 2;
                     continue;
@@ -237,9 +364,28 @@ std::vector<OffsetPair> find_person_spans(const QString& text)
             if (i + 2 <= n) {
                 const std::vector<Tok> win2{toks[i], toks[i + 1]};
                 if (adjacent(text, win2[0], win2[1]) && name_patr(win2)) {
-                    out.push_back(extend(text, win2[0].start, win2[1].end));
+                    out.push_back(widened(text, extend(text, win2[0].start, win2[1].end)));
                     i += 2;
                     continue;
+                }
+                // Names of other scripts and origins the marks do not cover.
+                if (adjacent(text, win2[0], win2[1])) {
+                    if (i + 3 <= n && adjacent(text, toks[i + 1], toks[i + 2])
+                        && latin_name({toks[i], toks[i + 1], toks[i + 2]})) {
+                        out.emplace_back(toks[i].start, toks[i + 2].end);
+                        i += 3;
+                        continue;
+                    }
+                    if (latin_name(win2)) {
+                        out.emplace_back(win2[0].start, win2[1].end);
+                        i += 2;
+                        continue;
+                    }
+                    if (const std::size_t j = east_asian_name(text, toks, i); j > i) {
+                        out.emplace_back(toks[i].start, toks[j].end);
+                        i = j + 1;
+                        continue;
+                    }
                 }
             }
             ++i;

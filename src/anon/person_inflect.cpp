@@ -1,10 +1,11 @@
 // Putting a parsed full name into a grammatical case, and every written form
 // of it over the six cases, for restoring placeholders and for finding
 // further mentions of a known person.
-#include <QStringList>
-
 #include "anon/names.h"
 #include "util/text.h"
+
+#include <QStringList>
+#include <map>
 
 namespace verdolina::anon {
 
@@ -21,12 +22,42 @@ QString initials(const PersonName& p, const QString& between)
     return parts.join(between);
 }
 
-bool present(const std::optional<QString>& s) { return s && !s->isEmpty(); }
+bool present(const std::optional<QString>& s)
+{
+    return s && !s->isEmpty();
+}
 
-}  // namespace
+// A surname of the commonest shape that the dictionary lacks («Гарайшин»,
+// «Гарайшина») declines by the endings of its kind; any other stays as it is.
+QString possessive_surname(const QString& word, const QString& gender, const QString& grammatical_case)
+{
+    static const QStringList masc_stems { QStringLiteral("ов"), QStringLiteral("ев"), QStringLiteral("ёв"),
+        QStringLiteral("ин"), QStringLiteral("ын") };
+    static const std::map<QString, QString> masc { { "gent", "а" }, { "datv", "у" }, { "accs", "а" }, { "ablt", "ым" },
+        { "loct", "е" } };
+    static const std::map<QString, QString> femn { { "gent", "ой" }, { "datv", "ой" }, { "accs", "у" },
+        { "ablt", "ой" }, { "loct", "ой" } };
+    const QString lower = util::lower(word);
+    const bool upper = names_detail::all_upper(word);
+    const auto put
+        = [&](const QString& stem, const QString& ending) { return stem + (upper ? util::upper(ending) : ending); };
+    for (const QString& st : masc_stems) {
+        if (gender == QLatin1String("masc") && lower.endsWith(st) && lower.size() > st.size() + 1) {
+            const auto it = masc.find(grammatical_case);
+            return it == masc.end() ? word : put(word, it->second);
+        }
+        if (gender == QLatin1String("femn") && lower.endsWith(st + u'а') && lower.size() > st.size() + 2) {
+            const auto it = femn.find(grammatical_case);
+            return it == femn.end() ? word : put(word.left(word.size() - 1), it->second);
+        }
+    }
+    return word;
+}
 
-QString inflect_word(const QString& word, const QString& role, const std::optional<QString>& gender,
-                     const QString& grammatical_case)
+} // namespace
+
+QString inflect_word(
+    const QString& word, const QString& role, const std::optional<QString>& gender, const QString& grammatical_case)
 {
     if (grammatical_case == QLatin1String("nomn") || word.isEmpty())
         return word;
@@ -45,24 +76,38 @@ QString inflect_word(const QString& word, const QString& role, const std::option
         if (!fit.empty())
             candidates = std::move(fit);
     }
+    // A surname that is an ordinary noun or adjective declines as one
+    // («Волк», «Гладкая»); an adjective only in the person's own gender.
     if (candidates.empty())
         for (const Parse& p : readings)
-            if (p.tag.has("NOUN") && p.tag.has("nomn") && (!gendered || gender_ok(p.tag, *gender)))
+            if ((p.tag.has("NOUN") || p.tag.has("ADJF")) && p.tag.has("nomn") && !p.tag.has("plur")
+                && (!gendered
+                    || (p.tag.has("ADJF") ? p.tag.gender() == gender->toStdString() : gender_ok(p.tag, *gender))))
                 candidates.push_back(&p);
+    // A double surname that the dictionary lacks declines part by part.
+    if (candidates.empty() && role == QLatin1String("Surn") && word.contains(QLatin1Char('-'))) {
+        const QStringList parts = word.split(QLatin1Char('-'));
+        QStringList out;
+        for (const QString& part : parts)
+            out << inflect_word(part, role, gender, grammatical_case);
+        return names_detail::follow_parts(parts, out).join(QLatin1Char('-'));
+    }
     const std::string kase = grammatical_case.toStdString();
     for (const Parse* p : candidates) {
-        Grammemes required{kase, "sing"};
+        Grammemes required { kase, "sing" };
         if (gendered && !p->tag.gender().empty())
             required.add(gender->toStdString());
         std::optional<Parse> form = p->inflect(required);
         if (!form)
-            form = p->inflect({kase});
+            form = p->inflect({ kase });
         if (!form)
             continue;
         if (names_detail::all_upper(word))
             return form->word.toUpper();
         return capitalise_like(form->word, word);
     }
+    if (role == QLatin1String("Surn") && gendered)
+        return possessive_surname(word, *gender, grammatical_case);
     return word;
 }
 
@@ -80,14 +125,14 @@ QString inflect_person(const PersonName& person, const QString& grammatical_case
     const auto patronymic = part(person.patronymic, "Patr");
     QStringList parts;
     if (surname && name) {
-        for (const auto& p : {surname, name, patronymic})
+        for (const auto& p : { surname, name, patronymic })
             if (p)
                 parts << *p;
         return parts.join(QLatin1Char(' '));
     }
     if (surname)
         return util::strip(*surname + QLatin1Char(' ') + initials(person, QString()));
-    for (const auto& p : {name, patronymic})
+    for (const auto& p : { name, patronymic })
         if (p)
             parts << *p;
     return parts.join(QLatin1Char(' '));
@@ -117,4 +162,4 @@ std::set<QString> all_forms(const PersonName& person)
     return forms;
 }
 
-}  // namespace verdolina::anon
+} // namespace verdolina::anon

@@ -49,6 +49,63 @@ QString nominative(const Parse& p, const QString& gender, const QString& written
     return capitalise_like(f ? f->word : p.normal_form, written);
 }
 
+// The nominative of a word left over as the surname, read as a noun or an
+// adjective in the mention's case and gender («Волку» → «Волк», «Гладкой»
+// → «Гладкая»); each part of a double surname on its own; the word as
+// written when no reading fits, as for «Кривых» or «Сорока».
+QString leftover_nominative(const QString& word, const std::vector<Parse>& readings, const QString& gender,
+                            const QString& grammatical_case)
+{
+    if (word.contains(QLatin1Char('-'))) {
+        const QStringList parts = word.split(QLatin1Char('-'));
+        QStringList out;
+        for (const QString& part : parts) {
+            const QString n = leftover_nominative(part, morph().parse(part), gender, grammatical_case);
+            if (n.isEmpty())
+                return word;
+            out << n;
+        }
+        return names_detail::follow_parts(parts, out).join(QLatin1Char('-'));
+    }
+    static const int plur = Grammemes::id_of("plur");
+    static const int surn = Grammemes::id_of("Surn");
+    const int kase = Grammemes::id_of(grammatical_case.toStdString());
+    for (const Parse& p : readings) {
+        if (!p.tag.has(kase) || p.tag.has(plur) || !gender_ok(p.tag, gender))
+            continue;
+        const bool adjective = p.tag.has("ADJF");
+        if (!(p.tag.has(surn) || p.tag.has("NOUN") || adjective) || (adjective && p.tag.gender() != gender.toStdString()))
+            continue;
+        if (grammatical_case == QLatin1String("nomn"))
+            return word;
+        return nominative(p, adjective || !p.tag.gender().empty() ? gender : QString(), word);
+    }
+    return word.size() >= 2 ? word : QString();
+}
+
+// «Гусейн оглы», «Ильхам кызы»: a Turkic patronymic, the father's name and
+// the particle, which no dictionary marks. Its word leaves `words`.
+struct TurkicPatronymic {
+    QString text;
+    QString gender;
+};
+
+std::optional<TurkicPatronymic> turkic_patronymic(const QString& text, std::vector<QString>& words)
+{
+    static const util::Regex re(QStringLiteral(
+        "(?<![\\wА-Яа-яЁё])([А-ЯЁ][а-яё]+)[ \\t\\x{a0}]+(оглы|кызы|гызы|улы|уулу)(?![\\wА-Яа-яЁё])"));
+    const auto m = re.search(text);
+    if (!m)
+        return std::nullopt;
+    const auto it = std::find(words.begin(), words.end(), m->group(1));
+    if (it == words.end())
+        return std::nullopt;
+    words.erase(it);
+    const QString particle = m->group(2);
+    const bool daughter = particle == u"кызы" || particle == u"гызы";
+    return TurkicPatronymic{m->group(1) + QLatin1Char(' ') + particle, daughter ? kFemn : kMasc};
+}
+
 }  // namespace
 
 QString capitalise_like(const QString& form, const QString& written)
@@ -101,22 +158,58 @@ Tokens tokens(const QString& text)
     return out;
 }
 
+QStringList follow_parts(const QStringList& before, QStringList after)
+{
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        if (after[i] != before[i])
+            continue;
+        for (qsizetype j = 0; j < after.size(); ++j) {
+            if (after[j] == before[j] || before[j].right(2) != before[i].right(2))
+                continue;
+            qsizetype common = 0;
+            while (common < before[j].size() && common < after[j].size() && before[j][common] == after[j][common])
+                ++common;
+            const QString removed = before[j].mid(common);
+            if (before[i].endsWith(removed)) {
+                after[i] = before[i].left(before[i].size() - removed.size()) + after[j].mid(common);
+                break;
+            }
+        }
+    }
+    return after;
+}
+
 std::vector<QString> drop_common_words(const std::vector<QString>& words)
 {
+    // Besides the dictionary's marks, an East Asian surname and a Latin
+    // word that reads as a name part count as marked.
+    const auto roles_of = [](const QString& w) {
+        NameRoles r = name_roles(w);
+        if (r.empty() && is_east_asian_surname(w))
+            r = NameRoles(NameRoles::Surn);
+        if (r.empty())
+            r = latin_name_roles(w);
+        return r;
+    };
     std::vector<QString> marked;
     bool surname = false;
     for (const QString& w : words) {
-        const NameRoles roles = name_roles(w);
+        const NameRoles roles = roles_of(w);
         if (!roles.empty()) {
             marked.push_back(w);
             surname = surname || roles.contains(NameRoles::Surn);
+        } else if (!known(w) && !is_role_word(w)) {
+            // A given name the dictionary lacks («Дилноза») is no common word.
+            marked.push_back(w);
         }
     }
     if (!marked.empty() && marked.size() < words.size() && surname)
         return marked;
+    // Beside name parts without a surname, a word that may be a surname
+    // stays («Кривых Пётр Иванович»); role words go («Займодавец»).
     std::vector<QString> out;
     for (const QString& w : words)
-        if (!name_roles(w).empty() || !known(w))
+        if (!roles_of(w).empty() || (!known(w) && !is_role_word(w)) || (!marked.empty() && may_be_surname(w)))
             out.push_back(w);
     return out.empty() ? words : out;
 }
@@ -125,10 +218,14 @@ std::vector<QString> drop_common_words(const std::vector<QString>& words)
 
 std::vector<PersonName> parse_person(const QString& text)
 {
-    const names_detail::Tokens toks = names_detail::tokens(text);
+    names_detail::Tokens toks = names_detail::tokens(text);
+    const std::optional<TurkicPatronymic> turkic = turkic_patronymic(text, toks.words);
     const std::vector<QString> words = names_detail::drop_common_words(toks.words);
     if (words.empty())
         return {};
+    // Two initials stand for the given name and the patronymic: the words
+    // are the surname («Ильиной Е.А.» is no given name Ильина).
+    const bool initials_name = toks.initials.size() >= 2;
     const std::optional<QString> first_initial =
         toks.initials.empty() ? std::nullopt : std::optional<QString>(toks.initials[0]);
     const std::optional<QString> second_initial =
@@ -137,6 +234,9 @@ std::vector<PersonName> parse_person(const QString& text)
     std::vector<std::vector<Parse>> readings;
     for (const QString& w : words)
         readings.push_back(morph().parse(w));
+    // A common East Asian surname written first is the surname, whatever
+    // the dictionary reads in it or in the words after it («Ли Мин»).
+    const std::optional<QString> east_asian = words.size() >= 2 ? east_asian_surname_base(words[0]) : std::nullopt;
 
     struct Mark {
         int id;
@@ -147,11 +247,24 @@ std::vector<PersonName> parse_person(const QString& text)
 
     std::vector<PersonName> out;
     for (const QString& gender : {kMasc, kFemn}) {
+        if (turkic && turkic->gender != gender)
+            continue;
         for (const QString& grammatical_case : CASES()) {
             std::optional<QString> parts[3];  // patronymic, given name, surname
             double score = 0.0;
             std::vector<bool> used(words.size(), false);
+            if (turkic) {
+                parts[0] = turkic->text;
+                score += 1.0 + marks[0].bonus;
+            }
+            if (east_asian) {
+                parts[2] = *east_asian;
+                used[0] = true;
+                score += 0.5 + marks[2].bonus;
+            }
             for (int m = 0; m < 3; ++m) {
+                if ((m == 0 && turkic) || (m < 2 && initials_name) || (m == 2 && east_asian))
+                    continue;
                 int winner = -1;
                 double best = 0.0;
                 const Parse* winner_reading = nullptr;
@@ -181,7 +294,13 @@ std::vector<PersonName> parse_person(const QString& text)
                 if (!used[i])
                     left.push_back(i);
             if (left.size() == 1 && !parts[2]) {
-                parts[2] = words[left[0]];
+                parts[2] = leftover_nominative(words[left[0]], readings[left[0]], gender, grammatical_case);
+                score -= 0.2;
+            } else if (left.size() == 1 && !parts[1] && !initials_name
+                       && (parts[0] || east_asian || !known(words[left[0]]))) {
+                // A given name the dictionary lacks beside a surname and a
+                // patronymic: «Юсупова Дилноза Рустамовна».
+                parts[1] = words[left[0]];
                 score -= 0.2;
             } else if (!left.empty()) {
                 continue;
@@ -201,8 +320,13 @@ std::vector<PersonName> parse_person(const QString& text)
         }
     }
     if (out.empty()) {
+        // No reading: every word stays, so that restoring loses none
+        // («Ван Лэй», «Ivan Petrov»).
         PersonName p;
-        p.surname = words[0];
+        QStringList all;
+        for (const QString& w : words)
+            all << w;
+        p.surname = all.join(QLatin1Char(' '));
         p.name_initial = first_initial;
         p.patr_initial = second_initial;
         out.push_back(std::move(p));

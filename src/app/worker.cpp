@@ -1,9 +1,14 @@
 #include "app/worker.h"
 
 #include "app/program.h"
+#include "pages/prepare.h"
 
 #include <algorithm>
 #include <cstdio>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace verdolina::app {
 
@@ -14,8 +19,12 @@ bool is_page_worker(const std::vector<std::string>& args)
 
 int run_page_worker(const std::vector<std::string>&)
 {
-    std::fputs("page worker: page preparation is not available in this build\n", stderr);
-    return 1;
+#ifdef _WIN32
+    // Frames are bytes; text mode would rewrite line feeds.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    return pages::run_worker(stdin, stdout);
 }
 
 } // namespace verdolina::app

@@ -190,6 +190,8 @@ InputFile::~InputFile()
     CloseHandle(handle_);
 }
 
+void InputFile::read_ahead(std::uint64_t, std::uint64_t) noexcept { }
+
 std::size_t InputFile::read(void* buf, std::size_t n)
 {
     DWORD got = 0;
@@ -322,6 +324,11 @@ InputFile::InputFile(const fs::path& p)
 InputFile::~InputFile()
 {
     ::close(fd_);
+}
+
+void InputFile::read_ahead(std::uint64_t offset, std::uint64_t length) noexcept
+{
+    ::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), POSIX_FADV_WILLNEED);
 }
 
 std::size_t InputFile::read(void* buf, std::size_t n)

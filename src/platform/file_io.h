@@ -3,6 +3,7 @@
 // its error code (a sharing violation is not a missing file). Errors raise
 // std::filesystem::filesystem_error; the file is closed on every path.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 
 namespace verdolina::platform {
@@ -17,6 +18,11 @@ public:
 
     // Up to `n` bytes; 0 at the end.
     std::size_t read(void* buf, std::size_t n);
+    // Asks the system to start reading the stretch into its cache now, so
+    // that the disk works while the caller is busy with earlier bytes. Only a
+    // hint: nothing fails. (Windows reads ahead by itself, the file being
+    // opened for sequential reading.)
+    void read_ahead(std::uint64_t offset, std::uint64_t length) noexcept;
 
 private:
     std::filesystem::path path_;

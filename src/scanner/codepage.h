@@ -11,6 +11,9 @@ namespace verdolina::scanner {
 
 QString decode_cp866(QByteArrayView bytes);
 QString decode_cp1251(QByteArrayView bytes);
+// Western European text of RTF files that declare it; its five gaps give
+// U+FFFD.
+QString decode_cp1252(QByteArrayView bytes);
 // None when the bytes are not well-formed UTF-8.
 std::optional<QString> decode_utf8_strict(QByteArrayView bytes);
 

@@ -181,11 +181,25 @@ QString sha256_file(const QString& path, std::size_t chunk)
     util::CPtr<EVP_MD_CTX, EVP_MD_CTX_free> ctx(EVP_MD_CTX_new());
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
         throw std::runtime_error("sha256 init failed");
-    std::vector<unsigned char> buf(chunk == 0 ? 1 : chunk);
+    // Reading overlaps hashing. The system is asked at once for the bytes
+    // up to kReadAhead past the block being hashed, so the disk never waits
+    // for the processor; and reads take at most kPiece, so hashing starts on
+    // the first bytes to arrive instead of waiting for a whole megabyte.
+    constexpr std::uint64_t kReadAhead = 4 << 20;
+    constexpr std::size_t kPiece = 64 << 10;
+    std::vector<unsigned char> buf(std::clamp<std::size_t>(chunk, 1, kPiece));
+    std::uint64_t pos = 0;
+    std::uint64_t asked = kReadAhead;
+    in.read_ahead(0, asked);
     for (;;) {
         const std::size_t n = in.read(buf.data(), buf.size());
         if (n == 0)
             break;
+        pos += n;
+        if (asked < pos + kReadAhead) {
+            in.read_ahead(asked, pos + kReadAhead - asked);
+            asked = pos + kReadAhead;
+        }
         EVP_DigestUpdate(ctx.get(), buf.data(), n);
     }
     unsigned char md[EVP_MAX_MD_SIZE];

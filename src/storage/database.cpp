@@ -49,10 +49,11 @@ std::unique_ptr<DbConnection> connect(const fs::path& path, const std::optional<
     return conn;
 }
 
-void set_pragmas(DbConnection& conn)
+void set_pragmas(DbConnection& conn, int cache_size)
 {
     conn.execute("PRAGMA foreign_keys = ON");
     conn.execute("PRAGMA journal_mode = WAL").fetchall();
+    conn.execute("PRAGMA cache_size = " + std::to_string(cache_size));
 }
 
 std::vector<DbRow> rows_of(DbCursor& cursor)
@@ -85,11 +86,13 @@ fs::path with_suffix(const fs::path& p, const char* suffix)
 
 } // namespace
 
-Database::Database(std::unique_ptr<DbConnection> conn, fs::path path, bool encrypted, std::optional<QByteArray> key)
+Database::Database(
+    std::unique_ptr<DbConnection> conn, fs::path path, bool encrypted, std::optional<QByteArray> key, int cache_size)
     : conn_(std::move(conn))
     , path_(std::move(path))
     , encrypted_(encrypted)
     , key_(std::move(key))
+    , cache_size_(cache_size)
 {
 }
 
@@ -217,7 +220,7 @@ void Database::checkpoint()
 void Database::reopen()
 {
     conn_ = connect(path_, key_, !encrypted_);
-    set_pragmas(*conn_);
+    set_pragmas(*conn_, cache_size_);
 }
 
 void Database::swap_file(const fs::path& new_file)
@@ -257,9 +260,9 @@ std::unique_ptr<Database> open_database(
     if (path.has_parent_path())
         fs::create_directories(path.parent_path());
     auto conn = connect(path, key, options.allow_plain);
-    set_pragmas(*conn);
+    set_pragmas(*conn, options.cache_size);
     auto db = std::make_unique<Database>(
-        std::move(conn), path, !options.allow_plain, options.allow_plain ? std::nullopt : key);
+        std::move(conn), path, !options.allow_plain, options.allow_plain ? std::nullopt : key, options.cache_size);
     db->migrate(options.migrate_to);
     return db;
 }

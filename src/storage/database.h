@@ -57,11 +57,17 @@ namespace verdolina::storage {
 // The build always links SQLCipher.
 inline constexpr bool HAS_SQLCIPHER = true;
 
+// PRAGMA cache_size of the main connection (negative: KiB). A page read
+// from the file is decrypted again on every cache miss, so SQLite's default
+// 2 MB would make reads of a large register twice as dear as unencrypted
+// ones; 64 MiB keeps them within a few per cent.
+inline constexpr int DEFAULT_CACHE_SIZE = -65536;
+
 class Database {
 public:
     // Stores the values; the connection must already be proved and set up.
     Database(std::unique_ptr<DbConnection> conn, std::filesystem::path path, bool encrypted,
-        std::optional<QByteArray> key = std::nullopt);
+        std::optional<QByteArray> key = std::nullopt, int cache_size = DEFAULT_CACHE_SIZE);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
     ~Database();
@@ -112,6 +118,7 @@ private:
     std::filesystem::path path_;
     bool encrypted_;
     std::optional<QByteArray> key_;
+    int cache_size_; // set again on the connection of a swapped file
     mutable std::recursive_mutex lock_;
     // Open transaction blocks; only the thread holding lock_ reads or
     // changes it.
@@ -123,10 +130,12 @@ struct OpenOptions {
     bool allow_plain = false;
     // Stop migrating at this version (a restore fills an older schema first).
     std::optional<int> migrate_to = std::nullopt;
+    // PRAGMA cache_size of the connection.
+    int cache_size = DEFAULT_CACHE_SIZE;
 };
 
 // Creates the folder, connects with the raw 32-byte key, proves it, turns on
-// foreign keys and WAL, and migrates. DatabaseLockedError when the file
+// foreign keys and WAL, sets the page cache, and migrates. DatabaseLockedError when the file
 // cannot be opened: "нет ключа БД" without a key, "БД не открывается:
 // неверный ключ или файл повреждён" for a wrong key or a damaged file, which
 // stays byte for byte as it was.

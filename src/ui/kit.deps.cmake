@@ -9,7 +9,7 @@ if(NOT TARGET verdolina_ui_assets)
   qt_add_resources(verdolina_ui_assets ui_assets
     PREFIX "/verdolina/ui"
     BASE "${CMAKE_CURRENT_LIST_DIR}"
-    FILES "${CMAKE_CURRENT_LIST_DIR}/assets/arrow-down.svg")
+    FILES "${CMAKE_CURRENT_LIST_DIR}/assets/arrow-down.svg" "${CMAKE_CURRENT_LIST_DIR}/assets/arrow-up.svg")
 endif()
 find_package(boost_stacktrace_backtrace 1.74 REQUIRED CONFIG)
 list(APPEND VERDOLINA_UI_DEPS verdolina_api verdolina_tasks verdolina_ui_assets Boost::stacktrace_backtrace backtrace ${CMAKE_DL_LIBS})

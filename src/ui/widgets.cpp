@@ -6,8 +6,10 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStyle>
@@ -118,6 +120,16 @@ QPushButton* button(const QString& text, ButtonFlags flags, std::function<void()
 QPushButton* button(const QString& text, std::function<void()> slot)
 {
     return button(text, Plain, std::move(slot));
+}
+
+QLineEdit* form_edit(QFormLayout* form, const QString& label)
+{
+    auto* edit = new QLineEdit;
+    edit->setAccessibleName(QString(label).remove(QLatin1Char('&')));
+    auto* row_label = new QLabel(label + QLatin1Char(':'));
+    row_label->setBuddy(edit);
+    form->addRow(row_label, edit);
+    return edit;
 }
 
 QComboBox* fit_combo(QComboBox* box, int chars)

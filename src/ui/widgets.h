@@ -20,6 +20,8 @@
 #include <optional>
 
 class QComboBox;
+class QFormLayout;
+class QLineEdit;
 class QHBoxLayout;
 class QPushButton;
 class QTableWidget;
@@ -71,6 +73,11 @@ Q_DECLARE_FLAGS(ButtonFlags, ButtonFlag)
 // `text` may carry "&".
 QPushButton* button(const QString& text, ButtonFlags flags = Plain, std::function<void()> slot = {});
 QPushButton* button(const QString& text, std::function<void()> slot);
+
+// A line edit in a new row of `form`: the row label is `label` and ":", the
+// letter after "&" moves the focus to the edit, and the edit's accessible
+// name is the label without "&".
+QLineEdit* form_edit(QFormLayout* form, const QString& label);
 
 // The combo box's width follows `chars` characters, not its longest item.
 QComboBox* fit_combo(QComboBox* box, int chars = 24);

@@ -2,25 +2,17 @@
 
 #include "config/version.h"
 #include "ui/app_context.h"
+#include "ui/backup_card.h"
+#include "ui/pages/parties.h"
+#include "ui/pages/profile.h"
+#include "ui/repo.h"
+
+#include <QPointer>
+#include <memory>
 
 namespace verdolina::ui {
 
 namespace {
-
-// The register's title of a folder analysis: the title of the case that the
-// payload names, else the generic one.
-QString analysis_title(storage::Database& db, const util::Json& payload)
-{
-    const QString fallback = QStringLiteral("Анализ папки дела");
-    auto id = payload.find("case_id");
-    if (id == payload.end() || !id->is_number_integer())
-        return fallback;
-    const auto row = db.query_one("SELECT title FROM cases WHERE id=?", { id->get<std::int64_t>() });
-    if (!row)
-        return fallback;
-    const QString title = row->opt_text("title").value_or(QString());
-    return title.isEmpty() ? fallback : title;
-}
 
 // The "close_to_tray" member of the deadline and background-work settings;
 // off unless stored as true.
@@ -41,7 +33,7 @@ WindowServices window_services_from_context(AppContext& ctx)
     s.tasks.closed = [&ctx] { return ctx.closed; };
     s.tasks.active_tasks = [&ctx] { return ctx.active_tasks(); };
     s.tasks.get_task = [&ctx](std::int64_t id) { return ctx.core->queue->get(id); };
-    s.tasks.analysis_title = [&ctx](const util::Json& payload) { return analysis_title(ctx.db(), payload); };
+    s.tasks.analysis_title = [&ctx](const util::Json& payload) { return repo::task_title(ctx.db(), payload); };
     s.tasks.progress_text = emit_progress_text;
     s.running = [&ctx] {
         QSet<qint64> ids;
@@ -52,9 +44,20 @@ WindowServices window_services_from_context(AppContext& ctx)
     s.run_task = [&ctx](qint64 id) { ctx.run_task(id); };
     s.resume_all = [&ctx] { ctx.resume_all(); };
     s.close_to_tray = [&ctx] { return close_to_tray_setting(ctx.db()); };
-    // The register's get_profile: the row with the lowest id, if any.
-    s.has_profile
-        = [&ctx] { return ctx.db().query_one("SELECT id FROM profile ORDER BY id LIMIT 1").has_value(); };
+    s.has_profile = [&ctx] { return repo::get_profile(ctx.db()).has_value(); };
+    // The backup reminder's action reaches the profile page once it is built.
+    auto profile = std::make_shared<QPointer<ProfilePage>>();
+    s.make_page = [&ctx, profile](const QString& key) -> QWidget* {
+        if (key == QLatin1String("parties"))
+            return new PartiesPage(ctx);
+        if (key == QLatin1String("profile"))
+            return *profile = new ProfilePage(ctx);
+        return nullptr;
+    };
+    s.create_backup = [profile] {
+        if (*profile)
+            (*profile)->backup->create_backup();
+    };
     return s;
 }
 
@@ -65,6 +68,9 @@ std::unique_ptr<MainWindow> make_main_window(AppContext& ctx)
     QObject::connect(&ctx, &AppContext::progress, box, &TaskWidget::on_progress);
     QObject::connect(&ctx, &AppContext::task_settled, box, &TaskWidget::on_task);
     QObject::connect(&ctx, &AppContext::data_changed, w.get(), &MainWindow::on_data_changed);
+    MainWindow* window = w.get();
+    if (auto* parties = qobject_cast<PartiesPage*>(w->pages.at(QStringLiteral("parties"))))
+        QObject::connect(parties, &PartiesPage::open_case, window, [window](qint64 id) { window->open_case(id); });
     return w;
 }
 

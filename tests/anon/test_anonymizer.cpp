@@ -383,6 +383,7 @@ TEST(AnonymizerKnownValues, SameSpansAsAPlainScanOfEveryForm)
     store.get_or_add(q("ДАННЫЕ"), q("И.О. зам. ген. дир."));
     store.get_or_add(q("ДАННЫЕ"), q("ab"));  // two characters: not sought
     store.get_or_add(q("ДАННЫЕ"), q("строка\nдве"));
+    store.get_or_add(q("ДАННЫЕ"), q("..."));  // no word: sought by a plain scan
     for (const char* name : {"Иванов Иван Петрович", "Петрова А.С."}) {
         const auto r = parse_person(q(name));
         ASSERT_FALSE(r.empty());
@@ -419,10 +420,11 @@ TEST(AnonymizerKnownValues, SameSpansAsAPlainScanOfEveryForm)
         }
         return out;
     };
+    // In the same order too: entries, their forms, then text order.
     const auto as_set = [](const std::vector<Span>& spans) {
-        std::multiset<std::tuple<qsizetype, qsizetype, QString>> out;
+        std::vector<std::tuple<qsizetype, qsizetype, QString>> out;
         for (const Span& s : spans)
-            out.insert({s.start, s.end, s.category});
+            out.emplace_back(s.start, s.end, s.category);
         return out;
     };
 
@@ -430,7 +432,8 @@ TEST(AnonymizerKnownValues, SameSpansAsAPlainScanOfEveryForm)
                                 q("+7  916 123-45-67"), q("7707083893"), q("77070838931"), q("И.О.зам.ген.дир."),
                                 q("и. о. зам ген дир"), q("Иванову Ивану Петровичу"), q("ИВАНОВА И.П."),
                                 q("И. П. Иванов"), q("Петровой А.С."), q("А.С.Петрова"), q("«Ли»"), q("ab"),
-                                q("строка"), q("Иванов-Петров")};
+                                q("строка"), q("Иванов-Петров"), q("..."),
+                                q("Straße")};  // folds longer: every form by a plain scan
     const QStringList gaps = {q(" "), q(", "), q("\n"), q("."), q(""), q("\u00a0"), q(" — "), q("_")};
     std::mt19937 rng(11);
     for (int round = 0; round < 40; ++round) {
@@ -445,6 +448,17 @@ TEST(AnonymizerKnownValues, SameSpansAsAPlainScanOfEveryForm)
     store.get_or_add(q("ТЕЛ"), q("8 916 123-45-67"));
     EXPECT_EQ(as_set(anon.known_spans(later)), as_set(reference(later)));
     EXPECT_EQ(anon.known_spans(later).size(), 1u);
+    // A person whose given name and patronymic become known is found in
+    // their declined forms from then on.
+    const QString full = q("Петровой Анны Сергеевны");
+    const auto whole = [&] {
+        const auto spans = anon.known_spans(full);
+        return std::any_of(spans.begin(), spans.end(), [&](const Span& s) { return s.end - s.start == full.size(); });
+    };
+    EXPECT_FALSE(whole());
+    store.get_or_add_person(q("Петрова Анна Сергеевна"), parse_person(q("Петрова Анна Сергеевна")));
+    EXPECT_EQ(as_set(anon.known_spans(full)), as_set(reference(full)));
+    EXPECT_TRUE(whole());
 }
 
 TEST(AnonymizerRoundTrip, WithTheOfflineRecogniser)

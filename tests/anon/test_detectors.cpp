@@ -209,6 +209,29 @@ TEST(Detectors, RequisitesAfterLabels)
     });
 }
 
+// Numbers of the documents that have no category of their own are filed as
+// ДАННЫЕ after their document words, letter case kept; without the words,
+// or with a date or a lower-case word in the number's place, nothing.
+TEST(Detectors, NumbersOfOtherDocuments)
+{
+    expect_found({
+        { "на бланке 77 АВ 1234567", MANUAL, "77 АВ 1234567", "regex:23" },
+        { "Свидетельство о рождении I-СТ № 123456", MANUAL, "I-СТ № 123456" },
+        { "ПТС 77 УН 123456", MANUAL, "77 УН 123456" },
+        { "трудовая книжка ТК-IV № 1234567", MANUAL, "ТК-IV № 1234567" },
+        { "вид на жительство иностранного гражданина 82 № 1234567", MANUAL, "82 № 1234567" },
+        { "полис ОСАГО серии ХХХ № 0123456789", MANUAL, "ХХХ № 0123456789" },
+        { "полис ОМС 7700123456789012", MANUAL, "7700123456789012" },
+        { "ПТС серия 77 УН 123456", MANUAL, "77 УН 123456" },
+    });
+    expect_missed({
+        { "77 АВ 1234567", MANUAL, "no document word" },
+        { "свидетельство о праве собственности от 12.03.2015", MANUAL, "a date" },
+        { "полис страхования ст 1234567", MANUAL, "a lower-case word" },
+        { "ПТС серия 77 УН 123456", PASSPORT, "the letters of a vehicle document's series" },
+    });
+}
+
 TEST(Detectors, BirthDatesPlatesVins)
 {
     expect_found({
@@ -219,11 +242,13 @@ TEST(Detectors, BirthDatesPlatesVins)
         { "Сидоров С.С., 12.03.1985 года рождения", BIRTHDATE, "12.03.1985", "regex:20" },
         { "автомобиль с г/н А123ВС77 принадлежит", PLATE, "А123ВС77", "regex:21" },
         { "гос. номер A 123 BC 777", PLATE, "A 123 BC 777" },
+        { "номер а123вс77", PLATE, "а123вс77" },
+        { "г/н К777кХ50", PLATE, "К777кХ50" },
         { "VIN XTA21099041234567, 2004 года выпуска", VIN, "XTA21099041234567", "regex:22" },
     });
     expect_missed({
         { "договор от 1 января 1990 г.", BIRTHDATE, "a date with no birth words" },
-        { "номер а123вс77", PLATE, "lower case" },
+        { "проехал 100 км за 2 часа, в 100 км 20 минут назад", PLATE, "lower case with spaces" },
         { "vin xta21099041234567", VIN, "lower case" },
         { "номер XTA2109904123456", VIN, "sixteen characters" },
         { "код ABCDEFGHJKLMNPRST", VIN, "no digit" },
@@ -243,6 +268,14 @@ TEST(Detectors, OrganisationsAddressesCaseNumbers)
             { "проживает: Россия, Республика Татарстан, г. Казань, пр-т Победы, д. 10, корп. 2", ADDRESS,
                 "Россия, Республика Татарстан, г. Казань, пр-т Победы, д. 10, корп. 2" },
             { "офис по адресу Садовая улица, дом 3, оф. 4", ADDRESS, "Садовая улица, дом 3, оф. 4" },
+            // The type after the name, several words after the type, no
+            // street, a bare house number, a postcode last.
+            { "г. Москва, Каширское ш., д. 24, кв. 5", ADDRESS, "г. Москва, Каширское ш., д. 24, кв. 5" },
+            { "адрес: наб. канала Грибоедова, д. 27", ADDRESS, "наб. канала Грибоедова, д. 27" },
+            { "адрес: ул. 40 лет Октября, д. 15", ADDRESS, "ул. 40 лет Октября, д. 15" },
+            { "адрес: дер. Ивановка, д. 3.", ADDRESS, "дер. Ивановка, д. 3" },
+            { "адрес: ул. Пушкинская, 112, кв. 4", ADDRESS, "ул. Пушкинская, 112, кв. 4" },
+            { "ул. Садовая, д. 10, лит. А, пом. IV, 190000", ADDRESS, "ул. Садовая, д. 10, лит. А, пом. IV, 190000" },
             { "по делу № А40-12345/2023 назначено", CASE_NO, "А40-12345/2023", "regex:case" },
             { "дело № 2-1234/2023", CASE_NO, "2-1234/2023" },
             { "дело № 33а-567/2024", CASE_NO, "33а-567/2024" },
@@ -252,6 +285,8 @@ TEST(Detectors, OrganisationsAddressesCaseNumbers)
         {
             { "ООО без названия", ORG, "no quoted name" },
             { "ул. А", ADDRESS, "five characters" },
+            { "на иске настаивал. Сорока пояснил", ADDRESS, "a type word inside a word" },
+            { "г. Москва, где живёт истец", ADDRESS, "a settlement without a house" },
             { "по делу № A40-12345/2023", CASE_NO, "Latin A" },
         },
         true);
@@ -365,6 +400,14 @@ TEST(Detectors, LongAdversarialInputsFinish)
         { repeated("аА", n) + " Ленина улица", ADDRESS },
         { repeated("1", n) + " улица", ADDRESS },
         { repeated("г. Москва, ул. Ленина, д. 1, ", n), ADDRESS },
+        { repeated("полис", n), "" },
+        { repeated("свидетельство о ", n), "" },
+        { repeated("бланк 77 АВ ", n), "" },
+        { "ул. " + repeated("лет ", n), "" },
+        { "наб. " + repeated("канала 1 ", n), ADDRESS },
+        { repeated("дер. Ивановка, ", n) + "д. 1", ADDRESS },
+        { repeated("Ленинский ", n) + "пр-кт", ADDRESS },
+        { repeated("8 (3822) ", n), "" },
     };
     for (const auto& [text, category] : inputs) {
         const auto spans = find_regex_spans(text, true);

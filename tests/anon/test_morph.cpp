@@ -9,7 +9,10 @@
 #include <random>
 #include <thread>
 
+#include <QCryptographicHash>
+
 #include "anon/morph_lru.h"
+#include "support/dictionary_words.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -257,6 +260,32 @@ TEST(Morph, ConcurrentReadersSeeTheSameReadings)
         t.join();
     for (const auto& g : got)
         EXPECT_EQ(g, expected);
+}
+
+// Every 100th word of the dictionary, as spelled, in capitals and with «е»
+// for «ё», read in full (spelling, tag, dictionary form, score, pieces)
+// against the digest of the readings that the analyser gave before its
+// lookups were made faster. The whole word list was compared the same way.
+TEST(Morph, ReadingsOfDictionaryWordsAreThoseOfBefore)
+{
+    const std::vector<QString> words = verdolina::testing::dictionary_words(kDictDir, 100);
+    ASSERT_GT(words.size(), 30000u);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (const QString& w : words) {
+        for (const QString& form : {w, w.toUpper(), QString(w).replace(u'ё', u'е')}) {
+            QString line = form;
+            for (const Parse& p : analyser().parse(form)) {
+                line += u'|' + p.word + u' ' + p.tag.text() + u' ' + p.normal_form + u' '
+                        + QString::number(p.score, 'g', 17) + (p.predicted ? u'P' : u'D');
+                for (const auto& pc : p.pieces)
+                    line += u' ' + pc.before + u'/' + pc.stem + u'/' + QString::number(pc.paradigm) + u'/'
+                            + QString::number(pc.form);
+                line += u' ' + p.after;
+            }
+            digest.addData((line + u'\n').toUtf8());
+        }
+    }
+    EXPECT_EQ(digest.result().toHex().toStdString(), "28bf1922ea2efeac602a249c45767d6b9b5b76550ceaf887bc15ebd6d4bbca9d");
 }
 
 TEST(Morph, TheSharedAnalyserIsFoundBesideTheBuild)

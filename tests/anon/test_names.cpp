@@ -150,16 +150,19 @@ TEST(ParsePerson, ALoneWordGetsTwelveReadings)
     EXPECT_GT(surname[0].score, 1.0);
 }
 
-TEST(ParsePerson, FallsBackToTheFirstWord)
+TEST(ParsePerson, FallsBackToAllTheWords)
 {
-    // Two common nouns: no pass can place both.
+    // Two common nouns: no pass can place both. Every word stays in the
+    // surname, so that restoring the mention gives all of it back.
     const auto nouns = parse_person(u"Договор Поставки"_qs);
     ASSERT_EQ(nouns.size(), 1u);
-    EXPECT_EQ(line(nouns[0]), u"Договор|-|-|-|-|-|nomn|0.0000"_qs);
+    EXPECT_EQ(line(nouns[0]), u"Договор Поставки|-|-|-|-|-|nomn|0.0000"_qs);
     // Four name words: at most three take parts; the initials stay.
     const auto four = parse_person(u"Иванов Петров Иван Иванович А.Б."_qs);
     ASSERT_EQ(four.size(), 1u);
-    EXPECT_EQ(line(four[0]), u"Иванов|-|-|А|Б|-|nomn|0.0000"_qs);
+    EXPECT_EQ(line(four[0]), u"Иванов Петров Иван Иванович|-|-|А|Б|-|nomn|0.0000"_qs);
+    // Two words no dictionary reads: «Ван Лэй».
+    EXPECT_EQ(parse_person(u"Ван Лэй"_qs).at(0).display(), u"Ван Лэй"_qs);
 }
 
 TEST(ParsePerson, CommonGenderServesBoth)
@@ -407,4 +410,48 @@ TEST(RefinePersonSpan, AnEarlierMentionWinsAnOverlap)
             EXPECT_FALSE(pairs[i].first < pairs[j].second && pairs[j].first < pairs[i].second);
     ASSERT_FALSE(pairs.empty());
     EXPECT_EQ(text.mid(pairs[0].first, pairs[0].second - pairs[0].first), u"Петров И.И."_qs);
+}
+
+// Surnames the dictionary does not mark, Turkic patronymics, given names it
+// lacks and initials that stand for both name parts: the first reading keeps
+// every part, in the nominative, and puts the mention back in its case.
+TEST(ParsePerson, NamesBeyondTheDictionarysMarks)
+{
+    struct Case {
+        const char16_t* mention;
+        const char16_t* display;  // of the first reading
+        const char16_t* grammatical_case;
+    };
+    const Case cases[] = {
+        {u"Кривых Петром Ивановичем", u"Кривых Пётр Иванович", u"ablt"},
+        {u"Волку Денису Сергеевичу", u"Волк Денис Сергеевич", u"datv"},
+        {u"Гладкой Марии Олеговны", u"Гладкая Мария Олеговна", u"gent"},
+        {u"Ильиной Е.А.", u"Ильина Е.А.", u"gent"},
+        {u"Алиевым Рашидом Гусейн оглы", u"Алиев Рашид Гусейн оглы", u"ablt"},
+        {u"Мамедова Лейла Ильхам кызы", u"Мамедова Лейла Ильхам кызы", u"nomn"},
+        {u"Юсупова Дилноза Рустамовна", u"Юсупова Дилноза Рустамовна", u"nomn"},
+        {u"Соколову-Микитову И.С.", u"Соколов-Микитов И.С.", u"datv"},
+    };
+    for (const Case& c : cases) {
+        const auto rs = parse_person(QString::fromUtf16(c.mention));
+        ASSERT_FALSE(rs.empty()) << QString::fromUtf16(c.mention).toStdString();
+        EXPECT_EQ(rs[0].display(), QString::fromUtf16(c.display)) << line(rs[0]).toStdString();
+        EXPECT_EQ(rs[0].case_, QString::fromUtf16(c.grammatical_case)) << line(rs[0]).toStdString();
+        EXPECT_EQ(inflect_person(rs[0], rs[0].case_).remove(u' '),
+                  QString::fromUtf16(c.mention).remove(u' '))
+            << line(rs[0]).toStdString();
+    }
+}
+
+// A surname of the commonest shape that the dictionary lacks declines by the
+// endings of its kind; another shape stays as written.
+TEST(InflectWord, SurnamesTheDictionaryLacks)
+{
+    const QString masc = u"masc"_qs, femn = u"femn"_qs, surn = u"Surn"_qs;
+    EXPECT_EQ(inflect_word(u"Гарайшин"_qs, surn, masc, u"ablt"_qs), u"Гарайшиным"_qs);
+    EXPECT_EQ(inflect_word(u"Гарайшин"_qs, surn, masc, u"accs"_qs), u"Гарайшина"_qs);
+    EXPECT_EQ(inflect_word(u"Гарайшина"_qs, surn, femn, u"datv"_qs), u"Гарайшиной"_qs);
+    EXPECT_EQ(inflect_word(u"Гарайшина"_qs, surn, femn, u"accs"_qs), u"Гарайшину"_qs);
+    EXPECT_EQ(inflect_word(u"ГАРАЙШИН"_qs, surn, masc, u"gent"_qs), u"ГАРАЙШИНА"_qs);
+    EXPECT_EQ(inflect_word(u"Гарайшин"_qs, surn, femn, u"gent"_qs), u"Гарайшин"_qs);
 }

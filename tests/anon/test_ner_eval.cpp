@@ -6,58 +6,22 @@
 // to be hidden: an ORG that falls on one counts neither way.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QString>
 #include <cstdio>
 #include <map>
 
 #include "anon/names.h"
 #include "anon/ner.h"
-#include "util/json.h"
+#include "eval_sets.h"
 
 using namespace verdolina;
 using namespace verdolina::anon;
 
 namespace {
 
-struct Gold {
-    qsizetype start, end;
-    QString type;
-};
-
-struct Sentence {
-    QString text;
-    std::vector<Gold> gold;
-};
-
-std::vector<Sentence> load_set(const char* name)
-{
-    QFile f(QStringLiteral(VERDOLINA_SOURCE_DIR "/tests/data/") + QString::fromLatin1(name));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    std::vector<Sentence> out;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.trimmed().isEmpty())
-            continue;
-        const util::Json j = util::parse(line);
-        Sentence s;
-        s.text = util::qs(j["text"].get<std::string>());
-        // Each marked text is the next occurrence of itself in the sentence.
-        std::map<QString, qsizetype> next;
-        for (const auto& e : j["entities"]) {
-            const QString type = util::qs(e[0].get<std::string>());
-            const QString surface = util::qs(e[1].get<std::string>());
-            const qsizetype at = s.text.indexOf(surface, next[surface]);
-            EXPECT_GE(at, 0) << surface.toStdString();
-            if (at < 0)
-                continue;
-            next[surface] = at + surface.size();
-            s.gold.push_back({at, at + surface.size(), type});
-        }
-        out.push_back(std::move(s));
-    }
-    return out;
-}
+using verdolina::testing::Gold;
+using verdolina::testing::load_set;
+using verdolina::testing::Sentence;
 
 bool overlaps(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1) { return a0 < b1 && b0 < a1; }
 

@@ -22,6 +22,7 @@
 #include <QWidget>
 #include <csignal>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -432,7 +433,9 @@ TEST_F(Program, SelfTestAndWorkerRunWithoutTheProgram)
     std::ifstream in(report);
     const auto json = util::Json::parse(in);
     EXPECT_EQ(json["ok"], false);
-    EXPECT_EQ(app::program_main({ "verdolina", "--page-worker" }), 1);
+    // A worker whose input is already closed has no work and ends at once.
+    ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
+    EXPECT_EQ(app::program_main({ "verdolina", "--page-worker" }), 0);
     EXPECT_FALSE(fs::exists(data)) << "neither touches the data folder";
     EXPECT_EQ(program_window(), nullptr);
 }

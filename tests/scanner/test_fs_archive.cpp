@@ -77,13 +77,15 @@ TEST(ScannerFs, Sha256StreamsInBlocksAndReportsOsErrors)
     TempDir t;
     EXPECT_EQ(
         sha256_file(from_fs(put(t / "empty", ""))), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    std::string big(3 * 1048576 + 17, '\0');
+    // Past two windows of the reading ahead, and not a whole number of reads.
+    std::string big(9 * 1048576 + 17, '\0');
     for (std::size_t i = 0; i < big.size(); ++i)
         big[i] = char(i * 131 % 251);
     const QString file = from_fs(put(t / "big.bin", big));
     const QString expected = QString::fromStdString(platform::sha256_hex(big));
     EXPECT_EQ(sha256_file(file), expected);
     EXPECT_EQ(sha256_file(file, 4096), expected);
+    EXPECT_EQ(sha256_file(file, 3 * 1048576), expected);
     EXPECT_EQ(read_bytes(file).size(), qsizetype(big.size()));
     try {
         sha256_file(from_fs(t / "none"));

@@ -424,4 +424,18 @@ TEST(DatabaseFiles, SwapFileReplacesTheDataOrKeepsIt)
     EXPECT_EQ(holder.query_one("SELECT group_concat(title) AS t FROM cases")->to_text("t"), "new,new 2");
     EXPECT_EQ(holder.conn().execute("PRAGMA foreign_keys").fetchone()->at(0).to_int(), 1);
     EXPECT_EQ(holder.conn().execute("PRAGMA journal_mode").fetchone()->at(0).to_text(), "wal");
+    EXPECT_EQ(holder.conn().execute("PRAGMA cache_size").fetchone()->at(0).to_int(), DEFAULT_CACHE_SIZE);
+}
+
+TEST(DatabaseOpen, PageCacheIsSixtyFourMebibytesUnlessChosen)
+{
+    TempDir tmp;
+    auto cache_of = [](Database& db) { return db.conn().execute("PRAGMA cache_size").fetchone()->at(0).to_int(); };
+    EXPECT_EQ(cache_of(*open_database(tmp / "a.db", test_key('k'))), -65536);
+    auto small = open_database(tmp / "b.db", test_key('k'), { .cache_size = -2000 });
+    EXPECT_EQ(cache_of(*small), -2000);
+    // A swapped-in file keeps the chosen size.
+    open_database(tmp / "c.db", test_key('k'));
+    small->swap_file(tmp / "c.db");
+    EXPECT_EQ(cache_of(*small), -2000);
 }

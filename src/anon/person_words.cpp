@@ -1,0 +1,269 @@
+// Word tests of the person finder and the name parser that the dictionary's
+// name marks do not answer: which capitalised words may stand as a surname
+// beside a given name, patronymic or initials, and how a name written in
+// Latin letters reads in Cyrillic.
+#include "anon/morph_lru.h"
+#include "anon/names.h"
+#include "util/text.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+#include <optional>
+
+namespace verdolina::anon {
+
+namespace {
+
+// Words that stand before a name without being one: procedural and
+// contractual roles, kinship, address and titles. Compared by the lower-case
+// word and by the dictionary form of each of its readings.
+const QSet<QString>& role_words()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> w;
+        for (const char* s :
+            { "истец", "истица", "ответчик", "ответчица", "заявитель", "заявительница", "свидетель", "свидетельница",
+                "потерпевший", "подозреваемый", "обвиняемый", "подсудимый", "осуждённый", "осужденный", "гражданин",
+                "гражданка", "господин", "госпожа", "уважаемый", "дорогой", "товарищ", "представитель", "доверитель",
+                "поверенный", "директор", "руководитель", "председатель", "адвокат", "защитник", "нотариус", "судья",
+                "следователь", "дознаватель", "инспектор", "прокурор", "эксперт", "специалист", "переводчик", "понятой",
+                "должник", "взыскатель", "кредитор", "заёмщик", "заемщик", "займодавец", "заимодавец", "арендатор",
+                "арендодатель", "наймодатель", "наниматель", "продавец", "покупатель", "поставщик", "подрядчик",
+                "заказчик", "исполнитель", "работник", "работодатель", "сотрудник", "наследник", "наследодатель",
+                "собственник", "владелец", "водитель", "пассажир", "пешеход", "сын", "дочь", "мать", "отец", "супруг",
+                "супруга", "муж", "жена", "брат", "сестра", "бабушка", "дедушка", "внук", "внучка", "опекун",
+                "попечитель", "ребёнок", "ребенок", "несовершеннолетний", "малолетний", "указанный", "данный",
+                "вышеуказанный", "названный", "вышеназванный", "гр", "ип", "глава", "врач", "пациент", "больной",
+                "умерший", "покойный", "апеллянт", "цедент", "цессионарий", "принципал", "агент", "комитент",
+                "комиссионер", "поручитель", "залогодатель", "залогодержатель", "вкладчик", "клиент", "абонент",
+                "потребитель", "участник", "учредитель", "акционер", "член", "старший", "младший", "лейтенант",
+                "капитан", "майор", "сержант", "полковник", "подполковник", "участковый", "оперуполномоченный",
+                "генеральный", "исполнительный", "временный", "конкурсный", "финансовый", "арбитражный", "управляющий",
+                "бухгалтер", "главный", "заместитель", "начальник", "менеджер", "кассир", "охранник", "сосед",
+                "соседка", "знакомый", "друг", "подруга", "коллега", "лицо", "сторона", "гражданство", "фамилия", "имя",
+                "отчество", "подпись", "уполномоченный", "законный", "ответственный" })
+            w.insert(QString::fromUtf8(s));
+        return w;
+    }();
+    return words;
+}
+
+bool one_part_may_be_surname(const QString& part)
+{
+    if (part.size() < 2 || !part.at(0).isUpper())
+        return false;
+    if (name_roles(part).contains(NameRoles::Surn))
+        return true;
+    const QString lower = util::lower(part);
+    const std::vector<Parse> readings = morph().parse(lower);
+    if (role_words().contains(lower))
+        return false;
+    for (const Parse& p : readings)
+        if (role_words().contains(p.normal_form))
+            return false;
+    if (!known(part))
+        return true;
+    // Surnames that are ordinary words are animate nouns (Волк, Сорока, Орёл)
+    // or adjectives (Гладкая, Белых, Кривых); an inanimate noun at the start
+    // of a sentence («Заявление Ивана Петровича») is none.
+    for (const Parse& p : readings) {
+        if (p.tag.has("ADJF") || p.tag.has("LATN") || p.tag.has("UNKN"))
+            return true;
+        // Towns and surnames share many names: «Кашин», «Тверской».
+        if (p.tag.has("NOUN") && (p.tag.has("anim") || p.tag.has("Fixd") || p.tag.has("Geox")))
+            return true;
+    }
+    return false;
+}
+
+bool role_word_uncached(const QString& word)
+{
+    const QString lower = util::lower(word);
+    if (role_words().contains(lower))
+        return true;
+    for (const Parse& p : morph().parse(lower))
+        if (role_words().contains(p.normal_form))
+            return true;
+    return false;
+}
+
+bool may_be_surname_uncached(const QString& word)
+{
+    if (word.size() < 2 || !word.at(0).isUpper())
+        return false;
+    // A double surname: every part capitalised, one of them a surname or
+    // each of them able to be one («Соколов-Микитов», «Ким-Ланская»).
+    const QStringList parts = word.split(QLatin1Char('-'));
+    if (parts.size() > 1) {
+        if (std::any_of(parts.begin(), parts.end(), [](const QString& p) { return p.isEmpty() || !p.at(0).isUpper(); }))
+            return false;
+        return std::all_of(parts.begin(), parts.end(),
+            [](const QString& p) { return name_roles(p).contains(NameRoles::Surn) || one_part_may_be_surname(p); });
+    }
+    return one_part_may_be_surname(word);
+}
+
+// Passport spellings drop the soft sign and write «э» as «e»: besides the
+// letter-for-letter reading, «Olga» may be «Ольга», «Daria» «Дарья»,
+// «Ilin» «Ильин», «Eduard» «Эдуард».
+std::vector<QString> cyrillic_readings(const QString& cyr)
+{
+    if (cyr.isEmpty())
+        return {};
+    static const QString consonants = QStringLiteral("бвгдзклмнпрстфхцчшщ");
+    static const QString vowels = QStringLiteral("аеёиоуыэюя");
+    std::vector<QString> out { cyr };
+    QString soft = cyr; // «л» before a consonant softened: «Олга» → «Ольга»
+    for (qsizetype i = soft.size() - 2; i >= 1; --i)
+        if (soft.at(i) == u'л' && consonants.contains(soft.at(i + 1)))
+            soft.insert(i + 1, u'ь');
+    if (soft != cyr)
+        out.push_back(soft);
+    for (const QString& base : std::vector<QString>(out)) {
+        // After a consonant: «ие», «ио» → «ье», «ьо» («Соловиева» → «Соловьева»),
+        // «я», «ю» → «ья», «ья» and «ия» («Даря» → «Дарья», «Юля» → «Юлия»), a
+        // final «ин» → «ьин» («Илин» → «Ильин»).
+        QString soft_sign = base, full_i = base;
+        for (qsizetype i = base.size() - 1; i >= 1; --i) {
+            if (!consonants.contains(base.at(i - 1)))
+                continue;
+            const QChar c = base.at(i);
+            if (c == u'и' && i + 1 < base.size() && vowels.contains(base.at(i + 1)))
+                soft_sign[i] = u'ь';
+            else if (c == u'я' || c == u'ю') {
+                soft_sign.insert(i, u'ь');
+                full_i.insert(i, u'и');
+            } else if (c == u'и' && i + 2 == base.size() && base.at(i + 1) == u'н')
+                soft_sign.insert(i, u'ь');
+        }
+        for (const QString& v : { soft_sign, full_i })
+            if (v != base)
+                out.push_back(v);
+    }
+    if (cyr.startsWith(u'Е'))
+        out.push_back(u'Э' + cyr.mid(1));
+    return out;
+}
+
+bool place_word_uncached(const QString& word)
+{
+    const std::vector<Parse> readings = morph().parse(util::lower(word));
+    return std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has("Geox"); });
+}
+
+} // namespace
+
+bool is_role_word(const QString& word)
+{
+    static LruMemo<QString, bool> memo(20000);
+    return memo.get(word, [](const QString& w) { return role_word_uncached(w); });
+}
+
+bool may_be_surname(const QString& word)
+{
+    static LruMemo<QString, bool> memo(20000);
+    return memo.get(word, [](const QString& w) { return may_be_surname_uncached(w); });
+}
+
+bool is_place_word(const QString& word)
+{
+    static LruMemo<QString, bool> memo(20000);
+    return memo.get(word, [](const QString& w) { return place_word_uncached(w); });
+}
+
+NameRoles latin_name_roles(const QString& word)
+{
+    for (QChar c : word)
+        if (c.unicode() > 0x7f || !c.isLetter())
+            return {};
+    static LruMemo<QString, unsigned> memo(20000);
+    return NameRoles(memo.get(word, [](const QString& w) {
+        unsigned bits = 0;
+        for (const QString& cyr : cyrillic_readings(latin_to_cyrillic(w)))
+            bits |= name_roles(cyr).bits();
+        return bits;
+    }));
+}
+
+std::optional<QString> east_asian_surname_base(const QString& word)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> w;
+        for (const char* s : { "Ван", "Ли", "Чжан", "Лю", "Чэнь", "Чен", "Ян", "Хуан", "Чжао", "Чжоу", "Сюй", "Сунь",
+                 "Ма", "Ху", "Го", "Линь", "Хэ", "Гао", "Лян", "Чжэн", "Тан", "Фэн", "Дэн", "Цао", "Пэн", "Цзэн", "Сяо",
+                 "Тянь", "Дун", "Пань", "Юань", "Цай", "Цзян", "Юй", "Чэн", "Вэй", "Люй", "Дин", "Шэнь", "Ким", "Пак",
+                 "Цой", "Чхве", "Хан", "Кан", "Юн", "Чан", "Нгуен", "Ле", "Фам", "Данг", "Буй", "Тен", "Цзинь", "Шин",
+                 "Син", "Тё", "Лим", "Нам", "Огай", "Югай", "Тхай", "Хван" })
+            w.insert(QString::fromUtf8(s));
+        return w;
+    }();
+    if (word.size() < 2 || !word.at(0).isUpper())
+        return std::nullopt;
+    const QString title = word.left(1) + util::lower(word.mid(1));
+    if (names.contains(title))
+        return title;
+    // A masculine surname ending in a consonant declines: «Паку», «Кимом», «Цоя».
+    for (const char* ending : { "у", "а", "ом", "е", "ем", "ю", "я" }) {
+        const QString e = QString::fromUtf8(ending);
+        if (!title.endsWith(e) || title.size() - e.size() < 2)
+            continue;
+        const QString stem = title.left(title.size() - e.size());
+        if (names.contains(stem) && !stem.endsWith(u'й'))
+            return stem;
+        if (names.contains(stem + u'й'))
+            return stem + u'й';
+    }
+    return std::nullopt;
+}
+
+bool is_east_asian_surname(const QString& word)
+{
+    return east_asian_surname_base(word).has_value();
+}
+
+bool is_patronymic_particle(const QString& word)
+{
+    static const QSet<QString> w { QStringLiteral("оглы"), QStringLiteral("кызы"), QStringLiteral("улы"),
+        QStringLiteral("уулу"), QStringLiteral("гызы") };
+    return w.contains(util::lower(word));
+}
+
+QString latin_to_cyrillic(const QString& word)
+{
+    // Passport spellings first (longest first), then single letters.
+    static const std::vector<std::pair<QString, QString>> table = [] {
+        std::vector<std::pair<QString, QString>> t;
+        const char* pairs[][2] = { { "shch", "щ" }, { "zh", "ж" }, { "kh", "х" }, { "ts", "ц" }, { "ch", "ч" },
+            { "sh", "ш" }, { "yu", "ю" }, { "iu", "ю" }, { "ya", "я" }, { "ia", "я" }, { "ye", "е" }, { "ie", "ие" },
+            { "yo", "ё" }, { "ei", "ей" }, { "ii", "ий" }, { "iy", "ий" }, { "yy", "ый" }, { "a", "а" }, { "b", "б" },
+            { "v", "в" }, { "g", "г" }, { "d", "д" }, { "e", "е" }, { "z", "з" }, { "i", "и" }, { "y", "ы" },
+            { "k", "к" }, { "l", "л" }, { "m", "м" }, { "n", "н" }, { "o", "о" }, { "p", "п" }, { "r", "р" },
+            { "s", "с" }, { "t", "т" }, { "u", "у" }, { "f", "ф" }, { "h", "х" }, { "c", "к" }, { "w", "в" },
+            { "x", "кс" }, { "j", "й" }, { "q", "к" } };
+        for (const auto& p : pairs)
+            t.emplace_back(QString::fromUtf8(p[0]), QString::fromUtf8(p[1]));
+        return t;
+    }();
+    const QString lower = util::lower(word);
+    QString out;
+    qsizetype i = 0;
+    while (i < lower.size()) {
+        bool hit = false;
+        for (const auto& [latin, cyr] : table)
+            if (lower.mid(i, latin.size()) == latin) {
+                // A final "y" after a vowel or "i" ends a name as «й».
+                out += (latin == u"y" && i + 1 == lower.size() && !out.isEmpty()) ? QStringLiteral("й") : cyr;
+                i += latin.size();
+                hit = true;
+                break;
+            }
+        if (!hit)
+            return {};
+    }
+    if (!out.isEmpty())
+        out[0] = out[0].toUpper();
+    return out;
+}
+
+} // namespace verdolina::anon

@@ -1,0 +1,209 @@
+// How much personal data the whole anonymizer masks in sentences of case
+// papers marked by hand, per class: the share of values masked over all
+// their letters and digits (and at least partly), and the share of
+// replacements that fall on a marked value. anon_eval_dev.jsonl is the set
+// the detectors were mended on; anon_eval_holdout.jsonl was written after
+// the mending and never tuned on, so its figures are the honest ones.
+#include "anon/anonymizer.h"
+#include "anon/names.h"
+#include "anon_fixture.h"
+#include "eval_sets.h"
+
+#include <QSet>
+#include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+
+using namespace verdolina;
+using namespace verdolina::anon;
+
+namespace {
+
+using verdolina::testing::Gold;
+using verdolina::testing::load_set;
+using verdolina::testing::Sentence;
+
+struct Counts {
+    int gold = 0, full = 0, partly = 0, replaced = 0, on_value = 0;
+    double recall() const { return gold ? double(full) / gold : 1.0; }
+    double partial_recall() const { return gold ? double(partly) / gold : 1.0; }
+    double precision() const { return replaced ? double(on_value) / replaced : 1.0; }
+};
+
+// The class a replacement's category counts under.
+QString class_of(const QString& category)
+{
+    static const std::map<QString, QString> m { { PERSON, "PER" }, { ADDRESS, "ADDR" }, { PASSPORT, "PASSPORT" },
+        { SNILS, "SNILS" }, { MANUAL, "DOC" }, { DRIVER, "DOC" }, { PHONE, "PHONE" }, { ORG, "ORG" },
+        { BIRTHDATE, "BIRTH" }, { PLATE, "PLATE" }, { INN, "REQ" }, { OGRN, "REQ" }, { KPP, "REQ" }, { OKPO, "REQ" },
+        { ACCOUNT, "REQ" }, { BIK, "REQ" }, { CARD, "REQ" }, { VIN, "REQ" }, { DIVISION, "REQ" }, { CADASTRE, "REQ" },
+        { EMAIL, "REQ" }, { SITE, "REQ" } };
+    const auto it = m.find(category);
+    return it == m.end() ? QStringLiteral("OTHER") : it->second;
+}
+
+double overall(const std::map<QString, Counts>& by)
+{
+    int gold = 0, full = 0;
+    for (const auto& [type, c] : by) {
+        gold += c.gold;
+        full += c.full;
+    }
+    return gold ? double(full) / gold : 1.0;
+}
+
+std::map<QString, Counts> measure(const std::vector<Sentence>& set)
+{
+    std::map<QString, Counts> by;
+    QStringList misses;
+    for (const Sentence& s : set) {
+        AnonStore store(1);
+        Anonymizer anon(store);
+        const AnonResult r = anon.analyze(s.text, { .save = false });
+        const auto covered = [&](qsizetype i) {
+            return std::any_of(r.replacements.begin(), r.replacements.end(),
+                [&](const Replacement& rep) { return rep.start <= i && i < rep.end; });
+        };
+        for (const Gold& g : s.gold) {
+            Counts& c = by[g.type];
+            ++c.gold;
+            int letters = 0, hidden = 0;
+            for (qsizetype i = g.start; i < g.end; ++i)
+                if (s.text.at(i).isLetterOrNumber()) {
+                    ++letters;
+                    hidden += covered(i);
+                }
+            c.full += hidden == letters;
+            c.partly += hidden > 0;
+            if (hidden < letters)
+                misses << g.type + QStringLiteral(": ") + s.text.mid(g.start, g.end - g.start) + QStringLiteral("  →  ")
+                        + r.text;
+        }
+        for (const Replacement& rep : r.replacements) {
+            // A role word or a court masked with a person counts as right
+            // when it also covers a marked value.
+            const bool good = std::any_of(
+                s.gold.begin(), s.gold.end(), [&](const Gold& g) { return rep.start < g.end && g.start < rep.end; });
+            Counts& c = by[class_of(rep.category)];
+            ++c.replaced;
+            c.on_value += good;
+            if (!good)
+                misses << QStringLiteral("extra ") + rep.category + QStringLiteral(": ") + rep.original;
+        }
+    }
+    std::printf("\n%zu sentences\n%-9s %5s %9s %8s %11s %9s\n", set.size(), "class", "gold", "replaced", "recall",
+        "partly", "precision");
+    for (const auto& [type, c] : by)
+        std::printf("%-9s %5d %9d %8.3f %11.3f %9.3f\n", type.toUtf8().constData(), c.gold, c.replaced, c.recall(),
+            c.partial_recall(), c.precision());
+    std::printf("%.3f of the values fully masked\n", overall(by));
+    for (const QString& m : misses)
+        std::printf("  %s\n", m.toUtf8().constData());
+    return by;
+}
+
+} // namespace
+
+TEST(AnonQuality, DevelopmentSet)
+{
+    const auto set = load_set("anon_eval_dev.jsonl");
+    ASSERT_GE(set.size(), 60u);
+    auto by = measure(set);
+    EXPECT_GE(overall(by), 0.97);
+    EXPECT_GE(by[u"PER"_qs].recall(), 0.95);
+    EXPECT_GE(by[u"ADDR"_qs].recall(), 0.95);
+}
+
+namespace {
+
+// The marked persons of the sets as parsed records, one per surname.
+std::vector<PersonName> persons_of(const std::vector<Sentence>& set)
+{
+    std::vector<PersonName> out;
+    QSet<QString> surnames;
+    for (const Sentence& s : set)
+        for (const Gold& g : s.gold) {
+            if (g.type != u"PER")
+                continue;
+            const auto rs = parse_person(s.text.mid(g.start, g.end - g.start));
+            // Persons introduced in full: a surname with a given name or initials.
+            if (rs.empty() || !rs[0].norm_surname() || !rs[0].gender || rs[0].surname->contains(u' ')
+                || (!rs[0].name && !rs[0].name_initial))
+                continue;
+            if (!surnames.contains(*rs[0].norm_surname())) {
+                surnames.insert(*rs[0].norm_surname());
+                out.push_back(rs[0]);
+            }
+        }
+    return out;
+}
+
+} // namespace
+
+// Random texts made of the sets' persons, put into sentences in every case,
+// and of the sets' sentences with requisites and addresses: restoring the
+// anonymised text gives the text back.
+TEST(AnonQuality, RestoringTheAnonymisedTextGivesItBack)
+{
+    // The held-out set stays out: nothing is mended on it.
+    std::vector<Sentence> all = load_set("anon_eval_dev.jsonl");
+    for (const char* name : { "ner_eval.jsonl", "ner_eval_holdout.jsonl" })
+        for (const Sentence& s : load_set(name))
+            all.push_back(s);
+    std::vector<PersonName> persons = persons_of(all);
+    ASSERT_GE(persons.size(), 40u);
+    std::vector<QString> plain; // sentences with values but without persons
+    for (const Sentence& s : all)
+        if (!s.gold.empty()
+            && std::none_of(s.gold.begin(), s.gold.end(), [](const Gold& g) { return g.type == u"PER"; }))
+            plain.push_back(s.text);
+    ASSERT_GE(plain.size(), 30u);
+    const std::pair<const char16_t*, const char16_t*> frames[] = {
+        { u"nomn", u"Истец %1 обратился в суд с иском." },
+        { u"gent", u"Взыскать с %1 сумму долга." },
+        { u"datv", u"Копию решения направить %1 почтой." },
+        { u"accs", u"Суд обязал %1 освободить помещение." },
+        { u"ablt", u"Договор подписан %1 лично." },
+        { u"loct", u"Сведения о %1 приобщены к делу." },
+        { u"nomn", u"%1 в судебное заседание не явился." },
+    };
+    std::mt19937 rng(15);
+    for (int round = 0; round < 60; ++round) {
+        std::shuffle(persons.begin(), persons.end(), rng);
+        QStringList sentences;
+        for (int k = 0; k < 3; ++k) {
+            const auto& [kase, frame] = frames[rng() % std::size(frames)];
+            sentences << QString::fromUtf16(frame).arg(inflect_person(persons[k], QString::fromUtf16(kase)));
+            sentences << plain[rng() % plain.size()];
+        }
+        std::shuffle(sentences.begin(), sentences.end(), rng);
+        const QString text = sentences.join(rng() % 2 ? QStringLiteral(" ") : QStringLiteral("\n"));
+        AnonStore store(1);
+        Anonymizer anon(store);
+        const AnonResult r = anon.analyze(text, { .save = false });
+        EXPECT_EQ(anon.restore(r.text), text) << r.text.toStdString();
+        // Nothing of the persons stays in clear.
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FALSE(r.text.contains(*persons[k].surname)) << persons[k].display().toStdString() << "\n"
+                                                               << r.text.toStdString();
+    }
+}
+
+TEST(AnonQuality, HeldOutSet)
+{
+    const auto set = load_set("anon_eval_holdout.jsonl");
+    ASSERT_GE(set.size(), 100u);
+    auto by = measure(set);
+    // Floors a little below its first (and only honest) measurement: 95.1 %
+    // of the 143 values fully masked; persons 0.896 fully, 0.925 at least
+    // partly, precision 0.969; every other class 1.000.
+    EXPECT_GE(overall(by), 0.93);
+    EXPECT_GE(by[u"PER"_qs].recall(), 0.87);
+    EXPECT_GE(by[u"PER"_qs].partial_recall(), 0.90);
+    EXPECT_GE(by[u"PER"_qs].precision(), 0.93);
+    for (const char* cls : { "ADDR", "PASSPORT", "SNILS", "DOC", "PHONE", "REQ", "PLATE", "BIRTH" })
+        EXPECT_GE(by[QString::fromLatin1(cls)].recall(), 0.95) << cls;
+}

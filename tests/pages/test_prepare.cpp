@@ -1,0 +1,197 @@
+#include "pages/prepare.h"
+
+#include "pages/pdf_fixtures.h"
+#include "pages/textdocs.h"
+#include "platform/doc_reader.h"
+#include "support/qt_app.h"
+#include "support/temp_dir.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace verdolina::pages;
+namespace fs = std::filesystem;
+
+namespace {
+
+QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+QByteArray picture(int w, int h, const char* format = "PNG")
+{
+    QImage img(w, h, QImage::Format_RGB888);
+    img.fill(QColor(200, 30, 30));
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, format);
+    return out;
+}
+
+void write(const fs::path& p, const QByteArray& bytes) { std::ofstream(p, std::ios::binary).write(bytes.constData(), bytes.size()); }
+
+class Prepare : public ::testing::Test {
+protected:
+    verdolina::testing::TempDir dir;
+    PreparedDocument prepare(const char* name) { return prepare_document(q(dir / name), QString("дело/") + name); }
+};
+
+TEST_F(Prepare, KindsByExtension)
+{
+    verdolina::testing::write_pdf(dir / "A.PDF", {verdolina::testing::text_page(10, 3)});
+    write(dir / "photo.jpg", picture(80, 60, "JPEG"));
+    write(dir / "scan.png", picture(80, 60));
+    write(dir / "empty.txt", {});
+    for (const char* name : {"noext", ".pdf", "a.gif", "a.zip", "a.heif"})
+        write(dir / name, "x");
+
+    const PreparedDocument pdf = prepare("A.PDF");
+    EXPECT_EQ(pdf.kind, "pdf");
+    EXPECT_EQ(pdf.pages.size(), 1u);
+    EXPECT_EQ(pdf.pages[0].file, "дело/A.PDF");
+    EXPECT_EQ(pdf.path, q(dir / "A.PDF"));
+
+    EXPECT_EQ(prepare("photo.jpg").pages.at(0).image->media_type, "image/jpeg");
+    const PreparedDocument png = prepare("scan.png");
+    EXPECT_EQ(png.kind, "image");
+    EXPECT_EQ(png.pages.at(0).image->media_type, "image/png");
+    EXPECT_EQ(png.pages.at(0).kind, "image");
+    EXPECT_EQ(png.pages.at(0).source, "ocr");
+
+    const PreparedDocument txt = prepare("empty.txt");
+    EXPECT_EQ(txt.kind, "text");
+    ASSERT_EQ(txt.pages.size(), 1u);
+    EXPECT_EQ(txt.pages[0].source, "direct");
+    EXPECT_EQ(txt.pages[0].text, QString(""));
+
+    for (const char* name : {"noext", ".pdf", "a.gif", "a.zip", "a.heif"}) {
+        const PreparedDocument d = prepare(name);
+        EXPECT_EQ(d.kind, "other") << name;
+        EXPECT_TRUE(d.unsupported) << name;
+        EXPECT_EQ(d.error, QString::fromUtf8("Формат не поддерживается")) << name;
+        EXPECT_TRUE(d.pages.empty());
+    }
+}
+
+TEST_F(Prepare, FailuresBecomeTheDocumentsError)
+{
+    verdolina::testing::write_pdf(dir / "plain.pdf", {verdolina::testing::text_page(10, 3)});
+    ASSERT_EQ(vd_test_encrypt_pdf((dir / "plain.pdf").c_str(), (dir / "locked.pdf").c_str(), "pw", "owner"), 1);
+    write(dir / "broken.png", "\x89PNG garbage");
+    write(dir / "old.doc", "\xD0\xCF\x11\xE0");
+
+    const PreparedDocument locked = prepare("locked.pdf");
+    EXPECT_EQ(locked.kind, "other");
+    EXPECT_FALSE(locked.unsupported);
+    EXPECT_EQ(locked.error, QString::fromUtf8("Ошибка подготовки: PermissionError"));
+    EXPECT_TRUE(locked.pages.empty());
+
+    EXPECT_EQ(prepare("broken.png").error, QString::fromUtf8("Ошибка подготовки: ImageError"));
+    EXPECT_EQ(prepare("missing.txt").kind, "other");
+
+    const PreparedDocument doc = prepare("old.doc");
+    EXPECT_EQ(doc.kind, "text");
+    EXPECT_TRUE(doc.unsupported);
+    EXPECT_EQ(doc.error, QString::fromUtf8("для .doc нужен установленный Microsoft Word"));
+}
+
+TEST_F(Prepare, EveryTiffPageAndEveryDecodablePicture)
+{
+    QImage(30, 10, QImage::Format_RGB888).save(q(dir / "a.png"));
+    QImage(10, 30, QImage::Format_RGB888).save(q(dir / "b.png"));
+    ASSERT_EQ(QProcess::execute("convert", {q(dir / "a.png"), q(dir / "b.png"), q(dir / "a.png"), q(dir / "three.tif")}), 0);
+    const PreparedDocument tiff = prepare("three.tif");
+    ASSERT_EQ(tiff.pages.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(tiff.pages[std::size_t(i)].page, i + 1);
+
+    const auto pages = _embedded_pages("d.docx", 2, {picture(100, 100), "not a picture", picture(120, 90)});
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].page, 2);
+    EXPECT_EQ(pages[1].page, 4);
+    EXPECT_EQ(pages[1].kind, "embedded_image");
+}
+
+class Pool : public Prepare {
+protected:
+    void SetUp() override { verdolina::testing::core_app(); }
+    PoolOptions pool()
+    {
+        PoolOptions p;
+        p.program = TEST_PAGE_WORKER;
+        p.document_limit = std::chrono::seconds(3);
+        return p;
+    }
+    std::vector<Item> items(const std::vector<const char*>& names)
+    {
+        std::vector<Item> out;
+        for (const char* n : names)
+            out.push_back({q(dir / n), n});
+        return out;
+    }
+};
+
+TEST_F(Pool, KeepsOrderReportsProgressAndStartsNoMoreWorkersThanDocuments)
+{
+    fs::create_directories(dir / "record");
+    qputenv("VERDOLINA_TEST_WORKER_RECORD", q(dir / "record").toUtf8());
+    for (const char* n : {"1.txt", "2.txt", "3.txt"})
+        write(dir / n, QByteArray("text ") + n);
+    std::vector<std::pair<int, int>> reports;
+    const auto docs = prepare_documents(items({"1.txt", "2.txt", "3.txt"}), 8,
+                                        [&](int done, int total) { reports.push_back({done, total}); }, pool());
+    qunsetenv("VERDOLINA_TEST_WORKER_RECORD");
+    ASSERT_EQ(docs.size(), 3u);
+    EXPECT_EQ(docs[0].pages.at(0).text, "text 1.txt");
+    EXPECT_EQ(docs[2].pages.at(0).text, "text 3.txt");
+    EXPECT_EQ(docs[1].path, q(dir / "2.txt"));
+    EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(QDir(q(dir / "record")).entryList(QDir::Files).size(), 3);
+
+    // The same result in this thread, and nothing for no items.
+    const auto inline_docs = prepare_documents(items({"1.txt", "2.txt", "3.txt"}), 0, {}, PoolOptions{});
+    ASSERT_EQ(inline_docs.size(), 3u);
+    EXPECT_EQ(inline_docs[1], docs[1]);
+    EXPECT_TRUE(prepare_documents({}, 4, [](int, int) { ADD_FAILURE(); }, pool()).empty());
+}
+
+TEST_F(Pool, PicturesTravelBackWhole)
+{
+    write(dir / "a.png", picture(300, 200));
+    verdolina::testing::write_pdf(dir / "b.pdf", {verdolina::testing::text_page(4, 20)});
+    const auto docs = prepare_documents(items({"a.png", "b.pdf"}), 2, {}, pool());
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(docs[0], prepare_document(q(dir / "a.png"), "a.png"));
+    EXPECT_EQ(docs[1].pages.at(0).fragments.size(), 4u);
+    EXPECT_EQ(docs[1].pages.at(0).text_layer_hint, prepare_document(q(dir / "b.pdf"), "b.pdf").pages.at(0).text_layer_hint);
+}
+
+TEST_F(Pool, ACrashingOrHangingDocumentCostsOnlyItself)
+{
+    for (const char* n : {"a.txt", "crash.txt", "b.txt", "hang.txt", "c.txt"})
+        write(dir / n, n);
+    for (int workers : {1, 3}) {
+        const auto docs = prepare_documents(items({"a.txt", "crash.txt", "b.txt", "hang.txt", "c.txt"}), workers, {}, pool());
+        ASSERT_EQ(docs.size(), 5u);
+        EXPECT_EQ(docs[0].pages.at(0).text, "a.txt");
+        EXPECT_EQ(docs[1].error, QString::fromUtf8("Ошибка подготовки: WorkerCrashed"));
+        EXPECT_TRUE(docs[1].pages.empty());
+        EXPECT_EQ(docs[2].pages.at(0).text, "b.txt");
+        EXPECT_EQ(docs[3].error, QString::fromUtf8("Ошибка подготовки: WorkerTimeout"));
+        EXPECT_EQ(docs[4].pages.at(0).text, "c.txt");
+    }
+}
+
+TEST_F(Pool, AWorkerThatCannotStartFailsTheCall)
+{
+    write(dir / "a.txt", "a");
+    PoolOptions p = pool();
+    p.program = q(dir / "no-such-worker");
+    EXPECT_THROW(prepare_documents(items({"a.txt"}), 1, {}, p), PoolError);
+}
+
+} // namespace
