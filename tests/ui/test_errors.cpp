@@ -225,15 +225,20 @@ TEST_F(HookTest, SlotFailureIsLoggedWithoutMessageShownOnceAndTheLoopGoesOn)
     }
 }
 
+namespace {
+
+// Bodies that differ, so that no optimiser folds one function into the other.
 [[gnu::noinline]] void save_case_card()
 {
-    throw Named("KeyError", "x");
+    throw Named("KeyError", "save");
 }
 
 [[gnu::noinline]] void close_case_card()
 {
-    throw Named("KeyError", "x");
+    throw Named("KeyError", "close");
 }
+
+} // namespace
 
 TEST(ThrowTrace, AnExceptionIsPlacedByItsOwnThrowNotAnEarlierOneAtItsAddress)
 {
