@@ -211,14 +211,16 @@ void BM_ParentPeakOnLongScan(benchmark::State& state)
     pool.arguments = {"--page-worker"};
     const long before = resident_kib();
     std::size_t bytes = 0;
+    // Pages are taken one by one and let go, as the folder analysis stores
+    // them; the document itself arrives without them.
     for (auto _ : state)
-        prepare_documents({{q(pdf), "scan300.pdf"}}, 1, {}, [&](PreparedDocument&& d) {
-            for (const auto& p : d.pages) {
-                bytes += std::size_t(p.image->data.size());
-                for (const auto& f : p.fragments)
-                    bytes += std::size_t(f.data.size());
-            }
-        }, pool);
+        prepare_documents({{q(pdf), "scan300.pdf"}}, 1, {},
+                          [&](std::size_t, PreparedPage&& p) {
+                              bytes += std::size_t(p.image->data.size());
+                              for (const auto& f : p.fragments)
+                                  bytes += std::size_t(f.data.size());
+                          },
+                          [](PreparedDocument&&) {}, pool);
     state.counters["rss_before_MiB"] = double(before) / 1024;
     state.counters["peak_rss_MiB"] = double(peak_kib()) / 1024;
     state.counters["document_pictures_MiB"] = double(bytes) / 1048576 / double(state.iterations());

@@ -317,13 +317,16 @@ xmlNode* get_or_add_w(xmlNode* parent, const char* local, const std::vector<cons
     if (xmlNode* have = w_child(parent, local))
         return have;
     xmlNode* n = make_w(parent->doc, local);
-    int mine = -1;
-    for (std::size_t i = 0; i < order.size(); ++i)
-        if (std::strcmp(order[i], local) == 0)
-            mine = static_cast<int>(i);
+    insert_in_order(parent, n, order);
+    return n;
+}
+
+void insert_in_order(xmlNode* parent, xmlNode* n, const std::vector<const char*>& order)
+{
+    const int mine = rank(order, n);
     if (mine < 0) {
         xmlAddChild(parent, n);
-        return n;
+        return;
     }
     xmlNode* anchor = nullptr;
     for (xmlNode* c = first_element(parent); c; c = next_element(c)) {
@@ -331,13 +334,17 @@ xmlNode* get_or_add_w(xmlNode* parent, const char* local, const std::vector<cons
         if (r >= 0 && r < mine)
             anchor = c;
     }
+    place_after(parent, anchor, n);
+}
+
+void place_after(xmlNode* parent, xmlNode* anchor, xmlNode* n)
+{
     if (anchor)
         xmlAddNextSibling(anchor, n);
     else if (xmlNode* first = first_element(parent))
         xmlAddPrevSibling(first, n);
     else
         xmlAddChild(parent, n);
-    return n;
 }
 
 void remove_w(xmlNode* parent, const char* local)

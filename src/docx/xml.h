@@ -98,10 +98,16 @@ xmlNode* add_w(xmlNode* parent, const char* local);
 // after the last present child whose name comes earlier in the list, or
 // first. A name missing from `order` is appended at the end.
 xmlNode* get_or_add_w(xmlNode* parent, const char* local, const std::vector<const char*>& order);
+// Places the detached element `n` among the parent's children by `order`,
+// as get_or_add_w places a new one.
+void insert_in_order(xmlNode* parent, xmlNode* n, const std::vector<const char*>& order);
 // Removes every child named `local` (w namespace).
 void remove_w(xmlNode* parent, const char* local);
 // Removes every child node but the elements named `keep` (w namespace).
 void remove_children_except(xmlNode* parent, const char* keep);
+// The detached `n` right after `anchor`, or as the parent's first child
+// when there is no anchor.
+void place_after(xmlNode* parent, xmlNode* anchor, xmlNode* n);
 void insert_before(xmlNode* anchor, xmlNode* n);
 void insert_after(xmlNode* anchor, xmlNode* n);
 // Unlinks and frees `n` with its subtree.

@@ -19,9 +19,9 @@ QString xml_safe(const QString& text)
                 ++i;
                 continue;
             }
-            repl = u' ';
+            repl = 0xFFFD;
         } else if (QChar::isLowSurrogate(c))
-            repl = u' ';
+            repl = 0xFFFD;
         if (repl) {
             if (!d)
                 d = out.data();

@@ -141,7 +141,7 @@ bool is_text_layer_broken(const QString& text)
 }
 
 std::vector<PreparedPage> render_pdf(const QString& path, const QString& rel, const std::optional<QString>& password,
-                                     const std::function<void()>& on_page)
+                                     const std::function<void(PreparedPage&&)>& take_page)
 {
     const QByteArray native = scanner::long_path(path).toUtf8();
     Pdf pdf(vd_pdf_open(native.constData()));
@@ -216,9 +216,10 @@ std::vector<PreparedPage> render_pdf(const QString& path, const QString& rel, co
         if (n > 1)
             for (const QImage& piece : split_fragments(drawn, n))
                 page.fragments.push_back(encode(piece, QStringLiteral("png")));
-        pages.push_back(std::move(page));
-        if (on_page)
-            on_page();
+        if (take_page)
+            take_page(std::move(page));
+        else
+            pages.push_back(std::move(page));
     }
     return pages;
 }

@@ -33,10 +33,11 @@ inline constexpr double BROKEN_BELOW = 0.85;
 double text_layer_quality(const QString& text);
 bool is_text_layer_broken(const QString& text);
 
-// `on_page` is called after each page, so a caller can tell a long
-// document from a stuck one.
+// With `take_page`, each page is handed over as soon as it is made and none
+// is kept (the result is then empty), so a long scan never sits in memory
+// whole; a failure on a later page still ends the call.
 std::vector<PreparedPage> render_pdf(const QString& path, const QString& rel,
                                      const std::optional<QString>& password = std::nullopt,
-                                     const std::function<void()>& on_page = {});
+                                     const std::function<void(PreparedPage&&)>& take_page = {});
 
 } // namespace verdolina::pages

@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <utility>
 #include <exception>
 #include <memory>
 
@@ -64,8 +65,8 @@ QString failure_name(const std::exception& e)
     return QString::fromLatin1(exception_type_name(e));
 }
 
-// Set by the worker loop: tells the program that a long document moves on.
-thread_local std::function<void()> page_beat;
+// Set by the worker loop: a PDF's pages leave the worker as they are made.
+thread_local std::function<void(PreparedPage&&)> page_out;
 
 void log_failure(const QString& path, const QString& failure)
 {
@@ -118,7 +119,7 @@ PreparedDocument prepare_document_quiet(const QString& path, const QString& rel,
     try {
         if (ext == ".pdf") {
             doc.kind = QStringLiteral("pdf");
-            doc.pages = render_pdf(path, rel, std::nullopt, page_beat);
+            doc.pages = render_pdf(path, rel, std::nullopt, page_out);
         } else if (kPictureExt.contains(ext)) {
             doc.kind = QStringLiteral("image");
             const QString prefer = kPhotoExt.contains(ext) ? QStringLiteral("jpeg") : QStringLiteral("png");
@@ -179,7 +180,7 @@ namespace {
 // scan. The cap is far above one page (a page and four fragments of 5 MiB).
 constexpr quint32 kMaxFrame = 256u * 1024 * 1024;
 
-enum : quint8 { kJob = 'J', kPage = 'P', kDone = 'D', kBeat = 'B' };
+enum : quint8 { kJob = 'J', kPage = 'P', kDone = 'D' };
 
 QDataStream& operator<<(QDataStream& s, const PageImage& i)
 {
@@ -313,11 +314,11 @@ int run_worker(std::FILE* in, std::FILE* out, const Preparer& prepare)
             return 2;
 
         QString failure;
-        bool beat_ok = true;
-        page_beat = [&] { beat_ok = beat_ok && write_all(out, frame(kBeat, [&](QDataStream& f) { f << seq; })); };
+        bool sent = true;
+        page_out = [&](PreparedPage&& p) { sent = sent && write_all(out, frame(kPage, [&](QDataStream& f) { f << seq << p; })); };
         const PreparedDocument doc = prepare(path, rel, failure);
-        page_beat = nullptr;
-        if (!beat_ok)
+        page_out = nullptr;
+        if (!sent)
             return 2;
         for (const PreparedPage& p : doc.pages)
             if (!write_all(out, frame(kPage, [&](QDataStream& f) { f << seq << p; })))
@@ -346,18 +347,25 @@ namespace {
 
 // What the pool thread hands to the calling thread: documents in item order.
 struct Handoff {
+    // A page of `item`, or (with `document` set) the item's document.
+    struct Event {
+        std::size_t item = 0;
+        std::optional<PreparedPage> page;
+        std::optional<PreparedDocument> document;
+    };
     std::mutex lock;
     std::condition_variable changed;
-    std::deque<PreparedDocument> ready;
+    std::deque<Event> ready;
     bool finished = false;
     std::exception_ptr error;
     std::atomic<bool> stop{false};
+    bool streaming = false; // pages go out before their documents
 
-    void push(PreparedDocument doc)
+    void push(Event e)
     {
         {
             std::lock_guard g(lock);
-            ready.push_back(std::move(doc));
+            ready.push_back(std::move(e));
         }
         changed.notify_one();
     }
@@ -475,13 +483,15 @@ private:
                 give_up(w, QStringLiteral("WorkerProtocolError"));
                 return;
             }
-            if (type == kBeat) {
-                // A page is done: the limit counts from here.
-                w.deadline = std::chrono::steady_clock::now() + options_.document_limit;
-            } else if (type == kPage) {
+            if (type == kPage) {
                 PreparedPage page;
                 s >> page;
-                w.pages.push_back(std::move(page));
+                // A page is done: the limit counts from here.
+                w.deadline = std::chrono::steady_clock::now() + options_.document_limit;
+                if (handoff_.streaming && *w.job == next_)
+                    handoff_.push({*w.job, std::move(page), std::nullopt});
+                else
+                    w.pages.push_back(std::move(page));
             } else if (type == kDone) {
                 PreparedDocument doc;
                 const Item& item = items_[*w.job];
@@ -492,6 +502,11 @@ private:
                 get_opt(s, doc.error);
                 s >> doc.unsupported >> failure;
                 doc.pages = std::move(w.pages);
+                w.pages.clear();
+                // A document with an error has no pages, also when some left
+                // the worker before the failure.
+                if (doc.error)
+                    doc.pages.clear();
                 if (s.status() != QDataStream::Ok) {
                     give_up(w, QStringLiteral("WorkerProtocolError"));
                     return;
@@ -567,9 +582,19 @@ private:
     {
         slots_[i] = std::move(doc);
         while (next_ < slots_.size() && slots_[next_]) {
-            handoff_.push(std::move(*slots_[next_]));
+            PreparedDocument ready = std::move(*slots_[next_]);
             slots_[next_].reset();
+            if (handoff_.streaming)
+                for (PreparedPage& p : std::exchange(ready.pages, {}))
+                    handoff_.push({next_, std::move(p), std::nullopt});
+            handoff_.push({next_, std::nullopt, std::move(ready)});
             ++next_;
+            // The new head may be under way: what it has made so far goes out now.
+            if (handoff_.streaming)
+                for (Worker& w : workers_)
+                    if (w.job && *w.job == next_)
+                        for (PreparedPage& p : std::exchange(w.pages, {}))
+                            handoff_.push({next_, std::move(p), std::nullopt});
         }
         if (next_ == slots_.size())
             loop_.quit();
@@ -630,15 +655,21 @@ int default_workers()
 } // namespace
 
 void prepare_documents(const std::vector<Item>& items, std::optional<int> workers, const Progress& progress,
-                       const DocumentSink& sink, const PoolOptions& pool)
+                       const PageSink& page_sink, const DocumentSink& sink, const PoolOptions& pool)
 {
     const int total = int(items.size());
     if (total == 0)
         return;
     const int wanted = workers.value_or(default_workers());
+    auto hand_over = [&](std::size_t item, PreparedDocument&& doc) {
+        if (page_sink)
+            for (PreparedPage& p : std::exchange(doc.pages, {}))
+                page_sink(item, std::move(p));
+        sink(std::move(doc));
+    };
     if (pool.program.isEmpty()) {
         for (int i = 0; i < total; ++i) {
-            sink(prepare_document(items[std::size_t(i)].first, items[std::size_t(i)].second));
+            hand_over(std::size_t(i), prepare_document(items[std::size_t(i)].first, items[std::size_t(i)].second));
             if (progress)
                 progress(i + 1, total);
         }
@@ -646,8 +677,9 @@ void prepare_documents(const std::vector<Item>& items, std::optional<int> worker
     }
     // Untrusted decoding never runs in this process, even for one document.
     // The workers are driven by an event loop of their own thread; this
-    // thread takes the documents in order and reports between them.
+    // thread takes pages and documents in order and reports between them.
     Handoff handoff;
+    handoff.streaming = bool(page_sink);
     PoolThread thread(items, std::clamp(wanted, 1, total), pool, handoff);
     thread.start();
     int done = 0;
@@ -657,10 +689,14 @@ void prepare_documents(const std::vector<Item>& items, std::optional<int> worker
             handoff.changed.wait(g, [&] { return !handoff.ready.empty() || handoff.finished; });
             if (handoff.ready.empty())
                 break;
-            PreparedDocument doc = std::move(handoff.ready.front());
+            Handoff::Event e = std::move(handoff.ready.front());
             handoff.ready.pop_front();
             g.unlock();
-            sink(std::move(doc));
+            if (e.page) {
+                page_sink(e.item, std::move(*e.page));
+                continue;
+            }
+            sink(std::move(*e.document));
             if (progress)
                 progress(++done, total);
         }
@@ -672,6 +708,12 @@ void prepare_documents(const std::vector<Item>& items, std::optional<int> worker
     thread.wait();
     if (handoff.error)
         std::rethrow_exception(handoff.error);
+}
+
+void prepare_documents(const std::vector<Item>& items, std::optional<int> workers, const Progress& progress,
+                       const DocumentSink& sink, const PoolOptions& pool)
+{
+    prepare_documents(items, workers, progress, PageSink{}, sink, pool);
 }
 
 std::vector<PreparedDocument> prepare_documents(const std::vector<Item>& items, std::optional<int> workers,

@@ -22,6 +22,10 @@ namespace verdolina::pages {
 using Item = std::pair<QString, QString>;
 using Progress = std::function<void(int done, int total)>;
 using DocumentSink = std::function<void(PreparedDocument&&)>;
+// Pages handed over one by one, by item number, in order: every page of an
+// item comes before its document, which then carries no pages. When that
+// document carries an error, the pages already handed over for it are void.
+using PageSink = std::function<void(std::size_t item, PreparedPage&&)>;
 
 // The pool itself failed: a worker that cannot be started.
 class PoolError : public verdolina::Error {
@@ -55,8 +59,11 @@ std::vector<PreparedDocument> prepare_documents(const std::vector<Item>& items, 
                                                 const Progress& progress = {}, const PoolOptions& pool = default_pool());
 void prepare_documents(const std::vector<Item>& items, std::optional<int> workers, const Progress& progress,
                        const DocumentSink& sink, const PoolOptions& pool);
+void prepare_documents(const std::vector<Item>& items, std::optional<int> workers, const Progress& progress,
+                       const PageSink& pages, const DocumentSink& sink, const PoolOptions& pool);
 
-// The worker's side: jobs from `in`, documents to `out`, until `in` ends.
+// The worker's side: jobs from `in`, documents to `out` (a PDF's pages as
+// each is made), until `in` ends.
 using Preparer = std::function<PreparedDocument(const QString& path, const QString& rel, QString& failure)>;
 int run_worker(std::FILE* in = stdin, std::FILE* out = stdout, const Preparer& prepare = prepare_document_quiet);
 

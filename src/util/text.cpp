@@ -13,6 +13,18 @@ namespace verdolina::util {
 QString lower(const QString& s) { return s.toLower(); }
 QString upper(const QString& s) { return s.toUpper(); }
 
+int lower_code_point(char32_t c, char32_t out[2])
+{
+    // The one unconditional full mapping of more than one code point.
+    if (c == 0x0130) {
+        out[0] = 0x0069;
+        out[1] = 0x0307;
+        return 2;
+    }
+    out[0] = QChar::toLower(c);
+    return 1;
+}
+
 bool is_space(char32_t c)
 {
     if (c >= 0x1C && c <= 0x1F)

@@ -12,6 +12,10 @@ namespace verdolina::util {
 // Full Unicode lower/upper case of the whole text.
 QString lower(const QString& s);
 QString upper(const QString& s);
+// Full lower case of one code point alone, without context or language
+// rules: one code point, except U+0130, which gives U+0069 U+0307. Writes
+// `out` and returns how many it wrote.
+int lower_code_point(char32_t c, char32_t out[2]);
 
 // A white-space character: Unicode white space plus the ASCII information
 // separators U+001C..U+001F, which the stored formats also treat as space.

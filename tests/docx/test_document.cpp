@@ -32,7 +32,7 @@ TEST(XmlSafe, ReplacesOneForOneAndKeepsTheRest)
         { QString(QChar(0)) + QStringLiteral("\u001F\uFFFE\uFFFF"), QStringLiteral("    ") },
         { QStringLiteral("\t\r\nЖ\u007F\uFFFD"), QStringLiteral("\t\r\nЖ\u007F\uFFFD") },
         { QString(QChar(0xD83D)) + QChar(0xDE00), QString(QChar(0xD83D)) + QChar(0xDE00) }, // a pair stays
-        { QString(QChar(0xD83D)) + QStringLiteral("x") + QChar(0xDE00), QStringLiteral(" x ") }, // lone halves
+        { QString(QChar(0xD83D)) + QStringLiteral("x") + QChar(0xDE00), QStringLiteral("\uFFFDx\uFFFD") }, // lone halves
         { QString(), QString() },
     };
     for (const Case& c : cases) {

@@ -3,8 +3,10 @@
 // on the expected number of pages; a DOCX that the word processor itself
 // wrote survives our loading and saving with its other parts unchanged.
 #include "docx/document.h"
+#include "docx/redline.h"
 #include "docx/xml.h"
 #include "docx_fixtures.h"
+#include "redline_fixtures.h"
 #include "support/temp_dir.h"
 
 #include <QFile>
@@ -140,4 +142,67 @@ TEST(Office, OursOpensReadsBackAndAForeignOneKeepsItsParts)
                                             "№\nНаименование\n1\nСтол\n\nВторая страница\n");
     EXPECT_EQ(read_text(dir / "txt" / "ours.txt"), expected);
     EXPECT_EQ(read_text(dir / "txt" / "modified.txt"), expected + QStringLiteral("Добавлено Вердолиной\n"));
+}
+
+// Redlined copies of the kinds the writer makes: the word processor opens
+// each, and reading its own re-save back finds the revisions and comments
+// we wrote, with the same text once they are accepted or rejected.
+TEST(Office, RedlinedCopiesOpenWithTheirRevisions)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    TempDir dir;
+    std::vector<fs::path> files;
+    const auto redline
+        = [&](Document doc, std::vector<Change> changes, std::vector<Change> additions, const char* name) {
+              RedlineOptions o;
+              o.additions = additions;
+              o.additions_heading = QStringLiteral("Дополнительные условия");
+              const RedlineResult r = save_redline(doc, changes, dir / name, o);
+              EXPECT_FALSE(r.applied.empty() && r.inserted.empty()) << name;
+              EXPECT_TRUE(validate_docx(dir / name).isEmpty()) << name;
+              files.push_back(dir / name);
+          };
+    redline(
+        doc_with_body("<w:p>" + run_xml(QStringLiteral("1.1. Срок "))
+            + run_xml(QStringLiteral("оплаты — "), "<w:rPr><w:b/></w:rPr>") + run_xml(QStringLiteral("10 дней. Иное."))
+            + "</w:p>" + para_xml({ QStringLiteral("Арендатор обязан") })
+            + para_xml({ QStringLiteral("платить ежемесячно.") })),
+        { Change(QStringLiteral("оплаты - 10 дней"), QStringLiteral("оплаты — 5 дней."), {},
+              QStringLiteral("Риск: высокий\nНорма: ст. 314 ГК РФ")),
+            Change(QStringLiteral("обязан платить"), QStringLiteral("обязуется вносить плату")) },
+        { Change({}, QStringLiteral("Споры разрешаются в суде."), {}, QStringLiteral("Нет условия о спорах")) },
+        "runs.docx");
+    redline(doc_with_body("<w:tbl><w:tblGrid><w:gridCol w:w=\"4000\"/><w:gridCol w:w=\"4000\"/></w:tblGrid><w:tr><w:tc>"
+                + para_xml({ QStringLiteral("Поставщик передаёт товар") }) + "</w:tc><w:tc>"
+                + para_xml({ QStringLiteral("Покупатель оплачивает товар") }) + "</w:tc></w:tr></w:tbl>"
+                + para_xml({ QStringLiteral("Конец") })),
+        { Change(QStringLiteral("Покупатель оплачивает товар"),
+            QStringLiteral("Покупатель оплачивает товар и доставку"), {}, QStringLiteral("к")) },
+        {}, "table.docx");
+    redline(document_from_text({ QStringLiteral("Арендатор Петров П.П. обязуется вносить плату ежемесячно\nстрока"),
+                QStringLiteral("Вторая страница") }),
+        { Change(QStringLiteral("Арендатор Петров Пётр обязуется вносить плату ежемесячно"),
+            QStringLiteral("Арендатор вносит плату"),
+            QStringLiteral("Арендатор [ФИО_1] обязуется вносить плату ежемесячно"), QStringLiteral("к")) },
+        {}, "from_text.docx");
+
+    const fs::path profile = dir / "profile";
+    fs::create_directories(dir / "pdf");
+    fs::create_directories(dir / "again");
+    convert(profile, QStringLiteral("pdf"), dir / "pdf", files);
+    convert(profile, QStringLiteral("docx:MS Word 2007 XML"), dir / "again", files);
+    for (const fs::path& f : files) {
+        EXPECT_GE(pdf_pages(dir / "pdf" / f.filename().replace_extension(".pdf")), 1) << f;
+        const fs::path again = dir / "again" / f.filename();
+        const auto counts = revision_counts(again);
+        EXPECT_GE(counts.at("ins"), 1) << f;
+        EXPECT_GE(counts.at("del"), 1) << f;
+        EXPECT_GE(counts.at("comments"), 1) << f;
+        // The word processor adds empty paragraphs of its own (before a
+        // leading table, after an inserted last paragraph); the text is ours.
+        const auto lines = [](const QString& s) { return s.split(QLatin1Char('\n'), Qt::SkipEmptyParts); };
+        EXPECT_EQ(lines(accepted_text(again)), lines(accepted_text(f))) << f;
+        EXPECT_EQ(lines(rejected_text(again)), lines(rejected_text(f))) << f;
+    }
 }

@@ -119,11 +119,13 @@ TEST_F(Prepare, EveryTiffPageAndEveryDecodablePicture)
 class Pool : public Prepare {
 protected:
     void SetUp() override { verdolina::testing::core_app(); }
-    PoolOptions pool()
+    // Pages of heavy PDFs take seconds under the sanitizers on a loaded
+    // machine; only the hang test asks for a short limit.
+    PoolOptions pool(std::chrono::milliseconds limit = std::chrono::minutes(2))
     {
         PoolOptions p;
         p.program = TEST_PAGE_WORKER;
-        p.document_limit = std::chrono::seconds(3);
+        p.document_limit = limit;
         return p;
     }
     std::vector<Item> items(const std::vector<const char*>& names)
@@ -170,12 +172,41 @@ TEST_F(Pool, PicturesTravelBackWhole)
     EXPECT_EQ(docs[1].pages.at(0).text_layer_hint, prepare_document(q(dir / "b.pdf"), "b.pdf").pages.at(0).text_layer_hint);
 }
 
+TEST_F(Pool, PagesLeaveOneByOneInOrderBeforeTheirDocument)
+{
+    verdolina::testing::write_pdf(dir / "long.pdf", std::vector<verdolina::testing::PdfPage>(3, verdolina::testing::text_page(12, 5)));
+    write(dir / "a.txt", "a");
+    ASSERT_EQ(vd_test_encrypt_pdf((dir / "long.pdf").c_str(), (dir / "locked.pdf").c_str(), "pw", "o"), 1);
+    std::vector<std::string> seen;
+    std::vector<PreparedDocument> docs;
+    for (int workers : {1, 3}) {
+        seen.clear();
+        docs.clear();
+        prepare_documents(items({"long.pdf", "a.txt", "locked.pdf"}), workers, {},
+                          [&](std::size_t item, PreparedPage&& p) {
+                              seen.push_back(std::to_string(item) + ":" + std::to_string(p.page));
+                          },
+                          [&](PreparedDocument&& d) {
+                              seen.push_back("doc " + d.file.toStdString());
+                              docs.push_back(std::move(d));
+                          },
+                          pool());
+        EXPECT_EQ(seen, (std::vector<std::string>{"0:1", "0:2", "0:3", "doc long.pdf", "1:1", "doc a.txt", "doc locked.pdf"}))
+            << workers << " workers";
+        ASSERT_EQ(docs.size(), 3u);
+        EXPECT_TRUE(docs[0].pages.empty());
+        EXPECT_EQ(docs[0].kind, "pdf");
+        EXPECT_EQ(docs[2].error, QString::fromUtf8("Ошибка подготовки: PermissionError"));
+    }
+}
+
 TEST_F(Pool, ACrashingOrHangingDocumentCostsOnlyItself)
 {
     for (const char* n : {"a.txt", "crash.txt", "b.txt", "hang.txt", "c.txt"})
         write(dir / n, n);
     for (int workers : {1, 3}) {
-        const auto docs = prepare_documents(items({"a.txt", "crash.txt", "b.txt", "hang.txt", "c.txt"}), workers, {}, pool());
+        const auto docs = prepare_documents(items({"a.txt", "crash.txt", "b.txt", "hang.txt", "c.txt"}), workers, {},
+                                            pool(std::chrono::seconds(3)));
         ASSERT_EQ(docs.size(), 5u);
         EXPECT_EQ(docs[0].pages.at(0).text, "a.txt");
         EXPECT_EQ(docs[1].error, QString::fromUtf8("Ошибка подготовки: WorkerCrashed"));
