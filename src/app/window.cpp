@@ -3,15 +3,16 @@
 #include "ui/app_context.h"
 #include "ui/main_window.h"
 #include "ui/tray.h"
+#include "ui/watch.h"
 #include "ui/window_services_from_context.h"
 
 namespace verdolina::app {
 
 namespace {
 
-// The kit's main window as the entry drives it. The folder watcher, the
-// deadline notifier and the update notifier are not part of this build, so
-// their exit steps have nothing to stop and no installer is ever pending.
+// The kit's main window as the entry drives it. The deadline notifier and the
+// update notifier are not part of this build, so their exit step has nothing
+// to stop and no installer is ever pending.
 class MainProgramWindow final : public ProgramWindow {
 public:
     explicit MainProgramWindow(ui::AppContext& ctx)
@@ -25,7 +26,11 @@ public:
     void set_tray_hint_shown(bool shown) override { window_->tray_hint_shown = shown; }
     void show() override { window_->show(); }
     void start() override { window_->start(); }
-    void stop_watcher() override { }
+    void stop_watcher() override
+    {
+        if (window_->watcher)
+            window_->watcher->stop();
+    }
     void stop_notifier() override { }
     bool launch_pending_update() override { return false; }
 

@@ -29,6 +29,7 @@ class QScrollArea;
 namespace verdolina::ui {
 
 class CurrentPageStack;
+class FolderWatchController;
 class NoticeBar;
 class Tray;
 
@@ -137,6 +138,8 @@ public:
     QScrollArea* page_scroll;
     std::map<QString, QWidget*> pages;
     Tray* tray;
+    // The folder-watch controller, when the window watches case folders.
+    FolderWatchController* watcher = nullptr;
 
     bool quitting = false;
     bool quit_on_close = false;

@@ -6,6 +6,7 @@
 #include "ui/pages/parties.h"
 #include "ui/pages/profile.h"
 #include "ui/repo.h"
+#include "ui/window_watch.h"
 
 #include <QPointer>
 #include <memory>
@@ -63,7 +64,29 @@ WindowServices window_services_from_context(AppContext& ctx)
 
 std::unique_ptr<MainWindow> make_main_window(AppContext& ctx)
 {
-    auto w = std::make_unique<MainWindow>(window_services_from_context(ctx), QString::fromLatin1(kVersion));
+    WindowServices s = window_services_from_context(ctx);
+    // Watching needs the window's tray, so it joins once the window stands.
+    auto watch = std::make_shared<QPointer<WindowWatch>>();
+    s.watch_summary = [watch]() -> std::pair<std::optional<qint64>, QString> {
+        if (!*watch)
+            return { std::nullopt, QString() };
+        const auto [id, text] = (*watch)->watcher->summary();
+        return { id ? std::optional<qint64>(*id) : std::nullopt, text };
+    };
+    s.show_watch = [watch](qint64 case_id) {
+        if (*watch)
+            (*watch)->show_watch(case_id);
+    };
+    s.start_services.push_back([watch] {
+        if (*watch)
+            (*watch)->watcher->refresh();
+    });
+    s.stop_services.push_back([watch] {
+        if (*watch)
+            (*watch)->watcher->stop();
+    });
+    auto w = std::make_unique<MainWindow>(std::move(s), QString::fromLatin1(kVersion));
+    *watch = new WindowWatch(ctx, *w);
     TaskWidget* box = w->task_widget;
     QObject::connect(&ctx, &AppContext::progress, box, &TaskWidget::on_progress);
     QObject::connect(&ctx, &AppContext::task_settled, box, &TaskWidget::on_task);

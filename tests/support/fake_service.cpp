@@ -317,7 +317,21 @@ FakeService::FakeService(Scheme scheme, Identity identity)
             std::lock_guard lock(mutex_);
             received_.push_back(rec);
         }
+        int latency = 0;
+        {
+            std::lock_guard lock(mutex_);
+            const int now = ++in_flight_[rec.path];
+            peak_in_flight_[rec.path] = std::max(peak_in_flight_[rec.path], now);
+            if (auto l = latency_ms_.find(rec.path); l != latency_ms_.end())
+                latency = l->second;
+        }
+        if (latency > 0)
+            pause(latency);
         Reply reply = answer(rec);
+        {
+            std::lock_guard lock(mutex_);
+            --in_flight_[rec.path];
+        }
         res.status = reply.status;
         for (const auto& [k, v] : reply.headers)
             res.set_header(k.c_str(), v);
@@ -420,6 +434,19 @@ void FakeService::script(const std::string& path, std::vector<Reply> replies)
     auto& queue = scripts_[path];
     for (auto& r : replies)
         queue.push_back(std::move(r));
+}
+
+void FakeService::set_latency(const std::string& path, int ms)
+{
+    std::lock_guard lock(mutex_);
+    latency_ms_[path] = ms;
+}
+
+int FakeService::peak_in_flight(const std::string& path) const
+{
+    std::lock_guard lock(mutex_);
+    auto it = peak_in_flight_.find(path);
+    return it == peak_in_flight_.end() ? 0 : it->second;
 }
 
 void FakeService::on(const std::string& path, Handler handler)
@@ -542,7 +569,8 @@ Reply FakeService::builtin(const ReceivedRequest& request)
         return Reply::json({ { "input_tokens", 42 } });
     if (path == "/ocr/page")
         return Reply::json({ { "page_id", body.value("page_id", "") }, { "text", "Распознанный текст" },
-            { "engine", "fake-ocr" }, { "unclear_count", 0 } });
+            { "markdown", "Распознанный текст" }, { "unclear", util::Json::array() }, { "engine", "fake-ocr" },
+            { "prompt_version", "ocr-1" }, { "unclear_count", 0 } });
     if (path == "/practice/search")
         return Reply::json({ { "source", "fake" }, { "items", util::Json::array() } });
     if (path == "/practice/submit") {

@@ -28,7 +28,8 @@
 //      POST /llm/messages     JSON answer, or with "stream": true an event
 //                             stream: start, ping, delta "Готово", done
 //      POST /llm/count_tokens {"input_tokens": 42}
-//      POST /ocr/page         {"page_id": <as sent>, "text": ..., ...}
+//      POST /ocr/page         {"page_id": <as sent>, "markdown": ..., "unclear": [],
+//                             "engine": "fake-ocr", ...}
 //      POST /practice/search  {"source": "fake", "items": []}
 //      POST /practice/submit  {"accepted": <acts>, "daily_limit": 100, "results": [...]}
 //      GET  /catalog          404 until set_catalog(); then 200 with ETag, or
@@ -176,6 +177,12 @@ public:
     // The catalogue of GET /catalog and its tag (without quotes); none: 404.
     void set_catalog(std::optional<util::Json> document, std::string etag = "v1");
 
+    // Every request of `path` waits this long before it is answered (the
+    // wait ends early when the service stops).
+    void set_latency(const std::string& path, int ms);
+    // The most requests of `path` that were being answered at one time.
+    int peak_in_flight(const std::string& path) const;
+
     std::vector<ReceivedRequest> requests() const;
     std::vector<ReceivedRequest> requests(const std::string& path) const;
     std::size_t count(const std::string& path) const;
@@ -198,6 +205,9 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, std::vector<Reply>> scripts_;
     std::map<std::string, Handler> handlers_;
+    std::map<std::string, int> latency_ms_;
+    std::map<std::string, int> in_flight_;
+    std::map<std::string, int> peak_in_flight_;
     std::vector<ReceivedRequest> received_;
     std::string access_ = "access-0";
     std::string refresh_ = "refresh-0";
