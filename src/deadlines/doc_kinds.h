@@ -2,6 +2,7 @@
 // The kinds of court document an event may concern, and the recogniser that
 // proposes a kind from a summary's document type and a file name.
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -9,6 +10,12 @@
 namespace verdolina::deadlines {
 
 inline constexpr int DEFAULT_CLAIM_DAYS = 30;
+
+// The kinds whose deadlines count from the date of the decision's final form.
+inline const QStringList FINAL_DATE_KINDS = { QStringLiteral("decision") };
+// Shown under every computed deadline.
+inline const QString CHECK_NOTE
+    = QStringLiteral("Проверьте срок по официальному источнику (тексту закона и производственному календарю).");
 
 // (kind key, label) in the order the screens offer them.
 const std::vector<std::pair<QString, QString>>& DOC_KINDS();

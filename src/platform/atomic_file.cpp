@@ -110,6 +110,13 @@ std::error_code move_into_place(const fs::path& tmp, const fs::path& target)
 
 } // namespace
 
+void move_file_into_place(const fs::path& from, const fs::path& target)
+{
+    if (const std::error_code ec = move_into_place(from, target))
+        throw fs::filesystem_error("cannot move the file into place", from, target, ec);
+    sync_folder(target.parent_path());
+}
+
 fs::path temporary_sibling(const fs::path& target)
 {
     fs::path tmp = target;

@@ -17,6 +17,10 @@ std::filesystem::path temporary_sibling(const std::filesystem::path& target);
 // writable by its owner only.
 void replace_file(const std::filesystem::path& target, std::string_view bytes);
 
+// Moves a finished file (such as a checked download) over `target` in one
+// step, replacing it; std::filesystem::filesystem_error on failure.
+void move_file_into_place(const std::filesystem::path& from, const std::filesystem::path& target);
+
 // The whole file; std::filesystem::filesystem_error when it cannot be read.
 std::string read_whole_file(const std::filesystem::path& path);
 

@@ -61,11 +61,23 @@ std::vector<DbRow> rows_of(DbCursor& cursor)
     std::vector<QString> names;
     if (cursor.description())
         names = *cursor.description();
+    // Names are checked against each other once per statement, not once
+    // per row: a large list would otherwise compare every pair of columns
+    // of every row.
+    bool unique = true;
+    for (std::size_t i = 0; i < names.size() && unique; ++i)
+        for (std::size_t j = 0; j < i && unique; ++j)
+            unique = names[i] != names[j];
     std::vector<DbRow> rows;
     while (auto values = cursor.fetchone()) {
         DbRow row;
-        for (std::size_t i = 0; i < values->size() && i < names.size(); ++i)
-            row.set(names[i], std::move((*values)[i]));
+        row.reserve(names.size());
+        for (std::size_t i = 0; i < values->size() && i < names.size(); ++i) {
+            if (unique)
+                row.append_new(names[i], std::move((*values)[i]));
+            else
+                row.set(names[i], std::move((*values)[i]));
+        }
         rows.push_back(std::move(row));
     }
     return rows;

@@ -4,6 +4,19 @@
 
 namespace verdolina::storage {
 
+bool truthy(const DbValue& v)
+{
+    if (v.is_null())
+        return false;
+    if (v.is_int())
+        return v.to_int() != 0;
+    if (v.is_real())
+        return v.to_real() != 0.0;
+    if (v.is_text())
+        return !v.to_text().isEmpty();
+    return !v.to_blob().isEmpty();
+}
+
 void DbRow::set(const QString& name, DbValue value)
 {
     for (auto& [n, v] : entries_) {

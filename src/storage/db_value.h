@@ -90,6 +90,10 @@ private:
     Variant v_;
 };
 
+// The truth of a stored or given value, as a dynamic language reads it:
+// null, 0, 0.0 and empty text or blob are false.
+bool truthy(const DbValue& v);
+
 using DbParams = std::vector<DbValue>;
 using DbValues = std::vector<DbValue>; // one row as returned by a cursor
 
@@ -99,6 +103,9 @@ public:
 
     // Adds a column, or replaces the value of one already present.
     void set(const QString& name, DbValue value);
+    // Adds a column the caller knows is not present yet.
+    void append_new(const QString& name, DbValue value) { entries_.emplace_back(name, std::move(value)); }
+    void reserve(std::size_t columns) { entries_.reserve(columns); }
 
     // The value of a column; std::out_of_range when the row has none.
     const DbValue& operator[](QAnyStringView name) const;

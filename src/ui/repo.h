@@ -156,6 +156,7 @@ struct CaseForm {
     std::optional<QString> criminal_case_no = {};
     std::optional<std::optional<std::int64_t>> client_party_id = {};
     std::optional<bool> watch_folder = {};
+    bool operator==(const CaseForm&) const = default;
 };
 
 // --- cases: reads and flags ---

@@ -1,6 +1,8 @@
 // Parties, the lawyer's profile, generations, request history and the
 // folder-analysis task behind a history entry.
 #include "ui/repo.h"
+
+#include "crm/timer.h"
 #include "util/text.h"
 
 #include <string>
@@ -28,19 +30,6 @@ bool all_digits(const QString& s)
     return true;
 }
 
-// The truth of a stored or given value, as a dynamic language reads it.
-bool truthy(const storage::DbValue& v)
-{
-    if (v.is_null())
-        return false;
-    if (v.is_int())
-        return v.to_int() != 0;
-    if (v.is_real())
-        return v.to_real() != 0;
-    if (v.is_text())
-        return !v.to_text().isEmpty();
-    return !v.to_blob().isEmpty();
-}
 
 } // namespace
 
@@ -104,6 +93,8 @@ void delete_party(Database& db, std::int64_t party_id)
         conn.execute("UPDATE cases SET represent_party_id=NULL WHERE represent_party_id=?", { party_id });
         conn.execute("UPDATE cases SET client_party_id=NULL WHERE client_party_id=?", { party_id });
         conn.execute("DELETE FROM party WHERE id=?", { party_id });
+        // A timer for the party could never be stopped.
+        crm::clear_timer_for(db, { .party_id = party_id });
     });
 }
 
@@ -114,7 +105,7 @@ std::int64_t save_profile(Database& db, const DbRow& data)
     for (const QString& f : PROFILE_FIELDS) {
         const storage::DbValue* v = data.find(f);
         if (f == QLatin1String("is_advocate"))
-            params.push_back(v && truthy(*v) ? 1 : 0);
+            params.push_back(v && storage::truthy(*v) ? 1 : 0);
         else
             params.push_back(v ? *v : storage::DbValue());
         sets += (sets.empty() ? "" : ", ") + f.toStdString() + "=?";
@@ -137,7 +128,7 @@ std::int64_t save_profile(Database& db, const DbRow& data)
 bool is_advocate(Database& db)
 {
     const auto p = get_profile(db);
-    return p && truthy((*p)["is_advocate"]);
+    return p && storage::truthy((*p)["is_advocate"]);
 }
 
 std::vector<DbRow> list_generations(Database& db, std::int64_t case_id, const QString& task_type)

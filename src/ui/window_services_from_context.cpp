@@ -3,9 +3,11 @@
 #include "config/version.h"
 #include "ui/app_context.h"
 #include "ui/backup_card.h"
+#include "ui/pages/cases.h"
 #include "ui/pages/parties.h"
 #include "ui/pages/profile.h"
 #include "ui/repo.h"
+#include "ui/widgets.h"
 #include "ui/window_watch.h"
 
 #include <QPointer>
@@ -48,13 +50,29 @@ WindowServices window_services_from_context(AppContext& ctx)
     s.has_profile = [&ctx] { return repo::get_profile(ctx.db()).has_value(); };
     // The backup reminder's action reaches the profile page once it is built.
     auto profile = std::make_shared<QPointer<ProfilePage>>();
-    s.make_page = [&ctx, profile](const QString& key) -> QWidget* {
+    auto cases = std::make_shared<QPointer<CasesPage>>();
+    s.make_page = [&ctx, profile, cases](const QString& key) -> QWidget* {
+        if (key == QLatin1String("cases"))
+            return *cases = new CasesPage(ctx);
         if (key == QLatin1String("parties"))
             return new PartiesPage(ctx);
         if (key == QLatin1String("profile"))
             return *profile = new ProfilePage(ctx);
         return nullptr;
     };
+    s.open_case_in_card = [cases](qint64 id, const std::optional<QString>& description) {
+        return !*cases || (*cases)->open_case(id, description);
+    };
+    s.select_card_tab = [cases](const QString& name) {
+        if (*cases)
+            if (QWidget* tab = (*cases)->card->tab_named(name))
+                (*cases)->card->tabs->setCurrentWidget(tab);
+    };
+    s.show_case_list = [cases] {
+        if (*cases)
+            (*cases)->show_list();
+    };
+    s.confirm_leave = [cases] { return !*cases || (*cases)->card->confirm_leave(); };
     s.create_backup = [profile] {
         if (*profile)
             (*profile)->backup->create_backup();

@@ -90,6 +90,11 @@ private:
     bool jit_ = false;
 };
 
+// The white space of util::is_space as a pattern's character class: \s with
+// Unicode properties leaves out U+001C..U+001F and U+0085, which the stored
+// formats treat as space.
+inline const QString SPACE_CLASS = QStringLiteral("[\\s\\x{1c}-\\x{1f}\\x{85}]");
+
 // A literal text escaped for use inside a pattern.
 QString regex_escape(const QString& literal);
 

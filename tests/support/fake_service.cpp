@@ -428,6 +428,11 @@ std::filesystem::path FakeService::ca_file_of(Identity identity)
     return test_certificate(identity).cert;
 }
 
+std::filesystem::path FakeService::key_file_of(Identity identity)
+{
+    return test_certificate(identity).key;
+}
+
 void FakeService::script(const std::string& path, std::vector<Reply> replies)
 {
     std::lock_guard lock(mutex_);

@@ -166,6 +166,8 @@ public:
     // The certificate the client must trust (HTTPS only).
     std::filesystem::path ca_file() const;
     static std::filesystem::path ca_file_of(Identity identity);
+    // The private key of that certificate, for other test servers.
+    static std::filesystem::path key_file_of(Identity identity);
 
     // Replies used once each, in order, after those already scripted.
     void script(const std::string& path, std::vector<Reply> replies);

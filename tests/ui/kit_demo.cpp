@@ -2,6 +2,7 @@
 // window with the task box, notice bars, and a page of banners, buttons, a
 // record table and a form; a placeholder page; the window at its minimum
 // size; a question box and the error box. Usage: ui_kit_demo OUTPUT_DIR (see scripts/screenshot).
+#include "demo_util.h"
 #include "ui/errors.h"
 #include "ui/main_window.h"
 #include "ui/msg.h"
@@ -101,24 +102,16 @@ MainWindow* frame()
 
 bool save(QWidget* w, const QString& path)
 {
-    const bool ok = w->grab().save(path);
-    std::printf("%s %s\n", ok ? "saved" : "FAILED", qPrintable(path));
-    return ok;
+    return verdolina::testing::save_shot(w, path);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    // Qt's own buttons in Russian, as the program's start-up loads them.
-    QTranslator qt_ru;
-    if (qt_ru.load(QLocale(QLocale::Russian), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qt_ru);
-    theme::apply_theme(app);
+    verdolina::testing::DemoApp demo(argc, argv);
     QApplication::setWindowIcon(app_icon());
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(out);
+    const QString out = demo.out;
     bool ok = true;
 
     MainWindow* window = frame();

@@ -1,0 +1,135 @@
+// Figures of speech provisioning, each against a system tool over the same
+// bytes in the same run:
+// - a 1 GiB file from the test mirror on 127.0.0.1: Downloader::download
+//   (written, hashed and checked against its digest) against `curl -o`;
+// - sha256_file of that file against `sha256sum`.
+// The file is generated under /tmp on first use and removed at exit.
+#include "platform/crypto.h"
+#include "support/test_mirror.h"
+#include "transcribe/downloader.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace verdolina;
+using namespace verdolina::transcribe;
+
+namespace {
+
+constexpr std::uint64_t kBytes = 1ull << 30;
+constexpr std::uint64_t kSeed = 7;
+
+double seconds_of(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void run(const std::string& cmd)
+{
+    if (std::system(cmd.c_str()) != 0)
+        throw std::runtime_error("command failed: " + cmd);
+}
+
+// The file is made by the mirror as it is sent; only the copies of the
+// download and of curl touch the disk, one at a time.
+struct Data {
+    fs::path base = fs::temp_directory_path() / ("verdolina-bench-dl-" + std::to_string(getpid()));
+    std::string digest;
+
+    Data()
+    {
+        fs::create_directories(base);
+        Sha256 h;
+        for (std::uint64_t at = 0; at < kBytes; at += 1 << 20) {
+            const std::string block = verdolina::testing::TestMirror::generated_bytes(kSeed, at, 1 << 20);
+            h.update(block.data(), block.size());
+        }
+        digest = h.hex();
+    }
+    ~Data()
+    {
+        std::error_code ec;
+        fs::remove_all(base, ec);
+    }
+};
+
+Data& data()
+{
+    static Data d;
+    return d;
+}
+
+void report(benchmark::State& state, double ours, double theirs)
+{
+    state.counters["MB_per_s"] = kBytes / ours / 1e6;
+    state.counters["tool_MB_per_s"] = kBytes / theirs / 1e6;
+    state.counters["speed_vs_tool"] = theirs / ours;
+}
+
+void BM_DownloadAgainstCurl(benchmark::State& state)
+{
+    Data& d = data();
+    verdolina::testing::TestMirror mirror;
+    mirror.put_generated("/model.bin", kBytes, kSeed);
+    FileSpec spec { QStringLiteral("model.bin"), QString::fromStdString(mirror.url("/model.bin")),
+        static_cast<std::int64_t>(kBytes), QString::fromStdString(d.digest), {} };
+    const fs::path ours_file = d.base / "ours.bin";
+    const fs::path tool_file = d.base / "tool.bin";
+    const std::string tool = "curl -s -o '" + tool_file.string() + "' '" + mirror.url("/model.bin") + "'";
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        const double t = seconds_of([&] {
+            Downloader dl;
+            dl.download(spec, ours_file);
+        });
+        fs::remove(ours_file);
+        state.SetIterationTime(t);
+        ours += t;
+        theirs += seconds_of([&] { run(tool); });
+        fs::remove(tool_file);
+    }
+    const double n = static_cast<double>(state.iterations());
+    report(state, ours / n, theirs / n);
+}
+BENCHMARK(BM_DownloadAgainstCurl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_Sha256FileAgainstSha256sum(benchmark::State& state)
+{
+    Data& d = data();
+    const fs::path file = d.base / "model.bin";
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (std::uint64_t at = 0; at < kBytes; at += 1 << 20) {
+            const std::string block = verdolina::testing::TestMirror::generated_bytes(kSeed, at, 1 << 20);
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        }
+    }
+    const std::string tool = "sha256sum '" + file.string() + "' > /dev/null";
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        const double t = seconds_of([&] {
+            if (sha256_file(file) != d.digest)
+                throw std::runtime_error("digest differs");
+        });
+        state.SetIterationTime(t);
+        ours += t;
+        theirs += seconds_of([&] { run(tool); });
+    }
+    fs::remove(file);
+    const double n = static_cast<double>(state.iterations());
+    report(state, ours / n, theirs / n);
+}
+BENCHMARK(BM_Sha256FileAgainstSha256sum)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,2 @@
+# Speech provisioning: the mirror's manifests and the hub's file listings.
+verdolina_fuzz(transcribe_manifest SOURCES "${CMAKE_CURRENT_LIST_DIR}/transcribe_manifest.cpp" DEPS verdolina_transcribe)
