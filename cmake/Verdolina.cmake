@@ -7,6 +7,15 @@ if(VERDOLINA_WERROR)
 endif()
 target_compile_definitions(verdolina_flags INTERFACE
   VERDOLINA_VERSION="${PROJECT_VERSION}")
+# Release is what users run: line tables (-g1) let the unhandled-exception
+# hook write the file and line of the program's own frames. They change no
+# code and are not loaded at start-up; only a written trace reads them, and
+# compressed at link time they add about two thirds to the program's size
+# instead of tripling it.
+if(NOT WIN32)
+  target_compile_options(verdolina_flags INTERFACE $<$<CONFIG:Release,MinSizeRel>:-g1>)
+  target_link_options(verdolina_flags INTERFACE $<$<CONFIG:Release,MinSizeRel>:-gz>)
+endif()
 
 if(VERDOLINA_FUZZ)
   # Coverage for libFuzzer in every library the targets link.

@@ -114,7 +114,14 @@ private:
     void rotate()
     {
         out_.close();
-        auto backup = [&](int i) { return std::filesystem::path(file_) += "." + std::to_string(i); };
+        // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict)
+        // on "." + std::to_string(i).
+        auto backup = [&](int i) {
+            std::filesystem::path p = file_;
+            p += ".";
+            p += std::to_string(i);
+            return p;
+        };
         std::error_code ec;
         for (int i = kBackups - 1; i >= 1; --i)
             if (std::filesystem::exists(backup(i), ec))

@@ -91,7 +91,9 @@ void vd_pdf_close(vd_pdf* pdf)
 
 int vd_pdf_needs_password(vd_pdf* pdf)
 {
-    int r = 0;
+    /* Set inside fz_try and read after it: volatile, as for any such
+    ** local of a setjmp block. */
+    volatile int r = 0;
     fz_try(pdf->ctx) r = fz_needs_password(pdf->ctx, pdf->doc);
     fz_catch(pdf->ctx)
     {
@@ -103,7 +105,7 @@ int vd_pdf_needs_password(vd_pdf* pdf)
 
 int vd_pdf_authenticate(vd_pdf* pdf, const char* password)
 {
-    int r = 0;
+    volatile int r = 0;
     fz_try(pdf->ctx) r = fz_authenticate_password(pdf->ctx, pdf->doc, password);
     fz_catch(pdf->ctx)
     {
@@ -115,7 +117,7 @@ int vd_pdf_authenticate(vd_pdf* pdf, const char* password)
 
 int vd_pdf_page_count(vd_pdf* pdf)
 {
-    int r = -1;
+    volatile int r = -1;
     fz_try(pdf->ctx) r = fz_count_pages(pdf->ctx, pdf->doc);
     fz_catch(pdf->ctx)
     {
@@ -209,7 +211,7 @@ int vd_pdf_page_text(vd_pdf* pdf, const char** utf8, size_t* length, const float
 
 vd_pixmap* vd_pdf_render(vd_pdf* pdf, float scale)
 {
-    vd_pixmap* out = calloc(1, sizeof *out);
+    vd_pixmap* volatile out = calloc(1, sizeof *out);
     if (!out) {
         strcpy(pdf->error, "out of memory");
         return NULL;

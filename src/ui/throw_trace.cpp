@@ -1,5 +1,64 @@
 #include "ui/throw_trace.h"
 
+#include <cstring>
+#include <string>
+
+namespace verdolina::ui {
+
+// A demangled name without template arguments and without its parameter
+// list: "ns::Flow::on_settled" for
+// "ns::Flow::on_settled(ns::Task const&) const", so a log line names six
+// places, not six signatures.
+QString short_function_name(const std::string& symbol)
+{
+    // The parts of a function that an optimised build splits off or
+    // specialises ("f(int) [clone .constprop.0] [clone .cold]") are named
+    // by the function itself.
+    const std::string demangled = symbol.substr(0, symbol.find(" [clone "));
+    std::string out;
+    int depth = 0;
+    for (std::size_t i = 0; i < demangled.size(); ++i) {
+        const char c = demangled[i];
+        // "operator<", "operator<<" and "operator->" are names, not brackets.
+        if (c == '<' && !(i >= 8 && demangled.compare(i - 8, 8, "operator") == 0)
+            && !(i >= 9 && demangled.compare(i - 9, 9, "operator<") == 0))
+            ++depth;
+        else if (c == '>' && depth > 0 && !(i >= 1 && demangled[i - 1] == '-'))
+            --depth;
+        else if (depth == 0)
+            out += c;
+    }
+    for (const char* q : { " const", " volatile", " &&", " &" })
+        if (out.size() > std::strlen(q) && out.compare(out.size() - std::strlen(q), std::strlen(q), q) == 0)
+            out.resize(out.size() - std::strlen(q));
+    // A leading return type, which the names of template functions carry.
+    int parens = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '(' || out[i] == '{')
+            ++parens;
+        else if (out[i] == ')' || out[i] == '}')
+            --parens;
+        else if (out[i] == ' ' && parens == 0 && out.compare(0, 9, "operator ") != 0) {
+            out.erase(0, i + 1);
+            break;
+        }
+    }
+    if (!out.empty() && out.back() == ')') {
+        int level = 0;
+        for (std::size_t i = out.size(); i-- > 0;) {
+            if (out[i] == ')')
+                ++level;
+            else if (out[i] == '(' && --level == 0) {
+                out.resize(i);
+                break;
+            }
+        }
+    }
+    return QString::fromStdString(out);
+}
+
+} // namespace verdolina::ui
+
 // Recording at the throw needs the Itanium C++ runtime of libstdc++ and the
 // dynamic linker's next-symbol lookup; elsewhere no frames are known and the
 // hook logs the place as "?".
@@ -88,54 +147,6 @@ QString base_name(const std::string& path)
     return QString::fromStdString(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
-// A demangled name without template arguments and without its parameter
-// list: "ns::Flow::on_settled" for
-// "ns::Flow::on_settled(ns::Task const&) const", so a log line names six
-// places, not six signatures.
-QString short_function(const std::string& demangled)
-{
-    std::string out;
-    int depth = 0;
-    for (std::size_t i = 0; i < demangled.size(); ++i) {
-        const char c = demangled[i];
-        // "operator<", "operator<<" and "operator->" are names, not brackets.
-        if (c == '<' && !(i >= 8 && demangled.compare(i - 8, 8, "operator") == 0)
-            && !(i >= 9 && demangled.compare(i - 9, 9, "operator<") == 0))
-            ++depth;
-        else if (c == '>' && depth > 0 && !(i >= 1 && demangled[i - 1] == '-'))
-            --depth;
-        else if (depth == 0)
-            out += c;
-    }
-    for (const char* q : { " const", " volatile", " &&", " &" })
-        if (out.size() > std::strlen(q) && out.compare(out.size() - std::strlen(q), std::strlen(q), q) == 0)
-            out.resize(out.size() - std::strlen(q));
-    // A leading return type, which the names of template functions carry.
-    int parens = 0;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        if (out[i] == '(' || out[i] == '{')
-            ++parens;
-        else if (out[i] == ')' || out[i] == '}')
-            --parens;
-        else if (out[i] == ' ' && parens == 0 && out.compare(0, 9, "operator ") != 0) {
-            out.erase(0, i + 1);
-            break;
-        }
-    }
-    if (!out.empty() && out.back() == ')') {
-        int level = 0;
-        for (std::size_t i = out.size(); i-- > 0;) {
-            if (out[i] == ')')
-                ++level;
-            else if (out[i] == '(' && --level == 0) {
-                out.resize(i);
-                break;
-            }
-        }
-    }
-    return QString::fromStdString(out);
-}
-
 } // namespace
 
 std::vector<Frame> throw_frames(const std::exception_ptr& e)
@@ -144,7 +155,10 @@ std::vector<Frame> throw_frames(const std::exception_ptr& e)
     if (!e)
         return out;
     const void* object = object_of(e);
-    for (const Record& r : ring.records) {
+    // Newest first: an object freed after its catch leaves its record
+    // behind, and the next exception may be given the same address.
+    for (int k = 1; k <= kRing; ++k) {
+        const Record& r = ring.records[(ring.next - k + kRing) % kRing];
         if (r.object != object || r.count == 0)
             continue;
         for (int i = r.count - 1; i >= 0; --i) {
@@ -153,7 +167,8 @@ std::vector<Frame> throw_frames(const std::exception_ptr& e)
             auto pc = reinterpret_cast<boost::stacktrace::frame::native_frame_ptr_t>(
                 reinterpret_cast<std::uintptr_t>(r.frames[i]) - 1);
             boost::stacktrace::frame f(pc);
-            out.push_back({ base_name(f.source_file()), static_cast<int>(f.source_line()), short_function(f.name()) });
+            out.push_back(
+                { base_name(f.source_file()), static_cast<int>(f.source_line()), short_function_name(f.name()) });
         }
         break;
     }

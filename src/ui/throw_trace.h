@@ -6,6 +6,7 @@
 // its object up there.
 #include <QString>
 #include <exception>
+#include <string>
 #include <vector>
 
 namespace verdolina::ui {
@@ -21,5 +22,9 @@ struct Frame {
 // exception from another thread, or one pushed out of the ring by later
 // throws).
 std::vector<Frame> throw_frames(const std::exception_ptr& e);
+
+// A frame's function as the log names it: the demangled symbol without
+// return type, template arguments, parameters and clone suffixes.
+QString short_function_name(const std::string& symbol);
 
 } // namespace verdolina::ui

@@ -109,7 +109,9 @@ TEST(ScanModel, DatabaseLookupReadsOnlyTheCasesRows)
     auto db = storage::open_database(t / "data.db", QByteArray(32, 'k'));
     const std::int64_t one = db->insert("INSERT INTO cases(title) VALUES(?)", { "Первое" });
     const std::int64_t two = db->insert("INSERT INTO cases(title) VALUES(?)", { "Второе" });
-    const auto doc = [&](std::optional<std::int64_t> case_id, const char* path, const char* sha, const char* status) {
+    // The case id as a DbValue: built from an optional inside the braced
+    // list, g++ 12 at -O3 warns falsely (-Wmaybe-uninitialized) on its copy.
+    const auto doc = [&](storage::DbValue case_id, const char* path, const char* sha, const char* status) {
         db->insert(
             "INSERT INTO document(case_id, path, sha256, status) VALUES(?, ?, ?, ?)", { case_id, path, sha, status });
     };

@@ -18,6 +18,10 @@
 #include <gtest/gtest.h>
 #include <iterator>
 
+// The Boost.Stacktrace that the hook links, to ask for a function's line.
+#define BOOST_STACKTRACE_LINK
+#include <boost/stacktrace/frame.hpp>
+
 using namespace verdolina::ui;
 
 namespace {
@@ -175,6 +179,15 @@ struct HookTest : ::testing::Test {
     throw Named("KeyError", "Иванов Иван 1234567890");
 }
 
+// Whether this build has line tables for the test's own code: only then can
+// a log line name a source place.
+bool source_places_known()
+{
+    return boost::stacktrace::frame(reinterpret_cast<boost::stacktrace::frame::native_frame_ptr_t>(&open_case_card))
+               .source_line()
+        > 0;
+}
+
 } // namespace
 
 TEST_F(HookTest, SlotFailureIsLoggedWithoutMessageShownOnceAndTheLoopGoesOn)
@@ -197,13 +210,77 @@ TEST_F(HookTest, SlotFailureIsLoggedWithoutMessageShownOnceAndTheLoopGoesOn)
     EXPECT_EQ(parents[0], nullptr);
     const std::string log = log_text();
     EXPECT_NE(log.find("ERROR verdolina.ui unhandled KeyError at "), std::string::npos) << log;
-    EXPECT_NE(log.find("test_errors.cpp:"), std::string::npos) << log;
-    EXPECT_NE(log.find("open_case_card"), std::string::npos) << log;
     EXPECT_EQ(log.find("Иван"), std::string::npos) << log;
     EXPECT_EQ(log.find("1234567890"), std::string::npos) << log;
-    // Six frames at most: five separators.
+    // The event loop lies far below the throw: six frames, five separators.
     const std::string line = log.substr(log.find("unhandled"));
-    EXPECT_LE(std::count(line.begin(), line.end(), ';'), 5);
+    EXPECT_EQ(std::count(line.begin(), line.end(), ';'), 5) << line;
+    // The throwing function is named from the line tables or, without
+    // them, from the symbol table; its file and line need the line tables.
+    const auto last = line.substr(line.rfind(';') + 1);
+    EXPECT_NE(last.find("open_case_card"), std::string::npos) << line;
+    EXPECT_EQ(last.find("clone"), std::string::npos) << line;
+    if (source_places_known()) {
+        EXPECT_NE(last.find(" test_errors.cpp:"), std::string::npos) << line;
+    }
+}
+
+namespace {
+
+// Bodies that differ, so that no optimiser folds one function into the other.
+[[gnu::noinline]] void save_case_card()
+{
+    throw Named("KeyError", "save");
+}
+
+[[gnu::noinline]] void close_case_card()
+{
+    throw Named("KeyError", "close");
+}
+
+} // namespace
+
+TEST(ThrowTrace, AnExceptionIsPlacedByItsOwnThrowNotAnEarlierOneAtItsAddress)
+{
+    // The first object is freed at the end of its catch, so the second one
+    // is usually given its address; both records stay in the ring.
+    try {
+        save_case_card();
+    } catch (const Named&) {
+    }
+    std::exception_ptr second;
+    try {
+        close_case_card();
+    } catch (const Named&) {
+        second = std::current_exception();
+    }
+    const std::vector<Frame> frames = throw_frames(second);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_NE(frames.back().function.indexOf("close_case_card"), -1) << frames.back().function.toStdString();
+    EXPECT_TRUE(throw_frames(std::make_exception_ptr(Named("KeyError", "x"))).empty());
+}
+
+TEST(ThrowTrace, FunctionNamesWithoutSignatureTemplatesOrClones)
+{
+    const struct {
+        const char* symbol;
+        const char* name;
+    } cases[] = {
+        { "QAbstractButton::click()", "QAbstractButton::click" },
+        { "ns::Flow::on_settled(ns::Task const&) const", "ns::Flow::on_settled" },
+        { "std::vector<int, std::allocator<int> >::push_back(int const&)", "std::vector::push_back" },
+        { "void ns::run<int>(int&&)", "ns::run" },
+        { "(anonymous namespace)::open_case_card(int) [clone .constprop.0]", "(anonymous namespace)::open_case_card" },
+        { "ns::Box::show() [clone .constprop.0] [clone .cold]", "ns::Box::show" },
+        { "ns::Page::build(int) [clone .isra.0]", "ns::Page::build" },
+        { "ns::Page::build()::{lambda()#1}::operator()() const", "ns::Page::build()::{lambda()#1}::operator()" },
+        { "operator<<(std::ostream&, ns::Row const&)", "operator<<" },
+        { "ns::Ptr::operator->() const", "ns::Ptr::operator->" },
+        { "ns::Key::operator<(ns::Key const&) const", "ns::Key::operator<" },
+        { "", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(short_function_name(c.symbol), c.name) << c.symbol;
 }
 
 TEST_F(HookTest, FailuresWhileTheBoxIsOpenAreOnlyLogged)
