@@ -1,6 +1,7 @@
 #include "api/curl_transport.h"
 
 #include "api/errors.h"
+#include "api/curl_setup.h"
 #include "platform/proxy.h"
 #include "util/c_ptr.h"
 #include "util/path.h"
@@ -24,7 +25,6 @@ using Clock = std::chrono::steady_clock;
 using Easy = util::CPtr<CURL, curl_easy_cleanup>;
 using Multi = util::CPtr<CURLM, curl_multi_cleanup>;
 using Share = util::CPtr<CURLSH, curl_share_cleanup>;
-using Slist = util::CPtr<curl_slist, curl_slist_free_all>;
 
 // Idle handle pairs kept for reuse; each holds its kept-alive connection.
 constexpr std::size_t kMaxIdle = 16;
@@ -279,14 +279,8 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, const ChunkHandl
     t.request = &request;
     t.on_chunk = on_chunk;
 
-    Slist headers;
-    auto add_header = [&](const std::string& line) {
-        curl_slist* next = curl_slist_append(headers.get(), line.c_str());
-        if (!next)
-            throw std::bad_alloc();
-        (void)headers.release();
-        headers.reset(next);
-    };
+    CurlHeaders headers;
+    auto add_header = [&](const std::string& line) { append_header(headers, line); };
     for (const auto& [name, value] : request.headers.items())
         add_header(value.empty() ? name + ";" : name + ": " + value);
     // No "Expect: 100-continue" round trip before large bodies.
@@ -295,23 +289,8 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, const ChunkHandl
     char errbuf[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_SHARE, shared_->share.get());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options_.ca_file.empty())
-        curl_easy_setopt(easy, CURLOPT_CAINFO, util::path_to_utf8(options_.ca_file).c_str());
-#ifdef _WIN32
-    else
-        curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
-#endif
-    if (shared_->proxy) {
-        curl_easy_setopt(easy, CURLOPT_PROXY, shared_->proxy->proxy.c_str());
-        if (!shared_->proxy->no_proxy.empty())
-            curl_easy_setopt(easy, CURLOPT_NOPROXY, shared_->proxy->no_proxy.c_str());
-    }
+    set_connection_rules(easy, options_.ca_file, shared_->proxy);
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate, zstd");
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, to_ms(options_.connect_timeout));
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);

@@ -1,5 +1,6 @@
 #include "transcribe/downloader.h"
 
+#include "api/curl_setup.h"
 #include "api/errors.h"
 #include "platform/atomic_file.h"
 #include "platform/file_io.h"
@@ -29,7 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Easy = util::CPtr<CURL, curl_easy_cleanup>;
-using Slist = util::CPtr<curl_slist, curl_slist_free_all>;
 
 // A manifest or a file listing; anything larger is not one.
 constexpr std::size_t kMaxJsonBody = 16u * 1024 * 1024;
@@ -325,34 +325,13 @@ void Downloader::Curl::perform(
         t.owner = owner;
         t.fetch = &fetch;
         t.easy = easy;
-        Slist headers;
-        auto add_header = [&](const std::string& line) {
-            curl_slist* next = curl_slist_append(headers.get(), line.c_str());
-            if (!next)
-                throw std::bad_alloc();
-            (void)headers.release();
-            headers.reset(next);
-        };
+        api::CurlHeaders headers;
+        auto add_header = [&](const std::string& line) { api::append_header(headers, line); };
         if (!fetch.range.empty())
             add_header("Range: " + fetch.range);
         char errbuf[CURL_ERROR_SIZE] = {};
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!options.ca_file.empty())
-            curl_easy_setopt(easy, CURLOPT_CAINFO, util::path_to_utf8(options.ca_file).c_str());
-#ifdef _WIN32
-        else
-            curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
-#endif
-        if (proxy) {
-            curl_easy_setopt(easy, CURLOPT_PROXY, proxy->proxy.c_str());
-            if (!proxy->no_proxy.empty())
-                curl_easy_setopt(easy, CURLOPT_NOPROXY, proxy->no_proxy.c_str());
-        }
+        api::set_connection_rules(easy, options.ca_file, proxy);
         // Files come as they are stored, so offsets and sizes are the file's.
         if (fetch.gzip)
             curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");

@@ -1,0 +1,39 @@
+#include "api/curl_setup.h"
+
+#include "util/path.h"
+
+#include <new>
+
+namespace verdolina::api {
+
+void append_header(CurlHeaders& list, const std::string& line)
+{
+    curl_slist* next = curl_slist_append(list.get(), line.c_str());
+    if (!next)
+        throw std::bad_alloc();
+    (void)list.release(); // the new head owns the old list
+    list.reset(next);
+}
+
+void set_connection_rules(
+    CURL* easy, const std::filesystem::path& ca_file, const std::optional<platform::ProxySetting>& proxy)
+{
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!ca_file.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, util::path_to_utf8(ca_file).c_str());
+#ifdef _WIN32
+    else
+        curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+#endif
+    if (proxy) {
+        curl_easy_setopt(easy, CURLOPT_PROXY, proxy->proxy.c_str());
+        if (!proxy->no_proxy.empty())
+            curl_easy_setopt(easy, CURLOPT_NOPROXY, proxy->no_proxy.c_str());
+    }
+}
+
+} // namespace verdolina::api

@@ -1,0 +1,24 @@
+#pragma once
+// What every libcurl transfer of the program shares: a header list, and the
+// connection rules — http(s) only, redirects never followed, TLS always
+// verified (against our CA file when one is given, else the system's store),
+// the user's proxy.
+#include "platform/proxy.h"
+#include "util/c_ptr.h"
+
+#include <curl/curl.h>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace verdolina::api {
+
+using CurlHeaders = util::CPtr<curl_slist, curl_slist_free_all>;
+
+// std::bad_alloc when libcurl cannot take the line.
+void append_header(CurlHeaders& list, const std::string& line);
+
+void set_connection_rules(
+    CURL* easy, const std::filesystem::path& ca_file, const std::optional<platform::ProxySetting>& proxy);
+
+} // namespace verdolina::api
