@@ -109,7 +109,8 @@ TEST(FileInfo, StatusListingAndIo)
     EXPECT_EQ(followed.type, FileType::Regular);
     EXPECT_EQ(followed.size, 5u);
     EXPECT_GT(followed.mtime, 1.6e9);
-    EXPECT_NEAR(followed.mtime, file_info(opened, false).mtime, 1e-6);
+    // Following the link gives the target's own times, not the link's.
+    EXPECT_NEAR(followed.mtime, file_info(t / "a.bin", false).mtime, 1e-6);
 
     InputFile in(opened);
     char buf[8];
