@@ -7,6 +7,7 @@
 // - the peak resident memory of this process while a 300-page scanned PDF
 //   is prepared by a worker, against its resident memory before.
 // The program is its own page worker ("--page-worker").
+#include "bench_support.h"
 #include "pages/images.h"
 #include "pages/pdf.h"
 #include "pages/pdf_fixtures.h"
@@ -32,15 +33,10 @@ using verdolina::testing::PdfPage;
 
 namespace {
 
+using verdolina::bench::seconds_of;
+
 const fs::path kDir = fs::temp_directory_path() / ("verdolina-bench-pages-" + std::to_string(::getpid()));
 QString self_program;
-
-double seconds_of(const std::function<void()>& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 

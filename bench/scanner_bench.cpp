@@ -8,6 +8,7 @@
 // - an archive of 100 MB of text-like data: extract_zip against `unzip -q`.
 // Ours and the tool take turns going first; the figures are the medians of
 // the runs. The data are generated under /tmp on first use and removed at exit.
+#include "bench_support.h"
 #include "config/settings.h"
 #include "scanner/archive.h"
 #include "scanner/fs.h"
@@ -32,23 +33,13 @@ using namespace verdolina::scanner;
 
 namespace {
 
+using verdolina::bench::seconds_of;
+using verdolina::bench::run;
+
 constexpr int kFiles = 5000;
 constexpr std::uint64_t kTreeBytes = 2'000'000'000;
 constexpr int kZipMembers = 50;
 constexpr std::size_t kZipMemberBytes = 2'000'000;
-
-double seconds_of(const std::function<void()>& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-void run(const std::string& cmd)
-{
-    if (std::system(cmd.c_str()) != 0)
-        throw std::runtime_error("command failed: " + cmd);
-}
 
 struct Data {
     fs::path base = fs::temp_directory_path() / ("verdolina-bench-scan-" + std::to_string(getpid()));

@@ -4,6 +4,7 @@
 //   (written, hashed and checked against its digest) against `curl -o`;
 // - sha256_file of that file against `sha256sum`.
 // The file is generated under /tmp on first use and removed at exit.
+#include "bench_support.h"
 #include "platform/crypto.h"
 #include "support/test_mirror.h"
 #include "transcribe/downloader.h"
@@ -25,21 +26,11 @@ using namespace verdolina::transcribe;
 
 namespace {
 
+using verdolina::bench::seconds_of;
+using verdolina::bench::run;
+
 constexpr std::uint64_t kBytes = 1ull << 30;
 constexpr std::uint64_t kSeed = 7;
-
-double seconds_of(const std::function<void()>& f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-void run(const std::string& cmd)
-{
-    if (std::system(cmd.c_str()) != 0)
-        throw std::runtime_error("command failed: " + cmd);
-}
 
 // The file is made by the mirror as it is sent; only the copies of the
 // download and of curl touch the disk, one at a time.
