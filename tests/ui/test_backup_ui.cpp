@@ -160,8 +160,10 @@ TEST_F(Card, LoadShowsTheLastBackupAndTheReminder)
 TEST_F(Card, ProgressAndStartFolder)
 {
     BackupCard card(*ctx);
+    const int before = card.bar->value();
     card.on_progress(0.5, "x");
-    EXPECT_EQ(card.bar->value(), 0); // idle: dropped
+    EXPECT_EQ(card.bar->value(), before); // idle: dropped
+    EXPECT_TRUE(card.stage->text().isEmpty());
     card.set_busy(true, "Подготовка");
     EXPECT_FALSE(card.btn_create->isEnabled());
     const std::pair<double, int> cases[] = { { 1.7, 1000 }, { -0.2, 0 }, { 0.4567, 456 } };
@@ -242,7 +244,7 @@ TEST_F(Card, CreateThenRestore)
     questions.clear();
     changed.clear();
     QStringList order;
-    connect(ctx.get(), &AppContext::data_changed, &card, [&](const QString& kind) {
+    QObject::connect(ctx.get(), &AppContext::data_changed, &card, [&](const QString& kind) {
         order << kind + (card.status->isHidden() ? "" : " after the message");
     });
     card.restore_backup();
