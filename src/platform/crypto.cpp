@@ -43,23 +43,8 @@ std::string random_bytes(std::size_t n)
 
 std::string aes_gcm_seal(std::string_view key, std::string_view plain, std::string_view aad)
 {
-    check_key(key);
     std::string out = random_bytes(kGcmNonce);
-    out.resize(kGcmNonce + plain.size() + kGcmTag);
-    Ctx ctx(EVP_CIPHER_CTX_new());
-    int len = 0;
-    bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-              EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kGcmNonce, nullptr) == 1 &&
-              EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, u(key), u(out)) == 1;
-    if (ok && !aad.empty())
-        ok = EVP_EncryptUpdate(ctx.get(), nullptr, &len, u(aad), static_cast<int>(aad.size())) == 1;
-    unsigned char* body = u(out) + kGcmNonce;
-    if (ok && !plain.empty())
-        ok = EVP_EncryptUpdate(ctx.get(), body, &len, u(plain), static_cast<int>(plain.size())) == 1;
-    ok = ok && EVP_EncryptFinal_ex(ctx.get(), body + plain.size(), &len) == 1 &&
-         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kGcmTag, body + plain.size()) == 1;
-    if (!ok)
-        throw PlatformError("AES-GCM encryption failed");
+    out += aes_gcm_seal_nonce(key, out, plain, aad);
     return out;
 }
 
@@ -68,25 +53,7 @@ std::string aes_gcm_open(std::string_view key, std::string_view blob, std::strin
     check_key(key);
     if (blob.size() < kGcmNonce + kGcmTag)
         throw CipherError("cipher blob too short");
-    const std::size_t n = blob.size() - kGcmNonce - kGcmTag;
-    std::string out(n, '\0');
-    Ctx ctx(EVP_CIPHER_CTX_new());
-    int len = 0;
-    std::string tag(blob.substr(kGcmNonce + n));
-    bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-              EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kGcmNonce, nullptr) == 1 &&
-              EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, u(key), u(blob)) == 1;
-    if (ok && !aad.empty())
-        ok = EVP_DecryptUpdate(ctx.get(), nullptr, &len, u(aad), static_cast<int>(aad.size())) == 1;
-    if (ok && n)
-        ok = EVP_DecryptUpdate(ctx.get(), u(out), &len, u(blob) + kGcmNonce, static_cast<int>(n)) == 1;
-    ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTag, tag.data()) == 1 &&
-         EVP_DecryptFinal_ex(ctx.get(), u(out) + n, &len) == 1;
-    if (!ok) {
-        wipe(out);
-        throw CipherError("authentication failed");
-    }
-    return out;
+    return aes_gcm_open_nonce(key, blob.substr(0, kGcmNonce), blob.substr(kGcmNonce), aad);
 }
 
 namespace {

@@ -9,29 +9,36 @@
 #include "platform/crypto.h"
 #include "storage/database.h"
 #include "storage/field_cipher.h"
+#include "storage/storage_fixtures.h"
 #include "support/temp_dir.h"
 
 #include <QString>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace verdolina::testing {
 
-inline std::string slurp(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+inline std::string slurp(const std::filesystem::path& p) { return read_bytes(p); }
 
+// write_bytes with the missing folders made.
 inline void spit(const std::filesystem::path& p, const std::string& bytes)
 {
     std::filesystem::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
+    write_bytes(p, bytes);
+}
+
+// The detail of the CorruptBackup that `f` raises.
+inline QString corrupt_detail(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const backup::CorruptBackup& e) {
+        return e.detail();
+    }
+    return QStringLiteral("<no error>");
 }
 
 // scrypt with n = 1024: the same code path at a fraction of the cost.

@@ -16,20 +16,11 @@ using namespace verdolina;
 using namespace verdolina::backup;
 namespace fs = std::filesystem;
 namespace vt = verdolina::testing;
+using vt::corrupt_detail;
 
 namespace {
 
 const QString PASSWORD = QStringLiteral("верный пароль");
-
-QString corrupt_detail(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CorruptBackup& e) {
-        return e.detail();
-    }
-    return QStringLiteral("<no error>");
-}
 
 QString text_of(const fs::path& p) { return util::path_to_qstring(p); }
 

@@ -14,6 +14,7 @@ using namespace verdolina;
 using namespace verdolina::backup;
 using namespace verdolina::backup::detail;
 namespace vt = verdolina::testing;
+using vt::corrupt_detail;
 
 namespace {
 
@@ -47,16 +48,6 @@ std::string read_all(const std::string& stream, std::size_t n)
     StringSource src(stream);
     DecReader r(src, KEY, PREFIX, AAD);
     return r.read(n);
-}
-
-QString corrupt_detail(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CorruptBackup& e) {
-        return e.detail();
-    }
-    return QStringLiteral("<no error>");
 }
 
 TEST(Stream, ChunkBoundariesDependOnlyOnTheTotal)
