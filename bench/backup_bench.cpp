@@ -78,10 +78,11 @@ void BM_CreateRestore(benchmark::State& state)
     auto db = storage::open_database(a.db_file(), QByteArray(32, 'A'));
     auto db_b = storage::open_database(b.db_file(), QByteArray(32, 'B'));
     storage::FieldCipher cipher(QByteArray(32, 'a')), cipher_b(QByteArray(32, 'b'));
-    // Rows of about 2 KB of text each, as case summaries and page texts are.
+    // Rows of 2 KB of text each, as case summaries and page texts are; with
+    // the page overhead of the encrypted file a row takes about 4 KB.
     const QString text = QString::fromStdString(backup::detail::b64(platform::random_bytes(1500)));
     db->transaction([&](storage::DbConnection& c) {
-        for (std::size_t i = 0; i < db_mb * 512; ++i)
+        for (std::size_t i = 0; i < db_mb * 245; ++i)
             c.execute("INSERT INTO cases(title, summary) VALUES(?, ?)", { QStringLiteral("Дело %1").arg(i), text });
     });
     db->checkpoint();

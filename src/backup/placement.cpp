@@ -159,9 +159,17 @@ std::pair<int, QStringList> place_files(
                 continue;
             }
         }
-        if (mode == platform::OutputFile::Mode::Replace)
+        if (mode == platform::OutputFile::Mode::Replace) {
             fs::create_directories(dest.parent_path());
-        copy_to(staged, dest, mode);
+            // Inside the data folder the staged file is simply moved (one
+            // volume); a link at the destination is replaced, never followed.
+            std::error_code moved;
+            fs::rename(staged, dest, moved);
+            if (moved)
+                copy_to(staged, dest, mode);
+        } else {
+            copy_to(staged, dest, mode);
+        }
         ++count;
         const QString dest_text = util::path_to_qstring(dest);
         if (!orig.isEmpty() && dest_text != orig)

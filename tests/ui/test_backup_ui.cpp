@@ -240,6 +240,23 @@ TEST_F(Card, CreateThenRestore)
     EXPECT_EQ(warnings, QStringList { BACKGROUND_BUSY_TEXT });
     ctx->busy_probes.clear();
 
+    // Work that starts while the question is open stops the flow after "Да".
+    questions.clear();
+    warnings.clear();
+    const auto ask = msg::prompts().ask;
+    msg::prompts().ask = [&](QWidget*, const QString& text, const QString&) {
+        questions << text;
+        ctx->busy_probes.push_back([] { return true; });
+        return true;
+    };
+    card.restore_backup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !questions.isEmpty(); }, 60000));
+    EXPECT_EQ(warnings, QStringList { BACKGROUND_BUSY_TEXT });
+    EXPECT_FALSE(card.busy);
+    EXPECT_EQ(db().query("SELECT * FROM cases").size(), 2u);
+    ctx->busy_probes.clear();
+    msg::prompts().ask = ask;
+
     answer = true;
     questions.clear();
     changed.clear();
