@@ -7,8 +7,8 @@
 // - BM_CreateRestore: an archive of a database of VERDOLINA_BENCH_DB_MB
 //   (default 200) and result files of VERDOLINA_BENCH_FILES_MB (default 500)
 //   created and restored, against copying the database file and the result
-//   folder; "create_ratio" and "restore_ratio" are the backup's time over the
-//   copy's.
+//   folder (best of three); "create_ratio" and "restore_ratio" are the
+//   backup's time over the copy's.
 #include "backup/create.h"
 #include "backup/keys.h"
 #include "backup/restore.h"
@@ -21,6 +21,7 @@
 #include "support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -100,13 +101,21 @@ void BM_CreateRestore(benchmark::State& state)
         restore += bench::seconds_of([&] { backup::restore_backup(archive, "пароль копии", *db_b, cipher_b, b); });
         fs::remove(archive);
         fs::remove_all(b.root / "backups");
-        copy += bench::seconds_of([&] {
-            fs::copy_file(a.db_file(), dir / "plain.db", fs::copy_options::overwrite_existing);
-            fs::copy(a.root / "results", dir / "plain-results",
-                fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        });
-        fs::remove_all(dir / "plain-results");
+        // The copy is quick and so the noisiest side: its best of three.
+        double best = 1e30;
+        for (int k = 0; k < 3; ++k) {
+            best = std::min(best, bench::seconds_of([&] {
+                fs::copy_file(a.db_file(), dir / "plain.db", fs::copy_options::overwrite_existing);
+                fs::copy(a.root / "results", dir / "plain-results",
+                    fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+            }));
+            fs::remove_all(dir / "plain-results");
+        }
+        copy += best;
     }
+    state.counters["create_s"] = create;
+    state.counters["restore_s"] = restore;
+    state.counters["copy_s"] = copy;
     state.counters["db_MB"] = static_cast<double>(fs::file_size(a.db_file())) / 1e6;
     state.counters["create_ratio"] = create / copy;
     state.counters["restore_ratio"] = restore / copy;
