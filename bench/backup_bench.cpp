@@ -20,8 +20,8 @@
 #include "storage/field_cipher.h"
 #include "support/temp_dir.h"
 
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <fstream>
 
@@ -44,7 +44,8 @@ void BM_StreamWriter(benchmark::State& state)
                 w.write(std::string_view(data).substr(at, 4u << 20));
             w.close();
         });
-        one_shot += bench::seconds_of([&] { benchmark::DoNotOptimize(platform::aes_gcm_seal_nonce(key, nonce, data, aad)); });
+        one_shot += bench::seconds_of(
+            [&] { benchmark::DoNotOptimize(platform::aes_gcm_seal_nonce(key, nonce, data, aad)); });
     }
     state.counters["stream_MiB_per_s"] = 64.0 * static_cast<double>(state.iterations()) / stream;
     state.counters["ratio"] = one_shot / stream;
@@ -95,9 +96,7 @@ void BM_CreateRestore(benchmark::State& state)
     double create = 0, restore = 0, copy = 0;
     for (auto _ : state) {
         const fs::path archive = dir / "copy.dsbak";
-        create += bench::seconds_of([&] {
-            backup::create_backup(archive, "пароль копии", *db, cipher, a, {});
-        });
+        create += bench::seconds_of([&] { backup::create_backup(archive, "пароль копии", *db, cipher, a, {}); });
         restore += bench::seconds_of([&] { backup::restore_backup(archive, "пароль копии", *db_b, cipher_b, b); });
         fs::remove(archive);
         fs::remove_all(b.root / "backups");

@@ -21,7 +21,7 @@ namespace {
 
 void header(std::string_view data)
 {
-    StringSource src{std::string(data)};
+    StringSource src { std::string(data) };
     auto [h, hb] = read_header(src);
     auto kdf = h.find("kdf");
     if (kdf == h.end())
@@ -29,14 +29,14 @@ void header(std::string_view data)
     const KdfCost c = check_kdf(*kdf);
     if (c.n * c.r * c.p > 1024)
         return;
-    StringSource again{std::string(data)};
+    StringSource again { std::string(data) };
     Keys keys;
     open_source(again, QStringLiteral("пароль"), keys);
 }
 
 void records(std::string_view data)
 {
-    PlainRecords r{std::string(data)};
+    PlainRecords r { std::string(data) };
     manifest("x.dsbak", r);
     for (int i = 0; i < 10000; ++i) {
         const Record rec = read_record(r);

@@ -60,12 +60,18 @@ bool path_less(const fs::path& a, const fs::path& b)
 std::string slash_path(const fs::path& rel)
 {
     std::string out;
-    for (const auto& part : rel)
-        out += (out.empty() ? "" : "/") + util::path_to_utf8(part);
+    for (const auto& part : rel) {
+        if (!out.empty())
+            out += '/';
+        out += util::path_to_utf8(part);
+    }
     return out;
 }
 
-QString normalised(const fs::path& p) { return compare_form(fs::canonical(fs::absolute(p))); }
+QString normalised(const fs::path& p)
+{
+    return compare_form(fs::canonical(fs::absolute(p)));
+}
 
 } // namespace
 
@@ -171,8 +177,8 @@ std::vector<storage::DbValues> reencrypt_practice(const std::vector<storage::DbV
 
 namespace {
 
-util::Json batch_json(const std::vector<QString>& cols, const std::vector<storage::DbValues>& rows, std::size_t from,
-    std::size_t to)
+util::Json batch_json(
+    const std::vector<QString>& cols, const std::vector<storage::DbValues>& rows, std::size_t from, std::size_t to)
 {
     util::Json c = util::Json::array();
     for (const auto& name : cols)
@@ -197,8 +203,8 @@ void write_batch(EncWriter& w, const QString& table, const std::vector<QString>&
         return;
     }
     if (to - from <= 1)
-        throw BackupError(QStringLiteral("Строка таблицы ") + table
-            + QStringLiteral(" слишком велика для резервной копии."));
+        throw BackupError(
+            QStringLiteral("Строка таблицы ") + table + QStringLiteral(" слишком велика для резервной копии."));
     const std::size_t mid = from + (to - from) / 2;
     write_batch(w, table, cols, rows, from, mid, limit);
     write_batch(w, table, cols, rows, mid, to, limit);
@@ -215,7 +221,7 @@ BackupInfo create_backup(const fs::path& dest_in, const QString& password, stora
     if (util::code_points(password) < MIN_PASSWORD)
         throw BackupError(password_length_text());
     const fs::path dest = with_extension(dest_in);
-    const Progress report = options.progress ? options.progress : Progress([](double, const QString&) { });
+    const Progress report = options.progress ? options.progress : Progress([](double, const QString&) {});
     report(0.0, QStringLiteral("Подготовка ключа"));
 
     util::Json kdf = options.kdf && !options.kdf->empty() ? *options.kdf : kdf_params();

@@ -17,7 +17,7 @@ namespace verdolina::storage {
 class Database;
 class DbConnection;
 class FieldCipher;
-}
+} // namespace verdolina::storage
 
 namespace verdolina::backup {
 

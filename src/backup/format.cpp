@@ -21,7 +21,7 @@ WrongPassword::WrongPassword()
 
 CorruptBackup::CorruptBackup(const QString& detail)
     : BackupError(QStringLiteral("Файл резервной копии повреждён или изменён")
-          + (detail.isEmpty() ? QString() : QStringLiteral(" (") + detail + QStringLiteral(")")) + u'.')
+        + (detail.isEmpty() ? QString() : QStringLiteral(" (") + detail + QStringLiteral(")")) + u'.')
     , detail_(detail)
 {
 }

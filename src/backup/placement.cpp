@@ -53,7 +53,10 @@ QString compare_form(const fs::path& p)
     return s;
 }
 
-fs::path staged_path(const fs::path& stage, std::size_t index) { return stage / std::to_string(index); }
+fs::path staged_path(const fs::path& stage, std::size_t index)
+{
+    return stage / std::to_string(index);
+}
 
 std::vector<fs::path> case_folders(storage::Database& db)
 {
@@ -137,7 +140,8 @@ std::pair<int, QStringList> place_files(
             bool allowed = !orig.isEmpty() && is_absolute_place(dest)
                 && util::path_to_qstring(dest.extension()).toLower() == QLatin1String(".docx");
             if (allowed)
-                allowed = std::any_of(folders.begin(), folders.end(), [&](const fs::path& f) { return inside(dest, f); });
+                allowed
+                    = std::any_of(folders.begin(), folders.end(), [&](const fs::path& f) { return inside(dest, f); });
             const auto st = fs::symlink_status(dest, ec);
             if (allowed && fs::is_regular_file(st) && fs::file_size(dest, ec) == fs::file_size(staged) && !ec) {
                 ++count;

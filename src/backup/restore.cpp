@@ -66,7 +66,7 @@ RestoreResult restore_backup(const fs::path& src, const QString& password, stora
     const storage::FieldCipher& cipher, const config::AppPaths& paths, const Progress& progress)
 {
     using namespace detail;
-    const Progress report = progress ? progress : Progress([](double, const QString&) { });
+    const Progress report = progress ? progress : Progress([](double, const QString&) {});
     report(0.0, QStringLiteral("Проверка пароля"));
     RestoreResult res;
     const fs::path tmp_db = db.path().parent_path() / "data.restore.db";
@@ -77,7 +77,8 @@ RestoreResult restore_backup(const fs::path& src, const QString& password, stora
         const BackupInfo& info = res.info;
         if (info.schema_version > storage::SCHEMA_VERSION)
             throw UnsupportedBackup(QStringLiteral("Копия создана более новой версией программы (схема данных v")
-                + QString::number(info.schema_version) + QStringLiteral("). Обновите программу и повторите восстановление."));
+                + QString::number(info.schema_version)
+                + QStringLiteral("). Обновите программу и повторите восстановление."));
         // Each listed file is staged under its index in the list, never under
         // its archive name, which may not be a valid name here.
         std::map<QString, std::size_t> index_of;
@@ -186,7 +187,8 @@ RestoreResult restore_backup(const fs::path& src, const QString& password, stora
                 res.migrated_from = info.schema_version;
             fresh->run("PRAGMA foreign_keys = ON");
             fresh->migrate();
-            QString sql = QStringLiteral("UPDATE task_queue SET status='cancelled', error='restored' WHERE status IN (");
+            QString sql
+                = QStringLiteral("UPDATE task_queue SET status='cancelled', error='restored' WHERE status IN (");
             storage::DbParams params;
             for (qsizetype i = 0; i < ACTIVE_TASK_STATUSES.size(); ++i) {
                 sql += i ? QStringLiteral(",?") : QStringLiteral("?");

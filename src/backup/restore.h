@@ -16,7 +16,7 @@ struct AppPaths;
 namespace verdolina::storage {
 class Database;
 class FieldCipher;
-}
+} // namespace verdolina::storage
 
 namespace verdolina::backup {
 
@@ -39,6 +39,6 @@ std::optional<std::filesystem::path> autocopy_current(storage::Database& db, con
 namespace detail {
 // Removes the temporary database with its companions and the staging folder.
 void cleanup(const std::filesystem::path& tmp_db, const std::filesystem::path& stage);
-}
+} // namespace detail
 
 } // namespace verdolina::backup

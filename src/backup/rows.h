@@ -4,7 +4,6 @@
 #include "util/json.h"
 
 #include <QByteArray>
-
 #include <QString>
 #include <cstdint>
 #include <map>
@@ -13,7 +12,7 @@
 namespace verdolina::storage {
 class Database;
 class FieldCipher;
-}
+} // namespace verdolina::storage
 
 namespace verdolina::backup::detail {
 

@@ -9,7 +9,10 @@
 
 namespace verdolina::backup::detail {
 
-void FileSink::write(std::string_view bytes) { f_.write(bytes.data(), bytes.size()); }
+void FileSink::write(std::string_view bytes)
+{
+    f_.write(bytes.data(), bytes.size());
+}
 
 std::size_t FileSource::read(char* buf, std::size_t n)
 {

@@ -14,7 +14,7 @@
 namespace verdolina::platform {
 class InputFile;
 class OutputFile;
-}
+} // namespace verdolina::platform
 
 namespace verdolina::backup::detail {
 

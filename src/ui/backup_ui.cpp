@@ -39,7 +39,10 @@ QLabel* hint_label(const QString& text)
     return l;
 }
 
-QString n(std::int64_t v) { return QString::number(v); }
+QString n(std::int64_t v)
+{
+    return QString::number(v);
+}
 
 } // namespace
 
@@ -52,7 +55,8 @@ PasswordDialog::PasswordDialog(bool create_mode, bool include_results, QWidget* 
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(24, 20, 24, 18);
     lay->setSpacing(10);
-    lay->addWidget(section(create ? QStringLiteral("Создание резервной копии") : QStringLiteral("Восстановление из копии")));
+    lay->addWidget(
+        section(create ? QStringLiteral("Создание резервной копии") : QStringLiteral("Восстановление из копии")));
     lay->addWidget(hint_label(create
             ? QStringLiteral("Копия шифруется этим паролем (AES-256). Без пароля восстановить данные невозможно — "
                              "сохраните его в надёжном месте. Пароль понадобится и на другом компьютере.")
@@ -80,7 +84,8 @@ PasswordDialog::PasswordDialog(bool create_mode, bool include_results, QWidget* 
     error = new Banner(QString(), QStringLiteral("danger"));
     error->hide();
     lay->addWidget(error);
-    btn_ok = button(create ? QStringLiteral("&Создать копию") : QStringLiteral("&Далее"), Primary, [this] { accept(); });
+    btn_ok
+        = button(create ? QStringLiteral("&Создать копию") : QStringLiteral("&Далее"), Primary, [this] { accept(); });
     lay->addLayout(hrow({ nullptr, button(QStringLiteral("Отмена"), [this] { reject(); }), btn_ok }));
 }
 
@@ -292,8 +297,8 @@ void BackupCard::create_backup()
                 if (r)
                     emit r->progress(f, t);
             };
-            return backup::create_backup(util::path_from_qstring(path), password, *core->db, *core->cipher,
-                core->paths, opts);
+            return backup::create_backup(
+                util::path_from_qstring(path), password, *core->db, *core->cipher, core->paths, opts);
         },
         [self](backup::BackupInfo info) {
             if (self)
@@ -370,9 +375,10 @@ void BackupCard::confirm_restore(const backup::BackupInfo& info, const QString& 
         + QStringLiteral(", документов — ") + n(info.documents());
     if (info.include_results)
         text += QStringLiteral(", файлов результатов: ") + n(info.result_files());
-    text += QStringLiteral(".\n\nВСЕ текущие данные программы на этом компьютере будут заменены данными из копии. Перед "
-                           "восстановлением текущая база будет автоматически сохранена в папку данных программы "
-                           "(backups).");
+    text
+        += QStringLiteral(".\n\nВСЕ текущие данные программы на этом компьютере будут заменены данными из копии. Перед "
+                          "восстановлением текущая база будет автоматически сохранена в папку данных программы "
+                          "(backups).");
     if (info.schema_version < storage::SCHEMA_VERSION)
         text += QStringLiteral("\n\nКопия создана версией ") + info.app_version
             + QStringLiteral(" — после восстановления структура данных будет обновлена автоматически.");
@@ -390,8 +396,8 @@ void BackupCard::confirm_restore(const backup::BackupInfo& info, const QString& 
     const std::filesystem::path src = info.path;
     ctx.call(
         [core, src, password, r] {
-            return backup::restore_backup(src, password, *core->db, *core->cipher, core->paths,
-                [r](double f, const QString& t) {
+            return backup::restore_backup(
+                src, password, *core->db, *core->cipher, core->paths, [r](double f, const QString& t) {
                     if (r)
                         emit r->progress(f, t);
                 });

@@ -21,7 +21,10 @@
 
 namespace verdolina::testing {
 
-inline std::string slurp(const std::filesystem::path& p) { return read_bytes(p); }
+inline std::string slurp(const std::filesystem::path& p)
+{
+    return read_bytes(p);
+}
 
 // write_bytes with the missing folders made.
 inline void spit(const std::filesystem::path& p, const std::string& bytes)
@@ -48,8 +51,8 @@ inline util::Json quick_kdf()
 }
 
 struct DataFolder {
-    DataFolder(const std::filesystem::path& root, char db_fill, char field_fill,
-        std::optional<int> schema = std::nullopt)
+    DataFolder(
+        const std::filesystem::path& root, char db_fill, char field_fill, std::optional<int> schema = std::nullopt)
         : paths { root }
     {
         paths.ensure();
@@ -96,8 +99,8 @@ struct ArchiveWriter {
     std::unique_ptr<backup::detail::EncWriter> writer;
 };
 
-inline util::Json manifest_json(int schema, util::Json tables = util::Json::object(),
-    util::Json files = util::Json::array())
+inline util::Json manifest_json(
+    int schema, util::Json tables = util::Json::object(), util::Json files = util::Json::array())
 {
     return util::Json { { "created_at", "2026-03-01T09:15:00Z" }, { "app_version", "0.6.0" },
         { "schema_version", schema }, { "tables", tables }, { "files", files }, { "include_results", true } };

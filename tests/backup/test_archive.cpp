@@ -22,7 +22,10 @@ namespace {
 
 const QString PASSWORD = QStringLiteral("верный пароль");
 
-QString text_of(const fs::path& p) { return util::path_to_qstring(p); }
+QString text_of(const fs::path& p)
+{
+    return util::path_to_qstring(p);
+}
 
 struct Archives : ::testing::Test {
     vt::TempDir dir;
@@ -79,15 +82,15 @@ struct Archives : ::testing::Test {
         vt::spit(a.paths.root / "calendar_ru.json", "{\"2026\": []}");
         vt::spit(dir / "desktop" / "Жалоба.docx", "complaint");
         vt::spit(case_dir / "Ходатайство.docx", "motion");
-        db.run("INSERT INTO generation(id, task_type, docx_path) VALUES(7, 'doc', ?)", { text_of(results / "gen" / "Иск.docx") });
+        db.run("INSERT INTO generation(id, task_type, docx_path) VALUES(7, 'doc', ?)",
+            { text_of(results / "gen" / "Иск.docx") });
         db.run("INSERT INTO generation(id, task_type, docx_path) VALUES(9, 'doc', ?)",
             { text_of(dir / "desktop" / "Жалоба.docx") });
         db.run("INSERT INTO generation(id, task_type, docx_path) VALUES(10, 'doc', ?)",
             { text_of(dir / "desktop" / "Жалоба.docx") });
         db.run("INSERT INTO generation(id, task_type, docx_path) VALUES(11, 'doc', ?)",
             { text_of(case_dir / "Ходатайство.docx") });
-        db.run("INSERT INTO generation(id, task_type, docx_path) VALUES(12, 'doc', ?)",
-            { text_of(dir / "gone.docx") });
+        db.run("INSERT INTO generation(id, task_type, docx_path) VALUES(12, 'doc', ?)", { text_of(dir / "gone.docx") });
     }
 };
 

@@ -125,14 +125,10 @@ TEST(Header, LimitsAndFormat)
     StringSource ok(header_file(h65536));
     EXPECT_EQ(read_header(ok).second, h65536);
     const std::pair<std::string, const char*> refused[] = {
-        { header_file(h65536, 65537), "заголовок" },
-        { "DSBAK", "это не файл резервной копии" },
-        { "NOTDSBAKxxxx", "это не файл резервной копии" },
-        { std::string(MAGIC), "файл обрезан" },
-        { header_file("{\"format\": 1"), "заголовок" },
-        { header_file("[1]"), "заголовок" },
-        { header_file("{\"kdf\": {}}"), "заголовок" },
-        { header_file("{\"format\": \"x\"}"), "заголовок" },
+        { header_file(h65536, 65537), "заголовок" }, { "DSBAK", "это не файл резервной копии" },
+        { "NOTDSBAKxxxx", "это не файл резервной копии" }, { std::string(MAGIC), "файл обрезан" },
+        { header_file("{\"format\": 1"), "заголовок" }, { header_file("[1]"), "заголовок" },
+        { header_file("{\"kdf\": {}}"), "заголовок" }, { header_file("{\"format\": \"x\"}"), "заголовок" },
         { header_file("{\"format\": 1, \"x\": \"\xff\"}"), "заголовок" },
         { header_file("{\"format\": 1}", 100), "заголовок" }, // ends early
     };
@@ -246,12 +242,11 @@ TEST(Keys, BoundsAndShapes)
     for (const auto& k : { kdf(131072, 8, 1), kdf(2, 1, 1), kdf(1048576, 8, 16), kdf(32768, 32, 16) })
         EXPECT_NO_THROW(check_kdf(k)) << k.dump();
     // n = 2^20 with r = 32 would want 4 GiB before the password is proved.
-    for (const auto& k : { kdf(1048576, 32, 16), kdf(1048576, 9, 1), kdf(2097152, 1, 1), kdf(1, 8, 1),
-             kdf(0, 8, 1), kdf(3, 8, 1), kdf(1024, 0, 1), kdf(1024, 33, 1), kdf(1024, 8, 0), kdf(1024, 8, 17),
-             kdf(-1024, 8, 1) })
+    for (const auto& k : { kdf(1048576, 32, 16), kdf(1048576, 9, 1), kdf(2097152, 1, 1), kdf(1, 8, 1), kdf(0, 8, 1),
+             kdf(3, 8, 1), kdf(1024, 0, 1), kdf(1024, 33, 1), kdf(1024, 8, 0), kdf(1024, 8, 17), kdf(-1024, 8, 1) })
         EXPECT_EQ(corrupt_detail([&] { check_kdf(k); }), QStringLiteral("параметры защиты")) << k.dump();
-    for (const auto& k : { util::Json { { "name", "Scrypt" }, { "n", 1024 } }, util::Json { { "r", 8 } },
-             util::Json { { "name", 1 } } })
+    for (const auto& k :
+        { util::Json { { "name", "Scrypt" }, { "n", 1024 } }, util::Json { { "r", 8 } }, util::Json { { "name", 1 } } })
         EXPECT_THROW(check_kdf(k), UnsupportedBackup) << k.dump();
     for (const auto& k : { util::Json(5), util::Json::array({ 1 }), util::Json("scrypt"),
              util::Json { { "name", "scrypt" }, { "n", 1024 }, { "r", 8 } },

@@ -100,7 +100,8 @@ struct Card : ::testing::Test {
             EXPECT_EQ(filter, FILTER);
             return save_path;
         };
-        msg::prompts().open_file = [this](QWidget*, const QString&, const QString&, const QString&) { return open_path; };
+        msg::prompts().open_file
+            = [this](QWidget*, const QString&, const QString&, const QString&) { return open_path; };
         msg::prompts().run_modal = [this](QDialog* d) {
             auto* dlg = static_cast<PasswordDialog*>(d);
             if (password.isEmpty())
@@ -133,7 +134,7 @@ TEST_F(Card, LoadShowsTheLastBackupAndTheReminder)
 {
     db().run("INSERT INTO cases(title) VALUES('Дело')");
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    db().set_setting("backup", util::Json { { "since", backup::utc_stamp(now.addDays(-40)) .toStdString() } });
+    db().set_setting("backup", util::Json { { "since", backup::utc_stamp(now.addDays(-40)).toStdString() } });
     BackupCard card(*ctx);
     EXPECT_EQ(card.last->text(), "ещё не создавалась");
     EXPECT_EQ(card.remind_days->value(), 30);
@@ -261,9 +262,8 @@ TEST_F(Card, CreateThenRestore)
     questions.clear();
     changed.clear();
     QStringList order;
-    QObject::connect(ctx.get(), &AppContext::data_changed, &card, [&](const QString& kind) {
-        order << kind + (card.status->isHidden() ? "" : " after the message");
-    });
+    QObject::connect(ctx.get(), &AppContext::data_changed, &card,
+        [&](const QString& kind) { order << kind + (card.status->isHidden() ? "" : " after the message"); });
     card.restore_backup();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !card.busy && !card.status->isHidden(); }, 60000));
     EXPECT_EQ(card.status->property("kind").toString(), "info") << card.status->text().toStdString();
