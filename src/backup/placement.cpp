@@ -7,6 +7,7 @@
 #include "util/path.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace fs = std::filesystem;
 
@@ -115,9 +116,14 @@ std::pair<int, QStringList> place_files(
     QStringList relocated;
     const fs::path& root = paths.root;
     const std::vector<fs::path> folders = case_folders(db);
+    QSet<QString> seen;
     for (std::size_t i = 0; i < info.files.size(); ++i) {
         const util::Json& entry = info.files[i];
         const QStringList rel = safe_rel(arc_of(entry));
+        // The pieces of a path listed twice went to its first entry.
+        if (seen.contains(arc_of(entry)))
+            continue;
+        seen.insert(arc_of(entry));
         const fs::path staged = staged_path(stage, i);
         std::error_code ec;
         if (!fs::exists(fs::symlink_status(staged, ec)))

@@ -462,6 +462,7 @@ TEST_F(Crafted, LenientWhereTheFormatIs)
         const storage::FieldCipher archive_cipher(QByteArray::fromStdString(w.keys.anon));
         const QByteArray blob = archive_cipher.encrypt("Петров", "4|[ФИО_1]");
         const util::Json files = util::Json::array({ { { "arc", "results/CON" }, { "size", 2 } },
+            { { "arc", "results/CON" }, { "size", 2 } },
             { { "arc", "results/zero.txt" }, { "size", 0 } }, { { "arc", "data/other.json" }, { "size", 1 } } });
         w.json('M', "manifest", vt::manifest_json(v, { { "cases", 2 }, { "anon_map", 2 }, { "nosuch", 5 } }, files));
         w.json('R', "nosuch", cases_batch(5));
