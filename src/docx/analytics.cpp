@@ -269,6 +269,21 @@ QString join(const util::Json& items)
 
 using namespace analytics;
 
+namespace {
+
+// A list section: its heading and the list written by `write`, unless the
+// value is absent.
+void list_section(Document& doc, const util::Json& d, const char* key, const QString& head,
+    void (*write)(Document&, const util::Json&))
+{
+    if (const util::Json& v = member(d, key); truthy(v)) {
+        heading(doc, head);
+        write(doc, v);
+    }
+}
+
+} // namespace
+
 // --- the opponent-position forecast ---
 
 fs::path build_opponent_docx(const util::Json& d, const fs::path& path, const AnalyticsOptions& o)
@@ -307,18 +322,9 @@ fs::path build_opponent_docx(const util::Json& d, const fs::path& path, const An
                 QStringLiteral("Контраргумент"), QStringLiteral("Доказательства собрать") },
             rows, { 4.2, 2.6, 1.8, 4.2, 3.4 }, { { 2, &STRENGTH_FILL } });
     }
-    if (const util::Json& v = member(d, "procedural_risks"); truthy(v)) {
-        heading(doc, QStringLiteral("Процессуальные риски"));
-        bullets(doc, v);
-    }
-    if (const util::Json& v = member(d, "recommendations"); truthy(v)) {
-        heading(doc, QStringLiteral("Рекомендации"));
-        numbered(doc, v);
-    }
-    if (const util::Json& v = member(d, "missing_info"); truthy(v)) {
-        heading(doc, QStringLiteral("Нужно уточнить"));
-        bullets(doc, v);
-    }
+    list_section(doc, d, "procedural_risks", QStringLiteral("Процессуальные риски"), bullets);
+    list_section(doc, d, "recommendations", QStringLiteral("Рекомендации"), numbered);
+    list_section(doc, d, "missing_info", QStringLiteral("Нужно уточнить"), bullets);
     return save(doc, path);
 }
 
@@ -472,14 +478,8 @@ fs::path build_outcome_docx(const util::Json& d, const fs::path& path, const Ana
         table(doc, { QStringLiteral("Фактор"), QStringLiteral("Вес"), QStringLiteral("Источник") }, rows,
             { 9.5, 2.3, 4.5 }, { { 1, &WEIGHT_FILL } });
     }
-    if (const util::Json& v = member(d, "conditions"); truthy(v)) {
-        heading(doc, QStringLiteral("Что может изменить оценку"));
-        bullets(doc, v);
-    }
-    if (const util::Json& v = member(d, "recommendations"); truthy(v)) {
-        heading(doc, QStringLiteral("Рекомендации"));
-        numbered(doc, v);
-    }
+    list_section(doc, d, "conditions", QStringLiteral("Что может изменить оценку"), bullets);
+    list_section(doc, d, "recommendations", QStringLiteral("Рекомендации"), numbered);
     return save(doc, path);
 }
 

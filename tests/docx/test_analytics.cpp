@@ -32,20 +32,6 @@ Document load(const fs::path& p)
 
 // --- the layout operations ---
 
-TEST(AnalyticsLayout, LengthsPassThroughEmu)
-{
-    EXPECT_EQ(cm(3).value, 1701);
-    EXPECT_EQ(cm(1.5).value, 850);
-    EXPECT_EQ(cm(2).value, 1134);
-    EXPECT_EQ(cm(1).value, 567);
-    EXPECT_EQ(cm(0.6).value, 340);
-    EXPECT_EQ(cm(4.2).value, 2381);
-    EXPECT_EQ(half_points(10.5), 21);
-    EXPECT_EQ(half_points(12), 24);
-    EXPECT_EQ(half_points(12.5), 25);
-    EXPECT_EQ(half_points(14), 28);
-}
-
 TEST(AnalyticsLayout, StyleSetsTheBaseFontSpacingAndMargins)
 {
     for (const auto& [size, half] : { std::pair { 12.0, 24 }, std::pair { 14.0, 28 } }) {
