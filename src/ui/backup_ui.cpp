@@ -287,7 +287,8 @@ void BackupCard::create_backup()
     core::Core* core = ctx.core.get();
     set_busy(true, QStringLiteral("Подготовка"));
     QPointer<BackupRelay> r(relay);
-    const auto [password, include] = *answer;
+    const QString password = answer->first;
+    const bool include = answer->second;
     QPointer<BackupCard> self(this);
     ctx.call(
         [core, path, password, include, r] {
