@@ -101,7 +101,9 @@ bool PersonName::compatible(const PersonName& other) const
 {
     if (!is_set(surname) || !is_set(other.surname))
         return is_set(name) && is_set(other.name) && *name == *other.name && patronymic == other.patronymic;
-    if (norm_surname() != other.norm_surname())
+    // Most pairs compared have the surname as written in common: no need to
+    // fold it then.
+    if (*surname != *other.surname && norm_surname() != other.norm_surname())
         return false;
     // Two values conflict only when both are known.
     auto conflict = [](const std::optional<QString>& a, const std::optional<QString>& b) {

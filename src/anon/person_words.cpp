@@ -198,14 +198,16 @@ std::optional<QString> east_asian_surname_base(const QString& word)
             w.insert(QString::fromUtf8(s));
         return w;
     }();
-    if (word.size() < 2 || !word.at(0).isUpper())
+    // The longest of them with the longest ending, «Нгуеном», has 7 letters.
+    if (word.size() < 2 || word.size() > 7 || !word.at(0).isUpper())
         return std::nullopt;
     const QString title = word.left(1) + util::lower(word.mid(1));
     if (names.contains(title))
         return title;
     // A masculine surname ending in a consonant declines: «Паку», «Кимом», «Цоя».
-    for (const char* ending : { "у", "а", "ом", "е", "ем", "ю", "я" }) {
-        const QString e = QString::fromUtf8(ending);
+    static const QStringList endings { QStringLiteral("у"), QStringLiteral("а"), QStringLiteral("ом"),
+        QStringLiteral("е"), QStringLiteral("ем"), QStringLiteral("ю"), QStringLiteral("я") };
+    for (const QString& e : endings) {
         if (!title.endsWith(e) || title.size() - e.size() < 2)
             continue;
         const QString stem = title.left(title.size() - e.size());
