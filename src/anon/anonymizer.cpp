@@ -99,8 +99,13 @@ Anonymizer::Anonymizer(AnonStore& store, Options options)
 
 // --- analysis --------------------------------------------------------------
 
-AnonResult Anonymizer::analyze(const QString& text, const Call& call)
+AnonResult Anonymizer::analyze(const QString& original, const Call& call)
 {
+    // Everything is found in the text with its words broken across lines
+    // joined again, and placed back on the original at the end.
+    const std::optional<JoinedText> joined = join_broken_words(original);
+    const QString& text = joined ? joined->text : original;
+
     std::set<QString> reveal_set;
     for (const QString& r : call.reveal)
         if (!r.isEmpty())
@@ -117,8 +122,10 @@ AnonResult Anonymizer::analyze(const QString& text, const Call& call)
     const qsizetype n = text.size();
     for (const Hide& h : call.hide) {
         if (const auto* range = std::get_if<std::pair<qsizetype, qsizetype>>(&h)) {
-            const qsizetype s = std::clamp<qsizetype>(range->first, 0, n);
-            const qsizetype e = std::clamp<qsizetype>(range->second, 0, n);
+            const qsizetype s0 = std::clamp<qsizetype>(range->first, 0, original.size());
+            const qsizetype e0 = std::clamp<qsizetype>(range->second, 0, original.size());
+            const qsizetype s = joined ? joined->joined(s0) : s0;
+            const qsizetype e = joined ? joined->joined(e0) : e0;
             if (s < e)
                 spans.push_back(make_span(text, s, e, MANUAL, kManualSource));
         } else {
@@ -168,7 +175,28 @@ AnonResult Anonymizer::analyze(const QString& text, const Call& call)
     std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(spans), locs);
     if (readings_.size() > kMaxReadings)
         readings_.clear();
-    Assignment assigned = register_spans(chosen);
+    // A value other than a person's is kept as written, so that restoring
+    // gives the broken lines back; its joined form is a variant of it.
+    const auto registered = [&](const std::vector<Span>& found) {
+        if (!joined)
+            return register_spans(found);
+        std::vector<Span> as_written = found;
+        std::vector<const Span*> rejoined;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            Span& sp = as_written[i];
+            if (sp.category == PERSON)
+                continue;
+            const auto [s, e] = joined->original(sp.start, sp.end);
+            sp.value = original.mid(s, e - s);
+            if (sp.value != found[i].value)
+                rejoined.push_back(&found[i]);
+        }
+        Assignment out = register_spans(as_written);
+        for (const Span* sp : rejoined)
+            store_->get_or_add(sp->category, sp->value);
+        return out;
+    };
+    Assignment assigned = registered(chosen);
 
     // Values hidden once stay hidden wherever they occur again.
     const std::vector<Span> known = known_spans(text);
@@ -182,8 +210,10 @@ AnonResult Anonymizer::analyze(const QString& text, const Call& call)
             if (add_new(seen, SpanPlace{sp.start, sp.end, sp.category}))
                 merged.push_back(sp);
         chosen = resolve_overlaps(merged);
-        assigned = register_spans(chosen);
+        assigned = registered(chosen);
     }
+
+    add_nicknames(text, chosen, assigned);
 
     std::vector<Placed> final;
     for (const Span& sp : chosen) {
@@ -191,12 +221,56 @@ AnonResult Anonymizer::analyze(const QString& text, const Call& call)
         const QString v = trimmed_lower(sp.value);
         if (allow_.contains(v) || reveal_set.contains(v) || reveal_set.contains(util::lower(key)))
             continue;
-        final.push_back(Placed{sp, key, placeholder});
+        if (!joined) {
+            final.push_back(Placed{sp, key, placeholder});
+            continue;
+        }
+        const auto [s, e] = joined->original(sp.start, sp.end);
+        final.push_back(Placed{make_span(original, s, e, sp.category, sp.source), key, placeholder});
     }
 
     if (call.save)
         store_->save();
-    return render(text, std::move(final));
+    return render(original, std::move(final));
+}
+
+// --- nicknames -------------------------------------------------------------
+
+void Anonymizer::add_nicknames(const QString& text, std::vector<Span>& chosen, Assignment& assigned)
+{
+    // «Смирнов, известный по прозвищу "Серый"»: the nickname the text gives
+    // a person just named is that person, wherever it occurs in the text.
+    static const util::Regex given(QStringLiteral(
+        "(?<![\\wА-Яа-яЁё])(?:прозвищ[уеа]|кличк[еуиа]|по-уличному)[ \\t\\x{a0}]*[«\"“„]?([А-ЯЁ][а-яё]{2,})[»\"”“]?"));
+    const auto person_before = [&](qsizetype at) -> const Span* {
+        const Span* best = nullptr;
+        for (const Span& sp : chosen)
+            if (sp.category == PERSON && sp.end <= at && at - sp.end <= 80
+                && !text.mid(sp.end, at - sp.end).contains(QLatin1Char('.')))
+                best = &sp;
+        return best;
+    };
+    std::vector<std::pair<QString, std::pair<QString, QString>>> names;  // nickname, its person's placeholder
+    for (const util::RegexMatch& m : given.find_all(text))
+        if (const Span* p = person_before(m.start())) {
+            // The person's placeholder in the nominative: the nickname has no case of the name.
+            auto place = assigned.at({p->start, p->end});
+            if (const qsizetype bar = place.second.indexOf(u'|'); bar >= 0)
+                place.second = place.second.left(bar) + u']';
+            names.emplace_back(m.group(1), place);
+        }
+    if (names.empty())
+        return;
+    for (const auto& [nick, place] : names)
+        for (const Span& found : find_all(text, nick, PERSON, QStringLiteral("rule"), true)) {
+            // Only the word as written with its capital, never a common word.
+            if (found.value != nick
+                || std::any_of(chosen.begin(), chosen.end(), [&](const Span& c) { return c.overlaps(found); }))
+                continue;
+            chosen.push_back(found);
+            assigned[{found.start, found.end}] = place;
+        }
+    std::sort(chosen.begin(), chosen.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
 }
 
 // --- tolerant search -------------------------------------------------------

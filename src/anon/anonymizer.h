@@ -117,6 +117,9 @@ public:
     std::vector<Span> known_spans(const QString& text) const;
     // Files every span in the dictionary and fixes its placeholder.
     Assignment register_spans(const std::vector<Span>& spans);
+    // A nickname given to a person named just before, at its every mention,
+    // with that person's placeholder.
+    static void add_nicknames(const QString& text, std::vector<Span>& chosen, Assignment& assigned);
     // The text with each span replaced by its placeholder.
     static AnonResult render(const QString& text, std::vector<Placed> final);
 

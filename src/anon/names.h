@@ -75,6 +75,12 @@ bool is_patronymic_particle(const QString& word);
 QString latin_to_cyrillic(const QString& word);
 // A word the dictionary reads as a place name (Geox) in some reading.
 bool is_place_word(const QString& word);
+// A make of cars in Cyrillic or Latin letters, in any case form («Шкоды»,
+// «Тойота», «Hyundai»): the word after it is a model, not a person.
+bool is_car_make(const QString& word);
+// A capitalised adjective before a lower-case adjective that agrees with it
+// names a body, not a person: «Московского городского суда».
+bool agrees_with_next_adjective(const QString& word, const QString& next);
 // name_roles of the Cyrillic reading of a Latin word; empty for any other.
 NameRoles latin_name_roles(const QString& word);
 

@@ -350,7 +350,10 @@ std::vector<OffsetPair> names_detail::refine_person_span(const QString& text, qs
                 continue;
             // A word the dictionary lacks beside a name part belongs to the
             // name: «Ван Лэй», «Юсупова Дилноза».
-            const auto unknown_word = [](const Tok& t) { return !t.init && t.cap() && !known(t.text) && !is_role_word(t.text); };
+            // A single Latin letter is an abbreviation's («P.S.»), not a name's.
+            const auto unknown_word = [](const Tok& t) {
+                return !t.init && t.cap() && t.text.size() >= 2 && !known(t.text) && !is_role_word(t.text);
+            };
             auto first = std::find(group.begin(), group.end(), keep.front());
             auto last = std::find(group.begin(), group.end(), keep.back());
             while (first != group.begin() && unknown_word(*(first - 1)))
@@ -359,6 +362,18 @@ std::vector<OffsetPair> names_detail::refine_person_span(const QString& text, qs
             while (last + 1 != group.end() && (unknown_word(*(last + 1)) || (east_asian && east_asian_part(*(last + 1)))))
                 ++last;
             keep = {*first, *last};
+            if (keep.front() == keep.back() && !keep.front().init) {
+                // A lone word: no car model after its make, no body's adjective.
+                const std::vector<Tok>& lt = line.of(text, keep.front().start);
+                const auto at = std::find(lt.begin(), lt.end(), keep.front());
+                if (at != lt.end() && at != lt.begin() && adjacent(text, *(at - 1), *at) && is_car_make((at - 1)->text))
+                    continue;
+                if (at != lt.end() && at + 1 != lt.end() && adjacent(text, *at, *(at + 1))
+                    && agrees_with_next_adjective(at->text, (at + 1)->text))
+                    continue;
+            }
+            if (is_car_make(keep.front().text))
+                continue;
             const OffsetPair m = widened(text, extend(text, keep.front().start, keep.back().end, line));
             // Initials that took no word are no name: «Г. ТОМСК» is a town.
             const auto inner = tokens_in(text, m.first, m.second);

@@ -7,6 +7,7 @@
 #include "util/text.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QSet>
 #include <QStringList>
 #include <optional>
@@ -170,6 +171,59 @@ bool is_place_word(const QString& word)
 {
     static LruMemo<QString, bool> memo(20000);
     return memo.get(word, [](const QString& w) { return place_word_uncached(w); });
+}
+
+bool is_car_make(const QString& word)
+{
+    static const QSet<QString> makes = [] {
+        QSet<QString> m;
+        for (const char* s : { "шкода", "тойота", "киа", "хендай", "хендэ", "хундай", "хёндэ", "хэндай", "лада", "ваз",
+                 "рено", "ниссан", "фольксваген", "шевроле", "форд", "мазда", "мицубиси", "митсубиси", "хонда", "лексус",
+                 "бмв", "мерседес", "мерседес-бенц", "ауди", "опель", "пежо", "ситроен", "субару", "сузуки", "вольво",
+                 "джили", "чери", "хавал", "хавейл", "уаз", "газ", "камаз", "инфинити", "порше", "датсун", "дэу",
+                 "дэо", "фиат", "ягуар", "шкоду", "skoda", "toyota", "kia", "hyundai", "lada", "renault", "nissan",
+                 "volkswagen", "chevrolet", "ford", "mazda", "mitsubishi", "honda", "lexus", "bmw", "mercedes",
+                 "mercedes-benz", "audi", "opel", "peugeot", "citroen", "subaru", "suzuki", "volvo", "geely", "chery",
+                 "haval", "infiniti", "porsche", "datsun", "daewoo", "fiat", "jaguar" })
+            m.insert(QString::fromUtf8(s));
+        return m;
+    }();
+    const QString w = util::lower(word);
+    if (makes.contains(w))
+        return true;
+    // The case forms of the declined makes: «Шкоды», «Тойоте», «Лады», «Мерседеса».
+    static const QStringList endings { QStringLiteral("ы"), QStringLiteral("е"), QStringLiteral("у"),
+        QStringLiteral("ой"), QStringLiteral("а"), QStringLiteral("ом") };
+    for (const QString& e : endings)
+        if (w.size() > e.size() + 2 && w.endsWith(e)) {
+            const QString stem = w.left(w.size() - e.size());
+            if (makes.contains(stem + u'а') || makes.contains(stem))
+                return true;
+        }
+    return false;
+}
+
+bool agrees_with_next_adjective(const QString& word, const QString& next)
+{
+    if (next.isEmpty() || !next.at(0).isLower())
+        return false;
+    static const int adjf = Grammemes::id_of("ADJF");
+    const std::vector<Parse> a = morph().parse(word);
+    const std::vector<Parse> b = morph().parse(next);
+    for (const Parse& x : a) {
+        if (!x.tag.has(adjf))
+            continue;
+        for (const Parse& y : b)
+            if (y.tag.has(adjf)
+                && std::any_of(CASES().begin(), CASES().end(),
+                               [&](const QString& c) {
+                                   const int id = Grammemes::id_of(c.toStdString());
+                                   return x.tag.has(id) && y.tag.has(id);
+                               })
+                && x.tag.gender() == y.tag.gender())
+                return true;
+    }
+    return false;
 }
 
 NameRoles latin_name_roles(const QString& word)
