@@ -271,8 +271,9 @@ const Regex& address_re()
                              R"(р\.п\.|ст-ца|станица|х\.|хутор|аул))")
             + h + u'*' + locname;
         const QString street_pre = QStringLiteral(
-            R"((?:ул\.|улица|пр-кт\.?|пр-т\.?|просп\.|проспект|пр\.|пер\.|переулок|б-р|бульвар|бул\.|ш\.|шоссе|наб\.|)"
-            R"(набережная|пл\.|площадь|мкр\.?|микрорайон|мкр-н|проезд|пр-д|туп\.|тупик|аллея|ал\.|линия|тракт))");
+            R"((?:ул\.|улиц[аеуы]|пр-кт\.?|пр-т\.?|просп\.|проспект[аеу]?|пр\.|пер\.|переул(?:ок|ке|ка)|б-р|)"
+            R"(бульвар[аеу]?|бул\.|ш\.|шоссе|наб\.|набережн(?:ая|ой|ую)|пл\.|площад[ьи]|мкр\.?|микрорайон[аеу]?|мкр-н|)"
+            R"(проезд[аеу]?|пр-д|туп\.|тупик[аеу]?|аллея|ал\.|линия|тракт))");
         // Written after the name: «Каширское ш.», «Ленинский пр-кт», «Садовая улица».
         const QString street_post = QStringLiteral(
             R"((?:(?:улица|проспект|переулок|бульвар|шоссе|набережная|площадь|проезд|тупик|аллея|тракт|б-р|пр-кт|)"
@@ -319,7 +320,7 @@ const Regex& address_re()
         const QString number = QStringLiteral("(?>") + h + QStringLiteral("*№?") + h + QStringLiteral("*)") + house_no;
         const QString inverted = no_word_before
             + QStringLiteral(R"((?:(?:квартир[аеуыой]{1,2}|кв\.)(?![\wА-Яа-яЁё]))") + number + sep
-            + QStringLiteral(R"()?(?:дом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number + h
+            + QStringLiteral(R"()?(?:в[ \t\u00a0]+)?(?:дом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number + h
             + QStringLiteral(R"(+(?:по|на))") + h + u'+' + street;
         const QString place = QStringLiteral("(?:(?:") + settlement + sep + QStringLiteral(")?") + street
             + QStringLiteral("(?:") + sep + bare_house + QStringLiteral(")?(?:") + sep + house + QStringLiteral(")*|")

@@ -418,3 +418,35 @@ TEST(Detectors, LongAdversarialInputsFinish)
         }
     }
 }
+
+// Words broken at a line's end are joined, and every joined place maps back
+// onto the original.
+TEST(Detectors, WordsBrokenAcrossLinesAreJoined)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "Кузне-\nцовой", "Кузнецовой" },
+        { "Кузне- \r\n  цовой А.В.", "Кузнецовой А.В." },
+        { "Иванова-\nПетрова", "Иванова-Петрова" },
+        { "Кузне\u00adцова и Мар\u00ad\nков", "Кузнецова и Марков" },
+        { "Садово-Кудрин-\nская, д. 3", "Садово-Кудринская, д. 3" },
+        { "истец -\nне явился", nullptr },
+        { "1-\n2", nullptr },
+        { "конец-\n", nullptr },
+        { "слово-\n\n", nullptr },
+    };
+    for (const auto& [in, out] : cases) {
+        const QString text = QString::fromUtf8(in);
+        const auto j = join_broken_words(text);
+        if (!out) {
+            EXPECT_FALSE(j) << in;
+            continue;
+        }
+        ASSERT_TRUE(j) << in;
+        EXPECT_EQ(j->text, QString::fromUtf8(out)) << in;
+        ASSERT_EQ(j->at.size(), static_cast<std::size_t>(j->text.size()) + 1);
+        for (qsizetype i = 0; i < j->text.size(); ++i)
+            EXPECT_EQ(text.at(j->at[static_cast<std::size_t>(i)]), j->text.at(i)) << in << " " << i;
+        EXPECT_EQ(j->original(0, j->text.size()), std::make_pair(qsizetype(0), text.size())) << in;
+        EXPECT_EQ(j->joined(text.size()), j->text.size());
+    }
+}
