@@ -307,8 +307,11 @@ const Regex& address_re()
                              R"(помещение|лит\.|литера|литер|комн\.|комната|ком\.|павильон|пав\.|бокс|)"
                              R"(гараж|машино-место|м/м))")
             + QStringLiteral("(?>") + h + QStringLiteral("*№?") + h + QStringLiteral("*)") + house_no;
-        // Never followed by a space or comma, so never given back.
-        const QString sep = QStringLiteral("(?>") + h + QStringLiteral("*,?") + h + QStringLiteral("*)");
+        // Never followed by a space or comma, so never given back. After a
+        // comma the address may go on on the next line, as requisites blocks
+        // and letterheads break it («д. 25,⏎кв. 9»).
+        const QString sep = QStringLiteral("(?>") + h + QStringLiteral("*(?:,") + h + QStringLiteral("*(?:\\r?\\n") + h
+            + QStringLiteral("*)?)?)");
         const QString postcode = ND() + QStringLiteral(R"(\d{6})") + NDA();
         // A street with its houses, or a settlement without streets with at
         // least one house: «дер. Ивановка, д. 3», «г. Зеленоград, корп. 847».
