@@ -196,6 +196,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
             store_->get_or_add(sp->category, sp->value);
         return out;
     };
+    filed_.clear();
     Assignment assigned = registered(chosen);
 
     // Values hidden once stay hidden wherever they occur again.
@@ -428,8 +429,15 @@ Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
             }
             continue;
         }
-        const EntityPtr ent = store_->get_or_add(sp.category, sp.value);
-        out[{sp.start, sp.end}] = {ent->key, ent->placeholder()};
+        // A value other than a person's always files under the same entry:
+        // the repeats of a text, and its second registration, look it up once.
+        const std::pair<QString, QString> id{sp.category, sp.value};
+        auto it = filed_.constFind(id);
+        if (it == filed_.constEnd()) {
+            const EntityPtr ent = store_->get_or_add(sp.category, sp.value);
+            it = filed_.insert(id, {ent->key, ent->placeholder()});
+        }
+        out[{sp.start, sp.end}] = *it;
     }
     return out;
 }

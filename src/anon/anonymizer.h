@@ -130,6 +130,9 @@ private:
     using Readings = QHash<QString, std::vector<PersonName>>;
     static constexpr qsizetype kMaxReadings = 20000;
     Readings readings_;
+    // Within one analysis: the key and placeholder of each value other than
+    // a person's, by category and value.
+    QHash<std::pair<QString, QString>, std::pair<QString, QString>> filed_;
 
     AnonStore* store_;
     bool hide_case_numbers_;

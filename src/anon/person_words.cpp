@@ -7,9 +7,9 @@
 #include "util/text.h"
 
 #include <QHash>
-#include <algorithm>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 #include <optional>
 
 namespace verdolina::anon {
@@ -175,32 +175,32 @@ bool is_place_word(const QString& word)
 
 bool is_car_make(const QString& word)
 {
+    // The makes and the case forms of the declined ones («Шкоды», «Тойоте»,
+    // «Лады», «Мерседеса»), all in one set: every mention asks.
     static const QSet<QString> makes = [] {
         QSet<QString> m;
         for (const char* s : { "шкода", "тойота", "киа", "хендай", "хендэ", "хундай", "хёндэ", "хэндай", "лада", "ваз",
                  "рено", "ниссан", "фольксваген", "шевроле", "форд", "мазда", "мицубиси", "митсубиси", "хонда", "лексус",
                  "бмв", "мерседес", "мерседес-бенц", "ауди", "опель", "пежо", "ситроен", "субару", "сузуки", "вольво",
                  "джили", "чери", "хавал", "хавейл", "уаз", "газ", "камаз", "инфинити", "порше", "датсун", "дэу",
-                 "дэо", "фиат", "ягуар", "шкоду", "skoda", "toyota", "kia", "hyundai", "lada", "renault", "nissan",
+                 "дэо", "фиат", "ягуар", "skoda", "toyota", "kia", "hyundai", "lada", "renault", "nissan",
                  "volkswagen", "chevrolet", "ford", "mazda", "mitsubishi", "honda", "lexus", "bmw", "mercedes",
                  "mercedes-benz", "audi", "opel", "peugeot", "citroen", "subaru", "suzuki", "volvo", "geely", "chery",
-                 "haval", "infiniti", "porsche", "datsun", "daewoo", "fiat", "jaguar" })
-            m.insert(QString::fromUtf8(s));
+                 "haval", "infiniti", "porsche", "datsun", "daewoo", "fiat", "jaguar" }) {
+            const QString make = QString::fromUtf8(s);
+            m.insert(make);
+            const bool feminine = make.endsWith(u'а');
+            const QString stem = feminine ? make.chopped(1) : make;
+            if (make.at(0).unicode() < 0x80)
+                continue;
+            static const char* const feminine_endings[] = { "ы", "е", "у", "ой" };
+            static const char* const masculine_endings[] = { "а", "у", "е", "ом" };
+            for (const char* e : feminine ? feminine_endings : masculine_endings)
+                m.insert(stem + QString::fromUtf8(e));
+        }
         return m;
     }();
-    const QString w = util::lower(word);
-    if (makes.contains(w))
-        return true;
-    // The case forms of the declined makes: «Шкоды», «Тойоте», «Лады», «Мерседеса».
-    static const QStringList endings { QStringLiteral("ы"), QStringLiteral("е"), QStringLiteral("у"),
-        QStringLiteral("ой"), QStringLiteral("а"), QStringLiteral("ом") };
-    for (const QString& e : endings)
-        if (w.size() > e.size() + 2 && w.endsWith(e)) {
-            const QString stem = w.left(w.size() - e.size());
-            if (makes.contains(stem + u'а') || makes.contains(stem))
-                return true;
-        }
-    return false;
+    return word.size() >= 2 && word.size() <= 14 && word.at(0).isUpper() && makes.contains(util::lower(word));
 }
 
 bool agrees_with_next_adjective(const QString& word, const QString& next)
