@@ -333,17 +333,29 @@ std::vector<Span> Anonymizer::known_spans(const QString& text) const
     for (const auto& [s, end] : places)
         cuts.push_back(names_detail::refine_person_span(text, s, end, line));
 
+    // A span repeated by another entry's form (a surname shared by many
+    // persons) is given once, where it first comes.
     std::vector<Span> out;
     const QString source = QStringLiteral("known");
+    std::vector<char> place_given(places.size(), 0);
+    QSet<std::pair<int, QString>> form_given;
     for (const auto& [entry, place, id] : order) {
         const Entity& e = *entries[static_cast<std::size_t>(entry)];
-        for (const auto& [s, end] : found.at(id)) {
-            if (e.category != PERSON) {
-                out.push_back(Span{s, end, e.category, text.mid(s, end - s), source});
-                continue;
+        if (e.category != PERSON) {
+            if (!form_given.contains({id, e.category})) {
+                form_given.insert({id, e.category});
+                for (const auto& [s, end] : found.at(id))
+                    out.push_back(Span{s, end, e.category, text.mid(s, end - s), source});
             }
-            const auto at = std::lower_bound(places.begin(), places.end(), OffsetPair{s, end}) - places.begin();
-            for (const auto& [ps, pe] : cuts[static_cast<std::size_t>(at)])
+            continue;
+        }
+        for (const auto& [s, end] : found.at(id)) {
+            const auto at = static_cast<std::size_t>(
+                std::lower_bound(places.begin(), places.end(), OffsetPair{s, end}) - places.begin());
+            if (place_given[at])
+                continue;
+            place_given[at] = 1;
+            for (const auto& [ps, pe] : cuts[at])
                 out.push_back(Span{ps, pe, PERSON, text.mid(ps, pe - ps), source});
         }
     }
