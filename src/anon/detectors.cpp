@@ -164,7 +164,12 @@ std::vector<Det> build_detectors()
             + QStringLiteral(R"(|паспорт\w*+(*SKIP)(*F)))"),
         true);
     // 13
-    add(PASSPORT, ND() + QStringLiteral(R"((?:\d{2}\s\d{2}|\d{4})\s+(?:№\s?)?\d{6})") + NDA(), false);
+    // Not the number of a case, proceeding or check: «материалы проверки № 4510 123456».
+    add(PASSPORT,
+        QStringLiteral(R"((?i:дел[оау]|производств[оау]|материал\w*+|проверк\w*+|кусп|обращени\w*+))"
+                       R"(\s*№\s*(?:\d{2}\s\d{2}|\d{4})\s+\d{6}(*SKIP)(*F)|)")
+            + ND() + QStringLiteral(R"((?:\d{2}\s\d{2}|\d{4})\s+(?:№\s?)?\d{6})") + NDA(),
+        false);
     // 14
     add(DIVISION,
         QStringLiteral(R"((?:код\s+подразделения|к/п)(?>\s*:?\s*)(?P<v>)") + ND() + QStringLiteral(R"(\d{3}-\d{3}))")

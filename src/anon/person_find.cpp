@@ -339,7 +339,7 @@ std::vector<OffsetPair> names_detail::refine_person_span(const QString& text, qs
                     keep.push_back(t);
             if (keep.empty())
                 for (const Tok& t : group)
-                    if (!t.init && t.cap() && !known(t.text))
+                    if (!t.init && t.cap() && t.text.size() >= 2 && !known(t.text))
                         keep.push_back(t);
             // A lone word that may be a surname: a surname of the case
             // dictionary met again alone («написанной Рыжих»), or a person
