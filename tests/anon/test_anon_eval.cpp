@@ -105,6 +105,16 @@ std::map<QString, Counts> measure(const std::vector<Sentence>& set)
     return by;
 }
 
+// The floors of a set's measurement: values fully masked overall, persons
+// and addresses fully masked, and (when given) the persons' precision.
+void expect_floors(std::map<QString, Counts>& by, double all, double classes, double person_precision = 0.0)
+{
+    EXPECT_GE(overall(by), all);
+    EXPECT_GE(by[u"PER"_qs].recall(), classes);
+    EXPECT_GE(by[u"ADDR"_qs].recall(), classes);
+    EXPECT_GE(by[u"PER"_qs].precision(), person_precision);
+}
+
 } // namespace
 
 TEST(AnonQuality, DevelopmentSet)
@@ -112,9 +122,7 @@ TEST(AnonQuality, DevelopmentSet)
     const auto set = load_set("anon_eval_dev.jsonl");
     ASSERT_GE(set.size(), 60u);
     auto by = measure(set);
-    EXPECT_GE(overall(by), 0.97);
-    EXPECT_GE(by[u"PER"_qs].recall(), 0.95);
-    EXPECT_GE(by[u"ADDR"_qs].recall(), 0.95);
+    expect_floors(by, 0.97, 0.95);
 }
 
 namespace {
@@ -231,34 +239,25 @@ void check_restore(const std::vector<Sentence>& docs)
     }
 }
 
+// A set of whole documents measured per class, with the same floors, each
+// document restored.
+void documents(const char* name, std::size_t count)
+{
+    const auto docs = load_set(name);
+    ASSERT_EQ(docs.size(), count);
+    auto by = measure(docs);
+    expect_floors(by, 0.97, 0.95, 0.95);
+    check_restore(docs);
+}
+
 } // namespace
 
 // Whole documents written for the tests (a claim, a lease with a requisites
 // block, a police record with names broken across lines), marked by hand.
-TEST(AnonQuality, WholeDocuments)
-{
-    const auto docs = load_set("anon_docs_dev.jsonl");
-    ASSERT_EQ(docs.size(), 3u);
-    auto by = measure(docs);
-    EXPECT_GE(overall(by), 0.97);
-    EXPECT_GE(by[u"PER"_qs].recall(), 0.95);
-    EXPECT_GE(by[u"PER"_qs].precision(), 0.95);
-    EXPECT_GE(by[u"ADDR"_qs].recall(), 0.95);
-    check_restore(docs);
-}
+TEST(AnonQuality, WholeDocuments) { documents("anon_docs_dev.jsonl", 3); }
 
 // Whole documents written after the mending and never tuned on (a court
 // decision, a sale of a car, a written explanation to the police, a power of
-// attorney).
-TEST(AnonQuality, WholeDocumentsHeldOut)
-{
-    const auto docs = load_set("anon_docs_holdout.jsonl");
-    ASSERT_EQ(docs.size(), 4u);
-    auto by = measure(docs);
-    // Floors a little below its measurement: every value fully masked,
-    // persons' precision 1.000 (its first run: 92.5 %, see the notes).
-    EXPECT_GE(overall(by), 0.97);
-    EXPECT_GE(by[u"PER"_qs].recall(), 0.95);
-    EXPECT_GE(by[u"PER"_qs].precision(), 0.95);
-    check_restore(docs);
-}
+// attorney). Floors a little below its measurement: every value fully
+// masked, persons' precision 1.000 (its first run: 92.5 %, see the notes).
+TEST(AnonQuality, WholeDocumentsHeldOut) { documents("anon_docs_holdout.jsonl", 4); }
