@@ -408,6 +408,9 @@ TEST(Detectors, LongAdversarialInputsFinish)
         { repeated("дер. Ивановка, ", n) + "д. 1", ADDRESS },
         { repeated("Ленинский ", n) + "пр-кт", ADDRESS },
         { repeated("8 (3822) ", n), "" },
+        { "в квартире № 1 дома № 2 по ул. Лесной " + repeated("в квартире № 1 дома № 2 по ", n), ADDRESS },
+        { repeated("д. 1,\n", n), "" },
+        { repeated("Кузне-\nцова ", n), "" },
     };
     for (const auto& [text, category] : inputs) {
         const auto spans = find_regex_spans(text, true);
