@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <map>
 #include <tuple>
 
 #include "anon/morph.h"
@@ -51,6 +52,33 @@ QString case_mark(const QString& grammatical_case)
     const auto& marks = CASE_TO_RU();
     const auto it = marks.find(grammatical_case);
     return it == marks.end() ? QString() : it->second.value_or(QString());
+}
+
+// A mention that reads as a short given name alone («Саша», «Сашей»): the
+// full given names it stands for; empty for any other.
+QStringList full_names_for(const QString& value)
+{
+    static const std::map<QString, QStringList> table = [] {
+        std::map<QString, QStringList> t;
+        const std::pair<const char*, const char*> pairs[] = { { "Саша", "Александр Александра" },
+            { "Шура", "Александр Александра" }, { "Женя", "Евгений Евгения" }, { "Дима", "Дмитрий" },
+            { "Миша", "Михаил" }, { "Коля", "Николай" }, { "Серёжа", "Сергей" }, { "Сережа", "Сергей" },
+            { "Лёша", "Алексей" }, { "Леша", "Алексей" }, { "Вова", "Владимир" }, { "Володя", "Владимир" },
+            { "Петя", "Пётр Петр" }, { "Ваня", "Иван" }, { "Паша", "Павел" }, { "Костя", "Константин" },
+            { "Толя", "Анатолий" }, { "Юра", "Юрий" }, { "Витя", "Виктор" }, { "Гена", "Геннадий" },
+            { "Лена", "Елена" }, { "Таня", "Татьяна" }, { "Наташа", "Наталья Наталия" }, { "Маша", "Мария" },
+            { "Оля", "Ольга" }, { "Катя", "Екатерина" }, { "Света", "Светлана" }, { "Аня", "Анна" },
+            { "Ира", "Ирина" }, { "Люда", "Людмила" }, { "Галя", "Галина" }, { "Надя", "Надежда" },
+            { "Даша", "Дарья" }, { "Настя", "Анастасия" }, { "Юля", "Юлия" }, { "Ксюша", "Ксения" } };
+        for (const auto& [short_name, full] : pairs)
+            t[QString::fromUtf8(short_name)] = QString::fromUtf8(full).split(u' ');
+        return t;
+    }();
+    const std::vector<PersonName> rs = parse_person(value);
+    if (rs.empty() || !rs[0].name || rs[0].surname || rs[0].patronymic || rs[0].name_initial || rs[0].patr_initial)
+        return {};
+    const auto it = table.find(*rs[0].name);
+    return it == table.end() ? QStringList() : it->second;
 }
 
 }  // namespace
@@ -173,6 +201,15 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         spans.push_back(make_span(text, s, e, PERSON, rule_source));
 
     std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(spans), locs);
+    // A short given name is tied to its person at the end, not filed first
+    // as a person of its own.
+    std::vector<Span> short_names;
+    std::erase_if(chosen, [&short_names](const Span& sp) {
+        if (sp.category != PERSON || full_names_for(sp.value).isEmpty())
+            return false;
+        short_names.push_back(sp);
+        return true;
+    });
     if (readings_.size() > kMaxReadings)
         readings_.clear();
     // A value other than a person's is kept as written, so that restoring
@@ -214,6 +251,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         assigned = registered(chosen);
     }
 
+    add_short_names(chosen, assigned, short_names);
     add_nicknames(text, chosen, assigned);
 
     std::vector<Placed> final;
@@ -235,7 +273,42 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     return render(original, std::move(final));
 }
 
-// --- nicknames -------------------------------------------------------------
+// --- short names and nicknames ---------------------------------------------
+
+void Anonymizer::add_short_names(std::vector<Span>& chosen, Assignment& assigned, const std::vector<Span>& short_names)
+{
+    // «Саша», «Сашей» beside «Смирнов Александр …» is that person when the
+    // text names one person only with a full name it stands for; otherwise
+    // it is a person of its own, as any other name (no guessing).
+    for (const Span& sp : short_names) {
+        if (std::any_of(chosen.begin(), chosen.end(), [&](const Span& c) { return c.overlaps(sp); }))
+            continue;  // a known value took its place
+        const QStringList full = full_names_for(sp.value);
+        QSet<QString> keys;
+        std::pair<QString, QString> place;
+        for (const Span& c : chosen) {
+            if (c.category != PERSON)
+                continue;
+            const std::vector<PersonName> rs = parse_person(c.value);
+            if (!rs.empty() && rs[0].surname && rs[0].name && full.contains(*rs[0].name)) {
+                place = assigned.at({c.start, c.end});
+                keys.insert(place.first);
+            }
+        }
+        if (keys.size() == 1) {
+            // The person's placeholder (and role) in the short name's own case.
+            QString base = place.second;
+            base.truncate(base.indexOf(u'|') >= 0 ? base.indexOf(u'|') : base.size() - 1);
+            const QString mark = case_mark(parse_person(sp.value).front().case_);
+            assigned[{sp.start, sp.end}] = {place.first, base + (mark.isEmpty() ? QString() : u'|' + mark) + u']'};
+        } else {
+            const Assignment own = register_spans({sp});
+            assigned.insert(own.begin(), own.end());
+        }
+        chosen.push_back(sp);
+    }
+    std::stable_sort(chosen.begin(), chosen.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+}
 
 void Anonymizer::add_nicknames(const QString& text, std::vector<Span>& chosen, Assignment& assigned)
 {

@@ -117,6 +117,9 @@ public:
     std::vector<Span> known_spans(const QString& text) const;
     // Files every span in the dictionary and fixes its placeholder.
     Assignment register_spans(const std::vector<Span>& spans);
+    // Short given names («Саша») as the one person of the text whose full
+    // name they stand for; as persons of their own otherwise.
+    void add_short_names(std::vector<Span>& chosen, Assignment& assigned, const std::vector<Span>& short_names);
     // A nickname given to a person named just before, at its every mention,
     // with that person's placeholder.
     static void add_nicknames(const QString& text, std::vector<Span>& chosen, Assignment& assigned);

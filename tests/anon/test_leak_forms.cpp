@@ -373,3 +373,29 @@ TEST(LeakForms, LaterMentionsAndNicknames)
     for (const Form& f : forms)
         check(f);
 }
+
+// A short given name stands for the one person of the text with a full name
+// it shortens, in its own case; without one it is masked as a person of its own.
+TEST(LeakForms, ShortNamesOfAKnownPerson)
+{
+    const QString text = q("Истец Смирнов Александр Петрович пояснил, что Саша платил вовремя. С Сашей ответчик "
+                           "знаком давно. Свидетель Лена подтвердила.");
+    AnonStore store(1);
+    Anonymizer anon(store);
+    const AnonResult r = anon.analyze(text, { .save = false });
+    ASSERT_EQ(r.replacements.size(), 4u) << r.text.toStdString();
+    EXPECT_EQ(r.replacements[1].placeholder, r.replacements[0].placeholder);
+    EXPECT_EQ(r.replacements[2].placeholder, u'[' + r.replacements[0].key + q("|тв]"));
+    EXPECT_NE(r.replacements[3].key, r.replacements[0].key);
+    EXPECT_EQ(r.replacements[3].original, q("Лена"));
+    EXPECT_EQ(anon.restore(r.text),
+        q("Истец Смирнов Александр Петрович пояснил, что Смирнов Александр Петрович платил вовремя. С Смирновым "
+          "Александром Петровичем ответчик знаком давно. Свидетель Лена подтвердила."));
+    // Two persons it may stand for: no guessing, a person of its own.
+    const AnonResult two = anon.analyze(q("Смирнов Александр Петрович и Попова Александра Ивановна. Саша пришёл."),
+        { .save = false });
+    ASSERT_EQ(two.replacements.size(), 3u) << two.text.toStdString();
+    EXPECT_NE(two.replacements[2].key, two.replacements[0].key);
+    EXPECT_NE(two.replacements[2].key, two.replacements[1].key);
+}
+
