@@ -44,12 +44,20 @@ bool touched(const AnonResult& r, qsizetype s, qsizetype e)
         [&](const Replacement& rep) { return rep.start < e && s < rep.end; });
 }
 
+// A text anonymised in a dictionary of its own.
+struct Analysed {
+    explicit Analysed(const QString& text) : r(anon.analyze(text, { .save = false })) { }
+    AnonStore store { 1 };
+    Anonymizer anon { store };
+    AnonResult r;
+};
+
 void check(const Form& f)
 {
     const QString text = q(f.text);
-    AnonStore store(1);
-    Anonymizer anon(store);
-    const AnonResult r = anon.analyze(text, { .save = false });
+    Analysed run(text);
+    const AnonResult& r = run.r;
+    Anonymizer& anon = run.anon;
     for (const char* h : f.hidden) {
         const qsizetype at = text.indexOf(q(h));
         ASSERT_GE(at, 0) << h;
@@ -352,11 +360,9 @@ TEST(LeakForms, OverMaskingInDocuments)
 TEST(LeakForms, LaterMentionsAndNicknames)
 {
     {
-        const QString text = q("Иск предъявлен к Смирнову Андрею Викторовичу. Договор от имени общества подписал "
-                               "генеральный директор Смирнов А.В.");
-        AnonStore store(1);
-        Anonymizer anon(store);
-        const AnonResult r = anon.analyze(text, { .save = false });
+        const Analysed run(q("Иск предъявлен к Смирнову Андрею Викторовичу. Договор от имени общества подписал "
+                        "генеральный директор Смирнов А.В."));
+        const AnonResult& r = run.r;
         ASSERT_EQ(r.replacements.size(), 2u) << r.text.toStdString();
         EXPECT_EQ(r.replacements[1].original, q("Смирнов А.В."));
         EXPECT_EQ(r.replacements[0].key, r.replacements[1].key);
@@ -378,11 +384,10 @@ TEST(LeakForms, LaterMentionsAndNicknames)
 // it shortens, in its own case; without one it is masked as a person of its own.
 TEST(LeakForms, ShortNamesOfAKnownPerson)
 {
-    const QString text = q("Истец Смирнов Александр Петрович пояснил, что Саша платил вовремя. С Сашей ответчик "
-                           "знаком давно. Свидетель Лена подтвердила.");
-    AnonStore store(1);
-    Anonymizer anon(store);
-    const AnonResult r = anon.analyze(text, { .save = false });
+    Analysed run(q("Истец Смирнов Александр Петрович пояснил, что Саша платил вовремя. С Сашей ответчик "
+              "знаком давно. Свидетель Лена подтвердила."));
+    const AnonResult& r = run.r;
+    Anonymizer& anon = run.anon;
     ASSERT_EQ(r.replacements.size(), 4u) << r.text.toStdString();
     EXPECT_EQ(r.replacements[1].placeholder, r.replacements[0].placeholder);
     EXPECT_EQ(r.replacements[2].placeholder, u'[' + r.replacements[0].key + q("|тв]"));
