@@ -37,6 +37,7 @@ const QStringList& audio_extensions()
 namespace {
 
 const QString kUnreadable = QStringLiteral("audio_unreadable");
+constexpr int kMinRate = 1000;
 const QString kDamaged = QStringLiteral("слишком много повреждённых фрагментов");
 
 std::mutex g_worker_mutex;
@@ -210,8 +211,10 @@ public:
             if (got == 0)
                 return std::nullopt;
             remain_ -= got;
-            if (info_.rate == 0)
-                throw AudioError(kUnreadable, QStringLiteral("частота дискретизации 0"));
+            // Below 1 kHz there is no speech to hear, and upsampling such a
+            // header would turn a small file into billions of samples.
+            if (info_.rate < kMinRate)
+                throw AudioError(kUnreadable, QStringLiteral("частота дискретизации %1").arg(info_.rate));
             if (got % static_cast<std::size_t>(info_.width) != 0 && info_.width >= 1 && info_.width <= 4)
                 throw AudioError(kUnreadable, QStringLiteral("файл обрывается внутри отсчёта"));
             std::vector<float> x = _pcm_to_float(buf_.data(), got, info_.width);

@@ -136,6 +136,8 @@ TEST(WaveTest, ReadsBlocksMixesChannelsAndReportsItsErrors)
          }, "audio_unreadable: файл не RIFF/WAVE"},
         {"rate 0", [&] { return make_wav(dir / "z.wav", 1, 2, 0, std::string(10, 'a')); },
             "audio_unreadable: частота дискретизации 0"},
+        {"rate 500", [&] { return make_wav(dir / "r.wav", 1, 2, 500, std::string(10, 'a')); },
+            "audio_unreadable: частота дискретизации 500"},
         {"cut in a sample", [&] { return make_wav(dir / "c.wav", 1, 2, 16000, std::string(5, 'a')); }, "audio_unreadable"},
     };
     for (const Bad& b : bad) {
