@@ -13,11 +13,22 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <thread>
+#include <utility>
 
-#ifdef _WIN32
 #include <fcntl.h>
+#ifdef _WIN32
 #include <io.h>
+#else
+#include <csignal>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
 #endif
 
 namespace verdolina::transcribe {
@@ -248,6 +259,7 @@ private:
 // --- the worker's wire: a tag byte, a 32-bit little-endian length, the payload ---
 
 constexpr char kBlock = 'B';
+constexpr char kBlock16 = 'S'; // samples that are exact multiples of 1/32768, as 16-bit integers
 constexpr char kEnd = 'E';
 constexpr char kError = 'X';
 constexpr char kDuration = 'D';
@@ -272,66 +284,166 @@ QByteArray error_frame(const QString& code, const QString& message)
     return frame(kError, s.data(), static_cast<std::uint32_t>(s.size()));
 }
 
-// The program's side of one worker run.
-class Worker {
+// The worker process with its two pipes. On POSIX the samples are read
+// straight from the pipe into the caller's memory; QProcess's own buffering
+// cost a third of the decoding time for an hour of audio.
+#ifndef _WIN32
+class WorkerProcess {
 public:
-    Worker(const Decoder& av, const util::Json& request)
+    WorkerProcess(const Decoder& av, const std::string& request)
+        : limit_(av.block_limit)
+    {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0)
+            throw AudioError(kUnreadable, QStringLiteral("декодер не запустился"));
+        if (pipe2(out, O_CLOEXEC) != 0) {
+            ::close(in[0]);
+            ::close(in[1]);
+            throw AudioError(kUnreadable, QStringLiteral("декодер не запустился"));
+        }
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+        const std::string program = av.program.toStdString();
+        std::vector<std::string> args {program};
+        for (const QString& a : av.arguments)
+            args.push_back(a.toStdString());
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int rc = posix_spawn(&pid_, program.c_str(), &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        ::close(in[0]);
+        ::close(out[1]);
+        out_ = out[0];
+        if (rc != 0) {
+            pid_ = -1;
+            ::close(in[1]);
+            throw AudioError(kUnreadable, QStringLiteral("декодер не запустился"));
+        }
+        // The request is one short line: it fits the pipe, no wait.
+        const ssize_t w = ::write(in[1], request.data(), request.size());
+        (void)w;
+        ::close(in[1]);
+    }
+    ~WorkerProcess()
+    {
+        if (out_ >= 0)
+            ::close(out_);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+    WorkerProcess(const WorkerProcess&) = delete;
+    WorkerProcess& operator=(const WorkerProcess&) = delete;
+
+    void read_exact(char* out, std::size_t n)
+    {
+        while (n > 0) {
+            pollfd p {out_, POLLIN, 0};
+            const int ready = ::poll(&p, 1, static_cast<int>(limit_.count()));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready == 0)
+                throw AudioError(kUnreadable, QStringLiteral("декодер не отвечает"));
+            const ssize_t got = ::read(out_, out, n);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                throw AudioError(kUnreadable, QStringLiteral("декодер аварийно завершился"));
+            out += got;
+            n -= static_cast<std::size_t>(got);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::chrono::milliseconds limit_;
+};
+#else
+class WorkerProcess {
+public:
+    WorkerProcess(const Decoder& av, const std::string& request)
         : limit_(av.block_limit)
     {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(av.program, av.arguments);
         if (!process_.waitForStarted(30000))
             throw AudioError(kUnreadable, QStringLiteral("декодер не запустился"));
-        const std::string line = request.dump() + "\n";
-        process_.write(line.data(), static_cast<qint64>(line.size()));
+        process_.write(request.data(), static_cast<qint64>(request.size()));
         process_.closeWriteChannel();
     }
-    ~Worker()
+    ~WorkerProcess()
     {
         if (process_.state() != QProcess::NotRunning) {
             process_.kill();
             process_.waitForFinished(5000);
         }
     }
-    Worker(const Worker&) = delete;
-    Worker& operator=(const Worker&) = delete;
+    WorkerProcess(const WorkerProcess&) = delete;
+    WorkerProcess& operator=(const WorkerProcess&) = delete;
 
-    // The next frame: tag and payload. A worker that dies or stays silent
-    // past the limit makes the recording unreadable.
-    std::pair<char, QByteArray> take()
+    void read_exact(char* out, std::size_t n_in)
     {
-        for (;;) {
-            if (buf_.size() >= 5) {
-                const auto* p = reinterpret_cast<const unsigned char*>(buf_.constData());
-                const std::uint32_t n = le32(p + 1);
-                if (n > kMaxFrame)
-                    throw AudioError(kUnreadable, QStringLiteral("неверный ответ декодера"));
-                if (static_cast<std::uint64_t>(buf_.size()) >= 5ull + n) {
-                    const char tag = buf_[0];
-                    QByteArray payload = buf_.mid(5, n);
-                    buf_.remove(0, 5 + static_cast<qsizetype>(n));
-                    return {tag, std::move(payload)};
-                }
-            }
+        auto n = static_cast<qint64>(n_in);
+        while (n > 0) {
             if (process_.bytesAvailable() == 0 && !process_.waitForReadyRead(static_cast<int>(limit_.count()))) {
-                if (process_.state() == QProcess::NotRunning) {
-                    buf_ += process_.readAllStandardOutput();
-                    if (buf_.size() >= 5)
-                        continue;
+                if (process_.bytesAvailable() > 0)
+                    continue;
+                if (process_.state() == QProcess::NotRunning)
                     throw AudioError(kUnreadable, QStringLiteral("декодер аварийно завершился"));
-                }
-                process_.kill();
-                process_.waitForFinished(5000);
                 throw AudioError(kUnreadable, QStringLiteral("декодер не отвечает"));
             }
-            buf_ += process_.readAllStandardOutput();
+            const qint64 got = process_.read(out, n);
+            if (got < 0)
+                throw AudioError(kUnreadable, QStringLiteral("декодер аварийно завершился"));
+            out += got;
+            n -= got;
         }
     }
 
 private:
     QProcess process_;
-    QByteArray buf_;
     std::chrono::milliseconds limit_;
+};
+#endif
+
+// The program's side of one worker run: frames of the wire.
+class Worker {
+public:
+    Worker(const Decoder& av, const util::Json& request)
+        : process_(av, request.dump() + "\n")
+    {
+    }
+
+    // The next frame's tag and length; its payload follows with payload().
+    // A worker that dies or stays silent past the limit makes the recording
+    // unreadable.
+    std::pair<char, std::uint32_t> head()
+    {
+        char h[5];
+        process_.read_exact(h, 5);
+        const std::uint32_t n = le32(reinterpret_cast<const unsigned char*>(h + 1));
+        if (n > kMaxFrame)
+            throw AudioError(kUnreadable, QStringLiteral("неверный ответ декодера"));
+        return {h[0], n};
+    }
+    void payload(void* out, std::uint32_t n) { process_.read_exact(static_cast<char*>(out), n); }
+    std::pair<char, QByteArray> take()
+    {
+        const auto [tag, n] = head();
+        QByteArray data(static_cast<qsizetype>(n), Qt::Uninitialized);
+        payload(data.data(), n);
+        return {tag, std::move(data)};
+    }
+
+private:
+    WorkerProcess process_;
 };
 
 [[noreturn]] void raise_error_frame(const QByteArray& payload)
@@ -353,22 +465,32 @@ public:
         for (;;) {
             if (ended_)
                 return std::nullopt;
-            auto [tag, payload] = worker_.take();
-            if (tag == kEnd) {
-                ended_ = true;
+            const auto [tag, n] = worker_.head();
+            if (tag == kBlock && n % sizeof(float) == 0) {
+                if (n == 0)
+                    continue;
+                Block b(n / sizeof(float));
+                worker_.payload(b.data(), n);
+                return b;
+            }
+            if (tag == kBlock16 && n % 2 == 0) {
+                if (n == 0)
+                    continue;
+                std::vector<std::int16_t> raw(n / 2);
+                worker_.payload(raw.data(), n);
+                Block b(raw.size());
+                for (std::size_t i = 0; i < raw.size(); ++i)
+                    b[i] = static_cast<float>(raw[i]) / 32768.0f;
+                return b;
+            }
+            ended_ = true;
+            QByteArray data(static_cast<qsizetype>(n), Qt::Uninitialized);
+            worker_.payload(data.data(), n);
+            if (tag == kEnd)
                 return std::nullopt;
-            }
-            if (tag == kError) {
-                ended_ = true;
-                raise_error_frame(payload);
-            }
-            if (tag != kBlock || payload.size() % static_cast<qsizetype>(sizeof(float)) != 0)
-                throw AudioError(kUnreadable, QStringLiteral("неверный ответ декодера"));
-            if (payload.isEmpty())
-                continue;
-            Block b(static_cast<std::size_t>(payload.size()) / sizeof(float));
-            std::memcpy(b.data(), payload.constData(), static_cast<std::size_t>(payload.size()));
-            return b;
+            if (tag == kError)
+                raise_error_frame(data);
+            throw AudioError(kUnreadable, QStringLiteral("неверный ответ декодера"));
         }
     }
 
@@ -398,26 +520,24 @@ public:
     }
     std::optional<Block> next() override
     {
-        for (;;) {
-            Block b(kRead);
-            std::size_t got = 0;
-            vsp_error err {};
-            const int rc = plugin_->api().audio_read(audio_, b.data(), b.size(), &got, &err);
-            if (rc == VSP_DAMAGED)
-                throw AudioError(kUnreadable, kDamaged);
-            if (rc != VSP_OK)
-                throw AudioError(kUnreadable, error_text(err));
-            if (got == 0)
-                return std::nullopt;
-            b.resize(std::min(got, b.size()));
-            return b;
-        }
+        buf_.resize(kRead);
+        std::size_t got = 0;
+        vsp_error err {};
+        const int rc = plugin_->api().audio_read(audio_, buf_.data(), buf_.size(), &got, &err);
+        if (rc == VSP_DAMAGED)
+            throw AudioError(kUnreadable, kDamaged);
+        if (rc != VSP_OK)
+            throw AudioError(kUnreadable, error_text(err));
+        if (got == 0)
+            return std::nullopt;
+        return Block(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(std::min(got, buf_.size())));
     }
 
 private:
     static constexpr std::size_t kRead = 65536;
     std::shared_ptr<SpeechPlugin> plugin_;
     vsp_audio* audio_ = nullptr;
+    std::vector<float> buf_;
 };
 
 } // namespace
@@ -602,6 +722,10 @@ int run_audio_worker(std::FILE* in, std::FILE* out)
     _setmode(_fileno(in), _O_BINARY);
     _setmode(_fileno(out), _O_BINARY);
 #endif
+#ifdef F_SETPIPE_SZ
+    // Fewer wake-ups of the program for an hour of samples.
+    fcntl(fileno(out), F_SETPIPE_SZ, 1 << 20);
+#endif
     const auto send = [out](const QByteArray& f) {
         std::fwrite(f.constData(), 1, static_cast<std::size_t>(f.size()), out);
         std::fflush(out);
@@ -630,8 +754,74 @@ int run_audio_worker(std::FILE* in, std::FILE* out)
             return 0;
         }
         Blocks blocks = plugin_blocks(plugin, file);
-        while (auto b = blocks->next())
-            send(frame(kBlock, b->data(), static_cast<std::uint32_t>(b->size() * sizeof(float))));
+        // Decoding and writing overlap: a writer thread takes the encoded
+        // frames from a short queue.
+        std::mutex m;
+        std::condition_variable cv;
+        std::deque<QByteArray> queue;
+        bool finished = false;
+        std::thread writer([&] {
+            for (;;) {
+                QByteArray f;
+                {
+                    std::unique_lock lock(m);
+                    cv.wait(lock, [&] { return finished || !queue.empty(); });
+                    if (queue.empty())
+                        return;
+                    f = std::move(queue.front());
+                    queue.pop_front();
+                }
+                cv.notify_all();
+                send(f);
+            }
+        });
+        const auto stop_writer = [&] {
+            {
+                std::lock_guard lock(m);
+                finished = true;
+            }
+            cv.notify_all();
+            writer.join();
+        };
+        try {
+            std::vector<std::int16_t> s16;
+            // A codec frame is a few thousand samples: gathered into blocks
+            // of at least 64 Ki samples, the pipe carries far fewer frames.
+            std::vector<float> gathered;
+            const auto next_block = [&]() -> std::optional<Block> {
+                while (auto part = blocks->next()) {
+                    gathered.insert(gathered.end(), part->begin(), part->end());
+                    if (gathered.size() >= 65536)
+                        return std::exchange(gathered, {});
+                }
+                if (gathered.empty())
+                    return std::nullopt;
+                return std::exchange(gathered, {});
+            };
+            while (auto b = next_block()) {
+                // A decoder's 16-bit output travels in half the bytes,
+                // exactly; anything else as the floats themselves.
+                s16.resize(b->size());
+                bool exact = true;
+                for (std::size_t i = 0; i < b->size(); ++i) {
+                    const float v = (*b)[i] * 32768.0f;
+                    const bool in_range = v >= -32768.0f && v <= 32767.0f;
+                    const auto k = static_cast<std::int16_t>(in_range ? v : 0.0f);
+                    exact &= in_range && static_cast<float>(k) == v;
+                    s16[i] = k;
+                }
+                QByteArray f = exact ? frame(kBlock16, s16.data(), static_cast<std::uint32_t>(s16.size() * 2))
+                                     : frame(kBlock, b->data(), static_cast<std::uint32_t>(b->size() * sizeof(float)));
+                std::unique_lock lock(m);
+                cv.wait(lock, [&] { return queue.size() < 8; });
+                queue.push_back(std::move(f));
+                cv.notify_all();
+            }
+        } catch (...) {
+            stop_writer();
+            throw;
+        }
+        stop_writer();
         send(frame(kEnd, nullptr, 0));
         return 0;
     } catch (const AudioError& e) {
