@@ -5,6 +5,7 @@
 #include "transcribe/audio.h"
 #include "transcribe/audio_fixtures.h"
 #include "transcribe/chunks.h"
+#include "transcribe/video_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,9 @@ TEST(DecoderTest, WorkerDecodesAnyContainerThroughThePlugin)
     }
     // The same decoding in this process gives the same samples.
     EXPECT_EQ(drain(iter_pcm(dir / "t.flac", 0.5)).size(), drain(_skip(plugin_blocks(STUB_PLUGIN, dir / "t.flac"), 0.5)).size());
+    // A video without a sound track.
+    ASSERT_TRUE(write_silent_video(dir / "silent.mp4"));
+    EXPECT_EQ(code_of([&] { drain(iter_pcm(dir / "silent.mp4")); }), "no_audio: no_audio");
     std::ofstream(dir / "junk.mp3") << "no audio here at all";
     EXPECT_EQ(code_of([&] { drain(iter_pcm(dir / "junk.mp3")); }), "audio_unreadable: InvalidDataError");
     EXPECT_EQ(probe_duration(dir / "junk.mp3"), std::nullopt);
