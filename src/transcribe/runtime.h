@@ -53,11 +53,8 @@ inline const QString PACKAGE_EXT = QStringLiteral(".zip");
 // installed (development, tests).
 inline constexpr const char* SPEECH_PLUGIN_ENV = "VERDOLINA_SPEECH_PLUGIN";
 
-struct RuntimeInstallOptions {
-    bool allow_thirdparty = false;
-    std::function<bool()> should_cancel;
-    ProgressCb on_progress;
-    std::filesystem::path ca_file; // tests: the mirror's certificate
+// As for the model (its `hub` is not used), and:
+struct RuntimeInstallOptions : InstallOptions {
     // The pinned archives in place of pinned_packages() (tests); none: the
     // build's own.
     std::optional<std::vector<FileSpec>> pins;

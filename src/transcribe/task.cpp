@@ -290,23 +290,19 @@ void TranscriptionRunner::_prepare_sync(std::int64_t task_id, const ModelPreset&
                     + mib_text(tt) + QStringLiteral(" МБ"));
         };
     };
+    InstallOptions common;
+    common.allow_thirdparty = allow_thirdparty;
+    common.should_cancel = check;
+    common.ca_file = options_.ca_file;
+    common.hub = options_.hub;
     if (rt) {
-        RuntimeInstallOptions o;
-        o.allow_thirdparty = allow_thirdparty;
-        o.should_cancel = check;
+        RuntimeInstallOptions o {common, options_.runtime_pins, options_.release_key};
         o.on_progress = prog(QStringLiteral("rt"));
-        o.ca_file = options_.ca_file;
-        o.pins = options_.runtime_pins;
-        o.release_key = options_.release_key;
         runtime.install(o);
     }
     if (model) {
-        InstallOptions o;
-        o.allow_thirdparty = allow_thirdparty;
-        o.should_cancel = check;
+        InstallOptions o = common;
         o.on_progress = prog(QStringLiteral("model"));
-        o.ca_file = options_.ca_file;
-        o.hub = options_.hub;
         store.install(preset, o);
     }
 }

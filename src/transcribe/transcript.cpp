@@ -146,23 +146,23 @@ Transcript Transcript::from_dict(const util::Json& d)
     return t;
 }
 
-QStringList Transcript::speakers() const
+namespace {
+
+// Each distinct non-empty value of one field, in order of first appearance.
+QStringList distinct(const std::vector<Segment>& segments, std::optional<QString> Segment::*field)
 {
     QStringList out;
     for (const auto& s : segments)
-        if (s.speaker && !s.speaker->isEmpty() && !out.contains(*s.speaker))
-            out.push_back(*s.speaker);
+        if (const auto& v = s.*field; v && !v->isEmpty() && !out.contains(*v))
+            out.push_back(*v);
     return out;
 }
 
-QStringList Transcript::roles() const
-{
-    QStringList out;
-    for (const auto& s : segments)
-        if (s.role && !s.role->isEmpty() && !out.contains(*s.role))
-            out.push_back(*s.role);
-    return out;
-}
+} // namespace
+
+QStringList Transcript::speakers() const { return distinct(segments, &Segment::speaker); }
+
+QStringList Transcript::roles() const { return distinct(segments, &Segment::role); }
 
 QString Transcript::plain_text(bool times, bool who) const
 {
