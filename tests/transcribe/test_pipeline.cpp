@@ -2,10 +2,14 @@
 // plugin loaded as a real library.
 #include "support/temp_dir.h"
 #include "transcribe/audio_fixtures.h"
+#include "transcribe/diarize.h"
 #include "transcribe/outcome.h"
 #include "transcribe/pipeline.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
 
 using namespace verdolina;
 using namespace verdolina::transcribe;
@@ -146,4 +150,41 @@ TEST(LocalEngineTest, AttemptsOptionsAndSegmentsThroughThePlugin)
     EXPECT_EQ(opts, nlohmann::json::parse(LocalEngine::options("ru", true).dump()));
     EXPECT_EQ(opts["beam_size"], 5);
     EXPECT_EQ(opts["vad_parameters"]["min_silence_duration_ms"], 500);
+}
+
+TEST(LocalEngineTest, TwoVoicesOfSpeechBecomeTwoSpeakers)
+{
+    // Real speech: espeak-ng in a low and a high voice, taking turns.
+    TempDir dir;
+    const std::string d = dir.path().string();
+    ASSERT_EQ(run("espeak-ng -v ru -p 10 -s 140 -w " + d + "/low.wav 'Суд удаляется в совещательную комнату.'"), 0);
+    ASSERT_EQ(run("espeak-ng -v ru -p 95 -s 170 -w " + d + "/high.wav 'Возражаю, ваша честь, доказательства получены незаконно.'"), 0);
+    ASSERT_EQ(run("sox -n -r 22050 -c 1 " + d + "/sil.wav trim 0 1.0"), 0);
+    ASSERT_EQ(run("sox " + d + "/low.wav " + d + "/sil.wav " + d + "/high.wav " + d + "/sil.wav " + d + "/low.wav " + d
+                  + "/sil.wav " + d + "/high.wav " + d + "/turns.wav"),
+        0);
+    const double low = *probe_duration(dir / "low.wav");
+    const double high = *probe_duration(dir / "high.wav");
+    const fs::path model = dir / "model";
+    fs::create_directories(model);
+    std::ofstream(model / "model.bin") << "m";
+    LocalEngine engine(model, SpeechPlugin::open(STUB_PLUGIN));
+    auto segs = transcribe_file(dir / "turns.wav", engine); // 22.05 kHz: the WAV path's resampler
+    ASSERT_GE(segs.size(), 4u);
+    EXPECT_GT(label_speakers(segs, 2), 0);
+    // Which turn each utterance lies in, by its middle.
+    const double ends[4] = {low, low + 1 + high, 2 * low + 2 + high, 2 * low + 3 + 2 * high};
+    std::map<int, QStringList> labels_by_voice;
+    for (const auto& s : segs) {
+        if (!s.feat)
+            continue;
+        const double mid = (s.start + s.end) / 2;
+        const int turn = static_cast<int>(std::lower_bound(std::begin(ends), std::end(ends), mid) - std::begin(ends));
+        labels_by_voice[turn % 2] << *s.speaker;
+    }
+    ASSERT_EQ(labels_by_voice.size(), 2u);
+    labels_by_voice[0].removeDuplicates();
+    labels_by_voice[1].removeDuplicates();
+    EXPECT_EQ(labels_by_voice[0], QStringList {"Спикер 1"});
+    EXPECT_EQ(labels_by_voice[1], QStringList {"Спикер 2"});
 }
