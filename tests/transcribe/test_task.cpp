@@ -286,3 +286,40 @@ TEST_F(TaskFixture, ASecondRecognitionWaitsInTheQueue)
     EXPECT_EQ(r->run(second).status, "done");
     a.join();
 }
+
+TEST_F(TaskFixture, PrepareFailuresBecomeTaskStates)
+{
+    const fs::path wav = recording("a.wav", 2, {});
+    const std::string item = "/models/" + MODEL.name.toStdString();
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        const char* status;
+        const char* error;
+    };
+    const std::string model = "модель";
+    const auto manifest = [&](const std::string& digest_of) {
+        const Json e {{"path", "model.bin"}, {"size", model.size()}, {"sha256", platform::sha256_hex(digest_of)}};
+        mirror.put(item + "/manifest.json", Json {{"files", Json::array({e})}}.dump());
+        mirror.put(item + "/model.bin", model);
+    };
+    const std::vector<Case> cases = {
+        {"no network", [&] { setenv("VERDOLINA_MODELS_URL", "http://127.0.0.1:1/models", 1); }, "waiting_network", "network"},
+        {"mirror 404, no consent", [&] { mirror.remove(item + "/manifest.json"); }, "failed", "thirdparty_consent"},
+        {"bad digest", [&] { manifest("другое"); }, "failed", "integrity"},
+        {"file refused", [&] {
+             manifest(model);
+             mirror.script(item + "/model.bin", {verdolina::testing::MirrorReply::status_only(503)});
+         }, "waiting_network", "network"},
+    };
+    for (const Case& c : cases) {
+        setenv("VERDOLINA_MODELS_URL", (mirror.base_url() + "/models").c_str(), 1);
+        c.setup();
+        auto r = runner();
+        const auto id = r->start(util::path_to_qstring(wav));
+        const tasks::Task t = r->run(id);
+        EXPECT_EQ(t.status, c.status) << c.name;
+        EXPECT_EQ(t.error, QString::fromUtf8(c.error)) << c.name;
+        EXPECT_EQ(t.step, "prepare") << c.name;
+    }
+}
