@@ -49,6 +49,7 @@ namespace {
 
 const QString kUnreadable = QStringLiteral("audio_unreadable");
 constexpr int kMinRate = 1000;
+constexpr std::uint64_t kMaxRead = 64u << 20;
 const QString kDamaged = QStringLiteral("слишком много повреждённых фрагментов");
 
 std::mutex g_worker_mutex;
@@ -213,7 +214,9 @@ public:
     {
         for (;;) {
             const std::uint64_t frame_bytes = static_cast<std::uint64_t>(info_.channels) * info_.width;
-            const std::uint64_t want = std::min<std::uint64_t>(remain_, block_frames_ * frame_bytes);
+            // A header of thousands of channels must not make one read huge.
+            const std::uint64_t frames = std::max<std::uint64_t>(1, std::min<std::uint64_t>(block_frames_, kMaxRead / frame_bytes));
+            const std::uint64_t want = std::min<std::uint64_t>(remain_, frames * frame_bytes);
             if (want == 0)
                 return std::nullopt;
             buf_.resize(want);

@@ -162,9 +162,11 @@ std::pair<double, double> _pitch(const std::vector<std::vector<float>>& frames, 
 
 std::optional<std::vector<double>> features(const Block& audio, double start, double end, int sr)
 {
-    const auto i0 = static_cast<long long>(std::max(0.0, std::trunc(start * sr)));
-    long long i1 = static_cast<long long>(std::max(0.0, std::trunc(end * sr)));
-    i1 = std::min<long long>(i1, static_cast<long long>(audio.size()));
+    if (!std::isfinite(start) || !std::isfinite(end) || audio.empty())
+        return std::nullopt;
+    const double last = static_cast<double>(audio.size());
+    const auto i0 = static_cast<long long>(std::clamp(std::trunc(start * sr), 0.0, last));
+    const auto i1 = static_cast<long long>(std::clamp(std::trunc(end * sr), 0.0, last));
     const long long len = i1 > i0 ? i1 - i0 : 0;
     if (len < static_cast<long long>(0.3 * sr))
         return std::nullopt;
