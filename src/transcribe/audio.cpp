@@ -757,25 +757,38 @@ int run_audio_worker(std::FILE* in, std::FILE* out)
             return 0;
         }
         Blocks blocks = plugin_blocks(plugin, file);
-        // Decoding and writing overlap: a writer thread takes the encoded
-        // frames from a short queue.
+        // Decoding and sending overlap: a writer thread takes the blocks
+        // from a short queue, encodes and writes them.
         std::mutex m;
         std::condition_variable cv;
-        std::deque<QByteArray> queue;
+        std::deque<Block> queue;
         bool finished = false;
         std::thread writer([&] {
+            std::vector<std::int16_t> s16;
             for (;;) {
-                QByteArray f;
+                Block b;
                 {
                     std::unique_lock lock(m);
                     cv.wait(lock, [&] { return finished || !queue.empty(); });
                     if (queue.empty())
                         return;
-                    f = std::move(queue.front());
+                    b = std::move(queue.front());
                     queue.pop_front();
                 }
                 cv.notify_all();
-                send(f);
+                // A decoder's 16-bit output travels in half the bytes,
+                // exactly; anything else as the floats themselves.
+                s16.resize(b.size());
+                bool exact = true;
+                for (std::size_t i = 0; i < b.size(); ++i) {
+                    const float v = b[i] * 32768.0f;
+                    const bool in_range = v >= -32768.0f && v <= 32767.0f;
+                    const auto k = static_cast<std::int16_t>(in_range ? v : 0.0f);
+                    exact &= in_range && static_cast<float>(k) == v;
+                    s16[i] = k;
+                }
+                send(exact ? frame(kBlock16, s16.data(), static_cast<std::uint32_t>(s16.size() * 2))
+                           : frame(kBlock, b.data(), static_cast<std::uint32_t>(b.size() * sizeof(float))));
             }
         });
         const auto stop_writer = [&] {
@@ -787,39 +800,22 @@ int run_audio_worker(std::FILE* in, std::FILE* out)
             writer.join();
         };
         try {
-            std::vector<std::int16_t> s16;
             // A codec frame is a few thousand samples: gathered into blocks
             // of at least 64 Ki samples, the pipe carries far fewer frames.
-            std::vector<float> gathered;
-            const auto next_block = [&]() -> std::optional<Block> {
-                while (auto part = blocks->next()) {
-                    gathered.insert(gathered.end(), part->begin(), part->end());
-                    if (gathered.size() >= 65536)
-                        return std::exchange(gathered, {});
-                }
-                if (gathered.empty())
-                    return std::nullopt;
-                return std::exchange(gathered, {});
-            };
-            while (auto b = next_block()) {
-                // A decoder's 16-bit output travels in half the bytes,
-                // exactly; anything else as the floats themselves.
-                s16.resize(b->size());
-                bool exact = true;
-                for (std::size_t i = 0; i < b->size(); ++i) {
-                    const float v = (*b)[i] * 32768.0f;
-                    const bool in_range = v >= -32768.0f && v <= 32767.0f;
-                    const auto k = static_cast<std::int16_t>(in_range ? v : 0.0f);
-                    exact &= in_range && static_cast<float>(k) == v;
-                    s16[i] = k;
-                }
-                QByteArray f = exact ? frame(kBlock16, s16.data(), static_cast<std::uint32_t>(s16.size() * 2))
-                                     : frame(kBlock, b->data(), static_cast<std::uint32_t>(b->size() * sizeof(float)));
+            Block gathered;
+            const auto push = [&](Block&& b) {
                 std::unique_lock lock(m);
                 cv.wait(lock, [&] { return queue.size() < 8; });
-                queue.push_back(std::move(f));
+                queue.push_back(std::move(b));
                 cv.notify_all();
+            };
+            while (auto part = blocks->next()) {
+                gathered.insert(gathered.end(), part->begin(), part->end());
+                if (gathered.size() >= 65536)
+                    push(std::exchange(gathered, {}));
             }
+            if (!gathered.empty())
+                push(std::move(gathered));
         } catch (...) {
             stop_writer();
             throw;
