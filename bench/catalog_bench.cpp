@@ -1,15 +1,15 @@
 // Budgets of document creation: a 600-row lease schedule (5 ms), the
 // built-in catalogue read at page construction (30 ms; its JSON decoding
 // alone is the baseline) and prepare() of a 20-field form (200 ms).
-#include <QFile>
-#include <benchmark/benchmark.h>
-
 #include "catalog/manager.h"
 #include "schedules/schedule.h"
 #include "storage/database.h"
 #include "support/temp_dir.h"
 #include "ui/docgen/docgen.h"
 #include "ui/repo.h"
+
+#include <QFile>
+#include <benchmark/benchmark.h>
 
 using namespace verdolina;
 using util::Decimal;
@@ -22,7 +22,8 @@ void BM_LeaseSchedule600(benchmark::State& state)
     const Decimal rate = *Decimal::from_string("17.5");
     const QDate start(2025, 1, 31);
     for (auto _ : state) {
-        auto s = schedules::lease(cost, rate, 600, start, *Decimal::from_string("1000000"), *Decimal::from_string("10000"));
+        auto s = schedules::lease(
+            cost, rate, 600, start, *Decimal::from_string("1000000"), *Decimal::from_string("10000"));
         if (s.rows.size() != 602)
             state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(s);
@@ -58,24 +59,29 @@ BENCHMARK(BM_LoadBuiltinCatalogue)->Unit(benchmark::kMillisecond)->Repetitions(5
 catalog::CatalogPtr twenty_field_catalogue()
 {
     util::Json fields = util::Json::array();
-    const char* types[] = { "text", "textarea", "number", "money", "date", "bool", "select", "text", "textarea", "money" };
+    const char* types[]
+        = { "text", "textarea", "number", "money", "date", "bool", "select", "text", "textarea", "money" };
     for (int i = 0; i < 20; ++i) {
-        util::Json f = { { "id", "f" + std::to_string(i) }, { "label", "Поле " + std::to_string(i) }, { "type", types[i % 10] } };
+        util::Json f = { { "id", "f" + std::to_string(i) }, { "label", "Поле " + std::to_string(i) },
+            { "type", types[i % 10] } };
         if (std::string(types[i % 10]) == "select")
             f["options"] = { "да", "нет" };
         fields.push_back(f);
     }
-    util::Json doc = { { "version", "2025.01.01-1" },
+    util::Json doc = {
+        { "version", "2025.01.01-1" },
         { "attachments", { { "payment_schedule", { { "title", "График платежей" }, { "deterministic", true } } } } },
         { "kinds",
             { { { "id", "contract" }, { "title", "Договоры" },
                 { "types",
                     { { { "id", "big" }, { "title", "Договор" }, { "legal_basis", "ГК РФ" },
-                        { "roles", { "Займодавец", "Заёмщик" } }, { "task_type", "create_document" }, { "fields", fields },
-                        { "attachments", { "payment_schedule" } },
+                        { "roles", { "Займодавец", "Заёмщик" } }, { "task_type", "create_document" },
+                        { "fields", fields }, { "attachments", { "payment_schedule" } },
                         { "schedule",
                             { { "kind", "annuity" },
-                                { "fields", { { "principal", "f3" }, { "months", "f2" }, { "start", "f4" } } } } } } } } } } } };
+                                { "fields",
+                                    { { "principal", "f3" }, { "months", "f2" }, { "start", "f4" } } } } } } } } } } }
+    };
     return catalog::parse(doc);
 }
 

@@ -1,12 +1,12 @@
 // Catalogue documents from the service: decoded with the depth limit, then
 // validated and parsed. parse() raises CatalogError exactly when validate()
 // reports something, and a parsed catalogue answers every lookup.
+#include "catalog/catalog.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-
-#include "catalog/catalog.h"
 
 using namespace verdolina;
 

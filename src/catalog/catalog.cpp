@@ -1,16 +1,22 @@
 #include "catalog/catalog.h"
 
-#include <QVariant>
-
 #include "util/value_forms.h"
+
+#include <QVariant>
 
 namespace verdolina::catalog {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
-bool is_digit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool is_digit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 } // namespace
 

@@ -4,6 +4,9 @@
 // description. A catalogue is built once by parse() and never changed; a
 // newer one replaces the whole object, and every reader keeps the one it
 // took (std::shared_ptr<const Catalog>).
+#include "util/error.h"
+#include "util/json.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -12,17 +15,14 @@
 #include <utility>
 #include <vector>
 
-#include "util/error.h"
-#include "util/json.h"
-
 namespace verdolina::catalog {
 
 // The only kind ids, in display order; other code branches on them.
 inline const QStringList KIND_IDS = { QStringLiteral("contract"), QStringLiteral("statement"),
     QStringLiteral("complaint"), QStringLiteral("act"), QStringLiteral("power_of_attorney") };
-inline const QStringList FIELD_TYPES = { QStringLiteral("text"), QStringLiteral("textarea"), QStringLiteral("number"),
-    QStringLiteral("money"), QStringLiteral("date"), QStringLiteral("bool"), QStringLiteral("select"),
-    QStringLiteral("party") };
+inline const QStringList FIELD_TYPES
+    = { QStringLiteral("text"), QStringLiteral("textarea"), QStringLiteral("number"), QStringLiteral("money"),
+          QStringLiteral("date"), QStringLiteral("bool"), QStringLiteral("select"), QStringLiteral("party") };
 // Sorted, as the validation message lists them.
 inline const QStringList SCHEDULE_KINDS = { QStringLiteral("annuity"), QStringLiteral("equal_principal"),
     QStringLiteral("installment"), QStringLiteral("lease") };
@@ -45,7 +45,7 @@ struct Field {
     QString label;
     QString type = QStringLiteral("text");
     bool required = false;
-    util::Json hint = nullptr;          // null: no hint
+    util::Json hint = nullptr; // null: no hint
     std::vector<util::Json> options {}; // the choices of a select
     util::Json default_value = nullptr;
 };
@@ -55,8 +55,8 @@ struct Field {
 struct Schedule {
     QString kind;
     std::vector<std::pair<QString, QString>> fields; // role -> field id, in document order
-    QString kind_field = {};                         // empty: no switch field
-    util::Json kind_map = nullptr;                   // value of the switch -> kind
+    QString kind_field = {}; // empty: no switch field
+    util::Json kind_map = nullptr; // value of the switch -> kind
 
     // The field id of a role, or none.
     std::optional<QString> field_of(const QString& role) const;
@@ -88,7 +88,7 @@ struct Catalog {
     QString version;
     std::vector<Kind> kinds;
     util::Json attachments = util::Json::object(); // key -> {"title", "deterministic"?}
-    util::Json raw = util::Json::object();         // the document as parsed
+    util::Json raw = util::Json::object(); // the document as parsed
 
     const Kind* kind(const QString& kid) const;
     std::optional<std::pair<const Kind*, const DocType*>> find(const QString& type_id) const;

@@ -1,13 +1,13 @@
 // The catalogue format: validate() reports every error with its place, in
 // document order; parse() turns a valid catalogue into the records.
+#include "catalog/catalog.h"
+#include "util/text.h"
+#include "util/value_forms.h"
+
 #include <QSet>
 #include <algorithm>
 #include <set>
 #include <string>
-
-#include "catalog/catalog.h"
-#include "util/text.h"
-#include "util/value_forms.h"
 
 namespace verdolina::catalog {
 
@@ -17,7 +17,10 @@ using util::Json;
 
 const Json kNull = nullptr;
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
 // A missing key reads as null.
 const Json& member(const Json& obj, const char* key)
@@ -28,14 +31,32 @@ const Json& member(const Json& obj, const char* key)
     return it == obj.end() ? kNull : *it;
 }
 
-QString text(const Json& v) { return qs(v.get<std::string>()); }
-bool non_empty_text(const Json& v) { return v.is_string() && !v.get_ref<const std::string&>().empty(); }
-bool text_with_content(const Json& v) { return v.is_string() && !util::strip(text(v)).isEmpty(); }
+QString text(const Json& v)
+{
+    return qs(v.get<std::string>());
+}
+bool non_empty_text(const Json& v)
+{
+    return v.is_string() && !v.get_ref<const std::string&>().empty();
+}
+bool text_with_content(const Json& v)
+{
+    return v.is_string() && !util::strip(text(v)).isEmpty();
+}
 
-bool in_set(const Json& v, const QStringList& set) { return v.is_string() && set.contains(text(v)); }
+bool in_set(const Json& v, const QStringList& set)
+{
+    return v.is_string() && set.contains(text(v));
+}
 
-bool ascii_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool ascii_lower(char c)
+{
+    return c >= 'a' && c <= 'z';
+}
+bool ascii_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 bool valid_id(const Json& v)
 {
@@ -47,7 +68,10 @@ bool valid_id(const Json& v)
     return std::all_of(s.begin(), s.end(), [](char c) { return ascii_lower(c) || ascii_digit(c) || c == '_'; });
 }
 
-bool valid_version(const Json& v) { return v.is_string() && version_key(text(v)).size() == 4; }
+bool valid_version(const Json& v)
+{
+    return v.is_string() && version_key(text(v)).size() == 4;
+}
 
 const std::set<std::string> kFieldKeys = { "id", "label", "type", "required", "hint", "options", "default" };
 
@@ -94,7 +118,8 @@ void validate_schedule(const Json& t, const QString& P, const QSet<QString>& fie
     } else {
         for (const char* role : { "principal", "months", "start" })
             if (!roles.contains(role))
-                err.add(P + QStringLiteral(".schedule.fields.") + QLatin1String(role) + QStringLiteral(": обязательно"));
+                err.add(
+                    P + QStringLiteral(".schedule.fields.") + QLatin1String(role) + QStringLiteral(": обязательно"));
         for (auto it = roles.begin(); it != roles.end(); ++it)
             if (!(it->is_string() && field_ids.contains(text(*it))))
                 err.add(P + QStringLiteral(".schedule.fields.") + qs(it.key()) + QStringLiteral(": нет поля ")
@@ -210,7 +235,10 @@ void validate_type(const Json& t, const QString& P, const Json& att, std::set<st
     validate_schedule(t, P, field_ids, atts, att_is_list, err);
 }
 
-QString json_text_or_empty(const Json& v) { return v.is_string() ? text(v) : QString(); }
+QString json_text_or_empty(const Json& v)
+{
+    return v.is_string() ? text(v) : QString();
+}
 
 } // namespace
 

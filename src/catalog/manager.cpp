@@ -1,19 +1,22 @@
 #include "catalog/manager.h"
 
-#include <QFile>
-#include <fstream>
-
 #include "api/errors.h"
 #include "logs/log.h"
 #include "platform/private_files.h"
 #include "storage/atomic_file.h"
 #include "util/path.h"
 
+#include <QFile>
+#include <fstream>
+
 namespace verdolina::catalog {
 
 namespace {
 
-bool newer(const CatalogPtr& a, const CatalogPtr& b) { return version_key(a->version) > version_key(b->version); }
+bool newer(const CatalogPtr& a, const CatalogPtr& b)
+{
+    return version_key(a->version) > version_key(b->version);
+}
 
 // The file's bytes, or none when it cannot be read or is too large.
 std::optional<std::string> read_capped(const std::filesystem::path& p)
@@ -38,13 +41,15 @@ CatalogPtr load_builtin()
 {
     QFile f(BUILTIN_PATH);
     if (!f.open(QIODevice::ReadOnly))
-        throw std::filesystem::filesystem_error("built-in catalogue missing",
-            std::make_error_code(std::errc::no_such_file_or_directory));
+        throw std::filesystem::filesystem_error(
+            "built-in catalogue missing", std::make_error_code(std::errc::no_such_file_or_directory));
     return parse(util::parse(f.readAll()));
 }
 
 CatalogManager::CatalogManager(std::filesystem::path cache_file)
-    : cache_file_(std::move(cache_file)), builtin_(load_builtin()), current_(builtin_)
+    : cache_file_(std::move(cache_file))
+    , builtin_(load_builtin())
+    , current_(builtin_)
 {
     _load_cache();
 }

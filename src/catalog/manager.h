@@ -3,13 +3,13 @@
 // service and kept in the data folder with its ETag. A received catalogue
 // is adopted only when it passes the format check and its version is above
 // the one in use; anything else leaves the catalogue in use unchanged.
+#include "api/worker_client.h"
+#include "catalog/catalog.h"
+
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <stop_token>
-
-#include "api/worker_client.h"
-#include "catalog/catalog.h"
 
 namespace verdolina::catalog {
 

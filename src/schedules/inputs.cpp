@@ -1,9 +1,9 @@
 #include "schedules/inputs.h"
 
-#include <QDateTime>
-
 #include "util/text.h"
 #include "util/value_forms.h"
+
+#include <QDateTime>
 
 namespace verdolina::schedules {
 
@@ -150,8 +150,8 @@ std::optional<QDate> parse_date(const QVariant& value)
     throw ScheduleError(QStringLiteral("Не удалось распознать дату «%1».").arg(raw));
 }
 
-std::optional<Schedule> from_values(const catalog::Schedule* spec, const QVariantMap& values,
-    const QHash<QString, QString>& labels)
+std::optional<Schedule> from_values(
+    const catalog::Schedule* spec, const QVariantMap& values, const QHash<QString, QString>& labels)
 {
     if (!spec)
         return std::nullopt;

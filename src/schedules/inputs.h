@@ -1,13 +1,13 @@
 #pragma once
 // Amounts and dates as the lawyer types them ("1 000 000,50 ₽", "5.3.2024"),
 // and the payment schedule of a catalogue type computed from its form.
+#include "catalog/catalog.h"
+#include "schedules/schedule.h"
+
 #include <QDate>
 #include <QVariant>
 #include <QVariantMap>
 #include <optional>
-
-#include "catalog/catalog.h"
-#include "schedules/schedule.h"
 
 namespace verdolina::schedules {
 
@@ -24,7 +24,7 @@ std::optional<QDate> parse_date(const QVariant& value);
 // The schedule of a type for these form values, or none when the type has
 // none or the form chose a kind without one. `labels` names the fields in
 // the fill-in messages.
-std::optional<Schedule> from_values(const catalog::Schedule* spec, const QVariantMap& values,
-    const QHash<QString, QString>& labels = {});
+std::optional<Schedule> from_values(
+    const catalog::Schedule* spec, const QVariantMap& values, const QHash<QString, QString>& labels = {});
 
 } // namespace verdolina::schedules

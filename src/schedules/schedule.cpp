@@ -8,7 +8,10 @@ namespace {
 
 const util::DecimalContext kPmtContext { 40, util::Rounding::HalfEven };
 
-Decimal none_as_zero(const std::optional<Decimal>& d) { return d ? *d : ZERO; }
+Decimal none_as_zero(const std::optional<Decimal>& d)
+{
+    return d ? *d : ZERO;
+}
 
 // Amounts of 10^26 and more cannot be held in kopecks at 28 digits; only an
 // absurd rate gets there, so the rate is what the message names.
@@ -30,7 +33,10 @@ template<class F> Schedule guarded(const Decimal& quoted, F&& compute)
 
 } // namespace
 
-Decimal q(const Decimal& x) { return x.quantize(-2, util::Rounding::HalfUp); }
+Decimal q(const Decimal& x)
+{
+    return x.quantize(-2, util::Rounding::HalfUp);
+}
 
 QDate add_months(const QDate& d, int months)
 {
@@ -126,26 +132,27 @@ Schedule equal_principal(const Decimal& principal, const Decimal& rate, long lon
 Schedule installment(const Decimal& total, long long months, const QDate& start, const std::optional<Decimal>& advance)
 {
     return guarded(total, [&] {
-    const Decimal T = q(total);
-    const Decimal A = q(none_as_zero(advance));
-    _check(T, months);
-    if (A < ZERO || A >= T)
-        throw ScheduleError(QStringLiteral("Первоначальный взнос должен быть меньше общей цены."));
-    const int n = static_cast<int>(months);
-    const Decimal share = q((T - A) / Decimal(n));
-    Schedule s { QStringLiteral("installment"), {}, T, ZERO };
-    s.rows.reserve(static_cast<std::size_t>(n) + 1);
-    Decimal balance = T;
-    if (!A.is_zero()) {
-        balance = T - A;
-        s.rows.push_back(Row { std::nullopt, std::nullopt, A, A, ZERO, balance, QStringLiteral("Первоначальный взнос") });
-    }
-    for (int i = 1; i <= n; ++i) {
-        const Decimal part = i == n ? balance : std::min(share, balance);
-        balance = balance - part;
-        s.rows.push_back(Row { i, add_months(start, i - 1), part, part, ZERO, balance });
-    }
-    return s;
+        const Decimal T = q(total);
+        const Decimal A = q(none_as_zero(advance));
+        _check(T, months);
+        if (A < ZERO || A >= T)
+            throw ScheduleError(QStringLiteral("Первоначальный взнос должен быть меньше общей цены."));
+        const int n = static_cast<int>(months);
+        const Decimal share = q((T - A) / Decimal(n));
+        Schedule s { QStringLiteral("installment"), {}, T, ZERO };
+        s.rows.reserve(static_cast<std::size_t>(n) + 1);
+        Decimal balance = T;
+        if (!A.is_zero()) {
+            balance = T - A;
+            s.rows.push_back(
+                Row { std::nullopt, std::nullopt, A, A, ZERO, balance, QStringLiteral("Первоначальный взнос") });
+        }
+        for (int i = 1; i <= n; ++i) {
+            const Decimal part = i == n ? balance : std::min(share, balance);
+            balance = balance - part;
+            s.rows.push_back(Row { i, add_months(start, i - 1), part, part, ZERO, balance });
+        }
+        return s;
     });
 }
 
@@ -153,18 +160,18 @@ Schedule lease(const Decimal& cost, const Decimal& rate, long long months, const
     const std::optional<Decimal>& advance, const std::optional<Decimal>& buyout)
 {
     return guarded(rate, [&] {
-    const Decimal C = q(cost);
-    const Decimal A = q(none_as_zero(advance));
-    const Decimal B = q(none_as_zero(buyout));
-    _check(C, months);
-    if (A < ZERO || B < ZERO)
-        throw ScheduleError(QStringLiteral("Аванс и выкупная стоимость не могут быть отрицательными."));
-    const Decimal F = C - A;
-    if (F <= ZERO)
-        throw ScheduleError(QStringLiteral("Аванс должен быть меньше стоимости предмета лизинга."));
-    if (B >= F)
-        throw ScheduleError(QStringLiteral("Выкупная стоимость должна быть меньше стоимости за вычетом аванса."));
-    const Decimal r = _monthly(rate);
+        const Decimal C = q(cost);
+        const Decimal A = q(none_as_zero(advance));
+        const Decimal B = q(none_as_zero(buyout));
+        _check(C, months);
+        if (A < ZERO || B < ZERO)
+            throw ScheduleError(QStringLiteral("Аванс и выкупная стоимость не могут быть отрицательными."));
+        const Decimal F = C - A;
+        if (F <= ZERO)
+            throw ScheduleError(QStringLiteral("Аванс должен быть меньше стоимости предмета лизинга."));
+        if (B >= F)
+            throw ScheduleError(QStringLiteral("Выкупная стоимость должна быть меньше стоимости за вычетом аванса."));
+        const Decimal r = _monthly(rate);
         const int n = static_cast<int>(months);
         const Decimal pay = q(_pmt(F, r, n, B));
         Schedule s { QStringLiteral("lease"), {}, C, rate };
@@ -234,7 +241,8 @@ QStringList Schedule::headers() const
         return { QStringLiteral("№"), QStringLiteral("Дата платежа"), QStringLiteral("Сумма платежа, руб."),
             QStringLiteral("Остаток, руб.") };
     return { QStringLiteral("№"), QStringLiteral("Дата платежа"), QStringLiteral("Сумма платежа, руб."),
-        QStringLiteral("Основной долг, руб."), QStringLiteral("Проценты, руб."), QStringLiteral("Остаток долга, руб.") };
+        QStringLiteral("Основной долг, руб."), QStringLiteral("Проценты, руб."),
+        QStringLiteral("Остаток долга, руб.") };
 }
 
 std::vector<QStringList> Schedule::table() const

@@ -5,14 +5,14 @@
 // buyout. Every amount is rounded to kopecks half-up; the remainder that
 // rounding leaves is absorbed by the last regular row, so the balance after
 // it is exactly zero (or exactly the buyout).
+#include "util/decimal.h"
+#include "util/error.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <optional>
 #include <vector>
-
-#include "util/decimal.h"
-#include "util/error.h"
 
 namespace verdolina::schedules {
 
@@ -31,8 +31,8 @@ inline const Decimal ZERO = Decimal(0);
 inline const Decimal MONEY_LIMIT = Decimal(false, 1, 15);
 
 struct Row {
-    std::optional<int> n;       // none for the advance, down payment and buyout rows
-    std::optional<QDate> date;  // none for rows paid at signing
+    std::optional<int> n; // none for the advance, down payment and buyout rows
+    std::optional<QDate> date; // none for rows paid at signing
     Decimal payment;
     Decimal principal;
     Decimal interest;
@@ -72,8 +72,8 @@ Decimal _pmt(const Decimal& pv, const Decimal& r, int n, const Decimal& fv = ZER
 
 Schedule annuity(const Decimal& principal, const Decimal& rate, long long months, const QDate& start);
 Schedule equal_principal(const Decimal& principal, const Decimal& rate, long long months, const QDate& start);
-Schedule installment(const Decimal& total, long long months, const QDate& start,
-    const std::optional<Decimal>& advance = std::nullopt);
+Schedule installment(
+    const Decimal& total, long long months, const QDate& start, const std::optional<Decimal>& advance = std::nullopt);
 Schedule lease(const Decimal& cost, const Decimal& rate, long long months, const QDate& start,
     const std::optional<Decimal>& advance = std::nullopt, const std::optional<Decimal>& buyout = std::nullopt);
 

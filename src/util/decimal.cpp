@@ -14,7 +14,10 @@ namespace {
 // and small enough that sums and products of exponents never overflow.
 constexpr std::int64_t kMaxExp = 1'000'000'000'000'000LL;
 
-std::int64_t clamp_exp(std::int64_t e) { return std::clamp(e, -kMaxExp, kMaxExp); }
+std::int64_t clamp_exp(std::int64_t e)
+{
+    return std::clamp(e, -kMaxExp, kMaxExp);
+}
 
 mpz_class pow10(std::int64_t n)
 {
@@ -67,20 +70,28 @@ mpz_class round_drop(const mpz_class& c, std::int64_t drop, Rounding mode, bool 
 }
 
 // The sign of an exact zero result of a + b under the half modes.
-bool zero_sign(bool na, bool nb) { return na && nb; }
+bool zero_sign(bool na, bool nb)
+{
+    return na && nb;
+}
 
 } // namespace
 
-Decimal::Decimal(long long value) : negative_(value < 0), coef_(0), exp_(0)
+Decimal::Decimal(long long value)
+    : negative_(value < 0)
+    , coef_(0)
+    , exp_(0)
 {
     // Through the unsigned magnitude: the most negative value has none.
-    const unsigned long long mag = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                             : static_cast<unsigned long long>(value);
+    const unsigned long long mag
+        = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     mpz_import(coef_.get_mpz_t(), 1, 1, sizeof mag, 0, 0, &mag);
 }
 
 Decimal::Decimal(bool negative, mpz_class coefficient, std::int64_t exponent)
-    : negative_(negative), coef_(std::move(coefficient)), exp_(clamp_exp(exponent))
+    : negative_(negative)
+    , coef_(std::move(coefficient))
+    , exp_(clamp_exp(exponent))
 {
     if (coef_ < 0) {
         coef_ = -coef_;
@@ -154,7 +165,10 @@ std::optional<Decimal> Decimal::from_double(double value)
     return from_string(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
 }
 
-std::int64_t Decimal::digits() const { return ndigits(coef_); }
+std::int64_t Decimal::digits() const
+{
+    return ndigits(coef_);
+}
 
 bool Decimal::is_integral() const
 {
@@ -292,7 +306,10 @@ Decimal Decimal::add(const Decimal& a, const Decimal& b, const DecimalContext& c
     return Decimal(false, sum, e).rounded(ctx);
 }
 
-Decimal Decimal::sub(const Decimal& a, const Decimal& b, const DecimalContext& ctx) { return add(a, -b, ctx); }
+Decimal Decimal::sub(const Decimal& a, const Decimal& b, const DecimalContext& ctx)
+{
+    return add(a, -b, ctx);
+}
 
 Decimal Decimal::mul(const Decimal& a, const Decimal& b, const DecimalContext& ctx)
 {
@@ -375,7 +392,8 @@ std::strong_ordering operator<=>(const Decimal& a, const Decimal& b)
         const mpz_class ca = a.coef_ * pow10(a.exp_ - e);
         const mpz_class cb = b.coef_ * pow10(b.exp_ - e);
         const int c = cmp(ca, cb);
-        mag = c < 0 ? std::strong_ordering::less : (c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
+        mag = c < 0 ? std::strong_ordering::less
+                    : (c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
     }
     if (sa < 0)
         return 0 <=> mag;

@@ -17,7 +17,7 @@ namespace verdolina::util {
 
 enum class Rounding {
     HalfEven, // ties to the even digit
-    HalfUp,   // ties away from zero
+    HalfUp, // ties away from zero
 };
 
 struct DecimalContext {
@@ -28,14 +28,20 @@ struct DecimalContext {
 // A quantised result that needs more digits than the context's precision.
 class DecimalOverflow : public std::runtime_error {
 public:
-    DecimalOverflow() : std::runtime_error("decimal result exceeds the precision") {}
+    DecimalOverflow()
+        : std::runtime_error("decimal result exceeds the precision")
+    {
+    }
 };
 
 class Decimal {
 public:
     Decimal() = default;
     Decimal(long long value); // NOLINT: integers are decimals
-    Decimal(int value) : Decimal(static_cast<long long>(value)) {}
+    Decimal(int value)
+        : Decimal(static_cast<long long>(value))
+    {
+    }
     // sign (true: negative), coefficient (>= 0), exponent
     Decimal(bool negative, mpz_class coefficient, std::int64_t exponent);
 

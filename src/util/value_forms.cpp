@@ -1,9 +1,9 @@
 #include "util/value_forms.h"
 
+#include "util/text.h"
+
 #include <QDate>
 #include <QDateTime>
-
-#include "util/text.h"
 
 namespace verdolina::util {
 

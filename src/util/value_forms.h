@@ -2,10 +2,10 @@
 // The forms of loosely typed values that the stored formats and messages
 // rely on: the literal form quoted in validation messages, truthiness
 // ("filled"), and the text form of a form value.
+#include "util/json.h"
+
 #include <QString>
 #include <QVariant>
-
-#include "util/json.h"
 
 namespace verdolina::util {
 

@@ -1,14 +1,14 @@
 // The built-in catalogue: valid, large enough for the self-test, and every
 // type usable: prepared with sample values its request parses as XML, and
 // every schedule type computes its schedule or names its missing amount.
-#include <QFile>
-#include <QXmlStreamReader>
-#include <gtest/gtest.h>
-
 #include "catalog/manager.h"
 #include "schedules/inputs.h"
 #include "ui/docgen/docgen.h"
 #include "ui/repo_fixture.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
 
 using namespace verdolina;
 using namespace verdolina::catalog;

@@ -1,13 +1,13 @@
 // Preparing a document from the catalogue: request texts of form values,
 // missing entries and their order, party placeholders, the preview groups,
 // and the request byte for byte.
-#include <gtest/gtest.h>
-
 #include "catalog/catalog.h"
 #include "schedules/schedule.h"
 #include "ui/docgen/docgen.h"
 #include "ui/repo_fixture.h"
 #include "util/path.h"
+
+#include <gtest/gtest.h>
 
 using namespace verdolina;
 using namespace verdolina::docgen;
@@ -72,12 +72,18 @@ struct DocgenTest : verdolina::testing::RegisterDb {
             { "note", "Ключи передаёт Иванов Иван Иванович лично." }, { "agreed", true } };
     }
     Parties lease_parties() const { return { { "Арендодатель", lessor }, { "Арендатор", lessee } }; }
-    std::int64_t count(const char* table) { return db.query_one(std::string("SELECT count(*) FROM ") + table)->to_int("count(*)"); }
+    std::int64_t count(const char* table)
+    {
+        return db.query_one(std::string("SELECT count(*) FROM ") + table)->to_int("count(*)");
+    }
 };
 
 } // namespace
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 TEST(Docgen, FormatValue)
 {
@@ -114,24 +120,35 @@ TEST_F(DocgenTest, MissingEntriesAndTheirOrder)
     QVariantMap v = lease_values();
     v.remove("address");
     v["agreed"] = false; // an unticked required box is never missing
-    EXPECT_EQ(error_of([&] { prepare(env, cat, "lease_premises", v, { { "Арендатор", 0 } }); }),
+    EXPECT_EQ(error_of([&] {
+        prepare(env, cat, "lease_premises", v, { { "Арендатор", 0 } });
+    }),
         QStringLiteral("Заполните обязательные поля: «Арендодатель» (сторона), «Арендатор» (сторона), «Адрес»."));
-    EXPECT_EQ(error_of([&] { prepare(env, cat, "nothing", v, {}); }), QStringLiteral("Тип документа не найден в каталоге."));
+    EXPECT_EQ(
+        error_of([&] { prepare(env, cat, "nothing", v, {}); }), QStringLiteral("Тип документа не найден в каталоге."));
     // A required money field of a rouble sign alone is missing; a required
     // party field without a party is listed as a party.
-    EXPECT_EQ(error_of([&] { prepare(env, cat, "claim", { { "addressee", "Суд" }, { "sum", "₽" } }, { { "Истец", firm } }); }),
+    EXPECT_EQ(error_of([&] {
+        prepare(env, cat, "claim", { { "addressee", "Суд" }, { "sum", "₽" } }, { { "Истец", firm } });
+    }),
         QStringLiteral("Заполните обязательные поля: «Цена иска», «Свидетель» (сторона)."));
     // An unreadable required value stops the check with its own error.
-    EXPECT_EQ(error_of([&] { prepare(env, cat, "claim", { { "addressee", "Суд" }, { "sum", "abc" } }, {}); }),
+    EXPECT_EQ(error_of([&] {
+        prepare(env, cat, "claim", { { "addressee", "Суд" }, { "sum", "abc" } }, {});
+    }),
         QStringLiteral("Не удалось распознать число «abc»."));
     // The schedule is checked before the parties are looked up.
     v = lease_values();
     v["months"] = "0";
     const std::int64_t gone = party(QStringLiteral("Сидоров"), QStringLiteral("ФЛ"));
     ui::repo::delete_party(db, gone);
-    EXPECT_EQ(error_of([&] { prepare(env, cat, "lease_premises", v, { { "Арендодатель", lessor }, { "Арендатор", gone } }); }),
+    EXPECT_EQ(error_of([&] {
+        prepare(env, cat, "lease_premises", v, { { "Арендодатель", lessor }, { "Арендатор", gone } });
+    }),
         QStringLiteral("Срок для графика платежей: от 1 до 600 месяцев."));
-    EXPECT_EQ(error_of([&] { prepare(env, cat, "lease_premises", lease_values(), { { "Арендодатель", lessor }, { "Арендатор", gone } }); }),
+    EXPECT_EQ(error_of([&] {
+        prepare(env, cat, "lease_premises", lease_values(), { { "Арендодатель", lessor }, { "Арендатор", gone } });
+    }),
         QStringLiteral("Сторона «Арендатор» не найдена в справочнике."));
 }
 
@@ -150,9 +167,8 @@ TEST_F(DocgenTest, PreparesPlaceholdersItemsAndAppendices)
     for (const auto& it : p.items)
         texts << it->field_id + "=" + it->text;
     EXPECT_EQ(texts,
-        QStringList({ "number=12", "date=01.02.2024", "address=[АДРЕС_1]", "price=1 000,50 руб.",
-            "months=3", "start=01.03.2024", "how=в рассрочку", "note=Ключи передаёт [ФИО_1 (Арендодатель)] лично.",
-            "agreed=Да" }))
+        QStringList({ "number=12", "date=01.02.2024", "address=[АДРЕС_1]", "price=1 000,50 руб.", "months=3",
+            "start=01.03.2024", "how=в рассрочку", "note=Ключи передаёт [ФИО_1 (Арендодатель)] лично.", "agreed=Да" }))
         << texts.join("\n").toStdString();
     ASSERT_TRUE(p.schedule);
     EXPECT_EQ(p.schedule->kind, "installment");
@@ -171,7 +187,8 @@ TEST_F(DocgenTest, PreparesPlaceholdersItemsAndAppendices)
     EXPECT_EQ(q.appendices[1].key, "plan");
 
     // The same party in two roles: one key, each placeholder with its role.
-    const Prepared same = prepare(env, cat, "lease_premises", lease_values(), { { "Арендодатель", firm }, { "Арендатор", firm } });
+    const Prepared same
+        = prepare(env, cat, "lease_premises", lease_values(), { { "Арендодатель", firm }, { "Арендатор", firm } });
     EXPECT_EQ(same.party_slots[0].placeholder, "[ОРГ_1 (Арендодатель)]");
     EXPECT_EQ(same.party_slots[1].placeholder, "[ОРГ_1 (Арендатор)]");
 }
@@ -257,7 +274,8 @@ TEST_F(DocgenTest, RequestByteForByte)
     EXPECT_EQ(contract_ref(p), "к договору № 12 от 01.02.2024");
     EXPECT_EQ(_value_text(p, "nothing"), std::nullopt);
 
-    const Prepared s = prepare(env, cat, "claim", { { "addressee", "Суд" }, { "sum", "1" } }, { { "Истец", firm }, { "Свидетель", lessor } });
+    const Prepared s = prepare(
+        env, cat, "claim", { { "addressee", "Суд" }, { "sum", "1" } }, { { "Истец", firm }, { "Свидетель", lessor } });
     EXPECT_EQ(contract_ref(s), std::nullopt);
     const std::string sdoc = build_request(s, "2024-05-01")[0]["content"][0]["text"];
     EXPECT_TRUE(sdoc.ends_with("  </fields>\n</document>")) << sdoc;

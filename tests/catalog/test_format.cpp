@@ -1,8 +1,8 @@
 // The catalogue format: version keys, lookups, every validation message with
 // its path and literal form, and parse.
-#include <gtest/gtest.h>
-
 #include "catalog/catalog.h"
+
+#include <gtest/gtest.h>
 
 using namespace verdolina;
 using namespace verdolina::catalog;
@@ -29,7 +29,10 @@ Json valid()
                      "kind_field": "how", "kind_map": {"a": "annuity", "b": "equal_principal"}}}]}]})");
 }
 
-Json& type0(Json& c) { return c["kinds"][0]["types"][0]; }
+Json& type0(Json& c)
+{
+    return c["kinds"][0]["types"][0];
+}
 
 const QString T = QStringLiteral("kinds[0].types[0]");
 
@@ -109,33 +112,63 @@ TEST(CatalogFormat, EveryMessageWithItsPath)
     };
     const std::vector<Case> cases = {
         { "list", [](Json& c) { c = Json::array(); }, { "каталог должен быть объектом" } },
-        { "no kinds", [](Json& c) { c.erase("kinds"); c["version"] = "x"; },
+        { "no kinds",
+            [](Json& c) {
+                c.erase("kinds");
+                c["version"] = "x";
+            },
             { "version: ожидается формат ГГГГ.ММ.ДД-N", "kinds: ожидается непустой список" } },
-        { "attachments list",
-            [](Json& c) { c["attachments"] = Json::array(); },
+        { "attachments list", [](Json& c) { c["attachments"] = Json::array(); },
             { "attachments: ожидается объект", T + ".attachments: нет описания приложения 'act'",
                 T + ".attachments: нет описания приложения 'payment_schedule'" } },
         { "blank title passes, empty fails",
-            [](Json& c) { c["attachments"]["act"]["title"] = " "; c["attachments"]["x"] = { { "title", "" } }; },
+            [](Json& c) {
+                c["attachments"]["act"]["title"] = " ";
+                c["attachments"]["x"] = { { "title", "" } };
+            },
             { "attachments.x: нужен title" } },
-        { "one-digit month", [](Json& c) { c["version"] = "2025.3.14-1"; }, { "version: ожидается формат ГГГГ.ММ.ДД-N" } },
+        { "one-digit month", [](Json& c) { c["version"] = "2025.3.14-1"; },
+            { "version: ожидается формат ГГГГ.ММ.ДД-N" } },
         { "month 13", [](Json& c) { c["version"] = "2025.13.45-1"; }, {} },
         { "kind not object", [](Json& c) { c["kinds"].push_back(5); }, { "kinds[1]: ожидается объект" } },
         { "kind id missing and blank title",
-            [](Json& c) { c["kinds"][0].erase("id"); c["kinds"][0]["title"] = "   "; },
+            [](Json& c) {
+                c["kinds"][0].erase("id");
+                c["kinds"][0]["title"] = "   ";
+            },
             { "kinds[0].id: неизвестный вид None" } },
-        { "kind id capital", [](Json& c) { c["kinds"][0]["id"] = "Contract"; }, { "kinds[0].id: неизвестный вид 'Contract'" } },
-        { "kind title and types", [](Json& c) { c["kinds"][0]["title"] = ""; c["kinds"][0]["types"] = Json::array(); },
+        { "kind id capital", [](Json& c) { c["kinds"][0]["id"] = "Contract"; },
+            { "kinds[0].id: неизвестный вид 'Contract'" } },
+        { "kind title and types",
+            [](Json& c) {
+                c["kinds"][0]["title"] = "";
+                c["kinds"][0]["types"] = Json::array();
+            },
             { "kinds[0].title: пусто", "kinds[0].types: ожидается непустой список" } },
-        { "type not object", [](Json& c) { c["kinds"][0]["types"].push_back("x"); }, { "kinds[0].types[1]: ожидается объект" } },
+        { "type not object", [](Json& c) { c["kinds"][0]["types"].push_back("x"); },
+            { "kinds[0].types[1]: ожидается объект" } },
         { "type id and texts",
-            [](Json& c) { type0(c)["id"] = "Loan"; type0(c)["title"] = "   "; type0(c)["legal_basis"] = 5; },
+            [](Json& c) {
+                type0(c)["id"] = "Loan";
+                type0(c)["title"] = "   ";
+                type0(c)["legal_basis"] = 5;
+            },
             { T + ".id: некорректный id", T + ".title: пусто", T + ".legal_basis: пусто" } },
         { "repeated type id across kinds",
-            [](Json& c) { c["kinds"].push_back({ { "id", "act" }, { "title", "Акты" }, { "types", c["kinds"][0]["types"] } }); },
+            [](Json& c) {
+                c["kinds"].push_back({ { "id", "act" }, { "title", "Акты" }, { "types", c["kinds"][0]["types"] } });
+            },
             { "kinds[1].types[0].id: повтор loan" } },
-        { "roles", [](Json& c) { type0(c)["roles"] = { "А", "А" }; }, { T + ".roles: повторяющиеся роли" } },
-        { "empty role", [](Json& c) { type0(c)["roles"] = { "А", "" }; }, { T + ".roles: ожидается непустой список строк" } },
+        { "roles",
+            [](Json& c) {
+                type0(c)["roles"] = { "А", "А" };
+            },
+            { T + ".roles: повторяющиеся роли" } },
+        { "empty role",
+            [](Json& c) {
+                type0(c)["roles"] = { "А", "" };
+            },
+            { T + ".roles: ожидается непустой список строк" } },
         { "task type", [](Json& c) { type0(c).erase("task_type"); }, { T + ".task_type: ожидается create_document" } },
         { "fields missing", [](Json& c) { type0(c).erase("fields"); },
             { T + ".fields: ожидается непустой список", T + ".schedule.fields.principal: нет поля 'sum'",
@@ -152,33 +185,47 @@ TEST(CatalogFormat, EveryMessageWithItsPath)
                 f[3]["min"] = 1;
                 f[3]["max"] = 2;
             },
-            { T + ".fields[0].type: неизвестный тип None", T + ".fields[1].id: повтор sum", T + ".fields[1].label: пусто",
-                T + ".fields[2]: ожидается объект", T + ".fields[3].options: нужен список вариантов",
-                T + ".fields[3]: лишние ключи ['max', 'min']", T + ".schedule.fields.months: нет поля 'term'",
-                T + ".schedule.fields.start: нет поля 'from'" } },
+            { T + ".fields[0].type: неизвестный тип None", T + ".fields[1].id: повтор sum",
+                T + ".fields[1].label: пусто", T + ".fields[2]: ожидается объект",
+                T + ".fields[3].options: нужен список вариантов", T + ".fields[3]: лишние ключи ['max', 'min']",
+                T + ".schedule.fields.months: нет поля 'term'", T + ".schedule.fields.start: нет поля 'from'" } },
         { "options on text is free", [](Json& c) { type0(c)["fields"][0]["options"] = 5; }, {} },
         { "attachments missing", [](Json& c) { type0(c).erase("attachments"); },
             { T + ".attachments: ожидается список", T + ": при наличии schedule нужно приложение payment_schedule" } },
         { "schedule key missing", [](Json& c) { type0(c).erase("schedule"); },
             { T + ".schedule: ключ обязателен (null, если графика нет)" } },
         { "schedule kind",
-            [](Json& c) { type0(c)["schedule"]["kind"] = "monthly"; type0(c)["attachments"] = Json::array(); },
+            [](Json& c) {
+                type0(c)["schedule"]["kind"] = "monthly";
+                type0(c)["attachments"] = Json::array();
+            },
             { T + ".schedule.kind: ожидается ['annuity', 'equal_principal', 'installment', 'lease']" } },
-        { "schedule roles",
-            [](Json& c) { type0(c)["schedule"]["fields"] = Json::object(); },
+        { "schedule roles", [](Json& c) { type0(c)["schedule"]["fields"] = Json::object(); },
             { T + ".schedule.fields.principal: обязательно", T + ".schedule.fields.months: обязательно",
                 T + ".schedule.fields.start: обязательно" } },
         { "schedule names a bad id",
-            [](Json& c) { type0(c)["fields"][0]["id"] = "Sum"; type0(c)["schedule"]["fields"]["principal"] = "Sum"; },
+            [](Json& c) {
+                type0(c)["fields"][0]["id"] = "Sum";
+                type0(c)["schedule"]["fields"]["principal"] = "Sum";
+            },
             { T + ".fields[0].id: некорректный id", T + ".schedule.fields.principal: нет поля 'Sum'" } },
-        { "kind map", [](Json& c) { type0(c)["schedule"]["kind_map"]["c"] = 3; }, { T + ".schedule.kind_map: неизвестный вид 3" } },
+        { "kind map", [](Json& c) { type0(c)["schedule"]["kind_map"]["c"] = 3; },
+            { T + ".schedule.kind_map: неизвестный вид 3" } },
         { "shapes that are not objects",
-            [](Json& c) { type0(c)["schedule"]["fields"] = { 1 }; type0(c)["schedule"]["kind_map"] = "a"; },
+            [](Json& c) {
+                type0(c)["schedule"]["fields"] = { 1 };
+                type0(c)["schedule"]["kind_map"] = "a";
+            },
             { T + ".schedule.fields: ожидается объект", T + ".schedule.kind_map: ожидается объект" } },
         { "no payment_schedule", [](Json& c) { type0(c)["attachments"] = { "act" }; },
             { T + ": при наличии schedule нужно приложение payment_schedule" } },
         { "extra keys elsewhere are fine",
-            [](Json& c) { c["x"] = 1; c["kinds"][0]["x"] = 1; type0(c)["x"] = 1; }, {} },
+            [](Json& c) {
+                c["x"] = 1;
+                c["kinds"][0]["x"] = 1;
+                type0(c)["x"] = 1;
+            },
+            {} },
     };
     for (const Case& k : cases) {
         Json c = valid();
@@ -190,12 +237,12 @@ TEST(CatalogFormat, EveryMessageWithItsPath)
 TEST(CatalogFormat, ParseRaisesWithTheFirstFive)
 {
     Json c = valid();
-    c["version"] = "1";                  // 1
-    c["attachments"]["x"] = "y";         // 2
-    type0(c)["title"] = "";              // 3
-    type0(c)["legal_basis"] = "";        // 4
-    type0(c)["roles"] = Json::array();   // 5
-    type0(c)["task_type"] = "other";     // 6
+    c["version"] = "1"; // 1
+    c["attachments"]["x"] = "y"; // 2
+    type0(c)["title"] = ""; // 3
+    type0(c)["legal_basis"] = ""; // 4
+    type0(c)["roles"] = Json::array(); // 5
+    type0(c)["task_type"] = "other"; // 6
     type0(c)["fields"][0]["type"] = "?"; // 7
     ASSERT_EQ(validate(c).size(), 7);
     try {

@@ -1,18 +1,18 @@
 // The catalogue manager against the fake service: tags, 304 and 404, the
 // network down, a bad or older catalogue, the cache file and a folder that
 // cannot be written.
-#include <QFile>
-#include <gtest/gtest.h>
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "api/worker_client.h"
 #include "catalog/manager.h"
 #include "logs/log.h"
 #include "support/fake_service.h"
 #include "support/temp_dir.h"
+
+#include <QFile>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace verdolina;
 using namespace verdolina::catalog;
@@ -40,7 +40,10 @@ std::string read(const std::filesystem::path& p)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void write(const std::filesystem::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+void write(const std::filesystem::path& p, const std::string& s)
+{
+    std::ofstream(p, std::ios::binary) << s;
+}
 
 // The messages of the "catalog" logger while it lives.
 struct CatalogLog {
@@ -163,7 +166,8 @@ TEST_F(ManagerTest, NetworkDownAndErrorRepliesAreSkipped)
     EXPECT_FALSE(m.refresh(*client));
     EXPECT_EQ(m.current(), m.builtin());
     EXPECT_EQ(log.messages(),
-        (std::vector<std::string> { "catalog refresh skipped: NetworkUnavailable", "catalog refresh skipped: ApiError" }));
+        (std::vector<std::string> {
+            "catalog refresh skipped: NetworkUnavailable", "catalog refresh skipped: ApiError" }));
 }
 
 TEST_F(ManagerTest, CacheFilesThatAreIgnored)

@@ -1,10 +1,10 @@
 // Amounts and dates as typed, and the schedule of a catalogue type from its
 // form: every failure text, and the order in which failures come.
+#include "schedules/inputs.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <gtest/gtest.h>
-
-#include "schedules/inputs.h"
 
 using namespace verdolina;
 using namespace verdolina::schedules;

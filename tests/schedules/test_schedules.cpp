@@ -1,17 +1,20 @@
 // Payment schedules: the worked examples, rounding and month ends, the
 // bounds and their order, and the invariants over random inputs.
+#include "schedules/schedule.h"
+
 #include <QDate>
 #include <gtest/gtest.h>
 #include <random>
-
-#include "schedules/schedule.h"
 
 using namespace verdolina::schedules;
 using verdolina::util::Decimal;
 
 namespace {
 
-Decimal D(const char* s) { return *Decimal::from_string(s); }
+Decimal D(const char* s)
+{
+    return *Decimal::from_string(s);
+}
 
 struct Expect {
     std::optional<int> n;
@@ -193,8 +196,13 @@ TEST(Schedules, InvariantsOverRandomInputs)
 TEST(Schedules, MoneyTextAndTable)
 {
     const std::vector<std::pair<const char*, const char*>> cases = {
-        { "1234567.8", "1 234 567,80" }, { "-1234.5", "-1 234,50" }, { "0", "0,00" }, { "100", "100,00" },
-        { "999.995", "1 000,00" }, { "0.005", "0,01" }, { "1e20", "100 000 000 000 000 000 000,00" },
+        { "1234567.8", "1 234 567,80" },
+        { "-1234.5", "-1 234,50" },
+        { "0", "0,00" },
+        { "100", "100,00" },
+        { "999.995", "1 000,00" },
+        { "0.005", "0,01" },
+        { "1e20", "100 000 000 000 000 000 000,00" },
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(fmt_money(D(in)), QString::fromUtf8(out)) << in;

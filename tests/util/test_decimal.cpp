@@ -1,10 +1,10 @@
 // Exact decimals: the text form keeps the digits as read, arithmetic rounds
 // to the context once, quantising rounds half-up or fails past the precision.
-#include <QDate>
-#include <gtest/gtest.h>
-
 #include "util/decimal.h"
 #include "util/value_forms.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
 
 using namespace verdolina::util;
 
@@ -17,16 +17,29 @@ Decimal D(const char* s)
     return d.value_or(Decimal());
 }
 
-std::string S(const Decimal& d) { return d.to_string(); }
+std::string S(const Decimal& d)
+{
+    return d.to_string();
+}
 
 } // namespace
 
 TEST(Decimal, ReadsTheGrammarAndWritesTheScientificString)
 {
     const std::vector<std::pair<const char*, const char*>> cases = {
-        { "2.50", "2.50" }, { "1e3", "1E+3" }, { "-0.01", "-0.01" }, { "1e-7", "1E-7" }, { "0.000001", "0.000001" },
-        { ".5", "0.5" }, { "5.", "5" }, { "007", "7" }, { "+12", "12" }, { "1.000e2", "100.0" }, { "0", "0" },
-        { "1000000.50", "1000000.50" }, { "123E-2", "1.23" },
+        { "2.50", "2.50" },
+        { "1e3", "1E+3" },
+        { "-0.01", "-0.01" },
+        { "1e-7", "1E-7" },
+        { "0.000001", "0.000001" },
+        { ".5", "0.5" },
+        { "5.", "5" },
+        { "007", "7" },
+        { "+12", "12" },
+        { "1.000e2", "100.0" },
+        { "0", "0" },
+        { "1000000.50", "1000000.50" },
+        { "123E-2", "1.23" },
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(S(D(in)), out) << in;
@@ -59,8 +72,13 @@ TEST(Decimal, ArithmeticRoundsToTheContextOnce)
 TEST(Decimal, QuantiseHalfUpAndOverflow)
 {
     const std::vector<std::pair<const char*, const char*>> cases = {
-        { "0.125", "0.13" }, { "-0.125", "-0.13" }, { "2.675", "2.68" }, { "100", "100.00" }, { "0.004", "0.00" },
-        { "999.995", "1000.00" }, { "1e-999999", "0.00" },
+        { "0.125", "0.13" },
+        { "-0.125", "-0.13" },
+        { "2.675", "2.68" },
+        { "100", "100.00" },
+        { "0.004", "0.00" },
+        { "999.995", "1000.00" },
+        { "1e-999999", "0.00" },
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(S(D(in).quantize(-2, Rounding::HalfUp)), out) << in;
@@ -86,11 +104,22 @@ TEST(Decimal, ComparesByValue)
 TEST(ValueForms, LiteralForm)
 {
     const std::vector<std::pair<Json, const char*>> cases = {
-        { "a", "'a'" }, { "it's", "\"it's\"" }, { "a'b\"c", "'a\\'b\"c'" }, { "a\\b\n\r\t", "'a\\\\b\\n\\r\\t'" },
-        { "Договор", "'Договор'" }, { nullptr, "None" }, { true, "True" }, { false, "False" }, { 3, "3" },
-        { 2.5, "2.5" }, { Json::parse("1.00"), "1.0" }, { Json::parse("1e5"), "100000.0" },
-        { Json::parse("[1, \"a\"]"), "[1, 'a']" }, { Json::parse("{\"a\": 1}"), "{'a': 1}" },
-        { Json::array(), "[]" }, { Json::object(), "{}" },
+        { "a", "'a'" },
+        { "it's", "\"it's\"" },
+        { "a'b\"c", "'a\\'b\"c'" },
+        { "a\\b\n\r\t", "'a\\\\b\\n\\r\\t'" },
+        { "Договор", "'Договор'" },
+        { nullptr, "None" },
+        { true, "True" },
+        { false, "False" },
+        { 3, "3" },
+        { 2.5, "2.5" },
+        { Json::parse("1.00"), "1.0" },
+        { Json::parse("1e5"), "100000.0" },
+        { Json::parse("[1, \"a\"]"), "[1, 'a']" },
+        { Json::parse("{\"a\": 1}"), "{'a': 1}" },
+        { Json::array(), "[]" },
+        { Json::object(), "{}" },
     };
     for (const auto& [v, out] : cases)
         EXPECT_EQ(literal(v).toStdString(), out) << v.dump();

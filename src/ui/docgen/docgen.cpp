@@ -1,8 +1,5 @@
 #include "ui/docgen/docgen.h"
 
-#include <QDate>
-#include <QDir>
-
 #include "anon/names.h"
 #include "core/core.h"
 #include "schedules/inputs.h"
@@ -11,6 +8,9 @@
 #include "util/path.h"
 #include "util/text.h"
 #include "util/value_forms.h"
+
+#include <QDate>
+#include <QDir>
 
 namespace verdolina::docgen {
 
@@ -22,7 +22,10 @@ bool no_party(const Parties& parties, const QString& role)
     return it == parties.end() || !it->second || *it->second == 0;
 }
 
-std::int64_t party_id(const Parties& parties, const QString& role) { return parties.at(role).value_or(0); }
+std::int64_t party_id(const Parties& parties, const QString& role)
+{
+    return parties.at(role).value_or(0);
+}
 
 bool is_empty_value(const QVariant& v)
 {
@@ -118,8 +121,8 @@ anon::EntityPtr _party_entity(anon::AnonStore& store, const storage::DbRow& part
     return ent;
 }
 
-std::vector<docx::AppendixPlan> appendix_plan(const catalog::Catalog& catalog, const catalog::DocType& t,
-    bool has_schedule)
+std::vector<docx::AppendixPlan> appendix_plan(
+    const catalog::Catalog& catalog, const catalog::DocType& t, bool has_schedule)
 {
     std::vector<docx::AppendixPlan> out;
     for (const QString& key : t.attachments) {
@@ -216,8 +219,8 @@ std::vector<Group> Prepared::groups() const
         party_lines << s.role + QStringLiteral(": ") + s.placeholder;
     std::vector<Group> out;
     out.push_back({ QStringLiteral("Стороны"),
-        { std::make_shared<FieldItem>(QStringLiteral("_parties"), QStringLiteral("Стороны (заглушки)"),
-            party_lines.join(u'\n'), true) } });
+        { std::make_shared<FieldItem>(
+            QStringLiteral("_parties"), QStringLiteral("Стороны (заглушки)"), party_lines.join(u'\n'), true) } });
     out.push_back({ QStringLiteral("Поля документа"), items });
     if (!appendices.empty()) {
         QStringList lines;
@@ -225,10 +228,12 @@ std::vector<Group> Prepared::groups() const
             lines << QStringLiteral("Приложение № %1 — %2%3")
                          .arg(a.n)
                          .arg(a.title,
-                             a.deterministic ? QStringLiteral(" (рассчитывается программой, в нейромодуль не отправляется)")
-                                             : QString());
+                             a.deterministic
+                                 ? QStringLiteral(" (рассчитывается программой, в нейромодуль не отправляется)")
+                                 : QString());
         out.push_back({ QStringLiteral("Приложения"),
-            { std::make_shared<FieldItem>(QStringLiteral("_appendices"), QStringLiteral("Состав приложений"), lines.join(u'\n'), true) } });
+            { std::make_shared<FieldItem>(
+                QStringLiteral("_appendices"), QStringLiteral("Состав приложений"), lines.join(u'\n'), true) } });
     }
     return out;
 }
@@ -247,15 +252,16 @@ QString build_document_xml(const Prepared& p)
     for (const FieldItemPtr& it : p.items) {
         if (util::strip(it->text).isEmpty())
             continue;
-        x += QStringLiteral("    <field id=") + quoteattr(it->field_id) + QStringLiteral(" label=") + quoteattr(it->file)
-            + u'>' + escape(it->text) + QStringLiteral("</field>\n");
+        x += QStringLiteral("    <field id=") + quoteattr(it->field_id) + QStringLiteral(" label=")
+            + quoteattr(it->file) + u'>' + escape(it->text) + QStringLiteral("</field>\n");
     }
     x += QStringLiteral("  </fields>\n");
     if (!p.appendices.empty()) {
         x += QStringLiteral("  <appendices>\n");
         for (const auto& a : p.appendices)
-            x += QStringLiteral("    <appendix n=\"%1\"%2>").arg(a.n).arg(
-                     a.deterministic ? QStringLiteral(" generated_by_client=\"true\"") : QString())
+            x += QStringLiteral("    <appendix n=\"%1\"%2>")
+                     .arg(a.n)
+                     .arg(a.deterministic ? QStringLiteral(" generated_by_client=\"true\"") : QString())
                 + escape(a.title) + QStringLiteral("</appendix>\n");
         x += QStringLiteral("  </appendices>\n");
     }

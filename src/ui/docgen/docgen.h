@@ -6,14 +6,6 @@
 // edits land in the very field items that build_request() reads afterwards.
 // Nothing is stored: the placeholder dictionary of one request lives in the
 // Prepared only.
-#include <QStringList>
-#include <QVariantMap>
-#include <filesystem>
-#include <map>
-#include <memory>
-#include <optional>
-#include <vector>
-
 #include "anon/anon_store.h"
 #include "anon/anonymizer.h"
 #include "catalog/catalog.h"
@@ -21,6 +13,14 @@
 #include "schedules/schedule.h"
 #include "storage/db_value.h"
 #include "util/json.h"
+
+#include <QStringList>
+#include <QVariantMap>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace verdolina::storage {
 class Database;
@@ -47,7 +47,10 @@ struct FieldItem {
     bool readonly = false;
 
     FieldItem(QString field_id_, QString file_, QString text_, bool readonly_ = false)
-        : field_id(std::move(field_id_)), file(std::move(file_)), text(std::move(text_)), readonly(readonly_)
+        : field_id(std::move(field_id_))
+        , file(std::move(file_))
+        , text(std::move(text_))
+        , readonly(readonly_)
     {
     }
     virtual ~FieldItem() = default;
@@ -74,12 +77,12 @@ struct Slot {
 };
 
 struct Prepared {
-    catalog::CatalogPtr catalog;           // keeps kind and type alive
+    catalog::CatalogPtr catalog; // keeps kind and type alive
     const catalog::Kind* kind = nullptr;
     const catalog::DocType* type = nullptr;
-    QVariantMap values;                     // the form's values as given
+    QVariantMap values; // the form's values as given
     std::vector<Slot> party_slots; // one per role ("slots" is Qt's keyword)
-    std::vector<FieldItemPtr> items;        // shared with groups()
+    std::vector<FieldItemPtr> items; // shared with groups()
     std::unique_ptr<anon::AnonStore> store; // case 0, memory only
     std::vector<docx::AppendixPlan> appendices;
     std::optional<schedules::Schedule> schedule = std::nullopt;
@@ -119,8 +122,8 @@ QStringList missing_required(const catalog::DocType& t, const QVariantMap& value
 // its role set.
 anon::EntityPtr _party_entity(anon::AnonStore& store, const storage::DbRow& party, const QString& role);
 // The appendices numbered 1, 2, ...; the computed one only with a schedule.
-std::vector<docx::AppendixPlan> appendix_plan(const catalog::Catalog& catalog, const catalog::DocType& t,
-    bool has_schedule);
+std::vector<docx::AppendixPlan> appendix_plan(
+    const catalog::Catalog& catalog, const catalog::DocType& t, bool has_schedule);
 
 // Fails with ValueError (the user's text) or ScheduleError.
 Prepared prepare(const PrepareEnv& env, const catalog::CatalogPtr& catalog, const QString& type_id,
