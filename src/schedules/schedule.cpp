@@ -198,28 +198,29 @@ Schedule lease(const Decimal& cost, const Decimal& rate, long long months, const
     });
 }
 
+namespace {
+
+Decimal sum_of(const std::vector<Row>& rows, Decimal Row::*column)
+{
+    Decimal t = ZERO;
+    for (const Row& r : rows)
+        t = t + r.*column;
+    return t;
+}
+
+} // namespace
+
 Decimal Schedule::total() const
 {
-    Decimal t = ZERO;
-    for (const Row& r : rows)
-        t = t + r.payment;
-    return t;
+    return sum_of(rows, &Row::payment);
 }
-
 Decimal Schedule::total_interest() const
 {
-    Decimal t = ZERO;
-    for (const Row& r : rows)
-        t = t + r.interest;
-    return t;
+    return sum_of(rows, &Row::interest);
 }
-
 Decimal Schedule::total_principal() const
 {
-    Decimal t = ZERO;
-    for (const Row& r : rows)
-        t = t + r.principal;
-    return t;
+    return sum_of(rows, &Row::principal);
 }
 
 std::vector<Row> Schedule::regular() const

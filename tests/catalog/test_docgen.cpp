@@ -3,6 +3,7 @@
 // and the request byte for byte.
 #include "catalog/catalog.h"
 #include "schedules/schedule.h"
+#include "support/user_error.h"
 #include "ui/docgen/docgen.h"
 #include "ui/repo_fixture.h"
 #include "util/path.h"
@@ -46,16 +47,6 @@ catalog::CatalogPtr fixture_catalog()
                      {"id": "sum", "label": "Цена иска", "type": "money", "required": true},
                      {"id": "witness", "label": "Свидетель", "type": "party", "required": true}],
           "attachments": [], "schedule": null}]}]})"));
-}
-
-template<class F> QString error_of(F&& f)
-{
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.message();
-    }
-    return QStringLiteral("(no error)");
 }
 
 struct DocgenTest : verdolina::testing::RegisterDb {
@@ -109,9 +100,9 @@ TEST(Docgen, FormatValue)
     };
     for (const auto& [type, value, want] : cases)
         EXPECT_EQ(format_value(field(type), value), want) << type << " " << value.toString().toStdString();
-    EXPECT_EQ(error_of([&] { format_value(field("number"), QStringLiteral("abc")); }),
+    EXPECT_EQ(verdolina::testing::error_text([&] { format_value(field("number"), QStringLiteral("abc")); }),
         QStringLiteral("Не удалось распознать число «abc»."));
-    EXPECT_EQ(error_of([&] { format_value(field("date"), QStringLiteral("32.01.2024")); }),
+    EXPECT_EQ(verdolina::testing::error_text([&] { format_value(field("date"), QStringLiteral("32.01.2024")); }),
         QStringLiteral("Не удалось распознать дату «32.01.2024»."));
 }
 
@@ -120,20 +111,20 @@ TEST_F(DocgenTest, MissingEntriesAndTheirOrder)
     QVariantMap v = lease_values();
     v.remove("address");
     v["agreed"] = false; // an unticked required box is never missing
-    EXPECT_EQ(error_of([&] {
+    EXPECT_EQ(verdolina::testing::error_text([&] {
         prepare(env, cat, "lease_premises", v, { { "Арендатор", 0 } });
     }),
         QStringLiteral("Заполните обязательные поля: «Арендодатель» (сторона), «Арендатор» (сторона), «Адрес»."));
-    EXPECT_EQ(
-        error_of([&] { prepare(env, cat, "nothing", v, {}); }), QStringLiteral("Тип документа не найден в каталоге."));
+    EXPECT_EQ(verdolina::testing::error_text([&] { prepare(env, cat, "nothing", v, {}); }),
+        QStringLiteral("Тип документа не найден в каталоге."));
     // A required money field of a rouble sign alone is missing; a required
     // party field without a party is listed as a party.
-    EXPECT_EQ(error_of([&] {
+    EXPECT_EQ(verdolina::testing::error_text([&] {
         prepare(env, cat, "claim", { { "addressee", "Суд" }, { "sum", "₽" } }, { { "Истец", firm } });
     }),
         QStringLiteral("Заполните обязательные поля: «Цена иска», «Свидетель» (сторона)."));
     // An unreadable required value stops the check with its own error.
-    EXPECT_EQ(error_of([&] {
+    EXPECT_EQ(verdolina::testing::error_text([&] {
         prepare(env, cat, "claim", { { "addressee", "Суд" }, { "sum", "abc" } }, {});
     }),
         QStringLiteral("Не удалось распознать число «abc»."));
@@ -142,11 +133,11 @@ TEST_F(DocgenTest, MissingEntriesAndTheirOrder)
     v["months"] = "0";
     const std::int64_t gone = party(QStringLiteral("Сидоров"), QStringLiteral("ФЛ"));
     ui::repo::delete_party(db, gone);
-    EXPECT_EQ(error_of([&] {
+    EXPECT_EQ(verdolina::testing::error_text([&] {
         prepare(env, cat, "lease_premises", v, { { "Арендодатель", lessor }, { "Арендатор", gone } });
     }),
         QStringLiteral("Срок для графика платежей: от 1 до 600 месяцев."));
-    EXPECT_EQ(error_of([&] {
+    EXPECT_EQ(verdolina::testing::error_text([&] {
         prepare(env, cat, "lease_premises", lease_values(), { { "Арендодатель", lessor }, { "Арендатор", gone } });
     }),
         QStringLiteral("Сторона «Арендатор» не найдена в справочнике."));

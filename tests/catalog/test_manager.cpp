@@ -3,14 +3,13 @@
 // cannot be written.
 #include "api/worker_client.h"
 #include "catalog/manager.h"
-#include "logs/log.h"
 #include "support/fake_service.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 #include <QFile>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ringbuffer_sink.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,30 +43,6 @@ void write(const std::filesystem::path& p, const std::string& s)
 {
     std::ofstream(p, std::ios::binary) << s;
 }
-
-// The messages of the "catalog" logger while it lives.
-struct CatalogLog {
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
-    spdlog::level::level_enum level = logs::get_logger("catalog")->level();
-    CatalogLog()
-    {
-        logs::get_logger("catalog")->sinks().push_back(sink);
-        logs::get_logger("catalog")->set_level(spdlog::level::info);
-    }
-    ~CatalogLog()
-    {
-        logs::get_logger("catalog")->set_level(level);
-        auto& sinks = logs::get_logger("catalog")->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
-    }
-    std::vector<std::string> messages() const
-    {
-        std::vector<std::string> out;
-        for (const auto& m : sink->last_raw())
-            out.emplace_back(m.payload.begin(), m.payload.end());
-        return out;
-    }
-};
 
 struct ManagerTest : ::testing::Test {
     verdolina::testing::FakeService svc;
@@ -130,7 +105,7 @@ TEST_F(ManagerTest, BuiltinFirstThenANewerCatalogueWithItsTag)
 
 TEST_F(ManagerTest, NotNewerOrBrokenChangesNothing)
 {
-    CatalogLog log;
+    verdolina::testing::LogCapture log("catalog", spdlog::level::info);
     CatalogManager m(cache);
     // Same version: not adopted, the tag is still taken, no file.
     EXPECT_FALSE(m.apply(builtin_json(), QStringLiteral("t1")));
@@ -157,7 +132,7 @@ TEST_F(ManagerTest, NotNewerOrBrokenChangesNothing)
 
 TEST_F(ManagerTest, NetworkDownAndErrorRepliesAreSkipped)
 {
-    CatalogLog log;
+    verdolina::testing::LogCapture log("catalog", spdlog::level::info);
     CatalogManager m(cache);
     // A port where nothing listens.
     auto down = make_client("https://127.0.0.1:1");

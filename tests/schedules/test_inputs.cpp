@@ -1,6 +1,7 @@
 // Amounts and dates as typed, and the schedule of a catalogue type from its
 // form: every failure text, and the order in which failures come.
 #include "schedules/inputs.h"
+#include "support/user_error.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -11,16 +12,6 @@ using namespace verdolina::schedules;
 using util::Decimal;
 
 namespace {
-
-template<class F> QString error_of(F&& f)
-{
-    try {
-        f();
-    } catch (const ScheduleError& e) {
-        return e.message();
-    }
-    return QStringLiteral("(no error)");
-}
 
 QString money(const QVariant& v)
 {
@@ -101,7 +92,7 @@ TEST(ScheduleInputs, ParseDate)
     EXPECT_EQ(parse_date(QString()), std::nullopt);
     EXPECT_EQ(parse_date(QVariant()), std::nullopt);
     for (const char* t : { "31.02.2024", "05.03.24", "  ", "05.03.2024г", "005.03.2024", "2024/03/05" })
-        EXPECT_EQ(error_of([&] { parse_date(QString::fromUtf8(t)); }),
+        EXPECT_EQ(verdolina::testing::error_text<ScheduleError>([&] { parse_date(QString::fromUtf8(t)); }),
             QStringLiteral("Не удалось распознать дату «%1».").arg(QString::fromUtf8(t)))
             << t;
 }
@@ -149,22 +140,26 @@ TEST(ScheduleInputs, FromValuesFailsInOrder)
         { with("buy", "z"), QStringLiteral("Не удалось распознать число «z».") },
     };
     for (const auto& [values, text] : cases)
-        EXPECT_EQ(error_of([&] { from_values(&lease_spec, values, kLabels); }), text) << text.toStdString();
+        EXPECT_EQ(
+            verdolina::testing::error_text<ScheduleError>([&] { from_values(&lease_spec, values, kLabels); }), text)
+            << text.toStdString();
     // Without a label the field id stands in.
-    EXPECT_EQ(error_of([&] { from_values(&lease_spec, with("sum", ""), {}); }),
+    EXPECT_EQ(verdolina::testing::error_text<ScheduleError>([&] { from_values(&lease_spec, with("sum", ""), {}); }),
         QStringLiteral("Для графика платежей заполните поле «sum»."));
     // Rate and advance are read even where unused.
     const auto inst = spec("installment");
-    EXPECT_EQ(error_of([&] { from_values(&inst, with("rate", "x"), kLabels); }),
+    EXPECT_EQ(verdolina::testing::error_text<ScheduleError>([&] { from_values(&inst, with("rate", "x"), kLabels); }),
         QStringLiteral("Не удалось распознать число «x»."));
     EXPECT_EQ(from_values(&inst, with("rate", ""), kLabels)->kind, "installment");
     // An unknown kind comes after every input was read.
     const auto odd = spec("annuity", true);
     QVariantMap m = ok;
     m.insert("how", QStringLiteral("странно"));
-    EXPECT_EQ(error_of([&] { from_values(&odd, m, kLabels); }), QStringLiteral("Неизвестный вид графика: monthly"));
+    EXPECT_EQ(verdolina::testing::error_text<ScheduleError>([&] { from_values(&odd, m, kLabels); }),
+        QStringLiteral("Неизвестный вид графика: monthly"));
     m.insert("adv", "y");
-    EXPECT_EQ(error_of([&] { from_values(&odd, m, kLabels); }), QStringLiteral("Не удалось распознать число «y»."));
+    EXPECT_EQ(verdolina::testing::error_text<ScheduleError>([&] { from_values(&odd, m, kLabels); }),
+        QStringLiteral("Не удалось распознать число «y»."));
     // «12,0» and «1e1» are whole terms.
     EXPECT_EQ(from_values(&lease_spec, with("term", "1e1"), kLabels)->regular().size(), 10u);
     EXPECT_EQ(from_values(&lease_spec, with("term", "12,0"), kLabels)->regular().size(), 12u);

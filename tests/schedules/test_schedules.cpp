@@ -1,6 +1,7 @@
 // Payment schedules: the worked examples, rounding and month ends, the
 // bounds and their order, and the invariants over random inputs.
 #include "schedules/schedule.h"
+#include "support/user_error.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -41,16 +42,6 @@ void expect_rows(const Schedule& s, const std::vector<Expect>& want)
         EXPECT_EQ(r.balance, D(w.balance));
         EXPECT_EQ(r.note, QString::fromUtf8(w.note));
     }
-}
-
-template<class F> QString error_of(F&& f)
-{
-    try {
-        f();
-    } catch (const ScheduleError& e) {
-        return e.message();
-    }
-    return QStringLiteral("(no error)");
 }
 
 const QDate kJan31(2024, 1, 31);
@@ -141,7 +132,7 @@ TEST(Schedules, BoundsInTheirOrder)
             QStringLiteral("Дата платежа выходит за пределы календаря (годы 1–9999).") },
     };
     for (std::size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(error_of(cases[i].first), cases[i].second) << i;
+        EXPECT_EQ(verdolina::testing::error_text<ScheduleError>(cases[i].first), cases[i].second) << i;
     EXPECT_NO_THROW(annuity(Decimal(1000), Decimal(12), 600, kJan31));
     // A rate too small to register at 40 digits is no rate.
     EXPECT_EQ(annuity(Decimal(300), D("1e-60"), 3, kJan31).rows[0].payment, D("100.00"));
