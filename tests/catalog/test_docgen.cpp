@@ -41,7 +41,7 @@ catalog::CatalogPtr fixture_catalog()
           "schedule": {"kind": "installment", "fields": {"principal": "price", "months": "months", "start": "start"},
                        "kind_field": "how", "kind_map": {"в рассрочку": "installment"}}}]},
         {"id": "statement", "title": "Заявления", "types": [{
-          "id": "claim", "title": "Исковое заявление", "legal_basis": "ГПК РФ, ст. 131",
+          "id": "claim", "title": "Исковое заявление", "legal_basis": "ГПК РФ, ст. 131 \"форма\" и 'приложения'",
           "roles": ["Истец"], "task_type": "create_document",
           "fields": [{"id": "addressee", "label": "Суд", "type": "text", "required": true},
                      {"id": "sum", "label": "Цена иска", "type": "money", "required": true},
@@ -194,6 +194,28 @@ TEST_F(DocgenTest, PartyFieldsComeFromTheParties)
     EXPECT_EQ(p.store->restore(p.items[2]->text), "Иванов Иван Иванович");
 }
 
+TEST_F(DocgenTest, PartyEntities)
+{
+    anon::AnonStore store(0);
+    auto row = [](const char* name, const char* kind) {
+        storage::DbRow r;
+        r.set("name", QString::fromUtf8(name));
+        if (kind)
+            r.set("kind", QString::fromUtf8(kind));
+        return r;
+    };
+    // A person's name read as a person, unless the party is a legal entity
+    // (a missing kind counts as an individual here); a name that is no
+    // person's becomes an organisation.
+    EXPECT_EQ(_party_entity(store, row("Сидоров Сидор Сидорович", nullptr), "Истец")->key, "ФИО_1");
+    EXPECT_EQ(_party_entity(store, row("Кузнецов Илья Петрович", "ЮЛ"), "Ответчик")->key, "ОРГ_1");
+    EXPECT_EQ(_party_entity(store, row("ромашка и партнёры", "ИП"), "Третье лицо")->key, "ОРГ_2");
+    // The same name again: the same entry, its role the one set last.
+    const auto again = _party_entity(store, row("Сидоров Сидор Сидорович", "ФЛ"), "Заявитель");
+    EXPECT_EQ(again->key, "ФИО_1");
+    EXPECT_EQ(again->placeholder(), "[ФИО_1 (Заявитель)]");
+}
+
 TEST_F(DocgenTest, GroupsShareTheFieldItems)
 {
     Prepared p = prepare(env, cat, "lease_premises", lease_values(), lease_parties());
@@ -270,6 +292,11 @@ TEST_F(DocgenTest, RequestByteForByte)
     EXPECT_EQ(contract_ref(s), std::nullopt);
     const std::string sdoc = build_request(s, "2024-05-01")[0]["content"][0]["text"];
     EXPECT_TRUE(sdoc.ends_with("  </fields>\n</document>")) << sdoc;
+    // Both quotes: double quotes, the inner ones as &quot;.
+    EXPECT_TRUE(
+        sdoc.starts_with("<document kind=\"Заявления\" type=\"Исковое заявление\" legal_basis=\"ГПК РФ, ст. 131 "
+                         "&quot;форма&quot; и 'приложения'\">\n"))
+        << sdoc;
     EXPECT_EQ(instruction_for(s).count("Приложения"), 0);
 }
 
