@@ -11,6 +11,7 @@
 #include "core/shared_settings.h"
 #include "storage/database.h"
 #include "storage/field_cipher.h"
+#include "tasks/folder_analysis.h"
 #include "tasks/queue.h"
 #include "tasks/runner.h"
 #include "util/error.h"
@@ -73,9 +74,11 @@ public:
     std::unique_ptr<api::WorkerClient> client;
     // The shared task table, read by tasks() and runner_for.
     std::unique_ptr<tasks::TaskQueue> queue;
-    // The folder-analysis runner: the fallback of runner_for. None until the
-    // folder-analysis pipeline exists.
+    // The folder-analysis runner: the fallback of runner_for.
     tasks::StepRunner* analysis = nullptr;
+    // The same runner with its own interface (send function, anonymiser);
+    // Core::open builds it.
+    tasks::FolderAnalysis* folder_analysis = nullptr;
     // The progress function every runner reports through.
     tasks::StepRunner::ProgressFn on_progress;
 
