@@ -119,19 +119,25 @@ std::unique_ptr<Core> Core::open(const std::optional<config::AppPaths>& paths,
     core->queue = std::make_unique<tasks::TaskQueue>(*core->db);
     core->on_progress = std::move(on_progress);
 
-    tasks::FolderAnalysis::Options fo;
-    fo.page_cache_dir = core->paths.page_cache_dir();
-    fo.tmp_dir = core->paths.tmp_dir();
-    fo.on_progress = core->on_progress;
-    fo.settings = tasks::SettingsAccess { [shared = core->settings] { return shared->snapshot(); },
-        [shared = core->settings](const std::function<void(config::Settings&)>& change) { shared->update(change); } };
-    auto analysis = std::make_unique<tasks::FolderAnalysis>(*core->db, *core->client, *core->cipher, std::move(fo));
+    auto analysis = std::make_unique<tasks::FolderAnalysis>(
+        *core->db, *core->client, *core->cipher, core->analysis_options());
     core->folder_analysis = analysis.get();
     core->analysis = &core->adopt(std::move(analysis));
     return core;
 }
 
 Core::~Core() = default;
+
+tasks::FolderAnalysis::Options Core::analysis_options() const
+{
+    tasks::FolderAnalysis::Options o;
+    o.page_cache_dir = paths.page_cache_dir();
+    o.tmp_dir = paths.tmp_dir();
+    o.on_progress = on_progress;
+    o.settings = tasks::SettingsAccess { [shared = settings] { return shared->snapshot(); },
+        [shared = settings](const std::function<void(config::Settings&)>& change) { shared->update(change); } };
+    return o;
+}
 
 void Core::register_runner(tasks::StepRunner& runner)
 {

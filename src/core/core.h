@@ -100,6 +100,10 @@ public:
     // order; an error of one runner ends the pass.
     // `stop` cuts the running task short (shutdown).
     std::vector<tasks::Task> resume_all(std::stop_token stop = {});
+    // What every runner derived from the folder analysis is built with: the
+    // data folder's page cache and tmp, the shared settings, the progress
+    // function.
+    tasks::FolderAnalysis::Options analysis_options() const;
     // The whole settings record, defaults included, under "app".
     void save_settings();
     // Closes the service client, then the database. Blocking; run on an I/O thread.

@@ -155,7 +155,7 @@ struct AnalysisTest : ::testing::Test {
         return Reply::json({ { "text", util::dumps(summary) }, { "engine", "fake-engine" }, { "prompt_version", "p1" } });
     }
 
-    void build_runner()
+    tasks::FolderAnalysis::Options options()
     {
         tasks::FolderAnalysis::Options o;
         o.page_cache_dir = data / "cache" / "pages";
@@ -169,8 +169,10 @@ struct AnalysisTest : ::testing::Test {
             std::lock_guard lock(events_mutex);
             events.push_back(ev);
         };
-        runner = std::make_unique<tasks::FolderAnalysis>(*db, *client, *cipher, std::move(o));
+        return o;
     }
+
+    virtual void build_runner() { runner = std::make_unique<tasks::FolderAnalysis>(*db, *client, *cipher, options()); }
 
     // A restart: the runner and the database connection go, then come back.
     void restart()
