@@ -755,6 +755,12 @@ std::vector<PreviewDocument> FolderAnalysis::preview(std::int64_t task_id)
 PreviewDocument FolderAnalysis::update_preview(std::int64_t task_id, std::int64_t document_id, const PreviewEdit& edit)
 {
     const Task t = queue.get(task_id);
+    // A document outside the task's preview is refused before anything of
+    // it (or of another task's document) is changed.
+    const auto ids = _task_doc_ids(t.payload);
+    if (std::find(ids.begin(), ids.end(), document_id) == ids.end()
+        || !db.query_one("SELECT 1 AS x FROM document_anon WHERE document_id=?", { document_id }))
+        throw InvalidTaskInput(QStringLiteral("Документ не входит в предпросмотр этой задачи."));
     if (edit.text) {
         db.run("UPDATE document_anon SET text=?, edited=1 WHERE document_id=?", { *edit.text, document_id });
     } else {

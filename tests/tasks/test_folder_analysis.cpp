@@ -344,6 +344,14 @@ TEST_F(Road, PreviewCorrectionsHideRevealAndStopWords)
     EXPECT_TRUE(d.edited);
     EXPECT_TRUE(d.text.isEmpty());
     EXPECT_THROW(runner->update_preview(id, 999999), InvalidTaskInput);
+    // Another case's document is refused and left as it was.
+    const std::int64_t other_case = db->insert("INSERT INTO cases(title) VALUES('Другое')");
+    const std::int64_t other = db->insert(
+        "INSERT INTO document(case_id, path, sha256, status) VALUES(?, 'x.txt', 'z', 'anonymized')", { other_case });
+    db->run("INSERT INTO document_anon(document_id, name, text, edited) VALUES(?, 'x', 'чужой текст', 0)", { other });
+    EXPECT_THROW(runner->update_preview(id, other, { .text = QStringLiteral("подмена") }), InvalidTaskInput);
+    EXPECT_EQ(db->query_one("SELECT text FROM document_anon WHERE document_id=?", { other })->to_text("text"),
+        QStringLiteral("чужой текст"));
 }
 
 TEST_F(Road, ExpertSendCarriesRealDataUnderAConsentAndStoresPlaceholders)
