@@ -182,21 +182,50 @@ FolderAnalysis::FolderAnalysis(storage::Database& db_, api::WorkerClient& client
 
 void FolderAnalysis::register_steps()
 {
-    register_step(kScan, &FolderAnalysis::_step_scan);
-    register_step(kPrepare, &FolderAnalysis::_step_prepare);
-    register_step(kConsent, &FolderAnalysis::_step_consent);
-    register_step(kOcr, &FolderAnalysis::_step_ocr);
-    // Virtual: derived runners end their task here.
-    register_step(kAnonymize, [this](std::int64_t id, const Json& p) { return _step_anonymize(id, p); });
-    register_step(kPreview, &FolderAnalysis::_step_preview);
-    register_step(kMap, &FolderAnalysis::_step_map);
-    register_step(kReduce, &FolderAnalysis::_step_reduce);
+    using Step = QString (FolderAnalysis::*)(std::int64_t, const Json&);
+    const std::pair<QString, Step> steps[] = {
+        { kScan, &FolderAnalysis::_step_scan },
+        { kPrepare, &FolderAnalysis::_step_prepare },
+        { kConsent, &FolderAnalysis::_step_consent },
+        { kOcr, &FolderAnalysis::_step_ocr },
+        // Virtual: derived runners end their task here.
+        { kAnonymize, &FolderAnalysis::_step_anonymize },
+        { kPreview, &FolderAnalysis::_step_preview },
+        { kMap, &FolderAnalysis::_step_map },
+        { kReduce, &FolderAnalysis::_step_reduce },
+    };
+    for (const auto& [name, step] : steps)
+        register_step(name, [this, step = step](std::int64_t id, const Json& p) {
+            // A cancel made while the step runs must not take the files it reads.
+            {
+                std::lock_guard lock(scans_mutex_);
+                in_step_.insert(id);
+            }
+            struct Leave {
+                FolderAnalysis* self;
+                std::int64_t id;
+                ~Leave()
+                {
+                    std::lock_guard lock(self->scans_mutex_);
+                    self->in_step_.erase(id);
+                }
+            } leave { this, id };
+            return (this->*step)(id, p);
+        });
 }
 
 void FolderAnalysis::_on_status(std::int64_t task_id, const QString& status)
 {
-    if (status == TaskStatus::DONE || status == TaskStatus::FAILED || status == TaskStatus::CANCELLED)
-        _on_settled(task_id);
+    if (status != TaskStatus::DONE && status != TaskStatus::FAILED && status != TaskStatus::CANCELLED)
+        return;
+    // A cancel reported while a step runs is reported again when the run
+    // settles; the files go then.
+    {
+        std::lock_guard lock(scans_mutex_);
+        if (in_step_.count(task_id))
+            return;
+    }
+    _on_settled(task_id);
 }
 
 void FolderAnalysis::_on_settled(std::int64_t task_id)

@@ -37,6 +37,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <tuple>
 #include <utility>
@@ -223,6 +224,7 @@ private:
     QString history_module_;
     std::mutex scans_mutex_;
     std::map<std::int64_t, std::shared_ptr<scanner::ArchiveCopies>> scans_;
+    std::set<std::int64_t> in_step_; // tasks whose step is running now
 };
 
 // A request the runner refuses: a document outside the task's preview, no

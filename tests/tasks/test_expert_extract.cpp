@@ -92,5 +92,24 @@ TEST_F(Extract, AScanWaitsForConsentKeepsItsCopiesAndTheNewestUploadComesFirst)
     EXPECT_EQ(uploads[0].id, second);
 }
 
+TEST_F(Extract, ACancelDuringAStepKeepsTheCopiesUntilTheRunSettles)
+{
+    testing::write_text(chosen / "заключение.txt", QStringLiteral("Вывод эксперта."));
+    testing::write_text(chosen / "приложение.txt", QStringLiteral("Приложение к заключению."));
+    const std::int64_t id = extract->start_files({ file("заключение.txt"), file("приложение.txt") }, 1);
+    // Cancelled after the first of two files is prepared, inside the step.
+    on_event = [&](const ProgressEvent& ev) {
+        if (ev.stage == QStringLiteral("prepare") && ev.status == TaskStatus::RUNNING && ev.stage_percent == 50.0)
+            runner->cancel(id);
+    };
+    const auto folder = util::path_from_qstring(QString::fromStdString(task(id).payload["folder"]));
+    EXPECT_EQ(runner->run(id).status, TaskStatus::CANCELLED);
+    const auto docs = db->query("SELECT status FROM document");
+    ASSERT_EQ(docs.size(), 2u);
+    for (const auto& d : docs)
+        EXPECT_EQ(d.to_text("status"), QStringLiteral("recognized")) << "the files were still there to read";
+    EXPECT_FALSE(std::filesystem::exists(folder)) << "and went when the run settled";
+}
+
 } // namespace
 } // namespace verdolina::tasks
