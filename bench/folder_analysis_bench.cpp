@@ -30,8 +30,8 @@ namespace {
 
 const QStringList kSurnames = { QStringLiteral("Кузнецов"), QStringLiteral("Орлов"), QStringLiteral("Белов"),
     QStringLiteral("Гусев"), QStringLiteral("Титов"), QStringLiteral("Зайцев"), QStringLiteral("Комаров") };
-const QStringList kGiven = { QStringLiteral("Олег"), QStringLiteral("Роман"), QStringLiteral("Глеб"),
-    QStringLiteral("Артём") };
+const QStringList kGiven
+    = { QStringLiteral("Олег"), QStringLiteral("Роман"), QStringLiteral("Глеб"), QStringLiteral("Артём") };
 
 // A valid ten-digit taxpayer number for each i.
 QString inn(int i)
@@ -55,21 +55,26 @@ QString document_text(int doc, int chars)
         switch (i % 5) {
         case 0:
             out += QStringLiteral("Подрядчик %1 %2 %3ович обязуется выполнить работы в срок. ")
-                       .arg(kSurnames[k % kSurnames.size()], kGiven[k % kGiven.size()], kGiven[(k + 1) % kGiven.size()]);
+                       .arg(
+                           kSurnames[k % kSurnames.size()], kGiven[k % kGiven.size()], kGiven[(k + 1) % kGiven.size()]);
             break;
         case 1:
             out += QStringLiteral("Заказчик ООО «Сфера-%1», ИНН %2, оплачивает работы. ").arg(k % 40).arg(inn(k % 60));
             break;
         case 2:
-            out += QStringLiteral("Телефон для связи +7 916 %1-%2-%3. ").arg(100 + k % 900).arg(10 + k % 90).arg(
-                10 + k / 90 % 90);
+            out += QStringLiteral("Телефон для связи +7 916 %1-%2-%3. ")
+                       .arg(100 + k % 900)
+                       .arg(10 + k % 90)
+                       .arg(10 + k / 90 % 90);
             break;
         case 3:
-            out += QStringLiteral("Адрес объекта: г. Москва, ул. Садовая, д. %1, кв. %2. ").arg(1 + k % 90).arg(
-                1 + k % 200);
+            out += QStringLiteral("Адрес объекта: г. Москва, ул. Садовая, д. %1, кв. %2. ")
+                       .arg(1 + k % 90)
+                       .arg(1 + k % 200);
             break;
         default:
-            out += QStringLiteral("Споры разрешаются в Арбитражном суде города Москвы в порядке, установленном АПК РФ.\n");
+            out += QStringLiteral(
+                "Споры разрешаются в Арбитражном суде города Москвы в порядке, установленном АПК РФ.\n");
         }
     }
     return out.left(chars);
@@ -165,7 +170,8 @@ void BM_FolderEndToEnd(benchmark::State& state)
             t = s.runner->run(id);
         }
         if (t.status != tasks::TaskStatus::DONE) {
-            state.SkipWithError(("task ended " + t.status.toStdString() + " " + t.error.value_or("").toStdString()).c_str());
+            state.SkipWithError(
+                ("task ended " + t.status.toStdString() + " " + t.error.value_or("").toStdString()).c_str());
             break;
         }
     }

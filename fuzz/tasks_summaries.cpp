@@ -2,13 +2,13 @@
 // parse or fall back to "raw", merge with others into an object whose
 // "parts" counts them, and any text must cut into chunks within the budget
 // that together hold every character of it.
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-
 #include "tasks/folder_analysis.h"
 #include "tasks/jsonparse.h"
 #include "util/text.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 
 using namespace verdolina;
 

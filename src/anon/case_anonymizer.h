@@ -13,8 +13,8 @@ namespace verdolina::anon {
 
 class CaseAnonymizer {
 public:
-    CaseAnonymizer(std::int64_t case_id, storage::Database& db, const storage::FieldCipher& cipher,
-        AnonymizerOptions options)
+    CaseAnonymizer(
+        std::int64_t case_id, storage::Database& db, const storage::FieldCipher& cipher, AnonymizerOptions options)
         : store_(case_id, &db, &cipher)
         , anon_(store_, std::move(options))
     {

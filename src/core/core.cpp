@@ -4,6 +4,7 @@
 #include "platform/private_files.h"
 #include "storage/app_storage.h"
 #include "storage/errors.h"
+#include "tasks/folder_analysis.h"
 #include "util/path.h"
 
 #include <QDir>
@@ -128,7 +129,7 @@ std::unique_ptr<Core> Core::open(const std::optional<config::AppPaths>& paths,
 
 Core::~Core() = default;
 
-tasks::FolderAnalysis::Options Core::analysis_options() const
+tasks::FolderAnalysisOptions Core::analysis_options() const
 {
     tasks::FolderAnalysis::Options o;
     o.page_cache_dir = paths.page_cache_dir();

@@ -11,7 +11,6 @@
 #include "core/shared_settings.h"
 #include "storage/database.h"
 #include "storage/field_cipher.h"
-#include "tasks/folder_analysis.h"
 #include "tasks/queue.h"
 #include "tasks/runner.h"
 #include "util/error.h"
@@ -26,6 +25,11 @@
 #include <system_error>
 #include <utility>
 #include <vector>
+
+namespace verdolina::tasks {
+class FolderAnalysis;
+struct FolderAnalysisOptions;
+} // namespace verdolina::tasks
 
 namespace verdolina::core {
 
@@ -103,7 +107,7 @@ public:
     // What every runner derived from the folder analysis is built with: the
     // data folder's page cache and tmp, the shared settings, the progress
     // function.
-    tasks::FolderAnalysis::Options analysis_options() const;
+    tasks::FolderAnalysisOptions analysis_options() const;
     // The whole settings record, defaults included, under "app".
     void save_settings();
     // Closes the service client, then the database. Blocking; run on an I/O thread.

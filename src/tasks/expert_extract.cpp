@@ -40,11 +40,10 @@ ExpertExtract::ExpertExtract(
 {
 }
 
-ExpertExtract::ExpertExtract(storage::Database& db_, api::WorkerClient& client_,
-    const storage::FieldCipher& cipher_, Options options, RunnerTraits traits, QString history_module,
-    QString case_title, QString empty_files_text)
-    : FolderAnalysis(db_, client_, cipher_, std::move(options), std::move(traits), QStringLiteral("map"),
-        std::move(history_module))
+ExpertExtract::ExpertExtract(storage::Database& db_, api::WorkerClient& client_, const storage::FieldCipher& cipher_,
+    Options options, RunnerTraits traits, QString history_module, QString case_title, QString empty_files_text)
+    : FolderAnalysis(
+        db_, client_, cipher_, std::move(options), std::move(traits), QStringLiteral("map"), std::move(history_module))
     , case_title_(std::move(case_title))
     , empty_files_text_(std::move(empty_files_text))
 {

@@ -27,7 +27,8 @@ RunnerTraits expert_extract_traits();
 
 class ExpertExtract : public FolderAnalysis {
 public:
-    ExpertExtract(storage::Database& db, api::WorkerClient& client, const storage::FieldCipher& cipher, Options options);
+    ExpertExtract(
+        storage::Database& db, api::WorkerClient& client, const storage::FieldCipher& cipher, Options options);
 
     const QString& CASE_TITLE() const { return case_title_; }
     const QString& EMPTY_FILES_TEXT() const { return empty_files_text_; }
@@ -42,8 +43,8 @@ public:
     std::vector<Task> uploads_for(std::int64_t case_id) const;
 
 protected:
-    ExpertExtract(storage::Database& db, api::WorkerClient& client, const storage::FieldCipher& cipher,
-        Options options, RunnerTraits traits, QString history_module, QString case_title, QString empty_files_text);
+    ExpertExtract(storage::Database& db, api::WorkerClient& client, const storage::FieldCipher& cipher, Options options,
+        RunnerTraits traits, QString history_module, QString case_title, QString empty_files_text);
 
     // The request folder holds the opinion in clear: it goes when the task
     // settles (its text lives on in the database).

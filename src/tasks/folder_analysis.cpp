@@ -151,14 +151,13 @@ QString _now_iso()
 
 FolderAnalysis::FolderAnalysis(
     storage::Database& db_, api::WorkerClient& client_, const storage::FieldCipher& cipher_, Options options)
-    : FolderAnalysis(db_, client_, cipher_, std::move(options), folder_analysis_traits(), kMap,
-        QStringLiteral("summarize"))
+    : FolderAnalysis(
+        db_, client_, cipher_, std::move(options), folder_analysis_traits(), kMap, QStringLiteral("summarize"))
 {
 }
 
-FolderAnalysis::FolderAnalysis(storage::Database& db_, api::WorkerClient& client_,
-    const storage::FieldCipher& cipher_, Options options, RunnerTraits traits, QString after_preview,
-    QString history_module)
+FolderAnalysis::FolderAnalysis(storage::Database& db_, api::WorkerClient& client_, const storage::FieldCipher& cipher_,
+    Options options, RunnerTraits traits, QString after_preview, QString history_module)
     : StepRunner(db_, std::move(options.on_progress), std::move(traits), std::move(options.clock))
     , client(client_)
     , cipher(cipher_)
@@ -401,8 +400,8 @@ QString FolderAnalysis::_step_prepare(std::int64_t task_id, const Json& payload_
     for (const Json& e : payload.value("entries", Json::array())) {
         const QString rel = text_of(e.value("rel", Json()));
         const QString sha = text_of(e.value("sha256", Json()));
-        if (const auto found = db.query_one(
-                "SELECT id FROM document WHERE case_id=? AND sha256=? AND path=?", { case_id, sha, rel })) {
+        if (const auto found
+            = db.query_one("SELECT id FROM document WHERE case_id=? AND sha256=? AND path=?", { case_id, sha, rel })) {
             const std::int64_t id = found->to_int("id");
             const bool has_page
                 = db.query_one("SELECT 1 AS x FROM document_page WHERE document_id=? LIMIT 1", { id }).has_value();
@@ -469,9 +468,7 @@ QString FolderAnalysis::_step_prepare(std::int64_t task_id, const Json& payload_
     if (!items.empty())
         pages::prepare_documents(
             items, workers,
-            [&](int i, int n) {
-                _emit(task_id, kPrepare, 100.0 * i / std::max(1, n), TaskStatus::RUNNING);
-            },
+            [&](int i, int n) { _emit(task_id, kPrepare, 100.0 * i / std::max(1, n), TaskStatus::RUNNING); },
             pages::DocumentSink(store), pool);
 
     payload["doc_ids"] = doc_ids;
@@ -567,8 +564,8 @@ QString FolderAnalysis::_step_consent(std::int64_t task_id, const Json& payload_
         return kOcr;
     Json payload = payload_in;
     payload["waiting"] = "consent";
-    payload["plan"] = Json { { "pages", plan.pages_count }, { "files", plan.files_count },
-        { "cached", plan.cached_count } };
+    payload["plan"]
+        = Json { { "pages", plan.pages_count }, { "files", plan.files_count }, { "cached", plan.cached_count } };
     queue.update(task_id, TaskFields().payload(payload));
     return PAUSE;
 }
@@ -625,7 +622,8 @@ void FolderAnalysis::_refresh_doc_statuses(const Json& payload) const
         const QString st = row->to_text("status");
         if (st != QLatin1String("pending_ocr") && st != QLatin1String("new"))
             continue;
-        const auto n = db.query_one("SELECT count(*) AS n FROM document_page WHERE document_id=? AND text IS NULL", { id });
+        const auto n
+            = db.query_one("SELECT count(*) AS n FROM document_page WHERE document_id=? AND text IS NULL", { id });
         if (n && n->to_int("n") == 0) {
             db.run("UPDATE document SET status='recognized' WHERE id=?", { id });
             pages.delete_doc(id);
@@ -674,8 +672,7 @@ anon::AnonResult FolderAnalysis::_analyze_doc(anon::Anonymizer& anon, std::int64
     call.save = false;
     for (const Json& h : ov.value("hide", Json::array())) {
         if (h.is_array() && h.size() == 2 && h[0].is_number_integer() && h[1].is_number_integer())
-            call.hide.emplace_back(
-                std::pair<qsizetype, qsizetype>(h[0].get<qsizetype>(), h[1].get<qsizetype>()));
+            call.hide.emplace_back(std::pair<qsizetype, qsizetype>(h[0].get<qsizetype>(), h[1].get<qsizetype>()));
         else if (h.is_string())
             call.hide.emplace_back(text_of(h));
     }
@@ -691,8 +688,8 @@ QString FolderAnalysis::_step_anonymize(std::int64_t task_id, const Json& payloa
     auto ca = _anonymizer(case_id);
     anon::Anonymizer& anon = ca->anon();
     _register_parties(anon, case_id);
-    const auto ids = _task_doc_ids(
-        payload, QStringList { QStringLiteral("recognized"), QStringLiteral("pending_ocr"), QStringLiteral("anonymized") });
+    const auto ids = _task_doc_ids(payload,
+        QStringList { QStringLiteral("recognized"), QStringLiteral("pending_ocr"), QStringLiteral("anonymized") });
     std::vector<std::pair<std::int64_t, QString>> work;
     std::set<std::int64_t> in_work;
     for (std::int64_t id : ids) {
@@ -1006,10 +1003,9 @@ QString FolderAnalysis::_step_map(std::int64_t task_id, const Json& payload)
         std::vector<Json> results;
         std::optional<QString> engine, prompt_version;
         for (int i = 0; i < chunks.size(); ++i) {
-            const QString chunk_name = chunks.size() == 1
-                ? name
-                : name + QStringLiteral(" (часть ") + QString::number(i + 1) + QStringLiteral(" из ")
-                    + QString::number(chunks.size()) + u')';
+            const QString chunk_name = chunks.size() == 1 ? name
+                                                          : name + QStringLiteral(" (часть ") + QString::number(i + 1)
+                    + QStringLiteral(" из ") + QString::number(chunks.size()) + u')';
             EventCtx ev;
             ev.documents.push_back(DocumentCtx { chunk_name, chunks[i], pages_count });
             const Json messages = build_messages(build_case_xml(CaseCtx {}, { ev }),
@@ -1127,7 +1123,8 @@ QString FolderAnalysis::_step_reduce(std::int64_t task_id, const Json& payload)
         events.push_back(std::move(ev));
     }
     std::stable_sort(events.begin(), events.end(), [](const EventCtx& a, const EventCtx& b) {
-        return (a.date.isEmpty() ? QStringLiteral("9999") : a.date) < (b.date.isEmpty() ? QStringLiteral("9999") : b.date);
+        return (a.date.isEmpty() ? QStringLiteral("9999") : a.date)
+            < (b.date.isEmpty() ? QStringLiteral("9999") : b.date);
     });
     const Json messages = build_messages(
         build_case_xml(ctx, events), build_task_xml(fa::CASE_TASK, fa::SUMMARIZE_CASE_INSTRUCTION, _today()), true);

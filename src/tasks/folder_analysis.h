@@ -134,7 +134,8 @@ class FolderAnalysis : public StepRunner {
 public:
     using Options = FolderAnalysisOptions;
 
-    FolderAnalysis(storage::Database& db, api::WorkerClient& client, const storage::FieldCipher& cipher, Options options);
+    FolderAnalysis(
+        storage::Database& db, api::WorkerClient& client, const storage::FieldCipher& cipher, Options options);
 
     api::WorkerClient& client;
     const storage::FieldCipher& cipher;

@@ -1,5 +1,6 @@
 #include "core/core.h"
 #include "support/temp_dir.h"
+#include "tasks/folder_analysis.h"
 
 #include <filesystem>
 #include <fstream>

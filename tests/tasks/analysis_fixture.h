@@ -151,8 +151,10 @@ struct AnalysisTest : ::testing::Test {
                 Chunk::event("delta", { { "text", text } }),
                 Chunk::event("done", { { "stop_reason", "end_turn" }, { "usage", { { "input_tokens", 10 } } } }) });
         }
-        const Json summary = { { "doc_type", "документ" }, { "date", "2024-03-05" }, { "parties", Json::array({ who }) } };
-        return Reply::json({ { "text", util::dumps(summary) }, { "engine", "fake-engine" }, { "prompt_version", "p1" } });
+        const Json summary
+            = { { "doc_type", "документ" }, { "date", "2024-03-05" }, { "parties", Json::array({ who }) } };
+        return Reply::json(
+            { { "text", util::dumps(summary) }, { "engine", "fake-engine" }, { "prompt_version", "p1" } });
     }
 
     tasks::FolderAnalysis::Options options()

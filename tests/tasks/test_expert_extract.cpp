@@ -2,7 +2,6 @@
 // the consent pause for scans, the extracted real text, and nothing sent to
 // the language model; the request folder goes when the task settles.
 #include "analysis_fixture.h"
-
 #include "tasks/expert_extract.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +40,8 @@ TEST_F(Extract, NoFilesIsRefusedAndCreatesNothing)
 TEST_F(Extract, DocumentsGiveTheirRealTextUnderAHiddenCaseAndTheCopiesGo)
 {
     testing::write_docx(chosen / "a" / "заключение.docx",
-        { QStringLiteral("Заключение эксперта Иванова И. И."), QStringLiteral("Вывод: подпись выполнена не Петровым.") });
+        { QStringLiteral("Заключение эксперта Иванова И. И."),
+            QStringLiteral("Вывод: подпись выполнена не Петровым.") });
     testing::write_text(chosen / "b" / "заключение.docx", QString()); // same name, unreadable as DOCX
     const std::int64_t for_case = db->insert("INSERT INTO cases(title) VALUES('Дело Петрова')");
     const std::int64_t id = extract->start_files({ file("a/заключение.docx"), file("b/заключение.docx") }, for_case);
@@ -50,7 +50,8 @@ TEST_F(Extract, DocumentsGiveTheirRealTextUnderAHiddenCaseAndTheCopiesGo)
     EXPECT_TRUE(std::filesystem::exists(folder / std::filesystem::u8path("заключение (2).docx")));
     EXPECT_EQ(queued.payload["sources"]["заключение (2).docx"], file("b/заключение.docx").toStdString());
     EXPECT_EQ(queued.payload["title"], "заключение.docx");
-    const auto hidden = db->query_one("SELECT title, in_list FROM cases WHERE id=?", { queued.payload["case_id"].get<std::int64_t>() });
+    const auto hidden = db->query_one(
+        "SELECT title, in_list FROM cases WHERE id=?", { queued.payload["case_id"].get<std::int64_t>() });
     EXPECT_EQ(hidden->to_text("title"), QStringLiteral("Заключение эксперта: заключение.docx"));
     EXPECT_EQ(hidden->to_int("in_list"), 0);
 

@@ -3,7 +3,6 @@
 // step, leak blocking, the network and quota waits, the preview service and
 // the send function's expert path.
 #include "analysis_fixture.h"
-
 #include "anon/leaks.h"
 #include "api/errors.h"
 #include "scanner/archive.h"
@@ -23,7 +22,8 @@ using testing::AnalysisTest;
 using testing::Reply;
 using util::Json;
 
-const QString kFolderAnalysisStages[] = { "scan", "prepare", "consent", "ocr", "anonymize", "preview", "map", "reduce" };
+const QString kFolderAnalysisStages[]
+    = { "scan", "prepare", "consent", "ocr", "anonymize", "preview", "map", "reduce" };
 
 // A ZIP archive of one member, written with libzip.
 void write_zip(const std::filesystem::path& file, const std::string& name, const std::string& data)
@@ -229,9 +229,10 @@ TEST_F(Road, LostNetworkWaitsAndTheNextRunSendsOnlyTheRest)
     const std::int64_t id = begin();
     runner->run(id);
     runner->give_consent(id, true);
-    svc.script("/ocr/page", { Reply::json({ { "page_id", "p" }, { "markdown", "Первая страница." },
-                                  { "unclear", Json::array() }, { "engine", "fake-ocr" } }),
-                                Reply::dropped_connection() });
+    svc.script("/ocr/page",
+        { Reply::json({ { "page_id", "p" }, { "markdown", "Первая страница." }, { "unclear", Json::array() },
+              { "engine", "fake-ocr" } }),
+            Reply::dropped_connection() });
     settings.update([](config::Settings& s) { s.ocr_parallel = 1; });
     Task t = runner->run(id);
     EXPECT_EQ(t.status, TaskStatus::WAITING_NETWORK);
@@ -281,8 +282,8 @@ TEST_F(Road, UnmaskedDataBlocksTheSendAndReturnsTheTaskToThePreview)
     // Slipped past the preview: the send function still blocks it.
     db->run("UPDATE document_anon SET text=? WHERE document_id=?", { docs[0].text, docs[0].document_id });
     runner->confirm_preview(id);
-    db->run("UPDATE document_anon SET text=text || ' тел. +7 916 123-45-67' WHERE document_id=?",
-        { docs[1].document_id });
+    db->run(
+        "UPDATE document_anon SET text=text || ' тел. +7 916 123-45-67' WHERE document_id=?", { docs[1].document_id });
     settings.update([](config::Settings& s) { s.map_parallel = 1; });
     const Task t = runner->run(id);
     EXPECT_EQ(t.status, TaskStatus::WAITING_INPUT);
@@ -320,10 +321,11 @@ TEST_F(Road, PreviewCorrectionsHideRevealAndStopWords)
     const PreviewDocument contract = doc_of("договор.txt");
     EXPECT_TRUE(contract.text.contains(QStringLiteral("100 000")));
     // Hide a fragment: stored in the overrides and masked.
-    PreviewDocument d = runner->update_preview(id, contract.document_id, { .hide = std::vector<anon::Hide> { QStringLiteral("100 000 рублей") } });
+    PreviewDocument d = runner->update_preview(
+        id, contract.document_id, { .hide = std::vector<anon::Hide> { QStringLiteral("100 000 рублей") } });
     EXPECT_FALSE(d.text.contains(QStringLiteral("100 000")));
-    EXPECT_EQ(task(id).payload["overrides"][std::to_string(contract.document_id)]["hide"],
-        Json::array({ "100 000 рублей" }));
+    EXPECT_EQ(
+        task(id).payload["overrides"][std::to_string(contract.document_id)]["hide"], Json::array({ "100 000 рублей" }));
     // Reveal a placeholder key in this document only, then withdraw it.
     const QString ph = d.placeholders.empty() ? QString() : std::get<2>(d.placeholders.front());
     ASSERT_FALSE(ph.isEmpty());
@@ -463,8 +465,9 @@ TEST_F(Road, ReanalysisSelectsOnlyNewAndChangedFilesAndSuggestsEvents)
 TEST_F(AnalysisTest, SendFunctionBlocksALeakInAnyBlockBeforeAnythingGoesOut)
 {
     const Json messages = Json::array({ Json { { "role", "user" },
-        { "content", Json::array({ Json { { "type", "text" }, { "text", "Обычный текст [ФИО_1]" } }, Json { { "type", "image" } },
-                         Json { { "type", "text" }, { "text", "ИНН 7707083893" } } }) } } });
+        { "content",
+            Json::array({ Json { { "type", "text" }, { "text", "Обычный текст [ФИО_1]" } },
+                Json { { "type", "image" } }, Json { { "type", "text" }, { "text", "ИНН 7707083893" } } }) } } });
     EXPECT_THROW(runner->_send_llm(QStringLiteral("chat"), messages), anon::LeakDetected);
     EXPECT_EQ(svc.count("/llm/messages"), 0u);
     const Json plain = Json::array({ Json { { "role", "user" }, { "content", "Вопрос по делу [ФИО_1]" } } });
@@ -560,8 +563,9 @@ TEST_F(AnalysisTest, DocTextMarksPagesOnlyForSeveralPages)
     EXPECT_EQ(runner->_doc_text(one), QStringLiteral("Один"));
     const std::int64_t three
         = db->insert("INSERT INTO document(case_id, path, sha256, status) VALUES(?, 'b', 't', 'recognized')", { c });
-    db->run("INSERT INTO document_page(document_id, page, source, text) VALUES(?, 1, 'direct', 'A'), (?, 2, 'ocr', ''), "
-            "(?, 3, 'ocr', 'C')",
+    db->run(
+        "INSERT INTO document_page(document_id, page, source, text) VALUES(?, 1, 'direct', 'A'), (?, 2, 'ocr', ''), "
+        "(?, 3, 'ocr', 'C')",
         { three, three, three });
     EXPECT_EQ(runner->_doc_text(three), QStringLiteral("[стр. 1]\nA\n\n[стр. 3]\nC"));
     EXPECT_EQ(runner->_doc_text(12345), QString());
