@@ -158,7 +158,7 @@ TEST_F(Screens, TheCaseTabMarksDeletesAndFollowsChanges)
     tab->today_fn = [this] { return today; };
     tab->add();
     EXPECT_EQ(infos.back(), QStringLiteral("Сначала сохраните дело на вкладке «Общие сведения»."));
-    EXPECT_EQ(tab->dialog, nullptr);
+    EXPECT_TRUE(tab->dialog.isNull());
     tab->toggle_done();
     tab->delete_selected();
     EXPECT_EQ(count("SELECT COUNT(*) FROM deadline_mark"), 0);
@@ -197,7 +197,7 @@ TEST_F(Screens, TheCaseTabMarksDeletesAndFollowsChanges)
     EXPECT_EQ(count("SELECT COUNT(*) FROM deadline_mark"), 1) << "only the event deadline's mark stays";
 
     tab->add();
-    ASSERT_NE(tab->dialog, nullptr);
+    ASSERT_FALSE(tab->dialog.isNull());
     EXPECT_FALSE(tab->dialog->case_->isEnabled());
     EXPECT_EQ(tab->dialog->case_->currentData().toLongLong(), c);
 }
@@ -265,12 +265,12 @@ TEST_F(Screens, AddingNeedsACaseAndOpensTheDialogForTheFilter)
     EXPECT_FALSE(page.empty->isHidden());
     page.add();
     EXPECT_EQ(infos.back(), QStringLiteral("Сначала создайте дело в разделе «Мои дела»."));
-    EXPECT_EQ(page.dialog, nullptr);
+    EXPECT_TRUE(page.dialog.isNull());
     const auto a = plain_case(QStringLiteral("Альфа"));
     plain_case(QStringLiteral("Бета"));
     emit ctx->data_changed(QStringLiteral("cases"));
     page.add();
-    ASSERT_NE(page.dialog, nullptr);
+    ASSERT_FALSE(page.dialog.isNull());
     EXPECT_TRUE(page.dialog->case_->isEnabled());
     EXPECT_EQ(page.dialog->case_->currentText(), QStringLiteral("Бета"));
     page.case_filter->setCurrentIndex(page.case_filter->findData(QVariant::fromValue<qint64>(a)));

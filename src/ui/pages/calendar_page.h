@@ -9,6 +9,7 @@
 #include "ui/pages/case_card.h"
 
 #include <QDate>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -85,7 +86,7 @@ public:
 
     CaseCard& card;
     std::function<QDate()> today_fn = local_today;
-    DeadlineDialog* dialog = nullptr;
+    QPointer<DeadlineDialog> dialog; // the one last opened, while it is open
     QPushButton* btn_add;
     QPushButton* btn_done;
     QPushButton* btn_delete;
@@ -107,7 +108,7 @@ public:
     void _date_clicked(const QDate& qd);
 
     std::function<QDate()> today_fn;
-    DeadlineDialog* dialog = nullptr;
+    QPointer<DeadlineDialog> dialog; // the one last opened, while it is open
     QWidget* body;
     QComboBox* case_filter;
     QCheckBox* show_done;
