@@ -35,7 +35,7 @@ void BM_CalendarReload(benchmark::State& state)
         ui::CalendarPage page(*ctx, nullptr, [] { return QDate(2025, 3, 10); });
         for (auto _ : state)
             page.reload();
-        state.counters["rows"] = static_cast<double>(page.items.size());
+        state.counters["rows"] = static_cast<double>(page.items().size());
     }
     ctx->shutdown();
 }

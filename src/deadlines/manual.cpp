@@ -280,21 +280,28 @@ std::vector<Deadline> collect(Database& db, const ProdCalendar& cal, const Colle
     if (cases.isEmpty())
         return {};
 
-    const std::vector<DbRow> events
-        = db.query("SELECT e.id, e.case_id, e.date, e.doc_kind, e.final_date, e.claim_days FROM event e "
-                   "JOIN cases c ON c.id=e.case_id WHERE e.doc_kind IS NOT NULL"
-                + and_filter,
-            params);
+    // The bulk of the work: read by column position, without a named row each.
+    std::vector<storage::DbValues> events;
+    {
+        std::lock_guard guard(db.lock());
+        events = db.conn()
+                     .execute("SELECT e.id, e.case_id, e.date, e.doc_kind, e.final_date, e.claim_days FROM event e "
+                              "JOIN cases c ON c.id=e.case_id WHERE e.doc_kind IS NOT NULL"
+                             + and_filter,
+                         params)
+                     .fetchall();
+    }
     std::vector<EventFacts> facts;
     facts.reserve(events.size());
-    for (const DbRow& r : events) {
-        EventFacts f { r.to_int("id"), r.to_int("case_id"), text_of(r["date"]), text_of(r["doc_kind"]),
-            text_of(r["final_date"]), int_of(r["claim_days"]) };
+    for (storage::DbValues& r : events) {
+        EventFacts f { int_of(r[0]).value_or(0), int_of(r[1]).value_or(0), text_of(r[2]), text_of(r[3]),
+            text_of(r[4]), int_of(r[5]) };
         if (f.doc_kind == QStringLiteral("verdict"))
             if (auto it = cases.find(f.case_id); it != cases.end())
                 it->criminal = true;
         facts.push_back(std::move(f));
     }
+    events.clear();
 
     std::vector<Deadline> out;
     out.reserve(facts.size() * 2);
@@ -324,14 +331,28 @@ std::vector<Deadline> collect(Database& db, const ProdCalendar& cal, const Colle
     for (Deadline& d : out)
         if (const auto m = all.constFind(d.key); m != all.constEnd())
             d.done = m->done;
-    std::stable_sort(out.begin(), out.end(), [](const Deadline& a, const Deadline& b) {
-        if (a.due != b.due)
-            return a.due < b.due;
+    // Sorted through compact keys, so that the records move once and the
+    // titles are compared only between deadlines of one case and day.
+    struct SortKey {
+        qint64 day;
+        std::int64_t case_id;
+        std::uint32_t index;
+    };
+    std::vector<SortKey> order(out.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = { out[i].due.toJulianDay(), out[i].case_id, i };
+    std::stable_sort(order.begin(), order.end(), [&out](const SortKey& a, const SortKey& b) {
+        if (a.day != b.day)
+            return a.day < b.day;
         if (a.case_id != b.case_id)
             return a.case_id < b.case_id;
-        return a.title < b.title;
+        return out[a.index].title < out[b.index].title;
     });
-    return out;
+    std::vector<Deadline> sorted;
+    sorted.reserve(out.size());
+    for (const SortKey& k : order)
+        sorted.push_back(std::move(out[k.index]));
+    return sorted;
 }
 
 } // namespace verdolina::deadlines

@@ -19,7 +19,42 @@ struct Code {
     QString private_basis;
 };
 
-const Code& code_of(const QString& proc)
+// The texts of one code made once: collect() builds tens of thousands of
+// deadlines at a time. [known] is whether the case names its code.
+struct CodeTexts {
+    const Code* code;
+    QString decision_basis;
+    QString force_basis;
+    QString cassation_basis;
+    QString decision_note_final[2];
+    QString decision_note_event[2];
+    QString cassation_note[2];
+    QString private_note[2];
+};
+
+const QString PROC_NOTE = QStringLiteral("процесс в деле не указан — расчёт по ГПК");
+
+CodeTexts texts_of(const Code& c)
+{
+    CodeTexts t { &c, QStringLiteral("1 месяц со дня принятия решения в окончательной форме, ") + c.appeal_basis,
+        QStringLiteral("по истечении срока на апелляционное обжалование, ") + c.force_basis,
+        QString::number(c.cassation_months) + QStringLiteral(" мес. со дня вступления в силу обжалуемого акта, ")
+            + c.cassation_basis,
+        {}, {}, {}, {} };
+    const QString hint = QStringLiteral(
+        "считается от даты события — укажите дату изготовления решения в окончательной форме");
+    for (int known = 0; known < 2; ++known) {
+        const QString proc = known ? QString() : PROC_NOTE;
+        t.decision_note_final[known] = proc;
+        t.decision_note_event[known] = _join({ hint, proc });
+        t.cassation_note[known] = _join({ QStringLiteral("акт апелляционной инстанции вступает в силу со дня принятия"), proc });
+        t.private_note[known]
+            = _join({ QStringLiteral("если определение обжалуется отдельно и иной срок не установлен"), proc });
+    }
+    return t;
+}
+
+const CodeTexts& code_of(const QString& proc)
 {
     static const Code gpk { QStringLiteral("ч. 2 ст. 321 ГПК РФ"), QStringLiteral("ч. 1 ст. 209 ГПК РФ"), 3,
         QStringLiteral("ч. 1 ст. 376.1 ГПК РФ"), true, QStringLiteral("15 рабочих дней, ст. 332 ГПК РФ") };
@@ -27,11 +62,12 @@ const Code& code_of(const QString& proc)
         QStringLiteral("ч. 1 ст. 276 АПК РФ"), false, QStringLiteral("1 месяц, ч. 3 ст. 188 АПК РФ") };
     static const Code kas { QStringLiteral("ч. 1 ст. 298 КАС РФ"), QStringLiteral("ч. 1 ст. 186 КАС РФ"), 6,
         QStringLiteral("ч. 2 ст. 318 КАС РФ"), true, QStringLiteral("15 рабочих дней, ч. 1 ст. 314 КАС РФ") };
+    static const CodeTexts t_gpk = texts_of(gpk), t_apk = texts_of(apk), t_kas = texts_of(kas);
     if (proc == QStringLiteral("АПК"))
-        return apk;
+        return t_apk;
     if (proc == QStringLiteral("КАС"))
-        return kas;
-    return gpk;
+        return t_kas;
+    return t_gpk;
 }
 
 bool known_code(const std::optional<QString>& p)
@@ -191,9 +227,9 @@ std::vector<Deadline> event_deadlines(const EventFacts& event, const std::option
         base = parse_date(event.date);
     if (kind.isEmpty() || !base)
         return {};
-    const QString proc = known_code(procedure) ? *procedure : QStringLiteral("ГПК");
-    const Code& code = code_of(proc);
-    const QString proc_note = known_code(procedure) ? QString() : QStringLiteral("процесс в деле не указан — расчёт по ГПК");
+    const bool known = known_code(procedure);
+    const CodeTexts& t = code_of(known ? *procedure : QStringLiteral("ГПК"));
+    const Code& code = *t.code;
     const DeadlineContext ctx { event.case_id, case_title, event.id };
     const QString prefix = QStringLiteral("ev") + QString::number(event.id);
     const QDate b = *base;
@@ -202,24 +238,15 @@ std::vector<Deadline> event_deadlines(const EventFacts& event, const std::option
     if (kind == QLatin1String("decision")) {
         const bool no_final = !final_date;
         Deadline appeal = _mk(cal, prefix + QStringLiteral(":appeal"), QStringLiteral("Апелляционная жалоба на решение"),
-            add_months(b, 1),
-            QStringLiteral("1 месяц со дня принятия решения в окончательной форме, ") + code.appeal_basis, ctx, b,
-            _join({ no_final ? QStringLiteral("считается от даты события — укажите дату изготовления решения в "
-                                              "окончательной форме")
-                             : QString(),
-                proc_note }),
-            no_final);
+            add_months(b, 1), t.decision_basis, ctx, b,
+            no_final ? t.decision_note_event[known] : t.decision_note_final[known], no_final);
         Deadline force = force_after(appeal, prefix + QStringLiteral(":force"),
-            QStringLiteral("Вступление решения в законную силу"),
-            QStringLiteral("по истечении срока на апелляционное обжалование, ") + code.force_basis, ctx, b);
+            QStringLiteral("Вступление решения в законную силу"), t.force_basis, ctx, b);
         out.push_back(std::move(appeal));
         out.push_back(std::move(force));
     } else if (kind == QLatin1String("appeal_ruling")) {
         out.push_back(_mk(cal, prefix + QStringLiteral(":cassation"), QStringLiteral("Кассационная жалоба"),
-            add_months(b, code.cassation_months),
-            QString::number(code.cassation_months) + QStringLiteral(" мес. со дня вступления в силу обжалуемого акта, ")
-                + code.cassation_basis,
-            ctx, b, _join({ QStringLiteral("акт апелляционной инстанции вступает в силу со дня принятия"), proc_note })));
+            add_months(b, code.cassation_months), t.cassation_basis, ctx, b, t.cassation_note[known]));
     } else if (kind == QLatin1String("resolution")) {
         if (procedure && *procedure == QStringLiteral("АПК"))
             out.push_back(_mk(cal, prefix + QStringLiteral(":cassation"),
@@ -229,8 +256,7 @@ std::vector<Deadline> event_deadlines(const EventFacts& event, const std::option
     } else if (kind == QLatin1String("ruling")) {
         out.push_back(_mk(cal, prefix + QStringLiteral(":private"), QStringLiteral("Частная жалоба на определение"),
             code.private_in_days ? cal.add_workdays(b, 15) : add_months(b, 1), code.private_basis, ctx, b,
-            _join({ QStringLiteral("если определение обжалуется отдельно и иной срок не установлен"), proc_note }),
-            true));
+            t.private_note[known], true));
     } else if (kind == QLatin1String("verdict")) {
         Deadline appeal = _mk(cal, prefix + QStringLiteral(":upk_appeal"),
             QStringLiteral("Апелляционная жалоба на приговор"), b.addDays(UPK_APPEAL_DAYS),

@@ -16,7 +16,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QTableView>
 #include <fstream>
 
 using namespace verdolina;
@@ -40,6 +40,19 @@ struct Screens : vt::DeadlineUi {
         return grid->dateTextFormat(d).background().color().name();
     }
 };
+
+QStringList cells(const DeadlineTable& t, int col)
+{
+    QStringList out;
+    for (int r = 0; r < t.row_count(); ++r)
+        out << t.cell(r, col);
+    return out;
+}
+
+QVariant at(const DeadlineTable& t, int row, int col, int role)
+{
+    return t.table->model()->index(row, col).data(role);
+}
 
 deadlines::Deadline make(const char* title, const QDate& due, bool check = false)
 {
@@ -110,7 +123,7 @@ TEST_F(Screens, StatusLineLeftTextAndSoonDays)
 TEST_F(Screens, TheTableShowsStatusesAndTheBasisOfTheCurrentRow)
 {
     DeadlineTable t(false);
-    EXPECT_EQ(t.table->rowCount(), 0);
+    EXPECT_EQ(t.row_count(), 0);
     EXPECT_EQ(t.current(), nullptr);
     EXPECT_TRUE(t.detail->text().startsWith(QStringLiteral("Выберите срок, чтобы увидеть основание")));
     EXPECT_TRUE(t.table->isColumnHidden(3));
@@ -121,18 +134,18 @@ TEST_F(Screens, TheTableShowsStatusesAndTheBasisOfTheCurrentRow)
     done.done = true;
     const auto later = make("Иск", today.addDays(20));
     t.fill({ late, done, later, make("Второй", today.addDays(20)) }, today, 7);
-    ASSERT_EQ(t.table->rowCount(), 4);
-    EXPECT_EQ(column(t.table, 0).at(0), QStringLiteral("08.03.2025"));
-    EXPECT_EQ(column(t.table, 1), (QStringList { QStringLiteral("просрочен 2 дня"), QStringLiteral("—"),
+    ASSERT_EQ(t.row_count(), 4);
+    EXPECT_EQ(cells(t, 0).at(0), QStringLiteral("08.03.2025"));
+    EXPECT_EQ(cells(t, 1), (QStringList { QStringLiteral("просрочен 2 дня"), QStringLiteral("—"),
                                       QStringLiteral("20 дней"), QStringLiteral("20 дней") }));
-    EXPECT_EQ(column(t.table, 2).at(0), QStringLiteral("Жалоба *"));
-    EXPECT_EQ(column(t.table, 4), (QStringList { QStringLiteral("Просрочен"), QStringLiteral("Выполнен"),
+    EXPECT_EQ(cells(t, 2).at(0), QStringLiteral("Жалоба *"));
+    EXPECT_EQ(cells(t, 4), (QStringList { QStringLiteral("Просрочен"), QStringLiteral("Выполнен"),
                                       QStringLiteral("В срок"), QStringLiteral("В срок") }));
-    EXPECT_TRUE(t.table->item(0, 4)->font().bold());
-    EXPECT_FALSE(t.table->item(1, 4)->font().bold());
-    EXPECT_FALSE(t.table->item(0, 1)->font().bold());
-    EXPECT_EQ(t.table->item(1, 4)->foreground().color().name(), QStringLiteral("#8a93a5"));
-    EXPECT_EQ(t.table->item(0, 3)->toolTip(), QStringLiteral("Основание: Ч. 1 ст. 1."));
+    EXPECT_TRUE(at(t, 0, 4, Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(at(t, 1, 4, Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(at(t, 0, 1, Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(at(t, 1, 4, Qt::ForegroundRole).value<QBrush>().color().name(), QStringLiteral("#8a93a5"));
+    EXPECT_EQ(at(t, 0, 3, Qt::ToolTipRole).toString(), QStringLiteral("Основание: Ч. 1 ст. 1."));
     EXPECT_EQ(t.current()->title, QStringLiteral("Жалоба"));
     EXPECT_EQ(t.detail->text(),
         QStringLiteral("Жалоба — 08.03.2025. Основание: Ч. 1 ст. 1. Начало течения: 01.02.2025.\n* ")
@@ -165,11 +178,11 @@ TEST_F(Screens, TheCaseTabMarksDeletesAndFollowsChanges)
 
     card.open_case(c);
     event(c, "ruling", today);
-    EXPECT_EQ(tab->view->table->rowCount(), 0) << "no reload before a change is announced";
+    EXPECT_EQ(tab->view->row_count(), 0) << "no reload before a change is announced";
     emit ctx->data_changed(QStringLiteral("parties"));
-    EXPECT_EQ(tab->view->table->rowCount(), 0);
+    EXPECT_EQ(tab->view->row_count(), 0);
     emit ctx->data_changed(QStringLiteral("events"));
-    ASSERT_EQ(tab->view->table->rowCount(), 1);
+    ASSERT_EQ(tab->view->row_count(), 1);
 
     tab->toggle_done();
     EXPECT_TRUE(tab->view->items.at(0).done);
@@ -177,12 +190,12 @@ TEST_F(Screens, TheCaseTabMarksDeletesAndFollowsChanges)
     EXPECT_FALSE(tab->view->items.at(0).done);
     tab->delete_selected();
     EXPECT_TRUE(infos.back().startsWith(QStringLiteral("Этот срок рассчитан по событию дела.")));
-    EXPECT_EQ(tab->view->table->rowCount(), 1);
+    EXPECT_EQ(tab->view->row_count(), 1);
 
     const auto claim = deadlines::add_manual(
         db(), c, QStringLiteral("claim"), { {}, {}, today.addDays(-40).toString(Qt::ISODate), 30 });
     emit ctx->data_changed(QStringLiteral("deadlines"));
-    ASSERT_EQ(tab->view->table->rowCount(), 3);
+    ASSERT_EQ(tab->view->row_count(), 3);
     ASSERT_EQ(tab->view->current()->manual_id, claim);
     deadlines::set_done(db(), QStringLiteral("m%1:court").arg(claim), true);
     answer_yes = false;
@@ -193,7 +206,7 @@ TEST_F(Screens, TheCaseTabMarksDeletesAndFollowsChanges)
     answer_yes = true;
     tab->delete_selected();
     EXPECT_EQ(kinds(changes), QStringList { QStringLiteral("deadlines") });
-    EXPECT_EQ(tab->view->table->rowCount(), 1);
+    EXPECT_EQ(tab->view->row_count(), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM deadline_mark"), 1) << "only the event deadline's mark stays";
 
     tab->add();
@@ -214,7 +227,7 @@ TEST_F(Screens, ThePageFiltersPaintsTheGridAndDescribesDays)
             db(), QStringLiteral("m%1").arg(custom(b, QStringLiteral("Сделан"), today.addDays(days))), true);
     CalendarPage page(*ctx, nullptr, [this] { return today; });
     EXPECT_EQ(page.case_filter->count(), 3);
-    EXPECT_EQ(page.view->table->rowCount(), 3);
+    EXPECT_EQ(page.view->row_count(), 3);
     EXPECT_TRUE(page.empty->isHidden());
     EXPECT_EQ(page.grid->selectedDate(), today);
     EXPECT_EQ(bg_of(page.grid, today.addDays(-1)), QStringLiteral("#fde3e5")) << "overdue";
@@ -225,7 +238,7 @@ TEST_F(Screens, ThePageFiltersPaintsTheGridAndDescribesDays)
     // Shown done deadlines: a day with a soon and a done one shows soon, a
     // day with only done ones shows done.
     page.show_done->setChecked(true);
-    EXPECT_EQ(page.view->table->rowCount(), 5);
+    EXPECT_EQ(page.view->row_count(), 5);
     EXPECT_EQ(color_of(page.grid, today.addDays(2)), QStringLiteral("#9a6a00"));
     EXPECT_EQ(color_of(page.grid, today.addDays(4)), QStringLiteral("#8a93a5"));
 
@@ -243,16 +256,16 @@ TEST_F(Screens, ThePageFiltersPaintsTheGridAndDescribesDays)
     page.grid->setCurrentPage(2025, 11);
     EXPECT_EQ(color_of(page.grid, QDate(2025, 11, 1)), QStringLiteral("#1d2433"));
     EXPECT_EQ(color_of(page.grid, QDate(2025, 11, 3)), QStringLiteral("#c62f3a"));
-    EXPECT_EQ(page.view->table->rowCount(), 5) << "browsing months keeps the table";
+    EXPECT_EQ(page.view->row_count(), 5) << "browsing months keeps the table";
 
     // The filter keeps its case until the case leaves the list.
     page.case_filter->setCurrentIndex(page.case_filter->findData(QVariant::fromValue<qint64>(b)));
-    EXPECT_EQ(page.view->table->rowCount(), 3);
+    EXPECT_EQ(page.view->row_count(), 3);
     db().run("UPDATE cases SET archived=1 WHERE id=?", { b });
     emit ctx->data_changed(QStringLiteral("cases"));
     EXPECT_EQ(page.case_filter->currentIndex(), 0);
-    EXPECT_EQ(page.view->table->rowCount(), 2);
-    EXPECT_EQ(page.items.front().case_id, a);
+    EXPECT_EQ(page.view->row_count(), 2);
+    EXPECT_EQ(page.items().front().case_id, a);
 
     QSignalSpy opened(&page, &CalendarPage::open_case);
     page.view->_open();

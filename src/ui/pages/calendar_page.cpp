@@ -18,7 +18,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 #include <map>
@@ -60,20 +62,111 @@ const QStringList& DeadlineTable::COLUMNS()
     return cols;
 }
 
+class DeadlineModel : public QAbstractTableModel {
+public:
+    DeadlineModel(const std::vector<deadlines::Deadline>& items, QObject* parent)
+        : QAbstractTableModel(parent)
+        , items_(items)
+    {
+    }
+
+    void reset(const QDate& today, int soon)
+    {
+        beginResetModel();
+        today_ = today;
+        status_.clear();
+        status_.reserve(items_.size());
+        for (const deadlines::Deadline& d : items_)
+            status_.push_back(d.status(today, soon));
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(status_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(DeadlineTable::COLUMNS().size());
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < DeadlineTable::COLUMNS().size())
+            return DeadlineTable::COLUMNS().at(section);
+        return QAbstractTableModel::headerData(section, o, role);
+    }
+
+    QString text(int row, int col) const
+    {
+        const deadlines::Deadline& d = items_[static_cast<std::size_t>(row)];
+        switch (col) {
+        case 0:
+            return deadlines::ru_date(d.due);
+        case 1:
+            return deadlines_ui::left_text(d, today_);
+        case 2:
+            return d.check ? d.title + QStringLiteral(" *") : d.title;
+        case 3:
+            return d.case_title;
+        default:
+            return deadlines::status_label(status_[static_cast<std::size_t>(row)]);
+        }
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        const int c = index.column();
+        const QString& st = status_[static_cast<std::size_t>(index.row())];
+        switch (role) {
+        case Qt::DisplayRole:
+            return text(index.row(), c);
+        case Qt::ToolTipRole:
+            return DeadlineTable::basis(items_[static_cast<std::size_t>(index.row())]);
+        case Qt::ForegroundRole:
+            if (c == 1 || c == DeadlineTable::STATUS_COL)
+                return QBrush(color(deadlines_ui::STATUS_COLORS(), st));
+            return {};
+        case Qt::BackgroundRole:
+            if (c == DeadlineTable::STATUS_COL)
+                return QBrush(color(deadlines_ui::STATUS_BG(), st));
+            return {};
+        case Qt::FontRole:
+            if (c == DeadlineTable::STATUS_COL) {
+                QFont f;
+                f.setBold(st == QLatin1String("overdue") || st == QLatin1String("today"));
+                return f;
+            }
+            return {};
+        default:
+            return {};
+        }
+    }
+
+private:
+    const std::vector<deadlines::Deadline>& items_;
+    QDate today_;
+    std::vector<QString> status_;
+};
+
 DeadlineTable::DeadlineTable(bool show_case, QWidget* parent)
     : QWidget(parent)
 {
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(8);
-    table = make_table(COLUMNS(), show_case ? 3 : 2);
+    table = new QTableView;
+    model_ = new DeadlineModel(items, this);
+    table->setModel(model_);
+    setup_table(table, show_case ? 3 : 2);
     if (!show_case)
         table->setColumnHidden(3, true);
     else
         table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    connect(table, &QTableWidget::doubleClicked, this, [this] { _open(); });
-    connect(table, &QTableWidget::activated, this, [this] { _open(); });
-    connect(table, &QTableWidget::itemSelectionChanged, this, [this] { _show_detail(); });
+    connect(table, &QTableView::doubleClicked, this, [this] { _open(); });
+    connect(table, &QTableView::activated, this, [this] { _open(); });
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { _show_detail(); });
     lay->addWidget(table, 1);
     detail = new QLabel;
     detail->setObjectName(QStringLiteral("DeadlineDetail"));
@@ -91,42 +184,28 @@ QString DeadlineTable::basis(const deadlines::Deadline& d)
     return QStringLiteral("Основание: ") + d.basis_text() + u'.';
 }
 
-void DeadlineTable::fill(const std::vector<deadlines::Deadline>& list, const QDate& today, int soon)
+void DeadlineTable::fill(std::vector<deadlines::Deadline> list, const QDate& today, int soon)
 {
-    items = list;
-    table->setRowCount(0);
-    // All rows at once and no repaint per cell: a register-wide list is long.
-    table->setUpdatesEnabled(false);
-    table->setRowCount(static_cast<int>(items.size()));
-    for (int r = 0; r < static_cast<int>(items.size()); ++r) {
-        const deadlines::Deadline& d = items[static_cast<std::size_t>(r)];
-        const QString st = d.status(today, soon);
-        const QString texts[] = { deadlines::ru_date(d.due), deadlines_ui::left_text(d, today),
-            d.check ? d.title + QStringLiteral(" *") : d.title, d.case_title, deadlines::status_label(st) };
-        const QString tip = basis(d);
-        for (int c = 0; c < 5; ++c) {
-            auto* item = new QTableWidgetItem(texts[c]);
-            item->setToolTip(tip);
-            if (c == 1 || c == STATUS_COL)
-                item->setForeground(color(deadlines_ui::STATUS_COLORS(), st));
-            if (c == STATUS_COL) {
-                item->setBackground(color(deadlines_ui::STATUS_BG(), st));
-                QFont f = item->font();
-                f.setBold(st == QLatin1String("overdue") || st == QLatin1String("today"));
-                item->setFont(f);
-            }
-            table->setItem(r, c, item);
-        }
-    }
-    table->setUpdatesEnabled(true);
+    items = std::move(list);
+    model_->reset(today, soon);
     if (!items.empty())
         table->selectRow(0);
     _show_detail();
 }
 
+QString DeadlineTable::cell(int row, int col) const
+{
+    return model_->text(row, col);
+}
+
+int DeadlineTable::row_count() const
+{
+    return model_->rowCount();
+}
+
 const deadlines::Deadline* DeadlineTable::current() const
 {
-    const int r = table->currentRow();
+    const int r = table->currentIndex().row();
     if (r < 0 || r >= static_cast<int>(items.size()))
         return nullptr;
     return &items[static_cast<std::size_t>(r)];
@@ -137,7 +216,7 @@ bool DeadlineTable::select_date(const QDate& d)
     for (int r = 0; r < static_cast<int>(items.size()); ++r)
         if (items[static_cast<std::size_t>(r)].due == d) {
             table->selectRow(r);
-            table->scrollToItem(table->item(r, 0));
+            table->scrollTo(model_->index(r, 0));
             return true;
         }
     return false;
@@ -226,7 +305,7 @@ void CaseDeadlinesTab::reload()
     std::vector<deadlines::Deadline> list;
     if (id && *id != 0)
         list = deadlines_ui::collect(ctx, *id);
-    view->fill(list, today_fn(), deadlines_ui::soon_days(ctx));
+    view->fill(std::move(list), today_fn(), deadlines_ui::soon_days(ctx));
 }
 
 void CaseDeadlinesTab::add()
@@ -413,9 +492,8 @@ void CalendarPage::reload()
         = deadlines_ui::collect(ctx, data.isValid() ? std::optional(data.toLongLong()) : std::nullopt);
     if (!show_done->isChecked())
         std::erase_if(list, [](const deadlines::Deadline& d) { return d.done; });
-    items = std::move(list);
-    view->fill(items, today, deadlines_ui::soon_days(ctx));
-    empty->setVisible(items.empty());
+    view->fill(std::move(list), today, deadlines_ui::soon_days(ctx));
+    empty->setVisible(items().empty());
     _paint_grid();
 }
 
@@ -438,7 +516,7 @@ void CalendarPage::_paint_grid()
     }
     const int soon = deadlines_ui::soon_days(ctx);
     std::map<QDate, QString> won;
-    for (const deadlines::Deadline& d : items) {
+    for (const deadlines::Deadline& d : items()) {
         const QString st = d.status(today, soon);
         auto it = won.find(d.due);
         if (it == won.end())
@@ -461,7 +539,7 @@ void CalendarPage::_paint_grid()
 void CalendarPage::_date_clicked(const QDate& qd)
 {
     QStringList parts;
-    for (const deadlines::Deadline& d : items)
+    for (const deadlines::Deadline& d : items())
         if (d.due == qd)
             parts << d.title + QStringLiteral(" («") + d.case_title + QStringLiteral("»)");
     const QString date = deadlines::ru_date(qd);

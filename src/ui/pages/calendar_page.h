@@ -20,7 +20,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace verdolina::ui {
 
@@ -31,6 +31,10 @@ class DeadlineDialog;
 // Today's local date; the screens take it through a replaceable function.
 QDate local_today();
 
+class DeadlineModel;
+
+// The rows are a model over `items`: a register-wide list holds tens of
+// thousands of deadlines, whose cells are made only when shown.
 class DeadlineTable : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +43,7 @@ public:
 
     explicit DeadlineTable(bool show_case = true, QWidget* parent = nullptr);
 
-    void fill(const std::vector<deadlines::Deadline>& items, const QDate& today, int soon = 7);
+    void fill(std::vector<deadlines::Deadline> items, const QDate& today, int soon = 7);
     static QString basis(const deadlines::Deadline& d);
     // The deadline of the current row, or none.
     const deadlines::Deadline* current() const;
@@ -47,9 +51,16 @@ public:
     void _show_detail();
     void _open();
 
-    QTableWidget* table;
+    // The text of a cell as shown.
+    QString cell(int row, int col) const;
+    int row_count() const;
+
+    QTableView* table;
     QLabel* detail;
     std::vector<deadlines::Deadline> items;
+
+private:
+    DeadlineModel* model_;
 
 signals:
     void open_case(qint64 case_id);
@@ -119,7 +130,8 @@ public:
     QLabel* day_info;
     QLabel* empty;
     QLabel* cal_info;
-    std::vector<deadlines::Deadline> items;
+    // The deadlines listed, after the done filter: those of the table.
+    const std::vector<deadlines::Deadline>& items() const { return view->items; }
 
 signals:
     void open_case(qint64 case_id);
