@@ -1,11 +1,11 @@
 // The calendar page's reload over 5 000 cases × 10 events (budget 200 ms):
 // case filter, collection, table and month grid, offscreen.
 #include "deadlines_register.h"
+#include "support/qt_app.h"
 #include "support/temp_dir.h"
 #include "ui/app_context.h"
 #include "ui/pages/calendar_page.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 
@@ -13,21 +13,10 @@ using namespace verdolina;
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = { name, nullptr };
-    static QApplication* a = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    return *a;
-}
-
 void BM_CalendarReload(benchmark::State& state)
 {
-    app();
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    testing::gui_app();
     testing::TempDir dir;
     auto ctx = ui::AppContext::open(config::AppPaths { dir / "data" });
     bench::fill_deadline_register(ctx->db());

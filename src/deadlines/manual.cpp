@@ -134,10 +134,7 @@ std::optional<Deadline> claim_deadline(const QDate& start, std::int64_t days, st
 
 std::int64_t add_manual(Database& db, std::int64_t case_id, const QString& kind, const ManualInput& in)
 {
-    bool known = false;
-    for (const auto& [key, label] : MANUAL_KINDS())
-        known = known || key == kind;
-    if (!known)
+    if (label_in(MANUAL_KINDS(), kind).isEmpty())
         throw ValueError(QStringLiteral("Неизвестный вид срока."));
     const QString title = util::strip(in.title);
     const QString note = util::strip(in.note);

@@ -117,10 +117,7 @@ const std::vector<std::pair<QString, QString>>& STATUS_LABELS()
 
 QString status_label(const QString& status)
 {
-    for (const auto& [key, label] : STATUS_LABELS())
-        if (key == status)
-            return label;
-    return status;
+    return label_in(STATUS_LABELS(), status, status);
 }
 
 QString ru_date(const QDate& d)

@@ -384,3 +384,4 @@ TEST_F(Screens, TheDialogPreviewsStoresAndRefuses)
     none._save();
     EXPECT_EQ(none.err->text(), QStringLiteral("Сначала создайте дело в разделе «Мои дела»."));
 }
+
