@@ -306,8 +306,7 @@ std::vector<Deadline> collect(Database& db, const ProdCalendar& cal, const Colle
         const auto it = cases.constFind(f.case_id);
         if (it == cases.constEnd())
             continue;
-        for (Deadline& d : event_deadlines(f, it->procedure, cal, it->title, options.claim_days, it->criminal))
-            out.push_back(std::move(d));
+        append_event_deadlines(out, f, it->procedure, cal, it->title, options.claim_days, it->criminal);
     }
 
     for (const DbRow& r :

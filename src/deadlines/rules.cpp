@@ -215,6 +215,15 @@ Deadline claim_court_deadline(const Deadline& response, const QString& key)
 std::vector<Deadline> event_deadlines(const EventFacts& event, const std::optional<QString>& procedure,
     const ProdCalendar& cal, const QString& case_title, std::int64_t claim_days, bool criminal)
 {
+    std::vector<Deadline> out;
+    append_event_deadlines(out, event, procedure, cal, case_title, claim_days, criminal);
+    return out;
+}
+
+void append_event_deadlines(std::vector<Deadline>& out, const EventFacts& event,
+    const std::optional<QString>& procedure, const ProdCalendar& cal, const QString& case_title,
+    std::int64_t claim_days, bool criminal)
+{
     const QString kind = event.doc_kind.value_or(QString());
     std::optional<QDate> base;
     const std::optional<QDate> final_date = parse_date(event.final_date);
@@ -223,14 +232,13 @@ std::vector<Deadline> event_deadlines(const EventFacts& event, const std::option
     if (!base)
         base = parse_date(event.date);
     if (kind.isEmpty() || !base)
-        return {};
+        return;
     const bool known = known_code(procedure);
     const CodeTexts& t = code_of(known ? *procedure : QStringLiteral("ГПК"));
     const Code& code = *t.code;
     const DeadlineContext ctx { event.case_id, case_title, event.id };
     const QString prefix = QStringLiteral("ev") + QString::number(event.id);
     const QDate b = *base;
-    std::vector<Deadline> out;
 
     if (kind == QLatin1String("decision")) {
         const bool no_final = !final_date;
@@ -274,7 +282,7 @@ std::vector<Deadline> event_deadlines(const EventFacts& event, const std::option
         const std::int64_t own = event.claim_days.value_or(0);
         const std::int64_t days = own != 0 ? own : (claim_days != 0 ? claim_days : DEFAULT_CLAIM_DAYS);
         if (days > MAX_TERM_DAYS || days < -MAX_TERM_DAYS)
-            return {};
+            return;
         Deadline claim = _mk(cal, prefix + QStringLiteral(":claim"), CLAIM_TITLE, b.addDays(days),
             QString::number(days) + QStringLiteral(" календарных дней со дня направления претензии, ")
                 + (own != 0 ? QStringLiteral("срок из договора или претензии")
@@ -285,7 +293,6 @@ std::vector<Deadline> event_deadlines(const EventFacts& event, const std::option
         out.push_back(std::move(claim));
         out.push_back(std::move(court));
     }
-    return out;
 }
 
 } // namespace verdolina::deadlines

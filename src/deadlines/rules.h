@@ -79,6 +79,11 @@ std::vector<Deadline> event_deadlines(const EventFacts& event, const std::option
     const ProdCalendar& cal, const QString& case_title = {}, std::int64_t claim_days = DEFAULT_CLAIM_DAYS,
     bool criminal = false);
 
+// The same, appended to `out` (collect() makes tens of thousands at a time).
+void append_event_deadlines(std::vector<Deadline>& out, const EventFacts& event,
+    const std::optional<QString>& procedure, const ProdCalendar& cal, const QString& case_title = {},
+    std::int64_t claim_days = DEFAULT_CLAIM_DAYS, bool criminal = false);
+
 // The day after an unanswered claim's last day, never moved.
 Deadline claim_court_deadline(const Deadline& response, const QString& key);
 
