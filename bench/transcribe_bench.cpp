@@ -3,11 +3,13 @@
 // - a 1 GiB file from the test mirror on 127.0.0.1: Downloader::download
 //   (written, hashed and checked against its digest) against `curl -o`;
 // - sha256_file of that file against `sha256sum`.
+// - extract_package of a 200 MB archive of 2 000 files against `unzip`.
 // The file is generated under /tmp on first use and removed at exit.
 #include "bench_support.h"
 #include "platform/crypto.h"
 #include "support/test_mirror.h"
 #include "transcribe/downloader.h"
+#include "transcribe/runtime.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -19,6 +21,7 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <zip.h>
 
 namespace fs = std::filesystem;
 using namespace verdolina;
@@ -122,5 +125,46 @@ void BM_Sha256FileAgainstSha256sum(benchmark::State& state)
     report(state, ours / n, theirs / n);
 }
 BENCHMARK(BM_Sha256FileAgainstSha256sum)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ExtractPackageAgainstUnzip(benchmark::State& state)
+{
+    Data& d = data();
+    const fs::path archive = d.base / "package.zip";
+    {
+        // Text-like bytes that deflate about as well as libraries do.
+        int err = 0;
+        zip_t* za = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        std::vector<std::string> bodies;
+        bodies.reserve(2000);
+        for (int i = 0; i < 2000; ++i) {
+            std::string body = verdolina::testing::TestMirror::generated_bytes(kSeed + i, 0, 50 << 10);
+            body += std::string(50 << 10, static_cast<char>('a' + i % 26));
+            bodies.push_back(std::move(body));
+            const std::string name = "lib/part" + std::to_string(i % 20) + "/file" + std::to_string(i) + ".bin";
+            zip_source_t* src = zip_source_buffer(za, bodies.back().data(), bodies.back().size(), 0);
+            zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8);
+        }
+        zip_close(za);
+    }
+    const fs::path ours_dir = d.base / "ours";
+    const fs::path tool_dir = d.base / "tool";
+    const std::string tool = "unzip -q -o '" + archive.string() + "' -d '" + tool_dir.string() + "'";
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        fs::create_directories(ours_dir);
+        const double t = seconds_of([&] { extract_package(archive, ours_dir); });
+        fs::remove_all(ours_dir);
+        state.SetIterationTime(t);
+        ours += t;
+        theirs += seconds_of([&] { run(tool); });
+        fs::remove_all(tool_dir);
+    }
+    fs::remove(archive);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_s"] = ours / n;
+    state.counters["tool_s"] = theirs / n;
+    state.counters["speed_vs_tool"] = theirs / ours;
+}
+BENCHMARK(BM_ExtractPackageAgainstUnzip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

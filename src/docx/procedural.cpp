@@ -1,4 +1,5 @@
 #include "docx/procedural.h"
+#include "util/value_forms.h"
 
 #include "platform/atomic_file.h"
 #include "platform/long_path.h"
@@ -102,28 +103,7 @@ bool taken(const fs::path& p)
 
 } // namespace
 
-bool truthy(const util::Json& v)
-{
-    switch (v.type()) {
-    case util::Json::value_t::null:
-        return false;
-    case util::Json::value_t::boolean:
-        return v.get<bool>();
-    case util::Json::value_t::number_integer:
-        return v.get<std::int64_t>() != 0;
-    case util::Json::value_t::number_unsigned:
-        return v.get<std::uint64_t>() != 0;
-    case util::Json::value_t::number_float:
-        return v.get<double>() != 0.0;
-    case util::Json::value_t::string:
-        return !v.get_ref<const std::string&>().empty();
-    case util::Json::value_t::array:
-    case util::Json::value_t::object:
-        return !v.empty();
-    default:
-        return true;
-    }
-}
+bool truthy(const util::Json& v) { return util::truthy(v); }
 
 QString text_form(const util::Json& v)
 {

@@ -392,7 +392,7 @@ void Downloader::Curl::perform(
     }
 }
 
-util::Json Downloader::get_json(const QString& url)
+std::string Downloader::get_bytes(const QString& url)
 {
     std::string body;
     long answered = 0;
@@ -411,7 +411,12 @@ util::Json Downloader::get_json(const QString& url)
     curl_->perform(this, options_, url, f);
     if (answered != 200)
         throw SourceUnavailable(QStringLiteral("HTTP %1: %2").arg(answered).arg(url));
-    auto value = util::parse_or_none(body);
+    return body;
+}
+
+util::Json Downloader::get_json(const QString& url)
+{
+    auto value = util::parse_or_none(get_bytes(url));
     if (!value)
         throw SourceUnavailable(QStringLiteral("не JSON: ") + url);
     return std::move(*value);

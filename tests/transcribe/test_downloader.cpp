@@ -31,11 +31,6 @@ std::string bytes_of(std::size_t n, int seed = 1)
     return s;
 }
 
-std::string read_file(const fs::path& p)
-{
-    return platform::read_whole_file(p);
-}
-
 FileSpec spec_of(const TestMirror& m, const std::string& path, const std::string& data, bool with_size = true,
     bool with_digest = true)
 {
