@@ -21,13 +21,9 @@
 
 namespace verdolina::deadlines {
 
-// A refused value: the invalid-value error of the calendar and of the
-// manual deadlines. Its message is the user's text.
-class ValueError : public Error {
-public:
-    using Error::Error;
-    const char* type_name() const noexcept override { return "ValueError"; }
-};
+// The calendar and the manual deadlines refuse values with the shared
+// invalid-value error; its message is the user's text.
+using verdolina::ValueError;
 
 // The built-in calendar, a resource of the program.
 inline const QString BUILTIN_CALENDAR = QStringLiteral(":/verdolina/resources/calendar_ru.json");
