@@ -15,3 +15,11 @@ if(TARGET stub_speech)
   target_compile_definitions(bench_transcribe_audio PRIVATE
     STUB_PLUGIN="$<TARGET_FILE:stub_speech>" AUDIO_WORKER="$<TARGET_FILE:transcribe_audio_worker>")
 endif()
+
+# The mirror of the download figure, run as a process of its own so that it
+# takes no CPU from the receiving side. Not named bench_*: scripts/bench
+# runs only those.
+add_executable(transcribe_mirror "${CMAKE_CURRENT_LIST_DIR}/transcribe_mirror.cpp")
+target_link_libraries(transcribe_mirror PRIVATE verdolina_test_mirror verdolina_flags)
+add_dependencies(bench_transcribe transcribe_mirror)
+target_compile_definitions(bench_transcribe PRIVATE MIRROR_PROGRAM="$<TARGET_FILE:transcribe_mirror>")

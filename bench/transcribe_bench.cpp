@@ -1,7 +1,9 @@
 // Figures of speech provisioning, each against a system tool over the same
 // bytes in the same run:
 // - a 1 GiB file from the test mirror on 127.0.0.1: Downloader::download
-//   (written, hashed and checked against its digest) against `curl -o`;
+//   (written, hashed and checked against its digest) against `curl -o`. The
+//   mirror runs in a process of its own, as curl does: in ours its sending
+//   threads would take CPU from the receiving one only;
 // - sha256_file of that file against `sha256sum`.
 // - extract_package of a 200 MB archive of 2 000 files against `unzip`.
 // The file is generated under /tmp on first use and removed at exit.
@@ -15,11 +17,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -64,6 +69,59 @@ Data& data()
     return d;
 }
 
+// The generated file at `path`, served by the mirror program in a child
+// process; it exits when its stdin is closed.
+class MirrorProcess {
+public:
+    MirrorProcess(const std::string& path, std::uint64_t size, std::uint64_t seed)
+    {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe failed");
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+        const std::string size_arg = std::to_string(size), seed_arg = std::to_string(seed);
+        char* argv[] = { const_cast<char*>(MIRROR_PROGRAM), const_cast<char*>(path.c_str()),
+            const_cast<char*>(size_arg.c_str()), const_cast<char*>(seed_arg.c_str()), nullptr };
+        const int rc = posix_spawn(&pid_, MIRROR_PROGRAM, &fa, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&fa);
+        close(in[0]);
+        close(out[1]);
+        stdin_ = in[1];
+        if (rc != 0) {
+            close(out[0]);
+            close(stdin_);
+            throw std::runtime_error("the mirror program cannot start");
+        }
+        char c;
+        while (read(out[0], &c, 1) == 1 && c != '\n')
+            base_ += c;
+        close(out[0]);
+        if (base_.rfind("http://", 0) != 0) {
+            stop();
+            throw std::runtime_error("the mirror program did not start");
+        }
+    }
+    ~MirrorProcess() { stop(); }
+    std::string url(const std::string& path) const { return base_ + path; }
+
+private:
+    void stop()
+    {
+        if (stdin_ >= 0)
+            close(stdin_);
+        stdin_ = -1;
+        if (pid_ > 0)
+            waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    pid_t pid_ = -1;
+    int stdin_ = -1;
+    std::string base_;
+};
+
 void report(benchmark::State& state, double ours, double theirs)
 {
     state.counters["MB_per_s"] = kBytes / ours / 1e6;
@@ -74,8 +132,7 @@ void report(benchmark::State& state, double ours, double theirs)
 void BM_DownloadAgainstCurl(benchmark::State& state)
 {
     Data& d = data();
-    verdolina::testing::TestMirror mirror;
-    mirror.put_generated("/model.bin", kBytes, kSeed);
+    MirrorProcess mirror("/model.bin", kBytes, kSeed);
     FileSpec spec { QStringLiteral("model.bin"), QString::fromStdString(mirror.url("/model.bin")),
         static_cast<std::int64_t>(kBytes), QString::fromStdString(d.digest), {} };
     const fs::path ours_file = d.base / "ours.bin";
