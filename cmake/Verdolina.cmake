@@ -5,6 +5,11 @@ target_compile_options(verdolina_flags INTERFACE -Wall -Wextra)
 if(VERDOLINA_WERROR)
   target_compile_options(verdolina_flags INTERFACE -Werror)
 endif()
+# g++ 12 at -O2/-O3 reports a literal joined to a std::string as an
+# overlapping copy (-Wrestrict) where none can occur; later versions do not.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(verdolina_flags INTERFACE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-restrict>)
+endif()
 target_compile_definitions(verdolina_flags INTERFACE
   VERDOLINA_VERSION="${PROJECT_VERSION}")
 # Release is what users run: line tables (-g1) let the unhandled-exception

@@ -218,17 +218,27 @@ std::string Decimal::to_string() const
     const std::int64_t adj = exp_ + n - 1;
     std::string out = negative_ ? "-" : "";
     if (exp_ <= 0 && adj >= -6) {
-        if (exp_ == 0)
+        // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict)
+        // about a temporary string concatenated with a literal.
+        if (exp_ == 0) {
             out += s;
-        else if (-exp_ < n)
-            out += s.substr(0, static_cast<std::size_t>(n + exp_)) + "." + s.substr(static_cast<std::size_t>(n + exp_));
-        else
-            out += "0." + std::string(static_cast<std::size_t>(-exp_ - n), '0') + s;
+        } else if (-exp_ < n) {
+            const auto point = static_cast<std::size_t>(n + exp_);
+            out.append(s, 0, point);
+            out += '.';
+            out.append(s, point);
+        } else {
+            out += "0.";
+            out.append(static_cast<std::size_t>(-exp_ - n), '0');
+            out += s;
+        }
         return out;
     }
-    out += s.substr(0, 1);
-    if (n > 1)
-        out += "." + s.substr(1);
+    out += s[0];
+    if (n > 1) {
+        out += '.';
+        out.append(s, 1);
+    }
     out += adj >= 0 ? "E+" : "E-";
     out += std::to_string(adj >= 0 ? adj : -adj);
     return out;

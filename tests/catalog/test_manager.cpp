@@ -80,7 +80,7 @@ TEST_F(ManagerTest, BuiltinFirstThenANewerCatalogueWithItsTag)
     EXPECT_FALSE(m.etag());
     // Nothing offered: 404, nothing changes; the built-in version is sent.
     EXPECT_FALSE(m.refresh(*client));
-    EXPECT_EQ(if_none_match(0), "\"" + builtin_version.toStdString() + "\"");
+    EXPECT_EQ(if_none_match(0), QStringLiteral("\"%1\"").arg(builtin_version).toStdString());
 
     svc.set_catalog(with_version("2999.01.01-1"), "tag-7");
     EXPECT_TRUE(m.refresh(*client));
