@@ -210,8 +210,9 @@ bool UpdateNotifier::launch_pending()
             update::discard(*path);
             return false;
         }
-    } catch (const std::system_error& e) {
-        log()->warn("update failed: {}", exception_type_name(e));
+    } catch (const std::system_error&) {
+        // The system refused to open or start it.
+        log()->warn("update failed: OSError");
         update::discard(*path);
         return false;
     }

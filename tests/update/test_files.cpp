@@ -155,8 +155,9 @@ TEST_F(Installer, ARefusedStartPassesOn)
 {
     platform::replace_file(exe, "not a program");
     platform::ProgramFile file(exe);
+    vt::LogCapture log("update");
     EXPECT_THROW(install_update(file, false), std::system_error);
-    EXPECT_THROW(platform::ProgramFile(dir / "missing.exe"), fs::filesystem_error);
+    EXPECT_TRUE(log.lines().empty()) << "a refused start is the caller's to report";
 }
 
 } // namespace

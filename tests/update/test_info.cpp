@@ -4,7 +4,7 @@
 #include "support/log_capture.h"
 #include "util/text.h"
 #include "update/update.h"
-#include "signing.h"
+#include "support/update_signer.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
