@@ -1,5 +1,7 @@
 #include "platform/detached_process.h"
 
+#include "platform/file_info.h"
+
 #include <system_error>
 
 #ifdef _WIN32
@@ -17,31 +19,14 @@ namespace verdolina::platform {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-[[noreturn]] void throw_file_error(const char* what, const fs::path& p, int code)
-{
-#ifdef _WIN32
-    throw fs::filesystem_error(what, p, std::error_code(code, std::system_category()));
-#else
-    throw fs::filesystem_error(what, p, std::error_code(code, std::generic_category()));
-#endif
-}
-
-} // namespace
-
 #ifdef _WIN32
 
 namespace {
 
+// UTF-8 to the system's wide text.
 std::wstring wide(const std::string& utf8)
 {
-    if (utf8.empty())
-        return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
+    return fs::path(std::u8string(utf8.begin(), utf8.end())).wstring();
 }
 
 // One argument as CommandLineToArgvW reads it back: in double quotes, a
@@ -74,7 +59,7 @@ ProgramFile::ProgramFile(const fs::path& p)
     // delete while it is held.
     handle_ = CreateFileW(p.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE)
-        throw_file_error("open", p, static_cast<int>(GetLastError()));
+        throw_last_error("open", p);
 }
 
 ProgramFile::~ProgramFile()
@@ -87,7 +72,7 @@ std::size_t ProgramFile::read(void* buf, std::size_t n)
     DWORD got = 0;
     const DWORD want = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
     if (!ReadFile(handle_, buf, want, &got, nullptr))
-        throw_file_error("read", path_, static_cast<int>(GetLastError()));
+        throw_last_error("read", path_);
     return got;
 }
 
@@ -142,12 +127,14 @@ ProgramFile::ProgramFile(const fs::path& p)
     // duplication below always makes a fresh descriptor without close-on-exec.
     const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw_file_error("open", p, errno);
+        throw_last_error("open", p);
     fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, kChildFd + 1);
     const int err = errno;
     ::close(fd);
-    if (fd_ < 0)
-        throw_file_error("open", p, err);
+    if (fd_ < 0) {
+        errno = err;
+        throw_last_error("open", p);
+    }
 }
 
 ProgramFile::~ProgramFile()
@@ -162,7 +149,7 @@ std::size_t ProgramFile::read(void* buf, std::size_t n)
         if (r >= 0)
             return static_cast<std::size_t>(r);
         if (errno != EINTR)
-            throw_file_error("read", path_, errno);
+            throw_last_error("read", path_);
     }
 }
 
