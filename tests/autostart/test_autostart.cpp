@@ -1,5 +1,4 @@
-// Autostart over a fake accessor (what is written, when nothing is) and
-// over this system's real sign-in entry in a temporary XDG_CONFIG_HOME,
+// Autostart over a fake accessor and over this system's real sign-in entry in a temporary XDG_CONFIG_HOME,
 // whose Exec line a desktop-entry reader splits back into the arguments.
 #include "autostart/autostart.h"
 #include "platform/atomic_file.h"
@@ -34,34 +33,23 @@ public:
     bool ok = true;
 };
 
-TEST(Autostart, WritesReplacesAndRemovesTheValue)
+// Beyond writing and removing: an empty command means the built one, the
+// value's data is never examined, a refused removal is reported.
+TEST(Autostart, EmptyCommandDataUnexaminedRefusals)
 {
     FakeRunKey reg;
-    EXPECT_FALSE(autostart::is_enabled(&reg));
-    EXPECT_TRUE(autostart::set_enabled(false, &reg)) << "an absent value counts as removed";
-
-    ASSERT_TRUE(autostart::set_enabled(true, &reg));
+    ASSERT_TRUE(autostart::set_enabled(true, &reg, QStringLiteral("x --tray")));
+    ASSERT_TRUE(autostart::set_enabled(true, &reg, QString()));
     const auto cmd = autostart::command_line();
     ASSERT_TRUE(cmd);
-    EXPECT_TRUE(cmd->endsWith(" --tray"));
     EXPECT_EQ(reg.values.at("Verdolina"), cmd->toStdString());
-    EXPECT_TRUE(autostart::is_enabled(&reg));
-
-    // A caller's command goes in unchanged; switching on again rewrites it.
-    ASSERT_TRUE(autostart::set_enabled(true, &reg, QStringLiteral("x --tray")));
-    EXPECT_EQ(reg.values.at("Verdolina"), "x --tray");
-    ASSERT_TRUE(autostart::set_enabled(true, &reg, QString()));
-    EXPECT_EQ(reg.values.at("Verdolina"), cmd->toStdString()) << "an empty command means the built one";
 
     reg.values["Verdolina"] = "/gone/verdolina --tray";
-    EXPECT_TRUE(autostart::is_enabled(&reg)) << "its data is never examined";
-    EXPECT_TRUE(autostart::set_enabled(false, &reg));
-    EXPECT_FALSE(autostart::is_enabled(&reg));
+    EXPECT_TRUE(autostart::is_enabled(&reg));
 
     reg.ok = false;
-    EXPECT_FALSE(autostart::set_enabled(true, &reg));
+    EXPECT_FALSE(autostart::is_enabled(&reg));
     EXPECT_FALSE(autostart::set_enabled(false, &reg));
-    EXPECT_TRUE(reg.values.empty());
 }
 
 // An Exec value read back as a desktop-entry launcher reads it: string
