@@ -83,8 +83,8 @@ void BM_CleanupThousandFiles(benchmark::State& state)
         state.PauseTiming();
         fs::create_directories(updates);
         for (int i = 0; i < 1000; ++i)
-            platform::replace_file(updates / (i % 2 ? "Setup-" + std::to_string(i) + ".part" : "notes-" + std::to_string(i)),
-                "x");
+            platform::replace_file(
+                updates / (i % 2 ? "Setup-" + std::to_string(i) + ".part" : "notes-" + std::to_string(i)), "x");
         state.ResumeTiming();
         const double t = seconds_of([&] {
             if (cleanup_updates(updates) != 500)

@@ -57,7 +57,8 @@ ProgramFile::ProgramFile(const fs::path& p)
 {
     // Readers only, the process loader among them: no writer, no rename, no
     // delete while it is held.
-    handle_ = CreateFileW(p.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    handle_
+        = CreateFileW(p.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE)
         throw_last_error("open", p);
 }
@@ -168,8 +169,8 @@ void ProgramFile::start_detached(const std::vector<std::string>& args)
     sigfillset(&all);
     check(posix_spawnattr_setsigmask(&attr.a, &none), "posix_spawn");
     check(posix_spawnattr_setsigdefault(&attr.a, &all), "posix_spawn");
-    check(posix_spawnattr_setflags(&attr.a,
-              static_cast<short>(POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF)),
+    check(posix_spawnattr_setflags(
+              &attr.a, static_cast<short>(POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF)),
         "posix_spawn");
 
     // The held descriptor is what runs (the fexecve of the child's fd 3); a

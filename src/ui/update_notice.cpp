@@ -84,8 +84,7 @@ void UpdateNotifier::check(bool manual)
     api::WorkerClient* client = ctx.core->client.get();
     const QString key = public_key_b64;
     ctx.bridge->submit_to(
-        this,
-        io_job([client, key](std::stop_token stop) { return update::check_for_update(*client, key, stop); }),
+        this, io_job([client, key](std::stop_token stop) { return update::check_for_update(*client, key, stop); }),
         [this, manual](std::optional<update::UpdateInfo> found) { on_info(found, manual); },
         [this, manual](std::exception_ptr e) { on_error(e, manual); });
 }
@@ -120,8 +119,7 @@ void UpdateNotifier::on_info(const std::optional<update::UpdateInfo>& found, boo
     update::DownloadOptions options = download_options;
     const update::UpdateInfo what = *found;
     ctx.bridge->submit_to(
-        this,
-        io_job([what, dest, options](std::stop_token stop) mutable {
+        this, io_job([what, dest, options](std::stop_token stop) mutable {
             options.stop = stop;
             return update::download_update(what, dest, options);
         }),

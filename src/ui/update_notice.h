@@ -36,8 +36,8 @@ public:
 
     // `parent`: the main window, parent of every box; its quit_app ends the
     // program for restart_now (when `quit` is empty).
-    UpdateNotifier(AppContext& ctx, QWidget* parent = nullptr, std::function<void()> quit = {},
-        TimerFactory timers = qt_timer);
+    UpdateNotifier(
+        AppContext& ctx, QWidget* parent = nullptr, std::function<void()> quit = {}, TimerFactory timers = qt_timer);
 
     // Schedules the automatic checks unless they are switched off.
     void start(std::optional<int> delay_ms = std::nullopt);

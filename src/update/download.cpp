@@ -128,9 +128,9 @@ struct Transfer {
             return size * n;
         }
         const std::string_view name = "content-length:";
-        if (line.size() >= name.size()
-            && std::equal(name.begin(), name.end(), line.begin(),
-                [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
+        if (line.size() >= name.size() && std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
+                return a == std::tolower(static_cast<unsigned char>(b));
+            })) {
             line.remove_prefix(name.size());
             while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
                 line.remove_prefix(1);

@@ -72,7 +72,8 @@ int cleanup_updates(const fs::path& dest_dir, std::int64_t max_age_seconds, std:
         // Links are never followed, sub-folders never entered.
         if (entry.info.type != platform::FileType::Regular)
             continue;
-        if (!is_update_artifact(util::path_to_utf8(entry.name)) && t - entry.info.mtime <= static_cast<double>(max_age_seconds))
+        if (!is_update_artifact(util::path_to_utf8(entry.name))
+            && t - entry.info.mtime <= static_cast<double>(max_age_seconds))
             continue;
         std::error_code e;
         if (fs::remove(entry.path, e))

@@ -46,7 +46,7 @@ void install_update(platform::ProgramFile& installer, bool relaunch = true, cons
 // so that a file put in its place after the download is never run. False,
 // with nothing started, when its digest is not `sha256`. File errors and a
 // refused start pass on.
-bool install_verified(const std::filesystem::path& installer, const QString& sha256, bool relaunch,
-    const ProcessStarter& start = {});
+bool install_verified(
+    const std::filesystem::path& installer, const QString& sha256, bool relaunch, const ProcessStarter& start = {});
 
 } // namespace verdolina::update

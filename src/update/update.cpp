@@ -219,7 +219,8 @@ std::optional<UpdateInfo> parse_info(const util::Json& d, const QString& public_
     return UpdateInfo { version, url_text, sha, sig_text, notes && truthy(*notes) ? text_of(*notes) : QString() };
 }
 
-std::optional<UpdateInfo> check_for_update(api::WorkerClient& client, const QString& public_key_b64, std::stop_token stop)
+std::optional<UpdateInfo> check_for_update(
+    api::WorkerClient& client, const QString& public_key_b64, std::stop_token stop)
 {
     return parse_info(client.app_version(std::move(stop)), public_key_b64);
 }

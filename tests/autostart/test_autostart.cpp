@@ -128,8 +128,8 @@ TEST_F(SignInEntry, TheEntryStartsTheProgramInTheTray)
 
 TEST_F(SignInEntry, AnAwkwardPathStaysOneArgument)
 {
-    for (const std::string path : { "/opt/Вердолина 2/verdolina", "/a\"b/$HOME/`x`/100%/back\\slash/tab\there",
-             " /leading blank" }) {
+    for (const std::string path :
+        { "/opt/Вердолина 2/verdolina", "/a\"b/$HOME/`x`/100%/back\\slash/tab\there", " /leading blank" }) {
         const std::string cmd = platform::quote_command_argument(path) + " --tray";
         ASSERT_TRUE(autostart::set_enabled(true, nullptr, QString::fromStdString(cmd)));
         EXPECT_EQ(exec_arguments(exec_line(entry)), (std::vector<std::string> { path, "--tray" })) << path;

@@ -43,7 +43,13 @@ struct Notifier : ::testing::Test {
         ::setenv("VERDOLINA_UPDATE_CHECK", "1", 1);
         ctx->set_api_url(QString::fromStdString(svc.base_url()));
         window.show();
-        notifier = new UpdateNotifier(*ctx, &window, [this] { ++quits; if (exit_accepted) window.hide(); },
+        notifier = new UpdateNotifier(
+            *ctx, &window,
+            [this] {
+                ++quits;
+                if (exit_accepted)
+                    window.hide();
+            },
             clock.factory());
         notifier->public_key_b64 = signer.public_b64();
         notifier->download_options.ca_file = mirror.ca_file();
@@ -51,8 +57,12 @@ struct Notifier : ::testing::Test {
             started.push_back(args);
             (void)file;
         };
-        msg::prompts().info = [this](QWidget*, const QString& t, const QString& title) { shown.push_back({ "info", t, title }); };
-        msg::prompts().warn = [this](QWidget*, const QString& t, const QString& title) { shown.push_back({ "warn", t, title }); };
+        msg::prompts().info = [this](QWidget*, const QString& t, const QString& title) {
+            shown.push_back({ "info", t, title });
+        };
+        msg::prompts().warn = [this](QWidget*, const QString& t, const QString& title) {
+            shown.push_back({ "warn", t, title });
+        };
     }
     ~Notifier() override
     {
@@ -68,11 +78,14 @@ struct Notifier : ::testing::Test {
         mirror.put(path, body);
         const QString sha = QString::fromStdString(platform::sha256_hex(body));
         svc.script("/app/version",
-            { vt::Reply::json({ { "version", version.toStdString() }, { "url", mirror.url(path) },
-                { "sha256", sha.toStdString() }, { "signature", signer.sign(version, sha).toStdString() },
-                { "notes", notes.toStdString() } }) });
+            { vt::Reply::json(
+                { { "version", version.toStdString() }, { "url", mirror.url(path) }, { "sha256", sha.toStdString() },
+                    { "signature", signer.sign(version, sha).toStdString() }, { "notes", notes.toStdString() } }) });
     }
-    bool settled() { return vt::spin_until([&] { return !notifier->busy; }, 10000); }
+    bool settled()
+    {
+        return vt::spin_until([&] { return !notifier->busy; }, 10000);
+    }
     fs::path updates() const { return ctx->core->paths.updates_dir(); }
 
     QApplication* app;
@@ -102,8 +115,8 @@ TEST_F(Notifier, AutomaticChecksFollowTheTimersAndStaySilent)
     EXPECT_TRUE(shown.empty()) << "the service's own version is no news";
 
     vt::LogCapture log("ui");
-    svc.script("/app/version", { vt::Reply::json({ { "version", "9.0" }, { "url", "http://x" }, { "sha256", "a" },
-                                   { "signature", "a" } }) });
+    svc.script("/app/version",
+        { vt::Reply::json({ { "version", "9.0" }, { "url", "http://x" }, { "sha256", "a" }, { "signature", "a" } }) });
     clock.advance(UpdateNotifier::CHECK_INTERVAL_MS - UpdateNotifier::START_DELAY_MS);
     ASSERT_TRUE(settled());
     EXPECT_EQ(svc.count("/app/version"), 2u) << "then every six hours";
@@ -194,7 +207,8 @@ TEST_F(Notifier, AManualFailureIsShownAndTheReadyInstallerStays)
     mirror.put("/Setup-9.1.exe", body);
     svc.script("/app/version",
         { vt::Reply::json({ { "version", "9.1" }, { "url", mirror.url("/Setup-9.1.exe") },
-            { "sha256", platform::sha256_hex(body) }, { "signature", signer.sign("9.0", QString::fromStdString(platform::sha256_hex(body))).toStdString() } }) });
+            { "sha256", platform::sha256_hex(body) },
+            { "signature", signer.sign("9.0", QString::fromStdString(platform::sha256_hex(body))).toStdString() } }) });
     notifier->check(true);
     ASSERT_TRUE(settled());
     ASSERT_EQ(shown.size(), 1u);

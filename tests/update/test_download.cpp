@@ -60,7 +60,8 @@ TEST_F(Download, TheVerifiedBodyBecomesTheInstaller)
 
     std::vector<std::pair<std::int64_t, std::optional<std::int64_t>>> progress;
     DownloadOptions options;
-    options.on_progress = [&](std::int64_t done, std::optional<std::int64_t> total) { progress.emplace_back(done, total); };
+    options.on_progress
+        = [&](std::int64_t done, std::optional<std::int64_t> total) { progress.emplace_back(done, total); };
     const fs::path got = download_update(info_for("/Setup.exe", body), dest, options);
 
     EXPECT_EQ(got, dest / "Setup-0.7.exe");
@@ -101,7 +102,8 @@ TEST_F(Download, AnyFinalStatusButTwoHundredFails)
 {
     mirror.put("/Setup.exe", "body");
     for (const int status : { 204, 206, 304, 404, 500 }) {
-        mirror.script("/Setup.exe", { vt::MirrorReply::status_only(status, status == 204 || status == 304 ? "" : "x") });
+        mirror.script(
+            "/Setup.exe", { vt::MirrorReply::status_only(status, status == 204 || status == 304 ? "" : "x") });
         EXPECT_EQ(error_of(info_for("/Setup.exe", "body")), "загрузка обновления: HTTP " + QString::number(status));
         EXPECT_EQ(names_in(dest), std::vector<std::string> {}) << status;
     }

@@ -87,7 +87,8 @@ TEST(UpdateFiles, AFileThatCannotBeRemovedIsSkippedAndLogged)
     EXPECT_FALSE(discard(d / "Setup-0.7.exe"));
     fs::permissions(d, fs::perms::owner_all);
     EXPECT_EQ(log.lines(),
-        (std::vector<std::string> { "update cleanup skipped a file: PermissionError", "update file not removed: PermissionError" }));
+        (std::vector<std::string> {
+            "update cleanup skipped a file: PermissionError", "update file not removed: PermissionError" }));
     EXPECT_TRUE(discard(d / "Setup-0.7.exe"));
     EXPECT_TRUE(discard(d / "Setup-0.7.exe")) << "a missing file counts as removed";
 }
@@ -127,7 +128,8 @@ TEST_F(Installer, StartsDetachedWithTheSilentSwitches)
     }
     EXPECT_EQ(args_written(), "/VERYSILENT\n/SUPPRESSMSGBOXES\n/NORESTART\n/RELAUNCH=1\nsession-leader=yes\n");
     EXPECT_EQ(log.lines(),
-        (std::vector<std::string> { "update installer started: relaunch=False", "update installer started: relaunch=True" }));
+        (std::vector<std::string> {
+            "update installer started: relaunch=False", "update installer started: relaunch=True" }));
 }
 
 TEST_F(Installer, OnlyTheCheckedFileIsStarted)

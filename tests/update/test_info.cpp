@@ -2,9 +2,9 @@
 // checked over exactly the signed message, and the automatic-check switch.
 #include "config/version.h"
 #include "support/log_capture.h"
-#include "util/text.h"
-#include "update/update.h"
 #include "support/update_signer.h"
+#include "update/update.h"
+#include "util/text.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -73,7 +73,8 @@ TEST(UpdateSignature, OnlyTheSignedMessageUnderTheKeyPasses)
         EXPECT_EQ(error_of([&] { verify_signature(c.version, c.sha, c.sig, c.key); }), BAD_SIGNATURE) << c.what;
 
     // The key is read leniently: stray characters are skipped.
-    verify_signature(QStringLiteral("0.7"), sha, good, signer.public_b64().left(10) + u'\n' + signer.public_b64().mid(10));
+    verify_signature(
+        QStringLiteral("0.7"), sha, good, signer.public_b64().left(10) + u'\n' + signer.public_b64().mid(10));
     try {
         verify_signature(QStringLiteral("0.8"), sha, good, signer.public_b64());
     } catch (const UpdateError& e) {
@@ -132,15 +133,22 @@ TEST(UpdateParseInfo, RefusalsInTheirOrder)
              " https://mirror.example/Setup.exe", "ftp://x" })
         EXPECT_EQ(error_of([&] { a.parse(a.make(QStringLiteral("9.0"), { { "url", url } })); }), NOT_HTTPS) << url;
     // The address is checked before the digest, the digest before the signature.
-    EXPECT_EQ(error_of([&] { a.parse(a.make(QStringLiteral("9.0"), { { "url", "http://x" }, { "sha256", "z" } })); }),
+    EXPECT_EQ(error_of([&] {
+        a.parse(a.make(QStringLiteral("9.0"), { { "url", "http://x" }, { "sha256", "z" } }));
+    }),
         NOT_HTTPS);
     for (const std::string& sha : { std::string(63, 'a'), std::string(65, 'a'), std::string(63, 'a') + "g",
              std::string(64, 'a') + "\n", std::string(64, 'a') + " " })
-        EXPECT_EQ(error_of([&] { a.parse(a.make(QStringLiteral("9.0"), { { "sha256", sha }, { "signature", "!" } })); }),
+        EXPECT_EQ(error_of([&] {
+            a.parse(a.make(QStringLiteral("9.0"), { { "sha256", sha }, { "signature", "!" } }));
+        }),
             BAD_DIGEST)
             << sha;
     EXPECT_EQ(error_of([&] { a.parse(a.make(QStringLiteral("9.0"), { { "signature", "AAAA" } })); }), BAD_SIGNATURE);
-    EXPECT_EQ(error_of([&] { a.parse(a.make(QStringLiteral("9.0"), { { "version", "9.1" } })); }), BAD_SIGNATURE)
+    EXPECT_EQ(error_of([&] {
+        a.parse(a.make(QStringLiteral("9.0"), { { "version", "9.1" } }));
+    }),
+        BAD_SIGNATURE)
         << "the signature covers the version";
 }
 
@@ -148,11 +156,11 @@ TEST(UpdateParseInfo, AcceptedAnswerIsNormalised)
 {
     Answer a;
     a.sha = QString(64, u'D');
-    const auto info = parse_info(
-        { { "version", " 9.0.1 " }, { "url", "https://m.example/a b" }, { "sha256", a.sha.toStdString() },
-            { "signature", a.signer.sign(QStringLiteral("9.0.1"), a.sha.toLower()).toStdString() },
-            { "notes", "<b>Новое</b>" }, { "other", 1 } },
-        a.signer.public_b64());
+    const auto info
+        = parse_info({ { "version", " 9.0.1 " }, { "url", "https://m.example/a b" }, { "sha256", a.sha.toStdString() },
+                         { "signature", a.signer.sign(QStringLiteral("9.0.1"), a.sha.toLower()).toStdString() },
+                         { "notes", "<b>Новое</b>" }, { "other", 1 } },
+            a.signer.public_b64());
     ASSERT_TRUE(info);
     EXPECT_EQ(info->version, "9.0.1");
     EXPECT_EQ(info->url, "https://m.example/a b");
