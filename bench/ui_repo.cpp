@@ -1,8 +1,9 @@
 // The case list as the search box asks for it on every keystroke, over an
 // encrypted register of N cases with three participants each, and the
 // party search over 5 000 parties. Each figure comes with its baseline in
-// the same run: the bare queries that the call issues, read into rows; the
-// difference is the search, filtering and sorting done in memory.
+// the same run: the bare queries that the call issues when the database has
+// changed, read into rows. Keystrokes over an unchanged database reuse what
+// the previous call read; the first one after a change reads anew.
 #include "support/temp_dir.h"
 #include "ui/repo.h"
 
@@ -65,6 +66,21 @@ void BM_ListCasesPerKeystroke(benchmark::State& state)
     state.counters["found"] = static_cast<double>(found);
 }
 BENCHMARK(BM_ListCasesPerKeystroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The first keystroke after a change of the database: one row written, so
+// the list is read and joined anew. A register of its own (one party more),
+// so that its writes leave the others' files as they were.
+void BM_ListCasesAfterChange(benchmark::State& state)
+{
+    auto& db = register_of(static_cast<int>(state.range(0)), 2001);
+    for (auto _ : state) {
+        state.PauseTiming();
+        db.run("UPDATE cases SET updated_at=updated_at WHERE id=1");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(repo::list_cases(db, QStringLiteral("иванов"), { .sort = QStringLiteral("client") }));
+    }
+}
+BENCHMARK(BM_ListCasesAfterChange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Baseline: the three reads of list_cases alone, fetched as list_cases
 // fetches them.

@@ -5,6 +5,7 @@
 #include "storage/errors.h"
 #include "util/path.h"
 
+#include <atomic>
 #include <mutex>
 #include <sqlite3.h>
 #include <string>
@@ -297,6 +298,10 @@ std::vector<DbValues> DbCursor::fetchall()
 
 DbConnection::DbConnection()
     : state_(std::make_shared<detail::ConnState>())
+    , serial_([] {
+        static std::atomic<std::uint64_t> next { 1 };
+        return next++;
+    }())
 {
 }
 

@@ -90,6 +90,10 @@ public:
     bool in_transaction() const;
     void close() noexcept;
     bool is_closed() const;
+    // A number no other connection of this process has had: with the
+    // connection's change counters, it tells a cache whether what it read
+    // may still stand.
+    std::uint64_t serial() const { return serial_; }
 
     // Runs the key statement for a raw 32-byte key. The statement text is
     // built in a buffer that is wiped afterwards and never logged.
@@ -101,6 +105,7 @@ private:
     void begin_if_needed(std::string_view sql);
 
     std::shared_ptr<detail::ConnState> state_;
+    std::uint64_t serial_;
 };
 
 } // namespace verdolina::storage

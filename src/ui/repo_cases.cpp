@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -144,32 +145,48 @@ const std::vector<CaseSort>& CASE_SORTS()
     return sorts;
 }
 
-std::vector<CaseRow> list_cases(Database& db, const QString& search, const ListCasesOptions& options)
+namespace {
+
+// The database state a read saw: the connection, the rows it has changed
+// itself, and the commits other connections have made since it opened.
+struct DbState {
+    std::uint64_t connection = 0;
+    std::int64_t own_changes = -1;
+    std::int64_t others_commits = -1;
+    bool operator==(const DbState&) const = default;
+};
+
+// Every listed case as read, with its participants and client joined, and,
+// once a search has asked for them, each row's lower-cased search line.
+// Built once per state of the database, so that the keystrokes of one
+// search read nothing but two counters.
+struct CaseList {
+    DbState state;
+    std::vector<CaseRow> rows;
+    std::vector<QString> lines; // by row; empty until searched
+};
+
+std::shared_ptr<CaseList> read_case_list(storage::DbConnection& conn, bool with_lines)
 {
     // Three reads however many cases there are; the rest is done in memory.
-    // The reads take their rows by position straight from the cursor: the
-    // list is rebuilt on every keystroke of the search box.
-    std::vector<storage::DbValues> cases, names, parts;
-    {
-        std::lock_guard guard(db.lock());
-        storage::DbConnection& conn = db.conn();
-        cases = conn.execute(std::string("SELECT c.id, c.title, c.branch, c.stage, c.created_at, c.updated_at, "
-                                         "c.archived, ")
-                        + crm::CLIENT_SQL + " AS client_id FROM cases c WHERE c.in_list=1")
-                    .fetchall();
-        names = conn.execute("SELECT id, name FROM party").fetchall();
-        // The names come from the read above rather than from a join: the
-        // same rows, without decoding each name once per participation.
-        parts = conn.execute("SELECT case_id, role, party_id FROM case_party ORDER BY role").fetchall();
-    }
-    const QString needle = util::lower(util::strip(search));
-    const bool searching = !needle.isEmpty();
+    // The reads take their rows by position straight from the cursor.
+    auto list = std::make_shared<CaseList>();
+    const std::vector<storage::DbValues> cases
+        = conn.execute(std::string("SELECT c.id, c.title, c.branch, c.stage, c.created_at, c.updated_at, "
+                                   "c.archived, ")
+                  + crm::CLIENT_SQL + " AS client_id FROM cases c WHERE c.in_list=1")
+              .fetchall();
+    const std::vector<storage::DbValues> names = conn.execute("SELECT id, name FROM party").fetchall();
+    // The names come from the read above rather than from a join: the
+    // same rows, without decoding each name once per participation.
+    const std::vector<storage::DbValues> parts
+        = conn.execute("SELECT case_id, role, party_id FROM case_party ORDER BY role").fetchall();
     Lowered lowered;
 
     // Names by party, and lower-cased for the search line.
     const IdIndex party_at(names);
     std::vector<QString> lower_names;
-    if (searching) {
+    if (with_lines) {
         lower_names.reserve(names.size());
         for (const auto& p : names)
             lower_names.push_back(util::lower(p[1].to_text()));
@@ -177,7 +194,7 @@ std::vector<CaseRow> list_cases(Database& db, const QString& search, const ListC
     // Each case's participants, joined as shown and as searched, by the
     // case's position.
     const IdIndex case_at(cases);
-    std::vector<QString> joined(cases.size()), joined_lower(searching ? cases.size() : 0);
+    std::vector<QString> joined(cases.size()), joined_lower(with_lines ? cases.size() : 0);
     const QString* last_role = nullptr;
     const QString* role = nullptr;
     for (const auto& cp : parts) {
@@ -199,12 +216,13 @@ std::vector<CaseRow> list_cases(Database& db, const QString& search, const ListC
             list += QLatin1Char(')');
         };
         append(joined[static_cast<std::size_t>(c)], names[static_cast<std::size_t>(p)][1].to_text());
-        if (searching)
+        if (with_lines)
             append(joined_lower[static_cast<std::size_t>(c)], lower_names[static_cast<std::size_t>(p)]);
     }
 
-    std::vector<CaseRow> rows;
-    rows.reserve(cases.size());
+    list->rows.reserve(cases.size());
+    if (with_lines)
+        list->lines.reserve(cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const storage::DbValues& c = cases[i];
         CaseRow r;
@@ -216,18 +234,67 @@ std::vector<CaseRow> list_cases(Database& db, const QString& search, const ListC
         r.updated_at = c[5].opt_text().value_or(QString());
         r.archived = c[6].opt_int().value_or(0) != 0;
         r.client_id = c[7].opt_int();
-        if (row_dropped(r, options))
-            continue;
         r.parties = std::move(joined[i]);
         const int client = r.client_id ? party_at.find(*r.client_id) : -1;
         if (client >= 0)
             r.client = names[static_cast<std::size_t>(client)][1].to_text();
-        if (searching
-            && !search_line(
-                r, joined_lower[i], client >= 0 ? lower_names[static_cast<std::size_t>(client)] : QString(), lowered)
-                    .contains(needle))
+        if (with_lines)
+            list->lines.push_back(search_line(
+                r, joined_lower[i], client >= 0 ? lower_names[static_cast<std::size_t>(client)] : QString(), lowered));
+        list->rows.push_back(std::move(r));
+    }
+    return list;
+}
+
+// The list last read; any connection's, as the state says.
+std::mutex last_list_mutex;
+std::shared_ptr<const CaseList> last_list;
+
+// The case list as the database stands now: the one read last while
+// nothing has changed since, else read anew. Inside an open transaction it
+// is always read anew and not kept: a rollback would not move the counters
+// back.
+std::shared_ptr<const CaseList> case_list(Database& db, bool with_lines)
+{
+    std::lock_guard guard(db.lock());
+    storage::DbConnection& conn = db.conn();
+    if (conn.in_transaction())
+        return read_case_list(conn, with_lines);
+    DbState state { conn.serial(), conn.execute("SELECT total_changes()").fetchall().at(0).at(0).to_int(),
+        conn.execute("PRAGMA data_version").fetchall().at(0).at(0).to_int() };
+    {
+        std::lock_guard g(last_list_mutex);
+        if (last_list && last_list->state == state
+            && (!with_lines || !last_list->lines.empty() || last_list->rows.empty()))
+            return last_list;
+    }
+    auto list = read_case_list(conn, with_lines);
+    list->state = state;
+    std::lock_guard g(last_list_mutex);
+    last_list = list;
+    return list;
+}
+
+} // namespace
+
+std::vector<CaseRow> list_cases(Database& db, const QString& search, const ListCasesOptions& options)
+{
+    // The list is asked for on every keystroke of the search box: the reads
+    // and the joins are made once per state of the database (case_list),
+    // the search, the filters and the sort on every call.
+    const QString needle = util::lower(util::strip(search));
+    const bool searching = !needle.isEmpty();
+    const std::shared_ptr<const CaseList> list = case_list(db, searching);
+
+    std::vector<const CaseRow*> rows;
+    rows.reserve(list->rows.size());
+    for (std::size_t i = 0; i < list->rows.size(); ++i) {
+        const CaseRow& r = list->rows[i];
+        if (row_dropped(r, options))
             continue;
-        rows.push_back(std::move(r));
+        if (searching && !list->lines[i].contains(needle))
+            continue;
+        rows.push_back(&r);
     }
 
     const auto& sorts = CASE_SORTS();
@@ -238,14 +305,14 @@ std::vector<CaseRow> list_cases(Database& db, const QString& search, const ListC
     std::vector<std::pair<CaseSortKey, std::size_t>> keys;
     keys.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
-        keys.emplace_back(sort->sort_key(rows[i]), i);
+        keys.emplace_back(sort->sort_key(*rows[i]), i);
     const bool desc = sort->descending;
     std::stable_sort(keys.begin(), keys.end(),
         [desc](const auto& a, const auto& b) { return desc ? b.first < a.first : a.first < b.first; });
     std::vector<CaseRow> sorted;
     sorted.reserve(rows.size());
     for (const auto& k : keys)
-        sorted.push_back(std::move(rows[k.second]));
+        sorted.push_back(*rows[k.second]);
     return sorted;
 }
 

@@ -32,7 +32,8 @@ TEST(XmlSafe, ReplacesOneForOneAndKeepsTheRest)
         { QString(QChar(0)) + QStringLiteral("\u001F\uFFFE\uFFFF"), QStringLiteral("    ") },
         { QStringLiteral("\t\r\nЖ\u007F\uFFFD"), QStringLiteral("\t\r\nЖ\u007F\uFFFD") },
         { QString(QChar(0xD83D)) + QChar(0xDE00), QString(QChar(0xD83D)) + QChar(0xDE00) }, // a pair stays
-        { QString(QChar(0xD83D)) + QStringLiteral("x") + QChar(0xDE00), QStringLiteral("\uFFFDx\uFFFD") }, // lone halves
+        { QString(QChar(0xD83D)) + QStringLiteral("x") + QChar(0xDE00),
+            QStringLiteral("\uFFFDx\uFFFD") }, // lone halves
         { QString(), QString() },
     };
     for (const Case& c : cases) {
@@ -123,9 +124,12 @@ TEST(Units, ThroughEnglishMetricUnits)
     EXPECT_EQ(cm(3).value, 1701);
     EXPECT_EQ(cm(1.5).value, 850);
     EXPECT_EQ(cm(2).value, 1134);
+    EXPECT_EQ(cm(1).value, 567);
     EXPECT_EQ(cm(0.6).value, 340);
     EXPECT_EQ(cm(4.2).value, 2381);
     EXPECT_EQ(pt(4).value, 80);
+    EXPECT_EQ(half_points(10.5), 21);
+    EXPECT_EQ(half_points(12), 24);
     EXPECT_EQ(half_points(12.5), 25);
     EXPECT_EQ(half_points(14), 28);
 }

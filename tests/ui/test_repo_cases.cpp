@@ -162,6 +162,44 @@ TEST_F(CaseList, ArchiveAndHide)
     EXPECT_TRUE(get_case(db, labour).has_value()) << "hidden cases are still found by key";
 }
 
+// The list is kept between calls while the database stays as it was; every
+// kind of change must reach the next call.
+TEST_F(CaseList, EveryChangeReachesTheNextList)
+{
+    const auto parties_of = [&](std::int64_t id) {
+        for (const auto& r : list_cases(db, {}, { .status = QStringLiteral("all") }))
+            if (r.id == id)
+                return r.parties;
+        return QStringLiteral("(absent)");
+    };
+    EXPECT_EQ(parties_of(debt), "Яковлев (истец), Иванов И. И. (ответчик)");
+    // A party renamed by this connection; then searched for by the new name.
+    db.run("UPDATE party SET name='Иванова' WHERE id=?", { ivanov });
+    EXPECT_EQ(parties_of(debt), "Яковлев (истец), Иванова (ответчик)");
+    EXPECT_EQ(ids(list_cases(db, QStringLiteral("иванова"))), (std::vector<std::int64_t> { debt }));
+
+    // A commit by another connection to the same file.
+    {
+        auto other = storage::open_database(dir / "data.db", QByteArray(32, 'k'));
+        other->run("UPDATE party SET name='Сидоров' WHERE id=?", { ivanov });
+        EXPECT_EQ(parties_of(debt), "Яковлев (истец), Сидоров (ответчик)");
+        // Two registers asked in turn each get their own list.
+        EXPECT_EQ(list_cases(*other, QStringLiteral("сидоров")).size(), 1u);
+        EXPECT_EQ(ids(list_cases(db, QStringLiteral("сидоров"))), (std::vector<std::int64_t> { debt }));
+    }
+
+    // Inside a transaction the list shows its writes; after the rollback
+    // they are gone from the list too.
+    EXPECT_THROW(db.transaction([&](storage::DbConnection& c) {
+        c.execute("UPDATE cases SET title='Черновик' WHERE id=?", { debt });
+        EXPECT_EQ(ids(list_cases(db, QStringLiteral("черновик"))), (std::vector<std::int64_t> { debt }));
+        throw std::runtime_error("undo");
+    }),
+        std::runtime_error);
+    EXPECT_THAT(list_cases(db, QStringLiteral("черновик")), IsEmpty());
+    EXPECT_EQ(ids(list_cases(db, QStringLiteral("взыскание"))), (std::vector<std::int64_t> { debt }));
+}
+
 using EmptyRegister = vt::RegisterDb;
 
 TEST_F(EmptyRegister, NoCasesGiveEmptyLists)
