@@ -7,6 +7,7 @@
 #include "bench_support.h"
 #include "platform/atomic_file.h"
 #include "platform/crypto.h"
+#include "support/temp_dir.h"
 #include "support/test_mirror.h"
 #include "update/download.h"
 #include "update/files.h"
@@ -14,7 +15,6 @@
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace verdolina;
@@ -28,16 +28,6 @@ using verdolina::bench::seconds_of;
 constexpr std::uint64_t kBytes = 500ull << 20;
 constexpr std::uint64_t kSeed = 11;
 
-struct Folder {
-    fs::path base = fs::temp_directory_path() / ("verdolina-bench-update-" + std::to_string(getpid()));
-    Folder() { fs::create_directories(base); }
-    ~Folder()
-    {
-        std::error_code ec;
-        fs::remove_all(base, ec);
-    }
-};
-
 std::string digest_of_generated()
 {
     platform::Sha256 h;
@@ -50,18 +40,18 @@ std::string digest_of_generated()
 
 void BM_DownloadAgainstCurlAndSha256sum(benchmark::State& state)
 {
-    const Folder dir;
+    const verdolina::testing::TempDir dir;
     verdolina::testing::TestMirror mirror;
     mirror.put_generated("/Setup.exe", kBytes, kSeed);
     const UpdateInfo info { QStringLiteral("9.0"), QString::fromStdString(mirror.url("/Setup.exe")),
         QString::fromStdString(digest_of_generated()), QString(), QString() };
-    const fs::path tool_file = dir.base / "tool.exe";
+    const fs::path tool_file = dir / "tool.exe";
     const std::string tool = "curl -s -o '" + tool_file.string() + "' '" + mirror.url("/Setup.exe") + "' && sha256sum '"
         + tool_file.string() + "' > /dev/null";
     double ours = 0, theirs = 0;
     for (auto _ : state) {
-        const double t = seconds_of([&] { download_update(info, dir.base / "updates", {}); });
-        fs::remove_all(dir.base / "updates");
+        const double t = seconds_of([&] { download_update(info, dir / "updates", {}); });
+        fs::remove_all(dir / "updates");
         state.SetIterationTime(t);
         ours += t;
         theirs += seconds_of([&] { run(tool); });
@@ -76,8 +66,8 @@ BENCHMARK(BM_DownloadAgainstCurlAndSha256sum)->UseManualTime()->Unit(benchmark::
 
 void BM_CleanupThousandFiles(benchmark::State& state)
 {
-    const Folder dir;
-    const fs::path updates = dir.base / "updates";
+    const verdolina::testing::TempDir dir;
+    const fs::path updates = dir / "updates";
     double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
