@@ -7,6 +7,7 @@
 #include "config/version.h"
 #include "platform/atomic_file.h"
 #include "platform/crypto.h"
+#include "support/fake_service.h"
 #include "support/temp_dir.h"
 #include "support/test_mirror.h"
 #include "update/download.h"
@@ -150,6 +151,21 @@ TEST_F(Download, ACutConnectionOrACancelLeavesNoPartialFile)
     options.on_progress = [&](std::int64_t, std::optional<std::int64_t>) { stop.request_stop(); };
     EXPECT_THROW(download_update(info_for("/Setup.exe", body), dest, options), api::Cancelled);
     EXPECT_EQ(names_in(dest), std::vector<std::string> {});
+}
+
+TEST_F(Download, ABodyWithoutALengthReportsNoTotal)
+{
+    vt::FakeService svc(vt::FakeService::Scheme::Http);
+    svc.script("/Setup.exe",
+        { vt::Reply::chunked(200, "application/octet-stream", { vt::Chunk::raw("abc"), vt::Chunk::raw("def") }) });
+    std::vector<std::optional<std::int64_t>> totals;
+    DownloadOptions options;
+    options.on_progress = [&](std::int64_t, std::optional<std::int64_t> total) { totals.push_back(total); };
+    UpdateInfo info = info_for("/unused", "abcdef");
+    info.url = QString::fromStdString(svc.base_url() + "/Setup.exe");
+    EXPECT_EQ(platform::read_whole_file(download_update(info, dest, options)), "abcdef");
+    EXPECT_EQ(totals, (std::vector<std::optional<std::int64_t>> { std::nullopt }));
+    EXPECT_FALSE(svc.requests("/Setup.exe").at(0).has_header("Authorization"));
 }
 
 TEST_F(Download, AVersionOutsideTheGrammarMakesNoFile)
