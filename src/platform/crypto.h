@@ -3,6 +3,7 @@
 // std::string. The sealed form is the 12-byte nonce, the ciphertext and the
 // 16-byte tag: always 28 bytes longer than the plaintext.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,25 @@ std::string random_bytes(std::size_t n);
 std::string aes_gcm_seal(std::string_view key32, std::string_view plain, std::string_view aad = {});
 // Throws CipherError when the tag does not verify or the blob is too short.
 std::string aes_gcm_open(std::string_view key32, std::string_view blob, std::string_view aad = {});
+
+// AES-256-GCM with a nonce the caller gives (12 bytes, never reused under
+// one key): the result is the ciphertext and the 16-byte tag, without the
+// nonce. Opening throws CipherError when the tag does not verify.
+std::string aes_gcm_seal_nonce(std::string_view key32, std::string_view nonce12, std::string_view plain,
+                               std::string_view aad = {});
+std::string aes_gcm_open_nonce(std::string_view key32, std::string_view nonce12, std::string_view sealed,
+                               std::string_view aad = {});
+
+// scrypt (RFC 7914) with the memory ceiling set explicitly: OpenSSL's
+// default of 32 MiB refuses N = 2^17, r = 8. PlatformError when the
+// parameters are refused or the memory cannot be had.
+std::string scrypt(std::string_view password, std::string_view salt, std::uint64_t n, std::uint64_t r,
+                   std::uint64_t p, std::uint64_t maxmem, std::size_t out_len);
+// HKDF-SHA256 (RFC 5869) without salt (the RFC's zero salt).
+std::string hkdf_sha256(std::string_view key, std::string_view info, std::size_t out_len);
+std::string hmac_sha256(std::string_view key, std::string_view data);
+// Equal length and equal bytes, in time independent of where they differ.
+bool constant_time_equal(std::string_view a, std::string_view b);
 
 // Raw 32-byte digest, and its lowercase hexadecimal form.
 std::string sha256(std::string_view data);

@@ -201,12 +201,12 @@ std::size_t InputFile::read(void* buf, std::size_t n)
     return got;
 }
 
-OutputFile::OutputFile(const fs::path& p)
+OutputFile::OutputFile(const fs::path& p, Mode mode)
     : path_(p)
 {
     if (is_device_name(p.filename().native()))
         throw fs::filesystem_error("open", p, std::error_code(ERROR_INVALID_NAME, std::system_category()));
-    handle_ = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    handle_ = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, mode == Mode::New ? CREATE_NEW : CREATE_ALWAYS,
         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE)
         throw_last_error("open", p);
@@ -229,6 +229,12 @@ void OutputFile::write(const void* buf, std::size_t n)
         p += done;
         n -= done;
     }
+}
+
+void OutputFile::sync()
+{
+    if (!FlushFileBuffers(handle_))
+        throw_last_error("flush", path_);
 }
 
 void OutputFile::close()
@@ -342,10 +348,11 @@ std::size_t InputFile::read(void* buf, std::size_t n)
     }
 }
 
-OutputFile::OutputFile(const fs::path& p)
+OutputFile::OutputFile(const fs::path& p, Mode mode)
     : path_(p)
 {
-    fd_ = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int how = mode == Mode::New ? O_EXCL : O_TRUNC;
+    fd_ = ::open(p.c_str(), O_WRONLY | O_CREAT | how | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0)
         throw_last_error("open", p);
 }
@@ -369,6 +376,12 @@ void OutputFile::write(const void* buf, std::size_t n)
         p += r;
         n -= static_cast<std::size_t>(r);
     }
+}
+
+void OutputFile::sync()
+{
+    if (::fsync(fd_) != 0)
+        throw_last_error("sync", path_);
 }
 
 void OutputFile::close()

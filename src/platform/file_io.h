@@ -37,12 +37,17 @@ private:
 // device name ("NUL.txt", "COM1") is refused with ERROR_INVALID_NAME.
 class OutputFile {
 public:
-    explicit OutputFile(const std::filesystem::path& p);
+    // Replace empties an existing file; New refuses any existing entry
+    // (file, folder or link) with "file exists".
+    enum class Mode { Replace, New };
+    explicit OutputFile(const std::filesystem::path& p, Mode mode = Mode::Replace);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
     void write(const void* buf, std::size_t n);
+    // Forces the written bytes to the disk (fsync, FlushFileBuffers).
+    void sync();
     // Reports an error of the final close; the destructor closes silently.
     void close();
 

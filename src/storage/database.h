@@ -109,6 +109,9 @@ public:
     DbConnection& conn() { return *conn_; }
     const std::filesystem::path& path() const { return path_; }
     bool encrypted() const { return encrypted_; }
+    // The raw key the file was opened with; none for a plain file. A restore
+    // builds its new file under the same key.
+    const std::optional<QByteArray>& key() const { return key_; }
 
 private:
     void reopen();

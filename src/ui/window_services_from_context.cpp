@@ -1,8 +1,9 @@
 #include "ui/window_services_from_context.h"
 
+#include "backup/settings.h"
 #include "config/version.h"
 #include "ui/app_context.h"
-#include "ui/backup_card.h"
+#include "ui/backup_ui.h"
 #include "ui/pages/cases.h"
 #include "ui/pages/parties.h"
 #include "ui/pages/profile.h"
@@ -74,6 +75,8 @@ WindowServices window_services_from_context(AppContext& ctx)
             (*cases)->show_list();
     };
     s.confirm_leave = [cases] { return !*cases || (*cases)->card->confirm_leave(); };
+    s.backup_due = [&ctx] { return backup::reminder_due(ctx.db()); };
+    s.has_backup = [&ctx] { return backup::last_backup(ctx.db()).has_value(); };
     s.create_backup = [profile] {
         if (*profile)
             (*profile)->backup->create_backup();

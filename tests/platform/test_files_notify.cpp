@@ -112,6 +112,21 @@ TEST(FileInfo, StatusListingAndIo)
     // Following the link gives the target's own times, not the link's.
     EXPECT_NEAR(followed.mtime, file_info(t / "a.bin", false).mtime, 1e-6);
 
+    // A new file is made only where nothing is: never over a file or a link.
+    EXPECT_THROW(OutputFile(t / "a.bin", OutputFile::Mode::New), fs::filesystem_error);
+#ifndef _WIN32
+    EXPECT_THROW(OutputFile(t / "dangling", OutputFile::Mode::New), fs::filesystem_error);
+    EXPECT_FALSE(fs::exists(t / "nowhere"));
+#endif
+    {
+        OutputFile fresh(t / "fresh.bin", OutputFile::Mode::New);
+        fresh.write("x", 1);
+        fresh.sync();
+        fresh.close();
+    }
+    EXPECT_EQ(fs::file_size(t / "fresh.bin"), 1u);
+    fs::remove(t / "fresh.bin");
+
     InputFile in(opened);
     char buf[8];
     EXPECT_EQ(in.read(buf, sizeof buf), 5u);

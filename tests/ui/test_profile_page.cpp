@@ -5,7 +5,7 @@
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 #include "ui/app_context.h"
-#include "ui/backup_card.h"
+#include "ui/backup_ui.h"
 #include "ui/deadlines_ui.h"
 #include "ui/expert_ui.h"
 #include "ui/msg.h"

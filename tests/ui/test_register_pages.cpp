@@ -5,7 +5,8 @@
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 #include "ui/app_context.h"
-#include "ui/backup_card.h"
+#include "ui/backup_ui.h"
+#include "ui/msg.h"
 #include "ui/main_window.h"
 #include "ui/notice_bar.h"
 #include "ui/pages/parties.h"
@@ -41,10 +42,18 @@ TEST(RegisterPages, TheWindowCarriesTheRealPagesAndWiresTheirActions)
         emit parties->open_case(7);
         EXPECT_EQ(window->current_key(), "cases");
 
+        // The reminder's action starts the card's creation: its file dialog opens.
+        ui::msg::ScopedPrompts prompts;
+        QStringList asked;
+        ui::msg::prompts().save_file = [&](QWidget*, const QString& caption, const QString&, const QString&) {
+            asked << caption;
+            return QString();
+        };
         window->backup_bar->show_text(QStringLiteral("Резервная копия данных ещё не создавалась."), "info");
         window->backup_bar->btn->click();
         EXPECT_EQ(window->current_key(), "profile");
-        EXPECT_FALSE(profile->backup->status->isHidden());
+        EXPECT_EQ(asked, QStringList { QStringLiteral("Сохранить резервную копию") });
+        EXPECT_FALSE(profile->backup->busy);
 
         // Each personal field's row label carries its mnemonic and moves
         // the focus to its edit.

@@ -3,7 +3,7 @@
 #include "autostart/autostart.h"
 #include "expert_mode/expert_mode.h"
 #include "ui/app_context.h"
-#include "ui/backup_card.h"
+#include "ui/backup_ui.h"
 #include "ui/deadlines_ui.h"
 #include "ui/expert_ui.h"
 #include "ui/repo.h"
