@@ -102,49 +102,6 @@ bool taken(const fs::path& p)
 
 } // namespace
 
-bool truthy(const util::Json& v)
-{
-    switch (v.type()) {
-    case util::Json::value_t::null:
-        return false;
-    case util::Json::value_t::boolean:
-        return v.get<bool>();
-    case util::Json::value_t::number_integer:
-        return v.get<std::int64_t>() != 0;
-    case util::Json::value_t::number_unsigned:
-        return v.get<std::uint64_t>() != 0;
-    case util::Json::value_t::number_float:
-        return v.get<double>() != 0.0;
-    case util::Json::value_t::string:
-        return !v.get_ref<const std::string&>().empty();
-    case util::Json::value_t::array:
-    case util::Json::value_t::object:
-        return !v.empty();
-    default:
-        return true;
-    }
-}
-
-QString text_form(const util::Json& v)
-{
-    switch (v.type()) {
-    case util::Json::value_t::null:
-        return util::none_text();
-    case util::Json::value_t::boolean:
-        return util::bool_text(v.get<bool>());
-    case util::Json::value_t::number_integer:
-        return util::number_text(v.get<std::int64_t>());
-    case util::Json::value_t::number_unsigned:
-        return QString::number(v.get<std::uint64_t>());
-    case util::Json::value_t::number_float:
-        return util::number_text(v.get<double>());
-    case util::Json::value_t::string:
-        return util::qs(v.get_ref<const std::string&>());
-    default:
-        return util::dumps_q(v);
-    }
-}
-
 fs::path results_dir(const fs::path& case_folder)
 {
     const fs::path dir = case_folder / util::path_from_qstring(scanner::kResultsDir);

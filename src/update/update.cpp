@@ -57,42 +57,6 @@ std::optional<QByteArray> decode_lenient(const QString& text)
     return decode_strict(kept);
 }
 
-// The truth of a JSON value as the service's own language reads it.
-bool truthy(const util::Json& v)
-{
-    if (v.is_null())
-        return false;
-    if (v.is_boolean())
-        return v.get<bool>();
-    if (v.is_number_integer())
-        return v.get<std::int64_t>() != 0;
-    if (v.is_number_unsigned())
-        return v.get<std::uint64_t>() != 0;
-    if (v.is_number_float())
-        return v.get<double>() != 0.0;
-    if (v.is_string())
-        return !v.get_ref<const std::string&>().empty();
-    return !v.empty();
-}
-
-// The text form of a JSON value: a string as it is, a number in decimal.
-QString text_of(const util::Json& v)
-{
-    if (v.is_null())
-        return {};
-    if (v.is_string())
-        return QString::fromStdString(v.get<std::string>());
-    if (v.is_boolean())
-        return util::bool_text(v.get<bool>());
-    if (v.is_number_integer())
-        return QString::number(v.get<std::int64_t>());
-    if (v.is_number_unsigned())
-        return QString::number(v.get<std::uint64_t>());
-    if (v.is_number_float())
-        return util::number_text(v.get<double>());
-    return QString::fromStdString(util::dumps(v));
-}
-
 const util::Json* member(const util::Json& d, const char* key)
 {
     auto it = d.find(key);
@@ -194,29 +158,30 @@ std::optional<UpdateInfo> parse_info(const util::Json& d, const QString& public_
     if (!d.is_object() || d.empty())
         return std::nullopt;
     const util::Json* v = member(d, "version");
-    if (!v || !truthy(*v))
+    if (!v || !util::truthy(*v))
         return std::nullopt;
-    const QString version = util::strip(text_of(*v));
+    const QString version = util::strip(util::text_form(*v));
     if (!is_newer(version))
         return std::nullopt; // nothing else of the answer matters
 
     const util::Json* url = member(d, "url");
     const util::Json* sha_v = member(d, "sha256");
     const util::Json* sig = member(d, "signature");
-    const QString sha = sha_v && truthy(*sha_v) ? util::lower(text_of(*sha_v)) : QString();
-    if (!url || !truthy(*url) || sha.isEmpty() || !sig || !truthy(*sig)) {
+    const QString sha = sha_v && util::truthy(*sha_v) ? util::lower(util::text_form(*sha_v)) : QString();
+    if (!url || !util::truthy(*url) || sha.isEmpty() || !sig || !util::truthy(*sig)) {
         logs::get_logger("update")->info("update {} announced without package", version.toStdString());
         return std::nullopt;
     }
-    const QString url_text = text_of(*url);
+    const QString url_text = util::text_form(*url);
     if (!url_text.startsWith(QLatin1String("https://")))
         throw UpdateError(NOT_HTTPS);
     if (!is_digest(sha))
         throw UpdateError(BAD_DIGEST);
-    const QString sig_text = text_of(*sig);
+    const QString sig_text = util::text_form(*sig);
     verify_signature(version, sha, sig_text, public_key_b64_arg);
     const util::Json* notes = member(d, "notes");
-    return UpdateInfo { version, url_text, sha, sig_text, notes && truthy(*notes) ? text_of(*notes) : QString() };
+    return UpdateInfo { version, url_text, sha, sig_text,
+        notes && util::truthy(*notes) ? util::text_form(*notes) : QString() };
 }
 
 std::optional<UpdateInfo> check_for_update(
