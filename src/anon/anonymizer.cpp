@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <map>
 #include <tuple>
 
 #include "anon/morph.h"
@@ -53,6 +54,33 @@ QString case_mark(const QString& grammatical_case)
     return it == marks.end() ? QString() : it->second.value_or(QString());
 }
 
+// A mention that reads as a short given name alone («Саша», «Сашей»): the
+// full given names it stands for; empty for any other.
+QStringList full_names_for(const QString& value)
+{
+    static const std::map<QString, QStringList> table = [] {
+        std::map<QString, QStringList> t;
+        const std::pair<const char*, const char*> pairs[] = { { "Саша", "Александр Александра" },
+            { "Шура", "Александр Александра" }, { "Женя", "Евгений Евгения" }, { "Дима", "Дмитрий" },
+            { "Миша", "Михаил" }, { "Коля", "Николай" }, { "Серёжа", "Сергей" }, { "Сережа", "Сергей" },
+            { "Лёша", "Алексей" }, { "Леша", "Алексей" }, { "Вова", "Владимир" }, { "Володя", "Владимир" },
+            { "Петя", "Пётр Петр" }, { "Ваня", "Иван" }, { "Паша", "Павел" }, { "Костя", "Константин" },
+            { "Толя", "Анатолий" }, { "Юра", "Юрий" }, { "Витя", "Виктор" }, { "Гена", "Геннадий" },
+            { "Лена", "Елена" }, { "Таня", "Татьяна" }, { "Наташа", "Наталья Наталия" }, { "Маша", "Мария" },
+            { "Оля", "Ольга" }, { "Катя", "Екатерина" }, { "Света", "Светлана" }, { "Аня", "Анна" },
+            { "Ира", "Ирина" }, { "Люда", "Людмила" }, { "Галя", "Галина" }, { "Надя", "Надежда" },
+            { "Даша", "Дарья" }, { "Настя", "Анастасия" }, { "Юля", "Юлия" }, { "Ксюша", "Ксения" } };
+        for (const auto& [short_name, full] : pairs)
+            t[QString::fromUtf8(short_name)] = QString::fromUtf8(full).split(u' ');
+        return t;
+    }();
+    const std::vector<PersonName> rs = parse_person(value);
+    if (rs.empty() || !rs[0].name || rs[0].surname || rs[0].patronymic || rs[0].name_initial || rs[0].patr_initial)
+        return {};
+    const auto it = table.find(*rs[0].name);
+    return it == table.end() ? QStringList() : it->second;
+}
+
 }  // namespace
 
 // --- records ---------------------------------------------------------------
@@ -99,8 +127,13 @@ Anonymizer::Anonymizer(AnonStore& store, Options options)
 
 // --- analysis --------------------------------------------------------------
 
-AnonResult Anonymizer::analyze(const QString& text, const Call& call)
+AnonResult Anonymizer::analyze(const QString& original, const Call& call)
 {
+    // Everything is found in the text with its words broken across lines
+    // joined again, and placed back on the original at the end.
+    const std::optional<JoinedText> joined = join_broken_words(original);
+    const QString& text = joined ? joined->text : original;
+
     std::set<QString> reveal_set;
     for (const QString& r : call.reveal)
         if (!r.isEmpty())
@@ -117,8 +150,10 @@ AnonResult Anonymizer::analyze(const QString& text, const Call& call)
     const qsizetype n = text.size();
     for (const Hide& h : call.hide) {
         if (const auto* range = std::get_if<std::pair<qsizetype, qsizetype>>(&h)) {
-            const qsizetype s = std::clamp<qsizetype>(range->first, 0, n);
-            const qsizetype e = std::clamp<qsizetype>(range->second, 0, n);
+            const qsizetype s0 = std::clamp<qsizetype>(range->first, 0, original.size());
+            const qsizetype e0 = std::clamp<qsizetype>(range->second, 0, original.size());
+            const qsizetype s = joined ? joined->joined(s0) : s0;
+            const qsizetype e = joined ? joined->joined(e0) : e0;
             if (s < e)
                 spans.push_back(make_span(text, s, e, MANUAL, kManualSource));
         } else {
@@ -166,9 +201,40 @@ AnonResult Anonymizer::analyze(const QString& text, const Call& call)
         spans.push_back(make_span(text, s, e, PERSON, rule_source));
 
     std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(spans), locs);
+    // A short given name is tied to its person at the end, not filed first
+    // as a person of its own.
+    std::vector<Span> short_names;
+    std::erase_if(chosen, [&short_names](const Span& sp) {
+        if (sp.category != PERSON || full_names_for(sp.value).isEmpty())
+            return false;
+        short_names.push_back(sp);
+        return true;
+    });
     if (readings_.size() > kMaxReadings)
         readings_.clear();
-    Assignment assigned = register_spans(chosen);
+    // A value other than a person's is kept as written, so that restoring
+    // gives the broken lines back; its joined form is a variant of it.
+    const auto registered = [&](const std::vector<Span>& found) {
+        if (!joined)
+            return register_spans(found);
+        std::vector<Span> as_written = found;
+        std::vector<const Span*> rejoined;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            Span& sp = as_written[i];
+            if (sp.category == PERSON)
+                continue;
+            const auto [s, e] = joined->original(sp.start, sp.end);
+            sp.value = original.mid(s, e - s);
+            if (sp.value != found[i].value)
+                rejoined.push_back(&found[i]);
+        }
+        Assignment out = register_spans(as_written);
+        for (const Span* sp : rejoined)
+            store_->get_or_add(sp->category, sp->value);
+        return out;
+    };
+    filed_.clear();
+    Assignment assigned = registered(chosen);
 
     // Values hidden once stay hidden wherever they occur again.
     const std::vector<Span> known = known_spans(text);
@@ -182,8 +248,11 @@ AnonResult Anonymizer::analyze(const QString& text, const Call& call)
             if (add_new(seen, SpanPlace{sp.start, sp.end, sp.category}))
                 merged.push_back(sp);
         chosen = resolve_overlaps(merged);
-        assigned = register_spans(chosen);
+        assigned = registered(chosen);
     }
+
+    add_short_names(chosen, assigned, short_names);
+    add_nicknames(text, chosen, assigned);
 
     std::vector<Placed> final;
     for (const Span& sp : chosen) {
@@ -191,12 +260,91 @@ AnonResult Anonymizer::analyze(const QString& text, const Call& call)
         const QString v = trimmed_lower(sp.value);
         if (allow_.contains(v) || reveal_set.contains(v) || reveal_set.contains(util::lower(key)))
             continue;
-        final.push_back(Placed{sp, key, placeholder});
+        if (!joined) {
+            final.push_back(Placed{sp, key, placeholder});
+            continue;
+        }
+        const auto [s, e] = joined->original(sp.start, sp.end);
+        final.push_back(Placed{make_span(original, s, e, sp.category, sp.source), key, placeholder});
     }
 
     if (call.save)
         store_->save();
-    return render(text, std::move(final));
+    return render(original, std::move(final));
+}
+
+// --- short names and nicknames ---------------------------------------------
+
+void Anonymizer::add_short_names(std::vector<Span>& chosen, Assignment& assigned, const std::vector<Span>& short_names)
+{
+    // «Саша», «Сашей» beside «Смирнов Александр …» is that person when the
+    // text names one person only with a full name it stands for; otherwise
+    // it is a person of its own, as any other name (no guessing).
+    for (const Span& sp : short_names) {
+        if (std::any_of(chosen.begin(), chosen.end(), [&](const Span& c) { return c.overlaps(sp); }))
+            continue;  // a known value took its place
+        const QStringList full = full_names_for(sp.value);
+        QSet<QString> keys;
+        std::pair<QString, QString> place;
+        for (const Span& c : chosen) {
+            if (c.category != PERSON)
+                continue;
+            const std::vector<PersonName> rs = parse_person(c.value);
+            if (!rs.empty() && rs[0].surname && rs[0].name && full.contains(*rs[0].name)) {
+                place = assigned.at({c.start, c.end});
+                keys.insert(place.first);
+            }
+        }
+        if (keys.size() == 1) {
+            // The person's placeholder (and role) in the short name's own case.
+            QString base = place.second;
+            base.truncate(base.indexOf(u'|') >= 0 ? base.indexOf(u'|') : base.size() - 1);
+            const QString mark = case_mark(parse_person(sp.value).front().case_);
+            assigned[{sp.start, sp.end}] = {place.first, base + (mark.isEmpty() ? QString() : u'|' + mark) + u']'};
+        } else {
+            const Assignment own = register_spans({sp});
+            assigned.insert(own.begin(), own.end());
+        }
+        chosen.push_back(sp);
+    }
+    std::stable_sort(chosen.begin(), chosen.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+}
+
+void Anonymizer::add_nicknames(const QString& text, std::vector<Span>& chosen, Assignment& assigned)
+{
+    // «Смирнов, известный по прозвищу "Серый"»: the nickname the text gives
+    // a person just named is that person, wherever it occurs in the text.
+    static const util::Regex given(QStringLiteral(
+        "(?<![\\wА-Яа-яЁё])(?:прозвищ[уеа]|кличк[еуиа]|по-уличному)[ \\t\\x{a0}]*[«\"“„]?([А-ЯЁ][а-яё]{2,})[»\"”“]?"));
+    const auto person_before = [&](qsizetype at) -> const Span* {
+        const Span* best = nullptr;
+        for (const Span& sp : chosen)
+            if (sp.category == PERSON && sp.end <= at && at - sp.end <= 80
+                && !text.mid(sp.end, at - sp.end).contains(QLatin1Char('.')))
+                best = &sp;
+        return best;
+    };
+    std::vector<std::pair<QString, std::pair<QString, QString>>> names;  // nickname, its person's placeholder
+    for (const util::RegexMatch& m : given.find_all(text))
+        if (const Span* p = person_before(m.start())) {
+            // The person's placeholder in the nominative: the nickname has no case of the name.
+            auto place = assigned.at({p->start, p->end});
+            if (const qsizetype bar = place.second.indexOf(u'|'); bar >= 0)
+                place.second = place.second.left(bar) + u']';
+            names.emplace_back(m.group(1), place);
+        }
+    if (names.empty())
+        return;
+    for (const auto& [nick, place] : names)
+        for (const Span& found : find_all(text, nick, PERSON, QStringLiteral("rule"), true)) {
+            // Only the word as written with its capital, never a common word.
+            if (found.value != nick
+                || std::any_of(chosen.begin(), chosen.end(), [&](const Span& c) { return c.overlaps(found); }))
+                continue;
+            chosen.push_back(found);
+            assigned[{found.start, found.end}] = place;
+        }
+    std::sort(chosen.begin(), chosen.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
 }
 
 // --- tolerant search -------------------------------------------------------
@@ -354,8 +502,15 @@ Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
             }
             continue;
         }
-        const EntityPtr ent = store_->get_or_add(sp.category, sp.value);
-        out[{sp.start, sp.end}] = {ent->key, ent->placeholder()};
+        // A value other than a person's always files under the same entry:
+        // the repeats of a text, and its second registration, look it up once.
+        const std::pair<QString, QString> id{sp.category, sp.value};
+        auto it = filed_.constFind(id);
+        if (it == filed_.constEnd()) {
+            const EntityPtr ent = store_->get_or_add(sp.category, sp.value);
+            it = filed_.insert(id, {ent->key, ent->placeholder()});
+        }
+        out[{sp.start, sp.end}] = *it;
     }
     return out;
 }

@@ -117,6 +117,12 @@ public:
     std::vector<Span> known_spans(const QString& text) const;
     // Files every span in the dictionary and fixes its placeholder.
     Assignment register_spans(const std::vector<Span>& spans);
+    // Short given names («Саша») as the one person of the text whose full
+    // name they stand for; as persons of their own otherwise.
+    void add_short_names(std::vector<Span>& chosen, Assignment& assigned, const std::vector<Span>& short_names);
+    // A nickname given to a person named just before, at its every mention,
+    // with that person's placeholder.
+    static void add_nicknames(const QString& text, std::vector<Span>& chosen, Assignment& assigned);
     // The text with each span replaced by its placeholder.
     static AnonResult render(const QString& text, std::vector<Placed> final);
 
@@ -127,6 +133,9 @@ private:
     using Readings = QHash<QString, std::vector<PersonName>>;
     static constexpr qsizetype kMaxReadings = 20000;
     Readings readings_;
+    // Within one analysis: the key and placeholder of each value other than
+    // a person's, by category and value.
+    QHash<std::pair<QString, QString>, std::pair<QString, QString>> filed_;
 
     AnonStore* store_;
     bool hide_case_numbers_;

@@ -5,6 +5,7 @@
 #include "util/text.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QStringList>
 
 // Where a pattern below departs in form from the plain one it implements:
@@ -163,7 +164,12 @@ std::vector<Det> build_detectors()
             + QStringLiteral(R"(|паспорт\w*+(*SKIP)(*F)))"),
         true);
     // 13
-    add(PASSPORT, ND() + QStringLiteral(R"((?:\d{2}\s\d{2}|\d{4})\s+(?:№\s?)?\d{6})") + NDA(), false);
+    // Not the number of a case, proceeding or check: «материалы проверки № 4510 123456».
+    add(PASSPORT,
+        QStringLiteral(R"((?i:дел[оау]|производств[оау]|материал\w*+|проверк\w*+|кусп|обращени\w*+))"
+                       R"(\s*№\s*(?:\d{2}\s\d{2}|\d{4})\s+\d{6}(*SKIP)(*F)|)")
+            + ND() + QStringLiteral(R"((?:\d{2}\s\d{2}|\d{4})\s+(?:№\s?)?\d{6})") + NDA(),
+        false);
     // 14
     add(DIVISION,
         QStringLiteral(R"((?:код\s+подразделения|к/п)(?>\s*:?\s*)(?P<v>)") + ND() + QStringLiteral(R"(\d{3}-\d{3}))")
@@ -249,7 +255,9 @@ const Regex& org_re()
                                          "Непубличное акционерное общество|Акционерное общество|"
                                          "Автономная некоммерческая организация|Товарищество собственников жилья)"
                                          "|(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|НКО|АНО|ГУП|МУП|ФГУП|ТСЖ|СНТ|ЖСК|КФХ|ТОО)"
-                                         R"()[ \t\u00a0]*[«"“„][^«»"“”„\n]{1,80}[»"”“])"));
+                                         // A kind of business named after the form: «ООО ПКО «…»», «ООО МФК «…»».
+                                         R"()(?:[ \t\u00a0]+(?:ПКО|МФК|МКК|МФО|КПК|СЗ|УК|ЧОП|ЧОО|НПФ|КБ|СК|ИК))?)"
+                                         R"([ \t\u00a0]*[«"“„][^«»"“”„\n]{1,80}[»"”“])"));
     return re;
 }
 
@@ -268,8 +276,9 @@ const Regex& address_re()
                              R"(р\.п\.|ст-ца|станица|х\.|хутор|аул))")
             + h + u'*' + locname;
         const QString street_pre = QStringLiteral(
-            R"((?:ул\.|улица|пр-кт\.?|пр-т\.?|просп\.|проспект|пр\.|пер\.|переулок|б-р|бульвар|бул\.|ш\.|шоссе|наб\.|)"
-            R"(набережная|пл\.|площадь|мкр\.?|микрорайон|мкр-н|проезд|пр-д|туп\.|тупик|аллея|ал\.|линия|тракт))");
+            R"((?:ул\.|улиц[аеуы]|пр-кт\.?|пр-т\.?|просп\.|проспект[аеу]?|пр\.|пер\.|переул(?:ок|ке|ка)|б-р|)"
+            R"(бульвар[аеу]?|бул\.|ш\.|шоссе|наб\.|набережн(?:ая|ой|ую)|пл\.|площад[ьи]|мкр\.?|микрорайон[аеу]?|мкр-н|)"
+            R"(проезд[аеу]?|пр-д|туп\.|тупик[аеу]?|аллея|ал\.|линия|тракт))");
         // Written after the name: «Каширское ш.», «Ленинский пр-кт», «Садовая улица».
         const QString street_post = QStringLiteral(
             R"((?:(?:улица|проспект|переулок|бульвар|шоссе|набережная|площадь|проезд|тупик|аллея|тракт|б-р|пр-кт|)"
@@ -290,7 +299,9 @@ const Regex& address_re()
         const QString lower_tail = QStringLiteral("(?:") + h + QStringLiteral("+") + lower_word + QStringLiteral("(?=")
             + h + QStringLiteral("*,?") + h + QStringLiteral(R"(*(?:д\.|дом|корп\.|стр\.|кв\.)))?)");
         // A type word never begins inside a word: «настаивал. Сорока» holds no «ал.».
-        const QString street = QStringLiteral("(?:") + no_word_before + street_pre + h + QStringLiteral("*(?:") + street_name
+        // «площадь комнаты 18», «площадь квартиры 54,3» is an area, not a square.
+        const QString no_area = QStringLiteral(R"((?!площадь[ \t\u00a0]+[а-яё]+[ \t\u00a0]+\d))");
+        const QString street = QStringLiteral("(?:") + no_word_before + no_area + street_pre + h + QStringLiteral("*(?:") + street_name
             + lower_tail + u'|' + lower_lead + QStringLiteral(")|") + name_ahead + h + u'+' + street_post + u')';
         // A number, a number with its letter or fraction, a Roman numeral
         // («пом. IV») or a lone capital («лит. А»).
@@ -298,19 +309,30 @@ const Regex& address_re()
             + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
         const QString house
             = QStringLiteral(R"((?:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
-                             R"(помещение|лит\.|литера|комн\.|комната|ком\.))")
+                             R"(помещение|лит\.|литера|литер|комн\.|комната|ком\.|павильон|пав\.|бокс|)"
+                             R"(гараж|машино-место|м/м))")
             + QStringLiteral("(?>") + h + QStringLiteral("*№?") + h + QStringLiteral("*)") + house_no;
-        // Never followed by a space or comma, so never given back.
-        const QString sep = QStringLiteral("(?>") + h + QStringLiteral("*,?") + h + QStringLiteral("*)");
+        // Never followed by a space or comma, so never given back. After a
+        // comma the address may go on on the next line, as requisites blocks
+        // and letterheads break it («д. 25,⏎кв. 9»).
+        const QString sep = QStringLiteral("(?>") + h + QStringLiteral("*(?:,") + h + QStringLiteral("*(?:\\r?\\n") + h
+            + QStringLiteral("*)?)?)");
         const QString postcode = ND() + QStringLiteral(R"(\d{6})") + NDA();
         // A street with its houses, or a settlement without streets with at
         // least one house: «дер. Ивановка, д. 3», «г. Зеленоград, корп. 847».
         // A house written as a bare number after the street: «ул. Пушкинская, 112», «ул. Ленина, 5-12».
         const QString bare_house
             = ND() + QStringLiteral(R"(\d{1,4}[а-яА-Я]?(?:/\d{1,4})?(?:-\d{1,4})?)") + NDA() + no_letter;
+        // The flat and the house before the street, in any case form: «в
+        // квартире № 12 дома № 5 по ул. Лесной», «дом 5 по улице Лесной».
+        const QString number = QStringLiteral("(?>") + h + QStringLiteral("*№?") + h + QStringLiteral("*)") + house_no;
+        const QString inverted = no_word_before
+            + QStringLiteral(R"((?:(?:квартир[аеуыой]{1,2}|кв\.)(?![\wА-Яа-яЁё]))") + number + sep
+            + QStringLiteral(R"()?(?:в[ \t\u00a0]+)?(?:дом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number + h
+            + QStringLiteral(R"(+(?:по|на))") + h + u'+' + street;
         const QString place = QStringLiteral("(?:(?:") + settlement + sep + QStringLiteral(")?") + street
             + QStringLiteral("(?:") + sep + bare_house + QStringLiteral(")?(?:") + sep + house + QStringLiteral(")*|")
-            + settlement + QStringLiteral("(?:") + sep + house + QStringLiteral(")+)");
+            + settlement + QStringLiteral("(?:") + sep + house + QStringLiteral(")+|") + inverted + u')';
         return compile_pattern(QStringLiteral("(?:") + postcode + sep
             + QStringLiteral(")?(?:(?:Российская Федерация|Россия|РФ)") + sep + QStringLiteral(")?(?:") + region + sep
             + QStringLiteral("){0,6}") + place + QStringLiteral("(?:") + sep + postcode + u')' + u'?');
@@ -439,6 +461,67 @@ const util::Regex& QUOTED_NAME_RE()
 {
     static const Regex re = compile_pattern(QStringLiteral(R"([«"“„]([^«»"“”„\n]{1,80})[»"”“])"));
     return re;
+}
+
+qsizetype JoinedText::joined(qsizetype original) const
+{
+    return std::lower_bound(at.begin(), at.end(), original) - at.begin();
+}
+
+std::optional<JoinedText> join_broken_words(const QString& text)
+{
+    constexpr char16_t kSoftHyphen = 0x00AD;
+    const qsizetype n = text.size();
+    const auto blank = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == u'\t'; };
+    // The end of a line break (blanks, \r?\n, blanks) at `i`, or `i`.
+    const auto line_break = [&](qsizetype i) {
+        qsizetype j = i;
+        while (j < n && blank(j))
+            ++j;
+        if (j < n && text.at(j) == u'\r')
+            ++j;
+        if (j >= n || text.at(j) != u'\n')
+            return i;
+        for (++j; j < n && blank(j);)
+            ++j;
+        return j;
+    };
+    std::optional<JoinedText> out;
+    qsizetype copied = 0;  // the original's characters before it are placed
+    const auto skip = [&](qsizetype from, qsizetype to) {
+        if (!out) {
+            out.emplace();
+            out->text.reserve(n);
+            out->at.reserve(static_cast<std::size_t>(n) + 1);
+        }
+        for (qsizetype k = copied; k < from; ++k) {
+            out->text += text.at(k);
+            out->at.push_back(k);
+        }
+        copied = to;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == kSoftHyphen) {
+            skip(i, line_break(i + 1));
+            i = copied - 1;
+            continue;
+        }
+        if ((c != u'-' && c != 0x2010) || i == 0 || !text.at(i - 1).isLetter())
+            continue;
+        const qsizetype after = line_break(i + 1);
+        if (after == i + 1 || after >= n || !text.at(after).isLetter())
+            continue;
+        // A lower-case continuation is one word; a capital begins the second
+        // part of a double name, which keeps its hyphen.
+        skip(text.at(after).isLower() ? i : i + 1, after);
+        i = after - 1;
+    }
+    if (!out)
+        return std::nullopt;
+    skip(n, n);
+    out->at.push_back(n);
+    return out;
 }
 
 std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbers)

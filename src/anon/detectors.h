@@ -25,6 +25,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace verdolina::anon {
@@ -72,6 +74,28 @@ struct Span {
 size_t qHash(const Span& span, size_t seed = 0) noexcept;
 
 std::vector<Span> find_regex_spans(const QString& text, bool hide_case_numbers = false);
+
+// A text with the words a line end breaks put together again, as the text
+// layers of PDFs and scans give them: a soft hyphen (U+00AD) goes; a hyphen
+// at a line's end goes with the break when a lower-case letter continues the
+// word («Кузне-⏎цовой»), and only the break goes when a capital follows, so
+// a double surname keeps its hyphen («Иванова-⏎Петрова»). `at[i]` is the
+// place in the original of the joined text's character i, `at[size]` the
+// original's size. Empty when there is nothing to join.
+struct JoinedText {
+    QString text;
+    std::vector<qsizetype> at;
+
+    // The original range of the joined range [start, end).
+    std::pair<qsizetype, qsizetype> original(qsizetype start, qsizetype end) const
+    {
+        return {at[static_cast<std::size_t>(start)],
+                end > start ? at[static_cast<std::size_t>(end - 1)] + 1 : at[static_cast<std::size_t>(start)]};
+    }
+    // The joined place of an original one (the first character at or after it).
+    qsizetype joined(qsizetype original) const;
+};
+std::optional<JoinedText> join_broken_words(const QString& text);
 
 // «Name», "Name", “Name”, „Name“ on one line, 1 to 80 characters; group 1 is the name.
 const util::Regex& QUOTED_NAME_RE();

@@ -52,7 +52,9 @@ bool code_point_less(const QString& a, const QString& b)
 
 QString normalize(const QString& category, const QString& value)
 {
-    const QString v = util::strip(value);
+    // A value broken across lines is the value written on one.
+    const std::optional<JoinedText> joined = join_broken_words(value);
+    const QString v = util::strip(joined ? joined->text : value);
     if (is_code_category(category)) {
         static const util::Regex not_code(QStringLiteral("[^\\dA-Z]"));
         QString out = not_code.sub(util::upper(v), QString());

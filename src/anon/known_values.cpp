@@ -59,23 +59,39 @@ struct KnownForms {
     std::vector<int> live;  // the forms of the entries now in the dictionary
     std::vector<int> scanned;  // those of them outside the trie
     std::optional<std::uint64_t> version;  // of the dictionary the forms are of
-    std::unordered_map<std::uint64_t, int> edges;  // (node << 16 | key) -> child
-    std::unordered_map<int, std::vector<int>> ends;  // node -> forms ending there
+    std::unordered_map<std::uint64_t, int> edges;  // (node << 16 | key) -> child, for characters
+    // By node: the child by a gap or the final dot (-1 for none), the forms
+    // ending there. Every step of the walk asks for them.
+    std::vector<int> gap{-1}, dot{-1};
+    std::vector<std::vector<int>> ends{{}};
     std::vector<bool> first;  // folded first characters of every form
     int nodes = 1;            // node 0 is the root
 
     int child(int node, char16_t key) const
     {
+        if (key == kGap)
+            return gap[static_cast<std::size_t>(node)];
+        if (key == kDot)
+            return dot[static_cast<std::size_t>(node)];
         const auto it = edges.find((static_cast<std::uint64_t>(node) << 16) | key);
         return it == edges.end() ? -1 : it->second;
     }
 
     int child_or_new(int node, char16_t key)
     {
-        auto [it, fresh] = edges.try_emplace((static_cast<std::uint64_t>(node) << 16) | key, nodes);
-        if (fresh)
-            ++nodes;
-        return it->second;
+        if (const int c = child(node, key); c >= 0)
+            return c;
+        const int c = nodes++;
+        if (key == kGap)
+            gap[static_cast<std::size_t>(node)] = c;
+        else if (key == kDot)
+            dot[static_cast<std::size_t>(node)] = c;
+        else
+            edges.emplace((static_cast<std::uint64_t>(node) << 16) | key, c);
+        gap.push_back(-1);
+        dot.push_back(-1);
+        ends.emplace_back();
+        return c;
     }
 
     int form_id(const QString& text)
@@ -114,7 +130,7 @@ struct KnownForms {
         }
         if (text.endsWith(u'.'))
             node = child_or_new(node, kDot);
-        ends[node].push_back(id);
+        ends[static_cast<std::size_t>(node)].push_back(id);
     }
 
     const util::Regex& regex(int id)
@@ -182,10 +198,9 @@ std::unordered_map<int, std::vector<qsizetype>> candidates(const KnownForms& k, 
         while (!stack.empty()) {
             const auto [node, pos] = stack.back();
             stack.pop_back();
-            if (const auto it = k.ends.find(node); it != k.ends.end())
-                for (const int id : it->second)
-                    if (k.forms[id].live && (out[id].empty() || out[id].back() != s))
-                        out[id].push_back(s);
+            for (const int id : k.ends[static_cast<std::size_t>(node)])
+                if (k.forms[id].live && (out[id].empty() || out[id].back() != s))
+                    out[id].push_back(s);
             if (pos < n) {
                 if (const int c = k.child(node, folded.at(pos).unicode()); c >= 0)
                     stack.emplace_back(c, pos + 1);
@@ -264,6 +279,13 @@ std::vector<Span> Anonymizer::known_spans(const QString& text) const
         for (const Span& sp : find_all(text, k.forms[id].text, QString(), QString(), true))
             found[id].emplace_back(sp.start, sp.end);
     if (walk) {
+        // The pattern never crosses a line feed: matching on the line alone
+        // gives the same match without checking the whole text. Each line
+        // is cut out once, for all the candidates on it.
+        std::vector<qsizetype> line_starts{0};
+        for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1))
+            line_starts.push_back(i + 1);
+        std::vector<std::optional<QString>> lines(line_starts.size());
         for (auto& [id, starts] : candidates(k, text, folded)) {
             const util::Regex& re = k.regex(id);
             auto& hits = found[id];
@@ -271,13 +293,14 @@ std::vector<Span> Anonymizer::known_spans(const QString& text) const
             for (const qsizetype s : starts) {
                 if (s < last_end)
                     continue;
-                // The pattern never crosses a line feed: matching on the line
-                // alone gives the same match without checking the whole text.
-                const qsizetype a = s == 0 ? 0 : text.lastIndexOf(u'\n', s - 1) + 1;
-                qsizetype b = text.indexOf(u'\n', s);
-                if (b < 0)
-                    b = text.size();
-                const auto m = re.match_at(text.mid(a, b - a), s - a);
+                const auto line = static_cast<std::size_t>(
+                    std::upper_bound(line_starts.begin(), line_starts.end(), s) - line_starts.begin() - 1);
+                const qsizetype a = line_starts[line];
+                if (!lines[line]) {
+                    const qsizetype b = line + 1 < line_starts.size() ? line_starts[line + 1] - 1 : text.size();
+                    lines[line] = text.mid(a, b - a);
+                }
+                const auto m = re.match_at(*lines[line], s - a);
                 if (!m)
                     continue;
                 hits.emplace_back(a + m->start(), a + m->end());
@@ -295,21 +318,44 @@ std::vector<Span> Anonymizer::known_spans(const QString& text) const
                 order.emplace_back(entry, place, id);
     std::sort(order.begin(), order.end());
 
+    // The surname form of many persons matches at one place: each place is
+    // cut into mentions once, in text order, so that a line's tokens are
+    // read once for all its mentions.
+    std::vector<OffsetPair> places;
+    for (const auto& [entry, place, id] : order)
+        if (entries[static_cast<std::size_t>(entry)]->category == PERSON)
+            places.insert(places.end(), found.at(id).begin(), found.at(id).end());
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    std::vector<std::vector<OffsetPair>> cuts;
+    cuts.reserve(places.size());
+    names_detail::LineTokens line;
+    for (const auto& [s, end] : places)
+        cuts.push_back(names_detail::refine_person_span(text, s, end, line));
+
+    // A span repeated by another entry's form (a surname shared by many
+    // persons) is given once, where it first comes.
     std::vector<Span> out;
     const QString source = QStringLiteral("known");
-    // The surname form of many persons matches at one place: cut it once.
-    std::map<std::pair<qsizetype, qsizetype>, std::vector<OffsetPair>> refined;
+    std::vector<char> place_given(places.size(), 0);
+    QSet<std::pair<int, QString>> form_given;
     for (const auto& [entry, place, id] : order) {
         const Entity& e = *entries[static_cast<std::size_t>(entry)];
-        for (const auto& [s, end] : found.at(id)) {
-            if (e.category != PERSON) {
-                out.push_back(Span{s, end, e.category, text.mid(s, end - s), source});
-                continue;
+        if (e.category != PERSON) {
+            if (!form_given.contains({id, e.category})) {
+                form_given.insert({id, e.category});
+                for (const auto& [s, end] : found.at(id))
+                    out.push_back(Span{s, end, e.category, text.mid(s, end - s), source});
             }
-            auto cut = refined.find({s, end});
-            if (cut == refined.end())
-                cut = refined.emplace(std::make_pair(s, end), refine_person_span(text, s, end)).first;
-            for (const auto& [ps, pe] : cut->second)
+            continue;
+        }
+        for (const auto& [s, end] : found.at(id)) {
+            const auto at = static_cast<std::size_t>(
+                std::lower_bound(places.begin(), places.end(), OffsetPair{s, end}) - places.begin());
+            if (place_given[at])
+                continue;
+            place_given[at] = 1;
+            for (const auto& [ps, pe] : cuts[at])
                 out.push_back(Span{ps, pe, PERSON, text.mid(ps, pe - ps), source});
         }
     }

@@ -101,14 +101,26 @@ bool PersonName::compatible(const PersonName& other) const
 {
     if (!is_set(surname) || !is_set(other.surname))
         return is_set(name) && is_set(other.name) && *name == *other.name && patronymic == other.patronymic;
-    if (norm_surname() != other.norm_surname())
+    // Most pairs compared have the surname as written in common: no need to
+    // fold it then.
+    if (*surname != *other.surname && norm_surname() != other.norm_surname())
         return false;
     // Two values conflict only when both are known.
     auto conflict = [](const std::optional<QString>& a, const std::optional<QString>& b) {
         return is_set(a) && is_set(b) && *a != *b;
     };
-    return !conflict(gender, other.gender) && !conflict(n_init(), other.n_init())
-        && !conflict(p_init(), other.p_init());
+    // Initials, written or taken from the name part, made only when both
+    // sides have one and the parts differ: the dictionary compares often.
+    auto initials_conflict = [](const std::optional<QString>& ai, const std::optional<QString>& aw,
+                                const std::optional<QString>& bi, const std::optional<QString>& bw) {
+        if (!(is_set(ai) || is_set(aw)) || !(is_set(bi) || is_set(bw)))
+            return false;
+        if (!is_set(ai) && !is_set(bi) && *aw == *bw)
+            return false;
+        return *initial_of(ai, aw) != *initial_of(bi, bw);
+    };
+    return !conflict(gender, other.gender) && !initials_conflict(name_initial, name, other.name_initial, other.name)
+        && !initials_conflict(patr_initial, patronymic, other.patr_initial, other.patronymic);
 }
 
 void PersonName::merge(const PersonName& other)
@@ -165,8 +177,11 @@ bool Tok::cap() const
 {
     if (text.isEmpty())
         return false;
-    const QList<uint> first = util::left_code_points(text, 1).toUcs4();
-    return QChar::isUpper(first.front());
+    // The first code point, read in place: every finder asks for every token.
+    const char16_t c = text.at(0).unicode();
+    if (QChar::isHighSurrogate(c) && text.size() > 1 && QChar::isLowSurrogate(text.at(1).unicode()))
+        return QChar::isUpper(QChar::surrogateToUcs4(c, text.at(1).unicode()));
+    return QChar::isUpper(static_cast<char32_t>(c));
 }
 
 const util::Regex& TOKEN_RE()

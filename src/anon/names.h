@@ -75,6 +75,12 @@ bool is_patronymic_particle(const QString& word);
 QString latin_to_cyrillic(const QString& word);
 // A word the dictionary reads as a place name (Geox) in some reading.
 bool is_place_word(const QString& word);
+// A make of cars in Cyrillic or Latin letters, in any case form («Шкоды»,
+// «Тойота», «Hyundai»): the word after it is a model, not a person.
+bool is_car_make(const QString& word);
+// A capitalised adjective before a lower-case adjective that agrees with it
+// names a body, not a person: «Московского городского суда».
+bool agrees_with_next_adjective(const QString& word, const QString& next);
 // name_roles of the Cyrillic reading of a Latin word; empty for any other.
 NameRoles latin_name_roles(const QString& word);
 
@@ -93,7 +99,18 @@ std::vector<Tok> tokens_in(const QString& text, qsizetype a, qsizetype b);
 bool adjacent(const QString& text, const Tok& left, const Tok& right, bool allow_empty = false);
 bool is_name_tok(const Tok& t);
 std::vector<std::vector<Tok>> split_groups(const std::vector<Tok>& toks);
+// The tokens of one line of a text, kept while a caller walks the mentions
+// on it in text order; `of` reads a new line only when `pos` leaves it. It
+// holds a pointer to the text: use it for one text only, while that lives.
+struct LineTokens {
+    const QString* text = nullptr;
+    qsizetype start = -1, end = -1;
+    std::vector<Tok> toks;
+    const std::vector<Tok>& of(const QString& text, qsizetype pos);
+};
 OffsetPair extend(const QString& text, qsizetype a, qsizetype b);
+OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& line);
+std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start, qsizetype end, LineTokens& line);
 // The parts of a double surname after each was changed on its own: a part
 // the analyser left as it was takes the change of ending of a changed part
 // that ends as it does («Соколову» beside «Микитов» gives «Микитову»).

@@ -1,6 +1,7 @@
 // Which stretches of a text are person mentions: recognised person entities
 // cut into clean mentions, and names found line by line by their name marks.
 #include <algorithm>
+#include <tuple>
 
 #include "anon/names.h"
 
@@ -28,8 +29,15 @@ qsizetype with_particle(const QString& text, qsizetype b)
 {
     static const util::Regex particle(
         QStringLiteral("[ \\t\\x{a0}]+(?:оглы|кызы|гызы|улы|уулу)(?![\\wА-Яа-яЁё])"));
-    const auto m = particle.match_at(text, b);
-    return m ? m->end() : b;
+    // Matched on the few characters it can span: a match on the whole text
+    // checks all of it first, once per mention.
+    qsizetype e = b;
+    while (e < text.size() && (text.at(e) == u' ' || text.at(e) == u'\t' || text.at(e) == u'\u00a0'))
+        ++e;
+    if (e == b)
+        return b;
+    const auto m = particle.match_at(text.mid(b, e - b + 6));
+    return m ? b + m->end() : b;
 }
 
 // A particle of a European or Arabic surname before it: «фон Вальтер», «де Голль».
@@ -148,12 +156,43 @@ OffsetPair line_bounds(const QString& text, qsizetype pos)
     return {before + 1, after < 0 ? text.size() : after};
 }
 
+namespace {
+
+bool span_letter(char16_t c)
+{
+    return (c >= u'А' && c <= u'я') || c == u'Ё' || c == u'ё' || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+bool span_capital(char16_t c) { return (c >= u'А' && c <= u'Я') || c == u'Ё'; }
+
+}  // namespace
+
+// SPAN_TOKEN_RE read by hand, as its matches on text.mid(a, b - a) would
+// be: the finders tokenise every line of every text.
 std::vector<Tok> tokens_in(const QString& text, qsizetype a, qsizetype b)
 {
-    static const int init_group = SPAN_TOKEN_RE().group_index(QStringLiteral("init"));
+    b = std::min(b, text.size());
     std::vector<Tok> out;
-    for (const util::RegexMatch& m : SPAN_TOKEN_RE().find_all(text.mid(a, b - a)))
-        out.push_back(Tok{a + m.start(), a + m.end(), m.group(0), m.matched(init_group)});
+    const auto at = [&text](qsizetype i) { return text.at(i).unicode(); };
+    for (qsizetype i = a; i < b;) {
+        if (span_capital(at(i)) && i + 1 < b && at(i + 1) == u'.' && (i == a || !span_letter(at(i - 1)))) {
+            out.push_back(Tok{i, i + 2, text.mid(i, 2), true});
+            i += 2;
+            continue;
+        }
+        if (!span_letter(at(i))) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < b && span_letter(at(j)))
+            ++j;
+        while (j + 1 < b && at(j) == u'-' && span_letter(at(j + 1)))
+            for (j += 2; j < b && span_letter(at(j));)
+                ++j;
+        out.push_back(Tok{i, j, text.mid(i, j - i), false});
+        i = j;
+    }
     return out;
 }
 
@@ -197,10 +236,25 @@ std::vector<std::vector<Tok>> split_groups(const std::vector<Tok>& toks)
 
 // Widens a mention on its line by an adjacent surname (for a given name with
 // or without patronymic) or by adjacent initials (for a single word).
+const std::vector<Tok>& LineTokens::of(const QString& t, qsizetype pos)
+{
+    if (text != &t || pos < start || pos > end) {
+        text = &t;
+        std::tie(start, end) = line_bounds(t, pos);
+        toks = tokens_in(t, start, end);
+    }
+    return toks;
+}
+
 OffsetPair extend(const QString& text, qsizetype a, qsizetype b)
 {
-    const auto [la, lb] = line_bounds(text, a);
-    const std::vector<Tok> toks = tokens_in(text, la, lb);
+    LineTokens line;
+    return extend(text, a, b, line);
+}
+
+OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& line)
+{
+    const std::vector<Tok>& toks = line.of(text, a);
     const auto n = static_cast<qsizetype>(toks.size());
     qsizetype i0 = -1, i1 = -1;
     for (qsizetype k = 0; k < n; ++k)
@@ -253,6 +307,13 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b)
 
 std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start, qsizetype end)
 {
+    names_detail::LineTokens line;
+    return names_detail::refine_person_span(text, start, end, line);
+}
+
+std::vector<OffsetPair> names_detail::refine_person_span(const QString& text, qsizetype start, qsizetype end,
+                                                         LineTokens& line)
+{
     end = std::min(end, text.size());
     std::vector<OffsetPair> out;
     qsizetype pos = start;
@@ -278,7 +339,7 @@ std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start,
                     keep.push_back(t);
             if (keep.empty())
                 for (const Tok& t : group)
-                    if (!t.init && t.cap() && !known(t.text))
+                    if (!t.init && t.cap() && t.text.size() >= 2 && !known(t.text))
                         keep.push_back(t);
             // A lone word that may be a surname: a surname of the case
             // dictionary met again alone («написанной Рыжих»), or a person
@@ -289,7 +350,10 @@ std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start,
                 continue;
             // A word the dictionary lacks beside a name part belongs to the
             // name: «Ван Лэй», «Юсупова Дилноза».
-            const auto unknown_word = [](const Tok& t) { return !t.init && t.cap() && !known(t.text) && !is_role_word(t.text); };
+            // A single Latin letter is an abbreviation's («P.S.»), not a name's.
+            const auto unknown_word = [](const Tok& t) {
+                return !t.init && t.cap() && t.text.size() >= 2 && !known(t.text) && !is_role_word(t.text);
+            };
             auto first = std::find(group.begin(), group.end(), keep.front());
             auto last = std::find(group.begin(), group.end(), keep.back());
             while (first != group.begin() && unknown_word(*(first - 1)))
@@ -298,7 +362,19 @@ std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start,
             while (last + 1 != group.end() && (unknown_word(*(last + 1)) || (east_asian && east_asian_part(*(last + 1)))))
                 ++last;
             keep = {*first, *last};
-            const OffsetPair m = widened(text, extend(text, keep.front().start, keep.back().end));
+            if (keep.front() == keep.back() && !keep.front().init) {
+                // A lone word: no car model after its make, no body's adjective.
+                const std::vector<Tok>& lt = line.of(text, keep.front().start);
+                const auto at = std::find(lt.begin(), lt.end(), keep.front());
+                if (at != lt.end() && at != lt.begin() && adjacent(text, *(at - 1), *at) && is_car_make((at - 1)->text))
+                    continue;
+                if (at != lt.end() && at + 1 != lt.end() && adjacent(text, *at, *(at + 1))
+                    && agrees_with_next_adjective(at->text, (at + 1)->text))
+                    continue;
+            }
+            if (is_car_make(keep.front().text))
+                continue;
+            const OffsetPair m = widened(text, extend(text, keep.front().start, keep.back().end, line));
             // Initials that took no word are no name: «Г. ТОМСК» is a town.
             const auto inner = tokens_in(text, m.first, m.second);
             if (std::all_of(inner.begin(), inner.end(), [](const Tok& t) { return t.init; }))
@@ -320,13 +396,19 @@ std::vector<OffsetPair> find_person_spans(const QString& text)
         qsizetype lb = text.indexOf(QLatin1Char('\n'), la);
         if (lb < 0)
             lb = text.size();
-        const std::vector<Tok> toks = tokens_in(text, la, lb);
+        // The line's tokens serve the widening of its mentions too.
+        names_detail::LineTokens line{&text, la, lb, tokens_in(text, la, lb)};
+        const std::vector<Tok>& toks = line.toks;
         const std::size_t n = toks.size();
+        // Capitalised words with a name mark, asked for once per token.
+        std::vector<char> marked(n);
+        for (std::size_t k = 0; k < n; ++k)
+            marked[k] = marked_words({toks[k]});
         std::size_t i = 0;
         while (i < n) {
             const Tok& t = toks[i];
             // Surname, given name and patronymic.
-            if (i + 3 <= n) {
+            if (i + 3 <= n && marked[i] && marked[i + 1] && marked[i + 2]) {
                 const std::vector<Tok> win3(toks.begin() + static_cast<std::ptrdiff_t>(i),
                                             toks.begin() + static_cast<std::ptrdiff_t>(i + 3));
                 if (adjacent_in_a_row(text, win3) && full_triplet(win3)) {
@@ -337,7 +419,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text)
             }
             // A surname and up to two initials after it; two initials make a
             // surname of any word that may be one.
-            if (surname_beside(t)) {
+            if (i + 1 < n && toks[i + 1].init && adjacent(text, t, toks[i + 1], true) && surname_beside(t)) {
                 std::size_t j = i + 1;
                 while (j < n && j - i <= 2 && toks[j].init && adjacent(text, toks[j - 1], toks[j], true))
                     ++j;
@@ -363,8 +445,8 @@ std::vector<OffsetPair> find_person_spans(const QString& text)
             // A given name and a patronymic, widened by an adjacent surname.
             if (i + 2 <= n) {
                 const std::vector<Tok> win2{toks[i], toks[i + 1]};
-                if (adjacent(text, win2[0], win2[1]) && name_patr(win2)) {
-                    out.push_back(widened(text, extend(text, win2[0].start, win2[1].end)));
+                if (marked[i] && marked[i + 1] && adjacent(text, win2[0], win2[1]) && name_patr(win2)) {
+                    out.push_back(widened(text, extend(text, win2[0].start, win2[1].end, line)));
                     i += 2;
                     continue;
                 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "anon/morph_lru.h"
 #include "anon/names.h"
 
 namespace verdolina::anon {
@@ -216,7 +217,9 @@ std::vector<QString> drop_common_words(const std::vector<QString>& words)
 
 }  // namespace names_detail
 
-std::vector<PersonName> parse_person(const QString& text)
+namespace {
+
+std::vector<PersonName> read_person(const QString& text)
 {
     names_detail::Tokens toks = names_detail::tokens(text);
     const std::optional<TurkicPatronymic> turkic = turkic_patronymic(text, toks.words);
@@ -333,6 +336,16 @@ std::vector<PersonName> parse_person(const QString& text)
     }
     std::stable_sort(out.begin(), out.end(), [](const PersonName& a, const PersonName& b) { return a.score > b.score; });
     return out;
+}
+
+}  // namespace
+
+// A mention is read again at every place it occurs and by every finder that
+// tries it; the readings depend on its text alone.
+std::vector<PersonName> parse_person(const QString& text)
+{
+    static LruMemo<QString, std::vector<PersonName>> memo(20000);
+    return memo.get(text, read_person);
 }
 
 }  // namespace verdolina::anon

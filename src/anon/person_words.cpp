@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 #include <optional>
 
 namespace verdolina::anon {
@@ -172,6 +173,59 @@ bool is_place_word(const QString& word)
     return memo.get(word, [](const QString& w) { return place_word_uncached(w); });
 }
 
+bool is_car_make(const QString& word)
+{
+    // The makes and the case forms of the declined ones («Шкоды», «Тойоте»,
+    // «Лады», «Мерседеса»), all in one set: every mention asks.
+    static const QSet<QString> makes = [] {
+        QSet<QString> m;
+        for (const char* s : { "шкода", "тойота", "киа", "хендай", "хендэ", "хундай", "хёндэ", "хэндай", "лада", "ваз",
+                 "рено", "ниссан", "фольксваген", "шевроле", "форд", "мазда", "мицубиси", "митсубиси", "хонда", "лексус",
+                 "бмв", "мерседес", "мерседес-бенц", "ауди", "опель", "пежо", "ситроен", "субару", "сузуки", "вольво",
+                 "джили", "чери", "хавал", "хавейл", "уаз", "газ", "камаз", "инфинити", "порше", "датсун", "дэу",
+                 "дэо", "фиат", "ягуар", "skoda", "toyota", "kia", "hyundai", "lada", "renault", "nissan",
+                 "volkswagen", "chevrolet", "ford", "mazda", "mitsubishi", "honda", "lexus", "bmw", "mercedes",
+                 "mercedes-benz", "audi", "opel", "peugeot", "citroen", "subaru", "suzuki", "volvo", "geely", "chery",
+                 "haval", "infiniti", "porsche", "datsun", "daewoo", "fiat", "jaguar" }) {
+            const QString make = QString::fromUtf8(s);
+            m.insert(make);
+            const bool feminine = make.endsWith(u'а');
+            const QString stem = feminine ? make.chopped(1) : make;
+            if (make.at(0).unicode() < 0x80)
+                continue;
+            static const char* const feminine_endings[] = { "ы", "е", "у", "ой" };
+            static const char* const masculine_endings[] = { "а", "у", "е", "ом" };
+            for (const char* e : feminine ? feminine_endings : masculine_endings)
+                m.insert(stem + QString::fromUtf8(e));
+        }
+        return m;
+    }();
+    return word.size() >= 2 && word.size() <= 14 && word.at(0).isUpper() && makes.contains(util::lower(word));
+}
+
+bool agrees_with_next_adjective(const QString& word, const QString& next)
+{
+    if (next.isEmpty() || !next.at(0).isLower())
+        return false;
+    static const int adjf = Grammemes::id_of("ADJF");
+    const std::vector<Parse> a = morph().parse(word);
+    const std::vector<Parse> b = morph().parse(next);
+    for (const Parse& x : a) {
+        if (!x.tag.has(adjf))
+            continue;
+        for (const Parse& y : b)
+            if (y.tag.has(adjf)
+                && std::any_of(CASES().begin(), CASES().end(),
+                               [&](const QString& c) {
+                                   const int id = Grammemes::id_of(c.toStdString());
+                                   return x.tag.has(id) && y.tag.has(id);
+                               })
+                && x.tag.gender() == y.tag.gender())
+                return true;
+    }
+    return false;
+}
+
 NameRoles latin_name_roles(const QString& word)
 {
     for (QChar c : word)
@@ -198,14 +252,16 @@ std::optional<QString> east_asian_surname_base(const QString& word)
             w.insert(QString::fromUtf8(s));
         return w;
     }();
-    if (word.size() < 2 || !word.at(0).isUpper())
+    // The longest of them with the longest ending, «Нгуеном», has 7 letters.
+    if (word.size() < 2 || word.size() > 7 || !word.at(0).isUpper())
         return std::nullopt;
     const QString title = word.left(1) + util::lower(word.mid(1));
     if (names.contains(title))
         return title;
     // A masculine surname ending in a consonant declines: «Паку», «Кимом», «Цоя».
-    for (const char* ending : { "у", "а", "ом", "е", "ем", "ю", "я" }) {
-        const QString e = QString::fromUtf8(ending);
+    static const QStringList endings { QStringLiteral("у"), QStringLiteral("а"), QStringLiteral("ом"),
+        QStringLiteral("е"), QStringLiteral("ем"), QStringLiteral("ю"), QStringLiteral("я") };
+    for (const QString& e : endings) {
         if (!title.endsWith(e) || title.size() - e.size() < 2)
             continue;
         const QString stem = title.left(title.size() - e.size());

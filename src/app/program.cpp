@@ -8,6 +8,7 @@
 #include "platform/private_files.h"
 #include "platform/signals.h"
 #include "storage/errors.h"
+#include "transcribe/audio.h"
 #include "ui/app_context.h"
 #include "ui/application.h"
 #include "ui/errors.h"
@@ -160,6 +161,10 @@ int program_main(const std::vector<std::string>& argv)
     // A page-preparation worker runs only its work, never the program.
     if (is_page_worker(argv))
         return run_page_worker(argv);
+    // So does an audio-decoding worker: it loads the speech plugin and
+    // streams one recording's samples to the program over its output.
+    if (transcribe::is_audio_worker(argv))
+        return transcribe::run_audio_worker();
     const std::vector<std::string> args = argv;
     if (has_switch(args, SELF_TEST_SWITCH))
         return run_self_test(args);

@@ -1,4 +1,5 @@
 #include "docx/procedural.h"
+#include "util/value_forms.h"
 
 #include "platform/atomic_file.h"
 #include "platform/long_path.h"
@@ -101,6 +102,10 @@ bool taken(const fs::path& p)
 }
 
 } // namespace
+
+bool truthy(const util::Json& v) { return util::truthy(v); }
+
+QString text_form(const util::Json& v) { return util::text_form(v); }
 
 fs::path results_dir(const fs::path& case_folder)
 {

@@ -50,9 +50,12 @@ public:
     const char* type_name() const noexcept override { return "ReplyShapeError"; }
 };
 
-// The truth and the text form of a value (util/json.h).
-using util::text_form;
-using util::truthy;
+// Absent: null, false, 0, 0.0, "", [] and {}.
+bool truthy(const util::Json& v);
+// The text form of a value: a text as is, a whole number in digits, a real
+// as util::number_text gives it, "True"/"False", "None"; lists and objects
+// as one line of JSON.
+QString text_form(const util::Json& v);
 
 // The member `key` of an object; null when absent or not an object.
 const util::Json& member(const util::Json& obj, const char* key);

@@ -149,6 +149,19 @@ bool TaskQueue::update_unless_cancelled(std::int64_t task_id, const TaskFields& 
     return db_.run(sql, params) > 0;
 }
 
+util::Json TaskQueue::patch_payload(std::int64_t task_id, const util::Json& patch)
+{
+    return db_.transaction([&](storage::DbConnection&) {
+        Task t = get(task_id);
+        if (!t.payload.is_object())
+            t.payload = util::Json::object();
+        for (auto it = patch.begin(); it != patch.end(); ++it)
+            t.payload[it.key()] = it.value();
+        update(task_id, TaskFields().payload(t.payload));
+        return t.payload;
+    });
+}
+
 std::vector<Task> TaskQueue::list(const QStringList& statuses, const QString& kind) const
 {
     std::vector<Task> out;

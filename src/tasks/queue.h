@@ -105,6 +105,11 @@ public:
     // cancelled (or missing) and nothing was written. A cancel made on the
     // GUI thread between reading a task and writing it is never overwritten.
     bool update_unless_cancelled(std::int64_t task_id, const TaskFields& fields);
+    // Reads the payload, overlays the members of `patch` (an object) and
+    // writes it back, all in one transaction, so that writers of different
+    // keys on different threads never drop each other's keys. Returns the
+    // payload written; TaskNotFound when no row has the id.
+    util::Json patch_payload(std::int64_t task_id, const util::Json& patch);
     // Tasks in id order, filtered by status and kind when those are given
     // (an empty list or kind means no filter).
     std::vector<Task> list(const QStringList& statuses = {}, const QString& kind = {}) const;

@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <curl/curl.h>
+#include <deque>
 #include <exception>
 #include <fstream>
 #include <mutex>
@@ -22,6 +24,8 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 namespace verdolina::transcribe {
 
@@ -110,6 +114,127 @@ public:
 private:
     fs::path path_;
     std::ofstream out_;
+};
+
+// SHA-256 fed on a thread of its own: the receiving thread only copies each
+// piece into a block, so hashing overlaps receiving and writing instead of
+// adding to them (hashing alone is about as slow as loopback receiving).
+class HashBehind {
+public:
+    HashBehind(Sha256& h, std::size_t block)
+        : h_(h)
+        , block_(std::max<std::size_t>(block, 64 * 1024))
+    {
+        for (int i = 0; i < kBlocks; ++i)
+            free_.emplace_back().reserve(block_);
+        worker_ = std::thread([this] { run(); });
+    }
+    // Pending blocks are dropped: only a failed transfer leaves any.
+    ~HashBehind()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        changed_.notify_all();
+        worker_.join();
+    }
+    HashBehind(const HashBehind&) = delete;
+    HashBehind& operator=(const HashBehind&) = delete;
+
+    void update(const char* data, std::size_t n)
+    {
+        while (n > 0) {
+            if (!filling_)
+                take_block();
+            const std::size_t k = std::min(n, block_ - current_.size());
+            current_.append(data, k);
+            data += k;
+            n -= k;
+            if (current_.size() == block_)
+                hand_over();
+        }
+    }
+    // Returns once every byte given is in the digest; raises what hashing raised.
+    void flush()
+    {
+        if (filling_)
+            hand_over();
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return full_.empty() && !busy_; });
+        rethrow_failure();
+    }
+    void reset()
+    {
+        flush();
+        h_.reset();
+    }
+
+private:
+    static constexpr int kBlocks = 4;
+
+    void rethrow_failure()
+    {
+        if (failure_)
+            std::rethrow_exception(failure_);
+    }
+    void take_block()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !free_.empty() || failure_; });
+        rethrow_failure();
+        current_ = std::move(free_.back());
+        free_.pop_back();
+        current_.clear();
+        filling_ = true;
+    }
+    void hand_over()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            full_.push_back(std::move(current_));
+        }
+        filling_ = false;
+        changed_.notify_all();
+    }
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return quit_ || !full_.empty(); });
+            if (quit_)
+                return;
+            std::string block = std::move(full_.front());
+            full_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            std::exception_ptr failed;
+            try {
+                h_.update(block.data(), block.size());
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            lock.lock();
+            busy_ = false;
+            if (failed && !failure_)
+                failure_ = failed;
+            free_.push_back(std::move(block));
+            changed_.notify_all();
+        }
+    }
+
+    Sha256& h_;
+    const std::size_t block_;
+    std::string current_; // filled by the receiving thread alone
+    bool filling_ = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> free_;
+    std::deque<std::string> full_;
+    bool busy_ = false;
+    bool quit_ = false;
+    std::exception_ptr failure_;
+    std::thread worker_;
 };
 
 // The start offset of "bytes START-END/TOTAL", or none.
@@ -383,7 +508,7 @@ void Downloader::Curl::perform(
     }
 }
 
-util::Json Downloader::get_json(const QString& url)
+std::string Downloader::get_bytes(const QString& url)
 {
     std::string body;
     long answered = 0;
@@ -402,7 +527,12 @@ util::Json Downloader::get_json(const QString& url)
     curl_->perform(this, options_, url, f);
     if (answered != 200)
         throw SourceUnavailable(QStringLiteral("HTTP %1: %2").arg(answered).arg(url));
-    auto value = util::parse_or_none(body);
+    return body;
+}
+
+util::Json Downloader::get_json(const QString& url)
+{
+    auto value = util::parse_or_none(get_bytes(url));
     if (!value)
         throw SourceUnavailable(QStringLiteral("не JSON: ") + url);
     return std::move(*value);
@@ -450,6 +580,7 @@ fs::path Downloader::download(const FileSpec& spec, const fs::path& target)
 std::int64_t Downloader::fetch(
     const FileSpec& spec, const fs::path& part, std::int64_t offset, Sha256& h, std::int64_t base_done)
 {
+    HashBehind hash(h, chunk_);
     for (;;) {
         std::optional<ByteSink> out;
         bool misplaced = false; // a 206 that does not continue the file
@@ -467,7 +598,7 @@ std::int64_t Downloader::fetch(
             if (status == 200) {
                 if (offset > 0) {
                     offset = 0;
-                    h.reset();
+                    hash.reset();
                     done_ = base_done;
                 }
             } else if (status == 206) {
@@ -492,7 +623,7 @@ std::int64_t Downloader::fetch(
                 if (cancelled())
                     throw DownloadCancelled();
                 out->write(data + at, len);
-                h.update(data + at, len);
+                hash.update(data + at, len);
                 offset += static_cast<std::int64_t>(len);
                 done_ += static_cast<std::int64_t>(len);
                 emit_progress();
@@ -502,11 +633,12 @@ std::int64_t Downloader::fetch(
         curl_->perform(this, options_, spec.url, f);
         if (out)
             out->close();
+        hash.flush();
         if (!misplaced)
             return offset;
         // Start over from the first byte, with a request without a range.
         offset = 0;
-        h.reset();
+        hash.reset();
         done_ = base_done;
     }
 }

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace verdolina::transcribe {
@@ -53,6 +54,8 @@ public:
     // request cannot be made; SourceUnavailable for a status other than 200
     // or a body that is not JSON.
     util::Json get_json(const QString& url);
+    // The same for any small document (at most 16 MiB), as bytes.
+    std::string get_bytes(const QString& url);
 
     // One file to `target` through its partial file, resumed from it.
     std::filesystem::path download(const FileSpec& spec, const std::filesystem::path& target);

@@ -66,11 +66,52 @@ std::int64_t Source::total() const
     return sum;
 }
 
+namespace {
+
+struct Configured {
+    std::mutex m;
+    QString mirror, hub, revision;
+};
+
+Configured& configured()
+{
+    static Configured c;
+    return c;
+}
+
+} // namespace
+
+void configure_sources(const QString& mirror, const QString& hub, const QString& revision)
+{
+    auto& c = configured();
+    std::lock_guard lock(c.m);
+    c.mirror = mirror;
+    c.hub = hub;
+    c.revision = revision;
+}
+
+QString hub_url()
+{
+    auto& c = configured();
+    std::lock_guard lock(c.m);
+    return c.hub.isEmpty() ? THIRDPARTY_URL : c.hub;
+}
+
+QString model_revision()
+{
+    auto& c = configured();
+    std::lock_guard lock(c.m);
+    return c.revision.isEmpty() ? MODEL.revision : c.revision;
+}
+
 QString mirror_url()
 {
     QString url = qEnvironmentVariable("VERDOLINA_MODELS_URL");
-    if (url.isEmpty())
-        url = MIRROR_URL;
+    if (url.isEmpty()) {
+        auto& c = configured();
+        std::lock_guard lock(c.m);
+        url = c.mirror.isEmpty() ? MIRROR_URL : c.mirror;
+    }
     while (url.endsWith(u'/'))
         url.chop(1);
     return url;
@@ -140,7 +181,15 @@ Source resolve_source(Downloader& dl, const ModelPreset& preset, bool allow_thir
         if (!allow_thirdparty)
             throw ThirdPartyConsentRequired();
     }
-    return thirdparty_source(dl, preset.repo, preset.revision, hub);
+    // The release's pin of the default model can be replaced by a setting.
+    QString revision = preset.revision;
+    if (preset.key == MODEL.key) {
+        auto& c = configured();
+        std::lock_guard lock(c.m);
+        if (!c.revision.isEmpty())
+            revision = c.revision;
+    }
+    return thirdparty_source(dl, preset.repo, revision, hub);
 }
 
 void write_installed(const fs::path& d, const QString& name, const Source& src)
@@ -319,7 +368,7 @@ Source ModelStore::install(const ModelPreset& preset, const InstallOptions& opti
     o.on_progress = options.on_progress;
     o.ca_file = options.ca_file;
     Downloader dl(o);
-    Source src = resolve_source(dl, preset, options.allow_thirdparty, options.hub);
+    Source src = resolve_source(dl, preset, options.allow_thirdparty, options.hub.isEmpty() ? hub_url() : options.hub);
     std::error_code ec;
     fs::remove(d / INSTALLED, ec);
     dl.download_all(src.files, d);

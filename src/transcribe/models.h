@@ -54,7 +54,15 @@ struct Source {
     std::int64_t total() const;
 };
 
-// $VERDOLINA_MODELS_URL (read on every call) or MIRROR_URL, without
+// The settings of the speech sources: the mirror's base address, the hub's
+// base address and the model's pinned revision; an empty value keeps the
+// built-in one. Process-wide, set when the settings are read.
+void configure_sources(const QString& mirror, const QString& hub, const QString& revision);
+QString hub_url();
+QString model_revision();
+
+// $VERDOLINA_MODELS_URL (read on every call), else the configured mirror
+// or MIRROR_URL, without
 // trailing "/". The downloader refuses an address that is not HTTPS (plain
 // HTTP only to the loopback interface) as an unavailable source.
 QString mirror_url();
@@ -64,11 +72,12 @@ bool is_model_file(const QString& path);
 Source mirror_source(Downloader& dl, const QString& name, const QString& base = {});
 // `hub` is the hub's base address (THIRDPARTY_URL; another in tests).
 Source thirdparty_source(Downloader& dl, const QString& repo, const QString& revision = QStringLiteral("main"),
-    const QString& hub = THIRDPARTY_URL);
+    const QString& hub = hub_url());
 // The mirror; on any DownloadError the hub with consent, else
 // ThirdPartyConsentRequired. NetworkUnavailable never leads to the hub.
+// The preset's revision gives way to a configured one.
 Source resolve_source(
-    Downloader& dl, const ModelPreset& preset, bool allow_thirdparty, const QString& hub = THIRDPARTY_URL);
+    Downloader& dl, const ModelPreset& preset, bool allow_thirdparty, const QString& hub = hub_url());
 
 // Writes `d`/installed.json in place: name, source kind and origin, the
 // time in UTC and each file's path, size and digest.
@@ -96,7 +105,7 @@ struct InstallOptions {
     std::function<bool()> should_cancel;
     ProgressCb on_progress;
     std::filesystem::path ca_file; // tests: the mirror's certificate
-    QString hub = THIRDPARTY_URL;
+    QString hub; // empty: hub_url()
 };
 
 class ModelStore {

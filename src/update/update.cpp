@@ -5,6 +5,7 @@
 #include "logs/log.h"
 #include "util/c_ptr.h"
 #include "util/text.h"
+#include "util/value_forms.h"
 
 #include <QByteArray>
 #include <cstdlib>

@@ -19,6 +19,14 @@ private:
     QString message_;
 };
 
+// An invalid value: the user's input or a document breaks a rule; the text
+// says which, in Russian, and is shown unchanged.
+class ValueError : public Error {
+public:
+    using Error::Error;
+    const char* type_name() const noexcept override { return "ValueError"; }
+};
+
 // Stable type name of any exception for the log: the project's own name when
 // it is one of ours, a fixed word for the standard ones.
 const char* exception_type_name(const std::exception& e) noexcept;

@@ -1,7 +1,5 @@
 #include "util/json.h"
 
-#include "util/text.h"
-
 #include <exception>
 #include <type_traits>
 #include <nlohmann/detail/input/json_sax.hpp>
@@ -211,49 +209,6 @@ QString get_string(const Json& obj, const char* key, const QString& fallback)
     if (it == obj.end() || !it->is_string())
         return fallback;
     return QString::fromStdString(it->get<std::string>());
-}
-
-bool truthy(const Json& v)
-{
-    switch (v.type()) {
-    case Json::value_t::null:
-        return false;
-    case Json::value_t::boolean:
-        return v.get<bool>();
-    case Json::value_t::number_integer:
-        return v.get<std::int64_t>() != 0;
-    case Json::value_t::number_unsigned:
-        return v.get<std::uint64_t>() != 0;
-    case Json::value_t::number_float:
-        return v.get<double>() != 0.0;
-    case Json::value_t::string:
-        return !v.get_ref<const std::string&>().empty();
-    case Json::value_t::array:
-    case Json::value_t::object:
-        return !v.empty();
-    default:
-        return true;
-    }
-}
-
-QString text_form(const Json& v)
-{
-    switch (v.type()) {
-    case Json::value_t::null:
-        return none_text();
-    case Json::value_t::boolean:
-        return bool_text(v.get<bool>());
-    case Json::value_t::number_integer:
-        return number_text(v.get<std::int64_t>());
-    case Json::value_t::number_unsigned:
-        return QString::number(v.get<std::uint64_t>());
-    case Json::value_t::number_float:
-        return number_text(v.get<double>());
-    case Json::value_t::string:
-        return qs(v.get_ref<const std::string&>());
-    default:
-        return dumps_q(v);
-    }
 }
 
 }  // namespace verdolina::util

@@ -58,12 +58,4 @@ inline QString qs(const std::string& s) { return QString::fromStdString(s); }
 // The string member `key` of an object, or `fallback` when absent or not text.
 QString get_string(const Json& obj, const char* key, const QString& fallback = {});
 
-// The truth of a value as a dynamic language reads it: null, false, 0, 0.0,
-// "", [] and {} are false.
-bool truthy(const Json& v);
-// The text form of a value: a text as is, a whole number in digits, a real
-// as number_text gives it, "True"/"False", "None"; lists and objects as one
-// line of JSON.
-QString text_form(const Json& v);
-
 }  // namespace verdolina::util

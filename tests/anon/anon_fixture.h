@@ -15,6 +15,7 @@
 #include "platform/crypto.h"
 #include "storage/database.h"
 #include "storage/field_cipher.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace verdolina::testing {
@@ -39,24 +40,9 @@ struct CaseDb {
 inline QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The messages the "anon" logger writes while it lives.
-class AnonLog {
+class AnonLog : public LogCapture {
 public:
-    AnonLog() { logs::get_logger("anon")->sinks().push_back(sink_); }
-    ~AnonLog()
-    {
-        auto& sinks = logs::get_logger("anon")->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
-    }
-    std::vector<std::string> messages() const
-    {
-        std::vector<std::string> out;
-        for (const auto& m : sink_->last_raw())
-            out.emplace_back(m.payload.begin(), m.payload.end());
-        return out;
-    }
-
-private:
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_ = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(32);
+    AnonLog() : LogCapture("anon") {}
 };
 
 }  // namespace verdolina::testing

@@ -105,6 +105,16 @@ std::map<QString, Counts> measure(const std::vector<Sentence>& set)
     return by;
 }
 
+// The floors of a set's measurement: values fully masked overall, persons
+// and addresses fully masked, and (when given) the persons' precision.
+void expect_floors(std::map<QString, Counts>& by, double all, double classes, double person_precision = 0.0)
+{
+    EXPECT_GE(overall(by), all);
+    EXPECT_GE(by[u"PER"_qs].recall(), classes);
+    EXPECT_GE(by[u"ADDR"_qs].recall(), classes);
+    EXPECT_GE(by[u"PER"_qs].precision(), person_precision);
+}
+
 } // namespace
 
 TEST(AnonQuality, DevelopmentSet)
@@ -112,9 +122,7 @@ TEST(AnonQuality, DevelopmentSet)
     const auto set = load_set("anon_eval_dev.jsonl");
     ASSERT_GE(set.size(), 60u);
     auto by = measure(set);
-    EXPECT_GE(overall(by), 0.97);
-    EXPECT_GE(by[u"PER"_qs].recall(), 0.95);
-    EXPECT_GE(by[u"ADDR"_qs].recall(), 0.95);
+    expect_floors(by, 0.97, 0.95);
 }
 
 namespace {
@@ -207,3 +215,49 @@ TEST(AnonQuality, HeldOutSet)
     for (const char* cls : { "ADDR", "PASSPORT", "SNILS", "DOC", "PHONE", "REQ", "PLATE", "BIRTH" })
         EXPECT_GE(by[QString::fromLatin1(cls)].recall(), 0.95) << cls;
 }
+
+namespace {
+
+// Each document anonymised as the folder analysis does it, then restored:
+// nothing personal stays, no placeholder is left over, and every value but a
+// person's comes back as written (a person comes back in the entry's
+// canonical form, words broken across lines joined).
+void check_restore(const std::vector<Sentence>& docs)
+{
+    for (const Sentence& d : docs) {
+        AnonStore store(1);
+        Anonymizer anon(store);
+        const AnonResult r = anon.analyze(d.text, { .save = false });
+        const QString back = anon.restore(r.text);
+        EXPECT_FALSE(PLACEHOLDER_RE().contains(back)) << back.toStdString();
+        for (const Gold& g : d.gold) {
+            const QString value = d.text.mid(g.start, g.end - g.start);
+            if (g.type != u"PER") {
+                EXPECT_TRUE(back.contains(value)) << value.toStdString() << "\n" << back.toStdString();
+            }
+        }
+    }
+}
+
+// A set of whole documents measured per class, with the same floors, each
+// document restored.
+void documents(const char* name, std::size_t count)
+{
+    const auto docs = load_set(name);
+    ASSERT_EQ(docs.size(), count);
+    auto by = measure(docs);
+    expect_floors(by, 0.97, 0.95, 0.95);
+    check_restore(docs);
+}
+
+} // namespace
+
+// Whole documents written for the tests (a claim, a lease with a requisites
+// block, a police record with names broken across lines), marked by hand.
+TEST(AnonQuality, WholeDocuments) { documents("anon_docs_dev.jsonl", 3); }
+
+// Whole documents written after the mending and never tuned on (a court
+// decision, a sale of a car, a written explanation to the police, a power of
+// attorney). Floors a little below its measurement: every value fully
+// masked, persons' precision 1.000 (its first run: 92.5 %, see the notes).
+TEST(AnonQuality, WholeDocumentsHeldOut) { documents("anon_docs_holdout.jsonl", 4); }

@@ -420,11 +420,14 @@ TEST(AnonymizerKnownValues, SameSpansAsAPlainScanOfEveryForm)
         }
         return out;
     };
-    // In the same order too: entries, their forms, then text order.
+    // In the same order too: entries, their forms, then text order; a span
+    // repeated by a later form counts where it first comes.
     const auto as_set = [](const std::vector<Span>& spans) {
         std::vector<std::tuple<qsizetype, qsizetype, QString>> out;
+        std::set<std::tuple<qsizetype, qsizetype, QString>> seen;
         for (const Span& s : spans)
-            out.emplace_back(s.start, s.end, s.category);
+            if (seen.emplace(s.start, s.end, s.category).second)
+                out.emplace_back(s.start, s.end, s.category);
         return out;
     };
 

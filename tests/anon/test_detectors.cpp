@@ -408,6 +408,9 @@ TEST(Detectors, LongAdversarialInputsFinish)
         { repeated("дер. Ивановка, ", n) + "д. 1", ADDRESS },
         { repeated("Ленинский ", n) + "пр-кт", ADDRESS },
         { repeated("8 (3822) ", n), "" },
+        { "в квартире № 1 дома № 2 по ул. Лесной " + repeated("в квартире № 1 дома № 2 по ", n), ADDRESS },
+        { repeated("д. 1,\n", n), "" },
+        { repeated("Кузне-\nцова ", n), "" },
     };
     for (const auto& [text, category] : inputs) {
         const auto spans = find_regex_spans(text, true);
@@ -416,5 +419,37 @@ TEST(Detectors, LongAdversarialInputsFinish)
         if (!category.isEmpty()) {
             EXPECT_TRUE(has_category(spans, category)) << text.left(40).toStdString();
         }
+    }
+}
+
+// Words broken at a line's end are joined, and every joined place maps back
+// onto the original.
+TEST(Detectors, WordsBrokenAcrossLinesAreJoined)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "Кузне-\nцовой", "Кузнецовой" },
+        { "Кузне- \r\n  цовой А.В.", "Кузнецовой А.В." },
+        { "Иванова-\nПетрова", "Иванова-Петрова" },
+        { "Кузне\u00adцова и Мар\u00ad\nков", "Кузнецова и Марков" },
+        { "Садово-Кудрин-\nская, д. 3", "Садово-Кудринская, д. 3" },
+        { "истец -\nне явился", nullptr },
+        { "1-\n2", nullptr },
+        { "конец-\n", nullptr },
+        { "слово-\n\n", nullptr },
+    };
+    for (const auto& [in, out] : cases) {
+        const QString text = QString::fromUtf8(in);
+        const auto j = join_broken_words(text);
+        if (!out) {
+            EXPECT_FALSE(j) << in;
+            continue;
+        }
+        ASSERT_TRUE(j) << in;
+        EXPECT_EQ(j->text, QString::fromUtf8(out)) << in;
+        ASSERT_EQ(j->at.size(), static_cast<std::size_t>(j->text.size()) + 1);
+        for (qsizetype i = 0; i < j->text.size(); ++i)
+            EXPECT_EQ(text.at(j->at[static_cast<std::size_t>(i)]), j->text.at(i)) << in << " " << i;
+        EXPECT_EQ(j->original(0, j->text.size()), std::make_pair(qsizetype(0), text.size())) << in;
+        EXPECT_EQ(j->joined(text.size()), j->text.size());
     }
 }

@@ -44,12 +44,20 @@ bool touched(const AnonResult& r, qsizetype s, qsizetype e)
         [&](const Replacement& rep) { return rep.start < e && s < rep.end; });
 }
 
+// A text anonymised in a dictionary of its own.
+struct Analysed {
+    explicit Analysed(const QString& text) : r(anon.analyze(text, { .save = false })) { }
+    AnonStore store { 1 };
+    Anonymizer anon { store };
+    AnonResult r;
+};
+
 void check(const Form& f)
 {
     const QString text = q(f.text);
-    AnonStore store(1);
-    Anonymizer anon(store);
-    const AnonResult r = anon.analyze(text, { .save = false });
+    Analysed run(text);
+    const AnonResult& r = run.r;
+    Anonymizer& anon = run.anon;
     for (const char* h : f.hidden) {
         const qsizetype at = text.indexOf(q(h));
         ASSERT_GE(at, 0) << h;
@@ -292,3 +300,107 @@ TEST(LeakForms, NumbersOfOtherDocuments)
     for (const Form& f : forms)
         check(f);
 }
+
+// Whole documents: words broken at a line's end as PDF and scan text
+// layers give them, one address written two ways, building parts, later
+// mentions and over-masking.
+TEST(LeakForms, WordsBrokenAcrossLines)
+{
+    const Form forms[] = {
+        { "Письмо направлено Кузне-\nцовой А.В. заказной почтой.", { "Кузне-\nцовой А.В." }, { "заказной почтой" },
+            "Письмо направлено Кузнецовой А.В. заказной почтой." },
+        { "Свидетель Мар-\r\nков Олег Иванович видел ответчика.", { "Мар-\r\nков Олег Иванович" }, { "видел" },
+            "Свидетель Марков Олег Иванович видел ответчика." },
+        { "Истец проживает по адресу: г. Москва, ул. Садово-Кудрин-\nская, д. 3, кв. 7.",
+            { "г. Москва, ул. Садово-Кудрин-\nская, д. 3, кв. 7" } },
+        { "Заявление подала Иванова-\nПетрова Е.А. лично.", { "Иванова-\nПетрова Е.А." }, { "лично" },
+            "Заявление подала Иванова-Петрова Е.А. лично." },
+        { "Истец Кузне\u00adцова Анна Викторовна на иске настаивала.", { "Кузне\u00adцова Анна Викторовна" }, {},
+            "Истец Кузнецова Анна Викторовна на иске настаивала." },
+        // A hyphen before a new line of its own stays a dash.
+        { "Ответчик -\nне явился.", {}, { "Ответчик", "не явился" } },
+    };
+    for (const Form& f : forms)
+        check(f);
+}
+
+TEST(LeakForms, AnAddressWrittenTwoWaysAndBuildingParts)
+{
+    const Form forms[] = {
+        { "Истец проживает в квартире № 12 дома № 5 по ул. Лесной с 2010 года.",
+            { "квартире № 12 дома № 5 по ул. Лесной" }, { "с 2010 года" } },
+        { "Залив произошёл в кв. 12 в доме 5 на улице Лесной.", { "кв. 12 в доме 5 на улице Лесной" } },
+        { "Помещение: г. Санкт-Петербург, Литейный пр., д. 10, литер Б, пом. 7-Н.",
+            { "г. Санкт-Петербург, Литейный пр., д. 10, литер Б, пом. 7-Н" } },
+        { "Арендатор: ул. Мира, д. 1, пом. II, комн. 3, павильон 9.", { "ул. Мира, д. 1, пом. II, комн. 3, павильон 9" } },
+        { "Адрес: Кривоколенный пер., д. 9, стр. 2, офис 5", { "Кривоколенный пер., д. 9, стр. 2, офис 5" } },
+        { "Площадь комнаты 18 кв. м, общая площадью 54,3 кв. м.", {}, { "комнаты 18", "54,3" } },
+        { "Суд осмотрел площадь комнаты 18 кв. м.", {}, { "площадь комнаты 18" } },
+    };
+    for (const Form& f : forms)
+        check(f);
+}
+
+TEST(LeakForms, OverMaskingInDocuments)
+{
+    const Form forms[] = {
+        { "Ответчик управлял автомобилем Тойота Камри, истец — автомобилем Шкода Октавия.", {},
+            { "Тойота Камри", "Шкода Октавия" } },
+        { "P.S. Московского городского суда решение не обжаловано.", {}, { "P.S. Московского городского суда" } },
+        { "Взыскатель ООО ПКО «Вектор-Финанс» направил заявление.", { "Вектор-Финанс" } },
+        { "Кредитор ООО МФК «Быстрые деньги» начислил проценты.", { "Быстрые деньги" } },
+        { "Материалы проверки № 4510 123456 приобщены к делу № 2-1234/2024.", {}, { "4510 123456", "2-1234/2024" } },
+        { "Сведения ЕГРН, ЕГРЮЛ и ФССП приложены. P.S. Приложение на 3 л.", {}, { "ЕГРН, ЕГРЮЛ и ФССП", "P.S" } },
+        { "Паспорт предъявлен: 4510 123456, выдан ОВД.", { "4510 123456" } },
+    };
+    for (const Form& f : forms)
+        check(f);
+}
+
+TEST(LeakForms, LaterMentionsAndNicknames)
+{
+    {
+        const Analysed run(q("Иск предъявлен к Смирнову Андрею Викторовичу. Договор от имени общества подписал "
+                        "генеральный директор Смирнов А.В."));
+        const AnonResult& r = run.r;
+        ASSERT_EQ(r.replacements.size(), 2u) << r.text.toStdString();
+        EXPECT_EQ(r.replacements[1].original, q("Смирнов А.В."));
+        EXPECT_EQ(r.replacements[0].key, r.replacements[1].key);
+    }
+    // A nickname the text gives a person is that person wherever it occurs;
+    // one given to nobody named stays (no guessing).
+    const Form forms[] = {
+        { "Смирнов Андрей Викторович, известный по прозвищу «Серый», пояснил суду. Позже Серый ушёл.",
+            { "Смирнов Андрей Викторович", "Серый»" }, {},
+            "Смирнов Андрей Викторович, известный по прозвищу «Смирнов Андрей Викторович», пояснил суду. Позже "
+            "Смирнов Андрей Викторович ушёл." },
+        { "Неизвестный по прозвищу «Серый» скрылся.", {}, { "Неизвестный" } },
+    };
+    for (const Form& f : forms)
+        check(f);
+}
+
+// A short given name stands for the one person of the text with a full name
+// it shortens, in its own case; without one it is masked as a person of its own.
+TEST(LeakForms, ShortNamesOfAKnownPerson)
+{
+    Analysed run(q("Истец Смирнов Александр Петрович пояснил, что Саша платил вовремя. С Сашей ответчик "
+              "знаком давно. Свидетель Лена подтвердила."));
+    const AnonResult& r = run.r;
+    Anonymizer& anon = run.anon;
+    ASSERT_EQ(r.replacements.size(), 4u) << r.text.toStdString();
+    EXPECT_EQ(r.replacements[1].placeholder, r.replacements[0].placeholder);
+    EXPECT_EQ(r.replacements[2].placeholder, u'[' + r.replacements[0].key + q("|тв]"));
+    EXPECT_NE(r.replacements[3].key, r.replacements[0].key);
+    EXPECT_EQ(r.replacements[3].original, q("Лена"));
+    EXPECT_EQ(anon.restore(r.text),
+        q("Истец Смирнов Александр Петрович пояснил, что Смирнов Александр Петрович платил вовремя. С Смирновым "
+          "Александром Петровичем ответчик знаком давно. Свидетель Лена подтвердила."));
+    // Two persons it may stand for: no guessing, a person of its own.
+    const AnonResult two = anon.analyze(q("Смирнов Александр Петрович и Попова Александра Ивановна. Саша пришёл."),
+        { .save = false });
+    ASSERT_EQ(two.replacements.size(), 3u) << two.text.toStdString();
+    EXPECT_NE(two.replacements[2].key, two.replacements[0].key);
+    EXPECT_NE(two.replacements[2].key, two.replacements[1].key);
+}
+

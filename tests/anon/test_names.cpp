@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <random>
 
 using namespace verdolina::anon;
 
@@ -353,7 +354,32 @@ TEST(FindPersons, TokensAndGroups)
     for (const Tok& t : toks)
         texts << t.text + (t.init ? u"*"_qs : QString());
     EXPECT_EQ(texts, (QStringList{u"А.*"_qs, u"Б.*"_qs, u"Иванов"_qs, u"ИванА"_qs, u"Петров-Водкин-Х"_qs}));
+}
 
+// The tokens are read by hand for speed: they must be the pattern's matches
+// on the slice, at every slice edge of mixed text.
+TEST(FindPersons, TokensAreThoseOfThePattern)
+{
+    const auto by_pattern = [](const QString& text, qsizetype a, qsizetype b) {
+        static const int init = SPAN_TOKEN_RE().group_index(QStringLiteral("init"));
+        std::vector<Tok> out;
+        for (const verdolina::util::RegexMatch& m : SPAN_TOKEN_RE().find_all(text.mid(a, b - a)))
+            out.push_back(Tok{a + m.start(), a + m.end(), m.group(0), m.matched(init)});
+        return out;
+    };
+    const QString alphabet = u"АБЯЁаяёЖжZzAa.-- \n1«»_ЙщИ."_qs;
+    std::mt19937 rng(48);
+    std::vector<QString> texts{u"Истец Кузнецова-Бонч А.В., ответчик ИванА. Б.Г.Петров-Водкин-Х- и Ё.ё. IVAN-petrov"_qs};
+    for (int k = 0; k < 300; ++k) {
+        QString t;
+        for (std::size_t n = rng() % 40; n > 0; --n)
+            t += alphabet.at(static_cast<qsizetype>(rng() % alphabet.size()));
+        texts.push_back(t);
+    }
+    for (const QString& t : texts)
+        for (qsizetype a = 0; a <= t.size(); a += 3)
+            for (qsizetype b = a; b <= t.size(); b += 5)
+                ASSERT_EQ(names_detail::tokens_in(t, a, b), by_pattern(t, a, b)) << t.toStdString() << " " << a << " " << b;
 }
 
 TEST(FindPersons, WideningByInitialsAndSurnames)

@@ -227,7 +227,7 @@ TEST_F(Watch, KnownFilesAndFailingCallbacks)
     EXPECT_EQ(pass(7), (Reported { { 1, a }, { 1, raise }, { 1, b } }));
     EXPECT_EQ(reported, (Reported { { 1, a }, { 1, raise }, { 1, b } }));
     EXPECT_EQ(known_calls, 4);
-    EXPECT_EQ(log.lines(), (std::vector<std::string> { "watch callback failed", "watch known-check failed" }));
+    EXPECT_EQ(log.messages(), (std::vector<std::string> { "watch callback failed", "watch known-check failed" }));
     EXPECT_TRUE(pass(100).empty());
 }
 
@@ -306,7 +306,7 @@ TEST_F(Watch, OneFolderFailingToRegisterLeavesTheOthersWatched)
     verdolina::testing::LogCapture log("watch");
     hub.refuse = { one };
     m->set_folders({ { 1, from_fs(one) }, { 2, from_fs(two) } });
-    EXPECT_EQ(log.lines(), std::vector<std::string> { "watch failed: OSError" });
+    EXPECT_EQ(log.messages(), std::vector<std::string> { "watch failed: OSError" });
     EXPECT_EQ(m->folders().size(), 2u);
     ASSERT_EQ(hub.made[0]->regs.size(), 1u);
     // The same mapping does not retry.

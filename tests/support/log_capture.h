@@ -1,51 +1,50 @@
 #pragma once
-// The lines of info level and above that one logger writes while the
-// capture lives, message text only.
+// The messages one named logger writes while the capture lives; with a
+// `level`, also those down to that level. The logger's level and sinks are
+// restored afterwards.
 #include "logs/log.h"
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace verdolina::testing {
 
 class LogCapture {
 public:
-    explicit LogCapture(std::string name)
-        : logger_(std::move(name))
-        , sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64))
+    explicit LogCapture(std::string_view name, std::optional<spdlog::level::level_enum> level = std::nullopt)
+        : logger_(logs::get_logger(name))
+        , level_(logger_->level())
     {
-        sink_->set_pattern("%v");
-        auto logger = logs::get_logger(logger_);
-        saved_level_ = logger->level();
-        logger->set_level(spdlog::level::info);
-        logger->sinks().push_back(sink_);
+        logger_->sinks().push_back(sink_);
+        if (level)
+            logger_->set_level(std::min(*level, level_));
     }
     ~LogCapture()
     {
-        auto logger = logs::get_logger(logger_);
-        logger->set_level(saved_level_);
-        auto& sinks = logger->sinks();
+        logger_->set_level(level_);
+        auto& sinks = logger_->sinks();
         sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
     }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    std::vector<std::string> lines() const
+    std::vector<std::string> messages() const
     {
-        std::vector<std::string> out = sink_->last_formatted();
-        for (auto& l : out)
-            while (!l.empty() && (l.back() == '\n' || l.back() == '\r'))
-                l.pop_back();
+        std::vector<std::string> out;
+        for (const auto& m : sink_->last_raw())
+            out.emplace_back(m.payload.begin(), m.payload.end());
         return out;
     }
 
 private:
-    std::string logger_;
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
-    spdlog::level::level_enum saved_level_;
+    logs::Logger logger_;
+    spdlog::level::level_enum level_;
+    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_ = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(32);
 };
 
 } // namespace verdolina::testing

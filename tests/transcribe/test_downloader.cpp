@@ -31,11 +31,6 @@ std::string bytes_of(std::size_t n, int seed = 1)
     return s;
 }
 
-std::string read_file(const fs::path& p)
-{
-    return platform::read_whole_file(p);
-}
-
 FileSpec spec_of(const TestMirror& m, const std::string& path, const std::string& data, bool with_size = true,
     bool with_digest = true)
 {
@@ -155,6 +150,43 @@ TEST_F(DownloadFile, CutTransferResumesWithRange)
     EXPECT_EQ(mirror.requests("/f.bin").back().range, "bytes=2345-");
     EXPECT_EQ(read_file(target), data);
     EXPECT_EQ(second.done(), 5000);
+}
+
+// Files of many digest blocks (more than are in flight at once, the last one
+// partial), fresh and resumed: every byte reaches the digest once, in order,
+// also when the answer restarts the file; one changed byte in the last block
+// is caught.
+TEST_F(DownloadFile, DigestOfManyBlocks)
+{
+    const std::string big = bytes_of(700 * 1024 + 123, 3);
+    std::string changed = big;
+    changed[big.size() - 10] ^= 1;
+    struct Case {
+        const char* name;
+        std::size_t partial;
+        std::vector<MirrorReply> script;
+        const std::string& served;
+        const char* result;
+    };
+    const std::vector<Case> cases = {
+        { "fresh", 0, {}, big, "ok" },
+        { "resumed inside a block", 100 * 1024 + 7, {}, big, "ok" },
+        { "resume answered 200", 300 * 1024, { MirrorReply::ignore_range() }, big, "ok" },
+        { "resume answered from 0", 300 * 1024, { MirrorReply::wrong_range() }, big, "ok" },
+        { "last block changed", 0, {}, changed, "IntegrityError: контрольная сумма big.bin не совпала" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        verdolina::testing::TempDir d;
+        if (c.partial)
+            write_file(d / "big.bin.part", big.substr(0, c.partial));
+        mirror.put("/big.bin", c.served);
+        mirror.script("/big.bin", c.script);
+        Downloader dl(options());
+        EXPECT_EQ(outcome([&] { dl.download(spec_of(mirror, "/big.bin", big), d / "big.bin"); }), c.result);
+        if (std::string(c.result) == "ok")
+            EXPECT_EQ(read_file(d / "big.bin"), big);
+    }
 }
 
 TEST_F(DownloadFile, SpecsWithoutSizeOrDigest)

@@ -121,6 +121,18 @@ TEST(MirrorUrl, FromTheEnvironmentWithoutTrailingSlashes)
     EXPECT_EQ(mirror_url(), MIRROR_URL);
     EXPECT_TRUE(MIRROR_URL.startsWith(QLatin1String("https://")));
     EXPECT_TRUE(MIRROR_URL.endsWith(QLatin1String("/downloads/models")));
+    // The settings replace the built-in addresses and revision; the
+    // environment still goes first.
+    configure_sources(QStringLiteral("https://own.example/m/"), QStringLiteral("https://hub.example"), QStringLiteral("abc"));
+    EXPECT_EQ(mirror_url(), QStringLiteral("https://own.example/m"));
+    EXPECT_EQ(hub_url(), QStringLiteral("https://hub.example"));
+    EXPECT_EQ(model_revision(), QStringLiteral("abc"));
+    setenv("VERDOLINA_MODELS_URL", "https://m.example/x", 1);
+    EXPECT_EQ(mirror_url(), QStringLiteral("https://m.example/x"));
+    unsetenv("VERDOLINA_MODELS_URL");
+    configure_sources({}, {}, {});
+    EXPECT_EQ(hub_url(), THIRDPARTY_URL);
+    EXPECT_EQ(model_revision(), MODEL.revision);
 }
 
 using Sources = MirrorFixture;

@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 #include "support/temp_dir.h"
 #include "transcribe/runtime.h"
+#include "transcribe/outcome.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -10,26 +11,7 @@ using namespace verdolina::transcribe;
 using verdolina::testing::TempDir;
 namespace fs = std::filesystem;
 
-namespace {
-
-// An archive of (name, content) entries; a name ending in "/" is a folder.
-fs::path make_zip(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& entries)
-{
-    int err = 0;
-    zip_t* za = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    for (const auto& [name, body] : entries) {
-        if (!name.empty() && name.back() == '/') {
-            zip_dir_add(za, name.c_str(), ZIP_FL_ENC_UTF_8);
-            continue;
-        }
-        zip_source_t* src = zip_source_buffer(za, body.data(), body.size(), 0);
-        zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-    }
-    zip_close(za);
-    return file;
-}
-
-} // namespace
+using test::make_zip;
 
 TEST(ExtractPackage, UnsafeNamesAreRejected)
 {

@@ -114,14 +114,14 @@ TEST_F(Notifier, AutomaticChecksFollowTheTimersAndStaySilent)
     EXPECT_EQ(svc.count("/app/version"), 1u) << "the first check after 5 s";
     EXPECT_TRUE(shown.empty()) << "the service's own version is no news";
 
-    vt::LogCapture log("ui");
+    vt::LogCapture log("ui", spdlog::level::info);
     svc.script("/app/version",
         { vt::Reply::json({ { "version", "9.0" }, { "url", "http://x" }, { "sha256", "a" }, { "signature", "a" } }) });
     clock.advance(UpdateNotifier::CHECK_INTERVAL_MS - UpdateNotifier::START_DELAY_MS);
     ASSERT_TRUE(settled());
     EXPECT_EQ(svc.count("/app/version"), 2u) << "then every six hours";
     EXPECT_TRUE(shown.empty());
-    EXPECT_EQ(log.lines(), std::vector<std::string> { "update check/download failed: UpdateError" });
+    EXPECT_EQ(log.messages(), std::vector<std::string> { "update check/download failed: UpdateError" });
 
     QSignalSpy available(notifier, &UpdateNotifier::available);
     announce("9.0", "installer");
@@ -252,7 +252,7 @@ TEST_F(Notifier, ARefusedExitKeepsTheInstallerForAnOrdinaryOne)
 
 TEST_F(Notifier, AtExitOnlyAnUnchangedInstallerStarts)
 {
-    vt::LogCapture log("ui");
+    vt::LogCapture log("ui", spdlog::level::info);
     announce("9.0", "installer");
     notifier->check();
     ASSERT_TRUE(settled());
@@ -277,7 +277,7 @@ TEST_F(Notifier, AtExitOnlyAnUnchangedInstallerStarts)
     const fs::path refused = *notifier->ready;
     EXPECT_FALSE(notifier->launch_pending());
     EXPECT_FALSE(fs::exists(refused));
-    EXPECT_EQ(log.lines(),
+    EXPECT_EQ(log.messages(),
         (std::vector<std::string> { "update 9.0 found, downloading", "update installer does not match its digest",
             "update 9.1 found, downloading", "update installer is missing", "update 9.2 found, downloading",
             "update failed: OSError" }));

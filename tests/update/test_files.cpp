@@ -50,7 +50,7 @@ TEST(UpdateFiles, CleaningRemovesArtefactsAndWhatIsOlderThanSevenDays)
     touch(dir / "target.exe", kNow - 10 * STALE_AFTER_SECONDS);
     fs::create_symlink(dir / "target.exe", d / "Setup-9.exe");
 
-    vt::LogCapture log("update");
+    vt::LogCapture log("update", spdlog::level::info);
     EXPECT_EQ(cleanup_updates(d, STALE_AFTER_SECONDS, kNow), 3);
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(d))
@@ -59,18 +59,18 @@ TEST(UpdateFiles, CleaningRemovesArtefactsAndWhatIsOlderThanSevenDays)
     EXPECT_EQ(left, (std::vector<std::string> { "Setup-1.0.exe", "Setup-9.exe", "setup.exe" }));
     EXPECT_TRUE(fs::exists(d / "Setup-1.0.exe" / "inside.part")) << "sub-folders are never entered";
     EXPECT_TRUE(fs::exists(dir / "target.exe")) << "a link is never followed";
-    EXPECT_EQ(log.lines(), std::vector<std::string> { "update cleanup: removed 3 file(s)" });
+    EXPECT_EQ(log.messages(), std::vector<std::string> { "update cleanup: removed 3 file(s)" });
 
     // Nothing to do, or no folder: 0 and no line.
     EXPECT_EQ(cleanup_updates(d, STALE_AFTER_SECONDS, kNow), 0);
     EXPECT_EQ(cleanup_updates(dir / "missing"), 0);
-    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.messages().size(), 1u);
 
     // What cannot be removed stays, with the error's kind alone in the log.
     EXPECT_FALSE(discard(d / "Setup-1.0.exe"));
-    EXPECT_EQ(log.lines().back(), "update file not removed: OSError");
+    EXPECT_EQ(log.messages().back(), "update file not removed: OSError");
     EXPECT_TRUE(discard(d / "never-there.exe"));
-    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.messages().size(), 2u);
 }
 
 TEST(UpdateFiles, AFileThatCannotBeRemovedIsSkippedAndLogged)
@@ -82,11 +82,11 @@ TEST(UpdateFiles, AFileThatCannotBeRemovedIsSkippedAndLogged)
     fs::create_directories(d);
     touch(d / "Setup-0.7.exe", kNow);
     fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec);
-    vt::LogCapture log("update");
+    vt::LogCapture log("update", spdlog::level::info);
     EXPECT_EQ(cleanup_updates(d, STALE_AFTER_SECONDS, kNow), 0);
     EXPECT_FALSE(discard(d / "Setup-0.7.exe"));
     fs::permissions(d, fs::perms::owner_all);
-    EXPECT_EQ(log.lines(),
+    EXPECT_EQ(log.messages(),
         (std::vector<std::string> {
             "update cleanup skipped a file: PermissionError", "update file not removed: PermissionError" }));
     EXPECT_TRUE(discard(d / "Setup-0.7.exe"));
@@ -115,7 +115,7 @@ struct Installer : ::testing::Test {
 
 TEST_F(Installer, StartsDetachedWithTheSilentSwitches)
 {
-    vt::LogCapture log("update");
+    vt::LogCapture log("update", spdlog::level::info);
     {
         platform::ProgramFile file(exe);
         install_update(file, false);
@@ -127,7 +127,7 @@ TEST_F(Installer, StartsDetachedWithTheSilentSwitches)
         install_update(file, true);
     }
     EXPECT_EQ(args_written(), "/VERYSILENT\n/SUPPRESSMSGBOXES\n/NORESTART\n/RELAUNCH=1\nsession-leader=yes\n");
-    EXPECT_EQ(log.lines(),
+    EXPECT_EQ(log.messages(),
         (std::vector<std::string> {
             "update installer started: relaunch=False", "update installer started: relaunch=True" }));
 }
@@ -157,9 +157,9 @@ TEST_F(Installer, ARefusedStartPassesOn)
 {
     platform::replace_file(exe, "not a program");
     platform::ProgramFile file(exe);
-    vt::LogCapture log("update");
+    vt::LogCapture log("update", spdlog::level::info);
     EXPECT_THROW(install_update(file, false), std::system_error);
-    EXPECT_TRUE(log.lines().empty()) << "a refused start is the caller's to report";
+    EXPECT_TRUE(log.messages().empty()) << "a refused start is the caller's to report";
 }
 
 } // namespace

@@ -100,7 +100,7 @@ struct Answer {
 TEST(UpdateParseInfo, NoUpdateWithoutAVersionOrWhenNotNewer)
 {
     const Answer a;
-    vt::LogCapture log("update");
+    vt::LogCapture log("update", spdlog::level::info);
     for (const util::Json& d : { util::Json(), util::Json::object(), util::Json { { "url", "x" } },
              util::Json { { "version", nullptr } }, util::Json { { "version", "" } }, util::Json { { "version", 0 } } })
         EXPECT_FALSE(a.parse(d)) << util::dumps(d);
@@ -108,7 +108,7 @@ TEST(UpdateParseInfo, NoUpdateWithoutAVersionOrWhenNotNewer)
     EXPECT_FALSE(a.parse({ { "version", std::string(kVersion) + ".0" }, { "url", "http://x" }, { "sha256", "zz" },
         { "signature", "!" } }));
     EXPECT_FALSE(a.parse({ { "version", "0.1" } }));
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.messages().empty());
     EXPECT_EQ(error_of([&] { a.parse({ { "version", "v9" } }); }), BAD_VERSION);
 }
 
@@ -116,13 +116,13 @@ TEST(UpdateParseInfo, AMissingPackageIsLoggedOnce)
 {
     const Answer a;
     for (const char* key : { "url", "sha256", "signature" }) {
-        vt::LogCapture log("update");
+        vt::LogCapture log("update", spdlog::level::info);
         util::Json d = a.make(QStringLiteral("9.0"));
         d.erase(key);
         EXPECT_FALSE(a.parse(d)) << key;
         d[key] = "";
         EXPECT_FALSE(a.parse(d)) << key;
-        EXPECT_EQ(log.lines(), std::vector<std::string>(2, "update 9.0 announced without package")) << key;
+        EXPECT_EQ(log.messages(), std::vector<std::string>(2, "update 9.0 announced without package")) << key;
     }
 }
 

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "util/json.h"
+#include "util/value_forms.h"
 #include "util/regex.h"
 #include "util/text.h"
 
