@@ -4,6 +4,7 @@
 #include "platform/private_files.h"
 #include "storage/app_storage.h"
 #include "storage/errors.h"
+#include "tasks/folder_analysis.h"
 #include "update/files.h"
 #include "util/path.h"
 
@@ -122,10 +123,26 @@ std::unique_ptr<Core> Core::open(const std::optional<config::AppPaths>& paths,
 
     core->queue = std::make_unique<tasks::TaskQueue>(*core->db);
     core->on_progress = std::move(on_progress);
+
+    auto analysis = std::make_unique<tasks::FolderAnalysis>(
+        *core->db, *core->client, *core->cipher, core->analysis_options());
+    core->folder_analysis = analysis.get();
+    core->analysis = &core->adopt(std::move(analysis));
     return core;
 }
 
 Core::~Core() = default;
+
+tasks::FolderAnalysisOptions Core::analysis_options() const
+{
+    tasks::FolderAnalysis::Options o;
+    o.page_cache_dir = paths.page_cache_dir();
+    o.tmp_dir = paths.tmp_dir();
+    o.on_progress = on_progress;
+    o.settings = tasks::SettingsAccess { [shared = settings] { return shared->snapshot(); },
+        [shared = settings](const std::function<void(config::Settings&)>& change) { shared->update(change); } };
+    return o;
+}
 
 void Core::register_runner(tasks::StepRunner& runner)
 {

@@ -26,6 +26,11 @@
 #include <utility>
 #include <vector>
 
+namespace verdolina::tasks {
+class FolderAnalysis;
+struct FolderAnalysisOptions;
+} // namespace verdolina::tasks
+
 namespace verdolina::core {
 
 // A task whose kind has no registered runner, while no fallback runner exists.
@@ -73,9 +78,11 @@ public:
     std::unique_ptr<api::WorkerClient> client;
     // The shared task table, read by tasks() and runner_for.
     std::unique_ptr<tasks::TaskQueue> queue;
-    // The folder-analysis runner: the fallback of runner_for. None until the
-    // folder-analysis pipeline exists.
+    // The folder-analysis runner: the fallback of runner_for.
     tasks::StepRunner* analysis = nullptr;
+    // The same runner with its own interface (send function, anonymiser);
+    // Core::open builds it.
+    tasks::FolderAnalysis* folder_analysis = nullptr;
     // The progress function every runner reports through.
     tasks::StepRunner::ProgressFn on_progress;
 
@@ -97,6 +104,10 @@ public:
     // order; an error of one runner ends the pass.
     // `stop` cuts the running task short (shutdown).
     std::vector<tasks::Task> resume_all(std::stop_token stop = {});
+    // What every runner derived from the folder analysis is built with: the
+    // data folder's page cache and tmp, the shared settings, the progress
+    // function.
+    tasks::FolderAnalysisOptions analysis_options() const;
     // The whole settings record, defaults included, under "app".
     void save_settings();
     // Closes the service client, then the database. Blocking; run on an I/O thread.

@@ -19,12 +19,17 @@ const std::vector<std::pair<QString, QString>>& DOC_KINDS()
     return kinds;
 }
 
+QString label_in(const std::vector<std::pair<QString, QString>>& table, const QString& key, const QString& fallback)
+{
+    for (const auto& [k, label] : table)
+        if (k == key)
+            return label;
+    return fallback;
+}
+
 QString doc_kind_label(const QString& kind)
 {
-    for (const auto& [key, label] : DOC_KINDS())
-        if (key == kind)
-            return label;
-    return {};
+    return label_in(DOC_KINDS(), kind);
 }
 
 std::optional<QString> kind_from_doc_type(

@@ -21,6 +21,8 @@ inline const QString CHECK_NOTE
 const std::vector<std::pair<QString, QString>>& DOC_KINDS();
 // The label of a kind key; empty for an unknown key.
 QString doc_kind_label(const QString& kind);
+// The label of `key` in a (key, label) table; `fallback` when absent.
+QString label_in(const std::vector<std::pair<QString, QString>>& table, const QString& key, const QString& fallback = {});
 
 // The first kind of the needle table one of whose needles occurs in the type
 // and the file name joined by a blank (lower-cased, "ё" as "е", "_" as a

@@ -3,8 +3,12 @@
 // anonymisation: the switch (settings key "expert_mode"), the confirmation
 // word, the warnings, and the reading of the consent journal.
 #include "storage/database.h"
+#include "util/error.h"
 
 #include <QString>
+#include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace verdolina::expert_mode {
@@ -31,5 +35,43 @@ void set_enabled(storage::Database& db, bool on);
 
 // The journal rows, newest first, at most `limit`.
 std::vector<storage::DbRow> journal(storage::Database& db, int limit = 500);
+
+// A send without anonymisation that no valid consent record covers; an
+// access refused. Carries one of the four texts below.
+class ExpertConsentRequired : public Error {
+public:
+    using Error::Error;
+    const char* type_name() const noexcept override { return "ExpertConsentRequired"; }
+};
+
+inline const QString MODE_OFF_TEXT = QStringLiteral("режим эксперта выключен в профиле");
+inline const QString NO_RECORD_TEXT = QStringLiteral("нет записи о согласии на отправку без обезличивания");
+inline const QString OTHER_CASE_TEXT = QStringLiteral("согласие на отправку без обезличивания дано для другого дела");
+inline const QString OTHER_TASK_TEXT = QStringLiteral("согласие на отправку без обезличивания дано для другой задачи");
+
+// Task kind (or history module) -> its label in the consent journal.
+const std::vector<std::pair<QString, QString>>& TASK_LABELS();
+// The label of `kind`; the kind itself when the table lacks it; "Задача"
+// for an empty kind.
+QString task_label(const QString& kind);
+
+// Which case a consent record must belong to: any, or exactly `id` (none and
+// 0 both meaning outside any case).
+struct CaseFilter {
+    bool any = true;
+    std::optional<std::int64_t> id;
+    static CaseFilter any_case() { return {}; }
+    static CaseFilter only(std::optional<std::int64_t> case_id) { return { false, case_id }; }
+};
+
+// Returns when the mode is on and the record `consent_id` exists and covers
+// the case and the task (a kind or its label; none: not compared); else
+// ExpertConsentRequired with the first failed test's text.
+void check(storage::Database& db, std::optional<std::int64_t> consent_id, const CaseFilter& case_filter = {},
+    const std::optional<QString>& task = std::nullopt);
+
+// Counts one send and its blocking findings under the record; a missing
+// record changes nothing.
+void note_send(storage::Database& db, std::int64_t consent_id, std::int64_t leaks);
 
 } // namespace verdolina::expert_mode

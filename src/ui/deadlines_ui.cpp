@@ -3,8 +3,15 @@
 #include "deadlines/doc_kinds.h"
 #include "ui/app_context.h"
 
+#include "deadlines/manual.h"
+#include "deadlines/reminders.h"
+#include "util/path.h"
+
 #include <QSpinBox>
 #include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <system_error>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -120,6 +127,121 @@ void save_settings(storage::Database& db, const util::Json& values)
 void save_settings(AppContext& ctx, const util::Json& values)
 {
     save_settings(ctx.db(), values);
+}
+
+const std::map<QString, QString>& STATUS_COLORS()
+{
+    static const std::map<QString, QString> colors = {
+        { QStringLiteral("overdue"), QStringLiteral("#c62f3a") },
+        { QStringLiteral("today"), QStringLiteral("#c25e00") },
+        { QStringLiteral("soon"), QStringLiteral("#9a6a00") },
+        { QStringLiteral("ok"), QStringLiteral("#1f9d61") },
+        { QStringLiteral("done"), QStringLiteral("#8a93a5") },
+    };
+    return colors;
+}
+
+const std::map<QString, QString>& STATUS_BG()
+{
+    static const std::map<QString, QString> colors = {
+        { QStringLiteral("overdue"), QStringLiteral("#fde3e5") },
+        { QStringLiteral("today"), QStringLiteral("#ffe9cc") },
+        { QStringLiteral("soon"), QStringLiteral("#fff4d6") },
+        { QStringLiteral("ok"), QStringLiteral("#e3f5ec") },
+        { QStringLiteral("done"), QStringLiteral("#eef0f4") },
+    };
+    return colors;
+}
+
+std::filesystem::path user_calendar_path(AppContext& ctx)
+{
+    return ctx.core->paths.root / deadlines::USER_CALENDAR_NAME.toStdU16String();
+}
+
+std::shared_ptr<const deadlines::ProdCalendar> calendar(const std::filesystem::path& user_file)
+{
+    // Modification time in nanoseconds and size: a rewrite within the same
+    // second is seen. (0, -1) when the file cannot be examined.
+    struct Entry {
+        std::int64_t mtime_ns;
+        std::int64_t size;
+        std::shared_ptr<const deadlines::ProdCalendar> cal;
+    };
+    static std::mutex lock;
+    static std::map<std::filesystem::path, Entry> cache;
+    std::error_code ec;
+    std::int64_t mtime = 0;
+    std::int64_t size = -1;
+    const auto t = std::filesystem::last_write_time(user_file, ec);
+    if (!ec) {
+        mtime = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+        const auto n = std::filesystem::file_size(user_file, ec);
+        size = ec ? -1 : static_cast<std::int64_t>(n);
+        if (ec)
+            mtime = 0;
+    }
+    std::lock_guard guard(lock);
+    auto it = cache.find(user_file);
+    if (it == cache.end() || it->second.mtime_ns != mtime || it->second.size != size) {
+        auto cal = std::make_shared<const deadlines::ProdCalendar>(deadlines::ProdCalendar::load(user_file));
+        it = cache.insert_or_assign(user_file, Entry { mtime, size, std::move(cal) }).first;
+    }
+    return it->second.cal;
+}
+
+std::shared_ptr<const deadlines::ProdCalendar> calendar(AppContext& ctx)
+{
+    return calendar(user_calendar_path(ctx));
+}
+
+QString calendar_status(const deadlines::ProdCalendar& cal)
+{
+    if (cal.years.empty())
+        return QStringLiteral(
+            "Производственный календарь не загружен: учитываются только выходные и праздники ст. 112 ТК РФ.");
+    QStringList provisional;
+    for (const auto& [year, info] : cal.years)
+        if (info.provisional)
+            provisional << QString::number(year);
+    QString text = QStringLiteral("Производственный календарь РФ: ") + QString::number(cal.years.begin()->first)
+        + u'\u2013' + QString::number(cal.years.rbegin()->first);
+    if (!provisional.isEmpty())
+        text += QStringLiteral(" (") + provisional.join(QStringLiteral(", "))
+            + QStringLiteral(" — предварительно, без постановления о переносах)");
+    return text + u'.';
+}
+
+std::vector<deadlines::Deadline> collect(AppContext& ctx, std::optional<std::int64_t> case_id)
+{
+    storage::Database& db = ctx.db();
+    const auto cal = calendar(ctx);
+    const util::Json s = settings(db);
+    return deadlines::collect(db, *cal, { .case_id = case_id, .claim_days = s["claim_days"].get<std::int64_t>() });
+}
+
+int soon_days(const util::Json& s)
+{
+    int best = 0;
+    for (const util::Json& v : s["remind_days"])
+        best = std::max(best, static_cast<int>(v.get<long long>()));
+    return best > 0 ? best : 7;
+}
+
+int soon_days(AppContext& ctx)
+{
+    return soon_days(settings(ctx));
+}
+
+QString left_text(const deadlines::Deadline& d, const QDate& today)
+{
+    if (d.done)
+        return QStringLiteral("—");
+    const qint64 n = d.days_left(today);
+    if (n < 0)
+        return QStringLiteral("просрочен ") + QString::number(-n) + u' ' + deadlines::days_word(-n);
+    if (n == 0)
+        return QStringLiteral("сегодня");
+    return QString::number(n) + u' ' + deadlines::days_word(n);
 }
 
 void style_spin(QSpinBox* spin)

@@ -1,5 +1,6 @@
 // Case events with their linked documents, and the documents of a case.
 #include "deadlines/doc_kinds.h"
+#include "deadlines/manual.h"
 #include "ui/repo.h"
 
 namespace verdolina::ui::repo {
@@ -85,6 +86,8 @@ void delete_event(Database& db, std::int64_t event_id)
     db.transaction([&](storage::DbConnection& conn) {
         conn.execute("UPDATE document SET event_id=NULL WHERE event_id=?", { event_id });
         conn.execute("DELETE FROM event WHERE id=?", { event_id });
+        // A later event may get this id again: its deadlines start unmarked.
+        deadlines::delete_event_marks(conn, event_id);
     });
 }
 

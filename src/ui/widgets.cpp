@@ -259,10 +259,8 @@ QSize CurrentPageTabs::minimumSizeHint() const
         m.height() + tabBar()->sizeHint().height() + 4 };
 }
 
-QTableWidget* make_table(const QStringList& headers, std::optional<int> stretch_col)
+void setup_table(QTableView* t, std::optional<int> stretch_col)
 {
-    auto* t = new QTableWidget(0, static_cast<int>(headers.size()));
-    t->setHorizontalHeaderLabels(headers);
     t->verticalHeader()->setVisible(false);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -278,6 +276,13 @@ QTableWidget* make_table(const QStringList& headers, std::optional<int> stretch_
         h->setSectionResizeMode(*stretch_col, QHeaderView::Stretch);
     t->verticalHeader()->setDefaultSectionSize(34);
     t->setTabKeyNavigation(false);
+}
+
+QTableWidget* make_table(const QStringList& headers, std::optional<int> stretch_col)
+{
+    auto* t = new QTableWidget(0, static_cast<int>(headers.size()));
+    t->setHorizontalHeaderLabels(headers);
+    setup_table(t, stretch_col);
     return t;
 }
 

@@ -24,6 +24,7 @@ class QFormLayout;
 class QLineEdit;
 class QHBoxLayout;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 class QVBoxLayout;
 
@@ -144,6 +145,9 @@ public:
 // Record tables: read-only, whole-row selection; the record's id is kept in
 // the row's first cell under Qt::UserRole.
 QTableWidget* make_table(const QStringList& headers, std::optional<int> stretch_col = std::nullopt);
+// The same look and behaviour for a table view over a model of its own,
+// whose headers come from the model.
+void setup_table(QTableView* t, std::optional<int> stretch_col = std::nullopt);
 // Rebuilds every row; a null QVariant is an empty cell. Selects row 0.
 void fill_table(
     QTableWidget* t, const QList<QVariantList>& rows, const std::optional<QVariantList>& ids = std::nullopt);

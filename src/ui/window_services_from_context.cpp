@@ -4,9 +4,12 @@
 #include "config/version.h"
 #include "ui/app_context.h"
 #include "ui/backup_ui.h"
+#include "ui/notice_bar.h"
+#include "ui/pages/calendar_page.h"
 #include "ui/pages/cases.h"
 #include "ui/pages/parties.h"
 #include "ui/pages/profile.h"
+#include "ui/reminders.h"
 #include "ui/repo.h"
 #include "ui/update_notice.h"
 #include "ui/widgets.h"
@@ -60,6 +63,8 @@ WindowServices window_services_from_context(AppContext& ctx)
             return new PartiesPage(ctx);
         if (key == QLatin1String("profile"))
             return *profile = new ProfilePage(ctx);
+        if (key == QLatin1String("calendar"))
+            return new CalendarPage(ctx);
         return nullptr;
     };
     s.open_case_in_card = [cases](qint64 id, const std::optional<QString>& description) {
@@ -107,6 +112,16 @@ std::unique_ptr<MainWindow> make_main_window(AppContext& ctx)
         if (*watch)
             (*watch)->watcher->stop();
     });
+    // The deadline notifier needs the window's tray too.
+    auto notifier = std::make_shared<QPointer<DeadlineNotifier>>();
+    s.start_services.push_back([notifier] {
+        if (*notifier)
+            (*notifier)->start();
+    });
+    s.stop_services.push_back([notifier] {
+        if (*notifier)
+            (*notifier)->stop();
+    });
     // Update checks come first among the window's services.
     auto updates = std::make_shared<QPointer<UpdateNotifier>>();
     s.check_updates = [updates] {
@@ -122,6 +137,8 @@ std::unique_ptr<MainWindow> make_main_window(AppContext& ctx)
             (*updates)->start();
     });
     auto w = std::make_unique<MainWindow>(std::move(s), QString::fromLatin1(kVersion));
+    *notifier = new DeadlineNotifier(ctx, *w->tray, w.get());
+    QObject::connect(*notifier, &DeadlineNotifier::summary_changed, w->deadline_bar, &NoticeBar::show_text);
     *watch = new WindowWatch(ctx, *w);
     MainWindow* owner = w.get();
     w->updates = *updates = new UpdateNotifier(ctx, owner, [owner] { owner->quit_app(); });
@@ -133,6 +150,8 @@ std::unique_ptr<MainWindow> make_main_window(AppContext& ctx)
     QObject::connect(&ctx, &AppContext::task_settled, box, &TaskWidget::on_task);
     QObject::connect(&ctx, &AppContext::data_changed, w.get(), &MainWindow::on_data_changed);
     MainWindow* window = w.get();
+    if (auto* calendar = qobject_cast<CalendarPage*>(w->pages.at(QStringLiteral("calendar"))))
+        QObject::connect(calendar, &CalendarPage::open_case, window, [window](qint64 id) { window->open_case(id); });
     if (auto* parties = qobject_cast<PartiesPage*>(w->pages.at(QStringLiteral("parties"))))
         QObject::connect(parties, &PartiesPage::open_case, window, [window](qint64 id) { window->open_case(id); });
     return w;

@@ -1,5 +1,6 @@
 #include "core/core.h"
 #include "support/temp_dir.h"
+#include "tasks/folder_analysis.h"
 
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,13 @@ TEST_F(CoreTest, LeftoverUpdateFilesGoBeforeTheDatabaseOpens)
 TEST_F(CoreTest, RegistryFindsRunnersByStoredKind)
 {
     auto core = Core::open(paths);
+    // The folder-analysis runner comes with the core, first in the registry.
+    ASSERT_EQ(core->runners().size(), 1u);
+    EXPECT_EQ(core->runners()[0].first, QStringLiteral("folder_analysis"));
+    ASSERT_NE(core->folder_analysis, nullptr);
+    EXPECT_EQ(core->analysis, core->folder_analysis);
+    auto* analysis = core->analysis;
+    core->analysis = nullptr;
     auto& a = core->adopt(std::make_unique<TwoSteps>(*core->db, "a"));
     auto& b = core->adopt(std::make_unique<TwoSteps>(*core->db, "b"));
     const auto ta = core->queue->enqueue("a", util::Json::object());
@@ -122,8 +130,8 @@ TEST_F(CoreTest, RegistryFindsRunnersByStoredKind)
     EXPECT_EQ(&core->runner_for(tb), &b);
     EXPECT_THROW(core->runner_for(tx), NoRunner);
     EXPECT_THROW(core->runner_for(999), TaskNotFound);
-    core->analysis = &a;
-    EXPECT_EQ(&core->runner_for(tx), &a) << "the folder-analysis runner is the fallback";
+    core->analysis = analysis;
+    EXPECT_EQ(&core->runner_for(tx), analysis) << "the folder-analysis runner is the fallback";
 
     core->queue->update(tb, TaskFields().status("failed"));
     std::vector<std::int64_t> ids;
@@ -135,8 +143,8 @@ TEST_F(CoreTest, RegistryFindsRunnersByStoredKind)
     // A later registration of a kind replaces the runner in its first place.
     auto replacement = std::make_unique<TwoSteps>(*core->db, "a");
     core->register_runner(*replacement);
-    ASSERT_EQ(core->runners().size(), 2u);
-    EXPECT_EQ(core->runners()[0].second, replacement.get());
+    ASSERT_EQ(core->runners().size(), 3u);
+    EXPECT_EQ(core->runners()[1].second, replacement.get());
     core->register_runner(a);
 }
 

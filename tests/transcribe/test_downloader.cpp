@@ -184,8 +184,9 @@ TEST_F(DownloadFile, DigestOfManyBlocks)
         mirror.script("/big.bin", c.script);
         Downloader dl(options());
         EXPECT_EQ(outcome([&] { dl.download(spec_of(mirror, "/big.bin", big), d / "big.bin"); }), c.result);
-        if (std::string(c.result) == "ok")
+        if (std::string(c.result) == "ok") {
             EXPECT_EQ(read_file(d / "big.bin"), big);
+        }
     }
 }
 

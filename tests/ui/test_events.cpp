@@ -216,7 +216,30 @@ TEST_F(EventsTest, AnEmptyCaseShowsTheHintAndAStoredClaimPeriodIsClamped)
         hint = hint || l->text().startsWith(QStringLiteral("Свободных документов нет."));
     EXPECT_TRUE(hint);
     EXPECT_EQ(dlg.claim_days->value(), 365);
-    EXPECT_TRUE(dlg.deadline_hint->isHidden()) << "no deadline engine, no preview";
+    EXPECT_TRUE(dlg.deadline_hint->isHidden()) << "no kind, no preview";
+}
+
+TEST_F(EventsTest, TheBannerPreviewsTheDeadlinesOfTheKindAsEntered)
+{
+    EventDialog dlg(*ctx, case_id);
+    dlg.date->setDate(QDate(2025, 3, 4));
+    dlg.kind->setCurrentIndex(dlg.kind->findData(QStringLiteral("claim")));
+    dlg.claim_days->setValue(10);
+    EXPECT_FALSE(dlg.deadline_hint->isHidden());
+    EXPECT_EQ(dlg.deadline_hint->text(),
+        QStringLiteral("Сроки по событию: Последний день ответа на претензию — 14.03.2025; Право обратиться в суд "
+                       "(претензионный порядок соблюдён) — 15.03.2025. ")
+            + deadlines::CHECK_NOTE);
+    dlg.kind->setCurrentIndex(dlg.kind->findData(QStringLiteral("other")));
+    EXPECT_TRUE(dlg.deadline_hint->isHidden());
+    // The copy of a verdict starts a deadline only in a case with a stored verdict.
+    dlg.kind->setCurrentIndex(dlg.kind->findData(QStringLiteral("decision_copy")));
+    EXPECT_TRUE(dlg.deadline_hint->isHidden());
+    db().run("INSERT INTO event(case_id, date, doc_kind) VALUES(?, '2025-02-01', 'verdict')", { case_id });
+    dlg._update_kind();
+    EXPECT_TRUE(dlg.deadline_hint->text().startsWith(
+        QStringLiteral("Сроки по событию: Апелляционная жалоба (от вручения копии приговора) — 19.03.2025.")));
 }
 
 } // namespace
+

@@ -185,10 +185,17 @@ std::vector<std::int64_t> EventDialog::checked_documents() const
     return ids;
 }
 
-// Empty until the deadline engine is part of the build.
-std::vector<DeadlinePreview> EventDialog::preview_deadlines() const
+std::vector<deadlines::Deadline> EventDialog::preview_deadlines() const
 {
-    return {};
+    const std::optional<storage::DbRow> row = repo::get_case(ctx.db(), case_id);
+    const repo::EventData d = data();
+    deadlines::EventFacts ev { event_id.value_or(0), case_id, d.date, d.doc_kind, d.final_date, d.claim_days };
+    // Only the stored events count: the one being edited enters as saved.
+    const bool criminal = d.doc_kind == QStringLiteral("decision_copy")
+        && ctx.db().query_one("SELECT 1 FROM event WHERE case_id=? AND doc_kind='verdict' LIMIT 1", { case_id }).has_value();
+    const auto cal = deadlines_ui::calendar(ctx);
+    return deadlines::event_deadlines(ev, row ? row->opt_text("procedure") : std::nullopt, *cal, QString(),
+        deadlines_ui::settings(ctx)["claim_days"].get<std::int64_t>(), criminal);
 }
 
 void EventDialog::_auto_kind()
@@ -211,13 +218,13 @@ void EventDialog::_update_kind()
     const bool final_kind = deadlines::FINAL_DATE_KINDS.contains(k);
     form_->setRowVisible(final_date, final_kind);
     form_->setRowVisible(claim_days, k == QLatin1String("claim"));
-    const std::vector<DeadlinePreview> items = preview_deadlines();
+    const std::vector<deadlines::Deadline> items = preview_deadlines();
     if (items.empty()) {
         deadline_hint->hide();
         return;
     }
     QStringList parts;
-    for (const DeadlinePreview& d : items)
+    for (const deadlines::Deadline& d : items)
         parts << d.title + QStringLiteral(" — ") + d.due.toString(QStringLiteral("dd.MM.yyyy"));
     deadline_hint->show_text(QStringLiteral("Сроки по событию: ") + parts.join(QStringLiteral("; "))
             + QStringLiteral(". ") + deadlines::CHECK_NOTE,

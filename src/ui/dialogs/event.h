@@ -6,6 +6,7 @@
 // documents that belong to it. A banner previews the deadlines the event
 // starts. Saving writes the event with its document links and announces
 // "events" before the dialog closes accepted.
+#include "deadlines/rules.h"
 #include "ui/repo.h"
 
 #include <QDate>
@@ -32,12 +33,6 @@ class Banner;
 // they do not read as "yyyy-MM-dd".
 QDate _qdate(const std::optional<QString>& iso);
 
-// One deadline of the preview: its title and its last day.
-struct DeadlinePreview {
-    QString title;
-    QDate due;
-};
-
 class EventDialog : public QDialog {
     Q_OBJECT
 public:
@@ -46,7 +41,7 @@ public:
 
     repo::EventData data() const;
     std::vector<std::int64_t> checked_documents() const;
-    std::vector<DeadlinePreview> preview_deadlines() const;
+    std::vector<deadlines::Deadline> preview_deadlines() const;
     void _auto_kind();
     void _update_kind();
     void _save();

@@ -2,6 +2,7 @@
 
 #include "ui/app_context.h"
 #include "ui/msg.h"
+#include "ui/pages/calendar_page.h"
 #include "ui/pages/events_tab.h"
 #include "ui/pages/general_tab.h"
 #include "ui/pages/stub.h"
@@ -79,7 +80,7 @@ CaseCard::CaseCard(AppContext& context, FolderAnalysisStart folder_flow, QWidget
         QStringLiteral("Позиция оппонента, проект решения, оценка перспектив, рецензия на заключение эксперта."));
     chat = placeholder(QStringLiteral("Вопрос по делу"), QStringLiteral("Ответы на вопросы по документам дела."));
     practice = placeholder(QStringLiteral("Судебная практика"), QStringLiteral("Судебная практика по делу."));
-    deadlines = placeholder(QStringLiteral("Сроки"), QStringLiteral("Процессуальные сроки по событиям дела."));
+    deadlines = new CaseDeadlinesTab(*this);
     crm = placeholder(QStringLiteral("Задачи и время"), QStringLiteral("Задачи по делу и учёт времени."));
     tabs->addTab(general, QStringLiteral("Общие сведения"));
     tabs->addTab(events, QStringLiteral("События"));

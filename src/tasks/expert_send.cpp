@@ -1,0 +1,76 @@
+#include "tasks/expert_send.h"
+
+#include "anon/leaks.h"
+#include "tasks/jsonparse.h"
+#include "util/text.h"
+
+namespace verdolina::tasks {
+
+void ExpertSend::check(storage::Database& db) const
+{
+    expert_mode::check(db, consent_id, expert_mode::CaseFilter::only(case_id), task);
+}
+
+std::pair<util::Json, int> ExpertSend::prepare(const util::Json& messages) const
+{
+    std::lock_guard lock(*mutex);
+    util::Json copy = messages;
+    int count = 0;
+    auto restore = [&](util::Json& slot) {
+        const QString real = anonymizer->store().restore(util::qs(slot.get<std::string>()));
+        slot = real.toStdString();
+        for (const anon::Leak& l : anon::find_leaks(real))
+            count += l.blocking ? 1 : 0;
+    };
+    for (util::Json& m : copy) {
+        util::Json& content = m.at("content");
+        if (content.is_string()) {
+            restore(content);
+            continue;
+        }
+        for (util::Json& block : content)
+            if (block.is_object() && block.contains("text") && block["text"].is_string())
+                restore(block["text"]);
+    }
+    return { std::move(copy), count };
+}
+
+namespace {
+
+// A reply takes the structured road when it is JSON by its look: an object,
+// or a list that opens the reply or stands in a fence. A bracketed number
+// inside prose stays prose.
+bool structured(const QString& text, const util::Json& parsed)
+{
+    if (parsed.is_object())
+        return true;
+    if (!parsed.is_array())
+        return false;
+    return util::strip(text).startsWith(u'[') || text.contains(QStringLiteral("```"));
+}
+
+} // namespace
+
+api::MessageResult ExpertSend::finish(const api::MessageResult& reply) const
+{
+    if (reply.text.isEmpty())
+        return reply;
+    std::lock_guard lock(*mutex);
+    api::MessageResult out = reply;
+    anon::Anonymizer& anon = anonymizer->anon();
+    const auto parsed = parse_model_json(reply.text);
+    if (parsed && structured(reply.text, *parsed)) {
+        const util::Json masked = restore_deep(*parsed, [&](const QString& s) {
+            if (util::strip(s).isEmpty())
+                return s;
+            return anon.analyze(s, { .hide = {}, .reveal = {}, .save = false }).text;
+        });
+        anonymizer->store().save();
+        out.text = util::dumps_q(masked);
+    } else {
+        out.text = anon.analyze(reply.text).text;
+    }
+    return out;
+}
+
+} // namespace verdolina::tasks

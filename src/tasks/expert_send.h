@@ -1,0 +1,64 @@
+#pragma once
+// One task's sends without anonymisation: the consent record that allows
+// them, checked again before every request; the real copy of a request with
+// the number of blocking data it carries; and the reply anonymised again
+// with the same case dictionary before anyone stores it.
+#include "anon/case_anonymizer.h"
+#include "api/worker_client.h"
+#include "expert_mode/expert_mode.h"
+#include "util/json.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace verdolina::tasks {
+
+struct ExpertSend {
+    std::int64_t consent_id = 0;
+    std::shared_ptr<anon::CaseAnonymizer> anonymizer;
+    std::optional<std::int64_t> case_id;
+    std::optional<QString> task;
+    // Requests of one step run at once and share the dictionary, which one
+    // thread at a time may use.
+    std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
+
+    // The consent record still covers this case (always compared) and task.
+    void check(storage::Database& db) const;
+    // A deep copy of `messages` with every placeholder restored, and the
+    // number of blocking findings in the restored texts.
+    std::pair<util::Json, int> prepare(const util::Json& messages) const;
+    // The reply with its text anonymised again (the dictionary saved).
+    api::MessageResult finish(const api::MessageResult& reply) const;
+};
+
+// The expert send of a task whose payload carries "expert_consent", else
+// none. `Runner` offers _anonymizer(case id).
+template<class Runner>
+std::optional<ExpertSend> for_case(Runner& runner, const util::Json& payload, const std::optional<QString>& task)
+{
+    auto consent = payload.is_object() ? payload.find("expert_consent") : payload.end();
+    if (!payload.is_object() || consent == payload.end() || consent->is_null())
+        return std::nullopt;
+    std::int64_t id = 0;
+    if (consent->is_string())
+        id = std::stoll(consent->get<std::string>());
+    else
+        id = consent->get<std::int64_t>();
+    if (id == 0)
+        return std::nullopt;
+    std::int64_t case_id = 0;
+    if (auto c = payload.find("case_id"); c != payload.end() && c->is_number_integer())
+        case_id = c->get<std::int64_t>();
+    ExpertSend send;
+    send.consent_id = id;
+    send.anonymizer = runner._anonymizer(case_id);
+    send.case_id = case_id;
+    send.task = task;
+    return send;
+}
+
+} // namespace verdolina::tasks
