@@ -2,9 +2,20 @@
 
 #include "util/path.h"
 
+#include <mutex>
 #include <new>
+#include <stdexcept>
 
 namespace verdolina::api {
+
+void init_curl_once()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw std::runtime_error("libcurl cannot be initialised");
+    });
+}
 
 void append_header(CurlHeaders& list, const std::string& line)
 {

@@ -15,6 +15,9 @@ namespace verdolina::api {
 
 using CurlHeaders = util::CPtr<curl_slist, curl_slist_free_all>;
 
+// libcurl's global set-up, once per process; std::runtime_error when it fails.
+void init_curl_once();
+
 // std::bad_alloc when libcurl cannot take the line.
 void append_header(CurlHeaders& list, const std::string& line);
 

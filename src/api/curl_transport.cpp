@@ -40,15 +40,6 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-void init_curl_once()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw HttpError(QStringLiteral("libcurl cannot be initialised"));
-    });
-}
-
 // The state of one exchange, seen by the callbacks.
 struct Transfer {
     CURL* easy = nullptr;

@@ -3,6 +3,7 @@
 #include "ui/app_context.h"
 #include "ui/main_window.h"
 #include "ui/tray.h"
+#include "ui/update_notice.h"
 #include "ui/watch.h"
 #include "ui/window_services_from_context.h"
 
@@ -10,9 +11,8 @@ namespace verdolina::app {
 
 namespace {
 
-// The kit's main window as the entry drives it. The deadline notifier and the
-// update notifier are not part of this build, so their exit step has nothing
-// to stop and no installer is ever pending.
+// The kit's main window as the entry drives it. The deadline notifier is not
+// part of this build, so its exit step has nothing to stop.
 class MainProgramWindow final : public ProgramWindow {
 public:
     explicit MainProgramWindow(ui::AppContext& ctx)
@@ -32,7 +32,7 @@ public:
             window_->watcher->stop();
     }
     void stop_notifier() override { }
-    bool launch_pending_update() override { return false; }
+    bool launch_pending_update() override { return window_->updates && window_->updates->launch_pending(); }
 
 private:
     std::unique_ptr<ui::MainWindow> window_;

@@ -4,10 +4,10 @@ namespace verdolina::autostart {
 
 std::optional<QString> command_line()
 {
-    const QString path = QString::fromStdString(platform::executable_path());
-    if (path.isEmpty())
+    const std::string path = platform::executable_path();
+    if (path.empty())
         return std::nullopt;
-    return QLatin1Char('"') + path + QStringLiteral("\" ") + TRAY_ARG;
+    return QString::fromStdString(platform::quote_command_argument(path)) + u' ' + TRAY_ARG;
 }
 
 bool is_enabled(platform::RunKey* reg)

@@ -1,8 +1,8 @@
 #pragma once
-// Starting the program when the user signs in to Windows: one value of the
-// current user's Run key whose command carries "--tray", so the program
-// starts hidden in the tray. Off by default. Where there is no Run key
-// (every system but Windows) each change fails and the caller says so.
+// Starting the program when the user signs in: one value of the current
+// user's Run key on Windows, one XDG autostart entry "verdolina.desktop"
+// elsewhere, whose command carries "--tray", so the program starts hidden in
+// the tray. Off by default.
 #include "platform/run_key.h"
 
 #include <QString>
@@ -13,8 +13,9 @@ namespace verdolina::autostart {
 inline const QString VALUE_NAME = QStringLiteral("Verdolina");
 inline const QString TRAY_ARG = QStringLiteral("--tray");
 
-// The running executable in double quotes, a blank and "--tray"; nothing
-// when the executable's path is unknown.
+// The running executable quoted as one argument (double quotes on Windows,
+// the desktop-entry rules elsewhere), a blank and "--tray"; nothing when the
+// executable's path is unknown.
 std::optional<QString> command_line();
 
 // Whether the value exists; false on any failure.

@@ -5,6 +5,7 @@
 #include "storage/app_storage.h"
 #include "storage/errors.h"
 #include "tasks/folder_analysis.h"
+#include "update/files.h"
 #include "util/path.h"
 
 #include <QDir>
@@ -95,6 +96,9 @@ std::unique_ptr<Core> Core::open(const std::optional<config::AppPaths>& paths,
         core->paths.ensure();
         logs::setup_logging(core->paths.logs_dir());
     });
+    // Installers and partial downloads left by the last run; never fails.
+    update::cleanup_updates(core->paths.updates_dir());
+    update::cleanup_updates(core->paths.tmp_dir() / "update");
 
     // Keys, then the database (migrated), then the field cipher.
     start_up_step(core->paths, [&] {

@@ -105,25 +105,7 @@ bool taken(const fs::path& p)
 
 bool truthy(const util::Json& v) { return util::truthy(v); }
 
-QString text_form(const util::Json& v)
-{
-    switch (v.type()) {
-    case util::Json::value_t::null:
-        return util::none_text();
-    case util::Json::value_t::boolean:
-        return util::bool_text(v.get<bool>());
-    case util::Json::value_t::number_integer:
-        return util::number_text(v.get<std::int64_t>());
-    case util::Json::value_t::number_unsigned:
-        return QString::number(v.get<std::uint64_t>());
-    case util::Json::value_t::number_float:
-        return util::number_text(v.get<double>());
-    case util::Json::value_t::string:
-        return util::qs(v.get_ref<const std::string&>());
-    default:
-        return util::dumps_q(v);
-    }
-}
+QString text_form(const util::Json& v) { return util::text_form(v); }
 
 fs::path results_dir(const fs::path& case_folder)
 {

@@ -10,6 +10,8 @@
 #include <openssl/sha.h>
 
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "platform/error.h"
 
@@ -202,6 +204,50 @@ void wipe(std::string& secret) noexcept
     if (!secret.empty())
         OPENSSL_cleanse(secret.data(), secret.size());
     secret.clear();
+}
+
+namespace {
+struct MdCtxFree {
+    void operator()(EVP_MD_CTX* c) const noexcept { EVP_MD_CTX_free(c); }
+};
+using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
+} // namespace
+
+struct Sha256::State {
+    MdCtx ctx { EVP_MD_CTX_new() };
+};
+
+Sha256::Sha256()
+    : state_(std::make_unique<State>())
+{
+    if (!state_->ctx)
+        throw std::bad_alloc();
+    reset();
+}
+
+Sha256::~Sha256() = default;
+
+void Sha256::reset()
+{
+    if (EVP_DigestInit_ex(state_->ctx.get(), EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 unavailable");
+}
+
+void Sha256::update(const void* data, std::size_t n)
+{
+    if (n && EVP_DigestUpdate(state_->ctx.get(), data, n) != 1)
+        throw std::runtime_error("SHA-256 update failed");
+}
+
+std::string Sha256::hex() const
+{
+    MdCtx copy(EVP_MD_CTX_new());
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (!copy || EVP_MD_CTX_copy_ex(copy.get(), state_->ctx.get()) != 1
+        || EVP_DigestFinal_ex(copy.get(), md, &len) != 1)
+        throw std::runtime_error("SHA-256 final failed");
+    return to_hex(std::string_view(reinterpret_cast<const char*>(md), len));
 }
 
 }  // namespace verdolina::platform

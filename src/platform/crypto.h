@@ -2,7 +2,9 @@
 // AES-256-GCM, SHA-256 and random bytes on OpenSSL, with byte strings held in
 // std::string. The sealed form is the 12-byte nonce, the ciphertext and the
 // 16-byte tag: always 28 bytes longer than the plaintext.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -42,6 +44,23 @@ bool constant_time_equal(std::string_view a, std::string_view b);
 std::string sha256(std::string_view data);
 std::string sha256_hex(std::string_view data);
 std::string to_hex(std::string_view bytes);
+
+// A running SHA-256 digest.
+class Sha256 {
+public:
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+    void update(const void* data, std::size_t n);
+    // Lower-case hex of everything fed so far; the state goes on.
+    std::string hex() const;
+    void reset();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Overwrite a buffer that held a secret before it is released.
 void wipe(std::string& secret) noexcept;

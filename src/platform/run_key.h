@@ -1,11 +1,11 @@
 #pragma once
-// The current user's "Run" key of the Windows registry
-// (HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run), whose
-// values Windows runs at sign-in. Every operation answers false on any
-// failure of the system and never throws.
-//
-// Other systems have no such key: user_run_key() gives a key on which every
-// query and change fails, so autostart reports itself as not available.
+// What the system starts when the user signs in. On Windows: the values of
+// the current user's "Run" key of the registry
+// (HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run). On
+// other systems: the XDG autostart entries, one "<name in lower case>.desktop"
+// in "$XDG_CONFIG_HOME/autostart" (default "~/.config/autostart") whose Exec
+// line is the command. Every operation answers false on any failure of the
+// system and never throws.
 #include <memory>
 #include <string>
 
@@ -23,6 +23,11 @@ public:
 };
 
 std::unique_ptr<RunKey> user_run_key();
+
+// One argument of a sign-in command, quoted so that blanks and the system's
+// special characters stay part of it: in double quotes on Windows; by the
+// quoting rules of a desktop entry's Exec key elsewhere.
+std::string quote_command_argument(const std::string& arg);
 
 // The full path of the running executable, UTF-8; empty when unknown.
 std::string executable_path();

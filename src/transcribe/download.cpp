@@ -146,43 +146,6 @@ QString safe_rel_path(const QString& p)
     return kept.join(u'/');
 }
 
-struct Sha256::State {
-    util::CPtr<EVP_MD_CTX, EVP_MD_CTX_free> ctx { EVP_MD_CTX_new() };
-};
-
-Sha256::Sha256()
-    : state_(std::make_unique<State>())
-{
-    if (!state_->ctx)
-        throw std::bad_alloc();
-    reset();
-}
-
-Sha256::~Sha256() = default;
-
-void Sha256::reset()
-{
-    if (EVP_DigestInit_ex(state_->ctx.get(), EVP_sha256(), nullptr) != 1)
-        throw std::runtime_error("SHA-256 unavailable");
-}
-
-void Sha256::update(const void* data, std::size_t n)
-{
-    if (n && EVP_DigestUpdate(state_->ctx.get(), data, n) != 1)
-        throw std::runtime_error("SHA-256 update failed");
-}
-
-std::string Sha256::hex() const
-{
-    util::CPtr<EVP_MD_CTX, EVP_MD_CTX_free> copy(EVP_MD_CTX_new());
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (!copy || EVP_MD_CTX_copy_ex(copy.get(), state_->ctx.get()) != 1
-        || EVP_DigestFinal_ex(copy.get(), md, &len) != 1)
-        throw std::runtime_error("SHA-256 final failed");
-    return platform::to_hex(std::string_view(reinterpret_cast<const char*>(md), len));
-}
-
 std::string sha256_file(const std::filesystem::path& path, std::size_t chunk)
 {
     platform::InputFile in(path);

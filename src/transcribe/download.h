@@ -8,6 +8,7 @@
 //   {"path": "model.bin", "size": 7, "sha256": "<64 hex>", "url"?: "...",
 //    "parts"?: [{"path": "model.bin.p000", "size": 3, "sha256": ...}, ...]}
 // Every path is made safe before it is joined to a destination folder.
+#include "platform/crypto.h"
 #include "util/error.h"
 #include "util/json.h"
 
@@ -115,22 +116,7 @@ std::vector<FileSpec> parse_manifest(const util::Json& data, const QString& base
 QString safe_rel_path(const util::Json& p);
 QString safe_rel_path(const QString& p);
 
-// A running SHA-256 digest.
-class Sha256 {
-public:
-    Sha256();
-    ~Sha256();
-    Sha256(const Sha256&) = delete;
-    Sha256& operator=(const Sha256&) = delete;
-    void update(const void* data, std::size_t n);
-    // Lower-case hex of everything fed so far; the state goes on.
-    std::string hex() const;
-    void reset();
-
-private:
-    struct State;
-    std::unique_ptr<State> state_;
-};
+using platform::Sha256;
 
 // SHA-256 of a file's bytes in lower-case hex, read `chunk` bytes at a time.
 // File-system errors pass through.

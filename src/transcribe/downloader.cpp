@@ -40,15 +40,6 @@ constexpr std::size_t kMaxJsonBody = 16u * 1024 * 1024;
 constexpr int kMaxRedirects = 10;
 constexpr double kEmitInterval = 0.2;
 
-void init_curl_once()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw std::runtime_error("libcurl cannot be initialised");
-    });
-}
-
 bool is_redirect(long status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -390,7 +381,7 @@ Downloader::Downloader(DownloaderOptions options)
     , chunk_(std::max<std::size_t>(options_.chunk, 1))
     , curl_(std::make_unique<Curl>())
 {
-    init_curl_once();
+    api::init_curl_once();
     curl_->easy.reset(curl_easy_init());
     if (!curl_->easy)
         throw std::bad_alloc();

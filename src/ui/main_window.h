@@ -32,6 +32,7 @@ class CurrentPageStack;
 class FolderWatchController;
 class NoticeBar;
 class Tray;
+class UpdateNotifier;
 
 struct NavEntry {
     const char* key;
@@ -140,6 +141,8 @@ public:
     Tray* tray;
     // The folder-watch controller, when the window watches case folders.
     FolderWatchController* watcher = nullptr;
+    // The update notifier, when the window drives updates.
+    UpdateNotifier* updates = nullptr;
 
     bool quitting = false;
     bool quit_on_close = false;

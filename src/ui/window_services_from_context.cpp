@@ -11,6 +11,7 @@
 #include "ui/pages/profile.h"
 #include "ui/reminders.h"
 #include "ui/repo.h"
+#include "ui/update_notice.h"
 #include "ui/widgets.h"
 #include "ui/window_watch.h"
 
@@ -121,10 +122,29 @@ std::unique_ptr<MainWindow> make_main_window(AppContext& ctx)
         if (*notifier)
             (*notifier)->stop();
     });
+    // Update checks come first among the window's services.
+    auto updates = std::make_shared<QPointer<UpdateNotifier>>();
+    s.check_updates = [updates] {
+        if (*updates)
+            (*updates)->check_now();
+    };
+    s.restart_update = [updates] {
+        if (*updates)
+            (*updates)->restart_now();
+    };
+    s.start_services.insert(s.start_services.begin(), [updates] {
+        if (*updates)
+            (*updates)->start();
+    });
     auto w = std::make_unique<MainWindow>(std::move(s), QString::fromLatin1(kVersion));
     *notifier = new DeadlineNotifier(ctx, *w->tray, w.get());
     QObject::connect(*notifier, &DeadlineNotifier::summary_changed, w->deadline_bar, &NoticeBar::show_text);
     *watch = new WindowWatch(ctx, *w);
+    MainWindow* owner = w.get();
+    w->updates = *updates = new UpdateNotifier(ctx, owner, [owner] { owner->quit_app(); });
+    QObject::connect(*updates, &UpdateNotifier::available, owner, [owner](const update::UpdateInfo& found) {
+        owner->update_ready(UpdateNotifier::message(found), found.version);
+    });
     TaskWidget* box = w->task_widget;
     QObject::connect(&ctx, &AppContext::progress, box, &TaskWidget::on_progress);
     QObject::connect(&ctx, &AppContext::task_settled, box, &TaskWidget::on_task);

@@ -153,4 +153,24 @@ QString text_form(const QVariant& v)
     }
 }
 
+QString text_form(const Json& v)
+{
+    switch (v.type()) {
+    case Json::value_t::null:
+        return none_text();
+    case Json::value_t::boolean:
+        return bool_text(v.get<bool>());
+    case Json::value_t::number_integer:
+        return number_text(v.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+        return QString::number(v.get<std::uint64_t>());
+    case Json::value_t::number_float:
+        return number_text(v.get<double>());
+    case Json::value_t::string:
+        return qs(v.get_ref<const std::string&>());
+    default:
+        return dumps_q(v);
+    }
+}
+
 } // namespace verdolina::util

@@ -25,5 +25,9 @@ bool truthy(const QVariant& value);
 // an integer, the shortest form of a real ("0.1", "1.0"), a date as
 // yyyy-mm-dd, a date-time as yyyy-mm-dd hh:mm:ss, None for nothing.
 QString text_form(const QVariant& value);
+// The text form of a JSON value: a text as it is, the digits of a whole
+// number, a real as number_text gives it, True/False, None; lists and
+// objects as one line of JSON.
+QString text_form(const Json& value);
 
 } // namespace verdolina::util

@@ -97,6 +97,20 @@ TEST_F(CoreTest, AnUnopenableDatabaseFailsAfterTheLogIsUp)
     EXPECT_TRUE(fs::exists(paths.logs_dir() / "app.log"));
 }
 
+TEST_F(CoreTest, LeftoverUpdateFilesGoBeforeTheDatabaseOpens)
+{
+    fs::create_directories(paths.updates_dir());
+    fs::create_directories(paths.tmp_dir() / "update");
+    std::ofstream(paths.updates_dir() / "Setup-0.7.exe") << "x";
+    std::ofstream(paths.tmp_dir() / "update" / "Setup-0.7.part") << "x";
+    std::ofstream(paths.updates_dir() / "notes.txt") << "recent";
+    std::ofstream(paths.db_file(), std::ios::binary) << std::string(4096, 'x');
+    EXPECT_THROW(Core::open(paths), storage::DatabaseLockedError);
+    EXPECT_FALSE(fs::exists(paths.updates_dir() / "Setup-0.7.exe"));
+    EXPECT_FALSE(fs::exists(paths.tmp_dir() / "update" / "Setup-0.7.part"));
+    EXPECT_TRUE(fs::exists(paths.updates_dir() / "notes.txt"));
+}
+
 TEST_F(CoreTest, RegistryFindsRunnersByStoredKind)
 {
     auto core = Core::open(paths);

@@ -6,6 +6,7 @@
 #include "logs/log.h"
 #include "scanner/fs.h"
 #include "scanner/watch.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 #include <atomic>
@@ -14,7 +15,6 @@
 #ifndef _WIN32
 #include <pthread.h>
 #endif
-#include <spdlog/sinks/ringbuffer_sink.h>
 
 namespace verdolina::scanner {
 namespace {
@@ -35,33 +35,6 @@ platform::FsEvent event(platform::FsEvent::Kind kind, const fs::path& src, bool 
     ev.dest_path = dest;
     return ev;
 }
-
-// Warnings of the "watch" logger, as written.
-class LogCapture {
-public:
-    LogCapture()
-        : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64))
-    {
-        sink_->set_pattern("%v");
-        logs::get_logger("watch")->sinks().push_back(sink_);
-    }
-    ~LogCapture()
-    {
-        auto& sinks = logs::get_logger("watch")->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
-    }
-    std::vector<std::string> lines() const
-    {
-        std::vector<std::string> out = sink_->last_formatted();
-        for (auto& l : out)
-            while (!l.empty() && (l.back() == '\n' || l.back() == '\r'))
-                l.pop_back();
-        return out;
-    }
-
-private:
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
-};
 
 TEST(WatchFilter, Table)
 {
@@ -229,7 +202,7 @@ TEST_F(Watch, GrowingEmptyAndUnopenableFilesStayPending)
 
 TEST_F(Watch, KnownFilesAndFailingCallbacks)
 {
-    LogCapture log;
+    verdolina::testing::LogCapture log("watch");
     int known_calls = 0;
     opt.is_known = [&](std::int64_t, const QString& p) {
         ++known_calls;
@@ -254,7 +227,7 @@ TEST_F(Watch, KnownFilesAndFailingCallbacks)
     EXPECT_EQ(pass(7), (Reported { { 1, a }, { 1, raise }, { 1, b } }));
     EXPECT_EQ(reported, (Reported { { 1, a }, { 1, raise }, { 1, b } }));
     EXPECT_EQ(known_calls, 4);
-    EXPECT_EQ(log.lines(), (std::vector<std::string> { "watch callback failed", "watch known-check failed" }));
+    EXPECT_EQ(log.messages(), (std::vector<std::string> { "watch callback failed", "watch known-check failed" }));
     EXPECT_TRUE(pass(100).empty());
 }
 
@@ -330,10 +303,10 @@ TEST_F(Watch, MissingFoldersEmptyMapsAndStop)
 
 TEST_F(Watch, OneFolderFailingToRegisterLeavesTheOthersWatched)
 {
-    LogCapture log;
+    verdolina::testing::LogCapture log("watch");
     hub.refuse = { one };
     m->set_folders({ { 1, from_fs(one) }, { 2, from_fs(two) } });
-    EXPECT_EQ(log.lines(), std::vector<std::string> { "watch failed: OSError" });
+    EXPECT_EQ(log.messages(), std::vector<std::string> { "watch failed: OSError" });
     EXPECT_EQ(m->folders().size(), 2u);
     ASSERT_EQ(hub.made[0]->regs.size(), 1u);
     // The same mapping does not retry.

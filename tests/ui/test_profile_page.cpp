@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace verdolina;
@@ -170,9 +172,14 @@ TEST_F(ProfileUi, BackgroundSettingsApplyAtOnceAndARefusedDayListStoresNothing)
 
 TEST_F(ProfileUi, AutostartThatCannotBeChangedReturnsToTheStoredStateAndTheRestIsStored)
 {
+    // The sign-in entries' folder cannot be made: the change fails.
+    const std::string config = std::getenv("XDG_CONFIG_HOME");
+    vt::TempDir blocked;
+    std::ofstream(blocked / "file") << "x";
+    setenv("XDG_CONFIG_HOME", (blocked / "file").c_str(), 1);
     ProfilePage page(*ctx);
-    // There is no start entry on this system: the change fails.
     page.autostart->setChecked(true);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     EXPECT_FALSE(page.autostart->isChecked());
     EXPECT_EQ(stored()["autostart"], false);
     EXPECT_EQ(page.bg_status->text(), "Не удалось изменить автозапуск Windows. Остальные настройки сохранены.");
@@ -181,6 +188,12 @@ TEST_F(ProfileUi, AutostartThatCannotBeChangedReturnsToTheStoredStateAndTheRestI
     EXPECT_EQ(stored()["claim_days"], 45);
     EXPECT_EQ(page.bg_status->text(), "Настройки сохранены.") << "an unchanged flag leaves the entry alone";
     EXPECT_EQ(page.bg_status->property("kind").toString(), "info");
+
+    page.autostart->setChecked(true);
+    EXPECT_EQ(stored()["autostart"], true);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(config) / "autostart" / "verdolina.desktop"));
+    page.autostart->setChecked(false);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(config) / "autostart" / "verdolina.desktop"));
 }
 
 TEST_F(ProfileUi, ExpertModeIsSwitchedOnOnlyAfterTheQuestion)

@@ -101,7 +101,10 @@ TEST(Autostart, WritesTheQuotedCommandWithTrayAndRemovesIt)
     reg.refuse = true;
     EXPECT_FALSE(autostart::set_enabled(true, &reg));
 #ifndef _WIN32
-    EXPECT_FALSE(autostart::set_enabled(true)) << "no Run key on this system";
+    // This system's own entry, in the test run's private config folder.
+    EXPECT_TRUE(autostart::set_enabled(true));
+    EXPECT_TRUE(autostart::is_enabled());
+    EXPECT_TRUE(autostart::set_enabled(false));
     EXPECT_FALSE(autostart::is_enabled());
 #endif
 }

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "util/json.h"
+#include "util/value_forms.h"
 #include "util/regex.h"
 #include "util/text.h"
 
@@ -84,6 +85,21 @@ std::string nested(int depth, bool in_object = false)
 }
 
 } // namespace
+
+TEST(Json, TruthAndTextForm)
+{
+    for (const char* no : { "null", "false", "0", "0.0", "\"\"", "[]", "{}" })
+        EXPECT_FALSE(truthy(parse(no))) << no;
+    for (const char* yes : { "true", "1", "-1", "18446744073709551615", "0.5", "\" \"", "[0]", "{\"a\": null}" })
+        EXPECT_TRUE(truthy(parse(yes))) << yes;
+    EXPECT_EQ(text_form(parse("\"1.2\"")), "1.2");
+    EXPECT_EQ(text_form(parse("2")), "2");
+    EXPECT_EQ(text_form(parse("18446744073709551615")), "18446744073709551615");
+    EXPECT_EQ(text_form(parse("1.5")), "1.5");
+    EXPECT_EQ(text_form(parse("true")), "True");
+    EXPECT_EQ(text_form(parse("null")), "None");
+    EXPECT_EQ(text_form(parse("[1, \"a\"]")), "[1, \"a\"]");
+}
 
 TEST(Json, ReaderRefusesNestingPastTheLimit)
 {
