@@ -15,18 +15,26 @@ class CaseAnonymizer {
 public:
     CaseAnonymizer(
         std::int64_t case_id, storage::Database& db, const storage::FieldCipher& cipher, AnonymizerOptions options)
-        : store_(case_id, &db, &cipher)
-        , anon_(store_, std::move(options))
+        : own_(std::make_unique<AnonStore>(case_id, &db, &cipher))
+        , store_(own_.get())
+        , anon_(*store_, std::move(options))
+    {
+    }
+    // Over a dictionary the caller keeps alive (a request's own, in memory).
+    CaseAnonymizer(AnonStore& store, AnonymizerOptions options)
+        : store_(&store)
+        , anon_(*store_, std::move(options))
     {
     }
     CaseAnonymizer(const CaseAnonymizer&) = delete;
     CaseAnonymizer& operator=(const CaseAnonymizer&) = delete;
 
-    AnonStore& store() { return store_; }
+    AnonStore& store() { return *store_; }
     Anonymizer& anon() { return anon_; }
 
 private:
-    AnonStore store_;
+    std::unique_ptr<AnonStore> own_;
+    AnonStore* store_;
     Anonymizer anon_;
 };
 

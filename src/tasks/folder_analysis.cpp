@@ -633,7 +633,7 @@ void FolderAnalysis::_refresh_doc_statuses(const Json& payload) const
 
 // --- anonymisation ----------------------------------------------------------
 
-std::shared_ptr<anon::CaseAnonymizer> FolderAnalysis::_anonymizer(std::int64_t case_id) const
+anon::AnonymizerOptions FolderAnalysis::_anon_options() const
 {
     const auto s = settings.snapshot();
     anon::AnonymizerOptions o;
@@ -641,7 +641,12 @@ std::shared_ptr<anon::CaseAnonymizer> FolderAnalysis::_anonymizer(std::int64_t c
     o.stoplist = s->stoplist;
     o.allowlist = s->allowlist;
     o.ner = ner;
-    return std::make_shared<anon::CaseAnonymizer>(case_id, db, cipher, std::move(o));
+    return o;
+}
+
+std::shared_ptr<anon::CaseAnonymizer> FolderAnalysis::_anonymizer(std::int64_t case_id) const
+{
+    return std::make_shared<anon::CaseAnonymizer>(case_id, db, cipher, _anon_options());
 }
 
 std::vector<std::pair<std::optional<QString>, QString>> FolderAnalysis::_register_parties(

@@ -187,6 +187,8 @@ public:
 
     // --- anonymisation ---
     std::shared_ptr<anon::CaseAnonymizer> _anonymizer(std::int64_t case_id) const;
+    // The anonymiser's settings of the moment and the runner's recogniser.
+    anon::AnonymizerOptions _anon_options() const;
     std::vector<std::pair<std::optional<QString>, QString>> _register_parties(
         anon::Anonymizer& anon, std::int64_t case_id) const;
     std::optional<QString> _represent_role(std::int64_t case_id, std::int64_t party_id) const;

@@ -4,6 +4,9 @@
 #include "core/core.h"
 #include "schedules/inputs.h"
 #include "tasks/context.h"
+#include "tasks/expert_send.h"
+#include "tasks/folder_analysis.h"
+#include "tasks/jsonparse.h"
 #include "ui/repo.h"
 #include "util/path.h"
 #include "util/text.h"
@@ -320,6 +323,136 @@ std::optional<QString> contract_ref(const Prepared& p)
     if (const auto d = _value_text(p, QStringLiteral("date")); d && !d->isEmpty())
         ref += QStringLiteral(" от ") + *d;
     return ref;
+}
+
+namespace {
+
+using util::Json;
+
+std::optional<std::int64_t> usage_of(const Json& usage, const char* key)
+{
+    const auto it = usage.find(key);
+    if (it == usage.end() || !it->is_number_integer())
+        return std::nullopt;
+    return it->get<std::int64_t>();
+}
+
+// The texts of a restored open-points list; a lone value counts as one.
+QStringList texts_of(const Json& v)
+{
+    QStringList out;
+    if (v.is_array()) {
+        for (const Json& e : v)
+            out << docx::text_form(e);
+    } else if (util::truthy(v)) {
+        out << docx::text_form(v);
+    }
+    return out;
+}
+
+} // namespace
+
+DocResult generate(storage::Database& db, tasks::FolderAnalysis& analysis, Prepared& p, const GenerateOptions& o)
+{
+    const Json messages = build_request(p, o.today);
+    const QString title = p.type->title;
+
+    // Everything read from the form is worked out before the paid send, so
+    // that an unreadable date cannot lose a reply already paid for.
+    QString addressee;
+    for (const auto& it : p.items)
+        if (it->field_id == u"addressee") {
+            addressee = it->text;
+            break;
+        }
+    std::optional<QString> number;
+    if (p.kind->id == u"contract")
+        number = _value_text(p, QStringLiteral("number"));
+    std::optional<QDate> sign_date;
+    if (p.type->field(QStringLiteral("date")))
+        sign_date = schedules::parse_date(p.values.value(QStringLiteral("date")));
+    std::vector<docx::PartyBlock> parties;
+    for (const Slot& s : p.party_slots)
+        parties.push_back({ s.role, s.party.opt_text("name").value_or(QString()), s.party });
+    const QString filename = number && !number->isEmpty()
+        ? title + QStringLiteral(" № ") + *number
+        : title + u' ' + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    std::optional<docx::ScheduleTable> table;
+    if (p.schedule)
+        table = docx::ScheduleTable { p.schedule->headers(), p.schedule->table() };
+
+    std::optional<tasks::ExpertSend> expert;
+    if (o.expert_consent && *o.expert_consent != 0) {
+        expert.emplace();
+        expert->consent_id = *o.expert_consent;
+        expert->anonymizer = std::make_shared<anon::CaseAnonymizer>(*p.store, analysis._anon_options());
+        expert->case_id = std::nullopt; // a created document belongs to no case
+        expert->task = TASK_TYPE;
+    }
+    tasks::SendOptions so;
+    so.stream = true;
+    so.on_event = o.on_event;
+    so.mode = o.mode;
+    so.expert = expert ? &*expert : nullptr;
+    so.stop = o.stop;
+    const api::MessageResult reply = analysis._send_llm(TASK_TYPE, messages, so);
+
+    const std::optional<Json> data = tasks::parse_model_json(reply.text);
+    if (!data || !data->is_object()) {
+        db.transaction([&](storage::DbConnection&) {
+            const std::int64_t gen = db.insert(
+                "INSERT INTO generation(task_type, doc_type, engine, prompt_version, status) VALUES(?,?,?,?,?)",
+                { TASK_TYPE, title, reply.engine, reply.prompt_version, QStringLiteral("error") });
+            db.insert(
+                "INSERT INTO request_history(module, title, generation_id) VALUES(?,?,?)", { MODULE, title, gen });
+        });
+        throw ValueError(BAD_REPLY_TEXT);
+    }
+
+    const docx::Restore restore = [&p](const QString& t) { return p.store->restore(t); };
+    docx::DocumentOptions d;
+    d.restore = restore;
+    d.out_dir = o.out_dir;
+    d.kind_id = p.kind->id;
+    d.doc_title = title;
+    d.parties = std::move(parties);
+    d.appendices = p.appendices;
+    d.schedule = std::move(table);
+    d.ref = contract_ref(p).value_or(QString());
+    d.addressee = addressee;
+    d.filename = filename;
+    d.sign_date = sign_date;
+    const std::filesystem::path path = docx::build_document_docx(*data, d);
+
+    const Json usage = reply.usage.is_object() ? reply.usage : Json::object();
+    const std::int64_t generation_id = db.transaction([&](storage::DbConnection&) {
+        const std::int64_t gen = db.insert(
+            "INSERT INTO generation(task_type, doc_type, output_json, docx_path, engine, prompt_version, tokens_in, "
+            "tokens_out, cache_read, status) VALUES(?,?,?,?,?,?,?,?,?,?)",
+            { TASK_TYPE, title, reply.text, util::path_to_qstring(path), reply.engine, reply.prompt_version,
+                usage_of(usage, "input_tokens"), usage_of(usage, "output_tokens"), usage_of(usage, "cache_read_tokens"),
+                QStringLiteral("done") });
+        db.insert("INSERT INTO request_history(module, title, generation_id) VALUES(?,?,?)", { MODULE, title, gen });
+        return gen;
+    });
+
+    auto open_point = [&](const char* key) {
+        const auto it = data->find(key);
+        return it == data->end() || !util::truthy(*it) ? Json::array() : *it;
+    };
+    const Json open = tasks::restore_deep(
+        Json { { "missing_info", open_point("missing_info") }, { "warnings", open_point("warnings") } }, restore);
+    DocResult r;
+    r.path = path;
+    r.generation_id = generation_id;
+    r.missing_info = texts_of(open["missing_info"]);
+    r.warnings = texts_of(open["warnings"]);
+    return r;
+}
+
+DocResult generate(core::Core& core, Prepared& p, const GenerateOptions& options)
+{
+    return generate(*core.db, *core.folder_analysis, p, options);
 }
 
 } // namespace verdolina::docgen

@@ -8,6 +8,7 @@
 // Prepared only.
 #include "anon/anon_store.h"
 #include "anon/anonymizer.h"
+#include "api/worker_client.h"
 #include "catalog/catalog.h"
 #include "docx/catalogue.h"
 #include "schedules/schedule.h"
@@ -20,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace verdolina::storage {
@@ -27,6 +29,9 @@ class Database;
 }
 namespace verdolina::core {
 class Core;
+}
+namespace verdolina::tasks {
+class FolderAnalysis;
 }
 
 namespace verdolina::docgen {
@@ -140,4 +145,24 @@ std::optional<QString> _value_text(const Prepared& p, const QString& fid);
 // "к договору № 12 от 01.02.2024" for a contract, else none.
 std::optional<QString> contract_ref(const Prepared& p);
 
+// How generate() sends and where the document goes.
+struct GenerateOptions {
+    std::filesystem::path out_dir; // required; created when missing
+    QString mode = QStringLiteral("standard");
+    api::EventSink on_event; // every event of the streamed reply
+    QString today; // empty: the current local date
+    std::optional<std::int64_t> expert_consent; // none or 0: an anonymised send
+    std::stop_token stop;
+};
+
+inline const QString BAD_REPLY_TEXT
+    = QStringLiteral("Нейромодуль вернул ответ в неожиданном формате. Повторите генерацию.");
+
+// Sends the confirmed request, writes the DOCX and records the generation
+// with its history entry. Blocks on the send: run it off the GUI thread.
+// The Prepared's records are not changed; in expert mode its dictionary may
+// grow. A reply that is no JSON object leaves a failed row and raises
+// ValueError(BAD_REPLY_TEXT).
+DocResult generate(storage::Database& db, tasks::FolderAnalysis& analysis, Prepared& p, const GenerateOptions& options);
+DocResult generate(core::Core& core, Prepared& p, const GenerateOptions& options);
 } // namespace verdolina::docgen
