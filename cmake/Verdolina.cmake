@@ -17,9 +17,11 @@ target_compile_definitions(verdolina_flags INTERFACE
 # code and are not loaded at start-up; only a written trace reads them, and
 # compressed at link time they add about two thirds to the program's size
 # instead of tripling it.
+# Every build compresses its linked debug sections: a Debug build with the
+# sanitizers has well over a hundred test programs of 150 MB each otherwise.
 if(NOT WIN32)
   target_compile_options(verdolina_flags INTERFACE $<$<CONFIG:Release,MinSizeRel>:-g1>)
-  target_link_options(verdolina_flags INTERFACE $<$<CONFIG:Release,MinSizeRel>:-gz>)
+  target_link_options(verdolina_flags INTERFACE -gz)
 endif()
 
 if(VERDOLINA_FUZZ)
