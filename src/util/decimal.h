@@ -67,8 +67,8 @@ public:
     // A whole value as its decimal digits, a minus first when negative.
     std::string integer_string() const;
 
-    // The scientific string of the specification: "2.50", "1E+3", "-0.01",
-    // "1E-7".
+    // The standard scientific string of decimal arithmetic, trailing
+    // zeros kept: "2.50", "1E+3", "-0.01", "1E-7".
     std::string to_string() const;
     QString to_qstring() const { return QString::fromStdString(to_string()); }
 
