@@ -2,11 +2,28 @@
 
 #include "util/path.h"
 
+#include <algorithm>
+#include <cctype>
 #include <mutex>
 #include <new>
 #include <stdexcept>
 
 namespace verdolina::api {
+
+std::optional<std::string_view> header_value(std::string_view line, std::string_view name)
+{
+    if (line.size() <= name.size() || line[name.size()] != ':'
+        || !std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           }))
+        return std::nullopt;
+    std::string_view v = line.substr(name.size() + 1);
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+        v.remove_prefix(1);
+    while (!v.empty() && (v.back() == '\r' || v.back() == '\n' || v.back() == ' ' || v.back() == '\t'))
+        v.remove_suffix(1);
+    return v;
+}
 
 void init_curl_once()
 {

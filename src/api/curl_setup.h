@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace verdolina::api {
 
@@ -20,6 +21,11 @@ void init_curl_once();
 
 // std::bad_alloc when libcurl cannot take the line.
 void append_header(CurlHeaders& list, const std::string& line);
+
+// The value of one raw response header line ("Name: value\r\n") when its
+// name is `name` (compared in any case), without the blanks and line end
+// around it; nothing for a line of another header or a status line.
+std::optional<std::string_view> header_value(std::string_view line, std::string_view name);
 
 void set_connection_rules(
     CURL* easy, const std::filesystem::path& ca_file, const std::optional<platform::ProxySetting>& proxy);

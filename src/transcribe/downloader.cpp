@@ -308,17 +308,8 @@ struct Downloader::Curl {
         const std::string_view line(data, size * n);
         if (line.rfind("HTTP/", 0) == 0) {
             t->content_range.clear();
-        } else if (line.size() > 14) {
-            std::string name(line.substr(0, 14));
-            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-            if (name == "content-range:") {
-                std::string_view v = line.substr(14);
-                while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
-                    v.remove_prefix(1);
-                while (!v.empty() && (v.back() == '\r' || v.back() == '\n' || v.back() == ' '))
-                    v.remove_suffix(1);
-                t->content_range = std::string(v);
-            }
+        } else if (const auto v = api::header_value(line, "content-range")) {
+            t->content_range = std::string(*v);
         }
         return size * n;
     }

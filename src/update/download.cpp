@@ -122,22 +122,13 @@ struct Transfer {
     static size_t on_header(char* data, size_t size, size_t n, void* user)
     {
         auto* t = static_cast<Transfer*>(user);
-        std::string_view line(data, size * n);
+        const std::string_view line(data, size * n);
         if (line.rfind("HTTP/", 0) == 0) {
             t->content_length.clear(); // a new answer after a redirect
             return size * n;
         }
-        const std::string_view name = "content-length:";
-        if (line.size() >= name.size() && std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
-                return a == std::tolower(static_cast<unsigned char>(b));
-            })) {
-            line.remove_prefix(name.size());
-            while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
-                line.remove_prefix(1);
-            while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
-                line.remove_suffix(1);
-            t->content_length = std::string(line);
-        }
+        if (const auto v = api::header_value(line, "content-length"))
+            t->content_length = std::string(*v);
         return size * n;
     }
 

@@ -3,6 +3,7 @@
 // and lines that never end, pings only and slow drips, rate limits without
 // an error body, and certificates that fail verification. Each ends quickly
 // with its own error, holding no more than its cap.
+#include "api/curl_setup.h"
 #include "client_fixture.h"
 
 #include <chrono>
@@ -302,4 +303,24 @@ TEST_F(ClientTest, WaitingForTheRefreshTurnHonoursTheStopToken)
     later.join();
     slow.join();
     EXPECT_EQ(tokens->access_token(), "access-0");
+}
+
+TEST(HeaderValue, OnlyTheNamedHeaderInAnyCaseWithoutBlanksAroundItsValue)
+{
+    struct Case {
+        const char* line;
+        std::optional<std::string_view> value;
+    };
+    const Case cases[] = {
+        { "Content-Range: bytes 5-9/10\r\n", "bytes 5-9/10" },
+        { "content-range:\tbytes */10 \r\n", "bytes */10" },
+        { "CONTENT-RANGE:\r\n", "" },
+        { "Content-Ranges: bytes 5-9/10\r\n", std::nullopt }, // a longer name
+        { "Content-Rang: x\r\n", std::nullopt },
+        { "Content-Range bytes 5-9/10\r\n", std::nullopt }, // no colon
+        { "HTTP/1.1 206 Partial Content\r\n", std::nullopt },
+        { "\r\n", std::nullopt },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(api::header_value(c.line, "content-range"), c.value) << c.line;
 }
