@@ -145,13 +145,7 @@ ProgramFile::~ProgramFile()
 
 std::size_t ProgramFile::read(void* buf, std::size_t n)
 {
-    for (;;) {
-        const ssize_t r = ::read(fd_, buf, n);
-        if (r >= 0)
-            return static_cast<std::size_t>(r);
-        if (errno != EINTR)
-            throw_last_error("read", path_);
-    }
+    return read_descriptor(fd_, buf, n, path_);
 }
 
 void ProgramFile::start_detached(const std::vector<std::string>& args)

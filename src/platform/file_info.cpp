@@ -337,15 +337,20 @@ void InputFile::read_ahead(std::uint64_t offset, std::uint64_t length) noexcept
     ::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), POSIX_FADV_WILLNEED);
 }
 
-std::size_t InputFile::read(void* buf, std::size_t n)
+std::size_t read_descriptor(int fd, void* buf, std::size_t n, const fs::path& p)
 {
     for (;;) {
-        const ssize_t r = ::read(fd_, buf, n);
+        const ssize_t r = ::read(fd, buf, n);
         if (r >= 0)
             return static_cast<std::size_t>(r);
         if (errno != EINTR)
-            throw_last_error("read", path_);
+            throw_last_error("read", p);
     }
+}
+
+std::size_t InputFile::read(void* buf, std::size_t n)
+{
+    return read_descriptor(fd_, buf, n, path_);
 }
 
 OutputFile::OutputFile(const fs::path& p, Mode mode)

@@ -7,6 +7,7 @@
 // Failures raise std::filesystem::filesystem_error carrying the system's
 // error code (errno values in the generic category on POSIX, Windows error
 // codes in the system category on Windows).
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -57,5 +58,11 @@ std::uintmax_t remove_tree(const std::filesystem::path& p, std::error_code& ec);
 
 // The last system error as a filesystem_error about `p`.
 [[noreturn]] void throw_last_error(const char* what, const std::filesystem::path& p);
+
+#ifndef _WIN32
+// Up to `n` bytes from the descriptor of `p`, read again when a signal
+// interrupts; 0 at the end.
+std::size_t read_descriptor(int fd, void* buf, std::size_t n, const std::filesystem::path& p);
+#endif
 
 } // namespace verdolina::platform
