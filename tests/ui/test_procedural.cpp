@@ -3,7 +3,9 @@
 // against the fake service (progress, leak, unreadable answers, network and
 // quota waits, a restart between steps, a cancel during the stream).
 #include "docx/document.h"
+#include "support/qt_app.h"
 #include "tasks/analysis_fixture.h"
+#include "ui/app_context.h"
 #include "ui/procedural/preview_items.h"
 #include "ui/procedural/proc_checks.h"
 #include "ui/procedural/proc_types.h"
@@ -681,4 +683,17 @@ TEST_F(ProceduralTest, StartStoresOnlyTheGivenOptionalKeys)
     StartOptions bad;
     bad.events = { std::make_shared<Group>(QStringLiteral("x")) };
     EXPECT_THROW(proc->start(case_id, RESTORE_MOTION, bad), Error);
+}
+
+TEST(ProceduralContext, TheContextHoldsTheRegisteredRunner)
+{
+    verdolina::testing::gui_app();
+    verdolina::testing::TempDir dir;
+    auto ctx = ui::AppContext::open(config::AppPaths { dir / "data" });
+    ASSERT_NE(ctx->procedural, nullptr);
+    EXPECT_EQ(ctx->procedural->core, ctx->core.get());
+    const std::int64_t case_id = ctx->db().insert("INSERT INTO cases(title) VALUES('Дело')");
+    const std::int64_t id = ctx->procedural->start(case_id, QStringLiteral("Претензия"), {});
+    EXPECT_EQ(&ctx->core->runner_for(id), ctx->procedural);
+    ctx->shutdown();
 }
