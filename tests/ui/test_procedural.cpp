@@ -656,6 +656,26 @@ TEST_F(ProceduralTest, ACancelDuringTheStreamStopsIt)
     EXPECT_EQ(count("SELECT count(*) AS n FROM request_history"), 0);
 }
 
+TEST_F(ProceduralTest, AnExpertSendNeedsAConsentForThisTaskType)
+{
+    enable_expert();
+    StartOptions o;
+    o.expert_consent = record_expert(QStringLiteral("generate_motion"), case_id);
+    tasks::Task t = proc->run(start(o));
+    EXPECT_EQ(t.status, TaskStatus::FAILED);
+    EXPECT_EQ(t.error, "ExpertConsentRequired");
+    EXPECT_EQ(generation(t.id).to_text("status"), "error");
+    EXPECT_EQ(svc.count("/llm/messages"), 0u);
+
+    svc.script("/llm/messages", { answer(good_answer()) });
+    o.expert_consent = record_expert(TASK_TYPE, case_id);
+    t = proc->run(start(o));
+    ASSERT_EQ(t.status, TaskStatus::DONE) << t.error.value_or("").toStdString();
+    EXPECT_NE(llm_log().find("Иванов"), std::string::npos) << "real values go out with the consent";
+    EXPECT_FALSE(generation(t.id).to_text("output_json").contains(QStringLiteral("Иванов")))
+        << "the answer is stored anonymised again";
+}
+
 TEST_F(ProceduralTest, StartStoresOnlyTheGivenOptionalKeys)
 {
     db->run("UPDATE cases SET goal=NULL WHERE id=?", { case_id });
