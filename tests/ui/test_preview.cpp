@@ -262,6 +262,10 @@ TEST_F(PreviewUi, ClickRevealsAndHidesAgain)
     click_at(first->end);
     EXPECT_TRUE(dlg->list->isEnabled());
     click_at(first->start + 1);
+    // While the recomputation runs, neither shortcut starts a second one.
+    EXPECT_FALSE(dlg->list->isEnabled());
+    QTest::keyClick(dlg.data(), Qt::Key_R, Qt::ControlModifier);
+    dlg->toggle_at_cursor();
     ASSERT_TRUE(idle());
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     EXPECT_TRUE(dlg->editor->toPlainText().contains(real)) << dlg->editor->toPlainText().toStdString();
