@@ -4,6 +4,7 @@
 // confirmation, the expert send, cancelling, and results that arrive after
 // the window has ended.
 #include "expert_mode/expert_mode.h"
+#include "support/fake_service.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 #include "ui/app_context.h"
@@ -384,6 +385,68 @@ TEST_F(PreviewUi, ExpertSendRecordsTheConsentAndSendsTheTaskOn)
     EXPECT_EQ(rows[0].to_int("documents"), 2);
     EXPECT_EQ(task(id).payload["expert_consent"], rows[0].to_int("id"));
     EXPECT_EQ(task(id).step, QStringLiteral("map"));
+}
+
+// The model echoes the borrower's real name when it was sent one.
+vt::Reply echo_reply(const vt::ReceivedRequest& r)
+{
+    const util::Json body = r.json();
+    const bool real = body.dump().find("Иванов") != std::string::npos;
+    const std::string who = real ? "Иванов Иван Иванович" : "нет";
+    if (body.value("stream", false))
+        return vt::Reply::events({ vt::Chunk::event("start", { { "engine", "fake" } }),
+            vt::Chunk::event("delta", { { "text", "Сводка: " + who + "." } }),
+            vt::Chunk::event("done", { { "stop_reason", "end_turn" } }) });
+    return vt::Reply::json({ { "text", util::dumps(util::Json { { "doc_type", "договор" }, { "parties", { who } } }) },
+        { "engine", "fake" } });
+}
+
+TEST_F(PreviewUi, RealTextLeavesOnlyUnderTheRecordedConsent)
+{
+    vt::FakeService svc { vt::FakeService::Scheme::Http };
+    svc.on("/llm/messages", echo_reply);
+    ctx->set_api_url(QString::fromStdString(svc.base_url()));
+    ctx->core->tokens->update({ QStringLiteral("access-0"), QStringLiteral("refresh-0") });
+    expert_mode::set_enabled(db(), true);
+    auto sent = [&] {
+        std::string all;
+        for (const auto& r : svc.requests("/llm/messages"))
+            all += r.body;
+        svc.clear_requests();
+        return all;
+    };
+
+    // The ordinary road: placeholders only.
+    const std::int64_t plain = task_at_preview();
+    open(plain);
+    QSignalSpy ok(dlg.data(), &PreviewDialog::finished_ok);
+    dlg->btn_continue->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ok.count() == 1; }, 20000)) << errors.join("\n").toStdString();
+    EXPECT_EQ(fa().run(plain).status, tasks::TaskStatus::DONE);
+    const std::string ordinary = sent();
+    EXPECT_FALSE(ordinary.empty());
+    EXPECT_EQ(ordinary.find("Иванов"), std::string::npos);
+
+    // The expert road: the real name leaves, under the journal row, and
+    // nothing stored holds it.
+    const std::int64_t expert = task_at_preview();
+    open(expert);
+    QSignalSpy ok2(dlg.data(), &PreviewDialog::finished_ok);
+    dlg->btn_expert->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ok2.count() == 1; }, 20000)) << errors.join("\n").toStdString();
+    EXPECT_EQ(fa().run(expert).status, tasks::TaskStatus::DONE);
+    EXPECT_NE(sent().find("Иванов"), std::string::npos);
+    const auto row = expert_mode::journal(db()).at(0);
+    EXPECT_GE(row.to_int("sends"), 2) << "every request counted";
+    for (const auto& r : db().query("SELECT json FROM document_summary"))
+        EXPECT_FALSE(r.to_text("json").contains(QStringLiteral("Иванов"))) << r.to_text("json").toStdString();
+
+    // Mode switched off: the consent in the task no longer covers a send.
+    db().run("DELETE FROM document_summary");
+    db().run("UPDATE task_queue SET status='queued', step='map' WHERE id=?", { expert });
+    expert_mode::set_enabled(db(), false);
+    EXPECT_NE(fa().run(expert).status, tasks::TaskStatus::DONE);
+    EXPECT_EQ(sent().find("Иванов"), std::string::npos);
 }
 
 TEST_F(PreviewUi, CancelWinsOverARunningConfirmation)
