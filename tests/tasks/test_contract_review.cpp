@@ -431,6 +431,25 @@ TEST_F(Review, ACutReplyIsRepairedAndSaysSo)
     EXPECT_TRUE(res.warnings.back().startsWith(QStringLiteral("Ответ нейромодуля оказался неполным")));
 }
 
+TEST_F(Review, ARefusedScanIsNamedAndAWholeReplyAtTheLimitIsNotRepaired)
+{
+    stop_reason = "max_tokens";
+    const std::int64_t id = start_contract();
+    Task t = runner->run(id);
+    ASSERT_EQ(t.step, QStringLiteral("consent"));
+    runner->give_consent(id, false);
+    t = drive(id);
+    ASSERT_EQ(t.status, TaskStatus::DONE) << t.error.value_or("").toStdString();
+    EXPECT_EQ(t.payload["truncated"], true);
+    const ReviewResult res = review->result(id);
+    EXPECT_TRUE(res.truncated);
+    EXPECT_TRUE(res.pending_ocr.contains(QStringLiteral("скан.png"))) << res.pending_ocr.join(", ").toStdString();
+    EXPECT_EQ(res.warnings,
+        QStringList { QStringLiteral("Не распознаны (нет согласия или нет сети) и не проверялись: ")
+            + res.pending_ocr.join(QStringLiteral(", ")) })
+        << "no truncation notice: the reply parsed whole";
+}
+
 TEST_F(Review, ExpertModeStoresTheReplyAnonymisedAgain)
 {
     // The model repeats the real name it was sent.
