@@ -7,6 +7,9 @@
 #include "selftest/speech.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
+#include "ui/pages/case_card.h"
+#include "ui/pages/cases.h"
+#include "ui/repo.h"
 #include "ui/theme.h"
 #include "ui/throw_trace.h"
 #include "ui/widgets.h"
@@ -21,6 +24,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -91,6 +95,73 @@ QString _check_qt(const fs::path&)
         + QString::fromUtf8(app.metaObject()->className()) + QStringLiteral(")");
 }
 
+QString _check_case_tabs(ui::AppContext& ctx, ui::MainWindow& win, const QString& shots)
+{
+    storage::Database& db = ctx.db();
+    const auto party = [&](const QString& kind, const QString& name) {
+        storage::DbRow row;
+        row.set("kind", kind);
+        row.set("name", name);
+        return ui::repo::save_party(db, row);
+    };
+    const auto person = party(QStringLiteral("ФЛ"), QStringLiteral("Иванов Иван Иванович"));
+    const auto company = party(QStringLiteral("ЮЛ"), QStringLiteral("ООО «Ромашка»"));
+    ui::repo::CaseForm civil;
+    civil.title = QStringLiteral("Самопроверка: гражданское");
+    civil.procedure = QStringLiteral("ГПК");
+    civil.represent_party_id = person;
+    const auto civil_id = ui::repo::save_case(
+        db, civil, { { person, QStringLiteral("Истец") }, { company, QStringLiteral("Ответчик") } });
+    ui::repo::CaseForm criminal;
+    criminal.title = QStringLiteral("Самопроверка: уголовное");
+    criminal.procedure = QStringLiteral("УПК");
+    criminal.represent_party_id = person;
+    criminal.article = QStringLiteral("ч. 1 ст. 158 УК РФ");
+    const auto criminal_id = ui::repo::save_case(db, criminal, { { person, QStringLiteral("Подсудимый") } });
+
+    QStringList lines;
+    for (const auto& [case_id, label] : { std::pair { civil_id, QStringLiteral("ГПК") },
+             std::pair { criminal_id, QStringLiteral("УПК") } }) {
+        win.open_case(case_id);
+        process_events_once();
+        auto* cases = qobject_cast<ui::CasesPage*>(win.pages.at(QStringLiteral("cases")));
+        if (!cases)
+            throw std::runtime_error("нет страницы дел");
+        QTabWidget* tabs = cases->card->tabs;
+        QStringList shown;
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (!tabs->isTabVisible(i))
+                continue;
+            tabs->setCurrentIndex(i);
+            process_events_once();
+            if (tabs->currentWidget() != tabs->widget(i) || !tabs->widget(i)->isVisible())
+                throw std::runtime_error((QStringLiteral("вкладка «") + tabs->tabText(i) + QStringLiteral("» (") + label
+                    + QStringLiteral(") не открылась"))
+                        .toStdString());
+            shown << tabs->tabText(i);
+            if (!shots.isEmpty())
+                win.grab().save(QDir(shots).filePath(QStringLiteral("case-%1-%2.png").arg(label).arg(i)), "PNG");
+        }
+        QStringList expected = { QStringLiteral("Общие сведения"), QStringLiteral("События") };
+        if (label == QStringLiteral("УПК"))
+            expected << QStringLiteral("Уголовный модуль");
+        else
+            expected << QStringLiteral("Процессуальные документы") << QStringLiteral("Ходатайства");
+        expected << QStringLiteral("Аналитика") << QStringLiteral("Вопрос по делу") << QStringLiteral("Судебная практика")
+                 << QStringLiteral("Задачи и время") << QStringLiteral("Сроки");
+        if (shown != expected) {
+            QStringList quoted;
+            for (const QString& t : shown)
+                quoted << QStringLiteral("'") + t + QStringLiteral("'");
+            throw std::runtime_error((QStringLiteral("вкладки дела (") + label + QStringLiteral("): [")
+                + quoted.join(QStringLiteral(", ")) + QStringLiteral("]"))
+                    .toStdString());
+        }
+        lines << label + QStringLiteral(": ") + shown.join(QStringLiteral(", "));
+    }
+    return lines.join(QStringLiteral("; "));
+}
+
 QString _check_ui(const fs::path& tmp)
 {
     QApplication& app = application();
@@ -145,7 +216,9 @@ QString _check_ui(const fs::path& tmp)
             win.grab().save(QDir(shots).filePath(key + QStringLiteral(".png")), "PNG");
         }
     }
-    return QStringLiteral("главное окно построено, мост работает; страницы ") + keys.join(QStringLiteral(", "));
+    const QString case_tabs = _check_case_tabs(*ctx, win, shots);
+    return QStringLiteral("главное окно построено, мост работает; страницы ") + keys.join(QStringLiteral(", "))
+        + QStringLiteral("; карточка дела: ") + case_tabs;
 }
 
 const std::vector<Check>& CHECKS()

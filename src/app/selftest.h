@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+namespace verdolina::ui {
+class AppContext;
+class MainWindow;
+} // namespace verdolina::ui
+
 namespace verdolina::app {
 
 // A check: the run's temporary folder in, a short Russian text of what it
@@ -44,6 +49,10 @@ QString _check_qt(const std::filesystem::path& tmp);
 // The context on a throw-away data folder, one job through the bridge, the
 // main window with every page shown, and an orderly close.
 QString _check_ui(const std::filesystem::path& tmp);
+
+// A civil and a criminal sample case opened in the case card: each shows
+// exactly the tabs of its procedure, and each of them opens.
+QString _check_case_tabs(ui::AppContext& ctx, ui::MainWindow& win, const QString& shots);
 
 // The failure's frames from the function named `from` inward (at most
 // `max_frames`), then "Type: message".

@@ -131,7 +131,12 @@ TEST(SelfTestChecks, QtAndTheMainWindowOnAThrowAwayFolder)
     qunsetenv("VERDOLINA_SELFTEST_SHOTS");
     EXPECT_EQ(ui.toStdString(),
         "главное окно построено, мост работает; страницы cases, calendar, summarize, create, contract, practice, "
-        "transcribe, parties, profile");
+        "transcribe, parties, profile; карточка дела: ГПК: Общие сведения, События, Процессуальные документы, "
+        "Ходатайства, Аналитика, Вопрос по делу, Судебная практика, Задачи и время, Сроки; УПК: Общие сведения, "
+        "События, Уголовный модуль, Аналитика, Вопрос по делу, Судебная практика, Задачи и время, Сроки");
+    EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "deep" / "case-ГПК-3.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "shots" / "deep" / "case-ГПК-4.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "deep" / "case-УПК-4.png"));
     EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "deep" / "cases.png"));
     EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "deep" / "profile.png"));
     EXPECT_TRUE(std::filesystem::exists(dir / "appdata" / "data.db"));
