@@ -2,10 +2,7 @@
 
 #include "ui/app_context.h"
 #include "ui/dialogs/consent.h"
-#if __has_include("ui/dialogs/preview.h")
 #include "ui/dialogs/preview.h"
-#define WIP_HAS_PREVIEW 1
-#endif
 #include "ui/dialogs/result.h"
 #include "ui/errors.h"
 #include "ui/msg.h"
@@ -206,16 +203,12 @@ void AnalysisFlow::_preview_failed(std::int64_t task_id, const std::exception_pt
 
 void AnalysisFlow::_show_preview(std::int64_t task_id, const std::vector<tasks::PreviewDocument>& docs)
 {
-#ifndef WIP_HAS_PREVIEW
-    (void)task_id; (void)docs; throw std::logic_error("wip");
-#else
     auto* window = new PreviewDialog(ctx, task_id, docs, parent_, fa);
     connect(window, &PreviewDialog::finished_ok, this, [this](qint64 id) { ctx.run_task(id); });
     connect(window, &PreviewDialog::cancelled, this, [this](qint64 id) { cancel(id); });
     release_on_finish(window);
     _set_dialog(window, task_id);
     window->open();
-#endif
 }
 
 void AnalysisFlow::_finished(const tasks::Task& task)
