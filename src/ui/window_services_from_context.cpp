@@ -4,6 +4,7 @@
 #include "config/version.h"
 #include "ui/app_context.h"
 #include "ui/backup_ui.h"
+#include "ui/contract_flow.h"
 #include "ui/flow.h"
 #include "ui/notice_bar.h"
 #include "ui/pages/calendar_page.h"
@@ -156,7 +157,18 @@ std::unique_ptr<MainWindow> make_main_window(AppContext& ctx)
         if (*updates)
             (*updates)->start();
     });
+    // The contract-review flow follows reviews from the window's start; its
+    // "Продолжить" comes from the task box.
+    auto contracts = std::make_shared<QPointer<ContractFlow>>();
+    s.continue_in_flow = [contracts, analysis = s.continue_in_flow](const QString& kind, qint64 task_id) {
+        if (*contracts && kind == (*contracts)->KIND)
+            (*contracts)->continue_task(task_id);
+        else if (analysis)
+            analysis(kind, task_id);
+    };
     auto w = std::make_unique<MainWindow>(std::move(s), QString::fromLatin1(kVersion));
+    if (ctx.core->contract_review)
+        *contracts = new ContractFlow(ctx, w.get());
     *notifier = new DeadlineNotifier(ctx, *w->tray, w.get());
     QObject::connect(*notifier, &DeadlineNotifier::summary_changed, w->deadline_bar, &NoticeBar::show_text);
     *watch = new WindowWatch(ctx, *w);

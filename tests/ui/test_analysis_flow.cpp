@@ -10,7 +10,9 @@
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 #include "ui/app_context.h"
+#include "ui/contract_flow.h"
 #include "ui/dialogs/consent.h"
+#include "ui/dialogs/contract_result.h"
 #include "ui/dialogs/preview.h"
 #include "ui/dialogs/result.h"
 #include "ui/errors.h"
@@ -362,6 +364,73 @@ TEST_F(Flow, AnExistingCaseIsAskedAboutItsNewDocumentsUnlessTakenAutomatically)
         kinds << c.at(0).toString();
     EXPECT_TRUE(kinds.contains("history"));
     EXPECT_TRUE(kinds.contains("cases"));
+}
+
+struct Contracts : FlowOverContext {
+    Contracts()
+        : analysis(*ctx, nullptr)
+        , contracts(*ctx, nullptr)
+    {
+    }
+    // A finished review whose stored reply is `reply`.
+    tasks::Task review(const QString& reply)
+    {
+        const auto gen = ctx->db().insert("INSERT INTO generation(task_type, output_json) VALUES('contract_review', ?)",
+            { reply });
+        const auto id = ctx->core->queue->enqueue(
+            "contract_review", { { "generation_id", gen }, { "title", "Договор поставки" } }, QStringLiteral("review"));
+        ctx->core->queue->update(id, tasks::TaskFields().status(tasks::TaskStatus::DONE));
+        return ctx->core->queue->get(id);
+    }
+    ui::AnalysisFlow analysis;
+    ui::ContractFlow contracts;
+};
+
+TEST_F(Contracts, EachFlowFollowsOnlyItsOwnKind)
+{
+    QSignalSpy analysis_changed(&analysis, &ui::AnalysisFlow::state_changed);
+    QSignalSpy contract_changed(&contracts, &ui::AnalysisFlow::state_changed);
+    tasks::Task t;
+    t.id = 5;
+    t.kind = QStringLiteral("contract_review");
+    t.status = tasks::TaskStatus::FAILED;
+    emit ctx->task_settled(t);
+    t.kind = tasks::folder_analysis::KIND;
+    t.status = tasks::TaskStatus::CANCELLED;
+    emit ctx->task_settled(t);
+    EXPECT_EQ(analysis_changed.size(), 1);
+    EXPECT_EQ(contract_changed.size(), 1);
+    EXPECT_EQ(errors, (QStringList { "Проверка договора прервана. " + ui::error_text(QStringLiteral("internal")) }));
+}
+
+TEST_F(Contracts, AnUnreadableReviewIsReportedAfterTheHistoryNotice)
+{
+    QSignalSpy done(&contracts, &ui::AnalysisFlow::done);
+    QSignalSpy changes(ctx.get(), &ui::AppContext::data_changed);
+    emit ctx->task_settled(review(QStringLiteral("не ответ")));
+    EXPECT_EQ(errors, (QStringList { "Проверка договора прервана. " + ui::error_text(QStringLiteral("bad_response")) }));
+    EXPECT_EQ(done.size(), 0);
+    EXPECT_FALSE(contracts.dialog);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0][0].toString(), "history");
+}
+
+TEST_F(Contracts, AFinishedReviewOpensItsOwnWindowHoldingTheTask)
+{
+    const tasks::Task t = review(QStringLiteral(R"({"summary": "Договор в целом приемлем.", "risks": []})"));
+    QSignalSpy done(&contracts, &ui::AnalysisFlow::done);
+    emit ctx->task_settled(t);
+    ASSERT_EQ(done.size(), 1) << errors.join("|").toStdString();
+    auto* window = qobject_cast<ui::ContractResultDialog*>(contracts.dialog.data());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), "Результат проверки документа");
+    EXPECT_EQ(contracts.dialog_task, t.id);
+    EXPECT_FALSE(analysis.dialog) << "the analysis flow opened nothing";
+    window->reject();
+    EXPECT_FALSE(contracts.dialog);
+    // Reopening from a page may pass case_listed as to the base.
+    auto* again = contracts.show_result(window->result, true);
+    EXPECT_TRUE(qobject_cast<ui::ContractResultDialog*>(again));
 }
 
 } // namespace
