@@ -23,6 +23,7 @@
 #include "ui/pages/case_card.h"
 #include "ui/pages/summarize.h"
 #include "ui/repo.h"
+#include "ui/theme.h"
 #include "ui/widgets.h"
 #include "ui/window_services_from_context.h"
 #include "ui_test_util.h"
@@ -37,6 +38,7 @@
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QThread>
+#include <QToolButton>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -165,6 +167,8 @@ struct FlowOverContext : ::testing::Test {
 
 TEST_F(FlowOverContext, TheWholeRoadFromThePageToTheCaseCard)
 {
+    if (std::getenv("VERDOLINA_TEST_SHOTS"))
+        ui::theme::apply_theme(*app);
     window = ui::make_main_window(*ctx);
     window->resize(1280, 820);
     window->show();
@@ -239,6 +243,11 @@ TEST_F(FlowOverContext, TheWholeRoadFromThePageToTheCaseCard)
     EXPECT_TRUE(result->problems->toPlainText().contains(QStringLiteral("Слабое место: Нет расписки")));
     EXPECT_EQ(result->accordion->sections.size(), 2u);
     shot("05-result", result);
+    result->tabs->setCurrentIndex(1);
+    result->accordion->sections[0].first->click();
+    shot("06-result-documents", result);
+    result->tabs->setCurrentIndex(2);
+    shot("07-result-problems", result);
 
     const std::string sent = llm_log();
     for (const char* secret : { "Иванов", "123-45-67", "100 000", "Сидоров", "черновик" })
@@ -254,11 +263,14 @@ TEST_F(FlowOverContext, TheWholeRoadFromThePageToTheCaseCard)
     ASSERT_TRUE(cases);
     EXPECT_EQ(cases->stack->currentWidget(), cases->card);
     EXPECT_EQ(cases->card->case_id, std::optional<qint64>(case_id));
-    shot("06-case-card", window.get());
+    shot("08-case-card", window.get());
 
     // The request is listed as done and reopens its result.
     ASSERT_GE(page->history->rowCount(), 1);
     EXPECT_EQ(page->history->item(0, 2)->text(), "Готово");
+    window->go(QStringLiteral("summarize"));
+    page->tabs->setCurrentIndex(1);
+    shot("09-history", window.get());
     page->history->selectRow(0);
     page->btn_open_hist->click();
     EXPECT_TRUE(qobject_cast<ui::ResultDialog*>(flow.dialog.data()));
