@@ -21,11 +21,13 @@
 #include "ui/msg.h"
 #include "ui/pages/cases.h"
 #include "ui/pages/case_card.h"
+#include "ui/pages/general_tab.h"
 #include "ui/pages/summarize.h"
 #include "ui/repo.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 #include "ui/window_services_from_context.h"
+#include "ui/window_watch.h"
 #include "ui_test_util.h"
 #include "util/path.h"
 
@@ -276,6 +278,41 @@ TEST_F(FlowOverContext, TheWholeRoadFromThePageToTheCaseCard)
     EXPECT_TRUE(qobject_cast<ui::ResultDialog*>(flow.dialog.data()));
 }
 
+TEST_F(FlowOverContext, TheCaseCardAndTheFolderWatchStartThroughTheWindowsFlow)
+{
+    window = ui::make_main_window(*ctx);
+    ui::AnalysisFlow& flow = qobject_cast<ui::SummarizePage*>(window->pages.at(QStringLiteral("summarize")))->flow;
+    auto party = [&](const char* name) {
+        storage::DbRow d;
+        d.set("kind", QStringLiteral("ФЛ"));
+        d.set("name", QString::fromUtf8(name));
+        return ui::repo::save_party(ctx->db(), d);
+    };
+    const auto case_id = ui::repo::save_case(ctx->db(), ui::repo::CaseForm { .title = QStringLiteral("Дело Иванова") },
+        { { party("Иванов И. И."), QStringLiteral("Истец") }, { party("Петров П. П."), QStringLiteral("Ответчик") } });
+
+    // «Обновить из папки» in the card: an analysis of the stored, listed case.
+    ASSERT_TRUE(window->open_case(case_id));
+    auto* cases = qobject_cast<ui::CasesPage*>(window->pages.at(QStringLiteral("cases")));
+    cases->card->general->folder->setText(util::path_to_qstring(folder));
+    QSignalSpy changed(&flow, &ui::AnalysisFlow::state_changed);
+    cases->card->general->btn_refresh->click();
+    ASSERT_EQ(flow.origin.size(), 1u) << cases->card->general->err->text().toStdString();
+    const auto [card_task, card_origin] = *flow.origin.begin();
+    EXPECT_EQ(card_origin, (std::pair<QString, std::optional<std::int64_t>>(ui::ORIGIN_CASE, case_id)));
+    EXPECT_GE(changed.size(), 1);
+    flow.cancel(card_task);
+
+    // A watched folder's refresh with events asked for adds them unasked.
+    auto* watch = window->findChild<ui::WindowWatch*>();
+    ASSERT_TRUE(watch && watch->start_refresh);
+    const auto id = watch->apply_watch(case_id, { ui::WatchedFile { case_id, util::path_to_qstring(folder / "договор.txt") } }, true, true);
+    ASSERT_TRUE(id);
+    EXPECT_TRUE(flow.auto_events.count(*id));
+    EXPECT_EQ(ctx->core->queue->get(*id).payload["case_id"], case_id);
+    flow.cancel(*id);
+}
+
 struct Flow : FlowOverContext {
     Flow()
         : flow(*ctx, nullptr)
@@ -342,7 +379,14 @@ TEST_F(Flow, ClosingTheConsentWindowIsARefusalAndTheTaskGoesOn)
 TEST_F(Flow, AnExistingCaseIsAskedAboutItsNewDocumentsUnlessTakenAutomatically)
 {
     fs::remove(folder / "расписка.png");
-    const auto case_id = ctx->db().insert("INSERT INTO cases(title) VALUES(?)", { QStringLiteral("Дело Иванова") });
+    auto party = [&](const char* name) {
+        storage::DbRow d;
+        d.set("kind", QStringLiteral("ФЛ"));
+        d.set("name", QString::fromUtf8(name));
+        return ui::repo::save_party(ctx->db(), d);
+    };
+    const auto case_id = ui::repo::save_case(ctx->db(), ui::repo::CaseForm { .title = QStringLiteral("Дело Иванова") },
+        { { party("Иванов И. И."), QStringLiteral("Истец") }, { party("Петров П. П."), QStringLiteral("Ответчик") } });
     ctx->db().insert("INSERT INTO document(case_id, path, sha256) VALUES(?,?,?)",
         { case_id, QStringLiteral("старый.pdf"), QStringLiteral("0") });
     auto finish = [&](bool automatic) {
