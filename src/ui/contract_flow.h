@@ -23,6 +23,11 @@ public:
     void _finished(const tasks::Task& task) override;
 
     tasks::ContractReview* review;
+
+protected:
+    // The window's folder-analysis flow reports every error of the context
+    // once; a second box for the same error would say nothing new.
+    void on_context_error(qint64, const std::exception_ptr&) override { emit state_changed(); }
 };
 
 } // namespace verdolina::ui

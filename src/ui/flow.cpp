@@ -48,7 +48,7 @@ AnalysisFlow::AnalysisFlow(AppContext& context, QWidget* parent_widget, QString 
         throw std::logic_error("no runner registered for " + KIND.toStdString());
     connect(&ctx, &AppContext::task_settled, this, [this](const tasks::Task& t) { on_settled(t); });
     connect(&ctx, &AppContext::task_error, this,
-        [this](qint64 id, const std::exception_ptr& e) { on_error(id, e); });
+        [this](qint64 id, const std::exception_ptr& e) { on_context_error(id, e); });
 }
 
 void AnalysisFlow::set_parent_widget(QWidget* parent)

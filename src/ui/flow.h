@@ -89,6 +89,8 @@ protected:
     AnalysisFlow(AppContext& ctx, QWidget* parent_widget, QString kind, QString failed_text);
     // Empties the slot when `window` finishes, even if a later one took it.
     void release_on_finish(QDialog* window);
+    // The context's task_error; every flow gets every error.
+    virtual void on_context_error(qint64 task_id, const std::exception_ptr& error) { on_error(task_id, error); }
 
 private:
     QPointer<QWidget> parent_;

@@ -457,6 +457,10 @@ TEST_F(Contracts, EachFlowFollowsOnlyItsOwnKind)
     EXPECT_EQ(analysis_changed.size(), 1);
     EXPECT_EQ(contract_changed.size(), 1);
     EXPECT_EQ(errors, (QStringList { "Проверка договора прервана. " + ui::error_text(QStringLiteral("internal")) }));
+    // One error of the context, one box: the folder-analysis flow's.
+    emit ctx->task_error(0, std::make_exception_ptr(std::runtime_error("x")));
+    EXPECT_EQ(errors.size(), 2);
+    EXPECT_EQ(contract_changed.size(), 2);
 }
 
 TEST_F(Contracts, AnUnreadableReviewIsReportedAfterTheHistoryNotice)
