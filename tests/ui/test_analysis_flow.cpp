@@ -136,6 +136,19 @@ struct FlowOverContext : ::testing::Test {
         ctx->shutdown();
     }
 
+    // A listed case with the two parties a saved case needs.
+    std::int64_t listed_case()
+    {
+        auto party = [&](const char* name) {
+            storage::DbRow d;
+            d.set("kind", QStringLiteral("ФЛ"));
+            d.set("name", QString::fromUtf8(name));
+            return ui::repo::save_party(ctx->db(), d);
+        };
+        return ui::repo::save_case(ctx->db(), ui::repo::CaseForm { .title = QStringLiteral("Дело Иванова") },
+            { { party("Иванов И. И."), QStringLiteral("Истец") }, { party("Петров П. П."), QStringLiteral("Ответчик") } });
+    }
+
     // Every text the language model received.
     std::string llm_log() const
     {
@@ -282,14 +295,7 @@ TEST_F(FlowOverContext, TheCaseCardAndTheFolderWatchStartThroughTheWindowsFlow)
 {
     window = ui::make_main_window(*ctx);
     ui::AnalysisFlow& flow = qobject_cast<ui::SummarizePage*>(window->pages.at(QStringLiteral("summarize")))->flow;
-    auto party = [&](const char* name) {
-        storage::DbRow d;
-        d.set("kind", QStringLiteral("ФЛ"));
-        d.set("name", QString::fromUtf8(name));
-        return ui::repo::save_party(ctx->db(), d);
-    };
-    const auto case_id = ui::repo::save_case(ctx->db(), ui::repo::CaseForm { .title = QStringLiteral("Дело Иванова") },
-        { { party("Иванов И. И."), QStringLiteral("Истец") }, { party("Петров П. П."), QStringLiteral("Ответчик") } });
+    const auto case_id = listed_case();
 
     // «Обновить из папки» in the card: an analysis of the stored, listed case.
     ASSERT_TRUE(window->open_case(case_id));
@@ -379,14 +385,7 @@ TEST_F(Flow, ClosingTheConsentWindowIsARefusalAndTheTaskGoesOn)
 TEST_F(Flow, AnExistingCaseIsAskedAboutItsNewDocumentsUnlessTakenAutomatically)
 {
     fs::remove(folder / "расписка.png");
-    auto party = [&](const char* name) {
-        storage::DbRow d;
-        d.set("kind", QStringLiteral("ФЛ"));
-        d.set("name", QString::fromUtf8(name));
-        return ui::repo::save_party(ctx->db(), d);
-    };
-    const auto case_id = ui::repo::save_case(ctx->db(), ui::repo::CaseForm { .title = QStringLiteral("Дело Иванова") },
-        { { party("Иванов И. И."), QStringLiteral("Истец") }, { party("Петров П. П."), QStringLiteral("Ответчик") } });
+    const auto case_id = listed_case();
     ctx->db().insert("INSERT INTO document(case_id, path, sha256) VALUES(?,?,?)",
         { case_id, QStringLiteral("старый.pdf"), QStringLiteral("0") });
     auto finish = [&](bool automatic) {

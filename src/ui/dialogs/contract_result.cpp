@@ -2,7 +2,6 @@
 
 #include "ui/widgets.h"
 
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,14 +15,8 @@ ContractResultDialog::ContractResultDialog(
     , result(std::move(r))
     , runner(review_runner)
 {
-    const QString caption = QStringLiteral("Результат проверки документа");
-    setWindowTitle(caption);
+    QVBoxLayout* root = dialog_layout(this, QStringLiteral("Результат проверки документа"));
     resize(940, 700);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(18, 16, 18, 14);
-    auto* heading = new QLabel(caption);
-    heading->setObjectName(QStringLiteral("PageTitle"));
-    root->addWidget(heading);
     text = new QPlainTextEdit(tasks::review_as_text(result));
     text->setReadOnly(true);
     root->addWidget(text, 1);

@@ -344,14 +344,8 @@ ResultDialog::ResultDialog(tasks::AnalysisResult r, bool case_listed, QWidget* p
     : QDialog(parent)
     , result(std::move(r))
 {
-    const QString caption = QStringLiteral("Содержание документов");
-    setWindowTitle(caption);
+    QVBoxLayout* root = dialog_layout(this, QStringLiteral("Содержание документов"));
     resize(940, 700);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(18, 16, 18, 14);
-    auto* heading = new QLabel(caption);
-    heading->setObjectName(QStringLiteral("PageTitle"));
-    root->addWidget(heading);
 
     tabs = new QTabWidget;
     overview = new QTextBrowser;
