@@ -378,8 +378,19 @@ TEST_F(Flow, ClosingTheConsentWindowIsARefusalAndTheTaskGoesOn)
     EXPECT_EQ(payload["consent"]["accepted"], false);
     // Without recognition the task still reaches the preview.
     ASSERT_TRUE(spin_until([&] { return qobject_cast<ui::PreviewDialog*>(flow.dialog.data()); }));
-    flow.dialog->reject();
-    flow.cancel(id);
+
+    // A preview built for a flow that is gone meanwhile reaches nobody.
+    auto* gone = new ui::AnalysisFlow(*ctx, nullptr);
+    gone->continue_task(id);
+    EXPECT_TRUE(gone->preparing.count(id));
+    delete gone;
+    int turns = 0;
+    spin_until([&] { return ++turns > 100; });
+
+    // "Отмена" in the preview cancels the task; nothing is sent.
+    emit qobject_cast<ui::PreviewDialog*>(flow.dialog.data())->cancelled(id);
+    EXPECT_EQ(ctx->core->queue->get(id).status, tasks::TaskStatus::CANCELLED);
+    EXPECT_EQ(svc.count("/llm/messages"), 0);
 }
 
 TEST_F(Flow, AnExistingCaseIsAskedAboutItsNewDocumentsUnlessTakenAutomatically)
