@@ -25,11 +25,15 @@ Json clause(int i, const QString& who, const QString& current)
 {
     return Json { { "clause", QStringLiteral("%1.%2").arg(i / 10 + 1).arg(i % 10 + 1).toStdString() },
         { "current_text", current.toStdString() },
-        { "risk", (QStringLiteral("Условие смещает риски на ") + who
-                      + QStringLiteral(": неустойка без предела, одностороннее изменение цены и сроков, отказ от "
-                                       "ответственности за качество работ."))
-                      .toStdString() },
-        { "risk_level", i % 3 == 0 ? "высокий" : i % 3 == 1 ? "средний" : "низкий" },
+        { "risk",
+            (QStringLiteral("Условие смещает риски на ") + who
+                + QStringLiteral(": неустойка без предела, одностороннее изменение цены и сроков, отказ от "
+                                 "ответственности за качество работ."))
+                .toStdString() },
+        { "risk_level",
+            i % 3 == 0       ? "высокий"
+                : i % 3 == 1 ? "средний"
+                             : "низкий" },
         { "legal_basis", "ст. 310, 333, 421, 450.1 ГК РФ" },
         { "practice_note", "Суды снижают неустойку по ст. 333 ГК РФ при явной несоразмерности." },
         { "proposed_text", (current + QStringLiteral(" — в редакции, согласованной сторонами.")).toStdString() } };
@@ -77,8 +81,7 @@ QStringList paragraph_wordings(int count, int chars)
 void BM_repair_truncated(benchmark::State& state)
 {
     const QString who = QStringLiteral("[ФИО_1]");
-    const QString cut = QString::fromStdString(
-        cut_in_last_clause(reply_of(300'000, who, paragraph_wordings(20, 200))));
+    const QString cut = QString::fromStdString(cut_in_last_clause(reply_of(300'000, who, paragraph_wordings(20, 200))));
     std::size_t clauses = 0;
     for (auto _ : state) {
         const auto v = tasks::repair_truncated(cut);
@@ -94,8 +97,7 @@ BENCHMARK(BM_repair_truncated)->Unit(benchmark::kMillisecond);
 // its dictionary, a document, a task payload and the generation row.
 struct StoredReview {
     testing::TempDir dir;
-    std::unique_ptr<storage::Database> db
-        = storage::open_database(dir / "data.db", testing::test_key('k'));
+    std::unique_ptr<storage::Database> db = storage::open_database(dir / "data.db", testing::test_key('k'));
     storage::FieldCipher cipher { testing::test_key('f') };
     std::unique_ptr<api::WorkerClient> client = std::make_unique<api::WorkerClient>(
         QStringLiteral("https://127.0.0.1:9/v1"), std::make_shared<api::TokenStore>());
@@ -138,8 +140,8 @@ struct StoredReview {
     static QString party(tasks::ContractReview& r, std::int64_t case_id)
     {
         auto anon = r._anonymizer(case_id);
-        const auto e = anon::register_party(anon->anon(), QStringLiteral("Иванов Иван Иванович"),
-            QStringLiteral("Подрядчик"));
+        const auto e
+            = anon::register_party(anon->anon(), QStringLiteral("Иванов Иван Иванович"), QStringLiteral("Подрядчик"));
         anon->store().save();
         return e->placeholder();
     }

@@ -1,11 +1,11 @@
 // A contract-review reply is outside data: any bytes give a review or
 // nothing, never an error; a review always has the ten keys of the schema
 // with levels from RISK_LEVELS; a repaired value writes and reads back.
+#include "tasks/review.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-#include "tasks/review.h"
 
 using namespace verdolina;
 

@@ -129,8 +129,8 @@ std::unique_ptr<Core> Core::open(const std::optional<config::AppPaths>& paths,
         *core->db, *core->client, *core->cipher, core->analysis_options());
     core->folder_analysis = analysis.get();
     core->analysis = &core->adopt(std::move(analysis));
-    auto review = std::make_unique<tasks::ContractReview>(*core->db, *core->client, *core->cipher,
-        core->analysis_options(), core->paths.root / "results" / "contracts");
+    auto review = std::make_unique<tasks::ContractReview>(
+        *core->db, *core->client, *core->cipher, core->analysis_options(), core->paths.root / "results" / "contracts");
     core->contract_review = review.get();
     core->adopt(std::move(review));
     return core;

@@ -39,7 +39,10 @@ const QString kPendingNotice = QStringLiteral("Не распознаны (нет
 const QString kClauseKey = QStringLiteral("\"clause\"");
 constexpr qsizetype kTailChars = 12;
 
-QString text_at(const Json& payload, const char* key) { return util::get_string(payload, key); }
+QString text_at(const Json& payload, const char* key)
+{
+    return util::get_string(payload, key);
+}
 
 std::optional<std::int64_t> int_at(const Json& payload, const char* key)
 {
@@ -155,7 +158,8 @@ QString review_instruction(const QString& side, const QString& mode)
     else
         who = QStringLiteral("нейтрально: оцени риски для обеих сторон");
     const QString deep = mode == QLatin1String("deep")
-        ? QStringLiteral(" Режим глубокого анализа: сверь каждый пункт с императивными нормами и сложившимся толкованием.")
+        ? QStringLiteral(
+            " Режим глубокого анализа: сверь каждый пункт с императивными нормами и сложившимся толкованием.")
         : QString();
     return QStringLiteral("Проверь договор ") + who
         + QStringLiteral(". Документы в <events> — текст договора и приложений к нему. current_text переписывай "
@@ -176,8 +180,8 @@ std::vector<fs::path> ExportResult::paths() const
 
 ContractReview::ContractReview(storage::Database& db_, api::WorkerClient& client_, const storage::FieldCipher& cipher_,
     Options options, std::optional<fs::path> results_root_)
-    : FolderAnalysis(db_, client_, cipher_, std::move(options), contract_review_traits(), kRequest,
-        QStringLiteral("contract"))
+    : FolderAnalysis(
+        db_, client_, cipher_, std::move(options), contract_review_traits(), kRequest, QStringLiteral("contract"))
 {
     if (results_root_ && !results_root_->empty())
         results_root = std::move(results_root_);
@@ -268,7 +272,8 @@ QString ContractReview::_step_request(std::int64_t task_id, const Json& payload_
         std::optional<int> pages_count;
         if (const auto p = r->opt_int("pages"))
             pages_count = static_cast<int>(*p);
-        rows.push_back({ r->opt_text("name").value_or(QString()), r->to_text("text"), r->to_text("path"), pages_count });
+        rows.push_back(
+            { r->opt_text("name").value_or(QString()), r->to_text("text"), r->to_text("path"), pages_count });
     }
     if (rows.empty())
         throw TaskFailure(QStringLiteral("no_text"));
@@ -345,8 +350,8 @@ QString ContractReview::_step_review(std::int64_t task_id, const Json& payload_i
         const std::int64_t gen = db.insert(
             "INSERT INTO generation(case_id, task_type, doc_type, goal, output_json, engine, prompt_version, "
             "tokens_in, tokens_out, cache_read, status) VALUES(?,?,?,?,?,?,?,?,?,?,?)",
-            { int_at(payload, "case_id"), cr::KIND, doc_type, side_label(payload), r.text, r.engine,
-                r.prompt_version, usage("input_tokens"), usage("output_tokens"), usage("cache_read_tokens"),
+            { int_at(payload, "case_id"), cr::KIND, doc_type, side_label(payload), r.text, r.engine, r.prompt_version,
+                usage("input_tokens"), usage("output_tokens"), usage("cache_read_tokens"),
                 review ? QStringLiteral("done") : QStringLiteral("error") });
         if (!review)
             return;
@@ -391,8 +396,8 @@ std::vector<ReviewHistoryItem> ContractReview::history() const
         QString name = text_at(t->payload, "title");
         if (name.isEmpty())
             name = cr::DEFAULT_TITLE;
-        out.push_back({ t->id, name, row.opt_text("created_at").value_or(QString()), t->status,
-            side_label(t->payload), row.opt_int("generation_id") });
+        out.push_back({ t->id, name, row.opt_text("created_at").value_or(QString()), t->status, side_label(t->payload),
+            row.opt_int("generation_id") });
     }
     return out;
 }
@@ -673,9 +678,8 @@ QString review_as_text(const ReviewResult& res)
             lines << QString() << heading;
         return items;
     };
-    auto str = [](const Json& v) {
-        return v.is_string() ? QString::fromStdString(v.get<std::string>()) : review::text(v);
-    };
+    auto str
+        = [](const Json& v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()) : review::text(v); };
     if (const QString t = field(d, "contract_type"); !t.isEmpty())
         lines << QStringLiteral("Вид договора: ") + t;
     const QString overall = field(d, "overall_risk");
@@ -702,7 +706,8 @@ QString review_as_text(const ReviewResult& res)
         if (const QString pr = field(m, "proposed_text"); !pr.isEmpty())
             lines << QStringLiteral("  Рекомендуемая редакция: ") + pr;
     }
-    for (const Json& v : section("void_terms", QStringLiteral("Условия, противоречащие императивным нормам (ст. 168 ГК РФ)"))) {
+    for (const Json& v :
+        section("void_terms", QStringLiteral("Условия, противоречащие императивным нормам (ст. 168 ГК РФ)"))) {
         QString line = bullet + field(v, "clause") + QStringLiteral(": ") + field(v, "explanation");
         if (const QString b = field(v, "basis"); !b.isEmpty())
             line += QStringLiteral(" (") + b + QLatin1Char(')');
@@ -718,7 +723,8 @@ QString review_as_text(const ReviewResult& res)
     for (const Json& c : section("clauses", QStringLiteral("Постатейный разбор"))) {
         const QString head = field(c, "clause");
         lines << QString()
-              << (head.isEmpty() ? QStringLiteral("Пункт") : head) + QStringLiteral(" — риск: ") + field(c, "risk_level");
+              << (head.isEmpty() ? QStringLiteral("Пункт") : head) + QStringLiteral(" — риск: ")
+                + field(c, "risk_level");
         for (const auto& [key, label] : kClauseLines)
             if (const QString v = field(c, key); !v.isEmpty())
                 lines << QString::fromUtf8(label) + QStringLiteral(": ") + v;
@@ -728,6 +734,9 @@ QString review_as_text(const ReviewResult& res)
     return util::strip(lines.join(QLatin1Char('\n'))) + QLatin1Char('\n');
 }
 
-QString review_json_dump(const ReviewResult& res) { return QString::fromStdString(util::dumps_indented(res.data, 2)); }
+QString review_json_dump(const ReviewResult& res)
+{
+    return QString::fromStdString(util::dumps_indented(res.data, 2));
+}
 
 } // namespace verdolina::tasks

@@ -36,7 +36,8 @@ struct Side {
 };
 // The only valid sides, in display order.
 inline const std::array<Side, 3> SIDES = { { { QStringLiteral("side1"), QStringLiteral("Сторона 1") },
-    { QStringLiteral("side2"), QStringLiteral("Сторона 2") }, { QStringLiteral("neutral"), QStringLiteral("Нейтрально") } } };
+    { QStringLiteral("side2"), QStringLiteral("Сторона 2") },
+    { QStringLiteral("neutral"), QStringLiteral("Нейтрально") } } };
 inline const QString RESULTS_SUBDIR = QStringLiteral("_ИИ_результаты");
 inline const QString ADDITIONS_HEADING = QStringLiteral("Дополнительные условия (рекомендуется включить в договор):");
 inline const QString NO_FILES_TEXT = QStringLiteral("Добавьте хотя бы один документ.");

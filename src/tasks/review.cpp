@@ -23,17 +23,16 @@ using Names = std::span<const char* const>;
 
 constexpr const char* kSummary[]
     = { "summary", "brief", "short_summary", "resume", "резюме", "краткое_резюме", "overview" };
-constexpr const char* kContractType[]
-    = { "contract_type", "type", "kind", "вид_договора", "вид", "тип_договора" };
+constexpr const char* kContractType[] = { "contract_type", "type", "kind", "вид_договора", "вид", "тип_договора" };
 constexpr const char* kOverallRisk[] = { "overall_risk", "overall_risk_level", "risk_level", "общий_риск",
     "общий_уровень_риска", "уровень_риска", "risk" };
 constexpr const char* kOverallComment[] = { "overall_comment", "risk_comment", "overall_assessment", "общая_оценка" };
 constexpr const char* kKeyThreats[]
     = { "key_threats", "threats", "key_risks", "main_risks", "ключевые_угрозы", "угрозы" };
-constexpr const char* kPartiesRisk[] = { "parties_risk", "parties", "risk_balance", "balance", "parties_balance",
-    "sides", "баланс_рисков", "стороны" };
-constexpr const char* kClauses[] = { "clauses", "items", "clause_analysis", "analysis", "points", "articles",
-    "пункты", "постатейный_разбор", "разбор" };
+constexpr const char* kPartiesRisk[]
+    = { "parties_risk", "parties", "risk_balance", "balance", "parties_balance", "sides", "баланс_рисков", "стороны" };
+constexpr const char* kClauses[] = { "clauses", "items", "clause_analysis", "analysis", "points", "articles", "пункты",
+    "постатейный_разбор", "разбор" };
 constexpr const char* kMissingTerms[] = { "missing_essential_terms", "missing_terms", "missing_conditions",
     "missing_essential_conditions", "absent_terms", "отсутствующие_условия", "отсутствующие_существенные_условия" };
 constexpr const char* kVoidTerms[] = { "void_terms", "imperative_violations", "illegal_terms", "void_clauses",
@@ -44,10 +43,9 @@ constexpr const char* kClauseName[]
     = { "clause", "item", "point", "number", "article", "section", "пункт", "статья", "name", "title" };
 constexpr const char* kCurrentText[] = { "current_text", "current", "original_text", "original", "text",
     "current_wording", "текущая_редакция", "редакция" };
-constexpr const char* kClauseLevel[]
-    = { "risk_level", "level", "risk_degree", "severity", "уровень_риска", "уровень" };
-constexpr const char* kClauseRisk[] = { "risk", "risks", "legal_risks", "risk_description", "issue", "problem",
-    "правовые_риски", "риск" };
+constexpr const char* kClauseLevel[] = { "risk_level", "level", "risk_degree", "severity", "уровень_риска", "уровень" };
+constexpr const char* kClauseRisk[]
+    = { "risk", "risks", "legal_risks", "risk_description", "issue", "problem", "правовые_риски", "риск" };
 constexpr const char* kLegalBasis[]
     = { "legal_basis", "norm", "norms", "basis", "law", "legal_norm", "норма", "нормы", "правовое_основание" };
 constexpr const char* kPractice[] = { "practice_note", "practice", "court_practice", "практика", "comment" };
@@ -125,7 +123,10 @@ bool empty_value(const Json& v)
     return false;
 }
 
-QString str(const Json& v) { return QString::fromStdString(v.get_ref<const std::string&>()); }
+QString str(const Json& v)
+{
+    return QString::fromStdString(v.get_ref<const std::string&>());
+}
 
 // The normal form of every key of one object, later keys winning, so that
 // each object is normalised once however many names are looked up in it.
@@ -172,7 +173,10 @@ const Json* marker_value(const Json& item)
     return it == item.end() ? nullptr : &*it;
 }
 
-QString text_of(const KeyIndex& ix, Names names) { return review::text(ix.pick(names)); }
+QString text_of(const KeyIndex& ix, Names names)
+{
+    return review::text(ix.pick(names));
+}
 
 // The texts of a list section (threats, questions): one per element, the
 // empty ones left out.
@@ -217,7 +221,10 @@ template<class Fn> Json items_of(const Json& v, Fn&& fn)
 const std::span<const review::Synonyms> review::MISSING_TERMS = kMissingTable;
 const std::span<const review::Synonyms> review::VOID_TERMS = kVoidTable;
 
-int risk_order(const QString& level) { return static_cast<int>(RISK_LEVELS.indexOf(level)); }
+int risk_order(const QString& level)
+{
+    return static_cast<int>(RISK_LEVELS.indexOf(level));
+}
 
 QString risk_level(const Json& v)
 {
@@ -246,7 +253,10 @@ QString key(const QString& k)
     return s;
 }
 
-Json pick(const Json& d, Names names) { return KeyIndex(d).pick(names); }
+Json pick(const Json& d, Names names)
+{
+    return KeyIndex(d).pick(names);
+}
 
 QString text(const Json& v)
 {
@@ -348,8 +358,8 @@ Json party(const Json& item)
     if (const Json* v = marker_value(item)) {
         // A short text that reads as a level is the party's level, anything
         // else its assessment.
-        const bool short_level = v->is_string() && util::code_points(str(*v)) < 20
-            && risk_level(*v) != RISK_LEVELS.last();
+        const bool short_level
+            = v->is_string() && util::code_points(str(*v)) < 20 && risk_level(*v) != RISK_LEVELS.last();
         if (short_level) {
             if (!util::truthy(candidate))
                 candidate = *v;
@@ -510,7 +520,8 @@ std::optional<Json> repair_truncated(const QString& text)
             top = nodes[static_cast<std::size_t>(top)].parent;
             if (--depth == 0) {
                 try {
-                    return parse_model_json(QString::fromUtf8(bytes.data() + start, static_cast<qsizetype>(i + 1 - start)));
+                    return parse_model_json(
+                        QString::fromUtf8(bytes.data() + start, static_cast<qsizetype>(i + 1 - start)));
                 } catch (const JsonTooDeep&) {
                     return std::nullopt;
                 }

@@ -1,6 +1,6 @@
 #include "core/core.h"
-#include "tasks/contract_review.h"
 #include "support/temp_dir.h"
+#include "tasks/contract_review.h"
 #include "tasks/folder_analysis.h"
 
 #include <filesystem>

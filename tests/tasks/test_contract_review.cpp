@@ -21,7 +21,10 @@ using testing::Reply;
 using util::Json;
 namespace fs = std::filesystem;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
 // Every text the request carried, joined.
 QString sent_text(const ReceivedRequest& r)
@@ -49,7 +52,8 @@ std::vector<Chunk> deltas_of(const std::string& text)
 {
     const QString t = q(text);
     std::vector<qsizetype> cuts;
-    for (qsizetype i = t.indexOf(QStringLiteral("\"clause\"")); i >= 0; i = t.indexOf(QStringLiteral("\"clause\""), i + 1))
+    for (qsizetype i = t.indexOf(QStringLiteral("\"clause\"")); i >= 0;
+         i = t.indexOf(QStringLiteral("\"clause\""), i + 1))
         cuts.push_back(i + 4);
     for (qsizetype i = 40; i < t.size(); i += 40)
         cuts.push_back(i);
@@ -67,8 +71,8 @@ std::vector<Chunk> deltas_of(const std::string& text)
     return out;
 }
 
-const QString kLongMissing = QStringLiteral(
-    "Пункт, которого нет в договоре вовсе и никогда не было, длинный текст более шестидесяти знаков");
+const QString kLongMissing
+    = QStringLiteral("Пункт, которого нет в договоре вовсе и никогда не было, длинный текст более шестидесяти знаков");
 
 const QString kAnnexPage = QStringLiteral(
     "Annex payment within ten days of invoice.\nПолучатель Сидоров Сергей Сергеевич, тел. +7 916 765-43-21.");
@@ -235,8 +239,8 @@ TEST_F(Review, StartCopiesUnderFreeNamesAndStoresThePayload)
     for (auto it = p.begin(); it != p.end(); ++it)
         keys.push_back(it.key());
     EXPECT_EQ(keys,
-        (std::vector<std::string> { "case_id", "folder", "include", "had_documents", "sources", "side", "side_name",
-            "mode", "title" }));
+        (std::vector<std::string> {
+            "case_id", "folder", "include", "had_documents", "sources", "side", "side_name", "mode", "title" }));
     EXPECT_EQ(p["sources"]["Договор.docx"], file("x/Договор.docx").toStdString());
     EXPECT_EQ(p["sources"]["Договор (2).docx"], file("w/Договор (2).docx").toStdString());
     EXPECT_EQ(p["sources"]["Договор (3).docx"], file("y/Договор.docx").toStdString());
@@ -245,7 +249,8 @@ TEST_F(Review, StartCopiesUnderFreeNamesAndStoresThePayload)
     EXPECT_EQ(p["side"], "neutral");
     EXPECT_EQ(p["mode"], "standard");
     EXPECT_EQ(p["title"], "Договор");
-    const auto c = db->query_one("SELECT title, folder_path, in_list FROM cases WHERE id=?", { p["case_id"].get<std::int64_t>() });
+    const auto c = db->query_one(
+        "SELECT title, folder_path, in_list FROM cases WHERE id=?", { p["case_id"].get<std::int64_t>() });
     EXPECT_EQ(c->to_text("title"), QStringLiteral("Проверка договора: Договор"));
     EXPECT_EQ(c->to_text("folder_path"), q(p["folder"]));
     EXPECT_EQ(c->to_int("in_list"), 0);
@@ -279,7 +284,8 @@ TEST(ContractReviewTexts, SideLabelsAndInstructions)
                        "из договора (с заглушками как есть), proposed_text давай полной новой редакцией пункта. Режим "
                        "глубокого анализа: сверь каждый пункт с императивными нормами и сложившимся толкованием. Верни "
                        "JSON по схеме contract_review."));
-    EXPECT_FALSE(review_instruction(QStringLiteral("side1"), QStringLiteral("standard")).contains(QStringLiteral("глубокого")));
+    EXPECT_FALSE(
+        review_instruction(QStringLiteral("side1"), QStringLiteral("standard")).contains(QStringLiteral("глубокого")));
     EXPECT_TRUE(review_instruction(QStringLiteral("x"), QStringLiteral("deep"))
                     .startsWith(QStringLiteral("Проверь договор нейтрально: оцени риски для обеих сторон. Документы")));
 }
@@ -311,11 +317,14 @@ TEST_F(Review, TheWholeRoadStoresPlaceholdersAndReadsBackRealNames)
     EXPECT_EQ(body["messages"].size(), 1u);
     EXPECT_FALSE(body["messages"][0]["content"][0].contains("cache_control")) << "the context is not cached";
     const QString context = q(body["messages"][0]["content"][0]["text"]);
-    EXPECT_TRUE(context.contains(QStringLiteral("<represent>Сторона 1 — первая сторона, указанная в преамбуле договора (["))) << context.toStdString();
+    EXPECT_TRUE(
+        context.contains(QStringLiteral("<represent>Сторона 1 — первая сторона, указанная в преамбуле договора ([")))
+        << context.toStdString();
     EXPECT_LT(context.indexOf(QStringLiteral("Договор.docx")), context.indexOf(QStringLiteral("Приложение.pdf")));
 
     // Stored: the reply as sent, with placeholders, linked from the history.
-    const auto gen = db->query_one("SELECT * FROM generation WHERE id=?", { t.payload["generation_id"].get<std::int64_t>() });
+    const auto gen
+        = db->query_one("SELECT * FROM generation WHERE id=?", { t.payload["generation_id"].get<std::int64_t>() });
     ASSERT_TRUE(gen);
     EXPECT_EQ(gen->to_text("status"), QStringLiteral("done"));
     EXPECT_EQ(gen->to_text("doc_type"), QStringLiteral("аренда"));
@@ -323,7 +332,8 @@ TEST_F(Review, TheWholeRoadStoresPlaceholdersAndReadsBackRealNames)
     EXPECT_EQ(gen->to_int("tokens_in"), 100);
     EXPECT_TRUE(gen->opt_int("cache_read") == std::nullopt);
     EXPECT_FALSE(gen->to_text("output_json").contains(QStringLiteral("Иванов")));
-    EXPECT_EQ(scalar("SELECT generation_id AS n FROM request_history WHERE title=?", { QStringLiteral("task:%1").arg(id) }),
+    EXPECT_EQ(
+        scalar("SELECT generation_id AS n FROM request_history WHERE title=?", { QStringLiteral("task:%1").arg(id) }),
         gen->to_int("id"));
 
     const ReviewResult res = review->result(id);
@@ -475,10 +485,13 @@ TEST_F(Review, HistoryIsNewestFirstAndSkipsStaleRows)
 {
     const std::int64_t first = review->start_files({ make_contract().first() }, { .title = QStringLiteral("Первый") });
     const std::int64_t second = review->start_files({ file("b/Приложение.pdf") },
-        { .side = QStringLiteral("side2"), .side_name = QStringLiteral("Арендатор"), .title = QStringLiteral("Второй") });
+        { .side = QStringLiteral("side2"),
+            .side_name = QStringLiteral("Арендатор"),
+            .title = QStringLiteral("Второй") });
     for (const char* title : { "task:abc", "task:", "другое", "task:99999" })
         db->insert("INSERT INTO request_history(module, title) VALUES('contract', ?)", { QString::fromUtf8(title) });
-    db->insert("INSERT INTO request_history(module, title) VALUES('summarize', ?)", { QStringLiteral("task:%1").arg(first) });
+    db->insert(
+        "INSERT INTO request_history(module, title) VALUES('summarize', ?)", { QStringLiteral("task:%1").arg(first) });
     const auto h = review->history();
     ASSERT_EQ(h.size(), 2u);
     EXPECT_EQ(h[0].task_id, second);
@@ -506,7 +519,8 @@ TEST_F(Review, SourcesInPathOrderWithOriginalsExtensionsAndMissingRows)
     };
     const auto s = review->_sources(payload);
     ASSERT_EQ(s.size(), 4u);
-    auto row = [](const SourceDoc& d) { return (d.rel + "|" + d.original + "|" + d.ext + "|" + d.status).toStdString(); };
+    auto row
+        = [](const SourceDoc& d) { return (d.rel + "|" + d.original + "|" + d.ext + "|" + d.status).toStdString(); };
     EXPECT_EQ(row(s[0]), ".profile|.profile||new");
     EXPECT_EQ(row(s[1]), "a.docx|a.docx|.docx|anonymized");
     EXPECT_EQ(row(s[2]), "b/Скан.PDF|/home/u/Скан.PDF|.pdf|pending_ocr");
@@ -537,43 +551,42 @@ ReviewResult text_fixture()
 
 TEST(ReviewAsText, GoldenTextAndEmptyReview)
 {
-    const QString expected = QStringLiteral(
-        "Результат проверки документа: Аренда\n"
-        "Позиция: Сторона 1 (Арендатор)\n"
-        "\n"
-        "Вид договора: аренда\n"
-        "Общий уровень риска: нет\n"
-        "В целом допустимо\n"
-        "\n"
-        "Краткое резюме\n"
-        "Строка 1\nСтрока 2\n"
-        "\n"
-        "Ключевые угрозы\n"
-        "• Штрафы\n"
-        "\n"
-        "Баланс рисков сторон\n"
-        "• Арендатор: высокий\n"
-        "• Арендодатель: низкий. Защищён\n"
-        "\n"
-        "Отсутствующие существенные условия\n"
-        "• Срок\n"
-        "• Цена (ст. 614)\n"
-        "  Рекомендуемая редакция: 100 руб.\n"
-        "\n"
-        "Условия, противоречащие императивным нормам (ст. 168 ГК РФ)\n"
-        "• 7:  (ст. 168)\n"
-        "\n"
-        "Постатейный разбор\n"
-        "\n"
-        "Пункт — риск: низкий\n"
-        "Правовые риски: Только риск\n"
-        "\n"
-        "4.2 — риск: высокий\n"
-        "Текущая редакция: Штраф 1%\n"
-        "Правовые риски: Высокий штраф\n"
-        "Норма: ст. 333\n"
-        "Практика: Снижают\n"
-        "Рекомендуемая редакция: Штраф 0,1%\n");
+    const QString expected = QStringLiteral("Результат проверки документа: Аренда\n"
+                                            "Позиция: Сторона 1 (Арендатор)\n"
+                                            "\n"
+                                            "Вид договора: аренда\n"
+                                            "Общий уровень риска: нет\n"
+                                            "В целом допустимо\n"
+                                            "\n"
+                                            "Краткое резюме\n"
+                                            "Строка 1\nСтрока 2\n"
+                                            "\n"
+                                            "Ключевые угрозы\n"
+                                            "• Штрафы\n"
+                                            "\n"
+                                            "Баланс рисков сторон\n"
+                                            "• Арендатор: высокий\n"
+                                            "• Арендодатель: низкий. Защищён\n"
+                                            "\n"
+                                            "Отсутствующие существенные условия\n"
+                                            "• Срок\n"
+                                            "• Цена (ст. 614)\n"
+                                            "  Рекомендуемая редакция: 100 руб.\n"
+                                            "\n"
+                                            "Условия, противоречащие императивным нормам (ст. 168 ГК РФ)\n"
+                                            "• 7:  (ст. 168)\n"
+                                            "\n"
+                                            "Постатейный разбор\n"
+                                            "\n"
+                                            "Пункт — риск: низкий\n"
+                                            "Правовые риски: Только риск\n"
+                                            "\n"
+                                            "4.2 — риск: высокий\n"
+                                            "Текущая редакция: Штраф 1%\n"
+                                            "Правовые риски: Высокий штраф\n"
+                                            "Норма: ст. 333\n"
+                                            "Практика: Снижают\n"
+                                            "Рекомендуемая редакция: Штраф 0,1%\n");
     EXPECT_EQ(review_as_text(text_fixture()), expected);
 
     ReviewResult empty;
@@ -588,8 +601,9 @@ TEST(ReviewAsText, JsonDumpIsIndentedWithRealLetters)
     ReviewResult r;
     r.data = util::parse(std::string_view(R"({"summary": "Ок", "clauses": [], "key_threats": ["a", "b"], "x": {}})"));
     EXPECT_EQ(review_json_dump(r),
-        QStringLiteral("{\n  \"summary\": \"Ок\",\n  \"clauses\": [],\n  \"key_threats\": [\n    \"a\",\n    \"b\"\n  ],\n"
-                       "  \"x\": {}\n}"));
+        QStringLiteral(
+            "{\n  \"summary\": \"Ок\",\n  \"clauses\": [],\n  \"key_threats\": [\n    \"a\",\n    \"b\"\n  ],\n"
+            "  \"x\": {}\n}"));
 }
 
 TEST(ReviewExportNames, FileStemsAndComments)
@@ -599,8 +613,9 @@ TEST(ReviewExportNames, FileStemsAndComments)
     EXPECT_EQ(_file_stem(std::nullopt), QStringLiteral("Договор"));
     EXPECT_EQ(_file_stem(QStringLiteral("a\t\nb..")), QStringLiteral("a b"));
     EXPECT_EQ(_file_stem(QString(150, u'я')), QString(100, u'я'));
-    EXPECT_EQ(clause_comment(util::parse(std::string_view(
-                  R"({"clause": "п. 4.", "risk_level": "", "risk": "Риск", "legal_basis": "ст. 1", "practice_note": ""})"))),
+    EXPECT_EQ(
+        clause_comment(util::parse(std::string_view(
+            R"({"clause": "п. 4.", "risk_level": "", "risk": "Риск", "legal_basis": "ст. 1", "practice_note": ""})"))),
         QStringLiteral("п. 4.. Риск: нет.\nРиск\nНорма: ст. 1"));
 }
 

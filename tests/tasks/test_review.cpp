@@ -10,7 +10,10 @@ namespace {
 
 using util::Json;
 
-Json J(const char* text) { return util::parse(std::string_view(text)); }
+Json J(const char* text)
+{
+    return util::parse(std::string_view(text));
+}
 
 Json clause_item(const char* clause, const char* current, const char* risk, const char* level,
     const char* proposed = "", const char* basis = "", const char* practice = "")
@@ -35,12 +38,16 @@ TEST(NormalizeReview, AFullAnswerKeepsTheSchemaOrderAndEveryField)
         { "summary", "Аренда офиса" },
         { "contract_type", "аренда" },
         { "overall_comment", "" },
-        { "clauses", Json::array({ clause_item("4.2", "Штраф 1%", "Неустойка", "высокий", "Штраф 0,1%", "ст. 333 ГК РФ") }) },
+        { "clauses",
+            Json::array({ clause_item("4.2", "Штраф 1%", "Неустойка", "высокий", "Штраф 0,1%", "ст. 333 ГК РФ") }) },
         { "overall_risk", "средний" },
         { "key_threats", { "Штрафы", "5" } },
-        { "parties_risk", Json::array({ { { "party", "Арендатор" }, { "assessment", "Несёт штрафы" }, { "risk_level", "высокий" } } }) },
+        { "parties_risk",
+            Json::array(
+                { { { "party", "Арендатор" }, { "assessment", "Несёт штрафы" }, { "risk_level", "высокий" } } }) },
         { "missing_essential_terms",
-            Json::array({ { { "term", "Срок" }, { "basis", "ст. 610" }, { "proposed_text", "1 год" }, { "explanation", "" } } }) },
+            Json::array({ { { "term", "Срок" }, { "basis", "ст. 610" }, { "proposed_text", "1 год" },
+                { "explanation", "" } } }) },
         { "void_terms",
             Json::array({ { { "clause", "7" }, { "basis", "ст. 168" }, { "explanation", "Отказ от иска" },
                 { "current_text", "" }, { "proposed_text", "" } } }) },
@@ -108,9 +115,10 @@ TEST(NormalizeReview, ClausesAsAnObjectTextsAndPerPartyRisk)
     const Json& p = (*plain)["clauses"];
     ASSERT_EQ(p.size(), 3u) << "blank texts, numbers and nested lists are dropped";
     EXPECT_EQ(p[0]["risk"], "  Риск без пробелов  ") << "a text clause keeps its text untrimmed";
-    EXPECT_EQ(util::dumps(p[0]), util::dumps(Json { { "clause", "" }, { "current_text", "" }, { "risk_level", "нет" },
-                                     { "risk", "  Риск без пробелов  " }, { "legal_basis", "" }, { "practice_note", "" },
-                                     { "proposed_text", "" } }))
+    EXPECT_EQ(util::dumps(p[0]),
+        util::dumps(Json { { "clause", "" }, { "current_text", "" }, { "risk_level", "нет" },
+            { "risk", "  Риск без пробелов  " }, { "legal_basis", "" }, { "practice_note", "" },
+            { "proposed_text", "" } }))
         << "the key order of a clause made from a text";
     EXPECT_EQ(p[1]["risk"], "Основной\nАрендатор: платит");
     EXPECT_EQ(p[2]["risk"], "только по сторонам");
@@ -125,7 +133,8 @@ TEST(NormalizeReview, OverallRiskFromAnObjectOrFromTheClauses)
     };
     EXPECT_EQ(overall(R"({"summary": "S", "overall_risk": {"level": "Low", "comment": "в целом приемлемо"}})"),
         std::make_pair(std::string("низкий"), std::string("в целом приемлемо")));
-    EXPECT_EQ(overall(R"({"summary": "S", "overall_comment": "свой", "overall_risk": {"value": "medium", "comment": "x"}})"),
+    EXPECT_EQ(
+        overall(R"({"summary": "S", "overall_comment": "свой", "overall_risk": {"value": "medium", "comment": "x"}})"),
         std::make_pair(std::string("средний"), std::string("свой")));
     const char* clauses = R"("clauses": [{"risk": "a", "level": "низкий"}, {"risk": "b", "level": "средний"}])";
     for (const char* none : { "null", "0", "false", "\"\"" })
@@ -146,8 +155,10 @@ TEST(NormalizeReview, PartiesFromAnObjectOfNamesToTexts)
     ASSERT_TRUE(r);
     const Json& p = (*r)["parties_risk"];
     ASSERT_EQ(p.size(), 5u);
-    auto row = [&](int i) { return p[i]["party"].get<std::string>() + "|" + p[i]["risk_level"].get<std::string>() + "|"
-                               + p[i]["assessment"].get<std::string>(); };
+    auto row = [&](int i) {
+        return p[i]["party"].get<std::string>() + "|" + p[i]["risk_level"].get<std::string>() + "|"
+            + p[i]["assessment"].get<std::string>();
+    };
     EXPECT_EQ(row(0), "Арендатор|высокий|");
     EXPECT_EQ(row(1), "Арендодатель|нет|риски минимальны, но есть нюансы с оплатой")
         << "twenty characters or more are an assessment, and the level comes from a level field only";
@@ -160,7 +171,8 @@ TEST(NormalizeReview, PartiesFromAnObjectOfNamesToTexts)
 
 TEST(NormalizeReview, TextFormsOfOtherValues)
 {
-    const auto r = normalize_review(J(R"({"summary": true, "type": 2.5, "overall_assessment": {"a": [1, null, ""], "b": {}},
+    const auto r
+        = normalize_review(J(R"({"summary": true, "type": 2.5, "overall_assessment": {"a": [1, null, ""], "b": {}},
         "missing_terms": ["  Срок  ", {"условие": "Цена", "__value__": "x"}], "void_terms": [{"__key__": "5", "__value__": "ничтожно"}]})"));
     ASSERT_TRUE(r);
     EXPECT_EQ((*r)["summary"], "True");
@@ -177,17 +189,10 @@ TEST(RiskLevel, BothPassesAndTheSeverestWins)
     const std::pair<Json, const char*> cases[] = {
         { "незначительный", "низкий" }, // begins with a low word; "значительн" only inside
         { "низкий, но high по штрафам", "высокий" }, // "high" as a word wins in the first pass
-        { "Высокий", "высокий" },
-        { "moderate", "средний" },
+        { "Высокий", "высокий" }, { "moderate", "средний" },
         { "сверхвысокий", "высокий" }, // only inside a word: the second pass
-        { "слабо-умеренный", "средний" },
-        { "", "нет" },
-        { "n/a", "нет" },
-        { "отсутствует", "нет" },
-        { 3, "нет" },
-        { true, "нет" },
-        { nullptr, "нет" },
-        { Json::array({ "a", "low" }), "низкий" },
+        { "слабо-умеренный", "средний" }, { "", "нет" }, { "n/a", "нет" }, { "отсутствует", "нет" }, { 3, "нет" },
+        { true, "нет" }, { nullptr, "нет" }, { Json::array({ "a", "low" }), "низкий" },
         { "highway", "высокий" }, // a synonym that begins the text
     };
     for (const auto& [v, level] : cases)
@@ -207,11 +212,13 @@ TEST(RepairTruncated, StringsEscapesAndCutPoints)
     const Case cases[] = {
         { "cut inside the second clause", R"(x {"summary": "s", "clauses": [{"risk": "a"}, {"risk_level": "hi)",
             R"({"summary": "s", "clauses": [{"risk": "a"}]})" },
-        { "an escaped quote does not end a string", R"({"s": [{"t": "a \" ]} "}, {"u": )", R"({"s": [{"t": "a \" ]} "}]})" },
+        { "an escaped quote does not end a string", R"({"s": [{"t": "a \" ]} "}, {"u": )",
+            R"({"s": [{"t": "a \" ]} "}]})" },
         { "an escaped backslash ends before its quote", R"({"s": [{"t": "a\\"}, {"u": )", R"({"s": [{"t": "a\\"}]})" },
         { "an array of objects cut in its third", R"([{"a": 1}, {"b": 2}, {"c": )", R"([{"a": 1}, {"b": 2}])" },
         { "no cut point before the cut", R"({"summary": "s", "clauses": [{"risk": )", nullptr },
-        { "a mismatched closer moves to an earlier cut", R"({"a": [{"x": 1}, {"y": [1}, {"z": )", R"({"a": [{"x": 1}]})" },
+        { "a mismatched closer moves to an earlier cut", R"({"a": [{"x": 1}, {"y": [1}, {"z": )",
+            R"({"a": [{"x": 1}]})" },
         { "a prose bracket first is all the repair sees", R"(См. [1] выше. {"summary": "s")", "[1]" },
         { "no bracket at all", "just prose", nullptr },
         { "empty", "", nullptr },
