@@ -8,8 +8,8 @@
 namespace verdolina::ui {
 
 ContractFlow::ContractFlow(AppContext& context, QWidget* parent_widget)
-    : AnalysisFlow(context, parent_widget, QStringLiteral("contract_review"),
-        QStringLiteral("Проверка договора прервана. "))
+    : AnalysisFlow(
+        context, parent_widget, QStringLiteral("contract_review"), QStringLiteral("Проверка договора прервана. "))
     , review(dynamic_cast<tasks::ContractReview*>(fa))
 {
     if (!review)

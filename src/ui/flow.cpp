@@ -31,8 +31,8 @@ QString setting_text(const util::Json& s, const char* key)
 } // namespace
 
 AnalysisFlow::AnalysisFlow(AppContext& context, QWidget* parent_widget)
-    : AnalysisFlow(context, parent_widget, tasks::folder_analysis::KIND,
-        QStringLiteral("Обработка документов прервана. "))
+    : AnalysisFlow(
+        context, parent_widget, tasks::folder_analysis::KIND, QStringLiteral("Обработка документов прервана. "))
 {
 }
 

@@ -19,8 +19,8 @@
 #include "ui/flow.h"
 #include "ui/main_window.h"
 #include "ui/msg.h"
-#include "ui/pages/cases.h"
 #include "ui/pages/case_card.h"
+#include "ui/pages/cases.h"
 #include "ui/pages/general_tab.h"
 #include "ui/pages/summarize.h"
 #include "ui/repo.h"
@@ -110,9 +110,9 @@ struct FlowOverContext : ::testing::Test {
         ctx->core->tokens->update({ QStringLiteral("access-0"), QStringLiteral("refresh-0") });
         ctx->core->folder_analysis->pool = pages::PoolOptions {};
         svc.on("/ocr/page", [](const vt::ReceivedRequest& r) {
-            return vt::Reply::json({ { "page_id", r.json().value("page_id", "") },
-                { "markdown", kOcrText.toStdString() }, { "unclear", Json::array() }, { "engine", "fake-ocr" },
-                { "prompt_version", "ocr-1" } });
+            return vt::Reply::json(
+                { { "page_id", r.json().value("page_id", "") }, { "markdown", kOcrText.toStdString() },
+                    { "unclear", Json::array() }, { "engine", "fake-ocr" }, { "prompt_version", "ocr-1" } });
         });
         svc.on("/llm/messages", llm_reply);
         auto& p = ui::msg::prompts();
@@ -146,7 +146,8 @@ struct FlowOverContext : ::testing::Test {
             return ui::repo::save_party(ctx->db(), d);
         };
         return ui::repo::save_case(ctx->db(), ui::repo::CaseForm { .title = QStringLiteral("Дело Иванова") },
-            { { party("Иванов И. И."), QStringLiteral("Истец") }, { party("Петров П. П."), QStringLiteral("Ответчик") } });
+            { { party("Иванов И. И."), QStringLiteral("Истец") },
+                { party("Петров П. П."), QStringLiteral("Ответчик") } });
     }
 
     // Every text the language model received.
@@ -206,7 +207,8 @@ TEST_F(FlowOverContext, TheWholeRoadFromThePageToTheCaseCard)
     page->btn_start->click();
 
     // Recognition consent for the photographed receipt.
-    ASSERT_TRUE(spin_until([&] { return qobject_cast<ui::ConsentDialog*>(flow.dialog.data()); })) << errors.join("|").toStdString();
+    ASSERT_TRUE(spin_until([&] { return qobject_cast<ui::ConsentDialog*>(flow.dialog.data()); }))
+        << errors.join("|").toStdString();
     auto* consent = qobject_cast<ui::ConsentDialog*>(flow.dialog.data());
     EXPECT_TRUE(consent->isVisible());
     EXPECT_TRUE(consent->isModal()) << "window-modal through open()";
@@ -214,7 +216,8 @@ TEST_F(FlowOverContext, TheWholeRoadFromThePageToTheCaseCard)
     consent->btn_send->click();
 
     // The pre-send preview: anonymised text with its highlights.
-    ASSERT_TRUE(spin_until([&] { return qobject_cast<ui::PreviewDialog*>(flow.dialog.data()); })) << errors.join("|").toStdString();
+    ASSERT_TRUE(spin_until([&] { return qobject_cast<ui::PreviewDialog*>(flow.dialog.data()); }))
+        << errors.join("|").toStdString();
     auto* preview = qobject_cast<ui::PreviewDialog*>(flow.dialog.data());
     ASSERT_EQ(preview->docs.size(), 2u);
     EXPECT_EQ(svc.count("/llm/messages"), 0) << "nothing is sent before the preview is confirmed";
@@ -240,9 +243,8 @@ TEST_F(FlowOverContext, TheWholeRoadFromThePageToTheCaseCard)
     cur.setPosition(at + static_cast<int>(fragment.size()), QTextCursor::KeepAnchor);
     preview->editor->setTextCursor(cur);
     preview->btn_hide->click();
-    ASSERT_TRUE(spin_until([&] {
-        return preview->btn_continue->isEnabled() && !preview->editor->toPlainText().contains(fragment);
-    }));
+    ASSERT_TRUE(spin_until(
+        [&] { return preview->btn_continue->isEnabled() && !preview->editor->toPlainText().contains(fragment); }));
     // A hand edit is kept as typed.
     QTextCursor end = preview->editor->textCursor();
     end.movePosition(QTextCursor::End);
@@ -251,10 +253,12 @@ TEST_F(FlowOverContext, TheWholeRoadFromThePageToTheCaseCard)
     preview->btn_continue->click();
 
     // The result window, with the real name restored locally.
-    ASSERT_TRUE(spin_until([&] { return qobject_cast<ui::ResultDialog*>(flow.dialog.data()); })) << errors.join("|").toStdString();
+    ASSERT_TRUE(spin_until([&] { return qobject_cast<ui::ResultDialog*>(flow.dialog.data()); }))
+        << errors.join("|").toStdString();
     auto* result = qobject_cast<ui::ResultDialog*>(flow.dialog.data());
     EXPECT_EQ(result->btn_case->text(), "&Создать дело");
-    EXPECT_TRUE(result->overview->toPlainText().contains(QStringLiteral("Иванов"))) << result->overview->toPlainText().toStdString();
+    EXPECT_TRUE(result->overview->toPlainText().contains(QStringLiteral("Иванов")))
+        << result->overview->toPlainText().toStdString();
     EXPECT_TRUE(result->problems->toPlainText().contains(QStringLiteral("Слабое место: Нет расписки")));
     EXPECT_EQ(result->accordion->sections.size(), 2u);
     shot("05-result", result);
@@ -312,7 +316,8 @@ TEST_F(FlowOverContext, TheCaseCardAndTheFolderWatchStartThroughTheWindowsFlow)
     // A watched folder's refresh with events asked for adds them unasked.
     auto* watch = window->findChild<ui::WindowWatch*>();
     ASSERT_TRUE(watch && watch->start_refresh);
-    const auto id = watch->apply_watch(case_id, { ui::WatchedFile { case_id, util::path_to_qstring(folder / "договор.txt") } }, true, true);
+    const auto id = watch->apply_watch(
+        case_id, { ui::WatchedFile { case_id, util::path_to_qstring(folder / "договор.txt") } }, true, true);
     ASSERT_TRUE(id);
     EXPECT_TRUE(flow.auto_events.count(*id));
     EXPECT_EQ(ctx->core->queue->get(*id).payload["case_id"], case_id);
@@ -441,8 +446,8 @@ struct Contracts : FlowOverContext {
     // A finished review whose stored reply is `reply`.
     tasks::Task review(const QString& reply)
     {
-        const auto gen = ctx->db().insert("INSERT INTO generation(task_type, output_json) VALUES('contract_review', ?)",
-            { reply });
+        const auto gen = ctx->db().insert(
+            "INSERT INTO generation(task_type, output_json) VALUES('contract_review', ?)", { reply });
         const auto id = ctx->core->queue->enqueue(
             "contract_review", { { "generation_id", gen }, { "title", "Договор поставки" } }, QStringLiteral("review"));
         ctx->core->queue->update(id, tasks::TaskFields().status(tasks::TaskStatus::DONE));
@@ -478,7 +483,8 @@ TEST_F(Contracts, AnUnreadableReviewIsReportedAfterTheHistoryNotice)
     QSignalSpy done(&contracts, &ui::AnalysisFlow::done);
     QSignalSpy changes(ctx.get(), &ui::AppContext::data_changed);
     emit ctx->task_settled(review(QStringLiteral("не ответ")));
-    EXPECT_EQ(errors, (QStringList { "Проверка договора прервана. " + ui::error_text(QStringLiteral("bad_response")) }));
+    EXPECT_EQ(
+        errors, (QStringList { "Проверка договора прервана. " + ui::error_text(QStringLiteral("bad_response")) }));
     EXPECT_EQ(done.size(), 0);
     EXPECT_FALSE(contracts.dialog);
     ASSERT_EQ(changes.size(), 1);

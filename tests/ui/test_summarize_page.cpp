@@ -77,8 +77,7 @@ struct Tree : ::testing::Test {
 
 TEST_F(Tree, SortsByLowerCasedPathAndMakesFoldersOnTheirFirstFile)
 {
-    load({ entry("b.pdf"), entry("A/x.pdf"), entry("a/y.pdf"), entry("a/b.pdf"), entry("a.pdf"),
-        entry("x/y/z.pdf") });
+    load({ entry("b.pdf"), entry("A/x.pdf"), entry("a/y.pdf"), entry("a/b.pdf"), entry("a.pdf"), entry("x/y/z.pdf") });
     // a.pdf before a/...: the full stop is below the slash.
     EXPECT_EQ(tops(tree), (QStringList { "a.pdf", "a", "A", "b.pdf", "x" }));
     QTreeWidgetItem* x = tree.topLevelItem(4);
@@ -108,8 +107,9 @@ TEST_F(Tree, OnlyNewAndChangedFilesCanBeTicked)
     note.note = QStringLiteral("Формат не поддерживается");
     note.kind = QStringLiteral("weird");
     note.mtime = 0;
-    load({ entry("n.pdf", FileStatus::New, false), entry("c.pdf", FileStatus::Changed), entry("p.pdf", FileStatus::Processed),
-        note, entry("f.pdf", FileStatus::Filtered), entry("l.pdf", FileStatus::Locked) });
+    load({ entry("n.pdf", FileStatus::New, false), entry("c.pdf", FileStatus::Changed),
+        entry("p.pdf", FileStatus::Processed), note, entry("f.pdf", FileStatus::Filtered),
+        entry("l.pdf", FileStatus::Locked) });
     auto item = [&](const char* name) {
         return tree.findItems(QString::fromUtf8(name), Qt::MatchExactly | Qt::MatchRecursive).value(0);
     };
@@ -177,7 +177,8 @@ TEST(RequestFolder, EachCallMakesAFreshFolderWithClashingNamesNumbered)
     EXPECT_EQ(names,
         (QStringList { "a.tar (2).gz", "a.tar.gz", "scan", "scan (2)", "x (2) (2).pdf", "x (2).pdf", "x.pdf",
             "Договор (2).pdf", "Договор (3).pdf", "Договор.pdf" }));
-    EXPECT_EQ(fs::last_write_time(util::path_from_qstring(first) / "Договор.pdf"), old) << "the date stays the source's";
+    EXPECT_EQ(fs::last_write_time(util::path_from_qstring(first) / "Договор.pdf"), old)
+        << "the date stays the source's";
     std::ifstream third(util::path_from_qstring(first) / "Договор (3).pdf");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(third), {}), "c");
     EXPECT_TRUE(fs::exists(dir / "a" / "Договор.pdf")) << "sources stay";
@@ -339,8 +340,8 @@ TEST_F(Page, HistoryRowsOfEveryKind)
         { case_id, QStringLiteral("summarize_case"), QStringLiteral("{}") });
     db.insert("INSERT INTO request_history(module, title) VALUES('summarize', 'task:999')");
     db.insert("INSERT INTO request_history(module, title) VALUES('summarize', 'task:abc')");
-    db.insert("INSERT INTO request_history(module, title) VALUES('summarize', ?)",
-        { QStringLiteral("task:%1").arg(done) });
+    db.insert(
+        "INSERT INTO request_history(module, title) VALUES('summarize', ?)", { QStringLiteral("task:%1").arg(done) });
     db.insert("INSERT INTO request_history(module, title, generation_id) VALUES('summarize', ?, ?)",
         { QStringLiteral("Иванов против Петрова"), gen });
     db.insert("INSERT INTO request_history(module, title) VALUES('other', 'x')");

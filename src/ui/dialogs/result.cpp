@@ -229,7 +229,8 @@ QString to_html(const Json& value, const QStringList& skip)
             const QString key = QString::fromStdString(k);
             if (skip.contains(key) || blank(v))
                 continue;
-            out += QStringLiteral("<h4 style='margin:10px 0 4px 0'>") + html_escaped(label(key)) + QStringLiteral("</h4>");
+            out += QStringLiteral("<h4 style='margin:10px 0 4px 0'>") + html_escaped(label(key))
+                + QStringLiteral("</h4>");
             if (v.is_array() || v.is_string())
                 out += to_html(v);
             else
@@ -386,8 +387,8 @@ ResultDialog::ResultDialog(tasks::AnalysisResult r, bool case_listed, QWidget* p
     root->addWidget(tabs, 1);
 
     btn_copy = button(QStringLiteral("&Копировать"), [this] { _copy(); });
-    btn_case = button(
-        case_listed ? QStringLiteral("Открыть &дело") : QStringLiteral("&Создать дело"), Primary, [this] { _create(); });
+    btn_case = button(case_listed ? QStringLiteral("Открыть &дело") : QStringLiteral("&Создать дело"), Primary,
+        [this] { _create(); });
     btn_close = button(QStringLiteral("&Закрыть"), [this] { accept(); });
     root->addLayout(hrow({ btn_copy, nullptr, btn_case, btn_close }));
 }

@@ -80,8 +80,7 @@ void ScanTree::load(const scanner::ScanResult& scan)
     std::vector<std::pair<QList<uint>, const scanner::ScanEntry*>> sorted;
     for (const auto& e : scan.entries)
         sorted.emplace_back(util::lower(e.rel_path).toUcs4(), &e);
-    std::stable_sort(
-        sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
     std::function<QTreeWidgetItem*(const QString&)> folder_item = [&](const QString& dir) -> QTreeWidgetItem* {
         if (dir.isEmpty() || dir == QLatin1String("."))
@@ -267,7 +266,8 @@ void SummarizePage::_files_copied(const QString& folder, int count)
 
 void SummarizePage::_copy_failed(const std::exception_ptr& error)
 {
-    scan_banner->show_text(QStringLiteral("Не удалось скопировать файлы. ") + error_text(error), QStringLiteral("danger"));
+    scan_banner->show_text(
+        QStringLiteral("Не удалось скопировать файлы. ") + error_text(error), QStringLiteral("danger"));
     _update_start();
 }
 
@@ -275,7 +275,8 @@ void SummarizePage::preview_folder()
 {
     const QString folder = path_text();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        scan_banner->show_text(QStringLiteral("Папка не найдена. Укажите существующую папку."), QStringLiteral("danger"));
+        scan_banner->show_text(
+            QStringLiteral("Папка не найдена. Укажите существующую папку."), QStringLiteral("danger"));
         return;
     }
     scan_banner->show_text(QStringLiteral("Сканирование папки…"), QStringLiteral("info"));
@@ -322,8 +323,7 @@ void SummarizePage::_update_start()
     const auto ticked = tree->checked().size();
     btn_start->setEnabled(ticked > 0);
     if (scan)
-        summary->show_text(
-            QStringLiteral("Найдено файлов: %1 · к обработке: %2").arg(scan->entries.size()).arg(ticked),
+        summary->show_text(QStringLiteral("Найдено файлов: %1 · к обработке: %2").arg(scan->entries.size()).arg(ticked),
             QStringLiteral("info"));
 }
 
