@@ -9,6 +9,7 @@
 #include "ui/pages/cases.h"
 #include "ui/pages/parties.h"
 #include "ui/pages/profile.h"
+#include "ui/pages/transcribe.h"
 #include "ui/reminders.h"
 #include "ui/repo.h"
 #include "ui/update_notice.h"
@@ -56,7 +57,10 @@ WindowServices window_services_from_context(AppContext& ctx)
     // The backup reminder's action reaches the profile page once it is built.
     auto profile = std::make_shared<QPointer<ProfilePage>>();
     auto cases = std::make_shared<QPointer<CasesPage>>();
-    s.make_page = [&ctx, profile, cases](const QString& key) -> QWidget* {
+    auto transcribe = std::make_shared<QPointer<TranscribePage>>();
+    s.make_page = [&ctx, profile, cases, transcribe](const QString& key) -> QWidget* {
+        if (key == QLatin1String("transcribe"))
+            return *transcribe = new TranscribePage(ctx);
         if (key == QLatin1String("cases"))
             return *cases = new CasesPage(ctx);
         if (key == QLatin1String("parties"))
@@ -78,6 +82,10 @@ WindowServices window_services_from_context(AppContext& ctx)
     s.show_case_list = [cases] {
         if (*cases)
             (*cases)->show_list();
+    };
+    s.open_transcription_for = [transcribe](std::optional<qint64> case_id) {
+        if (*transcribe)
+            (*transcribe)->open_for_case(case_id);
     };
     s.confirm_leave = [cases] { return !*cases || (*cases)->card->confirm_leave(); };
     s.backup_due = [&ctx] { return backup::reminder_due(ctx.db()); };
