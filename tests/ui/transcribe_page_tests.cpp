@@ -127,6 +127,16 @@ TEST_F(Page, AQuotedPathStartsAndTheChecksAskFirst)
     const auto bare = file("rec/noext");
     TranscribePage& p = pg();
 
+    chosen = util::path_to_qstring(wav);
+    p.pick_file();
+    EXPECT_EQ(p.path->text(), chosen);
+    EXPECT_EQ(filters.value(0),
+        "Аудио и видео (*.mp3 *.wav *.m4a *.mp4 *.ogg *.webm *.aac *.flac *.wma *.mkv *.mov *.avi *.3gp *.amr "
+        "*.mpeg *.mpg);;Все файлы (*.*)");
+    chosen.clear();
+    p.pick_file(); // cancelled: the field keeps its text
+    EXPECT_EQ(p.path->text(), util::path_to_qstring(wav));
+
     p.path->setText("\"\"");
     p.start();
     EXPECT_EQ(warns, QStringList { "Укажите существующий файл записи." });
@@ -377,6 +387,24 @@ TEST_F(Page, OpeningTakesTheStoredCaseAndAChangeOfCaseIsStored)
     p.task_id = 1; // while a recognition runs, nothing is stored
     p.case_->setCurrentIndex(1);
     EXPECT_TRUE(runner().queue.get(id).payload["case_id"].is_null());
+    p.task_id.reset();
+
+    // Opened from a case card: that case, today, the focus on the file field.
+    p.case_->setCurrentIndex(0);
+    p.date->setDate(QDate(2020, 1, 1));
+    p.open_for_case(c);
+    EXPECT_EQ(p.case_->currentData().toLongLong(), c);
+    EXPECT_EQ(p.date->date(), QDate::currentDate());
+    p.open_for_case(987); // not in the list: the selection stays
+    EXPECT_EQ(p.case_->currentData().toLongLong(), c);
+
+    // A data change of another kind leaves the list; "cases" reloads it.
+    const auto other = a_case(QStringLiteral("Новое дело"));
+    emit ctx->data_changed("events");
+    EXPECT_EQ(p.case_->findData(QVariant::fromValue<qlonglong>(other)), -1);
+    emit ctx->data_changed("cases");
+    EXPECT_GE(p.case_->findData(QVariant::fromValue<qlonglong>(other)), 0);
+    EXPECT_EQ(p.case_->currentData().toLongLong(), c);
 }
 
 TEST_F(Page, TheTableMarksPausesAndTakesEdits)
