@@ -453,6 +453,19 @@ TEST_F(Page, TheTableMarksPausesAndTakesEdits)
     EXPECT_EQ(p._selected_rows(), (std::vector<int> { 2 }));
 }
 
+TEST_F(Page, RowsInViewTakeTheHeightOfTheirWrappedText)
+{
+    TranscribePage& p = pg();
+    p.resize(900, 700);
+    p.show();
+    open(transcript({ seg(0, 1, QString("слово ").repeated(200)), seg(2, 3, "коротко") }));
+    QApplication::processEvents();
+    EXPECT_GT(p.table->rowHeight(0), 2 * p.table->rowHeight(1));
+    const int before = p.table->rowHeight(1);
+    p.table->item(1, ui::COL_TEXT)->setText(QString("длинная правка ").repeated(120));
+    EXPECT_GT(p.table->rowHeight(1), before);
+}
+
 TEST_F(Page, TheFourLabellingActions)
 {
     TranscribePage& p = pg();

@@ -18,12 +18,15 @@
 #include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QTimer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -214,7 +217,13 @@ TranscribePage::TranscribePage(AppContext& context, QWidget* parent)
     table->setWordWrap(true);
     table->horizontalHeader()->setSectionResizeMode(COL_WHO, QHeaderView::Interactive);
     table->setColumnWidth(COL_WHO, 200);
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Rows take the height of their wrapped text where they show: measuring
+    // every row of a long transcript (ResizeToContents) would cost a layout
+    // of thousands of rows on every fill and every search keystroke.
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fit_rows(); });
+    connect(table->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { fit_rows(); });
+    table->viewport()->installEventFilter(this);
     connect(table, &QTableWidget::itemChanged, this, &TranscribePage::_item_changed);
     res->lay->addWidget(table, 1);
     btn_save = button(QStringLiteral("Сохранить &правки"), [this] { save(); });
@@ -583,8 +592,6 @@ void TranscribePage::_fill_table()
 {
     _filling = true;
     table->setUpdatesEnabled(false);
-    // Rows are measured once at the end, not after every insertion.
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->setRowCount(0);
     const std::vector<Segment> none;
     const std::vector<Segment>& segs = transcript ? transcript->segments : none;
@@ -606,10 +613,28 @@ void TranscribePage::_fill_table()
         table->setItem(r, COL_WHO, w);
         table->setItem(r, COL_TEXT, new QTableWidgetItem(s.text));
     }
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->setUpdatesEnabled(true);
     _filling = false;
     _filter();
+}
+
+void TranscribePage::fit_rows()
+{
+    const int bottom = table->viewport()->height();
+    for (int r = std::max(0, table->rowAt(0)); r < table->rowCount(); ++r) {
+        if (table->isRowHidden(r))
+            continue;
+        if (table->rowViewportPosition(r) > bottom)
+            break;
+        table->resizeRowToContents(r);
+    }
+}
+
+bool TranscribePage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == table->viewport() && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, [this] { fit_rows(); });
+    return QWidget::eventFilter(watched, event);
 }
 
 void TranscribePage::_fill_speakers()
@@ -638,6 +663,7 @@ void TranscribePage::_item_changed(QTableWidgetItem* it)
         return;
     }
     dirty = true;
+    table->resizeRowToContents(r);
 }
 
 void TranscribePage::_filter()
@@ -660,6 +686,7 @@ void TranscribePage::_filter()
         shown += visible ? 1 : 0;
     }
     table->setUpdatesEnabled(true);
+    fit_rows();
     found->setText(query.isEmpty() ? QString() : QStringLiteral("найдено: ") + QString::number(shown));
 }
 

@@ -159,9 +159,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::optional<std::int64_t> selected_case() const;
+    // Sizes the rows in view to their wrapped text.
+    void fit_rows();
 };
 
 } // namespace verdolina::ui
