@@ -4,6 +4,7 @@
 // filtered per keystroke on a shown page, and the addition of a three-hour
 // transcript to a case (DOCX, anonymisation, rows and event) over a real
 // encrypted database.
+#include "qt_app.h"
 #include "support/temp_dir.h"
 #include "ui/app_context.h"
 #include "ui/pages/transcribe.h"
@@ -25,16 +26,7 @@ namespace {
 
 QApplication& app()
 {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = { name, nullptr };
-    static QApplication* a = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        auto* created = new QApplication(argc, argv);
-        theme::apply_theme(*created);
-        return created;
-    }();
-    return *a;
+    return verdolina::bench::gui_app();
 }
 
 struct World {
@@ -89,17 +81,24 @@ void BM_UpdateControlsPerKeystroke(benchmark::State& state)
 }
 BENCHMARK(BM_UpdateControlsPerKeystroke)->Unit(benchmark::kMicrosecond);
 
+// A shown page holding a transcript of `n` utterances, not yet in the table.
+std::unique_ptr<TranscribePage> shown_page(World& w, int n)
+{
+    auto page = std::make_unique<TranscribePage>(*w.ctx);
+    page->resize(1100, 800);
+    page->show();
+    page->transcript = long_transcript(n, 3.6);
+    page->_update_controls();
+    QApplication::processEvents();
+    return page;
+}
+
 void BM_FillTable3000(benchmark::State& state)
 {
     World w;
-    TranscribePage page(*w.ctx);
-    page.resize(1100, 800);
-    page.show();
-    page.transcript = long_transcript(3000, 3.6);
-    page._update_controls();
-    QApplication::processEvents();
+    auto page = shown_page(w, 3000);
     for (auto _ : state) {
-        page._fill_table();
+        page->_fill_table();
         QApplication::processEvents();
     }
     state.SetLabel("budget 200 ms");
@@ -109,18 +108,14 @@ BENCHMARK(BM_FillTable3000)->Unit(benchmark::kMillisecond);
 void BM_FilterPerKeystroke(benchmark::State& state)
 {
     World w;
-    TranscribePage page(*w.ctx);
-    page.resize(1100, 800);
-    page.show();
-    page.transcript = long_transcript(3000, 3.6);
-    page._update_controls();
-    page._fill_table();
+    auto page = shown_page(w, 3000);
+    page->_fill_table();
     QApplication::processEvents();
     const QStringList typed = { QStringLiteral("д"), QStringLiteral("до"), QStringLiteral("дог"),
         QStringLiteral("догов"), QStringLiteral("догово"), QStringLiteral("договор"), QStringLiteral("") };
     int i = 0;
     for (auto _ : state) {
-        page.search->setText(typed[i++ % typed.size()]);
+        page->search->setText(typed[i++ % typed.size()]);
         QApplication::processEvents();
     }
     state.SetLabel("budget 30 ms");

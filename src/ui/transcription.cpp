@@ -28,8 +28,8 @@ TranscriptionManager::TranscriptionManager(AppContext& context, transcribe::Tran
     // Reported from the I/O thread during a resume pass; run() takes it up
     // on the GUI thread.
     extra.on_resume = [this](std::int64_t id) { emit resume_requested(id); };
-    runner = std::make_unique<transcribe::TranscriptionRunner>(
-        ctx.db(), ctx.core->paths.models_dir(), std::move(extra));
+    runner
+        = std::make_unique<transcribe::TranscriptionRunner>(ctx.db(), ctx.core->paths.models_dir(), std::move(extra));
     ctx.core->register_runner(*runner);
     connect(this, &TranscriptionManager::resume_requested, this, &TranscriptionManager::run, Qt::QueuedConnection);
 }
@@ -75,8 +75,7 @@ QString write_failure_reason(const fs::path& target)
     std::error_code ec;
     const fs::path folder = target.parent_path();
     if (!folder.empty() && !fs::is_directory(folder, ec))
-        return QStringLiteral("папка %1 не существует и не может быть создана.")
-            .arg(util::path_to_qstring(folder));
+        return QStringLiteral("папка %1 не существует и не может быть создана.").arg(util::path_to_qstring(folder));
     if (fs::exists(target, ec)) {
         if (fs::is_directory(target, ec))
             return QStringLiteral("с таким именем уже есть папка.");
@@ -128,15 +127,15 @@ struct WrittenFile {
 
 } // namespace
 
-AddedTranscript add_to_case(
-    core::Core& core, std::int64_t case_id, const transcribe::Transcript& tr, const std::optional<QString>& session_date)
+AddedTranscript add_to_case(core::Core& core, std::int64_t case_id, const transcribe::Transcript& tr,
+    const std::optional<QString>& session_date)
 {
     storage::Database& db = *core.db;
     const auto case_row = repo::get_case(db, case_id);
     if (!case_row)
         throw ValueError(QStringLiteral("дело не найдено"));
-    const QString date = session_date && !session_date->isEmpty() ? *session_date
-                                                                  : QDate::currentDate().toString(Qt::ISODate);
+    const QString date
+        = session_date && !session_date->isEmpty() ? *session_date : QDate::currentDate().toString(Qt::ISODate);
     const transcribe::ProtocolInfo info = protocol_info(db, case_id, date);
 
     const QString folder_text = case_row->opt_text("folder_path").value_or(QString());

@@ -2,9 +2,9 @@
 // functions (roles, protocol head, adding a transcript) over a real
 // encrypted database and real DOCX files.
 #include "support/log_capture.h"
-#include "transcribe_fixture.h"
 #include "transcribe/diarize.h"
 #include "transcribe/download.h"
+#include "transcribe_fixture.h"
 #include "ui/errors.h"
 
 #include <QSignalSpy>
@@ -101,8 +101,8 @@ TEST_F(CaseFunctions, RolesAreTheBaseOnesThenEachParticipantOnce)
         { c, same->to_int("party_id"), QStringLiteral("Свидетель") });
     const QStringList roles = ui::case_roles(db(), c);
     EXPECT_EQ(roles.mid(12),
-        (QStringList { "Истец (Иванов Иван Иванович)", "Ответчик (Петров Пётр Петрович)",
-            "Свидетель (Иванов Иван Иванович)" }));
+        (QStringList {
+            "Истец (Иванов Иван Иванович)", "Ответчик (Петров Пётр Петрович)", "Свидетель (Иванов Иван Иванович)" }));
 
     const auto none = ui::protocol_info(db(), std::nullopt, QStringLiteral("2025-03-05"));
     EXPECT_EQ(none, (transcribe::ProtocolInfo { QStringLiteral("2025-03-05"), std::nullopt, std::nullopt, {} }));
@@ -115,10 +115,11 @@ TEST_F(CaseFunctions, RolesAreTheBaseOnesThenEachParticipantOnce)
 
 transcribe::Transcript hearing()
 {
-    return TranscribeUi::transcript({ TranscribeUi::seg(0, 4, QStringLiteral("Слушается дело по иску Иванова Ивана Ивановича."),
-                                          std::nullopt, QStringLiteral("Судья")),
-                                        TranscribeUi::seg(5, 9, QStringLiteral("Исковые требования поддерживаю."),
-                                            std::nullopt, QStringLiteral("Истец")) },
+    return TranscribeUi::transcript(
+        { TranscribeUi::seg(0, 4, QStringLiteral("Слушается дело по иску Иванова Ивана Ивановича."), std::nullopt,
+              QStringLiteral("Судья")),
+            TranscribeUi::seg(
+                5, 9, QStringLiteral("Исковые требования поддерживаю."), std::nullopt, QStringLiteral("Истец")) },
         QStringLiteral("заседание.2025.m4a"), 3900.0);
 }
 
@@ -141,8 +142,8 @@ TEST_F(CaseFunctions, AProtocolGoesIntoTheCaseFolderWithItsRowsAndOneEvent)
     EXPECT_EQ(doc->to_int("size"), static_cast<std::int64_t>(fs::file_size(expected)));
     EXPECT_EQ(doc->to_int("event_id"), r.event_id);
 
-    const QString page = db().query_one("SELECT text FROM document_page WHERE document_id=?", { r.document_id })
-                             ->to_text("text");
+    const QString page
+        = db().query_one("SELECT text FROM document_page WHERE document_id=?", { r.document_id })->to_text("text");
     EXPECT_TRUE(page.contains("Иванова Ивана Ивановича")) << page.toStdString();
     const auto anon = db().query_one("SELECT name, text FROM document_anon WHERE document_id=?", { r.document_id });
     EXPECT_FALSE(anon->to_text("text").contains("Иванов")) << anon->to_text("text").toStdString();

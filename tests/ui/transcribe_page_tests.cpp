@@ -148,9 +148,9 @@ TEST_F(Page, AQuotedPathStartsAndTheChecksAskFirst)
         QStringList questions;
     };
     const QString ext_q = "Расширение файла не похоже на аудио или видео. Всё равно попробовать?";
-    for (const Case& c : std::vector<Case> { { txt, std::nullopt, { false }, { ext_q } },
-             { bare, std::nullopt, { false }, { ext_q } },
-             { wav, QStringLiteral("Мало памяти."), { false }, { "Мало памяти.\n\nНачать распознавание?" } } }) {
+    for (const Case& c :
+        std::vector<Case> { { txt, std::nullopt, { false }, { ext_q } }, { bare, std::nullopt, { false }, { ext_q } },
+            { wav, QStringLiteral("Мало памяти."), { false }, { "Мало памяти.\n\nНачать распознавание?" } } }) {
         questions.clear();
         answers = c.answers;
         p.ram_warning = c.ram;
@@ -327,8 +327,9 @@ TEST_F(Page, AnUnsavedTranscriptIsReplacedOnlyWhenTheUserSaysSo)
     questions.clear();
     answers = { true, false };
     EXPECT_TRUE(p._may_replace(head));
-    EXPECT_EQ(questions, (QStringList { head + " Открыть новую стенограмму? В открытой есть несохранённые правки.",
-                             "Сохранить правки в текущей стенограмме?" }));
+    EXPECT_EQ(questions,
+        (QStringList { head + " Открыть новую стенограмму? В открытой есть несохранённые правки.",
+            "Сохранить правки в текущей стенограмме?" }));
     EXPECT_EQ(runner().transcript(first)->segments[0].text, "Слушается дело");
     // "Да" and "Да": saved first.
     answers = { true, true };
@@ -516,8 +517,9 @@ TEST_F(Page, TheFourLabellingActions)
     p.auto_label();
     EXPECT_EQ(questions.value(0),
         "Автоматическая разметка заменит метки «Спикер N». Назначенные роли сохранятся. Продолжить?");
-    EXPECT_EQ(infos, QStringList { "Для автоматической разметки нет данных о голосах в этой стенограмме — назначьте "
-                                   "роли вручную." });
+    EXPECT_EQ(infos,
+        QStringList { "Для автоматической разметки нет данных о голосах в этой стенограмме — назначьте "
+                      "роли вручную." });
     EXPECT_FALSE(p.dirty);
     answers = { false };
     infos.clear();
@@ -608,9 +610,10 @@ TEST_F(Page, AddingToACaseAsksThenReportsTheNewDocument)
     EXPECT_EQ(runner().transcript(id)->segments[0].text, "правка");
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toString(), "cases");
-    EXPECT_EQ(infos, QStringList { "Стенограмма добавлена в дело: событие от 05.03.2025 с документом «Протокол "
-                                   "аудиозаписи 05.03.2025 hearing.docx». Текст обезличивается и учитывается при "
-                                   "подготовке документов по делу." });
+    EXPECT_EQ(infos,
+        QStringList { "Стенограмма добавлена в дело: событие от 05.03.2025 с документом «Протокол "
+                      "аудиозаписи 05.03.2025 hearing.docx». Текст обезличивается и учитывается при "
+                      "подготовке документов по делу." });
     ASSERT_TRUE(p.last_added);
     EXPECT_EQ(count("SELECT COUNT(*) FROM event WHERE case_id=?", { c }), 1);
 

@@ -25,11 +25,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QScrollBar>
-#include <QTimer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -56,7 +56,8 @@ const QMap<QString, QString>& ERRORS()
         { "engine_failed",
             "Не удалось запустить модуль распознавания речи. Перезапустите программу; если ошибка повторится, "
             "удалите папку models в данных программы и запустите распознавание снова." },
-        { "runtime_missing", "Модуль распознавания речи не загружен или повреждён — запустите распознавание повторно." },
+        { "runtime_missing",
+            "Модуль распознавания речи не загружен или повреждён — запустите распознавание повторно." },
         { "bad_manifest", "Сервер раздачи модуля распознавания речи вернул неверные данные. Повторите позже." },
     };
     return m;
@@ -138,7 +139,8 @@ TranscribePage::TranscribePage(AppContext& context, QWidget* parent)
     date->setCalendarPopup(true);
     date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     date->setAccessibleName(QStringLiteral("Дата заседания"));
-    form->addRow(QStringLiteral("Дело:"), hrow({ case_, new QLabel(QStringLiteral("Дата заседания:")), date }, false, true));
+    form->addRow(
+        QStringLiteral("Дело:"), hrow({ case_, new QLabel(QStringLiteral("Дата заседания:")), date }, false, true));
     src->lay->addLayout(form);
     ram_hint = new Banner(ram_warning.value_or(QString()), QStringLiteral("warn"));
     ram_hint->setVisible(ram_warning.has_value());
@@ -212,8 +214,8 @@ TranscribePage::TranscribePage(AppContext& context, QWidget* parent)
     table = make_table({ QStringLiteral("Время"), QStringLiteral("Спикер (роль)"), QStringLiteral("Текст") }, COL_TEXT);
     table->setAccessibleName(QStringLiteral("Реплики стенограммы"));
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-        | QAbstractItemView::AnyKeyPressed);
+    table->setEditTriggers(
+        QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     table->setWordWrap(true);
     table->horizontalHeader()->setSectionResizeMode(COL_WHO, QHeaderView::Interactive);
     table->setColumnWidth(COL_WHO, 200);
@@ -261,10 +263,9 @@ void TranscribePage::_update_controls()
     btn_cancel->setVisible(busy);
     bar->setVisible(busy);
     const std::int64_t missing = mgr.runner->download_size(transcribe::DEFAULT_PRESET);
-    preset_state->setText(missing == 0
-            ? QStringLiteral("модуль распознавания речи загружен — готово к работе")
-            : QStringLiteral("модуль распознавания речи загрузится при первом запуске (") + approx_size(missing)
-                + QStringLiteral(", один раз; дальше — без интернета)"));
+    preset_state->setText(missing == 0 ? QStringLiteral("модуль распознавания речи загружен — готово к работе")
+                                       : QStringLiteral("модуль распознавания речи загрузится при первом запуске (")
+                + approx_size(missing) + QStringLiteral(", один раз; дальше — без интернета)"));
     const bool has = transcript.has_value();
     for (QWidget* w : std::initializer_list<QWidget*> { search, role, btn_role, btn_until, n_speakers, btn_auto,
              btn_save, btn_docx, btn_txt, btn_srt, btn_case, table })
@@ -440,7 +441,8 @@ void TranscribePage::_on_settled(const tasks::Task& task)
     if (!task_id || task.id != *task_id)
         return;
     if (task.status == WAITING_NETWORK || task.status == QUEUED || task.status == RUNNING) {
-        status->setText(QStringLiteral("Нет соединения: загрузка модуля распознавания речи продолжится автоматически."));
+        status->setText(
+            QStringLiteral("Нет соединения: загрузка модуля распознавания речи продолжится автоматически."));
         return;
     }
     task_id.reset();
@@ -677,8 +679,8 @@ void TranscribePage::_filter()
         if (!query.isEmpty()) {
             const QTableWidgetItem* t = table->item(r, COL_TEXT);
             const QTableWidgetItem* w = table->item(r, COL_WHO);
-            const QString hay = util::lower(
-                (t ? t->text() : QString()) + QLatin1Char(' ') + (w ? w->text() : QString()));
+            const QString hay
+                = util::lower((t ? t->text() : QString()) + QLatin1Char(' ') + (w ? w->text() : QString()));
             visible = hay.contains(query);
         }
         if (table->isRowHidden(r) == visible)
@@ -812,8 +814,8 @@ std::optional<QString> TranscribePage::export_file(const QString& fmt, const std
         stem = QStringLiteral("Стенограмма");
     QString target = given.value_or(QString());
     if (!given) {
-        static const QMap<QString, QString> filters = { { "docx", "Документ Word (*.docx)" },
-            { "txt", "Текст (*.txt)" }, { "srt", "Субтитры (*.srt)" } };
+        static const QMap<QString, QString> filters
+            = { { "docx", "Документ Word (*.docx)" }, { "txt", "Текст (*.txt)" }, { "srt", "Субтитры (*.srt)" } };
         target = msg::save_file(this, QStringLiteral("Сохранить стенограмму"),
             QStringLiteral("Протокол аудиозаписи ") + stem + QLatin1Char('.') + fmt, filters.value(fmt));
         if (target.isEmpty())
