@@ -15,7 +15,10 @@ using namespace verdolina::ui;
 
 namespace {
 
-QApplication& app() { return verdolina::bench::gui_app(); }
+QApplication& app()
+{
+    return verdolina::bench::gui_app();
+}
 
 // The reads the box makes per event are answered from memory, as a warm
 // database cache would; the figure is the box's own work.
