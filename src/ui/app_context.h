@@ -35,6 +35,8 @@ class ProceduralTasks;
 
 namespace verdolina::ui {
 
+class TranscriptionManager;
+
 // The defaults of the "ui" settings row.
 const util::Json& default_ui_settings();
 // Former defaults of policy_url; a stored one is not used.
@@ -105,6 +107,8 @@ public:
     ::verdolina::procedural::ProceduralTasks* procedural = nullptr;
     QSet<std::int64_t> running;
     std::vector<std::function<bool()>> busy_probes;
+    // Runs transcription tasks apart from run_task; a child of the context.
+    TranscriptionManager* transcription = nullptr;
 
     bool resuming() const { return resuming_; }
     QTimer* retry_timer() const { return retry_; }
