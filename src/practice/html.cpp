@@ -423,6 +423,11 @@ std::optional<QString> read_local_text(const QString& path)
     bytes.resize(static_cast<qsizetype>(std::filesystem::file_size(p)));
     in.read(bytes.data(), bytes.size());
     bytes.resize(static_cast<qsizetype>(in.gcount()));
+    return html_bytes_to_text(bytes);
+}
+
+QString html_bytes_to_text(QByteArrayView bytes)
+{
     std::vector<QByteArray> names;
     if (auto declared = detail::declared_charset(bytes))
         names.push_back(*declared);

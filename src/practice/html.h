@@ -52,6 +52,10 @@ QString decode_references(QStringView text);
 // The plain text of a decoded HTML document; never fails.
 QString html_to_text(QStringView raw);
 
+// The text of a saved page's bytes: the declared charset, then UTF-8, then
+// windows-1251, each decoded strictly; UTF-8 without its invalid bytes last.
+QString html_bytes_to_text(QByteArrayView bytes);
+
 // The text of an .html/.htm file, or none for any other suffix (the file is
 // then not opened). ValueError for a file above HTML_MAX_BYTES;
 // std::filesystem::filesystem_error when it cannot be read.

@@ -60,15 +60,21 @@ std::vector<anon::Leak> check_leaks(const QString& text)
 
 AnonAct anonymize_act(tasks::FolderAnalysis& analysis, const QString& text)
 {
+    const auto settings = analysis.settings.snapshot();
+    return anonymize_act(text, settings->stoplist, settings->allowlist, analysis.ner);
+}
+
+AnonAct anonymize_act(
+    const QString& text, const QStringList& stoplist, const QStringList& allowlist, const anon::NerFunc& ner)
+{
     // A dictionary of the act's own, in memory only: the act's persons never
     // meet the case's.
     anon::AnonStore store;
-    const auto settings = analysis.settings.snapshot();
     anon::AnonymizerOptions options;
     options.hide_case_numbers = false;
-    options.stoplist = settings->stoplist;
-    options.allowlist = settings->allowlist;
-    options.ner = analysis.ner;
+    options.stoplist = stoplist;
+    options.allowlist = allowlist;
+    options.ner = ner;
     anon::Anonymizer anonymizer(store, options);
     anon::AnalyzeCall call;
     call.save = false;

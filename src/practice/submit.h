@@ -3,6 +3,7 @@
 // index: the act's text anonymised with a dictionary of its own and its
 // placeholders made public, the leak block worded, the requisites and the
 // text checked, the act object built, the index's answer worded.
+#include "anon/anonymizer.h"
 #include "config/settings.h"
 #include "practice/act.h"
 #include "tasks/folder_analysis.h"
@@ -41,6 +42,9 @@ std::vector<anon::Leak> check_leaks(const QString& text);
 // The act's text anonymised with a fresh dictionary that lives for this
 // call only (case numbers stay: they are public requisites).
 AnonAct anonymize_act(tasks::FolderAnalysis& analysis, const QString& text);
+// The same with the settings' lists and the recogniser given.
+AnonAct anonymize_act(
+    const QString& text, const QStringList& stoplist, const QStringList& allowlist, const anon::NerFunc& ner);
 QString leaks_text(const std::vector<anon::Leak>& leaks);
 // The normalised requisites, or ValueError with the first rule broken.
 // `today` none: the local date.

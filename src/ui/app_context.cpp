@@ -2,6 +2,7 @@
 
 #include "config/settings.h"
 #include "logs/log.h"
+#include "practice/extract.h"
 #include "tasks/expert_extract.h"
 #include "ui/errors.h"
 #include "util/text.h"
@@ -48,9 +49,12 @@ AppContext::AppContext(const CoreFactory& core_factory, QObject* parent)
     // The runners of later subsystems (procedural, criminal, analytics,
     // expert-opinion and court-act extraction, practice ranking,
     // transcription) register here, in that order, as they come.
-    if (core->folder_analysis)
+    if (core->folder_analysis) {
         core->adopt(std::make_unique<tasks::ExpertExtract>(
             *core->db, *core->client, *core->cipher, core->analysis_options()));
+        core->adopt(std::make_unique<practice::PracticeExtract>(
+            *core->db, *core->client, *core->cipher, core->analysis_options()));
+    }
     retry_ = new QTimer(this);
     retry_->setInterval(RETRY_INTERVAL_MS);
     connect(retry_, &QTimer::timeout, this, &AppContext::_retry_tick);
