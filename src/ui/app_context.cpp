@@ -3,6 +3,7 @@
 #include "config/settings.h"
 #include "logs/log.h"
 #include "practice/extract.h"
+#include "practice/rank_tasks.h"
 #include "tasks/expert_extract.h"
 #include "ui/procedural/procedural.h"
 #include "ui/errors.h"
@@ -56,8 +57,10 @@ AppContext::AppContext(const CoreFactory& core_factory, QObject* parent)
     if (core->folder_analysis) {
         core->adopt(std::make_unique<tasks::ExpertExtract>(
             *core->db, *core->client, *core->cipher, core->analysis_options()));
-        core->adopt(std::make_unique<practice::PracticeExtract>(
+        core->adopt(std::make_unique<::verdolina::practice::PracticeExtract>(
             *core->db, *core->client, *core->cipher, core->analysis_options()));
+        practice = static_cast<::verdolina::practice::PracticeRankTasks*>(
+            &core->adopt(std::make_unique<::verdolina::practice::PracticeRankTasks>(*core)));
     }
     retry_ = new QTimer(this);
     retry_->setInterval(RETRY_INTERVAL_MS);
