@@ -3,7 +3,9 @@
 // against the fake service (progress, leak, unreadable answers, network and
 // quota waits, a restart between steps, a cancel during the stream).
 #include "docx/document.h"
+#include "support/qt_app.h"
 #include "tasks/analysis_fixture.h"
+#include "ui/app_context.h"
 #include "ui/procedural/preview_items.h"
 #include "ui/procedural/proc_checks.h"
 #include "ui/procedural/proc_types.h"
@@ -654,6 +656,26 @@ TEST_F(ProceduralTest, ACancelDuringTheStreamStopsIt)
     EXPECT_EQ(count("SELECT count(*) AS n FROM request_history"), 0);
 }
 
+TEST_F(ProceduralTest, AnExpertSendNeedsAConsentForThisTaskType)
+{
+    enable_expert();
+    StartOptions o;
+    o.expert_consent = record_expert(QStringLiteral("generate_motion"), case_id);
+    tasks::Task t = proc->run(start(o));
+    EXPECT_EQ(t.status, TaskStatus::FAILED);
+    EXPECT_EQ(t.error, "ExpertConsentRequired");
+    EXPECT_EQ(generation(t.id).to_text("status"), "error");
+    EXPECT_EQ(svc.count("/llm/messages"), 0u);
+
+    svc.script("/llm/messages", { answer(good_answer()) });
+    o.expert_consent = record_expert(TASK_TYPE, case_id);
+    t = proc->run(start(o));
+    ASSERT_EQ(t.status, TaskStatus::DONE) << t.error.value_or("").toStdString();
+    EXPECT_NE(llm_log().find("Иванов"), std::string::npos) << "real values go out with the consent";
+    EXPECT_FALSE(generation(t.id).to_text("output_json").contains(QStringLiteral("Иванов")))
+        << "the answer is stored anonymised again";
+}
+
 TEST_F(ProceduralTest, StartStoresOnlyTheGivenOptionalKeys)
 {
     db->run("UPDATE cases SET goal=NULL WHERE id=?", { case_id });
@@ -681,4 +703,17 @@ TEST_F(ProceduralTest, StartStoresOnlyTheGivenOptionalKeys)
     StartOptions bad;
     bad.events = { std::make_shared<Group>(QStringLiteral("x")) };
     EXPECT_THROW(proc->start(case_id, RESTORE_MOTION, bad), Error);
+}
+
+TEST(ProceduralContext, TheContextHoldsTheRegisteredRunner)
+{
+    verdolina::testing::gui_app();
+    verdolina::testing::TempDir dir;
+    auto ctx = ui::AppContext::open(config::AppPaths { dir / "data" });
+    ASSERT_NE(ctx->procedural, nullptr);
+    EXPECT_EQ(ctx->procedural->core, ctx->core.get());
+    const std::int64_t case_id = ctx->db().insert("INSERT INTO cases(title) VALUES('Дело')");
+    const std::int64_t id = ctx->procedural->start(case_id, QStringLiteral("Претензия"), {});
+    EXPECT_EQ(&ctx->core->runner_for(id), ctx->procedural);
+    ctx->shutdown();
 }
