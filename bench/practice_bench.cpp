@@ -4,8 +4,6 @@
 // <practice> block of a case's 10 saved acts from the encrypted database
 // (budget 5 ms). The recogniser is left out, as in the anonymiser's own
 // benchmark: its cost is its own.
-#include <benchmark/benchmark.h>
-
 #include "bench_support.h"
 #include "practice/context_block.h"
 #include "practice/html.h"
@@ -14,6 +12,8 @@
 #include "storage/database.h"
 #include "storage/storage_fixtures.h"
 #include "support/temp_dir.h"
+
+#include <benchmark/benchmark.h>
 
 using namespace verdolina;
 using namespace verdolina::practice;
@@ -69,7 +69,10 @@ QString act_text()
     return t;
 }
 
-std::vector<anon::NerSpan> no_entities(const QString&) { return {}; }
+std::vector<anon::NerSpan> no_entities(const QString&)
+{
+    return {};
+}
 
 void BM_HtmlToText(benchmark::State& state)
 {
@@ -92,7 +95,8 @@ void BM_AnonymizeActAgainstAnonymizer(benchmark::State& state)
     for (auto _ : state) {
         anon_s += bench::seconds_of([&] {
             anon::AnonStore store;
-            anon::Anonymizer a(store, { .hide_case_numbers = false, .stoplist = {}, .allowlist = {}, .ner = no_entities });
+            anon::Anonymizer a(
+                store, { .hide_case_numbers = false, .stoplist = {}, .allowlist = {}, .ner = no_entities });
             benchmark::DoNotOptimize(a.analyze(text, { .hide = {}, .reveal = {}, .save = false }));
         });
         act_s += bench::seconds_of([&] { benchmark::DoNotOptimize(anonymize_act(text, {}, {}, no_entities)); });

@@ -13,9 +13,9 @@ using util::Json;
 
 namespace {
 
-const std::array<const char*, 16> kFields = { "id", "court", "date", "case_no", "title", "act_type", "url",
-    "text_excerpt", "verified", "untrusted", "relevance", "summary", "court_conclusion", "how_to_use", "saved_id",
-    "origin" };
+const std::array<const char*, 16> kFields
+    = { "id", "court", "date", "case_no", "title", "act_type", "url", "text_excerpt", "verified", "untrusted",
+          "relevance", "summary", "court_conclusion", "how_to_use", "saved_id", "origin" };
 
 QString text_if_filled(const Json& d, const char* key)
 {
@@ -33,7 +33,10 @@ std::optional<QString> optional_text(const Json& d, const char* key)
     return util::text_form(*it);
 }
 
-Json opt(const std::optional<QString>& v) { return v ? Json(v->toStdString()) : Json(nullptr); }
+Json opt(const std::optional<QString>& v)
+{
+    return v ? Json(v->toStdString()) : Json(nullptr);
+}
 
 int grade_position(const Act& a)
 {
@@ -43,7 +46,10 @@ int grade_position(const Act& a)
     return i < 0 ? 3 : static_cast<int>(i);
 }
 
-bool filled(const std::optional<QString>& v) { return v && !v->isEmpty(); }
+bool filled(const std::optional<QString>& v)
+{
+    return v && !v->isEmpty();
+}
 
 } // namespace
 
@@ -193,8 +199,8 @@ QString as_text(const Act& a)
         lines << QStringLiteral("Пометка: ") + util::lower(UNVERIFIED_MARK);
     if (a.analyzed()) {
         lines << QStringLiteral("Релевантность: ") + *a.relevance;
-        const std::pair<const char*, const std::optional<QString>*> labelled[] = {
-            { "Выжимка", &a.summary }, { "Вывод суда", &a.court_conclusion }, { "Как использовать", &a.how_to_use } };
+        const std::pair<const char*, const std::optional<QString>*> labelled[] = { { "Выжимка", &a.summary },
+            { "Вывод суда", &a.court_conclusion }, { "Как использовать", &a.how_to_use } };
         for (const auto& [label, field] : labelled)
             if (filled(*field))
                 lines << QString::fromUtf8(label) + QStringLiteral(": ") + **field;

@@ -23,8 +23,7 @@ inline const QString EXTRACT_KIND = QStringLiteral("practice_extract");
 inline const QString TASK_TYPE = QStringLiteral("practice_rank");
 inline const QString UNVERIFIED_MARK = QStringLiteral("Добавлено пользователем, не проверено");
 // Highest grade first.
-inline const QStringList RELEVANCE
-    = { QStringLiteral("высокая"), QStringLiteral("средняя"), QStringLiteral("низкая") };
+inline const QStringList RELEVANCE = { QStringLiteral("высокая"), QStringLiteral("средняя"), QStringLiteral("низкая") };
 inline constexpr int QUERY_MIN = 3;
 inline constexpr int QUERY_MAX = 2000;
 inline const std::vector<std::pair<QString, QString>> COURT_LEVELS = {

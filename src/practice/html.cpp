@@ -18,10 +18,22 @@ namespace verdolina::practice {
 
 namespace {
 
-bool ascii_letter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool ascii_digit(QChar c) { return c >= u'0' && c <= u'9'; }
-bool ascii_alnum(QChar c) { return ascii_letter(c) || ascii_digit(c); }
-bool tag_space(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+bool ascii_letter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool ascii_digit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+bool ascii_alnum(QChar c)
+{
+    return ascii_letter(c) || ascii_digit(c);
+}
+bool tag_space(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
 
 int hex_value(QChar c)
 {
@@ -154,7 +166,10 @@ QString collapse_line_feeds(const QString& s)
     return out;
 }
 
-bool is_raw_text(const QString& tag) { return tag == u"script" || tag == u"style"; }
+bool is_raw_text(const QString& tag)
+{
+    return tag == u"script" || tag == u"style";
+}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "anon/entity.h"
 #include "anon/leaks.h"
 #include "practice/act.h"
+#include "practice/store.h"
 #include "util/regex.h"
 #include "util/text.h"
 
@@ -22,12 +23,6 @@ const util::Regex& word_char()
     return re;
 }
 
-QString column(const storage::DbRow& row, const char* name)
-{
-    const storage::DbValue* v = row.find(QLatin1String(name));
-    return v && v->is_text() ? v->to_text() : QString();
-}
-
 // Trimmed, without the full stops at its end.
 QString part_of(const QString& value)
 {
@@ -37,7 +32,10 @@ QString part_of(const QString& value)
     return s;
 }
 
-std::int64_t bound(std::optional<std::int64_t> case_id) { return case_id.value_or(0); }
+std::int64_t bound(std::optional<std::int64_t> case_id)
+{
+    return case_id.value_or(0);
+}
 
 } // namespace
 
@@ -70,15 +68,15 @@ QString default_query(tasks::FolderAnalysis& analysis, std::optional<std::int64_
         return {};
     const auto row = analysis.db.query_one("SELECT * FROM cases WHERE id=?", { id });
     const storage::DbRow c = row.value_or(storage::DbRow {});
-    QString subject = util::strip(column(c, "goal"));
+    QString subject = util::strip(text_column(c, "goal"));
     if (subject.isEmpty())
-        subject = util::left_code_points(util::strip(column(c, "description")), 400);
+        subject = util::left_code_points(util::strip(text_column(c, "description")), 400);
     QStringList parts;
-    for (const QString& v : { column(c, "branch"), subject })
+    for (const QString& v : { text_column(c, "branch"), subject })
         if (!util::strip(v).isEmpty())
             parts << part_of(v);
-    if (parts.isEmpty() && !column(c, "title").isEmpty())
-        parts << column(c, "title");
+    if (parts.isEmpty() && !text_column(c, "title").isEmpty())
+        parts << text_column(c, "title");
     const QString joined = parts.join(QStringLiteral(". "));
     if (util::strip(joined).isEmpty())
         return {};

@@ -27,14 +27,15 @@ std::pair<std::vector<Act>, int> rank_allowed(
 QString excluded_text(int n)
 {
     return QString::number(n)
-        + QStringLiteral(" непроверенных актов не отправлены на анализ: их текст не подтверждён официальным источником.");
+        + QStringLiteral(
+            " непроверенных актов не отправлены на анализ: их текст не подтверждён официальным источником.");
 }
 
 QString rank_task_xml(const QString& query, const QString& today)
 {
     return QStringLiteral("<task type=") + tasks::quoteattr(TASK_TYPE) + QStringLiteral(" today=")
-        + tasks::quoteattr(today) + QStringLiteral(">\n  <query>") + tasks::escape(query) + QStringLiteral("</query>\n  ")
-        + tasks::escape(RANK_INSTRUCTION) + QStringLiteral("\n</task>");
+        + tasks::quoteattr(today) + QStringLiteral(">\n  <query>") + tasks::escape(query)
+        + QStringLiteral("</query>\n  ") + tasks::escape(RANK_INSTRUCTION) + QStringLiteral("\n</task>");
 }
 
 Json rank_messages(const QString& context_xml, const std::vector<Act>& acts, const QString& task_xml)

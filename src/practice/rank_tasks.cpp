@@ -2,6 +2,7 @@
 
 #include "core/core.h"
 #include "practice/rank.h"
+#include "practice/store.h"
 #include "tasks/context.h"
 #include "util/iso_date.h"
 #include "util/text.h"
@@ -30,12 +31,6 @@ QString text_of(const Json& obj, const char* key)
 {
     auto it = obj.find(key);
     return it != obj.end() && util::truthy(*it) ? util::text_form(*it) : QString();
-}
-
-QString column(const storage::DbRow& row, const char* name)
-{
-    const storage::DbValue* v = row.find(QLatin1String(name));
-    return v && v->is_text() ? v->to_text() : QString();
 }
 
 std::vector<Act> acts_of(const Json& payload)
@@ -68,8 +63,8 @@ tasks::RunnerTraits practice_rank_traits()
 }
 
 PracticeRankTasks::PracticeRankTasks(core::Core& c, std::optional<QString> today_)
-    : ProceduralTasks(procedural::GenerationEnv { *c.db, *c.folder_analysis, c.paths.root }, &c,
-        practice_rank_traits(), std::move(today_), KIND)
+    : ProceduralTasks(procedural::GenerationEnv { *c.db, *c.folder_analysis, c.paths.root }, &c, practice_rank_traits(),
+        std::move(today_), KIND)
 {
 }
 
@@ -115,18 +110,18 @@ QString PracticeRankTasks::_step_prepare(std::int64_t task_id, const Json& paylo
         const auto parties = procedural::_register_parties(anon, analysis, case_id);
         const auto represent = procedural::_represent_placeholder(anon, db, case_id, c);
         Json goal_source = Json::object();
-        goal_source["goal"] = column(c, "goal").toStdString();
+        goal_source["goal"] = text_column(c, "goal").toStdString();
         if (auto g = payload.find("goal_anon"); g != payload.end())
             goal_source["goal_anon"] = *g;
         const auto goal = procedural::preview_goal(anon, goal_source);
         ca->store().save();
-        ctx.stage = column(c, "stage");
-        ctx.branch = column(c, "branch");
-        ctx.procedure = column(c, "procedure");
+        ctx.stage = text_column(c, "stage");
+        ctx.branch = text_column(c, "branch");
+        ctx.procedure = text_column(c, "procedure");
         ctx.represent = represent.value_or(QString());
         ctx.goal = goal && !goal->isEmpty() ? *goal : query;
         ctx.parties = parties;
-        ctx.summary = column(c, "summary");
+        ctx.summary = text_column(c, "summary");
     }
     const auto [allowed, left_out] = rank_allowed(db, case_id, acts_of(payload));
     (void)left_out;

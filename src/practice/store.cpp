@@ -10,25 +10,19 @@ using util::Json;
 
 namespace {
 
-QString text_or_empty(const storage::DbRow& r, const char* col)
-{
-    const DbValue& v = r[QLatin1String(col)];
-    return v.is_text() ? v.to_text() : QString();
-}
-
 Act row_act(const storage::DbRow& r)
 {
     Act a;
     const std::int64_t id = r.to_int("id");
-    const QString act_id = text_or_empty(r, "act_id");
+    const QString act_id = text_column(r, "act_id");
     a.id = act_id.isEmpty() ? QStringLiteral("local_") + QString::number(id) : act_id;
-    a.court = text_or_empty(r, "court");
-    a.date = text_or_empty(r, "date");
-    a.case_no = text_or_empty(r, "case_no");
-    a.title = text_or_empty(r, "title");
+    a.court = text_column(r, "court");
+    a.date = text_column(r, "date");
+    a.case_no = text_column(r, "case_no");
+    a.title = text_column(r, "title");
     a.act_type = r.opt_text("act_type");
     a.url = r.opt_text("url");
-    a.text_excerpt = text_or_empty(r, "excerpt");
+    a.text_excerpt = text_column(r, "excerpt");
     a.verified = r.to_int("verified") != 0;
     a.untrusted = false;
     a.relevance = r.opt_text("relevance");
@@ -36,11 +30,14 @@ Act row_act(const storage::DbRow& r)
     a.court_conclusion = r.opt_text("court_conclusion");
     a.how_to_use = r.opt_text("how_to_use");
     a.saved_id = id;
-    a.origin = text_or_empty(r, "origin");
+    a.origin = text_column(r, "origin");
     return a;
 }
 
-DbValue text_or_null(const QString& s) { return s.isEmpty() ? DbValue() : DbValue(s); }
+DbValue text_or_null(const QString& s)
+{
+    return s.isEmpty() ? DbValue() : DbValue(s);
+}
 
 // A requisites member as text; a missing or null one is none.
 DbValue meta_value(const Json& meta, const char* key)
@@ -57,9 +54,18 @@ QString meta_text(const Json& meta, const char* key)
     return it == meta.end() || it->is_null() ? QString() : util::text_form(*it);
 }
 
-QString aad(std::int64_t row_id) { return QStringLiteral("practice|") + QString::number(row_id); }
+QString aad(std::int64_t row_id)
+{
+    return QStringLiteral("practice|") + QString::number(row_id);
+}
 
 } // namespace
+
+QString text_column(const storage::DbRow& row, const char* name)
+{
+    const DbValue* v = row.find(QLatin1String(name));
+    return v && v->is_text() ? v->to_text() : QString();
+}
 
 std::vector<Act> saved_acts(storage::Database& db, std::optional<std::int64_t> case_id)
 {
@@ -80,8 +86,9 @@ std::pair<int, int> save_acts(storage::Database& db, std::int64_t case_id, std::
             std::optional<std::int64_t> row;
             // Acts without an index id are distinct acts: never matched.
             if (!a.id.isEmpty())
-                if (auto r = conn.execute("SELECT id FROM case_practice WHERE case_id=? AND act_id=?", { case_id, a.id })
-                                 .fetchone())
+                if (auto r
+                    = conn.execute("SELECT id FROM case_practice WHERE case_id=? AND act_id=?", { case_id, a.id })
+                          .fetchone())
                     row = (*r)[0].to_int();
             const int verified = a.verified ? 1 : 0;
             if (row) {
@@ -94,13 +101,12 @@ std::pair<int, int> save_acts(storage::Database& db, std::int64_t case_id, std::
                 ++updated;
                 continue;
             }
-            const QString origin
-                = a.origin == u"search" || a.origin == u"upload" ? a.origin : QStringLiteral("search");
-            ids.push_back(conn.execute(_INSERT_SQL,
-                                  { case_id, text_or_null(a.id), origin, a.court, a.date, a.case_no, a.act_type,
-                                      a.title, a.url, a.text_excerpt, verified, a.relevance, a.summary,
-                                      a.court_conclusion, a.how_to_use })
-                              .lastrowid());
+            const QString origin = a.origin == u"search" || a.origin == u"upload" ? a.origin : QStringLiteral("search");
+            ids.push_back(
+                conn.execute(_INSERT_SQL,
+                        { case_id, text_or_null(a.id), origin, a.court, a.date, a.case_no, a.act_type, a.title, a.url,
+                            a.text_excerpt, verified, a.relevance, a.summary, a.court_conclusion, a.how_to_use })
+                    .lastrowid());
             ++added;
         }
         // Set only once the whole batch is stored: a rollback leaves the acts as given.
@@ -152,7 +158,8 @@ std::int64_t store_upload(storage::Database& db, const storage::FieldCipher& cip
                           meta_value(meta, "act_type"), title, meta_value(meta, "url"), excerpt, 0,
                           meta_value(item, "status"), meta_value(item, "error") })
                   .lastrowid();
-        conn.execute("UPDATE case_practice SET text_encrypted=? WHERE id=?", { cipher.encrypt_str(real_text, aad(id)), id });
+        conn.execute(
+            "UPDATE case_practice SET text_encrypted=? WHERE id=?", { cipher.encrypt_str(real_text, aad(id)), id });
         return id;
     });
 }

@@ -27,6 +27,9 @@ inline const char* const _UPDATE_SQL = "UPDATE case_practice SET excerpt=?, veri
 inline const char* const _UPDATE_RANK_SQL = "UPDATE case_practice SET excerpt=?, verified=?, relevance=?, summary=?, "
                                             "court_conclusion=?, how_to_use=? WHERE id=?";
 
+// A text column of a row; "" when it is missing, NULL or not text.
+QString text_column(const storage::DbRow& row, const char* name);
+
 // The case's acts: saving order while none is graded, else sort_acts order.
 std::vector<Act> saved_acts(storage::Database& db, std::optional<std::int64_t> case_id);
 // Adds new acts and refreshes those already saved (same index id), in one

@@ -34,7 +34,10 @@ bool host_allowed(const QString& host, const QStringList& allowed)
 
 } // namespace
 
-QStringList default_allowed_hosts() { return config::Settings {}.allowed_hosts; }
+QStringList default_allowed_hosts()
+{
+    return config::Settings {}.allowed_hosts;
+}
 
 QString level_title(const QString& key)
 {
@@ -159,7 +162,8 @@ QString validate_text(const std::optional<QString>& text)
     return t;
 }
 
-Json submit_body(const Json& meta, const QString& anon_text, const QStringList& allowed_hosts, std::optional<QDate> today)
+Json submit_body(
+    const Json& meta, const QString& anon_text, const QStringList& allowed_hosts, std::optional<QDate> today)
 {
     const QString text = validate_text(anon_text);
     anon::ensure_no_leaks(text);
@@ -184,7 +188,8 @@ std::pair<QString, QString> submit_result_text(const Json& res)
                 + QStringLiteral(") — повторно не сохранён."),
             QStringLiteral("info") };
     auto err = r.find("error");
-    QString reason = err != r.end() && util::truthy(*err) ? util::text_form(*err) : QStringLiteral("причина не указана");
+    QString reason
+        = err != r.end() && util::truthy(*err) ? util::text_form(*err) : QStringLiteral("причина не указана");
     while (reason.endsWith(u'.'))
         reason.chop(1);
     return { QStringLiteral("Сервер отклонил акт: ") + reason + u'.', QStringLiteral("danger") };

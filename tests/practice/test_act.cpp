@@ -32,7 +32,10 @@ TEST(ActFromDict, NormalisesEveryShape)
         { { { "url", { { "a", 1 } } } }, [](const Act& a) { return !a.url; }, "object in optional text absent" },
         { { { "saved_id", 7 }, { "origin", "upload" } },
             [](const Act& a) { return a.saved_id == 7 && a.origin == u"upload"; }, "saved id and origin kept" },
-        { { { "id", "a1" }, { "score", 0.9 } }, [](const Act& a) { return a == Act::from_dict({ { "id", "a1" } }); },
+        { { { "id", "a1" }, { "score", 0.9 } },
+            [](const Act& a) {
+                return a == Act::from_dict({ { "id", "a1" } });
+            },
             "unknown keys ignored" },
     };
     for (const auto& c : cases)

@@ -34,9 +34,10 @@ struct Anonymised : testing::AnalysisTest {
         case_id = db->insert("INSERT INTO cases(title, branch, goal) VALUES(?,?,?)",
             { QStringLiteral("Петров против Ромашки"), QStringLiteral("Гражданское право."),
                 QStringLiteral("Взыскание задолженности по договору поставки.") });
-        const std::int64_t party = db->insert("INSERT INTO party(kind, name) VALUES('ФЛ', ?)",
-            { QStringLiteral("Петров Пётр Петрович") });
-        db->run("INSERT INTO case_party(case_id, party_id, role) VALUES(?,?,?)", { case_id, party, QStringLiteral("Истец") });
+        const std::int64_t party
+            = db->insert("INSERT INTO party(kind, name) VALUES('ФЛ', ?)", { QStringLiteral("Петров Пётр Петрович") });
+        db->run("INSERT INTO case_party(case_id, party_id, role) VALUES(?,?,?)",
+            { case_id, party, QStringLiteral("Истец") });
     }
     std::int64_t dictionary_rows(std::int64_t id)
     {
@@ -86,7 +87,8 @@ TEST_F(Anonymised, DefaultQueryFromTheCase)
     EXPECT_EQ(default_query(*runner, std::nullopt), u"");
     EXPECT_EQ(default_query(*runner, case_id), u"Гражданское право. Взыскание задолженности по договору поставки");
 
-    const std::int64_t titled = db->insert("INSERT INTO cases(title) VALUES(?)", { QStringLiteral("Иск к Петрову Петру Петровичу.") });
+    const std::int64_t titled
+        = db->insert("INSERT INTO cases(title) VALUES(?)", { QStringLiteral("Иск к Петрову Петру Петровичу.") });
     const QString t = default_query(*runner, titled);
     EXPECT_TRUE(t.startsWith(u"Иск к [ФИО_")) << t.toStdString();
     EXPECT_TRUE(t.endsWith(u"]."));

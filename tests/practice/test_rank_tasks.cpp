@@ -33,7 +33,8 @@ struct RankTest : testing::AnalysisTest {
     }
     void build_rank()
     {
-        rank = std::make_unique<PracticeRankTasks>(procedural::GenerationEnv { *db, *runner, data }, QStringLiteral("2024-06-01"));
+        rank = std::make_unique<PracticeRankTasks>(
+            procedural::GenerationEnv { *db, *runner, data }, QStringLiteral("2024-06-01"));
         rank->on_progress = runner->on_progress;
     }
     void restart_all()
@@ -69,8 +70,13 @@ struct RankTest : testing::AnalysisTest {
     {
         return rank->start_rank(case_id, acts, query, o);
     }
-    std::int64_t history() { return db->query_one("SELECT count(*) AS n FROM request_history WHERE module='practice' "
-                                                  "AND title='Анализ применимости практики'")->to_int("n"); }
+    std::int64_t history()
+    {
+        return db
+            ->query_one("SELECT count(*) AS n FROM request_history WHERE module='practice' "
+                        "AND title='Анализ применимости практики'")
+            ->to_int("n");
+    }
 };
 
 TEST_F(RankTest, StartStoresThePayloadOnly)
@@ -88,8 +94,10 @@ TEST_F(RankTest, StartStoresThePayloadOnly)
     EXPECT_EQ(p["task_type"], "practice_rank");
     EXPECT_EQ(Act::from_dict(p["acts"][0]), act("a"));
 
-    const Json q = rank->queue.get(start({ act("a") }, QStringLiteral("q"), { .mode = QStringLiteral("standard"),
-        .expert_consent = 5, .goal_anon = QString() })).payload;
+    const Json q = rank->queue
+                       .get(start({ act("a") }, QStringLiteral("q"),
+                           { .mode = QStringLiteral("standard"), .expert_consent = 5, .goal_anon = QString() }))
+                       .payload;
     EXPECT_EQ(q["expert_consent"], 5);
     EXPECT_EQ(q["goal_anon"], "");
     EXPECT_TRUE(rank->result_acts(rank->queue.list().back().id)[0].text_excerpt.startsWith(u"Выдержка"));
@@ -166,7 +174,8 @@ TEST_F(RankTest, AGoalEditedToBlanksFallsBackToTheQuery)
     svc.script("/llm/messages", { answer(good_reply()) });
     const std::int64_t id = start({ act("a") }, QStringLiteral("поставка"), { .goal_anon = QStringLiteral("   ") });
     ASSERT_EQ(rank->run(id).status, TaskStatus::DONE);
-    EXPECT_NE(svc.requests("/llm/messages").at(0).json()["messages"].dump().find("<goal>поставка</goal>"), std::string::npos);
+    EXPECT_NE(
+        svc.requests("/llm/messages").at(0).json()["messages"].dump().find("<goal>поставка</goal>"), std::string::npos);
 }
 
 TEST_F(RankTest, FailuresEndTheTaskWithTheirCodes)

@@ -99,7 +99,8 @@ TEST_F(PracticeDb, UploadKeepsItsTextEncryptedInOneStep)
     EXPECT_EQ(row->to_text("excerpt"), QString(1500, u'ж'));
     EXPECT_EQ(row->to_int("verified"), 0);
     EXPECT_EQ(saved_text(*db, cipher, id), u"настоящий текст");
-    EXPECT_EQ(submit_status(*db, id), std::pair(std::optional<QString>(QStringLiteral("inserted")), std::optional<QString>()));
+    EXPECT_EQ(submit_status(*db, id),
+        std::pair(std::optional<QString>(QStringLiteral("inserted")), std::optional<QString>()));
     EXPECT_EQ(submit_status(*db, 999), std::pair(std::optional<QString>(), std::optional<QString>()));
 
     // The blob is bound to its row.
@@ -109,7 +110,8 @@ TEST_F(PracticeDb, UploadKeepsItsTextEncryptedInOneStep)
 
     // A failed write of the text leaves no row without it behind.
     const std::int64_t before = rows();
-    db->run("CREATE TRIGGER no_text BEFORE UPDATE OF text_encrypted ON case_practice BEGIN SELECT RAISE(ABORT, 'x'); END");
+    db->run(
+        "CREATE TRIGGER no_text BEFORE UPDATE OF text_encrypted ON case_practice BEGIN SELECT RAISE(ABORT, 'x'); END");
     EXPECT_ANY_THROW(store_upload(*db, cipher, case_id, meta(), anon, QStringLiteral("x"), std::nullopt));
     EXPECT_EQ(rows(), before);
 }
@@ -118,10 +120,13 @@ TEST_F(PracticeDb, OwnUploadsAreTheInsertedOnesOfThisCase)
 {
     Json m = meta();
     m["title"] = "Решение";
-    store_upload(*db, cipher, case_id, m, QStringLiteral("т"), QStringLiteral("т"), Json { { "id", "mine" }, { "status", "inserted" } });
-    store_upload(*db, cipher, case_id, m, QStringLiteral("т"), QStringLiteral("т"), Json { { "id", "theirs" }, { "status", "duplicate" } });
+    store_upload(*db, cipher, case_id, m, QStringLiteral("т"), QStringLiteral("т"),
+        Json { { "id", "mine" }, { "status", "inserted" } });
+    store_upload(*db, cipher, case_id, m, QStringLiteral("т"), QStringLiteral("т"),
+        Json { { "id", "theirs" }, { "status", "duplicate" } });
     store_upload(*db, cipher, case_id, m, QStringLiteral("т"), QStringLiteral("т"), Json { { "status", "rejected" } });
-    store_upload(*db, cipher, other_case, m, QStringLiteral("т"), QStringLiteral("т"), Json { { "id", "elsewhere" }, { "status", "inserted" } });
+    store_upload(*db, cipher, other_case, m, QStringLiteral("т"), QStringLiteral("т"),
+        Json { { "id", "elsewhere" }, { "status", "inserted" } });
     EXPECT_EQ(own_uploads(*db, case_id), std::set<QString> { QStringLiteral("mine") });
     EXPECT_TRUE(own_uploads(*db, std::nullopt).empty());
 
@@ -227,8 +232,9 @@ TEST(PracticeRankReply, Shapes)
     const Json items = ranked(R"({"items": [1, {"id": "9"}, {"id": ""}, {"relevance": "x"}, {"id": "1", "relevance":
         "первый", "extra": 1}, {"id": "1", "relevance": "второй"}, {"id": "2"}]})");
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0], Json({ { "id", "1" }, { "relevance", "первый" }, { "summary", nullptr },
-                            { "court_conclusion", nullptr }, { "how_to_use", nullptr } }));
+    EXPECT_EQ(items[0],
+        Json({ { "id", "1" }, { "relevance", "первый" }, { "summary", nullptr }, { "court_conclusion", nullptr },
+            { "how_to_use", nullptr } }));
     EXPECT_TRUE(items[1]["relevance"].is_null());
 
     // An act without an index id is never ranked, even when asked for.

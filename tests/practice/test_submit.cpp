@@ -114,7 +114,8 @@ TEST(SubmitBody, ChecksInOrder)
         u"Текст акта слишком короткий: нужно не меньше 300 символов.");
     const QString leaky = QString(300, u'т') + QStringLiteral(" ИНН 7707083893");
     EXPECT_THROW(submit_body(bad, leaky, default_allowed_hosts(), kToday), anon::LeakDetected);
-    const Json body = submit_body(good_meta(), QStringLiteral("  ") + QString(300, u'т'), default_allowed_hosts(), kToday);
+    const Json body
+        = submit_body(good_meta(), QStringLiteral("  ") + QString(300, u'т'), default_allowed_hosts(), kToday);
     EXPECT_EQ((--body.end()).key(), "text");
     EXPECT_EQ(QString::fromStdString(body["text"]), QString(300, u'т'));
 }
