@@ -1,6 +1,7 @@
 // Search queries and hand-added acts anonymised through the folder-analysis
 // runner's real anonymiser and case dictionaries.
 #include "anon/anon_store.h"
+#include "practice/extract.h"
 #include "practice/query.h"
 #include "practice/submit.h"
 #include "support/user_error.h"
@@ -115,6 +116,32 @@ TEST_F(Anonymised, ActsGetDictionariesOfTheirOwn)
     EXPECT_TRUE(one.leaks.empty());
     EXPECT_EQ(dictionary_rows(case_id), before);
     EXPECT_EQ(dictionary_rows(0), 0);
+}
+
+struct ActFile : testing::AnalysisTest {
+    PracticeExtract* extract = nullptr;
+    void build_runner() override
+    {
+        auto r = std::make_unique<PracticeExtract>(*db, *client, *cipher, options());
+        extract = r.get();
+        runner = std::move(r);
+    }
+};
+
+TEST_F(ActFile, ExtractionKeepsTheRealTextUnderItsOwnKind)
+{
+    EXPECT_EQ(error_text([&] { extract->start_files({}, 0); }), u"Выберите файл судебного акта.");
+    EXPECT_EQ(extract->traits().stage_labels.at(QStringLiteral("scan")), u"Загрузка судебного акта");
+    const QString real = QStringLiteral("Решение. Истец Петров Пётр Петрович, тел. +7 916 123-45-67.");
+    testing::write_text(dir / "chosen" / "акт.txt", real);
+    const std::int64_t id = extract->start_files({ util::path_to_qstring(dir / "chosen" / "акт.txt") }, 0);
+    const tasks::Task t = extract->run(id);
+    ASSERT_EQ(t.status, tasks::TaskStatus::DONE) << t.error.value_or("").toStdString();
+    EXPECT_EQ(t.kind, u"practice_extract");
+    const auto hidden = db->query_one("SELECT title FROM cases WHERE id=?", { t.payload["case_id"].get<std::int64_t>() });
+    EXPECT_EQ(hidden->to_text("title"), u"Судебный акт: акт.txt");
+    EXPECT_EQ(std::get<1>(extract->extracted_text(id)), real);
+    EXPECT_EQ(svc.count("/llm/messages"), 0u);
 }
 
 } // namespace
