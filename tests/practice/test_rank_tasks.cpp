@@ -3,6 +3,7 @@
 // read, acts it may not send, and the pre-send preview.
 #include "practice/rank.h"
 #include "practice/rank_tasks.h"
+#include "practice/store.h"
 #include "support/user_error.h"
 #include "tasks/analysis_fixture.h"
 
@@ -223,6 +224,21 @@ TEST_F(RankTest, PreviewGroupsAndTheirReadingBack)
     ASSERT_TRUE(goal);
     EXPECT_FALSE(goal->contains(u"Иванов"));
     EXPECT_EQ(split_rank_preview({ items[1] }), std::pair(std::optional<QString>(), QString()));
+}
+
+TEST_F(RankTest, GenerationContextsCarryTheCasesVouchedPractice)
+{
+    std::vector<Act> saved = { act("v"), act("u", false) };
+    saved[0].relevance = QStringLiteral("высокая");
+    saved[0].how_to_use = QStringLiteral("сослаться на вывод");
+    save_acts(*db, case_id, saved);
+    procedural::ProceduralTasks proc(procedural::GenerationEnv { *db, *runner, data }, QStringLiteral("2024-06-01"));
+    const std::int64_t id = proc.start(case_id, QStringLiteral("Исковое заявление"), {});
+    proc._step_prepare(id, proc.queue.get(id).payload);
+    const QString context = QString::fromStdString(proc.queue.get(id).payload["request"][0]["content"][0]["text"]);
+    EXPECT_TRUE(context.contains(u"</events>\n<practice>\n<item id=\"v\"")) << context.toStdString();
+    EXPECT_TRUE(context.contains(u"Как использовать: сослаться на вывод</item>\n</practice>"));
+    EXPECT_FALSE(context.contains(u"id=\"u\"")) << "an unverified act of another user stays out";
 }
 
 } // namespace
