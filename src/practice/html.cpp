@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -25,10 +24,6 @@ bool ascii_letter(QChar c)
 bool ascii_digit(QChar c)
 {
     return c >= u'0' && c <= u'9';
-}
-bool ascii_alnum(QChar c)
-{
-    return ascii_letter(c) || ascii_digit(c);
 }
 bool tag_space(QChar c)
 {
@@ -70,40 +65,42 @@ char32_t numeric_reference(char32_t v)
     return v;
 }
 
-const detail::NamedReference* find_reference(const char* name)
-{
-    const auto* begin = detail::kNamedReferences;
-    const auto* end = begin + detail::kNamedReferenceCount;
-    const auto* it = std::lower_bound(
-        begin, end, name, [](const detail::NamedReference& r, const char* n) { return std::strcmp(r.name, n) < 0; });
-    return it != end && std::strcmp(it->name, name) == 0 ? it : nullptr;
-}
-
 // Length of the input that a named reference after "&" at `from` covers,
-// the longest name first; 0 when none matches.
+// the longest name first; 0 when none matches. One walk down the sorted
+// table narrows the names sharing the prefix read so far, so a reference
+// costs its length times the table's depth whatever follows it.
 qsizetype named_reference(QStringView s, qsizetype from, QString& out)
 {
-    char name[detail::kLongestReferenceName + 1];
-    qsizetype len = 0;
-    while (from + len < s.size() && len < static_cast<qsizetype>(detail::kLongestReferenceName)
-        && ascii_alnum(s[from + len])) {
-        name[len] = static_cast<char>(s[from + len].unicode());
-        ++len;
-    }
-    if (len == 0)
-        return 0;
-    if (from + len < s.size() && s[from + len] == u';' && len < static_cast<qsizetype>(detail::kLongestReferenceName))
-        name[len++] = ';';
-    for (; len > 0; --len) {
-        name[len] = '\0';
-        if (const auto* r = find_reference(name)) {
-            append_code_point(out, r->first);
-            if (r->second)
-                append_code_point(out, r->second);
-            return len;
+    using detail::NamedReference;
+    const NamedReference* lo = detail::kNamedReferences;
+    const NamedReference* hi = lo + detail::kNamedReferenceCount;
+    const NamedReference* best = nullptr;
+    qsizetype best_len = 0;
+    for (qsizetype k = 0; k < static_cast<qsizetype>(detail::kLongestReferenceName) && from + k < s.size(); ++k) {
+        const char16_t u = s[from + k].unicode();
+        if (u > 0x7F)
+            break;
+        const auto c = static_cast<unsigned char>(u);
+        // Every name left shares the first k characters, so each has a
+        // character (or its terminator) at k.
+        lo = std::lower_bound(
+            lo, hi, c, [k](const NamedReference& r, unsigned char v) { return static_cast<unsigned char>(r.name[k]) < v; });
+        hi = std::upper_bound(
+            lo, hi, c, [k](unsigned char v, const NamedReference& r) { return v < static_cast<unsigned char>(r.name[k]); });
+        if (lo == hi)
+            break;
+        // A name that ends here sorts first among those left.
+        if (lo->name[k + 1] == '\0') {
+            best = lo;
+            best_len = k + 1;
         }
     }
-    return 0;
+    if (!best)
+        return 0;
+    append_code_point(out, best->first);
+    if (best->second)
+        append_code_point(out, best->second);
+    return best_len;
 }
 
 // Length of a numeric reference at `from` (the "#"); 0 when it is none.

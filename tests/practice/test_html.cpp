@@ -57,6 +57,7 @@ TEST(HtmlToText, TableHoldsTheStandardsNames)
     for (std::size_t i = 1; i < detail::kNamedReferenceCount; ++i)
         ASSERT_LT(std::strcmp(detail::kNamedReferences[i - 1].name, detail::kNamedReferences[i].name), 0);
     EXPECT_EQ(decode_references(u"&NotNestedGreaterGreater;&fjlig;"), QString::fromUtf16(u"\u2AA2\u0338fj"));
+    EXPECT_EQ(decode_references(u"&notin &notin; &NotNestedGreaterGreate &amp"), QString::fromUtf16(u"¬in ∉ &NotNestedGreaterGreate &"));
 }
 
 TEST(HtmlToText, HostileInputStaysLinear)
@@ -65,7 +66,7 @@ TEST(HtmlToText, HostileInputStaysLinear)
     // without end: each is a single pass.
     QString s;
     for (int i = 0; i < 20000; ++i)
-        s += QStringLiteral("<a x=\"</script&#x");
+        s += QStringLiteral("<a x=\"</script&#x&NotNestedGreaterGreate");
     EXPECT_FALSE(html_to_text(s).isEmpty());
     EXPECT_EQ(html_to_text(QStringLiteral("<script>") + QString(50000, u'<')), u"");
 }
