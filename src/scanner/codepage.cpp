@@ -93,7 +93,8 @@ std::optional<QString> without_gaps(QString decoded)
 
 } // namespace
 
-// Neither code page maps any byte to U+FFFD, so one in the result is a gap.
+// No defined byte of either code page decodes to U+FFFD: one in the result
+// marks a gap.
 std::optional<QString> decode_cp1251_strict(QByteArrayView bytes) { return without_gaps(decode_cp1251(bytes)); }
 std::optional<QString> decode_cp1252_strict(QByteArrayView bytes) { return without_gaps(decode_cp1252(bytes)); }
 
