@@ -2,6 +2,8 @@
 
 #include "config/settings.h"
 #include "logs/log.h"
+#include "practice/extract.h"
+#include "practice/rank_tasks.h"
 #include "tasks/expert_extract.h"
 #include "ui/procedural/procedural.h"
 #include "ui/errors.h"
@@ -53,9 +55,14 @@ AppContext::AppContext(const CoreFactory& core_factory, QObject* parent)
     if (core->folder_analysis)
         procedural = static_cast<::verdolina::procedural::ProceduralTasks*>(
             &core->adopt(std::make_unique<::verdolina::procedural::ProceduralTasks>(*core)));
-    if (core->folder_analysis)
+    if (core->folder_analysis) {
         core->adopt(std::make_unique<tasks::ExpertExtract>(
             *core->db, *core->client, *core->cipher, core->analysis_options()));
+        core->adopt(std::make_unique<::verdolina::practice::PracticeExtract>(
+            *core->db, *core->client, *core->cipher, core->analysis_options()));
+        practice = static_cast<::verdolina::practice::PracticeRankTasks*>(
+            &core->adopt(std::make_unique<::verdolina::practice::PracticeRankTasks>(*core)));
+    }
     transcription = new TranscriptionManager(*this);
     retry_ = new QTimer(this);
     retry_->setInterval(RETRY_INTERVAL_MS);

@@ -32,6 +32,9 @@ Q_DECLARE_METATYPE(std::exception_ptr)
 namespace verdolina::procedural {
 class ProceduralTasks;
 }
+namespace verdolina::practice {
+class PracticeRankTasks;
+}
 
 namespace verdolina::ui {
 
@@ -105,6 +108,9 @@ public:
     // The generation runner, registered on the core under "procedural"
     // (none without a folder-analysis runner).
     ::verdolina::procedural::ProceduralTasks* procedural = nullptr;
+    // The applicability-ranking runner, under "practice" (the court-act
+    // extraction runner is under "practice_extract").
+    ::verdolina::practice::PracticeRankTasks* practice = nullptr;
     QSet<std::int64_t> running;
     std::vector<std::function<bool()>> busy_probes;
     // Runs transcription tasks apart from run_task; a child of the context.
