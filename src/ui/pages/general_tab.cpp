@@ -1,17 +1,18 @@
 #include "ui/pages/general_tab.h"
 
 #include "crm/crm.h"
+#include "platform/file_opener.h"
 #include "ui/app_context.h"
 #include "ui/dialogs/client_card.h"
 #include "ui/main_window.h"
 #include "ui/msg.h"
 #include "ui/pages/parties.h"
 #include "ui/widgets.h"
+#include "util/path.h"
 #include "util/text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -534,7 +534,7 @@ void GeneralTab::refresh_from_folder()
 
 void open_file(const QString& path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    platform::file_opener().open(util::path_from_qstring(path));
 }
 
 } // namespace verdolina::ui

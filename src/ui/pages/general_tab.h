@@ -110,8 +110,10 @@ signals:
     void saved(qint64 case_id);
 };
 
-// Opens a file in the program the system associates with its type; shows
-// nothing and does not wait for the program.
+// Opens a file in the program the system associates with its type (the
+// platform's file opener); does not wait for the program. What the system
+// reports at once (file gone, no program for the type) is raised as
+// std::system_error; shows nothing.
 void open_file(const QString& path);
 
 } // namespace verdolina::ui
