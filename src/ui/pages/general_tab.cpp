@@ -24,6 +24,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <system_error>
 
 namespace verdolina::ui {
 
@@ -534,7 +535,22 @@ void GeneralTab::refresh_from_folder()
 
 void open_file(const QString& path)
 {
-    platform::file_opener().open(util::path_from_qstring(path));
+    try {
+        platform::file_opener().open(util::path_from_qstring(path));
+    } catch (const std::system_error& e) {
+        const QString name = QStringLiteral("«") + QFileInfo(path).fileName() + QStringLiteral("»");
+        if (e.code() == std::errc::no_such_file_or_directory)
+            throw OpenFileError(QStringLiteral("Файл ") + name + QStringLiteral(" не найден (перемещён или удалён)."));
+#ifdef _WIN32
+        const bool no_program = e.code().value() == 1155; // ERROR_NO_ASSOCIATION
+#else
+        const bool no_program = e.code() == std::errc::not_supported;
+#endif
+        if (no_program)
+            throw OpenFileError(
+                QStringLiteral("Нет программы для открытия файла ") + name + QStringLiteral(". Откройте его вручную."));
+        throw OpenFileError(QStringLiteral("Не удалось открыть файл ") + name + QStringLiteral("."));
+    }
 }
 
 } // namespace verdolina::ui

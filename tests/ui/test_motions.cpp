@@ -1,0 +1,88 @@
+// The civil motion catalogue: the basis for the case's procedure, the
+// required fields left empty, whether the case is ready for a motion, the
+// anonymised preview group of the fields and the instruction of the request.
+#include "repo_fixture.h"
+#include "ui/motions.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace verdolina::ui::motions {
+namespace {
+
+using testing::RegisterDb;
+
+TEST(Motions, BasisForTheProcedureOrAllOfThem)
+{
+    const MotionType& postpone = motion_type(QStringLiteral("Ходатайство об отложении судебного заседания"));
+    const QString all = QStringLiteral("ГПК: ст. 167, 169 ГПК РФ; АПК: ст. 158 АПК РФ; КАС: ст. 150, 152 КАС РФ");
+    const std::pair<std::optional<QString>, QString> cases[] = {
+        { QStringLiteral("АПК"), QStringLiteral("ст. 158 АПК РФ") },
+        { QStringLiteral("КАС"), QStringLiteral("ст. 150, 152 КАС РФ") },
+        { std::nullopt, all },
+        { QString(), all },
+        { QStringLiteral("УПК"), all },
+        { QStringLiteral("гпк"), all },
+    };
+    for (const auto& [procedure, expected] : cases)
+        EXPECT_EQ(postpone.basis_for(procedure), expected) << procedure.value_or(QStringLiteral("(none)")).toStdString();
+    EXPECT_EQ(motion_type(QStringLiteral("Ходатайство о восстановлении пропущенного процессуального срока"))
+                  .basis_for(std::nullopt),
+        QStringLiteral("ГПК: ст. 112 ГПК РФ; АПК: ст. 117 АПК РФ; КАС: ст. 95 КАС РФ"));
+}
+
+TEST(Motions, TypeByExactNameOnly)
+{
+    EXPECT_EQ(motion_type(QStringLiteral("Заявление об отводе")).name, MOTION_TYPES().at(7).name);
+    EXPECT_THROW(motion_type(QStringLiteral("заявление об отводе")), std::out_of_range);
+    EXPECT_THROW(motion_type(QStringLiteral("Заявление об отводе ")), std::out_of_range);
+    // The hearing date opens the postponement and the video-link motions.
+    EXPECT_EQ(MOTION_TYPES().at(3).fields.front(), COMMON().front());
+    EXPECT_EQ(MOTION_TYPES().at(8).fields.front(), COMMON().front());
+}
+
+TEST(Motions, MissingRequiredFieldsInFieldOrder)
+{
+    const MotionType& expertise = MOTION_TYPES().at(0);
+    const MotionType& postpone = MOTION_TYPES().at(3);
+    const QStringList both = { QStringLiteral("«Вид экспертизы»"), QStringLiteral("«Вопросы эксперту»") };
+    struct Case {
+        const MotionType& mt;
+        FieldValues values;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        { expertise, {}, both },
+        // Blank counts as empty; optional fields are never listed.
+        { expertise, { { "expertise_kind", " \n\t " }, { "institution", "" } }, both },
+        { expertise, { { "questions", QString() } }, both },
+        { expertise, { { "questions", "1?\n2?" } }, { QStringLiteral("«Вид экспертизы»") } },
+        { postpone, { { "reason", "болезнь" } }, {} },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(missing_fields(c.mt, c.values), c.expected);
+}
+
+struct CaseReady : RegisterDb { };
+
+TEST_F(CaseReady, SavedCaseWithARepresentedPartyInIt)
+{
+    const QString unsaved = QStringLiteral("Сначала сохраните дело на вкладке «Общие сведения».");
+    const QString no_party = QStringLiteral("Укажите «Представляю интересы» на вкладке «Общие сведения».");
+    EXPECT_EQ(need_case_ready(db, std::nullopt), unsaved);
+    EXPECT_EQ(need_case_ready(db, 0), unsaved);
+
+    const auto ivanov = party(QStringLiteral("Иванов Иван Иванович"));
+    const auto outsider = party(QStringLiteral("ООО «Ромашка»"), QStringLiteral("ЮЛ"));
+    const auto none_set = raw_case(QStringLiteral("Без стороны"));
+    EXPECT_EQ(need_case_ready(db, none_set), no_party);
+    const auto not_in_case = raw_case(QStringLiteral("Чужая сторона"), { { "represent_party_id", outsider } });
+    join(not_in_case, ivanov, QStringLiteral("Истец"));
+    EXPECT_EQ(need_case_ready(db, not_in_case), no_party);
+    const auto ready = raw_case(QStringLiteral("Готово"), { { "represent_party_id", ivanov } });
+    join(ready, ivanov, QStringLiteral("Истец"));
+    EXPECT_EQ(need_case_ready(db, ready), std::nullopt);
+}
+
+} // namespace
+} // namespace verdolina::ui::motions
