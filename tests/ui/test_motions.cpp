@@ -63,6 +63,33 @@ TEST(Motions, MissingRequiredFieldsInFieldOrder)
         EXPECT_EQ(missing_fields(c.mt, c.values), c.expected);
 }
 
+TEST(Motions, InstructionCarriesThePreviewTextsOnly)
+{
+    const MotionType& expertise = MOTION_TYPES().at(0);
+    const QString first = QStringLiteral(
+        "Подготовь «Ходатайство о назначении экспертизы» в интересах представляемой стороны (заявитель — сторона "
+        "из <represent>). Процессуальное основание: ст. 82, 108 АПК РФ. Представителя обозначай [ПРЕДСТАВИТЕЛЬ]. "
+        "Учитывай историю дела; комментарии с приоритетом важнее прочих данных.");
+    const QString last = QStringLiteral("Верни JSON по схеме generate_motion.");
+
+    procedural::Group blank(FIELDS_GROUP);
+    blank.documents.push_back(
+        std::make_shared<procedural::FieldItem>(QStringLiteral("costs"), QStringLiteral("Расходы"), QStringLiteral(" \n ")));
+    EXPECT_EQ(instruction_for(expertise, QStringLiteral("АПК"), blank), first + u'\n' + last);
+
+    procedural::Group filled(FIELDS_GROUP);
+    filled.documents.push_back(std::make_shared<procedural::FieldItem>(QStringLiteral("questions"),
+        QStringLiteral("Вопросы эксперту"), QStringLiteral("  1. Стоимость?\n2. Износ?\n3. Срок?\n")));
+    filled.documents.push_back(std::make_shared<procedural::FieldItem>(
+        QStringLiteral("institution"), QStringLiteral("Экспертное учреждение / эксперт"), QString()));
+    filled.documents.push_back(std::make_shared<procedural::FieldItem>(
+        QStringLiteral("objects"), QStringLiteral("Объекты исследования и материалы"), QStringLiteral("дом [АДРЕС_1]")));
+    EXPECT_EQ(instruction_for(expertise, QStringLiteral("АПК"), filled),
+        first + QStringLiteral("\nСведения от пользователя:\n- Вопросы эксперту: 1. Стоимость?\n2. Износ?\n3. Срок?\n"
+                               "- Объекты исследования и материалы: дом [АДРЕС_1]\n")
+            + last);
+}
+
 struct CaseReady : RegisterDb { };
 
 TEST_F(CaseReady, SavedCaseWithARepresentedPartyInIt)

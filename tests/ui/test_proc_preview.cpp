@@ -157,11 +157,11 @@ TEST_F(Preview, HighlightPlaceholdersAndUnmaskedData)
     const auto marks = d.editor->extraSelections();
     ASSERT_EQ(marks.size(), 2);
     EXPECT_EQ(marks[0].cursor.selectedText(), QStringLiteral("[ФИО_1]"));
-    EXPECT_EQ(marks[0].format.background().color(), QColor(HL_PLACEHOLDER));
+    EXPECT_EQ(marks[0].format.background().color(), QColor(theme::HL_PLACEHOLDER));
     EXPECT_EQ(marks[1].cursor.selectedText(), QStringLiteral("500100732259"));
-    EXPECT_EQ(marks[1].format.background().color(), QColor(HL_LEAK));
+    EXPECT_EQ(marks[1].format.background().color(), QColor(theme::HL_LEAK));
     EXPECT_EQ(marks[1].format.underlineStyle(), QTextCharFormat::WaveUnderline);
-    EXPECT_EQ(marks[1].format.underlineColor(), QColor(DANGER));
+    EXPECT_EQ(marks[1].format.underlineColor(), QColor(theme::DANGER));
     // Hiding the number clears its mark at once.
     QTextCursor c = d.editor->textCursor();
     c.setPosition(12);
@@ -236,13 +236,13 @@ TEST_F(Preview, ExpertSendCountsDocumentsAndRecordsTheConsent)
         c->btn_send->click();
         return c->result();
     };
+    QSignalSpy finished(&d, &QDialog::finished);
     d.send_expert();
-    EXPECT_FALSE(d.isHidden() && d.result() == QDialog::Accepted);
+    EXPECT_EQ(finished.size(), 0);
     EXPECT_EQ(d.expert_consent, std::nullopt);
     EXPECT_TRUE(shown.contains(QStringLiteral("Исковое заявление"))) << shown.toStdString();
 
     typed = expert_mode::CONFIRM_WORD;
-    QSignalSpy finished(&d, &QDialog::finished);
     d.send_expert();
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished.at(0).at(0).toInt(), int(QDialog::Accepted));

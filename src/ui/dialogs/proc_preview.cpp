@@ -151,7 +151,7 @@ void ProcPreviewDialog::_highlight()
         sel.format.setBackground(QColor(COLORS().value(s.kind)));
         if (s.kind == QLatin1String("leak")) {
             sel.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
-            sel.format.setUnderlineColor(QColor(DANGER));
+            sel.format.setUnderlineColor(QColor(theme::DANGER));
         }
         marks.append(sel);
     }

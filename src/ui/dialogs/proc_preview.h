@@ -31,16 +31,19 @@ class Banner;
 // What replaces a hidden fragment.
 inline const QString HIDDEN = QStringLiteral("[СКРЫТО]");
 
+// What a caller may give besides the groups and the document name.
+struct ProcPreviewOptions {
+    QString hint = {}; // empty: the default hint
+    QString empty_text = {}; // empty: the default notice
+    storage::Database* db = nullptr; // none: no expert send
+    QString task = {}; // empty: doc_type
+    std::optional<std::int64_t> case_id = std::nullopt;
+};
+
 class ProcPreviewDialog : public QDialog {
     Q_OBJECT
 public:
-    struct Options {
-        QString hint = {}; // empty: the default hint
-        QString empty_text = {}; // empty: the default notice
-        storage::Database* db = nullptr; // none: no expert send
-        QString task = {}; // empty: doc_type
-        std::optional<std::int64_t> case_id = std::nullopt;
-    };
+    using Options = ProcPreviewOptions;
 
     // One list row: a group's comment, an item's text, or a caption only.
     struct Row {
