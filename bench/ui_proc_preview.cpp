@@ -3,14 +3,13 @@
 // (placeholders, unclear marks, unmasked data), at 20 000 and 200 000
 // characters of an anonymised case document. The budget is one frame
 // (16 ms) at 20 000 characters.
+#include "gui_app.h"
 #include "ui/dialogs/proc_preview.h"
-#include "ui/theme.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 
 using namespace verdolina;
 
@@ -18,16 +17,7 @@ namespace {
 
 QApplication& app()
 {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = { name, nullptr };
-    static QApplication* a = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        auto* created = new QApplication(argc, argv);
-        ui::theme::apply_theme(*created);
-        return created;
-    }();
-    return *a;
+    return verdolina::bench::gui_app();
 }
 
 // Text as anonymised documents read: sentences with placeholders, now and
@@ -68,5 +58,3 @@ void keystroke(benchmark::State& state)
 } // namespace
 
 BENCHMARK(keystroke)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

@@ -6,11 +6,11 @@
 #include <windows.h>
 #include <shellapi.h>
 #else
+#include "platform/spawn.h"
+
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -56,24 +56,6 @@ public:
 constexpr auto kVerdictWait = std::chrono::milliseconds(1500);
 constexpr auto kPollStep = std::chrono::milliseconds(10);
 
-void check(int rc, const char* what)
-{
-    if (rc != 0)
-        throw std::system_error(rc, std::generic_category(), what);
-}
-
-struct SpawnActions {
-    posix_spawn_file_actions_t a;
-    SpawnActions() { posix_spawn_file_actions_init(&a); }
-    ~SpawnActions() { posix_spawn_file_actions_destroy(&a); }
-};
-
-struct SpawnAttr {
-    posix_spawnattr_t a;
-    SpawnAttr() { posix_spawnattr_init(&a); }
-    ~SpawnAttr() { posix_spawnattr_destroy(&a); }
-};
-
 // The exit statuses xdg-open documents.
 void check_exit(int status)
 {
@@ -102,27 +84,18 @@ public:
             fail(std::errc::no_such_file_or_directory, "open");
 
         SpawnActions actions;
-        check(posix_spawn_file_actions_addopen(&actions.a, 0, "/dev/null", O_RDONLY, 0), "posix_spawn");
-        check(posix_spawn_file_actions_addopen(&actions.a, 1, "/dev/null", O_WRONLY, 0), "posix_spawn");
-        check(posix_spawn_file_actions_adddup2(&actions.a, 1, 2), "posix_spawn");
-        check(posix_spawn_file_actions_addclosefrom_np(&actions.a, 3), "posix_spawn");
-        SpawnAttr attr;
-        sigset_t none, all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        check(posix_spawnattr_setsigmask(&attr.a, &none), "posix_spawn");
-        check(posix_spawnattr_setsigdefault(&attr.a, &all), "posix_spawn");
+        null_standard_streams(actions);
+        spawn_check(posix_spawn_file_actions_addclosefrom_np(&actions.a, 3), "posix_spawn");
         // A session of its own: the opened program outlives this one.
-        check(posix_spawnattr_setflags(
-                  &attr.a, static_cast<short>(POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF)),
-            "posix_spawn");
+        SpawnAttr attr;
+        own_session(attr);
 
         std::string program = "xdg-open";
         std::string arg = full.native();
         char* argv[] = { program.data(), arg.data(), nullptr };
         pid_t pid = 0;
         // No shell: the path reaches xdg-open as one argument, whatever it holds.
-        check(posix_spawnp(&pid, program.c_str(), &actions.a, &attr.a, argv, environ), "xdg-open");
+        spawn_check(posix_spawnp(&pid, program.c_str(), &actions.a, &attr.a, argv, environ), "xdg-open");
 
         for (auto waited = std::chrono::milliseconds(0); waited < kVerdictWait; waited += kPollStep) {
             int status = 0;
