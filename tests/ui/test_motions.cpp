@@ -1,6 +1,8 @@
 // The civil motion catalogue: the basis for the case's procedure, the
 // required fields left empty, whether the case is ready for a motion, the
 // anonymised preview group of the fields and the instruction of the request.
+#include "case_ui_fixture.h"
+#include "core/core.h"
 #include "repo_fixture.h"
 #include "ui/motions.h"
 
@@ -109,6 +111,38 @@ TEST_F(CaseReady, SavedCaseWithARepresentedPartyInIt)
     const auto ready = raw_case(QStringLiteral("Готово"), { { "represent_party_id", ivanov } });
     join(ready, ivanov, QStringLiteral("Истец"));
     EXPECT_EQ(need_case_ready(db, ready), std::nullopt);
+}
+
+struct FieldsGroup : testing::CaseUi { };
+
+TEST_F(FieldsGroup, FilledFieldsAnonymisedInFieldOrder)
+{
+    const auto ivanov = party(QStringLiteral("Иванов Иван Иванович"));
+    const auto romashka = party(QStringLiteral("ООО «Ромашка»"), false, QStringLiteral("ЮЛ"));
+    repo::CaseForm form;
+    form.represent_party_id = ivanov;
+    const auto case_id = civil_case(QStringLiteral("Иванов против Ромашки"), ivanov, romashka, form);
+    const MotionType& witnesses = motion_type(QStringLiteral("Ходатайство о вызове свидетелей"));
+
+    const auto empty = fields_group(*ctx->core, case_id, witnesses, { { "witnesses", "  \n " } });
+    EXPECT_EQ(empty->title, FIELDS_GROUP);
+    EXPECT_TRUE(empty->documents.empty());
+    EXPECT_FALSE(empty->comment);
+
+    const auto before = count("SELECT COUNT(*) FROM anon_map WHERE case_id=?", { case_id });
+    const auto g = fields_group(*ctx->core, case_id, witnesses,
+        { { "facts", "  Иванов Иван Иванович передал деньги  " }, { "witnesses", "Петров Пётр Петрович" } });
+    ASSERT_EQ(g->documents.size(), 2u);
+    EXPECT_EQ(g->documents[0]->field_id, QStringLiteral("witnesses"));
+    EXPECT_EQ(g->documents[0]->file, QStringLiteral("Свидетели (ФИО, адрес)"));
+    EXPECT_EQ(g->documents[1]->field_id, QStringLiteral("facts"));
+    for (const auto& item : g->documents) {
+        EXPECT_FALSE(item->readonly);
+        EXPECT_FALSE(item->text.contains(QStringLiteral("Иванов")) || item->text.contains(QStringLiteral("Петров")))
+            << item->text.toStdString();
+    }
+    // The party keeps its case placeholder; the witness is new in the saved dictionary.
+    EXPECT_GT(count("SELECT COUNT(*) FROM anon_map WHERE case_id=?", { case_id }), before);
 }
 
 } // namespace
