@@ -17,7 +17,8 @@
 using namespace verdolina;
 using namespace verdolina::procedural;
 using tasks::TaskFields;
-using tasks::TaskStatus;
+namespace TaskStatus = tasks::TaskStatus;
+using storage::DbRow;
 using util::Json;
 using verdolina::testing::Chunk;
 using verdolina::testing::Reply;
@@ -385,8 +386,6 @@ struct ProceduralTest : verdolina::testing::AnalysisTest {
         return out;
     }
 };
-
-using storage::DbRow;
 
 } // namespace
 

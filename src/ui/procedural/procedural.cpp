@@ -1,6 +1,8 @@
 #include "ui/procedural/procedural.h"
 
 #include "core/core.h"
+#include "platform/long_path.h"
+#include "platform/private_files.h"
 #include "tasks/context.h"
 #include "tasks/expert_send.h"
 #include "tasks/jsonparse.h"
@@ -288,7 +290,7 @@ std::filesystem::path ProceduralTasks::_out_dir(std::int64_t case_id, const stor
             return docx::results_dir(p);
     }
     const auto dir = data_root / "results" / util::path_from_utf8("case_" + std::to_string(case_id));
-    std::filesystem::create_directories(dir);
+    platform::create_private_directories(platform::long_path(dir));
     return dir;
 }
 
@@ -421,10 +423,11 @@ GenResult ProceduralTasks::result(std::int64_t task_id)
 std::vector<tasks::Task> ProceduralTasks::tasks_for_case(
     std::int64_t case_id, const std::optional<QStringList>& statuses) const
 {
+    // An empty selection of statuses selects nothing (the queue reads it as all).
+    if (statuses && statuses->isEmpty())
+        return {};
     std::vector<tasks::Task> out;
     for (tasks::Task& t : queue.list(statuses.value_or(QStringList {}), kind())) {
-        if (statuses && statuses->isEmpty())
-            continue; // an empty selection selects nothing
         const auto it = t.payload.find("case_id");
         if (it != t.payload.end() && it->is_number_integer() && it->get<std::int64_t>() == case_id)
             out.push_back(std::move(t));
