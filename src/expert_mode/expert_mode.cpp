@@ -2,6 +2,7 @@
 
 #include "logs/log.h"
 #include "util/text.h"
+#include "util/value_forms.h"
 
 #include <QDateTime>
 
@@ -13,16 +14,7 @@ bool is_enabled(storage::Database& db)
     if (!s.is_object())
         return false;
     auto it = s.find("enabled");
-    if (it == s.end())
-        return false;
-    // A stored truth value of another type counts as a dynamic language's truth would.
-    if (it->is_boolean())
-        return it->get<bool>();
-    if (it->is_number())
-        return it->get<double>() != 0;
-    if (it->is_string())
-        return !it->get<std::string>().empty();
-    return !it->is_null() && !it->empty();
+    return it != s.end() && util::truthy(*it);
 }
 
 void set_enabled(storage::Database& db, bool on)

@@ -6,19 +6,6 @@
 
 namespace verdolina::tasks {
 
-bool consent_given(const util::Json& value)
-{
-    if (value.is_null())
-        return false;
-    if (value.is_boolean())
-        return value.get<bool>();
-    if (value.is_number())
-        return value.get<double>() != 0;
-    if (value.is_string())
-        return !value.get_ref<const std::string&>().empty();
-    return !value.empty();
-}
-
 std::int64_t consent_number(const util::Json& value)
 {
     if (value.is_number_integer() || value.is_boolean())

@@ -8,6 +8,7 @@
 #include "expert_mode/expert_mode.h"
 #include "util/error.h"
 #include "util/json.h"
+#include "util/value_forms.h"
 
 #include <QString>
 #include <cstdint>
@@ -36,8 +37,6 @@ struct ExpertSend {
     api::MessageResult finish(const api::MessageResult& reply) const;
 };
 
-// A payload's "expert_consent" that is there at all: not null, 0, false or "".
-bool consent_given(const util::Json& value);
 // The consent number of a payload: an integer or a text of digits; anything
 // else raises InvalidConsent before any dictionary is opened.
 std::int64_t consent_number(const util::Json& value);
@@ -54,7 +53,7 @@ template<class Runner>
 std::optional<ExpertSend> for_case(Runner& runner, const util::Json& payload, const std::optional<QString>& task)
 {
     auto consent = payload.is_object() ? payload.find("expert_consent") : payload.end();
-    if (!payload.is_object() || consent == payload.end() || !consent_given(*consent))
+    if (!payload.is_object() || consent == payload.end() || !util::truthy(*consent))
         return std::nullopt;
     const std::int64_t id = consent_number(*consent);
     std::int64_t case_id = 0;

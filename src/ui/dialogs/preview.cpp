@@ -231,10 +231,10 @@ PreviewDialog::PreviewDialog(AppContext& ctx_, std::int64_t task_id_, std::vecto
     bottom->addWidget(btn_continue);
     lay->addLayout(bottom);
 
-    connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+H")), this), &QShortcut::activated, this,
-        &PreviewDialog::hide_selection);
-    connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+R")), this), &QShortcut::activated, this,
-        &PreviewDialog::toggle_at_cursor);
+    shortcuts_ = { new QShortcut(QKeySequence(QStringLiteral("Ctrl+H")), this),
+        new QShortcut(QKeySequence(QStringLiteral("Ctrl+R")), this) };
+    connect(shortcuts_[0], &QShortcut::activated, this, &PreviewDialog::hide_selection);
+    connect(shortcuts_[1], &QShortcut::activated, this, &PreviewDialog::toggle_at_cursor);
 
     _hl_timer = new QTimer(this);
     _hl_timer->setSingleShot(true);
@@ -396,7 +396,7 @@ bool PreviewDialog::_toggle_at(qsizetype pos)
 {
     const auto span = span_at(pos);
     const auto* d = _doc();
-    if (!span || !d)
+    if (!span || !d || busy_)
         return false;
     const QString key = span->key.value_or(QString());
     if (span->kind == QLatin1String("placeholder")) {
@@ -449,7 +449,8 @@ void PreviewDialog::add_to_stoplist()
 void PreviewDialog::_update(const tasks::PreviewEdit& edit)
 {
     const auto* d = _doc();
-    if (!d)
+    // One background call at a time: the shortcuts outlive the disabled buttons.
+    if (!d || busy_)
         return;
     const std::int64_t doc_id = d->document_id;
     if (d->edited || dirty.contains(doc_id)) {
@@ -502,6 +503,8 @@ void PreviewDialog::_commit_current()
 
 void PreviewDialog::confirm()
 {
+    if (busy_)
+        return;
     _commit_current();
     _busy(true);
     tasks::FolderAnalysis* runner = fa;
@@ -516,6 +519,8 @@ void PreviewDialog::confirm()
 
 void PreviewDialog::send_expert()
 {
+    if (busy_)
+        return;
     _commit_current();
     const tasks::Task t = fa->queue.get(task_id);
     std::optional<std::int64_t> case_id;
@@ -609,6 +614,9 @@ void PreviewDialog::_failed(std::exception_ptr e)
 
 void PreviewDialog::_busy(bool on)
 {
+    busy_ = on;
+    for (QShortcut* sc : shortcuts_)
+        sc->setEnabled(!on);
     for (QWidget* w : std::initializer_list<QWidget*> { btn_continue, btn_expert, btn_hide, btn_stop, btn_toggle,
              editor, list })
         w->setEnabled(!on);

@@ -29,6 +29,7 @@ class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QShortcut;
 class QTimer;
 
 namespace verdolina::anon {
@@ -164,7 +165,9 @@ private:
     void deliver(std::function<void()> outcome);
 
     bool ended_ = false;
+    bool busy_ = false;
     bool asking_cancel_ = false;
+    std::vector<QShortcut*> shortcuts_;
     std::vector<std::function<void()>> held_;
 };
 
