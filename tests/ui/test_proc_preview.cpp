@@ -145,6 +145,7 @@ TEST_F(Preview, HidingReplacesOnlyTheSelection)
     d.hide_selection();
     EXPECT_EQ(a->text, QStringLiteral("Свидетель [СКРЫТО] видел всё."));
     // The inserted mark is not highlighted as anything.
+    QCoreApplication::processEvents();
     EXPECT_TRUE(d.editor->extraSelections().isEmpty());
 }
 
@@ -168,7 +169,15 @@ TEST_F(Preview, HighlightPlaceholdersAndUnmaskedData)
     c.setPosition(24, QTextCursor::KeepAnchor);
     d.editor->setTextCursor(c);
     d.hide_selection();
+    // Written back at once; highlighted again on the next turn of the loop.
+    EXPECT_EQ(a->text, QStringLiteral("[ФИО_1] ИНН [СКРЫТО]"));
+    EXPECT_EQ(d.editor->extraSelections().size(), 2);
+    QCoreApplication::processEvents();
     EXPECT_EQ(d.editor->extraSelections().size(), 1);
+    type(d, QStringLiteral(" [ОРГ_1]"));
+    EXPECT_EQ(a->text, QStringLiteral("[ФИО_1] ИНН [СКРЫТО] [ОРГ_1]"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d.editor->extraSelections().size(), 2);
 }
 
 TEST_F(Preview, NothingToCheckStillStarts)

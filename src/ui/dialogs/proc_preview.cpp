@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace verdolina::ui {
@@ -75,6 +76,10 @@ ProcPreviewDialog::ProcPreviewDialog(
     lay->addLayout(hrow({ button(QStringLiteral("Скрыть &выделенное"), [this] { hide_selection(); }), nullptr,
         btn_expert, button(QStringLiteral("Отмена"), [this] { reject(); }), btn_go }));
 
+    _hl_timer = new QTimer(this);
+    _hl_timer->setSingleShot(true);
+    _hl_timer->setInterval(0);
+    connect(_hl_timer, &QTimer::timeout, this, [this] { _highlight(); });
     connect(list, &QListWidget::currentRowChanged, this, [this](int row) { _select(row); });
     connect(editor, &QPlainTextEdit::textChanged, this, [this] { _changed(); });
 
@@ -124,6 +129,7 @@ void ProcPreviewDialog::_select(int row)
         const QSignalBlocker quiet(editor);
         editor->setPlainText(row_text(r));
     }
+    _hl_timer->stop();
     _highlight();
 }
 
@@ -136,7 +142,7 @@ void ProcPreviewDialog::_changed()
         else if (r.group)
             r.group->set_preview_comment(editor->toPlainText());
     }
-    _highlight();
+    _hl_timer->start();
 }
 
 void ProcPreviewDialog::_highlight()

@@ -19,6 +19,7 @@
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 namespace verdolina::storage {
 class Database;
@@ -69,6 +70,10 @@ public:
     QPlainTextEdit* editor;
     QPushButton* btn_expert;
     QPushButton* btn_go;
+    // The highlight after edits, on the next turn of the event loop: a burst
+    // of changes (typing ahead, a paste) costs one pass over a long text,
+    // while every change itself is written back at once.
+    QTimer* _hl_timer;
 
     void _select(int row);
     void _changed();
