@@ -174,7 +174,7 @@ TEST_F(Preview, HighlightPlaceholdersAndUnmaskedData)
     EXPECT_EQ(d.editor->extraSelections().size(), 2);
     QCoreApplication::processEvents();
     EXPECT_EQ(d.editor->extraSelections().size(), 1);
-    type(d, QStringLiteral(" [ОРГ_1]"));
+    d.editor->insertPlainText(QStringLiteral(" [ОРГ_1]")); // a paste
     EXPECT_EQ(a->text, QStringLiteral("[ФИО_1] ИНН [СКРЫТО] [ОРГ_1]"));
     QCoreApplication::processEvents();
     EXPECT_EQ(d.editor->extraSelections().size(), 2);
