@@ -30,15 +30,16 @@ struct Register {
                     event = db->insert("INSERT INTO event(case_id, date) VALUES(?, ?)",
                         { case_id, QDate(2023, 1, 1).addDays(i).toString(Qt::ISODate) });
                 const char* kinds[] = { "решение суда", "договор займа", "апелляционное определение", "претензия" };
-                const std::int64_t doc = db->insert(
-                    "INSERT INTO document(case_id, event_id, path, sha256) VALUES(?,?,?, 'x')",
-                    { case_id, i % 2 == 0 ? std::optional(event) : std::nullopt,
-                        QStringLiteral("Дело/Папка %1/документ %2.pdf").arg(i / 50).arg(i) });
+                const std::int64_t doc
+                    = db->insert("INSERT INTO document(case_id, event_id, path, sha256) VALUES(?,?,?, 'x')",
+                        { case_id, i % 2 == 0 ? std::optional(event) : std::nullopt,
+                            QStringLiteral("Дело/Папка %1/документ %2.pdf").arg(i / 50).arg(i) });
                 db->insert("INSERT INTO document_summary(document_id, json) VALUES(?, ?)",
                     { doc,
                         QStringLiteral(R"({"doc_type": "%1", "date": "%2", "summary": "%3"})")
                             .arg(QString::fromUtf8(kinds[i % 4]),
-                                i % 3 ? QDate(2023, 6, 1).addDays(i).toString(Qt::ISODate) : QStringLiteral("неизвестно"),
+                                i % 3 ? QDate(2023, 6, 1).addDays(i).toString(Qt::ISODate)
+                                      : QStringLiteral("неизвестно"),
                                 QString(400, u'т')) });
             }
         });

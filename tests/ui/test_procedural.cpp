@@ -3,7 +3,9 @@
 // against the fake service (progress, leak, unreadable answers, network and
 // quota waits, a restart between steps, a cancel during the stream).
 #include "docx/document.h"
+#include "support/qt_app.h"
 #include "tasks/analysis_fixture.h"
+#include "ui/app_context.h"
 #include "ui/procedural/preview_items.h"
 #include "ui/procedural/proc_checks.h"
 #include "ui/procedural/proc_types.h"
@@ -25,7 +27,10 @@ using verdolina::testing::Reply;
 
 namespace {
 
-QDate D(const char* iso) { return *util::read_iso_date(QString::fromLatin1(iso)); }
+QDate D(const char* iso)
+{
+    return *util::read_iso_date(QString::fromLatin1(iso));
+}
 
 QStringList names(const std::vector<ProcType>& types)
 {
@@ -175,7 +180,8 @@ TEST(ProcChecks, DeadlineByActDateAndCode)
     EXPECT_EQ(check_deadline(many, appeal, QStringLiteral("ГПК"), D("2024-06-01"))->act_date, D("2024-03-01"));
     // Nothing dated, or no term: no result.
     EXPECT_FALSE(check_deadline({ doc("решение.pdf") }, appeal, QStringLiteral("ГПК"), D("2024-06-01")));
-    EXPECT_FALSE(check_deadline(decision, proc_type(QStringLiteral("Претензия")), QStringLiteral("ГПК"), D("2024-06-01")));
+    EXPECT_FALSE(
+        check_deadline(decision, proc_type(QStringLiteral("Претензия")), QStringLiteral("ГПК"), D("2024-06-01")));
 }
 
 TEST(ProcChecks, MentionsMissedDeadline)
@@ -212,8 +218,8 @@ TEST(PreviewItems, SplitGeneralTakesTheEditedGoalOut)
 {
     auto ev = std::make_shared<PreviewEvent>(1, QStringLiteral("2024-03-01"));
     auto form = std::make_shared<Group>(QStringLiteral("Сведения для ходатайства"));
-    auto general = std::make_shared<Group>(GENERAL_GROUP,
-        std::vector<FieldItemPtr> { std::make_shared<FieldItem>("goal", "Цель", "  взыскать  ") });
+    auto general = std::make_shared<Group>(
+        GENERAL_GROUP, std::vector<FieldItemPtr> { std::make_shared<FieldItem>("goal", "Цель", "  взыскать  ") });
     auto [goal, rest] = split_general({ ev, general, form });
     EXPECT_EQ(goal, "взыскать");
     ASSERT_EQ(rest.size(), 2u);
@@ -255,15 +261,16 @@ TEST(PreviewItems, EventsFromPayloadRoundTrip)
     PreviewEvent ev(4, QStringLiteral("2024-01-02"), QStringLiteral("комм"), true,
         { std::make_shared<PreviewDoc>(9, "f.txt", std::nullopt, "т", 3) });
     const Json j = to_json(ev);
-    EXPECT_EQ(j.dump(), R"({"event_id":4,"date":"2024-01-02","comment":"комм","comment_priority":true,)"
-                        R"("documents":[{"document_id":9,"file":"f.txt","name":null,"text":"т","pages":3}]})");
+    EXPECT_EQ(j.dump(),
+        R"({"event_id":4,"date":"2024-01-02","comment":"комм","comment_priority":true,)"
+        R"("documents":[{"document_id":9,"file":"f.txt","name":null,"text":"т","pages":3}]})");
     const auto back = _events_from_payload(Json::array({ j, Json { { "event_id", nullptr } } }));
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(to_json(*back[0]), j);
     EXPECT_TRUE(back[1]->documents.empty());
     EXPECT_FALSE(back[1]->comment_priority);
-    const auto no_pages = _events_from_payload(Json::parse(
-        R"([{"documents":[{"document_id":1,"file":"a","name":"a","text":"t"}]}])"));
+    const auto no_pages
+        = _events_from_payload(Json::parse(R"([{"documents":[{"document_id":1,"file":"a","name":"a","text":"t"}]}])"));
     EXPECT_EQ(no_pages[0]->documents[0]->pages, std::nullopt);
     EXPECT_THROW(_events_from_payload(Json::parse(R"([{"documents":[{"document_id":1,"file":"a"}]}])")), Error);
 }
@@ -371,7 +378,8 @@ struct ProceduralTest : verdolina::testing::AnalysisTest {
 
     DbRow generation(std::int64_t task_id)
     {
-        return *db->query_one("SELECT * FROM generation WHERE id=?", { proc->queue.get(task_id).payload["generation_id"].get<std::int64_t>() });
+        return *db->query_one("SELECT * FROM generation WHERE id=?",
+            { proc->queue.get(task_id).payload["generation_id"].get<std::int64_t>() });
     }
 
     std::int64_t count(const char* sql) { return db->query_one(sql)->to_int("n"); }
@@ -423,7 +431,8 @@ TEST_F(ProceduralTest, GeneralGroupHoldsGoalPartiesAndSummary)
     EXPECT_EQ(g->documents[0]->text, kGoal) << "the case's goal stands in for a blank one";
     const QString parties = g->documents[1]->text;
     EXPECT_TRUE(g->documents[1]->readonly);
-    EXPECT_TRUE(parties.startsWith(QStringLiteral("Истец: [ФИО_1]\nОтветчик: [ОРГ_1]\nПредставляю интересы: [ФИО_1 (Истец)]")))
+    EXPECT_TRUE(
+        parties.startsWith(QStringLiteral("Истец: [ФИО_1]\nОтветчик: [ОРГ_1]\nПредставляю интересы: [ФИО_1 (Истец)]")))
         << parties.toStdString();
     EXPECT_FALSE(parties.contains(QStringLiteral("Иванов")));
     EXPECT_EQ(g->documents[2]->field_id, "_summary");
@@ -439,8 +448,8 @@ TEST_F(ProceduralTest, GeneralGroupHoldsGoalPartiesAndSummary)
 TEST_F(ProceduralTest, PreviewGoalPrefersTheEditedGoal)
 {
     const auto ca = runner->_anonymizer(case_id);
-    EXPECT_EQ(preview_goal(ca->anon(), Json { { "goal_anon", "  [ФИО_1] вернёт  " }, { "goal", "x" } }),
-        "[ФИО_1] вернёт");
+    EXPECT_EQ(
+        preview_goal(ca->anon(), Json { { "goal_anon", "  [ФИО_1] вернёт  " }, { "goal", "x" } }), "[ФИО_1] вернёт");
     EXPECT_EQ(preview_goal(ca->anon(), Json { { "goal_anon", "" }, { "goal", "вернуть" } }), std::nullopt);
     EXPECT_EQ(preview_goal(ca->anon(), Json { { "goal", "вернуть" } }), "вернуть");
     EXPECT_EQ(preview_goal(ca->anon(), Json { { "goal", nullptr } }), std::nullopt);
@@ -478,6 +487,8 @@ TEST_F(ProceduralTest, StartingPointAndDeadlineFromTheCaseDocuments)
 TEST_F(ProceduralTest, AGenerationRunsToItsDocument)
 {
     svc.script("/llm/messages", { answer(good_answer(), 3) });
+    // A case folder that no longer exists: the data folder's results take the document.
+    db->run("UPDATE cases SET folder_path=? WHERE id=?", { util::path_to_qstring(dir / "нет такой"), case_id });
     StartOptions o;
     o.goal = QStringLiteral("  Вернуть деньги  ");
     const std::int64_t id = start(o);
@@ -511,8 +522,8 @@ TEST_F(ProceduralTest, AGenerationRunsToItsDocument)
     std::vector<std::pair<QString, double>> seen;
     for (const auto& e : events_of(id))
         seen.emplace_back(e.stage, e.percent);
-    const std::vector<std::pair<QString, double>> head = { { "prepare", 0.0 }, { "prepare", 5.0 },
-        { "generate", 5.0 }, { "generate", 6.7 }, { "generate", 11.8 } };
+    const std::vector<std::pair<QString, double>> head
+        = { { "prepare", 0.0 }, { "prepare", 5.0 }, { "generate", 5.0 }, { "generate", 6.7 }, { "generate", 11.8 } };
     ASSERT_GE(seen.size(), head.size() + 3);
     EXPECT_EQ(std::vector(seen.begin(), seen.begin() + 5), head);
     EXPECT_GT(seen[5].second, 17.0);
@@ -531,10 +542,13 @@ TEST_F(ProceduralTest, ADeepStreamStopsAt95PercentAfter9000Characters)
     Json big = good_answer();
     big["body"] = Json::array({ std::string(20000, 'x') });
     svc.script("/llm/messages", { answer(big, 10) });
+    std::filesystem::create_directories(folder);
+    db->run("UPDATE cases SET folder_path=? WHERE id=?", { util::path_to_qstring(folder), case_id });
     StartOptions o;
     o.mode = QStringLiteral("deep");
     const std::int64_t id = start(o);
     ASSERT_EQ(proc->run(id).status, TaskStatus::DONE);
+    EXPECT_EQ(proc->result(id).path.parent_path(), folder / util::path_from_qstring(QStringLiteral("_ИИ_результаты")));
     double last = 0;
     bool deep_message = false;
     for (const auto& e : events_of(id)) {
@@ -654,6 +668,26 @@ TEST_F(ProceduralTest, ACancelDuringTheStreamStopsIt)
     EXPECT_EQ(count("SELECT count(*) AS n FROM request_history"), 0);
 }
 
+TEST_F(ProceduralTest, AnExpertSendNeedsAConsentForThisTaskType)
+{
+    enable_expert();
+    StartOptions o;
+    o.expert_consent = record_expert(QStringLiteral("generate_motion"), case_id);
+    tasks::Task t = proc->run(start(o));
+    EXPECT_EQ(t.status, TaskStatus::FAILED);
+    EXPECT_EQ(t.error, "ExpertConsentRequired");
+    EXPECT_EQ(generation(t.id).to_text("status"), "error");
+    EXPECT_EQ(svc.count("/llm/messages"), 0u);
+
+    svc.script("/llm/messages", { answer(good_answer()) });
+    o.expert_consent = record_expert(TASK_TYPE, case_id);
+    t = proc->run(start(o));
+    ASSERT_EQ(t.status, TaskStatus::DONE) << t.error.value_or("").toStdString();
+    EXPECT_NE(llm_log().find("Иванов"), std::string::npos) << "real values go out with the consent";
+    EXPECT_FALSE(generation(t.id).to_text("output_json").contains(QStringLiteral("Иванов")))
+        << "the answer is stored anonymised again";
+}
+
 TEST_F(ProceduralTest, StartStoresOnlyTheGivenOptionalKeys)
 {
     db->run("UPDATE cases SET goal=NULL WHERE id=?", { case_id });
@@ -668,8 +702,9 @@ TEST_F(ProceduralTest, StartStoresOnlyTheGivenOptionalKeys)
     QStringList keys;
     for (const auto& [k, v] : p.items())
         keys << QString::fromStdString(k);
-    EXPECT_EQ(keys.join(u','), "case_id,doc_type,goal,mode,events,generation_id,extra,related_to,task_type,"
-                               "instruction,module");
+    EXPECT_EQ(keys.join(u','),
+        "case_id,doc_type,goal,mode,events,generation_id,extra,related_to,task_type,"
+        "instruction,module");
     o.expert_consent = 5;
     o.goal_anon = QString();
     const Json q = proc->queue.get(proc->start(case_id, RESTORE_MOTION, o)).payload;
@@ -681,4 +716,17 @@ TEST_F(ProceduralTest, StartStoresOnlyTheGivenOptionalKeys)
     StartOptions bad;
     bad.events = { std::make_shared<Group>(QStringLiteral("x")) };
     EXPECT_THROW(proc->start(case_id, RESTORE_MOTION, bad), Error);
+}
+
+TEST(ProceduralContext, TheContextHoldsTheRegisteredRunner)
+{
+    verdolina::testing::gui_app();
+    verdolina::testing::TempDir dir;
+    auto ctx = ui::AppContext::open(config::AppPaths { dir / "data" });
+    ASSERT_NE(ctx->procedural, nullptr);
+    EXPECT_EQ(ctx->procedural->core, ctx->core.get());
+    const std::int64_t case_id = ctx->db().insert("INSERT INTO cases(title) VALUES('Дело')");
+    const std::int64_t id = ctx->procedural->start(case_id, QStringLiteral("Претензия"), {});
+    EXPECT_EQ(&ctx->core->runner_for(id), ctx->procedural);
+    ctx->shutdown();
 }

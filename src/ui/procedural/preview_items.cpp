@@ -28,7 +28,10 @@ std::optional<std::int64_t> col_int(const storage::DbRow& row, const char* name)
     return v && v->is_int() ? v->opt_int() : std::nullopt;
 }
 
-Json opt_json(const std::optional<QString>& s) { return s ? Json(s->toStdString()) : Json(nullptr); }
+Json opt_json(const std::optional<QString>& s)
+{
+    return s ? Json(s->toStdString()) : Json(nullptr);
+}
 
 std::optional<QString> opt_text_of(const Json& obj, const char* key)
 {
@@ -49,7 +52,10 @@ const Json& required(const Json& obj, const char* key)
     return *it;
 }
 
-anon::AnalyzeCall no_save() { return anon::AnalyzeCall { .hide = {}, .reveal = {}, .save = false }; }
+anon::AnalyzeCall no_save()
+{
+    return anon::AnalyzeCall { .hide = {}, .reveal = {}, .save = false };
+}
 
 } // namespace
 
@@ -154,8 +160,9 @@ GroupPtr general_group(
         lines << QStringLiteral("Представляю интересы: ") + *represent;
     auto group = std::make_shared<Group>(GENERAL_GROUP);
     group->documents.push_back(std::make_shared<FieldItem>(QStringLiteral("goal"), QStringLiteral("Цель"), goal_anon));
-    group->documents.push_back(std::make_shared<FieldItem>(QStringLiteral("_parties"), QStringLiteral("Стороны (заглушки)"),
-        lines.isEmpty() ? QStringLiteral("Стороны не указаны") : lines.join(u'\n'), true));
+    group->documents.push_back(
+        std::make_shared<FieldItem>(QStringLiteral("_parties"), QStringLiteral("Стороны (заглушки)"),
+            lines.isEmpty() ? QStringLiteral("Стороны не указаны") : lines.join(u'\n'), true));
     if (const auto summary = col_text(case_row, "summary"); summary && !summary->isEmpty())
         group->documents.push_back(std::make_shared<FieldItem>(
             QStringLiteral("_summary"), QStringLiteral("Итог анализа папки дела"), *summary, true));
@@ -209,7 +216,8 @@ std::optional<QString> _represent_placeholder(
     if (!party)
         return std::nullopt;
     // Never none: a represented party without a role in the case loses its role.
-    const auto entity = _party_entity(anon, db, party->to_int("id"), col_text(*party, "name"), role.value_or(QString()));
+    const auto entity
+        = _party_entity(anon, db, party->to_int("id"), col_text(*party, "name"), role.value_or(QString()));
     if (!entity)
         return std::nullopt;
     return entity->placeholder();
@@ -254,8 +262,9 @@ std::vector<PreviewEventPtr> _events_from_payload(const Json& items)
         if (const auto it = entry.find("event_id"); it != entry.end() && it->is_number_integer())
             event_id = it->get<std::int64_t>();
         const auto prio = entry.find("comment_priority");
-        out.push_back(std::make_shared<PreviewEvent>(event_id, opt_text_of(entry, "date"), opt_text_of(entry, "comment"),
-            prio != entry.end() && prio->is_boolean() && prio->get<bool>(), std::move(docs)));
+        out.push_back(
+            std::make_shared<PreviewEvent>(event_id, opt_text_of(entry, "date"), opt_text_of(entry, "comment"),
+                prio != entry.end() && prio->is_boolean() && prio->get<bool>(), std::move(docs)));
     }
     return out;
 }

@@ -8,8 +8,8 @@
 // build_preview and general_group read the database and anonymise: call
 // them off the GUI thread (AppContext::call). The runner's prepare step
 // uses the supporting functions on the I/O thread.
-#include "anon/anonymizer.h"
 #include "anon/anon_store.h"
+#include "anon/anonymizer.h"
 #include "storage/database.h"
 #include "util/json.h"
 

@@ -21,9 +21,15 @@ int code_index(const std::optional<QString>& procedure)
     return 0;
 }
 
-bool is_cassation(const QString& kind) { return kind == QStringLiteral("cassation"); }
+bool is_cassation(const QString& kind)
+{
+    return kind == QStringLiteral("cassation");
+}
 
-QString dmy(const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); }
+QString dmy(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd.MM.yyyy"));
+}
 
 } // namespace
 
@@ -37,8 +43,8 @@ QString deadline_basis(const QString& kind, const std::optional<QString>& proced
 {
     static const QString appeal[] = { QStringLiteral("ч. 2 ст. 321 ГПК РФ"), QStringLiteral("ч. 1 ст. 259 АПК РФ"),
         QStringLiteral("ч. 1 ст. 298 КАС РФ") };
-    static const QString cassation[] = { QStringLiteral("ч. 1 ст. 376.1 ГПК РФ"),
-        QStringLiteral("ч. 1 ст. 276 АПК РФ"), QStringLiteral("ч. 2 ст. 318 КАС РФ") };
+    static const QString cassation[] = { QStringLiteral("ч. 1 ст. 376.1 ГПК РФ"), QStringLiteral("ч. 1 ст. 276 АПК РФ"),
+        QStringLiteral("ч. 2 ст. 318 КАС РФ") };
     return (is_cassation(kind) ? cassation : appeal)[code_index(procedure)];
 }
 

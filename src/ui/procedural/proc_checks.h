@@ -50,7 +50,7 @@ std::optional<QString> missing_starting_point(storage::Database& db, std::int64_
 std::optional<DeadlineInfo> check_deadline(storage::Database& db, std::int64_t case_id, const ProcType& t,
     const std::optional<QString>& procedure, const std::optional<QDate>& today = std::nullopt);
 // The same over documents already read (the check itself, without I/O).
-std::optional<DeadlineInfo> check_deadline(const std::vector<CaseDoc>& docs, const ProcType& t,
-    const std::optional<QString>& procedure, const QDate& today);
+std::optional<DeadlineInfo> check_deadline(
+    const std::vector<CaseDoc>& docs, const ProcType& t, const std::optional<QString>& procedure, const QDate& today);
 
 } // namespace verdolina::procedural

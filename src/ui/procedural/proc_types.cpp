@@ -27,14 +27,17 @@ const std::set<QString>& plaintiff_first()
 // Answers to the other side's documents.
 const std::set<QString>& defendant_only()
 {
-    static const std::set<QString> s = { QStringLiteral("Ответ на претензию"),
-        QStringLiteral("Отзыв (возражения) на исковое заявление"), QStringLiteral("Отзыв на апелляционную жалобу"),
-        QStringLiteral("Возражения на апелляционную жалобу"), QStringLiteral("Отзыв на кассационную жалобу"),
-        QStringLiteral("Возражения на кассационную жалобу") };
+    static const std::set<QString> s
+        = { QStringLiteral("Ответ на претензию"), QStringLiteral("Отзыв (возражения) на исковое заявление"),
+              QStringLiteral("Отзыв на апелляционную жалобу"), QStringLiteral("Возражения на апелляционную жалобу"),
+              QStringLiteral("Отзыв на кассационную жалобу"), QStringLiteral("Возражения на кассационную жалобу") };
     return s;
 }
 
-bool blank(const std::optional<QString>& s) { return !s || s->isEmpty(); }
+bool blank(const std::optional<QString>& s)
+{
+    return !s || s->isEmpty();
+}
 
 } // namespace
 
@@ -62,8 +65,8 @@ const std::vector<ProcType>& PROC_TYPES()
             _t(QStringLiteral("Апелляционная жалоба"), BOTH, { QStringLiteral("решени") },
                 QStringLiteral("решение суда первой инстанции"), {},
                 QStringLiteral("Добавьте решение суда первой инстанции"), QStringLiteral("appeal"), true),
-            _t(QStringLiteral("Отзыв на апелляционную жалобу"), BOTH, { appeal }, QStringLiteral("апелляционная жалоба"),
-                apk, QStringLiteral("Добавьте апелляционную жалобу")),
+            _t(QStringLiteral("Отзыв на апелляционную жалобу"), BOTH, { appeal },
+                QStringLiteral("апелляционная жалоба"), apk, QStringLiteral("Добавьте апелляционную жалобу")),
             _t(QStringLiteral("Возражения на апелляционную жалобу"), BOTH, { appeal },
                 QStringLiteral("апелляционная жалоба"), gpk_kas, QStringLiteral("Добавьте апелляционную жалобу")),
             _t(QStringLiteral("Кассационная жалоба"), BOTH,

@@ -42,7 +42,10 @@ std::optional<QString> opt_text_of(const Json& obj, const char* key)
     return QString::fromStdString(it->get<std::string>());
 }
 
-Json opt_json(const std::optional<QString>& s) { return s ? Json(s->toStdString()) : Json(nullptr); }
+Json opt_json(const std::optional<QString>& s)
+{
+    return s ? Json(s->toStdString()) : Json(nullptr);
+}
 
 std::optional<QString> col_text(const storage::DbRow& row, const char* name)
 {
@@ -50,7 +53,10 @@ std::optional<QString> col_text(const storage::DbRow& row, const char* name)
     return v ? v->opt_text() : std::nullopt;
 }
 
-QString col_or_empty(const storage::DbRow& row, const char* name) { return col_text(row, name).value_or(QString()); }
+QString col_or_empty(const storage::DbRow& row, const char* name)
+{
+    return col_text(row, name).value_or(QString());
+}
 
 // The answer's list under `key`: an absent or empty value is an empty list.
 Json list_of(const Json& data, const char* key)
@@ -157,7 +163,8 @@ std::int64_t ProceduralTasks::_enqueue(
     for (const PreviewGroupPtr& item : o.events) {
         const auto* ev = dynamic_cast<const PreviewEvent*>(item.get());
         if (!ev)
-            throw tasks::InvalidTaskInput(QStringLiteral("Среди данных генерации есть элемент, не относящийся к событиям дела."));
+            throw tasks::InvalidTaskInput(
+                QStringLiteral("Среди данных генерации есть элемент, не относящийся к событиям дела."));
         events.push_back(to_json(*ev));
     }
     const storage::DbRow case_row = ui::repo::get_case(db, case_id).value_or(storage::DbRow {});
@@ -196,8 +203,7 @@ QString ProceduralTasks::_task_xml(const Json& payload, const QString& instructi
     QString task_type = text_of(payload, "task_type");
     if (task_type.isEmpty())
         task_type = TASK_TYPE;
-    const QString day
-        = today && !today->isEmpty() ? *today : util::iso_date_text(QDate::currentDate());
+    const QString day = today && !today->isEmpty() ? *today : util::iso_date_text(QDate::currentDate());
     return tasks::build_task_xml(task_type, instruction, day);
 }
 
@@ -261,7 +267,8 @@ QString ProceduralTasks::_step_generate(std::int64_t task_id, const Json& payloa
     so.on_event = [&](const api::StreamEvent& ev) {
         if (ev.event == "progress") {
             _emit(task_id, GENERATE, 8.0, RUNNING,
-                QStringLiteral("Нейромодуль анализирует дело") + (deep ? QStringLiteral(" (глубокий анализ)") : QString()));
+                QStringLiteral("Нейромодуль анализирует дело")
+                    + (deep ? QStringLiteral(" (глубокий анализ)") : QString()));
         } else if (ev.event == "delta") {
             received += util::code_points(text_of(ev.data, "text"));
             const double pct = 15.0 + 80.0 * std::min(1.0, static_cast<double>(received) / 9000.0);
@@ -338,9 +345,9 @@ QString ProceduralTasks::_step_docx(std::int64_t task_id, const Json& payload)
             return std::nullopt;
         return it->get<std::int64_t>();
     };
-    const Json lists = tasks::restore_deep(Json { { "missing_info", list_of(*data, "missing_info") },
-                                               { "warnings", list_of(*data, "warnings") },
-                                               { "citations", list_of(*data, "citations") } },
+    const Json lists = tasks::restore_deep(
+        Json { { "missing_info", list_of(*data, "missing_info") }, { "warnings", list_of(*data, "warnings") },
+            { "citations", list_of(*data, "citations") } },
         [&store](const QString& t) { return store.restore(t); });
     Json result = Json { { "path", util::path_to_utf8(path) } };
     for (const auto& [k, v] : lists.items())
@@ -361,8 +368,8 @@ QString ProceduralTasks::_step_docx(std::int64_t task_id, const Json& payload)
     db.transaction([&](storage::DbConnection&) {
         db.run("UPDATE generation SET output_json=?, docx_path=?, engine=?, prompt_version=?, tokens_in=?, "
                "tokens_out=?, cache_read=?, status='done' WHERE id=?",
-            { text, util::path_to_qstring(path), engine, prompt_version, count("input_tokens"),
-                count("output_tokens"), count("cache_read_tokens"), generation_id });
+            { text, util::path_to_qstring(path), engine, prompt_version, count("input_tokens"), count("output_tokens"),
+                count("cache_read_tokens"), generation_id });
         db.insert("INSERT INTO request_history(module, title, generation_id) VALUES(?,?,?)",
             { module, text_of(payload, "doc_type"), generation_id });
         queue.update(task_id, tasks::TaskFields().payload(next));
@@ -389,8 +396,7 @@ tasks::Task ProceduralTasks::_on_leak(std::int64_t task_id, const QString& leak_
     const QString step = t.step && !t.step->isEmpty() ? *t.step : traits().first_step;
     // Nothing was sent: the generation fails instead of waiting at a preview
     // it does not have.
-    if (!queue.update_unless_cancelled(
-            task_id, tasks::TaskFields().status(FAILED).error(QStringLiteral("leak"))))
+    if (!queue.update_unless_cancelled(task_id, tasks::TaskFields().status(FAILED).error(QStringLiteral("leak"))))
         return settle_cancelled(task_id, step);
     _on_status(task_id, FAILED);
     _emit(task_id, step, 0.0, FAILED, leak_text);

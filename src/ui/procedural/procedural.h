@@ -103,8 +103,8 @@ public:
     virtual QString _step_docx(std::int64_t task_id, const util::Json& payload);
     virtual QString _task_xml(const util::Json& payload, const QString& instruction) const;
     // (path of the written document, further result fields).
-    virtual std::pair<std::filesystem::path, util::Json> _build_docx(const util::Json& data,
-        const util::Json& payload, anon::AnonStore& store, const std::filesystem::path& out_dir);
+    virtual std::pair<std::filesystem::path, util::Json> _build_docx(const util::Json& data, const util::Json& payload,
+        anon::AnonStore& store, const std::filesystem::path& out_dir);
 
     // The task label an expert consent must name; none: the task type.
     const std::optional<QString>& EXPERT_TASK() const { return expert_task_; }
