@@ -4,12 +4,10 @@
 #include "qt_app.h"
 #include "ui/main_window.h"
 #include "ui/sidebar.h"
-#include "ui/theme.h"
 #include "ui/ui_test_util.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 
 using namespace verdolina::ui;
 
