@@ -719,6 +719,29 @@ TEST_F(ClientCard, OpenCaseEmitsAndCloses)
     EXPECT_TRUE(dlg.isNull());
 }
 
+TEST_F(ClientCard, TimerRowOnTheCard)
+{
+    const auto client = party(QStringLiteral("Петров"), true);
+    const auto c = a_case(QStringLiteral("Иск Петрова"), client);
+    auto dlg = open(client);
+    dlg->tabs->setCurrentIndex(4); // «Учёт времени»
+    EXPECT_EQ(dlg->time->timer_label->text(), QStringLiteral("Таймер запишет время работы автоматически."));
+    dlg->time->toggle_timer();
+    EXPECT_EQ(dlg->time->timer_label->text(), QStringLiteral("Идёт учёт времени: 0:00:00"));
+    clock.advance(40000);
+    dlg->time->toggle_timer();
+    EXPECT_EQ(column(dlg->time->table, 1), QStringList { "" }); // the client's own entry, no case
+
+    crm::start_timer(db(), { .case_id = c, .now = now() });
+    dlg->tabs->setCurrentIndex(0);
+    dlg->tabs->setCurrentIndex(4);
+    EXPECT_EQ(dlg->time->timer_label->text(),
+        QStringLiteral("Таймер запущен по делу «Иск Петрова» — остановите его там."));
+    dlg->time->toggle_timer();
+    EXPECT_EQ(infos, QStringList { "Таймер уже запущен по другому делу. Сначала остановите его." });
+    EXPECT_EQ(crm::timer_state(db())->case_id, c);
+}
+
 TEST_F(ClientCard, TabsReloadOnlyTheirOwnPanel)
 {
     const auto client = party(QStringLiteral("Петров"), true);
