@@ -135,6 +135,44 @@ QString text_of(const storage::DbRow& r, const char* f)
     return v && v->is_text() ? v->to_text() : QString();
 }
 
+const storage::DbRow* row_with_id(const std::vector<storage::DbRow>& rows, const QVariant& id)
+{
+    if (id.isNull())
+        return nullptr;
+    for (const storage::DbRow& r : rows)
+        if (const storage::DbValue* v = r.find("id"); v && v->is_int() && v->to_int() == id.toLongLong())
+            return &r;
+    return nullptr;
+}
+
+void set_case_and_client(storage::DbRow& data, const std::optional<qint64>& chosen, const std::optional<qint64>& party_id)
+{
+    data.set("case_id", db_id(chosen));
+    data.set("party_id", chosen ? storage::DbValue() : db_id(party_id));
+}
+
+Banner* form_foot(QDialog* dlg, QVBoxLayout* lay, QPushButton*& btn_ok, std::function<void()> save)
+{
+    auto* err = new Banner(QString(), QStringLiteral("danger"));
+    err->hide();
+    lay->addWidget(err);
+    QDialogButtonBox* box = _buttons(dlg, btn_ok);
+    QObject::connect(box, &QDialogButtonBox::accepted, dlg, std::move(save));
+    lay->addWidget(box);
+    return err;
+}
+
+bool stored(Banner* err, const std::function<void()>& store)
+{
+    try {
+        store();
+    } catch (const crm::CrmError& e) {
+        err->show_text(e.message());
+        return false;
+    }
+    return true;
+}
+
 void paint(QTableWidgetItem* item, const QString& color)
 {
     if (item && !color.isEmpty())

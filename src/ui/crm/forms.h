@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QComboBox;
 class QDateEdit;
@@ -29,6 +30,7 @@ class QVBoxLayout;
 namespace verdolina::ui {
 
 class AppContext;
+class Banner;
 
 // The clocks of the panels: today's local date, the current UTC moment and
 // the one-second tick of a running timer. Tests replace all three.
@@ -73,6 +75,17 @@ QString fmt_elapsed(std::int64_t secs);
 
 // The text of a row's field; empty for none or another kind of value.
 QString text_of(const storage::DbRow& r, const char* f);
+// The first row whose id is `id`; null when none (or `id` is null).
+const storage::DbRow* row_with_id(const std::vector<storage::DbRow>& rows, const QVariant& id);
+// The case chosen in a form, and the form's client only when no case is:
+// the data layer then takes the case's client.
+void set_case_and_client(storage::DbRow& data, const std::optional<qint64>& chosen, const std::optional<qint64>& party_id);
+// The foot of every form dialog: the hidden red banner and the button row,
+// whose OK runs `save`. Returns the banner.
+Banner* form_foot(QDialog* dlg, QVBoxLayout* lay, QPushButton*& btn_ok, std::function<void()> save);
+// Runs `store`; a refusal of the data layer goes to `err` and gives false.
+bool stored(Banner* err, const std::function<void()>& store);
+
 // Sets the item's text colour when `color` is not empty.
 void paint(QTableWidgetItem* item, const QString& color);
 // An id as the table keeps it.

@@ -7,7 +7,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -55,12 +54,7 @@ InteractionDialog::InteractionDialog(
     form->addRow(QStringLiteral("&Комментарий:"), comment);
     lay->addLayout(form);
 
-    err = new Banner(QString(), QStringLiteral("danger"));
-    err->hide();
-    lay->addWidget(err);
-    QDialogButtonBox* box = _buttons(this, btn_ok);
-    connect(box, &QDialogButtonBox::accepted, this, [this] { _save(); });
-    lay->addWidget(box);
+    err = form_foot(this, lay, btn_ok, [this] { _save(); });
 }
 
 void InteractionDialog::_save()
@@ -70,13 +64,8 @@ void InteractionDialog::_save()
     data.set("kind", kind->currentData().toString());
     data.set("case_id", db_id(combo_case(case_box)));
     data.set("comment", comment->toPlainText());
-    try {
-        row_id = crm::save_interaction(ctx.db(), party_id, data, row_id);
-    } catch (const crm::CrmError& e) {
-        err->show_text(e.message());
-        return;
-    }
-    accept();
+    if (stored(err, [&] { row_id = crm::save_interaction(ctx.db(), party_id, data, row_id); }))
+        accept();
 }
 
 } // namespace verdolina::ui

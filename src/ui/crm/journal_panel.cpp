@@ -60,14 +60,8 @@ void JournalPanel::add()
 
 void JournalPanel::edit()
 {
-    const QVariant id = selected_id(table);
-    if (id.isNull())
-        return;
-    for (const storage::DbRow& r : rows)
-        if (r["id"].is_int() && r.to_int("id") == id.toLongLong()) {
-            _open(r);
-            return;
-        }
+    if (const storage::DbRow* r = row_with_id(rows, selected_id(table)))
+        _open(*r);
 }
 
 void JournalPanel::remove()

@@ -91,15 +91,11 @@ void MyTasksWidget::reload()
 
 void MyTasksWidget::_open_case()
 {
-    const QVariant id = selected_id(table);
-    if (id.isNull())
+    const storage::DbRow* t = row_with_id(tasks, selected_id(table));
+    if (!t)
         return;
-    for (const storage::DbRow& t : tasks)
-        if (t["id"].is_int() && t.to_int("id") == id.toLongLong()) {
-            if (const storage::DbValue* c = t.find("case_id"); c && c->is_int() && c->to_int() != 0)
-                emit open_case(c->to_int());
-            return;
-        }
+    if (const storage::DbValue* c = t->find("case_id"); c && c->is_int() && c->to_int() != 0)
+        emit open_case(c->to_int());
 }
 
 void MyTasksWidget::add()

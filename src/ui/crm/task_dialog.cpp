@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,12 +99,7 @@ TaskDialog::TaskDialog(AppContext& context, std::optional<qint64> id, std::optio
     hint->setObjectName(QStringLiteral("PageHint"));
     hint->setWordWrap(true);
     lay->addWidget(hint);
-    err = new Banner(QString(), QStringLiteral("danger"));
-    err->hide();
-    lay->addWidget(err);
-    QDialogButtonBox* box = _buttons(this, btn_ok);
-    connect(box, &QDialogButtonBox::accepted, this, [this] { _save(); });
-    lay->addWidget(box);
+    err = form_foot(this, lay, btn_ok, [this] { _save(); });
     title->setFocus();
 }
 
@@ -118,15 +112,10 @@ void TaskDialog::_save()
     data.set("assignee", assignee->currentText());
     data.set("priority", priority->currentData().toLongLong());
     data.set("status", status->currentData().toString());
-    data.set("case_id", db_id(chosen));
-    data.set("party_id", chosen ? storage::DbValue() : db_id(party_id));
+    set_case_and_client(data, chosen, party_id);
     data.set("note", note->toPlainText());
-    try {
-        task_id = crm::save_task(ctx.db(), data, task_id);
-    } catch (const crm::CrmError& e) {
-        err->show_text(e.message());
+    if (!stored(err, [&] { task_id = crm::save_task(ctx.db(), data, task_id); }))
         return;
-    }
     emit ctx.data_changed(QStringLiteral("tasks"));
     accept();
 }

@@ -118,13 +118,9 @@ void TasksPanel::mark_done()
     if (id.isNull())
         return;
     const qint64 tid = id.toLongLong();
-    QString status = QStringLiteral("done");
-    for (const storage::DbRow& t : tasks)
-        if (t["id"].is_int() && t.to_int("id") == tid) {
-            if (text_of(t, "status") == QLatin1String("done"))
-                status = QStringLiteral("open");
-            break;
-        }
+    const storage::DbRow* t = row_with_id(tasks, id);
+    const QString status
+        = t && text_of(*t, "status") == QLatin1String("done") ? QStringLiteral("open") : QStringLiteral("done");
     try {
         crm::set_task_status(ctx.db(), tid, status);
     } catch (const crm::CrmError& e) {

@@ -7,7 +7,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,30 +61,19 @@ TimeEntryDialog::TimeEntryDialog(AppContext& context, std::optional<qint64> case
     form->addRow(QStringLiteral("&Описание работ:"), description);
     lay->addLayout(form);
 
-    err = new Banner(QString(), QStringLiteral("danger"));
-    err->hide();
-    lay->addWidget(err);
-    QDialogButtonBox* box = _buttons(this, btn_ok);
-    connect(box, &QDialogButtonBox::accepted, this, [this] { _save(); });
-    lay->addWidget(box);
+    err = form_foot(this, lay, btn_ok, [this] { _save(); });
     duration->setFocus();
 }
 
 void TimeEntryDialog::_save()
 {
-    const std::optional<qint64> chosen = combo_case(case_box);
     storage::DbRow data;
     data.set("date", _iso(date));
     data.set("minutes", duration->text());
-    data.set("case_id", db_id(chosen));
-    data.set("party_id", chosen ? storage::DbValue() : db_id(party_id));
+    set_case_and_client(data, combo_case(case_box), party_id);
     data.set("description", description->text());
-    try {
-        row_id = crm::save_time(ctx.db(), data, row_id);
-    } catch (const crm::CrmError& e) {
-        err->show_text(e.message());
+    if (!stored(err, [&] { row_id = crm::save_time(ctx.db(), data, row_id); }))
         return;
-    }
     emit ctx.data_changed(QStringLiteral("time"));
     accept();
 }

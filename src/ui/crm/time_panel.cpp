@@ -257,14 +257,8 @@ void TimePanel::_open(const std::optional<storage::DbRow>& row)
 
 void TimePanel::edit()
 {
-    const QVariant id = selected_id(table);
-    if (id.isNull())
-        return;
-    for (const storage::DbRow& e : entries)
-        if (e["id"].is_int() && e.to_int("id") == id.toLongLong()) {
-            _open(e);
-            return;
-        }
+    if (const storage::DbRow* e = row_with_id(entries, selected_id(table)))
+        _open(*e);
 }
 
 void TimePanel::remove()
