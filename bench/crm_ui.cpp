@@ -4,6 +4,7 @@
 // (budget 100 ms per reload). One tick of the time panel's running clock
 // (budget 2 ms) and the tasks panel's reload over 2 000 tasks of one case
 // (budget 50 ms), offscreen, in an encrypted database.
+#include "crm/tasks.h"
 #include "crm/timer.h"
 #include "deadlines_register.h"
 #include "support/qt_app.h"
@@ -70,10 +71,9 @@ void BM_TimerTick(benchmark::State& state)
 }
 BENCHMARK(BM_TimerTick)->Unit(benchmark::kMicrosecond);
 
-void BM_TasksPanelReload(benchmark::State& state)
+// 2 000 tasks of one case.
+std::int64_t fill_tasks(storage::Database& db)
 {
-    Screen s;
-    auto& db = s.ctx->db();
     const auto c = db.insert("INSERT INTO cases(title) VALUES('Дело о банкротстве')");
     db.transaction([&](storage::DbConnection& conn) {
         for (int i = 0; i < 2000; ++i)
@@ -83,6 +83,23 @@ void BM_TasksPanelReload(benchmark::State& state)
                           : storage::DbValue(),
                     c, i % 5 ? QStringLiteral("open") : QStringLiteral("in_progress"), i % 3 });
     });
+    return c;
+}
+
+// The baseline of the panel's reload: the data layer's query alone.
+void BM_ListTasks(benchmark::State& state)
+{
+    Screen s;
+    const auto c = fill_tasks(s.ctx->db());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crm::list_tasks(s.ctx->db(), { .case_id = c, .open_only = true }));
+}
+BENCHMARK(BM_ListTasks)->Unit(benchmark::kMillisecond);
+
+void BM_TasksPanelReload(benchmark::State& state)
+{
+    Screen s;
+    const auto c = fill_tasks(s.ctx->db());
     ui::TasksPanel panel(*s.ctx, [c] { return std::optional<qint64>(c); });
     for (auto _ : state)
         panel.reload();

@@ -38,6 +38,10 @@ TasksPanel::TasksPanel(
         button(QStringLiteral("Удалить"), Danger, [this] { remove(); }), nullptr, show_closed }));
 
     table = make_table(COLUMNS(), 1);
+    // Column widths follow the first rows: measuring every cell of a long
+    // list costs more than the rest of a reload, and dates, priorities and
+    // statuses differ little in width.
+    table->horizontalHeader()->setResizeContentsPrecision(SIZE_ROWS);
     table->setColumnHidden(5, !party_id);
     if (party_id)
         table->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
@@ -73,11 +77,14 @@ void TasksPanel::reload()
         const auto pc = PRIORITY_COLORS().find(prio);
         colors.emplace_back(due_color, pc == PRIORITY_COLORS().end() ? QString() : pc->second);
     }
+    // One repaint for the whole refill, not one a cell.
+    table->setUpdatesEnabled(false);
     fill_table(table, rows, ids);
     for (int r = 0; r < table->rowCount(); ++r) {
         paint(table->item(r, 0), colors[static_cast<std::size_t>(r)].first);
         paint(table->item(r, 2), colors[static_cast<std::size_t>(r)].second);
     }
+    table->setUpdatesEnabled(true);
 }
 
 void TasksPanel::_data_changed(const QString& kind)

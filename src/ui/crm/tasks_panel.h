@@ -22,6 +22,8 @@ class TasksPanel : public CrmPanel {
     Q_OBJECT
 public:
     static const QStringList& COLUMNS();
+    // Rows measured for the column widths.
+    static constexpr int SIZE_ROWS = 100;
 
     TasksPanel(AppContext& ctx, CaseIdFn case_id_fn = {}, std::optional<qint64> party_id = std::nullopt,
         QWidget* parent = nullptr, CrmClocks clocks = {});

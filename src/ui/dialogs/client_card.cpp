@@ -74,7 +74,12 @@ NearestDeadlines nearest_deadlines(AppContext& ctx, const std::vector<qint64>& c
         const auto cal = deadlines_ui::calendar(ctx);
         const util::Json s = deadlines_ui::settings(ctx);
         const std::int64_t claim_days = s.value("claim_days", deadlines::DEFAULT_CLAIM_DAYS);
-        all = deadlines::collect(ctx.db(), *cal, { .claim_days = claim_days, .listed_only = false });
+        // A case's deadlines follow from its own events alone: collecting
+        // only the client's cases gives the same entries as the whole
+        // register, at a fraction of the work.
+        all = deadlines::collect(ctx.db(), *cal,
+            { .claim_days = claim_days, .listed_only = false,
+                .case_ids = std::vector<std::int64_t>(case_ids.begin(), case_ids.end()) });
     } catch (const std::exception& e) {
         logs::get_logger("ui")->warn("nearest deadlines: {}", exception_type_name(e));
         out.failed = true;
