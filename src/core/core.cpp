@@ -4,6 +4,7 @@
 #include "platform/private_files.h"
 #include "storage/app_storage.h"
 #include "storage/errors.h"
+#include "tasks/contract_review.h"
 #include "tasks/folder_analysis.h"
 #include "update/files.h"
 #include "util/path.h"
@@ -128,6 +129,10 @@ std::unique_ptr<Core> Core::open(const std::optional<config::AppPaths>& paths,
         *core->db, *core->client, *core->cipher, core->analysis_options());
     core->folder_analysis = analysis.get();
     core->analysis = &core->adopt(std::move(analysis));
+    auto review = std::make_unique<tasks::ContractReview>(
+        *core->db, *core->client, *core->cipher, core->analysis_options(), core->paths.root / "results" / "contracts");
+    core->contract_review = review.get();
+    core->adopt(std::move(review));
     return core;
 }
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 namespace verdolina::tasks {
+class ContractReview;
 class FolderAnalysis;
 struct FolderAnalysisOptions;
 } // namespace verdolina::tasks
@@ -83,6 +84,8 @@ public:
     // The same runner with its own interface (send function, anonymiser);
     // Core::open builds it.
     tasks::FolderAnalysis* folder_analysis = nullptr;
+    // The contract-review runner; its export falls back to results/contracts.
+    tasks::ContractReview* contract_review = nullptr;
     // The progress function every runner reports through.
     tasks::StepRunner::ProgressFn on_progress;
 

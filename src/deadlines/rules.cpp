@@ -152,16 +152,6 @@ QString Deadline::basis_text() const
     return parts.join(QStringLiteral(". "));
 }
 
-QDate add_months(const QDate& d, int months)
-{
-    const std::int64_t m = static_cast<std::int64_t>(d.month() - 1) + months;
-    const std::int64_t year_shift = m >= 0 ? m / 12 : -((-m + 11) / 12);
-    const int month = static_cast<int>(m - year_shift * 12) + 1;
-    const int year = static_cast<int>(d.year() + year_shift);
-    const int last = QDate(year, month, 1).daysInMonth();
-    return QDate(year, month, std::min(d.day(), last));
-}
-
 QDate add_years(const QDate& d, int years)
 {
     return add_months(d, 12 * years);

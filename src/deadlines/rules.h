@@ -4,6 +4,7 @@
 // counted on the production calendar.
 #include "deadlines/calendar.h"
 #include "deadlines/doc_kinds.h"
+#include "util/iso_date.h"
 
 #include <QDate>
 #include <QString>
@@ -56,7 +57,7 @@ struct EventFacts {
 };
 
 // The same day `months` later, or the last day of that month.
-QDate add_months(const QDate& d, int months);
+using util::add_months;
 QDate add_years(const QDate& d, int years);
 
 // What _mk takes of the event: the case and the event id.

@@ -184,6 +184,12 @@ void clauses_table(Document& doc, const std::vector<const util::Json*>& clauses)
 
 fs::path build_review_report(const tasks::ReviewResult& res, const fs::path& path, const ReviewReportOptions& o)
 {
+    Document doc = review_report(res, o);
+    return analytics::save(doc, path);
+}
+
+Document review_report(const tasks::ReviewResult& res, const ReviewReportOptions& o)
+{
     const util::Json& data = res.data;
     Document doc = Document::blank();
     style(doc);
@@ -282,7 +288,7 @@ fs::path build_review_report(const tasks::ReviewResult& res, const fs::path& pat
     for (const QString& w : res.warnings)
         if (!w.isEmpty())
             doc.add_paragraph().add_run(w).set_italic(true);
-    return analytics::save(doc, path);
+    return doc;
 }
 
 } // namespace verdolina::docx

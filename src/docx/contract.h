@@ -8,7 +8,7 @@
 //   docx::build_review_report(result, out / "Договор — результат проверки.docx",
 //       { .not_found = unplaced, .redlines = copies });
 #include "docx/analytics.h"
-#include "tasks/contract_review.h"
+#include "tasks/review_result.h"
 
 #include <QDate>
 #include <QString>
@@ -44,5 +44,7 @@ struct ReviewReportOptions {
 // replaced in one step, so a failed save leaves it as it was. Returns `path`.
 std::filesystem::path build_review_report(
     const tasks::ReviewResult& res, const std::filesystem::path& path, const ReviewReportOptions& o = {});
+// The same report in memory, for a caller that saves it under a free name.
+Document review_report(const tasks::ReviewResult& res, const ReviewReportOptions& o = {});
 
 } // namespace verdolina::docx

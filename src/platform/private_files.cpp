@@ -83,6 +83,27 @@ fs::path create_private_temp_dir(const fs::path& parent, std::string_view prefix
     throw fs::filesystem_error("create_private_temp_dir", parent, std::make_error_code(std::errc::file_exists));
 }
 
+bool can_create_files_in(const fs::path& dir) noexcept
+{
+    try {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const fs::path p = dir / (".verdolina-probe-" + random_name_part());
+            // CREATE_NEW never opens what someone else made; the handle
+            // takes the file with it when it closes.
+            void* h = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+            if (h != INVALID_HANDLE_VALUE) {
+                CloseHandle(h);
+                return true;
+            }
+            if (GetLastError() != ERROR_FILE_EXISTS)
+                return false;
+        }
+    } catch (...) {
+    }
+    return false;
+}
+
 #else
 
 namespace {
@@ -147,6 +168,25 @@ fs::path create_private_temp_dir(const fs::path& parent, std::string_view prefix
             throw_errno("mkdir", p, errno);
     }
     throw_errno("mkdir", parent, EEXIST);
+}
+
+bool can_create_files_in(const fs::path& dir) noexcept
+{
+    try {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const fs::path p = dir / (".verdolina-probe-" + to_hex(random_bytes(8)));
+            const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd >= 0) {
+                ::close(fd);
+                ::unlink(p.c_str());
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+    } catch (...) {
+    }
+    return false;
 }
 
 #endif

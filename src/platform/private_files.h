@@ -31,4 +31,9 @@ void restrict_new_file_modes() noexcept;
 // that someone else made. std::filesystem::filesystem_error on failure.
 std::filesystem::path create_private_temp_dir(const std::filesystem::path& parent, std::string_view prefix);
 
+// Whether this process can create files in the folder `dir`: a probe file
+// is created there exclusively and removed again. Permission bits and ACLs
+// (access() says nothing true about the latter) are left to the system.
+bool can_create_files_in(const std::filesystem::path& dir) noexcept;
+
 } // namespace verdolina::platform

@@ -1,5 +1,7 @@
 #include "schedules/schedule.h"
 
+#include "util/iso_date.h"
+
 #include <algorithm>
 
 namespace verdolina::schedules {
@@ -40,20 +42,11 @@ Decimal q(const Decimal& x)
 
 QDate add_months(const QDate& d, int months)
 {
-    const long long t = static_cast<long long>(d.month() - 1) + months;
-    long long year = d.year() + t / 12;
-    long long month0 = t % 12;
-    if (month0 < 0) {
-        month0 += 12;
-        year -= 1;
-    }
     // Dates are written with four-digit years.
-    if (year < 1 || year > 9999)
+    const QDate out = util::add_months(d, months);
+    if (!out.isValid())
         throw ScheduleError(QStringLiteral("Дата платежа выходит за пределы календаря (годы 1–9999)."));
-    const int m = static_cast<int>(month0) + 1;
-    const int y = static_cast<int>(year);
-    const int day = std::min(d.day(), QDate(y, m, 1).daysInMonth());
-    return QDate(y, m, day);
+    return out;
 }
 
 void _check(const Decimal& principal, long long months)

@@ -3,6 +3,7 @@
 #include "config/settings.h"
 #include "logs/log.h"
 #include "tasks/expert_extract.h"
+#include "ui/procedural/procedural.h"
 #include "ui/errors.h"
 #include "util/text.h"
 
@@ -48,6 +49,9 @@ AppContext::AppContext(const CoreFactory& core_factory, QObject* parent)
     // The runners of later subsystems (procedural, criminal, analytics,
     // expert-opinion and court-act extraction, practice ranking,
     // transcription) register here, in that order, as they come.
+    if (core->folder_analysis)
+        procedural = static_cast<::verdolina::procedural::ProceduralTasks*>(
+            &core->adopt(std::make_unique<::verdolina::procedural::ProceduralTasks>(*core)));
     if (core->folder_analysis)
         core->adopt(std::make_unique<tasks::ExpertExtract>(
             *core->db, *core->client, *core->cipher, core->analysis_options()));

@@ -29,6 +29,10 @@ Q_DECLARE_METATYPE(verdolina::tasks::ProgressEvent)
 Q_DECLARE_METATYPE(verdolina::tasks::Task)
 Q_DECLARE_METATYPE(std::exception_ptr)
 
+namespace verdolina::procedural {
+class ProceduralTasks;
+}
+
 namespace verdolina::ui {
 
 // The defaults of the "ui" settings row.
@@ -96,6 +100,9 @@ public:
     bool closed = false;
     AsyncBridge* bridge;
     std::unique_ptr<core::Core> core;
+    // The generation runner, registered on the core under "procedural"
+    // (none without a folder-analysis runner).
+    ::verdolina::procedural::ProceduralTasks* procedural = nullptr;
     QSet<std::int64_t> running;
     std::vector<std::function<bool()>> busy_probes;
 

@@ -1,5 +1,6 @@
 #include "core/core.h"
 #include "support/temp_dir.h"
+#include "tasks/contract_review.h"
 #include "tasks/folder_analysis.h"
 
 #include <filesystem>
@@ -114,9 +115,13 @@ TEST_F(CoreTest, LeftoverUpdateFilesGoBeforeTheDatabaseOpens)
 TEST_F(CoreTest, RegistryFindsRunnersByStoredKind)
 {
     auto core = Core::open(paths);
-    // The folder-analysis runner comes with the core, first in the registry.
-    ASSERT_EQ(core->runners().size(), 1u);
+    // The folder-analysis runner comes with the core, first in the registry,
+    // then the contract review with its export's fallback folder.
+    ASSERT_EQ(core->runners().size(), 2u);
     EXPECT_EQ(core->runners()[0].first, QStringLiteral("folder_analysis"));
+    EXPECT_EQ(core->runners()[1].first, QStringLiteral("contract_review"));
+    ASSERT_NE(core->contract_review, nullptr);
+    EXPECT_EQ(core->contract_review->results_root, paths.root / "results" / "contracts");
     ASSERT_NE(core->folder_analysis, nullptr);
     EXPECT_EQ(core->analysis, core->folder_analysis);
     auto* analysis = core->analysis;
@@ -143,8 +148,8 @@ TEST_F(CoreTest, RegistryFindsRunnersByStoredKind)
     // A later registration of a kind replaces the runner in its first place.
     auto replacement = std::make_unique<TwoSteps>(*core->db, "a");
     core->register_runner(*replacement);
-    ASSERT_EQ(core->runners().size(), 3u);
-    EXPECT_EQ(core->runners()[1].second, replacement.get());
+    ASSERT_EQ(core->runners().size(), 4u);
+    EXPECT_EQ(core->runners()[2].second, replacement.get());
     core->register_runner(a);
 }
 
