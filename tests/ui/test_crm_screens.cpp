@@ -437,6 +437,29 @@ TEST_F(TimerScreens, OrphanTimerCanBeResetAndRecordsNothing)
     EXPECT_EQ(crm::timer_state(db())->case_id, other);
 }
 
+TEST_F(TimerScreens, TimePanelFollowsTimeAndTimerOnlyWhileVisible)
+{
+    const auto c = a_case(QStringLiteral("Дело"));
+    ui::TimePanel panel(*ctx, [c] { return std::optional<qint64>(c); }, std::nullopt, nullptr, clocks());
+    panel.reload();
+    storage::DbRow r;
+    r.set("date", QStringLiteral("2025-03-05"));
+    r.set("minutes", 30);
+    r.set("case_id", c);
+    crm::save_time(db(), r);
+    emit ctx->data_changed(QStringLiteral("time"));
+    EXPECT_EQ(panel.table->rowCount(), 0); // hidden
+    panel.show();
+    emit ctx->data_changed(QStringLiteral("tasks"));
+    EXPECT_EQ(panel.table->rowCount(), 0);
+    emit ctx->data_changed(QStringLiteral("timer"));
+    EXPECT_EQ(panel.table->rowCount(), 1);
+    // The period reloads even while hidden.
+    panel.hide();
+    panel.date_from->setDate(QDate(2025, 3, 6));
+    EXPECT_EQ(panel.table->rowCount(), 0);
+}
+
 TEST_F(TimerScreens, ShutdownShowsTheTimerStopped)
 {
     const auto c = a_case(QStringLiteral("Дело"));
