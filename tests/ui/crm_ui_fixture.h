@@ -26,8 +26,7 @@ struct CrmUi : CaseUi {
 
     ui::CrmClocks clocks()
     {
-        return { .today_fn = [this] { return today; }, .now_fn = [this] { return now(); },
-            .timers = clock.factory() };
+        return { .today_fn = [this] { return today; }, .now_fn = [this] { return now(); }, .timers = clock.factory() };
     }
     crm::Moment now() const { return start + std::chrono::milliseconds(clock.now()); }
 

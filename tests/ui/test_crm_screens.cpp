@@ -202,7 +202,8 @@ TEST_F(CrmScreens, ClientTaskTakesTheClientOrTheChosenCase)
 
 TEST_F(CrmScreens, TasksPanelOfANewCaseAsksToSaveFirst)
 {
-    ui::TasksPanel panel(*ctx, [] { return std::optional<qint64>(); }, std::nullopt, nullptr, clocks());
+    ui::TasksPanel panel(
+        *ctx, [] { return std::optional<qint64>(); }, std::nullopt, nullptr, clocks());
     panel.reload();
     EXPECT_EQ(panel.table->rowCount(), 0);
     EXPECT_TRUE(panel.table->isColumnHidden(5));
@@ -218,7 +219,8 @@ TEST_F(CrmScreens, TasksPanelMarksDoneAndOpenAgainAndDeletes)
     task(QStringLiteral("Потом"), today.addDays(5), c, QStringLiteral("in_progress"), std::nullopt,
         QStringLiteral("Ольга"), 0);
     task(QStringLiteral("Сделано"), today, c, QStringLiteral("done"));
-    ui::TasksPanel panel(*ctx, [c] { return std::optional<qint64>(c); }, std::nullopt, nullptr, clocks());
+    ui::TasksPanel panel(
+        *ctx, [c] { return std::optional<qint64>(c); }, std::nullopt, nullptr, clocks());
     panel.reload();
     EXPECT_EQ(column(panel.table, 1), (QStringList { "Срочно", "Потом" }));
     EXPECT_EQ(column(panel.table, 0), (QStringList { "09.03.2025 (просрочена)", "15.03.2025" }));
@@ -293,8 +295,9 @@ TEST_F(CrmScreens, TypedDurationsAgainstTheBanner)
         dlg.duration->setText(QString::fromUtf8(typed));
         dlg._save();
         if (dlg.row_id) {
-            EXPECT_EQ(QString::number(db().query_one("SELECT minutes FROM time_entry WHERE id=?", { *dlg.row_id })
-                                          ->to_int("minutes")),
+            EXPECT_EQ(
+                QString::number(
+                    db().query_one("SELECT minutes FROM time_entry WHERE id=?", { *dlg.row_id })->to_int("minutes")),
                 QString::fromUtf8(expected))
                 << typed;
             EXPECT_EQ(kinds(changed), QStringList { "time" });
@@ -340,7 +343,8 @@ TEST_F(TimerScreens, StartTickAndStopOnACasePanel)
 {
     const auto client = party(QStringLiteral("Петров"), true);
     const auto c = a_case(QStringLiteral("Иск Петрова"), client);
-    ui::TimePanel panel(*ctx, [c] { return std::optional<qint64>(c); }, std::nullopt, nullptr, clocks());
+    ui::TimePanel panel(
+        *ctx, [c] { return std::optional<qint64>(c); }, std::nullopt, nullptr, clocks());
     ui::TimePanel client_panel(*ctx, {}, client, nullptr, clocks());
     panel.reload();
     client_panel.reload();
@@ -359,8 +363,8 @@ TEST_F(TimerScreens, StartTickAndStopOnACasePanel)
 
     client_panel.reload();
     EXPECT_EQ(client_panel.btn_timer->text(), QStringLiteral("▶ &Работаю над делом"));
-    EXPECT_EQ(client_panel.timer_label->text(),
-        QStringLiteral("Таймер запущен по делу «Иск Петрова» — остановите его там."));
+    EXPECT_EQ(
+        client_panel.timer_label->text(), QStringLiteral("Таймер запущен по делу «Иск Петрова» — остановите его там."));
     client_panel.toggle_timer();
     EXPECT_EQ(infos, QStringList { "Таймер уже запущен по другому делу. Сначала остановите его." });
     EXPECT_TRUE(client_panel.btn_reset->isHidden());
@@ -377,7 +381,8 @@ TEST_F(TimerScreens, StartTickAndStopOnACasePanel)
 TEST_F(TimerScreens, StopsRecordWholeStartedMinutesFromThirtySeconds)
 {
     const auto c = a_case(QStringLiteral("Дело"));
-    ui::TimePanel panel(*ctx, [c] { return std::optional<qint64>(c); }, std::nullopt, nullptr, clocks());
+    ui::TimePanel panel(
+        *ctx, [c] { return std::optional<qint64>(c); }, std::nullopt, nullptr, clocks());
     const std::pair<int, std::int64_t> cases[] = { { 29, 0 }, { 30, 1 }, { 61, 2 } };
     for (const auto& [secs, minutes] : cases) {
         db().run("DELETE FROM time_entry");
@@ -395,12 +400,14 @@ TEST_F(TimerScreens, ClientTimerIsAnotherClientsOnItsCases)
     const auto client = party(QStringLiteral("Петров"), true);
     const auto c = a_case(QStringLiteral("Дело Петрова"), client);
     ui::TimePanel client_panel(*ctx, {}, client, nullptr, clocks());
-    ui::TimePanel case_panel(*ctx, [c] { return std::optional<qint64>(c); }, std::nullopt, nullptr, clocks());
+    ui::TimePanel case_panel(
+        *ctx, [c] { return std::optional<qint64>(c); }, std::nullopt, nullptr, clocks());
     client_panel.toggle_timer();
     EXPECT_EQ(crm::timer_state(db())->party_id, client);
     EXPECT_FALSE(crm::timer_state(db())->case_id);
     case_panel.reload();
-    EXPECT_EQ(case_panel.timer_label->text(), QStringLiteral("Таймер запущен по другому клиенту — остановите его там."));
+    EXPECT_EQ(
+        case_panel.timer_label->text(), QStringLiteral("Таймер запущен по другому клиенту — остановите его там."));
     case_panel.toggle_timer();
     EXPECT_EQ(infos, QStringList { "Таймер уже запущен по другому делу. Сначала остановите его." });
     clock.advance(90000);
@@ -416,7 +423,8 @@ TEST_F(TimerScreens, OrphanTimerCanBeResetAndRecordsNothing)
     const auto other = a_case(QStringLiteral("Другое дело"));
     crm::start_timer(db(), { .case_id = c, .now = now() });
     db().run("DELETE FROM cases WHERE id=?", { c });
-    ui::TimePanel panel(*ctx, [other] { return std::optional<qint64>(other); }, std::nullopt, nullptr, clocks());
+    ui::TimePanel panel(
+        *ctx, [other] { return std::optional<qint64>(other); }, std::nullopt, nullptr, clocks());
     panel.reload();
     EXPECT_EQ(panel.timer_label->text(), QStringLiteral("Таймер запущен по другому клиенту — остановите его там."));
     EXPECT_FALSE(panel.btn_reset->isHidden());
@@ -440,7 +448,8 @@ TEST_F(TimerScreens, OrphanTimerCanBeResetAndRecordsNothing)
 TEST_F(TimerScreens, TimePanelFollowsTimeAndTimerOnlyWhileVisible)
 {
     const auto c = a_case(QStringLiteral("Дело"));
-    ui::TimePanel panel(*ctx, [c] { return std::optional<qint64>(c); }, std::nullopt, nullptr, clocks());
+    ui::TimePanel panel(
+        *ctx, [c] { return std::optional<qint64>(c); }, std::nullopt, nullptr, clocks());
     panel.reload();
     storage::DbRow r;
     r.set("date", QStringLiteral("2025-03-05"));
@@ -463,7 +472,8 @@ TEST_F(TimerScreens, TimePanelFollowsTimeAndTimerOnlyWhileVisible)
 TEST_F(TimerScreens, ShutdownShowsTheTimerStopped)
 {
     const auto c = a_case(QStringLiteral("Дело"));
-    ui::TimePanel panel(*ctx, [c] { return std::optional<qint64>(c); }, std::nullopt, nullptr, clocks());
+    ui::TimePanel panel(
+        *ctx, [c] { return std::optional<qint64>(c); }, std::nullopt, nullptr, clocks());
     panel.toggle_timer();
     ctx->closed = true;
     clock.advance(1000);
@@ -474,7 +484,8 @@ TEST_F(TimerScreens, ShutdownShowsTheTimerStopped)
 TEST_F(TimerScreens, ReportOfTheListedEntries)
 {
     const auto c = a_case(QStringLiteral("Дело"));
-    ui::TimePanel panel(*ctx, [c] { return std::optional<qint64>(c); }, std::nullopt, nullptr, clocks());
+    ui::TimePanel panel(
+        *ctx, [c] { return std::optional<qint64>(c); }, std::nullopt, nullptr, clocks());
     panel.reload();
     EXPECT_EQ(panel.export_report(), std::nullopt);
     EXPECT_EQ(infos, QStringList { "За выбранный период записей времени нет." });
@@ -700,8 +711,7 @@ TEST_F(ClientCard, CasesWithTheirNearestDeadline)
     auto dlg = open(client);
     EXPECT_EQ(column(dlg->cases_table, 1), (QStringList { "Иск", "Старое" }));
     EXPECT_EQ(column(dlg->cases_table, 3), (QStringList { "активно", "архив" }));
-    EXPECT_EQ(column(dlg->cases_table, 4),
-        (QStringList { "03.03.2025 — Просрочен", "01.04.2025 — Архивный срок" }));
+    EXPECT_EQ(column(dlg->cases_table, 4), (QStringList { "03.03.2025 — Просрочен", "01.04.2025 — Архивный срок" }));
     EXPECT_TRUE(dlg->cases_hint->isHidden());
 
     int marked = 0;
@@ -758,8 +768,8 @@ TEST_F(ClientCard, TimerRowOnTheCard)
     crm::start_timer(db(), { .case_id = c, .now = now() });
     dlg->tabs->setCurrentIndex(0);
     dlg->tabs->setCurrentIndex(4);
-    EXPECT_EQ(dlg->time->timer_label->text(),
-        QStringLiteral("Таймер запущен по делу «Иск Петрова» — остановите его там."));
+    EXPECT_EQ(
+        dlg->time->timer_label->text(), QStringLiteral("Таймер запущен по делу «Иск Петрова» — остановите его там."));
     dlg->time->toggle_timer();
     EXPECT_EQ(infos, QStringList { "Таймер уже запущен по другому делу. Сначала остановите его." });
     EXPECT_EQ(crm::timer_state(db())->case_id, c);

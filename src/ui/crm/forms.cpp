@@ -58,7 +58,8 @@ QDialogButtonBox* _buttons(QDialog* dlg, QPushButton*& btn_ok, const QString& ok
     return box;
 }
 
-QComboBox* _case_combo(AppContext& ctx, std::optional<qint64> case_id, std::optional<qint64> party_id, const QString& empty)
+QComboBox* _case_combo(
+    AppContext& ctx, std::optional<qint64> case_id, std::optional<qint64> party_id, const QString& empty)
 {
     if (case_id == 0)
         case_id.reset();
@@ -145,7 +146,8 @@ const storage::DbRow* row_with_id(const std::vector<storage::DbRow>& rows, const
     return nullptr;
 }
 
-void set_case_and_client(storage::DbRow& data, const std::optional<qint64>& chosen, const std::optional<qint64>& party_id)
+void set_case_and_client(
+    storage::DbRow& data, const std::optional<qint64>& chosen, const std::optional<qint64>& party_id)
 {
     data.set("case_id", db_id(chosen));
     data.set("party_id", chosen ? storage::DbValue() : db_id(party_id));

@@ -79,7 +79,8 @@ QString text_of(const storage::DbRow& r, const char* f);
 const storage::DbRow* row_with_id(const std::vector<storage::DbRow>& rows, const QVariant& id);
 // The case chosen in a form, and the form's client only when no case is:
 // the data layer then takes the case's client.
-void set_case_and_client(storage::DbRow& data, const std::optional<qint64>& chosen, const std::optional<qint64>& party_id);
+void set_case_and_client(
+    storage::DbRow& data, const std::optional<qint64>& chosen, const std::optional<qint64>& party_id);
 // The foot of every form dialog: the hidden red banner and the button row,
 // whose OK runs `save`. Returns the banner.
 Banner* form_foot(QDialog* dlg, QVBoxLayout* lay, QPushButton*& btn_ok, std::function<void()> save);

@@ -33,9 +33,8 @@ MyTasksWidget::MyTasksWidget(AppContext& context, QWidget* parent, CrmClocks clo
     lay->addLayout(hrow({ section(QStringLiteral("Мои задачи")), period, count, nullptr,
         button(QStringLiteral("Добавить задачу…"), [this] { add(); }), btn_done }));
 
-    table = make_table({ QStringLiteral("Срок"), QStringLiteral("Задача"), QStringLiteral("Дело"),
-                           QStringLiteral("Приоритет") },
-        1);
+    table = make_table(
+        { QStringLiteral("Срок"), QStringLiteral("Задача"), QStringLiteral("Дело"), QStringLiteral("Приоритет") }, 1);
     connect(table, &QTableWidget::doubleClicked, this, [this] { _open_case(); });
     connect(table, &QTableWidget::activated, this, [this] { _open_case(); });
     lay->addWidget(table);
@@ -68,8 +67,8 @@ void MyTasksWidget::reload()
         if (where.isEmpty())
             where = text_of(t, "client_name");
         const storage::DbValue* p = t.find("priority");
-        rows.append({ due_text, text_of(t, "title"), where,
-            crm::PRIORITY_LABELS().value(p && p->is_int() ? p->to_int() : 1) });
+        rows.append(
+            { due_text, text_of(t, "title"), where, crm::PRIORITY_LABELS().value(p && p->is_int() ? p->to_int() : 1) });
         ids.append(id_variant(t["id"]));
         colors << due_color;
         if (const auto d = crm::task_due(t); d && *d < today)

@@ -95,7 +95,8 @@ TaskDialog::TaskDialog(AppContext& context, std::optional<qint64> id, std::optio
     form->addRow(QStringLiteral("П&римечание:"), note);
     lay->addLayout(form);
 
-    auto* hint = new QLabel(QStringLiteral("Напоминание о сроке — как для процессуальных сроков (настройки в «Мой профиль»)."));
+    auto* hint = new QLabel(
+        QStringLiteral("Напоминание о сроке — как для процессуальных сроков (настройки в «Мой профиль»)."));
     hint->setObjectName(QStringLiteral("PageHint"));
     hint->setWordWrap(true);
     lay->addWidget(hint);

@@ -23,8 +23,7 @@ const QStringList& TasksPanel::COLUMNS()
     return cols;
 }
 
-TasksPanel::TasksPanel(
-    AppContext& context, CaseIdFn fn, std::optional<qint64> party, QWidget* parent, CrmClocks clocks)
+TasksPanel::TasksPanel(AppContext& context, CaseIdFn fn, std::optional<qint64> party, QWidget* parent, CrmClocks clocks)
     : CrmPanel(context, parent)
     , case_id_fn(fn ? std::move(fn) : CaseIdFn([] { return std::optional<qint64>(); }))
     , party_id(party == 0 ? std::nullopt : party)
@@ -56,8 +55,8 @@ void TasksPanel::reload()
     if (!cid && !party_id)
         tasks.clear();
     else
-        tasks = crm::list_tasks(ctx.db(),
-            { .case_id = cid, .party_id = party_id, .open_only = !show_closed->isChecked() });
+        tasks = crm::list_tasks(
+            ctx.db(), { .case_id = cid, .party_id = party_id, .open_only = !show_closed->isChecked() });
     const QDate today = today_fn();
     QList<QVariantList> rows;
     QVariantList ids;

@@ -93,8 +93,8 @@ TimePanel::TimePanel(AppContext& context, CaseIdFn fn, std::optional<qint64> par
     to_label->setBuddy(date_to);
     body_lay->addLayout(hrow({ from_label, date_from, to_label, date_to, nullptr, total }));
 
-    table = make_table({ QStringLiteral("Дата"), QStringLiteral("Дело"), QStringLiteral("Описание работ"),
-                           QStringLiteral("Время") },
+    table = make_table(
+        { QStringLiteral("Дата"), QStringLiteral("Дело"), QStringLiteral("Описание работ"), QStringLiteral("Время") },
         2);
     table->setColumnHidden(1, !party_id);
     connect(table, &QTableWidget::cellDoubleClicked, this, [this] { edit(); });
@@ -155,8 +155,8 @@ void TimePanel::reload()
         entries.clear();
     } else {
         const auto [from, to] = _period();
-        entries = crm::list_time(ctx.db(),
-            { .case_id = cid, .party_id = cid ? std::nullopt : party_id, .date_from = from, .date_to = to });
+        entries = crm::list_time(
+            ctx.db(), { .case_id = cid, .party_id = cid ? std::nullopt : party_id, .date_from = from, .date_to = to });
     }
     QList<QVariantList> rows;
     QVariantList ids;

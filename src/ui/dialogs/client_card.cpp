@@ -78,7 +78,8 @@ NearestDeadlines nearest_deadlines(AppContext& ctx, const std::vector<qint64>& c
         // only the client's cases gives the same entries as the whole
         // register, at a fraction of the work.
         all = deadlines::collect(ctx.db(), *cal,
-            { .claim_days = claim_days, .listed_only = false,
+            { .claim_days = claim_days,
+                .listed_only = false,
                 .case_ids = std::vector<std::int64_t>(case_ids.begin(), case_ids.end()) });
     } catch (const std::exception& e) {
         logs::get_logger("ui")->warn("nearest deadlines: {}", exception_type_name(e));
@@ -146,7 +147,8 @@ QWidget* ClientCardDialog::_card_tab(const storage::DbRow& c)
         { "phone", { QStringLiteral("&Телефон"), QStringLiteral("+7 900 000-00-00") } },
         { "email", { QStringLiteral("&E-mail"), QString() } },
         { "address", { QStringLiteral("&Адрес"), QString() } },
-        { "contact_person", { QStringLiteral("Контактное &лицо"), QStringLiteral("для организации — кто ведёт вопрос") } },
+        { "contact_person",
+            { QStringLiteral("Контактное &лицо"), QStringLiteral("для организации — кто ведёт вопрос") } },
         { "contacts",
             { QStringLiteral("Другие &контакты"), QStringLiteral("мессенджер, второй телефон, удобное время") } },
     };
@@ -177,8 +179,8 @@ QWidget* ClientCardDialog::_card_tab(const storage::DbRow& c)
     form->addRow(section(QStringLiteral("Задолженность")));
     form->addRow(QStringLiteral("&Сумма:"),
         line(QStringLiteral("debt"), QStringLiteral("Например: 30 000 руб. (заполняется вручную)")));
-    form->addRow(
-        QStringLiteral("Пр&имечание:"), line(QStringLiteral("debt_note"), QStringLiteral("Срок оплаты, договорённости")));
+    form->addRow(QStringLiteral("Пр&имечание:"),
+        line(QStringLiteral("debt_note"), QStringLiteral("Срок оплаты, договорённости")));
     lay->addLayout(form);
 
     lay->addWidget(section(QStringLiteral("Заметки")));

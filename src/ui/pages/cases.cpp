@@ -1,8 +1,8 @@
 #include "ui/pages/cases.h"
 
 #include "crm/crm.h"
-#include "ui/crm/my_tasks.h"
 #include "ui/app_context.h"
+#include "ui/crm/my_tasks.h"
 #include "ui/msg.h"
 #include "ui/widgets.h"
 
