@@ -1,5 +1,9 @@
 #include "expert_mode/expert_mode.h"
 
+#include "logs/log.h"
+#include "util/text.h"
+#include "util/value_forms.h"
+
 #include <QDateTime>
 
 namespace verdolina::expert_mode {
@@ -10,16 +14,7 @@ bool is_enabled(storage::Database& db)
     if (!s.is_object())
         return false;
     auto it = s.find("enabled");
-    if (it == s.end())
-        return false;
-    // A stored truth value of another type counts as a dynamic language's truth would.
-    if (it->is_boolean())
-        return it->get<bool>();
-    if (it->is_number())
-        return it->get<double>() != 0;
-    if (it->is_string())
-        return !it->get<std::string>().empty();
-    return !it->is_null() && !it->empty();
+    return it != s.end() && util::truthy(*it);
 }
 
 void set_enabled(storage::Database& db, bool on)
@@ -30,6 +25,28 @@ void set_enabled(storage::Database& db, bool on)
         s["enabled_at"]
             = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")).toStdString();
     db.set_setting(SETTING, s);
+}
+
+bool word_ok(const std::optional<QString>& text)
+{
+    return util::upper(util::strip(text.value_or(QString()))) == CONFIRM_WORD;
+}
+
+std::int64_t record(storage::Database& db, const QString& task, std::optional<std::int64_t> case_id,
+    std::int64_t documents, bool advocate)
+{
+    std::optional<QString> title;
+    if (case_id && *case_id != 0)
+        if (auto row = db.query_one("SELECT title FROM cases WHERE id=?", { *case_id }))
+            title = row->opt_text("title");
+    // A null task is refused by the column's NOT NULL, as it should be.
+    const storage::DbValue task_value = task.isNull() ? storage::DbValue(nullptr) : storage::DbValue(task);
+    const std::int64_t id = db.insert(
+        "INSERT INTO expert_consent(task, case_id, case_title, documents, advocate) VALUES(?,?,?,?,?)",
+        { task_value, case_id, title, documents, advocate ? 1 : 0 });
+    logs::get_logger("expert")->info(
+        "expert consent recorded: id={} task={} documents={}", id, task.toStdString(), documents);
+    return id;
 }
 
 std::vector<storage::DbRow> journal(storage::Database& db, int limit)

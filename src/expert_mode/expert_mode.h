@@ -22,6 +22,10 @@ inline const QString WARNING_TEXT = QStringLiteral(
     "персональных данных (ст. 12 Федерального закона № 152-ФЗ): нужны правовое основание и согласие субъектов "
     "данных. Каждая такая отправка подтверждается отдельно (ввод слова «JETPNNGJRZT») и записывается в журнал "
     "согласий на этом компьютере.");
+inline const QString SEND_WARNING = QStringLiteral(
+    "Персональные данные (ФИО, паспорта, адреса, телефоны, ИНН и др.) уйдут в нейромодуль на зарубежные серверы в "
+    "исходном виде — это трансграничная передача персональных данных (ст. 12 Федерального закона № 152-ФЗ). "
+    "Убедитесь, что у вас есть правовое основание и согласие субъектов данных.");
 inline const QString ADVOCATE_WARNING = QStringLiteral(
     "Вы указали в профиле статус адвоката. Отправка материалов без обезличивания раскрывает сведения, составляющие "
     "адвокатскую тайну (ст. 8 Федерального закона № 63-ФЗ «Об адвокатской деятельности и адвокатуре в Российской "
@@ -32,6 +36,14 @@ bool is_enabled(storage::Database& db);
 // Replaces the setting: {"enabled": on} and, only when on, "enabled_at" as
 // the current UTC time "%Y-%m-%dT%H:%M:%SZ".
 void set_enabled(storage::Database& db, bool on);
+
+// True when `text`, trimmed and upper-cased, is CONFIRM_WORD.
+bool word_ok(const std::optional<QString>& text);
+
+// Writes one journal row (the case title copied from the case row when a
+// case is given) and returns its id. Does not look at the setting.
+std::int64_t record(storage::Database& db, const QString& task, std::optional<std::int64_t> case_id,
+    std::int64_t documents, bool advocate = false);
 
 // The journal rows, newest first, at most `limit`.
 std::vector<storage::DbRow> journal(storage::Database& db, int limit = 500);

@@ -6,6 +6,22 @@
 
 namespace verdolina::tasks {
 
+std::int64_t consent_number(const util::Json& value)
+{
+    if (value.is_number_integer() || value.is_boolean())
+        return value.get<std::int64_t>();
+    if (value.is_number_float())
+        return static_cast<std::int64_t>(value.get<double>());
+    if (value.is_string()) {
+        // Digits only, with the spaces and sign an integer's text may carry.
+        bool ok = false;
+        const qlonglong n = util::strip(util::qs(value.get<std::string>())).toLongLong(&ok);
+        if (ok)
+            return n;
+    }
+    throw InvalidConsent(QStringLiteral("invalid consent number"));
+}
+
 void ExpertSend::check(storage::Database& db) const
 {
     expert_mode::check(db, consent_id, expert_mode::CaseFilter::only(case_id), task);

@@ -6,7 +6,9 @@
 #include "anon/case_anonymizer.h"
 #include "api/worker_client.h"
 #include "expert_mode/expert_mode.h"
+#include "util/error.h"
 #include "util/json.h"
+#include "util/value_forms.h"
 
 #include <QString>
 #include <cstdint>
@@ -35,21 +37,25 @@ struct ExpertSend {
     api::MessageResult finish(const api::MessageResult& reply) const;
 };
 
+// The consent number of a payload: an integer or a text of digits; anything
+// else raises InvalidConsent before any dictionary is opened.
+std::int64_t consent_number(const util::Json& value);
+
+class InvalidConsent : public Error {
+public:
+    using Error::Error;
+    const char* type_name() const noexcept override { return "ValueError"; }
+};
+
 // The expert send of a task whose payload carries "expert_consent", else
 // none. `Runner` offers _anonymizer(case id).
 template<class Runner>
 std::optional<ExpertSend> for_case(Runner& runner, const util::Json& payload, const std::optional<QString>& task)
 {
     auto consent = payload.is_object() ? payload.find("expert_consent") : payload.end();
-    if (!payload.is_object() || consent == payload.end() || consent->is_null())
+    if (!payload.is_object() || consent == payload.end() || !util::truthy(*consent))
         return std::nullopt;
-    std::int64_t id = 0;
-    if (consent->is_string())
-        id = std::stoll(consent->get<std::string>());
-    else
-        id = consent->get<std::int64_t>();
-    if (id == 0)
-        return std::nullopt;
+    const std::int64_t id = consent_number(*consent);
     std::int64_t case_id = 0;
     if (auto c = payload.find("case_id"); c != payload.end() && c->is_number_integer())
         case_id = c->get<std::int64_t>();

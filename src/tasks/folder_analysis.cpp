@@ -744,6 +744,17 @@ QString FolderAnalysis::_step_anonymize(std::int64_t task_id, const Json& payloa
 
 // --- pre-send preview -------------------------------------------------------
 
+void mark_preview_text(PreviewDocument& doc)
+{
+    doc.placeholders.clear();
+    doc.leaks = Json::array();
+    for (const auto& m : anon::PLACEHOLDER_RE().find_all(doc.text))
+        doc.placeholders.emplace_back(m.start(), m.end(), m.group());
+    for (const anon::Leak& l : anon::find_leaks(doc.text))
+        doc.leaks.push_back(Json { { "start", l.start }, { "end", l.end }, { "category", l.category.toStdString() },
+            { "blocking", l.blocking } });
+}
+
 std::vector<PreviewDocument> FolderAnalysis::preview(std::int64_t task_id)
 {
     const Task t = queue.get(task_id);
@@ -771,11 +782,7 @@ std::vector<PreviewDocument> FolderAnalysis::preview(std::int64_t task_id)
                 db.run("UPDATE document_anon SET text=? WHERE document_id=? AND edited=0", { r.text, id });
             }
         }
-        for (const auto& m : anon::PLACEHOLDER_RE().find_all(doc.text))
-            doc.placeholders.emplace_back(m.start(), m.end(), m.group());
-        for (const anon::Leak& l : anon::find_leaks(doc.text))
-            doc.leaks.push_back(Json { { "start", l.start }, { "end", l.end }, { "category", l.category.toStdString() },
-                { "blocking", l.blocking } });
+        mark_preview_text(doc);
         out.push_back(std::move(doc));
     }
     if (ca)

@@ -76,6 +76,9 @@ struct PreviewDocument {
     bool edited = false;
 };
 
+// Recounts the document's placeholders and leaks from its text.
+void mark_preview_text(PreviewDocument& doc);
+
 struct AnalysisResult {
     std::int64_t case_id = 0;
     util::Json overview; // object, list, text or null
