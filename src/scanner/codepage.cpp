@@ -82,6 +82,21 @@ QString decode_cp1251(QByteArrayView bytes)
     return out;
 }
 
+namespace {
+
+std::optional<QString> without_gaps(QString decoded)
+{
+    if (decoded.contains(QChar(0xFFFD)))
+        return std::nullopt;
+    return decoded;
+}
+
+} // namespace
+
+// Neither code page maps any byte to U+FFFD, so one in the result is a gap.
+std::optional<QString> decode_cp1251_strict(QByteArrayView bytes) { return without_gaps(decode_cp1251(bytes)); }
+std::optional<QString> decode_cp1252_strict(QByteArrayView bytes) { return without_gaps(decode_cp1252(bytes)); }
+
 std::optional<QString> decode_utf8_strict(QByteArrayView bytes)
 {
     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

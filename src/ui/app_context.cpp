@@ -2,7 +2,10 @@
 
 #include "config/settings.h"
 #include "logs/log.h"
+#include "practice/extract.h"
+#include "practice/rank_tasks.h"
 #include "tasks/expert_extract.h"
+#include "ui/procedural/procedural.h"
 #include "ui/errors.h"
 #include "util/text.h"
 
@@ -49,8 +52,16 @@ AppContext::AppContext(const CoreFactory& core_factory, QObject* parent)
     // expert-opinion and court-act extraction, practice ranking,
     // transcription) register here, in that order, as they come.
     if (core->folder_analysis)
+        procedural = static_cast<::verdolina::procedural::ProceduralTasks*>(
+            &core->adopt(std::make_unique<::verdolina::procedural::ProceduralTasks>(*core)));
+    if (core->folder_analysis) {
         core->adopt(std::make_unique<tasks::ExpertExtract>(
             *core->db, *core->client, *core->cipher, core->analysis_options()));
+        core->adopt(std::make_unique<::verdolina::practice::PracticeExtract>(
+            *core->db, *core->client, *core->cipher, core->analysis_options()));
+        practice = static_cast<::verdolina::practice::PracticeRankTasks*>(
+            &core->adopt(std::make_unique<::verdolina::practice::PracticeRankTasks>(*core)));
+    }
     retry_ = new QTimer(this);
     retry_->setInterval(RETRY_INTERVAL_MS);
     connect(retry_, &QTimer::timeout, this, &AppContext::_retry_tick);

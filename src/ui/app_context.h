@@ -29,6 +29,13 @@ Q_DECLARE_METATYPE(verdolina::tasks::ProgressEvent)
 Q_DECLARE_METATYPE(verdolina::tasks::Task)
 Q_DECLARE_METATYPE(std::exception_ptr)
 
+namespace verdolina::procedural {
+class ProceduralTasks;
+}
+namespace verdolina::practice {
+class PracticeRankTasks;
+}
+
 namespace verdolina::ui {
 
 // The defaults of the "ui" settings row.
@@ -96,6 +103,12 @@ public:
     bool closed = false;
     AsyncBridge* bridge;
     std::unique_ptr<core::Core> core;
+    // The generation runner, registered on the core under "procedural"
+    // (none without a folder-analysis runner).
+    ::verdolina::procedural::ProceduralTasks* procedural = nullptr;
+    // The applicability-ranking runner, under "practice" (the court-act
+    // extraction runner is under "practice_extract").
+    ::verdolina::practice::PracticeRankTasks* practice = nullptr;
     QSet<std::int64_t> running;
     std::vector<std::function<bool()>> busy_probes;
 

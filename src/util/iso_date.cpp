@@ -1,5 +1,7 @@
 #include "util/iso_date.h"
 
+#include <algorithm>
+
 namespace verdolina::util {
 
 namespace {
@@ -89,6 +91,19 @@ QString iso_date_text(const QDate& d)
         .arg(d.year(), 4, 10, QLatin1Char('0'))
         .arg(d.month(), 2, 10, QLatin1Char('0'))
         .arg(d.day(), 2, 10, QLatin1Char('0'));
+}
+
+QDate add_months(const QDate& d, int months)
+{
+    // Floor division, so that a negative count also lands on the right month.
+    const long long m = static_cast<long long>(d.month() - 1) + months;
+    const long long shift = m >= 0 ? m / 12 : -((-m + 11) / 12);
+    const long long year = d.year() + shift;
+    if (year < 1 || year > 9999)
+        return {};
+    const int month = static_cast<int>(m - shift * 12) + 1;
+    const int y = static_cast<int>(year);
+    return QDate(y, month, std::min(d.day(), QDate(y, month, 1).daysInMonth()));
 }
 
 } // namespace verdolina::util

@@ -16,4 +16,9 @@ std::optional<QDate> read_iso_date(const QString& text);
 // YYYY-MM-DD.
 QString iso_date_text(const QDate& d);
 
+// The same day `months` months later (earlier for a negative count), moved
+// back to the month's last day where it is shorter: 31.01 + 1 is 28.02 or
+// 29.02. An invalid date when the result falls outside the years 1-9999.
+QDate add_months(const QDate& d, int months);
+
 } // namespace verdolina::util

@@ -13,6 +13,7 @@
 #include "docx/catalogue.h"
 #include "schedules/schedule.h"
 #include "storage/db_value.h"
+#include "ui/procedural/preview_items.h"
 #include "util/json.h"
 
 #include <QStringList>
@@ -42,36 +43,10 @@ inline const QString RESULTS_SUBDIR = QStringLiteral("Вердолина");
 // Field types whose values are free text, anonymised before they are sent.
 inline const QStringList FREE_TEXT = { QStringLiteral("textarea"), QStringLiteral("text") };
 
-// One item of a pre-send preview: what it stands for, its caption, and the
-// text that goes to the model (the preview edits it in place). Other
-// previews extend it with items of their own.
-struct FieldItem {
-    QString field_id;
-    QString file;
-    QString text;
-    bool readonly = false;
-
-    FieldItem(QString field_id_, QString file_, QString text_, bool readonly_ = false)
-        : field_id(std::move(field_id_))
-        , file(std::move(file_))
-        , text(std::move(text_))
-        , readonly(readonly_)
-    {
-    }
-    virtual ~FieldItem() = default;
-    const QString& name() const { return file; }
-};
-
-using FieldItemPtr = std::shared_ptr<FieldItem>;
-
-// One group of a pre-send preview: a head row and its items.
-struct Group {
-    QString title;
-    std::vector<FieldItemPtr> documents = {};
-    std::optional<QString> comment = std::nullopt;
-    bool comment_priority = false;
-    std::optional<std::int64_t> event_id = std::nullopt;
-};
+// The preview records are the generation preview's own.
+using procedural::FieldItem;
+using procedural::FieldItemPtr;
+using procedural::Group;
 
 // One party of the document: its role, its record of the directory, and the
 // placeholder that stands for it in the request, "[ОРГ_1 (Арендодатель)]".
