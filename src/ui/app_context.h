@@ -32,8 +32,13 @@ Q_DECLARE_METATYPE(std::exception_ptr)
 namespace verdolina::procedural {
 class ProceduralTasks;
 }
+namespace verdolina::practice {
+class PracticeRankTasks;
+}
 
 namespace verdolina::ui {
+
+class TranscriptionManager;
 
 // The defaults of the "ui" settings row.
 const util::Json& default_ui_settings();
@@ -103,8 +108,13 @@ public:
     // The generation runner, registered on the core under "procedural"
     // (none without a folder-analysis runner).
     ::verdolina::procedural::ProceduralTasks* procedural = nullptr;
+    // The applicability-ranking runner, under "practice" (the court-act
+    // extraction runner is under "practice_extract").
+    ::verdolina::practice::PracticeRankTasks* practice = nullptr;
     QSet<std::int64_t> running;
     std::vector<std::function<bool()>> busy_probes;
+    // Runs transcription tasks apart from run_task; a child of the context.
+    TranscriptionManager* transcription = nullptr;
 
     bool resuming() const { return resuming_; }
     QTimer* retry_timer() const { return retry_; }
