@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "bench_support.h"
+#include "eval_sentences.h"
 #include "retrieval/index.h"
 #include "storage/database.h"
 #include "support/temp_dir.h"
@@ -20,23 +21,9 @@ using namespace verdolina::retrieval;
 
 namespace {
 
-// Legal sentences of the evaluation sets, numbered so that the vocabulary
-// grows with the text as in real files.
 const QStringList& sentences()
 {
-    static const QStringList all = [] {
-        QStringList out;
-        for (const char* name : { "ner_eval.jsonl", "ner_eval_holdout.jsonl" }) {
-            QFile f(QStringLiteral(VERDOLINA_SOURCE_DIR "/tests/data/") + QString::fromLatin1(name));
-            if (!f.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray& line : f.readAll().split('\n'))
-                if (!line.trimmed().isEmpty())
-                    out << util::qs(util::parse(line)["text"].get<std::string>());
-        }
-        return out;
-    }();
-    return all;
+    return bench::eval_sentences();
 }
 
 // Documents of about 200 KB of UTF-8 each, a page mark every ~3000 characters.
