@@ -2,11 +2,11 @@
 // The sentences of the evaluation sets: legal text of case files, for the
 // benchmarks that need realistic Russian text. VERDOLINA_SOURCE_DIR must be
 // defined for the benchmark target.
+#include "util/json.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QStringList>
-
-#include "util/json.h"
 
 namespace verdolina::bench {
 
@@ -14,7 +14,7 @@ inline const QStringList& eval_sentences()
 {
     static const QStringList all = [] {
         QStringList out;
-        for (const char* name : {"ner_eval.jsonl", "ner_eval_holdout.jsonl"}) {
+        for (const char* name : { "ner_eval.jsonl", "ner_eval_holdout.jsonl" }) {
             QFile f(QStringLiteral(VERDOLINA_SOURCE_DIR "/tests/data/") + QString::fromLatin1(name));
             if (!f.open(QIODevice::ReadOnly))
                 continue;

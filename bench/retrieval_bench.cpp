@@ -2,19 +2,18 @@
 // work of one question on a cached 10 MB case in an encrypted database
 // (read, hash, score), with `sha256sum` over the same bytes as the baseline
 // of the hash.
-#include <benchmark/benchmark.h>
-
-#include <QFile>
-#include <QStringList>
-#include <filesystem>
-#include <fstream>
-
 #include "bench_support.h"
 #include "eval_sentences.h"
 #include "retrieval/index.h"
 #include "storage/database.h"
 #include "support/temp_dir.h"
 #include "util/json.h"
+
+#include <QFile>
+#include <QStringList>
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <fstream>
 
 using namespace verdolina;
 using namespace verdolina::retrieval;
@@ -65,7 +64,7 @@ std::size_t bytes_of(const std::vector<DocRow>& docs)
 void BM_IndexBuild(benchmark::State& state)
 {
     const auto docs = corpus(static_cast<std::size_t>(state.range(0)));
-    terms(*docs.front().text);  // the analyser opened outside the timing
+    terms(*docs.front().text); // the analyser opened outside the timing
     for (auto _ : state)
         benchmark::DoNotOptimize(build_index(docs));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes_of(docs)));
@@ -158,4 +157,4 @@ void BM_Sha256sumBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_Sha256sumBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
+} // namespace

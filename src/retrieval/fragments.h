@@ -61,6 +61,6 @@ namespace detail {
 QString lemma_uncached(const QString& word, const std::function<const anon::MorphAnalyzer&()>& analyzer);
 // terms() with another lemmatiser (the analyser-missing case in tests).
 QStringList terms_with(const QString& text, const std::function<QString(const QString&)>& lemmatize);
-}
+} // namespace detail
 
-}  // namespace verdolina::retrieval
+} // namespace verdolina::retrieval

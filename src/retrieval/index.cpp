@@ -35,7 +35,7 @@ void feed(platform::Sha256& h, const QString& s)
     h.update(b.constData(), static_cast<std::size_t>(b.size()));
 }
 
-}  // namespace
+} // namespace
 
 double Index::avg_len() const
 {
@@ -61,7 +61,8 @@ QString signature(const std::vector<DocRow>& docs, const QString& extra)
     feed(h, extra);
     const QString none = util::none_text();
     for (const auto& d : docs) {
-        feed(h, QString::number(d.id) + u'|' + (d.pages ? QString::number(*d.pages) : none) + u'|'
+        feed(h,
+            QString::number(d.id) + u'|' + (d.pages ? QString::number(*d.pages) : none) + u'|'
                 + (d.name ? *d.name : none) + u'|');
         if (d.text)
             feed(h, *d.text);
@@ -77,7 +78,8 @@ std::shared_ptr<const Index> build_index(const std::vector<DocRow>& docs, const 
     auto idx = std::make_shared<Index>();
     idx->signature = sig;
     for (const auto& d : docs) {
-        const QString name = d.name && !d.name->isEmpty() ? *d.name : QStringLiteral("Документ ") + QString::number(d.id);
+        const QString name
+            = d.name && !d.name->isEmpty() ? *d.name : QStringLiteral("Документ ") + QString::number(d.id);
         const QStringList name_terms = terms(rs(name));
         for (auto& f : chunk_document(d.id, name, d.text.value_or(QString()), d.pages)) {
             TermCounts counts;
@@ -98,8 +100,8 @@ std::shared_ptr<const Index> build_index(const std::vector<DocRow>& docs, const 
     return idx;
 }
 
-std::shared_ptr<const Index> case_index(storage::Database& db, std::int64_t case_id, const Restore& restore,
-    const QString& anon_version)
+std::shared_ptr<const Index> case_index(
+    storage::Database& db, std::int64_t case_id, const Restore& restore, const QString& anon_version)
 {
     const auto docs = _case_documents(db, case_id);
     const QString sig = signature(docs, anon_version);
@@ -153,8 +155,7 @@ std::vector<double> score(const Index& idx, const QString& query)
             const int f = idx.tf[i].value(t, 0);
             if (f <= 0)
                 continue;
-            scores[i] += idf * f * (BM25_K1 + 1)
-                / (f + BM25_K1 * (1 - BM25_B + BM25_B * idx.lengths[i] / avg));
+            scores[i] += idf * f * (BM25_K1 + 1) / (f + BM25_K1 * (1 - BM25_B + BM25_B * idx.lengths[i] / avg));
         }
     }
     return scores;
@@ -213,4 +214,4 @@ QString fragments_xml(const std::vector<Fragment>& fragments)
     return lines.join(u'\n');
 }
 
-}  // namespace verdolina::retrieval
+} // namespace verdolina::retrieval

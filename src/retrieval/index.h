@@ -56,10 +56,10 @@ using Restore = std::function<QString(const QString&)>;
 
 std::vector<DocRow> _case_documents(storage::Database& db, std::int64_t case_id);
 QString signature(const std::vector<DocRow>& docs, const QString& extra = {});
-std::shared_ptr<const Index> build_index(const std::vector<DocRow>& docs, const Restore& restore = {},
-    const QString& sig = {});
-std::shared_ptr<const Index> case_index(storage::Database& db, std::int64_t case_id, const Restore& restore = {},
-    const QString& anon_version = {});
+std::shared_ptr<const Index> build_index(
+    const std::vector<DocRow>& docs, const Restore& restore = {}, const QString& sig = {});
+std::shared_ptr<const Index> case_index(
+    storage::Database& db, std::int64_t case_id, const Restore& restore = {}, const QString& anon_version = {});
 void drop_cache(std::optional<std::int64_t> case_id = std::nullopt);
 
 std::vector<double> score(const Index& idx, const QString& query);
@@ -72,4 +72,4 @@ std::vector<Fragment> search(const Index& idx, const QString& query, SearchLimit
 
 QString fragments_xml(const std::vector<Fragment>& fragments);
 
-}  // namespace verdolina::retrieval
+} // namespace verdolina::retrieval

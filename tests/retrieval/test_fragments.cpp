@@ -23,11 +23,12 @@ QList<int> lengths(const QStringList& parts)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Fragment, TokensAndLabel)
 {
-    for (auto [n, want] : std::vector<std::pair<int, int>> { { 0, 0 }, { 1, 1 }, { 7, 2 }, { 8, 3 }, { 2399, 686 }, { 2400, 686 } })
+    for (auto [n, want] :
+        std::vector<std::pair<int, int>> { { 0, 0 }, { 1, 1 }, { 7, 2 }, { 8, 3 }, { 2399, 686 }, { 2400, 686 } })
         EXPECT_EQ((Fragment { 1, "x", std::nullopt, rep('a', n) }.tokens()), want) << n;
     // A character outside the BMP counts once.
     EXPECT_EQ((Fragment { 1, "x", std::nullopt, QString::fromUcs4(U"\U0001F600") }.tokens()), 1);
@@ -39,8 +40,7 @@ TEST(Fragment, TokensAndLabel)
 TEST(HardSplit, SentencesAndHardCuts)
 {
     // 8, 4, 7, 4 characters: no two fit together with the joining space in 10.
-    EXPECT_EQ(_hard_split("aaaaaaa. bbb. ccccccc. ddd.", 10),
-        (QStringList { "aaaaaaa.", "bbb.", "ccccccc.", "ddd." }));
+    EXPECT_EQ(_hard_split("aaaaaaa. bbb. ccccccc. ddd.", 10), (QStringList { "aaaaaaa.", "bbb.", "ccccccc.", "ddd." }));
     // 15 then 3 at size 5: three hard cuts, then the short sentence.
     EXPECT_EQ(lengths(_hard_split(rep('x', 14) + ". ab!", 5)), (QList<int> { 5, 5, 5, 3 }));
     // Sentences that fit are joined by one space, white space between them dropped.
@@ -53,10 +53,10 @@ TEST(ChunkText, LinesGlueWithinSize)
         QString text;
         QList<int> want;
     } cases[] = {
-        { "aaaa\nbbbb\nc", { 9, 1 } },  // 4+4 joined, then the last line
-        { "aaaa\nbbbbb", { 4, 5 } },  // joined they would be exactly 10
-        { rep('z', 10), { 10 } },  // one line may be exactly the size
-        { "aa\r\n\u00a0\u00a0\n\n   \nbb\r", { 5 } },  // blank and NBSP lines vanish, CRs are trimmed
+        { "aaaa\nbbbb\nc", { 9, 1 } }, // 4+4 joined, then the last line
+        { "aaaa\nbbbbb", { 4, 5 } }, // joined they would be exactly 10
+        { rep('z', 10), { 10 } }, // one line may be exactly the size
+        { "aa\r\n\u00a0\u00a0\n\n   \nbb\r", { 5 } }, // blank and NBSP lines vanish, CRs are trimmed
         { " \n\t\n", {} },
         { {}, {} },
     };
@@ -133,8 +133,8 @@ TEST(Terms, AnalyserMissingKeepsWords)
 {
     const auto broken = []() -> const anon::MorphAnalyzer& { throw anon::MorphError("нет словаря"); };
     EXPECT_EQ(detail::lemma_uncached("договора", broken), "договора");
-    EXPECT_EQ(detail::terms_with("Договора и ёлки 12",
-                  [&](const QString& w) { return detail::lemma_uncached(w, broken); }),
+    EXPECT_EQ(
+        detail::terms_with("Договора и ёлки 12", [&](const QString& w) { return detail::lemma_uncached(w, broken); }),
         (QStringList { "договора", "елки", "12" }));
     // Digits never reach the analyser.
     EXPECT_EQ(detail::lemma_uncached("2024", broken), "2024");

@@ -44,7 +44,7 @@ struct CaseDb : ::testing::Test {
     void TearDown() override { drop_cache(); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(Signature, PiecesAsWritten)
 {
@@ -53,8 +53,8 @@ TEST(Signature, PiecesAsWritten)
     const QByteArray bytes = QByteArray("5") + QString("17|3|Договор.pdf|").toUtf8() + "абв" + QByteArray(1, '\0')
         + QByteArray("18|None|None|") + QByteArray(1, '\0');
     const QString want = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-    EXPECT_EQ(signature({ { 17, 3, "Договор.pdf", "абв" }, { 18, std::nullopt, std::nullopt, std::nullopt } }, "5"),
-        want);
+    EXPECT_EQ(
+        signature({ { 17, 3, "Договор.pdf", "абв" }, { 18, std::nullopt, std::nullopt, std::nullopt } }, "5"), want);
     // Any change of id, pages, name, text, order or version gives a new one.
     const std::vector<DocRow> base { row(1, "a"), row(2, "b") };
     const QString s = signature(base, "1");
@@ -68,8 +68,8 @@ TEST(Signature, PiecesAsWritten)
 TEST(Score, Bm25AndTies)
 {
     // Two fragments of four terms each, the query term in the first only.
-    const auto idx = build_index({ row(1, "договор аренды склада офиса", QString("")),
-        row(2, "претензия иска суда ответчика", QString("")) });
+    const auto idx = build_index(
+        { row(1, "договор аренды склада офиса", QString("")), row(2, "претензия иска суда ответчика", QString("")) });
     ASSERT_EQ(idx->fragments.size(), 2u);
     EXPECT_EQ(idx->fragments[0].name, "Документ 1");
     const auto s = score(*idx, "склад склад");
@@ -106,7 +106,8 @@ TEST(Search, FallbackBudgetAndCount)
 
     // Ranked: doc 1 (20 tokens) best, doc 2 (18), doc 3 (2). Budget 25:
     // doc 2 is skipped, the smaller doc 3 still goes.
-    const auto ranked = build_index({ row(1, "склад склад склад " + big), row(2, "склад склад " + big), row(3, "склад") });
+    const auto ranked
+        = build_index({ row(1, "склад склад склад " + big), row(2, "склад склад " + big), row(3, "склад") });
     EXPECT_EQ(orders_and_docs(search(*ranked, "склад", { .budget_tokens = 25 })), (std::vector<int> { 100, 300 }));
     // A sum exactly at the budget is allowed.
     const int all = ranked->fragments[0].tokens() + ranked->fragments[1].tokens() + ranked->fragments[2].tokens();
@@ -136,7 +137,7 @@ TEST_F(CaseDb, CacheRebuildsOnChangeOnly)
     doc("other.pdf", "Чужое", QString("Ч.pdf"), 1, db->insert("INSERT INTO cases(title) VALUES('x')"));
     const auto rows = _case_documents(*db, case_id);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].id, a);  // path order
+    EXPECT_EQ(rows[0].id, a); // path order
 
     const auto i1 = case_index(*db, case_id, {}, "3");
     EXPECT_EQ(case_index(*db, case_id, {}, "3"), i1);
@@ -145,7 +146,7 @@ TEST_F(CaseDb, CacheRebuildsOnChangeOnly)
     db->run("UPDATE document_anon SET text=? WHERE document_id=?", { "Изменён", a });
     const auto i3 = case_index(*db, case_id, {}, "4");
     EXPECT_NE(i3, i2);
-    EXPECT_EQ(i2->fragments[0].text, "Первый документ об аренде");  // a held index stays valid
+    EXPECT_EQ(i2->fragments[0].text, "Первый документ об аренде"); // a held index stays valid
     drop_cache(case_id);
     drop_cache(12345);
     EXPECT_NE(case_index(*db, case_id, {}, "4"), i3);
@@ -163,7 +164,7 @@ TEST_F(CaseDb, EvictedCaseRebuildsEqual)
         case_index(*db, c);
     }
     const auto again = case_index(*db, case_id);
-    EXPECT_NE(again, first);  // dropped, rebuilt
+    EXPECT_NE(again, first); // dropped, rebuilt
     EXPECT_EQ(search(*again, "склад"), before);
     EXPECT_EQ(again->signature, first->signature);
 }

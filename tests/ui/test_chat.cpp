@@ -9,9 +9,9 @@
 
 using namespace verdolina;
 using namespace verdolina::chat;
+using util::Json;
 using verdolina::testing::Chunk;
 using verdolina::testing::Reply;
-using util::Json;
 
 namespace {
 
@@ -39,7 +39,8 @@ struct ChatTest : verdolina::testing::AnalysisTest {
         case_id = db->insert("INSERT INTO cases(title, procedure, goal, summary) VALUES('Долг', 'ГПК', "
                              "'Взыскать долг', 'Итог: долг не возвращён.')");
         db->run("INSERT INTO case_party(case_id, party_id, role) VALUES(?,?,'Истец')", { case_id, ivanov });
-        e_dated = db->insert("INSERT INTO event(case_id, date, comment) VALUES(?, '2024-03-01', 'Встреча')", { case_id });
+        e_dated
+            = db->insert("INSERT INTO event(case_id, date, comment) VALUES(?, '2024-03-01', 'Встреча')", { case_id });
         add_doc("a.txt", std::nullopt, "[стр. 1]\nРасписка о займе склада\n[стр. 2]\nПодпись");
         add_doc("b.txt", e_dated, "Претензия об аренде");
     }
@@ -57,13 +58,13 @@ struct ChatTest : verdolina::testing::AnalysisTest {
     ChatEnv env() { return { *db, *runner, *cipher }; }
 };
 
-}  // namespace
+} // namespace
 
 // ---- store ----
 
 TEST(MakeTitle, CutsByCodePoints)
 {
-    const QString w30 = QString(29, u'а') + u' ';  // a blank at position 29
+    const QString w30 = QString(29, u'а') + u' '; // a blank at position 29
     struct Case {
         QString text;
         QString want;
@@ -72,8 +73,8 @@ TEST(MakeTitle, CutsByCodePoints)
         { " \t\n ", {} },
         { QString(60, u'я'), QString(60, u'я') },
         { QString(61, u'я'), QString(60, u'я') + u'…' },
-        { QString(30, u'б') + u' ' + QString(40, u'в'), QString(30, u'б') + u'…' },  // blank at 30: cut before it
-        { w30 + QString(40, u'в'), w30.trimmed() + u' ' + QString(30, u'в') + u'…' },  // blank at 29: keep 60
+        { QString(30, u'б') + u' ' + QString(40, u'в'), QString(30, u'б') + u'…' }, // blank at 30: cut before it
+        { w30 + QString(40, u'в'), w30.trimmed() + u' ' + QString(30, u'в') + u'…' }, // blank at 29: keep 60
         { QString(58, u'г') + QStringLiteral(",.—") + QString(5, u'д'), QString(58, u'г') + u'…' },
         { QString(59, u'-') + u' ' + QStringLiteral("хвост"), QStringLiteral("…") },
         { QStringLiteral("Кто\tистец?\nКто ответчик?"), QStringLiteral("Кто истец? Кто ответчик?") },
@@ -94,7 +95,7 @@ TEST_F(ChatTest, DialogsTitlesAndOrder)
     EXPECT_EQ(list_dialogs(*db, case_id).front().id, d2.id);
 
     add_message(*db, d1.id, "assistant", "ответ", "ответ");
-    EXPECT_EQ(get_dialog(*db, d1.id)->title, "");  // an answer never names a dialog
+    EXPECT_EQ(get_dialog(*db, d1.id)->title, ""); // an answer never names a dialog
     const auto q = add_message(*db, d1.id, "user", "Первый  вопрос\tпро Иванова", "Первый вопрос про [ФИО_1]",
         { .mode = QString("standard") });
     add_message(*db, d1.id, "user", "Второй вопрос", "Второй вопрос");
@@ -103,7 +104,7 @@ TEST_F(ChatTest, DialogsTitlesAndOrder)
     EXPECT_FALSE(q.created_at.isEmpty());
     EXPECT_EQ(q.mode, "standard");
     EXPECT_TRUE(stopped.stopped);
-    EXPECT_EQ(list_dialogs(*db, case_id).front().id, d1.id);  // touched last
+    EXPECT_EQ(list_dialogs(*db, case_id).front().id, d1.id); // touched last
     EXPECT_EQ(history(*db, d1.id).size(), 4u);
     EXPECT_EQ(history_label({ 1, 1, "assistant", "x", "x" }), "Нейромодуль");
 
@@ -156,7 +157,7 @@ TEST_F(ChatTest, DefaultPreviewCarriesFragmentsNotDocuments)
     ASSERT_TRUE(ev);
     EXPECT_EQ(ev->event_id, e_dated);
     EXPECT_TRUE(ev->documents.empty());
-    for (const auto& it : items)  // documents without an event are not shown
+    for (const auto& it : items) // documents without an event are not shown
         if (auto e = std::dynamic_pointer_cast<procedural::PreviewEvent>(it)) {
             EXPECT_TRUE(e->event_id);
         }
@@ -297,9 +298,10 @@ TEST_F(ChatTest, RequestAndStreamedAnswer)
     ASSERT_EQ(blocks.size(), 4u);
     const QString context = QString::fromStdString(blocks[0]["text"].get<std::string>());
     EXPECT_TRUE(context.contains("Встреча"));
-    EXPECT_FALSE(context.contains("Иванов"));  // parties go as placeholders
+    EXPECT_FALSE(context.contains("Иванов")); // parties go as placeholders
     EXPECT_TRUE(QString::fromStdString(blocks[1]["text"]).contains("today=\"2024-05-05\""));
-    EXPECT_TRUE(QString::fromStdString(blocks[2]["text"]).startsWith("<fragments>\n  <fragment document=\"a.txt\" page=\"1\">"));
+    EXPECT_TRUE(QString::fromStdString(blocks[2]["text"])
+                    .startsWith("<fragments>\n  <fragment document=\"a.txt\" page=\"1\">"));
 
     svc.script("/llm/messages",
         { Reply::events({ Chunk::event("start", { { "engine", "e1" }, { "prompt_version", "p9" } }),
@@ -318,18 +320,21 @@ TEST_F(ChatTest, RequestAndStreamedAnswer)
 
 TEST_F(ChatTest, StopTokenCutsTheStream)
 {
-    svc.script("/llm/messages", { Reply::events({ Chunk::event("delta", { { "text", "Начало" } }), Chunk::pause(10000),
-                                    Chunk::event("delta", { { "text", " конец" } }) }) });
+    svc.script("/llm/messages",
+        { Reply::events({ Chunk::event("delta", { { "text", "Начало" } }), Chunk::pause(10000),
+            Chunk::event("delta", { { "text", " конец" } }) }) });
     const auto msgs = build_messages("<case/>", build_task_xml("2024-06-01"), { { "user", "Q" } });
     std::stop_source stop;
     QString last;
     std::thread stopper;
     try {
-        ask(env(), case_id, msgs, { .on_text = [&](const QString& t) {
-                                       last = t;
-                                       stopper = std::thread([&] { stop.request_stop(); });
-                                   },
-                                      .stop = stop.get_token() });
+        ask(env(), case_id, msgs,
+            { .on_text =
+                    [&](const QString& t) {
+                        last = t;
+                        stopper = std::thread([&] { stop.request_stop(); });
+                    },
+                .stop = stop.get_token() });
         ADD_FAILURE() << "not stopped";
     } catch (const api::Cancelled&) {
     }

@@ -36,7 +36,7 @@ class Core;
 namespace verdolina::storage {
 class Database;
 class FieldCipher;
-}
+} // namespace verdolina::storage
 namespace verdolina::anon {
 class AnonStore;
 }
@@ -197,7 +197,7 @@ struct AskOptions {
     std::stop_token stop;
 };
 // Blocks on the send point; every error of it reaches the caller unchanged.
-api::MessageResult ask(const ChatEnv& env, std::int64_t case_id, const util::Json& messages,
-    const AskOptions& options = {});
+api::MessageResult ask(
+    const ChatEnv& env, std::int64_t case_id, const util::Json& messages, const AskOptions& options = {});
 
-}  // namespace verdolina::chat
+} // namespace verdolina::chat

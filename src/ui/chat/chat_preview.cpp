@@ -26,7 +26,7 @@ std::shared_ptr<anon::CaseAnonymizer> party_anonymizer(const ChatEnv& env, std::
     return ca;
 }
 
-}  // namespace
+} // namespace
 
 ChatEnv env_of(core::Core& core)
 {
@@ -56,8 +56,8 @@ std::vector<retrieval::Fragment> select_fragments(
     const ChatEnv& env, std::int64_t case_id, const QString& question, const std::vector<ChatMessage>& past)
 {
     const Restorer restore = restorer(env, case_id);
-    const auto idx = retrieval::case_index(env.db, case_id, restore,
-        QString::number(static_cast<qulonglong>(restore.store->entities().size())));
+    const auto idx = retrieval::case_index(
+        env.db, case_id, restore, QString::number(static_cast<qulonglong>(restore.store->entities().size())));
     QString previous;
     for (auto it = past.rbegin(); it != past.rend(); ++it)
         if (it->role == QStringLiteral("user")) {
@@ -84,8 +84,8 @@ procedural::PreviewItems build_preview(const ChatEnv& env, std::int64_t case_id,
         if (!found.empty()) {
             auto group = std::make_shared<procedural::Group>(FRAGMENTS_GROUP);
             for (std::size_t i = 0; i < found.size(); ++i)
-                group->documents.push_back(std::make_shared<FragmentItem>(QStringLiteral("f%1").arg(i),
-                    found[i].label(), found[i].text, found[i].name, found[i].page));
+                group->documents.push_back(std::make_shared<FragmentItem>(
+                    QStringLiteral("f%1").arg(i), found[i].label(), found[i].text, found[i].name, found[i].page));
             items.push_back(group);
         }
     }
@@ -142,4 +142,4 @@ QString anonymize(const ChatEnv& env, std::int64_t case_id, const QString& text)
     return out;
 }
 
-}  // namespace verdolina::chat
+} // namespace verdolina::chat

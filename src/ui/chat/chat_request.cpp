@@ -1,10 +1,10 @@
+#include "anon/case_anonymizer.h"
+#include "docx/procedural.h"
 #include "retrieval/index.h"
 #include "storage/database.h"
 #include "tasks/context.h"
 #include "tasks/expert_send.h"
 #include "tasks/folder_analysis.h"
-#include "docx/procedural.h"
-#include "anon/case_anonymizer.h"
 #include "ui/chat/chat.h"
 #include "ui/repo.h"
 #include "util/iso_date.h"
@@ -23,7 +23,7 @@ Json block(const QString& text)
     return Json { { "type", "text" }, { "text", text.toStdString() } };
 }
 
-}  // namespace
+} // namespace
 
 QString build_task_xml(const QString& today)
 {
@@ -163,4 +163,4 @@ api::MessageResult ask(const ChatEnv& env, std::int64_t case_id, const Json& mes
     return env.analysis._send_llm(TASK_TYPE, messages, send);
 }
 
-}  // namespace verdolina::chat
+} // namespace verdolina::chat

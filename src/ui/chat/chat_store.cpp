@@ -13,7 +13,7 @@ QString text_or_empty(const storage::DbRow& r, const char* col)
     return v && v->is_text() ? v->to_text() : QString();
 }
 
-}  // namespace
+} // namespace
 
 ChatMessage _row(const storage::DbRow& r)
 {
@@ -47,7 +47,8 @@ QString Dialog::display() const
 std::vector<Dialog> list_dialogs(storage::Database& db, std::int64_t case_id)
 {
     std::vector<Dialog> out;
-    for (const auto& r : db.query("SELECT * FROM chat_dialog WHERE case_id=? ORDER BY updated_at DESC, id DESC", { case_id }))
+    for (const auto& r :
+        db.query("SELECT * FROM chat_dialog WHERE case_id=? ORDER BY updated_at DESC, id DESC", { case_id }))
         out.push_back(_dialog(r));
     return out;
 }
@@ -108,7 +109,8 @@ ChatMessage add_message(storage::Database& db, std::int64_t dialog_id, const QSt
                                   "prompt_version, stopped) VALUES(?,?,?,?,?,?,?,?,?)",
             { dialog->case_id, dialog_id, role, text, text_anon, options.mode, options.engine, options.prompt_version,
                 options.stopped ? 1 : 0 });
-        const QString title = role == QStringLiteral("user") && dialog->title.isEmpty() ? make_title(text) : dialog->title;
+        const QString title
+            = role == QStringLiteral("user") && dialog->title.isEmpty() ? make_title(text) : dialog->title;
         db.run("UPDATE chat_dialog SET title=?, updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?",
             { title, dialog_id });
         return _row(*db.query_one("SELECT * FROM chat_message WHERE id=?", { id }));
@@ -144,4 +146,4 @@ QString history_label(const ChatMessage& m)
     return who + QStringLiteral(", ") + ui::fmt_dt(m.created_at);
 }
 
-}  // namespace verdolina::chat
+} // namespace verdolina::chat
