@@ -50,6 +50,12 @@ function(verdolina_test name)
   cmake_parse_arguments(T "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(test_${name} ${T_SOURCES})
   target_link_libraries(test_${name} PRIVATE ${T_DEPS} verdolina_test_main GTest::gtest GTest::gmock verdolina_flags)
+  # Tests build rows in braced lists of SQL values; g++ 12 at -O3 reports the
+  # copy of a variant made from an optional there as maybe uninitialised,
+  # falsely. The program's own sources keep the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(test_${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-maybe-uninitialized>)
+  endif()
   target_include_directories(test_${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_SOURCE_DIR}/src")
   target_compile_definitions(test_${name} PRIVATE
     VERDOLINA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VERDOLINA_DEPS_DIR="${VERDOLINA_DEPS_DIR}")
