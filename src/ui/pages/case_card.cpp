@@ -5,6 +5,8 @@
 #include "ui/pages/calendar_page.h"
 #include "ui/pages/events_tab.h"
 #include "ui/pages/general_tab.h"
+#include "ui/pages/motions_tab.h"
+#include "ui/pages/procedural_tab.h"
 #include "ui/pages/stub.h"
 #include "ui/repo.h"
 #include "ui/widgets.h"
@@ -72,10 +74,8 @@ CaseCard::CaseCard(AppContext& context, FolderAnalysisStart folder_flow, QWidget
     tabs->setObjectName(QStringLiteral("CaseTabs"));
     general = new GeneralTab(*this);
     events = new EventsTab(*this);
-    procedural = placeholder(QStringLiteral("Процессуальные документы"),
-        QStringLiteral("Иски, отзывы и жалобы по делу с учётом роли представляемой стороны."));
-    motions = placeholder(
-        QStringLiteral("Ходатайства"), QStringLiteral("Ходатайства по гражданскому делу по его событиям."));
+    procedural = new ProceduralTab(*this);
+    motions = new MotionsTab(*this);
     analytics = placeholder(QStringLiteral("Аналитика"),
         QStringLiteral("Позиция оппонента, проект решения, оценка перспектив, рецензия на заключение эксперта."));
     chat = placeholder(QStringLiteral("Вопрос по делу"), QStringLiteral("Ответы на вопросы по документам дела."));
