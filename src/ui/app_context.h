@@ -32,6 +32,9 @@ Q_DECLARE_METATYPE(std::exception_ptr)
 namespace verdolina::procedural {
 class ProceduralTasks;
 }
+namespace verdolina::criminal {
+class CriminalTasks;
+}
 
 namespace verdolina::ui {
 
@@ -103,6 +106,8 @@ public:
     // The generation runner, registered on the core under "procedural"
     // (none without a folder-analysis runner).
     ::verdolina::procedural::ProceduralTasks* procedural = nullptr;
+    // The defence-document runner, under "criminal" (none likewise).
+    ::verdolina::criminal::CriminalTasks* criminal = nullptr;
     QSet<std::int64_t> running;
     std::vector<std::function<bool()>> busy_probes;
 
