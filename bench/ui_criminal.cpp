@@ -54,15 +54,32 @@ void BM_AppealHint(benchmark::State& state)
     const QString verdict = QStringLiteral("приговор");
     bool found = false;
     for (auto _ : state) {
-        const auto lack = criminal::appeal_starting_point(*r.db, r.case_id, verdict);
+        // The documents are read once for both questions.
+        const auto docs = procedural::_case_docs(*r.db, r.case_id);
+        const auto lack = criminal::appeal_starting_point(docs, verdict);
         std::optional<criminal::AppealDeadline> dl;
         if (!lack)
-            dl = criminal::appeal_deadline(*r.db, r.case_id, verdict, { .cal = &cal });
+            dl = criminal::appeal_deadline(docs, verdict, { .cal = &cal });
         found = dl.has_value();
         benchmark::DoNotOptimize(dl);
     }
     state.counters["found"] = found ? 1 : 0;
 }
 BENCHMARK(BM_AppealHint)->Unit(benchmark::kMillisecond);
+
+// The same through the two database calls, each reading the documents.
+void BM_AppealHintTwoReads(benchmark::State& state)
+{
+    Register r;
+    const auto cal = deadlines::ProdCalendar::load();
+    const QString verdict = QStringLiteral("приговор");
+    for (auto _ : state) {
+        std::optional<criminal::AppealDeadline> dl;
+        if (!criminal::appeal_starting_point(*r.db, r.case_id, verdict))
+            dl = criminal::appeal_deadline(*r.db, r.case_id, verdict, { .cal = &cal });
+        benchmark::DoNotOptimize(dl);
+    }
+}
+BENCHMARK(BM_AppealHintTwoReads)->Unit(benchmark::kMillisecond);
 
 } // namespace
