@@ -24,11 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void fail(std::errc code, const char* what)
-{
-    throw std::system_error(std::make_error_code(code), what);
-}
-
 #ifdef _WIN32
 
 class ShellOpener : public FileOpener {
@@ -49,6 +44,11 @@ public:
 };
 
 #else
+
+[[noreturn]] void fail(std::errc code, const char* what)
+{
+    throw std::system_error(std::make_error_code(code), what);
+}
 
 // How long xdg-open may take to say that it cannot open the file. It stays
 // running when the program it started is a plain one it waits for; the

@@ -55,6 +55,22 @@ struct Preview : testing::RegisterDb {
         QTest::keyClicks(d.editor, text);
     }
 
+    // Selects [from, to) and hides it.
+    static void hide(ProcPreviewDialog& d, int from, int to)
+    {
+        QTextCursor c = d.editor->textCursor();
+        c.setPosition(from);
+        c.setPosition(to, QTextCursor::KeepAnchor);
+        d.editor->setTextCursor(c);
+        d.hide_selection();
+    }
+    // One document in one event.
+    static PreviewItems one(const procedural::PreviewDocPtr& doc)
+    {
+        return { std::make_shared<PreviewEvent>(
+            1, std::nullopt, std::nullopt, false, std::vector<procedural::PreviewDocPtr> { doc }) };
+    }
+
     msg::ScopedPrompts prompts;
 };
 
@@ -133,16 +149,10 @@ TEST_F(Preview, EveryKeystrokeLandsInTheItemOfTheRow)
 TEST_F(Preview, HidingReplacesOnlyTheSelection)
 {
     auto a = doc(QStringLiteral("a.pdf"), QStringLiteral("Свидетель Петров видел всё."));
-    ProcPreviewDialog d({ std::make_shared<PreviewEvent>(
-                            1, std::nullopt, std::nullopt, false, std::vector<procedural::PreviewDocPtr> { a }) },
-        QStringLiteral("Иск"));
+    ProcPreviewDialog d(one(a), QStringLiteral("Иск"));
     d.hide_selection(); // nothing selected: nothing happens
     EXPECT_EQ(a->text, QStringLiteral("Свидетель Петров видел всё."));
-    QTextCursor c = d.editor->textCursor();
-    c.setPosition(10);
-    c.setPosition(16, QTextCursor::KeepAnchor);
-    d.editor->setTextCursor(c);
-    d.hide_selection();
+    hide(d, 10, 16);
     EXPECT_EQ(a->text, QStringLiteral("Свидетель [СКРЫТО] видел всё."));
     // The inserted mark is not highlighted as anything.
     QCoreApplication::processEvents();
@@ -152,9 +162,7 @@ TEST_F(Preview, HidingReplacesOnlyTheSelection)
 TEST_F(Preview, HighlightPlaceholdersAndUnmaskedData)
 {
     auto a = doc(QStringLiteral("a.pdf"), QStringLiteral("[ФИО_1] ИНН 500100732259"));
-    ProcPreviewDialog d({ std::make_shared<PreviewEvent>(
-                            1, std::nullopt, std::nullopt, false, std::vector<procedural::PreviewDocPtr> { a }) },
-        QStringLiteral("Иск"));
+    ProcPreviewDialog d(one(a), QStringLiteral("Иск"));
     const auto marks = d.editor->extraSelections();
     ASSERT_EQ(marks.size(), 2);
     EXPECT_EQ(marks[0].cursor.selectedText(), QStringLiteral("[ФИО_1]"));
@@ -163,18 +171,14 @@ TEST_F(Preview, HighlightPlaceholdersAndUnmaskedData)
     EXPECT_EQ(marks[1].format.background().color(), QColor(theme::HL_LEAK));
     EXPECT_EQ(marks[1].format.underlineStyle(), QTextCharFormat::WaveUnderline);
     EXPECT_EQ(marks[1].format.underlineColor(), QColor(theme::DANGER));
-    // Hiding the number clears its mark at once.
-    QTextCursor c = d.editor->textCursor();
-    c.setPosition(12);
-    c.setPosition(24, QTextCursor::KeepAnchor);
-    d.editor->setTextCursor(c);
-    d.hide_selection();
+    // Hiding the number clears its mark.
+    hide(d, 12, 24);
     // Written back at once; highlighted again on the next turn of the loop.
     EXPECT_EQ(a->text, QStringLiteral("[ФИО_1] ИНН [СКРЫТО]"));
     EXPECT_EQ(d.editor->extraSelections().size(), 2);
     QCoreApplication::processEvents();
     EXPECT_EQ(d.editor->extraSelections().size(), 1);
-    type(d, QStringLiteral(" [ОРГ_1]"));
+    d.editor->insertPlainText(QStringLiteral(" [ОРГ_1]")); // a paste
     EXPECT_EQ(a->text, QStringLiteral("[ФИО_1] ИНН [СКРЫТО] [ОРГ_1]"));
     QCoreApplication::processEvents();
     EXPECT_EQ(d.editor->extraSelections().size(), 2);
@@ -197,9 +201,7 @@ TEST_F(Preview, NothingToCheckStillStarts)
 TEST_F(Preview, CancelKeepsTheEdits)
 {
     auto a = doc(QStringLiteral("a.pdf"), QStringLiteral("Текст"));
-    ProcPreviewDialog d({ std::make_shared<PreviewEvent>(
-                            1, std::nullopt, std::nullopt, false, std::vector<procedural::PreviewDocPtr> { a }) },
-        QStringLiteral("Иск"));
+    ProcPreviewDialog d(one(a), QStringLiteral("Иск"));
     type(d, QStringLiteral("!"));
     d.reject();
     EXPECT_EQ(d.result(), int(QDialog::Rejected));
