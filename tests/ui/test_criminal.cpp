@@ -4,8 +4,8 @@
 #include "docx/criminal.h"
 #include "docx/document.h"
 #include "support/qt_app.h"
-#include "tasks/context.h"
 #include "tasks/analysis_fixture.h"
+#include "tasks/context.h"
 #include "ui/criminal/criminal.h"
 #include "ui/criminal/criminal_tasks.h"
 #include "util/iso_date.h"
@@ -97,8 +97,8 @@ TEST(CrimCatalogue, LabelsLookupAndTitles)
     }
     EXPECT_EQ(motion_title(MOTIONS()[0], { { QStringLiteral("subject"), QStringLiteral("x") } }),
         "Ходатайство об избрании более мягкой меры пресечения / об изменении меры пресечения");
-    EXPECT_EQ(motion_title(crim_motion(RESTORE_MOTION), {}),
-        "Ходатайство о восстановлении срока апелляционного обжалования");
+    EXPECT_EQ(
+        motion_title(crim_motion(RESTORE_MOTION), {}), "Ходатайство о восстановлении срока апелляционного обжалования");
 }
 
 TEST(CrimCatalogue, MissingRequiredFields)
@@ -209,8 +209,9 @@ TEST(AppealTerm, ActDateFromTheCaseDocuments)
     EXPECT_FALSE(from({ doc("приговор.pdf") }, verdict, { .received = QStringLiteral("05.03.2025") }));
     EXPECT_FALSE(from({ docs[3] }, verdict));
     // A folder named after the verdict makes no document the verdict.
-    const std::vector<CaseDoc> folder = { doc("обжалование приговора петрова/письмо.pdf", "", QStringLiteral("2025-02-01")),
-        doc("c:\\обжалование приговора\\справка.pdf", "справка", QStringLiteral("2025-02-02")) };
+    const std::vector<CaseDoc> folder
+        = { doc("обжалование приговора петрова/письмо.pdf", "", QStringLiteral("2025-02-01")),
+              doc("c:\\обжалование приговора\\справка.pdf", "справка", QStringLiteral("2025-02-02")) };
     EXPECT_FALSE(from(folder, verdict));
     EXPECT_FALSE(is_act_document(folder[0], _act_needles(verdict)));
     EXPECT_THROW(_act_needles(QStringLiteral("решение")), std::out_of_range);
@@ -249,11 +250,13 @@ TEST(CrimInstruction, PerKind)
     EXPECT_FALSE(speech.contains(QStringLiteral("игнорируется")) || speech.contains(QStringLiteral("Срок")));
     s.positions = { QStringLiteral("оправдание"), QStringLiteral("переквалификация") };
     s.style = QStringLiteral("ораторский");
-    EXPECT_TRUE(instruction(SPEECH, s).contains(QStringLiteral("Стиль: ораторский. Позиция защиты: оправдание, переквалификация. ")));
+    EXPECT_TRUE(instruction(SPEECH, s).contains(
+        QStringLiteral("Стиль: ораторский. Позиция защиты: оправдание, переквалификация. ")));
 
     InstructionArgs ap;
     ap.appeal_obj = QStringLiteral("постановление");
-    EXPECT_TRUE(instruction(APPEAL, ap).startsWith(QStringLiteral("Подготовь апелляционную жалобу защитника на постановление суда")));
+    EXPECT_TRUE(instruction(APPEAL, ap)
+                    .startsWith(QStringLiteral("Подготовь апелляционную жалобу защитника на постановление суда")));
     EXPECT_EQ(instruction(APPEAL, ap).count(u'\n'), 2) << "no deadline, no deadline line";
     ap.appeal_obj = QStringLiteral("решение");
     ap.deadline = AppealDeadline { D("2025-03-01"), D("2025-03-17"), true, -1 };
@@ -269,20 +272,23 @@ TEST(CrimInstruction, PerKind)
             std::make_shared<procedural::FieldItem>("b", "Пусто", "  ") });
     ap.group = &g;
     lines = instruction(APPEAL, ap).split(u'\n');
-    EXPECT_EQ(lines.mid(lines.size() - 3), (QStringList { "Сведения от защитника:", "- Доводы: [ФИО_1] не виновен", last }));
+    EXPECT_EQ(
+        lines.mid(lines.size() - 3), (QStringList { "Сведения от защитника:", "- Доводы: [ФИО_1] не виновен", last }));
     g.documents.erase(g.documents.begin());
     EXPECT_EQ(_user_data(&g), QString());
 }
 
 TEST(CrimInstruction, TaskBlockAttributes)
 {
-    const QString plain = tasks::build_task_xml(TASK_TYPE, QStringLiteral("Сделай <это>"), QStringLiteral("2025-03-01"));
+    const QString plain
+        = tasks::build_task_xml(TASK_TYPE, QStringLiteral("Сделай <это>"), QStringLiteral("2025-03-01"));
     EXPECT_EQ(task_xml(Json::object(), QStringLiteral("Сделай <это>"), QStringLiteral("2025-03-01")), plain);
-    EXPECT_EQ(task_xml(Json { { "criminal", { { "doc_kind", "" }, { "title", "x" } } } }, QStringLiteral("Сделай <это>"),
-                  QStringLiteral("2025-03-01")),
+    EXPECT_EQ(task_xml(Json { { "criminal", { { "doc_kind", "" }, { "title", "x" } } } },
+                  QStringLiteral("Сделай <это>"), QStringLiteral("2025-03-01")),
         plain);
-    const QString some = task_xml(Json { { "criminal", { { "style", "ораторский" }, { "doc_kind", "closing_speech" } } } },
-        QStringLiteral("И"), QStringLiteral("2025-03-01"));
+    const QString some
+        = task_xml(Json { { "criminal", { { "style", "ораторский" }, { "doc_kind", "closing_speech" } } } },
+            QStringLiteral("И"), QStringLiteral("2025-03-01"));
     EXPECT_TRUE(some.startsWith(QStringLiteral(
         "<task type=\"criminal_document\" today=\"2025-03-01\" doc_kind=\"closing_speech\" style=\"ораторский\">\n")))
         << some.toStdString();
@@ -315,7 +321,9 @@ TEST(CrimInstruction, EstimateMinutes)
         EXPECT_EQ(estimate_minutes(data), c.minutes) << c.words;
     }
     EXPECT_EQ(estimate_minutes(Json::object()), 1);
-    EXPECT_EQ(estimate_minutes(Json { { "body", Json::array({ 12345, Json { { "paragraphs", Json::array({ Json { { "a", 1 } } }) } } }) } }), 1);
+    EXPECT_EQ(estimate_minutes(Json { { "body",
+                  Json::array({ 12345, Json { { "paragraphs", Json::array({ Json { { "a", 1 } } }) } } }) } }),
+        1);
 }
 
 // --- the runner on a fixture case ---
@@ -341,7 +349,8 @@ struct CriminalTest : verdolina::testing::AnalysisTest {
 
     void build()
     {
-        crim = std::make_unique<CriminalTasks>(procedural::GenerationEnv { *db, *runner, data }, QStringLiteral("2025-03-10"));
+        crim = std::make_unique<CriminalTasks>(
+            procedural::GenerationEnv { *db, *runner, data }, QStringLiteral("2025-03-10"));
         crim->on_progress = runner->on_progress;
     }
 
@@ -484,8 +493,9 @@ TEST_F(CriminalTest, AnUnreadableAnswerFailsWithoutADocument)
     const tasks::Task t = crim->run(id);
     EXPECT_EQ(t.status, TaskStatus::FAILED);
     EXPECT_EQ(t.error, "bad_response");
-    EXPECT_EQ(db->query_one("SELECT status FROM generation WHERE id=?", { t.payload["generation_id"].get<std::int64_t>() })
-                  ->to_text("status"),
+    EXPECT_EQ(
+        db->query_one("SELECT status FROM generation WHERE id=?", { t.payload["generation_id"].get<std::int64_t>() })
+            ->to_text("status"),
         "error");
     EXPECT_FALSE(std::filesystem::exists(data / "results" / ("case_" + std::to_string(case_id))));
 }
@@ -502,8 +512,8 @@ TEST_F(CriminalTest, AppealTermOnTheCaseDocuments)
     EXPECT_EQ(appeal_starting_point(*db, case_id, QStringLiteral("постановление")),
         "Добавьте постановление суда первой инстанции");
     EXPECT_FALSE(appeal_deadline(*db, case_id, verdict, { .cal = &cal }));
-    const auto v = db->insert(
-        "INSERT INTO document(case_id, event_id, path, sha256) VALUES(?, ?, 'Обжалование приговора Петрова/ПРИГОВОР.pdf', 'b')",
+    const auto v = db->insert("INSERT INTO document(case_id, event_id, path, sha256) VALUES(?, ?, 'Обжалование "
+                              "приговора Петрова/ПРИГОВОР.pdf', 'b')",
         { case_id, e });
     EXPECT_EQ(appeal_starting_point(*db, case_id, verdict), std::nullopt);
     const auto dl = appeal_deadline(*db, case_id, verdict, { .today = D("2025-03-10"), .cal = &cal });
@@ -513,7 +523,8 @@ TEST_F(CriminalTest, AppealTermOnTheCaseDocuments)
     EXPECT_TRUE(dl->missed);
     db->run("INSERT INTO document_summary(document_id, json) VALUES(?, ?)",
         { v, QStringLiteral(R"({"doc_type": "Приговор", "date": "2025-03-03"})") });
-    EXPECT_EQ(appeal_deadline(*db, case_id, verdict, { .today = D("2025-03-10"), .cal = &cal })->deadline, D("2025-03-18"));
+    EXPECT_EQ(
+        appeal_deadline(*db, case_id, verdict, { .today = D("2025-03-10"), .cal = &cal })->deadline, D("2025-03-18"));
     // Without a calendar the built-in one counts (23.02.2026 is a holiday there).
     const auto builtin = appeal_deadline(*db, case_id, verdict, { .act_date = QStringLiteral("08.02.2026") });
     ASSERT_TRUE(builtin);

@@ -28,8 +28,9 @@ QString lower_first(const QString& s)
 
 const std::vector<std::pair<QString, QString>>& DOC_KINDS()
 {
-    static const std::vector<std::pair<QString, QString>> v = { { MOTION, QStringLiteral("Ходатайство по УПК") },
-        { SPEECH, QStringLiteral("Речь в прениях") }, { APPEAL, QStringLiteral("Апелляционная жалоба (ст. 389.6 УПК РФ)") } };
+    static const std::vector<std::pair<QString, QString>> v
+        = { { MOTION, QStringLiteral("Ходатайство по УПК") }, { SPEECH, QStringLiteral("Речь в прениях") },
+              { APPEAL, QStringLiteral("Апелляционная жалоба (ст. 389.6 УПК РФ)") } };
     return v;
 }
 
@@ -89,7 +90,8 @@ const std::vector<CrimMotion>& MOTIONS()
                       "отсутствие события / состава, примирение, истечение сроков давности…"),
                     G } },
             { QStringLiteral("О признании доказательства недопустимым"), QStringLiteral("ст. 75, 235 УПК РФ"),
-                { _f("evidence", "Какое доказательство", true, true, "протокол, заключение, вещественное доказательство"),
+                { _f("evidence", "Какое доказательство", true, true,
+                      "протокол, заключение, вещественное доказательство"),
                     _f("violation", "Какое нарушение УПК допущено", true, true), G } },
             { QStringLiteral("О назначении экспертизы"), QStringLiteral("ст. 195–198 УПК РФ"),
                 { _f("expertise_kind", "Вид экспертизы", false, true, "судебно-медицинская, почерковедческая…"),
@@ -209,8 +211,8 @@ bool is_act_document(const procedural::CaseDoc& doc, const QStringList& needles)
     // Stored paths may use either separator; the file name is after the last.
     const qsizetype slash = std::max(doc.path.lastIndexOf(u'/'), doc.path.lastIndexOf(u'\\'));
     const QStringView name = QStringView(doc.path).mid(slash + 1);
-    return std::any_of(needles.begin(), needles.end(),
-        [&](const QString& n) { return name.contains(n) || doc.doc_type.contains(n); });
+    return std::any_of(
+        needles.begin(), needles.end(), [&](const QString& n) { return name.contains(n) || doc.doc_type.contains(n); });
 }
 
 QString AppealDeadline::message() const
@@ -219,9 +221,9 @@ QString AppealDeadline::message() const
     const QString fmt = QStringLiteral("dd.MM.yyyy");
     const QString days = QString::number(APPEAL_DAYS);
     if (missed)
-        return QStringLiteral("Срок апелляционного обжалования, по-видимому, пропущен: акт от ") + act_date.toString(fmt)
-            + QStringLiteral(", срок ") + days + QStringLiteral(" суток (") + APPEAL_BASIS + QStringLiteral(") со дня ")
-            + start + QStringLiteral(" истёк ") + deadline.toString(fmt) + u'.';
+        return QStringLiteral("Срок апелляционного обжалования, по-видимому, пропущен: акт от ")
+            + act_date.toString(fmt) + QStringLiteral(", срок ") + days + QStringLiteral(" суток (") + APPEAL_BASIS
+            + QStringLiteral(") со дня ") + start + QStringLiteral(" истёк ") + deadline.toString(fmt) + u'.';
     return QStringLiteral("Срок апелляционного обжалования — ") + days + QStringLiteral(" суток (") + APPEAL_BASIS
         + QStringLiteral(") со дня ") + start + QStringLiteral(": последний день ") + deadline.toString(fmt)
         + QStringLiteral(" (осталось ") + QString::number(days_left) + QStringLiteral(" сут.).");

@@ -46,8 +46,8 @@ Json object_of(const Json& obj, const char* key)
 
 int words_of(const Json& paragraph)
 {
-    const QString text
-        = paragraph.is_string() ? QString::fromStdString(paragraph.get<std::string>()) : QString::fromStdString(paragraph.dump());
+    const QString text = paragraph.is_string() ? QString::fromStdString(paragraph.get<std::string>())
+                                               : QString::fromStdString(paragraph.dump());
     return static_cast<int>(util::split_ws(text).size());
 }
 
@@ -72,9 +72,8 @@ QString _user_data(const procedural::Group* group)
 QString instruction(const QString& doc_kind, const InstructionArgs& a)
 {
     const QString article = a.article.value_or(QString());
-    const QString q = !article.isEmpty()
-        ? QStringLiteral("Квалификация по обвинению: ") + article + u'.'
-        : QStringLiteral("Квалификация: [УТОЧНИТЬ] по материалам дела.");
+    const QString q = !article.isEmpty() ? QStringLiteral("Квалификация по обвинению: ") + article + u'.'
+                                         : QStringLiteral("Квалификация: [УТОЧНИТЬ] по материалам дела.");
     QStringList lines;
     if (doc_kind == MOTION && a.motion) {
         const QString b = !a.motion->basis.isEmpty()
@@ -167,8 +166,8 @@ tasks::RunnerTraits criminal_traits()
 }
 
 CriminalTasks::CriminalTasks(core::Core& c, std::optional<QString> today_)
-    : ProceduralTasks(procedural::GenerationEnv { *c.db, *c.folder_analysis, c.paths.root }, &c, criminal_traits(),
-        std::move(today_))
+    : ProceduralTasks(
+        procedural::GenerationEnv { *c.db, *c.folder_analysis, c.paths.root }, &c, criminal_traits(), std::move(today_))
 {
 }
 
@@ -190,8 +189,7 @@ std::int64_t CriminalTasks::start(std::int64_t case_id, const QString& doc_type,
     so.expert_consent = o.expert_consent;
     so.goal_anon = o.goal_anon;
     // The parameters land with the row and the task, in one transaction.
-    return _enqueue(case_id, doc_type, so,
-        Json { { "criminal", o.params.is_object() ? o.params : Json::object() } });
+    return _enqueue(case_id, doc_type, so, Json { { "criminal", o.params.is_object() ? o.params : Json::object() } });
 }
 
 QString CriminalTasks::_task_xml(const Json& payload, const QString& instruction_text) const
