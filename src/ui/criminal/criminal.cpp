@@ -308,35 +308,24 @@ std::optional<QDate> read_format(QStringView s, std::initializer_list<Piece> pie
     qsizetype pos = 0;
     int day = -1, month = -1, year = -1;
     for (Piece p : pieces) {
-        switch (p) {
-        case Piece::Day:
-            day = read_number(s, pos, 1, 2);
-            if (day < 0)
-                return std::nullopt;
-            break;
-        case Piece::Month:
-            month = read_number(s, pos, 1, 2);
-            if (month < 0)
-                return std::nullopt;
-            break;
-        case Piece::Year4:
-            year = read_number(s, pos, 4, 4);
-            if (year < 0)
-                return std::nullopt;
-            break;
-        case Piece::Year2:
-            year = read_number(s, pos, 2, 2);
-            if (year < 0)
-                return std::nullopt;
-            year += year >= 69 ? 1900 : 2000;
-            break;
-        case Piece::Dot:
-        case Piece::Dash:
+        if (p == Piece::Dot || p == Piece::Dash) {
             if (pos >= s.size() || s[pos] != (p == Piece::Dot ? u'.' : u'-'))
                 return std::nullopt;
             ++pos;
-            break;
+            continue;
         }
+        // Day and month take one or two digits, the years exactly their width.
+        const int width_min = p == Piece::Year4 ? 4 : p == Piece::Year2 ? 2 : 1;
+        const int width_max = p == Piece::Year4 ? 4 : 2;
+        const int value = read_number(s, pos, width_min, width_max);
+        if (value < 0)
+            return std::nullopt;
+        if (p == Piece::Day)
+            day = value;
+        else if (p == Piece::Month)
+            month = value;
+        else
+            year = p == Piece::Year4 ? value : value + (value >= 69 ? 1900 : 2000);
     }
     if (pos != s.size() || year < 1)
         return std::nullopt;
