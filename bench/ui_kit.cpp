@@ -1,7 +1,7 @@
 // GUI-thread time per progress event of the background-task box (the slot
 // alone, and with the relayout and repaint it causes on a shown box); and
 // the main window with its nine pages built, shown and painted once.
-#include "gui_app.h"
+#include "qt_app.h"
 #include "ui/main_window.h"
 #include "ui/sidebar.h"
 #include "ui/ui_test_util.h"

@@ -3,7 +3,7 @@
 // (placeholders, unclear marks, unmasked data), at 20 000 and 200 000
 // characters of an anonymised case document. The budget is one frame
 // (16 ms) at 20 000 characters.
-#include "gui_app.h"
+#include "qt_app.h"
 #include "ui/dialogs/preview.h"
 #include "ui/dialogs/proc_preview.h"
 

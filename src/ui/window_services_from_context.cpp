@@ -12,6 +12,7 @@
 #include "ui/pages/parties.h"
 #include "ui/pages/profile.h"
 #include "ui/pages/summarize.h"
+#include "ui/pages/transcribe.h"
 #include "ui/reminders.h"
 #include "ui/repo.h"
 #include "ui/update_notice.h"
@@ -62,7 +63,10 @@ WindowServices window_services_from_context(AppContext& ctx)
     // The folder-analysis flow is born with its page; the case card reaches
     // it when the lawyer starts an analysis, long after both stand.
     auto flow = std::make_shared<QPointer<AnalysisFlow>>();
-    s.make_page = [&ctx, profile, cases, flow](const QString& key) -> QWidget* {
+    auto transcribe = std::make_shared<QPointer<TranscribePage>>();
+    s.make_page = [&ctx, profile, cases, flow, transcribe](const QString& key) -> QWidget* {
+        if (key == QLatin1String("transcribe"))
+            return *transcribe = new TranscribePage(ctx);
         if (key == QLatin1String("cases"))
             return *cases = new CasesPage(ctx, [flow](const QString& folder, qint64 case_id) -> qint64 {
                 if (!*flow)
@@ -99,6 +103,10 @@ WindowServices window_services_from_context(AppContext& ctx)
     s.continue_in_flow = [flow](const QString& kind, qint64 task_id) {
         if (*flow && kind == (*flow)->KIND)
             (*flow)->continue_task(task_id);
+    };
+    s.open_transcription_for = [transcribe](std::optional<qint64> case_id) {
+        if (*transcribe)
+            (*transcribe)->open_for_case(case_id);
     };
     s.confirm_leave = [cases] { return !*cases || (*cases)->card->confirm_leave(); };
     s.backup_due = [&ctx] { return backup::reminder_due(ctx.db()); };

@@ -1,6 +1,7 @@
 #include "ui/pages/case_card.h"
 
 #include "ui/app_context.h"
+#include "ui/crm/case_crm_tab.h"
 #include "ui/msg.h"
 #include "ui/pages/calendar_page.h"
 #include "ui/pages/events_tab.h"
@@ -81,7 +82,7 @@ CaseCard::CaseCard(AppContext& context, FolderAnalysisStart folder_flow, QWidget
     chat = placeholder(QStringLiteral("Вопрос по делу"), QStringLiteral("Ответы на вопросы по документам дела."));
     practice = placeholder(QStringLiteral("Судебная практика"), QStringLiteral("Судебная практика по делу."));
     deadlines = new CaseDeadlinesTab(*this);
-    crm = placeholder(QStringLiteral("Задачи и время"), QStringLiteral("Задачи по делу и учёт времени."));
+    crm = new CaseCrmTab(*this);
     tabs->addTab(general, QStringLiteral("Общие сведения"));
     tabs->addTab(events, QStringLiteral("События"));
     tabs->addTab(procedural, QStringLiteral("Процессуальные документы"));

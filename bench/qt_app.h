@@ -1,6 +1,6 @@
 #pragma once
-// The one application object of a GUI benchmark: offscreen unless the
-// environment says otherwise, with the program's theme.
+// The one QApplication of a GUI benchmark: offscreen unless the caller's
+// environment names a platform, with the program's theme applied.
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -16,7 +16,7 @@ inline QApplication& gui_app()
     static QApplication* a = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         auto* created = new QApplication(argc, argv);
-        ui::theme::apply_theme(*created);
+        verdolina::ui::theme::apply_theme(*created);
         return created;
     }();
     return *a;
