@@ -2,8 +2,7 @@
 // each with its summary and half of them attached to dated events, in an
 // encrypted database (budget 30 ms on the GUI thread). Baseline: the same
 // query with its rows only fetched.
-#include "storage/database.h"
-#include "support/temp_dir.h"
+#include "case_documents.h"
 #include "ui/procedural/proc_checks.h"
 
 #include <QDate>
@@ -15,34 +14,13 @@ namespace {
 
 constexpr int kDocuments = 500;
 
-struct Register {
-    testing::TempDir dir;
-    std::unique_ptr<storage::Database> db = storage::open_database(dir / "data.db", QByteArray(32, 'k'));
-    std::int64_t case_id = 0;
-
+struct Register : bench::CaseDocuments {
     Register()
+        : CaseDocuments(kDocuments, QStringLiteral("ГПК"),
+            { QStringLiteral("решение суда"), QStringLiteral("договор займа"),
+                QStringLiteral("апелляционное определение"), QStringLiteral("претензия") },
+            QStringLiteral("Дело/Папка %1/документ %2.pdf"))
     {
-        case_id = db->insert("INSERT INTO cases(title, procedure) VALUES('Дело', 'ГПК')");
-        db->transaction([&](storage::DbConnection&) {
-            std::int64_t event = 0;
-            for (int i = 0; i < kDocuments; ++i) {
-                if (i % 2 == 0)
-                    event = db->insert("INSERT INTO event(case_id, date) VALUES(?, ?)",
-                        { case_id, QDate(2023, 1, 1).addDays(i).toString(Qt::ISODate) });
-                const char* kinds[] = { "решение суда", "договор займа", "апелляционное определение", "претензия" };
-                const std::int64_t doc
-                    = db->insert("INSERT INTO document(case_id, event_id, path, sha256) VALUES(?,?,?, 'x')",
-                        { case_id, i % 2 == 0 ? std::optional(event) : std::nullopt,
-                            QStringLiteral("Дело/Папка %1/документ %2.pdf").arg(i / 50).arg(i) });
-                db->insert("INSERT INTO document_summary(document_id, json) VALUES(?, ?)",
-                    { doc,
-                        QStringLiteral(R"({"doc_type": "%1", "date": "%2", "summary": "%3"})")
-                            .arg(QString::fromUtf8(kinds[i % 4]),
-                                i % 3 ? QDate(2023, 6, 1).addDays(i).toString(Qt::ISODate)
-                                      : QStringLiteral("неизвестно"),
-                                QString(400, u'т')) });
-            }
-        });
     }
 };
 

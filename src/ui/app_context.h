@@ -32,6 +32,9 @@ Q_DECLARE_METATYPE(std::exception_ptr)
 namespace verdolina::procedural {
 class ProceduralTasks;
 }
+namespace verdolina::criminal {
+class CriminalTasks;
+}
 namespace verdolina::practice {
 class PracticeRankTasks;
 }
@@ -108,6 +111,8 @@ public:
     // The generation runner, registered on the core under "procedural"
     // (none without a folder-analysis runner).
     ::verdolina::procedural::ProceduralTasks* procedural = nullptr;
+    // The defence-document runner, under "criminal" (none likewise).
+    ::verdolina::criminal::CriminalTasks* criminal = nullptr;
     // The applicability-ranking runner, under "practice" (the court-act
     // extraction runner is under "practice_extract").
     ::verdolina::practice::PracticeRankTasks* practice = nullptr;
