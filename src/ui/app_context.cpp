@@ -3,6 +3,7 @@
 #include "config/settings.h"
 #include "logs/log.h"
 #include "tasks/expert_extract.h"
+#include "ui/analytics/analytics.h"
 #include "ui/procedural/procedural.h"
 #include "ui/errors.h"
 #include "util/text.h"
@@ -52,6 +53,9 @@ AppContext::AppContext(const CoreFactory& core_factory, QObject* parent)
     if (core->folder_analysis)
         procedural = static_cast<::verdolina::procedural::ProceduralTasks*>(
             &core->adopt(std::make_unique<::verdolina::procedural::ProceduralTasks>(*core)));
+    if (core->folder_analysis)
+        analytics = static_cast<::verdolina::analytics::AnalyticsTasks*>(
+            &core->adopt(std::make_unique<::verdolina::analytics::AnalyticsTasks>(*core)));
     if (core->folder_analysis)
         core->adopt(std::make_unique<tasks::ExpertExtract>(
             *core->db, *core->client, *core->cipher, core->analysis_options()));

@@ -32,6 +32,9 @@ Q_DECLARE_METATYPE(std::exception_ptr)
 namespace verdolina::procedural {
 class ProceduralTasks;
 }
+namespace verdolina::analytics {
+class AnalyticsTasks;
+}
 
 namespace verdolina::ui {
 
@@ -103,6 +106,8 @@ public:
     // The generation runner, registered on the core under "procedural"
     // (none without a folder-analysis runner).
     ::verdolina::procedural::ProceduralTasks* procedural = nullptr;
+    // The analyses of a case, registered under "analytics".
+    ::verdolina::analytics::AnalyticsTasks* analytics = nullptr;
     QSet<std::int64_t> running;
     std::vector<std::function<bool()>> busy_probes;
 
