@@ -7,6 +7,7 @@
 #include "tasks/analysis_fixture.h"
 #include "tasks/expert_extract.h"
 #include "ui/analytics/analytics.h"
+#include "ui/app_context.h"
 #include "ui/repo.h"
 #include "util/path.h"
 
@@ -646,4 +647,27 @@ TEST_F(AnalyticsTest, StartFiltersParametersAndLabelsTheDraft)
     const std::int64_t rows = count(Q("SELECT count(*) AS n FROM generation"));
     EXPECT_THROW(tasks_->start_analysis(case_id, MOTION_TASK, o), ValueError);
     EXPECT_EQ(count(Q("SELECT count(*) AS n FROM generation")), rows);
+}
+
+TEST_F(AnalyticsTest, TheRestorerNamesTheRepresentativeOnlyWithAProfile)
+{
+    const QString text = Q("[ФИО_1] и [ПРЕДСТАВИТЕЛЬ]");
+    runner->_anonymizer(case_id)->anon().analyze(Q("Иванов Иван Иванович"));
+    EXPECT_EQ(tasks_->_restorer(case_id)(text), "Иванов Иван Иванович и [ПРЕДСТАВИТЕЛЬ]");
+    db->insert("INSERT INTO profile(last_name, first_name, middle_name) VALUES('Смирнова', 'Анна', NULL)");
+    EXPECT_EQ(tasks_->_restorer(case_id)(text), "Иванов Иван Иванович и Смирнова Анна");
+}
+
+TEST(AnalyticsContext, TheContextRunsAnalysesWithItsRunner)
+{
+    verdolina::testing::gui_app();
+    verdolina::testing::TempDir dir;
+    auto ctx = ui::AppContext::open(config::AppPaths { dir / "data" });
+    ASSERT_NE(ctx->analytics, nullptr);
+    EXPECT_EQ(ctx->analytics->core, ctx->core.get());
+    const std::int64_t case_id = ctx->db().insert("INSERT INTO cases(title) VALUES('Дело')");
+    const std::int64_t id = ctx->analytics->start_analysis(case_id, QStringLiteral("opponent_view"), {});
+    EXPECT_EQ(&ctx->core->runner_for(id), ctx->analytics);
+    EXPECT_EQ(ctx->core->runner_for(id).kind(), KIND);
+    ctx->shutdown();
 }
