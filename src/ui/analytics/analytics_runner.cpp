@@ -5,6 +5,7 @@
 #include "tasks/context.h"
 #include "tasks/expert_extract.h"
 #include "tasks/jsonparse.h"
+#include "ui/procedural/payload.h"
 #include "ui/repo.h"
 #include "util/error.h"
 #include "util/iso_date.h"
@@ -23,19 +24,8 @@ namespace {
 const QString PREPARE = QStringLiteral("prepare");
 const QString GENERATE = QStringLiteral("generate");
 
-QString text_of(const Json& obj, const char* key)
-{
-    const auto it = obj.find(key);
-    return it != obj.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
-std::optional<QString> opt_text_of(const Json& obj, const char* key)
-{
-    const auto it = obj.find(key);
-    if (it == obj.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
-}
+const auto& text_of = procedural::payload_text;
+const auto& opt_text_of = procedural::payload_opt_text;
 
 QString col(const storage::DbRow& row, const char* name)
 {
@@ -233,15 +223,7 @@ QString AnalyticsTasks::_step_prepare(std::int64_t task_id, const Json& payload)
     // The placeholders made above are stored before anything is sent.
     ca->store().save();
 
-    const auto it = payload.find("events");
-    std::vector<tasks::EventCtx> events;
-    for (const procedural::PreviewEventPtr& ev :
-        procedural::_events_from_payload(it != payload.end() && it->is_array() ? *it : Json::array())) {
-        tasks::EventCtx ctx { ev->date.value_or(QString()), ev->comment.value_or(QString()), ev->comment_priority, {} };
-        for (const procedural::PreviewDocPtr& d : ev->documents)
-            ctx.documents.push_back({ d->name.value_or(QString()), d->text, d->pages });
-        events.push_back(std::move(ctx));
-    }
+    const std::vector<tasks::EventCtx> events = procedural::event_contexts(payload);
     const auto pit = payload.find("params");
     Json params = pit != payload.end() && pit->is_object() ? *pit : Json::object();
     if (!util::truthy(params.value("procedure", Json())) && !col(case_row, "procedure").isEmpty())
@@ -317,12 +299,7 @@ QString AnalyticsTasks::_step_docx(std::int64_t task_id, const Json& payload)
 
     const auto uit = reply.find("usage");
     const Json usage = uit != reply.end() && uit->is_object() ? *uit : Json::object();
-    const auto count = [&](const char* k) -> std::optional<std::int64_t> {
-        const auto it = usage.find(k);
-        if (it == usage.end() || !it->is_number_integer())
-            return std::nullopt;
-        return it->get<std::int64_t>();
-    };
+    const auto count = [&](const char* k) { return procedural::usage_count(usage, k); };
     Json next = payload;
     next["result"] = Json { { "path", util::path_to_utf8(path) },
         { "motion_path", motion ? Json(util::path_to_utf8(*motion)) : Json(nullptr) } };
