@@ -1,14 +1,13 @@
 // GUI-thread time per progress event of the background-task box (the slot
 // alone, and with the relayout and repaint it causes on a shown box); and
 // the main window with its nine pages built, shown and painted once.
+#include "qt_app.h"
 #include "ui/main_window.h"
 #include "ui/sidebar.h"
-#include "ui/theme.h"
 #include "ui/ui_test_util.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 
 using namespace verdolina::ui;
 
@@ -16,16 +15,7 @@ namespace {
 
 QApplication& app()
 {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = { name, nullptr };
-    static QApplication* a = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        auto* created = new QApplication(argc, argv);
-        theme::apply_theme(*created);
-        return created;
-    }();
-    return *a;
+    return verdolina::bench::gui_app();
 }
 
 // The reads the box makes per event are answered from memory, as a warm

@@ -2,6 +2,7 @@
 
 #include "config/paths.h"
 #include "platform/run_key.h"
+#include "selftest/backup_check.h"
 #include "selftest/checks.h"
 #include "selftest/report.h"
 #include "selftest/speech.h"
@@ -231,6 +232,7 @@ const std::vector<Check>& CHECKS()
         { QStringLiteral("heic"), selftest::_check_heic },
         { QStringLiteral("docx"), selftest::_check_docx },
         { QStringLiteral("speech"), selftest::_check_speech },
+        { QStringLiteral("backup"), selftest::_check_backup },
         { QStringLiteral("qt"), _check_qt },
         { QStringLiteral("ui"), _check_ui },
     };

@@ -151,6 +151,7 @@ util::Json Settings::to_json_value() const
     j["hide_case_numbers"] = hide_case_numbers;
     j["stoplist"] = list(stoplist);
     j["allowlist"] = list(allowlist);
+    j["allowed_hosts"] = list(allowed_hosts);
     j["max_retries"] = max_retries;
     j["retry_base_delay"] = retry_base_delay;
     j["api_stream_deadline"] = api_stream_deadline;
@@ -248,6 +249,7 @@ Settings Settings::from_json_value(const util::Json& j)
     take_bool(j, "hide_case_numbers", s.hide_case_numbers);
     take_list(j, "stoplist", s.stoplist);
     take_list(j, "allowlist", s.allowlist);
+    take_list(j, "allowed_hosts", s.allowed_hosts);
     take_int(j, "max_retries", s.max_retries);
     take_real(j, "retry_base_delay", s.retry_base_delay);
     take_real(j, "api_stream_deadline", s.api_stream_deadline);

@@ -51,6 +51,11 @@ struct Settings {
     bool hide_case_numbers = false;
     QStringList stoplist;
     QStringList allowlist;
+    // Domain suffixes of the official court websites that a hand-added
+    // court act's source link may point to (a host equal to one or under it).
+    QStringList allowed_hosts = {QStringLiteral("sudrf.ru"), QStringLiteral("msudrf.ru"), QStringLiteral("arbitr.ru"),
+        QStringLiteral("vsrf.ru"), QStringLiteral("ksrf.ru"), QStringLiteral("mos-sud.ru"),
+        QStringLiteral("mos-gorsud.ru"), QStringLiteral("mirsud.spb.ru")};
     int max_retries = 4;
     double retry_base_delay = 1.0;
     // The longest one exchange with the service may take, in seconds: a

@@ -261,6 +261,13 @@ std::vector<Deadline> collect(Database& db, const ProdCalendar& cal, const Colle
     if (options.case_id) {
         where = QStringLiteral("c.id=?");
         params.push_back(*options.case_id);
+    } else if (options.case_ids) {
+        // One parameter for any number of cases: the ids as a JSON array.
+        QStringList ids;
+        for (const std::int64_t id : *options.case_ids)
+            ids << QString::number(id);
+        where = QStringLiteral("c.id IN (SELECT value FROM json_each(?))");
+        params.push_back(QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']'));
     } else if (options.listed_only)
         where = QStringLiteral("c.in_list=1 AND c.archived=0");
     const QString filter = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where;

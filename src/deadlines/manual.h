@@ -13,6 +13,7 @@
 
 #include <QSet>
 #include <map>
+#include <vector>
 
 namespace verdolina::deadlines {
 
@@ -58,10 +59,12 @@ struct CollectOptions {
     std::optional<std::int64_t> case_id = std::nullopt;
     std::int64_t claim_days = DEFAULT_CLAIM_DAYS;
     bool listed_only = true;
+    // Only these cases (listed or not), when case_id is not given.
+    std::optional<std::vector<std::int64_t>> case_ids = std::nullopt;
 };
-// Every deadline of the case (listed or not), or of all cases (only those
-// listed and not archived with listed_only), done marks applied, sorted by
-// due date, case id and title (stable).
+// Every deadline of the case (listed or not), of the cases in case_ids, or
+// of all cases (only those listed and not archived with listed_only), done
+// marks applied, sorted by due date, case id and title (stable).
 std::vector<Deadline> collect(storage::Database& db, const ProdCalendar& cal, const CollectOptions& options = {});
 
 // One stored user deadline row; none when it cannot give a deadline.

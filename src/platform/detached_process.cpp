@@ -1,6 +1,7 @@
 #include "platform/detached_process.h"
 
 #include "platform/file_info.h"
+#include "platform/spawn.h"
 
 #include <system_error>
 
@@ -101,24 +102,6 @@ namespace {
 // The descriptor the child executes; everything above it is closed.
 constexpr int kChildFd = 3;
 
-struct SpawnActions {
-    posix_spawn_file_actions_t a;
-    SpawnActions() { posix_spawn_file_actions_init(&a); }
-    ~SpawnActions() { posix_spawn_file_actions_destroy(&a); }
-};
-
-struct SpawnAttr {
-    posix_spawnattr_t a;
-    SpawnAttr() { posix_spawnattr_init(&a); }
-    ~SpawnAttr() { posix_spawnattr_destroy(&a); }
-};
-
-void check(int rc, const char* what)
-{
-    if (rc != 0)
-        throw std::system_error(rc, std::generic_category(), what);
-}
-
 } // namespace
 
 ProgramFile::ProgramFile(const fs::path& p)
@@ -151,21 +134,12 @@ std::size_t ProgramFile::read(void* buf, std::size_t n)
 void ProgramFile::start_detached(const std::vector<std::string>& args)
 {
     SpawnActions actions;
-    check(posix_spawn_file_actions_addopen(&actions.a, 0, "/dev/null", O_RDONLY, 0), "posix_spawn");
-    check(posix_spawn_file_actions_addopen(&actions.a, 1, "/dev/null", O_WRONLY, 0), "posix_spawn");
-    check(posix_spawn_file_actions_adddup2(&actions.a, 1, 2), "posix_spawn");
-    check(posix_spawn_file_actions_adddup2(&actions.a, fd_, kChildFd), "posix_spawn");
-    check(posix_spawn_file_actions_addclosefrom_np(&actions.a, kChildFd + 1), "posix_spawn");
+    null_standard_streams(actions);
+    spawn_check(posix_spawn_file_actions_adddup2(&actions.a, fd_, kChildFd), "posix_spawn");
+    spawn_check(posix_spawn_file_actions_addclosefrom_np(&actions.a, kChildFd + 1), "posix_spawn");
 
     SpawnAttr attr;
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    check(posix_spawnattr_setsigmask(&attr.a, &none), "posix_spawn");
-    check(posix_spawnattr_setsigdefault(&attr.a, &all), "posix_spawn");
-    check(posix_spawnattr_setflags(
-              &attr.a, static_cast<short>(POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF)),
-        "posix_spawn");
+    own_session(attr);
 
     // The held descriptor is what runs (the fexecve of the child's fd 3); a
     // script's interpreter reads it through the same name.
@@ -181,7 +155,7 @@ void ProgramFile::start_detached(const std::vector<std::string>& args)
         throw std::system_error(errno, std::generic_category(), "fchmod");
     pid_t pid = 0;
     static char exec_path[] = "/proc/self/fd/3";
-    check(posix_spawn(&pid, exec_path, &actions.a, &attr.a, argv.data(), environ), "posix_spawn");
+    spawn_check(posix_spawn(&pid, exec_path, &actions.a, &attr.a, argv.data(), environ), "posix_spawn");
 }
 
 #endif

@@ -82,6 +82,22 @@ QString decode_cp1251(QByteArrayView bytes)
     return out;
 }
 
+namespace {
+
+std::optional<QString> without_gaps(QString decoded)
+{
+    if (decoded.contains(QChar(0xFFFD)))
+        return std::nullopt;
+    return decoded;
+}
+
+} // namespace
+
+// No defined byte of either code page decodes to U+FFFD: one in the result
+// marks a gap.
+std::optional<QString> decode_cp1251_strict(QByteArrayView bytes) { return without_gaps(decode_cp1251(bytes)); }
+std::optional<QString> decode_cp1252_strict(QByteArrayView bytes) { return without_gaps(decode_cp1252(bytes)); }
+
 std::optional<QString> decode_utf8_strict(QByteArrayView bytes)
 {
     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

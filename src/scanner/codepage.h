@@ -14,6 +14,10 @@ QString decode_cp1251(QByteArrayView bytes);
 // Western European text of RTF files that declare it; its five gaps give
 // U+FFFD.
 QString decode_cp1252(QByteArrayView bytes);
+// The same decoders for text that must be valid in the code page (an
+// encoding declared by a web page): none when a byte is one of its gaps.
+std::optional<QString> decode_cp1251_strict(QByteArrayView bytes);
+std::optional<QString> decode_cp1252_strict(QByteArrayView bytes);
 // None when the bytes are not well-formed UTF-8.
 std::optional<QString> decode_utf8_strict(QByteArrayView bytes);
 

@@ -35,14 +35,15 @@ QString free_copy_name(const QString& name, QSet<QString>& taken)
 } // namespace
 
 std::pair<QString, std::map<QString, QString>> copy_files_to_batch(
-    const QStringList& files, const std::filesystem::path& tmp)
+    const QStringList& files, const std::filesystem::path& tmp, const QString& prefix)
 {
     platform::create_private_directories(tmp);
     std::filesystem::path dir;
     // The folder is taken by creating it: two requests of one millisecond
     // never share it.
-    for (qint64 ms = QDateTime::currentMSecsSinceEpoch();; ++ms) {
-        dir = tmp / ("contract_" + std::to_string(ms));
+    const QString base = prefix + QString::number(QDateTime::currentMSecsSinceEpoch());
+    for (int n = 1;; ++n) {
+        dir = tmp / util::path_from_qstring(n == 1 ? base : base + QStringLiteral("_%1").arg(n));
         if (std::filesystem::create_directory(dir))
             break;
     }

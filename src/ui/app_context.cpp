@@ -2,10 +2,13 @@
 
 #include "config/settings.h"
 #include "logs/log.h"
+#include "practice/extract.h"
+#include "practice/rank_tasks.h"
 #include "tasks/expert_extract.h"
 #include "ui/analytics/analytics.h"
 #include "ui/procedural/procedural.h"
 #include "ui/errors.h"
+#include "ui/transcription.h"
 #include "util/text.h"
 
 namespace verdolina::ui {
@@ -56,9 +59,15 @@ AppContext::AppContext(const CoreFactory& core_factory, QObject* parent)
     if (core->folder_analysis)
         analytics = static_cast<::verdolina::analytics::AnalyticsTasks*>(
             &core->adopt(std::make_unique<::verdolina::analytics::AnalyticsTasks>(*core)));
-    if (core->folder_analysis)
+    if (core->folder_analysis) {
         core->adopt(std::make_unique<tasks::ExpertExtract>(
             *core->db, *core->client, *core->cipher, core->analysis_options()));
+        core->adopt(std::make_unique<::verdolina::practice::PracticeExtract>(
+            *core->db, *core->client, *core->cipher, core->analysis_options()));
+        practice = static_cast<::verdolina::practice::PracticeRankTasks*>(
+            &core->adopt(std::make_unique<::verdolina::practice::PracticeRankTasks>(*core)));
+    }
+    transcription = new TranscriptionManager(*this);
     retry_ = new QTimer(this);
     retry_->setInterval(RETRY_INTERVAL_MS);
     connect(retry_, &QTimer::timeout, this, &AppContext::_retry_tick);
@@ -71,6 +80,9 @@ AppContext::~AppContext()
     // they may be using the core.
     stop_.request_stop();
     bridge->stop();
+    // Its runner works on the core's database: it goes before the core.
+    delete transcription;
+    transcription = nullptr;
 }
 
 std::unique_ptr<AppContext> AppContext::open(
@@ -194,6 +206,8 @@ bool AppContext::background_busy() const
 {
     if (!running.isEmpty())
         return true;
+    if (transcription && !transcription->running.isEmpty())
+        return true;
     for (const auto& t : active_tasks())
         if (t.status == tasks::TaskStatus::RUNNING)
             return true;
@@ -223,6 +237,8 @@ void AppContext::shutdown()
     // Running steps and their waits end now; their tasks continue from the
     // same step at the next start.
     stop_.request_stop();
+    if (transcription)
+        transcription->runner->stopping = true;
     try {
         core::Core* c = core.get();
         bridge->run_sync([c] { c->aclose(); }, SHUTDOWN_WAIT);

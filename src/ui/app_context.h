@@ -35,8 +35,13 @@ class ProceduralTasks;
 namespace verdolina::analytics {
 class AnalyticsTasks;
 }
+namespace verdolina::practice {
+class PracticeRankTasks;
+}
 
 namespace verdolina::ui {
+
+class TranscriptionManager;
 
 // The defaults of the "ui" settings row.
 const util::Json& default_ui_settings();
@@ -108,8 +113,13 @@ public:
     ::verdolina::procedural::ProceduralTasks* procedural = nullptr;
     // The analyses of a case, registered under "analytics".
     ::verdolina::analytics::AnalyticsTasks* analytics = nullptr;
+    // The applicability-ranking runner, under "practice" (the court-act
+    // extraction runner is under "practice_extract").
+    ::verdolina::practice::PracticeRankTasks* practice = nullptr;
     QSet<std::int64_t> running;
     std::vector<std::function<bool()>> busy_probes;
+    // Runs transcription tasks apart from run_task; a child of the context.
+    TranscriptionManager* transcription = nullptr;
 
     bool resuming() const { return resuming_; }
     QTimer* retry_timer() const { return retry_; }

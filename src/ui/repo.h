@@ -235,6 +235,10 @@ std::vector<EventRow> list_events(Database& db, std::int64_t case_id);
 // creates the event. Documents of other cases are not linked.
 std::int64_t save_event(Database& db, std::int64_t case_id, const EventData& data,
     const std::vector<std::int64_t>& document_ids, std::optional<std::int64_t> event_id = std::nullopt);
+// The same on the connection of a transaction the caller holds open, so that
+// the event lands together with the caller's own rows.
+std::int64_t save_event(storage::DbConnection& conn, std::int64_t case_id, const EventData& data,
+    const std::vector<std::int64_t>& document_ids, std::optional<std::int64_t> event_id = std::nullopt);
 void delete_event(Database& db, std::int64_t event_id);
 std::vector<DocumentRow> case_documents(Database& db, std::int64_t case_id);
 // Document id -> recognised document kind, for the documents that have one.

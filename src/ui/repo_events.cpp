@@ -53,6 +53,13 @@ std::vector<EventRow> list_events(Database& db, std::int64_t case_id)
 std::int64_t save_event(Database& db, std::int64_t case_id, const EventData& data,
     const std::vector<std::int64_t>& document_ids, std::optional<std::int64_t> event_id)
 {
+    return db.transaction(
+        [&](storage::DbConnection& conn) { return save_event(conn, case_id, data, document_ids, event_id); });
+}
+
+std::int64_t save_event(storage::DbConnection& conn, std::int64_t case_id, const EventData& data,
+    const std::vector<std::int64_t>& document_ids, std::optional<std::int64_t> event_id)
+{
     const storage::DbValue date = data.date;
     const storage::DbValue comment = text_or_null(data.comment);
     const int priority = data.comment_priority ? 1 : 0;
@@ -61,24 +68,22 @@ std::int64_t save_event(Database& db, std::int64_t case_id, const EventData& dat
     const storage::DbValue claim_days
         = data.claim_days && *data.claim_days != 0 ? storage::DbValue(*data.claim_days) : storage::DbValue();
 
-    return db.transaction([&](storage::DbConnection& conn) {
-        std::int64_t id = 0;
-        if (event_id && *event_id != 0) {
-            id = *event_id;
-            conn.execute("UPDATE event SET date=?, comment=?, comment_priority=?, doc_kind=?, final_date=?, "
-                         "claim_days=? WHERE id=?",
-                { date, comment, priority, doc_kind, final_date, claim_days, id });
-        } else {
-            id = conn.execute("INSERT INTO event(case_id, date, comment, comment_priority, doc_kind, final_date, "
-                              "claim_days) VALUES(?,?,?,?,?,?,?)",
-                         { case_id, date, comment, priority, doc_kind, final_date, claim_days })
-                     .lastrowid();
-        }
-        conn.execute("UPDATE document SET event_id=NULL WHERE event_id=?", { id });
-        for (std::int64_t doc : document_ids)
-            conn.execute("UPDATE document SET event_id=? WHERE id=? AND case_id=?", { id, doc, case_id });
-        return id;
-    });
+    std::int64_t id = 0;
+    if (event_id && *event_id != 0) {
+        id = *event_id;
+        conn.execute("UPDATE event SET date=?, comment=?, comment_priority=?, doc_kind=?, final_date=?, "
+                     "claim_days=? WHERE id=?",
+            { date, comment, priority, doc_kind, final_date, claim_days, id });
+    } else {
+        id = conn.execute("INSERT INTO event(case_id, date, comment, comment_priority, doc_kind, final_date, "
+                          "claim_days) VALUES(?,?,?,?,?,?,?)",
+                     { case_id, date, comment, priority, doc_kind, final_date, claim_days })
+                 .lastrowid();
+    }
+    conn.execute("UPDATE document SET event_id=NULL WHERE event_id=?", { id });
+    for (std::int64_t doc : document_ids)
+        conn.execute("UPDATE document SET event_id=? WHERE id=? AND case_id=?", { id, doc, case_id });
+    return id;
 }
 
 void delete_event(Database& db, std::int64_t event_id)

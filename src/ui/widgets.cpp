@@ -65,6 +65,17 @@ QVBoxLayout* page_layout(QWidget* widget)
     return lay;
 }
 
+QVBoxLayout* dialog_layout(QWidget* dialog, const QString& caption)
+{
+    dialog->setWindowTitle(caption);
+    auto* lay = new QVBoxLayout(dialog);
+    lay->setContentsMargins(18, 16, 18, 14);
+    auto* heading = new QLabel(caption);
+    heading->setObjectName(QStringLiteral("PageTitle"));
+    lay->addWidget(heading);
+    return lay;
+}
+
 QWidget* title(const QString& text, const QString& hint)
 {
     auto* block = new QWidget;

@@ -33,6 +33,10 @@ namespace verdolina::ui {
 // A vertical layout installed on `widget`: margins 28, 22, 28, 22, spacing 12.
 QVBoxLayout* page_layout(QWidget* widget);
 
+// A result or check window titled `caption`: the window title, a vertical
+// layout with margins 18, 16, 18, 14, and the caption again as "PageTitle".
+QVBoxLayout* dialog_layout(QWidget* dialog, const QString& caption);
+
 // The page title block: "PageTitle", and under it a word-wrapped "PageHint"
 // when `hint` is not empty.
 QWidget* title(const QString& text, const QString& hint = {});

@@ -4,11 +4,15 @@
 #include "config/version.h"
 #include "ui/app_context.h"
 #include "ui/backup_ui.h"
+#include "ui/contract_flow.h"
+#include "ui/flow.h"
 #include "ui/notice_bar.h"
 #include "ui/pages/calendar_page.h"
 #include "ui/pages/cases.h"
 #include "ui/pages/parties.h"
 #include "ui/pages/profile.h"
+#include "ui/pages/summarize.h"
+#include "ui/pages/transcribe.h"
 #include "ui/reminders.h"
 #include "ui/repo.h"
 #include "ui/update_notice.h"
@@ -56,9 +60,26 @@ WindowServices window_services_from_context(AppContext& ctx)
     // The backup reminder's action reaches the profile page once it is built.
     auto profile = std::make_shared<QPointer<ProfilePage>>();
     auto cases = std::make_shared<QPointer<CasesPage>>();
-    s.make_page = [&ctx, profile, cases](const QString& key) -> QWidget* {
+    // The folder-analysis flow is born with its page; the case card reaches
+    // it when the lawyer starts an analysis, long after both stand.
+    auto flow = std::make_shared<QPointer<AnalysisFlow>>();
+    auto transcribe = std::make_shared<QPointer<TranscribePage>>();
+    s.make_page = [&ctx, profile, cases, flow, transcribe](const QString& key) -> QWidget* {
+        if (key == QLatin1String("transcribe"))
+            return *transcribe = new TranscribePage(ctx);
         if (key == QLatin1String("cases"))
-            return *cases = new CasesPage(ctx);
+            return *cases = new CasesPage(ctx, [flow](const QString& folder, qint64 case_id) -> qint64 {
+                if (!*flow)
+                    throw std::logic_error("folder-analysis flow not built");
+                return (*flow)->start(folder, std::nullopt, case_id);
+            });
+        if (key == QLatin1String("summarize")) {
+            if (!ctx.core->folder_analysis)
+                return nullptr;
+            auto* page = new SummarizePage(ctx, *(*flow = new AnalysisFlow(ctx, nullptr)));
+            (*flow)->set_parent_widget(page);
+            return page;
+        }
         if (key == QLatin1String("parties"))
             return new PartiesPage(ctx);
         if (key == QLatin1String("profile"))
@@ -78,6 +99,14 @@ WindowServices window_services_from_context(AppContext& ctx)
     s.show_case_list = [cases] {
         if (*cases)
             (*cases)->show_list();
+    };
+    s.continue_in_flow = [flow](const QString& kind, qint64 task_id) {
+        if (*flow && kind == (*flow)->KIND)
+            (*flow)->continue_task(task_id);
+    };
+    s.open_transcription_for = [transcribe](std::optional<qint64> case_id) {
+        if (*transcribe)
+            (*transcribe)->open_for_case(case_id);
     };
     s.confirm_leave = [cases] { return !*cases || (*cases)->card->confirm_leave(); };
     s.backup_due = [&ctx] { return backup::reminder_due(ctx.db()); };
@@ -136,7 +165,18 @@ std::unique_ptr<MainWindow> make_main_window(AppContext& ctx)
         if (*updates)
             (*updates)->start();
     });
+    // The contract-review flow follows reviews from the window's start; its
+    // "Продолжить" comes from the task box.
+    auto contracts = std::make_shared<QPointer<ContractFlow>>();
+    s.continue_in_flow = [contracts, analysis = s.continue_in_flow](const QString& kind, qint64 task_id) {
+        if (*contracts && kind == (*contracts)->KIND)
+            (*contracts)->continue_task(task_id);
+        else if (analysis)
+            analysis(kind, task_id);
+    };
     auto w = std::make_unique<MainWindow>(std::move(s), QString::fromLatin1(kVersion));
+    if (ctx.core->contract_review)
+        *contracts = new ContractFlow(ctx, w.get());
     *notifier = new DeadlineNotifier(ctx, *w->tray, w.get());
     QObject::connect(*notifier, &DeadlineNotifier::summary_changed, w->deadline_bar, &NoticeBar::show_text);
     *watch = new WindowWatch(ctx, *w);
@@ -150,6 +190,20 @@ std::unique_ptr<MainWindow> make_main_window(AppContext& ctx)
     QObject::connect(&ctx, &AppContext::task_settled, box, &TaskWidget::on_task);
     QObject::connect(&ctx, &AppContext::data_changed, w.get(), &MainWindow::on_data_changed);
     MainWindow* window = w.get();
+    // The analysis flow's windows belong to the main window; its result
+    // opens the case card, and the watch's refresh runs through it.
+    if (auto* page = qobject_cast<SummarizePage*>(w->pages.at(QStringLiteral("summarize")))) {
+        AnalysisFlow* flow = &page->flow;
+        flow->set_parent_widget(window);
+        QObject::connect(flow, &AnalysisFlow::open_case, window,
+            [window](qint64 id, const QString& description) { window->open_case(id, description); });
+        (*watch)->start_refresh = [flow](std::int64_t case_id, const QString& folder, bool auto_events) {
+            const std::int64_t id = flow->start(folder, std::nullopt, case_id);
+            if (auto_events)
+                flow->auto_events.insert(id);
+            return id;
+        };
+    }
     if (auto* calendar = qobject_cast<CalendarPage*>(w->pages.at(QStringLiteral("calendar"))))
         QObject::connect(calendar, &CalendarPage::open_case, window, [window](qint64 id) { window->open_case(id); });
     if (auto* parties = qobject_cast<PartiesPage*>(w->pages.at(QStringLiteral("parties"))))

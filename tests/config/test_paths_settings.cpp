@@ -161,11 +161,14 @@ TEST(Settings, RoundTripKeepsOrderAndCyrillic)
 {
     Settings s;
     s.stoplist = {QStringLiteral("Рога"), QStringLiteral("Копыта")};
+    s.allowed_hosts = {QStringLiteral("sudrf.ru")};
     s.max_total_bytes = 5'000'000'000LL;
     s.max_depth = 2;
     const QString text = s.to_json();
     EXPECT_TRUE(text.startsWith(QStringLiteral("{\"api_base_url\": ")));
     EXPECT_TRUE(text.contains(QStringLiteral("\"stoplist\": [\"Рога\", \"Копыта\"]")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\"allowed_hosts\": [\"sudrf.ru\"]")));
+    EXPECT_EQ(Settings{}.allowed_hosts.size(), 8);
     EXPECT_TRUE(text.endsWith(QStringLiteral("\"retry_base_delay\": 1.0, \"api_stream_deadline\": 1800.0, \"api_request_deadline\": 300.0}")));
     EXPECT_EQ(Settings::from_json(text), s);
 }

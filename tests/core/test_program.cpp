@@ -429,10 +429,11 @@ TEST_F(Program, TerminationSignalsEndTheProgramThroughItsShutdown)
 TEST_F(Program, SelfTestAndWorkerRunWithoutTheProgram)
 {
     const fs::path report = dir / "report.json";
-    EXPECT_EQ(app::program_main({ "verdolina", "--tray", "--self-test", "--self-test-out", report.string() }), 1);
+    EXPECT_EQ(app::program_main({ "verdolina", "--tray", "--self-test", "--self-test-out", report.string() }), 0);
     std::ifstream in(report);
     const auto json = util::Json::parse(in);
-    EXPECT_EQ(json["ok"], false);
+    EXPECT_EQ(json["ok"], true) << json.dump(2);
+    EXPECT_TRUE(json["checks"].contains("ui"));
     // A worker whose input is already closed has no work and ends at once.
     ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
     EXPECT_EQ(app::program_main({ "verdolina", "--page-worker" }), 0);

@@ -3,6 +3,7 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace verdolina;
 using namespace verdolina::deadlines;
@@ -158,6 +159,16 @@ TEST_F(Marks, CollectFiltersCasesAndOrdersTies)
     EXPECT_EQ(collect(db, cal, { .listed_only = false }).size(), 9u);
     EXPECT_EQ(collect(db, cal, { .case_id = archived }).size(), 2u);
     EXPECT_TRUE(collect(db, cal, { .case_id = 999 }).empty());
+    // A set of cases, listed or not, gives exactly their share of the whole.
+    const auto some = collect(db, cal, { .listed_only = false, .case_ids = std::vector<std::int64_t> { a, hidden } });
+    std::vector<std::string> expected;
+    std::set<std::int64_t> seen;
+    for (const auto& d : collect(db, cal, { .listed_only = false }))
+        if (d.case_id == a || d.case_id == hidden)
+            expected.push_back(d.key.toStdString()), seen.insert(d.case_id);
+    EXPECT_EQ(keys(some), expected);
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(collect(db, cal, { .case_ids = std::vector<std::int64_t> {} }).empty());
 }
 
 TEST_F(Marks, DecisionCopyIsCriminalOnlyInACaseWithAVerdict)

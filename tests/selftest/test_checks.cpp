@@ -2,6 +2,7 @@
 // services and against the failures it must name.
 #include "selftest/checks.h"
 #include "selftest/speech.h"
+#include "selftest/backup_check.h"
 
 #include "anon/validators.h"
 #include "storage/errors.h"
@@ -10,6 +11,7 @@
 #include "util/path.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <fstream>
 
@@ -209,6 +211,22 @@ TEST(Speech, ReducedInstallationRecords)
         R"({"name": "m", "source": "mirror", "origin": null, "installed_at": "2026-01-01"})");
     EXPECT_EQ(reduce_record(util::Json("text")), util::Json("text"));
     EXPECT_EQ(reduce_record(nullptr), util::Json(nullptr));
+}
+
+} // namespace
+} // namespace verdolina::selftest
+
+namespace verdolina::selftest {
+namespace {
+
+TEST(Backup, RoundTripIntoAFolderWithNewKeys)
+{
+    testing::TempDir dir;
+    const QString detail = _check_backup(dir.path());
+    EXPECT_TRUE(detail.startsWith(QStringLiteral("scrypt n=2^17 r=8 p=1, AES-256-GCM: копия "))) << detail.toStdString();
+    EXPECT_TRUE(detail.contains(QRegularExpression(QStringLiteral(" за \\d+\\.\\d с, восстановлена в чистую папку за \\d+\\.\\d с, схема \\d+, таблиц \\d+$"))))
+        << detail.toStdString();
+    EXPECT_TRUE(std::filesystem::exists(dir / "backup-new" / "data.db"));
 }
 
 } // namespace

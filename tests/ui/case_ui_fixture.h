@@ -17,9 +17,10 @@
 namespace verdolina::testing {
 
 struct CaseUi : ::testing::Test {
-    CaseUi()
+    // `transport` none: the real network.
+    explicit CaseUi(std::shared_ptr<api::Transport> transport = {})
         : app(gui_app())
-        , ctx(ui::AppContext::open(config::AppPaths { dir / "data" }))
+        , ctx(ui::AppContext::open(config::AppPaths { dir / "data" }, std::move(transport)))
     {
         auto& p = ui::msg::prompts();
         p.ask = [this](QWidget*, const QString& text, const QString&) {

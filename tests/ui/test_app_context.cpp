@@ -3,6 +3,7 @@
 #include "support/temp_dir.h"
 #include "test_bridge_support.h"
 #include "ui/app_context.h"
+#include "practice/rank_tasks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -87,6 +88,17 @@ protected:
     std::unique_ptr<AppContext> ctx;
     Demo* demo = nullptr;
 };
+
+TEST_F(Context, CourtPracticeRunnersAreRegisteredUnderTheirKinds)
+{
+    ASSERT_NE(ctx->practice, nullptr);
+    EXPECT_EQ(ctx->practice->kind(), "practice");
+    QStringList kinds;
+    for (const auto& [kind, runner] : ctx->core->runners())
+        kinds << kind;
+    EXPECT_TRUE(kinds.contains("practice_extract"));
+    EXPECT_LT(kinds.indexOf("practice_extract"), kinds.indexOf("practice"));
+}
 
 TEST_F(Context, RunTaskSettlesOnceAndReportsProgressOnTheGuiThread)
 {

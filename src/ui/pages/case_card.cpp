@@ -1,10 +1,13 @@
 #include "ui/pages/case_card.h"
 
 #include "ui/app_context.h"
+#include "ui/crm/case_crm_tab.h"
 #include "ui/msg.h"
 #include "ui/pages/calendar_page.h"
 #include "ui/pages/events_tab.h"
 #include "ui/pages/general_tab.h"
+#include "ui/pages/motions_tab.h"
+#include "ui/pages/procedural_tab.h"
 #include "ui/pages/stub.h"
 #include "ui/repo.h"
 #include "ui/widgets.h"
@@ -72,16 +75,14 @@ CaseCard::CaseCard(AppContext& context, FolderAnalysisStart folder_flow, QWidget
     tabs->setObjectName(QStringLiteral("CaseTabs"));
     general = new GeneralTab(*this);
     events = new EventsTab(*this);
-    procedural = placeholder(QStringLiteral("Процессуальные документы"),
-        QStringLiteral("Иски, отзывы и жалобы по делу с учётом роли представляемой стороны."));
-    motions = placeholder(
-        QStringLiteral("Ходатайства"), QStringLiteral("Ходатайства по гражданскому делу по его событиям."));
+    procedural = new ProceduralTab(*this);
+    motions = new MotionsTab(*this);
     analytics = placeholder(QStringLiteral("Аналитика"),
         QStringLiteral("Позиция оппонента, проект решения, оценка перспектив, рецензия на заключение эксперта."));
     chat = placeholder(QStringLiteral("Вопрос по делу"), QStringLiteral("Ответы на вопросы по документам дела."));
     practice = placeholder(QStringLiteral("Судебная практика"), QStringLiteral("Судебная практика по делу."));
     deadlines = new CaseDeadlinesTab(*this);
-    crm = placeholder(QStringLiteral("Задачи и время"), QStringLiteral("Задачи по делу и учёт времени."));
+    crm = new CaseCrmTab(*this);
     tabs->addTab(general, QStringLiteral("Общие сведения"));
     tabs->addTab(events, QStringLiteral("События"));
     tabs->addTab(procedural, QStringLiteral("Процессуальные документы"));

@@ -2,6 +2,7 @@
 
 #include "crm/crm.h"
 #include "ui/app_context.h"
+#include "ui/crm/my_tasks.h"
 #include "ui/msg.h"
 #include "ui/widgets.h"
 
@@ -72,6 +73,9 @@ CasesPage::CasesPage(AppContext& context, FolderAnalysisStart flow, QWidget* par
     QVBoxLayout* lay = page_layout(list);
     lay->addWidget(title(
         QStringLiteral("Мои дела"), QStringLiteral("Дела с участниками, событиями и процессуальными документами.")));
+    my_tasks = new MyTasksWidget(ctx);
+    connect(my_tasks, &MyTasksWidget::open_case, this, [this](qint64 id) { open_case(id); });
+    lay->addWidget(my_tasks);
 
     search = new QLineEdit;
     search->setPlaceholderText(QStringLiteral("Поиск по наименованию, участникам, клиенту, разделу права"));

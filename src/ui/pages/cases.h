@@ -21,6 +21,7 @@ namespace verdolina::ui {
 
 class AppContext;
 class CurrentPageStack;
+class MyTasksWidget;
 
 class CasesPage : public QWidget {
     Q_OBJECT
@@ -51,6 +52,7 @@ public:
     QComboBox* f_branch;
     QComboBox* f_status;
     QComboBox* f_sort;
+    MyTasksWidget* my_tasks;
     QTableWidget* table;
     CaseCard* card;
     std::vector<repo::CaseRow> rows;

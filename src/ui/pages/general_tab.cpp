@@ -1,17 +1,18 @@
 #include "ui/pages/general_tab.h"
 
 #include "crm/crm.h"
+#include "platform/file_opener.h"
 #include "ui/app_context.h"
 #include "ui/dialogs/client_card.h"
 #include "ui/main_window.h"
 #include "ui/msg.h"
 #include "ui/pages/parties.h"
 #include "ui/widgets.h"
+#include "util/path.h"
 #include "util/text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -21,9 +22,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <system_error>
 
 namespace verdolina::ui {
 
@@ -534,7 +535,22 @@ void GeneralTab::refresh_from_folder()
 
 void open_file(const QString& path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    try {
+        platform::file_opener().open(util::path_from_qstring(path));
+    } catch (const std::system_error& e) {
+        const QString name = QStringLiteral("«") + QFileInfo(path).fileName() + QStringLiteral("»");
+        if (e.code() == std::errc::no_such_file_or_directory)
+            throw OpenFileError(QStringLiteral("Файл ") + name + QStringLiteral(" не найден (перемещён или удалён)."));
+#ifdef _WIN32
+        const bool no_program = e.code().value() == 1155; // ERROR_NO_ASSOCIATION
+#else
+        const bool no_program = e.code() == std::errc::not_supported;
+#endif
+        if (no_program)
+            throw OpenFileError(
+                QStringLiteral("Нет программы для открытия файла ") + name + QStringLiteral(". Откройте его вручную."));
+        throw OpenFileError(QStringLiteral("Не удалось открыть файл ") + name + QStringLiteral("."));
+    }
 }
 
 } // namespace verdolina::ui

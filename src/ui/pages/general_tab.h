@@ -110,8 +110,18 @@ signals:
     void saved(qint64 case_id);
 };
 
-// Opens a file in the program the system associates with its type; shows
-// nothing and does not wait for the program.
+// A file that the system could not open with its program; the text names
+// the file and the cause.
+class OpenFileError : public Error {
+public:
+    using Error::Error;
+    const char* type_name() const noexcept override { return "OSError"; }
+};
+
+// Opens a file in the program the system associates with its type (the
+// platform's file opener); does not wait for the program. What the system
+// reports at once (file gone, no program for the type) is raised as
+// OpenFileError; shows nothing.
 void open_file(const QString& path);
 
 } // namespace verdolina::ui

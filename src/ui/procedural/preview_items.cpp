@@ -2,6 +2,7 @@
 
 #include "anon/party_names.h"
 #include "core/core.h"
+#include "practice/context_block.h"
 #include "tasks/folder_analysis.h"
 #include "ui/repo.h"
 #include "ui/widgets.h"
@@ -269,10 +270,9 @@ std::vector<PreviewEventPtr> _events_from_payload(const Json& items)
     return out;
 }
 
-std::optional<QString> case_practice_xml(storage::Database&, std::int64_t)
+std::optional<QString> case_practice_xml(storage::Database& db, std::int64_t case_id)
 {
-    // Saved court practice has no store yet: no case has a practice block.
-    return std::nullopt;
+    return practice::practice_xml(db, case_id);
 }
 
 } // namespace verdolina::procedural

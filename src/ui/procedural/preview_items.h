@@ -206,7 +206,8 @@ std::optional<QString> preview_goal(anon::Anonymizer& anon, const util::Json& pa
 // The event items of a payload's "events"; TypeError (util::Error) for a
 // document entry without one of its required keys.
 std::vector<PreviewEventPtr> _events_from_payload(const util::Json& items);
-// The case's saved court-practice block; none until practice search exists.
+// The case's saved court-practice block (its verified and own acts); none
+// without saved practice.
 std::optional<QString> case_practice_xml(storage::Database& db, std::int64_t case_id);
 
 } // namespace verdolina::procedural
