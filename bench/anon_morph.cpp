@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "anon/morph.h"
+#include "eval_sentences.h"
 #include "anon/names.h"
 #include "anon/ner.h"
 #include "support/dictionary_words.h"
@@ -33,22 +34,9 @@ double resident_mb()
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// The sentences of the evaluation sets: legal text of case files.
 const QStringList& sentences()
 {
-    static const QStringList all = [] {
-        QStringList out;
-        for (const char* name : {"ner_eval.jsonl", "ner_eval_holdout.jsonl"}) {
-            QFile f(QStringLiteral(VERDOLINA_SOURCE_DIR "/tests/data/") + QString::fromLatin1(name));
-            if (!f.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray& line : f.readAll().split('\n'))
-                if (!line.trimmed().isEmpty())
-                    out << util::qs(util::parse(line)["text"].get<std::string>());
-        }
-        return out;
-    }();
-    return all;
+    return bench::eval_sentences();
 }
 
 // Distinct words of the sentences, in the order first met.

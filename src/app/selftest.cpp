@@ -8,7 +8,12 @@
 #include "selftest/speech.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
+#include "crm/crm.h"
+#include "ui/backup_ui.h"
+#include "ui/dialogs/client_card.h"
+#include "ui/expert_ui.h"
 #include "ui/pages/case_card.h"
+#include "ui/pages/profile.h"
 #include "ui/pages/cases.h"
 #include "ui/repo.h"
 #include "ui/theme.h"
@@ -24,6 +29,8 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
+#include <QDialog>
 #include <QSvgRenderer>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -163,6 +170,56 @@ QString _check_case_tabs(ui::AppContext& ctx, ui::MainWindow& win, const QString
     return lines.join(QStringLiteral("; "));
 }
 
+QStringList _check_new_windows(ui::AppContext& ctx, ui::MainWindow& win, const QString& shots)
+{
+    storage::Database& db = ctx.db();
+    const auto party = db.query_one(QStringLiteral("SELECT id FROM party ORDER BY id LIMIT 1"));
+    const auto first_case = db.query_one(QStringLiteral("SELECT id FROM cases ORDER BY id LIMIT 1"));
+    if (!party || !first_case)
+        throw std::runtime_error("нет стороны или дела для проверки окон");
+    const auto party_id = (*party)["id"].to_int();
+    crm::set_client(db, party_id, true);
+    auto* profile = qobject_cast<ui::ProfilePage*>(win.pages.at(QStringLiteral("profile")));
+    if (!profile)
+        throw std::runtime_error("нет страницы профиля");
+
+    using Make = std::function<QDialog*()>;
+    const std::vector<std::pair<QString, Make>> windows = {
+        { QStringLiteral("backup-create"), [&] { return new ui::PasswordDialog(true, true, &win); } },
+        { QStringLiteral("backup-restore"), [&] { return new ui::PasswordDialog(false, true, &win); } },
+        { QStringLiteral("expert-journal"),
+            [&]() -> QDialog* {
+                profile->open_journal();
+                return profile->journal_dialog.data();
+            } },
+        { QStringLiteral("expert-confirm"),
+            [&] {
+                return new ui::expert_ui::ExpertConfirmDialog(
+                    QStringLiteral("Судебная практика"), 1, QStringLiteral("Самопроверка"), true, &win);
+            } },
+        { QStringLiteral("client-card"), [&] { return new ui::ClientCardDialog(ctx, party_id, &win); } },
+    };
+    QStringList titles;
+    for (const auto& [name, make] : windows) {
+        QPointer<QDialog> dialog = make();
+        if (!dialog)
+            throw std::runtime_error((QStringLiteral("окно ") + name + QStringLiteral(" не открылось")).toStdString());
+        dialog->show();
+        process_events_once();
+        if (!dialog->isVisible())
+            throw std::runtime_error((QStringLiteral("окно ") + name + QStringLiteral(" не открылось")).toStdString());
+        titles << QStringLiteral("«") + dialog->windowTitle() + QStringLiteral("»");
+        if (!shots.isEmpty())
+            dialog->grab().save(QDir(shots).filePath(name + QStringLiteral(".png")), "PNG");
+        dialog->close();
+        process_events_once();
+        // A dialog that does not delete itself on close goes with the check.
+        if (dialog && !dialog->testAttribute(Qt::WA_DeleteOnClose))
+            delete dialog.data();
+    }
+    return titles;
+}
+
 QString _check_ui(const fs::path& tmp)
 {
     QApplication& app = application();
@@ -218,8 +275,9 @@ QString _check_ui(const fs::path& tmp)
         }
     }
     const QString case_tabs = _check_case_tabs(*ctx, win, shots);
+    const QStringList windows = _check_new_windows(*ctx, win, shots);
     return QStringLiteral("главное окно построено, мост работает; страницы ") + keys.join(QStringLiteral(", "))
-        + QStringLiteral("; карточка дела: ") + case_tabs;
+        + QStringLiteral("; карточка дела: ") + case_tabs + QStringLiteral("; окна ") + windows.join(QStringLiteral(", "));
 }
 
 const std::vector<Check>& CHECKS()

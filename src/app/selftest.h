@@ -54,6 +54,10 @@ QString _check_ui(const std::filesystem::path& tmp);
 // exactly the tabs of its procedure, and each of them opens.
 QString _check_case_tabs(ui::AppContext& ctx, ui::MainWindow& win, const QString& shots);
 
+// The newer dialogs opened one after another without waiting for input;
+// the window titles in «».
+QStringList _check_new_windows(ui::AppContext& ctx, ui::MainWindow& win, const QString& shots);
+
 // The failure's frames from the function named `from` inward (at most
 // `max_frames`), then "Type: message".
 QString failure_trace(const std::exception_ptr& error, const QString& from, int max_frames);

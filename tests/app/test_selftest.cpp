@@ -129,11 +129,14 @@ TEST(SelfTestChecks, QtAndTheMainWindowOnAThrowAwayFolder)
     qputenv("VERDOLINA_SELFTEST_SHOTS", util::path_to_utf8(dir / "shots" / "deep").c_str());
     const QString ui = _check_ui(dir.path());
     qunsetenv("VERDOLINA_SELFTEST_SHOTS");
-    EXPECT_EQ(ui.toStdString(),
+    const std::string expected =
         "главное окно построено, мост работает; страницы cases, calendar, summarize, create, contract, practice, "
         "transcribe, parties, profile; карточка дела: ГПК: Общие сведения, События, Процессуальные документы, "
         "Ходатайства, Аналитика, Вопрос по делу, Судебная практика, Задачи и время, Сроки; УПК: Общие сведения, "
-        "События, Уголовный модуль, Аналитика, Вопрос по делу, Судебная практика, Задачи и время, Сроки");
+        "События, Уголовный модуль, Аналитика, Вопрос по делу, Судебная практика, Задачи и время, Сроки; окна «";
+    EXPECT_EQ(ui.toStdString().substr(0, expected.size()), expected) << ui.toStdString();
+    EXPECT_EQ(ui.count(QStringLiteral("«")), 5) << ui.toStdString();
+    EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "deep" / "client-card.png"));
     EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "deep" / "case-ГПК-3.png"));
     EXPECT_FALSE(std::filesystem::exists(dir / "shots" / "deep" / "case-ГПК-4.png"));
     EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "deep" / "case-УПК-4.png"));
