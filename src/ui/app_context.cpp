@@ -5,6 +5,7 @@
 #include "practice/extract.h"
 #include "practice/rank_tasks.h"
 #include "tasks/expert_extract.h"
+#include "ui/analytics/analytics.h"
 #include "ui/criminal/criminal_tasks.h"
 #include "ui/procedural/procedural.h"
 #include "ui/errors.h"
@@ -59,6 +60,9 @@ AppContext::AppContext(const CoreFactory& core_factory, QObject* parent)
     if (core->folder_analysis)
         criminal = static_cast<::verdolina::criminal::CriminalTasks*>(
             &core->adopt(std::make_unique<::verdolina::criminal::CriminalTasks>(*core)));
+    if (core->folder_analysis)
+        analytics = static_cast<::verdolina::analytics::AnalyticsTasks*>(
+            &core->adopt(std::make_unique<::verdolina::analytics::AnalyticsTasks>(*core)));
     if (core->folder_analysis) {
         core->adopt(std::make_unique<tasks::ExpertExtract>(
             *core->db, *core->client, *core->cipher, core->analysis_options()));

@@ -35,6 +35,9 @@ class ProceduralTasks;
 namespace verdolina::criminal {
 class CriminalTasks;
 }
+namespace verdolina::analytics {
+class AnalyticsTasks;
+}
 namespace verdolina::practice {
 class PracticeRankTasks;
 }
@@ -113,6 +116,8 @@ public:
     ::verdolina::procedural::ProceduralTasks* procedural = nullptr;
     // The defence-document runner, under "criminal" (none likewise).
     ::verdolina::criminal::CriminalTasks* criminal = nullptr;
+    // The analyses of a case, registered under "analytics".
+    ::verdolina::analytics::AnalyticsTasks* analytics = nullptr;
     // The applicability-ranking runner, under "practice" (the court-act
     // extraction runner is under "practice_extract").
     ::verdolina::practice::PracticeRankTasks* practice = nullptr;

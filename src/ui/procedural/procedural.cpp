@@ -6,6 +6,7 @@
 #include "tasks/context.h"
 #include "tasks/expert_send.h"
 #include "tasks/jsonparse.h"
+#include "ui/procedural/payload.h"
 #include "ui/repo.h"
 #include "util/iso_date.h"
 #include "util/path.h"
@@ -28,19 +29,8 @@ const QString PREPARE = QStringLiteral("prepare");
 const QString GENERATE = QStringLiteral("generate");
 const QString DOCX = QStringLiteral("docx");
 
-QString text_of(const Json& obj, const char* key)
-{
-    const auto it = obj.find(key);
-    return it != obj.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
-std::optional<QString> opt_text_of(const Json& obj, const char* key)
-{
-    const auto it = obj.find(key);
-    if (it == obj.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
-}
+const auto& text_of = payload_text;
+const auto& opt_text_of = payload_opt_text;
 
 Json opt_json(const std::optional<QString>& s)
 {
@@ -219,14 +209,7 @@ QString ProceduralTasks::_step_prepare(std::int64_t task_id, const Json& payload
     // The placeholders made above are stored before anything is sent.
     ca->store().save();
 
-    const auto it = payload.find("events");
-    std::vector<tasks::EventCtx> events;
-    for (const PreviewEventPtr& ev : _events_from_payload(it != payload.end() ? *it : Json::array())) {
-        tasks::EventCtx ctx { ev->date.value_or(QString()), ev->comment.value_or(QString()), ev->comment_priority, {} };
-        for (const PreviewDocPtr& d : ev->documents)
-            ctx.documents.push_back({ d->name.value_or(QString()), d->text, d->pages });
-        events.push_back(std::move(ctx));
-    }
+    const std::vector<tasks::EventCtx> events = event_contexts(payload);
     tasks::CaseCtx c;
     c.stage = col_or_empty(case_row, "stage");
     c.branch = col_or_empty(case_row, "branch");
@@ -339,12 +322,7 @@ QString ProceduralTasks::_step_docx(std::int64_t task_id, const Json& payload)
 
     const auto uit = reply.find("usage");
     const Json usage = uit != reply.end() && uit->is_object() ? *uit : Json::object();
-    const auto count = [&](const char* key) -> std::optional<std::int64_t> {
-        const auto it = usage.find(key);
-        if (it == usage.end() || !it->is_number_integer())
-            return std::nullopt;
-        return it->get<std::int64_t>();
-    };
+    const auto count = [&](const char* key) { return usage_count(usage, key); };
     const Json lists = tasks::restore_deep(
         Json { { "missing_info", list_of(*data, "missing_info") }, { "warnings", list_of(*data, "warnings") },
             { "citations", list_of(*data, "citations") } },
