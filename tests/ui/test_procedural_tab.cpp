@@ -438,7 +438,8 @@ TEST_F(Tab, MotionRequestCarriesTheEditedFieldsInItsInstruction)
         << instruction.toStdString();
     EXPECT_TRUE(instruction.contains(QStringLiteral("Процессуальное основание: ст. 69 ГПК РФ.")));
     EXPECT_FALSE(instruction.contains(QStringLiteral("Петров")));
-    for (const auto& ev : p.at("events"))
+    // The prepare step may already have run and taken the events out.
+    for (const auto& ev : p.value("events", util::Json::array()))
         EXPECT_FALSE(ev.contains("title") && ev.at("title") == motions::FIELDS_GROUP.toStdString());
     EXPECT_TRUE(m.btn_motion->isHidden());
 }
