@@ -14,6 +14,7 @@
 #include "storage/database.h"
 #include "storage/field_cipher.h"
 #include "util/json.h"
+#include "util/path.h"
 
 #include <QFile>
 #include <openssl/rand.h>
@@ -88,7 +89,7 @@ QString _check_backup(const fs::path& tmp)
     const backup::BackupInfo made = backup::create_backup(archive_path, BACKUP_PASSWORD, *src.db, *src.cipher, src.paths);
     const auto c1 = Clock::now();
 
-    QFile file(QString::fromStdString(made.path.string()));
+    QFile file(util::path_to_qstring(made.path));
     if (!file.open(QIODevice::ReadOnly))
         fail("копия не зашифрована");
     const QByteArray archive = file.readAll();
