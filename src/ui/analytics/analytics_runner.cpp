@@ -283,38 +283,15 @@ QString AnalyticsTasks::_step_docx(std::int64_t task_id, const Json& payload)
     const std::int64_t case_id = payload.at("case_id").get<std::int64_t>();
     const std::int64_t gid = payload.at("generation_id").get<std::int64_t>();
     const QString key = text_of(payload, "task_type");
-    const auto rit = payload.find("response");
-    const Json reply = rit != payload.end() && rit->is_object() ? *rit : Json::object();
-    const QString text = text_of(reply, "text");
-    const auto engine = opt_text_of(reply, "engine");
-    const auto prompt_version = opt_text_of(reply, "prompt_version");
-    const std::optional<Json> data = tasks::parse_model_json(text);
-    if (!data || !data->is_object()) {
-        db.run("UPDATE generation SET output_json=?, engine=?, prompt_version=?, status='error' WHERE id=?",
-            { text, engine, prompt_version, gid });
-        throw tasks::TaskFailure(QStringLiteral("bad_response"));
-    }
-    const Json clean = normalize(key, tasks::restore_deep(*data, _restorer(case_id)));
+    const procedural::StoredReply stored = procedural::read_stored_reply(db, payload, gid);
+    const Json clean = normalize(key, tasks::restore_deep(stored.data, _restorer(case_id)));
     const auto [path, motion] = _build_docx(case_id, key, clean, gid);
 
-    const auto uit = reply.find("usage");
-    const Json usage = uit != reply.end() && uit->is_object() ? *uit : Json::object();
-    const auto count = [&](const char* k) { return procedural::usage_count(usage, k); };
     Json next = payload;
     next["result"] = Json { { "path", util::path_to_utf8(path) },
         { "motion_path", motion ? Json(util::path_to_utf8(*motion)) : Json(nullptr) } };
     next.erase("response");
-    // The row, its history entry and the stored result land together, after
-    // the files exist: a stop in between cannot leave a second history row.
-    db.transaction([&](storage::DbConnection&) {
-        db.run("UPDATE generation SET output_json=?, docx_path=?, engine=?, prompt_version=?, tokens_in=?, "
-               "tokens_out=?, cache_read=?, status='done' WHERE id=?",
-            { text, util::path_to_qstring(path), engine, prompt_version, count("input_tokens"), count("output_tokens"),
-                count("cache_read_tokens"), gid });
-        db.insert("INSERT INTO request_history(module, title, generation_id) VALUES(?,?,?)",
-            { KIND, text_of(payload, "doc_type"), gid });
-        queue.update(task_id, tasks::TaskFields().payload(next));
-    });
+    procedural::finish_generation(db, queue, task_id, stored, path, gid, KIND, text_of(payload, "doc_type"), next);
     return tasks::DONE;
 }
 

@@ -303,26 +303,14 @@ QString ProceduralTasks::_step_docx(std::int64_t task_id, const Json& payload)
     // done: the document, its row and its history entry already exist.
     if (payload.contains("result") && !payload.contains("response"))
         return tasks::DONE;
-    const auto rit = payload.find("response");
-    const Json reply = rit != payload.end() && rit->is_object() ? *rit : Json::object();
-    const QString text = text_of(reply, "text");
-    const auto engine = opt_text_of(reply, "engine");
-    const auto prompt_version = opt_text_of(reply, "prompt_version");
-    const std::optional<Json> data = tasks::parse_model_json(text);
-    if (!data || !data->is_object()) {
-        db.run("UPDATE generation SET output_json=?, engine=?, prompt_version=?, status='error' WHERE id=?",
-            { text, engine, prompt_version, generation_id });
-        throw tasks::TaskFailure(QStringLiteral("bad_response"));
-    }
+    const StoredReply stored = read_stored_reply(db, payload, generation_id);
+    const Json* data = &stored.data;
 
     const storage::DbRow case_row = ui::repo::get_case(db, case_id).value_or(storage::DbRow {});
     const auto ca = analysis._anonymizer(case_id);
     anon::AnonStore& store = ca->store();
     const auto [path, extra] = _build_docx(*data, payload, store, _out_dir(case_id, case_row));
 
-    const auto uit = reply.find("usage");
-    const Json usage = uit != reply.end() && uit->is_object() ? *uit : Json::object();
-    const auto count = [&](const char* key) { return usage_count(usage, key); };
     const Json lists = tasks::restore_deep(
         Json { { "missing_info", list_of(*data, "missing_info") }, { "warnings", list_of(*data, "warnings") },
             { "citations", list_of(*data, "citations") } },
@@ -340,19 +328,45 @@ QString ProceduralTasks::_step_docx(std::int64_t task_id, const Json& payload)
     if (module.isEmpty())
         module = MODULE;
 
-    // The row, its history entry and the stored result land together, after
-    // the file exists: a stop in between leaves no "done" row without a
-    // result, which a second run would document twice.
+    finish_generation(db, queue, task_id, stored, path, generation_id, module, text_of(payload, "doc_type"), next);
+    return tasks::DONE;
+}
+
+StoredReply read_stored_reply(storage::Database& db, const Json& payload, std::int64_t generation_id)
+{
+    StoredReply r;
+    const auto rit = payload.find("response");
+    if (rit != payload.end() && rit->is_object())
+        r.reply = *rit;
+    r.text = text_of(r.reply, "text");
+    r.engine = opt_text_of(r.reply, "engine");
+    r.prompt_version = opt_text_of(r.reply, "prompt_version");
+    std::optional<Json> data = tasks::parse_model_json(r.text);
+    if (!data || !data->is_object()) {
+        db.run("UPDATE generation SET output_json=?, engine=?, prompt_version=?, status='error' WHERE id=?",
+            { r.text, r.engine, r.prompt_version, generation_id });
+        throw tasks::TaskFailure(QStringLiteral("bad_response"));
+    }
+    r.data = std::move(*data);
+    return r;
+}
+
+void finish_generation(storage::Database& db, tasks::TaskQueue& queue, std::int64_t task_id,
+    const StoredReply& reply, const std::filesystem::path& docx, std::int64_t generation_id, const QString& module,
+    const QString& title, const Json& next)
+{
+    const auto uit = reply.reply.find("usage");
+    const Json usage = uit != reply.reply.end() && uit->is_object() ? *uit : Json::object();
+    const auto count = [&](const char* key) { return usage_count(usage, key); };
     db.transaction([&](storage::DbConnection&) {
         db.run("UPDATE generation SET output_json=?, docx_path=?, engine=?, prompt_version=?, tokens_in=?, "
                "tokens_out=?, cache_read=?, status='done' WHERE id=?",
-            { text, util::path_to_qstring(path), engine, prompt_version, count("input_tokens"), count("output_tokens"),
-                count("cache_read_tokens"), generation_id });
+            { reply.text, util::path_to_qstring(docx), reply.engine, reply.prompt_version, count("input_tokens"),
+                count("output_tokens"), count("cache_read_tokens"), generation_id });
         db.insert("INSERT INTO request_history(module, title, generation_id) VALUES(?,?,?)",
-            { module, text_of(payload, "doc_type"), generation_id });
+            { module, title, generation_id });
         queue.update(task_id, tasks::TaskFields().payload(next));
     });
-    return tasks::DONE;
 }
 
 void ProceduralTasks::_on_status(std::int64_t task_id, const QString& status)

@@ -147,4 +147,26 @@ struct GenerateOptions {
 // the task's error code (or "internal") unless it ends done.
 GenResult generate(core::Core& core, std::int64_t case_id, const QString& doc_type, const GenerateOptions& options);
 
+// The model's answer kept in a generation task's payload for its docx step.
+struct StoredReply {
+    util::Json reply = util::Json::object(); // the stored "response"
+    QString text;
+    std::optional<QString> engine;
+    std::optional<QString> prompt_version;
+    util::Json data; // the answer parsed, an object
+};
+
+// The payload's answer, parsed. An answer that is no JSON object leaves its
+// raw text on the generation row, now "error", and fails "bad_response".
+StoredReply read_stored_reply(storage::Database& db, const util::Json& payload, std::int64_t generation_id);
+
+// The generation row "done" with the answer, the file and the token counts,
+// its history row, and the task's payload `next` (its result stored, the
+// answer dropped), in one transaction: run only once the files exist, so a
+// stop in between leaves no "done" row that a second run would document
+// again.
+void finish_generation(storage::Database& db, tasks::TaskQueue& queue, std::int64_t task_id,
+    const StoredReply& reply, const std::filesystem::path& docx, std::int64_t generation_id,
+    const QString& module, const QString& title, const util::Json& next);
+
 } // namespace verdolina::procedural
