@@ -23,6 +23,7 @@
 #include "update/update.h"
 #include "util/json.h"
 #include "util/path.h"
+#include "util/text.h"
 
 #include <QApplication>
 #include <QDir>
@@ -319,7 +320,7 @@ int run(const std::optional<QString>& out, const std::vector<Check>& checks)
                 entry["trace"] = failure_trace(error, QStringLiteral("verdolina::app::run"), 6).toStdString();
             }
             const auto t1 = std::chrono::steady_clock::now();
-            entry["seconds"] = selftest::rounded(std::chrono::duration<double>(t1 - t0).count(), 2);
+            entry["seconds"] = util::round_half_even(std::chrono::duration<double>(t1 - t0).count(), 2);
             results[check.name.toStdString()] = std::move(entry);
         }
         // A file a check still holds stays behind; the removal's errors are

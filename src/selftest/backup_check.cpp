@@ -17,7 +17,6 @@
 #include "util/path.h"
 
 #include <QFile>
-#include <openssl/rand.h>
 #include <bit>
 #include <chrono>
 #include <stdexcept>
@@ -31,14 +30,6 @@ using Clock = std::chrono::steady_clock;
 
 [[noreturn]] void fail(const char* message) { throw std::runtime_error(message); }
 
-QByteArray fresh_key()
-{
-    QByteArray key(32, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), int(key.size())) != 1)
-        fail("нет источника случайных чисел");
-    return key;
-}
-
 // A clean data folder standing for one computer: its own database key and
 // field key, both only in memory.
 struct Env {
@@ -51,8 +42,8 @@ Env env(const fs::path& tmp, const char* name)
 {
     Env e { config::AppPaths { tmp / name }, nullptr, nullptr };
     e.paths.ensure();
-    e.db = storage::open_database(e.paths.db_file(), fresh_key());
-    e.cipher = std::make_unique<storage::FieldCipher>(fresh_key());
+    e.db = storage::open_database(e.paths.db_file(), random_key());
+    e.cipher = std::make_unique<storage::FieldCipher>(random_key());
     return e;
 }
 

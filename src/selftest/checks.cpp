@@ -11,13 +11,13 @@
 #include "pages/pdf.h"
 #include "selftest/pdf_make.h"
 #include "storage/errors.h"
+#include "platform/crypto.h"
 #include "util/json.h"
 #include "util/path.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <libheif/heif.h>
-#include <openssl/rand.h>
 #include <fstream>
 #include <stdexcept>
 
@@ -34,14 +34,6 @@ namespace {
 [[noreturn]] void fail(const QString& message)
 {
     throw std::runtime_error(message.toStdString());
-}
-
-QByteArray random_key()
-{
-    QByteArray key(32, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), int(key.size())) != 1)
-        fail(QStringLiteral("нет источника случайных чисел"));
-    return key;
 }
 
 QByteArray read_whole(const QString& path)
@@ -62,6 +54,8 @@ void heif_ok(const heif_error& e)
 }
 
 } // namespace
+
+QByteArray random_key() { return QByteArray::fromStdString(platform::random_bytes(32)); }
 
 QString check_resources_in(const ResourcePlaces& places)
 {

@@ -44,6 +44,9 @@ extern const QString PHRASE;
 // One sentence for the recogniser alone.
 extern const QString RECOGNITION_SAMPLE;
 
+// A fresh 32-byte key from the system's secure random source.
+QByteArray random_key();
+
 // Where the resources check looks; the program's own by default.
 struct ResourcePlaces {
     QString catalog = {}; // empty: the built-in catalogue

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <cmath>
 #include <cstdio>
 
 namespace verdolina::selftest {
@@ -46,12 +45,6 @@ QString failure_detail(const std::exception_ptr& error)
     } catch (...) {
         return QStringLiteral("Exception: ");
     }
-}
-
-double rounded(double value, int digits)
-{
-    const double scale = std::pow(10.0, digits);
-    return std::round(value * scale) / scale;
 }
 
 } // namespace verdolina::selftest

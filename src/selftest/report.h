@@ -31,7 +31,4 @@ using TraceFn = std::function<QString(const std::exception_ptr& error, const QSt
 // std::exception.
 QString failure_detail(const std::exception_ptr& error);
 
-// A number rounded to `digits` decimals, as the report writes it.
-double rounded(double value, int digits);
-
 } // namespace verdolina::selftest

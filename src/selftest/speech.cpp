@@ -9,6 +9,7 @@
 #include "transcribe/runtime.h"
 #include "transcribe/task.h"
 #include "util/path.h"
+#include "util/text.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -128,9 +129,9 @@ int transcribe_check(const QString& wav, const std::optional<QString>& out, cons
                 if (auto it = stages.find(QStringLiteral("transcribe")); it != stages.end())
                     recognising = it->second;
             }
-            report["total_seconds"] = rounded(seconds_between(t0, t1), 1);
-            report["prepare_seconds"] = rounded(seconds_between(t0, recognising.value_or(t1)), 1);
-            report["transcribe_seconds"] = rounded(seconds_between(recognising.value_or(t0), t1), 1);
+            report["total_seconds"] = util::round_half_even(seconds_between(t0, t1), 1);
+            report["prepare_seconds"] = util::round_half_even(seconds_between(t0, recognising.value_or(t1)), 1);
+            report["transcribe_seconds"] = util::round_half_even(seconds_between(recognising.value_or(t0), t1), 1);
             if (transcript) {
                 report["duration"] = transcript->duration ? util::Json(*transcript->duration) : util::Json(nullptr);
                 QStringList texts;
