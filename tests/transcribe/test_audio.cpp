@@ -198,9 +198,13 @@ TEST(DecoderTest, WorkerDecodesAnyContainerThroughThePlugin)
 TEST(DecoderTest, CrashOrSilenceOfTheDecoderMakesTheRecordingUnreadable)
 {
     TempDir dir;
+    {
+        // A crash is seen at once, so a loaded machine's slow start must not turn it into silence.
+        WithDecoder decoder;
+        const fs::path crash = make_wav(dir / "crash-decoder.wav", 1, 2, 16000, pcm16(tone(200, 1600)));
+        EXPECT_EQ(code_of([&] { drain(iter_pcm(crash)); }), "audio_unreadable: декодер аварийно завершился");
+    }
     WithDecoder decoder(std::chrono::milliseconds(300));
-    const fs::path crash = make_wav(dir / "crash-decoder.wav", 1, 2, 16000, pcm16(tone(200, 1600)));
-    EXPECT_EQ(code_of([&] { drain(iter_pcm(crash)); }), "audio_unreadable: декодер аварийно завершился");
     const fs::path hang = make_wav(dir / "hang-decoder.wav", 1, 2, 16000, pcm16(tone(200, 1600)));
     EXPECT_EQ(code_of([&] { drain(iter_pcm(hang)); }), "audio_unreadable: декодер не отвечает");
 }
