@@ -7,6 +7,7 @@
 #include "ui/pages/events_tab.h"
 #include "ui/pages/general_tab.h"
 #include "ui/pages/motions_tab.h"
+#include "ui/pages/practice/practice_page.h"
 #include "ui/pages/procedural_tab.h"
 #include "ui/pages/stub.h"
 #include "ui/repo.h"
@@ -80,7 +81,7 @@ CaseCard::CaseCard(AppContext& context, FolderAnalysisStart folder_flow, QWidget
     analytics = placeholder(QStringLiteral("Аналитика"),
         QStringLiteral("Позиция оппонента, проект решения, оценка перспектив, рецензия на заключение эксперта."));
     chat = placeholder(QStringLiteral("Вопрос по делу"), QStringLiteral("Ответы на вопросы по документам дела."));
-    practice = placeholder(QStringLiteral("Судебная практика"), QStringLiteral("Судебная практика по делу."));
+    practice = new PracticeTab(*this);
     deadlines = new CaseDeadlinesTab(*this);
     crm = new CaseCrmTab(*this);
     tabs->addTab(general, QStringLiteral("Общие сведения"));

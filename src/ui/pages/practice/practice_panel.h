@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -155,6 +156,14 @@ public:
     // The extraction of added act files; every add-act dialog of the panel
     // shares it.
     ActUploadFlow* upload_flow = nullptr;
+
+private:
+    void make_upload_flow();
+    // The case's placeholders back to real values, for display only.
+    std::function<QString(const QString&)> restorer() const;
+    // Takes the cards out of the list; they are deleted once control is
+    // back in the event loop.
+    void drop_cards();
 };
 
 } // namespace verdolina::ui
