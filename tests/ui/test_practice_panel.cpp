@@ -9,8 +9,11 @@
 #include "ui/dialogs/proc_preview.h"
 #include "ui/errors.h"
 #include "ui/main_window.h"
+#include "ui/window_services_from_context.h"
 #include "ui/pages/case_card.h"
 #include "ui/pages/practice/act_card.h"
+#include "ui/pages/practice/add_act_dialog.h"
+#include "ui/pages/practice/common.h"
 #include "ui/pages/practice/practice_page.h"
 #include "ui/pages/practice/practice_panel.h"
 #include "ui/widgets.h"
@@ -360,7 +363,7 @@ TEST(ActCardText, ExcerptsAndAnalysisLines)
     a.court_conclusion = QStringLiteral("");
     EXPECT_EQ(ActCard::_analysis_text(a), "Выжимка: С\nКак использовать: Сослаться");
 
-    QLabel* l = _wrap(QStringLiteral("<b>x</b>"), QStringLiteral("PageHint"));
+    QLabel* l = practice_ui::_wrap(QStringLiteral("<b>x</b>"), QStringLiteral("PageHint"));
     EXPECT_EQ(l->textFormat(), Qt::PlainText);
     EXPECT_EQ(l->objectName(), "PageHint");
     delete l;
@@ -702,10 +705,35 @@ TEST_F(Panel, RowOperationsOnTheSavedPractice)
     EXPECT_EQ(infos.size(), 1);
 }
 
+TEST_F(Panel, TheAddActDialogIsHeldWhileOpenAndItsStoredActListed)
+{
+    panel->set_case(first);
+    ASSERT_TRUE(panel->upload_flow);
+    auto* dlg = qobject_cast<AddActDialog*>(panel->add_act());
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(panel->add_dialog, dlg);
+    EXPECT_EQ(dlg->case_id, first);
+    EXPECT_EQ(dlg->flow, panel->upload_flow);
+    const Json meta = { { "court", "Суд" }, { "date", "2023-05-06" }, { "case_no", "2-1/2023" },
+        { "act_type", "решение" }, { "title", "Своё" }, { "url", nullptr }, { "court_level", "first" } };
+    const std::int64_t row = practice::store_upload(
+        db(), *ctx->core->cipher, first, meta, QStringLiteral("текст"), QStringLiteral("текст"), std::nullopt);
+    EXPECT_EQ(panel->table->rowCount(), 0);
+    emit dlg->stored(row);
+    EXPECT_EQ(column(panel->table, 0), QStringList { "Своё" });
+    dlg->reject();
+    EXPECT_EQ(panel->add_dialog, nullptr);
+}
+
 // --- hosts ---
 
 TEST_F(Panel, ThePageFollowsCaseChangesAndTheTabItsCard)
 {
+    const std::unique_ptr<MainWindow> window = make_main_window(*ctx);
+    auto* menu_page = qobject_cast<PracticePage*>(window->pages.at(QStringLiteral("practice")));
+    ASSERT_TRUE(menu_page);
+    EXPECT_EQ(menu_page->panel->case_pick->count(), 3);
+
     PracticePage page(*ctx);
     EXPECT_EQ(page.panel->case_pick->count(), 3);
     EXPECT_EQ(page.panel->case_id, std::nullopt);

@@ -1,5 +1,6 @@
 #include "ui/pages/practice/act_card.h"
 
+#include "ui/pages/practice/common.h"
 #include "ui/widgets.h"
 #include "util/text.h"
 
@@ -17,23 +18,13 @@
 namespace verdolina::ui {
 
 using practice::Act;
+using practice_ui::_wrap;
 
 const std::map<QString, std::pair<QString, QString>> RELEVANCE_COLORS = {
     { QStringLiteral("высокая"), { QStringLiteral("#d7ebd3"), QStringLiteral("#1f6b42") } },
     { QStringLiteral("средняя"), { QStringLiteral("#fbe5b0"), QStringLiteral("#7a5000") } },
     { QStringLiteral("низкая"), { QStringLiteral("#eef0f4"), QStringLiteral("#4a5163") } },
 };
-
-QLabel* _wrap(const QString& text, const QString& obj)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    if (!obj.isEmpty())
-        label->setObjectName(obj);
-    return label;
-}
 
 void open_url(const QString& url)
 {

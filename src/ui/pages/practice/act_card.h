@@ -27,9 +27,6 @@ inline const QString UNVERIFIED_CSS
     = QStringLiteral("background:#fbe5b0; color:#7a5000; border-radius:6px; padding:2px 8px; font-size:9pt;");
 inline constexpr int EXCERPT_SHOWN = 700;
 
-// A word-wrapped plain-text label, selectable with the mouse; `obj` is its
-// object name when not empty.
-QLabel* _wrap(const QString& text = {}, const QString& obj = {});
 // Opens http(s) links (these exact lower-case prefixes) in the browser;
 // anything else is ignored.
 void open_url(const QString& url);

@@ -2,7 +2,6 @@
 // and the result list.
 #include "ui/pages/practice/practice_panel.h"
 
-#include "api/errors.h"
 #include "expert_mode/expert_mode.h"
 #include "practice/query.h"
 #include "practice/rank_tasks.h"
@@ -11,6 +10,7 @@
 #include "ui/expert_ui.h"
 #include "ui/msg.h"
 #include "ui/pages/practice/act_card.h"
+#include "ui/pages/practice/common.h"
 #include "ui/repo.h"
 #include "ui/widgets.h"
 #include "util/text.h"
@@ -33,6 +33,7 @@
 namespace verdolina::ui {
 
 using practice::Act;
+using practice_ui::_wrap;
 
 namespace {
 
@@ -416,15 +417,7 @@ void PracticePanel::_search_failed(const std::exception_ptr& exc)
 
 QString PracticePanel::error_message(const std::exception_ptr& exc)
 {
-    try {
-        if (exc)
-            std::rethrow_exception(exc);
-    } catch (const api::ApiError& e) {
-        if (e.code() == QLatin1String("practice_unavailable"))
-            return practice::UNAVAILABLE_TEXT + QStringLiteral(". Повторите попытку позже.");
-    } catch (...) {
-    }
-    return error_text(exc);
+    return practice_ui::error_message(exc);
 }
 
 // --- result list ---
