@@ -16,12 +16,14 @@
 #include "ui/pages/practice/common.h"
 #include "ui/pages/practice/practice_page.h"
 #include "ui/pages/practice/practice_panel.h"
+#include "ui/theme.h"
 #include "ui/widgets.h"
 #include "util/text.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QGuiApplication>
 #include <QLabel>
@@ -757,6 +759,66 @@ TEST_F(Panel, ThePageFollowsCaseChangesAndTheTabItsCard)
     tab->panel->query->setPlainText(QStringLiteral("мой запрос"));
     tab->reload();
     EXPECT_EQ(tab->panel->query->toPlainText(), "мой запрос");
+}
+
+// The two hosts on screen with generated acts, ranked and not, some saved.
+// With VERDOLINA_TEST_SHOTS set to a folder, pictures of both are saved
+// there (run under a real or virtual display to look at them).
+TEST_F(Panel, BothHostsOnScreen)
+{
+    const char* shots = std::getenv("VERDOLINA_TEST_SHOTS");
+    if (shots)
+        theme::apply_theme(*app);
+    auto shot = [&](QWidget* w, const char* name) {
+        if (!shots)
+            return;
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        w->grab().save(QString::fromUtf8(shots) + u'/' + QString::fromUtf8(name) + QStringLiteral(".png"));
+    };
+    std::vector<Json> items;
+    const char* grades[] = { "высокая", "средняя", "низкая", nullptr, nullptr };
+    for (int i = 0; i < 5; ++i) {
+        Json j = item(std::to_string(i).c_str(), i != 4,
+            ("Решение о взыскании неустойки по договору поставки № " + std::to_string(i + 1)).c_str());
+        j["text_excerpt"] = "Суд пришёл к выводу, что неустойка подлежит снижению по статье 333 ГК РФ, поскольку "
+                            "истец не доказал соразмерность последствиям нарушения обязательства.";
+        if (grades[i]) {
+            j["relevance"] = grades[i];
+            j["summary"] = "[ФИО_1] взыскал неустойку, суд снизил её вдвое.";
+            j["court_conclusion"] = "Снижение допустимо только по заявлению ответчика.";
+            j["how_to_use"] = "Сослаться при возражениях на ходатайство о снижении.";
+        }
+        items.push_back(j);
+    }
+    const std::unique_ptr<MainWindow> window = make_main_window(*ctx);
+    window->resize(1320, 900);
+    window->show();
+    window->go(QStringLiteral("practice"));
+    PracticePanel* p = qobject_cast<PracticePage*>(window->pages.at(QStringLiteral("practice")))->panel;
+    p->case_pick->setCurrentIndex(p->case_pick->findData(qint64(first)));
+    answer(items);
+    p->query->setPlainText(QStringLiteral("снижение неустойки по договору поставки"));
+    p->search();
+    ASSERT_TRUE(spin_until([&] { return p->cards.size() == 5; }));
+    p->cards[0]->check->setChecked(true);
+    p->cards[1]->check->setChecked(true);
+    p->save_checked();
+    EXPECT_EQ(p->table->rowCount(), 2);
+    shot(window.get(), "practice-page");
+
+    CaseCard card(*ctx, FolderAnalysisStart {});
+    card.resize(1200, 900);
+    card.show();
+    card.open_case(first);
+    card.tabs->setCurrentWidget(card.practice);
+    PracticePanel* t = static_cast<PracticeTab*>(card.practice)->panel;
+    EXPECT_EQ(t->table->rowCount(), 2) << "the case's saved practice, written from the menu page";
+    answer({ items[3], items[4] });
+    t->query->setPlainText(QStringLiteral("снижение неустойки"));
+    t->search();
+    ASSERT_TRUE(spin_until([&] { return t->cards.size() == 2; }));
+    shot(&card, "practice-tab");
 }
 
 } // namespace
