@@ -2,6 +2,7 @@
 // A real application context over a fresh data folder and the fake service
 // for the court-practice screens: a case with two parties, search items,
 // the ranking reply of the model, and the prompts table answering every box.
+#include "case_ui_fixture.h"
 #include "expert_mode/expert_mode.h"
 #include "support/fake_service.h"
 #include "support/qt_app.h"
@@ -105,21 +106,9 @@ struct PracticeUi : ::testing::Test {
             Chunk::event("done", { { "stop_reason", "end_turn" }, { "usage", util::Json::object() } }) });
     }
 
-    static QStringList column(QTableWidget* t, int c)
-    {
-        QStringList out;
-        for (int r = 0; r < t->rowCount(); ++r)
-            out << (t->item(r, c) ? t->item(r, c)->text() : QString());
-        return out;
-    }
-    // The kinds of data_changed announced since `spy` was made.
-    static QStringList kinds(const QSignalSpy& spy)
-    {
-        QStringList out;
-        for (const auto& args : spy)
-            out << args.at(0).toString();
-        return out;
-    }
+    // The table and signal helpers of the case screens' fixture.
+    static QStringList column(QTableWidget* t, int c) { return CaseUi::column(t, c); }
+    static QStringList kinds(const QSignalSpy& spy) { return CaseUi::kinds(spy); }
 
     FakeService svc { FakeService::Scheme::Http };
     QApplication* app;
