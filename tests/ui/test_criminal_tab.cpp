@@ -5,7 +5,7 @@
 // question (a restore motion tied to the appeal), the result notices, the
 // restore-term button and the reading copy of a closing speech.
 #include "docx/criminal.h"
-#include "platform/file_opener.h"
+#include "fake_opener.h"
 #include "support/fake_service.h"
 #include "test_bridge_support.h"
 #include "case_ui_fixture.h"
@@ -33,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace vt = verdolina::testing;
+using testing::FakeOpener;
 using testing::settle;
 using testing::spin_until;
 using util::Json;
@@ -73,23 +74,6 @@ vt::Reply model(const vt::ReceivedRequest& r)
         vt::Chunk::event("delta", { { "text", a.dump() } }),
         vt::Chunk::event("done", { { "stop_reason", "end_turn" }, { "usage", Json::object() } }) });
 }
-
-struct FakeOpener : platform::FileOpener {
-    std::vector<fs::path>* opened;
-    std::optional<std::errc> fail;
-    explicit FakeOpener(std::vector<fs::path>* o, std::optional<std::errc> f = std::nullopt)
-        : opened(o)
-        , fail(f)
-    {
-    }
-    void open(const fs::path& p) override
-    {
-        opened->push_back(p);
-        if (fail)
-            throw std::system_error(std::make_error_code(*fail), "open");
-    }
-};
-
 QString ru(const QDate& d)
 {
     return d.toString(QStringLiteral("dd.MM.yyyy"));
