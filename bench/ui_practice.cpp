@@ -8,10 +8,12 @@
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 #include "ui/app_context.h"
+#include "ui/pages/practice/act_card.h"
 #include "ui/pages/practice/practice_panel.h"
 #include "ui/repo.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 
@@ -25,7 +27,14 @@ struct Screen {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         testing::gui_app();
         ctx = ui::AppContext::open(config::AppPaths { dir / "data" });
-        case_id = ui::repo::save_case(ctx->db(), ui::repo::CaseForm { .title = QStringLiteral("Поставка") }, {});
+        auto party = [&](const char* name) {
+            storage::DbRow d;
+            d.set("kind", QStringLiteral("ЮЛ"));
+            d.set("name", QString::fromUtf8(name));
+            return ui::repo::save_party(ctx->db(), d);
+        };
+        case_id = ui::repo::save_case(ctx->db(), ui::repo::CaseForm { .title = QStringLiteral("Поставка") },
+            { { party("ООО «Ромашка»"), QStringLiteral("Истец") }, { party("ООО «Лютик»"), QStringLiteral("Ответчик") } });
         panel = std::make_unique<ui::PracticePanel>(*ctx);
         panel->set_case(case_id);
     }
@@ -81,6 +90,11 @@ void BM_ShowActs(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["cards"] = double(s.panel->cards.size());
+    state.counters["entries"]
+        = double(anon::AnonStore(s.case_id, &s.ctx->db(), s.ctx->core->cipher.get()).entities().size());
+    // The cards show real names: the dictionary was read.
+    state.counters["restored"]
+        = s.panel->cards.empty() || s.panel->cards[0]->analysis->text().contains(QStringLiteral("[ОРГ_")) ? 0 : 1;
 }
 BENCHMARK(BM_ShowActs)->Unit(benchmark::kMillisecond);
 
