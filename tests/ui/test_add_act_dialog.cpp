@@ -92,6 +92,8 @@ struct AddAct : ::testing::Test {
     {
         ctx->set_api_url(QString::fromStdString(svc.base_url()));
         ctx->core->tokens->update({ QStringLiteral("access-0"), QStringLiteral("refresh-0") });
+        if (std::getenv("VERDOLINA_TEST_SHOTS"))
+            ui::theme::apply_theme(*app);
         auto& p = ui::msg::prompts();
         p.error = [this](QWidget*, const QString& text, const QString&) { errors << text; };
         p.info = [this](QWidget*, const QString& text, const QString&) { infos << text; };
