@@ -23,6 +23,7 @@
 #include "ui/repo.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
+#include "test_bridge_support.h"
 #include "ui_test_util.h"
 #include "util/path.h"
 
@@ -36,7 +37,6 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QThread>
 #include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -48,21 +48,11 @@ using util::Json;
 
 namespace {
 
+// Background work (recognition, anonymisation, the service) on a loaded
+// machine: a generous bound, left early as soon as the state is reached.
 template<class Pred> bool spin_until(Pred done)
 {
-    for (int i = 0; i < 6000 && !done(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
-void spin(int rounds = 50)
-{
-    for (int i = 0; i < rounds; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
+    return vt::spin_until(done, 15000);
 }
 
 tasks::Task extraction(std::int64_t id, const QString& status, std::optional<QString> error = std::nullopt)
@@ -155,7 +145,7 @@ struct AddAct : ::testing::Test {
         const char* out = std::getenv("VERDOLINA_TEST_SHOTS");
         if (!out || !w)
             return;
-        spin(20);
+        vt::settle();
         fs::create_directories(out);
         w->grab().save(QString::fromUtf8(out) + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".png"));
     }
@@ -308,7 +298,7 @@ TEST_F(AddAct, TheLeakBlockHoldsUntilACleanRecheck)
 
     // Pressed anyway (the button is driven directly): nothing is sent.
     d->send();
-    spin(20);
+    vt::settle();
     EXPECT_EQ(svc.count("/practice/submit"), 0u);
     EXPECT_TRUE(d->leak_banner->isVisible());
 
@@ -478,7 +468,7 @@ TEST_F(AddAct, SendingKeepsTheActInTheCaseWithItsRealTextEncrypted)
     EXPECT_EQ(practice::saved_text(ctx->db(), *ctx->core->cipher, *d->saved_id), body.trimmed());
     shot("add_act_result", d);
     d->btn_done->click();
-    spin(5);
+    vt::settle();
 }
 
 TEST_F(AddAct, TheVerdictOfEachReply)
@@ -589,7 +579,7 @@ TEST_F(AddAct, ClosingDropsLateAnswersAndDisconnectsOnce)
     e->btn_next->click();
     e->reject();
     ASSERT_TRUE(spin_until([&] { return e.isNull(); }));
-    spin(50);
+    vt::settle();
 }
 
 } // namespace
