@@ -270,6 +270,15 @@ TEST_F(AddAct, PastedTextReachesThePreviewTrimmedAndAnonymised)
     EXPECT_EQ(d->pages->currentIndex(), 0);
     EXPECT_EQ(d->case_no->text(), "А40-123456/2024");
     EXPECT_TRUE(d->src_text->isChecked());
+
+    // A second "Далее" replaces the preview with the new anonymisation.
+    const QString first_info = d->anon_info->text();
+    d->paste->setPlainText(act_body());
+    d->btn_next->click();
+    ASSERT_TRUE(spin_until([&] { return d->pages->currentIndex() == 1; }));
+    EXPECT_EQ(d->preview->toPlainText(), act_body().trimmed());
+    EXPECT_EQ(d->real_text, act_body().trimmed());
+    EXPECT_NE(d->anon_info->text(), first_info);
 }
 
 TEST_F(AddAct, TheLeakBlockHoldsUntilACleanRecheck)
@@ -356,6 +365,7 @@ TEST_F(AddAct, AnyOtherFileGoesThroughOneExtractionTask)
 
     // The page has no text layer the reader trusts: the flow asks for the
     // recognition consent, and the recognised text comes back.
+    const std::int64_t task_id = *d->extract_task;
     ASSERT_TRUE(spin_until([&] { return !flow->dialog.isNull(); })) << d->form_error->text().toStdString();
     EXPECT_EQ(d->form_error->property("kind").toString(), "info");
     flow->dialog->accept();
@@ -365,6 +375,23 @@ TEST_F(AddAct, AnyOtherFileGoesThroughOneExtractionTask)
     EXPECT_TRUE(d->real_text.contains(QStringLiteral("Суд установил")));
     EXPECT_TRUE(d->preview->toPlainText().contains(QStringLiteral("Суд установил")));
     EXPECT_TRUE(errors.isEmpty());
+
+    // Again from the form with another scan: a new task; the recognition
+    // refused leaves no text.
+    d->btn_back->click();
+    const fs::path other = dir / "другой.pdf";
+    vt::write_pdf(other, { vt::text_page(10, 30, "Another act of the court of appeal on the same dispute") });
+    d->file_path->setText(util::path_to_qstring(other));
+    d->btn_next->click();
+    ASSERT_TRUE(d->extract_task);
+    EXPECT_NE(*d->extract_task, task_id);
+    ASSERT_TRUE(spin_until([&] { return !flow->dialog.isNull(); }));
+    flow->dialog->reject();
+    ASSERT_TRUE(spin_until([&] { return !d->extract_task; }));
+    EXPECT_EQ(d->form_error->text(), "В файле не найден текст (возможно, отказано в распознавании скана).");
+    EXPECT_EQ(d->form_error->property("kind").toString(), "danger");
+    EXPECT_TRUE(d->btn_next->isEnabled());
+    EXPECT_EQ(svc.count("/ocr/page"), 1u);
 }
 
 TEST_F(AddAct, ExtractionAnswersOfOtherTasksAreIgnored)
