@@ -126,6 +126,7 @@ AddActDialog::AddActDialog(
     _build_result();
     extracted_conn_ = connect(flow, &ActUploadFlow::extracted, this, &AddActDialog::_extracted);
     settled_conn_ = connect(&ctx, &AppContext::task_settled, this, &AddActDialog::_extract_settled);
+    error_conn_ = connect(&ctx, &AppContext::task_error, this, &AddActDialog::_extract_error);
 }
 
 AddActDialog::~AddActDialog() = default;
@@ -136,6 +137,7 @@ void AddActDialog::done(int r)
         closed = true;
         disconnect(extracted_conn_);
         disconnect(settled_conn_);
+        disconnect(error_conn_);
     }
     QDialog::done(r);
 }
@@ -297,10 +299,8 @@ void AddActDialog::_extracted(qint64 task_id, qint64)
     if (!extract_task || task_id != *extract_task)
         return;
     extract_task.reset();
-    QString text;
-    for (const auto& [kind, runner] : ctx.core->runners())
-        if (kind == practice::EXTRACT_KIND)
-            text = std::get<1>(dynamic_cast<tasks::ExpertExtract&>(*runner).extracted_text(task_id));
+    // The flow's runner is the one registered under "practice_extract".
+    const QString text = std::get<1>(flow->extract->extracted_text(task_id));
     if (text.trimmed().isEmpty()) {
         _form_failed(EMPTY_EXTRACT_TEXT);
         return;
@@ -318,6 +318,14 @@ void AddActDialog::_extract_settled(const tasks::Task& task)
     extract_task.reset();
     const QString code = task.error && !task.error->isEmpty() ? *task.error : QStringLiteral("internal");
     _form_failed(QStringLiteral("Текст акта не извлечён. ") + error_text(code));
+}
+
+void AddActDialog::_extract_error(qint64 task_id, const std::exception_ptr& error)
+{
+    if (!extract_task || task_id != *extract_task)
+        return;
+    extract_task.reset();
+    _form_failed(QStringLiteral("Текст акта не извлечён. ") + error_text(error));
 }
 
 void AddActDialog::_have_text(const QString& text)

@@ -99,6 +99,9 @@ public:
     void _form_failed(const QString& text);
     void _extracted(qint64 task_id, qint64 case_id);
     void _extract_settled(const tasks::Task& task);
+    // A run of its task that raised: without it the form would wait for
+    // ever with "Далее" disabled.
+    void _extract_error(qint64 task_id, const std::exception_ptr& error);
     void _have_text(const QString& text);
     void _show_preview(const practice::AnonAct& res);
     void _set_leaks(const std::vector<anon::Leak>& found);
@@ -125,6 +128,7 @@ private:
     QButtonGroup* sources_ = nullptr;
     QMetaObject::Connection extracted_conn_;
     QMetaObject::Connection settled_conn_;
+    QMetaObject::Connection error_conn_;
 };
 
 } // namespace verdolina::ui
