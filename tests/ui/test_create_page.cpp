@@ -5,10 +5,10 @@
 // show, the party pickers across directory changes and a party created on
 // the spot, the settings and the folder chooser, a whole creation from the
 // preview to the opened file, its failures, and the history's opener.
+#include "platform/file_opener.h"
 #include "support/fake_service.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
-#include "platform/file_opener.h"
 #include "test_bridge_support.h"
 #include "ui/app_context.h"
 #include "ui/dialogs/proc_preview.h"
@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
@@ -91,7 +92,8 @@ Reply streamed(const Json& reply, bool with_progress = true)
     std::vector<Chunk> chunks { Chunk::event("start", { { "engine", "fake" }, { "prompt_version", "cd-1" } }) };
     if (with_progress)
         chunks.push_back(Chunk::event("progress", { { "stage", "compose" } }));
-    chunks.push_back(Chunk::event("delta", { { "text", reply.is_string() ? reply.get<std::string>() : util::dumps(reply) } }));
+    chunks.push_back(
+        Chunk::event("delta", { { "text", reply.is_string() ? reply.get<std::string>() : util::dumps(reply) } }));
     chunks.push_back(Chunk::event("done", { { "stop_reason", "end_turn" } }));
     return Reply::events(std::move(chunks));
 }
@@ -188,7 +190,10 @@ struct CreatePage : ::testing::Test {
                     out << QString();
         return out;
     }
-    void choose(QComboBox* box, std::int64_t id) { box->setCurrentIndex(box->findData(QVariant::fromValue<qint64>(id))); }
+    void choose(QComboBox* box, std::int64_t id)
+    {
+        box->setCurrentIndex(box->findData(QVariant::fromValue<qint64>(id)));
+    }
     // Fills the loan and starts it; the preview once it is on screen.
     ui::ProcPreviewDialog* start_loan(const QString& folder)
     {
@@ -307,8 +312,8 @@ TEST_F(CreatePage, FormOfTheCatalogueType)
     // A required box shows no mark; a party field whose label is a role or an
     // earlier party field's label gets no picker of its own.
     EXPECT_EQ(row_labels(),
-        (QStringList { "Продавец:", "Покупатель:", "Цена *:", "Срок:", "Первый платёж:", "Порядок оплаты:", "",
-            "Поручитель:" }));
+        (QStringList {
+            "Продавец:", "Покупатель:", "Цена *:", "Срок:", "Первый платёж:", "Порядок оплаты:", "", "Поручитель:" }));
     QStringList keys;
     for (const auto& [key, box] : page->party_boxes)
         keys << key;
@@ -359,11 +364,12 @@ TEST_F(CreatePage, CatalogueRefreshOnFirstShowOnly)
         open_page();
         page->select_type("sale");
         choose(page->party_box("Продавец"), lender);
-        QWidget* body = page->scroll->widget();
+        const QPointer<QWidget> body = page->scroll->widget();
         page->show();
         ASSERT_TRUE(vt::spin_until([&] { return svc.count("/catalog") == 1; })) << c.name;
-        vt::spin_until([&] { return page->scroll->widget() != body; }, 300);
-        EXPECT_EQ(page->scroll->widget() != body, c.adopted) << c.name;
+        // An adopted catalogue rebuilds the form, which destroys the old body.
+        vt::spin_until([&] { return !body; }, c.adopted ? 5000 : 300);
+        EXPECT_EQ(!body, c.adopted) << c.name;
         // The chosen kind and type stay; a rebuild drops the choices made.
         EXPECT_EQ(page->current_type()->id, "sale") << c.name;
         EXPECT_EQ(page->party_box("Продавец")->currentIndex() == 0, c.adopted) << c.name;
@@ -555,7 +561,8 @@ TEST_F(CreatePage, HistoryOpener)
         const auto gen = ctx->db().insert(
             "INSERT INTO generation(task_type, doc_type, docx_path, status) VALUES('create_document','Договор',?,?)",
             { path ? storage::DbValue(*path) : storage::DbValue(), QString::fromUtf8(status) });
-        ctx->db().insert("INSERT INTO request_history(module, title, generation_id) VALUES('create','Договор',?)", { gen });
+        ctx->db().insert(
+            "INSERT INTO request_history(module, title, generation_id) VALUES('create','Договор',?)", { gen });
     };
     row(std::nullopt, "error");
     row(util::path_to_qstring(dir / "удалён.docx"), "done");

@@ -5,6 +5,7 @@
 #include "ui/dialogs/proc_preview.h"
 #include "ui/errors.h"
 #include "ui/msg.h"
+#include "ui/pages/case_card.h"
 #include "ui/pages/general_tab.h"
 #include "ui/pages/parties.h"
 #include "ui/repo.h"
@@ -69,15 +70,6 @@ QString cell(const storage::DbRow& row, const char* column)
 {
     const storage::DbValue* v = row.find(QLatin1String(column));
     return v ? v->opt_text().value_or(QString()) : QString();
-}
-
-QString status_label(const QString& status)
-{
-    if (status == u"done")
-        return QStringLiteral("Готов");
-    if (status == u"error")
-        return QStringLiteral("Ошибка");
-    return status;
 }
 
 // Selects the item whose data equals `data`, else index 0.
@@ -534,8 +526,8 @@ void CreateDocPage::_generate(std::shared_ptr<docgen::Prepared> p, std::optional
     // Every event of a run; emitted from the I/O thread too.
     auto report = [context, label](const char* stage, double stage_percent, double percent, const QString& status,
                       std::optional<QString> message) {
-        emit context->progress(tasks::ProgressEvent { PROGRESS_ID, QString::fromLatin1(stage), label, stage_percent,
-            percent, status, std::move(message) });
+        emit context->progress(tasks::ProgressEvent {
+            PROGRESS_ID, QString::fromLatin1(stage), label, stage_percent, percent, status, std::move(message) });
     };
     report("generate", 0, 5, tasks::TaskStatus::RUNNING, QStringLiteral("Отправка данных в нейромодуль"));
 
@@ -602,7 +594,7 @@ void CreateDocPage::reload_history()
     QList<QVariantList> rows;
     QVariantList ids;
     for (const storage::DbRow& r : history_rows) {
-        rows.append({ fmt_dt(cell(r, "created_at")), cell(r, "title"), status_label(cell(r, "status")),
+        rows.append({ fmt_dt(cell(r, "created_at")), cell(r, "title"), gen_status_label(cell(r, "status")),
             cell(r, "docx_path") });
         ids.append(QVariant::fromValue<qint64>(r.to_int("id")));
     }

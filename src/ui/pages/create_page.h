@@ -85,7 +85,8 @@ public:
     // --- the creation run and the history ---
     void create();
     void _show_preview(std::shared_ptr<docgen::Prepared> prepared);
-    void _generate(std::shared_ptr<docgen::Prepared> prepared, std::optional<std::int64_t> expert_consent = std::nullopt);
+    void _generate(
+        std::shared_ptr<docgen::Prepared> prepared, std::optional<std::int64_t> expert_consent = std::nullopt);
     void _failed(const std::exception_ptr& error);
     void reload_history();
     void open_history();
