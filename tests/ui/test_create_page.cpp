@@ -98,22 +98,7 @@ Reply streamed(const Json& reply, bool with_progress = true)
     return Reply::events(std::move(chunks));
 }
 
-// Records what it was asked to open; fails with `fail` when set.
-struct FakeOpener : platform::FileOpener {
-    std::vector<fs::path>* opened;
-    std::optional<std::errc> fail;
-    FakeOpener(std::vector<fs::path>* o, std::optional<std::errc> f)
-        : opened(o)
-        , fail(f)
-    {
-    }
-    void open(const fs::path& p) override
-    {
-        opened->push_back(p);
-        if (fail)
-            throw std::system_error(std::make_error_code(*fail), "open");
-    }
-};
+using vt::FakeOpener;
 
 struct CreatePage : ::testing::Test {
     CreatePage()

@@ -48,22 +48,7 @@ struct Offline : api::Transport {
     }
 };
 
-// Records what it was asked to open; fails with `fail` when set.
-struct FakeOpener : platform::FileOpener {
-    std::vector<fs::path>* opened;
-    std::optional<std::errc> fail;
-    explicit FakeOpener(std::vector<fs::path>* o, std::optional<std::errc> f = std::nullopt)
-        : opened(o)
-        , fail(f)
-    {
-    }
-    void open(const fs::path& p) override
-    {
-        opened->push_back(p);
-        if (fail)
-            throw std::system_error(std::make_error_code(*fail), "open");
-    }
-};
+using testing::FakeOpener;
 
 struct Tab : testing::CaseUi {
     Tab()
