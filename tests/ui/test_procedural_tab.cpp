@@ -6,7 +6,7 @@
 // the motion fields across reloads and type changes.
 #include "api/errors.h"
 #include "case_ui_fixture.h"
-#include "platform/file_opener.h"
+#include "fake_opener.h"
 #include "test_bridge_support.h"
 #include "ui/dialogs/proc_preview.h"
 #include "ui/pages/case_card.h"
@@ -31,6 +31,7 @@ namespace verdolina::ui {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FakeOpener;
 using testing::settle;
 using testing::spin_until;
 
@@ -47,8 +48,6 @@ struct Offline : api::Transport {
         throw api::TransportError(QStringLiteral("offline"));
     }
 };
-
-using testing::FakeOpener;
 
 struct Tab : testing::CaseUi {
     Tab()

@@ -1,6 +1,5 @@
 #pragma once
 // Helpers shared by the widget tests, the kit demo and the kit benchmark.
-#include "platform/file_opener.h"
 #include "tasks/queue.h"
 #include "ui/sidebar.h"
 #include "ui/tray.h"
@@ -13,13 +12,9 @@
 #include <QString>
 #include <QWidget>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <map>
-#include <optional>
 #include <ostream>
-#include <system_error>
-#include <vector>
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -28,24 +23,6 @@ inline void PrintTo(const QString& s, std::ostream* os)
 }
 
 namespace verdolina::testing {
-
-// A file opener that records what it was asked to open and fails with
-// `fail` when set, as the system's does for a missing file or no program.
-struct FakeOpener : platform::FileOpener {
-    std::vector<std::filesystem::path>* opened;
-    std::optional<std::errc> fail;
-    explicit FakeOpener(std::vector<std::filesystem::path>* o, std::optional<std::errc> f = std::nullopt)
-        : opened(o)
-        , fail(f)
-    {
-    }
-    void open(const std::filesystem::path& p) override
-    {
-        opened->push_back(p);
-        if (fail)
-            throw std::system_error(std::make_error_code(*fail), "open");
-    }
-};
 
 // The colour text is drawn in within `area` of `shot`. The background is
 // the commonest colour there; glyph edges blend it with the text's colour,
