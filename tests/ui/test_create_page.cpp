@@ -5,8 +5,8 @@
 // show, the party pickers across directory changes and a party created on
 // the spot, the settings and the folder chooser, a whole creation from the
 // preview to the opened file, its failures, and the history's opener.
-#include "platform/file_opener.h"
 #include "fake_opener.h"
+#include "platform/file_opener.h"
 #include "support/fake_service.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
