@@ -102,13 +102,7 @@ struct ChatUi : Service, vt::CaseUi {
         };
         previous_opener = platform::set_file_opener(std::make_unique<FakeOpener>(&opened));
         card = std::make_unique<CaseCard>(*ctx, FolderAnalysisStart {});
-        plaintiff = party(QStringLiteral("Иванов Иван Иванович"));
-        defendant = party(QStringLiteral("ООО «Ромашка»"), false, QStringLiteral("ЮЛ"));
-        repo::CaseForm form;
-        form.procedure = QStringLiteral("ГПК");
-        form.represent_party_id = plaintiff;
-        first = civil_case(QStringLiteral("Иванов против Ромашки"), plaintiff, defendant, form);
-        second = civil_case(QStringLiteral("Второе дело"), plaintiff, defendant, form);
+        std::tie(plaintiff, defendant, first, second) = two_civil_cases();
         add_doc(first, "расписка.txt", "[стр. 1]\nРасписка о займе: [ФИО_1] получил деньги.\n[стр. 2]\nПодпись");
     }
     ~ChatUi() override
