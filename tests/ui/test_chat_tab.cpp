@@ -429,11 +429,21 @@ TEST_F(ChatUi, StopAfterTextKeepsThePartialAnswer)
     card->open_case(first);
     ASSERT_TRUE(ask());
     ASSERT_TRUE(streamed_text(QStringLiteral("Первая часть ответа")));
+    // A burst of updates is drawn once, with its latest text; an earlier
+    // request's text is ignored.
+    const int run = tab().run_id;
+    const QString latest = QStringLiteral("Первая часть ответа, вторая, третья");
+    tab()._streamed(run, QStringLiteral("Первая часть ответа, вторая"));
+    tab()._streamed(run, latest);
+    tab()._streamed(run - 1, QStringLiteral("чужой ответ"));
+    EXPECT_EQ(tab().partial, latest);
+    EXPECT_NE(tab().stream_label->text(), latest);
+    ASSERT_TRUE(streamed_text(latest));
     tab().stop();
     const auto msgs = stored(first);
     ASSERT_EQ(msgs.size(), 2u);
     EXPECT_TRUE(msgs[1].stopped);
-    EXPECT_EQ(msgs[1].text, QStringLiteral("Первая часть ответа"));
+    EXPECT_EQ(msgs[1].text, latest);
     EXPECT_EQ(tab().notice()->text(), QStringLiteral("Ответ остановлен."));
     EXPECT_TRUE(tab().input->toPlainText().isEmpty());
     ASSERT_EQ(tab().bubbles.size(), 2u);
