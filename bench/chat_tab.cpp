@@ -2,7 +2,8 @@
 // card, offscreen: the answer so far (10 000 and 50 000 characters, with the
 // case dictionary's placeholders of three parties every few lines) restored
 // with the case dictionary, set on the bubble's label, laid out and painted
-// by the event loop (budget 16 ms at 50 000 characters, one frame).
+// by the event loop, below three earlier exchanges of the dialog (budget
+// 16 ms at 50 000 characters, one frame).
 // Baselines: the restore alone, and the label's text set and laid out
 // without the restore.
 #include "qt_app.h"
@@ -11,6 +12,7 @@
 #include "ui/pages/case_card.h"
 #include "ui/pages/chat_tab.h"
 #include "ui/repo.h"
+#include "ui/widgets.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -48,6 +50,15 @@ struct Streaming {
                            "ООО «Ромашка» поручилось за возврат долга в срок до 01.09.2024.\n"));
         while (answer.size() < 60000)
             answer += line + QStringLiteral("Суд вправе взыскать долг и проценты за пользование займом.\n");
+
+        // A dialog with three earlier exchanges of about 3 000 characters each.
+        const auto dialog = chat::create_dialog(ctx->db(), case_id);
+        for (int i = 0; i < 3; ++i) {
+            chat::add_message(ctx->db(), dialog.id, QStringLiteral("user"), QStringLiteral("Какие доказательства есть?"),
+                QStringLiteral("Какие доказательства есть?"));
+            const QString earlier = answer.left(3000);
+            chat::add_message(ctx->db(), dialog.id, QStringLiteral("assistant"), earlier, earlier);
+        }
 
         card = std::make_unique<ui::CaseCard>(*ctx, ui::FolderAnalysisStart {});
         card->resize(1100, 800);

@@ -644,6 +644,29 @@ TEST_F(ChatUi, CopyAndSaveAnAnswer)
     EXPECT_EQ(opened.back(), *b);
 }
 
+// The growing text keeps layouts of unchanged paragraphs: whatever came
+// before, it measures a text as a fresh one does.
+TEST(GrowingTextTest, MeasuresLikeAFreshWidget)
+{
+    vt::gui_app();
+    const QString para = QStringLiteral("Слово за словом растёт абзац ответа нейромодуля. ").repeated(6);
+    const QStringList steps { para, para + u'\n' + para, para + u'\n' + para + u'\n',
+        para + QStringLiteral("\nкороткий\n") + para, QStringLiteral("иначе\n") + para, QString(), para };
+    GrowingText grown;
+    for (const QString& text : steps) {
+        grown.setText(text);
+        GrowingText fresh;
+        fresh.setText(text);
+        for (int width : { 120, 400, 900 })
+            EXPECT_EQ(grown.heightForWidth(width), fresh.heightForWidth(width)) << text.size() << " at " << width;
+        EXPECT_EQ(grown.text(), text);
+    }
+    GrowingText two;
+    two.setText(QStringLiteral("а\nб"));
+    EXPECT_EQ(two.heightForWidth(400), 2 * two.fontMetrics().height());
+    EXPECT_GT(grown.heightForWidth(120), grown.heightForWidth(900));
+}
+
 TEST_F(ChatUi, AGoneTabIsNotBusy)
 {
     hanging_answer("");

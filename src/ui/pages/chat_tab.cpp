@@ -24,6 +24,9 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTextLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -32,6 +35,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <system_error>
 
@@ -78,7 +82,171 @@ bool is_stop(const std::exception_ptr& e)
     }
 }
 
+// The text of a stored message. Every update of the growing answer below it
+// lays the feed out again; the label keeps its height for each width asked,
+// so that the earlier messages are not laid out again each time.
+class FeedLabel : public QLabel {
+public:
+    int heightForWidth(int width) const override
+    {
+        if (cached_text_ != text()) {
+            cached_text_ = text();
+            heights_.clear();
+        }
+        for (const auto& [w, h] : heights_)
+            if (w == width)
+                return h;
+        const int h = QLabel::heightForWidth(width);
+        if (heights_.size() >= 8)
+            heights_.erase(heights_.begin());
+        heights_.emplace_back(width, h);
+        return h;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            heights_.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable QString cached_text_;
+    mutable std::vector<std::pair<int, int>> heights_;
+};
+
 } // namespace
+
+// ---- the growing text ----
+
+struct GrowingText::Paragraph {
+    QString text;
+    // Laid out at `laid`; the layout passes of one update ask for a few
+    // widths, each height is kept.
+    mutable QTextLayout layout;
+    mutable int laid = -1;
+    mutable std::vector<std::pair<int, qreal>> heights;
+};
+
+GrowingText::GrowingText(QWidget* parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+GrowingText::~GrowingText() = default;
+
+void GrowingText::setText(const QString& text)
+{
+    if (text == text_)
+        return;
+    text_ = text;
+    const QStringList parts = text.isEmpty() ? QStringList() : text.split(u'\n');
+    // Paragraphs before the first changed one keep their layout.
+    std::size_t same = 0;
+    while (same < paragraphs_.size() && same < std::size_t(parts.size()) && paragraphs_[same]->text == parts[same])
+        ++same;
+    paragraphs_.resize(same);
+    for (qsizetype i = qsizetype(same); i < parts.size(); ++i) {
+        auto p = std::make_unique<Paragraph>();
+        p->text = parts[i];
+        paragraphs_.push_back(std::move(p));
+    }
+    updateGeometry();
+    update();
+}
+
+qreal GrowingText::layout(const Paragraph& p, int width, bool for_paint) const
+{
+    if (!for_paint || p.laid == width)
+        for (const auto& [w, h] : p.heights)
+            if (w == width)
+                return h;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    p.layout.setText(p.text);
+    p.layout.setFont(font());
+    p.layout.setTextOption(option);
+    p.layout.setCacheEnabled(true);
+    qreal y = 0;
+    p.layout.beginLayout();
+    for (QTextLine line = p.layout.createLine(); line.isValid(); line = p.layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    p.layout.endLayout();
+    p.laid = width;
+    const qreal h = std::max<qreal>(y, fontMetrics().height());
+    if (std::none_of(p.heights.begin(), p.heights.end(), [&](const auto& e) { return e.first == width; })) {
+        if (p.heights.size() >= 8)
+            p.heights.erase(p.heights.begin());
+        p.heights.emplace_back(width, h);
+    }
+    return h;
+}
+
+int GrowingText::heightForWidth(int width) const
+{
+    qreal h = 0;
+    for (const auto& p : paragraphs_)
+        h += layout(*p, width);
+    return int(std::ceil(h));
+}
+
+int GrowingText::preferred_width() const
+{
+    // The width it has once laid out; before that, about eighty characters.
+    return width() > 0 && testAttribute(Qt::WA_Resized) ? width() : fontMetrics().averageCharWidth() * 80;
+}
+
+QSize GrowingText::sizeHint() const
+{
+    const int w = preferred_width();
+    return { w, heightForWidth(w) };
+}
+
+QSize GrowingText::minimumSizeHint() const
+{
+    return { fontMetrics().averageCharWidth() * 10, fontMetrics().height() };
+}
+
+void GrowingText::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QRect exposed = event->rect();
+    qreal y = 0;
+    for (const auto& p : paragraphs_) {
+        const qreal h = layout(*p, width(), true);
+        if (y + h >= exposed.top() && y <= exposed.bottom())
+            p->layout.draw(&painter, QPointF(0, y));
+        y += h;
+        if (y > exposed.bottom())
+            break;
+    }
+}
+
+void GrowingText::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    update();
+}
+
+void GrowingText::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        for (const auto& p : paragraphs_) {
+            p->laid = -1;
+            p->heights.clear();
+        }
+        updateGeometry();
+    }
+}
+
+// ---- the tab ----
 
 struct ChatTab::Relay {
     std::mutex mutex;
@@ -345,7 +513,7 @@ void ChatTab::render()
     _scroll_down();
 }
 
-ChatTab::Bubble ChatTab::_add_bubble(const QString& role, const QString& text, const chat::ChatMessage* m)
+ChatTab::Bubble ChatTab::_add_bubble(const QString& role, const QString& text, const chat::ChatMessage* m, bool growing)
 {
     const bool user = role == USER;
     auto* frame = new QFrame;
@@ -362,21 +530,28 @@ ChatTab::Bubble ChatTab::_add_bubble(const QString& role, const QString& text, c
         meta_text += QStringLiteral(" · ") + stopped_meta();
     auto* meta = new QLabel(meta_text);
     meta->setObjectName(QStringLiteral("ChatMeta"));
-    auto* label = new QLabel;
-    // Answers may hold angle brackets and asterisks: never markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->setAccessibleName(QStringLiteral("Сообщение: ") + author);
     inner->addWidget(meta);
-    inner->addWidget(label);
-
     Bubble b;
+    QWidget* body;
+    if (growing) {
+        b.growing = new GrowingText;
+        b.growing->setText(text);
+        body = b.growing;
+    } else {
+        b.label = new FeedLabel;
+        // Answers may hold angle brackets and asterisks: never markup.
+        b.label->setTextFormat(Qt::PlainText);
+        b.label->setText(text);
+        b.label->setWordWrap(true);
+        b.label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        body = b.label;
+    }
+    body->setAccessibleName(QStringLiteral("Сообщение: ") + author);
+    inner->addWidget(body);
+
     if (m)
         b.msg = *m;
     b.frame = frame;
-    b.label = label;
     b.role = role;
     if (role == ASSISTANT && m) {
         const chat::ChatMessage own = *m;
@@ -401,7 +576,7 @@ ChatTab::Bubble ChatTab::_add_bubble(const QString& role, const QString& text, c
 void ChatTab::_add_stream_bubble()
 {
     const QString text = partial.isEmpty() ? WAITING : restore(partial);
-    stream_label = _add_bubble(ASSISTANT, text).label;
+    stream_label = _add_bubble(ASSISTANT, text, nullptr, true).growing;
     _last_shown.start();
 }
 

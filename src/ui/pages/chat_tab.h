@@ -56,6 +56,39 @@ inline const QString PREVIEW_HINT_FULL
                      "диалога и ваш вопрос. Персональные данные заменены ключами. Если что-то пропущено, выделите и "
                      "нажмите «Скрыть выделенное».");
 
+// The text of the answer being received, in plain text with word wrap. It
+// grows at its end on every update, so it is laid out paragraph by paragraph
+// and only where a paragraph changed; a label lays the whole text out several
+// times per update, which for a long answer costs far more than a frame.
+class GrowingText : public QWidget {
+    Q_OBJECT
+public:
+    explicit GrowingText(QWidget* parent = nullptr);
+    ~GrowingText() override;
+    void setText(const QString& text);
+    QString text() const { return text_; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Paragraph;
+    // The height of `p` at `width`; laid out again only for a width not
+    // measured yet, or, `for_paint`, when its lines are of another width.
+    qreal layout(const Paragraph& p, int width, bool for_paint = false) const;
+    int preferred_width() const;
+
+    QString text_;
+    std::vector<std::unique_ptr<Paragraph>> paragraphs_;
+};
+
 class ChatTab : public QWidget, public CaseTab {
     Q_OBJECT
 public:
@@ -66,7 +99,9 @@ public:
     struct Bubble {
         std::optional<chat::ChatMessage> msg;
         QFrame* frame = nullptr;
+        // The text of a stored message; the growing answer has `growing` instead.
         QLabel* label = nullptr;
+        GrowingText* growing = nullptr;
         QString role;
         QPushButton* btn_copy = nullptr;
         QPushButton* btn_save = nullptr;
@@ -99,7 +134,9 @@ public:
     // ---- feed and answer actions ----
     QString restore(const QString& text, std::optional<std::int64_t> cid = std::nullopt);
     void render();
-    Bubble _add_bubble(const QString& role, const QString& text, const chat::ChatMessage* m = nullptr);
+    // `growing`: the text goes into a GrowingText (the answer being received).
+    Bubble _add_bubble(
+        const QString& role, const QString& text, const chat::ChatMessage* m = nullptr, bool growing = false);
     void _add_stream_bubble();
     void _scroll_down();
     static QString answer_text(const chat::ChatMessage* m);
@@ -140,7 +177,7 @@ public:
     QString partial;
     std::optional<chat::ChatMessage> pending_user;
     QString pending_question;
-    QLabel* stream_label = nullptr;
+    GrowingText* stream_label = nullptr;
     std::optional<std::filesystem::path> last_saved;
     std::optional<chat::Restorer> _restore;
     std::optional<std::int64_t> _restore_case;
