@@ -6,7 +6,7 @@
 // Ctrl+Enter, copying and saving an answer to Word.
 #include "expert_mode/expert_mode.h"
 #include "case_ui_fixture.h"
-#include "platform/file_opener.h"
+#include "fake_opener.h"
 #include "retrieval/index.h"
 #include "support/fake_service.h"
 #include "test_bridge_support.h"
@@ -37,6 +37,7 @@ namespace vt = verdolina::testing;
 using util::Json;
 using vt::Chunk;
 using vt::Reply;
+using vt::FakeOpener;
 using vt::spin_until;
 
 const QString QUESTION = QStringLiteral("Что известно о расписке Иванова Ивана Ивановича?");
@@ -62,15 +63,6 @@ std::string question_sent(const vt::ReceivedRequest& r)
     const Json& content = body["messages"].back()["content"];
     return content.is_string() ? content.get<std::string>() : content.back()["text"].get<std::string>();
 }
-
-struct FakeOpener : platform::FileOpener {
-    std::vector<fs::path>* opened;
-    explicit FakeOpener(std::vector<fs::path>* o)
-        : opened(o)
-    {
-    }
-    void open(const fs::path& p) override { opened->push_back(p); }
-};
 
 // Declared before the context, so the service outlives its clients.
 struct Service {
