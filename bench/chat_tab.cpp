@@ -6,11 +6,12 @@
 // 16 ms at 50 000 characters, one frame).
 // Baselines: the restore alone, and the label's text set and laid out
 // without the restore.
+#include "ui/pages/chat_tab.h"
+
 #include "qt_app.h"
 #include "support/temp_dir.h"
 #include "ui/app_context.h"
 #include "ui/pages/case_card.h"
-#include "ui/pages/chat_tab.h"
 #include "ui/repo.h"
 #include "ui/widgets.h"
 
@@ -54,8 +55,8 @@ struct Streaming {
         // A dialog with three earlier exchanges of about 3 000 characters each.
         const auto dialog = chat::create_dialog(ctx->db(), case_id);
         for (int i = 0; i < 3; ++i) {
-            chat::add_message(ctx->db(), dialog.id, QStringLiteral("user"), QStringLiteral("Какие доказательства есть?"),
-                QStringLiteral("Какие доказательства есть?"));
+            chat::add_message(ctx->db(), dialog.id, QStringLiteral("user"),
+                QStringLiteral("Какие доказательства есть?"), QStringLiteral("Какие доказательства есть?"));
             const QString earlier = answer.left(3000);
             chat::add_message(ctx->db(), dialog.id, QStringLiteral("assistant"), earlier, earlier);
         }

@@ -4,8 +4,8 @@
 // first text (expert mode included), failures that take the question back,
 // the stop-reason warnings, case switches while preparing and streaming,
 // Ctrl+Enter, copying and saving an answer to Word.
-#include "expert_mode/expert_mode.h"
 #include "case_ui_fixture.h"
+#include "expert_mode/expert_mode.h"
 #include "fake_opener.h"
 #include "retrieval/index.h"
 #include "support/fake_service.h"
@@ -36,8 +36,8 @@ namespace fs = std::filesystem;
 namespace vt = verdolina::testing;
 using util::Json;
 using vt::Chunk;
-using vt::Reply;
 using vt::FakeOpener;
+using vt::Reply;
 using vt::spin_until;
 
 const QString QUESTION = QStringLiteral("Что известно о расписке Иванова Ивана Ивановича?");
@@ -206,8 +206,8 @@ TEST_F(ChatUi, LayoutAndDialogsOfACase)
     const auto older = chat::create_dialog(db(), first, QStringLiteral("Старый"));
     const auto newer = chat::create_dialog(db(), first, QStringLiteral("Новый разговор"));
     db().run("UPDATE chat_dialog SET updated_at='2024-01-01T00:00:00.000Z' WHERE id=?", { older.id });
-    chat::add_message(db(), older.id, QStringLiteral("user"), QStringLiteral("Вопрос <b>&amp;</b> *x*"),
-        QStringLiteral("Вопрос"));
+    chat::add_message(
+        db(), older.id, QStringLiteral("user"), QStringLiteral("Вопрос <b>&amp;</b> *x*"), QStringLiteral("Вопрос"));
     db().run("UPDATE chat_dialog SET updated_at='2024-01-01T00:00:00.000Z' WHERE id=?", { older.id });
     const auto other = chat::create_dialog(db(), second, QStringLiteral("Чужой"));
     card->open_case(second);
@@ -269,7 +269,8 @@ TEST_F(ChatUi, LayoutAndDialogsOfACase)
     tab().delete_dialog();
     ASSERT_EQ(questions.size(), 1);
     EXPECT_EQ(questions[0],
-        QStringLiteral("Удалить диалог «Расписка»? Его переписка будет удалена (сохранённые документы Word останутся)."));
+        QStringLiteral(
+            "Удалить диалог «Расписка»? Его переписка будет удалена (сохранённые документы Word останутся)."));
     EXPECT_TRUE(chat::get_dialog(db(), older.id));
     answer_yes = true;
     tab().delete_dialog();
@@ -475,11 +476,13 @@ TEST_F(ChatUi, FailuresTakeTheQuestionBack)
         QString text;
     } cases[] = {
         { "network", Reply::dropped_connection(),
-            QStringLiteral("Нет соединения с сервером. Проверьте подключение к интернету и отправьте вопрос ещё раз.") },
+            QStringLiteral(
+                "Нет соединения с сервером. Проверьте подключение к интернету и отправьте вопрос ещё раз.") },
         { "blank answer", Reply::events({ start(), delta("  \n "), done() }),
             QStringLiteral("Нейромодуль вернул ответ в неожиданном формате. Повторите запрос.") },
         { "cut after text", Reply::events({ start(), delta("Часть"), Chunk::cut_here() }),
-            QStringLiteral("Нет соединения с сервером. Проверьте подключение к интернету и отправьте вопрос ещё раз.") },
+            QStringLiteral(
+                "Нет соединения с сервером. Проверьте подключение к интернету и отправьте вопрос ещё раз.") },
     };
     card->open_case(first);
     for (auto& c : cases) {
@@ -543,8 +546,8 @@ TEST_F(ChatUi, CaseSwitchedWhilePreparingAndWhileStreaming)
     EXPECT_EQ(tab().dialog, nullptr);
     EXPECT_TRUE(tab().btn_send->isEnabled());
 
-    svc.script("/llm/messages",
-        { Reply::events({ start(), delta("Ответ "), Chunk::pause(400), delta("по делу"), done() }) });
+    svc.script(
+        "/llm/messages", { Reply::events({ start(), delta("Ответ "), Chunk::pause(400), delta("по делу"), done() }) });
     card->open_case(first);
     ASSERT_TRUE(ask());
     ASSERT_TRUE(streamed_text(QStringLiteral("Ответ ")));

@@ -24,14 +24,14 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QTextLayout>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -777,8 +777,8 @@ void ChatTab::_start(std::int64_t cid, const QString& question, const std::vecto
 
     const chat::ChatEnv env = chat::env_of(*ctx.core);
     const std::shared_ptr<Relay> relay = _relay;
-    auto job = io_job([env, cid, events = parts.events, turns, fragments = parts.fragments, mode, expert_consent,
-                          run, relay](std::stop_token token) {
+    auto job = io_job([env, cid, events = parts.events, turns, fragments = parts.fragments, mode, expert_consent, run,
+                          relay](std::stop_token token) {
         chat::RequestOptions options;
         options.fragments = fragments;
         const util::Json request = chat::prepare_request(env, cid, events, turns, options);
