@@ -9,6 +9,7 @@
 #include "ui/notice_bar.h"
 #include "ui/pages/calendar_page.h"
 #include "ui/pages/cases.h"
+#include "ui/pages/create_page.h"
 #include "ui/pages/parties.h"
 #include "ui/pages/practice/practice_page.h"
 #include "ui/pages/profile.h"
@@ -89,6 +90,8 @@ WindowServices window_services_from_context(AppContext& ctx)
             return new CalendarPage(ctx);
         if (key == QLatin1String("practice"))
             return new PracticePage(ctx);
+        if (key == QLatin1String("create"))
+            return new CreateDocPage(ctx);
         return nullptr;
     };
     s.open_case_in_card = [cases](qint64 id, const std::optional<QString>& description) {
