@@ -34,7 +34,8 @@ struct Screen {
             return ui::repo::save_party(ctx->db(), d);
         };
         case_id = ui::repo::save_case(ctx->db(), ui::repo::CaseForm { .title = QStringLiteral("Поставка") },
-            { { party("ООО «Ромашка»"), QStringLiteral("Истец") }, { party("ООО «Лютик»"), QStringLiteral("Ответчик") } });
+            { { party("ООО «Ромашка»"), QStringLiteral("Истец") },
+                { party("ООО «Лютик»"), QStringLiteral("Ответчик") } });
         panel = std::make_unique<ui::PracticePanel>(*ctx);
         panel->set_case(case_id);
     }

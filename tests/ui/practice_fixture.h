@@ -82,10 +82,11 @@ struct PracticeUi : ::testing::Test {
     }
     static util::Json item(const char* id, bool verified = true, const char* title = nullptr)
     {
-        util::Json j = { { "id", id }, { "court", "АС г. Москвы" }, { "date", "2023-02-01" }, { "case_no", "А40-1/2023" },
-            { "act_type", "решение" }, { "title", title ? title : (std::string("Акт ") + id) },
-            { "url", std::string("https://kad.arbitr.ru/card/") + id },
-            { "text_excerpt", std::string("Выдержка акта ") + id }, { "verified", verified } };
+        util::Json j
+            = { { "id", id }, { "court", "АС г. Москвы" }, { "date", "2023-02-01" }, { "case_no", "А40-1/2023" },
+                  { "act_type", "решение" }, { "title", title ? title : (std::string("Акт ") + id) },
+                  { "url", std::string("https://kad.arbitr.ru/card/") + id },
+                  { "text_excerpt", std::string("Выдержка акта ") + id }, { "verified", verified } };
         return j;
     }
     // The model grades every act it was sent "высокая" and writes the

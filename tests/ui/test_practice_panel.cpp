@@ -9,7 +9,6 @@
 #include "ui/dialogs/proc_preview.h"
 #include "ui/errors.h"
 #include "ui/main_window.h"
-#include "ui/window_services_from_context.h"
 #include "ui/pages/case_card.h"
 #include "ui/pages/practice/act_card.h"
 #include "ui/pages/practice/add_act_dialog.h"
@@ -18,6 +17,7 @@
 #include "ui/pages/practice/practice_panel.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
+#include "ui/window_services_from_context.h"
 #include "util/text.h"
 
 #include <QCheckBox>
@@ -83,7 +83,10 @@ struct Panel : testing::PracticeUi {
         spin_until([&] { return panel->tasks.empty() && !panel->busy; }, 8000);
         ASSERT_TRUE(panel->tasks.empty());
     }
-    std::int64_t practice_tasks() { return db().query_one("SELECT count(*) AS n FROM task_queue WHERE kind='practice'")->to_int("n"); }
+    std::int64_t practice_tasks()
+    {
+        return db().query_one("SELECT count(*) AS n FROM task_queue WHERE kind='practice'")->to_int("n");
+    }
 };
 
 // --- search ---
@@ -170,8 +173,8 @@ TEST_F(Panel, AnswersCountObjectsAndNameTheirSource)
     svc.script("/practice/search", { Reply::json({ { "items", items } }) });
     search(QStringLiteral("неустойка"));
     ASSERT_EQ(panel->cards.size(), 2u);
-    EXPECT_EQ(panel->status->text(),
-        QStringLiteral("Найдено актов: 2. Источник: индекс судебной практики") + FOUND_TAIL);
+    EXPECT_EQ(
+        panel->status->text(), QStringLiteral("Найдено актов: 2. Источник: индекс судебной практики") + FOUND_TAIL);
     EXPECT_EQ(panel->source, QString());
 
     answer({ item("c") }, "Свой индекс");
@@ -421,8 +424,9 @@ TEST_F(Panel, ARankingGoesThroughThePreviewAndMergesIntoTheCards)
     dlg->accept();
     ASSERT_EQ(panel->tasks.size(), 1u);
     EXPECT_EQ(panel->status->text(),
-        note + QStringLiteral(" Нейромодуль оценивает применимость актов: 2. Ход выполнения — внизу левой панели; при "
-                              "обрыве сети анализ продолжится автоматически."));
+        note
+            + QStringLiteral(" Нейромодуль оценивает применимость актов: 2. Ход выполнения — внизу левой панели; при "
+                             "обрыве сети анализ продолжится автоматически."));
     QSignalSpy changed(ctx.get(), &AppContext::data_changed);
     panel->cards[3]->check->setChecked(true);
     panel->cards[0]->check->setChecked(false);
@@ -593,8 +597,9 @@ TEST_F(Panel, ASettleForAnotherCaseLeavesThisListAlone)
         ASSERT_EQ(panel->cards.size(), 1u);
         EXPECT_EQ(panel->cards[0]->act.id, "z");
         if (status == tasks::TaskStatus::DONE) {
-            EXPECT_EQ(panel->status->text(), "Анализ применимости по ранее выбранному делу завершён. Выдача другого "
-                                             "дела здесь не показывается.");
+            EXPECT_EQ(panel->status->text(),
+                "Анализ применимости по ранее выбранному делу завершён. Выдача другого "
+                "дела здесь не показывается.");
             EXPECT_EQ(kinds(changed), QStringList { "history" });
         } else {
             EXPECT_EQ(panel->status->text(),
@@ -621,8 +626,9 @@ TEST_F(Panel, SavingCountsAddedAndUpdatedActs)
 
     panel->check_all();
     panel->save_checked();
-    EXPECT_EQ(panel->status->text(), "Сохранено в практику дела: 3. Практика будет учтена при подготовке документов и "
-                                     "аналитики по делу.");
+    EXPECT_EQ(panel->status->text(),
+        "Сохранено в практику дела: 3. Практика будет учтена при подготовке документов и "
+        "аналитики по делу.");
     ASSERT_EQ(panel->table->rowCount(), 3);
     EXPECT_EQ(column(panel->table, 0),
         (QStringList { "Акт a", "Акт b", "АС г. Москвы, решение от 01.02.2023 по делу № А40-1/2023" }));
@@ -633,8 +639,9 @@ TEST_F(Panel, SavingCountsAddedAndUpdatedActs)
     found({ item("a"), item("b"), item("d") });
     panel->check_all();
     panel->save_checked();
-    EXPECT_EQ(panel->status->text(), "Сохранено в практику дела: 1, обновлено: 2. Практика будет учтена при подготовке "
-                                     "документов и аналитики по делу.");
+    EXPECT_EQ(panel->status->text(),
+        "Сохранено в практику дела: 1, обновлено: 2. Практика будет учтена при подготовке "
+        "документов и аналитики по делу.");
     EXPECT_EQ(panel->table->rowCount(), 4);
 }
 

@@ -130,7 +130,8 @@ PracticePanel::PracticePanel(AppContext& context, bool with_case_picker, QWidget
     ll->addWidget(only_verified);
     btn_search = button(QStringLiteral("&Найти практику"), Primary, [this] { search(); });
     btn_add = button(QStringLiteral("Добавить &акт…"), [this] { add_act(); });
-    btn_add->setToolTip(QStringLiteral("Акт, скачанный с сайта суда (kad.arbitr.ru, ГАС «Правосудие»): файл или текст"));
+    btn_add->setToolTip(
+        QStringLiteral("Акт, скачанный с сайта суда (kad.arbitr.ru, ГАС «Правосудие»): файл или текст"));
     ll->addLayout(hrow({ btn_search, nullptr, btn_add }));
     ll->addStretch(1);
     QScrollArea* left_scroll = plain_scroll(left);
@@ -365,8 +366,7 @@ void PracticePanel::_query_ready(
     pq.limit = 20;
     pq.include_unverified = flt.include_unverified;
     ctx.bridge->submit_to(
-        this,
-        io_job([client, pq](std::stop_token stop) {
+        this, io_job([client, pq](std::stop_token stop) {
             return std::pair<QString, std::optional<util::Json>>(pq.query, client->practice_search(pq, stop));
         }),
         [this, cid](std::pair<QString, std::optional<util::Json>> value) { _found(value, cid); },
@@ -404,8 +404,7 @@ void PracticePanel::_found(const std::pair<QString, std::optional<util::Json>>& 
                 + QStringLiteral(". Отметьте актуальные и нажмите «Проанализировать применимость»."),
             QStringLiteral("info"));
     else
-        status->show_text(
-            QStringLiteral("По запросу ничего не найдено. Измените формулировку или ослабьте фильтры."),
+        status->show_text(QStringLiteral("По запросу ничего не найдено. Измените формулировку или ослабьте фильтры."),
             QStringLiteral("warn"));
     _update_buttons();
 }

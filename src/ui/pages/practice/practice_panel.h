@@ -74,14 +74,16 @@ public:
     void fill_default_query();
     PracticeFilters filters() const;
     void search();
-    void _query_ready(std::optional<std::int64_t> cid, const QString& text, const QString& q, const PracticeFilters& flt);
+    void _query_ready(
+        std::optional<std::int64_t> cid, const QString& text, const QString& q, const PracticeFilters& flt);
     void _found(const std::pair<QString, std::optional<util::Json>>& value, std::optional<std::int64_t> cid);
     void _search_failed(const std::exception_ptr& exc);
     // The user text of a search or send failure.
     static QString error_message(const std::exception_ptr& exc);
 
     // --- result list ---
-    void show_acts(const std::vector<practice::Act>& acts, const std::optional<std::set<QString>>& checked = std::nullopt);
+    void show_acts(
+        const std::vector<practice::Act>& acts, const std::optional<std::set<QString>>& checked = std::nullopt);
     std::vector<practice::Act> checked_acts() const;
     void check_all();
 
@@ -89,8 +91,8 @@ public:
     std::optional<std::int64_t> analyze(std::optional<std::int64_t> expert_consent = std::nullopt);
     std::optional<std::int64_t> analyze_expert();
     void _rank_preview_failed(const std::exception_ptr& exc);
-    void _show_rank_preview(std::optional<std::int64_t> cid, const std::vector<practice::Act>& acts,
-        const procedural::PreviewItems& items);
+    void _show_rank_preview(
+        std::optional<std::int64_t> cid, const std::vector<practice::Act>& acts, const procedural::PreviewItems& items);
     std::int64_t _start_rank(std::optional<std::int64_t> cid, const std::vector<practice::Act>& acts,
         const QString& query, const std::optional<QString>& goal, std::optional<std::int64_t> expert_consent);
     QString _with_note(const QString& text) const;

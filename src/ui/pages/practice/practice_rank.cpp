@@ -134,10 +134,10 @@ std::int64_t PracticePanel::_start_rank(std::optional<std::int64_t> cid, const s
     last_task = tid;
     busy = true;
     _update_buttons();
-    status->show_text(_with_note(QStringLiteral("Нейромодуль оценивает применимость актов: ")
-                          + QString::number(ranked.size())
-                          + QStringLiteral(". Ход выполнения — внизу левой панели; при обрыве сети анализ "
-                                           "продолжится автоматически.")),
+    status->show_text(
+        _with_note(QStringLiteral("Нейромодуль оценивает применимость актов: ") + QString::number(ranked.size())
+            + QStringLiteral(". Ход выполнения — внизу левой панели; при обрыве сети анализ "
+                             "продолжится автоматически.")),
         QStringLiteral("info"));
     ctx.run_task(tid);
     return tid;
@@ -153,7 +153,8 @@ void PracticePanel::_progress(const tasks::ProgressEvent& ev)
     if (!tasks.count(ev.task_id))
         return;
     if (ev.status == TaskStatus::WAITING_NETWORK)
-        status->show_text(QStringLiteral("Нет соединения с сервером: анализ приостановлен и продолжится автоматически."),
+        status->show_text(
+            QStringLiteral("Нет соединения с сервером: анализ приостановлен и продолжится автоматически."),
             QStringLiteral("warn"));
     else if (ev.status == TaskStatus::WAITING_QUOTA)
         status->show_text(QUOTA_TEXT, QStringLiteral("warn"));
@@ -181,8 +182,7 @@ void PracticePanel::_task_settled(const tasks::Task& task)
                                              "дела здесь не показывается."),
                 QStringLiteral("info"));
         } else {
-            status->show_text(
-                QStringLiteral("Анализ применимости по ранее выбранному делу не выполнен. ") + failure,
+            status->show_text(QStringLiteral("Анализ применимости по ранее выбранному делу не выполнен. ") + failure,
                 QStringLiteral("warn"));
         }
         _update_buttons();
