@@ -347,6 +347,7 @@ TEST_F(Panel, CardsShowWhatTheActHas)
 
 TEST(ActCardText, ExcerptsAndAnalysisLines)
 {
+    testing::gui_app();
     const QString s700 = QString(699, u'д') + u'я';
     const struct {
         QString in, out;
