@@ -374,7 +374,7 @@ util::Json AnalyticsTab::params(const QString& key) const
         out["procedure"] = p.procedure->currentData().toString().toStdString();
     if (p.outcome) {
         const QString outcome = p.outcome->currentData().toString();
-        if (outcome != QLatin1String("на усмотрение"))
+        if (outcome != QStringLiteral("на усмотрение"))
             out["outcome_hypothesis"] = outcome.toStdString();
     }
     return out;
