@@ -4,6 +4,9 @@
 // service on 127.0.0.1 (the preview, the queued analysis run to its end,
 // recognition of a scan), with stored history rows and a recording file
 // opener.
+//
+// With VERDOLINA_TEST_SHOTS set to a folder, the review road saves pictures
+// of the tab, the preview and the result window.
 #include "api/errors.h"
 #include "docx/document.h"
 #include "expert_mode/expert_mode.h"
@@ -13,6 +16,7 @@
 #include "ui/dialogs/proc_preview.h"
 #include "ui/errors.h"
 #include "ui/pages/case_card.h"
+#include "ui/theme.h"
 #include "ui/widgets.h"
 #include "case_ui_fixture.h"
 #include "tasks/expert_extract.h"
@@ -251,6 +255,17 @@ struct Tab : testing::CaseUi {
         return tab().dialog;
     }
     std::int64_t generations() { return count("SELECT COUNT(*) FROM generation"); }
+    static bool shooting() { return std::getenv("VERDOLINA_TEST_SHOTS") != nullptr; }
+    void shot(const char* name, QWidget* w)
+    {
+        if (!shooting() || !w)
+            return;
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        const QString out = QString::fromUtf8(std::getenv("VERDOLINA_TEST_SHOTS"));
+        fs::create_directories(util::path_from_qstring(out));
+        w->grab().save(out + QStringLiteral("/analytics-") + QString::fromUtf8(name) + QStringLiteral(".png"));
+    }
     QStringList report_items()
     {
         QStringList out;
@@ -366,7 +381,18 @@ TEST_F(Tab, ReviewRunsFromTheConfirmedPreviewToItsWindow)
     anon_document(first, QStringLiteral("Иск/иск.docx"), QStringLiteral("Истец [ФИО_1] просит взыскать долг."));
     const auto report = anon_document(first, QStringLiteral("Заключение эксперта/закл.pdf"),
         QStringLiteral("Эксперт пришёл к выводу: подпись выполнена [ФИО_1]."));
+    generation(first, QStringLiteral("opponent_view"), QStringLiteral("Прогноз позиции оппонента"),
+        QStringLiteral("done"), QString::fromStdString(model_answer().dump()));
+    if (shooting()) {
+        theme::apply_theme(*app);
+        card->resize(1280, 860);
+        card->show();
+    }
     card->open_case(first);
+    if (shooting()) {
+        card->tabs->setCurrentWidget(card->analytics);
+        tab().list->setCurrentRow(3);
+    }
     ASSERT_EQ(report_items(),
         (QStringList { QStringLiteral("закл.pdf  · заключение"), QStringLiteral("иск.docx") }));
     EXPECT_EQ(page("expert_review").report->currentData().value<analytics::ReportChoice>(),
@@ -375,10 +401,12 @@ TEST_F(Tab, ReviewRunsFromTheConfirmedPreviewToItsWindow)
     page("expert_review").questions->setPlainText(QStringLiteral("Кем выполнена подпись?"));
     QSignalSpy changed(ctx.get(), &AppContext::data_changed);
 
+    shot("tab", card.get());
     tab().start(QStringLiteral("expert_review"));
     EXPECT_FALSE(page("expert_review").btn_start->isEnabled());
     ProcPreviewDialog* dlg = preview();
     ASSERT_NE(dlg, nullptr);
+    shot("preview", dlg);
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Проверьте данные перед анализом"));
     EXPECT_EQ(dlg->btn_go->text(), QStringLiteral("&Начать анализ"));
     EXPECT_EQ(dlg->task, QStringLiteral("Аналитика: рецензия на экспертизу"));
@@ -400,13 +428,15 @@ TEST_F(Tab, ReviewRunsFromTheConfirmedPreviewToItsWindow)
     EXPECT_EQ(tab().notice()->text(),
         QStringLiteral("Нейромодуль анализирует дело. Ход выполнения — внизу левой панели; при обрыве сети анализ "
                        "приостановится и продолжится автоматически."));
-    ASSERT_EQ(tab().rows.size(), 1u);
+    ASSERT_EQ(tab().rows.size(), 2u);
     EXPECT_EQ(tab().table->item(0, 0)->text(), QStringLiteral("Рецензия на заключение эксперта"));
 
     // Run at once; done while the tab is hidden, but started here.
     ASSERT_TRUE(spin_until([&] { return bool(tab().result_dialog); }, 30000)) << errors.join("|").toStdString();
     EXPECT_TRUE(tab().tasks.isEmpty());
     EXPECT_EQ(tab().result_dialog->result.key, QStringLiteral("expert_review"));
+    shot("result", tab().result_dialog);
+    shot("tab-done", card.get());
     EXPECT_TRUE(tab().notice()->text().startsWith(QStringLiteral("Готово: «Рецензия на заключение эксперта». ")));
     EXPECT_EQ(tab().table->item(0, 2)->text(), QStringLiteral("Готов"));
     bool history = false;
