@@ -61,8 +61,8 @@ QString write_docx(const fs::path& p, const QStringList& paragraphs)
     return util::path_to_qstring(p);
 }
 
-struct Upload : testing::CaseUi {
-    Upload()
+struct ExpertUpload : testing::CaseUi {
+    ExpertUpload()
         : CaseUi(std::make_shared<Offline>())
     {
         auto& p = msg::prompts();
@@ -75,7 +75,7 @@ struct Upload : testing::CaseUi {
     QStringList errors;
 };
 
-TEST_F(Upload, FlowExtractsTheFileAndReportsItsCase)
+TEST_F(ExpertUpload, FlowExtractsTheFileAndReportsItsCase)
 {
     QWidget parent;
     ExpertUploadFlow flow(*ctx, &parent);
@@ -103,7 +103,7 @@ TEST_F(Upload, FlowExtractsTheFileAndReportsItsCase)
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
 }
 
-TEST_F(Upload, FlowRefusesNoFilesAndShowsOnlyItsOwnErrors)
+TEST_F(ExpertUpload, FlowRefusesNoFilesAndShowsOnlyItsOwnErrors)
 {
     ExpertUploadFlow flow(*ctx, nullptr);
     EXPECT_THROW(flow.start_files({}, 1), tasks::InvalidTaskInput);
@@ -178,8 +178,8 @@ void write_photo(const fs::path& p, int seed)
     img.save(util::path_to_qstring(p), "PNG");
 }
 
-struct Tab : testing::CaseUi {
-    Tab()
+struct AnalyticsTabTest : testing::CaseUi {
+    AnalyticsTabTest()
     {
         ctx->set_api_url(QString::fromStdString(svc.base_url()));
         ctx->core->tokens->update({ QStringLiteral("access-0"), QStringLiteral("refresh-0") });
@@ -206,7 +206,7 @@ struct Tab : testing::CaseUi {
         first = make_case(QStringLiteral("Иванов против Ромашки"), QStringLiteral("ГПК"));
         second = make_case(QStringLiteral("Второе дело"), QStringLiteral("АПК"));
     }
-    ~Tab() override
+    ~AnalyticsTabTest() override
     {
         card.reset();
         platform::set_file_opener(std::move(previous_opener));
@@ -283,7 +283,7 @@ struct Tab : testing::CaseUi {
     std::int64_t plaintiff = 0, defendant = 0, first = 0, second = 0;
 };
 
-TEST_F(Tab, ReloadShowsTheSideAndResetsTheFormsButKeepsWhatWasTyped)
+TEST_F(AnalyticsTabTest, ReloadShowsTheSideAndResetsTheFormsButKeepsWhatWasTyped)
 {
     // The fields each page has.
     const struct {
@@ -355,7 +355,7 @@ TEST_F(Tab, ReloadShowsTheSideAndResetsTheFormsButKeepsWhatWasTyped)
     EXPECT_EQ(tab().role_info->property("kind").toString(), QStringLiteral("warn"));
 }
 
-TEST_F(Tab, StartChecksTheCaseFirst)
+TEST_F(AnalyticsTabTest, StartChecksTheCaseFirst)
 {
     card->open_case(std::nullopt);
     tab().start(QStringLiteral("opponent_view"));
@@ -376,7 +376,7 @@ TEST_F(Tab, StartChecksTheCaseFirst)
     EXPECT_EQ(generations(), 0);
 }
 
-TEST_F(Tab, ReviewRunsFromTheConfirmedPreviewToItsWindow)
+TEST_F(AnalyticsTabTest, ReviewRunsFromTheConfirmedPreviewToItsWindow)
 {
     anon_document(first, QStringLiteral("Иск/иск.docx"), QStringLiteral("Истец [ФИО_1] просит взыскать долг."));
     const auto report = anon_document(first, QStringLiteral("Заключение эксперта/закл.pdf"),
@@ -456,7 +456,7 @@ TEST_F(Tab, ReviewRunsFromTheConfirmedPreviewToItsWindow)
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
 }
 
-TEST_F(Tab, DecisionParametersGoalsAndAnExpertSend)
+TEST_F(AnalyticsTabTest, DecisionParametersGoalsAndAnExpertSend)
 {
     expert_mode::set_enabled(db(), true);
     card->open_case(first);
@@ -492,7 +492,7 @@ TEST_F(Tab, DecisionParametersGoalsAndAnExpertSend)
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
 }
 
-TEST_F(Tab, CaseSwitchedWhileBuildingOrWhileTheDialogIsOpen)
+TEST_F(AnalyticsTabTest, CaseSwitchedWhileBuildingOrWhileTheDialogIsOpen)
 {
     card->open_case(first);
     tab().start(QStringLiteral("opponent_view"));
@@ -525,7 +525,7 @@ TEST_F(Tab, CaseSwitchedWhileBuildingOrWhileTheDialogIsOpen)
     EXPECT_TRUE(errors.isEmpty());
 }
 
-TEST_F(Tab, SettledAndProgressEvents)
+TEST_F(AnalyticsTabTest, SettledAndProgressEvents)
 {
     card->open_case(first);
     // A finished analysis of an earlier session: banner and history, no window.
@@ -611,7 +611,7 @@ TEST_F(Tab, SettledAndProgressEvents)
     EXPECT_TRUE(tab().notice()->isHidden());
 }
 
-TEST_F(Tab, UploadsComeFirstAndTheChoiceSurvivesAReload)
+TEST_F(AnalyticsTabTest, UploadsComeFirstAndTheChoiceSurvivesAReload)
 {
     card->open_case(std::nullopt);
     EXPECT_EQ(tab().upload_expert({ QStringLiteral("/нет/такого.pdf") }), std::nullopt);
@@ -658,7 +658,7 @@ TEST_F(Tab, UploadsComeFirstAndTheChoiceSurvivesAReload)
     EXPECT_EQ(tab().upload_flow->mine.size(), 1u);
 }
 
-TEST_F(Tab, AScanAsksForConsentAndARefusalLeavesNoText)
+TEST_F(AnalyticsTabTest, AScanAsksForConsentAndARefusalLeavesNoText)
 {
     card->open_case(first);
     const auto scan = util::path_to_qstring(dir / "in" / "скан.png");
@@ -696,7 +696,7 @@ TEST_F(Tab, AScanAsksForConsentAndARefusalLeavesNoText)
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
 }
 
-TEST_F(Tab, HistoryRowsAndWhatOpeningThemDoes)
+TEST_F(AnalyticsTabTest, HistoryRowsAndWhatOpeningThemDoes)
 {
     const QString motion_file = util::path_to_qstring(dir / "ходатайство.docx");
     write_docx(dir / "ходатайство.docx", { QStringLiteral("Ходатайство") });
