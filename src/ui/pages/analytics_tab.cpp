@@ -5,6 +5,7 @@
 #include "expert_mode/expert_mode.h"
 #include "tasks/expert_extract.h"
 #include "ui/app_context.h"
+#include "ui/crm/forms.h"
 #include "ui/dialogs/analytics_result.h"
 #include "ui/dialogs/proc_preview.h"
 #include "ui/errors.h"
@@ -76,6 +77,9 @@ void ExpertUploadFlow::_finished(const tasks::Task& task)
 
 namespace {
 
+using crm_ui::row_with_id;
+using crm_ui::text_of;
+
 const QString SAVE_FIRST = QStringLiteral("Сначала сохраните дело на вкладке «Общие сведения».");
 const QString CASE_SWITCHED
     = QStringLiteral("Открыто другое дело — анализ не запущен. Нажмите «Запустить анализ» ещё раз.");
@@ -95,12 +99,6 @@ QLabel* buddy_label(const QString& text, QWidget* buddy)
     auto* l = new QLabel(text);
     l->setBuddy(buddy);
     return l;
-}
-
-QString text_col(const storage::DbRow& row, const char* name)
-{
-    const storage::DbValue* v = row.find(QLatin1String(name));
-    return v ? v->opt_text().value_or(QString()) : QString();
 }
 
 std::optional<std::int64_t> int_of(const util::Json& payload, const char* key)
@@ -260,7 +258,7 @@ void AnalyticsTab::reload()
         = case_row && case_row->contains("represent_party_id") ? case_row->opt_int("represent_party_id") : std::nullopt;
     const std::optional<storage::DbRow> party = role && party_id ? repo::get_party(db, *party_id) : std::nullopt;
     if (role)
-        role_info->show_text(QStringLiteral("Представляю интересы: ") + (party ? text_col(*party, "name") : QString())
+        role_info->show_text(QStringLiteral("Представляю интересы: ") + (party ? text_of(*party, "name") : QString())
                 + QStringLiteral(" (") + util::lower(*role)
                 + QStringLiteral("). Анализ ведётся с позиции этой стороны."),
             QStringLiteral("info"));
@@ -269,7 +267,7 @@ void AnalyticsTab::reload()
                                             "зависит позиция анализа."),
             QStringLiteral("warn"));
 
-    const QString procedure = case_row ? text_col(*case_row, "procedure") : QString();
+    const QString procedure = case_row ? text_of(*case_row, "procedure") : QString();
     for (const analytics::Analysis& a : analytics::ANALYSES()) {
         Page& p = pages.at(a.key);
         if (p.procedure)
@@ -553,11 +551,11 @@ void AnalyticsTab::reload_history()
     QList<QVariantList> cells;
     QVariantList ids;
     for (const storage::DbRow& r : rows) {
-        QString name = text_col(r, "doc_type");
+        QString name = text_of(r, "doc_type");
         if (name.isEmpty())
-            name = analytics::title_of(text_col(r, "task_type")).value_or(QString());
-        cells.append({ name, text_col(r, "goal"), gen_status_label(text_col(r, "status")),
-            fmt_dt(text_col(r, "created_at")) });
+            name = analytics::title_of(text_of(r, "task_type")).value_or(QString());
+        cells.append({ name, text_of(r, "goal"), gen_status_label(text_of(r, "status")),
+            fmt_dt(text_of(r, "created_at")) });
         ids.append(qint64(r.to_int("id")));
     }
     fill_table(table, cells, ids);
@@ -578,15 +576,11 @@ AnalyticsResultDialog* AnalyticsTab::show_result(const analytics::AnalyticsResul
 
 void AnalyticsTab::open_selected()
 {
-    const QVariant id = selected_id(table);
-    if (id.isNull())
+    const storage::DbRow* row = row_with_id(rows, selected_id(table));
+    if (!row)
         return;
-    const auto row = std::find_if(
-        rows.begin(), rows.end(), [&](const storage::DbRow& r) { return r.to_int("id") == id.toLongLong(); });
-    if (row == rows.end())
-        return;
-    if (text_col(*row, "task_type") == analytics::MOTION_TASK) {
-        const QString path = text_col(*row, "docx_path");
+    if (text_of(*row, "task_type") == analytics::MOTION_TASK) {
+        const QString path = text_of(*row, "docx_path");
         if (path.isEmpty() || !QFileInfo::exists(path)) {
             msg::warn(this, MOTION_NO_FILE);
             return;
@@ -598,7 +592,7 @@ void AnalyticsTab::open_selected()
         }
         return;
     }
-    const QString status = text_col(*row, "status");
+    const QString status = text_of(*row, "status");
     if (status != QLatin1String("done")) {
         msg::info(this, QStringLiteral("Анализ ещё не готов: ") + gen_status_label(status) + QStringLiteral("."));
         return;
