@@ -8,20 +8,20 @@
 // With VERDOLINA_TEST_SHOTS set to a folder, the review road saves pictures
 // of the tab, the preview and the result window.
 #include "api/errors.h"
+#include "case_ui_fixture.h"
 #include "docx/document.h"
 #include "expert_mode/expert_mode.h"
 #include "platform/file_opener.h"
 #include "support/fake_service.h"
+#include "tasks/expert_extract.h"
+#include "test_bridge_support.h"
 #include "ui/dialogs/analytics_result.h"
 #include "ui/dialogs/proc_preview.h"
 #include "ui/errors.h"
+#include "ui/pages/analytics_tab.h"
 #include "ui/pages/case_card.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
-#include "case_ui_fixture.h"
-#include "tasks/expert_extract.h"
-#include "test_bridge_support.h"
-#include "ui/pages/analytics_tab.h"
 #include "util/path.h"
 
 #include <QComboBox>
@@ -116,7 +116,8 @@ TEST_F(ExpertUpload, FlowRefusesNoFilesAndShowsOnlyItsOwnErrors)
     flow.mine.insert(4242);
     emit ctx->task_error(4242, error);
     settle();
-    EXPECT_EQ(errors, QStringList { QStringLiteral("Непредвиденная ошибка. Подробности записаны в журнал программы.") });
+    EXPECT_EQ(
+        errors, QStringList { QStringLiteral("Непредвиденная ошибка. Подробности записаны в журнал программы.") });
 }
 
 } // namespace
@@ -128,8 +129,7 @@ namespace {
 namespace vt = verdolina::testing;
 using util::Json;
 
-const QString SWITCHED
-    = QStringLiteral("Открыто другое дело — анализ не запущен. Нажмите «Запустить анализ» ещё раз.");
+const QString SWITCHED = QStringLiteral("Открыто другое дело — анализ не запущен. Нажмите «Запустить анализ» ещё раз.");
 const QString SAVE_FIRST = QStringLiteral("Сначала сохраните дело на вкладке «Общие сведения».");
 const QString MOTION_NO_FILE = QStringLiteral(
     "Файл документа не найден (перемещён или удалён). Откройте рецензию и нажмите «Ходатайство в Word».");
@@ -298,7 +298,8 @@ TEST_F(AnalyticsTabTest, ReloadShowsTheSideAndResetsTheFormsButKeepsWhatWasTyped
     };
     card->open_case(std::nullopt);
     EXPECT_EQ(tab().role_info->text(),
-        QStringLiteral("Укажите «Представляю интересы» на вкладке «Общие сведения» — от этого зависит позиция анализа."));
+        QStringLiteral(
+            "Укажите «Представляю интересы» на вкладке «Общие сведения» — от этого зависит позиция анализа."));
     EXPECT_EQ(tab().role_info->property("kind").toString(), QStringLiteral("warn"));
     EXPECT_EQ(page("expert_review").report->count(), 0) << "no placeholder without a case";
     for (const auto& s : shapes) {
@@ -323,7 +324,8 @@ TEST_F(AnalyticsTabTest, ReloadShowsTheSideAndResetsTheFormsButKeepsWhatWasTyped
         const char* shown;
     } presets[] = { { "АПК", "АПК" }, { "КАС", "КАС" }, { "Третейский", "ГПК" }, { "", "ГПК" } };
     for (const auto& c : presets) {
-        const auto id = make_case(QStringLiteral("Дело ") + QString::fromUtf8(c.procedure), QString::fromUtf8(c.procedure));
+        const auto id
+            = make_case(QStringLiteral("Дело ") + QString::fromUtf8(c.procedure), QString::fromUtf8(c.procedure));
         page("court_decision_draft").procedure->setCurrentIndex(2);
         page("expert_review").procedure->setCurrentIndex(2);
         card->open_case(id);
@@ -393,8 +395,7 @@ TEST_F(AnalyticsTabTest, ReviewRunsFromTheConfirmedPreviewToItsWindow)
         card->tabs->setCurrentWidget(card->analytics);
         tab().list->setCurrentRow(3);
     }
-    ASSERT_EQ(report_items(),
-        (QStringList { QStringLiteral("закл.pdf  · заключение"), QStringLiteral("иск.docx") }));
+    ASSERT_EQ(report_items(), (QStringList { QStringLiteral("закл.pdf  · заключение"), QStringLiteral("иск.docx") }));
     EXPECT_EQ(page("expert_review").report->currentData().value<analytics::ReportChoice>(),
         (analytics::ReportChoice { QStringLiteral("doc"), report }));
     page("expert_review").procedure->setCurrentIndex(1);
@@ -638,8 +639,8 @@ TEST_F(AnalyticsTabTest, UploadsComeFirstAndTheChoiceSurvivesAReload)
             QStringLiteral("переписка.pdf") }));
     EXPECT_EQ(page("expert_review").report->currentIndex(), 0) << "the new upload is chosen";
     EXPECT_EQ(tab().notice()->text(),
-        QStringLiteral(
-            "Заключение «заключение.docx» загружено. Перед отправкой текст будет обезличен и показан в предпросмотре."));
+        QStringLiteral("Заключение «заключение.docx» загружено. Перед отправкой текст будет обезличен и показан в "
+                       "предпросмотре."));
 
     // A chosen document stays chosen; once gone, the first item is current.
     page("expert_review").report->setCurrentIndex(2);
@@ -654,7 +655,8 @@ TEST_F(AnalyticsTabTest, UploadsComeFirstAndTheChoiceSurvivesAReload)
     // Unreadable files: a Russian error box, nothing started.
     tab().upload_expert({ util::path_to_qstring(dir / "нет.pdf") });
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Не удалось прочитать файл «нет.pdf»."))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Не удалось прочитать файл «нет.pdf».")))
+        << errors[0].toStdString();
     EXPECT_EQ(tab().upload_flow->mine.size(), 1u);
 }
 
@@ -704,8 +706,8 @@ TEST_F(AnalyticsTabTest, HistoryRowsAndWhatOpeningThemDoes)
         QString::fromStdString(model_answer().dump()));
     const auto damaged = generation(
         first, QStringLiteral("outcome_estimate"), QString(), QStringLiteral("done"), QStringLiteral("[1, 2]"));
-    const auto running = generation(first, QStringLiteral("court_decision_draft"), QStringLiteral("Проект (ГПК)"),
-        QStringLiteral("running"));
+    const auto running = generation(
+        first, QStringLiteral("court_decision_draft"), QStringLiteral("Проект (ГПК)"), QStringLiteral("running"));
     const auto odd = generation(first, QStringLiteral("expert_review"), QString(), QStringLiteral("paused"));
     const auto blank = generation(first, QStringLiteral("expert_review"), QString(), QString());
     const auto motion
@@ -747,12 +749,16 @@ TEST_F(AnalyticsTabTest, HistoryRowsAndWhatOpeningThemDoes)
     ASSERT_EQ(warnings.size(), 3);
     EXPECT_TRUE(warnings[2].startsWith(QStringLiteral("Не удалось открыть файл: "))) << warnings[2].toStdString();
 
-    open(running);
+    // A double click on any cell opens the current row.
+    for (int r = 0; r < tab().table->rowCount(); ++r)
+        if (tab().table->item(r, 0)->data(Qt::UserRole).toLongLong() == running)
+            tab().table->setCurrentCell(r, 3);
+    emit tab().table->doubleClicked(tab().table->currentIndex());
     open(odd);
     open(blank);
     EXPECT_EQ(infos,
-        (QStringList { "Анализ ещё не готов: Выполняется.", "Анализ ещё не готов: paused.",
-            "Анализ ещё не готов: ." }));
+        (QStringList {
+            "Анализ ещё не готов: Выполняется.", "Анализ ещё не готов: paused.", "Анализ ещё не готов: ." }));
     open(damaged);
     EXPECT_EQ(errors, QStringList { error_text(QStringLiteral("bad_response")) });
     EXPECT_EQ(tab().result_dialog, nullptr);

@@ -232,9 +232,9 @@ QWidget* AnalyticsTab::_build_page(const analytics::Analysis& a)
     lay->addLayout(p.form);
 
     if (key == QLatin1String("court_decision_draft"))
-        lay->addWidget(new Banner(
-            docx::DRAFT_MARK + QStringLiteral(". Слабые места покажем отдельно — в документ они не входят."),
-            QStringLiteral("danger")));
+        lay->addWidget(
+            new Banner(docx::DRAFT_MARK + QStringLiteral(". Слабые места покажем отдельно — в документ они не входят."),
+                QStringLiteral("danger")));
     p.btn_start = button(QStringLiteral("&Запустить анализ"), Primary, [this, key] { start(key); });
     lay->addLayout(hrow({ p.btn_start }, false, true));
     lay->addStretch(1);
@@ -428,8 +428,8 @@ void AnalyticsTab::_task_settled(const tasks::Task& task)
         const std::optional<std::int64_t> for_case = int_of(task.payload, "for_case");
         if (card.case_id && for_case == card.case_id
             && (task.status == tasks::TaskStatus::FAILED || task.status == tasks::TaskStatus::CANCELLED))
-            notice_->show_text(QStringLiteral("Текст заключения эксперта не извлечён. ")
-                    + error_text(code_or_internal(task)),
+            notice_->show_text(
+                QStringLiteral("Текст заключения эксперта не извлечён. ") + error_text(code_or_internal(task)),
                 QStringLiteral("danger"));
         return;
     }
@@ -554,8 +554,8 @@ void AnalyticsTab::reload_history()
         QString name = text_of(r, "doc_type");
         if (name.isEmpty())
             name = analytics::title_of(text_of(r, "task_type")).value_or(QString());
-        cells.append({ name, text_of(r, "goal"), gen_status_label(text_of(r, "status")),
-            fmt_dt(text_of(r, "created_at")) });
+        cells.append(
+            { name, text_of(r, "goal"), gen_status_label(text_of(r, "status")), fmt_dt(text_of(r, "created_at")) });
         ids.append(qint64(r.to_int("id")));
     }
     fill_table(table, cells, ids);
