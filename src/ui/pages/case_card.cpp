@@ -12,7 +12,6 @@
 #include "ui/pages/motions_tab.h"
 #include "ui/pages/practice/practice_page.h"
 #include "ui/pages/procedural_tab.h"
-#include "ui/pages/stub.h"
 #include "ui/repo.h"
 #include "ui/widgets.h"
 #include "util/text.h"
@@ -27,12 +26,6 @@
 namespace verdolina::ui {
 
 namespace {
-
-// A tab whose subsystem has not landed yet.
-QWidget* placeholder(const QString& heading, const QString& description)
-{
-    return new StubPage(heading, description);
-}
 
 CaseTab* as_tab(QWidget* w)
 {
