@@ -66,6 +66,13 @@ struct Panel : testing::PracticeUi {
         search(QStringLiteral("неустойка по договору поставки"));
         ASSERT_EQ(panel->cards.size(), panel->acts.size());
     }
+    // Binds the case and waits for its proposed query, so that a late
+    // proposal never replaces what a test types.
+    void bind(std::int64_t id)
+    {
+        panel->set_case(id);
+        ASSERT_TRUE(spin_until([&] { return !panel->query->toPlainText().isEmpty(); }));
+    }
     Json last_search() { return svc.requests("/practice/search").back().json(); }
     void tick(std::initializer_list<int> rows)
     {
@@ -107,7 +114,7 @@ TEST_F(Panel, TooShortQueriesAreRefusedBeforeAnythingRuns)
 
 TEST_F(Panel, ANamedPersonIsNotSentAtTheFirstPress)
 {
-    panel->set_case(first);
+    bind(first);
     answer({ item("a") });
     search(QStringLiteral("Иванов Иван Иванович неустойка"));
     EXPECT_EQ(svc.count("/practice/search"), 0u);
@@ -207,7 +214,7 @@ TEST_F(Panel, ServiceFailuresAreShownInTheirOwnWords)
 TEST_F(Panel, ACaseSwitchDropsTheAnswerButFreesTheButton)
 {
     // During the check: the answer of the check arrives after the switch.
-    panel->set_case(first);
+    bind(first);
     panel->query->setPlainText(QStringLiteral("неустойка"));
     panel->search();
     panel->set_case(second);
@@ -224,7 +231,7 @@ TEST_F(Panel, ACaseSwitchDropsTheAnswerButFreesTheButton)
     panel->query->setPlainText(QStringLiteral("неустойка"));
     panel->search();
     ASSERT_TRUE(spin_until([&] { return panel->status->text() == QStringLiteral("Ищем практику…"); }));
-    panel->set_case(first);
+    bind(first);
     gate.open();
     spin_until([&] { return !panel->busy; });
     EXPECT_TRUE(panel->cards.empty());
@@ -238,7 +245,7 @@ TEST_F(Panel, ACaseSwitchDropsTheAnswerButFreesTheButton)
 TEST_F(Panel, BindingFollowsTheCase)
 {
     EXPECT_FALSE(panel->saved_box->isVisibleTo(panel.get()));
-    panel->set_case(first);
+    bind(first);
     EXPECT_EQ(panel->procedure->currentText(), "АПК");
     ASSERT_TRUE(spin_until([&] { return !panel->query->toPlainText().isEmpty(); }));
     EXPECT_TRUE(panel->query->toPlainText().contains(QStringLiteral("неустойку"))) << "the proposed query";
@@ -249,7 +256,7 @@ TEST_F(Panel, BindingFollowsTheCase)
     // one keeps the filter as it is.
     panel->procedure->setCurrentIndex(0);
     panel->query->setPlainText(QStringLiteral("свой запрос"));
-    panel->set_case(first);
+    bind(first);
     EXPECT_EQ(panel->procedure->currentIndex(), 0);
     EXPECT_EQ(panel->query->toPlainText(), "свой запрос");
     panel->procedure->setCurrentIndex(panel->procedure->findData(QStringLiteral("ГПК")));
@@ -380,7 +387,7 @@ TEST_F(Panel, CheckAllAndTheButtonRules)
     EXPECT_FALSE(panel->btn_check_all->isEnabled());
     EXPECT_FALSE(panel->btn_rank->isEnabled());
     EXPECT_FALSE(panel->btn_rank_expert->isVisibleTo(panel.get()));
-    panel->set_case(first);
+    bind(first);
     found({ item("a"), item("b"), item("c") });
     tick({ 0, 1 });
     panel->check_all();
@@ -405,7 +412,7 @@ TEST_F(Panel, CheckAllAndTheButtonRules)
 TEST_F(Panel, ARankingGoesThroughThePreviewAndMergesIntoTheCards)
 {
     svc.on("/llm/messages", rank_reply);
-    panel->set_case(first);
+    bind(first);
     found({ item("a"), item("b"), item("foreign", false), item("untouched") });
     panel->query->setPlainText(QStringLiteral("правка после поиска"));
     tick({ 0, 1, 2 });
@@ -462,7 +469,7 @@ TEST_F(Panel, ARankingGoesThroughThePreviewAndMergesIntoTheCards)
 
 TEST_F(Panel, RankingRefusalsAndACancelledPreview)
 {
-    panel->set_case(first);
+    bind(first);
     found({ item("a"), item("foreign", false) });
     panel->analyze();
     EXPECT_EQ(infos, QStringList { "Отметьте акты, применимость которых нужно оценить." });
@@ -506,7 +513,7 @@ TEST_F(Panel, RankingRefusalsAndACancelledPreview)
 
 TEST_F(Panel, ThePreviewOfAnotherCaseStartsNothing)
 {
-    panel->set_case(first);
+    bind(first);
     found({ item("a") });
     tick({ 0 });
     panel->analyze();
@@ -519,7 +526,7 @@ TEST_F(Panel, ThePreviewOfAnotherCaseStartsNothing)
 TEST_F(Panel, TheExpertRoadStartsWithoutAPreview)
 {
     svc.on("/llm/messages", rank_reply);
-    panel->set_case(first);
+    bind(first);
     found({ item("a"), item("b") });
     tick({ 1 });
     expert_mode::set_enabled(db(), true);
@@ -544,7 +551,7 @@ TEST_F(Panel, OnlyThisPanelsTasksAreHeard)
 {
     auto other = std::make_unique<PracticePanel>(*ctx);
     other->set_case(first);
-    panel->set_case(first);
+    bind(first);
     found({ item("a") });
     const std::int64_t tid = ctx->practice->start_rank(first, { panel->acts[0] }, QStringLiteral("неустойка"));
     panel->tasks.insert(tid);
@@ -583,7 +590,7 @@ TEST_F(Panel, OnlyThisPanelsTasksAreHeard)
 
 TEST_F(Panel, ASettleForAnotherCaseLeavesThisListAlone)
 {
-    panel->set_case(first);
+    bind(first);
     found({ item("a") });
     const std::int64_t tid = ctx->practice->start_rank(first, { panel->acts[0] }, QStringLiteral("неустойка"));
     panel->set_case(second);
@@ -619,7 +626,7 @@ TEST_F(Panel, SavingCountsAddedAndUpdatedActs)
     tick({ 0 });
     panel->save_checked();
     EXPECT_EQ(infos, QStringList { "Выберите дело, в которое сохранить практику." });
-    panel->set_case(first);
+    bind(first);
     found({ item("a"), item("b"), item("c", false, "") });
     panel->save_checked();
     EXPECT_EQ(infos.back(), "Отметьте акты, которые нужно сохранить в дело.");
@@ -648,7 +655,7 @@ TEST_F(Panel, SavingCountsAddedAndUpdatedActs)
 
 TEST_F(Panel, UploadedActsNameTheirIndexAnswer)
 {
-    panel->set_case(first);
+    bind(first);
     const Json meta = { { "court", "Суд" }, { "date", "2023-05-06" }, { "case_no", "2-1/2023" },
         { "act_type", "решение" }, { "title", "" }, { "url", nullptr }, { "court_level", "first" } };
     const struct {
@@ -673,7 +680,7 @@ TEST_F(Panel, UploadedActsNameTheirIndexAnswer)
 
 TEST_F(Panel, RowOperationsOnTheSavedPractice)
 {
-    panel->set_case(first);
+    bind(first);
     Json ranked = item("a");
     ranked["relevance"] = "высокая";
     ranked["summary"] = "[ФИО_1] выиграл спор";
@@ -717,7 +724,7 @@ TEST_F(Panel, RowOperationsOnTheSavedPractice)
 
 TEST_F(Panel, TheAddActDialogIsHeldWhileOpenAndItsStoredActListed)
 {
-    panel->set_case(first);
+    bind(first);
     ASSERT_TRUE(panel->upload_flow);
     auto* dlg = qobject_cast<AddActDialog*>(panel->add_act());
     ASSERT_TRUE(dlg);
