@@ -211,8 +211,8 @@ TEST_F(Page, StartHandsTheChoiceToTheFlowAndRefusalsLeaveThePageAsItWas)
     page.add_files({ gone });
     fs::remove(util::path_from_qstring(gone));
     page.start();
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_FALSE(errors[0].isEmpty());
+    EXPECT_EQ(errors,
+        QStringList { "Не удалось скопировать документ «Аренда.docx»: файл не найден (перемещён или удалён)." });
     EXPECT_FALSE(page.task_id);
     EXPECT_TRUE(page.btn_start->isEnabled());
     EXPECT_EQ(page.phases->text(), ui::phases_html(-1));
@@ -486,14 +486,38 @@ TEST_F(Window, WideningRefitsTheClauseRowsOnly)
     ui::ContractResultDialog w(*ctx, result(d));
     w.resize(700, 700);
     w.show();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(spin_until([&] { return !w.refitting(); }));
     const int narrow = w.clauses->rowHeight(0);
     const int party_row = w.parties->rowHeight(0);
     w.resize(1600, 700);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(spin_until([&] { return !w.refitting(); }));
     EXPECT_LT(w.clauses->rowHeight(0), narrow);
     EXPECT_EQ(w.parties->rowHeight(0), party_row);
+}
+
+TEST_F(Window, ALongTableIsRefittedWholeAndKeepsItsPlace)
+{
+    Json list = Json::array();
+    for (int i = 0; i < 3 * ui::ContractResultDialog::REFIT_CHUNK; ++i)
+        list.push_back({ { "clause", "п. " + std::to_string(i + 1) },
+            { "current_text", QStringLiteral("Слово ").repeated(20 + i % 40).toStdString() } });
+    ui::ContractResultDialog w(*ctx, result({ { "clauses", list } }));
+    w.resize(800, 700);
+    w.show();
+    ASSERT_TRUE(spin_until([&] { return !w.refitting(); }));
+    w.clauses->scrollToItem(w.clauses->item(40, 0), QAbstractItemView::PositionAtTop);
+    ASSERT_EQ(w.clauses->rowAt(0), 40);
+    w.resize(1500, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.clauses->rowAt(0), 40);
+    ASSERT_TRUE(spin_until([&] { return !w.refitting(); }));
+    EXPECT_EQ(w.clauses->rowAt(0), 40) << "rows refitted above the view do not move it";
+    std::vector<int> heights;
+    for (int r = 0; r < w.clauses->rowCount(); ++r)
+        heights.push_back(w.clauses->rowHeight(r));
+    w.clauses->resizeRowsToContents();
+    for (int r = 0; r < w.clauses->rowCount(); ++r)
+        ASSERT_EQ(w.clauses->rowHeight(r), heights[r]) << "row " << r << " fits its contents";
 }
 
 TEST_F(Window, ExportListsTheFilesAndOpensTheFirstCopy)

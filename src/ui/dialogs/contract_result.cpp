@@ -19,8 +19,10 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace verdolina::ui {
@@ -320,22 +322,55 @@ void ContractResultDialog::fill_clauses(const Json& list)
     clauses->setColumnWidth(0, 120);
     clauses->setColumnWidth(3, 160);
     clauses->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    clauses->resizeRowsToContents();
+    refit_timer_ = new QTimer(this);
+    refit_timer_->setSingleShot(true);
+    refit_timer_->setInterval(0);
+    connect(refit_timer_, &QTimer::timeout, this, [this] { _refit_pass(); });
+    schedule_refit();
     connect(h, &QHeaderView::sectionResized, this, [this] { schedule_refit(); });
 }
 
 void ContractResultDialog::schedule_refit()
 {
-    if (refit_pending_)
+    fitted_.assign(static_cast<std::size_t>(clauses->rowCount()), false);
+    refit_next_ = 0;
+    refit_left_ = clauses->rowCount();
+    if (refit_left_ > 0)
+        refit_timer_->start();
+}
+
+void ContractResultDialog::_refit_pass()
+{
+    // Fitting all rows at once costs several frames for a long contract: the
+    // rows on screen come first, the others follow a chunk per turn, and the
+    // rows above the view keep the view where it is.
+    const int n = clauses->rowCount();
+    if (refit_left_ <= 0 || static_cast<int>(fitted_.size()) != n)
         return;
-    refit_pending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            refit_pending_ = false;
-            clauses->resizeRowsToContents();
-        },
-        Qt::QueuedConnection);
+    const int top = clauses->rowAt(0);
+    int shift = 0;
+    auto fit = [&](int row) {
+        if (fitted_[static_cast<std::size_t>(row)])
+            return;
+        const int before = clauses->rowHeight(row);
+        clauses->resizeRowToContents(row);
+        if (top >= 0 && row < top)
+            shift += clauses->rowHeight(row) - before;
+        fitted_[static_cast<std::size_t>(row)] = true;
+        --refit_left_;
+    };
+    if (top >= 0)
+        for (int row = top; row < n && clauses->rowViewportPosition(row) < clauses->viewport()->height(); ++row)
+            fit(row);
+    for (int done = 0; refit_left_ > 0 && done < REFIT_CHUNK && refit_next_ < n; ++refit_next_)
+        if (!fitted_[static_cast<std::size_t>(refit_next_)]) {
+            fit(refit_next_);
+            ++done;
+        }
+    if (shift != 0)
+        clauses->verticalScrollBar()->setValue(clauses->verticalScrollBar()->value() + shift);
+    if (refit_left_ > 0)
+        refit_timer_->start();
 }
 
 void ContractResultDialog::copy()

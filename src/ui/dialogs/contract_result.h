@@ -14,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -21,6 +22,7 @@ class QTableWidget;
 class QTableWidgetItem;
 class QTabWidget;
 class QTextBrowser;
+class QTimer;
 
 Q_DECLARE_METATYPE(verdolina::tasks::ExportResult)
 
@@ -62,6 +64,11 @@ public:
     void _exported(const tasks::ExportResult& r);
     void _export_failed(const std::exception_ptr& error);
     bool exporting() const { return exporting_; }
+    // Clause rows not yet fitted to the current column widths.
+    bool refitting() const { return refit_left_ > 0; }
+    // One refit pass: the clause rows on screen, then up to REFIT_CHUNK more.
+    void _refit_pass();
+    static constexpr int REFIT_CHUNK = 32;
 
     AppContext& ctx;
     tasks::ReviewResult result;
@@ -93,14 +100,17 @@ protected:
 private:
     void fill_parties(const util::Json& list);
     void fill_clauses(const util::Json& list);
-    // One refit of the clause rows per turn of the event loop, however many
-    // sections changed width in it.
+    // Every clause row is due for a refit; one pass per turn of the event
+    // loop, however many sections changed width in it.
     void schedule_refit();
     void settle_export();
 
     bool exporting_ = false;
     bool delete_pending_ = false;
-    bool refit_pending_ = false;
+    QTimer* refit_timer_ = nullptr;
+    std::vector<bool> fitted_;
+    int refit_next_ = 0;
+    int refit_left_ = 0;
 };
 
 } // namespace verdolina::ui

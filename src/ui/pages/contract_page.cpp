@@ -9,6 +9,7 @@
 #include "ui/msg.h"
 #include "ui/pages/summarize.h"
 #include "ui/widgets.h"
+#include "util/path.h"
 #include "util/text.h"
 
 #include <QComboBox>
@@ -22,6 +23,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <filesystem>
 
 namespace verdolina::ui {
 
@@ -65,6 +67,19 @@ bool non_ascii(const QString& s)
 QString whole_percent(double percent)
 {
     return QString::number(static_cast<long long>(std::trunc(percent)));
+}
+
+// The copy of a chosen file failed: a Russian sentence naming the file in
+// place of the library's English one.
+QString copy_error_text(const std::filesystem::filesystem_error& e)
+{
+    const QString head = QStringLiteral("Не удалось скопировать документ «")
+        + util::path_to_qstring(e.path1().filename()) + QStringLiteral("»");
+    if (e.code() == std::errc::no_such_file_or_directory)
+        return head + QStringLiteral(": файл не найден (перемещён или удалён).");
+    if (e.code() == std::errc::permission_denied)
+        return head + QStringLiteral(": нет доступа к файлу.");
+    return head + QStringLiteral(". Проверьте, что файл доступен для чтения и на диске есть место.");
 }
 
 } // namespace
@@ -241,6 +256,9 @@ void ContractPage::start()
         id = flow.start_files(listed, side->currentData().toString(),
             role.isEmpty() ? std::nullopt : std::optional(role), chosen_mode,
             t.isEmpty() ? std::nullopt : std::optional(t));
+    } catch (const std::filesystem::filesystem_error& e) {
+        msg::error(this, copy_error_text(e));
+        return;
     } catch (const std::exception& e) {
         // A file that cannot be copied or a refused input is the user's to
         // mend; anything else is a fault for the handler of unexpected errors.
