@@ -4,7 +4,7 @@
 // the export to Word with the main file opened, also after a close).
 #include "case_ui_fixture.h"
 #include "docx/procedural.h"
-#include "platform/file_opener.h"
+#include "fake_opener.h"
 #include "tasks/contract_review.h"
 #include "ui/contract_flow.h"
 #include "ui/dialogs/contract_result.h"
@@ -46,16 +46,6 @@ template<class Pred> bool spin_until(Pred done)
     return done();
 }
 
-// Records what it was asked to open.
-struct RecordingOpener : platform::FileOpener {
-    std::vector<fs::path>* opened;
-    explicit RecordingOpener(std::vector<fs::path>* o)
-        : opened(o)
-    {
-    }
-    void open(const fs::path& p) override { opened->push_back(p); }
-};
-
 struct Contract : vt::CaseUi {
     Contract()
     {
@@ -66,7 +56,7 @@ struct Contract : vt::CaseUi {
             filters << filter;
             return chosen_files;
         };
-        previous_opener = platform::set_file_opener(std::make_unique<RecordingOpener>(&opened));
+        previous_opener = platform::set_file_opener(std::make_unique<vt::FakeOpener>(&opened));
     }
     ~Contract() override { platform::set_file_opener(std::move(previous_opener)); }
 
@@ -561,6 +551,12 @@ TEST_F(Window, ExportListsTheFilesAndOpensTheFirstCopy)
     ASSERT_TRUE(w.export_result);
     EXPECT_EQ(w.export_result->redlines.size(), 2u) << "the last success stays";
     EXPECT_EQ(opened.size(), 1u);
+
+    // No program for DOCX: the banner already lists the paths.
+    platform::set_file_opener(std::make_unique<vt::FakeOpener>(&opened, std::errc::not_supported));
+    w._exported(exported(0));
+    EXPECT_TRUE(w.export_banner->text().startsWith("Отчёт о проверке: /out/Отчёт.docx\nПравки"));
+    EXPECT_EQ(opened.back(), "/out/Отчёт.docx");
 }
 
 TEST_F(Window, TheRealExportOfAReviewWithoutSourcesOpensTheReport)
