@@ -62,6 +62,22 @@ struct Screen {
     std::unique_ptr<ui::AppContext> ctx;
 };
 
+// The window of `clauses` clauses on screen, every row fitted.
+struct Shown : Screen {
+    explicit Shown(int clauses)
+        : w(*ctx, review(clauses))
+    {
+        w.show();
+        settle();
+    }
+    void settle()
+    {
+        while (w.refitting())
+            QApplication::processEvents();
+    }
+    ui::ContractResultDialog w;
+};
+
 // Construction alone, then construction with the window shown and laid out
 // (its first refit included).
 void BM_BuildResultWindow(benchmark::State& state)
@@ -89,20 +105,15 @@ BENCHMARK(BM_BuildResultWindow)->Args({ 300, 0 })->Args({ 300, 1 })->Unit(benchm
 // chunk of the others (the budget is for this turn).
 void BM_ResizeClauseColumn(benchmark::State& state)
 {
-    Screen s;
-    ui::ContractResultDialog w(*s.ctx, review(static_cast<int>(state.range(0))));
-    w.show();
-    while (w.refitting())
-        QApplication::processEvents();
+    Shown s(static_cast<int>(state.range(0)));
     int width = 120;
     for (auto _ : state) {
         width = width == 120 ? 160 : 120;
-        w.clauses->setColumnWidth(0, width);
+        s.w.clauses->setColumnWidth(0, width);
         QApplication::processEvents();
-        benchmark::DoNotOptimize(w.clauses->rowHeight(0));
+        benchmark::DoNotOptimize(s.w.clauses->rowHeight(0));
         state.PauseTiming();
-        while (w.refitting())
-            QApplication::processEvents();
+        s.settle();
         state.ResumeTiming();
     }
 }
@@ -112,21 +123,17 @@ BENCHMARK(BM_ResizeClauseColumn)->Arg(300)->Unit(benchmark::kMillisecond);
 // turns that takes (counter "turns"), for comparison with one full refit.
 void BM_ResizeClauseColumnSettled(benchmark::State& state)
 {
-    Screen s;
-    ui::ContractResultDialog w(*s.ctx, review(static_cast<int>(state.range(0))));
-    w.show();
-    while (w.refitting())
-        QApplication::processEvents();
+    Shown s(static_cast<int>(state.range(0)));
     int width = 120;
     int turns = 0;
     for (auto _ : state) {
         width = width == 120 ? 160 : 120;
-        w.clauses->setColumnWidth(0, width);
+        s.w.clauses->setColumnWidth(0, width);
         turns = 0;
         do {
             QApplication::processEvents();
             ++turns;
-        } while (w.refitting());
+        } while (s.w.refitting());
     }
     state.counters["turns"] = turns;
 }
@@ -135,13 +142,9 @@ BENCHMARK(BM_ResizeClauseColumnSettled)->Arg(300)->Unit(benchmark::kMillisecond)
 // Qt's own refit of every row in one go, the former way.
 void BM_FullRefit(benchmark::State& state)
 {
-    Screen s;
-    ui::ContractResultDialog w(*s.ctx, review(static_cast<int>(state.range(0))));
-    w.show();
-    while (w.refitting())
-        QApplication::processEvents();
+    Shown s(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        w.clauses->resizeRowsToContents();
+        s.w.clauses->resizeRowsToContents();
 }
 BENCHMARK(BM_FullRefit)->Arg(300)->Unit(benchmark::kMillisecond);
 

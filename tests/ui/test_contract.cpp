@@ -6,6 +6,7 @@
 #include "docx/procedural.h"
 #include "fake_opener.h"
 #include "tasks/contract_review.h"
+#include "test_bridge_support.h"
 #include "ui/contract_flow.h"
 #include "ui/dialogs/contract_result.h"
 #include "ui/errors.h"
@@ -26,7 +27,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
-#include <QThread>
 #include <atomic>
 #include <fstream>
 
@@ -37,14 +37,7 @@ using util::Json;
 
 namespace {
 
-template<class Pred> bool spin_until(Pred done)
-{
-    for (int i = 0; i < 4000 && !done(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return done();
-}
+using vt::spin_until;
 
 struct Contract : vt::CaseUi {
     Contract()
@@ -476,11 +469,11 @@ TEST_F(Window, WideningRefitsTheClauseRowsOnly)
     ui::ContractResultDialog w(*ctx, result(d));
     w.resize(700, 700);
     w.show();
-    ASSERT_TRUE(spin_until([&] { return !w.refitting(); }));
+    ASSERT_TRUE(spin_until([&] { return !w.refitting(); }, 20000));
     const int narrow = w.clauses->rowHeight(0);
     const int party_row = w.parties->rowHeight(0);
     w.resize(1600, 700);
-    ASSERT_TRUE(spin_until([&] { return !w.refitting(); }));
+    ASSERT_TRUE(spin_until([&] { return !w.refitting(); }, 20000));
     EXPECT_LT(w.clauses->rowHeight(0), narrow);
     EXPECT_EQ(w.parties->rowHeight(0), party_row);
 }
@@ -494,13 +487,13 @@ TEST_F(Window, ALongTableIsRefittedWholeAndKeepsItsPlace)
     ui::ContractResultDialog w(*ctx, result({ { "clauses", list } }));
     w.resize(800, 700);
     w.show();
-    ASSERT_TRUE(spin_until([&] { return !w.refitting(); }));
+    ASSERT_TRUE(spin_until([&] { return !w.refitting(); }, 20000));
     w.clauses->scrollToItem(w.clauses->item(40, 0), QAbstractItemView::PositionAtTop);
     ASSERT_EQ(w.clauses->rowAt(0), 40);
     w.resize(1500, 700);
     QCoreApplication::processEvents();
     EXPECT_EQ(w.clauses->rowAt(0), 40);
-    ASSERT_TRUE(spin_until([&] { return !w.refitting(); }));
+    ASSERT_TRUE(spin_until([&] { return !w.refitting(); }, 20000));
     EXPECT_EQ(w.clauses->rowAt(0), 40) << "rows refitted above the view do not move it";
     std::vector<int> heights;
     for (int r = 0; r < w.clauses->rowCount(); ++r)
@@ -514,12 +507,11 @@ TEST_F(Window, ExportListsTheFilesAndOpensTheFirstCopy)
 {
     ui::ContractResultDialog w(*ctx, result(Json::object()));
     QSignalSpy spy(&w, &ui::ContractResultDialog::exported);
-    std::atomic<bool> release { false };
+    vt::Gate gate;
     std::atomic<std::int64_t> asked { 0 };
     w.export_job = [&](std::int64_t id) {
         asked = id;
-        while (!release)
-            QThread::msleep(1);
+        gate.wait();
         auto e = exported(2);
         e.not_found = QStringList { "п. 4", "Арендная плата вносится" };
         return e;
@@ -529,8 +521,8 @@ TEST_F(Window, ExportListsTheFilesAndOpensTheFirstCopy)
     EXPECT_EQ(w.export_banner->text(), "Формирование документов Word…");
     w.copy();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), tasks::review_as_text(w.result)) << "copy works meanwhile";
-    release = true;
-    ASSERT_TRUE(spin_until([&] { return spy.size() == 1; }));
+    gate.open();
+    ASSERT_TRUE(spin_until([&] { return spy.size() == 1; }, 20000));
     EXPECT_EQ(asked, 41);
     EXPECT_TRUE(w.btn_export->isEnabled());
     EXPECT_EQ(w.export_banner->text(),
@@ -545,7 +537,7 @@ TEST_F(Window, ExportListsTheFilesAndOpensTheFirstCopy)
         throw tasks::InvalidTaskInput(QStringLiteral("Файл занят другой программой."));
     };
     w.export_word();
-    ASSERT_TRUE(spin_until([&] { return w.btn_export->isEnabled(); }));
+    ASSERT_TRUE(spin_until([&] { return w.btn_export->isEnabled(); }, 20000));
     EXPECT_EQ(w.export_banner->text(), "Не удалось выгрузить в Word. Файл занят другой программой.");
     EXPECT_EQ(w.export_banner->property("kind").toString(), "danger");
     ASSERT_TRUE(w.export_result);
@@ -564,7 +556,7 @@ TEST_F(Window, TheRealExportOfAReviewWithoutSourcesOpensTheReport)
     const auto id = review(QStringLiteral(R"({"summary": "Договор приемлем.", "clauses": [{"clause": "п. 1"}]})"));
     ui::ContractResultDialog w(*ctx, ctx->core->contract_review->result(id));
     w.btn_export->click();
-    ASSERT_TRUE(spin_until([&] { return w.btn_export->isEnabled(); }));
+    ASSERT_TRUE(spin_until([&] { return w.btn_export->isEnabled(); }, 20000));
     ASSERT_TRUE(w.export_result) << w.export_banner->text().toStdString();
     EXPECT_TRUE(fs::is_regular_file(w.export_result->report));
     EXPECT_TRUE(w.export_banner->text().endsWith(
@@ -579,19 +571,18 @@ TEST_F(Window, AWindowClosedMidExportStillOpensTheFileAndGoesAfterwards)
     QPointer<QDialog> shown = flow.show_result(result(Json::object()));
     auto* w = qobject_cast<ui::ContractResultDialog*>(shown.data());
     ASSERT_TRUE(w);
-    std::atomic<bool> release { false };
+    vt::Gate gate;
     w->export_job = [&](std::int64_t) {
-        while (!release)
-            QThread::msleep(1);
+        gate.wait();
         return exported(0);
     };
     w->export_word();
     w->btn_close->click();
     EXPECT_FALSE(flow.dialog);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(shown) << "kept for the export's outcome";
-    release = true;
-    ASSERT_TRUE(spin_until([&] { return !opened.empty(); }));
+    EXPECT_TRUE(shown) << "kept for the export's outcome";
+    gate.open();
+    ASSERT_TRUE(spin_until([&] { return !opened.empty(); }, 20000));
     EXPECT_EQ(opened, std::vector<fs::path> { "/out/Отчёт.docx" });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(shown) << "deleted once the outcome is shown";
