@@ -399,7 +399,7 @@ TEST_F(Window, ShowsTheLevelCountsNoticesAndBothTables)
             { { { "clause", "п. 1" }, { "risk_level", "высокий" }, { "risk", "Штраф" }, { "practice_note", "Суды" },
                   { "current_text", "Было" }, { "legal_basis", "ст. 333" }, { "proposed_text", "Стало" } },
                 { { "risk_level", "нет" }, { "practice_note", "Только практика" } },
-                { { "clause", "п. 3" }, { "risk_level", "низкий" } } } },
+                { { "clause", "п. 3" }, { "risk_level", "низкий" }, { "current_text", "Было <b>жирно</b>" } } } },
     };
     ui::ContractResultDialog w(*ctx, result(d, { "Скан не распознан", "Ответ неполный" }));
     EXPECT_EQ(w.windowTitle(), "Результат проверки документа");
@@ -433,6 +433,8 @@ TEST_F(Window, ShowsTheLevelCountsNoticesAndBothTables)
     EXPECT_EQ(bg(c, 0, 4), QColor("#fdf1f0"));
     EXPECT_FALSE(bold(c, 0, 4));
     EXPECT_EQ(c->item(0, 3)->toolTip(), "ст. 333");
+    EXPECT_EQ(c->item(2, 1)->toolTip(), "<p style='white-space:pre-wrap'>Было &lt;b&gt;жирно&lt;/b&gt;</p>")
+        << "markup in a tool tip shows as text";
     EXPECT_EQ(c->item(1, 0)->text(), "—\nриск: нет");
     EXPECT_EQ(c->item(1, 2)->text(), "Практика: Только практика");
     EXPECT_EQ(c->item(1, 1)->text(), "");

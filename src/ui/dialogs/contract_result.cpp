@@ -3,6 +3,7 @@
 #include "docx/procedural.h"
 #include "tasks/review.h"
 #include "ui/app_context.h"
+#include "ui/dialogs/analytics_result.h"
 #include "ui/dialogs/consent.h"
 #include "ui/errors.h"
 #include "ui/pages/general_tab.h"
@@ -139,20 +140,15 @@ QString general_html(const Json& d)
     }
     if (const Json& info = member(d, "missing_info"); given(info))
         out += QStringLiteral("<h3>Нужно уточнить</h3>") + _html_list(info);
-    return out.isEmpty() ? QStringLiteral("<p><i>Нет данных.</i></p>") : out;
+    return out.isEmpty() ? analytics_result::NO_DATA_HTML : out;
 }
 
 QTableWidget* _table(const QStringList& headers)
 {
-    auto* t = new QTableWidget(0, static_cast<int>(headers.size()));
-    t->setHorizontalHeaderLabels(headers);
-    t->verticalHeader()->setVisible(false);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setWordWrap(true);
-    t->setTextElideMode(Qt::ElideNone);
-    t->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    t->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The analyses' table, less their fixed scroll-bar policy: the parties'
+    // table may scroll sideways; the clause table turns it off itself.
+    QTableWidget* t = analytics_result::_table(headers);
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     return t;
 }
 
@@ -160,7 +156,11 @@ QTableWidgetItem* _item(const QString& text, const QString& bg, const QString& f
 {
     auto* item = new QTableWidgetItem(text);
     item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
-    item->setToolTip(text);
+    // Qt shows a tool tip that looks like markup as rich text; the review's
+    // text is shown as it is.
+    item->setToolTip(Qt::mightBeRichText(text)
+            ? QStringLiteral("<p style='white-space:pre-wrap'>") + html_escaped(text) + QStringLiteral("</p>")
+            : text);
     if (!bg.isEmpty())
         item->setBackground(QBrush(QColor(bg)));
     if (!fg.isEmpty())
