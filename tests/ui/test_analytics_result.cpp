@@ -210,7 +210,7 @@ TEST(AnalyticsBlocks, FillColoursWidthsAndRowHeights)
     _fill(w.get(), text_row, {}, {}, { { 0, 600 } });
     const int wide = w->rowHeight(0);
     w->setColumnWidth(0, 80);
-    EXPECT_GT(w->rowHeight(0), wide);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->rowHeight(0) > wide; }, 2000));
 
     std::unique_ptr<QTableWidget> none(_fill(_table({ Q("A"), Q("B") }), {}, {}, { 1 }, { { 1, 50 } }));
     EXPECT_EQ(none->rowCount(), 0);
@@ -272,6 +272,16 @@ TEST_F(ResultWindow, OpponentViewEmptyAndFull)
     EXPECT_EQ(full->objections->item(0, 2)->background().color(), QColor(Q("#f6c9c6")));
     EXPECT_EQ(full->objections->columnWidth(1), 150);
     EXPECT_EQ(full->objections->columnWidth(2), 90);
+
+    // Shown, the rows fit the final column widths, not those of the table
+    // before it was laid out.
+    full->objections->setItem(0, 3, new QTableWidgetItem(QString(Q("довод ")).repeated(30)));
+    full->objections->resizeRowsToContents();
+    full->show();
+    QTest::qWait(50);
+    const int shown = full->objections->rowHeight(0);
+    full->objections->resizeRowsToContents();
+    EXPECT_EQ(full->objections->rowHeight(0), shown);
 }
 
 TEST_F(ResultWindow, OutcomeViewBadgeAndFactors)

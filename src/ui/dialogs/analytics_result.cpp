@@ -24,6 +24,7 @@
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -261,8 +262,15 @@ QTableWidget* _fill(QTableWidget* t, const Rows& rows, const std::map<int, const
             t->setColumnWidth(c, w != fixed.end() ? w->second : 130);
         }
     }
-    // Wrapped text is measured again whenever a column changes width.
-    QObject::connect(h, &QHeaderView::sectionResized, t, [t](int, int, int) { t->resizeRowsToContents(); });
+    // Wrapped text is measured again whenever a column changes width: once,
+    // on the next turn of the event loop, so that every section of one
+    // layout pass has its final width (measured inside the signal, the rows
+    // keep the heights of the narrower columns before the window was shown).
+    auto* remeasure = new QTimer(t);
+    remeasure->setSingleShot(true);
+    remeasure->setInterval(0);
+    QObject::connect(remeasure, &QTimer::timeout, t, [t] { t->resizeRowsToContents(); });
+    QObject::connect(h, &QHeaderView::sectionResized, remeasure, [remeasure](int, int, int) { remeasure->start(); });
     t->resizeRowsToContents();
     return t;
 }
