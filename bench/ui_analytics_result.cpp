@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
+#include <set>
 
 using namespace verdolina;
 using util::Json;
@@ -109,7 +110,9 @@ void BM_WindowReview(benchmark::State& state)
 }
 BENCHMARK(BM_WindowReview)->Arg(200)->Unit(benchmark::kMillisecond);
 
-// The user drags the edge of the "Норма" column of the shown table.
+// The user drags the edge of the "Норма" column of the shown table: one
+// step of the drag, with the rows on screen measured again on the next turn
+// of the event loop (the figure of the frame budget).
 void BM_ColumnResize(benchmark::State& state)
 {
     Screen s;
@@ -118,12 +121,39 @@ void BM_ColumnResize(benchmark::State& state)
     w.show();
     QApplication::processEvents();
     int i = 0;
+    std::set<int> heights;
     for (auto _ : state) {
-        w.formal->setColumnWidth(1, ++i % 2 ? 160 : 240);
-        benchmark::DoNotOptimize(w.formal->rowHeight(0));
+        w.formal->setColumnWidth(1, ++i % 2 ? 120 : 320);
+        QApplication::processEvents();
+        heights.insert(w.formal->rowHeight(0));
     }
     state.counters["rows"] = static_cast<double>(w.formal->rowCount());
+    // 2: the first row was measured again at each width.
+    state.counters["row_heights"] = static_cast<double>(heights.size());
 }
 BENCHMARK(BM_ColumnResize)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// The same step followed by every row of the table, measured in chunks on
+// the turns after: the whole work of one resize, spread over several frames.
+void BM_ColumnResizeAllRows(benchmark::State& state)
+{
+    Screen s;
+    const int n = static_cast<int>(state.range(0));
+    ui::AnalyticsResultDialog w(*s.ctx, review(n));
+    w.tabs->setCurrentWidget(w.formal);
+    w.show();
+    QApplication::processEvents();
+    int i = 0;
+    std::set<int> heights;
+    for (auto _ : state) {
+        w.formal->setColumnWidth(1, ++i % 2 ? 120 : 320);
+        for (int turn = 0; turn < n / 12 + 4; ++turn)
+            QApplication::processEvents();
+        heights.insert(w.formal->rowHeight(n - 1));
+    }
+    // 2: the last row was measured again at each width.
+    state.counters["last_row_heights"] = static_cast<double>(heights.size());
+}
+BENCHMARK(BM_ColumnResizeAllRows)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
