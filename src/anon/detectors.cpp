@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <functional>
 #include <QStringList>
 
 // Where a pattern below departs in form from the plain one it implements:
@@ -31,11 +32,80 @@ namespace {
 
 using util::Regex;
 
+// A pattern in both digit forms (regex_dialect.h): `ascii` serves a text
+// whose digits are all ASCII, `unicode` any other.
+struct Compiled {
+    Regex unicode;
+    Regex ascii;
+    Compiled(const QString& pattern, bool ci)
+        : unicode(compile_pattern(pattern, ci)), ascii(compile_pattern(pattern, ci, true))
+    {
+    }
+    const Regex& on(bool ascii_digits) const { return ascii_digits ? ascii : unicode; }
+};
+
+// The text with every character case-folded, offsets kept: a caseless
+// pattern can match a word only where the folded text holds the folded word.
+struct Folded {
+    const QString& text;
+    QString folded;
+    explicit Folded(const QString& t) : text(t), folded(t.size(), Qt::Uninitialized)
+    {
+        const QChar* in = t.constData();
+        QChar* out = folded.data();
+        for (qsizetype i = 0; i < t.size(); ++i)
+            out[i] = in[i].toCaseFolded();
+    }
+};
+
+// Whether a caseless detector can match at all: false only when no word
+// without which it cannot match is in the text. Scanning every letter of a
+// long Cyrillic text costs a caseless pattern as much as the rest of its
+// work; a word search is far cheaper.
+using MayMatch = std::function<bool(const Folded&)>;
+
+MayMatch any_word(std::initializer_list<const char16_t*> words)
+{
+    QStringList w;
+    for (const char16_t* x : words)
+        w << QString::fromUtf16(x);
+    return [w](const Folded& f) {
+        return std::any_of(w.begin(), w.end(), [&](const QString& x) { return f.folded.contains(x); });
+    };
+}
+
+// A word character to \b; a character the matcher might know better (a
+// surrogate, one unassigned here) counts as either, so nothing is skipped
+// that could match.
+bool maybe_boundary(const QString& t, qsizetype i)
+{
+    if (i < 0 || i >= t.size())
+        return true;
+    const QChar c = t.at(i);
+    if (c.isSurrogate() || c.category() == QChar::Other_NotAssigned)
+        return true;
+    return !(c.isLetterOrNumber() || c == u'_');
+}
+
+// A run of `n` decimal digits; a surrogate counts as one, since a digit
+// outside the basic plane is one to the matcher.
+bool has_digit_run(const QString& t, int n)
+{
+    int run = 0;
+    for (const QChar c : t) {
+        run = (c.isDigit() || c.isSurrogate()) ? run + 1 : 0;
+        if (run >= n)
+            return true;
+    }
+    return false;
+}
+
 struct Det {
     QString category;
-    Regex regex;
+    Compiled regex;
     // Extra acceptance test of (value, whole text); null for none.
     bool (*check)(const QString& value, const QString& text) = nullptr;
+    MayMatch may_match = nullptr;  // null: may match any text
 };
 
 // Fragments. Functions, not objects: the patterns may first be built while
@@ -52,6 +122,15 @@ QString NDA()
 QString LABEL_GAP()
 {
     return QStringLiteral(R"((?>\s*:?\s*№?\s*))");
+}
+
+// `pattern` tried only where `first` matches: the characters a match can
+// begin with. The matcher's own start-up search cannot tell Cyrillic letters
+// apart, so without it every letter of a text starts a full attempt
+// (lookbehinds first); with it most are turned away by one class test.
+QString led(const QString& first, const QString& pattern)
+{
+    return QStringLiteral("(?=") + first + QStringLiteral(")(?:") + pattern + u')';
 }
 
 QString date_fragment()
@@ -112,7 +191,7 @@ std::vector<Det> build_detectors()
     std::vector<Det> d;
     auto add = [&](const QString& category, const QString& pattern, bool ci,
                    bool (*check)(const QString&, const QString&) = nullptr) {
-        d.push_back(Det { category, compile_pattern(pattern, ci), check });
+        d.push_back(Det { category, Compiled(pattern, ci), check });
     };
     // 0
     add(EMAIL,
@@ -121,9 +200,10 @@ std::vector<Det> build_detectors()
     // 1: no skip past a first label ending in http, https or www, inside which
     // a later start could open the other two forms.
     add(SITE,
-        QStringLiteral(R"((?:https?://[^\s<>"«»]+|www\.[^\s<>"«»]+|(?<![@\w.])[a-z0-9][a-z0-9\-]*)"
-                       R"((?:\.[a-z0-9\-]+){0,126}\.(?:ru|рф|com|net|org|su|info|biz|рус|online|site|pro|io))"
-                       R"((?![\w])(?:/[^\s<>"«»]*)?|(?<![@\w.])[a-z0-9][a-z0-9\-]*+(?<!http|https|www)(*SKIP)(*F)))"),
+        led(QStringLiteral("[a-z0-9]"),
+            QStringLiteral(R"((?:https?://[^\s<>"«»]+|www\.[^\s<>"«»]+|(?<![@\w.])[a-z0-9][a-z0-9\-]*)"
+                           R"((?:\.[a-z0-9\-]+){0,126}\.(?:ru|рф|com|net|org|su|info|biz|рус|online|site|pro|io))"
+                           R"((?![\w])(?:/[^\s<>"«»]*)?|(?<![@\w.])[a-z0-9][a-z0-9\-]*+(?<!http|https|www)(*SKIP)(*F)))")),
         true, site_check);
     // 2
     add(CADASTRE, ND() + QStringLiteral(R"(\d{2}:\d{2}:\d{6,7}:\d{1,6})") + NDA(), false);
@@ -132,9 +212,10 @@ std::vector<Det> build_detectors()
     add(SNILS, ND() + QStringLiteral(R"(\d{3}(?:-\d{3}-\d{3}| \d{3} \d{3})[\s\-]\d{2})") + NDA(), false, snils_check);
     // 4
     add(SNILS,
-        QStringLiteral("СНИЛС") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{3}[\- ]?\d{3}[\- ]?\d{3}[\s\-]?\d{2}))")
+        QStringLiteral("(?=с)СНИЛС") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{3}[\- ]?\d{3}[\- ]?\d{3}[\s\-]?\d{2}))")
             + NDA(),
         true);
+    d.back().may_match = any_word({ u"снилс" });
     // 5
     add(CARD, ND() + QStringLiteral(R"((?:\d{4}[\s\-]?){3}\d{4}(?:\d{1,3})?)") + NDA(), false, luhn_check);
     // 6: accepted by account_ok in find_regex_spans
@@ -150,26 +231,38 @@ std::vector<Det> build_detectors()
     add(INN, ND() + QStringLiteral(R"((?:\d{12}|\d{10}))") + NDA(), false, inn_check);
     // 11
     add(DRIVER,
-        QStringLiteral(R"((?:(?:водительск\w*\s+удостоверени\w*|\bВУ\b)[^\d\n]{0,25}(?P<v>)") + ND()
+        QStringLiteral(R"((?=в)(?:(?:водительск\w*\s+удостоверени\w*|\bВУ\b)[^\d\n]{0,25}(?P<v>)") + ND()
             + QStringLiteral(R"(\d{2}\s?(?:\d{2}|[А-ЯA-Z]{2})\s?№?\s?\d{6}))") + NDA()
             + QStringLiteral(R"(|водительск\w*+(*SKIP)(*F)))"),
         true);
+    d.back().may_match = [](const Folded& f) {
+        if (f.folded.contains(u"водительск"))
+            return true;
+        for (qsizetype i = f.folded.indexOf(u"ву"); i >= 0; i = f.folded.indexOf(u"ву", i + 1))
+            if (maybe_boundary(f.text, i - 1) && maybe_boundary(f.text, i + 2))
+                return true;
+        return false;
+    };
     // 12
     add(PASSPORT,
-        QStringLiteral(R"((?:(?:паспорт\w*|серия)[^\d\n]{0,30}(?P<v>)") + ND()
+        led(QStringLiteral("[пс]"), QStringLiteral(R"((?:(?:паспорт\w*|серия)[^\d\n]{0,30}(?P<v>)") + ND()
             + QStringLiteral(R"((?:\d{2}\s?\d{2}[\s,\-]*(?:№|номер|N)?\s*\d{6}|\d{2}\s*(?:№|N)?\s*\d{7}))")
             // A series of Latin or Cyrillic capitals: passports of other states.
             // Not the letters of «77 УН 123456» (a vehicle document after «серия»).
             + QStringLiteral(R"(|(?<![\wА-Яа-яЁё])(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,2})\s?№?\s?\d{6,9}))") + NDA()
-            + QStringLiteral(R"(|паспорт\w*+(*SKIP)(*F)))"),
+            + QStringLiteral(R"(|паспорт\w*+(*SKIP)(*F)))")),
         true);
+    d.back().may_match = any_word({ u"паспорт", u"серия" });
     // 13
     // Not the number of a case, proceeding or check: «материалы проверки № 4510 123456».
     add(PASSPORT,
-        QStringLiteral(R"((?i:дел[оау]|производств[оау]|материал\w*+|проверк\w*+|кусп|обращени\w*+))"
-                       R"(\s*№\s*(?:\d{2}\s\d{2}|\d{4})\s+\d{6}(*SKIP)(*F)|)")
-            + ND() + QStringLiteral(R"((?:\d{2}\s\d{2}|\d{4})\s+(?:№\s?)?\d{6})") + NDA(),
+        led(QStringLiteral(R"(\d|(?i:де|пр|ма|ку|об))"),
+            QStringLiteral(R"((?i:дел[оау]|производств[оау]|материал\w*+|проверк\w*+|кусп|обращени\w*+))"
+                           R"(\s*№\s*(?:\d{2}\s\d{2}|\d{4})\s+\d{6}(*SKIP)(*F)|)")
+                + ND() + QStringLiteral(R"((?:\d{2}\s\d{2}|\d{4})\s+(?:№\s?)?\d{6})") + NDA()),
         false);
+    // Its words only ever skip; what it finds ends in six digits.
+    d.back().may_match = [](const Folded& f) { return has_digit_run(f.text, 6); };
     // 14
     add(DIVISION,
         QStringLiteral(R"((?:код\s+подразделения|к/п)(?>\s*:?\s*)(?P<v>)") + ND() + QStringLiteral(R"(\d{3}-\d{3}))")
@@ -201,15 +294,18 @@ std::vector<Det> build_detectors()
     // 19
     add(BIRTHDATE,
         QStringLiteral(
-            R"((?:(?:дата\s+и\s+место|место\s+и\s+дата|дата)\s+рождения|д\.\s?р\.|родил(?:ся|ась)|года?\s+рождения)(?>\s*:?\s*)(?P<v>)")
+            R"((?=[дмрг])(?:(?:дата\s+и\s+место|место\s+и\s+дата|дата)\s+рождения|д\.\s?р\.|родил(?:ся|ась)|года?\s+рождения)(?>\s*:?\s*)(?P<v>)")
             + date + u')',
         true);
+    d.back().may_match = any_word({ u"рождения", u"родил", u"р." });
     // 20
     add(BIRTHDATE, QStringLiteral("(?P<v>") + date + QStringLiteral(R"(|\d{4})\s*(?:г\.?\s?р\.|года\s+рождения))"),
         true);
+    d.back().may_match = any_word({ u"рождения", u"р." });
     // 21
     add(PLATE,
-        QStringLiteral(R"((?<![\wА-Яа-яЁё]))") + plate + QStringLiteral(R"(\s?\d{3}\s?)") + plate
+        led(QStringLiteral(R"([АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]\s?\d|(?i:г[/.ро]))"),
+            QStringLiteral(R"((?<![\wА-Яа-яЁё]))") + plate + QStringLiteral(R"(\s?\d{3}\s?)") + plate
             + QStringLiteral(R"({2}\s?\d{2,3}(?![\wА-Яа-яЁё]))")
             // With small letters only written together, as «а123вс77»:
             // spaced, it would read «в 100 км 20».
@@ -220,7 +316,7 @@ std::vector<Det> build_detectors()
             + QStringLiteral(R"(|(?i:г/н|г\.\s?р\.\s?з\.|грз|гос\.?\s?номер\w*+|государственн\w*+\s+)")
             + QStringLiteral(R"((?:регистрационн\w*+\s+)?(?:номер\w*+|знак\w*+))[^\d\n]{0,12}?(?P<v>(?<![\wА-Яа-яЁё]))")
             + QStringLiteral(R"((?i:[АВЕКМНОРСТУХABEKMHOPCTYX])\s?\d{3}\s?(?i:[АВЕКМНОРСТУХABEKMHOPCTYX]){2}\s?\d{2,3})")
-            + QStringLiteral(R"((?![\wА-Яа-яЁё])))"),
+            + QStringLiteral(R"((?![\wА-Яа-яЁё])))")),
         false);
     // 22
     add(VIN, QStringLiteral(R"(\b(?=[A-HJ-NPR-Z0-9]*[A-HJ-NPR-Z])(?=[A-HJ-NPR-Z0-9]*\d)[A-HJ-NPR-Z0-9]{17}\b)"), false);
@@ -229,14 +325,17 @@ std::vector<Det> build_detectors()
     // vehicle documents, work-record books, military IDs, residence permits,
     // insurance policies. They have no category of their own and are filed
     // as ДАННЫЕ, whose comparison form keeps their letters.
-    add(MANUAL, other_documents(), true);
+    add(MANUAL, led(QStringLiteral("[бспэтвру]"), other_documents()), true);
+    d.back().may_match = any_word({ u"бланк", u"свидетельств", u"стс", u"птс", u"трудов", u"военн", u"жительство",
+        u"внж", u"рвп", u"разрешени", u"полис", u"удостоверени" });
     // 24: a local number of five to seven digits after a phone word, which
     // the trunk-prefixed form of detector 15 misses: «тел. 45-67-89».
     add(PHONE,
-        QStringLiteral(R"((?:(?:(?<![\wА-Яа-яЁё])тел\.?|телефон\w*+)[^\d\n]{0,20}?(?P<v>)") + ND()
+        QStringLiteral(R"((?=т)(?:(?:(?<![\wА-Яа-яЁё])тел\.?|телефон\w*+)[^\d\n]{0,20}?(?P<v>)") + ND()
             + QStringLiteral(R"((?:\d{3}-\d{2}-\d{2}|\d{1,2}-\d{2}-\d{2})))") + NDA()
             + QStringLiteral(R"(|телефон\w*+(*SKIP)(*F)))"),
         true);
+    d.back().may_match = any_word({ u"тел" });
     return d;
 }
 
@@ -249,7 +348,7 @@ const std::vector<Det>& detectors()
 const Regex& org_re()
 {
     static const Regex re
-        = compile_pattern(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:)"
+        = compile_pattern(QStringLiteral(R"((?=[ОПЗНАТГМФСЖК])(?<![\wА-Яа-яЁё])(?:)"
                                          "(?:Общество с ограниченной ответственностью|Публичное акционерное общество|"
                                          "Закрытое акционерное общество|Открытое акционерное общество|"
                                          "Непубличное акционерное общество|Акционерное общество|"
@@ -261,9 +360,9 @@ const Regex& org_re()
     return re;
 }
 
-const Regex& address_re()
+const Compiled& address_re()
 {
-    static const Regex re = [] {
+    static const Compiled re = [] {
         const QString h = QStringLiteral(R"([ \t\u00a0])");
         const QString no_letter = QStringLiteral(R"((?![\wА-Яа-яЁё]))");
         const QString no_word_before = QStringLiteral(R"((?<![\wА-Яа-яЁё]))");
@@ -333,24 +432,28 @@ const Regex& address_re()
         const QString place = QStringLiteral("(?:(?:") + settlement + sep + QStringLiteral(")?") + street
             + QStringLiteral("(?:") + sep + bare_house + QStringLiteral(")?(?:") + sep + house + QStringLiteral(")*|")
             + settlement + QStringLiteral("(?:") + sep + house + QStringLiteral(")+|") + inverted + u')';
-        return compile_pattern(QStringLiteral("(?:") + postcode + sep
-            + QStringLiteral(")?(?:(?:Российская Федерация|Россия|РФ)") + sep + QStringLiteral(")?(?:") + region + sep
-            + QStringLiteral("){0,6}") + place + QStringLiteral("(?:") + sep + postcode + u')' + u'?');
+        // Only «респ.» and a name ahead of its type word may begin inside a
+        // word; elsewhere the first two letters of a settlement, street or
+        // house word.
+        return Compiled(QStringLiteral(R"((?=[\dА-ЯЁр]|(?<![\wА-Яа-яЁё])(?:г[.о]|п[.гоерл]|с[.ет]|д[.ео]|х[.у]|а[ул]|ул|б[-у]|ш[.о]|на|м[ки]|т[ур]|ли|кв|в[ \t\u00a0])))") + QStringLiteral("(?:")
+                + postcode + sep
+                + QStringLiteral(")?(?:(?:Российская Федерация|Россия|РФ)") + sep + QStringLiteral(")?(?:") + region
+                + sep + QStringLiteral("){0,6}") + place + QStringLiteral("(?:") + sep + postcode + u')' + u'?',
+            false);
     }();
     return re;
 }
 
-const Regex& case_no_re()
+const Compiled& case_no_re()
 {
-    static const Regex re = compile_pattern(
-        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:А\d{2}-\d{1,7}/\d{2,4}|\d{1,2}[а-я]{0,2}-\d{1,7}/\d{4}))") + NDA());
+    static const Compiled re(
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:А\d{2}-\d{1,7}/\d{2,4}|\d{1,2}[а-я]{0,2}-\d{1,7}/\d{4}))") + NDA(), false);
     return re;
 }
 
-const Regex& bik_find_re()
+const Compiled& bik_find_re()
 {
-    static const Regex re
-        = compile_pattern(QStringLiteral("БИК") + LABEL_GAP() + u'(' + ND() + QStringLiteral(R"(\d{9}))") + NDA());
+    static const Compiled re(QStringLiteral("БИК") + LABEL_GAP() + u'(' + ND() + QStringLiteral(R"(\d{9}))") + NDA(), false);
     return re;
 }
 
@@ -528,17 +631,22 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
 {
     // Matched on a well-formed copy, which has the same offsets.
     const QString text = matchable(original);
+    const bool ascii = only_ascii_digits(text);
     BikKeys biks;
-    for (const auto& m : bik_find_re().find_all(text))
+    for (const auto& m : bik_find_re().on(ascii).find_all(text))
         biks.add(m.group(1));
 
+    const Folded folded(text);
     std::vector<Span> out;
     const auto& dets = detectors();
     for (std::size_t prio = 0; prio < dets.size(); ++prio) {
         const Det& det = dets[prio];
-        const int v = det.regex.group_index(QStringLiteral("v"));
+        if (det.may_match && !det.may_match(folded))
+            continue;
+        const Regex& re = det.regex.on(ascii);
+        const int v = re.group_index(QStringLiteral("v"));
         const QString source = QStringLiteral("regex:") + QString::number(prio);
-        for (const auto& m : det.regex.find_all(text)) {
+        for (const auto& m : re.find_all(text)) {
             const bool group = v >= 0 && m.matched(v);
             const qsizetype s = group ? m.start(v) : m.start();
             qsizetype e = group ? m.end(v) : m.end();
@@ -554,7 +662,7 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
     }
     for (const auto& m : org_re().find_all(text))
         out.push_back(Span { m.start(), m.end(), ORG, m.group(), QStringLiteral("regex:org") });
-    for (const auto& m : address_re().find_all(text)) {
+    for (const auto& m : address_re().on(ascii).find_all(text)) {
         // An address never begins with a space or comma, so stripping both
         // ends only trims its end.
         const QString val = util::strip(m.group(), QStringLiteral(" ,"));
@@ -562,7 +670,7 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
             out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
     }
     if (hide_case_numbers)
-        for (const auto& m : case_no_re().find_all(text))
+        for (const auto& m : case_no_re().on(ascii).find_all(text))
             out.push_back(Span { m.start(), m.end(), CASE_NO, m.group(), QStringLiteral("regex:case") });
     if (text.constData() != original.constData())
         for (auto& s : out)

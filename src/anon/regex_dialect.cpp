@@ -17,7 +17,7 @@ bool is_hex(QChar c)
 
 } // namespace
 
-QString translate_pattern(const QString& p)
+QString translate_pattern(const QString& p, bool ascii_digits)
 {
     QString out;
     out.reserve(p.size() + 32);
@@ -29,6 +29,9 @@ QString translate_pattern(const QString& p)
             const QChar e = p.at(i + 1);
             if (e == u's') {
                 out += in_class ? space_members() : u'[' + space_members() + u']';
+                ++i;
+            } else if (e == u'd' && ascii_digits) {
+                out += in_class ? QStringLiteral("0-9") : QStringLiteral("[0-9]");
                 ++i;
             } else if (e == u'u' && i + 5 < n && is_hex(p.at(i + 2)) && is_hex(p.at(i + 3)) && is_hex(p.at(i + 4))
                 && is_hex(p.at(i + 5))) {
@@ -75,9 +78,20 @@ QString matchable(const QString& text)
     return out.isNull() ? text : out;
 }
 
-util::Regex compile_pattern(const QString& pattern, bool case_insensitive)
+util::Regex compile_pattern(const QString& pattern, bool case_insensitive, bool ascii_digits)
 {
-    return util::Regex(translate_pattern(pattern), case_insensitive ? util::Regex::CaseInsensitive : util::Regex::None);
+    return util::Regex(
+        translate_pattern(pattern, ascii_digits), case_insensitive ? util::Regex::CaseInsensitive : util::Regex::None);
+}
+
+bool only_ascii_digits(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 && (c.isSurrogate() || c.isDigit()))
+            return false;
+    }
+    return true;
 }
 
 } // namespace verdolina::anon

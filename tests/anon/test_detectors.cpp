@@ -330,6 +330,52 @@ TEST(Detectors, PatternDialect)
     });
 }
 
+// A text with only ASCII digits is matched by the [0-9] form of the patterns;
+// one other digit anywhere sends it to the Unicode form. Both must find the
+// same, and digits of other scripts must still count.
+TEST(Detectors, BothDigitFormsFindTheSame)
+{
+    EXPECT_EQ(translate_pattern(QStringLiteral(R"(\d[\d\-]\\d)"), true), QStringLiteral(R"([0-9][0-9\-]\\d)"));
+    EXPECT_TRUE(only_ascii_digits(QStringLiteral("ИНН 7707083893")));
+    EXPECT_FALSE(only_ascii_digits(QStringLiteral("٣")));
+    EXPECT_FALSE(only_ascii_digits(QString::fromUtf16(u"\U0001D7CE")));
+    const QString texts[] = {
+        QStringLiteral("паспорт 4510 123456, тел. 45-67-89, ИНН 7707083893, СНИЛС 112-233-445 95"),
+        QStringLiteral("г. Тула, ул. Мира, д. 1, кв. 2; ООО «Вектор»; г/н а123вс77; 1990 г.р.; дело № А40-12/2023"),
+        QStringLiteral("ВУ 77 АВ 123456, ПТС 77 УН 123456, сайт sud.ru, 8 (495) 765-43-21, материалы проверки № 4510 123456"),
+    };
+    for (const QString& t : texts) {
+        const QString other = t + QStringLiteral(" ١");  // an Arabic-Indic one, far from every finding
+        auto a = find_regex_spans(t, true);
+        auto b = find_regex_spans(other, true);
+        EXPECT_FALSE(a.empty());
+        EXPECT_EQ(dump(a), dump(b)) << t.toStdString();
+    }
+    expect_found({
+        { QStringLiteral("паспорт ٤٥١٠ ١٢٣٤٥٦"), PASSPORT, QStringLiteral("٤٥١٠ ١٢٣٤٥٦") },
+        { QStringLiteral("ИНН ７７０７０８３８９３"), INN, QStringLiteral("７７０７０８３８９３") },
+    });
+}
+
+// Caseless detectors skip a text without their words; letters that only
+// fold to those words (the rounded ve of old Cyrillic) still count.
+TEST(Detectors, LabelWordsInAnyCase)
+{
+    expect_found({
+        { QStringLiteral("водительское удостоверение 77 АВ 123456"), DRIVER, QStringLiteral("77 АВ 123456") },
+        { QString::fromUtf16(u"\u1C80У 77 АВ 123456"), DRIVER, QStringLiteral("77 АВ 123456") },
+        { QStringLiteral("ТЕЛЕФОН: 45-67-89"), PHONE, QStringLiteral("45-67-89") },
+        { QStringLiteral("сНиЛс 112-233-445 95"), SNILS, QStringLiteral("112-233-445 95") },
+        { QStringLiteral("ПАСПОРТ: 4510 123456"), PASSPORT, QStringLiteral("4510 123456") },
+        { QStringLiteral("Д.Р. 01.02.1990"), BIRTHDATE, QStringLiteral("01.02.1990") },
+        { QStringLiteral("СВИДЕТЕЛЬСТВО I-СТ № 123456"), MANUAL, QStringLiteral("I-СТ № 123456") },
+    });
+    expect_missed({
+        { QStringLiteral("ВУЗ 77 АВ 123456"), DRIVER, "ВУ only as a word" },
+        { QStringLiteral("праву 77 АВ 123456"), DRIVER, "ВУ only as a word" },
+    });
+}
+
 // Ill-formed UTF-16 (an unpaired surrogate) is scanned like any other text.
 TEST(Detectors, UnpairedSurrogates)
 {

@@ -6,7 +6,7 @@
 // the motion fields across reloads and type changes.
 #include "api/errors.h"
 #include "case_ui_fixture.h"
-#include "platform/file_opener.h"
+#include "fake_opener.h"
 #include "test_bridge_support.h"
 #include "ui/dialogs/proc_preview.h"
 #include "ui/pages/case_card.h"
@@ -31,6 +31,7 @@ namespace verdolina::ui {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FakeOpener;
 using testing::settle;
 using testing::spin_until;
 
@@ -45,23 +46,6 @@ struct Offline : api::Transport {
     api::HttpResponse stream(const api::HttpRequest&, const api::ChunkHandler&) override
     {
         throw api::TransportError(QStringLiteral("offline"));
-    }
-};
-
-// Records what it was asked to open; fails with `fail` when set.
-struct FakeOpener : platform::FileOpener {
-    std::vector<fs::path>* opened;
-    std::optional<std::errc> fail;
-    explicit FakeOpener(std::vector<fs::path>* o, std::optional<std::errc> f = std::nullopt)
-        : opened(o)
-        , fail(f)
-    {
-    }
-    void open(const fs::path& p) override
-    {
-        opened->push_back(p);
-        if (fail)
-            throw std::system_error(std::make_error_code(*fail), "open");
     }
 };
 

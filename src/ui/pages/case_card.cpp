@@ -4,6 +4,7 @@
 #include "ui/crm/case_crm_tab.h"
 #include "ui/msg.h"
 #include "ui/pages/calendar_page.h"
+#include "ui/pages/criminal_tab.h"
 #include "ui/pages/events_tab.h"
 #include "ui/pages/general_tab.h"
 #include "ui/pages/motions_tab.h"
@@ -87,8 +88,7 @@ CaseCard::CaseCard(AppContext& context, FolderAnalysisStart folder_flow, QWidget
     tabs->addTab(events, QStringLiteral("События"));
     tabs->addTab(procedural, QStringLiteral("Процессуальные документы"));
     tabs->addTab(motions, QStringLiteral("Ходатайства"));
-    criminal = placeholder(QStringLiteral("Уголовный модуль"),
-        QStringLiteral("Ходатайства защитника, речь в прениях и жалобы по уголовному делу."));
+    criminal = new CriminalTab(*this);
     tabs->addTab(criminal, QStringLiteral("Уголовный модуль"));
     tabs->addTab(analytics, QStringLiteral("Аналитика"));
     tabs->addTab(chat, QStringLiteral("Вопрос по делу"));

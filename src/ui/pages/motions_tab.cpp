@@ -4,13 +4,10 @@
 #include "ui/app_context.h"
 #include "ui/msg.h"
 #include "ui/repo.h"
-#include "util/text.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 
 namespace verdolina::ui {
 
@@ -40,64 +37,25 @@ void MotionsTab::_type_changed(int)
 void MotionsTab::_build_fields()
 {
     const QString name = doc_type->currentData().toString();
-    motions::FieldValues kept;
-    for (const auto& [id, w] : field_inputs)
-        kept.insert(id, _field_value(w));
-    while (form->rowCount() > _base_rows)
-        form->removeRow(_base_rows);
-    field_inputs.clear();
-    if (name.isEmpty())
-        return;
-    for (const motions::MotionField& f : motions::motion_type(name).fields) {
-        QWidget* input;
-        const QString value = kept.value(f.id);
-        if (f.multiline) {
-            auto* edit = new QPlainTextEdit;
-            edit->setTabChangesFocus(true);
-            edit->setFixedHeight(64);
-            edit->setPlaceholderText(f.hint);
-            if (!value.isEmpty())
-                edit->setPlainText(value);
-            input = edit;
-        } else {
-            auto* edit = new QLineEdit;
-            edit->setPlaceholderText(f.hint);
-            if (!value.isEmpty())
-                edit->setText(value);
-            input = edit;
-        }
-        input->setAccessibleName(f.label);
-        field_inputs.emplace_back(f.id, input);
-        form->addRow(f.label + (f.required ? QStringLiteral(" *") : QString()) + QStringLiteral(":"), input);
-    }
+    build_field_rows(form, _base_rows, name.isEmpty() ? std::vector<motions::MotionField> {}
+                                                      : motions::motion_type(name).fields,
+        field_inputs);
 }
 
 QString MotionsTab::_field_value(QWidget* w)
 {
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(w))
-        return util::strip(edit->toPlainText());
-    if (auto* edit = qobject_cast<QLineEdit*>(w))
-        return util::strip(edit->text());
-    return {};
+    return field_value(w);
 }
 
 motions::FieldValues MotionsTab::field_values() const
 {
-    motions::FieldValues values;
-    for (const auto& [id, w] : field_inputs)
-        values.insert(id, _field_value(w));
-    return values;
+    return ui::field_values(field_inputs);
 }
 
 void MotionsTab::reset_form()
 {
     ProceduralTab::reset_form();
-    for (const auto& [id, w] : field_inputs) {
-        if (auto* edit = qobject_cast<QPlainTextEdit*>(w))
-            edit->clear();
-        else if (auto* line = qobject_cast<QLineEdit*>(w))
-            line->clear();
-    }
+    clear_fields(field_inputs);
 }
 
 bool MotionsTab::_check_before(std::int64_t, const QString& name)
@@ -109,9 +67,9 @@ bool MotionsTab::_check_before(std::int64_t, const QString& name)
     return false;
 }
 
-std::optional<procedural::DeadlineInfo> MotionsTab::_deadline_motion(std::int64_t, const QString&)
+ProceduralTab::RestoreTerm MotionsTab::_deadline_motion(std::int64_t, const QString&)
 {
-    return std::nullopt;
+    return {};
 }
 
 std::function<procedural::PreviewItems()> MotionsTab::_preview_builder(std::int64_t cid, const QString& name)

@@ -4,6 +4,7 @@
 // procedural documents tab. The field values reach the model only through
 // the request's instruction, anonymised and as accepted in the preview.
 #include "ui/motions.h"
+#include "ui/pages/field_rows.h"
 #include "ui/pages/procedural_tab.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ public:
     void _type_changed(int index = 0) override;
     void reset_form() override;
     bool _check_before(std::int64_t cid, const QString& name) override;
-    std::optional<procedural::DeadlineInfo> _deadline_motion(std::int64_t cid, const QString& name) override;
+    RestoreTerm _deadline_motion(std::int64_t cid, const QString& name) override;
     std::function<procedural::PreviewItems()> _preview_builder(std::int64_t cid, const QString& name) override;
     std::int64_t _start(std::int64_t cid, const QString& name, const std::optional<QString>& goal,
         const procedural::PreviewItems& events, const QString& mode,
@@ -39,8 +40,7 @@ public:
 
     // Rows of `form` from this index on are the motion's fields.
     int _base_rows = 0;
-    // Field id -> its input, in field order.
-    std::vector<std::pair<QString, QWidget*>> field_inputs;
+    FieldInputs field_inputs;
 };
 
 } // namespace verdolina::ui

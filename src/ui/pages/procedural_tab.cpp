@@ -234,7 +234,7 @@ void ProceduralTab::create(const std::optional<QString>& given)
         return;
     if (!_check_before(cid, name))
         return;
-    const std::optional<procedural::DeadlineInfo> with_motion = _deadline_motion(cid, name);
+    const RestoreTerm with_motion = _deadline_motion(cid, name);
     btn_create->setEnabled(false);
 
     std::function<procedural::PreviewItems()> build = _preview_builder(cid, name);
@@ -272,7 +272,7 @@ bool ProceduralTab::_check_before(std::int64_t cid, const QString& name)
     return false;
 }
 
-std::optional<procedural::DeadlineInfo> ProceduralTab::_deadline_motion(std::int64_t cid, const QString& name)
+ProceduralTab::RestoreTerm ProceduralTab::_deadline_motion(std::int64_t cid, const QString& name)
 {
     const storage::DbRow case_row = repo::get_case(ctx.db(), cid).value_or(storage::DbRow {});
     const std::optional<procedural::DeadlineInfo> info = procedural::check_deadline(
@@ -281,8 +281,8 @@ std::optional<procedural::DeadlineInfo> ProceduralTab::_deadline_motion(std::int
         && msg::ask(this,
             info->message(name)
                 + QStringLiteral("\n\nПодготовить вместе с жалобой ходатайство о восстановлении процессуального срока?")))
-        return info;
-    return std::nullopt;
+        return *info;
+    return {};
 }
 
 std::function<procedural::PreviewItems()> ProceduralTab::_preview_builder(std::int64_t cid, const QString&)
@@ -295,7 +295,7 @@ std::function<procedural::PreviewItems()> ProceduralTab::_preview_builder(std::i
 }
 
 void ProceduralTab::_show_preview(std::int64_t cid, const QString& name, const procedural::PreviewItems& events,
-    const std::optional<procedural::DeadlineInfo>& with_motion)
+    const RestoreTerm& with_motion)
 {
     if (_case_switched(cid))
         return;
@@ -303,7 +303,7 @@ void ProceduralTab::_show_preview(std::int64_t cid, const QString& name, const p
     options.db = &ctx.db();
     options.task = expert_mode::task_label(TASK_TYPE);
     options.case_id = cid;
-    auto* dlg = new ProcPreviewDialog(events, name, this, options);
+    auto* dlg = new ProcPreviewDialog(events, _title(name), this, options);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dialog = dlg;
     connect(dlg, &QDialog::finished, this, [this, dlg, cid, name, events, with_motion](int result) {
@@ -318,30 +318,12 @@ void ProceduralTab::_show_preview(std::int64_t cid, const QString& name, const p
 }
 
 void ProceduralTab::_generate(std::int64_t cid, const QString& name, const procedural::PreviewItems& items,
-    const std::optional<procedural::DeadlineInfo>& with_motion)
+    const RestoreTerm& with_motion)
 {
-    auto [goal_anon, events] = procedural::split_general(items);
-    const QString goal_text = util::strip(goal->text());
-    const std::optional<QString> goal_value = goal_text.isEmpty() ? std::nullopt : std::optional(goal_text);
-    const QString mode_value = mode->currentData().toString();
     // A refusal of the queue must not leave the tab stuck with a disabled
     // button: the user is told and may try again.
     try {
-        const std::int64_t doc_task = _start(cid, name, goal_value, events, mode_value, goal_anon);
-        tasks.insert(doc_task, name);
-        if (with_motion) {
-            procedural::StartOptions o;
-            o.goal = QStringLiteral("восстановить срок на подачу: ") + util::lower(name);
-            o.events = events;
-            o.mode = mode_value;
-            o.extra = QStringLiteral("Ходатайство подаётся вместе с документом «") + name + QStringLiteral("». ")
-                + with_motion->message(name)
-                + QStringLiteral(" Обоснуй уважительность причин пропуска по материалам дела, укажи норму о "
-                                 "восстановлении срока.");
-            o.related_to = doc_task;
-            o.expert_consent = expert_consent;
-            tasks.insert(ctx.procedural->start(cid, procedural::RESTORE_MOTION, o), procedural::RESTORE_MOTION);
-        }
+        _start_tasks(cid, name, items, with_motion);
         notice_->show_text(PREPARING, QStringLiteral("info"));
     } catch (const std::exception&) {
         btn_create->setEnabled(true);
@@ -352,6 +334,31 @@ void ProceduralTab::_generate(std::int64_t cid, const QString& name, const proce
     for (const std::int64_t id : tasks.keys())
         if (ctx.core->queue->get(id).status == QLatin1String("queued"))
             ctx.run_task(id);
+}
+
+void ProceduralTab::_start_tasks(std::int64_t cid, const QString& name, const procedural::PreviewItems& items,
+    const RestoreTerm& with_motion)
+{
+    auto [goal_anon, events] = procedural::split_general(items);
+    const QString goal_text = util::strip(goal->text());
+    const std::optional<QString> goal_value = goal_text.isEmpty() ? std::nullopt : std::optional(goal_text);
+    const QString mode_value = mode->currentData().toString();
+    const std::int64_t doc_task = _start(cid, name, goal_value, events, mode_value, goal_anon);
+    tasks.insert(doc_task, name);
+    const auto* term = std::any_cast<procedural::DeadlineInfo>(&with_motion);
+    if (!term)
+        return;
+    procedural::StartOptions o;
+    o.goal = QStringLiteral("восстановить срок на подачу: ") + util::lower(name);
+    o.events = events;
+    o.mode = mode_value;
+    o.extra = QStringLiteral("Ходатайство подаётся вместе с документом «") + name + QStringLiteral("». ")
+        + term->message(name)
+        + QStringLiteral(" Обоснуй уважительность причин пропуска по материалам дела, укажи норму о "
+                         "восстановлении срока.");
+    o.related_to = doc_task;
+    o.expert_consent = expert_consent;
+    tasks.insert(ctx.procedural->start(cid, procedural::RESTORE_MOTION, o), procedural::RESTORE_MOTION);
 }
 
 std::int64_t ProceduralTab::_start(std::int64_t cid, const QString& name, const std::optional<QString>& goal_value,
@@ -383,24 +390,37 @@ void ProceduralTab::_progress(const tasks::ProgressEvent& ev)
     reload();
 }
 
-void ProceduralTab::_task_settled(const tasks::Task& task)
+bool ProceduralTab::_of_shown_case(const tasks::Task& task) const
 {
-    if (task.kind != procedural::KIND)
-        return;
-    const util::Json& p = task.payload;
-    const auto case_it = p.find("case_id");
-    if (!card.case_id || case_it == p.end() || !case_it->is_number_integer()
-        || case_it->get<std::int64_t>() != *card.case_id)
-        return;
-    QString task_type = util::get_string(p, "task_type");
+    const auto case_it = task.payload.find("case_id");
+    return card.case_id && case_it != task.payload.end() && case_it->is_number_integer()
+        && case_it->get<std::int64_t>() == *card.case_id;
+}
+
+bool ProceduralTab::_own_task(const tasks::Task& task)
+{
+    if (task.kind != procedural::KIND || !_of_shown_case(task))
+        return false;
+    QString task_type = util::get_string(task.payload, "task_type");
     if (task_type.isEmpty())
         task_type = procedural::TASK_TYPE;
-    if (task_type != TASK_TYPE)
+    return task_type == TASK_TYPE;
+}
+
+void ProceduralTab::_settled_done(std::int64_t task_id)
+{
+    _done(ctx.procedural->result(task_id));
+}
+
+void ProceduralTab::_task_settled(const tasks::Task& task)
+{
+    if (!_own_task(task))
         return;
+    const util::Json& p = task.payload;
     reload();
     if (task.status == QLatin1String("done")) {
         tasks.remove(task.id);
-        _done(ctx.procedural->result(task.id));
+        _settled_done(task.id);
     } else if (task.status == QLatin1String("failed")) {
         const bool ours = tasks.remove(task.id) > 0;
         if (!ours && !isVisible())

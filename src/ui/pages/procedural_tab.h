@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <any>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -65,11 +66,14 @@ public:
     void reset_form() override;
     Banner* notice() override { return notice_; }
     // The type `name`, or the chosen one when none or empty.
-    void create(const std::optional<QString>& name = std::nullopt);
-    void create_restore_motion();
+    virtual void create(const std::optional<QString>& name = std::nullopt);
+    virtual void create_restore_motion();
     void open_selected();
 
     // Hooks.
+    // The term a restore motion is prepared for, in the type of the tab that
+    // found it missed (DeadlineInfo here); empty: no restore motion.
+    using RestoreTerm = std::any;
     using Pairs = std::vector<std::pair<QString, QString>>;
     // (type name, label in the list) for the role and the case record.
     virtual Pairs _type_items(const std::optional<QString>& role, const std::optional<storage::DbRow>& case_row);
@@ -77,19 +81,29 @@ public:
     // False stops the creation, after the hook has said why.
     virtual bool _check_before(std::int64_t cid, const QString& name);
     // The term record when a restore motion goes with the document.
-    virtual std::optional<procedural::DeadlineInfo> _deadline_motion(std::int64_t cid, const QString& name);
+    virtual RestoreTerm _deadline_motion(std::int64_t cid, const QString& name);
     // Runs on the GUI thread; what it returns runs on a worker thread and
     // touches no widget: every form value it needs is captured here.
     virtual std::function<procedural::PreviewItems()> _preview_builder(std::int64_t cid, const QString& name);
     virtual std::int64_t _start(std::int64_t cid, const QString& name, const std::optional<QString>& goal,
         const procedural::PreviewItems& events, const QString& mode,
         const std::optional<QString>& goal_anon = std::nullopt);
+    // Queues the document of the accepted preview `items`, and the restore
+    // motion with it, into `tasks`; a refusal of the queue propagates.
+    virtual void _start_tasks(std::int64_t cid, const QString& name, const procedural::PreviewItems& items,
+        const RestoreTerm& with_motion);
+    // The document title of the preview dialog.
+    virtual QString _title(const QString& name) { return name; }
+    // Whether a settled task is one of this tab's documents of its case.
+    virtual bool _own_task(const tasks::Task& task);
+    // Shows the result of a done task of this tab.
+    virtual void _settled_done(std::int64_t task_id);
 
     // The flow.
     void _show_preview(std::int64_t cid, const QString& name, const procedural::PreviewItems& events,
-        const std::optional<procedural::DeadlineInfo>& with_motion = std::nullopt);
+        const RestoreTerm& with_motion = {});
     void _generate(std::int64_t cid, const QString& name, const procedural::PreviewItems& events,
-        const std::optional<procedural::DeadlineInfo>& with_motion = std::nullopt);
+        const RestoreTerm& with_motion = {});
     bool _case_switched(std::int64_t cid);
     void _progress(const tasks::ProgressEvent& ev);
     void _task_settled(const tasks::Task& task);
@@ -124,6 +138,8 @@ public:
 
 protected:
     ProceduralTab(CaseCard& card, const Kind& kind);
+    // Whether the task's payload names the case the card shows.
+    bool _of_shown_case(const tasks::Task& task) const;
 };
 
 } // namespace verdolina::ui
