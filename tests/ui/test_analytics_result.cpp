@@ -5,7 +5,7 @@
 // a rebuild that outlives the closed window.
 #include "case_ui_fixture.h"
 #include "docx/analytics.h"
-#include "platform/file_opener.h"
+#include "fake_opener.h"
 #include "ui/analytics/analytics.h"
 #include "ui/dialogs/analytics_result.h"
 #include "ui/errors.h"
@@ -45,36 +45,10 @@ QStringList tab_titles(const QTabWidget* t)
     return out;
 }
 
-// Records what it was asked to open; fails with `fail` when set.
-struct FakeOpener : platform::FileOpener {
-    std::vector<fs::path>* opened;
-    std::optional<std::errc> fail;
-    FakeOpener(std::vector<fs::path>* o, std::optional<std::errc> f)
-        : opened(o)
-        , fail(f)
-    {
-    }
-    void open(const fs::path& p) override
-    {
-        opened->push_back(p);
-        if (fail)
-            throw std::system_error(std::make_error_code(*fail), "open");
-    }
-};
-
-struct Offline : api::Transport {
-    api::HttpResponse send(const api::HttpRequest&) override { throw api::TransportError(QStringLiteral("offline")); }
-    api::HttpResponse stream(const api::HttpRequest&, const api::ChunkHandler&) override
-    {
-        throw api::TransportError(QStringLiteral("offline"));
-    }
-};
-
 struct ResultWindow : verdolina::testing::CaseUi {
     ResultWindow()
-        : CaseUi(std::make_shared<Offline>())
     {
-        previous_opener = platform::set_file_opener(std::make_unique<FakeOpener>(&opened, std::nullopt));
+        previous_opener = platform::set_file_opener(std::make_unique<verdolina::testing::FakeOpener>(&opened));
         const auto plaintiff = party(Q("Иванов Иван Иванович"));
         const auto defendant = party(Q("ООО «Ромашка»"), false, Q("ЮЛ"));
         repo::CaseForm form;
@@ -84,7 +58,7 @@ struct ResultWindow : verdolina::testing::CaseUi {
     }
     ~ResultWindow() override { platform::set_file_opener(std::move(previous_opener)); }
 
-    void failing_opener() { platform::set_file_opener(std::make_unique<FakeOpener>(&opened, std::errc::not_supported)); }
+    void failing_opener() { platform::set_file_opener(std::make_unique<verdolina::testing::FakeOpener>(&opened, std::errc::not_supported)); }
 
     // A stored finished analysis, read back as the tab reads it.
     AnalyticsResult stored(const QString& key, const Json& answer, const char* docx = nullptr)
@@ -211,6 +185,23 @@ TEST(AnalyticsBlocks, FillColoursWidthsAndRowHeights)
     const int wide = w->rowHeight(0);
     w->setColumnWidth(0, 80);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w->rowHeight(0) > wide; }, 2000));
+
+    // A long table: the rows off screen follow too, a chunk at a time.
+    std::unique_ptr<QTableWidget> many(_table({ Q("A"), Q("B") }));
+    Rows long_rows(100, { Json(std::string("слово слово слово слово слово слово слово слово")), Json("x") });
+    _fill(many.get(), long_rows, {}, { 1 }, { { 0, 600 } });
+    many->resize(700, 300);
+    many->show();
+    QTest::qWait(20);
+    const int before = many->rowHeight(99);
+    many->setColumnWidth(0, 70);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return many->rowHeight(99) > before; }, 5000));
+    std::vector<int> heights;
+    for (int r = 0; r < 100; ++r)
+        heights.push_back(many->rowHeight(r));
+    many->resizeRowsToContents();
+    for (int r = 0; r < 100; ++r)
+        EXPECT_EQ(many->rowHeight(r), heights[r]) << r;
 
     std::unique_ptr<QTableWidget> none(_fill(_table({ Q("A"), Q("B") }), {}, {}, { 1 }, { { 1, 50 } }));
     EXPECT_EQ(none->rowCount(), 0);
