@@ -110,10 +110,11 @@ void BM_WindowReview(benchmark::State& state)
 }
 BENCHMARK(BM_WindowReview)->Arg(200)->Unit(benchmark::kMillisecond);
 
-// The user drags the edge of the "Норма" column of the shown table: one
-// step of the drag, with the rows on screen measured again on the next turn
-// of the event loop (the figure of the frame budget).
-void BM_ColumnResize(benchmark::State& state)
+// The user drags the edge of the "Норма" column of the shown table. The
+// rows on screen are measured again on the next turn of the event loop, the
+// others in chunks on the turns after. `turns` turns of the loop follow each
+// step; `probe` is the row whose height shows that it was measured again.
+void drag_column(benchmark::State& state, int turns, int probe)
 {
     Screen s;
     ui::AnalyticsResultDialog w(*s.ctx, review(static_cast<int>(state.range(0))));
@@ -124,35 +125,27 @@ void BM_ColumnResize(benchmark::State& state)
     std::set<int> heights;
     for (auto _ : state) {
         w.formal->setColumnWidth(1, ++i % 2 ? 120 : 320);
-        QApplication::processEvents();
-        heights.insert(w.formal->rowHeight(0));
+        for (int turn = 0; turn < turns; ++turn)
+            QApplication::processEvents();
+        heights.insert(w.formal->rowHeight(probe));
     }
     state.counters["rows"] = static_cast<double>(w.formal->rowCount());
-    // 2: the first row was measured again at each width.
-    state.counters["row_heights"] = static_cast<double>(heights.size());
+    // 2: the probed row was measured again at each width.
+    state.counters["probe_heights"] = static_cast<double>(heights.size());
+}
+
+// One step of the drag: the figure of the frame budget.
+void BM_ColumnResize(benchmark::State& state)
+{
+    drag_column(state, 1, 0);
 }
 BENCHMARK(BM_ColumnResize)->Arg(200)->Unit(benchmark::kMillisecond);
 
-// The same step followed by every row of the table, measured in chunks on
-// the turns after: the whole work of one resize, spread over several frames.
+// The whole work of one step, every row measured, spread over several turns.
 void BM_ColumnResizeAllRows(benchmark::State& state)
 {
-    Screen s;
     const int n = static_cast<int>(state.range(0));
-    ui::AnalyticsResultDialog w(*s.ctx, review(n));
-    w.tabs->setCurrentWidget(w.formal);
-    w.show();
-    QApplication::processEvents();
-    int i = 0;
-    std::set<int> heights;
-    for (auto _ : state) {
-        w.formal->setColumnWidth(1, ++i % 2 ? 120 : 320);
-        for (int turn = 0; turn < n / 12 + 4; ++turn)
-            QApplication::processEvents();
-        heights.insert(w.formal->rowHeight(n - 1));
-    }
-    // 2: the last row was measured again at each width.
-    state.counters["last_row_heights"] = static_cast<double>(heights.size());
+    drag_column(state, n / 12 + 4, n - 1);
 }
 BENCHMARK(BM_ColumnResizeAllRows)->Arg(200)->Unit(benchmark::kMillisecond);
 
