@@ -524,3 +524,28 @@ TEST_F(ResultWindow, ARebuildOutlivesTheClosedWindowAndItsRelease)
     EXPECT_TRUE(fs::exists(opened[0]));
     EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 5000)) << "deleted once the callback ran";
 }
+
+TEST_F(ResultWindow, AnswersOfOtherShapesStillShow)
+{
+    // Every key of every view holding a value of the wrong kind.
+    const Json odd_values[] = { 7, "текст", Json::array({ 1, "a", nullptr, Json::array({ 2 }) }),
+        Json { { "x", 1 } }, true };
+    const char* keys[] = { "summary", "our_weak_points", "procedural_risks", "recommendations", "missing_info",
+        "objections", "assessment", "conditions", "factors_for", "factors_against", "header", "title", "intro",
+        "descriptive", "reasoning", "operative", "weak_spots", "citations", "overall", "motion",
+        "expert_qualification", "contradictions", "formal_requirements", "methodology", "completeness",
+        "questions_for_expert" };
+    for (const Json& v : odd_values) {
+        Json d = Json::object();
+        for (const char* k : keys)
+            d[k] = v;
+        for (const auto& [key, view] : AnalyticsResultDialog::VIEWS()) {
+            (void)view;
+            std::unique_ptr<AnalyticsResultDialog> w;
+            EXPECT_NO_THROW(w = window(plain(key, d))) << key.toStdString() << " " << v.dump();
+            if (w) {
+                EXPECT_GE(w->tabs->count(), 2);
+            }
+        }
+    }
+}
