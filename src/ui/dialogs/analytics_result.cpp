@@ -411,11 +411,8 @@ AnalyticsResultDialog::AnalyticsResultDialog(
     if (view == VIEWS().end())
         throw UnknownAnalysisView(QStringLiteral("Нет окна для анализа «") + result.key + QStringLiteral("»."));
 
-    setWindowTitle(result.title);
+    QVBoxLayout* lay = dialog_layout(this, result.title);
     resize(1120, 760);
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(18, 16, 18, 14);
-    lay->addWidget(plain_label(result.title, "PageTitle"));
 
     QStringList items;
     if (result.label != result.title)
