@@ -9,6 +9,7 @@
 #include "ui/notice_bar.h"
 #include "ui/pages/calendar_page.h"
 #include "ui/pages/cases.h"
+#include "ui/pages/create_page.h"
 #include "ui/pages/parties.h"
 #include "ui/pages/profile.h"
 #include "ui/pages/summarize.h"
@@ -86,6 +87,8 @@ WindowServices window_services_from_context(AppContext& ctx)
             return *profile = new ProfilePage(ctx);
         if (key == QLatin1String("calendar"))
             return new CalendarPage(ctx);
+        if (key == QLatin1String("create"))
+            return new CreateDocPage(ctx);
         return nullptr;
     };
     s.open_case_in_card = [cases](qint64 id, const std::optional<QString>& description) {

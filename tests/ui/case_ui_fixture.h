@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 
 namespace verdolina::testing {
 
@@ -59,6 +60,19 @@ struct CaseUi : ::testing::Test {
         form.title = title;
         return ui::repo::save_case(
             db(), form, { { plaintiff, QStringLiteral("Истец") }, { defendant, QStringLiteral("Ответчик") } });
+    }
+    // Two civil cases under the ГПК between the represented plaintiff
+    // Иванов and the defendant ООО «Ромашка»: (plaintiff, defendant, the
+    // case «Иванов против Ромашки», the case «Второе дело»).
+    std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t> two_civil_cases()
+    {
+        const auto plaintiff = party(QStringLiteral("Иванов Иван Иванович"));
+        const auto defendant = party(QStringLiteral("ООО «Ромашка»"), false, QStringLiteral("ЮЛ"));
+        ui::repo::CaseForm form;
+        form.procedure = QStringLiteral("ГПК");
+        form.represent_party_id = plaintiff;
+        return { plaintiff, defendant, civil_case(QStringLiteral("Иванов против Ромашки"), plaintiff, defendant, form),
+            civil_case(QStringLiteral("Второе дело"), plaintiff, defendant, form) };
     }
     std::int64_t document(std::int64_t case_id, const QString& path, const QString& doc_type = {})
     {

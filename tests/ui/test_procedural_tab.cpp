@@ -58,13 +58,7 @@ struct Tab : testing::CaseUi {
         p.error = [this](QWidget*, const QString& text, const QString&) { errors << text; };
         previous_opener = platform::set_file_opener(std::make_unique<FakeOpener>(&opened));
         card = std::make_unique<CaseCard>(*ctx, FolderAnalysisStart {});
-        plaintiff = party(QStringLiteral("Иванов Иван Иванович"));
-        defendant = party(QStringLiteral("ООО «Ромашка»"), false, QStringLiteral("ЮЛ"));
-        repo::CaseForm form;
-        form.procedure = QStringLiteral("ГПК");
-        form.represent_party_id = plaintiff;
-        first = civil_case(QStringLiteral("Иванов против Ромашки"), plaintiff, defendant, form);
-        second = civil_case(QStringLiteral("Второе дело"), plaintiff, defendant, form);
+        std::tie(plaintiff, defendant, first, second) = two_civil_cases();
     }
     ~Tab() override
     {

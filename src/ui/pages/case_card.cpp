@@ -4,6 +4,7 @@
 #include "ui/crm/case_crm_tab.h"
 #include "ui/msg.h"
 #include "ui/pages/calendar_page.h"
+#include "ui/pages/chat_tab.h"
 #include "ui/pages/criminal_tab.h"
 #include "ui/pages/events_tab.h"
 #include "ui/pages/general_tab.h"
@@ -80,7 +81,7 @@ CaseCard::CaseCard(AppContext& context, FolderAnalysisStart folder_flow, QWidget
     motions = new MotionsTab(*this);
     analytics = placeholder(QStringLiteral("Аналитика"),
         QStringLiteral("Позиция оппонента, проект решения, оценка перспектив, рецензия на заключение эксперта."));
-    chat = placeholder(QStringLiteral("Вопрос по делу"), QStringLiteral("Ответы на вопросы по документам дела."));
+    chat = new ChatTab(*this);
     practice = placeholder(QStringLiteral("Судебная практика"), QStringLiteral("Судебная практика по делу."));
     deadlines = new CaseDeadlinesTab(*this);
     crm = new CaseCrmTab(*this);
