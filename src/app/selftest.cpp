@@ -12,6 +12,7 @@
 #include "ui/backup_ui.h"
 #include "ui/dialogs/client_card.h"
 #include "ui/expert_ui.h"
+#include "ui/pages/create_page.h"
 #include "ui/pages/case_card.h"
 #include "ui/pages/profile.h"
 #include "ui/pages/cases.h"
@@ -26,6 +27,7 @@
 #include "util/text.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -275,10 +277,20 @@ QString _check_ui(const fs::path& tmp)
             win.grab().save(QDir(shots).filePath(key + QStringLiteral(".png")), "PNG");
         }
     }
+    // The catalogue behind «Создать документ» reached the page.
+    auto* create = qobject_cast<ui::CreateDocPage*>(win.pages.at(QStringLiteral("create")));
+    const int kinds = create ? create->kind->count() : 0;
+    const int types = create ? create->doc_type->count() : 0;
+    if (kinds < 5 || types == 0)
+        throw std::runtime_error((QStringLiteral("«Создать документ»: видов ") + QString::number(kinds)
+            + QStringLiteral(", типов ") + QString::number(types))
+                .toStdString());
     const QString case_tabs = _check_case_tabs(*ctx, win, shots);
     const QStringList windows = _check_new_windows(*ctx, win, shots);
     return QStringLiteral("главное окно построено, мост работает; страницы ") + keys.join(QStringLiteral(", "))
-        + QStringLiteral("; карточка дела: ") + case_tabs + QStringLiteral("; окна ") + windows.join(QStringLiteral(", "));
+        + QStringLiteral("; «Создать документ»: ") + QString::number(kinds)
+        + QStringLiteral(" видов в списке; карточка дела: ") + case_tabs + QStringLiteral("; окна ")
+        + windows.join(QStringLiteral(", "));
 }
 
 const std::vector<Check>& CHECKS()

@@ -8,6 +8,8 @@
 #include "util/path.h"
 
 #include <QFile>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -131,11 +133,12 @@ TEST(SelfTestChecks, QtAndTheMainWindowOnAThrowAwayFolder)
     qunsetenv("VERDOLINA_SELFTEST_SHOTS");
     const std::string expected =
         "главное окно построено, мост работает; страницы cases, calendar, summarize, create, contract, practice, "
-        "transcribe, parties, profile; карточка дела: ГПК: Общие сведения, События, Процессуальные документы, "
+        "transcribe, parties, profile; «Создать документ»: 5 видов в списке; карточка дела: ГПК: Общие сведения, "
+        "События, Процессуальные документы, "
         "Ходатайства, Аналитика, Вопрос по делу, Судебная практика, Задачи и время, Сроки; УПК: Общие сведения, "
         "События, Уголовный модуль, Аналитика, Вопрос по делу, Судебная практика, Задачи и время, Сроки; окна «";
     EXPECT_EQ(ui.toStdString().substr(0, expected.size()), expected) << ui.toStdString();
-    EXPECT_EQ(ui.count(QStringLiteral("«")), 5) << ui.toStdString();
+    EXPECT_EQ(ui.count(QStringLiteral("«")), 6) << ui.toStdString();
     EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "deep" / "client-card.png"));
     EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "deep" / "case-ГПК-3.png"));
     EXPECT_FALSE(std::filesystem::exists(dir / "shots" / "deep" / "case-ГПК-4.png"));
@@ -143,6 +146,28 @@ TEST(SelfTestChecks, QtAndTheMainWindowOnAThrowAwayFolder)
     EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "deep" / "cases.png"));
     EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "deep" / "profile.png"));
     EXPECT_TRUE(std::filesystem::exists(dir / "appdata" / "data.db"));
+}
+
+// A catalogue of only four kinds in the data folder (newer than the
+// built-in one, so the page adopts it) fails the check with both counts.
+TEST(SelfTestChecks, TooFewDocumentKindsFailTheWindowCheck)
+{
+    testing::gui_app();
+    TempDir dir;
+    QFile builtin(QStringLiteral(":/catalog/documents.json"));
+    ASSERT_TRUE(builtin.open(QIODevice::ReadOnly));
+    util::Json c = util::parse(builtin.readAll());
+    c["version"] = "2099.01.01-1";
+    c["kinds"].erase(c["kinds"].begin() + 4, c["kinds"].end());
+    const std::size_t types = c["kinds"][0]["types"].size();
+    std::filesystem::create_directories(dir / "appdata");
+    std::ofstream(dir / "appdata" / "catalog.json", std::ios::binary) << util::Json { { "catalog", c } }.dump();
+    try {
+        _check_ui(dir.path());
+        FAIL() << "four kinds passed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "«Создать документ»: видов 4, типов " + std::to_string(types));
+    }
 }
 
 } // namespace

@@ -108,6 +108,7 @@ struct AnalyticsResult {
 struct ReportChoice {
     QString tag;
     std::int64_t id = 0;
+    bool operator==(const ReportChoice&) const = default;
 };
 
 struct ReportCandidate {

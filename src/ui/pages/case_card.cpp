@@ -3,6 +3,7 @@
 #include "ui/app_context.h"
 #include "ui/crm/case_crm_tab.h"
 #include "ui/msg.h"
+#include "ui/pages/analytics_tab.h"
 #include "ui/pages/calendar_page.h"
 #include "ui/pages/chat_tab.h"
 #include "ui/pages/criminal_tab.h"
@@ -79,8 +80,7 @@ CaseCard::CaseCard(AppContext& context, FolderAnalysisStart folder_flow, QWidget
     events = new EventsTab(*this);
     procedural = new ProceduralTab(*this);
     motions = new MotionsTab(*this);
-    analytics = placeholder(QStringLiteral("Аналитика"),
-        QStringLiteral("Позиция оппонента, проект решения, оценка перспектив, рецензия на заключение эксперта."));
+    analytics = new AnalyticsTab(*this);
     chat = new ChatTab(*this);
     practice = placeholder(QStringLiteral("Судебная практика"), QStringLiteral("Судебная практика по делу."));
     deadlines = new CaseDeadlinesTab(*this);
