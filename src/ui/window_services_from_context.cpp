@@ -9,6 +9,7 @@
 #include "ui/notice_bar.h"
 #include "ui/pages/calendar_page.h"
 #include "ui/pages/cases.h"
+#include "ui/pages/contract_page.h"
 #include "ui/pages/create_page.h"
 #include "ui/pages/parties.h"
 #include "ui/pages/practice/practice_page.h"
@@ -80,6 +81,15 @@ WindowServices window_services_from_context(AppContext& ctx)
                 return nullptr;
             auto* page = new SummarizePage(ctx, *(*flow = new AnalysisFlow(ctx, nullptr)));
             (*flow)->set_parent_widget(page);
+            return page;
+        }
+        if (key == QLatin1String("contract")) {
+            if (!ctx.core->contract_review)
+                return nullptr;
+            // The flow is the page's until the window takes it as parent.
+            auto* contract_flow = new ContractFlow(ctx, nullptr);
+            auto* page = new ContractPage(ctx, *contract_flow);
+            contract_flow->set_parent_widget(page);
             return page;
         }
         if (key == QLatin1String("parties"))
@@ -181,8 +191,10 @@ std::unique_ptr<MainWindow> make_main_window(AppContext& ctx)
             analysis(kind, task_id);
     };
     auto w = std::make_unique<MainWindow>(std::move(s), QString::fromLatin1(kVersion));
-    if (ctx.core->contract_review)
-        *contracts = new ContractFlow(ctx, w.get());
+    if (auto* page = qobject_cast<ContractPage*>(w->pages.at(QStringLiteral("contract")))) {
+        *contracts = &page->flow;
+        page->flow.set_parent_widget(w.get());
+    }
     *notifier = new DeadlineNotifier(ctx, *w->tray, w.get());
     QObject::connect(*notifier, &DeadlineNotifier::summary_changed, w->deadline_bar, &NoticeBar::show_text);
     *watch = new WindowWatch(ctx, *w);

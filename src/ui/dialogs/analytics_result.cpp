@@ -24,6 +24,7 @@
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -109,6 +110,68 @@ Rows rows_of(const Json& list, std::initializer_list<const char*> keys)
     }
     return rows;
 }
+
+// Keeps the row heights of a table following its column widths. After a
+// change of width the rows on screen are measured at once, on the next turn
+// of the event loop (so that every section of one layout pass has its final
+// width), and the other rows in chunks on the turns after, so that dragging
+// a column's edge over a long table stays within a frame.
+class RowHeights : public QObject {
+public:
+    static constexpr int CHUNK_ROWS = 24;
+
+    explicit RowHeights(QTableWidget* table)
+        : QObject(table)
+        , t(table)
+    {
+        visible_pass.setSingleShot(true);
+        visible_pass.setInterval(0);
+        rest_pass.setSingleShot(true);
+        rest_pass.setInterval(0);
+        QObject::connect(&visible_pass, &QTimer::timeout, this, [this] { measure_visible(); });
+        QObject::connect(&rest_pass, &QTimer::timeout, this, [this] { measure_chunk(); });
+    }
+    void connect_to(QHeaderView* h)
+    {
+        QObject::connect(h, &QHeaderView::sectionResized, this, [this](int, int, int) {
+            rest_pass.stop();
+            visible_pass.start();
+        });
+    }
+
+private:
+    void measure_visible()
+    {
+        const int rows = t->rowCount();
+        first = std::max(0, t->rowAt(0));
+        last = first;
+        const int height = t->viewport()->height();
+        for (int y = 0; last < rows && y < height; ++last) {
+            t->resizeRowToContents(last);
+            y += t->rowHeight(last);
+        }
+        next = 0;
+        if (next < rows)
+            rest_pass.start();
+    }
+    void measure_chunk()
+    {
+        const int rows = t->rowCount();
+        for (int done = 0; next < rows && done < CHUNK_ROWS; ++next) {
+            if (next >= first && next < last)
+                continue;
+            t->resizeRowToContents(next);
+            ++done;
+        }
+        if (next < rows)
+            rest_pass.start();
+    }
+
+    QTableWidget* t;
+    QTimer visible_pass;
+    QTimer rest_pass;
+    int first = 0, last = 0, next = 0;
+};
 
 } // namespace
 
@@ -262,7 +325,7 @@ QTableWidget* _fill(QTableWidget* t, const Rows& rows, const std::map<int, const
         }
     }
     // Wrapped text is measured again whenever a column changes width.
-    QObject::connect(h, &QHeaderView::sectionResized, t, [t](int, int, int) { t->resizeRowsToContents(); });
+    (new RowHeights(t))->connect_to(h);
     t->resizeRowsToContents();
     return t;
 }
@@ -348,11 +411,8 @@ AnalyticsResultDialog::AnalyticsResultDialog(
     if (view == VIEWS().end())
         throw UnknownAnalysisView(QStringLiteral("Нет окна для анализа «") + result.key + QStringLiteral("»."));
 
-    setWindowTitle(result.title);
+    QVBoxLayout* lay = dialog_layout(this, result.title);
     resize(1120, 760);
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(18, 16, 18, 14);
-    lay->addWidget(plain_label(result.title, "PageTitle"));
 
     QStringList items;
     if (result.label != result.title)
