@@ -14,6 +14,9 @@
 #include "ui/expert_ui.h"
 #include "ui/pages/create_page.h"
 #include "ui/pages/case_card.h"
+#include "ui/pages/practice/add_act_dialog.h"
+#include "ui/pages/practice/practice_page.h"
+#include "ui/pages/practice/practice_panel.h"
 #include "ui/pages/profile.h"
 #include "ui/pages/cases.h"
 #include "ui/repo.h"
@@ -201,6 +204,13 @@ QStringList _check_new_windows(ui::AppContext& ctx, ui::MainWindow& win, const Q
                     QStringLiteral("Судебная практика"), 1, QStringLiteral("Самопроверка"), true, &win);
             } },
         { QStringLiteral("client-card"), [&] { return new ui::ClientCardDialog(ctx, party_id, &win); } },
+        { QStringLiteral("practice-add-act"),
+            [&]() -> QDialog* {
+                auto* page = qobject_cast<ui::PracticePage*>(win.pages.at(QStringLiteral("practice")));
+                if (!page)
+                    throw std::runtime_error("нет страницы судебной практики");
+                return new ui::AddActDialog(ctx, (*first_case)["id"].to_int(), page->panel->upload_flow, &win);
+            } },
     };
     QStringList titles;
     for (const auto& [name, make] : windows) {

@@ -138,7 +138,8 @@ TEST(SelfTestChecks, QtAndTheMainWindowOnAThrowAwayFolder)
         "Ходатайства, Аналитика, Вопрос по делу, Судебная практика, Задачи и время, Сроки; УПК: Общие сведения, "
         "События, Уголовный модуль, Аналитика, Вопрос по делу, Судебная практика, Задачи и время, Сроки; окна «";
     EXPECT_EQ(ui.toStdString().substr(0, expected.size()), expected) << ui.toStdString();
-    EXPECT_EQ(ui.count(QStringLiteral("«")), 6) << ui.toStdString();
+    EXPECT_EQ(ui.count(QStringLiteral("«")), 7) << ui.toStdString();
+    EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "deep" / "practice-add-act.png"));
     EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "deep" / "client-card.png"));
     EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "deep" / "case-ГПК-3.png"));
     EXPECT_FALSE(std::filesystem::exists(dir / "shots" / "deep" / "case-ГПК-4.png"));
