@@ -4,9 +4,7 @@
 // resize of the review's requirements table, the largest table, which
 // measures every wrapped row again (budget one frame, 16 ms). Offscreen,
 // the program's theme applied.
-#include "qt_app.h"
-#include "support/temp_dir.h"
-#include "ui/app_context.h"
+#include "gui_context.h"
 #include "ui/dialogs/analytics_result.h"
 
 #include <QApplication>
@@ -20,16 +18,7 @@ using util::Json;
 
 namespace {
 
-struct Screen {
-    Screen()
-    {
-        bench::gui_app();
-        ctx = ui::AppContext::open(config::AppPaths { dir / "data" });
-    }
-    ~Screen() { ctx->shutdown(); }
-    testing::TempDir dir;
-    std::unique_ptr<ui::AppContext> ctx;
-};
+using Screen = bench::GuiContext;
 
 std::string sentence(int i, int words)
 {

@@ -4,9 +4,7 @@
 // clause table resized, with the rows on screen refitted in the next turn of
 // the event loop (budget one frame, 16 ms) and the rest a chunk per turn; and
 // one full refit of every row for comparison. Offscreen, the program's theme.
-#include "qt_app.h"
-#include "support/temp_dir.h"
-#include "ui/app_context.h"
+#include "gui_context.h"
 #include "ui/dialogs/contract_result.h"
 
 #include <QTableWidget>
@@ -51,16 +49,7 @@ tasks::ReviewResult review(int clauses)
     return r;
 }
 
-struct Screen {
-    Screen()
-    {
-        bench::gui_app();
-        ctx = ui::AppContext::open(config::AppPaths { dir / "data" });
-    }
-    ~Screen() { ctx->shutdown(); }
-    testing::TempDir dir;
-    std::unique_ptr<ui::AppContext> ctx;
-};
+using Screen = bench::GuiContext;
 
 // The window of `clauses` clauses on screen, every row fitted.
 struct Shown : Screen {

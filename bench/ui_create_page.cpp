@@ -3,9 +3,7 @@
 // 200 parties, on a page shown offscreen with the program's theme (budget
 // 50 ms): the old form destroyed, the new one built, its pickers filled and
 // its layout settled. Baseline: the directory read alone.
-#include "qt_app.h"
-#include "support/temp_dir.h"
-#include "ui/app_context.h"
+#include "gui_context.h"
 #include "ui/pages/create_page.h"
 #include "ui/repo.h"
 #include "util/json.h"
@@ -44,11 +42,9 @@ Json wide_catalog()
             Json::array({ { { "id", "contract" }, { "title", "Договоры" }, { "types", Json::array({ type }) } } }) } };
 }
 
-struct Screen {
+struct Screen : bench::GuiContext {
     Screen()
     {
-        bench::gui_app();
-        ctx = ui::AppContext::open(config::AppPaths { dir / "data" });
         std::ofstream(ctx->core->paths.root / "catalog.json") << util::dumps(Json { { "catalog", wide_catalog() } });
         for (int i = 0; i < kParties; ++i) {
             storage::DbRow d;
@@ -62,13 +58,6 @@ struct Screen {
         page->show();
         QCoreApplication::processEvents();
     }
-    ~Screen()
-    {
-        page.reset();
-        ctx->shutdown();
-    }
-    testing::TempDir dir;
-    std::unique_ptr<ui::AppContext> ctx;
     std::unique_ptr<ui::CreateDocPage> page;
 };
 
