@@ -50,11 +50,6 @@ QString first_upper(const QString& s)
     return util::upper(s.left(1)) + s.mid(1);
 }
 
-QString ru_date(const QDate& d)
-{
-    return d.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
 } // namespace
 
 const ProceduralTab::Kind CriminalTab::CRIMINAL = { criminal::TASK_TYPE, QStringLiteral("&Документ:"),
@@ -364,7 +359,7 @@ void CriminalTab::_start_tasks(
                                                                                          : QStringLiteral("постановление");
     procedural::Group rgroup(QStringLiteral("Сведения для ходатайства"),
         { std::make_shared<procedural::FieldItem>(QStringLiteral("act"), QStringLiteral("Обжалуемый судебный акт"),
-            act + QStringLiteral(" от ") + ru_date(term->act_date)) });
+            act + QStringLiteral(" от ") + deadlines::ru_date(term->act_date)) });
     criminal::InstructionArgs r;
     r.group = &rgroup;
     r.article = a.article;
@@ -421,7 +416,7 @@ void CriminalTab::create_restore_motion()
     doc_type->setCurrentIndex(doc_type->findData(criminal::MOTION));
     motion_type->setCurrentIndex(motion_type->findData(criminal::RESTORE_MOTION));
     if (last_deadline)
-        set_field(QStringLiteral("act"), QStringLiteral("акт от ") + ru_date(last_deadline->act_date));
+        set_field(QStringLiteral("act"), QStringLiteral("акт от ") + deadlines::ru_date(last_deadline->act_date));
     create(criminal::MOTION);
 }
 
