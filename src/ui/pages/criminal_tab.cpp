@@ -447,7 +447,9 @@ void CriminalTab::open_reading()
     }
     if (!path)
         path = docx::reading_path_for(util::path_from_qstring(col(*row, "docx_path")));
-    if (!std::filesystem::is_regular_file(*path)) {
+    // A folder gone out of reach is "not found" too, never an exception.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*path, ec)) {
         msg::warn(this, QStringLiteral("Файл «Текст для чтения» не найден (перемещён или удалён)."));
         return;
     }
