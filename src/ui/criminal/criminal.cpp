@@ -280,9 +280,8 @@ std::optional<QString> appeal_starting_point(const std::vector<procedural::CaseD
     for (const procedural::CaseDoc& doc : docs)
         if (is_act_document(doc, needles))
             return std::nullopt;
-    return QStringLiteral("Добавьте ")
-        + (obj == QStringLiteral("приговор") ? QStringLiteral("приговор") : QStringLiteral("постановление"))
-        + QStringLiteral(" суда первой инстанции");
+    // The needles have checked that the act is one of the two kinds.
+    return QStringLiteral("Добавьте ") + obj + QStringLiteral(" суда первой инстанции");
 }
 
 namespace {

@@ -355,11 +355,9 @@ void CriminalTab::_start_tasks(
     if (!term)
         return;
     const criminal::CrimMotion& m = criminal::crim_motion(criminal::RESTORE_MOTION);
-    const QString act = appeal_obj->currentData().toString() == QStringLiteral("приговор") ? QStringLiteral("приговор")
-                                                                                         : QStringLiteral("постановление");
     procedural::Group rgroup(QStringLiteral("Сведения для ходатайства"),
         { std::make_shared<procedural::FieldItem>(QStringLiteral("act"), QStringLiteral("Обжалуемый судебный акт"),
-            act + QStringLiteral(" от ") + deadlines::ru_date(term->act_date)) });
+            a.appeal_obj + QStringLiteral(" от ") + deadlines::ru_date(term->act_date)) });
     criminal::InstructionArgs r;
     r.group = &rgroup;
     r.article = a.article;
