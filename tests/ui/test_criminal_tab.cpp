@@ -582,8 +582,10 @@ TEST_F(CrimTab, ReadingCopySelectionAndOpenerFailure)
     db().run("UPDATE generation SET docx_path=? WHERE id=?",
         { util::path_to_qstring(dir / (std::string(300, 'a') + ".docx")), speech_id });
     tab().reload();
+    tab().table->clearSelection();
+    tab().table->setCurrentItem(nullptr);
     tab().open_reading();
-    ASSERT_EQ(warnings.size(), 3);
+    ASSERT_EQ(warnings.size(), 3) << infos.join(u'|').toStdString();
     EXPECT_EQ(warnings.last(), NO_READING);
     EXPECT_EQ(opened.size(), 2u);
 
