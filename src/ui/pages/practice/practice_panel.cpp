@@ -234,9 +234,8 @@ void PracticePanel::set_case(std::optional<std::int64_t> new_id, bool fill_query
         if (fill_query)
             query->clear();
     }
-    const std::optional<storage::DbRow> row
-        = bound() ? repo::get_case(ctx.db(), *case_id) : std::optional<storage::DbRow>();
-    if (row && changed) {
+    // The case's procedure presets the filter once, when the case is bound.
+    if (const auto row = changed && bound() ? repo::get_case(ctx.db(), *case_id) : std::nullopt) {
         const QString proc = row->opt_text("procedure").value_or(QString());
         if (practice::PROCEDURES.contains(proc))
             procedure->setCurrentIndex(std::max(0, procedure->findData(proc)));
