@@ -287,11 +287,7 @@ void PracticePanel::fill_default_query()
     tasks::FolderAnalysis* fa = ctx.core->folder_analysis;
     ctx.bridge->submit_to(
         this,
-        [fa, cid] {
-            if (!fa)
-                throw Error(QStringLiteral("folder analysis is not available"));
-            return practice::default_query(*fa, cid);
-        },
+        [fa, cid] { return practice::default_query(*fa, cid); },
         [this, cid](QString text) {
             if (case_id == cid)
                 query->setPlainText(text);
@@ -327,11 +323,7 @@ void PracticePanel::search()
     status->show_text(QStringLiteral("Проверяем запрос на персональные данные…"), QStringLiteral("info"));
     ctx.bridge->submit_to(
         this,
-        [fa, cid, text] {
-            if (!fa)
-                throw Error(QStringLiteral("folder analysis is not available"));
-            return practice::prepare_query(*fa, cid, text);
-        },
+        [fa, cid, text] { return practice::prepare_query(*fa, cid, text); },
         [this, cid, text, flt](QString q) { _query_ready(cid, text, q, flt); },
         [this](std::exception_ptr e) { _search_failed(e); });
 }
