@@ -566,6 +566,7 @@ TEST_F(AddAct, AReplyAfterClosingStillStoresTheAct)
     });
     QPointer<ui::AddActDialog> d = open(case_id);
     QSignalSpy stored(d.data(), &ui::AddActDialog::stored);
+    QSignalSpy kept(flow, &ui::ActUploadFlow::act_stored);
     const QString body = act_body(QStringLiteral("Ответчик Петров Пётр Петрович не явился. "));
     ASSERT_NO_FATAL_FAILURE(to_preview(d, body));
     d->btn_send->click();
@@ -582,6 +583,9 @@ TEST_F(AddAct, AReplyAfterClosingStillStoresTheAct)
     EXPECT_EQ(saved[0].id, "11");
     ASSERT_TRUE(saved[0].saved_id);
     EXPECT_EQ(practice::saved_text(ctx->db(), *ctx->core->cipher, *saved[0].saved_id), body.trimmed());
+    // The flow announces it, so the panel's table lists the act.
+    ASSERT_EQ(kept.count(), 1);
+    EXPECT_EQ(kept[0][0].toLongLong(), *saved[0].saved_id);
 }
 
 TEST_F(AddAct, ClosingDropsLateAnswersAndDisconnectsOnce)

@@ -438,18 +438,19 @@ void AddActDialog::send()
     const QString sent = QString::fromStdString(act.value("text", std::string()));
     api::WorkerClient* client = ctx.core->client.get();
     QPointer<AddActDialog> self(this);
+    ActUploadFlow* owner = flow;
     // Bound to the flow, which lives as long as the panel: the reply is
     // handled after the dialog has gone too.
     ctx.bridge->submit_to(
         flow,
         io_job([client, act](std::stop_token stop) { return client->practice_submit({ act }, stop); }),
-        [self, record, sent](util::Json data) {
+        [self, owner, record, sent](util::Json data) {
             if (self) {
                 self->_submitted(data, sent, *record);
                 return;
             }
             if (record->has_case())
-                record->store(sent, result_of(data));
+                emit owner->act_stored(record->store(sent, result_of(data)));
         },
         [self](std::exception_ptr e) {
             if (self)
@@ -475,8 +476,10 @@ void AddActDialog::_submitted(const util::Json& data, const QString& anon_text, 
 {
     result_item = result_of(data);
     if (closed) {
-        if (record.has_case())
+        if (record.has_case()) {
             saved_id = record.store(anon_text, *result_item);
+            emit flow->act_stored(*saved_id);
+        }
         return;
     }
     auto [text, kind] = practice::submit_result_text(*result_item);
