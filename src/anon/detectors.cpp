@@ -435,10 +435,13 @@ const Compiled& address_re()
         // Only «респ.» and a name ahead of its type word may begin inside a
         // word; elsewhere the first two letters of a settlement, street or
         // house word.
-        return Compiled(QStringLiteral(R"((?=[\dА-ЯЁр]|(?<![\wА-Яа-яЁё])(?:г[.о]|п[.гоерл]|с[.ет]|д[.ео]|х[.у]|а[ул]|ул|б[-у]|ш[.о]|на|м[ки]|т[ур]|ли|кв|в[ \t\u00a0])))") + QStringLiteral("(?:")
-                + postcode + sep
-                + QStringLiteral(")?(?:(?:Российская Федерация|Россия|РФ)") + sep + QStringLiteral(")?(?:") + region
-                + sep + QStringLiteral("){0,6}") + place + QStringLiteral("(?:") + sep + postcode + u')' + u'?',
+        const QString first = QStringLiteral(R"([\dА-ЯЁр]|(?<![\wА-Яа-яЁё]))")
+            + QStringLiteral(R"((?:г[.о]|п[.гоерл]|с[.ет]|д[.ео]|х[.у]|а[ул]|ул|б[-у]|ш[.о]|на|м[ки]|т[ур]|ли|кв|в[ \t\u00a0]))");
+        return Compiled(led(first,
+                            QStringLiteral("(?:") + postcode + sep
+                                + QStringLiteral(")?(?:(?:Российская Федерация|Россия|РФ)") + sep
+                                + QStringLiteral(")?(?:") + region + sep + QStringLiteral("){0,6}") + place
+                                + QStringLiteral("(?:") + sep + postcode + u')' + u'?'),
             false);
     }();
     return re;
