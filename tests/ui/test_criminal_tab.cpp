@@ -577,6 +577,16 @@ TEST_F(CrimTab, ReadingCopySelectionAndOpenerFailure)
     EXPECT_EQ(warnings.last(), NO_READING);
     EXPECT_EQ(opened.size(), 2u);
 
+    // A path the system refuses to look at (a name over the length limit)
+    // is not found either, not an exception out of the button's slot.
+    db().run("UPDATE generation SET docx_path=? WHERE id=?",
+        { util::path_to_qstring(dir / (std::string(300, 'a') + ".docx")), speech_id });
+    tab().reload();
+    tab().open_reading();
+    ASSERT_EQ(warnings.size(), 3);
+    EXPECT_EQ(warnings.last(), NO_READING);
+    EXPECT_EQ(opened.size(), 2u);
+
     // No speech at all.
     db().run("DELETE FROM generation WHERE id=?", { speech_id });
     tab().reload();

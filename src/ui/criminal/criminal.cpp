@@ -1,5 +1,6 @@
 #include "ui/criminal/criminal.h"
 
+#include "deadlines/rules.h"
 #include "util/text.h"
 
 #include <algorithm>
@@ -218,15 +219,15 @@ bool is_act_document(const procedural::CaseDoc& doc, const QStringList& needles)
 QString AppealDeadline::message() const
 {
     const QString start = from_receipt ? QStringLiteral("вручения копии") : QStringLiteral("постановления");
-    const QString fmt = QStringLiteral("dd.MM.yyyy");
     const QString days = QString::number(APPEAL_DAYS);
     if (missed)
         return QStringLiteral("Срок апелляционного обжалования, по-видимому, пропущен: акт от ")
-            + act_date.toString(fmt) + QStringLiteral(", срок ") + days + QStringLiteral(" суток (") + APPEAL_BASIS
-            + QStringLiteral(") со дня ") + start + QStringLiteral(" истёк ") + deadline.toString(fmt) + u'.';
+            + deadlines::ru_date(act_date) + QStringLiteral(", срок ") + days + QStringLiteral(" суток (")
+            + APPEAL_BASIS + QStringLiteral(") со дня ") + start + QStringLiteral(" истёк ")
+            + deadlines::ru_date(deadline) + u'.';
     return QStringLiteral("Срок апелляционного обжалования — ") + days + QStringLiteral(" суток (") + APPEAL_BASIS
-        + QStringLiteral(") со дня ") + start + QStringLiteral(": последний день ") + deadline.toString(fmt)
-        + QStringLiteral(" (осталось ") + QString::number(days_left) + QStringLiteral(" сут.).");
+        + QStringLiteral(") со дня ") + start + QStringLiteral(": последний день ")
+        + deadlines::ru_date(deadline) + QStringLiteral(" (осталось ") + QString::number(days_left) + QStringLiteral(" сут.).");
 }
 
 std::optional<AppealDeadline> appeal_deadline(
@@ -279,9 +280,8 @@ std::optional<QString> appeal_starting_point(const std::vector<procedural::CaseD
     for (const procedural::CaseDoc& doc : docs)
         if (is_act_document(doc, needles))
             return std::nullopt;
-    return QStringLiteral("Добавьте ")
-        + (obj == QStringLiteral("приговор") ? QStringLiteral("приговор") : QStringLiteral("постановление"))
-        + QStringLiteral(" суда первой инстанции");
+    // The needles have checked that the act is one of the two kinds.
+    return QStringLiteral("Добавьте ") + obj + QStringLiteral(" суда первой инстанции");
 }
 
 namespace {

@@ -24,14 +24,6 @@ const QString _DEFENCE = QStringLiteral(
 
 namespace {
 
-QString text_of(const Json& obj, const char* key)
-{
-    if (!obj.is_object())
-        return {};
-    const auto it = obj.find(key);
-    return it != obj.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
 QString col_text(const storage::DbRow& row, const char* name)
 {
     const storage::DbValue* v = row.find(QLatin1StringView(name));
@@ -204,7 +196,7 @@ std::pair<std::filesystem::path, Json> CriminalTasks::_build_docx(
     const std::int64_t case_id = payload.at("case_id").get<std::int64_t>();
     const storage::DbRow case_row = ui::repo::get_case(db, case_id).value_or(storage::DbRow {});
     const Json params = object_of(payload, "criminal");
-    QString kind = text_of(params, "doc_kind");
+    QString kind = util::get_string(params, "doc_kind");
     if (kind.isEmpty())
         kind = MOTION;
 
@@ -228,7 +220,7 @@ std::pair<std::filesystem::path, Json> CriminalTasks::_build_docx(
     o.case_no = col_text(case_row, "criminal_case_no");
 
     Json data = answer;
-    if (const QString title = text_of(params, "title"); !title.isEmpty() && text_of(data, "title").isEmpty())
+    if (const QString title = util::get_string(params, "title"); !title.isEmpty() && util::get_string(data, "title").isEmpty())
         data["title"] = title.toStdString();
     const std::filesystem::path path = docx::build_criminal_docx(data, o);
 
@@ -255,13 +247,13 @@ CrimResult CriminalTasks::crim_result(std::int64_t task_id)
     CrimResult r;
     static_cast<procedural::GenResult&>(r) = result(task_id);
     const Json res = object_of(queue.get(task_id).payload, "result");
-    if (const QString kind = text_of(res, "doc_kind"); !kind.isEmpty())
+    if (const QString kind = util::get_string(res, "doc_kind"); !kind.isEmpty())
         r.doc_kind = kind;
     if (const auto it = res.find("speech_minutes"); it != res.end() && it->is_number())
         r.speech_minutes = static_cast<std::int64_t>(it->get<double>());
     const auto est = res.find("speech_estimate");
     r.speech_estimate = est != res.end() && est->is_boolean() && est->get<bool>();
-    if (const QString reading = text_of(res, "reading_path"); !reading.isEmpty())
+    if (const QString reading = util::get_string(res, "reading_path"); !reading.isEmpty())
         r.reading_path = util::path_from_qstring(reading);
     return r;
 }

@@ -50,11 +50,6 @@ QString first_upper(const QString& s)
     return util::upper(s.left(1)) + s.mid(1);
 }
 
-QString ru_date(const QDate& d)
-{
-    return d.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
 } // namespace
 
 const ProceduralTab::Kind CriminalTab::CRIMINAL = { criminal::TASK_TYPE, QStringLiteral("&Документ:"),
@@ -360,11 +355,9 @@ void CriminalTab::_start_tasks(
     if (!term)
         return;
     const criminal::CrimMotion& m = criminal::crim_motion(criminal::RESTORE_MOTION);
-    const QString act = appeal_obj->currentData().toString() == QStringLiteral("приговор") ? QStringLiteral("приговор")
-                                                                                         : QStringLiteral("постановление");
     procedural::Group rgroup(QStringLiteral("Сведения для ходатайства"),
         { std::make_shared<procedural::FieldItem>(QStringLiteral("act"), QStringLiteral("Обжалуемый судебный акт"),
-            act + QStringLiteral(" от ") + ru_date(term->act_date)) });
+            a.appeal_obj + QStringLiteral(" от ") + deadlines::ru_date(term->act_date)) });
     criminal::InstructionArgs r;
     r.group = &rgroup;
     r.article = a.article;
@@ -421,7 +414,7 @@ void CriminalTab::create_restore_motion()
     doc_type->setCurrentIndex(doc_type->findData(criminal::MOTION));
     motion_type->setCurrentIndex(motion_type->findData(criminal::RESTORE_MOTION));
     if (last_deadline)
-        set_field(QStringLiteral("act"), QStringLiteral("акт от ") + ru_date(last_deadline->act_date));
+        set_field(QStringLiteral("act"), QStringLiteral("акт от ") + deadlines::ru_date(last_deadline->act_date));
     create(criminal::MOTION);
 }
 
@@ -452,7 +445,9 @@ void CriminalTab::open_reading()
     }
     if (!path)
         path = docx::reading_path_for(util::path_from_qstring(col(*row, "docx_path")));
-    if (!std::filesystem::is_regular_file(*path)) {
+    // A folder gone out of reach is "not found" too, never an exception.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*path, ec)) {
         msg::warn(this, QStringLiteral("Файл «Текст для чтения» не найден (перемещён или удалён)."));
         return;
     }
