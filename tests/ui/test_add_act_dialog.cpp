@@ -210,13 +210,19 @@ TEST_F(AddAct, FormFailuresStayOnTheFormWithTheButtonEnabled)
     EXPECT_TRUE(d->btn_next->isEnabled());
     EXPECT_EQ(d->meta.value("court", ""), "Арбитражный суд города Москвы");
 
-    // A file that cannot be read.
-    d->file_path->setText(util::path_to_qstring(dir / "нет.html"));
-    d->btn_next->click();
-    EXPECT_TRUE(d->btn_next->isEnabled());
-    EXPECT_EQ(d->pages->currentIndex(), 0);
-    EXPECT_FALSE(d->form_error->text().isEmpty());
-    EXPECT_EQ(d->form_error->property("kind").toString(), "danger");
+    // A file that cannot be read, whether read on the spot or copied for
+    // extraction: a Russian sentence naming it, no task.
+    for (const char* name : { "нет.html", "нет.pdf" }) {
+        d->file_path->setText(util::path_to_qstring(dir / name));
+        d->btn_next->click();
+        EXPECT_TRUE(d->btn_next->isEnabled());
+        EXPECT_EQ(d->pages->currentIndex(), 0);
+        EXPECT_EQ(d->form_error->text(),
+            QStringLiteral("Не удалось прочитать файл «") + QString::fromUtf8(name)
+                + QStringLiteral("». Проверьте, что он существует и доступен, и повторите попытку."));
+        EXPECT_EQ(d->form_error->property("kind").toString(), "danger");
+        EXPECT_EQ(d->extract_task, std::nullopt);
+    }
 
     // A pasted text that is too short names the bound.
     paste(d, QStringLiteral("Коротко."));
@@ -566,6 +572,7 @@ TEST_F(AddAct, AReplyAfterClosingStillStoresTheAct)
     });
     QPointer<ui::AddActDialog> d = open(case_id);
     QSignalSpy stored(d.data(), &ui::AddActDialog::stored);
+    QSignalSpy kept(flow, &ui::ActUploadFlow::act_stored);
     const QString body = act_body(QStringLiteral("Ответчик Петров Пётр Петрович не явился. "));
     ASSERT_NO_FATAL_FAILURE(to_preview(d, body));
     d->btn_send->click();
@@ -582,6 +589,9 @@ TEST_F(AddAct, AReplyAfterClosingStillStoresTheAct)
     EXPECT_EQ(saved[0].id, "11");
     ASSERT_TRUE(saved[0].saved_id);
     EXPECT_EQ(practice::saved_text(ctx->db(), *ctx->core->cipher, *saved[0].saved_id), body.trimmed());
+    // The flow announces it, so the panel's table lists the act.
+    ASSERT_EQ(kept.count(), 1);
+    EXPECT_EQ(kept[0][0].toLongLong(), *saved[0].saved_id);
 }
 
 TEST_F(AddAct, ClosingDropsLateAnswersAndDisconnectsOnce)

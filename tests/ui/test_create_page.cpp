@@ -537,6 +537,22 @@ TEST_F(CreatePage, RunsThatStopEarlyOrFail)
     EXPECT_EQ(events.back().status, tasks::TaskStatus::FAILED);
     EXPECT_EQ(page->history->rowCount(), 1);
     EXPECT_TRUE(page->btn_create->isEnabled());
+    errors.clear();
+
+    // An output folder that cannot be made (a file stands in its path): the
+    // reason in Russian naming the folder, not the system's English text.
+    std::ofstream(dir / "Итоги.txt") << "x";
+    const fs::path blocked = dir / "Итоги.txt" / "Договоры";
+    svc.script("/llm/messages", { streamed(Json { { "title", "Договор займа" }, { "body", "Текст." } }) });
+    dlg = start_loan(util::path_to_qstring(blocked));
+    ASSERT_TRUE(dlg);
+    dlg->accept();
+    ASSERT_TRUE(vt::spin_until([&] { return !errors.isEmpty(); }, 10000));
+    EXPECT_EQ(errors[0],
+        QStringLiteral("Не удалось сохранить файл: папка %1 не существует и не может быть создана.")
+            .arg(util::path_to_qstring(blocked)));
+    EXPECT_EQ(events.back().status, tasks::TaskStatus::FAILED);
+    EXPECT_TRUE(page->btn_create->isEnabled());
 }
 
 TEST_F(CreatePage, HistoryOpener)

@@ -11,6 +11,7 @@
 #include "ui/main_window.h"
 #include "ui/pages/case_card.h"
 #include "ui/pages/practice/act_card.h"
+#include "ui/pages/practice/act_upload_flow.h"
 #include "ui/pages/practice/add_act_dialog.h"
 #include "ui/pages/practice/common.h"
 #include "ui/pages/practice/practice_page.h"
@@ -740,6 +741,11 @@ TEST_F(Panel, TheAddActDialogIsHeldWhileOpenAndItsStoredActListed)
     EXPECT_EQ(column(panel->table, 0), QStringList { "Своё" });
     dlg->reject();
     EXPECT_EQ(panel->add_dialog, nullptr);
+    // An act kept after the dialog closed is announced by the flow.
+    const std::int64_t later = practice::store_upload(
+        db(), *ctx->core->cipher, first, meta, QStringLiteral("текст"), QStringLiteral("текст"), std::nullopt);
+    emit panel->upload_flow->act_stored(later);
+    EXPECT_EQ(panel->table->rowCount(), 2);
 }
 
 // --- hosts ---

@@ -154,22 +154,12 @@ QTableWidget* _table(const QStringList& headers)
 
 QTableWidgetItem* _item(const QString& text, const QString& bg, const QString& fg, bool bold)
 {
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Qt shows a tool tip that looks like markup as rich text; the review's
-    // text is shown as it is.
-    item->setToolTip(Qt::mightBeRichText(text)
-            ? QStringLiteral("<p style='white-space:pre-wrap'>") + html_escaped(text) + QStringLiteral("</p>")
-            : text);
+    // The analyses' cell, coloured here: a clause row takes a background alone.
+    QTableWidgetItem* item = analytics_result::_item(text, std::nullopt, bold);
     if (!bg.isEmpty())
         item->setBackground(QBrush(QColor(bg)));
     if (!fg.isEmpty())
         item->setForeground(QBrush(QColor(fg)));
-    if (bold) {
-        QFont f = item->font();
-        f.setBold(true);
-        item->setFont(f);
-    }
     return item;
 }
 

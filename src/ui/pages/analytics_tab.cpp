@@ -37,6 +37,18 @@
 
 namespace verdolina::ui {
 
+namespace {
+
+std::optional<std::int64_t> int_of(const util::Json& payload, const char* key)
+{
+    if (!payload.is_object())
+        return std::nullopt;
+    auto it = payload.find(key);
+    return it != payload.end() && it->is_number_integer() ? std::optional(it->get<std::int64_t>()) : std::nullopt;
+}
+
+} // namespace
+
 ExpertUploadFlow::ExpertUploadFlow(AppContext& context, QWidget* parent_widget)
     : ExpertUploadFlow(context, parent_widget, tasks::expert_extract::KIND,
         QStringLiteral("Не удалось извлечь текст заключения эксперта. "))
@@ -68,11 +80,7 @@ void ExpertUploadFlow::on_error(qint64 task_id, const std::exception_ptr& error)
 
 void ExpertUploadFlow::_finished(const tasks::Task& task)
 {
-    std::int64_t for_case = 0;
-    if (task.payload.is_object())
-        if (auto it = task.payload.find("for_case"); it != task.payload.end() && it->is_number_integer())
-            for_case = it->get<std::int64_t>();
-    emit extracted(task.id, for_case);
+    emit extracted(task.id, int_of(task.payload, "for_case").value_or(0));
 }
 
 namespace {
@@ -99,14 +107,6 @@ QLabel* buddy_label(const QString& text, QWidget* buddy)
     auto* l = new QLabel(text);
     l->setBuddy(buddy);
     return l;
-}
-
-std::optional<std::int64_t> int_of(const util::Json& payload, const char* key)
-{
-    if (!payload.is_object())
-        return std::nullopt;
-    auto it = payload.find(key);
-    return it != payload.end() && it->is_number_integer() ? std::optional(it->get<std::int64_t>()) : std::nullopt;
 }
 
 QString code_or_internal(const tasks::Task& task)

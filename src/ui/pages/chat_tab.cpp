@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -390,15 +391,8 @@ void ChatTab::reload(bool pick_latest)
 
 void ChatTab::_fill_dialogs()
 {
-    struct Filling {
-        bool& flag;
-        explicit Filling(bool& f)
-            : flag(f)
-        {
-            flag = true;
-        }
-        ~Filling() { flag = false; }
-    } filling(_filling);
+    // Filling the list is no choice of the user's.
+    const QSignalBlocker quiet(dialog_box);
     dialog_box->clear();
     if (!dialog_id)
         dialog_box->addItem(chat::NEW_DIALOG_TITLE, QVariant());
@@ -409,7 +403,7 @@ void ChatTab::_fill_dialogs()
 
 void ChatTab::_dialog_chosen(int index)
 {
-    if (_filling || index < 0)
+    if (index < 0)
         return;
     const std::optional<std::int64_t> did = id_of(dialog_box->itemData(index));
     if (did == dialog_id)

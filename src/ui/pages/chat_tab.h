@@ -187,7 +187,6 @@ public:
     // The case `dialogs` was loaded for; `_loaded_valid` false before the first load.
     std::optional<std::int64_t> _loaded_case;
     bool _loaded_valid = false;
-    bool _filling = false;
     bool preparing = false;
 
     QComboBox* dialog_box;

@@ -9,6 +9,7 @@
 #include "ui/pages/general_tab.h"
 #include "ui/pages/parties.h"
 #include "ui/repo.h"
+#include "ui/transcription.h"
 #include "ui/widgets.h"
 #include "util/path.h"
 #include "util/text.h"
@@ -28,6 +29,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <filesystem>
 
 namespace verdolina::ui {
 
@@ -70,6 +72,20 @@ QString cell(const storage::DbRow& row, const char* column)
 {
     const storage::DbValue* v = row.find(QLatin1String(column));
     return v ? v->opt_text().value_or(QString()) : QString();
+}
+
+// A folder the document cannot be written to fails with the system's
+// English text; the lawyer is told what to fix instead.
+std::exception_ptr in_user_words(const std::exception_ptr& error, const std::filesystem::path& out_dir)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::filesystem::filesystem_error&) {
+        return std::make_exception_ptr(FileWriteError(
+            QStringLiteral("Не удалось сохранить файл: ") + write_failure_reason(out_dir / "документ.docx")));
+    } catch (...) {
+        return error;
+    }
 }
 
 // Selects the item whose data equals `data`, else index 0.
@@ -570,11 +586,11 @@ void CreateDocPage::_generate(std::shared_ptr<docgen::Prepared> p, std::optional
                 }
             }
         },
-        [self, report](std::exception_ptr e) {
+        [self, report, out = options.out_dir](std::exception_ptr e) {
             report("generate", 0, 0, tasks::TaskStatus::FAILED, std::nullopt);
             if (!self)
                 return;
-            self->_failed(e);
+            self->_failed(in_user_words(e, out));
             if (self)
                 self->reload_history();
         });

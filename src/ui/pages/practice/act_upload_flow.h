@@ -18,6 +18,11 @@ public:
     ActUploadFlow(AppContext& ctx, QWidget* parent_widget);
 
     void on_settled(const tasks::Task& task) override;
+
+signals:
+    // A send kept its act in the case after its dialog had closed: the
+    // dialog can no longer say so, the flow outlives it.
+    void act_stored(qint64 row_id);
 };
 
 } // namespace verdolina::ui

@@ -14,6 +14,7 @@
 #include "ui/pages/practice/act_upload_flow.h"
 #include "ui/pages/practice/common.h"
 #include "ui/widgets.h"
+#include "util/path.h"
 #include "util/value_forms.h"
 
 #include <QButtonGroup>
@@ -29,6 +30,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <filesystem>
 
 namespace verdolina::ui {
 
@@ -57,6 +59,13 @@ bool is_user_error(const std::exception& e)
 {
     const ErrorKind kind = error_facts(e).kind;
     return kind == ErrorKind::Value || kind == ErrorKind::OS;
+}
+
+// A chosen file that could not be read or copied, named as the user knows it.
+QString unreadable_text(const std::filesystem::filesystem_error& e)
+{
+    return QStringLiteral("Не удалось прочитать файл «") + util::path_to_qstring(e.path1().filename())
+        + QStringLiteral("». Проверьте, что он существует и доступен, и повторите попытку.");
 }
 
 // A plain-text editor in which Tab moves the focus on.
@@ -273,25 +282,22 @@ void AddActDialog::next_step()
     std::optional<QString> page_text;
     try {
         page_text = practice::read_local_text(path);
+        if (!page_text)
+            extract_task = flow->start_files({ path }, case_id.value_or(0));
+    } catch (const std::filesystem::filesystem_error& e) {
+        // The library's own text is English.
+        _form_failed(unreadable_text(e));
+        return;
     } catch (const std::exception& e) {
         if (!is_user_error(e))
             throw;
         _form_failed(error_text(e));
         return;
     }
-    if (page_text) {
+    if (page_text)
         _have_text(*page_text);
-        return;
-    }
-    try {
-        extract_task = flow->start_files({ path }, case_id.value_or(0));
-    } catch (const std::exception& e) {
-        if (!is_user_error(e))
-            throw;
-        _form_failed(error_text(e));
-        return;
-    }
-    form_error->show_text(EXTRACTING_TEXT, QStringLiteral("info"));
+    else
+        form_error->show_text(EXTRACTING_TEXT, QStringLiteral("info"));
 }
 
 void AddActDialog::_extracted(qint64 task_id, qint64)
@@ -438,18 +444,19 @@ void AddActDialog::send()
     const QString sent = QString::fromStdString(act.value("text", std::string()));
     api::WorkerClient* client = ctx.core->client.get();
     QPointer<AddActDialog> self(this);
+    ActUploadFlow* owner = flow;
     // Bound to the flow, which lives as long as the panel: the reply is
     // handled after the dialog has gone too.
     ctx.bridge->submit_to(
         flow,
         io_job([client, act](std::stop_token stop) { return client->practice_submit({ act }, stop); }),
-        [self, record, sent](util::Json data) {
+        [self, owner, record, sent](util::Json data) {
             if (self) {
                 self->_submitted(data, sent, *record);
                 return;
             }
             if (record->has_case())
-                record->store(sent, result_of(data));
+                emit owner->act_stored(record->store(sent, result_of(data)));
         },
         [self](std::exception_ptr e) {
             if (self)
@@ -475,8 +482,10 @@ void AddActDialog::_submitted(const util::Json& data, const QString& anon_text, 
 {
     result_item = result_of(data);
     if (closed) {
-        if (record.has_case())
+        if (record.has_case()) {
             saved_id = record.store(anon_text, *result_item);
+            emit flow->act_stored(*saved_id);
+        }
         return;
     }
     auto [text, kind] = practice::submit_result_text(*result_item);

@@ -9,6 +9,7 @@ namespace verdolina::ui {
 void PracticePanel::make_upload_flow()
 {
     upload_flow = new ActUploadFlow(ctx, this);
+    connect(upload_flow, &ActUploadFlow::act_stored, this, [this](qint64) { reload_saved(); });
 }
 
 QDialog* PracticePanel::add_act()

@@ -234,9 +234,8 @@ void PracticePanel::set_case(std::optional<std::int64_t> new_id, bool fill_query
         if (fill_query)
             query->clear();
     }
-    const std::optional<storage::DbRow> row
-        = bound() ? repo::get_case(ctx.db(), *case_id) : std::optional<storage::DbRow>();
-    if (row && changed) {
+    // The case's procedure presets the filter once, when the case is bound.
+    if (const auto row = changed && bound() ? repo::get_case(ctx.db(), *case_id) : std::nullopt) {
         const QString proc = row->opt_text("procedure").value_or(QString());
         if (practice::PROCEDURES.contains(proc))
             procedure->setCurrentIndex(std::max(0, procedure->findData(proc)));
@@ -288,11 +287,7 @@ void PracticePanel::fill_default_query()
     tasks::FolderAnalysis* fa = ctx.core->folder_analysis;
     ctx.bridge->submit_to(
         this,
-        [fa, cid] {
-            if (!fa)
-                throw Error(QStringLiteral("folder analysis is not available"));
-            return practice::default_query(*fa, cid);
-        },
+        [fa, cid] { return practice::default_query(*fa, cid); },
         [this, cid](QString text) {
             if (case_id == cid)
                 query->setPlainText(text);
@@ -328,11 +323,7 @@ void PracticePanel::search()
     status->show_text(QStringLiteral("Проверяем запрос на персональные данные…"), QStringLiteral("info"));
     ctx.bridge->submit_to(
         this,
-        [fa, cid, text] {
-            if (!fa)
-                throw Error(QStringLiteral("folder analysis is not available"));
-            return practice::prepare_query(*fa, cid, text);
-        },
+        [fa, cid, text] { return practice::prepare_query(*fa, cid, text); },
         [this, cid, text, flt](QString q) { _query_ready(cid, text, q, flt); },
         [this](std::exception_ptr e) { _search_failed(e); });
 }
