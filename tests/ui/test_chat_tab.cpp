@@ -433,6 +433,7 @@ TEST_F(ChatUi, StopAfterTextKeepsThePartialAnswer)
     EXPECT_NE(tab().stream_label->text(), latest);
     ASSERT_TRUE(streamed_text(latest));
     tab().stop();
+    ASSERT_TRUE(settled());
     const auto msgs = stored(first);
     ASSERT_EQ(msgs.size(), 2u);
     EXPECT_TRUE(msgs[1].stopped);
@@ -461,6 +462,8 @@ TEST_F(ChatUi, ExpertStopStoresThePartialTextAnonymised)
     // Real data went out under the consent.
     EXPECT_NE(svc.requests("/llm/messages").at(0).body.find("Иванов"), std::string::npos);
     tab().stop();
+    // The stop may reach the tab only after the stream's last delivery has been drawn.
+    ASSERT_TRUE(settled());
     const auto msgs = stored(first);
     ASSERT_EQ(msgs.size(), 2u);
     EXPECT_TRUE(msgs[1].stopped);
