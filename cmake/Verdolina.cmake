@@ -32,6 +32,13 @@ endif()
 if(VERDOLINA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Every sanitizer check keeps a record that points at its source file; in a
+  # position-independent program each pointer is a relocation, hundreds of
+  # megabytes of them per test binary, stored on disk and applied at every
+  # start of every test process. A fixed-address program resolves them at link.
+  if(NOT WIN32)
+    add_link_options(-no-pie)
+  endif()
 endif()
 
 # verdolina_module(NAME SOURCES ... DEPS ...): the static library verdolina_NAME

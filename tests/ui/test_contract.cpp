@@ -80,8 +80,8 @@ struct Contract : vt::CaseUi {
     QStringList warnings, errors, filters, chosen_files;
 };
 
-struct Page : Contract {
-    Page()
+struct ContractScreen : Contract {
+    ContractScreen()
         : flow(*ctx, nullptr)
         , page(*ctx, flow)
     {
@@ -134,7 +134,7 @@ TEST(PhaseLine, MarksDonePhasesCurrentAndPendingAndEscapesTheNote)
     EXPECT_TRUE(ui::phases_html(1, QStringLiteral("<b>&")).endsWith(QStringLiteral("&lt;b&gt;&amp;</span>")));
 }
 
-TEST_F(Page, AFreshPageWaitsForFilesWithTheNeutralSideAndStandardMode)
+TEST_F(ContractScreen, AFreshPageWaitsForFilesWithTheNeutralSideAndStandardMode)
 {
     EXPECT_EQ(page.phases->text(), ui::phases_html(-1));
     EXPECT_TRUE(page.status->isHidden());
@@ -150,7 +150,7 @@ TEST_F(Page, AFreshPageWaitsForFilesWithTheNeutralSideAndStandardMode)
     EXPECT_EQ(page.side_name->text(), "Арендатор") << "the role stays for the start";
 }
 
-TEST_F(Page, ListsSupportedFilesOnceAndNamesTheRefusedOnesInOneLine)
+TEST_F(ContractScreen, ListsSupportedFilesOnceAndNamesTheRefusedOnesInOneLine)
 {
     const QString lease = file(QStringLiteral("Аренда.PDF"));
     chosen_files = { lease };
@@ -183,7 +183,7 @@ TEST_F(Page, ListsSupportedFilesOnceAndNamesTheRefusedOnesInOneLine)
     EXPECT_EQ(page.status->text(), "Не поддерживается: архив.zip, README");
 }
 
-TEST_F(Page, StartHandsTheChoiceToTheFlowAndRefusalsLeaveThePageAsItWas)
+TEST_F(ContractScreen, StartHandsTheChoiceToTheFlowAndRefusalsLeaveThePageAsItWas)
 {
     page.start();
     EXPECT_EQ(infos, QStringList { "Загрузите хотя бы один документ." });
@@ -222,7 +222,7 @@ TEST_F(Page, StartHandsTheChoiceToTheFlowAndRefusalsLeaveThePageAsItWas)
     EXPECT_EQ(page.name->text(), "  Поставка угля  ");
 }
 
-TEST_F(Page, ProgressOfItsOwnTaskDrawsThePhaseAndTheNote)
+TEST_F(ContractScreen, ProgressOfItsOwnTaskDrawsThePhaseAndTheNote)
 {
     const auto before = page.phases->text();
     page.on_progress(event("request", tasks::TaskStatus::RUNNING));
@@ -257,7 +257,7 @@ TEST_F(Page, ProgressOfItsOwnTaskDrawsThePhaseAndTheNote)
     EXPECT_EQ(page.phases->text(), ui::phases_html(4)) << "another task's event changes nothing";
 }
 
-TEST_F(Page, SettledTasksRefreshTheHistoryAndEndTheOwnReview)
+TEST_F(ContractScreen, SettledTasksRefreshTheHistoryAndEndTheOwnReview)
 {
     review(QStringLiteral("{}"));
     page.reload_history();
@@ -291,7 +291,7 @@ TEST_F(Page, SettledTasksRefreshTheHistoryAndEndTheOwnReview)
     EXPECT_FALSE(page.btn_start->isEnabled());
 }
 
-TEST_F(Page, HistoryRowsOpenTheirResultOrSayWhatIsWrong)
+TEST_F(ContractScreen, HistoryRowsOpenTheirResultOrSayWhatIsWrong)
 {
     page.btn_open_hist->click();
     EXPECT_FALSE(flow.dialog) << "no row, nothing opened";
@@ -328,7 +328,7 @@ TEST_F(Page, HistoryRowsOpenTheirResultOrSayWhatIsWrong)
 
 // --- result window ---
 
-struct Window : Contract {
+struct ContractWindow : Contract {
     tasks::ReviewResult result(Json data, QStringList warnings = {})
     {
         tasks::ReviewResult r;
@@ -387,7 +387,7 @@ TEST(GeneralHtml, SectionsInFixedOrderEveryValueEscaped)
         "<h3>Нужно уточнить</h3><ul><li>Срок &amp; &lt;цена&gt;</li></ul>");
 }
 
-TEST_F(Window, ShowsTheLevelCountsNoticesAndBothTables)
+TEST_F(ContractWindow, ShowsTheLevelCountsNoticesAndBothTables)
 {
     const Json d = {
         { "contract_type", "Аренда нежилого помещения" },
@@ -452,7 +452,7 @@ TEST_F(Window, ShowsTheLevelCountsNoticesAndBothTables)
     EXPECT_EQ(p->item(0, 2)->background().style(), Qt::NoBrush) << "the assessment keeps the table's colours";
 }
 
-TEST_F(Window, AnEmptyReviewOpensOnTheGeneralTab)
+TEST_F(ContractWindow, AnEmptyReviewOpensOnTheGeneralTab)
 {
     ui::ContractResultDialog w(*ctx, result(Json::object()));
     EXPECT_EQ(w.tabs->currentIndex(), 0);
@@ -463,7 +463,7 @@ TEST_F(Window, AnEmptyReviewOpensOnTheGeneralTab)
     EXPECT_EQ(w.findChildren<ui::Banner*>().size(), 2) << "the notice and the export banner only";
 }
 
-TEST_F(Window, WideningRefitsTheClauseRowsOnly)
+TEST_F(ContractWindow, WideningRefitsTheClauseRowsOnly)
 {
     const QString long_text = QStringLiteral("Арендатор обязан вносить арендную плату ежемесячно. ").repeated(12);
     Json d = { { "clauses", { { { "clause", "п. 1" }, { "current_text", long_text.toStdString() } } } },
@@ -480,7 +480,7 @@ TEST_F(Window, WideningRefitsTheClauseRowsOnly)
     EXPECT_EQ(w.parties->rowHeight(0), party_row);
 }
 
-TEST_F(Window, ALongTableIsRefittedWholeAndKeepsItsPlace)
+TEST_F(ContractWindow, ALongTableIsRefittedWholeAndKeepsItsPlace)
 {
     Json list = Json::array();
     for (int i = 0; i < 3 * ui::ContractResultDialog::REFIT_CHUNK; ++i)
@@ -505,7 +505,7 @@ TEST_F(Window, ALongTableIsRefittedWholeAndKeepsItsPlace)
         ASSERT_EQ(w.clauses->rowHeight(r), heights[r]) << "row " << r << " fits its contents";
 }
 
-TEST_F(Window, ExportListsTheFilesAndOpensTheFirstCopy)
+TEST_F(ContractWindow, ExportListsTheFilesAndOpensTheFirstCopy)
 {
     ui::ContractResultDialog w(*ctx, result(Json::object()));
     QSignalSpy spy(&w, &ui::ContractResultDialog::exported);
@@ -553,7 +553,7 @@ TEST_F(Window, ExportListsTheFilesAndOpensTheFirstCopy)
     EXPECT_EQ(opened.back(), "/out/Отчёт.docx");
 }
 
-TEST_F(Window, TheRealExportOfAReviewWithoutSourcesOpensTheReport)
+TEST_F(ContractWindow, TheRealExportOfAReviewWithoutSourcesOpensTheReport)
 {
     const auto id = review(QStringLiteral(R"({"summary": "Договор приемлем.", "clauses": [{"clause": "п. 1"}]})"));
     ui::ContractResultDialog w(*ctx, ctx->core->contract_review->result(id));
@@ -567,7 +567,7 @@ TEST_F(Window, TheRealExportOfAReviewWithoutSourcesOpensTheReport)
     EXPECT_EQ(opened, std::vector<fs::path> { w.export_result->report });
 }
 
-TEST_F(Window, AWindowClosedMidExportStillOpensTheFileAndGoesAfterwards)
+TEST_F(ContractWindow, AWindowClosedMidExportStillOpensTheFileAndGoesAfterwards)
 {
     ui::ContractFlow flow(*ctx, nullptr);
     QPointer<QDialog> shown = flow.show_result(result(Json::object()));

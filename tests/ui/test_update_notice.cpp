@@ -35,8 +35,8 @@ struct Shown {
     QString kind, text, title;
 };
 
-struct Notifier : ::testing::Test {
-    Notifier()
+struct UpdateChecks : ::testing::Test {
+    UpdateChecks()
         : app(vt::gui_app())
         , ctx(AppContext::open(config::AppPaths { dir / "data" }))
     {
@@ -64,7 +64,7 @@ struct Notifier : ::testing::Test {
             shown.push_back({ "warn", t, title });
         };
     }
-    ~Notifier() override
+    ~UpdateChecks() override
     {
         delete notifier;
         ctx->shutdown();
@@ -104,7 +104,7 @@ struct Notifier : ::testing::Test {
     bool exit_accepted = true;
 };
 
-TEST_F(Notifier, AutomaticChecksFollowTheTimersAndStaySilent)
+TEST_F(UpdateChecks, AutomaticChecksFollowTheTimersAndStaySilent)
 {
     notifier->start();
     clock.advance(UpdateNotifier::START_DELAY_MS - 1);
@@ -137,7 +137,7 @@ TEST_F(Notifier, AutomaticChecksFollowTheTimersAndStaySilent)
     EXPECT_EQ(svc.count("/app/version"), 3u) << "no automatic check while an installer is ready";
 }
 
-TEST_F(Notifier, SwitchedOffNothingIsScheduledButTheButtonStillChecks)
+TEST_F(UpdateChecks, SwitchedOffNothingIsScheduledButTheButtonStillChecks)
 {
     ::setenv("VERDOLINA_UPDATE_CHECK", "0", 1);
     notifier->start();
@@ -153,7 +153,7 @@ TEST_F(Notifier, SwitchedOffNothingIsScheduledButTheButtonStillChecks)
     EXPECT_EQ(shown[0].text, "У вас установлена последняя версия программы (0.6.1).");
 }
 
-TEST_F(Notifier, AManualCheckDownloadsAndOffersTheRestart)
+TEST_F(UpdateChecks, AManualCheckDownloadsAndOffersTheRestart)
 {
     QSignalSpy available(notifier, &UpdateNotifier::available);
     announce("9.0", "installer", "<b>Новое</b> в сроках");
@@ -195,7 +195,7 @@ TEST_F(Notifier, AManualCheckDownloadsAndOffersTheRestart)
     EXPECT_EQ(started.size(), 1u);
 }
 
-TEST_F(Notifier, AManualFailureIsShownAndTheReadyInstallerStays)
+TEST_F(UpdateChecks, AManualFailureIsShownAndTheReadyInstallerStays)
 {
     announce("9.0", "installer");
     notifier->check(true);
@@ -232,7 +232,7 @@ TEST_F(Notifier, AManualFailureIsShownAndTheReadyInstallerStays)
     EXPECT_TRUE(fs::exists(updates() / "Setup-9.1.exe"));
 }
 
-TEST_F(Notifier, ARefusedExitKeepsTheInstallerForAnOrdinaryOne)
+TEST_F(UpdateChecks, ARefusedExitKeepsTheInstallerForAnOrdinaryOne)
 {
     notifier->restart_now();
     EXPECT_EQ(quits, 0) << "nothing ready: no exit";
@@ -250,7 +250,7 @@ TEST_F(Notifier, ARefusedExitKeepsTheInstallerForAnOrdinaryOne)
     EXPECT_EQ(started[0], update::SILENT_ARGS) << "installed at exit, the program stays closed";
 }
 
-TEST_F(Notifier, AtExitOnlyAnUnchangedInstallerStarts)
+TEST_F(UpdateChecks, AtExitOnlyAnUnchangedInstallerStarts)
 {
     vt::LogCapture log("ui", spdlog::level::info);
     announce("9.0", "installer");

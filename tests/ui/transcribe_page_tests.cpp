@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Page : TranscribeUi {
+struct TranscribeScreen : TranscribeUi {
     std::unique_ptr<TranscribePage> make()
     {
         auto p = std::make_unique<TranscribePage>(*ctx);
@@ -59,7 +59,7 @@ struct Page : TranscribeUi {
     std::vector<tasks::Task> transcription_tasks() { return runner().queue.list({}, transcribe::KIND); }
 };
 
-TEST_F(Page, ControlStatesFollowBusyTranscriptAddingAndSpeakers)
+TEST_F(TranscribeScreen, ControlStatesFollowBusyTranscriptAddingAndSpeakers)
 {
     TranscribePage& p = pg();
     EXPECT_TRUE(p.path->isEnabled());
@@ -107,7 +107,7 @@ TEST_F(Page, ControlStatesFollowBusyTranscriptAddingAndSpeakers)
     EXPECT_TRUE(p.btn_docx->isEnabled()); // a finished transcript stays usable meanwhile
 }
 
-TEST_F(Page, SizeTextsAndTheDateField)
+TEST_F(TranscribeScreen, SizeTextsAndTheDateField)
 {
     EXPECT_EQ(ui::approx_size(419430399), "≈ 400 МБ");
     EXPECT_EQ(ui::approx_size(419430400), "≈ 0,4 ГБ");
@@ -119,7 +119,7 @@ TEST_F(Page, SizeTextsAndTheDateField)
     EXPECT_EQ(pg()._date(), "2025-03-05");
 }
 
-TEST_F(Page, AQuotedPathStartsAndTheChecksAskFirst)
+TEST_F(TranscribeScreen, AQuotedPathStartsAndTheChecksAskFirst)
 {
     install_model();
     const auto wav = file("rec/заседание.WAV");
@@ -178,7 +178,7 @@ TEST_F(Page, AQuotedPathStartsAndTheChecksAskFirst)
     EXPECT_EQ(mirror.total_requests(), 0u); // nothing to download: no probe
 }
 
-TEST_F(Page, TheSourceProbeAsksForConsentOnlyForTheOutsideSource)
+TEST_F(TranscribeScreen, TheSourceProbeAsksForConsentOnlyForTheOutsideSource)
 {
     const auto wav = file("rec/a.wav");
     TranscribePage& p = pg();
@@ -214,7 +214,7 @@ TEST_F(Page, TheSourceProbeAsksForConsentOnlyForTheOutsideSource)
     EXPECT_EQ(transcription_tasks()[1].payload["allow_thirdparty"], false);
 }
 
-TEST_F(Page, AProbeWithoutNetworkWarnsAndLeavesStartUsable)
+TEST_F(TranscribeScreen, AProbeWithoutNetworkWarnsAndLeavesStartUsable)
 {
     setenv("VERDOLINA_MODELS_URL", "http://127.0.0.1:1/models", 1);
     TranscribePage& p = pg();
@@ -229,7 +229,7 @@ TEST_F(Page, AProbeWithoutNetworkWarnsAndLeavesStartUsable)
     EXPECT_TRUE(transcription_tasks().empty());
 }
 
-TEST_F(Page, ProgressOfTheFollowedTaskOnly)
+TEST_F(TranscribeScreen, ProgressOfTheFollowedTaskOnly)
 {
     TranscribePage& p = pg();
     p.task_id = 5;
@@ -251,7 +251,7 @@ TEST_F(Page, ProgressOfTheFollowedTaskOnly)
     EXPECT_EQ(p.status->text(), "Нет соединения: загрузка продолжится автоматически.");
 }
 
-TEST_F(Page, SettlingTextsForEveryEnd)
+TEST_F(TranscribeScreen, SettlingTextsForEveryEnd)
 {
     TranscribePage& p = pg();
     auto settle = [&](const QString& status, std::optional<QString> code) {
@@ -310,7 +310,7 @@ TEST_F(Page, SettlingTextsForEveryEnd)
     EXPECT_EQ(p.result_task, stopped);
 }
 
-TEST_F(Page, AnUnsavedTranscriptIsReplacedOnlyWhenTheUserSaysSo)
+TEST_F(TranscribeScreen, AnUnsavedTranscriptIsReplacedOnlyWhenTheUserSaysSo)
 {
     TranscribePage& p = pg();
     const auto first = open(four());
@@ -343,7 +343,7 @@ TEST_F(Page, AnUnsavedTranscriptIsReplacedOnlyWhenTheUserSaysSo)
     EXPECT_TRUE(questions.isEmpty());
 }
 
-TEST_F(Page, HistoryNewestFirstWithItsTextsAndAMissingTaskSaysSo)
+TEST_F(TranscribeScreen, HistoryNewestFirstWithItsTextsAndAMissingTaskSaysSo)
 {
     TranscribePage& p = pg();
     const auto a = finished(transcript({ seg(0, 1, "a") }), "/rec/hearing.m4a", QStringLiteral("2025-03-14"));
@@ -374,7 +374,7 @@ TEST_F(Page, HistoryNewestFirstWithItsTextsAndAMissingTaskSaysSo)
     EXPECT_EQ(p.result_task, a);
 }
 
-TEST_F(Page, OpeningTakesTheStoredCaseAndAChangeOfCaseIsStored)
+TEST_F(TranscribeScreen, OpeningTakesTheStoredCaseAndAChangeOfCaseIsStored)
 {
     const auto c = a_case(QStringLiteral("Иванов против Петрова"));
     TranscribePage& p = pg();
@@ -408,7 +408,7 @@ TEST_F(Page, OpeningTakesTheStoredCaseAndAChangeOfCaseIsStored)
     EXPECT_EQ(p.case_->currentData().toLongLong(), c);
 }
 
-TEST_F(Page, TheTableMarksPausesAndTakesEdits)
+TEST_F(TranscribeScreen, TheTableMarksPausesAndTakesEdits)
 {
     TranscribePage& p = pg();
     open(four());
@@ -454,7 +454,7 @@ TEST_F(Page, TheTableMarksPausesAndTakesEdits)
     EXPECT_EQ(p._selected_rows(), (std::vector<int> { 2 }));
 }
 
-TEST_F(Page, RowsInViewTakeTheHeightOfTheirWrappedText)
+TEST_F(TranscribeScreen, RowsInViewTakeTheHeightOfTheirWrappedText)
 {
     TranscribePage& p = pg();
     p.resize(900, 700);
@@ -467,7 +467,7 @@ TEST_F(Page, RowsInViewTakeTheHeightOfTheirWrappedText)
     EXPECT_GT(p.table->rowHeight(1), before);
 }
 
-TEST_F(Page, TheFourLabellingActions)
+TEST_F(TranscribeScreen, TheFourLabellingActions)
 {
     TranscribePage& p = pg();
     std::vector<transcribe::Segment> segs;
@@ -527,7 +527,7 @@ TEST_F(Page, TheFourLabellingActions)
     EXPECT_TRUE(infos.isEmpty());
 }
 
-TEST_F(Page, AutoLabellingByVoiceRefillsTheSpeakers)
+TEST_F(TranscribeScreen, AutoLabellingByVoiceRefillsTheSpeakers)
 {
     TranscribePage& p = pg();
     std::vector<transcribe::Segment> segs;
@@ -549,7 +549,7 @@ TEST_F(Page, AutoLabellingByVoiceRefillsTheSpeakers)
     EXPECT_TRUE(p.dirty);
 }
 
-TEST_F(Page, ExportsWriteTheThreeFormatsAndALockedTargetIsAnError)
+TEST_F(TranscribeScreen, ExportsWriteTheThreeFormatsAndALockedTargetIsAnError)
 {
     TranscribePage& p = pg();
     const auto id = open(transcript({ seg(0, 1.5, "Слушается дело") }, "запись.2025.m4a", 90.0));
@@ -578,7 +578,7 @@ TEST_F(Page, ExportsWriteTheThreeFormatsAndALockedTargetIsAnError)
     EXPECT_EQ(errors, QStringList { "Не удалось сохранить файл: с таким именем уже есть папка." });
 }
 
-TEST_F(Page, AddingToACaseAsksThenReportsTheNewDocument)
+TEST_F(TranscribeScreen, AddingToACaseAsksThenReportsTheNewDocument)
 {
     TranscribePage& p = pg();
     const auto c = a_case(QStringLiteral("Иванов против Петрова"));
@@ -629,7 +629,7 @@ TEST_F(Page, AddingToACaseAsksThenReportsTheNewDocument)
     EXPECT_EQ(errors, QStringList { "Не удалось сохранить протокол: дело не найдено" });
 }
 
-TEST_F(Page, ARunningTranscriptionIsFollowedAfterARestart)
+TEST_F(TranscribeScreen, ARunningTranscriptionIsFollowedAfterARestart)
 {
     const auto first = runner().start("/rec/a.wav");
     runner().start("/rec/b.wav");
