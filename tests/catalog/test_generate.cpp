@@ -10,6 +10,7 @@
 #include "ui/repo.h"
 #include "util/path.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace verdolina;
@@ -191,6 +192,24 @@ TEST_F(GenerateTest, ReplyThatIsNoObjectLeavesAnErrorRowAndNoFile)
         EXPECT_EQ(h[0].to_text("title"), "Договор займа");
         EXPECT_EQ(h[0].to_int("generation_id"), g[0].to_int("id"));
     }
+}
+
+TEST_F(GenerateTest, AFolderThatCannotBeWrittenKeepsThePaidReply)
+{
+    // A file where the folder should be: no user, root included, can write there.
+    std::ofstream(out) << "x";
+    Prepared p = loan();
+    const std::string reply = "{\"body\": \"Займодавец " + p.party_slots[0].placeholder.toStdString() + ".\"}";
+    svc.script("/llm/messages", { streamed(reply) });
+    EXPECT_ANY_THROW(generate(*db, *runner, p, opts()));
+    const auto g = db->query("SELECT * FROM generation");
+    ASSERT_EQ(g.size(), 1u);
+    EXPECT_EQ(g[0].to_text("status"), "error");
+    EXPECT_EQ(g[0].to_text("output_json"), QString::fromStdString(reply)); // raw, with placeholders
+    EXPECT_FALSE(g[0].opt_text("docx_path"));
+    const auto h = db->query("SELECT generation_id FROM request_history");
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(h[0].to_int("generation_id"), g[0].to_int("id"));
 }
 
 TEST_F(GenerateTest, UnreadableDateFailsBeforeTheSend)

@@ -422,7 +422,21 @@ DocResult generate(storage::Database& db, tasks::FolderAnalysis& analysis, Prepa
     d.addressee = addressee;
     d.filename = filename;
     d.sign_date = sign_date;
-    const std::filesystem::path path = docx::build_document_docx(*data, d);
+    std::filesystem::path path;
+    try {
+        path = docx::build_document_docx(*data, d);
+    } catch (...) {
+        // The reply is paid for: a folder that cannot be written keeps it in
+        // a failed row (raw, with its placeholders) rather than dropping it.
+        db.transaction([&](storage::DbConnection&) {
+            const std::int64_t gen = db.insert("INSERT INTO generation(task_type, doc_type, output_json, engine, "
+                                               "prompt_version, status) VALUES(?,?,?,?,?,?)",
+                { TASK_TYPE, title, reply.text, reply.engine, reply.prompt_version, QStringLiteral("error") });
+            db.insert(
+                "INSERT INTO request_history(module, title, generation_id) VALUES(?,?,?)", { MODULE, title, gen });
+        });
+        throw;
+    }
 
     const Json usage = reply.usage.is_object() ? reply.usage : Json::object();
     const std::int64_t generation_id = db.transaction([&](storage::DbConnection&) {
