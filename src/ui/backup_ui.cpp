@@ -10,6 +10,7 @@
 #include "ui/deadlines_ui.h"
 #include "ui/errors.h"
 #include "ui/msg.h"
+#include "ui/widgets.h"
 #include "util/path.h"
 #include "util/text.h"
 
@@ -29,15 +30,6 @@
 namespace verdolina::ui {
 
 namespace {
-
-QLabel* hint_label(const QString& text)
-{
-    auto* l = new QLabel(text);
-    l->setObjectName(QStringLiteral("PageHint"));
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    return l;
-}
 
 QString n(std::int64_t v)
 {

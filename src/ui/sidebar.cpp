@@ -1,5 +1,7 @@
 #include "ui/sidebar.h"
 
+#include "util/text.h"
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,14 +36,6 @@ QString file_name(const QString& path)
 {
     const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return path.mid(cut + 1);
-}
-
-bool has_non_ascii(const QString& s)
-{
-    for (QChar c : s)
-        if (c.unicode() > 127)
-            return true;
-    return false;
 }
 
 QLabel* stage_label(const QString& text, const char* object_name, bool wrap)
@@ -95,7 +89,7 @@ void TaskWidget::on_progress(const tasks::ProgressEvent& ev)
         // Only a running task's message in the user's language is shown;
         // ASCII messages are technical.
         const QString message = ev.message.value_or(QString());
-        if (!message.isEmpty() && ev.status == tasks::TaskStatus::RUNNING && has_non_ascii(message))
+        if (!message.isEmpty() && ev.status == tasks::TaskStatus::RUNNING && util::has_non_ascii(message))
             text += QStringLiteral(": ") + message;
     } else {
         task_id.reset();

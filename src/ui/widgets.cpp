@@ -96,6 +96,20 @@ QLabel* section(const QString& text)
     return plain_label(text, "SectionTitle");
 }
 
+QLabel* hint_label(const QString& text, bool wrap)
+{
+    auto* l = plain_label(text, "PageHint");
+    l->setWordWrap(wrap);
+    return l;
+}
+
+QLabel* buddy_label(const QString& text, QWidget* buddy)
+{
+    auto* l = new QLabel(text);
+    l->setBuddy(buddy);
+    return l;
+}
+
 QHBoxLayout* hrow(std::initializer_list<RowItem> items, bool stretch_first, bool stretch_end)
 {
     auto* row = new QHBoxLayout;

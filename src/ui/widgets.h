@@ -44,6 +44,13 @@ QWidget* title(const QString& text, const QString& hint = {});
 // A "SectionTitle" heading.
 QLabel* section(const QString& text);
 
+// A "PageHint" line in plain text (names of files, parties and cases never
+// render as markup), word-wrapped unless `wrap` is false.
+QLabel* hint_label(const QString& text = {}, bool wrap = true);
+
+// A label whose mnemonic moves the focus to `buddy`.
+QLabel* buddy_label(const QString& text, QWidget* buddy);
+
 // One item of hrow: a widget, a horizontal layout nested as it is, or an
 // empty item (nullptr), which puts a stretch at its place.
 class RowItem {

@@ -42,6 +42,11 @@ bool is_space(const QString& s)
     return true;
 }
 
+bool has_non_ascii(const QString& s)
+{
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() > 0x7F; });
+}
+
 namespace {
 
 // Index after the leading white space, and index of the end without trailing.

@@ -22,6 +22,9 @@ int lower_code_point(char32_t c, char32_t out[2]);
 bool is_space(char32_t c);
 // True for a non-empty text made only of white space.
 bool is_space(const QString& s);
+// True when some character is outside ASCII (a sentence in Russian rather
+// than a code or a path of plain letters).
+bool has_non_ascii(const QString& s);
 
 // White space removed from both ends / the start / the end.
 QString strip(const QString& s);

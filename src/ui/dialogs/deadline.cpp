@@ -23,13 +23,6 @@ namespace {
 
 const QString ISO = QStringLiteral("yyyy-MM-dd");
 
-QLabel* buddy_label(const QString& text, QWidget* field)
-{
-    auto* l = new QLabel(text);
-    l->setBuddy(field);
-    return l;
-}
-
 } // namespace
 
 DeadlineDialog::DeadlineDialog(AppContext& context, std::optional<qint64> case_id, QWidget* parent)

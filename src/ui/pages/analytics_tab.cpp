@@ -102,13 +102,6 @@ const QString EXPERT_SUFFIX = QStringLiteral("  · заключение");
 const QString MOTION_NO_FILE = QStringLiteral(
     "Файл документа не найден (перемещён или удалён). Откройте рецензию и нажмите «Ходатайство в Word».");
 
-QLabel* buddy_label(const QString& text, QWidget* buddy)
-{
-    auto* l = new QLabel(text);
-    l->setBuddy(buddy);
-    return l;
-}
-
 QString code_or_internal(const tasks::Task& task)
 {
     return task.error && !task.error->isEmpty() ? *task.error : QStringLiteral("internal");

@@ -51,14 +51,6 @@ const QString NO_CASE = QStringLiteral("Сначала сохраните дел
 const QString NETWORK_TEXT
     = QStringLiteral("Нет соединения с сервером. Проверьте подключение к интернету и отправьте вопрос ещё раз.");
 
-QLabel* hint_label(const QString& text)
-{
-    auto* l = new QLabel(text);
-    l->setObjectName(QStringLiteral("PageHint"));
-    l->setWordWrap(true);
-    return l;
-}
-
 std::optional<std::int64_t> id_of(const QVariant& v)
 {
     return v.isNull() ? std::nullopt : std::optional<std::int64_t>(v.toLongLong());

@@ -58,11 +58,6 @@ QString extension_of(const QString& file_name)
     return dot < 0 ? QString() : util::lower(file_name.mid(dot));
 }
 
-bool non_ascii(const QString& s)
-{
-    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() > 0x7F; });
-}
-
 // The overall percent with its fraction dropped.
 QString whole_percent(double percent)
 {
@@ -289,7 +284,7 @@ void ContractPage::on_progress(const tasks::ProgressEvent& ev)
         note = cp::QUOTA_NOTE;
     else if (ev.status == tasks::TaskStatus::WAITING_INPUT)
         note = cp::INPUT_NOTE;
-    else if (!message.isEmpty() && non_ascii(message))
+    else if (!message.isEmpty() && util::has_non_ascii(message))
         note = ev.label + QStringLiteral(": ") + message + QStringLiteral(" · ") + whole_percent(ev.percent)
             + QStringLiteral(" %");
     else if (ev.status == tasks::TaskStatus::RUNNING)

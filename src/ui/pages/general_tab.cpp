@@ -100,15 +100,6 @@ QLineEdit* line(const QString& placeholder, const QString& accessible)
     return e;
 }
 
-QLabel* hint_label(const QString& text = {})
-{
-    auto* l = new QLabel(text);
-    l->setObjectName(QStringLiteral("PageHint"));
-    l->setTextFormat(Qt::PlainText); // names of parties appear in it
-    l->setWordWrap(true);
-    return l;
-}
-
 } // namespace
 
 GeneralTab::GeneralTab(CaseCard& owner)

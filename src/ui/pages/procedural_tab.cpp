@@ -35,13 +35,6 @@ const QString NETWORK_WAIT = QStringLiteral(
     "Нет соединения с сервером: генерация приостановлена и продолжится автоматически после восстановления сети.");
 const QString NO_FILE = QStringLiteral("Файл документа не найден (перемещён или удалён).");
 
-QLabel* buddy_label(const QString& text, QWidget* buddy)
-{
-    auto* l = new QLabel(text);
-    l->setBuddy(buddy);
-    return l;
-}
-
 std::optional<QString> text_col(const storage::DbRow& row, const char* name)
 {
     const storage::DbValue* v = row.find(QLatin1String(name));

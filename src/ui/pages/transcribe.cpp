@@ -70,20 +70,6 @@ QString failure_text(const std::optional<QString>& code)
     return ERRORS().value(code.value_or(QString()), UNKNOWN_FAILURE_TEXT);
 }
 
-bool has_non_ascii(const QString& s)
-{
-    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() > 0x7f; });
-}
-
-QLabel* hint_label(const QString& text = {})
-{
-    auto* l = new QLabel(text);
-    l->setObjectName(QStringLiteral("PageHint"));
-    // File names, case titles and recognised text never render as markup.
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
 } // namespace
 
 QString approx_size(std::int64_t n)
@@ -128,7 +114,7 @@ TranscribePage::TranscribePage(AppContext& context, QWidget* parent)
     connect(path, &QLineEdit::textChanged, this, [this] { _update_controls(); });
     btn_pick = button(QStringLiteral("Выбрать &файл…"), [this] { pick_file(); });
     form->addRow(QStringLiteral("Запись:"), hrow({ path, btn_pick }, true));
-    preset_state = hint_label();
+    preset_state = hint_label({}, false);
     preset_state->setWordWrap(true);
     form->addRow(QStringLiteral("Распознавание:"), preset_state);
     case_ = fit_combo(new QComboBox, 24);
@@ -152,7 +138,7 @@ TranscribePage::TranscribePage(AppContext& context, QWidget* parent)
     bar->setTextVisible(false);
     bar->setObjectName(QStringLiteral("Meter"));
     bar->setFixedSize(260, 8);
-    status = hint_label();
+    status = hint_label({}, false);
     status->setWordWrap(true);
     QHBoxLayout* row = hrow({ btn_start, btn_cancel, bar, status });
     row->setStretchFactor(status, 1);
@@ -176,7 +162,7 @@ TranscribePage::TranscribePage(AppContext& context, QWidget* parent)
     search->setClearButtonEnabled(true);
     search->setAccessibleName(QStringLiteral("Поиск по стенограмме"));
     connect(search, &QLineEdit::textChanged, this, [this] { _filter(); });
-    found = hint_label();
+    found = hint_label({}, false);
     found->setMinimumWidth(90);
     res->lay->addLayout(hrow({ search, found }, true));
     role = fit_combo(new QComboBox);
@@ -232,7 +218,7 @@ TranscribePage::TranscribePage(AppContext& context, QWidget* parent)
     btn_docx = button(QStringLiteral("Экспорт &DOCX…"), [this] { export_file(QStringLiteral("docx")); });
     btn_txt = button(QStringLiteral("TXT…"), [this] { export_file(QStringLiteral("txt")); });
     btn_srt = button(QStringLiteral("SRT…"), [this] { export_file(QStringLiteral("srt")); });
-    res_hint = hint_label();
+    res_hint = hint_label({}, false);
     btn_case = button(QStringLiteral("Добавить в дело как &событие"), Primary, [this] { add_to_case(); });
     res->lay->addLayout(hrow({ btn_save, btn_docx, btn_txt, btn_srt, res_hint, nullptr, btn_case }));
     lay->addWidget(res, 1);
@@ -429,7 +415,7 @@ void TranscribePage::_on_progress(const tasks::ProgressEvent& ev)
     bar->setValue(static_cast<int>(std::trunc(ev.percent)));
     if (ev.status == tasks::TaskStatus::WAITING_NETWORK)
         status->setText(QStringLiteral("Нет соединения: загрузка продолжится автоматически."));
-    else if (ev.message && has_non_ascii(*ev.message))
+    else if (ev.message && util::has_non_ascii(*ev.message))
         status->setText(*ev.message);
     else
         status->setText(ev.label);
