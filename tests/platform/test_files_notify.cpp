@@ -209,11 +209,12 @@ struct Recorder {
             cv.notify_all();
         };
     }
-    // Waits (at most 3 s) until `pred` holds for the events so far.
+    // Waits until `pred` holds for the events so far; the bound is generous,
+    // for Wine on a loaded machine, and only a failing run waits it out.
     template<class Pred> bool wait(Pred pred)
     {
         std::unique_lock l(mu);
-        return cv.wait_for(l, 3s, [&] { return pred(events); });
+        return cv.wait_for(l, 10s, [&] { return pred(events); });
     }
 };
 
