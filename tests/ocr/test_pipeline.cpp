@@ -298,14 +298,17 @@ TEST_F(OcrTest, QuotaStopsTheRunAfterThePagesInFlight)
     } catch (const api::ApiError& e) {
         EXPECT_EQ(e.code(), QStringLiteral("quota_exceeded"));
     }
-    // The three in flight finished and were cached; nothing more was sent.
+    // Those in flight finished and were cached; nothing more was sent. The
+    // refusal may come back before the other workers have taken their pages,
+    // so up to three others were in flight, never a page beyond the first four.
     const std::size_t sent_n = svc.count("/ocr/page");
-    EXPECT_EQ(sent_n, 4u);
+    EXPECT_GE(sent_n, 1u);
+    EXPECT_LE(sent_n, 4u);
     int recognised = 0;
     for (const PreparedPage& p : pages)
         recognised += p.text.has_value();
-    EXPECT_EQ(recognised, 3);
-    EXPECT_EQ(pipe.plan(ptrs(pages)).pages_count, 9);
+    EXPECT_EQ(recognised, static_cast<int>(sent_n) - 1);
+    EXPECT_EQ(pipe.plan(ptrs(pages)).pages_count, 12 - recognised);
 }
 
 TEST_F(OcrTest, RepeatableErrorsLeavePagesPendingAndOthersFailOnePage)
