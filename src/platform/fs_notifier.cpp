@@ -433,15 +433,24 @@ private:
 // content of a folder that appeared at once.
 void walk_tree(const fs::path& top, std::vector<fs::path>& dirs, std::vector<std::pair<fs::path, FileInfo>>& files)
 {
+    // A folder just moved in can refuse to be listed for a moment (sharing
+    // violation while the move or a scanner still holds it); skipping it
+    // would lose its files for good. The waits are few, shared by the walk.
+    int waits_left = 20;
     std::vector<fs::path> stack { top };
     while (!stack.empty()) {
         const fs::path dir = std::move(stack.back());
         stack.pop_back();
         std::vector<DirEntry> entries;
-        try {
-            entries = list_directory(long_path(dir));
-        } catch (const fs::filesystem_error&) {
-            continue;
+        for (;;) {
+            try {
+                entries = list_directory(long_path(dir));
+                break;
+            } catch (const fs::filesystem_error& e) {
+                if (!error_means_locked(e.code()) || waits_left-- <= 0)
+                    break;
+                Sleep(50);
+            }
         }
         // Reported in the form the folder was registered in, not the long one.
         for (auto& e : entries) {
