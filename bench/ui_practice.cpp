@@ -3,11 +3,9 @@
 // entries (the restorer loads and decrypts the dictionary on every call),
 // and the case practice table over 50 saved acts, ten of them uploaded by
 // hand (each asks its submit status). Offscreen, encrypted database.
+#include "gui_context.h"
 #include "anon/anon_store.h"
 #include "practice/store.h"
-#include "support/qt_app.h"
-#include "support/temp_dir.h"
-#include "ui/app_context.h"
 #include "ui/pages/practice/act_card.h"
 #include "ui/pages/practice/practice_panel.h"
 #include "ui/repo.h"
@@ -15,18 +13,14 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 
 using namespace verdolina;
 
 namespace {
 
-struct Screen {
+struct Screen : bench::GuiContext {
     Screen()
     {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        testing::gui_app();
-        ctx = ui::AppContext::open(config::AppPaths { dir / "data" });
         auto party = [&](const char* name) {
             storage::DbRow d;
             d.set("kind", QStringLiteral("ЮЛ"));
@@ -39,11 +33,7 @@ struct Screen {
         panel = std::make_unique<ui::PracticePanel>(*ctx);
         panel->set_case(case_id);
     }
-    ~Screen()
-    {
-        panel.reset();
-        ctx->shutdown();
-    }
+    ~Screen() { panel.reset(); }
     static practice::Act act(int i)
     {
         practice::Act a;
@@ -64,8 +54,6 @@ struct Screen {
         a.how_to_use = QStringLiteral("Сослаться на вывод о соразмерности, как и [ОРГ_%1].").arg(i + 3);
         return a;
     }
-    testing::TempDir dir;
-    std::unique_ptr<ui::AppContext> ctx;
     std::int64_t case_id = 0;
     std::unique_ptr<ui::PracticePanel> panel;
 };
