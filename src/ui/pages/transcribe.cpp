@@ -114,8 +114,7 @@ TranscribePage::TranscribePage(AppContext& context, QWidget* parent)
     connect(path, &QLineEdit::textChanged, this, [this] { _update_controls(); });
     btn_pick = button(QStringLiteral("Выбрать &файл…"), [this] { pick_file(); });
     form->addRow(QStringLiteral("Запись:"), hrow({ path, btn_pick }, true));
-    preset_state = hint_label({}, false);
-    preset_state->setWordWrap(true);
+    preset_state = hint_label();
     form->addRow(QStringLiteral("Распознавание:"), preset_state);
     case_ = fit_combo(new QComboBox, 24);
     case_->setAccessibleName(QStringLiteral("Дело"));
@@ -138,8 +137,7 @@ TranscribePage::TranscribePage(AppContext& context, QWidget* parent)
     bar->setTextVisible(false);
     bar->setObjectName(QStringLiteral("Meter"));
     bar->setFixedSize(260, 8);
-    status = hint_label({}, false);
-    status->setWordWrap(true);
+    status = hint_label();
     QHBoxLayout* row = hrow({ btn_start, btn_cancel, bar, status });
     row->setStretchFactor(status, 1);
     src->lay->addLayout(row);
@@ -195,7 +193,6 @@ TranscribePage::TranscribePage(AppContext& context, QWidget* parent)
     empty_hint = hint_label(QStringLiteral(
         "Здесь появится текст записи с таймкодами. Реплики можно править двойным щелчком, участникам — назначать "
         "роли (Судья, Истец…) по одной реплике, для всех реплик спикера или «до смены говорящего»."));
-    empty_hint->setWordWrap(true);
     res->lay->addWidget(empty_hint);
     table = make_table({ QStringLiteral("Время"), QStringLiteral("Спикер (роль)"), QStringLiteral("Текст") }, COL_TEXT);
     table->setAccessibleName(QStringLiteral("Реплики стенограммы"));
