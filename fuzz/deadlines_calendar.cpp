@@ -28,8 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     for (const auto& [year, info] : cal.years) {
         const QDate first(year, 1, 1);
+        if (!first.isValid())
+            continue; // year 0000: no date, and no walk
+        // A walk may end with no day (years of declared holidays), never
+        // with a wrong one.
         const QDate next = cal.next_workday(first);
-        if (!cal.is_workday(next) || next < first || cal.add_workdays(first, 15) <= first)
+        if (next.isValid() && (!cal.is_workday(next) || next < first))
+            std::abort();
+        const QDate later = cal.add_workdays(first, 15);
+        if (later.isValid() && later <= first)
             std::abort();
     }
     return 0;

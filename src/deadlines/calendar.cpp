@@ -205,6 +205,11 @@ ProdCalendar ProdCalendar::load(const std::optional<std::filesystem::path>& user
     return from_data(datas);
 }
 
+bool within_case_years(const QDate& d)
+{
+    return d.isValid() && d.year() >= FIRST_CASE_YEAR && d.year() <= LAST_CASE_YEAR;
+}
+
 bool ProdCalendar::covers(const QDate& d) const
 {
     const auto it = years.find(d.year());
@@ -213,6 +218,10 @@ bool ProdCalendar::covers(const QDate& d) const
 
 bool ProdCalendar::is_workday(const QDate& d) const
 {
+    // An invalid date has no year: the statutory list of "year 0" would
+    // call every day a holiday.
+    if (!d.isValid())
+        return false;
     if (working_weekends.contains(d))
         return true;
     if (weekend(d))
@@ -225,18 +234,27 @@ bool ProdCalendar::is_workday(const QDate& d) const
 QDate ProdCalendar::next_workday(const QDate& d) const
 {
     QDate cur = d;
-    while (!is_workday(cur))
-        cur = cur.addDays(1);
-    return cur;
+    for (int off = 0; cur.isValid() && off <= MAX_OFF_DAYS; ++off, cur = cur.addDays(1))
+        if (is_workday(cur))
+            return cur;
+    return {};
 }
 
 QDate ProdCalendar::add_workdays(const QDate& d, int n) const
 {
+    if (n <= 0)
+        return d;
+    if (n > MAX_TERM_WORKDAYS)
+        return {};
     QDate cur = d;
-    while (n > 0) {
+    int off = 0;
+    while (n > 0 && cur.isValid()) {
         cur = cur.addDays(1);
-        if (is_workday(cur))
+        if (is_workday(cur)) {
             --n;
+            off = 0;
+        } else if (++off > MAX_OFF_DAYS)
+            return {};
     }
     return cur;
 }

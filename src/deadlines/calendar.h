@@ -32,6 +32,18 @@ inline const QString USER_CALENDAR_NAME = QStringLiteral("calendar_ru.json");
 // The largest calendar file that is read: a calendar of a few decades is a
 // few hundred kilobytes at most.
 inline constexpr qint64 MAX_CALENDAR_BYTES = 1 << 20;
+// The longest run of non-working days a walk over the calendar crosses
+// before it gives up: a calendar that declares years of holidays ends the
+// walk instead of the program.
+inline constexpr int MAX_OFF_DAYS = 3660;
+// The most working days a term is counted in (about a century).
+inline constexpr int MAX_TERM_WORKDAYS = 25000;
+
+// The years from which deadlines are counted and that date fields accept.
+// A stored date outside them is shown as it is but starts no deadline.
+inline constexpr int FIRST_CASE_YEAR = 1900;
+inline constexpr int LAST_CASE_YEAR = 2100;
+bool within_case_years(const QDate& d);
 
 struct CalendarYear {
     QString source;
@@ -65,9 +77,14 @@ struct ProdCalendar {
         const QString& builtin = BUILTIN_CALENDAR);
 
     bool covers(const QDate& d) const;
+    // False for an invalid date.
     bool is_workday(const QDate& d) const;
+    // d or the first working day after it; an invalid date when d is
+    // invalid or no working day comes within MAX_OFF_DAYS.
     QDate next_workday(const QDate& d) const;
-    // The n-th working day after d; d itself when n <= 0.
+    // The n-th working day after d; d itself when n <= 0. An invalid date
+    // when d is invalid, n exceeds MAX_TERM_WORKDAYS or a run of
+    // non-working days exceeds MAX_OFF_DAYS.
     QDate add_workdays(const QDate& d, int n) const;
 };
 

@@ -90,12 +90,13 @@ QHash<QString, Mark> marks(storage::Database& db)
     return out;
 }
 
-Deadline computed(const QDate& raw, const QString& key, const QString& title, const QString& basis,
+std::optional<Deadline> computed(const QDate& raw, const QString& key, const QString& title, const QString& basis,
     std::int64_t case_id, const ProdCalendar& cal, const QString& case_title, const QDate& start,
     std::optional<std::int64_t> manual_id, const QString& note)
 {
-    Deadline d = _mk(cal, key, title, raw, basis, DeadlineContext { case_id, case_title, std::nullopt }, start, note);
-    d.manual_id = manual_id;
+    auto d = _mk(cal, key, title, raw, basis, DeadlineContext { case_id, case_title, std::nullopt }, start, note);
+    if (d)
+        d->manual_id = manual_id;
     return d;
 }
 
@@ -111,7 +112,7 @@ const std::vector<std::pair<QString, QString>>& MANUAL_KINDS()
     return kinds;
 }
 
-Deadline limitation_deadline(const QDate& start, std::int64_t case_id, const ProdCalendar& cal,
+std::optional<Deadline> limitation_deadline(const QDate& start, std::int64_t case_id, const ProdCalendar& cal,
     const QString& case_title, const QString& key, std::optional<std::int64_t> manual_id)
 {
     return computed(add_years(start, 3), key, QStringLiteral("Истечение исковой давности"),
@@ -214,7 +215,9 @@ std::optional<Deadline> _manual_deadline(const DbRow& r, const ProdCalendar& cal
             params = std::move(*v);
     const std::int64_t id = r.to_int("id");
     const QString key = QStringLiteral("m") + QString::number(id);
-    const std::optional<QDate> start = params.contains("start") ? parse_date(params["start"]) : std::nullopt;
+    std::optional<QDate> start = params.contains("start") ? parse_date(params["start"]) : std::nullopt;
+    if (start && !within_case_years(*start))
+        start.reset();
     const QString kind = r.to_text("kind");
     const std::int64_t case_id = r.to_int("case_id");
     const QString title = text_of(r["title"]).value_or(QString());
@@ -327,7 +330,7 @@ std::vector<Deadline> collect(Database& db, const ProdCalendar& cal, const Colle
         const bool claim = r.to_text("kind") == QLatin1String("claim");
         out.push_back(std::move(*d));
         if (claim)
-            out.push_back(claim_court_deadline(out.back(), out.back().key + QStringLiteral(":court")));
+            out.push_back(claim_court_deadline(out.back(), out.back().key + QStringLiteral(":court"), it->procedure));
     }
 
     const QHash<QString, Mark> all = marks(db);

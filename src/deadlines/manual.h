@@ -20,10 +20,11 @@ namespace verdolina::deadlines {
 // (kind, label) in the order the deadline dialog offers them.
 const std::vector<std::pair<QString, QString>>& MANUAL_KINDS();
 
-Deadline limitation_deadline(const QDate& start, std::int64_t case_id, const ProdCalendar& cal,
+// Both none when the end would leave the calendar's range (`days` too
+// large, a start near the year 9999).
+std::optional<Deadline> limitation_deadline(const QDate& start, std::int64_t case_id, const ProdCalendar& cal,
     const QString& case_title = {}, const QString& key = QStringLiteral("limitation"),
     std::optional<std::int64_t> manual_id = std::nullopt);
-// None when `days` would carry the end past the calendar's range.
 std::optional<Deadline> claim_deadline(const QDate& start, std::int64_t days, std::int64_t case_id,
     const ProdCalendar& cal, const QString& case_title = {}, const QString& key = QStringLiteral("claim"),
     std::optional<std::int64_t> manual_id = std::nullopt);
@@ -67,7 +68,9 @@ struct CollectOptions {
 // marks applied, sorted by due date, case id and title (stable).
 std::vector<Deadline> collect(storage::Database& db, const ProdCalendar& cal, const CollectOptions& options = {});
 
-// One stored user deadline row; none when it cannot give a deadline.
+// One stored user deadline row; none when it cannot give a deadline (a
+// limitation or claim row whose start lies outside the case years
+// included).
 std::optional<Deadline> _manual_deadline(const storage::DbRow& r, const ProdCalendar& cal, const QString& case_title);
 
 } // namespace verdolina::deadlines

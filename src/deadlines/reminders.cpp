@@ -28,7 +28,9 @@ std::vector<Reminder> due_reminders(const std::vector<Deadline>& deadlines, cons
         if (d.done)
             continue;
         const qint64 left = d.days_left(today);
-        if (left < 0)
+        // A right is reminded of before its day only: from then on it waits
+        // for the lawyer, it does not run out.
+        if (left < 0 || (d.opens_right && left == 0))
             continue;
         const auto reached = std::find_if(steps.begin(), steps.end(), [left](int s) { return s >= left; });
         if (reached == steps.end())
@@ -45,7 +47,10 @@ QString reminder_text(const Deadline& d, const QDate& today)
 {
     const qint64 left = d.days_left(today);
     QString phrase;
-    if (left < 0)
+    if (d.opens_right)
+        phrase = left > 0 ? QStringLiteral("наступает через ") + QString::number(left) + u' ' + days_word(left)
+                          : QStringLiteral("можно с ") + ru_date(d.due);
+    else if (left < 0)
         phrase = QStringLiteral("просрочен на ") + QString::number(-left) + u' ' + days_word(-left);
     else if (left == 0)
         phrase = QStringLiteral("истекает сегодня");
@@ -60,7 +65,7 @@ std::pair<std::vector<Deadline>, std::vector<Deadline>> startup_summary(
 {
     std::pair<std::vector<Deadline>, std::vector<Deadline>> out;
     for (const Deadline& d : deadlines) {
-        if (d.done)
+        if (d.done || d.opens_right)
             continue;
         const qint64 left = d.days_left(today);
         if (left < 0)

@@ -21,14 +21,16 @@ inline const std::vector<int> DEFAULT_REMIND_DAYS = { 7, 3, 1, 0 };
 // "день", "дня" or "дней" for n.
 QString days_word(qint64 n);
 
-// Per deadline not done and not overdue: the smallest step at or above its
-// days left, unless that step was already notified for its key.
+// Per deadline not done and not overdue (a right: before its day): the
+// smallest step at or above its days left, unless that step was already
+// notified for its key.
 std::vector<Reminder> due_reminders(const std::vector<Deadline>& deadlines, const QDate& today,
     const std::vector<int>& offsets, const std::map<QString, QSet<int>>& sent);
 
 QString reminder_text(const Deadline& d, const QDate& today);
 
-// (overdue, expiring today), not-done deadlines in input order.
+// (overdue, expiring today), not-done deadlines in input order; a right
+// neither runs out nor expires.
 std::pair<std::vector<Deadline>, std::vector<Deadline>> startup_summary(
     const std::vector<Deadline>& deadlines, const QDate& today);
 

@@ -75,6 +75,12 @@ bool known_code(const std::optional<QString>& p)
     return p && (*p == QStringLiteral("ГПК") || *p == QStringLiteral("АПК") || *p == QStringLiteral("КАС"));
 }
 
+// The dates a deadline may fall on: those of the stored ISO form.
+bool on_calendar(const QDate& d)
+{
+    return d.isValid() && d.year() >= 1 && d.year() <= 9999;
+}
+
 QString upper_first(const QString& s)
 {
     if (s.isEmpty())
@@ -83,9 +89,11 @@ QString upper_first(const QString& s)
 }
 
 // The entry into force the day after an appeal deadline, never moved.
-Deadline force_after(const Deadline& appeal, const QString& key, const QString& title, const QString& basis,
-    const DeadlineContext& ctx, const QDate& base)
+std::optional<Deadline> force_after(const Deadline& appeal, const QString& key, const QString& title,
+    const QString& basis, const DeadlineContext& ctx, const QDate& base)
 {
+    if (!on_calendar(appeal.due.addDays(1)))
+        return std::nullopt;
     Deadline d;
     d.key = key;
     d.title = title;
@@ -130,6 +138,8 @@ QString Deadline::status(const QDate& today, int soon_days) const
     if (done)
         return QStringLiteral("done");
     const qint64 n = days_left(today);
+    if (opens_right && n <= 0)
+        return QStringLiteral("ok");
     if (n < 0)
         return QStringLiteral("overdue");
     if (n == 0)
@@ -157,13 +167,18 @@ QDate add_years(const QDate& d, int years)
     return add_months(d, 12 * years);
 }
 
-Deadline _mk(const ProdCalendar& cal, const QString& key, const QString& title, const QDate& raw, const QString& basis,
-    const DeadlineContext& ctx, const QDate& start, const QString& note, bool check)
+std::optional<Deadline> _mk(const ProdCalendar& cal, const QString& key, const QString& title, const QDate& raw,
+    const QString& basis, const DeadlineContext& ctx, const QDate& start, const QString& note, bool check)
 {
+    if (!on_calendar(raw))
+        return std::nullopt;
+    const QDate due = cal.next_workday(raw);
+    if (!on_calendar(due))
+        return std::nullopt;
     Deadline d;
     d.key = key;
     d.title = title;
-    d.due = cal.next_workday(raw);
+    d.due = due;
     d.basis = basis;
     d.case_id = ctx.case_id;
     d.case_title = ctx.case_title;
@@ -184,14 +199,19 @@ QString _join(std::initializer_list<QString> parts)
     return kept.join(QStringLiteral("; "));
 }
 
-Deadline claim_court_deadline(const Deadline& response, const QString& key)
+Deadline claim_court_deadline(const Deadline& response, const QString& key, const std::optional<QString>& procedure)
 {
     Deadline d;
     d.key = key;
     d.title = CLAIM_COURT_TITLE;
     d.due = response.due.addDays(1);
     d.raw_due = d.due;
-    d.basis = QStringLiteral("по истечении срока ответа на претензию, ч. 5 ст. 4 АПК РФ");
+    d.opens_right = true;
+    // The claim procedure of ч. 5 ст. 4 governs arbitration cases only;
+    // elsewhere a law or the contract sets it, if anything does.
+    d.basis = procedure == QStringLiteral("АПК")
+        ? QStringLiteral("по истечении срока ответа на претензию, ч. 5 ст. 4 АПК РФ")
+        : QStringLiteral("по истечении срока ответа на претензию; проверьте претензионный срок по закону или договору");
     d.note = QStringLiteral("ориентир: со следующего дня после последнего дня ответа на претензию");
     d.case_id = response.case_id;
     d.case_title = response.case_title;
@@ -221,7 +241,7 @@ void append_event_deadlines(std::vector<Deadline>& out, const EventFacts& event,
         base = final_date;
     if (!base)
         base = parse_date(event.date);
-    if (kind.isEmpty() || !base)
+    if (kind.isEmpty() || !base || !within_case_years(*base))
         return;
     const bool known = known_code(procedure);
     const CodeTexts& t = code_of(known ? *procedure : QStringLiteral("ГПК"));
@@ -229,58 +249,68 @@ void append_event_deadlines(std::vector<Deadline>& out, const EventFacts& event,
     const DeadlineContext ctx { event.case_id, case_title, event.id };
     const QString prefix = QStringLiteral("ev") + QString::number(event.id);
     const QDate b = *base;
+    const auto put = [&out](std::optional<Deadline> d) {
+        if (d)
+            out.push_back(std::move(*d));
+    };
 
     if (kind == QLatin1String("decision")) {
         const bool no_final = !final_date;
-        Deadline appeal = _mk(cal, prefix + QStringLiteral(":appeal"), QStringLiteral("Апелляционная жалоба на решение"),
+        auto appeal = _mk(cal, prefix + QStringLiteral(":appeal"), QStringLiteral("Апелляционная жалоба на решение"),
             add_months(b, 1), t.decision_basis, ctx, b,
             no_final ? t.decision_note_event[known] : t.decision_note_final[known], no_final);
-        Deadline force = force_after(appeal, prefix + QStringLiteral(":force"),
+        if (!appeal)
+            return;
+        auto force = force_after(*appeal, prefix + QStringLiteral(":force"),
             QStringLiteral("Вступление решения в законную силу"), t.force_basis, ctx, b);
-        out.push_back(std::move(appeal));
-        out.push_back(std::move(force));
+        put(std::move(appeal));
+        put(std::move(force));
     } else if (kind == QLatin1String("appeal_ruling")) {
-        out.push_back(_mk(cal, prefix + QStringLiteral(":cassation"), QStringLiteral("Кассационная жалоба"),
+        put(_mk(cal, prefix + QStringLiteral(":cassation"), QStringLiteral("Кассационная жалоба"),
             add_months(b, code.cassation_months), t.cassation_basis, ctx, b, t.cassation_note[known]));
     } else if (kind == QLatin1String("resolution")) {
         if (procedure && *procedure == QStringLiteral("АПК"))
-            out.push_back(_mk(cal, prefix + QStringLiteral(":cassation"),
-                QStringLiteral("Кассационная жалоба на постановление"), add_months(b, 2),
-                QStringLiteral("2 мес. со дня вступления в силу, ч. 1 ст. 276 АПК РФ"), ctx, b,
+            put(_mk(cal, prefix + QStringLiteral(":cassation"), QStringLiteral("Кассационная жалоба на постановление"),
+                add_months(b, 2), QStringLiteral("2 мес. со дня вступления в силу, ч. 1 ст. 276 АПК РФ"), ctx, b,
                 QStringLiteral("если это постановление арбитражного апелляционного суда"), true));
     } else if (kind == QLatin1String("ruling")) {
-        out.push_back(_mk(cal, prefix + QStringLiteral(":private"), QStringLiteral("Частная жалоба на определение"),
+        put(_mk(cal, prefix + QStringLiteral(":private"), QStringLiteral("Частная жалоба на определение"),
             code.private_in_days ? cal.add_workdays(b, 15) : add_months(b, 1), code.private_basis, ctx, b,
             t.private_note[known], true));
     } else if (kind == QLatin1String("verdict")) {
-        Deadline appeal = _mk(cal, prefix + QStringLiteral(":upk_appeal"),
+        auto appeal = _mk(cal, prefix + QStringLiteral(":upk_appeal"),
             QStringLiteral("Апелляционная жалоба на приговор"), b.addDays(UPK_APPEAL_DAYS),
             QStringLiteral("15 суток со дня постановления приговора, ч. 1 ст. 389.4 УПК РФ; перенос с нерабочего "
                            "дня — ч. 2 ст. 128 УПК РФ"),
             ctx, b, QStringLiteral("осуждённому, содержащемуся под стражей, — со дня вручения копии приговора"));
-        Deadline force = force_after(appeal, prefix + QStringLiteral(":upk_force"),
+        if (!appeal)
+            return;
+        auto force = force_after(*appeal, prefix + QStringLiteral(":upk_force"),
             QStringLiteral("Вступление приговора в законную силу"), QStringLiteral("ч. 1 ст. 390 УПК РФ"), ctx, b);
-        out.push_back(std::move(appeal));
-        out.push_back(std::move(force));
+        put(std::move(appeal));
+        put(std::move(force));
     } else if (kind == QLatin1String("decision_copy")) {
         if (criminal)
-            out.push_back(_mk(cal, prefix + QStringLiteral(":upk_appeal_copy"),
+            put(_mk(cal, prefix + QStringLiteral(":upk_appeal_copy"),
                 QStringLiteral("Апелляционная жалоба (от вручения копии приговора)"), b.addDays(UPK_APPEAL_DAYS),
-                QStringLiteral("15 суток со дня вручения копии приговора осуждённому под стражей, ч. 1 ст. 389.4 УПК РФ"),
+                QStringLiteral(
+                    "15 суток со дня вручения копии приговора осуждённому под стражей, ч. 1 ст. 389.4 УПК РФ"),
                 ctx, b));
     } else if (kind == QLatin1String("claim")) {
         const std::int64_t own = event.claim_days.value_or(0);
         const std::int64_t days = own != 0 ? own : (claim_days != 0 ? claim_days : DEFAULT_CLAIM_DAYS);
         if (days > MAX_TERM_DAYS || days < -MAX_TERM_DAYS)
             return;
-        Deadline claim = _mk(cal, prefix + QStringLiteral(":claim"), CLAIM_TITLE, b.addDays(days),
+        auto claim = _mk(cal, prefix + QStringLiteral(":claim"), CLAIM_TITLE, b.addDays(days),
             QString::number(days) + QStringLiteral(" календарных дней со дня направления претензии, ")
                 + (own != 0 ? QStringLiteral("срок из договора или претензии")
                             : QStringLiteral("ч. 5 ст. 4 АПК РФ (если договором не установлен иной срок)"))
                 + QStringLiteral("; перенос с нерабочего дня — ст. 193 ГК РФ"),
             ctx, b);
-        Deadline court = claim_court_deadline(claim, claim.key + QStringLiteral(":claim_court"));
-        out.push_back(std::move(claim));
+        if (!claim)
+            return;
+        Deadline court = claim_court_deadline(*claim, claim->key + QStringLiteral(":claim_court"), procedure);
+        put(std::move(claim));
         out.push_back(std::move(court));
     }
 }

@@ -38,10 +38,14 @@ struct Deadline {
     QString note;
     bool check = false;
     bool done = false;
+    // The day from which a right may be used (the claimant may sue), not a
+    // last day: it is never overdue and never expires.
+    bool opens_right = false;
 
     bool moved() const { return raw_due && *raw_due != due; }
     qint64 days_left(const QDate& today) const { return today.daysTo(due); }
-    // "done", "overdue", "today", "soon" or "ok".
+    // "done", "overdue", "today", "soon" or "ok"; a right is "ok" from its
+    // day on.
     QString status(const QDate& today, int soon_days = 7) const;
     QString basis_text() const;
 };
@@ -68,14 +72,16 @@ struct DeadlineContext {
 };
 
 // A deadline whose raw end is moved to a working day, marked for checking
-// where the calendar does not cover its year.
-Deadline _mk(const ProdCalendar& cal, const QString& key, const QString& title, const QDate& raw, const QString& basis,
-    const DeadlineContext& ctx, const QDate& start, const QString& note = {}, bool check = false);
+// where the calendar does not cover its year; none when the end leaves the
+// years 1-9999 or no working day follows it.
+std::optional<Deadline> _mk(const ProdCalendar& cal, const QString& key, const QString& title, const QDate& raw,
+    const QString& basis, const DeadlineContext& ctx, const QDate& start, const QString& note = {}, bool check = false);
 // The non-empty texts joined with "; ".
 QString _join(std::initializer_list<QString> parts);
 
-// At most two deadlines, in the order of the rule table. A term that would
-// end beyond the calendar's range gives no deadline.
+// At most two deadlines, in the order of the rule table. An event dated
+// outside FIRST_CASE_YEAR..LAST_CASE_YEAR, and a term that would end beyond
+// the calendar's range, give no deadline.
 std::vector<Deadline> event_deadlines(const EventFacts& event, const std::optional<QString>& procedure,
     const ProdCalendar& cal, const QString& case_title = {}, std::int64_t claim_days = DEFAULT_CLAIM_DAYS,
     bool criminal = false);
@@ -85,8 +91,9 @@ void append_event_deadlines(std::vector<Deadline>& out, const EventFacts& event,
     const std::optional<QString>& procedure, const ProdCalendar& cal, const QString& case_title = {},
     std::int64_t claim_days = DEFAULT_CLAIM_DAYS, bool criminal = false);
 
-// The day after an unanswered claim's last day, never moved.
-Deadline claim_court_deadline(const Deadline& response, const QString& key);
+// The day after an unanswered claim's last day, never moved. Its basis
+// cites ч. 5 ст. 4 АПК РФ only in a case under АПК.
+Deadline claim_court_deadline(const Deadline& response, const QString& key, const std::optional<QString>& procedure);
 
 // dd.MM.yyyy, the form of dates in user texts.
 QString ru_date(const QDate& d);

@@ -208,7 +208,11 @@ QString calendar_status(const deadlines::ProdCalendar& cal)
     if (!provisional.isEmpty())
         text += QStringLiteral(" (") + provisional.join(QStringLiteral(", "))
             + QStringLiteral(" — предварительно, без постановления о переносах)");
-    return text + u'.';
+    // Later years fall back to the statutory holidays: say so, as the
+    // deadlines in them carry the check mark.
+    const int next = cal.years.rbegin()->first + 1;
+    return text + QStringLiteral(". С ") + QString::number(next)
+        + QStringLiteral(" года календарь не подтверждён: учитываются праздники ст. 112 ТК РФ.");
 }
 
 std::vector<deadlines::Deadline> collect(AppContext& ctx, std::optional<std::int64_t> case_id)
@@ -237,6 +241,8 @@ QString left_text(const deadlines::Deadline& d, const QDate& today)
     if (d.done)
         return QStringLiteral("—");
     const qint64 n = d.days_left(today);
+    if (d.opens_right && n <= 0)
+        return QStringLiteral("можно с ") + deadlines::ru_date(d.due);
     if (n < 0)
         return QStringLiteral("просрочен ") + QString::number(-n) + u' ' + deadlines::days_word(-n);
     if (n == 0)

@@ -54,7 +54,8 @@ std::vector<deadlines::Deadline> collect(AppContext& ctx, std::optional<std::int
 // The largest reminder step above 0, else 7.
 int soon_days(AppContext& ctx);
 int soon_days(const util::Json& settings);
-// "—" for a done deadline, "сегодня", "3 дня", "просрочен 2 дня".
+// "—" for a done deadline, "сегодня", "3 дня", "просрочен 2 дня"; for a
+// right from its day on, "можно с 05.03.2025".
 QString left_text(const deadlines::Deadline& d, const QDate& today);
 
 // Up and down arrows of the theme, width 110..140 (room for "365 дн.").

@@ -243,7 +243,8 @@ void delete_event(Database& db, std::int64_t event_id);
 std::vector<DocumentRow> case_documents(Database& db, std::int64_t case_id);
 // Document id -> recognised document kind, for the documents that have one.
 std::map<std::int64_t, QString> document_kinds(Database& db, std::int64_t case_id);
-// One event per suggested document not yet linked; returns how many.
+// One event per suggested document not yet linked; returns how many. A
+// date outside the case years is not stored.
 int add_suggested_events(Database& db, std::int64_t case_id, const std::vector<SuggestedEvent>& suggested);
 // Case id -> folder of the listed, unarchived cases whose folder is watched.
 std::map<std::int64_t, QString> watched_folders(Database& db);

@@ -142,7 +142,11 @@ int add_suggested_events(Database& db, std::int64_t case_id, const std::vector<S
         if (!doc || doc->opt_int("event_id").value_or(0) != 0)
             continue;
         EventData data;
-        data.date = s.date;
+        // A day outside the case years (the «31.12.9999» of a form) is no
+        // date of the case: the event stands undated and starts no deadline.
+        const auto d = deadlines::parse_date(s.date);
+        if (!d || deadlines::within_case_years(*d))
+            data.date = s.date;
         auto k = kinds.find(s.document_id);
         if (k != kinds.end())
             data.doc_kind = k->second;

@@ -223,7 +223,8 @@ std::unique_ptr<MainWindow> make_main_window(AppContext& ctx)
         };
     }
     if (auto* calendar = qobject_cast<CalendarPage*>(w->pages.at(QStringLiteral("calendar"))))
-        QObject::connect(calendar, &CalendarPage::open_case, window, [window](qint64 id) { window->open_case(id); });
+        QObject::connect(calendar, &CalendarPage::open_case, window,
+            [window](qint64 id) { window->open_case(id, {}, QStringLiteral("deadlines")); });
     if (auto* parties = qobject_cast<PartiesPage*>(w->pages.at(QStringLiteral("parties"))))
         QObject::connect(parties, &PartiesPage::open_case, window, [window](qint64 id) { window->open_case(id); });
     return w;

@@ -88,10 +88,21 @@ TEST(ProdCalendar, BuiltInYearsHaveTheirWorkingDayCounts)
     EXPECT_EQ(workdays(cal, 2025), 247);
     EXPECT_EQ(workdays(cal, 2026), 247);
     EXPECT_TRUE(cal.covers(QDate(2025, 6, 1)));
-    EXPECT_FALSE(cal.covers(QDate(2026, 6, 1))); // provisional
-    EXPECT_FALSE(cal.covers(QDate(2027, 6, 1)));
     EXPECT_TRUE(cal.is_workday(QDate(2025, 11, 1))); // a working Saturday
-    EXPECT_FALSE(cal.is_workday(QDate(2026, 1, 9)));  // provisional holidays still count
+    // 2026 as adopted on 24.09.2025: 3 and 4 January moved to 9 January
+    // and 31 December; 8 March and 9 May carried to Mondays.
+    EXPECT_TRUE(cal.covers(QDate(2026, 6, 1)));
+    EXPECT_FALSE(cal.years.at(2026).provisional);
+    EXPECT_EQ(cal.years.at(2026).source, QStringLiteral("Постановление Правительства РФ от 24.09.2025"));
+    for (const char* off : { "2026-01-09", "2026-03-09", "2026-05-11", "2026-12-31" })
+        EXPECT_FALSE(cal.is_workday(D(off))) << off;
+    EXPECT_TRUE(cal.is_workday(D("2026-12-30")));
+    // 2027 has no decree yet: art. 112 alone, not covered.
+    EXPECT_FALSE(cal.covers(QDate(2027, 6, 1)));
+    for (int day = 1; day <= 8; ++day)
+        EXPECT_FALSE(cal.is_workday(QDate(2027, 1, day))) << day;
+    EXPECT_TRUE(cal.is_workday(QDate(2027, 1, 11)));
+    EXPECT_EQ(cal.next_workday(QDate(2026, 12, 31)), QDate(2027, 1, 11));
 }
 
 TEST(ProdCalendar, UpdateReplacesAYearWholeAndABadOneIsIgnored)
@@ -163,6 +174,29 @@ TEST(ProdCalendar, WorkingDayArithmetic)
     EXPECT_EQ(cal.add_workdays(D("2025-04-30"), 1), D("2025-05-05"));
     EXPECT_EQ(cal.next_workday(D("2025-11-01")), D("2025-11-01"));
     EXPECT_EQ(cal.next_workday(D("2025-05-01")), D("2025-05-05"));
+}
+
+TEST(ProdCalendar, WalksStopOnAnInvalidDateAndAreBounded)
+{
+    const ProdCalendar cal = ProdCalendar::load();
+    // An invalid date (an end past 9999) has no working day: none, at once.
+    EXPECT_FALSE(cal.is_workday(QDate()));
+    EXPECT_FALSE(cal.next_workday(QDate()).isValid());
+    EXPECT_FALSE(cal.add_workdays(QDate(), 15).isValid());
+    EXPECT_FALSE(cal.add_workdays(D("2025-03-14"), MAX_TERM_WORKDAYS + 1).isValid());
+    // A calendar that declares eleven years of holidays ends the walk.
+    Json years = Json::object();
+    for (int y = 2030; y <= 2040; ++y) {
+        Json days = Json::array();
+        for (QDate d(y, 1, 1); d.year() == y; d = d.addDays(1))
+            days.push_back(d.toString(Qt::ISODate).toStdString());
+        years[std::to_string(y)] = { { "holidays", days } };
+    }
+    const ProdCalendar closed = ProdCalendar::from_data({ Json { { "years", years } } });
+    ASSERT_EQ(closed.years.size(), 11u);
+    EXPECT_FALSE(closed.next_workday(D("2030-01-01")).isValid());
+    EXPECT_FALSE(closed.add_workdays(D("2029-12-28"), 2).isValid());
+    EXPECT_EQ(closed.next_workday(D("2040-06-01")), D("2041-01-09"));
 }
 
 TEST(SaveUserCalendar, RefusesAnInvalidValueAndKeepsTheOldFile)

@@ -135,6 +135,39 @@ TEST_F(Marks, StoredClaimAndLimitationRows)
     EXPECT_EQ(rest[0].title, QStringLiteral("Срок"));
 }
 
+TEST_F(Marks, DatesAtTheEndOfTheCalendarAreKeptButGiveNoDeadline)
+{
+    // Each of these used to hang every screen that collects deadlines.
+    EXPECT_FALSE(limitation_deadline(D("9997-06-01"), 1, cal));
+    EXPECT_FALSE(claim_deadline(D("9999-12-20"), 30, 1, cal));
+    const auto c = add_case(QStringLiteral("Поставка"), "ГПК");
+    add_event(c, "decision", "9999-12-15");
+    add_event(c, "claim", "9999-12-31");
+    add_event(c, "verdict", "1812-09-07");
+    add_manual(db, c, QStringLiteral("limitation"), { {}, std::nullopt, QStringLiteral("9997-06-01") });
+    add_manual(db, c, QStringLiteral("claim"), { {}, std::nullopt, QStringLiteral("9999-12-20"), 30 });
+    add_manual(db, c, QStringLiteral("claim"), { {}, std::nullopt, QStringLiteral("1850-01-10"), 30 });
+    const auto ok = add_event(c, "verdict", "2025-03-01");
+    const auto all = collect(db, cal);
+    EXPECT_EQ(keys(all),
+        (std::vector<std::string> {
+            "ev" + std::to_string(ok) + ":upk_appeal", "ev" + std::to_string(ok) + ":upk_force" }));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM event"), 4) << "the events themselves stay";
+}
+
+TEST_F(Marks, TheCourtDayAfterAUserClaimCitesTheArbitrationCodeOnlyUnderIt)
+{
+    for (const char* proc : { "АПК", "ГПК" }) {
+        const auto c = add_case(QStringLiteral("Поставка"), proc);
+        add_manual(db, c, QStringLiteral("claim"), { {}, std::nullopt, QStringLiteral("2025-01-10"), 30 });
+        const auto list = collect(db, cal, { .case_id = c });
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_TRUE(list[1].opens_right);
+        EXPECT_EQ(list[1].basis.contains(QStringLiteral("ч. 5 ст. 4 АПК РФ")), QString::fromUtf8(proc) == "АПК")
+            << proc;
+    }
+}
+
 TEST_F(Marks, CollectFiltersCasesAndOrdersTies)
 {
     const auto a = add_case(QStringLiteral("А"));

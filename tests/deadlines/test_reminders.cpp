@@ -74,6 +74,24 @@ TEST(ReminderText, Phrases)
     EXPECT_TRUE(reminder_text(untitled, TODAY).endsWith(QStringLiteral("Дело «».")));
 }
 
+TEST(RightToSue, RemindedBeforeItsDayAndNeverCountedAsOverdue)
+{
+    Deadline right = due_in(2, "r");
+    right.title = QStringLiteral("Право обратиться в суд");
+    right.opens_right = true;
+    EXPECT_EQ(reminder_text(right, TODAY),
+        QStringLiteral("Право обратиться в суд (12.03.2025) — наступает через 2 дня. Дело «Поставка»."));
+    EXPECT_EQ(steps_of(due_reminders({ right }, TODAY, { 7, 3, 1, 0 }, {})), std::vector<int> { 3 });
+    for (int days : { 0, -1, -614 }) {
+        right.due = TODAY.addDays(days);
+        EXPECT_TRUE(due_reminders({ right }, TODAY, { 7, 3, 1, 0 }, {}).empty()) << days;
+        const auto [overdue, today] = startup_summary({ right }, TODAY);
+        EXPECT_TRUE(overdue.empty() && today.empty()) << days;
+        EXPECT_TRUE(
+            reminder_text(right, TODAY).contains(QStringLiteral("— можно с ") + right.due.toString("dd.MM.yyyy")));
+    }
+}
+
 TEST(StartupSummary, OverdueAndTodayNotDone)
 {
     const auto [overdue, today]

@@ -163,8 +163,62 @@ TEST(EventDeadlines, AYearOutsideTheCalendarIsFlagged)
     const auto out = event_deadlines(event("verdict", "2027-03-01"), std::nullopt, cal());
     EXPECT_TRUE(out[0].check);
     EXPECT_FALSE(out[0].moved());
-    const auto prov = event_deadlines(event("verdict", "2026-03-02"), std::nullopt, cal());
-    EXPECT_TRUE(prov[0].check);
+    const auto adopted = event_deadlines(event("verdict", "2026-03-02"), std::nullopt, cal());
+    EXPECT_FALSE(adopted[0].check);
+    // From late December 2026 into the January holidays of 2027, which only
+    // art. 112 gives: moved past 8 January and marked for checking.
+    const auto january = event_deadlines(event("verdict", "2026-12-20"), std::nullopt, cal());
+    EXPECT_EQ(january[0].raw_due, D("2027-01-04"));
+    EXPECT_EQ(january[0].due, D("2027-01-11"));
+    EXPECT_TRUE(january[0].check);
+    EXPECT_TRUE(january[1].check);
+}
+
+TEST(EventDeadlines, DatesAtTheEndsOfTheCalendarGiveNoDeadlineAndNeverHang)
+{
+    // Outside the case years: no deadline, whatever the kind.
+    for (const char* kind : { "decision", "ruling", "appeal_ruling", "verdict", "claim" })
+        for (const char* date : { "9999-12-15", "9999-12-31", "2101-01-01", "1899-12-31", "0001-01-01" })
+            EXPECT_TRUE(event_deadlines(event(kind, date), code("АПК"), cal()).empty()) << kind << " " << date;
+    EXPECT_TRUE(
+        event_deadlines(event("decision", "2024-03-01", QStringLiteral("9999-12-20")), std::nullopt, cal()).empty());
+    // The last case year still counts, into the next one.
+    const auto last = event_deadlines(event("decision", "2100-12-15"), std::nullopt, cal());
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_EQ(last[0].raw_due, D("2101-01-15"));
+    // An end past 9999 leaves the calendar: _mk gives nothing.
+    EXPECT_FALSE(_mk(cal(), QStringLiteral("k"), QStringLiteral("t"), add_months(D("9999-12-15"), 1),
+        QStringLiteral("b"), {}, D("9999-12-15")));
+    EXPECT_FALSE(_mk(
+        cal(), QStringLiteral("k"), QStringLiteral("t"), QDate(10000, 1, 3), QStringLiteral("b"), {}, D("9999-12-15")));
+    EXPECT_TRUE(_mk(
+        cal(), QStringLiteral("k"), QStringLiteral("t"), D("9999-12-31"), QStringLiteral("b"), {}, D("9999-12-15")));
+}
+
+TEST(EventDeadlines, TheRightToSueIsNeverOverdueAndCitesTheArbitrationCodeOnlyUnderIt)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "АПК", "по истечении срока ответа на претензию, ч. 5 ст. 4 АПК РФ" },
+        { "ГПК", "по истечении срока ответа на претензию; проверьте претензионный срок по закону или договору" },
+        { nullptr, "по истечении срока ответа на претензию; проверьте претензионный срок по закону или договору" },
+    };
+    for (const auto& [proc, basis] : cases) {
+        const auto out
+            = event_deadlines(event("claim", "2025-03-04", std::nullopt, 10), proc ? code(proc) : std::nullopt, cal());
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_FALSE(out[0].opens_right);
+        EXPECT_TRUE(out[1].opens_right);
+        EXPECT_EQ(out[1].basis, QString::fromUtf8(basis)) << (proc ? proc : "none");
+    }
+    const Deadline right = event_deadlines(event("claim", "2025-03-04", std::nullopt, 10), code("ГПК"), cal())[1];
+    EXPECT_EQ(right.due, D("2025-03-15"));
+    EXPECT_EQ(right.status(D("2025-03-10")), QStringLiteral("soon"));
+    EXPECT_EQ(right.status(D("2025-03-15")), QStringLiteral("ok"));
+    EXPECT_EQ(right.status(D("2026-11-19")), QStringLiteral("ok")) << "614 days later, still not overdue";
+    // The last day to answer does run out.
+    EXPECT_EQ(
+        event_deadlines(event("claim", "2025-03-04", std::nullopt, 10), code("ГПК"), cal())[0].status(D("2025-03-15")),
+        QStringLiteral("overdue"));
 }
 
 TEST(Deadline, StatusThresholds)

@@ -208,6 +208,10 @@ TEST(AppealTerm, ActDateFromTheCaseDocuments)
     // Nothing dated, or nothing of the kind: no record, even with a receipt date.
     EXPECT_FALSE(from({ doc("приговор.pdf") }, verdict, { .received = QStringLiteral("05.03.2025") }));
     EXPECT_FALSE(from({ docs[3] }, verdict));
+    // A form's placeholder date is no date of the act.
+    const CaseDoc placeholder = doc("дело/приговор-бланк.pdf", "", QStringLiteral("9999-12-31"));
+    EXPECT_EQ(from({ placeholder, docs[0] }, verdict)->act_date, D("2024-11-20"));
+    EXPECT_FALSE(from({ placeholder }, verdict));
     // A folder named after the verdict makes no document the verdict.
     const std::vector<CaseDoc> folder
         = { doc("обжалование приговора петрова/письмо.pdf", "", QStringLiteral("2025-02-01")),

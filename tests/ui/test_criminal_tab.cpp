@@ -340,6 +340,40 @@ TEST_F(CrimTab, ChecksStopAtTheFirstFailure)
     EXPECT_EQ(tab().dialog, nullptr);
 }
 
+TEST_F(CrimTab, TheAppealsTypedDatesMustBeDaysOfTheCaseYears)
+{
+    verdict(main_case, 3);
+    open(main_case);
+    choose(criminal::APPEAL);
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* warning; // none: a question
+    } cases[] = {
+        { "act_date", "32.13.2026", "Дата «32.13.2026» невозможна: укажите существующую дату в виде ДД.ММ.ГГГГ." },
+        { "received", "31.02.2026", "Дата «31.02.2026» невозможна: укажите существующую дату в виде ДД.ММ.ГГГГ." },
+        { "act_date", "05.03.1850", "Дата «05.03.1850» вне допустимых пределов: укажите год от 1900 до 2100." },
+        { "act_date", "01.03.2045", nullptr },
+    };
+    for (const auto& c : cases) {
+        warnings.clear();
+        questions.clear();
+        tab().set_field(QStringLiteral("act_date"), QString());
+        tab().set_field(QStringLiteral("received"), QString());
+        tab().set_field(QString::fromLatin1(c.field), QString::fromUtf8(c.typed));
+        tab().create();
+        if (c.warning) {
+            EXPECT_EQ(warnings, QStringList { QString::fromUtf8(c.warning) }) << c.typed;
+            EXPECT_TRUE(questions.isEmpty());
+        } else {
+            EXPECT_TRUE(warnings.isEmpty());
+            EXPECT_EQ(questions, QStringList { QStringLiteral("Дата 01.03.2045 — верно?") });
+        }
+        EXPECT_EQ(tab().dialog, nullptr) << c.typed;
+        EXPECT_TRUE(tab().btn_create->isEnabled());
+    }
+}
+
 TEST_F(CrimTab, HintUnderTheFormForAnAppeal)
 {
     open(main_case);

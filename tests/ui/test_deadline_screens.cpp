@@ -5,6 +5,7 @@
 #include "deadline_fixture.h"
 #include "storage/atomic_file.h"
 #include "ui/deadlines_ui.h"
+#include "ui/dialogs/client_card.h"
 #include "ui/dialogs/deadline.h"
 #include "ui/pages/calendar_page.h"
 #include "ui/pages/case_card.h"
@@ -94,15 +95,23 @@ TEST_F(Screens, StatusLineLeftTextAndSoonDays)
     using deadlines::ProdCalendar;
     const auto cal_of = [](const char* text) { return ProdCalendar::from_data({ util::Json::parse(text) }); };
     EXPECT_EQ(deadlines_ui::calendar_status(*deadlines_ui::calendar(*ctx)),
-        QStringLiteral("Производственный календарь РФ: 2024–2026 (2026 — предварительно, без постановления о переносах)."));
+        QStringLiteral("Производственный календарь РФ: 2024–2026. С 2027 года календарь не подтверждён: учитываются "
+                       "праздники ст. 112 ТК РФ."));
     EXPECT_EQ(deadlines_ui::calendar_status(cal_of(R"({"years": {"2025": {}}})")),
-        QStringLiteral("Производственный календарь РФ: 2025–2025."));
-    EXPECT_EQ(deadlines_ui::calendar_status(cal_of(
-                  R"({"years": {"2020": {}, "2026": {"provisional": true}, "2027": {"provisional": true}}})")),
+        QStringLiteral("Производственный календарь РФ: 2025–2025. С 2026 года календарь не подтверждён: учитываются "
+                       "праздники ст. 112 ТК РФ."));
+    EXPECT_EQ(deadlines_ui::calendar_status(
+                  cal_of(R"({"years": {"2020": {}, "2026": {"provisional": true}, "2027": {"provisional": true}}})")),
         QStringLiteral("Производственный календарь РФ: 2020–2027 (2026, 2027 — предварительно, без постановления о "
-                       "переносах)."));
+                       "переносах). С 2028 года календарь не подтверждён: учитываются праздники ст. 112 ТК РФ."));
     EXPECT_TRUE(deadlines_ui::calendar_status(ProdCalendar {})
                     .startsWith(QStringLiteral("Производственный календарь не загружен")));
+
+    deadlines::Deadline right = make("право", today.addDays(3));
+    right.opens_right = true;
+    EXPECT_EQ(deadlines_ui::left_text(right, today), QStringLiteral("3 дня"));
+    right.due = today.addDays(-614);
+    EXPECT_EQ(deadlines_ui::left_text(right, today), QStringLiteral("можно с ") + right.due.toString("dd.MM.yyyy"));
 
     deadlines::Deadline d = make("x", today);
     const std::pair<int, const char*> lefts[]
@@ -385,3 +394,44 @@ TEST_F(Screens, TheDialogPreviewsStoresAndRefuses)
     EXPECT_EQ(none.err->text(), QStringLiteral("Сначала создайте дело в разделе «Мои дела»."));
 }
 
+TEST_F(Screens, StoredDatesAtTheEndOfTheCalendarAreShownWithoutDeadlines)
+{
+    const auto c = plain_case(QStringLiteral("Поставка"), "ГПК");
+    event(c, "decision", QDate(9999, 12, 15));
+    event(c, "claim", QDate(9999, 12, 31));
+    deadlines::add_manual(db(), c, QStringLiteral("limitation"), { {}, std::nullopt, QStringLiteral("9997-06-01") });
+    const auto ok = event(c, "verdict", today);
+    // Each of these screens used to freeze on such a register.
+    CalendarPage page(*ctx, nullptr, [this] { return today; });
+    EXPECT_EQ(cells(*page.view, 2),
+        (QStringList { QStringLiteral("Апелляционная жалоба на приговор"),
+            QStringLiteral("Вступление приговора в законную силу") }));
+    CaseCard card(*ctx, {});
+    card.open_case(c);
+    auto* tab = dynamic_cast<CaseDeadlinesTab*>(card.deadlines);
+    ASSERT_NE(tab, nullptr);
+    tab->reload();
+    EXPECT_EQ(tab->view->row_count(), 2);
+    const NearestDeadlines near = nearest_deadlines(*ctx, { c });
+    ASSERT_TRUE(near.by_case.contains(c));
+    EXPECT_EQ(near.by_case.at(c).event_id, ok);
+}
+
+TEST_F(Screens, TheDialogKeepsItsDateToTheCaseYears)
+{
+    const auto c = plain_case(QStringLiteral("Поставка"));
+    DeadlineDialog dlg(*ctx, c);
+    dlg.kind->setCurrentIndex(dlg.kind->findData(QStringLiteral("limitation")));
+    // A limitation from 9997 used to hang the preview.
+    dlg.date->setDate(QDate(9997, 6, 1));
+    EXPECT_EQ(dlg.date->date(), QDate(2100, 12, 31));
+    EXPECT_TRUE(dlg.preview->text().startsWith(QStringLiteral("Срок истекает "))) << dlg.preview->text().toStdString();
+    dlg._save();
+    EXPECT_EQ(questions, QStringList { QStringLiteral("Дата 31.12.2100 — верно?") });
+    EXPECT_FALSE(dlg.manual_id);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM deadline"), 0);
+    answer_yes = true;
+    dlg._save();
+    EXPECT_TRUE(dlg.manual_id);
+    EXPECT_EQ(questions.size(), 2);
+}

@@ -241,5 +241,57 @@ TEST_F(EventsTest, TheBannerPreviewsTheDeadlinesOfTheKindAsEntered)
         QStringLiteral("Сроки по событию: Апелляционная жалоба (от вручения копии приговора) — 19.03.2025.")));
 }
 
-} // namespace
+TEST_F(EventsTest, DatesKeepToTheCaseYearsAndAFarOneIsAskedAboutOnce)
+{
+    EventDialog dlg(*ctx, case_id);
+    EXPECT_EQ(dlg.date->minimumDate(), QDate(1900, 1, 1));
+    EXPECT_EQ(dlg.date->maximumDate(), QDate(2100, 12, 31));
+    EXPECT_EQ(dlg.final_date->maximumDate(), QDate(2100, 12, 31));
+    // December 9999 used to hang the preview; the field keeps to 2100.
+    dlg.kind->setCurrentIndex(dlg.kind->findData(QStringLiteral("decision")));
+    dlg.date->setDate(QDate(9999, 12, 15));
+    EXPECT_EQ(dlg.date->date(), QDate(2100, 12, 31));
+    EXPECT_TRUE(dlg.deadline_hint->text().contains(QStringLiteral(".2101")));
 
+    // A date from 1900, on both fields: asked once; «Нет» keeps the dialog.
+    dlg.date->setDate(QDate(1900, 1, 10));
+    dlg.final_check->setChecked(true);
+    dlg.final_date->setDate(QDate(1900, 1, 10));
+    dlg._save();
+    EXPECT_EQ(questions, QStringList { QStringLiteral("Дата 10.01.1900 — верно?") });
+    EXPECT_EQ(count("SELECT COUNT(*) FROM event"), 0);
+    answer_yes = true;
+    dlg._save();
+    EXPECT_EQ(questions.size(), 2) << "one question for the two fields of the same day";
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(repo::list_events(db(), case_id).at(0).date, "1900-01-10");
+
+    // A near date asks nothing.
+    questions.clear();
+    EventDialog near(*ctx, case_id);
+    near.comment->setPlainText(QStringLiteral("заседание"));
+    near._save();
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(near.result(), QDialog::Accepted);
+}
+
+TEST_F(EventsTest, AStoredPlaceholderDateOpensWithTodayAndSaysWhy)
+{
+    repo::EventRow ev;
+    ev.id = db().insert("INSERT INTO event(case_id, date, doc_kind, final_date) VALUES(?, '9999-12-31', 'decision', "
+                        "'9999-12-31')",
+        { case_id });
+    ev.case_id = case_id;
+    ev.date = QStringLiteral("9999-12-31");
+    ev.doc_kind = QStringLiteral("decision");
+    ev.final_date = QStringLiteral("9999-12-31");
+    EventDialog dlg(*ctx, case_id, ev);
+    EXPECT_EQ(dlg.date->date(), QDate::currentDate());
+    EXPECT_FALSE(dlg.final_check->isChecked());
+    EXPECT_FALSE(dlg.err->isHidden());
+    EXPECT_EQ(dlg.err->text(),
+        QStringLiteral("Сохранённая дата «31.12.9999» вне допустимых пределов: укажите год от 1900 до 2100."));
+    EXPECT_EQ(repo::list_events(db(), case_id).at(0).date, "9999-12-31") << "nothing changes until saved";
+}
+
+} // namespace

@@ -7,6 +7,10 @@
 #include "ui/app_context.h"
 #include "ui/msg.h"
 #include "ui/notice_bar.h"
+#include "ui/pages/calendar_page.h"
+#include "ui/pages/case_card.h"
+#include "ui/pages/cases.h"
+#include "ui/widgets.h"
 #include "ui/window_services_from_context.h"
 #include "ui_test_util.h"
 
@@ -71,6 +75,19 @@ TEST_F(WindowOverContext, ProgressAndSettledTasksOfTheContextReachTheTaskBox)
 
     emit ctx->task_settled(ctx->core->queue->get(titled));
     EXPECT_EQ(window->task_widget->task_id, titled);
+}
+
+TEST_F(WindowOverContext, TheCalendarOpensACaseOnItsDeadlinesTab)
+{
+    const auto case_id = db().insert("INSERT INTO cases (title) VALUES (?)", { QStringLiteral("Поставка") });
+    auto* calendar = qobject_cast<ui::CalendarPage*>(window->pages.at(QStringLiteral("calendar")));
+    auto* cases = qobject_cast<ui::CasesPage*>(window->pages.at(QStringLiteral("cases")));
+    ASSERT_TRUE(calendar && cases);
+    window->go("calendar");
+    emit calendar->open_case(case_id);
+    EXPECT_EQ(window->current_key(), "cases");
+    EXPECT_EQ(cases->card->case_id, case_id);
+    EXPECT_EQ(cases->card->tabs->currentWidget(), cases->card->tab_named(QStringLiteral("deadlines")));
 }
 
 TEST_F(WindowOverContext, OnlyABackupChangeOfTheContextReevaluatesTheBackupBar)

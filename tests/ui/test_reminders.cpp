@@ -153,6 +153,21 @@ TEST_F(Notifier, TheBannerNamesTheNearestAndFollowsChanges)
     ctx->closed = false;
 }
 
+TEST_F(Notifier, AtStartAPlaceholderDateIsPassedAndAPastRightToSueIsNoOverdue)
+{
+    const auto c = plain_case(QStringLiteral("Поставка"), "ГПК");
+    // The «31.12.9999» of a form froze the start-up check.
+    event(c, "decision", QDate(9999, 12, 31));
+    // A claim of 2023: its last day to answer is overdue, the right to sue
+    // that followed is not.
+    event(c, "claim", QDate(2023, 6, 1));
+    notifier.start();
+    EXPECT_EQ(titles(), QStringList { QStringLiteral("Процессуальные сроки — просрочено: 1.") });
+    EXPECT_TRUE(tray.history[0].text.startsWith(deadlines::CLAIM_TITLE)) << tray.history[0].text.toStdString();
+    EXPECT_EQ(banners.back(),
+        std::make_pair(QStringLiteral("Процессуальные сроки — просрочено: 1."), QStringLiteral("danger")));
+}
+
 TEST_F(Notifier, OwnDatedTasksAreRemindedAsDeadlines)
 {
     const auto c = plain_case(QStringLiteral("Поставка"));

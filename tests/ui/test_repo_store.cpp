@@ -139,6 +139,15 @@ TEST_F(Events, SuggestedEventsOnlyForDocumentsNotYetLinked)
     EXPECT_EQ(rows[0].doc_kind, "decision");
     EXPECT_EQ(rows[0].comment, std::nullopt);
     EXPECT_THAT(rows[0].documents, ElementsAre("b/решение.pdf"));
+
+    // A form's placeholder is no date of the case: the event stands undated.
+    const auto placeholder = document(case_id, QStringLiteral("в/решение.pdf"));
+    EXPECT_EQ(add_suggested_events(db, case_id, { { placeholder, QStringLiteral("9999-12-31") } }), 1);
+    const auto row = db.query_one(
+        "SELECT date, doc_kind FROM event WHERE id=(SELECT event_id FROM document WHERE id=?)", { placeholder });
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->is_null("date"));
+    EXPECT_EQ(row->to_text("doc_kind"), "decision");
 }
 
 TEST_F(Events, WatchedFoldersOfListedUnarchivedCasesWithAFolder)

@@ -252,7 +252,8 @@ std::optional<AppealDeadline> appeal_deadline(
             auto d = procedural::_parse_date(doc.date);
             if (!d)
                 d = procedural::_parse_date(doc.event_date);
-            if (d && (!act || *d > *act))
+            // A placeholder such as 31.12.9999 is no date of the act.
+            if (d && deadlines::within_case_years(*d) && (!act || *d > *act))
                 act = d;
         }
     }
@@ -262,6 +263,8 @@ std::optional<AppealDeadline> appeal_deadline(
     AppealDeadline r;
     r.act_date = *act;
     r.deadline = next_workday(base.addDays(APPEAL_DAYS), o.cal);
+    if (!r.deadline.isValid())
+        return std::nullopt;
     const QDate today = o.today.value_or(QDate::currentDate());
     r.missed = today > r.deadline;
     r.days_left = static_cast<int>(today.daysTo(r.deadline));

@@ -47,6 +47,7 @@ DeadlineDialog::DeadlineDialog(AppContext& context, std::optional<qint64> case_i
     date = new QDateEdit;
     date->setCalendarPopup(true);
     date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    limit_to_case_years(date);
     date->setDate(QDate::currentDate());
     date_label = buddy_label(QString(), date);
     form->addRow(date_label, date);
@@ -136,9 +137,13 @@ void DeadlineDialog::_update_preview()
         return;
     }
     QString court;
-    if (kind->currentData().toString() == QLatin1String("claim"))
+    if (kind->currentData().toString() == QLatin1String("claim")) {
+        const auto row = repo::get_case(ctx.db(), d->case_id);
+        const auto procedure = row ? row->opt_text("procedure") : std::nullopt;
         court = QStringLiteral(" Обратиться в суд — с ")
-            + deadlines::ru_date(deadlines::claim_court_deadline(*d, QStringLiteral("claim_court")).due) + u'.';
+            + deadlines::ru_date(deadlines::claim_court_deadline(*d, QStringLiteral("claim_court"), procedure).due)
+            + u'.';
+    }
     preview->show_text(QStringLiteral("Срок истекает ") + deadlines::ru_date(d->due) + u'.' + court
             + QStringLiteral(" Основание: ") + d->basis_text() + QStringLiteral(". ") + deadlines::CHECK_NOTE,
         QStringLiteral("info"));
@@ -151,6 +156,8 @@ void DeadlineDialog::_save()
         err->show_text(QStringLiteral("Сначала создайте дело в разделе «Мои дела»."));
         return;
     }
+    if (!dates.accept(this, date->date(), {}, [this](const QString& why) { err->show_text(why); }))
+        return;
     const QString k = kind->currentData().toString();
     const QString iso = date->date().toString(ISO);
     const bool custom = k == QLatin1String("custom");

@@ -4,6 +4,7 @@
 // basis the deadline engine computes. Saving stores it through the engine
 // and announces "deadlines" before the dialog closes accepted.
 #include "deadlines/rules.h"
+#include "ui/date_entry.h"
 
 #include <QDate>
 #include <QDialog>
@@ -44,6 +45,7 @@ public:
     QLineEdit* note;
     Banner* preview;
     Banner* err;
+    DateEntryCheck dates;
 };
 
 } // namespace verdolina::ui

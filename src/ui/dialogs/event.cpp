@@ -30,6 +30,7 @@ QDateEdit* date_edit(const QDate& value)
     auto* e = new QDateEdit;
     e->setCalendarPopup(true);
     e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    limit_to_case_years(e);
     e->setDate(value);
     return e;
 }
@@ -57,8 +58,12 @@ EventDialog::EventDialog(
     auto* lay = new QVBoxLayout(this);
     auto* form = form_ = new QFormLayout;
 
+    // A stored date outside the case years (a placeholder such as
+    // 31.12.9999 taken from a document) starts no deadline; the field
+    // shows today's date and the error line says why.
     const QDate stored = _qdate(rec.date);
-    date = date_edit(stored.isValid() ? stored : QDate::currentDate());
+    const auto stored_refusal = stored.isValid() ? DateEntryCheck::refusal(stored) : std::nullopt;
+    date = date_edit(stored.isValid() && !stored_refusal ? stored : QDate::currentDate());
     form->addRow(QStringLiteral("&Дата события:"), date);
 
     kind = new QComboBox;
@@ -72,7 +77,9 @@ EventDialog::EventDialog(
     form->addRow(QStringLiteral("&Вид документа:"), kind);
 
     final_check = new QCheckBox(QStringLiteral("Дата изготовления в &окончательной форме:"));
-    const QDate fd = _qdate(rec.final_date);
+    QDate fd = _qdate(rec.final_date);
+    if (!deadlines::within_case_years(fd))
+        fd = QDate();
     final_date = date_edit(fd.isValid() ? fd : date->date());
     final_check->setChecked(fd.isValid());
     final_date->setEnabled(fd.isValid());
@@ -133,6 +140,8 @@ EventDialog::EventDialog(
 
     err = new Banner(QString(), QStringLiteral("danger"));
     err->hide();
+    if (stored_refusal)
+        err->show_text(QStringLiteral("Сохранённая ") + util::lower(stored_refusal->left(1)) + stored_refusal->mid(1));
     lay->addWidget(err);
     auto* box = new QDialogButtonBox;
     box->addButton(QStringLiteral("Сохранить"), QDialogButtonBox::AcceptRole)->setProperty("primary", true);
@@ -243,6 +252,10 @@ void EventDialog::_save()
         err->show_text(QStringLiteral("Дата изготовления в окончательной форме не может быть раньше даты события."));
         return;
     }
+    const auto refuse = [this](const QString& why) { err->show_text(why); };
+    if (!dates.accept(this, date->date(), {}, refuse)
+        || (d.final_date && !dates.accept(this, final_date->date(), {}, refuse)))
+        return;
     event_id = repo::save_event(ctx.db(), case_id, d, checked_documents(), event_id);
     emit ctx.data_changed(QStringLiteral("events"));
     accept();

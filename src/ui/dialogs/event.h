@@ -7,6 +7,7 @@
 // starts. Saving writes the event with its document links and announces
 // "events" before the dialog closes accepted.
 #include "deadlines/rules.h"
+#include "ui/date_entry.h"
 #include "ui/repo.h"
 
 #include <QDate>
@@ -62,6 +63,7 @@ public:
     QListWidget* docs;
     std::map<std::int64_t, QString> doc_kinds;
     Banner* err;
+    DateEntryCheck dates;
 
 private:
     int claim_days_setting() const;

@@ -265,6 +265,8 @@ bool CriminalTab::_check_before(std::int64_t cid, const QString& kind)
     }
     if (kind != criminal::APPEAL)
         return true;
+    if (!_dates_accepted())
+        return false;
     const std::optional<QString> lack
         = criminal::appeal_starting_point(ctx.db(), cid, appeal_obj->currentData().toString());
     if (!lack || lack->isEmpty())
@@ -274,6 +276,19 @@ bool CriminalTab::_check_before(std::int64_t cid, const QString& kind)
             + QStringLiteral(" в события дела: от него отталкивается апелляционная жалоба. Добавьте файл в папку дела "
                              "и нажмите «Обновить из папки» или прикрепите его к событию."));
     return false;
+}
+
+bool CriminalTab::_dates_accepted()
+{
+    const criminal::FieldValues values = field_values();
+    for (const QString& id : { QStringLiteral("act_date"), QStringLiteral("received") }) {
+        const QString typed = values.value(id);
+        if (!typed.isEmpty() && !dates.accept(this, criminal::_parse_ru_date(typed), typed, [this](const QString& why) {
+                msg::warn(this, why);
+            }))
+            return false;
+    }
+    return true;
 }
 
 ProceduralTab::RestoreTerm CriminalTab::_deadline_motion(std::int64_t cid, const QString& kind)

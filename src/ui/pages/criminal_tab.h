@@ -9,6 +9,7 @@
 // notice, and the large-print reading copy of a speech.
 #include "ui/criminal/criminal.h"
 #include "ui/criminal/criminal_tasks.h"
+#include "ui/date_entry.h"
 #include "ui/pages/field_rows.h"
 #include "ui/pages/procedural_tab.h"
 
@@ -63,6 +64,8 @@ public:
     void create_restore_motion() override;
     void open_reading();
     void _deadline_hint();
+    // The appeal's typed dates: none that cannot be, a far one confirmed.
+    bool _dates_accepted();
 
     std::optional<criminal::AppealDeadline> last_deadline;
     QPushButton* btn_reading = nullptr;
@@ -76,6 +79,7 @@ public:
     QComboBox* appeal_obj = nullptr;
     int _base_rows = 0;
     FieldInputs field_inputs;
+    DateEntryCheck dates;
 
 private:
     QString _kind() const;
