@@ -154,6 +154,28 @@ std::vector<DbRow> list_history(Database& db, const QString& module)
         { module });
 }
 
+std::optional<QString> generation_error(Database& db, std::int64_t generation_id)
+{
+    for (const DbRow& r :
+        db.query("SELECT payload_json, error FROM task_queue WHERE status='failed' ORDER BY id DESC")) {
+        util::Json payload;
+        try {
+            const QString text = r.opt_text("payload_json").value_or(QString());
+            payload = util::parse(text.isEmpty() ? QStringLiteral("{}") : text);
+        } catch (const std::exception&) {
+            continue; // a damaged payload is passed over
+        }
+        if (!payload.is_object())
+            continue;
+        auto id = payload.find("generation_id");
+        if (id == payload.end() || !id->is_number_integer() || id->get<std::int64_t>() != generation_id)
+            continue;
+        const QString code = r.opt_text("error").value_or(QString());
+        return code.isEmpty() ? QStringLiteral("internal") : code;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::int64_t> task_for_case(Database& db, std::int64_t case_id)
 {
     for (const DbRow& r :
