@@ -25,6 +25,23 @@ namespace verdolina::tasks {
 using util::Json;
 namespace fa = folder_analysis;
 
+QString folder_analysis::reason_of_error(const QString& stored_error)
+{
+    static const QString prepare = QStringLiteral("Ошибка подготовки: ");
+    if (stored_error == QStringLiteral("Формат не поддерживается"))
+        return REASON_UNSUPPORTED;
+    if (!stored_error.startsWith(prepare))
+        return stored_error; // a reader's own words, or a page recognition failure
+    const QString failure = stored_error.mid(prepare.size());
+    if (failure == QLatin1String("PermissionError"))
+        return QStringLiteral("файл защищён паролем");
+    if (failure == QLatin1String("MemoryError"))
+        return QStringLiteral("не хватило памяти");
+    if (failure == QLatin1String("OSError"))
+        return QStringLiteral("файл не удалось прочитать");
+    return REASON_DAMAGED;
+}
+
 namespace {
 
 const QString kScan = QStringLiteral("scan");
@@ -309,10 +326,21 @@ QString FolderAnalysis::_step_scan(std::int64_t task_id, const Json& payload_in)
     }
     Json entries = Json::array();
     Json new_files = Json::array();
+    // What the folder holds but no document will be made of, with why.
+    Json skipped = Json::array();
+    for (const scanner::ScanEntry& e : res.entries)
+        if (e.status == scanner::FileStatus::Unsupported)
+            skipped.push_back(Json { { "file", e.rel_path.toStdString() },
+                { "reason", (e.note && !e.note->isEmpty() ? *e.note : fa::REASON_UNSUPPORTED).toStdString() } });
     const bool had = payload.value("had_documents", false);
     for (const scanner::ScanEntry& e : res.to_process()) {
         if (include && !include->contains(e.rel_path))
             continue;
+        if (e.size == 0) {
+            skipped.push_back(
+                Json { { "file", e.rel_path.toStdString() }, { "reason", fa::REASON_EMPTY.toStdString() } });
+            continue;
+        }
         Json entry = Json::object();
         entry["path"] = e.path.toStdString();
         entry["rel"] = e.rel_path.toStdString();
@@ -328,6 +356,7 @@ QString FolderAnalysis::_step_scan(std::int64_t task_id, const Json& payload_in)
     for (const QString& w : res.warnings)
         warnings.push_back(w.toStdString());
     payload["entries"] = std::move(entries);
+    payload["skipped"] = std::move(skipped);
     payload["scan_warnings"] = std::move(warnings);
     payload["new_files"] = std::move(new_files);
     queue.update(task_id, TaskFields().payload(payload));
@@ -1202,7 +1231,7 @@ AnalysisResult FolderAnalysis::result(std::int64_t task_id)
     QSet<QString> new_files;
     for (const Json& f : t.payload.value("new_files", Json::array()))
         new_files.insert(text_of(f));
-    for (const auto& d : db.query("SELECT d.id, d.path, d.status, d.mtime, s.json FROM document d LEFT JOIN "
+    for (const auto& d : db.query("SELECT d.id, d.path, d.status, d.error, d.mtime, s.json FROM document d LEFT JOIN "
                                   "document_summary s ON s.document_id=d.id WHERE d.case_id=? ORDER BY d.path",
              { out.case_id })) {
         Json summary_json;
@@ -1211,8 +1240,15 @@ AnalysisResult FolderAnalysis::result(std::int64_t task_id)
                 summary_json = restore_deep(*parsed, restore);
         const QString path = d.to_text("path");
         const QString status = d.to_text("status");
-        out.documents.push_back(Json { { "document_id", d.to_int("id") }, { "file", path.toStdString() },
-            { "status", status.toStdString() }, { "summary", summary_json } });
+        Json doc { { "document_id", d.to_int("id") }, { "file", path.toStdString() },
+            { "status", status.toStdString() }, { "summary", summary_json } };
+        // A document without a summary that never will get one says why.
+        const QString error = d.opt_text("error").value_or(QString());
+        if (status == QLatin1String("error"))
+            doc["reason"] = fa::reason_of_error(error.isEmpty() ? fa::REASON_DAMAGED : error).toStdString();
+        else if (status != QLatin1String("pending_ocr") && summary_json.is_null() && blank(_doc_text(d.to_int("id"))))
+            doc["reason"] = (error.isEmpty() ? fa::REASON_EMPTY : error).toStdString();
+        out.documents.push_back(std::move(doc));
         if (status == QLatin1String("pending_ocr"))
             out.pending_ocr << path;
         if (!new_files.contains(path))
@@ -1233,6 +1269,10 @@ AnalysisResult FolderAnalysis::result(std::int64_t task_id)
     }
     for (const Json& w : t.payload.value("scan_warnings", Json::array()))
         out.warnings << text_of(w);
+    for (const Json& f : t.payload.value("skipped", Json::array()))
+        if (f.is_object())
+            out.skipped.push_back(Json { { "file", text_of(f.value("file", Json())).toStdString() },
+                { "reason", text_of(f.value("reason", Json())).toStdString() } });
     return out;
 }
 

@@ -60,6 +60,14 @@ inline const QString DEFAULT_CASE_TITLE = QStringLiteral("Анализ папк�
 // confirm_preview of a task that no longer waits at the preview.
 inline const QString NOT_WAITING_TEXT
     = QStringLiteral("Задача больше не ждёт подтверждения предпросмотра: данные не отправлены.");
+
+// Why a file of the folder was not analysed, as the lawyer reads it beside
+// its name.
+inline const QString REASON_EMPTY = QStringLiteral("пустой файл");
+inline const QString REASON_UNSUPPORTED = QStringLiteral("формат не поддерживается");
+inline const QString REASON_DAMAGED = QStringLiteral("файл повреждён");
+// The reason for a document's stored preparation error.
+QString reason_of_error(const QString& stored_error);
 } // namespace folder_analysis
 
 // The runner's traits of a folder analysis: kind, stages, labels, weights.
@@ -87,6 +95,9 @@ struct AnalysisResult {
     QStringList pending_ocr;
     util::Json suggested_events = util::Json::array();
     QStringList warnings;
+    // Files of the folder that never became documents, each {file, reason};
+    // documents that were not analysed carry their own "reason".
+    util::Json skipped = util::Json::array();
 };
 
 // One correction of one document in the preview; absent members do nothing.

@@ -36,6 +36,20 @@ QString n(std::int64_t v)
     return QString::number(v);
 }
 
+// The number of cases of a copy as the user counts them: the case list
+// leaves out service cases (the hidden ones of contract reviews and unsaved
+// analyses), so those are named apart. The live database tells how many of
+// them there are; it holds what the copy holds just after a copy is made or
+// restored.
+QString cases_count(storage::Database& db, std::int64_t total)
+{
+    const auto row = db.query_one("SELECT count(*) AS n FROM cases WHERE in_list=0");
+    const std::int64_t service = std::min(row ? row->to_int("n") : 0, total);
+    if (service <= 0)
+        return n(total);
+    return n(total) + QStringLiteral(" (из них служебных: ") + n(service) + u')';
+}
+
 } // namespace
 
 PasswordDialog::PasswordDialog(bool create_mode, bool include_results, QWidget* parent)
@@ -307,7 +321,8 @@ void BackupCard::created(const backup::BackupInfo& info)
 {
     set_busy(false);
     QString text = QStringLiteral("Копия создана: ") + QDir::toNativeSeparators(util::path_to_qstring(info.path))
-        + QStringLiteral("\nДел: ") + n(info.cases()) + QStringLiteral(", документов: ") + n(info.documents());
+        + QStringLiteral("\nДел: ") + cases_count(ctx.db(), info.cases()) + QStringLiteral(", документов: ")
+        + n(info.documents());
     if (info.include_results)
         text += QStringLiteral(", файлов результатов: ") + n(info.result_files());
     text += QStringLiteral(". Храните копию и пароль отдельно от компьютера.");
@@ -416,7 +431,7 @@ void BackupCard::restored(const backup::RestoreResult& res)
     reload_after_restore(ctx, this);
     QStringList lines;
     lines << QStringLiteral("Данные восстановлены из копии от ") + fmt_dt(res.info.created_at)
-            + QStringLiteral(": дел — ") + n(res.info.cases()) + QStringLiteral(", документов — ")
+            + QStringLiteral(": дел — ") + cases_count(ctx.db(), res.info.cases()) + QStringLiteral(", документов — ")
             + n(res.info.documents()) + u'.';
     if (res.files_restored > 0)
         lines << QStringLiteral("Восстановлено файлов: ") + n(res.files_restored) + u'.';

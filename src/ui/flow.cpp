@@ -4,6 +4,7 @@
 #include "ui/dialogs/consent.h"
 #include "ui/dialogs/preview.h"
 #include "ui/dialogs/result.h"
+#include "ui/dialogs/task_failure.h"
 #include "ui/errors.h"
 #include "ui/msg.h"
 #include "ui/repo.h"
@@ -125,15 +126,52 @@ void AnalysisFlow::on_settled(const tasks::Task& task)
     if (task.status == tasks::TaskStatus::DONE) {
         _finished(task);
     } else if (task.status == tasks::TaskStatus::FAILED) {
-        const QString code = task.error && !task.error->isEmpty() ? *task.error : QStringLiteral("internal");
-        msg::error(parent_, FAILED_TEXT + error_text(code));
+        // A box the user is reading (such as the notice of the start) is
+        // answered first: the failure came after it.
+        msg::after_boxes(this, [this, text = failure_text(task)] { msg::error(parent_, text); });
     }
 }
 
 void AnalysisFlow::on_error(qint64, const std::exception_ptr& error)
 {
     emit state_changed();
-    msg::error(parent_, error_text(error));
+    msg::after_boxes(this, [this, text = error_text(error)] { msg::error(parent_, text); });
+}
+
+QString AnalysisFlow::failure_text(const tasks::Task& task) const
+{
+    const QString code = task.error && !task.error->isEmpty() ? *task.error : QStringLiteral("internal");
+    return FAILED_TEXT + error_text(code);
+}
+
+QDialog* AnalysisFlow::show_failure(const tasks::Task& task)
+{
+    if (dialog && dialog_task == task.id)
+        return dialog;
+    const auto row = ctx.db().query_one("SELECT updated_at FROM task_queue WHERE id=?", { task.id });
+    auto* window = new TaskFailureDialog(
+        failure_text(task), row ? row->opt_text("updated_at").value_or(QString()) : QString(), parent_);
+    const std::int64_t id = task.id;
+    connect(window, &QDialog::accepted, this, [this, id] { retry(id); });
+    release_on_finish(window);
+    _set_dialog(window, task.id);
+    window->open();
+    return window;
+}
+
+void AnalysisFlow::retry(std::int64_t task_id)
+{
+    // Only a task that is still failed: one taken up meanwhile runs already.
+    if (fa->queue.get(task_id).status != tasks::TaskStatus::FAILED)
+        return;
+    fa->queue.update(task_id,
+        tasks::TaskFields()
+            .status(tasks::TaskStatus::QUEUED)
+            .attempts(0)
+            .next_run_at(std::nullopt)
+            .error(std::nullopt));
+    ctx.run_task(task_id);
+    emit state_changed();
 }
 
 std::pair<QString, std::optional<std::int64_t>> AnalysisFlow::_origin(const tasks::Task& task)

@@ -57,6 +57,14 @@ public:
     virtual void on_settled(const tasks::Task& task);
     virtual void on_error(qint64 task_id, const std::exception_ptr& error);
     QDialog* show_result(const tasks::AnalysisResult& result, bool case_listed);
+    // The error of a failed task: its reason, when it failed, and
+    // «Повторить», which runs it again through retry.
+    QDialog* show_failure(const tasks::Task& task);
+    // Queues a failed task again at the step where it stopped and runs it.
+    void retry(std::int64_t task_id);
+    // FAILED_TEXT and the user text of the task's error code ("internal"
+    // when it has none).
+    QString failure_text(const tasks::Task& task) const;
 
     // The window that waits for the user, and for which parent.
     QWidget* parent_widget() const { return parent_; }

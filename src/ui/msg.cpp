@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace verdolina::ui::msg {
 
@@ -48,7 +50,38 @@ int finish(QPointer<QMessageBox>& box, std::initializer_list<const QAbstractButt
     return answer;
 }
 
+// The boxes open now, and what waits for the last of them to be answered.
+int open_boxes = 0;
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+
+// Counts one box for as long as it is open.
+class BoxOpen {
+public:
+    BoxOpen() { ++open_boxes; }
+    ~BoxOpen()
+    {
+        if (--open_boxes > 0)
+            return;
+        auto ready = std::move(waiting);
+        waiting.clear();
+        for (auto& [context, fn] : ready)
+            if (context)
+                QMetaObject::invokeMethod(context.data(), std::move(fn), Qt::QueuedConnection);
+    }
+    BoxOpen(const BoxOpen&) = delete;
+    BoxOpen& operator=(const BoxOpen&) = delete;
+};
+
 } // namespace
+
+void after_boxes(QObject* context, std::function<void()> fn)
+{
+    if (open_boxes == 0) {
+        fn();
+        return;
+    }
+    waiting.emplace_back(context, std::move(fn));
+}
 
 Prompts default_prompts()
 {
@@ -128,22 +161,27 @@ int run_modal(QDialog* dlg)
 }
 void info(QWidget* parent, const QString& text, const QString& title)
 {
+    const BoxOpen open;
     prompts().info(parent, text, title);
 }
 void warn(QWidget* parent, const QString& text, const QString& title)
 {
+    const BoxOpen open;
     prompts().warn(parent, text, title);
 }
 void error(QWidget* parent, const QString& text, const QString& title)
 {
+    const BoxOpen open;
     prompts().error(parent, text, title);
 }
 bool ask(QWidget* parent, const QString& text, const QString& title)
 {
+    const BoxOpen open;
     return prompts().ask(parent, text, title);
 }
 QString ask_save(QWidget* parent, const QString& text, const QString& title)
 {
+    const BoxOpen open;
     return prompts().ask_save(parent, text, title);
 }
 

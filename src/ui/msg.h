@@ -11,6 +11,7 @@
 #include <functional>
 
 class QDialog;
+class QObject;
 class QWidget;
 
 namespace verdolina::ui::msg {
@@ -55,6 +56,12 @@ public:
 private:
     Prompts saved_;
 };
+
+// Runs `fn` now when no message box of this table is open, else once the
+// last open one is answered (on a later turn of the event loop, dropped
+// when `context` is gone): a report that arrives while the user reads a
+// box comes after it, in the order things happened.
+void after_boxes(QObject* context, std::function<void()> fn);
 
 int run_modal(QDialog* dlg);
 void info(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Вердолина"));

@@ -185,6 +185,9 @@ std::optional<QString> normalize_article(const std::optional<QString>& text);
 void validate_article(const std::optional<QString>& text);
 void validate_participants(const std::vector<Participant>& participants, std::optional<std::int64_t> represent_party_id,
     const std::optional<QString>& procedure = std::nullopt);
+// Every check of save_case, in its order, without writing: ValidationError
+// with the first problem of the form.
+void validate_case(const CaseForm& data, const std::vector<Participant>& participants);
 // Validates, then writes the case and its participants in one transaction.
 // Returns the case id (the new one when `case_id` is none or 0).
 std::int64_t save_case(Database& db, const CaseForm& data, const std::vector<Participant>& participants,
@@ -278,6 +281,9 @@ std::vector<DbRow> list_generations(
 std::vector<DbRow> list_doc_history(Database& db, const QString& module);
 std::vector<DbRow> list_history(Database& db, const QString& module);
 std::optional<std::int64_t> task_for_case(Database& db, std::int64_t case_id);
+// The error code of the newest failed task that made the generation (an
+// empty code as "internal"); none when no failed task names it.
+std::optional<QString> generation_error(Database& db, std::int64_t generation_id);
 QString task_title(Database& db, const util::Json& payload);
 
 } // namespace verdolina::ui::repo

@@ -154,22 +154,50 @@ std::vector<DbRow> list_history(Database& db, const QString& module)
         { module });
 }
 
+namespace {
+
+// A task row's payload when it is an object; none for a damaged one, which
+// the searches pass over.
+std::optional<util::Json> payload_object(const DbRow& r)
+{
+    try {
+        const QString text = r.opt_text("payload_json").value_or(QString());
+        util::Json payload = util::parse(text.isEmpty() ? QStringLiteral("{}") : text);
+        if (payload.is_object())
+            return payload;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> generation_error(Database& db, std::int64_t generation_id)
+{
+    for (const DbRow& r :
+        db.query("SELECT payload_json, error FROM task_queue WHERE status='failed' ORDER BY id DESC")) {
+        const std::optional<util::Json> payload = payload_object(r);
+        if (!payload)
+            continue;
+        auto id = payload->find("generation_id");
+        if (id == payload->end() || !id->is_number_integer() || id->get<std::int64_t>() != generation_id)
+            continue;
+        const QString code = r.opt_text("error").value_or(QString());
+        return code.isEmpty() ? QStringLiteral("internal") : code;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::int64_t> task_for_case(Database& db, std::int64_t case_id)
 {
     for (const DbRow& r :
         db.query("SELECT id, payload_json FROM task_queue WHERE kind='folder_analysis' ORDER BY id DESC")) {
-        util::Json payload;
-        try {
-            const QString text = r.opt_text("payload_json").value_or(QString());
-            payload = util::parse(text.isEmpty() ? QStringLiteral("{}") : text);
-        } catch (const std::exception&) {
-            continue; // a damaged payload is passed over
-        }
-        if (!payload.is_object())
+        const std::optional<util::Json> payload = payload_object(r);
+        if (!payload)
             continue;
         // A number equal to the id matches; the same digits as text do not.
-        auto id = payload.find("case_id");
-        if (id != payload.end() && id->is_number() && id->get<double>() == static_cast<double>(case_id))
+        auto id = payload->find("case_id");
+        if (id != payload->end() && id->is_number() && id->get<double>() == static_cast<double>(case_id))
             return r.to_int("id");
     }
     return std::nullopt;

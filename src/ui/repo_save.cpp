@@ -103,18 +103,24 @@ void validate_participants(const std::vector<Participant>& participants, std::op
     }
 }
 
+void validate_case(const CaseForm& data, const std::vector<Participant>& participants)
+{
+    if (util::strip(data.title).isEmpty())
+        throw ValidationError(QStringLiteral("Укажите наименование дела."));
+    validate_participants(participants, data.represent_party_id, data.procedure);
+    if (is_criminal(data.procedure))
+        validate_article(data.article);
+}
+
 std::int64_t save_case(Database& db, const CaseForm& data, const std::vector<Participant>& participants,
     std::optional<std::int64_t> case_id)
 {
     // Everything is checked before the first statement.
+    validate_case(data, participants);
     const QString title = util::strip(data.title);
-    if (title.isEmpty())
-        throw ValidationError(QStringLiteral("Укажите наименование дела."));
-    validate_participants(participants, data.represent_party_id, data.procedure);
 
     std::optional<QString> article, order_no, criminal_case_no;
     if (is_criminal(data.procedure)) {
-        validate_article(data.article);
         article = normalize_article(data.article);
         order_no = data.order_no;
         criminal_case_no = data.criminal_case_no;

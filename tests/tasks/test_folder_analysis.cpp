@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <zip.h>
 
@@ -222,6 +223,44 @@ TEST_F(Road, FolderWithoutScansNeedsNoConsentAndJournalsNothing)
     const auto c = runner->give_consent(id, true);
     EXPECT_FALSE(c.consent_id.has_value());
     EXPECT_EQ(count("SELECT count(*) AS n FROM ocr_consent"), 0);
+}
+
+TEST_F(Road, EveryFileThatIsNotAnalysedIsInTheResultWithItsReason)
+{
+    testing::write_text(folder / "договор.txt", QStringLiteral("Договор поставки без персональных данных."));
+    testing::write_text(folder / "пустой.txt", QString());
+    testing::write_text(folder / "пробелы.txt", QStringLiteral("  \n\t "));
+    testing::write_text(folder / "иск.pdf", QStringLiteral("%PDF-1.7 это не PDF, а обрывок"));
+    testing::write_text(folder / "таблица.xyz", QStringLiteral("данные"));
+    const std::int64_t id = runner->start(util::path_to_qstring(folder));
+    const Task t = drive(id);
+    ASSERT_EQ(t.status, TaskStatus::DONE) << t.error.value_or(QString()).toStdString();
+
+    const AnalysisResult r = runner->result(id);
+    std::map<QString, QString> reasons;
+    for (const Json& d : r.documents)
+        reasons[q(d["file"].get<std::string>())] = d.contains("reason") ? q(d["reason"].get<std::string>()) : "";
+    EXPECT_EQ(reasons,
+        (std::map<QString, QString> {
+            { "договор.txt", "" }, { "иск.pdf", "файл повреждён" }, { "пробелы.txt", "пустой файл" } }));
+    EXPECT_EQ(r.skipped,
+        Json::array({ Json { { "file", "таблица.xyz" }, { "reason", "формат не поддерживается" } },
+            Json { { "file", "пустой.txt" }, { "reason", "пустой файл" } } }));
+}
+
+TEST(FolderAnalysisText, StoredPreparationErrorsReadAsReasons)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "Формат не поддерживается", "формат не поддерживается" },
+        { "Ошибка подготовки: PdfError", "файл повреждён" },
+        { "Ошибка подготовки: WorkerCrashed", "файл повреждён" },
+        { "Ошибка подготовки: PermissionError", "файл защищён паролем" },
+        { "Ошибка подготовки: MemoryError", "не хватило памяти" },
+        { "Ошибка подготовки: OSError", "файл не удалось прочитать" },
+        { "Для чтения .doc нужен LibreOffice", "Для чтения .doc нужен LibreOffice" },
+    };
+    for (const auto& [stored, reason] : cases)
+        EXPECT_EQ(folder_analysis::reason_of_error(QString::fromUtf8(stored)), QString::fromUtf8(reason)) << stored;
 }
 
 TEST_F(Road, LostNetworkWaitsAndTheNextRunSendsOnlyTheRest)

@@ -366,6 +366,24 @@ TEST_F(Flow, AFailedTaskNamesItsCauseOrTheInternalError)
     EXPECT_EQ(errors.last(), ui::error_text(std::make_exception_ptr(std::runtime_error("x"))));
 }
 
+TEST_F(Flow, AFailureArrivingWhileABoxIsReadComesAfterIt)
+{
+    // The notice of a start is open when the task fails at once.
+    QStringList seen;
+    ui::msg::prompts().info = [&](QWidget*, const QString& text, const QString&) {
+        emit ctx->task_settled(task(tasks::folder_analysis::KIND, tasks::TaskStatus::FAILED));
+        emit ctx->task_error(0, std::make_exception_ptr(std::runtime_error("x")));
+        seen << "closed: " + text;
+    };
+    ui::msg::prompts().error = [&](QWidget*, const QString& text, const QString&) { seen << text; };
+    ui::msg::info(nullptr, QStringLiteral("Обработка папки запущена"));
+    ASSERT_TRUE(spin_until([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen,
+        (QStringList { "closed: Обработка папки запущена",
+            "Обработка документов прервана. " + ui::error_text(QStringLiteral("internal")),
+            ui::error_text(std::make_exception_ptr(std::runtime_error("x"))) }));
+}
+
 TEST_F(Flow, ClosingTheConsentWindowIsARefusalAndTheTaskGoesOn)
 {
     const auto id = flow.start(util::path_to_qstring(folder));

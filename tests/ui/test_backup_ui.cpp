@@ -277,6 +277,28 @@ TEST_F(Card, CreateThenRestore)
     EXPECT_TRUE(ctx->retry_timer()->isActive());
 }
 
+TEST_F(Card, ServiceCasesAreCountedApartFromTheListedOnes)
+{
+    // Three cases in the list and the hidden case of a contract review.
+    for (const char* t : { "Первое", "Второе", "Третье" })
+        db().run("INSERT INTO cases(title) VALUES(?)", { QString::fromUtf8(t) });
+    db().run("INSERT INTO cases(title, in_list) VALUES('Проверка договора', 0)");
+    BackupCard card(*ctx);
+    save_path = util::path_to_qstring(dir / "копия");
+    password = QStringLiteral("пароль-123");
+    card.create_backup();
+    ASSERT_TRUE(wait_idle(card));
+    EXPECT_TRUE(card.status->text().contains("\nДел: 4 (из них служебных: 1), документов: 0."))
+        << card.status->text().toStdString();
+
+    card.status->hide();
+    open_path = util::path_to_qstring(dir / "копия.dsbak");
+    card.restore_backup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !card.busy && !card.status->isHidden(); }, 60000));
+    EXPECT_TRUE(card.status->text().split('\n').value(0).endsWith(": дел — 4 (из них служебных: 1), документов — 0."))
+        << card.status->text().toStdString();
+}
+
 TEST_F(Card, RestoredServiceAddressNeedsConsent)
 {
     const QString mine = ctx->api_url();

@@ -324,6 +324,34 @@ TEST_F(CardTest, SavingReportsTheStoresRefusalsAndTheWatchedFolderAndKeepsTheInp
     EXPECT_EQ(g().save(), id);
 }
 
+TEST_F(CardTest, AnErrorOfTheFormGoesWhenItsCauseGoes)
+{
+    const auto a = party(QStringLiteral("Истцов"));
+    const auto b = party(QStringLiteral("Ответчиков"));
+    card.open_case(std::nullopt);
+    g().save();
+    ASSERT_EQ(g().err->text(), "Укажите наименование дела.");
+    g().title->setText(QStringLiteral("   "));
+    EXPECT_FALSE(g().err->isHidden()) << "blanks are no name";
+    g().title->setText(QStringLiteral("Иск о долге"));
+    EXPECT_TRUE(g().err->isHidden());
+
+    add(a, QStringLiteral("Истец"));
+    g().save();
+    ASSERT_EQ(g().err->text(), "В деле должен быть минимум один истец и один ответчик.");
+    g().title->setText(QStringLiteral("Иск о долге и неустойке"));
+    EXPECT_FALSE(g().err->isHidden()) << "an edit elsewhere leaves the cause";
+    add(b, QStringLiteral("Ответчик"));
+    EXPECT_TRUE(g().err->isHidden());
+
+    g().watch->setChecked(true);
+    g().save();
+    ASSERT_EQ(g().err->text(), "«Следить за папкой»: укажите существующую папку дела.");
+    g().folder->setText(util::path_to_qstring(dir.path()));
+    EXPECT_TRUE(g().err->isHidden());
+    EXPECT_FALSE(card.case_id) << "nothing is saved by the edits";
+}
+
 TEST_F(CardTest, ACriminalCaseNeedsItsDefendedPersonAndAValidArticle)
 {
     const auto accused = party(QStringLiteral("Сидоров"));

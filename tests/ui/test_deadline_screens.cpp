@@ -378,6 +378,7 @@ TEST_F(Screens, TheDialogPreviewsStoresAndRefuses)
     EXPECT_FALSE(dlg.err->isHidden());
     EXPECT_EQ(changes.count(), 0);
     dlg.title->setText(QStringLiteral("Отзыв"));
+    EXPECT_TRUE(dlg.err->isHidden()) << "the error goes once its field is filled";
     dlg._save();
     ASSERT_TRUE(dlg.manual_id);
     EXPECT_EQ(kinds(changes), QStringList { QStringLiteral("deadlines") });

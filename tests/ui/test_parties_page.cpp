@@ -1,6 +1,7 @@
 // The parties directory and the party dialog over a real application
 // context: kinds and their editors, refused and accepted saves, the search,
 // the client filter and card, deletion, and names shown as plain text.
+#include "anon/validators.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 #include "ui/app_context.h"
@@ -130,6 +131,58 @@ TEST_F(PartiesUi, ARefusedSaveKeepsTheInputAndWritesNothingNotEvenTheClientMark)
     EXPECT_EQ(missing.windowTitle(), "Участник");
     EXPECT_EQ(missing.kind->currentText(), "Физическое лицо (ФЛ)");
     EXPECT_EQ(missing.f.at("name")->text(), "");
+}
+
+TEST_F(PartiesUi, RequisitesFailingTheirCheckDigitsAreWarnedOfAndStillSaved)
+{
+    PartyDialog dlg(*ctx);
+    dlg.show();
+    dlg.kind->setCurrentIndex(2);
+    dlg.f.at("name")->setText(QStringLiteral("ООО «Ромашка»"));
+    QLineEdit* inn = dlg.f.at("inn");
+    QLineEdit* ogrn = dlg.f.at("ogrn");
+    const QString good_inn = anon::make_inn10(QStringLiteral("770708389"));
+    const QString bad_inn = good_inn.left(9) + QString::number((good_inn.right(1).toInt() + 1) % 10);
+    const struct {
+        QLineEdit* edit;
+        QString text;
+        bool typing;
+        bool warned;
+    } cases[] = {
+        { inn, good_inn, true, false },
+        { inn, bad_inn, true, true },
+        { inn, QStringLiteral("77070"), true, false }, // still being typed
+        { inn, QStringLiteral("77070"), false, false }, // the store refuses the length itself
+        { inn, QString(), false, false },
+        { ogrn, QStringLiteral("1027700132195"), true, false },
+        { ogrn, QStringLiteral("1027700132196"), true, true },
+        { ogrn, QStringLiteral("304500116000157"), true, false }, // an ОГРНИП
+        { ogrn, QStringLiteral("10277"), true, false },
+        { ogrn, QStringLiteral("10277"), false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + (c.typing ? " typing" : " finished"));
+        c.edit->setText(c.text);
+        if (!c.typing)
+            emit c.edit->editingFinished();
+        const QString key = c.edit == inn ? QStringLiteral("inn") : QStringLiteral("ogrn");
+        EXPECT_EQ(dlg.digit_warn.at(key)->isVisible(), c.warned);
+        EXPECT_EQ(dlg.digit_warn.at(key)->text(), "контрольная сумма не сходится — проверьте номер");
+    }
+
+    // A warning not seen yet stops the first press only; the second saves.
+    ogrn->setText(QStringLiteral("1027700132195"));
+    inn->blockSignals(true);
+    inn->setText(bad_inn);
+    inn->blockSignals(false);
+    EXPECT_FALSE(dlg.digit_warn.at("inn")->isVisible());
+    dlg._save();
+    EXPECT_TRUE(dlg.digit_warn.at("inn")->isVisible());
+    EXPECT_FALSE(dlg.party_id);
+    dlg._save();
+    ASSERT_TRUE(dlg.party_id);
+    EXPECT_EQ(repo::get_party(db(), *dlg.party_id)->to_text("inn"), bad_inn);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 
 TEST_F(PartiesUi, ThePageSearchesFiltersAndReloadsOnPartiesNotices)

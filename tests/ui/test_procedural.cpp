@@ -482,6 +482,33 @@ TEST_F(ProceduralTest, StartingPointAndDeadlineFromTheCaseDocuments)
     EXPECT_EQ(_case_docs(*db, case_id).size(), 6u);
 }
 
+TEST_F(ProceduralTest, AnEventOfTheActWithoutItsFileStandsForTheDocument)
+{
+    const std::int64_t bare = db->insert("INSERT INTO cases(title) VALUES('Без документов')");
+    const ProcType& appeal = proc_type(QStringLiteral("Апелляционная жалоба"));
+    ASSERT_EQ(missing_starting_point(*db, bare, appeal), "Добавьте решение суда первой инстанции");
+    // The receipt of a copy is no act, and is dated by the receipt.
+    db->insert("INSERT INTO event(case_id, date, doc_kind) VALUES(?, '2024-03-20', 'decision_copy')", { bare });
+    EXPECT_EQ(missing_starting_point(*db, bare, appeal), "Добавьте решение суда первой инстанции");
+    db->insert("INSERT INTO event(case_id, date, doc_kind) VALUES(?, '2024-03-10', 'decision')", { bare });
+    EXPECT_EQ(missing_starting_point(*db, bare, appeal), std::nullopt);
+    const auto info = check_deadline(*db, bare, appeal, QStringLiteral("ГПК"), D("2024-06-01"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->act_date, D("2024-03-10"));
+
+    // An event with its file attached is its document, not a second one.
+    const auto ev
+        = db->insert("INSERT INTO event(case_id, date, doc_kind) VALUES(?, '2024-04-01', 'ruling')", { bare });
+    db->insert("INSERT INTO document(case_id, event_id, path, sha256) VALUES(?, ?, 'опр.pdf', 'z')", { bare, ev });
+    EXPECT_EQ(_case_docs(*db, bare).size(), 2u);
+
+    EXPECT_EQ(starting_point_advice(appeal.needs),
+        "Добавьте файл в папку дела и нажмите «Обновить из папки» на вкладке «Общие сведения» или добавьте на "
+        "вкладке «События» событие с видом документа «Решение суда».");
+    EXPECT_EQ(starting_point_advice({ QStringLiteral("иск") }),
+        "Добавьте файл в папку дела и нажмите «Обновить из папки» на вкладке «Общие сведения».");
+}
+
 // --- the runner ---
 
 TEST_F(ProceduralTest, AGenerationRunsToItsDocument)

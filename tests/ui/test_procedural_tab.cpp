@@ -114,7 +114,8 @@ TEST_F(Tab, CaseChecksBeforeAnythingIsBuilt)
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].endsWith(QStringLiteral(" в события дела: от этого документа отталкивается «Апелляционная "
                                                     "жалоба». Добавьте файл в папку дела и нажмите «Обновить из папки» "
-                                                    "или прикрепите его к событию.")))
+                                                    "на вкладке «Общие сведения» или добавьте на вкладке «События» "
+                                                    "событие с видом документа «Решение суда».")))
         << warnings[0].toStdString();
     EXPECT_TRUE(tab().btn_create->isEnabled());
     EXPECT_EQ(tab().dialog, nullptr);
@@ -331,6 +332,33 @@ TEST_F(Tab, OpeningAListedDocument)
     tab().table->setCurrentItem(nullptr);
     tab().open_selected();
     EXPECT_EQ(warnings.size(), 2);
+}
+
+TEST_F(Tab, OpeningARowThatMadeNoDocumentSaysWhy)
+{
+    const auto failed = generation(first, procedural::TASK_TYPE, QStringLiteral("Претензия"), std::nullopt);
+    db().run("UPDATE generation SET status='error' WHERE id=?", { failed });
+    const auto task = ctx->core->queue->enqueue(procedural::KIND, util::Json { { "generation_id", failed } });
+    ctx->core->queue->update(
+        task, tasks::TaskFields().status(tasks::TaskStatus::FAILED).error(QStringLiteral("quota_exceeded")));
+    const auto lost = generation(first, procedural::TASK_TYPE, QStringLiteral("Исковое заявление"), std::nullopt);
+    db().run("UPDATE generation SET status='error' WHERE id=?", { lost });
+    const auto cancelled = generation(first, procedural::TASK_TYPE, QStringLiteral("Отзыв"), std::nullopt);
+    db().run("UPDATE generation SET status='cancelled' WHERE id=?", { cancelled });
+    const auto running = generation(first, procedural::TASK_TYPE, QStringLiteral("Жалоба"), std::nullopt);
+    db().run("UPDATE generation SET status='running' WHERE id=?", { running });
+    card->open_case(first);
+    ASSERT_EQ(tab().table->rowCount(), 4);
+    for (int r = 0; r < 4; ++r) {
+        tab().table->selectRow(r);
+        tab().open_selected();
+    }
+    EXPECT_EQ(warnings,
+        (QStringList { "Документ «Жалоба» ещё не создан: подготовка не завершена.",
+            "Документ «Отзыв» не создан: создание отменено.",
+            "Документ «Исковое заявление» не создан. " + error_text(QStringLiteral("internal")),
+            "Документ «Претензия» не создан. " + error_text(QStringLiteral("quota_exceeded")) }));
+    EXPECT_TRUE(opened.empty());
 }
 
 QString field_text(MotionsTab& t, const QString& id)

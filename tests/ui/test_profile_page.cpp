@@ -136,6 +136,53 @@ TEST_F(ProfileUi, SavingStoresTrimmedValuesTheModeAndReloadsThemAsStored)
     EXPECT_EQ(page.fields.at("first_name")->text(), "не сохранено");
 }
 
+TEST_F(ProfileUi, AContactThatCannotBeOneIsRefusedAndEachMessageGoesWithItsCause)
+{
+    // As the user types: the text changes and the edit is reported.
+    auto type = [](QLineEdit* edit, const QString& text) {
+        edit->setText(text);
+        emit edit->textEdited(text);
+    };
+    ProfilePage page(*ctx);
+    page.show();
+    page.fields.at("last_name")->setText(QStringLiteral("Иванов"));
+    page.fields.at("first_name")->setText(QStringLiteral("Иван"));
+    const struct {
+        const char* key;
+        const char* bad;
+        const char* text;
+        const char* good;
+    } cases[] = {
+        { "email", "ivanov.mail.ru", "E-mail указан неверно: в адресе нет знака «@».", "ivanov@mail.ru" },
+        { "phone", "нет", "Телефон указан неверно: в номере нет цифр.", "+7 (900) 000-00-00" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        QLineEdit* edit = page.fields.at(QString::fromLatin1(c.key));
+        edit->setText(QString::fromUtf8(c.bad));
+        page.save();
+        EXPECT_EQ(page.status->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(page.status->property("kind").toString(), "danger");
+        EXPECT_EQ(profiles(), 0);
+        type(page.fields.at("address"), QStringLiteral("г. Москва"));
+        EXPECT_TRUE(page.status->isVisible()) << "an edit elsewhere leaves the cause";
+        type(edit, QString::fromUtf8(c.good));
+        EXPECT_FALSE(page.status->isVisible());
+    }
+    page.save();
+    EXPECT_EQ(page.status->text(), "Профиль сохранён.");
+    EXPECT_EQ(repo::get_profile(db())->to_text("email"), "ivanov@mail.ru");
+
+    // The success message goes with the next edit, and when the page is left.
+    type(page.fields.at("middle_name"), QStringLiteral("И"));
+    EXPECT_FALSE(page.status->isVisible());
+    page.save();
+    EXPECT_TRUE(page.status->isVisible());
+    page.hide();
+    page.show();
+    EXPECT_FALSE(page.status->isVisible());
+}
+
 TEST_F(ProfileUi, BackgroundSettingsApplyAtOnceAndARefusedDayListStoresNothing)
 {
     db().set_setting(QStringLiteral("deadlines"), { { "remind_days", { 0 } }, { "claim_days", 400 }, { "extra", 1 } });

@@ -136,6 +136,28 @@ TEST(ResultContent, ProblemsInTheirOrder)
     EXPECT_TRUE(collect_problems(tasks::AnalysisResult {}).isEmpty());
 }
 
+TEST(ResultContent, FilesNotAnalysedAreListedWithTheirReasons)
+{
+    tasks::AnalysisResult r;
+    r.documents = j(R"([
+        {"document_id": 1, "file": "иск.pdf", "status": "error", "summary": null, "reason": "файл повреждён"},
+        {"document_id": 2, "file": "пусто.txt", "status": "recognized", "summary": null, "reason": "пустой файл"},
+        {"document_id": 3, "file": "a.txt", "status": "summarized", "summary": {"doc_type": "договор"}}])");
+    r.skipped = j(R"([{"file": "таблица.xyz", "reason": "формат не поддерживается"},
+        {"file": "ноль.txt", "reason": "пустой файл"}])");
+    EXPECT_EQ(collect_problems(r),
+        (QStringList { "иск.pdf: файл повреждён", "пусто.txt: пустой файл", "таблица.xyz: формат не поддерживается",
+            "ноль.txt: пустой файл" }));
+
+    QApplication* app = vt::gui_app();
+    (void)app;
+    ui::ResultDialog dlg(r, false);
+    ASSERT_EQ(dlg.accordion->sections.size(), 3u);
+    EXPECT_EQ(dlg.accordion->sections[0].second->text(), "<p>Не проанализирован: файл повреждён.</p>");
+    EXPECT_EQ(dlg.accordion->sections[1].second->text(), "<p>Не проанализирован: пустой файл.</p>");
+    EXPECT_TRUE(dlg.problems->toPlainText().contains(QStringLiteral("таблица.xyz: формат не поддерживается")));
+}
+
 TEST(ResultContent, OverviewTextTakesTheFirstFilledKey)
 {
     struct Case {

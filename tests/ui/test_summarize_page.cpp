@@ -4,6 +4,8 @@
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 #include "ui/app_context.h"
+#include "ui/dialogs/task_failure.h"
+#include "ui/errors.h"
 #include "ui/flow.h"
 #include "ui/msg.h"
 #include "ui/pages/summarize.h"
@@ -134,6 +136,24 @@ TEST_F(Tree, OnlyNewAndChangedFilesCanBeTicked)
     // A check state forced onto a file that cannot be ticked never counts.
     item("p.pdf")->setCheckState(0, Qt::Checked);
     EXPECT_EQ(tree.checked(), (QStringList { "c.pdf", "n.pdf" }));
+}
+
+TEST_F(Tree, AFileThatWillNotBeAnalysedSaysWhy)
+{
+    auto empty = entry("пустой.txt");
+    empty.size = 0;
+    auto odd = entry("таблица.xyz", FileStatus::Unsupported, false);
+    auto audio = entry("запись.mp3", FileStatus::Unsupported, false);
+    audio.note = QStringLiteral("Транскрибация недоступна в этой версии");
+    load({ empty, odd, audio, entry("иск.pdf") });
+    auto status = [&](const char* name) {
+        return tree.findItems(QString::fromUtf8(name), Qt::MatchExactly | Qt::MatchRecursive).value(0)->text(4);
+    };
+    EXPECT_EQ(status("пустой.txt"), "Пустой файл");
+    EXPECT_EQ(status("таблица.xyz"), "Формат не поддерживается");
+    EXPECT_EQ(status("запись.mp3"), "Транскрибация недоступна в этой версии");
+    EXPECT_EQ(status("иск.pdf"), "Новый");
+    EXPECT_EQ(tree.checked(), (QStringList { "иск.pdf" })) << "an empty file has nothing to analyse";
 }
 
 TEST_F(Tree, TickingAFolderTicksItsFiles)
@@ -357,14 +377,55 @@ TEST_F(Page, HistoryRowsOfEveryKind)
     EXPECT_EQ(cell(3, 1), "task:999");
     EXPECT_EQ(page->history->item(0, 0)->data(Qt::UserRole).toLongLong(), done) << "the case's newest task";
 
-    // Rows without a task open nothing; a failed task shows nothing either.
+    // Rows without a task open nothing; a failed task opens its error.
     page->history->selectRow(3);
     page->btn_open_hist->click();
+    EXPECT_FALSE(flow->dialog);
     ctx->core->queue->update(done, tasks::TaskFields().status(tasks::TaskStatus::FAILED));
     page->history->selectRow(1);
     page->btn_open_hist->click();
-    EXPECT_FALSE(flow->dialog);
-    EXPECT_TRUE(errors.isEmpty());
+    auto* failure = qobject_cast<ui::TaskFailureDialog*>(flow->dialog.data());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->reason->text(), "Обработка документов прервана. " + ui::error_text(QStringLiteral("internal")));
+    EXPECT_TRUE(errors.isEmpty()) << "a window of its own, no error box";
+    failure->reject();
+    EXPECT_EQ(ctx->core->queue->get(done).status, tasks::TaskStatus::FAILED) << "closing repeats nothing";
+}
+
+TEST_F(Page, AFailedRequestGivesThePageBackAndRepeatsFromItsError)
+{
+    scan(util::path_to_qstring(folder));
+    // The folder goes away before the task scans it: the request fails.
+    const fs::path moved = dir / "Иванов-перенесено";
+    fs::rename(folder, moved);
+    page->start();
+    ASSERT_TRUE(spin_until([&] { return !errors.isEmpty(); }));
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Обработка документов прервана. "))) << errors[0].toStdString();
+    EXPECT_TRUE(page->btn_start->isEnabled()) << "ready for another start";
+    EXPECT_EQ(page->summary->text(), "Найдено файлов: 2 · к обработке: 2");
+
+    ASSERT_EQ(page->history->item(0, 2)->text(), "Ошибка");
+    page->tabs->setCurrentIndex(1);
+    page->btn_open_hist->click();
+    auto* failure = qobject_cast<ui::TaskFailureDialog*>(flow->dialog.data());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->reason->text(), errors[0]);
+    EXPECT_TRUE(failure->when->text().startsWith(QStringLiteral("Когда: "))) << failure->when->text().toStdString();
+    page->btn_open_hist->click();
+    EXPECT_EQ(flow->dialog.data(), failure) << "one window per request";
+
+    // With the folder back, «Повторить» takes the task up again.
+    fs::rename(moved, folder);
+    const qint64 id = ui::selected_id(page->history).toLongLong();
+    failure->btn_retry->click();
+    ASSERT_TRUE(spin_until([&] { return ctx->core->queue->get(id).status == tasks::TaskStatus::WAITING_INPUT; }))
+        << ctx->core->queue->get(id).status.toStdString();
+    EXPECT_EQ(errors.size(), 1);
+    // It stops at the pre-send preview as a first run does; the window goes with the request.
+    ASSERT_TRUE(spin_until([&] { return flow->dialog && flow->preparing.empty(); }));
+    flow->dialog->reject();
+    flow->cancel(id);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

@@ -91,6 +91,13 @@ DeadlineDialog::DeadlineDialog(AppContext& context, std::optional<qint64> case_i
     connect(kind, &QComboBox::currentIndexChanged, this, [this] { _kind_changed(); });
     connect(date, &QDateEdit::dateChanged, this, [this] { _update_preview(); });
     connect(days, &QSpinBox::valueChanged, this, [this] { _update_preview(); });
+    // An error of the input speaks of the input as it was when it was saved:
+    // a change of it takes the error away until the next attempt.
+    for (QLineEdit* e : { title, note })
+        connect(e, &QLineEdit::textChanged, err, &QWidget::hide);
+    connect(kind, &QComboBox::currentIndexChanged, err, &QWidget::hide);
+    connect(date, &QDateEdit::dateChanged, err, &QWidget::hide);
+    connect(days, &QSpinBox::valueChanged, err, &QWidget::hide);
     _kind_changed();
 }
 

@@ -289,9 +289,15 @@ QStringList collect_problems(const tasks::AnalysisResult& r)
     }
     if (!r.pending_ocr.isEmpty())
         out << QStringLiteral("Не распознаны (нет согласия или нет сети): ") + r.pending_ocr.join(QStringLiteral(", "));
-    for (const Json& doc : r.documents)
-        if (value_text(member(doc, "status")) == QLatin1String("error"))
+    // Every file that was not analysed, with why.
+    for (const Json& doc : r.documents) {
+        if (has(doc, "reason"))
+            out << value_text(member(doc, "file")) + QStringLiteral(": ") + value_text(member(doc, "reason"));
+        else if (value_text(member(doc, "status")) == QLatin1String("error"))
             out << value_text(member(doc, "file")) + QStringLiteral(": не удалось обработать файл");
+    }
+    for (const Json& f : r.skipped)
+        out << value_text(member(f, "file")) + QStringLiteral(": ") + value_text(member(f, "reason"));
     out << r.warnings;
     return out;
 }
@@ -366,8 +372,11 @@ ResultDialog::ResultDialog(tasks::AnalysisResult r, bool case_listed, QWidget* p
         };
         const QString status = text_of("status");
         auto summary = doc.find("summary");
+        const QString reason = text_of("reason");
         accordion->add(text_of("file") + QStringLiteral("   \u00B7   ") + DOC_STATUS.value(status, status),
-            result::to_html(summary == doc.end() ? Json() : *summary));
+            reason.isEmpty()
+                ? result::to_html(summary == doc.end() ? Json() : *summary)
+                : QStringLiteral("<p>Не проанализирован: ") + html_escaped(reason) + QStringLiteral(".</p>"));
     }
     accordion->lay->addStretch(1);
     auto* frame = new QFrame;

@@ -272,9 +272,8 @@ bool CriminalTab::_check_before(std::int64_t cid, const QString& kind)
     if (!lack || lack->isEmpty())
         return true;
     msg::warn(this,
-        *lack
-            + QStringLiteral(" в события дела: от него отталкивается апелляционная жалоба. Добавьте файл в папку дела "
-                             "и нажмите «Обновить из папки» или прикрепите его к событию."));
+        *lack + QStringLiteral(" в события дела: от него отталкивается апелляционная жалоба. ")
+            + procedural::starting_point_advice(criminal::_act_needles(appeal_obj->currentData().toString())));
     return false;
 }
 

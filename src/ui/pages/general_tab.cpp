@@ -200,6 +200,11 @@ GeneralTab::GeneralTab(CaseCard& owner)
     err = new Banner(QString(), QStringLiteral("danger"));
     err->hide();
     lay->addWidget(err);
+    for (QLineEdit* e : { title, article, folder })
+        connect(e, &QLineEdit::textChanged, this, [this] { _recheck_error(); });
+    for (QComboBox* c : { procedure, represent })
+        connect(c, &QComboBox::currentIndexChanged, this, [this] { _recheck_error(); });
+    connect(watch, &QCheckBox::toggled, this, [this] { _recheck_error(); });
     btn_save = button(QStringLiteral("&Сохранить"), Primary, [this] { save(); });
     lay->addLayout(hrow({ btn_save }, false, true));
     lay->addStretch(1);
@@ -291,15 +296,24 @@ bool GeneralTab::is_dirty() const
 
 std::optional<qint64> GeneralTab::save()
 {
-    if (watch->isChecked() && !QFileInfo(folder_text(folder->text())).isDir()) {
-        err->show_text(QStringLiteral("«Следить за папкой»: укажите существующую папку дела."));
+    auto no_watched_folder = [this] { return watch->isChecked() && !QFileInfo(folder_text(folder->text())).isDir(); };
+    if (no_watched_folder()) {
+        show_error(QStringLiteral("«Следить за папкой»: укажите существующую папку дела."), no_watched_folder);
         return std::nullopt;
     }
     qint64 id = 0;
     try {
         id = repo::save_case(ctx.db(), data(), participants, card.case_id);
     } catch (const repo::ValidationError& e) {
-        err->show_text(e.message());
+        // The form still has this problem while the checks fail with it first.
+        show_error(e.message(), [this, problem = e.message()] {
+            try {
+                repo::validate_case(data(), participants);
+            } catch (const repo::ValidationError& now) {
+                return now.message() == problem;
+            }
+            return false;
+        });
         return std::nullopt;
     }
     err->hide();
@@ -308,6 +322,20 @@ std::optional<qint64> GeneralTab::save()
     emit ctx.data_changed(QStringLiteral("cases"));
     emit saved(id);
     return id;
+}
+
+void GeneralTab::show_error(const QString& text, std::function<bool()> holds)
+{
+    err_holds = std::move(holds);
+    err->show_text(text);
+}
+
+void GeneralTab::_recheck_error()
+{
+    if (err->isHidden() || !err_holds || err_holds())
+        return;
+    err->hide();
+    err_holds = nullptr;
 }
 
 void GeneralTab::_procedure_changed()
@@ -512,7 +540,10 @@ void GeneralTab::refresh_from_folder()
 {
     const QString f = folder_text(folder->text());
     if (f.isEmpty() || !QFileInfo(f).isDir()) {
-        err->show_text(QStringLiteral("Укажите существующую папку дела."));
+        show_error(QStringLiteral("Укажите существующую папку дела."), [this] {
+            const QString now = folder_text(folder->text());
+            return now.isEmpty() || !QFileInfo(now).isDir();
+        });
         return;
     }
     const std::optional<qint64> id = save();

@@ -12,6 +12,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -103,6 +104,11 @@ public:
     QPushButton* btn_refresh;
     QCheckBox* watch;
     Banner* err;
+    // Whether the cause of the error shown in `err` still holds; the error
+    // goes as soon as an edit removes it.
+    std::function<bool()> err_holds;
+    void show_error(const QString& text, std::function<bool()> holds);
+    void _recheck_error();
     QPushButton* btn_save;
     QPointer<ClientCardDialog> client_dialog;
 

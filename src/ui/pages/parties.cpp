@@ -1,5 +1,6 @@
 #include "ui/pages/parties.h"
 
+#include "anon/validators.h"
 #include "crm/crm.h"
 #include "ui/app_context.h"
 #include "ui/dialogs/client_card.h"
@@ -38,6 +39,22 @@ constexpr FieldLabel PARTY_FORM[] = {
     { "email", "&E-mail" },
 };
 
+const QString CHECK_DIGITS_WARNING = QStringLiteral("контрольная сумма не сходится — проверьте номер");
+
+// The requisites with check digits, their validators, the digit counts a
+// complete number has, and whether the store itself refuses other counts
+// (then its own message says so and no warning is added).
+struct CheckedRequisite {
+    const char* key;
+    bool (*valid)(const QString&);
+    qsizetype short_length, long_length;
+    bool length_refused;
+};
+const CheckedRequisite CHECKED[] = {
+    { "inn", anon::inn_valid, 10, 12, true },
+    { "ogrn", anon::ogrn_valid, 13, 15, false },
+};
+
 QString text_of(const storage::DbRow& r, const char* key)
 {
     const storage::DbValue* v = r.find(QLatin1String(key));
@@ -73,8 +90,21 @@ PartyDialog::PartyDialog(AppContext& context, std::optional<qint64> id, QWidget*
     kind_label->setBuddy(kind);
     form->addRow(kind_label, kind);
 
-    for (const FieldLabel& fl : PARTY_FORM)
-        f[QString::fromLatin1(fl.key)] = form_edit(form, QString::fromUtf8(fl.label));
+    for (const FieldLabel& fl : PARTY_FORM) {
+        const QString key = QString::fromLatin1(fl.key);
+        QLineEdit* edit = form_edit(form, QString::fromUtf8(fl.label));
+        f[key] = edit;
+        for (const CheckedRequisite& c : CHECKED) {
+            if (key != QLatin1String(c.key))
+                continue;
+            auto* warn = new Banner(CHECK_DIGITS_WARNING, QStringLiteral("warn"));
+            warn->hide();
+            form->addRow(QString(), warn);
+            digit_warn[key] = warn;
+            connect(edit, &QLineEdit::textChanged, this, [this, key] { _check_requisite(key, true); });
+            connect(edit, &QLineEdit::editingFinished, this, [this, key] { _check_requisite(key, false); });
+        }
+    }
     is_client = new QCheckBox(QStringLiteral("&Клиент (доверитель) — вести карточку клиента"));
     form->addRow(QString(), is_client);
     lay->addLayout(form);
@@ -111,8 +141,32 @@ void PartyDialog::_kind_changed()
     f.at(QStringLiteral("passport"))->setEnabled(!legal);
 }
 
+bool PartyDialog::_check_requisite(const QString& key, bool typing)
+{
+    QLabel* warn = digit_warn.at(key);
+    const QString digits = anon::digits(f.at(key)->text());
+    bool wrong = false;
+    for (const CheckedRequisite& c : CHECKED) {
+        if (key != QLatin1String(c.key) || digits.isEmpty() || c.valid(digits))
+            continue;
+        const bool complete = digits.size() == c.short_length || digits.size() == c.long_length;
+        wrong = complete || (!typing && !c.length_refused);
+    }
+    warn->setVisible(wrong);
+    return wrong;
+}
+
 void PartyDialog::_save()
 {
+    // A number that fails its check digits is the lawyer's to keep: the
+    // first press only shows the warnings not seen yet, the next one saves.
+    bool fresh = false;
+    for (const auto& [key, warn] : digit_warn) {
+        const bool seen = !warn->isHidden();
+        fresh = (_check_requisite(key, false) && !seen) || fresh;
+    }
+    if (fresh)
+        return;
     storage::DbRow data;
     for (const auto& [key, edit] : f)
         data.set(key, edit->text());

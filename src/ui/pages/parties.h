@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -33,11 +34,17 @@ public:
 
     void _kind_changed();
     void _save();
+    // Shows or hides the check-digit warning of one requisite; `typing`
+    // spares a number that is still too short to judge. True when the
+    // warning is shown.
+    bool _check_requisite(const QString& key, bool typing);
 
     AppContext& ctx;
     std::optional<qint64> party_id;
     QComboBox* kind;
     std::map<QString, QLineEdit*> f; // by field key
+    // The check-digit warning under each requisite that has check digits.
+    std::map<QString, QLabel*> digit_warn;
     QCheckBox* is_client;
     Banner* err;
     QPushButton* btn_ok;

@@ -254,14 +254,13 @@ void ProceduralTab::create(const std::optional<QString>& given)
 
 bool ProceduralTab::_check_before(std::int64_t cid, const QString& name)
 {
-    const std::optional<QString> missing
-        = procedural::missing_starting_point(ctx.db(), cid, procedural::proc_type(name));
+    const procedural::ProcType& type = procedural::proc_type(name);
+    const std::optional<QString> missing = procedural::missing_starting_point(ctx.db(), cid, type);
     if (!missing)
         return true;
     msg::warn(this,
-        *missing + QStringLiteral(" в события дела: от этого документа отталкивается «") + name
-            + QStringLiteral("». Добавьте файл в папку дела и нажмите «Обновить из папки» или прикрепите его к "
-                             "событию."));
+        *missing + QStringLiteral(" в события дела: от этого документа отталкивается «") + name + QStringLiteral("». ")
+            + procedural::starting_point_advice(type.needs));
     return false;
 }
 
@@ -467,6 +466,22 @@ void ProceduralTab::open_selected()
     if (row == rows.end())
         return;
     const QString path = text_col(*row, "docx_path").value_or(QString());
+    const QString status = text_col(*row, "status").value_or(QString());
+    // A row without a file was never made: it is said why, not that a file is gone.
+    if (path.isEmpty() && status != QLatin1String("done")) {
+        const QString doc
+            = QStringLiteral("Документ «") + text_col(*row, "doc_type").value_or(QString()) + QStringLiteral("» ");
+        if (status == QLatin1String("error"))
+            msg::warn(this,
+                doc + QStringLiteral("не создан. ")
+                    + error_text(
+                        repo::generation_error(ctx.db(), row->to_int("id")).value_or(QStringLiteral("internal"))));
+        else if (status == QLatin1String("cancelled"))
+            msg::warn(this, doc + QStringLiteral("не создан: создание отменено."));
+        else
+            msg::warn(this, doc + QStringLiteral("ещё не создан: подготовка не завершена."));
+        return;
+    }
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         msg::warn(this, NO_FILE);
         return;

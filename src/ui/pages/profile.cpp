@@ -134,6 +134,10 @@ ProfilePage::ProfilePage(AppContext& context, QWidget* parent)
     mode->addItem(QStringLiteral("Глубокий анализ"), QStringLiteral("deep"));
     form->addRow(QStringLiteral("Режим нейромодуля по умолчанию:"), mode);
     card->lay->addLayout(form);
+    for (const QString& key : field_order_)
+        connect(fields.at(key), &QLineEdit::textEdited, this, [this] { _recheck_status(); });
+    connect(advocate, &QCheckBox::clicked, this, [this] { _recheck_status(); });
+    connect(mode, &QComboBox::activated, this, [this] { _recheck_status(); });
     status = new Banner(QString(), QStringLiteral("info"));
     status->hide();
     card->lay->addWidget(status);
@@ -177,8 +181,8 @@ void ProfilePage::save()
         record.set(key, v.isEmpty() ? storage::DbValue() : storage::DbValue(v));
     }
     record.set(QStringLiteral("is_advocate"), advocate->isChecked());
-    if (record.is_null("last_name") || record.is_null("first_name")) {
-        status->show_text(QStringLiteral("Укажите хотя бы фамилию и имя."), QStringLiteral("danger"));
+    if (const std::optional<QString> problem = _profile_problem()) {
+        status->show_text(*problem, QStringLiteral("danger"));
         return;
     }
     repo::save_profile(ctx.db(), record);
@@ -186,6 +190,38 @@ void ProfilePage::save()
     first_run->hide();
     status->show_text(QStringLiteral("Профиль сохранён."), QStringLiteral("info"));
     emit ctx.data_changed(QStringLiteral("profile"));
+}
+
+std::optional<QString> ProfilePage::_profile_problem() const
+{
+    auto value = [this](const char* key) { return util::strip(fields.at(QString::fromLatin1(key))->text()); };
+    if (value("last_name").isEmpty() || value("first_name").isEmpty())
+        return QStringLiteral("Укажите хотя бы фамилию и имя.");
+    // Both go into document headers as they are: what cannot be an address
+    // or a number is refused rather than printed.
+    const QString email = value("email");
+    if (!email.isEmpty() && !email.contains(u'@'))
+        return QStringLiteral("E-mail указан неверно: в адресе нет знака «@».");
+    const QString phone = value("phone");
+    if (!phone.isEmpty() && std::none_of(phone.begin(), phone.end(), [](QChar c) { return c.isDigit(); }))
+        return QStringLiteral("Телефон указан неверно: в номере нет цифр.");
+    return std::nullopt;
+}
+
+void ProfilePage::_recheck_status()
+{
+    if (status->isHidden())
+        return;
+    const bool saved = status->property("kind").toString() == QLatin1String("info");
+    if (saved || _profile_problem() != status->text())
+        status->hide();
+}
+
+void ProfilePage::hideEvent(QHideEvent* event)
+{
+    if (status->property("kind").toString() == QLatin1String("info"))
+        status->hide();
+    QWidget::hideEvent(event);
 }
 
 void ProfilePage::_toggle_advocate(bool on)

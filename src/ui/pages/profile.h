@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHideEvent;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -77,7 +78,15 @@ public:
 signals:
     void background_changed();
 
+protected:
+    // A success message belongs to the visit it was given in.
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    // What keeps the personal data from being saved, or none.
+    std::optional<QString> _profile_problem() const;
+    // Takes the save message away once an edit makes it untrue.
+    void _recheck_status();
     // The order the fields are collected and shown in.
     std::vector<QString> field_order_;
 };

@@ -49,6 +49,28 @@ bool selectable(scanner::FileStatus s)
     return std::find(SELECTABLE.begin(), SELECTABLE.end(), s) != SELECTABLE.end();
 }
 
+// An empty file has nothing to analyse, whatever its status.
+bool tickable(const scanner::ScanEntry& e)
+{
+    return selectable(e.status) && e.size > 0;
+}
+
+// What the status column says: why a file will not be analysed, or its
+// scan status.
+QString status_text(const scanner::ScanEntry& e)
+{
+    auto capital = [](QString s) {
+        if (!s.isEmpty())
+            s[0] = s[0].toUpper();
+        return s;
+    };
+    if (e.status == scanner::FileStatus::Unsupported)
+        return capital(e.note && !e.note->isEmpty() ? *e.note : tasks::folder_analysis::REASON_UNSUPPORTED);
+    if (selectable(e.status) && e.size == 0)
+        return capital(tasks::folder_analysis::REASON_EMPTY);
+    return e.status_label();
+}
+
 const QString FILES_FILTER
     = QStringLiteral("Документы (*.pdf *.docx *.doc *.rtf *.odt *.txt *.jpg *.jpeg *.png *.webp *.tif *.tiff *.heic "
                      "*.bmp *.zip);;Все файлы (*.*)");
@@ -110,10 +132,10 @@ void ScanTree::load(const scanner::ScanResult& scan)
                           .toLocalTime()
                           .toString(QStringLiteral("dd.MM.yyyy HH:mm"));
         auto* item = new QTreeWidgetItem(
-            QStringList { e.name(), KIND_LABELS.value(e.kind, e.kind), fmt_size(e.size), changed, e.status_label() });
+            QStringList { e.name(), KIND_LABELS.value(e.kind, e.kind), fmt_size(e.size), changed, status_text(e) });
         item->setData(0, Qt::UserRole, e.rel_path);
         item->setToolTip(0, e.note && !e.note->isEmpty() ? e.rel_path + QLatin1Char('\n') + *e.note : e.rel_path);
-        if (selectable(e.status)) {
+        if (tickable(e)) {
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(0, e.included ? Qt::Checked : Qt::Unchecked);
         } else {
@@ -137,7 +159,7 @@ QStringList ScanTree::checked() const
         const QVariant rel = item->data(0, Qt::UserRole);
         if (rel.isValid() && item->checkState(0) == Qt::Checked) {
             auto it = entries.find(rel.toString());
-            if (it != entries.end() && selectable(it->second.status))
+            if (it != entries.end() && tickable(it->second))
                 out << rel.toString();
         }
         for (int i = 0; i < item->childCount(); ++i)
@@ -211,7 +233,14 @@ SummarizePage::SummarizePage(AppContext& context, AnalysisFlow& analysis_flow, Q
         if (kind == QLatin1String("history"))
             reload_history();
     });
-    connect(&flow, &AnalysisFlow::state_changed, this, [this] { reload_history(); });
+    connect(&flow, &AnalysisFlow::state_changed, this, [this] {
+        _follow_started();
+        reload_history();
+    });
+    connect(&ctx, &AppContext::task_error, this, [this](qint64 id) {
+        if (started_.erase(id))
+            _update_start();
+    });
     reload_history();
 }
 
@@ -337,10 +366,33 @@ void SummarizePage::start()
         return;
     }
     const QString t = util::strip(name->text());
-    flow.start(*scan_folder, include, std::nullopt, t.isEmpty() ? std::nullopt : std::optional(t));
+    started_.insert(flow.start(*scan_folder, include, std::nullopt, t.isEmpty() ? std::nullopt : std::optional(t)));
     btn_start->setEnabled(false);
     summary->show_text(
         QStringLiteral("Обработка запущена. Ход выполнения — внизу левой панели."), QStringLiteral("info"));
+}
+
+void SummarizePage::_follow_started()
+{
+    bool ended = false;
+    for (auto it = started_.begin(); it != started_.end();) {
+        QString status;
+        try {
+            status = ctx.core->queue->get(*it).status;
+        } catch (const tasks::TaskNotFound&) {
+            status = tasks::TaskStatus::CANCELLED;
+        }
+        if (status == tasks::TaskStatus::FAILED || status == tasks::TaskStatus::CANCELLED) {
+            it = started_.erase(it);
+            ended = true;
+        } else if (status == tasks::TaskStatus::DONE) {
+            it = started_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (ended)
+        _update_start();
 }
 
 void SummarizePage::reload_history()
@@ -384,6 +436,10 @@ void SummarizePage::open_history()
     if (!id.isValid() || id.isNull())
         return;
     const tasks::Task t = ctx.core->queue->get(id.toLongLong());
+    if (t.status == tasks::TaskStatus::FAILED) {
+        flow.show_failure(t);
+        return;
+    }
     if (t.status == tasks::TaskStatus::DONE) {
         const tasks::AnalysisResult r = ctx.core->folder_analysis->result(t.id);
         const auto c = repo::get_case(ctx.db(), r.case_id);

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 
 class QLineEdit;
 class QPushButton;
@@ -69,6 +70,9 @@ public:
     void _copy_failed(const std::exception_ptr& error);
     void _scanned(const QString& folder, const scanner::ScanResult& result);
     void _update_start();
+    // A request started here that ended without a result (failed,
+    // cancelled, or its run raised) gives the page back its ready state.
+    void _follow_started();
 
     AppContext& ctx;
     AnalysisFlow& flow;
@@ -88,6 +92,8 @@ public:
     QTableWidget* history;
 
 private:
+    // Requests started from this page whose end is still awaited.
+    std::set<std::int64_t> started_;
     // The path field without surrounding blanks and quotes.
     QString path_text() const;
 };

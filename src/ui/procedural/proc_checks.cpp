@@ -1,5 +1,6 @@
 #include "ui/procedural/proc_checks.h"
 
+#include "deadlines/doc_kinds.h"
 #include "util/iso_date.h"
 #include "util/json.h"
 #include "util/text.h"
@@ -29,6 +30,13 @@ bool is_cassation(const QString& kind)
 QString dmy(const QDate& d)
 {
     return d.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+// Event kinds that are a document of the case themselves; the receipt of a
+// copy is dated by the receipt, not by the act.
+bool is_act_event(const QString& kind)
+{
+    return !kind.isEmpty() && kind != QLatin1String("decision_copy");
 }
 
 } // namespace
@@ -91,7 +99,38 @@ std::vector<CaseDoc> _case_docs(storage::Database& db, std::int64_t case_id)
         doc.event_date = row.opt_text("event_date");
         out.push_back(std::move(doc));
     }
+    // An event of a court act or a claim without its file stands for the
+    // document itself: the lawyer has told the case what there is.
+    for (const auto& row : db.query("SELECT e.date, e.doc_kind FROM event e WHERE e.case_id=? AND NOT EXISTS "
+                                    "(SELECT 1 FROM document d WHERE d.event_id=e.id) ORDER BY e.id",
+             { case_id })) {
+        const QString kind = row.opt_text("doc_kind").value_or(QString());
+        if (!is_act_event(kind))
+            continue;
+        CaseDoc doc;
+        doc.doc_type = util::lower(deadlines::doc_kind_label(kind));
+        doc.event_date = row.opt_text("date");
+        out.push_back(std::move(doc));
+    }
     return out;
+}
+
+QString starting_point_advice(const QStringList& stems)
+{
+    QString out
+        = QStringLiteral("Добавьте файл в папку дела и нажмите «Обновить из папки» на вкладке «Общие сведения»");
+    for (const auto& [kind, label] : deadlines::DOC_KINDS()) {
+        if (!is_act_event(kind))
+            continue;
+        CaseDoc as_event;
+        as_event.doc_type = util::lower(label);
+        if (matches(as_event, stems)) {
+            out += QStringLiteral(" или добавьте на вкладке «События» событие с видом документа «") + label
+                + QStringLiteral("»");
+            break;
+        }
+    }
+    return out + u'.';
 }
 
 std::optional<QDate> _parse_date(const std::optional<QString>& s)

@@ -40,7 +40,14 @@ QString deadline_basis(const QString& kind, const std::optional<QString>& proced
 // The groups of stems that find the appealed act, tried in order.
 const std::vector<QStringList>& _act_needles(const QString& kind);
 
+// The case's documents, then its events of a court act or a claim that
+// have no document attached, each standing for its document (no path, the
+// kind's label as doc_type, the event's date).
 std::vector<CaseDoc> _case_docs(storage::Database& db, std::int64_t case_id);
+// What the lawyer can do when the document found by `stems` is missing:
+// add its file to the case folder and refresh, or record it as an event
+// when an event kind stands for it. One sentence with its full stop.
+QString starting_point_advice(const QStringList& stems);
 // The ISO calendar date in the first ten characters, or none.
 std::optional<QDate> _parse_date(const std::optional<QString>& s);
 // Whether a stem of the group occurs in the document's path or kind.
