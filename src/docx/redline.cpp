@@ -194,8 +194,11 @@ xmlNode* owner_p(const xmlNode* n)
 std::vector<xmlNode*> paragraphs(xmlNode* root)
 {
     std::vector<xmlNode*> out;
+    // A paragraph inside a text element is no paragraph any word processor
+    // shows, and cutting that text element's text would free it under its
+    // model.
     for (xmlNode* p : w_descendants(root, "p"))
-        if (!in_track(p))
+        if (!in_track(p) && !w_ancestor(p, "t"))
             out.push_back(p);
     return out;
 }

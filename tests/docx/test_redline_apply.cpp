@@ -362,6 +362,20 @@ TEST(RedlineDriver, PlaceholdersSideBySideDeleteTheWholeValues)
     }
 }
 
+// Markup no word processor opens: a paragraph inside a w:t. It is not
+// searched, so cutting the outer text, which drops it, leaves no model of it.
+TEST(RedlineDriver, AParagraphInsideTextIsNotSearched)
+{
+    Document doc = doc_with_body("<w:p><w:r><w:t xml:space=\"preserve\">срок оплаты десять дней<w:p><w:r><w:t>внутри "
+                                 "текста</w:t></w:r></w:p></w:t></w:r></w:p>");
+    EXPECT_EQ(paragraphs(doc.body()).size(), 1u);
+    std::vector<Change> changes { { QStringLiteral("оплаты"), QStringLiteral("платежа") },
+        { QStringLiteral("внутри текста"), QStringLiteral("x") } };
+    const RedlineResult r = apply_changes(doc, changes, at_fixed_time());
+    EXPECT_EQ(r.applied, std::vector<Change*> { &changes[0] });
+    EXPECT_EQ(r.not_found, std::vector<Change*> { &changes[1] });
+}
+
 TEST(RedlineDriver, NothingAppliedLeavesTheDocumentAlone)
 {
     Document doc = doc_with_body(paras_xml({ QStringLiteral("Текст") }));
