@@ -43,6 +43,8 @@ std::vector<Change> edits()
             QStringLiteral("Арендатор [ФИО_1] обязуется вносить плату")),
         Change(QStringLiteral("[ФИО_1] передаёт товар"), QStringLiteral("передаёт"),
             QStringLiteral("[ФИО_1] передаёт товар")),
+        Change(QStringLiteral("Петров 01.02.2024 передаёт товар Иванову"), QStringLiteral("передаёт"),
+            QStringLiteral("[ФИО_1] [ДАТА_1] передаёт товар [ФИО_2]")),
         Change(QStringLiteral("Покупатель оплачивает товар…"), QStringLiteral("Покупатель платит.")),
         Change(QStringLiteral("Поставщик обязуется поставить товар в срок"), QStringLiteral("иначе\nдва")),
         Change(QStringLiteral("a"), QStringLiteral("b")),

@@ -1,5 +1,6 @@
 // Model replies are outside data: any bytes must give a value, nothing or
-// JsonTooDeep, and the shared bracket scan must answer as the plain one does.
+// JsonTooDeep (also when judged as JSON or prose), and the shared bracket
+// scan must answer as the plain one does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (util::Json::parse(util::dumps(*v)) != *v)
                 std::abort();
         }
+    } catch (const tasks::JsonTooDeep&) {
+    }
+    try {
+        // A reply judged JSON is an object or a list, never a fragment of prose.
+        if (auto v = tasks::structured_reply(text, limits); v && !v->is_object() && !v->is_array())
+            std::abort();
     } catch (const tasks::JsonTooDeep&) {
     }
     if (text.size() <= 4096) {

@@ -164,12 +164,24 @@ QString Settings::to_json() const { return util::dumps_q(to_json_value()); }
 namespace {
 
 // Stored values are taken as they are; one of the wrong kind keeps the default.
+
+// A size or a count: a stored value out of the sane range is brought into
+// it, so that no damaged or hand-edited store can stop the program (a chunk
+// of no tokens is never cut, no worker never starts, a vast limit is none).
 template <class T>
-void take_int(const util::Json& j, const char* key, T& field)
+void take_count(const util::Json& j, const char* key, T& field, std::int64_t lo, std::int64_t hi)
 {
     auto it = j.find(key);
-    if (it != j.end() && it->is_number_integer())
-        field = it->get<T>();
+    if (it == j.end() || !it->is_number_integer())
+        return;
+    // Past the signed range the value is unsigned: it is above any limit.
+    const std::int64_t v = it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(hi)
+        ? hi + 1
+        : it->get<std::int64_t>();
+    const std::int64_t kept = std::clamp(v, lo, hi);
+    if (kept != v)
+        logs::get_logger("config")->warn("setting {} out of range, {} used", key, kept);
+    field = static_cast<T>(kept);
 }
 
 void take_real(const util::Json& j, const char* key, double& field)
@@ -228,29 +240,34 @@ Settings Settings::from_json_value(const util::Json& j)
             address = std::string(kDefaultApiUrl);
     }
     s.api_base_url = safe_api_url(address);
-    take_int(j, "max_files", s.max_files);
-    take_int(j, "max_total_bytes", s.max_total_bytes);
+    constexpr std::int64_t kMillion = 1000000;
+    constexpr std::int64_t kPebibyte = std::int64_t(1) << 50;
+    take_count(j, "max_files", s.max_files, 1, kMillion);
+    take_count(j, "max_total_bytes", s.max_total_bytes, 1, kPebibyte);
     if (auto it = j.find("max_depth"); it != j.end()) {
-        if (it->is_null())
+        if (it->is_null()) {
             s.max_depth.reset();
-        else if (it->is_number_integer())
-            s.max_depth = it->get<int>();
+        } else if (it->is_number_integer()) {
+            int depth = 0;
+            take_count(j, "max_depth", depth, 0, 10000);
+            s.max_depth = depth;
+        }
     }
     take_real(j, "locked_retry_delay", s.locked_retry_delay);
-    take_int(j, "zip_max_bytes", s.zip_max_bytes);
-    take_int(j, "zip_max_files", s.zip_max_files);
-    take_int(j, "page_workers", s.page_workers);
-    take_int(j, "ocr_parallel", s.ocr_parallel);
-    take_int(j, "map_parallel", s.map_parallel);
+    take_count(j, "zip_max_bytes", s.zip_max_bytes, 1, kPebibyte);
+    take_count(j, "zip_max_files", s.zip_max_files, 1, kMillion);
+    take_count(j, "page_workers", s.page_workers, 1, 4096);
+    take_count(j, "ocr_parallel", s.ocr_parallel, 1, 256);
+    take_count(j, "map_parallel", s.map_parallel, 1, 256);
     take_bool(j, "ocr_escalate", s.ocr_escalate);
     take_text(j, "mode", s.mode);
-    take_int(j, "map_chunk_tokens", s.map_chunk_tokens);
-    take_int(j, "full_text_reduce_tokens", s.full_text_reduce_tokens);
+    take_count(j, "map_chunk_tokens", s.map_chunk_tokens, 200, 10 * kMillion);
+    take_count(j, "full_text_reduce_tokens", s.full_text_reduce_tokens, 0, 100 * kMillion);
     take_bool(j, "hide_case_numbers", s.hide_case_numbers);
     take_list(j, "stoplist", s.stoplist);
     take_list(j, "allowlist", s.allowlist);
     take_list(j, "allowed_hosts", s.allowed_hosts);
-    take_int(j, "max_retries", s.max_retries);
+    take_count(j, "max_retries", s.max_retries, 0, 100);
     take_real(j, "retry_base_delay", s.retry_base_delay);
     take_real(j, "api_stream_deadline", s.api_stream_deadline);
     take_real(j, "api_request_deadline", s.api_request_deadline);

@@ -194,8 +194,11 @@ xmlNode* owner_p(const xmlNode* n)
 std::vector<xmlNode*> paragraphs(xmlNode* root)
 {
     std::vector<xmlNode*> out;
+    // A paragraph inside a text element is no paragraph any word processor
+    // shows, and cutting that text element's text would free it under its
+    // model.
     for (xmlNode* p : w_descendants(root, "p"))
-        if (!in_track(p))
+        if (!in_track(p) && !w_ancestor(p, "t"))
             out.push_back(p);
     return out;
 }
@@ -387,7 +390,13 @@ std::optional<Wild> wildcard(const Change& change)
         const QString cut = ws_rstrip(source);
         w.to_para_end = ellipsis_re().contains(cut.right(3));
     }
-    qsizetype a = leads ? 1 : 0, b = pieces.size() - (trails ? 1 : 0);
+    // Every empty piece at either end goes: «[ФИО_1] [ДАТА_1] ...» opens with
+    // two, and keeping the second would leave the lead unmeasured.
+    qsizetype a = 0, b = pieces.size();
+    while (a < b && pieces[a].isEmpty())
+        ++a;
+    while (b > a && pieces[b - 1].isEmpty())
+        --b;
     QStringList inner;
     for (qsizetype i = a; i < b; ++i)
         inner << pieces[i];
@@ -399,14 +408,20 @@ std::optional<Wild> wildcard(const Change& change)
     if (!kept.isEmpty())
         w.core.emplace(kept.join(gap));
     const QString real = norm(paired(change.current));
+    // Only restored placeholders measure real values; an ellipsis of the
+    // current wording measures itself.
+    const bool values = source == pattern;
     if (leads) {
         const qsizetype k = inner.isEmpty() ? -1 : real.indexOf(inner.front());
         w.lead = k > 0 ? static_cast<int>(k) : kUnmeasuredGap;
+        w.lead_values = values && k > 0 ? static_cast<int>(k) : 0;
     }
     if (trails) {
         const qsizetype k = inner.isEmpty() ? -1 : real.lastIndexOf(inner.back());
         const qsizetype len = inner.isEmpty() ? 0 : inner.back().size();
-        w.trail = k >= 0 && real.size() > k + len ? static_cast<int>(real.size() - (k + len)) : kUnmeasuredGap;
+        const bool measured = k >= 0 && real.size() > k + len;
+        w.trail = measured ? static_cast<int>(real.size() - (k + len)) : kUnmeasuredGap;
+        w.trail_values = values && measured ? *w.trail : 0;
     }
     return w;
 }
@@ -450,6 +465,24 @@ std::optional<std::pair<qsizetype, qsizetype>> extend(const Hay& hay, qsizetype 
         e = *best + 1;
     }
     return std::pair { s, e };
+}
+
+bool covers_values(const Hay& hay, qsizetype ms, qsizetype me, qsizetype s, qsizetype e, const Wild& w)
+{
+    const QString& t = hay.text;
+    // Short of the values, the gap stops inside them unless no word of the
+    // paragraph is left within its reach.
+    if (w.lead && ms - s < w.lead_values)
+        for (qsizetype p = s - 1; p >= std::max<qsizetype>(0, ms - kGap) && !stops_gap(t.at(p).unicode()); --p)
+            if (hay.wstart[static_cast<std::size_t>(p)])
+                return false;
+    if (w.trail && !w.to_para_end && e - me < w.trail_values) {
+        const qsizetype stop = std::min<qsizetype>(t.size(), me + kGap);
+        for (qsizetype p = e; p < stop && !stops_gap(t.at(p).unicode()); ++p)
+            if (hay.wend[static_cast<std::size_t>(p)])
+                return false;
+    }
+    return true;
 }
 
 // --- Similarity --------------------------------------------------------------------
@@ -640,7 +673,8 @@ std::optional<Found> find(const Hay& hay, const Change& change)
     if (const std::optional<Wild> w = wildcard(change); w && w->core) {
         for (const util::RegexMatch& m : w->core->find_all(hay.text)) {
             const auto span = extend(hay, m.start(), m.end(), *w);
-            if (span && range_ok(hay, span->first, span->second))
+            if (span && range_ok(hay, span->first, span->second)
+                && covers_values(hay, m.start(), m.end(), span->first, span->second, *w))
                 return Found { span->first, span->second, QStringLiteral("wildcard") };
         }
     }

@@ -160,6 +160,11 @@ struct Wild {
     std::optional<int> lead;
     std::optional<int> trail;
     bool to_para_end = false;
+    // The length of the real values an outer placeholder gap stands for
+    // (0: not known). A widening shorter than that, with the paragraph going
+    // on, would leave part of those values in the contract.
+    int lead_values = 0;
+    int trail_values = 0;
 };
 
 struct Found {
@@ -171,6 +176,9 @@ struct Found {
 std::optional<Found> find(const Hay& hay, const Change& change);
 std::optional<Wild> wildcard(const Change& change);
 std::optional<std::pair<qsizetype, qsizetype>> extend(const Hay& hay, qsizetype s, qsizetype e, const Wild& w);
+// Whether the widened span [s, e) of the match [ms, me) takes in the whole
+// of the values its outer gaps stand for.
+bool covers_values(const Hay& hay, qsizetype ms, qsizetype me, qsizetype s, qsizetype e, const Wild& w);
 // The fuzzy stage counts its work (positions of the similarity measure
 // visited); past `work` it stops comparing and the paragraphs compared so far
 // decide, so a huge wording against huge paragraphs stays bounded.

@@ -51,22 +51,6 @@ std::pair<util::Json, int> ExpertSend::prepare(const util::Json& messages) const
     return { std::move(copy), count };
 }
 
-namespace {
-
-// A reply takes the structured road when it is JSON by its look: an object,
-// or a list that opens the reply or stands in a fence. A bracketed number
-// inside prose stays prose.
-bool structured(const QString& text, const util::Json& parsed)
-{
-    if (parsed.is_object())
-        return true;
-    if (!parsed.is_array())
-        return false;
-    return util::strip(text).startsWith(u'[') || text.contains(QStringLiteral("```"));
-}
-
-} // namespace
-
 api::MessageResult ExpertSend::finish(const api::MessageResult& reply) const
 {
     if (reply.text.isEmpty())
@@ -74,8 +58,10 @@ api::MessageResult ExpertSend::finish(const api::MessageResult& reply) const
     std::lock_guard lock(*mutex);
     api::MessageResult out = reply;
     anon::Anonymizer& anon = anonymizer->anon();
-    const auto parsed = parse_model_json(reply.text);
-    if (parsed && structured(reply.text, *parsed)) {
+    // A prose request keeps its whole answer: a chat reply citing «[1]» is
+    // no JSON however it looks.
+    const auto parsed = prose ? std::nullopt : structured_reply(reply.text);
+    if (parsed) {
         const util::Json masked = restore_deep(*parsed, [&](const QString& s) {
             if (util::strip(s).isEmpty())
                 return s;

@@ -24,6 +24,9 @@ struct ExpertSend {
     std::shared_ptr<anon::CaseAnonymizer> anonymizer;
     std::optional<std::int64_t> case_id;
     std::optional<QString> task;
+    // The request asked for prose (a chat answer): the reply is kept whole,
+    // whatever bracketed text it quotes.
+    bool prose = false;
     // Requests of one step run at once and share the dictionary, which one
     // thread at a time may use.
     std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
@@ -33,7 +36,10 @@ struct ExpertSend {
     // A deep copy of `messages` with every placeholder restored, and the
     // number of blocking findings in the restored texts.
     std::pair<util::Json, int> prepare(const util::Json& messages) const;
-    // The reply with its text anonymised again (the dictionary saved).
+    // The reply with its text anonymised again (the dictionary saved). A
+    // reply that is JSON (it opens with a brace or bracket, or its body is
+    // a fenced block that parses) is stored as that JSON on one line; any
+    // other reply, and every reply to a prose request, as its whole text.
     api::MessageResult finish(const api::MessageResult& reply) const;
 };
 

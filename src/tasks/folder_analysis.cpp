@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -936,6 +937,9 @@ QString FolderAnalysis::_step_preview(std::int64_t task_id, const Json& payload_
 
 QStringList split_text(const QString& text, qsizetype max_chars)
 {
+    // A chunk of no characters would never move the cut on.
+    if (max_chars < 1)
+        throw std::invalid_argument("split_text: a chunk must hold at least one character");
     if (util::code_points(text) <= max_chars)
         return { text };
     QStringList chunks;

@@ -261,7 +261,8 @@ public:
     const char* type_name() const noexcept override { return "PreviewNotWaiting"; }
 };
 
-// The text cut into chunks of at most `max_chars` characters at line feeds.
+// The text cut into chunks of at most `max_chars` characters at line feeds;
+// std::invalid_argument for a budget below 1.
 QStringList split_text(const QString& text, qsizetype max_chars);
 // The summaries of a document's chunks merged into one object.
 util::Json merge_chunk_summaries(const std::vector<util::Json>& parts);

@@ -230,6 +230,41 @@ std::optional<Json> parse_model_json(const QString& text, const ParseLimits& lim
     return std::nullopt;
 }
 
+std::optional<Json> structured_reply(const QString& text, const ParseLimits& limits)
+{
+    QString t = util::strip(text);
+    qsizetype bom = 0;
+    while (bom < t.size() && t.at(bom) == QChar(0xFEFF))
+        ++bom;
+    t = util::strip(t.mid(bom));
+    // The value must carry the reply: words around it may be a greeting or
+    // a remark, never most of the answer.
+    const auto body = [&](const QString& candidate, qsizetype taken) -> std::optional<Json> {
+        if (candidate.size() < t.size() - taken)
+            return std::nullopt;
+        auto v = detail::try_candidate(candidate, limits.max_depth);
+        if (v && (v->is_object() || v->is_array()))
+            return v;
+        return std::nullopt;
+    };
+    if (!t.isEmpty() && is_open(t.at(0)))
+        if (const std::optional<QString> head = detail::balanced(t, 0))
+            if (auto v = body(*head, head->size()))
+                return v;
+    for (const auto& m : fence_re().find_all(t)) {
+        QString inner = util::strip(m.group(1));
+        // A language tag the fence pattern leaves in ("Json", "javascript").
+        qsizetype tag = 0;
+        while (tag < inner.size() && inner.at(tag).unicode() < 0x80 && inner.at(tag).isLetter())
+            ++tag;
+        if (tag > 0 && tag < inner.size())
+            inner = util::strip(inner.mid(tag));
+        if (auto v = body(inner, m.end() - m.start()))
+            return v;
+    }
+    return std::nullopt;
+}
+
 Json restore_deep(const Json& value, const std::function<QString(const QString&)>& restore)
 {
     switch (value.type()) {

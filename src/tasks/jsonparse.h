@@ -44,6 +44,14 @@ struct ParseLimits {
 // beyond limits.max_depth.
 std::optional<util::Json> parse_model_json(const QString& text, const ParseLimits& limits = {});
 
+// The object or list a reply is made of, judged by its look, or nothing
+// for prose: the reply opens with "{" or "[" (after blanks) and the value
+// that begins there parses, or a fenced block parses; either way the value
+// outweighs the words around it. A bracketed fragment inside prose ("[1]"),
+// or a fence that quotes text, leaves the reply prose. Throws JsonTooDeep
+// as parse_model_json does.
+std::optional<util::Json> structured_reply(const QString& text, const ParseLimits& limits = {});
+
 // A new value of the same shape with `restore` applied to every string; keys,
 // numbers, booleans and null are kept. Whatever `restore` throws passes on.
 util::Json restore_deep(const util::Json& value, const std::function<QString(const QString&)>& restore);

@@ -1,14 +1,14 @@
 #include "transcribe/export.h"
 
 #include "docx/document.h"
+#include "platform/atomic_file.h"
+#include "platform/file_io.h"
 #include "platform/private_files.h"
 #include "util/iso_date.h"
 #include "util/path.h"
 #include "util/text.h"
 
 #include <QDate>
-#include <QSaveFile>
-#include <stdexcept>
 
 namespace verdolina::transcribe {
 
@@ -16,14 +16,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Written beside the target under a name of our own and moved over it in
+// one step, so that an earlier file stays whole when anything fails. Every
+// failure is a filesystem_error with the system's code, so the user can be
+// told its cause.
 void save_bytes(const fs::path& path, const QByteArray& bytes)
 {
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    fs::create_directories(folder);
     std::error_code ec;
-    if (path.has_parent_path())
-        fs::create_directories(path.parent_path(), ec);
-    QSaveFile f(util::path_to_qstring(path));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw std::runtime_error("write " + util::path_to_utf8(path) + ": " + f.errorString().toStdString());
+    if (fs::is_directory(path, ec))
+        throw fs::filesystem_error("write", path, std::make_error_code(std::errc::is_a_directory));
+    struct Cleanup {
+        fs::path dir;
+        ~Cleanup()
+        {
+            std::error_code ignored;
+            fs::remove_all(dir, ignored);
+        }
+    } cleanup { platform::create_private_temp_dir(folder, ".verdolina-") };
+    const fs::path tmp = cleanup.dir / "export";
+    platform::OutputFile out(tmp);
+    out.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    out.sync();
+    out.close();
+    platform::move_file_into_place(tmp, path);
 }
 
 } // namespace

@@ -33,8 +33,10 @@ QString ru_date(const std::optional<QString>& iso);
 QStringList participants_lines(const Transcript& tr, const ProtocolInfo& info);
 QString to_txt(const Transcript& tr, const std::optional<ProtocolInfo>& info = std::nullopt);
 QString to_srt(const Transcript& tr);
-// UTF-8 with BOM and CR LF; the folder is made. Errors of the disk pass on
-// as std::runtime_error.
+// UTF-8 with BOM and CR LF; the folder is made. The file is replaced whole
+// or not at all; errors of the disk pass on as
+// std::filesystem::filesystem_error with the system's code (a folder at the
+// path is std::errc::is_a_directory). to_docx writes the same way.
 std::filesystem::path write_text(const std::filesystem::path& path, const QString& text);
 std::filesystem::path to_docx(
     const Transcript& tr, const std::filesystem::path& path, const std::optional<ProtocolInfo>& info = std::nullopt);

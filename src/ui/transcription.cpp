@@ -15,6 +15,7 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <cerrno>
 
 namespace verdolina::ui {
 
@@ -70,18 +71,16 @@ void TranscriptionManager::cancel(qint64 task_id)
     runner->cancel(task_id);
 }
 
-QString write_failure_reason(const fs::path& target)
+QString write_failure_reason(const fs::path&)
 {
-    std::error_code ec;
-    const fs::path folder = target.parent_path();
-    if (!folder.empty() && !fs::is_directory(folder, ec))
-        return QStringLiteral("папка %1 не существует и не может быть создана.").arg(util::path_to_qstring(folder));
-    if (fs::exists(target, ec)) {
-        if (fs::is_directory(target, ec))
-            return QStringLiteral("с таким именем уже есть папка.");
-        return QStringLiteral("файл открыт в другой программе или доступен только для чтения.");
+    try {
+        if (const std::exception_ptr e = std::current_exception())
+            std::rethrow_exception(e);
+    } catch (const std::exception& e) {
+        return write_failure_reason(e);
+    } catch (...) {
     }
-    return QStringLiteral("нет доступа к папке %1 или на диске нет места.").arg(util::path_to_qstring(folder));
+    return write_failure_reason(std::error_code(EIO, std::generic_category()));
 }
 
 QStringList case_roles(storage::Database& db, std::optional<std::int64_t> case_id)
@@ -156,7 +155,7 @@ AddedTranscript add_to_case(core::Core& core, std::int64_t case_id, const transc
         transcribe::to_docx(tr, path, info);
     } catch (const std::exception& e) {
         logs::get_logger("ui")->warn("transcript protocol not written: {}", exception_type_name(e));
-        throw FileWriteError(write_failure_reason(path.empty() ? planned_dir / "protocol.docx" : path));
+        throw FileWriteError(write_failure_reason(e));
     }
 
     const QString text = util::strip(transcribe::to_txt(tr, info));

@@ -10,6 +10,7 @@
 #include "tasks/queue.h"
 #include "transcribe/export.h"
 #include "transcribe/task.h"
+#include "ui/file_errors.h"
 #include "util/error.h"
 
 #include <QObject>
@@ -63,8 +64,9 @@ public:
     const char* type_name() const noexcept override { return "OSError"; }
 };
 
-// Why writing `target` failed, in the user's words: the system's own
-// message is English, and the lawyer needs to know what to fix.
+// Inside the handler of a failed write: why it failed, from the error code
+// of the exception being handled (ui/file_errors.h). The target's state is
+// not looked at; it tells nothing of the cause.
 QString write_failure_reason(const std::filesystem::path& target);
 
 // The twelve standard roles, then "role (name)" of each participant of the

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "config/paths.h"
@@ -145,6 +146,39 @@ TEST(Settings, LoadingRules)
     EXPECT_EQ(Settings::from_json(QStringLiteral(R"({"max_depth": 3})")).max_depth, 3);
     EXPECT_THROW(Settings::from_json(QStringLiteral("[1]")), std::invalid_argument);
     EXPECT_ANY_THROW(Settings::from_json(QStringLiteral("{")));
+}
+
+TEST(Settings, SizesAndCountsAreBroughtIntoRange)
+{
+    EnvVar api("VERDOLINA_API_URL", nullptr);
+    struct Case {
+        const char* json;
+        std::function<std::int64_t(const Settings&)> field;
+        std::int64_t expected;
+    } cases[] = {
+        { R"({"map_chunk_tokens": 0})", [](const Settings& s) { return s.map_chunk_tokens; }, 200 },
+        { R"({"map_chunk_tokens": -15000})", [](const Settings& s) { return s.map_chunk_tokens; }, 200 },
+        { R"({"map_chunk_tokens": 199})", [](const Settings& s) { return s.map_chunk_tokens; }, 200 },
+        { R"({"map_chunk_tokens": 200})", [](const Settings& s) { return s.map_chunk_tokens; }, 200 },
+        { R"({"map_chunk_tokens": 8000000000})", [](const Settings& s) { return s.map_chunk_tokens; }, 10000000 },
+        { R"({"map_parallel": 0})", [](const Settings& s) { return s.map_parallel; }, 1 },
+        { R"({"ocr_parallel": -3})", [](const Settings& s) { return s.ocr_parallel; }, 1 },
+        { R"({"page_workers": 0})", [](const Settings& s) { return s.page_workers; }, 1 },
+        { R"({"max_files": 0})", [](const Settings& s) { return s.max_files; }, 1 },
+        { R"({"zip_max_files": -1})", [](const Settings& s) { return s.zip_max_files; }, 1 },
+        { R"({"zip_max_bytes": 0})", [](const Settings& s) { return s.zip_max_bytes; }, 1 },
+        { R"({"max_total_bytes": 18446744073709551615})", [](const Settings& s) { return s.max_total_bytes; },
+            std::int64_t(1) << 50 },
+        { R"({"full_text_reduce_tokens": -1})", [](const Settings& s) { return s.full_text_reduce_tokens; }, 0 },
+        { R"({"max_retries": -2})", [](const Settings& s) { return s.max_retries; }, 0 },
+        { R"({"max_depth": -4})", [](const Settings& s) { return s.max_depth.value_or(-99); }, 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.field(Settings::from_json(QString::fromUtf8(c.json))), c.expected) << c.json;
+    // Sane values, the defaults among them, stay as they are.
+    const Settings defaults;
+    EXPECT_EQ(Settings::from_json(defaults.to_json()), defaults);
+    EXPECT_EQ(Settings::from_json(QStringLiteral(R"({"map_parallel": 12})")).map_parallel, 12);
 }
 
 TEST(Settings, EnvironmentSuppliesOnlyTheDefault)

@@ -310,6 +310,72 @@ TEST(RedlineDriver, ListsSkipsAndAdditions)
     EXPECT_TRUE(bare(doc.body()).contains(QStringLiteral("w:id=\"2009\"")));
 }
 
+// Placeholders side by side at an end of the anonymised wording: the
+// deletion takes in all of the values they stand for, and an edit whose
+// deletion would stop inside them is left for the lawyer.
+TEST(RedlineDriver, PlaceholdersSideBySideDeleteTheWholeValues)
+{
+    struct Case {
+        const char* name;
+        QString para;
+        QString current;
+        QString pattern;
+        QString proposed;
+        QString accepted; // empty: not placed, the document unchanged
+    } cases[] = {
+        { "two at the start", QStringLiteral("Стороны договорились: Петров Пётр, 01.02.2024, обязуется вносить плату."),
+            QStringLiteral("Петров Пётр 01.02.2024 обязуется вносить плату"),
+            QStringLiteral("[ФИО_1] [ДАТА_1] обязуется вносить плату"), QStringLiteral("Петров Пётр вносит плату"),
+            QStringLiteral("Стороны договорились: Петров Пётр вносит плату.") },
+        { "two at the end", QStringLiteral("Поставщик передаёт товар Петрову Петру, 01.02.2024. Иное условие."),
+            QStringLiteral("Поставщик передаёт товар Петрову Петру 01.02.2024"),
+            QStringLiteral("Поставщик передаёт товар [ФИО_1] [ДАТА_1]"),
+            QStringLiteral("Поставщик передаёт товар покупателю."),
+            QStringLiteral("Поставщик передаёт товар покупателю. Иное условие.") },
+        { "three in a row",
+            QStringLiteral("Арендатор — Петров Пётр 01.02.2024, г. Москва, обязуется вносить плату ежемесячно."),
+            QStringLiteral("Петров Пётр 01.02.2024 г. Москва обязуется вносить плату ежемесячно"),
+            QStringLiteral("[ФИО_1] [ДАТА_1] [АДРЕС_1] обязуется вносить плату ежемесячно"),
+            QStringLiteral("обязуется вносить плату ежеквартально"),
+            QStringLiteral("Арендатор — обязуется вносить плату ежеквартально.") },
+        { "a gap that would stop inside the name",
+            QStringLiteral("Стороны договорились: Петров Пётр Петрович обязуется вносить плату ежемесячно"),
+            QStringLiteral("Петров Пётр обязуется вносить плату ежемесячно"),
+            QStringLiteral("[ФИО_1] обязуется вносить плату ежемесячно"),
+            QStringLiteral("Арендатор обязуется вносить плату ежеквартально"), {} },
+    };
+    for (const Case& c : cases) {
+        Document doc = doc_with_body(paras_xml({ c.para }));
+        std::vector<Change> changes { { c.current, c.proposed, c.pattern } };
+        const RedlineResult r = apply_changes(doc, changes, at_fixed_time());
+        TempDir dir;
+        const fs::path p = saved(doc, dir);
+        if (c.accepted.isEmpty()) {
+            EXPECT_EQ(r.not_found, std::vector<Change*> { &changes[0] }) << c.name;
+            EXPECT_EQ(accepted_text(p).toStdString(), c.para.toStdString()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(r.applied.size(), 1u) << c.name;
+        EXPECT_EQ(changes[0].how, QStringLiteral("wildcard")) << c.name;
+        EXPECT_EQ(accepted_text(p).toStdString(), c.accepted.toStdString()) << c.name;
+        EXPECT_EQ(rejected_text(p).toStdString(), c.para.toStdString()) << c.name;
+    }
+}
+
+// Markup no word processor opens: a paragraph inside a w:t. It is not
+// searched, so cutting the outer text, which drops it, leaves no model of it.
+TEST(RedlineDriver, AParagraphInsideTextIsNotSearched)
+{
+    Document doc = doc_with_body("<w:p><w:r><w:t xml:space=\"preserve\">срок оплаты десять дней<w:p><w:r><w:t>внутри "
+                                 "текста</w:t></w:r></w:p></w:t></w:r></w:p>");
+    EXPECT_EQ(paragraphs(doc.body()).size(), 1u);
+    std::vector<Change> changes { { QStringLiteral("оплаты"), QStringLiteral("платежа") },
+        { QStringLiteral("внутри текста"), QStringLiteral("x") } };
+    const RedlineResult r = apply_changes(doc, changes, at_fixed_time());
+    EXPECT_EQ(r.applied, std::vector<Change*> { &changes[0] });
+    EXPECT_EQ(r.not_found, std::vector<Change*> { &changes[1] });
+}
+
 TEST(RedlineDriver, NothingAppliedLeavesTheDocumentAlone)
 {
     Document doc = doc_with_body(paras_xml({ QStringLiteral("Текст") }));

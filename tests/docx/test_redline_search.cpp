@@ -216,11 +216,20 @@ TEST(RedlineLocate, EveryStage)
             QStringLiteral("Петров Пётр обязуется вносить плату ежемесячно"),
             QStringLiteral("[ФИО_1] обязуется вносить плату ежемесячно"),
             QStringLiteral("Сидоров Пётр обязуется вносить плату ежемесячно"), QStringLiteral("wildcard") },
-        { "leading placeholder tie",
+        // The tie goes to «Петрович», which would leave «Петров Пётр»
+        // standing before the new wording: not placed.
+        { "leading gap shorter than the name",
             { QStringLiteral("Стороны договорились: Петров Пётр Петрович обязуется вносить плату ежемесячно") },
             QStringLiteral("Петров Пётр обязуется вносить плату ежемесячно"),
+            QStringLiteral("[ФИО_1] обязуется вносить плату ежемесячно"), {}, {} },
+        { "short lead that reaches the paragraph start", { QStringLiteral("Пётр обязуется вносить плату ежемесячно") },
+            QStringLiteral("Петров Пётр обязуется вносить плату ежемесячно"),
             QStringLiteral("[ФИО_1] обязуется вносить плату ежемесячно"),
-            QStringLiteral("Петрович обязуется вносить плату ежемесячно"), QStringLiteral("wildcard") },
+            QStringLiteral("Пётр обязуется вносить плату ежемесячно"), QStringLiteral("wildcard") },
+        { "trailing gap shorter than the name",
+            { QStringLiteral("Поставщик передаёт товар Петрову Ивану С. в месте нахождения склада") },
+            QStringLiteral("Поставщик передаёт товар Петрову Ивану Сергеевичу"),
+            QStringLiteral("Поставщик передаёт товар [ФИО_1]"), {}, {} },
         { "trailing placeholder",
             { QStringLiteral("Поставщик передаёт товар Петрову Ивану Сергеевичу в месте нахождения склада") },
             QStringLiteral("Поставщик передаёт товар Петрову Петру"),
@@ -363,6 +372,18 @@ TEST(RedlineLocate, WildcardFields)
     EXPECT_EQ(trail->trail, 7);
     EXPECT_FALSE(trail->to_para_end);
     EXPECT_EQ(trail->core->pattern(), QStringLiteral("поставщикпередаеттовар"));
+    EXPECT_EQ(trail->trail_values, 7);
+    EXPECT_EQ(lead->lead_values, 0) << "an ellipsis stands for no value of the current wording";
+
+    // Placeholders side by side at either end leave several empty pieces:
+    // all of them go, and the gap measures both values together.
+    const auto two = w(QStringLiteral("Петров Пётр 01.02.2024 обязуется вносить плату 05.03.2024 Москва"),
+        QStringLiteral("[ФИО_1] [ДАТА_1] обязуется вносить плату [ДАТА_2]  [АДРЕС_1]"));
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->lead, 20);
+    EXPECT_EQ(two->lead_values, 20);
+    EXPECT_EQ(two->trail, 16);
+    EXPECT_EQ(two->core->pattern(), QStringLiteral("обязуетсявноситьплату"));
 }
 
 TEST(RedlineSimilarity, RatioAndQuickRatio)

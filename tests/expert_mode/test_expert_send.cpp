@@ -116,4 +116,33 @@ TEST_F(Send, FinishStoresOnlyPlaceholders)
     EXPECT_EQ(s.finish(reply).text, QString());
 }
 
+// What is stored of a reply: the bare JSON only when the reply is JSON, and
+// the whole text for prose and for every answer to a prose request.
+TEST_F(Send, FinishKeepsProseWhole)
+{
+    const QString cited = QStringLiteral("Суд указал [1]:\n```\nДоговор заключён с момента передачи.\n```\nСм. [2].");
+    const QString fenced = QStringLiteral("```json\n{\"срок\": \"три года\"}\n```");
+    struct Case {
+        const char* name;
+        QString text;
+        bool prose;
+        QString stored;
+    } cases[] = {
+        { "citation with a fenced quote", cited, false, cited },
+        { "a list inside prose", QStringLiteral("Нормы: [1, 2] и далее по тексту ответа."), false,
+            QStringLiteral("Нормы: [1, 2] и далее по тексту ответа.") },
+        { "JSON reply", fenced, false, QStringLiteral("{\"срок\": \"три года\"}") },
+        { "JSON-looking answer to a prose request", fenced, true, fenced },
+        { "citation first in a prose request", QStringLiteral("[1] Срок течёт заново."), true,
+            QStringLiteral("[1] Срок течёт заново.") },
+    };
+    for (const Case& c : cases) {
+        auto s = send(3);
+        s.prose = c.prose;
+        api::MessageResult reply;
+        reply.text = c.text;
+        EXPECT_EQ(s.finish(reply).text, c.stored) << c.name;
+    }
+}
+
 } // namespace

@@ -258,6 +258,23 @@ TEST(ZipNames, SafeFileNameFollowsTheWindowsRules)
     EXPECT_EQ(safe_file_name(cut_a), cut_a) << "a made-safe name stays as it is";
     // A name of one endless "extension" is cut as a whole.
     EXPECT_LE(safe_file_name("a." + QString(400, 'x')).toUtf8().size(), kMaxNameUnits);
+
+    // The cut counts what the platform counts (UTF-16 units on Windows,
+    // bytes of UTF-8 elsewhere) for letters of two, three and four bytes,
+    // keeps a Cyrillic extension and never splits a letter.
+    for (const QString& letter : { QString(QChar(0x0416)), QStringLiteral("€"), QString::fromUcs4(U"\U0001F4C4") }) {
+        const QString cut = safe_file_name(letter.repeated(200) + QStringLiteral(".доклад"));
+#ifdef _WIN32
+        EXPECT_LE(cut.size(), kMaxNameUnits);
+        EXPECT_GT(cut.size(), kMaxNameUnits - letter.size());
+#else
+        EXPECT_LE(cut.toUtf8().size(), kMaxNameUnits);
+        EXPECT_GT(cut.toUtf8().size(), kMaxNameUnits - letter.toUtf8().size());
+#endif
+        EXPECT_TRUE(cut.endsWith(QStringLiteral(".доклад"))) << cut.toStdString();
+        const QString stem = cut.left(cut.lastIndexOf(QLatin1Char('~')));
+        EXPECT_EQ(stem, letter.repeated(stem.size() / letter.size())) << cut.toStdString();
+    }
 }
 
 TEST_F(ZipExtract, HostileNamesAreWrittenUnderSafeNamesAndListedUnderTheirOwn)

@@ -570,6 +570,11 @@ TEST(FolderAnalysisText, SplitTextCutsAtLinesWithinTheBudget)
         for (const QString& ch : split_text(c.text, c.max))
             EXPECT_LE(ch.size(), c.max);
     }
+    // A budget of nothing would cut empty chunks for ever.
+    for (const qsizetype max : { 0, -7 }) {
+        EXPECT_THROW(split_text(QStringLiteral("абв"), max), std::invalid_argument) << max;
+        EXPECT_THROW(split_text(QString(), max), std::invalid_argument) << max;
+    }
 }
 
 TEST(FolderAnalysisText, MergeChunkSummaries)

@@ -67,6 +67,35 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Replies, ParseModelJson, ::testing::ValuesIn(kCases));
 
+// Which replies are JSON by their look, and so stored as the bare value.
+TEST(StructuredReply, OnlyAReplyMadeOfJson)
+{
+    const Case cases[] = {
+        { "plain object", " \n{\"a\": 1}", "{\"a\": 1}" },
+        { "list that opens the reply", "[{\"id\": 1}, {\"id\": 2}]", "[{\"id\": 1}, {\"id\": 2}]" },
+        { "object with a closing remark", "{\"итог\": \"иск подан\"}\nГотово.", "{\"итог\": \"иск подан\"}" },
+        { "fenced object after an introduction", "Вот ответ:\n```json\n{\"x\": \"да\"}\n```", "{\"x\": \"да\"}" },
+        { "fence with another tag", "```javascript\n[1, 2]\n```", "[1, 2]" },
+        { "citation in prose", "Срок исковой давности — три года [1].", nullptr },
+        { "citation and a fenced quote",
+            "Суд указал [1]:\n```\nДоговор считается заключённым с момента передачи.\n```\nСм. также [2].", nullptr },
+        { "object inside prose", "Стороны {истец и ответчик} договорились; итог {\"a\": 1} ниже.", nullptr },
+        { "reply that opens with a citation", "[1] Постановление Пленума ВС РФ разъясняет, что срок течёт заново.",
+            nullptr },
+        { "fenced JSON quoted in a long answer",
+            "Ответ развёрнутый: суд первой инстанции иск удовлетворил, апелляция решение оставила в силе, а "
+            "кассация направила дело на новое рассмотрение.\n```json\n{\"a\": 1}\n```",
+            nullptr },
+        { "fenced scalar", "```\n42\n```", nullptr },
+        { "placeholder first", "[ФИО_1] подал иск о взыскании долга.", nullptr },
+        { "empty", "", nullptr },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shown(tasks::structured_reply(QString::fromUtf8(c.reply))), c.expected ? c.expected : "<none>")
+            << c.name;
+    EXPECT_THROW(tasks::structured_reply(QString(600, u'[') + QString(600, u']')), tasks::JsonTooDeep);
+}
+
 TEST(ParseModelJsonLimits, TooDeepNestingIsAnErrorNotACrash)
 {
     const QString deep = QString(2000, u'[') + QString(2000, u']');

@@ -1,5 +1,6 @@
 // The case chat core: dialogs and messages in a real encrypted database, the
 // pre-send preview, the request and the streamed answer from the fake service.
+#include "expert_mode/expert_mode.h"
 #include "retrieval/index.h"
 #include "tasks/analysis_fixture.h"
 #include "ui/chat/chat.h"
@@ -316,6 +317,23 @@ TEST_F(ChatTest, RequestAndStreamedAnswer)
     const Json sent = svc.requests("/llm/messages").back().json();
     EXPECT_EQ(sent["task_type"], "chat");
     EXPECT_EQ(sent["stream"], true);
+}
+
+// An answer under expert consent is anonymised again and kept whole, even
+// one that reads as JSON.
+TEST_F(ChatTest, ExpertAnswerIsKeptWhole)
+{
+    enable_expert();
+    const auto consent = expert_mode::record(*db, TASK_TYPE, case_id, 1);
+    const QString answer = QStringLiteral("```json\n{\"должник\": \"ИНН 7707083893\"}\n```");
+    svc.script("/llm/messages",
+        { Reply::events({ Chunk::event("delta", { { "text", answer.toStdString() } }),
+            Chunk::event("done", { { "stop_reason", "end_turn" } }) }) });
+    const auto msgs = build_messages("<case/>", build_task_xml("2024-06-01"), { { "user", "Q" } });
+    const auto r = ask(env(), case_id, msgs, { .expert_consent = consent });
+    EXPECT_TRUE(r.text.startsWith(QStringLiteral("```json\n{\"должник\": \"ИНН ["))) << r.text.toStdString();
+    EXPECT_TRUE(r.text.endsWith(QStringLiteral("]\"}\n```"))) << r.text.toStdString();
+    EXPECT_FALSE(r.text.contains(QStringLiteral("7707083893"))) << r.text.toStdString();
 }
 
 TEST_F(ChatTest, StopTokenCutsTheStream)

@@ -540,7 +540,7 @@ TEST_F(CreatePage, RunsThatStopEarlyOrFail)
     errors.clear();
 
     // An output folder that cannot be made (a file stands in its path): the
-    // reason in Russian naming the folder, not the system's English text.
+    // system's cause in Russian, not its English text.
     std::ofstream(dir / "Итоги.txt") << "x";
     const fs::path blocked = dir / "Итоги.txt" / "Договоры";
     svc.script("/llm/messages", { streamed(Json { { "title", "Договор займа" }, { "body", "Текст." } }) });
@@ -548,9 +548,7 @@ TEST_F(CreatePage, RunsThatStopEarlyOrFail)
     ASSERT_TRUE(dlg);
     dlg->accept();
     ASSERT_TRUE(vt::spin_until([&] { return !errors.isEmpty(); }, 10000));
-    EXPECT_EQ(errors[0],
-        QStringLiteral("Не удалось сохранить файл: папка %1 не существует и не может быть создана.")
-            .arg(util::path_to_qstring(blocked)));
+    EXPECT_EQ(errors[0], QStringLiteral("Не удалось сохранить файл: на месте папки стоит файл с тем же именем."));
     EXPECT_EQ(events.back().status, tasks::TaskStatus::FAILED);
     EXPECT_TRUE(page->btn_create->isEnabled());
 }

@@ -2,12 +2,17 @@
 // functions (roles, protocol head, adding a transcript) over a real
 // encrypted database and real DOCX files.
 #include "support/log_capture.h"
+#include "support/small_mount.h"
+#include "support/temp_dir.h"
 #include "transcribe/diarize.h"
 #include "transcribe/download.h"
+#include "transcribe/export.h"
 #include "transcribe_fixture.h"
 #include "ui/errors.h"
 
 #include <QSignalSpy>
+#include <cerrno>
+#include <stdexcept>
 
 using namespace verdolina;
 using namespace verdolina::testing;
@@ -209,10 +214,75 @@ TEST_F(CaseFunctions, AResultsFolderThatCannotBeMadeIsAFileErrorWithTheUsersReas
         ADD_FAILURE() << "no error";
     } catch (const ui::FileWriteError& e) {
         EXPECT_EQ(ui::error_text(e), e.message());
-        EXPECT_TRUE(e.message().startsWith("папка ")) << e.message().toStdString();
-        EXPECT_TRUE(e.message().endsWith(" не существует и не может быть создана.")) << e.message().toStdString();
+        EXPECT_EQ(e.message(), "на месте папки стоит файл с тем же именем.");
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM document"), 0);
+}
+
+// --- why a write failed ---
+
+TEST(WriteFailureReason, TheSystemsCodeNamesTheCause)
+{
+    const struct {
+        int err;
+        const char* text;
+    } cases[] = {
+        { ENOSPC, "на диске нет места." },
+#ifdef EDQUOT
+        { EDQUOT, "на диске нет места." },
+#endif
+        { EACCES, "нет прав на запись в эту папку." },
+        { EPERM, "нет прав на запись в эту папку." },
+        { ENOENT, "папка не найдена." },
+        { ENOTDIR, "на месте папки стоит файл с тем же именем." },
+        { EROFS, "диск доступен только для чтения." },
+        { EISDIR, "с таким именем уже есть папка." },
+        { EBUSY, "файл открыт в другой программе." },
+        { ENAMETOOLONG, "слишком длинное имя файла." },
+        { EIO, "ошибка записи файла." },
+    };
+    for (const auto& c : cases) {
+        const std::error_code ec(c.err, std::generic_category());
+        EXPECT_EQ(ui::write_failure_reason(ec), c.text) << c.err;
+        EXPECT_EQ(ui::write_failure_reason(fs::filesystem_error("write", "x", ec)), c.text) << c.err;
+    }
+    EXPECT_EQ(ui::write_failure_reason(std::runtime_error("no code")), "ошибка записи файла.");
+}
+
+// The export of the transcription page over an existing file: the reason
+// is that of the failed write, not a guess from the file being there.
+TEST(WriteFailureReason, AnExportOverAnExistingFileNamesWhatReallyFailed)
+{
+    TempDir dir;
+    const auto reason_of_export = [](const fs::path& target) {
+        try {
+            transcribe::write_text(target, QString(200000, u'я'));
+        } catch (const std::runtime_error&) {
+            return ui::write_failure_reason(target);
+        }
+        return QString();
+    };
+    fs::create_directories(dir / "folder.txt");
+    EXPECT_EQ(reason_of_export(dir / "folder.txt"), "с таким именем уже есть папка.");
+    EXPECT_EQ(ui::write_failure_reason(dir / "x"), "ошибка записи файла.") << "outside a handler";
+#ifdef __linux__
+    {
+        SmallMount full(dir / "full", 64 * 1024);
+        if (!full.mounted())
+            GTEST_SKIP() << "no right to mount a small file system";
+        transcribe::write_text(dir / "full" / "p.txt", QStringLiteral("прежний"));
+        EXPECT_EQ(reason_of_export(dir / "full" / "p.txt"), "на диске нет места.");
+        EXPECT_EQ(fs::file_size(dir / "full" / "p.txt"), 3u + QStringLiteral("прежний").toUtf8().size());
+    }
+    {
+        SmallMount locked(dir / "locked", 64 * 1024);
+        ASSERT_TRUE(locked.mounted());
+        transcribe::write_text(dir / "locked" / "p.txt", QStringLiteral("прежний"));
+        // The same disk made read-only under the file.
+        ASSERT_EQ(::mount("tmpfs", (dir / "locked").c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        EXPECT_EQ(reason_of_export(dir / "locked" / "p.txt"), "диск доступен только для чтения.");
+    }
+#endif
 }
 
 } // namespace

@@ -153,7 +153,9 @@ api::MessageResult ask(const ChatEnv& env, std::int64_t case_id, const Json& mes
     Json payload { { "case_id", case_id } };
     if (options.expert_consent)
         payload["expert_consent"] = *options.expert_consent;
-    const auto expert = tasks::for_case(env.analysis, payload, TASK_TYPE);
+    auto expert = tasks::for_case(env.analysis, payload, TASK_TYPE);
+    if (expert)
+        expert->prose = true; // an answer in words, stored whole
     tasks::SendOptions send;
     send.stream = true;
     send.on_event = on_event;

@@ -5,6 +5,7 @@
 #include "logs/log.h"
 #include "ui/app_context.h"
 #include "ui/crm/time_entry_dialog.h"
+#include "ui/file_errors.h"
 #include "ui/msg.h"
 #include "ui/repo.h"
 #include "ui/widgets.h"
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <cerrno>
 #include <filesystem>
 
 namespace verdolina::ui {
@@ -29,28 +29,6 @@ namespace {
 
 const QString START_TEXT = QStringLiteral("▶ &Работаю над делом");
 const QString STOP_TEXT = QStringLiteral("■ &Остановить");
-
-// The cause of a failed write in the user's words; the system's own text
-// is English and goes to the log only.
-QString write_cause(const std::error_code& ec)
-{
-    switch (ec.value()) {
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("нет прав на запись в эту папку.");
-    case ENOSPC:
-        return QStringLiteral("на диске нет места.");
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("папка не найдена.");
-    case EROFS:
-        return QStringLiteral("диск доступен только для чтения.");
-    case EISDIR:
-        return QStringLiteral("под этим именем уже есть папка.");
-    default:
-        return QStringLiteral("ошибка записи файла.");
-    }
-}
 
 } // namespace
 
@@ -293,7 +271,7 @@ std::optional<QString> TimePanel::export_report(const std::optional<QString>& pa
         out = crm::export_report(util::path_from_qstring(target), entries);
     } catch (const std::filesystem::filesystem_error& e) {
         logs::get_logger("ui")->warn("time report: {} ({})", exception_type_name(e), e.code().value());
-        msg::error(this, QStringLiteral("Не удалось сохранить отчёт: ") + write_cause(e.code()));
+        msg::error(this, QStringLiteral("Не удалось сохранить отчёт: ") + write_failure_reason(e.code()));
         return std::nullopt;
     }
     const QString written = util::path_to_qstring(out);

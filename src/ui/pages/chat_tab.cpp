@@ -8,10 +8,10 @@
 #include "ui/app_context.h"
 #include "ui/dialogs/proc_preview.h"
 #include "ui/errors.h"
+#include "ui/file_errors.h"
 #include "ui/msg.h"
 #include "ui/pages/general_tab.h"
 #include "ui/repo.h"
-#include "ui/transcription.h"
 #include "ui/widgets.h"
 #include "util/path.h"
 #include "util/text.h"
@@ -608,11 +608,7 @@ std::optional<std::filesystem::path> ChatTab::save_docx(const chat::ChatMessage&
         }
     } catch (const std::system_error& e) {
         // The system's text is English; the lawyer is told what to fix.
-        const auto* fs_error = dynamic_cast<const std::filesystem::filesystem_error*>(&e);
-        std::filesystem::path target = fs_error && !fs_error->path1().empty() ? fs_error->path1() : path;
-        if (target.empty())
-            target = util::path_from_qstring(folder);
-        msg::error(this, QStringLiteral("Не удалось сохранить файл: ") + write_failure_reason(target));
+        msg::error(this, QStringLiteral("Не удалось сохранить файл: ") + write_failure_reason(e.code()));
         return std::nullopt;
     }
     last_saved = path;

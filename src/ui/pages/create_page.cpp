@@ -76,13 +76,13 @@ QString cell(const storage::DbRow& row, const char* column)
 
 // A folder the document cannot be written to fails with the system's
 // English text; the lawyer is told what to fix instead.
-std::exception_ptr in_user_words(const std::exception_ptr& error, const std::filesystem::path& out_dir)
+std::exception_ptr in_user_words(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const std::filesystem::filesystem_error&) {
-        return std::make_exception_ptr(FileWriteError(
-            QStringLiteral("Не удалось сохранить файл: ") + write_failure_reason(out_dir / "документ.docx")));
+    } catch (const std::filesystem::filesystem_error& e) {
+        return std::make_exception_ptr(
+            FileWriteError(QStringLiteral("Не удалось сохранить файл: ") + write_failure_reason(e.code())));
     } catch (...) {
         return error;
     }
@@ -586,11 +586,11 @@ void CreateDocPage::_generate(std::shared_ptr<docgen::Prepared> p, std::optional
                 }
             }
         },
-        [self, report, out = options.out_dir](std::exception_ptr e) {
+        [self, report](std::exception_ptr e) {
             report("generate", 0, 0, tasks::TaskStatus::FAILED, std::nullopt);
             if (!self)
                 return;
-            self->_failed(in_user_words(e, out));
+            self->_failed(in_user_words(e));
             if (self)
                 self->reload_history();
         });
