@@ -445,7 +445,7 @@ QString FolderAnalysis::_step_prepare(std::int64_t task_id, const Json& payload_
                                "VALUES(?,?,?,?,?,?,?,?,?)",
                     { case_id, rel, text_of(e.value("sha256", Json())), mime_of(rel),
                         static_cast<std::int64_t>(doc.pages.size()), e.value("size", Json(0)).get<std::int64_t>(),
-                        e.value("mtime", Json(0.0)).get<double>(), status, doc.error });
+                        e.value("mtime", Json(0.0)).get<double>(), status, doc.error ? doc.error : doc.warning });
                 for (const pages::PreparedPage& p : doc.pages) {
                     const bool direct = p.source == QLatin1String("direct");
                     db.insert("INSERT INTO document_page(document_id, page, image_sha256, source, text) "
