@@ -2,6 +2,7 @@
 
 #include "ui/app_context.h"
 #include "ui/main_window.h"
+#include "ui/reminders.h"
 #include "ui/tray.h"
 #include "ui/update_notice.h"
 #include "ui/watch.h"
@@ -11,8 +12,9 @@ namespace verdolina::app {
 
 namespace {
 
-// The kit's main window as the entry drives it. The deadline notifier is not
-// part of this build, so its exit step has nothing to stop.
+// The kit's main window as the entry drives it. The window's close stops
+// the watcher and the deadline notifier once; the exit steps stop them again,
+// for an exit that did not come through that close.
 class MainProgramWindow final : public ProgramWindow {
 public:
     explicit MainProgramWindow(ui::AppContext& ctx)
@@ -31,7 +33,12 @@ public:
         if (window_->watcher)
             window_->watcher->stop();
     }
-    void stop_notifier() override { }
+    void stop_notifier() override
+    {
+        // The window's services make the notifier one of its children.
+        if (auto* notifier = window_->findChild<ui::DeadlineNotifier*>())
+            notifier->stop();
+    }
     bool launch_pending_update() override { return window_->updates && window_->updates->launch_pending(); }
 
 private:

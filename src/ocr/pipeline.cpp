@@ -339,10 +339,9 @@ OcrRunResult OcrPipeline::run(
                             halted = true;
                             res.pending.push_back(page);
                         } else if (e.retryable()) {
-                            // Repeats of the client did not help: like a lost
-                            // network, the page waits for a later run.
-                            halted = true;
-                            res.pending.push_back(page);
+                            // Repeats of the client did not help; the page
+                            // may fare better in a later run, the others go on.
+                            res.refused.push_back({ page, e.code(), e.retry_after() });
                         } else {
                             res.failed.emplace_back(page, e.code());
                         }

@@ -18,10 +18,11 @@
 //
 // Every page of the need ends in exactly one list of the result: done (text
 // written into the page), pending (untried or interrupted: the network was
-// lost, the service refused the account, or a repeatable service error
-// outlived the client's repeats; the caller waits and runs again) or failed
-// (the service refused that page with a non-repeatable code). The lists hold
-// the caller's page objects. run() raises ConsentRequired before anything
+// lost or the service refused the account; the caller waits and runs
+// again), refused (a repeatable service code outlived the client's repeats;
+// the other pages go on, and the caller decides how often to try the page
+// again) or failed (the service refused that page with a non-repeatable
+// code). The lists hold the caller's page objects. run() raises ConsentRequired before anything
 // happens, the first fatal ApiError (unauthorized, quota_exceeded) once the
 // requests in flight have ended, and any unexpected error likewise after
 // joining every request in flight: no thread outlives the run.
@@ -62,9 +63,19 @@ struct OcrPageResult {
     bool from_cache = false;
 };
 
+// A page the service refused with a repeatable code.
+struct OcrRefusal {
+    pages::PreparedPage* page = nullptr;
+    QString code;
+    std::optional<double> retry_after; // the service's suggested wait
+
+    bool operator==(const OcrRefusal&) const = default;
+};
+
 struct OcrRunResult {
     std::vector<pages::PreparedPage*> done;
     std::vector<pages::PreparedPage*> pending;
+    std::vector<OcrRefusal> refused;
     std::vector<std::pair<pages::PreparedPage*, QString>> failed; // page, service code
     int requests = 0; // recognition requests made, failed ones included
     bool offline = false; // the service was unreachable during the run

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace verdolina::pages {
 
@@ -241,7 +242,7 @@ bool has_heif()
     return ok;
 }
 
-std::vector<QImage> open_frames_data(const QByteArray& data)
+std::vector<QImage> open_frames_data(const QByteArray& data, std::vector<int>* unreadable)
 {
     set_up_once();
     if (is_heif(data)) {
@@ -252,22 +253,38 @@ std::vector<QImage> open_frames_data(const QByteArray& data)
     QByteArray copy = data; // QBuffer wants a non-const array; shares the bytes
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const bool reader_turns = reader.supportsOption(QImageIOHandler::ImageTransformation);
-    reader.setAutoTransform(true);
+    auto open_reader = [&] {
+        buffer.seek(0);
+        auto r = std::make_unique<QImageReader>(&buffer);
+        r->setDecideFormatFromContent(true);
+        return r;
+    };
+    std::unique_ptr<QImageReader> reader = open_reader();
+    const bool reader_turns = reader->supportsOption(QImageIOHandler::ImageTransformation);
+    reader->setAutoTransform(true);
     const int orientation = reader_turns ? 1 : exif_orientation(exif_block(data));
 
     std::vector<QImage> frames;
+    std::vector<int> failed;
     qint64 pixels = 0;
-    for (;;) {
-        const QSize size = reader.size();
+    for (int number = 1;; ++number) {
+        if (number > MAX_FRAMES)
+            throw ImageError(QStringLiteral("too many pages"));
+        const QSize size = reader->size();
         refuse_oversize(size.width(), size.height());
-        QImage frame = reader.read();
+        QImage frame = reader->read();
         if (frame.isNull()) {
-            if (frames.empty())
-                throw ImageError(QStringLiteral("picture not read: %1").arg(reader.errorString()));
-            break;
+            // An animation ends so; a page reached by a jump is a page that
+            // did not decode. The reader is spent by the failure: a new one
+            // jumps to the page after it.
+            if (number == 1 || reader->supportsAnimation())
+                break;
+            failed.push_back(number);
+            reader = open_reader();
+            reader->setAutoTransform(true);
+            if (reader->imageCount() <= number || !reader->jumpToImage(number))
+                break;
+            continue;
         }
         pixels += qint64(frame.width()) * frame.height();
         // Many frames add up like one big picture.
@@ -277,10 +294,14 @@ std::vector<QImage> open_frames_data(const QByteArray& data)
         // TIFF pages are reached by jumping, animations by reading on. The
         // TIFF reader must count its pages before it can jump (it rereads the
         // file's page chain from the current position otherwise).
-        (void)reader.imageCount();
-        if (!reader.jumpToNextImage() && !reader.supportsAnimation())
+        (void)reader->imageCount();
+        if (!reader->jumpToNextImage() && !reader->supportsAnimation())
             break;
     }
+    if (frames.empty())
+        throw ImageError(QStringLiteral("picture not read: %1").arg(reader->errorString()));
+    if (unreadable)
+        *unreadable = std::move(failed);
     return frames;
 }
 
@@ -307,9 +328,9 @@ std::optional<QSize> picture_size(const QByteArray& data)
     return size;
 }
 
-std::vector<QImage> open_frames(const std::filesystem::path& path)
+std::vector<QImage> open_frames(const std::filesystem::path& path, std::vector<int>* unreadable)
 {
-    return open_frames_data(scanner::read_bytes(scanner::long_path(path)));
+    return open_frames_data(scanner::read_bytes(scanner::long_path(path)), unreadable);
 }
 
 QImage _flatten(const QImage& img)

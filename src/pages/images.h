@@ -25,6 +25,8 @@ inline constexpr int TINY_LINE_PX = 8;
 inline constexpr int SMALL_LINE_PX = 14;
 // Decoded pixels; a picture of more than twice this is refused unread.
 inline constexpr qint64 PIXEL_LIMIT = 300'000'000;
+// Pages of one picture file tried, decoded or not; a file of more is refused.
+inline constexpr int MAX_FRAMES = 10000;
 
 // Whether HEIC/HEIF pictures can be opened here.
 bool has_heif();
@@ -45,10 +47,12 @@ public:
 };
 
 // Every frame of a picture file (one per TIFF page), each turned upright by
-// its EXIF orientation, in the file's own pixel format.
-std::vector<QImage> open_frames(const std::filesystem::path& path);
+// its EXIF orientation, in the file's own pixel format. A page of a
+// multi-page file that does not decode is left out and its number (from 1)
+// added to `unreadable` when given; ImageError when no page decodes.
+std::vector<QImage> open_frames(const std::filesystem::path& path, std::vector<int>* unreadable = nullptr);
 // The same for a picture held in memory (pictures inside documents).
-std::vector<QImage> open_frames_data(const QByteArray& data);
+std::vector<QImage> open_frames_data(const QByteArray& data, std::vector<int>* unreadable = nullptr);
 
 // Format and size from the header alone, without decoding the pixels; none
 // when the bytes are no picture the library knows.

@@ -55,6 +55,9 @@ struct PreparedDocument {
     QString kind; // "pdf", "image", "text" or "other"
     std::vector<PreparedPage> pages;
     std::optional<QString> error; // Russian text when preparation failed
+    // Russian text on a document prepared all the same: pages that could
+    // not be read, a code page read as another.
+    std::optional<QString> warning;
     bool unsupported = false;
 
     // Pages still waiting for recognition, in page order.

@@ -44,12 +44,13 @@ QString extension_of(const QString& path)
 }
 
 // What a text-document extension is read with: its text and embedded pictures.
-std::pair<QString, std::vector<QByteArray>> read_text_document(const QString& ext, const QString& path)
+std::pair<QString, std::vector<QByteArray>> read_text_document(
+    const QString& ext, const QString& path, std::optional<QString>& warning)
 {
     if (ext == ".txt")
         return {read_txt(path), {}};
     if (ext == ".rtf")
-        return {read_rtf(path), {}};
+        return {read_rtf(path, &warning), {}};
     if (ext == ".doc")
         return {read_doc(path), {}};
     if (ext == ".odt")
@@ -123,21 +124,31 @@ PreparedDocument prepare_document_quiet(const QString& path, const QString& rel,
         } else if (kPictureExt.contains(ext)) {
             doc.kind = QStringLiteral("image");
             const QString prefer = kPhotoExt.contains(ext) ? QStringLiteral("jpeg") : QStringLiteral("png");
+            std::vector<int> unreadable;
             int number = 0;
-            for (const QImage& frame : open_frames(scanner::to_fs(path))) {
+            for (const QImage& frame : open_frames(scanner::to_fs(path), &unreadable)) {
+                // A page that did not decode keeps its number unused.
+                do
+                    ++number;
+                while (std::find(unreadable.begin(), unreadable.end(), number) != unreadable.end());
                 auto [image, fragments] = prepare_image(frame, prefer);
                 PreparedPage page;
                 page.file = rel;
-                page.page = ++number;
+                page.page = number;
                 page.source = QStringLiteral("ocr");
                 page.kind = QStringLiteral("image");
                 page.image = std::move(image);
                 page.fragments = std::move(fragments);
                 doc.pages.push_back(std::move(page));
             }
+            QStringList notes;
+            for (int n : unreadable)
+                notes << QStringLiteral("Страница ") + QString::number(n) + QStringLiteral(" не прочитана");
+            if (!notes.isEmpty())
+                doc.warning = notes.join(QStringLiteral("; "));
         } else if (kTextExt.contains(ext)) {
             doc.kind = QStringLiteral("text");
-            auto [text, pictures] = read_text_document(ext, path);
+            auto [text, pictures] = read_text_document(ext, path, doc.warning);
             PreparedPage first;
             first.file = rel;
             first.page = 1;
@@ -326,6 +337,7 @@ int run_worker(std::FILE* in, std::FILE* out, const Preparer& prepare)
         const bool ok = write_all(out, frame(kDone, [&](QDataStream& f) {
             f << seq << doc.kind;
             put_opt(f, doc.error);
+            put_opt(f, doc.warning);
             f << doc.unsupported << failure;
         }));
         if (!ok)
@@ -500,6 +512,7 @@ private:
                 QString failure;
                 s >> doc.kind;
                 get_opt(s, doc.error);
+                get_opt(s, doc.warning);
                 s >> doc.unsupported >> failure;
                 doc.pages = std::move(w.pages);
                 w.pages.clear();

@@ -72,13 +72,10 @@ bool skipped_destination(QByteArrayView word)
     return false;
 }
 
+// A code page without a table was refused before the reader started.
 QString decode_bytes(QByteArrayView bytes, int codepage)
 {
-    switch (codepage) {
-    case 1252: return scanner::decode_cp1252(bytes);
-    case 866: return scanner::decode_cp866(bytes);
-    default: return scanner::decode_cp1251(bytes);
-    }
+    return scanner::decode_codepage(bytes, codepage).value_or(QString());
 }
 
 class RtfReader {
@@ -269,11 +266,12 @@ private:
     QString out_;
 };
 
-int declared_codepage(const QByteArray& rtf)
+// The \ansicpg number, or none when there is none (0 declares nothing).
+std::optional<long long> declared_codepage(const QByteArray& rtf)
 {
     const qsizetype at = rtf.indexOf("\\ansicpg");
     if (at < 0)
-        return 1251;
+        return std::nullopt;
     qsizetype i = at + 8;
     long long num = 0;
     bool any = false;
@@ -282,22 +280,34 @@ int declared_codepage(const QByteArray& rtf)
         any = true;
         ++i;
     }
-    if (!any)
-        return 1251;
-    // Numbers without a table of ours are read as Windows-1251.
-    return num == 1252 || num == 866 ? int(num) : 1251;
+    if (!any || num == 0)
+        return std::nullopt;
+    return num;
 }
 
 } // namespace
 
-QString rtf_to_text(const QByteArray& rtf)
+QString rtf_to_text(const QByteArray& rtf, std::optional<QString>* warning)
 {
     if (!rtf.trimmed().startsWith("{\\rtf"))
         throw RtfError(QStringLiteral("not RTF"));
-    return RtfReader(rtf, declared_codepage(rtf)).run();
+    int codepage = 1251;
+    if (const auto declared = declared_codepage(rtf)) {
+        if (scanner::decode_codepage({}, int(*declared))) // a table of ours exists
+            codepage = int(*declared);
+        else if (warning)
+            // Russian documents are the rule: the text is still read, and
+            // the lawyer learns why it may look wrong.
+            *warning = QStringLiteral("Кодировка документа (кодовая страница ") + QString::number(*declared)
+                + QStringLiteral(") не поддерживается, текст прочитан как Windows-1251");
+    }
+    return RtfReader(rtf, codepage).run();
 }
 
-QString read_rtf(const QString& path) { return rtf_to_text(scanner::read_bytes(path)); }
+QString read_rtf(const QString& path, std::optional<QString>* warning)
+{
+    return rtf_to_text(scanner::read_bytes(path), warning);
+}
 
 // --- DOCX and ODT ---
 

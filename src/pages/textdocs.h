@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -42,10 +43,12 @@ QString clean_text(const QString& text);
 QString read_txt(const QString& path);
 QString decode_txt(const QByteArray& bytes);
 
-QString read_rtf(const QString& path);
-// The plain text of RTF source; `codepage` is the \ansicpg number (1251 when
-// there is none, and for numbers this reader has no table of).
-QString rtf_to_text(const QByteArray& rtf);
+// The plain text of RTF source in the code page its \ansicpg declares
+// (Windows-1251 when it declares none). A declared code page without a table
+// is read as Windows-1251, and `warning`, when given, is set to a text for
+// the document that names it.
+QString rtf_to_text(const QByteArray& rtf, std::optional<QString>* warning = nullptr);
+QString read_rtf(const QString& path, std::optional<QString>* warning = nullptr);
 
 // Text (a line per paragraph, table row or other block) and the pictures
 // stored in the package worth recognising.

@@ -475,7 +475,7 @@ QString FolderAnalysis::_step_prepare(std::int64_t task_id, const Json& payload_
                                "VALUES(?,?,?,?,?,?,?,?,?)",
                     { case_id, rel, text_of(e.value("sha256", Json())), mime_of(rel),
                         static_cast<std::int64_t>(doc.pages.size()), e.value("size", Json(0)).get<std::int64_t>(),
-                        e.value("mtime", Json(0.0)).get<double>(), status, doc.error });
+                        e.value("mtime", Json(0.0)).get<double>(), status, doc.error ? doc.error : doc.warning });
                 for (const pages::PreparedPage& p : doc.pages) {
                     const bool direct = p.source == QLatin1String("direct");
                     db.insert("INSERT INTO document_page(document_id, page, image_sha256, source, text) "
@@ -625,11 +625,40 @@ QString FolderAnalysis::_step_ocr(std::int64_t task_id, const Json& payload_in)
     std::map<const pages::PreparedPage*, std::int64_t> doc_of;
     for (const auto& [id, p] : pending)
         doc_of[&p] = id;
+    auto key_of = [&](const pages::PreparedPage* p) {
+        return (QString::number(doc_of.at(p)) + u'/' + QString::number(p->page)).toStdString();
+    };
+    // A page refused again and again is no passing trouble of the service:
+    // at the limit it fails like a page refused for good, and the analysis
+    // goes on without it.
+    const Json refusals_before = object_of(payload_in, "ocr_refusals");
+    auto refusals_of = [&](const std::string& key) {
+        auto it = refusals_before.find(key);
+        return it != refusals_before.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
+    };
+    Json refusals = Json::object();
+    for (const pages::PreparedPage* p : res.pending)
+        if (const std::int64_t n = refusals_of(key_of(p)); n > 0)
+            refusals[key_of(p)] = n;
+    std::vector<std::pair<pages::PreparedPage*, QString>> failed = res.failed;
+    std::optional<ocr::OcrRefusal> again;
+    for (const ocr::OcrRefusal& r : res.refused) {
+        const std::int64_t n = refusals_of(key_of(r.page)) + 1;
+        if (n >= fa::OCR_REFUSAL_LIMIT) {
+            failed.emplace_back(r.page, r.code);
+            continue;
+        }
+        refusals[key_of(r.page)] = n;
+        if (!again)
+            again = r;
+    }
     db.transaction([&](storage::DbConnection&) {
         for (pages::PreparedPage* p : res.done)
             db.run("UPDATE document_page SET text=?, ocr_engine=?, unclear_count=? WHERE document_id=? AND page=?",
                 { p->text.value_or(QString()), p->ocr_engine, p->unclear_count, doc_of.at(p), p->page });
-        for (const auto& [p, code] : res.failed) {
+        if (refusals != refusals_before)
+            queue.patch_payload(task_id, kind(), Json { { "ocr_refusals", refusals } });
+        for (const auto& [p, code] : failed) {
             db.run("UPDATE document_page SET text='', unclear_count=1 WHERE document_id=? AND page=?",
                 { doc_of.at(p), p->page });
             db.run("UPDATE document SET error=? WHERE id=?",
@@ -640,6 +669,10 @@ QString FolderAnalysis::_step_ocr(std::int64_t task_id, const Json& payload_in)
     _refresh_doc_statuses(payload_in);
     if (!res.pending.empty())
         throw api::NetworkUnavailable();
+    // The service's own refusal, not the network: the task waits under that
+    // code and runs the step again for the pages refused.
+    if (again)
+        throw api::ApiError(again->code, {}, again->retry_after);
     return kAnonymize;
 }
 

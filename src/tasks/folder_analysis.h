@@ -57,6 +57,10 @@ inline const QString DOC_TASK = QStringLiteral("summarize_document");
 inline const QString CASE_TASK = QStringLiteral("summarize_case");
 inline const QString HISTORY_PREFIX = QStringLiteral("task:");
 inline const QString DEFAULT_CASE_TITLE = QStringLiteral("Анализ папки дела");
+// Runs of the recognition step in which the service may refuse one page with
+// a repeatable code before the page counts as failed; the counts live in
+// payload "ocr_refusals" under "<document id>/<page>".
+inline constexpr int OCR_REFUSAL_LIMIT = 3;
 // confirm_preview of a task that no longer waits at the preview.
 inline const QString NOT_WAITING_TEXT
     = QStringLiteral("Задача больше не ждёт подтверждения предпросмотра: данные не отправлены.");

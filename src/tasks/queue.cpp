@@ -149,10 +149,12 @@ bool TaskQueue::update_unless_cancelled(std::int64_t task_id, const TaskFields& 
     return db_.run(sql, params) > 0;
 }
 
-util::Json TaskQueue::patch_payload(std::int64_t task_id, const util::Json& patch)
+util::Json TaskQueue::patch_payload(std::int64_t task_id, const QString& kind, const util::Json& patch)
 {
     return db_.transaction([&](storage::DbConnection&) {
         Task t = get(task_id);
+        if (t.kind != kind)
+            throw WrongTaskKind(task_id);
         if (!t.payload.is_object())
             t.payload = util::Json::object();
         for (auto it = patch.begin(); it != patch.end(); ++it)
@@ -228,9 +230,16 @@ QString TaskQueue::schedule_retry(std::int64_t task_id, const QString& error, co
     return TaskStatus::WAITING_NETWORK;
 }
 
-void TaskQueue::cancel(std::int64_t task_id)
+void TaskQueue::cancel(std::int64_t task_id, const QString& kind)
 {
-    update(task_id, TaskFields().status(TaskStatus::CANCELLED));
+    db_.transaction([&](storage::DbConnection&) {
+        auto row = db_.query_one("SELECT kind FROM task_queue WHERE id=?", { task_id });
+        if (!row)
+            return;
+        if (row->to_text("kind") != kind)
+            throw WrongTaskKind(task_id);
+        update(task_id, TaskFields().status(TaskStatus::CANCELLED));
+    });
 }
 
 bool TaskQueue::is_cancelled(std::int64_t task_id) const

@@ -62,6 +62,13 @@ private:
     std::int64_t id_;
 };
 
+// The row of the id holds a task of another kind than the caller expects:
+// the id is stale (kept across a restore, say) and names another task now.
+class WrongTaskKind : public TaskNotFound {
+public:
+    using TaskNotFound::TaskNotFound;
+};
+
 // The fields an update sets, in the order they are named. Only the updatable
 // fields exist here, so an unknown field cannot be named at all; a payload is
 // written as JSON text when it is set, so a payload that cannot be written
@@ -108,8 +115,9 @@ public:
     // Reads the payload, overlays the members of `patch` (an object) and
     // writes it back, all in one transaction, so that writers of different
     // keys on different threads never drop each other's keys. Returns the
-    // payload written; TaskNotFound when no row has the id.
-    util::Json patch_payload(std::int64_t task_id, const util::Json& patch);
+    // payload written; TaskNotFound when no row has the id, WrongTaskKind
+    // (nothing written) when the row is not of `kind`.
+    util::Json patch_payload(std::int64_t task_id, const QString& kind, const util::Json& patch);
     // Tasks in id order, filtered by status and kind when those are given
     // (an empty list or kind means no filter).
     std::vector<Task> list(const QStringList& statuses = {}, const QString& kind = {}) const;
@@ -124,7 +132,10 @@ public:
     // One more failed attempt: waiting_network with back-off, or failed past
     // the limit; returns the new status.
     QString schedule_retry(std::int64_t task_id, const QString& error, const RetryOptions& options = {});
-    void cancel(std::int64_t task_id);
+    // Sets the status alone to cancelled, whatever it was; a missing row
+    // changes nothing, a row of another kind than `kind` raises WrongTaskKind
+    // and changes nothing.
+    void cancel(std::int64_t task_id, const QString& kind);
     bool is_cancelled(std::int64_t task_id) const;
 
     storage::Database& db() const { return db_; }

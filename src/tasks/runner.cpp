@@ -125,7 +125,7 @@ std::vector<Task> StepRunner::resume_all(std::stop_token stop)
 
 void StepRunner::cancel(std::int64_t task_id)
 {
-    queue.cancel(task_id);
+    queue.cancel(task_id, kind());
     {
         std::lock_guard lock(stops_mutex_);
         if (auto it = stops_.find(task_id); it != stops_.end())

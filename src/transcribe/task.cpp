@@ -175,7 +175,7 @@ std::optional<Transcript> TranscriptionRunner::transcript(std::int64_t task_id)
 
 void TranscriptionRunner::save_transcript(std::int64_t task_id, const Transcript& tr)
 {
-    queue.patch_payload(task_id, util::Json {{"result", tr.to_dict()}, {"edited", true}});
+    queue.patch_payload(task_id, KIND, util::Json {{"result", tr.to_dict()}, {"edited", true}});
 }
 
 std::vector<tasks::Task> TranscriptionRunner::finished()
@@ -191,7 +191,7 @@ void TranscriptionRunner::set_case(
     if (session_date && !session_date->isEmpty())
         patch["session_date"] = session_date->toStdString();
     queue.get(task_id); // a missing task raises before anything is written
-    queue.patch_payload(task_id, patch);
+    queue.patch_payload(task_id, KIND, patch);
 }
 
 std::vector<tasks::Task> TranscriptionRunner::resume_all(std::stop_token)
@@ -392,7 +392,7 @@ QString TranscriptionRunner::_transcribe_sync(std::int64_t task_id)
         util::Json list = util::Json::array();
         for (const auto& s : segs)
             list.push_back(s.to_dict());
-        queue.patch_payload(task_id,
+        queue.patch_payload(task_id, KIND,
             util::Json {{"segments", std::move(list)}, {"done_until", util::round_half_even(done_until, 2)},
                 {"duration", duration ? util::Json(*duration) : util::Json(nullptr)}});
     };
@@ -414,8 +414,8 @@ QString TranscriptionRunner::_transcribe_sync(std::int64_t task_id)
     else if (!tr.segments.empty())
         tr.duration = tr.segments.back().end;
     tr.preset = preset.key;
-    queue.patch_payload(
-        task_id, util::Json {{"result", tr.to_dict()}, {"segments", util::Json::array()}, {"done_until", 0.0}});
+    queue.patch_payload(task_id, KIND,
+        util::Json {{"result", tr.to_dict()}, {"segments", util::Json::array()}, {"done_until", 0.0}});
     return tasks::DONE;
 }
 

@@ -136,6 +136,10 @@ signals:
     void progress(const verdolina::tasks::ProgressEvent& event);
     void task_settled(const verdolina::tasks::Task& task);
     void task_error(qint64 task_id, std::exception_ptr error);
+    // A kind of stored data changed: "cases", "parties", "profile",
+    // "history", "deadlines", "backup", "tasks" (the user's case tasks),
+    // "time", "timer", "events", or "restored": every row was replaced by a
+    // restore, so a background-task id held from before names another task.
     void data_changed(const QString& kind);
 
 private:

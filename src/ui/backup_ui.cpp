@@ -160,7 +160,9 @@ void reload_after_restore(AppContext& ctx, QWidget* parent)
             core.save_settings();
         }
     }
-    for (const char* kind : { "cases", "parties", "profile", "history", "deadlines", "backup" })
+    // "restored" last: the screens that follow a background task by its id
+    // drop it, as the id may name another task of the restored data.
+    for (const char* kind : { "cases", "parties", "profile", "history", "deadlines", "backup", "restored" })
         emit ctx.data_changed(QString::fromLatin1(kind));
 }
 

@@ -303,6 +303,8 @@ void MainWindow::on_data_changed(const QString& kind)
 {
     if (kind == QLatin1String("backup"))
         update_backup_bar();
+    else if (kind == QLatin1String("restored"))
+        task_widget->refresh_idle(); // the task shown may be gone with the old data
 }
 
 void MainWindow::start()

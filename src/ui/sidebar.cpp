@@ -85,7 +85,7 @@ void TaskWidget::on_progress(const tasks::ProgressEvent& ev)
     if (ev.task_id > 0) {
         task_id = ev.task_id;
         title->setText(task_title(ev.task_id));
-        text = src_.progress_text(ev);
+        text = status_text(ev);
         // Only a running task's message in the user's language is shown;
         // ASCII messages are technical.
         const QString message = ev.message.value_or(QString());
@@ -128,7 +128,7 @@ void TaskWidget::show_task(const tasks::Task& t)
         tasks::ProgressEvent ev;
         ev.task_id = t.id;
         ev.status = t.status;
-        text = src_.progress_text(ev);
+        text = status_text(ev);
     } else
         text = QStringLiteral("Выполняется");
     stage->setText(text);
@@ -151,6 +151,23 @@ void TaskWidget::refresh_idle()
     stage->setText({});
     bar->setValue(0);
     btn->hide();
+}
+
+QString TaskWidget::status_text(const tasks::ProgressEvent& ev) const
+{
+    // A task waits for a repeat after the network was lost, or after the
+    // service itself refused: the stored code tells which.
+    if (ev.status == tasks::TaskStatus::WAITING_NETWORK && ev.task_id > 0) {
+        std::optional<QString> code;
+        try {
+            code = src_.get_task(ev.task_id).error;
+        } catch (const tasks::TaskNotFound&) {
+        }
+        if (code && !code->isEmpty() && *code != QLatin1String("network"))
+            return QStringLiteral("Нейромодуль отклонил запрос (код ") + *code
+                + QStringLiteral("), повторим автоматически");
+    }
+    return src_.progress_text(ev);
 }
 
 QString TaskWidget::task_title(qint64 id) const

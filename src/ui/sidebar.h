@@ -58,6 +58,9 @@ signals:
     void continue_requested(qint64 task_id);
 
 private:
+    // progress_text, except that a wait after the service's own refusal
+    // names that refusal instead of the network.
+    QString status_text(const tasks::ProgressEvent& ev) const;
     void set_btn(const QString& status, std::optional<qint64> id);
     void on_btn();
 

@@ -311,7 +311,7 @@ TEST_F(OcrTest, QuotaStopsTheRunAfterThePagesInFlight)
     EXPECT_EQ(pipe.plan(ptrs(pages)).pages_count, 12 - recognised);
 }
 
-TEST_F(OcrTest, RepeatableErrorsLeavePagesPendingAndOthersFailOnePage)
+TEST_F(OcrTest, RepeatableErrorsRefuseOnePageAndOthersFailOnePage)
 {
     std::vector<PreparedPage> pages { scan_page(1), scan_page(2), scan_page(3) };
     answer(*pages[1].image, "standard", Reply::error(415, "unsupported_media"));
@@ -323,20 +323,24 @@ TEST_F(OcrTest, RepeatableErrorsLeavePagesPendingAndOthersFailOnePage)
     EXPECT_EQ(pages[1].text, std::nullopt);
 
     // A repeatable code that outlived the client's repeats is no page
-    // failure: the page waits, the run stops.
+    // failure yet, nor a lost network: the page is refused, the others go on.
     for (const char* code : { "internal", "upstream_error", "upstream_overloaded", "rate_limited" }) {
         std::vector<PreparedPage> more { scan_page(10), scan_page(11) };
         answer(*more[0].image, "standard", Reply::error(503, code));
         r = pipe.run(ptrs(more), consent_for(2));
         EXPECT_TRUE(r.failed.empty()) << code;
-        EXPECT_EQ(r.pending, ptrs(more)) << code;
+        EXPECT_TRUE(r.pending.empty()) << code;
+        EXPECT_FALSE(r.offline) << code;
+        EXPECT_EQ(r.refused, (std::vector<OcrRefusal> { { &more[0], code, std::nullopt } })) << code;
+        EXPECT_EQ(r.done, std::vector<PreparedPage*> { &more[1] }) << code;
         EXPECT_EQ(more[0].text, std::nullopt);
     }
     // A reply that is no JSON object: upstream_error too.
     std::vector<PreparedPage> bad { scan_page(20) };
     answer(*bad[0].image, "standard", Reply::text(200, "<html>"));
     r = pipe.run(ptrs(bad), consent_for(1));
-    EXPECT_EQ(r.pending.size(), 1u);
+    ASSERT_EQ(r.refused.size(), 1u);
+    EXPECT_EQ(r.refused[0].code, "upstream_error");
 }
 
 TEST_F(OcrTest, ConsentForFewerPagesTouchesNothing)

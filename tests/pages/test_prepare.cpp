@@ -1,5 +1,6 @@
 #include "pages/prepare.h"
 
+#include "pages/images.h"
 #include "pages/pdf_fixtures.h"
 #include "pages/textdocs.h"
 #include "platform/doc_reader.h"
@@ -33,6 +34,40 @@ QByteArray picture(int w, int h, const char* format = "PNG")
 }
 
 void write(const fs::path& p, const QByteArray& bytes) { std::ofstream(p, std::ios::binary).write(bytes.constData(), bytes.size()); }
+
+// An uncompressed grey TIFF of `pages` pages of 70 x 70 pixels; the strips
+// of the pages in `broken` point past the end of the file.
+QByteArray tiff(int pages, const std::vector<int>& broken)
+{
+    constexpr quint32 side = 70, strip = side * side, ifd_size = 2 + 9 * 12 + 4;
+    QByteArray out("II*\0", 4);
+    auto u16 = [&](quint32 v) { out.append(char(v & 0xFF)).append(char(v >> 8 & 0xFF)); };
+    auto u32 = [&](quint32 v) { u16(v & 0xFFFF); u16(v >> 16); };
+    u32(8);
+    const quint32 data_at = 8 + quint32(pages) * ifd_size;
+    for (int i = 0; i < pages; ++i) {
+        const bool bad = std::find(broken.begin(), broken.end(), i + 1) != broken.end();
+        u16(9);
+        const quint32 entries[9][3] = {{256, 3, side}, {257, 3, side}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
+            {273, 4, bad ? 0x7FFFFF00u : data_at + quint32(i) * strip}, {277, 3, 1}, {278, 3, side},
+            {279, 4, strip}};
+        for (const auto& e : entries) {
+            u16(e[0]);
+            u16(e[1]);
+            u32(1);
+            if (e[1] == 3) {
+                u16(e[2]);
+                u16(0);
+            } else {
+                u32(e[2]);
+            }
+        }
+        u32(i + 1 < pages ? 8 + quint32(i + 1) * ifd_size : 0);
+    }
+    for (int i = 0; i < pages; ++i)
+        out.append(QByteArray(qsizetype(strip), char(40 * i + 60)));
+    return out;
+}
 
 class Prepare : public ::testing::Test {
 protected:
@@ -97,6 +132,24 @@ TEST_F(Prepare, FailuresBecomeTheDocumentsError)
     EXPECT_EQ(doc.kind, "text");
     EXPECT_TRUE(doc.unsupported);
     EXPECT_EQ(doc.error, QString::fromUtf8("для .doc нужен установленный Microsoft Word"));
+}
+
+TEST_F(Prepare, ATiffPageThatDoesNotDecodeIsNamedOnTheDocument)
+{
+    std::vector<int> unreadable;
+    EXPECT_EQ(open_frames_data(tiff(4, {}), &unreadable).size(), 4u);
+    EXPECT_TRUE(unreadable.empty());
+    EXPECT_EQ(open_frames_data(tiff(4, {2, 4}), &unreadable).size(), 2u);
+    EXPECT_EQ(unreadable, (std::vector<int>{2, 4}));
+    EXPECT_THROW(open_frames_data(tiff(2, {1})), ImageError); // the first page decides whether it is a picture
+
+    write(dir / "scan.tif", tiff(4, {2, 4}));
+    const PreparedDocument doc = prepare("scan.tif");
+    EXPECT_EQ(doc.error, std::nullopt);
+    EXPECT_EQ(doc.warning, QString::fromUtf8("Страница 2 не прочитана; Страница 4 не прочитана"));
+    ASSERT_EQ(doc.pages.size(), 2u);
+    EXPECT_EQ(doc.pages[0].page, 1);
+    EXPECT_EQ(doc.pages[1].page, 3);
 }
 
 TEST_F(Prepare, EveryTiffPageAndEveryDecodablePicture)
@@ -170,6 +223,17 @@ TEST_F(Pool, PicturesTravelBackWhole)
     EXPECT_EQ(docs[0], prepare_document(q(dir / "a.png"), "a.png"));
     EXPECT_EQ(docs[1].pages.at(0).fragments.size(), 4u);
     EXPECT_EQ(docs[1].pages.at(0).text_layer_hint, prepare_document(q(dir / "b.pdf"), "b.pdf").pages.at(0).text_layer_hint);
+
+    // The note on a document read in part travels with it.
+    write(dir / "scan.tif", tiff(3, {3}));
+    write(dir / "old.rtf", "{\\rtf1\\ansi\\ansicpg932 text}");
+    const auto noted = prepare_documents(items({"scan.tif", "old.rtf"}), 2, {}, pool());
+    ASSERT_EQ(noted.size(), 2u);
+    EXPECT_EQ(noted[0], prepare_document(q(dir / "scan.tif"), "scan.tif"));
+    EXPECT_EQ(noted[0].warning, QString::fromUtf8("Страница 3 не прочитана"));
+    EXPECT_EQ(noted[1].warning,
+        QString::fromUtf8("Кодировка документа (кодовая страница 932) не поддерживается, текст прочитан как Windows-1251"));
+    EXPECT_EQ(noted[1].pages.at(0).text, "text");
 }
 
 TEST_F(Pool, PagesLeaveOneByOneInOrderBeforeTheirDocument)

@@ -69,6 +69,12 @@ TEST(TextDocs, RtfTable)
         {R"({\rtf1 \'cf\'f0\'e8\'e2\'e5\'f2})", u("Привет")}, // no \ansicpg: Windows-1251
         {R"({\rtf1\ansi\ansicpg1252 caf\'e9})", u("café")},
         {R"({\rtf1\ansi\ansicpg9999 \'cf\'e0})", u("Па")}, // unknown page: Windows-1251
+        {R"({\rtf1\ansi\ansicpg20866 \'f0\'d2\'c9\'d7\'c5\'d4})", u("Привет")}, // KOI8-R
+        {R"({\rtf1\ansi\ansicpg1250 \'a3\'f3d\'9f})", u("Łódź")},
+        {R"({\rtf1\ansi\ansicpg1253 \'e1\'e2})", u("αβ")},
+        {R"({\rtf1\ansi\ansicpg1254 \'dd\'fe})", u("İş")},
+        {R"({\rtf1\ansi\ansicpg1257 \'c0\'feuolas})", u("Ąžuolas")},
+        {R"({\rtf1\ansi\ansicpg866 \'8f\'a0})", u("Па")},
         {R"({\rtf1{\fonttbl{\f0 Times;}}{\colortbl;\red0;}{\*\generator Writer;}{\info{\author X}}Text\par Next})", "Text\nNext"},
         {R"({\rtf1\uc1 \u1044?\u1086?\u1075? \u-3913?})", u("Дог ") + QChar(0xF0B7)},
         {R"({\rtf1\uc2 \u1040\'3f\'3f!})", u("А!")},
@@ -80,6 +86,18 @@ TEST(TextDocs, RtfTable)
     for (const auto& c : cases)
         EXPECT_EQ(rtf_to_text(c.rtf), c.text) << c.rtf;
     EXPECT_THROW(rtf_to_text("plain text"), RtfError);
+}
+
+TEST(TextDocs, RtfNamesACodePageItCannotRead)
+{
+    for (const char* known : {"{\\rtf1 x}", "{\\rtf1\\ansicpg0 x}", "{\\rtf1\\ansicpg1255 x}", "{\\rtf1\\ansicpg1258 x}"}) {
+        std::optional<QString> warning;
+        rtf_to_text(known, &warning);
+        EXPECT_EQ(warning, std::nullopt) << known;
+    }
+    std::optional<QString> warning;
+    EXPECT_EQ(rtf_to_text(R"({\rtf1\ansi\ansicpg936 \'cf\'e0})", &warning), u("Па"));
+    EXPECT_EQ(warning, u("Кодировка документа (кодовая страница 936) не поддерживается, текст прочитан как Windows-1251"));
 }
 
 TEST(TextDocs, RtfDeepNestingAndTruncationEndQuietly)

@@ -283,6 +283,40 @@ TEST_F(Road, LostNetworkWaitsAndTheNextRunSendsOnlyTheRest)
     EXPECT_EQ(svc.count("/ocr/page") - sent_first, 2u) << "the recognised page is not sent again";
 }
 
+TEST_F(Road, APageTheServiceKeepsRefusingFailsOnTheThirdRunAndTheAnalysisGoesOn)
+{
+    const std::int64_t id = begin();
+    runner->run(id);
+    runner->give_consent(id, true);
+    settings.update([](config::Settings& s) { s.ocr_parallel = 1; });
+    // Each run, the first page sent is refused; the other pages are recognised.
+    for (int run = 1; run <= 2; ++run) {
+        svc.script("/ocr/page", { Reply::error(500, "internal") });
+        const Task t = runner->run(id);
+        EXPECT_EQ(t.status, TaskStatus::WAITING_NETWORK) << run;
+        EXPECT_EQ(t.step, QStringLiteral("ocr"));
+        EXPECT_EQ(t.error, QStringLiteral("internal")) << "the service's refusal, not the network";
+        EXPECT_EQ(t.attempts, run);
+        const Json refusals = t.payload["ocr_refusals"];
+        ASSERT_EQ(refusals.size(), 1u);
+        EXPECT_EQ(refusals.begin().value(), run);
+        EXPECT_EQ(count("SELECT count(*) AS n FROM document_page WHERE source='ocr' AND text IS NULL"), 1);
+        runner->queue.update(id, TaskFields().next_run_at(std::nullopt));
+    }
+    svc.script("/ocr/page", { Reply::error(500, "internal") });
+    const Task t = runner->run(id);
+    EXPECT_EQ(t.step, QStringLiteral("preview")) << t.error.value_or("").toStdString();
+    EXPECT_EQ(t.payload["ocr_refusals"], Json::object());
+    const auto page = db->query_one("SELECT page, text, unclear_count FROM document_page WHERE source='ocr' AND "
+                                    "unclear_count=1 AND text=''");
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(count("SELECT count(*) AS n FROM document WHERE error=?",
+                  { QStringLiteral("Страница ") + QString::number(page->to_int("page"))
+                      + QStringLiteral(" не распознана: internal") }),
+        1);
+    EXPECT_EQ(count("SELECT count(*) AS n FROM document WHERE status='pending_ocr'"), 0);
+}
+
 TEST_F(Road, QuotaAndRetryableServiceErrorsWaitAtTheMapStep)
 {
     const std::int64_t id = begin();

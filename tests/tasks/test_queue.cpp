@@ -51,7 +51,7 @@ TEST_F(Queue, MissingRows)
     }
     EXPECT_THROW(q.schedule_retry(77, "network"), TaskNotFound);
     q.update(77, TaskFields().status("done"));
-    q.cancel(77);
+    q.cancel(77, "k");
     EXPECT_FALSE(q.is_cancelled(77));
     EXPECT_EQ(q.wait_quota(77, 5.0), "waiting_quota");
     EXPECT_TRUE(q.list().empty());
@@ -78,7 +78,7 @@ TEST_F(Queue, ConditionalUpdateLeavesACancelledTaskAlone)
 {
     const auto id = q.enqueue("k", util::Json::object());
     EXPECT_TRUE(q.update_unless_cancelled(id, TaskFields().status("running").step("a")));
-    q.cancel(id);
+    q.cancel(id, "k");
     EXPECT_FALSE(q.update_unless_cancelled(id, TaskFields().status("running").step("b")));
     EXPECT_EQ(q.get(id).status, "cancelled");
     EXPECT_EQ(q.get(id).step, "a");
@@ -208,11 +208,26 @@ TEST_F(Queue, QuotaWaitUntilTheServicesTime)
     EXPECT_EQ(q.get(id).next_run_at, at(seconds(30 * 86400)));
 }
 
+// An id kept from before a restore names another task now: the writers that
+// name the kind they follow leave that task alone.
+TEST_F(Queue, PatchAndCancelRefuseATaskOfAnotherKind)
+{
+    const auto id = q.enqueue("folder_analysis", { { "case_id", 5 } }, "map");
+    q.update(id, TaskFields().status("done"));
+    const Task before = q.get(id);
+    EXPECT_THROW(q.patch_payload(id, "transcription", { { "case_id", nullptr } }), WrongTaskKind);
+    EXPECT_THROW(q.cancel(id, "transcription"), WrongTaskKind);
+    EXPECT_EQ(q.get(id), before);
+
+    EXPECT_EQ(q.patch_payload(id, "folder_analysis", { { "b", 1 } }), (util::Json { { "case_id", 5 }, { "b", 1 } }));
+    EXPECT_THROW(q.patch_payload(78, "folder_analysis", util::Json::object()), TaskNotFound);
+}
+
 TEST_F(Queue, CancelAndTimes)
 {
     const auto id = q.enqueue("k", util::Json::object());
     q.update(id, TaskFields().status("done").step("done").attempts(2).error("e"));
-    q.cancel(id);
+    q.cancel(id, "k");
     EXPECT_EQ(q.get(id), (Task { id, "k", util::Json::object(), "done", "cancelled", 2, {}, "e" }));
     EXPECT_TRUE(q.is_cancelled(id));
     EXPECT_EQ(iso_time(std::chrono::sys_days { std::chrono::year { 2024 } / 1 / 2 } + std::chrono::microseconds(7)),

@@ -366,7 +366,7 @@ TEST_F(Runner, CancelBetweenReadingAndStartingIsNotOverwritten)
         [&] {
             if (!cancelled) {
                 cancelled = true;
-                TaskQueue(*t.db).cancel(id);
+                TaskQueue(*t.db).cancel(id, "demo");
             }
             return clock.now;
         });
@@ -416,7 +416,7 @@ TEST_F(Runner, CancelAfterTheCheckIsNotOverwrittenByTheFailuresWrite)
             client.get(),
             [&] {
                 if (std::exchange(armed, false))
-                    TaskQueue(*t.db).cancel(id);
+                    TaskQueue(*t.db).cancel(id, "demo");
                 return clock.now;
             });
         racing.before_send = [&] {

@@ -272,7 +272,7 @@ TEST_F(Card, CreateThenRestore)
     EXPECT_TRUE(lines[0].startsWith("Данные восстановлены из копии от "));
     EXPECT_TRUE(lines[0].endsWith(": дел — 1, документов — 0."));
     EXPECT_TRUE(lines[1].startsWith("Прежние данные сохранены: " + util::path_to_qstring(dir / "data" / "backups")));
-    EXPECT_EQ(order, (QStringList { "cases", "parties", "profile", "history", "deadlines", "backup" }));
+    EXPECT_EQ(order, (QStringList { "cases", "parties", "profile", "history", "deadlines", "backup", "restored" }));
     EXPECT_EQ(db().query("SELECT * FROM cases").size(), 1u);
     EXPECT_TRUE(ctx->retry_timer()->isActive());
 }

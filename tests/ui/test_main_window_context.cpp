@@ -75,6 +75,12 @@ TEST_F(WindowOverContext, ProgressAndSettledTasksOfTheContextReachTheTaskBox)
 
     emit ctx->task_settled(ctx->core->queue->get(titled));
     EXPECT_EQ(window->task_widget->task_id, titled);
+
+    // A restore replaced the rows: the box lets go of the id it showed.
+    db().run("UPDATE task_queue SET status='cancelled'");
+    emit ctx->data_changed(QStringLiteral("restored"));
+    EXPECT_FALSE(window->task_widget->task_id.has_value());
+    EXPECT_EQ(window->task_widget->title->text(), "Нет активных задач");
 }
 
 TEST_F(WindowOverContext, TheCalendarOpensACaseOnItsDeadlinesTab)

@@ -165,6 +165,30 @@ TEST_F(BoxTest, FollowsATaskThroughProgressWaitingAndDone)
     expect_idle_after(*box, clock, 8000, 12);
 }
 
+// Waiting for a repeat: the network is named only when it was the network;
+// a refusal of the service names its code.
+TEST_F(BoxTest, AWaitAfterTheServicesRefusalNamesItNotTheNetwork)
+{
+    auto box = make();
+    queue.put(4, "folder_analysis", "waiting_network");
+    const struct {
+        std::optional<QString> error;
+        const char* text;
+    } cases[] = {
+        { QStringLiteral("network"), "Нет соединения, повторим автоматически" },
+        { std::nullopt, "Нет соединения, повторим автоматически" },
+        { QStringLiteral("internal"), "Нейромодуль отклонил запрос (код internal), повторим автоматически" },
+        { QStringLiteral("rate_limited"), "Нейромодуль отклонил запрос (код rate_limited), повторим автоматически" },
+    };
+    for (const auto& c : cases) {
+        queue.rows[4].error = c.error;
+        box->on_progress(event(4, "waiting_network", 30));
+        EXPECT_EQ(box->stage->text(), c.text);
+        box->show_task(queue.rows[4]);
+        EXPECT_EQ(box->stage->text(), c.text);
+    }
+}
+
 TEST_F(BoxTest, FailedAndCancelledReturnAfterFourSeconds)
 {
     auto box = make();

@@ -3,6 +3,7 @@
 // mirror, following, history, the table, labelling, saving, exports and
 // adding to a case.
 #include "transcribe_fixture.h"
+#include "ui/backup_ui.h"
 #include "ui/pages/transcribe.h"
 #include "ui/widgets.h"
 
@@ -292,7 +293,7 @@ TEST_F(TranscribeScreen, SettlingTextsForEveryEnd)
     EXPECT_EQ(p.history->currentData().toLongLong(), done);
 
     const auto stopped = runner().start("/rec/stopped.wav");
-    runner().queue.patch_payload(stopped,
+    runner().queue.patch_payload(stopped, transcribe::KIND,
         util::Json { { "segments", util::Json::array({ seg(0, 1, "первое").to_dict() }) }, { "duration", 60.0 } });
     db().run("UPDATE task_queue SET status='cancelled' WHERE id=?", { stopped });
     p.task_id = stopped;
@@ -406,6 +407,48 @@ TEST_F(TranscribeScreen, OpeningTakesTheStoredCaseAndAChangeOfCaseIsStored)
     emit ctx->data_changed("cases");
     EXPECT_GE(p.case_->findData(QVariant::fromValue<qlonglong>(other)), 0);
     EXPECT_EQ(p.case_->currentData().toLongLong(), c);
+}
+
+// A restore replaces every task row: the id of the open transcript now names
+// a folder analysis, which neither a save, a change of case nor a cancel may
+// touch.
+TEST_F(TranscribeScreen, ARestoreClosesTheOpenTranscriptAndItsIdWritesNothing)
+{
+    const auto c = a_case(QStringLiteral("Иванов против Петрова"));
+    TranscribePage& p = pg();
+    p._reload_cases();
+    const auto id = open(four());
+    p.transcript->segments[0].text = QStringLiteral("правка");
+    p.dirty = true;
+    const auto running = runner().start("/rec/next.wav");
+    p.task_id = running;
+
+    const std::string analysis = R"({"case_id": 7, "doc_ids": [1]})";
+    db().run("UPDATE task_queue SET kind='folder_analysis', payload_json=?, status='done' WHERE id=?",
+        { QString::fromStdString(analysis), id });
+    db().run("UPDATE task_queue SET kind='folder_analysis', status='waiting_input' WHERE id=?", { running });
+    db().set_setting("app", util::parse(ctx->core->settings->snapshot()->to_json()));
+    ui::reload_after_restore(*ctx);
+
+    EXPECT_FALSE(p.transcript.has_value());
+    EXPECT_FALSE(p.result_task.has_value());
+    EXPECT_FALSE(p.task_id.has_value());
+    EXPECT_TRUE(p.btn_cancel->isHidden());
+    EXPECT_FALSE(p.btn_save->isEnabled());
+    EXPECT_EQ(p.status->text(),
+        "Стенограмма закрыта: данные восстановлены из резервной копии, несохранённые правки в неё не перенесены.");
+    EXPECT_FALSE(p.save());
+    p.case_->setCurrentIndex(p.case_->findData(QVariant::fromValue<qlonglong>(c)));
+    const tasks::Task after = runner().queue.get(id);
+    EXPECT_EQ(after.kind, "folder_analysis");
+    EXPECT_EQ(after.payload, util::parse(QString::fromStdString(analysis)));
+
+    // Should an id outlive a restore elsewhere, the runner's writes refuse it.
+    EXPECT_THROW(runner().save_transcript(id, four()), tasks::WrongTaskKind);
+    EXPECT_THROW(runner().set_case(id, c, QStringLiteral("2025-01-01")), tasks::WrongTaskKind);
+    EXPECT_THROW(runner().cancel(running), tasks::WrongTaskKind);
+    EXPECT_EQ(runner().queue.get(id), after);
+    EXPECT_EQ(runner().queue.get(running).status, "waiting_input");
 }
 
 TEST_F(TranscribeScreen, TheTableMarksPausesAndTakesEdits)

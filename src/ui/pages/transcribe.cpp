@@ -226,6 +226,8 @@ TranscribePage::TranscribePage(AppContext& context, QWidget* parent)
     connect(&ctx, &AppContext::data_changed, this, [this](const QString& kind) {
         if (kind == QLatin1String("cases"))
             _reload_cases();
+        else if (kind == QLatin1String("restored"))
+            _tasks_replaced();
     });
 
     _reload_cases();
@@ -512,6 +514,26 @@ void TranscribePage::_attach_running()
             status->setText(QStringLiteral("Распознавание продолжается…"));
             return;
         }
+}
+
+void TranscribePage::_tasks_replaced()
+{
+    // The ids held name other tasks of the restored data now, or none: a
+    // save, an export or a change of case would write into those.
+    const bool had = transcript.has_value();
+    const bool unsaved = dirty;
+    task_id.reset();
+    last_added.reset();
+    _show_transcript(std::nullopt);
+    bar->setValue(0);
+    if (had)
+        status->setText(unsaved ? QStringLiteral("Стенограмма закрыта: данные восстановлены из резервной копии, "
+                                                 "несохранённые правки в неё не перенесены.")
+                                : QStringLiteral("Стенограмма закрыта: данные восстановлены из резервной копии."));
+    else
+        status->clear();
+    _attach_running();
+    _update_controls();
 }
 
 void TranscribePage::_history_picked(int index)

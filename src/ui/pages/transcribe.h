@@ -80,6 +80,9 @@ public:
     // 34.105: history and opening.
     void _reload_history();
     void _attach_running();
+    // The stored tasks were replaced (a restore): the task followed and the
+    // open transcript are dropped.
+    void _tasks_replaced();
     void _history_picked(int index);
     void _open_task(std::int64_t id);
     void _show_transcript(
