@@ -100,8 +100,15 @@ void BM_PdfAgainstMutool(benchmark::State& state)
     const fs::path pdf = kDir / "text.pdf";
     verdolina::testing::write_pdf(pdf, std::vector<PdfPage>(kPages, verdolina::testing::text_page(10, 40)));
     double ours = 0, theirs = 0;
+    std::size_t png_bytes = 0;
     for (auto _ : state) {
-        ours += seconds_of([&] { benchmark::DoNotOptimize(render_pdf(q(pdf), "text.pdf")); });
+        std::vector<PreparedPage> pages;
+        ours += seconds_of([&] { pages = render_pdf(q(pdf), "text.pdf"); });
+        for (const PreparedPage& p : pages) {
+            png_bytes += std::size_t(p.image->data.size());
+            for (const PageImage& f : p.fragments)
+                png_bytes += std::size_t(f.data.size());
+        }
         // The same base zoom (1568 px on the long side of A4 is 134 dpi), PNG out.
         const std::string cmd = "mutool draw -q -r 134 -o " + (kDir / "m%d.png").string() + " " + pdf.string();
         theirs += seconds_of([&] {
@@ -112,6 +119,7 @@ void BM_PdfAgainstMutool(benchmark::State& state)
     state.counters["ours_pages_per_s"] = kPages * double(state.iterations()) / ours;
     state.counters["mutool_pages_per_s"] = kPages * double(state.iterations()) / theirs;
     state.counters["ratio"] = theirs / ours;
+    state.counters["png_bytes_per_page"] = double(png_bytes) / (kPages * double(state.iterations()));
 }
 BENCHMARK(BM_PdfAgainstMutool)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -955,6 +955,12 @@ std::vector<Parse> MorphAnalyzer::parse(QStringView word) const
 {
     // Most words come in lower case already: no copy for them.
     const bool lower = std::all_of(word.begin(), word.end(), [](QChar c) {
+        // Lower-case Cyrillic and ASCII without asking the Unicode tables.
+        const char16_t u = c.unicode();
+        if ((u >= 0x0430 && u <= 0x044F) || u == 0x0451 || (u >= 'a' && u <= 'z') || u == '-')
+            return true;
+        if ((u >= 0x0410 && u <= 0x042F) || (u >= 'A' && u <= 'Z'))
+            return false;
         return !c.isSurrogate() && c.toLower() == c;
     });
     if (lower)

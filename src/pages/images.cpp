@@ -8,7 +8,9 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTransform>
+#include <libdeflate.h>
 #include <libheif/heif.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -453,14 +455,122 @@ QByteArray write_image(const QImage& img, const char* format, int quality, bool 
     return bytes;
 }
 
+using Compressor = util::CPtr<libdeflate_compressor, libdeflate_free_compressor>;
+using Decompressor = util::CPtr<libdeflate_decompressor, libdeflate_free_decompressor>;
+
+void put_u32(QByteArray& out, std::uint32_t v)
+{
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    out.append(b, 4);
+}
+
+void put_chunk(QByteArray& out, const char* type, const char* body, std::size_t size)
+{
+    put_u32(out, std::uint32_t(size));
+    const qsizetype at = out.size();
+    out.append(type, 4);
+    out.append(body, qsizetype(size));
+    put_u32(out, std::uint32_t(libdeflate_crc32(0, out.constData() + at, std::size_t(out.size() - at))));
+}
+
+// zlib's strongest setting, as the PNG writer applies it to filtered rows.
+QByteArray zlib_best(const std::vector<std::uint8_t>& rows)
+{
+    z_stream z {};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 8, Z_FILTERED) != Z_OK)
+        return {};
+    QByteArray out(qsizetype(deflateBound(&z, uLong(rows.size()))), Qt::Uninitialized);
+    z.next_in = const_cast<Bytef*>(rows.data());
+    z.avail_in = uInt(rows.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
+    out.resize(done ? qsizetype(z.total_out) : 0);
+    deflateEnd(&z);
+    return out;
+}
+
+// The PNG writer chooses each row's filter and writes the rows uncompressed;
+// libdeflate then compresses them, several times faster than zlib's strongest
+// setting and mostly smaller. Pages that shrink more than a hundredfold (blank
+// and nearly blank ones) pack tighter in zlib, so there the smaller wins. The
+// other chunks stay as the writer made them. Empty when the writer's output
+// is not as expected; the caller then keeps the writer's own compression.
+QByteArray png_recompressed(const QImage& img)
+{
+    // Quality 100 is the PNG writer's "no compression".
+    const QByteArray stored = write_image(img, "png", 100, true);
+    const auto* p = reinterpret_cast<const unsigned char*>(stored.constData());
+    constexpr qsizetype kSignature = 8;
+    if (stored.size() < kSignature || !stored.startsWith("\x89PNG\r\n\x1a\n"))
+        return {};
+    QByteArray idat;
+    idat.reserve(stored.size());
+    qsizetype first_idat = -1, after_idat = -1;
+    for (qsizetype at = kSignature; at < stored.size();) {
+        if (stored.size() - at < 12)
+            return {};
+        const std::uint32_t len = read_u(p + at, 4, true);
+        if (len > std::uint32_t(stored.size() - at - 12))
+            return {};
+        const bool is_idat = QByteArrayView(stored).sliced(at + 4, 4) == "IDAT";
+        if (is_idat) {
+            if (after_idat >= 0)
+                return {}; // image data must be one run of chunks
+            if (first_idat < 0)
+                first_idat = at;
+            idat.append(stored.constData() + at + 8, len);
+        } else if (first_idat >= 0 && after_idat < 0) {
+            after_idat = at;
+        }
+        at += 12 + qsizetype(len);
+    }
+    if (first_idat < 0 || after_idat < 0)
+        return {};
+
+    // Stored blocks are larger than what they hold, so the rows fit in the
+    // size of the data chunks.
+    std::vector<std::uint8_t> rows(std::size_t(idat.size()));
+    std::size_t row_bytes = 0;
+    const Decompressor inflater(libdeflate_alloc_decompressor());
+    if (!inflater
+        || libdeflate_zlib_decompress(inflater.get(), idat.constData(), std::size_t(idat.size()), rows.data(),
+                                      rows.size(), &row_bytes)
+            != LIBDEFLATE_SUCCESS)
+        return {};
+    rows.resize(row_bytes);
+    idat = QByteArray();
+
+    const Compressor deflater(libdeflate_alloc_compressor(6));
+    if (!deflater)
+        return {};
+    QByteArray packed(qsizetype(libdeflate_zlib_compress_bound(deflater.get(), rows.size())), Qt::Uninitialized);
+    const std::size_t n = libdeflate_zlib_compress(deflater.get(), rows.data(), rows.size(), packed.data(),
+                                                   std::size_t(packed.size()));
+    if (n == 0)
+        return {};
+    packed.resize(qsizetype(n));
+    if (n < rows.size() / 100)
+        if (QByteArray z = zlib_best(rows); !z.isEmpty() && z.size() < packed.size())
+            packed = std::move(z);
+
+    QByteArray out;
+    out.reserve(first_idat + packed.size() + 12 + (stored.size() - after_idat));
+    out.append(stored.constData(), first_idat);
+    put_chunk(out, "IDAT", packed.constData(), std::size_t(packed.size()));
+    out.append(stored.constData() + after_idat, stored.size() - after_idat);
+    return out;
+}
+
 } // namespace
 
 PageImage encode(const QImage& img_in, const QString& prefer)
 {
     QImage img = fit(img_in);
     if (prefer == QLatin1String("png")) {
-        // Quality 0 is the PNG writer's strongest compression.
-        QByteArray png = write_image(img, "png", 0, true);
+        QByteArray png = png_recompressed(img);
+        if (png.isEmpty())
+            png = write_image(img, "png", 0, true); // quality 0: the writer's strongest compression
         if (png.size() <= MAX_BYTES)
             return PageImage(std::move(png), QStringLiteral("image/png"), img.width(), img.height());
     }

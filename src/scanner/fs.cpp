@@ -175,6 +175,19 @@ bool is_locked_error(const std::exception& e)
     return false;
 }
 
+namespace {
+constexpr std::uint64_t kReadAhead = 4 << 20;
+}
+
+void read_ahead_file(const QString& path) noexcept
+{
+    try {
+        platform::InputFile(fs_long(path)).read_ahead(0, kReadAhead);
+    } catch (...) {
+        // A file that cannot be opened now is reported when it is hashed.
+    }
+}
+
 QString sha256_file(const QString& path, std::size_t chunk)
 {
     platform::InputFile in(fs_long(path));
@@ -185,7 +198,6 @@ QString sha256_file(const QString& path, std::size_t chunk)
     // up to kReadAhead past the block being hashed, so the disk never waits
     // for the processor; and reads take at most kPiece, so hashing starts on
     // the first bytes to arrive instead of waiting for a whole megabyte.
-    constexpr std::uint64_t kReadAhead = 4 << 20;
     constexpr std::size_t kPiece = 64 << 10;
     std::vector<unsigned char> buf(std::clamp<std::size_t>(chunk, 1, kPiece));
     std::uint64_t pos = 0;

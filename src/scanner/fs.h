@@ -43,6 +43,10 @@ bool is_locked_error(const std::exception& e);
 // 64 lower-case hexadecimal digits; one block of `chunk` bytes in memory.
 // Errors of opening and reading reach the caller unchanged.
 QString sha256_file(const QString& path, std::size_t chunk = 1048576);
+// Asks the system to start reading the first bytes of a file into its cache,
+// so that the disk works on the next file while the current one is hashed.
+// Only a hint: nothing fails.
+void read_ahead_file(const QString& path) noexcept;
 
 QByteArray read_bytes(const QString& path);
 

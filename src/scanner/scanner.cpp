@@ -489,9 +489,21 @@ ScanResult FolderScanner::scan(const QString& root, const KnownLookup& known) co
         expand_archive(p, std::move(a));
 
     std::vector<std::size_t> locked;
-    for (std::size_t i = 0; i < p.raw.size(); ++i) {
+    auto hashed = [&](std::size_t i) {
         const FileStatus s = p.raw[i].status;
-        if (s != FileStatus::Filtered && s != FileStatus::Unsupported && !hash(p.raw[i]))
+        return s != FileStatus::Filtered && s != FileStatus::Unsupported;
+    };
+    std::size_t next = 0;
+    while (next < p.raw.size() && !hashed(next))
+        ++next;
+    while (next < p.raw.size()) {
+        const std::size_t i = next;
+        for (++next; next < p.raw.size() && !hashed(next);)
+            ++next;
+        // The disk reads the next file while this one is hashed.
+        if (next < p.raw.size())
+            read_ahead_file(p.raw[next].path);
+        if (!hash(p.raw[i]))
             locked.push_back(i);
     }
     if (!locked.empty()) {

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
+#include <zlib.h>
 
 #include <fstream>
 
@@ -143,6 +144,67 @@ TEST(Images, EncodePrefersPngAndFallsBackToJpegWithinTheByteLimit)
     EXPECT_LE(fitted.data.size(), MAX_BYTES);
     const QImage back = QImage::fromData(fitted.data);
     EXPECT_EQ(back.size(), QSize(fitted.width, fitted.height));
+}
+
+// The filtered rows of a PNG: its image data chunks inflated.
+QByteArray png_rows(const QByteArray& png)
+{
+    QByteArray z;
+    int chunks = 0;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const auto* p = reinterpret_cast<const uchar*>(png.constData() + at);
+        const qsizetype len = qsizetype((std::uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]);
+        if (png.mid(at + 4, 4) == "IDAT") {
+            z += png.mid(at + 8, len);
+            ++chunks;
+        }
+        at += 12 + len;
+    }
+    EXPECT_GT(chunks, 0);
+    QByteArray rows(8 * 1024 * 1024, Qt::Uninitialized);
+    uLongf n = uLongf(rows.size());
+    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(rows.data()), &n, reinterpret_cast<const Bytef*>(z.constData()), uLong(z.size())), Z_OK);
+    rows.resize(qsizetype(n));
+    return rows;
+}
+
+// Print-like bars with grey edges, a noisy scan, a blank page and grey text.
+std::vector<std::pair<const char*, QImage>> png_pages()
+{
+    QImage print = rgb(1109, 1568);
+    for (int y = 120; y + 20 < 1480; y += 30)
+        for (int x = 100; x < 1000; x += 13) {
+            QPainter p(&print);
+            p.fillRect(x, y, 8 + (x * 7 + y) % 4, 14, QColor(30, 30, 35));
+            p.fillRect(x - 1, y, 1, 14, QColor(150, 150, 155));
+        }
+    QImage scan = print.copy();
+    std::uint32_t seed = 3;
+    for (int y = 0; y < scan.height(); ++y) {
+        uchar* line = scan.scanLine(y);
+        for (int x = 0; x < scan.width() * 3; x += 2) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = uchar(std::clamp(int(line[x]) + int(seed >> 29) - 4, 0, 255));
+        }
+    }
+    return {{"print", print}, {"scan", scan}, {"blank", rgb(1109, 1568)},
+            {"grey print", print.convertToFormat(QImage::Format_Grayscale8)}};
+}
+
+TEST(Images, PngKeepsTheWritersRowFiltersAndPixelsAndIsNoLarger)
+{
+    for (const auto& [name, img] : png_pages()) {
+        const PageImage ours = encode(img);
+        const QByteArray strongest = encoded(img, "png", 0); // the writer's own strongest compression
+        ASSERT_EQ(ours.media_type, "image/png") << name;
+        EXPECT_EQ(QImage::fromData(ours.data).convertToFormat(img.format()), img) << name;
+        EXPECT_EQ(png_rows(ours.data), png_rows(strongest)) << name;
+        EXPECT_LE(double(ours.data.size()), double(strongest.size()) * 1.03) << name << ": " << ours.data.size()
+                                                                               << " against " << strongest.size();
+        // The chunks around the image data are the writer's own.
+        EXPECT_EQ(ours.data.left(33), strongest.left(33)) << name;
+        EXPECT_TRUE(ours.data.endsWith(strongest.right(12))) << name;
+    }
 }
 
 struct SplitCase {
