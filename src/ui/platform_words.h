@@ -8,44 +8,34 @@
 
 namespace verdolina::ui::platform_words {
 
-// The profile's autostart check box, with its mnemonic.
-inline QString autostart_option()
-{
-#ifdef _WIN32
-    return QStringLiteral("Запускать вместе с &Windows (свёрнутой в трей)");
-#else
-    return QStringLiteral("Запускать при &входе в систему (свёрнутой в трей)");
-#endif
-}
+struct Words {
+    const char* autostart_option; // the profile's check box, with its mnemonic
+    const char* autostart_failed; // the profile's notice when it could not be changed
+    const char* open_document; // the button that opens a generated document, with its mnemonic
+    const char* example_folder; // an example case folder; on Linux under the home folder
+};
 
-// The profile's notice when autostart could not be changed.
-inline QString autostart_failed()
-{
 #ifdef _WIN32
-    return QStringLiteral("Не удалось изменить автозапуск Windows. Остальные настройки сохранены.");
+inline constexpr Words WORDS = { "Запускать вместе с &Windows (свёрнутой в трей)",
+    "Не удалось изменить автозапуск Windows. Остальные настройки сохранены.", "&Открыть в Word",
+    "D:\\Клиенты\\Иванов\\Дело 2-123-2026" };
 #else
-    return QStringLiteral("Не удалось изменить автозапуск. Остальные настройки сохранены.");
+inline constexpr Words WORDS = { "Запускать при &входе в систему (свёрнутой в трей)",
+    "Не удалось изменить автозапуск. Остальные настройки сохранены.", "&Открыть документ",
+    "/Клиенты/Иванов/Дело 2-123-2026" };
 #endif
-}
 
-// The button that opens a generated document in the system's program for
-// its type, with its mnemonic.
-inline QString open_document()
-{
-#ifdef _WIN32
-    return QStringLiteral("&Открыть в Word");
-#else
-    return QStringLiteral("&Открыть документ");
-#endif
-}
+inline QString autostart_option() { return QString::fromUtf8(WORDS.autostart_option); }
+inline QString autostart_failed() { return QString::fromUtf8(WORDS.autostart_failed); }
+inline QString open_document() { return QString::fromUtf8(WORDS.open_document); }
 
-// An example case folder for the placeholder of a folder field.
+// For the placeholder of a folder field.
 inline QString example_case_folder()
 {
 #ifdef _WIN32
-    return QStringLiteral("D:\\Клиенты\\Иванов\\Дело 2-123-2026");
+    return QString::fromUtf8(WORDS.example_folder);
 #else
-    return QDir::homePath() + QStringLiteral("/Клиенты/Иванов/Дело 2-123-2026");
+    return QDir::homePath() + QString::fromUtf8(WORDS.example_folder);
 #endif
 }
 
