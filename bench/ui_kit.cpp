@@ -1,6 +1,6 @@
 // GUI-thread time per progress event of the background-task box (the slot
 // alone, and with the relayout and repaint it causes on a shown box); and
-// the main window with its nine pages built, shown and painted once.
+// the main window built with its first page, shown and painted once.
 #include "qt_app.h"
 #include "ui/main_window.h"
 #include "ui/sidebar.h"

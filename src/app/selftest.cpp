@@ -141,7 +141,7 @@ QString _check_case_tabs(ui::AppContext& ctx, ui::MainWindow& win, const QString
         auto* cases = qobject_cast<ui::CasesPage*>(win.pages.at(QStringLiteral("cases")));
         if (!cases)
             throw std::runtime_error("нет страницы дел");
-        QTabWidget* tabs = cases->card->tabs;
+        QTabWidget* tabs = cases->card()->tabs;
         QStringList shown;
         for (int i = 0; i < tabs->count(); ++i) {
             if (!tabs->isTabVisible(i))
@@ -277,8 +277,7 @@ QString _check_ui(const fs::path& tmp)
         const QString key = QString::fromUtf8(entry.key);
         win.go(key);
         process_events_once();
-        const auto it = win.pages.find(key);
-        QWidget* page = it == win.pages.end() ? nullptr : it->second;
+        QWidget* page = win.pages.built(key) ? win.pages.at(key) : nullptr;
         if (!page || win.stack->currentWidget() != page || !page->isVisible())
             throw std::runtime_error((QStringLiteral("страница «") + key + QStringLiteral("» не открылась")).toStdString());
         keys << key;

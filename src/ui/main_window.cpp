@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace verdolina::ui {
 
@@ -43,6 +45,9 @@ QLabel* panel_label(const char* text, const char* object_name, const QMargins& m
     auto* l = new QLabel(QString::fromUtf8(text));
     l->setObjectName(QString::fromLatin1(object_name));
     l->setContentsMargins(margins);
+    // The panel's width is fixed; a text wider than it in the user's font
+    // goes on to a second line.
+    l->setWordWrap(true);
     return l;
 }
 
@@ -136,25 +141,28 @@ MainWindow::MainWindow(WindowServices services, const QString& version, TimerFac
     page_scroll->setWidget(holder);
     work_lay->addWidget(page_scroll, 1);
 
-    // Every page is built up front: a switch only changes the current index.
-    for (const NavEntry& e : NAV) {
-        const QString key = QString::fromLatin1(e.key);
-        QWidget* page = svc_.make_page ? svc_.make_page(key) : nullptr;
-        if (!page)
-            page = new StubPage(QString::fromUtf8(e.label), QString::fromUtf8(stub_description(key)));
-        pages[key] = page;
-    }
-    for (const NavEntry& e : NAV)
-        stack->addWidget(pages[QString::fromLatin1(e.key)]);
+    // Building every page before the first show made the start several
+    // times slower than a bare window: only the first page is built here,
+    // by selecting its menu row below. An empty placeholder holds each
+    // page's index until the page is built.
+    for (int i = 0; i < NAV_SIZE; ++i)
+        stack->addWidget(new QWidget);
+    pages.build_ = [this](int index) { return build_page(index); };
 
     root->addWidget(work, 1);
     setCentralWidget(central);
 
-    connect(nav, &QListWidget::currentRowChanged, stack, &QStackedWidget::setCurrentIndex);
+    connect(nav, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && row < NAV_SIZE)
+            stack->setCurrentWidget(pages.at(QString::fromLatin1(NAV[row].key)));
+    });
     for (int i = 0; i < NAV_SIZE; ++i) {
         auto* sc = new QShortcut(QKeySequence(QStringLiteral("Ctrl+") + QString::number(i + 1)), this);
         connect(sc, &QShortcut::activated, this, [this, i] { go_index(i); });
     }
+    // The first page joins a finished frame: with the application style
+    // sheet, every widget moved into another parent is styled again, so a
+    // page built before the frame was assembled would be styled thrice.
     nav->setCurrentRow(0);
 
     tray = new Tray(this, windowIcon());
@@ -168,6 +176,60 @@ MainWindow::MainWindow(WindowServices services, const QString& version, TimerFac
 }
 
 MainWindow::~MainWindow() = default;
+
+QWidget* WindowPages::at(const QString& key)
+{
+    if (const auto it = built_.find(key); it != built_.end())
+        return it->second;
+    for (int i = 0; i < NAV_SIZE; ++i)
+        if (key == QLatin1String(NAV[i].key))
+            return build_(i);
+    throw std::out_of_range("unknown page key: " + key.toStdString());
+}
+
+QWidget* MainWindow::build_page(int index)
+{
+    const NavEntry& e = NAV[index];
+    const QString key = QString::fromLatin1(e.key);
+    QWidget* page = svc_.make_page ? svc_.make_page(key) : nullptr;
+    if (!page)
+        page = new StubPage(QString::fromUtf8(e.label), QString::fromUtf8(stub_description(key)));
+    // The page takes its placeholder's index: stack index and menu row
+    // agree whatever the order in which pages are built.
+    QWidget* holder = stack->widget(index);
+    const bool current = stack->currentWidget() == holder;
+    stack->insertWidget(index, page);
+    if (current)
+        stack->setCurrentWidget(page);
+    stack->removeWidget(holder);
+    delete holder;
+    pages.built_[key] = page;
+    if (svc_.page_built)
+        svc_.page_built(key, page);
+    return page;
+}
+
+void MainWindow::build_pages()
+{
+    for (const NavEntry& e : NAV)
+        pages.at(QString::fromLatin1(e.key));
+    finish_start();
+}
+
+void MainWindow::build_next_page()
+{
+    for (const NavEntry& e : NAV) {
+        const QString key = QString::fromLatin1(e.key);
+        if (!pages.built(key)) {
+            pages.at(key);
+            // One page per turn of the event loop, so the window paints and
+            // answers the user in between.
+            QTimer::singleShot(0, this, [this] { build_next_page(); });
+            return;
+        }
+    }
+    finish_start();
+}
 
 void MainWindow::go(const QString& key)
 {
@@ -311,6 +373,18 @@ void MainWindow::start()
 {
     if (!svc_.has_profile())
         go(QStringLiteral("profile"));
+    start_pending_ = true;
+    if (pages.all_built())
+        finish_start();
+    else
+        QTimer::singleShot(0, this, [this] { build_next_page(); });
+}
+
+void MainWindow::finish_start()
+{
+    if (!start_pending_)
+        return;
+    start_pending_ = false;
     svc_.resume_all();
     for (const auto& fn : svc_.start_services)
         fn();

@@ -5,6 +5,10 @@
 // or Ctrl+1..9; tray clicks, notice bars and screens all navigate through
 // the window's operations, never through the stack itself.
 //
+// Only the cases page is built with the window; start() builds the others
+// one per event-loop turn, so the window shows without waiting for them, and
+// a page asked for before its turn is built at once.
+//
 // The window reads the application context only through WindowServices, so
 // it stands before every neighbour exists: a page that no subsystem supplies
 // yet is a StubPage, and an absent service leaves its part of the window
@@ -71,6 +75,9 @@ struct WindowServices {
 
     // The page of a menu key; none, or no function, gives a StubPage.
     std::function<QWidget*(const QString& key)> make_page;
+    // Called once per page, right after it joined the page stack: the
+    // connections that other parts of the window make to it.
+    std::function<void(const QString& key, QWidget* page)> page_built;
     // The cases page: load a case into its card (false when the user stays
     // in a card with unsaved edits), switch the card to a named tab, show the
     // list; and whether the card may be left.
@@ -102,6 +109,20 @@ struct WindowServices {
     std::vector<std::function<void()>> stop_services;
 };
 
+// The nine pages by menu key; `at` builds a page that is not built yet.
+class WindowPages {
+public:
+    // The page of a NAV key; std::out_of_range for any other key.
+    QWidget* at(const QString& key);
+    bool built(const QString& key) const { return built_.count(key) != 0; }
+    bool all_built() const { return built_.size() == static_cast<std::size_t>(NAV_SIZE); }
+
+private:
+    friend class MainWindow;
+    std::function<QWidget*(int index)> build_;
+    std::map<QString, QWidget*> built_;
+};
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -124,9 +145,13 @@ public:
     void update_backup_bar();
     void on_data_changed(const QString& kind);
 
-    // Start and exit.
+    // Start and exit. start() opens the profile page on a first run at
+    // once; the resumed tasks and the services follow once every page
+    // stands, so each page's flow hears the tasks it follows.
     void start();
     void quit_app();
+    // Builds every page not built yet, now.
+    void build_pages();
 
     QListWidget* nav;
     TaskWidget* task_widget;
@@ -137,7 +162,7 @@ public:
     NoticeBar* update_bar;
     CurrentPageStack* stack;
     QScrollArea* page_scroll;
-    std::map<QString, QWidget*> pages;
+    WindowPages pages;
     Tray* tray;
     // The folder-watch controller, when the window watches case folders.
     FolderWatchController* watcher = nullptr;
@@ -152,10 +177,14 @@ protected:
     void closeEvent(QCloseEvent* ev) override;
 
 private:
+    QWidget* build_page(int index);
+    void build_next_page();
+    void finish_start();
     void backup_bar_clicked();
     void watch_bar_clicked();
 
     WindowServices svc_;
+    bool start_pending_ = false;
 };
 
 } // namespace verdolina::ui

@@ -1,7 +1,12 @@
 #include "ui/msg.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -72,6 +77,42 @@ public:
     BoxOpen& operator=(const BoxOpen&) = delete;
 };
 
+
+// Qt's file model writes sizes and dates in the system's locale, which on
+// an English or C system reads «54.40 KiB» and «27 Dec»; the program's own
+// locale gives them in Russian.
+class LocaleFileModel : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == 3) {
+            const QDateTime modified = files->lastModified(source);
+            return modified.isValid() ? QLocale().toString(modified, QLocale::ShortFormat) : QString();
+        }
+        if (files->isDir(source))
+            return QIdentityProxyModel::data(index, role);
+        return QLocale().formattedDataSize(files->size(source), 1, QLocale::DataSizeTraditionalFormat);
+    }
+};
+
+// Runs the dialog and releases it; the chosen paths, none when cancelled or
+// when the parent went meanwhile.
+QStringList finish(QPointer<QFileDialog>& dialog)
+{
+    const bool chosen = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
+        return {};
+    const QStringList files = chosen ? dialog->selectedFiles() : QStringList();
+    delete dialog.data();
+    return files;
+}
+
 } // namespace
 
 void after_boxes(QObject* context, std::function<void()> fn)
@@ -81,6 +122,40 @@ void after_boxes(QObject* context, std::function<void()> fn)
         return;
     }
     waiting.emplace_back(context, std::move(fn));
+}
+
+QFileDialog* file_dialog(
+    QWidget* parent, FileDialogKind kind, const QString& caption, const QString& dir, const QString& filter)
+{
+    auto* dialog = new QFileDialog(parent, caption, QString(), filter);
+    // As the static functions take it: a folder, or a file to preselect.
+    if (!dir.isEmpty()) {
+        const QFileInfo place(dir);
+        if (place.isDir()) {
+            dialog->setDirectory(dir);
+        } else {
+            dialog->setDirectory(place.absolutePath());
+            dialog->selectFile(place.fileName());
+        }
+    }
+    switch (kind) {
+    case FileDialogKind::Open:
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        break;
+    case FileDialogKind::OpenMany:
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        break;
+    case FileDialogKind::Save:
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        break;
+    case FileDialogKind::Directory:
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        break;
+    }
+    dialog->setProxyModel(new LocaleFileModel(dialog));
+    return dialog;
 }
 
 Prompts default_prompts()
@@ -121,16 +196,20 @@ Prompts default_prompts()
         }
     };
     p.open_file = [](QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
-        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+        QPointer<QFileDialog> d = file_dialog(parent, FileDialogKind::Open, caption, dir, filter);
+        return finish(d).value(0);
     };
     p.open_files = [](QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
-        return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+        QPointer<QFileDialog> d = file_dialog(parent, FileDialogKind::OpenMany, caption, dir, filter);
+        return finish(d);
     };
     p.save_file = [](QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
-        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+        QPointer<QFileDialog> d = file_dialog(parent, FileDialogKind::Save, caption, dir, filter);
+        return finish(d).value(0);
     };
     p.existing_dir = [](QWidget* parent, const QString& caption, const QString& dir) {
-        return QFileDialog::getExistingDirectory(parent, caption, dir);
+        QPointer<QFileDialog> d = file_dialog(parent, FileDialogKind::Directory, caption, dir, QString());
+        return finish(d).value(0);
     };
     return p;
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QDialog;
+class QFileDialog;
 class QObject;
 class QWidget;
 
@@ -75,5 +76,12 @@ QString open_file(QWidget* parent, const QString& caption, const QString& dir = 
 QStringList open_files(QWidget* parent, const QString& caption, const QString& dir = {}, const QString& filter = {});
 QString save_file(QWidget* parent, const QString& caption, const QString& dir = {}, const QString& filter = {});
 QString existing_dir(QWidget* parent, const QString& caption, const QString& dir = {});
+
+// The dialog behind the default file functions, unshown and without a modal
+// loop; the caller owns it. Where the platform has no dialog of its own,
+// Qt's dialog lists sizes and dates in the program's locale.
+enum class FileDialogKind { Open, OpenMany, Save, Directory };
+QFileDialog* file_dialog(
+    QWidget* parent, FileDialogKind kind, const QString& caption, const QString& dir, const QString& filter);
 
 } // namespace verdolina::ui::msg

@@ -36,6 +36,10 @@ void NoticeBar::show_text(const QString& text, const QString& kind)
     }
     label->setText(text);
     setProperty("kind", kind);
+    // A name, not a rule on the bar's property for every label below it:
+    // such a rule is evaluated for each label of the window at each polish.
+    label->setObjectName(
+        kind == QLatin1String("danger") ? QStringLiteral("BannerDangerText") : QStringLiteral("BannerText"));
     // The text's colour follows the kind through a rule on the bar, so the
     // label takes the new look too.
     for (QWidget* w : { static_cast<QWidget*>(this), static_cast<QWidget*>(label) }) {

@@ -58,7 +58,7 @@ QString build_qss()
         { "#Banner", "border-radius: 8px; padding: 10px 12px" },
         { "#Banner[kind=\"warn\"]", "background: " + WARN_BG + "; border: 1px solid #f0d27a" },
         { "#Banner[kind=\"danger\"]", "background: #fde3e5; border: 1px solid #f2a1a8; color: #7a1620" },
-        { "#Banner[kind=\"danger\"] QLabel", "color: #7a1620" },
+        { "QLabel#BannerDangerText", "color: #7a1620" },
         { "#Banner[kind=\"info\"]", "background: #e6efff; border: 1px solid #b9cff7" },
         { "QPushButton",
             "background: " + CARD_BG + "; border: 1px solid " + BORDER + "; border-radius: 6px; padding: 6px 14px" },

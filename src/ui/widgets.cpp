@@ -13,10 +13,14 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QMenu>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QTimeZone>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace verdolina::ui {
 
@@ -232,6 +236,82 @@ void ElidedLabel::recompute()
     const QString shown = width > 0 ? fontMetrics().elidedText(full_, Qt::ElideRight, width) : full_;
     QLabel::setText(shown);
     setToolTip(shown != full_ ? full_ : QString());
+}
+
+DateField::DateField(QWidget* parent)
+    : DateField(QDate::currentDate(), parent)
+{
+}
+
+DateField::DateField(const QDate& date, QWidget* parent)
+    : QDateEdit(date, parent)
+{
+    setCalendarPopup(true);
+    setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+}
+
+int DateField::fitted_width() const
+{
+    ensurePolished();
+    const QFontMetrics fm(font());
+    int text = fm.horizontalAdvance(specialValueText());
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit) {
+        QString sample = displayFormat();
+        for (QChar& c : sample)
+            if (c.isLetter())
+                c = QChar(digit);
+        text = std::max(text, fm.horizontalAdvance(sample));
+    }
+    // What the frame, padding and drop-down take, from the style itself:
+    // a wide field less its text area.
+    const int probe = 1000;
+    QStyleOptionComboBox combo;
+    combo.initFrom(this);
+    combo.editable = true;
+    combo.rect = QRect(0, 0, probe, QDateEdit::sizeHint().height());
+    combo.subControls = QStyle::SC_ComboBoxEditField;
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxEditField, this);
+    // The edit's own margins of 2 px a side, the cursor and a pixel of air.
+    return text + (probe - field.width()) + 2 * 2 + 3;
+}
+
+QSize DateField::sizeHint() const
+{
+    QSize s = QDateEdit::sizeHint();
+    s.setWidth(std::max(s.width(), fitted_width()));
+    return s;
+}
+
+QSize DateField::minimumSizeHint() const
+{
+    QSize s = QDateEdit::minimumSizeHint();
+    s.setWidth(std::max(s.width(), fitted_width()));
+    return s;
+}
+
+void fit_tabs(QTabWidget* tabs)
+{
+    tabs->setElideMode(Qt::ElideRight);
+    tabs->setUsesScrollButtons(false);
+    for (int i = 0; i < tabs->count(); ++i)
+        tabs->setTabToolTip(i, tabs->tabText(i));
+    auto* all = new QToolButton;
+    all->setText(QStringLiteral("Все вкладки"));
+    all->setAccessibleName(QStringLiteral("Все вкладки"));
+    all->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(all);
+    all->setMenu(menu);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [tabs, menu] {
+        menu->clear();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (!tabs->isTabVisible(i))
+                continue;
+            QAction* a = menu->addAction(tabs->tabText(i), tabs, [tabs, i] { tabs->setCurrentIndex(i); });
+            a->setCheckable(true);
+            a->setChecked(i == tabs->currentIndex());
+        }
+    });
+    tabs->setCornerWidget(all, Qt::TopRightCorner);
 }
 
 CurrentPageStack::CurrentPageStack(QWidget* parent)

@@ -8,6 +8,7 @@
 //
 // Functions that create a widget or layout return it without a parent; it
 // passes to whatever the caller puts it in.
+#include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
 #include <QStackedWidget>
@@ -132,6 +133,23 @@ private:
     QString full_;
 };
 
+// A date field "dd.MM.yyyy" with the calendar drop-down, as wide as its
+// widest text (any date, or the text for no date) in its own font. Qt
+// sizes a date edit as a spin box but lays its text out as a combo box
+// with the style sheet's drop-down, which clipped the year's last digit.
+// Every date field of the program is one.
+class DateField : public QDateEdit {
+    Q_OBJECT
+public:
+    explicit DateField(QWidget* parent = nullptr);
+    explicit DateField(const QDate& date, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    int fitted_width() const;
+};
+
 // Sized by the current page, not the largest one.
 class CurrentPageStack : public QStackedWidget {
     Q_OBJECT
@@ -152,6 +170,11 @@ public:
     explicit CurrentPageTabs(QWidget* parent = nullptr);
     QSize minimumSizeHint() const override;
 };
+
+// Tab titles shorten to fit the bar instead of scrolling out of sight behind
+// arrows; each tab keeps its full title as tool tip, and a corner button
+// "Все вкладки" lists every visible tab.
+void fit_tabs(QTabWidget* tabs);
 
 // Record tables: read-only, whole-row selection; the record's id is kept in
 // the row's first cell under Qt::UserRole.

@@ -2,6 +2,8 @@
 
 #include "backup/settings.h"
 #include "config/version.h"
+#include "tasks/contract_review.h"
+#include "tasks/folder_analysis.h"
 #include "ui/app_context.h"
 #include "ui/backup_ui.h"
 #include "ui/contract_flow.h"
@@ -40,9 +42,30 @@ bool close_to_tray_setting(storage::Database& db)
     return v != s.end() && v->is_boolean() && v->get<bool>();
 }
 
+// The page of `key` in `window`, built at once when it is not built yet;
+// none while the window is not built or when the page is another class
+// (a placeholder where this build lacks the subsystem).
+template <class Page>
+Page* page_of(const std::shared_ptr<QPointer<MainWindow>>& window, const char* key)
+{
+    return *window ? qobject_cast<Page*>((*window)->pages.at(QString::fromLatin1(key))) : nullptr;
+}
+
+AnalysisFlow* analysis_flow(const std::shared_ptr<QPointer<MainWindow>>& window)
+{
+    auto* page = page_of<SummarizePage>(window, "summarize");
+    return page ? &page->flow : nullptr;
+}
+
+ContractFlow* contract_flow(const std::shared_ptr<QPointer<MainWindow>>& window)
+{
+    auto* page = page_of<ContractPage>(window, "contract");
+    return page ? &page->flow : nullptr;
+}
+
 } // namespace
 
-WindowServices window_services_from_context(AppContext& ctx)
+WindowServices window_services_from_context(AppContext& ctx, std::shared_ptr<QPointer<MainWindow>> window)
 {
     WindowServices s;
     s.tasks.closed = [&ctx] { return ctx.closed; };
@@ -57,30 +80,38 @@ WindowServices window_services_from_context(AppContext& ctx)
         return ids;
     };
     s.run_task = [&ctx](qint64 id) { ctx.run_task(id); };
-    s.resume_all = [&ctx] { ctx.resume_all(); };
+    auto cases = std::make_shared<QPointer<CasesPage>>();
+    // The case card, left out of the first show, stands before any task
+    // resumes: its tabs follow the tasks started from them.
+    s.resume_all = [&ctx, cases] {
+        if (*cases)
+            (*cases)->card();
+        ctx.resume_all();
+    };
     s.close_to_tray = [&ctx] { return close_to_tray_setting(ctx.db()); };
     s.has_profile = [&ctx] { return repo::get_profile(ctx.db()).has_value(); };
     // The backup reminder's action reaches the profile page once it is built.
     auto profile = std::make_shared<QPointer<ProfilePage>>();
-    auto cases = std::make_shared<QPointer<CasesPage>>();
-    // The folder-analysis flow is born with its page; the case card reaches
-    // it when the lawyer starts an analysis, long after both stand.
-    auto flow = std::make_shared<QPointer<AnalysisFlow>>();
     auto transcribe = std::make_shared<QPointer<TranscribePage>>();
-    s.make_page = [&ctx, profile, cases, flow, transcribe](const QString& key) -> QWidget* {
+    s.make_page = [&ctx, profile, cases, transcribe, window](const QString& key) -> QWidget* {
         if (key == QLatin1String("transcribe"))
             return *transcribe = new TranscribePage(ctx);
         if (key == QLatin1String("cases"))
-            return *cases = new CasesPage(ctx, [flow](const QString& folder, qint64 case_id) -> qint64 {
-                if (!*flow)
+            // The case card reaches the folder-analysis flow when the lawyer
+            // starts an analysis; its page is built then if not yet.
+            return *cases = new CasesPage(ctx, [window](const QString& folder, qint64 case_id) -> qint64 {
+                AnalysisFlow* flow = analysis_flow(window);
+                if (!flow)
                     throw std::logic_error("folder-analysis flow not built");
-                return (*flow)->start(folder, std::nullopt, case_id);
+                return flow->start(folder, std::nullopt, case_id);
             });
         if (key == QLatin1String("summarize")) {
             if (!ctx.core->folder_analysis)
                 return nullptr;
-            auto* page = new SummarizePage(ctx, *(*flow = new AnalysisFlow(ctx, nullptr)));
-            (*flow)->set_parent_widget(page);
+            // The folder-analysis flow is born with its page.
+            auto* flow = new AnalysisFlow(ctx, nullptr);
+            auto* page = new SummarizePage(ctx, *flow);
+            flow->set_parent_widget(page);
             return page;
         }
         if (key == QLatin1String("contract")) {
@@ -109,22 +140,27 @@ WindowServices window_services_from_context(AppContext& ctx)
     };
     s.select_card_tab = [cases](const QString& name) {
         if (*cases)
-            if (QWidget* tab = (*cases)->card->tab_named(name))
-                (*cases)->card->tabs->setCurrentWidget(tab);
+            if (QWidget* tab = (*cases)->card()->tab_named(name))
+                (*cases)->card()->tabs->setCurrentWidget(tab);
     };
     s.show_case_list = [cases] {
         if (*cases)
             (*cases)->show_list();
     };
-    s.continue_in_flow = [flow](const QString& kind, qint64 task_id) {
-        if (*flow && kind == (*flow)->KIND)
-            (*flow)->continue_task(task_id);
+    s.continue_in_flow = [window](const QString& kind, qint64 task_id) {
+        AnalysisFlow* flow = nullptr;
+        if (kind == tasks::folder_analysis::KIND)
+            flow = analysis_flow(window);
+        else if (kind == tasks::contract_review::KIND)
+            flow = contract_flow(window);
+        if (flow)
+            flow->continue_task(task_id);
     };
     s.open_transcription_for = [transcribe](std::optional<qint64> case_id) {
         if (*transcribe)
             (*transcribe)->open_for_case(case_id);
     };
-    s.confirm_leave = [cases] { return !*cases || (*cases)->card->confirm_leave(); };
+    s.confirm_leave = [cases] { return !*cases || !(*cases)->card_built() || (*cases)->card()->confirm_leave(); };
     s.backup_due = [&ctx] { return backup::reminder_due(ctx.db()); };
     s.has_backup = [&ctx] { return backup::last_backup(ctx.db()).has_value(); };
     s.create_backup = [profile] {
@@ -136,7 +172,8 @@ WindowServices window_services_from_context(AppContext& ctx)
 
 std::unique_ptr<MainWindow> make_main_window(AppContext& ctx)
 {
-    WindowServices s = window_services_from_context(ctx);
+    auto owner = std::make_shared<QPointer<MainWindow>>();
+    WindowServices s = window_services_from_context(ctx, owner);
     // Watching needs the window's tray, so it joins once the window stands.
     auto watch = std::make_shared<QPointer<WindowWatch>>();
     s.watch_summary = [watch]() -> std::pair<std::optional<qint64>, QString> {
@@ -181,52 +218,56 @@ std::unique_ptr<MainWindow> make_main_window(AppContext& ctx)
         if (*updates)
             (*updates)->start();
     });
-    // The contract-review flow follows reviews from the window's start; its
-    // "Продолжить" comes from the task box.
-    auto contracts = std::make_shared<QPointer<ContractFlow>>();
-    s.continue_in_flow = [contracts, analysis = s.continue_in_flow](const QString& kind, qint64 task_id) {
-        if (*contracts && kind == (*contracts)->KIND)
-            (*contracts)->continue_task(task_id);
-        else if (analysis)
-            analysis(kind, task_id);
+    // What the window connects to each page as it is built. Only the cases
+    // page is built inside the window's constructor, and it needs nothing
+    // here; the others come once `owner` is set.
+    s.page_built = [owner](const QString&, QWidget* built) {
+        MainWindow* window = *owner;
+        if (!window)
+            return;
+        // The flows' windows belong to the main window; the analysis
+        // result opens the case card.
+        if (auto* page = qobject_cast<ContractPage*>(built))
+            page->flow.set_parent_widget(window);
+        if (auto* page = qobject_cast<SummarizePage*>(built)) {
+            page->flow.set_parent_widget(window);
+            QObject::connect(&page->flow, &AnalysisFlow::open_case, window,
+                [window](qint64 id, const QString& description) { window->open_case(id, description); });
+        }
+        if (auto* calendar = qobject_cast<CalendarPage*>(built))
+            QObject::connect(
+                calendar, &CalendarPage::open_case, window,
+                [window](qint64 id) { window->open_case(id, {}, QStringLiteral("deadlines")); });
+        if (auto* parties = qobject_cast<PartiesPage*>(built))
+            QObject::connect(parties, &PartiesPage::open_case, window, [window](qint64 id) { window->open_case(id); });
     };
     auto w = std::make_unique<MainWindow>(std::move(s), QString::fromLatin1(kVersion));
-    if (auto* page = qobject_cast<ContractPage*>(w->pages.at(QStringLiteral("contract")))) {
-        *contracts = &page->flow;
-        page->flow.set_parent_widget(w.get());
-    }
-    *notifier = new DeadlineNotifier(ctx, *w->tray, w.get());
+    MainWindow* window = w.get();
+    *owner = window;
+    *notifier = new DeadlineNotifier(ctx, *w->tray, window);
     QObject::connect(*notifier, &DeadlineNotifier::summary_changed, w->deadline_bar, &NoticeBar::show_text);
     *watch = new WindowWatch(ctx, *w);
-    MainWindow* owner = w.get();
-    w->updates = *updates = new UpdateNotifier(ctx, owner, [owner] { owner->quit_app(); });
-    QObject::connect(*updates, &UpdateNotifier::available, owner, [owner](const update::UpdateInfo& found) {
-        owner->update_ready(UpdateNotifier::message(found), found.version);
+    w->updates = *updates = new UpdateNotifier(ctx, window, [window] { window->quit_app(); });
+    QObject::connect(*updates, &UpdateNotifier::available, window, [window](const update::UpdateInfo& found) {
+        window->update_ready(UpdateNotifier::message(found), found.version);
     });
     TaskWidget* box = w->task_widget;
     QObject::connect(&ctx, &AppContext::progress, box, &TaskWidget::on_progress);
     QObject::connect(&ctx, &AppContext::task_settled, box, &TaskWidget::on_task);
-    QObject::connect(&ctx, &AppContext::data_changed, w.get(), &MainWindow::on_data_changed);
-    MainWindow* window = w.get();
-    // The analysis flow's windows belong to the main window; its result
-    // opens the case card, and the watch's refresh runs through it.
-    if (auto* page = qobject_cast<SummarizePage*>(w->pages.at(QStringLiteral("summarize")))) {
-        AnalysisFlow* flow = &page->flow;
-        flow->set_parent_widget(window);
-        QObject::connect(flow, &AnalysisFlow::open_case, window,
-            [window](qint64 id, const QString& description) { window->open_case(id, description); });
-        (*watch)->start_refresh = [flow](std::int64_t case_id, const QString& folder, bool auto_events) {
+    QObject::connect(&ctx, &AppContext::data_changed, window, &MainWindow::on_data_changed);
+    // The watch's refresh runs through the analysis flow, whose page is
+    // built when a refresh needs it before its turn.
+    if (ctx.core->folder_analysis)
+        (*watch)->start_refresh = [owner](std::int64_t case_id, const QString& folder, bool auto_events) {
+            AnalysisFlow* flow = analysis_flow(owner);
+            if (!flow)
+                throw std::logic_error("folder-analysis flow not built");
             const std::int64_t id = flow->start(folder, std::nullopt, case_id);
             if (auto_events)
                 flow->auto_events.insert(id);
             return id;
         };
     }
-    if (auto* calendar = qobject_cast<CalendarPage*>(w->pages.at(QStringLiteral("calendar"))))
-        QObject::connect(calendar, &CalendarPage::open_case, window,
-            [window](qint64 id) { window->open_case(id, {}, QStringLiteral("deadlines")); });
-    if (auto* parties = qobject_cast<PartiesPage*>(w->pages.at(QStringLiteral("parties"))))
-        QObject::connect(parties, &PartiesPage::open_case, window, [window](qint64 id) { window->open_case(id); });
     return w;
 }
 

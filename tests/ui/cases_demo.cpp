@@ -88,14 +88,31 @@ int main(int argc, char** argv)
     bool ok = true;
     {
         auto window = make_main_window(*ctx);
+        window->build_pages();
         auto* cases = qobject_cast<CasesPage*>(window->pages.at(QStringLiteral("cases")));
         cases->reload();
         window->show();
         ok &= testing::save_shot(window.get(), out + "/cases-list.png");
         window->open_case(case_id);
         ok &= testing::save_shot(window.get(), out + "/case-card.png");
-        cases->card->tabs->setCurrentIndex(1);
+        cases->card()->tabs->setCurrentIndex(1);
         ok &= testing::save_shot(window.get(), out + "/case-events.png");
+        // The common window sizes: the list, the card's tabs where dates and
+        // the tab bar are tightest, and the transcription page.
+        for (const QSize size : { QSize(1280, 720), QSize(1600, 1000) }) {
+            const QString at = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
+            window->resize(size);
+            window->go(QStringLiteral("cases"));
+            cases->show_list();
+            ok &= testing::save_shot(window.get(), out + "/cases-list" + at);
+            window->open_case(case_id);
+            for (const char* tab : { "general", "crm", "deadlines" }) {
+                cases->card()->tabs->setCurrentWidget(cases->card()->tab_named(QString::fromLatin1(tab)));
+                ok &= testing::save_shot(window.get(), out + "/case-" + QString::fromLatin1(tab) + at);
+            }
+            window->go(QStringLiteral("transcribe"));
+            ok &= testing::save_shot(window.get(), out + "/transcribe" + at);
+        }
     }
     ctx->shutdown();
     return ok ? 0 : 1;

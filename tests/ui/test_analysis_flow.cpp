@@ -280,8 +280,8 @@ TEST_F(FlowOverContext, TheWholeRoadFromThePageToTheCaseCard)
     EXPECT_EQ(window->current_key(), "cases");
     auto* cases = qobject_cast<ui::CasesPage*>(window->pages.at(QStringLiteral("cases")));
     ASSERT_TRUE(cases);
-    EXPECT_EQ(cases->stack->currentWidget(), cases->card);
-    EXPECT_EQ(cases->card->case_id, std::optional<qint64>(case_id));
+    EXPECT_EQ(cases->stack->currentWidget(), cases->card());
+    EXPECT_EQ(cases->card()->case_id, std::optional<qint64>(case_id));
     shot("08-case-card", window.get());
 
     // The request is listed as done and reopens its result.
@@ -304,10 +304,10 @@ TEST_F(FlowOverContext, TheCaseCardAndTheFolderWatchStartThroughTheWindowsFlow)
     // «Обновить из папки» in the card: an analysis of the stored, listed case.
     ASSERT_TRUE(window->open_case(case_id));
     auto* cases = qobject_cast<ui::CasesPage*>(window->pages.at(QStringLiteral("cases")));
-    cases->card->general->folder->setText(util::path_to_qstring(folder));
+    cases->card()->general->folder->setText(util::path_to_qstring(folder));
     QSignalSpy changed(&flow, &ui::AnalysisFlow::state_changed);
-    cases->card->general->btn_refresh->click();
-    ASSERT_EQ(flow.origin.size(), 1u) << cases->card->general->err->text().toStdString();
+    cases->card()->general->btn_refresh->click();
+    ASSERT_EQ(flow.origin.size(), 1u) << cases->card()->general->err->text().toStdString();
     const auto [card_task, card_origin] = *flow.origin.begin();
     EXPECT_EQ(card_origin, (std::pair<QString, std::optional<std::int64_t>>(ui::ORIGIN_CASE, case_id)));
     EXPECT_GE(changed.size(), 1);

@@ -191,21 +191,21 @@ TEST_F(CasesPageTest, TheCardOpensWithoutAQuestionAndAsksOnlyWhenLeftWithEdits)
     page.search->setText(QStringLiteral("о"));
 
     page.btn_new->click();
-    EXPECT_EQ(page.stack->currentWidget(), page.card);
-    EXPECT_FALSE(page.card->case_id);
+    EXPECT_EQ(page.stack->currentWidget(), page.card());
+    EXPECT_FALSE(page.card()->case_id);
     EXPECT_TRUE(questions.isEmpty());
 
     EXPECT_TRUE(page.open_case(first)) << "an untouched card is left without a question";
     EXPECT_TRUE(questions.isEmpty());
-    page.card->general->title->setText(QStringLiteral("Первое, исправленное"));
+    page.card()->general->title->setText(QStringLiteral("Первое, исправленное"));
     save_answer = QStringLiteral("cancel");
     EXPECT_FALSE(page.open_case(second));
     EXPECT_EQ(questions, QStringList { "Сохранить изменения в деле «Первое, исправленное»?" });
-    EXPECT_EQ(page.card->case_id, first);
-    EXPECT_EQ(page.card->general->title->text(), "Первое, исправленное");
+    EXPECT_EQ(page.card()->case_id, first);
+    EXPECT_EQ(page.card()->general->title->text(), "Первое, исправленное");
 
     save_answer = QStringLiteral("discard");
-    page.card->go_back();
+    page.card()->go_back();
     EXPECT_EQ(page.stack->currentIndex(), 0);
     EXPECT_EQ(page.search->text(), "о");
     EXPECT_EQ(page.table->currentRow(), 0);
@@ -215,8 +215,8 @@ TEST_F(CasesPageTest, TheCardOpensWithoutAQuestionAndAsksOnlyWhenLeftWithEdits)
     // A double click on a row opens its case.
     page.table->selectRow(1);
     emit page.table->cellDoubleClicked(1, 0);
-    EXPECT_EQ(page.card->case_id, selected_id(page.table).toLongLong());
-    EXPECT_EQ(page.stack->currentWidget(), page.card);
+    EXPECT_EQ(page.card()->case_id, selected_id(page.table).toLongLong());
+    EXPECT_EQ(page.stack->currentWidget(), page.card());
 }
 
 TEST_F(CasesPageTest, TheMainWindowOpensACaseOnANamedTabAndAsksBeforeClosingOverEdits)
@@ -230,10 +230,10 @@ TEST_F(CasesPageTest, TheMainWindowOpensACaseOnANamedTabAndAsksBeforeClosingOver
     window->go(QStringLiteral("parties"));
     EXPECT_TRUE(window->open_case(id, {}, QStringLiteral("events")));
     EXPECT_EQ(window->current_key(), "cases");
-    EXPECT_EQ(page->card->case_id, id);
-    EXPECT_EQ(page->card->tabs->currentWidget(), page->card->tab_named(QStringLiteral("events")));
+    EXPECT_EQ(page->card()->case_id, id);
+    EXPECT_EQ(page->card()->tabs->currentWidget(), page->card()->tab_named(QStringLiteral("events")));
 
-    page->card->general->title->setText(QStringLiteral("Другое"));
+    page->card()->general->title->setText(QStringLiteral("Другое"));
     save_answer = QStringLiteral("cancel");
     QCloseEvent ev;
     QApplication::sendEvent(window.get(), &ev);

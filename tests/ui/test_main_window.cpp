@@ -9,6 +9,7 @@
 #include "ui/theme.h"
 #include "ui/tray.h"
 #include "ui/ui_test_util.h"
+#include "ui/test_bridge_support.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
@@ -128,6 +129,11 @@ QStringList visible_bars(MainWindow& w)
 TEST_F(WindowTest, BuiltHiddenWithNineStubPagesAndTheCasesPageCurrent)
 {
     auto w = make();
+    // Only the first page is built with the window.
+    EXPECT_TRUE(w->pages.built("cases"));
+    EXPECT_FALSE(w->pages.built("calendar"));
+    EXPECT_EQ(w->stack->count(), 9);
+    w->build_pages();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), "Вердолина");
     EXPECT_EQ(w->size(), QSize(1320, 840));
@@ -300,8 +306,46 @@ TEST_F(WindowTest, StartOpensTheProfileOnAFirstRunAndStartsServicesInOrder)
         auto w = make();
         w->start();
         EXPECT_EQ(w->current_key(), profile ? "cases" : "profile");
+        // The tasks resume and the services start once every page stands,
+        // so each page's flow hears the tasks it follows.
+        EXPECT_TRUE(world.calls.isEmpty());
+        ASSERT_TRUE(verdolina::testing::spin_until([&] { return !world.calls.isEmpty(); }));
+        EXPECT_TRUE(w->pages.all_built());
         EXPECT_EQ(world.calls, QStringList({ "resume_all", "updates.start", "notifier.start", "watcher.refresh" }));
     }
+}
+
+TEST_F(WindowTest, PagesAreBuiltOnePerTurnAfterStartOrAtOnceWhenAskedFor)
+{
+    std::vector<QString> built;
+    auto services = world.services();
+    services.page_built = [&](const QString& key, QWidget*) { built.push_back(key); };
+    MainWindow w(std::move(services), "0.6.1");
+    EXPECT_EQ(built, std::vector<QString>({ "cases" }));
+
+    // A page asked for before its turn is built at once, in its own place.
+    w.go("practice");
+    EXPECT_EQ(w.stack->currentWidget(), w.pages.at("practice"));
+    EXPECT_EQ(w.stack->currentIndex(), 5);
+    EXPECT_THROW(w.pages.at("settings"), std::out_of_range);
+
+    w.start();
+    QCoreApplication::processEvents();
+    EXPECT_LT(built.size(), 9u) << "one page per turn of the event loop";
+    ASSERT_TRUE(verdolina::testing::spin_until([&] { return w.pages.all_built(); }));
+    EXPECT_EQ(built,
+        std::vector<QString>({ "cases", "practice", "calendar", "summarize", "create", "contract", "transcribe",
+            "parties", "profile" }));
+    for (int i = 0; i < NAV_SIZE; ++i)
+        EXPECT_EQ(w.stack->widget(i), w.pages.at(NAV[i].key)) << i;
+    EXPECT_EQ(w.stack->count(), 9);
+    EXPECT_EQ(w.current_key(), "practice");
+    EXPECT_EQ(w.stack->currentWidget(), w.pages.at("practice"));
+
+    // A second start finds every page standing and starts at once.
+    world.calls.clear();
+    w.start();
+    EXPECT_EQ(world.calls.first(), "resume_all");
 }
 
 TEST_F(WindowTest, CloseToTrayHidesAndHintsOnce)

@@ -92,8 +92,8 @@ TEST_F(WindowOverContext, TheCalendarOpensACaseOnItsDeadlinesTab)
     window->go("calendar");
     emit calendar->open_case(case_id);
     EXPECT_EQ(window->current_key(), "cases");
-    EXPECT_EQ(cases->card->case_id, case_id);
-    EXPECT_EQ(cases->card->tabs->currentWidget(), cases->card->tab_named(QStringLiteral("deadlines")));
+    EXPECT_EQ(cases->card()->case_id, case_id);
+    EXPECT_EQ(cases->card()->tabs->currentWidget(), cases->card()->tab_named(QStringLiteral("deadlines")));
 }
 
 TEST_F(WindowOverContext, OnlyABackupChangeOfTheContextReevaluatesTheBackupBar)

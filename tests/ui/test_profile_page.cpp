@@ -10,6 +10,7 @@
 #include "ui/expert_ui.h"
 #include "ui/msg.h"
 #include "ui/pages/profile.h"
+#include "ui/platform_words.h"
 #include "ui/repo.h"
 #include "ui/widgets.h"
 #include "ui_test_util.h"
@@ -229,7 +230,7 @@ TEST_F(ProfileUi, AutostartThatCannotBeChangedReturnsToTheStoredStateAndTheRestI
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     EXPECT_FALSE(page.autostart->isChecked());
     EXPECT_EQ(stored()["autostart"], false);
-    EXPECT_EQ(page.bg_status->text(), "Не удалось изменить автозапуск Windows. Остальные настройки сохранены.");
+    EXPECT_EQ(page.bg_status->text(), platform_words::autostart_failed());
     EXPECT_EQ(page.bg_status->property("kind").toString(), "warn");
     page.claim_days->setValue(45);
     EXPECT_EQ(stored()["claim_days"], 45);

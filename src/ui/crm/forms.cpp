@@ -28,7 +28,7 @@ const std::map<std::int64_t, QString>& PRIORITY_COLORS()
 
 QDateEdit* _date_edit(const std::optional<QDate>& value)
 {
-    auto* e = new QDateEdit;
+    auto* e = new DateField;
     e->setCalendarPopup(true);
     e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     e->setDate(value ? *value : QDate::currentDate());

@@ -161,7 +161,7 @@ QWidget* ClientCardDialog::_card_tab(const storage::DbRow& c)
     form->addRow(section(QStringLiteral("Договор на оказание юридических услуг")));
     form->addRow(QStringLiteral("&Номер:"), line(QStringLiteral("contract_no"), QStringLiteral("№ 12/2026")));
     has_contract_date = new QCheckBox(QStringLiteral("&Дата:"));
-    contract_date = new QDateEdit;
+    contract_date = new DateField;
     contract_date->setCalendarPopup(true);
     contract_date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     const std::optional<QDate> stored = crm_ui::_qdate(text_of(c, "contract_date"));

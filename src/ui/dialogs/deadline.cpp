@@ -44,7 +44,7 @@ DeadlineDialog::DeadlineDialog(AppContext& context, std::optional<qint64> case_i
     form->addRow(buddy_label(QStringLiteral("&Вид срока:"), kind), kind);
     title = new QLineEdit;
     form->addRow(buddy_label(QStringLiteral("&Название:"), title), title);
-    date = new QDateEdit;
+    date = new DateField;
     date->setCalendarPopup(true);
     date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     limit_to_case_years(date);

@@ -27,7 +27,7 @@ const QString ISO = QStringLiteral("yyyy-MM-dd");
 
 QDateEdit* date_edit(const QDate& value)
 {
-    auto* e = new QDateEdit;
+    auto* e = new DateField;
     e->setCalendarPopup(true);
     e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     limit_to_case_years(e);
@@ -104,7 +104,7 @@ EventDialog::EventDialog(
     comment->setFixedHeight(90);
     comment->setTabChangesFocus(true);
     form->addRow(QStringLiteral("&Комментарий:"), comment);
-    priority = new QCheckBox(QStringLiteral("Высокий &приоритет комментария (важнее данных документов)"));
+    priority = new QCheckBox(QStringLiteral("Высокий &приоритет комментария\n(важнее данных документов)"));
     priority->setChecked(rec.comment_priority);
     form->addRow(QString(), priority);
     lay->addLayout(form);

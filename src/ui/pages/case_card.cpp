@@ -90,6 +90,7 @@ CaseCard::CaseCard(AppContext& context, FolderAnalysisStart folder_flow, QWidget
     tabs->addTab(practice, QStringLiteral("Судебная практика"));
     tabs->addTab(crm, QStringLiteral("Задачи и время"));
     tabs->addTab(deadlines, QStringLiteral("Сроки"));
+    fit_tabs(tabs);
     connect(tabs, &QTabWidget::currentChanged, this, [this](int i) { _tab_changed(i); });
     lay->addWidget(tabs, 1);
 

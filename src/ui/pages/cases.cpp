@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace verdolina::ui {
 
@@ -59,6 +60,17 @@ const std::vector<std::pair<QString, QString>>& CasesPage::STATUSES()
     };
     return statuses;
 }
+
+namespace {
+
+// A filter shows its "all" entry and its fixed entries whole; a longer name
+// of a client or a stage is shortened in the box instead of widening the row.
+void fit_entry(QComboBox* box, const QString& text)
+{
+    box->setMinimumContentsLength(std::max(box->minimumContentsLength(), static_cast<int>(text.size())));
+}
+
+} // namespace
 
 CasesPage::CasesPage(AppContext& context, FolderAnalysisStart flow, QWidget* parent)
     : QWidget(parent)
@@ -110,9 +122,7 @@ CasesPage::CasesPage(AppContext& context, FolderAnalysisStart flow, QWidget* par
     lay->addWidget(holder, 1);
     stack->addWidget(list);
 
-    card = new CaseCard(ctx, std::move(flow));
-    connect(card, &CaseCard::back, this, [this] { show_list(); });
-    stack->addWidget(card);
+    flow_ = std::move(flow);
 
     connect(&ctx, &AppContext::data_changed, this, [this](const QString& kind) {
         if (kind == QLatin1String("cases") || kind == QLatin1String("parties"))
@@ -121,13 +131,25 @@ CasesPage::CasesPage(AppContext& context, FolderAnalysisStart flow, QWidget* par
     reload();
 }
 
+CaseCard* CasesPage::card()
+{
+    if (!card_) {
+        card_ = new CaseCard(ctx, flow_, stack);
+        connect(card_, &CaseCard::back, this, [this] { show_list(); });
+        stack->addWidget(card_);
+    }
+    return card_;
+}
+
 QComboBox* CasesPage::_filter(const QString& name, const QList<std::pair<QVariant, QString>>& items)
 {
     auto* box = fit_combo(new QComboBox, 8);
     box->setAccessibleName(name);
     box->setToolTip(name);
-    for (const auto& [data, text] : items)
+    for (const auto& [data, text] : items) {
         box->addItem(text, data);
+        fit_entry(box, text);
+    }
     connect(box, &QComboBox::currentIndexChanged, this, [this] { reload(); });
     return box;
 }
@@ -142,9 +164,13 @@ void CasesPage::_fill_filters()
         stages.append({ s, s });
     for (const QString& b : values.branches)
         branches.append({ b, b });
-    refill(f_client, QStringLiteral("Все клиенты"), clients);
-    refill(f_stage, QStringLiteral("Все стадии"), stages);
-    refill(f_branch, QStringLiteral("Все разделы права"), branches);
+    const std::pair<QComboBox*, QString> alls[]
+        = { { f_client, QStringLiteral("Все клиенты") }, { f_stage, QStringLiteral("Все стадии") },
+              { f_branch, QStringLiteral("Все разделы права") } };
+    for (const auto& [box, all] : alls) {
+        fit_entry(box, all);
+        refill(box, all, box == f_client ? clients : box == f_stage ? stages : branches);
+    }
 }
 
 void CasesPage::reload()
@@ -210,10 +236,10 @@ void CasesPage::toggle_archive()
 
 bool CasesPage::open_case(std::optional<qint64> case_id, const std::optional<QString>& description)
 {
-    if (stack->currentWidget() == card && !card->confirm_leave())
+    if (card_ && stack->currentWidget() == card_ && !card_->confirm_leave())
         return false;
-    card->open_case(case_id, description);
-    stack->setCurrentWidget(card);
+    card()->open_case(case_id, description);
+    stack->setCurrentWidget(card());
     return true;
 }
 

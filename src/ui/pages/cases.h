@@ -54,11 +54,16 @@ public:
     QComboBox* f_sort;
     MyTasksWidget* my_tasks;
     QTableWidget* table;
-    CaseCard* card;
+    // The case card, built when first asked for: a card of ten tabs would
+    // hold up the list that the page shows first.
+    CaseCard* card();
+    bool card_built() const { return card_ != nullptr; }
     std::vector<repo::CaseRow> rows;
 
 private:
     const repo::CaseRow* current_row() const;
+    FolderAnalysisStart flow_;
+    CaseCard* card_ = nullptr;
 };
 
 } // namespace verdolina::ui

@@ -14,6 +14,7 @@
 #include "util/path.h"
 #include "util/text.h"
 #include "util/value_forms.h"
+#include "ui/platform_words.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,7 +110,7 @@ FieldInput::FieldInput(const catalog::Field& f)
         w->setPlaceholderText(hint);
         widget = w;
     } else if (f.type == u"date") {
-        auto* w = new QDateEdit;
+        auto* w = new DateField;
         w->setCalendarPopup(true);
         w->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         w->setMinimumDate(NO_DATE);
@@ -234,7 +235,7 @@ CreateDocPage::CreateDocPage(AppContext& context, QWidget* parent)
         { QStringLiteral("Дата"), QStringLiteral("Документ"), QStringLiteral("Статус"), QStringLiteral("Файл") }, 3);
     connect(history, &QTableWidget::cellDoubleClicked, this, [this] { open_history(); });
     hl->addWidget(history, 1);
-    btn_open = button(QStringLiteral("&Открыть в Word"), [this] { open_history(); });
+    btn_open = button(platform_words::open_document(), [this] { open_history(); });
     hl->addLayout(hrow({ nullptr, btn_open }));
     tabs->addTab(past, QStringLiteral("История запросов"));
 

@@ -10,6 +10,7 @@
 #include "ui/widgets.h"
 #include "util/path.h"
 #include "util/text.h"
+#include "ui/platform_words.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -188,7 +189,7 @@ GeneralTab::GeneralTab(CaseCard& owner)
     _procedure_changed();
 
     lay->addWidget(section(QStringLiteral("Папка дела")));
-    folder = line(QStringLiteral("D:\\Клиенты\\Иванов\\Дело 2-123-2026"), QStringLiteral("Папка дела"));
+    folder = line(platform_words::example_case_folder(), QStringLiteral("Папка дела"));
     btn_refresh = button(QStringLiteral("Обновить и&з папки"), [this] { refresh_from_folder(); });
     // Without the folder-analysis controller there is nothing to start.
     btn_refresh->setEnabled(static_cast<bool>(card.flow));

@@ -12,6 +12,7 @@
 #include "ui/widgets.h"
 #include "util/path.h"
 #include "util/text.h"
+#include "ui/platform_words.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -125,7 +126,7 @@ ProceduralTab::ProceduralTab(CaseCard& c, const Kind& kind)
         0);
     connect(table, &QTableWidget::cellDoubleClicked, this, [this] { open_selected(); });
     lay->addWidget(table, 1);
-    lay->addLayout(hrow({ nullptr, button(QStringLiteral("&Открыть в Word"), [this] { open_selected(); }) }));
+    lay->addLayout(hrow({ nullptr, button(platform_words::open_document(), [this] { open_selected(); }) }));
 
     connect(&ctx, &AppContext::task_settled, this, [this](const tasks::Task& t) { _task_settled(t); });
     connect(&ctx, &AppContext::progress, this, [this](const tasks::ProgressEvent& ev) { _progress(ev); });

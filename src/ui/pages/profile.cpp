@@ -9,6 +9,7 @@
 #include "ui/repo.h"
 #include "ui/widgets.h"
 #include "util/text.h"
+#include "ui/platform_words.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -266,7 +267,7 @@ Card* ProfilePage::_background_card()
     close_to_tray = new QCheckBox(QStringLiteral(
         "Сворачивать в &трей при закрытии окна\n(напоминания и наблюдение за папками продолжают работать)"));
     form->addRow(QStringLiteral("Работа в фоне:"), close_to_tray);
-    autostart = new QCheckBox(QStringLiteral("Запускать вместе с &Windows (свёрнутой в трей)"));
+    autostart = new QCheckBox(platform_words::autostart_option());
     form->addRow(QString(), autostart);
     card->lay->addLayout(form);
 
@@ -333,7 +334,7 @@ void ProfilePage::save_background()
         values["autostart"] = was;
         const QSignalBlocker block(autostart);
         autostart->setChecked(was);
-        outcome = QStringLiteral("Не удалось изменить автозапуск Windows. Остальные настройки сохранены.");
+        outcome = platform_words::autostart_failed();
         kind = QStringLiteral("warn");
     }
     deadlines_ui::save_settings(ctx, values);

@@ -9,6 +9,7 @@
 #include "ui/widgets.h"
 #include "util/path.h"
 #include "util/text.h"
+#include "ui/platform_words.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -199,7 +200,7 @@ SummarizePage::SummarizePage(AppContext& context, AnalysisFlow& analysis_flow, Q
     name->setAccessibleName(QStringLiteral("Название запроса"));
     fl->addWidget(name);
     path = new QLineEdit;
-    path->setPlaceholderText(QStringLiteral("Путь к папке, например D:\\Клиенты\\Иванов\\Дело 2-123-2026"));
+    path->setPlaceholderText(QStringLiteral("Путь к папке, например ") + platform_words::example_case_folder());
     path->setAccessibleName(QStringLiteral("Путь к папке"));
     connect(path, &QLineEdit::returnPressed, this, [this] { preview_folder(); });
     btn_pick = button(QStringLiteral("Указать &папку…"), [this] { pick_folder(); });

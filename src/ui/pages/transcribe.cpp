@@ -120,7 +120,7 @@ TranscribePage::TranscribePage(AppContext& context, QWidget* parent)
     case_->setAccessibleName(QStringLiteral("Дело"));
     case_->setMinimumWidth(240);
     connect(case_, &QComboBox::currentIndexChanged, this, &TranscribePage::_case_changed);
-    date = new QDateEdit(QDate::currentDate());
+    date = new DateField(QDate::currentDate());
     date->setCalendarPopup(true);
     date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     date->setAccessibleName(QStringLiteral("Дата заседания"));

@@ -187,7 +187,7 @@ void AddActDialog::_build_form()
     for (const auto& [key, name] : practice::COURT_LEVELS)
         level->addItem(name, key);
     form->addRow(QStringLiteral("&Уровень суда *:"), level);
-    date = new QDateEdit;
+    date = new DateField;
     date->setCalendarPopup(true);
     date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     const QDate today = QDate::currentDate();

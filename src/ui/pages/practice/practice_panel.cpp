@@ -115,13 +115,11 @@ PracticePanel::PracticePanel(AppContext& context, bool with_case_picker, QWidget
         level->addItem(name, key);
     form->addRow(QStringLiteral("&Уровень суда:"), level);
     use_date = new QCheckBox(QStringLiteral("не ранее"));
-    date_from = new QDateEdit;
+    date_from = new DateField;
     date_from->setCalendarPopup(true);
     date_from->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     date_from->setDate(QDate::currentDate().addYears(-5));
     date_from->setEnabled(false);
-    // The narrow column must not squeeze the date out of sight.
-    date_from->setMinimumWidth(124);
     connect(use_date, &QCheckBox::toggled, date_from, &QWidget::setEnabled);
     form->addRow(QStringLiteral("Дата акта:"), hrow({ use_date, date_from }, false, true));
     ll->addLayout(form);

@@ -1,0 +1,164 @@
+// Texts as a lawyer sees them at common window sizes: no label, button,
+// field or tab of the main pages, the case card and its dialogs is cut off
+// or hidden; the words name what the platform does; Qt's own file dialog
+// lists sizes and dates in Russian.
+#include "case_ui_fixture.h"
+#include "crm/crm.h"
+#include "support/temp_dir.h"
+#include "util/path.h"
+#include "ui/dialogs/client_card.h"
+#include "ui/dialogs/event.h"
+#include "ui/msg.h"
+#include "ui/main_window.h"
+#include "ui/pages/case_card.h"
+#include "ui/pages/cases.h"
+#include "ui/pages/profile.h"
+#include "ui/platform_words.h"
+#include "ui/test_bridge_support.h"
+#include "ui/widgets.h"
+#include "ui/window_services_from_context.h"
+
+#include <QAbstractButton>
+#include <QAbstractProxyModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyleOptionComboBox>
+#include <QTabBar>
+#include <fstream>
+
+using namespace verdolina;
+using namespace verdolina::ui;
+namespace vt = verdolina::testing;
+
+namespace {
+
+// What of `root`'s visible texts does not fit where it is shown.
+QStringList cut_texts(QWidget* root)
+{
+    QStringList out;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root) || w->width() <= 0)
+            continue;
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l->text().isEmpty() || qobject_cast<ElidedLabel*>(l))
+                continue;
+            const bool cut = l->wordWrap() ? l->height() < l->heightForWidth(l->width())
+                                           : l->width() < l->sizeHint().width();
+            if (cut)
+                out << QStringLiteral("label «%1»").arg(l->text());
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            if (!b->text().isEmpty() && b->width() < b->sizeHint().width())
+                out << QStringLiteral("button «%1»").arg(b->text());
+        } else if (auto* d = qobject_cast<QDateEdit*>(w)) {
+            auto* edit = d->findChild<QLineEdit*>();
+            if (edit && edit->width() < edit->fontMetrics().horizontalAdvance(edit->text()) + 4)
+                out << QStringLiteral("date «%1»").arg(edit->text());
+        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            if (c->isEditable() || c->currentText().isEmpty())
+                continue;
+            QStyleOptionComboBox opt;
+            opt.initFrom(c);
+            opt.rect = c->rect();
+            const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+            if (field.width() < c->fontMetrics().horizontalAdvance(c->currentText()))
+                out << QStringLiteral("combo «%1»").arg(c->currentText());
+        } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < bar->count(); ++i) {
+                if (!bar->isTabVisible(i))
+                    continue;
+                if (bar->tabRect(i).right() > bar->width())
+                    out << QStringLiteral("tab «%1» out of sight").arg(bar->tabText(i));
+                if (bar->tabToolTip(i).isEmpty() && bar->elideMode() != Qt::ElideNone)
+                    out << QStringLiteral("tab «%1» without its full title").arg(bar->tabText(i));
+            }
+        }
+    }
+    return out;
+}
+
+struct WindowTexts : vt::CaseUi {
+    void check(QWidget* w, const QString& where)
+    {
+        QApplication::processEvents();
+        EXPECT_EQ(cut_texts(w), QStringList()) << where.toStdString();
+    }
+};
+
+TEST_F(WindowTexts, NothingIsCutOffOnThePagesTheCardAndItsDialogsAtCommonSizes)
+{
+    const auto [plaintiff, defendant, case_id, other] = two_civil_cases();
+    (void)other;
+    crm::set_client(db(), plaintiff, true);
+    auto window = make_main_window(*ctx);
+    window->build_pages();
+    for (const QSize size : { QSize(1280, 720), QSize(1600, 1000) }) {
+        const QString at = QStringLiteral(" at %1×%2").arg(size.width()).arg(size.height());
+        window->resize(size);
+        window->show();
+        for (const char* key : { "cases", "transcribe", "profile" }) {
+            window->go(QString::fromLatin1(key));
+            check(window.get(), QString::fromLatin1(key) + at);
+        }
+        ASSERT_TRUE(window->open_case(case_id));
+        auto* page = qobject_cast<CasesPage*>(window->pages.at(QStringLiteral("cases")));
+        QTabWidget* tabs = page->card()->tabs;
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (!tabs->isTabVisible(i))
+                continue;
+            tabs->setCurrentIndex(i);
+            check(window.get(), tabs->tabText(i) + at);
+        }
+        page->show_list();
+    }
+    ClientCardDialog client(*ctx, plaintiff, window.get());
+    client.show();
+    check(&client, QStringLiteral("client card"));
+    EventDialog event(*ctx, case_id, std::nullopt, window.get());
+    event.show();
+    check(&event, QStringLiteral("event dialog"));
+}
+
+TEST_F(WindowTexts, TheWordsNameWhatThePlatformDoes)
+{
+    ProfilePage profile(*ctx);
+    EXPECT_EQ(profile.autostart->text(), platform_words::autostart_option());
+#ifdef _WIN32
+    EXPECT_EQ(platform_words::open_document(), "&Открыть в Word");
+#else
+    EXPECT_EQ(profile.autostart->text(), "Запускать при &входе в систему (свёрнутой в трей)");
+    EXPECT_EQ(platform_words::open_document(), "&Открыть документ");
+    EXPECT_TRUE(platform_words::example_case_folder().startsWith(QDir::homePath() + "/"));
+    EXPECT_FALSE(platform_words::autostart_failed().contains("Windows"));
+#endif
+}
+
+TEST_F(WindowTexts, QtsFileDialogListsSizesAndDatesInTheProgramsLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    vt::TempDir folder;
+    std::ofstream(folder / "иск.pdf", std::ios::binary) << std::string(55706, 'x');
+    std::unique_ptr<QFileDialog> dialog(
+        msg::file_dialog(nullptr, msg::FileDialogKind::Open, "Выбор", util::path_to_qstring(folder.path()), {}));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    auto* files = dialog->findChild<QFileSystemModel*>();
+    ASSERT_NE(files, nullptr);
+    const QString path = util::path_to_qstring(folder / "иск.pdf");
+    auto shown = [&](int column) {
+        return dialog->proxyModel()->mapFromSource(files->index(path, column)).data().toString();
+    };
+    ASSERT_TRUE(vt::spin_until([&] { return !shown(1).isEmpty(); }));
+    EXPECT_EQ(shown(1), "54,4 кБ");
+    const QDateTime modified = files->lastModified(files->index(path));
+    EXPECT_EQ(shown(3), QLocale().toString(modified, QLocale::ShortFormat));
+    EXPECT_TRUE(shown(3).contains(modified.toString("dd.MM.yyyy"))) << shown(3).toStdString();
+    QLocale::setDefault(before);
+}
+
+} // namespace
