@@ -202,7 +202,9 @@ std::int64_t ContractReview::start_files(const QStringList& files, const ReviewS
         throw InvalidTaskInput(cr::NO_FILES_TEXT);
     if (!side_of(start.side))
         throw InvalidTaskInput(cr::UNKNOWN_SIDE_TEXT);
-    const auto [folder, sources] = copy_files_to_batch(files, data_tmp());
+    const auto batch = copy_files_to_batch(files, data_tmp());
+    const QString& folder = batch.first;
+    const std::map<QString, QString>& sources = batch.second;
     QString title = util::strip(start.title.value_or(QString()));
     if (title.isEmpty())
         title = QFileInfo(files.first()).completeBaseName();
@@ -338,7 +340,9 @@ QString ContractReview::_step_review(std::int64_t task_id, const Json& payload_i
     };
     const api::MessageResult r = _send_llm(cr::KIND, payload.value("request", Json::array()), so);
 
-    const auto [review, repaired] = parse_review(r.text);
+    const auto parsed = parse_review(r.text);
+    const std::optional<Json>& review = parsed.first;
+    const bool repaired = parsed.second;
     auto usage = [&](const char* key) { return int_at(r.usage, key); };
     std::optional<QString> doc_type;
     if (review)

@@ -38,7 +38,9 @@ std::optional<std::int64_t> PracticePanel::analyze(std::optional<std::int64_t> e
     }
     if (busy || dialog)
         return std::nullopt;
-    auto [allowed, excluded] = practice::rank_allowed(ctx.db(), case_id, ticked);
+    auto permitted = practice::rank_allowed(ctx.db(), case_id, ticked);
+    const std::vector<Act> allowed = std::move(permitted.first);
+    const int excluded = permitted.second;
     rank_note = excluded ? practice::excluded_text(excluded) : QString();
     if (allowed.empty()) {
         msg::info(this, rank_note);
