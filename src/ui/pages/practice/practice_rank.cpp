@@ -2,7 +2,6 @@
 // preview, the queued task and the merge of its result into the cards.
 #include "expert_mode/expert_mode.h"
 #include "practice/rank.h"
-#include "practice/rank_tasks.h"
 #include "ui/app_context.h"
 #include "ui/dialogs/proc_preview.h"
 #include "ui/errors.h"
@@ -10,6 +9,7 @@
 #include "ui/msg.h"
 #include "ui/pages/practice/act_card.h"
 #include "ui/pages/practice/practice_panel.h"
+#include "ui/practice/rank_tasks.h"
 #include "ui/widgets.h"
 #include "util/text.h"
 

@@ -2,10 +2,10 @@
 // it builds, a restart after every step, the leak block, replies it cannot
 // read, acts it may not send, and the pre-send preview.
 #include "practice/rank.h"
-#include "practice/rank_tasks.h"
 #include "practice/store.h"
 #include "support/user_error.h"
 #include "tasks/analysis_fixture.h"
+#include "ui/practice/rank_tasks.h"
 
 #include <gtest/gtest.h>
 

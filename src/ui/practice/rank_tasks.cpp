@@ -1,4 +1,4 @@
-#include "practice/rank_tasks.h"
+#include "ui/practice/rank_tasks.h"
 
 #include "core/core.h"
 #include "practice/rank.h"
