@@ -1,6 +1,6 @@
 #pragma once
-// The records of a finished contract review, as the review's reader hands
-// them to the result window, the plain-text form and the export.
+// The records of a finished contract review: the review engine fills them,
+// the report, the result window, the plain-text form and the export read them.
 #include "util/json.h"
 
 #include <QString>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace verdolina::tasks {
+namespace verdolina::docx {
 
 // One source file of a review.
 struct SourceDoc {
@@ -40,4 +40,4 @@ struct ReviewResult {
     QString folder = {}; // the request folder
 };
 
-} // namespace verdolina::tasks
+} // namespace verdolina::docx
