@@ -157,7 +157,7 @@ void BM_result(benchmark::State& state)
     setup.db->run("UPDATE generation SET output_json=?", { QString::fromStdString(reply) });
     std::size_t clauses = 0;
     for (auto _ : state) {
-        const tasks::ReviewResult res = setup.runner->result(setup.task_id);
+        const docx::ReviewResult res = setup.runner->result(setup.task_id);
         clauses = res.data["clauses"].size();
         if (!res.truncated || !QString::fromStdString(res.data["summary"]).contains(QStringLiteral("Иванов")))
             state.SkipWithError("the stored reply did not read back");

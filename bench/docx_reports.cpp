@@ -23,9 +23,9 @@ std::string words(const char* what, int i)
         + ": поставщик вправе в одностороннем порядке изменить цену товара, уведомив покупателя за десять дней.";
 }
 
-tasks::ReviewResult review_of(int clauses)
+docx::ReviewResult review_of(int clauses)
 {
-    tasks::ReviewResult r;
+    docx::ReviewResult r;
     r.title = QStringLiteral("Договор поставки");
     r.side_label = QStringLiteral("Сторона 2 (ООО «Юг»)");
     r.warnings = QStringList { QStringLiteral("Файл «скан.pdf» не распознан") };
@@ -46,7 +46,7 @@ tasks::ReviewResult review_of(int clauses)
 
 void BM_ReviewReport300OnWorker(benchmark::State& state)
 {
-    const tasks::ReviewResult r = review_of(300);
+    const docx::ReviewResult r = review_of(300);
     testing::TempDir out;
     const fs::path path = out / "Договор — результат проверки.docx";
     const QStringList not_found { QStringLiteral("п. 7"), QStringLiteral("п. 12") };

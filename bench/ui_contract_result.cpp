@@ -25,9 +25,9 @@ std::string sentence(const char* text, int times)
     return out;
 }
 
-tasks::ReviewResult review(int clauses)
+docx::ReviewResult review(int clauses)
 {
-    tasks::ReviewResult r;
+    docx::ReviewResult r;
     r.task_id = 1;
     r.title = QStringLiteral("Договор аренды склада");
     r.side_label = QStringLiteral("Сторона 2 (Арендатор)");
@@ -72,7 +72,7 @@ struct Shown : Screen {
 void BM_BuildResultWindow(benchmark::State& state)
 {
     Screen s;
-    const tasks::ReviewResult r = review(static_cast<int>(state.range(0)));
+    const docx::ReviewResult r = review(static_cast<int>(state.range(0)));
     const bool shown = state.range(1) != 0;
     for (auto _ : state) {
         ui::ContractResultDialog w(*s.ctx, r);

@@ -602,7 +602,9 @@ std::optional<util::Json> motion_data(const util::Json& d, const std::optional<Q
         { QStringLiteral("Заинтересованное лицо"), "respondent" },
         { QStringLiteral("Третье лицо"), "third_party" },
     };
-    for (const auto& [role, name] : parties) {
+    for (const RoleName& party : parties) {
+        const QString& role = party.first;
+        const QString& name = party.second;
         const auto k
             = std::find_if(role_keys.begin(), role_keys.end(), [&](const auto& rk) { return rk.first == role; });
         if (k == role_keys.end())

@@ -182,13 +182,13 @@ void clauses_table(Document& doc, const std::vector<const util::Json*>& clauses)
 
 } // namespace
 
-fs::path build_review_report(const tasks::ReviewResult& res, const fs::path& path, const ReviewReportOptions& o)
+fs::path build_review_report(const ReviewResult& res, const fs::path& path, const ReviewReportOptions& o)
 {
     Document doc = review_report(res, o);
     return analytics::save(doc, path);
 }
 
-Document review_report(const tasks::ReviewResult& res, const ReviewReportOptions& o)
+Document review_report(const ReviewResult& res, const ReviewReportOptions& o)
 {
     const util::Json& data = res.data;
     Document doc = Document::blank();

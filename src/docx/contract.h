@@ -8,7 +8,7 @@
 //   docx::build_review_report(result, out / "Договор — результат проверки.docx",
 //       { .not_found = unplaced, .redlines = copies });
 #include "docx/analytics.h"
-#include "tasks/review_result.h"
+#include "docx/review_result.h"
 
 #include <QDate>
 #include <QString>
@@ -43,8 +43,8 @@ struct ReviewReportOptions {
 // and `warnings`) at `path`, making the folders above it; a file there is
 // replaced in one step, so a failed save leaves it as it was. Returns `path`.
 std::filesystem::path build_review_report(
-    const tasks::ReviewResult& res, const std::filesystem::path& path, const ReviewReportOptions& o = {});
+    const ReviewResult& res, const std::filesystem::path& path, const ReviewReportOptions& o = {});
 // The same report in memory, for a caller that saves it under a free name.
-Document review_report(const tasks::ReviewResult& res, const ReviewReportOptions& o = {});
+Document review_report(const ReviewResult& res, const ReviewReportOptions& o = {});
 
 } // namespace verdolina::docx

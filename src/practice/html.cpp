@@ -78,7 +78,9 @@ qsizetype named_reference(QStringView s, qsizetype from, QString& out)
     qsizetype best_len = 0;
     for (qsizetype k = 0; k < static_cast<qsizetype>(detail::kLongestReferenceName) && from + k < s.size(); ++k) {
         const char16_t u = s[from + k].unicode();
-        if (u > 0x7F)
+        // No name holds a NUL: matched against the terminators, it would
+        // step past the end of a name.
+        if (u == 0 || u > 0x7F)
             break;
         const auto c = static_cast<unsigned char>(u);
         // Every name left shares the first k characters, so each has a

@@ -202,7 +202,9 @@ std::int64_t ContractReview::start_files(const QStringList& files, const ReviewS
         throw InvalidTaskInput(cr::NO_FILES_TEXT);
     if (!side_of(start.side))
         throw InvalidTaskInput(cr::UNKNOWN_SIDE_TEXT);
-    const auto [folder, sources] = copy_files_to_batch(files, data_tmp());
+    const auto batch = copy_files_to_batch(files, data_tmp());
+    const QString& folder = batch.first;
+    const std::map<QString, QString>& sources = batch.second;
     QString title = util::strip(start.title.value_or(QString()));
     if (title.isEmpty())
         title = QFileInfo(files.first()).completeBaseName();
@@ -338,7 +340,9 @@ QString ContractReview::_step_review(std::int64_t task_id, const Json& payload_i
     };
     const api::MessageResult r = _send_llm(cr::KIND, payload.value("request", Json::array()), so);
 
-    const auto [review, repaired] = parse_review(r.text);
+    const auto parsed = parse_review(r.text);
+    const std::optional<Json>& review = parsed.first;
+    const bool repaired = parsed.second;
     auto usage = [&](const char* key) { return int_at(r.usage, key); };
     std::optional<QString> doc_type;
     if (review)
@@ -402,7 +406,7 @@ std::vector<ReviewHistoryItem> ContractReview::history() const
     return out;
 }
 
-std::vector<SourceDoc> ContractReview::_sources(const Json& payload) const
+std::vector<docx::SourceDoc> ContractReview::_sources(const Json& payload) const
 {
     const Json none = Json::object();
     const auto src_it = payload.is_object() ? payload.find("sources") : payload.end();
@@ -415,7 +419,7 @@ std::vector<SourceDoc> ContractReview::_sources(const Json& payload) const
         if (it.value().is_number())
             docs.emplace_back(it.key(), it.value().get<std::int64_t>());
     std::sort(docs.begin(), docs.end());
-    std::vector<SourceDoc> out;
+    std::vector<docx::SourceDoc> out;
     for (const auto& [rel_utf8, id] : docs) {
         const QString rel = QString::fromStdString(rel_utf8);
         const auto row = db.query_one("SELECT status FROM document WHERE id=?", { id });
@@ -434,7 +438,7 @@ std::vector<SourceDoc> ContractReview::_sources(const Json& payload) const
     return out;
 }
 
-ReviewResult ContractReview::result(std::int64_t task_id) const
+docx::ReviewResult ContractReview::result(std::int64_t task_id) const
 {
     const Task t = queue.get(task_id);
     const Json& p = t.payload;
@@ -448,7 +452,7 @@ ReviewResult ContractReview::result(std::int64_t task_id) const
     if (!data_anon)
         throw TaskFailure(QStringLiteral("bad_response"));
 
-    ReviewResult res;
+    docx::ReviewResult res;
     res.task_id = task_id;
     res.case_id = int_at(p, "case_id").value_or(0);
     const anon::AnonStore store(res.case_id, &db, &cipher);
@@ -465,7 +469,7 @@ ReviewResult ContractReview::result(std::int64_t task_id) const
     if (res.mode.isEmpty())
         res.mode = QStringLiteral("standard");
     res.sources = _sources(p);
-    for (const SourceDoc& s : res.sources)
+    for (const docx::SourceDoc& s : res.sources)
         if (s.status == QLatin1String("pending_ocr"))
             res.pending_ocr << s.rel;
     for (const Json& w : list_at(p, "scan_warnings"))
@@ -522,9 +526,9 @@ QString _file_stem(const std::optional<QString>& title)
     return out.isEmpty() ? cr::DEFAULT_TITLE : out;
 }
 
-fs::path ContractReview::default_out_dir(const ReviewResult& res) const
+fs::path ContractReview::default_out_dir(const docx::ReviewResult& res) const
 {
-    for (const SourceDoc& s : res.sources) {
+    for (const docx::SourceDoc& s : res.sources) {
         const fs::path parent = util::path_from_qstring(s.original).parent_path();
         if (!parent.empty() && is_dir(parent) && platform::can_create_files_in(platform::long_path(parent)))
             return parent / util::path_from_qstring(cr::RESULTS_SUBDIR);
@@ -534,7 +538,8 @@ fs::path ContractReview::default_out_dir(const ReviewResult& res) const
     return pages.root().parent_path().parent_path() / "results" / "contracts";
 }
 
-std::pair<std::vector<docx::Change>, std::vector<docx::Change>> ContractReview::changes(const ReviewResult& res) const
+std::pair<std::vector<docx::Change>, std::vector<docx::Change>> ContractReview::changes(
+    const docx::ReviewResult& res) const
 {
     std::vector<docx::Change> edits;
     const Json& real = list_at(res.data, "clauses");
@@ -568,7 +573,7 @@ std::pair<std::vector<docx::Change>, std::vector<docx::Change>> ContractReview::
 ExportResult ContractReview::export_review(
     std::int64_t task_id, const std::optional<fs::path>& out_dir, const std::optional<QDateTime>& when) const
 {
-    const ReviewResult res = result(task_id);
+    const docx::ReviewResult res = result(task_id);
     const fs::path out = out_dir && !out_dir->empty() ? *out_dir : default_out_dir(res);
     platform::create_private_directories(platform::long_path(out));
     auto [edits, additions] = changes(res);
@@ -588,7 +593,7 @@ ExportResult ContractReview::export_review(
         QString name;
     };
     std::vector<std::unique_ptr<Processed>> done;
-    for (const SourceDoc& s : res.sources) {
+    for (const docx::SourceDoc& s : res.sources) {
         if (s.status == QLatin1String("error") || (open_count() == 0 && additions.empty()))
             continue;
         std::optional<docx::Document> doc;
@@ -667,7 +672,7 @@ ExportResult ContractReview::export_review(
 
 // --- plain text -------------------------------------------------------------
 
-QString review_as_text(const ReviewResult& res)
+QString review_as_text(const docx::ReviewResult& res)
 {
     const Json& d = res.data;
     QStringList lines { QStringLiteral("Результат проверки документа: ") + res.title,
@@ -734,7 +739,7 @@ QString review_as_text(const ReviewResult& res)
     return util::strip(lines.join(QLatin1Char('\n'))) + QLatin1Char('\n');
 }
 
-QString review_json_dump(const ReviewResult& res)
+QString review_json_dump(const docx::ReviewResult& res)
 {
     return QString::fromStdString(util::dumps_indented(res.data, 2));
 }

@@ -13,8 +13,8 @@
 // steps run on the I/O executor; export_review is blocking work for the
 // worker pool.
 #include "docx/redline.h"
+#include "docx/review_result.h"
 #include "tasks/folder_analysis.h"
-#include "tasks/review_result.h"
 
 #include <QDateTime>
 #include <QString>
@@ -127,8 +127,8 @@ public:
     // The finished review with real values restored in memory. TaskNotFound,
     // ReviewNotFound without a stored review, TaskFailure "bad_response"
     // when the stored reply no longer parses.
-    ReviewResult result(std::int64_t task_id) const;
-    std::vector<SourceDoc> _sources(const util::Json& payload) const;
+    docx::ReviewResult result(std::int64_t task_id) const;
+    std::vector<docx::SourceDoc> _sources(const util::Json& payload) const;
 
     // --- export ---
     // The report and a tracked-changes copy of every source that received
@@ -136,9 +136,9 @@ public:
     // written. Blocking. `out_dir` none or empty: default_out_dir.
     ExportResult export_review(std::int64_t task_id, const std::optional<std::filesystem::path>& out_dir = std::nullopt,
         const std::optional<QDateTime>& when = std::nullopt) const;
-    std::filesystem::path default_out_dir(const ReviewResult& res) const;
+    std::filesystem::path default_out_dir(const docx::ReviewResult& res) const;
     // (clause edits, additions) in review order.
-    std::pair<std::vector<docx::Change>, std::vector<docx::Change>> changes(const ReviewResult& res) const;
+    std::pair<std::vector<docx::Change>, std::vector<docx::Change>> changes(const docx::ReviewResult& res) const;
 
 private:
     std::filesystem::path data_tmp() const;
@@ -150,8 +150,8 @@ QString clause_comment(const util::Json& c);
 QString _file_stem(const std::optional<QString>& title);
 
 // The review as the clipboard gets it, ending in one line feed.
-QString review_as_text(const ReviewResult& res);
+QString review_as_text(const docx::ReviewResult& res);
 // The review's `data` indented by two spaces, non-ASCII as itself.
-QString review_json_dump(const ReviewResult& res);
+QString review_json_dump(const docx::ReviewResult& res);
 
 } // namespace verdolina::tasks

@@ -89,7 +89,7 @@ template<class F, class... Args> struct JobResult {
     using Fn = std::decay_t<decltype(unwrap(std::declval<F>()))>;
     static constexpr bool takes_token = std::is_invocable_v<Fn&, std::stop_token, Args&...>;
     static_assert(takes_token || std::is_invocable_v<Fn&, Args&...>, "a job must be callable with its arguments");
-    using type = std::conditional_t<takes_token, std::invoke_result<Fn&, std::stop_token, Args&...>,
+    using type = typename std::conditional_t<takes_token, std::invoke_result<Fn&, std::stop_token, Args&...>,
         std::invoke_result<Fn&, Args&...>>::type;
 };
 

@@ -33,7 +33,7 @@ std::int64_t ContractFlow::start_files(const QStringList& files, const QString& 
 void ContractFlow::_finished(const tasks::Task& task)
 {
     emit ctx.data_changed(QStringLiteral("history"));
-    tasks::ReviewResult result;
+    docx::ReviewResult result;
     try {
         result = review->result(task.id);
     } catch (const tasks::TaskFailure& e) {
@@ -45,7 +45,7 @@ void ContractFlow::_finished(const tasks::Task& task)
         show_result(result);
 }
 
-QDialog* ContractFlow::show_result(const tasks::ReviewResult& result, bool)
+QDialog* ContractFlow::show_result(const docx::ReviewResult& result, bool)
 {
     auto* window = new ContractResultDialog(ctx, result, parent_widget(), review);
     release_on_finish(window);

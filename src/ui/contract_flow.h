@@ -6,7 +6,7 @@
 #include "tasks/contract_review.h"
 #include "ui/flow.h"
 
-Q_DECLARE_METATYPE(verdolina::tasks::ReviewResult)
+Q_DECLARE_METATYPE(verdolina::docx::ReviewResult)
 
 namespace verdolina::ui {
 
@@ -19,7 +19,7 @@ public:
     std::int64_t start_files(const QStringList& files, const QString& side, const std::optional<QString>& side_name,
         const QString& mode, const std::optional<QString>& title);
     // `case_listed` is accepted as the base takes it, and means nothing here.
-    QDialog* show_result(const tasks::ReviewResult& result, bool case_listed = false);
+    QDialog* show_result(const docx::ReviewResult& result, bool case_listed = false);
     void _finished(const tasks::Task& task) override;
 
     tasks::ContractReview* review;

@@ -371,7 +371,9 @@ TEST_F(Crafted, RefusedBeforeAnythingChanges)
         { vt::manifest_json(1, util::Json::object(), util::Json::array({ { { "size", 1 } } })), "имя файла" },
         { vt::manifest_json(1, util::Json::object(), util::Json::array({ 5 })), "описание копии" },
     };
-    for (const auto& [m, detail] : manifests) {
+    for (const auto& c : manifests) {
+        const util::Json& m = c.first;
+        const char* detail = c.second;
         write([&](vt::ArchiveWriter& w) { w.json('M', "manifest", m); });
         EXPECT_EQ(corrupt_detail([&] { restore_into(b); }), QString::fromUtf8(detail)) << m.dump();
     }

@@ -96,8 +96,11 @@ TEST(Stream, DamageIsNamed)
         { bad_len, "фрагмент" },
         { big_len, "фрагмент" },
     };
-    for (const auto& [s, detail] : cases)
+    for (const auto& c : cases) {
+        const std::string& s = c.first;
+        const char* detail = c.second;
         EXPECT_EQ(corrupt_detail([&] { read_all(s, CHUNK + 10); }), QString::fromUtf8(detail)) << detail;
+    }
     // Reading past the end of the final chunk.
     EXPECT_EQ(corrupt_detail([&] { read_all(two, CHUNK + 11); }), QStringLiteral("неполные данные"));
     // Another digest (a changed header) fails at the first chunk.

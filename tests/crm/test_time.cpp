@@ -67,8 +67,11 @@ TEST(CrmDuration, ReadsTheTypedForms)
         { "25:00", kOver },
         { "1:60", kMinutes },
     };
-    for (const auto& [text, message] : refused)
+    for (const auto& c : refused) {
+        const char* text = c.first;
+        const QString& message = c.second;
         EXPECT_EQ(refusal([&] { crm::parse_duration(QString::fromUtf8(text)); }), message) << text;
+    }
     EXPECT_EQ(refusal([] { crm::parse_duration(std::nullopt); }), kFormat);
 }
 

@@ -16,9 +16,9 @@ using ::testing::ElementsAre;
 
 namespace {
 
-tasks::ReviewResult review(const char* data_json)
+docx::ReviewResult review(const char* data_json)
 {
-    tasks::ReviewResult r;
+    docx::ReviewResult r;
     r.title = QStringLiteral("Договор поставки");
     r.side_label = QStringLiteral("Сторона 1 (ООО «Север»)");
     r.data = util::parse(data_json);
@@ -27,7 +27,7 @@ tasks::ReviewResult review(const char* data_json)
 
 struct ContractReport : ::testing::Test {
     TempDir dir;
-    Document build(const tasks::ReviewResult& r, const ReviewReportOptions& o = { .today = QDate(2025, 3, 5) })
+    Document build(const docx::ReviewResult& r, const ReviewReportOptions& o = { .today = QDate(2025, 3, 5) })
     {
         return Document::load(build_review_report(r, dir / "report.docx", o));
     }
@@ -67,7 +67,7 @@ TEST_F(ContractReport, AnEmptyReviewGivesTheHeadAndTheOverallLevelOnALandscapePa
 
 TEST_F(ContractReport, SectionsInTheirOrder)
 {
-    tasks::ReviewResult r = review(R"({"missing_info": ["Срок поставки"], "void_terms": [{"clause": "п. 9",
+    docx::ReviewResult r = review(R"({"missing_info": ["Срок поставки"], "void_terms": [{"clause": "п. 9",
         "basis": "ст. 401 ГК РФ", "explanation": "исключает ответственность"}, {"clause": "п. 10"}],
         "missing_essential_terms": [{"term": "Предмет", "basis": "ст. 455 ГК РФ", "explanation": "не определён",
             "proposed_text": "Товар: бумага"}, {}],

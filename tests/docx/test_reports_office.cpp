@@ -53,7 +53,7 @@ TEST(ReportsOffice, EveryReportConvertsAndTheReviewIsLandscapeWithARepeatedHeade
     files.push_back(build_expert_review_docx(util::parse(R"({"overall": "допустимо", "completeness": [{"question": "1",
         "answered": "да"}], "motion": {"type": "повторная", "grounds": ["Нет подписи"]}})"),
         out / "review.docx"));
-    tasks::ReviewResult r;
+    docx::ReviewResult r;
     r.title = QStringLiteral("Договор");
     r.side_label = QStringLiteral("Нейтрально");
     util::Json clauses = util::Json::array();

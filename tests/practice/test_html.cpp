@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 
 namespace verdolina::practice {
@@ -58,6 +59,11 @@ TEST(HtmlToText, TableHoldsTheStandardsNames)
         ASSERT_LT(std::strcmp(detail::kNamedReferences[i - 1].name, detail::kNamedReferences[i].name), 0);
     EXPECT_EQ(decode_references(u"&NotNestedGreaterGreater;&fjlig;"), QString::fromUtf16(u"\u2AA2\u0338fj"));
     EXPECT_EQ(decode_references(u"&notin &notin; &NotNestedGreaterGreate &amp"), QString::fromUtf16(u"¬in ∉ &NotNestedGreaterGreate &"));
+    // A NUL right after a whole name ends the name; it is no character of one.
+    const char16_t nul[] = u"&nbsp\0\0&amp\0x";
+    const char16_t nul_text[] = u"\u00a0\0\0&\0x";
+    EXPECT_EQ(decode_references(QStringView(nul, std::size(nul) - 1)),
+        QString::fromUtf16(nul_text, qsizetype(std::size(nul_text) - 1)));
 }
 
 TEST(HtmlToText, HostileInputStaysLinear)

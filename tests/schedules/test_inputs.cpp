@@ -139,10 +139,13 @@ TEST(ScheduleInputs, FromValuesFailsInOrder)
         { with("adv", "y"), QStringLiteral("Не удалось распознать число «y».") },
         { with("buy", "z"), QStringLiteral("Не удалось распознать число «z».") },
     };
-    for (const auto& [values, text] : cases)
+    for (const auto& c : cases) {
+        const QVariantMap& values = c.first;
+        const QString& text = c.second;
         EXPECT_EQ(
             verdolina::testing::error_text<ScheduleError>([&] { from_values(&lease_spec, values, kLabels); }), text)
             << text.toStdString();
+    }
     // Without a label the field id stands in.
     EXPECT_EQ(verdolina::testing::error_text<ScheduleError>([&] { from_values(&lease_spec, with("sum", ""), {}); }),
         QStringLiteral("Для графика платежей заполните поле «sum»."));

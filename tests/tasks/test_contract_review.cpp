@@ -336,7 +336,7 @@ TEST_F(Review, TheWholeRoadStoresPlaceholdersAndReadsBackRealNames)
         scalar("SELECT generation_id AS n FROM request_history WHERE title=?", { QStringLiteral("task:%1").arg(id) }),
         gen->to_int("id"));
 
-    const ReviewResult res = review->result(id);
+    const docx::ReviewResult res = review->result(id);
     EXPECT_EQ(res.title, QStringLiteral("Договор"));
     EXPECT_EQ(res.side_label, QStringLiteral("Сторона 1 (Иванов Иван Иванович)"));
     EXPECT_TRUE(q(res.data["summary"]).contains(QStringLiteral("Иванов"))) << res.data["summary"];
@@ -434,7 +434,7 @@ TEST_F(Review, ACutReplyIsRepairedAndSaysSo)
     stop_reason = "max_tokens";
     const std::int64_t id = start_contract({ .title = QStringLiteral("Аренда") });
     ASSERT_EQ(drive(id).status, TaskStatus::DONE);
-    const ReviewResult res = review->result(id);
+    const docx::ReviewResult res = review->result(id);
     EXPECT_TRUE(res.truncated);
     EXPECT_EQ(res.data["clauses"].size(), 2u);
     ASSERT_FALSE(res.warnings.isEmpty());
@@ -451,7 +451,7 @@ TEST_F(Review, ARefusedScanIsNamedAndAWholeReplyAtTheLimitIsNotRepaired)
     t = drive(id);
     ASSERT_EQ(t.status, TaskStatus::DONE) << t.error.value_or("").toStdString();
     EXPECT_EQ(t.payload["truncated"], true);
-    const ReviewResult res = review->result(id);
+    const docx::ReviewResult res = review->result(id);
     EXPECT_TRUE(res.truncated);
     EXPECT_TRUE(res.pending_ocr.contains(QStringLiteral("скан.png"))) << res.pending_ocr.join(", ").toStdString();
     EXPECT_EQ(res.warnings,
@@ -519,8 +519,9 @@ TEST_F(Review, SourcesInPathOrderWithOriginalsExtensionsAndMissingRows)
     };
     const auto s = review->_sources(payload);
     ASSERT_EQ(s.size(), 4u);
-    auto row
-        = [](const SourceDoc& d) { return (d.rel + "|" + d.original + "|" + d.ext + "|" + d.status).toStdString(); };
+    auto row = [](const docx::SourceDoc& d) {
+        return (d.rel + "|" + d.original + "|" + d.ext + "|" + d.status).toStdString();
+    };
     EXPECT_EQ(row(s[0]), ".profile|.profile||new");
     EXPECT_EQ(row(s[1]), "a.docx|a.docx|.docx|anonymized");
     EXPECT_EQ(row(s[2]), "b/Скан.PDF|/home/u/Скан.PDF|.pdf|pending_ocr");
@@ -528,9 +529,9 @@ TEST_F(Review, SourcesInPathOrderWithOriginalsExtensionsAndMissingRows)
     EXPECT_TRUE(review->_sources(Json::object()).empty());
 }
 
-ReviewResult text_fixture()
+docx::ReviewResult text_fixture()
 {
-    ReviewResult r;
+    docx::ReviewResult r;
     r.title = QStringLiteral("Аренда");
     r.side_label = QStringLiteral("Сторона 1 (Арендатор)");
     r.data = util::parse(std::string_view(R"({
@@ -589,7 +590,7 @@ TEST(ReviewAsText, GoldenTextAndEmptyReview)
                                             "Рекомендуемая редакция: Штраф 0,1%\n");
     EXPECT_EQ(review_as_text(text_fixture()), expected);
 
-    ReviewResult empty;
+    docx::ReviewResult empty;
     empty.title = QStringLiteral("Т");
     empty.side_label = QStringLiteral("Нейтрально");
     EXPECT_EQ(review_as_text(empty),
@@ -598,7 +599,7 @@ TEST(ReviewAsText, GoldenTextAndEmptyReview)
 
 TEST(ReviewAsText, JsonDumpIsIndentedWithRealLetters)
 {
-    ReviewResult r;
+    docx::ReviewResult r;
     r.data = util::parse(std::string_view(R"({"summary": "Ок", "clauses": [], "key_threats": ["a", "b"], "x": {}})"));
     EXPECT_EQ(review_json_dump(r),
         QStringLiteral(
@@ -664,7 +665,7 @@ TEST_F(Review, ExportPlacesEachEditOnceAndNumbersASecondExport)
     const ExportResult there = review->export_review(id, dir / "out", when);
     EXPECT_EQ(there.report.parent_path(), dir / "out");
     fs::remove_all(chosen);
-    const ReviewResult res = review->result(id);
+    const docx::ReviewResult res = review->result(id);
     EXPECT_EQ(review->default_out_dir(res), data / "results" / "contracts");
     const ExportResult gone = review->export_review(id, std::nullopt, when);
     ASSERT_EQ(gone.redlines.size(), 2u) << "the batch copies stand in for the chosen files";

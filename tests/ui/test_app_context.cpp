@@ -3,7 +3,7 @@
 #include "support/temp_dir.h"
 #include "test_bridge_support.h"
 #include "ui/app_context.h"
-#include "practice/rank_tasks.h"
+#include "ui/practice/rank_tasks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

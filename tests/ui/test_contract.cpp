@@ -329,9 +329,9 @@ TEST_F(ContractScreen, HistoryRowsOpenTheirResultOrSayWhatIsWrong)
 // --- result window ---
 
 struct ContractWindow : Contract {
-    tasks::ReviewResult result(Json data, QStringList warnings = {})
+    docx::ReviewResult result(Json data, QStringList warnings = {})
     {
-        tasks::ReviewResult r;
+        docx::ReviewResult r;
         r.task_id = 41;
         r.title = QStringLiteral("Договор аренды");
         r.side_label = QStringLiteral("Сторона 1 (Арендатор)");

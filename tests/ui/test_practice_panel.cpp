@@ -3,7 +3,6 @@
 // act cards, the applicability ranking through the preview, expert mode and
 // the task's settles, the case's saved practice, and the two hosts.
 #include "practice/rank.h"
-#include "practice/rank_tasks.h"
 #include "practice/store.h"
 #include "practice_fixture.h"
 #include "ui/dialogs/proc_preview.h"
@@ -16,6 +15,7 @@
 #include "ui/pages/practice/common.h"
 #include "ui/pages/practice/practice_page.h"
 #include "ui/pages/practice/practice_panel.h"
+#include "ui/practice/rank_tasks.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 #include "ui/window_services_from_context.h"

@@ -194,7 +194,7 @@ const Json& list_of(const Json& d, const char* key)
 } // namespace
 
 ContractResultDialog::ContractResultDialog(
-    AppContext& context, tasks::ReviewResult r, QWidget* parent, tasks::ContractReview* review_runner)
+    AppContext& context, docx::ReviewResult r, QWidget* parent, tasks::ContractReview* review_runner)
     : QDialog(parent)
     , ctx(context)
     , result(std::move(r))

@@ -56,8 +56,8 @@ class ContractResultDialog : public QDialog {
     Q_OBJECT
 public:
     // `runner` none: the context's contract-review runner.
-    ContractResultDialog(AppContext& ctx, tasks::ReviewResult result, QWidget* parent = nullptr,
-        tasks::ContractReview* runner = nullptr);
+    ContractResultDialog(
+        AppContext& ctx, docx::ReviewResult result, QWidget* parent = nullptr, tasks::ContractReview* runner = nullptr);
 
     void copy();
     void export_word();
@@ -71,7 +71,7 @@ public:
     static constexpr int REFIT_CHUNK = 32;
 
     AppContext& ctx;
-    tasks::ReviewResult result;
+    docx::ReviewResult result;
     tasks::ContractReview* runner;
     // The blocking export of a task, on a worker thread; the runner's own
     // unless replaced.

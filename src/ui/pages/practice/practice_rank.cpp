@@ -2,7 +2,6 @@
 // preview, the queued task and the merge of its result into the cards.
 #include "expert_mode/expert_mode.h"
 #include "practice/rank.h"
-#include "practice/rank_tasks.h"
 #include "ui/app_context.h"
 #include "ui/dialogs/proc_preview.h"
 #include "ui/errors.h"
@@ -10,6 +9,7 @@
 #include "ui/msg.h"
 #include "ui/pages/practice/act_card.h"
 #include "ui/pages/practice/practice_panel.h"
+#include "ui/practice/rank_tasks.h"
 #include "ui/widgets.h"
 #include "util/text.h"
 
@@ -38,7 +38,9 @@ std::optional<std::int64_t> PracticePanel::analyze(std::optional<std::int64_t> e
     }
     if (busy || dialog)
         return std::nullopt;
-    auto [allowed, excluded] = practice::rank_allowed(ctx.db(), case_id, ticked);
+    auto permitted = practice::rank_allowed(ctx.db(), case_id, ticked);
+    const std::vector<Act> allowed = std::move(permitted.first);
+    const int excluded = permitted.second;
     rank_note = excluded ? practice::excluded_text(excluded) : QString();
     if (allowed.empty()) {
         msg::info(this, rank_note);

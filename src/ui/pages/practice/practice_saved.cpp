@@ -1,11 +1,11 @@
 // The panel's case practice table: saving the ticked acts into the case,
 // the table of saved acts and its three row operations.
-#include "practice/rank_tasks.h"
 #include "practice/store.h"
 #include "ui/app_context.h"
 #include "ui/msg.h"
 #include "ui/pages/practice/act_card.h"
 #include "ui/pages/practice/practice_panel.h"
+#include "ui/practice/rank_tasks.h"
 #include "ui/widgets.h"
 #include "util/text.h"
 
