@@ -132,7 +132,9 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     // Everything is found in the text with its words broken across lines
     // joined again, and placed back on the original at the end.
     const std::optional<JoinedText> joined = join_broken_words(original);
-    const QString& text = joined ? joined->text : original;
+    // So is a full name broken between two of its words, with the same offsets.
+    const std::optional<QString> names_joined = join_name_lines(joined ? joined->text : original);
+    const QString& text = names_joined ? *names_joined : joined ? joined->text : original;
 
     std::set<QString> reveal_set;
     for (const QString& r : call.reveal)

@@ -47,6 +47,12 @@ std::set<QString> all_forms(const PersonName& person);
 
 std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start, qsizetype end);
 std::vector<OffsetPair> find_person_spans(const QString& text);
+// The text with the line break inside a full name broken between two of its
+// words turned into blanks («ЗАХАРЧЕНКО ВЛАДИСЛАВА⏎ЮРЬЕВИЧА»), offsets kept:
+// three words that agree in letter case and read as one name in one case and
+// gender, where neither line holds a whole name of its own. Empty when no
+// line break joins.
+std::optional<QString> join_name_lines(const QString& text);
 
 // The analyser's lower-case `form` with its first letter raised, and the
 // first letter of each later hyphen part raised where the same part of
