@@ -58,6 +58,10 @@ QString case_mark(const QString& grammatical_case)
 // full given names it stands for; empty for any other.
 QStringList full_names_for(const QString& value)
 {
+    // One word of at most eight letters («Наташей»): the other mentions are
+    // turned away before they are read.
+    if (value.size() > 8 || value.contains(u' ') || value.contains(u'.'))
+        return {};
     static const std::map<QString, QStringList> table = [] {
         std::map<QString, QStringList> t;
         const std::pair<const char*, const char*> pairs[] = { { "Саша", "Александр Александра" },
@@ -74,7 +78,8 @@ QStringList full_names_for(const QString& value)
             t[QString::fromUtf8(short_name)] = QString::fromUtf8(full).split(u' ');
         return t;
     }();
-    const std::vector<PersonName> rs = parse_person(value);
+    const auto shared = readings_of(value);
+    const std::vector<PersonName>& rs = *shared;
     if (rs.empty() || !rs[0].name || rs[0].surname || rs[0].patronymic || rs[0].name_initial || rs[0].patr_initial)
         return {};
     const auto it = table.find(*rs[0].name);
@@ -291,7 +296,8 @@ void Anonymizer::add_short_names(std::vector<Span>& chosen, Assignment& assigned
         for (const Span& c : chosen) {
             if (c.category != PERSON)
                 continue;
-            const std::vector<PersonName> rs = parse_person(c.value);
+            const auto shared = readings_of(c.value);
+            const std::vector<PersonName>& rs = *shared;
             if (!rs.empty() && rs[0].surname && rs[0].name && full.contains(*rs[0].name)) {
                 place = assigned.at({c.start, c.end});
                 keys.insert(place.first);

@@ -16,6 +16,7 @@
 // here is stateless and may run on any thread.
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -31,6 +32,9 @@ using OffsetPair = std::pair<qsizetype, qsizetype>;
 // Readings of a short text meant to be one person's name, most plausible
 // first; empty when it holds no capitalised word of two or more letters.
 std::vector<PersonName> parse_person(const QString& text);
+// The same readings, shared and never copied, for the finders that only
+// look at them.
+std::shared_ptr<const std::vector<PersonName>> readings_of(const QString& text);
 
 // A reading serves a gender when its tag has none, holds that gender, or is
 // of common gender (Ms-f).

@@ -126,7 +126,8 @@ bool full_triplet(const std::vector<Tok>& toks)
 {
     if (!marked_words(toks))
         return false;
-    const auto rs = parse_person(joined(toks));
+    const auto shared = readings_of(joined(toks));
+    const auto& rs = *shared;
     return !rs.empty() && set(rs[0].surname) && set(rs[0].name) && set(rs[0].patronymic) && rs[0].score > 0;
 }
 
@@ -135,7 +136,8 @@ bool name_patr(const std::vector<Tok>& toks)
 {
     if (!marked_words(toks))
         return false;
-    const auto rs = parse_person(joined(toks));
+    const auto shared = readings_of(joined(toks));
+    const auto& rs = *shared;
     return !rs.empty() && set(rs[0].name) && set(rs[0].patronymic);
 }
 
@@ -327,7 +329,8 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
     const Tok* prev = i0 > 0 ? &toks[i0 - 1] : nullptr;
     const Tok* nxt = i1 + 1 < n ? &toks[i1 + 1] : nullptr;
 
-    const auto rs = parse_person(text.mid(a, b - a));
+    const auto shared = readings_of(text.mid(a, b - a));
+    const auto& rs = *shared;
     if (!rs.empty() && !set(rs[0].surname) && set(rs[0].name)) {
         // With a patronymic beside the given name, any word that may be a
         // surname is one; with a given name alone, only a marked surname.
