@@ -494,8 +494,16 @@ bool is_heading(const QString& value)
 Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
 {
     Assignment out;
+    // A person's value filed again while the dictionary has not changed
+    // since gives what it gave then, with nothing to add.
+    QHash<QString, std::pair<std::uint64_t, std::pair<QString, QString>>> persons;
     for (const Span& sp : spans) {
         if (sp.category == PERSON) {
+            if (const auto hit = persons.constFind(sp.value);
+                hit != persons.constEnd() && hit->first == store_->version()) {
+                out[{sp.start, sp.end}] = hit->second;
+                continue;
+            }
             auto it = readings_.find(sp.value);
             if (it == readings_.end())
                 it = readings_.insert(sp.value, parse_person(sp.value));
@@ -508,6 +516,7 @@ Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
                 const auto [ent, reading] = store_->get_or_add_person(sp.value, readings);
                 out[{sp.start, sp.end}] = {ent->key, ent->placeholder(case_mark(reading.case_))};
             }
+            persons.insert(sp.value, {store_->version(), out[{sp.start, sp.end}]});
             continue;
         }
         // A value other than a person's always files under the same entry:

@@ -171,8 +171,10 @@ bool compound_place_tail(const QString& text, const Tok& t)
     if (!gap())
         return false;
     qsizetype w = i;
-    while (w > 0 && text.at(w - 1).isLetter())
+    while (w > 0 && i - w <= 3 && text.at(w - 1).isLetter())
         --w;
+    if (i - w < 2 || i - w > 3 || (w > 0 && text.at(w - 1).isLetter()))
+        return false;
     const QString link = util::lower(text.mid(w, i - w));
     if (link != u"на" && link != u"над" && link != u"под")
         return false;
