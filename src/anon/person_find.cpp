@@ -200,12 +200,15 @@ bool number_label(const QString& text, const Tok& t)
     return i < text.size() && text.at(i) == u'№';
 }
 
-// Tokens that can be no part of a person's name whatever their marks.
+// A token that can be no part of a person's name whatever its marks.
+bool no_name_token(const QString& text, const Tok& t)
+{
+    return !t.init && t.cap() && (compound_place_tail(text, t) || number_label(text, t));
+}
+
 void drop_no_name_tokens(const QString& text, std::vector<Tok>& toks)
 {
-    std::erase_if(toks, [&text](const Tok& t) {
-        return !t.init && t.cap() && (compound_place_tail(text, t) || number_label(text, t));
-    });
+    std::erase_if(toks, [&text](const Tok& t) { return no_name_token(text, t); });
 }
 
 }  // namespace
@@ -533,8 +536,14 @@ std::vector<OffsetPair> find_person_spans(const QString& text)
             lb = text.size();
         // The line's tokens serve the widening of its mentions too.
         names_detail::LineTokens line{&text, la, lb, tokens_in(text, la, lb)};
-        std::vector<Tok> toks = line.toks;
-        drop_no_name_tokens(text, toks);
+        std::vector<Tok> kept;
+        const bool drop = std::any_of(line.toks.begin(), line.toks.end(),
+                                      [&text](const Tok& t) { return no_name_token(text, t); });
+        if (drop) {
+            kept = line.toks;
+            drop_no_name_tokens(text, kept);
+        }
+        const std::vector<Tok>& toks = drop ? kept : line.toks;
         const std::size_t n = toks.size();
         // Capitalised words with a name mark, asked for once per token.
         std::vector<char> marked(n);
