@@ -161,12 +161,11 @@ void BM_Analyze(benchmark::State& state)
 }
 BENCHMARK(BM_Analyze)->Arg(0)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// 5 MB at once: the time must not grow with the dictionary.
-void BM_AnalyzeFiveMegabytes(benchmark::State& state)
+// `text` at once against a dictionary of `entries` more.
+void at_once(benchmark::State& state, const QString& text, int entries)
 {
-    const QString& text = five_megabytes();
     AnonStore store(1);
-    fill(store, static_cast<int>(state.range(0)));
+    fill(store, entries);
     Anonymizer anon(store, {.ner = no_entities});
     anon.analyze(text, {.save = false});
     for (auto _ : state)
@@ -175,16 +174,21 @@ void BM_AnalyzeFiveMegabytes(benchmark::State& state)
                                                 benchmark::Counter::kIsRate);
     state.counters["entries"] = static_cast<double>(store.entities().size());
 }
+
+// 5 MB at once: the time must not grow with the dictionary.
+void BM_AnalyzeFiveMegabytes(benchmark::State& state)
+{
+    at_once(state, five_megabytes(), static_cast<int>(state.range(0)));
+}
 BENCHMARK(BM_AnalyzeFiveMegabytes)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The same 5 MB, one analysis per sentence, as the chat and the short
-// entries call it.
-void BM_AnalyzeSentenceBySentence(benchmark::State& state)
+// One analysis per sentence of `text`, as the chat and the short entries
+// call it, against a dictionary of `entries` more.
+void sentence_by_sentence(benchmark::State& state, const QString& text, int entries)
 {
-    const QString& text = five_megabytes();
     const QStringList parts = sentences_of(text);
     AnonStore store(1);
-    fill(store, static_cast<int>(state.range(0)));
+    fill(store, entries);
     Anonymizer anon(store, {.ner = no_entities});
     for (const QString& s : parts)
         anon.analyze(s, {.save = false});
@@ -195,6 +199,12 @@ void BM_AnalyzeSentenceBySentence(benchmark::State& state)
                                                 benchmark::Counter::kIsRate);
     state.counters["sentences"] = static_cast<double>(parts.size());
     state.counters["entries"] = static_cast<double>(store.entities().size());
+}
+
+// The same 5 MB, one analysis per sentence.
+void BM_AnalyzeSentenceBySentence(benchmark::State& state)
+{
+    sentence_by_sentence(state, five_megabytes(), static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_AnalyzeSentenceBySentence)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -309,33 +319,14 @@ const QString& dense_five_megabytes()
 // Dense text at once; the median of the repetitions is the figure.
 void BM_AnalyzeDense(benchmark::State& state)
 {
-    const QString& text = dense_five_megabytes();
-    AnonStore store(1);
-    Anonymizer anon(store, {.ner = no_entities});
-    anon.analyze(text, {.save = false});
-    for (auto _ : state)
-        benchmark::DoNotOptimize(anon.analyze(text, {.save = false}));
-    state.counters["MB/s"] = benchmark::Counter(utf8_megabytes(text) * static_cast<double>(state.iterations()),
-                                                benchmark::Counter::kIsRate);
-    state.counters["entries"] = static_cast<double>(store.entities().size());
+    at_once(state, dense_five_megabytes(), 0);
 }
 BENCHMARK(BM_AnalyzeDense)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 // Dense text sentence by sentence.
 void BM_AnalyzeDenseSentenceBySentence(benchmark::State& state)
 {
-    const QString& text = dense_five_megabytes();
-    const QStringList parts = sentences_of(text);
-    AnonStore store(1);
-    Anonymizer anon(store, {.ner = no_entities});
-    for (const QString& s : parts)
-        anon.analyze(s, {.save = false});
-    for (auto _ : state)
-        for (const QString& s : parts)
-            benchmark::DoNotOptimize(anon.analyze(s, {.save = false}));
-    state.counters["MB/s"] = benchmark::Counter(utf8_megabytes(text) * static_cast<double>(state.iterations()),
-                                                benchmark::Counter::kIsRate);
-    state.counters["sentences"] = static_cast<double>(parts.size());
+    sentence_by_sentence(state, dense_five_megabytes(), 0);
 }
 BENCHMARK(BM_AnalyzeDenseSentenceBySentence)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
