@@ -161,12 +161,11 @@ void BM_Analyze(benchmark::State& state)
 }
 BENCHMARK(BM_Analyze)->Arg(0)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// 5 MB at once: the time must not grow with the dictionary.
-void BM_AnalyzeFiveMegabytes(benchmark::State& state)
+// `text` at once against a dictionary of `entries` more.
+void at_once(benchmark::State& state, const QString& text, int entries)
 {
-    const QString& text = five_megabytes();
     AnonStore store(1);
-    fill(store, static_cast<int>(state.range(0)));
+    fill(store, entries);
     Anonymizer anon(store, {.ner = no_entities});
     anon.analyze(text, {.save = false});
     for (auto _ : state)
@@ -175,16 +174,21 @@ void BM_AnalyzeFiveMegabytes(benchmark::State& state)
                                                 benchmark::Counter::kIsRate);
     state.counters["entries"] = static_cast<double>(store.entities().size());
 }
+
+// 5 MB at once: the time must not grow with the dictionary.
+void BM_AnalyzeFiveMegabytes(benchmark::State& state)
+{
+    at_once(state, five_megabytes(), static_cast<int>(state.range(0)));
+}
 BENCHMARK(BM_AnalyzeFiveMegabytes)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The same 5 MB, one analysis per sentence, as the chat and the short
-// entries call it.
-void BM_AnalyzeSentenceBySentence(benchmark::State& state)
+// One analysis per sentence of `text`, as the chat and the short entries
+// call it, against a dictionary of `entries` more.
+void sentence_by_sentence(benchmark::State& state, const QString& text, int entries)
 {
-    const QString& text = five_megabytes();
     const QStringList parts = sentences_of(text);
     AnonStore store(1);
-    fill(store, static_cast<int>(state.range(0)));
+    fill(store, entries);
     Anonymizer anon(store, {.ner = no_entities});
     for (const QString& s : parts)
         anon.analyze(s, {.save = false});
@@ -195,6 +199,12 @@ void BM_AnalyzeSentenceBySentence(benchmark::State& state)
                                                 benchmark::Counter::kIsRate);
     state.counters["sentences"] = static_cast<double>(parts.size());
     state.counters["entries"] = static_cast<double>(store.entities().size());
+}
+
+// The same 5 MB, one analysis per sentence.
+void BM_AnalyzeSentenceBySentence(benchmark::State& state)
+{
+    sentence_by_sentence(state, five_megabytes(), static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_AnalyzeSentenceBySentence)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -230,6 +240,95 @@ void BM_AnalyzeFreshDictionary(benchmark::State& state)
                                                    benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AnalyzeFreshDictionary)->Arg(0)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Dense legal text: sentences of claims, decisions and contracts with a
+// person, an address or a requisite about every 130 bytes, as court
+// documents and contracts hold them; names in every grammatical case.
+QString dense_document(qsizetype bytes)
+{
+    static const QStringList streets = {
+        QStringLiteral("ул. Ленина"), QStringLiteral("ул. Садовая"), QStringLiteral("пр-кт Мира"),
+        QStringLiteral("ул. Гагарина"), QStringLiteral("пер. Тихий"), QStringLiteral("Каширское ш."),
+        QStringLiteral("ул. Максима Горького"), QStringLiteral("наб. реки Фонтанки"),
+    };
+    static const QStringList towns = {
+        QStringLiteral("г. Москва"), QStringLiteral("г. Казань"), QStringLiteral("г. Томск"),
+        QStringLiteral("г. Самара"), QStringLiteral("г. Санкт-Петербург"), QStringLiteral("г. Ростов-на-Дону"),
+    };
+    std::vector<PersonName> people;
+    for (int i = 0; i < 160; ++i)
+        people.push_back(parse_person(person(i * 7)).front());
+    std::mt19937 rng(11);
+    const auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const auto in_case = [&](const char* c) {
+        return inflect_person(people[static_cast<std::size_t>(pick(static_cast<int>(people.size())))],
+                              QString::fromLatin1(c));
+    };
+    const auto initials = [&]() {
+        const PersonName& p = people[static_cast<std::size_t>(pick(static_cast<int>(people.size())))];
+        return *p.surname + u' ' + p.n_init().value_or(QString()) + u'.' + p.p_init().value_or(QString()) + u'.';
+    };
+    const auto address = [&]() {
+        return QStringLiteral("%1, %2, д. %3, кв. %4")
+            .arg(towns[pick(static_cast<int>(towns.size()))], streets[pick(static_cast<int>(streets.size()))])
+            .arg(1 + pick(120))
+            .arg(1 + pick(300));
+    };
+    const auto date = [&]() {
+        return QStringLiteral("%1.%2.%3").arg(1 + pick(28), 2, 10, QChar(u'0')).arg(1 + pick(12), 2, 10, QChar(u'0'))
+            .arg(2015 + pick(10));
+    };
+    QString out;
+    qsizetype size = 0;
+    while (size < bytes) {
+        const int i = pick(400);
+        QString s;
+        switch (pick(10)) {
+        case 0: s = QStringLiteral("Истец %1 обратился в суд с иском к %2 о взыскании долга по договору займа от %3. ")
+                    .arg(in_case("nomn"), in_case("datv"), date()); break;
+        case 1: s = QStringLiteral("Ответчик зарегистрирован по адресу: %1, в заседание не явился. ").arg(address()); break;
+        case 2: s = QStringLiteral("Представитель истца %1 (ИНН %2) требования поддержал в полном объёме. ")
+                    .arg(initials(), inn(i)); break;
+        case 3: s = QStringLiteral("Денежные средства перечислены на расчётный счёт 40702810%1 в банке, БИК 044525%2. ")
+                    .arg(100000000000LL + i * 7919LL).arg(100 + i % 900); break;
+        case 4: s = QStringLiteral("Копию решения направить %1 по адресу %2. ").arg(in_case("datv"), address()); break;
+        case 5: s = QStringLiteral("Договор подписан %1 и генеральным директором %2 %3. ")
+                    .arg(in_case("ablt"), org(i), initials()); break;
+        case 6: s = QStringLiteral("Свидетель %1 пояснил, что телефон %2 принадлежит ответчику. ")
+                    .arg(initials(), phone(i)); break;
+        case 7: s = QStringLiteral("Паспорт серии 45 %1 № %2 выдан отделом УФМС %3. ")
+                    .arg(10 + i % 90).arg(100000 + i * 977 % 900000).arg(date()); break;
+        case 8: s = QStringLiteral("Суд взыскал с %1 в пользу %2 неустойку в размере %3 рублей.\n")
+                    .arg(in_case("gent"), in_case("gent")).arg(1000 + i * 37); break;
+        default: s = QStringLiteral("Автомобиль %1 с г/н А%2ВС77 передан %3 на хранение. ")
+                    .arg(i % 2 ? QStringLiteral("Киа Рио") : QStringLiteral("Лада Веста")).arg(100 + i % 900)
+                    .arg(in_case("datv")); break;
+        }
+        out += s;
+        size += s.toUtf8().size();
+    }
+    return out;
+}
+
+const QString& dense_five_megabytes()
+{
+    static const QString text = dense_document(5'000'000);
+    return text;
+}
+
+// Dense text at once; the median of the repetitions is the figure.
+void BM_AnalyzeDense(benchmark::State& state)
+{
+    at_once(state, dense_five_megabytes(), 0);
+}
+BENCHMARK(BM_AnalyzeDense)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+// Dense text sentence by sentence.
+void BM_AnalyzeDenseSentenceBySentence(benchmark::State& state)
+{
+    sentence_by_sentence(state, dense_five_megabytes(), 0);
+}
+BENCHMARK(BM_AnalyzeDenseSentenceBySentence)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 // Leak control on 100 KB (UTF-8) of anonymised text.
 void BM_FindLeaks(benchmark::State& state)

@@ -1,6 +1,6 @@
 // Any text, as a document may hold it, through the named-entity recogniser
-// (with small chunks, so cuts fall everywhere), the person finders and the
-// name parser and inflection. Every span must lie inside the text and carry
+// (with small chunks, so cuts fall everywhere), the person finders, the
+// joining of names broken between lines and the name parser and inflection. Every span must lie inside the text and carry
 // its own characters.
 #include <QString>
 #include <cstdint>
@@ -37,6 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(s.type == u"PER" || s.type == u"ORG" || s.type == u"LOC");
     }
     check_pairs(text, find_person_spans(text));
+    // Names broken between lines are joined in place: only line breaks and
+    // the blanks around them change, never the length.
+    if (const auto joined = join_name_lines(text)) {
+        check(joined->size() == text.size());
+        for (qsizetype i = 0; i < text.size(); ++i)
+            check(joined->at(i) == text.at(i) || (joined->at(i) == u' ' && text.at(i).isSpace()));
+    }
     const qsizetype a = size > 1 ? data[1] % (text.size() + 1) : 0;
     const qsizetype b = a + (size > 2 ? data[2] : text.size());
     check_pairs(text, refine_person_span(text, a, b));

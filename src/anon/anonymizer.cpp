@@ -58,6 +58,10 @@ QString case_mark(const QString& grammatical_case)
 // full given names it stands for; empty for any other.
 QStringList full_names_for(const QString& value)
 {
+    // One word of at most eight letters («Наташей»): the other mentions are
+    // turned away before they are read.
+    if (value.size() > 8 || value.contains(u' ') || value.contains(u'.'))
+        return {};
     static const std::map<QString, QStringList> table = [] {
         std::map<QString, QStringList> t;
         const std::pair<const char*, const char*> pairs[] = { { "Саша", "Александр Александра" },
@@ -74,7 +78,8 @@ QStringList full_names_for(const QString& value)
             t[QString::fromUtf8(short_name)] = QString::fromUtf8(full).split(u' ');
         return t;
     }();
-    const std::vector<PersonName> rs = parse_person(value);
+    const auto shared = readings_of(value);
+    const std::vector<PersonName>& rs = *shared;
     if (rs.empty() || !rs[0].name || rs[0].surname || rs[0].patronymic || rs[0].name_initial || rs[0].patr_initial)
         return {};
     const auto it = table.find(*rs[0].name);
@@ -132,7 +137,9 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     // Everything is found in the text with its words broken across lines
     // joined again, and placed back on the original at the end.
     const std::optional<JoinedText> joined = join_broken_words(original);
-    const QString& text = joined ? joined->text : original;
+    // So is a full name broken between two of its words, with the same offsets.
+    const std::optional<QString> names_joined = join_name_lines(joined ? joined->text : original);
+    const QString& text = names_joined ? *names_joined : joined ? joined->text : original;
 
     std::set<QString> reveal_set;
     for (const QString& r : call.reveal)
@@ -289,7 +296,8 @@ void Anonymizer::add_short_names(std::vector<Span>& chosen, Assignment& assigned
         for (const Span& c : chosen) {
             if (c.category != PERSON)
                 continue;
-            const std::vector<PersonName> rs = parse_person(c.value);
+            const auto shared = readings_of(c.value);
+            const std::vector<PersonName>& rs = *shared;
             if (!rs.empty() && rs[0].surname && rs[0].name && full.contains(*rs[0].name)) {
                 place = assigned.at({c.start, c.end});
                 keys.insert(place.first);
@@ -486,8 +494,16 @@ bool is_heading(const QString& value)
 Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
 {
     Assignment out;
+    // A person's value filed again while the dictionary has not changed
+    // since gives what it gave then, with nothing to add.
+    QHash<QString, std::pair<std::uint64_t, std::pair<QString, QString>>> persons;
     for (const Span& sp : spans) {
         if (sp.category == PERSON) {
+            if (const auto hit = persons.constFind(sp.value);
+                hit != persons.constEnd() && hit->first == store_->version()) {
+                out[{sp.start, sp.end}] = hit->second;
+                continue;
+            }
             auto it = readings_.find(sp.value);
             if (it == readings_.end())
                 it = readings_.insert(sp.value, parse_person(sp.value));
@@ -500,6 +516,7 @@ Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
                 const auto [ent, reading] = store_->get_or_add_person(sp.value, readings);
                 out[{sp.start, sp.end}] = {ent->key, ent->placeholder(case_mark(reading.case_))};
             }
+            persons.insert(sp.value, {store_->version(), out[{sp.start, sp.end}]});
             continue;
         }
         // A value other than a person's always files under the same entry:

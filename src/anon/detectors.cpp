@@ -183,6 +183,13 @@ bool inn_check(const QString& value, const QString&)
 {
     return inn_valid(value);
 }
+// E.164 allows 15 digits with the country code; fewer than 10 are rare
+// outside a few small states and would take sums and references.
+bool international_phone_check(const QString& value, const QString&)
+{
+    const qsizetype digits = std::count_if(value.begin(), value.end(), [](QChar c) { return c.isDigit(); });
+    return digits >= 10 && digits <= 15;
+}
 
 std::vector<Det> build_detectors()
 {
@@ -299,7 +306,8 @@ std::vector<Det> build_detectors()
         true);
     d.back().may_match = any_word({ u"рождения", u"родил", u"р." });
     // 20
-    add(BIRTHDATE, QStringLiteral("(?P<v>") + date + QStringLiteral(R"(|\d{4})\s*(?:г\.?\s?р\.|года\s+рождения))"),
+    // «г.р.з.» is the label of a registration plate, not «год рождения».
+    add(BIRTHDATE, QStringLiteral("(?P<v>") + date + QStringLiteral(R"(|\d{4})\s*(?:г\.?\s?р\.(?!\s?з)|года\s+рождения))"),
         true);
     d.back().may_match = any_word({ u"рождения", u"р." });
     // 21
@@ -336,6 +344,41 @@ std::vector<Det> build_detectors()
             + QStringLiteral(R"(|телефон\w*+(*SKIP)(*F)))"),
         true);
     d.back().may_match = any_word({ u"тел" });
+    // 25: a civil-registry certificate by the shape of its number alone, a
+    // Roman series with two Cyrillic capitals («III-АН № 604219»), also with
+    // other words or a date between it and the certificate's name.
+    add(MANUAL,
+        led(QStringLiteral("[IVXLCІХ]"),
+            QStringLiteral(R"((?<![\wА-Яа-яЁё])[IVXLCІХ]{1,4}-[А-ЯЁ]{2}[ \t\x{a0}]?№[ \t\x{a0}]?\d{6})") + NDA()),
+        false);
+    d.back().may_match = [](const Folded& f) { return f.text.contains(u'№'); };
+    // 26: a phone number in international form with a country code other than Russia's
+    // («+44 20 7946 0958», «+1 (212) 555-01-00»): 10 to 15 digits in groups,
+    // never an amount with its kopecks or cents («+15 000 000,00»).
+    add(PHONE,
+        QStringLiteral(R"((?<![\w+])\+(?!7)[1-9]\d{0,2}(?:[ \-\x{a0}]?\(?\d{1,5}\)?){1,6}+(?![,.]\d))") + NDA(),
+        false, international_phone_check);
+    d.back().may_match = [](const Folded& f) { return f.text.contains(u'+'); };
+    // 27: a name in Latin letters after its title («Mr. Smith», «Dr Anna
+    // Berg») or under the closing words of a letter («Kind regards,⏎John
+    // Smith»), quote marks of a reply before either.
+    add(PERSON,
+        QStringLiteral(R"((?:(?<![A-Za-z])(?:Mr|Mrs|Ms|Miss|Dr|Sir|Prof)\.?[ \t\x{a0}]+)"
+                       R"(|(?i:(?:kind|best|warm)\s+(?:regards|wishes)|regards|(?:yours\s+)?sincerely|yours\s+(?:faithfully|truly)|)"
+                       R"(many\s+thanks|thanks|cheers),?[ \t\x{a0}]*\r?\n(?:[ \t\x{a0}]*>)*[ \t\x{a0}]*)"
+                       // Under closing words a first name and a surname at least.
+                       R"((?=[A-Z][a-z]+(?:['\-][A-Z][a-z]+)*[ \t\x{a0}]+[A-Z])))"
+                       R"((?P<v>[A-Z](?:[a-z]+|'[A-Z][a-z]+)(?:['\-][A-Z][a-z]+)*)"
+                       R"((?:[ \t\x{a0}]+[A-Z](?:[a-z]+|'[A-Z][a-z]+)(?:['\-][A-Z][a-z]+)*){0,2}))"
+                       R"((?![A-Za-z]))"),
+        false);
+    d.back().may_match = [](const Folded& f) {
+        for (const char16_t* w : { u"mr", u"ms", u"dr", u"sir", u"prof", u"regards", u"wishes", u"sincerely",
+                 u"faithfully", u"truly", u"thanks", u"cheers" })
+            if (f.folded.contains(QStringView(w)))
+                return true;
+        return false;
+    };
     return d;
 }
 
@@ -409,7 +452,7 @@ const Compiled& address_re()
         const QString house
             = QStringLiteral(R"((?:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
                              R"(помещение|лит\.|литера|литер|комн\.|комната|ком\.|павильон|пав\.|бокс|)"
-                             R"(гараж|машино-место|м/м))")
+                             R"(гараж|машино-место|м/м|подъезд|этаж|эт\.))")
             + QStringLiteral("(?>") + h + QStringLiteral("*№?") + h + QStringLiteral("*)") + house_no;
         // Never followed by a space or comma, so never given back. After a
         // comma the address may go on on the next line, as requisites blocks
@@ -445,6 +488,64 @@ const Compiled& address_re()
             false);
     }();
     return re;
+}
+
+// An address written wholly in capitals, as scans of court papers and
+// official headers give it: only in the address's own shape, never plain
+// words in capitals. An upper-case street type with its dot (or the full
+// word), a name beginning with a capital or a digit, then at least one house
+// part with its number, in either letter case; before the street a
+// settlement, regions, the country and a postcode may stand, also in
+// capitals. Its parts may go on on the next line, with or without a comma.
+const Compiled& address_caps_re()
+{
+    static const Compiled re = [] {
+        const QString h = QStringLiteral(R"([ \t\x{a0}])");
+        const QString no_letter = QStringLiteral(R"((?![\wА-Яа-яЁё]))");
+        const QString no_word_before = QStringLiteral(R"((?<![\wА-Яа-яЁё]))");
+        const QString sep = QStringLiteral("(?>") + h + QStringLiteral("*(?:,") + h + QStringLiteral("*)?(?:\\r?\\n")
+            + h + QStringLiteral("*)?)");
+        const QString caps_name = QStringLiteral(R"([А-ЯЁ][А-ЯЁ\-]++(?:[ \-][А-ЯЁ][А-ЯЁ\-]++)?)");
+        const QString region = QStringLiteral("(?:") + caps_name + h
+            + QStringLiteral(R"(+(?:ОБЛ\.|ОБЛАСТЬ|КРАЙ|Р-Н\.?|РАЙОН)|(?:РЕСПУБЛИКА|РЕСП\.))") + h + u'+' + caps_name
+            + u')';
+        const QString settlement = no_word_before
+            + QStringLiteral(R"((?:Г\.|ГОР\.|ГОРОД|ПОС\.|ПОСЕЛОК|ПОСЁЛОК|П\.|С\.|СЕЛО|Д\.|ДЕР\.|ДЕРЕВНЯ|ПГТ\.?|РП\.|)"
+                             R"(СТ-ЦА|СТАНИЦА|Х\.|ХУТОР))")
+            + h + u'*' + caps_name;
+        const QString street_type = QStringLiteral(
+            R"((?:(?:УЛ|ПР|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКР|ТУП|ПР-Д)\.|Б-Р|ПР-КТ|ПР-Т|МКР-Н|)"
+            R"((?:УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК)(?![\wА-Яа-яЁё])))");
+        const QString name_word = QStringLiteral(R"([А-ЯЁ0-9][А-ЯЁа-яё0-9\-]*+)");
+        const QString street = no_word_before + street_type + h + u'*' + name_word + QStringLiteral("(?:") + h
+            + QStringLiteral("+") + name_word + QStringLiteral("){0,2}");
+        const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+|[IVXLC]++)") + no_letter
+            + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
+        const QString house = no_word_before
+            + QStringLiteral(R"((?i:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
+                             R"(помещение|лит\.|литера|литер|комн\.|комната|подъезд|этаж|эт\.))")
+            + QStringLiteral("(?>") + h + QStringLiteral("*№?") + h + QStringLiteral("*)") + house_no;
+        const QString bare_house
+            = ND() + QStringLiteral(R"(\d{1,4}[А-ЯA-Z]?(?:/\d{1,4})?(?:-\d{1,4})?)") + NDA() + no_letter;
+        const QString postcode = ND() + QStringLiteral(R"(\d{6})") + NDA();
+        return Compiled(QStringLiteral("(?:") + postcode + sep
+                            + QStringLiteral(")?(?:(?:РОССИЙСКАЯ ФЕДЕРАЦИЯ|РОССИЯ|РФ)") + sep
+                            + QStringLiteral(")?(?:") + region + sep + QStringLiteral("){0,6}(?:") + settlement + sep
+                            + QStringLiteral(")?") + street + QStringLiteral("(?:") + sep + bare_house
+                            + QStringLiteral("(?:") + sep + house + QStringLiteral(")*|(?:") + sep + house
+                            + QStringLiteral(")+)(?:") + sep + postcode + QStringLiteral(")?"),
+            false);
+    }();
+    return re;
+}
+
+// Only a text with a street type in capitals can hold such an address.
+bool may_hold_caps_address(const QString& text)
+{
+    static const QStringList types { QStringLiteral("УЛ"), QStringLiteral("ПР"), QStringLiteral("ПЕР"),
+        QStringLiteral("Б-Р"), QStringLiteral("БУЛ"), QStringLiteral("НАБ"), QStringLiteral("ПЛ"),
+        QStringLiteral("Ш."), QStringLiteral("МКР"), QStringLiteral("ТУП"), QStringLiteral("ШОССЕ") };
+    return std::any_of(types.begin(), types.end(), [&](const QString& t) { return text.contains(t); });
 }
 
 const Compiled& case_no_re()
@@ -535,6 +636,23 @@ qsizetype site_trim(const QString& text, qsizetype s, qsizetype e)
     while (e > s && trailing.contains(text.at(e - 1)))
         --e;
     return e;
+}
+
+// The text with each run of «>» that opens a line (after blanks) turned
+// into as many spaces; the text itself when no line opens so.
+QString without_reply_marks(QString text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype line = 0; line < n;) {
+        qsizetype i = line;
+        while (i < n && (text.at(i) == u' ' || text.at(i) == u'\t'))
+            ++i;
+        while (i < n && (text.at(i) == u'>'))
+            text[i++] = u' ';
+        const qsizetype lf = text.indexOf(u'\n', i);
+        line = lf < 0 ? n : lf + 1;
+    }
+    return text;
 }
 
 } // namespace
@@ -632,8 +750,10 @@ std::optional<JoinedText> join_broken_words(const QString& text)
 
 std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbers)
 {
-    // Matched on a well-formed copy, which has the same offsets.
-    const QString text = matchable(original);
+    // Matched on a well-formed copy, which has the same offsets, with the
+    // quote marks that begin the lines of a quoted reply blanked: they are
+    // no part of the text («> г. Томск, ул. Мира,⏎> д. 5»).
+    const QString text = without_reply_marks(matchable(original));
     const bool ascii = only_ascii_digits(text);
     BikKeys biks;
     for (const auto& m : bik_find_re().on(ascii).find_all(text))
@@ -665,13 +785,18 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
     }
     for (const auto& m : org_re().find_all(text))
         out.push_back(Span { m.start(), m.end(), ORG, m.group(), QStringLiteral("regex:org") });
-    for (const auto& m : address_re().on(ascii).find_all(text)) {
-        // An address never begins with a space or comma, so stripping both
-        // ends only trims its end.
-        const QString val = util::strip(m.group(), QStringLiteral(" ,"));
-        if (util::code_points(val) >= 6)
-            out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
-    }
+    const auto add_addresses = [&](const Regex& re) {
+        for (const auto& m : re.find_all(text)) {
+            // An address never begins with a space or comma, so stripping
+            // both ends only trims its end.
+            const QString val = util::strip(m.group(), QStringLiteral(" ,"));
+            if (util::code_points(val) >= 6)
+                out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
+        }
+    };
+    add_addresses(address_re().on(ascii));
+    if (may_hold_caps_address(text))
+        add_addresses(address_caps_re().on(ascii));
     if (hide_case_numbers)
         for (const auto& m : case_no_re().on(ascii).find_all(text))
             out.push_back(Span { m.start(), m.end(), CASE_NO, m.group(), QStringLiteral("regex:case") });

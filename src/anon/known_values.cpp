@@ -6,15 +6,17 @@
 // their case forms that is tens of thousands of scans. Instead the folded
 // forms are kept in a trie, built once and extended as the dictionary grows,
 // and the text is walked once: at every place where a word may begin, the
-// trie says which forms could start there. Only those places are handed to
-// the form's own compiled pattern, which decides. The trie only narrows the
-// places; every span still comes from the pattern, so the result is what the
-// plain scan would give.
+// trie says which forms match there and where they end. A form's pieces
+// never hold a dot or a blank, so the greedy steps of the walk over a gap (an
+// optional dot and blanks) take what the pattern's would, and a walk that
+// reaches the end of a form with no word character after it is the match the
+// pattern would give from that place: the result is what the plain scan gives.
 //
 // The forms of the entries are brought up to date only when the dictionary's
 // version has moved, so an analysis of a short text against an unchanged
 // dictionary costs the walk of that text and nothing per entry.
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -41,7 +43,6 @@ bool word_char(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 struct KnownForms {
     struct Form {
         QString text;  // trimmed
-        std::shared_ptr<const util::Regex> regex;  // compiled on first need
         bool live = false;
         bool scan = false;  // not in the trie: sought by a plain scan
     };
@@ -59,7 +60,50 @@ struct KnownForms {
     std::vector<int> live;  // the forms of the entries now in the dictionary
     std::vector<int> scanned;  // those of them outside the trie
     std::optional<std::uint64_t> version;  // of the dictionary the forms are of
-    std::unordered_map<std::uint64_t, int> edges;  // (node << 16 | key) -> child, for characters
+    // (node << 16 | key) -> child, for characters: an open-addressing table,
+    // asked at every character of every place a form may begin.
+    struct Edges {
+        static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+        std::vector<std::uint64_t> keys;  // kEmpty where free
+        std::vector<int> children;
+        std::size_t used = 0;
+        static std::size_t slot(std::uint64_t key, std::size_t mask)
+        {
+            return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 24) & mask;
+        }
+        int find(std::uint64_t key) const
+        {
+            if (keys.empty())
+                return -1;
+            const std::size_t mask = keys.size() - 1;
+            for (std::size_t i = slot(key, mask);; i = (i + 1) & mask) {
+                if (keys[i] == key)
+                    return children[i];
+                if (keys[i] == kEmpty)
+                    return -1;
+            }
+        }
+        void insert(std::uint64_t key, int child)
+        {
+            if (2 * (used + 1) > keys.size()) {
+                std::vector<std::uint64_t> old_keys(keys.empty() ? 1024 : 2 * keys.size(), kEmpty);
+                std::vector<int> old_children(old_keys.size(), -1);
+                old_keys.swap(keys);
+                old_children.swap(children);
+                used = 0;
+                for (std::size_t i = 0; i < old_keys.size(); ++i)
+                    if (old_keys[i] != kEmpty)
+                        insert(old_keys[i], old_children[i]);
+            }
+            const std::size_t mask = keys.size() - 1;
+            std::size_t i = slot(key, mask);
+            while (keys[i] != kEmpty)
+                i = (i + 1) & mask;
+            keys[i] = key;
+            children[i] = child;
+            ++used;
+        }
+    } edges;
     // By node: the child by a gap or the final dot (-1 for none), the forms
     // ending there. Every step of the walk asks for them.
     std::vector<int> gap{-1}, dot{-1};
@@ -73,8 +117,7 @@ struct KnownForms {
             return gap[static_cast<std::size_t>(node)];
         if (key == kDot)
             return dot[static_cast<std::size_t>(node)];
-        const auto it = edges.find((static_cast<std::uint64_t>(node) << 16) | key);
-        return it == edges.end() ? -1 : it->second;
+        return edges.find((static_cast<std::uint64_t>(node) << 16) | key);
     }
 
     int child_or_new(int node, char16_t key)
@@ -87,7 +130,7 @@ struct KnownForms {
         else if (key == kDot)
             dot[static_cast<std::size_t>(node)] = c;
         else
-            edges.emplace((static_cast<std::uint64_t>(node) << 16) | key, c);
+            edges.insert((static_cast<std::uint64_t>(node) << 16) | key, c);
         gap.push_back(-1);
         dot.push_back(-1);
         ends.emplace_back();
@@ -99,7 +142,7 @@ struct KnownForms {
         if (const auto it = form_ids.constFind(text); it != form_ids.constEnd())
             return *it;
         const int id = static_cast<int>(forms.size());
-        forms.push_back(Form{text, nullptr, false});
+        forms.push_back(Form{text, false});
         form_ids.insert(text, id);
         insert(id);
         return id;
@@ -131,16 +174,6 @@ struct KnownForms {
         if (text.endsWith(u'.'))
             node = child_or_new(node, kDot);
         ends[static_cast<std::size_t>(node)].push_back(id);
-    }
-
-    const util::Regex& regex(int id)
-    {
-        Form& f = forms[id];
-        if (!f.regex)
-            f.regex = std::make_shared<const util::Regex>(
-                QStringLiteral("(?<![\\wА-Яа-яЁё])") + flex_pattern(f.text, true) + QStringLiteral("(?![\\wА-Яа-яЁё])"),
-                util::Regex::CaseInsensitive);
-        return *f.regex;
     }
 };
 
@@ -183,12 +216,48 @@ std::vector<QString> forms_of(const Entity& e)
     return out;
 }
 
-// Every place where a form may begin, walked down the trie; for each live
-// form the ascending list of such places.
-std::unordered_map<int, std::vector<qsizetype>> candidates(const KnownForms& k, const QString& text,
-                                                           const QString& folded)
+// A birth date met again is that date only where it is written as it was
+// learned, whole (not the year of a longer date, «17.11.2024» for a birth
+// year «2024»), and under no other label: the date after «Дата ДТП:» or
+// «от» is an event's, even when it is the same day.
+bool birth_date_again(const QString& text, qsizetype s, qsizetype e, const QString& form)
 {
-    std::unordered_map<int, std::vector<qsizetype>> out;
+    if (QStringView(text).mid(s, e - s) != form)
+        return false;
+    const auto digit = [&text](qsizetype i) { return i >= 0 && i < text.size() && text.at(i).isDigit(); };
+    const auto joiner = [&text](qsizetype i) {
+        return i >= 0 && i < text.size() && (text.at(i) == u'.' || text.at(i) == u'-' || text.at(i) == u'/');
+    };
+    if (digit(s - 1) || (joiner(s - 1) && digit(s - 2)) || digit(e) || (joiner(e) && digit(e + 1)))
+        return false;
+    qsizetype i = s;
+    while (i > 0 && gap_char(text.at(i - 1)))
+        --i;
+    const qsizetype line = i > 0 ? text.lastIndexOf(u'\n', i - 1) + 1 : 0;
+    if (i > line && (text.at(i - 1) == u':' || text.at(i - 1) == u'—')) {
+        // The label's own words: back to the line's start or the last mark.
+        qsizetype l = i - 1;
+        while (l > line && i - l < 60 && (text.at(l - 1).isLetter() || gap_char(text.at(l - 1)) || text.at(l - 1) == u'-'))
+            --l;
+        return util::lower(text.mid(l, i - l)).contains(QStringLiteral("рожд"));
+    }
+    qsizetype w = i;
+    while (w > line && text.at(w - 1).isLetter())
+        --w;
+    static const QSet<QString> date_words{QStringLiteral("от"), QStringLiteral("дата"), QStringLiteral("дату"),
+                                          QStringLiteral("датой")};
+    return w == i || !date_words.contains(util::lower(text.mid(w, i - w)));
+}
+
+// Every match of every live form in the trie, walked down from each place
+// where a word may begin; for each form its matches ascending, without
+// overlap (a match that begins inside the one before is dropped, as the
+// pattern's scan left to right skips it).
+std::unordered_map<int, std::vector<std::pair<qsizetype, qsizetype>>> trie_matches(const KnownForms& k,
+                                                                                  const QString& text,
+                                                                                  const QString& folded)
+{
+    std::unordered_map<int, std::vector<std::pair<qsizetype, qsizetype>>> out;
     const qsizetype n = text.size();
     std::vector<std::pair<int, qsizetype>> stack;
     for (qsizetype s = 0; s < n; ++s) {
@@ -198,9 +267,14 @@ std::unordered_map<int, std::vector<qsizetype>> candidates(const KnownForms& k, 
         while (!stack.empty()) {
             const auto [node, pos] = stack.back();
             stack.pop_back();
-            for (const int id : k.ends[static_cast<std::size_t>(node)])
-                if (k.forms[id].live && (out[id].empty() || out[id].back() != s))
-                    out[id].push_back(s);
+            if (!k.ends[static_cast<std::size_t>(node)].empty() && (pos >= n || !word_char(text.at(pos))))
+                for (const int id : k.ends[static_cast<std::size_t>(node)]) {
+                    if (!k.forms[id].live)
+                        continue;
+                    auto& hits = out[id];
+                    if (hits.empty() || hits.back().second <= s)
+                        hits.emplace_back(s, pos);
+                }
             if (pos < n) {
                 if (const int c = k.child(node, folded.at(pos).unicode()); c >= 0)
                     stack.emplace_back(c, pos + 1);
@@ -278,36 +352,9 @@ std::vector<Span> Anonymizer::known_spans(const QString& text) const
     for (const int id : walk ? k.scanned : k.live)
         for (const Span& sp : find_all(text, k.forms[id].text, QString(), QString(), true))
             found[id].emplace_back(sp.start, sp.end);
-    if (walk) {
-        // The pattern never crosses a line feed: matching on the line alone
-        // gives the same match without checking the whole text. Each line
-        // is cut out once, for all the candidates on it.
-        std::vector<qsizetype> line_starts{0};
-        for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1))
-            line_starts.push_back(i + 1);
-        std::vector<std::optional<QString>> lines(line_starts.size());
-        for (auto& [id, starts] : candidates(k, text, folded)) {
-            const util::Regex& re = k.regex(id);
-            auto& hits = found[id];
-            qsizetype last_end = 0;
-            for (const qsizetype s : starts) {
-                if (s < last_end)
-                    continue;
-                const auto line = static_cast<std::size_t>(
-                    std::upper_bound(line_starts.begin(), line_starts.end(), s) - line_starts.begin() - 1);
-                const qsizetype a = line_starts[line];
-                if (!lines[line]) {
-                    const qsizetype b = line + 1 < line_starts.size() ? line_starts[line + 1] - 1 : text.size();
-                    lines[line] = text.mid(a, b - a);
-                }
-                const auto m = re.match_at(*lines[line], s - a);
-                if (!m)
-                    continue;
-                hits.emplace_back(a + m->start(), a + m->end());
-                last_end = a + m->end();
-            }
-        }
-    }
+    if (walk)
+        for (auto& [id, hits] : trie_matches(k, text, folded))
+            found[id] = std::move(hits);
 
     // Entries in dictionary order, each entry's forms in its own order: the
     // order of the spans is the last tie-break of the choice.
@@ -345,7 +392,8 @@ std::vector<Span> Anonymizer::known_spans(const QString& text) const
             if (!form_given.contains({id, e.category})) {
                 form_given.insert({id, e.category});
                 for (const auto& [s, end] : found.at(id))
-                    out.push_back(Span{s, end, e.category, text.mid(s, end - s), source});
+                    if (e.category != BIRTHDATE || birth_date_again(text, s, end, k.forms[id].text))
+                        out.push_back(Span{s, end, e.category, text.mid(s, end - s), source});
             }
             continue;
         }

@@ -16,6 +16,7 @@
 // here is stateless and may run on any thread.
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -31,6 +32,9 @@ using OffsetPair = std::pair<qsizetype, qsizetype>;
 // Readings of a short text meant to be one person's name, most plausible
 // first; empty when it holds no capitalised word of two or more letters.
 std::vector<PersonName> parse_person(const QString& text);
+// The same readings, shared and never copied, for the finders that only
+// look at them.
+std::shared_ptr<const std::vector<PersonName>> readings_of(const QString& text);
 
 // A reading serves a gender when its tag has none, holds that gender, or is
 // of common gender (Ms-f).
@@ -47,6 +51,12 @@ std::set<QString> all_forms(const PersonName& person);
 
 std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start, qsizetype end);
 std::vector<OffsetPair> find_person_spans(const QString& text);
+// The text with the line break inside a full name broken between two of its
+// words turned into blanks («ЗАХАРЧЕНКО ВЛАДИСЛАВА⏎ЮРЬЕВИЧА»), offsets kept:
+// three words that agree in letter case and read as one name in one case and
+// gender, where neither line holds a whole name of its own. Empty when no
+// line break joins.
+std::optional<QString> join_name_lines(const QString& text);
 
 // The analyser's lower-case `form` with its first letter raised, and the
 // first letter of each later hyphen part raised where the same part of

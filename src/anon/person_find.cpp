@@ -1,9 +1,11 @@
 // Which stretches of a text are person mentions: recognised person entities
 // cut into clean mentions, and names found line by line by their name marks.
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 #include "anon/names.h"
+#include "util/text.h"
 
 namespace verdolina::anon {
 
@@ -124,7 +126,8 @@ bool full_triplet(const std::vector<Tok>& toks)
 {
     if (!marked_words(toks))
         return false;
-    const auto rs = parse_person(joined(toks));
+    const auto shared = readings_of(joined(toks));
+    const auto& rs = *shared;
     return !rs.empty() && set(rs[0].surname) && set(rs[0].name) && set(rs[0].patronymic) && rs[0].score > 0;
 }
 
@@ -133,7 +136,8 @@ bool name_patr(const std::vector<Tok>& toks)
 {
     if (!marked_words(toks))
         return false;
-    const auto rs = parse_person(joined(toks));
+    const auto shared = readings_of(joined(toks));
+    const auto& rs = *shared;
     return !rs.empty() && set(rs[0].name) && set(rs[0].patronymic);
 }
 
@@ -143,6 +147,68 @@ bool adjacent_in_a_row(const QString& text, const std::vector<Tok>& toks)
         if (!adjacent(text, toks[k - 1], toks[k]))
             return false;
     return true;
+}
+
+// The tail of a compound place name, «Дону» of «Ростова-на-Дону» where
+// another dash or a blank joins the parts («Ростова‑на‑Дону», «Ростова - на -
+// Дону»): a place, never a person.
+bool compound_place_tail(const QString& text, const Tok& t)
+{
+    const auto dash = [](QChar c) {
+        return c == u'-' || c == u'\u2010' || c == u'\u2011' || c == u'\u2012' || c == u'\u2013' || c == u'\u2014';
+    };
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\u00a0'; };
+    qsizetype i = t.start;
+    bool dashed = false;
+    const auto gap = [&] {
+        const qsizetype from = i;
+        while (i > 0 && (blank(text.at(i - 1)) || dash(text.at(i - 1)))) {
+            dashed = dashed || dash(text.at(i - 1));
+            --i;
+        }
+        return i < from;
+    };
+    if (!gap())
+        return false;
+    qsizetype w = i;
+    while (w > 0 && i - w <= 3 && text.at(w - 1).isLetter())
+        --w;
+    if (i - w < 2 || i - w > 3 || (w > 0 && text.at(w - 1).isLetter()))
+        return false;
+    const QString link = util::lower(text.mid(w, i - w));
+    if (link != u"на" && link != u"над" && link != u"под")
+        return false;
+    i = w;
+    if (!gap() || i == 0)
+        return false;
+    qsizetype p = i;
+    while (p > 0 && text.at(p - 1).isLetter())
+        --p;
+    // Written with blanks alone, the first part must be a place itself:
+    // «в Ростове на Дону», not «передал Петрову на Иванова».
+    return p < i && text.at(p).isUpper() && (dashed || is_place_word(text.mid(p, i - p)));
+}
+
+// An abbreviation before «№» is the label of a number: «Сч. № 40817…».
+bool number_label(const QString& text, const Tok& t)
+{
+    if (t.init || t.end >= text.size() || text.at(t.end) != u'.')
+        return false;
+    qsizetype i = t.end + 1;
+    while (i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\u00a0'))
+        ++i;
+    return i < text.size() && text.at(i) == u'№';
+}
+
+// A token that can be no part of a person's name whatever its marks.
+bool no_name_token(const QString& text, const Tok& t)
+{
+    return !t.init && t.cap() && (compound_place_tail(text, t) || number_label(text, t));
+}
+
+void drop_no_name_tokens(const QString& text, std::vector<Tok>& toks)
+{
+    std::erase_if(toks, [&text](const Tok& t) { return no_name_token(text, t); });
 }
 
 }  // namespace
@@ -268,7 +334,8 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
     const Tok* prev = i0 > 0 ? &toks[i0 - 1] : nullptr;
     const Tok* nxt = i1 + 1 < n ? &toks[i1 + 1] : nullptr;
 
-    const auto rs = parse_person(text.mid(a, b - a));
+    const auto shared = readings_of(text.mid(a, b - a));
+    const auto& rs = *shared;
     if (!rs.empty() && !set(rs[0].surname) && set(rs[0].name)) {
         // With a patronymic beside the given name, any word that may be a
         // surname is one; with a given name alone, only a marked surname.
@@ -329,7 +396,9 @@ std::vector<OffsetPair> names_detail::refine_person_span(const QString& text, qs
         pos = lf < end ? lf + 1 : end;
         if (piece_end <= a)
             continue;
-        for (const auto& group : names_detail::split_groups(tokens_in(text, a, piece_end))) {
+        std::vector<Tok> piece_toks = tokens_in(text, a, piece_end);
+        drop_no_name_tokens(text, piece_toks);
+        for (const auto& group : names_detail::split_groups(piece_toks)) {
             // «Г. САРАТОВ»: the town word «г.» in capitals before a place.
             if (group.size() >= 2 && group[0].text == QStringLiteral("Г.") && !group[1].init && is_place_word(group[1].text))
                 continue;
@@ -388,6 +457,75 @@ std::vector<OffsetPair> names_detail::refine_person_span(const QString& text, qs
     return out;
 }
 
+std::optional<QString> join_name_lines(const QString& text)
+{
+    std::optional<QString> out;
+    const auto same_case = [](const std::vector<Tok>& toks) {
+        const bool upper = names_detail::all_upper(toks.front().text);
+        return std::all_of(toks.begin(), toks.end(),
+                           [upper](const Tok& t) { return names_detail::all_upper(t.text) == upper; });
+    };
+    // Three words that read as one full name, in one letter case.
+    const auto full_name = [&](const std::vector<Tok>& toks) { return same_case(toks) && full_triplet(toks); };
+    std::vector<Tok> before;  // the last three tokens of the line above
+    for (qsizetype lf = text.indexOf(u'\n'); lf >= 0; lf = text.indexOf(u'\n', lf + 1)) {
+        // Cheap tests first: a letter ends the line, a capital opens the next.
+        qsizetype e = lf;
+        while (e > 0 && (text.at(e - 1) == u'\r' || text.at(e - 1) == u' ' || text.at(e - 1) == u'\t'))
+            --e;
+        qsizetype b = lf + 1;
+        while (b < text.size() && (text.at(b) == u' ' || text.at(b) == u'\t'))
+            ++b;
+        if (e == 0 || b >= text.size() || !text.at(e - 1).isLetter() || !text.at(b).isUpper())
+            continue;
+        const qsizetype line = text.lastIndexOf(u'\n', e - 1) + 1;
+        const qsizetype next_end = text.indexOf(u'\n', b) < 0 ? text.size() : text.indexOf(u'\n', b);
+        std::vector<Tok> above = tokens_in(text, std::max(line, e - 120), e);
+        std::vector<Tok> below = tokens_in(text, b, std::min(next_end, b + 120));
+        if (above.empty() || below.empty() || above.back().end != e || below.front().start != b)
+            continue;
+        if (above.size() > 3)
+            above.erase(above.begin(), above.end() - 3);
+        if (below.size() > 3)
+            below.resize(3);
+        const auto marked = [](const Tok& t) { return !t.init && t.cap() && !name_roles(t.text).empty(); };
+        if (!marked(above.back()) || !marked(below.front()))
+            continue;
+        const auto run = [&text](const std::vector<Tok>& toks, std::size_t from, std::size_t n) {
+            std::vector<Tok> r(toks.begin() + static_cast<std::ptrdiff_t>(from),
+                               toks.begin() + static_cast<std::ptrdiff_t>(from + n));
+            return adjacent_in_a_row(text, r) ? r : std::vector<Tok>{};
+        };
+        // A name whole on either line is no name broken between them.
+        const auto whole = [&](const std::vector<Tok>& toks, std::size_t from) {
+            const std::vector<Tok> r = toks.size() >= from + 3 ? run(toks, from, 3) : std::vector<Tok>{};
+            return !r.empty() && full_name(r);
+        };
+        bool join = false;
+        if (above.size() >= 2 && !whole(above, above.size() >= 3 ? above.size() - 3 : 0)) {
+            std::vector<Tok> r = run(above, above.size() - 2, 2);
+            if (!r.empty()) {
+                r.push_back(below.front());
+                join = full_name(r);
+            }
+        }
+        if (!join && below.size() >= 2 && !whole(below, 0)) {
+            std::vector<Tok> r = run(below, 0, 2);
+            if (!r.empty()) {
+                r.insert(r.begin(), above.back());
+                join = full_name(r);
+            }
+        }
+        if (!join)
+            continue;
+        if (!out)
+            out = text;
+        for (qsizetype i = e; i < b; ++i)
+            (*out)[i] = u' ';
+    }
+    return out;
+}
+
 std::vector<OffsetPair> find_person_spans(const QString& text)
 {
     std::vector<OffsetPair> out;
@@ -398,7 +536,14 @@ std::vector<OffsetPair> find_person_spans(const QString& text)
             lb = text.size();
         // The line's tokens serve the widening of its mentions too.
         names_detail::LineTokens line{&text, la, lb, tokens_in(text, la, lb)};
-        const std::vector<Tok>& toks = line.toks;
+        std::vector<Tok> kept;
+        const bool drop = std::any_of(line.toks.begin(), line.toks.end(),
+                                      [&text](const Tok& t) { return no_name_token(text, t); });
+        if (drop) {
+            kept = line.toks;
+            drop_no_name_tokens(text, kept);
+        }
+        const std::vector<Tok>& toks = drop ? kept : line.toks;
         const std::size_t n = toks.size();
         // Capitalised words with a name mark, asked for once per token.
         std::vector<char> marked(n);

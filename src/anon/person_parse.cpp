@@ -3,6 +3,7 @@
 // the readings are scored by the analyser's confidence in the words taken.
 #include <QStringList>
 #include <algorithm>
+#include <memory>
 
 #include "anon/morph_lru.h"
 #include "anon/names.h"
@@ -342,10 +343,15 @@ std::vector<PersonName> read_person(const QString& text)
 
 // A mention is read again at every place it occurs and by every finder that
 // tries it; the readings depend on its text alone.
+std::shared_ptr<const std::vector<PersonName>> readings_of(const QString& text)
+{
+    static LruMemo<QString, std::shared_ptr<const std::vector<PersonName>>> memo(20000);
+    return memo.get(text, [](const QString& t) { return std::make_shared<const std::vector<PersonName>>(read_person(t)); });
+}
+
 std::vector<PersonName> parse_person(const QString& text)
 {
-    static LruMemo<QString, std::vector<PersonName>> memo(20000);
-    return memo.get(text, read_person);
+    return *readings_of(text);
 }
 
 }  // namespace verdolina::anon

@@ -90,14 +90,35 @@ std::vector<Span> resolve_overlaps(const std::vector<Span>& spans)
         prio.push_back(priority(s));
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return prio[a] < prio[b]; });
 
-    Chosen chosen;
     std::vector<const Span*> kept;
-    for (std::size_t i : order) {
-        const Span& s = spans[i];
-        if (chosen.overlaps(s))
-            continue;
-        chosen.add(s);
-        kept.push_back(&s);
+    // Spans of a text of ordinary length: the characters the chosen ones
+    // cover, marked one by one, answer each test without a search. Empty or
+    // reversed spans and far offsets take the ordered set.
+    qsizetype reach = 0;
+    bool plain = true;
+    for (const auto& s : spans) {
+        plain = plain && s.start >= 0 && s.end > s.start;
+        reach = std::max(reach, s.end);
+    }
+    if (plain && reach <= (qsizetype { 1 } << 26)) {
+        std::vector<char> covered(static_cast<std::size_t>(reach), 0);
+        for (std::size_t i : order) {
+            const Span& s = spans[i];
+            const auto from = covered.begin() + s.start, to = covered.begin() + s.end;
+            if (std::find(from, to, char { 1 }) != to)
+                continue;
+            std::fill(from, to, char { 1 });
+            kept.push_back(&s);
+        }
+    } else {
+        Chosen chosen;
+        for (std::size_t i : order) {
+            const Span& s = spans[i];
+            if (chosen.overlaps(s))
+                continue;
+            chosen.add(s);
+            kept.push_back(&s);
+        }
     }
     std::stable_sort(kept.begin(), kept.end(), [](const Span* a, const Span* b) { return a->start < b->start; });
     std::vector<Span> out;

@@ -261,3 +261,18 @@ TEST(AnonQuality, WholeDocuments) { documents("anon_docs_dev.jsonl", 3); }
 // attorney). Floors a little below its measurement: every value fully
 // masked, persons' precision 1.000 (its first run: 92.5 %, see the notes).
 TEST(AnonQuality, WholeDocumentsHeldOut) { documents("anon_docs_holdout.jsonl", 4); }
+
+// Documents as lawyers receive them, never tuned on: the text layer of a
+// decision scanned in capitals with page furniture, a messenger export, a
+// payment order with a card statement, a road-accident notice with an
+// insurance claim, and an e-mail thread with quoted replies and an English
+// letter. Floors a little below its measurement: 97.4 % of the 77 values
+// fully masked, persons 0.975 (precision 0.976), addresses 1.000.
+TEST(AnonQuality, DocumentsAsReceived)
+{
+    const auto docs = load_set("anon_docs_received.jsonl");
+    ASSERT_EQ(docs.size(), 5u);
+    auto by = measure(docs);
+    expect_floors(by, 0.95, 0.95, 0.95);
+    check_restore(docs);
+}

@@ -184,12 +184,18 @@ TEST(Detectors, DocumentsAndPhones)
         { "тел. +7 900 1234567, звонить днём", PHONE, "+7 900 1234567" },
         { "моб. 89001234567", PHONE, "89001234567" },
         { "доб.1+79001234567", PHONE, "+79001234567" },
+        // Any other country code, in the groups its numbers are written in.
+        { "Please call me on +44 20 7946 0958.", PHONE, "+44 20 7946 0958", "regex:26" },
+        { "тел. +1 (212) 555-0100, офис в Нью-Йорке", PHONE, "+1 (212) 555-0100" },
+        { "+49 30 12345678", PHONE, "+49 30 12345678" },
     });
     expect_missed({
         { "номер 79001234567 указан", PHONE, "eleven digits beginning with 7, no plus" },
         { "номер 189001234567 указан", PHONE, "an 8 right after another digit" },
         { "паспорт выдан 12.03.2010, серия не указана", PASSPORT, "no series and number" },
         { "водительское удостоверение 77 УА 12345", DRIVER, "five digits" },
+        { "Перевод +15 000 000,00 руб.", PHONE, "an amount with its kopecks" },
+        { "остаток +120 000", PHONE, "too few digits for a number" },
     });
 }
 
@@ -223,12 +229,16 @@ TEST(Detectors, NumbersOfOtherDocuments)
         { "полис ОСАГО серии ХХХ № 0123456789", MANUAL, "ХХХ № 0123456789" },
         { "полис ОМС 7700123456789012", MANUAL, "7700123456789012" },
         { "ПТС серия 77 УН 123456", MANUAL, "77 УН 123456" },
+        // A civil-registry series by its shape, whatever stands before it.
+        { "свидетельство о смерти от 12.05.2023 III-АН № 604219", MANUAL, "III-АН № 604219", "regex:25" },
+        { "повторное (актовая запись 170239) II-ЕТ №512447", MANUAL, "II-ЕТ №512447" },
     });
     expect_missed({
         { "77 АВ 1234567", MANUAL, "no document word" },
         { "свидетельство о праве собственности от 12.03.2015", MANUAL, "a date" },
         { "полис страхования ст 1234567", MANUAL, "a lower-case word" },
         { "ПТС серия 77 УН 123456", PASSPORT, "the letters of a vehicle document's series" },
+        { "акт III-АН 604219", MANUAL, "a Roman series without the sign №" },
     });
 }
 
@@ -248,6 +258,7 @@ TEST(Detectors, BirthDatesPlatesVins)
     });
     expect_missed({
         { "договор от 1 января 1990 г.", BIRTHDATE, "a date with no birth words" },
+        { "автомобиль 2015 г.р.з. А123ВС77", BIRTHDATE, "the label of a registration plate" },
         { "проехал 100 км за 2 часа, в 100 км 20 минут назад", PLATE, "lower case with spaces" },
         { "vin xta21099041234567", VIN, "lower case" },
         { "номер XTA2109904123456", VIN, "sixteen characters" },
@@ -276,6 +287,16 @@ TEST(Detectors, OrganisationsAddressesCaseNumbers)
             { "адрес: дер. Ивановка, д. 3.", ADDRESS, "дер. Ивановка, д. 3" },
             { "адрес: ул. Пушкинская, 112, кв. 4", ADDRESS, "ул. Пушкинская, 112, кв. 4" },
             { "ул. Садовая, д. 10, лит. А, пом. IV, 190000", ADDRESS, "ул. Садовая, д. 10, лит. А, пом. IV, 190000" },
+            // Wholly in capitals, going on after a line break.
+            { "ПО АДРЕСУ: Г. БЕРДСК, УЛ. ЛУНАЧАРСКОГО,\nД. 7, КОРП. 2, КВ. 110, УКАЗАЛ", ADDRESS,
+                "Г. БЕРДСК, УЛ. ЛУНАЧАРСКОГО,\nД. 7, КОРП. 2, КВ. 110" },
+            { "630099, НОВОСИБИРСКАЯ ОБЛ., Г. БЕРДСК, ПР. КАРЛА МАРКСА, Д. 18\nКВ. 54", ADDRESS,
+                "630099, НОВОСИБИРСКАЯ ОБЛ., Г. БЕРДСК, ПР. КАРЛА МАРКСА, Д. 18\nКВ. 54" },
+            // Unit parts past the building, in a quoted reply.
+            { "> г. Томск, ул. Мира, д. 5, стр. 1, подъезд 2, этаж 4, кв. 12", ADDRESS,
+                "г. Томск, ул. Мира, д. 5, стр. 1, подъезд 2, этаж 4, кв. 12" },
+            { "> Мой офис: ул. Фрунзе, д. 5,\n> стр. 3, этаж 7, офис 714", ADDRESS,
+                "ул. Фрунзе, д. 5,\n> стр. 3, этаж 7, офис 714" },
             { "по делу № А40-12345/2023 назначено", CASE_NO, "А40-12345/2023", "regex:case" },
             { "дело № 2-1234/2023", CASE_NO, "2-1234/2023" },
             { "дело № 33а-567/2024", CASE_NO, "33а-567/2024" },
@@ -287,10 +308,30 @@ TEST(Detectors, OrganisationsAddressesCaseNumbers)
             { "ул. А", ADDRESS, "five characters" },
             { "на иске настаивал. Сорока пояснил", ADDRESS, "a type word inside a word" },
             { "г. Москва, где живёт истец", ADDRESS, "a settlement without a house" },
+            { "ИСТЕЦ ПРОСИЛ УЛ. ВОПРОС РЕШИТЬ ПО СТ. 15 ГК РФ", ADDRESS, "capitals without a house part" },
+            { "ОТВЕТЧИК ИВАНОВ, Д. 5 ПРОТОКОЛА", ADDRESS, "a house part without a street" },
             { "по делу № A40-12345/2023", CASE_NO, "Latin A" },
         },
         true);
     expect_missed({ { "по делу № А40-12345/2023", CASE_NO, "not asked for" } });
+}
+
+// Names in Latin letters after a title or under the closing words of a
+// letter; only the name is the span.
+TEST(Detectors, LatinNamesOfLetters)
+{
+    expect_found({
+        { "Dear Mr. Kornilov, thank you", PERSON, "Kornilov", "regex:27" },
+        { "Mrs. Melnikova's husband holds an account", PERSON, "Melnikova" },
+        { "as Dr Anna Berg-Olsen confirmed", PERSON, "Anna Berg-Olsen" },
+        { "Kind regards,\n> John Smith\n> Partner", PERSON, "John Smith" },
+        { "Yours sincerely\r\nMary O'Neill", PERSON, "Mary O'Neill" },
+    });
+    expect_missed({
+        { "Dear Sir or Madam,", PERSON, "no name after the title" },
+        { "Thanks,\nPlease find the copies attached.", PERSON, "one word under the closing words" },
+        { "открыть в MS Word", PERSON, "an abbreviation in capitals, no title" },
+    });
 }
 
 TEST(Detectors, SpansAndOrder)

@@ -59,6 +59,18 @@ TEST(Leaks, AnonymisedTextPassesAndPositionsKeepTheirPlace)
     EXPECT_FALSE(mail[0].blocking);
 }
 
+// Foreign data is personal data too: a telephone number with another
+// country code blocks the send, a Latin name after its title is reported.
+TEST(Leaks, ForeignNumbersAndNames)
+{
+    const QString text = q("Dear Mr. Smith, please call +44 20 7946 0958.");
+    const auto leaks = find_leaks(text);
+    ASSERT_EQ(leaks.size(), 2u);
+    EXPECT_EQ(leaks[0], (Leak{9, 14, q("ФИО"), false}));
+    EXPECT_EQ(leaks[1], (Leak{28, 44, q("ТЕЛ"), true}));
+    EXPECT_THROW(ensure_no_leaks(text), LeakDetected);
+}
+
 TEST(Leaks, CaseNumbersOnlyWhenAsked)
 {
     const QString text = q("по делу № А40-12345/2023");
