@@ -1,5 +1,7 @@
 #include "ui/msg.h"
 
+#include "ui/sign_in_offer.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -48,6 +50,30 @@ int finish(QPointer<QMessageBox>& box, std::initializer_list<const QAbstractButt
     return answer;
 }
 
+// The acknowledgement of a text that asks for a sign-in, with «Войти…»
+// beside "OK"; the dialog opens once the box is closed.
+void acknowledge_with_sign_in(QMessageBox::Icon icon, QWidget* parent, const QString& text, const QString& title)
+{
+    QPointer<QWidget> owner(parent);
+    QPointer<QMessageBox> box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
+    box->setTextFormat(Qt::PlainText);
+    QPushButton* go = box->addButton(SIGN_IN_BUTTON, QMessageBox::AcceptRole);
+    QAbstractButton* ok = box->addButton(QMessageBox::Ok);
+    box->setDefaultButton(go);
+    box->setEscapeButton(ok);
+    if (finish(box, { go }) == 0)
+        offer_sign_in(owner);
+}
+
+// The box of `icon`, with the sign-in offer when the text calls for it.
+void acknowledge_text(QMessageBox::Icon icon, QWidget* parent, const QString& text, const QString& title)
+{
+    if (asks_sign_in(text) && sign_in_offered())
+        acknowledge_with_sign_in(icon, parent, text, title);
+    else
+        acknowledge(icon, parent, text, title);
+}
+
 } // namespace
 
 Prompts default_prompts()
@@ -58,10 +84,10 @@ Prompts default_prompts()
         acknowledge(QMessageBox::Information, parent, text, title);
     };
     p.warn = [](QWidget* parent, const QString& text, const QString& title) {
-        acknowledge(QMessageBox::Warning, parent, text, title);
+        acknowledge_text(QMessageBox::Warning, parent, text, title);
     };
     p.error = [](QWidget* parent, const QString& text, const QString& title) {
-        acknowledge(QMessageBox::Critical, parent, text, title);
+        acknowledge_text(QMessageBox::Critical, parent, text, title);
     };
     p.ask = [](QWidget* parent, const QString& text, const QString& title) {
         auto box = question_box(parent, text, title);

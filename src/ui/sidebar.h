@@ -1,7 +1,8 @@
 #pragma once
 // The background-task box at the bottom of the left panel: the task that
 // reported progress or settled last, with its title, stage text and bar, and
-// "Продолжить" while it waits for the user. Between tasks it shows the
+// "Продолжить" while it waits for the user, «Войти…» when it stopped for
+// want of a sign-in. Between tasks it shows the
 // unfinished task with the highest id, or "Нет активных задач". It only
 // reads tasks; it never starts, runs or changes one.
 #include "tasks/queue.h"
@@ -56,10 +57,16 @@ public:
 
 signals:
     void continue_requested(qint64 task_id);
+    // «Войти…» of a task that stopped for want of a sign-in.
+    void sign_in_requested();
 
 private:
-    void set_btn(const QString& status, std::optional<qint64> id);
+    void set_btn(const QString& status, std::optional<qint64> id, bool sign_in = false);
     void on_btn();
+    // The task failed for want of a sign-in.
+    bool wants_sign_in(qint64 id) const;
+
+    bool btn_signs_in_ = false;
 
     TaskBoxSource src_;
 };

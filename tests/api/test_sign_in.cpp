@@ -41,12 +41,7 @@ TEST(AccessKey, IsTrimmedAndRefusedWhenEmptyTooLongOrWithControlCharacters)
     EXPECT_EQ(api::check_access_key("  key-1\n"), "key-1");
     EXPECT_EQ(api::check_access_key(QString(4096, u'k')), QString(4096, u'k'));
     const QString refused[] = {
-        "",
-        " \t\n",
-        "key\npart",
-        "key\tpart",
-        QStringLiteral("key") + QChar(0x7f),
-        QString(4097, u'k'),
+        "", " \t\n", "key\npart", "key\tpart", QStringLiteral("key") + QChar(0x7f), QString(4097, u'k'),
         QString(2049, u'ж'), // 4 098 bytes in UTF-8
     };
     for (const QString& key : refused) {
