@@ -23,6 +23,36 @@ void acknowledge(QMessageBox::Icon icon, QWidget* parent, const QString& text, c
     box.exec();
 }
 
+// The acknowledgement of a text that asks for a sign-in, with «Войти…»
+// beside "OK", run through run_modal; the dialog opens once the box is
+// closed (the box is watched: its parent may go while it is open).
+void acknowledge_with_sign_in(QMessageBox::Icon icon, QWidget* parent, const QString& text, const QString& title)
+{
+    QPointer<QWidget> owner(parent);
+    QPointer<QMessageBox> box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
+    box->setTextFormat(Qt::PlainText);
+    QPushButton* go = box->addButton(SIGN_IN_BUTTON, QMessageBox::AcceptRole);
+    QAbstractButton* ok = box->addButton(QMessageBox::Ok);
+    box->setDefaultButton(go);
+    box->setEscapeButton(ok);
+    run_modal(box.data());
+    if (!box)
+        return;
+    const bool chosen = box->clickedButton() == go;
+    delete box.data();
+    if (chosen)
+        offer_sign_in(owner);
+}
+
+// The box of `icon`, with the sign-in offer when the text calls for it.
+void acknowledge_text(QMessageBox::Icon icon, QWidget* parent, const QString& text, const QString& title)
+{
+    if (asks_sign_in(text) && sign_in_offered())
+        acknowledge_with_sign_in(icon, parent, text, title);
+    else
+        acknowledge(icon, parent, text, title);
+}
+
 // A question box, child of `parent`. It is watched by a QPointer because the
 // parent may be destroyed while the box's modal loop runs.
 QPointer<QMessageBox> question_box(QWidget* parent, const QString& text, const QString& title)
@@ -48,30 +78,6 @@ int finish(QPointer<QMessageBox>& box, std::initializer_list<const QAbstractButt
     }
     delete box.data();
     return answer;
-}
-
-// The acknowledgement of a text that asks for a sign-in, with «Войти…»
-// beside "OK"; the dialog opens once the box is closed.
-void acknowledge_with_sign_in(QMessageBox::Icon icon, QWidget* parent, const QString& text, const QString& title)
-{
-    QPointer<QWidget> owner(parent);
-    QPointer<QMessageBox> box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
-    box->setTextFormat(Qt::PlainText);
-    QPushButton* go = box->addButton(SIGN_IN_BUTTON, QMessageBox::AcceptRole);
-    QAbstractButton* ok = box->addButton(QMessageBox::Ok);
-    box->setDefaultButton(go);
-    box->setEscapeButton(ok);
-    if (finish(box, { go }) == 0)
-        offer_sign_in(owner);
-}
-
-// The box of `icon`, with the sign-in offer when the text calls for it.
-void acknowledge_text(QMessageBox::Icon icon, QWidget* parent, const QString& text, const QString& title)
-{
-    if (asks_sign_in(text) && sign_in_offered())
-        acknowledge_with_sign_in(icon, parent, text, title);
-    else
-        acknowledge(icon, parent, text, title);
 }
 
 } // namespace

@@ -106,7 +106,9 @@ void TaskWidget::on_progress(const tasks::ProgressEvent& ev)
         text = sign_in_text();
     stage->setText(text);
     bar->setValue(static_cast<int>(ev.percent));
-    set_btn(ev.status, ev.task_id > 0 ? std::optional<qint64>(ev.task_id) : std::nullopt, sign_in);
+    set_btn(ev.status, ev.task_id > 0 ? std::optional<qint64>(ev.task_id) : std::nullopt);
+    if (sign_in)
+        set_sign_in_btn();
 }
 
 void TaskWidget::on_task(const tasks::Task& task)
@@ -141,7 +143,9 @@ void TaskWidget::show_task(const tasks::Task& t)
     stage->setText(text);
     if (t.status == tasks::TaskStatus::DONE)
         bar->setValue(100);
-    set_btn(t.status, t.id, sign_in);
+    set_btn(t.status, t.id);
+    if (sign_in)
+        set_sign_in_btn();
 }
 
 void TaskWidget::refresh_idle()
@@ -187,11 +191,18 @@ QString TaskWidget::task_title(qint64 id) const
     return QStringLiteral("Анализ папки: ") + src_.analysis_title(p);
 }
 
-void TaskWidget::set_btn(const QString& status, std::optional<qint64> id, bool sign_in)
+void TaskWidget::set_btn(const QString& status, std::optional<qint64> id)
 {
-    btn_signs_in_ = sign_in;
-    btn->setText(sign_in ? SIGN_IN_BUTTON : QStringLiteral("Продолжить"));
-    btn->setVisible(sign_in || (status == tasks::TaskStatus::WAITING_INPUT && id && *id != 0));
+    btn_signs_in_ = false;
+    btn->setText(QStringLiteral("Продолжить"));
+    btn->setVisible(status == tasks::TaskStatus::WAITING_INPUT && id && *id != 0);
+}
+
+void TaskWidget::set_sign_in_btn()
+{
+    btn_signs_in_ = true;
+    btn->setText(SIGN_IN_BUTTON);
+    btn->show();
 }
 
 void TaskWidget::on_btn()

@@ -56,19 +56,19 @@ public:
     Timer* hide_timer; // its expiry returns to the idle view; it never hides the box
 
 signals:
-    void continue_requested(qint64 task_id);
     // «Войти…» of a task that stopped for want of a sign-in.
     void sign_in_requested();
+    void continue_requested(qint64 task_id);
 
 private:
-    void set_btn(const QString& status, std::optional<qint64> id, bool sign_in = false);
+    void set_btn(const QString& status, std::optional<qint64> id);
     void on_btn();
-    // The task failed for want of a sign-in.
-    bool wants_sign_in(qint64 id) const;
-
-    bool btn_signs_in_ = false;
 
     TaskBoxSource src_;
+    // The task failed for want of a sign-in; the button then offers it.
+    bool wants_sign_in(qint64 id) const;
+    void set_sign_in_btn();
+    bool btn_signs_in_ = false;
 };
 
 } // namespace verdolina::ui
