@@ -102,8 +102,8 @@ void WorkerClient::stream_events(
             if (stop.stop_requested())
                 throw Cancelled();
             ensure_token(stop);
-            token = tokens_->access_token();
-            HttpRequest req = prepare("POST", path, auth_headers(), &payload, stop);
+            HttpRequest req = prepare("POST", path, {}, &payload, stop, true, &token);
+            check_signed_in(token);
             req.deadline = stream_deadline_;
             EventStream events(max_event_bytes_);
             std::string error_body;

@@ -81,14 +81,14 @@ CatalogFetch WorkerClient::catalog(const std::optional<QString>& etag, std::stop
     bool refreshed = false;
     for (;;) {
         check_open();
-        Headers headers = auth_headers();
+        Headers headers;
         if (etag && !etag->isEmpty()) {
             const bool quoted = etag->startsWith(u'"') || etag->startsWith(QStringLiteral("W/"));
             headers.add("If-None-Match", (quoted ? *etag : u'"' + *etag + u'"').toStdString());
         }
         HttpResponse resp;
         try {
-            resp = transport_->send(prepare("GET", path, headers, nullptr, stop));
+            resp = transport_->send(prepare("GET", path, headers, nullptr, stop, true));
         } catch (const TransportError&) {
             logs::get_logger("api")->warn("network unavailable: path={}", path);
             throw NetworkUnavailable({}, std::current_exception());

@@ -128,6 +128,25 @@ void TokenStore::clear()
     clear_locked();
 }
 
+bool TokenStore::update_if(const std::optional<QString>& expected, const AuthInfo& info)
+{
+    std::lock_guard lock(mutex_);
+    if (info_.refresh_token != expected)
+        return false;
+    info_ = info;
+    save_locked();
+    return true;
+}
+
+bool TokenStore::clear_if(const std::optional<QString>& expected)
+{
+    std::lock_guard lock(mutex_);
+    if (info_.refresh_token != expected)
+        return false;
+    clear_locked();
+    return true;
+}
+
 void TokenStore::save()
 {
     std::lock_guard lock(mutex_);

@@ -49,6 +49,12 @@ public:
     // Signs out: forgets both tokens and deletes the file (a failing deletion
     // is raised).
     void clear();
+    // The same two, made only while the stored refresh token is still
+    // `expected`: a refresh that answers after the user signed out or in
+    // again must not bring back the pair it was sent with. False when the
+    // store holds another token and nothing was changed.
+    bool update_if(const std::optional<QString>& expected, const AuthInfo& info);
+    bool clear_if(const std::optional<QString>& expected);
     void save();
     void load();
 

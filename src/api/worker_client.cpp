@@ -93,6 +93,46 @@ void WorkerClient::set_base_url(const QString& url)
     base_url_ = std::move(normalised);
 }
 
+std::unique_ptr<WorkerClient> WorkerClient::with_tokens(std::shared_ptr<TokenStore> tokens) const
+{
+    ClientOptions o;
+    o.transport = transport_;
+    o.max_retries = max_retries_;
+    o.base_delay = base_delay_;
+    o.max_delay = max_delay_;
+    o.stream_deadline = stream_deadline_;
+    o.request_deadline = request_deadline_;
+    o.max_json_bytes = max_json_bytes_;
+    o.max_stream_text_bytes = max_stream_text_bytes_;
+    o.max_event_bytes = max_event_bytes_;
+    o.sleep = sleep_;
+    o.jitter = jitter_;
+    return std::make_unique<WorkerClient>(base_url(), std::move(tokens), std::move(o));
+}
+
+bool WorkerClient::store_sign_in(const AuthInfo& info, const QString& at_url)
+{
+    std::lock_guard lock(url_mutex_);
+    if (QString::fromStdString(base_url_) != at_url)
+        return false;
+    tokens_->update(info);
+    last_refresh_ = std::chrono::system_clock::now();
+    return true;
+}
+
+void WorkerClient::sign_out()
+{
+    std::lock_guard lock(url_mutex_);
+    last_refresh_.reset();
+    tokens_->clear();
+}
+
+std::optional<std::chrono::system_clock::time_point> WorkerClient::last_refresh() const
+{
+    std::lock_guard lock(url_mutex_);
+    return last_refresh_;
+}
+
 void WorkerClient::close()
 {
     closed_ = true;
@@ -139,19 +179,26 @@ Headers WorkerClient::auth_headers() const
 }
 
 HttpRequest WorkerClient::prepare(const std::string& method, const std::string& path, const Headers& extra,
-    const std::string* payload, std::stop_token stop)
+    const std::string* payload, std::stop_token stop, bool bearer, std::optional<QString>* sent)
 {
     HttpRequest req;
     req.method = method;
-    {
-        std::lock_guard lock(url_mutex_);
-        req.url = base_url_ + path;
-    }
     req.headers.add("User-Agent", std::string("Verdolina/") + kVersion);
     req.headers.add("Accept", "*/*");
     req.headers.add("Connection", "keep-alive");
     for (const auto& [name, value] : extra.items())
         req.headers.set(name, value);
+    {
+        std::lock_guard lock(url_mutex_);
+        req.url = base_url_ + path;
+        if (bearer) {
+            auto token = tokens_->access_token();
+            if (token && !token->isEmpty())
+                req.headers.set("Authorization", "Bearer " + token->toStdString());
+            if (sent)
+                *sent = std::move(token);
+        }
+    }
     if (payload) {
         req.has_body = true;
         req.body = *payload;
@@ -185,15 +232,12 @@ util::Json WorkerClient::request(const std::string& method, const std::string& p
         if (options.stop.stop_requested())
             throw Cancelled();
         std::optional<QString> token;
-        Headers headers = options.headers;
-        if (options.auth) {
+        if (options.auth)
             ensure_token(options.stop);
-            token = tokens_->access_token();
-            const Headers bearer = auth_headers();
-            for (const auto& [name, value] : bearer.items())
-                headers.set(name, value);
-        }
-        const HttpRequest req = prepare(method, path, headers, body ? &payload : nullptr, options.stop);
+        const HttpRequest req
+            = prepare(method, path, options.headers, body ? &payload : nullptr, options.stop, options.auth, &token);
+        if (options.auth)
+            check_signed_in(token);
         HttpResponse resp;
         try {
             resp = transport_->send(req);
@@ -238,6 +282,13 @@ util::Json WorkerClient::request(const std::string& method, const std::string& p
         }
         throw *error;
     }
+}
+
+void WorkerClient::check_signed_in(const std::optional<QString>& sent)
+{
+    // Signed out since the token was made sure of: nothing goes out.
+    if (!sent || sent->isEmpty())
+        throw ApiError(QStringLiteral("unauthorized"), QString::fromUtf8(kSignInMessage), std::nullopt, 401);
 }
 
 void WorkerClient::ensure_token(std::stop_token stop)
@@ -302,7 +353,7 @@ AuthInfo WorkerClient::refresh(std::stop_token stop)
 
 AuthInfo WorkerClient::refresh_locked(std::stop_token stop)
 {
-    auto refresh_token = tokens_->refresh_token();
+    const auto refresh_token = tokens_->refresh_token();
     if (!refresh_token || refresh_token->isEmpty())
         throw ApiError(QStringLiteral("unauthorized"), QString::fromUtf8(kSignInMessage), std::nullopt, 401);
     util::Json reply;
@@ -319,7 +370,7 @@ AuthInfo WorkerClient::refresh_locked(std::stop_token stop)
         // use, so the store signs out instead of offering it again.
         if (e.code() == u"unauthorized" || e.code() == u"token_expired") {
             try {
-                tokens_->clear();
+                tokens_->clear_if(refresh_token);
             } catch (const std::filesystem::filesystem_error&) {
                 log()->warn("auth file could not be removed");
             }
@@ -327,7 +378,12 @@ AuthInfo WorkerClient::refresh_locked(std::stop_token stop)
         throw;
     }
     AuthInfo info = AuthInfo::from_response(reply);
-    tokens_->update(info);
+    // A sign-out or a new sign-in while the answer was on its way wins: the
+    // pair of the old token is not stored over it.
+    if (tokens_->update_if(refresh_token, info)) {
+        std::lock_guard lock(url_mutex_);
+        last_refresh_ = std::chrono::system_clock::now();
+    }
     return info;
 }
 

@@ -58,6 +58,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -162,6 +163,21 @@ public:
     // old address.
     void set_base_url(const QString& url);
     TokenStore& tokens() const noexcept { return *tokens_; }
+    // A client like this one (address, transport, time-outs, repeats, waits)
+    // over other tokens: signing in tries a key on it without touching the
+    // stored sign-in.
+    std::unique_ptr<WorkerClient> with_tokens(std::shared_ptr<TokenStore> tokens) const;
+    // Takes the pair a sign-in obtained at `at_url`; false, storing nothing,
+    // when the address has changed since, so that a token of one service is
+    // never sent to another.
+    bool store_sign_in(const AuthInfo& info, const QString& at_url);
+    // Forgets both tokens and removes the token file. A request prepared
+    // afterwards carries no bearer, and a refresh still on its way stores
+    // nothing. A file that cannot be removed is raised, the tokens forgotten
+    // in memory all the same.
+    void sign_out();
+    // When a refresh of this run last stored a new pair (a sign-in counts).
+    std::optional<std::chrono::system_clock::time_point> last_refresh() const;
     int max_retries() const noexcept { return max_retries_; }
     // The most bytes of one answer held at once by any call so far.
     std::size_t peak_held_bytes() const noexcept { return held_.peak(); }
@@ -214,13 +230,17 @@ public:
     util::Json app_version(std::stop_token stop = {});
 
 private:
+    // With `bearer` the access token held at this moment goes into the
+    // Authorization header (into *sent as well), read together with the
+    // address.
     HttpRequest prepare(const std::string& method, const std::string& path, const Headers& extra,
-        const std::string* payload, std::stop_token stop);
+        const std::string* payload, std::stop_token stop, bool bearer = false, std::optional<QString>* sent = nullptr);
     // The error of an answer with status 400 or more.
     static ApiError error_of(const HttpResponse& response, std::string_view body);
     // False when the service asks for a wait too long to sleep in a call.
     bool waits_in_call(std::optional<double> retry_after) const noexcept;
     void ensure_token(std::stop_token stop);
+    static void check_signed_in(const std::optional<QString>& sent);
     void refresh_once(const std::optional<QString>& stale, std::stop_token stop);
     AuthInfo refresh_locked(std::stop_token stop);
     void wait(double seconds, std::stop_token stop) const;
@@ -239,8 +259,11 @@ private:
     std::size_t max_event_bytes_;
     Sleep sleep_;
     Jitter jitter_;
+    // Guards the address and the time of the last refresh; a sign-out holds
+    // it while the tokens go.
     mutable std::mutex url_mutex_;
     std::string base_url_;
+    std::optional<std::chrono::system_clock::time_point> last_refresh_;
     // One refresh at a time; a caller waiting for its turn honours its stop
     // token.
     std::mutex refresh_mutex_;

@@ -1,5 +1,6 @@
 #include "ui/app_context.h"
 
+#include "api/sign_in.h"
 #include "config/settings.h"
 #include "logs/log.h"
 #include "practice/extract.h"
@@ -72,6 +73,9 @@ AppContext::AppContext(const CoreFactory& core_factory, QObject* parent)
             &core->adopt(std::make_unique<::verdolina::practice::PracticeRankTasks>(*core)));
     }
     transcription = new TranscriptionManager(*this);
+    announced_signed_in_ = signed_in();
+    connect(this, &AppContext::task_settled, this, &AppContext::check_auth);
+    connect(this, &AppContext::task_error, this, &AppContext::check_auth);
     retry_ = new QTimer(this);
     retry_->setInterval(RETRY_INTERVAL_MS);
     connect(retry_, &QTimer::timeout, this, &AppContext::_retry_tick);
@@ -134,9 +138,70 @@ void AppContext::set_api_url(const QString& url)
     while (trimmed.endsWith(u'/'))
         trimmed.chop(1);
     const QString valid = config::validate_api_url(trimmed);
+    // The tokens go before the address changes: a request prepared in
+    // between goes to the old address without a bearer.
+    if (valid != core->client->base_url() && signed_in()) {
+        core->client->sign_out();
+        check_auth();
+    }
     core->settings->update([&](config::Settings& s) { s.api_base_url = valid; });
     core->save_settings();
     core->client->set_base_url(valid);
+}
+
+bool AppContext::signed_in() const
+{
+    const auto token = core->tokens->refresh_token();
+    return token && !token->isEmpty();
+}
+
+JobHandle<void> AppContext::sign_in(const QString& key, std::function<void()> on_ok, ErrCb on_err)
+{
+    api::WorkerClient* client = core->client.get();
+    return bridge->submit_to(
+        this, io_job([client, key](std::stop_token stop) { api::sign_in(*client, key, stop); }),
+        [this, on_ok = std::move(on_ok)] {
+            check_auth();
+            resume_after_sign_in();
+            if (on_ok)
+                on_ok();
+        },
+        std::move(on_err));
+}
+
+void AppContext::sign_out()
+{
+    try {
+        core->client->sign_out();
+    } catch (...) {
+        check_auth();
+        throw;
+    }
+    check_auth();
+}
+
+void AppContext::resume_after_sign_in()
+{
+    using namespace tasks;
+    bool any = false;
+    for (const Task& t : core->tasks({ TaskStatus::FAILED }))
+        if (t.error && (*t.error == u"unauthorized" || *t.error == u"token_expired")) {
+            core->queue->update(t.id,
+                TaskFields().status(TaskStatus::QUEUED).error(std::nullopt).attempts(0).next_run_at(std::nullopt));
+            any = true;
+        }
+    // A pass declined now (a run in flight) is made by the retry timer.
+    if (any)
+        resume_all();
+}
+
+void AppContext::check_auth()
+{
+    const bool now = signed_in();
+    if (now == announced_signed_in_)
+        return;
+    announced_signed_in_ = now;
+    emit auth_changed(now);
 }
 
 void AppContext::set_mode(const QString& mode)
@@ -195,6 +260,7 @@ void AppContext::resume_all()
 void AppContext::_retry_tick()
 {
     using namespace tasks;
+    check_auth();
     if (!core->tasks({ TaskStatus::WAITING_NETWORK, TaskStatus::QUEUED }).empty()) {
         resume_all();
         return;

@@ -81,8 +81,28 @@ public:
     void save_ui_settings(const util::Json& values);
     QString api_url() const;
     // Trims white space and trailing "/", validates (config::InvalidApiUrl
-    // with the user text), stores and applies the address.
+    // with the user text), stores and applies the address. A different
+    // address signs out first: a token of one service is never sent to
+    // another (a token file that cannot be removed is raised, and then the
+    // address stays).
     void set_api_url(const QString& url);
+
+    // Signed in: a refresh token is stored.
+    bool signed_in() const;
+    // Tries the access key (checked with api::check_access_key) on the I/O
+    // thread; on success the tasks that stopped for want of a sign-in run
+    // again, auth_changed follows, then on_ok. Cancelling the handle abandons
+    // the attempt; nothing is stored then.
+    JobHandle<void> sign_in(const QString& key, std::function<void()> on_ok, ErrCb on_err);
+    // Forgets the tokens and removes the token file (a file that cannot be
+    // removed is raised); auth_changed follows.
+    void sign_out();
+    // Queues again the failed tasks whose error asks for a sign-in
+    // (unauthorized, token_expired) and starts a resume pass.
+    void resume_after_sign_in();
+    // Emits auth_changed when the signed-in state differs from the one last
+    // announced (a refresh the service refused signs out in the background).
+    void check_auth();
     void set_mode(const QString& mode);
 
     // Runs the stored task in the background; task_settled or task_error
@@ -141,9 +161,11 @@ signals:
     // "time", "timer", "events", or "restored": every row was replaced by a
     // restore, so a background-task id held from before names another task.
     void data_changed(const QString& kind);
+    void auth_changed(bool signed_in);
 
 private:
     bool resuming_ = false;
+    bool announced_signed_in_ = false;
     QTimer* retry_ = nullptr;
     // Handed to every run and resume pass; shutdown cuts them short with it.
     std::stop_source stop_;

@@ -26,6 +26,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <filesystem>
 
 namespace verdolina::ui {
 
@@ -145,7 +146,8 @@ void reload_after_restore(AppContext& ctx, QWidget* parent)
         // server: sending this computer's token there needs the user's word.
         const bool use = msg::ask(parent,
             QStringLiteral("Копия содержит другой адрес сервера: ") + fresh.api_base_url
-                + QStringLiteral(". Использовать его?"),
+                + (ctx.signed_in() ? QStringLiteral(". Для другого адреса нужен новый вход. Выйти и сменить адрес?")
+                                   : QStringLiteral(". Использовать его?")),
             QStringLiteral("Восстановление из копии"));
         bool applied = false;
         if (use) {
@@ -153,6 +155,8 @@ void reload_after_restore(AppContext& ctx, QWidget* parent)
                 ctx.set_api_url(fresh.api_base_url);
                 applied = true;
             } catch (const config::InvalidApiUrl&) {
+            } catch (const std::filesystem::filesystem_error&) {
+                // The old sign-in's file stays: so does the old address.
             }
         }
         if (!applied) {

@@ -4,8 +4,10 @@
 #include "logs/log.h"
 #include "tasks/runner.h"
 #include "ui/msg.h"
+#include "ui/sign_in_offer.h"
 #include "util/error.h"
 
+#include <QSet>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <list>
@@ -17,7 +19,10 @@ namespace verdolina::ui {
 const QMap<QString, QString> ERROR_TEXTS = {
     { "network", "Нет соединения с сервером. Проверьте подключение к интернету и повторите попытку." },
     { "bad_request", "Некорректный запрос. Проверьте введённые данные." },
-    { "not_found", "Сервер не поддерживает этот запрос. Проверьте адрес сервера в настройках." },
+    { "unauthorized", sign_in_text() },
+    { "not_found",
+        "Сервер не поддерживает этот запрос. Проверьте адрес сервиса на странице «Мой профиль» (раздел «Подключение "
+        "к сервису нейромодуля»)." },
     { "token_expired", "Сеанс истёк. Повторите действие." },
     { "practice_unavailable", "Сервис практики временно недоступен. Повторите попытку позже." },
     { "rate_limited", "Слишком много запросов. Повторите через минуту." },
@@ -26,6 +31,12 @@ const QMap<QString, QString> ERROR_TEXTS = {
     { "upstream_overloaded", "Нейромодуль перегружен. Повторите попытку позже." },
     { "upstream_error", "Нейромодуль временно недоступен. Повторите попытку позже." },
     { "internal", "Внутренняя ошибка сервера. Повторите попытку позже." },
+    { "quota_exceeded", "Исчерпан лимит использования нейромодуля. Повторите попытку позже." },
+    { "pd_unavailable", "Сервис нейромодуля временно недоступен. Повторите попытку позже." },
+    { "certificate",
+        "Сертификат сервера не прошёл проверку, соединение не установлено. Проверьте адрес сервиса на странице «Мой "
+        "профиль» (раздел «Подключение к сервису нейромодуля») и настройки сети." },
+    { "HttpError", "Не удалось обменяться данными с нейромодулем. Повторите попытку позже." },
     { "bad_response", "Нейромодуль вернул ответ в неожиданном формате. Повторите запрос." },
     { "no_text",
         "В загруженных документах не найден текст (возможно, отказано в распознавании сканов). Добавьте "
@@ -61,6 +72,13 @@ ErrorKind kind_of(const QString& name)
         { "ExpertConsentRequired", ErrorKind::OS },
     };
     return kinds.value(name, ErrorKind::Other);
+}
+
+const QSet<QString>& message_first_codes()
+{
+    static const QSet<QString> codes
+        = { QStringLiteral("quota_exceeded"), QStringLiteral("pd_unavailable"), QStringLiteral("certificate") };
+    return codes;
 }
 
 QString own_message(const std::exception& e)
@@ -124,6 +142,11 @@ QString error_text(const ErrorFacts& f)
     case ErrorKind::Network:
         return ERROR_TEXTS.value(QStringLiteral("network"));
     case ErrorKind::Api:
+        // The service's or the client's own sentence says more for these
+        // (the limit's renewal, the certificate's host and cause).
+        if (message_first_codes().contains(f.code) && !f.message.isEmpty()
+            && f.message != QString::fromUtf8(api::kDefaultUserMessage))
+            return f.message;
         if (ERROR_TEXTS.contains(f.code))
             return ERROR_TEXTS.value(f.code);
         return f.message.isEmpty() ? SERVICE_ERROR_TEXT : f.message;

@@ -3,6 +3,7 @@
 #include "ui/msg.h"
 #include "ui/notice_bar.h"
 #include "ui/pages/stub.h"
+#include "ui/sign_in_offer.h"
 #include "ui/tray.h"
 #include "ui/widgets.h"
 
@@ -88,6 +89,7 @@ MainWindow::MainWindow(WindowServices services, const QString& version, TimerFac
 
     task_widget = new TaskWidget(svc_.tasks, nullptr, std::move(timers));
     connect(task_widget, &TaskWidget::continue_requested, this, &MainWindow::continue_task);
+    connect(task_widget, &TaskWidget::sign_in_requested, this, &MainWindow::open_sign_in);
     auto* bottom = new QVBoxLayout;
     bottom->setContentsMargins(12, 0, 12, 0);
     bottom->setSpacing(8);
@@ -122,8 +124,9 @@ MainWindow::MainWindow(WindowServices services, const QString& version, TimerFac
         if (svc_.restart_update)
             svc_.restart_update();
     });
+    sign_in_bar = new NoticeBar(SIGN_IN_BUTTON, [this] { open_sign_in(); });
     // The update bar, when shown, stands on top.
-    for (NoticeBar* bar : { update_bar, deadline_bar, watch_bar, backup_bar })
+    for (NoticeBar* bar : { update_bar, sign_in_bar, deadline_bar, watch_bar, backup_bar })
         bars->addWidget(bar);
     work_lay->addLayout(bars);
 
@@ -361,6 +364,20 @@ void MainWindow::backup_bar_clicked()
         svc_.create_backup();
 }
 
+void MainWindow::update_sign_in_bar()
+{
+    if (svc_.signed_in && !svc_.signed_in())
+        sign_in_bar->show_text(SIGN_IN_NOTICE, QStringLiteral("warn"));
+    else
+        sign_in_bar->hide();
+}
+
+void MainWindow::open_sign_in()
+{
+    if (svc_.sign_in)
+        svc_.sign_in(this);
+}
+
 void MainWindow::on_data_changed(const QString& kind)
 {
     if (kind == QLatin1String("backup"))
@@ -389,6 +406,7 @@ void MainWindow::finish_start()
     for (const auto& fn : svc_.start_services)
         fn();
     update_backup_bar();
+    update_sign_in_bar();
 }
 
 void MainWindow::closeEvent(QCloseEvent* ev)

@@ -1,7 +1,7 @@
 #pragma once
 // The one top-level window: the dark menu panel on the left (title, the menu
 // of nine pages, the background-task box, the version button) and the work
-// area with four notice bars above the page stack. Pages switch by key, row
+// area with five notice bars above the page stack. Pages switch by key, row
 // or Ctrl+1..9; tray clicks, notice bars and screens all navigate through
 // the window's operations, never through the stack itself.
 //
@@ -57,6 +57,8 @@ inline constexpr NavEntry NAV[] = {
 };
 inline constexpr int NAV_SIZE = static_cast<int>(std::size(NAV));
 
+inline const QString SIGN_IN_NOTICE = QStringLiteral(
+    "Вход в сервис не выполнен: анализ документов, проверка договоров и другие функции нейромодуля недоступны.");
 inline const QString RUNNING_TASK_QUESTION = QStringLiteral(
     "Идёт фоновая задача (обработка документов, проверка договора, генерация или распознавание записи). "
     "Закрыть программу? Задача продолжится при следующем запуске с того же шага.");
@@ -100,6 +102,10 @@ struct WindowServices {
     std::function<bool()> backup_due;
     std::function<bool()> has_backup;
     std::function<void()> create_backup;
+    // The service sign-in: whether a sign-in is stored, and the sign-in
+    // dialog over a window.
+    std::function<bool()> signed_in;
+    std::function<void(QWidget* parent)> sign_in;
     // Updates: the manual check and the restart into a downloaded update.
     std::function<void()> check_updates;
     std::function<void()> restart_update;
@@ -143,6 +149,8 @@ public:
     void update_ready(const QString& bar_text, const QString& version);
     void update_watch_bar();
     void update_backup_bar();
+    // Shown while no sign-in is stored.
+    void update_sign_in_bar();
     void on_data_changed(const QString& kind);
 
     // Start and exit. start() opens the profile page on a first run at
@@ -160,6 +168,7 @@ public:
     NoticeBar* watch_bar;
     NoticeBar* backup_bar;
     NoticeBar* update_bar;
+    NoticeBar* sign_in_bar;
     CurrentPageStack* stack;
     QScrollArea* page_scroll;
     WindowPages pages;
@@ -181,6 +190,7 @@ private:
     void build_next_page();
     void finish_start();
     void backup_bar_clicked();
+    void open_sign_in();
     void watch_bar_clicked();
 
     WindowServices svc_;

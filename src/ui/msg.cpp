@@ -1,5 +1,7 @@
 #include "ui/msg.h"
 
+#include "ui/sign_in_offer.h"
+
 #include <QDateTime>
 #include <QDialog>
 #include <QFileDialog>
@@ -26,6 +28,36 @@ void acknowledge(QMessageBox::Icon icon, QWidget* parent, const QString& text, c
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+// The acknowledgement of a text that asks for a sign-in, with «Войти…»
+// beside "OK", run through run_modal; the dialog opens once the box is
+// closed (the box is watched: its parent may go while it is open).
+void acknowledge_with_sign_in(QMessageBox::Icon icon, QWidget* parent, const QString& text, const QString& title)
+{
+    QPointer<QWidget> owner(parent);
+    QPointer<QMessageBox> box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
+    box->setTextFormat(Qt::PlainText);
+    QPushButton* go = box->addButton(SIGN_IN_BUTTON, QMessageBox::AcceptRole);
+    QAbstractButton* ok = box->addButton(QMessageBox::Ok);
+    box->setDefaultButton(go);
+    box->setEscapeButton(ok);
+    run_modal(box.data());
+    if (!box)
+        return;
+    const bool chosen = box->clickedButton() == go;
+    delete box.data();
+    if (chosen)
+        offer_sign_in(owner);
+}
+
+// The box of `icon`, with the sign-in offer when the text calls for it.
+void acknowledge_text(QMessageBox::Icon icon, QWidget* parent, const QString& text, const QString& title)
+{
+    if (asks_sign_in(text) && sign_in_offered())
+        acknowledge_with_sign_in(icon, parent, text, title);
+    else
+        acknowledge(icon, parent, text, title);
 }
 
 // A question box, child of `parent`. It is watched by a QPointer because the
@@ -166,10 +198,10 @@ Prompts default_prompts()
         acknowledge(QMessageBox::Information, parent, text, title);
     };
     p.warn = [](QWidget* parent, const QString& text, const QString& title) {
-        acknowledge(QMessageBox::Warning, parent, text, title);
+        acknowledge_text(QMessageBox::Warning, parent, text, title);
     };
     p.error = [](QWidget* parent, const QString& text, const QString& title) {
-        acknowledge(QMessageBox::Critical, parent, text, title);
+        acknowledge_text(QMessageBox::Critical, parent, text, title);
     };
     p.ask = [](QWidget* parent, const QString& text, const QString& title) {
         auto box = question_box(parent, text, title);

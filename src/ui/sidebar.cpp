@@ -1,5 +1,6 @@
 #include "ui/sidebar.h"
 
+#include "ui/sign_in_offer.h"
 #include "util/text.h"
 
 #include <QLabel>
@@ -100,9 +101,14 @@ void TaskWidget::on_progress(const tasks::ProgressEvent& ev)
         text = QStringLiteral("Готово");
         hide_timer->start(kDoneMs);
     }
+    const bool sign_in = ev.status == tasks::TaskStatus::FAILED && ev.task_id > 0 && wants_sign_in(ev.task_id);
+    if (sign_in)
+        text = sign_in_text();
     stage->setText(text);
     bar->setValue(static_cast<int>(ev.percent));
     set_btn(ev.status, ev.task_id > 0 ? std::optional<qint64>(ev.task_id) : std::nullopt);
+    if (sign_in)
+        set_sign_in_btn();
 }
 
 void TaskWidget::on_task(const tasks::Task& task)
@@ -131,10 +137,15 @@ void TaskWidget::show_task(const tasks::Task& t)
         text = status_text(ev);
     } else
         text = QStringLiteral("Выполняется");
+    const bool sign_in = t.status == tasks::TaskStatus::FAILED && t.error == u"unauthorized";
+    if (sign_in)
+        text = sign_in_text();
     stage->setText(text);
     if (t.status == tasks::TaskStatus::DONE)
         bar->setValue(100);
     set_btn(t.status, t.id);
+    if (sign_in)
+        set_sign_in_btn();
 }
 
 void TaskWidget::refresh_idle()
@@ -199,14 +210,33 @@ QString TaskWidget::task_title(qint64 id) const
 
 void TaskWidget::set_btn(const QString& status, std::optional<qint64> id)
 {
+    btn_signs_in_ = false;
     btn->setText(QStringLiteral("Продолжить"));
     btn->setVisible(status == tasks::TaskStatus::WAITING_INPUT && id && *id != 0);
 }
 
+void TaskWidget::set_sign_in_btn()
+{
+    btn_signs_in_ = true;
+    btn->setText(SIGN_IN_BUTTON);
+    btn->show();
+}
+
 void TaskWidget::on_btn()
 {
-    if (task_id && *task_id != 0)
+    if (btn_signs_in_)
+        emit sign_in_requested();
+    else if (task_id && *task_id != 0)
         emit continue_requested(*task_id);
+}
+
+bool TaskWidget::wants_sign_in(qint64 id) const
+{
+    try {
+        return src_.get_task(id).error == u"unauthorized";
+    } catch (const tasks::TaskNotFound&) {
+        return false;
+    }
 }
 
 } // namespace verdolina::ui

@@ -1,7 +1,8 @@
 #pragma once
 // The background-task box at the bottom of the left panel: the task that
 // reported progress or settled last, with its title, stage text and bar, and
-// "Продолжить" while it waits for the user. Between tasks it shows the
+// "Продолжить" while it waits for the user, «Войти…» when it stopped for
+// want of a sign-in. Between tasks it shows the
 // unfinished task with the highest id, or "Нет активных задач". It only
 // reads tasks; it never starts, runs or changes one.
 #include "tasks/queue.h"
@@ -55,6 +56,8 @@ public:
     Timer* hide_timer; // its expiry returns to the idle view; it never hides the box
 
 signals:
+    // «Войти…» of a task that stopped for want of a sign-in.
+    void sign_in_requested();
     void continue_requested(qint64 task_id);
 
 private:
@@ -65,6 +68,10 @@ private:
     void on_btn();
 
     TaskBoxSource src_;
+    // The task failed for want of a sign-in; the button then offers it.
+    bool wants_sign_in(qint64 id) const;
+    void set_sign_in_btn();
+    bool btn_signs_in_ = false;
 };
 
 } // namespace verdolina::ui

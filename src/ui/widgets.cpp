@@ -1,5 +1,6 @@
 #include "ui/widgets.h"
 
+#include "ui/sign_in_offer.h"
 #include "util/text.h"
 
 #include <QComboBox>
@@ -184,6 +185,7 @@ Banner::Banner(const QString& text, const QString& kind, QWidget* parent)
     setWordWrap(true);
     setTextFormat(Qt::PlainText);
     set_kind(kind);
+    connect(this, &QLabel::linkActivated, this, [this](const QString&) { offer_sign_in(window()); });
 }
 
 void Banner::set_kind(const QString& kind)
@@ -198,7 +200,16 @@ void Banner::show_text(const QString& text, const QString& kind)
 {
     if (!kind.isEmpty())
         set_kind(kind);
-    QLabel::setText(text);
+    if (asks_sign_in(text) && sign_in_offered()) {
+        // The only markup ever set: the escaped text and the sign-in link.
+        setTextFormat(Qt::RichText);
+        setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        QLabel::setText(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+            + QStringLiteral(" <a href=\"#sign-in\">") + SIGN_IN_BUTTON.toHtmlEscaped() + QStringLiteral("</a>"));
+    } else {
+        setTextFormat(Qt::PlainText);
+        QLabel::setText(text);
+    }
     show();
 }
 

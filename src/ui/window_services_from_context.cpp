@@ -7,6 +7,7 @@
 #include "ui/app_context.h"
 #include "ui/backup_ui.h"
 #include "ui/contract_flow.h"
+#include "ui/dialogs/sign_in.h"
 #include "ui/flow.h"
 #include "ui/notice_bar.h"
 #include "ui/pages/calendar_page.h"
@@ -20,6 +21,7 @@
 #include "ui/pages/transcribe.h"
 #include "ui/reminders.h"
 #include "ui/repo.h"
+#include "ui/sign_in_offer.h"
 #include "ui/update_notice.h"
 #include "ui/widgets.h"
 #include "ui/window_watch.h"
@@ -90,6 +92,8 @@ WindowServices window_services_from_context(AppContext& ctx, std::shared_ptr<QPo
     };
     s.close_to_tray = [&ctx] { return close_to_tray_setting(ctx.db()); };
     s.has_profile = [&ctx] { return repo::get_profile(ctx.db()).has_value(); };
+    s.signed_in = [&ctx] { return ctx.signed_in(); };
+    s.sign_in = [&ctx](QWidget* parent) { open_sign_in(ctx, parent); };
     // The backup reminder's action reaches the profile page once it is built.
     auto profile = std::make_shared<QPointer<ProfilePage>>();
     auto transcribe = std::make_shared<QPointer<TranscribePage>>();
@@ -255,6 +259,14 @@ std::unique_ptr<MainWindow> make_main_window(AppContext& ctx)
     QObject::connect(&ctx, &AppContext::progress, box, &TaskWidget::on_progress);
     QObject::connect(&ctx, &AppContext::task_settled, box, &TaskWidget::on_task);
     QObject::connect(&ctx, &AppContext::data_changed, window, &MainWindow::on_data_changed);
+    // Every box, banner and task line that asks for a sign-in offers the
+    // window's sign-in while the window lives.
+    QObject::connect(&ctx, &AppContext::auth_changed, window, &MainWindow::update_sign_in_bar);
+    set_sign_in_action([&ctx, window = QPointer<MainWindow>(window)](QWidget* parent) {
+        QWidget* over = parent ? parent->window() : window.data();
+        open_sign_in(ctx, over);
+    });
+    QObject::connect(window, &QObject::destroyed, [] { set_sign_in_action({}); });
     // The watch's refresh runs through the analysis flow, whose page is
     // built when a refresh needs it before its turn.
     if (ctx.core->folder_analysis)

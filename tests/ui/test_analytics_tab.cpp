@@ -546,9 +546,12 @@ TEST_F(AnalyticsTabTest, SettledAndProgressEvents)
     const struct {
         std::optional<QString> code;
         QString reason;
+        QString tail;
     } failures[] = {
-        { QStringLiteral("bad_response"), error_text(QStringLiteral("bad_response")) },
-        { std::nullopt, error_text(QStringLiteral("internal")) },
+        { QStringLiteral("bad_response"), error_text(QStringLiteral("bad_response")), " Повторите запуск." },
+        { std::nullopt, error_text(QStringLiteral("internal")), " Повторите запуск." },
+        // It runs again by itself after the sign-in.
+        { QStringLiteral("unauthorized"), error_text(QStringLiteral("unauthorized")), "" },
     };
     tasks::Task failed;
     failed.id = 900;
@@ -563,7 +566,7 @@ TEST_F(AnalyticsTabTest, SettledAndProgressEvents)
         const QString text = QStringLiteral("«Проект решения суда (ГПК, отказать)» не выполнен. ") + f.reason;
         EXPECT_EQ(tab().notice()->text(), text);
         EXPECT_EQ(tab().notice()->property("kind").toString(), QStringLiteral("danger"));
-        EXPECT_EQ(errors, QStringList { text + QStringLiteral(" Повторите запуск.") });
+        EXPECT_EQ(errors, QStringList { text + f.tail });
         EXPECT_FALSE(tab().tasks.contains(failed.id));
     }
     errors.clear();

@@ -1,6 +1,7 @@
 // User texts by code and exception kind, and the hook that catches an
 // exception escaping a handler at the application's event dispatch.
 #include "api/errors.h"
+#include "api/worker_client.h"
 #include "logs/log.h"
 #include "support/temp_dir.h"
 #include "tasks/runner.h"
@@ -37,16 +38,22 @@ struct Named : verdolina::Error {
     const char* name_;
 };
 
-const QString kFallbackPd = "Не удалось выполнить операцию (код: pd_unavailable).";
+const QString kPdText = "Сервис нейромодуля временно недоступен. Повторите попытку позже.";
 
 } // namespace
 
 TEST(ErrorText, Codes)
 {
-    EXPECT_EQ(ERROR_TEXTS.size(), 14);
+    EXPECT_EQ(ERROR_TEXTS.size(), 19);
     EXPECT_EQ(error_text("rate_limited"), "Слишком много запросов. Повторите через минуту.");
     EXPECT_EQ(error_text("no_text"), ERROR_TEXTS["no_text"]);
-    EXPECT_EQ(error_text("pd_unavailable"), kFallbackPd);
+    EXPECT_EQ(error_text("pd_unavailable"), kPdText);
+    EXPECT_EQ(error_text("unauthorized"), verdolina::api::kSignInMessage);
+    // Every code the service or the client can raise has a text of its own.
+    for (const QString& code :
+        verdolina::api::error_codes() + QSet<QString> { "network", "certificate", "bad_response", "HttpError" })
+        EXPECT_FALSE(error_text(code).contains("(код: ")) << code.toStdString();
+    EXPECT_TRUE(error_text("not_found").contains("«Мой профиль»"));
     EXPECT_EQ(error_text(""), "Не удалось выполнить операцию (код: ).");
     EXPECT_EQ(error_text("RuntimeError"), "Не удалось выполнить операцию (код: RuntimeError).");
 }
@@ -61,7 +68,12 @@ TEST(ErrorText, RulesByKind)
         { { ErrorKind::Api, "internal", "Сообщение сервиса" }, ERROR_TEXTS["internal"] }, // the table wins
         { { ErrorKind::Api, "pd_unavailable", "Сервис обезличивания недоступен." },
             "Сервис обезличивания недоступен." },
-        { { ErrorKind::Api, "pd_unavailable", "" }, "Ошибка нейромодуля." },
+        { { ErrorKind::Api, "pd_unavailable", "" }, kPdText },
+        { { ErrorKind::Api, "pd_unavailable", "Ошибка нейромодуля" }, kPdText },
+        // The sign-in text whatever the service said.
+        { { ErrorKind::Api, "unauthorized", "Invalid token" }, verdolina::api::kSignInMessage },
+        { { ErrorKind::TaskFailure, "unauthorized", "" }, verdolina::api::kSignInMessage },
+        { { ErrorKind::Api, "odd", "" }, "Ошибка нейромодуля." },
         { { ErrorKind::Leak, "", "Отправка заблокирована: ИНН." }, "Отправка заблокирована: ИНН." },
         { { ErrorKind::TaskFailure, "no_text", "своё сообщение" }, ERROR_TEXTS["no_text"] },
         { { ErrorKind::TaskFailure, "odd", "своё сообщение" }, "Не удалось выполнить операцию (код: odd)." },
@@ -89,7 +101,8 @@ TEST(ErrorText, Exceptions)
         { std::make_exception_ptr(verdolina::api::ApiError("pd_unavailable", "Сервис обезличивания недоступен.")),
             "Сервис обезличивания недоступен." },
         // Without a text of its own the client's default text is the message.
-        { std::make_exception_ptr(verdolina::api::ApiError("pd_unavailable")), "Ошибка нейромодуля" },
+        { std::make_exception_ptr(verdolina::api::ApiError("pd_unavailable")), kPdText },
+        { std::make_exception_ptr(verdolina::api::ApiError("odd")), "Ошибка нейромодуля" },
         { std::make_exception_ptr(verdolina::api::ApiError("rate_limited")), ERROR_TEXTS["rate_limited"] },
         { std::make_exception_ptr(verdolina::api::InvalidValue("неизвестный task_type")), "неизвестный task_type" },
         // A task's failure is shown by its code, never by its own message.

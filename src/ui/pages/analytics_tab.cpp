@@ -12,6 +12,7 @@
 #include "ui/msg.h"
 #include "ui/pages/general_tab.h"
 #include "ui/repo.h"
+#include "ui/sign_in_offer.h"
 #include "ui/widgets.h"
 #include "util/path.h"
 #include "util/text.h"
@@ -450,7 +451,8 @@ void AnalyticsTab::_task_settled(const tasks::Task& task)
         const QString text = QStringLiteral("«") + util::get_string(task.payload, "doc_type")
             + QStringLiteral("» не выполнен. ") + error_text(code_or_internal(task));
         notice_->show_text(text, QStringLiteral("danger"));
-        msg::error(this, text + QStringLiteral(" Повторите запуск."));
+        // A task stopped for want of a sign-in runs again by itself after it.
+        msg::error(this, asks_sign_in(text) ? text : text + QStringLiteral(" Повторите запуск."));
     }
 }
 

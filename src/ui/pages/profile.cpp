@@ -6,6 +6,7 @@
 #include "ui/backup_ui.h"
 #include "ui/deadlines_ui.h"
 #include "ui/expert_ui.h"
+#include "ui/pages/connection_card.h"
 #include "ui/repo.h"
 #include "ui/widgets.h"
 #include "util/text.h"
@@ -146,6 +147,8 @@ ProfilePage::ProfilePage(AppContext& context, QWidget* parent)
     card->lay->addLayout(hrow({ btn_save, nullptr }));
     lay->addWidget(card);
 
+    connection = new ConnectionCard(ctx);
+    lay->addWidget(connection);
     lay->addWidget(_background_card());
     backup = new BackupCard(ctx);
     lay->addWidget(backup);

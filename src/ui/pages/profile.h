@@ -22,6 +22,7 @@ class AppContext;
 class Banner;
 class BackupCard;
 class Card;
+class ConnectionCard;
 
 namespace expert_ui {
 class JournalDialog;
@@ -61,6 +62,8 @@ public:
     QPushButton* btn_save;
     Banner* first_run;
     BackupCard* backup;
+    // The service address and the sign-in.
+    ConnectionCard* connection;
 
     QCheckBox* remind;
     QLineEdit* remind_days;
