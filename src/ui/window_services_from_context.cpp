@@ -279,7 +279,6 @@ std::unique_ptr<MainWindow> make_main_window(AppContext& ctx)
                 flow->auto_events.insert(id);
             return id;
         };
-    }
     return w;
 }
 
