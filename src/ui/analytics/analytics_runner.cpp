@@ -25,7 +25,6 @@ const QString PREPARE = QStringLiteral("prepare");
 const QString GENERATE = QStringLiteral("generate");
 
 const auto& text_of = procedural::payload_text;
-const auto& opt_text_of = procedural::payload_opt_text;
 
 QString col(const storage::DbRow& row, const char* name)
 {
