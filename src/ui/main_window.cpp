@@ -390,6 +390,9 @@ void MainWindow::start()
 {
     if (!svc_.has_profile())
         go(QStringLiteral("profile"));
+    // The sign-in notice stands from the first show, not only once every
+    // page has been built.
+    update_sign_in_bar();
     start_pending_ = true;
     if (pages.all_built())
         finish_start();

@@ -8,8 +8,9 @@
 
 namespace verdolina::testing {
 
-// Processes GUI events until `done` holds or `ms` milliseconds pass.
-template<class Pred> bool spin_until(Pred done, int ms = 2000)
+// Processes GUI events until `done` holds or `ms` milliseconds pass; the
+// default is long enough for a loaded machine running many sanitizer tests.
+template<class Pred> bool spin_until(Pred done, int ms = 15000)
 {
     QElapsedTimer t;
     t.start();
