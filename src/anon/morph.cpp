@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <fstream>
 #include <mutex>
+#include <span>
 #include <sstream>
 #include <string>
 
@@ -249,37 +250,42 @@ constexpr unsigned char kSeparator = 0x01;
 // would clash with the key separator): such a word is in no dictionary.
 bool to_cp1251(QStringView s, std::string& out)
 {
-    out.clear();
-    out.reserve(static_cast<std::size_t>(s.size()));
+    out.resize(static_cast<std::size_t>(s.size()));
+    char* d = out.data();
     for (QChar qc : s) {
         const char16_t c = qc.unicode();
-        if (c >= 0x20 && c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c >= 0x0410 && c <= 0x044F) {
-            out.push_back(static_cast<char>(0xC0 + (c - 0x0410)));
+        if (c >= 0x0430 && c <= 0x044F) {
+            *d++ = static_cast<char>(0xE0 + (c - 0x0430));
+        } else if (c >= 0x20 && c < 0x80) {
+            *d++ = static_cast<char>(c);
+        } else if (c >= 0x0410 && c <= 0x042F) {
+            *d++ = static_cast<char>(0xC0 + (c - 0x0410));
         } else {
             const char16_t* hit = std::find(std::begin(kCp1251High), std::end(kCp1251High), c);
             if (c == 0 || hit == std::end(kCp1251High))
                 return false;
-            out.push_back(static_cast<char>(0x80 + (hit - std::begin(kCp1251High))));
+            *d++ = static_cast<char>(0x80 + (hit - std::begin(kCp1251High)));
         }
     }
     return true;
 }
 
+// Every byte's character, for decoding one table read per byte.
+constexpr std::array<char16_t, 256> kFromCp1251 = [] {
+    std::array<char16_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[static_cast<std::size_t>(b)] = b < 0x80    ? static_cast<char16_t>(b)
+                                         : b >= 0xC0 ? static_cast<char16_t>(0x0410 + (b - 0xC0))
+                                                     : kCp1251High[b - 0x80];
+    return t;
+}();
+
 QString from_cp1251(std::string_view bytes)
 {
     QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    QChar* d = out.data();
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b < 0x80)
-            *d++ = QChar(b);
-        else if (b >= 0xC0)
-            *d++ = QChar(static_cast<char16_t>(0x0410 + (b - 0xC0)));
-        else
-            *d++ = QChar(kCp1251High[b - 0x80]);
-    }
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    for (char ch : bytes)
+        *d++ = kFromCp1251[static_cast<unsigned char>(ch)];
     return out;
 }
 
@@ -415,36 +421,66 @@ struct MorphAnalyzer::Impl {
     Dawg words, probabilities;
     std::vector<std::unique_ptr<Dawg>> predictions;  // one per paradigm prefix
     std::vector<QString> prefixes;   // paradigm prefixes: "", "по", "наи"
-    std::vector<QString> suffixes;
-    std::vector<std::vector<std::uint16_t>> paradigms;
+    // The paradigms laid flat at load: every form's suffix, tag and prefix
+    // in one array, paradigm after paradigm, and the suffixes' letters in
+    // one text, so that reading a form touches little memory.
+    struct Form {
+        std::uint32_t suffix;  // where in suffix_text << 8 | its length
+        std::uint16_t tag;
+        std::uint16_t prefix;
+    };
+    using Paradigm = std::span<const Form>;
+    std::vector<Form> paradigm_forms;
+    std::vector<std::uint32_t> paradigm_starts;  // one more than there are paradigms
+    std::u16string suffix_text;
     std::vector<Tag::Data> tags;     // the gramtab, then our own tags
     int max_suffix_length = 5;
     const Tag::Data* latn = nullptr;
     const Tag::Data* numb = nullptr;
     const Tag::Data* unkn = nullptr;
 
-    const std::vector<std::uint16_t>& paradigm(int id) const
+    Paradigm paradigm(int id) const
     {
-        if (id < 0 || id >= static_cast<int>(paradigms.size()))
+        if (id < 0 || id + 1 >= static_cast<int>(paradigm_starts.size()))
             damaged(QStringLiteral("words.dawg"));
-        return paradigms[static_cast<std::size_t>(id)];
+        const std::uint32_t start = paradigm_starts[static_cast<std::size_t>(id)];
+        return Paradigm(paradigm_forms).subspan(start, paradigm_starts[static_cast<std::size_t>(id) + 1] - start);
     }
-    static int forms(const std::vector<std::uint16_t>& p) { return static_cast<int>(p.size() / 3); }
-    const QString& suffix_of(const std::vector<std::uint16_t>& p, int form) const { return suffixes[p[form]]; }
-    const Tag::Data& tag_of(const std::vector<std::uint16_t>& p, int form) const { return tags[p[forms(p) + form]]; }
-    const QString& prefix_of(const std::vector<std::uint16_t>& p, int form) const { return prefixes[p[2 * forms(p) + form]]; }
+    static int forms(Paradigm p) { return static_cast<int>(p.size()); }
+    QStringView suffix_of(Paradigm p, int form) const
+    {
+        const std::uint32_t at = p[static_cast<std::size_t>(form)].suffix;
+        return QStringView(suffix_text).mid(at >> 8, at & 0xFF);
+    }
+    const Tag::Data& tag_of(Paradigm p, int form) const { return tags[p[static_cast<std::size_t>(form)].tag]; }
+    const QString& prefix_of(Paradigm p, int form) const { return prefixes[p[static_cast<std::size_t>(form)].prefix]; }
 
     void load(const fs::path& folder);
-    using Hits = std::vector<std::pair<std::string, std::array<int, 3>>>;
-    void lookup(const std::string& key, std::size_t pos, dawgdic::BaseType index, std::string& fixed,
-                const Dawg& dawg, int payload, Hits& out) const;
+    // The payloads found under the spellings of one key. Every spelling is as
+    // long as the key, so one is found by where it starts in `spellings`.
+    struct Hits {
+        struct Hit {
+            std::size_t at;
+            std::array<int, 3> v;
+        };
+        std::vector<Hit> list;
+        std::string spellings;
+        std::string walk;  // the spelling being walked
+        void clear()
+        {
+            list.clear();
+            spellings.clear();
+        }
+        std::string_view spelling(const Hit& h) const { return std::string_view(spellings).substr(h.at, walk.size()); }
+    };
+    void lookup(std::string_view key, const Dawg& dawg, int payload, Hits& out) const;
     std::vector<Parse> dictionary(QStringView word, const MorphAnalyzer* owner) const;
     std::vector<Parse> predict(QStringView word, const MorphAnalyzer* owner) const;
     std::vector<Parse> hyphenated(QStringView word, const MorphAnalyzer* owner) const;
     std::vector<Parse> analyse(QStringView word, const MorphAnalyzer* owner) const;
     bool in_dictionary(QStringView word) const;
-    std::optional<Parse> make_parse(const QString& fixed, int paradigm, int form, const MorphAnalyzer* owner,
-                                    bool check) const;
+    bool fill(Parse& r, const QString& fixed, int paradigm, int form, const MorphAnalyzer* owner,
+              std::span<const Parse> earlier) const;
 };
 
 void MorphAnalyzer::Impl::load(const fs::path& folder)
@@ -500,10 +536,15 @@ void MorphAnalyzer::Impl::load(const fs::path& folder)
     const util::Json suffix_list = read_json(folder / "suffixes.json");
     if (!suffix_list.is_array())
         damaged(QStringLiteral("suffixes.json"));
+    std::vector<std::uint32_t> suffixes;  // as in Form::suffix
     for (const auto& s : suffix_list) {
         if (!s.is_string())
             damaged(QStringLiteral("suffixes.json"));
-        suffixes.push_back(QString::fromStdString(s.get<std::string>()));
+        const QString suffix = QString::fromStdString(s.get<std::string>());
+        if (suffix.size() > 0xFF || suffix_text.size() + std::size_t(suffix.size()) >= (std::size_t(1) << 24))
+            damaged(QStringLiteral("suffixes.json"));
+        suffixes.push_back(static_cast<std::uint32_t>(suffix_text.size() << 8 | std::size_t(suffix.size())));
+        suffix_text.append(reinterpret_cast<const char16_t*>(suffix.utf16()), std::size_t(suffix.size()));
     }
     expect_count("suffixes_length", suffixes.size(), "suffixes.json");
 
@@ -513,30 +554,34 @@ void MorphAnalyzer::Impl::load(const fs::path& folder)
     const auto* p = reinterpret_cast<const unsigned char*>(raw.constData());
     const std::size_t size = static_cast<std::size_t>(raw.size());
     std::size_t at = 0;
-    auto u16 = [&]() -> std::uint16_t {
-        if (at + 2 > size)
+    auto u16 = [&](std::size_t i) -> std::uint16_t {
+        if (i + 2 > size)
             damaged(QStringLiteral("paradigms.array"));
-        const std::uint16_t v = static_cast<std::uint16_t>(p[at] | (p[at + 1] << 8));
-        at += 2;
-        return v;
+        return static_cast<std::uint16_t>(p[i] | (p[i + 1] << 8));
     };
-    const std::uint16_t count = u16();
-    paradigms.resize(count);
-    for (auto& para : paradigms) {
-        const std::uint16_t len = u16();
+    const std::uint16_t count = u16(at);
+    at += 2;
+    paradigm_starts.reserve(std::size_t(count) + 1);
+    paradigm_forms.reserve(size / 6);
+    for (std::uint16_t k = 0; k < count; ++k) {
+        const std::uint16_t len = u16(at);
         if (len == 0 || len % 3 != 0)
             damaged(QStringLiteral("paradigms.array"));
-        para.resize(len);
-        for (auto& v : para)
-            v = u16();
-        const int n = len / 3;
-        for (int i = 0; i < n; ++i)
-            if (para[i] >= suffixes.size() || para[n + i] >= dictionary_tags || para[2 * n + i] >= prefixes.size())
+        const std::size_t n = len / 3, base = at + 2;
+        at = base + 2 * std::size_t(len);
+        paradigm_starts.push_back(static_cast<std::uint32_t>(paradigm_forms.size()));
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint16_t suffix = u16(base + 2 * i), tag = u16(base + 2 * (n + i)),
+                                prefix = u16(base + 2 * (2 * n + i));
+            if (suffix >= suffixes.size() || tag >= dictionary_tags || prefix >= prefixes.size())
                 damaged(QStringLiteral("paradigms.array"));
+            paradigm_forms.push_back({suffixes[suffix], tag, prefix});
+        }
     }
+    paradigm_starts.push_back(static_cast<std::uint32_t>(paradigm_forms.size()));
     if (at != size)
         damaged(QStringLiteral("paradigms.array"));
-    expect_count("paradigms_length", paradigms.size(), "paradigms.array");
+    expect_count("paradigms_length", count, "paradigms.array");
 
     words.load(folder / "words.dawg", true);
     probabilities.load(folder / "p_t_given_w.intdawg", true);
@@ -553,71 +598,126 @@ void MorphAnalyzer::Impl::load(const fs::path& folder)
     }
 }
 
-// Walks `key` from `pos` in `dawg`, letting «е» also match «ё», then the
-// separator, and collects every payload of `payload` bytes with the spelling
-// that the dictionary holds.
-void MorphAnalyzer::Impl::lookup(const std::string& key, std::size_t pos, dawgdic::BaseType index,
-                                 std::string& fixed, const Dawg& dawg, int payload, Hits& out) const
-{
-    if (pos == key.size()) {
+namespace {
+
+// The walk of lookup(): one step per key byte, and a second branch at each
+// «е», where the dictionary may spell «ё».
+struct KeyWalk {
+    const Dawg& dawg;
+    std::string_view key;
+    int payload;
+    MorphAnalyzer::Impl::Hits& out;
+
+    void from(std::size_t pos, dawgdic::BaseType index) const
+    {
+        for (; pos < key.size(); ++pos) {
+            const auto c = static_cast<unsigned char>(key[pos]);
+            if (c == kSmallE) {
+                dawgdic::BaseType yo = index;
+                if (dawg.follow(c, index)) {
+                    out.walk[pos] = static_cast<char>(c);
+                    from(pos + 1, index);
+                }
+                if (dawg.follow(kSmallYo, yo)) {
+                    out.walk[pos] = static_cast<char>(kSmallYo);
+                    from(pos + 1, yo);
+                }
+                return;
+            }
+            if (!dawg.follow(c, index))
+                return;
+        }
         if (!dawg.follow(kSeparator, index))
             return;
+        const std::size_t at = out.spellings.size();
+        out.spellings.append(out.walk);
         dawg.complete(index, payload, [&](const unsigned char* b) {
             std::array<int, 3> v{};
             for (int i = 0; i < payload / 2; ++i)
                 v[static_cast<std::size_t>(i)] = decode_pair(b + 2 * i);
-            out.emplace_back(fixed, v);
+            out.list.push_back({at, v});
         });
-        return;
     }
-    const auto c = static_cast<unsigned char>(key[pos]);
-    auto step = [&](unsigned char ch) {
-        dawgdic::BaseType next = index;
-        if (!dawg.follow(ch, next))
-            return;
-        fixed.push_back(static_cast<char>(ch));
-        lookup(key, pos + 1, next, fixed, dawg, payload, out);
-        fixed.pop_back();
-    };
-    step(c);
-    if (c == kSmallE)
-        step(kSmallYo);
+};
+
+// Whether `fixed` starts with `prefix` and ends with `suffix`, apart.
+bool has_affixes(QStringView fixed, QStringView prefix, QStringView suffix)
+{
+    return fixed.size() >= prefix.size() + suffix.size()
+           && std::equal(prefix.begin(), prefix.end(), fixed.begin())
+           && std::equal(suffix.begin(), suffix.end(), fixed.end() - suffix.size());
 }
 
-std::optional<Parse> MorphAnalyzer::Impl::make_parse(const QString& fixed, int paradigm_id, int form,
-                                                     const MorphAnalyzer* owner, bool check) const
+// Readings of one spelling often share a stem, or a lexeme and so its
+// dictionary form: those are taken from the few readings made before this one.
+constexpr std::size_t kSharedLookBack = 16;
+
+}  // namespace
+
+// Walks `key` in `dawg`, letting «е» also match «ё», then the separator, and
+// collects every payload of `payload` bytes with the spelling that the
+// dictionary holds, in the order of the dictionary.
+void MorphAnalyzer::Impl::lookup(std::string_view key, const Dawg& dawg, int payload, Hits& out) const
 {
-    const auto& para = paradigm(paradigm_id);
+    out.walk.assign(key);
+    KeyWalk{dawg, key, payload, out}.from(0, dawg.root());
+}
+
+// Fills `r` as the reading of `fixed` in form `form` of the paradigm; false
+// when the spelling does not have the affixes of that form. Readings in
+// `earlier` lend their strings where they are the same.
+bool MorphAnalyzer::Impl::fill(Parse& r, const QString& fixed, int paradigm_id, int form,
+                               const MorphAnalyzer* owner, std::span<const Parse> earlier) const
+{
+    const auto para = paradigm(paradigm_id);
     if (form < 0 || form >= forms(para))
         damaged(QStringLiteral("words.dawg"));
-    const QString& suffix = suffix_of(para, form);
+    const QStringView suffix = suffix_of(para, form);
     const QString& prefix = prefix_of(para, form);
-    if (fixed.size() < prefix.size() + suffix.size() || !fixed.startsWith(prefix) || !fixed.endsWith(suffix)) {
-        if (check)
-            damaged(QStringLiteral("words.dawg"));
-        return std::nullopt;
-    }
-    Parse r;
+    if (!has_affixes(fixed, prefix, suffix))
+        return false;
     Parse::Piece piece;
+    const QStringView stem = QStringView(fixed).mid(prefix.size(), fixed.size() - prefix.size() - suffix.size());
+    const QString& prefix0 = prefix_of(para, 0);
+    const QStringView suffix0 = suffix_of(para, 0);
+    const bool normal = form == 0 || (para[0].prefix == para[std::size_t(form)].prefix && para[0].suffix == para[std::size_t(form)].suffix)
+                        || (prefix0 == prefix && suffix0 == suffix);
+    const Parse* same_stem = nullptr;
+    const Parse* same_lexeme = nullptr;
+    for (std::size_t i = earlier.size() > kSharedLookBack ? earlier.size() - kSharedLookBack : 0;
+         i < earlier.size() && !same_lexeme && !(normal && same_stem); ++i) {
+        const Parse& o = earlier[i];
+        if (o.pieces.size() != 1 || !o.pieces[0].before.isEmpty() || QStringView(o.pieces[0].stem) != stem)
+            continue;
+        same_stem = &o;
+        if (o.pieces[0].paradigm == paradigm_id && !normal)
+            same_lexeme = &o;
+    }
     // Shared, not copied, where the stem or the dictionary form is the word.
-    piece.stem = prefix.isEmpty() && suffix.isEmpty()
-                     ? fixed
-                     : fixed.mid(prefix.size(), fixed.size() - prefix.size() - suffix.size());
+    if (prefix.isEmpty() && suffix.isEmpty())
+        piece.stem = fixed;
+    else if (same_stem)
+        piece.stem = same_stem->pieces[0].stem;
+    else
+        piece.stem = stem.toString();
     piece.paradigm = paradigm_id;
     piece.form = form;
     r.word = fixed;
     r.tag = Tag(&tag_of(para, form));
-    const QString& prefix0 = prefix_of(para, 0);
-    const QString& suffix0 = suffix_of(para, 0);
-    if (form == 0 || (prefix0 == prefix && suffix0 == suffix)) {
+    if (normal) {
         r.normal_form = fixed;
+    } else if (same_lexeme) {
+        r.normal_form = same_lexeme->normal_form;
     } else {
-        r.normal_form.reserve(prefix0.size() + piece.stem.size() + suffix0.size());
-        r.normal_form.append(prefix0).append(piece.stem).append(suffix0);
+        r.normal_form = QString(prefix0.size() + stem.size() + suffix0.size(), Qt::Uninitialized);
+        QChar* d = r.normal_form.data();
+        d = std::copy(prefix0.begin(), prefix0.end(), d);
+        d = std::copy(stem.begin(), stem.end(), d);
+        std::copy(suffix0.begin(), suffix0.end(), d);
     }
     r.analyzer = owner;
     r.pieces.push_back(std::move(piece));
-    return r;
+    return true;
 }
 
 namespace {
@@ -625,6 +725,8 @@ namespace {
 // Keeps the first of readings equal in tag, spelling and dictionary form.
 void dedupe(std::vector<Parse>& rs)
 {
+    if (rs.size() < 2)
+        return;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < rs.size(); ++i) {
         const Parse& r = rs[i];
@@ -662,39 +764,49 @@ void sort_by_score(std::vector<Parse>& rs)
 
 std::vector<Parse> MorphAnalyzer::Impl::dictionary(QStringView word, const MorphAnalyzer* owner) const
 {
-    std::string key;
-    if (!to_cp1251(word, key))
-        return {};
     // Scratch of this thread, kept between words: nothing here calls
     // dictionary() again while it is in use.
+    thread_local std::string key;
     thread_local Hits hits;
+    if (!to_cp1251(word, key))
+        return {};
     hits.clear();
-    std::string fixed;
-    lookup(key, 0, words.root(), fixed, words, 4, hits);
+    lookup(key, words, 4, hits);
     std::vector<Parse> rs;
-    rs.reserve(hits.size());
+    rs.reserve(hits.list.size());
     // P(tag | word) from the corpus, keyed by spelling, ":" and tag text; a
-    // spelling's readings come together, so its key start is walked once.
+    // spelling's readings come together, so its key start is walked once, and
+    // a tag met again in them is not walked again.
     // Equal readings get equal scores, so scoring before dedupe changes none.
     QString spelled;
     dawgdic::BaseType at = 0;
     bool has_at = false;
-    for (std::size_t i = 0; i < hits.size(); ++i) {
-        const auto& [spelling, v] = hits[i];
-        if (i == 0 || spelling != hits[i - 1].first) {
+    std::size_t spelling_start = 0;
+    for (std::size_t i = 0; i < hits.list.size(); ++i) {
+        const auto& [from, v] = hits.list[i];
+        if (i == 0 || from != hits.list[i - 1].at) {
+            const std::string_view spelling = hits.spelling(hits.list[i]);
             spelled = from_cp1251(spelling);
             at = probabilities.root();
             has_at = probabilities.follow(spelling, at) && probabilities.follow(static_cast<unsigned char>(':'), at);
+            spelling_start = rs.size();
         }
-        auto r = make_parse(spelled, v[0], v[1], owner, true);
-        if (!r)
+        Parse& r = rs.emplace_back();
+        if (!fill(r, spelled, v[0], v[1], owner, std::span<const Parse>(rs.data(), rs.size() - 1)))
+            damaged(QStringLiteral("words.dawg"));
+        if (!has_at)
             continue;
+        const auto same_tag = std::find_if(rs.begin() + static_cast<std::ptrdiff_t>(spelling_start), rs.end() - 1,
+                                           [&](const Parse& o) { return o.tag == r.tag; });
+        if (same_tag != rs.end() - 1) {
+            r.score = same_tag->score;
+            continue;
+        }
         int p = -1;
         dawgdic::BaseType t = at;
-        if (has_at && probabilities.follow(tag_of(paradigm(v[0]), v[1]).key, t) && probabilities.has_value(t))
+        if (probabilities.follow(tag_of(paradigm(v[0]), v[1]).key, t) && probabilities.has_value(t))
             p = probabilities.value(t);
-        r->score = p > 0 ? p / 1000000.0 : 0.0;
-        rs.push_back(std::move(*r));
+        r.score = p > 0 ? p / 1000000.0 : 0.0;
     }
     dedupe(rs);
     if (rs.empty())
@@ -753,24 +865,25 @@ std::vector<Parse> MorphAnalyzer::Impl::predict(QStringView word, const MorphAna
             std::string key;
             if (!to_cp1251(end, key))
                 return {};
-            std::vector<std::pair<std::string, std::array<int, 3>>> hits;
-            std::string fixed;
-            lookup(key, 0, predictions[pid]->root(), fixed, *predictions[pid], 6, hits);
+            Hits hits;
+            lookup(key, *predictions[pid], 6, hits);
             const QString start = word.left(word.size() - len).toString();
-            for (const auto& [spelling, v] : hits) {
+            for (const auto& hit : hits.list) {
+                const auto& v = hit.v;
                 const int count = v[0];
-                const auto& para = paradigm(v[1]);
+                const auto para = paradigm(v[1]);
                 if (v[2] < 0 || v[2] >= forms(para))
                     damaged(QStringLiteral("prediction-suffixes"));
                 if (!tag_of(para, v[2]).productive)
                     continue;
-                auto r = make_parse(start + from_cp1251(spelling), v[1], v[2], owner, false);
-                if (!r || r->pieces[0].stem.isEmpty())
+                Parse r;
+                if (!fill(r, start + from_cp1251(hits.spelling(hit)), v[1], v[2], owner, found)
+                    || r.pieces[0].stem.isEmpty())
                     continue;
-                r->score = count;
-                r->predicted = true;
+                r.score = count;
+                r.predicted = true;
                 total += count;
-                found.push_back(std::move(*r));
+                found.push_back(std::move(r));
             }
         }
         for (auto& r : found) {
@@ -1011,7 +1124,7 @@ std::optional<Parse> Parse::inflect(const Grammemes& required) const
     Parse out = *this;
     out.word.clear();
     for (auto& piece : out.pieces) {
-        const auto& para = impl.paradigm(piece.paradigm);
+        const auto para = impl.paradigm(piece.paradigm);
         const Grammemes aim = aimed_at(impl.tag_of(para, piece.form).grammemes, required);
         int best = -1;
         double best_similarity = 0.0;
@@ -1028,7 +1141,7 @@ std::optional<Parse> Parse::inflect(const Grammemes& required) const
         if (best < 0)
             return std::nullopt;
         piece.form = best;
-        out.word += piece.before + impl.prefix_of(para, best) + piece.stem + impl.suffix_of(para, best);
+        out.word.append(piece.before).append(impl.prefix_of(para, best)).append(piece.stem).append(impl.suffix_of(para, best));
         out.tag = Tag(&impl.tag_of(para, best));
     }
     out.word += after;

@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "util/error.h"
@@ -125,8 +126,53 @@ struct Parse {
         int paradigm = 0;
         int form = 0;
     };
+    // The pieces in order, used as a vector. Nearly every word has one piece,
+    // and it is held inline: a reading costs no allocation of its own.
+    class Pieces {
+    public:
+        Pieces() = default;
+        Pieces(const Pieces&) = default;
+        Pieces& operator=(const Pieces&) = default;
+        Pieces(Pieces&& o) noexcept
+            : first_(std::move(o.first_)), more_(std::move(o.more_)), n_(std::exchange(o.n_, 0))
+        {
+        }
+        Pieces& operator=(Pieces&& o) noexcept
+        {
+            first_ = std::move(o.first_);
+            more_ = std::move(o.more_);
+            n_ = std::exchange(o.n_, 0);
+            return *this;
+        }
+        ~Pieces() = default;
+
+        bool empty() const { return n_ == 0; }
+        std::size_t size() const { return n_; }
+        Piece* begin() { return n_ > 1 ? more_.data() : &first_; }
+        Piece* end() { return begin() + n_; }
+        const Piece* begin() const { return n_ > 1 ? more_.data() : &first_; }
+        const Piece* end() const { return begin() + n_; }
+        Piece& operator[](std::size_t i) { return begin()[i]; }
+        const Piece& operator[](std::size_t i) const { return begin()[i]; }
+        void push_back(Piece p)
+        {
+            if (n_ == 0) {
+                first_ = std::move(p);
+            } else {
+                if (n_ == 1)
+                    more_.push_back(std::exchange(first_, Piece()));
+                more_.push_back(std::move(p));
+            }
+            ++n_;
+        }
+
+    private:
+        Piece first_;               // the only piece while there is one
+        std::vector<Piece> more_;   // all of them once there are more
+        std::size_t n_ = 0;
+    };
     const MorphAnalyzer* analyzer = nullptr;
-    std::vector<Piece> pieces;  // empty for a word that does not decline
+    Pieces pieces;  // empty for a word that does not decline
     QString after;              // fixed text after the last piece
 };
 
