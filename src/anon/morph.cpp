@@ -648,6 +648,12 @@ bool has_affixes(QStringView fixed, QStringView prefix, QStringView suffix)
            && std::equal(suffix.begin(), suffix.end(), fixed.end() - suffix.size());
 }
 
+// Equal texts, told apart without a call where they are the same memory.
+bool same_text(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && (a.data() == b.data() || std::equal(a.begin(), a.end(), b.begin()));
+}
+
 // Readings of one spelling often share a stem, or a lexeme and so its
 // dictionary form: those are taken from the few readings made before this one.
 constexpr std::size_t kSharedLookBack = 16;
@@ -676,38 +682,40 @@ bool MorphAnalyzer::Impl::fill(Parse& r, const QString& fixed, int paradigm_id, 
     const QString& prefix = prefix_of(para, form);
     if (!has_affixes(fixed, prefix, suffix))
         return false;
-    Parse::Piece piece;
     const QStringView stem = QStringView(fixed).mid(prefix.size(), fixed.size() - prefix.size() - suffix.size());
     const QString& prefix0 = prefix_of(para, 0);
     const QStringView suffix0 = suffix_of(para, 0);
-    const bool normal = form == 0 || (para[0].prefix == para[std::size_t(form)].prefix && para[0].suffix == para[std::size_t(form)].suffix)
-                        || (prefix0 == prefix && suffix0 == suffix);
+    const Form& f = para[static_cast<std::size_t>(form)];
+    const bool normal = form == 0 || (para[0].prefix == f.prefix && para[0].suffix == f.suffix)
+                        || (same_text(prefix0, prefix) && same_text(suffix0, suffix));
     const Parse* same_stem = nullptr;
     const Parse* same_lexeme = nullptr;
     for (std::size_t i = earlier.size() > kSharedLookBack ? earlier.size() - kSharedLookBack : 0;
          i < earlier.size() && !same_lexeme && !(normal && same_stem); ++i) {
         const Parse& o = earlier[i];
-        if (o.pieces.size() != 1 || !o.pieces[0].before.isEmpty() || QStringView(o.pieces[0].stem) != stem)
+        if (o.pieces.size() != 1 || !o.pieces[0].before.isEmpty() || !same_text(o.pieces[0].stem, stem))
             continue;
         same_stem = &o;
         if (o.pieces[0].paradigm == paradigm_id && !normal)
             same_lexeme = &o;
     }
-    // Shared, not copied, where the stem or the dictionary form is the word.
+    // Shared, not copied, where the stem or the dictionary form is the word
+    // or the stem.
+    QString stem_text;
     if (prefix.isEmpty() && suffix.isEmpty())
-        piece.stem = fixed;
+        stem_text = fixed;
     else if (same_stem)
-        piece.stem = same_stem->pieces[0].stem;
+        stem_text = same_stem->pieces[0].stem;
     else
-        piece.stem = stem.toString();
-    piece.paradigm = paradigm_id;
-    piece.form = form;
+        stem_text = stem.toString();
     r.word = fixed;
     r.tag = Tag(&tag_of(para, form));
     if (normal) {
         r.normal_form = fixed;
     } else if (same_lexeme) {
         r.normal_form = same_lexeme->normal_form;
+    } else if (prefix0.isEmpty() && suffix0.isEmpty()) {
+        r.normal_form = stem_text;
     } else {
         r.normal_form = QString(prefix0.size() + stem.size() + suffix0.size(), Qt::Uninitialized);
         QChar* d = r.normal_form.data();
@@ -716,7 +724,7 @@ bool MorphAnalyzer::Impl::fill(Parse& r, const QString& fixed, int paradigm_id, 
         std::copy(suffix0.begin(), suffix0.end(), d);
     }
     r.analyzer = owner;
-    r.pieces.push_back(std::move(piece));
+    r.pieces.push_back({QString(), std::move(stem_text), paradigm_id, form});
     return true;
 }
 
@@ -772,8 +780,8 @@ std::vector<Parse> MorphAnalyzer::Impl::dictionary(QStringView word, const Morph
         return {};
     hits.clear();
     lookup(key, words, 4, hits);
-    std::vector<Parse> rs;
-    rs.reserve(hits.list.size());
+    // Every hit is a reading: they are made in place.
+    std::vector<Parse> rs(hits.list.size());
     // P(tag | word) from the corpus, keyed by spelling, ":" and tag text; a
     // spelling's readings come together, so its key start is walked once, and
     // a tag met again in them is not walked again.
@@ -789,16 +797,17 @@ std::vector<Parse> MorphAnalyzer::Impl::dictionary(QStringView word, const Morph
             spelled = from_cp1251(spelling);
             at = probabilities.root();
             has_at = probabilities.follow(spelling, at) && probabilities.follow(static_cast<unsigned char>(':'), at);
-            spelling_start = rs.size();
+            spelling_start = i;
         }
-        Parse& r = rs.emplace_back();
-        if (!fill(r, spelled, v[0], v[1], owner, std::span<const Parse>(rs.data(), rs.size() - 1)))
+        Parse& r = rs[i];
+        if (!fill(r, spelled, v[0], v[1], owner, std::span<const Parse>(rs.data(), i)))
             damaged(QStringLiteral("words.dawg"));
         if (!has_at)
             continue;
-        const auto same_tag = std::find_if(rs.begin() + static_cast<std::ptrdiff_t>(spelling_start), rs.end() - 1,
+        const auto mine = rs.begin() + static_cast<std::ptrdiff_t>(i);
+        const auto same_tag = std::find_if(rs.begin() + static_cast<std::ptrdiff_t>(spelling_start), mine,
                                            [&](const Parse& o) { return o.tag == r.tag; });
-        if (same_tag != rs.end() - 1) {
+        if (same_tag != mine) {
             r.score = same_tag->score;
             continue;
         }
