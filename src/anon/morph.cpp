@@ -331,10 +331,12 @@ public:
         }
         if (expected != file_size)
             damaged(name_);
-        // Every transition lands inside the unit array: each non-leaf unit's
-        // block of 256 children must lie within it. Then no lookup can read
-        // outside the file, whatever its bytes.
+        // Every transition lands inside the unit array: the root is no leaf
+        // and each non-leaf unit's block of 256 children must lie within it.
+        // Then no lookup can read outside the file, whatever its bytes.
         const dawgdic::DictionaryUnit* u = dic_.units();
+        if (u[0].label() & dawgdic::DictionaryUnit::IS_LEAF_BIT)
+            damaged(name_);
         for (std::uint32_t i = 0; i < n; ++i)
             if ((u[i].label() & dawgdic::DictionaryUnit::IS_LEAF_BIT) == 0 && (i ^ u[i].offset()) >= n)
                 damaged(name_);
@@ -357,37 +359,53 @@ public:
     }
 
     // Calls `sink(bytes)` for every key continuation of exactly `len` bytes
-    // below `index` (the payload after a separator). Depth and breadth are
-    // bounded, so even a damaged guide cannot make this loop for ever.
+    // (1 to 16) below `index`: the payload after a separator. Depth and
+    // breadth are bounded, so even a damaged guide cannot make this loop for
+    // ever.
     template <class Sink>
     void complete(dawgdic::BaseType index, int len, Sink&& sink) const
     {
-        unsigned char buf[16] = {};
-        complete_at(index, 0, len, buf, sink);
+        // Depth first in the guide's order, without recursion: at[d] is the
+        // unit at depth d, label[d] the next label to take from it and
+        // tried[d] how many it has given.
+        constexpr int kMaxLen = 16;
+        if (len < 1 || len > kMaxLen)
+            return;
+        unsigned char buf[kMaxLen] = {};
+        dawgdic::BaseType at[kMaxLen];
+        unsigned char label[kMaxLen];
+        int tried[kMaxLen];
+        int d = 0;
+        at[0] = index;
+        label[0] = guide_.child(index);
+        tried[0] = 0;
+        while (d >= 0) {
+            if (label[d] == 0 || tried[d] >= 256) {
+                if (--d >= 0)
+                    label[d] = guide_.sibling(at[d + 1]);
+                continue;
+            }
+            ++tried[d];
+            dawgdic::BaseType next = at[d];
+            if (!dic_.Follow(static_cast<char>(label[d]), &next))
+                damaged(name_);
+            buf[d] = label[d];
+            if (d + 1 == len) {
+                if (has_value(next))
+                    sink(static_cast<const unsigned char*>(buf));
+                label[d] = guide_.sibling(next);
+                continue;
+            }
+            ++d;
+            at[d] = next;
+            label[d] = guide_.child(next);
+            tried[d] = 0;
+        }
     }
 
     dawgdic::BaseType root() const { return dic_.root(); }
 
 private:
-    template <class Sink>
-    void complete_at(dawgdic::BaseType index, int depth, int len, unsigned char* buf, Sink& sink) const
-    {
-        if (depth == len) {
-            if (has_value(index))
-                sink(static_cast<const unsigned char*>(buf));
-            return;
-        }
-        unsigned char label = guide_.child(index);
-        for (int guard = 0; label != 0 && guard < 256; ++guard) {
-            dawgdic::BaseType next = index;
-            if (!dic_.Follow(static_cast<char>(label), &next))
-                damaged(name_);
-            buf[depth] = label;
-            complete_at(next, depth + 1, len, buf, sink);
-            label = guide_.sibling(next);
-        }
-    }
-
     QString name_;
     dawgdic::Dictionary dic_;
     dawgdic::Guide guide_;
@@ -669,9 +687,10 @@ void MorphAnalyzer::Impl::lookup(std::string_view key, const Dawg& dawg, int pay
     KeyWalk{dawg, key, payload, out}.from(0, dawg.root());
 }
 
-// Fills `r` as the reading of `fixed` in form `form` of the paradigm; false
-// when the spelling does not have the affixes of that form. Readings in
-// `earlier` lend their strings where they are the same.
+// Fills `r` as the reading of `fixed` in form `form` of the paradigm, all
+// but its spelling, which the caller moves in where it can; false when the
+// spelling does not have the affixes of that form. Readings in `earlier`
+// lend their strings where they are the same.
 bool MorphAnalyzer::Impl::fill(Parse& r, const QString& fixed, int paradigm_id, int form,
                                const MorphAnalyzer* owner, std::span<const Parse> earlier) const
 {
@@ -708,7 +727,6 @@ bool MorphAnalyzer::Impl::fill(Parse& r, const QString& fixed, int paradigm_id, 
         stem_text = same_stem->pieces[0].stem;
     else
         stem_text = stem.toString();
-    r.word = fixed;
     r.tag = Tag(&tag_of(para, form));
     if (normal) {
         r.normal_form = fixed;
@@ -802,6 +820,10 @@ std::vector<Parse> MorphAnalyzer::Impl::dictionary(QStringView word, const Morph
         Parse& r = rs[i];
         if (!fill(r, spelled, v[0], v[1], owner, std::span<const Parse>(rs.data(), i)))
             damaged(QStringLiteral("words.dawg"));
+        if (i + 1 == hits.list.size() || hits.list[i + 1].at != from)
+            r.word = std::move(spelled);  // the spelling's last reading
+        else
+            r.word = spelled;
         if (!has_at)
             continue;
         const auto mine = rs.begin() + static_cast<std::ptrdiff_t>(i);
@@ -886,9 +908,10 @@ std::vector<Parse> MorphAnalyzer::Impl::predict(QStringView word, const MorphAna
                 if (!tag_of(para, v[2]).productive)
                     continue;
                 Parse r;
-                if (!fill(r, start + from_cp1251(hits.spelling(hit)), v[1], v[2], owner, found)
-                    || r.pieces[0].stem.isEmpty())
+                QString fixed = start + from_cp1251(hits.spelling(hit));
+                if (!fill(r, fixed, v[1], v[2], owner, found) || r.pieces[0].stem.isEmpty())
                     continue;
+                r.word = std::move(fixed);
                 r.score = count;
                 r.predicted = true;
                 total += count;

@@ -351,6 +351,19 @@ TEST_F(MorphDamage, ScrambledWordsFail)
     expect_refused();
 }
 
+TEST_F(MorphDamage, RootThatIsALeafFails)
+{
+    // The top bit of the first unit (little-endian, after the unit count)
+    // marks a leaf, whose bits a walk from the root would take for an offset.
+    std::fstream f(dir_ / "words.dawg", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(7);
+    const int top = f.get();
+    f.seekp(7);
+    f.put(static_cast<char>(top | 0x80));
+    f.close();
+    expect_refused();
+}
+
 TEST_F(MorphDamage, TruncatedParadigmsFail)
 {
     truncate("paradigms.array", 1000);
