@@ -167,8 +167,8 @@ struct Parse {
         }
 
     private:
-        Piece first_;               // the only piece while there is one
-        std::vector<Piece> more_;   // all of them once there are more
+        Piece first_;              // the only piece while there is one
+        std::vector<Piece> more_;  // all of them once there are more
         std::size_t n_ = 0;
     };
     const MorphAnalyzer* analyzer = nullptr;
