@@ -24,6 +24,17 @@ if(NOT WIN32)
   target_link_options(verdolina_flags INTERFACE -gz)
 endif()
 
+# lld links a sanitizer test binary in a tenth of the time ld.bfd takes, and
+# compresses its debug sections on every core; with well over a hundred test
+# programs the links are otherwise most of a build.
+if(NOT WIN32)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld VERDOLINA_HAVE_LLD)
+  if(VERDOLINA_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 if(VERDOLINA_FUZZ)
   # Coverage for libFuzzer in every library the targets link.
   add_compile_options(-fsanitize=fuzzer-no-link)
@@ -49,6 +60,41 @@ function(verdolina_module name)
   add_library(verdolina::${name} ALIAS verdolina_${name})
   target_include_directories(verdolina_${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(verdolina_${name} PUBLIC ${M_DEPS} PRIVATE verdolina_flags)
+  if(VERDOLINA_PCH AND NOT name STREQUAL "platform")
+    target_precompile_headers(verdolina_${name} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/precompiled.h>")
+  endif()
+endfunction()
+
+# ccache caches a source that uses a precompiled header only when g++ names
+# the header in its preprocessed output (and with pch_defines and time_macros
+# in CCACHE_SLOPPINESS).
+if(VERDOLINA_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+endif()
+
+# The tests share one precompiled header (with GoogleTest) through a host
+# program compiled with the flags of the heaviest test: one test binary is
+# mostly one source file, so a header of its own would cost more than it saves.
+function(verdolina_test_pch_host)
+  if(NOT VERDOLINA_PCH OR TARGET verdolina_test_pch)
+    return()
+  endif()
+  file(WRITE "${CMAKE_BINARY_DIR}/verdolina_test_pch.cpp" "int main() { return 0; }\n")
+  add_executable(verdolina_test_pch EXCLUDE_FROM_ALL "${CMAKE_BINARY_DIR}/verdolina_test_pch.cpp")
+  # g++ takes a precompiled header only where every macro defined when it was
+  # made is defined alike, so the host has the defines all Qt tests share and
+  # reaches Gui and Widgets by their include folders alone.
+  target_link_libraries(verdolina_test_pch PRIVATE Qt6::Core GTest::gtest GTest::gmock verdolina_flags)
+  target_include_directories(verdolina_test_pch PRIVATE "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_SOURCE_DIR}/src"
+    "$<TARGET_PROPERTY:Qt6::Gui,INTERFACE_INCLUDE_DIRECTORIES>"
+    "$<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>")
+  target_compile_definitions(verdolina_test_pch PRIVATE VERDOLINA_PCH_TESTS
+    VERDOLINA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VERDOLINA_DEPS_DIR="${VERDOLINA_DEPS_DIR}")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(verdolina_test_pch PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-maybe-uninitialized>)
+  endif()
+  target_precompile_headers(verdolina_test_pch PRIVATE "${CMAKE_SOURCE_DIR}/cmake/precompiled.h")
 endfunction()
 
 # verdolina_test(NAME SOURCES ... DEPS ... [LABELS ...]): one GoogleTest binary,
@@ -66,6 +112,12 @@ function(verdolina_test name)
   target_include_directories(test_${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_SOURCE_DIR}/src")
   target_compile_definitions(test_${name} PRIVATE
     VERDOLINA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VERDOLINA_DEPS_DIR="${VERDOLINA_DEPS_DIR}")
+  # The Qt-free platform tests are compiled with other settings than the host.
+  if(VERDOLINA_PCH AND NOT name MATCHES "^platform")
+    verdolina_test_pch_host()
+    target_compile_definitions(test_${name} PRIVATE VERDOLINA_PCH_TESTS)
+    target_precompile_headers(test_${name} REUSE_FROM verdolina_test_pch)
+  endif()
   if(CMAKE_CROSSCOMPILING)
     # One CTest test per binary, run through the emulator (Wine): listing the
     # tests would start the emulator at build time.
@@ -84,6 +136,10 @@ function(verdolina_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(bench_${name} ${B_SOURCES})
   target_link_libraries(bench_${name} PRIVATE ${B_DEPS} benchmark::benchmark benchmark::benchmark_main verdolina_flags)
+  # The same false report as in the tests' braced rows of SQL values.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(bench_${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-maybe-uninitialized>)
+  endif()
   target_include_directories(bench_${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_SOURCE_DIR}/src")
   target_compile_definitions(bench_${name} PRIVATE VERDOLINA_DEPS_DIR="${VERDOLINA_DEPS_DIR}")
 endfunction()
