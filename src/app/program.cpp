@@ -14,17 +14,22 @@
 #include "ui/errors.h"
 #include "ui/gc_guard.h"
 #include "ui/msg.h"
+#include "ui/startup_log.h"
 #include "ui/theme.h"
 #include "ui/tray.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QFontDatabase>
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSocketNotifier>
 #include <QTranslator>
 #include <algorithm>
 #include <memory>
+#include <thread>
 
 namespace verdolina::app {
 
@@ -76,6 +81,23 @@ void install_qt_translations(QApplication& app)
             return;
         }
     delete translator;
+}
+
+// What the window's first text and first icon would otherwise wait for on
+// the GUI thread, done by a thread beside the window's building: the font
+// database read from the system's font configuration; and the image-format
+// plugins, all of which Qt loads to ask whether one reads a format of its
+// own (PNG, the clear button of the case search) before it takes its
+// built-in reader.
+std::jthread warm_fonts_and_image_plugins()
+{
+    return std::jthread([] {
+        QFontDatabase::families();
+        QByteArray nothing;
+        QBuffer buffer(&nothing);
+        QImageReader reader(&buffer, "png");
+        reader.canRead();
+    });
 }
 
 // A termination request of the session (logout, kill, Ctrl+C) ends the event
@@ -135,16 +157,20 @@ int run_program(QApplication& app, const std::vector<std::string>& args)
         ui::msg::error(nullptr, e.message(), QStringLiteral("Ошибка"));
         return 2;
     }
+    ui::startup_mark("context open");
 
     QApplication::setWindowIcon(ui::app_icon());
     auto window = make_program_window(*ctx);
+    ui::startup_mark("window built");
     window->set_quit_on_close(true);
     QApplication::setQuitOnLastWindowClosed(false);
     if (has_switch(args, TRAY_SWITCH) && window->tray_available())
         window->set_tray_hint_shown(true);
     else
         window->show();
+    ui::startup_mark("window shown");
     window->start();
+    ui::startup_mark("start called");
     const int status = QApplication::exec();
 
     window->stop_watcher();
@@ -169,9 +195,12 @@ int program_main(const std::vector<std::string>& argv)
     if (has_switch(args, SELF_TEST_SWITCH))
         return run_self_test(args);
 
+    ui::startup_mark("entry");
     // Everything the program writes is the user's alone.
     platform::restrict_new_file_modes();
     const auto owned_app = make_application(args);
+    ui::startup_mark("application made");
+    const std::jthread warm_up = warm_fonts_and_image_plugins();
     auto* gui = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!gui)
         throw std::logic_error("the program needs a widget application");
@@ -180,7 +209,9 @@ int program_main(const std::vector<std::string>& argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Verdolina"));
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     install_qt_translations(app);
+    ui::startup_mark("translations");
     ui::theme::apply_theme(app);
+    ui::startup_mark("theme");
     ui::install_excepthook();
     try {
         return run_program(app, args);

@@ -4,6 +4,7 @@
 #include "ui/notice_bar.h"
 #include "ui/pages/stub.h"
 #include "ui/sign_in_offer.h"
+#include "ui/startup_log.h"
 #include "ui/tray.h"
 #include "ui/widgets.h"
 
@@ -17,7 +18,9 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <stdexcept>
+#include <utility>
 
 namespace verdolina::ui {
 
@@ -41,6 +44,14 @@ const char* stub_description(const QString& key)
     return it == texts.end() ? "" : it->second;
 }
 
+int index_of(const QString& key)
+{
+    for (int i = 0; i < NAV_SIZE; ++i)
+        if (key == QLatin1String(NAV[i].key))
+            return i;
+    return -1;
+}
+
 QLabel* panel_label(const char* text, const char* object_name, const QMargins& margins)
 {
     auto* l = new QLabel(QString::fromUtf8(text));
@@ -62,13 +73,17 @@ MainWindow::MainWindow(WindowServices services, const QString& version, TimerFac
     resize(1320, 840);
     setMinimumSize(980, 620);
 
+    // The frame is built top-down inside the window: with the application
+    // style sheet, a finished subtree moved into the window is styled again.
     auto* central = new QWidget;
+    setCentralWidget(central);
     auto* root = new QHBoxLayout(central);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
     auto* panel = new QFrame;
     panel->setObjectName(QStringLiteral("Sidebar"));
+    root->addWidget(panel);
     panel->setFixedWidth(260);
     auto* side = new QVBoxLayout(panel);
     side->setContentsMargins(0, 18, 0, 14);
@@ -107,10 +122,10 @@ MainWindow::MainWindow(WindowServices services, const QString& version, TimerFac
     });
     bottom->addWidget(btn_version);
     side->addLayout(bottom);
-    root->addWidget(panel);
 
     auto* work = new QWidget;
     work->setObjectName(QStringLiteral("Workspace"));
+    root->addWidget(work, 1);
     auto* work_lay = new QVBoxLayout(work);
     work_lay->setContentsMargins(0, 0, 0, 0);
     work_lay->setSpacing(0);
@@ -152,8 +167,6 @@ MainWindow::MainWindow(WindowServices services, const QString& version, TimerFac
         stack->addWidget(new QWidget);
     pages.build_ = [this](int index) { return build_page(index); };
 
-    root->addWidget(work, 1);
-    setCentralWidget(central);
 
     connect(nav, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && row < NAV_SIZE)
@@ -166,7 +179,11 @@ MainWindow::MainWindow(WindowServices services, const QString& version, TimerFac
     // The first page joins a finished frame: with the application style
     // sheet, every widget moved into another parent is styled again, so a
     // page built before the frame was assembled would be styled thrice.
-    nav->setCurrentRow(0);
+    // A first run opens on the profile, so the list is not built before
+    // the show only to be covered.
+    startup_mark("frame");
+    const bool first_run = svc_.has_profile && !svc_.has_profile();
+    nav->setCurrentRow(first_run ? index_of(QStringLiteral("profile")) : 0);
 
     tray = new Tray(this, windowIcon());
     connect(tray, &Tray::message_clicked, this, &MainWindow::on_tray_message);
@@ -176,6 +193,7 @@ MainWindow::MainWindow(WindowServices services, const QString& version, TimerFac
         go(QStringLiteral("calendar"));
     });
     connect(tray, &Tray::quit_requested, this, &MainWindow::quit_app);
+    startup_mark("tray");
 }
 
 MainWindow::~MainWindow() = default;
@@ -184,9 +202,8 @@ QWidget* WindowPages::at(const QString& key)
 {
     if (const auto it = built_.find(key); it != built_.end())
         return it->second;
-    for (int i = 0; i < NAV_SIZE; ++i)
-        if (key == QLatin1String(NAV[i].key))
-            return build_(i);
+    if (const int i = index_of(key); i >= 0)
+        return build_(i);
     throw std::out_of_range("unknown page key: " + key.toStdString());
 }
 
@@ -194,9 +211,11 @@ QWidget* MainWindow::build_page(int index)
 {
     const NavEntry& e = NAV[index];
     const QString key = QString::fromLatin1(e.key);
-    QWidget* page = svc_.make_page ? svc_.make_page(key) : nullptr;
+    // Made inside the stack: a page moved into the styled window after it
+    // was built would be styled once more, with its whole subtree.
+    QWidget* page = svc_.make_page ? svc_.make_page(key, stack) : nullptr;
     if (!page)
-        page = new StubPage(QString::fromUtf8(e.label), QString::fromUtf8(stub_description(key)));
+        page = new StubPage(QString::fromUtf8(e.label), QString::fromUtf8(stub_description(key)), stack);
     // The page takes its placeholder's index: stack index and menu row
     // agree whatever the order in which pages are built.
     QWidget* holder = stack->widget(index);
@@ -209,6 +228,7 @@ QWidget* MainWindow::build_page(int index)
     pages.built_[key] = page;
     if (svc_.page_built)
         svc_.page_built(key, page);
+    startup_mark(e.key);
     return page;
 }
 
@@ -236,13 +256,11 @@ void MainWindow::build_next_page()
 
 void MainWindow::go(const QString& key)
 {
-    for (int i = 0; i < NAV_SIZE; ++i)
-        if (key == QLatin1String(NAV[i].key)) {
-            go_index(i);
-            return;
-        }
+    const int i = index_of(key);
     // Every caller passes a menu key; another is a programming error.
-    throw std::invalid_argument("unknown page key: " + key.toStdString());
+    if (i < 0)
+        throw std::invalid_argument("unknown page key: " + key.toStdString());
+    go_index(i);
 }
 
 void MainWindow::go_index(int i)
@@ -397,7 +415,39 @@ void MainWindow::start()
     if (pages.all_built())
         finish_start();
     else
-        QTimer::singleShot(0, this, [this] { build_next_page(); });
+        // The first frame shows before the other pages hold up the loop.
+        after_first_paint([this] { build_next_page(); });
+}
+
+void MainWindow::after_first_paint(std::function<void()> fn)
+{
+    QWindow* handle = windowHandle();
+    if (!isVisible() || !handle || handle->isExposed()) {
+        QTimer::singleShot(0, this, std::move(fn));
+        return;
+    }
+    on_first_paint_ = std::move(fn);
+    handle->installEventFilter(this);
+    // A shown window that the system never exposes (minimised at once)
+    // still gets its pages a moment later.
+    QTimer::singleShot(250, this, [this] {
+        if (auto* later = windowHandle())
+            later->removeEventFilter(this);
+        if (auto fn = std::exchange(on_first_paint_, nullptr))
+            fn();
+    });
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        // The expose is painted when this handler returns; what waited for
+        // the first frame runs on the next turn.
+        if (auto fn = std::exchange(on_first_paint_, nullptr))
+            QTimer::singleShot(0, this, std::move(fn));
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::finish_start()
@@ -410,6 +460,7 @@ void MainWindow::finish_start()
         fn();
     update_backup_bar();
     update_sign_in_bar();
+    startup_mark("services started");
 }
 
 void MainWindow::closeEvent(QCloseEvent* ev)

@@ -5,9 +5,10 @@
 // or Ctrl+1..9; tray clicks, notice bars and screens all navigate through
 // the window's operations, never through the stack itself.
 //
-// Only the cases page is built with the window; start() builds the others
-// one per event-loop turn, so the window shows without waiting for them, and
-// a page asked for before its turn is built at once.
+// Only the first page (the cases page, or the profile on a first run) is
+// built with the window; once the shown window has painted, start() builds
+// the others one per event-loop turn, so the window shows without waiting
+// for them, and a page asked for before its turn is built at once.
 //
 // The window reads the application context only through WindowServices, so
 // it stands before every neighbour exists: a page that no subsystem supplies
@@ -75,8 +76,9 @@ struct WindowServices {
     std::function<bool()> close_to_tray; // the "close_to_tray" setting of "deadlines"
     std::function<bool()> has_profile; // a lawyer's profile is stored
 
-    // The page of a menu key; none, or no function, gives a StubPage.
-    std::function<QWidget*(const QString& key)> make_page;
+    // The page of a menu key, made a child of `parent` (its place in the
+    // page stack) from its start; none, or no function, gives a StubPage.
+    std::function<QWidget*(const QString& key, QWidget* parent)> make_page;
     // Called once per page, right after it joined the page stack: the
     // connections that other parts of the window make to it.
     std::function<void(const QString& key, QWidget* page)> page_built;
@@ -188,6 +190,10 @@ protected:
 private:
     QWidget* build_page(int index);
     void build_next_page();
+    // Runs `fn` on a later turn of the event loop, once the shown window
+    // has painted its first frame (at once for a window not shown).
+    void after_first_paint(std::function<void()> fn);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void finish_start();
     void backup_bar_clicked();
     void open_sign_in();
@@ -195,6 +201,7 @@ private:
 
     WindowServices svc_;
     bool start_pending_ = false;
+    std::function<void()> on_first_paint_;
 };
 
 } // namespace verdolina::ui

@@ -22,6 +22,7 @@
 #include "ui/reminders.h"
 #include "ui/repo.h"
 #include "ui/sign_in_offer.h"
+#include "ui/startup_log.h"
 #include "ui/update_notice.h"
 #include "ui/widgets.h"
 #include "ui/window_watch.h"
@@ -97,9 +98,9 @@ WindowServices window_services_from_context(AppContext& ctx, std::shared_ptr<QPo
     // The backup reminder's action reaches the profile page once it is built.
     auto profile = std::make_shared<QPointer<ProfilePage>>();
     auto transcribe = std::make_shared<QPointer<TranscribePage>>();
-    s.make_page = [&ctx, profile, cases, transcribe, window](const QString& key) -> QWidget* {
+    s.make_page = [&ctx, profile, cases, transcribe, window](const QString& key, QWidget* parent) -> QWidget* {
         if (key == QLatin1String("transcribe"))
-            return *transcribe = new TranscribePage(ctx);
+            return *transcribe = new TranscribePage(ctx, parent);
         if (key == QLatin1String("cases"))
             // The case card reaches the folder-analysis flow when the lawyer
             // starts an analysis; its page is built then if not yet.
@@ -108,13 +109,13 @@ WindowServices window_services_from_context(AppContext& ctx, std::shared_ptr<QPo
                 if (!flow)
                     throw std::logic_error("folder-analysis flow not built");
                 return flow->start(folder, std::nullopt, case_id);
-            });
+            }, parent);
         if (key == QLatin1String("summarize")) {
             if (!ctx.core->folder_analysis)
                 return nullptr;
             // The folder-analysis flow is born with its page.
             auto* flow = new AnalysisFlow(ctx, nullptr);
-            auto* page = new SummarizePage(ctx, *flow);
+            auto* page = new SummarizePage(ctx, *flow, parent);
             flow->set_parent_widget(page);
             return page;
         }
@@ -123,20 +124,20 @@ WindowServices window_services_from_context(AppContext& ctx, std::shared_ptr<QPo
                 return nullptr;
             // The flow is the page's until the window takes it as parent.
             auto* contract_flow = new ContractFlow(ctx, nullptr);
-            auto* page = new ContractPage(ctx, *contract_flow);
+            auto* page = new ContractPage(ctx, *contract_flow, parent);
             contract_flow->set_parent_widget(page);
             return page;
         }
         if (key == QLatin1String("parties"))
-            return new PartiesPage(ctx);
+            return new PartiesPage(ctx, parent);
         if (key == QLatin1String("profile"))
-            return *profile = new ProfilePage(ctx);
+            return *profile = new ProfilePage(ctx, parent);
         if (key == QLatin1String("calendar"))
-            return new CalendarPage(ctx);
+            return new CalendarPage(ctx, parent);
         if (key == QLatin1String("practice"))
-            return new PracticePage(ctx);
+            return new PracticePage(ctx, parent);
         if (key == QLatin1String("create"))
-            return new CreateDocPage(ctx);
+            return new CreateDocPage(ctx, parent);
         return nullptr;
     };
     s.open_case_in_card = [cases](qint64 id, const std::optional<QString>& description) {
@@ -250,7 +251,9 @@ std::unique_ptr<MainWindow> make_main_window(AppContext& ctx)
     *owner = window;
     *notifier = new DeadlineNotifier(ctx, *w->tray, window);
     QObject::connect(*notifier, &DeadlineNotifier::summary_changed, w->deadline_bar, &NoticeBar::show_text);
+    startup_mark("notifier");
     *watch = new WindowWatch(ctx, *w);
+    startup_mark("watch");
     w->updates = *updates = new UpdateNotifier(ctx, window, [window] { window->quit_app(); });
     QObject::connect(*updates, &UpdateNotifier::available, window, [window](const update::UpdateInfo& found) {
         window->update_ready(UpdateNotifier::message(found), found.version);

@@ -90,7 +90,7 @@ MainWindow* frame()
     svc.resume_all = [] {};
     svc.close_to_tray = [] { return false; };
     svc.has_profile = [] { return true; };
-    svc.make_page = [](const QString& key) { return key == "cases" ? cases_page() : nullptr; };
+    svc.make_page = [](const QString& key, QWidget*) { return key == "cases" ? cases_page() : nullptr; };
     auto* w = new MainWindow(std::move(svc), "0.6.1");
     w->task_widget->on_progress(
         verdolina::tasks::ProgressEvent { 12, "ocr", "Распознавание страниц", 30.0, 41.7, "running", "стр. 14 из 32" });

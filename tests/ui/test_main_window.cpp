@@ -161,12 +161,19 @@ TEST_F(WindowTest, SuppliedPagesReplaceStubs)
 {
     auto services = world.services();
     QWidget* supplied = nullptr;
-    services.make_page = [&](const QString& key) -> QWidget* {
-        return key == "parties" ? (supplied = new QLabel("Стороны")) : nullptr;
+    std::vector<QWidget*> parents;
+    services.make_page = [&](const QString& key, QWidget* parent) -> QWidget* {
+        parents.push_back(parent);
+        return key == "parties" ? (supplied = new QLabel("Стороны", parent)) : nullptr;
     };
     MainWindow w(std::move(services), "0.6.1");
     EXPECT_EQ(w.pages.at("parties"), supplied);
     EXPECT_NE(qobject_cast<StubPage*>(w.pages.at("profile")), nullptr);
+    // Every page, supplied or a stub, is made inside the page stack.
+    w.build_pages();
+    EXPECT_EQ(parents, std::vector<QWidget*>(9, w.stack));
+    for (int i = 0; i < NAV_SIZE; ++i)
+        EXPECT_EQ(w.stack->widget(i)->parentWidget(), w.stack) << i;
 }
 
 TEST_F(WindowTest, KeysRowsAndShortcutsSwitchPages)
@@ -304,6 +311,10 @@ TEST_F(WindowTest, StartOpensTheProfileOnAFirstRunAndStartsServicesInOrder)
         world.profile = profile;
         world.calls.clear();
         auto w = make();
+        // A first run builds the profile before the show, not the list it
+        // would cover.
+        EXPECT_TRUE(w->pages.built(profile ? "cases" : "profile"));
+        EXPECT_FALSE(w->pages.built(profile ? "profile" : "cases"));
         w->start();
         EXPECT_EQ(w->current_key(), profile ? "cases" : "profile");
         // The tasks resume and the services start once every page stands,
@@ -345,6 +356,26 @@ TEST_F(WindowTest, PagesAreBuiltOnePerTurnAfterStartOrAtOnceWhenAskedFor)
     // A second start finds every page standing and starts at once.
     world.calls.clear();
     w.start();
+    EXPECT_EQ(world.calls.first(), "resume_all");
+}
+
+TEST_F(WindowTest, AShownWindowBuildsTheOtherPagesOnlyAfterItsFirstFrame)
+{
+    auto services = world.services();
+    std::vector<bool> exposed;
+    MainWindow* window = nullptr;
+    services.page_built = [&](const QString&, QWidget*) {
+        if (window)
+            exposed.push_back(window->windowHandle()->isExposed());
+    };
+    MainWindow w(std::move(services), "0.6.1");
+    window = &w;
+    w.show();
+    w.start();
+    ASSERT_FALSE(w.windowHandle()->isExposed()) << "the expose comes through the event loop";
+    ASSERT_TRUE(verdolina::testing::spin_until([&] { return !world.calls.isEmpty(); }));
+    EXPECT_TRUE(w.pages.all_built());
+    EXPECT_EQ(exposed, std::vector<bool>(8, true));
     EXPECT_EQ(world.calls.first(), "resume_all");
 }
 

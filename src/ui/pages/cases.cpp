@@ -81,7 +81,10 @@ CasesPage::CasesPage(AppContext& context, FolderAnalysisStart flow, QWidget* par
     stack = new CurrentPageStack;
     outer->addWidget(stack);
 
+    // The list joins the page before it is filled, so its widgets are
+    // styled as they come and not once more as a finished subtree.
     auto* list = new QWidget;
+    stack->addWidget(list);
     QVBoxLayout* lay = page_layout(list);
     lay->addWidget(title(
         QStringLiteral("Мои дела"), QStringLiteral("Дела с участниками, событиями и процессуальными документами.")));
@@ -120,7 +123,6 @@ CasesPage::CasesPage(AppContext& context, FolderAnalysisStart flow, QWidget* par
     connect(table, &QTableWidget::itemSelectionChanged, this, [this] { _update_archive_btn(); });
     holder->lay->addWidget(table);
     lay->addWidget(holder, 1);
-    stack->addWidget(list);
 
     flow_ = std::move(flow);
 
