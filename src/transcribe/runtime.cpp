@@ -319,12 +319,13 @@ Source SpeechRuntime::resolve(Downloader& dl, const RuntimeInstallOptions& optio
     } catch (const DownloadCancelled&) {
         throw;
     } catch (const DownloadError&) {
+        // Nothing pinned for this build: no consent can make a source of it.
+        if (pinned(options.pins).empty())
+            throw RuntimeUnavailable();
         if (!options.allow_thirdparty)
             throw ThirdPartyConsentRequired();
     }
     std::vector<FileSpec> files = pinned(options.pins);
-    if (files.empty())
-        throw SourceUnavailable(QStringLiteral("нет сборки компонента для ") + BUILD_TAG);
     // The origin is the host the archives come from, as the pins name it.
     const QString origin = QUrl(files.front().url).host();
     return Source {QStringLiteral("thirdparty"), std::move(files), origin};
