@@ -6,6 +6,7 @@
 #include <ctranslate2/models/model.h>
 #include <ctranslate2/models/model_reader.h>
 #include <ctranslate2/models/whisper.h>
+#include <ctranslate2/random.h>
 #include <ctranslate2/utils.h>
 #include <nlohmann/json.hpp>
 #include <zlib.h>
@@ -260,6 +261,9 @@ bool WhisperEngine::transcribe(const float* samples, std::size_t n, const Decode
     State& s = *s_;
     const MelConfig& mc = s.mel->config();
     ct2::set_num_threads(static_cast<std::size_t>(s.threads));
+    // The sampling passes of the fallback draw from a fixed seed: the same
+    // recording gives the same transcript on every run.
+    ct2::get_random_generator().seed(20240501);
 
     // With the filter on, only the speech spans are recognised, joined; the
     // times are mapped back onto the samples given.
@@ -326,6 +330,9 @@ bool WhisperEngine::transcribe(const float* samples, std::size_t n, const Decode
         std::vector<std::size_t> ids;
         float no_speech = 0.0f;
         double logprob = 0.0;
+        // When no pass meets the thresholds, the best one is kept: the most
+        // likely among those that do not repeat themselves, else among all.
+        bool have = false, have_repetitive = true;
         for (std::size_t k = 0; k < o.temperatures.size(); ++k) {
             if (k && should_cancel())
                 return false;
@@ -341,11 +348,17 @@ bool WhisperEngine::transcribe(const float* samples, std::size_t n, const Decode
             times_.decoder += seconds_since(t0);
             if (result.empty() || result[0].sequences_ids.empty())
                 break;
-            ids = result[0].sequences_ids[0];
-            no_speech = result[0].no_speech_prob;
-            logprob = result[0].scores.empty() ? 0.0 : result[0].scores[0];
-            const bool repetitive = compression_ratio(text_of(ids, 0, ids.size())) > 2.4;
-            if (!repetitive && logprob >= -1.0)
+            const auto& pass = result[0].sequences_ids[0];
+            const double score = result[0].scores.empty() ? 0.0 : result[0].scores[0];
+            const bool repetitive = compression_ratio(text_of(pass, 0, pass.size())) > 2.4;
+            if (!have || (have_repetitive && !repetitive) || (have_repetitive == repetitive && score > logprob)) {
+                ids = pass;
+                no_speech = result[0].no_speech_prob;
+                logprob = score;
+                have = true;
+                have_repetitive = repetitive;
+            }
+            if (!repetitive && score >= -1.0)
                 break;
         }
         const double offset = static_cast<double>(seek) / mc.sample_rate;
