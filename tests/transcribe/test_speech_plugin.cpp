@@ -1,8 +1,13 @@
 // The real speech plugin over CTranslate2 with the tiny model the tests
 // write: features against a direct DFT, recognition through the plugin's
-// interface, stopping, and each way a model folder can fail to load.
+// interface and through the transcription task with a restart, stopping,
+// and each way a model folder can fail to load.
 #include "support/temp_dir.h"
+#include "tasks/task_fixtures.h"
 #include "tiny_whisper.h"
+#include "transcribe/audio_fixtures.h"
+#include "transcribe/task.h"
+#include "util/path.h"
 #include "transcribe/engine/mel.h"
 #include "transcribe/engine/model_files.h"
 #include "transcribe/plugin.h"
@@ -250,4 +255,79 @@ TEST_F(SpeechPluginTest, LoadFailuresNameTheirCause)
     EXPECT_EQ(open(model, "int8", &m, &err), VSP_FAILED);
     EXPECT_STREQ(err.type, "MemoryError");
     unsetenv("VERDOLINA_SPEECH_AVAILABLE_MEMORY");
+}
+
+TEST_F(SpeechPluginTest, TheTaskTranscribesAndResumesAfterARestart)
+{
+    using namespace transcribe;
+    verdolina::testing::TaskDb tdb;
+    const fs::path models = tdb.dir / "models";
+    const fs::path dir = models / MODEL.name.toStdString();
+    tiny_whisper::write(dir);
+    write_installed(dir, MODEL.name, Source {"mirror", {}, "o"});
+    setenv(SPEECH_PLUGIN_ENV, REAL_PLUGIN, 1);
+    verdolina::testing::core_app();
+    set_active_plugin(fs::path(REAL_PLUGIN));
+    set_audio_worker(QStringLiteral(AUDIO_WORKER), {}, std::chrono::seconds(60));
+    // Bursts in both fragments of a recording a little over ten minutes.
+    const std::vector<std::pair<double, double>> bursts {{10, 11}, {300, 301.5}, {605, 606}};
+    std::vector<float> x(static_cast<std::size_t>(620 * SR), 0.0f);
+    for (auto [a, b] : bursts) {
+        const auto t = test::tone(220, static_cast<std::size_t>((b - a) * SR), 0.4);
+        std::copy(t.begin(), t.end(), x.begin() + static_cast<std::ptrdiff_t>(a * SR));
+    }
+    const fs::path wav = test::make_wav(tmp.path() / "hearing.wav", 1, 2, 16000, test::pcm16(x));
+
+    std::function<void(const tasks::ProgressEvent&)> hook;
+    auto runner = [&] {
+        TranscriptionOptions o;
+        // The program's own engine over the real plugin, on two threads: a
+        // model this small gains nothing from more on a busy machine.
+        o.engine_factory = [&](const fs::path& d) {
+            return std::make_shared<LocalEngine>(d, SpeechRuntime(models).load(), QStringLiteral("auto"), 2);
+        };
+        o.on_progress = [&](const tasks::ProgressEvent& e) {
+            if (hook)
+                hook(e);
+        };
+        return std::make_unique<TranscriptionRunner>(*tdb.db, models, o);
+    };
+    auto r = runner();
+    const auto id = r->start(util::path_to_qstring(wav));
+    hook = [&](const tasks::ProgressEvent& e) {
+        if (e.stage == "transcribe" && e.stage_percent > 90 && e.message && e.message->startsWith("Распознано"))
+            r->stopping = true;
+    };
+    EXPECT_THROW(r->run(id), Interrupted);
+    const double done_until = r->queue.get(id).payload["done_until"];
+    const std::size_t saved = r->queue.get(id).payload["segments"].size();
+    EXPECT_GT(done_until, 0.0);
+    EXPECT_GT(saved, 0u);
+
+    hook = nullptr;
+    r.reset();
+    tdb.reopen();
+    auto again = runner();
+    const tasks::Task t = again->run(id);
+    ASSERT_EQ(t.status, "done") << (t.error ? t.error->toStdString() : "");
+    const Transcript tr = *again->transcript(id);
+    ASSERT_GT(tr.segments.size(), saved);
+    const auto* engine = dynamic_cast<const LocalEngine*>(again->engines().at("turbo").get());
+    ASSERT_TRUE(engine);
+    EXPECT_EQ(engine->compute_type, "int8");
+    // The voice-activity filter keeps every segment on a burst (with its
+    // padding), on the recording's own time line.
+    for (const auto& seg : tr.segments) {
+        bool on_burst = false;
+        for (auto [a, b] : bursts)
+            on_burst = on_burst || (seg.start >= a - 0.3 && seg.start <= b + 0.3);
+        EXPECT_TRUE(on_burst) << seg.start;
+        EXPECT_LE(seg.start, seg.end);
+        EXPECT_LE(seg.end, 620.0);
+        EXPECT_FALSE(seg.text.isEmpty());
+    }
+    EXPECT_GE(tr.segments.back().start, done_until);
+    set_active_plugin(std::nullopt);
+    set_audio_worker({}, {});
+    unsetenv(SPEECH_PLUGIN_ENV);
 }
