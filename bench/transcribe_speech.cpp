@@ -4,6 +4,7 @@
 //   the shares of features, encoder and decoder in it;
 // - the log-mel features of one hour of audio (budget 20 s).
 #include "bench_support.h"
+#include "support/temp_dir.h"
 #include "transcribe/engine/whisper.h"
 #include "transcribe/tiny_whisper.h"
 
@@ -11,7 +12,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace verdolina;
@@ -20,11 +20,11 @@ using verdolina::bench::run;
 namespace {
 
 struct Media {
-    fs::path base = fs::temp_directory_path() / ("verdolina-bench-speech-" + std::to_string(getpid()));
+    verdolina::testing::TempDir dir;
+    fs::path base = dir.path();
     std::vector<float> minute;
     Media()
     {
-        fs::create_directories(base);
         const std::string b = base.string();
         run("espeak-ng -v ru -s 150 -w " + b + "/one.wav 'Слушается дело по иску общества к индивидуальному "
             "предпринимателю о взыскании задолженности по договору поставки. Стороны явились, ходатайств нет. "
@@ -34,11 +34,6 @@ struct Media {
         minute.resize(static_cast<std::size_t>(fs::file_size(base / "one.f32") / sizeof(float)));
         in.read(reinterpret_cast<char*>(minute.data()), static_cast<std::streamsize>(minute.size() * sizeof(float)));
         tiny_whisper::write(base / "tiny");
-    }
-    ~Media()
-    {
-        std::error_code ec;
-        fs::remove_all(base, ec);
     }
 };
 

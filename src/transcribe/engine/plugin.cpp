@@ -23,23 +23,11 @@ namespace {
 
 using verdolina::speech::fail;
 
-int cuda_device_count()
+// Runs one call of the interface; a failure becomes the error record.
+template<class F> int guarded(vsp_error* err, F&& call)
 {
     try {
-        return ctranslate2::get_device_count(ctranslate2::Device::CUDA);
-    } catch (...) {
-        return -1;
-    }
-}
-
-int model_open(const char* folder, const char* device, const char* compute_type, int threads, vsp_model** out,
-    vsp_error* err)
-{
-    try {
-        auto m = std::make_unique<vsp_model>();
-        m->engine = verdolina::speech::WhisperEngine::open(folder, device, compute_type, threads);
-        *out = m.release();
-        return VSP_OK;
+        return call();
     } catch (const verdolina::speech::ModelFileError& e) {
         fail(err, e.type.c_str(), e.what());
     } catch (const std::bad_alloc&) {
@@ -52,12 +40,32 @@ int model_open(const char* folder, const char* device, const char* compute_type,
     return VSP_FAILED;
 }
 
+int cuda_device_count()
+{
+    try {
+        return ctranslate2::get_device_count(ctranslate2::Device::CUDA);
+    } catch (...) {
+        return -1;
+    }
+}
+
+int model_open(const char* folder, const char* device, const char* compute_type, int threads, vsp_model** out,
+    vsp_error* err)
+{
+    return guarded(err, [&] {
+        auto m = std::make_unique<vsp_model>();
+        m->engine = verdolina::speech::WhisperEngine::open(folder, device, compute_type, threads);
+        *out = m.release();
+        return VSP_OK;
+    });
+}
+
 void model_close(vsp_model* m) { delete m; }
 
 int transcribe(vsp_model* m, const float* samples, size_t n, const char* options, vsp_segment_fn on_segment,
     vsp_cancel_fn should_cancel, void* user, vsp_error* err)
 {
-    try {
+    return guarded(err, [&] {
         const auto opts = verdolina::speech::parse_options(options ? options : "{}");
         const bool done = m->engine->transcribe(
             samples, n, opts,
@@ -71,16 +79,7 @@ int transcribe(vsp_model* m, const float* samples, size_t n, const char* options
             return VSP_CANCELLED;
         }
         return VSP_OK;
-    } catch (const verdolina::speech::ModelFileError& e) {
-        fail(err, e.type.c_str(), e.what());
-    } catch (const std::bad_alloc&) {
-        fail(err, "MemoryError", "out of memory");
-    } catch (const std::exception& e) {
-        fail(err, "RuntimeError", e.what());
-    } catch (...) {
-        fail(err, "RuntimeError", "unknown failure");
-    }
-    return VSP_FAILED;
+    });
 }
 
 const vsp_api kApi = {VSP_ABI_VERSION, VERDOLINA_SPEECH_BUILD_TAG, verdolina::speech::audio_open,
