@@ -9,7 +9,6 @@
 #include "transcribe/tiny_whisper.h"
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -26,9 +25,10 @@ struct Media {
     Media()
     {
         const std::string b = base.string();
-        run("espeak-ng -v ru -s 150 -w " + b + "/one.wav 'Слушается дело по иску общества к индивидуальному "
-            "предпринимателю о взыскании задолженности по договору поставки. Стороны явились, ходатайств нет. "
-            "Суд переходит к исследованию доказательств и заслушивает представителя истца.'");
+        run("espeak-ng -v ru -s 150 -w " + b
+            + "/one.wav 'Слушается дело по иску общества к индивидуальному "
+              "предпринимателю о взыскании задолженности по договору поставки. Стороны явились, ходатайств нет. "
+              "Суд переходит к исследованию доказательств и заслушивает представителя истца.'");
         run("sox " + b + "/one.wav -r 16000 -c 1 -e float -b 32 -t raw " + b + "/one.f32 repeat 6 trim 0 60");
         std::ifstream in(base / "one.f32", std::ios::binary);
         minute.resize(static_cast<std::size_t>(fs::file_size(base / "one.f32") / sizeof(float)));
@@ -51,14 +51,14 @@ void BM_TinyModelMinuteOfSpeech(benchmark::State& state)
     const int threads = 4;
     auto engine = speech::WhisperEngine::open((m.base / "tiny").string(), "cpu", "int8", threads);
     speech::DecodeOptions o;
-    o.temperatures = {0.0f, 0.2f, 0.4f, 0.6f};
+    o.temperatures = { 0.0f, 0.2f, 0.4f, 0.6f };
     double wall = 0.0;
     std::size_t segments = 0;
     for (auto _ : state) {
         wall += bench::seconds_of([&] {
             engine->transcribe(
-                m.minute.data(), m.minute.size(), o, [&](double, double, const std::string&) { return ++segments, true; },
-                [] { return false; });
+                m.minute.data(), m.minute.size(), o,
+                [&](double, double, const std::string&) { return ++segments, true; }, [] { return false; });
         });
     }
     const double audio = static_cast<double>(m.minute.size()) / 16000.0 * static_cast<double>(state.iterations());

@@ -5,14 +5,13 @@
 #include "transcribe/engine/ffmpeg_audio.h"
 #include "transcribe/speech_abi.h"
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,8 +56,8 @@ int cuda_device_count()
     return v ? std::atoi(v) : 0;
 }
 
-int model_open(const char* folder, const char* device, const char* compute_type, int threads, vsp_model** out,
-    vsp_error* err)
+int model_open(
+    const char* folder, const char* device, const char* compute_type, int threads, vsp_model** out, vsp_error* err)
 {
     const std::filesystem::path dir(folder);
     if (!std::filesystem::exists(dir / "model.bin")) {
@@ -69,12 +68,16 @@ int model_open(const char* folder, const char* device, const char* compute_type,
         fail(err, "RuntimeError", std::string("cannot use ") + device + " " + compute_type);
         return VSP_FAILED;
     }
-    std::ofstream(dir / "opened.json") << nlohmann::json {{"device", device}, {"compute_type", compute_type}, {"threads", threads}}.dump();
-    *out = new vsp_model {dir};
+    std::ofstream(dir / "opened.json") << nlohmann::json { { "device", device }, { "compute_type", compute_type },
+        { "threads", threads } }.dump();
+    *out = new vsp_model { dir };
     return VSP_OK;
 }
 
-void model_close(vsp_model* m) { delete m; }
+void model_close(vsp_model* m)
+{
+    delete m;
+}
 
 int emit(const vsp_segment& s, vsp_segment_fn on_segment, vsp_cancel_fn should_cancel, void* user)
 {
@@ -99,7 +102,7 @@ int transcribe(vsp_model* m, const float* samples, size_t n, const char* options
         const auto list = nlohmann::json::parse(script, nullptr, false);
         for (const auto& s : list) {
             const std::string text = s.value("text", "");
-            vsp_segment seg {s.value("start", 0.0), s.value("end", 0.0), s.contains("text") ? text.c_str() : nullptr};
+            vsp_segment seg { s.value("start", 0.0), s.value("end", 0.0), s.contains("text") ? text.c_str() : nullptr };
             if (const int rc = emit(seg, on_segment, should_cancel, user); rc != VSP_OK)
                 return rc;
         }
@@ -123,17 +126,19 @@ int transcribe(vsp_model* m, const float* samples, size_t n, const char* options
         if (b - a < 4800)
             continue;
         const std::string text = "фраза " + std::to_string(++m->count);
-        vsp_segment seg {a / 16000.0, b / 16000.0, text.c_str()};
+        vsp_segment seg { a / 16000.0, b / 16000.0, text.c_str() };
         if (const int rc = emit(seg, on_segment, should_cancel, user); rc != VSP_OK)
             return rc;
     }
     return VSP_OK;
 }
 
-const vsp_api kApi = {STUB_ABI_VERSION, "vsp1-gcc", audio_open, audio_read, verdolina::speech::audio_close,
-    verdolina::speech::audio_duration,
-    cuda_device_count, model_open, model_close, transcribe};
+const vsp_api kApi = { STUB_ABI_VERSION, "vsp1-gcc", audio_open, audio_read, verdolina::speech::audio_close,
+    verdolina::speech::audio_duration, cuda_device_count, model_open, model_close, transcribe };
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) const vsp_api* verdolina_speech_api(void) { return &kApi; }
+extern "C" __attribute__((visibility("default"))) const vsp_api* verdolina_speech_api(void)
+{
+    return &kApi;
+}

@@ -6,18 +6,17 @@
 #include "tasks/task_fixtures.h"
 #include "tiny_whisper.h"
 #include "transcribe/audio_fixtures.h"
-#include "transcribe/task.h"
-#include "util/path.h"
 #include "transcribe/engine/mel.h"
 #include "transcribe/engine/model_files.h"
 #include "transcribe/plugin.h"
-
-#include <gtest/gtest.h>
+#include "transcribe/task.h"
+#include "util/path.h"
 
 #include <cmath>
 #include <complex>
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,7 +53,7 @@ struct Call {
 int on_segment(void* user, const vsp_segment* s)
 {
     auto* c = static_cast<Call*>(user);
-    c->segments.push_back({s->start, s->end, s->text ? s->text : ""});
+    c->segments.push_back({ s->start, s->end, s->text ? s->text : "" });
     return c->stop_after >= 0 && static_cast<int>(c->segments.size()) >= c->stop_after;
 }
 
@@ -148,7 +147,8 @@ TEST_F(SpeechPluginTest, RecognisesWithTheTinyModel)
     ASSERT_EQ(open(model, "int8", &m, &err), VSP_OK) << err.type << ": " << err.text;
     const auto audio = speechlike(3.0);
     Call call;
-    ASSERT_EQ(plugin->api().transcribe(m, audio.data(), audio.size(), kOptions, &on_segment, &should_cancel, &call, &err),
+    ASSERT_EQ(
+        plugin->api().transcribe(m, audio.data(), audio.size(), kOptions, &on_segment, &should_cancel, &call, &err),
         VSP_OK)
         << err.type << ": " << err.text;
     ASSERT_FALSE(call.segments.empty());
@@ -173,7 +173,8 @@ TEST_F(SpeechPluginTest, RecognisesWithTheTinyModel)
         EXPECT_TRUE(letters.count(ch.unicode())) << call.segments.front().text;
     // The same samples, the same transcript (the fallback's sampling is seeded).
     Call again;
-    ASSERT_EQ(plugin->api().transcribe(m, audio.data(), audio.size(), kOptions, &on_segment, &should_cancel, &again, &err),
+    ASSERT_EQ(
+        plugin->api().transcribe(m, audio.data(), audio.size(), kOptions, &on_segment, &should_cancel, &again, &err),
         VSP_OK);
     ASSERT_EQ(again.segments.size(), call.segments.size());
     for (std::size_t i = 0; i < again.segments.size(); ++i)
@@ -181,8 +182,10 @@ TEST_F(SpeechPluginTest, RecognisesWithTheTinyModel)
     // The filter on: silence alone yields nothing.
     const std::vector<float> quiet(16000 * 2, 0.0f);
     Call none;
-    const std::string vad = R"({"vad_filter": true, "vad_parameters": {"min_silence_duration_ms": 500, "speech_pad_ms": 200}})";
-    EXPECT_EQ(plugin->api().transcribe(m, quiet.data(), quiet.size(), vad.c_str(), &on_segment, &should_cancel, &none, &err),
+    const std::string vad
+        = R"({"vad_filter": true, "vad_parameters": {"min_silence_duration_ms": 500, "speech_pad_ms": 200}})";
+    EXPECT_EQ(
+        plugin->api().transcribe(m, quiet.data(), quiet.size(), vad.c_str(), &on_segment, &should_cancel, &none, &err),
         VSP_OK);
     EXPECT_TRUE(none.segments.empty());
     plugin->api().model_close(m);
@@ -196,12 +199,14 @@ TEST_F(SpeechPluginTest, StopsWhenAsked)
     const auto audio = speechlike(65.0); // three windows
     Call cancel;
     cancel.cancel_after = 0;
-    EXPECT_EQ(plugin->api().transcribe(m, audio.data(), audio.size(), kOptions, &on_segment, &should_cancel, &cancel, &err),
+    EXPECT_EQ(
+        plugin->api().transcribe(m, audio.data(), audio.size(), kOptions, &on_segment, &should_cancel, &cancel, &err),
         VSP_CANCELLED);
     EXPECT_TRUE(cancel.segments.empty());
     Call enough;
     enough.stop_after = 1;
-    EXPECT_EQ(plugin->api().transcribe(m, audio.data(), audio.size(), kOptions, &on_segment, &should_cancel, &enough, &err),
+    EXPECT_EQ(
+        plugin->api().transcribe(m, audio.data(), audio.size(), kOptions, &on_segment, &should_cancel, &enough, &err),
         VSP_CANCELLED);
     EXPECT_EQ(enough.segments.size(), 1u);
     plugin->api().model_close(m);
@@ -230,12 +235,12 @@ TEST_F(SpeechPluginTest, LoadFailuresNameTheirCause)
         const char* compute;
         const char* type;
     } cases[] = {
-        {no_bin, "int8", "FileNotFoundError"},
-        {no_vocab, "int8", "FileNotFoundError"},
-        {cut, "int8", "InvalidModelError"},
-        {garbage, "int8", "InvalidModelError"},
-        {deep, "int8", "InvalidModelError"},
-        {model, "int3", "ValueError"},
+        { no_bin, "int8", "FileNotFoundError" },
+        { no_vocab, "int8", "FileNotFoundError" },
+        { cut, "int8", "InvalidModelError" },
+        { garbage, "int8", "InvalidModelError" },
+        { deep, "int8", "InvalidModelError" },
+        { model, "int3", "ValueError" },
     };
     for (const Case& c : cases) {
         vsp_model* m = nullptr;
@@ -264,13 +269,13 @@ TEST_F(SpeechPluginTest, TheTaskTranscribesAndResumesAfterARestart)
     const fs::path models = tdb.dir / "models";
     const fs::path dir = models / MODEL.name.toStdString();
     tiny_whisper::write(dir);
-    write_installed(dir, MODEL.name, Source {"mirror", {}, "o"});
+    write_installed(dir, MODEL.name, Source { "mirror", {}, "o" });
     setenv(SPEECH_PLUGIN_ENV, REAL_PLUGIN, 1);
     verdolina::testing::core_app();
     set_active_plugin(fs::path(REAL_PLUGIN));
     set_audio_worker(QStringLiteral(AUDIO_WORKER), {}, std::chrono::seconds(60));
     // Bursts in both fragments of a recording a little over ten minutes.
-    const std::vector<std::pair<double, double>> bursts {{10, 11}, {300, 301.5}, {605, 606}};
+    const std::vector<std::pair<double, double>> bursts { { 10, 11 }, { 300, 301.5 }, { 605, 606 } };
     std::vector<float> x(static_cast<std::size_t>(620 * SR), 0.0f);
     for (auto [a, b] : bursts) {
         const auto t = test::tone(220, static_cast<std::size_t>((b - a) * SR), 0.4);

@@ -4,25 +4,26 @@
 // seed, and a byte-level vocabulary of the 256 byte tokens, a few Russian
 // words, Whisper's special tokens and the 1501 timestamps. The projection's
 // bias favours the words, so decoding yields text made of them.
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 namespace tiny_whisper {
 
-inline const std::vector<std::string>& words() {
-    static const std::vector<std::string> w = {" суд", " заседание", " иск"};
+inline const std::vector<std::string>& words()
+{
+    static const std::vector<std::string> w = { " суд", " заседание", " иск" };
     return w;
 }
 
 // GPT-2's printable stand-in for each byte, as UTF-8.
 inline std::string byte_token(const std::string& bytes)
 {
-    auto printable = [](int c) { return (c >= '!' && c <= '~') || (c >= 0xA1 && c <= 0xAC) || (c >= 0xAE && c <= 0xFF); };
+    auto printable
+        = [](int c) { return (c >= '!' && c <= '~') || (c >= 0xA1 && c <= 0xAC) || (c >= 0xAE && c <= 0xFF); };
     int map[256];
     int n = 0;
     for (int c = 0; c < 256; ++c)
@@ -47,8 +48,8 @@ inline std::vector<std::string> vocabulary()
         v.push_back(byte_token(std::string(1, static_cast<char>(b))));
     for (const auto& w : words())
         v.push_back(byte_token(w));
-    for (const char* s : {"<|endoftext|>", "<|startoftranscript|>", "<|en|>", "<|ru|>", "<|translate|>",
-             "<|transcribe|>", "<|startoflm|>", "<|startofprev|>", "<|nospeech|>", "<|notimestamps|>"})
+    for (const char* s : { "<|endoftext|>", "<|startoftranscript|>", "<|en|>", "<|ru|>", "<|translate|>",
+             "<|transcribe|>", "<|startoflm|>", "<|startofprev|>", "<|nospeech|>", "<|notimestamps|>" })
         v.emplace_back(s);
     for (int i = 0; i <= 1500; ++i) {
         char buf[32];
@@ -97,12 +98,13 @@ private:
     std::ofstream out_;
 };
 
-struct Spec {
+struct Size {
     std::uint32_t d = 32, ff = 64, heads = 2, n_mels = 80;
 };
 
-// Writes the model folder; returns the number of variables written.
-inline void write(const std::filesystem::path& dir, const Spec& s = {})
+// Writes the model folder: model.bin, config.json, the vocabulary, tokenizer.json
+// and preprocessor_config.json.
+inline void write(const std::filesystem::path& dir, const Size& s = {})
 {
     namespace fs = std::filesystem;
     fs::create_directories(dir);
@@ -125,36 +127,36 @@ inline void write(const std::filesystem::path& dir, const Spec& s = {})
     };
     std::vector<Var> vars;
     auto lin = [&](const std::string& p, std::uint32_t out, std::uint32_t in) {
-        vars.push_back({p + "/weight", {out, in}, rnd(std::size_t(out) * in, 0.1f)});
-        vars.push_back({p + "/bias", {out}, std::vector<float>(out, 0.0f)});
+        vars.push_back({ p + "/weight", { out, in }, rnd(std::size_t(out) * in, 0.1f) });
+        vars.push_back({ p + "/bias", { out }, std::vector<float>(out, 0.0f) });
     };
     auto norm = [&](const std::string& p) {
-        vars.push_back({p + "/gamma", {d}, std::vector<float>(d, 1.0f)});
-        vars.push_back({p + "/beta", {d}, std::vector<float>(d, 0.0f)});
+        vars.push_back({ p + "/gamma", { d }, std::vector<float>(d, 1.0f) });
+        vars.push_back({ p + "/beta", { d }, std::vector<float>(d, 0.0f) });
     };
     auto ffn = [&](const std::string& p) {
         norm(p + "/layer_norm");
         lin(p + "/linear_0", s.ff, d);
         lin(p + "/linear_1", d, s.ff);
     };
-    vars.push_back({"encoder/conv1/weight", {d, s.n_mels, 3}, rnd(std::size_t(d) * s.n_mels * 3, 0.1f)});
-    vars.push_back({"encoder/conv1/bias", {d}, std::vector<float>(d, 0.0f)});
-    vars.push_back({"encoder/conv2/weight", {d, d, 3}, rnd(std::size_t(d) * d * 3, 0.1f)});
-    vars.push_back({"encoder/conv2/bias", {d}, std::vector<float>(d, 0.0f)});
-    vars.push_back({"encoder/position_encodings/encodings", {1500, d}, rnd(1500u * d, 0.1f)});
+    vars.push_back({ "encoder/conv1/weight", { d, s.n_mels, 3 }, rnd(std::size_t(d) * s.n_mels * 3, 0.1f) });
+    vars.push_back({ "encoder/conv1/bias", { d }, std::vector<float>(d, 0.0f) });
+    vars.push_back({ "encoder/conv2/weight", { d, d, 3 }, rnd(std::size_t(d) * d * 3, 0.1f) });
+    vars.push_back({ "encoder/conv2/bias", { d }, std::vector<float>(d, 0.0f) });
+    vars.push_back({ "encoder/position_encodings/encodings", { 1500, d }, rnd(1500u * d, 0.1f) });
     norm("encoder/layer_norm");
     norm("encoder/layer_0/self_attention/layer_norm");
     lin("encoder/layer_0/self_attention/linear_0", 3 * d, d);
     lin("encoder/layer_0/self_attention/linear_1", d, d);
     ffn("encoder/layer_0/ffn");
-    vars.push_back({"decoder/embeddings/weight", {V, d}, rnd(std::size_t(V) * d, 0.1f)});
-    vars.push_back({"decoder/position_encodings/encodings", {448, d}, rnd(448u * d, 0.1f)});
+    vars.push_back({ "decoder/embeddings/weight", { V, d }, rnd(std::size_t(V) * d, 0.1f) });
+    vars.push_back({ "decoder/position_encodings/encodings", { 448, d }, rnd(448u * d, 0.1f) });
     norm("decoder/layer_norm");
-    vars.push_back({"decoder/projection/weight", {V, d}, rnd(std::size_t(V) * d, 0.1f)});
+    vars.push_back({ "decoder/projection/weight", { V, d }, rnd(std::size_t(V) * d, 0.1f) });
     std::vector<float> bias(V, 0.0f);
     for (std::size_t i = 0; i < words().size(); ++i)
         bias[256 + i] = 4.0f - static_cast<float>(i) * 0.5f;
-    vars.push_back({"decoder/projection/bias", {V}, bias});
+    vars.push_back({ "decoder/projection/bias", { V }, bias });
     norm("decoder/layer_0/self_attention/layer_norm");
     lin("decoder/layer_0/self_attention/linear_0", 3 * d, d);
     lin("decoder/layer_0/self_attention/linear_1", d, d);
@@ -184,12 +186,12 @@ inline void write(const std::filesystem::path& dir, const Spec& s = {})
         w.u32(0); // aliases
     }
     const std::size_t eot = 256 + words().size();
-    nlohmann::json config = {{"suppress_ids", nlohmann::json::array()}, {"suppress_ids_begin", {220, eot}},
-        {"lang_ids", {eot + 2, eot + 3}}, {"alignment_heads", {{0, 0}}}};
+    nlohmann::json config = { { "suppress_ids", nlohmann::json::array() }, { "suppress_ids_begin", { 220, eot } },
+        { "lang_ids", { eot + 2, eot + 3 } }, { "alignment_heads", { { 0, 0 } } } };
     std::ofstream(dir / "config.json") << config.dump();
     std::ofstream(dir / "vocabulary.json") << nlohmann::json(vocab).dump();
-    nlohmann::json pre = {{"feature_size", s.n_mels}, {"hop_length", 160}, {"n_fft", 400}, {"sampling_rate", 16000},
-        {"chunk_length", 30}, {"n_samples", 480000}, {"nb_max_frames", 3000}};
+    nlohmann::json pre = { { "feature_size", s.n_mels }, { "hop_length", 160 }, { "n_fft", 400 },
+        { "sampling_rate", 16000 }, { "chunk_length", 30 }, { "n_samples", 480000 }, { "nb_max_frames", 3000 } };
     std::ofstream(dir / "preprocessor_config.json") << pre.dump();
     // The hub's tokenizer file: the same tokens by id.
     nlohmann::json tok_vocab = nlohmann::json::object();
@@ -197,8 +199,10 @@ inline void write(const std::filesystem::path& dir, const Spec& s = {})
         tok_vocab[vocab[i]] = i;
     nlohmann::json added = nlohmann::json::array();
     for (std::size_t i = eot; i < vocab.size(); ++i)
-        added.push_back({{"id", i}, {"content", vocab[i]}});
-    std::ofstream(dir / "tokenizer.json") << nlohmann::json {{"model", {{"type", "BPE"}, {"vocab", tok_vocab}}}, {"added_tokens", added}}.dump();
+        added.push_back({ { "id", i }, { "content", vocab[i] } });
+    std::ofstream(dir / "tokenizer.json") << nlohmann::json {
+        { "model", { { "type", "BPE" }, { "vocab", tok_vocab } } }, { "added_tokens", added }
+    }.dump();
 }
 
 } // namespace tiny_whisper

@@ -68,8 +68,8 @@ void convert(vsp_audio* a, const AVFrame* in)
         return;
     std::vector<int16_t> out(static_cast<std::size_t>(cap));
     auto* dst = reinterpret_cast<uint8_t*>(out.data());
-    const int n = swr_convert(a->swr, &dst, cap, in ? const_cast<const uint8_t**>(in->extended_data) : nullptr,
-        in ? in->nb_samples : 0);
+    const int n = swr_convert(
+        a->swr, &dst, cap, in ? const_cast<const uint8_t**>(in->extended_data) : nullptr, in ? in->nb_samples : 0);
     for (int i = 0; i < n; ++i)
         a->pending.push_back(static_cast<float>(out[static_cast<std::size_t>(i)]) / 32768.0f);
 }
@@ -133,7 +133,10 @@ void close_decoder(vsp_audio* a)
 
 } // namespace
 
-void audio_close(vsp_audio* a) { close_decoder(a); }
+void audio_close(vsp_audio* a)
+{
+    close_decoder(a);
+}
 
 int audio_open(const char* path, vsp_audio** out, vsp_error* err)
 {

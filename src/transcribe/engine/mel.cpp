@@ -1,9 +1,8 @@
 #include "transcribe/engine/mel.h"
 
-#include <kiss_fftr.h>
-
 #include <algorithm>
 #include <cmath>
+#include <kiss_fftr.h>
 #include <stdexcept>
 
 namespace verdolina::speech {
@@ -42,7 +41,7 @@ MelExtractor::MelExtractor(const MelConfig& c)
     for (int i = 0; i < c.n_mels + 2; ++i)
         mel_f[static_cast<std::size_t>(i)] = mel_to_hz(lo + (hi - lo) * i / (c.n_mels + 1));
     filters_.assign(static_cast<std::size_t>(c.n_mels * bins), 0.0f);
-    spans_.assign(static_cast<std::size_t>(c.n_mels), {bins, 0});
+    spans_.assign(static_cast<std::size_t>(c.n_mels), { bins, 0 });
     for (int m = 0; m < c.n_mels; ++m) {
         const double f0 = mel_f[static_cast<std::size_t>(m)], f1 = mel_f[static_cast<std::size_t>(m + 1)],
                      f2 = mel_f[static_cast<std::size_t>(m + 2)];
@@ -63,7 +62,10 @@ MelExtractor::MelExtractor(const MelConfig& c)
         throw std::bad_alloc();
 }
 
-MelExtractor::~MelExtractor() { kiss_fftr_free(fft_); }
+MelExtractor::~MelExtractor()
+{
+    kiss_fftr_free(fft_);
+}
 
 std::vector<float> MelExtractor::features(const float* samples, std::size_t n) const
 {
@@ -82,17 +84,18 @@ std::vector<float> MelExtractor::features(const float* samples, std::size_t n) c
     }
     std::vector<float> out(static_cast<std::size_t>(c.n_mels) * static_cast<std::size_t>(frames));
     std::vector<float> frame(static_cast<std::size_t>(c.n_fft));
-    std::vector<kiss_fft_cpx> spec(static_cast<std::size_t>(bins));
+    std::vector<kiss_fft_cpx> spectrum(static_cast<std::size_t>(bins));
     std::vector<float> power(static_cast<std::size_t>(bins));
     float top = -INFINITY;
     for (int t = 0; t < frames; ++t) {
         const float* src = x.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(c.hop);
         for (int i = 0; i < c.n_fft; ++i)
             frame[static_cast<std::size_t>(i)] = src[i] * window_[static_cast<std::size_t>(i)];
-        kiss_fftr(static_cast<kiss_fftr_cfg>(fft_), frame.data(), spec.data());
+        kiss_fftr(static_cast<kiss_fftr_cfg>(fft_), frame.data(), spectrum.data());
         for (int k = 0; k < bins; ++k)
-            power[static_cast<std::size_t>(k)] = spec[static_cast<std::size_t>(k)].r * spec[static_cast<std::size_t>(k)].r
-                + spec[static_cast<std::size_t>(k)].i * spec[static_cast<std::size_t>(k)].i;
+            power[static_cast<std::size_t>(k)]
+                = spectrum[static_cast<std::size_t>(k)].r * spectrum[static_cast<std::size_t>(k)].r
+                + spectrum[static_cast<std::size_t>(k)].i * spectrum[static_cast<std::size_t>(k)].i;
         for (int m = 0; m < c.n_mels; ++m) {
             const auto [first, last] = spans_[static_cast<std::size_t>(m)];
             const float* w = filters_.data() + static_cast<std::size_t>(m * bins);

@@ -1,9 +1,8 @@
 #include "transcribe/engine/model_files.h"
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace verdolina::speech {
 
@@ -11,7 +10,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-[[noreturn]] void damaged(const std::string& what) { throw ModelFileError("InvalidModelError", what); }
+[[noreturn]] void damaged(const std::string& what)
+{
+    throw ModelFileError("InvalidModelError", what);
+}
 
 Json parse(const std::string& text, const char* name)
 {
@@ -71,7 +73,7 @@ void check_config(const std::string& text)
     const Json doc = parse(text, "config.json");
     if (!doc.is_object())
         damaged("config.json: not an object");
-    for (const char* key : {"suppress_ids", "suppress_ids_begin", "lang_ids"}) {
+    for (const char* key : { "suppress_ids", "suppress_ids_begin", "lang_ids" }) {
         auto it = doc.find(key);
         if (it == doc.end())
             continue;
@@ -179,9 +181,21 @@ ModelBinInfo check_model_bin(std::istream& in, std::uint64_t file_size)
             damaged("model.bin: truncated");
         at += n;
     };
-    auto u8 = [&] { std::uint8_t v; read(&v, 1); return v; };
-    auto u16 = [&] { std::uint16_t v; read(&v, 2); return v; };
-    auto u32 = [&] { std::uint32_t v; read(&v, 4); return v; };
+    auto u8 = [&] {
+        std::uint8_t v;
+        read(&v, 1);
+        return v;
+    };
+    auto u16 = [&] {
+        std::uint16_t v;
+        read(&v, 2);
+        return v;
+    };
+    auto u32 = [&] {
+        std::uint32_t v;
+        read(&v, 4);
+        return v;
+    };
     auto str = [&] {
         const std::uint16_t n = u16();
         if (n == 0)
@@ -198,14 +212,14 @@ ModelBinInfo check_model_bin(std::istream& in, std::uint64_t file_size)
     if (info.version < 1 || info.version > 6)
         damaged("model.bin: unknown binary version " + std::to_string(info.version));
     if (info.version >= 2) {
-        info.spec = str();
+        info.model_type = str();
         info.revision = u32();
     }
     const std::uint32_t count = u32();
     if (count > kMaxTokens)
         damaged("model.bin: too many variables");
     // Item sizes of float32, int8, int16, int32, float16, bfloat16.
-    constexpr std::array<std::uint64_t, 6> item = {4, 1, 2, 4, 2, 2};
+    constexpr std::array<std::uint64_t, 6> item = { 4, 1, 2, 4, 2, 2 };
     for (std::uint32_t i = 0; i < count; ++i) {
         str();
         const std::uint8_t rank = u8();
@@ -254,7 +268,8 @@ std::string token_bytes(const std::string& token)
     static const std::array<int, 512> back = [] {
         std::array<int, 512> b {};
         b.fill(-1);
-        auto printable = [](int c) { return (c >= '!' && c <= '~') || (c >= 0xA1 && c <= 0xAC) || (c >= 0xAE && c <= 0xFF); };
+        auto printable
+            = [](int c) { return (c >= '!' && c <= '~') || (c >= 0xA1 && c <= 0xAC) || (c >= 0xAE && c <= 0xFF); };
         int n = 0;
         for (int c = 0; c < 256; ++c)
             b[static_cast<std::size_t>(printable(c) ? c : 256 + n++)] = c;

@@ -26,7 +26,7 @@ public:
     std::string type;
 };
 
-inline constexpr std::size_t kMaxJsonBytes = 64u << 20;   // tokenizer.json of a large model is ~3 MB
+inline constexpr std::size_t kMaxJsonBytes = 64u << 20; // tokenizer.json of a large model is ~3 MB
 inline constexpr int kMaxJsonDepth = 32;
 inline constexpr std::size_t kMaxTokens = 1u << 20;
 inline constexpr std::size_t kMaxTokenBytes = 1024;
@@ -41,7 +41,7 @@ std::vector<std::string> vocabulary_from_tokenizer(const std::string& text);
 
 struct ModelBinInfo {
     std::uint32_t version = 0;
-    std::string spec;
+    std::string model_type; // the model class named in the file, e.g. "WhisperSpec"
     std::uint32_t revision = 0;
     std::uint64_t weight_bytes = 0;
 };

@@ -8,7 +8,6 @@
 #include "transcribe/speech_abi.h"
 
 #include <ctranslate2/devices.h>
-
 #include <new>
 
 #ifndef VERDOLINA_SPEECH_BUILD_TAG
@@ -49,8 +48,8 @@ int cuda_device_count()
     }
 }
 
-int model_open(const char* folder, const char* device, const char* compute_type, int threads, vsp_model** out,
-    vsp_error* err)
+int model_open(
+    const char* folder, const char* device, const char* compute_type, int threads, vsp_model** out, vsp_error* err)
 {
     return guarded(err, [&] {
         auto m = std::make_unique<vsp_model>();
@@ -60,7 +59,10 @@ int model_open(const char* folder, const char* device, const char* compute_type,
     });
 }
 
-void model_close(vsp_model* m) { delete m; }
+void model_close(vsp_model* m)
+{
+    delete m;
+}
 
 int transcribe(vsp_model* m, const float* samples, size_t n, const char* options, vsp_segment_fn on_segment,
     vsp_cancel_fn should_cancel, void* user, vsp_error* err)
@@ -70,7 +72,7 @@ int transcribe(vsp_model* m, const float* samples, size_t n, const char* options
         const bool done = m->engine->transcribe(
             samples, n, opts,
             [&](double start, double end, const std::string& text) {
-                const vsp_segment seg {start, end, text.c_str()};
+                const vsp_segment seg { start, end, text.c_str() };
                 return on_segment(user, &seg) == 0;
             },
             [&] { return should_cancel && should_cancel(user) != 0; });
@@ -82,10 +84,13 @@ int transcribe(vsp_model* m, const float* samples, size_t n, const char* options
     });
 }
 
-const vsp_api kApi = {VSP_ABI_VERSION, VERDOLINA_SPEECH_BUILD_TAG, verdolina::speech::audio_open,
+const vsp_api kApi = { VSP_ABI_VERSION, VERDOLINA_SPEECH_BUILD_TAG, verdolina::speech::audio_open,
     verdolina::speech::audio_read, verdolina::speech::audio_close, verdolina::speech::audio_duration, cuda_device_count,
-    model_open, model_close, transcribe};
+    model_open, model_close, transcribe };
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) const vsp_api* verdolina_speech_api(void) { return &kApi; }
+extern "C" __attribute__((visibility("default"))) const vsp_api* verdolina_speech_api(void)
+{
+    return &kApi;
+}

@@ -40,14 +40,14 @@ std::vector<SpeechSpan> detect_speech(const float* x, std::size_t n, const VadPa
         if (!runs.empty() && b - runs.back().end < gap)
             runs.back().end = e;
         else
-            runs.push_back({b, e});
+            runs.push_back({ b, e });
     }
     const auto min_len = static_cast<std::size_t>(p.min_speech_ms) * static_cast<std::size_t>(rate) / 1000;
     const auto pad = static_cast<std::size_t>(p.speech_pad_ms) * static_cast<std::size_t>(rate) / 1000;
     for (const SpeechSpan& r : runs) {
         if (r.end - r.begin < min_len)
             continue;
-        SpeechSpan s {r.begin > pad ? r.begin - pad : 0, std::min(n, r.end + pad)};
+        SpeechSpan s { r.begin > pad ? r.begin - pad : 0, std::min(n, r.end + pad) };
         if (!out.empty() && s.begin <= out.back().end)
             out.back().end = std::max(out.back().end, s.end);
         else

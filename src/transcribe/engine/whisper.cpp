@@ -2,20 +2,19 @@
 
 #include "transcribe/engine/model_files.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <ctranslate2/devices.h>
 #include <ctranslate2/models/model.h>
 #include <ctranslate2/models/model_reader.h>
 #include <ctranslate2/models/whisper.h>
 #include <ctranslate2/random.h>
 #include <ctranslate2/utils.h>
-#include <nlohmann/json.hpp>
-#include <zlib.h>
-
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
+#include <zlib.h>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -82,7 +81,8 @@ double compression_ratio(const std::string& text)
         return 0.0;
     uLongf size = compressBound(static_cast<uLong>(text.size()));
     std::vector<Bytef> buf(size);
-    if (compress(buf.data(), &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size())) != Z_OK
+    if (compress(buf.data(), &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()))
+            != Z_OK
         || size == 0)
         return 0.0;
     return static_cast<double>(text.size()) / static_cast<double>(size);
@@ -176,14 +176,17 @@ WhisperEngine::WhisperEngine(std::unique_ptr<State> state)
 
 WhisperEngine::~WhisperEngine() = default;
 
-const MelConfig& WhisperEngine::mel_config() const { return s_->mel->config(); }
+const MelConfig& WhisperEngine::mel_config() const
+{
+    return s_->mel->config();
+}
 
 std::unique_ptr<WhisperEngine> WhisperEngine::open(
     const std::string& folder, const std::string& device, const std::string& compute_type, int threads)
 {
     const fs::path dir = fs::u8path(folder);
     std::error_code ec;
-    for (const char* name : {"config.json", "model.bin"})
+    for (const char* name : { "config.json", "model.bin" })
         if (!fs::is_regular_file(dir / name, ec))
             throw ModelFileError("FileNotFoundError", std::string("no ") + name + " in the model folder");
     auto s = std::make_unique<State>();
@@ -212,16 +215,16 @@ std::unique_ptr<WhisperEngine> WhisperEngine::open(
     {
         std::ifstream bin(dir / "model.bin", std::ios::binary);
         const ModelBinInfo info = check_model_bin(bin, bin_size);
-        if (info.version >= 2 && info.spec != "WhisperSpec")
-            throw ModelFileError("InvalidModelError", "model.bin holds a " + info.spec + ", not a Whisper model");
+        if (info.version >= 2 && info.model_type != "WhisperSpec")
+            throw ModelFileError("InvalidModelError", "model.bin holds a " + info.model_type + ", not a Whisper model");
     }
     // The weights are read whole before they are converted: the file's size
     // is the least the load needs.
     if (bin_size + (64ull << 20) > available_memory())
         throw ModelFileError("MemoryError", "not enough free memory for the model");
 
-    static const std::vector<std::string> kTypes = {"default", "auto", "int8", "int8_float32", "int8_float16",
-        "int8_bfloat16", "int16", "float16", "bfloat16", "float32"};
+    static const std::vector<std::string> kTypes = { "default", "auto", "int8", "int8_float32", "int8_float16",
+        "int8_bfloat16", "int16", "float16", "bfloat16", "float32" };
     if (std::find(kTypes.begin(), kTypes.end(), compute_type) == kTypes.end())
         throw ModelFileError("ValueError", "unsupported compute type " + compute_type);
     if (device != "cpu" && device != "cuda" && device != "auto")
@@ -255,8 +258,8 @@ std::unique_ptr<WhisperEngine> WhisperEngine::open(
     return std::unique_ptr<WhisperEngine>(new WhisperEngine(std::move(s)));
 }
 
-bool WhisperEngine::transcribe(const float* samples, std::size_t n, const DecodeOptions& o,
-    const SegmentFn& on_segment, const std::function<bool()>& should_cancel)
+bool WhisperEngine::transcribe(const float* samples, std::size_t n, const DecodeOptions& o, const SegmentFn& on_segment,
+    const std::function<bool()>& should_cancel)
 {
     State& s = *s_;
     const MelConfig& mc = s.mel->config();
@@ -292,7 +295,7 @@ bool WhisperEngine::transcribe(const float* samples, std::size_t n, const Decode
         return spans.empty() ? 0.0 : static_cast<double>(spans.back().end) / mc.sample_rate;
     };
 
-    std::vector<std::size_t> prompt {s.sot};
+    std::vector<std::size_t> prompt { s.sot };
     if (s.replica->is_multilingual()) {
         const std::size_t lang = s.id("<|" + o.language + "|>");
         if (lang == s.tokens.size())
@@ -323,7 +326,8 @@ bool WhisperEngine::transcribe(const float* samples, std::size_t n, const Decode
         std::vector<float> feats = s.mel->features(audio + seek, count);
         times_.features += seconds_since(t0);
         t0 = std::chrono::steady_clock::now();
-        ct2::StorageView input({1, static_cast<ct2::dim_t>(mc.n_mels), static_cast<ct2::dim_t>(mc.n_frames())}, feats);
+        ct2::StorageView input(
+            { 1, static_cast<ct2::dim_t>(mc.n_mels), static_cast<ct2::dim_t>(mc.n_frames()) }, feats);
         ct2::StorageView encoded = s.replica->encode(std::move(input), false);
         times_.encoder += seconds_since(t0);
 
@@ -344,7 +348,7 @@ bool WhisperEngine::transcribe(const float* samples, std::size_t n, const Decode
             w.return_scores = true;
             w.return_no_speech_prob = true;
             t0 = std::chrono::steady_clock::now();
-            auto result = s.replica->generate(encoded, std::vector<std::vector<std::size_t>> {prompt}, w);
+            auto result = s.replica->generate(encoded, std::vector<std::vector<std::size_t>> { prompt }, w);
             times_.decoder += seconds_since(t0);
             if (result.empty() || result[0].sequences_ids.empty())
                 break;

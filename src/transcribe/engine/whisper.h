@@ -19,7 +19,7 @@ struct DecodeOptions {
     int beam_size = 5;
     bool vad_filter = false;
     VadParameters vad;
-    std::vector<float> temperatures {0.0f};
+    std::vector<float> temperatures { 0.0f };
 };
 // The options JSON of the engine wrapper; ModelFileError "ValueError" when
 // it is not one.
