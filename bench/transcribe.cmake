@@ -23,3 +23,11 @@ add_executable(transcribe_mirror "${CMAKE_CURRENT_LIST_DIR}/transcribe_mirror.cp
 target_link_libraries(transcribe_mirror PRIVATE verdolina_test_mirror verdolina_flags)
 add_dependencies(bench_transcribe transcribe_mirror)
 target_compile_definitions(bench_transcribe PRIVATE MIRROR_PROGRAM="$<TARGET_FILE:transcribe_mirror>")
+
+# The speech plugin's road with the tiny model of the tests: the real-time
+# factor of one minute of speech with the shares of its stages, and the
+# features of one hour (budget 20 s).
+if(TARGET verdolina_speech_engine)
+  verdolina_bench(transcribe_speech SOURCES "${CMAKE_CURRENT_LIST_DIR}/transcribe_speech.cpp"
+    DEPS verdolina_speech_engine nlohmann_json::nlohmann_json)
+endif()

@@ -94,6 +94,18 @@ public:
     const char* type_name() const noexcept override { return "ThirdPartyConsentRequired"; }
 };
 
+// No build of the runtime component exists for this program's build tag:
+// no source can serve it, so nothing is waited for.
+class RuntimeUnavailable : public DownloadError {
+public:
+    RuntimeUnavailable()
+        : DownloadError(QStringLiteral("Компонент распознавания речи для этой сборки недоступен."), {},
+              QStringLiteral("runtime_unavailable"))
+    {
+    }
+    const char* type_name() const noexcept override { return "RuntimeUnavailable"; }
+};
+
 class RuntimeMissing : public DownloadError {
 public:
     explicit RuntimeMissing(const QString& message = {}, const QString& code = {})

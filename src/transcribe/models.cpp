@@ -25,10 +25,11 @@ const QString MIRROR_URL = QStringLiteral("https://download.verdolina.ru/downloa
 const QString THIRDPARTY_HOST = QStringLiteral("huggingface.co");
 const QString THIRDPARTY_URL = QStringLiteral("https://") + THIRDPARTY_HOST;
 
-// The release pins the repository's commit here.
+// Listed at "main" until a release pins a verified commit; every large file
+// is checked against the SHA-256 of the listing's large-file record.
 const ModelPreset MODEL { QStringLiteral("turbo"), QStringLiteral("Модуль распознавания речи"),
     QStringLiteral("faster-whisper-large-v3-turbo"), QStringLiteral("mobiuslabsgmbh/faster-whisper-large-v3-turbo"),
-    1547 * MB, QString(), QStringLiteral("0a363e9161cbc7ed1431c9597a8ceaf0c4f78fcf") };
+    1547 * MB, QString(), QStringLiteral("main") };
 const QString DEFAULT_PRESET = QStringLiteral("turbo");
 
 const std::map<QString, ModelPreset>& presets()

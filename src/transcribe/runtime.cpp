@@ -1,6 +1,7 @@
 #include "transcribe/runtime.h"
 
 #include "platform/long_path.h"
+#include "platform/run_key.h"
 #include "util/c_ptr.h"
 #include "util/path.h"
 
@@ -174,6 +175,19 @@ std::optional<fs::path> env_plugin()
     return p;
 }
 
+// The plugin the build puts beside the program, in its "speech" folder.
+std::optional<fs::path> bundled_plugin()
+{
+    const std::string exe = platform::executable_path();
+    if (exe.empty())
+        return std::nullopt;
+    std::error_code ec;
+    fs::path p = util::path_from_utf8(exe).parent_path() / "speech" / util::path_from_qstring(plugin_file_name());
+    if (!fs::is_regular_file(p, ec))
+        return std::nullopt;
+    return p;
+}
+
 // Ed25519 over the manifest's bytes; the signature is 64 raw bytes or their
 // base64 text.
 bool signature_valid(const std::string& data, const std::string& sig_raw, const QByteArray& key)
@@ -274,7 +288,7 @@ bool SpeechRuntime::installed() const
 bool SpeechRuntime::importable() const
 {
     try {
-        return installed() || env_plugin().has_value();
+        return installed() || env_plugin().has_value() || bundled_plugin().has_value();
     } catch (const std::exception&) {
         return false;
     }
@@ -305,12 +319,13 @@ Source SpeechRuntime::resolve(Downloader& dl, const RuntimeInstallOptions& optio
     } catch (const DownloadCancelled&) {
         throw;
     } catch (const DownloadError&) {
+        // Nothing pinned for this build: no consent can make a source of it.
+        if (pinned(options.pins).empty())
+            throw RuntimeUnavailable();
         if (!options.allow_thirdparty)
             throw ThirdPartyConsentRequired();
     }
     std::vector<FileSpec> files = pinned(options.pins);
-    if (files.empty())
-        throw SourceUnavailable(QStringLiteral("нет сборки компонента для ") + BUILD_TAG);
     // The origin is the host the archives come from, as the pins name it.
     const QString origin = QUrl(files.front().url).host();
     return Source {QStringLiteral("thirdparty"), std::move(files), origin};
@@ -356,8 +371,8 @@ void SpeechRuntime::activate() const
     std::optional<fs::path> found;
     if (installed())
         found = plugin_path();
-    else
-        found = env_plugin();
+    else if (!(found = env_plugin()))
+        found = bundled_plugin();
     std::lock_guard lock(g_active_mutex);
     // The installed component goes first; a plugin once chosen stays until
     // a component is installed.

@@ -79,7 +79,9 @@ public:
 
     std::optional<util::Json> info() const;
     bool installed() const;
-    // Installed, or a plugin named by VERDOLINA_SPEECH_PLUGIN exists.
+    // Installed, or a plugin named by VERDOLINA_SPEECH_PLUGIN exists, or the
+    // build put one beside the program ("speech" folder): available without
+    // the component.
     bool importable() const;
 
     // A new copy of the build's pinned list (or of `pins`).
@@ -87,7 +89,8 @@ public:
     Source resolve(Downloader& dl, const RuntimeInstallOptions& options = {}) const;
     Source install(const RuntimeInstallOptions& options = {}) const;
 
-    // Makes the installed component (else the plugin of the environment) the
+    // Makes the installed component (else the plugin of the environment, else
+    // the one beside the program) the
     // one this process decodes and recognises with. Process-wide; repeated
     // calls change nothing more.
     void activate() const;

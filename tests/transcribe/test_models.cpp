@@ -97,7 +97,7 @@ TEST(ModelPresetTest, ConstantsAndTexts)
 {
     EXPECT_EQ(MODEL.size_text(), QStringLiteral("≈ 1,5 ГБ"));
     EXPECT_EQ(MODEL.approx_bytes, 1622147072);
-    EXPECT_EQ(MODEL.revision.size(), 40);
+    EXPECT_EQ(MODEL.revision, QStringLiteral("main"));
     EXPECT_EQ(presets().at(DEFAULT_PRESET).name, QStringLiteral("faster-whisper-large-v3-turbo"));
     ModelPreset tie = MODEL;
     tie.approx_bytes = 1342177280; // 1.25 GiB: the tie goes to the even digit

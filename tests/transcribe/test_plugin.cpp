@@ -202,10 +202,14 @@ TEST_F(RuntimeFixture, SourcesOfTheFallback)
 {
     SpeechRuntime rt(root.path());
     Downloader dl;
-    // 404 with consent and nothing pinned for the build.
-    auto o = options(true);
-    o.pins = std::vector<FileSpec> {};
-    EXPECT_EQ(outcome([&] { rt.resolve(dl, o); }), "SourceUnavailable: нет сборки компонента для " + BUILD_TAG.toStdString());
+    // 404 and nothing pinned for the build, with consent or without: its own
+    // error, not one to wait on.
+    for (bool consent : {true, false}) {
+        auto o = options(consent);
+        o.pins = std::vector<FileSpec> {};
+        EXPECT_EQ(outcome([&] { rt.resolve(dl, o); }),
+            "RuntimeUnavailable: Компонент распознавания речи для этой сборки недоступен.");
+    }
     // A manifest that is signed but malformed: the pins.
     const std::string bad = R"({"files": [{"path": "../x", "size": 1}]})";
     mirror.put(item() + "/manifest.json", bad);
