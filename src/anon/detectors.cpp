@@ -7,6 +7,7 @@
 #include <QHash>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <QStringList>
 
 // Where a pattern below departs in form from the plain one it implements:
@@ -44,6 +45,66 @@ struct Compiled {
     const Regex& on(bool ascii_digits) const { return ascii_digits ? ascii : unicode; }
 };
 
+// Which of a fixed set of words occur in a text, found in one reading of it:
+// a long text is read once, not once for each word.
+class WordSet {
+public:
+    explicit WordSet(std::vector<QString> words) : words_(std::move(words)), first_(0x10000, false)
+    {
+        for (std::size_t i = 0; i < words_.size(); ++i) {
+            first_[words_[i].front().unicode()] = true;
+            by_first_.emplace_back(words_[i].front().unicode(), i);
+        }
+        std::sort(by_first_.begin(), by_first_.end());
+    }
+    // found[i]: words[i] occurs in the text.
+    std::vector<char> in(QStringView text) const
+    {
+        std::vector<char> found(words_.size(), 0);
+        std::size_t left = words_.size();
+        const char16_t* p = text.utf16();
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n && left > 0; ++i) {
+            if (!first_[p[i]])
+                continue;
+            for (auto it = std::lower_bound(by_first_.begin(), by_first_.end(), std::make_pair(p[i], std::size_t{0}));
+                 it != by_first_.end() && it->first == p[i]; ++it) {
+                const QString& w = words_[it->second];
+                if (!found[it->second] && w.size() <= n - i && QStringView(p + i, w.size()) == w) {
+                    found[it->second] = 1;
+                    --left;
+                }
+            }
+        }
+        return found;
+    }
+
+private:
+    std::vector<QString> words_;  // none empty, none twice
+    std::vector<bool> first_;
+    std::vector<std::pair<char16_t, std::size_t>> by_first_;
+};
+
+// The words the detectors' tests below look for in the folded text, by the
+// number folded_word gives them while the detectors are built.
+std::vector<QString>& folded_words()
+{
+    static std::vector<QString> words;
+    return words;
+}
+
+int folded_word(const QString& word)
+{
+    auto& words = folded_words();
+    const auto it = std::find(words.begin(), words.end(), word);
+    if (it != words.end())
+        return static_cast<int>(it - words.begin());
+    words.push_back(word);
+    return static_cast<int>(words.size() - 1);
+}
+
+const std::vector<struct Det>& detectors();
+
 // The text with every character case-folded, offsets kept: a caseless
 // pattern can match a word only where the folded text holds the folded word.
 struct Folded {
@@ -56,6 +117,19 @@ struct Folded {
         for (qsizetype i = 0; i < t.size(); ++i)
             out[i] = in[i].toCaseFolded();
     }
+    // Whether the folded text holds the word numbered `id` by folded_word.
+    bool has(int id) const
+    {
+        if (!present) {
+            detectors();  // every word numbered
+            static const WordSet all(folded_words());
+            present = all.in(folded);
+        }
+        return (*present)[static_cast<std::size_t>(id)] != 0;
+    }
+
+private:
+    mutable std::optional<std::vector<char>> present;
 };
 
 // Whether a caseless detector can match at all: false only when no word
@@ -66,12 +140,10 @@ using MayMatch = std::function<bool(const Folded&)>;
 
 MayMatch any_word(std::initializer_list<const char16_t*> words)
 {
-    QStringList w;
+    std::vector<int> ids;
     for (const char16_t* x : words)
-        w << QString::fromUtf16(x);
-    return [w](const Folded& f) {
-        return std::any_of(w.begin(), w.end(), [&](const QString& x) { return f.folded.contains(x); });
-    };
+        ids.push_back(folded_word(QString::fromUtf16(x)));
+    return [ids](const Folded& f) { return std::any_of(ids.begin(), ids.end(), [&](int id) { return f.has(id); }); };
 }
 
 // A word character to \b; a character the matcher might know better (a
@@ -242,8 +314,8 @@ std::vector<Det> build_detectors()
             + QStringLiteral(R"(\d{2}\s?(?:\d{2}|[А-ЯA-Z]{2})\s?№?\s?\d{6}))") + NDA()
             + QStringLiteral(R"(|водительск\w*+(*SKIP)(*F)))"),
         true);
-    d.back().may_match = [](const Folded& f) {
-        if (f.folded.contains(u"водительск"))
+    d.back().may_match = [driver = folded_word(QStringLiteral("водительск"))](const Folded& f) {
+        if (f.has(driver))
             return true;
         for (qsizetype i = f.folded.indexOf(u"ву"); i >= 0; i = f.folded.indexOf(u"ву", i + 1))
             if (maybe_boundary(f.text, i - 1) && maybe_boundary(f.text, i + 2))
@@ -372,13 +444,8 @@ std::vector<Det> build_detectors()
                        R"((?:[ \t\x{a0}]+[A-Z](?:[a-z]+|'[A-Z][a-z]+)(?:['\-][A-Z][a-z]+)*){0,2}))"
                        R"((?![A-Za-z]))"),
         false);
-    d.back().may_match = [](const Folded& f) {
-        for (const char16_t* w : { u"mr", u"ms", u"dr", u"sir", u"prof", u"regards", u"wishes", u"sincerely",
-                 u"faithfully", u"truly", u"thanks", u"cheers" })
-            if (f.folded.contains(QStringView(w)))
-                return true;
-        return false;
-    };
+    d.back().may_match = any_word({ u"mr", u"ms", u"dr", u"sir", u"prof", u"regards", u"wishes", u"sincerely",
+        u"faithfully", u"truly", u"thanks", u"cheers" });
     return d;
 }
 
@@ -542,10 +609,11 @@ const Compiled& address_caps_re()
 // Only a text with a street type in capitals can hold such an address.
 bool may_hold_caps_address(const QString& text)
 {
-    static const QStringList types { QStringLiteral("УЛ"), QStringLiteral("ПР"), QStringLiteral("ПЕР"),
+    static const WordSet types({ QStringLiteral("УЛ"), QStringLiteral("ПР"), QStringLiteral("ПЕР"),
         QStringLiteral("Б-Р"), QStringLiteral("БУЛ"), QStringLiteral("НАБ"), QStringLiteral("ПЛ"),
-        QStringLiteral("Ш."), QStringLiteral("МКР"), QStringLiteral("ТУП"), QStringLiteral("ШОССЕ") };
-    return std::any_of(types.begin(), types.end(), [&](const QString& t) { return text.contains(t); });
+        QStringLiteral("Ш."), QStringLiteral("МКР"), QStringLiteral("ТУП"), QStringLiteral("ШОССЕ") });
+    const std::vector<char> found = types.in(text);
+    return std::find(found.begin(), found.end(), 1) != found.end();
 }
 
 const Compiled& case_no_re()
@@ -762,13 +830,27 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
     const Folded folded(text);
     std::vector<Span> out;
     const auto& dets = detectors();
+    // Each detector's value group and source, made once: a short text is
+    // read by every detector, so each costs per call.
+    struct Named {
+        int value_ascii, value_unicode;
+        QString source;
+    };
+    static const std::vector<Named> named = [&dets] {
+        std::vector<Named> out;
+        for (std::size_t prio = 0; prio < dets.size(); ++prio)
+            out.push_back(Named{dets[prio].regex.ascii.group_index(QStringLiteral("v")),
+                                dets[prio].regex.unicode.group_index(QStringLiteral("v")),
+                                QStringLiteral("regex:") + QString::number(prio)});
+        return out;
+    }();
     for (std::size_t prio = 0; prio < dets.size(); ++prio) {
         const Det& det = dets[prio];
         if (det.may_match && !det.may_match(folded))
             continue;
         const Regex& re = det.regex.on(ascii);
-        const int v = re.group_index(QStringLiteral("v"));
-        const QString source = QStringLiteral("regex:") + QString::number(prio);
+        const int v = ascii ? named[prio].value_ascii : named[prio].value_unicode;
+        const QString& source = named[prio].source;
         for (const auto& m : re.find_all(text)) {
             const bool group = v >= 0 && m.matched(v);
             const qsizetype s = group ? m.start(v) : m.start();
