@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <stdexcept>
+#include <tuple>
 
 #include "anon/names.h"
 #include "logs/log.h"
@@ -398,7 +399,6 @@ std::pair<EntityPtr, PersonName> AnonStore::get_or_add_person(const QString& sur
         hit = find_person(candidates);
     if (hit) {
         auto& [ent, candidate] = *hit;
-        const QString before = ent->person->display();
         const bool bare = !ent->person->norm_surname();
         const auto parts = [](const PersonName& p) {
             return std::array{p.surname, p.name, p.patronymic, p.name_initial, p.patr_initial, p.gender};
@@ -406,7 +406,17 @@ std::pair<EntityPtr, PersonName> AnonStore::get_or_add_person(const QString& sur
         const auto parts_before = parts(*ent->person);
         ent->person->merge(candidate);
         note_surname(bare, *ent);
-        const QString after = ent->person->display();
+        // The written name is made of the parts: it changes only with them.
+        const bool changed = parts(*ent->person) != parts_before;
+        QString before, after;
+        if (changed) {
+            PersonName was;
+            const auto& [surname, name, patronymic, name_initial, patr_initial, gender] = parts_before;
+            std::tie(was.surname, was.name, was.patronymic, was.name_initial, was.patr_initial, was.gender) =
+                std::tie(surname, name, patronymic, name_initial, patr_initial, gender);
+            before = was.display();
+            after = ent->person->display();
+        }
         if (after != before) {
             ent->canonical = after;
             ent->norm = normalize(kPerson, after);
@@ -414,7 +424,7 @@ std::pair<EntityPtr, PersonName> AnonStore::get_or_add_person(const QString& sur
             by_norm_stale_ = true;
         }
         // A name part filled in gives the entry new forms to find.
-        if (parts(*ent->person) != parts_before)
+        if (changed)
             touch(*ent);
         if (!ent->variants.contains(surface)) {
             ent->variants.insert(surface);

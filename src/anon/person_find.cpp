@@ -392,9 +392,9 @@ std::vector<OffsetPair> names_detail::refine_person_span(const QString& text, qs
     qsizetype pos = start;
     while (pos < end) {
         // The next piece: a line's stretch, or its break (\n or \r\n).
-        qsizetype lf = text.indexOf(QLatin1Char('\n'), pos);
-        if (lf < 0 || lf >= end)
-            lf = end;
+        // Sought within the stretch only: a line may run far past it.
+        qsizetype lf = QStringView(text).mid(pos, end - pos).indexOf(QLatin1Char('\n'));
+        lf = lf < 0 ? end : pos + lf;
         qsizetype piece_end = lf;
         if (lf < end && lf > pos && text.at(lf - 1) == QLatin1Char('\r'))
             --piece_end;  // the \r belongs to the break
