@@ -103,6 +103,23 @@ int folded_word(const QString& word)
     return static_cast<int>(words.size() - 1);
 }
 
+// The same for words sought in the text as written, by text_word.
+std::vector<QString>& text_words()
+{
+    static std::vector<QString> words;
+    return words;
+}
+
+int text_word(const QString& word)
+{
+    auto& words = text_words();
+    const auto it = std::find(words.begin(), words.end(), word);
+    if (it != words.end())
+        return static_cast<int>(it - words.begin());
+    words.push_back(word);
+    return static_cast<int>(words.size() - 1);
+}
+
 const std::vector<struct Det>& detectors();
 
 // The text with every character case-folded, offsets kept: a caseless
@@ -127,9 +144,35 @@ struct Folded {
         }
         return (*present)[static_cast<std::size_t>(id)] != 0;
     }
+    // Whether the text as written holds the word numbered `id` by text_word.
+    bool written(int id) const
+    {
+        if (!present_written) {
+            detectors();
+            static const WordSet all(text_words());
+            present_written = all.in(text);
+        }
+        return (*present_written)[static_cast<std::size_t>(id)] != 0;
+    }
+    // Whether the text holds a run of `n` decimal digits; a surrogate counts
+    // as one, since a digit outside the basic plane is one to the matcher.
+    bool digits(int n) const
+    {
+        if (!longest_run) {
+            int run = 0;
+            longest_run = 0;
+            for (const QChar c : text) {
+                run = (c.isDigit() || c.isSurrogate()) ? run + 1 : 0;
+                longest_run = std::max(*longest_run, run);
+            }
+        }
+        return *longest_run >= n;
+    }
 
 private:
     mutable std::optional<std::vector<char>> present;
+    mutable std::optional<std::vector<char>> present_written;
+    mutable std::optional<int> longest_run;
 };
 
 // Whether a caseless detector can match at all: false only when no word
@@ -137,6 +180,22 @@ private:
 // long Cyrillic text costs a caseless pattern as much as the rest of its
 // work; a word search is far cheaper.
 using MayMatch = std::function<bool(const Folded&)>;
+
+// A detector of a label written in capitals, or of a literal sign: the
+// text must hold one of them as written.
+MayMatch any_written(std::initializer_list<const char16_t*> words)
+{
+    std::vector<int> ids;
+    for (const char16_t* x : words)
+        ids.push_back(text_word(QString::fromUtf16(x)));
+    return [ids](const Folded& f) { return std::any_of(ids.begin(), ids.end(), [&](int id) { return f.written(id); }); };
+}
+
+// A detector of a number of at least `n` digits in a row.
+MayMatch digit_run(int n)
+{
+    return [n](const Folded& f) { return f.digits(n); };
+}
 
 MayMatch any_word(std::initializer_list<const char16_t*> words)
 {
@@ -157,19 +216,6 @@ bool maybe_boundary(const QString& t, qsizetype i)
     if (c.isSurrogate() || c.category() == QChar::Other_NotAssigned)
         return true;
     return !(c.isLetterOrNumber() || c == u'_');
-}
-
-// A run of `n` decimal digits; a surrogate counts as one, since a digit
-// outside the basic plane is one to the matcher.
-bool has_digit_run(const QString& t, int n)
-{
-    int run = 0;
-    for (const QChar c : t) {
-        run = (c.isDigit() || c.isSurrogate()) ? run + 1 : 0;
-        if (run >= n)
-            return true;
-    }
-    return false;
 }
 
 struct Det {
@@ -276,6 +322,7 @@ std::vector<Det> build_detectors()
     add(EMAIL,
         QStringLiteral(R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-zА-Яа-я]{2,}|[A-Za-z0-9._%+\-]++(*SKIP)(*F))"),
         false);
+    d.back().may_match = any_written({ u"@" });
     // 1: no skip past a first label ending in http, https or www, inside which
     // a later start could open the other two forms.
     add(SITE,
@@ -286,6 +333,7 @@ std::vector<Det> build_detectors()
         true, site_check);
     // 2
     add(CADASTRE, ND() + QStringLiteral(R"(\d{2}:\d{2}:\d{6,7}:\d{1,6})") + NDA(), false);
+    d.back().may_match = any_written({ u":" });
     // 3
     // Groups joined by hyphens or by single spaces: «112-233-445 95», «112 233 445 95».
     add(SNILS, ND() + QStringLiteral(R"(\d{3}(?:-\d{3}-\d{3}| \d{3} \d{3})[\s\-]\d{2})") + NDA(), false, snils_check);
@@ -299,15 +347,20 @@ std::vector<Det> build_detectors()
     add(CARD, ND() + QStringLiteral(R"((?:\d{4}[\s\-]?){3}\d{4}(?:\d{1,3})?)") + NDA(), false, luhn_check);
     // 6: accepted by account_ok in find_regex_spans
     add(ACCOUNT, ND() + QStringLiteral(R"(\d{20})") + NDA(), false);
+    d.back().may_match = digit_run(20);
     // 7
     add(OGRN, QStringLiteral("ОГРН(?:ИП)?") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{13}|\d{15}))") + NDA(), false);
+    d.back().may_match = any_written({ u"ОГРН" });
     // 8
     add(OGRN, ND() + QStringLiteral(R"((?:\d{13}|\d{15}))") + NDA(), false, ogrn_check);
+    d.back().may_match = digit_run(13);
     // 9
     add(INN, QStringLiteral(R"(ИНН(?:\s*/\s*КПП)?)") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{12}|\d{10}))") + NDA(),
         false);
+    d.back().may_match = any_written({ u"ИНН" });
     // 10
     add(INN, ND() + QStringLiteral(R"((?:\d{12}|\d{10}))") + NDA(), false, inn_check);
+    d.back().may_match = digit_run(10);
     // 11
     add(DRIVER,
         QStringLiteral(R"((?=в)(?:(?:водительск\w*\s+удостоверени\w*|\bВУ\b)[^\d\n]{0,25}(?P<v>)") + ND()
@@ -341,12 +394,13 @@ std::vector<Det> build_detectors()
                 + ND() + QStringLiteral(R"((?:\d{2}\s\d{2}|\d{4})\s+(?:№\s?)?\d{6})") + NDA()),
         false);
     // Its words only ever skip; what it finds ends in six digits.
-    d.back().may_match = [](const Folded& f) { return has_digit_run(f.text, 6); };
+    d.back().may_match = digit_run(6);
     // 14
     add(DIVISION,
         QStringLiteral(R"((?:код\s+подразделения|к/п)(?>\s*:?\s*)(?P<v>)") + ND() + QStringLiteral(R"(\d{3}-\d{3}))")
             + NDA(),
         true);
+    d.back().may_match = any_word({ u"код", u"к/п" });
     // 15
     add(PHONE,
         // Ten digits after the trunk prefix, the area code of three, four or
@@ -356,20 +410,24 @@ std::vector<Det> build_detectors()
                        R"([\s\-]?\d{2}[\s\-]?\d{2})")
             + NDA(),
         false);
+    d.back().may_match = any_written({ u"8", u"+7" });
     // 16
     add(BIK,
         QStringLiteral("БИК") + LABEL_GAP() + QStringLiteral("(?P<v>") + ND() + QStringLiteral(R"(\d{9}))") + NDA(),
         false);
+    d.back().may_match = any_written({ u"БИК" });
     // 17
     add(KPP,
         QStringLiteral(R"((?:ИНН\s*/\s*КПП(?>\s*:?\s*№?\s*)(?:\d{12}|\d{10})\s*/\s*|КПП))") + LABEL_GAP()
             + QStringLiteral("(?P<v>") + ND() + QStringLiteral(R"(\d{4}[0-9A-Z]{2}\d{3}))") + NDA(),
         false);
+    d.back().may_match = any_written({ u"КПП" });
     // 18
     add(OKPO,
         QStringLiteral("ОКПО") + LABEL_GAP() + QStringLiteral("(?P<v>") + ND() + QStringLiteral(R"((?:\d{10}|\d{8})))")
             + NDA(),
         false);
+    d.back().may_match = any_written({ u"ОКПО" });
     // 19
     add(BIRTHDATE,
         QStringLiteral(
@@ -400,6 +458,10 @@ std::vector<Det> build_detectors()
         false);
     // 22
     add(VIN, QStringLiteral(R"(\b(?=[A-HJ-NPR-Z0-9]*[A-HJ-NPR-Z])(?=[A-HJ-NPR-Z0-9]*\d)[A-HJ-NPR-Z0-9]{17}\b)"), false);
+    // Seventeen characters, one of them a Latin capital at least.
+    d.back().may_match = [](const Folded& f) {
+        return f.digits(1) && std::any_of(f.text.begin(), f.text.end(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
+    };
     // 23: numbers of the other identity and registration documents, after
     // their document words: notarial blanks, civil-registry certificates,
     // vehicle documents, work-record books, military IDs, residence permits,
