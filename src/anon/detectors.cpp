@@ -85,34 +85,23 @@ private:
     std::vector<std::pair<char16_t, std::size_t>> by_first_;
 };
 
-// The words the detectors' tests below look for in the folded text, by the
-// number folded_word gives them while the detectors are built.
+// The words the detectors' tests below look for, in the folded text and in
+// the text as written, numbered by number_of while the detectors are built.
 std::vector<QString>& folded_words()
 {
     static std::vector<QString> words;
     return words;
 }
 
-int folded_word(const QString& word)
-{
-    auto& words = folded_words();
-    const auto it = std::find(words.begin(), words.end(), word);
-    if (it != words.end())
-        return static_cast<int>(it - words.begin());
-    words.push_back(word);
-    return static_cast<int>(words.size() - 1);
-}
-
-// The same for words sought in the text as written, by text_word.
 std::vector<QString>& text_words()
 {
     static std::vector<QString> words;
     return words;
 }
 
-int text_word(const QString& word)
+// The word's place in `words`, where it is added the first time.
+int number_of(std::vector<QString>& words, const QString& word)
 {
-    auto& words = text_words();
     const auto it = std::find(words.begin(), words.end(), word);
     if (it != words.end())
         return static_cast<int>(it - words.begin());
@@ -134,7 +123,7 @@ struct Folded {
         for (qsizetype i = 0; i < t.size(); ++i)
             out[i] = in[i].toCaseFolded();
     }
-    // Whether the folded text holds the word numbered `id` by folded_word.
+    // Whether the folded text holds the word numbered `id` in folded_words.
     bool has(int id) const
     {
         if (!present) {
@@ -144,7 +133,7 @@ struct Folded {
         }
         return (*present)[static_cast<std::size_t>(id)] != 0;
     }
-    // Whether the text as written holds the word numbered `id` by text_word.
+    // Whether the text as written holds the word numbered `id` in text_words.
     bool written(int id) const
     {
         if (!present_written) {
@@ -187,7 +176,7 @@ MayMatch any_written(std::initializer_list<const char16_t*> words)
 {
     std::vector<int> ids;
     for (const char16_t* x : words)
-        ids.push_back(text_word(QString::fromUtf16(x)));
+        ids.push_back(number_of(text_words(), QString::fromUtf16(x)));
     return [ids](const Folded& f) { return std::any_of(ids.begin(), ids.end(), [&](int id) { return f.written(id); }); };
 }
 
@@ -201,7 +190,7 @@ MayMatch any_word(std::initializer_list<const char16_t*> words)
 {
     std::vector<int> ids;
     for (const char16_t* x : words)
-        ids.push_back(folded_word(QString::fromUtf16(x)));
+        ids.push_back(number_of(folded_words(), QString::fromUtf16(x)));
     return [ids](const Folded& f) { return std::any_of(ids.begin(), ids.end(), [&](int id) { return f.has(id); }); };
 }
 
@@ -367,7 +356,7 @@ std::vector<Det> build_detectors()
             + QStringLiteral(R"(\d{2}\s?(?:\d{2}|[А-ЯA-Z]{2})\s?№?\s?\d{6}))") + NDA()
             + QStringLiteral(R"(|водительск\w*+(*SKIP)(*F)))"),
         true);
-    d.back().may_match = [driver = folded_word(QStringLiteral("водительск"))](const Folded& f) {
+    d.back().may_match = [driver = number_of(folded_words(), QStringLiteral("водительск"))](const Folded& f) {
         if (f.has(driver))
             return true;
         for (qsizetype i = f.folded.indexOf(u"ву"); i >= 0; i = f.folded.indexOf(u"ву", i + 1))
