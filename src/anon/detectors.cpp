@@ -657,6 +657,32 @@ const Compiled& address_caps_re()
     return re;
 }
 
+// Every address of address_re holds a street type (before or after the
+// name) or a house part: a text without any of their words holds none.
+bool may_hold_address(const QString& text)
+{
+    static const WordSet words({
+        // Street types: the literal beginnings of every form the pattern takes.
+        QStringLiteral("ул."), QStringLiteral("улиц"), QStringLiteral("пр-кт"), QStringLiteral("пр-т"),
+        QStringLiteral("просп."), QStringLiteral("проспект"), QStringLiteral("пр."), QStringLiteral("пер."),
+        QStringLiteral("переул"), QStringLiteral("б-р"), QStringLiteral("бульвар"), QStringLiteral("бул."),
+        QStringLiteral("ш."), QStringLiteral("шоссе"), QStringLiteral("наб."), QStringLiteral("набережн"),
+        QStringLiteral("пл."), QStringLiteral("площад"), QStringLiteral("мкр"), QStringLiteral("микрорайон"),
+        QStringLiteral("проезд"), QStringLiteral("пр-д"), QStringLiteral("туп."), QStringLiteral("тупик"),
+        QStringLiteral("аллея"), QStringLiteral("ал."), QStringLiteral("линия"), QStringLiteral("тракт"),
+        // House parts, and the flat and house of an address written backwards.
+        QStringLiteral("д."), QStringLiteral("дом"), QStringLiteral("корп."), QStringLiteral("корпус"),
+        QStringLiteral("к."), QStringLiteral("стр."), QStringLiteral("строение"), QStringLiteral("кв."),
+        QStringLiteral("квартир"), QStringLiteral("оф."), QStringLiteral("офис"), QStringLiteral("пом."),
+        QStringLiteral("помещение"), QStringLiteral("лит."), QStringLiteral("литер"), QStringLiteral("комн."),
+        QStringLiteral("комнат"), QStringLiteral("ком."), QStringLiteral("павильон"), QStringLiteral("пав."),
+        QStringLiteral("бокс"), QStringLiteral("гараж"), QStringLiteral("машино-место"), QStringLiteral("м/м"),
+        QStringLiteral("подъезд"), QStringLiteral("этаж"), QStringLiteral("эт."),
+    });
+    const std::vector<char> found = words.in(text);
+    return std::find(found.begin(), found.end(), 1) != found.end();
+}
+
 // Only a text with a street type in capitals can hold such an address.
 bool may_hold_caps_address(const QString& text)
 {
@@ -927,7 +953,8 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
                 out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
     };
-    add_addresses(address_re().on(ascii));
+    if (may_hold_address(text))
+        add_addresses(address_re().on(ascii));
     if (may_hold_caps_address(text))
         add_addresses(address_caps_re().on(ascii));
     if (hide_case_numbers)
