@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <QStringList>
@@ -49,40 +50,68 @@ struct Compiled {
 // a long text is read once, not once for each word.
 class WordSet {
 public:
-    explicit WordSet(std::vector<QString> words) : words_(std::move(words)), first_(0x10000, false)
+    explicit WordSet(std::vector<QString> words) : words_(std::move(words)), slot_(0x10000, 0)
     {
-        for (std::size_t i = 0; i < words_.size(); ++i) {
-            first_[words_[i].front().unicode()] = true;
-            by_first_.emplace_back(words_[i].front().unicode(), i);
+        std::vector<std::pair<char16_t, std::size_t>> by_first;
+        for (std::size_t i = 0; i < words_.size(); ++i)
+            by_first.emplace_back(words_[i].front().unicode(), i);
+        std::sort(by_first.begin(), by_first.end());
+        ranges_.emplace_back(0, 0);  // slot 0: no word begins so
+        for (std::size_t k = 0; k < by_first.size(); ++k) {
+            if (k == 0 || by_first[k].first != by_first[k - 1].first) {
+                slot_[by_first[k].first] = static_cast<std::uint8_t>(ranges_.size());
+                ranges_.emplace_back(order_.size(), order_.size());
+            }
+            order_.push_back(by_first[k].second);
+            ++ranges_.back().second;
         }
-        std::sort(by_first_.begin(), by_first_.end());
     }
     // found[i]: words[i] occurs in the text.
     std::vector<char> in(QStringView text) const
     {
         std::vector<char> found(words_.size(), 0);
         std::size_t left = words_.size();
-        const char16_t* p = text.utf16();
-        const qsizetype n = text.size();
-        for (qsizetype i = 0; i < n && left > 0; ++i) {
-            if (!first_[p[i]])
-                continue;
-            for (auto it = std::lower_bound(by_first_.begin(), by_first_.end(), std::make_pair(p[i], std::size_t{0}));
-                 it != by_first_.end() && it->first == p[i]; ++it) {
-                const QString& w = words_[it->second];
-                if (!found[it->second] && w.size() <= n - i && QStringView(p + i, w.size()) == w) {
-                    found[it->second] = 1;
-                    --left;
-                }
+        scan(text, [&](std::size_t word) {
+            if (!found[word]) {
+                found[word] = 1;
+                --left;
             }
-        }
+            return left == 0;
+        });
         return found;
+    }
+    // Whether any of the words occurs in the text.
+    bool any_in(QStringView text) const
+    {
+        bool any = false;
+        scan(text, [&any](std::size_t) { return any = true; });
+        return any;
     }
 
 private:
-    std::vector<QString> words_;  // none empty, none twice
-    std::vector<bool> first_;
-    std::vector<std::pair<char16_t, std::size_t>> by_first_;
+    // Calls `hit` with each word found at each place, until it returns true.
+    template <typename Hit>
+    void scan(QStringView text, Hit hit) const
+    {
+        const char16_t* p = text.utf16();
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const std::uint8_t slot = slot_[p[i]];
+            if (slot == 0)
+                continue;
+            const auto [from, to] = ranges_[slot];
+            for (std::size_t k = from; k < to; ++k) {
+                const QString& w = words_[order_[k]];
+                if (w.size() <= n - i && QStringView(p + i, w.size()) == w && hit(order_[k]))
+                    return;
+            }
+        }
+    }
+
+    std::vector<QString> words_;  // none empty, none twice, fewer than 255 first letters
+    std::vector<std::uint8_t> slot_;  // by a word's first character: its range, 0 for none
+    std::vector<std::pair<std::size_t, std::size_t>> ranges_;  // in order_
+    std::vector<std::size_t> order_;  // the words by first character
 };
 
 // The words the detectors' tests below look for, in the folded text and in
@@ -679,8 +708,7 @@ bool may_hold_address(const QString& text)
         QStringLiteral("бокс"), QStringLiteral("гараж"), QStringLiteral("машино-место"), QStringLiteral("м/м"),
         QStringLiteral("подъезд"), QStringLiteral("этаж"), QStringLiteral("эт."),
     });
-    const std::vector<char> found = words.in(text);
-    return std::find(found.begin(), found.end(), 1) != found.end();
+    return words.any_in(text);
 }
 
 // Only a text with a street type in capitals can hold such an address.
@@ -689,8 +717,7 @@ bool may_hold_caps_address(const QString& text)
     static const WordSet types({ QStringLiteral("УЛ"), QStringLiteral("ПР"), QStringLiteral("ПЕР"),
         QStringLiteral("Б-Р"), QStringLiteral("БУЛ"), QStringLiteral("НАБ"), QStringLiteral("ПЛ"),
         QStringLiteral("Ш."), QStringLiteral("МКР"), QStringLiteral("ТУП"), QStringLiteral("ШОССЕ") });
-    const std::vector<char> found = types.in(text);
-    return std::find(found.begin(), found.end(), 1) != found.end();
+    return types.any_in(text);
 }
 
 const Compiled& case_no_re()
