@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <QStringList>
 
 // Where a pattern below departs in form from the plain one it implements:
@@ -59,6 +60,8 @@ public:
         ranges_.emplace_back(0, 0);  // slot 0: no word begins so
         for (std::size_t k = 0; k < by_first.size(); ++k) {
             if (k == 0 || by_first[k].first != by_first[k - 1].first) {
+                if (ranges_.size() > 0xFF)
+                    throw std::logic_error("too many first letters for a word set");
                 slot_[by_first[k].first] = static_cast<std::uint8_t>(ranges_.size());
                 ranges_.emplace_back(order_.size(), order_.size());
             }
