@@ -689,37 +689,33 @@ const Compiled& address_caps_re()
     return re;
 }
 
+// The words of a list written with single spaces between them.
+std::vector<QString> words_of(const char16_t* list)
+{
+    std::vector<QString> out;
+    for (const QString& w : QString::fromUtf16(list).split(u' ', Qt::SkipEmptyParts))
+        out.push_back(w);
+    return out;
+}
+
 // Every address of address_re holds a street type (before or after the
 // name) or a house part: a text without any of their words holds none.
 bool may_hold_address(const QString& text)
 {
-    static const WordSet words({
+    static const WordSet words(words_of(
         // Street types: the literal beginnings of every form the pattern takes.
-        QStringLiteral("ул."), QStringLiteral("улиц"), QStringLiteral("пр-кт"), QStringLiteral("пр-т"),
-        QStringLiteral("просп."), QStringLiteral("проспект"), QStringLiteral("пр."), QStringLiteral("пер."),
-        QStringLiteral("переул"), QStringLiteral("б-р"), QStringLiteral("бульвар"), QStringLiteral("бул."),
-        QStringLiteral("ш."), QStringLiteral("шоссе"), QStringLiteral("наб."), QStringLiteral("набережн"),
-        QStringLiteral("пл."), QStringLiteral("площад"), QStringLiteral("мкр"), QStringLiteral("микрорайон"),
-        QStringLiteral("проезд"), QStringLiteral("пр-д"), QStringLiteral("туп."), QStringLiteral("тупик"),
-        QStringLiteral("аллея"), QStringLiteral("ал."), QStringLiteral("линия"), QStringLiteral("тракт"),
+        u"ул. улиц пр-кт пр-т просп. проспект пр. пер. переул б-р бульвар бул. ш. шоссе наб. набережн пл. "
+        u"площад мкр микрорайон проезд пр-д туп. тупик аллея ал. линия тракт "
         // House parts, and the flat and house of an address written backwards.
-        QStringLiteral("д."), QStringLiteral("дом"), QStringLiteral("корп."), QStringLiteral("корпус"),
-        QStringLiteral("к."), QStringLiteral("стр."), QStringLiteral("строение"), QStringLiteral("кв."),
-        QStringLiteral("квартир"), QStringLiteral("оф."), QStringLiteral("офис"), QStringLiteral("пом."),
-        QStringLiteral("помещение"), QStringLiteral("лит."), QStringLiteral("литер"), QStringLiteral("комн."),
-        QStringLiteral("комнат"), QStringLiteral("ком."), QStringLiteral("павильон"), QStringLiteral("пав."),
-        QStringLiteral("бокс"), QStringLiteral("гараж"), QStringLiteral("машино-место"), QStringLiteral("м/м"),
-        QStringLiteral("подъезд"), QStringLiteral("этаж"), QStringLiteral("эт."),
-    });
+        u"д. дом корп. корпус к. стр. строение кв. квартир оф. офис пом. помещение лит. литер комн. комнат "
+        u"ком. павильон пав. бокс гараж машино-место м/м подъезд этаж эт."));
     return words.any_in(text);
 }
 
 // Only a text with a street type in capitals can hold such an address.
 bool may_hold_caps_address(const QString& text)
 {
-    static const WordSet types({ QStringLiteral("УЛ"), QStringLiteral("ПР"), QStringLiteral("ПЕР"),
-        QStringLiteral("Б-Р"), QStringLiteral("БУЛ"), QStringLiteral("НАБ"), QStringLiteral("ПЛ"),
-        QStringLiteral("Ш."), QStringLiteral("МКР"), QStringLiteral("ТУП"), QStringLiteral("ШОССЕ") });
+    static const WordSet types(words_of(u"УЛ ПР ПЕР Б-Р БУЛ НАБ ПЛ Ш. МКР ТУП ШОССЕ"));
     return types.any_in(text);
 }
 
