@@ -330,6 +330,29 @@ void BM_AnalyzeDenseSentenceBySentence(benchmark::State& state)
 }
 BENCHMARK(BM_AnalyzeDenseSentenceBySentence)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
+// Dense text sentence by sentence into a new dictionary, as a case's first
+// documents and chat go: the values of each sentence join the dictionary as
+// they come, so its forms change between most analyses.
+void BM_AnalyzeDenseSentenceBySentenceNewDictionary(benchmark::State& state)
+{
+    const QStringList parts = sentences_of(dense_five_megabytes());
+    std::size_t entries = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        AnonStore store(1);
+        Anonymizer anon(store, {.ner = no_entities});
+        state.ResumeTiming();
+        for (const QString& s : parts)
+            benchmark::DoNotOptimize(anon.analyze(s, {.save = false}));
+        entries = store.entities().size();
+    }
+    state.counters["MB/s"] = benchmark::Counter(utf8_megabytes(dense_five_megabytes()) *
+                                                    static_cast<double>(state.iterations()),
+                                                benchmark::Counter::kIsRate);
+    state.counters["entries"] = static_cast<double>(entries);
+}
+BENCHMARK(BM_AnalyzeDenseSentenceBySentenceNewDictionary)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
 // Leak control on 100 KB (UTF-8) of anonymised text.
 void BM_FindLeaks(benchmark::State& state)
 {

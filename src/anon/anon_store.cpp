@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <stdexcept>
+#include <tuple>
 
 #include "anon/names.h"
 #include "logs/log.h"
@@ -97,7 +98,7 @@ void AnonStore::put(const EntityPtr& ent)
         remove(ent->key);
     by_key_.insert(ent->key, ent);
     order_.push_back(ent);
-    ++version_;
+    touch(*ent);
     if (!persons_.stale)
         index_person(ent);
     if (!by_norm_stale_)
@@ -110,9 +111,33 @@ void AnonStore::remove(const QString& key)
         return;
     order_.erase(std::remove_if(order_.begin(), order_.end(), [&](const EntityPtr& e) { return e->key == key; }),
                  order_.end());
-    ++version_;
+    removed_at_ = ++version_;
     persons_.stale = true;
     by_norm_stale_ = true;
+}
+
+void AnonStore::touch(const Entity& ent)
+{
+    ++version_;
+    if (log_.size() >= kLogLimit) {
+        const auto half = log_.begin() + static_cast<std::ptrdiff_t>(kLogLimit / 2);
+        log_floor_ = (half - 1)->first;
+        log_.erase(log_.begin(), half);
+    }
+    log_.emplace_back(version_, ent.key);
+}
+
+std::optional<std::vector<QString>> AnonStore::changed_since(std::uint64_t version) const
+{
+    if (version < removed_at_ || version < log_floor_ || version > version_)
+        return std::nullopt;
+    const auto first = std::upper_bound(log_.begin(), log_.end(), version,
+                                        [](std::uint64_t v, const auto& change) { return v < change.first; });
+    std::vector<QString> keys;
+    keys.reserve(static_cast<std::size_t>(log_.end() - first));
+    for (auto it = first; it != log_.end(); ++it)
+        keys.push_back(it->second);
+    return keys;
 }
 
 void AnonStore::index_person(const EntityPtr& ent) const
@@ -336,7 +361,7 @@ EntityPtr AnonStore::add(const QString& category, const QString& value, const st
             if (!stored->variants.contains(value)) {
                 stored->variants.insert(value);
                 stored->dirty = true;
-                ++version_;
+                touch(*stored);
             }
             return stored;
         }
@@ -357,9 +382,9 @@ EntityPtr AnonStore::get_or_add(const QString& category, const QString& value)
         return ent;
     ent->variants.insert(value);
     ent->dirty = true;
-    ++version_;
     if (category == kOrg && util::code_points(value) > util::code_points(ent->canonical))
         ent->canonical = value;
+    touch(*ent);
     return ent;
 }
 
@@ -374,7 +399,6 @@ std::pair<EntityPtr, PersonName> AnonStore::get_or_add_person(const QString& sur
         hit = find_person(candidates);
     if (hit) {
         auto& [ent, candidate] = *hit;
-        const QString before = ent->person->display();
         const bool bare = !ent->person->norm_surname();
         const auto parts = [](const PersonName& p) {
             return std::array{p.surname, p.name, p.patronymic, p.name_initial, p.patr_initial, p.gender};
@@ -382,20 +406,30 @@ std::pair<EntityPtr, PersonName> AnonStore::get_or_add_person(const QString& sur
         const auto parts_before = parts(*ent->person);
         ent->person->merge(candidate);
         note_surname(bare, *ent);
-        // A name part filled in gives the entry new forms to find.
-        if (parts(*ent->person) != parts_before)
-            ++version_;
-        const QString after = ent->person->display();
+        // The written name is made of the parts: it changes only with them.
+        const bool changed = parts(*ent->person) != parts_before;
+        QString before, after;
+        if (changed) {
+            PersonName was;
+            const auto& [surname, name, patronymic, name_initial, patr_initial, gender] = parts_before;
+            std::tie(was.surname, was.name, was.patronymic, was.name_initial, was.patr_initial, was.gender) =
+                std::tie(surname, name, patronymic, name_initial, patr_initial, gender);
+            before = was.display();
+            after = ent->person->display();
+        }
         if (after != before) {
             ent->canonical = after;
             ent->norm = normalize(kPerson, after);
             ent->dirty = true;
             by_norm_stale_ = true;
         }
+        // A name part filled in gives the entry new forms to find.
+        if (changed)
+            touch(*ent);
         if (!ent->variants.contains(surface)) {
             ent->variants.insert(surface);
             ent->dirty = true;
-            ++version_;
+            touch(*ent);
         }
         return {ent, candidate};
     }
@@ -456,7 +490,7 @@ void AnonStore::save()
                     const bool bare = ent->person && !ent->person->norm_surname();
                     ent->merge_from(*other);
                     note_surname(bare, *ent);
-                    ++version_;
+                    touch(*ent);
                     by_norm_stale_ = true;
                 }
                 const QByteArray blob = cipher_->encrypt_str(QString::fromStdString(ent->to_json()), aad(ent->key));
@@ -489,7 +523,7 @@ void AnonStore::save()
         seen_.insert(ent->key);
         EntityPtr target = add(ent->category, ent->canonical, ent->person);
         target->variants.insert(ent->variants.begin(), ent->variants.end());
-        ++version_;
+        touch(*target);
         if (ent->role_dirty) {
             target->role = ent->role;
             target->role_dirty = true;

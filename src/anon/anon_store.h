@@ -62,6 +62,11 @@ public:
     // Changes whenever an entry is added, removed or changed by the
     // dictionary's own operations (entries are changed by no one else).
     std::uint64_t version() const { return version_; }
+    // The keys of the entries added or changed since the dictionary was at
+    // `version`, oldest first, a key once per change; nothing when that can
+    // no longer be told (an entry was removed since, or the log of changes
+    // was cut past it): the reader then starts again from entities().
+    std::optional<std::vector<QString>> changed_since(std::uint64_t version) const;
     EntityPtr entity(const QString& key) const;
 
     // Lookups in memory only: no lock, no table.
@@ -122,6 +127,7 @@ private:
     bool reserve(Entity& ent);
     void put(const EntityPtr& ent);
     void remove(const QString& key);
+    void touch(const Entity& ent);
     QString aad(const QString& key) const;
     std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock(*lock_); }
 
@@ -147,6 +153,14 @@ private:
     mutable QHash<QString, std::vector<EntityPtr>> by_norm_;
     mutable bool by_norm_stale_ = false;
     std::uint64_t version_ = 0;
+    // (version the change gave, key) of each addition and change, so that a
+    // reader of a large dictionary redoes only what moved. Kept short: the
+    // older half goes once it is full, and `log_floor_` says how far back it
+    // still reaches; `removed_at_` is the version the last removal gave.
+    static constexpr std::size_t kLogLimit = 8192;
+    std::vector<std::pair<std::uint64_t, QString>> log_;
+    std::uint64_t log_floor_ = 0;
+    std::uint64_t removed_at_ = 0;
     QHash<QString, int> counters_;
     std::set<QString> seen_;
     std::shared_ptr<std::recursive_mutex> lock_;

@@ -241,6 +241,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         return out;
     };
     filed_.clear();
+    persons_filed_.clear();
     Assignment assigned = registered(chosen);
 
     // Values hidden once stay hidden wherever they occur again.
@@ -264,9 +265,11 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     std::vector<Placed> final;
     for (const Span& sp : chosen) {
         const auto& [key, placeholder] = assigned.at({sp.start, sp.end});
-        const QString v = trimmed_lower(sp.value);
-        if (allow_.contains(v) || reveal_set.contains(v) || reveal_set.contains(util::lower(key)))
-            continue;
+        if (!allow_.empty() || !reveal_set.empty()) {
+            const QString v = trimmed_lower(sp.value);
+            if (allow_.contains(v) || reveal_set.contains(v) || reveal_set.contains(util::lower(key)))
+                continue;
+        }
         if (!joined) {
             final.push_back(Placed{sp, key, placeholder});
             continue;
@@ -496,7 +499,7 @@ Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
     Assignment out;
     // A person's value filed again while the dictionary has not changed
     // since gives what it gave then, with nothing to add.
-    QHash<QString, std::pair<std::uint64_t, std::pair<QString, QString>>> persons;
+    auto& persons = persons_filed_;
     for (const Span& sp : spans) {
         if (sp.category == PERSON) {
             if (const auto hit = persons.constFind(sp.value);

@@ -136,6 +136,10 @@ private:
     // Within one analysis: the key and placeholder of each value other than
     // a person's, by category and value.
     QHash<std::pair<QString, QString>, std::pair<QString, QString>> filed_;
+    // Within one analysis: a person's value filed at a version of the
+    // dictionary, with its key and placeholder; filing it again while the
+    // version has not moved gives the same and changes nothing.
+    QHash<QString, std::pair<std::uint64_t, std::pair<QString, QString>>> persons_filed_;
 
     AnonStore* store_;
     bool hide_case_numbers_;

@@ -6,7 +6,10 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <QStringList>
 
 // Where a pattern below departs in form from the plain one it implements:
@@ -44,6 +47,102 @@ struct Compiled {
     const Regex& on(bool ascii_digits) const { return ascii_digits ? ascii : unicode; }
 };
 
+// Which of a fixed set of words occur in a text, found in one reading of it:
+// a long text is read once, not once for each word.
+class WordSet {
+public:
+    explicit WordSet(std::vector<QString> words) : words_(std::move(words)), slot_(0x10000, 0)
+    {
+        std::vector<std::pair<char16_t, std::size_t>> by_first;
+        for (std::size_t i = 0; i < words_.size(); ++i)
+            by_first.emplace_back(words_[i].front().unicode(), i);
+        std::sort(by_first.begin(), by_first.end());
+        ranges_.emplace_back(0, 0);  // slot 0: no word begins so
+        for (std::size_t k = 0; k < by_first.size(); ++k) {
+            if (k == 0 || by_first[k].first != by_first[k - 1].first) {
+                if (ranges_.size() > 0xFF)
+                    throw std::logic_error("too many first letters for a word set");
+                slot_[by_first[k].first] = static_cast<std::uint8_t>(ranges_.size());
+                ranges_.emplace_back(order_.size(), order_.size());
+            }
+            order_.push_back(by_first[k].second);
+            ++ranges_.back().second;
+        }
+    }
+    // found[i]: words[i] occurs in the text.
+    std::vector<char> in(QStringView text) const
+    {
+        std::vector<char> found(words_.size(), 0);
+        std::size_t left = words_.size();
+        scan(text, [&](std::size_t word) {
+            if (!found[word]) {
+                found[word] = 1;
+                --left;
+            }
+            return left == 0;
+        });
+        return found;
+    }
+    // Whether any of the words occurs in the text.
+    bool any_in(QStringView text) const
+    {
+        bool any = false;
+        scan(text, [&any](std::size_t) { return any = true; });
+        return any;
+    }
+
+private:
+    // Calls `hit` with each word found at each place, until it returns true.
+    template <typename Hit>
+    void scan(QStringView text, Hit hit) const
+    {
+        const char16_t* p = text.utf16();
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const std::uint8_t slot = slot_[p[i]];
+            if (slot == 0)
+                continue;
+            const auto [from, to] = ranges_[slot];
+            for (std::size_t k = from; k < to; ++k) {
+                const QString& w = words_[order_[k]];
+                if (w.size() <= n - i && QStringView(p + i, w.size()) == w && hit(order_[k]))
+                    return;
+            }
+        }
+    }
+
+    std::vector<QString> words_;  // none empty, none twice, fewer than 255 first letters
+    std::vector<std::uint8_t> slot_;  // by a word's first character: its range, 0 for none
+    std::vector<std::pair<std::size_t, std::size_t>> ranges_;  // in order_
+    std::vector<std::size_t> order_;  // the words by first character
+};
+
+// The words the detectors' tests below look for, in the folded text and in
+// the text as written, numbered by number_of while the detectors are built.
+std::vector<QString>& folded_words()
+{
+    static std::vector<QString> words;
+    return words;
+}
+
+std::vector<QString>& text_words()
+{
+    static std::vector<QString> words;
+    return words;
+}
+
+// The word's place in `words`, where it is added the first time.
+int number_of(std::vector<QString>& words, const QString& word)
+{
+    const auto it = std::find(words.begin(), words.end(), word);
+    if (it != words.end())
+        return static_cast<int>(it - words.begin());
+    words.push_back(word);
+    return static_cast<int>(words.size() - 1);
+}
+
+const std::vector<struct Det>& detectors();
+
 // The text with every character case-folded, offsets kept: a caseless
 // pattern can match a word only where the folded text holds the folded word.
 struct Folded {
@@ -56,6 +155,45 @@ struct Folded {
         for (qsizetype i = 0; i < t.size(); ++i)
             out[i] = in[i].toCaseFolded();
     }
+    // Whether the folded text holds the word numbered `id` in folded_words.
+    bool has(int id) const
+    {
+        if (!present) {
+            detectors();  // every word numbered
+            static const WordSet all(folded_words());
+            present = all.in(folded);
+        }
+        return (*present)[static_cast<std::size_t>(id)] != 0;
+    }
+    // Whether the text as written holds the word numbered `id` in text_words.
+    bool written(int id) const
+    {
+        if (!present_written) {
+            detectors();
+            static const WordSet all(text_words());
+            present_written = all.in(text);
+        }
+        return (*present_written)[static_cast<std::size_t>(id)] != 0;
+    }
+    // Whether the text holds a run of `n` decimal digits; a surrogate counts
+    // as one, since a digit outside the basic plane is one to the matcher.
+    bool digits(int n) const
+    {
+        if (!longest_run) {
+            int run = 0;
+            longest_run = 0;
+            for (const QChar c : text) {
+                run = (c.isDigit() || c.isSurrogate()) ? run + 1 : 0;
+                longest_run = std::max(*longest_run, run);
+            }
+        }
+        return *longest_run >= n;
+    }
+
+private:
+    mutable std::optional<std::vector<char>> present;
+    mutable std::optional<std::vector<char>> present_written;
+    mutable std::optional<int> longest_run;
 };
 
 // Whether a caseless detector can match at all: false only when no word
@@ -64,14 +202,28 @@ struct Folded {
 // work; a word search is far cheaper.
 using MayMatch = std::function<bool(const Folded&)>;
 
+// A detector of a label written in capitals, or of a literal sign: the
+// text must hold one of them as written.
+MayMatch any_written(std::initializer_list<const char16_t*> words)
+{
+    std::vector<int> ids;
+    for (const char16_t* x : words)
+        ids.push_back(number_of(text_words(), QString::fromUtf16(x)));
+    return [ids](const Folded& f) { return std::any_of(ids.begin(), ids.end(), [&](int id) { return f.written(id); }); };
+}
+
+// A detector of a number of at least `n` digits in a row.
+MayMatch digit_run(int n)
+{
+    return [n](const Folded& f) { return f.digits(n); };
+}
+
 MayMatch any_word(std::initializer_list<const char16_t*> words)
 {
-    QStringList w;
+    std::vector<int> ids;
     for (const char16_t* x : words)
-        w << QString::fromUtf16(x);
-    return [w](const Folded& f) {
-        return std::any_of(w.begin(), w.end(), [&](const QString& x) { return f.folded.contains(x); });
-    };
+        ids.push_back(number_of(folded_words(), QString::fromUtf16(x)));
+    return [ids](const Folded& f) { return std::any_of(ids.begin(), ids.end(), [&](int id) { return f.has(id); }); };
 }
 
 // A word character to \b; a character the matcher might know better (a
@@ -85,19 +237,6 @@ bool maybe_boundary(const QString& t, qsizetype i)
     if (c.isSurrogate() || c.category() == QChar::Other_NotAssigned)
         return true;
     return !(c.isLetterOrNumber() || c == u'_');
-}
-
-// A run of `n` decimal digits; a surrogate counts as one, since a digit
-// outside the basic plane is one to the matcher.
-bool has_digit_run(const QString& t, int n)
-{
-    int run = 0;
-    for (const QChar c : t) {
-        run = (c.isDigit() || c.isSurrogate()) ? run + 1 : 0;
-        if (run >= n)
-            return true;
-    }
-    return false;
 }
 
 struct Det {
@@ -204,6 +343,7 @@ std::vector<Det> build_detectors()
     add(EMAIL,
         QStringLiteral(R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-zА-Яа-я]{2,}|[A-Za-z0-9._%+\-]++(*SKIP)(*F))"),
         false);
+    d.back().may_match = any_written({ u"@" });
     // 1: no skip past a first label ending in http, https or www, inside which
     // a later start could open the other two forms.
     add(SITE,
@@ -214,6 +354,7 @@ std::vector<Det> build_detectors()
         true, site_check);
     // 2
     add(CADASTRE, ND() + QStringLiteral(R"(\d{2}:\d{2}:\d{6,7}:\d{1,6})") + NDA(), false);
+    d.back().may_match = any_written({ u":" });
     // 3
     // Groups joined by hyphens or by single spaces: «112-233-445 95», «112 233 445 95».
     add(SNILS, ND() + QStringLiteral(R"(\d{3}(?:-\d{3}-\d{3}| \d{3} \d{3})[\s\-]\d{2})") + NDA(), false, snils_check);
@@ -227,23 +368,28 @@ std::vector<Det> build_detectors()
     add(CARD, ND() + QStringLiteral(R"((?:\d{4}[\s\-]?){3}\d{4}(?:\d{1,3})?)") + NDA(), false, luhn_check);
     // 6: accepted by account_ok in find_regex_spans
     add(ACCOUNT, ND() + QStringLiteral(R"(\d{20})") + NDA(), false);
+    d.back().may_match = digit_run(20);
     // 7
     add(OGRN, QStringLiteral("ОГРН(?:ИП)?") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{13}|\d{15}))") + NDA(), false);
+    d.back().may_match = any_written({ u"ОГРН" });
     // 8
     add(OGRN, ND() + QStringLiteral(R"((?:\d{13}|\d{15}))") + NDA(), false, ogrn_check);
+    d.back().may_match = digit_run(13);
     // 9
     add(INN, QStringLiteral(R"(ИНН(?:\s*/\s*КПП)?)") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{12}|\d{10}))") + NDA(),
         false);
+    d.back().may_match = any_written({ u"ИНН" });
     // 10
     add(INN, ND() + QStringLiteral(R"((?:\d{12}|\d{10}))") + NDA(), false, inn_check);
+    d.back().may_match = digit_run(10);
     // 11
     add(DRIVER,
         QStringLiteral(R"((?=в)(?:(?:водительск\w*\s+удостоверени\w*|\bВУ\b)[^\d\n]{0,25}(?P<v>)") + ND()
             + QStringLiteral(R"(\d{2}\s?(?:\d{2}|[А-ЯA-Z]{2})\s?№?\s?\d{6}))") + NDA()
             + QStringLiteral(R"(|водительск\w*+(*SKIP)(*F)))"),
         true);
-    d.back().may_match = [](const Folded& f) {
-        if (f.folded.contains(u"водительск"))
+    d.back().may_match = [driver = number_of(folded_words(), QStringLiteral("водительск"))](const Folded& f) {
+        if (f.has(driver))
             return true;
         for (qsizetype i = f.folded.indexOf(u"ву"); i >= 0; i = f.folded.indexOf(u"ву", i + 1))
             if (maybe_boundary(f.text, i - 1) && maybe_boundary(f.text, i + 2))
@@ -269,12 +415,13 @@ std::vector<Det> build_detectors()
                 + ND() + QStringLiteral(R"((?:\d{2}\s\d{2}|\d{4})\s+(?:№\s?)?\d{6})") + NDA()),
         false);
     // Its words only ever skip; what it finds ends in six digits.
-    d.back().may_match = [](const Folded& f) { return has_digit_run(f.text, 6); };
+    d.back().may_match = digit_run(6);
     // 14
     add(DIVISION,
         QStringLiteral(R"((?:код\s+подразделения|к/п)(?>\s*:?\s*)(?P<v>)") + ND() + QStringLiteral(R"(\d{3}-\d{3}))")
             + NDA(),
         true);
+    d.back().may_match = any_word({ u"код", u"к/п" });
     // 15
     add(PHONE,
         // Ten digits after the trunk prefix, the area code of three, four or
@@ -284,20 +431,24 @@ std::vector<Det> build_detectors()
                        R"([\s\-]?\d{2}[\s\-]?\d{2})")
             + NDA(),
         false);
+    d.back().may_match = any_written({ u"8", u"+7" });
     // 16
     add(BIK,
         QStringLiteral("БИК") + LABEL_GAP() + QStringLiteral("(?P<v>") + ND() + QStringLiteral(R"(\d{9}))") + NDA(),
         false);
+    d.back().may_match = any_written({ u"БИК" });
     // 17
     add(KPP,
         QStringLiteral(R"((?:ИНН\s*/\s*КПП(?>\s*:?\s*№?\s*)(?:\d{12}|\d{10})\s*/\s*|КПП))") + LABEL_GAP()
             + QStringLiteral("(?P<v>") + ND() + QStringLiteral(R"(\d{4}[0-9A-Z]{2}\d{3}))") + NDA(),
         false);
+    d.back().may_match = any_written({ u"КПП" });
     // 18
     add(OKPO,
         QStringLiteral("ОКПО") + LABEL_GAP() + QStringLiteral("(?P<v>") + ND() + QStringLiteral(R"((?:\d{10}|\d{8})))")
             + NDA(),
         false);
+    d.back().may_match = any_written({ u"ОКПО" });
     // 19
     add(BIRTHDATE,
         QStringLiteral(
@@ -328,6 +479,10 @@ std::vector<Det> build_detectors()
         false);
     // 22
     add(VIN, QStringLiteral(R"(\b(?=[A-HJ-NPR-Z0-9]*[A-HJ-NPR-Z])(?=[A-HJ-NPR-Z0-9]*\d)[A-HJ-NPR-Z0-9]{17}\b)"), false);
+    // Seventeen characters, one of them a Latin capital at least.
+    d.back().may_match = [](const Folded& f) {
+        return f.digits(1) && std::any_of(f.text.begin(), f.text.end(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
+    };
     // 23: numbers of the other identity and registration documents, after
     // their document words: notarial blanks, civil-registry certificates,
     // vehicle documents, work-record books, military IDs, residence permits,
@@ -372,13 +527,8 @@ std::vector<Det> build_detectors()
                        R"((?:[ \t\x{a0}]+[A-Z](?:[a-z]+|'[A-Z][a-z]+)(?:['\-][A-Z][a-z]+)*){0,2}))"
                        R"((?![A-Za-z]))"),
         false);
-    d.back().may_match = [](const Folded& f) {
-        for (const char16_t* w : { u"mr", u"ms", u"dr", u"sir", u"prof", u"regards", u"wishes", u"sincerely",
-                 u"faithfully", u"truly", u"thanks", u"cheers" })
-            if (f.folded.contains(QStringView(w)))
-                return true;
-        return false;
-    };
+    d.back().may_match = any_word({ u"mr", u"ms", u"dr", u"sir", u"prof", u"regards", u"wishes", u"sincerely",
+        u"faithfully", u"truly", u"thanks", u"cheers" });
     return d;
 }
 
@@ -539,13 +689,34 @@ const Compiled& address_caps_re()
     return re;
 }
 
+// The words of a list written with single spaces between them.
+std::vector<QString> words_of(const char16_t* list)
+{
+    std::vector<QString> out;
+    for (const QString& w : QString::fromUtf16(list).split(u' ', Qt::SkipEmptyParts))
+        out.push_back(w);
+    return out;
+}
+
+// Every address of address_re holds a street type (before or after the
+// name) or a house part: a text without any of their words holds none.
+bool may_hold_address(const QString& text)
+{
+    static const WordSet words(words_of(
+        // Street types: the literal beginnings of every form the pattern takes.
+        u"ул. улиц пр-кт пр-т просп. проспект пр. пер. переул б-р бульвар бул. ш. шоссе наб. набережн пл. "
+        u"площад мкр микрорайон проезд пр-д туп. тупик аллея ал. линия тракт "
+        // House parts, and the flat and house of an address written backwards.
+        u"д. дом корп. корпус к. стр. строение кв. квартир оф. офис пом. помещение лит. литер комн. комнат "
+        u"ком. павильон пав. бокс гараж машино-место м/м подъезд этаж эт."));
+    return words.any_in(text);
+}
+
 // Only a text with a street type in capitals can hold such an address.
 bool may_hold_caps_address(const QString& text)
 {
-    static const QStringList types { QStringLiteral("УЛ"), QStringLiteral("ПР"), QStringLiteral("ПЕР"),
-        QStringLiteral("Б-Р"), QStringLiteral("БУЛ"), QStringLiteral("НАБ"), QStringLiteral("ПЛ"),
-        QStringLiteral("Ш."), QStringLiteral("МКР"), QStringLiteral("ТУП"), QStringLiteral("ШОССЕ") };
-    return std::any_of(types.begin(), types.end(), [&](const QString& t) { return text.contains(t); });
+    static const WordSet types(words_of(u"УЛ ПР ПЕР Б-Р БУЛ НАБ ПЛ Ш. МКР ТУП ШОССЕ"));
+    return types.any_in(text);
 }
 
 const Compiled& case_no_re()
@@ -762,13 +933,27 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
     const Folded folded(text);
     std::vector<Span> out;
     const auto& dets = detectors();
+    // Each detector's value group and source, made once: a short text is
+    // read by every detector, so each costs per call.
+    struct Named {
+        int value_ascii, value_unicode;
+        QString source;
+    };
+    static const std::vector<Named> named = [&dets] {
+        std::vector<Named> out;
+        for (std::size_t prio = 0; prio < dets.size(); ++prio)
+            out.push_back(Named{dets[prio].regex.ascii.group_index(QStringLiteral("v")),
+                                dets[prio].regex.unicode.group_index(QStringLiteral("v")),
+                                QStringLiteral("regex:") + QString::number(prio)});
+        return out;
+    }();
     for (std::size_t prio = 0; prio < dets.size(); ++prio) {
         const Det& det = dets[prio];
         if (det.may_match && !det.may_match(folded))
             continue;
         const Regex& re = det.regex.on(ascii);
-        const int v = re.group_index(QStringLiteral("v"));
-        const QString source = QStringLiteral("regex:") + QString::number(prio);
+        const int v = ascii ? named[prio].value_ascii : named[prio].value_unicode;
+        const QString& source = named[prio].source;
         for (const auto& m : re.find_all(text)) {
             const bool group = v >= 0 && m.matched(v);
             const qsizetype s = group ? m.start(v) : m.start();
@@ -794,7 +979,8 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
                 out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
     };
-    add_addresses(address_re().on(ascii));
+    if (may_hold_address(text))
+        add_addresses(address_re().on(ascii));
     if (may_hold_caps_address(text))
         add_addresses(address_caps_re().on(ascii));
     if (hide_case_numbers)

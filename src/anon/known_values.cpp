@@ -14,12 +14,15 @@
 //
 // The forms of the entries are brought up to date only when the dictionary's
 // version has moved, so an analysis of a short text against an unchanged
-// dictionary costs the walk of that text and nothing per entry.
+// dictionary costs the walk of that text and nothing per entry; and then only
+// those of the entries the dictionary's log of changes names, so that one new
+// value costs its own forms, not those of a thousand others.
 #include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 
@@ -49,6 +52,7 @@ struct KnownForms {
     struct EntryForms {
         QString fingerprint;
         std::vector<int> forms;
+        int place = -1;  // in the dictionary's order; -1 while not counted in `owners`
     };
 
     std::vector<Form> forms;
@@ -56,10 +60,12 @@ struct KnownForms {
     QHash<QString, EntryForms> entries;  // by entry key
     // For each form, the entries whose forms it is, as (entry's place in the
     // dictionary, form's place among the entry's forms); the order of output.
+    // A form is live while it has owners: it is a form of an entry now in
+    // the dictionary.
     std::vector<std::vector<std::pair<int, int>>> owners;
-    std::vector<int> live;  // the forms of the entries now in the dictionary
-    std::vector<int> scanned;  // those of them outside the trie
+    std::set<int> scanned;  // the live forms outside the trie
     std::optional<std::uint64_t> version;  // of the dictionary the forms are of
+    std::size_t counted = 0;               // entries of that version
     // (node << 16 | key) -> child, for characters: an open-addressing table,
     // asked at every character of every place a form may begin.
     struct Edges {
@@ -216,6 +222,98 @@ std::vector<QString> forms_of(const Entity& e)
     return out;
 }
 
+// The entry's forms no longer count as its own.
+void detach(KnownForms& k, KnownForms::EntryForms& ef)
+{
+    if (ef.place < 0)
+        return;
+    for (std::size_t j = 0; j < ef.forms.size(); ++j) {
+        const int id = ef.forms[j];
+        auto& owners = k.owners[static_cast<std::size_t>(id)];
+        std::erase(owners, std::pair<int, int>{ef.place, static_cast<int>(j)});
+        if (owners.empty()) {
+            k.forms[id].live = false;
+            k.scanned.erase(id);
+        }
+    }
+    ef.place = -1;
+}
+
+// The entry at `place` of the dictionary owns its forms, made anew when
+// what makes them has changed.
+void attach(KnownForms& k, int place, const Entity& e, KnownForms::EntryForms& ef)
+{
+    const QString fp = fingerprint(e);
+    if (ef.fingerprint != fp) {
+        ef.fingerprint = fp;
+        ef.forms.clear();
+        for (const QString& f : forms_of(e))
+            ef.forms.push_back(k.form_id(f));
+    }
+    k.owners.resize(k.forms.size());
+    for (std::size_t j = 0; j < ef.forms.size(); ++j) {
+        const int id = ef.forms[j];
+        k.owners[static_cast<std::size_t>(id)].emplace_back(place, static_cast<int>(j));
+        k.forms[id].live = true;
+        if (k.forms[id].scan)
+            k.scanned.insert(id);
+    }
+    ef.place = place;
+}
+
+// The forms of every entry of the dictionary, reusing those of entries that
+// have not changed.
+void rebuild_forms(KnownForms& k, const std::vector<EntityPtr>& entries)
+{
+    for (KnownForms::Form& f : k.forms)
+        f.live = false;
+    k.owners.assign(k.forms.size(), {});
+    k.scanned.clear();
+    QHash<QString, KnownForms::EntryForms> kept;
+    kept.reserve(static_cast<qsizetype>(entries.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entity& e = *entries[i];
+        KnownForms::EntryForms ef = k.entries.take(e.key);
+        ef.place = -1;
+        attach(k, static_cast<int>(i), e, ef);
+        kept.insert(e.key, std::move(ef));
+    }
+    k.entries = std::move(kept);
+}
+
+// The forms brought to the dictionary's version: with nothing removed since
+// the last time, the entries added since then are at the end, and only they
+// and the changed ones named by the log are read again.
+void update_forms(KnownForms& k, const AnonStore& store)
+{
+    if (k.version == store.version())
+        return;
+    const std::vector<EntityPtr>& entries = store.entities();
+    const auto changed = k.version ? store.changed_since(*k.version) : std::nullopt;
+    if (!changed || k.counted > entries.size()) {
+        rebuild_forms(k, entries);
+    } else {
+        for (std::size_t i = k.counted; i < entries.size(); ++i) {
+            KnownForms::EntryForms& ef = k.entries[entries[i]->key];
+            detach(k, ef);
+            attach(k, static_cast<int>(i), *entries[i], ef);
+        }
+        for (const QString& key : *changed) {
+            const auto it = k.entries.find(key);
+            if (it == k.entries.end() || it->place < 0 || static_cast<std::size_t>(it->place) >= k.counted)
+                continue;  // added since: read above
+            const Entity& e = *entries[static_cast<std::size_t>(it->place)];
+            if (it->fingerprint == fingerprint(e))
+                continue;
+            const int place = it->place;
+            detach(k, *it);
+            attach(k, place, e, *it);
+        }
+    }
+    k.counted = entries.size();
+    k.version = store.version();
+}
+
 // A birth date met again is that date only where it is written as it was
 // learned, whole (not the year of a longer date, «17.11.2024» for a birth
 // year «2024»), and under no other label: the date after «Дата ДТП:» or
@@ -307,49 +405,19 @@ std::vector<Span> Anonymizer::known_spans(const QString& text) const
         store_->known_forms = std::make_shared<KnownForms>();
     KnownForms& k = *store_->known_forms;
 
-    // Bring the forms of changed and new entries up to date.
-    if (k.version != store_->version()) {
-        for (KnownForms::Form& f : k.forms)
-            f.live = false;
-        QHash<QString, KnownForms::EntryForms> kept;
-        for (const EntityPtr& e : entries) {
-            const QString fp = fingerprint(*e);
-            KnownForms::EntryForms ef = k.entries.value(e->key);
-            if (ef.fingerprint != fp) {
-                ef.fingerprint = fp;
-                ef.forms.clear();
-                for (const QString& f : forms_of(*e))
-                    ef.forms.push_back(k.form_id(f));
-            }
-            for (const int id : ef.forms)
-                k.forms[id].live = true;
-            kept.insert(e->key, std::move(ef));
-        }
-        k.entries = std::move(kept);
-        k.live.clear();
-        k.scanned.clear();
-        for (std::size_t id = 0; id < k.forms.size(); ++id) {
-            if (!k.forms[id].live)
-                continue;
-            k.live.push_back(static_cast<int>(id));
-            if (k.forms[id].scan)
-                k.scanned.push_back(static_cast<int>(id));
-        }
-        k.owners.assign(k.forms.size(), {});
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const std::vector<int>& ids = k.entries[entries[i]->key].forms;
-            for (std::size_t j = 0; j < ids.size(); ++j)
-                k.owners[ids[j]].emplace_back(static_cast<int>(i), static_cast<int>(j));
-        }
-        k.version = store_->version();
-    }
+    update_forms(k, *store_);
 
     // Matches of each live form, left to right without overlap.
     const QString folded = text.toCaseFolded();
     // Folding that changed the length would misplace the walk: scan instead.
     const bool walk = folded.size() == text.size() && !k.first.empty();
+    std::vector<int> scan(k.scanned.begin(), k.scanned.end());
+    if (!walk)
+        for (std::size_t id = 0; id < k.forms.size(); ++id)
+            if (k.forms[id].live && !k.forms[id].scan)
+                scan.push_back(static_cast<int>(id));
     std::unordered_map<int, std::vector<std::pair<qsizetype, qsizetype>>> found;
-    for (const int id : walk ? k.scanned : k.live)
+    for (const int id : scan)
         for (const Span& sp : find_all(text, k.forms[id].text, QString(), QString(), true))
             found[id].emplace_back(sp.start, sp.end);
     if (walk)

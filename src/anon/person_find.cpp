@@ -36,7 +36,8 @@ qsizetype with_particle(const QString& text, qsizetype b)
     qsizetype e = b;
     while (e < text.size() && (text.at(e) == u' ' || text.at(e) == u'\t' || text.at(e) == u'\u00a0'))
         ++e;
-    if (e == b)
+    // Every particle begins with one of these letters.
+    if (e == b || e == text.size() || !QStringView(u"окгу").contains(text.at(e)))
         return b;
     const auto m = particle.match_at(text.mid(b, e - b + 6));
     return m ? b + m->end() : b;
@@ -48,6 +49,13 @@ qsizetype with_prefix(const QString& text, qsizetype a)
     static const util::Regex prefix(QStringLiteral(
         "(?<![\\wА-Яа-яЁё])(?i:фон|де|дер|ди|дю|ле|ла|аль|эль|ибн|бен)[ \\t\\x{a0}]+$"));
     const qsizetype from = std::max<qsizetype>(0, a - 8);
+    // Blanks end the stretch, and before them one of the particles' last
+    // letters (none of which has a case partner besides its capital).
+    qsizetype p = a;
+    while (p > from && (text.at(p - 1) == u' ' || text.at(p - 1) == u'\t' || text.at(p - 1) == u'\u00a0'))
+        --p;
+    if (p == a || p == from || !QStringView(u"нериюаьНЕРИЮАЬ").contains(text.at(p - 1)))
+        return a;
     const auto m = prefix.search(text.mid(from, a - from));
     if (!m)
         return a;
@@ -105,11 +113,9 @@ std::size_t east_asian_name(const QString& text, const std::vector<Tok>& toks, s
     return j;
 }
 
-bool marked_words(const std::vector<Tok>& toks)
-{
-    return std::all_of(toks.begin(), toks.end(),
-                       [](const Tok& t) { return !t.init && t.cap() && !name_roles(t.text).empty(); });
-}
+bool marked_word(const Tok& t) { return !t.init && t.cap() && !name_roles(t.text).empty(); }
+
+bool marked_words(const std::vector<Tok>& toks) { return std::all_of(toks.begin(), toks.end(), marked_word); }
 
 QString joined(const std::vector<Tok>& toks)
 {
@@ -386,9 +392,9 @@ std::vector<OffsetPair> names_detail::refine_person_span(const QString& text, qs
     qsizetype pos = start;
     while (pos < end) {
         // The next piece: a line's stretch, or its break (\n or \r\n).
-        qsizetype lf = text.indexOf(QLatin1Char('\n'), pos);
-        if (lf < 0 || lf >= end)
-            lf = end;
+        // Sought within the stretch only: a line may run far past it.
+        qsizetype lf = QStringView(text).mid(pos, end - pos).indexOf(QLatin1Char('\n'));
+        lf = lf < 0 ? end : pos + lf;
         qsizetype piece_end = lf;
         if (lf < end && lf > pos && text.at(lf - 1) == QLatin1Char('\r'))
             --piece_end;  // the \r belongs to the break
@@ -548,7 +554,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text)
         // Capitalised words with a name mark, asked for once per token.
         std::vector<char> marked(n);
         for (std::size_t k = 0; k < n; ++k)
-            marked[k] = marked_words({toks[k]});
+            marked[k] = marked_word(toks[k]);
         std::size_t i = 0;
         while (i < n) {
             const Tok& t = toks[i];
@@ -588,31 +594,31 @@ std::vector<OffsetPair> find_person_spans(const QString& text)
                 }
             }
             // A given name and a patronymic, widened by an adjacent surname.
-            if (i + 2 <= n) {
-                const std::vector<Tok> win2{toks[i], toks[i + 1]};
-                if (marked[i] && marked[i + 1] && adjacent(text, win2[0], win2[1]) && name_patr(win2)) {
-                    out.push_back(widened(text, extend(text, win2[0].start, win2[1].end, line)));
+            if (i + 2 <= n && adjacent(text, toks[i], toks[i + 1])) {
+                if (marked[i] && marked[i + 1] && name_patr({toks[i], toks[i + 1]})) {
+                    out.push_back(widened(text, extend(text, toks[i].start, toks[i + 1].end, line)));
                     i += 2;
                     continue;
                 }
-                // Names of other scripts and origins the marks do not cover.
-                if (adjacent(text, win2[0], win2[1])) {
+                // Names of other scripts and origins the marks do not cover;
+                // a Latin name begins with a Latin letter.
+                if (toks[i].text.at(0).unicode() <= 0x7f) {
                     if (i + 3 <= n && adjacent(text, toks[i + 1], toks[i + 2])
                         && latin_name({toks[i], toks[i + 1], toks[i + 2]})) {
                         out.emplace_back(toks[i].start, toks[i + 2].end);
                         i += 3;
                         continue;
                     }
-                    if (latin_name(win2)) {
-                        out.emplace_back(win2[0].start, win2[1].end);
+                    if (latin_name({toks[i], toks[i + 1]})) {
+                        out.emplace_back(toks[i].start, toks[i + 1].end);
                         i += 2;
                         continue;
                     }
-                    if (const std::size_t j = east_asian_name(text, toks, i); j > i) {
-                        out.emplace_back(toks[i].start, toks[j].end);
-                        i = j + 1;
-                        continue;
-                    }
+                }
+                if (const std::size_t j = east_asian_name(text, toks, i); j > i) {
+                    out.emplace_back(toks[i].start, toks[j].end);
+                    i = j + 1;
+                    continue;
                 }
             }
             ++i;

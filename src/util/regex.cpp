@@ -20,6 +20,10 @@ QString error_text(int code)
 struct ThreadMatchState {
     CPtr<pcre2_match_context, pcre2_match_context_free> context{pcre2_match_context_create(nullptr)};
     CPtr<pcre2_jit_stack, pcre2_jit_stack_free> stack{pcre2_jit_stack_create(64 * 1024, 8 * 1024 * 1024, nullptr)};
+    // The last subject found valid UTF-16 as a whole. Held, it cannot change
+    // (a write to any copy detaches it), so many patterns run over one long
+    // text check it once, not once each.
+    QString checked;
     ThreadMatchState()
     {
         pcre2_jit_stack_assign(context.get(), nullptr, stack.get());
@@ -79,12 +83,23 @@ std::optional<RegexMatch> Regex::run(const QString& subject, qsizetype pos, uint
     CPtr<pcre2_match_data, pcre2_match_data_free> md(pcre2_match_data_create_from_pattern(code_.get(), nullptr));
     if (!md)
         throw RegexError(QStringLiteral("out of memory for match data"));
+    ThreadMatchState& state = match_state();
+    const bool same = subject.constData() == state.checked.constData() && subject.size() == state.checked.size();
+    if (same)
+        flags |= PCRE2_NO_UTF_CHECK;
+    // From offset 0 the check covers the whole subject.
+    const bool checks_all = (flags & PCRE2_NO_UTF_CHECK) == 0 && pos == 0;
     int rc = pcre2_match(code_.get(), units(subject), static_cast<PCRE2_SIZE>(subject.size()),
-                         static_cast<PCRE2_SIZE>(pos), flags, md.get(), match_state().context.get());
-    if (rc == PCRE2_ERROR_NOMATCH)
+                         static_cast<PCRE2_SIZE>(pos), flags, md.get(), state.context.get());
+    if (rc == PCRE2_ERROR_NOMATCH) {
+        if (checks_all)
+            state.checked = subject;
         return std::nullopt;
+    }
     if (rc < 0)
         throw RegexError(QStringLiteral("match failed: %1").arg(error_text(rc)));
+    if (checks_all)
+        state.checked = subject;
     RegexMatch m;
     m.subject_ = subject;
     m.re_ = this;

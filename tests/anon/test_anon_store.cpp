@@ -3,6 +3,8 @@
 // rollbacks, and restoration.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "anon/anon_store.h"
 #include "anon/names.h"
 #include "anon_fixture.h"
@@ -378,4 +380,60 @@ TEST(AnonStoreCases, TwoCasesNeverShareEntries)
     AnonStore out_of_case(0, c.db.get(), &c.cipher);
     EXPECT_TRUE(out_of_case.entities().empty());
     EXPECT_EQ(out_of_case.restore(q("[ИНН_1]")), q("[ИНН_1]"));
+}
+
+TEST(AnonStoreChanges, LogNamesAddedAndChangedEntriesUntilARemovalOrACut)
+{
+    CaseDb c;
+    AnonStore a(8, c.db.get(), &c.cipher);
+    const auto keys = [&a](std::uint64_t since) -> std::optional<std::set<QString>> {
+        const auto changed = a.changed_since(since);
+        if (!changed)
+            return std::nullopt;
+        return std::set<QString>(changed->begin(), changed->end());
+    };
+    const std::uint64_t start = a.version();
+    EXPECT_EQ(keys(start), std::set<QString>{});
+    const EntityPtr org = a.get_or_add(q("ОРГ"), q("ООО «Ромашка»"));
+    const auto person = a.get_or_add_person(q("Петрова А.С."), readings("Петрова А.С.")).first;
+    const std::uint64_t added = a.version();
+    EXPECT_EQ(keys(start), (std::set<QString>{org->key, person->key}));
+    EXPECT_EQ(keys(added), std::set<QString>{});
+
+    // A new written form, a name part filled in: each a change of its entry.
+    a.get_or_add(q("ОРГ"), q("ООО \"Ромашка\""));
+    EXPECT_EQ(keys(added), std::set<QString>{org->key});
+    const std::uint64_t org_changed = a.version();
+    a.get_or_add_person(q("Петровой Анны Сергеевны"), readings("Петровой Анны Сергеевны"));
+    EXPECT_EQ(keys(org_changed), std::set<QString>{person->key});
+    EXPECT_EQ(keys(start), (std::set<QString>{org->key, person->key}));
+    // A value met again as it was written changes nothing.
+    const std::uint64_t now = a.version();
+    a.get_or_add(q("ОРГ"), q("ООО «Ромашка»"));
+    EXPECT_EQ(a.version(), now);
+    EXPECT_EQ(keys(now), std::set<QString>{});
+
+    // An entry moved out by a conflict at saving: a reader of an earlier
+    // version must read everything again, a later one need not.
+    c.db->run("DELETE FROM anon_map WHERE case_id=8");
+    put_value(c, 8, org->key, "ОРГ", "ООО «Одуванчик»");
+    a.save();
+    EXPECT_EQ(keys(now), std::nullopt);
+    const std::uint64_t saved = a.version();
+    EXPECT_EQ(keys(saved), std::set<QString>{});
+    EXPECT_EQ(keys(saved + 1), std::nullopt);  // a version the dictionary never had
+
+    // A long run of additions cuts the log: only recent readers are served.
+    AnonStore big(9);
+    const std::uint64_t empty = big.version();
+    std::uint64_t recent = 0;
+    for (int i = 0; i < 10000; ++i) {
+        if (i == 9990)
+            recent = big.version();
+        big.get_or_add(q("ИНН"), QString::number(1000000000 + i));
+    }
+    EXPECT_EQ(big.changed_since(empty), std::nullopt);
+    ASSERT_TRUE(big.changed_since(recent));
+    EXPECT_EQ(big.changed_since(recent)->size(), 10u);
+    EXPECT_EQ(big.changed_since(recent)->back(), big.entities().back()->key);
 }

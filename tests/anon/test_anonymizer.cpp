@@ -464,6 +464,52 @@ TEST(AnonymizerKnownValues, SameSpansAsAPlainScanOfEveryForm)
     EXPECT_TRUE(whole());
 }
 
+// The forms brought up to date entry by entry, as the dictionary logs its
+// changes, find what forms made afresh from the whole dictionary find.
+TEST(AnonymizerKnownValues, UpdatedFormsFindWhatFreshFormsFind)
+{
+    CaseDb c;
+    AnonStore store(12, c.db.get(), &c.cipher);
+    Anonymizer anon(store, plain());
+    const QStringList texts = {
+        q("Истец Петрова А.С. обратилась к ООО «Ромашка» (ИНН 7707083893)."),
+        q("Петрова Анна Сергеевна, тел. +7 916 123-45-67, проживает по адресу: г. Томск, ул. Мира, д. 5."),
+        q("Ответчик ООО \"Ромашка\" и Иванов Иван Петрович в заседание не явились."),
+        q("Копию направить Ивановой Марии Ильиничне и Иванову И.П."),
+        q("Сидоров С.С. по тел. 8 916 123-45-67 сообщил, что Петровой А.С. дома нет."),
+    };
+    const QString all = texts.join(u'\n');
+    const auto spans = [](const std::vector<Span>& found) {
+        std::vector<std::tuple<qsizetype, qsizetype, QString, QString>> out;
+        for (const Span& s : found)
+            out.emplace_back(s.start, s.end, s.category, s.value);
+        return out;
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const QString& t : texts) {
+            anon.analyze(t, {.save = round == 1});
+            const auto updated = spans(anon.known_spans(all));
+            const std::shared_ptr<KnownForms> kept = store.known_forms;
+            store.known_forms.reset();
+            EXPECT_EQ(updated, spans(anon.known_spans(all))) << t.toStdString();
+            store.known_forms = kept;
+        }
+    // An entry moved to another key at saving: the forms are made again.
+    const EntityPtr org = store.find(q("ОРГ"), normalize(q("ОРГ"), q("ООО «Ромашка»")));
+    ASSERT_TRUE(org);
+    org->variants.insert(q("ООО «Ромашка-М»"));
+    org->dirty = true;
+    // Another instance took its key for another value.
+    c.db->run("DELETE FROM anon_map WHERE case_id=12 AND category='ОРГ'");
+    AnonStore other(12, c.db.get(), &c.cipher);
+    ASSERT_EQ(other.get_or_add(q("ОРГ"), q("ООО «Одуванчик»"))->key, org->key);
+    store.save();
+    ASSERT_NE(store.find(q("ОРГ"), normalize(q("ОРГ"), q("ООО «Ромашка»")))->key, org->key);
+    const auto updated = spans(anon.known_spans(all));
+    store.known_forms.reset();
+    EXPECT_EQ(updated, spans(anon.known_spans(all)));
+}
+
 TEST(AnonymizerRoundTrip, WithTheOfflineRecogniser)
 {
     CaseDb c;

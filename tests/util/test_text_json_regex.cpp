@@ -178,4 +178,14 @@ TEST(Regex, FailsClosed)
     QString broken = QStringLiteral("ab");
     broken.insert(1, QChar(0xD800));
     EXPECT_THROW(Regex(QStringLiteral("b")).search(broken), RegexError);
+    // A text found valid once is not checked again by the next pattern; a
+    // change to it, or another text of its length, is.
+    QString text = QStringLiteral("abc abc");
+    EXPECT_EQ(Regex(QStringLiteral("b")).find_all(text).size(), 2u);
+    EXPECT_EQ(Regex(QStringLiteral("c")).find_all(text).size(), 2u);
+    text[3] = QChar(0xDC00);
+    EXPECT_THROW(Regex(QStringLiteral("c")).find_all(text), RegexError);
+    QString other = QStringLiteral("abc abc");
+    other[0] = QChar(0xD800);
+    EXPECT_THROW(Regex(QStringLiteral("c")).find_all(other), RegexError);
 }
