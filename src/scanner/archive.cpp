@@ -34,6 +34,8 @@ struct Member {
     bool encrypted;
 };
 
+#ifndef _WIN32
+// Only the open by name reports a bare error code.
 std::string zip_error_text(int code)
 {
     zip_error_t ze;
@@ -42,6 +44,7 @@ std::string zip_error_text(int code)
     zip_error_fini(&ze);
     return s;
 }
+#endif
 
 Zip open_archive(const QString& archive)
 {

@@ -76,8 +76,11 @@ std::unique_ptr<Database> open_db_file(const config::AppPaths& paths, const QByt
         return open_database(file, key);
     } catch (...) {
         std::error_code ec;
-        for (const char* suffix : { "-wal", "-shm", "" })
-            fs::remove(fs::path(file.native() + suffix), ec);
+        for (const char* suffix : { "-wal", "-shm", "" }) {
+            fs::path side = file;
+            side += suffix;
+            fs::remove(side, ec);
+        }
         throw;
     }
 }

@@ -93,7 +93,10 @@ void remove_side_file(const fs::path& p)
 
 fs::path with_suffix(const fs::path& p, const char* suffix)
 {
-    return fs::path(p.native() + suffix);
+    // Appended to the path itself: its native string is wide on Windows.
+    fs::path out = p;
+    out += suffix;
+    return out;
 }
 
 } // namespace

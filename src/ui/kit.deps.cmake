@@ -11,5 +11,9 @@ if(NOT TARGET verdolina_ui_assets)
     BASE "${CMAKE_CURRENT_LIST_DIR}"
     FILES "${CMAKE_CURRENT_LIST_DIR}/assets/arrow-down.svg" "${CMAKE_CURRENT_LIST_DIR}/assets/arrow-up.svg")
 endif()
-find_package(boost_stacktrace_backtrace 1.74 REQUIRED CONFIG)
-list(APPEND VERDOLINA_UI_DEPS verdolina_api verdolina_tasks verdolina_ui_assets Boost::stacktrace_backtrace backtrace ${CMAKE_DL_LIBS})
+list(APPEND VERDOLINA_UI_DEPS verdolina_api verdolina_tasks verdolina_ui_assets)
+# The frames are recorded on Linux only (the hook logs "?" elsewhere).
+if(NOT WIN32)
+  find_package(boost_stacktrace_backtrace 1.74 REQUIRED CONFIG)
+  list(APPEND VERDOLINA_UI_DEPS Boost::stacktrace_backtrace backtrace ${CMAKE_DL_LIBS})
+endif()
