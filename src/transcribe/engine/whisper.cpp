@@ -30,18 +30,26 @@ namespace {
 
 constexpr std::uintmax_t kMaxSmallFile = kMaxJsonBytes;
 
+// A path's UTF-8 for messages and the engine (the plugin links no Qt, so not
+// util/path.h; a narrow string() is the ANSI code page on Windows).
+std::string utf8(const fs::path& p)
+{
+    const std::u8string s = p.u8string();
+    return std::string(s.begin(), s.end());
+}
+
 std::string read_file(const fs::path& p, std::uintmax_t cap)
 {
     std::error_code ec;
     const auto size = fs::file_size(p, ec);
     if (ec)
-        throw ModelFileError("FileNotFoundError", p.filename().string() + ": cannot be read");
+        throw ModelFileError("FileNotFoundError", utf8(p.filename()) + ": cannot be read");
     if (size > cap)
-        throw ModelFileError("InvalidModelError", p.filename().string() + ": too large");
+        throw ModelFileError("InvalidModelError", utf8(p.filename()) + ": too large");
     std::ifstream in(p, std::ios::binary);
     std::string s(static_cast<std::size_t>(size), '\0');
     if (!in.read(s.data(), static_cast<std::streamsize>(size)))
-        throw ModelFileError("FileNotFoundError", p.filename().string() + ": cannot be read");
+        throw ModelFileError("FileNotFoundError", utf8(p.filename()) + ": cannot be read");
     return s;
 }
 
@@ -59,7 +67,7 @@ public:
         , vocabulary_json_(std::move(vocabulary_json))
     {
     }
-    std::string get_model_id() const override { return dir_.string(); }
+    std::string get_model_id() const override { return utf8(dir_); }
     std::unique_ptr<std::istream> get_file(const std::string& name, const bool binary) override
     {
         if (!vocabulary_json_.empty() && name == "vocabulary.json")
