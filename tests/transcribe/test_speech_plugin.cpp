@@ -24,6 +24,15 @@
 using namespace verdolina;
 namespace fs = std::filesystem;
 
+// The engine's OpenMP workers live in the loaded plugin until the process
+// ends, and LeakSanitizer's walk of the threads at exit faults on them (the
+// tests themselves pass under the address and undefined-behaviour checks).
+// The leak check is therefore off for this program alone.
+extern "C" int __lsan_is_turned_off()
+{
+    return 1;
+}
+
 namespace {
 
 // Half a second of two tones, then silence, once a second.
