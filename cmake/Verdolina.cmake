@@ -106,12 +106,13 @@ function(verdolina_test name)
   # Tests build rows in braced lists of SQL values; g++ 12 at -O3 reports the
   # copy of a variant made from an optional there as maybe uninitialised,
   # falsely, and (with the precompiled header's inlining) a literal joined to
-  # a std::string as an out-of-bounds copy, the false -Wrestrict report in
-  # another form. The program's own sources keep both warnings.
+  # a std::string as an out-of-bounds copy or overflow, the false -Wrestrict
+  # report in other forms. The program's own sources keep these warnings.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(test_${name} PRIVATE
       $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-maybe-uninitialized>
-      $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-array-bounds>)
+      $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-array-bounds>
+      $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-stringop-overflow>)
   endif()
   target_include_directories(test_${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_SOURCE_DIR}/src")
   target_compile_definitions(test_${name} PRIVATE
