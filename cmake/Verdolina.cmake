@@ -61,9 +61,35 @@ function(verdolina_module name)
   target_include_directories(verdolina_${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(verdolina_${name} PUBLIC ${M_DEPS} PRIVATE verdolina_flags)
   if(VERDOLINA_PCH AND NOT name STREQUAL "platform")
-    target_precompile_headers(verdolina_${name} PRIVATE
-      "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/precompiled.h>")
+    verdolina_library_pch_host()
+    target_precompile_headers(verdolina_${name} REUSE_FROM verdolina_library_pch)
+    # The shared header is C++ only.
+    foreach(src IN LISTS M_SOURCES)
+      if(src MATCHES "\\.c$")
+        set_source_files_properties("${src}" PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
   endif()
+endfunction()
+
+# The libraries share one precompiled header through a host library, as the
+# tests do: a sanitizer build's header is over 300 MB, and one per library
+# filled a build machine's disk. The host has only the defines every library
+# but the Qt-free platform shares (g++ takes a precompiled header only where
+# each macro defined when it was made is defined alike) and reaches Gui and
+# Widgets by their include folders alone.
+function(verdolina_library_pch_host)
+  if(TARGET verdolina_library_pch)
+    return()
+  endif()
+  file(WRITE "${CMAKE_BINARY_DIR}/verdolina_library_pch.cpp" "// Host of the libraries' shared precompiled header.\n")
+  add_library(verdolina_library_pch STATIC EXCLUDE_FROM_ALL "${CMAKE_BINARY_DIR}/verdolina_library_pch.cpp")
+  target_link_libraries(verdolina_library_pch PRIVATE Qt6::Core verdolina_flags)
+  target_include_directories(verdolina_library_pch PRIVATE "${CMAKE_SOURCE_DIR}/src"
+    "$<TARGET_PROPERTY:Qt6::Gui,INTERFACE_INCLUDE_DIRECTORIES>"
+    "$<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>")
+  target_precompile_headers(verdolina_library_pch PRIVATE
+    "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/precompiled.h>")
 endfunction()
 
 # ccache caches a source that uses a precompiled header only when g++ names

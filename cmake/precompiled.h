@@ -1,8 +1,8 @@
-// Headers that nearly every translation unit parses, compiled once per library
-// (and once for all the tests) instead of once per source file. Each group is
-// taken only where the target's include path has it, so a Qt-free library
-// stays Qt-free. Sources still include what they use: builds without this
-// header (clang, the fuzz targets) must compile too.
+// Headers that nearly every translation unit parses, compiled once for all
+// the libraries (and once for all the tests) instead of once per source file.
+// Each group is taken where the host's include path has it. Sources still
+// include what they use: builds without this header (clang, the fuzz targets,
+// the Windows build) must compile too.
 #pragma once
 
 #include <algorithm>

@@ -98,6 +98,36 @@ private:
     std::vector<QThread*> threads_;
 };
 
+namespace {
+
+// A delivery queued on the bridge. Qt may destroy the posted functor on the
+// posting thread after the GUI thread has run it, so the functor never
+// destroys the outcome itself: the call destroys it on the GUI thread, and a
+// functor dropped unrun hands it to the release guard.
+struct Posted {
+    std::unique_ptr<Releasable> holder;
+    void (*call)(Releasable&);
+
+    Posted(std::unique_ptr<Releasable> h, void (*c)(Releasable&))
+        : holder(std::move(h))
+        , call(c)
+    {
+    }
+    Posted(Posted&&) = default;
+    ~Posted()
+    {
+        if (holder)
+            release_on_gui_thread(std::move(holder));
+    }
+    void operator()()
+    {
+        const auto h = std::move(holder);
+        call(*h);
+    }
+};
+
+} // namespace
+
 void Deliverer::dispatch(std::unique_ptr<Releasable> holder, void (*call)(Releasable&))
 {
     if (on_gui_thread()) {
@@ -114,8 +144,7 @@ void Deliverer::dispatch(std::unique_ptr<Releasable> holder, void (*call)(Releas
     if (bridge && !stopped) {
         // Posted under the lock: the bridge cannot be destroyed meanwhile,
         // and an event still queued when it is gets deleted on its thread.
-        QMetaObject::invokeMethod(
-            bridge, [h = std::move(holder), call] { call(*h); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(bridge, Posted(std::move(holder), call), Qt::QueuedConnection);
         return;
     }
     release_on_gui_thread(std::move(holder));
