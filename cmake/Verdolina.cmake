@@ -52,6 +52,30 @@ if(VERDOLINA_SANITIZE)
   endif()
 endif()
 
+# Qt's meta-object compiler runs only for targets that declare meta-objects:
+# otherwise each target still compiles an empty generated source (with the
+# precompiled header), over five hundred of them in a build with the tests.
+function(verdolina_moc_only_if_needed target)
+  get_target_property(srcs ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(src IN LISTS srcs)
+    if(NOT IS_ABSOLUTE "${src}")
+      set(src "${dir}/${src}")
+    endif()
+    get_filename_component(stem "${src}" NAME_WE)
+    get_filename_component(folder "${src}" DIRECTORY)
+    foreach(f "${src}" "${folder}/${stem}.h" "${folder}/${stem}_p.h")
+      if(EXISTS "${f}" AND NOT IS_DIRECTORY "${f}")
+        file(STRINGS "${f}" hit REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+        if(hit)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # verdolina_module(NAME SOURCES ... DEPS ...): the static library verdolina_NAME
 # for src/NAME, with src/ on the include path so headers read "module/header.h".
 function(verdolina_module name)
@@ -60,6 +84,7 @@ function(verdolina_module name)
   add_library(verdolina::${name} ALIAS verdolina_${name})
   target_include_directories(verdolina_${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(verdolina_${name} PUBLIC ${M_DEPS} PRIVATE verdolina_flags)
+  verdolina_moc_only_if_needed(verdolina_${name})
   if(VERDOLINA_PCH AND NOT name STREQUAL "platform")
     verdolina_library_pch_host()
     target_precompile_headers(verdolina_${name} REUSE_FROM verdolina_library_pch)
@@ -84,6 +109,7 @@ function(verdolina_library_pch_host)
   endif()
   file(WRITE "${CMAKE_BINARY_DIR}/verdolina_library_pch.cpp" "// Host of the libraries' shared precompiled header.\n")
   add_library(verdolina_library_pch STATIC EXCLUDE_FROM_ALL "${CMAKE_BINARY_DIR}/verdolina_library_pch.cpp")
+  set_target_properties(verdolina_library_pch PROPERTIES AUTOMOC OFF)
   target_link_libraries(verdolina_library_pch PRIVATE Qt6::Core verdolina_flags)
   target_include_directories(verdolina_library_pch PRIVATE "${CMAKE_SOURCE_DIR}/src"
     "$<TARGET_PROPERTY:Qt6::Gui,INTERFACE_INCLUDE_DIRECTORIES>"
@@ -99,6 +125,15 @@ if(VERDOLINA_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
 endif()
 
+# A test's own code is compiled without optimisation in every build: what an
+# optimised build checks is the program's code, which the tests link from the
+# optimised libraries, and optimising the tests' own sources (GoogleTest's
+# macros, fixtures, braced rows) took more of a Release build than the whole
+# program.
+function(verdolina_test_code_options target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O0>)
+endfunction()
+
 # The tests share one precompiled header (with GoogleTest) through a host
 # program compiled with the flags of the heaviest test: one test binary is
 # mostly one source file, so a header of its own would cost more than it saves.
@@ -108,6 +143,7 @@ function(verdolina_test_pch_host)
   endif()
   file(WRITE "${CMAKE_BINARY_DIR}/verdolina_test_pch.cpp" "int main() { return 0; }\n")
   add_executable(verdolina_test_pch EXCLUDE_FROM_ALL "${CMAKE_BINARY_DIR}/verdolina_test_pch.cpp")
+  set_target_properties(verdolina_test_pch PROPERTIES AUTOMOC OFF)
   # g++ takes a precompiled header only where every macro defined when it was
   # made is defined alike, so the host has the defines all Qt tests share and
   # reaches Gui and Widgets by their include folders alone.
@@ -117,9 +153,7 @@ function(verdolina_test_pch_host)
     "$<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>")
   target_compile_definitions(verdolina_test_pch PRIVATE VERDOLINA_PCH_TESTS
     VERDOLINA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VERDOLINA_DEPS_DIR="${VERDOLINA_DEPS_DIR}")
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(verdolina_test_pch PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-maybe-uninitialized>)
-  endif()
+  verdolina_test_code_options(verdolina_test_pch)
   target_precompile_headers(verdolina_test_pch PRIVATE "${CMAKE_SOURCE_DIR}/cmake/precompiled.h")
 endfunction()
 
@@ -129,17 +163,8 @@ function(verdolina_test name)
   cmake_parse_arguments(T "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(test_${name} ${T_SOURCES})
   target_link_libraries(test_${name} PRIVATE ${T_DEPS} verdolina_test_main GTest::gtest GTest::gmock verdolina_flags)
-  # Tests build rows in braced lists of SQL values; g++ 12 at -O3 reports the
-  # copy of a variant made from an optional there as maybe uninitialised,
-  # falsely, and (with the precompiled header's inlining) a literal joined to
-  # a std::string as an out-of-bounds copy or overflow, the false -Wrestrict
-  # report in other forms. The program's own sources keep these warnings.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(test_${name} PRIVATE
-      $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-maybe-uninitialized>
-      $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-array-bounds>
-      $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-stringop-overflow>)
-  endif()
+  verdolina_moc_only_if_needed(test_${name})
+  verdolina_test_code_options(test_${name})
   target_include_directories(test_${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_SOURCE_DIR}/src")
   target_compile_definitions(test_${name} PRIVATE
     VERDOLINA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VERDOLINA_DEPS_DIR="${VERDOLINA_DEPS_DIR}")
@@ -167,6 +192,7 @@ function(verdolina_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(bench_${name} ${B_SOURCES})
   target_link_libraries(bench_${name} PRIVATE ${B_DEPS} benchmark::benchmark benchmark::benchmark_main verdolina_flags)
+  verdolina_moc_only_if_needed(bench_${name})
   # The same false report as in the tests' braced rows of SQL values.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(bench_${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-maybe-uninitialized>)
@@ -184,6 +210,7 @@ function(verdolina_fuzz name)
   add_executable(fuzz_${name} ${F_SOURCES})
   target_link_libraries(fuzz_${name} PRIVATE ${F_DEPS} verdolina_flags)
   target_include_directories(fuzz_${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_SOURCE_DIR}/src")
+  verdolina_moc_only_if_needed(fuzz_${name})
   if(VERDOLINA_FUZZ)
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
