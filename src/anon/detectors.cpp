@@ -40,8 +40,8 @@ using util::Regex;
 struct Compiled {
     Regex unicode;
     Regex ascii;
-    Compiled(const QString& pattern, bool ci)
-        : unicode(compile_pattern(pattern, ci)), ascii(compile_pattern(pattern, ci, true))
+    Compiled(const QString& pattern, bool ci, unsigned options = Regex::None)
+        : unicode(compile_pattern(pattern, ci, false, options)), ascii(compile_pattern(pattern, ci, true, options))
     {
     }
     const Regex& on(bool ascii_digits) const { return ascii_digits ? ascii : unicode; }
@@ -74,7 +74,7 @@ public:
     {
         std::vector<char> found(words_.size(), 0);
         std::size_t left = words_.size();
-        scan(text, [&](std::size_t word) {
+        scan(text, [&](std::size_t word, const char16_t*) {
             if (!found[word]) {
                 found[word] = 1;
                 --left;
@@ -83,16 +83,28 @@ public:
         });
         return found;
     }
+    // Where any of the words begins, ascending, each place once.
+    std::vector<qsizetype> starts_in(QStringView text) const
+    {
+        std::vector<qsizetype> out;
+        const char16_t* p = text.utf16();
+        scan(text, [&out, p](std::size_t, const char16_t* at) {
+            if (out.empty() || out.back() != at - p)
+                out.push_back(at - p);
+            return false;
+        });
+        return out;
+    }
     // Whether any of the words occurs in the text.
     bool any_in(QStringView text) const
     {
         bool any = false;
-        scan(text, [&any](std::size_t) { return any = true; });
+        scan(text, [&any](std::size_t, const char16_t*) { return any = true; });
         return any;
     }
 
 private:
-    // Calls `hit` with each word found at each place, until it returns true.
+    // Calls `hit` with each word found and its place, until it returns true.
     template <typename Hit>
     void scan(QStringView text, Hit hit) const
     {
@@ -105,7 +117,7 @@ private:
             const auto [from, to] = ranges_[slot];
             for (std::size_t k = from; k < to; ++k) {
                 const QString& w = words_[order_[k]];
-                if (w.size() <= n - i && QStringView(p + i, w.size()) == w && hit(order_[k]))
+                if (w.size() <= n - i && QStringView(p + i, w.size()) == w && hit(order_[k], p + i))
                     return;
             }
         }
@@ -635,7 +647,7 @@ const Compiled& address_re()
                                 + QStringLiteral(")?(?:(?:Российская Федерация|Россия|РФ)") + sep
                                 + QStringLiteral(")?(?:") + region + sep + QStringLiteral("){0,6}") + place
                                 + QStringLiteral("(?:") + sep + postcode + u')' + u'?'),
-            false);
+            false, Regex::StartLimit);
     }();
     return re;
 }
@@ -699,8 +711,8 @@ std::vector<QString> words_of(const char16_t* list)
 }
 
 // Every address of address_re holds a street type (before or after the
-// name) or a house part: a text without any of their words holds none.
-bool may_hold_address(const QString& text)
+// name) or a house part: one of these words, at or after its start.
+const WordSet& address_words()
 {
     static const WordSet words(words_of(
         // Street types: the literal beginnings of every form the pattern takes.
@@ -709,7 +721,60 @@ bool may_hold_address(const QString& text)
         // House parts, and the flat and house of an address written backwards.
         u"д. дом корп. корпус к. стр. строение кв. квартир оф. офис пом. помещение лит. литер комн. комнат "
         u"ком. павильон пав. бокс гараж машино-место м/м подъезд этаж эт."));
-    return words.any_in(text);
+    return words;
+}
+
+// A character no address holds before the first of address_words: what
+// comes there (a postcode, the country, regions, a settlement, a street name
+// before its type) is letters, digits, blanks, line breaks after a comma,
+// and the marks «.», «,», «-».
+bool ends_address_lead(char16_t c)
+{
+    if (c < 0x80)
+        return !((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u' '
+                 || c == u'\t' || c == u'\r' || c == u'\n' || c == u',' || c == u'.' || c == u'-' || c == u'_');
+    return c == u'«' || c == u'»' || c == u'“' || c == u'”' || c == u'„' || c == u'№';
+}
+
+// The matches of address_re, left to right, as find_all gives them. The
+// pattern is tried only from the starts that can reach one of
+// address_words: at most kLead characters before it and after the last
+// character that ends a lead; on a long text most letters are neither.
+std::vector<util::RegexMatch> address_matches(const QString& text, const Regex& re)
+{
+    // Longer than any real lead: six regions, a settlement and the blanks of a page layout.
+    constexpr qsizetype kLead = 500;
+    const std::vector<qsizetype> words = address_words().starts_in(text);
+    std::vector<util::RegexMatch> out;
+    qsizetype pos = 0;  // no later match begins before it
+    const auto lead_from = [&](qsizetype word) {
+        const qsizetype from = std::max(pos, word - kLead);
+        qsizetype i = word;
+        while (i > from && !ends_address_lead(text.at(i - 1).unicode()))
+            --i;
+        return i;
+    };
+    std::size_t k = 0;
+    while (true) {
+        while (k < words.size() && words[k] < pos)
+            ++k;
+        if (k == words.size())
+            break;
+        // The starts before this word and the next ones whose starts join on.
+        const qsizetype from = lead_from(words[k]);
+        std::size_t last = k;
+        while (last + 1 < words.size() && lead_from(words[last + 1]) <= words[last] + 1)
+            ++last;
+        auto m = re.search_starting_by(text, from, words[last]);
+        if (!m) {
+            pos = words[last] + 1;
+            k = last + 1;
+            continue;
+        }
+        pos = m->end() > m->start() ? m->end() : m->start() + 1;
+        out.push_back(std::move(*m));
+    }
+    return out;
 }
 
 // Only a text with a street type in capitals can hold such an address.
@@ -970,8 +1035,8 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
     }
     for (const auto& m : org_re().find_all(text))
         out.push_back(Span { m.start(), m.end(), ORG, m.group(), QStringLiteral("regex:org") });
-    const auto add_addresses = [&](const Regex& re) {
-        for (const auto& m : re.find_all(text)) {
+    const auto add_addresses = [&](const std::vector<util::RegexMatch>& found) {
+        for (const auto& m : found) {
             // An address never begins with a space or comma, so stripping
             // both ends only trims its end.
             const QString val = util::strip(m.group(), QStringLiteral(" ,"));
@@ -979,10 +1044,9 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
                 out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
     };
-    if (may_hold_address(text))
-        add_addresses(address_re().on(ascii));
+    add_addresses(address_matches(text, address_re().on(ascii)));
     if (may_hold_caps_address(text))
-        add_addresses(address_caps_re().on(ascii));
+        add_addresses(address_caps_re().on(ascii).find_all(text));
     if (hide_case_numbers)
         for (const auto& m : case_no_re().on(ascii).find_all(text))
             out.push_back(Span { m.start(), m.end(), CASE_NO, m.group(), QStringLiteral("regex:case") });
