@@ -313,9 +313,18 @@ const std::vector<Tok>& LineTokens::of(const QString& t, qsizetype pos)
     if (text != &t || pos < start || pos > end) {
         text = &t;
         std::tie(start, end) = line_bounds(t, pos);
-        toks = tokens_in(t, start, end);
+        const std::vector<Tok>* kept = lines ? lines->at(t, start) : nullptr;
+        toks = kept ? *kept : tokens_in(t, start, end);
     }
     return toks;
+}
+
+const std::vector<Tok>* TextLines::at(const QString& text, qsizetype start) const
+{
+    if (text.constData() != data || text.size() != size)
+        return nullptr;
+    const auto it = std::lower_bound(starts.begin(), starts.end(), start);
+    return it != starts.end() && *it == start ? &toks[static_cast<std::size_t>(it - starts.begin())] : nullptr;
 }
 
 OffsetPair extend(const QString& text, qsizetype a, qsizetype b)
@@ -532,8 +541,13 @@ std::optional<QString> join_name_lines(const QString& text)
     return out;
 }
 
-std::vector<OffsetPair> find_person_spans(const QString& text)
+std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::TextLines* lines)
 {
+    if (lines) {
+        *lines = {};
+        lines->data = text.constData();
+        lines->size = text.size();
+    }
     std::vector<OffsetPair> out;
     qsizetype la = 0;
     while (la <= text.size()) {
@@ -622,6 +636,11 @@ std::vector<OffsetPair> find_person_spans(const QString& text)
                 }
             }
             ++i;
+        }
+        if (lines && lines->count + line.toks.size() <= names_detail::TextLines::kMaxTokens) {
+            lines->count += line.toks.size();
+            lines->starts.push_back(la);
+            lines->toks.push_back(std::move(line.toks));
         }
         la = lb + 1;
     }
