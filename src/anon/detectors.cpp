@@ -202,10 +202,33 @@ struct Folded {
         return *longest_run >= n;
     }
 
+    // The runs of ASCII digits of the text, as (start, length).
+    const std::vector<std::pair<qsizetype, qsizetype>>& ascii_runs() const
+    {
+        if (!runs) {
+            runs.emplace();
+            const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+            const qsizetype n = text.size();
+            for (qsizetype i = 0; i < n;) {
+                if (p[i] < u'0' || p[i] > u'9') {
+                    ++i;
+                    continue;
+                }
+                qsizetype j = i + 1;
+                while (j < n && p[j] >= u'0' && p[j] <= u'9')
+                    ++j;
+                runs->emplace_back(i, j - i);
+                i = j;
+            }
+        }
+        return *runs;
+    }
+
 private:
     mutable std::optional<std::vector<char>> present;
     mutable std::optional<std::vector<char>> present_written;
     mutable std::optional<int> longest_run;
+    mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> runs;
 };
 
 // Whether a caseless detector can match at all: false only when no word
@@ -251,12 +274,45 @@ bool maybe_boundary(const QString& t, qsizetype i)
     return !(c.isLetterOrNumber() || c == u'_');
 }
 
+// Ranges (first, last) of the places where a match may begin, ascending by
+// first; they may meet or overlap.
+using Windows = std::vector<std::pair<qsizetype, qsizetype>>;
+
+// The matches of `re` left to right, as find_all gives them, when none can
+// begin outside `windows`: the matcher is started only in them and gives up
+// at each one's end (`re` compiled with Regex::StartLimit). Only for a
+// pattern that never matches empty and holds no (*SKIP), whose jump past a
+// stretch would not carry over from one window to the next.
+std::vector<util::RegexMatch> matches_in(const QString& text, const Regex& re, const Windows& windows)
+{
+    std::vector<util::RegexMatch> out;
+    qsizetype pos = 0;  // no later match begins before it
+    for (std::size_t k = 0; k < windows.size();) {
+        const qsizetype from = std::max(windows[k].first, pos);
+        qsizetype last = windows[k].second;
+        while (k + 1 < windows.size() && windows[k + 1].first <= last + 1)
+            last = std::max(last, windows[++k].second);
+        ++k;
+        for (qsizetype at = from; at <= last;) {
+            auto m = re.search_starting_by(text, at, last);
+            if (!m)
+                break;
+            pos = at = m->end() > m->start() ? m->end() : m->start() + 1;
+            out.push_back(std::move(*m));
+        }
+    }
+    return out;
+}
+
 struct Det {
     QString category;
     Compiled regex;
     // Extra acceptance test of (value, whole text); null for none.
     bool (*check)(const QString& value, const QString& text) = nullptr;
     MayMatch may_match = nullptr;  // null: may match any text
+    // Where its matches may begin in a text (whose digits are all ASCII, or
+    // not); null: anywhere. The pattern is then compiled with StartLimit.
+    Windows (*windows)(const Folded& text, bool ascii_digits) = nullptr;
 };
 
 // Fragments. Functions, not objects: the patterns may first be built while
@@ -342,14 +398,95 @@ bool international_phone_check(const QString& value, const QString&)
     return digits >= 10 && digits <= 15;
 }
 
+// The words of a list written with single spaces between them.
+std::vector<QString> words_of(const char16_t* list)
+{
+    std::vector<QString> out;
+    for (const QString& w : QString::fromUtf16(list).split(u' ', Qt::SkipEmptyParts))
+        out.push_back(w);
+    return out;
+}
+
+// A plate begins one or two characters before a digit («А 123 ВС 77»,
+// «а123вс77»), or at the «г» of its label («г/н», «гос. номер»): the led
+// test of its pattern.
+Windows plate_windows(const Folded& f, bool ascii_digits)
+{
+    const QString& text = f.text;
+    Windows out;
+    for (qsizetype i = text.indexOf(u'г'); i >= 0; i = text.indexOf(u'г', i + 1))
+        out.emplace_back(i, i);
+    for (qsizetype i = text.indexOf(u'Г'); i >= 0; i = text.indexOf(u'Г', i + 1))
+        out.emplace_back(i, i);
+    if (ascii_digits)
+        for (const auto& [at, length] : f.ascii_runs())
+            out.emplace_back(std::max<qsizetype>(0, at - 2), at + length - 2);
+    else
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text.at(i).isDigit() || text.at(i).isSurrogate())
+                out.emplace_back(std::max<qsizetype>(0, i - 2), i - 1);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A number led by ND() and `N` digits begins a run of at least N digits; on
+// a text with other digits than ASCII ones, anywhere.
+template <int N>
+Windows digit_runs(const Folded& f, bool ascii_digits)
+{
+    if (!ascii_digits)
+        return {{0, f.text.size()}};
+    Windows out;
+    for (const auto& [at, length] : f.ascii_runs())
+        if (length >= N)
+            out.emplace_back(at, at);
+    return out;
+}
+
+// Detector 13 finds a number led by ND() and two digits. Its other branch
+// only ever skips, from one of its words over a stretch of word characters,
+// blanks and «№»: the whole of such a stretch is one window, so that the
+// skip past it carries over as in a scan of the whole text.
+Windows passport_number_windows(const Folded& f, bool ascii_digits)
+{
+    if (!ascii_digits)
+        return {{0, f.text.size()}};
+    Windows out = digit_runs<2>(f, true);
+    static const WordSet words(words_of(u"дел производств материал проверк кусп обращени"));
+    const QString& t = f.text;
+    for (const qsizetype at : words.starts_in(f.folded)) {
+        qsizetype end = at;
+        while (end < t.size()
+               && (t.at(end).isLetterOrNumber() || t.at(end).isMark() || t.at(end).isSpace() || t.at(end).isSurrogate()
+                   || t.at(end) == u'_' || t.at(end).category() == QChar::Punctuation_Connector || t.at(end) == u'№'
+                   || (t.at(end).unicode() >= 0x1c && t.at(end).unicode() <= 0x1f)))
+            ++end;
+        out.emplace_back(at, end);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A birth date's label begins with one of these words, in any letter case.
+Windows birth_label_windows(const Folded& f, bool)
+{
+    static const WordSet words(words_of(u"дата место д. родил год"));
+    Windows out;
+    for (const qsizetype at : words.starts_in(f.folded))
+        out.emplace_back(at, at);
+    return out;
+}
+
 std::vector<Det> build_detectors()
 {
     const QString plate = QStringLiteral("[АВЕКМНОРСТУХABEKMHOPCTYX]");
     const QString date = date_fragment();
     std::vector<Det> d;
     auto add = [&](const QString& category, const QString& pattern, bool ci,
-                   bool (*check)(const QString&, const QString&) = nullptr) {
-        d.push_back(Det { category, Compiled(pattern, ci), check });
+                   bool (*check)(const QString&, const QString&) = nullptr,
+                   Windows (*windows)(const Folded&, bool) = nullptr) {
+        d.push_back(Det { category, Compiled(pattern, ci, windows ? Regex::StartLimit : Regex::None), check, nullptr,
+                          windows });
     };
     // 0
     add(EMAIL,
@@ -369,7 +506,7 @@ std::vector<Det> build_detectors()
     d.back().may_match = any_written({ u":" });
     // 3
     // Groups joined by hyphens or by single spaces: «112-233-445 95», «112 233 445 95».
-    add(SNILS, ND() + QStringLiteral(R"(\d{3}(?:-\d{3}-\d{3}| \d{3} \d{3})[\s\-]\d{2})") + NDA(), false, snils_check);
+    add(SNILS, ND() + QStringLiteral(R"(\d{3}(?:-\d{3}-\d{3}| \d{3} \d{3})[\s\-]\d{2})") + NDA(), false, snils_check, digit_runs<3>);
     // 4
     add(SNILS,
         QStringLiteral("(?=с)СНИЛС") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{3}[\- ]?\d{3}[\- ]?\d{3}[\s\-]?\d{2}))")
@@ -377,22 +514,22 @@ std::vector<Det> build_detectors()
         true);
     d.back().may_match = any_word({ u"снилс" });
     // 5
-    add(CARD, ND() + QStringLiteral(R"((?:\d{4}[\s\-]?){3}\d{4}(?:\d{1,3})?)") + NDA(), false, luhn_check);
+    add(CARD, ND() + QStringLiteral(R"((?:\d{4}[\s\-]?){3}\d{4}(?:\d{1,3})?)") + NDA(), false, luhn_check, digit_runs<4>);
     // 6: accepted by account_ok in find_regex_spans
-    add(ACCOUNT, ND() + QStringLiteral(R"(\d{20})") + NDA(), false);
+    add(ACCOUNT, ND() + QStringLiteral(R"(\d{20})") + NDA(), false, nullptr, digit_runs<20>);
     d.back().may_match = digit_run(20);
     // 7
     add(OGRN, QStringLiteral("ОГРН(?:ИП)?") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{13}|\d{15}))") + NDA(), false);
     d.back().may_match = any_written({ u"ОГРН" });
     // 8
-    add(OGRN, ND() + QStringLiteral(R"((?:\d{13}|\d{15}))") + NDA(), false, ogrn_check);
+    add(OGRN, ND() + QStringLiteral(R"((?:\d{13}|\d{15}))") + NDA(), false, ogrn_check, digit_runs<13>);
     d.back().may_match = digit_run(13);
     // 9
     add(INN, QStringLiteral(R"(ИНН(?:\s*/\s*КПП)?)") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{12}|\d{10}))") + NDA(),
         false);
     d.back().may_match = any_written({ u"ИНН" });
     // 10
-    add(INN, ND() + QStringLiteral(R"((?:\d{12}|\d{10}))") + NDA(), false, inn_check);
+    add(INN, ND() + QStringLiteral(R"((?:\d{12}|\d{10}))") + NDA(), false, inn_check, digit_runs<10>);
     d.back().may_match = digit_run(10);
     // 11
     add(DRIVER,
@@ -425,7 +562,7 @@ std::vector<Det> build_detectors()
             QStringLiteral(R"((?i:дел[оау]|производств[оау]|материал\w*+|проверк\w*+|кусп|обращени\w*+))"
                            R"(\s*№\s*(?:\d{2}\s\d{2}|\d{4})\s+\d{6}(*SKIP)(*F)|)")
                 + ND() + QStringLiteral(R"((?:\d{2}\s\d{2}|\d{4})\s+(?:№\s?)?\d{6})") + NDA()),
-        false);
+        false, nullptr, passport_number_windows);
     // Its words only ever skip; what it finds ends in six digits.
     d.back().may_match = digit_run(6);
     // 14
@@ -466,7 +603,7 @@ std::vector<Det> build_detectors()
         QStringLiteral(
             R"((?=[дмрг])(?:(?:дата\s+и\s+место|место\s+и\s+дата|дата)\s+рождения|д\.\s?р\.|родил(?:ся|ась)|года?\s+рождения)(?>\s*:?\s*)(?P<v>)")
             + date + u')',
-        true);
+        true, nullptr, birth_label_windows);
     d.back().may_match = any_word({ u"рождения", u"родил", u"р." });
     // 20
     // «г.р.з.» is the label of a registration plate, not «год рождения».
@@ -488,7 +625,7 @@ std::vector<Det> build_detectors()
             + QStringLiteral(R"((?:регистрационн\w*+\s+)?(?:номер\w*+|знак\w*+))[^\d\n]{0,12}?(?P<v>(?<![\wА-Яа-яЁё]))")
             + QStringLiteral(R"((?i:[АВЕКМНОРСТУХABEKMHOPCTYX])\s?\d{3}\s?(?i:[АВЕКМНОРСТУХABEKMHOPCTYX]){2}\s?\d{2,3})")
             + QStringLiteral(R"((?![\wА-Яа-яЁё])))")),
-        false);
+        false, nullptr, plate_windows);
     // 22
     add(VIN, QStringLiteral(R"(\b(?=[A-HJ-NPR-Z0-9]*[A-HJ-NPR-Z])(?=[A-HJ-NPR-Z0-9]*\d)[A-HJ-NPR-Z0-9]{17}\b)"), false);
     // Seventeen characters, one of them a Latin capital at least.
@@ -701,15 +838,6 @@ const Compiled& address_caps_re()
     return re;
 }
 
-// The words of a list written with single spaces between them.
-std::vector<QString> words_of(const char16_t* list)
-{
-    std::vector<QString> out;
-    for (const QString& w : QString::fromUtf16(list).split(u' ', Qt::SkipEmptyParts))
-        out.push_back(w);
-    return out;
-}
-
 // Every address of address_re holds a street type (before or after the
 // name) or a house part: one of these words, at or after its start.
 const WordSet& address_words()
@@ -736,43 +864,20 @@ bool ends_address_lead(char16_t c)
     return c == u'«' || c == u'»' || c == u'“' || c == u'”' || c == u'„' || c == u'№';
 }
 
-// The matches of address_re, left to right, as find_all gives them. The
-// pattern is tried only from the starts that can reach one of
-// address_words: at most kLead characters before it and after the last
-// character that ends a lead; on a long text most letters are neither.
-std::vector<util::RegexMatch> address_matches(const QString& text, const Regex& re)
+// Where an address of address_re may begin: at most kLead characters before
+// one of address_words and after the last character that ends a lead; on a
+// long text most letters are neither.
+Windows address_windows(const QString& text)
 {
     // Longer than any real lead: six regions, a settlement and the blanks of a page layout.
     constexpr qsizetype kLead = 500;
-    const std::vector<qsizetype> words = address_words().starts_in(text);
-    std::vector<util::RegexMatch> out;
-    qsizetype pos = 0;  // no later match begins before it
-    const auto lead_from = [&](qsizetype word) {
-        const qsizetype from = std::max(pos, word - kLead);
-        qsizetype i = word;
-        while (i > from && !ends_address_lead(text.at(i - 1).unicode()))
-            --i;
-        return i;
-    };
-    std::size_t k = 0;
-    while (true) {
-        while (k < words.size() && words[k] < pos)
-            ++k;
-        if (k == words.size())
-            break;
-        // The starts before this word and the next ones whose starts join on.
-        const qsizetype from = lead_from(words[k]);
-        std::size_t last = k;
-        while (last + 1 < words.size() && lead_from(words[last + 1]) <= words[last] + 1)
-            ++last;
-        auto m = re.search_starting_by(text, from, words[last]);
-        if (!m) {
-            pos = words[last] + 1;
-            k = last + 1;
-            continue;
-        }
-        pos = m->end() > m->start() ? m->end() : m->start() + 1;
-        out.push_back(std::move(*m));
+    Windows out;
+    for (const qsizetype word : address_words().starts_in(text)) {
+        qsizetype first = word;
+        for (const qsizetype from = std::max<qsizetype>(0, word - kLead);
+             first > from && !ends_address_lead(text.at(first - 1).unicode());)
+            --first;
+        out.emplace_back(first, word);
     }
     return out;
 }
@@ -1019,7 +1124,7 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
         const Regex& re = det.regex.on(ascii);
         const int v = ascii ? named[prio].value_ascii : named[prio].value_unicode;
         const QString& source = named[prio].source;
-        for (const auto& m : re.find_all(text)) {
+        for (const auto& m : det.windows ? matches_in(text, re, det.windows(folded, ascii)) : re.find_all(text)) {
             const bool group = v >= 0 && m.matched(v);
             const qsizetype s = group ? m.start(v) : m.start();
             qsizetype e = group ? m.end(v) : m.end();
@@ -1044,7 +1149,7 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
                 out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
     };
-    add_addresses(address_matches(text, address_re().on(ascii)));
+    add_addresses(matches_in(text, address_re().on(ascii), address_windows(text)));
     if (may_hold_caps_address(text))
         add_addresses(address_caps_re().on(ascii).find_all(text));
     if (hide_case_numbers)

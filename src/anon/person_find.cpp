@@ -387,6 +387,29 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
 
 }  // namespace names_detail
 
+namespace {
+
+// tokens_in(text, a, b), taken from the tokens of the line when [a, b)
+// begins and ends with whole tokens of it, as a place found for a known value
+// does: the reading from `a` to `b` then gives those same tokens.
+std::vector<Tok> tokens_of(const QString& text, qsizetype a, qsizetype b, names_detail::LineTokens& line)
+{
+    const std::vector<Tok>& lt = line.of(text, a);
+    if (b <= line.end) {
+        const auto first
+            = std::lower_bound(lt.begin(), lt.end(), a, [](const Tok& t, qsizetype at) { return t.start < at; });
+        if (first != lt.end() && first->start == a) {
+            const auto last
+                = std::lower_bound(first, lt.end(), b, [](const Tok& t, qsizetype at) { return t.end < at; });
+            if (last != lt.end() && last->end == b)
+                return std::vector<Tok>(first, last + 1);
+        }
+    }
+    return tokens_in(text, a, b);
+}
+
+}  // namespace
+
 std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start, qsizetype end)
 {
     names_detail::LineTokens line;
@@ -411,7 +434,7 @@ std::vector<OffsetPair> names_detail::refine_person_span(const QString& text, qs
         pos = lf < end ? lf + 1 : end;
         if (piece_end <= a)
             continue;
-        std::vector<Tok> piece_toks = tokens_in(text, a, piece_end);
+        std::vector<Tok> piece_toks = tokens_of(text, a, piece_end, line);
         drop_no_name_tokens(text, piece_toks);
         for (const auto& group : names_detail::split_groups(piece_toks)) {
             // «Г. САРАТОВ»: the town word «г.» in capitals before a place.
@@ -460,7 +483,7 @@ std::vector<OffsetPair> names_detail::refine_person_span(const QString& text, qs
                 continue;
             const OffsetPair m = widened(text, extend(text, keep.front().start, keep.back().end, line));
             // Initials that took no word are no name: «Г. ТОМСК» is a town.
-            const auto inner = tokens_in(text, m.first, m.second);
+            const auto inner = tokens_of(text, m.first, m.second, line);
             if (std::all_of(inner.begin(), inner.end(), [](const Tok& t) { return t.init; }))
                 continue;
             const bool clash = std::any_of(out.begin(), out.end(),
