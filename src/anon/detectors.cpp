@@ -23,11 +23,13 @@
 //   which every later start would scan to the same end and fail the same way.
 // These change no match; they keep a scan linear on long runs of digits,
 // letters, spaces or hyphens that would otherwise be rescanned from every
-// position. Three bounds do change what very long runs give, and only there:
+// position. Four bounds do change what very long runs give, and only there:
 // a web host has at most 128 labels (a host name has at most 127); a street
 // name written ahead of its type word begins with a word of at most 60
-// characters (of a longer run only its last 60 can begin the name); and at
-// most six regions or districts precede the settlement of an address.
+// characters (of a longer run only its last 60 can begin the name); at
+// most six regions or districts precede the settlement of an address; and an
+// address begins at most 500 characters before its first street or house
+// word (address_windows).
 
 namespace verdolina::anon {
 
