@@ -467,12 +467,11 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
     // read once for all its mentions.
     // A form many persons share is taken once.
     std::vector<OffsetPair> places;
-    std::vector<char> taken(k.forms.size(), 0);
-    for (const auto& [entry, place, id] : order)
-        if (!taken[static_cast<std::size_t>(id)] && entries[static_cast<std::size_t>(entry)]->category == PERSON) {
-            taken[static_cast<std::size_t>(id)] = 1;
-            places.insert(places.end(), found.at(id).begin(), found.at(id).end());
-        }
+    for (const auto& [id, hits] : found)
+        if (std::any_of(k.owners[id].begin(), k.owners[id].end(), [&entries](const std::pair<int, int>& owner) {
+                return entries[static_cast<std::size_t>(owner.first)]->category == PERSON;
+            }))
+            places.insert(places.end(), hits.begin(), hits.end());
     std::sort(places.begin(), places.end());
     places.erase(std::unique(places.begin(), places.end()), places.end());
     std::vector<std::vector<OffsetPair>> cuts;
