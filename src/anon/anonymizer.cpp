@@ -204,7 +204,8 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     }
 
     const QString rule_source = QStringLiteral("rule");
-    for (const auto& [s, e] : find_person_spans(text))
+    names_detail::TextLines lines;
+    for (const auto& [s, e] : find_person_spans(text, &lines))
         spans.push_back(make_span(text, s, e, PERSON, rule_source));
 
     std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(spans), locs);
@@ -245,7 +246,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     Assignment assigned = registered(chosen);
 
     // Values hidden once stay hidden wherever they occur again.
-    const std::vector<Span> known = known_spans(text);
+    const std::vector<Span> known = known_spans(text, &lines);
     if (!known.empty()) {
         std::vector<Span> merged = chosen;
         // A span repeated by several entries' forms decides nothing twice:

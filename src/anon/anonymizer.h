@@ -30,6 +30,9 @@
 #include "util/json.h"
 
 namespace verdolina::anon {
+namespace names_detail {
+struct TextLines;
+}
 
 struct Replacement {
     qsizetype start = 0;      // the fragment in the analysed text
@@ -113,8 +116,9 @@ public:
     // before it) standing right before it.
     static std::vector<Span> extend_addresses(const QString& text, const std::vector<Span>& chosen,
                                               const std::vector<Span>& locs);
-    // Every place where a value the dictionary holds occurs in the text.
-    std::vector<Span> known_spans(const QString& text) const;
+    // Every place where a value the dictionary holds occurs in the text;
+    // `lines`: the text's line tokens, when the person finder kept them.
+    std::vector<Span> known_spans(const QString& text, const names_detail::TextLines* lines = nullptr) const;
     // Files every span in the dictionary and fixes its placeholder.
     Assignment register_spans(const std::vector<Span>& spans);
     // Short given names («Саша») as the one person of the text whose full

@@ -23,11 +23,13 @@
 //   which every later start would scan to the same end and fail the same way.
 // These change no match; they keep a scan linear on long runs of digits,
 // letters, spaces or hyphens that would otherwise be rescanned from every
-// position. Three bounds do change what very long runs give, and only there:
+// position. Four bounds do change what very long runs give, and only there:
 // a web host has at most 128 labels (a host name has at most 127); a street
 // name written ahead of its type word begins with a word of at most 60
-// characters (of a longer run only its last 60 can begin the name); and at
-// most six regions or districts precede the settlement of an address.
+// characters (of a longer run only its last 60 can begin the name); at
+// most six regions or districts precede the settlement of an address; and an
+// address begins at most 500 characters before its first street or house
+// word (address_windows).
 
 namespace verdolina::anon {
 
@@ -40,8 +42,8 @@ using util::Regex;
 struct Compiled {
     Regex unicode;
     Regex ascii;
-    Compiled(const QString& pattern, bool ci)
-        : unicode(compile_pattern(pattern, ci)), ascii(compile_pattern(pattern, ci, true))
+    Compiled(const QString& pattern, bool ci, unsigned options = Regex::None)
+        : unicode(compile_pattern(pattern, ci, false, options)), ascii(compile_pattern(pattern, ci, true, options))
     {
     }
     const Regex& on(bool ascii_digits) const { return ascii_digits ? ascii : unicode; }
@@ -74,7 +76,7 @@ public:
     {
         std::vector<char> found(words_.size(), 0);
         std::size_t left = words_.size();
-        scan(text, [&](std::size_t word) {
+        scan(text, [&](std::size_t word, const char16_t*) {
             if (!found[word]) {
                 found[word] = 1;
                 --left;
@@ -83,16 +85,28 @@ public:
         });
         return found;
     }
+    // Where any of the words begins, ascending, each place once.
+    std::vector<qsizetype> starts_in(QStringView text) const
+    {
+        std::vector<qsizetype> out;
+        const char16_t* p = text.utf16();
+        scan(text, [&out, p](std::size_t, const char16_t* at) {
+            if (out.empty() || out.back() != at - p)
+                out.push_back(at - p);
+            return false;
+        });
+        return out;
+    }
     // Whether any of the words occurs in the text.
     bool any_in(QStringView text) const
     {
         bool any = false;
-        scan(text, [&any](std::size_t) { return any = true; });
+        scan(text, [&any](std::size_t, const char16_t*) { return any = true; });
         return any;
     }
 
 private:
-    // Calls `hit` with each word found at each place, until it returns true.
+    // Calls `hit` with each word found and its place, until it returns true.
     template <typename Hit>
     void scan(QStringView text, Hit hit) const
     {
@@ -105,7 +119,7 @@ private:
             const auto [from, to] = ranges_[slot];
             for (std::size_t k = from; k < to; ++k) {
                 const QString& w = words_[order_[k]];
-                if (w.size() <= n - i && QStringView(p + i, w.size()) == w && hit(order_[k]))
+                if (w.size() <= n - i && QStringView(p + i, w.size()) == w && hit(order_[k], p + i))
                     return;
             }
         }
@@ -190,10 +204,33 @@ struct Folded {
         return *longest_run >= n;
     }
 
+    // The runs of ASCII digits of the text, as (start, length).
+    const std::vector<std::pair<qsizetype, qsizetype>>& ascii_runs() const
+    {
+        if (!runs) {
+            runs.emplace();
+            const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+            const qsizetype n = text.size();
+            for (qsizetype i = 0; i < n;) {
+                if (p[i] < u'0' || p[i] > u'9') {
+                    ++i;
+                    continue;
+                }
+                qsizetype j = i + 1;
+                while (j < n && p[j] >= u'0' && p[j] <= u'9')
+                    ++j;
+                runs->emplace_back(i, j - i);
+                i = j;
+            }
+        }
+        return *runs;
+    }
+
 private:
     mutable std::optional<std::vector<char>> present;
     mutable std::optional<std::vector<char>> present_written;
     mutable std::optional<int> longest_run;
+    mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> runs;
 };
 
 // Whether a caseless detector can match at all: false only when no word
@@ -239,12 +276,45 @@ bool maybe_boundary(const QString& t, qsizetype i)
     return !(c.isLetterOrNumber() || c == u'_');
 }
 
+// Ranges (first, last) of the places where a match may begin, ascending by
+// first; they may meet or overlap.
+using Windows = std::vector<std::pair<qsizetype, qsizetype>>;
+
+// The matches of `re` left to right, as find_all gives them, when none can
+// begin outside `windows`: the matcher is started only in them and gives up
+// at each one's end (`re` compiled with Regex::StartLimit). Only for a
+// pattern that never matches empty and holds no (*SKIP), whose jump past a
+// stretch would not carry over from one window to the next.
+std::vector<util::RegexMatch> matches_in(const QString& text, const Regex& re, const Windows& windows)
+{
+    std::vector<util::RegexMatch> out;
+    qsizetype pos = 0;  // no later match begins before it
+    for (std::size_t k = 0; k < windows.size();) {
+        const qsizetype from = std::max(windows[k].first, pos);
+        qsizetype last = windows[k].second;
+        while (k + 1 < windows.size() && windows[k + 1].first <= last + 1)
+            last = std::max(last, windows[++k].second);
+        ++k;
+        for (qsizetype at = from; at <= last;) {
+            auto m = re.search_starting_by(text, at, last);
+            if (!m)
+                break;
+            pos = at = m->end() > m->start() ? m->end() : m->start() + 1;
+            out.push_back(std::move(*m));
+        }
+    }
+    return out;
+}
+
 struct Det {
     QString category;
     Compiled regex;
     // Extra acceptance test of (value, whole text); null for none.
     bool (*check)(const QString& value, const QString& text) = nullptr;
     MayMatch may_match = nullptr;  // null: may match any text
+    // Where its matches may begin in a text (whose digits are all ASCII, or
+    // not); null: anywhere. The pattern is then compiled with StartLimit.
+    Windows (*windows)(const Folded& text, bool ascii_digits) = nullptr;
 };
 
 // Fragments. Functions, not objects: the patterns may first be built while
@@ -330,14 +400,95 @@ bool international_phone_check(const QString& value, const QString&)
     return digits >= 10 && digits <= 15;
 }
 
+// The words of a list written with single spaces between them.
+std::vector<QString> words_of(const char16_t* list)
+{
+    std::vector<QString> out;
+    for (const QString& w : QString::fromUtf16(list).split(u' ', Qt::SkipEmptyParts))
+        out.push_back(w);
+    return out;
+}
+
+// A plate begins one or two characters before a digit («А 123 ВС 77»,
+// «а123вс77»), or at the «г» of its label («г/н», «гос. номер»): the led
+// test of its pattern.
+Windows plate_windows(const Folded& f, bool ascii_digits)
+{
+    const QString& text = f.text;
+    Windows out;
+    for (qsizetype i = text.indexOf(u'г'); i >= 0; i = text.indexOf(u'г', i + 1))
+        out.emplace_back(i, i);
+    for (qsizetype i = text.indexOf(u'Г'); i >= 0; i = text.indexOf(u'Г', i + 1))
+        out.emplace_back(i, i);
+    if (ascii_digits)
+        for (const auto& [at, length] : f.ascii_runs())
+            out.emplace_back(std::max<qsizetype>(0, at - 2), at + length - 2);
+    else
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text.at(i).isDigit() || text.at(i).isSurrogate())
+                out.emplace_back(std::max<qsizetype>(0, i - 2), i - 1);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A number led by ND() and `N` digits begins a run of at least N digits; on
+// a text with other digits than ASCII ones, anywhere.
+template <int N>
+Windows digit_runs(const Folded& f, bool ascii_digits)
+{
+    if (!ascii_digits)
+        return {{0, f.text.size()}};
+    Windows out;
+    for (const auto& [at, length] : f.ascii_runs())
+        if (length >= N)
+            out.emplace_back(at, at);
+    return out;
+}
+
+// Detector 13 finds a number led by ND() and two digits. Its other branch
+// only ever skips, from one of its words over a stretch of word characters,
+// blanks and «№»: the whole of such a stretch is one window, so that the
+// skip past it carries over as in a scan of the whole text.
+Windows passport_number_windows(const Folded& f, bool ascii_digits)
+{
+    if (!ascii_digits)
+        return {{0, f.text.size()}};
+    Windows out = digit_runs<2>(f, true);
+    static const WordSet words(words_of(u"дел производств материал проверк кусп обращени"));
+    const QString& t = f.text;
+    for (const qsizetype at : words.starts_in(f.folded)) {
+        qsizetype end = at;
+        while (end < t.size()
+               && (t.at(end).isLetterOrNumber() || t.at(end).isMark() || t.at(end).isSpace() || t.at(end).isSurrogate()
+                   || t.at(end) == u'_' || t.at(end).category() == QChar::Punctuation_Connector || t.at(end) == u'№'
+                   || (t.at(end).unicode() >= 0x1c && t.at(end).unicode() <= 0x1f)))
+            ++end;
+        out.emplace_back(at, end);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A birth date's label begins with one of these words, in any letter case.
+Windows birth_label_windows(const Folded& f, bool)
+{
+    static const WordSet words(words_of(u"дата место д. родил год"));
+    Windows out;
+    for (const qsizetype at : words.starts_in(f.folded))
+        out.emplace_back(at, at);
+    return out;
+}
+
 std::vector<Det> build_detectors()
 {
     const QString plate = QStringLiteral("[АВЕКМНОРСТУХABEKMHOPCTYX]");
     const QString date = date_fragment();
     std::vector<Det> d;
     auto add = [&](const QString& category, const QString& pattern, bool ci,
-                   bool (*check)(const QString&, const QString&) = nullptr) {
-        d.push_back(Det { category, Compiled(pattern, ci), check });
+                   bool (*check)(const QString&, const QString&) = nullptr,
+                   Windows (*windows)(const Folded&, bool) = nullptr) {
+        d.push_back(Det { category, Compiled(pattern, ci, windows ? Regex::StartLimit : Regex::None), check, nullptr,
+                          windows });
     };
     // 0
     add(EMAIL,
@@ -357,7 +508,7 @@ std::vector<Det> build_detectors()
     d.back().may_match = any_written({ u":" });
     // 3
     // Groups joined by hyphens or by single spaces: «112-233-445 95», «112 233 445 95».
-    add(SNILS, ND() + QStringLiteral(R"(\d{3}(?:-\d{3}-\d{3}| \d{3} \d{3})[\s\-]\d{2})") + NDA(), false, snils_check);
+    add(SNILS, ND() + QStringLiteral(R"(\d{3}(?:-\d{3}-\d{3}| \d{3} \d{3})[\s\-]\d{2})") + NDA(), false, snils_check, digit_runs<3>);
     // 4
     add(SNILS,
         QStringLiteral("(?=с)СНИЛС") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{3}[\- ]?\d{3}[\- ]?\d{3}[\s\-]?\d{2}))")
@@ -365,22 +516,22 @@ std::vector<Det> build_detectors()
         true);
     d.back().may_match = any_word({ u"снилс" });
     // 5
-    add(CARD, ND() + QStringLiteral(R"((?:\d{4}[\s\-]?){3}\d{4}(?:\d{1,3})?)") + NDA(), false, luhn_check);
+    add(CARD, ND() + QStringLiteral(R"((?:\d{4}[\s\-]?){3}\d{4}(?:\d{1,3})?)") + NDA(), false, luhn_check, digit_runs<4>);
     // 6: accepted by account_ok in find_regex_spans
-    add(ACCOUNT, ND() + QStringLiteral(R"(\d{20})") + NDA(), false);
+    add(ACCOUNT, ND() + QStringLiteral(R"(\d{20})") + NDA(), false, nullptr, digit_runs<20>);
     d.back().may_match = digit_run(20);
     // 7
     add(OGRN, QStringLiteral("ОГРН(?:ИП)?") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{13}|\d{15}))") + NDA(), false);
     d.back().may_match = any_written({ u"ОГРН" });
     // 8
-    add(OGRN, ND() + QStringLiteral(R"((?:\d{13}|\d{15}))") + NDA(), false, ogrn_check);
+    add(OGRN, ND() + QStringLiteral(R"((?:\d{13}|\d{15}))") + NDA(), false, ogrn_check, digit_runs<13>);
     d.back().may_match = digit_run(13);
     // 9
     add(INN, QStringLiteral(R"(ИНН(?:\s*/\s*КПП)?)") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{12}|\d{10}))") + NDA(),
         false);
     d.back().may_match = any_written({ u"ИНН" });
     // 10
-    add(INN, ND() + QStringLiteral(R"((?:\d{12}|\d{10}))") + NDA(), false, inn_check);
+    add(INN, ND() + QStringLiteral(R"((?:\d{12}|\d{10}))") + NDA(), false, inn_check, digit_runs<10>);
     d.back().may_match = digit_run(10);
     // 11
     add(DRIVER,
@@ -413,7 +564,7 @@ std::vector<Det> build_detectors()
             QStringLiteral(R"((?i:дел[оау]|производств[оау]|материал\w*+|проверк\w*+|кусп|обращени\w*+))"
                            R"(\s*№\s*(?:\d{2}\s\d{2}|\d{4})\s+\d{6}(*SKIP)(*F)|)")
                 + ND() + QStringLiteral(R"((?:\d{2}\s\d{2}|\d{4})\s+(?:№\s?)?\d{6})") + NDA()),
-        false);
+        false, nullptr, passport_number_windows);
     // Its words only ever skip; what it finds ends in six digits.
     d.back().may_match = digit_run(6);
     // 14
@@ -454,7 +605,7 @@ std::vector<Det> build_detectors()
         QStringLiteral(
             R"((?=[дмрг])(?:(?:дата\s+и\s+место|место\s+и\s+дата|дата)\s+рождения|д\.\s?р\.|родил(?:ся|ась)|года?\s+рождения)(?>\s*:?\s*)(?P<v>)")
             + date + u')',
-        true);
+        true, nullptr, birth_label_windows);
     d.back().may_match = any_word({ u"рождения", u"родил", u"р." });
     // 20
     // «г.р.з.» is the label of a registration plate, not «год рождения».
@@ -476,7 +627,7 @@ std::vector<Det> build_detectors()
             + QStringLiteral(R"((?:регистрационн\w*+\s+)?(?:номер\w*+|знак\w*+))[^\d\n]{0,12}?(?P<v>(?<![\wА-Яа-яЁё]))")
             + QStringLiteral(R"((?i:[АВЕКМНОРСТУХABEKMHOPCTYX])\s?\d{3}\s?(?i:[АВЕКМНОРСТУХABEKMHOPCTYX]){2}\s?\d{2,3})")
             + QStringLiteral(R"((?![\wА-Яа-яЁё])))")),
-        false);
+        false, nullptr, plate_windows);
     // 22
     add(VIN, QStringLiteral(R"(\b(?=[A-HJ-NPR-Z0-9]*[A-HJ-NPR-Z])(?=[A-HJ-NPR-Z0-9]*\d)[A-HJ-NPR-Z0-9]{17}\b)"), false);
     // Seventeen characters, one of them a Latin capital at least.
@@ -635,7 +786,7 @@ const Compiled& address_re()
                                 + QStringLiteral(")?(?:(?:Российская Федерация|Россия|РФ)") + sep
                                 + QStringLiteral(")?(?:") + region + sep + QStringLiteral("){0,6}") + place
                                 + QStringLiteral("(?:") + sep + postcode + u')' + u'?'),
-            false);
+            false, Regex::StartLimit);
     }();
     return re;
 }
@@ -689,18 +840,9 @@ const Compiled& address_caps_re()
     return re;
 }
 
-// The words of a list written with single spaces between them.
-std::vector<QString> words_of(const char16_t* list)
-{
-    std::vector<QString> out;
-    for (const QString& w : QString::fromUtf16(list).split(u' ', Qt::SkipEmptyParts))
-        out.push_back(w);
-    return out;
-}
-
 // Every address of address_re holds a street type (before or after the
-// name) or a house part: a text without any of their words holds none.
-bool may_hold_address(const QString& text)
+// name) or a house part: one of these words, at or after its start.
+const WordSet& address_words()
 {
     static const WordSet words(words_of(
         // Street types: the literal beginnings of every form the pattern takes.
@@ -709,7 +851,37 @@ bool may_hold_address(const QString& text)
         // House parts, and the flat and house of an address written backwards.
         u"д. дом корп. корпус к. стр. строение кв. квартир оф. офис пом. помещение лит. литер комн. комнат "
         u"ком. павильон пав. бокс гараж машино-место м/м подъезд этаж эт."));
-    return words.any_in(text);
+    return words;
+}
+
+// A character no address holds before the first of address_words: what
+// comes there (a postcode, the country, regions, a settlement, a street name
+// before its type) is letters, digits, blanks, line breaks after a comma,
+// and the marks «.», «,», «-».
+bool ends_address_lead(char16_t c)
+{
+    if (c < 0x80)
+        return !((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u' '
+                 || c == u'\t' || c == u'\r' || c == u'\n' || c == u',' || c == u'.' || c == u'-' || c == u'_');
+    return c == u'«' || c == u'»' || c == u'“' || c == u'”' || c == u'„' || c == u'№';
+}
+
+// Where an address of address_re may begin: at most kLead characters before
+// one of address_words and after the last character that ends a lead; on a
+// long text most letters are neither.
+Windows address_windows(const QString& text)
+{
+    // Longer than any real lead: six regions, a settlement and the blanks of a page layout.
+    constexpr qsizetype kLead = 500;
+    Windows out;
+    for (const qsizetype word : address_words().starts_in(text)) {
+        qsizetype first = word;
+        for (const qsizetype from = std::max<qsizetype>(0, word - kLead);
+             first > from && !ends_address_lead(text.at(first - 1).unicode());)
+            --first;
+        out.emplace_back(first, word);
+    }
+    return out;
 }
 
 // Only a text with a street type in capitals can hold such an address.
@@ -954,7 +1126,7 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
         const Regex& re = det.regex.on(ascii);
         const int v = ascii ? named[prio].value_ascii : named[prio].value_unicode;
         const QString& source = named[prio].source;
-        for (const auto& m : re.find_all(text)) {
+        for (const auto& m : det.windows ? matches_in(text, re, det.windows(folded, ascii)) : re.find_all(text)) {
             const bool group = v >= 0 && m.matched(v);
             const qsizetype s = group ? m.start(v) : m.start();
             qsizetype e = group ? m.end(v) : m.end();
@@ -970,8 +1142,8 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
     }
     for (const auto& m : org_re().find_all(text))
         out.push_back(Span { m.start(), m.end(), ORG, m.group(), QStringLiteral("regex:org") });
-    const auto add_addresses = [&](const Regex& re) {
-        for (const auto& m : re.find_all(text)) {
+    const auto add_addresses = [&](const std::vector<util::RegexMatch>& found) {
+        for (const auto& m : found) {
             // An address never begins with a space or comma, so stripping
             // both ends only trims its end.
             const QString val = util::strip(m.group(), QStringLiteral(" ,"));
@@ -979,10 +1151,9 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
                 out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
     };
-    if (may_hold_address(text))
-        add_addresses(address_re().on(ascii));
+    add_addresses(matches_in(text, address_re().on(ascii), address_windows(text)));
     if (may_hold_caps_address(text))
-        add_addresses(address_caps_re().on(ascii));
+        add_addresses(address_caps_re().on(ascii).find_all(text));
     if (hide_case_numbers)
         for (const auto& m : case_no_re().on(ascii).find_all(text))
             out.push_back(Span { m.start(), m.end(), CASE_NO, m.group(), QStringLiteral("regex:case") });

@@ -395,7 +395,36 @@ std::unordered_map<int, std::vector<std::pair<qsizetype, qsizetype>>> trie_match
 
 }  // namespace
 
-std::vector<Span> Anonymizer::known_spans(const QString& text) const
+namespace {
+
+// text.toCaseFolded() read by hand for what case files are written in (Latin
+// and Cyrillic letters, digits, punctuation), which folds one to one; a text
+// with any other character is left to Qt.
+QString case_folded(const QString& text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    const auto* in = reinterpret_cast<const char16_t*>(text.utf16());
+    auto* to = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = in[i];
+        if (c < 0x80)
+            to[i] = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 0x20) : c;
+        else if (c >= 0x410 && c <= 0x42F)  // А..Я
+            to[i] = static_cast<char16_t>(c + 0x20);
+        else if (c >= 0x400 && c <= 0x40F)  // Ѐ..Џ, Ё among them
+            to[i] = static_cast<char16_t>(c + 0x50);
+        else if ((c >= 0x430 && c <= 0x45F) || (c >= 0xA0 && c <= 0xBF && c != 0xB5) || (c >= 0x2000 && c <= 0x206F)
+                 || c == 0x2116)  // small letters, Latin-1 and general punctuation, «№»
+            to[i] = c;
+        else
+            return text.toCaseFolded();
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detail::TextLines* lines) const
 {
     // Nothing changes the dictionary during the search.
     const std::vector<EntityPtr>& entries = store_->entities();
@@ -408,7 +437,7 @@ std::vector<Span> Anonymizer::known_spans(const QString& text) const
     update_forms(k, *store_);
 
     // Matches of each live form, left to right without overlap.
-    const QString folded = text.toCaseFolded();
+    const QString folded = case_folded(text);
     // Folding that changed the length would misplace the walk: scan instead.
     const bool walk = folded.size() == text.size() && !k.first.empty();
     std::vector<int> scan(k.scanned.begin(), k.scanned.end());
@@ -436,15 +465,19 @@ std::vector<Span> Anonymizer::known_spans(const QString& text) const
     // The surname form of many persons matches at one place: each place is
     // cut into mentions once, in text order, so that a line's tokens are
     // read once for all its mentions.
+    // A form many persons share is taken once.
     std::vector<OffsetPair> places;
-    for (const auto& [entry, place, id] : order)
-        if (entries[static_cast<std::size_t>(entry)]->category == PERSON)
-            places.insert(places.end(), found.at(id).begin(), found.at(id).end());
+    for (const auto& [id, hits] : found)
+        if (std::any_of(k.owners[id].begin(), k.owners[id].end(), [&entries](const std::pair<int, int>& owner) {
+                return entries[static_cast<std::size_t>(owner.first)]->category == PERSON;
+            }))
+            places.insert(places.end(), hits.begin(), hits.end());
     std::sort(places.begin(), places.end());
     places.erase(std::unique(places.begin(), places.end()), places.end());
     std::vector<std::vector<OffsetPair>> cuts;
     cuts.reserve(places.size());
     names_detail::LineTokens line;
+    line.lines = lines;
     for (const auto& [s, end] : places)
         cuts.push_back(names_detail::refine_person_span(text, s, end, line));
 

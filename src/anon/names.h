@@ -49,8 +49,14 @@ QString inflect_person(const PersonName& person, const QString& grammatical_case
 // with initials before and after it, in each of the six cases.
 std::set<QString> all_forms(const PersonName& person);
 
+namespace names_detail {
+struct TextLines;
+}
+
 std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start, qsizetype end);
-std::vector<OffsetPair> find_person_spans(const QString& text);
+// `lines`, when given, keeps the tokens of the text's lines for the cutting
+// of known places in the same text (LineTokens).
+std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::TextLines* lines = nullptr);
 // The text with the line break inside a full name broken between two of its
 // words turned into blanks («ЗАХАРЧЕНКО ВЛАДИСЛАВА⏎ЮРЬЕВИЧА»), offsets kept:
 // three words that agree in letter case and read as one name in one case and
@@ -109,13 +115,28 @@ std::vector<Tok> tokens_in(const QString& text, qsizetype a, qsizetype b);
 bool adjacent(const QString& text, const Tok& left, const Tok& right, bool allow_empty = false);
 bool is_name_tok(const Tok& t);
 std::vector<std::vector<Tok>> split_groups(const std::vector<Tok>& toks);
+// The tokens of the lines of one text as the person finder read them, in
+// text order, up to kMaxTokens in all: a long text is tokenised once for
+// the finder and the cutting of known places alike.
+struct TextLines {
+    static constexpr std::size_t kMaxTokens = std::size_t{1} << 19;
+    const QChar* data = nullptr;  // the text they were read from
+    qsizetype size = -1;
+    std::vector<qsizetype> starts;  // of each kept line
+    std::vector<std::vector<Tok>> toks;
+    std::size_t count = 0;  // tokens kept
+    // The tokens of the line that begins at `start`, or null.
+    const std::vector<Tok>* at(const QString& text, qsizetype start) const;
+};
 // The tokens of one line of a text, kept while a caller walks the mentions
-// on it in text order; `of` reads a new line only when `pos` leaves it. It
-// holds a pointer to the text: use it for one text only, while that lives.
+// on it in text order; `of` reads a new line only when `pos` leaves it, and
+// takes it from `lines` when they hold it. It holds a pointer to the text:
+// use it for one text only, while that lives.
 struct LineTokens {
     const QString* text = nullptr;
     qsizetype start = -1, end = -1;
     std::vector<Tok> toks;
+    const TextLines* lines = nullptr;
     const std::vector<Tok>& of(const QString& text, qsizetype pos);
 };
 OffsetPair extend(const QString& text, qsizetype a, qsizetype b);

@@ -313,9 +313,18 @@ const std::vector<Tok>& LineTokens::of(const QString& t, qsizetype pos)
     if (text != &t || pos < start || pos > end) {
         text = &t;
         std::tie(start, end) = line_bounds(t, pos);
-        toks = tokens_in(t, start, end);
+        const std::vector<Tok>* kept = lines ? lines->at(t, start) : nullptr;
+        toks = kept ? *kept : tokens_in(t, start, end);
     }
     return toks;
+}
+
+const std::vector<Tok>* TextLines::at(const QString& text, qsizetype start) const
+{
+    if (text.constData() != data || text.size() != size)
+        return nullptr;
+    const auto it = std::lower_bound(starts.begin(), starts.end(), start);
+    return it != starts.end() && *it == start ? &toks[static_cast<std::size_t>(it - starts.begin())] : nullptr;
 }
 
 OffsetPair extend(const QString& text, qsizetype a, qsizetype b)
@@ -378,6 +387,29 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
 
 }  // namespace names_detail
 
+namespace {
+
+// tokens_in(text, a, b), taken from the tokens of the line when [a, b)
+// begins and ends with whole tokens of it, as a place found for a known value
+// does: the reading from `a` to `b` then gives those same tokens.
+std::vector<Tok> tokens_of(const QString& text, qsizetype a, qsizetype b, names_detail::LineTokens& line)
+{
+    const std::vector<Tok>& lt = line.of(text, a);
+    if (b <= line.end) {
+        const auto first
+            = std::lower_bound(lt.begin(), lt.end(), a, [](const Tok& t, qsizetype at) { return t.start < at; });
+        if (first != lt.end() && first->start == a) {
+            const auto last
+                = std::lower_bound(first, lt.end(), b, [](const Tok& t, qsizetype at) { return t.end < at; });
+            if (last != lt.end() && last->end == b)
+                return std::vector<Tok>(first, last + 1);
+        }
+    }
+    return tokens_in(text, a, b);
+}
+
+}  // namespace
+
 std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start, qsizetype end)
 {
     names_detail::LineTokens line;
@@ -402,7 +434,7 @@ std::vector<OffsetPair> names_detail::refine_person_span(const QString& text, qs
         pos = lf < end ? lf + 1 : end;
         if (piece_end <= a)
             continue;
-        std::vector<Tok> piece_toks = tokens_in(text, a, piece_end);
+        std::vector<Tok> piece_toks = tokens_of(text, a, piece_end, line);
         drop_no_name_tokens(text, piece_toks);
         for (const auto& group : names_detail::split_groups(piece_toks)) {
             // «Г. САРАТОВ»: the town word «г.» in capitals before a place.
@@ -451,7 +483,7 @@ std::vector<OffsetPair> names_detail::refine_person_span(const QString& text, qs
                 continue;
             const OffsetPair m = widened(text, extend(text, keep.front().start, keep.back().end, line));
             // Initials that took no word are no name: «Г. ТОМСК» is a town.
-            const auto inner = tokens_in(text, m.first, m.second);
+            const auto inner = tokens_of(text, m.first, m.second, line);
             if (std::all_of(inner.begin(), inner.end(), [](const Tok& t) { return t.init; }))
                 continue;
             const bool clash = std::any_of(out.begin(), out.end(),
@@ -532,8 +564,13 @@ std::optional<QString> join_name_lines(const QString& text)
     return out;
 }
 
-std::vector<OffsetPair> find_person_spans(const QString& text)
+std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::TextLines* lines)
 {
+    if (lines) {
+        *lines = {};
+        lines->data = text.constData();
+        lines->size = text.size();
+    }
     std::vector<OffsetPair> out;
     qsizetype la = 0;
     while (la <= text.size()) {
@@ -622,6 +659,11 @@ std::vector<OffsetPair> find_person_spans(const QString& text)
                 }
             }
             ++i;
+        }
+        if (lines && lines->count + line.toks.size() <= names_detail::TextLines::kMaxTokens) {
+            lines->count += line.toks.size();
+            lines->starts.push_back(la);
+            lines->toks.push_back(std::move(line.toks));
         }
         la = lb + 1;
     }

@@ -78,10 +78,10 @@ QString matchable(const QString& text)
     return out.isNull() ? text : out;
 }
 
-util::Regex compile_pattern(const QString& pattern, bool case_insensitive, bool ascii_digits)
+util::Regex compile_pattern(const QString& pattern, bool case_insensitive, bool ascii_digits, unsigned options)
 {
-    return util::Regex(
-        translate_pattern(pattern, ascii_digits), case_insensitive ? util::Regex::CaseInsensitive : util::Regex::None);
+    return util::Regex(translate_pattern(pattern, ascii_digits),
+                       options | (case_insensitive ? util::Regex::CaseInsensitive : util::Regex::None));
 }
 
 bool only_ascii_digits(const QString& text)

@@ -22,7 +22,9 @@ QString translate_pattern(const QString& pattern, bool ascii_digits = false);
 // refuses ill-formed UTF-16; the replacement keeps every offset, and neither
 // is a letter, digit or space to any pattern.
 QString matchable(const QString& text);
-util::Regex compile_pattern(const QString& pattern, bool case_insensitive = false, bool ascii_digits = false);
+// `options`: further util::Regex options.
+util::Regex compile_pattern(const QString& pattern, bool case_insensitive = false, bool ascii_digits = false,
+                            unsigned options = util::Regex::None);
 // No decimal digit of the text is outside ASCII. Any surrogate counts as
 // one, which leaves the rare texts with supplementary characters to the
 // Unicode patterns.

@@ -1,5 +1,7 @@
 #include "util/regex.h"
 
+#include <algorithm>
+
 namespace verdolina::util {
 
 namespace {
@@ -78,7 +80,7 @@ int Regex::group_index(const QString& name) const
     return n < 0 ? -1 : n;
 }
 
-std::optional<RegexMatch> Regex::run(const QString& subject, qsizetype pos, uint32_t flags) const
+std::optional<RegexMatch> Regex::run(const QString& subject, qsizetype pos, uint32_t flags, PCRE2_SIZE last_start) const
 {
     CPtr<pcre2_match_data, pcre2_match_data_free> md(pcre2_match_data_create_from_pattern(code_.get(), nullptr));
     if (!md)
@@ -89,8 +91,10 @@ std::optional<RegexMatch> Regex::run(const QString& subject, qsizetype pos, uint
         flags |= PCRE2_NO_UTF_CHECK;
     // From offset 0 the check covers the whole subject.
     const bool checks_all = (flags & PCRE2_NO_UTF_CHECK) == 0 && pos == 0;
+    pcre2_set_offset_limit(state.context.get(), last_start);
     int rc = pcre2_match(code_.get(), units(subject), static_cast<PCRE2_SIZE>(subject.size()),
                          static_cast<PCRE2_SIZE>(pos), flags, md.get(), state.context.get());
+    pcre2_set_offset_limit(state.context.get(), PCRE2_UNSET);
     if (rc == PCRE2_ERROR_NOMATCH) {
         if (checks_all)
             state.checked = subject;
@@ -116,6 +120,13 @@ std::optional<RegexMatch> Regex::search(const QString& subject, qsizetype from) 
     if (from > subject.size())
         return std::nullopt;
     return run(subject, from, 0);
+}
+
+std::optional<RegexMatch> Regex::search_starting_by(const QString& subject, qsizetype from, qsizetype last_start) const
+{
+    if (from > subject.size() || last_start < from)
+        return std::nullopt;
+    return run(subject, from, 0, static_cast<PCRE2_SIZE>(std::min(last_start, subject.size())));
 }
 
 std::optional<RegexMatch> Regex::match_at(const QString& subject, qsizetype pos) const

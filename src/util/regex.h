@@ -54,6 +54,8 @@ public:
         MultiLine = PCRE2_MULTILINE,
         DotAll = PCRE2_DOTALL,
         Extended = PCRE2_EXTENDED,
+        // Needed by search_starting_by.
+        StartLimit = PCRE2_USE_OFFSET_LIMIT,
     };
 
     // Throws RegexError when the pattern does not compile.
@@ -63,6 +65,10 @@ public:
 
     // The first match at or after `from`.
     std::optional<RegexMatch> search(const QString& subject, qsizetype from = 0) const;
+    // The first match at or after `from` that starts no later than
+    // `last_start`; the pattern must be compiled with StartLimit. The matcher
+    // gives up at `last_start` instead of trying every later start.
+    std::optional<RegexMatch> search_starting_by(const QString& subject, qsizetype from, qsizetype last_start) const;
     // A match that starts exactly at `pos`.
     std::optional<RegexMatch> match_at(const QString& subject, qsizetype pos = 0) const;
     // A match of the whole subject.
@@ -83,7 +89,8 @@ public:
     int group_index(const QString& name) const;
 
 private:
-    std::optional<RegexMatch> run(const QString& subject, qsizetype pos, uint32_t flags) const;
+    std::optional<RegexMatch> run(const QString& subject, qsizetype pos, uint32_t flags,
+                                  PCRE2_SIZE last_start = PCRE2_UNSET) const;
 
     QString pattern_;
     CPtr<pcre2_code, pcre2_code_free> code_;

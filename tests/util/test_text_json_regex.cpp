@@ -156,6 +156,23 @@ TEST(Regex, UnicodeClassesAndGroups)
     EXPECT_TRUE(ci.match_at(QStringLiteral("xдоговор"), 1));
 }
 
+// The matcher gives up at the last start allowed; a match found may run past it.
+TEST(Regex, SearchStartingBy)
+{
+    const Regex word(QStringLiteral(R"(\b[А-ЯЁ][а-яё]+)"), Regex::StartLimit);
+    const QString text = QStringLiteral("иск к Петрову и Сидорову");
+    const auto at = word.search_starting_by(text, 0, 6);
+    ASSERT_TRUE(at);
+    EXPECT_EQ(at->group(), QStringLiteral("Петрову"));
+    EXPECT_FALSE(word.search_starting_by(text, 0, 5));
+    EXPECT_FALSE(word.search_starting_by(text, 7, 14));
+    EXPECT_EQ(word.search_starting_by(text, 7, 100)->group(), QStringLiteral("Сидорову"));
+    EXPECT_FALSE(word.search_starting_by(text, 7, 6));
+    // Other searches of the same thread are not limited by it.
+    EXPECT_EQ(word.find_all(text).size(), 2u);
+    EXPECT_EQ(Regex(QStringLiteral("Сидорову")).find_all(text).size(), 1u);
+}
+
 TEST(Regex, EmptyMatchesAdvanceAndSub)
 {
     Regex star(QStringLiteral("x*"));
