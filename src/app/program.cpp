@@ -5,6 +5,7 @@
 #include "app/worker.h"
 #include "core/core.h"
 #include "logs/log.h"
+#include "platform/font_config.h"
 #include "platform/private_files.h"
 #include "platform/signals.h"
 #include "storage/errors.h"
@@ -28,6 +29,7 @@
 #include <QSocketNotifier>
 #include <QTranslator>
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -84,15 +86,23 @@ void install_qt_translations(QApplication& app)
 }
 
 // What the window's first text and first icon would otherwise wait for on
-// the GUI thread, done by a thread beside the window's building: the font
-// database read from the system's font configuration; and the image-format
-// plugins, all of which Qt loads to ask whether one reads a format of its
-// own (PNG, the clear button of the case search) before it takes its
-// built-in reader.
-std::jthread warm_fonts_and_image_plugins()
+// the GUI thread, done by a thread beside the window's building once
+// `font_configuration` (started at the program's entry) is done: the font
+// database; the window icon's pictures (their text), which come back
+// through `icon`; and the image-format plugins, all of which Qt loads to ask
+// whether one reads a format of its own (PNG, the clear button of the case
+// search) before it takes its built-in reader.
+std::jthread warm_fonts_icon_and_image_plugins(std::jthread& font_configuration, std::promise<std::vector<QImage>> icon)
 {
-    return std::jthread([] {
+    return std::jthread([&font_configuration, icon = std::move(icon)]() mutable {
+        // Two readings of the configuration at once would both do the work.
+        font_configuration.join();
         QFontDatabase::families();
+        try {
+            icon.set_value(ui::app_icon_images());
+        } catch (...) {
+            icon.set_exception(std::current_exception());
+        }
         QByteArray nothing;
         QBuffer buffer(&nothing);
         QImageReader reader(&buffer, "png");
@@ -138,7 +148,8 @@ std::string cause_name(const storage::DatabaseLockedError& e)
 
 // From the release guard on: the context, the window, the event loop
 // and the ordered shutdown.
-int run_program(QApplication& app, const std::vector<std::string>& args)
+int run_program(QApplication& app, const std::vector<std::string>& args, ui::AppContextOpening& opening,
+    std::future<std::vector<QImage>> icon)
 {
     auto* guard = new ui::GcGuard(&app);
     // The guard outlives everything below and is stopped last on every path.
@@ -147,7 +158,7 @@ int run_program(QApplication& app, const std::vector<std::string>& args)
 
     std::unique_ptr<ui::AppContext> ctx;
     try {
-        ctx = ui::AppContext::open();
+        ctx = opening.finish();
     } catch (const storage::DatabaseLockedError& e) {
         logs::get_logger("app")->error("database cannot be opened: {}", cause_name(e));
         ui::msg::error(nullptr, QString::fromUtf8(DATABASE_ERROR_TEXT), QStringLiteral("Ошибка"));
@@ -159,7 +170,8 @@ int run_program(QApplication& app, const std::vector<std::string>& args)
     }
     ui::startup_mark("context open");
 
-    QApplication::setWindowIcon(ui::app_icon());
+    QApplication::setWindowIcon(ui::app_icon(icon.get()));
+    ui::startup_mark("icon");
     auto window = make_program_window(*ctx);
     ui::startup_mark("window built");
     window->set_quit_on_close(true);
@@ -198,9 +210,15 @@ int program_main(const std::vector<std::string>& argv)
     ui::startup_mark("entry");
     // Everything the program writes is the user's alone.
     platform::restrict_new_file_modes();
+    // Beside the application object's making, which needs neither: the
+    // system's font configuration, and the keys and the database.
+    std::jthread font_configuration(platform::load_font_configuration);
+    ui::AppContextOpening opening;
     const auto owned_app = make_application(args);
     ui::startup_mark("application made");
-    const std::jthread warm_up = warm_fonts_and_image_plugins();
+    std::promise<std::vector<QImage>> icon;
+    std::future<std::vector<QImage>> icon_images = icon.get_future();
+    const std::jthread warm_up = warm_fonts_icon_and_image_plugins(font_configuration, std::move(icon));
     auto* gui = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!gui)
         throw std::logic_error("the program needs a widget application");
@@ -214,7 +232,7 @@ int program_main(const std::vector<std::string>& argv)
     ui::startup_mark("theme");
     ui::install_excepthook();
     try {
-        return run_program(app, args);
+        return run_program(app, args, opening, std::move(icon_images));
     } catch (...) {
         // Reported while the application still exists, so its box can show.
         ui::unhandled_exception(std::current_exception());

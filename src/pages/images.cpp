@@ -1,5 +1,7 @@
 #include "pages/images.h"
 
+#include "pages/heif_library.h"
+
 #include "scanner/fs.h"
 #include "util/c_ptr.h"
 #include "util/text.h"
@@ -9,7 +11,6 @@
 #include <QImageWriter>
 #include <QTransform>
 #include <libdeflate.h>
-#include <libheif/heif.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -21,9 +22,23 @@ namespace verdolina::pages {
 
 namespace {
 
-using HeifContext = util::CPtr<heif_context, heif_context_free>;
-using HeifHandle = util::CPtr<heif_image_handle, heif_image_handle_release>;
-using HeifImage = util::CPtr<heif_image, heif_image_release>;
+// Only reached once the library is loaded.
+void free_context(heif_context* c)
+{
+    heif_library()->context_free(c);
+}
+void release_handle(const heif_image_handle* h)
+{
+    heif_library()->image_handle_release(h);
+}
+void release_image(const heif_image* i)
+{
+    heif_library()->image_release(i);
+}
+
+using HeifContext = util::CPtr<heif_context, free_context>;
+using HeifHandle = util::CPtr<heif_image_handle, release_handle>;
+using HeifImage = util::CPtr<heif_image, release_image>;
 
 // The image library's own guard is in megabytes of one decoded picture;
 // ours counts pixels, so the library's is set wide enough for twice our
@@ -141,23 +156,24 @@ std::vector<QImage> heif_frames(const QByteArray& data)
         if (e.code != heif_error_Ok)
             throw ImageError(QStringLiteral("HEIF: %1").arg(QString::fromUtf8(e.message ? e.message : "error")));
     };
-    HeifContext ctx(heif_context_alloc());
+    const HeifLibrary* heif = heif_library();
+    HeifContext ctx(heif->context_alloc());
     if (!ctx)
         throw ImageError(QStringLiteral("HEIF: no context"));
-    check(heif_context_read_from_memory_without_copy(ctx.get(), data.constData(), std::size_t(data.size()), nullptr));
+    check(heif->context_read_from_memory_without_copy(ctx.get(), data.constData(), std::size_t(data.size()), nullptr));
     heif_image_handle* raw_handle = nullptr;
-    check(heif_context_get_primary_image_handle(ctx.get(), &raw_handle));
+    check(heif->context_get_primary_image_handle(ctx.get(), &raw_handle));
     HeifHandle handle(raw_handle);
-    refuse_oversize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
-    const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
+    refuse_oversize(heif->image_handle_get_width(handle.get()), heif->image_handle_get_height(handle.get()));
+    const bool alpha = heif->image_handle_has_alpha_channel(handle.get());
     heif_image* raw_image = nullptr;
-    check(heif_decode_image(handle.get(), &raw_image, heif_colorspace_RGB,
+    check(heif->decode_image(handle.get(), &raw_image, heif_colorspace_RGB,
                             alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr));
     HeifImage image(raw_image);
     int stride = 0;
-    const std::uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    const int w = heif_image_get_width(image.get(), heif_channel_interleaved);
-    const int h = heif_image_get_height(image.get(), heif_channel_interleaved);
+    const std::uint8_t* plane = heif->image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const int w = heif->image_get_width(image.get(), heif_channel_interleaved);
+    const int h = heif->image_get_height(image.get(), heif_channel_interleaved);
     if (!plane || w <= 0 || h <= 0)
         throw ImageError(QStringLiteral("HEIF: no picture"));
     QImage out(w, h, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
@@ -172,8 +188,15 @@ std::vector<QImage> heif_frames(const QByteArray& data)
 bool is_heif(const QByteArray& data)
 {
     const int probe = static_cast<int>(std::min<qsizetype>(data.size(), 64));
-    return probe >= 12
-        && heif_check_filetype(reinterpret_cast<const std::uint8_t*>(data.constData()), probe)
+    // Every HEIF file opens with its "ftyp" box: other pictures are told
+    // apart without loading the library. Without the library a HEIF file
+    // is still one, which no other reader opens.
+    if (probe < 12 || data.mid(4, 4) != "ftyp")
+        return false;
+    const HeifLibrary* heif = heif_library();
+    if (!heif)
+        return true;
+    return heif->check_filetype(reinterpret_cast<const std::uint8_t*>(data.constData()), probe)
         == heif_filetype_yes_supported;
 }
 
@@ -239,8 +262,11 @@ inline std::uint8_t clamp8(float v)
 
 bool has_heif()
 {
-    // The decoder is linked in; it is usable when libheif knows HEVC.
-    static const bool ok = heif_have_decoder_for_format(heif_compression_HEVC) != 0;
+    // Usable when libheif loads and knows HEVC.
+    static const bool ok = [] {
+        const HeifLibrary* heif = heif_library();
+        return heif && heif->have_decoder_for_format(heif_compression_HEVC) != 0;
+    }();
     return ok;
 }
 
@@ -310,14 +336,17 @@ std::vector<QImage> open_frames_data(const QByteArray& data, std::vector<int>* u
 std::optional<QSize> picture_size(const QByteArray& data)
 {
     if (is_heif(data)) {
-        HeifContext ctx(heif_context_alloc());
-        if (!ctx || heif_context_read_from_memory_without_copy(ctx.get(), data.constData(), std::size_t(data.size()), nullptr).code != heif_error_Ok)
+        const HeifLibrary* heif = heif_library();
+        if (!heif)
+            return std::nullopt;
+        HeifContext ctx(heif->context_alloc());
+        if (!ctx || heif->context_read_from_memory_without_copy(ctx.get(), data.constData(), std::size_t(data.size()), nullptr).code != heif_error_Ok)
             return std::nullopt;
         heif_image_handle* raw = nullptr;
-        if (heif_context_get_primary_image_handle(ctx.get(), &raw).code != heif_error_Ok)
+        if (heif->context_get_primary_image_handle(ctx.get(), &raw).code != heif_error_Ok)
             return std::nullopt;
         HeifHandle handle(raw);
-        return QSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+        return QSize(heif->image_handle_get_width(handle.get()), heif->image_handle_get_height(handle.get()));
     }
     QByteArray copy = data;
     QBuffer buffer(&copy);

@@ -7,6 +7,7 @@
 #include "config/version.h"
 #include "deadlines/calendar.h"
 #include "docx/document.h"
+#include "pages/heif_library.h"
 #include "pages/images.h"
 #include "pages/pdf.h"
 #include "selftest/pdf_make.h"
@@ -17,7 +18,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <libheif/heif.h>
 #include <fstream>
 #include <stdexcept>
 
@@ -176,19 +176,22 @@ QString _check_heic(const fs::path& tmp)
 {
     constexpr int width = 320, height = 200;
     const fs::path file = tmp / "selftest.heic";
+    const pages::HeifLibrary* heif = pages::heif_library();
+    if (!heif)
+        fail(QStringLiteral("libheif не загружается"));
     {
-        std::unique_ptr<heif_context, void (*)(heif_context*)> ctx(heif_context_alloc(), heif_context_free);
+        std::unique_ptr<heif_context, void (*)(heif_context*)> ctx(heif->context_alloc(), heif->context_free);
         heif_encoder* raw_encoder = nullptr;
-        heif_ok(heif_context_get_encoder_for_format(ctx.get(), heif_compression_HEVC, &raw_encoder));
-        std::unique_ptr<heif_encoder, void (*)(heif_encoder*)> encoder(raw_encoder, heif_encoder_release);
-        heif_encoder_set_logging_level(encoder.get(), 0);
-        heif_ok(heif_encoder_set_lossy_quality(encoder.get(), 80));
+        heif_ok(heif->context_get_encoder_for_format(ctx.get(), heif_compression_HEVC, &raw_encoder));
+        std::unique_ptr<heif_encoder, void (*)(heif_encoder*)> encoder(raw_encoder, heif->encoder_release);
+        heif->encoder_set_logging_level(encoder.get(), 0);
+        heif_ok(heif->encoder_set_lossy_quality(encoder.get(), 80));
         heif_image* raw_image = nullptr;
-        heif_ok(heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &raw_image));
-        std::unique_ptr<heif_image, void (*)(const heif_image*)> image(raw_image, heif_image_release);
-        heif_ok(heif_image_add_plane(image.get(), heif_channel_interleaved, width, height, 8));
+        heif_ok(heif->image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &raw_image));
+        std::unique_ptr<heif_image, void (*)(const heif_image*)> image(raw_image, heif->image_release);
+        heif_ok(heif->image_add_plane(image.get(), heif_channel_interleaved, width, height, 8));
         int stride = 0;
-        std::uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
+        std::uint8_t* plane = heif->image_get_plane(image.get(), heif_channel_interleaved, &stride);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 std::uint8_t* px = plane + y * stride + x * 3;
@@ -197,9 +200,9 @@ QString _check_heic(const fs::path& tmp)
                 px[2] = 30;
             }
         heif_image_handle* handle = nullptr;
-        heif_ok(heif_context_encode_image(ctx.get(), image.get(), encoder.get(), nullptr, &handle));
-        heif_image_handle_release(handle);
-        heif_ok(heif_context_write_to_file(ctx.get(), util::path_to_utf8(file).c_str()));
+        heif_ok(heif->context_encode_image(ctx.get(), image.get(), encoder.get(), nullptr, &handle));
+        heif->image_handle_release(handle);
+        heif_ok(heif->context_write_to_file(ctx.get(), util::path_to_utf8(file).c_str()));
     }
     const auto frames = pages::open_frames(file);
     if (frames.empty() || frames.front().width() != width || frames.front().height() != height)
@@ -207,7 +210,7 @@ QString _check_heic(const fs::path& tmp)
     return QStringLiteral("HEIC %1x%2, libheif %3")
         .arg(frames.front().width())
         .arg(frames.front().height())
-        .arg(QString::fromUtf8(heif_get_version()));
+        .arg(QString::fromUtf8(heif->get_version()));
 }
 
 QString _check_docx(const fs::path& tmp)

@@ -104,6 +104,34 @@ std::unique_ptr<AppContext> AppContext::open(
         parent);
 }
 
+AppContextOpening::AppContextOpening(std::optional<config::AppPaths> paths)
+    : target_(std::make_shared<std::atomic<AppContext*>>(nullptr))
+    , core_(std::async(std::launch::async, [paths = std::move(paths), target = target_] {
+        return core::Core::open(paths, [target](const tasks::ProgressEvent& ev) {
+            if (AppContext* ctx = target->load())
+                emit ctx->progress(ev);
+        });
+    }))
+{
+}
+
+AppContextOpening::~AppContextOpening()
+{
+    if (core_.valid())
+        core_.wait();
+}
+
+std::unique_ptr<AppContext> AppContextOpening::finish(QObject* parent)
+{
+    std::unique_ptr<core::Core> core = core_.get();
+    return std::make_unique<AppContext>(
+        [&](AppContext& ctx) {
+            target_->store(&ctx);
+            return std::move(core);
+        },
+        parent);
+}
+
 util::Json AppContext::ui_settings() const
 {
     util::Json stored = db().get_setting(QStringLiteral("ui"));

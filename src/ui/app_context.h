@@ -17,9 +17,11 @@
 #include <QSet>
 #include <QString>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -45,6 +47,31 @@ class PracticeRankTasks;
 namespace verdolina::ui {
 
 class TranscriptionManager;
+
+class AppContext;
+
+// The core of the program's context, opened on a thread of its own from the
+// moment this is made (reading the keys and the database), while the GUI
+// thread makes the application object; `finish` makes the context around it
+// on the GUI thread. The core is the one AppContext::open makes.
+class AppContextOpening {
+public:
+    explicit AppContextOpening(std::optional<config::AppPaths> paths = std::nullopt);
+    // Waits for the thread; an unfinished core is closed.
+    ~AppContextOpening();
+    AppContextOpening(const AppContextOpening&) = delete;
+    AppContextOpening& operator=(const AppContextOpening&) = delete;
+
+    // Waits for the core and makes the context around it, or throws what
+    // opening the core threw. Once only.
+    std::unique_ptr<AppContext> finish(QObject* parent = nullptr);
+
+private:
+    // The context that the core's progress reaches; none until it exists,
+    // and no task runs before then.
+    std::shared_ptr<std::atomic<AppContext*>> target_;
+    std::future<std::unique_ptr<core::Core>> core_;
+};
 
 // The defaults of the "ui" settings row.
 const util::Json& default_ui_settings();

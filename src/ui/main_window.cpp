@@ -184,6 +184,9 @@ MainWindow::MainWindow(WindowServices services, const QString& version, TimerFac
     startup_mark("frame");
     const bool first_run = svc_.has_profile && !svc_.has_profile();
     nav->setCurrentRow(first_run ? index_of(QStringLiteral("profile")) : 0);
+    // The sign-in notice is part of the first layout: a bar shown in a
+    // shown window lays the whole window out once more.
+    update_sign_in_bar();
 
     tray = new Tray(this, windowIcon());
     connect(tray, &Tray::message_clicked, this, &MainWindow::on_tray_message);

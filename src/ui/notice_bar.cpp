@@ -34,6 +34,9 @@ void NoticeBar::show_text(const QString& text, const QString& kind)
         hide();
         return;
     }
+    // The same notice again changes nothing: no new polish, no new layout.
+    if (!isHidden() && label->text() == text && property("kind").toString() == kind)
+        return;
     label->setText(text);
     setProperty("kind", kind);
     // A name, not a rule on the bar's property for every label below it:

@@ -13,13 +13,14 @@ QVariant tray_payload(const QString& kind, std::optional<qint64> id)
     return QVariant::fromValue(TrayPayload { kind, id });
 }
 
-QIcon app_icon()
+std::vector<QImage> app_icon_images()
 {
-    QIcon icon;
+    std::vector<QImage> images;
     for (int size : { 16, 24, 32, 48, 64 }) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
+        // The format a transparent pixmap paints in: the same pixels.
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setBrush(QColor(QStringLiteral("#2f6fed")));
         p.setPen(Qt::NoPen);
@@ -32,9 +33,22 @@ QIcon app_icon()
         p.setFont(font);
         p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("В"));
         p.end();
-        icon.addPixmap(pm, QIcon::Normal, QIcon::Off);
+        images.push_back(std::move(image));
     }
+    return images;
+}
+
+QIcon app_icon(const std::vector<QImage>& images)
+{
+    QIcon icon;
+    for (const QImage& image : images)
+        icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal, QIcon::Off);
     return icon;
+}
+
+QIcon app_icon()
+{
+    return app_icon(app_icon_images());
 }
 
 std::function<bool()>& Tray::system_tray_available()

@@ -4,6 +4,7 @@
 // without a notification area, so that what was notified can be inspected
 // where there is none (an off-screen display).
 #include <QIcon>
+#include <QImage>
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
@@ -40,6 +41,10 @@ QVariant tray_payload(const QString& kind, std::optional<qint64> id = std::nullo
 
 // The program icon, drawn afresh: 16, 24, 32, 48 and 64 pixels.
 QIcon app_icon();
+// Its pictures, drawn on any thread (the program draws them beside the
+// window's building), and the icon made of them on the GUI thread.
+std::vector<QImage> app_icon_images();
+QIcon app_icon(const std::vector<QImage>& images);
 
 class Tray : public QObject {
     Q_OBJECT

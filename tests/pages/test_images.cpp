@@ -1,15 +1,16 @@
+#include "pages/heif_library.h"
 #include "pages/images.h"
 
 #include "support/temp_dir.h"
 
 #include <QBuffer>
 #include <QColor>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QProcess>
 #include <gtest/gtest.h>
-#include <libheif/heif.h>
 #include <zlib.h>
 
 #include <fstream>
@@ -329,32 +330,42 @@ TEST(Images, OversizePicturesAreRefusedBeforeDecoding)
     EXPECT_THROW(open_frames_data(png), ImageError);
 }
 
-TEST(Images, HeifPhotoOpensAtItsSize)
+TEST(Images, HeifPhotoOpensAtItsSizeThroughTheLibraryLoadedOnFirstUse)
 {
-    if (!has_heif() || !heif_have_encoder_for_format(heif_compression_HEVC))
+    // The library is loaded, not linked: where it is installed, it loads.
+    const HeifLibrary* heif = heif_library();
+    ASSERT_NE(heif, nullptr);
+    if (!has_heif() || !heif->have_encoder_for_format(heif_compression_HEVC))
         GTEST_SKIP() << "no HEVC codec in libheif";
-    heif_context* ctx = heif_context_alloc();
+    heif_context* ctx = heif->context_alloc();
     heif_encoder* enc = nullptr;
-    ASSERT_EQ(heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &enc).code, heif_error_Ok);
+    ASSERT_EQ(heif->context_get_encoder_for_format(ctx, heif_compression_HEVC, &enc).code, heif_error_Ok);
     heif_image* img = nullptr;
-    heif_image_create(320, 200, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &img);
-    heif_image_add_plane(img, heif_channel_interleaved, 320, 200, 8);
+    heif->image_create(320, 200, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &img);
+    heif->image_add_plane(img, heif_channel_interleaved, 320, 200, 8);
     int stride = 0;
-    uint8_t* plane = heif_image_get_plane(img, heif_channel_interleaved, &stride);
+    uint8_t* plane = heif->image_get_plane(img, heif_channel_interleaved, &stride);
     for (int y = 0; y < 200; ++y)
         std::memset(plane + y * stride, 180, 320 * 3);
-    ASSERT_EQ(heif_context_encode_image(ctx, img, enc, nullptr, nullptr).code, heif_error_Ok);
+    ASSERT_EQ(heif->context_encode_image(ctx, img, enc, nullptr, nullptr).code, heif_error_Ok);
     verdolina::testing::TempDir dir;
     const std::string file = (dir / "photo.heic").string();
-    ASSERT_EQ(heif_context_write_to_file(ctx, file.c_str()).code, heif_error_Ok);
-    heif_image_release(img);
-    heif_encoder_release(enc);
-    heif_context_free(ctx);
+    ASSERT_EQ(heif->context_write_to_file(ctx, file.c_str()).code, heif_error_Ok);
+    heif->image_release(img);
+    heif->encoder_release(enc);
+    heif->context_free(ctx);
 
     const auto frames = open_frames(dir / "photo.heic");
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].size(), QSize(320, 200));
     EXPECT_EQ(prepare_image(frames[0], "jpeg").first.media_type, "image/jpeg");
+    QFile f(QString::fromStdString(file));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(picture_size(f.readAll()), QSize(320, 200));
+    // Another file with an "ftyp" box (a video) is no HEIF picture.
+    const QByteArray video = QByteArray("\0\0\0\x18" "ftypmp42\0\0\0\0mp42isom", 24) + QByteArray(40, '\0');
+    EXPECT_FALSE(picture_size(video).has_value());
+    EXPECT_THROW(open_frames_data(video), ImageError);
 }
 
 } // namespace

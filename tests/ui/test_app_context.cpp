@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -267,3 +268,33 @@ TEST_F(Context, ShutdownClosesTheCoreAndStopsEverything)
 }
 
 } // namespace
+
+TEST(ContextOpening, TheCoreOpensBesideTheCallerAndItsFailureComesFromFinish)
+{
+    vt::core_app();
+    vt::TempDir dir;
+    {
+        ui::AppContextOpening opening(config::AppPaths { dir / "data" });
+        const auto ctx = opening.finish();
+        ASSERT_TRUE(ctx->core && ctx->core->db);
+        EXPECT_TRUE(std::filesystem::exists(dir / "data"));
+        // The core's progress reaches the context made around it.
+        QSignalSpy progress(ctx.get(), &AppContext::progress);
+        ProgressEvent ev;
+        ev.task_id = 7;
+        ev.label = QStringLiteral("Работа");
+        ctx->core->on_progress(ev);
+        ASSERT_EQ(progress.size(), 1);
+        EXPECT_EQ(progress[0][0].value<ProgressEvent>(), ev);
+        ctx->shutdown();
+    }
+    // A data folder under a plain file cannot be made: the box's text
+    // comes as AppContext::open would give it.
+    {
+        std::ofstream(dir / "file") << "x";
+        ui::AppContextOpening opening(config::AppPaths { dir / "file" / "data" });
+        EXPECT_THROW(opening.finish(), core::DataFolderError);
+    }
+    // An opening never finished still closes its core.
+    ui::AppContextOpening unused(config::AppPaths { dir / "other" });
+}

@@ -305,6 +305,8 @@ TEST_F(SignIn, TheCardAndTheDialogSignInAndOutAndTheAddressAsksFirst)
 TEST_F(SignIn, TheWindowOffersTheSignInUntilOneIsStored)
 {
     auto window = ui::make_main_window(*ctx);
+    // Part of the window's first layout, before it is shown and started.
+    EXPECT_FALSE(window->sign_in_bar->isHidden());
     window->start();
     EXPECT_FALSE(window->sign_in_bar->isHidden());
     EXPECT_EQ(window->sign_in_bar->label->text(), ui::SIGN_IN_NOTICE);

@@ -40,6 +40,26 @@ QColor pixel(QWidget* w, int x, int y)
     return w->grab().toImage().pixelColor(x, y);
 }
 
+// Counts the events of one type that reach the objects it filters.
+class EventCounter : public QObject {
+public:
+    EventCounter(QEvent::Type type, int& count)
+        : type_(type)
+        , count_(count)
+    {
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == type_)
+            ++count_;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    int& count_;
+};
+
 } // namespace
 
 TEST(Theme, SheetKeepsMarkAndAppliesArrowToBothDropDowns)
@@ -310,6 +330,37 @@ TEST(Widgets, CardFitComboAndStub)
     EXPECT_TRUE(names.contains("PageTitle=Судебная практика"));
     EXPECT_TRUE(names.contains("SectionTitle=Раздел в разработке (этап 2)"));
     EXPECT_TRUE(names.contains("PageHint=Поиск практики появится позже."));
+}
+
+TEST(NoticeBar, TheSameNoticeAgainIsNotStyledAgain)
+{
+    themed_app();
+    QWidget holder;
+    auto* lay = new QVBoxLayout(&holder);
+    auto* bar = new NoticeBar("Войти…", [] {});
+    lay->addWidget(bar);
+    holder.resize(600, 80);
+    holder.show();
+    int restyled = 0;
+    EventCounter counter(QEvent::PaletteChange, restyled);
+    bar->label->installEventFilter(&counter);
+
+    bar->show_text("A", "warn");
+    EXPECT_GT(restyled, 0);
+    restyled = 0;
+    bar->show_text("A", "warn");
+    EXPECT_EQ(restyled, 0);
+    // Another kind or text is a new notice.
+    bar->show_text("A", "danger");
+    EXPECT_GT(restyled, 0);
+    EXPECT_EQ(bar->label->objectName(), "BannerDangerText");
+    restyled = 0;
+    bar->show_text("B", "danger");
+    EXPECT_EQ(bar->label->text(), "B");
+    // A hidden bar shows the same notice again.
+    bar->hide();
+    bar->show_text("B", "danger");
+    EXPECT_TRUE(bar->isVisible());
 }
 
 TEST(NoticeBar, DismissedTextStaysHiddenUntilAnotherText)

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace verdolina::ui;
 
@@ -102,6 +103,18 @@ TEST(Tray, IconGivenOrDrawn)
         Tray drawn(nullptr, none);
         EXPECT_EQ(drawn.icon->icon().availableSizes().size(), 5);
     }
+}
+
+TEST(AppIcon, PicturesDrawnOnAnotherThreadAreTheSame)
+{
+    verdolina::testing::gui_app();
+    std::vector<QImage> elsewhere;
+    std::thread([&] { elsewhere = app_icon_images(); }).join();
+    const QIcon icon = app_icon(elsewhere);
+    const QIcon here = app_icon();
+    ASSERT_EQ(icon.availableSizes(), here.availableSizes());
+    for (const QSize& s : here.availableSizes())
+        EXPECT_EQ(icon.pixmap(s).toImage(), here.pixmap(s).toImage()) << s.width();
 }
 
 TEST(AppIcon, FiveSizesTransparentCorners)
