@@ -17,9 +17,12 @@ namespace {
 #ifdef _WIN32
 void* open_library()
 {
-    // The names the Windows builds of the library go by.
+    // The names the Windows builds of the library go by, looked for beside
+    // the program and in the system folder only: never in the current
+    // folder, where anyone could have put a file of that name.
     for (const wchar_t* name : { L"libheif.dll", L"heif.dll" })
-        if (HMODULE module = LoadLibraryW(name))
+        if (HMODULE module = LoadLibraryExW(
+                name, nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32))
             return reinterpret_cast<void*>(module);
     return nullptr;
 }
