@@ -27,7 +27,7 @@ void acknowledge(QMessageBox::Icon icon, QWidget* parent, const QString& text, c
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    run_modal(&box);
 }
 
 // The acknowledgement of a text that asks for a sign-in, with «Войти…»
