@@ -3,18 +3,31 @@
 // byte, tones, and the decoder of the tests (the stub plugin in the test
 // worker) switched on for one scope.
 #include "support/qt_app.h"
+#include "tasks/runner.h"
 #include "transcribe/audio.h"
 #include "transcribe/runtime.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
 
 namespace verdolina::transcribe::test {
+
+// A progress hook that asks a transcription to stop as soon as the text of
+// its first fragment is recognised, as a shutdown in the middle would.
+inline std::function<void(const tasks::ProgressEvent&)> stop_after_first_fragment(std::atomic<bool>& stopping)
+{
+    return [&stopping](const tasks::ProgressEvent& e) {
+        if (e.stage == "transcribe" && e.stage_percent > 90 && e.message && e.message->startsWith("Распознано"))
+            stopping = true;
+    };
+}
 
 inline void put_le(std::string& s, std::uint32_t v, int n)
 {

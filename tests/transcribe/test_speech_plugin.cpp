@@ -308,10 +308,7 @@ TEST_F(SpeechPluginTest, TheTaskTranscribesAndResumesAfterARestart)
     };
     auto r = runner();
     const auto id = r->start(util::path_to_qstring(wav));
-    hook = [&](const tasks::ProgressEvent& e) {
-        if (e.stage == "transcribe" && e.stage_percent > 90 && e.message && e.message->startsWith("Распознано"))
-            r->stopping = true;
-    };
+    hook = transcribe::test::stop_after_first_fragment(r->stopping);
     EXPECT_THROW(r->run(id), Interrupted);
     const double done_until = r->queue.get(id).payload["done_until"];
     const std::size_t saved = r->queue.get(id).payload["segments"].size();

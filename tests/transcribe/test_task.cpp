@@ -187,10 +187,7 @@ TEST_F(TaskFixture, AShutdownAfterAFragmentResumesThereWithTheSavedSegments)
     const fs::path wav = recording("long.wav", 620, {{10, 11}, {300, 301.5}, {605, 606}});
     auto r = runner();
     const auto id = r->start(util::path_to_qstring(wav));
-    hook = [&](const tasks::ProgressEvent& e) {
-        if (e.stage == "transcribe" && e.stage_percent > 90 && e.message && e.message->startsWith("Распознано"))
-            r->stopping = true;
-    };
+    hook = stop_after_first_fragment(r->stopping);
     EXPECT_THROW(r->run(id), Interrupted);
     const tasks::Task left = r->queue.get(id);
     EXPECT_EQ(left.status, "running");
