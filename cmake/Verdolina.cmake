@@ -78,6 +78,20 @@ endfunction()
 
 # verdolina_module(NAME SOURCES ... DEPS ...): the static library verdolina_NAME
 # for src/NAME, with src/ on the include path so headers read "module/header.h".
+# The libraries that most symbols resolve to, put first among a program's
+# libraries: the loader searches the libraries in that order for every
+# symbol of every library it loads, and with Qt behind twenty others that
+# search was the larger part of the program's time before its entry. Qt's
+# files go in as link options, ahead of everything CMake orders itself.
+function(verdolina_libraries_first target)
+  if(WIN32)
+    return()
+  endif()
+  target_link_options(${target} PRIVATE
+    "$<TARGET_LINKER_FILE:Qt6::Core>" "$<TARGET_LINKER_FILE:Qt6::Gui>" "$<TARGET_LINKER_FILE:Qt6::Widgets>")
+  target_link_libraries(${target} PRIVATE stdc++ OpenSSL::Crypto)
+endfunction()
+
 function(verdolina_module name)
   cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
   add_library(verdolina_${name} STATIC ${M_SOURCES})

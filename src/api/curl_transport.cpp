@@ -189,6 +189,27 @@ struct CurlTransport::Shared {
     std::optional<platform::ProxySetting> proxy = platform::user_proxy();
     std::mutex idle_mutex;
     std::vector<Pair> idle; // most recently used last
+    std::once_flag prepared;
+
+    // The library is set up at the first request, not when the transport
+    // is made at the program's start: it is loaded on first use.
+    void prepare()
+    {
+        std::call_once(prepared, [this] {
+            init_curl_once();
+            // DNS answers and TLS sessions are shared by every handle;
+            // connections stay with their handle pair, which libcurl
+            // requires across threads.
+            share.reset(curl_share_init());
+            if (!share)
+                throw std::bad_alloc();
+            curl_share_setopt(share.get(), CURLSHOPT_LOCKFUNC, &Shared::lock);
+            curl_share_setopt(share.get(), CURLSHOPT_UNLOCKFUNC, &Shared::unlock);
+            curl_share_setopt(share.get(), CURLSHOPT_USERDATA, this);
+            curl_share_setopt(share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+            curl_share_setopt(share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        });
+    }
 
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user)
     {
@@ -227,17 +248,6 @@ CurlTransport::CurlTransport(CurlOptions options)
     : options_(std::move(options))
     , shared_(std::make_unique<Shared>())
 {
-    init_curl_once();
-    // DNS answers and TLS sessions are shared by every handle; connections
-    // stay with their handle pair, which libcurl requires across threads.
-    shared_->share.reset(curl_share_init());
-    if (!shared_->share)
-        throw std::bad_alloc();
-    curl_share_setopt(shared_->share.get(), CURLSHOPT_LOCKFUNC, &Shared::lock);
-    curl_share_setopt(shared_->share.get(), CURLSHOPT_UNLOCKFUNC, &Shared::unlock);
-    curl_share_setopt(shared_->share.get(), CURLSHOPT_USERDATA, shared_.get());
-    curl_share_setopt(shared_->share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(shared_->share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
 }
 
 CurlTransport::~CurlTransport()
@@ -260,6 +270,7 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, const ChunkHandl
 {
     if (request.stop.stop_requested())
         throw Cancelled();
+    shared_->prepare();
     Shared::Pair pair = shared_->take();
     CURL* easy = pair.easy.get();
     CURLM* multi = pair.multi.get();

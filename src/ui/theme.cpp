@@ -135,7 +135,13 @@ void apply_theme(QApplication& app)
     QGuiApplication::styleHints()->setColorScheme(Qt::ColorScheme::Light);
 #endif
     QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setFont(QFont(QStringLiteral("Segoe UI"), 10));
+    QFont font(QStringLiteral("Segoe UI"), 10);
+    // Cyrillic and Latin interface text is laid out without OpenType
+    // shaping (kerning, ligatures): shaping every label's text afresh at
+    // each width a layout tries was a third of the window's first show.
+    // Scripts that cannot be read unshaped are still shaped.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    QApplication::setFont(font);
     QPalette pal = QApplication::style()->standardPalette();
     const struct {
         QPalette::ColorRole role;

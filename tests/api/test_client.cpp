@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 #include <zconf.h>
@@ -45,7 +47,49 @@ std::string zstd(const std::string& data)
     return out;
 }
 
+#ifdef __linux__
+bool curl_library_loaded()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libcurl") != std::string::npos)
+            return true;
+    return false;
+}
+#endif
+
 } // namespace
+
+#ifdef __linux__
+// The HTTP library comes with the first request, not with the process or
+// the client made at the start, and answers through the stand-ins as it
+// would directly: options of each kind (numbers, texts, callbacks, sizes),
+// the shared DNS and TLS caches, the information read back.
+TEST(CurlLibrary, LoadedByTheFirstRequestAndUsedAsItself)
+{
+    // A process of its own, in which nothing has made a request yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool ok = !curl_library_loaded();
+            {
+                FakeService svc;
+                svc.script("/ocr/page", { Reply::json({ { "ok", true } }) });
+                api::ClientOptions options;
+                options.ca_file = svc.ca_file();
+                auto tokens = std::make_shared<api::TokenStore>();
+                tokens->update({ QStringLiteral("access-0"), QStringLiteral("refresh-0") });
+                WorkerClient client(QString::fromStdString(svc.base_url()), tokens, std::move(options));
+                ok = ok && !curl_library_loaded();
+                ok = ok && client.request("POST", "/ocr/page", Json::object()) == Json({ { "ok", true } });
+                ok = ok && curl_library_loaded() && svc.requests("/ocr/page").size() == 1;
+            }
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST_F(ClientTest, SuccessAnswersAndWhatIsSent)
 {
