@@ -83,12 +83,22 @@ endfunction()
 # symbol of every library it loads, and with Qt behind twenty others that
 # search was the larger part of the program's time before its entry. Qt's
 # files go in as link options, ahead of everything CMake orders itself.
+# The C library goes first of all: no library the program loads means to
+# stand in for a function of it (libbsd's few are already found behind it).
+if(NOT WIN32)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libc.so.6
+    OUTPUT_VARIABLE verdolina_libc OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${verdolina_libc}" OR NOT EXISTS "${verdolina_libc}")
+    set(verdolina_libc "")
+  endif()
+endif()
 function(verdolina_libraries_first target)
   if(WIN32)
     return()
   endif()
-  target_link_options(${target} PRIVATE
-    "$<TARGET_LINKER_FILE:Qt6::Core>" "$<TARGET_LINKER_FILE:Qt6::Gui>" "$<TARGET_LINKER_FILE:Qt6::Widgets>")
+  target_link_options(${target} PRIVATE ${verdolina_libc}
+    "$<TARGET_LINKER_FILE:Qt6::Core>" "$<TARGET_LINKER_FILE:Qt6::Gui>" "$<TARGET_LINKER_FILE:Qt6::Widgets>"
+    "$<TARGET_LINKER_FILE:spdlog::spdlog>")
   target_link_libraries(${target} PRIVATE stdc++ OpenSSL::Crypto)
 endfunction()
 
