@@ -175,10 +175,19 @@ int run_program(QApplication& app, const std::vector<std::string>& args, ui::App
     }
     ui::startup_mark("context open");
 
-    QApplication::setWindowIcon(ui::app_icon(icon.get()));
-    ui::startup_mark("icon");
-    auto window = make_program_window(*ctx);
+    // The icon's pictures are still being drawn beside the window's
+    // building: the window takes them only for its tray icon, at the end of
+    // its building, and the window gets them before it shows.
+    QIcon program_icon;
+    const auto take_icon = [&] {
+        if (program_icon.isNull())
+            program_icon = ui::app_icon(icon.get());
+        return program_icon;
+    };
+    auto window = make_program_window(*ctx, take_icon);
     ui::startup_mark("window built");
+    QApplication::setWindowIcon(take_icon());
+    ui::startup_mark("icon");
     window->set_quit_on_close(true);
     QApplication::setQuitOnLastWindowClosed(false);
     if (has_switch(args, TRAY_SWITCH) && window->tray_available())

@@ -17,8 +17,8 @@ namespace {
 // for an exit that did not come through that close.
 class MainProgramWindow final : public ProgramWindow {
 public:
-    explicit MainProgramWindow(ui::AppContext& ctx)
-        : window_(ui::make_main_window(ctx))
+    MainProgramWindow(ui::AppContext& ctx, std::function<QIcon()> tray_icon)
+        : window_(ui::make_main_window(ctx, std::move(tray_icon)))
     {
     }
 
@@ -47,9 +47,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<ProgramWindow> make_program_window(ui::AppContext& ctx)
+std::unique_ptr<ProgramWindow> make_program_window(ui::AppContext& ctx, std::function<QIcon()> tray_icon)
 {
-    return std::make_unique<MainProgramWindow>(ctx);
+    return std::make_unique<MainProgramWindow>(ctx, std::move(tray_icon));
 }
 
 } // namespace verdolina::app

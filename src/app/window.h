@@ -1,6 +1,9 @@
 #pragma once
 // The main window as the program entry sees it, made in one place: the
 // kit's MainWindow over the application context.
+#include <QIcon>
+
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -33,6 +36,8 @@ public:
     virtual bool launch_pending_update() = 0;
 };
 
-std::unique_ptr<ProgramWindow> make_program_window(ui::AppContext& ctx);
+// `tray_icon`: the program icon, asked for when the window makes its tray
+// icon (none: the application's window icon then).
+std::unique_ptr<ProgramWindow> make_program_window(ui::AppContext& ctx, std::function<QIcon()> tray_icon = {});
 
 } // namespace verdolina::app

@@ -188,7 +188,7 @@ MainWindow::MainWindow(WindowServices services, const QString& version, TimerFac
     // shown window lays the whole window out once more.
     update_sign_in_bar();
 
-    tray = new Tray(this, windowIcon());
+    tray = new Tray(this, svc_.tray_icon ? svc_.tray_icon() : windowIcon());
     connect(tray, &Tray::message_clicked, this, &MainWindow::on_tray_message);
     connect(tray, &Tray::open_requested, this, &MainWindow::show_from_tray);
     connect(tray, &Tray::calendar_requested, this, [this] {

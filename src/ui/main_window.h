@@ -17,6 +17,7 @@
 #include "ui/sidebar.h"
 #include "ui/timer.h"
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QSet>
 #include <QString>
@@ -108,6 +109,10 @@ struct WindowServices {
     // dialog over a window.
     std::function<bool()> signed_in;
     std::function<void(QWidget* parent)> sign_in;
+    // The program icon for the tray icon, asked for once, when the tray is
+    // made at the end of the window's building; none takes the window's
+    // icon then.
+    std::function<QIcon()> tray_icon;
     // Updates: the manual check and the restart into a downloaded update.
     std::function<void()> check_updates;
     std::function<void()> restart_update;

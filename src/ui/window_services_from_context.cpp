@@ -175,10 +175,11 @@ WindowServices window_services_from_context(AppContext& ctx, std::shared_ptr<QPo
     return s;
 }
 
-std::unique_ptr<MainWindow> make_main_window(AppContext& ctx)
+std::unique_ptr<MainWindow> make_main_window(AppContext& ctx, std::function<QIcon()> tray_icon)
 {
     auto owner = std::make_shared<QPointer<MainWindow>>();
     WindowServices s = window_services_from_context(ctx, owner);
+    s.tray_icon = std::move(tray_icon);
     // Watching needs the window's tray, so it joins once the window stands.
     auto watch = std::make_shared<QPointer<WindowWatch>>();
     s.watch_summary = [watch]() -> std::pair<std::optional<qint64>, QString> {

@@ -18,7 +18,8 @@ class AppContext;
 WindowServices window_services_from_context(AppContext& ctx, std::shared_ptr<QPointer<MainWindow>> window);
 
 // The window built over `ctx` (hidden, nothing started), its task box and
-// its backup bar following the context's signals.
-std::unique_ptr<MainWindow> make_main_window(AppContext& ctx);
+// its backup bar following the context's signals; `tray_icon` as in
+// WindowServices.
+std::unique_ptr<MainWindow> make_main_window(AppContext& ctx, std::function<QIcon()> tray_icon = {});
 
 } // namespace verdolina::ui

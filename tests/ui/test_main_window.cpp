@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -377,6 +378,26 @@ TEST_F(WindowTest, AShownWindowBuildsTheOtherPagesOnlyAfterItsFirstFrame)
     EXPECT_TRUE(w.pages.all_built());
     EXPECT_EQ(exposed, std::vector<bool>(8, true));
     EXPECT_EQ(world.calls.first(), "resume_all");
+}
+
+// The program icon is drawn beside the window's building and reaches the
+// tray icon through the services, asked for once, when the tray is made.
+TEST_F(WindowTest, TheTrayTakesTheIconItIsGivenOnceWhenItIsMade)
+{
+    verdolina::testing::FakeTrayArea area(true);
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    const QIcon given(picture);
+    int asked_for = 0;
+    auto services = world.services();
+    services.tray_icon = [&] {
+        ++asked_for;
+        return given;
+    };
+    MainWindow w(std::move(services), "0.6.1");
+    EXPECT_EQ(asked_for, 1);
+    ASSERT_TRUE(w.tray->icon);
+    EXPECT_EQ(w.tray->icon->icon().cacheKey(), given.cacheKey());
 }
 
 TEST_F(WindowTest, CloseToTrayHidesAndHintsOnce)
