@@ -607,7 +607,8 @@ TEST_F(ScanArchives, CopiesArePrivateAndGoWithTheResult)
     options.tmp_dir.reset();
     const ScanResult r = scan();
     const fs::path own = r.archive_copies->dir();
-    EXPECT_TRUE(fs::equivalent(own.parent_path(), fs::temp_directory_path())) << own;
+    // Compared with a separator at the end, which Windows' temporary folder has.
+    EXPECT_EQ((own.parent_path() / "").lexically_normal(), (fs::temp_directory_path() / "").lexically_normal());
     EXPECT_EQ(own.filename().string().rfind("verdolina-scan-", 0), 0u);
 #ifndef _WIN32
     EXPECT_EQ(mode_of(own), 0700u);
