@@ -4,15 +4,20 @@
 #include "api/worker_client.h"
 #include "support/fake_service.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
-#include <netinet/in.h>
 #include <stdexcept>
 #include <string>
-#include <sys/socket.h>
 #include <vector>
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#endif
 
 namespace verdolina::testing {
 
@@ -79,12 +84,22 @@ template<class F> QString api_error_code(F&& f)
 inline std::string closed_port_url()
 {
     static const std::string url = [] {
+#ifdef _WIN32
+        WSADATA wsa;
+        if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0)
+            throw std::runtime_error("cannot start Windows sockets");
+        const SOCKET fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const bool bad = fd == INVALID_SOCKET;
+        int len = sizeof(sockaddr_in);
+#else
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const bool bad = fd < 0;
+        socklen_t len = sizeof(sockaddr_in);
+#endif
         sockaddr_in addr {};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
+        if (bad || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
             || ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
             throw std::runtime_error("cannot reserve a port");
         return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/v1";

@@ -25,6 +25,13 @@ using testing::TempDir;
     deep(n - 1);
 }
 
+// What the system's temporary folder is taken from.
+#ifdef _WIN32
+const char* const kTempVariable = "TMP";
+#else
+const char* const kTempVariable = "TMPDIR";
+#endif
+
 QByteArray read(const std::filesystem::path& p)
 {
     QFile f(util::path_to_qstring(p));
@@ -35,7 +42,7 @@ QByteArray read(const std::filesystem::path& p)
 TEST(SelfTestRunner, FailuresAreRecordedAndTheRunGoesOn)
 {
     TempDir dir;
-    qputenv("TMPDIR", util::path_to_utf8(dir.path()).c_str());
+    qputenv(kTempVariable, util::path_to_utf8(dir.path()).c_str());
     int later = 0;
     const std::vector<Check> checks = {
         { QStringLiteral("first"), [](const std::filesystem::path&) { return QStringLiteral("проверено"); } },
@@ -78,13 +85,13 @@ TEST(SelfTestRunner, FailuresAreRecordedAndTheRunGoesOn)
     // The run's temporary folder is gone.
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         EXPECT_NE(e.path().filename().string().rfind("vd-selftest-", 0), 0u) << e.path();
-    qunsetenv("TMPDIR");
+    qunsetenv(kTempVariable);
 }
 
 TEST(SelfTestRunner, AllPassingAndTheDefaultFile)
 {
     TempDir dir;
-    qputenv("TMPDIR", util::path_to_utf8(dir.path()).c_str());
+    qputenv(kTempVariable, util::path_to_utf8(dir.path()).c_str());
     const std::vector<Check> checks = {
         { QStringLiteral("a"), [](const std::filesystem::path&) { return QStringLiteral("да"); } },
     };
@@ -95,7 +102,7 @@ TEST(SelfTestRunner, AllPassingAndTheDefaultFile)
     // A folder that does not exist: nothing written, the exit code still the checks'.
     EXPECT_EQ(run(util::path_to_qstring(dir / "none" / "r.json"), checks), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "none"));
-    qunsetenv("TMPDIR");
+    qunsetenv(kTempVariable);
 }
 
 TEST(SelfTestArgs, Table)
@@ -141,9 +148,9 @@ TEST(SelfTestChecks, QtAndTheMainWindowOnAThrowAwayFolder)
     EXPECT_EQ(ui.count(QStringLiteral("«")), 7) << ui.toStdString();
     EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "deep" / "practice-add-act.png"));
     EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "deep" / "client-card.png"));
-    EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "deep" / "case-ГПК-3.png"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "shots" / "deep" / "case-ГПК-4.png"));
-    EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "deep" / "case-УПК-4.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "deep" / util::path_from_utf8("case-ГПК-3.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir / "shots" / "deep" / util::path_from_utf8("case-ГПК-4.png")));
+    EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "deep" / util::path_from_utf8("case-УПК-4.png")));
     EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "deep" / "cases.png"));
     EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "deep" / "profile.png"));
     EXPECT_TRUE(std::filesystem::exists(dir / "appdata" / "data.db"));

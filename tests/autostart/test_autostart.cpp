@@ -52,6 +52,10 @@ TEST(Autostart, EmptyCommandDataUnexaminedRefusals)
     EXPECT_FALSE(autostart::set_enabled(false, &reg));
 }
 
+#ifndef _WIN32
+// The sign-in entry of a Linux desktop (on Windows the Run key is the real
+// accessor, which the platform tests drive).
+
 // An Exec value read back as a desktop-entry launcher reads it: string
 // escapes first, then the quoting of arguments, then "%%".
 std::vector<std::string> exec_arguments(const std::string& value)
@@ -142,5 +146,6 @@ TEST_F(SignInEntry, NoConfigFolderMeansNoEntry)
     EXPECT_FALSE(autostart::set_enabled(true));
     EXPECT_FALSE(autostart::is_enabled());
 }
+#endif
 
 } // namespace

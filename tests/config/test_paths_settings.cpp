@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include "config/paths.h"
 #include "config/settings.h"
 #include "logs/log.h"
+#include "support/env.h"
 #include "support/temp_dir.h"
 
 using namespace verdolina::config;
@@ -24,16 +27,16 @@ struct EnvVar {
         if (const char* o = std::getenv(n))
             old = o;
         if (value)
-            setenv(n, value, 1);
+            verdolina::testing::set_env(n, value);
         else
-            unsetenv(n);
+            verdolina::testing::unset_env(n);
     }
     ~EnvVar()
     {
         if (old)
-            setenv(name.c_str(), old->c_str(), 1);
+            verdolina::testing::set_env(name.c_str(), *old);
         else
-            unsetenv(name.c_str());
+            verdolina::testing::unset_env(name.c_str());
     }
 };
 }  // namespace
@@ -67,6 +70,8 @@ TEST(Paths, EnsureCreatesFoldersButNotModels)
     EXPECT_EQ(p.auth_file().filename(), "auth.bin");
 }
 
+#ifndef _WIN32
+// Modes are Linux's; on Windows the folders are private as %LOCALAPPDATA% is.
 TEST(Paths, EnsureMakesEveryFolderPrivateAndTightensAnOpenRoot)
 {
     verdolina::testing::TempDir tmp;
@@ -84,6 +89,7 @@ TEST(Paths, EnsureMakesEveryFolderPrivateAndTightensAnOpenRoot)
         EXPECT_EQ(st.st_mode & 07777, 0700u) << d;
     }
 }
+#endif
 
 TEST(Settings, ValidateApiUrl)
 {

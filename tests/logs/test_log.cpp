@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <fstream>
 #include <iterator>
@@ -11,10 +13,17 @@ using verdolina::logs::scrub;
 namespace fs = std::filesystem;
 
 namespace {
+// The log's text with its lines ending in "\n" (on Windows they end as the
+// system's text files do, in "\r\n").
 std::string read(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string text(std::istreambuf_iterator<char>(in), {});
+#ifdef _WIN32
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;)
+        text.erase(at, 1);
+#endif
+    return text;
 }
 }  // namespace
 
@@ -54,10 +63,13 @@ TEST(LogFile, LevelsFormatAndSingleHandler)
     verdolina::logs::get_logger()->error("root 100%");
     const std::string text = read(tmp / "app.log");
     EXPECT_EQ(text.find("hidden"), std::string::npos);
-    // The log is the user's alone, whatever the process's umask.
+#ifndef _WIN32
+    // The log is the user's alone, whatever the process's umask (on Windows
+    // it is as private as the data folder).
     struct stat st {};
     ASSERT_EQ(::stat((tmp / "app.log").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
     // "2026-12-18 21:55:14,123 INFO verdolina.scanner ..."
     const auto first = text.substr(0, text.find('\n'));
     ASSERT_GE(first.size(), 24u);

@@ -3,6 +3,7 @@
 // with libzip, and archives written byte by byte for the cases libzip will
 // not produce (wrong sizes or CRC, NUL in a name, ZIP64 fields).
 #include "scanner/fs.h"
+#include "util/path.h"
 
 #include <QString>
 #include <cstdint>
@@ -77,7 +78,7 @@ inline fs::path write_zip(const fs::path& file, const std::vector<ZipMember>& me
 {
     fs::create_directories(file.parent_path());
     int err = 0;
-    zip_t* za = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    zip_t* za = zip_open(util::path_to_utf8(file).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     if (!za)
         throw std::runtime_error("zip_open failed");
     for (const auto& m : members) {

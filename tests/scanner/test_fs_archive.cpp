@@ -6,6 +6,7 @@
 #include "scanner/archive.h"
 #include "scanner/fs.h"
 #include "support/temp_dir.h"
+#include "util/path.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -263,7 +264,7 @@ TEST(ZipNames, SafeFileNameFollowsTheWindowsRules)
     // bytes of UTF-8 elsewhere) for letters of two, three and four bytes,
     // keeps a Cyrillic extension and never splits a letter.
     for (const QString& letter : { QString(QChar(0x0416)), QStringLiteral("€"), QString::fromUcs4(U"\U0001F4C4") }) {
-        const QString cut = safe_file_name(letter.repeated(200) + QStringLiteral(".доклад"));
+        const QString cut = safe_file_name(letter.repeated(300) + QStringLiteral(".доклад"));
 #ifdef _WIN32
         EXPECT_LE(cut.size(), kMaxNameUnits);
         EXPECT_GT(cut.size(), kMaxNameUnits - letter.size());
@@ -407,15 +408,20 @@ TEST_F(ZipExtract, MembersOnOneDiskPathNeverMerge)
 {
     write_raw(
         { { "a.txt", "first" }, { "a.txt", "second" }, { "A.txt", "upper" }, { "x", "file" }, { "x/y.txt", "below" } });
-    auto files = extract(false);
-    std::vector<std::pair<QString, std::string>> got;
-    for (const auto& f : files)
-        got.emplace_back(f.inner, slurp(f.disk));
-    EXPECT_EQ(got,
-        (std::vector<std::pair<QString, std::string>> { { "a.txt", "first" }, { "a (2).txt", "second" },
-            { "A.txt", "upper" }, { "x", "file" }, { "x (2)/y.txt", "below" } }));
+#ifndef _WIN32
+    {
+        // Where the file system tells case apart (never on Windows).
+        const auto files = extract(false);
+        std::vector<std::pair<QString, std::string>> got;
+        for (const auto& f : files)
+            got.emplace_back(f.inner, slurp(f.disk));
+        EXPECT_EQ(got,
+            (std::vector<std::pair<QString, std::string>> { { "a.txt", "first" }, { "a (2).txt", "second" },
+                { "A.txt", "upper" }, { "x", "file" }, { "x (2)/y.txt", "below" } }));
+    }
+#endif
     // Where the file system ignores case, "A.txt" is a third copy of "a.txt".
-    files = extract(true);
+    const auto files = extract(true);
     ASSERT_EQ(files.size(), 5u);
     EXPECT_EQ(files[2].inner, QStringLiteral("A (3).txt"));
     EXPECT_EQ(slurp(files[0].disk), "first");

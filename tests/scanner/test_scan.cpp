@@ -8,6 +8,7 @@
 #include "storage/database.h"
 #include "support/small_mount.h"
 #include "support/temp_dir.h"
+#include "util/path.h"
 
 #include <cerrno>
 #include <deque>
@@ -56,7 +57,7 @@ QString sha(const std::string& content)
 class Scan : public ::testing::Test {
 protected:
     TempDir t;
-    fs::path root = t / "Дело";
+    fs::path root = t / util::path_from_utf8("Дело");
     fs::path tmp = t / "tmp";
     config::Settings settings;
     ScanOptions options;
@@ -68,7 +69,10 @@ protected:
         options.tmp_dir = tmp;
         options.sleep = [this](double s) { sleeps.push_back(s); };
     }
-    fs::path file(const std::string& rel, const std::string& content = "x") { return put(root / rel, content); }
+    fs::path file(const std::string& rel, const std::string& content = "x")
+    {
+        return put(root / util::path_from_utf8(rel), content);
+    }
     ScanResult scan(const KnownLookup& known = {})
     {
         return FolderScanner(settings, options).scan(from_fs(root), known);
@@ -277,7 +281,7 @@ TEST_F(Scan, UnreadableFoldersWarnAndTheWalkGoesOn)
     file("a.pdf", "a");
     file("Закрытая/x.pdf", "x");
     file("z/y.pdf", "y");
-    std::set<fs::path> refused = { fs::absolute(root / "Закрытая") };
+    std::set<fs::path> refused = { fs::absolute(root / util::path_from_utf8("Закрытая")) };
     options.list_dir = [&](const fs::path& dir) {
         if (refused.count(dir))
             throw fs::filesystem_error("list", dir, std::error_code(EACCES, std::generic_category()));
@@ -296,7 +300,7 @@ TEST_F(Scan, UnreadableFoldersWarnAndTheWalkGoesOn)
 
 TEST_F(Scan, MissingRootOrFileRoot)
 {
-    for (const fs::path& p : { t / "нет", put(t / "file.pdf") }) {
+    for (const fs::path& p : { t / util::path_from_utf8("нет"), put(t / "file.pdf") }) {
         try {
             FolderScanner(settings, options).scan(from_fs(p));
             ADD_FAILURE() << p;
@@ -318,7 +322,7 @@ TEST_F(Scan, OneCopyOfEachContentStays)
     file("a.pdf", "pair");
     file("x/done1.pdf", "done");
     file("y/done2.pdf", "done");
-    write_zip(root / "архив.zip", { { "root-in-zip.pdf", "same" } });
+    write_zip(root / util::path_from_utf8("архив.zip"), { { "root-in-zip.pdf", "same" } });
     const ScanResult r = scan(known_lookup({ { "old.pdf", sha("done"), "recognized" } }));
     EXPECT_EQ(rels(r.entries), (std::vector<QString> { "a.pdf", "root.pdf", "x/done1.pdf" }));
     std::vector<std::pair<QString, QString>> dups;
@@ -456,7 +460,7 @@ protected:
 
 TEST_F(ScanArchives, MembersTakeTheArchivesPlace)
 {
-    write_zip(root / "письма.zip",
+    write_zip(root / util::path_from_utf8("письма.zip"),
         { { "Акт.pdf", "act" }, { "scan.tif", "tif" }, { "Thumbs.db", "t" }, { "__MACOSX/._Акт.pdf", "mac" },
             { "inner.zip", "zip" }, { "voice.mp3", "mp3" }, { "notes.xyz", "xyz" }, { ".hidden/a.pdf", "ha" },
             { "dir/.a.pdf", "da" } });
@@ -483,7 +487,7 @@ TEST_F(ScanArchives, MembersTakeTheArchivesPlace)
 
 TEST_F(ScanArchives, PatternsReachIntoAndOntoArchives)
 {
-    write_zip(root / "письма.zip", { { "scan.tif", "tif" }, { "Фото/1.jpg", "jpg" }, { "a.pdf", "a" } });
+    write_zip(root / util::path_from_utf8("письма.zip"), { { "scan.tif", "tif" }, { "Фото/1.jpg", "jpg" }, { "a.pdf", "a" } });
     file(".ignore", "*.tif\nписьма.zip/фото\n");
     ScanResult r = scan();
     EXPECT_EQ(statuses(r),
@@ -498,10 +502,10 @@ TEST_F(ScanArchives, PatternsReachIntoAndOntoArchives)
 
 TEST_F(ScanArchives, RefusedArchivesStayWithTheirReason)
 {
-    write_zip(root / "Документы/письма.zip", { { "a.pdf", "x", false, ZIP_FL_ENC_UTF_8, true } });
-    write_zip(root / "много.zip", { { "1.pdf", "1" }, { "2.pdf", "2" }, { "3.pdf", "3" } });
-    put(root / "битый.zip", "PK\x03\x04 not really");
-    write_zip(root / "пустой.zip", {});
+    write_zip(root / util::path_from_utf8("Документы/письма.zip"), { { "a.pdf", "x", false, ZIP_FL_ENC_UTF_8, true } });
+    write_zip(root / util::path_from_utf8("много.zip"), { { "1.pdf", "1" }, { "2.pdf", "2" }, { "3.pdf", "3" } });
+    put(root / util::path_from_utf8("битый.zip"), "PK\x03\x04 not really");
+    write_zip(root / util::path_from_utf8("пустой.zip"), {});
     settings.zip_max_files = 2;
     const ScanResult r = scan();
     EXPECT_EQ(r.warnings,
@@ -568,13 +572,16 @@ TEST_F(ScanArchives, StaleCopiesAreRemovedByAge)
         (std::vector<std::string> { "scan-fedcba9876543210/k/a.pdf", "scan-old/k/a.pdf", "someone-else/k/a.pdf" }));
 }
 
-// The permission bits of a file or folder.
+#ifndef _WIN32
+// The permission bits of a file or folder (Linux's: on Windows the copies are
+// as private as the temporary folder they are in).
 unsigned mode_of(const fs::path& p)
 {
     struct stat st { };
     ::stat(p.c_str(), &st);
     return st.st_mode & 07777;
 }
+#endif
 
 TEST_F(ScanArchives, CopiesArePrivateAndGoWithTheResult)
 {
@@ -585,9 +592,11 @@ TEST_F(ScanArchives, CopiesArePrivateAndGoWithTheResult)
         copy = to_fs(entry(r, "a.zip/x.pdf").path);
         ASSERT_TRUE(fs::exists(copy));
         ASSERT_TRUE(r.archive_copies);
+#ifndef _WIN32
         for (fs::path p = copy.parent_path(); p != tmp; p = p.parent_path())
             EXPECT_EQ(mode_of(p), 0700u) << p;
         EXPECT_EQ(mode_of(copy), 0600u);
+#endif
         const ScanResult held = r; // a second holder keeps them
     }
     EXPECT_FALSE(fs::exists(copy.parent_path().parent_path())) << "the scan's folder went with its result";
@@ -598,9 +607,12 @@ TEST_F(ScanArchives, CopiesArePrivateAndGoWithTheResult)
     options.tmp_dir.reset();
     const ScanResult r = scan();
     const fs::path own = r.archive_copies->dir();
-    EXPECT_EQ(own.parent_path(), fs::temp_directory_path());
+    // Compared with a separator at the end, which Windows' temporary folder has.
+    EXPECT_EQ((own.parent_path() / "").lexically_normal(), (fs::temp_directory_path() / "").lexically_normal());
     EXPECT_EQ(own.filename().string().rfind("verdolina-scan-", 0), 0u);
+#ifndef _WIN32
     EXPECT_EQ(mode_of(own), 0700u);
+#endif
     EXPECT_TRUE(to_fs(entry(r, "a.zip/x.pdf").path).string().rfind(own.string(), 0) == 0);
 }
 
@@ -621,7 +633,7 @@ TEST_F(ScanArchives, LongAndHostileMemberNamesAreListedUnderTheirOwnNames)
 {
     QString long_name(150, QChar(0x0416)); // 300 bytes of UTF-8
     long_name += ".pdf";
-    write_zip(root / "письма.zip",
+    write_zip(root / util::path_from_utf8("письма.zip"),
         { { long_name.toStdString(), "long" }, { "Акт: итог.pdf", "colon" }, { "CON.pdf", "con" },
             { "счёт\xE2\x80\xAE"
               "fdp.exe",

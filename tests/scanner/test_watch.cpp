@@ -8,6 +8,7 @@
 #include "scanner/watch.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "util/path.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -81,7 +82,7 @@ TEST(WatchHandler, OneCallPerFileEvent)
     h(event(K::Created, "/r/a.pdf"));
     h(event(K::Created, "/r/dir", true));
     h(event(K::Modified, "/r/a.pdf"));
-    h(event(K::Moved, "/r/~WRL0003.tmp", false, "/r/Договор.docx"));
+    h(event(K::Moved, "/r/~WRL0003.tmp", false, util::path_from_utf8("/r/Договор.docx")));
     h(event(K::Moved, "/r/old", true, "/r/new"));
     EXPECT_EQ(got, (std::vector<QString> { "/r/a.pdf", "/r/a.pdf", "/r/Договор.docx" }));
 }
@@ -325,7 +326,7 @@ TEST_F(Watch, AnIgnoreFileInCp1251CostsNoCaseItsWatching)
     m->set_folders({ { 1, from_fs(one) }, { 2, from_fs(two) } });
     EXPECT_EQ(m->folders().size(), 2u);
     EXPECT_EQ(hub.made[0]->regs.size(), 2u);
-    const QString draft = file(one / "Черновики" / "a.pdf"), kept = file(one / "b.pdf"), other = file(two / "c.pdf");
+    const QString draft = file(one / util::path_from_utf8("Черновики") / "a.pdf"), kept = file(one / "b.pdf"), other = file(two / "c.pdf");
     for (const auto& [id, p] : Reported { { 1, draft }, { 1, kept }, { 2, other } })
         m->touch(id, p);
     pass(6);
@@ -358,10 +359,10 @@ TEST(WatchLive, ReportsAFinishedFileOnTheWatchThread)
         },
         opt);
     m.set_folders({ { 7, from_fs(t.path()) } });
-    put(t / "sub" / "Иск.pdf", "written");
+    put(t / "sub" / util::path_from_utf8("Иск.pdf"), "written");
     std::unique_lock l(mu);
     ASSERT_TRUE(cv.wait_for(l, 3s, [&] { return !got.empty(); }));
-    EXPECT_EQ(got.front(), (std::pair<std::int64_t, QString> { 7, from_fs(t / "sub" / "Иск.pdf") }));
+    EXPECT_EQ(got.front(), (std::pair<std::int64_t, QString> { 7, from_fs(t / "sub" / util::path_from_utf8("Иск.pdf")) }));
     EXPECT_EQ(thread_name, "folder-watch");
     l.unlock();
     m.stop();

@@ -7,6 +7,7 @@
 #include "anon/validators.h"
 #include "storage/errors.h"
 #include "support/temp_dir.h"
+#include "transcribe/runtime.h"
 #include "util/json.h"
 #include "util/path.h"
 
@@ -195,10 +196,17 @@ TEST(Speech, LibrariesWavAndEngineState)
 {
     qunsetenv("VERDOLINA_SPEECH_PLUGIN");
     TempDir dir;
+    // Two modules on Linux, the three of the Microsoft runtime on Windows.
     EXPECT_EQ(_check_speech(dir.path()).toStdString(),
-        "модулей стандартной библиотеки: 2; WAV 16000 отсчётов; компонент: загружается по требованию");
+        "модулей стандартной библиотеки: " + std::to_string(transcribe::stdlib_modules().size())
+            + "; WAV 16000 отсчётов; компонент: загружается по требованию");
     EXPECT_EQ(failure_of([&] {
-        check_speech_with(dir.path(), { QStringLiteral("libstdc++.so.6"), QStringLiteral("libvd-absent.so.9") });
+#ifdef _WIN32
+        const QString present = QStringLiteral("kernel32.dll");
+#else
+        const QString present = QStringLiteral("libstdc++.so.6");
+#endif
+        check_speech_with(dir.path(), { present, QStringLiteral("libvd-absent.so.9") });
     }),
         "RuntimeError: нет модулей стандартной библиотеки: libvd-absent.so.9");
     EXPECT_FALSE(std::filesystem::exists(dir / "models"));

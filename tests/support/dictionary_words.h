@@ -11,8 +11,9 @@
 #include <dawgdic/dictionary.h>
 #include <dawgdic/guide.h>
 
+#include "scanner/codepage.h"
+
 #include <QString>
-#include <QStringDecoder>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -28,9 +29,6 @@ inline std::vector<QString> dictionary_words(const std::filesystem::path& dir, s
     dawgdic::Guide guide;
     if (!in || !dic.Read(&in) || !guide.Read(&in))
         throw std::runtime_error("words.dawg cannot be read");
-    QStringDecoder cp1251("windows-1251");
-    if (!cp1251.isValid())
-        throw std::runtime_error("no windows-1251 decoder");
     std::vector<QString> out;
     std::string last;
     std::size_t seen = 0;
@@ -43,7 +41,7 @@ inline std::vector<QString> dictionary_words(const std::filesystem::path& dir, s
             continue;
         last = word;
         if (seen++ % stride == 0)
-            out.push_back(cp1251.decode(QByteArrayView(word.data(), static_cast<qsizetype>(word.size()))));
+            out.push_back(scanner::decode_cp1251(QByteArrayView(word.data(), static_cast<qsizetype>(word.size()))));
     }
     return out;
 }

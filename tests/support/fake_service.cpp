@@ -1,7 +1,9 @@
 #include "support/fake_service.h"
+#include "support/env.h"
 
 #include "support/temp_dir.h"
 #include "util/c_ptr.h"
+#include "util/path.h"
 
 #include <algorithm>
 #include <chrono>
@@ -45,7 +47,11 @@ void add_extension(X509* cert, int nid, const char* value)
 
 void write_pem(const std::filesystem::path& path, const std::function<int(FILE*)>& write)
 {
+#ifdef _WIN32
+    FILE* f = _wfopen(path.c_str(), L"wb");
+#else
     FILE* f = std::fopen(path.c_str(), "wb");
+#endif
     if (!f)
         throw std::runtime_error("cannot write " + path.string());
     const int ok = write(f);
@@ -289,10 +295,11 @@ FakeService::FakeService(Scheme scheme, Identity identity)
 {
     // A proxy from the environment must not carry the loopback traffic.
     if (!std::getenv("no_proxy") && !std::getenv("NO_PROXY"))
-        setenv("no_proxy", "127.0.0.1,localhost", 1);
+        set_env("no_proxy", "127.0.0.1,localhost");
     if (scheme == Scheme::Https) {
         const auto& cert = test_certificate(identity);
-        server_ = std::make_unique<httplib::SSLServer>(cert.cert.c_str(), cert.key.c_str());
+        server_ = std::make_unique<httplib::SSLServer>(
+            util::path_to_utf8(cert.cert).c_str(), util::path_to_utf8(cert.key).c_str());
     } else {
         server_ = std::make_unique<httplib::Server>();
     }

@@ -45,6 +45,9 @@ public:
     // Fills the file system up to its last byte with one file.
     void fill(const std::string& name = "filler") const
     {
+#ifndef __linux__
+        (void)name; // nothing is ever mounted
+#else
         std::FILE* f = std::fopen((dir_ / name).c_str(), "wb");
         if (!f)
             return;
@@ -52,6 +55,7 @@ public:
         while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) { }
         for (int i = 0; i < 65536 && std::fputc('f', f) != EOF && std::fflush(f) == 0; ++i) { }
         std::fclose(f);
+#endif
     }
 
 private:

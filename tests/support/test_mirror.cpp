@@ -1,6 +1,8 @@
 #include "support/test_mirror.h"
+#include "support/env.h"
 
 #include "support/fake_service.h"
+#include "util/path.h"
 
 #include <chrono>
 #include <cstdio>
@@ -94,11 +96,12 @@ TestMirror::TestMirror(Scheme scheme)
     : scheme_(scheme)
 {
     if (!std::getenv("no_proxy") && !std::getenv("NO_PROXY"))
-        setenv("no_proxy", "127.0.0.1,localhost", 1);
+        set_env("no_proxy", "127.0.0.1,localhost");
     if (scheme == Scheme::Https) {
         const auto id = FakeService::Identity::Loopback;
         server_ = std::make_unique<httplib::SSLServer>(
-            FakeService::ca_file_of(id).c_str(), FakeService::key_file_of(id).c_str());
+            util::path_to_utf8(FakeService::ca_file_of(id)).c_str(),
+            util::path_to_utf8(FakeService::key_file_of(id)).c_str());
     } else {
         server_ = std::make_unique<httplib::Server>();
     }

@@ -218,6 +218,8 @@ TEST_F(ProfileUi, BackgroundSettingsApplyAtOnceAndARefusedDayListStoresNothing)
     EXPECT_FALSE(page.remind_today->isEnabled());
 }
 
+#ifndef _WIN32
+// The sign-in entry's folder is blocked through XDG_CONFIG_HOME (Linux).
 TEST_F(ProfileUi, AutostartThatCannotBeChangedReturnsToTheStoredStateAndTheRestIsStored)
 {
     // The sign-in entries' folder cannot be made: the change fails.
@@ -243,6 +245,7 @@ TEST_F(ProfileUi, AutostartThatCannotBeChangedReturnsToTheStoredStateAndTheRestI
     page.autostart->setChecked(false);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(config) / "autostart" / "verdolina.desktop"));
 }
+#endif
 
 TEST_F(ProfileUi, ExpertModeIsSwitchedOnOnlyAfterTheQuestion)
 {

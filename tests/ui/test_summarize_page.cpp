@@ -173,8 +173,8 @@ TEST(RequestFolder, EachCallMakesAFreshFolderWithClashingNamesNumbered)
     const fs::path tmp = dir / "data" / "tmp";
     QStringList sources;
     for (const char* sub : { "a", "b", "c" }) {
-        write(dir / sub / "Договор.pdf", sub);
-        sources << util::path_to_qstring(dir / sub / "Договор.pdf");
+        write(dir / sub / util::path_from_utf8("Договор.pdf"), sub);
+        sources << util::path_to_qstring(dir / sub / util::path_from_utf8("Договор.pdf"));
     }
     write(dir / "s" / "scan");
     write(dir / "t" / "scan");
@@ -185,8 +185,8 @@ TEST(RequestFolder, EachCallMakesAFreshFolderWithClashingNamesNumbered)
     write(dir / "u" / "x.pdf");
     for (const char* f : { "s/scan", "t/scan", "s/a.tar.gz", "t/a.tar.gz", "t/x.pdf", "u/x.pdf", "s/x (2).pdf" })
         sources << util::path_to_qstring(dir / f);
-    const auto old = fs::last_write_time(dir / "a" / "Договор.pdf") - std::chrono::hours(24 * 30);
-    fs::last_write_time(dir / "a" / "Договор.pdf", old);
+    const auto old = fs::last_write_time(dir / "a" / util::path_from_utf8("Договор.pdf")) - std::chrono::hours(24 * 30);
+    fs::last_write_time(dir / "a" / util::path_from_utf8("Договор.pdf"), old);
 
     const QString first = ui::copy_files_to_batch(sources, tmp);
     EXPECT_TRUE(QFileInfo(first).fileName().startsWith(QStringLiteral("files_")));
@@ -197,11 +197,11 @@ TEST(RequestFolder, EachCallMakesAFreshFolderWithClashingNamesNumbered)
     EXPECT_EQ(names,
         (QStringList { "a.tar (2).gz", "a.tar.gz", "scan", "scan (2)", "x (2) (2).pdf", "x (2).pdf", "x.pdf",
             "Договор (2).pdf", "Договор (3).pdf", "Договор.pdf" }));
-    EXPECT_EQ(fs::last_write_time(util::path_from_qstring(first) / "Договор.pdf"), old)
+    EXPECT_EQ(fs::last_write_time(util::path_from_qstring(first) / util::path_from_utf8("Договор.pdf")), old)
         << "the date stays the source's";
-    std::ifstream third(util::path_from_qstring(first) / "Договор (3).pdf");
+    std::ifstream third(util::path_from_qstring(first) / util::path_from_utf8("Договор (3).pdf"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(third), {}), "c");
-    EXPECT_TRUE(fs::exists(dir / "a" / "Договор.pdf")) << "sources stay";
+    EXPECT_TRUE(fs::exists(dir / "a" / util::path_from_utf8("Договор.pdf"))) << "sources stay";
 
     // Two requests of one moment never share a folder.
     const QString second = ui::copy_files_to_batch({}, tmp);
@@ -225,9 +225,9 @@ struct Page : ::testing::Test {
         ui::msg::prompts().run_modal = [](QDialog*) { return 0; };
         // Pages are prepared in this process, not in workers of the test binary.
         ctx->core->folder_analysis->pool = pages::PoolOptions {};
-        write(folder / "иск.txt", "Исковое заявление");
-        write(folder / "sub" / "акт.txt", "Акт");
-        write(folder / "sub" / "акт-копия.txt", "Акт");
+        write(folder / util::path_from_utf8("иск.txt"), "Исковое заявление");
+        write(folder / "sub" / util::path_from_utf8("акт.txt"), "Акт");
+        write(folder / "sub" / util::path_from_utf8("акт-копия.txt"), "Акт");
     }
     ~Page() override
     {
@@ -244,7 +244,7 @@ struct Page : ::testing::Test {
 
     QApplication* app;
     vt::TempDir dir;
-    fs::path folder = dir / "Иванов";
+    fs::path folder = dir / util::path_from_utf8("Иванов");
     std::unique_ptr<ui::AppContext> ctx;
     ui::msg::ScopedPrompts prompts;
     ui::AnalysisFlow* flow;
@@ -280,7 +280,7 @@ TEST_F(Page, AWrongPathChangesOnlyTheBanner)
     page->name->setText(QStringLiteral("Моё название"));
     scan(util::path_to_qstring(folder));
     EXPECT_EQ(page->name->text(), "Моё название") << "a typed name stays";
-    page->path->setText(util::path_to_qstring(dir / "нет такой"));
+    page->path->setText(util::path_to_qstring(dir / util::path_from_utf8("нет такой")));
     page->path->returnPressed(); // Enter scans as the button does
     EXPECT_EQ(page->scan_banner->text(), "Папка не найдена. Укажите существующую папку.");
     EXPECT_EQ(page->scan_banner->property("kind").toString(), "danger");
@@ -293,7 +293,7 @@ TEST_F(Page, AScanForAFolderNoLongerTypedIsDropped)
 {
     scanner::ScanResult late;
     late.entries = { entry("a.txt") };
-    page->path->setText(util::path_to_qstring(dir / "Другое"));
+    page->path->setText(util::path_to_qstring(dir / util::path_from_utf8("Другое")));
     page->_scanned(util::path_to_qstring(folder), late);
     EXPECT_EQ(page->tree->topLevelItemCount(), 0);
     EXPECT_FALSE(page->scan_folder);
@@ -304,7 +304,7 @@ TEST_F(Page, PickedFilesAreCopiedIntoARequestFolderAndScanned)
 {
     QStringList picked;
     for (const char* f : { "иск.txt", "sub/акт.txt" })
-        picked << util::path_to_qstring(folder / f);
+        picked << util::path_to_qstring(folder / util::path_from_utf8(f));
     ui::msg::prompts().open_files = [&](QWidget*, const QString& caption, const QString&, const QString& filter) {
         EXPECT_EQ(caption, "Документы");
         EXPECT_TRUE(filter.startsWith(QStringLiteral("Документы (*.pdf *.docx")));
@@ -316,7 +316,7 @@ TEST_F(Page, PickedFilesAreCopiedIntoARequestFolderAndScanned)
     EXPECT_EQ(page->name->text(), "Документы (2)");
     EXPECT_TRUE(page->path->text().startsWith(util::path_to_qstring(dir / "data" / "tmp" / "files_")));
 
-    picked = { util::path_to_qstring(folder / "пропал.txt") };
+    picked = { util::path_to_qstring(folder / util::path_from_utf8("пропал.txt")) };
     page->btn_files->click();
     ASSERT_TRUE(spin_until([&] { return page->scan_banner->property("kind").toString() == "danger"; }));
     EXPECT_TRUE(page->scan_banner->text().startsWith(QStringLiteral("Не удалось скопировать файлы. ")));
@@ -396,7 +396,7 @@ TEST_F(Page, AFailedRequestGivesThePageBackAndRepeatsFromItsError)
 {
     scan(util::path_to_qstring(folder));
     // The folder goes away before the task scans it: the request fails.
-    const fs::path moved = dir / "Иванов-перенесено";
+    const fs::path moved = dir / util::path_from_utf8("Иванов-перенесено");
     fs::rename(folder, moved);
     page->start();
     ASSERT_TRUE(spin_until([&] { return !errors.isEmpty(); }));

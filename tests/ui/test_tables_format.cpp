@@ -61,6 +61,8 @@ TEST(Table, FillSelectsFirstRowAndKeepsIds)
     EXPECT_FALSE(selected_id(t.get()).isValid());
 }
 
+#ifndef _WIN32
+// The zone is set through TZ, which Windows' local time does not follow.
 TEST(Format, DateTimesInLocalTime)
 {
     // UTC+3 without daylight saving, whatever the machine's own zone is.
@@ -90,6 +92,7 @@ TEST(Format, DateTimesInLocalTime)
     tzset();
     EXPECT_EQ(fmt_dt(QString()), "");
 }
+#endif
 
 TEST(Format, Dates)
 {

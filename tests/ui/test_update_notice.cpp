@@ -5,6 +5,7 @@
 #include "platform/atomic_file.h"
 #include "platform/crypto.h"
 #include "platform/detached_process.h"
+#include "support/env.h"
 #include "support/fake_service.h"
 #include "support/log_capture.h"
 #include "support/qt_app.h"
@@ -40,7 +41,7 @@ struct UpdateChecks : ::testing::Test {
         : app(vt::gui_app())
         , ctx(AppContext::open(config::AppPaths { dir / "data" }))
     {
-        ::setenv("VERDOLINA_UPDATE_CHECK", "1", 1);
+        vt::set_env("VERDOLINA_UPDATE_CHECK", "1");
         ctx->set_api_url(QString::fromStdString(svc.base_url()));
         window.show();
         notifier = new UpdateNotifier(
@@ -68,7 +69,7 @@ struct UpdateChecks : ::testing::Test {
     {
         delete notifier;
         ctx->shutdown();
-        ::unsetenv("VERDOLINA_UPDATE_CHECK");
+        vt::unset_env("VERDOLINA_UPDATE_CHECK");
     }
 
     // /app/version announces `version` with its installer on the mirror.
@@ -139,7 +140,7 @@ TEST_F(UpdateChecks, AutomaticChecksFollowTheTimersAndStaySilent)
 
 TEST_F(UpdateChecks, SwitchedOffNothingIsScheduledButTheButtonStillChecks)
 {
-    ::setenv("VERDOLINA_UPDATE_CHECK", "0", 1);
+    vt::set_env("VERDOLINA_UPDATE_CHECK", "0");
     notifier->start();
     clock.advance(2 * UpdateNotifier::CHECK_INTERVAL_MS);
     vt::settle();

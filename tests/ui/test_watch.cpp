@@ -10,6 +10,7 @@
 #include "ui/tray.h"
 #include "ui/watch.h"
 #include "ui_test_util.h"
+#include "util/path.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -38,7 +39,7 @@ struct WatchController : ::testing::Test {
     double now = 0;
     ui::Tray tray;
     std::unique_ptr<ui::FolderWatchController> w;
-    fs::path folder = dir / "Дело";
+    fs::path folder = dir / util::path_from_utf8("Дело");
 
     void SetUp() override
     {
@@ -92,7 +93,7 @@ TEST_F(WatchController, ReportsReachThePendingListTrayAndBarOnce)
     const auto id = add_case(QStringLiteral("Взыскание долга"));
     EXPECT_EQ(w->refresh(), (std::map<std::int64_t, QString> { { id, scanner::from_fs(fs::absolute(folder)) } }));
     QSignalSpy changed(w.get(), &ui::FolderWatchController::pending_changed);
-    const QString a = put(folder / "иск.pdf");
+    const QString a = put(folder / util::path_from_utf8("иск.pdf"));
     report(id, a);
     ASSERT_EQ(tray.history.size(), 1u);
     EXPECT_EQ(tray.history[0].title, QStringLiteral("Новый документ в папке дела"));
@@ -113,7 +114,7 @@ TEST_F(WatchController, ReportsReachThePendingListTrayAndBarOnce)
 TEST_F(WatchController, ProcessedContentOfTheSameCaseIsKnown)
 {
     const auto id = add_case(QStringLiteral("А"));
-    const auto other = add_case(QStringLiteral("Б"), true, dir / "другое");
+    const auto other = add_case(QStringLiteral("Б"), true, dir / util::path_from_utf8("другое"));
     const QString f = put(folder / "a.pdf", "same content");
     const QString sha = scanner::sha256_file(f);
     struct Case {
@@ -136,7 +137,7 @@ TEST_F(WatchController, ProcessedContentOfTheSameCaseIsKnown)
         EXPECT_EQ(ui::is_known(ctx->db(), id, f), c.known) << c.status;
     }
     // A file that cannot be hashed is not processed.
-    EXPECT_FALSE(ui::is_known(ctx->db(), id, scanner::from_fs(folder / "нет.pdf")));
+    EXPECT_FALSE(ui::is_known(ctx->db(), id, scanner::from_fs(folder / util::path_from_utf8("нет.pdf"))));
 
     // Through the watcher: a known file never reaches the list.
     ctx->db().run("UPDATE document SET case_id=?, status='summarized'", { id });
@@ -151,7 +152,7 @@ TEST_F(WatchController, ProcessedContentOfTheSameCaseIsKnown)
 TEST_F(WatchController, NoticeTextsSummaryAndTake)
 {
     const auto first = add_case(QStringLiteral("Взыскание долга"));
-    const auto untitled = add_case(QString(), true, dir / "второе");
+    const auto untitled = add_case(QString(), true, dir / util::path_from_utf8("второе"));
     auto pend = [&](std::int64_t id, const QString& path) {
         emit w->file_detected(id, path);
         QCoreApplication::processEvents();
@@ -199,9 +200,9 @@ TEST_F(WatchController, FollowsCaseChangesUntilShutdown)
     emit ctx->data_changed(QStringLiteral("cases"));
     EXPECT_EQ(w->manager->folders().size(), 1u);
     // Archived, hidden or folderless cases are not watched.
-    add_case(QStringLiteral("Б"), true, dir / "второе");
+    add_case(QStringLiteral("Б"), true, dir / util::path_from_utf8("второе"));
     ctx->db().run("UPDATE cases SET archived=1 WHERE title='Б'");
-    fs::create_directories(dir / "второе");
+    fs::create_directories(dir / util::path_from_utf8("второе"));
     EXPECT_EQ(w->refresh().size(), 1u);
 
     ctx->closed = true;
@@ -232,7 +233,7 @@ TEST(WatchLive, ADroppedFileReachesTheTray)
         o.poll = 0.02;
         ui::FolderWatchController w(*ctx, &tray, nullptr, o);
         ASSERT_EQ(w.refresh().size(), 1u);
-        write_bytes(folder / "жалоба.pdf", "%PDF-1.4 test");
+        write_bytes(folder / util::path_from_utf8("жалоба.pdf"), "%PDF-1.4 test");
         QElapsedTimer t;
         t.start();
         while (tray.history.empty() && t.elapsed() < 5000)

@@ -73,6 +73,8 @@ TEST(UpdateFiles, CleaningRemovesArtefactsAndWhatIsOlderThanSevenDays)
     EXPECT_EQ(log.messages().size(), 2u);
 }
 
+#ifndef _WIN32
+// A folder's mode bits refuse the removal (Linux's; Windows has no such bits).
 TEST(UpdateFiles, AFileThatCannotBeRemovedIsSkippedAndLogged)
 {
     if (::geteuid() == 0)
@@ -92,6 +94,14 @@ TEST(UpdateFiles, AFileThatCannotBeRemovedIsSkippedAndLogged)
     EXPECT_TRUE(discard(d / "Setup-0.7.exe"));
     EXPECT_TRUE(discard(d / "Setup-0.7.exe")) << "a missing file counts as removed";
 }
+#endif
+
+// What the fake installer writes last when it was started detached.
+#ifdef _WIN32
+const char* const kDetachedLine = "console=no\n";
+#else
+const char* const kDetachedLine = "session-leader=yes\n";
+#endif
 
 // The fake installer copied into an update folder under the installer name.
 struct Installer : ::testing::Test {
@@ -120,13 +130,13 @@ TEST_F(Installer, StartsDetachedWithTheSilentSwitches)
         platform::ProgramFile file(exe);
         install_update(file, false);
     }
-    EXPECT_EQ(args_written(), "/VERYSILENT\n/SUPPRESSMSGBOXES\n/NORESTART\nsession-leader=yes\n");
+    EXPECT_EQ(args_written(), "/VERYSILENT\n/SUPPRESSMSGBOXES\n/NORESTART\n" + std::string(kDetachedLine));
     fs::remove(args_file);
     {
         platform::ProgramFile file(exe);
         install_update(file, true);
     }
-    EXPECT_EQ(args_written(), "/VERYSILENT\n/SUPPRESSMSGBOXES\n/NORESTART\n/RELAUNCH=1\nsession-leader=yes\n");
+    EXPECT_EQ(args_written(), "/VERYSILENT\n/SUPPRESSMSGBOXES\n/NORESTART\n/RELAUNCH=1\n" + std::string(kDetachedLine));
     EXPECT_EQ(log.messages(),
         (std::vector<std::string> {
             "update installer started: relaunch=False", "update installer started: relaunch=True" }));
@@ -142,15 +152,21 @@ TEST_F(Installer, OnlyTheCheckedFileIsStarted)
     // Swapped after the check, before the start: the held file still runs.
     std::vector<std::string> got;
     ProcessStarter swap_then_start = [&](platform::ProgramFile& held, const std::vector<std::string>& args) {
+#ifdef _WIN32
+        // Windows refuses to remove a file held without delete sharing.
+        std::error_code ec;
+        EXPECT_FALSE(fs::remove(exe, ec)) << "the held file was removed";
+#else
         fs::remove(exe);
         platform::replace_file(exe, "#!/bin/sh\necho swapped > \"$0.args\"\n");
         fs::permissions(exe, fs::perms::owner_all);
+#endif
         got = args;
         held.start_detached(args);
     };
     EXPECT_TRUE(install_verified(exe, sha, true, swap_then_start));
     EXPECT_EQ(got.back(), RELAUNCH_ARG);
-    EXPECT_EQ(args_written(), "/VERYSILENT\n/SUPPRESSMSGBOXES\n/NORESTART\n/RELAUNCH=1\nsession-leader=yes\n");
+    EXPECT_EQ(args_written(), "/VERYSILENT\n/SUPPRESSMSGBOXES\n/NORESTART\n/RELAUNCH=1\n" + std::string(kDetachedLine));
 }
 
 TEST_F(Installer, ARefusedStartPassesOn)

@@ -1,6 +1,7 @@
 // The version answer read in its order, versions compared, signatures
 // checked over exactly the signed message, and the automatic-check switch.
 #include "config/version.h"
+#include "support/env.h"
 #include "support/log_capture.h"
 #include "support/update_signer.h"
 #include "update/update.h"
@@ -186,13 +187,13 @@ TEST(UpdateAutoCheck, TheVariableDecidesWhenSet)
         bool on;
     } cases[] = { { "1", true }, { "0", false }, { "", false }, { " 1", false }, { "1 ", false }, { "true", false } };
     for (const auto& c : cases) {
-        ::setenv("VERDOLINA_UPDATE_CHECK", c.value, 1);
+        vt::set_env("VERDOLINA_UPDATE_CHECK", c.value);
         EXPECT_EQ(auto_check_enabled(), c.on) << '"' << c.value << '"';
     }
-    ::unsetenv("VERDOLINA_UPDATE_CHECK");
+    vt::unset_env("VERDOLINA_UPDATE_CHECK");
     EXPECT_EQ(auto_check_enabled(), is_release_build());
     if (saved)
-        ::setenv("VERDOLINA_UPDATE_CHECK", keep.c_str(), 1);
+        vt::set_env("VERDOLINA_UPDATE_CHECK", keep);
 }
 
 } // namespace
