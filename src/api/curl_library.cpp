@@ -10,6 +10,7 @@
 // Only the Linux build compiles this file; the Windows build links the
 // library itself.
 #include "logs/log.h"
+#include "platform/shared_library.h"
 
 #include <curl/curl.h>
 
@@ -46,13 +47,7 @@ struct CurlLibrary {
     void (*slist_free_all)(curl_slist*);
 };
 
-template <class Fn>
-bool bind(void* library, const char* name, Fn& slot)
-{
-    void* address = dlsym(library, name);
-    slot = reinterpret_cast<Fn>(address);
-    return address != nullptr;
-}
+using verdolina::platform::bind_symbol;
 
 const CurlLibrary* load()
 {
@@ -65,21 +60,21 @@ const CurlLibrary* load()
         return nullptr;
     }
     static CurlLibrary c;
-    const bool complete = bind(library, "curl_global_init", c.global_init)
-        && bind(library, "curl_easy_init", c.easy_init) && bind(library, "curl_easy_cleanup", c.easy_cleanup)
-        && bind(library, "curl_easy_reset", c.easy_reset) && bind(library, "curl_easy_perform", c.easy_perform)
-        && bind(library, "curl_easy_setopt", c.easy_setopt) && bind(library, "curl_easy_getinfo", c.easy_getinfo)
-        && bind(library, "curl_easy_strerror", c.easy_strerror) && bind(library, "curl_getdate", c.getdate)
-        && bind(library, "curl_multi_init", c.multi_init) && bind(library, "curl_multi_cleanup", c.multi_cleanup)
-        && bind(library, "curl_multi_add_handle", c.multi_add_handle)
-        && bind(library, "curl_multi_remove_handle", c.multi_remove_handle)
-        && bind(library, "curl_multi_perform", c.multi_perform) && bind(library, "curl_multi_poll", c.multi_poll)
-        && bind(library, "curl_multi_wakeup", c.multi_wakeup)
-        && bind(library, "curl_multi_info_read", c.multi_info_read)
-        && bind(library, "curl_share_init", c.share_init) && bind(library, "curl_share_cleanup", c.share_cleanup)
-        && bind(library, "curl_share_setopt", c.share_setopt)
-        && bind(library, "curl_slist_append", c.slist_append)
-        && bind(library, "curl_slist_free_all", c.slist_free_all);
+    const bool complete = bind_symbol(library, "curl_global_init", c.global_init)
+        && bind_symbol(library, "curl_easy_init", c.easy_init) && bind_symbol(library, "curl_easy_cleanup", c.easy_cleanup)
+        && bind_symbol(library, "curl_easy_reset", c.easy_reset) && bind_symbol(library, "curl_easy_perform", c.easy_perform)
+        && bind_symbol(library, "curl_easy_setopt", c.easy_setopt) && bind_symbol(library, "curl_easy_getinfo", c.easy_getinfo)
+        && bind_symbol(library, "curl_easy_strerror", c.easy_strerror) && bind_symbol(library, "curl_getdate", c.getdate)
+        && bind_symbol(library, "curl_multi_init", c.multi_init) && bind_symbol(library, "curl_multi_cleanup", c.multi_cleanup)
+        && bind_symbol(library, "curl_multi_add_handle", c.multi_add_handle)
+        && bind_symbol(library, "curl_multi_remove_handle", c.multi_remove_handle)
+        && bind_symbol(library, "curl_multi_perform", c.multi_perform) && bind_symbol(library, "curl_multi_poll", c.multi_poll)
+        && bind_symbol(library, "curl_multi_wakeup", c.multi_wakeup)
+        && bind_symbol(library, "curl_multi_info_read", c.multi_info_read)
+        && bind_symbol(library, "curl_share_init", c.share_init) && bind_symbol(library, "curl_share_cleanup", c.share_cleanup)
+        && bind_symbol(library, "curl_share_setopt", c.share_setopt)
+        && bind_symbol(library, "curl_slist_append", c.slist_append)
+        && bind_symbol(library, "curl_slist_free_all", c.slist_free_all);
     if (!complete) {
         verdolina::logs::get_logger("api")->error("libcurl lacks a function the program calls");
         return nullptr;

@@ -1,5 +1,6 @@
 #include "transcribe/plugin.h"
 
+#include "platform/shared_library.h"
 #include "transcribe/download.h"
 #include "util/path.h"
 
@@ -61,15 +62,6 @@ Library open_library(const fs::path& file)
 #endif
 }
 
-void* find_symbol(void* handle, const char* name)
-{
-#ifdef _WIN32
-    return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(handle), name));
-#else
-    return dlsym(handle, name);
-#endif
-}
-
 std::mutex g_mutex;
 std::map<fs::path, std::shared_ptr<SpeechPlugin>>& loaded()
 {
@@ -102,7 +94,7 @@ std::shared_ptr<SpeechPlugin> SpeechPlugin::open(const fs::path& file)
         throw RuntimeMissing(lib.error);
     // A library that is loaded but refused stays mapped: unloading code whose
     // initialisers ran is not safe in general, and a refused plugin is rare.
-    auto entry = reinterpret_cast<vsp_entry_fn>(find_symbol(lib.handle, VSP_ENTRY));
+    auto entry = reinterpret_cast<vsp_entry_fn>(platform::find_symbol(lib.handle, VSP_ENTRY));
     if (!entry)
         throw RuntimeMissing(QStringLiteral("в модуле распознавания нет точки входа ") + QLatin1String(VSP_ENTRY));
     const vsp_api* api = entry();

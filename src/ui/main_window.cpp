@@ -188,7 +188,9 @@ MainWindow::MainWindow(WindowServices services, const QString& version, TimerFac
     // shown window lays the whole window out once more.
     update_sign_in_bar();
 
-    tray = new Tray(this, svc_.tray_icon ? svc_.tray_icon() : windowIcon());
+    // Asked once and not kept: it may stand for its caller's locals.
+    const auto tray_icon = std::exchange(svc_.tray_icon, nullptr);
+    tray = new Tray(this, tray_icon ? tray_icon() : windowIcon());
     connect(tray, &Tray::message_clicked, this, &MainWindow::on_tray_message);
     connect(tray, &Tray::open_requested, this, &MainWindow::show_from_tray);
     connect(tray, &Tray::calendar_requested, this, [this] {
