@@ -15,6 +15,7 @@
 #include <string>
 
 #include "anon/morph_lru.h"
+#include "platform/thread_object.h"
 #include "util/json.h"
 #include "util/path.h"
 #include "util/text.h"
@@ -792,8 +793,11 @@ std::vector<Parse> MorphAnalyzer::Impl::dictionary(QStringView word, const Morph
 {
     // Scratch of this thread, kept between words: nothing here calls
     // dictionary() again while it is in use.
-    thread_local std::string key;
-    thread_local Hits hits;
+    struct DictionaryScratch {
+        std::string key;
+        Hits hits;
+    };
+    auto& [key, hits] = platform::thread_object<DictionaryScratch>();
     if (!to_cp1251(word, key))
         return {};
     hits.clear();

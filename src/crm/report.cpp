@@ -2,14 +2,13 @@
 
 #include "crm/internal.h"
 #include "crm/time.h"
+#include "platform/atomic_file.h"
 #include "util/c_ptr.h"
 #include "util/iso_date.h"
 #include "util/path.h"
 #include "util/regex.h"
 #include "util/text.h"
 
-#include <QSaveFile>
-#include <cerrno>
 #include <cmath>
 #include <stdexcept>
 #include <system_error>
@@ -69,26 +68,11 @@ QString escape_markup(QString s)
 }
 
 // Replaces the file only once all of it is written; the earlier file of
-// that name stays whole when anything fails.
+// that name stays whole when anything fails. Client names and case titles:
+// the owner's alone.
 void write_report(const fs::path& path, const QByteArray& bytes)
 {
-    QSaveFile file(util::path_to_qstring(path));
-    const auto fail = [&](const char* what) {
-        const int err = errno;
-        const std::string cause = file.errorString().toStdString();
-        file.cancelWriting();
-        throw fs::filesystem_error(
-            std::string(what) + ": " + cause, path, std::error_code(err ? err : EIO, std::generic_category()));
-    };
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        fail("cannot open the report file");
-    // Client names and case titles: the owner's alone.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size())
-        fail("cannot write the report file");
-    if (!file.commit())
-        fail("cannot save the report file");
+    platform::replace_file(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 } // namespace

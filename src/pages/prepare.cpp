@@ -4,6 +4,7 @@
 #include "pages/images.h"
 #include "pages/pdf.h"
 #include "pages/textdocs.h"
+#include "platform/thread_object.h"
 #include "scanner/fs.h"
 
 #include <QCoreApplication>
@@ -67,7 +68,10 @@ QString failure_name(const std::exception& e)
 }
 
 // Set by the worker loop: a PDF's pages leave the worker as they are made.
-thread_local std::function<void(PreparedPage&&)> page_out;
+struct PageOut {
+    std::function<void(PreparedPage&&)> send;
+};
+std::function<void(PreparedPage&&)>& page_out() { return platform::thread_object<PageOut>().send; }
 
 void log_failure(const QString& path, const QString& failure)
 {
@@ -120,7 +124,7 @@ PreparedDocument prepare_document_quiet(const QString& path, const QString& rel,
     try {
         if (ext == ".pdf") {
             doc.kind = QStringLiteral("pdf");
-            doc.pages = render_pdf(path, rel, std::nullopt, page_out);
+            doc.pages = render_pdf(path, rel, std::nullopt, page_out());
         } else if (kPictureExt.contains(ext)) {
             doc.kind = QStringLiteral("image");
             const QString prefer = kPhotoExt.contains(ext) ? QStringLiteral("jpeg") : QStringLiteral("png");
@@ -326,9 +330,9 @@ int run_worker(std::FILE* in, std::FILE* out, const Preparer& prepare)
 
         QString failure;
         bool sent = true;
-        page_out = [&](PreparedPage&& p) { sent = sent && write_all(out, frame(kPage, [&](QDataStream& f) { f << seq << p; })); };
+        page_out() = [&](PreparedPage&& p) { sent = sent && write_all(out, frame(kPage, [&](QDataStream& f) { f << seq << p; })); };
         const PreparedDocument doc = prepare(path, rel, failure);
-        page_out = nullptr;
+        page_out() = nullptr;
         if (!sent)
             return 2;
         for (const PreparedPage& p : doc.pages)

@@ -38,8 +38,13 @@ public:
         info.lpVerb = L"open";
         info.lpFile = full.c_str();
         info.nShow = SW_SHOWNORMAL;
-        if (!ShellExecuteExW(&info))
-            throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "ShellExecuteExW");
+        if (!ShellExecuteExW(&info)) {
+            const DWORD error = GetLastError();
+            // No program for the type reads the same as on other systems.
+            if (error == ERROR_NO_ASSOCIATION)
+                throw std::system_error(std::make_error_code(std::errc::not_supported), "ShellExecuteExW");
+            throw std::system_error(static_cast<int>(error), std::system_category(), "ShellExecuteExW");
+        }
     }
 };
 

@@ -2,7 +2,8 @@
 // Opening a file in the program the system associates with its type: the
 // shell's "open" verb on Windows, xdg-open elsewhere. The program is started
 // and not waited for; what can be known at once (a missing file, no program
-// for the type, no opener at all) is reported as std::system_error.
+// for the type, no opener at all) is reported as std::system_error; no
+// program for the type is std::errc::not_supported on every system.
 //
 // Screens reach the opener through file_opener(), which tests replace.
 #include <filesystem>

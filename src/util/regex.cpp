@@ -1,5 +1,7 @@
 #include "util/regex.h"
 
+#include "platform/thread_object.h"
+
 #include <algorithm>
 
 namespace verdolina::util {
@@ -34,11 +36,7 @@ struct ThreadMatchState {
     }
 };
 
-ThreadMatchState& match_state()
-{
-    thread_local ThreadMatchState state;
-    return state;
-}
+ThreadMatchState& match_state() { return platform::thread_object<ThreadMatchState>(); }
 
 }  // namespace
 

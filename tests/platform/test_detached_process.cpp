@@ -33,10 +33,19 @@ struct Detached : ::testing::Test {
         fs::create_directories(exe.parent_path());
         fs::copy_file(ARGS_WRITER, exe);
     }
+    // Windows may still refuse the file for a moment after the child has
+    // moved it into place, so a refused read is tried again.
     std::string args_written()
     {
-        for (int i = 0; i < 1000 && !fs::exists(args_file); ++i)
+        for (int i = 0; i < 1000; ++i) {
+            if (fs::exists(args_file)) {
+                try {
+                    return read_whole_file(args_file);
+                } catch (const fs::filesystem_error&) {
+                }
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         return fs::exists(args_file) ? read_whole_file(args_file) : "(not started)";
     }
 };

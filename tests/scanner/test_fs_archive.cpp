@@ -102,7 +102,8 @@ TEST(ScannerFs, LongPathIsIdempotentAndOpensTheSameFile)
     TempDir t;
     const QString rel = QStringLiteral("some/../rel.txt");
     const QString once = long_path(rel);
-    EXPECT_TRUE(fs::path(to_fs(once)).is_absolute());
+    // The library does not call the "\\?\" form absolute; the path behind it is.
+    EXPECT_TRUE(fs::path(to_fs(short_path(once))).is_absolute());
     EXPECT_EQ(long_path(once), once);
     EXPECT_EQ(short_path(long_path(from_fs(t.path()))), from_fs(fs::absolute(t.path())));
     // The prefix form is taken literally on every platform.
@@ -246,32 +247,36 @@ TEST(ZipNames, SafeFileNameFollowsTheWindowsRules)
     for (const auto& c : cases)
         EXPECT_EQ(safe_file_name(c.name), c.expected) << c.name.toStdString();
 
-    // 150 Cyrillic letters are 300 bytes: cut to the limit, the extension
-    // and a hash of the whole name kept, never half a letter.
-    const QString long_a = QString(150, QChar(0x0416)) + ".pdf";
-    const QString long_b = QString(149, QChar(0x0416)) + "Z.pdf";
+    // What the platform counts in a name: UTF-16 units on Windows, bytes of
+    // UTF-8 elsewhere.
+    const auto units = [](const QString& n) {
+#ifdef _WIN32
+        return n.size();
+#else
+        return n.toUtf8().size();
+#endif
+    };
+    // 300 Cyrillic letters are over the limit either way: cut to it, the
+    // extension and a hash of the whole name kept, never half a letter.
+    const QString long_a = QString(300, QChar(0x0416)) + ".pdf";
+    const QString long_b = QString(299, QChar(0x0416)) + "Z.pdf";
     const QString cut_a = safe_file_name(long_a);
-    EXPECT_LE(cut_a.toUtf8().size(), kMaxNameUnits);
-    EXPECT_GT(cut_a.toUtf8().size(), kMaxNameUnits - 2);
+    EXPECT_LE(units(cut_a), kMaxNameUnits);
+    EXPECT_GT(units(cut_a), kMaxNameUnits - 2);
     EXPECT_TRUE(cut_a.endsWith(".pdf"));
     EXPECT_TRUE(cut_a.startsWith(QString(100, QChar(0x0416))));
     EXPECT_NE(cut_a, safe_file_name(long_b));
     EXPECT_EQ(safe_file_name(cut_a), cut_a) << "a made-safe name stays as it is";
     // A name of one endless "extension" is cut as a whole.
-    EXPECT_LE(safe_file_name("a." + QString(400, 'x')).toUtf8().size(), kMaxNameUnits);
+    EXPECT_LE(units(safe_file_name("a." + QString(400, 'x'))), kMaxNameUnits);
 
     // The cut counts what the platform counts (UTF-16 units on Windows,
     // bytes of UTF-8 elsewhere) for letters of two, three and four bytes,
     // keeps a Cyrillic extension and never splits a letter.
     for (const QString& letter : { QString(QChar(0x0416)), QStringLiteral("€"), QString::fromUcs4(U"\U0001F4C4") }) {
         const QString cut = safe_file_name(letter.repeated(300) + QStringLiteral(".доклад"));
-#ifdef _WIN32
-        EXPECT_LE(cut.size(), kMaxNameUnits);
-        EXPECT_GT(cut.size(), kMaxNameUnits - letter.size());
-#else
-        EXPECT_LE(cut.toUtf8().size(), kMaxNameUnits);
-        EXPECT_GT(cut.toUtf8().size(), kMaxNameUnits - letter.toUtf8().size());
-#endif
+        EXPECT_LE(units(cut), kMaxNameUnits);
+        EXPECT_GT(units(cut), kMaxNameUnits - units(letter));
         EXPECT_TRUE(cut.endsWith(QStringLiteral(".доклад"))) << cut.toStdString();
         const QString stem = cut.left(cut.lastIndexOf(QLatin1Char('~')));
         EXPECT_EQ(stem, letter.repeated(stem.size() / letter.size())) << cut.toStdString();

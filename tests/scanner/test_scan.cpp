@@ -4,6 +4,7 @@
 #include "fixtures.h"
 #include "platform/crypto.h"
 #include "scanner/archive.h"
+#include "scanner/fs.h"
 #include "scanner/scanner.h"
 #include "storage/database.h"
 #include "support/small_mount.h"
@@ -283,7 +284,8 @@ TEST_F(Scan, UnreadableFoldersWarnAndTheWalkGoesOn)
     file("z/y.pdf", "y");
     std::set<fs::path> refused = { fs::absolute(root / util::path_from_utf8("Закрытая")) };
     options.list_dir = [&](const fs::path& dir) {
-        if (refused.count(dir))
+        // The walk lists folders in their long form on Windows.
+        if (refused.count(as_path(util::path_to_qstring(dir))))
             throw fs::filesystem_error("list", dir, std::error_code(EACCES, std::generic_category()));
         return platform::list_directory(dir);
     };

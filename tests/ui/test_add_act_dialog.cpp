@@ -213,7 +213,7 @@ TEST_F(AddAct, FormFailuresStayOnTheFormWithTheButtonEnabled)
     // A file that cannot be read, whether read on the spot or copied for
     // extraction: a Russian sentence naming it, no task.
     for (const char* name : { "нет.html", "нет.pdf" }) {
-        d->file_path->setText(util::path_to_qstring(dir / name));
+        d->file_path->setText(util::path_to_qstring(dir / util::path_from_utf8(name)));
         d->btn_next->click();
         EXPECT_TRUE(d->btn_next->isEnabled());
         EXPECT_EQ(d->pages->currentIndex(), 0);
@@ -235,12 +235,12 @@ TEST_F(AddAct, FormFailuresStayOnTheFormWithTheButtonEnabled)
 TEST_F(AddAct, PickingAFileNormalisesItAndCancellingKeepsIt)
 {
     auto* d = open();
-    picked = util::path_to_qstring(dir / "a" / ".." / "акт.pdf");
+    picked = util::path_to_qstring(dir / "a" / ".." / u8"акт.pdf");
     d->btn_pick->click();
-    EXPECT_EQ(d->file_path->text(), util::path_to_qstring(dir / "акт.pdf"));
+    EXPECT_EQ(d->file_path->text(), util::path_to_qstring(dir / u8"акт.pdf"));
     picked.clear();
     d->btn_pick->click();
-    EXPECT_EQ(d->file_path->text(), util::path_to_qstring(dir / "акт.pdf"));
+    EXPECT_EQ(d->file_path->text(), util::path_to_qstring(dir / u8"акт.pdf"));
 }
 
 TEST_F(AddAct, PastedTextReachesThePreviewTrimmedAndAnonymised)
@@ -331,7 +331,7 @@ TEST_F(AddAct, ASavedWebPageIsReadOnTheSpot)
 {
     auto* d = open();
     fill(d);
-    const fs::path page = dir / "акт.html";
+    const fs::path page = dir / u8"акт.html";
     std::ofstream(page, std::ios::binary)
         << ("<html><head><meta charset=\"utf-8\"><title>Акт</title></head><body><p>" + act_body().toStdString()
                + "</p></body></html>");
@@ -354,7 +354,7 @@ TEST_F(AddAct, AnyOtherFileGoesThroughOneExtractionTask)
 {
     auto* d = open(make_case());
     fill(d);
-    const fs::path pdf = dir / "акт.pdf";
+    const fs::path pdf = dir / u8"акт.pdf";
     vt::write_pdf(pdf, { vt::text_page(10, 30, "The court found that the supply contract was performed in full") });
     svc.on("/ocr/page", [](const vt::ReceivedRequest& r) {
         return vt::Reply::json({ { "page_id", r.json().value("page_id", "") }, { "markdown", act_body().toStdString() },
@@ -385,7 +385,7 @@ TEST_F(AddAct, AnyOtherFileGoesThroughOneExtractionTask)
     // Again from the form with another scan: a new task; the recognition
     // refused leaves no text.
     d->btn_back->click();
-    const fs::path other = dir / "другой.pdf";
+    const fs::path other = dir / u8"другой.pdf";
     vt::write_pdf(other, { vt::text_page(10, 30, "Another act of the court of appeal on the same dispute") });
     d->file_path->setText(util::path_to_qstring(other));
     d->btn_next->click();

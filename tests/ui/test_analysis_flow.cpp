@@ -124,11 +124,11 @@ struct FlowOverContext : ::testing::Test {
         };
         p.existing_dir = [this](QWidget*, const QString&, const QString&) { return util::path_to_qstring(folder); };
         p.run_modal = [](QDialog*) { return 0; };
-        write(folder / "договор.txt",
+        write(folder / u8"договор.txt",
             QStringLiteral("Договор займа от 05.03.2024.\nЗаёмщик Иванов Иван Иванович, телефон +7 (916) 123-45-67.\n"
                            "Сумма займа 100 000 рублей, возврат до 01.09.2024."));
-        write(folder / "лишнее" / "черновик.txt", QStringLiteral("Черновик без данных."));
-        write_photo(folder / "расписка.png");
+        write(folder / u8"лишнее" / u8"черновик.txt", QStringLiteral("Черновик без данных."));
+        write_photo(folder / u8"расписка.png");
     }
     ~FlowOverContext() override
     {
@@ -173,7 +173,7 @@ struct FlowOverContext : ::testing::Test {
     vt::FakeService svc { vt::FakeService::Scheme::Http };
     QApplication* app;
     vt::TempDir dir;
-    fs::path folder = dir / "Иванов";
+    fs::path folder = dir / u8"Иванов";
     std::unique_ptr<ui::AppContext> ctx;
     std::unique_ptr<ui::MainWindow> window;
     ui::msg::ScopedPrompts prompts;
@@ -317,7 +317,7 @@ TEST_F(FlowOverContext, TheCaseCardAndTheFolderWatchStartThroughTheWindowsFlow)
     auto* watch = window->findChild<ui::WindowWatch*>();
     ASSERT_TRUE(watch && watch->start_refresh);
     const auto id = watch->apply_watch(
-        case_id, { ui::WatchedFile { case_id, util::path_to_qstring(folder / "договор.txt") } }, true, true);
+        case_id, { ui::WatchedFile { case_id, util::path_to_qstring(folder / u8"договор.txt") } }, true, true);
     ASSERT_TRUE(id);
     EXPECT_TRUE(flow.auto_events.count(*id));
     EXPECT_EQ(ctx->core->queue->get(*id).payload["case_id"], case_id);
@@ -418,7 +418,7 @@ TEST_F(Flow, ClosingTheConsentWindowIsARefusalAndTheTaskGoesOn)
 
 TEST_F(Flow, AnExistingCaseIsAskedAboutItsNewDocumentsUnlessTakenAutomatically)
 {
-    fs::remove(folder / "расписка.png");
+    fs::remove(folder / u8"расписка.png");
     const auto case_id = listed_case();
     ctx->db().insert("INSERT INTO document(case_id, path, sha256) VALUES(?,?,?)",
         { case_id, QStringLiteral("старый.pdf"), QStringLiteral("0") });
@@ -443,7 +443,7 @@ TEST_F(Flow, AnExistingCaseIsAskedAboutItsNewDocumentsUnlessTakenAutomatically)
     EXPECT_TRUE(ui::repo::list_events(ctx->db(), case_id).empty()) << "\"Нет\" adds nothing";
 
     // The same files once more: they are known now, so the folder is changed first.
-    write(folder / "новый.txt", QStringLiteral("Претензия от 10.04.2024."));
+    write(folder / u8"новый.txt", QStringLiteral("Претензия от 10.04.2024."));
     QSignalSpy changes(ctx.get(), &ui::AppContext::data_changed);
     finish(true);
     EXPECT_EQ(questions.size(), 1) << "no question for an automatic refresh";

@@ -485,7 +485,7 @@ TEST_F(AnalyticsTest, AnOutcomeEstimateRunsToItsDocument)
                       "вероятном исходе'")),
         1);
     const auto path = util::path_from_qstring(g.to_text("docx_path"));
-    EXPECT_EQ(path, results() / "Справка о вероятном исходе — Долг.docx");
+    EXPECT_EQ(path, results() / u8"Справка о вероятном исходе — Долг.docx");
     const QString text = docx::docx_text(path, true);
     EXPECT_TRUE(text.contains("Иванов Иван Иванович")) << text.toStdString();
     EXPECT_FALSE(text.contains("70")) << text.toStdString();

@@ -25,6 +25,7 @@
 #include "util/path.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -81,7 +82,7 @@ TEST_F(ExpertUpload, FlowExtractsTheFileAndReportsItsCase)
     ExpertUploadFlow flow(*ctx, &parent);
     QSignalSpy extracted(&flow, &ExpertUploadFlow::extracted);
     QSignalSpy changed(&flow, &ExpertUploadFlow::state_changed);
-    const QString file = write_docx(dir / "in" / "заключение.docx",
+    const QString file = write_docx(dir / "in" / u8"заключение.docx",
         { QStringLiteral("Заключение эксперта № 12."),
             QStringLiteral("Эксперт Петров П. П. пришёл к выводу о подлинности подписи.") });
 
@@ -625,7 +626,7 @@ TEST_F(AnalyticsTabTest, UploadsComeFirstAndTheChoiceSurvivesAReload)
     const auto expert = anon_document(first, QStringLiteral("б/экспертиза.pdf"), QStringLiteral("Вывод эксперта."));
     card->open_case(first);
     page("expert_review").report->setCurrentIndex(1);
-    const QString docx = write_docx(dir / "in" / "заключение.docx", { QStringLiteral("Подпись выполнена истцом.") });
+    const QString docx = write_docx(dir / "in" / u8"заключение.docx", { QStringLiteral("Подпись выполнена истцом.") });
     chosen_files = { QFileInfo(docx).absolutePath() + QStringLiteral("/./../in//заключение.docx") };
     tab().pick_expert_file();
     EXPECT_EQ(filters, QStringList { EXPERT_FILTER });
@@ -634,7 +635,9 @@ TEST_F(AnalyticsTabTest, UploadsComeFirstAndTheChoiceSurvivesAReload)
                        "ход выполнения — внизу левой панели."));
     ASSERT_EQ(tab().upload_flow->mine.size(), 1u);
     const auto upload = *tab().upload_flow->mine.begin();
-    EXPECT_EQ(util::get_string(ctx->core->queue->get(upload).payload["sources"], "заключение.docx"), docx)
+    EXPECT_EQ(QDir::fromNativeSeparators(
+                  util::get_string(ctx->core->queue->get(upload).payload["sources"], "заключение.docx")),
+        QDir::fromNativeSeparators(docx))
         << "the path reaches the runner normalised";
     ASSERT_TRUE(spin_until([&] { return report_items().size() == 3; }, 20000));
     EXPECT_EQ(report_items(),
@@ -656,7 +659,7 @@ TEST_F(AnalyticsTabTest, UploadsComeFirstAndTheChoiceSurvivesAReload)
     (void)expert;
 
     // Unreadable files: a Russian error box, nothing started.
-    tab().upload_expert({ util::path_to_qstring(dir / "нет.pdf") });
+    tab().upload_expert({ util::path_to_qstring(dir / u8"нет.pdf") });
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Не удалось прочитать файл «нет.pdf».")))
         << errors[0].toStdString();
@@ -666,7 +669,7 @@ TEST_F(AnalyticsTabTest, UploadsComeFirstAndTheChoiceSurvivesAReload)
 TEST_F(AnalyticsTabTest, AScanAsksForConsentAndARefusalLeavesNoText)
 {
     card->open_case(first);
-    const auto scan = util::path_to_qstring(dir / "in" / "скан.png");
+    const auto scan = util::path_to_qstring(dir / "in" / u8"скан.png");
     int seed = 0;
     const struct {
         bool accept;
@@ -682,7 +685,7 @@ TEST_F(AnalyticsTabTest, AScanAsksForConsentAndARefusalLeavesNoText)
     };
     // A page recognised once is not sent again, so each round has its own.
     for (const auto& a : answers) {
-        write_photo(dir / "in" / "скан.png", seed++);
+        write_photo(dir / "in" / u8"скан.png", seed++);
         const auto id = tab().upload_expert({ scan });
         ASSERT_TRUE(id);
         ASSERT_TRUE(spin_until([&] { return bool(tab().upload_flow->dialog); }, 20000));
@@ -703,8 +706,8 @@ TEST_F(AnalyticsTabTest, AScanAsksForConsentAndARefusalLeavesNoText)
 
 TEST_F(AnalyticsTabTest, HistoryRowsAndWhatOpeningThemDoes)
 {
-    const QString motion_file = util::path_to_qstring(dir / "ходатайство.docx");
-    write_docx(dir / "ходатайство.docx", { QStringLiteral("Ходатайство") });
+    const QString motion_file = util::path_to_qstring(dir / u8"ходатайство.docx");
+    write_docx(dir / u8"ходатайство.docx", { QStringLiteral("Ходатайство") });
     const auto good = generation(first, QStringLiteral("opponent_view"), QString(), QStringLiteral("done"),
         QString::fromStdString(model_answer().dump()));
     const auto damaged = generation(
@@ -716,7 +719,7 @@ TEST_F(AnalyticsTabTest, HistoryRowsAndWhatOpeningThemDoes)
     const auto motion
         = generation(first, analytics::MOTION_TASK, QString(), QStringLiteral("error"), std::nullopt, motion_file);
     const auto lost = generation(first, analytics::MOTION_TASK, QString(), QStringLiteral("done"), std::nullopt,
-        util::path_to_qstring(dir / "пропал.docx"));
+        util::path_to_qstring(dir / u8"пропал.docx"));
     const auto no_path = generation(first, analytics::MOTION_TASK, QString(), QStringLiteral("done"));
     generation(second, QStringLiteral("opponent_view"), QString(), QStringLiteral("done"));
 

@@ -177,7 +177,7 @@ TEST_F(Card, ProgressAndStartFolder)
     EXPECT_TRUE(proposed.isEmpty());
     card.set_busy(false);
 
-    ctx->save_ui_settings(util::Json { { "backup_dir", util::path_to_utf8(dir / "нет такой") } });
+    ctx->save_ui_settings(util::Json { { "backup_dir", util::path_to_utf8(dir / u8"нет такой") } });
     EXPECT_EQ(card.start_dir(), QDir(QDir::homePath()).filePath("Documents"));
     ctx->save_ui_settings(util::Json { { "backup_dir", util::path_to_utf8(dir.path()) } });
     EXPECT_EQ(card.start_dir(), util::path_to_qstring(dir.path()));
@@ -194,16 +194,17 @@ TEST_F(Card, CreateThenRestore)
     EXPECT_FALSE(card.busy);
     EXPECT_FALSE(ctx->ui_settings().contains("backup_dir"));
 
-    save_path = util::path_to_qstring(dir / "копии" / "моя");
+    save_path = util::path_to_qstring(dir / u8"копии" / u8"моя");
     password = QStringLiteral("пароль-123");
     QSignalSpy changed(ctx.get(), &AppContext::data_changed);
     card.create_backup();
     EXPECT_TRUE(card.busy);
-    EXPECT_EQ(util::get_string(ctx->ui_settings(), "backup_dir"), util::path_to_qstring(dir / "копии"));
+    EXPECT_EQ(QDir::fromNativeSeparators(util::get_string(ctx->ui_settings(), "backup_dir")),
+        QDir::fromNativeSeparators(util::path_to_qstring(dir / u8"копии")));
     ASSERT_TRUE(wait_idle(card));
     EXPECT_EQ(card.status->property("kind").toString(), "info") << card.status->text().toStdString();
     EXPECT_EQ(card.status->text(),
-        "Копия создана: " + util::path_to_qstring(dir / "копии" / "моя.dsbak")
+        "Копия создана: " + util::path_to_qstring(dir / u8"копии" / u8"моя.dsbak")
             + "\nДел: 1, документов: 0. Храните копию и пароль отдельно от компьютера.");
     EXPECT_NE(card.last->text(), "ещё не создавалась");
     EXPECT_EQ(changed.count(), 1);
@@ -211,7 +212,7 @@ TEST_F(Card, CreateThenRestore)
 
     // Data entered after the backup is replaced by the restore.
     db().run("INSERT INTO cases(id, title) VALUES(2, 'Дело после копии')");
-    open_path = util::path_to_qstring(dir / "копии" / "моя.dsbak");
+    open_path = util::path_to_qstring(dir / u8"копии" / u8"моя.dsbak");
 
     // A wrong password: told on the card, nothing asked, nothing changed.
     password = QStringLiteral("не тот");
@@ -284,7 +285,7 @@ TEST_F(Card, ServiceCasesAreCountedApartFromTheListedOnes)
         db().run("INSERT INTO cases(title) VALUES(?)", { QString::fromUtf8(t) });
     db().run("INSERT INTO cases(title, in_list) VALUES('Проверка договора', 0)");
     BackupCard card(*ctx);
-    save_path = util::path_to_qstring(dir / "копия");
+    save_path = util::path_to_qstring(dir / u8"копия");
     password = QStringLiteral("пароль-123");
     card.create_backup();
     ASSERT_TRUE(wait_idle(card));
@@ -292,7 +293,7 @@ TEST_F(Card, ServiceCasesAreCountedApartFromTheListedOnes)
         << card.status->text().toStdString();
 
     card.status->hide();
-    open_path = util::path_to_qstring(dir / "копия.dsbak");
+    open_path = util::path_to_qstring(dir / u8"копия.dsbak");
     card.restore_backup();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !card.busy && !card.status->isHidden(); }, 60000));
     EXPECT_TRUE(card.status->text().split('\n').value(0).endsWith(": дел — 4 (из них служебных: 1), документов — 0."))

@@ -609,35 +609,35 @@ TEST_F(ChatUi, CopyAndSaveAnAnswer)
     ASSERT_EQ(proposals.size(), 1);
     EXPECT_EQ(proposals[0], QDir::home().filePath(QStringLiteral("Письмо контрагенту.docx")));
     EXPECT_EQ(filters[0], QStringLiteral("Документ Word (*.docx)"));
-    save_as = util::path_to_qstring(dir / "ответ");
+    save_as = util::path_to_qstring(dir / u8"ответ");
     const auto chosen = tab().save_docx(answer);
     ASSERT_TRUE(chosen);
-    EXPECT_EQ(*chosen, dir / "ответ.docx");
-    EXPECT_TRUE(fs::is_regular_file(dir / "ответ.docx"));
-    save_as = util::path_to_qstring(dir / "Ответ.DOCX");
-    EXPECT_EQ(tab().save_docx(answer), dir / "Ответ.DOCX");
-    EXPECT_EQ(tab().last_saved, dir / "Ответ.DOCX");
-    EXPECT_EQ(tab().notice()->text(), QStringLiteral("Сохранено: ") + util::path_to_qstring(dir / "Ответ.DOCX"));
+    EXPECT_EQ(*chosen, dir / u8"ответ.docx");
+    EXPECT_TRUE(fs::is_regular_file(dir / u8"ответ.docx"));
+    save_as = util::path_to_qstring(dir / u8"Ответ.DOCX");
+    EXPECT_EQ(tab().save_docx(answer), dir / u8"Ответ.DOCX");
+    EXPECT_EQ(tab().last_saved, dir / u8"Ответ.DOCX");
+    EXPECT_EQ(tab().notice()->text(), QStringLiteral("Сохранено: ") + util::path_to_qstring(dir / u8"Ответ.DOCX"));
     ASSERT_EQ(opened.size(), 2u);
 
     // A file that cannot be replaced: the error box, nothing remembered.
-    fs::create_directories(dir / "занято.docx" / "внутри");
-    save_as = util::path_to_qstring(dir / "занято.docx");
+    fs::create_directories(dir / u8"занято.docx" / u8"внутри");
+    save_as = util::path_to_qstring(dir / u8"занято.docx");
     EXPECT_EQ(tab().save_docx(answer), std::nullopt);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Не удалось сохранить файл: "))) << errors[0].toStdString();
-    EXPECT_EQ(tab().last_saved, dir / "Ответ.DOCX");
+    EXPECT_EQ(tab().last_saved, dir / u8"Ответ.DOCX");
 
     // A case folder: straight into its results folder, never overwritten.
-    const fs::path folder = dir / "Дело";
+    const fs::path folder = dir / u8"Дело";
     fs::create_directories(folder);
     db().run("UPDATE cases SET folder_path=? WHERE id=?", { util::path_to_qstring(folder), first });
     proposals.clear();
     const auto a = tab().save_docx(answer);
     const auto b = tab().save_docx(answer);
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(*a, folder / "_ИИ_результаты" / "Письмо контрагенту.docx");
-    EXPECT_EQ(*b, folder / "_ИИ_результаты" / "Письмо контрагенту (2).docx");
+    EXPECT_EQ(*a, folder / u8"_ИИ_результаты" / u8"Письмо контрагенту.docx");
+    EXPECT_EQ(*b, folder / u8"_ИИ_результаты" / u8"Письмо контрагенту (2).docx");
     EXPECT_TRUE(proposals.isEmpty());
     EXPECT_EQ(opened.back(), *b);
 }

@@ -345,9 +345,9 @@ struct ContractWindow : Contract {
     static tasks::ExportResult exported(int copies)
     {
         tasks::ExportResult e;
-        e.report = "/out/Отчёт.docx";
+        e.report = u8"/out/Отчёт.docx";
         for (int i = 0; i < copies; ++i)
-            e.redlines.push_back({ "/out/копия " + std::to_string(i + 1) + ".docx", std::vector<docx::Change>(3),
+            e.redlines.push_back({ util::path_from_utf8("/out/копия " + std::to_string(i + 1) + ".docx"), std::vector<docx::Change>(3),
                 std::vector<docx::Change>(2) });
         return e;
     }
@@ -533,7 +533,7 @@ TEST_F(ContractWindow, ExportListsTheFilesAndOpensTheFirstCopy)
         "Договор с правками в режиме рецензирования (5 испр.): /out/копия 2.docx\n"
         "Не найдены в тексте договора (внесите вручную): п. 4; Арендная плата вносится");
     EXPECT_EQ(w.export_banner->property("kind").toString(), "info");
-    EXPECT_EQ(opened, std::vector<fs::path> { "/out/копия 1.docx" });
+    EXPECT_EQ(opened, std::vector<fs::path> { u8"/out/копия 1.docx" });
 
     w.export_job = [](std::int64_t) -> tasks::ExportResult {
         throw tasks::InvalidTaskInput(QStringLiteral("Файл занят другой программой."));
@@ -550,7 +550,7 @@ TEST_F(ContractWindow, ExportListsTheFilesAndOpensTheFirstCopy)
     platform::set_file_opener(std::make_unique<vt::FakeOpener>(&opened, std::errc::not_supported));
     w._exported(exported(0));
     EXPECT_TRUE(w.export_banner->text().startsWith("Отчёт о проверке: /out/Отчёт.docx\nПравки"));
-    EXPECT_EQ(opened.back(), "/out/Отчёт.docx");
+    EXPECT_EQ(opened.back(), fs::path(u8"/out/Отчёт.docx"));
 }
 
 TEST_F(ContractWindow, TheRealExportOfAReviewWithoutSourcesOpensTheReport)
@@ -585,7 +585,7 @@ TEST_F(ContractWindow, AWindowClosedMidExportStillOpensTheFileAndGoesAfterwards)
     EXPECT_TRUE(shown) << "kept for the export's outcome";
     gate.open();
     ASSERT_TRUE(spin_until([&] { return !opened.empty(); }, 20000));
-    EXPECT_EQ(opened, std::vector<fs::path> { "/out/Отчёт.docx" });
+    EXPECT_EQ(opened, std::vector<fs::path> { u8"/out/Отчёт.docx" });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(shown) << "deleted once the outcome is shown";
 }

@@ -424,10 +424,10 @@ TEST_F(CreatePage, SettingsAndFolderChooser)
     chosen_dir = util::path_to_qstring(dir.path()) + QStringLiteral("//Папка/./a/../Итоги");
     page->pick_out_dir();
     EXPECT_EQ(dir_starts, QStringList { QDir::homePath() });
-    EXPECT_EQ(page->out_dir->text(), QDir::toNativeSeparators(util::path_to_qstring(dir.path() / "Папка" / "Итоги")));
+    EXPECT_EQ(page->out_dir->text(), QDir::toNativeSeparators(util::path_to_qstring(dir.path() / u8"Папка" / u8"Итоги")));
     chosen_dir.clear();
     page->pick_out_dir();
-    EXPECT_EQ(page->out_dir->text(), QDir::toNativeSeparators(util::path_to_qstring(dir.path() / "Папка" / "Итоги")));
+    EXPECT_EQ(page->out_dir->text(), QDir::toNativeSeparators(util::path_to_qstring(dir.path() / u8"Папка" / u8"Итоги")));
 
     ctx->save_ui_settings({ { "create_out_dir", "/где-то" } });
     ctx->set_mode(QStringLiteral("fast"));
@@ -439,7 +439,7 @@ TEST_F(CreatePage, SettingsAndFolderChooser)
 TEST_F(CreatePage, ARunFromThePreviewToTheOpenedFile)
 {
     open_page();
-    const fs::path out = dir / "Итоги";
+    const fs::path out = dir / u8"Итоги";
     svc.script("/llm/messages",
         { streamed(Json { { "title", "Договор займа" }, { "body", "Займодавец передаёт деньги." },
             { "missing_info", Json::array({ "Паспорт", "Адрес" }) } }) });
@@ -490,7 +490,7 @@ TEST_F(CreatePage, RunsThatStopEarlyOrFail)
 {
     restart_with_quick_retries();
     open_page();
-    const QString out = util::path_to_qstring(dir / "Итоги");
+    const QString out = util::path_to_qstring(dir / u8"Итоги");
 
     // No folder: a warning, nothing stored, the button stays.
     page->out_dir->setText(QStringLiteral("  \"\"  "));
@@ -541,8 +541,8 @@ TEST_F(CreatePage, RunsThatStopEarlyOrFail)
 
     // An output folder that cannot be made (a file stands in its path): the
     // system's cause in Russian, not its English text.
-    std::ofstream(dir / "Итоги.txt") << "x";
-    const fs::path blocked = dir / "Итоги.txt" / "Договоры";
+    std::ofstream(dir / u8"Итоги.txt") << "x";
+    const fs::path blocked = dir / u8"Итоги.txt" / u8"Договоры";
     svc.script("/llm/messages", { streamed(Json { { "title", "Договор займа" }, { "body", "Текст." } }) });
     dlg = start_loan(util::path_to_qstring(blocked));
     ASSERT_TRUE(dlg);
@@ -555,8 +555,8 @@ TEST_F(CreatePage, RunsThatStopEarlyOrFail)
 
 TEST_F(CreatePage, HistoryOpener)
 {
-    const QString real = util::path_to_qstring(dir / "Договор.docx");
-    std::ofstream(dir / "Договор.docx") << "x";
+    const QString real = util::path_to_qstring(dir / u8"Договор.docx");
+    std::ofstream(dir / u8"Договор.docx") << "x";
     auto row = [&](const std::optional<QString>& path, const char* status) {
         const auto gen = ctx->db().insert(
             "INSERT INTO generation(task_type, doc_type, docx_path, status) VALUES('create_document','Договор',?,?)",
@@ -565,14 +565,14 @@ TEST_F(CreatePage, HistoryOpener)
             "INSERT INTO request_history(module, title, generation_id) VALUES('create','Договор',?)", { gen });
     };
     row(std::nullopt, "error");
-    row(util::path_to_qstring(dir / "удалён.docx"), "done");
+    row(util::path_to_qstring(dir / u8"удалён.docx"), "done");
     row(real, "done");
     open_page();
     ASSERT_EQ(page->history->rowCount(), 3);
     EXPECT_EQ(page->history->currentRow(), 0);
 
     page->open_history();
-    EXPECT_EQ(opened, std::vector<fs::path> { dir / "Договор.docx" });
+    EXPECT_EQ(opened, std::vector<fs::path> { dir / u8"Договор.docx" });
     for (int r : { 1, 2 }) {
         page->history->selectRow(r);
         page->open_history();

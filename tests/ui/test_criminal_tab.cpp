@@ -552,7 +552,7 @@ TEST_F(CrimTab, ResultNoticeLines)
 {
     open(main_case);
     criminal::CrimResult r;
-    r.path = dir / "Документ.docx";
+    r.path = dir / u8"Документ.docx";
     r.notice = QStringLiteral("Проект подготовлен ИИ.");
     const QString base = QStringLiteral("Проект подготовлен ИИ.\nФайл: ") + util::path_to_qstring(r.path);
     const QString length = QStringLiteral("Ориентировочная длительность речи: ≈ 12 мин");
@@ -580,11 +580,11 @@ TEST_F(CrimTab, ResultNoticeLines)
 
 TEST_F(CrimTab, ReadingCopySelectionAndOpenerFailure)
 {
-    const fs::path speech = dir / "Речь.docx";
+    const fs::path speech = dir / u8"Речь.docx";
     std::ofstream(speech) << "x";
     std::ofstream(docx::reading_path_for(speech)) << "x";
     const auto speech_id = generation(QStringLiteral("Речь защитника в прениях сторон"), util::path_to_qstring(speech));
-    generation(QStringLiteral("Ходатайство об отводе"), util::path_to_qstring(dir / "Отвод.docx"));
+    generation(QStringLiteral("Ходатайство об отводе"), util::path_to_qstring(dir / u8"Отвод.docx"));
     open(main_case);
     ASSERT_EQ(tab().table->rowCount(), 2);
     EXPECT_FALSE(tab().btn_reading->isHidden());

@@ -141,11 +141,11 @@ struct PreviewUi : ::testing::Test {
     // A case folder of two text files, run to the preview.
     std::int64_t task_at_preview()
     {
-        const auto folder = dir / "Дело";
-        write_text(folder / "договор.txt",
+        const auto folder = dir / u8"Дело";
+        write_text(folder / u8"договор.txt",
             QStringLiteral("Договор займа от 05.03.2024.\nЗаёмщик Иванов Иван Иванович, проживает в Москве.\n"
                            "Сумма займа 100 000 рублей. [НЕРАЗБОРЧИВО] и [НЕРАЗБОРЧИВО: 2 слова]."));
-        write_text(folder / "иск.txt", QStringLiteral("Исковое заявление.\nИстец Петров Пётр Петрович.\n"));
+        write_text(folder / u8"иск.txt", QStringLiteral("Исковое заявление.\nИстец Петров Пётр Петрович.\n"));
         // Prepared in this thread: the test binary is no page worker.
         fa().pool = pages::PoolOptions {};
         const std::int64_t id = fa().start(util::path_to_qstring(folder));

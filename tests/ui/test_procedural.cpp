@@ -515,7 +515,7 @@ TEST_F(ProceduralTest, AGenerationRunsToItsDocument)
 {
     svc.script("/llm/messages", { answer(good_answer(), 3) });
     // A case folder that no longer exists: the data folder's results take the document.
-    db->run("UPDATE cases SET folder_path=? WHERE id=?", { util::path_to_qstring(dir / "нет такой"), case_id });
+    db->run("UPDATE cases SET folder_path=? WHERE id=?", { util::path_to_qstring(dir / u8"нет такой"), case_id });
     StartOptions o;
     o.goal = QStringLiteral("  Вернуть деньги  ");
     const std::int64_t id = start(o);

@@ -269,7 +269,7 @@ TEST_F(Tab, ResultNoticeRestoreOfferAndOpening)
     card->open_case(first);
     QSignalSpy changed(ctx.get(), &AppContext::data_changed);
     procedural::GenResult r;
-    r.path = dir / "Апелляционная жалоба.docx";
+    r.path = dir / u8"Апелляционная жалоба.docx";
     r.notice = QStringLiteral("Проект подготовлен ИИ.");
     r.missing_info = util::Json::array({ "дата получения решения", 2 });
     r.missed_deadline = true;
@@ -305,7 +305,7 @@ TEST_F(Tab, ResultNoticeRestoreOfferAndOpening)
 
 TEST_F(Tab, OpeningAListedDocument)
 {
-    const fs::path file = dir / "Претензия.docx";
+    const fs::path file = dir / u8"Претензия.docx";
     std::ofstream(file) << "x";
     generation(first, procedural::TASK_TYPE, QStringLiteral("Претензия"), util::path_to_qstring(file));
     generation(first, procedural::TASK_TYPE, QStringLiteral("Ответ на претензию"), std::nullopt);

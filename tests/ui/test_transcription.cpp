@@ -33,7 +33,7 @@ TEST_F(Manager, StartRunsOnceAndTheCommonSignalComesFirst)
         EXPECT_EQ(t.error, "file_missing");
     });
     EXPECT_FALSE(ctx->background_busy());
-    const auto id = mgr().start(util::path_to_qstring(dir / "нет.wav"), transcribe::DEFAULT_PRESET, std::nullopt,
+    const auto id = mgr().start(util::path_to_qstring(dir / u8"нет.wav"), transcribe::DEFAULT_PRESET, std::nullopt,
         QStringLiteral("2025-03-05"), false);
     EXPECT_TRUE(mgr().running.contains(id));
     EXPECT_TRUE(ctx->background_busy());
@@ -130,12 +130,12 @@ transcribe::Transcript hearing()
 
 TEST_F(CaseFunctions, AProtocolGoesIntoTheCaseFolderWithItsRowsAndOneEvent)
 {
-    const fs::path folder = dir / "Дело Иванова";
+    const fs::path folder = dir / u8"Дело Иванова";
     fs::create_directories(folder);
     const auto c = a_case(QStringLiteral("Иванов против Петрова"), util::path_to_qstring(folder));
     const auto r = ui::add_to_case(*ctx->core, c, hearing(), QStringLiteral("2025-03-05"));
 
-    const fs::path expected = folder / "_ИИ_результаты" / "Протокол аудиозаписи 05.03.2025 заседание.2025.docx";
+    const fs::path expected = folder / u8"_ИИ_результаты" / u8"Протокол аудиозаписи 05.03.2025 заседание.2025.docx";
     EXPECT_EQ(r.path, expected);
     ASSERT_TRUE(fs::is_regular_file(expected));
     const auto doc = db().query_one("SELECT * FROM document WHERE id=?", { r.document_id });
@@ -172,7 +172,7 @@ TEST_F(CaseFunctions, AProtocolGoesIntoTheCaseFolderWithItsRowsAndOneEvent)
 
 TEST_F(CaseFunctions, WithoutAnExistingFolderTheProtocolGoesUnderTheDataFolder)
 {
-    const auto c = a_case(QStringLiteral("Без папки"), util::path_to_qstring(dir / "нет такой"));
+    const auto c = a_case(QStringLiteral("Без папки"), util::path_to_qstring(dir / u8"нет такой"));
     const auto r = ui::add_to_case(*ctx->core, c, hearing());
     const QString today = QDate::currentDate().toString("dd.MM.yyyy");
     const fs::path expected = ctx->core->paths.root / "results" / "transcripts" / std::to_string(c)
@@ -205,9 +205,9 @@ TEST_F(CaseFunctions, AMissingCaseOrAFailedEventLeavesNothingBehind)
 
 TEST_F(CaseFunctions, AResultsFolderThatCannotBeMadeIsAFileErrorWithTheUsersReason)
 {
-    const fs::path folder = dir / "Дело";
+    const fs::path folder = dir / u8"Дело";
     fs::create_directories(folder);
-    std::ofstream(folder / "_ИИ_результаты") << "a file where the folder should be";
+    std::ofstream(folder / u8"_ИИ_результаты") << "a file where the folder should be";
     const auto c = a_case(QStringLiteral("Иванов против Петрова"), util::path_to_qstring(folder));
     try {
         ui::add_to_case(*ctx->core, c, hearing(), QStringLiteral("2025-03-05"));

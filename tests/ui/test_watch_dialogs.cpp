@@ -11,6 +11,7 @@
 #include "ui/notice_bar.h"
 #include "ui/tray.h"
 #include "ui/watch.h"
+#include "util/path.h"
 #include "ui/widgets.h"
 #include "ui/window_services_from_context.h"
 #include "ui/window_watch.h"
@@ -95,10 +96,12 @@ TEST(WatchNoticeDialog, ListsFilesWithDatesAndBoundedHeight)
     vt::gui_app();
     vt::TempDir dir;
     std::vector<ui::WatchedFile> files;
+    // Markup in a name is shown as it is; "<" cannot be in a Windows name.
     for (int i = 0; i < 7; ++i)
-        files.push_back({ 1, QString::fromStdString((dir / ("<b>" + std::to_string(i) + ".pdf")).string()) });
-    std::ofstream(dir / "<b>0.pdf") << "x";
-    fs::last_write_time(dir / "<b>0.pdf", fs::last_write_time(dir / "<b>0.pdf") - std::chrono::hours(24 * 400));
+        files.push_back({ 1, util::path_to_qstring(dir / ("&lt;b&gt;" + std::to_string(i) + ".pdf")) });
+    const fs::path first = dir / "&lt;b&gt;0.pdf";
+    std::ofstream(first) << "x";
+    fs::last_write_time(first, fs::last_write_time(first) - std::chrono::hours(24 * 400));
     ui::WatchNoticeDialog d(QStringLiteral("<i>Дело</i>"), files);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Новые документы в папке дела"));
     EXPECT_EQ(
@@ -107,7 +110,7 @@ TEST(WatchNoticeDialog, ListsFilesWithDatesAndBoundedHeight)
     ASSERT_EQ(d.list->count(), 7);
     EXPECT_EQ(d.list->maximumHeight(), 160);
     EXPECT_EQ(d.list->item(1)->text(),
-        QStringLiteral("<b>1.pdf — дата файла ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        QStringLiteral("&lt;b&gt;1.pdf — дата файла ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
     EXPECT_NE(d.list->item(0)->text(), d.list->item(1)->text()); // its own, older date
     EXPECT_TRUE(d.events->isChecked() && d.refresh->isChecked());
     EXPECT_EQ(d.events->text(), QStringLiteral("Добавить как &события дела (дата — из документа или по дате файла)"));

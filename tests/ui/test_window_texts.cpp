@@ -143,13 +143,13 @@ TEST_F(WindowTexts, QtsFileDialogListsSizesAndDatesInTheProgramsLocale)
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     vt::TempDir folder;
-    std::ofstream(folder / "иск.pdf", std::ios::binary) << std::string(55706, 'x');
+    std::ofstream(folder / u8"иск.pdf", std::ios::binary) << std::string(55706, 'x');
     std::unique_ptr<QFileDialog> dialog(
         msg::file_dialog(nullptr, msg::FileDialogKind::Open, "Выбор", util::path_to_qstring(folder.path()), {}));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     auto* files = dialog->findChild<QFileSystemModel*>();
     ASSERT_NE(files, nullptr);
-    const QString path = util::path_to_qstring(folder / "иск.pdf");
+    const QString path = util::path_to_qstring(folder / u8"иск.pdf");
     auto shown = [&](int column) {
         return dialog->proxyModel()->mapFromSource(files->index(path, column)).data().toString();
     };

@@ -564,12 +564,7 @@ void open_file(const QString& path)
         const QString name = QStringLiteral("«") + QFileInfo(path).fileName() + QStringLiteral("»");
         if (e.code() == std::errc::no_such_file_or_directory)
             throw OpenFileError(QStringLiteral("Файл ") + name + QStringLiteral(" не найден (перемещён или удалён)."));
-#ifdef _WIN32
-        const bool no_program = e.code().value() == 1155; // ERROR_NO_ASSOCIATION
-#else
-        const bool no_program = e.code() == std::errc::not_supported;
-#endif
-        if (no_program)
+        if (e.code() == std::errc::not_supported)
             throw OpenFileError(
                 QStringLiteral("Нет программы для открытия файла ") + name + QStringLiteral(". Откройте его вручную."));
         throw OpenFileError(QStringLiteral("Не удалось открыть файл ") + name + QStringLiteral("."));
