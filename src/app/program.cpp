@@ -29,14 +29,9 @@
 #include <QSocketNotifier>
 #include <QTranslator>
 #include <algorithm>
-#include <cstdio>
 #include <future>
 #include <memory>
 #include <thread>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace verdolina::app {
 
@@ -258,17 +253,7 @@ int process_main(int argc, char** argv)
 {
     std::vector<std::string> args(argv, argv + argc);
     try {
-        const int code = program_main(args);
-#ifdef _WIN32
-        // The self-test's report is written and printed by now. Unloading
-        // the C++ runtime's DLL after it at times never ends (seen under
-        // Wine), so the self-test's process ends without unloading anything.
-        if (has_switch(args, SELF_TEST_SWITCH)) {
-            std::fflush(nullptr);
-            TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
-        }
-#endif
-        return code;
+        return program_main(args);
     } catch (...) {
         if (ui::excepthook_installed()) {
             ui::unhandled_exception(std::current_exception());

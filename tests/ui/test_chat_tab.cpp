@@ -21,12 +21,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QInputDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace verdolina::ui {
@@ -661,7 +663,8 @@ TEST(GrowingTextTest, MeasuresLikeAFreshWidget)
     }
     GrowingText two;
     two.setText(QStringLiteral("а\nб"));
-    EXPECT_EQ(two.heightForWidth(400), 2 * two.fontMetrics().height());
+    // Two lines of the font's height, which may be fractional (unhinted).
+    EXPECT_EQ(two.heightForWidth(400), int(std::ceil(2 * QFontMetricsF(two.font()).height())));
     EXPECT_GT(grown.heightForWidth(120), grown.heightForWidth(900));
 }
 
