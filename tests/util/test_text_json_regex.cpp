@@ -1,5 +1,9 @@
+#include <QRegularExpression>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "util/json.h"
 #include "util/value_forms.h"
@@ -180,6 +184,43 @@ TEST(Regex, EmptyMatchesAdvanceAndSub)
     Regex sep(QStringLiteral(",\\s*"));
     EXPECT_EQ(sep.split(QStringLiteral("a, b,c")), (QStringList{"a", "b", "c"}));
     EXPECT_EQ(regex_escape(QStringLiteral("ООО «А.Б» (1)")), QStringLiteral("ООО\\ «А\\.Б»\\ \\(1\\)"));
+}
+
+// Matching state is kept per thread (a JIT stack here and in Qt's engine),
+// and worker threads end and begin all the time: what a thread kept is freed
+// soundly when it ends, however many have ended before.
+namespace {
+
+// Allocates and fills small blocks as a thread's end runs, as other code
+// does then: storage already given back is written over at once, not left
+// with its old bytes for a later destructor to read.
+struct ChurnAtThreadEnd {
+    ~ChurnAtThreadEnd()
+    {
+        std::vector<std::unique_ptr<char[]>> blocks;
+        for (int i = 0; i < 256; ++i) {
+            blocks.emplace_back(new char[16 + i % 16]);
+            std::memset(blocks.back().get(), 0x5A, 16 + i % 16);
+        }
+    }
+    void touch() { }
+};
+
+} // namespace
+
+TEST(Regex, ThreadsThatEndLeaveNoBrokenState)
+{
+    // Deep enough that Qt's engine needs a stack beyond its default.
+    const QString deep = QString(5000, u'a') + u'c';
+    for (int i = 0; i < 6; ++i) {
+        std::thread([&deep] {
+            EXPECT_TRUE(Regex(QStringLiteral("(a|b)*c")).search(deep).has_value());
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("(a|b)*c")).match(deep).hasMatch());
+            // Made last, so it ends first; it keeps nothing in itself.
+            thread_local ChurnAtThreadEnd churn;
+            churn.touch();
+        }).join();
+    }
 }
 
 TEST(Regex, FailsClosed)
