@@ -36,15 +36,8 @@ DWORD exit_slot()
     return slot;
 }
 
-Exits& this_thread_exits()
-{
-    auto* exits = static_cast<Exits*>(FlsGetValue(exit_slot()));
-    if (!exits) {
-        exits = new Exits;
-        FlsSetValue(exit_slot(), exits);
-    }
-    return *exits;
-}
+void* kept_exits() { return FlsGetValue(exit_slot()); }
+void keep_exits(void* list) { FlsSetValue(exit_slot(), list); }
 #else
 pthread_key_t exit_key()
 {
@@ -56,16 +49,19 @@ pthread_key_t exit_key()
     return key;
 }
 
+void* kept_exits() { return pthread_getspecific(exit_key()); }
+void keep_exits(void* list) { pthread_setspecific(exit_key(), list); }
+#endif
+
 Exits& this_thread_exits()
 {
-    auto* exits = static_cast<Exits*>(pthread_getspecific(exit_key()));
+    auto* exits = static_cast<Exits*>(kept_exits());
     if (!exits) {
         exits = new Exits;
-        pthread_setspecific(exit_key(), exits);
+        keep_exits(exits);
     }
     return *exits;
 }
-#endif
 
 } // namespace
 

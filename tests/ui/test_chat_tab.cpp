@@ -663,8 +663,9 @@ TEST(GrowingTextTest, MeasuresLikeAFreshWidget)
     }
     GrowingText two;
     two.setText(QStringLiteral("а\nб"));
-    // Two lines of the font's height, which may be fractional (unhinted).
-    EXPECT_EQ(two.heightForWidth(400), int(std::ceil(2 * QFontMetricsF(two.font()).height())));
+    // Two paragraphs of a line each: a laid-out line is the font's height
+    // rounded up, which matters where that height is fractional (unhinted).
+    EXPECT_EQ(two.heightForWidth(400), 2 * int(std::ceil(QFontMetricsF(two.font()).height())));
     EXPECT_GT(grown.heightForWidth(120), grown.heightForWidth(900));
 }
 
