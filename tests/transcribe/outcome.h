@@ -4,6 +4,7 @@
 #include "api/errors.h"
 #include "platform/atomic_file.h"
 #include "transcribe/download.h"
+#include "util/path.h"
 
 #include <filesystem>
 #include <fstream>
@@ -38,7 +39,7 @@ inline std::filesystem::path make_zip(
     const std::filesystem::path& file, const std::vector<std::pair<std::string, std::string>>& entries)
 {
     int err = 0;
-    zip_t* za = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    zip_t* za = zip_open(util::path_to_utf8(file).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     for (const auto& [name, body] : entries) {
         if (!name.empty() && name.back() == '/') {
             zip_dir_add(za, name.c_str(), ZIP_FL_ENC_UTF_8);

@@ -29,11 +29,19 @@ namespace {
 
 using verdolina::speech::fail;
 
+// Every path of the interface is UTF-8, which a narrow path means only on
+// POSIX.
+std::filesystem::path from_utf8(const char* s)
+{
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(s)));
+}
+
 int audio_open(const char* path, vsp_audio** out, vsp_error* err)
 {
     const int rc = verdolina::speech::audio_open(path, out, err);
     if (rc == VSP_OK) {
-        const std::string name = std::filesystem::path(path).filename().string();
+        const std::u8string u8 = from_utf8(path).filename().u8string();
+        const std::string name(u8.begin(), u8.end());
         (*out)->crash = name.find("crash-decoder") != std::string::npos;
         (*out)->hang = name.find("hang-decoder") != std::string::npos;
     }
@@ -59,7 +67,7 @@ int cuda_device_count()
 int model_open(
     const char* folder, const char* device, const char* compute_type, int threads, vsp_model** out, vsp_error* err)
 {
-    const std::filesystem::path dir(folder);
+    const std::filesystem::path dir = from_utf8(folder);
     if (!std::filesystem::exists(dir / "model.bin")) {
         fail(err, "FileNotFoundError", "no model.bin");
         return VSP_FAILED;

@@ -187,6 +187,12 @@ TEST(DecoderTest, WorkerDecodesAnyContainerThroughThePlugin)
     }
     // The same decoding in this process gives the same samples.
     EXPECT_EQ(drain(iter_pcm(dir / "t.flac", 0.5)).size(), drain(_skip(plugin_blocks(STUB_PLUGIN, dir / "t.flac"), 0.5)).size());
+}
+
+TEST(DecoderTest, VideoWithoutSoundAndJunkAreRefusedByTheWorker)
+{
+    TempDir dir;
+    WithDecoder decoder;
     // A video without a sound track.
     ASSERT_TRUE(write_silent_video(dir / "silent.mp4"));
     EXPECT_EQ(code_of([&] { drain(iter_pcm(dir / "silent.mp4")); }), "no_audio: no_audio");

@@ -1,6 +1,7 @@
 #include "api/errors.h"
 #include "platform/atomic_file.h"
 #include "platform/crypto.h"
+#include "support/env.h"
 #include "support/temp_dir.h"
 #include "support/test_mirror.h"
 #include "transcribe/models.h"
@@ -53,8 +54,8 @@ struct MirrorFixture : ::testing::Test {
     std::string model = bytes_of(30000, 'm');
     std::string tokenizer = bytes_of(2000, 't');
 
-    void SetUp() override { setenv("VERDOLINA_MODELS_URL", (mirror.base_url() + "/models/").c_str(), 1); }
-    void TearDown() override { unsetenv("VERDOLINA_MODELS_URL"); }
+    void SetUp() override { verdolina::testing::set_env("VERDOLINA_MODELS_URL", mirror.base_url() + "/models/"); }
+    void TearDown() override { verdolina::testing::unset_env("VERDOLINA_MODELS_URL"); }
 
     // The model on the mirror, model.bin in two parts.
     void publish()
@@ -113,11 +114,11 @@ TEST(ModelPresetTest, ConstantsAndTexts)
 
 TEST(MirrorUrl, FromTheEnvironmentWithoutTrailingSlashes)
 {
-    setenv("VERDOLINA_MODELS_URL", "https://m.example/x//", 1);
+    verdolina::testing::set_env("VERDOLINA_MODELS_URL", "https://m.example/x//");
     EXPECT_EQ(mirror_url(), QStringLiteral("https://m.example/x"));
-    setenv("VERDOLINA_MODELS_URL", "", 1);
+    verdolina::testing::set_env("VERDOLINA_MODELS_URL", "");
     EXPECT_EQ(mirror_url(), MIRROR_URL);
-    unsetenv("VERDOLINA_MODELS_URL");
+    verdolina::testing::unset_env("VERDOLINA_MODELS_URL");
     EXPECT_EQ(mirror_url(), MIRROR_URL);
     EXPECT_TRUE(MIRROR_URL.startsWith(QLatin1String("https://")));
     EXPECT_TRUE(MIRROR_URL.endsWith(QLatin1String("/downloads/models")));
@@ -127,9 +128,9 @@ TEST(MirrorUrl, FromTheEnvironmentWithoutTrailingSlashes)
     EXPECT_EQ(mirror_url(), QStringLiteral("https://own.example/m"));
     EXPECT_EQ(hub_url(), QStringLiteral("https://hub.example"));
     EXPECT_EQ(model_revision(), QStringLiteral("abc"));
-    setenv("VERDOLINA_MODELS_URL", "https://m.example/x", 1);
+    verdolina::testing::set_env("VERDOLINA_MODELS_URL", "https://m.example/x");
     EXPECT_EQ(mirror_url(), QStringLiteral("https://m.example/x"));
-    unsetenv("VERDOLINA_MODELS_URL");
+    verdolina::testing::unset_env("VERDOLINA_MODELS_URL");
     configure_sources({}, {}, {});
     EXPECT_EQ(hub_url(), THIRDPARTY_URL);
     EXPECT_EQ(model_revision(), MODEL.revision);
@@ -165,11 +166,11 @@ TEST_F(Sources, ResolveWithAndWithoutConsentOrNetwork)
     EXPECT_EQ(m.origin, QString::fromStdString(mirror.base_url() + "/models/test-model"));
 
     // No network: never a consent question, never the hub.
-    setenv("VERDOLINA_MODELS_URL", "http://127.0.0.1:1/models", 1);
+    verdolina::testing::set_env("VERDOLINA_MODELS_URL", "http://127.0.0.1:1/models");
     EXPECT_EQ(outcome([&] { resolve_source(dl, p, false, hub()); }), "NetworkUnavailable");
     EXPECT_EQ(outcome([&] { resolve_source(dl, p, true, hub()); }), "NetworkUnavailable");
     // A plain-HTTP mirror elsewhere is refused like a missing one.
-    setenv("VERDOLINA_MODELS_URL", "http://mirror.example/models", 1);
+    verdolina::testing::set_env("VERDOLINA_MODELS_URL", "http://mirror.example/models");
     EXPECT_EQ(outcome([&] { resolve_source(dl, p, false, hub()); }), "ThirdPartyConsentRequired: thirdparty_consent");
 }
 
@@ -255,7 +256,13 @@ TEST_F(Store, InstallsFromTheMirrorResumesAndRecords)
     EXPECT_EQ(platform::read_whole_file(store.dir(p) / "model.bin"), model);
 
     const std::string text = platform::read_whole_file(store.dir(p) / INSTALLED);
-    EXPECT_EQ(text.rfind("{\n \"name\": \"test-model\",\n \"source\": \"mirror\",\n", 0), 0u) << text;
+    // Lines end as the system's text files do.
+#ifdef _WIN32
+    const std::string nl = "\r\n";
+#else
+    const std::string nl = "\n";
+#endif
+    EXPECT_EQ(text.rfind("{" + nl + " \"name\": \"test-model\"," + nl + " \"source\": \"mirror\"," + nl, 0), 0u) << text;
     EXPECT_NE(text.back(), '\n');
     const Json record = Json::parse(text);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\+00:00$"))
@@ -293,7 +300,7 @@ TEST_F(Store, TwoInstallsOfOneFolderTakeTurns)
 
 TEST_F(Store, ProbeWithoutNetwork)
 {
-    setenv("VERDOLINA_MODELS_URL", "http://127.0.0.1:1/models", 1);
+    verdolina::testing::set_env("VERDOLINA_MODELS_URL", "http://127.0.0.1:1/models");
     ModelStore store(root.path());
     EXPECT_THROW(store.probe(test_preset()), api::NetworkUnavailable);
 }

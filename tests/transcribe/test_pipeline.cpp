@@ -1,5 +1,6 @@
 // The recognition pipeline over fragments, and LocalEngine over the stub
 // plugin loaded as a real library.
+#include "support/env.h"
 #include "support/temp_dir.h"
 #include "transcribe/audio_fixtures.h"
 #include "transcribe/diarize.h"
@@ -119,7 +120,7 @@ TEST(LocalEngineTest, AttemptsOptionsAndSegmentsThroughThePlugin)
         LocalEngine cpu(model, plugin, QStringLiteral("cpu"), 4);
         EXPECT_EQ(std::make_pair(cpu.device, cpu.compute_type), std::make_pair(QString("cpu"), QString("int8")));
     }
-    setenv("STUB_CUDA_DEVICES", "1", 1);
+    verdolina::testing::set_env("STUB_CUDA_DEVICES", "1");
     std::ofstream(model / "fail_cuda_float16") << "";
     {
         LocalEngine gpu(model, plugin);
@@ -127,7 +128,7 @@ TEST(LocalEngineTest, AttemptsOptionsAndSegmentsThroughThePlugin)
         LocalEngine cpu_only(model, plugin, QStringLiteral("cpu"));
         EXPECT_EQ(cpu_only.device, "cpu");
     }
-    unsetenv("STUB_CUDA_DEVICES");
+    verdolina::testing::unset_env("STUB_CUDA_DEVICES");
     EXPECT_EQ(LocalEngine::default_threads(8), 7);
     EXPECT_EQ(LocalEngine::default_threads(1), 1);
     EXPECT_EQ(LocalEngine::default_threads(std::nullopt), 1);

@@ -2,6 +2,7 @@
 // with the pinned archives as the consented fallback, the install end to
 // end, and the plugin loaded by path with its ABI checked.
 #include "platform/crypto.h"
+#include "support/env.h"
 #include "support/temp_dir.h"
 #include "support/test_mirror.h"
 #include "transcribe/outcome.h"
@@ -65,8 +66,8 @@ struct RuntimeFixture : ::testing::Test {
 
     void SetUp() override
     {
-        setenv("VERDOLINA_MODELS_URL", (mirror.base_url() + "/models").c_str(), 1);
-        unsetenv(SPEECH_PLUGIN_ENV);
+        verdolina::testing::set_env("VERDOLINA_MODELS_URL", mirror.base_url() + "/models");
+        verdolina::testing::unset_env(SPEECH_PLUGIN_ENV);
         set_active_plugin(std::nullopt);
         const std::string plugin = read_file(STUB_PLUGIN);
         make_zip(root / "pkg.zip", {{"verdolina_speech/", ""},
@@ -76,7 +77,7 @@ struct RuntimeFixture : ::testing::Test {
     }
     void TearDown() override
     {
-        unsetenv("VERDOLINA_MODELS_URL");
+        verdolina::testing::unset_env("VERDOLINA_MODELS_URL");
         set_active_plugin(std::nullopt);
     }
 
@@ -113,8 +114,13 @@ struct RuntimeFixture : ::testing::Test {
 TEST(SpeechRuntimeTest, NamesFollowTheBuild)
 {
     EXPECT_TRUE(RUNTIME_NAME.startsWith(QStringLiteral("speech-runtime-") + BUILD_TAG));
+#ifdef _WIN32
+    EXPECT_TRUE(RUNTIME_NAME.endsWith(QStringLiteral("-win_amd64")));
+    EXPECT_EQ(stdlib_modules(), (QStringList {"msvcp140.dll", "vcruntime140.dll", "vcruntime140_1.dll"}));
+#else
     EXPECT_TRUE(RUNTIME_NAME.endsWith(QStringLiteral("-linux_x86_64")));
     EXPECT_EQ(stdlib_modules(), (QStringList {"libstdc++.so.6", "libgcc_s.so.1"}));
+#endif
     SpeechRuntime rt("/m");
     EXPECT_EQ(rt.site(), fs::path("/m") / RUNTIME_NAME.toStdString() / "site");
     // The release has pinned nothing in this build: no outside source.
@@ -143,11 +149,11 @@ TEST_F(RuntimeFixture, InstalledNeedsARecordObjectAndTheEngineFolder)
         EXPECT_EQ(rt.installed(), c.installed) << (c.record ? c.record : "none");
         EXPECT_EQ(rt.importable(), c.installed);
     }
-    setenv(SPEECH_PLUGIN_ENV, STUB_PLUGIN, 1);
+    verdolina::testing::set_env(SPEECH_PLUGIN_ENV, STUB_PLUGIN);
     EXPECT_TRUE(rt.importable());
-    setenv(SPEECH_PLUGIN_ENV, (root / "missing.so").c_str(), 1);
+    verdolina::testing::set_env(SPEECH_PLUGIN_ENV, util::path_to_utf8(root / "missing.so"));
     EXPECT_FALSE(rt.importable());
-    unsetenv(SPEECH_PLUGIN_ENV);
+    verdolina::testing::unset_env(SPEECH_PLUGIN_ENV);
 }
 
 TEST_F(RuntimeFixture, SignedMirrorManifestIsInstalledAndTidied)
@@ -216,7 +222,7 @@ TEST_F(RuntimeFixture, SourcesOfTheFallback)
     mirror.put(item() + "/manifest.json.sig", release.sign(bad));
     EXPECT_EQ(rt.resolve(dl, options(true)).kind, "thirdparty");
     // No network: no fallback.
-    setenv("VERDOLINA_MODELS_URL", "http://127.0.0.1:1/models", 1);
+    verdolina::testing::set_env("VERDOLINA_MODELS_URL", "http://127.0.0.1:1/models");
     EXPECT_EQ(outcome([&] { rt.resolve(dl, options(true)); }), "NetworkUnavailable");
 }
 
@@ -224,15 +230,15 @@ TEST_F(RuntimeFixture, PluginLoadsByPathAndChecksItsAbi)
 {
     SpeechRuntime rt(root.path());
     EXPECT_EQ(outcome([&] { rt.load(); }), "RuntimeMissing: модуль распознавания речи не установлен");
-    setenv(SPEECH_PLUGIN_ENV, STUB_PLUGIN_ABI99, 1);
+    verdolina::testing::set_env(SPEECH_PLUGIN_ENV, STUB_PLUGIN_ABI99);
     EXPECT_EQ(outcome([&] { rt.load(); }), "RuntimeMissing: модуль распознавания другой версии: ABI 99, нужна 1");
     // A plugin once chosen stays the process's until a component is installed.
     set_active_plugin(std::nullopt);
-    setenv(SPEECH_PLUGIN_ENV, STUB_PLUGIN, 1);
+    verdolina::testing::set_env(SPEECH_PLUGIN_ENV, STUB_PLUGIN);
     auto p = rt.load();
     EXPECT_EQ(p, SpeechPlugin::open(STUB_PLUGIN));
     EXPECT_EQ(std::string(p->api().build_tag), "vsp1-gcc");
-    unsetenv(SPEECH_PLUGIN_ENV);
+    verdolina::testing::unset_env(SPEECH_PLUGIN_ENV);
     rt.activate();
     EXPECT_EQ(*active_plugin(), fs::path(STUB_PLUGIN));
     // Not a library at all: the loader's own text.

@@ -63,7 +63,7 @@ TEST(ExtractPackage, WritesFoldersFilesAndSkipsTools)
     EXPECT_EQ(platform::read_whole_file(site / "pkg" / "data" / "big.bin"), big);
     EXPECT_FALSE(fs::exists(site / "onnxruntime" / "tools"));
     EXPECT_EQ(platform::read_whole_file(site / "onnxruntime" / "capi" / "ort.so"), "ort");
-    EXPECT_EQ(platform::read_whole_file(site / "Пакет" / deep / "файл.txt"), "длинный");
+    EXPECT_EQ(platform::read_whole_file(site / util::path_from_utf8("Пакет/" + deep + "/файл.txt")), "длинный");
     EXPECT_THROW(extract_package(dir / "missing.zip", site), std::runtime_error);
     platform::replace_file(dir / "junk.zip", "not a zip");
     EXPECT_THROW(extract_package(dir / "junk.zip", site), std::runtime_error);

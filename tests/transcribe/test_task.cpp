@@ -2,6 +2,7 @@
 // worker and recognises, the model comes from the loopback mirror, the
 // queue is a real encrypted database.
 #include "platform/crypto.h"
+#include "support/env.h"
 #include "support/test_mirror.h"
 #include "tasks/task_fixtures.h"
 #include "transcribe/audio_fixtures.h"
@@ -41,14 +42,14 @@ struct TaskFixture : ::testing::Test {
 
     void SetUp() override
     {
-        setenv(SPEECH_PLUGIN_ENV, STUB_PLUGIN, 1);
-        setenv("VERDOLINA_MODELS_URL", (mirror.base_url() + "/models").c_str(), 1);
+        verdolina::testing::set_env(SPEECH_PLUGIN_ENV, STUB_PLUGIN);
+        verdolina::testing::set_env("VERDOLINA_MODELS_URL", mirror.base_url() + "/models");
         decoder = std::make_unique<WithDecoder>();
     }
     void TearDown() override
     {
-        unsetenv(SPEECH_PLUGIN_ENV);
-        unsetenv("VERDOLINA_MODELS_URL");
+        verdolina::testing::unset_env(SPEECH_PLUGIN_ENV);
+        verdolina::testing::unset_env("VERDOLINA_MODELS_URL");
     }
 
     std::unique_ptr<TranscriptionRunner> runner()
@@ -81,7 +82,7 @@ struct TaskFixture : ::testing::Test {
             const auto t = tone(220, static_cast<std::size_t>((b - a) * SR), 0.4);
             std::copy(t.begin(), t.end(), x.begin() + static_cast<std::ptrdiff_t>(a * SR));
         }
-        return make_wav(media / name, 1, 2, 16000, pcm16(x));
+        return make_wav(media / util::path_from_utf8(name), 1, 2, 16000, pcm16(x));
     }
 
     std::vector<QString> messages(const QString& stage)
@@ -123,10 +124,10 @@ TEST_F(TaskFixture, StartStoresThePayloadAndTheQueriesReadIt)
 
     // The component is importable (the plugin of the environment): the model alone counts.
     EXPECT_EQ(r->download_size(DEFAULT_PRESET), MODEL.approx_bytes);
-    unsetenv(SPEECH_PLUGIN_ENV);
+    verdolina::testing::unset_env(SPEECH_PLUGIN_ENV);
     EXPECT_EQ(r->download_size(DEFAULT_PRESET), MODEL.approx_bytes + 73400320);
     install_model();
-    setenv(SPEECH_PLUGIN_ENV, STUB_PLUGIN, 1);
+    verdolina::testing::set_env(SPEECH_PLUGIN_ENV, STUB_PLUGIN);
     EXPECT_TRUE(r->ready(DEFAULT_PRESET));
     EXPECT_EQ(r->probe_sources(DEFAULT_PRESET), "none");
     EXPECT_EQ(mirror.total_requests(), 0u);
@@ -242,7 +243,7 @@ TEST_F(TaskFixture, FailuresOfTheRecordingAndTheEngine)
     EXPECT_EQ(r->run(crash).error, "audio_unreadable");
 
     // A component that counts as installed but whose plugin is gone.
-    unsetenv(SPEECH_PLUGIN_ENV);
+    verdolina::testing::unset_env(SPEECH_PLUGIN_ENV);
     set_active_plugin(std::nullopt);
     SpeechRuntime rt(models);
     fs::create_directories(rt.site() / "verdolina_speech");
@@ -301,7 +302,7 @@ TEST_F(TaskFixture, PrepareFailuresBecomeTaskStates)
         mirror.put(item + "/model.bin", model);
     };
     const std::vector<Case> cases = {
-        {"no network", [&] { setenv("VERDOLINA_MODELS_URL", "http://127.0.0.1:1/models", 1); }, "waiting_network", "network"},
+        {"no network", [&] { verdolina::testing::set_env("VERDOLINA_MODELS_URL", "http://127.0.0.1:1/models"); }, "waiting_network", "network"},
         {"mirror 404, no consent", [&] { mirror.remove(item + "/manifest.json"); }, "failed", "thirdparty_consent"},
         {"bad digest", [&] { manifest("другое"); }, "failed", "integrity"},
         {"file refused", [&] {
@@ -310,7 +311,7 @@ TEST_F(TaskFixture, PrepareFailuresBecomeTaskStates)
          }, "waiting_network", "network"},
     };
     for (const Case& c : cases) {
-        setenv("VERDOLINA_MODELS_URL", (mirror.base_url() + "/models").c_str(), 1);
+        verdolina::testing::set_env("VERDOLINA_MODELS_URL", mirror.base_url() + "/models");
         c.setup();
         auto r = runner();
         const auto id = r->start(util::path_to_qstring(wav));

@@ -1,7 +1,9 @@
 #pragma once
 // An MP4 file with one video stream and no sound track, written with
 // libavformat (its packets need not decode: the decoder must only see that
-// there is no audio).
+// there is no audio). FFmpeg takes paths in UTF-8 on every system.
+#include "util/path.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -13,8 +15,9 @@ namespace verdolina::transcribe::test {
 
 inline bool write_silent_video(const std::filesystem::path& p)
 {
+    const std::string name = verdolina::util::path_to_utf8(p);
     AVFormatContext* oc = nullptr;
-    if (avformat_alloc_output_context2(&oc, nullptr, "mp4", p.c_str()) < 0 || !oc)
+    if (avformat_alloc_output_context2(&oc, nullptr, "mp4", name.c_str()) < 0 || !oc)
         return false;
     AVStream* st = avformat_new_stream(oc, nullptr);
     st->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
@@ -22,7 +25,7 @@ inline bool write_silent_video(const std::filesystem::path& p)
     st->codecpar->width = 16;
     st->codecpar->height = 16;
     st->time_base = AVRational {1, 25};
-    bool ok = avio_open(&oc->pb, p.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(oc, nullptr) >= 0;
+    bool ok = avio_open(&oc->pb, name.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(oc, nullptr) >= 0;
     for (int i = 0; ok && i < 25; ++i) {
         AVPacket* pkt = av_packet_alloc();
         av_new_packet(pkt, 64);

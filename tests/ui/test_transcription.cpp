@@ -165,7 +165,7 @@ TEST_F(CaseFunctions, AProtocolGoesIntoTheCaseFolderWithItsRowsAndOneEvent)
 
     // Again: a second document, a second event, a free name.
     const auto again = ui::add_to_case(*ctx->core, c, hearing(), QStringLiteral("2025-03-05"));
-    EXPECT_EQ(again.path.filename(), "Протокол аудиозаписи 05.03.2025 заседание.2025 (2).docx");
+    EXPECT_EQ(again.path.filename(), fs::path(u8"Протокол аудиозаписи 05.03.2025 заседание.2025 (2).docx"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM document WHERE case_id=?", { c }), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM event WHERE case_id=?", { c }), 2);
 }
@@ -176,7 +176,7 @@ TEST_F(CaseFunctions, WithoutAnExistingFolderTheProtocolGoesUnderTheDataFolder)
     const auto r = ui::add_to_case(*ctx->core, c, hearing());
     const QString today = QDate::currentDate().toString("dd.MM.yyyy");
     const fs::path expected = ctx->core->paths.root / "results" / "transcripts" / std::to_string(c)
-        / ("Протокол аудиозаписи " + today + " заседание.2025.docx").toStdString();
+        / util::path_from_qstring("Протокол аудиозаписи " + today + " заседание.2025.docx");
     EXPECT_EQ(r.path, expected);
     EXPECT_TRUE(fs::is_regular_file(expected));
     EXPECT_EQ(db().query_one("SELECT path FROM document WHERE id=?", { r.document_id })->to_text("path"),

@@ -5,6 +5,7 @@
 // download mirror serves (or lacks) the model's manifest, and every box and
 // dialog is answered from scripted answers.
 #include "platform/crypto.h"
+#include "support/env.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 #include "support/test_mirror.h"
@@ -29,8 +30,8 @@ struct TranscribeUi : ::testing::Test {
     TranscribeUi()
         : app(gui_app())
     {
-        setenv(transcribe::SPEECH_PLUGIN_ENV, STUB_PLUGIN, 1);
-        setenv("VERDOLINA_MODELS_URL", (mirror.base_url() + "/models").c_str(), 1);
+        set_env(transcribe::SPEECH_PLUGIN_ENV, STUB_PLUGIN);
+        set_env("VERDOLINA_MODELS_URL", mirror.base_url() + "/models");
         // The outside source is the mirror too: no test reaches the internet.
         transcribe::configure_sources({}, QString::fromStdString(mirror.base_url() + "/hub"), {});
         ctx = ui::AppContext::open(config::AppPaths { dir / "data" });
@@ -61,8 +62,8 @@ struct TranscribeUi : ::testing::Test {
     ~TranscribeUi() override
     {
         ctx->shutdown();
-        unsetenv(transcribe::SPEECH_PLUGIN_ENV);
-        unsetenv("VERDOLINA_MODELS_URL");
+        unset_env(transcribe::SPEECH_PLUGIN_ENV);
+        unset_env("VERDOLINA_MODELS_URL");
         transcribe::configure_sources({}, {}, {});
     }
 

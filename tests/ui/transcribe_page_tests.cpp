@@ -217,7 +217,7 @@ TEST_F(TranscribeScreen, TheSourceProbeAsksForConsentOnlyForTheOutsideSource)
 
 TEST_F(TranscribeScreen, AProbeWithoutNetworkWarnsAndLeavesStartUsable)
 {
-    setenv("VERDOLINA_MODELS_URL", "http://127.0.0.1:1/models", 1);
+    verdolina::testing::set_env("VERDOLINA_MODELS_URL", "http://127.0.0.1:1/models");
     TranscribePage& p = pg();
     p.path->setText(util::path_to_qstring(file("a.mp3")));
     p.start();
