@@ -1,6 +1,7 @@
 // The XLSX time report opened by a real spreadsheet program: LibreOffice
 // turns it into CSV with the cells the report wrote.
 #include "crm/report.h"
+#include "docx/office.h"
 #include "report_fixture.h"
 #include "storage/atomic_file.h"
 #include "util/path.h"
@@ -68,16 +69,9 @@ TEST(CrmReportOffice, TheWorkbookOpensWithTheSameCells)
     TempDir dir;
     const fs::path xlsx = dir / "report.xlsx";
     crm::export_report(xlsx, five_entries());
-    const QString q_dir = util::path_to_qstring(dir.path());
     // UTF-8, ";" between fields, text in quotes.
-    QProcess p;
-    p.start(QStringLiteral("soffice"),
-        { QStringLiteral("-env:UserInstallation=file://") + q_dir + QStringLiteral("/profile"),
-            QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-            QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1"), QStringLiteral("--outdir"),
-            q_dir + QStringLiteral("/out"), util::path_to_qstring(xlsx) });
-    ASSERT_TRUE(p.waitForFinished(240000)) << "soffice did not finish";
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    verdolina::testing::convert(
+        dir / "profile", QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1"), dir / "out", { xlsx });
     const auto cells = read_csv(QString::fromUtf8(storage::read_file(dir / "out" / "report.csv")));
     const crm::ReportTable rows = crm::report_rows(five_entries());
     ASSERT_EQ(cells.size(), rows.size());

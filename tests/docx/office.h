@@ -25,10 +25,19 @@ inline void convert(const std::filesystem::path& profile, const QString& format,
         QStringLiteral("--norestore"), QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), q(out) };
     for (const std::filesystem::path& f : files)
         args << q(f);
-    QProcess p;
-    p.start(QStringLiteral("soffice"), args);
-    ASSERT_TRUE(p.waitForFinished(240000)) << "soffice did not finish";
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    // A fresh profile's first start now and then aborts inside LibreOffice
+    // itself when the machine is loaded; that says nothing of the files, so
+    // such a run is tried once more in the profile it has set up by then.
+    for (int attempt = 1;; ++attempt) {
+        QProcess p;
+        p.start(QStringLiteral("soffice"), args);
+        ASSERT_TRUE(p.waitForFinished(240000)) << "soffice did not finish";
+        const bool aborted = p.exitStatus() == QProcess::CrashExit || p.exitCode() >= 128;
+        if (aborted && attempt < 2)
+            continue;
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return;
+    }
 }
 
 inline QString read_text(const std::filesystem::path& p)
