@@ -995,8 +995,9 @@ bool may_hold_caps_address(const QString& text)
 const Compiled& passport_issue_re()
 {
     static const Compiled re = [] {
-        const QString label = QStringLiteral(R"((?:выдан[аоы]?|дата\s+выдачи|кем\s+выдан[аоы]?|когда\s+выдан[аоы]?))"
-                                             R"((?![\wА-Яа-яЁё])(?>[ \t\x{a0}]*:?[ \t\x{a0}]*))");
+        const QString label
+            = QStringLiteral(R"((?:выдан(?:[аоы]|н\w*+)?|дата\s+выдачи|кем\s+выдан[аоы]?|когда\s+выдан[аоы]?))"
+                             R"((?![\wА-Яа-яЁё])(?>[ \t\x{a0}]*:?[ \t\x{a0}]*))");
         const QString piece
             = QStringLiteral(R"((?:(?!код\s+подразделени|к/п)(?:[^,;\n.]|\.(?=\d)|(?<![\wА-Яа-яЁё]{4})\.))++)")
             + QStringLiteral(R"((?:[ \t\x{a0}]*,[ \t\x{a0}]*)") + date_fragment() + QStringLiteral(")?");
