@@ -356,20 +356,25 @@ QString other_documents()
 {
     // The words of the document; stems end in \w*+ and a run of them is
     // skipped whole when no number follows.
+    // A work patent, not one for an invention, a utility model or a design.
     const QString words
         = QStringLiteral(R"((?:бланк\w*+|свидетельств\w*+|СТС|ПТС|ЭПТС|трудов\w*+\s+книжк\w*+|военн\w*+\s+билет\w*+|)"
                          R"(вид\w*+\s+на\s+жительство|ВНЖ|РВП|разрешени\w*+\s+на\s+временное\s+проживание|полис\w*+|)"
+                         R"(полис\w*+\s+обязательн\w*+\s+медицинск\w*+\s+страховани\w*+|)"
+                         R"(паспорт\w*+\s+транспортн\w*+\s+средств\w*+|ОМС|)"
+                         R"(патент\w*+(?!\s+на\s+(?:изобретени|полезн|промышленн))|)"
                          R"(удостоверени\w*+\s+(?:личности|беженца|ветерана|инвалида|многодетн\w*+)))");
     // The number, letter case kept: a series of Roman numerals and two
     // capitals («I-СТ № 123456»), two digits and two capitals («77 АВ
     // 1234567», «77 УН 123456»), capitals with an optional Roman part
     // («ТК-IV № 1234567», «АВ № 1234567», «ХХХ 0123456789»), two digits
-    // and a number («82 № 1234567»), or a long number alone (ОМС, ЭПТС).
+    // and a number («82 № 1234567»), or a long number alone, also in groups
+    // of four (ОМС, ЭПТС).
     const QString number = QStringLiteral(
         R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|[А-ЯЁA-Z]{2,3}(?:-[IVXLCІХ]{1,4})?)"
-        R"(|\d{2})\s?№?\s?\d{6,10}|(?<!\d)\d{15,16}|(?<!\d)\d{1,6}/\d{4}))");
+        R"(|\d{2})\s?№?\s?\d{6,10}|(?<!\d)\d{15,16}|(?<!\d)\d{4}(?:[ \-]\d{4}){3}|(?<!\d)\d{1,6}/\d{4}))");
     return QStringLiteral("(?:") + words + QStringLiteral(R"([^\d\n]{0,40}?(?P<v>)") + number + u')' + NDA()
-        + QStringLiteral(R"(|(?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид)\w*+(*SKIP)(*F)))");
+        + QStringLiteral(R"(|(?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+(*SKIP)(*F)))");
 }
 
 bool site_check(const QString& value, const QString&)
@@ -507,8 +512,10 @@ std::vector<Det> build_detectors()
     add(CADASTRE, ND() + QStringLiteral(R"(\d{2}:\d{2}:\d{6,7}:\d{1,6})") + NDA(), false);
     d.back().may_match = any_written({ u":" });
     // 3
-    // Groups joined by hyphens or by single spaces: «112-233-445 95», «112 233 445 95».
-    add(SNILS, ND() + QStringLiteral(R"(\d{3}(?:-\d{3}-\d{3}| \d{3} \d{3})[\s\-]\d{2})") + NDA(), false, snils_check, digit_runs<3>);
+    // Groups joined by hyphens or by single spaces: «112-233-445 95», «112 233 445 95»;
+    // or the eleven digits written together, taken only by their check number.
+    add(SNILS, ND() + QStringLiteral(R"((?:\d{3}(?:-\d{3}-\d{3}| \d{3} \d{3})[\s\-]\d{2}|\d{11}))") + NDA(), false,
+        snils_check, digit_runs<3>);
     // 4
     add(SNILS,
         QStringLiteral("(?=с)СНИЛС") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{3}[\- ]?\d{3}[\- ]?\d{3}[\s\-]?\d{2}))")
@@ -641,7 +648,7 @@ std::vector<Det> build_detectors()
     // as ДАННЫЕ, whose comparison form keeps their letters.
     add(MANUAL, led(QStringLiteral("[бспэтвру]"), other_documents()), true);
     d.back().may_match = any_word({ u"бланк", u"свидетельств", u"стс", u"птс", u"трудов", u"военн", u"жительство",
-        u"внж", u"рвп", u"разрешени", u"полис", u"удостоверени" });
+        u"внж", u"рвп", u"разрешени", u"полис", u"удостоверени", u"транспортн", u"патент", u"омс" });
     // 24: a local number of five to seven digits after a phone word, which
     // the trunk-prefixed form of detector 15 misses: «тел. 45-67-89».
     add(PHONE,
@@ -680,6 +687,28 @@ std::vector<Det> build_detectors()
         false);
     d.back().may_match = any_word({ u"mr", u"ms", u"dr", u"sir", u"prof", u"regards", u"wishes", u"sincerely",
         u"faithfully", u"truly", u"thanks", u"cheers" });
+    // 28: a passport of another state after its label, however many words of
+    // the citizenship stand between («паспорт гражданина Киргизской
+    // Республики AC 1234567»): a series of one to three capitals and six to
+    // nine digits, a number of Latin capitals and digits mixed («K8R2TQ7M1»),
+    // or seven to nine digits after «№». The letters of «16 ОК 123456» (a
+    // vehicle passport) are no series.
+    add(PASSPORT,
+        led(QStringLiteral("[пП]"),
+            QStringLiteral(
+                R"(паспорт\w*+[^\d\n]{0,80}?(?P<v>(?<![\wА-Яа-яЁё])(?:(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,3})[\s\-]?№?\s?\d{6,9})"
+                R"(|(?-i:(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12})(?![\wА-Яа-яЁё])|)"
+                R"((?:№|N|номер)\s?\d{7,9})))")
+                + NDA()),
+        true);
+    d.back().may_match = any_word({ u"паспорт" });
+    // 29: a notarial blank by its shape alone, wherever it stands (under a
+    // signature, after «доверенность от … №»): two digits, two Cyrillic
+    // capitals, seven digits.
+    add(MANUAL,
+        led(QStringLiteral(R"(\d)"), ND() + QStringLiteral(R"(\d{2}[ \t\x{a0}]?[А-ЯЁ]{2}[ \t\x{a0}]?\d{7})") + NDA()),
+        false);
+    d.back().may_match = digit_run(7);
     return d;
 }
 
@@ -714,10 +743,19 @@ const Compiled& address_re()
         const QString region = QStringLiteral("(?:") + locname + h
             + QStringLiteral(R"(+(?:обл\.|область|край|р-н\.?|район)|(?:Республика|респ\.))") + h + u'+' + locname
             + u')';
-        const QString settlement
-            = no_word_before + QStringLiteral(R"((?:г\.|город|гор\.|пос\.|посёлок|поселок|п\.|с\.|село|д\.|дер\.|деревня|пгт\.?|рп\.|)"
-                             R"(р\.п\.|ст-ца|станица|х\.|хутор|аул))")
-            + h + u'*' + locname;
+        // A garden or dacha partnership with its quoted name stands where a
+        // settlement does: its plots are the houses («СНТ «Ромашка-2», уч. 112»).
+        const QString partnership
+            = QStringLiteral(
+                  R"((?:(?:СНТСН|СНТ|ДНТ|ДНП|ДНТСН|ТСН|НСТ|СНП|ОНТ|ДПК|СПК|ГСК)|)"
+                  R"((?:[Сс]адовод\w*+|[Сс]адов\w*+|[Дд]ачн\w*+|[Оо]городнич\w*+)(?:[ \t\u00a0]+некоммерческ\w*+)?[ \t\u00a0]+)"
+                  R"((?:товариществ\w*+|партн[её]рств\w*+)(?:[ \t\u00a0]+собственников[ \t\u00a0]+недвижимости)?))")
+            + h + QStringLiteral(R"(*[«"“„][^«»"“”„\n]{1,60}[»"”“])");
+        const QString settlement = no_word_before
+            + QStringLiteral(
+                R"((?:(?:г\.|город|гор\.|пос\.|посёлок|поселок|п\.|с\.|село|д\.|дер\.|деревня|пгт\.?|рп\.|)"
+                R"(р\.п\.|ст-ца|станица|х\.|хутор|аул))")
+            + h + u'*' + locname + u'|' + partnership + u')';
         const QString street_pre = QStringLiteral(
             R"((?:ул\.|улиц[аеуы]|пр-кт\.?|пр-т\.?|просп\.|проспект[аеу]?|пр\.|пер\.|переул(?:ок|ке|ка)|б-р|)"
             R"(бульвар[аеу]?|бул\.|ш\.|шоссе|наб\.|набережн(?:ая|ой|ую)|пл\.|площад[ьи]|мкр\.?|микрорайон[аеу]?|мкр-н|)"
@@ -751,9 +789,9 @@ const Compiled& address_re()
         const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+|[IVXLC]++)") + no_letter
             + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
         const QString house
-            = QStringLiteral(R"((?:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
+            = QStringLiteral(R"((?:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|помещ\.|)"
                              R"(помещение|лит\.|литера|литер|комн\.|комната|ком\.|павильон|пав\.|бокс|)"
-                             R"(гараж|машино-место|м/м|подъезд|этаж|эт\.))")
+                             R"(гараж|машино-место|м/м|подъезд|этаж|эт\.|вл\.|владение|уч\.|участок|зд\.|здание))")
             + QStringLiteral("(?>") + h + QStringLiteral("*№?") + h + QStringLiteral("*)") + house_no;
         // Never followed by a space or comma, so never given back. After a
         // comma the address may go on on the next line, as requisites blocks
@@ -773,14 +811,25 @@ const Compiled& address_re()
             + QStringLiteral(R"((?:(?:квартир[аеуыой]{1,2}|кв\.)(?![\wА-Яа-яЁё]))") + number + sep
             + QStringLiteral(R"()?(?:в[ \t\u00a0]+)?(?:дом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number + h
             + QStringLiteral(R"(+(?:по|на))") + h + u'+' + street;
+        // A type word opening a sentence with its capital («Шоссе
+        // Космонавтов, дом 4»): only with a house after it, as «Улица была
+        // пуста» or «Площадь квартиры» are no addresses.
+        const QString capital_street = no_word_before
+            + QStringLiteral(R"((?:Улица|Проспект|Переулок|Бульвар|Шоссе|Набережная|Площадь|Проезд|Тупик|Аллея|)"
+                             R"(Микрорайон|Тракт)(?![\wА-Яа-яЁё]))")
+            + h + QStringLiteral("+") + word + QStringLiteral("(?:") + h
+            + QStringLiteral(R"(+[А-ЯЁ0-9][\w\-]*+){0,2})");
         const QString place = QStringLiteral("(?:(?:") + settlement + sep + QStringLiteral(")?") + street
             + QStringLiteral("(?:") + sep + bare_house + QStringLiteral(")?(?:") + sep + house + QStringLiteral(")*|")
-            + settlement + QStringLiteral("(?:") + sep + house + QStringLiteral(")+|") + inverted + u')';
+            + capital_street + QStringLiteral("(?:") + sep + bare_house + QStringLiteral(")?(?:") + sep + house
+            + QStringLiteral(")+|") + settlement + QStringLiteral("(?:") + sep + house + QStringLiteral(")+|")
+            + inverted + u')';
         // Only «респ.» and a name ahead of its type word may begin inside a
         // word; elsewhere the first two letters of a settlement, street or
         // house word.
         const QString first = QStringLiteral(R"([\dА-ЯЁр]|(?<![\wА-Яа-яЁё]))")
-            + QStringLiteral(R"((?:г[.о]|п[.гоерл]|с[.ет]|д[.ео]|х[.у]|а[ул]|ул|б[-у]|ш[.о]|на|м[ки]|т[ур]|ли|кв|в[ \t\u00a0]))");
+            + QStringLiteral(
+                R"((?:г[.о]|п[.гоерл]|с[.ета]|д[.еоа]|х[.у]|а[ул]|ул|б[-у]|ш[.о]|на|м[ки]|т[ур]|ли|кв|ог|в[ \t\u00a0]))");
         return Compiled(led(first,
                             QStringLiteral("(?:") + postcode + sep
                                 + QStringLiteral(")?(?:(?:Российская Федерация|Россия|РФ)") + sep
@@ -850,7 +899,10 @@ const WordSet& address_words()
         u"площад мкр микрорайон проезд пр-д туп. тупик аллея ал. линия тракт "
         // House parts, and the flat and house of an address written backwards.
         u"д. дом корп. корпус к. стр. строение кв. квартир оф. офис пом. помещение лит. литер комн. комнат "
-        u"ком. павильон пав. бокс гараж машино-место м/м подъезд этаж эт."));
+        u"ком. павильон пав. бокс гараж машино-место м/м подъезд этаж эт. помещ. вл. владение уч. участок зд. "
+        u"здание "
+        // Street types written first with a capital, at a sentence's start.
+        u"Улица Проспект Переулок Бульвар Шоссе Набережная Площадь Проезд Тупик Аллея Микрорайон Тракт"));
     return words;
 }
 
@@ -866,6 +918,41 @@ bool ends_address_lead(char16_t c)
     return c == u'«' || c == u'»' || c == u'“' || c == u'”' || c == u'„' || c == u'№';
 }
 
+// When a closing quote stands just before `end` and closes the name of a
+// garden partnership («СНТ «Ромашка-2»»), where that name's opening quote
+// stands; -1 otherwise, or when it lies before `from`.
+qsizetype partnership_name_before(const QString& text, qsizetype end, qsizetype from)
+{
+    static const QString closing = QStringLiteral("»\"”“");
+    static const QString opening = QStringLiteral("«\"“„");
+    if (!closing.contains(text.at(end - 1)))
+        return -1;
+    qsizetype open = end - 2;
+    while (open >= from && open > end - 63 && !opening.contains(text.at(open)) && text.at(open) != u'\n'
+        && !closing.contains(text.at(open)))
+        --open;
+    if (open < from || open <= end - 63 || !opening.contains(text.at(open)))
+        return -1;
+    // The partnership's word just before the name: its short form in
+    // capitals or «товарищество», «партнёрство» (read without a pattern:
+    // the windows are made between the scans of the whole text).
+    qsizetype word_end = open;
+    while (word_end > from
+        && (text.at(word_end - 1) == u' ' || text.at(word_end - 1) == u'\t' || text.at(word_end - 1) == QChar(0x00A0)))
+        --word_end;
+    qsizetype word_start = word_end;
+    while (word_start > from && word_end - word_start < 40 && text.at(word_start - 1).isLetter())
+        --word_start;
+    const QString written = text.mid(word_start, word_end - word_start);
+    const QString word = util::lower(written);
+    static const QStringList short_forms
+        = QStringLiteral("снтсн снт днт днп днтсн тсн нст снп онт дпк спк гск").split(u' ');
+    const bool partnership = (written == util::upper(written) && short_forms.contains(word))
+        || word.startsWith(QStringLiteral("товариществ")) || word.startsWith(QStringLiteral("партнерств"))
+        || word.startsWith(QStringLiteral("партнёрств")) || word == QStringLiteral("недвижимости");
+    return partnership ? open : -1;
+}
+
 // Where an address of address_re may begin: at most kLead characters before
 // one of address_words and after the last character that ends a lead; on a
 // long text most letters are neither.
@@ -876,9 +963,17 @@ Windows address_windows(const QString& text)
     Windows out;
     for (const qsizetype word : address_words().starts_in(text)) {
         qsizetype first = word;
-        for (const qsizetype from = std::max<qsizetype>(0, word - kLead);
-             first > from && !ends_address_lead(text.at(first - 1).unicode());)
-            --first;
+        for (const qsizetype from = std::max<qsizetype>(0, word - kLead); first > from;) {
+            if (!ends_address_lead(text.at(first - 1).unicode())) {
+                --first;
+                continue;
+            }
+            // The quoted name of a garden partnership is part of the lead.
+            const qsizetype opened = partnership_name_before(text, first, from);
+            if (opened < 0)
+                break;
+            first = opened;
+        }
         out.emplace_back(first, word);
     }
     return out;
@@ -889,6 +984,51 @@ bool may_hold_caps_address(const QString& text)
 {
     static const WordSet types(words_of(u"УЛ ПР ПЕР Б-Р БУЛ НАБ ПЛ Ш. МКР ТУП ШОССЕ"));
     return types.any_in(text);
+}
+
+// What follows a passport's number as its requisites: the issuing office
+// and the date of issue, after «выдан» or «дата выдачи», in either order,
+// up to a comma, semicolon or line end, the division code, or a full stop
+// after a word of four letters or more (so «г.», «обл.» and the dots of a
+// date stay inside); a date after the comma belongs to it too. Matched at
+// the end of a found number only.
+const Compiled& passport_issue_re()
+{
+    static const Compiled re = [] {
+        const QString label
+            = QStringLiteral(R"((?:выдан(?:[аоы]|н\w*+)?|дата\s+выдачи|кем\s+выдан[аоы]?|когда\s+выдан[аоы]?))"
+                             R"((?![\wА-Яа-яЁё])(?>[ \t\x{a0}]*:?[ \t\x{a0}]*))");
+        const QString piece
+            = QStringLiteral(R"((?:(?!код\s+подразделени|к/п)(?:[^,;\n.]|\.(?=\d)|(?<![\wА-Яа-яЁё]{4})\.))++)")
+            + QStringLiteral(R"((?:[ \t\x{a0}]*,[ \t\x{a0}]*)") + date_fragment() + QStringLiteral(")?");
+        const QString gap = QStringLiteral(R"([ \t\x{a0}]*[,;]?[ \t\x{a0}]*)");
+        return Compiled(gap + label + QStringLiteral("(?P<v>") + piece + QStringLiteral("(?:") + gap + label + piece
+                + QStringLiteral(")?)"),
+            true);
+    }();
+    return re;
+}
+
+// A postal address abroad in Latin letters in the slot after the words that
+// announce an address («проживающий по адресу: Lindenweg 12, 04109
+// Leipzig»): words of Latin letters and digits, joined by blanks or commas,
+// up to the first Cyrillic word or other mark; it holds a digit and a word
+// of Latin letters (checked by the caller).
+const Compiled& foreign_address_re()
+{
+    static const Compiled re = [] {
+        const QString word = QStringLiteral(R"([A-Za-z0-9\x{c0}-\x{24f}][A-Za-z0-9\x{c0}-\x{24f}'’./\-]*+)");
+        return Compiled(
+            led(QStringLiteral("[пПаАмМ]"),
+                QStringLiteral(
+                    R"((?<![\wА-Яа-яЁё])(?:по\s+адресу|адрес\w*+(?:\s+(?:места\s+)?(?:проживания|регистрации|)"
+                    R"(жительства|нахождения))?|мест\w*\s+(?:жительства|нахождения|регистрации|проживания)))"
+                    R"((?>[ \t\x{a0}]*:?[ \t\x{a0}]*)(?P<v>)")
+                    + word + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|,[ \t\x{a0}]*+))") + word
+                    + QStringLiteral("){1,12}+)")),
+            true);
+    }();
+    return re;
 }
 
 const Compiled& case_no_re()
@@ -996,6 +1136,49 @@ QString without_reply_marks(QString text)
         line = lf < 0 ? n : lf + 1;
     }
     return text;
+}
+
+// The issuing office and date after each passport number found, as one
+// value of their own.
+void add_passport_issues(const QString& text, bool ascii, std::vector<Span>& out)
+{
+    std::vector<qsizetype> ends;
+    for (const Span& s : out)
+        if (s.category == PASSPORT)
+            ends.push_back(s.end);
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    const Regex& re = passport_issue_re().on(ascii);
+    for (const qsizetype end : ends) {
+        const auto m = re.match_at(text, end);
+        if (!m)
+            continue;
+        qsizetype s = m->start(QStringLiteral("v")), e = m->end(QStringLiteral("v"));
+        while (e > s && util::is_space(text.at(e - 1).unicode()))
+            --e;
+        // An office and a date take a line at most; a longer run is no requisite.
+        if (e - s < 2 || e - s > 300)
+            continue;
+        // Filed with the passport detector's rank.
+        out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:12") });
+    }
+}
+
+void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
+{
+    static const WordSet labels(words_of(u"адрес жительства нахождения регистрации проживания"));
+    if (!labels.any_in(folded.folded))
+        return;
+    static const Regex latin_word(QStringLiteral("[A-Za-z\\x{c0}-\\x{24f}]{2}"));
+    for (const auto& m : foreign_address_re().on(ascii).find_all(text)) {
+        const qsizetype s = m.start(QStringLiteral("v"));
+        qsizetype e = m.end(QStringLiteral("v"));
+        while (e > s && (text.at(e - 1) == u'.' || text.at(e - 1) == u','))
+            --e;
+        const QString val = text.mid(s, e - s);
+        if (std::any_of(val.begin(), val.end(), [](QChar c) { return c.isDigit(); }) && latin_word.contains(val))
+            out.push_back(Span { s, e, ADDRESS, val, QStringLiteral("regex:addr") });
+    }
 }
 
 } // namespace
@@ -1140,8 +1323,11 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
             out.push_back(Span { s, e, det.category, value, source });
         }
     }
+    add_passport_issues(text, ascii, out);
+    const std::size_t orgs = out.size();
     for (const auto& m : org_re().find_all(text))
         out.push_back(Span { m.start(), m.end(), ORG, m.group(), QStringLiteral("regex:org") });
+    const std::size_t addresses = out.size();
     const auto add_addresses = [&](const std::vector<util::RegexMatch>& found) {
         for (const auto& m : found) {
             // An address never begins with a space or comma, so stripping
@@ -1154,6 +1340,18 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
     add_addresses(matches_in(text, address_re().on(ascii), address_windows(text)));
     if (may_hold_caps_address(text))
         add_addresses(address_caps_re().on(ascii).find_all(text));
+    add_foreign_addresses(text, folded, ascii, out);
+    // A legal form with a quoted name inside an address is the garden
+    // partnership of its plots, part of the address and no party.
+    const auto inside_address = [&](const Span& org) {
+        return std::any_of(out.begin() + static_cast<std::ptrdiff_t>(addresses), out.end(), [&](const Span& a) {
+            return a.category == ADDRESS && a.start <= org.start && org.end <= a.end
+                && a.end - a.start > org.end - org.start;
+        });
+    };
+    out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(orgs),
+                  out.begin() + static_cast<std::ptrdiff_t>(addresses), inside_address),
+        out.begin() + static_cast<std::ptrdiff_t>(addresses));
     if (hide_case_numbers)
         for (const auto& m : case_no_re().on(ascii).find_all(text))
             out.push_back(Span { m.start(), m.end(), CASE_NO, m.group(), QStringLiteral("regex:case") });

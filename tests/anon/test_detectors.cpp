@@ -127,6 +127,7 @@ TEST(Detectors, NumbersWithCheckDigits)
         { "ОГРН 1027700132196 (с опечаткой)", OGRN, "1027700132196", "regex:7" },
         { "зарегистрирован за номером 304500116000157", OGRN, "304500116000157", "regex:8" },
         { "страховой номер 123-456-789 64 выдан", SNILS, "123-456-789 64", "regex:3" },
+        { "страховой номер 12345678964 выдан", SNILS, "12345678964", "regex:3" },
         { "СНИЛС: 12345678965", SNILS, "12345678965", "regex:4" },
         { "снилс № 123-456-789-65", SNILS, "123-456-789-65", "regex:4" },
         { "Оплата картой 4111 1111 1111 1111 подтверждена", CARD, "4111 1111 1111 1111", "regex:5" },
@@ -138,7 +139,7 @@ TEST(Detectors, NumbersWithCheckDigits)
         { "Заказ 500100732258 оплачен", INN, "bare twelve digits, wrong check digits" },
         { "ИНН 77070838931", INN, "eleven digits after the label" },
         { "записи 1027700132196 в реестре", OGRN, "bare thirteen digits, wrong check digit" },
-        { "номер 12345678964 в заявлении", SNILS, "eleven bare digits lack the printed form" },
+        { "номер 12345678965 в заявлении", SNILS, "eleven bare digits, wrong check number" },
         { "номер 123-456-789 65", SNILS, "printed form, wrong check number" },
         { "номер 001-001-998 64", SNILS, "body at the threshold" },
         { "карта 4111 1111 1111 1112", CARD, "Luhn fails" },
@@ -222,6 +223,8 @@ TEST(Detectors, NumbersOfOtherDocuments)
 {
     expect_found({
         { "на бланке 77 АВ 1234567", MANUAL, "77 АВ 1234567", "regex:23" },
+        // A notarial blank by its shape alone.
+        { "77 АВ 1234567", MANUAL, "77 АВ 1234567", "regex:29" },
         { "Свидетельство о рождении I-СТ № 123456", MANUAL, "I-СТ № 123456" },
         { "ПТС 77 УН 123456", MANUAL, "77 УН 123456" },
         { "трудовая книжка ТК-IV № 1234567", MANUAL, "ТК-IV № 1234567" },
@@ -234,7 +237,7 @@ TEST(Detectors, NumbersOfOtherDocuments)
         { "повторное (актовая запись 170239) II-ЕТ №512447", MANUAL, "II-ЕТ №512447" },
     });
     expect_missed({
-        { "77 АВ 1234567", MANUAL, "no document word" },
+        { "77 АВ 123456", MANUAL, "six digits without a document word" },
         { "свидетельство о праве собственности от 12.03.2015", MANUAL, "a date" },
         { "полис страхования ст 1234567", MANUAL, "a lower-case word" },
         { "ПТС серия 77 УН 123456", PASSPORT, "the letters of a vehicle document's series" },

@@ -1,0 +1,205 @@
+// Documents, requisites and addresses as the whole anonymizer masks them: a
+// value is recognised by its slot after a label, its shape or its check
+// digits, so every row is a value of its kind written another way (other
+// labels' spellings, other states, other units), and every table has rows of
+// look-alikes that must stay in clear (role words, courts, months, car
+// models, cities, case numbers, dates of events).
+#include "anon/anonymizer.h"
+#include "anon/detectors.h"
+#include "anon_fixture.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace verdolina;
+using namespace verdolina::anon;
+
+namespace {
+
+struct Row {
+    const char* text;
+    std::vector<const char*> hidden; // every letter and digit masked
+    std::vector<const char*> clear; // no character masked
+};
+
+struct Checked {
+    AnonResult result;
+    // Whether a replacement covers the character at `i`.
+    bool covered(qsizetype i) const
+    {
+        return std::any_of(result.replacements.begin(), result.replacements.end(),
+            [i](const Replacement& r) { return r.start <= i && i < r.end; });
+    }
+};
+
+Checked analyse(const QString& text)
+{
+    AnonStore store(1);
+    Anonymizer anon(store);
+    Checked c { anon.analyze(text, { .save = false }) };
+    EXPECT_EQ(anon.restore(c.result.text), text) << c.result.text.toStdString();
+    return c;
+}
+
+void expect_rows(const std::vector<Row>& rows)
+{
+    for (const Row& row : rows) {
+        const QString text = QString::fromUtf8(row.text);
+        const Checked c = analyse(text);
+        const std::string shown = "\n  in:  " + text.toStdString() + "\n  out: " + c.result.text.toStdString();
+        for (const char* v : row.hidden) {
+            const QString value = QString::fromUtf8(v);
+            const qsizetype at = text.indexOf(value);
+            ASSERT_GE(at, 0) << v;
+            for (qsizetype i = at; i < at + value.size(); ++i)
+                if (text.at(i).isLetterOrNumber() && !c.covered(i)) {
+                    ADD_FAILURE() << "in clear: «" << v << "»" << shown;
+                    break;
+                }
+        }
+        for (const char* v : row.clear) {
+            const QString value = QString::fromUtf8(v);
+            const qsizetype at = text.indexOf(value);
+            ASSERT_GE(at, 0) << v;
+            for (qsizetype i = at; i < at + value.size(); ++i)
+                if (c.covered(i)) {
+                    ADD_FAILURE() << "masked: «" << v << "»" << shown;
+                    break;
+                }
+        }
+    }
+}
+
+// The one replacement that covers `value` whole, or null.
+const Replacement* one_replacement(const Checked& c, const QString& text, const QString& value)
+{
+    const qsizetype at = text.indexOf(value);
+    for (const Replacement& r : c.result.replacements)
+        if (r.start <= at && at + value.size() <= r.end)
+            return &r;
+    return nullptr;
+}
+
+} // namespace
+
+// Passports of other states: a series of Latin or Cyrillic capitals, a
+// number of letters and digits, or digits after «№», however long the words
+// of the citizenship between the label and the number; and a postal address
+// abroad written in Latin letters after the words that announce an address.
+TEST(DocumentClasses, ForeignPassportsAndAddresses)
+{
+    expect_rows({
+        { "Паспорт гражданина Киргизской Республики AC 1234567 предъявлен.", { "AC 1234567" },
+            { "Киргизской Республики" } },
+        { "по паспорту гражданки Республики Узбекистан серии FA № 2345671", { "FA № 2345671" }, {} },
+        { "иностранный паспорт № K8R2TQ7M1, виза не требуется", { "K8R2TQ7M1" }, {} },
+        { "национальный паспорт Республики Таджикистан номер 401234567", { "401234567" }, {} },
+        { "Свидетель Ли, проживающий по адресу: Lindenweg 12, 04109 Leipzig, пояснил",
+            { "Lindenweg 12, 04109 Leipzig" }, { "пояснил" } },
+        { "зарегистрированная по адресу: 221B Baker Street, London NW1 6XE; гражданство Великобритании",
+            { "221B Baker Street, London NW1 6XE" }, { "гражданство" } },
+        { "Ответчик проживает по адресу: ul. Marszałkowska 84/92 m. 15, 00-514 Warszawa.",
+            { "ul. Marszałkowska 84/92 m. 15, 00-514 Warszawa" }, { "Ответчик" } },
+        // Look-alikes: the label without a number of a document, an address
+        // not written out, a name of software, a passport of a project.
+        { "Паспорт гражданина Российской Федерации предъявлен, договор № 12 подписан.", {}, { "договор № 12" } },
+        { "Паспорт проекта утверждён приказом от 10 марта 2024 г. № 15-ПР.", {}, { "10 марта 2024", "15-ПР" } },
+        { "Истец, проживающий по адресу, указанному в иске, в суд не явился.", {}, { "Истец", "указанному" } },
+        { "Суд направил повестку по адресу: Skype не указан.", {}, { "Суд", "Skype" } },
+    });
+}
+
+// Numbers of vehicle passports, work patents, medical insurance policies and
+// notarial blanks after their labels (with or without «№» or a colon), the
+// notarial blank and the SNILS also by their shape alone.
+TEST(DocumentClasses, DocumentNumbersByLabelAndShape)
+{
+    expect_rows({
+        { "паспорт транспортного средства: 16 ОК 123456, выдан таможней", { "16 ОК 123456" }, {} },
+        { "ПТС 78 УО 654321 на автомобиль Toyota Camry", { "78 УО 654321" }, { "Toyota Camry" } },
+        { "Паспорта транспортных средств серии 25 ТН № 765432 переданы", { "25 ТН № 765432" }, {} },
+        { "патент серии 50 № 2512345678 выдан ГУ МВД", { "50 № 2512345678" }, {} },
+        { "имеет патент на работу 77 1909876543 от 01.02.2024", { "77 1909876543" }, { "01.02.2024" } },
+        { "полис ОМС 7750 2409 1234 5678 выдан страховой компанией", { "7750 2409 1234 5678" }, {} },
+        { "Полис обязательного медицинского страхования № 5456789012345678", { "5456789012345678" }, {} },
+        { "Доверенность от 12.03.2024 № 50 АБ 1234567 удостоверена нотариусом.", { "50 АБ 1234567" },
+            { "12.03.2024" } },
+        { "Нотариус подпись\n77 АГ 4567890\n", { "77 АГ 4567890" }, {} },
+        { "страховой номер индивидуального лицевого счёта 12345678964", { "12345678964" }, {} },
+        { "СНИЛС: 00100199965", { "00100199965" }, {} },
+        // Look-alikes: a wrong check digit, a case and УИД number, a patent
+        // for an invention, an amount, a month, a car, a city.
+        { "Номер 12345678965 в реестре не значится.", {}, { "12345678965" } },
+        { "Дело № 2-1234/2024, УИД 77RS0001-02-2024-001234-56, рассмотрено Судом в марте.", {},
+            { "2-1234/2024", "77RS0001-02-2024-001234-56", "Судом", "марте" } },
+        { "Патент на изобретение № 27123456 принадлежит Ответчику.", {}, { "27123456", "Ответчику" } },
+        { "Истец уплатил 12 345 678 рублей за Lada Vesta в г. Казани 15 мая 2023 г.", {},
+            { "Истец", "12 345 678", "Lada Vesta", "Казани", "15 мая 2023" } },
+    });
+}
+
+// Units of villages, garden plots and buildings, a street type written
+// first at a sentence's start, a settlement without streets, and a garden
+// partnership that is part of the address of a plot.
+TEST(DocumentClasses, AddressUnits)
+{
+    expect_rows({
+        { "Московская обл., Раменский р-н, СНТ «Ромашка-2», уч. 112, принадлежит истцу.",
+            { "Московская обл., Раменский р-н, СНТ «Ромашка-2», уч. 112" }, { "истцу" } },
+        { "земельный участок по адресу: ДНТ «Лесная поляна», участок № 45", { "ДНТ «Лесная поляна», участок № 45" },
+            {} },
+        { "г. Москва, пос. Сосенское, вл. 15, стр. 2", { "г. Москва, пос. Сосенское, вл. 15, стр. 2" }, {} },
+        { "дер. Горки, владение 7", { "дер. Горки, владение 7" }, {} },
+        { "г. Казань, ул. Баумана, зд. 14, помещ. 3Н", { "г. Казань, ул. Баумана, зд. 14, помещ. 3Н" }, {} },
+        { "Вход: г. Тула, ул. Советская, здание 8, пом. IV", { "г. Тула, ул. Советская, здание 8, пом. IV" }, {} },
+        { "Шоссе Космонавтов, дом 4, квартира 9 — место жительства.", { "Шоссе Космонавтов, дом 4, квартира 9" }, {} },
+        { "Проспект Победы, д. 12, кв. 3", { "Проспект Победы, д. 12, кв. 3" }, {} },
+        { "Ответчик живёт: пос. Новый, д. 3, кв. 14.", { "пос. Новый, д. 3, кв. 14" }, { "Ответчик" } },
+        // Look-alikes: an area, a street word opening a sentence, a plot
+        // without a place, a bank acting as such (its city and a date of a
+        // loan «выдан» after it, no passport before).
+        { "Улица была пуста. Площадь квартиры 54 кв. м.", {}, { "Улица была пуста", "Площадь квартиры 54" } },
+        { "земельный участок площадью 600 кв. м передан в мае", {}, { "участок площадью 600", "мае" } },
+        { "Проспект эмиссии утверждён Судом 3 апреля.", {}, { "Проспект эмиссии", "Судом", "3 апреля" } },
+        { "Банк получателя: Банк ВТБ (ПАО), г. Москва, БИК 044525187, выдан кредит 01.02.2023", {},
+            { "Банк ВТБ (ПАО)", "г. Москва", "01.02.2023" } },
+    });
+    // The partnership is filed with its plot as one address, not as an organisation.
+    const QString text = QString::fromUtf8("Участок: СНТ «Ромашка-2», уч. 112.");
+    const Checked c = analyse(text);
+    const Replacement* r = one_replacement(c, text, QString::fromUtf8("СНТ «Ромашка-2», уч. 112"));
+    ASSERT_NE(r, nullptr) << c.result.text.toStdString();
+    EXPECT_EQ(r->category, ADDRESS);
+    // Acting as a party it stays an organisation.
+    const QString party = QString::fromUtf8("СНТ «Ромашка-2» обратилось в суд.");
+    const Checked p = analyse(party);
+    const Replacement* o = one_replacement(p, party, QString::fromUtf8("СНТ «Ромашка-2»"));
+    ASSERT_NE(o, nullptr) << p.result.text.toStdString();
+    EXPECT_EQ(o->category, ORG);
+}
+
+// The issuing office, the date of issue and the division code after a
+// passport's number are its requisites, in either order of office and date.
+TEST(DocumentClasses, PassportIssuingRequisites)
+{
+    expect_rows({
+        { "паспорт 45 12 345678, выдан ОВД района Марьино г. Москвы 14.03.2011, код подразделения 772-031",
+            { "45 12 345678", "ОВД района Марьино г. Москвы 14.03.2011", "772-031" }, {} },
+        { "паспорт серии 40 05 № 123456 выдан 02.09.2005 ТП № 12 отдела УФМС России по Санкт-Петербургу и "
+          "Ленинградской обл. в Приморском р-не, код подразделения 780-012",
+            { "40 05 № 123456",
+                "02.09.2005 ТП № 12 отдела УФМС России по Санкт-Петербургу и Ленинградской обл. в "
+                "Приморском р-не",
+                "780-012" },
+            {} },
+        { "паспорт: 4510 987654, дата выдачи: 21.06.2010, выдан ГУ МВД России по г. Москве. Истец явился.",
+            { "4510 987654", "21.06.2010", "ГУ МВД России по г. Москве" }, { "Истец явился" } },
+        { "паспорт гражданина Республики Казахстан N 12345678 выдан МВД РК 15 мая 2019 г.; проживает в г. Омске",
+            { "12345678", "МВД РК 15 мая 2019" }, { "проживает", "Омске" } },
+        { "Паспорт серия 4509 № 123456, выданный 10 октября 2010 г. ОВД «Тверской» г. Москвы, предъявлен.",
+            { "4509 № 123456", "10 октября 2010 г. ОВД «Тверской» г. Москвы" }, { "предъявлен" } },
+        // The passport's number masked, the dates of events around it in clear.
+        { "Паспорт 45 12 345678 предъявлен. 14.03.2011 Истец обратился в суд, решение выдано 20.04.2011.",
+            { "45 12 345678" }, { "14.03.2011", "Истец", "20.04.2011" } },
+    });
+}
