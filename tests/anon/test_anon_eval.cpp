@@ -55,9 +55,34 @@ double overall(const std::map<QString, Counts>& by)
     return gold ? double(full) / gold : 1.0;
 }
 
-std::map<QString, Counts> measure(const std::vector<Sentence>& set)
-{
+// A set's measurement: the counts per class, the document numbers counted
+// together, the masks that fall on no value, and the printable report.
+struct Measured {
     std::map<QString, Counts> by;
+    Counts doc_no; // PASSPORT, SNILS and DOC together
+    QStringList false_masks; // the surfaces of replacements that fall on no value
+    QString report;
+
+    double all() const { return overall(by); }
+    // A class the set does not hold counts as nothing missed.
+    Counts of(const QString& cls) const
+    {
+        const auto it = by.find(cls);
+        return it == by.end() ? Counts {} : it->second;
+    }
+};
+
+bool is_document_number(const QString& cls)
+{
+    return cls == u"PASSPORT" || cls == u"SNILS" || cls == u"DOC";
+}
+
+// Anonymises each text of a set as one request and counts, per marked value,
+// whether replacements cover all its letters and digits. The table is printed
+// when VERDOLINA_EVAL_REPORT=1; it goes with every failed floor anyway.
+Measured measure(const std::vector<Sentence>& set, const char* name)
+{
+    Measured m;
     QStringList misses;
     for (const Sentence& s : set) {
         AnonStore store(1);
@@ -68,7 +93,7 @@ std::map<QString, Counts> measure(const std::vector<Sentence>& set)
                 [&](const Replacement& rep) { return rep.start <= i && i < rep.end; });
         };
         for (const Gold& g : s.gold) {
-            Counts& c = by[g.type];
+            Counts& c = m.by[g.type];
             ++c.gold;
             int letters = 0, hidden = 0;
             for (qsizetype i = g.start; i < g.end; ++i)
@@ -78,41 +103,62 @@ std::map<QString, Counts> measure(const std::vector<Sentence>& set)
                 }
             c.full += hidden == letters;
             c.partly += hidden > 0;
+            if (is_document_number(g.type)) {
+                ++m.doc_no.gold;
+                m.doc_no.full += hidden == letters;
+                m.doc_no.partly += hidden > 0;
+            }
+            // A short text is shown as anonymised beside its miss.
             if (hidden < letters)
-                misses << g.type + QStringLiteral(": ") + s.text.mid(g.start, g.end - g.start) + QStringLiteral("  →  ")
-                        + r.text;
+                misses << g.type + QStringLiteral(": ") + s.text.mid(g.start, g.end - g.start)
+                        + (s.text.size() < 400 ? QStringLiteral("  →  ") + r.text : QString());
         }
         for (const Replacement& rep : r.replacements) {
             // A role word or a court masked with a person counts as right
             // when it also covers a marked value.
             const bool good = std::any_of(
                 s.gold.begin(), s.gold.end(), [&](const Gold& g) { return rep.start < g.end && g.start < rep.end; });
-            Counts& c = by[class_of(rep.category)];
+            Counts& c = m.by[class_of(rep.category)];
             ++c.replaced;
             c.on_value += good;
             if (!good)
-                misses << QStringLiteral("extra ") + rep.category + QStringLiteral(": ") + rep.original;
+                m.false_masks << rep.category + QStringLiteral(": ") + rep.original;
         }
     }
-    std::printf("\n%zu sentences\n%-9s %5s %9s %8s %11s %9s\n", set.size(), "class", "gold", "replaced", "recall",
-        "partly", "precision");
-    for (const auto& [type, c] : by)
-        std::printf("%-9s %5d %9d %8.3f %11.3f %9.3f\n", type.toUtf8().constData(), c.gold, c.replaced, c.recall(),
-            c.partial_recall(), c.precision());
-    std::printf("%.3f of the values fully masked\n", overall(by));
-    for (const QString& m : misses)
-        std::printf("  %s\n", m.toUtf8().constData());
-    return by;
+    int gold = 0, full = 0;
+    for (const auto& [type, c] : m.by) {
+        gold += c.gold;
+        full += c.full;
+    }
+    QString& out = m.report;
+    out += QString::asprintf("\n%s: %zu texts\n%-9s %5s %9s %8s %11s %9s\n", name, set.size(), "class", "gold",
+        "replaced", "recall", "partly", "precision");
+    for (const auto& [type, c] : m.by)
+        out += QString::asprintf("%-9s %5d %9d %8.3f %11.3f %9.3f\n", type.toUtf8().constData(), c.gold, c.replaced,
+            c.recall(), c.partial_recall(), c.precision());
+    out += QString::asprintf(
+        "%-9s %5d %9s %8.3f %11.3f\n", "DOC_NO", m.doc_no.gold, "", m.doc_no.recall(), m.doc_no.partial_recall());
+    out += QString::asprintf("all: %.3f (%d of %d values fully masked); PER %.3f, ADDR %.3f, DOC_NO %.3f; "
+                             "false-positive masks: %lld\n",
+        m.all(), full, gold, m.of(u"PER"_qs).recall(), m.of(u"ADDR"_qs).recall(), m.doc_no.recall(),
+        static_cast<long long>(m.false_masks.size()));
+    for (const QString& miss : misses)
+        out += QStringLiteral("  missed ") + miss + u'\n';
+    for (const QString& extra : m.false_masks)
+        out += QStringLiteral("  extra ") + extra + u'\n';
+    if (qEnvironmentVariableIntValue("VERDOLINA_EVAL_REPORT") == 1)
+        std::printf("%s", out.toUtf8().constData());
+    return m;
 }
 
 // The floors of a set's measurement: values fully masked overall, persons
 // and addresses fully masked, and (when given) the persons' precision.
-void expect_floors(std::map<QString, Counts>& by, double all, double classes, double person_precision = 0.0)
+void expect_floors(const Measured& m, double all, double classes, double person_precision = 0.0)
 {
-    EXPECT_GE(overall(by), all);
-    EXPECT_GE(by[u"PER"_qs].recall(), classes);
-    EXPECT_GE(by[u"ADDR"_qs].recall(), classes);
-    EXPECT_GE(by[u"PER"_qs].precision(), person_precision);
+    EXPECT_GE(m.all(), all) << m.report.toStdString();
+    EXPECT_GE(m.of(u"PER"_qs).recall(), classes) << m.report.toStdString();
+    EXPECT_GE(m.of(u"ADDR"_qs).recall(), classes) << m.report.toStdString();
+    EXPECT_GE(m.of(u"PER"_qs).precision(), person_precision) << m.report.toStdString();
 }
 
 } // namespace
@@ -121,8 +167,7 @@ TEST(AnonQuality, DevelopmentSet)
 {
     const auto set = load_set("anon_eval_dev.jsonl");
     ASSERT_GE(set.size(), 60u);
-    auto by = measure(set);
-    expect_floors(by, 0.97, 0.95);
+    expect_floors(measure(set, "anon_eval_dev.jsonl"), 0.97, 0.95);
 }
 
 namespace {
@@ -204,16 +249,16 @@ TEST(AnonQuality, HeldOutSet)
 {
     const auto set = load_set("anon_eval_holdout.jsonl");
     ASSERT_GE(set.size(), 100u);
-    auto by = measure(set);
+    const Measured m = measure(set, "anon_eval_holdout.jsonl");
     // Floors a little below its first (and only honest) measurement: 95.1 %
     // of the 143 values fully masked; persons 0.896 fully, 0.925 at least
     // partly, precision 0.969; every other class 1.000.
-    EXPECT_GE(overall(by), 0.93);
-    EXPECT_GE(by[u"PER"_qs].recall(), 0.87);
-    EXPECT_GE(by[u"PER"_qs].partial_recall(), 0.90);
-    EXPECT_GE(by[u"PER"_qs].precision(), 0.93);
+    EXPECT_GE(m.all(), 0.93) << m.report.toStdString();
+    EXPECT_GE(m.of(u"PER"_qs).recall(), 0.87) << m.report.toStdString();
+    EXPECT_GE(m.of(u"PER"_qs).partial_recall(), 0.90) << m.report.toStdString();
+    EXPECT_GE(m.of(u"PER"_qs).precision(), 0.93) << m.report.toStdString();
     for (const char* cls : { "ADDR", "PASSPORT", "SNILS", "DOC", "PHONE", "REQ", "PLATE", "BIRTH" })
-        EXPECT_GE(by[QString::fromLatin1(cls)].recall(), 0.95) << cls;
+        EXPECT_GE(m.of(QString::fromLatin1(cls)).recall(), 0.95) << cls << m.report.toStdString();
 }
 
 namespace {
@@ -245,8 +290,7 @@ void documents(const char* name, std::size_t count)
 {
     const auto docs = load_set(name);
     ASSERT_EQ(docs.size(), count);
-    auto by = measure(docs);
-    expect_floors(by, 0.97, 0.95, 0.95);
+    expect_floors(measure(docs, name), 0.97, 0.95, 0.95);
     check_restore(docs);
 }
 
@@ -272,7 +316,58 @@ TEST(AnonQuality, DocumentsAsReceived)
 {
     const auto docs = load_set("anon_docs_received.jsonl");
     ASSERT_EQ(docs.size(), 5u);
-    auto by = measure(docs);
-    expect_floors(by, 0.95, 0.95, 0.95);
+    expect_floors(measure(docs, "anon_docs_received.jsonl"), 0.95, 0.95, 0.95);
     check_restore(docs);
+}
+
+namespace {
+
+// The floors of a set of documents the detectors were never mended on: the
+// share of all values, of persons, of addresses and of document numbers
+// fully masked, and the most masks that may fall on no value.
+struct Floors {
+    double all, person, address, doc_no;
+    qsizetype false_masks;
+};
+
+void unseen_documents(const char* name, const Floors& f)
+{
+    const auto docs = load_set(name);
+    ASSERT_EQ(docs.size(), 8u);
+    const Measured m = measure(docs, name);
+    const std::string report = m.report.toStdString();
+    EXPECT_GE(m.all(), f.all) << report;
+    EXPECT_GE(m.of(u"PER"_qs).recall(), f.person) << report;
+    EXPECT_GE(m.of(u"ADDR"_qs).recall(), f.address) << report;
+    EXPECT_GE(m.doc_no.recall(), f.doc_no) << report;
+    EXPECT_LE(m.false_masks.size(), f.false_masks) << report;
+}
+
+} // namespace
+
+// Whole documents of kinds the other sets lack, written apart from the
+// mending of the detectors and never tuned on: an interrogation of a foreign
+// worker with an interpreter, an employment contract, a hospital discharge
+// summary, a car sale with its vehicle passport, a notarial power of
+// attorney with its blank numbers, a defamation claim over a social-network
+// post, a divorce with children and a garden-plot boundary dispute.
+// Floors a little below its first measurement: 80.2 % of the 192 values
+// fully masked, persons 0.924, addresses 0.500, document numbers with a
+// passport's issuing office and date 0.500, 9 masks on no value.
+TEST(AnonQuality, UnseenDocumentsA)
+{
+    unseen_documents("anon_docs_unseen_a.jsonl", { 0.78, 0.90, 0.45, 0.45, 11 });
+}
+
+// A second such set: a criminal sentence, a tenancy of premises in a
+// building, a notice of a foreign worker's employment with a patent, an
+// administrative record on a foreign citizen, a notarial alimony agreement,
+// an outpatient record with an insurance policy, a sale of a garden plot
+// with its house, and an heir's application from abroad. Floors a little
+// below its first measurement: 76.8 % of the 194 values fully masked,
+// persons 0.912, addresses 0.652, document numbers 0.423, 7 masks on no
+// value.
+TEST(AnonQuality, UnseenDocumentsB)
+{
+    unseen_documents("anon_docs_unseen_b.jsonl", { 0.74, 0.89, 0.60, 0.40, 9 });
 }
