@@ -143,6 +143,10 @@ std::set<QString> all_forms(const PersonName& person)
     const QString compact = initials(person, QString());
     const QString spaced = initials(person, QStringLiteral(" "));
     std::set<QString> forms;
+    // A surname of two or three letters («Ли», «Пак», «Цой») is sought alone
+    // in its own forms too; only a capitalised match is taken for a name.
+    std::set<QString> short_surname;
+    const bool short_one = present(person.surname) && person.surname->size() <= 3;
     for (const QString& kase : CASES()) {
         const QString full = inflect_person(person, kase);
         if (!full.isEmpty())
@@ -152,6 +156,8 @@ std::set<QString> all_forms(const PersonName& person)
         const QString s = inflect_word(*person.surname, QStringLiteral("Surn"), person.gender, kase);
         if (s.size() >= 4)
             forms.insert(s);
+        else if (short_one && s.size() >= 2)
+            short_surname.insert(s);
         if (!compact.isEmpty()) {
             forms.insert(s + QLatin1Char(' ') + compact);
             forms.insert(compact + QLatin1Char(' ') + s);
@@ -159,6 +165,7 @@ std::set<QString> all_forms(const PersonName& person)
         }
     }
     std::erase_if(forms, [](const QString& f) { return f.size() <= 3; });
+    forms.insert(short_surname.begin(), short_surname.end());
     return forms;
 }
 
