@@ -608,6 +608,11 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             while (
                 last + 1 != group.end() && (unknown_word(*(last + 1)) || (east_asian && east_asian_part(*(last + 1)))))
                 ++last;
+            // Two initials at the end take the word in the surname slot after
+            // them before any word before them: «Командир Б.Б. Крутояров».
+            if (last + 1 != group.end() && last->init && last != group.begin() && (last - 1)->init
+                && names_detail::adjacent(text, *last, *(last + 1), true) && surname_slot(text, *(last + 1)))
+                ++last;
             keep = { *first, *last };
             if (keep.front() == keep.back() && !keep.front().init) {
                 // A lone word: no car model after its make, no body's adjective.
@@ -792,10 +797,14 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                     ++j;
                 // A common word before initials that a surname follows is
                 // no surname: «Заявление И.И. Иванова».
-                const bool beside = surname_beside(t);
-                const bool slot = beside
-                    || (surname_slot(text, t)
-                        && !(j < n && adjacent(text, toks[j - 1], toks[j], true) && surname_beside(toks[j])));
+                // Nor is a title or other word the dictionary gives no
+                // surname's mark: «Профессор А.А. Иванов».
+                // A surname that initials follow in turn begins the next
+                // person of a list: «Шелестов А.А. Крутояров Б.Б.».
+                const bool surname_follows = j < n && adjacent(text, toks[j - 1], toks[j], true)
+                    && surname_slot(text, toks[j])
+                    && !(j + 1 < n && toks[j + 1].init && adjacent(text, toks[j], toks[j + 1], true));
+                const bool slot = surname_slot(text, t) && (!surname_follows || surname_word(t));
                 if ((j > i + 2 && slot) || (j > i + 1 && surname_word(t))) {
                     out.emplace_back(t.start, toks[j - 1].end);
                     i = j;
