@@ -5,6 +5,7 @@
 #include "util/text.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <map>
 
 namespace verdolina::anon {
@@ -84,8 +85,12 @@ QString inflect_word(
                 && (!gendered
                     || (p.tag.has("ADJF") ? p.tag.gender() == gender->toStdString() : gender_ok(p.tag, *gender))))
                 candidates.push_back(&p);
-    // A double surname that the dictionary lacks declines part by part.
-    if (candidates.empty() && role == QLatin1String("Surn") && word.contains(QLatin1Char('-'))) {
+    // A double surname that the dictionary lacks declines part by part,
+    // also where it reads the whole as one adjective or noun and would
+    // decline only its last part («Прокудину-Горскому»).
+    const bool whole_surname
+        = std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has("Surn"); });
+    if ((candidates.empty() || !whole_surname) && role == QLatin1String("Surn") && word.contains(QLatin1Char('-'))) {
         const QStringList parts = word.split(QLatin1Char('-'));
         QStringList out;
         for (const QString& part : parts)

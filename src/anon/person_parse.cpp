@@ -270,8 +270,12 @@ std::vector<PersonName> read_person(const QString& text)
     for (const QString& w : words)
         readings.push_back(morph().parse(w));
     // A common East Asian surname written first is the surname, whatever
-    // the dictionary reads in it or in the words after it («Ли Мин»).
-    const std::optional<QString> east_asian = words.size() >= 2 ? east_asian_surname_base(words[0]) : std::nullopt;
+    // the dictionary reads in it or in the words after it («Ли Мин»); but a
+    // given name before a patronymic alone is that name («Ян Петрович»).
+    const bool name_and_patronymic = words.size() == 2 && name_roles(words[0]).contains(NameRoles::Name)
+        && name_roles(words[1]).contains(NameRoles::Patr);
+    const std::optional<QString> east_asian
+        = words.size() >= 2 && !name_and_patronymic ? east_asian_surname_base(words[0]) : std::nullopt;
 
     struct Mark {
         int id;

@@ -367,6 +367,14 @@ QString surname_nominative_by_shape(const QString& word, const QString& gender, 
 
 bool has_surname_shape(const QString& word)
 {
+    // A double surname: each part capitalised, the last of a surname's shape
+    // («Прокудину-Горскому»).
+    if (word.contains(u'-')) {
+        const QStringList parts = word.split(u'-');
+        return std::all_of(parts.begin(), parts.end(), [](const QString& p) {
+            return p.size() >= 2 && p.at(0).isUpper();
+        }) && has_surname_shape(parts.back());
+    }
     for (const QString& gender : { QStringLiteral("masc"), QStringLiteral("femn") })
         for (int c = 0; c < 6; ++c)
             if (!shape_nominative(word, gender, c).isEmpty())
