@@ -411,6 +411,9 @@ bool is_citizenship_word(const QString& word)
             w.insert(QString::fromUtf8(stem));
         return w;
     }();
+    // Asked of every word of every line: the first letter turns most away.
+    if (word.size() < 8 || word.size() > 11 || !QStringView(u"гГпПуУ").contains(word.at(0)))
+        return false;
     const QString lower = util::lower(word);
     if (lower == u"уроженец")
         return true;
