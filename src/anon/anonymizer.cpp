@@ -1,14 +1,14 @@
 #include "anon/anonymizer.h"
 
-#include <QSet>
-#include <algorithm>
-#include <map>
-#include <tuple>
-
 #include "anon/morph.h"
 #include "anon/names.h"
 #include "util/regex.h"
 #include "util/text.h"
+
+#include <QSet>
+#include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace verdolina::anon {
 
@@ -22,10 +22,13 @@ const QString kNotBeforeWord = QStringLiteral("(?![\\wА-Яа-яЁё])");
 
 Span make_span(const QString& text, qsizetype s, qsizetype e, const QString& category, const QString& source)
 {
-    return Span{s, e, category, text.mid(s, e - s), source};
+    return Span { s, e, category, text.mid(s, e - s), source };
 }
 
-QString trimmed_lower(const QString& s) { return util::lower(util::strip(s)); }
+QString trimmed_lower(const QString& s)
+{
+    return util::lower(util::strip(s));
+}
 
 // Where a span stands and what it is, as the choice compares spans.
 struct SpanPlace {
@@ -35,7 +38,10 @@ struct SpanPlace {
     bool operator==(const SpanPlace&) const = default;
 };
 
-size_t qHash(const SpanPlace& p, size_t seed = 0) { return qHashMulti(seed, p.start, p.end, p.category); }
+size_t qHash(const SpanPlace& p, size_t seed = 0)
+{
+    return qHashMulti(seed, p.start, p.end, p.category);
+}
 
 // True when `p` was not in `set` and is now.
 bool add_new(QSet<SpanPlace>& set, const SpanPlace& p)
@@ -71,9 +77,9 @@ QStringList full_names_for(const QString& value)
             { "Петя", "Пётр Петр" }, { "Ваня", "Иван" }, { "Паша", "Павел" }, { "Костя", "Константин" },
             { "Толя", "Анатолий" }, { "Юра", "Юрий" }, { "Витя", "Виктор" }, { "Гена", "Геннадий" },
             { "Лена", "Елена" }, { "Таня", "Татьяна" }, { "Наташа", "Наталья Наталия" }, { "Маша", "Мария" },
-            { "Оля", "Ольга" }, { "Катя", "Екатерина" }, { "Света", "Светлана" }, { "Аня", "Анна" },
-            { "Ира", "Ирина" }, { "Люда", "Людмила" }, { "Галя", "Галина" }, { "Надя", "Надежда" },
-            { "Даша", "Дарья" }, { "Настя", "Анастасия" }, { "Юля", "Юлия" }, { "Ксюша", "Ксения" } };
+            { "Оля", "Ольга" }, { "Катя", "Екатерина" }, { "Света", "Светлана" }, { "Аня", "Анна" }, { "Ира", "Ирина" },
+            { "Люда", "Людмила" }, { "Галя", "Галина" }, { "Надя", "Надежда" }, { "Даша", "Дарья" },
+            { "Настя", "Анастасия" }, { "Юля", "Юлия" }, { "Ксюша", "Ксения" } };
         for (const auto& [short_name, full] : pairs)
             t[QString::fromUtf8(short_name)] = QString::fromUtf8(full).split(u' ');
         return t;
@@ -86,7 +92,7 @@ QStringList full_names_for(const QString& value)
     return it == table.end() ? QStringList() : it->second;
 }
 
-}  // namespace
+} // namespace
 
 // --- records ---------------------------------------------------------------
 
@@ -115,10 +121,15 @@ util::Json AnonResult::preview() const
 
 // --- set-up ----------------------------------------------------------------
 
-std::vector<NerSpan> default_ner(const QString& text) { return extract(text); }
+std::vector<NerSpan> default_ner(const QString& text)
+{
+    return extract(text);
+}
 
 Anonymizer::Anonymizer(AnonStore& store, Options options)
-    : store_(&store), hide_case_numbers_(options.hide_case_numbers), ner_(std::move(options.ner))
+    : store_(&store)
+    , hide_case_numbers_(options.hide_case_numbers)
+    , ner_(std::move(options.ner))
 {
     for (const QString& word : options.stoplist)
         if (!util::strip(word).isEmpty())
@@ -208,6 +219,12 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     for (const auto& [s, e] : find_person_spans(text, &lines))
         spans.push_back(make_span(text, s, e, PERSON, rule_source));
 
+    // A person's name spelt in Latin letters in brackets after it is that
+    // person's too.
+    for (std::size_t k = 0, count = spans.size(); k < count; ++k)
+        if (spans[k].category == PERSON)
+            if (const auto latin = latin_duplicate(text, spans[k].end))
+                spans.push_back(make_span(text, latin->first, latin->second, PERSON, rule_source));
     std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(spans), locs);
     // A short given name is tied to its person at the end, not filed first
     // as a person of its own.
@@ -254,7 +271,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         QSet<SpanPlace> seen;
         seen.reserve(static_cast<qsizetype>(known.size()));
         for (const Span& sp : known)
-            if (add_new(seen, SpanPlace{sp.start, sp.end, sp.category}))
+            if (add_new(seen, SpanPlace { sp.start, sp.end, sp.category }))
                 merged.push_back(sp);
         chosen = resolve_overlaps(merged);
         assigned = registered(chosen);
@@ -265,18 +282,18 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
 
     std::vector<Placed> final;
     for (const Span& sp : chosen) {
-        const auto& [key, placeholder] = assigned.at({sp.start, sp.end});
+        const auto& [key, placeholder] = assigned.at({ sp.start, sp.end });
         if (!allow_.empty() || !reveal_set.empty()) {
             const QString v = trimmed_lower(sp.value);
             if (allow_.contains(v) || reveal_set.contains(v) || reveal_set.contains(util::lower(key)))
                 continue;
         }
         if (!joined) {
-            final.push_back(Placed{sp, key, placeholder});
+            final.push_back(Placed { sp, key, placeholder });
             continue;
         }
         const auto [s, e] = joined->original(sp.start, sp.end);
-        final.push_back(Placed{make_span(original, s, e, sp.category, sp.source), key, placeholder});
+        final.push_back(Placed { make_span(original, s, e, sp.category, sp.source), key, placeholder });
     }
 
     if (call.save)
@@ -293,7 +310,7 @@ void Anonymizer::add_short_names(std::vector<Span>& chosen, Assignment& assigned
     // it is a person of its own, as any other name (no guessing).
     for (const Span& sp : short_names) {
         if (std::any_of(chosen.begin(), chosen.end(), [&](const Span& c) { return c.overlaps(sp); }))
-            continue;  // a known value took its place
+            continue; // a known value took its place
         const QStringList full = full_names_for(sp.value);
         QSet<QString> keys;
         std::pair<QString, QString> place;
@@ -303,7 +320,7 @@ void Anonymizer::add_short_names(std::vector<Span>& chosen, Assignment& assigned
             const auto shared = readings_of(c.value);
             const std::vector<PersonName>& rs = *shared;
             if (!rs.empty() && rs[0].surname && rs[0].name && full.contains(*rs[0].name)) {
-                place = assigned.at({c.start, c.end});
+                place = assigned.at({ c.start, c.end });
                 keys.insert(place.first);
             }
         }
@@ -312,9 +329,9 @@ void Anonymizer::add_short_names(std::vector<Span>& chosen, Assignment& assigned
             QString base = place.second;
             base.truncate(base.indexOf(u'|') >= 0 ? base.indexOf(u'|') : base.size() - 1);
             const QString mark = case_mark(parse_person(sp.value).front().case_);
-            assigned[{sp.start, sp.end}] = {place.first, base + (mark.isEmpty() ? QString() : u'|' + mark) + u']'};
+            assigned[{ sp.start, sp.end }] = { place.first, base + (mark.isEmpty() ? QString() : u'|' + mark) + u']' };
         } else {
-            const Assignment own = register_spans({sp});
+            const Assignment own = register_spans({ sp });
             assigned.insert(own.begin(), own.end());
         }
         chosen.push_back(sp);
@@ -336,11 +353,11 @@ void Anonymizer::add_nicknames(const QString& text, std::vector<Span>& chosen, A
                 best = &sp;
         return best;
     };
-    std::vector<std::pair<QString, std::pair<QString, QString>>> names;  // nickname, its person's placeholder
+    std::vector<std::pair<QString, std::pair<QString, QString>>> names; // nickname, its person's placeholder
     for (const util::RegexMatch& m : given.find_all(text))
         if (const Span* p = person_before(m.start())) {
             // The person's placeholder in the nominative: the nickname has no case of the name.
-            auto place = assigned.at({p->start, p->end});
+            auto place = assigned.at({ p->start, p->end });
             if (const qsizetype bar = place.second.indexOf(u'|'); bar >= 0)
                 place.second = place.second.left(bar) + u']';
             names.emplace_back(m.group(1), place);
@@ -354,7 +371,7 @@ void Anonymizer::add_nicknames(const QString& text, std::vector<Span>& chosen, A
                 || std::any_of(chosen.begin(), chosen.end(), [&](const Span& c) { return c.overlaps(found); }))
                 continue;
             chosen.push_back(found);
-            assigned[{found.start, found.end}] = place;
+            assigned[{ found.start, found.end }] = place;
         }
     std::sort(chosen.begin(), chosen.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
 }
@@ -375,8 +392,8 @@ QString flex_pattern(const QString& form, bool single_line)
     return body;
 }
 
-std::vector<Span> Anonymizer::find_all(const QString& text, const QString& needle, const QString& category,
-                                       const QString& source, bool single_line)
+std::vector<Span> Anonymizer::find_all(
+    const QString& text, const QString& needle, const QString& category, const QString& source, bool single_line)
 {
     const QString body = flex_pattern(util::strip(needle), single_line);
     // A blank needle would match the empty text between any two words.
@@ -385,14 +402,14 @@ std::vector<Span> Anonymizer::find_all(const QString& text, const QString& needl
     const util::Regex re(kNotAfterWord + body + kNotBeforeWord, util::Regex::CaseInsensitive);
     std::vector<Span> out;
     for (const util::RegexMatch& m : re.find_all(text))
-        out.push_back(Span{m.start(), m.end(), category, m.group(0), source});
+        out.push_back(Span { m.start(), m.end(), category, m.group(0), source });
     return out;
 }
 
 // --- address extension -----------------------------------------------------
 
-std::vector<Span> Anonymizer::extend_addresses(const QString& text, const std::vector<Span>& chosen,
-                                               const std::vector<Span>& locs)
+std::vector<Span> Anonymizer::extend_addresses(
+    const QString& text, const std::vector<Span>& chosen, const std::vector<Span>& locs)
 {
     static const util::Regex city_word(QStringLiteral("(?:г\\.|город)\\s*$"));
     const auto gap_ok = [&text](qsizetype from, qsizetype to) {
@@ -505,7 +522,7 @@ Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
         if (sp.category == PERSON) {
             if (const auto hit = persons.constFind(sp.value);
                 hit != persons.constEnd() && hit->first == store_->version()) {
-                out[{sp.start, sp.end}] = hit->second;
+                out[{ sp.start, sp.end }] = hit->second;
                 continue;
             }
             auto it = readings_.find(sp.value);
@@ -515,32 +532,32 @@ Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
             if (readings.empty()) {
                 // A "name" that reads as no name is hidden all the same.
                 const EntityPtr ent = store_->get_or_add(MANUAL, sp.value);
-                out[{sp.start, sp.end}] = {ent->key, ent->placeholder()};
+                out[{ sp.start, sp.end }] = { ent->key, ent->placeholder() };
             } else {
                 const auto [ent, reading] = store_->get_or_add_person(sp.value, readings);
-                out[{sp.start, sp.end}] = {ent->key, ent->placeholder(case_mark(reading.case_))};
+                out[{ sp.start, sp.end }] = { ent->key, ent->placeholder(case_mark(reading.case_)) };
             }
-            persons.insert(sp.value, {store_->version(), out[{sp.start, sp.end}]});
+            persons.insert(sp.value, { store_->version(), out[{ sp.start, sp.end }] });
             continue;
         }
         // A value other than a person's always files under the same entry:
         // the repeats of a text, and its second registration, look it up once.
-        const std::pair<QString, QString> id{sp.category, sp.value};
+        const std::pair<QString, QString> id { sp.category, sp.value };
         auto it = filed_.constFind(id);
         if (it == filed_.constEnd()) {
             const EntityPtr ent = store_->get_or_add(sp.category, sp.value);
-            it = filed_.insert(id, {ent->key, ent->placeholder()});
+            it = filed_.insert(id, { ent->key, ent->placeholder() });
         }
-        out[{sp.start, sp.end}] = *it;
+        out[{ sp.start, sp.end }] = *it;
     }
     return out;
 }
 
 AnonResult Anonymizer::render(const QString& text, std::vector<Placed> final)
 {
-    std::stable_sort(final.begin(), final.end(),
-                     [](const Placed& a, const Placed& b) { return a.span.start < b.span.start; });
-    AnonResult result{QString(), text, {}};
+    std::stable_sort(
+        final.begin(), final.end(), [](const Placed& a, const Placed& b) { return a.span.start < b.span.start; });
+    AnonResult result { QString(), text, {} };
     QString out;
     out.reserve(text.size());
     qsizetype read = 0;
@@ -548,9 +565,9 @@ AnonResult Anonymizer::render(const QString& text, std::vector<Placed> final)
         out += QStringView(text).mid(read, p.span.start - read);
         const qsizetype at = out.size();
         out += p.placeholder;
-        result.replacements.push_back(Replacement{p.span.start, p.span.end, at, at + p.placeholder.size(),
-                                                  text.mid(p.span.start, p.span.end - p.span.start), p.placeholder,
-                                                  p.key, p.span.category, p.span.source.section(u':', 0, 0)});
+        result.replacements.push_back(Replacement { p.span.start, p.span.end, at, at + p.placeholder.size(),
+            text.mid(p.span.start, p.span.end - p.span.start), p.placeholder, p.key, p.span.category,
+            p.span.source.section(u':', 0, 0) });
         read = p.span.end;
     }
     out += QStringView(text).mid(read);
@@ -558,4 +575,4 @@ AnonResult Anonymizer::render(const QString& text, std::vector<Placed> final)
     return result;
 }
 
-}  // namespace verdolina::anon
+} // namespace verdolina::anon

@@ -17,6 +17,10 @@
 // dictionary costs the walk of that text and nothing per entry; and then only
 // those of the entries the dictionary's log of changes names, so that one new
 // value costs its own forms, not those of a thousand others.
+#include "anon/anonymizer.h"
+#include "anon/names.h"
+#include "util/text.h"
+
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -26,51 +30,53 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "anon/anonymizer.h"
-#include "anon/names.h"
-#include "util/text.h"
-
 namespace verdolina::anon {
 
 namespace {
 
 // Trie keys that are no folded character of a form.
-constexpr char16_t kGap = 0xFFFF;   // "\.?" and blanks between two words
-constexpr char16_t kDot = 0xFFFE;   // the required final dot
+constexpr char16_t kGap = 0xFFFF; // "\.?" and blanks between two words
+constexpr char16_t kDot = 0xFFFE; // the required final dot
 
-bool gap_char(QChar c) { return c == u' ' || c == u'\t' || c == QChar(0x00A0); }
-bool word_char(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool gap_char(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == QChar(0x00A0);
+}
+bool word_char(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
 
-}  // namespace
+} // namespace
 
 struct KnownForms {
     struct Form {
-        QString text;  // trimmed
+        QString text; // trimmed
         bool live = false;
-        bool scan = false;  // not in the trie: sought by a plain scan
+        bool scan = false; // not in the trie: sought by a plain scan
     };
     struct EntryForms {
         QString fingerprint;
         std::vector<int> forms;
-        int place = -1;  // in the dictionary's order; -1 while not counted in `owners`
+        int place = -1; // in the dictionary's order; -1 while not counted in `owners`
     };
 
     std::vector<Form> forms;
     QHash<QString, int> form_ids;
-    QHash<QString, EntryForms> entries;  // by entry key
+    QHash<QString, EntryForms> entries; // by entry key
     // For each form, the entries whose forms it is, as (entry's place in the
     // dictionary, form's place among the entry's forms); the order of output.
     // A form is live while it has owners: it is a form of an entry now in
     // the dictionary.
     std::vector<std::vector<std::pair<int, int>>> owners;
-    std::set<int> scanned;  // the live forms outside the trie
-    std::optional<std::uint64_t> version;  // of the dictionary the forms are of
-    std::size_t counted = 0;               // entries of that version
+    std::set<int> scanned; // the live forms outside the trie
+    std::optional<std::uint64_t> version; // of the dictionary the forms are of
+    std::size_t counted = 0; // entries of that version
     // (node << 16 | key) -> child, for characters: an open-addressing table,
     // asked at every character of every place a form may begin.
     struct Edges {
-        static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
-        std::vector<std::uint64_t> keys;  // kEmpty where free
+        static constexpr std::uint64_t kEmpty = ~std::uint64_t { 0 };
+        std::vector<std::uint64_t> keys; // kEmpty where free
         std::vector<int> children;
         std::size_t used = 0;
         static std::size_t slot(std::uint64_t key, std::size_t mask)
@@ -112,10 +118,10 @@ struct KnownForms {
     } edges;
     // By node: the child by a gap or the final dot (-1 for none), the forms
     // ending there. Every step of the walk asks for them.
-    std::vector<int> gap{-1}, dot{-1};
-    std::vector<std::vector<int>> ends{{}};
-    std::vector<bool> first;  // folded first characters of every form
-    int nodes = 1;            // node 0 is the root
+    std::vector<int> gap { -1 }, dot { -1 };
+    std::vector<std::vector<int>> ends { {} };
+    std::vector<bool> first; // folded first characters of every form
+    int nodes = 1; // node 0 is the root
 
     int child(int node, char16_t key) const
     {
@@ -148,7 +154,7 @@ struct KnownForms {
         if (const auto it = form_ids.constFind(text); it != form_ids.constEnd())
             return *it;
         const int id = static_cast<int>(forms.size());
-        forms.push_back(Form{text, false});
+        forms.push_back(Form { text, false });
         form_ids.insert(text, id);
         insert(id);
         return id;
@@ -164,7 +170,7 @@ struct KnownForms {
             if (!piece.isEmpty())
                 pieces.push_back(piece.toCaseFolded());
         if (pieces.isEmpty()) {
-            forms[id].scan = true;  // a form of dots alone
+            forms[id].scan = true; // a form of dots alone
             return;
         }
         if (first.empty())
@@ -193,7 +199,7 @@ QString fingerprint(const Entity& e)
         fp += QChar(2) + v;
     if (e.person) {
         const PersonName& p = *e.person;
-        for (const auto& part : {p.surname, p.name, p.patronymic, p.name_initial, p.patr_initial, p.gender})
+        for (const auto& part : { p.surname, p.name, p.patronymic, p.name_initial, p.patr_initial, p.gender })
             fp += part ? QChar(3) + *part : QString(QChar(4));
     }
     return fp;
@@ -214,9 +220,11 @@ std::vector<QString> forms_of(const Entity& e)
             forms.insert(m->group(0));
     }
     std::vector<QString> out;
+    // A person's short surname alone has two letters («Ли»).
+    const qsizetype least = e.category == PERSON ? 2 : 3;
     for (const QString& f : forms) {
         const QString t = util::strip(f);
-        if (util::code_points(t) >= 3)
+        if (util::code_points(t) >= least)
             out.push_back(t);
     }
     return out;
@@ -230,7 +238,7 @@ void detach(KnownForms& k, KnownForms::EntryForms& ef)
     for (std::size_t j = 0; j < ef.forms.size(); ++j) {
         const int id = ef.forms[j];
         auto& owners = k.owners[static_cast<std::size_t>(id)];
-        std::erase(owners, std::pair<int, int>{ef.place, static_cast<int>(j)});
+        std::erase(owners, std::pair<int, int> { ef.place, static_cast<int>(j) });
         if (owners.empty()) {
             k.forms[id].live = false;
             k.scanned.erase(id);
@@ -301,7 +309,7 @@ void update_forms(KnownForms& k, const AnonStore& store)
         for (const QString& key : *changed) {
             const auto it = k.entries.find(key);
             if (it == k.entries.end() || it->place < 0 || static_cast<std::size_t>(it->place) >= k.counted)
-                continue;  // added since: read above
+                continue; // added since: read above
             const Entity& e = *entries[static_cast<std::size_t>(it->place)];
             if (it->fingerprint == fingerprint(e))
                 continue;
@@ -335,15 +343,16 @@ bool birth_date_again(const QString& text, qsizetype s, qsizetype e, const QStri
     if (i > line && (text.at(i - 1) == u':' || text.at(i - 1) == u'—')) {
         // The label's own words: back to the line's start or the last mark.
         qsizetype l = i - 1;
-        while (l > line && i - l < 60 && (text.at(l - 1).isLetter() || gap_char(text.at(l - 1)) || text.at(l - 1) == u'-'))
+        while (
+            l > line && i - l < 60 && (text.at(l - 1).isLetter() || gap_char(text.at(l - 1)) || text.at(l - 1) == u'-'))
             --l;
         return util::lower(text.mid(l, i - l)).contains(QStringLiteral("рожд"));
     }
     qsizetype w = i;
     while (w > line && text.at(w - 1).isLetter())
         --w;
-    static const QSet<QString> date_words{QStringLiteral("от"), QStringLiteral("дата"), QStringLiteral("дату"),
-                                          QStringLiteral("датой")};
+    static const QSet<QString> date_words { QStringLiteral("от"), QStringLiteral("дата"), QStringLiteral("дату"),
+        QStringLiteral("датой") };
     return w == i || !date_words.contains(util::lower(text.mid(w, i - w)));
 }
 
@@ -351,9 +360,8 @@ bool birth_date_again(const QString& text, qsizetype s, qsizetype e, const QStri
 // where a word may begin; for each form its matches ascending, without
 // overlap (a match that begins inside the one before is dropped, as the
 // pattern's scan left to right skips it).
-std::unordered_map<int, std::vector<std::pair<qsizetype, qsizetype>>> trie_matches(const KnownForms& k,
-                                                                                  const QString& text,
-                                                                                  const QString& folded)
+std::unordered_map<int, std::vector<std::pair<qsizetype, qsizetype>>> trie_matches(
+    const KnownForms& k, const QString& text, const QString& folded)
 {
     std::unordered_map<int, std::vector<std::pair<qsizetype, qsizetype>>> out;
     const qsizetype n = text.size();
@@ -361,7 +369,7 @@ std::unordered_map<int, std::vector<std::pair<qsizetype, qsizetype>>> trie_match
     for (qsizetype s = 0; s < n; ++s) {
         if (!k.first[folded.at(s).unicode()] || (s > 0 && word_char(text.at(s - 1))))
             continue;
-        stack.assign(1, {0, s});
+        stack.assign(1, { 0, s });
         while (!stack.empty()) {
             const auto [node, pos] = stack.back();
             stack.pop_back();
@@ -393,7 +401,7 @@ std::unordered_map<int, std::vector<std::pair<qsizetype, qsizetype>>> trie_match
     return out;
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -409,12 +417,12 @@ QString case_folded(const QString& text)
         const char16_t c = in[i];
         if (c < 0x80)
             to[i] = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 0x20) : c;
-        else if (c >= 0x410 && c <= 0x42F)  // А..Я
+        else if (c >= 0x410 && c <= 0x42F) // А..Я
             to[i] = static_cast<char16_t>(c + 0x20);
-        else if (c >= 0x400 && c <= 0x40F)  // Ѐ..Џ, Ё among them
+        else if (c >= 0x400 && c <= 0x40F) // Ѐ..Џ, Ё among them
             to[i] = static_cast<char16_t>(c + 0x50);
         else if ((c >= 0x430 && c <= 0x45F) || (c >= 0xA0 && c <= 0xBF && c != 0xB5) || (c >= 0x2000 && c <= 0x206F)
-                 || c == 0x2116)  // small letters, Latin-1 and general punctuation, «№»
+            || c == 0x2116) // small letters, Latin-1 and general punctuation, «№»
             to[i] = c;
         else
             return text.toCaseFolded();
@@ -422,7 +430,7 @@ QString case_folded(const QString& text)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detail::TextLines* lines) const
 {
@@ -455,7 +463,7 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
 
     // Entries in dictionary order, each entry's forms in its own order: the
     // order of the spans is the last tie-break of the choice.
-    std::vector<std::tuple<int, int, int>> order;  // entry, form's place, form
+    std::vector<std::tuple<int, int, int>> order; // entry, form's place, form
     for (const auto& [id, hits] : found)
         if (!hits.empty())
             for (const auto& [entry, place] : k.owners[id])
@@ -490,25 +498,25 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
     for (const auto& [entry, place, id] : order) {
         const Entity& e = *entries[static_cast<std::size_t>(entry)];
         if (e.category != PERSON) {
-            if (!form_given.contains({id, e.category})) {
-                form_given.insert({id, e.category});
+            if (!form_given.contains({ id, e.category })) {
+                form_given.insert({ id, e.category });
                 for (const auto& [s, end] : found.at(id))
                     if (e.category != BIRTHDATE || birth_date_again(text, s, end, k.forms[id].text))
-                        out.push_back(Span{s, end, e.category, text.mid(s, end - s), source});
+                        out.push_back(Span { s, end, e.category, text.mid(s, end - s), source });
             }
             continue;
         }
         for (const auto& [s, end] : found.at(id)) {
             const auto at = static_cast<std::size_t>(
-                std::lower_bound(places.begin(), places.end(), OffsetPair{s, end}) - places.begin());
+                std::lower_bound(places.begin(), places.end(), OffsetPair { s, end }) - places.begin());
             if (place_given[at])
                 continue;
             place_given[at] = 1;
             for (const auto& [ps, pe] : cuts[at])
-                out.push_back(Span{ps, pe, PERSON, text.mid(ps, pe - ps), source});
+                out.push_back(Span { ps, pe, PERSON, text.mid(ps, pe - ps), source });
         }
     }
     return out;
 }
 
-}  // namespace verdolina::anon
+} // namespace verdolina::anon

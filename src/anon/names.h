@@ -14,6 +14,9 @@
 //   find_person_spans(text)             // names found line by line
 // Offsets are QString indices; pairs are half-open [start, end). Everything
 // here is stateless and may run on any thread.
+#include "anon/morph.h"
+#include "anon/name_tables.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -21,9 +24,6 @@
 #include <set>
 #include <utility>
 #include <vector>
-
-#include "anon/morph.h"
-#include "anon/name_tables.h"
 
 namespace verdolina::anon {
 
@@ -42,8 +42,8 @@ bool gender_ok(const Tag& tag, const QString& gender);
 
 // One name part (`role` "Surn", "Name" or "Patr") in a case grammeme; the
 // word unchanged when the analyser has no such form.
-QString inflect_word(const QString& word, const QString& role, const std::optional<QString>& gender,
-                     const QString& grammatical_case);
+QString inflect_word(
+    const QString& word, const QString& role, const std::optional<QString>& gender, const QString& grammatical_case);
 QString inflect_person(const PersonName& person, const QString& grammatical_case);
 // The forms longer than 3 characters: the full name, the surname alone and
 // with initials before and after it, in each of the six cases.
@@ -57,6 +57,9 @@ std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start,
 // `lines`, when given, keeps the tokens of the text's lines for the cutting
 // of known places in the same text (LineTokens).
 std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::TextLines* lines = nullptr);
+// The Latin spelling of a name in brackets right after a mention ending at
+// `end`: «Кайя Тамм (Kaja Tamm)» gives the stretch of «Kaja Tamm».
+std::optional<OffsetPair> latin_duplicate(const QString& text, qsizetype end);
 // The text with the line break inside a full name broken between two of its
 // words turned into blanks («ЗАХАРЧЕНКО ВЛАДИСЛАВА⏎ЮРЬЕВИЧА»), offsets kept:
 // three words that agree in letter case and read as one name in one case and
@@ -84,6 +87,24 @@ bool may_be_surname(const QString& word);
 bool is_east_asian_surname(const QString& word);
 // Its dictionary form, also for a declined masculine one («Паку» → «Пак»).
 std::optional<QString> east_asian_surname_base(const QString& word);
+// A word shaped as a Russian surname in some case, by its own endings
+// (-ов/-ев/-ин, -ский/-цкий/-ской, -ых/-их, -енко, -ук, -ян, -дзе and
+// their case forms): «Шелестову», «Гвоздецкой», «Крутояров».
+bool has_surname_shape(const QString& word);
+// A word shaped as a patronymic in some case (-ович/-евич/-ьич, -овна/-евна/
+// -ична): «Бахтиёровичу», «Сережаевна».
+bool has_patronymic_shape(const QString& word);
+// The nominative of a surname of one of the shapes above read in
+// `grammatical_case` and `gender` («Шелестову», masc, datv → «Шелестов»;
+// «Гвоздецкой», femn, gent → «Гвоздецкая»); empty when its ending is no
+// form of that case and gender.
+QString surname_nominative_by_shape(const QString& word, const QString& gender, const QString& grammatical_case);
+// «гражданин», «гражданке», «подданного»: a word that puts a citizenship
+// before a name.
+bool is_citizenship_word(const QString& word);
+// A word of a state's name after a citizenship word: a place, a form of
+// «Республика», «Федерация», «Королевство»..., or an abbreviation in capitals.
+bool is_state_word(const QString& word);
 // «оглы», «кызы» and their kin, which close a Turkic patronymic.
 bool is_patronymic_particle(const QString& word);
 // A name in Latin letters in Cyrillic by the passport spellings («PETROVA» →
@@ -119,12 +140,12 @@ std::vector<std::vector<Tok>> split_groups(const std::vector<Tok>& toks);
 // text order, up to kMaxTokens in all: a long text is tokenised once for
 // the finder and the cutting of known places alike.
 struct TextLines {
-    static constexpr std::size_t kMaxTokens = std::size_t{1} << 19;
-    const QChar* data = nullptr;  // the text they were read from
+    static constexpr std::size_t kMaxTokens = std::size_t { 1 } << 19;
+    const QChar* data = nullptr; // the text they were read from
     qsizetype size = -1;
-    std::vector<qsizetype> starts;  // of each kept line
+    std::vector<qsizetype> starts; // of each kept line
     std::vector<std::vector<Tok>> toks;
-    std::size_t count = 0;  // tokens kept
+    std::size_t count = 0; // tokens kept
     // The tokens of the line that begins at `start`, or null.
     const std::vector<Tok>* at(const QString& text, qsizetype start) const;
 };
@@ -146,6 +167,6 @@ std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start,
 // the analyser left as it was takes the change of ending of a changed part
 // that ends as it does («Соколову» beside «Микитов» gives «Микитову»).
 QStringList follow_parts(const QStringList& before, QStringList after);
-}  // namespace names_detail
+} // namespace names_detail
 
-}  // namespace verdolina::anon
+} // namespace verdolina::anon

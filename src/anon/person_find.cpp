@@ -1,11 +1,11 @@
 // Which stretches of a text are person mentions: recognised person entities
 // cut into clean mentions, and names found line by line by their name marks.
+#include "anon/names.h"
+#include "util/text.h"
+
 #include <algorithm>
 #include <optional>
 #include <tuple>
-
-#include "anon/names.h"
-#include "util/text.h"
 
 namespace verdolina::anon {
 
@@ -15,7 +15,10 @@ using names_detail::tokens_in;
 
 namespace {
 
-bool surname_word(const Tok& t) { return !t.init && t.cap() && name_roles(t.text).contains(NameRoles::Surn); }
+bool surname_word(const Tok& t)
+{
+    return !t.init && t.cap() && name_roles(t.text).contains(NameRoles::Surn);
+}
 
 // Beside a given name and patronymic, or beside two initials, a capitalised
 // word is the surname whatever the dictionary's first reading says («Белых
@@ -25,12 +28,125 @@ bool surname_beside(const Tok& t)
     return surname_word(t) || (!t.init && t.cap() && (may_be_surname(t.text) || is_east_asian_surname(t.text)));
 }
 
+// A word that opens a sentence: the line's first, or after the end of a
+// sentence (an initial's dot ends none), blanks, quotes and dashes between.
+bool opens_sentence(const QString& text, qsizetype at)
+{
+    qsizetype i = at;
+    while (i > 0 && QStringView(u" \t\u00a0«\"“„(—–-").contains(text.at(i - 1)))
+        --i;
+    if (i == 0 || text.at(i - 1) == u'\n' || text.at(i - 1) == u'\r')
+        return true;
+    const QChar c = text.at(i - 1);
+    if (c == u'.')
+        return !(i >= 2 && text.at(i - 2).isUpper() && (i < 3 || !text.at(i - 3).isLetter()));
+    return c == u'!' || c == u'?' || c == u'…';
+}
+
+// The surname slot of a pattern (beside a given name with a patronymic, or
+// beside two initials): besides any word that may be a surname, a
+// capitalised word the dictionary knows as a common one («Шелестов», the
+// plural of «шелест») inside a sentence, and at a sentence's start when it
+// has a surname's shape and is no noun in its dictionary form. Role words,
+// places, makes of cars, quoted names and abbreviations stay out.
+bool surname_slot(const QString& text, const Tok& t)
+{
+    if (surname_beside(t))
+        return true;
+    if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x80 || is_role_word(t.text)
+        || is_car_make(t.text))
+        return false;
+    if (names_detail::all_upper(t.text) && t.text.size() <= 4)
+        return false;
+    if (t.start > 0 && QStringView(u"«\"“„").contains(text.at(t.start - 1)))
+        return false;
+    const bool shaped = has_surname_shape(t.text);
+    if (!shaped && is_place_word(t.text))
+        return false;
+    if (!opens_sentence(text, t.start))
+        return true;
+    if (!shaped)
+        return false;
+    static const int nomn = Grammemes::id_of("nomn"), sing = Grammemes::id_of("sing"), noun = Grammemes::id_of("NOUN");
+    const std::vector<Parse> readings = morph().parse(t.text);
+    return std::none_of(readings.begin(), readings.end(),
+        [](const Parse& p) { return p.tag.has(noun) && p.tag.has(nomn) && p.tag.has(sing); });
+}
+
+// A given name the dictionary lacks before a patronymic («Мирра Львовна»).
+bool unknown_given_name(const Tok& t)
+{
+    return !t.init && t.cap() && t.text.size() >= 2 && t.text.at(0).unicode() >= 0x80 && !known(t.text)
+        && !is_role_word(t.text) && !names_detail::all_upper(t.text);
+}
+
+// Any capitalised word before a patronymic is the given name where a
+// surname stands before it or no sentence opens with it («Гвоздецкая Мирра
+// Львовна»); one the dictionary lacks, anywhere.
+bool given_name_slot(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const Tok& t = toks[i];
+    if (t.init || !t.cap() || t.text.size() < 2 || t.text.at(0).unicode() < 0x80 || is_role_word(t.text)
+        || names_detail::all_upper(t.text) || is_place_word(t.text))
+        return unknown_given_name(t);
+    return unknown_given_name(t) || !opens_sentence(text, t.start)
+        || (i > 0 && names_detail::adjacent(text, toks[i - 1], t) && surname_slot(text, toks[i - 1]));
+}
+
+bool patronymic_tok(const Tok& t)
+{
+    return !t.init && t.cap() && (name_roles(t.text).contains(NameRoles::Patr) || has_patronymic_shape(t.text));
+}
+
+// A word of a foreign person's name: a name part, a word the dictionary
+// lacks or one that may be a surname; no role or state word.
+bool foreign_name_word(const Tok& t)
+{
+    if (t.init || !t.cap() || t.text.size() < 2 || is_role_word(t.text) || names_detail::all_upper(t.text))
+        return false;
+    return !name_roles(t.text).empty() || !latin_name_roles(t.text).empty() || !known(t.text) || may_be_surname(t.text);
+}
+
+// After the citizenship word at `i`: the state's name, then the person's,
+// as the indices of its first and last tokens.
+// Two or three name words, or one with its Latin spelling in brackets.
+std::optional<std::pair<std::size_t, std::size_t>> name_after_citizenship(
+    const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    std::size_t j = i + 1;
+    // The state: its words, and an adjective before one of them («Эстонской
+    // Республики»), at most five.
+    while (j < toks.size() && j - i <= 5 && adjacent(text, toks[j - 1], toks[j]) && !toks[j].init) {
+        const bool state = is_state_word(toks[j].text)
+            || (j + 1 < toks.size() && toks[j].cap() && adjacent(text, toks[j], toks[j + 1])
+                && is_state_word(toks[j + 1].text) && name_roles(toks[j].text).empty());
+        if (!state)
+            break;
+        ++j;
+    }
+    if (j == i + 1 || j >= toks.size() || !adjacent(text, toks[j - 1], toks[j]))
+        return std::nullopt;
+    std::size_t k = j;
+    while (
+        k < toks.size() && k - j < 3 && foreign_name_word(toks[k]) && (k == j || adjacent(text, toks[k - 1], toks[k])))
+        ++k;
+    if (k == j)
+        return std::nullopt;
+    if (k - j == 1) {
+        qsizetype p = toks[j].end;
+        while (p < text.size() && (text.at(p) == u' ' || text.at(p) == u'\u00a0'))
+            ++p;
+        if (p >= text.size() || text.at(p) != u'(' || k >= toks.size() || toks[k].text.at(0).unicode() >= 0x80)
+            return std::nullopt;
+    }
+    return std::pair<std::size_t, std::size_t> { j, k - 1 };
+}
+
 // A Turkic patronymic ends in «оглы» or «кызы», written in lower case after
 // it: the mention takes it.
 qsizetype with_particle(const QString& text, qsizetype b)
 {
-    static const util::Regex particle(
-        QStringLiteral("[ \\t\\x{a0}]+(?:оглы|кызы|гызы|улы|уулу)(?![\\wА-Яа-яЁё])"));
+    static const util::Regex particle(QStringLiteral("[ \\t\\x{a0}]+(?:оглы|кызы|гызы|улы|уулу)(?![\\wА-Яа-яЁё])"));
     // Matched on the few characters it can span: a match on the whole text
     // checks all of it first, once per mention.
     qsizetype e = b;
@@ -46,8 +162,8 @@ qsizetype with_particle(const QString& text, qsizetype b)
 // A particle of a European or Arabic surname before it: «фон Вальтер», «де Голль».
 qsizetype with_prefix(const QString& text, qsizetype a)
 {
-    static const util::Regex prefix(QStringLiteral(
-        "(?<![\\wА-Яа-яЁё])(?i:фон|де|дер|ди|дю|ле|ла|аль|эль|ибн|бен)[ \\t\\x{a0}]+$"));
+    static const util::Regex prefix(
+        QStringLiteral("(?<![\\wА-Яа-яЁё])(?i:фон|де|дер|ди|дю|ле|ла|аль|эль|ибн|бен)[ \\t\\x{a0}]+$"));
     const qsizetype from = std::max<qsizetype>(0, a - 8);
     // Blanks end the stretch, and before them one of the particles' last
     // letters (none of which has a case partner besides its capital).
@@ -65,7 +181,7 @@ qsizetype with_prefix(const QString& text, qsizetype a)
 
 OffsetPair widened(const QString& text, OffsetPair p)
 {
-    return {with_prefix(text, p.first), with_particle(text, p.second)};
+    return { with_prefix(text, p.first), with_particle(text, p.second) };
 }
 
 // Two or three capitalised Latin words that read as a given name and a
@@ -113,9 +229,15 @@ std::size_t east_asian_name(const QString& text, const std::vector<Tok>& toks, s
     return j;
 }
 
-bool marked_word(const Tok& t) { return !t.init && t.cap() && !name_roles(t.text).empty(); }
+bool marked_word(const Tok& t)
+{
+    return !t.init && t.cap() && !name_roles(t.text).empty();
+}
 
-bool marked_words(const std::vector<Tok>& toks) { return std::all_of(toks.begin(), toks.end(), marked_word); }
+bool marked_words(const std::vector<Tok>& toks)
+{
+    return std::all_of(toks.begin(), toks.end(), marked_word);
+}
 
 QString joined(const std::vector<Tok>& toks)
 {
@@ -125,7 +247,10 @@ QString joined(const std::vector<Tok>& toks)
     return texts.join(QLatin1Char(' '));
 }
 
-bool set(const std::optional<QString>& s) { return s && !s->isEmpty(); }
+bool set(const std::optional<QString>& s)
+{
+    return s && !s->isEmpty();
+}
 
 // Surname, given name and patronymic in some order, read with confidence.
 bool full_triplet(const std::vector<Tok>& toks)
@@ -140,7 +265,7 @@ bool full_triplet(const std::vector<Tok>& toks)
 // A given name and a patronymic.
 bool name_patr(const std::vector<Tok>& toks)
 {
-    if (!marked_words(toks))
+    if (!marked_words(toks) && !patronymic_tok(toks[1]))
         return false;
     const auto shared = readings_of(joined(toks));
     const auto& rs = *shared;
@@ -217,7 +342,7 @@ void drop_no_name_tokens(const QString& text, std::vector<Tok>& toks)
     std::erase_if(toks, [&text](const Tok& t) { return no_name_token(text, t); });
 }
 
-}  // namespace
+} // namespace
 
 namespace names_detail {
 
@@ -225,7 +350,7 @@ OffsetPair line_bounds(const QString& text, qsizetype pos)
 {
     const qsizetype before = pos > 0 ? text.lastIndexOf(QLatin1Char('\n'), pos - 1) : -1;
     const qsizetype after = text.indexOf(QLatin1Char('\n'), pos);
-    return {before + 1, after < 0 ? text.size() : after};
+    return { before + 1, after < 0 ? text.size() : after };
 }
 
 namespace {
@@ -235,9 +360,12 @@ bool span_letter(char16_t c)
     return (c >= u'А' && c <= u'я') || c == u'Ё' || c == u'ё' || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
-bool span_capital(char16_t c) { return (c >= u'А' && c <= u'Я') || c == u'Ё'; }
+bool span_capital(char16_t c)
+{
+    return (c >= u'А' && c <= u'Я') || c == u'Ё';
+}
 
-}  // namespace
+} // namespace
 
 // SPAN_TOKEN_RE read by hand, as its matches on text.mid(a, b - a) would
 // be: the finders tokenise every line of every text.
@@ -248,7 +376,7 @@ std::vector<Tok> tokens_in(const QString& text, qsizetype a, qsizetype b)
     const auto at = [&text](qsizetype i) { return text.at(i).unicode(); };
     for (qsizetype i = a; i < b;) {
         if (span_capital(at(i)) && i + 1 < b && at(i + 1) == u'.' && (i == a || !span_letter(at(i - 1)))) {
-            out.push_back(Tok{i, i + 2, text.mid(i, 2), true});
+            out.push_back(Tok { i, i + 2, text.mid(i, 2), true });
             i += 2;
             continue;
         }
@@ -262,7 +390,7 @@ std::vector<Tok> tokens_in(const QString& text, qsizetype a, qsizetype b)
         while (j + 1 < b && at(j) == u'-' && span_letter(at(j + 1)))
             for (j += 2; j < b && span_letter(at(j));)
                 ++j;
-        out.push_back(Tok{i, j, text.mid(i, j - i), false});
+        out.push_back(Tok { i, j, text.mid(i, j - i), false });
         i = j;
     }
     return out;
@@ -345,7 +473,7 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
             i1 = k;
         }
     if (i0 < 0)
-        return {a, b};
+        return { a, b };
     const Tok* prev = i0 > 0 ? &toks[i0 - 1] : nullptr;
     const Tok* nxt = i1 + 1 < n ? &toks[i1 + 1] : nullptr;
 
@@ -355,37 +483,47 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         // With a patronymic beside the given name, any word that may be a
         // surname is one; with a given name alone, only a marked surname.
         const bool full = set(rs[0].patronymic);
-        const auto fits = [full](const Tok& t) { return full ? surname_beside(t) : surname_word(t); };
+        const auto fits = [full, &text](const Tok& t) { return full ? surname_slot(text, t) : surname_word(t); };
         if (prev && fits(*prev) && adjacent(text, *prev, toks[i0]))
-            return {prev->start, b};
+            return { prev->start, b };
         if (nxt && fits(*nxt) && adjacent(text, toks[i1], *nxt))
-            return {a, nxt->end};
-        return {a, b};
+            return { a, nxt->end };
+        // A single initial after them stands for the surname: «Валентина
+        // Петровна С.».
+        if (full && nxt && nxt->init && adjacent(text, toks[i1], *nxt)
+            && !(i1 + 2 < n && toks[i1 + 2].init && adjacent(text, *nxt, toks[i1 + 2], true)))
+            return { a, nxt->end };
+        return { a, b };
     }
     // Initials alone take the word that may be a surname on either side.
-    const bool only_initials = std::all_of(toks.begin() + i0, toks.begin() + i1 + 1, [](const Tok& t) { return t.init; });
+    const bool only_initials
+        = std::all_of(toks.begin() + i0, toks.begin() + i1 + 1, [](const Tok& t) { return t.init; });
     if (only_initials) {
-        if (prev && surname_beside(*prev) && adjacent(text, *prev, toks[i0], true))
-            return {prev->start, b};
-        if (nxt && surname_beside(*nxt) && adjacent(text, toks[i1], *nxt, true))
-            return {a, nxt->end};
-        return {a, b};
+        const bool two = i1 > i0;
+        const auto fits = [two, &text](const Tok& t) { return two ? surname_slot(text, t) : surname_beside(t); };
+        if (prev && fits(*prev) && adjacent(text, *prev, toks[i0], true))
+            return { prev->start, b };
+        if (nxt && fits(*nxt) && adjacent(text, toks[i1], *nxt, true))
+            return { a, nxt->end };
+        return { a, b };
     }
     // The stretch holds one word, and nothing but it counts as inside.
     if (i0 == i1 && !toks[i0].init) {
         bool followed = false;
-        for (qsizetype j = i1 + 1; j < n && toks[j].init && j - i1 <= 2 && adjacent(text, toks[j - 1], toks[j], true); ++j) {
+        for (qsizetype j = i1 + 1; j < n && toks[j].init && j - i1 <= 2 && adjacent(text, toks[j - 1], toks[j], true);
+             ++j) {
             b = toks[j].end;
             followed = true;
         }
         if (!followed)
-            for (qsizetype j = i0 - 1; j >= 0 && toks[j].init && i0 - j <= 2 && adjacent(text, toks[j], toks[j + 1], true); --j)
+            for (qsizetype j = i0 - 1;
+                 j >= 0 && toks[j].init && i0 - j <= 2 && adjacent(text, toks[j], toks[j + 1], true); --j)
                 a = toks[j].start;
     }
-    return {a, b};
+    return { a, b };
 }
 
-}  // namespace names_detail
+} // namespace names_detail
 
 namespace {
 
@@ -408,7 +546,7 @@ std::vector<Tok> tokens_of(const QString& text, qsizetype a, qsizetype b, names_
     return tokens_in(text, a, b);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start, qsizetype end)
 {
@@ -416,8 +554,8 @@ std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start,
     return names_detail::refine_person_span(text, start, end, line);
 }
 
-std::vector<OffsetPair> names_detail::refine_person_span(const QString& text, qsizetype start, qsizetype end,
-                                                         LineTokens& line)
+std::vector<OffsetPair> names_detail::refine_person_span(
+    const QString& text, qsizetype start, qsizetype end, LineTokens& line)
 {
     end = std::min(end, text.size());
     std::vector<OffsetPair> out;
@@ -429,7 +567,7 @@ std::vector<OffsetPair> names_detail::refine_person_span(const QString& text, qs
         lf = lf < 0 ? end : pos + lf;
         qsizetype piece_end = lf;
         if (lf < end && lf > pos && text.at(lf - 1) == QLatin1Char('\r'))
-            --piece_end;  // the \r belongs to the break
+            --piece_end; // the \r belongs to the break
         const qsizetype a = pos;
         pos = lf < end ? lf + 1 : end;
         if (piece_end <= a)
@@ -438,7 +576,8 @@ std::vector<OffsetPair> names_detail::refine_person_span(const QString& text, qs
         drop_no_name_tokens(text, piece_toks);
         for (const auto& group : names_detail::split_groups(piece_toks)) {
             // «Г. САРАТОВ»: the town word «г.» in capitals before a place.
-            if (group.size() >= 2 && group[0].text == QStringLiteral("Г.") && !group[1].init && is_place_word(group[1].text))
+            if (group.size() >= 2 && group[0].text == QStringLiteral("Г.") && !group[1].init
+                && is_place_word(group[1].text))
                 continue;
             std::vector<Tok> keep;
             for (const Tok& t : group)
@@ -466,9 +605,15 @@ std::vector<OffsetPair> names_detail::refine_person_span(const QString& text, qs
             while (first != group.begin() && unknown_word(*(first - 1)))
                 --first;
             const bool east_asian = is_east_asian_surname(first->text);
-            while (last + 1 != group.end() && (unknown_word(*(last + 1)) || (east_asian && east_asian_part(*(last + 1)))))
+            while (
+                last + 1 != group.end() && (unknown_word(*(last + 1)) || (east_asian && east_asian_part(*(last + 1)))))
                 ++last;
-            keep = {*first, *last};
+            // Two initials at the end take the word in the surname slot after
+            // them before any word before them: «Командир Б.Б. Крутояров».
+            if (last + 1 != group.end() && last->init && last != group.begin() && (last - 1)->init
+                && names_detail::adjacent(text, *last, *(last + 1), true) && surname_slot(text, *(last + 1)))
+                ++last;
+            keep = { *first, *last };
             if (keep.front() == keep.back() && !keep.front().init) {
                 // A lone word: no car model after its make, no body's adjective.
                 const std::vector<Tok>& lt = line.of(text, keep.front().start);
@@ -486,8 +631,8 @@ std::vector<OffsetPair> names_detail::refine_person_span(const QString& text, qs
             const auto inner = tokens_of(text, m.first, m.second, line);
             if (std::all_of(inner.begin(), inner.end(), [](const Tok& t) { return t.init; }))
                 continue;
-            const bool clash = std::any_of(out.begin(), out.end(),
-                                           [&](const OffsetPair& p) { return m.first < p.second && p.first < m.second; });
+            const bool clash = std::any_of(
+                out.begin(), out.end(), [&](const OffsetPair& p) { return m.first < p.second && p.first < m.second; });
             if (!clash)
                 out.push_back(m);
         }
@@ -495,17 +640,48 @@ std::vector<OffsetPair> names_detail::refine_person_span(const QString& text, qs
     return out;
 }
 
+std::optional<OffsetPair> latin_duplicate(const QString& text, qsizetype end)
+{
+    const auto blank
+        = [&text](qsizetype p) { return p < text.size() && (text.at(p) == u' ' || text.at(p) == u'\u00a0'); };
+    const auto latin
+        = [&text](qsizetype p) { return p < text.size() && text.at(p).unicode() < 0x250 && text.at(p).isLetter(); };
+    qsizetype p = end;
+    while (blank(p))
+        ++p;
+    if (p >= text.size() || text.at(p) != u'(')
+        return std::nullopt;
+    const qsizetype from = ++p;
+    int words = 0;
+    // One to four Latin words, each with its capital, with blanks between.
+    while (words < 4 && latin(p) && text.at(p).isUpper()) {
+        while (latin(p) || (p < text.size() && (text.at(p) == u'-' || text.at(p) == u'\'') && latin(p + 1)))
+            ++p;
+        ++words;
+        if (!blank(p))
+            break;
+        while (blank(p))
+            ++p;
+    }
+    qsizetype last = p;
+    while (last > from && blank(last - 1))
+        --last;
+    if (words == 0 || p >= text.size() || text.at(p) != u')')
+        return std::nullopt;
+    return OffsetPair { from, last };
+}
+
 std::optional<QString> join_name_lines(const QString& text)
 {
     std::optional<QString> out;
     const auto same_case = [](const std::vector<Tok>& toks) {
         const bool upper = names_detail::all_upper(toks.front().text);
-        return std::all_of(toks.begin(), toks.end(),
-                           [upper](const Tok& t) { return names_detail::all_upper(t.text) == upper; });
+        return std::all_of(
+            toks.begin(), toks.end(), [upper](const Tok& t) { return names_detail::all_upper(t.text) == upper; });
     };
     // Three words that read as one full name, in one letter case.
     const auto full_name = [&](const std::vector<Tok>& toks) { return same_case(toks) && full_triplet(toks); };
-    std::vector<Tok> before;  // the last three tokens of the line above
+    std::vector<Tok> before; // the last three tokens of the line above
     for (qsizetype lf = text.indexOf(u'\n'); lf >= 0; lf = text.indexOf(u'\n', lf + 1)) {
         // Cheap tests first: a letter ends the line, a capital opens the next.
         qsizetype e = lf;
@@ -530,13 +706,13 @@ std::optional<QString> join_name_lines(const QString& text)
         if (!marked(above.back()) || !marked(below.front()))
             continue;
         const auto run = [&text](const std::vector<Tok>& toks, std::size_t from, std::size_t n) {
-            std::vector<Tok> r(toks.begin() + static_cast<std::ptrdiff_t>(from),
-                               toks.begin() + static_cast<std::ptrdiff_t>(from + n));
-            return adjacent_in_a_row(text, r) ? r : std::vector<Tok>{};
+            std::vector<Tok> r(
+                toks.begin() + static_cast<std::ptrdiff_t>(from), toks.begin() + static_cast<std::ptrdiff_t>(from + n));
+            return adjacent_in_a_row(text, r) ? r : std::vector<Tok> {};
         };
         // A name whole on either line is no name broken between them.
         const auto whole = [&](const std::vector<Tok>& toks, std::size_t from) {
-            const std::vector<Tok> r = toks.size() >= from + 3 ? run(toks, from, 3) : std::vector<Tok>{};
+            const std::vector<Tok> r = toks.size() >= from + 3 ? run(toks, from, 3) : std::vector<Tok> {};
             return !r.empty() && full_name(r);
         };
         bool join = false;
@@ -578,10 +754,10 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
         if (lb < 0)
             lb = text.size();
         // The line's tokens serve the widening of its mentions too.
-        names_detail::LineTokens line{&text, la, lb, tokens_in(text, la, lb)};
+        names_detail::LineTokens line { &text, la, lb, tokens_in(text, la, lb) };
         std::vector<Tok> kept;
-        const bool drop = std::any_of(line.toks.begin(), line.toks.end(),
-                                      [&text](const Tok& t) { return no_name_token(text, t); });
+        const bool drop
+            = std::any_of(line.toks.begin(), line.toks.end(), [&text](const Tok& t) { return no_name_token(text, t); });
         if (drop) {
             kept = line.toks;
             drop_no_name_tokens(text, kept);
@@ -595,23 +771,41 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
         std::size_t i = 0;
         while (i < n) {
             const Tok& t = toks[i];
+            // A name after a citizenship and the state's name: «гражданка
+            // Эстонской Республики Кайя Тамм».
+            if (!t.init && is_citizenship_word(t.text))
+                if (const auto end = name_after_citizenship(text, toks, i)) {
+                    out.push_back(widened(text, { toks[end->first].start, toks[end->second].end }));
+                    i = end->second + 1;
+                    continue;
+                }
             // Surname, given name and patronymic.
             if (i + 3 <= n && marked[i] && marked[i + 1] && marked[i + 2]) {
-                const std::vector<Tok> win3(toks.begin() + static_cast<std::ptrdiff_t>(i),
-                                            toks.begin() + static_cast<std::ptrdiff_t>(i + 3));
+                const std::vector<Tok> win3(
+                    toks.begin() + static_cast<std::ptrdiff_t>(i), toks.begin() + static_cast<std::ptrdiff_t>(i + 3));
                 if (adjacent_in_a_row(text, win3) && full_triplet(win3)) {
-                    out.push_back(widened(text, {win3.front().start, win3.back().end}));
+                    out.push_back(widened(text, { win3.front().start, win3.back().end }));
                     i += 3;
                     continue;
                 }
             }
             // A surname and up to two initials after it; two initials make a
             // surname of any word that may be one.
-            if (i + 1 < n && toks[i + 1].init && adjacent(text, t, toks[i + 1], true) && surname_beside(t)) {
+            if (i + 1 < n && toks[i + 1].init && adjacent(text, t, toks[i + 1], true) && !t.init && t.cap()) {
                 std::size_t j = i + 1;
                 while (j < n && j - i <= 2 && toks[j].init && adjacent(text, toks[j - 1], toks[j], true))
                     ++j;
-                if (j > i + 2 || (j > i + 1 && surname_word(t))) {
+                // A common word before initials that a surname follows is
+                // no surname: «Заявление И.И. Иванова».
+                // Nor is a title or other word the dictionary gives no
+                // surname's mark: «Профессор А.А. Иванов».
+                // A surname that initials follow in turn begins the next
+                // person of a list: «Шелестов А.А. Крутояров Б.Б.».
+                const bool surname_follows = j < n && adjacent(text, toks[j - 1], toks[j], true)
+                    && surname_slot(text, toks[j])
+                    && !(j + 1 < n && toks[j + 1].init && adjacent(text, toks[j], toks[j + 1], true));
+                const bool slot = surname_slot(text, t) && (!surname_follows || surname_word(t));
+                if ((j > i + 2 && slot) || (j > i + 1 && surname_word(t))) {
                     out.emplace_back(t.start, toks[j - 1].end);
                     i = j;
                     continue;
@@ -623,7 +817,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 while (j + 1 < n && j - i < 2 && toks[j + 1].init && adjacent(text, toks[j], toks[j + 1], true))
                     ++j;
                 const bool two = j > i;
-                if (j + 1 < n && (two ? surname_beside(toks[j + 1]) : surname_word(toks[j + 1]))
+                if (j + 1 < n && (two ? surname_slot(text, toks[j + 1]) : surname_word(toks[j + 1]))
                     && adjacent(text, toks[j], toks[j + 1], true)) {
                     out.emplace_back(t.start, toks[j + 1].end);
                     i = j + 2;
@@ -632,7 +826,9 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             }
             // A given name and a patronymic, widened by an adjacent surname.
             if (i + 2 <= n && adjacent(text, toks[i], toks[i + 1])) {
-                if (marked[i] && marked[i + 1] && name_patr({toks[i], toks[i + 1]})) {
+                // A given name the dictionary lacks counts before a patronymic.
+                if (((marked[i] && marked[i + 1]) || (given_name_slot(text, toks, i) && patronymic_tok(toks[i + 1])))
+                    && name_patr({ toks[i], toks[i + 1] })) {
                     out.push_back(widened(text, extend(text, toks[i].start, toks[i + 1].end, line)));
                     i += 2;
                     continue;
@@ -641,12 +837,12 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 // a Latin name begins with a Latin letter.
                 if (toks[i].text.at(0).unicode() <= 0x7f) {
                     if (i + 3 <= n && adjacent(text, toks[i + 1], toks[i + 2])
-                        && latin_name({toks[i], toks[i + 1], toks[i + 2]})) {
+                        && latin_name({ toks[i], toks[i + 1], toks[i + 2] })) {
                         out.emplace_back(toks[i].start, toks[i + 2].end);
                         i += 3;
                         continue;
                     }
-                    if (latin_name({toks[i], toks[i + 1]})) {
+                    if (latin_name({ toks[i], toks[i + 1] })) {
                         out.emplace_back(toks[i].start, toks[i + 1].end);
                         i += 2;
                         continue;
@@ -670,4 +866,4 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
     return out;
 }
 
-}  // namespace verdolina::anon
+} // namespace verdolina::anon

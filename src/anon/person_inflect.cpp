@@ -5,6 +5,7 @@
 #include "util/text.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <map>
 
 namespace verdolina::anon {
@@ -84,8 +85,12 @@ QString inflect_word(
                 && (!gendered
                     || (p.tag.has("ADJF") ? p.tag.gender() == gender->toStdString() : gender_ok(p.tag, *gender))))
                 candidates.push_back(&p);
-    // A double surname that the dictionary lacks declines part by part.
-    if (candidates.empty() && role == QLatin1String("Surn") && word.contains(QLatin1Char('-'))) {
+    // A double surname that the dictionary lacks declines part by part,
+    // also where it reads the whole as one adjective or noun and would
+    // decline only its last part («Прокудину-Горскому»).
+    const bool whole_surname
+        = std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has("Surn"); });
+    if ((candidates.empty() || !whole_surname) && role == QLatin1String("Surn") && word.contains(QLatin1Char('-'))) {
         const QStringList parts = word.split(QLatin1Char('-'));
         QStringList out;
         for (const QString& part : parts)
@@ -143,6 +148,10 @@ std::set<QString> all_forms(const PersonName& person)
     const QString compact = initials(person, QString());
     const QString spaced = initials(person, QStringLiteral(" "));
     std::set<QString> forms;
+    // A surname of two or three letters («Ли», «Пак», «Цой») is sought alone
+    // in its own forms too; only a capitalised match is taken for a name.
+    std::set<QString> short_surname;
+    const bool short_one = present(person.surname) && person.surname->size() <= 3;
     for (const QString& kase : CASES()) {
         const QString full = inflect_person(person, kase);
         if (!full.isEmpty())
@@ -152,6 +161,8 @@ std::set<QString> all_forms(const PersonName& person)
         const QString s = inflect_word(*person.surname, QStringLiteral("Surn"), person.gender, kase);
         if (s.size() >= 4)
             forms.insert(s);
+        else if (short_one && s.size() >= 2)
+            short_surname.insert(s);
         if (!compact.isEmpty()) {
             forms.insert(s + QLatin1Char(' ') + compact);
             forms.insert(compact + QLatin1Char(' ') + s);
@@ -159,6 +170,7 @@ std::set<QString> all_forms(const PersonName& person)
         }
     }
     std::erase_if(forms, [](const QString& f) { return f.size() <= 3; });
+    forms.insert(short_surname.begin(), short_surname.end());
     return forms;
 }
 

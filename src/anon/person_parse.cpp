@@ -1,12 +1,12 @@
 // Reading a mention of a person into its possible full names: each word is
 // tried as patronymic, given name and surname in every gender and case, and
 // the readings are scored by the analyser's confidence in the words taken.
+#include "anon/morph_lru.h"
+#include "anon/names.h"
+
 #include <QStringList>
 #include <algorithm>
 #include <memory>
-
-#include "anon/morph_lru.h"
-#include "anon/names.h"
 
 namespace verdolina::anon {
 
@@ -28,8 +28,8 @@ const QString kFemn = QStringLiteral("femn");
 
 // The analyser's readings of one word that carry a name mark, a case, a
 // singular or no number, and suit the gender.
-std::vector<const Parse*> matching(const std::vector<Parse>& readings, int mark, const QString& grammatical_case,
-                                   const QString& gender)
+std::vector<const Parse*> matching(
+    const std::vector<Parse>& readings, int mark, const QString& grammatical_case, const QString& gender)
 {
     static const int plur = Grammemes::id_of("plur");
     const int kase = Grammemes::id_of(grammatical_case.toStdString());
@@ -42,12 +42,12 @@ std::vector<const Parse*> matching(const std::vector<Parse>& readings, int mark,
 
 QString nominative(const Parse& p, const QString& gender, const QString& written)
 {
-    Grammemes g{"nomn", "sing"};
+    Grammemes g { "nomn", "sing" };
     if (!gender.isEmpty())
         g.add(gender.toStdString());
     std::optional<Parse> f = p.inflect(g);
     if (!f)
-        f = p.inflect({"nomn"});
+        f = p.inflect({ "nomn" });
     return capitalise_like(f ? f->word : p.normal_form, written);
 }
 
@@ -55,8 +55,8 @@ QString nominative(const Parse& p, const QString& gender, const QString& written
 // adjective in the mention's case and gender («Волку» → «Волк», «Гладкой»
 // → «Гладкая»); each part of a double surname on its own; the word as
 // written when no reading fits, as for «Кривых» or «Сорока».
-QString leftover_nominative(const QString& word, const std::vector<Parse>& readings, const QString& gender,
-                            const QString& grammatical_case)
+QString leftover_nominative(
+    const QString& word, const std::vector<Parse>& readings, const QString& gender, const QString& grammatical_case)
 {
     if (word.contains(QLatin1Char('-'))) {
         const QStringList parts = word.split(QLatin1Char('-'));
@@ -69,6 +69,11 @@ QString leftover_nominative(const QString& word, const std::vector<Parse>& readi
         }
         return names_detail::follow_parts(parts, out).join(QLatin1Char('-'));
     }
+    // A surname of a common shape declines by its own endings, whatever the
+    // dictionary guesses of a word it lacks or reads as a common one.
+    if (!known(word) || !name_roles(word).contains(NameRoles::Surn))
+        if (const QString by_shape = surname_nominative_by_shape(word, gender, grammatical_case); !by_shape.isEmpty())
+            return by_shape;
     static const int plur = Grammemes::id_of("plur");
     static const int surn = Grammemes::id_of("Surn");
     const int kase = Grammemes::id_of(grammatical_case.toStdString());
@@ -76,13 +81,28 @@ QString leftover_nominative(const QString& word, const std::vector<Parse>& readi
         if (!p.tag.has(kase) || p.tag.has(plur) || !gender_ok(p.tag, gender))
             continue;
         const bool adjective = p.tag.has("ADJF");
-        if (!(p.tag.has(surn) || p.tag.has("NOUN") || adjective) || (adjective && p.tag.gender() != gender.toStdString()))
+        if (!(p.tag.has(surn) || p.tag.has("NOUN") || adjective)
+            || (adjective && p.tag.gender() != gender.toStdString()))
             continue;
         if (grammatical_case == QLatin1String("nomn"))
             return word;
         return nominative(p, adjective || !p.tag.gender().empty() ? gender : QString(), word);
     }
     return word.size() >= 2 ? word : QString();
+}
+
+// A feminine given name the dictionary lacks, in the accusative, back in
+// the nominative («Мирру» → «Мирра»); any other as written.
+QString unknown_name_nominative(const QString& word, const QString& gender, const QString& grammatical_case)
+{
+    if (gender != kFemn || grammatical_case != QLatin1String("accs") || word.size() < 3)
+        return word;
+    const bool upper = names_detail::all_upper(word);
+    if (word.endsWith(u'у') || word.endsWith(u'У'))
+        return word.chopped(1) + (upper ? u'А' : u'а');
+    if (word.endsWith(u'ю') || word.endsWith(u'Ю'))
+        return word.chopped(1) + (upper ? u'Я' : u'я');
+    return word;
 }
 
 // «Гусейн оглы», «Ильхам кызы»: a Turkic patronymic, the father's name and
@@ -94,8 +114,8 @@ struct TurkicPatronymic {
 
 std::optional<TurkicPatronymic> turkic_patronymic(const QString& text, std::vector<QString>& words)
 {
-    static const util::Regex re(QStringLiteral(
-        "(?<![\\wА-Яа-яЁё])([А-ЯЁ][а-яё]+)[ \\t\\x{a0}]+(оглы|кызы|гызы|улы|уулу)(?![\\wА-Яа-яЁё])"));
+    static const util::Regex re(
+        QStringLiteral("(?<![\\wА-Яа-яЁё])([А-ЯЁ][а-яё]+)[ \\t\\x{a0}]+(оглы|кызы|гызы|улы|уулу)(?![\\wА-Яа-яЁё])"));
     const auto m = re.search(text);
     if (!m)
         return std::nullopt;
@@ -105,10 +125,10 @@ std::optional<TurkicPatronymic> turkic_patronymic(const QString& text, std::vect
     words.erase(it);
     const QString particle = m->group(2);
     const bool daughter = particle == u"кызы" || particle == u"гызы";
-    return TurkicPatronymic{m->group(1) + QLatin1Char(' ') + particle, daughter ? kFemn : kMasc};
+    return TurkicPatronymic { m->group(1) + QLatin1Char(' ') + particle, daughter ? kFemn : kMasc };
 }
 
-}  // namespace
+} // namespace
 
 QString capitalise_like(const QString& form, const QString& written)
 {
@@ -193,15 +213,25 @@ std::vector<QString> drop_common_words(const std::vector<QString>& words)
             r = latin_name_roles(w);
         return r;
     };
+    // The word before a patronymic stands in the given name's slot,
+    // whatever the dictionary knows of it («Мирра Львовна»).
+    const auto before_patronymic = [&words](std::size_t i) {
+        return i + 1 < words.size() && !is_role_word(words[i])
+            && (name_roles(words[i + 1]).contains(NameRoles::Patr) || has_patronymic_shape(words[i + 1]));
+    };
     std::vector<QString> marked;
     bool surname = false;
-    for (const QString& w : words) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const QString& w = words[i];
         const NameRoles roles = roles_of(w);
-        if (!roles.empty()) {
+        if (roles.empty() && before_patronymic(i)) {
+            marked.push_back(w);
+        } else if (!roles.empty()) {
             marked.push_back(w);
             surname = surname || roles.contains(NameRoles::Surn);
-        } else if (!known(w) && !is_role_word(w)) {
-            // A given name the dictionary lacks («Дилноза») is no common word.
+        } else if ((!known(w) || has_surname_shape(w)) && !is_role_word(w)) {
+            // A given name the dictionary lacks («Дилноза») is no common word,
+            // nor a surname it knows as one («Шелестов»).
             marked.push_back(w);
         }
     }
@@ -210,13 +240,14 @@ std::vector<QString> drop_common_words(const std::vector<QString>& words)
     // Beside name parts without a surname, a word that may be a surname
     // stays («Кривых Пётр Иванович»); role words go («Займодавец»).
     std::vector<QString> out;
-    for (const QString& w : words)
-        if (!roles_of(w).empty() || (!known(w) && !is_role_word(w)) || (!marked.empty() && may_be_surname(w)))
-            out.push_back(w);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (const QString& w = words[i]; !roles_of(w).empty() || before_patronymic(i) || (!known(w) && !is_role_word(w))
+            || (!marked.empty() && (may_be_surname(w) || (has_surname_shape(w) && !is_role_word(w)))))
+            out.push_back(words[i]);
     return out.empty() ? words : out;
 }
 
-}  // namespace names_detail
+} // namespace names_detail
 
 namespace {
 
@@ -230,31 +261,35 @@ std::vector<PersonName> read_person(const QString& text)
     // Two initials stand for the given name and the patronymic: the words
     // are the surname («Ильиной Е.А.» is no given name Ильина).
     const bool initials_name = toks.initials.size() >= 2;
-    const std::optional<QString> first_initial =
-        toks.initials.empty() ? std::nullopt : std::optional<QString>(toks.initials[0]);
-    const std::optional<QString> second_initial =
-        toks.initials.size() < 2 ? std::nullopt : std::optional<QString>(toks.initials[1]);
+    const std::optional<QString> first_initial
+        = toks.initials.empty() ? std::nullopt : std::optional<QString>(toks.initials[0]);
+    const std::optional<QString> second_initial
+        = toks.initials.size() < 2 ? std::nullopt : std::optional<QString>(toks.initials[1]);
 
     std::vector<std::vector<Parse>> readings;
     for (const QString& w : words)
         readings.push_back(morph().parse(w));
     // A common East Asian surname written first is the surname, whatever
-    // the dictionary reads in it or in the words after it («Ли Мин»).
-    const std::optional<QString> east_asian = words.size() >= 2 ? east_asian_surname_base(words[0]) : std::nullopt;
+    // the dictionary reads in it or in the words after it («Ли Мин»); but a
+    // given name before a patronymic alone is that name («Ян Петрович»).
+    const bool name_and_patronymic = words.size() == 2 && name_roles(words[0]).contains(NameRoles::Name)
+        && name_roles(words[1]).contains(NameRoles::Patr);
+    const std::optional<QString> east_asian
+        = words.size() >= 2 && !name_and_patronymic ? east_asian_surname_base(words[0]) : std::nullopt;
 
     struct Mark {
         int id;
         double bonus;
     };
-    const Mark marks[] = {{Grammemes::id_of("Patr"), 0.5}, {Grammemes::id_of("Name"), 0.5},
-                          {Grammemes::id_of("Surn"), 0.3}};
+    const Mark marks[]
+        = { { Grammemes::id_of("Patr"), 0.5 }, { Grammemes::id_of("Name"), 0.5 }, { Grammemes::id_of("Surn"), 0.3 } };
 
     std::vector<PersonName> out;
-    for (const QString& gender : {kMasc, kFemn}) {
+    for (const QString& gender : { kMasc, kFemn }) {
         if (turkic && turkic->gender != gender)
             continue;
         for (const QString& grammatical_case : CASES()) {
-            std::optional<QString> parts[3];  // patronymic, given name, surname
+            std::optional<QString> parts[3]; // patronymic, given name, surname
             double score = 0.0;
             std::vector<bool> used(words.size(), false);
             if (turkic) {
@@ -266,6 +301,7 @@ std::vector<PersonName> read_person(const QString& text)
                 used[0] = true;
                 score += 0.5 + marks[2].bonus;
             }
+            int patr_word = -1;
             for (int m = 0; m < 3; ++m) {
                 if ((m == 0 && turkic) || (m < 2 && initials_name) || (m == 2 && east_asian))
                     continue;
@@ -290,8 +326,18 @@ std::vector<PersonName> read_person(const QString& text)
                 if (winner < 0)
                     continue;
                 used[static_cast<std::size_t>(winner)] = true;
+                if (m == 0)
+                    patr_word = winner;
                 parts[m] = nominative(*winner_reading, gender, words[static_cast<std::size_t>(winner)]);
                 score += best + marks[m].bonus;
+            }
+            // The word right before the patronymic that no mark took is the
+            // given name («Мирра Львовна», «Шелестов Мирру Львовну»).
+            if (!parts[1] && patr_word > 0 && !initials_name && !used[static_cast<std::size_t>(patr_word - 1)]) {
+                used[static_cast<std::size_t>(patr_word - 1)] = true;
+                parts[1]
+                    = unknown_name_nominative(words[static_cast<std::size_t>(patr_word - 1)], gender, grammatical_case);
+                score -= 0.2;
             }
             std::vector<std::size_t> left;
             for (std::size_t i = 0; i < words.size(); ++i)
@@ -301,7 +347,7 @@ std::vector<PersonName> read_person(const QString& text)
                 parts[2] = leftover_nominative(words[left[0]], readings[left[0]], gender, grammatical_case);
                 score -= 0.2;
             } else if (left.size() == 1 && !parts[1] && !initials_name
-                       && (parts[0] || east_asian || !known(words[left[0]]))) {
+                && (parts[0] || east_asian || !known(words[left[0]]))) {
                 // A given name the dictionary lacks beside a surname and a
                 // patronymic: «Юсупова Дилноза Рустамовна».
                 parts[1] = words[left[0]];
@@ -335,18 +381,38 @@ std::vector<PersonName> read_person(const QString& text)
         p.patr_initial = second_initial;
         out.push_back(std::move(p));
     }
-    std::stable_sort(out.begin(), out.end(), [](const PersonName& a, const PersonName& b) { return a.score > b.score; });
+    // A common East Asian surname alone may stand for the surname of a
+    // person named in full («Ли» after «Ли Виктор Андреевич») where the
+    // dictionary reads it as a given name: the surname's readings come last.
+    if (words.size() == 1 && !turkic)
+        if (const auto base = east_asian_surname_base(words[0]))
+            for (const QString& gender : { kMasc, kFemn }) {
+                if (std::any_of(out.begin(), out.end(),
+                        [&](const PersonName& p) { return p.gender == gender && p.surname == base; }))
+                    continue;
+                PersonName p;
+                p.surname = base;
+                p.name_initial = first_initial;
+                p.patr_initial = second_initial;
+                p.gender = gender;
+                p.case_ = QStringLiteral("nomn");
+                p.score = -1.0;
+                out.push_back(std::move(p));
+            }
+    std::stable_sort(
+        out.begin(), out.end(), [](const PersonName& a, const PersonName& b) { return a.score > b.score; });
     return out;
 }
 
-}  // namespace
+} // namespace
 
 // A mention is read again at every place it occurs and by every finder that
 // tries it; the readings depend on its text alone.
 std::shared_ptr<const std::vector<PersonName>> readings_of(const QString& text)
 {
     static LruMemo<QString, std::shared_ptr<const std::vector<PersonName>>> memo(20000);
-    return memo.get(text, [](const QString& t) { return std::make_shared<const std::vector<PersonName>>(read_person(t)); });
+    return memo.get(
+        text, [](const QString& t) { return std::make_shared<const std::vector<PersonName>>(read_person(t)); });
 }
 
 std::vector<PersonName> parse_person(const QString& text)
@@ -354,4 +420,4 @@ std::vector<PersonName> parse_person(const QString& text)
     return *readings_of(text);
 }
 
-}  // namespace verdolina::anon
+} // namespace verdolina::anon

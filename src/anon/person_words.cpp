@@ -43,7 +43,9 @@ const QSet<QString>& role_words()
                 "генеральный", "исполнительный", "временный", "конкурсный", "финансовый", "арбитражный", "управляющий",
                 "бухгалтер", "главный", "заместитель", "начальник", "менеджер", "кассир", "охранник", "сосед",
                 "соседка", "знакомый", "друг", "подруга", "коллега", "лицо", "сторона", "гражданство", "фамилия", "имя",
-                "отчество", "подпись", "уполномоченный", "законный", "ответственный" })
+                "отчество", "подпись", "уполномоченный", "законный", "ответственный", "профессор", "доцент", "академик",
+                "депутат", "министр", "генерал", "губернатор", "мэр", "президент", "ректор", "декан", "сенатор",
+                "посол", "консул", "прапорщик", "ефрейтор", "рядовой", "старшина", "мичман", "адмирал" })
             w.insert(QString::fromUtf8(s));
         return w;
     }();
@@ -180,10 +182,10 @@ bool is_car_make(const QString& word)
     static const QSet<QString> makes = [] {
         QSet<QString> m;
         for (const char* s : { "шкода", "тойота", "киа", "хендай", "хендэ", "хундай", "хёндэ", "хэндай", "лада", "ваз",
-                 "рено", "ниссан", "фольксваген", "шевроле", "форд", "мазда", "мицубиси", "митсубиси", "хонда", "лексус",
-                 "бмв", "мерседес", "мерседес-бенц", "ауди", "опель", "пежо", "ситроен", "субару", "сузуки", "вольво",
-                 "джили", "чери", "хавал", "хавейл", "уаз", "газ", "камаз", "инфинити", "порше", "датсун", "дэу",
-                 "дэо", "фиат", "ягуар", "skoda", "toyota", "kia", "hyundai", "lada", "renault", "nissan",
+                 "рено", "ниссан", "фольксваген", "шевроле", "форд", "мазда", "мицубиси", "митсубиси", "хонда",
+                 "лексус", "бмв", "мерседес", "мерседес-бенц", "ауди", "опель", "пежо", "ситроен", "субару", "сузуки",
+                 "вольво", "джили", "чери", "хавал", "хавейл", "уаз", "газ", "камаз", "инфинити", "порше", "датсун",
+                 "дэу", "дэо", "фиат", "ягуар", "skoda", "toyota", "kia", "hyundai", "lada", "renault", "nissan",
                  "volkswagen", "chevrolet", "ford", "mazda", "mitsubishi", "honda", "lexus", "bmw", "mercedes",
                  "mercedes-benz", "audi", "opel", "peugeot", "citroen", "subaru", "suzuki", "volvo", "geely", "chery",
                  "haval", "infiniti", "porsche", "datsun", "daewoo", "fiat", "jaguar" }) {
@@ -216,10 +218,10 @@ bool agrees_with_next_adjective(const QString& word, const QString& next)
         for (const Parse& y : b)
             if (y.tag.has(adjf)
                 && std::any_of(CASES().begin(), CASES().end(),
-                               [&](const QString& c) {
-                                   const int id = Grammemes::id_of(c.toStdString());
-                                   return x.tag.has(id) && y.tag.has(id);
-                               })
+                    [&](const QString& c) {
+                        const int id = Grammemes::id_of(c.toStdString());
+                        return x.tag.has(id) && y.tag.has(id);
+                    })
                 && x.tag.gender() == y.tag.gender())
                 return true;
     }
@@ -276,6 +278,171 @@ std::optional<QString> east_asian_surname_base(const QString& word)
 bool is_east_asian_surname(const QString& word)
 {
     return east_asian_surname_base(word).has_value();
+}
+
+namespace {
+
+// The case endings of the surname shapes, by gender and case, in CASES order
+// (nomn, gent, datv, accs, ablt, loct); the nominative ending first.
+struct SurnameShape {
+    std::vector<QString> stems; // the letters before every ending
+    std::vector<QStringList> masc; // per case: the endings it may take
+    std::vector<QStringList> femn;
+    QString masc_nomn, femn_nomn; // the endings of the nominative given
+};
+
+const std::vector<SurnameShape>& surname_shapes()
+{
+    static const std::vector<SurnameShape> shapes = [] {
+        const auto l = [](std::initializer_list<const char*> xs) {
+            QStringList out;
+            for (const char* x : xs)
+                out << QString::fromUtf8(x);
+            return out;
+        };
+        const auto v = [](std::initializer_list<const char*> xs) {
+            std::vector<QString> out;
+            for (const char* x : xs)
+                out.push_back(QString::fromUtf8(x));
+            return out;
+        };
+        std::vector<SurnameShape> s;
+        // Possessive: Шелестов, Шелестова, Шелестовой.
+        s.push_back({ v({ "ов", "ев", "ёв", "ин", "ын" }),
+            { l({ "" }), l({ "а" }), l({ "у" }), l({ "а" }), l({ "ым" }), l({ "е" }) },
+            { l({ "а" }), l({ "ой" }), l({ "ой" }), l({ "у" }), l({ "ой" }), l({ "ой" }) }, QString(),
+            QStringLiteral("а") });
+        // Adjectival: Гвоздецкий, Гвоздецкая, Трубецкой.
+        s.push_back({ v({ "ск", "цк" }),
+            { l({ "ий", "ой" }), l({ "ого" }), l({ "ому" }), l({ "ого" }), l({ "им" }), l({ "ом" }) },
+            { l({ "ая" }), l({ "ой" }), l({ "ой" }), l({ "ую" }), l({ "ой" }), l({ "ой" }) }, QStringLiteral("ий"),
+            QStringLiteral("ая") });
+        // Declined for men, not for women: Ткачук, Арутюнян.
+        s.push_back(
+            { v({ "ук", "юк", "ян" }), { l({ "" }), l({ "а" }), l({ "у" }), l({ "а" }), l({ "ом" }), l({ "е" }) },
+                { l({ "" }), l({ "" }), l({ "" }), l({ "" }), l({ "" }), l({ "" }) }, QString(), QString() });
+        // Never declined: Долгих, Бойченко, Кикнадзе, Гелашвили.
+        s.push_back({ v({ "ых", "их", "енко", "дзе", "швили" }),
+            { l({ "" }), l({ "" }), l({ "" }), l({ "" }), l({ "" }), l({ "" }) },
+            { l({ "" }), l({ "" }), l({ "" }), l({ "" }), l({ "" }), l({ "" }) }, QString(), QString() });
+        return s;
+    }();
+    return shapes;
+}
+
+// The nominative by shape of a word read in the case at `case_index` of
+// CASES, or empty.
+QString shape_nominative(const QString& word, const QString& gender, int case_index)
+{
+    if (word.size() < 4 || word.contains(u'-'))
+        return {};
+    const QString lower = util::lower(word);
+    const bool upper = names_detail::all_upper(word);
+    const bool femn = gender == QLatin1String("femn");
+    for (const SurnameShape& shape : surname_shapes())
+        for (const QString& stem : shape.stems)
+            for (const QString& ending : (femn ? shape.femn : shape.masc)[static_cast<std::size_t>(case_index)]) {
+                const QString tail = stem + ending;
+                // At least two letters before the shape's stem.
+                if (!lower.endsWith(tail) || lower.size() < tail.size() + 2)
+                    continue;
+                if (case_index == 0)
+                    return word;
+                const QString nomn = femn ? shape.femn_nomn : shape.masc_nomn;
+                return word.left(word.size() - ending.size()) + (upper ? util::upper(nomn) : nomn);
+            }
+    return {};
+}
+
+} // namespace
+
+QString surname_nominative_by_shape(const QString& word, const QString& gender, const QString& grammatical_case)
+{
+    const auto& cases = CASES();
+    const auto it = std::find(cases.begin(), cases.end(), grammatical_case);
+    if (it == cases.end())
+        return {};
+    return shape_nominative(word, gender, static_cast<int>(it - cases.begin()));
+}
+
+bool has_surname_shape(const QString& word)
+{
+    // A double surname: each part capitalised, the last of a surname's shape
+    // («Прокудину-Горскому»).
+    if (word.contains(u'-')) {
+        const QStringList parts = word.split(u'-');
+        return std::all_of(parts.begin(), parts.end(), [](const QString& p) {
+            return p.size() >= 2 && p.at(0).isUpper();
+        }) && has_surname_shape(parts.back());
+    }
+    for (const QString& gender : { QStringLiteral("masc"), QStringLiteral("femn") })
+        for (int c = 0; c < 6; ++c)
+            if (!shape_nominative(word, gender, c).isEmpty())
+                return true;
+    return false;
+}
+
+bool has_patronymic_shape(const QString& word)
+{
+    if (word.size() < 5 || !word.at(0).isUpper())
+        return false;
+    static const QStringList masc { QStringLiteral("ович"), QStringLiteral("евич"), QStringLiteral("ьич") };
+    static const QStringList femn { QStringLiteral("овн"), QStringLiteral("евн"), QStringLiteral("ичн") };
+    static const QStringList masc_endings { QString(), QStringLiteral("а"), QStringLiteral("у"), QStringLiteral("ем"),
+        QStringLiteral("ом"), QStringLiteral("е") };
+    static const QStringList femn_endings { QStringLiteral("а"), QStringLiteral("ы"), QStringLiteral("е"),
+        QStringLiteral("у"), QStringLiteral("ой") };
+    const QString lower = util::lower(word);
+    const auto fits = [&lower](const QStringList& stems, const QStringList& endings) {
+        for (const QString& st : stems)
+            for (const QString& e : endings)
+                if (lower.endsWith(st + e) && lower.size() >= st.size() + e.size() + 2)
+                    return true;
+        return false;
+    };
+    return fits(masc, masc_endings) || fits(femn, femn_endings);
+}
+
+bool is_citizenship_word(const QString& word)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> w;
+        for (const char* stem : { "гражданин", "подданн", "уроженц", "уроженк", "гражданк" })
+            w.insert(QString::fromUtf8(stem));
+        return w;
+    }();
+    // Asked of every word of every line: the first letter turns most away.
+    if (word.size() < 8 || word.size() > 11 || !QStringView(u"гГпПуУ").contains(word.at(0)))
+        return false;
+    const QString lower = util::lower(word);
+    if (lower == u"уроженец")
+        return true;
+    if (lower.startsWith(u"гражданин"))
+        return lower.size() <= 11; // гражданин, -а, -у, -ом, -е
+    for (const QString& stem : words)
+        if (lower.startsWith(stem) && lower.size() <= stem.size() + 3)
+            return true;
+    return false;
+}
+
+bool is_state_word(const QString& word)
+{
+    if (word.size() < 2 || !word.at(0).isUpper())
+        return false;
+    if (names_detail::all_upper(word) && word.size() <= 5)
+        return true; // РФ, КНР, США
+    static const QStringList stems { QStringLiteral("республик"), QStringLiteral("федерац"),
+        QStringLiteral("королевств"), QStringLiteral("штат"), QStringLiteral("соединен"), QStringLiteral("соединён"),
+        QStringLiteral("объединен"), QStringLiteral("объединён"), QStringLiteral("эмират"), QStringLiteral("княжеств"),
+        QStringLiteral("государств"), QStringLiteral("содружеств"), QStringLiteral("народн"),
+        QStringLiteral("демократическ"), QStringLiteral("социалистическ"), QStringLiteral("исламск"),
+        QStringLiteral("арабск"), QStringLiteral("америк") };
+    const QString lower = util::lower(word);
+    for (const QString& st : stems)
+        if (lower.startsWith(st))
+            return true;
+    // A place, unless the word is a name part too («Тамара», «Виктория»).
+    return name_roles(word).empty() && is_place_word(word);
 }
 
 bool is_patronymic_particle(const QString& word)

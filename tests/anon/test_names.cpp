@@ -1,9 +1,8 @@
 #include "anon/names.h"
 
-#include <gtest/gtest.h>
-
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 #include <random>
 
 using namespace verdolina::anon;
@@ -16,7 +15,7 @@ std::optional<QString> opt(const char* s)
 }
 
 PersonName person(const char* surname, const char* name, const char* patronymic, const char* gender,
-                  const char* name_initial = nullptr, const char* patr_initial = nullptr)
+    const char* name_initial = nullptr, const char* patr_initial = nullptr)
 {
     PersonName p;
     p.surname = opt(surname);
@@ -28,13 +27,16 @@ PersonName person(const char* surname, const char* name, const char* patronymic,
     return p;
 }
 
-QString str(const std::optional<QString>& s) { return s.value_or(QStringLiteral("-")); }
+QString str(const std::optional<QString>& s)
+{
+    return s.value_or(QStringLiteral("-"));
+}
 
 // One reading as one line, for comparing lists of readings.
 QString line(const PersonName& p)
 {
-    return QStringList{str(p.surname), str(p.name), str(p.patronymic), str(p.name_initial), str(p.patr_initial),
-                       str(p.gender), p.case_, QString::number(p.score, 'f', 4)}
+    return QStringList { str(p.surname), str(p.name), str(p.patronymic), str(p.name_initial), str(p.patr_initial),
+        str(p.gender), p.case_, QString::number(p.score, 'f', 4) }
         .join(QLatin1Char('|'));
 }
 
@@ -46,7 +48,7 @@ QStringList lines(const std::vector<PersonName>& rs)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Parsing
@@ -64,20 +66,20 @@ TEST(ParsePerson, DeclinedMentionsComeBackInTheNominative)
         const char* grammatical_case;
     };
     const Case cases[] = {
-        {"Иванов Иван Иванович", "Иванов", "Иван", "Иванович", nullptr, nullptr, "masc", "nomn"},
-        {"ИВАНОВУ ИВАНУ ПЕТРОВИЧУ", "Иванов", "Иван", "Петрович", nullptr, nullptr, "masc", "datv"},
-        {"Ивановой Марии Петровны", "Иванова", "Мария", "Петровна", nullptr, nullptr, "femn", "gent"},
-        {"Ивановым И.П.", "Иванов", nullptr, nullptr, "И", "П", "masc", "ablt"},
-        {"Петровой А. Б.", "Петрова", nullptr, nullptr, "А", "Б", "femn", "gent"},
-        {"Петрова А.Б.", "Петрова", nullptr, nullptr, "А", "Б", "femn", "nomn"},
+        { "Иванов Иван Иванович", "Иванов", "Иван", "Иванович", nullptr, nullptr, "masc", "nomn" },
+        { "ИВАНОВУ ИВАНУ ПЕТРОВИЧУ", "Иванов", "Иван", "Петрович", nullptr, nullptr, "masc", "datv" },
+        { "Ивановой Марии Петровны", "Иванова", "Мария", "Петровна", nullptr, nullptr, "femn", "gent" },
+        { "Ивановым И.П.", "Иванов", nullptr, nullptr, "И", "П", "masc", "ablt" },
+        { "Петровой А. Б.", "Петрова", nullptr, nullptr, "А", "Б", "femn", "gent" },
+        { "Петрова А.Б.", "Петрова", nullptr, nullptr, "А", "Б", "femn", "nomn" },
         // A patronymic written after the surname and the given name is no
         // matter of order.
-        {"Иван Петрович Сидоров", "Сидоров", "Иван", "Петрович", nullptr, nullptr, "masc", "nomn"},
-        {"Ивановой-Петровой Марии", "Иванова-Петрова", "Мария", nullptr, nullptr, nullptr, "femn", "gent"},
+        { "Иван Петрович Сидоров", "Сидоров", "Иван", "Петрович", nullptr, nullptr, "masc", "nomn" },
+        { "Ивановой-Петровой Марии", "Иванова-Петрова", "Мария", nullptr, nullptr, nullptr, "femn", "gent" },
         // A role word without name marks is dropped beside a surname.
-        {"Займодавец Иванов", "Иванов", nullptr, nullptr, nullptr, nullptr, "masc", "nomn"},
+        { "Займодавец Иванов", "Иванов", nullptr, nullptr, nullptr, nullptr, "masc", "nomn" },
         // The only initial goes to the given name, which is found: both stay empty.
-        {"Иванов Иван П.", "Иванов", "Иван", nullptr, nullptr, nullptr, "masc", "nomn"},
+        { "Иванов Иван П.", "Иванов", "Иван", nullptr, nullptr, nullptr, "masc", "nomn" },
     };
     for (const Case& c : cases) {
         const auto rs = parse_person(QString::fromUtf8(c.text));
@@ -102,7 +104,7 @@ TEST(ParsePerson, WritingAndOrderDoNotChangeTheReadings)
 
 TEST(ParsePerson, NothingToReadGivesNoReading)
 {
-    for (const char* text : {"", "И.П.", "иванов иван петрович", "12 345", "—"})
+    for (const char* text : { "", "И.П.", "иванов иван петрович", "12 345", "—" })
         EXPECT_TRUE(parse_person(QString::fromUtf8(text)).empty()) << text;
 }
 
@@ -119,15 +121,15 @@ TEST(ParsePerson, ScoresFollowTheTable)
     };
     const auto nomn = parse_person(u"Иванов Иван Иванович"_qs);
     EXPECT_NEAR(nomn[0].score,
-                weight("Иванов", "Surn", "nomn", "masc") + weight("Иван", "Name", "nomn", "masc")
-                    + weight("Иванович", "Patr", "nomn", "masc") + 1.3,
-                1e-9);
+        weight("Иванов", "Surn", "nomn", "masc") + weight("Иван", "Name", "nomn", "masc")
+            + weight("Иванович", "Patr", "nomn", "masc") + 1.3,
+        1e-9);
     const auto datv = parse_person(u"Иванову Ивану Ивановичу"_qs);
     EXPECT_EQ(datv[0].case_, u"datv"_qs);
     EXPECT_NEAR(datv[0].score,
-                weight("Иванову", "Surn", "datv", "masc") + weight("Ивану", "Name", "datv", "masc")
-                    + weight("Ивановичу", "Patr", "datv", "masc") + 1.25,
-                1e-9);
+        weight("Иванову", "Surn", "datv", "masc") + weight("Ивану", "Name", "datv", "masc")
+            + weight("Ивановичу", "Patr", "datv", "masc") + 1.25,
+        1e-9);
     for (std::size_t i = 1; i < nomn.size(); ++i)
         EXPECT_GE(nomn[i - 1].score, nomn[i].score);
 }
@@ -195,43 +197,44 @@ TEST(InflectPerson, FullNamesInAllSixCases)
 {
     struct Case {
         PersonName person;
-        std::array<const char*, 6> forms;  // nomn, gent, datv, accs, ablt, loct
+        std::array<const char*, 6> forms; // nomn, gent, datv, accs, ablt, loct
     };
     const Case cases[] = {
-        {person("Иванов", "Иван", "Иванович", "masc"),
-         {"Иванов Иван Иванович", "Иванова Ивана Ивановича", "Иванову Ивану Ивановичу", "Иванова Ивана Ивановича",
-          "Ивановым Иваном Ивановичем", "Иванове Иване Ивановиче"}},
-        {person("Иванова", "Мария", "Петровна", "femn"),
-         {"Иванова Мария Петровна", "Ивановой Марии Петровны", "Ивановой Марии Петровне", "Иванову Марию Петровну",
-          "Ивановой Марией Петровной", "Ивановой Марии Петровне"}},
+        { person("Иванов", "Иван", "Иванович", "masc"),
+            { "Иванов Иван Иванович", "Иванова Ивана Ивановича", "Иванову Ивану Ивановичу", "Иванова Ивана Ивановича",
+                "Ивановым Иваном Ивановичем", "Иванове Иване Ивановиче" } },
+        { person("Иванова", "Мария", "Петровна", "femn"),
+            { "Иванова Мария Петровна", "Ивановой Марии Петровны", "Ивановой Марии Петровне", "Иванову Марию Петровну",
+                "Ивановой Марией Петровной", "Ивановой Марии Петровне" } },
         // Indeclinable surnames: a woman's «Шнайдер», an adjective-like «Черных».
-        {person("Шнайдер", "Мария", "Петровна", "femn"),
-         {"Шнайдер Мария Петровна", "Шнайдер Марии Петровны", "Шнайдер Марии Петровне", "Шнайдер Марию Петровну",
-          "Шнайдер Марией Петровной", "Шнайдер Марии Петровне"}},
-        {person("Черных", "Олег", "Иванович", "masc"),
-         {"Черных Олег Иванович", "Черных Олега Ивановича", "Черных Олегу Ивановичу", "Черных Олега Ивановича",
-          "Черных Олегом Ивановичем", "Черных Олеге Ивановиче"}},
+        { person("Шнайдер", "Мария", "Петровна", "femn"),
+            { "Шнайдер Мария Петровна", "Шнайдер Марии Петровны", "Шнайдер Марии Петровне", "Шнайдер Марию Петровну",
+                "Шнайдер Марией Петровной", "Шнайдер Марии Петровне" } },
+        { person("Черных", "Олег", "Иванович", "masc"),
+            { "Черных Олег Иванович", "Черных Олега Ивановича", "Черных Олегу Ивановичу", "Черных Олега Ивановича",
+                "Черных Олегом Ивановичем", "Черных Олеге Ивановиче" } },
         // Double surnames decline on both sides.
-        {person("Иванова-Петрова", "Мария", "Ивановна", "femn"),
-         {"Иванова-Петрова Мария Ивановна", "Ивановой-Петровой Марии Ивановны", "Ивановой-Петровой Марии Ивановне",
-          "Иванову-Петрову Марию Ивановну", "Ивановой-Петровой Марией Ивановной", "Ивановой-Петровой Марии Ивановне"}},
-        {person("Римский-Корсаков", "Николай", "Андреевич", "masc"),
-         {"Римский-Корсаков Николай Андреевич", "Римского-Корсакова Николая Андреевича",
-          "Римскому-Корсакову Николаю Андреевичу", "Римского-Корсакова Николая Андреевича",
-          "Римским-Корсаковым Николаем Андреевичем", "Римском-Корсакове Николае Андреевиче"}},
+        { person("Иванова-Петрова", "Мария", "Ивановна", "femn"),
+            { "Иванова-Петрова Мария Ивановна", "Ивановой-Петровой Марии Ивановны", "Ивановой-Петровой Марии Ивановне",
+                "Иванову-Петрову Марию Ивановну", "Ивановой-Петровой Марией Ивановной",
+                "Ивановой-Петровой Марии Ивановне" } },
+        { person("Римский-Корсаков", "Николай", "Андреевич", "masc"),
+            { "Римский-Корсаков Николай Андреевич", "Римского-Корсакова Николая Андреевича",
+                "Римскому-Корсакову Николаю Андреевичу", "Римского-Корсакова Николая Андреевича",
+                "Римским-Корсаковым Николаем Андреевичем", "Римском-Корсакове Николае Андреевиче" } },
         // Initials: the surname declines, the initials stay written together.
-        {person("Иванов", nullptr, nullptr, "masc", "И", "П"),
-         {"Иванов И.П.", "Иванова И.П.", "Иванову И.П.", "Иванова И.П.", "Ивановым И.П.", "Иванове И.П."}},
-        {person("Иванова", nullptr, nullptr, "femn", "И", "П"),
-         {"Иванова И.П.", "Ивановой И.П.", "Ивановой И.П.", "Иванову И.П.", "Ивановой И.П.", "Ивановой И.П."}},
+        { person("Иванов", nullptr, nullptr, "masc", "И", "П"),
+            { "Иванов И.П.", "Иванова И.П.", "Иванову И.П.", "Иванова И.П.", "Ивановым И.П.", "Иванове И.П." } },
+        { person("Иванова", nullptr, nullptr, "femn", "И", "П"),
+            { "Иванова И.П.", "Ивановой И.П.", "Ивановой И.П.", "Иванову И.П.", "Ивановой И.П.", "Ивановой И.П." } },
         // A given name known only with the patronymic's initial drops the initial.
-        {person("Петров", "Иван", nullptr, "masc", nullptr, "С"),
-         {"Петров Иван", "Петрова Ивана", "Петрову Ивану", "Петрова Ивана", "Петровым Иваном", "Петрове Иване"}},
-        {person(nullptr, "Иван", "Петрович", "masc"),
-         {"Иван Петрович", "Ивана Петровича", "Ивану Петровичу", "Ивана Петровича", "Иваном Петровичем",
-          "Иване Петровиче"}},
-        {person("ПЕТРОВ", nullptr, nullptr, "masc", "А"),
-         {"ПЕТРОВ А.", "ПЕТРОВА А.", "ПЕТРОВУ А.", "ПЕТРОВА А.", "ПЕТРОВЫМ А.", "ПЕТРОВЕ А."}},
+        { person("Петров", "Иван", nullptr, "masc", nullptr, "С"),
+            { "Петров Иван", "Петрова Ивана", "Петрову Ивану", "Петрова Ивана", "Петровым Иваном", "Петрове Иване" } },
+        { person(nullptr, "Иван", "Петрович", "masc"),
+            { "Иван Петрович", "Ивана Петровича", "Ивану Петровичу", "Ивана Петровича", "Иваном Петровичем",
+                "Иване Петровиче" } },
+        { person("ПЕТРОВ", nullptr, nullptr, "masc", "А"),
+            { "ПЕТРОВ А.", "ПЕТРОВА А.", "ПЕТРОВУ А.", "ПЕТРОВА А.", "ПЕТРОВЫМ А.", "ПЕТРОВЕ А." } },
     };
     for (const Case& c : cases)
         for (std::size_t i = 0; i < CASES().size(); ++i)
@@ -259,22 +262,22 @@ TEST(InflectPerson, PlaceholderMarksAndOddParts)
 TEST(AllForms, SixCasesOfFiveShapes)
 {
     const auto forms = all_forms(person("Иванов", "Иван", "Петрович", "masc"));
-    for (const char* f : {"Иванова Ивана Петровича", "Иванова", "Иванова И.П.", "И.П. Иванова", "Иванова И. П.",
-                          "Ивановым Иваном Петровичем", "И.П. Иванов", "Иванов И. П.", "Иванов Иван Петрович"})
+    for (const char* f : { "Иванова Ивана Петровича", "Иванова", "Иванова И.П.", "И.П. Иванова", "Иванова И. П.",
+             "Ивановым Иваном Петровичем", "И.П. Иванов", "Иванов И. П.", "Иванов Иван Петрович" })
         EXPECT_TRUE(forms.count(QString::fromUtf8(f))) << f;
     for (const QString& f : forms) {
-        EXPECT_GT(f.size(), 3) << f.toStdString();
-        EXPECT_FALSE(f.startsWith(u"И. П."_qs)) << f.toStdString();  // spaced initials never lead
+        EXPECT_GT(f.size(), 3) << f.toStdString(); // no short form of a long surname
+        EXPECT_FALSE(f.startsWith(u"И. П."_qs)) << f.toStdString(); // spaced initials never lead
     }
     // Given name and patronymic never stand without the surname.
     EXPECT_FALSE(forms.count(u"Ивана Петровича"_qs));
 
     EXPECT_TRUE(all_forms(person(nullptr, nullptr, nullptr, nullptr)).empty());
-    // A woman's «Ким» keeps three letters in every case; only the forms with
-    // initials are long enough.
-    EXPECT_TRUE(all_forms(person("Ким", nullptr, nullptr, "femn")).empty());
+    // A woman's «Ким» keeps three letters in every case: a surname that short
+    // is a form alone as it is, beside the forms with initials.
+    EXPECT_EQ(all_forms(person("Ким", nullptr, nullptr, "femn")), (std::set<QString> { u"Ким"_qs }));
     EXPECT_EQ(all_forms(person("Ким", nullptr, nullptr, "femn", "А", "Б")),
-              (std::set<QString>{u"Ким А.Б."_qs, u"А.Б. Ким"_qs, u"Ким А. Б."_qs}));
+        (std::set<QString> { u"Ким"_qs, u"Ким А.Б."_qs, u"А.Б. Ким"_qs, u"Ким А. Б."_qs }));
 }
 
 // ---------------------------------------------------------------------------
@@ -305,7 +308,7 @@ QString extended(const QString& text, const QString& stretch)
     return text.mid(s, e - s);
 }
 
-}  // namespace
+} // namespace
 
 TEST(FindPersons, NamesInEveryShape)
 {
@@ -314,18 +317,18 @@ TEST(FindPersons, NamesInEveryShape)
         QStringList expected;
     };
     const Case cases[] = {
-        {"Истец Иванов Иван Иванович обратился в суд.", {"Иванов Иван Иванович"}},
-        {"ИВАНОВ ИВАН ИВАНОВИЧ", {"ИВАНОВ ИВАН ИВАНОВИЧ"}},
-        {"иванов иван иванович", {}},
-        {"Иванов Иван\nИванович", {}},
-        {"Иванов И.И.", {"Иванов И.И."}},
-        {"И.И.Иванов", {"И.И.Иванов"}},
-        {"А.Б.В. Иванов", {"А.Б.В. Иванов"}},
-        {"Иванов А.Б.В.", {"Иванов А.Б."}},
-        {"Иван Иванович", {"Иван Иванович"}},
-        {"подпись: Петрову Ивану Ивановичу, Ивановой М.С.", {"Петрову Ивану Ивановичу", "Ивановой М.С."}},
-        {"Иванова М.С. Иванова М.С.", {"Иванова М.С.", "Иванова М.С."}},
-        {"Договор займа заключён в Москве", {}},
+        { "Истец Иванов Иван Иванович обратился в суд.", { "Иванов Иван Иванович" } },
+        { "ИВАНОВ ИВАН ИВАНОВИЧ", { "ИВАНОВ ИВАН ИВАНОВИЧ" } },
+        { "иванов иван иванович", {} },
+        { "Иванов Иван\nИванович", {} },
+        { "Иванов И.И.", { "Иванов И.И." } },
+        { "И.И.Иванов", { "И.И.Иванов" } },
+        { "А.Б.В. Иванов", { "А.Б.В. Иванов" } },
+        { "Иванов А.Б.В.", { "Иванов А.Б." } },
+        { "Иван Иванович", { "Иван Иванович" } },
+        { "подпись: Петрову Ивану Ивановичу, Ивановой М.С.", { "Петрову Ивану Ивановичу", "Ивановой М.С." } },
+        { "Иванова М.С. Иванова М.С.", { "Иванова М.С.", "Иванова М.С." } },
+        { "Договор займа заключён в Москве", {} },
     };
     for (const Case& c : cases)
         EXPECT_EQ(found(QString::fromUtf8(c.text)), c.expected) << c.text;
@@ -345,15 +348,15 @@ TEST(FindPersons, TokensAndGroups)
         }
         return out;
     };
-    EXPECT_EQ(groups(u"Иванова М.С. Иванова М.С."_qs), (QStringList{u"Иванова М. С."_qs, u"Иванова М. С."_qs}));
-    EXPECT_EQ(groups(u"М.С. Иванова"_qs), QStringList{u"М. С. Иванова"_qs});
-    EXPECT_EQ(groups(u"Иванов Петров"_qs), QStringList{u"Иванов Петров"_qs});
+    EXPECT_EQ(groups(u"Иванова М.С. Иванова М.С."_qs), (QStringList { u"Иванова М. С."_qs, u"Иванова М. С."_qs }));
+    EXPECT_EQ(groups(u"М.С. Иванова"_qs), QStringList { u"М. С. Иванова"_qs });
+    EXPECT_EQ(groups(u"Иванов Петров"_qs), QStringList { u"Иванов Петров"_qs });
 
     const auto toks = tokens_in(u"А.Б.Иванов ИванА. Петров-Водкин-Х"_qs, 0, 33);
     QStringList texts;
     for (const Tok& t : toks)
         texts << t.text + (t.init ? u"*"_qs : QString());
-    EXPECT_EQ(texts, (QStringList{u"А.*"_qs, u"Б.*"_qs, u"Иванов"_qs, u"ИванА"_qs, u"Петров-Водкин-Х"_qs}));
+    EXPECT_EQ(texts, (QStringList { u"А.*"_qs, u"Б.*"_qs, u"Иванов"_qs, u"ИванА"_qs, u"Петров-Водкин-Х"_qs }));
 }
 
 // The tokens are read by hand for speed: they must be the pattern's matches
@@ -364,12 +367,14 @@ TEST(FindPersons, TokensAreThoseOfThePattern)
         static const int init = SPAN_TOKEN_RE().group_index(QStringLiteral("init"));
         std::vector<Tok> out;
         for (const verdolina::util::RegexMatch& m : SPAN_TOKEN_RE().find_all(text.mid(a, b - a)))
-            out.push_back(Tok{a + m.start(), a + m.end(), m.group(0), m.matched(init)});
+            out.push_back(Tok { a + m.start(), a + m.end(), m.group(0), m.matched(init) });
         return out;
     };
     const QString alphabet = u"АБЯЁаяёЖжZzAa.-- \n1«»_ЙщИ."_qs;
     std::mt19937 rng(48);
-    std::vector<QString> texts{u"Истец Кузнецова-Бонч А.В., ответчик ИванА. Б.Г.Петров-Водкин-Х- и Ё.ё. IVAN-petrov"_qs};
+    std::vector<QString> texts {
+        u"Истец Кузнецова-Бонч А.В., ответчик ИванА. Б.Г.Петров-Водкин-Х- и Ё.ё. IVAN-petrov"_qs
+    };
     for (int k = 0; k < 300; ++k) {
         QString t;
         for (std::size_t n = rng() % 40; n > 0; --n)
@@ -379,7 +384,8 @@ TEST(FindPersons, TokensAreThoseOfThePattern)
     for (const QString& t : texts)
         for (qsizetype a = 0; a <= t.size(); a += 3)
             for (qsizetype b = a; b <= t.size(); b += 5)
-                ASSERT_EQ(names_detail::tokens_in(t, a, b), by_pattern(t, a, b)) << t.toStdString() << " " << a << " " << b;
+                ASSERT_EQ(names_detail::tokens_in(t, a, b), by_pattern(t, a, b))
+                    << t.toStdString() << " " << a << " " << b;
 }
 
 TEST(FindPersons, WideningByInitialsAndSurnames)
@@ -390,17 +396,17 @@ TEST(FindPersons, WideningByInitialsAndSurnames)
         const char* expected;
     };
     const Case cases[] = {
-        {"Иванов И.И. явился", "Иванов", "Иванов И.И."},
-        {"Иванов И. И. явился", "Иванов", "Иванов И. И."},
-        {"Иванов\u00a0И.И.", "Иванов", "Иванов\u00a0И.И."},
-        {"Иванов А.Б.В.", "Иванов", "Иванов А.Б."},
-        {"Иванов, И.И.", "Иванов", "Иванов"},
-        {"А.Б. Иванов В.Г.", "Иванов", "Иванов В.Г."},
-        {"А.Б. Иванов", "Иванов", "А.Б. Иванов"},
-        {"Петров Иван Иванович", "Иван Иванович", "Петров Иван Иванович"},
-        {"Иван Иванович Петров", "Иван Иванович", "Иван Иванович Петров"},
-        {"Петров\nИван Иванович", "Иван Иванович", "Иван Иванович"},
-        {"Петров, Иван Иванович", "Иван Иванович", "Иван Иванович"},
+        { "Иванов И.И. явился", "Иванов", "Иванов И.И." },
+        { "Иванов И. И. явился", "Иванов", "Иванов И. И." },
+        { "Иванов\u00a0И.И.", "Иванов", "Иванов\u00a0И.И." },
+        { "Иванов А.Б.В.", "Иванов", "Иванов А.Б." },
+        { "Иванов, И.И.", "Иванов", "Иванов" },
+        { "А.Б. Иванов В.Г.", "Иванов", "Иванов В.Г." },
+        { "А.Б. Иванов", "Иванов", "А.Б. Иванов" },
+        { "Петров Иван Иванович", "Иван Иванович", "Петров Иван Иванович" },
+        { "Иван Иванович Петров", "Иван Иванович", "Иван Иванович Петров" },
+        { "Петров\nИван Иванович", "Иван Иванович", "Иван Иванович" },
+        { "Петров, Иван Иванович", "Иван Иванович", "Иван Иванович" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(extended(QString::fromUtf8(c.text), QString::fromUtf8(c.stretch)), QString::fromUtf8(c.expected))
@@ -409,20 +415,20 @@ TEST(FindPersons, WideningByInitialsAndSurnames)
 
 TEST(RefinePersonSpan, CutsEntitiesIntoMentions)
 {
-    EXPECT_EQ(refined(u"Иванова М.С. Иванова М.С."_qs), (QStringList{u"Иванова М.С."_qs, u"Иванова М.С."_qs}));
-    EXPECT_EQ(refined(u"Займодавец Иванов И.И."_qs), QStringList{u"Иванов И.И."_qs});
-    EXPECT_EQ(refined(u"Иванов\nИван Иванович"_qs), (QStringList{u"Иванов"_qs, u"Иван Иванович"_qs}));
-    EXPECT_EQ(refined(u"Иванов\r\nИван Иванович"_qs), (QStringList{u"Иванов"_qs, u"Иван Иванович"_qs}));
+    EXPECT_EQ(refined(u"Иванова М.С. Иванова М.С."_qs), (QStringList { u"Иванова М.С."_qs, u"Иванова М.С."_qs }));
+    EXPECT_EQ(refined(u"Займодавец Иванов И.И."_qs), QStringList { u"Иванов И.И."_qs });
+    EXPECT_EQ(refined(u"Иванов\nИван Иванович"_qs), (QStringList { u"Иванов"_qs, u"Иван Иванович"_qs }));
+    EXPECT_EQ(refined(u"Иванов\r\nИван Иванович"_qs), (QStringList { u"Иванов"_qs, u"Иван Иванович"_qs }));
     // Lower-case words and capitalised common words are no one.
     EXPECT_TRUE(refined(u"истец и ответчик"_qs).isEmpty());
     EXPECT_TRUE(refined(u"Договор Займа"_qs).isEmpty());
     // A capitalised word the dictionary lacks, alone: a rare surname.
-    EXPECT_EQ(refined(u"Кшиштофяк"_qs), QStringList{u"Кшиштофяк"_qs});
+    EXPECT_EQ(refined(u"Кшиштофяк"_qs), QStringList { u"Кшиштофяк"_qs });
     // An entity «Иван Иванович» inside «Петров Иван Иванович» reaches the surname.
     const QString text = u"Петров Иван Иванович"_qs;
-    EXPECT_EQ(refined(text, 7, text.size()), QStringList{text});
+    EXPECT_EQ(refined(text, 7, text.size()), QStringList { text });
     // An end past the text counts as its end; an empty stretch gives nothing.
-    EXPECT_EQ(refined(u"Иванов И.И."_qs, 0, 1000), QStringList{u"Иванов И.И."_qs});
+    EXPECT_EQ(refined(u"Иванов И.И."_qs, 0, 1000), QStringList { u"Иванов И.И."_qs });
     EXPECT_TRUE(refined(u"Иванов"_qs, 3, 3).isEmpty());
 }
 
@@ -445,26 +451,25 @@ TEST(ParsePerson, NamesBeyondTheDictionarysMarks)
 {
     struct Case {
         const char16_t* mention;
-        const char16_t* display;  // of the first reading
+        const char16_t* display; // of the first reading
         const char16_t* grammatical_case;
     };
     const Case cases[] = {
-        {u"Кривых Петром Ивановичем", u"Кривых Пётр Иванович", u"ablt"},
-        {u"Волку Денису Сергеевичу", u"Волк Денис Сергеевич", u"datv"},
-        {u"Гладкой Марии Олеговны", u"Гладкая Мария Олеговна", u"gent"},
-        {u"Ильиной Е.А.", u"Ильина Е.А.", u"gent"},
-        {u"Алиевым Рашидом Гусейн оглы", u"Алиев Рашид Гусейн оглы", u"ablt"},
-        {u"Мамедова Лейла Ильхам кызы", u"Мамедова Лейла Ильхам кызы", u"nomn"},
-        {u"Юсупова Дилноза Рустамовна", u"Юсупова Дилноза Рустамовна", u"nomn"},
-        {u"Соколову-Микитову И.С.", u"Соколов-Микитов И.С.", u"datv"},
+        { u"Кривых Петром Ивановичем", u"Кривых Пётр Иванович", u"ablt" },
+        { u"Волку Денису Сергеевичу", u"Волк Денис Сергеевич", u"datv" },
+        { u"Гладкой Марии Олеговны", u"Гладкая Мария Олеговна", u"gent" },
+        { u"Ильиной Е.А.", u"Ильина Е.А.", u"gent" },
+        { u"Алиевым Рашидом Гусейн оглы", u"Алиев Рашид Гусейн оглы", u"ablt" },
+        { u"Мамедова Лейла Ильхам кызы", u"Мамедова Лейла Ильхам кызы", u"nomn" },
+        { u"Юсупова Дилноза Рустамовна", u"Юсупова Дилноза Рустамовна", u"nomn" },
+        { u"Соколову-Микитову И.С.", u"Соколов-Микитов И.С.", u"datv" },
     };
     for (const Case& c : cases) {
         const auto rs = parse_person(QString::fromUtf16(c.mention));
         ASSERT_FALSE(rs.empty()) << QString::fromUtf16(c.mention).toStdString();
         EXPECT_EQ(rs[0].display(), QString::fromUtf16(c.display)) << line(rs[0]).toStdString();
         EXPECT_EQ(rs[0].case_, QString::fromUtf16(c.grammatical_case)) << line(rs[0]).toStdString();
-        EXPECT_EQ(inflect_person(rs[0], rs[0].case_).remove(u' '),
-                  QString::fromUtf16(c.mention).remove(u' '))
+        EXPECT_EQ(inflect_person(rs[0], rs[0].case_).remove(u' '), QString::fromUtf16(c.mention).remove(u' '))
             << line(rs[0]).toStdString();
     }
 }

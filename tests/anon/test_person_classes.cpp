@@ -1,0 +1,222 @@
+// Persons the dictionary's name marks alone do not give away: a surname it
+// lacks or knows as a common word in the surname slot, the later forms of a
+// surname once its person is known, a given name it does not mark between a
+// surname and a patronymic, short and indeclinable surnames met alone, and a
+// foreign person named after a citizenship with the Latin spelling in
+// brackets. Each table runs the whole anonymizer with the offline recogniser;
+// its negative rows are words that must stay in clear.
+#include "anon/anonymizer.h"
+#include "anon/names.h"
+#include "anon_fixture.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace verdolina;
+using namespace verdolina::anon;
+using verdolina::testing::q;
+
+namespace {
+
+struct Row {
+    const char* text;
+    std::vector<const char*> masked; // each occurrence hidden whole by one replacement
+    std::vector<const char*> clear; // each left as written
+};
+
+// The replacement that covers [s, e) whole (one placeholder), or null.
+const Replacement* covering(const AnonResult& r, qsizetype s, qsizetype e)
+{
+    for (const Replacement& rep : r.replacements)
+        if (rep.start <= s && e <= rep.end)
+            return &rep;
+    return nullptr;
+}
+
+void check(const std::vector<Row>& rows)
+{
+    for (const Row& row : rows) {
+        const QString text = q(row.text);
+        AnonStore store(1);
+        Anonymizer anon(store);
+        const AnonResult r = anon.analyze(text, { .save = false });
+        // Every occurrence, as written.
+        for (const char* m : row.masked) {
+            const QString value = q(m);
+            ASSERT_TRUE(text.contains(value)) << m;
+            for (qsizetype at = text.indexOf(value); at >= 0; at = text.indexOf(value, at + 1))
+                EXPECT_NE(covering(r, at, at + value.size()), nullptr) << m << "\n  " << r.text.toStdString();
+        }
+        for (const char* c : row.clear)
+            EXPECT_TRUE(r.text.contains(q(c))) << c << "\n  " << r.text.toStdString();
+    }
+}
+
+// The keys of the replacements whose originals are `values`, in order.
+QStringList keys_of(const AnonResult& r, const std::vector<const char*>& values)
+{
+    QStringList out;
+    for (const char* v : values) {
+        QString key;
+        for (const Replacement& rep : r.replacements)
+            if (rep.original == q(v))
+                key = rep.key;
+        out << key;
+    }
+    return out;
+}
+
+} // namespace
+
+// A capitalised word in the surname slot (beside a given name with a
+// patronymic, before or after two initials) belongs to the person, in any
+// case, whatever the dictionary reads in it; a common word at a sentence's
+// start, a role, a title or a body does not.
+TEST(PersonClasses, SurnameSlot)
+{
+    check({
+        { "Ответчик Шелестов Корней Ильич не явился.", { "Шелестов Корней Ильич" }, { "Ответчик" } },
+        { "Направить копию Крутоярову Ивану Петровичу.", { "Крутоярову Ивану Петровичу" }, {} },
+        { "Договор подписан Шелестовым Корнеем Ильичом.", { "Шелестовым Корнеем Ильичом" }, {} },
+        { "Свидетель Крутояров Е.В. пояснил, что видел всё.", { "Крутояров Е.В." }, { "Свидетель" } },
+        { "Понятые Шелестов А.А. и Домов Б.Б. присутствовали.", { "Шелестов А.А.", "Домов Б.Б." }, { "Понятые" } },
+        { "А.А. Шелестов пояснил суду.", { "А.А. Шелестов" }, {} },
+        { "Корней Ильич Шелестов пояснил суду.\nШелестов А.А. возразил.", { "Корней Ильич Шелестов", "Шелестов А.А." },
+            {} },
+        { "Ответчик Мороз К.И. разместил сообщение.", { "Мороз К.И." }, { "Ответчик" } },
+        { "ответчик Зубарев К.И. разместил в сети сообщение.", { "Зубарев К.И." }, {} },
+        // Common words before initials and names keep their place.
+        { "Заявление И.И. Иванова рассмотрено.", { "И.И. Иванова" }, { "Заявление" } },
+        { "Приложение: Копия И.И. Иванова. Протокол А.А. Шелестова.", { "И.И. Иванова", "А.А. Шелестова" },
+            { "Копия", "Протокол" } },
+        { "Магазин Ивана Петровича закрыт.", { "Ивана Петровича" }, { "Магазин" } },
+        // A title before initials and a surname is no surname.
+        { "Выступил Профессор А.А. Шелестов. Командир Б.Б. Крутояров отдал приказ.",
+            { "А.А. Шелестов", "Б.Б. Крутояров" }, { "Профессор", "Командир" } },
+        { "Суд в составе судьи Мельникова А.В. рассмотрел дело.", { "Мельникова А.В." }, { "Суд " } },
+        { "Истец Ответчик Суд пришли. В марте Москва и Лада Веста.", {},
+            { "Истец Ответчик Суд", "марте", "Москва", "Лада Веста" } },
+    });
+}
+
+// A surname, a given name and a patronymic that stand together are one
+// person, whatever the dictionary knows of the middle word; so is a final
+// initial after a given name and a patronymic.
+TEST(PersonClasses, GivenNameBetweenMaskedParts)
+{
+    check({
+        { "Истица Гвоздецкая Мирра Львовна пояснила.", { "Гвоздецкая Мирра Львовна" }, { "Истица" } },
+        { "Дочь Карпенко Всемилу Игоревну привела в суд.", { "Карпенко Всемилу Игоревну" }, {} },
+        { "Сын Ткачук Ярополк Игоревич явился.", { "Ткачук Ярополк Игоревич" }, {} },
+        { "Истица Валентина Петровна С. пояснила.", { "Валентина Петровна С." }, { "Истица" } },
+        { "Подсудимый Олег Игоревич Д. вину признал.", { "Олег Игоревич Д." }, { "Подсудимый" } },
+        // A word that opens a sentence before a patronymic is not a name.
+        { "Тогда Ильич сказал, что уйдёт.", {}, { "Тогда" } },
+    });
+    // The middle word is the given name of the one reading.
+    const auto rs = parse_person(q("Гвоздецкую Мирру Львовну"));
+    ASSERT_FALSE(rs.empty());
+    EXPECT_EQ(rs[0].name.value_or(QString()), q("Мирра"));
+    EXPECT_EQ(rs[0].patronymic.value_or(QString()), q("Львовна"));
+    EXPECT_EQ(rs[0].surname.value_or(QString()), q("Гвоздецкая"));
+}
+
+// A surname's nominative by its own endings, for a word the dictionary
+// lacks or knows as a common one.
+TEST(PersonClasses, SurnameNominativeByShape)
+{
+    const struct {
+        const char *word, *gender, *kase, *nominative;
+    } cases[] = {
+        { "Шелестову", "masc", "datv", "Шелестов" },
+        { "Шелестовым", "masc", "ablt", "Шелестов" },
+        { "Шелестовой", "femn", "gent", "Шелестова" },
+        { "Шелестову", "femn", "accs", "Шелестова" },
+        { "Гвоздецкого", "masc", "gent", "Гвоздецкий" },
+        { "Гвоздецкую", "femn", "accs", "Гвоздецкая" },
+        { "ТКАЧУКОМ", "masc", "ablt", "ТКАЧУК" },
+        { "Кикнадзе", "femn", "datv", "Кикнадзе" },
+        { "Долгих", "masc", "gent", "Долгих" },
+        { "Чернобровина", "femn", "nomn", "Чернобровина" },
+        // No form of that case and gender: nothing.
+        { "Шелестову", "masc", "gent", "" },
+        { "Договор", "masc", "datv", "" },
+        { "Ким", "masc", "datv", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(surname_nominative_by_shape(q(c.word), q(c.gender), q(c.kase)), q(c.nominative))
+            << c.word << " " << c.gender << " " << c.kase;
+    EXPECT_TRUE(has_patronymic_shape(q("Бахтиёровичу")));
+    EXPECT_TRUE(has_patronymic_shape(q("Сережаевной")));
+    EXPECT_FALSE(has_patronymic_shape(q("Кравчич")));
+}
+
+// Once a person is known, every later form of the surname (alone, with
+// initials, in another case) is the same person under the same key.
+TEST(PersonClasses, EveryFormOfAKnownSurname)
+{
+    const struct {
+        const char* text;
+        std::vector<const char*> same;
+    } cases[] = {
+        { "Договор подписан Шелестовым Корнеем Ильичом. Позднее Шелестов К.И. отказался платить. "
+          "Шелестова вызвали в суд. Копию направить Шелестову.",
+            { "Шелестовым Корнеем Ильичом", "Шелестов К.И.", "Шелестова", "Шелестову" } },
+        { "Подписано Гвоздецкой Миррой Львовной. Позднее Гвоздецкая отказалась. Письмо направлено Гвоздецкой М.Л.",
+            { "Гвоздецкой Миррой Львовной", "Гвоздецкая", "Гвоздецкой М.Л." } },
+        { "Взыскать с Шпаковского Тихона Львовича долг. Шпаковский иск не признал. Передать Шпаковскому.",
+            { "Шпаковского Тихона Львовича", "Шпаковский", "Шпаковскому" } },
+    };
+    for (const auto& c : cases) {
+        AnonStore store(1);
+        Anonymizer anon(store);
+        const AnonResult r = anon.analyze(q(c.text), { .save = false });
+        const QStringList keys = keys_of(r, c.same);
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            EXPECT_FALSE(keys[i].isEmpty()) << c.same[static_cast<std::size_t>(i)] << "\n  " << r.text.toStdString();
+            EXPECT_EQ(keys[i], keys[0]) << c.same[static_cast<std::size_t>(i)] << "\n  " << r.text.toStdString();
+        }
+    }
+}
+
+// Indeclinable, short and foreign surnames: masked in a person pattern and
+// alone where the same surname belongs to a person masked in the text.
+TEST(PersonClasses, IndeclinableAndShortSurnames)
+{
+    check({
+        { "Истица Бойко Мария Олеговна. Бойко пояснила, что деньги не получала.", { "Бойко" }, {} },
+        { "Ответчик Прокудин-Горский Ян Петрович не явился. Прокудину-Горскому вручена повестка.",
+            { "Прокудин-Горский Ян Петрович", "Прокудину-Горскому" }, {} },
+        { "Свидетель Долгих Анна Сергеевна пояснила. Долгих сказала, что не видела.", { "Долгих" }, { "Свидетель" } },
+        { "Ответчик Кравец Иван Петрович не явился. «Кравец обещал вернуть деньги», — пояснил истец.",
+            { "Кравец Иван Петрович", "Кравец" }, {} },
+        { "Врач Живаго Юрий Андреевич. Живаго осмотрел больного.", { "Живаго Юрий Андреевич", "Живаго" }, {} },
+        { "Ответчик Пак Сергей Ильич. Пак пояснил суду, что долг вернул. Паку вручено.",
+            { "Пак Сергей Ильич", "Пак", "Паку" }, {} },
+        { "Истец Ли Виктор Андреевич. «Ли обещал», — сказал свидетель. Было ли это?", { "Ли Виктор Андреевич", "Ли" },
+            { "Было ли это" } },
+        { "Свидетель Кикнадзе Нино Отаровна пояснила. Кикнадзе подтвердила факт.",
+            { "Кикнадзе Нино Отаровна", "Кикнадзе" }, {} },
+        { "Свидетель Арутюнян Гоар Сережаевна пояснила. Арутюнян подтвердила.",
+            { "Арутюнян Гоар Сережаевна", "Арутюнян" }, {} },
+    });
+}
+
+// A name after a citizenship and the state's name, in Cyrillic, and its Latin
+// spelling in brackets; the state and a citizenship without a name stay.
+TEST(PersonClasses, ForeignPersonsAfterACitizenship)
+{
+    check({
+        { "гражданка Эстонской Республики Кайя Тамм (Kaja Tamm) дала пояснения.", { "Кайя Тамм", "Kaja Tamm" },
+            { "гражданка Эстонской Республики" } },
+        { "гражданин Республики Узбекистан Рахимов Жасур Бахтиёрович (Rakhimov Jasur Bakhtiyorovich) прибыл.",
+            { "Рахимов Жасур Бахтиёрович", "Rakhimov Jasur Bakhtiyorovich" }, { "Республики Узбекистан" } },
+        { "Вручить гражданке Германии Анне Мюллер (Anna Mueller) повестку.", { "Анне Мюллер", "Anna Mueller" },
+            { "Германии" } },
+        { "гражданин Китайской Народной Республики Ван Лэй (WANG LEI) пояснил.", { "Ван Лэй", "WANG LEI" },
+            { "Китайской Народной Республики" } },
+        { "гражданин РФ Петров И.И. пояснил.", { "Петров И.И." }, { "РФ" } },
+        { "Гражданин Российской Федерации обязан платить налоги. Гражданка Украины проживает (с 2020 года).", {},
+            { "Российской Федерации", "Украины", "(с 2020 года)" } },
+    });
+}
