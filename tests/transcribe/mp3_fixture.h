@@ -4,15 +4,17 @@
 // they come, the way recordings made in parts are joined. A part's decoded
 // length is a whole number of MP3 frames (the encoder's delay and padding
 // included), so each part's start in the decoded sound is known exactly.
+// FFmpeg takes paths in UTF-8 on every system.
 #include "util/path.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avio.h>
 #include <libavutil/channel_layout.h>
 }
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <numbers>
 #include <optional>
@@ -32,8 +34,8 @@ struct Mp3Part {
 inline std::optional<std::vector<double>> write_mp3(const std::filesystem::path& p, const std::vector<Mp3Part>& parts)
 {
     const AVCodec* enc = avcodec_find_encoder(AV_CODEC_ID_MP3);
-    std::FILE* out = enc ? std::fopen(verdolina::util::path_to_utf8(p).c_str(), "wb") : nullptr;
-    if (!out)
+    AVIOContext* out = nullptr;
+    if (!enc || avio_open(&out, verdolina::util::path_to_utf8(p).c_str(), AVIO_FLAG_WRITE) < 0)
         return std::nullopt;
     std::vector<double> lengths;
     bool ok = true;
@@ -49,8 +51,7 @@ inline std::optional<std::vector<double>> write_mp3(const std::filesystem::path&
         ok = ok && avcodec_open2(c, enc, nullptr) >= 0;
         auto receive = [&] {
             while (avcodec_receive_packet(c, pkt) >= 0) {
-                ok = ok
-                    && std::fwrite(pkt->data, 1, static_cast<std::size_t>(pkt->size), out) == std::size_t(pkt->size);
+                avio_write(out, pkt->data, pkt->size);
                 ++packets;
                 av_packet_unref(pkt);
             }
@@ -78,7 +79,7 @@ inline std::optional<std::vector<double>> write_mp3(const std::filesystem::path&
         av_frame_free(&f);
         avcodec_free_context(&c);
     }
-    ok = std::fclose(out) == 0 && ok;
+    ok = avio_closep(&out) >= 0 && ok;
     if (!ok)
         return std::nullopt;
     return lengths;

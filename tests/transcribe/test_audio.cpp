@@ -195,6 +195,9 @@ TEST(DecoderTest, WorkerDecodesAnyContainerThroughThePlugin)
 // pitch, and the whole has the length of its parts.
 TEST(DecoderTest, ChangesOfLayoutAndRateMidStreamKeepLengthAndTimes)
 {
+    // FFmpeg holds no MP3 encoder of its own (the Windows tests' build has none).
+    if (!avcodec_find_encoder(AV_CODEC_ID_MP3))
+        GTEST_SKIP() << "no MP3 encoder in this FFmpeg";
     TempDir dir;
     WithDecoder decoder;
     const struct Case {
