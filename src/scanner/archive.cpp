@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <zip.h>
 
@@ -217,19 +218,39 @@ std::vector<ExtractedFile> write_members(zip_t* za, const std::vector<Member>& i
         fs::path target = dest;
         for (const QString& c : parts.disk)
             target /= to_fs(c);
-        if (!is_within(fs::weakly_canonical(target), root, fold_case)) {
+        const fs::path opened = fs_long(from_fs(target));
+        // A path longer than the system opens is skipped like an unsafe name,
+        // before resolving it fails as the open would.
+        if (!path_fits(opened)) {
             ++skipped;
             continue;
         }
-        platform::create_private_directories(fs_long(from_fs(target.parent_path())));
+        std::optional<platform::OutputFile> file;
+        try {
+            if (!is_within(fs::weakly_canonical(target), root, fold_case)) {
+                ++skipped;
+                continue;
+            }
+            platform::create_private_directories(fs_long(from_fs(target.parent_path())));
+            file.emplace(opened);
+        } catch (const std::system_error& e) {
+            // Refused for its length all the same (a file system of shorter
+            // names, a resolved form longer than the system takes): this
+            // member alone is lost.
+            if (e.code() != std::errc::filename_too_long)
+                throw;
+            ++skipped;
+            continue;
+        }
+        platform::OutputFile& outf = *file;
 
         ZipFile zf(zip_fopen_index(za, m.index, 0));
         if (!zf) {
             const std::string cause = zip_strerror(za);
+            abandon(outf);
             remove_quietly(dest);
             throw ArchiveRejected(kArchiveDamaged, cause);
         }
-        platform::OutputFile outf(fs_long(from_fs(target)));
         std::int64_t size = 0;
         for (;;) {
             const zip_int64_t n = zip_fread(zf.get(), buf.get(), kBlock);
@@ -271,7 +292,7 @@ QString unpack_failure_text(const std::error_code& ec)
 
 QString skipped_members_text(const QString& archive_rel, int n)
 {
-    return QStringLiteral("В архиве %1 пропущено файлов: %2 (их имена указывают за пределы архива).")
+    return QStringLiteral("В архиве %1 пропущено файлов: %2 (их имена указывают за пределы архива или слишком длинны).")
         .arg(archive_rel)
         .arg(n);
 }

@@ -71,7 +71,8 @@ inline constexpr bool kNamesFoldCase = false;
 
 // `dest` is emptied first (only once the limits and the encryption flag
 // pass). File members in central-directory order; names that point outside
-// (absolute, a drive, "..") are skipped, counted in `skipped` and the log. Each component
+// (absolute, a drive, ".."), and paths longer than the system opens, are
+// skipped, counted in `skipped` and the log. Each component
 // is written as safe_file_name() makes it. Two members that would be one file
 // on disk (the same name, or with `fold_case` names differing in case only)
 // never overwrite each other: the later one is shown and written with

@@ -98,6 +98,11 @@ QString fit_length(const QString& name)
 
 } // namespace
 
+bool path_fits(const fs::path& p)
+{
+    return name_units(from_fs(p)) <= kMaxPathUnits;
+}
+
 QString safe_file_name(const QString& name)
 {
     static const QString forbidden = QStringLiteral("<>:\"/\\|?*");

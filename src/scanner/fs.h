@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <climits>
 #include <cstddef>
 #include <exception>
 #include <filesystem>
@@ -58,6 +59,16 @@ QString without_bidi_controls(const QString& name);
 // The longest file name in the units the file system counts: UTF-16 units
 // on Windows, bytes of UTF-8 elsewhere.
 inline constexpr qsizetype kMaxNameUnits = 255;
+
+// The longest whole path the system opens, in the same units: the long
+// form's limit on Windows, PATH_MAX less its terminating NUL elsewhere.
+#ifdef _WIN32
+inline constexpr qsizetype kMaxPathUnits = 32767 - 1;
+#else
+inline constexpr qsizetype kMaxPathUnits = PATH_MAX - 1;
+#endif
+// Whether the system can open `p` as given, by the length of the whole path.
+bool path_fits(const std::filesystem::path& p);
 
 // One path component that the file systems of both platforms store exactly
 // as given (the Windows rules apply everywhere, so a copy has one name on

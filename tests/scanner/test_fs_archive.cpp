@@ -3,6 +3,7 @@
 #include "config/settings.h"
 #include "fixtures.h"
 #include "platform/crypto.h"
+#include "platform/long_path.h"
 #include "scanner/archive.h"
 #include "scanner/fs.h"
 #include "support/temp_dir.h"
@@ -315,6 +316,44 @@ TEST_F(ZipExtract, HostileNamesAreWrittenUnderSafeNamesAndListedUnderTheirOwn)
     EXPECT_EQ(files[4].disk, dest / "_CON.pdf");
     EXPECT_EQ(files[5].disk, dest / "_aux");
     EXPECT_NE(files[8].disk, files[9].disk);
+}
+
+// A member whose whole path the system cannot open is left out like an
+// unsafe name; the rest of the archive unpacks.
+TEST_F(ZipExtract, PathsLongerThanTheSystemOpensAreSkippedAlone)
+{
+    std::string deep;
+    while (static_cast<qsizetype>(deep.size()) <= kMaxPathUnits)
+        deep += "deep/";
+    std::vector<ZipMember> members { { "a.txt", "a" }, { deep + "x.txt", "lost" } };
+#ifndef _WIN32
+    // Paths of exactly the limit and one byte over it.
+    const qsizetype prefix = (from_fs(platform::long_path(dest)) + "/").toUtf8().size();
+    auto of_length = [&](qsizetype n) {
+        std::string rel;
+        while (static_cast<qsizetype>(rel.size()) + 255 < n - prefix)
+            rel += std::string(250, 'd') + "/";
+        return rel + std::string(static_cast<std::size_t>(n - prefix) - rel.size(), 'f');
+    };
+    members.push_back({ of_length(kMaxPathUnits), "fits" });
+    members.push_back({ of_length(kMaxPathUnits + 1), "over" });
+#endif
+    members.push_back({ "b/c.txt", "c" });
+    write_zip(zip, members);
+    int skipped = 0;
+    const auto files = extract_zip(from_fs(zip), dest, limits, kNamesFoldCase, &skipped);
+    std::vector<std::pair<QString, std::string>> got;
+    for (const auto& f : files)
+        got.emplace_back(f.inner.size() > 64 ? QString::number(f.inner.size()) : f.inner, slurp(f.disk));
+#ifndef _WIN32
+    EXPECT_EQ(got,
+        (std::vector<std::pair<QString, std::string>> {
+            { "a.txt", "a" }, { QString::number(kMaxPathUnits - prefix), "fits" }, { "b/c.txt", "c" } }));
+    EXPECT_EQ(skipped, 2);
+#else
+    EXPECT_EQ(got, (std::vector<std::pair<QString, std::string>> { { "a.txt", "a" }, { "b/c.txt", "c" } }));
+    EXPECT_EQ(skipped, 1);
+#endif
 }
 
 TEST_F(ZipExtract, FileCountLimitCountsFilesNotFolders)

@@ -635,12 +635,15 @@ TEST_F(ScanArchives, LongAndHostileMemberNamesAreListedUnderTheirOwnNames)
 {
     QString long_name(150, QChar(0x0416)); // 300 bytes of UTF-8
     long_name += ".pdf";
+    std::string deep; // a path longer than the system opens
+    while (static_cast<qsizetype>(deep.size()) <= kMaxPathUnits)
+        deep += "deep/";
     write_zip(root / util::path_from_utf8("письма.zip"),
         { { long_name.toStdString(), "long" }, { "Акт: итог.pdf", "colon" }, { "CON.pdf", "con" },
             { "счёт\xE2\x80\xAE"
               "fdp.exe",
                 "bidi" },
-            { "../вне.pdf", "out" }, { "/abs.pdf", "abs" } });
+            { "../вне.pdf", "out" }, { "/abs.pdf", "abs" }, { deep + "x.pdf", "deep" } });
     file("loose.pdf", "loose");
     const ScanResult r = scan();
     EXPECT_EQ(statuses(r),
@@ -649,9 +652,11 @@ TEST_F(ScanArchives, LongAndHostileMemberNamesAreListedUnderTheirOwnNames)
             { "письма.zip/CON.pdf", FileStatus::New }, { "письма.zip/счётfdp.exe", FileStatus::Unsupported } }));
     EXPECT_EQ(entry(r, "письма.zip/" + long_name).sha256, sha("long"));
     EXPECT_EQ(entry(r, "письма.zip/Акт: итог.pdf").sha256, sha("colon"));
-    // Only names pointing outside are left out, and never without a word.
+    // Only names pointing outside or too long to open are left out, and
+    // never without a word.
     EXPECT_EQ(r.warnings,
-        QStringList(QStringLiteral("В архиве письма.zip пропущено файлов: 2 (их имена указывают за пределы архива).")));
+        QStringList(QStringLiteral(
+            "В архиве письма.zip пропущено файлов: 3 (их имена указывают за пределы архива или слишком длинны).")));
 }
 
 TEST_F(ScanArchives, OneLimitCountsWhatTheWholeScanUnpacks)

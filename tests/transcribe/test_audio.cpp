@@ -5,6 +5,7 @@
 #include "transcribe/audio.h"
 #include "transcribe/audio_fixtures.h"
 #include "transcribe/chunks.h"
+#include "transcribe/mp3_fixture.h"
 #include "transcribe/video_fixture.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,48 @@ TEST(DecoderTest, WorkerDecodesAnyContainerThroughThePlugin)
     }
     // The same decoding in this process gives the same samples.
     EXPECT_EQ(drain(iter_pcm(dir / "t.flac", 0.5)).size(), drain(_skip(plugin_blocks(STUB_PLUGIN, dir / "t.flac"), 0.5)).size());
+}
+
+// Recordings joined from parts: each part is decoded at its own rate from
+// its own channels, so its tone sits where its part begins and keeps its
+// pitch, and the whole has the length of its parts.
+TEST(DecoderTest, ChangesOfLayoutAndRateMidStreamKeepLengthAndTimes)
+{
+    // FFmpeg holds no MP3 encoder of its own (the Windows tests' build has none).
+    if (!avcodec_find_encoder(AV_CODEC_ID_MP3))
+        GTEST_SKIP() << "no MP3 encoder in this FFmpeg";
+    TempDir dir;
+    WithDecoder decoder;
+    const struct Case {
+        const char* name;
+        std::vector<Mp3Part> parts;
+    } cases[] = {
+        { "stereo then mono", { { 44100, 2, 1.0, 440 }, { 44100, 1, 1.0, 1000 } } },
+        { "44.1 kHz then 32 kHz", { { 44100, 1, 1.0, 440 }, { 32000, 1, 1.0, 1000 } } },
+        { "mono 32 kHz then stereo 48 kHz then mono 22.05 kHz",
+            { { 32000, 1, 0.8, 300 }, { 48000, 2, 0.8, 1000 }, { 22050, 1, 0.8, 600 } } },
+    };
+    for (const Case& c : cases) {
+        const fs::path mp3 = dir / (std::string(c.name) + ".mp3");
+        const auto lengths = write_mp3(mp3, c.parts);
+        ASSERT_TRUE(lengths) << c.name;
+        const auto x = drain(iter_pcm(mp3));
+        double total = 0;
+        for (double l : *lengths)
+            total += l;
+        EXPECT_NEAR(static_cast<double>(x.size()), total * SR, 16.0) << c.name;
+        double start = 0;
+        for (std::size_t k = 0; k < c.parts.size(); ++k) {
+            // Zero crossings over the middle half second of the part's tone.
+            const auto from = static_cast<std::size_t>((start + 0.15) * SR);
+            const std::size_t to = std::min(x.size(), from + SR / 2);
+            int crossings = 0;
+            for (std::size_t i = from + 1; i < to; ++i)
+                crossings += (x[i - 1] < 0) != (x[i] < 0);
+            EXPECT_NEAR(crossings, c.parts[k].hz, c.parts[k].hz * 0.03) << c.name << ", part " << k;
+            start += (*lengths)[k];
+        }
+    }
 }
 
 TEST(DecoderTest, VideoWithoutSoundAndJunkAreRefusedByTheWorker)

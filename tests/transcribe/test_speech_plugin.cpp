@@ -239,6 +239,18 @@ TEST_F(SpeechPluginTest, LoadFailuresNameTheirCause)
     std::ofstream(garbage / "model.bin", std::ios::binary) << std::string(64, '\xff');
     const fs::path deep = copy("deep");
     std::ofstream(deep / "preprocessor_config.json") << std::string(100, '[') << std::string(100, ']');
+    // Feature settings that would not give the encoder its 3000 frames:
+    // 480000 of them, or two windows' worth.
+    auto with_features = [&](const std::string& name, const nlohmann::json& change) {
+        const fs::path d = copy(name);
+        nlohmann::json pre = nlohmann::json::parse(std::ifstream(d / "preprocessor_config.json"));
+        pre.update(change);
+        std::ofstream(d / "preprocessor_config.json", std::ios::trunc) << pre.dump();
+        return d;
+    };
+    const fs::path fine_hop = with_features("fine-hop", { { "hop_length", 1 } });
+    const fs::path long_window = with_features("long-window", { { "chunk_length", 60 } });
+    const fs::path off_by_one = with_features("off-by-one", { { "hop_length", 161 } });
     struct Case {
         fs::path dir;
         const char* compute;
@@ -249,6 +261,9 @@ TEST_F(SpeechPluginTest, LoadFailuresNameTheirCause)
         { cut, "int8", "InvalidModelError" },
         { garbage, "int8", "InvalidModelError" },
         { deep, "int8", "InvalidModelError" },
+        { fine_hop, "int8", "InvalidModelError" },
+        { long_window, "int8", "InvalidModelError" },
+        { off_by_one, "int8", "InvalidModelError" },
         { model, "int3", "ValueError" },
     };
     for (const Case& c : cases) {

@@ -61,8 +61,40 @@ int first_audio(AVFormatContext* fmt)
     return -1;
 }
 
-void convert(vsp_audio* a, const AVFrame* in)
+std::string describe(const AVChannelLayout& layout)
 {
+    char buf[256];
+    if (av_channel_layout_describe(&layout, buf, sizeof buf) < 0)
+        return "?" + std::to_string(layout.nb_channels);
+    return buf;
+}
+
+// A resampler from the given input to 16 kHz mono s16, in place of the one
+// before (whose held samples the caller has drained).
+bool make_resampler(vsp_audio* a, AVChannelLayout& layout, int format, int rate)
+{
+    swr_free(&a->swr);
+    a->swr_format = -1;
+    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    if (swr_alloc_set_opts2(
+            &a->swr, &mono, AV_SAMPLE_FMT_S16, 16000, &layout, static_cast<AVSampleFormat>(format), rate, 0, nullptr)
+            < 0
+        || swr_init(a->swr) < 0) {
+        swr_free(&a->swr);
+        return false;
+    }
+    a->swr_layout = describe(layout);
+    a->swr_format = format;
+    a->swr_rate = rate;
+    return true;
+}
+
+// Gives the resampler's output (what it still holds, when `in` is null) to
+// the pending samples.
+void drain(vsp_audio* a, const AVFrame* in)
+{
+    if (!a->swr)
+        return;
     const int cap = swr_get_out_samples(a->swr, in ? in->nb_samples : 0);
     if (cap <= 0)
         return;
@@ -72,6 +104,40 @@ void convert(vsp_audio* a, const AVFrame* in)
         a->swr, &dst, cap, in ? const_cast<const uint8_t**>(in->extended_data) : nullptr, in ? in->nb_samples : 0);
     for (int i = 0; i < n; ++i)
         a->pending.push_back(static_cast<float>(out[static_cast<std::size_t>(i)]) / 32768.0f);
+}
+
+// One decoded frame through a resampler made for its own layout, sample
+// format and rate: a frame that differs from the one before (a recording
+// joined from parts) gets a new resampler once the old one has given back
+// what it held, so no plane is read that the frame lacks and every part
+// keeps its own clock.
+bool convert(vsp_audio* a, const AVFrame* in, vsp_error* err)
+{
+    AVChannelLayout layout {};
+    const AVChannelLayout& given = in->ch_layout.nb_channels > 0 ? in->ch_layout : a->codec->ch_layout;
+    if (given.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&layout, given.nb_channels);
+    else if (av_channel_layout_copy(&layout, &given) < 0) {
+        fail(err, "ResamplerError", "no channel layout");
+        return false;
+    }
+    const int format = in->format >= 0 ? in->format : a->codec->sample_fmt;
+    // The planes follow the frame's own layout and format; its rate is the
+    // context's, set by the decode just done (the MP3 decoder tags the first
+    // frame after a change of rate with the rate before it).
+    const int rate = a->codec->sample_rate > 0 ? a->codec->sample_rate : in->sample_rate;
+    bool ok = true;
+    if (!a->swr || format != a->swr_format || rate != a->swr_rate || describe(layout) != a->swr_layout) {
+        drain(a, nullptr);
+        ok = make_resampler(a, layout, format, rate);
+    }
+    av_channel_layout_uninit(&layout);
+    if (!ok) {
+        fail(err, "ResamplerError", "no resampler");
+        return false;
+    }
+    drain(a, in);
+    return true;
 }
 
 // Decodes until samples are pending or the stream ends.
@@ -100,7 +166,7 @@ int fill(vsp_audio* a, vsp_error* err)
             if (r == AVERROR(EAGAIN))
                 break;
             if (r == AVERROR_EOF) {
-                convert(a, nullptr);
+                drain(a, nullptr);
                 a->flushed = true;
                 break;
             }
@@ -111,8 +177,10 @@ int fill(vsp_audio* a, vsp_error* err)
                 }
                 break;
             }
-            convert(a, a->frame);
+            const bool converted = convert(a, a->frame, err);
             av_frame_unref(a->frame);
+            if (!converted)
+                return VSP_UNREADABLE;
         }
     }
     return VSP_OK;
@@ -159,11 +227,7 @@ int audio_open(const char* path, vsp_audio** out, vsp_error* err)
         fail(err, "DecoderNotFound", "no decoder");
         return VSP_UNREADABLE;
     }
-    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    if (swr_alloc_set_opts2(&a->swr, &mono, AV_SAMPLE_FMT_S16, 16000, &a->codec->ch_layout, a->codec->sample_fmt,
-            a->codec->sample_rate, 0, nullptr)
-            < 0
-        || swr_init(a->swr) < 0) {
+    if (!make_resampler(a, a->codec->ch_layout, a->codec->sample_fmt, a->codec->sample_rate)) {
         close_decoder(a);
         fail(err, "ResamplerError", "no resampler");
         return VSP_UNREADABLE;

@@ -20,6 +20,11 @@ struct vsp_audio {
     AVFormatContext* fmt = nullptr;
     AVCodecContext* codec = nullptr;
     SwrContext* swr = nullptr;
+    // What `swr` was made for: a frame of another layout, sample format or
+    // rate (joined recordings change mid-stream) needs a resampler of its own.
+    std::string swr_layout;
+    int swr_format = -1;
+    int swr_rate = 0;
     AVPacket* pkt = nullptr;
     AVFrame* frame = nullptr;
     int stream = -1;

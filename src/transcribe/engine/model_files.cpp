@@ -65,6 +65,10 @@ MelConfig parse_preprocessor(const std::string& text)
     c.chunk_length = int_field(doc, "chunk_length", c.chunk_length, 1, 60);
     if (c.n_fft % 2 || c.hop > c.n_fft)
         damaged("preprocessor_config.json: unusable n_fft or hop_length");
+    // The encoder takes Whisper's own window of frames and no other.
+    if (c.n_frames() != kWhisperFrames)
+        damaged("preprocessor_config.json: hop_length and chunk_length do not give " + std::to_string(kWhisperFrames)
+            + " frames");
     return c;
 }
 

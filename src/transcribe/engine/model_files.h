@@ -30,6 +30,8 @@ inline constexpr std::size_t kMaxJsonBytes = 64u << 20; // tokenizer.json of a l
 inline constexpr int kMaxJsonDepth = 32;
 inline constexpr std::size_t kMaxTokens = 1u << 20;
 inline constexpr std::size_t kMaxTokenBytes = 1024;
+// Frames of one window, the input every Whisper encoder was trained on.
+inline constexpr int kWhisperFrames = 3000;
 
 MelConfig parse_preprocessor(const std::string& text);
 // config.json: an object whose token lists, when present, are lists of ids.
