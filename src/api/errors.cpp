@@ -1,5 +1,7 @@
 #include "api/errors.h"
 
+#include "api/worker_client.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -57,6 +59,51 @@ QString user_message(const QString& code)
     if (code == u"network")
         return QStringLiteral("Нет соединения с нейромодулем. Задача продолжится после восстановления сети.");
     return {};
+}
+
+const QMap<QString, QString>& code_texts()
+{
+    static const QMap<QString, QString> texts = {
+        { "network", "Нет соединения с сервером. Проверьте подключение к интернету и повторите попытку." },
+        { "bad_request", "Некорректный запрос. Проверьте введённые данные." },
+        { "unauthorized", kSignInMessage },
+        { "not_found",
+            "Сервер не поддерживает этот запрос. Проверьте адрес сервиса на странице «Мой профиль» (раздел "
+            "«Подключение "
+            "к сервису нейромодуля»)." },
+        { "token_expired", "Сеанс истёк. Повторите действие." },
+        { "practice_unavailable", "Сервис практики временно недоступен. Повторите попытку позже." },
+        { "rate_limited", "Слишком много запросов. Повторите через минуту." },
+        { "payload_too_large", "Слишком большой объём данных для одного запроса." },
+        { "unsupported_media", "Неподдерживаемый формат изображения." },
+        { "upstream_overloaded", "Нейромодуль перегружен. Повторите попытку позже." },
+        { "upstream_error", "Нейромодуль временно недоступен. Повторите попытку позже." },
+        { "internal", "Внутренняя ошибка сервера. Повторите попытку позже." },
+        { "quota_exceeded", "Исчерпан лимит использования нейромодуля. Повторите попытку позже." },
+        { "pd_unavailable", "Сервис нейромодуля временно недоступен. Повторите попытку позже." },
+        { "certificate",
+            "Сертификат сервера не прошёл проверку, соединение не установлено. Проверьте адрес сервиса на странице "
+            "«Мой "
+            "профиль» (раздел «Подключение к сервису нейромодуля») и настройки сети." },
+        { "HttpError", "Не удалось обменяться данными с нейромодулем. Повторите попытку позже." },
+        { "bad_response", "Нейромодуль вернул ответ в неожиданном формате. Повторите запрос." },
+    };
+    return texts;
+}
+
+QString error_cause(const QString& code)
+{
+    QString text = code_texts().value(code);
+    if (text.isEmpty())
+        return QStringLiteral("ошибка нейромодуля, код ") + code;
+    // What follows the first sentence tells the user what to do; the
+    // caller's own sentence says that.
+    if (const qsizetype stop = text.indexOf(QLatin1String(". ")); stop >= 0)
+        text.truncate(stop);
+    else if (text.endsWith(u'.'))
+        text.chop(1);
+    text[0] = text[0].toLower();
+    return text;
 }
 
 ApiError::ApiError(QString code, const QString& message, std::optional<double> retry_after, std::optional<int> status)

@@ -10,6 +10,7 @@
 #include "util/error.h"
 #include "util/json.h"
 
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <chrono>
@@ -28,6 +29,15 @@ const QSet<QString>& retryable_codes();
 const QSet<QString>& error_codes();
 // The default user text of a code, or an empty text when it has none.
 QString user_message(const QString& code);
+
+// The sentence a screen shows for a failure code of the service protocol or
+// of this client (network, certificate, bad_response, HttpError), by code.
+const QMap<QString, QString>& code_texts();
+// The cause that code names, to go on a sentence of the caller's: the first
+// sentence of its text, begun in lower case and without its full stop
+// ("internal" gives "внутренняя ошибка сервера"). A code without a text is
+// named as it is: "ошибка нейромодуля, код <code>".
+QString error_cause(const QString& code);
 
 inline constexpr const char* kDefaultUserMessage = "Ошибка нейромодуля";
 // A service-given wait above this many seconds (30 days) is taken as this

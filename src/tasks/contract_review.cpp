@@ -35,6 +35,7 @@ const QString kTruncatedNotice = QStringLiteral(
     "Ответ нейромодуля оказался неполным (превышен объём): показаны разобранные пункты. Для полного разбора повторите "
     "проверку в режиме «Глубокий анализ» или разделите договор.");
 const QString kPendingNotice = QStringLiteral("Не распознаны (нет согласия или нет сети) и не проверялись: ");
+const QString kFailedNotice = QStringLiteral("Не распознан и не проверялся: ");
 // The clause key as the reply writes it, quotes included.
 const QString kClauseKey = QStringLiteral("\"clause\"");
 constexpr qsizetype kTailChars = 12;
@@ -469,13 +470,25 @@ docx::ReviewResult ContractReview::result(std::int64_t task_id) const
     if (res.mode.isEmpty())
         res.mode = QStringLiteral("standard");
     res.sources = _sources(p);
-    for (const docx::SourceDoc& s : res.sources)
-        if (s.status == QLatin1String("pending_ocr"))
-            res.pending_ocr << s.rel;
+    // A source whose page the service refused says so, not that recognition
+    // was refused or the network lost.
+    QStringList unasked, failed;
+    for (const docx::SourceDoc& s : res.sources) {
+        if (s.status != QLatin1String("pending_ocr"))
+            continue;
+        res.pending_ocr << s.rel;
+        const auto row = db.query_one("SELECT error FROM document WHERE id=?", { s.document_id });
+        const QString error = row ? row->opt_text("error").value_or(QString()) : QString();
+        if (folder_analysis::is_page_failure(error))
+            failed << kFailedNotice + s.rel + QStringLiteral(" (") + folder_analysis::reason_of_error(error) + u')';
+        else
+            unasked << s.rel;
+    }
     for (const Json& w : list_at(p, "scan_warnings"))
         res.warnings << (w.is_string() ? QString::fromStdString(w.get<std::string>()) : util::text_form(w));
-    if (!res.pending_ocr.isEmpty())
-        res.warnings << kPendingNotice + res.pending_ocr.join(QStringLiteral(", "));
+    if (!unasked.isEmpty())
+        res.warnings << kPendingNotice + unasked.join(QStringLiteral(", "));
+    res.warnings << failed;
     if (repaired)
         res.warnings << kTruncatedNotice;
     const auto tr = p.is_object() ? p.find("truncated") : p.end();

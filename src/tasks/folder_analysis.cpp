@@ -26,13 +26,45 @@ namespace verdolina::tasks {
 using util::Json;
 namespace fa = folder_analysis;
 
+namespace {
+
+const QString kPageFailureHead = QStringLiteral("Страница ");
+const QString kPageFailureMark = QStringLiteral(" не распознана: ");
+
+} // namespace
+
+QString folder_analysis::page_failure_text(int page, const QString& code)
+{
+    return kPageFailureHead + QString::number(page) + kPageFailureMark + api::error_cause(code);
+}
+
+bool folder_analysis::is_page_failure(const QString& stored_error)
+{
+    if (!stored_error.startsWith(kPageFailureHead))
+        return false;
+    const qsizetype mark = stored_error.indexOf(kPageFailureMark, kPageFailureHead.size());
+    if (mark <= kPageFailureHead.size())
+        return false;
+    bool number = false;
+    stored_error.mid(kPageFailureHead.size(), mark - kPageFailureHead.size()).toInt(&number);
+    return number;
+}
+
 QString folder_analysis::reason_of_error(const QString& stored_error)
 {
     static const QString prepare = QStringLiteral("Ошибка подготовки: ");
     if (stored_error == QStringLiteral("Формат не поддерживается"))
         return REASON_UNSUPPORTED;
+    if (is_page_failure(stored_error)) {
+        // Earlier versions stored the service's bare code: it reads in words.
+        const qsizetype tail = stored_error.indexOf(kPageFailureMark) + kPageFailureMark.size();
+        const QString code = stored_error.mid(tail);
+        if (api::code_texts().contains(code))
+            return stored_error.left(tail) + api::error_cause(code);
+        return stored_error;
+    }
     if (!stored_error.startsWith(prepare))
-        return stored_error; // a reader's own words, or a page recognition failure
+        return stored_error; // a reader's own words
     const QString failure = stored_error.mid(prepare.size());
     if (failure == QLatin1String("PermissionError"))
         return QStringLiteral("файл защищён паролем");
@@ -508,13 +540,40 @@ QString FolderAnalysis::_step_prepare(std::int64_t task_id, const Json& payload_
 
 // --- consent and recognition -----------------------------------------------
 
+namespace {
+
+std::string page_key(std::int64_t document_id, int page)
+{
+    return std::to_string(document_id) + '/' + std::to_string(page);
+}
+
+// The pages this task's recognition gave up on, by page_key.
+std::set<std::string> failed_pages(const Json& payload)
+{
+    std::set<std::string> out;
+    if (!payload.is_object())
+        return out;
+    if (auto it = payload.find("ocr_failed"); it != payload.end() && it->is_array())
+        for (const Json& k : *it)
+            if (k.is_string())
+                out.insert(k.get<std::string>());
+    return out;
+}
+
+} // namespace
+
 std::vector<PendingPage> FolderAnalysis::_pending_pages(const Json& payload) const
 {
     std::vector<PendingPage> out;
+    // A page that failed is not sent again by the same task, which went on
+    // without it; the next analysis of the folder tries it again.
+    const std::set<std::string> failed = failed_pages(payload);
     for (std::int64_t id : _task_doc_ids(payload)) {
         for (const auto& r : db.query(
                  "SELECT page FROM document_page WHERE document_id=? AND source='ocr' AND text IS NULL ORDER BY page",
                  { id })) {
+            if (failed.count(page_key(id, static_cast<int>(r.to_int("page")))))
+                continue;
             auto page = pages.get(id, static_cast<int>(r.to_int("page")));
             if (page)
                 out.emplace_back(id, std::move(*page));
@@ -625,9 +684,7 @@ QString FolderAnalysis::_step_ocr(std::int64_t task_id, const Json& payload_in)
     std::map<const pages::PreparedPage*, std::int64_t> doc_of;
     for (const auto& [id, p] : pending)
         doc_of[&p] = id;
-    auto key_of = [&](const pages::PreparedPage* p) {
-        return (QString::number(doc_of.at(p)) + u'/' + QString::number(p->page)).toStdString();
-    };
+    auto key_of = [&](const pages::PreparedPage* p) { return page_key(doc_of.at(p), p->page); };
     // A page refused again and again is no passing trouble of the service:
     // at the limit it fails like a page refused for good, and the analysis
     // goes on without it.
@@ -652,19 +709,31 @@ QString FolderAnalysis::_step_ocr(std::int64_t task_id, const Json& payload_in)
         if (!again)
             again = r;
     }
+    // A failed page is no result: it keeps no text, so its document stays
+    // unrecognised and the next analysis of the folder sends it again.
+    Json failed_keys
+        = payload_in.is_object() && payload_in.contains("ocr_failed") && payload_in["ocr_failed"].is_array()
+        ? payload_in["ocr_failed"]
+        : Json::array();
+    for (const auto& [p, code] : failed)
+        failed_keys.push_back(key_of(p));
+    Json patch = Json::object();
+    if (refusals != refusals_before)
+        patch["ocr_refusals"] = refusals;
+    if (!failed.empty())
+        patch["ocr_failed"] = failed_keys;
     db.transaction([&](storage::DbConnection&) {
-        for (pages::PreparedPage* p : res.done)
+        for (pages::PreparedPage* p : res.done) {
             db.run("UPDATE document_page SET text=?, ocr_engine=?, unclear_count=? WHERE document_id=? AND page=?",
                 { p->text.value_or(QString()), p->ocr_engine, p->unclear_count, doc_of.at(p), p->page });
-        if (refusals != refusals_before)
-            queue.patch_payload(task_id, kind(), Json { { "ocr_refusals", refusals } });
-        for (const auto& [p, code] : failed) {
-            db.run("UPDATE document_page SET text='', unclear_count=1 WHERE document_id=? AND page=?",
-                { doc_of.at(p), p->page });
-            db.run("UPDATE document SET error=? WHERE id=?",
-                { QStringLiteral("Страница ") + QString::number(p->page) + QStringLiteral(" не распознана: ") + code,
-                    doc_of.at(p) });
+            // A summary made while this page had no text no longer tells the
+            // document: the map step makes it anew.
+            db.run("DELETE FROM document_summary WHERE document_id=?", { doc_of.at(p) });
         }
+        if (!patch.empty())
+            queue.patch_payload(task_id, kind(), patch);
+        for (const auto& [p, code] : failed)
+            db.run("UPDATE document SET error=? WHERE id=?", { fa::page_failure_text(p->page, code), doc_of.at(p) });
     });
     _refresh_doc_statuses(payload_in);
     if (!res.pending.empty())
@@ -688,7 +757,13 @@ void FolderAnalysis::_refresh_doc_statuses(const Json& payload) const
         const auto n
             = db.query_one("SELECT count(*) AS n FROM document_page WHERE document_id=? AND text IS NULL", { id });
         if (n && n->to_int("n") == 0) {
-            db.run("UPDATE document SET status='recognized' WHERE id=?", { id });
+            // Every page has its text now: a failure of an earlier analysis
+            // no longer holds.
+            const auto error = db.query_one("SELECT error FROM document WHERE id=?", { id });
+            if (error && fa::is_page_failure(error->opt_text("error").value_or(QString())))
+                db.run("UPDATE document SET status='recognized', error=NULL WHERE id=?", { id });
+            else
+                db.run("UPDATE document SET status='recognized' WHERE id=?", { id });
             pages.delete_doc(id);
         }
     }
@@ -1249,6 +1324,39 @@ QString FolderAnalysis::_step_reduce(std::int64_t task_id, const Json& payload)
     return DONE;
 }
 
+namespace {
+
+// Why a document gives what is sent no text, or only a part of it.
+QString missing_text_reason(const QString& status, const QString& error, bool has_text)
+{
+    if (status == QLatin1String("error"))
+        return fa::reason_of_error(error.isEmpty() ? fa::REASON_DAMAGED : error);
+    if (status == QLatin1String("pending_ocr"))
+        return fa::is_page_failure(error) ? fa::reason_of_error(error) : fa::REASON_NOT_RECOGNIZED;
+    if (!has_text)
+        return error.isEmpty() ? fa::REASON_EMPTY : fa::reason_of_error(error);
+    return {};
+}
+
+} // namespace
+
+std::vector<UnreadDocument> FolderAnalysis::unread_documents(std::int64_t task_id) const
+{
+    std::vector<UnreadDocument> out;
+    for (std::int64_t id : _task_doc_ids(queue.get(task_id).payload)) {
+        const auto d = db.query_one("SELECT path, status, error FROM document WHERE id=?", { id });
+        if (!d)
+            continue;
+        // The anonymisation keeps a text for every document that has one.
+        const bool has_text = db.query_one("SELECT 1 AS x FROM document_anon WHERE document_id=?", { id }).has_value();
+        const QString reason
+            = missing_text_reason(d->to_text("status"), d->opt_text("error").value_or(QString()), has_text);
+        if (!reason.isEmpty())
+            out.push_back({ d->to_text("path"), reason });
+    }
+    return out;
+}
+
 AnalysisResult FolderAnalysis::result(std::int64_t task_id)
 {
     const Task t = queue.get(task_id);
@@ -1279,14 +1387,15 @@ AnalysisResult FolderAnalysis::result(std::int64_t task_id)
         const QString status = d.to_text("status");
         Json doc { { "document_id", d.to_int("id") }, { "file", path.toStdString() },
             { "status", status.toStdString() }, { "summary", summary_json } };
-        // A document without a summary that never will get one says why.
+        // A document without a summary that never will get one says why, and
+        // so does one whose pages the service refused.
         const QString error = d.opt_text("error").value_or(QString());
-        if (status == QLatin1String("error"))
-            doc["reason"] = fa::reason_of_error(error.isEmpty() ? fa::REASON_DAMAGED : error).toStdString();
-        else if (status != QLatin1String("pending_ocr") && summary_json.is_null() && blank(_doc_text(d.to_int("id"))))
-            doc["reason"] = (error.isEmpty() ? fa::REASON_EMPTY : error).toStdString();
+        const bool failed = status == QLatin1String("pending_ocr") && fa::is_page_failure(error);
+        if (status == QLatin1String("error") || failed
+            || (status != QLatin1String("pending_ocr") && summary_json.is_null() && blank(_doc_text(d.to_int("id")))))
+            doc["reason"] = missing_text_reason(status, error, false).toStdString();
         out.documents.push_back(std::move(doc));
-        if (status == QLatin1String("pending_ocr"))
+        if (status == QLatin1String("pending_ocr") && !failed)
             out.pending_ocr << path;
         if (!new_files.contains(path))
             continue;

@@ -61,6 +61,15 @@ inline const QString DEFAULT_CASE_TITLE = QStringLiteral("Анализ папк�
 // a repeatable code before the page counts as failed; the counts live in
 // payload "ocr_refusals" under "<document id>/<page>".
 inline constexpr int OCR_REFUSAL_LIMIT = 3;
+// A failed page keeps no text: its task goes on without it (payload
+// "ocr_failed" lists it by the same key) and the next analysis of the folder
+// recognises it again. Its document stays "pending_ocr" and carries this
+// error until the page has its text.
+QString page_failure_text(int page, const QString& code);
+bool is_page_failure(const QString& stored_error);
+// The reason of a document whose pages are not all recognised when none of
+// them failed (the recognition was refused).
+inline const QString REASON_NOT_RECOGNIZED = QStringLiteral("не распознан");
 // confirm_preview of a task that no longer waits at the preview.
 inline const QString NOT_WAITING_TEXT
     = QStringLiteral("Задача больше не ждёт подтверждения предпросмотра: данные не отправлены.");
@@ -102,6 +111,13 @@ struct AnalysisResult {
     // Files of the folder that never became documents, each {file, reason};
     // documents that were not analysed carry their own "reason".
     util::Json skipped = util::Json::array();
+};
+
+// A document of a task whose text is missing in whole or in part, with why.
+struct UnreadDocument {
+    QString file;
+    QString reason;
+    bool operator==(const UnreadDocument&) const = default;
 };
 
 // One correction of one document in the preview; absent members do nothing.
@@ -214,6 +230,9 @@ public:
 
     // --- pre-send preview ---
     std::vector<PreviewDocument> preview(std::int64_t task_id);
+    // The task's documents that give the preview no text, or only a part of
+    // it, in the task's order.
+    std::vector<UnreadDocument> unread_documents(std::int64_t task_id) const;
     PreviewDocument update_preview(std::int64_t task_id, std::int64_t document_id, const PreviewEdit& edit = {});
     void add_stopword(const QString& word);
     // LeakDetected, ExpertConsentRequired, or PreviewNotWaiting when the

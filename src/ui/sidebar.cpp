@@ -1,5 +1,6 @@
 #include "ui/sidebar.h"
 
+#include "api/errors.h"
 #include "ui/sign_in_offer.h"
 #include "util/text.h"
 
@@ -175,7 +176,7 @@ QString TaskWidget::status_text(const tasks::ProgressEvent& ev) const
         } catch (const tasks::TaskNotFound&) {
         }
         if (code && !code->isEmpty() && *code != QLatin1String("network"))
-            return QStringLiteral("Нейромодуль отклонил запрос (код ") + *code
+            return QStringLiteral("Нейромодуль отклонил запрос (") + api::error_cause(*code)
                 + QStringLiteral("), повторим автоматически");
     }
     return src_.progress_text(ev);

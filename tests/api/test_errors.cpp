@@ -38,6 +38,31 @@ TEST(ApiErrors, CodesRetryabilityAndUserTexts)
     EXPECT_FALSE(error_codes().contains("network"));
 }
 
+// The cause goes inside the caller's sentence: one clause, no advice, no
+// final stop, and never the bare code when the client has words for it.
+TEST(ApiErrors, EveryCodeHasACauseInWords)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "internal", "внутренняя ошибка сервера" },
+        { "rate_limited", "слишком много запросов" },
+        { "unsupported_media", "неподдерживаемый формат изображения" },
+        { "not_found", "сервер не поддерживает этот запрос" },
+        { "certificate", "сертификат сервера не прошёл проверку, соединение не установлено" },
+        { "unauthorized", "нужно войти в сервис нейромодуля" },
+        { "teapot", "ошибка нейромодуля, код teapot" },
+    };
+    for (const auto& [code, cause] : cases)
+        EXPECT_EQ(error_cause(QString::fromUtf8(code)), QString::fromUtf8(cause)) << code;
+    for (const QString& code :
+        error_codes() + QSet<QString> { "network", "certificate", "bad_response", "HttpError" }) {
+        ASSERT_TRUE(code_texts().contains(code)) << code.toStdString();
+        const QString cause = error_cause(code);
+        EXPECT_FALSE(cause.contains(code) || cause.endsWith(u'.') || cause.contains(QLatin1String(". ")))
+            << code.toStdString();
+        EXPECT_TRUE(cause[0].isLower()) << code.toStdString();
+    }
+}
+
 TEST(ApiErrors, NetworkUnavailableIsAlwaysRetryable)
 {
     const NetworkUnavailable plain;

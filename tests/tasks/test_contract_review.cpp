@@ -460,6 +460,22 @@ TEST_F(Review, ARefusedScanIsNamedAndAWholeReplyAtTheLimitIsNotRepaired)
         << "no truncation notice: the reply parsed whole";
 }
 
+TEST_F(Review, AScanTheServiceRefusedIsNamedWithItsCause)
+{
+    svc.on("/ocr/page", [](const ReceivedRequest&) { return Reply::error(415, "unsupported_media"); });
+    const std::int64_t id = start_contract();
+    const Task t = drive(id);
+    ASSERT_EQ(t.status, TaskStatus::DONE) << t.error.value_or("").toStdString();
+    const docx::ReviewResult res = review->result(id);
+    EXPECT_TRUE(res.pending_ocr.contains(QStringLiteral("скан.png"))) << res.pending_ocr.join(", ").toStdString();
+    EXPECT_TRUE(res.warnings.contains(QStringLiteral(
+        "Не распознан и не проверялся: скан.png (Страница 1 не распознана: неподдерживаемый формат изображения)")))
+        << res.warnings.join("\n").toStdString();
+    for (const QString& w : res.warnings)
+        EXPECT_FALSE(w.startsWith(QStringLiteral("Не распознаны (нет согласия")) && w.contains(QStringLiteral("скан")))
+            << "neither refused by the user nor offline";
+}
+
 TEST_F(Review, ExpertModeStoresTheReplyAnonymisedAgain)
 {
     // The model repeats the real name it was sent.

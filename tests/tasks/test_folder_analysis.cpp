@@ -258,9 +258,29 @@ TEST(FolderAnalysisText, StoredPreparationErrorsReadAsReasons)
         { "Ошибка подготовки: MemoryError", "не хватило памяти" },
         { "Ошибка подготовки: OSError", "файл не удалось прочитать" },
         { "Для чтения .doc нужен LibreOffice", "Для чтения .doc нужен LibreOffice" },
+        // A page failure as earlier versions stored it reads in words too.
+        { "Страница 2 не распознана: internal", "Страница 2 не распознана: внутренняя ошибка сервера" },
+        { "Страница 2 не распознана: внутренняя ошибка сервера",
+            "Страница 2 не распознана: внутренняя ошибка сервера" },
     };
     for (const auto& [stored, reason] : cases)
         EXPECT_EQ(folder_analysis::reason_of_error(QString::fromUtf8(stored)), QString::fromUtf8(reason)) << stored;
+}
+
+TEST(FolderAnalysisText, PageFailuresAreToldApartFromOtherStoredErrors)
+{
+    EXPECT_EQ(folder_analysis::page_failure_text(3, "unsupported_media"),
+        QStringLiteral("Страница 3 не распознана: неподдерживаемый формат изображения"));
+    const std::pair<const char*, bool> cases[] = {
+        { "Страница 12 не распознана: слишком много запросов", true },
+        { "Страница 1 не распознана: internal", true }, // as earlier versions stored it
+        { "Страница  не распознана: internal", false },
+        { "Страница один не распознана: internal", false },
+        { "Ошибка подготовки: PdfError", false },
+        { "", false },
+    };
+    for (const auto& [stored, failure] : cases)
+        EXPECT_EQ(folder_analysis::is_page_failure(QString::fromUtf8(stored)), failure) << stored;
 }
 
 TEST_F(Road, LostNetworkWaitsAndTheNextRunSendsOnlyTheRest)
@@ -283,7 +303,7 @@ TEST_F(Road, LostNetworkWaitsAndTheNextRunSendsOnlyTheRest)
     EXPECT_EQ(svc.count("/ocr/page") - sent_first, 2u) << "the recognised page is not sent again";
 }
 
-TEST_F(Road, APageTheServiceKeepsRefusingFailsOnTheThirdRunAndTheAnalysisGoesOn)
+TEST_F(Road, APageTheServiceKeepsRefusingFailsOnTheThirdRunAndTheNextAnalysisRecognisesIt)
 {
     const std::int64_t id = begin();
     runner->run(id);
@@ -304,17 +324,53 @@ TEST_F(Road, APageTheServiceKeepsRefusingFailsOnTheThirdRunAndTheAnalysisGoesOn)
         runner->queue.update(id, TaskFields().next_run_at(std::nullopt));
     }
     svc.script("/ocr/page", { Reply::error(500, "internal") });
-    const Task t = runner->run(id);
+    Task t = runner->run(id);
     EXPECT_EQ(t.step, QStringLiteral("preview")) << t.error.value_or("").toStdString();
     EXPECT_EQ(t.payload["ocr_refusals"], Json::object());
-    const auto page = db->query_one("SELECT page, text, unclear_count FROM document_page WHERE source='ocr' AND "
-                                    "unclear_count=1 AND text=''");
+
+    // A failed page is no result: it keeps no text, and its document stays
+    // unrecognised with the cause in words.
+    const auto page = db->query_one("SELECT document_id, page FROM document_page WHERE source='ocr' AND text IS NULL");
     ASSERT_TRUE(page.has_value());
-    EXPECT_EQ(count("SELECT count(*) AS n FROM document WHERE error=?",
-                  { QStringLiteral("Страница ") + QString::number(page->to_int("page"))
-                      + QStringLiteral(" не распознана: internal") }),
-        1);
-    EXPECT_EQ(count("SELECT count(*) AS n FROM document WHERE status='pending_ocr'"), 0);
+    const std::int64_t doc = page->to_int("document_id");
+    const QString failure
+        = QStringLiteral("Страница %1 не распознана: внутренняя ошибка сервера").arg(page->to_int("page"));
+    auto row = db->query_one("SELECT path, status, error FROM document WHERE id=?", { doc });
+    const QString file = row->to_text("path");
+    EXPECT_EQ(row->to_text("status"), QStringLiteral("pending_ocr"));
+    EXPECT_EQ(row->opt_text("error"), failure);
+    EXPECT_TRUE(folder_analysis::is_page_failure(failure));
+    // This task goes on without it and never sends it again.
+    EXPECT_EQ(
+        t.payload["ocr_failed"], Json::array({ std::to_string(doc) + "/" + std::to_string(page->to_int("page")) }));
+    EXPECT_EQ(runner->consent_request(id).pages_count, 0);
+    EXPECT_EQ(runner->_step_ocr(id, t.payload), QStringLiteral("anonymize"));
+    EXPECT_EQ(runner->unread_documents(id), (std::vector<UnreadDocument> { { file, failure } }));
+    runner->confirm_preview(id);
+    t = runner->run(id);
+    ASSERT_EQ(t.status, TaskStatus::DONE) << t.error.value_or("").toStdString();
+    const AnalysisResult r = runner->result(id);
+    const auto shown
+        = std::find_if(r.documents.begin(), r.documents.end(), [&](const Json& d) { return d["document_id"] == doc; });
+    ASSERT_NE(shown, r.documents.end());
+    EXPECT_EQ((*shown)["status"], "pending_ocr");
+    EXPECT_EQ((*shown)["reason"], failure.toStdString());
+    EXPECT_FALSE(r.pending_ocr.contains(file)) << "named with its own cause, not as refused or offline";
+
+    // The service is healthy again: the next analysis of the unchanged
+    // folder asks for the page again and the document is whole.
+    const auto sent = svc.count("/ocr/page");
+    const std::int64_t again = runner->start(util::path_to_qstring(folder), t.payload["case_id"].get<std::int64_t>());
+    t = drive(again);
+    ASSERT_EQ(t.status, TaskStatus::DONE) << t.error.value_or("").toStdString();
+    EXPECT_EQ(svc.count("/ocr/page") - sent, 1u);
+    EXPECT_EQ(count("SELECT count(*) AS n FROM document_page WHERE text IS NULL"), 0);
+    row = db->query_one("SELECT status, error FROM document WHERE id=?", { doc });
+    EXPECT_EQ(row->to_text("status"), QStringLiteral("summarized")) << "summarised anew with the page's text";
+    EXPECT_FALSE(row->opt_text("error").has_value());
+    EXPECT_TRUE(runner->unread_documents(again).empty());
+    EXPECT_EQ(
+        count("SELECT count(*) AS n FROM document WHERE case_id=?", { t.payload["case_id"].get<std::int64_t>() }), 4);
 }
 
 TEST_F(Road, QuotaAndRetryableServiceErrorsWaitAtTheMapStep)

@@ -160,7 +160,10 @@ struct PreviewUi : ::testing::Test {
         return dlg;
     }
     // Waits for the background call of the window to come back.
-    bool idle() { return QTest::qWaitFor([&] { return dlg && dlg->list->isEnabled(); }, 20000); }
+    bool idle()
+    {
+        return QTest::qWaitFor([&] { return dlg && dlg->list->isEnabled(); }, 20000);
+    }
     // The text position of `what` in the shown document, clicked.
     void click_at(qsizetype pos)
     {
@@ -205,10 +208,11 @@ tasks::PreviewDocument doc(std::int64_t id, const QString& file, const QString& 
 
 TEST_F(PreviewUi, ListMarksLabelsAndStatus)
 {
-    auto a = doc(1, QStringLiteral("<b>иск</b> & Ко.txt"), QStringLiteral("[ФИО_1] [ФИО_2] [НЕРАЗБОРЧИВО] [НЕРАЗБОРЧИВО]"));
+    auto a = doc(
+        1, QStringLiteral("<b>иск</b> & Ко.txt"), QStringLiteral("[ФИО_1] [ФИО_2] [НЕРАЗБОРЧИВО] [НЕРАЗБОРЧИВО]"));
     a.edited = true;
-    a.replacements = util::Json::array({ { { "key", "ФИО_1" }, { "original", "Иванов" } },
-        { { "key", "ФИО_1" }, { "original", "Петров" } } });
+    a.replacements = util::Json::array(
+        { { { "key", "ФИО_1" }, { "original", "Иванов" } }, { { "key", "ФИО_1" }, { "original", "Петров" } } });
     auto b = doc(2, QStringLiteral("письмо.txt"), QStringLiteral("Текст [ОРГ_1]"), true);
     dlg = new PreviewDialog(*ctx, 0, { a, b });
     EXPECT_EQ(dlg->list->item(0)->text(), a.file);
@@ -246,6 +250,22 @@ TEST_F(PreviewUi, ListMarksLabelsAndStatus)
     EXPECT_EQ(none.status->text(), QStringLiteral("Документов: 0 · скрытых фрагментов: 0"));
     none.editor->setPlainText(QStringLiteral("x"));
     EXPECT_TRUE(none.dirty.isEmpty());
+}
+
+// Nothing of an unreadable document reaches the list; the window names it
+// with why, so the lawyer knows what the analysis goes on without.
+TEST_F(PreviewUi, NamesTheDocumentsThatCouldNotBeRead)
+{
+    write_text(dir / u8"Дело" / u8"скан.pdf", QStringLiteral("%PDF-1.7 это не PDF, а обрывок"));
+    write_text(dir / u8"Дело" / u8"пробелы.txt", QStringLiteral("  \n\t "));
+    open(task_at_preview());
+    EXPECT_EQ(dlg->list->count(), 2);
+    EXPECT_FALSE(dlg->unread_banner->isHidden());
+    EXPECT_EQ(dlg->unread_banner->text(),
+        QStringLiteral("Не удалось прочитать: пробелы.txt — пустой файл; скан.pdf — файл повреждён."));
+
+    PreviewDialog none(*ctx, 0, {});
+    EXPECT_TRUE(none.unread_banner->isHidden());
 }
 
 TEST_F(PreviewUi, ClickRevealsAndHidesAgain)
@@ -346,8 +366,9 @@ TEST_F(PreviewUi, SelectionsForHidingAndTheStopList)
     dlg->hide_selection();
     select(0, text.indexOf(QLatin1Char('\n')) + 3);
     dlg->add_to_stoplist();
-    EXPECT_EQ(infos, (QStringList { QStringLiteral("Выделите в тексте фрагмент, который нужно скрыть."),
-                         QStringLiteral("Выделите слово или фразу (в пределах строки), чтобы всегда скрывать их.") }));
+    EXPECT_EQ(infos,
+        (QStringList { QStringLiteral("Выделите в тексте фрагмент, который нужно скрыть."),
+            QStringLiteral("Выделите слово или фразу (в пределах строки), чтобы всегда скрывать их.") }));
 
     const qsizetype at = text.indexOf(QStringLiteral("займа"));
     ASSERT_GE(at, 0) << text.toStdString();
@@ -356,7 +377,8 @@ TEST_F(PreviewUi, SelectionsForHidingAndTheStopList)
     ASSERT_TRUE(idle());
     EXPECT_TRUE(fa().settings.snapshot()->stoplist.contains(QStringLiteral("займа")));
     EXPECT_TRUE(db().get_setting(QStringLiteral("app")).dump().find("займа") != std::string::npos);
-    EXPECT_FALSE(dlg->editor->toPlainText().contains(QStringLiteral("займа"))) << dlg->editor->toPlainText().toStdString();
+    EXPECT_FALSE(dlg->editor->toPlainText().contains(QStringLiteral("займа")))
+        << dlg->editor->toPlainText().toStdString();
     EXPECT_TRUE(questions.isEmpty()) << "no hand edit, no question";
 }
 

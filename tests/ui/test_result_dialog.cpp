@@ -142,19 +142,34 @@ TEST(ResultContent, FilesNotAnalysedAreListedWithTheirReasons)
     r.documents = j(R"([
         {"document_id": 1, "file": "иск.pdf", "status": "error", "summary": null, "reason": "файл повреждён"},
         {"document_id": 2, "file": "пусто.txt", "status": "recognized", "summary": null, "reason": "пустой файл"},
-        {"document_id": 3, "file": "a.txt", "status": "summarized", "summary": {"doc_type": "договор"}}])");
+        {"document_id": 3, "file": "a.txt", "status": "summarized", "summary": {"doc_type": "договор"}},
+        {"document_id": 4, "file": "фото.png", "status": "pending_ocr", "summary": null,
+         "reason": "Страница 1 не распознана: внутренняя ошибка сервера"},
+        {"document_id": 5, "file": "скан.pdf", "status": "pending_ocr", "summary": {"doc_type": "расписка"},
+         "reason": "Страница 2 не распознана: слишком много запросов"}])");
     r.skipped = j(R"([{"file": "таблица.xyz", "reason": "формат не поддерживается"},
         {"file": "ноль.txt", "reason": "пустой файл"}])");
     EXPECT_EQ(collect_problems(r),
-        (QStringList { "иск.pdf: файл повреждён", "пусто.txt: пустой файл", "таблица.xyz: формат не поддерживается",
+        (QStringList { "иск.pdf: файл повреждён", "пусто.txt: пустой файл",
+            "фото.png: Страница 1 не распознана: внутренняя ошибка сервера",
+            "скан.pdf: Страница 2 не распознана: слишком много запросов", "таблица.xyz: формат не поддерживается",
             "ноль.txt: пустой файл" }));
 
     QApplication* app = vt::gui_app();
     (void)app;
     ui::ResultDialog dlg(r, false);
-    ASSERT_EQ(dlg.accordion->sections.size(), 3u);
+    ASSERT_EQ(dlg.accordion->sections.size(), 5u);
     EXPECT_EQ(dlg.accordion->sections[0].second->text(), "<p>Не проанализирован: файл повреждён.</p>");
     EXPECT_EQ(dlg.accordion->sections[1].second->text(), "<p>Не проанализирован: пустой файл.</p>");
+    // A document whose page the service refused is not "recognised", and
+    // what was read of it is still shown.
+    EXPECT_EQ(dlg.accordion->sections[3].first->text(), "фото.png   ·   Не распознан");
+    EXPECT_EQ(dlg.accordion->sections[3].second->text(),
+        "<p>Не проанализирован: Страница 1 не распознана: внутренняя ошибка сервера.</p>");
+    EXPECT_EQ(dlg.accordion->sections[4].first->text(), "скан.pdf   ·   Не распознан");
+    EXPECT_TRUE(dlg.accordion->sections[4].second->text().startsWith(
+        "<p>Страница 2 не распознана: слишком много запросов.</p><h4"));
+    EXPECT_TRUE(dlg.accordion->sections[4].second->text().contains("расписка"));
     EXPECT_TRUE(dlg.problems->toPlainText().contains(QStringLiteral("таблица.xyz: формат не поддерживается")));
 }
 

@@ -166,7 +166,7 @@ TEST_F(BoxTest, FollowsATaskThroughProgressWaitingAndDone)
 }
 
 // Waiting for a repeat: the network is named only when it was the network;
-// a refusal of the service names its code.
+// a refusal of the service names its cause in words.
 TEST_F(BoxTest, AWaitAfterTheServicesRefusalNamesItNotTheNetwork)
 {
     auto box = make();
@@ -177,8 +177,13 @@ TEST_F(BoxTest, AWaitAfterTheServicesRefusalNamesItNotTheNetwork)
     } cases[] = {
         { QStringLiteral("network"), "Нет соединения, повторим автоматически" },
         { std::nullopt, "Нет соединения, повторим автоматически" },
-        { QStringLiteral("internal"), "Нейромодуль отклонил запрос (код internal), повторим автоматически" },
-        { QStringLiteral("rate_limited"), "Нейромодуль отклонил запрос (код rate_limited), повторим автоматически" },
+        { QStringLiteral("internal"),
+            "Нейромодуль отклонил запрос (внутренняя ошибка сервера), повторим автоматически" },
+        { QStringLiteral("rate_limited"),
+            "Нейромодуль отклонил запрос (слишком много запросов), повторим автоматически" },
+        // A code the client has no text for is named as it is, never dropped.
+        { QStringLiteral("teapot"),
+            "Нейромодуль отклонил запрос (ошибка нейромодуля, код teapot), повторим автоматически" },
     };
     for (const auto& c : cases) {
         queue.rows[4].error = c.error;

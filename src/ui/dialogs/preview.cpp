@@ -149,8 +149,9 @@ void learn_originals(KeyValues& into, const util::Json& replacements)
             continue;
         const QString key = util::qs(r.value("key", std::string()));
         if (!into.contains(key))
-            into.set(key, r.contains("original") && r["original"].is_string() ? util::qs(r["original"].get<std::string>())
-                                                                               : QString());
+            into.set(key,
+                r.contains("original") && r["original"].is_string() ? util::qs(r["original"].get<std::string>())
+                                                                    : QString());
     }
 }
 
@@ -181,6 +182,9 @@ PreviewDialog::PreviewDialog(AppContext& ctx_, std::int64_t task_id_, std::vecto
     leak_banner = new Banner(QString(), QStringLiteral("danger"));
     leak_banner->hide();
     lay->addWidget(leak_banner);
+    unread_banner = new Banner(QString(), QStringLiteral("warn"));
+    unread_banner->hide();
+    lay->addWidget(unread_banner);
 
     auto* split = new QSplitter(Qt::Horizontal);
     lay->addWidget(split, 1);
@@ -242,6 +246,24 @@ PreviewDialog::PreviewDialog(AppContext& ctx_, std::int64_t task_id_, std::vecto
     connect(_hl_timer, &QTimer::timeout, this, &PreviewDialog::_highlight);
 
     _fill_list();
+    _show_unread();
+}
+
+void PreviewDialog::_show_unread()
+{
+    std::vector<tasks::UnreadDocument> unread;
+    try {
+        if (fa)
+            unread = fa->unread_documents(task_id);
+    } catch (const tasks::TaskNotFound&) {
+    }
+    QStringList items;
+    for (const tasks::UnreadDocument& u : unread)
+        items << u.file + QStringLiteral(" — ") + u.reason;
+    if (items.isEmpty())
+        unread_banner->hide();
+    else
+        unread_banner->show_text(QStringLiteral("Не удалось прочитать: ") + items.join(QStringLiteral("; ")) + u'.');
 }
 
 PreviewDialog::~PreviewDialog()
@@ -526,8 +548,8 @@ void PreviewDialog::send_expert()
     std::optional<std::int64_t> case_id;
     if (t.payload.is_object() && t.payload.contains("case_id") && t.payload["case_id"].is_number_integer())
         case_id = t.payload["case_id"].get<std::int64_t>();
-    const auto consent = expert_ui::confirm_and_record(this, ctx.db(), expert_mode::task_label(fa->kind()), case_id,
-        static_cast<std::int64_t>(docs.size()));
+    const auto consent = expert_ui::confirm_and_record(
+        this, ctx.db(), expert_mode::task_label(fa->kind()), case_id, static_cast<std::int64_t>(docs.size()));
     if (!consent)
         return;
     leak_banner->hide();
@@ -617,8 +639,8 @@ void PreviewDialog::_busy(bool on)
     busy_ = on;
     for (QShortcut* sc : shortcuts_)
         sc->setEnabled(!on);
-    for (QWidget* w : std::initializer_list<QWidget*> { btn_continue, btn_expert, btn_hide, btn_stop, btn_toggle,
-             editor, list })
+    for (QWidget* w :
+        std::initializer_list<QWidget*> { btn_continue, btn_expert, btn_hide, btn_stop, btn_toggle, editor, list })
         w->setEnabled(!on);
     if (on)
         status->setText(QStringLiteral("Пересчёт обезличивания…"));

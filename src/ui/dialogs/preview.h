@@ -103,6 +103,8 @@ public:
     bool _loading = false;
 
     Banner* leak_banner;
+    // The task's documents that give no text, or only a part of it, and why.
+    Banner* unread_banner;
     QListWidget* list;
     QLabel* name_label;
     QPlainTextEdit* editor;
@@ -118,6 +120,7 @@ public:
 
     bool eventFilter(QObject* obj, QEvent* ev) override;
     QLabel* _legend();
+    void _show_unread();
     void _fill_list(std::optional<int> keep = std::nullopt);
     const tasks::PreviewDocument* _doc() const;
     void _select(int row);

@@ -313,6 +313,8 @@ const QMap<QString, QString> DOC_STATUS = {
     { QStringLiteral("new"), QStringLiteral("Новый") },
 };
 
+const QString NOT_RECOGNIZED_LABEL = QStringLiteral("Не распознан");
+
 Accordion::Accordion(QWidget* parent)
     : QWidget(parent)
     , lay(new QVBoxLayout(this))
@@ -372,11 +374,18 @@ ResultDialog::ResultDialog(tasks::AnalysisResult r, bool case_listed, QWidget* p
         };
         const QString status = text_of("status");
         auto summary = doc.find("summary");
+        const bool summarized = summary != doc.end() && !summary->is_null();
         const QString reason = text_of("reason");
-        accordion->add(text_of("file") + QStringLiteral("   \u00B7   ") + DOC_STATUS.value(status, status),
-            reason.isEmpty()
-                ? result::to_html(summary == doc.end() ? Json() : *summary)
-                : QStringLiteral("<p>Не проанализирован: ") + html_escaped(reason) + QStringLiteral(".</p>"));
+        // Pages the service refused leave the document waiting with why.
+        const QString label = status == QLatin1String("pending_ocr") && !reason.isEmpty()
+            ? NOT_RECOGNIZED_LABEL
+            : DOC_STATUS.value(status, status);
+        QString body = result::to_html(summarized ? *summary : Json());
+        if (!reason.isEmpty())
+            body = summarized
+                ? QStringLiteral("<p>") + html_escaped(reason) + QStringLiteral(".</p>") + body
+                : QStringLiteral("<p>Не проанализирован: ") + html_escaped(reason) + QStringLiteral(".</p>");
+        accordion->add(text_of("file") + QStringLiteral("   \u00B7   ") + label, body);
     }
     accordion->lay->addStretch(1);
     auto* frame = new QFrame;

@@ -46,6 +46,8 @@ inline const QStringList PROBLEM_KEYS = { QStringLiteral("problems"), QStringLit
 
 // Document status code -> label of its section title.
 extern const QMap<QString, QString> DOC_STATUS;
+// The label of a document waiting for recognition because a page failed.
+extern const QString NOT_RECOGNIZED_LABEL;
 
 // Collapsible sections stacked top to bottom, each closed at first.
 class Accordion : public QWidget {
