@@ -371,3 +371,18 @@ TEST(AnonQuality, UnseenDocumentsB)
 {
     unseen_documents("anon_docs_unseen_b.jsonl", { 0.74, 0.89, 0.60, 0.40, 9 });
 }
+
+// A third such set: a loan between citizens with its receipt, a road-accident
+// ruling with insurance policies and driving licences, a labour claim with a
+// work-record book, a notary's certificate of inheritance with a garden plot
+// and an heir abroad, a fraud indictment with several accused and victims, a
+// foreign citizen's complaint over a residence permit, a claim over a
+// clinic's treatment with a medical insurance policy, and a citizen's
+// bankruptcy petition. Floors a little below its first measurement: 94.0 %
+// of the 265 values fully masked, persons 0.974, addresses 0.808, document
+// numbers with a passport's issuing office and date 0.879, 20 masks on no
+// value.
+TEST(AnonQuality, UnseenDocumentsC)
+{
+    unseen_documents("anon_docs_unseen_c.jsonl", { 0.91, 0.95, 0.76, 0.85, 22 });
+}
