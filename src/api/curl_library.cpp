@@ -4,19 +4,18 @@
 // symbol the loader resolved searched past them. The functions below stand
 // for the ones the program calls and forward to the library loaded by
 // dlopen. Without the library each fails as an uninitialised one does
-// (CURLE_FAILED_INIT, no handle), which the callers report as a failed
-// connection.
+// (CURLE_FAILED_INIT, no handle), and curl_easy_strerror names the cause:
+// the global set-up fails first, and every caller reports that as a failed
+// connection, with the cause logged once (init_curl_once).
 //
 // Only the Linux build compiles this file; the Windows build links the
 // library itself.
-#include "logs/log.h"
 #include "platform/shared_library.h"
 
-#include <curl/curl.h>
-
-#include <dlfcn.h>
-
 #include <cstdarg>
+#include <curl/curl.h>
+#include <dlfcn.h>
+#include <string>
 
 namespace {
 
@@ -49,6 +48,9 @@ struct CurlLibrary {
 
 using verdolina::platform::bind_symbol;
 
+// Why the library is not there; written once, by load().
+std::string g_missing_why;
+
 const CurlLibrary* load()
 {
     // The major version the program is built against, kept loaded for the
@@ -56,7 +58,7 @@ const CurlLibrary* load()
     void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* why = dlerror();
-        verdolina::logs::get_logger("api")->error("libcurl cannot be loaded: {}", why ? why : "");
+        g_missing_why = std::string("libcurl.so.4 cannot be loaded: ") + (why ? why : "not found");
         return nullptr;
     }
     static CurlLibrary c;
@@ -76,7 +78,7 @@ const CurlLibrary* load()
         && bind_symbol(library, "curl_slist_append", c.slist_append)
         && bind_symbol(library, "curl_slist_free_all", c.slist_free_all);
     if (!complete) {
-        verdolina::logs::get_logger("api")->error("libcurl lacks a function the program calls");
+        g_missing_why = "libcurl lacks a function the program calls";
         return nullptr;
     }
     return &c;
@@ -176,7 +178,7 @@ VERDOLINA_CURL_SHIM CURLcode(curl_easy_getinfo)(CURL* handle, CURLINFO info, ...
 VERDOLINA_CURL_SHIM const char*(curl_easy_strerror)(CURLcode code)
 {
     const CurlLibrary* c = curl();
-    return c ? c->easy_strerror(code) : "libcurl cannot be loaded";
+    return c ? c->easy_strerror(code) : g_missing_why.c_str();
 }
 
 VERDOLINA_CURL_SHIM time_t(curl_getdate)(const char* text, const time_t* unused)

@@ -1,12 +1,12 @@
 #include "api/curl_setup.h"
 
+#include "api/errors.h"
+#include "logs/log.h"
 #include "util/path.h"
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
 #include <new>
-#include <stdexcept>
 
 namespace verdolina::api {
 
@@ -27,11 +27,16 @@ std::optional<std::string_view> header_value(std::string_view line, std::string_
 
 void init_curl_once()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw std::runtime_error("libcurl cannot be initialised");
-    });
+    // Tried once: a library that cannot be loaded or set up stays so for the
+    // process, and its cause is logged once, not with every request.
+    static const CURLcode result = [] {
+        const CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
+        if (rc != CURLE_OK)
+            logs::get_logger("api")->error("libcurl cannot be initialised: {}", curl_easy_strerror(rc));
+        return rc;
+    }();
+    if (result != CURLE_OK)
+        throw TransportError(QStringLiteral("библиотека HTTP (libcurl) недоступна"));
 }
 
 void append_header(CurlHeaders& list, const std::string& line)

@@ -16,7 +16,9 @@ namespace verdolina::api {
 
 using CurlHeaders = util::CPtr<curl_slist, curl_slist_free_all>;
 
-// libcurl's global set-up, once per process; std::runtime_error when it fails.
+// libcurl's global set-up, once per process. A library that cannot be
+// loaded or set up is a failed connection for every caller: TransportError
+// each time, the cause logged once.
 void init_curl_once();
 
 // std::bad_alloc when libcurl cannot take the line.

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <mutex>
 #include <stop_token>
 
 namespace verdolina::api {
@@ -30,11 +31,32 @@ public:
 // when it holds a control character (a line break inside it included).
 QString check_access_key(const QString& typed);
 
+// The cancel of one sign-in. Whether the new pair is stored is decided once,
+// under this object's lock, against the cancel: cancel() answers true when
+// it came in time (nothing is stored, the sign-in ends as Cancelled) and
+// false when the pair is stored already (the sign-in is done: report it so
+// and go on as after any sign-in).
+class SignInCancel {
+public:
+    bool cancel();
+    std::stop_token token() const noexcept { return stop_.get_token(); }
+
+private:
+    friend AuthInfo sign_in(WorkerClient&, const QString&, SignInCancel&);
+    std::mutex mutex_;
+    std::stop_source stop_;
+    bool cancelled_ = false;
+    bool stored_ = false;
+};
+
 // Signs in with `key` (already checked) at `client`'s address and returns
 // the stored pair. The service's refusal is the ApiError of the refresh
 // (unauthorized or token_expired); a reply without a refresh token is
 // upstream_error; an address changed meanwhile is ApiError
-// "address_changed". Blocking: run on an I/O thread.
+// "address_changed"; a cancel in time is Cancelled, with nothing stored.
+// Blocking: run on an I/O thread.
+AuthInfo sign_in(WorkerClient& client, const QString& key, SignInCancel& cancel);
+// The same, cancelled by `stop`; the outcome says what was done.
 AuthInfo sign_in(WorkerClient& client, const QString& key, std::stop_token stop = {});
 
 } // namespace verdolina::api

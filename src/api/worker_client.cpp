@@ -90,6 +90,12 @@ void WorkerClient::set_base_url(const QString& url)
 {
     std::string normalised = config::validate_api_url(url).toStdString();
     std::lock_guard lock(url_mutex_);
+    if (normalised == base_url_)
+        return;
+    // Under the lock that requests read the address and the bearer with:
+    // none goes out with the old tokens to the new address.
+    last_refresh_.reset();
+    tokens_->clear();
     base_url_ = std::move(normalised);
 }
 
@@ -179,7 +185,7 @@ Headers WorkerClient::auth_headers() const
 }
 
 HttpRequest WorkerClient::prepare(const std::string& method, const std::string& path, const Headers& extra,
-    const std::string* payload, std::stop_token stop, bool bearer, std::optional<QString>* sent)
+    const std::string* payload, std::stop_token stop, bool bearer, std::optional<QString>* sent, const Issued* issued)
 {
     HttpRequest req;
     req.method = method;
@@ -190,6 +196,8 @@ HttpRequest WorkerClient::prepare(const std::string& method, const std::string& 
         req.headers.set(name, value);
     {
         std::lock_guard lock(url_mutex_);
+        if (issued && (base_url_ != issued->url || tokens_->refresh_token() != issued->refresh_token))
+            throw ApiError(QStringLiteral("unauthorized"), QString::fromUtf8(kSignInMessage), std::nullopt, 401);
         req.url = base_url_ + path;
         if (bearer) {
             auto token = tokens_->access_token();
@@ -219,6 +227,12 @@ void WorkerClient::log_api_error(const std::string& path, int status, const ApiE
 util::Json WorkerClient::request(const std::string& method, const std::string& path,
     const std::optional<util::Json>& body, const RequestOptions& options)
 {
+    return send_request(method, path, body, options, nullptr);
+}
+
+util::Json WorkerClient::send_request(const std::string& method, const std::string& path,
+    const std::optional<util::Json>& body, const RequestOptions& options, const Issued* issued)
+{
     const int retries = options.max_retries.value_or(max_retries_);
     std::string payload;
     if (body) {
@@ -234,8 +248,8 @@ util::Json WorkerClient::request(const std::string& method, const std::string& p
         std::optional<QString> token;
         if (options.auth)
             ensure_token(options.stop);
-        const HttpRequest req
-            = prepare(method, path, options.headers, body ? &payload : nullptr, options.stop, options.auth, &token);
+        const HttpRequest req = prepare(
+            method, path, options.headers, body ? &payload : nullptr, options.stop, options.auth, &token, issued);
         if (options.auth)
             check_signed_in(token);
         HttpResponse resp;
@@ -353,7 +367,15 @@ AuthInfo WorkerClient::refresh(std::stop_token stop)
 
 AuthInfo WorkerClient::refresh_locked(std::stop_token stop)
 {
-    const auto refresh_token = tokens_->refresh_token();
+    // The body is sent again on every attempt: each one checks that the
+    // token is still held and the address still the one it was issued for.
+    Issued issued;
+    {
+        std::lock_guard lock(url_mutex_);
+        issued.url = base_url_;
+        issued.refresh_token = tokens_->refresh_token();
+    }
+    const auto& refresh_token = issued.refresh_token;
     if (!refresh_token || refresh_token->isEmpty())
         throw ApiError(QStringLiteral("unauthorized"), QString::fromUtf8(kSignInMessage), std::nullopt, 401);
     util::Json reply;
@@ -361,8 +383,8 @@ AuthInfo WorkerClient::refresh_locked(std::stop_token stop)
         RequestOptions options;
         options.auth = false;
         options.stop = stop;
-        reply = request(
-            "POST", "/auth/refresh", util::Json { { "refresh_token", refresh_token->toStdString() } }, options);
+        reply = send_request("POST", "/auth/refresh", util::Json { { "refresh_token", refresh_token->toStdString() } },
+            options, &issued);
     } catch (const NetworkUnavailable&) {
         throw;
     } catch (const ApiError& e) {

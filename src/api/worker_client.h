@@ -39,7 +39,10 @@
 // token is held (refreshing it from the stored refresh token) and on
 // token_expired refreshes once and sends again; concurrent calls that found
 // the same stale token share one refresh. A refresh that the service rejects
-// (unauthorized, token_expired) signs out: the token store is cleared.
+// (unauthorized, token_expired) signs out: the token store is cleared. Each
+// attempt of a refresh goes out only to the address its refresh token was
+// issued for and only while the store still holds that token; a sign-out or
+// a change of address in a wait ends it with unauthorized.
 //
 // A streamed call is repeated only until its first delta has been passed on.
 // Answers with a 3xx status are errors: redirects are never followed.
@@ -160,7 +163,9 @@ public:
 
     QString base_url() const;
     // Validated like the constructor's; calls already sent finish against the
-    // old address.
+    // old address. The tokens were issued by the old address: a change of
+    // address signs out (a file that cannot be removed is raised, and the
+    // address stays), so that no token of one service reaches another.
     void set_base_url(const QString& url);
     TokenStore& tokens() const noexcept { return *tokens_; }
     // A client like this one (address, transport, time-outs, repeats, waits)
@@ -230,11 +235,23 @@ public:
     util::Json app_version(std::stop_token stop = {});
 
 private:
+    // A credential carried in a request body and the address it was issued
+    // for, read together.
+    struct Issued {
+        std::string url;
+        std::optional<QString> refresh_token;
+    };
+
     // With `bearer` the access token held at this moment goes into the
     // Authorization header (into *sent as well), read together with the
-    // address.
+    // address. With `issued` the request goes out only while the address is
+    // still the one its credential was issued for and the store still holds
+    // that credential; otherwise ApiError unauthorized.
     HttpRequest prepare(const std::string& method, const std::string& path, const Headers& extra,
-        const std::string* payload, std::stop_token stop, bool bearer = false, std::optional<QString>* sent = nullptr);
+        const std::string* payload, std::stop_token stop, bool bearer = false, std::optional<QString>* sent = nullptr,
+        const Issued* issued = nullptr);
+    util::Json send_request(const std::string& method, const std::string& path, const std::optional<util::Json>& body,
+        const RequestOptions& options, const Issued* issued);
     // The error of an answer with status 400 or more.
     static ApiError error_of(const HttpResponse& response, std::string_view body);
     // False when the service asks for a wait too long to sleep in a call.

@@ -40,6 +40,11 @@ constexpr std::size_t kMaxJsonBody = 16u * 1024 * 1024;
 constexpr int kMaxRedirects = 10;
 constexpr double kEmitInterval = 0.2;
 
+long timeout_ms(double seconds)
+{
+    return static_cast<long>(std::clamp(seconds, 0.001, 1e6) * 1000.0);
+}
+
 bool is_redirect(long status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -286,7 +291,27 @@ struct Downloader::Fetch {
 
 struct Downloader::Curl {
     Easy easy;
+    bool closed = false;
     std::optional<platform::ProxySetting> proxy = platform::user_proxy();
+
+    // The handle, made at the first request: a library that cannot be
+    // loaded is a failed connection like any other.
+    CURL* handle()
+    {
+        if (closed)
+            throw std::logic_error("the downloader is closed");
+        if (!easy) {
+            try {
+                api::init_curl_once();
+            } catch (const api::TransportError&) {
+                throw api::NetworkUnavailable({}, std::current_exception());
+            }
+            easy.reset(curl_easy_init());
+            if (!easy)
+                throw std::bad_alloc();
+        }
+        return easy.get();
+    }
 
     struct Transfer {
         Downloader* owner = nullptr;
@@ -372,10 +397,6 @@ Downloader::Downloader(DownloaderOptions options)
     , chunk_(std::max<std::size_t>(options_.chunk, 1))
     , curl_(std::make_unique<Curl>())
 {
-    api::init_curl_once();
-    curl_->easy.reset(curl_easy_init());
-    if (!curl_->easy)
-        throw std::bad_alloc();
 }
 
 Downloader::~Downloader() = default;
@@ -383,6 +404,37 @@ Downloader::~Downloader() = default;
 void Downloader::close()
 {
     curl_->easy.reset();
+    curl_->closed = true;
+}
+
+bool Downloader::can_connect(const QString& url)
+{
+    if (!is_allowed_address(url))
+        return false;
+    try {
+        curl_->handle();
+    } catch (const api::NetworkUnavailable&) {
+        return false;
+    }
+    // A handle of its own, so that the connection closes with it.
+    Easy probe(curl_easy_init());
+    if (!probe)
+        throw std::bad_alloc();
+    CURL* easy = probe.get();
+    Curl::Transfer t;
+    t.owner = this;
+    const std::string address = url.toStdString();
+    curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
+    api::set_connection_rules(easy, options_.ca_file, curl_->proxy);
+    curl_easy_setopt(easy, CURLOPT_CONNECT_ONLY, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms(options_.timeout));
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Curl::on_progress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+    const CURLcode result = curl_easy_perform(easy);
+    if (t.cancelled)
+        throw DownloadCancelled();
+    return result == CURLE_OK;
 }
 
 bool Downloader::cancelled() const
@@ -420,9 +472,7 @@ void Downloader::emit_progress(bool force)
 void Downloader::Curl::perform(
     Downloader* owner, const DownloaderOptions& options, const QString& first_url, const Fetch& fetch)
 {
-    CURL* easy = this->easy.get();
-    if (!easy)
-        throw std::logic_error("the downloader is closed");
+    CURL* easy = handle();
     std::string url = first_url.toStdString();
     for (int hop = 0;; ++hop) {
         if (!is_allowed_address(QString::fromStdString(url)))
@@ -443,11 +493,11 @@ void Downloader::Curl::perform(
         if (fetch.gzip)
             curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
         curl_easy_setopt(easy, CURLOPT_USERAGENT, "Verdolina");
-        const long timeout_ms = static_cast<long>(std::clamp(options.timeout, 0.001, 1e6) * 1000.0);
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
+        const long connect_ms = timeout_ms(options.timeout);
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connect_ms);
         // Silence: less than a byte a second for the whole time-out.
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, timeout_ms / 1000));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, connect_ms / 1000));
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Curl::on_header);
@@ -481,6 +531,10 @@ void Downloader::Curl::perform(
             if (certificate_failure(result))
                 throw api::CertificateRejected(
                     api::CertificateRejected::Reason::Other, QUrl(QString::fromStdString(url)).host());
+            // A host that is not there is told apart: the mirror's callers
+            // ask whether the network itself is down.
+            if (result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT)
+                throw api::NetworkUnavailable({}, std::make_exception_ptr(HostUnreachable(message)));
             throw api::NetworkUnavailable({}, std::make_exception_ptr(api::TransportError(message)));
         }
         if (is_redirect(status) && !next.empty()) {
@@ -496,6 +550,19 @@ void Downloader::Curl::perform(
                 std::rethrow_exception(t.error);
         }
         return;
+    }
+}
+
+bool host_down_alone(Downloader& dl, const api::NetworkUnavailable& failure, const QString& other)
+{
+    if (!failure.cause() || other.isEmpty())
+        return false;
+    try {
+        std::rethrow_exception(failure.cause());
+    } catch (const HostUnreachable&) {
+        return dl.can_connect(other);
+    } catch (...) {
+        return false;
     }
 }
 

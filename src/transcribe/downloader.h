@@ -9,6 +9,7 @@
 // Synchronous and blocking: run it on a worker thread. `should_cancel` is
 // polled before every block and while curl waits; `on_progress` gets
 // (done, total) bytes at most every 0.2 s unless forced.
+#include "api/errors.h"
 #include "transcribe/download.h"
 
 #include <QString>
@@ -40,6 +41,14 @@ struct DownloaderOptions {
 // so an unprotected one could change both a file and its digest.
 bool is_allowed_address(const QString& url);
 
+// The cause of a NetworkUnavailable whose host could not be resolved or
+// refused the connection: nothing was exchanged with it.
+class HostUnreachable : public api::TransportError {
+public:
+    using api::TransportError::TransportError;
+    const char* type_name() const noexcept override { return "HostUnreachable"; }
+};
+
 class Downloader {
 public:
     explicit Downloader(DownloaderOptions options = {});
@@ -49,6 +58,11 @@ public:
 
     // Releases the connection; no request may follow.
     void close();
+
+    // True when the host of `url` (an allowed address) accepts a connection,
+    // TLS included, within the time-out; nothing is requested from it.
+    // DownloadCancelled when cancelled meanwhile.
+    bool can_connect(const QString& url);
 
     // GET of a JSON document (gzip allowed). NetworkUnavailable when the
     // request cannot be made; SourceUnavailable for a status other than 200
@@ -86,5 +100,11 @@ private:
     double last_emit_ = 0.0;
     bool emitted_ = false;
 };
+
+// Whether `failure`, raised by a request to one host, is that host's
+// alone: it could not be resolved or connected to while the host of
+// `other` accepts a connection. Then the network works and that host is
+// down or does not exist.
+bool host_down_alone(Downloader& dl, const api::NetworkUnavailable& failure, const QString& other);
 
 } // namespace verdolina::transcribe

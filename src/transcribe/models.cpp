@@ -123,10 +123,17 @@ bool is_model_file(const QString& path)
     return model_files().contains(path) || path.startsWith(QLatin1String("vocabulary."));
 }
 
-Source mirror_source(Downloader& dl, const QString& name, const QString& base)
+Source mirror_source(Downloader& dl, const QString& name, const QString& base, const QString& hub)
 {
     const QString item = (base.isEmpty() ? mirror_url() : base) + u'/' + name;
-    const util::Json doc = dl.get_json(item + QStringLiteral("/manifest.json"));
+    util::Json doc;
+    try {
+        doc = dl.get_json(item + QStringLiteral("/manifest.json"));
+    } catch (const api::NetworkUnavailable& e) {
+        if (!host_down_alone(dl, e, hub))
+            throw;
+        throw SourceUnavailable(QStringLiteral("зеркало загрузки недоступно: ") + item);
+    }
     return Source { QStringLiteral("mirror"), parse_manifest(doc, item), item };
 }
 
@@ -174,7 +181,7 @@ Source thirdparty_source(Downloader& dl, const QString& repo, const QString& rev
 Source resolve_source(Downloader& dl, const ModelPreset& preset, bool allow_thirdparty, const QString& hub)
 {
     try {
-        return mirror_source(dl, preset.name);
+        return mirror_source(dl, preset.name, {}, hub);
     } catch (const DownloadCancelled&) {
         // The user stopped it while the manifest came: no source question.
         throw;

@@ -69,12 +69,17 @@ QString mirror_url();
 
 bool is_model_file(const QString& path);
 
-Source mirror_source(Downloader& dl, const QString& name, const QString& base = {});
+// A mirror whose host cannot be resolved or connected to while the hub
+// accepts a connection is an unavailable mirror (SourceUnavailable), not a
+// lost network: NetworkUnavailable only when neither can be reached. Only a
+// connection is opened to the hub; nothing is asked of it.
+Source mirror_source(Downloader& dl, const QString& name, const QString& base = {}, const QString& hub = hub_url());
 // `hub` is the hub's base address (THIRDPARTY_URL; another in tests).
 Source thirdparty_source(Downloader& dl, const QString& repo, const QString& revision = QStringLiteral("main"),
     const QString& hub = hub_url());
 // The mirror; on any DownloadError the hub with consent, else
-// ThirdPartyConsentRequired. NetworkUnavailable never leads to the hub.
+// ThirdPartyConsentRequired. NetworkUnavailable (neither the mirror nor
+// the hub can be reached) never leads to the hub.
 // The preset's revision gives way to a configured one.
 Source resolve_source(
     Downloader& dl, const ModelPreset& preset, bool allow_thirdparty, const QString& hub = hub_url());

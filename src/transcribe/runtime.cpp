@@ -308,8 +308,18 @@ Source SpeechRuntime::resolve(Downloader& dl, const RuntimeInstallOptions& optio
         // The files of the component are code this program loads: the
         // manifest counts only with the release's signature beside it.
         const QString item = mirror_url() + u'/' + RUNTIME_NAME;
-        const std::string bytes = dl.get_bytes(item + QStringLiteral("/manifest.json"));
-        const std::string sig = dl.get_bytes(item + QStringLiteral("/manifest.json.sig"));
+        std::string bytes, sig;
+        try {
+            bytes = dl.get_bytes(item + QStringLiteral("/manifest.json"));
+            sig = dl.get_bytes(item + QStringLiteral("/manifest.json.sig"));
+        } catch (const api::NetworkUnavailable& e) {
+            // A mirror that is not there while the pinned packages' host
+            // answers is a missing mirror, not a lost network.
+            const auto pins = pinned(options.pins);
+            if (pins.empty() || !host_down_alone(dl, e, pins.front().url))
+                throw;
+            throw SourceUnavailable(QStringLiteral("зеркало загрузки недоступно: ") + item);
+        }
         if (!signature_valid(bytes, sig, options.release_key.isEmpty() ? release_key() : options.release_key))
             throw DownloadError(QStringLiteral("подпись манифеста компонента неверна"), kBadManifest);
         auto doc = util::parse_or_none(bytes);

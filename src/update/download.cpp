@@ -158,7 +158,11 @@ struct Transfer {
 // The transfer into the partial file; the digest of what was written.
 std::string fetch(const UpdateInfo& info, const fs::path& part, const DownloadOptions& options, std::int64_t& bytes)
 {
-    api::init_curl_once();
+    try {
+        api::init_curl_once();
+    } catch (const api::TransportError&) {
+        throw UpdateError(DOWNLOAD_NO_CONNECTION, std::current_exception());
+    }
     Easy easy(curl_easy_init());
     if (!easy)
         throw std::bad_alloc();

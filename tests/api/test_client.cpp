@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 #include <zconf.h>
@@ -450,6 +451,59 @@ TEST_F(ClientTest, AddressReplacementAndClose)
     EXPECT_EQ(svc.count("/app/version"), 0u);
     client->close();
     EXPECT_THROW(client->app_version(), api::HttpError);
+    client.reset(); // before `second` stops
+}
+
+// A refresh whose first attempt fails is sent again after a wait. In that
+// wait the user changes the address (which signs out) or signs in anew: the
+// old refresh token goes to no address, the new service least of all, and
+// the refresh ends as a missing sign-in. The new service would accept the
+// token, so a leak would show as a success.
+TEST_F(ClientTest, ARetriedRefreshCarriesItsTokenNowhereElse)
+{
+    FakeService second;
+    const QString second_url = QString::fromStdString(second.base_url());
+    svc.set_tokens("access-0", "refresh-0");
+    second.set_tokens("access-0", "refresh-0");
+    struct Case {
+        const char* name;
+        std::function<void(WorkerClient&)> in_the_wait;
+        std::optional<QString> held_after;
+    };
+    const Case cases[] = {
+        { "address changed", [&](WorkerClient& c) { c.set_base_url(second_url); }, std::nullopt },
+        { "signed out, then the address changed",
+            [&](WorkerClient& c) {
+                c.sign_out();
+                c.set_base_url(second_url);
+            },
+            std::nullopt },
+        { "signed in anew at the same address",
+            [&](WorkerClient&) {
+                tokens->update({ std::nullopt, QStringLiteral("refresh-new") });
+            },
+            QStringLiteral("refresh-new") },
+    };
+    for (const Case& c : cases) {
+        WorkerClient* live = nullptr;
+        auto cl = make_client({ .sleep = [&](double, std::stop_token) { c.in_the_wait(*live); } });
+        live = cl.get();
+        tokens->update({ std::nullopt, QStringLiteral("refresh-0") });
+        svc.clear_requests();
+        svc.script("/auth/refresh", { Reply::dropped_connection() });
+
+        EXPECT_EQ(api_error_code([&] { cl->request("POST", "/ocr/page", Json::object()); }), "unauthorized") << c.name;
+        EXPECT_EQ(svc.count("/auth/refresh"), 1u) << c.name; // the failed attempt only
+        EXPECT_TRUE(second.requests().empty()) << c.name;
+        EXPECT_EQ(tokens->refresh_token(), c.held_after) << c.name;
+    }
+
+    // An access token alone (its pair came without a refresh token) is of
+    // the old address too: the new one starts signed out.
+    tokens->update({ QStringLiteral("access-0"), std::nullopt });
+    client->set_base_url(second_url);
+    EXPECT_EQ(api_error_code([&] { client->request("POST", "/ocr/page", Json::object()); }), "unauthorized");
+    EXPECT_TRUE(second.requests().empty());
     client.reset(); // before `second` stops
 }
 

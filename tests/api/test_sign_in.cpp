@@ -6,10 +6,13 @@
 #include "client_fixture.h"
 #include "support/temp_dir.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <thread>
 
 using namespace verdolina;
 using namespace verdolina::testing;
@@ -98,7 +101,50 @@ TEST_F(SignIn, AnAddressChangedWhileTheKeyIsTriedStoresNothing)
         return svc.builtin(r);
     });
     EXPECT_EQ(api_error_code([&] { api::sign_in(*client, "refresh-0"); }), "address_changed");
-    EXPECT_EQ(tokens->refresh_token(), "refresh-0");
+    // The change of address itself signed out; the new pair is not stored.
+    EXPECT_FALSE(tokens->refresh_token());
+    EXPECT_FALSE(std::filesystem::exists(tmp / "auth.bin"));
+}
+
+// Whether the pair is stored is decided once against the cancel: a cancel
+// while the key is tried stores nothing and says so; one that lands while
+// the pair is being stored waits for it and answers that the sign-in is done.
+TEST_F(SignIn, ACancelSaysWhetherItCameInTime)
+{
+    const std::string before = stored_file();
+    svc.set_tokens("access-9", "key-from-account");
+    {
+        api::SignInCancel cancel;
+        bool in_time = false;
+        svc.on("/auth/refresh", [&](const ReceivedRequest& r) {
+            in_time = cancel.cancel();
+            return svc.builtin(r);
+        });
+        EXPECT_THROW(api::sign_in(*client, "key-from-account", cancel), api::Cancelled);
+        EXPECT_TRUE(in_time);
+        EXPECT_EQ(tokens->refresh_token(), "refresh-0");
+        EXPECT_EQ(stored_file(), before);
+        EXPECT_FALSE(client->last_refresh());
+    }
+
+    // The cancel arrives from another thread while the new pair is written.
+    api::SignInCancel cancel;
+    std::future<bool> late;
+    tokens = std::make_shared<api::TokenStore>(tmp / "auth.bin", [&](std::string_view plain) {
+        late = std::async(std::launch::async, [&] { return cancel.cancel(); });
+        // Let it reach the lock before the store finishes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return std::string(plain);
+    });
+    client = make_client();
+    svc.on("/auth/refresh", [&](const ReceivedRequest& r) { return svc.builtin(r); });
+    svc.set_tokens("access-9", "second-key");
+    const api::AuthInfo info = api::sign_in(*client, "second-key", cancel);
+    ASSERT_TRUE(late.valid());
+    EXPECT_FALSE(late.get());
+    EXPECT_EQ(tokens->refresh_token(), info.refresh_token);
+    EXPECT_TRUE(client->last_refresh());
+    EXPECT_FALSE(cancel.token().stop_requested());
 }
 
 TEST_F(SignIn, ARefreshAnsweringAfterASignOutOrANewSignInStoresNothingOverIt)

@@ -299,6 +299,38 @@ TEST_F(DownloadFile, GetJson)
     EXPECT_EQ(outcome([&] { dl.get_json(QStringLiteral("http://127.0.0.1:1/m")); }), "NetworkUnavailable");
 }
 
+// A host that is not there is told from a network that fails on the way:
+// only the first, while another host accepts a connection, is that host's
+// alone.
+TEST_F(DownloadFile, AHostThatIsNotThereIsToldFromABrokenTransfer)
+{
+    mirror.put("/m/manifest.json", R"({"files": [1, 2, 3, 4, 5, 6, 7, 8, 9]})");
+    mirror.script("/m/manifest.json", { MirrorReply::cut(10) });
+    Downloader dl(options());
+    const QString other = QString::fromStdString(mirror.base_url());
+    const QString closed = QStringLiteral("http://127.0.0.1:1");
+    EXPECT_TRUE(dl.can_connect(other));
+    EXPECT_FALSE(dl.can_connect(closed));
+    EXPECT_FALSE(dl.can_connect(QStringLiteral("http://mirror.example"))) << "not an allowed address";
+    EXPECT_TRUE(mirror.requests("/").empty()) << "a connection only, no request";
+
+    const auto failure = [&](const QString& url) -> api::NetworkUnavailable {
+        try {
+            dl.get_json(url);
+        } catch (const api::NetworkUnavailable& e) {
+            return e;
+        }
+        ADD_FAILURE() << "no NetworkUnavailable: " << url.toStdString();
+        return api::NetworkUnavailable();
+    };
+    const auto refused = failure(closed + QStringLiteral("/m/manifest.json"));
+    EXPECT_TRUE(host_down_alone(dl, refused, other));
+    EXPECT_FALSE(host_down_alone(dl, refused, closed)) << "neither answers: the network";
+    const auto cut = failure(QString::fromStdString(mirror.url("/m/manifest.json")));
+    EXPECT_FALSE(host_down_alone(dl, cut, other)) << "the host answered, then the transfer broke";
+    EXPECT_EQ(mirror.total_requests(), 1u);
+}
+
 using DownloadSet = Fixture;
 
 TEST_F(DownloadSet, SkipsCompleteFilesByTheirSize)

@@ -165,10 +165,20 @@ TEST_F(Sources, ResolveWithAndWithoutConsentOrNetwork)
     EXPECT_EQ(m.kind, QStringLiteral("mirror"));
     EXPECT_EQ(m.origin, QString::fromStdString(mirror.base_url() + "/models/test-model"));
 
-    // No network: never a consent question, never the hub.
-    verdolina::testing::set_env("VERDOLINA_MODELS_URL", "http://127.0.0.1:1/models");
+    // The mirror breaks off while the hub answers: the mirror is there, so
+    // this is the network, never a consent question.
+    mirror.script("/models/test-model/manifest.json", { MirrorReply::cut(10) });
     EXPECT_EQ(outcome([&] { resolve_source(dl, p, false, hub()); }), "NetworkUnavailable");
-    EXPECT_EQ(outcome([&] { resolve_source(dl, p, true, hub()); }), "NetworkUnavailable");
+
+    // The mirror's host refuses connections while the hub answers: an
+    // unavailable mirror, so the consent question follows.
+    verdolina::testing::set_env("VERDOLINA_MODELS_URL", "http://127.0.0.1:1/models");
+    EXPECT_EQ(outcome([&] { resolve_source(dl, p, false, hub()); }), "ThirdPartyConsentRequired: thirdparty_consent");
+    EXPECT_EQ(resolve_source(dl, p, true, hub()).kind, QStringLiteral("thirdparty"));
+    // Neither answers: no network, never a consent question, never the hub.
+    const QString no_hub = QStringLiteral("http://127.0.0.1:1");
+    EXPECT_EQ(outcome([&] { resolve_source(dl, p, false, no_hub); }), "NetworkUnavailable");
+    EXPECT_EQ(outcome([&] { resolve_source(dl, p, true, no_hub); }), "NetworkUnavailable");
     // A plain-HTTP mirror elsewhere is refused like a missing one.
     verdolina::testing::set_env("VERDOLINA_MODELS_URL", "http://mirror.example/models");
     EXPECT_EQ(outcome([&] { resolve_source(dl, p, false, hub()); }), "ThirdPartyConsentRequired: thirdparty_consent");
@@ -298,11 +308,16 @@ TEST_F(Store, TwoInstallsOfOneFolderTakeTurns)
     EXPECT_EQ(mirror.count("/models/test-model/tokenizer.json"), 1u);
 }
 
-TEST_F(Store, ProbeWithoutNetwork)
+TEST_F(Store, ProbeOfAMirrorThatIsNotThere)
 {
     verdolina::testing::set_env("VERDOLINA_MODELS_URL", "http://127.0.0.1:1/models");
     ModelStore store(root.path());
+    // The hub answers: the outside source is needed, not the network.
+    configure_sources({}, hub(), {});
+    EXPECT_EQ(store.probe(test_preset()), QStringLiteral("thirdparty"));
+    configure_sources({}, QStringLiteral("http://127.0.0.1:1"), {});
     EXPECT_THROW(store.probe(test_preset()), api::NetworkUnavailable);
+    configure_sources({}, {}, {});
 }
 
 TEST(LowRamWarning, Bounds)

@@ -221,9 +221,15 @@ TEST_F(RuntimeFixture, SourcesOfTheFallback)
     mirror.put(item() + "/manifest.json", bad);
     mirror.put(item() + "/manifest.json.sig", release.sign(bad));
     EXPECT_EQ(rt.resolve(dl, options(true)).kind, "thirdparty");
-    // No network: no fallback.
+    // The mirror's host refuses connections while the packages' host
+    // answers: a missing mirror, the pins with consent.
     verdolina::testing::set_env("VERDOLINA_MODELS_URL", "http://127.0.0.1:1/models");
-    EXPECT_EQ(outcome([&] { rt.resolve(dl, options(true)); }), "NetworkUnavailable");
+    EXPECT_EQ(rt.resolve(dl, options(true)).kind, "thirdparty");
+    EXPECT_EQ(outcome([&] { rt.resolve(dl, options(false)); }), "ThirdPartyConsentRequired: thirdparty_consent");
+    // Neither answers: no network, no fallback.
+    auto o = options(true);
+    o.pins->front().url = QStringLiteral("http://127.0.0.1:1/pypi/engine.zip");
+    EXPECT_EQ(outcome([&] { rt.resolve(dl, o); }), "NetworkUnavailable");
 }
 
 TEST_F(RuntimeFixture, PluginLoadsByPathAndChecksItsAbi)

@@ -52,9 +52,11 @@ struct TaskFixture : ::testing::Test {
         verdolina::testing::unset_env("VERDOLINA_MODELS_URL");
     }
 
-    std::unique_ptr<TranscriptionRunner> runner()
+    std::unique_ptr<TranscriptionRunner> runner(const QString& hub = {})
     {
         TranscriptionOptions o;
+        if (!hub.isEmpty())
+            o.hub = hub;
         o.on_progress = [this](const tasks::ProgressEvent& e) {
             {
                 std::lock_guard lock(events_mutex);
@@ -294,6 +296,7 @@ TEST_F(TaskFixture, PrepareFailuresBecomeTaskStates)
         std::function<void()> setup;
         const char* status;
         const char* error;
+        QString hub; // empty: the built-in one
     };
     const std::string model = "модель";
     const auto manifest = [&](const std::string& digest_of) {
@@ -302,7 +305,10 @@ TEST_F(TaskFixture, PrepareFailuresBecomeTaskStates)
         mirror.put(item + "/model.bin", model);
     };
     const std::vector<Case> cases = {
-        {"no network", [&] { verdolina::testing::set_env("VERDOLINA_MODELS_URL", "http://127.0.0.1:1/models"); }, "waiting_network", "network"},
+        // Neither the mirror nor the hub can be reached.
+        {"no network", [&] { verdolina::testing::set_env("VERDOLINA_MODELS_URL", "http://127.0.0.1:1/models"); }, "waiting_network", "network", "http://127.0.0.1:1"},
+        // The mirror's host is not there while the hub answers.
+        {"mirror not there, no consent", [&] { verdolina::testing::set_env("VERDOLINA_MODELS_URL", "http://127.0.0.1:1/models"); }, "failed", "thirdparty_consent", QString::fromStdString(mirror.base_url())},
         {"mirror 404, no consent", [&] { mirror.remove(item + "/manifest.json"); }, "failed", "thirdparty_consent"},
         {"bad digest", [&] { manifest("другое"); }, "failed", "integrity"},
         {"file refused", [&] {
@@ -313,7 +319,7 @@ TEST_F(TaskFixture, PrepareFailuresBecomeTaskStates)
     for (const Case& c : cases) {
         verdolina::testing::set_env("VERDOLINA_MODELS_URL", mirror.base_url() + "/models");
         c.setup();
-        auto r = runner();
+        auto r = runner(c.hub);
         const auto id = r->start(util::path_to_qstring(wav));
         const tasks::Task t = r->run(id);
         EXPECT_EQ(t.status, c.status) << c.name;

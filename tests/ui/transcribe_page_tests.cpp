@@ -217,7 +217,9 @@ TEST_F(TranscribeScreen, TheSourceProbeAsksForConsentOnlyForTheOutsideSource)
 
 TEST_F(TranscribeScreen, AProbeWithoutNetworkWarnsAndLeavesStartUsable)
 {
+    // Neither the mirror nor the hub can be reached.
     verdolina::testing::set_env("VERDOLINA_MODELS_URL", "http://127.0.0.1:1/models");
+    transcribe::configure_sources({}, QStringLiteral("http://127.0.0.1:1"), {});
     TranscribePage& p = pg();
     p.path->setText(util::path_to_qstring(file("a.mp3")));
     p.start();
