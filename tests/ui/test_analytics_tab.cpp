@@ -570,6 +570,13 @@ TEST_F(AnalyticsTabTest, SettledAndProgressEvents)
         EXPECT_EQ(errors, QStringList { text + f.tail });
         EXPECT_FALSE(tab().tasks.contains(failed.id));
     }
+    // The name takes its own gender.
+    failed.payload["doc_type"] = "Справка о вероятном исходе";
+    failed.error = QStringLiteral("bad_response");
+    tab().tasks.insert(failed.id, QStringLiteral("outcome_estimate"));
+    emit ctx->task_settled(failed);
+    EXPECT_EQ(tab().notice()->text(),
+        QStringLiteral("«Справка о вероятном исходе» не выполнена. ") + error_text(QStringLiteral("bad_response")));
     errors.clear();
     tab().notice()->hide();
     emit ctx->task_settled(failed);
