@@ -607,6 +607,24 @@ TEST_F(AnalyticsTabTest, SettledAndProgressEvents)
     EXPECT_TRUE(tab().notice()->text().contains(QStringLiteral("лимит"))) << tab().notice()->text().toStdString();
     EXPECT_EQ(tab().notice()->property("kind").toString(), QStringLiteral("warn"));
 
+    // The history shows an analysis running as soon as it runs, whoever
+    // started it.
+    const auto gen = generation(second, QStringLiteral("outcome_estimate"),
+        QStringLiteral("Справка о вероятном исходе"), QStringLiteral("queued"));
+    tab().reload_history();
+    auto status_of_gen = [&] {
+        for (int r = 0; r < tab().table->rowCount(); ++r)
+            if (tab().table->item(r, 0)->data(Qt::UserRole).toLongLong() == gen)
+                return tab().table->item(r, 2)->text();
+        return QString();
+    };
+    EXPECT_EQ(status_of_gen(), QStringLiteral("В очереди"));
+    db().run("UPDATE generation SET status='running' WHERE id=?", { gen });
+    ev.task_id = 903;
+    ev.status = tasks::TaskStatus::RUNNING;
+    emit ctx->progress(ev);
+    EXPECT_EQ(status_of_gen(), QStringLiteral("Выполняется"));
+
     // A failed extraction of the open case's opinion.
     tasks::Task extraction;
     extraction.id = 902;
