@@ -1,24 +1,24 @@
 #include "app/selftest.h"
 
 #include "config/paths.h"
+#include "crm/crm.h"
 #include "platform/run_key.h"
 #include "selftest/backup_check.h"
 #include "selftest/checks.h"
 #include "selftest/report.h"
 #include "selftest/speech.h"
 #include "ui/app_context.h"
-#include "ui/main_window.h"
-#include "crm/crm.h"
 #include "ui/backup_ui.h"
 #include "ui/dialogs/client_card.h"
 #include "ui/expert_ui.h"
-#include "ui/pages/create_page.h"
+#include "ui/main_window.h"
 #include "ui/pages/case_card.h"
+#include "ui/pages/cases.h"
+#include "ui/pages/create_page.h"
 #include "ui/pages/practice/add_act_dialog.h"
 #include "ui/pages/practice/practice_page.h"
 #include "ui/pages/practice/practice_panel.h"
 #include "ui/pages/profile.h"
-#include "ui/pages/cases.h"
 #include "ui/repo.h"
 #include "ui/theme.h"
 #include "ui/throw_trace.h"
@@ -27,16 +27,17 @@
 #include "update/update.h"
 #include "util/json.h"
 #include "util/path.h"
+#include "util/russian.h"
 #include "util/text.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
-#include <QDialog>
 #include <QSvgRenderer>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -297,8 +298,9 @@ QString _check_ui(const fs::path& tmp)
     const QString case_tabs = _check_case_tabs(*ctx, win, shots);
     const QStringList windows = _check_new_windows(*ctx, win, shots);
     return QStringLiteral("главное окно построено, мост работает; страницы ") + keys.join(QStringLiteral(", "))
-        + QStringLiteral("; «Создать документ»: ") + QString::number(kinds)
-        + QStringLiteral(" видов в списке; карточка дела: ") + case_tabs + QStringLiteral("; окна ")
+        + QStringLiteral("; «Создать документ»: ")
+        + util::counted(kinds, QStringLiteral("вид"), QStringLiteral("вида"), QStringLiteral("видов"))
+        + QStringLiteral(" в списке; карточка дела: ") + case_tabs + QStringLiteral("; окна ")
         + windows.join(QStringLiteral(", "));
 }
 

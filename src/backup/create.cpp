@@ -15,6 +15,7 @@
 #include "storage/database.h"
 #include "storage/field_cipher.h"
 #include "util/path.h"
+#include "util/russian.h"
 #include "util/text.h"
 
 #include <QDateTime>
@@ -27,8 +28,9 @@ namespace verdolina::backup {
 
 QString password_length_text()
 {
-    return QStringLiteral("Пароль должен быть не короче ") + QString::number(MIN_PASSWORD)
-        + QStringLiteral(" символов.");
+    return QStringLiteral("Пароль должен быть не короче ")
+        + util::counted(MIN_PASSWORD, QStringLiteral("символа"), QStringLiteral("символов"), QStringLiteral("символов"))
+        + u'.';
 }
 
 namespace detail {

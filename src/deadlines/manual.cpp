@@ -1,5 +1,6 @@
 #include "deadlines/manual.h"
 
+#include "deadlines/reminders.h"
 #include "util/text.h"
 
 #include <QHash>
@@ -127,8 +128,8 @@ std::optional<Deadline> claim_deadline(const QDate& start, std::int64_t days, st
     if (days > MAX_CLAIM_DAYS || days < -MAX_CLAIM_DAYS)
         return std::nullopt;
     return computed(start.addDays(days), key, CLAIM_TITLE,
-        QString::number(days)
-            + QStringLiteral(" календарных дней со дня направления претензии (ч. 5 ст. 4 АПК РФ или срок из договора); "
+        calendar_days(days)
+            + QStringLiteral(" со дня направления претензии (ч. 5 ст. 4 АПК РФ или срок из договора); "
                              "перенос — ст. 193 ГК РФ"),
         case_id, cal, case_title, start, manual_id, QString());
 }

@@ -1,5 +1,7 @@
 #include "deadlines/reminders.h"
 
+#include "util/russian.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -7,12 +9,13 @@ namespace verdolina::deadlines {
 
 QString days_word(qint64 n)
 {
-    const qint64 m = n < 0 ? -n : n;
-    if (m % 10 == 1 && m % 100 != 11)
-        return QStringLiteral("день");
-    if (m % 10 >= 2 && m % 10 <= 4 && (m % 100 < 12 || m % 100 > 14))
-        return QStringLiteral("дня");
-    return QStringLiteral("дней");
+    return util::agree(n, QStringLiteral("день"), QStringLiteral("дня"), QStringLiteral("дней"));
+}
+
+QString calendar_days(qint64 n)
+{
+    return util::counted(
+        n, QStringLiteral("календарный день"), QStringLiteral("календарных дня"), QStringLiteral("календарных дней"));
 }
 
 std::vector<Reminder> due_reminders(const std::vector<Deadline>& deadlines, const QDate& today,

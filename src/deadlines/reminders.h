@@ -20,6 +20,8 @@ inline const std::vector<int> DEFAULT_REMIND_DAYS = { 7, 3, 1, 0 };
 
 // "день", "дня" or "дней" for n.
 QString days_word(qint64 n);
+// "n календарный день", "n календарных дня" or "n календарных дней".
+QString calendar_days(qint64 n);
 
 // Per deadline not done and not overdue (a right: before its day): the
 // smallest step at or above its days left, unless that step was already

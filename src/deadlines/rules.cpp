@@ -1,5 +1,7 @@
 #include "deadlines/rules.h"
 
+#include "deadlines/reminders.h"
+
 #include <algorithm>
 
 namespace verdolina::deadlines {
@@ -302,7 +304,7 @@ void append_event_deadlines(std::vector<Deadline>& out, const EventFacts& event,
         if (days > MAX_TERM_DAYS || days < -MAX_TERM_DAYS)
             return;
         auto claim = _mk(cal, prefix + QStringLiteral(":claim"), CLAIM_TITLE, b.addDays(days),
-            QString::number(days) + QStringLiteral(" календарных дней со дня направления претензии, ")
+            calendar_days(days) + QStringLiteral(" со дня направления претензии, ")
                 + (own != 0 ? QStringLiteral("срок из договора или претензии")
                             : QStringLiteral("ч. 5 ст. 4 АПК РФ (если договором не установлен иной срок)"))
                 + QStringLiteral("; перенос с нерабочего дня — ст. 193 ГК РФ"),

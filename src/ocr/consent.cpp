@@ -1,15 +1,16 @@
 #include "ocr/consent.h"
 
 #include "storage/database.h"
+#include "util/russian.h"
 
 namespace verdolina::ocr {
 
 QString OcrPlan::message() const
 {
-    // The words stay the same for every count.
+    // «стр.» is the same for every count; «файл» agrees after «из».
     return QStringLiteral("Распознавание нейросетью: ") + QString::number(pages_count) + QStringLiteral(" стр. из ")
-        + QString::number(files_count) + QStringLiteral(" файлов будут переданы провайдеру ИИ без обезличивания. ")
-        + POLICY_HINT;
+        + util::counted(files_count, QStringLiteral("файла"), QStringLiteral("файлов"), QStringLiteral("файлов"))
+        + QStringLiteral(" будут переданы провайдеру ИИ без обезличивания. ") + POLICY_HINT;
 }
 
 OcrConsent record_consent(storage::Database& db, const OcrPlan& plan, bool accepted)

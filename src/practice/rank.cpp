@@ -5,6 +5,7 @@
 #include "tasks/context.h"
 #include "tasks/jsonparse.h"
 #include "tasks/runner.h"
+#include "util/russian.h"
 #include "util/value_forms.h"
 
 #include <set>
@@ -26,9 +27,12 @@ std::pair<std::vector<Act>, int> rank_allowed(
 
 QString excluded_text(int n)
 {
-    return QString::number(n)
-        + QStringLiteral(
-            " непроверенных актов не отправлены на анализ: их текст не подтверждён официальным источником.");
+    const bool one = util::count_form(n) == util::CountForm::One;
+    return util::counted(n, QStringLiteral("непроверенный акт"), QStringLiteral("непроверенных акта"),
+               QStringLiteral("непроверенных актов"))
+        + (one ? QStringLiteral(" не отправлен на анализ: его текст")
+               : QStringLiteral(" не отправлены на анализ: их текст"))
+        + QStringLiteral(" не подтверждён официальным источником.");
 }
 
 QString rank_task_xml(const QString& query, const QString& today)

@@ -4,6 +4,7 @@
 #include "anon/anonymizer.h"
 #include "anon/entity.h"
 #include "anon/leaks.h"
+#include "util/russian.h"
 #include "util/text.h"
 #include "util/value_forms.h"
 
@@ -155,8 +156,9 @@ QString validate_text(const std::optional<QString>& text)
 {
     const QString t = util::strip(text.value_or(QString()));
     if (util::code_points(t) < TEXT_MIN)
-        throw ValueError(QStringLiteral("Текст акта слишком короткий: нужно не меньше ") + QString::number(TEXT_MIN)
-            + QStringLiteral(" символов."));
+        throw ValueError(QStringLiteral("Текст акта слишком короткий: нужно не меньше ")
+            + util::counted(TEXT_MIN, QStringLiteral("символа"), QStringLiteral("символов"), QStringLiteral("символов"))
+            + u'.');
     if (t.toUtf8().size() > TEXT_MAX_BYTES)
         throw ValueError(TEXT_TOO_LARGE_TEXT);
     return t;

@@ -7,6 +7,7 @@
 #include "scanner/fs.h"
 #include "util/c_ptr.h"
 #include "util/path.h"
+#include "util/russian.h"
 #include "util/text.h"
 
 #include <QStringList>
@@ -299,7 +300,8 @@ QString skipped_members_text(const QString& archive_rel, int n)
 
 QString too_many_files_text(std::int64_t max_files)
 {
-    return QStringLiteral("в архиве больше %1 файлов").arg(max_files);
+    return QStringLiteral("в архиве больше ")
+        + util::counted(max_files, QStringLiteral("файла"), QStringLiteral("файлов"), QStringLiteral("файлов"));
 }
 
 QString decode_name(QByteArrayView raw, bool utf8_flag)

@@ -7,6 +7,7 @@
 #include "scanner/codepage.h"
 #include "scanner/fs.h"
 #include "util/path.h"
+#include "util/russian.h"
 #include "util/text.h"
 
 #include <QHash>
@@ -576,8 +577,9 @@ void FolderScanner::check_limits(ScanResult& res) const
     }
     if (count > settings_.max_files) {
         res.limit_exceeded = true;
-        res.warnings << QStringLiteral("В папке %1 файлов (лимит %2). Выберите подпапки для анализа.")
-                            .arg(count)
+        res.warnings << QStringLiteral("В папке %1 (лимит %2). Выберите подпапки для анализа.")
+                            .arg(util::counted(
+                                count, QStringLiteral("файл"), QStringLiteral("файла"), QStringLiteral("файлов")))
                             .arg(settings_.max_files);
     }
     if (res.total_bytes > settings_.max_total_bytes) {

@@ -15,6 +15,7 @@
 #include "storage/field_cipher.h"
 #include "util/json.h"
 #include "util/path.h"
+#include "util/russian.h"
 
 #include <QFile>
 #include <bit>
@@ -129,12 +130,13 @@ QString _check_backup(const fs::path& tmp)
     const util::Json& kdf = backup::kdf_params();
     const auto n = kdf.value("n", std::int64_t(0));
     const int e = int(std::bit_width(std::uint64_t(n))) - 1;
-    return QStringLiteral("scrypt n=2^%1 r=%2 p=%3, AES-256-GCM: копия %4 байт за %5 с, восстановлена в чистую папку за "
+    return QStringLiteral("scrypt n=2^%1 r=%2 p=%3, AES-256-GCM: копия %4 за %5 с, восстановлена в чистую папку за "
                           "%6 с, схема %7, таблиц %8")
         .arg(e)
         .arg(kdf.value("r", 0))
         .arg(kdf.value("p", 0))
-        .arg(archive.size())
+        .arg(util::counted(
+            std::int64_t(archive.size()), QStringLiteral("байт"), QStringLiteral("байта"), QStringLiteral("байт")))
         .arg(seconds(c0, c1), 0, 'f', 1)
         .arg(seconds(r0, r1), 0, 'f', 1)
         .arg(schema)

@@ -10,11 +10,12 @@
 #include "pages/heif_library.h"
 #include "pages/images.h"
 #include "pages/pdf.h"
+#include "platform/crypto.h"
 #include "selftest/pdf_make.h"
 #include "storage/errors.h"
-#include "platform/crypto.h"
 #include "util/json.h"
 #include "util/path.h"
+#include "util/russian.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -72,7 +73,10 @@ QString check_resources_in(const ResourcePlaces& places)
     const catalog::CatalogPtr cat = places.catalog.isEmpty() ? catalog::load_builtin() : catalog::parse(data);
     const auto types = cat->type_count();
     if (types < std::size_t(MIN_CATALOG_TYPES))
-        fail(QStringLiteral("в каталоге %1 типов документов (ожидалось ≥ %2)").arg(types).arg(MIN_CATALOG_TYPES));
+        fail(QStringLiteral("в каталоге %1 документов (ожидалось ≥ %2)")
+                 .arg(util::counted(
+                     std::int64_t(types), QStringLiteral("тип"), QStringLiteral("типа"), QStringLiteral("типов")))
+                 .arg(MIN_CATALOG_TYPES));
     const QString icons = places.icons.endsWith(QLatin1Char('/')) ? places.icons : places.icons + QLatin1Char('/');
     if (!QFileInfo(icons + QStringLiteral("arrow-down.svg")).isFile()
         || !QFileInfo(icons + QStringLiteral("arrow-up.svg")).isFile())
@@ -82,10 +86,12 @@ QString check_resources_in(const ResourcePlaces& places)
         : deadlines::ProdCalendar::load(std::nullopt, places.calendar);
     if (calendar.years.size() < 3)
         fail(QStringLiteral("нет производственного календаря"));
-    return QStringLiteral("версия %1, каталог v%2: %3 видов, %4 типов; ресурсы UI на месте")
+    return QStringLiteral("версия %1, каталог v%2: %3, %4; ресурсы UI на месте")
         .arg(QString::fromUtf8(verdolina::kVersion), cat->version)
-        .arg(cat->kinds.size())
-        .arg(types);
+        .arg(util::counted(
+            std::int64_t(cat->kinds.size()), QStringLiteral("вид"), QStringLiteral("вида"), QStringLiteral("видов")))
+        .arg(
+            util::counted(std::int64_t(types), QStringLiteral("тип"), QStringLiteral("типа"), QStringLiteral("типов")));
 }
 
 QString _check_resources(const fs::path&) { return check_resources_in({}); }
@@ -152,7 +158,9 @@ QString check_anon_with(const anon::NerFunc& ner)
             fail(QStringLiteral("не скрыто: ") + left);
     if (!result.text.contains(QStringLiteral("[ФИО_1]")) && !result.text.contains(QStringLiteral("[ФИО_1|")))
         fail(QStringLiteral("нет заглушки ФИО"));
-    return QStringLiteral("%1 замен: ").arg(result.replacements.size()) + result.text.left(90) + QStringLiteral("…");
+    return util::counted(std::int64_t(result.replacements.size()), QStringLiteral("замена"), QStringLiteral("замены"),
+               QStringLiteral("замен"))
+        + QStringLiteral(": ") + result.text.left(90) + QStringLiteral("…");
 }
 
 QString _check_anon(const fs::path&) { return check_anon_with({}); }
@@ -166,9 +174,10 @@ QString _check_pdf(const fs::path& tmp)
     const auto pages = pages::render_pdf(util::path_to_qstring(file), QStringLiteral("selftest.pdf"));
     if (pages.empty() || !pages.front().image || pages.front().image->data.isEmpty())
         fail(QStringLiteral("PDF не отрендерен"));
-    return QStringLiteral("%1 стр., PNG %2 байт, MuPDF %3")
+    return QStringLiteral("%1 стр., PNG %2, MuPDF %3")
         .arg(pages.size())
-        .arg(pages.front().image->data.size())
+        .arg(util::counted(
+            pages.front().image->data.size(), QStringLiteral("байт"), QStringLiteral("байта"), QStringLiteral("байт")))
         .arg(QString::fromUtf8(vd_selftest_mupdf_version()));
 }
 

@@ -9,6 +9,7 @@
 #include "transcribe/runtime.h"
 #include "transcribe/task.h"
 #include "util/path.h"
+#include "util/russian.h"
 #include "util/text.h"
 
 #include <QDir>
@@ -68,9 +69,10 @@ QString check_speech_with(const std::filesystem::path& tmp, const QStringList& m
     while (auto block = blocks->next())
         samples += block->size();
     const bool engine = transcribe::SpeechRuntime(tmp / "models").importable();
-    return QStringLiteral("модулей стандартной библиотеки: %1; WAV %2 отсчётов; компонент: %3")
+    return QStringLiteral("модулей стандартной библиотеки: %1; WAV %2; компонент: %3")
         .arg(modules.size())
-        .arg(samples)
+        .arg(util::counted(
+            std::int64_t(samples), QStringLiteral("отсчёт"), QStringLiteral("отсчёта"), QStringLiteral("отсчётов")))
         .arg(engine ? QStringLiteral("есть") : QStringLiteral("загружается по требованию"));
 }
 

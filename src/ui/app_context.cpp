@@ -170,7 +170,7 @@ void AppContext::set_api_url(const QString& url)
     // between goes to the old address without a bearer.
     if (valid != core->client->base_url() && signed_in()) {
         core->client->sign_out();
-        check_auth();
+        announce_auth(AuthChange::AddressChanged);
     }
     core->settings->update([&](config::Settings& s) { s.api_base_url = valid; });
     core->save_settings();
@@ -189,7 +189,10 @@ JobHandle<void> AppContext::sign_in(const QString& key, std::function<void()> on
     return bridge->submit_to(
         this, io_job([client, key](std::stop_token stop) { api::sign_in(*client, key, stop); }),
         [this, on_ok = std::move(on_ok)] {
-            check_auth();
+            // Announced even over an earlier sign-in: a new key is news too.
+            auth_change_ = AuthChange::SignedIn;
+            announced_signed_in_ = signed_in();
+            emit auth_changed(announced_signed_in_);
             resume_after_sign_in();
             if (on_ok)
                 on_ok();
@@ -202,10 +205,10 @@ void AppContext::sign_out()
     try {
         core->client->sign_out();
     } catch (...) {
-        check_auth();
+        announce_auth(AuthChange::SignedOut);
         throw;
     }
-    check_auth();
+    announce_auth(AuthChange::SignedOut);
 }
 
 void AppContext::resume_after_sign_in()
@@ -225,10 +228,18 @@ void AppContext::resume_after_sign_in()
 
 void AppContext::check_auth()
 {
+    // Found in passing, a sign-out is the service's: only a refused refresh
+    // clears the tokens behind the user's back.
+    announce_auth(signed_in() ? AuthChange::SignedIn : AuthChange::KeyRefused);
+}
+
+void AppContext::announce_auth(AuthChange cause)
+{
     const bool now = signed_in();
     if (now == announced_signed_in_)
         return;
     announced_signed_in_ = now;
+    auth_change_ = cause;
     emit auth_changed(now);
 }
 

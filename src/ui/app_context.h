@@ -83,6 +83,11 @@ inline const QString QUOTA_WAIT_TEXT
 // The short user text of a progress event.
 QString emit_progress_text(const tasks::ProgressEvent& ev);
 
+// Why the signed-in state last changed: nothing since the start, a sign-in,
+// the user's sign-out, a new service address, or the service refusing the
+// stored key (a refresh answered unauthorized signs out in the background).
+enum class AuthChange { None, SignedIn, SignedOut, AddressChanged, KeyRefused };
+
 class AppContext : public QObject {
     Q_OBJECT
 public:
@@ -118,7 +123,7 @@ public:
     bool signed_in() const;
     // Tries the access key (checked with api::check_access_key) on the I/O
     // thread; on success the tasks that stopped for want of a sign-in run
-    // again, auth_changed follows, then on_ok. Cancelling the handle abandons
+    // again, auth_changed follows (even when signed in before), then on_ok. Cancelling the handle abandons
     // the attempt; nothing is stored then.
     JobHandle<void> sign_in(const QString& key, std::function<void()> on_ok, ErrCb on_err);
     // Forgets the tokens and removes the token file (a file that cannot be
@@ -130,6 +135,7 @@ public:
     // Emits auth_changed when the signed-in state differs from the one last
     // announced (a refresh the service refused signs out in the background).
     void check_auth();
+    AuthChange last_auth_change() const { return auth_change_; }
     void set_mode(const QString& mode);
 
     // Runs the stored task in the background; task_settled or task_error
@@ -191,8 +197,11 @@ signals:
     void auth_changed(bool signed_in);
 
 private:
+    // check_auth with the cause of a change it finds.
+    void announce_auth(AuthChange cause);
     bool resuming_ = false;
     bool announced_signed_in_ = false;
+    AuthChange auth_change_ = AuthChange::None;
     QTimer* retry_ = nullptr;
     // Handed to every run and resume pass; shutdown cuts them short with it.
     std::stop_source stop_;

@@ -1,12 +1,14 @@
 #include "ui/application.h"
 
 #include "ui/errors.h"
+#include "ui/widgets.h"
 
 namespace verdolina::ui {
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    guard_wheel(*this);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

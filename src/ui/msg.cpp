@@ -270,6 +270,15 @@ int run_modal(QDialog* dlg)
 {
     return prompts().run_modal(dlg);
 }
+QMessageBox* open_info(QWidget* parent, const QString& text, const QString& title)
+{
+    auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    return box;
+}
+
 void info(QWidget* parent, const QString& text, const QString& title)
 {
     const BoxOpen open;

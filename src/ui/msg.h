@@ -12,6 +12,7 @@
 
 class QDialog;
 class QFileDialog;
+class QMessageBox;
 class QObject;
 class QWidget;
 
@@ -65,6 +66,11 @@ private:
 void after_boxes(QObject* context, std::function<void()> fn);
 
 int run_modal(QDialog* dlg);
+// An information box that does not wait for its answer: shown window-modal
+// over `parent` and returned at once, deleted when closed. It tells of
+// something under way, so its caller closes it when that moves on; it holds
+// back no after_boxes report.
+QMessageBox* open_info(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Вердолина"));
 void info(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Вердолина"));
 void warn(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Внимание"));
 void error(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Ошибка"));

@@ -3,23 +3,28 @@
 #include "ui/sign_in_offer.h"
 #include "util/text.h"
 
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
-#include <QMenu>
 #include <QTabBar>
-#include <QToolButton>
 #include <QTableWidget>
 #include <QTimeZone>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -188,6 +193,78 @@ Banner::Banner(const QString& text, const QString& kind, QWidget* parent)
     connect(this, &QLabel::linkActivated, this, [this](const QString&) { offer_sign_in(window()); });
 }
 
+namespace {
+
+// A box whose wheel changes its value.
+bool turns_with_wheel(const QObject* o)
+{
+    return qobject_cast<const QComboBox*>(o) || qobject_cast<const QAbstractSpinBox*>(o);
+}
+
+bool in_scrolled_view(const QWidget* w)
+{
+    for (const QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(p))
+            return true;
+    return false;
+}
+
+} // namespace
+
+WheelGuard::WheelGuard(QObject* parent)
+    : QObject(parent)
+{
+}
+
+bool WheelGuard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Polish && turns_with_wheel(watched)) {
+        // Qt gives a box of WheelFocus the focus before the wheel reaches
+        // it, so the focus test below would always pass.
+        auto* w = static_cast<QWidget*>(watched);
+        if (w->focusPolicy() == Qt::WheelFocus)
+            w->setFocusPolicy(Qt::StrongFocus);
+    } else if (event->type() == QEvent::Wheel && turns_with_wheel(watched)) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (!w->hasFocus() && in_scrolled_view(w)) {
+            // Ignored and not delivered: Qt hands the wheel on to the
+            // parents, up to the view, which scrolls.
+            event->ignore();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool TaskStatusSeen::changed(qint64 task_id, const QString& status)
+{
+    auto it = last_.find(task_id);
+    if (it != last_.end() && *it == status)
+        return false;
+    last_.insert(task_id, status);
+    return true;
+}
+
+void guard_wheel(QCoreApplication& app)
+{
+    app.installEventFilter(new WheelGuard(&app));
+}
+
+void grow_to_content(QWidget* window)
+{
+    QLayout* lay = window->layout();
+    // Before its first show a window takes the size its content asks for.
+    if (!lay || !window->isVisible())
+        return;
+    lay->activate();
+    const int width = window->width();
+    int needed = lay->hasHeightForWidth() ? lay->totalHeightForWidth(width) : lay->totalMinimumSize().height();
+    if (const QScreen* screen = window->screen())
+        needed = std::min(needed, screen->availableGeometry().height());
+    if (needed > window->height())
+        window->resize(width, needed);
+}
+
 void Banner::set_kind(const QString& kind)
 {
     setProperty("kind", kind);
@@ -211,6 +288,8 @@ void Banner::show_text(const QString& text, const QString& kind)
         QLabel::setText(text);
     }
     show();
+    if (auto* dialog = qobject_cast<QDialog*>(window()))
+        grow_to_content(dialog);
 }
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
@@ -302,8 +381,8 @@ QSize DateField::minimumSizeHint() const
 
 void fit_tabs(QTabWidget* tabs)
 {
-    tabs->setElideMode(Qt::ElideRight);
-    tabs->setUsesScrollButtons(false);
+    tabs->setElideMode(Qt::ElideNone);
+    tabs->setUsesScrollButtons(true);
     for (int i = 0; i < tabs->count(); ++i)
         tabs->setTabToolTip(i, tabs->tabText(i));
     auto* all = new QToolButton;

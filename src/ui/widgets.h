@@ -10,6 +10,7 @@
 // passes to whatever the caller puts it in.
 #include <QDateEdit>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QString>
@@ -21,6 +22,7 @@
 #include <optional>
 
 class QComboBox;
+class QCoreApplication;
 class QFormLayout;
 class QLineEdit;
 class QHBoxLayout;
@@ -105,6 +107,7 @@ public:
 
 // An in-page notice of kind "info", "warn" or "danger". Always plain text.
 // Visible after construction; screens hide it while they have nothing to say.
+// Shown in an open dialog, it makes the dialog tall enough for every line.
 class Banner : public QLabel {
     Q_OBJECT
 public:
@@ -113,6 +116,37 @@ public:
     // An empty kind keeps the current one.
     void show_text(const QString& text, const QString& kind = {});
 };
+
+// Combo boxes and spin boxes (dates included) inside a scrolled view take
+// the mouse wheel only while they have the focus: a wheel turned over a form
+// scrolls it and changes no choice the lawyer does not see. The wheel no
+// longer gives such a box the focus either (a click or Tab does). Installed
+// once on the application it covers every form, built now or later.
+class WheelGuard : public QObject {
+    Q_OBJECT
+public:
+    explicit WheelGuard(QObject* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+void guard_wheel(QCoreApplication& app);
+
+// The status each task reported last: a history of requests is read again
+// when a task's status changes (queued, running, waiting, …), not at every
+// step of its progress.
+class TaskStatusSeen {
+public:
+    // True when `status` is not the one `task_id` reported last.
+    bool changed(qint64 task_id, const QString& status);
+
+private:
+    QHash<qint64, QString> last_;
+};
+
+// Makes a shown window at least as tall as its layout needs at its present
+// width (word-wrapped lines included); it never shrinks it.
+void grow_to_content(QWidget* window);
 
 // A one-line heading that shows as much of its text as fits, with "…" at
 // the end and the full text as tool tip. setText and text replace QLabel's
@@ -171,9 +205,10 @@ public:
     QSize minimumSizeHint() const override;
 };
 
-// Tab titles shorten to fit the bar instead of scrolling out of sight behind
-// arrows; each tab keeps its full title as tool tip, and a corner button
-// "Все вкладки" lists every visible tab.
+// Tab titles stay whole: a bar too narrow for them scrolls, with arrows, and
+// always shows the open tab; several titles begin alike, so a shortened one
+// would not say which tab it is. Each tab keeps its title as tool tip, and a
+// corner button "Все вкладки" lists every visible tab.
 void fit_tabs(QTabWidget* tabs);
 
 // Record tables: read-only, whole-row selection; the record's id is kept in

@@ -34,15 +34,17 @@ struct ConsentTest : ::testing::Test {
     }
 };
 
-TEST_F(ConsentTest, PlanTextKeepsItsWordsForEveryCount)
+TEST_F(ConsentTest, PlanTextNamesPagesAndFilesInAgreementWithTheirCount)
 {
     EXPECT_FALSE(plan_of(0, 0).needs_consent());
     EXPECT_TRUE(plan_of(1, 1).needs_consent());
     EXPECT_EQ(plan_of(1, 1).message(),
-        QStringLiteral("Распознавание нейросетью: 1 стр. из 1 файлов будут переданы провайдеру ИИ без обезличивания. "
+        QStringLiteral("Распознавание нейросетью: 1 стр. из 1 файла будут переданы провайдеру ИИ без обезличивания. "
                        "Страна передачи и получатель указаны в политике обработки персональных данных."));
     EXPECT_TRUE(plan_of(0, 0).message().startsWith(QStringLiteral("Распознавание нейросетью: 0 стр. из 0 файлов")));
-    EXPECT_TRUE(plan_of(12345, 7).message().contains(QStringLiteral(": 12345 стр. из 7 файлов")));
+    EXPECT_TRUE(plan_of(12345, 7).message().contains(QStringLiteral(": 12345 стр. из 7 файлов будут")));
+    EXPECT_TRUE(plan_of(30, 21).message().contains(QStringLiteral(": 30 стр. из 21 файла будут")));
+    EXPECT_TRUE(plan_of(3, 3).message().contains(QStringLiteral(": 3 стр. из 3 файлов будут")));
 }
 
 TEST_F(ConsentTest, EveryDecisionIsJournalled)

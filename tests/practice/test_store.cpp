@@ -140,8 +140,11 @@ TEST_F(PracticeDb, OwnUploadsAreTheInsertedOnesOfThisCase)
     EXPECT_EQ(ids, (QStringList { "v", "mine" }));
     EXPECT_EQ(left_out, 4);
     EXPECT_EQ(rank_allowed(*db, std::nullopt, checked).first.size(), 1u);
-    EXPECT_EQ(excluded_text(1).mid(1), excluded_text(5).mid(1));
-    EXPECT_TRUE(excluded_text(5).startsWith(u"5 непроверенных актов"));
+    const QString tail = QStringLiteral(" текст не подтверждён официальным источником.");
+    EXPECT_EQ(excluded_text(1), QStringLiteral("1 непроверенный акт не отправлен на анализ: его") + tail);
+    EXPECT_EQ(excluded_text(21), QStringLiteral("21 непроверенный акт не отправлен на анализ: его") + tail);
+    EXPECT_EQ(excluded_text(2), QStringLiteral("2 непроверенных акта не отправлены на анализ: их") + tail);
+    EXPECT_EQ(excluded_text(11), QStringLiteral("11 непроверенных актов не отправлены на анализ: их") + tail);
 }
 
 TEST(PracticeItem, QuotesEscapesAndMasks)

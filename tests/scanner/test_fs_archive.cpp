@@ -399,7 +399,7 @@ TEST_F(ZipExtract, RefusalOrderCountThenSizeThenEncryption)
 {
     limits.max_files = 1;
     write_zip(zip, { { "a", "1", false, ZIP_FL_ENC_UTF_8, true }, { "b", "2" } });
-    EXPECT_EQ(refusal(), QStringLiteral("в архиве больше 1 файлов"));
+    EXPECT_EQ(refusal(), QStringLiteral("в архиве больше 1 файла"));
     limits = { 1, 100 };
     write_zip(zip, { { "a", "12", false, ZIP_FL_ENC_UTF_8, true } });
     EXPECT_EQ(refusal(), kArchiveTooLarge);

@@ -423,7 +423,7 @@ TEST_F(ScanLimits, FileCountCountsWhatMayBeProcessed)
     file("4.pdf");
     r = scan();
     EXPECT_TRUE(r.limit_exceeded);
-    EXPECT_EQ(r.warnings, QStringList { "В папке 4 файлов (лимит 3). Выберите подпапки для анализа." });
+    EXPECT_EQ(r.warnings, QStringList { "В папке 4 файла (лимит 3). Выберите подпапки для анализа." });
 }
 
 TEST_F(ScanLimits, SizeLimitIsInclusiveAndNamesTheSetting)
@@ -452,7 +452,7 @@ TEST_F(ScanLimits, SizeLimitIsInclusiveAndNamesTheSetting)
     settings.max_files = 1;
     r = scan();
     ASSERT_EQ(r.warnings.size(), 2);
-    EXPECT_TRUE(r.warnings[0].startsWith("В папке 3 файлов (лимит 1)."));
+    EXPECT_TRUE(r.warnings[0].startsWith("В папке 3 файла (лимит 1)."));
 }
 
 class ScanArchives : public Scan {

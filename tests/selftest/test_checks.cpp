@@ -184,7 +184,7 @@ TEST(Documents, PdfHeicAndDocxRoundTrip)
     TempDir dir;
     const QString pdf = _check_pdf(dir.path());
     EXPECT_TRUE(pdf.startsWith(QStringLiteral("1 стр., PNG "))) << pdf.toStdString();
-    EXPECT_TRUE(pdf.contains(QStringLiteral(" байт, MuPDF 1."))) << pdf.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(" байта?, MuPDF 1\\.")).match(pdf).hasMatch()) << pdf.toStdString();
     const QString heic = _check_heic(dir.path());
     EXPECT_TRUE(heic.startsWith(QStringLiteral("HEIC 320x200, libheif "))) << heic.toStdString();
     EXPECT_EQ(_check_docx(dir.path()).toStdString(), "DOCX создан и прочитан");

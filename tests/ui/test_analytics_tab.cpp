@@ -570,6 +570,13 @@ TEST_F(AnalyticsTabTest, SettledAndProgressEvents)
         EXPECT_EQ(errors, QStringList { text + f.tail });
         EXPECT_FALSE(tab().tasks.contains(failed.id));
     }
+    // The name takes its own gender.
+    failed.payload["doc_type"] = "Справка о вероятном исходе";
+    failed.error = QStringLiteral("bad_response");
+    tab().tasks.insert(failed.id, QStringLiteral("outcome_estimate"));
+    emit ctx->task_settled(failed);
+    EXPECT_EQ(tab().notice()->text(),
+        QStringLiteral("«Справка о вероятном исходе» не выполнена. ") + error_text(QStringLiteral("bad_response")));
     errors.clear();
     tab().notice()->hide();
     emit ctx->task_settled(failed);
@@ -599,6 +606,24 @@ TEST_F(AnalyticsTabTest, SettledAndProgressEvents)
     emit ctx->progress(ev);
     EXPECT_TRUE(tab().notice()->text().contains(QStringLiteral("лимит"))) << tab().notice()->text().toStdString();
     EXPECT_EQ(tab().notice()->property("kind").toString(), QStringLiteral("warn"));
+
+    // The history shows an analysis running as soon as it runs, whoever
+    // started it.
+    const auto gen = generation(second, QStringLiteral("outcome_estimate"),
+        QStringLiteral("Справка о вероятном исходе"), QStringLiteral("queued"));
+    tab().reload_history();
+    auto status_of_gen = [&] {
+        for (int r = 0; r < tab().table->rowCount(); ++r)
+            if (tab().table->item(r, 0)->data(Qt::UserRole).toLongLong() == gen)
+                return tab().table->item(r, 2)->text();
+        return QString();
+    };
+    EXPECT_EQ(status_of_gen(), QStringLiteral("В очереди"));
+    db().run("UPDATE generation SET status='running' WHERE id=?", { gen });
+    ev.task_id = 903;
+    ev.status = tasks::TaskStatus::RUNNING;
+    emit ctx->progress(ev);
+    EXPECT_EQ(status_of_gen(), QStringLiteral("Выполняется"));
 
     // A failed extraction of the open case's opinion.
     tasks::Task extraction;

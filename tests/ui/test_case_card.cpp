@@ -19,7 +19,9 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -524,9 +526,37 @@ TEST_F(CardTest, TheFolderIsChosenWithNativeSeparatorsAndRefreshedAfterASave)
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started[0].first, util::path_to_qstring(dir.path()));
     EXPECT_EQ(started[0].second, card.case_id);
-    EXPECT_EQ(infos.last(),
+    // The box of the start does not wait for its answer, and goes once the
+    // task moves on: here it stops for the consent.
+    auto open_box = [this]() -> QMessageBox* {
+        for (QMessageBox* b : g().findChildren<QMessageBox*>())
+            if (b->isVisible())
+                return b;
+        return nullptr;
+    };
+    QPointer<QMessageBox> box = open_box();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(),
         "Обработка папки запущена: будут проанализированы только новые и изменённые файлы. "
         "Ход выполнения — внизу левой панели.");
+    tasks::Task t;
+    t.id = 2;
+    t.kind = QStringLiteral("folder_analysis");
+    t.status = tasks::TaskStatus::WAITING_INPUT;
+    emit ctx->task_settled(t);
+    emit ctx->task_error(0, std::make_exception_ptr(std::runtime_error("x")));
+    EXPECT_TRUE(box && box->isVisible()) << "another task's news leaves it";
+    t.id = 1;
+    emit ctx->task_settled(t);
+    EXPECT_TRUE(!box || !box->isVisible());
+
+    // A failure of the start closes it as well.
+    g().refresh_from_folder();
+    box = open_box();
+    ASSERT_TRUE(box);
+    emit ctx->task_error(1, std::make_exception_ptr(std::runtime_error("x")));
+    EXPECT_TRUE(!box || !box->isVisible());
 }
 
 } // namespace

@@ -289,6 +289,29 @@ TEST_F(ContractScreen, SettledTasksRefreshTheHistoryAndEndTheOwnReview)
     EXPECT_TRUE(page.paths().isEmpty());
     EXPECT_TRUE(page.name->text().isEmpty());
     EXPECT_FALSE(page.btn_start->isEnabled());
+
+    // The next check being set up: the outcome of the last one goes, by a
+    // file or by the request's name.
+    page.add_files({ lease });
+    EXPECT_EQ(page.phases->text(), ui::phases_html(-1));
+    EXPECT_TRUE(page.status->isHidden());
+    page.on_task(settled(5, tasks::TaskStatus::FAILED, QStringLiteral("bad_response")));
+    emit page.name->textEdited(QStringLiteral("Новая"));
+    EXPECT_TRUE(page.status->isHidden());
+}
+
+TEST_F(ContractScreen, TheHistoryShowsAReviewRunningOnceItRuns)
+{
+    const auto id = review(QStringLiteral("{}"));
+    ctx->core->queue->update(id, tasks::TaskFields().status(tasks::TaskStatus::QUEUED));
+    page.reload_history();
+    ASSERT_EQ(page.history->rowCount(), 1);
+    EXPECT_EQ(page.history->item(0, 3)->text(), "В очереди");
+    // A long request runs with no news but its first report.
+    ctx->core->queue->update(id, tasks::TaskFields().status(tasks::TaskStatus::RUNNING));
+    emit ctx->progress({ id, QStringLiteral("review"), QStringLiteral("Проверка"), 0.0, 40.0,
+        tasks::TaskStatus::RUNNING, std::nullopt });
+    EXPECT_EQ(page.history->item(0, 3)->text(), "Выполняется");
 }
 
 TEST_F(ContractScreen, HistoryRowsOpenTheirResultOrSayWhatIsWrong)

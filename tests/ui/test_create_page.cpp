@@ -484,6 +484,15 @@ TEST_F(CreatePage, ARunFromThePreviewToTheOpenedFile)
     page->tabs->setCurrentIndex(1);
     page->btn_open->click();
     EXPECT_EQ(opened.size(), 2u);
+
+    // The next run says nothing of the earlier file, nor after it failed.
+    svc.script("/llm/messages", { streamed(Json("не JSON вовсе"), false) });
+    dlg = start_loan(util::path_to_qstring(out));
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(page->notice->isHidden());
+    dlg->accept();
+    ASSERT_TRUE(vt::spin_until([&] { return !errors.isEmpty(); }, 10000));
+    EXPECT_TRUE(page->notice->isHidden());
 }
 
 TEST_F(CreatePage, RunsThatStopEarlyOrFail)

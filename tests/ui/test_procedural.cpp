@@ -437,6 +437,23 @@ TEST_F(ProceduralTest, GeneralGroupHoldsGoalPartiesAndSummary)
     EXPECT_FALSE(parties.contains(QStringLiteral("Иванов")));
     EXPECT_EQ(g->documents[2]->field_id, "_summary");
 
+    // The stored summary is the model's reply: it reads as the result window
+    // shows it, never as fenced JSON; a summary in plain words stays as it is.
+    const struct {
+        const char* stored;
+        const char* shown;
+    } summaries[] = {
+        { "```json\n{\"overview\": \"Спор о поставке с [ОРГ_1].\", \"problems\": [\"Нет акта сверки\", "
+          "{\"text\": \"Срок пропущен\", \"page\": 2}], \"parts\": 3}\n```",
+            "Общее описание\nСпор о поставке с [ОРГ_1].\n\nВыявленные проблемы\n• Нет акта сверки\n• Срок пропущен "
+            "(стр. 2)\n\nЧастей\n3" },
+        { "Спор о поставке с [ОРГ_1].", "Спор о поставке с [ОРГ_1]." },
+    };
+    for (const auto& s : summaries) {
+        db->run("UPDATE cases SET summary=? WHERE id=?", { QString::fromUtf8(s.stored), case_id });
+        EXPECT_EQ(general_group(*db, *runner, case_id)->documents[2]->text, QString::fromUtf8(s.shown)) << s.stored;
+    }
+
     db->run("UPDATE cases SET goal=NULL, summary=NULL, represent_party_id=NULL WHERE id=?", { case_id });
     db->run("DELETE FROM case_party WHERE case_id=?", { case_id });
     const GroupPtr bare = general_group(*db, *runner, case_id);

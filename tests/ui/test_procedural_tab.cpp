@@ -262,6 +262,14 @@ TEST_F(Tab, SettledTasksOfTheTabOnly)
     card->tabs->setCurrentIndex(0);
     emit ctx->task_settled(other);
     EXPECT_EQ(errors.size(), 1);
+
+    // The tab's own task failing takes the notice of an earlier document
+    // away: the error box tells what happened to this one.
+    tab().notice()->show_text(QStringLiteral("Файл: Претензия.docx"), QStringLiteral("warn"));
+    tab().tasks.insert(other.id, QStringLiteral("Претензия"));
+    emit ctx->task_settled(other);
+    EXPECT_EQ(errors.size(), 2);
+    EXPECT_TRUE(tab().notice()->isHidden());
 }
 
 TEST_F(Tab, ResultNoticeRestoreOfferAndOpening)

@@ -269,11 +269,15 @@ TEST_F(SignIn, TheCardAndTheDialogSignInAndOutAndTheAddressAsksFirst)
     EXPECT_EQ(questions, QStringList({ ui::SIGN_OUT_QUESTION, ui::SIGN_OUT_QUESTION }));
     EXPECT_FALSE(ctx->signed_in());
     EXPECT_FALSE(std::filesystem::exists(auth_file()));
-    EXPECT_EQ(card.state->text(), "Вход не выполнен");
+    EXPECT_EQ(card.state->text(), "Вход не выполнен: выполнен выход из сервиса");
+    EXPECT_EQ(card.status->text(), "Выход из сервиса выполнен.");
+    EXPECT_TRUE(card.status->isVisibleTo(&card));
 
     // A refused address changes nothing; another address while signed in
     // asks, and signs out when the user agrees.
     ASSERT_EQ(sign_in(QString::fromStdString(svc.refresh_token())), nullptr);
+    EXPECT_FALSE(card.status->isVisibleTo(&card)) << "the sign-out's message goes with the sign-in";
+    EXPECT_TRUE(card.state->text().startsWith("Вход выполнен (ключ обновлён ")) << card.state->text().toStdString();
     questions.clear();
     const QString here = ctx->api_url();
     card.address->setText(QStringLiteral("http://example.com/v1"));
@@ -281,6 +285,10 @@ TEST_F(SignIn, TheCardAndTheDialogSignInAndOutAndTheAddressAsksFirst)
     EXPECT_EQ(card.status->text(), "Адрес сервера должен начинаться с https://.");
     EXPECT_EQ(ctx->api_url(), here);
     EXPECT_TRUE(questions.isEmpty());
+    // Mending the field takes the error away.
+    card.address->setText(here);
+    emit card.address->textEdited(here);
+    EXPECT_FALSE(card.status->isVisibleTo(&card));
 
     answer = false;
     card.address->setText(QStringLiteral("https://other.example/v1/"));
@@ -297,9 +305,33 @@ TEST_F(SignIn, TheCardAndTheDialogSignInAndOutAndTheAddressAsksFirst)
     EXPECT_EQ(ctx->core->client->base_url(), "https://other.example/v1");
     EXPECT_FALSE(ctx->signed_in());
     EXPECT_FALSE(std::filesystem::exists(auth_file()));
-    EXPECT_EQ(card.state->text(), "Вход не выполнен");
+    EXPECT_EQ(card.state->text(), "Вход не выполнен: адрес сервиса изменён, нужен новый вход");
+    EXPECT_EQ(card.status->text(), "Адрес сервиса сохранён.");
+    EXPECT_TRUE(card.status->isVisibleTo(&card));
+    emit card.address->textEdited(QStringLiteral("https://other.example/v2"));
+    EXPECT_FALSE(card.status->isVisibleTo(&card)) << "the next edit is the next action";
     EXPECT_EQ(ctx->db().get_setting(QStringLiteral("app"))["api_base_url"], "https://other.example/v1")
         << "the address is stored";
+}
+
+TEST_F(SignIn, TheCardSaysTheServiceRefusedTheStoredKey)
+{
+    ctx->core->adopt(std::make_unique<NeedsService>(*ctx->core));
+    ASSERT_EQ(sign_in(kKey), nullptr);
+    ui::ConnectionCard card(*ctx);
+    card.status->show_text(QStringLiteral("Адрес сервиса сохранён."));
+    // The key is revoked in the personal account: the stored tokens no
+    // longer open the service, and the next request signs out.
+    svc.set_tokens("access-new", "refresh-new");
+    const auto id = ctx->core->queue->enqueue("needs_service", Json::object());
+    QSignalSpy settled(ctx.get(), &ui::AppContext::task_settled);
+    ctx->run_task(id);
+    ASSERT_TRUE(vt::spin_until([&] { return settled.size() == 1; }));
+    EXPECT_FALSE(ctx->signed_in());
+    EXPECT_EQ(ctx->last_auth_change(), ui::AuthChange::KeyRefused);
+    EXPECT_EQ(card.state->text(), "Вход не выполнен: сервис отклонил сохранённый ключ доступа, войдите снова");
+    EXPECT_FALSE(card.status->isVisibleTo(&card)) << "an earlier action's message is gone";
+    EXPECT_FALSE(card.btn_sign_out->isEnabled());
 }
 
 TEST_F(SignIn, TheWindowOffersTheSignInUntilOneIsStored)

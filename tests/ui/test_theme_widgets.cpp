@@ -14,9 +14,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 using namespace verdolina::ui;
@@ -330,6 +335,77 @@ TEST(Widgets, CardFitComboAndStub)
     EXPECT_TRUE(names.contains("PageTitle=Судебная практика"));
     EXPECT_TRUE(names.contains("SectionTitle=Раздел в разработке (этап 2)"));
     EXPECT_TRUE(names.contains("PageHint=Поиск практики появится позже."));
+}
+
+// A wheel turn over `w` as the window system delivers it: spontaneous, so
+// Qt gives the focus by policy first and hands an ignored wheel on to the
+// parents.
+void turn_wheel(QWidget* w, int steps)
+{
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120 * steps), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    qApp->notify(w, &e);
+}
+
+TEST(Widgets, BoxesInAScrolledFormTakeTheWheelOnlyWithTheFocus)
+{
+    QApplication* app = verdolina::testing::gui_app();
+    static bool guarded = false;
+    if (!guarded)
+        guard_wheel(*app);
+    guarded = true;
+
+    QWidget window;
+    auto* outer = new QVBoxLayout(&window);
+    auto* scroll = new QScrollArea;
+    auto* form = new QWidget;
+    auto* lay = new QVBoxLayout(form);
+    auto* combo = new QComboBox;
+    combo->addItems({ "Стандартный", "Глубокий анализ", "Третий" });
+    auto* spin = new QSpinBox;
+    auto* date = new QDateEdit(QDate(2026, 12, 28));
+    auto* other = new QLineEdit;
+    lay->addWidget(other);
+    lay->addWidget(combo);
+    lay->addWidget(spin);
+    lay->addWidget(date);
+    lay->addSpacing(2000);
+    scroll->setWidget(form);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto* loose = new QComboBox; // outside any scrolled view
+    loose->addItems({ "а", "б" });
+    outer->addWidget(loose);
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    ASSERT_TRUE(other->hasFocus());
+    QScrollBar* bar = scroll->verticalScrollBar();
+
+    // Passing over the boxes, the wheel scrolls the form and changes nothing.
+    for (QWidget* box : std::initializer_list<QWidget*> { combo, spin, date }) {
+        const int before = bar->value();
+        turn_wheel(box, 1);
+        EXPECT_GT(bar->value(), before) << box->metaObject()->className();
+        EXPECT_FALSE(box->hasFocus()) << "the wheel gives no focus";
+    }
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(spin->value(), 0);
+    EXPECT_EQ(date->date(), QDate(2026, 12, 28));
+
+    // Focused by a click or Tab, a box takes the wheel again.
+    bar->setValue(0);
+    combo->setFocus();
+    turn_wheel(combo, 1);
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(bar->value(), 0);
+    // Outside a scrolled view a box keeps the wheel.
+    turn_wheel(loose, 1);
+    EXPECT_EQ(loose->currentIndex(), 1);
 }
 
 TEST(NoticeBar, TheSameNoticeAgainIsNotStyledAgain)

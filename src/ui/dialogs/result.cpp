@@ -241,6 +241,34 @@ QString to_html(const Json& value, const QStringList& skip)
     return QStringLiteral("<p>") + html_escaped(value_text(value)) + QStringLiteral("</p>");
 }
 
+QString to_text(const Json& value)
+{
+    if (value.is_string()) {
+        QStringList lines;
+        for (const QString& line : QString::fromStdString(value.get<std::string>()).split(QLatin1Char('\n')))
+            if (!util::strip(line).isEmpty())
+                lines << line;
+        return lines.join(u'\n');
+    }
+    if (value.is_array()) {
+        QStringList lines;
+        for (const Json& e : value)
+            lines << QStringLiteral("\u2022 ") + item_text(e);
+        return lines.join(u'\n');
+    }
+    if (value.is_object()) {
+        QStringList sections;
+        for (const auto& [k, v] : value.items()) {
+            if (blank(v))
+                continue;
+            const QString body = v.is_array() || v.is_string() ? to_text(v) : item_text(v);
+            sections << label(QString::fromStdString(k)) + u'\n' + body;
+        }
+        return sections.join(QStringLiteral("\n\n"));
+    }
+    return value.is_null() ? QString() : value_text(value);
+}
+
 QString overview_text(const tasks::AnalysisResult& r)
 {
     const Json& ov = r.overview;

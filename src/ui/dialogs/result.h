@@ -33,6 +33,9 @@ QString item_text(const util::Json& value);
 // An HTML fragment of a reply value; `skip` names members of a top-level
 // object left out.
 QString to_html(const util::Json& value, const QStringList& skip = {});
+// The same reading in plain text, for views without markup: each member of
+// a top-level object under its label, list items as lines of their own.
+QString to_text(const util::Json& value);
 // The case overview as plain text, for the case's short description.
 QString overview_text(const tasks::AnalysisResult& r);
 // Every problem line of the result, in the order the window lists them.

@@ -15,6 +15,7 @@
 #include "ui/sign_in_offer.h"
 #include "ui/widgets.h"
 #include "util/path.h"
+#include "util/russian.h"
 #include "util/text.h"
 
 #include <QComboBox>
@@ -404,6 +405,10 @@ void AnalyticsTab::_failed(const QString& key, const std::exception_ptr& error)
 
 void AnalyticsTab::_progress(const tasks::ProgressEvent& ev)
 {
+    // The history shows an analysis running as soon as it runs.
+    const bool changed = status_seen.changed(ev.task_id, ev.status);
+    if (changed)
+        reload_history();
     if (!tasks.contains(ev.task_id))
         return;
     if (ev.status == QLatin1String("waiting_network"))
@@ -412,7 +417,8 @@ void AnalyticsTab::_progress(const tasks::ProgressEvent& ev)
         notice_->show_text(QUOTA_WAIT, QStringLiteral("warn"));
     else
         return;
-    reload_history();
+    if (!changed)
+        reload_history();
 }
 
 void AnalyticsTab::_task_settled(const tasks::Task& task)
@@ -448,8 +454,11 @@ void AnalyticsTab::_task_settled(const tasks::Task& task)
         if (mine || isVisible())
             show_result(res);
     } else if (task.status == tasks::TaskStatus::FAILED && (mine || isVisible())) {
-        const QString text = QStringLiteral("«") + util::get_string(task.payload, "doc_type")
-            + QStringLiteral("» не выполнен. ") + error_text(code_or_internal(task));
+        const QString name = util::get_string(task.payload, "doc_type");
+        const QString text = QStringLiteral("«") + name + QStringLiteral("» не ")
+            + util::by_gender(util::gender_of(name), QStringLiteral("выполнен"), QStringLiteral("выполнена"),
+                QStringLiteral("выполнено"), QStringLiteral("выполнены"))
+            + QStringLiteral(". ") + error_text(code_or_internal(task));
         notice_->show_text(text, QStringLiteral("danger"));
         // A task stopped for want of a sign-in runs again by itself after it.
         msg::error(this, asks_sign_in(text) ? text : text + QStringLiteral(" Повторите запуск."));

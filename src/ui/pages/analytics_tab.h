@@ -19,6 +19,7 @@
 #include "ui/flow.h"
 #include "ui/pages/case_card.h"
 #include "ui/procedural/preview_items.h"
+#include "ui/widgets.h"
 
 #include <QMap>
 #include <QPointer>
@@ -152,6 +153,7 @@ public:
     // Analyses started here that have not settled done or failed while
     // their case was open: task id -> analysis key.
     QMap<std::int64_t, QString> tasks;
+    TaskStatusSeen status_seen;
     std::vector<storage::DbRow> rows;
     ExpertUploadFlow* upload_flow;
     Banner* role_info;

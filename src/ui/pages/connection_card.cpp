@@ -24,6 +24,23 @@ const QString kSignOutFailed = QStringLiteral(
     "Не удалось удалить файл входа auth.bin из папки данных программы. Закройте программы, которые могут его "
     "использовать, и повторите.");
 
+// Why the program is not signed in, as the tail of the state line.
+QString signed_out_reason(AuthChange change)
+{
+    switch (change) {
+    case AuthChange::SignedOut:
+        return QStringLiteral(": выполнен выход из сервиса");
+    case AuthChange::AddressChanged:
+        return QStringLiteral(": адрес сервиса изменён, нужен новый вход");
+    case AuthChange::KeyRefused:
+        return QStringLiteral(": сервис отклонил сохранённый ключ доступа, войдите снова");
+    case AuthChange::None:
+    case AuthChange::SignedIn:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 ConnectionCard::ConnectionCard(AppContext& context, QWidget* parent)
@@ -53,7 +70,13 @@ ConnectionCard::ConnectionCard(AppContext& context, QWidget* parent)
     lay->addLayout(hrow({ btn_sign_in, btn_sign_out, nullptr }));
 
     load();
-    connect(&ctx, &AppContext::auth_changed, this, &ConnectionCard::load_state);
+    // A message tells of one action: the next one, or a change of the
+    // sign-in state, replaces it.
+    connect(address, &QLineEdit::textEdited, status, &QWidget::hide);
+    connect(&ctx, &AppContext::auth_changed, this, [this] {
+        status->hide();
+        load_state();
+    });
     // A restore from a backup may bring another address.
     connect(&ctx, &AppContext::data_changed, this, [this](const QString& kind) {
         if (kind == QLatin1String("profile"))
@@ -63,6 +86,8 @@ ConnectionCard::ConnectionCard(AppContext& context, QWidget* parent)
 
 void ConnectionCard::load()
 {
+    // What was said of the field's earlier text no longer holds.
+    status->hide();
     address->setText(ctx.api_url());
     load_state();
 }
@@ -71,6 +96,8 @@ void ConnectionCard::load_state()
 {
     const bool in = ctx.signed_in();
     QString text = in ? QStringLiteral("Вход выполнен") : QStringLiteral("Вход не выполнен");
+    if (!in)
+        text += signed_out_reason(ctx.last_auth_change());
     if (in)
         if (const auto at = ctx.core->client->last_refresh()) {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at->time_since_epoch()).count();
@@ -83,6 +110,7 @@ void ConnectionCard::load_state()
 
 void ConnectionCard::save_address()
 {
+    status->hide();
     QString valid;
     try {
         valid = config::validate_api_url(address->text());
@@ -110,6 +138,7 @@ void ConnectionCard::save_address()
 
 void ConnectionCard::sign_in()
 {
+    status->hide();
     open_sign_in(ctx, window());
 }
 
@@ -117,6 +146,7 @@ void ConnectionCard::sign_out()
 {
     if (!ctx.signed_in() || !msg::ask(this, SIGN_OUT_QUESTION))
         return;
+    status->hide();
     try {
         ctx.sign_out();
     } catch (const std::filesystem::filesystem_error&) {

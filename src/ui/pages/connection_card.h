@@ -1,8 +1,9 @@
 #pragma once
 // The connection card of «Мой профиль»: the service address, stored through
 // AppContext::set_api_url; whether the program is signed in to the service,
-// with the time of the last successful refresh; «Войти…» (the sign-in
-// dialog) and «Выйти». A different address while signed in needs a new
+// with the time of the last successful refresh, or why it is not (signed
+// out, a new address, the stored key refused); «Войти…» (the sign-in
+// dialog) and «Выйти». The banner speaks of the last action only. A different address while signed in needs a new
 // sign-in, so changing it then asks first.
 #include "ui/widgets.h"
 

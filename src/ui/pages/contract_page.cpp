@@ -169,6 +169,7 @@ ContractPage::ContractPage(AppContext& context, ContractFlow& contract_flow, QWi
 
     connect(side, &QComboBox::currentIndexChanged, this,
         [this] { side_name->setEnabled(side->currentData().toString() != QLatin1String("neutral")); });
+    connect(name, &QLineEdit::textEdited, this, [this] { _new_setup(); });
     connect(history, &QTableWidget::cellDoubleClicked, this, [this] { open_history(); });
     connect(&ctx, &AppContext::progress, this, [this](const tasks::ProgressEvent& ev) { on_progress(ev); });
     connect(&ctx, &AppContext::task_settled, this, [this](const tasks::Task& t) { on_task(t); });
@@ -188,8 +189,18 @@ void ContractPage::pick_files()
         add_files(chosen);
 }
 
+void ContractPage::_new_setup()
+{
+    if (!outcome_shown)
+        return;
+    outcome_shown = false;
+    phases->setText(phases_html(-1));
+    status->hide();
+}
+
 void ContractPage::add_files(const QStringList& given)
 {
+    _new_setup();
     const QStringList listed = paths();
     QSet<QString> seen(listed.begin(), listed.end());
     QStringList refused;
@@ -219,6 +230,7 @@ void ContractPage::add_files(const QStringList& given)
 
 void ContractPage::remove_selected()
 {
+    _new_setup();
     qDeleteAll(files->selectedItems());
     _update_start();
 }
@@ -264,6 +276,7 @@ void ContractPage::start()
         return;
     }
     task_id = id;
+    outcome_shown = false;
     btn_start->setEnabled(false);
     phases->setText(phases_html(0));
     status->show_text(QStringLiteral("Проверка запущена. Можно продолжать работу — ход выполнения виден здесь и внизу "
@@ -273,6 +286,9 @@ void ContractPage::start()
 
 void ContractPage::on_progress(const tasks::ProgressEvent& ev)
 {
+    // A check that starts running after its wait shows so in the history.
+    if (status_seen.changed(ev.task_id, ev.status))
+        reload_history();
     if (!task_id || ev.task_id != *task_id)
         return;
     const int phase = cp::phase_of_stage(ev.stage);
@@ -307,12 +323,14 @@ void ContractPage::on_task(const tasks::Task& task)
         files->clear();
         name->clear();
         _update_start();
+        outcome_shown = true;
     } else if (task.status == tasks::TaskStatus::FAILED || task.status == tasks::TaskStatus::CANCELLED) {
         const bool has_code = task.error && !task.error->isEmpty();
         status->show_text(QStringLiteral("Проверка не завершена. ")
                 + (has_code ? error_text(*task.error) : QStringLiteral("Отменено.")),
             QStringLiteral("danger"));
         _update_start();
+        outcome_shown = true;
     }
 }
 

@@ -6,6 +6,7 @@
 // the flow opens the consent, preview and result windows. The second tab
 // lists past reviews and reopens them.
 #include "tasks/runner.h"
+#include "ui/widgets.h"
 
 #include <QString>
 #include <QStringList>
@@ -78,6 +79,8 @@ public:
     void remove_selected();
     QStringList paths() const;
     void _update_start();
+    // A new check is being set up: the outcome of the last one goes.
+    void _new_setup();
     void start();
     void on_progress(const tasks::ProgressEvent& ev);
     void on_task(const tasks::Task& task);
@@ -87,6 +90,9 @@ public:
     AppContext& ctx;
     ContractFlow& flow;
     std::optional<std::int64_t> task_id;
+    // The phases and the banner tell how the last check ended.
+    bool outcome_shown = false;
+    TaskStatusSeen status_seen;
     QTabWidget* tabs;
     QLineEdit* name;
     QListWidget* files;

@@ -492,6 +492,8 @@ void CreateDocPage::create()
     }
     ctx.save_ui_settings({ { "create_out_dir", folder.toStdString() } });
     btn_create->setEnabled(false);
+    // The file of an earlier run is not this run's outcome.
+    notice->hide();
 
     const QVariantMap vals = values();
     const docgen::Parties chosen = parties();

@@ -7,10 +7,10 @@
 #include "ui/main_window.h"
 #include "ui/msg.h"
 #include "ui/pages/parties.h"
+#include "ui/platform_words.h"
 #include "ui/widgets.h"
 #include "util/path.h"
 #include "util/text.h"
-#include "ui/platform_words.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +19,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -210,6 +211,8 @@ GeneralTab::GeneralTab(CaseCard& owner)
     lay->addLayout(hrow({ btn_save }, false, true));
     lay->addStretch(1);
 
+    connect(&ctx, &AppContext::task_settled, this, [this](const tasks::Task& t) { _started_moved_on(t.id); });
+    connect(&ctx, &AppContext::task_error, this, [this](qint64 task_id) { _started_moved_on(task_id); });
     connect(&ctx, &AppContext::data_changed, this, [this](const QString& kind) {
         if (kind == QLatin1String("parties"))
             _parties_changed();
@@ -537,6 +540,13 @@ void GeneralTab::pick_folder()
         folder->setText(QDir::toNativeSeparators(QDir::cleanPath(chosen)));
 }
 
+void GeneralTab::_started_moved_on(qint64 task_id)
+{
+    if (!started_box || task_id != started_task)
+        return;
+    started_box->close();
+}
+
 void GeneralTab::refresh_from_folder()
 {
     const QString f = folder_text(folder->text());
@@ -550,10 +560,15 @@ void GeneralTab::refresh_from_folder()
     const std::optional<qint64> id = save();
     if (!id || !card.flow)
         return;
-    card.flow(f, *id);
-    msg::info(this,
+    const qint64 task = card.flow(f, *id);
+    // The box tells of the start only: it goes when the task first stops
+    // (for the consent, the preview, its result or its end) or fails.
+    if (started_box)
+        started_box->close();
+    started_box = msg::open_info(this,
         QStringLiteral("Обработка папки запущена: будут проанализированы только новые и изменённые файлы. "
                        "Ход выполнения — внизу левой панели."));
+    started_task = task;
 }
 
 void open_file(const QString& path)

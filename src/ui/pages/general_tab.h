@@ -22,6 +22,7 @@ class QComboBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
+class QMessageBox;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
@@ -111,6 +112,10 @@ public:
     void _recheck_error();
     QPushButton* btn_save;
     QPointer<ClientCardDialog> client_dialog;
+    // The box of the last folder analysis started here, while it is open.
+    QPointer<QMessageBox> started_box;
+    qint64 started_task = 0;
+    void _started_moved_on(qint64 task_id);
 
 signals:
     void saved(qint64 case_id);

@@ -163,7 +163,13 @@ void ProceduralTab::reload()
 
     mode->setCurrentIndex(std::max(0, mode->findData(ctx.core->settings->snapshot()->mode)));
     _type_changed();
+    reload_table();
+}
 
+void ProceduralTab::reload_table()
+{
+    const std::optional<std::int64_t> cid = card.case_id;
+    storage::Database& db = ctx.db();
     rows = cid ? repo::list_generations(db, *cid, TASK_TYPE) : std::vector<storage::DbRow> {};
     QList<QVariantList> cells;
     QVariantList ids;
@@ -230,6 +236,8 @@ void ProceduralTab::create(const std::optional<QString>& given)
         return;
     const RestoreTerm with_motion = _deadline_motion(cid, name);
     btn_create->setEnabled(false);
+    // The notice of an earlier document is not this one's.
+    notice_->hide();
 
     std::function<procedural::PreviewItems()> build = _preview_builder(cid, name);
     core::Core* core = ctx.core.get();
@@ -377,6 +385,10 @@ bool ProceduralTab::_case_switched(std::int64_t cid)
 
 void ProceduralTab::_progress(const tasks::ProgressEvent& ev)
 {
+    // The table shows a document's generation running as soon as it runs;
+    // the form the lawyer may be filling stays as it is.
+    if (status_seen.changed(ev.task_id, ev.status))
+        reload_table();
     if (!tasks.contains(ev.task_id) || ev.status != QLatin1String("waiting_network"))
         return;
     notice_->show_text(NETWORK_WAIT, QStringLiteral("warn"));
@@ -418,6 +430,8 @@ void ProceduralTab::_task_settled(const tasks::Task& task)
         const bool ours = tasks.remove(task.id) > 0;
         if (!ours && !isVisible())
             return;
+        if (ours)
+            notice_->hide();
         msg::error(this,
             QStringLiteral("Документ «") + util::get_string(p, "doc_type") + QStringLiteral("» не создан. ")
                 + error_text(task.error.value_or(QStringLiteral("internal"))));

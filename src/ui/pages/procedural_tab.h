@@ -19,6 +19,7 @@
 #include "ui/procedural/preview_items.h"
 #include "ui/procedural/proc_checks.h"
 #include "ui/procedural/procedural.h"
+#include "ui/widgets.h"
 
 #include <QMap>
 #include <QPointer>
@@ -63,6 +64,8 @@ public:
     explicit ProceduralTab(CaseCard& card);
 
     void reload() override;
+    // The table of the case's generations alone.
+    void reload_table();
     void reset_form() override;
     Banner* notice() override { return notice_; }
     // The type `name`, or the chosen one when none or empty.
@@ -135,6 +138,7 @@ public:
     std::vector<storage::DbRow> rows;
     // Tasks started here that have not settled as done or failed; not per case.
     QMap<std::int64_t, QString> tasks;
+    TaskStatusSeen status_seen;
 
 protected:
     ProceduralTab(CaseCard& card, const Kind& kind);

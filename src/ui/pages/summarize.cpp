@@ -242,6 +242,11 @@ SummarizePage::SummarizePage(AppContext& context, AnalysisFlow& analysis_flow, Q
         if (started_.erase(id))
             _update_start();
     });
+    // An analysis that starts running after its wait shows so in the history.
+    connect(&ctx, &AppContext::progress, this, [this](const tasks::ProgressEvent& ev) {
+        if (status_seen_.changed(ev.task_id, ev.status))
+            reload_history();
+    });
     reload_history();
 }
 

@@ -5,6 +5,7 @@
 // new case; the second tab lists past requests with their live state and
 // reopens or continues them through the analysis flow.
 #include "scanner/scanner.h"
+#include "ui/widgets.h"
 
 #include <QMap>
 #include <QString>
@@ -94,6 +95,7 @@ public:
 private:
     // Requests started from this page whose end is still awaited.
     std::set<std::int64_t> started_;
+    TaskStatusSeen status_seen_;
     // The path field without surrounding blanks and quotes.
     QString path_text() const;
 };

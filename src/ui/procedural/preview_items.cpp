@@ -4,6 +4,8 @@
 #include "core/core.h"
 #include "practice/context_block.h"
 #include "tasks/folder_analysis.h"
+#include "tasks/jsonparse.h"
+#include "ui/dialogs/result.h"
 #include "ui/repo.h"
 #include "ui/widgets.h"
 #include "util/text.h"
@@ -164,9 +166,15 @@ GroupPtr general_group(
     group->documents.push_back(
         std::make_shared<FieldItem>(QStringLiteral("_parties"), QStringLiteral("Стороны (заглушки)"),
             lines.isEmpty() ? QStringLiteral("Стороны не указаны") : lines.join(u'\n'), true));
-    if (const auto summary = col_text(case_row, "summary"); summary && !summary->isEmpty())
-        group->documents.push_back(std::make_shared<FieldItem>(
-            QStringLiteral("_summary"), QStringLiteral("Итог анализа папки дела"), *summary, true));
+    if (const auto summary = col_text(case_row, "summary"); summary && !summary->isEmpty()) {
+        // Stored as the model's reply; the lawyer reads it as the result
+        // window shows it, still with placeholders for the names.
+        const std::optional<Json> parsed = tasks::parse_model_json(*summary);
+        const QString shown
+            = parsed && (parsed->is_object() || parsed->is_array()) ? ui::result::to_text(*parsed) : *summary;
+        group->documents.push_back(std::make_shared<FieldItem>(QStringLiteral("_summary"),
+            QStringLiteral("Итог анализа папки дела"), shown.isEmpty() ? *summary : shown, true));
+    }
     return group;
 }
 
