@@ -65,8 +65,8 @@ AppContext::AppContext(const CoreFactory& core_factory, QObject* parent)
         analytics = static_cast<::verdolina::analytics::AnalyticsTasks*>(
             &core->adopt(std::make_unique<::verdolina::analytics::AnalyticsTasks>(*core)));
     if (core->folder_analysis) {
-        core->adopt(std::make_unique<tasks::ExpertExtract>(
-            *core->db, *core->client, *core->cipher, core->analysis_options()));
+        core->adopt(
+            std::make_unique<tasks::ExpertExtract>(*core->db, *core->client, *core->cipher, core->analysis_options()));
         core->adopt(std::make_unique<::verdolina::practice::PracticeExtract>(
             *core->db, *core->client, *core->cipher, core->analysis_options()));
         practice = static_cast<::verdolina::practice::PracticeRankTasks*>(
@@ -183,11 +183,16 @@ bool AppContext::signed_in() const
     return token && !token->isEmpty();
 }
 
-JobHandle<void> AppContext::sign_in(const QString& key, std::function<void()> on_ok, ErrCb on_err)
+SignInJob AppContext::sign_in(const QString& key, std::function<void()> on_ok, ErrCb on_err)
 {
     api::WorkerClient* client = core->client.get();
-    return bridge->submit_to(
-        this, io_job([client, key](std::stop_token stop) { api::sign_in(*client, key, stop); }),
+    auto cancel = std::make_shared<api::SignInCancel>();
+    JobHandle<void> job = bridge->submit_to(
+        this, io_job([client, key, cancel](std::stop_token stop) {
+            // The executor's stop at shutdown cancels as the user's would.
+            std::stop_callback forward(stop, [&cancel] { cancel->cancel(); });
+            api::sign_in(*client, key, *cancel);
+        }),
         [this, on_ok = std::move(on_ok)] {
             // Announced even over an earlier sign-in: a new key is news too.
             auth_change_ = AuthChange::SignedIn;
@@ -198,6 +203,7 @@ JobHandle<void> AppContext::sign_in(const QString& key, std::function<void()> on
                 on_ok();
         },
         std::move(on_err));
+    return SignInJob(std::move(job), std::move(cancel));
 }
 
 void AppContext::sign_out()

@@ -6,6 +6,7 @@
 // under way, keeps the "ui" settings row, changes the service address and
 // the language-model mode, and shuts the background machinery down in order.
 // It lives on the GUI thread, and every operation is called there.
+#include "api/sign_in.h"
 #include "config/paths.h"
 #include "core/core.h"
 #include "tasks/queue.h"
@@ -47,6 +48,32 @@ class PracticeRankTasks;
 namespace verdolina::ui {
 
 class TranscriptionManager;
+
+// A sign-in under way. cancel() answers true when it came in time: nothing
+// is stored and the job ends as cancelled. It answers false when the new
+// pair is stored already (or the attempt is over): the job then runs to its
+// end as any sign-in, so what was stored is also announced and acted on.
+class SignInJob {
+public:
+    SignInJob() = default;
+    SignInJob(JobHandle<void> job, std::shared_ptr<api::SignInCancel> stop)
+        : job_(std::move(job))
+        , stop_(std::move(stop))
+    {
+    }
+    bool cancel()
+    {
+        if (!stop_ || !stop_->cancel())
+            return false;
+        job_.cancel();
+        return true;
+    }
+    bool done() const { return job_.done(); }
+
+private:
+    JobHandle<void> job_;
+    std::shared_ptr<api::SignInCancel> stop_;
+};
 
 class AppContext;
 
@@ -123,9 +150,10 @@ public:
     bool signed_in() const;
     // Tries the access key (checked with api::check_access_key) on the I/O
     // thread; on success the tasks that stopped for want of a sign-in run
-    // again, auth_changed follows (even when signed in before), then on_ok. Cancelling the handle abandons
-    // the attempt; nothing is stored then.
-    JobHandle<void> sign_in(const QString& key, std::function<void()> on_ok, ErrCb on_err);
+    // again, auth_changed follows (even when signed in before), then on_ok.
+    // SignInJob::cancel says whether the attempt was abandoned with nothing
+    // stored, or came too late and the sign-in goes on to its end.
+    SignInJob sign_in(const QString& key, std::function<void()> on_ok, ErrCb on_err);
     // Forgets the tokens and removes the token file (a file that cannot be
     // removed is raised); auth_changed follows.
     void sign_out();

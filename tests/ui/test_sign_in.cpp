@@ -31,6 +31,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <thread>
 
 using namespace verdolina;
 namespace vt = verdolina::testing;
@@ -205,6 +206,33 @@ TEST_F(SignIn, ATaskThatStoppedForWantOfASignInRunsAfterIt)
     ASSERT_EQ(sign_in(kKey), nullptr);
     ASSERT_TRUE(vt::spin_until([&] { return ctx->core->queue->get(id).status == tasks::TaskStatus::DONE; }));
     EXPECT_EQ(svc.requests("/llm/messages").at(0).bearer(), "access-1");
+}
+
+// «Отмена» pressed once the new pair is stored cannot undo it: the dialog
+// ends as a sign-in, and the tasks that waited for one run.
+TEST_F(SignIn, ACancelAfterThePairIsStoredEndsAsASignIn)
+{
+    ctx->core->adopt(std::make_unique<NeedsService>(*ctx->core));
+    const auto id = ctx->core->queue->enqueue("needs_service", Json::object());
+    QSignalSpy settled(ctx.get(), &ui::AppContext::task_settled);
+    ctx->run_task(id);
+    ASSERT_TRUE(vt::spin_until([&] { return settled.size() == 1; }));
+    ASSERT_EQ(ctx->core->queue->get(id).error, "unauthorized");
+
+    QPointer<ui::SignInDialog> dlg = ui::open_sign_in(*ctx, nullptr);
+    QSignalSpy accepted(dlg.data(), &ui::SignInDialog::signed_in);
+    dlg->key->setText(kKey);
+    dlg->btn_sign_in->click();
+    // Wait, without delivering the outcome, until the pair is on disk.
+    for (int i = 0; i < 1000 && !std::filesystem::exists(auth_file()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(std::filesystem::exists(auth_file()));
+    dlg->btn_cancel->click();
+    ASSERT_TRUE(dlg && dlg->isVisible()) << "a cancel that came too late closed the dialog as cancelled";
+    ASSERT_TRUE(vt::spin_until([&] { return !dlg; }));
+    EXPECT_EQ(accepted.size(), 1);
+    EXPECT_TRUE(ctx->signed_in());
+    EXPECT_TRUE(vt::spin_until([&] { return ctx->core->queue->get(id).status == tasks::TaskStatus::DONE; }));
 }
 
 TEST_F(SignIn, TheCardAndTheDialogSignInAndOutAndTheAddressAsksFirst)

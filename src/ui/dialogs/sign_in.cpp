@@ -119,7 +119,10 @@ void SignInDialog::set_busy(bool on)
 
 void SignInDialog::reject()
 {
-    job_.cancel();
+    // Too late to cancel: the new pair is stored, and the dialog ends as a
+    // sign-in the moment the attempt reports back.
+    if (busy_ && !job_.cancel())
+        return;
     busy_ = false;
     QDialog::reject();
 }

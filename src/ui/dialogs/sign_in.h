@@ -4,6 +4,7 @@
 // stays responsive while the key is tried: «Отмена» abandons the attempt.
 // A refused key, no network or a certificate failure is shown in the window
 // and nothing is stored; the earlier sign-in, if any, stays.
+#include "ui/app_context.h"
 #include "ui/async_bridge.h"
 
 #include <QDialog>
@@ -47,7 +48,7 @@ private:
     void failed(const std::exception_ptr& e);
 
     bool busy_ = false;
-    JobHandle<void> job_;
+    SignInJob job_;
 };
 
 // Opens the dialog window-modal over `parent` and returns at once; while one
