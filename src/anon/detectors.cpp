@@ -1,6 +1,7 @@
 #include "anon/detectors.h"
 
 #include "anon/regex_dialect.h"
+#include "anon/spans.h"
 #include "anon/validators.h"
 #include "util/text.h"
 
@@ -1041,7 +1042,7 @@ const Compiled& passport_issue_re()
                              R"(мест[оаеу]\s+(?:жительства|регистрации|проживания))(?:[^,;\n.]|\.(?=\d)|)"
                              R"((?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\x{a0}\r]*\n)))++)")
             + QStringLiteral(R"((?:[ \t\x{a0}]*,[ \t\x{a0}]*)") + date_fragment() + QStringLiteral(")?");
-        const QString gap = QStringLiteral(R"([ \t\x{a0}]*[,;]?[ \t\x{a0}]*)");
+        const QString gap = QStringLiteral(R"([ \t\x{a0}]*[,;]?[ \t\x{a0}]*(?:\r?\n[ \t\x{a0}]*)?)");
         return Compiled(gap + label + QStringLiteral("(?P<v>") + piece + QStringLiteral("(?:") + gap + label + piece
                 + QStringLiteral(")?)"),
             true);
@@ -1200,6 +1201,33 @@ bool line_ends_with_year(const QString& text, qsizetype from, qsizetype end)
     return digits == 4 || (digits == 2 && end - 2 > from && text.at(end - 3) == u'.');
 }
 
+// Whether the line from `at` opens with another label of the requisites
+// («кем выдан:» under «дата выдачи:»).
+bool opens_issue_label(const QString& text, qsizetype at, qsizetype end)
+{
+    while (at < end && util::is_space(text.at(at).unicode()))
+        ++at;
+    const QString head = util::lower(text.mid(at, std::min<qsizetype>(end - at, 12)));
+    for (const QString& label : { QStringLiteral("выдан"), QStringLiteral("кем выдан"), QStringLiteral("когда выдан"),
+             QStringLiteral("дата выдачи") })
+        if (head.startsWith(label))
+            return true;
+    return false;
+}
+
+// Whether the line from `at` opens with a role word or a label's colon.
+bool opens_next_part(const QString& text, qsizetype at, qsizetype end)
+{
+    while (at < end && util::is_space(text.at(at).unicode()))
+        ++at;
+    qsizetype word_end = at;
+    while (word_end < end && text.at(word_end).isLetter())
+        ++word_end;
+    if (word_end == at)
+        return false;
+    return is_generic(text.mid(at, word_end - at)) || (word_end < end && text.at(word_end) == u':');
+}
+
 // The issuing office and date after each passport number found, as one
 // value of their own.
 void add_passport_issues(const QString& text, bool ascii, std::vector<Span>& out)
@@ -1217,9 +1245,11 @@ void add_passport_issues(const QString& text, bool ascii, std::vector<Span>& out
             continue;
         qsizetype s = m->start(QStringLiteral("v")), e = m->end(QStringLiteral("v"));
         // A line that ends with the date of issue ends the requisites: what
-        // follows on the next line is the next sentence.
+        // follows on the next line is the next sentence; so does a line that
+        // opens with a role word («Истец») or a label («Адрес:»).
         for (qsizetype lf = text.indexOf(u'\n', s); lf >= 0 && lf < e; lf = text.indexOf(u'\n', lf + 1))
-            if (line_ends_with_year(text, s, lf)) {
+            if ((line_ends_with_year(text, s, lf) && !opens_issue_label(text, lf + 1, e))
+                || opens_next_part(text, lf + 1, e)) {
                 e = lf;
                 break;
             }
