@@ -305,7 +305,13 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
         --form;
     if (form < lead.size() && lead.size() - form <= 4 && (form == 0 || !lead.at(form - 1).isLetter()))
         lead.truncate(form);
-    return bank_slot_re().contains(lead);
+    if (bank_slot_re().contains(lead))
+        return true;
+    // A bank with its own БИК or correspondent account after it on its line
+    // is named in payment requisites.
+    const qsizetype line_end = text.indexOf(u'\n', end);
+    const QString rest = text.mid(end, std::min<qsizetype>(line_end < 0 ? text.size() - end : line_end - end, 60));
+    return rest.contains(QStringLiteral("БИК")) || util::lower(rest).contains(QStringLiteral("к/с"));
 }
 
 } // namespace verdolina::anon

@@ -17,8 +17,9 @@
 //   [start, end) of `text` is a state or municipal institution of health
 //   care, education or social care, or a bank in the slot of a bank (an
 //   account «в» it, «банк получателя», a card «выпущенная» by it, a
-//   transfer «через» it), and nothing marks it as a party (a role word
-//   before it, «между» in its clause, «именуемое» after it).
+//   transfer «через» it, its БИК after it), and nothing marks it as a
+//   party (a role word before it, «между» in its clause, «именуемое» after
+//   it).
 // Pure and safe to call from any thread.
 #include "anon/detectors.h"
 
