@@ -1,16 +1,17 @@
 #include "anon/detectors.h"
 
 #include "anon/regex_dialect.h"
+#include "anon/spans.h"
 #include "anon/validators.h"
 #include "util/text.h"
 
 #include <QHash>
+#include <QStringList>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
-#include <QStringList>
 
 // Where a pattern below departs in form from the plain one it implements:
 // - An atomic group (?>..) or possessive quantifier *+ stands where the text
@@ -43,7 +44,8 @@ struct Compiled {
     Regex unicode;
     Regex ascii;
     Compiled(const QString& pattern, bool ci, unsigned options = Regex::None)
-        : unicode(compile_pattern(pattern, ci, false, options)), ascii(compile_pattern(pattern, ci, true, options))
+        : unicode(compile_pattern(pattern, ci, false, options))
+        , ascii(compile_pattern(pattern, ci, true, options))
     {
     }
     const Regex& on(bool ascii_digits) const { return ascii_digits ? ascii : unicode; }
@@ -53,13 +55,15 @@ struct Compiled {
 // a long text is read once, not once for each word.
 class WordSet {
 public:
-    explicit WordSet(std::vector<QString> words) : words_(std::move(words)), slot_(0x10000, 0)
+    explicit WordSet(std::vector<QString> words)
+        : words_(std::move(words))
+        , slot_(0x10000, 0)
     {
         std::vector<std::pair<char16_t, std::size_t>> by_first;
         for (std::size_t i = 0; i < words_.size(); ++i)
             by_first.emplace_back(words_[i].front().unicode(), i);
         std::sort(by_first.begin(), by_first.end());
-        ranges_.emplace_back(0, 0);  // slot 0: no word begins so
+        ranges_.emplace_back(0, 0); // slot 0: no word begins so
         for (std::size_t k = 0; k < by_first.size(); ++k) {
             if (k == 0 || by_first[k].first != by_first[k - 1].first) {
                 if (ranges_.size() > 0xFF)
@@ -107,8 +111,7 @@ public:
 
 private:
     // Calls `hit` with each word found and its place, until it returns true.
-    template <typename Hit>
-    void scan(QStringView text, Hit hit) const
+    template<typename Hit> void scan(QStringView text, Hit hit) const
     {
         const char16_t* p = text.utf16();
         const qsizetype n = text.size();
@@ -125,10 +128,10 @@ private:
         }
     }
 
-    std::vector<QString> words_;  // none empty, none twice, fewer than 255 first letters
-    std::vector<std::uint8_t> slot_;  // by a word's first character: its range, 0 for none
-    std::vector<std::pair<std::size_t, std::size_t>> ranges_;  // in order_
-    std::vector<std::size_t> order_;  // the words by first character
+    std::vector<QString> words_; // none empty, none twice, fewer than 255 first letters
+    std::vector<std::uint8_t> slot_; // by a word's first character: its range, 0 for none
+    std::vector<std::pair<std::size_t, std::size_t>> ranges_; // in order_
+    std::vector<std::size_t> order_; // the words by first character
 };
 
 // The words the detectors' tests below look for, in the folded text and in
@@ -162,7 +165,9 @@ const std::vector<struct Det>& detectors();
 struct Folded {
     const QString& text;
     QString folded;
-    explicit Folded(const QString& t) : text(t), folded(t.size(), Qt::Uninitialized)
+    explicit Folded(const QString& t)
+        : text(t)
+        , folded(t.size(), Qt::Uninitialized)
     {
         const QChar* in = t.constData();
         QChar* out = folded.data();
@@ -173,7 +178,7 @@ struct Folded {
     bool has(int id) const
     {
         if (!present) {
-            detectors();  // every word numbered
+            detectors(); // every word numbered
             static const WordSet all(folded_words());
             present = all.in(folded);
         }
@@ -246,7 +251,8 @@ MayMatch any_written(std::initializer_list<const char16_t*> words)
     std::vector<int> ids;
     for (const char16_t* x : words)
         ids.push_back(number_of(text_words(), QString::fromUtf16(x)));
-    return [ids](const Folded& f) { return std::any_of(ids.begin(), ids.end(), [&](int id) { return f.written(id); }); };
+    return
+        [ids](const Folded& f) { return std::any_of(ids.begin(), ids.end(), [&](int id) { return f.written(id); }); };
 }
 
 // A detector of a number of at least `n` digits in a row.
@@ -288,7 +294,7 @@ using Windows = std::vector<std::pair<qsizetype, qsizetype>>;
 std::vector<util::RegexMatch> matches_in(const QString& text, const Regex& re, const Windows& windows)
 {
     std::vector<util::RegexMatch> out;
-    qsizetype pos = 0;  // no later match begins before it
+    qsizetype pos = 0; // no later match begins before it
     for (std::size_t k = 0; k < windows.size();) {
         const qsizetype from = std::max(windows[k].first, pos);
         qsizetype last = windows[k].second;
@@ -311,7 +317,7 @@ struct Det {
     Compiled regex;
     // Extra acceptance test of (value, whole text); null for none.
     bool (*check)(const QString& value, const QString& text) = nullptr;
-    MayMatch may_match = nullptr;  // null: may match any text
+    MayMatch may_match = nullptr; // null: may match any text
     // Where its matches may begin in a text (whose digits are all ASCII, or
     // not); null: anywhere. The pattern is then compiled with StartLimit.
     Windows (*windows)(const Folded& text, bool ascii_digits) = nullptr;
@@ -363,16 +369,23 @@ QString other_documents()
                          R"(полис\w*+\s+обязательн\w*+\s+медицинск\w*+\s+страховани\w*+|)"
                          R"(паспорт\w*+\s+транспортн\w*+\s+средств\w*+|ОМС|)"
                          R"(патент\w*+(?!\s+на\s+(?:изобретени|полезн|промышленн))|)"
-                         R"(удостоверени\w*+\s+(?:личности|беженца|ветерана|инвалида|многодетн\w*+)))");
+                         R"(удостоверени\w*+\s+(?:личности|беженца|ветерана|инвалида|многодетн\w*+)|)"
+                         // The documents of a migrant's stay, a patient's records and leave.
+                         R"(миграционн\w*+\s+карт\w*+|лист\w*+\s+нетрудоспособност\w*+|ЭЛН|)"
+                         R"((?:медицинск|амбулаторн)\w*+\s+карт\w*+|истори\w*+\s+болезни))");
     // The number, letter case kept: a series of Roman numerals and two
     // capitals («I-СТ № 123456»), two digits and two capitals («77 АВ
     // 1234567», «77 УН 123456»), capitals with an optional Roman part
     // («ТК-IV № 1234567», «АВ № 1234567», «ХХХ 0123456789»), two digits
     // and a number («82 № 1234567»), or a long number alone, also in groups
-    // of four (ОМС, ЭПТС).
+    // of four (ОМС, ЭПТС); a series of four digits before the number (a
+    // migration card, a temporary residence); after «№» any number of five
+    // digits or more (a patient's card), and a record's number with its
+    // year after «/» («4817/25»).
     const QString number = QStringLiteral(
         R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|[А-ЯЁA-Z]{2,3}(?:-[IVXLCІХ]{1,4})?)"
-        R"(|\d{2})\s?№?\s?\d{6,10}|(?<!\d)\d{15,16}|(?<!\d)\d{4}(?:[ \-]\d{4}){3}|(?<!\d)\d{1,6}/\d{4}))");
+        R"(|\d{4}|\d{2})\s?№?\s?\d{6,10}|(?<!\d)\d{9,16}|(?<!\d)\d{4}(?:[ \-]\d{4}){3}|(?<!\d)\d{1,6}/\d{2,4})"
+        R"(|(?<=№|№\s)\d{5,16}))");
     return QStringLiteral("(?:") + words + QStringLiteral(R"([^\d\n]{0,40}?(?P<v>)") + number + u')' + NDA()
         + QStringLiteral(R"(|(?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+(*SKIP)(*F)))");
 }
@@ -438,11 +451,10 @@ Windows plate_windows(const Folded& f, bool ascii_digits)
 
 // A number led by ND() and `N` digits begins a run of at least N digits; on
 // a text with other digits than ASCII ones, anywhere.
-template <int N>
-Windows digit_runs(const Folded& f, bool ascii_digits)
+template<int N> Windows digit_runs(const Folded& f, bool ascii_digits)
 {
     if (!ascii_digits)
-        return {{0, f.text.size()}};
+        return { { 0, f.text.size() } };
     Windows out;
     for (const auto& [at, length] : f.ascii_runs())
         if (length >= N)
@@ -457,16 +469,16 @@ Windows digit_runs(const Folded& f, bool ascii_digits)
 Windows passport_number_windows(const Folded& f, bool ascii_digits)
 {
     if (!ascii_digits)
-        return {{0, f.text.size()}};
+        return { { 0, f.text.size() } };
     Windows out = digit_runs<2>(f, true);
     static const WordSet words(words_of(u"дел производств материал проверк кусп обращени"));
     const QString& t = f.text;
     for (const qsizetype at : words.starts_in(f.folded)) {
         qsizetype end = at;
         while (end < t.size()
-               && (t.at(end).isLetterOrNumber() || t.at(end).isMark() || t.at(end).isSpace() || t.at(end).isSurrogate()
-                   || t.at(end) == u'_' || t.at(end).category() == QChar::Punctuation_Connector || t.at(end) == u'№'
-                   || (t.at(end).unicode() >= 0x1c && t.at(end).unicode() <= 0x1f)))
+            && (t.at(end).isLetterOrNumber() || t.at(end).isMark() || t.at(end).isSpace() || t.at(end).isSurrogate()
+                || t.at(end) == u'_' || t.at(end).category() == QChar::Punctuation_Connector || t.at(end) == u'№'
+                || (t.at(end).unicode() >= 0x1c && t.at(end).unicode() <= 0x1f)))
             ++end;
         out.emplace_back(at, end);
     }
@@ -491,9 +503,9 @@ std::vector<Det> build_detectors()
     std::vector<Det> d;
     auto add = [&](const QString& category, const QString& pattern, bool ci,
                    bool (*check)(const QString&, const QString&) = nullptr,
-                   Windows (*windows)(const Folded&, bool) = nullptr) {
-        d.push_back(Det { category, Compiled(pattern, ci, windows ? Regex::StartLimit : Regex::None), check, nullptr,
-                          windows });
+                   Windows(*windows)(const Folded&, bool) = nullptr) {
+        d.push_back(Det {
+            category, Compiled(pattern, ci, windows ? Regex::StartLimit : Regex::None), check, nullptr, windows });
     };
     // 0
     add(EMAIL,
@@ -504,9 +516,10 @@ std::vector<Det> build_detectors()
     // a later start could open the other two forms.
     add(SITE,
         led(QStringLiteral("[a-z0-9]"),
-            QStringLiteral(R"((?:https?://[^\s<>"«»]+|www\.[^\s<>"«»]+|(?<![@\w.])[a-z0-9][a-z0-9\-]*)"
-                           R"((?:\.[a-z0-9\-]+){0,126}\.(?:ru|рф|com|net|org|su|info|biz|рус|online|site|pro|io))"
-                           R"((?![\w])(?:/[^\s<>"«»]*)?|(?<![@\w.])[a-z0-9][a-z0-9\-]*+(?<!http|https|www)(*SKIP)(*F)))")),
+            QStringLiteral(
+                R"((?:https?://[^\s<>"«»]+|www\.[^\s<>"«»]+|(?<![@\w.])[a-z0-9][a-z0-9\-]*)"
+                R"((?:\.[a-z0-9\-]+){0,126}\.(?:ru|рф|com|net|org|su|info|biz|рус|online|site|pro|io))"
+                R"((?![\w])(?:/[^\s<>"«»]*)?|(?<![@\w.])[a-z0-9][a-z0-9\-]*+(?<!http|https|www)(*SKIP)(*F)))")),
         true, site_check);
     // 2
     add(CADASTRE, ND() + QStringLiteral(R"(\d{2}:\d{2}:\d{6,7}:\d{1,6})") + NDA(), false);
@@ -523,7 +536,8 @@ std::vector<Det> build_detectors()
         true);
     d.back().may_match = any_word({ u"снилс" });
     // 5
-    add(CARD, ND() + QStringLiteral(R"((?:\d{4}[\s\-]?){3}\d{4}(?:\d{1,3})?)") + NDA(), false, luhn_check, digit_runs<4>);
+    add(CARD, ND() + QStringLiteral(R"((?:\d{4}[\s\-]?){3}\d{4}(?:\d{1,3})?)") + NDA(), false, luhn_check,
+        digit_runs<4>);
     // 6: accepted by account_ok in find_regex_spans
     add(ACCOUNT, ND() + QStringLiteral(R"(\d{20})") + NDA(), false, nullptr, digit_runs<20>);
     d.back().may_match = digit_run(20);
@@ -543,8 +557,12 @@ std::vector<Det> build_detectors()
     // 11
     add(DRIVER,
         QStringLiteral(R"((?=в)(?:(?:водительск\w*\s+удостоверени\w*|\bВУ\b)[^\d\n]{0,25}(?P<v>)") + ND()
-            + QStringLiteral(R"(\d{2}\s?(?:\d{2}|[А-ЯA-Z]{2})\s?№?\s?\d{6}))") + NDA()
-            + QStringLiteral(R"(|водительск\w*+(*SKIP)(*F)))"),
+            + QStringLiteral(R"((?:\d{2}\s?(?:\d{2}|[А-ЯA-Z]{2})\s?№?\s?\d{6})")
+            // A licence of another state: a series of Latin capitals and
+            // digits, or capitals and digits mixed («AA 0917352», «KG1234567»).
+            + QStringLiteral(
+                R"(|(?<![\wА-Яа-яЁё])(?-i:[A-Z]{1,3}\s?№?\s?\d{6,9}|(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12}))))")
+            + NDA() + QStringLiteral(R"(|водительск\w*+(*SKIP)(*F)))"),
         true);
     d.back().may_match = [driver = number_of(folded_words(), QStringLiteral("водительск"))](const Folded& f) {
         if (f.has(driver))
@@ -556,12 +574,13 @@ std::vector<Det> build_detectors()
     };
     // 12
     add(PASSPORT,
-        led(QStringLiteral("[пс]"), QStringLiteral(R"((?:(?:паспорт\w*|серия)[^\d\n]{0,30}(?P<v>)") + ND()
-            + QStringLiteral(R"((?:\d{2}\s?\d{2}[\s,\-]*(?:№|номер|N)?\s*\d{6}|\d{2}\s*(?:№|N)?\s*\d{7}))")
-            // A series of Latin or Cyrillic capitals: passports of other states.
-            // Not the letters of «77 УН 123456» (a vehicle document after «серия»).
-            + QStringLiteral(R"(|(?<![\wА-Яа-яЁё])(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,2})\s?№?\s?\d{6,9}))") + NDA()
-            + QStringLiteral(R"(|паспорт\w*+(*SKIP)(*F)))")),
+        led(QStringLiteral("[пс]"),
+            QStringLiteral(R"((?:(?:паспорт\w*|серия)(?:[^\d\n]|\n(?![ \t\r]*\n)){0,30}(?P<v>)") + ND()
+                + QStringLiteral(R"((?:\d{2}\s?\d{2}[\s,\-]*(?:№|номер|N)?\s*\d{6}|\d{2}\s*(?:№|N)?\s*\d{7}))")
+                // A series of Latin or Cyrillic capitals: passports of other states.
+                // Not the letters of «77 УН 123456» (a vehicle document after «серия»).
+                + QStringLiteral(R"(|(?<![\wА-Яа-яЁё])(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,2})\s?№?\s?\d{6,9}))") + NDA()
+                + QStringLiteral(R"(|паспорт\w*+(*SKIP)(*F)))")),
         true);
     d.back().may_match = any_word({ u"паспорт", u"серия" });
     // 13
@@ -616,24 +635,26 @@ std::vector<Det> build_detectors()
     d.back().may_match = any_word({ u"рождения", u"родил", u"р." });
     // 20
     // «г.р.з.» is the label of a registration plate, not «год рождения».
-    add(BIRTHDATE, QStringLiteral("(?P<v>") + date + QStringLiteral(R"(|\d{4})\s*(?:г\.?\s?р\.(?!\s?з)|года\s+рождения))"),
-        true);
+    add(BIRTHDATE,
+        QStringLiteral("(?P<v>") + date + QStringLiteral(R"(|\d{4})\s*(?:г\.?\s?р\.(?!\s?з)|года\s+рождения))"), true);
     d.back().may_match = any_word({ u"рождения", u"р." });
     // 21
     add(PLATE,
         led(QStringLiteral(R"([АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]\s?\d|(?i:г[/.ро]))"),
             QStringLiteral(R"((?<![\wА-Яа-яЁё]))") + plate + QStringLiteral(R"(\s?\d{3}\s?)") + plate
-            + QStringLiteral(R"({2}\s?\d{2,3}(?![\wА-Яа-яЁё]))")
-            // With small letters only written together, as «а123вс77»:
-            // spaced, it would read «в 100 км 20».
-            + QStringLiteral(R"(|(?<![\wА-Яа-яЁё])[АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]\d{3})")
-            + QStringLiteral(R"([АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]{2}\d{2,3})")
-            + QStringLiteral(R"((?![\wА-Яа-яЁё]))")
-            // After its label a plate may be spaced in small letters: «г/н а 123 вс 77».
-            + QStringLiteral(R"(|(?i:г/н|г\.\s?р\.\s?з\.|грз|гос\.?\s?номер\w*+|государственн\w*+\s+)")
-            + QStringLiteral(R"((?:регистрационн\w*+\s+)?(?:номер\w*+|знак\w*+))[^\d\n]{0,12}?(?P<v>(?<![\wА-Яа-яЁё]))")
-            + QStringLiteral(R"((?i:[АВЕКМНОРСТУХABEKMHOPCTYX])\s?\d{3}\s?(?i:[АВЕКМНОРСТУХABEKMHOPCTYX]){2}\s?\d{2,3})")
-            + QStringLiteral(R"((?![\wА-Яа-яЁё])))")),
+                + QStringLiteral(R"({2}\s?\d{2,3}(?![\wА-Яа-яЁё]))")
+                // With small letters only written together, as «а123вс77»:
+                // spaced, it would read «в 100 км 20».
+                + QStringLiteral(R"(|(?<![\wА-Яа-яЁё])[АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]\d{3})")
+                + QStringLiteral(R"([АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]{2}\d{2,3})")
+                + QStringLiteral(R"((?![\wА-Яа-яЁё]))")
+                // After its label a plate may be spaced in small letters: «г/н а 123 вс 77».
+                + QStringLiteral(R"(|(?i:г/н|г\.\s?р\.\s?з\.|грз|гос\.?\s?номер\w*+|государственн\w*+\s+)")
+                + QStringLiteral(
+                    R"((?:регистрационн\w*+\s+)?(?:номер\w*+|знак\w*+))[^\d\n]{0,12}?(?P<v>(?<![\wА-Яа-яЁё]))")
+                + QStringLiteral(
+                    R"((?i:[АВЕКМНОРСТУХABEKMHOPCTYX])\s?\d{3}\s?(?i:[АВЕКМНОРСТУХABEKMHOPCTYX]){2}\s?\d{2,3})")
+                + QStringLiteral(R"((?![\wА-Яа-яЁё])))")),
         false, nullptr, plate_windows);
     // 22
     add(VIN, QStringLiteral(R"(\b(?=[A-HJ-NPR-Z0-9]*[A-HJ-NPR-Z])(?=[A-HJ-NPR-Z0-9]*\d)[A-HJ-NPR-Z0-9]{17}\b)"), false);
@@ -646,9 +667,10 @@ std::vector<Det> build_detectors()
     // vehicle documents, work-record books, military IDs, residence permits,
     // insurance policies. They have no category of their own and are filed
     // as ДАННЫЕ, whose comparison form keeps their letters.
-    add(MANUAL, led(QStringLiteral("[бспэтвру]"), other_documents()), true);
+    add(MANUAL, led(QStringLiteral("[бспэтвруимла]"), other_documents()), true);
     d.back().may_match = any_word({ u"бланк", u"свидетельств", u"стс", u"птс", u"трудов", u"военн", u"жительство",
-        u"внж", u"рвп", u"разрешени", u"полис", u"удостоверени", u"транспортн", u"патент", u"омс" });
+        u"внж", u"рвп", u"разрешени", u"полис", u"удостоверени", u"транспортн", u"патент", u"омс", u"миграционн",
+        u"нетрудоспособност", u"элн", u"медицинск", u"амбулаторн", u"болезни" });
     // 24: a local number of five to seven digits after a phone word, which
     // the trunk-prefixed form of detector 15 misses: «тел. 45-67-89».
     add(PHONE,
@@ -668,22 +690,22 @@ std::vector<Det> build_detectors()
     // 26: a phone number in international form with a country code other than Russia's
     // («+44 20 7946 0958», «+1 (212) 555-01-00»): 10 to 15 digits in groups,
     // never an amount with its kopecks or cents («+15 000 000,00»).
-    add(PHONE,
-        QStringLiteral(R"((?<![\w+])\+(?!7)[1-9]\d{0,2}(?:[ \-\x{a0}]?\(?\d{1,5}\)?){1,6}+(?![,.]\d))") + NDA(),
+    add(PHONE, QStringLiteral(R"((?<![\w+])\+(?!7)[1-9]\d{0,2}(?:[ \-\x{a0}]?\(?\d{1,5}\)?){1,6}+(?![,.]\d))") + NDA(),
         false, international_phone_check);
     d.back().may_match = [](const Folded& f) { return f.text.contains(u'+'); };
     // 27: a name in Latin letters after its title («Mr. Smith», «Dr Anna
     // Berg») or under the closing words of a letter («Kind regards,⏎John
     // Smith»), quote marks of a reply before either.
     add(PERSON,
-        QStringLiteral(R"((?:(?<![A-Za-z])(?:Mr|Mrs|Ms|Miss|Dr|Sir|Prof)\.?[ \t\x{a0}]+)"
-                       R"(|(?i:(?:kind|best|warm)\s+(?:regards|wishes)|regards|(?:yours\s+)?sincerely|yours\s+(?:faithfully|truly)|)"
-                       R"(many\s+thanks|thanks|cheers),?[ \t\x{a0}]*\r?\n(?:[ \t\x{a0}]*>)*[ \t\x{a0}]*)"
-                       // Under closing words a first name and a surname at least.
-                       R"((?=[A-Z][a-z]+(?:['\-][A-Z][a-z]+)*[ \t\x{a0}]+[A-Z])))"
-                       R"((?P<v>[A-Z](?:[a-z]+|'[A-Z][a-z]+)(?:['\-][A-Z][a-z]+)*)"
-                       R"((?:[ \t\x{a0}]+[A-Z](?:[a-z]+|'[A-Z][a-z]+)(?:['\-][A-Z][a-z]+)*){0,2}))"
-                       R"((?![A-Za-z]))"),
+        QStringLiteral(
+            R"((?:(?<![A-Za-z])(?:Mr|Mrs|Ms|Miss|Dr|Sir|Prof)\.?[ \t\x{a0}]+)"
+            R"(|(?i:(?:kind|best|warm)\s+(?:regards|wishes)|regards|(?:yours\s+)?sincerely|yours\s+(?:faithfully|truly)|)"
+            R"(many\s+thanks|thanks|cheers),?[ \t\x{a0}]*\r?\n(?:[ \t\x{a0}]*>)*[ \t\x{a0}]*)"
+            // Under closing words a first name and a surname at least.
+            R"((?=[A-Z][a-z]+(?:['\-][A-Z][a-z]+)*[ \t\x{a0}]+[A-Z])))"
+            R"((?P<v>[A-Z](?:[a-z]+|'[A-Z][a-z]+)(?:['\-][A-Z][a-z]+)*)"
+            R"((?:[ \t\x{a0}]+[A-Z](?:[a-z]+|'[A-Z][a-z]+)(?:['\-][A-Z][a-z]+)*){0,2}))"
+            R"((?![A-Za-z]))"),
         false);
     d.back().may_match = any_word({ u"mr", u"ms", u"dr", u"sir", u"prof", u"regards", u"wishes", u"sincerely",
         u"faithfully", u"truly", u"thanks", u"cheers" });
@@ -696,7 +718,7 @@ std::vector<Det> build_detectors()
     add(PASSPORT,
         led(QStringLiteral("[пП]"),
             QStringLiteral(
-                R"(паспорт\w*+[^\d\n]{0,80}?(?P<v>(?<![\wА-Яа-яЁё])(?:(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,3})[\s\-]?№?\s?\d{6,9})"
+                R"(паспорт\w*+(?:[^\d\n]|\n(?![ \t\r]*\n)){0,80}?(?P<v>(?<![\wА-Яа-яЁё])(?:(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,3})[\s\-]?№?\s?\d{6,9})"
                 R"(|(?-i:(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12})(?![\wА-Яа-яЁё])|)"
                 R"((?:№|N|номер)\s?\d{7,9})))")
                 + NDA()),
@@ -740,9 +762,19 @@ const Compiled& address_re()
         const QString no_letter = QStringLiteral(R"((?![\wА-Яа-яЁё]))");
         const QString no_word_before = QStringLiteral(R"((?<![\wА-Яа-яЁё]))");
         const QString locname = QStringLiteral(R"([А-ЯЁ][а-яё\-]+(?:[ \-][А-ЯЁ][а-яё\-]+)?)");
+        // A municipal division between the region and the settlement, its
+        // kind after the name or before it: «Раменский г.о.», «г.о. Подольск»,
+        // «вн. тер. г. муниципальный округ Хорошёво-Мнёвники».
+        const QString municipal = QStringLiteral(
+            R"((?:г\.[ \t\u00a0]?о\.|городско[йм][ \t\u00a0]+округ[ае]?|м\.[ \t\u00a0]?р-н|м\.[ \t\u00a0]?о\.|)"
+            R"(муниципальн(?:ый|ом)[ \t\u00a0]+(?:район[ае]?|округ[ае]?)|с\.[ \t\u00a0]?п\.|г\.[ \t\u00a0]?п\.|)"
+            R"((?:сельско|городско)(?:е|м)[ \t\u00a0]+поселени[ие]))");
+        const QString inner_city
+            = QStringLiteral(R"(вн\.[ \t\u00a0]?тер\.[ \t\u00a0]?г\.(?:[ \t\u00a0]+муниципальный[ \t\u00a0]+округ)?)");
         const QString region = QStringLiteral("(?:") + locname + h
             + QStringLiteral(R"(+(?:обл\.|область|край|р-н\.?|район)|(?:Республика|респ\.))") + h + u'+' + locname
-            + u')';
+            + u'|' + locname + h + u'+' + municipal + u'|' + QStringLiteral("(?:") + municipal + u'|' + inner_city
+            + u')' + h + u'+' + locname + u')';
         // A garden or dacha partnership with its quoted name stands where a
         // settlement does: its plots are the houses («СНТ «Ромашка-2», уч. 112»).
         const QString partnership
@@ -780,10 +812,11 @@ const Compiled& address_re()
         const QString lower_tail = QStringLiteral("(?:") + h + QStringLiteral("+") + lower_word + QStringLiteral("(?=")
             + h + QStringLiteral("*,?") + h + QStringLiteral(R"(*(?:д\.|дом|корп\.|стр\.|кв\.)))?)");
         // A type word never begins inside a word: «настаивал. Сорока» holds no «ал.».
-        // «площадь комнаты 18», «площадь квартиры 54,3» is an area, not a square.
-        const QString no_area = QStringLiteral(R"((?!площадь[ \t\u00a0]+[а-яё]+[ \t\u00a0]+\d))");
-        const QString street = QStringLiteral("(?:") + no_word_before + no_area + street_pre + h + QStringLiteral("*(?:") + street_name
-            + lower_tail + u'|' + lower_lead + QStringLiteral(")|") + name_ahead + h + u'+' + street_post + u')';
+        // «площадь комнаты 18», «площадь наложения составляет 41» is an area, not a square.
+        const QString no_area = QStringLiteral(R"((?!площад[ьи][ \t\u00a0]+(?:[а-яё]+[ \t\u00a0]+){1,3}\d))");
+        const QString street = QStringLiteral("(?:") + no_word_before + no_area + street_pre + h
+            + QStringLiteral("*(?:") + street_name + lower_tail + u'|' + lower_lead + QStringLiteral(")|") + name_ahead
+            + h + u'+' + street_post + u')';
         // A number, a number with its letter or fraction, a Roman numeral
         // («пом. IV») or a lone capital («лит. А»).
         const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+|[IVXLC]++)") + no_letter
@@ -793,11 +826,11 @@ const Compiled& address_re()
                              R"(помещение|лит\.|литера|литер|комн\.|комната|ком\.|павильон|пав\.|бокс|)"
                              R"(гараж|машино-место|м/м|подъезд|этаж|эт\.|вл\.|владение|уч\.|участок|зд\.|здание))")
             + QStringLiteral("(?>") + h + QStringLiteral("*№?") + h + QStringLiteral("*)") + house_no;
-        // Never followed by a space or comma, so never given back. After a
-        // comma the address may go on on the next line, as requisites blocks
-        // and letterheads break it («д. 25,⏎кв. 9»).
-        const QString sep = QStringLiteral("(?>") + h + QStringLiteral("*(?:,") + h + QStringLiteral("*(?:\\r?\\n") + h
-            + QStringLiteral("*)?)?)");
+        // Never followed by a space or comma, so never given back. The
+        // address may go on on the next line, with or without a comma, as
+        // requisites blocks, letterheads and wrapped text break it («д. 25,⏎кв. 9»).
+        const QString sep = QStringLiteral("(?>") + h + QStringLiteral("*(?:,") + h + QStringLiteral("*)?(?:\\r?\\n")
+            + h + QStringLiteral("*)?)");
         const QString postcode = ND() + QStringLiteral(R"(\d{6})") + NDA();
         // A street with its houses, or a settlement without streets with at
         // least one house: «дер. Ивановка, д. 3», «г. Зеленоград, корп. 847».
@@ -807,10 +840,10 @@ const Compiled& address_re()
         // The flat and the house before the street, in any case form: «в
         // квартире № 12 дома № 5 по ул. Лесной», «дом 5 по улице Лесной».
         const QString number = QStringLiteral("(?>") + h + QStringLiteral("*№?") + h + QStringLiteral("*)") + house_no;
-        const QString inverted = no_word_before
-            + QStringLiteral(R"((?:(?:квартир[аеуыой]{1,2}|кв\.)(?![\wА-Яа-яЁё]))") + number + sep
-            + QStringLiteral(R"()?(?:в[ \t\u00a0]+)?(?:дом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number + h
-            + QStringLiteral(R"(+(?:по|на))") + h + u'+' + street;
+        const QString inverted = no_word_before + QStringLiteral(R"((?:(?:квартир[аеуыой]{1,2}|кв\.)(?![\wА-Яа-яЁё]))")
+            + number + sep + QStringLiteral(R"()?(?:в[ \t\u00a0]+)?(?:дом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number
+            + h + QStringLiteral(R"(+(?:по|на))") + h + u'+' + street + QStringLiteral("(?:") + sep + house
+            + QStringLiteral(")*");
         // A type word opening a sentence with its capital («Шоссе
         // Космонавтов, дом 4»): only with a house after it, as «Улица была
         // пуста» or «Площадь квартиры» are no addresses.
@@ -819,22 +852,26 @@ const Compiled& address_re()
                              R"(Микрорайон|Тракт)(?![\wА-Яа-яЁё]))")
             + h + QStringLiteral("+") + word + QStringLiteral("(?:") + h
             + QStringLiteral(R"(+[А-ЯЁ0-9][\w\-]*+){0,2})");
-        const QString place = QStringLiteral("(?:(?:") + settlement + sep + QStringLiteral(")?") + street
+        // A settlement may hold another («д. Кузяево, СНТ «Ветеран-3»»), a
+        // street a district of the city («мкр. Сходня, ул. Мичурина»).
+        const QString settlements = settlement + QStringLiteral("(?:") + sep + settlement + QStringLiteral("){0,2}");
+        const QString streets = street + QStringLiteral("(?:") + sep + street + QStringLiteral(")?");
+        const QString place = QStringLiteral("(?:(?:") + settlements + sep + QStringLiteral(")?") + streets
             + QStringLiteral("(?:") + sep + bare_house + QStringLiteral(")?(?:") + sep + house + QStringLiteral(")*|")
             + capital_street + QStringLiteral("(?:") + sep + bare_house + QStringLiteral(")?(?:") + sep + house
-            + QStringLiteral(")+|") + settlement + QStringLiteral("(?:") + sep + house + QStringLiteral(")+|")
+            + QStringLiteral(")+|") + settlements + QStringLiteral("(?:") + sep + house + QStringLiteral(")+|")
             + inverted + u')';
         // Only «респ.» and a name ahead of its type word may begin inside a
         // word; elsewhere the first two letters of a settlement, street or
         // house word.
         const QString first = QStringLiteral(R"([\dА-ЯЁр]|(?<![\wА-Яа-яЁё]))")
             + QStringLiteral(
-                R"((?:г[.о]|п[.гоерл]|с[.ета]|д[.еоа]|х[.у]|а[ул]|ул|б[-у]|ш[.о]|на|м[ки]|т[ур]|ли|кв|ог|в[ \t\u00a0]))");
-        return Compiled(led(first,
-                            QStringLiteral("(?:") + postcode + sep
-                                + QStringLiteral(")?(?:(?:Российская Федерация|Россия|РФ)") + sep
-                                + QStringLiteral(")?(?:") + region + sep + QStringLiteral("){0,6}") + place
-                                + QStringLiteral("(?:") + sep + postcode + u')' + u'?'),
+                R"((?:г[.о]|п[.гоерл]|с[.ета]|д[.еоа]|х[.у]|а[ул]|ул|б[-у]|ш[.о]|на|м[.киу]|т[ур]|ли|кв|ог|в[ \t\u00a0н]))");
+        return Compiled(
+            led(first,
+                QStringLiteral("(?:") + postcode + sep + QStringLiteral(")?(?:(?:Российская Федерация|Россия|РФ)") + sep
+                    + QStringLiteral(")?(?:") + region + sep + QStringLiteral("){0,6}") + place + QStringLiteral("(?:")
+                    + sep + postcode + u')' + u'?'),
             false, Regex::StartLimit);
     }();
     return re;
@@ -879,11 +916,11 @@ const Compiled& address_caps_re()
             = ND() + QStringLiteral(R"(\d{1,4}[А-ЯA-Z]?(?:/\d{1,4})?(?:-\d{1,4})?)") + NDA() + no_letter;
         const QString postcode = ND() + QStringLiteral(R"(\d{6})") + NDA();
         return Compiled(QStringLiteral("(?:") + postcode + sep
-                            + QStringLiteral(")?(?:(?:РОССИЙСКАЯ ФЕДЕРАЦИЯ|РОССИЯ|РФ)") + sep
-                            + QStringLiteral(")?(?:") + region + sep + QStringLiteral("){0,6}(?:") + settlement + sep
-                            + QStringLiteral(")?") + street + QStringLiteral("(?:") + sep + bare_house
-                            + QStringLiteral("(?:") + sep + house + QStringLiteral(")*|(?:") + sep + house
-                            + QStringLiteral(")+)(?:") + sep + postcode + QStringLiteral(")?"),
+                + QStringLiteral(")?(?:(?:РОССИЙСКАЯ ФЕДЕРАЦИЯ|РОССИЯ|РФ)") + sep + QStringLiteral(")?(?:") + region
+                + sep + QStringLiteral("){0,6}(?:") + settlement + sep + QStringLiteral(")?") + street
+                + QStringLiteral("(?:") + sep + bare_house + QStringLiteral("(?:") + sep + house
+                + QStringLiteral(")*|(?:") + sep + house + QStringLiteral(")+)(?:") + sep + postcode
+                + QStringLiteral(")?"),
             false);
     }();
     return re;
@@ -914,7 +951,7 @@ bool ends_address_lead(char16_t c)
 {
     if (c < 0x80)
         return !((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u' '
-                 || c == u'\t' || c == u'\r' || c == u'\n' || c == u',' || c == u'.' || c == u'-' || c == u'_');
+            || c == u'\t' || c == u'\r' || c == u'\n' || c == u',' || c == u'.' || c == u'-' || c == u'_');
     return c == u'«' || c == u'»' || c == u'“' || c == u'”' || c == u'„' || c == u'№';
 }
 
@@ -988,20 +1025,24 @@ bool may_hold_caps_address(const QString& text)
 
 // What follows a passport's number as its requisites: the issuing office
 // and the date of issue, after «выдан» or «дата выдачи», in either order,
-// up to a comma, semicolon or line end, the division code, or a full stop
-// after a word of four letters or more (so «г.», «обл.» and the dots of a
-// date stay inside); a date after the comma belongs to it too. Matched at
-// the end of a found number only.
+// up to a comma, semicolon or blank line, the division code, the
+// registration or residence that follows, or a full stop after a word of
+// four letters or more (so «г.», «обл.» and the dots of a date stay
+// inside); a date after the comma belongs to it too. A single line break
+// does not end it: wrapped text breaks an office's words anywhere. Matched
+// at the end of a found number only.
 const Compiled& passport_issue_re()
 {
     static const Compiled re = [] {
         const QString label
             = QStringLiteral(R"((?:выдан(?:[аоы]|н\w*+)?|дата\s+выдачи|кем\s+выдан[аоы]?|когда\s+выдан[аоы]?))"
-                             R"((?![\wА-Яа-яЁё])(?>[ \t\x{a0}]*:?[ \t\x{a0}]*))");
+                             R"((?![\wА-Яа-яЁё])(?>[ \t\x{a0}]*:?[ \t\x{a0}]*(?:\r?\n[ \t\x{a0}]*)?))");
         const QString piece
-            = QStringLiteral(R"((?:(?!код\s+подразделени|к/п)(?:[^,;\n.]|\.(?=\d)|(?<![\wА-Яа-яЁё]{4})\.))++)")
+            = QStringLiteral(R"((?:(?!код\s+подразделени|к/п|зарегистр|проживающ|прожива[ею]т|)"
+                             R"(мест[оаеу]\s+(?:жительства|регистрации|проживания))(?:[^,;\n.]|\.(?=\d)|)"
+                             R"((?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\x{a0}\r]*\n)))++)")
             + QStringLiteral(R"((?:[ \t\x{a0}]*,[ \t\x{a0}]*)") + date_fragment() + QStringLiteral(")?");
-        const QString gap = QStringLiteral(R"([ \t\x{a0}]*[,;]?[ \t\x{a0}]*)");
+        const QString gap = QStringLiteral(R"([ \t\x{a0}]*[,;]?[ \t\x{a0}]*(?:\r?\n[ \t\x{a0}]*)?)");
         return Compiled(gap + label + QStringLiteral("(?P<v>") + piece + QStringLiteral("(?:") + gap + label + piece
                 + QStringLiteral(")?)"),
             true);
@@ -1034,13 +1075,15 @@ const Compiled& foreign_address_re()
 const Compiled& case_no_re()
 {
     static const Compiled re(
-        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:А\d{2}-\d{1,7}/\d{2,4}|\d{1,2}[а-я]{0,2}-\d{1,7}/\d{4}))") + NDA(), false);
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:А\d{2}-\d{1,7}/\d{2,4}|\d{1,2}[а-я]{0,2}-\d{1,7}/\d{4}))") + NDA(),
+        false);
     return re;
 }
 
 const Compiled& bik_find_re()
 {
-    static const Compiled re(QStringLiteral("БИК") + LABEL_GAP() + u'(' + ND() + QStringLiteral(R"(\d{9}))") + NDA(), false);
+    static const Compiled re(
+        QStringLiteral("БИК") + LABEL_GAP() + u'(' + ND() + QStringLiteral(R"(\d{9}))") + NDA(), false);
     return re;
 }
 
@@ -1138,6 +1181,53 @@ QString without_reply_marks(QString text)
     return text;
 }
 
+// Whether the line of `text` that ends at `end` ends with a year, as a date
+// of issue does: «02.02.2020», «15 мая 2019 г.», «2019 года».
+bool line_ends_with_year(const QString& text, qsizetype from, qsizetype end)
+{
+    const auto blank = [&](qsizetype i) { return i > from && util::is_space(text.at(i - 1).unicode()); };
+    while (blank(end))
+        --end;
+    for (const QString& tail : { QStringLiteral("года"), QStringLiteral("г."), QStringLiteral("г") })
+        if (end - from >= tail.size() && text.mid(end - tail.size(), tail.size()) == tail) {
+            end -= tail.size();
+            break;
+        }
+    while (blank(end))
+        --end;
+    qsizetype digits = 0;
+    while (end - digits > from && text.at(end - digits - 1).isDigit())
+        ++digits;
+    return digits == 4 || (digits == 2 && end - 2 > from && text.at(end - 3) == u'.');
+}
+
+// Whether the line from `at` opens with another label of the requisites
+// («кем выдан:» under «дата выдачи:»).
+bool opens_issue_label(const QString& text, qsizetype at, qsizetype end)
+{
+    while (at < end && util::is_space(text.at(at).unicode()))
+        ++at;
+    const QString head = util::lower(text.mid(at, std::min<qsizetype>(end - at, 12)));
+    for (const QString& label : { QStringLiteral("выдан"), QStringLiteral("кем выдан"), QStringLiteral("когда выдан"),
+             QStringLiteral("дата выдачи") })
+        if (head.startsWith(label))
+            return true;
+    return false;
+}
+
+// Whether the line from `at` opens with a role word or a label's colon.
+bool opens_next_part(const QString& text, qsizetype at, qsizetype end)
+{
+    while (at < end && util::is_space(text.at(at).unicode()))
+        ++at;
+    qsizetype word_end = at;
+    while (word_end < end && text.at(word_end).isLetter())
+        ++word_end;
+    if (word_end == at)
+        return false;
+    return is_generic(text.mid(at, word_end - at)) || (word_end < end && text.at(word_end) == u':');
+}
+
 // The issuing office and date after each passport number found, as one
 // value of their own.
 void add_passport_issues(const QString& text, bool ascii, std::vector<Span>& out)
@@ -1154,9 +1244,18 @@ void add_passport_issues(const QString& text, bool ascii, std::vector<Span>& out
         if (!m)
             continue;
         qsizetype s = m->start(QStringLiteral("v")), e = m->end(QStringLiteral("v"));
+        // A line that ends with the date of issue ends the requisites: what
+        // follows on the next line is the next sentence; so does a line that
+        // opens with a role word («Истец») or a label («Адрес:»).
+        for (qsizetype lf = text.indexOf(u'\n', s); lf >= 0 && lf < e; lf = text.indexOf(u'\n', lf + 1))
+            if ((line_ends_with_year(text, s, lf) && !opens_issue_label(text, lf + 1, e))
+                || opens_next_part(text, lf + 1, e)) {
+                e = lf;
+                break;
+            }
         while (e > s && util::is_space(text.at(e - 1).unicode()))
             --e;
-        // An office and a date take a line at most; a longer run is no requisite.
+        // An office and a date take a few lines at most; a longer run is no requisite.
         if (e - s < 2 || e - s > 300)
             continue;
         // Filed with the passport detector's rank.
@@ -1237,7 +1336,7 @@ std::optional<JoinedText> join_broken_words(const QString& text)
         return j;
     };
     std::optional<JoinedText> out;
-    qsizetype copied = 0;  // the original's characters before it are placed
+    qsizetype copied = 0; // the original's characters before it are placed
     const auto skip = [&](qsizetype from, qsizetype to) {
         if (!out) {
             out.emplace();
@@ -1297,9 +1396,9 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
     static const std::vector<Named> named = [&dets] {
         std::vector<Named> out;
         for (std::size_t prio = 0; prio < dets.size(); ++prio)
-            out.push_back(Named{dets[prio].regex.ascii.group_index(QStringLiteral("v")),
-                                dets[prio].regex.unicode.group_index(QStringLiteral("v")),
-                                QStringLiteral("regex:") + QString::number(prio)});
+            out.push_back(Named { dets[prio].regex.ascii.group_index(QStringLiteral("v")),
+                dets[prio].regex.unicode.group_index(QStringLiteral("v")),
+                QStringLiteral("regex:") + QString::number(prio) });
         return out;
     }();
     for (std::size_t prio = 0; prio < dets.size(); ++prio) {

@@ -195,16 +195,17 @@ const util::Regex& law_abbr_re()
 const util::Regex& public_body_re()
 {
     static const util::Regex re = compile_pattern(
-        QStringLiteral(R"(суд|прокурат|министерств|минфин|минюст|фнс|инспекци|служб|управлени|фссп|приставов|)"
-                       R"(роспотребнадзор|росреестр|полици|мвд|гибдд|гиббд|овд|умвд|гу мвд|администраци|)"
-                       R"(правительств|пенсионн|сфр|фсс|фас|банк росс|центральн\w* банк|цб рф|)"
-                       R"(государственн\w* дум|совет федерации|президент|муниципальн\w* образовани|)"
-                       R"(нотариальн\w* палат|адвокатск\w* палат|госинспекци|следствен|ск росс|роскомнадзор|)"
-                       R"(кодекс|закон|\bрф\b|российской федерации|российская федерация|)"
-                       // Ministries, services and the registers and units of the police, by their short names.
-                       R"(\bмин(?:труд|здрав|обр|эконом|пром|природ|транс|строй|сельхоз|просвещ|культ|цифр|спорт|)"
-                       R"(энерго|вост|имуществ|соцразв|оборон)|\b(?:мчс|фсб|фсин|уфсин|фмс|уфмс|оуфмс|офмс|гувм|увм|оувм|овм|загс|пфр|)"
-                       R"(фомс|кусп|экц|эксперт\w*-криминалист\w*|оуур|оур|пдн|оэбипк)\b)"),
+        QStringLiteral(
+            R"(суд|прокурат|министерств|минфин|минюст|фнс|инспекци|служб|управлени|фссп|приставов|)"
+            R"(роспотребнадзор|росреестр|полици|мвд|гибдд|гиббд|овд|умвд|гу мвд|администраци|)"
+            R"(правительств|пенсионн|сфр|фсс|фас|банк росс|центральн\w* банк|цб рф|)"
+            R"(государственн\w* дум|совет федерации|президент|муниципальн\w* образовани|)"
+            R"(нотариальн\w* палат|адвокатск\w* палат|госинспекци|следствен|ск росс|роскомнадзор|)"
+            R"(кодекс|закон|\bрф\b|российской федерации|российская федерация|)"
+            // Ministries, services and the registers and units of the police, by their short names.
+            R"(\bмин(?:труд|здрав|обр|эконом|пром|природ|транс|строй|сельхоз|просвещ|культ|цифр|спорт|)"
+            R"(энерго|вост|имуществ|соцразв|оборон)|\b(?:мчс|фсб|фсин|уфсин|фмс|уфмс|оуфмс|офмс|гувм|увм|оувм|овм|загс|пфр|)"
+            R"(фомс|кусп|экц|эксперт\w*-криминалист\w*|оуур|оур|пдн|оэбипк)\b)"),
         true);
     return re;
 }
@@ -231,6 +232,86 @@ bool is_public_body(const QString& text)
     if (util::code_points(t) <= 3 && is_upper_case(t) && !QUOTED_NAME_RE().contains(t))
         return true;
     return public_body_re().contains(t);
+}
+
+namespace {
+
+// The forms of state and municipal institutions («ГБУЗ», «МАДОУ», «ФГБОУ ВО»),
+// or, without a form, a numbered hospital, school or kindergarten and a
+// central district hospital.
+const util::Regex& institution_re()
+{
+    static const util::Regex re = compile_pattern(
+        QStringLiteral(R"(^(?:Ф?Г[БАК]У\w{0,4}|М[БАК]У\w{0,4}|Ф?[МГ][БАК]?(?:Д|П)?ОУ\w{0,3}|ФКУ|[ОК]ГБУЗ|БУЗ|ГУЗ|МУЗ))"
+                       R"((?![\wА-Яа-яЁё])|)"
+                       R"((?i:(?:город|район|област|краев|республиканск|центральн)\w*+\s+(?:\w+\s+){0,2})"
+                       R"((?:больниц|поликлиник)\w*+\s*№)|)"
+                       R"((?<![\wА-Яа-яЁё])(?:СОШ|ЦРБ|ЦГБ)(?![\wА-Яа-яЁё])|)"
+                       R"((?i:(?:школ\w*+|гимнази\w*+|детск\w*+\s+сад\w*+)\s*№))"),
+        false);
+    return re;
+}
+
+// What stands before a bank acting as one, at the end of the text before
+// it (its legal form and opening quote removed).
+const util::Regex& bank_slot_re()
+{
+    static const util::Regex re = compile_pattern(
+        QStringLiteral(R"((?:(?<![\wА-Яа-яЁё])(?:в|во|через)|банк\w*+\s+(?:получателя|плательщика|отправителя)\s*:?|)"
+                       R"(выпущенн\w*+|эмитированн\w*+|открыт\w*+\s+в|обслуживани\w*+\s+в)\s*$)"),
+        true);
+    return re;
+}
+
+// A party's label just before the organisation, or «между» and a claim
+// «к» it anywhere in the clause before it.
+const util::Regex& party_before_re()
+{
+    static const util::Regex re = compile_pattern(
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:(?:истц\w*|истец|ответчик\w*|заявител\w*|взыскател\w*|должник\w*|)"
+                       R"(кредитор\w*|третье\s+лицо|третьего\s+лица)\s*[:—\-]?\s*$|между(?![\wА-Яа-яЁё])|)"
+                       R"(иск\w*\s+к(?![\wА-Яа-яЁё])))"),
+        true);
+    return re;
+}
+
+} // namespace
+
+bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
+{
+    const QString value = matchable(text.mid(start, end - start));
+    // The clause before: back to the last sentence or line end, 120 characters at most.
+    qsizetype from = start;
+    while (from > 0 && start - from < 120 && !QStringLiteral(".;\n").contains(text.at(from - 1)))
+        --from;
+    const QString before = matchable(text.mid(from, start - from));
+    if (party_before_re().contains(before))
+        return false;
+    const QString after = text.mid(end, 40).trimmed();
+    if (util::lower(after).startsWith(QStringLiteral(","))
+            ? util::lower(after.mid(1).trimmed()).startsWith(QStringLiteral("именуем"))
+            : util::lower(after).startsWith(QStringLiteral("именуем")))
+        return false;
+    if (institution_re().contains(value))
+        return true;
+    if (!util::lower(value).contains(QStringLiteral("банк")))
+        return false;
+    // A name inside the quotes of its legal form reads from before the form.
+    QString lead = before;
+    while (!lead.isEmpty() && (lead.back().isSpace() || QStringLiteral("«\"“„").contains(lead.back())))
+        lead.chop(1);
+    qsizetype form = lead.size();
+    while (form > 0 && lead.at(form - 1).isUpper())
+        --form;
+    if (form < lead.size() && lead.size() - form <= 4 && (form == 0 || !lead.at(form - 1).isLetter()))
+        lead.truncate(form);
+    if (bank_slot_re().contains(lead))
+        return true;
+    // A bank with its own БИК or correspondent account after it on its line
+    // is named in payment requisites.
+    const qsizetype line_end = text.indexOf(u'\n', end);
+    const QString rest = text.mid(end, std::min<qsizetype>(line_end < 0 ? text.size() - end : line_end - end, 60));
+    return rest.contains(QStringLiteral("БИК")) || util::lower(rest).contains(QStringLiteral("к/с"));
 }
 
 } // namespace verdolina::anon

@@ -13,6 +13,13 @@
 //   which named-entity recognition must not report as a person or body.
 // - is_public_body(text): the text names a court, state body, code or law,
 //   or is a short upper-case abbreviation without quotes ("ГК РФ", "ФНС").
+// - acts_as_public_body(text, start, end): the organisation written at
+//   [start, end) of `text` is a state or municipal institution of health
+//   care, education or social care, or a bank in the slot of a bank (an
+//   account «в» it, «банк получателя», a card «выпущенная» by it, a
+//   transfer «через» it, its БИК after it), and nothing marks it as a
+//   party (a role word before it, «между» in its clause, «именуемое» after
+//   it).
 // Pure and safe to call from any thread.
 #include "anon/detectors.h"
 
@@ -26,6 +33,7 @@ std::vector<Span> resolve_overlaps(const std::vector<Span>& spans);
 
 bool is_generic(const QString& text);
 bool is_public_body(const QString& text);
+bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end);
 
 // The 40 lower-case role words of is_generic.
 const QSet<QString>& GENERIC_WORDS();
