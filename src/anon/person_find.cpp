@@ -136,10 +136,13 @@ bool given_name_slot(const QString& text, const std::vector<Tok>& toks, std::siz
         return unknown_given_name(t);
     // Between a surname and a patronymic even a word the dictionary reads
     // as a place is the given name: «Соколова Милана Игоревна».
-    const bool after_surname = i > 0 && names_detail::adjacent(text, toks[i - 1], t) && surname_slot(text, toks[i - 1]);
+    const auto after_surname
+        = [&] { return i > 0 && names_detail::adjacent(text, toks[i - 1], t) && surname_slot(text, toks[i - 1]); };
+    if (unknown_given_name(t))
+        return true;
     if (is_place_word(t.text))
-        return unknown_given_name(t) || after_surname;
-    return unknown_given_name(t) || !opens_sentence(text, t.start) || after_surname;
+        return after_surname();
+    return !opens_sentence(text, t.start) || after_surname();
 }
 
 bool patronymic_tok(const Tok& t)
@@ -1032,7 +1035,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             // A given name and a patronymic, widened by an adjacent surname.
             if (i + 2 <= n && adjacent(text, toks[i], toks[i + 1])) {
                 // A given name the dictionary lacks counts before a patronymic.
-                if (((marked[i] && marked[i + 1]) || (given_name_slot(text, toks, i) && patronymic_tok(toks[i + 1])))
+                if (((marked[i] && marked[i + 1]) || (patronymic_tok(toks[i + 1]) && given_name_slot(text, toks, i)))
                     && name_patr({ toks[i], toks[i + 1] })) {
                     out.push_back(widened(text, extend(text, toks[i].start, toks[i + 1].end, line)));
                     i += 2;
