@@ -232,11 +232,14 @@ TEST(PersonClasses, LatinSpellings)
         { "Подпись: ______ Abdulloev S.", { "Abdulloev S." }, { "Подпись" } },
         { "Свидетель Гусейнов Рустам Алиевич.\nПодпись: Гусейнов / Guseinov R.", { "Guseinov R." }, {} },
         { "Получено от Ozola Marta (Озола Марта) по договору.", { "Ozola Marta", "Озола Марта" }, { "Получено" } },
+        { "Получено от Озола Марта (Ozola Marta). Подпись: ______ ABDULLOEV S.R. / Guseinov Rustam",
+            { "Ozola Marta", "Озола Марта", "ABDULLOEV S.R.", "Guseinov Rustam" }, {} },
         { "Переводчик Bērziņa Ilze, свидетель Jankauskaitė Rūta.", { "Bērziņa Ilze", "Jankauskaitė Rūta" }, {} },
         { "Заявитель Müller Hans, представитель Yılmaz Mehmet.", { "Müller Hans", "Yılmaz Mehmet" }, {} },
         // Latin words that are no name keep their place.
         { "Подпись: ______ P.S. Договор на Microsoft Office.", {}, { "P.S.", "Microsoft Office" } },
-        { "Подано через сайт Gosuslugi (Госуслуги) и Müller GmbH.", {}, { "Gosuslugi", "Госуслуги", "GmbH" } },
+        { "Подано через сайт Gosuslugi (Госуслуги) и Müller GmbH. Рейс Moskva (Москва).", {},
+            { "Gosuslugi", "Госуслуги", "GmbH", "Moskva", "Москва" } },
         { "Представитель Société Générale Bank и Заявитель Apple Inc.", {}, { "Société Générale Bank", "Apple Inc." } },
     });
     // The Latin spelling files under the person of its Cyrillic reading.
