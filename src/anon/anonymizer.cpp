@@ -516,6 +516,42 @@ bool is_heading(const QString& value)
 
 // --- registration and rendering --------------------------------------------
 
+namespace {
+
+// The readings of a name written in Latin letters alone as read in
+// Cyrillic, when a person of the store has that surname; empty otherwise.
+std::vector<PersonName> cyrillic_person_readings(const AnonStore& store, const QString& value)
+{
+    QString cyr;
+    bool latin = false;
+    for (qsizetype i = 0; i < value.size();) {
+        if (!is_latin_letter(value.at(i))) {
+            if (value.at(i).isLetter())
+                return {};
+            cyr += value.at(i++);
+            continue;
+        }
+        qsizetype j = i;
+        while (j < value.size() && is_latin_letter(value.at(j)))
+            ++j;
+        const QString word = latin_to_cyrillic(value.mid(i, j - i));
+        if (word.isEmpty())
+            return {};
+        cyr += word;
+        latin = true;
+        i = j;
+    }
+    if (!latin)
+        return {};
+    std::vector<PersonName> readings = parse_person(cyr);
+    const auto hit = store.find_person(readings);
+    if (!hit || !hit->second.norm_surname() || hit->first->person->norm_surname() != hit->second.norm_surname())
+        return {};
+    return readings;
+}
+
+} // namespace
+
 Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
 {
     Assignment out;
@@ -532,7 +568,10 @@ Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
             auto it = readings_.find(sp.value);
             if (it == readings_.end())
                 it = readings_.insert(sp.value, parse_person(sp.value));
-            const std::vector<PersonName>& readings = *it;
+            // A Latin spelling of a person already filed under the same
+            // surname is that person: «Guseinov R.» beside «Гусейнов Рустам».
+            const std::vector<PersonName> as_cyrillic = cyrillic_person_readings(*store_, sp.value);
+            const std::vector<PersonName>& readings = as_cyrillic.empty() ? *it : as_cyrillic;
             if (readings.empty()) {
                 // A "name" that reads as no name is hidden all the same.
                 const EntityPtr ent = store_->get_or_add(MANUAL, sp.value);

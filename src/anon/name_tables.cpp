@@ -112,7 +112,7 @@ bool PersonName::compatible(const PersonName& other) const
     // Initials, written or taken from the name part, made only when both
     // sides have one and the parts differ: the dictionary compares often.
     auto initials_conflict = [](const std::optional<QString>& ai, const std::optional<QString>& aw,
-                                const std::optional<QString>& bi, const std::optional<QString>& bw) {
+                                 const std::optional<QString>& bi, const std::optional<QString>& bw) {
         if (!(is_set(ai) || is_set(aw)) || !(is_set(bi) || is_set(bw)))
             return false;
         if (!is_set(ai) && !is_set(bi) && *aw == *bw)
@@ -186,15 +186,15 @@ bool Tok::cap() const
 
 const util::Regex& TOKEN_RE()
 {
-    static const util::Regex re
-        = compile_pattern(QStringLiteral(R"([А-ЯЁA-Z][А-ЯЁA-Zа-яёa-z]*(?:-[А-ЯЁA-Z]?[А-ЯЁA-Zа-яёa-z]+)?\.?)"));
+    static const util::Regex re = compile_pattern(QStringLiteral(
+        R"((?:[А-ЯЁA-Z]|(?=[\x{c0}-\x{24f}])\p{Lu})[А-ЯЁA-Zа-яёa-z\x{c0}-\x{d6}\x{d8}-\x{f6}\x{f8}-\x{24f}]*(?:-(?:[А-ЯЁA-Z]|(?=[\x{c0}-\x{24f}])\p{Lu})?[А-ЯЁA-Zа-яёa-z\x{c0}-\x{d6}\x{d8}-\x{f6}\x{f8}-\x{24f}]+)?\.?)"));
     return re;
 }
 
 const util::Regex& SPAN_TOKEN_RE()
 {
     static const util::Regex re = compile_pattern(QStringLiteral(
-        R"((?P<init>(?<![А-ЯЁа-яёA-Za-z])[А-ЯЁ]\.)|(?P<word>[А-ЯЁA-Zа-яёa-z]+(?:-[А-ЯЁA-Zа-яёa-z]+)*))"));
+        R"((?P<init>(?<![А-ЯЁа-яёA-Za-z\x{c0}-\x{d6}\x{d8}-\x{f6}\x{f8}-\x{24f}])[А-ЯЁ]\.)|(?P<word>[А-ЯЁA-Zа-яёa-z\x{c0}-\x{d6}\x{d8}-\x{f6}\x{f8}-\x{24f}]+(?:-[А-ЯЁA-Zа-яёa-z\x{c0}-\x{d6}\x{d8}-\x{f6}\x{f8}-\x{24f}]+)*))"));
     return re;
 }
 

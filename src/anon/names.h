@@ -118,6 +118,12 @@ bool is_car_make(const QString& word);
 // A capitalised adjective before a lower-case adjective that agrees with it
 // names a body, not a person: «Московского городского суда».
 bool agrees_with_next_adjective(const QString& word, const QString& next);
+// A letter of the Latin script, with or without diacritics («ē», «ı», «ß»).
+bool is_latin_letter(QChar c);
+// A Latin word in lower case ASCII, each letter with diacritics by its base
+// letter or its passport spelling («Bērziņa» → «berzina», «Šulc» → «shulc»);
+// empty when a character is no Latin letter.
+QString latin_folded(const QString& word);
 // name_roles of the Cyrillic reading of a Latin word; empty for any other.
 NameRoles latin_name_roles(const QString& word);
 

@@ -29,12 +29,14 @@ struct WordInfo {
     float surn = 0, name = 0, patr = 0;
     float geox = 0, orgn = 0, adjf = 0;
     bool known = false;
+    bool name_gent = false, name_datv = false; // a name reading in the genitive, in the dative
 };
 
 WordInfo analyse_word(const QString& lower)
 {
     static const int surn = Grammemes::id_of("Surn"), name = Grammemes::id_of("Name"), patr = Grammemes::id_of("Patr"),
-                     geox = Grammemes::id_of("Geox"), orgn = Grammemes::id_of("Orgn"), adjf = Grammemes::id_of("ADJF");
+                     geox = Grammemes::id_of("Geox"), orgn = Grammemes::id_of("Orgn"), adjf = Grammemes::id_of("ADJF"),
+                     gent = Grammemes::id_of("gent"), datv = Grammemes::id_of("datv");
     const MorphAnalyzer& m = morph();
     const std::vector<Parse> rs = m.parse(lower);
     WordInfo info;
@@ -52,6 +54,8 @@ WordInfo analyse_word(const QString& lower)
         info.geox += p.tag.has(geox) ? w : 0;
         info.orgn += p.tag.has(orgn) ? w : 0;
         info.adjf += p.tag.has(adjf) ? w : 0;
+        info.name_gent = info.name_gent || ((s || n) && p.tag.has(gent));
+        info.name_datv = info.name_datv || ((s || n || pa) && p.tag.has(datv));
     }
     return info;
 }
@@ -450,6 +454,45 @@ private:
         return w.person >= 0.2f || (surname_shaped(t.text) && w.adjf < 0.5f);
     }
 
+    // A street named after a person without its type word: a name in the
+    // genitive after «по» or «на» with a house number after it («на Гагарина,
+    // 5», «по Радищева, д. 12»), or after «по», which puts a person in the
+    // dative, with no dative reading («проживает по Радищева»).
+    static bool street_by_name(const std::vector<Token>& toks, std::size_t i)
+    {
+        static const QStringList preps = {"по", "на"};
+        if (i == 0 || toks[i - 1].kind != Kind::Word || !preps.contains(toks[i - 1].text))
+            return false;
+        if (i + 1 < toks.size() && toks[i + 1].kind == Kind::Word && toks[i + 1].cap)
+            return false;
+        const WordInfo w = word_info(toks[i].text);
+        if (!w.name_gent)
+            return false;
+        std::size_t k = i + 1;
+        if (k < toks.size() && toks[k].text == u",")
+            ++k;
+        if (k < toks.size() && toks[k].kind == Kind::Word && (toks[k].text == u"д" || toks[k].text == u"дом")) {
+            ++k;
+            if (k < toks.size() && toks[k].text == u".")
+                ++k;
+        }
+        if (k < toks.size() && toks[k].kind == Kind::Number) {
+            // A count is no house number: «на Петрова, 3 листа».
+            static const QStringList short_units = {"г", "гг", "шт", "ед", "дн", "ч", "%"};
+            static const QStringList units = {"лист", "экз", "руб", "коп", "тыс", "млн", "лет", "год", "месяц",
+                                              "дней", "дня", "час", "минут", "раз", "эпизод", "процент", "страниц",
+                                              "штук", "человек"};
+            if (k + 1 < toks.size() && !toks[k + 1].cap) {
+                const QString next = util::lower(toks[k + 1].text);
+                if (short_units.contains(next)
+                    || std::any_of(units.begin(), units.end(), [&next](const QString& u) { return next.startsWith(u); }))
+                    return false;
+            }
+            return true;
+        }
+        return toks[i - 1].text == u"по" && !w.name_datv;
+    }
+
     static void persons(const QString& chunk, const std::vector<Token>& toks, std::vector<Found>& found)
     {
         std::size_t i = 0;
@@ -457,7 +500,7 @@ private:
             // A run: name-like tokens with nothing but spaces between them
             // (nothing at all after an initial), on one line; a street name
             // («ул. Ленина») is none.
-            if (nameish(toks, i) == Nameish::No || after(toks, i, street_words())) {
+            if (nameish(toks, i) == Nameish::No || after(toks, i, street_words()) || street_by_name(toks, i)) {
                 ++i;
                 continue;
             }

@@ -3,6 +3,7 @@
 #include "anon/names.h"
 #include "util/text.h"
 
+#include <QSet>
 #include <algorithm>
 #include <optional>
 #include <tuple>
@@ -73,6 +74,50 @@ bool surname_slot(const QString& text, const Tok& t)
         [](const Parse& p) { return p.tag.has(noun) && p.tag.has(nomn) && p.tag.has(sing); });
 }
 
+// An indeclinable surname that is a common noun («Шило», «Гвоздь»,
+// «Бублик») opening a sentence or a line before a given name and patronymic
+// in the nominative: the noun in its own nominative singular, no word of
+// time («Вечер», «Март»), place, role or body. Inside a sentence the
+// surname slot takes it in any case already.
+bool noun_surname_opening(const QString& text, const Tok& t, const PersonName& after)
+{
+    if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x80 || after.case_ != u"nomn"
+        || names_detail::all_upper(t.text) || !opens_sentence(text, t.start) || is_role_word(t.text)
+        || is_car_make(t.text) || is_place_word(t.text))
+        return false;
+    if (t.start > 0 && QStringView(u"«\"“„").contains(text.at(t.start - 1)))
+        return false;
+    static const QSet<QString> time_words = [] {
+        QSet<QString> w;
+        for (const char* s : { "утро", "день", "вечер", "ночь", "год", "месяц", "неделя", "час", "раз", "январь",
+                 "февраль", "март", "апрель", "май", "июнь", "июль", "август", "сентябрь", "октябрь", "ноябрь",
+                 "декабрь", "понедельник", "вторник", "среда", "четверг", "пятница", "суббота", "воскресенье" })
+            w.insert(QString::fromUtf8(s));
+        return w;
+    }();
+    static const int nomn = Grammemes::id_of("nomn"), sing = Grammemes::id_of("sing"), noun = Grammemes::id_of("NOUN"),
+                     orgn = Grammemes::id_of("Orgn"), abbr = Grammemes::id_of("Abbr");
+    const QString lower = util::lower(t.text);
+    if (time_words.contains(lower))
+        return false;
+    static const std::vector<int> openers = [] {
+        std::vector<int> ids;
+        for (const char* g : { "ADVB", "NPRO", "PREP", "CONJ", "PRCL", "INTJ", "PRED", "ADJF", "NUMR" })
+            ids.push_back(Grammemes::id_of(g));
+        return ids;
+    }();
+    const std::vector<Parse> readings = morph().parse(lower);
+    // An adverb, a pronoun or another word that opens sentences is none.
+    if (std::any_of(readings.begin(), readings.end(), [](const Parse& p) {
+            return std::any_of(openers.begin(), openers.end(), [&p](int g) { return p.tag.has(g); });
+        }))
+        return false;
+    return std::any_of(readings.begin(), readings.end(), [&lower](const Parse& p) {
+        return p.tag.has(noun) && p.tag.has(nomn) && p.tag.has(sing) && !p.tag.has(orgn) && !p.tag.has(abbr)
+            && p.normal_form == lower;
+    });
+}
+
 // A given name the dictionary lacks before a patronymic («Мирра Львовна»).
 bool unknown_given_name(const Tok& t)
 {
@@ -87,10 +132,17 @@ bool given_name_slot(const QString& text, const std::vector<Tok>& toks, std::siz
 {
     const Tok& t = toks[i];
     if (t.init || !t.cap() || t.text.size() < 2 || t.text.at(0).unicode() < 0x80 || is_role_word(t.text)
-        || names_detail::all_upper(t.text) || is_place_word(t.text))
+        || names_detail::all_upper(t.text))
         return unknown_given_name(t);
-    return unknown_given_name(t) || !opens_sentence(text, t.start)
-        || (i > 0 && names_detail::adjacent(text, toks[i - 1], t) && surname_slot(text, toks[i - 1]));
+    // Between a surname and a patronymic even a word the dictionary reads
+    // as a place is the given name: «Соколова Милана Игоревна».
+    const auto after_surname
+        = [&] { return i > 0 && names_detail::adjacent(text, toks[i - 1], t) && surname_slot(text, toks[i - 1]); };
+    if (unknown_given_name(t))
+        return true;
+    if (is_place_word(t.text))
+        return after_surname();
+    return !opens_sentence(text, t.start) || after_surname();
 }
 
 bool patronymic_tok(const Tok& t)
@@ -184,15 +236,30 @@ OffsetPair widened(const QString& text, OffsetPair p)
     return { with_prefix(text, p.first), with_particle(text, p.second) };
 }
 
+bool latin_word(const Tok& t)
+{
+    return !t.init && t.cap() && is_latin_letter(t.text.at(0));
+}
+
+// A Latin word whose Cyrillic reading has a Russian surname's shape
+// («Abdulloev», «Bērziņa»).
+bool latin_surname_shape(const Tok& t)
+{
+    return latin_word(t) && t.text.size() >= 4 && has_surname_shape(latin_to_cyrillic(t.text));
+}
+
 // Two or three capitalised Latin words that read as a given name and a
-// surname or patronymic in Cyrillic: «IVAN PETROV», «Petrova Anna».
+// surname or patronymic in Cyrillic: «IVAN PETROV», «Petrova Anna»,
+// «Rustam Guseinov».
 bool latin_name(const std::vector<Tok>& toks)
 {
     std::vector<NameRoles> roles;
     for (const Tok& t : toks) {
-        if (t.init || !t.cap() || t.text.at(0).unicode() > 0x7f)
+        if (!latin_word(t))
             return false;
         roles.push_back(latin_name_roles(t.text));
+        if (latin_surname_shape(t))
+            roles.back() = NameRoles(roles.back().bits() | NameRoles(NameRoles::Surn).bits());
         if (roles.back().empty())
             return false;
     }
@@ -203,6 +270,135 @@ bool latin_name(const std::vector<Tok>& toks)
                 && (roles[o].contains(NameRoles::Surn) || roles[o].contains(NameRoles::Patr)))
                 return true;
     return false;
+}
+
+// A single Latin capital with its dot: «S.», «R.».
+bool latin_initial(const QString& text, const Tok& t)
+{
+    return latin_word(t) && t.text.size() == 1 && t.end < text.size() && text.at(t.end) == u'.';
+}
+
+// The end, dot included, of a Latin surname at token `i` followed by one or
+// two Latin initials («Abdulloev S.», «GUSEINOV R.A.»); 0 when none.
+qsizetype latin_with_initials(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const Tok& s = toks[i];
+    if (!latin_word(s) || s.text.size() < 3 || (latin_name_roles(s.text).empty() && !latin_surname_shape(s)))
+        return 0;
+    qsizetype end = 0;
+    for (std::size_t j = i + 1; j < toks.size() && j - i <= 2 && latin_initial(text, toks[j]); ++j) {
+        const qsizetype before = j == i + 1 ? s.end : toks[j - 1].end + 1;
+        for (qsizetype p = before; p < toks[j].start; ++p)
+            if (text.at(p) != u' ' && text.at(p) != u'\u00a0')
+                return end;
+        if (j == i + 1 && before == toks[j].start)
+            return 0;
+        end = toks[j].end + 1;
+    }
+    return end;
+}
+
+// Two or three capitalised Latin words after a role word, one of them a
+// name part or a surname by its Cyrillic reading or written with Latin
+// diacritics («Переводчик Bērziņa Ilze», «Заявитель Müller Hans»): the
+// index of the last, or `i - 1` when none. A legal form among them makes an
+// organisation.
+std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    if (i == 0 || toks[i - 1].init || !is_role_word(toks[i - 1].text) || !adjacent(text, toks[i - 1], toks[i]))
+        return i - 1;
+    std::size_t j = i;
+    bool named = false;
+    while (j < toks.size() && j - i < 3 && latin_word(toks[j]) && toks[j].text.size() >= 2
+        && !names_detail::all_upper(toks[j].text) && (j == i || adjacent(text, toks[j - 1], toks[j]))) {
+        const QString& w = toks[j].text;
+        named = named || !latin_name_roles(w).empty() || latin_surname_shape(toks[j])
+            || std::any_of(w.begin(), w.end(), [](QChar c) { return c.unicode() >= 0x80; });
+        ++j;
+    }
+    if (j - i < 2 || !named)
+        return i - 1;
+    static const QSet<QString> legal_forms { QStringLiteral("gmbh"), QStringLiteral("ltd"), QStringLiteral("llc"),
+        QStringLiteral("inc"), QStringLiteral("corp"), QStringLiteral("corporation"), QStringLiteral("company"),
+        QStringLiteral("ag"), QStringLiteral("sa"), QStringLiteral("sas"), QStringLiteral("bv"), QStringLiteral("oy"),
+        QStringLiteral("ab"), QStringLiteral("as"), QStringLiteral("kg"), QStringLiteral("limited"),
+        QStringLiteral("group"), QStringLiteral("bank") };
+    for (std::size_t k = i; k < j; ++k)
+        if (legal_forms.contains(util::lower(toks[k].text)))
+            return i - 1;
+    return j - 1;
+}
+
+// A Cyrillic word loosened to what survives a passport spelling and its
+// reading back: «Кайя» and «Kaja» both give «каиа».
+QString loose_spelling(const QString& cyr)
+{
+    QString out;
+    for (QChar c : util::lower(cyr)) {
+        switch (c.unicode()) {
+        case u'ё':
+        case u'э':
+            c = u'е';
+            break;
+        case u'й':
+        case u'ы':
+            c = u'и';
+            break;
+        case u'я':
+            c = u'а';
+            break;
+        case u'ю':
+            c = u'у';
+            break;
+        case u'ъ':
+        case u'ь':
+            continue;
+        default:
+            break;
+        }
+        if (out.isEmpty() || out.back() != c)
+            out += c;
+    }
+    return out;
+}
+
+// The same name written twice, in Latin and in Cyrillic letters, the second
+// in brackets: «Ozola Marta (Озола Марта)», «Озола Марта (Ozola Marta)». Word
+// for word the Latin reads as the Cyrillic, and one word is a name part.
+// The count of words on each side, or 0.
+std::size_t spelled_twice(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const auto plain = [](const Tok& t) { return !t.init && t.cap() && t.text.size() >= 2; };
+    for (std::size_t k = 1; k <= 3 && i + 2 * k <= toks.size(); ++k) {
+        if (!plain(toks[i + k - 1]) || (k > 1 && !adjacent(text, toks[i + k - 2], toks[i + k - 1])))
+            return 0;
+        qsizetype p = toks[i + k - 1].end;
+        while (p < text.size() && (text.at(p) == u' ' || text.at(p) == u'\u00a0'))
+            ++p;
+        if (p >= text.size() || text.at(p) != u'(' || toks[i + k].start != p + 1)
+            continue;
+        const Tok& last = toks[i + 2 * k - 1];
+        if (last.end >= text.size() || text.at(last.end) != u')')
+            return 0;
+        const bool latin_first = is_latin_letter(toks[i].text.at(0));
+        bool named = false;
+        for (std::size_t w = 0; w < k; ++w) {
+            const Tok& a = toks[i + w];
+            const Tok& b = toks[i + k + w];
+            if (!plain(b) || (w > 0 && !adjacent(text, toks[i + k + w - 1], b)))
+                return 0;
+            const Tok& lat = latin_first ? a : b;
+            const Tok& cyr = latin_first ? b : a;
+            if (!is_latin_letter(lat.text.at(0)) || is_latin_letter(cyr.text.at(0)))
+                return 0;
+            const QString read = latin_to_cyrillic(lat.text);
+            if (read.isEmpty() || loose_spelling(read) != loose_spelling(cyr.text))
+                return 0;
+            named = named || !name_roles(cyr.text).empty();
+        }
+        return named ? k : 0;
+    }
+    return 0;
 }
 
 // A word after a common East Asian surname that belongs to the name: a
@@ -355,9 +551,11 @@ OffsetPair line_bounds(const QString& text, qsizetype pos)
 
 namespace {
 
+// Latin letters with diacritics too: «Bērziņa», «Yılmaz» are one word each.
 bool span_letter(char16_t c)
 {
-    return (c >= u'А' && c <= u'я') || c == u'Ё' || c == u'ё' || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    return (c >= u'А' && c <= u'я') || c == u'Ё' || c == u'ё' || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')
+        || (c >= 0xc0 && c <= 0x24f && c != 0xd7 && c != 0xf7);
 }
 
 bool span_capital(char16_t c)
@@ -484,7 +682,8 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         // surname is one; with a given name alone, only a marked surname.
         const bool full = set(rs[0].patronymic);
         const auto fits = [full, &text](const Tok& t) { return full ? surname_slot(text, t) : surname_word(t); };
-        if (prev && fits(*prev) && adjacent(text, *prev, toks[i0]))
+        if (prev && (fits(*prev) || (full && noun_surname_opening(text, *prev, rs[0])))
+            && adjacent(text, *prev, toks[i0]))
             return { prev->start, b };
         if (nxt && fits(*nxt) && adjacent(text, toks[i1], *nxt))
             return { a, nxt->end };
@@ -509,6 +708,9 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
     }
     // The stretch holds one word, and nothing but it counts as inside.
     if (i0 == i1 && !toks[i0].init) {
+        // A Latin surname takes the Latin initials after it.
+        if (const qsizetype e = latin_with_initials(text, toks, static_cast<std::size_t>(i0)); e > 0)
+            return { a, e };
         bool followed = false;
         for (qsizetype j = i1 + 1; j < n && toks[j].init && j - i1 <= 2 && adjacent(text, toks[j - 1], toks[j], true);
              ++j) {
@@ -779,6 +981,12 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                     i = end->second + 1;
                     continue;
                 }
+            if (const std::size_t k = spelled_twice(text, toks, i); k > 0) {
+                out.emplace_back(toks[i].start, toks[i + k - 1].end);
+                out.emplace_back(toks[i + k].start, toks[i + 2 * k - 1].end);
+                i += 2 * k;
+                continue;
+            }
             // Surname, given name and patronymic.
             if (i + 3 <= n && marked[i] && marked[i + 1] && marked[i + 2]) {
                 const std::vector<Tok> win3(
@@ -827,7 +1035,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             // A given name and a patronymic, widened by an adjacent surname.
             if (i + 2 <= n && adjacent(text, toks[i], toks[i + 1])) {
                 // A given name the dictionary lacks counts before a patronymic.
-                if (((marked[i] && marked[i + 1]) || (given_name_slot(text, toks, i) && patronymic_tok(toks[i + 1])))
+                if (((marked[i] && marked[i + 1]) || (patronymic_tok(toks[i + 1]) && given_name_slot(text, toks, i)))
                     && name_patr({ toks[i], toks[i + 1] })) {
                     out.push_back(widened(text, extend(text, toks[i].start, toks[i + 1].end, line)));
                     i += 2;
@@ -835,7 +1043,18 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 }
                 // Names of other scripts and origins the marks do not cover;
                 // a Latin name begins with a Latin letter.
-                if (toks[i].text.at(0).unicode() <= 0x7f) {
+                if (is_latin_letter(toks[i].text.at(0))) {
+                    if (const qsizetype e = latin_with_initials(text, toks, i); e > 0) {
+                        out.emplace_back(toks[i].start, e);
+                        while (i < n && toks[i].end < e)
+                            ++i;
+                        continue;
+                    }
+                    if (const std::size_t j = latin_after_role(text, toks, i); j + 1 > i) {
+                        out.emplace_back(toks[i].start, toks[j].end);
+                        i = j + 1;
+                        continue;
+                    }
                     if (i + 3 <= n && adjacent(text, toks[i + 1], toks[i + 2])
                         && latin_name({ toks[i], toks[i + 1], toks[i + 2] })) {
                         out.emplace_back(toks[i].start, toks[i + 2].end);

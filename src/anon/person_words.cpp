@@ -228,11 +228,54 @@ bool agrees_with_next_adjective(const QString& word, const QString& next)
     return false;
 }
 
+bool is_latin_letter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= 0xc0 && u <= 0x24f && u != 0xd7 && u != 0xf7);
+}
+
+QString latin_folded(const QString& word)
+{
+    // Letters whose spelling in Russian passports is more than their base
+    // letter, and those without a decomposition.
+    static const QHash<QChar, QString> special = [] {
+        QHash<QChar, QString> m;
+        const char* pairs[][2] = { { "š", "sh" }, { "ž", "zh" }, { "č", "ch" }, { "ş", "sh" }, { "ç", "ch" },
+            { "ș", "sh" }, { "ț", "ts" }, { "ü", "yu" }, { "ö", "yo" }, { "ı", "i" }, { "ß", "ss" }, { "ł", "l" },
+            { "ø", "o" }, { "æ", "ae" }, { "đ", "d" }, { "ŋ", "n" }, { "ð", "d" }, { "þ", "th" } };
+        for (const auto& p : pairs)
+            m.insert(QString::fromUtf8(p[0]).at(0), QString::fromUtf8(p[1]));
+        return m;
+    }();
+    const QString lower = util::lower(word);
+    QString out;
+    out.reserve(lower.size());
+    for (QChar c : lower) {
+        if (c.unicode() < 0x80) {
+            if (!c.isLetter())
+                return {};
+            out += c;
+            continue;
+        }
+        if (!is_latin_letter(c))
+            return {};
+        if (const auto it = special.constFind(c); it != special.constEnd()) {
+            out += *it;
+            continue;
+        }
+        // The base letter of a decomposed one: «ē» → «e», «ņ» → «n».
+        const QString base = QString(c).normalized(QString::NormalizationForm_D);
+        if (base.isEmpty() || base.at(0).unicode() >= 0x80)
+            return {};
+        out += base.at(0);
+    }
+    return out;
+}
+
 NameRoles latin_name_roles(const QString& word)
 {
-    for (QChar c : word)
-        if (c.unicode() > 0x7f || !c.isLetter())
-            return {};
+    if (word.isEmpty() || !is_latin_letter(word.at(0)))
+        return {};
     static LruMemo<QString, unsigned> memo(20000);
     return NameRoles(memo.get(word, [](const QString& w) {
         unsigned bits = 0;
@@ -468,7 +511,7 @@ QString latin_to_cyrillic(const QString& word)
             t.emplace_back(QString::fromUtf8(p[0]), QString::fromUtf8(p[1]));
         return t;
     }();
-    const QString lower = util::lower(word);
+    const QString lower = latin_folded(word);
     QString out;
     qsizetype i = 0;
     while (i < lower.size()) {

@@ -220,3 +220,99 @@ TEST(PersonClasses, ForeignPersonsAfterACitizenship)
             { "Российской Федерации", "Украины", "(с 2020 года)" } },
     });
 }
+
+// Latin spellings without brackets: a Latin surname with initials or a given
+// name at a signature or after a slash, a Latin name before its Cyrillic
+// spelling in brackets, and Latin letters beyond ASCII. A Latin spelling of
+// a person masked in the text is that person.
+TEST(PersonClasses, LatinSpellings)
+{
+    check({
+        { "Свидетель ______ Гусейнов / Guseinov R.", { "Guseinov R." }, { "Свидетель" } },
+        { "Подпись: ______ Abdulloev S.", { "Abdulloev S." }, { "Подпись" } },
+        { "Свидетель Гусейнов Рустам Алиевич.\nПодпись: Гусейнов / Guseinov R.", { "Guseinov R." }, {} },
+        { "Получено от Ozola Marta (Озола Марта) по договору.", { "Ozola Marta", "Озола Марта" }, { "Получено" } },
+        { "Получено от Озола Марта (Ozola Marta). Подпись: ______ ABDULLOEV S.R. / Guseinov Rustam",
+            { "Ozola Marta", "Озола Марта", "ABDULLOEV S.R.", "Guseinov Rustam" }, {} },
+        { "Переводчик Bērziņa Ilze, свидетель Jankauskaitė Rūta.", { "Bērziņa Ilze", "Jankauskaitė Rūta" }, {} },
+        { "Заявитель Müller Hans, представитель Yılmaz Mehmet.", { "Müller Hans", "Yılmaz Mehmet" }, {} },
+        // Latin words that are no name keep their place.
+        { "Подпись: ______ P.S. Договор на Microsoft Office.", {}, { "P.S.", "Microsoft Office" } },
+        { "Подано через сайт Gosuslugi (Госуслуги) и Müller GmbH. Рейс Moskva (Москва).", {},
+            { "Gosuslugi", "Госуслуги", "GmbH", "Moskva", "Москва" } },
+        { "Представитель Société Générale Bank и Заявитель Apple Inc.", {}, { "Société Générale Bank", "Apple Inc." } },
+    });
+    // The Latin spelling files under the person of its Cyrillic reading.
+    AnonStore store(1);
+    Anonymizer anon(store);
+    const AnonResult r = anon.analyze(
+        q("Свидетель Гусейнов Рустам Алиевич.\nПодпись: ______ Гусейнов / Guseinov R."), { .save = false });
+    const QStringList keys = keys_of(r, { "Гусейнов Рустам Алиевич", "Guseinov R." });
+    EXPECT_FALSE(keys[0].isEmpty()) << r.text.toStdString();
+    EXPECT_EQ(keys[1], keys[0]) << r.text.toStdString();
+    // Letters with diacritics fold to the passport spelling.
+    EXPECT_EQ(latin_folded(q("Bērziņa")), q("berzina"));
+    EXPECT_EQ(latin_folded(q("Yılmaz")), q("yilmaz"));
+    EXPECT_EQ(latin_folded(q("Šulc")), q("shulc"));
+    EXPECT_EQ(latin_folded(q("Müller")), q("myuller"));
+    EXPECT_EQ(latin_folded(q("Иванов")), QString());
+    EXPECT_EQ(latin_folded(q("O'Neil")), QString());
+}
+
+// A surname that is a common noun opening a sentence or a line before a
+// given name and patronymic; words of time, adverbs and roles that open one
+// stay in clear.
+TEST(PersonClasses, CommonNounSurnames)
+{
+    check({
+        { "Шило Ольга Петровна пояснила суду.", { "Шило Ольга Петровна" }, {} },
+        { "Гвоздь Олег Петрович не явился.", { "Гвоздь Олег Петрович" }, {} },
+        { "Сова Ольга Петровна\nБублик Ирина Ивановна", { "Сова Ольга Петровна", "Бублик Ирина Ивановна" }, {} },
+        { "Председатель правления Чайка Ольга Петровна пояснила.", { "Чайка Ольга Петровна" },
+            { "Председатель правления" } },
+        { "Взыскать с Молоток Ольги Петровны долг. Передать Чайка Ольге Петровне.",
+            { "Молоток Ольги Петровны", "Чайка Ольге Петровне" }, {} },
+        { "Вечер Ольга Петровна провела дома. Утром Ольга Петровна ушла. Тогда Олег Петрович ответил.", {},
+            { "Вечер", "Утром", "Тогда" } },
+        { "Письмо Ольге Петровне направлено. Истица Ольга Петровна пояснила.", {}, { "Письмо", "Истица" } },
+    });
+}
+
+// Three words after a role label with given names the dictionary may not
+// know or may read as a place, in the nominative and the genitive.
+TEST(PersonClasses, FullNameAfterARoleLabel)
+{
+    check({
+        { "Истец: Соколова Милана Игоревна", { "Соколова Милана Игоревна" }, { "Истец:" } },
+        { "от Соколовой Миланы Игоревны", { "Соколовой Миланы Игоревны" }, {} },
+        { "Истец: Кукушкина Милана Игоревна\nОтветчик: Чайка Евпраксия Ивановна",
+            { "Кукушкина Милана Игоревна", "Чайка Евпраксия Ивановна" }, { "Ответчик:" } },
+        { "Истец: Соколов Велимир Андреевич\nОтветчика: Соколова Велимира Андреевича",
+            { "Соколов Велимир Андреевич", "Соколова Велимира Андреевича" }, {} },
+        { "Ответчик: Петрова Евпраксия Ивановна\nИстца: Петровой Евпраксии Ивановны",
+            { "Петрова Евпраксия Ивановна", "Петровой Евпраксии Ивановны" }, {} },
+        { "Третье лицо: Никитин Добрыня Ильич\nОтветчика: Никитина Добрыни Ильича",
+            { "Никитин Добрыня Ильич", "Никитина Добрыни Ильича" }, { "Третье лицо:" } },
+        { "Заявитель: Бердзенишвили Нино Гивиевна", { "Бердзенишвили Нино Гивиевна" }, { "Заявитель:" } },
+        { "Истец: Манукян Лусине Ашотовна\nИстца: Манукян Лусине Ашотовны",
+            { "Манукян Лусине Ашотовна", "Манукян Лусине Ашотовны" }, {} },
+        { "Ответчик: Прохоров Ермолай Ильич\nЗаявителя: Прохорова Ермолая Ильича",
+            { "Прохоров Ермолай Ильич", "Прохорова Ермолая Ильича" }, {} },
+        // A place between two capitalised words is no given name.
+        { "Рейс Москва Санкт-Петербург отменён.", {}, { "Москва" } },
+    });
+}
+
+// A street named after a person, without its type word, in an address; the
+// same surname of a person in a sentence stays masked.
+TEST(PersonClasses, StreetNamedAfterAPerson)
+{
+    check({
+        { "проживает по Радищева, д. 5, кв. 3", {}, { "по Радищева" } },
+        { "адрес: г. Москва, на Гагарина, 5", {}, { "на Гагарина" } },
+        { "Магазин на Гагарина, 5 закрыт. Офис по Радищева, 12.", {}, { "Гагарина", "Радищева" } },
+        { "Иск подан на Гагарина Юрия Алексеевича. Жалоба на Петрова, 3 листа.",
+            { "Гагарина Юрия Алексеевича", "Петрова" }, {} },
+        { "Деньги переданы по Петрову И.И. и по Радищеву.", { "Петрову И.И." }, {} },
+    });
+}
