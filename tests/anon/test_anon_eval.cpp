@@ -351,25 +351,28 @@ void unseen_documents(const char* name, const Floors& f)
 // summary, a car sale with its vehicle passport, a notarial power of
 // attorney with its blank numbers, a defamation claim over a social-network
 // post, a divorce with children and a garden-plot boundary dispute.
-// Floors a little below its first measurement: 80.2 % of the 192 values
-// fully masked, persons 0.924, addresses 0.500, document numbers with a
-// passport's issuing office and date 0.500, 9 masks on no value.
+// Its first measurement: 80.2 % of the 192 values fully masked, persons
+// 0.924, addresses 0.500, document numbers with a passport's issuing office
+// and date 0.500, 9 masks on no value. The classes of its misses were then
+// mended (so it is no longer an honest figure): every value masked, 2 masks
+// on no value; the floors sit a little below that.
 TEST(AnonQuality, UnseenDocumentsA)
 {
-    unseen_documents("anon_docs_unseen_a.jsonl", { 0.78, 0.90, 0.45, 0.45, 11 });
+    unseen_documents("anon_docs_unseen_a.jsonl", { 0.97, 0.97, 0.95, 0.95, 4 });
 }
 
 // A second such set: a criminal sentence, a tenancy of premises in a
 // building, a notice of a foreign worker's employment with a patent, an
 // administrative record on a foreign citizen, a notarial alimony agreement,
 // an outpatient record with an insurance policy, a sale of a garden plot
-// with its house, and an heir's application from abroad. Floors a little
-// below its first measurement: 76.8 % of the 194 values fully masked,
-// persons 0.912, addresses 0.652, document numbers 0.423, 7 masks on no
-// value.
+// with its house, and an heir's application from abroad. Its first
+// measurement: 76.8 % of the 194 values fully masked, persons 0.912,
+// addresses 0.652, document numbers 0.423, 7 masks on no value; after the
+// mending of its classes of misses 97.9 %, persons 0.975, addresses 0.913,
+// document numbers 1.000, no mask on no value.
 TEST(AnonQuality, UnseenDocumentsB)
 {
-    unseen_documents("anon_docs_unseen_b.jsonl", { 0.74, 0.89, 0.60, 0.40, 9 });
+    unseen_documents("anon_docs_unseen_b.jsonl", { 0.96, 0.95, 0.88, 0.97, 2 });
 }
 
 // A third such set: a loan between citizens with its receipt, a road-accident
@@ -378,11 +381,14 @@ TEST(AnonQuality, UnseenDocumentsB)
 // and an heir abroad, a fraud indictment with several accused and victims, a
 // foreign citizen's complaint over a residence permit, a claim over a
 // clinic's treatment with a medical insurance policy, and a citizen's
-// bankruptcy petition. Floors a little below its first measurement: 94.0 %
-// of the 265 values fully masked, persons 0.974, addresses 0.808, document
-// numbers with a passport's issuing office and date 0.879, 20 masks on no
-// value.
+// bankruptcy petition. Written while the detectors were mended, by
+// someone who saw neither the mends nor the other sets, and never tuned on:
+// its figures are the honest ones. Before the mending 94.0 % of the 265
+// values fully masked, persons 0.974, addresses 0.808, document numbers with
+// a passport's issuing office and date 0.879, 20 masks on no value; after
+// it 98.1 %, persons 1.000, addresses 0.923, document numbers 0.966, 8 masks
+// on no value. Floors a little below the second.
 TEST(AnonQuality, UnseenDocumentsC)
 {
-    unseen_documents("anon_docs_unseen_c.jsonl", { 0.91, 0.95, 0.76, 0.85, 22 });
+    unseen_documents("anon_docs_unseen_c.jsonl", { 0.96, 0.97, 0.88, 0.94, 10 });
 }
