@@ -7,6 +7,7 @@
 #include "platform/doc_reader.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
+#include "util/path.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -21,6 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
+// MuPDF takes UTF-8 paths on every system.
+std::string u8(const fs::path& p) { return verdolina::util::path_to_utf8(p); }
 
 QByteArray picture(int w, int h, const char* format = "PNG")
 {
@@ -87,7 +90,7 @@ TEST_F(Prepare, KindsByExtension)
 TEST_F(Prepare, FailuresBecomeTheDocumentsError)
 {
     verdolina::testing::write_pdf(dir / "plain.pdf", {verdolina::testing::text_page(10, 3)});
-    ASSERT_EQ(vd_test_encrypt_pdf((dir / "plain.pdf").c_str(), (dir / "locked.pdf").c_str(), "pw", "owner"), 1);
+    ASSERT_EQ(vd_test_encrypt_pdf(u8(dir / "plain.pdf").c_str(), u8(dir / "locked.pdf").c_str(), "pw", "owner"), 1);
     write(dir / "broken.png", "\x89PNG garbage");
     write(dir / "old.doc", "\xD0\xCF\x11\xE0");
 
@@ -223,7 +226,7 @@ TEST_F(Pool, PagesLeaveOneByOneInOrderBeforeTheirDocument)
 {
     verdolina::testing::write_pdf(dir / "long.pdf", std::vector<verdolina::testing::PdfPage>(3, verdolina::testing::text_page(12, 5)));
     write(dir / "a.txt", "a");
-    ASSERT_EQ(vd_test_encrypt_pdf((dir / "long.pdf").c_str(), (dir / "locked.pdf").c_str(), "pw", "o"), 1);
+    ASSERT_EQ(vd_test_encrypt_pdf(u8(dir / "long.pdf").c_str(), u8(dir / "locked.pdf").c_str(), "pw", "o"), 1);
     std::vector<std::string> seen;
     std::vector<PreparedDocument> docs;
     for (int workers : {1, 3}) {
