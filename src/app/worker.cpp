@@ -5,10 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace verdolina::app {
 
@@ -19,11 +15,6 @@ bool is_page_worker(const std::vector<std::string>& args)
 
 int run_page_worker(const std::vector<std::string>&)
 {
-#ifdef _WIN32
-    // Frames are bytes; text mode would rewrite line feeds.
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
     return pages::run_worker(stdin, stdout);
 }
 

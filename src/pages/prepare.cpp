@@ -23,6 +23,10 @@
 #include <utility>
 #include <exception>
 #include <memory>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace verdolina::pages {
 
@@ -309,6 +313,11 @@ bool write_all(std::FILE* out, const QByteArray& bytes)
 
 int run_worker(std::FILE* in, std::FILE* out, const Preparer& prepare)
 {
+#ifdef _WIN32
+    // Frames are bytes; text mode would rewrite line feeds and stop at ^Z.
+    _setmode(_fileno(in), _O_BINARY);
+    _setmode(_fileno(out), _O_BINARY);
+#endif
     for (;;) {
         unsigned char len[4];
         if (std::fread(len, 1, 4, in) != 4)

@@ -63,7 +63,7 @@ void prepare_documents(const std::vector<Item>& items, std::optional<int> worker
                        const PageSink& pages, const DocumentSink& sink, const PoolOptions& pool);
 
 // The worker's side: jobs from `in`, documents to `out` (a PDF's pages as
-// each is made), until `in` ends.
+// each is made), until `in` ends. Both are put in binary mode on Windows.
 using Preparer = std::function<PreparedDocument(const QString& path, const QString& rel, QString& failure)>;
 int run_worker(std::FILE* in = stdin, std::FILE* out = stdout, const Preparer& prepare = prepare_document_quiet);
 

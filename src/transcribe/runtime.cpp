@@ -218,9 +218,16 @@ const QString ENGINE_MODULE = QStringLiteral("verdolina_speech");
 
 const QStringList& stdlib_modules()
 {
-#ifdef _WIN32
+#if defined(_MSC_VER)
     static const QStringList m = {QStringLiteral("msvcp140.dll"), QStringLiteral("vcruntime140.dll"),
         QStringLiteral("vcruntime140_1.dll")};
+#elif defined(VERDOLINA_MINGW_RUNTIME_DLLS)
+    // The tool chain's runtime shipped beside the program; no Visual C++ DLL
+    // is needed, which a Windows without its redistributable lacks.
+    static const QStringList m = { QStringLiteral("libstdc++-6.dll"), QStringLiteral("libgcc_s_seh-1.dll"),
+        QStringLiteral("libwinpthread-1.dll") };
+#elif defined(_WIN32)
+    static const QStringList m = {}; // linked statically
 #else
     static const QStringList m = {QStringLiteral("libstdc++.so.6"), QStringLiteral("libgcc_s.so.1")};
 #endif

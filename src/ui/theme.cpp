@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleHints>
@@ -129,6 +130,17 @@ QString arrow_path()
     return QStringLiteral(":/verdolina/ui/assets/arrow-down.svg");
 }
 
+QStringList font_families()
+{
+    QStringList families { QStringLiteral("Segoe UI") };
+#ifdef Q_OS_WIN
+    const QString system = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    if (!system.isEmpty() && !families.contains(system))
+        families << system;
+#endif
+    return families;
+}
+
 void apply_theme(QApplication& app)
 {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
@@ -136,6 +148,7 @@ void apply_theme(QApplication& app)
 #endif
     QApplication::setStyle(QStringLiteral("Fusion"));
     QFont font(QStringLiteral("Segoe UI"), 10);
+    font.setFamilies(font_families());
     // Cyrillic and Latin interface text is laid out without OpenType
     // shaping (kerning, ligatures): shaping every label's text afresh at
     // each width a layout tries was a third of the window's first show.

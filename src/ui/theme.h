@@ -4,6 +4,7 @@
 // and dynamic properties on which the style sheet below keys, and the theme
 // is put on the application once, before the first window exists.
 #include <QString>
+#include <QStringList>
 
 class QApplication;
 
@@ -37,6 +38,13 @@ const QString& QSS();
 // The arrow image, installed with the program beside the theme as a Qt
 // resource; forward slashes on every platform.
 QString arrow_path();
+
+// The interface font's families: "Segoe UI", then on Windows the system's
+// own interface font. A Windows without Segoe UI (Wine, a trimmed system)
+// would otherwise take whatever face its font mapper offers: under Wine a
+// mathematical one whose letters stand taller than its line, so that a line
+// edit, centring them in its box, clips them all away.
+QStringList font_families();
 
 // Light colour scheme where Qt offers the setting, Fusion, "Segoe UI" 10 pt,
 // the palette roles and the style sheet.

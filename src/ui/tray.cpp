@@ -1,5 +1,7 @@
 #include "ui/tray.h"
 
+#include "ui/theme.h"
+
 #include <QAction>
 #include <QFont>
 #include <QMenu>
@@ -27,7 +29,8 @@ std::vector<QImage> app_icon_images()
         const double radius = size * 0.22;
         p.drawRoundedRect(QRectF(0, 0, size, size), radius, radius, Qt::AbsoluteSize);
         p.setPen(QColor(QStringLiteral("#ffffff")));
-        QFont font(QStringLiteral("Segoe UI"));
+        QFont font;
+        font.setFamilies(theme::font_families());
         font.setBold(true);
         font.setPixelSize(static_cast<int>(size * 0.62));
         p.setFont(font);

@@ -1,6 +1,7 @@
 #include "pages/heif_library.h"
 #include "pages/images.h"
 
+#include "pages/tiff_fixture.h"
 #include "support/temp_dir.h"
 
 #include <QBuffer>
@@ -9,7 +10,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QProcess>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -296,20 +296,13 @@ TEST(Images, OpenFramesTurnsUprightAndReadsEveryPage)
     EXPECT_EQ(open_frames_data(png).at(0).size(), QSize(20, 40));
 
     // A two-page TIFF gives two frames in file order.
-    QImage a = rgb(30, 10, Qt::red), b = rgb(10, 30, Qt::green);
-    a.save(QString::fromStdString((dir / "a.png").string()));
-    b.save(QString::fromStdString((dir / "b.png").string()));
-    if (QProcess::execute("convert", {QString::fromStdString((dir / "a.png").string()),
-                                      QString::fromStdString((dir / "b.png").string()),
-                                      QString::fromStdString((dir / "two.tif").string())})
-        == 0) {
-        const auto frames = open_frames(dir / "two.tif");
-        ASSERT_EQ(frames.size(), 2u);
-        EXPECT_EQ(frames[0].size(), QSize(30, 10));
-        EXPECT_EQ(frames[1].size(), QSize(10, 30));
-    } else {
-        ADD_FAILURE() << "ImageMagick's convert is missing";
-    }
+    const QByteArray two = verdolina::testing::multipage_tiff({ { 30, 10 }, { 10, 30 } });
+    std::ofstream(dir / "two.tif", std::ios::binary).write(two.constData(), two.size());
+    const auto frames = open_frames(dir / "two.tif");
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].size(), QSize(30, 10));
+    EXPECT_EQ(frames[1].size(), QSize(10, 30));
+    EXPECT_EQ(qGray(frames[1].pixel(5, 5)), 100);
 
     EXPECT_THROW(open_frames_data(QByteArray("not a picture")), ImageError);
     EXPECT_THROW(open_frames(dir / "missing.png"), std::exception);

@@ -3,14 +3,15 @@
 #include "pages/images.h"
 #include "pages/pdf_fixtures.h"
 #include "pages/textdocs.h"
+#include "pages/tiff_fixture.h"
 #include "platform/doc_reader.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
+#include "util/path.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,6 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
+// MuPDF takes UTF-8 paths on every system.
+std::string u8(const fs::path& p) { return verdolina::util::path_to_utf8(p); }
 
 QByteArray picture(int w, int h, const char* format = "PNG")
 {
@@ -35,38 +38,10 @@ QByteArray picture(int w, int h, const char* format = "PNG")
 
 void write(const fs::path& p, const QByteArray& bytes) { std::ofstream(p, std::ios::binary).write(bytes.constData(), bytes.size()); }
 
-// An uncompressed grey TIFF of `pages` pages of 70 x 70 pixels; the strips
-// of the pages in `broken` point past the end of the file.
+// `pages` pages of 70 x 70 pixels.
 QByteArray tiff(int pages, const std::vector<int>& broken)
 {
-    constexpr quint32 side = 70, strip = side * side, ifd_size = 2 + 9 * 12 + 4;
-    QByteArray out("II*\0", 4);
-    auto u16 = [&](quint32 v) { out.append(char(v & 0xFF)).append(char(v >> 8 & 0xFF)); };
-    auto u32 = [&](quint32 v) { u16(v & 0xFFFF); u16(v >> 16); };
-    u32(8);
-    const quint32 data_at = 8 + quint32(pages) * ifd_size;
-    for (int i = 0; i < pages; ++i) {
-        const bool bad = std::find(broken.begin(), broken.end(), i + 1) != broken.end();
-        u16(9);
-        const quint32 entries[9][3] = {{256, 3, side}, {257, 3, side}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
-            {273, 4, bad ? 0x7FFFFF00u : data_at + quint32(i) * strip}, {277, 3, 1}, {278, 3, side},
-            {279, 4, strip}};
-        for (const auto& e : entries) {
-            u16(e[0]);
-            u16(e[1]);
-            u32(1);
-            if (e[1] == 3) {
-                u16(e[2]);
-                u16(0);
-            } else {
-                u32(e[2]);
-            }
-        }
-        u32(i + 1 < pages ? 8 + quint32(i + 1) * ifd_size : 0);
-    }
-    for (int i = 0; i < pages; ++i)
-        out.append(QByteArray(qsizetype(strip), char(40 * i + 60)));
-    return out;
+    return verdolina::testing::multipage_tiff(std::vector<QSize>(std::size_t(pages), QSize(70, 70)), broken);
 }
 
 class Prepare : public ::testing::Test {
@@ -115,7 +90,7 @@ TEST_F(Prepare, KindsByExtension)
 TEST_F(Prepare, FailuresBecomeTheDocumentsError)
 {
     verdolina::testing::write_pdf(dir / "plain.pdf", {verdolina::testing::text_page(10, 3)});
-    ASSERT_EQ(vd_test_encrypt_pdf((dir / "plain.pdf").c_str(), (dir / "locked.pdf").c_str(), "pw", "owner"), 1);
+    ASSERT_EQ(vd_test_encrypt_pdf(u8(dir / "plain.pdf").c_str(), u8(dir / "locked.pdf").c_str(), "pw", "owner"), 1);
     write(dir / "broken.png", "\x89PNG garbage");
     write(dir / "old.doc", "\xD0\xCF\x11\xE0");
 
@@ -154,13 +129,24 @@ TEST_F(Prepare, ATiffPageThatDoesNotDecodeIsNamedOnTheDocument)
 
 TEST_F(Prepare, EveryTiffPageAndEveryDecodablePicture)
 {
-    QImage(30, 10, QImage::Format_RGB888).save(q(dir / "a.png"));
-    QImage(10, 30, QImage::Format_RGB888).save(q(dir / "b.png"));
-    ASSERT_EQ(QProcess::execute("convert", {q(dir / "a.png"), q(dir / "b.png"), q(dir / "a.png"), q(dir / "three.tif")}), 0);
+    write(dir / "three.tif", verdolina::testing::multipage_tiff({ { 30, 10 }, { 10, 30 }, { 30, 10 } }));
     const PreparedDocument tiff = prepare("three.tif");
+    EXPECT_EQ(tiff.kind, "image");
     ASSERT_EQ(tiff.pages.size(), 3u);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(tiff.pages[std::size_t(i)].page, i + 1);
+        EXPECT_EQ(tiff.pages[std::size_t(i)].source, "ocr");
+    }
+
+    // A WebP photo is a picture of one page like any other.
+    const QByteArray webp = picture(80, 60, "WEBP");
+    ASSERT_FALSE(webp.isEmpty()) << "no WebP writer";
+    write(dir / "photo.webp", webp);
+    const PreparedDocument photo = prepare("photo.webp");
+    EXPECT_EQ(photo.kind, "image");
+    EXPECT_EQ(photo.error, std::nullopt);
+    ASSERT_EQ(photo.pages.size(), 1u);
+    EXPECT_EQ(QImage::fromData(photo.pages[0].image->data).size(), QSize(80, 60));
 
     const auto pages = _embedded_pages("d.docx", 2, {picture(100, 100), "not a picture", picture(120, 90)});
     ASSERT_EQ(pages.size(), 2u);
@@ -240,7 +226,7 @@ TEST_F(Pool, PagesLeaveOneByOneInOrderBeforeTheirDocument)
 {
     verdolina::testing::write_pdf(dir / "long.pdf", std::vector<verdolina::testing::PdfPage>(3, verdolina::testing::text_page(12, 5)));
     write(dir / "a.txt", "a");
-    ASSERT_EQ(vd_test_encrypt_pdf((dir / "long.pdf").c_str(), (dir / "locked.pdf").c_str(), "pw", "o"), 1);
+    ASSERT_EQ(vd_test_encrypt_pdf(u8(dir / "long.pdf").c_str(), u8(dir / "locked.pdf").c_str(), "pw", "o"), 1);
     std::vector<std::string> seen;
     std::vector<PreparedDocument> docs;
     for (int workers : {1, 3}) {

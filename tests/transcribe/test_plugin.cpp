@@ -116,7 +116,9 @@ TEST(SpeechRuntimeTest, NamesFollowTheBuild)
     EXPECT_TRUE(RUNTIME_NAME.startsWith(QStringLiteral("speech-runtime-") + BUILD_TAG));
 #ifdef _WIN32
     EXPECT_TRUE(RUNTIME_NAME.endsWith(QStringLiteral("-win_amd64")));
-    EXPECT_EQ(stdlib_modules(), (QStringList {"msvcp140.dll", "vcruntime140.dll", "vcruntime140_1.dll"}));
+    // The MinGW runtime beside the program, never Visual C++'s DLLs, which a
+    // Windows without their redistributable lacks (and Wine carries).
+    EXPECT_EQ(stdlib_modules(), (QStringList { "libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll" }));
 #else
     EXPECT_TRUE(RUNTIME_NAME.endsWith(QStringLiteral("-linux_x86_64")));
     EXPECT_EQ(stdlib_modules(), (QStringList {"libstdc++.so.6", "libgcc_s.so.1"}));

@@ -94,6 +94,11 @@ protected:
 
 } // namespace
 
+TEST(SpeechPluginFileTest, IsNamedAsTheLoaderLooksForIt)
+{
+    EXPECT_EQ(QString::fromStdString(fs::path(REAL_PLUGIN).filename().string()), transcribe::plugin_file_name());
+}
+
 TEST(SpeechFeaturesTest, LogMelMatchesADirectDft)
 {
     speech::MelConfig c;
