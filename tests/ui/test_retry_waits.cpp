@@ -34,18 +34,9 @@ const QString REFUSED
     = QStringLiteral("Нейромодуль отклонил запрос (внутренняя ошибка сервера), повторим автоматически");
 const QString REFUSED_ROW = QStringLiteral("Нейромодуль отклонил запрос, повторим автоматически");
 
-// Nothing leaves the machine: every request fails as a network that is down.
-struct Offline : api::Transport {
-    api::HttpResponse send(const api::HttpRequest&) override { throw api::TransportError(QStringLiteral("offline")); }
-    api::HttpResponse stream(const api::HttpRequest&, const api::ChunkHandler&) override
-    {
-        throw api::TransportError(QStringLiteral("offline"));
-    }
-};
-
 struct RetryWaits : testing::CaseUi {
     RetryWaits()
-        : CaseUi(std::make_shared<Offline>())
+        : CaseUi(std::make_shared<testing::Offline>())
         , card(*ctx, FolderAnalysisStart {})
         , contract_flow(*ctx, nullptr)
         , contract(*ctx, contract_flow)
