@@ -401,8 +401,8 @@ std::vector<ReviewHistoryItem> ContractReview::history() const
         QString name = text_at(t->payload, "title");
         if (name.isEmpty())
             name = cr::DEFAULT_TITLE;
-        out.push_back({ t->id, name, row.opt_text("created_at").value_or(QString()), t->status, side_label(t->payload),
-            row.opt_int("generation_id") });
+        out.push_back({ t->id, name, row.opt_text("created_at").value_or(QString()), t->status, t->error,
+            side_label(t->payload), row.opt_int("generation_id") });
     }
     return out;
 }

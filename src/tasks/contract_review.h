@@ -65,6 +65,7 @@ struct ReviewHistoryItem {
     QString title;
     QString created_at; // of the history row, UTC ending in "Z"
     QString status; // the task's
+    std::optional<QString> error; // the task's stored code
     QString side; // the label, not the key
     std::optional<std::int64_t> generation_id;
 };

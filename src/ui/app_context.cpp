@@ -28,11 +28,13 @@ const QStringList& legacy_policy_urls()
     return urls;
 }
 
-QString emit_progress_text(const tasks::ProgressEvent& ev)
+QString emit_progress_text(const tasks::ProgressEvent& ev, const tasks::TaskQueue* queue)
 {
     using namespace tasks;
-    if (ev.status == TaskStatus::WAITING_NETWORK)
-        return QStringLiteral("Нет соединения, повторим автоматически");
+    if (ev.status == TaskStatus::WAITING_NETWORK) {
+        const QString no_network = QStringLiteral("Нет соединения, повторим автоматически");
+        return queue ? retry_wait_text(*queue, ev.task_id, no_network) : no_network;
+    }
     if (ev.status == TaskStatus::WAITING_QUOTA)
         return QUOTA_WAIT_TEXT;
     if (ev.status == TaskStatus::WAITING_INPUT)

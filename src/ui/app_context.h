@@ -107,8 +107,9 @@ const QStringList& legacy_policy_urls();
 inline const QString QUOTA_WAIT_TEXT
     = QStringLiteral("Достигнут лимит использования нейромодуля. Задача продолжится сама с того же шага.");
 
-// The short user text of a progress event.
-QString emit_progress_text(const tasks::ProgressEvent& ev);
+// The short user text of a progress event. With the queue that holds the
+// task, a wait after the service's refusal names the refusal.
+QString emit_progress_text(const tasks::ProgressEvent& ev, const tasks::TaskQueue* queue = nullptr);
 
 // Why the signed-in state last changed: nothing since the start, a sign-in,
 // the user's sign-out, a new service address, or the service refusing the

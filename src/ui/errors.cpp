@@ -2,6 +2,7 @@
 
 #include "api/errors.h"
 #include "logs/log.h"
+#include "tasks/queue.h"
 #include "tasks/runner.h"
 #include "ui/msg.h"
 #include "util/error.h"
@@ -166,6 +167,33 @@ QString error_text(const std::exception_ptr& e)
 QString error_text()
 {
     return UNEXPECTED_TEXT;
+}
+
+QString retry_wait_text(const std::optional<QString>& stored_code, const QString& no_network, WaitForm form)
+{
+    if (!stored_code || stored_code->isEmpty() || *stored_code == QLatin1String("network"))
+        return no_network;
+    if (form == WaitForm::Short)
+        return QStringLiteral("Нейромодуль отклонил запрос, повторим автоматически");
+    return QStringLiteral("Нейромодуль отклонил запрос (") + api::error_cause(*stored_code)
+        + QStringLiteral("), повторим автоматически");
+}
+
+QString retry_wait_text(const tasks::TaskQueue& queue, std::int64_t task_id, const QString& no_network, WaitForm form)
+{
+    std::optional<QString> code;
+    try {
+        code = queue.get(task_id).error;
+    } catch (const tasks::TaskNotFound&) {
+    }
+    return retry_wait_text(code, no_network, form);
+}
+
+QString row_status_text(const QString& status, const std::optional<QString>& stored_code, const QString& label)
+{
+    if (status != tasks::TaskStatus::WAITING_NETWORK)
+        return label;
+    return retry_wait_text(stored_code, label, WaitForm::Short);
 }
 
 QString exception_class_name(const std::exception_ptr& e)

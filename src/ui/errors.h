@@ -7,8 +7,14 @@
 
 #include <QMap>
 #include <QString>
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <vector>
+
+namespace verdolina::tasks {
+class TaskQueue;
+}
 
 namespace verdolina::ui {
 
@@ -48,6 +54,25 @@ QString error_text(const ErrorFacts& facts);
 QString error_text(const std::exception& e);
 QString error_text(const std::exception_ptr& e); // a null pointer is "no value"
 QString error_text(); // no value
+
+// How much of a refusal a wait's text names: Full gives its cause in words,
+// Short fits a row of a history table.
+enum class WaitForm { Full, Short };
+
+// The text of a task that waits for a repeat (waiting_network). The runner
+// stores why the last attempt failed: "network" (or nothing) when the
+// service was out of reach, the service's own code when it refused the
+// request. A refusal reads as one, its cause in words and never as a raw
+// code; a lost network reads as `no_network`, the caller's own text.
+QString retry_wait_text(
+    const std::optional<QString>& stored_code, const QString& no_network, WaitForm form = WaitForm::Full);
+// The same for the task `task_id` as `queue` holds it; `no_network` when no
+// row has the id.
+QString retry_wait_text(
+    const tasks::TaskQueue& queue, std::int64_t task_id, const QString& no_network, WaitForm form = WaitForm::Full);
+// A status label of a history row: `label` (the table's own for `status`),
+// except that a wait after a refusal says so in the short form.
+QString row_status_text(const QString& status, const std::optional<QString>& stored_code, const QString& label);
 
 // The class name of the exception alone, as the log names it.
 QString exception_class_name(const std::exception_ptr& e);

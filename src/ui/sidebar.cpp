@@ -1,6 +1,6 @@
 #include "ui/sidebar.h"
 
-#include "api/errors.h"
+#include "ui/errors.h"
 #include "ui/sign_in_offer.h"
 #include "util/text.h"
 
@@ -167,19 +167,14 @@ void TaskWidget::refresh_idle()
 
 QString TaskWidget::status_text(const tasks::ProgressEvent& ev) const
 {
-    // A task waits for a repeat after the network was lost, or after the
-    // service itself refused: the stored code tells which.
-    if (ev.status == tasks::TaskStatus::WAITING_NETWORK && ev.task_id > 0) {
-        std::optional<QString> code;
-        try {
-            code = src_.get_task(ev.task_id).error;
-        } catch (const tasks::TaskNotFound&) {
-        }
-        if (code && !code->isEmpty() && *code != QLatin1String("network"))
-            return QStringLiteral("Нейромодуль отклонил запрос (") + api::error_cause(*code)
-                + QStringLiteral("), повторим автоматически");
+    if (ev.status != tasks::TaskStatus::WAITING_NETWORK || ev.task_id <= 0)
+        return src_.progress_text(ev);
+    std::optional<QString> code;
+    try {
+        code = src_.get_task(ev.task_id).error;
+    } catch (const tasks::TaskNotFound&) {
     }
-    return src_.progress_text(ev);
+    return retry_wait_text(code, src_.progress_text(ev));
 }
 
 QString TaskWidget::task_title(qint64 id) const

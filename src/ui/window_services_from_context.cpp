@@ -75,7 +75,8 @@ WindowServices window_services_from_context(AppContext& ctx, std::shared_ptr<QPo
     s.tasks.active_tasks = [&ctx] { return ctx.active_tasks(); };
     s.tasks.get_task = [&ctx](std::int64_t id) { return ctx.core->queue->get(id); };
     s.tasks.analysis_title = [&ctx](const util::Json& payload) { return repo::task_title(ctx.db(), payload); };
-    s.tasks.progress_text = emit_progress_text;
+    s.tasks.progress_text
+        = [&ctx](const tasks::ProgressEvent& ev) { return emit_progress_text(ev, ctx.core->queue.get()); };
     s.running = [&ctx] {
         QSet<qint64> ids;
         for (std::int64_t id : ctx.running)

@@ -2,6 +2,8 @@
 // A real application context over a fresh data folder for the case list and
 // case card tests, the prompts table answering every box without blocking,
 // and builders of parties, cases, documents and events.
+#include "api/errors.h"
+#include "api/transport.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 #include "ui/app_context.h"
@@ -16,6 +18,15 @@
 #include <tuple>
 
 namespace verdolina::testing {
+
+// Every request fails as a network that is down.
+struct Offline : api::Transport {
+    api::HttpResponse send(const api::HttpRequest&) override { throw api::TransportError(QStringLiteral("offline")); }
+    api::HttpResponse stream(const api::HttpRequest&, const api::ChunkHandler&) override
+    {
+        throw api::TransportError(QStringLiteral("offline"));
+    }
+};
 
 struct CaseUi : ::testing::Test {
     // `transport` none: the real network.

@@ -43,15 +43,6 @@ namespace fs = std::filesystem;
 using testing::settle;
 using testing::spin_until;
 
-// Every request fails as a network that is down.
-struct Offline : api::Transport {
-    api::HttpResponse send(const api::HttpRequest&) override { throw api::TransportError(QStringLiteral("offline")); }
-    api::HttpResponse stream(const api::HttpRequest&, const api::ChunkHandler&) override
-    {
-        throw api::TransportError(QStringLiteral("offline"));
-    }
-};
-
 QString write_docx(const fs::path& p, const QStringList& paragraphs)
 {
     fs::create_directories(p.parent_path());
@@ -64,7 +55,7 @@ QString write_docx(const fs::path& p, const QStringList& paragraphs)
 
 struct ExpertUpload : testing::CaseUi {
     ExpertUpload()
-        : CaseUi(std::make_shared<Offline>())
+        : CaseUi(std::make_shared<testing::Offline>())
     {
         auto& p = msg::prompts();
         p.error = [this](QWidget*, const QString& text, const QString&) { errors << text; };

@@ -40,18 +40,9 @@ const QString SWITCHED
 const QString NO_FILE = QStringLiteral("Файл документа не найден (перемещён или удалён).");
 const QString APPEAL = QStringLiteral("Апелляционная жалоба");
 
-// Every request fails as a network that is down.
-struct Offline : api::Transport {
-    api::HttpResponse send(const api::HttpRequest&) override { throw api::TransportError(QStringLiteral("offline")); }
-    api::HttpResponse stream(const api::HttpRequest&, const api::ChunkHandler&) override
-    {
-        throw api::TransportError(QStringLiteral("offline"));
-    }
-};
-
 struct Tab : testing::CaseUi {
     Tab()
-        : CaseUi(std::make_shared<Offline>())
+        : CaseUi(std::make_shared<testing::Offline>())
     {
         auto& p = msg::prompts();
         p.warn = [this](QWidget*, const QString& text, const QString&) { warnings << text; };

@@ -412,7 +412,7 @@ void AnalyticsTab::_progress(const tasks::ProgressEvent& ev)
     if (!tasks.contains(ev.task_id))
         return;
     if (ev.status == QLatin1String("waiting_network"))
-        notice_->show_text(NETWORK_WAIT, QStringLiteral("warn"));
+        notice_->show_text(retry_wait_text(*ctx.core->queue, ev.task_id, NETWORK_WAIT), QStringLiteral("warn"));
     else if (ev.status == QLatin1String("waiting_quota"))
         notice_->show_text(QUOTA_WAIT, QStringLiteral("warn"));
     else
@@ -552,14 +552,15 @@ void AnalyticsTab::_extracted(qint64 task_id, qint64 case_id)
 void AnalyticsTab::reload_history()
 {
     rows = card.case_id && *card.case_id ? ctx.analytics->history(*card.case_id) : std::vector<storage::DbRow> {};
+    const QMap<std::int64_t, QString> codes = generation_wait_codes(*ctx.core->queue);
     QList<QVariantList> cells;
     QVariantList ids;
     for (const storage::DbRow& r : rows) {
         QString name = text_of(r, "doc_type");
         if (name.isEmpty())
             name = analytics::title_of(text_of(r, "task_type")).value_or(QString());
-        cells.append(
-            { name, text_of(r, "goal"), gen_status_label(text_of(r, "status")), fmt_dt(text_of(r, "created_at")) });
+        cells.append({ name, text_of(r, "goal"), gen_status_label(text_of(r, "status"), codes.value(r.to_int("id"))),
+            fmt_dt(text_of(r, "created_at")) });
         ids.append(qint64(r.to_int("id")));
     }
     fill_table(table, cells, ids);
@@ -598,7 +599,9 @@ void AnalyticsTab::open_selected()
     }
     const QString status = text_of(*row, "status");
     if (status != QLatin1String("done")) {
-        msg::info(this, QStringLiteral("Анализ ещё не готов: ") + gen_status_label(status) + QStringLiteral("."));
+        const QString label
+            = gen_status_label(status, generation_wait_codes(*ctx.core->queue).value(row->to_int("id")));
+        msg::info(this, QStringLiteral("Анализ ещё не готов: ") + label + QStringLiteral("."));
         return;
     }
     try {

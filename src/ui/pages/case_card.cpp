@@ -2,6 +2,7 @@
 
 #include "ui/app_context.h"
 #include "ui/crm/case_crm_tab.h"
+#include "ui/errors.h"
 #include "ui/msg.h"
 #include "ui/pages/analytics_tab.h"
 #include "ui/pages/calendar_page.h"
@@ -48,12 +49,23 @@ const std::vector<std::pair<QString, QString>>& GEN_STATUS()
     return labels;
 }
 
-QString gen_status_label(const QString& status)
+QString gen_status_label(const QString& status, const std::optional<QString>& stored_code)
 {
     for (const auto& [key, label] : GEN_STATUS())
         if (key == status)
-            return label;
+            return row_status_text(status, stored_code, label);
     return status;
+}
+
+QMap<std::int64_t, QString> generation_wait_codes(const tasks::TaskQueue& queue)
+{
+    QMap<std::int64_t, QString> codes;
+    for (const tasks::Task& t : queue.list({ tasks::TaskStatus::WAITING_NETWORK })) {
+        const auto gid = t.payload.is_object() ? t.payload.find("generation_id") : t.payload.end();
+        if (gid != t.payload.end() && gid->is_number_integer() && t.error)
+            codes.insert(gid->get<std::int64_t>(), *t.error);
+    }
+    return codes;
 }
 
 CaseCard::CaseCard(AppContext& context, FolderAnalysisStart folder_flow, QWidget* parent)

@@ -4,8 +4,12 @@
 // case. The card picks the tab set by the case's procedure, asks about
 // unsaved edits of the general tab before it is left, refreshes a tab when
 // the user switches to it, and the events tab when cases change elsewhere.
+#include "tasks/queue.h"
+
+#include <QMap>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -38,8 +42,13 @@ using FolderAnalysisStart = std::function<qint64(const QString& folder, qint64 c
 
 // Generation status -> the label of the "Статус" column of generation
 // history tables; a status not listed is shown as stored.
+// A row waiting for a repeat after the service's refusal says so when
+// `stored_code`, the code on the task that fills the row, is the service's.
 const std::vector<std::pair<QString, QString>>& GEN_STATUS();
-QString gen_status_label(const QString& status);
+QString gen_status_label(const QString& status, const std::optional<QString>& stored_code = std::nullopt);
+// The codes stored on the tasks waiting for a repeat, by the generation row
+// each fills (the generation_id of its payload).
+QMap<std::int64_t, QString> generation_wait_codes(const tasks::TaskQueue& queue);
 
 class CaseCard : public QWidget {
     Q_OBJECT

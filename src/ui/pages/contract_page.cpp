@@ -295,7 +295,7 @@ void ContractPage::on_progress(const tasks::ProgressEvent& ev)
     const QString message = ev.message.value_or(QString());
     QString note;
     if (ev.status == tasks::TaskStatus::WAITING_NETWORK)
-        note = cp::NETWORK_NOTE;
+        note = retry_wait_text(*ctx.core->queue, ev.task_id, cp::NETWORK_NOTE);
     else if (ev.status == tasks::TaskStatus::WAITING_QUOTA)
         note = cp::QUOTA_NOTE;
     else if (ev.status == tasks::TaskStatus::WAITING_INPUT)
@@ -339,7 +339,8 @@ void ContractPage::reload_history()
     QList<QVariantList> rows;
     QVariantList ids;
     for (const tasks::ReviewHistoryItem& h : ctx.core->contract_review->history()) {
-        rows.append({ fmt_dt(h.created_at), h.title, h.side, TASK_STATUS.value(h.status, h.status) });
+        rows.append({ fmt_dt(h.created_at), h.title, h.side,
+            row_status_text(h.status, h.error, TASK_STATUS.value(h.status, h.status)) });
         ids.append(QVariant::fromValue<qint64>(h.task_id));
     }
     fill_table(history, rows, ids);

@@ -171,12 +171,14 @@ void ProceduralTab::reload_table()
     const std::optional<std::int64_t> cid = card.case_id;
     storage::Database& db = ctx.db();
     rows = cid ? repo::list_generations(db, *cid, TASK_TYPE) : std::vector<storage::DbRow> {};
+    const QMap<std::int64_t, QString> codes = generation_wait_codes(*ctx.core->queue);
     QList<QVariantList> cells;
     QVariantList ids;
     for (const storage::DbRow& r : rows) {
         const QString path = text_col(r, "docx_path").value_or(QString());
         cells.append({ path.isEmpty() ? text_col(r, "doc_type").value_or(QString()) : QFileInfo(path).fileName(),
-            text_col(r, "goal").value_or(QString()), gen_status_label(text_col(r, "status").value_or(QString())),
+            text_col(r, "goal").value_or(QString()),
+            gen_status_label(text_col(r, "status").value_or(QString()), codes.value(r.to_int("id"))),
             fmt_dt(text_col(r, "created_at").value_or(QString())) });
         ids.append(qint64(r.to_int("id")));
     }
@@ -391,7 +393,7 @@ void ProceduralTab::_progress(const tasks::ProgressEvent& ev)
         reload_table();
     if (!tasks.contains(ev.task_id) || ev.status != QLatin1String("waiting_network"))
         return;
-    notice_->show_text(NETWORK_WAIT, QStringLiteral("warn"));
+    notice_->show_text(retry_wait_text(*ctx.core->queue, ev.task_id, NETWORK_WAIT), QStringLiteral("warn"));
     reload();
 }
 

@@ -420,7 +420,7 @@ void SummarizePage::reload_history()
                     const tasks::Task t = queue.get(id);
                     task_id = QVariant::fromValue<qint64>(t.id);
                     title = repo::task_title(db, t.payload);
-                    status = TASK_STATUS.value(t.status, t.status);
+                    status = row_status_text(t.status, t.error, TASK_STATUS.value(t.status, t.status));
                 } catch (const tasks::TaskNotFound&) {
                 }
             }

@@ -155,8 +155,9 @@ void PracticePanel::_progress(const tasks::ProgressEvent& ev)
     if (!tasks.count(ev.task_id))
         return;
     if (ev.status == TaskStatus::WAITING_NETWORK)
-        status->show_text(
-            QStringLiteral("Нет соединения с сервером: анализ приостановлен и продолжится автоматически."),
+        status->show_text(retry_wait_text(*ctx.core->queue, ev.task_id,
+                              QStringLiteral("Нет соединения с сервером: анализ приостановлен и продолжится "
+                                             "автоматически.")),
             QStringLiteral("warn"));
     else if (ev.status == TaskStatus::WAITING_QUOTA)
         status->show_text(QUOTA_TEXT, QStringLiteral("warn"));
