@@ -85,7 +85,7 @@ protected:
     }
     int open(const fs::path& dir, const char* compute, vsp_model** m, vsp_error* err)
     {
-        return plugin->api().model_open(dir.string().c_str(), "cpu", compute, 2, m, err);
+        return plugin->api().model_open(util::path_to_utf8(dir).c_str(), "cpu", compute, 2, m, err);
     }
     verdolina::testing::TempDir tmp;
     fs::path model = tmp.path() / "tiny";
@@ -228,7 +228,7 @@ TEST_F(SpeechPluginTest, StopsWhenAsked)
 
 TEST_F(SpeechPluginTest, LoadFailuresNameTheirCause)
 {
-    auto copy = [&](const std::string& name) {
+    auto copy = [&](const fs::path& name) {
         const fs::path d = tmp.path() / name;
         fs::copy(model, d, fs::copy_options::recursive);
         return d;
@@ -246,7 +246,7 @@ TEST_F(SpeechPluginTest, LoadFailuresNameTheirCause)
     std::ofstream(deep / "preprocessor_config.json") << std::string(100, '[') << std::string(100, ']');
     // Feature settings that would not give the encoder its 3000 frames:
     // 480000 of them, or two windows' worth.
-    auto with_features = [&](const std::string& name, const nlohmann::json& change) {
+    auto with_features = [&](const char* name, const nlohmann::json& change) {
         const fs::path d = copy(name);
         nlohmann::json pre = nlohmann::json::parse(std::ifstream(d / "preprocessor_config.json"));
         pre.update(change);
@@ -277,18 +277,23 @@ TEST_F(SpeechPluginTest, LoadFailuresNameTheirCause)
         EXPECT_EQ(open(c.dir, c.compute, &m, &err), VSP_FAILED) << c.dir;
         EXPECT_STREQ(err.type, c.type) << c.dir << ": " << err.text;
     }
-    // Only tokenizer.json: the vocabulary comes from it.
+    // Only tokenizer.json: the vocabulary comes from it; and a folder whose
+    // path is not ASCII, as under a Cyrillic user name on Windows.
     const fs::path hub = copy("hub");
     fs::remove(hub / "vocabulary.json");
+    const fs::path cyrillic = copy(util::path_from_utf8("Иванов модель"));
     vsp_model* m = nullptr;
     vsp_error err {};
-    EXPECT_EQ(open(hub, "int8", &m, &err), VSP_OK) << err.type << ": " << err.text;
-    plugin->api().model_close(m);
+    for (const fs::path& dir : { hub, cyrillic }) {
+        EXPECT_EQ(open(dir, "int8", &m, &err), VSP_OK) << err.type << ": " << err.text;
+        plugin->api().model_close(m);
+        m = nullptr;
+    }
     // A machine without the memory for the weights.
-    setenv("VERDOLINA_SPEECH_AVAILABLE_MEMORY", "1000", 1);
+    qputenv("VERDOLINA_SPEECH_AVAILABLE_MEMORY", "1000");
     EXPECT_EQ(open(model, "int8", &m, &err), VSP_FAILED);
     EXPECT_STREQ(err.type, "MemoryError");
-    unsetenv("VERDOLINA_SPEECH_AVAILABLE_MEMORY");
+    qunsetenv("VERDOLINA_SPEECH_AVAILABLE_MEMORY");
 }
 
 TEST_F(SpeechPluginTest, TheTaskTranscribesAndResumesAfterARestart)
@@ -299,7 +304,7 @@ TEST_F(SpeechPluginTest, TheTaskTranscribesAndResumesAfterARestart)
     const fs::path dir = models / MODEL.name.toStdString();
     tiny_whisper::write(dir);
     write_installed(dir, MODEL.name, Source { "mirror", {}, "o" });
-    setenv(SPEECH_PLUGIN_ENV, REAL_PLUGIN, 1);
+    qputenv(SPEECH_PLUGIN_ENV, REAL_PLUGIN);
     verdolina::testing::core_app();
     set_active_plugin(fs::path(REAL_PLUGIN));
     set_audio_worker(QStringLiteral(AUDIO_WORKER), {}, std::chrono::seconds(60));
@@ -360,5 +365,5 @@ TEST_F(SpeechPluginTest, TheTaskTranscribesAndResumesAfterARestart)
     EXPECT_GE(tr.segments.back().start, done_until);
     set_active_plugin(std::nullopt);
     set_audio_worker({}, {});
-    unsetenv(SPEECH_PLUGIN_ENV);
+    qunsetenv(SPEECH_PLUGIN_ENV);
 }
