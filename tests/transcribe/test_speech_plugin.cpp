@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,7 +43,8 @@ std::vector<float> speechlike(double seconds)
     for (std::size_t i = 0; i < x.size(); ++i) {
         const double t = static_cast<double>(i) / 16000.0;
         const double on = std::fmod(t, 1.0) < 0.6 ? 1.0 : 0.0;
-        x[i] = static_cast<float>(on * 0.3 * (std::sin(2 * M_PI * 220 * t) + 0.5 * std::sin(2 * M_PI * 660 * t)));
+        x[i] = static_cast<float>(
+            on * 0.3 * (std::sin(2 * std::numbers::pi * 220 * t) + 0.5 * std::sin(2 * std::numbers::pi * 660 * t)));
     }
     return x;
 }
@@ -125,8 +127,8 @@ TEST(SpeechFeaturesTest, LogMelMatchesADirectDft)
         for (int k = 0; k < c.n_bins(); ++k) {
             std::complex<double> sum = 0.0;
             for (int n = 0; n < c.n_fft; ++n) {
-                const double w = 0.5 - 0.5 * std::cos(2 * M_PI * n / c.n_fft);
-                sum += at(t * c.hop + n - pad) * w * std::polar(1.0, -2 * M_PI * k * n / c.n_fft);
+                const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * n / c.n_fft);
+                sum += at(t * c.hop + n - pad) * w * std::polar(1.0, -2 * std::numbers::pi * k * n / c.n_fft);
             }
             power[static_cast<std::size_t>(k)] = std::norm(sum);
         }

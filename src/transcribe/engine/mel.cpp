@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <kiss_fftr.h>
+#include <numbers>
 #include <stdexcept>
 
 namespace verdolina::speech {
@@ -34,7 +35,7 @@ MelExtractor::MelExtractor(const MelConfig& c)
     const int n = c.n_fft, bins = c.n_bins();
     window_.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
-        window_[static_cast<std::size_t>(i)] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * i / n));
+        window_[static_cast<std::size_t>(i)] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / n));
 
     std::vector<double> mel_f(static_cast<std::size_t>(c.n_mels + 2));
     const double lo = hz_to_mel(0.0), hi = hz_to_mel(c.sample_rate / 2.0);
