@@ -370,8 +370,8 @@ struct ContractWindow : Contract {
         tasks::ExportResult e;
         e.report = u8"/out/Отчёт.docx";
         for (int i = 0; i < copies; ++i)
-            e.redlines.push_back({ util::path_from_utf8("/out/копия " + std::to_string(i + 1) + ".docx"), std::vector<docx::Change>(3),
-                std::vector<docx::Change>(2) });
+            e.redlines.push_back({ util::path_from_utf8("/out/копия " + std::to_string(i + 1) + ".docx"),
+                std::vector<docx::Change>(3), std::vector<docx::Change>(2) });
         return e;
     }
 };
@@ -601,6 +601,10 @@ TEST_F(ContractWindow, AWindowClosedMidExportStillOpensTheFileAndGoesAfterwards)
         gate.wait();
         return exported(0);
     };
+    // An event of the window still queued as the export ends (a repaint,
+    // say) must not keep it alive.
+    QObject::connect(
+        w, &ui::ContractResultDialog::exported, w, [w] { QCoreApplication::postEvent(w, new QEvent(QEvent::User)); });
     w->export_word();
     w->btn_close->click();
     EXPECT_FALSE(flow.dialog);

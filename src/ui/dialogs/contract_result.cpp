@@ -425,7 +425,12 @@ void ContractResultDialog::settle_export()
     exporting_ = false;
     if (delete_pending_) {
         delete_pending_ = false;
-        deleteLater();
+        // Qt drops a second deleteLater() of one object while any event of
+        // it is still queued (a banner's repaint, say), so the deferred
+        // deletion goes through an object of its own, with the same timing.
+        auto* reaper = new QObject(QCoreApplication::instance());
+        connect(reaper, &QObject::destroyed, [self = QPointer<ContractResultDialog>(this)] { delete self.data(); });
+        reaper->deleteLater();
     }
 }
 
