@@ -1,0 +1,150 @@
+#include "anon/detect_common.h"
+
+#include "util/text.h"
+
+#include <QStringList>
+
+namespace verdolina::anon::detect {
+
+std::vector<QString>& folded_words()
+{
+    static std::vector<QString> words;
+    return words;
+}
+
+std::vector<QString>& text_words()
+{
+    static std::vector<QString> words;
+    return words;
+}
+
+int number_of(std::vector<QString>& words, const QString& word)
+{
+    const auto it = std::find(words.begin(), words.end(), word);
+    if (it != words.end())
+        return static_cast<int>(it - words.begin());
+    words.push_back(word);
+    return static_cast<int>(words.size() - 1);
+}
+
+MayMatch any_written(std::initializer_list<const char16_t*> words)
+{
+    std::vector<int> ids;
+    for (const char16_t* x : words)
+        ids.push_back(number_of(text_words(), QString::fromUtf16(x)));
+    return
+        [ids](const Folded& f) { return std::any_of(ids.begin(), ids.end(), [&](int id) { return f.written(id); }); };
+}
+
+MayMatch digit_run(int n)
+{
+    return [n](const Folded& f) { return f.digits(n); };
+}
+
+MayMatch any_word(std::initializer_list<const char16_t*> words)
+{
+    std::vector<int> ids;
+    for (const char16_t* x : words)
+        ids.push_back(number_of(folded_words(), QString::fromUtf16(x)));
+    return [ids](const Folded& f) { return std::any_of(ids.begin(), ids.end(), [&](int id) { return f.has(id); }); };
+}
+
+bool maybe_boundary(const QString& t, qsizetype i)
+{
+    if (i < 0 || i >= t.size())
+        return true;
+    const QChar c = t.at(i);
+    if (c.isSurrogate() || c.category() == QChar::Other_NotAssigned)
+        return true;
+    return !(c.isLetterOrNumber() || c == u'_');
+}
+
+std::vector<util::RegexMatch> matches_in(const QString& text, const Regex& re, const Windows& windows)
+{
+    std::vector<util::RegexMatch> out;
+    qsizetype pos = 0; // no later match begins before it
+    for (std::size_t k = 0; k < windows.size();) {
+        const qsizetype from = std::max(windows[k].first, pos);
+        qsizetype last = windows[k].second;
+        while (k + 1 < windows.size() && windows[k + 1].first <= last + 1)
+            last = std::max(last, windows[++k].second);
+        ++k;
+        for (qsizetype at = from; at <= last;) {
+            auto m = re.search_starting_by(text, at, last);
+            if (!m)
+                break;
+            pos = at = m->end() > m->start() ? m->end() : m->start() + 1;
+            out.push_back(std::move(*m));
+        }
+    }
+    return out;
+}
+
+QString ND()
+{
+    return QStringLiteral(R"((?<!\d))");
+}
+
+QString NDA()
+{
+    return QStringLiteral(R"((?!\d))");
+}
+
+QString LABEL_GAP()
+{
+    return QStringLiteral(R"((?>\s*:?\s*№?\s*))");
+}
+
+QString led(const QString& first, const QString& pattern)
+{
+    return QStringLiteral("(?=") + first + QStringLiteral(")(?:") + pattern + u')';
+}
+
+QString date_fragment()
+{
+    const QString months
+        = QStringLiteral("(?:января|февраля|марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|декабря)");
+    return QStringLiteral(R"((?:\d{1,2}\.\d{1,2}\.\d{2,4}|\d{1,2}\s+)") + months
+        + QStringLiteral(R"(\s+\d{4}(?:\s*г(?:ода|\.)?)?))");
+}
+
+std::vector<QString> words_of(const char16_t* list)
+{
+    std::vector<QString> out;
+    for (const QString& w : QString::fromUtf16(list).split(u' ', Qt::SkipEmptyParts))
+        out.push_back(w);
+    return out;
+}
+
+qsizetype code_points_before(const QString& text, qsizetype pos, int count)
+{
+    while (pos > 0 && count-- > 0) {
+        --pos;
+        if (pos > 0 && text.at(pos).isLowSurrogate() && text.at(pos - 1).isHighSurrogate())
+            --pos;
+    }
+    return pos;
+}
+
+Det& DetectorTable::add(
+    int number, const QString& category, const QString& pattern, bool ci, Check check, WindowsOf windows)
+{
+    const auto [it, added] = by_number_.try_emplace(number,
+        Det { category, Compiled(pattern, ci, windows ? Regex::StartLimit : Regex::None), check, nullptr, windows });
+    if (!added)
+        throw std::logic_error("two detectors with one number");
+    return *(last_ = &it->second);
+}
+
+std::vector<Det> DetectorTable::in_order() &&
+{
+    std::vector<Det> out;
+    for (auto& [number, det] : by_number_) {
+        if (number != static_cast<int>(out.size()))
+            throw std::logic_error("a gap in the detectors' numbers");
+        out.push_back(std::move(det));
+    }
+    return out;
+}
+
+} // namespace verdolina::anon::detect

@@ -1,0 +1,347 @@
+#pragma once
+// What the detectors of each kind share: the compiled pattern in both digit
+// forms, word sets read in one pass, the folded text, the windows where a
+// match may begin, and the table the kinds add their numbered detectors to.
+// Private to the anon module.
+//
+// Where a pattern below departs in form from the plain one it implements:
+// - An atomic group (?>..) or possessive quantifier *+ stands where the text
+//   given back could never be taken by what follows: the separators after a
+//   label are never digits; an address separator is never followed by a space
+//   or comma; the words of a street name are followed by a space or by
+//   nothing the pattern still needs.
+// - A last branch "run(*SKIP)(*F)" is tried only after the pattern proper has
+//   failed at a start; it moves the next start past a run of characters from
+//   which every later start would scan to the same end and fail the same way.
+// These change no match; they keep a scan linear on long runs of digits,
+// letters, spaces or hyphens that would otherwise be rescanned from every
+// position. Four bounds do change what very long runs give, and only there:
+// a web host has at most 128 labels (a host name has at most 127); a street
+// name written ahead of its type word begins with a word of at most 60
+// characters (of a longer run only its last 60 can begin the name); at
+// most six regions or districts precede the settlement of an address; and an
+// address begins at most 500 characters before its first street or house
+// word (address_windows).
+#include "anon/detectors.h"
+#include "anon/regex_dialect.h"
+#include "anon/validators.h"
+#include "util/regex.h"
+
+#include <QString>
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace verdolina::anon::detect {
+
+using util::Regex;
+
+// A pattern in both digit forms (regex_dialect.h): `ascii` serves a text
+// whose digits are all ASCII, `unicode` any other.
+struct Compiled {
+    Regex unicode;
+    Regex ascii;
+    Compiled(const QString& pattern, bool ci, unsigned options = Regex::None)
+        : unicode(compile_pattern(pattern, ci, false, options))
+        , ascii(compile_pattern(pattern, ci, true, options))
+    {
+    }
+    const Regex& on(bool ascii_digits) const { return ascii_digits ? ascii : unicode; }
+};
+
+// Which of a fixed set of words occur in a text, found in one reading of it:
+// a long text is read once, not once for each word.
+class WordSet {
+public:
+    explicit WordSet(std::vector<QString> words)
+        : words_(std::move(words))
+        , slot_(0x10000, 0)
+    {
+        std::vector<std::pair<char16_t, std::size_t>> by_first;
+        for (std::size_t i = 0; i < words_.size(); ++i)
+            by_first.emplace_back(words_[i].front().unicode(), i);
+        std::sort(by_first.begin(), by_first.end());
+        ranges_.emplace_back(0, 0); // slot 0: no word begins so
+        for (std::size_t k = 0; k < by_first.size(); ++k) {
+            if (k == 0 || by_first[k].first != by_first[k - 1].first) {
+                if (ranges_.size() > 0xFF)
+                    throw std::logic_error("too many first letters for a word set");
+                slot_[by_first[k].first] = static_cast<std::uint8_t>(ranges_.size());
+                ranges_.emplace_back(order_.size(), order_.size());
+            }
+            order_.push_back(by_first[k].second);
+            ++ranges_.back().second;
+        }
+    }
+    // found[i]: words[i] occurs in the text.
+    std::vector<char> in(QStringView text) const
+    {
+        std::vector<char> found(words_.size(), 0);
+        std::size_t left = words_.size();
+        scan(text, [&](std::size_t word, const char16_t*) {
+            if (!found[word]) {
+                found[word] = 1;
+                --left;
+            }
+            return left == 0;
+        });
+        return found;
+    }
+    // Where any of the words begins, ascending, each place once.
+    std::vector<qsizetype> starts_in(QStringView text) const
+    {
+        std::vector<qsizetype> out;
+        const char16_t* p = text.utf16();
+        scan(text, [&out, p](std::size_t, const char16_t* at) {
+            if (out.empty() || out.back() != at - p)
+                out.push_back(at - p);
+            return false;
+        });
+        return out;
+    }
+    // Whether any of the words occurs in the text.
+    bool any_in(QStringView text) const
+    {
+        bool any = false;
+        scan(text, [&any](std::size_t, const char16_t*) { return any = true; });
+        return any;
+    }
+
+private:
+    // Calls `hit` with each word found and its place, until it returns true.
+    template<typename Hit> void scan(QStringView text, Hit hit) const
+    {
+        const char16_t* p = text.utf16();
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const std::uint8_t slot = slot_[p[i]];
+            if (slot == 0)
+                continue;
+            const auto [from, to] = ranges_[slot];
+            for (std::size_t k = from; k < to; ++k) {
+                const QString& w = words_[order_[k]];
+                if (w.size() <= n - i && QStringView(p + i, w.size()) == w && hit(order_[k], p + i))
+                    return;
+            }
+        }
+    }
+
+    std::vector<QString> words_; // none empty, none twice, fewer than 255 first letters
+    std::vector<std::uint8_t> slot_; // by a word's first character: its range, 0 for none
+    std::vector<std::pair<std::size_t, std::size_t>> ranges_; // in order_
+    std::vector<std::size_t> order_; // the words by first character
+};
+
+// The words the detectors' tests below look for, in the folded text and in
+// the text as written, numbered by number_of while the detectors are built.
+std::vector<QString>& folded_words();
+
+std::vector<QString>& text_words();
+
+// The word's place in `words`, where it is added the first time.
+int number_of(std::vector<QString>& words, const QString& word);
+
+struct Det;
+const std::vector<Det>& detectors();
+
+// The text with every character case-folded, offsets kept: a caseless
+// pattern can match a word only where the folded text holds the folded word.
+struct Folded {
+    const QString& text;
+    QString folded;
+    explicit Folded(const QString& t)
+        : text(t)
+        , folded(t.size(), Qt::Uninitialized)
+    {
+        const QChar* in = t.constData();
+        QChar* out = folded.data();
+        for (qsizetype i = 0; i < t.size(); ++i)
+            out[i] = in[i].toCaseFolded();
+    }
+    // Whether the folded text holds the word numbered `id` in folded_words.
+    bool has(int id) const
+    {
+        if (!present) {
+            detectors(); // every word numbered
+            static const WordSet all(folded_words());
+            present = all.in(folded);
+        }
+        return (*present)[static_cast<std::size_t>(id)] != 0;
+    }
+    // Whether the text as written holds the word numbered `id` in text_words.
+    bool written(int id) const
+    {
+        if (!present_written) {
+            detectors();
+            static const WordSet all(text_words());
+            present_written = all.in(text);
+        }
+        return (*present_written)[static_cast<std::size_t>(id)] != 0;
+    }
+    // Whether the text holds a run of `n` decimal digits; a surrogate counts
+    // as one, since a digit outside the basic plane is one to the matcher.
+    bool digits(int n) const
+    {
+        if (!longest_run) {
+            int run = 0;
+            longest_run = 0;
+            for (const QChar c : text) {
+                run = (c.isDigit() || c.isSurrogate()) ? run + 1 : 0;
+                longest_run = std::max(*longest_run, run);
+            }
+        }
+        return *longest_run >= n;
+    }
+
+    // The runs of ASCII digits of the text, as (start, length).
+    const std::vector<std::pair<qsizetype, qsizetype>>& ascii_runs() const
+    {
+        if (!runs) {
+            runs.emplace();
+            const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+            const qsizetype n = text.size();
+            for (qsizetype i = 0; i < n;) {
+                if (p[i] < u'0' || p[i] > u'9') {
+                    ++i;
+                    continue;
+                }
+                qsizetype j = i + 1;
+                while (j < n && p[j] >= u'0' && p[j] <= u'9')
+                    ++j;
+                runs->emplace_back(i, j - i);
+                i = j;
+            }
+        }
+        return *runs;
+    }
+
+private:
+    mutable std::optional<std::vector<char>> present;
+    mutable std::optional<std::vector<char>> present_written;
+    mutable std::optional<int> longest_run;
+    mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> runs;
+};
+
+// Whether a caseless detector can match at all: false only when no word
+// without which it cannot match is in the text. Scanning every letter of a
+// long Cyrillic text costs a caseless pattern as much as the rest of its
+// work; a word search is far cheaper.
+using MayMatch = std::function<bool(const Folded&)>;
+
+// A detector of a label written in capitals, or of a literal sign: the
+// text must hold one of them as written.
+MayMatch any_written(std::initializer_list<const char16_t*> words);
+
+// A detector of a number of at least `n` digits in a row.
+MayMatch digit_run(int n);
+
+MayMatch any_word(std::initializer_list<const char16_t*> words);
+
+// A word character to \b; a character the matcher might know better (a
+// surrogate, one unassigned here) counts as either, so nothing is skipped
+// that could match.
+bool maybe_boundary(const QString& t, qsizetype i);
+
+// Ranges (first, last) of the places where a match may begin, ascending by
+// first; they may meet or overlap.
+using Windows = std::vector<std::pair<qsizetype, qsizetype>>;
+
+// The matches of `re` left to right, as find_all gives them, when none can
+// begin outside `windows`: the matcher is started only in them and gives up
+// at each one's end (`re` compiled with Regex::StartLimit). Only for a
+// pattern that never matches empty and holds no (*SKIP), whose jump past a
+// stretch would not carry over from one window to the next.
+std::vector<util::RegexMatch> matches_in(const QString& text, const Regex& re, const Windows& windows);
+
+using Check = bool (*)(const QString& value, const QString& text);
+using WindowsOf = Windows (*)(const Folded& text, bool ascii_digits);
+
+struct Det {
+    QString category;
+    Compiled regex;
+    // Extra acceptance test of (value, whole text); null for none.
+    Check check = nullptr;
+    MayMatch may_match = nullptr; // null: may match any text
+    // Where its matches may begin in a text (whose digits are all ASCII, or
+    // not); null: anywhere. The pattern is then compiled with StartLimit.
+    WindowsOf windows = nullptr;
+};
+
+// The detectors by number: a detector's number is its rank among the
+// others (a lower one wins an overlap of equal length) and its source
+// "regex:<number>". Each kind of value adds its own; the numbers must run
+// from 0 without a gap.
+class DetectorTable {
+public:
+    Det& add(int number, const QString& category, const QString& pattern, bool ci, Check check = nullptr,
+        WindowsOf windows = nullptr);
+    // The detector added last, to set its may_match.
+    Det& last() { return *last_; }
+    std::vector<Det> in_order() &&;
+
+private:
+    std::map<int, Det> by_number_;
+    Det* last_ = nullptr;
+};
+
+// Fragments. Functions, not objects: the patterns may first be built while
+// another file's statics are initialised.
+QString ND();
+QString NDA();
+QString LABEL_GAP();
+
+// `pattern` tried only where `first` matches: the characters a match can
+// begin with. The matcher's own start-up search cannot tell Cyrillic letters
+// apart, so without it every letter of a text starts a full attempt
+// (lookbehinds first); with it most are turned away by one class test.
+QString led(const QString& first, const QString& pattern);
+
+QString date_fragment();
+
+// The words of a list written with single spaces between them.
+std::vector<QString> words_of(const char16_t* list);
+
+// Index of the code point `count` code points before `pos` (or 0).
+qsizetype code_points_before(const QString& text, qsizetype pos, int count);
+
+// A number led by ND() and `N` digits begins a run of at least N digits; on
+// a text with other digits than ASCII ones, anywhere.
+template<int N> Windows digit_runs(const Folded& f, bool ascii_digits)
+{
+    if (!ascii_digits)
+        return { { 0, f.text.size() } };
+    Windows out;
+    for (const auto& [at, length] : f.ascii_runs())
+        if (length >= N)
+            out.emplace_back(at, at);
+    return out;
+}
+
+// The detectors of each kind, with their numbers.
+void add_contact_detectors(DetectorTable& t);
+void add_requisite_detectors(DetectorTable& t);
+void add_document_detectors(DetectorTable& t);
+void add_name_detectors(DetectorTable& t);
+
+// What is found apart from the table, by kind.
+// A web address loses the punctuation that closes the sentence around it.
+qsizetype site_trim(const QString& text, qsizetype s, qsizetype e);
+const Compiled& bik_find_re();
+// Accepted by a BIK of the text against which it validates, else by an
+// account word within the 40 characters before it.
+bool account_ok(const QString& value, const QString& text, qsizetype start, const BikKeys& biks);
+const Compiled& case_no_re();
+const Regex& org_re();
+// The issuing office and date after each passport number found in `out`, as
+// one value of their own.
+void add_passport_issues(const QString& text, bool ascii, std::vector<Span>& out);
+// Postal addresses: in the ordinary form, wholly in capitals, and abroad in
+// Latin letters after the words that announce an address.
+void add_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out);
+
+} // namespace verdolina::anon::detect

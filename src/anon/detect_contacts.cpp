@@ -1,0 +1,118 @@
+// E-mail and web addresses and telephone numbers.
+#include "anon/detect_common.h"
+#include "util/text.h"
+
+#include <QStringList>
+
+namespace verdolina::anon::detect {
+
+namespace {
+
+// The host of a found web address: scheme, user part, port and path removed,
+// lower case, no final dot. A backslash ends the host as a slash does, as
+// browsers read it.
+QString host_of(const QString& value)
+{
+    QString s = util::lower(value);
+    for (const QString& scheme : { QStringLiteral("https://"), QStringLiteral("http://") })
+        if (s.startsWith(scheme)) {
+            s = s.mid(scheme.size());
+            break;
+        }
+    qsizetype end = s.size();
+    for (QChar c : { QChar(u'/'), QChar(u'\\'), QChar(u'?'), QChar(u'#') }) {
+        const qsizetype i = s.indexOf(c);
+        if (i >= 0 && i < end)
+            end = i;
+    }
+    s.truncate(end);
+    const qsizetype at = s.lastIndexOf(u'@');
+    if (at >= 0)
+        s = s.mid(at + 1);
+    const qsizetype colon = s.indexOf(u':');
+    if (colon >= 0)
+        s.truncate(colon);
+    while (s.endsWith(u'.'))
+        s.chop(1);
+    return s;
+}
+
+// An official site: the host is a listed domain or lies under one. Matching
+// the host, not any part of the address, keeps "ivanov-sudrf.ru" and
+// "example.com/?consultant.ru" hidden.
+bool is_allowed_site(const QString& value)
+{
+    const QString host = host_of(value);
+    for (const QString& domain : site_allow_list())
+        if (host == domain || host.endsWith(u'.' + domain))
+            return true;
+    return false;
+}
+
+bool site_check(const QString& value, const QString&)
+{
+    return !is_allowed_site(value);
+}
+
+// E.164 allows 15 digits with the country code; fewer than 10 are rare
+// outside a few small states and would take sums and references.
+bool international_phone_check(const QString& value, const QString&)
+{
+    const qsizetype digits = std::count_if(value.begin(), value.end(), [](QChar c) { return c.isDigit(); });
+    return digits >= 10 && digits <= 15;
+}
+
+} // namespace
+
+qsizetype site_trim(const QString& text, qsizetype s, qsizetype e)
+{
+    static const QString trailing = QStringLiteral(".,;:)»");
+    while (e > s && trailing.contains(text.at(e - 1)))
+        --e;
+    return e;
+}
+
+void add_contact_detectors(DetectorTable& t)
+{
+    // 0
+    t.add(0, EMAIL,
+        QStringLiteral(R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-zА-Яа-я]{2,}|[A-Za-z0-9._%+\-]++(*SKIP)(*F))"),
+        false);
+    t.last().may_match = any_written({ u"@" });
+    // 1: no skip past a first label ending in http, https or www, inside which
+    // a later start could open the other two forms.
+    t.add(1, SITE,
+        led(QStringLiteral("[a-z0-9]"),
+            QStringLiteral(
+                R"((?:https?://[^\s<>"«»]+|www\.[^\s<>"«»]+|(?<![@\w.])[a-z0-9][a-z0-9\-]*)"
+                R"((?:\.[a-z0-9\-]+){0,126}\.(?:ru|рф|com|net|org|su|info|biz|рус|online|site|pro|io))"
+                R"((?![\w])(?:/[^\s<>"«»]*)?|(?<![@\w.])[a-z0-9][a-z0-9\-]*+(?<!http|https|www)(*SKIP)(*F)))")),
+        true, site_check);
+    // 15
+    t.add(15, PHONE,
+        // Ten digits after the trunk prefix, the area code of three, four or
+        // five of them: «8 (495) 765-43-21», «8 (3822) 41-17-05», «+7 (34922) 5-12-34».
+        QStringLiteral(R"((?:(?<![\d+])(?:\+7|8)|\+7)[\s\-]?)"
+                       R"((?:\(?\d{3}\)?[\s\-]?\d{3}|\(?\d{4}\)?[\s\-]?\d{2}|\(?\d{5}\)?[\s\-]?\d))"
+                       R"([\s\-]?\d{2}[\s\-]?\d{2})")
+            + NDA(),
+        false);
+    t.last().may_match = any_written({ u"8", u"+7" });
+    // 24: a local number of five to seven digits after a phone word, which
+    // the trunk-prefixed form of detector 15 misses: «тел. 45-67-89».
+    t.add(24, PHONE,
+        QStringLiteral(R"((?=т)(?:(?:(?<![\wА-Яа-яЁё])тел\.?|телефон\w*+)[^\d\n]{0,20}?(?P<v>)") + ND()
+            + QStringLiteral(R"((?:\d{3}-\d{2}-\d{2}|\d{1,2}-\d{2}-\d{2})))") + NDA()
+            + QStringLiteral(R"(|телефон\w*+(*SKIP)(*F)))"),
+        true);
+    t.last().may_match = any_word({ u"тел" });
+    // 26: a phone number in international form with a country code other than Russia's
+    // («+44 20 7946 0958», «+1 (212) 555-01-00»): 10 to 15 digits in groups,
+    // never an amount with its kopecks or cents («+15 000 000,00»).
+    t.add(26, PHONE,
+        QStringLiteral(R"((?<![\w+])\+(?!7)[1-9]\d{0,2}(?:[ \-\x{a0}]?\(?\d{1,5}\)?){1,6}+(?![,.]\d))") + NDA(), false,
+        international_phone_check);
+    t.last().may_match = [](const Folded& f) { return f.text.contains(u'+'); };
+}
+
+} // namespace verdolina::anon::detect

@@ -1,0 +1,265 @@
+// Identity and registration documents: passports with their issuing office
+// and date, driving licences, division codes and the numbers of the other
+// documents after their words or by their shape.
+#include "anon/detect_common.h"
+#include "anon/spans.h"
+#include "util/text.h"
+
+namespace verdolina::anon::detect {
+
+namespace {
+
+QString other_documents()
+{
+    // The words of the document; stems end in \w*+ and a run of them is
+    // skipped whole when no number follows.
+    // A work patent, not one for an invention, a utility model or a design.
+    const QString words
+        = QStringLiteral(R"((?:бланк\w*+|свидетельств\w*+|СТС|ПТС|ЭПТС|трудов\w*+\s+книжк\w*+|военн\w*+\s+билет\w*+|)"
+                         R"(вид\w*+\s+на\s+жительство|ВНЖ|РВП|разрешени\w*+\s+на\s+временное\s+проживание|полис\w*+|)"
+                         R"(полис\w*+\s+обязательн\w*+\s+медицинск\w*+\s+страховани\w*+|)"
+                         R"(паспорт\w*+\s+транспортн\w*+\s+средств\w*+|ОМС|)"
+                         R"(патент\w*+(?!\s+на\s+(?:изобретени|полезн|промышленн))|)"
+                         R"(удостоверени\w*+\s+(?:личности|беженца|ветерана|инвалида|многодетн\w*+)|)"
+                         // The documents of a migrant's stay, a patient's records and leave.
+                         R"(миграционн\w*+\s+карт\w*+|лист\w*+\s+нетрудоспособност\w*+|ЭЛН|)"
+                         R"((?:медицинск|амбулаторн)\w*+\s+карт\w*+|истори\w*+\s+болезни))");
+    // The number, letter case kept: a series of Roman numerals and two
+    // capitals («I-СТ № 123456»), two digits and two capitals («77 АВ
+    // 1234567», «77 УН 123456»), capitals with an optional Roman part
+    // («ТК-IV № 1234567», «АВ № 1234567», «ХХХ 0123456789»), two digits
+    // and a number («82 № 1234567»), or a long number alone, also in groups
+    // of four (ОМС, ЭПТС); a series of four digits before the number (a
+    // migration card, a temporary residence); after «№» any number of five
+    // digits or more (a patient's card), and a record's number with its
+    // year after «/» («4817/25»).
+    const QString number = QStringLiteral(
+        R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|[А-ЯЁA-Z]{2,3}(?:-[IVXLCІХ]{1,4})?)"
+        R"(|\d{4}|\d{2})\s?№?\s?\d{6,10}|(?<!\d)\d{9,16}|(?<!\d)\d{4}(?:[ \-]\d{4}){3}|(?<!\d)\d{1,6}/\d{2,4})"
+        R"(|(?<=№|№\s)\d{5,16}))");
+    return QStringLiteral("(?:") + words + QStringLiteral(R"([^\d\n]{0,40}?(?P<v>)") + number + u')' + NDA()
+        + QStringLiteral(R"(|(?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+(*SKIP)(*F)))");
+}
+
+// Detector 13 finds a number led by ND() and two digits. Its other branch
+// only ever skips, from one of its words over a stretch of word characters,
+// blanks and «№»: the whole of such a stretch is one window, so that the
+// skip past it carries over as in a scan of the whole text.
+Windows passport_number_windows(const Folded& f, bool ascii_digits)
+{
+    if (!ascii_digits)
+        return { { 0, f.text.size() } };
+    Windows out = digit_runs<2>(f, true);
+    static const WordSet words(words_of(u"дел производств материал проверк кусп обращени"));
+    const QString& t = f.text;
+    for (const qsizetype at : words.starts_in(f.folded)) {
+        qsizetype end = at;
+        while (end < t.size()
+            && (t.at(end).isLetterOrNumber() || t.at(end).isMark() || t.at(end).isSpace() || t.at(end).isSurrogate()
+                || t.at(end) == u'_' || t.at(end).category() == QChar::Punctuation_Connector || t.at(end) == u'№'
+                || (t.at(end).unicode() >= 0x1c && t.at(end).unicode() <= 0x1f)))
+            ++end;
+        out.emplace_back(at, end);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// What follows a passport's number as its requisites: the issuing office
+// and the date of issue, after «выдан» or «дата выдачи», in either order,
+// up to a comma, semicolon or blank line, the division code, the
+// registration or residence that follows, or a full stop after a word of
+// four letters or more (so «г.», «обл.» and the dots of a date stay
+// inside); a date after the comma belongs to it too. A single line break
+// does not end it: wrapped text breaks an office's words anywhere. Matched
+// at the end of a found number only.
+const Compiled& passport_issue_re()
+{
+    static const Compiled re = [] {
+        const QString label
+            = QStringLiteral(R"((?:выдан(?:[аоы]|н\w*+)?|дата\s+выдачи|кем\s+выдан[аоы]?|когда\s+выдан[аоы]?))"
+                             R"((?![\wА-Яа-яЁё])(?>[ \t\x{a0}]*:?[ \t\x{a0}]*(?:\r?\n[ \t\x{a0}]*)?))");
+        const QString piece
+            = QStringLiteral(R"((?:(?!код\s+подразделени|к/п|зарегистр|проживающ|прожива[ею]т|)"
+                             R"(мест[оаеу]\s+(?:жительства|регистрации|проживания))(?:[^,;\n.]|\.(?=\d)|)"
+                             R"((?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\x{a0}\r]*\n)))++)")
+            + QStringLiteral(R"((?:[ \t\x{a0}]*,[ \t\x{a0}]*)") + date_fragment() + QStringLiteral(")?");
+        const QString gap = QStringLiteral(R"([ \t\x{a0}]*[,;]?[ \t\x{a0}]*(?:\r?\n[ \t\x{a0}]*)?)");
+        return Compiled(gap + label + QStringLiteral("(?P<v>") + piece + QStringLiteral("(?:") + gap + label + piece
+                + QStringLiteral(")?)"),
+            true);
+    }();
+    return re;
+}
+
+// Whether the line of `text` that ends at `end` ends with a year, as a date
+// of issue does: «02.02.2020», «15 мая 2019 г.», «2019 года».
+bool line_ends_with_year(const QString& text, qsizetype from, qsizetype end)
+{
+    const auto blank = [&](qsizetype i) { return i > from && util::is_space(text.at(i - 1).unicode()); };
+    while (blank(end))
+        --end;
+    for (const QString& tail : { QStringLiteral("года"), QStringLiteral("г."), QStringLiteral("г") })
+        if (end - from >= tail.size() && text.mid(end - tail.size(), tail.size()) == tail) {
+            end -= tail.size();
+            break;
+        }
+    while (blank(end))
+        --end;
+    qsizetype digits = 0;
+    while (end - digits > from && text.at(end - digits - 1).isDigit())
+        ++digits;
+    return digits == 4 || (digits == 2 && end - 2 > from && text.at(end - 3) == u'.');
+}
+
+// Whether the line from `at` opens with another label of the requisites
+// («кем выдан:» under «дата выдачи:»).
+bool opens_issue_label(const QString& text, qsizetype at, qsizetype end)
+{
+    while (at < end && util::is_space(text.at(at).unicode()))
+        ++at;
+    const QString head = util::lower(text.mid(at, std::min<qsizetype>(end - at, 12)));
+    for (const QString& label : { QStringLiteral("выдан"), QStringLiteral("кем выдан"), QStringLiteral("когда выдан"),
+             QStringLiteral("дата выдачи") })
+        if (head.startsWith(label))
+            return true;
+    return false;
+}
+
+// Whether the line from `at` opens with a role word or a label's colon.
+bool opens_next_part(const QString& text, qsizetype at, qsizetype end)
+{
+    while (at < end && util::is_space(text.at(at).unicode()))
+        ++at;
+    qsizetype word_end = at;
+    while (word_end < end && text.at(word_end).isLetter())
+        ++word_end;
+    if (word_end == at)
+        return false;
+    return is_generic(text.mid(at, word_end - at)) || (word_end < end && text.at(word_end) == u':');
+}
+
+} // namespace
+
+void add_passport_issues(const QString& text, bool ascii, std::vector<Span>& out)
+{
+    std::vector<qsizetype> ends;
+    for (const Span& s : out)
+        if (s.category == PASSPORT)
+            ends.push_back(s.end);
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    const Regex& re = passport_issue_re().on(ascii);
+    for (const qsizetype end : ends) {
+        const auto m = re.match_at(text, end);
+        if (!m)
+            continue;
+        qsizetype s = m->start(QStringLiteral("v")), e = m->end(QStringLiteral("v"));
+        // A line that ends with the date of issue ends the requisites: what
+        // follows on the next line is the next sentence; so does a line that
+        // opens with a role word («Истец») or a label («Адрес:»).
+        for (qsizetype lf = text.indexOf(u'\n', s); lf >= 0 && lf < e; lf = text.indexOf(u'\n', lf + 1))
+            if ((line_ends_with_year(text, s, lf) && !opens_issue_label(text, lf + 1, e))
+                || opens_next_part(text, lf + 1, e)) {
+                e = lf;
+                break;
+            }
+        while (e > s && util::is_space(text.at(e - 1).unicode()))
+            --e;
+        // An office and a date take a few lines at most; a longer run is no requisite.
+        if (e - s < 2 || e - s > 300)
+            continue;
+        // Filed with the passport detector's rank.
+        out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:12") });
+    }
+}
+
+void add_document_detectors(DetectorTable& t)
+{
+    // 11
+    t.add(11, DRIVER,
+        QStringLiteral(R"((?=в)(?:(?:водительск\w*\s+удостоверени\w*|\bВУ\b)[^\d\n]{0,25}(?P<v>)") + ND()
+            + QStringLiteral(R"((?:\d{2}\s?(?:\d{2}|[А-ЯA-Z]{2})\s?№?\s?\d{6})")
+            // A licence of another state: a series of Latin capitals and
+            // digits, or capitals and digits mixed («AA 0917352», «KG1234567»).
+            + QStringLiteral(
+                R"(|(?<![\wА-Яа-яЁё])(?-i:[A-Z]{1,3}\s?№?\s?\d{6,9}|(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12}))))")
+            + NDA() + QStringLiteral(R"(|водительск\w*+(*SKIP)(*F)))"),
+        true);
+    t.last().may_match = [driver = number_of(folded_words(), QStringLiteral("водительск"))](const Folded& f) {
+        if (f.has(driver))
+            return true;
+        for (qsizetype i = f.folded.indexOf(u"ву"); i >= 0; i = f.folded.indexOf(u"ву", i + 1))
+            if (maybe_boundary(f.text, i - 1) && maybe_boundary(f.text, i + 2))
+                return true;
+        return false;
+    };
+    // 12
+    t.add(12, PASSPORT,
+        led(QStringLiteral("[пс]"),
+            QStringLiteral(R"((?:(?:паспорт\w*|серия)(?:[^\d\n]|\n(?![ \t\r]*\n)){0,30}(?P<v>)") + ND()
+                + QStringLiteral(R"((?:\d{2}\s?\d{2}[\s,\-]*(?:№|номер|N)?\s*\d{6}|\d{2}\s*(?:№|N)?\s*\d{7}))")
+                // A series of Latin or Cyrillic capitals: passports of other states.
+                // Not the letters of «77 УН 123456» (a vehicle document after «серия»).
+                + QStringLiteral(R"(|(?<![\wА-Яа-яЁё])(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,2})\s?№?\s?\d{6,9}))") + NDA()
+                + QStringLiteral(R"(|паспорт\w*+(*SKIP)(*F)))")),
+        true);
+    t.last().may_match = any_word({ u"паспорт", u"серия" });
+    // 13
+    // Not the number of a case, proceeding or check: «материалы проверки № 4510 123456».
+    t.add(13, PASSPORT,
+        led(QStringLiteral(R"(\d|(?i:де|пр|ма|ку|об))"),
+            QStringLiteral(R"((?i:дел[оау]|производств[оау]|материал\w*+|проверк\w*+|кусп|обращени\w*+))"
+                           R"(\s*№\s*(?:\d{2}\s\d{2}|\d{4})\s+\d{6}(*SKIP)(*F)|)")
+                + ND() + QStringLiteral(R"((?:\d{2}\s\d{2}|\d{4})\s+(?:№\s?)?\d{6})") + NDA()),
+        false, nullptr, passport_number_windows);
+    // Its words only ever skip; what it finds ends in six digits.
+    t.last().may_match = digit_run(6);
+    // 14
+    t.add(14, DIVISION,
+        QStringLiteral(R"((?:код\s+подразделения|к/п)(?>\s*:?\s*)(?P<v>)") + ND() + QStringLiteral(R"(\d{3}-\d{3}))")
+            + NDA(),
+        true);
+    t.last().may_match = any_word({ u"код", u"к/п" });
+    // 23: numbers of the other identity and registration documents, after
+    // their document words: notarial blanks, civil-registry certificates,
+    // vehicle documents, work-record books, military IDs, residence permits,
+    // insurance policies. They have no category of their own and are filed
+    // as ДАННЫЕ, whose comparison form keeps their letters.
+    t.add(23, MANUAL, led(QStringLiteral("[бспэтвруимла]"), other_documents()), true);
+    t.last().may_match = any_word({ u"бланк", u"свидетельств", u"стс", u"птс", u"трудов", u"военн", u"жительство",
+        u"внж", u"рвп", u"разрешени", u"полис", u"удостоверени", u"транспортн", u"патент", u"омс", u"миграционн",
+        u"нетрудоспособност", u"элн", u"медицинск", u"амбулаторн", u"болезни" });
+    // 25: a civil-registry certificate by the shape of its number alone, a
+    // Roman series with two Cyrillic capitals («III-АН № 604219»), also with
+    // other words or a date between it and the certificate's name.
+    t.add(25, MANUAL,
+        led(QStringLiteral("[IVXLCІХ]"),
+            QStringLiteral(R"((?<![\wА-Яа-яЁё])[IVXLCІХ]{1,4}-[А-ЯЁ]{2}[ \t\x{a0}]?№[ \t\x{a0}]?\d{6})") + NDA()),
+        false);
+    t.last().may_match = [](const Folded& f) { return f.text.contains(u'№'); };
+    // 28: a passport of another state after its label, however many words of
+    // the citizenship stand between («паспорт гражданина Киргизской
+    // Республики AC 1234567»): a series of one to three capitals and six to
+    // nine digits, a number of Latin capitals and digits mixed («K8R2TQ7M1»),
+    // or seven to nine digits after «№». The letters of «16 ОК 123456» (a
+    // vehicle passport) are no series.
+    t.add(28, PASSPORT,
+        led(QStringLiteral("[пП]"),
+            QStringLiteral(
+                R"(паспорт\w*+(?:[^\d\n]|\n(?![ \t\r]*\n)){0,80}?(?P<v>(?<![\wА-Яа-яЁё])(?:(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,3})[\s\-]?№?\s?\d{6,9})"
+                R"(|(?-i:(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12})(?![\wА-Яа-яЁё])|)"
+                R"((?:№|N|номер)\s?\d{7,9})))")
+                + NDA()),
+        true);
+    t.last().may_match = any_word({ u"паспорт" });
+    // 29: a notarial blank by its shape alone, wherever it stands (under a
+    // signature, after «доверенность от … №»): two digits, two Cyrillic
+    // capitals, seven digits.
+    t.add(29, MANUAL,
+        led(QStringLiteral(R"(\d)"), ND() + QStringLiteral(R"(\d{2}[ \t\x{a0}]?[А-ЯЁ]{2}[ \t\x{a0}]?\d{7})") + NDA()),
+        false);
+    t.last().may_match = digit_run(7);
+}
+
+} // namespace verdolina::anon::detect
