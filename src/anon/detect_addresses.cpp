@@ -10,12 +10,30 @@ namespace verdolina::anon::detect {
 
 namespace {
 
+// What may stand between a unit of an address and its name or number: blanks
+// and at most one line break, as wrapped text layers break a line after any
+// unit («ул.⏎Ленина», «д.⏎7»), unless the next line is blank or plainly
+// begins something else: a list item, a label with its colon, or (outside
+// an address in capitals) a heading wholly in capitals.
+QString unit_gap(bool headings)
+{
+    const QString h = QStringLiteral(R"([ \t\x{a0}])");
+    QString something_else = QStringLiteral(R"((?:\r?\n|$|[\-•*–—][ \t]|\d{1,3}[.)][ \t]+[А-ЯЁA-Z]|)"
+                                            R"([А-ЯЁа-яёA-Za-z]++(?:[ \t]+[А-ЯЁа-яёA-Za-z]++){0,2}[ \t]*:))");
+    if (headings)
+        something_else += QStringLiteral(R"(|[А-ЯЁ]{2,}+(?:[ \t]+[А-ЯЁ]{2,}+)*+[ \t]*(?:\r?\n|$))");
+    return QStringLiteral("(?>") + h + QStringLiteral(R"(*+(?:\r?\n)") + h + QStringLiteral("*+(?!") + something_else
+        + QStringLiteral("))?)");
+}
+
 const Compiled& address_re()
 {
     static const Compiled re = [] {
         const QString h = QStringLiteral(R"([ \t\u00a0])");
         const QString no_letter = QStringLiteral(R"((?![\wА-Яа-яЁё]))");
         const QString no_word_before = QStringLiteral(R"((?<![\wА-Яа-яЁё]))");
+        const QString gap = unit_gap(true);
+        const QString gap1 = QStringLiteral(R"((?=[ \t\u00a0\r\n]))") + gap;
         const QString locname = QStringLiteral(R"([А-ЯЁ][а-яё\-]+(?:[ \-][А-ЯЁ][а-яё\-]+)?)");
         // A municipal division between the region and the settlement, its
         // kind after the name or before it: «Раменский г.о.», «г.о. Подольск»,
@@ -27,9 +45,9 @@ const Compiled& address_re()
         const QString inner_city
             = QStringLiteral(R"(вн\.[ \t\u00a0]?тер\.[ \t\u00a0]?г\.(?:[ \t\u00a0]+муниципальный[ \t\u00a0]+округ)?)");
         const QString region = QStringLiteral("(?:") + locname + h
-            + QStringLiteral(R"(+(?:обл\.|область|край|р-н\.?|район)|(?:Республика|респ\.))") + h + u'+' + locname
-            + u'|' + locname + h + u'+' + municipal + u'|' + QStringLiteral("(?:") + municipal + u'|' + inner_city
-            + u')' + h + u'+' + locname + u')';
+            + QStringLiteral(R"(+(?:обл\.|область|край|р-н\.?|район)|(?:Республика|респ\.))") + gap1 + locname + u'|'
+            + locname + gap1 + municipal + u'|' + QStringLiteral("(?:") + municipal + u'|' + inner_city + u')' + gap1
+            + locname + u')';
         // A garden or dacha partnership with its quoted name stands where a
         // settlement does: its plots are the houses («СНТ «Ромашка-2», уч. 112»).
         const QString partnership
@@ -42,7 +60,7 @@ const Compiled& address_re()
             + QStringLiteral(
                 R"((?:(?:г\.|город|гор\.|пос\.|посёлок|поселок|п\.|с\.|село|д\.|дер\.|деревня|пгт\.?|рп\.|)"
                 R"(р\.п\.|ст-ца|станица|х\.|хутор|аул))")
-            + h + u'*' + locname + u'|' + partnership + u')';
+            + gap + locname + u'|' + partnership + u')';
         const QString street_pre = QStringLiteral(
             R"((?:ул\.|улиц[аеуы]|пр-кт\.?|пр-т\.?|просп\.|проспект[аеу]?|пр\.|пер\.|переул(?:ок|ке|ка)|б-р|)"
             R"(бульвар[аеу]?|бул\.|ш\.|шоссе|наб\.|набережн(?:ая|ой|ую)|пл\.|площад[ьи]|мкр\.?|микрорайон[аеу]?|мкр-н|)"
@@ -69,9 +87,9 @@ const Compiled& address_re()
         // A type word never begins inside a word: «настаивал. Сорока» holds no «ал.».
         // «площадь комнаты 18», «площадь наложения составляет 41» is an area, not a square.
         const QString no_area = QStringLiteral(R"((?!площад[ьи][ \t\u00a0]+(?:[а-яё]+[ \t\u00a0]+){1,3}\d))");
-        const QString street = QStringLiteral("(?:") + no_word_before + no_area + street_pre + h
-            + QStringLiteral("*(?:") + street_name + lower_tail + u'|' + lower_lead + QStringLiteral(")|") + name_ahead
-            + h + u'+' + street_post + u')';
+        const QString street = QStringLiteral("(?:") + no_word_before + no_area + street_pre + gap
+            + QStringLiteral("(?:") + street_name + lower_tail + u'|' + lower_lead + QStringLiteral(")|") + name_ahead
+            + gap1 + street_post + u')';
         // A number, a number with its letter or fraction, a Roman numeral
         // («пом. IV») or a lone capital («лит. А»).
         const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+|[IVXLC]++)") + no_letter
@@ -80,7 +98,7 @@ const Compiled& address_re()
             = QStringLiteral(R"((?:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|помещ\.|)"
                              R"(помещение|лит\.|литера|литер|комн\.|комната|ком\.|павильон|пав\.|бокс|)"
                              R"(гараж|машино-место|м/м|подъезд|этаж|эт\.|вл\.|владение|уч\.|участок|зд\.|здание))")
-            + QStringLiteral("(?>") + h + QStringLiteral("*№?") + h + QStringLiteral("*)") + house_no;
+            + QStringLiteral("(?>") + gap + QStringLiteral("№?") + h + QStringLiteral("*)") + house_no;
         // Never followed by a space or comma, so never given back. The
         // address may go on on the next line, with or without a comma, as
         // requisites blocks, letterheads and wrapped text break it («д. 25,⏎кв. 9»).
@@ -94,7 +112,7 @@ const Compiled& address_re()
             = ND() + QStringLiteral(R"(\d{1,4}[а-яА-Я]?(?:/\d{1,4})?(?:-\d{1,4})?)") + NDA() + no_letter;
         // The flat and the house before the street, in any case form: «в
         // квартире № 12 дома № 5 по ул. Лесной», «дом 5 по улице Лесной».
-        const QString number = QStringLiteral("(?>") + h + QStringLiteral("*№?") + h + QStringLiteral("*)") + house_no;
+        const QString number = QStringLiteral("(?>") + gap + QStringLiteral("№?") + h + QStringLiteral("*)") + house_no;
         const QString inverted = no_word_before + QStringLiteral(R"((?:(?:квартир[аеуыой]{1,2}|кв\.)(?![\wА-Яа-яЁё]))")
             + number + sep + QStringLiteral(R"()?(?:в[ \t\u00a0]+)?(?:дом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number
             + h + QStringLiteral(R"(+(?:по|на))") + h + u'+' + street + QStringLiteral("(?:") + sep + house
@@ -147,26 +165,27 @@ const Compiled& address_caps_re()
         const QString no_word_before = QStringLiteral(R"((?<![\wА-Яа-яЁё]))");
         const QString sep = QStringLiteral("(?>") + h + QStringLiteral("*(?:,") + h + QStringLiteral("*)?(?:\\r?\\n")
             + h + QStringLiteral("*)?)");
+        const QString gap = unit_gap(false);
+        const QString gap1 = QStringLiteral(R"((?=[ \t\x{a0}\r\n]))") + gap;
         const QString caps_name = QStringLiteral(R"([А-ЯЁ][А-ЯЁ\-]++(?:[ \-][А-ЯЁ][А-ЯЁ\-]++)?)");
         const QString region = QStringLiteral("(?:") + caps_name + h
-            + QStringLiteral(R"(+(?:ОБЛ\.|ОБЛАСТЬ|КРАЙ|Р-Н\.?|РАЙОН)|(?:РЕСПУБЛИКА|РЕСП\.))") + h + u'+' + caps_name
-            + u')';
+            + QStringLiteral(R"(+(?:ОБЛ\.|ОБЛАСТЬ|КРАЙ|Р-Н\.?|РАЙОН)|(?:РЕСПУБЛИКА|РЕСП\.))") + gap1 + caps_name + u')';
         const QString settlement = no_word_before
             + QStringLiteral(R"((?:Г\.|ГОР\.|ГОРОД|ПОС\.|ПОСЕЛОК|ПОСЁЛОК|П\.|С\.|СЕЛО|Д\.|ДЕР\.|ДЕРЕВНЯ|ПГТ\.?|РП\.|)"
                              R"(СТ-ЦА|СТАНИЦА|Х\.|ХУТОР))")
-            + h + u'*' + caps_name;
+            + gap + caps_name;
         const QString street_type = QStringLiteral(
             R"((?:(?:УЛ|ПР|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКР|ТУП|ПР-Д)\.|Б-Р|ПР-КТ|ПР-Т|МКР-Н|)"
             R"((?:УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК)(?![\wА-Яа-яЁё])))");
         const QString name_word = QStringLiteral(R"([А-ЯЁ0-9][А-ЯЁа-яё0-9\-]*+)");
-        const QString street = no_word_before + street_type + h + u'*' + name_word + QStringLiteral("(?:") + h
+        const QString street = no_word_before + street_type + gap + name_word + QStringLiteral("(?:") + h
             + QStringLiteral("+") + name_word + QStringLiteral("){0,2}");
         const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+|[IVXLC]++)") + no_letter
             + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
         const QString house = no_word_before
             + QStringLiteral(R"((?i:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
                              R"(помещение|лит\.|литера|литер|комн\.|комната|подъезд|этаж|эт\.))")
-            + QStringLiteral("(?>") + h + QStringLiteral("*№?") + h + QStringLiteral("*)") + house_no;
+            + QStringLiteral("(?>") + gap + QStringLiteral("№?") + h + QStringLiteral("*)") + house_no;
         const QString bare_house
             = ND() + QStringLiteral(R"(\d{1,4}[А-ЯA-Z]?(?:/\d{1,4})?(?:-\d{1,4})?)") + NDA() + no_letter;
         const QString postcode = ND() + QStringLiteral(R"(\d{6})") + NDA();

@@ -873,6 +873,37 @@ std::optional<OffsetPair> latin_duplicate(const QString& text, qsizetype end)
     return OffsetPair { from, last };
 }
 
+namespace {
+
+// Two initials written together at `from`: «М.В.», «М. В.».
+bool two_initials_at(const QString& text, const std::vector<Tok>& toks, std::size_t from)
+{
+    return toks.size() >= from + 2 && toks[from].init && toks[from + 1].init
+        && adjacent(text, toks[from], toks[from + 1], true);
+}
+
+// A surname at the end of the line above and its two initials opening the
+// line below («Кузнецова⏎М.В.»), or the initials above and the surname below
+// («М.В.⏎Кузнецова»), where neither line holds that person whole: the
+// initials do not already follow or lead another surname on their own line.
+bool surname_and_initials_across(const QString& text, const std::vector<Tok>& above, const std::vector<Tok>& below)
+{
+    const std::size_t n = above.size();
+    const auto word = [](const Tok& t) { return !t.init && t.cap(); };
+    if (word(above.back()) && two_initials_at(text, below, 0))
+        return surname_slot(text, above.back()) && !(n >= 2 && above[n - 2].init)
+            && !(below.size() >= 3 && word(below[2]) && adjacent(text, below[1], below[2], true)
+                && surname_slot(text, below[2]));
+    if (n >= 2 && two_initials_at(text, above, n - 2) && word(below.front()))
+        return surname_slot(text, below.front())
+            && !(n >= 3 && word(above[n - 3]) && adjacent(text, above[n - 3], above[n - 2], true)
+                && surname_slot(text, above[n - 3]))
+            && !two_initials_at(text, below, 1);
+    return false;
+}
+
+} // namespace
+
 std::optional<QString> join_name_lines(const QString& text)
 {
     std::optional<QString> out;
@@ -892,7 +923,8 @@ std::optional<QString> join_name_lines(const QString& text)
         qsizetype b = lf + 1;
         while (b < text.size() && (text.at(b) == u' ' || text.at(b) == u'\t'))
             ++b;
-        if (e == 0 || b >= text.size() || !text.at(e - 1).isLetter() || !text.at(b).isUpper())
+        if (e == 0 || b >= text.size() || !(text.at(e - 1).isLetter() || text.at(e - 1) == u'.')
+            || !text.at(b).isUpper())
             continue;
         const qsizetype line = text.lastIndexOf(u'\n', e - 1) + 1;
         const qsizetype next_end = text.indexOf(u'\n', b) < 0 ? text.size() : text.indexOf(u'\n', b);
@@ -904,8 +936,15 @@ std::optional<QString> join_name_lines(const QString& text)
             above.erase(above.begin(), above.end() - 3);
         if (below.size() > 3)
             below.resize(3);
+        if (surname_and_initials_across(text, above, below)) {
+            if (!out)
+                out = text;
+            for (qsizetype i = e; i < b; ++i)
+                (*out)[i] = u' ';
+            continue;
+        }
         const auto marked = [](const Tok& t) { return !t.init && t.cap() && !name_roles(t.text).empty(); };
-        if (!marked(above.back()) || !marked(below.front()))
+        if (!text.at(e - 1).isLetter() || !marked(above.back()) || !marked(below.front()))
             continue;
         const auto run = [&text](const std::vector<Tok>& toks, std::size_t from, std::size_t n) {
             std::vector<Tok> r(

@@ -32,20 +32,24 @@ struct Checked {
     }
 };
 
-Checked analyse(const QString& text)
+// Restoring gives the text back; a person comes back in the dictionary's
+// form (its words in their order, a line break inside it as a blank), so
+// rows of persons may leave it out.
+Checked analyse(const QString& text, bool check_restore = true)
 {
     AnonStore store(1);
     Anonymizer anon(store);
     Checked c { anon.analyze(text, { .save = false }) };
-    EXPECT_EQ(anon.restore(c.result.text), text) << c.result.text.toStdString();
+    if (check_restore)
+        EXPECT_EQ(anon.restore(c.result.text), text) << c.result.text.toStdString();
     return c;
 }
 
-void expect_rows(const std::vector<Row>& rows)
+void expect_rows(const std::vector<Row>& rows, bool check_restore = true)
 {
     for (const Row& row : rows) {
         const QString text = QString::fromUtf8(row.text);
-        const Checked c = analyse(text);
+        const Checked c = analyse(text, check_restore);
         const std::string shown = "\n  in:  " + text.toStdString() + "\n  out: " + c.result.text.toStdString();
         for (const char* v : row.hidden) {
             const QString value = QString::fromUtf8(v);
@@ -337,4 +341,61 @@ TEST(DocumentClasses, BanksAndInstitutionsActingAsSuch)
         // Not a bank nor an institution: a company after «в» stays masked.
         { "работал в ООО «Вектор» с 2019 года", { "ООО «Вектор»" }, {} },
     });
+}
+
+// A line break inside a value is a space: text layers wrap lines anywhere,
+// after any unit of an address, between the parts of a name or a phone. The
+// next line's own words stay in clear, and a line that plainly begins
+// something else (a label, a list item, a heading) ends the value.
+TEST(DocumentClasses, ValuesBrokenByALine)
+{
+    expect_rows({
+        { "Кому: Соколову Д.А., Московская обл., г. Химки, ул.\nЛенина, д. 7, кв. 3",
+            { "Соколову Д.А.", "Московская обл., г. Химки, ул.\nЛенина, д. 7, кв. 3" }, { "Кому" } },
+        { "проживает: г. Химки, ул. Ленина, д.\n7, кв. 3. Истец просит суд", { "г. Химки, ул. Ленина, д.\n7, кв. 3" },
+            { "Истец просит суд" } },
+        { "по адресу: г. Тверь, пр-т\nЧайковского, д. 19, кв. 44, о чём",
+            { "г. Тверь, пр-т\nЧайковского, д. 19, кв. 44" }, { "о чём" } },
+        { "адрес: г. Казань, ул. Профсоюзная, д. 17, корп.\n2, кв. 42",
+            { "г. Казань, ул. Профсоюзная, д. 17, корп.\n2, кв. 42" }, {} },
+        { "адрес: г. Пермь, ул. Ленина, д. 5, стр.\n3, офис 12", { "г. Пермь, ул. Ленина, д. 5, стр.\n3, офис 12" },
+            {} },
+        { "проживающий: г. Москва, пер.\nСивцев Вражек, д. 3, кв. 8", { "г. Москва, пер.\nСивцев Вражек, д. 3, кв. 8" },
+            {} },
+        { "зарегистрирован: Московская обл., г. Балашиха, ш.\nЭнтузиастов, д. 11, кв. 70",
+            { "Московская обл., г. Балашиха, ш.\nЭнтузиастов, д. 11, кв. 70" }, {} },
+        { "адрес: г. Самара, ул. Мичурина, д. 15, кв.\n117, тел. нет", { "г. Самара, ул. Мичурина, д. 15, кв.\n117" },
+            {} },
+        { "проживает: Тульская обл.\nг. Алексин, ул. Мира, д. 4", { "Тульская обл.\nг. Алексин, ул. Мира, д. 4" }, {} },
+        { "проживает: Ленинградская обл., Всеволожский р-н\nпос. Токсово, ул. Дачная, д. 2",
+            { "Ленинградская обл., Всеволожский р-н\nпос. Токсово, ул. Дачная, д. 2" }, {} },
+        { "проживает: Ярославская обл., г.\nРыбинск, ул. Мира, д. 4, кв. 1",
+            { "Ярославская обл., г.\nРыбинск, ул. Мира, д. 4, кв. 1" }, {} },
+        { "проживает: Ленинградская обл., пос.\nТоксово, ул. Дачная, д. 2",
+            { "Ленинградская обл., пос.\nТоксово, ул. Дачная, д. 2" }, {} },
+        { "проживает: Ленинградская обл., Всеволожский р-н,\nпос. Токсово, ул. Дачная, д. 2",
+            { "Ленинградская обл., Всеволожский р-н,\nпос. Токсово, ул. Дачная, д. 2" }, {} },
+        { "тел. 8 (916)\n555-12-34, эл. почта нет", { "8 (916)\n555-12-34" }, {} },
+        { "р/с\n40817810099910004312 в банке", { "40817810099910004312" }, { "в банке" } },
+        // The next line begins something else: its words stay.
+        { "г. Химки, ул. Ленина, д. 7\nИстец: Петров", { "г. Химки, ул. Ленина, д. 7" }, { "Истец" } },
+        { "г. Химки, ул. Ленина\n1. Предмет договора", { "г. Химки, ул. Ленина" }, { "Предмет договора" } },
+        { "г. Химки, ул. Ленина\nРЕШЕНИЕ\nСуд установил", { "г. Химки, ул. Ленина" }, { "РЕШЕНИЕ", "Суд установил" } },
+        { "г. Химки, ул. Ленина, д. 7\n\nОбстоятельства дела", { "г. Химки, ул. Ленина, д. 7" },
+            { "Обстоятельства дела" } },
+    });
+    // Persons, restored in the dictionary's form.
+    expect_rows(
+        {
+            { "Ответчик: Петрову Олегу\nИльичу направить копию", { "Петрову Олегу\nИльичу" }, { "направить копию" } },
+            { "представитель Кузнецова\nМ.В. пояснила суду", { "Кузнецова\nМ.В." }, { "пояснила суду" } },
+            { "взыскать с ответчика Гусева\nА.П. сумму долга", { "Гусева\nА.П." }, { "сумму долга" } },
+            { "в присутствии понятых И.К.\nСтрельцовой и других", { "И.К.\nСтрельцовой" }, { "и других" } },
+            { "Истец Смирнов Андрей\nВикторович обратился в суд", { "Смирнов Андрей\nВикторович" },
+                { "обратился в суд" } },
+            // A list of persons one a line is no person broken between lines.
+            { "Присутствовали: Шелестов А.А.\nКрутояров Б.Б.\nи другие", { "Шелестов А.А.", "Крутояров Б.Б." },
+                { "и другие" } },
+        },
+        false);
 }
