@@ -44,8 +44,8 @@ const Compiled& address_re()
             R"((?:сельско|городско)(?:е|м)[ \t\u00a0]+поселени[ие]))");
         const QString inner_city
             = QStringLiteral(R"(вн\.[ \t\u00a0]?тер\.[ \t\u00a0]?г\.(?:[ \t\u00a0]+муниципальный[ \t\u00a0]+округ)?)");
-        const QString region = QStringLiteral("(?:") + locname + h
-            + QStringLiteral(R"(+(?:обл\.|область|край|р-н\.?|район)|(?:Республика|респ\.))") + gap1 + locname + u'|'
+        const QString region = QStringLiteral("(?:") + locname + gap1
+            + QStringLiteral(R"((?:обл\.|область|край|р-н\.?|район)|(?:Республика|респ\.))") + gap1 + locname + u'|'
             + locname + gap1 + municipal + u'|' + QStringLiteral("(?:") + municipal + u'|' + inner_city + u')' + gap1
             + locname + u')';
         // A garden or dacha partnership with its quoted name stands where a
@@ -76,6 +76,12 @@ const Compiled& address_re()
         const QString lower_word = QStringLiteral(R"([а-яё]{2,12}+\.?)");
         const QString street_name = word + QStringLiteral("(?:") + h + QStringLiteral("+(?:") + lower_word + h
             + QStringLiteral("+){0,2}") + word + QStringLiteral("){0,3}");
+        // A name of several words may be broken by a line between them when
+        // a house follows it: «ул. Маршала⏎Жукова, д. 28».
+        const QString wrapped_name = word + QStringLiteral("(?:") + h + QStringLiteral("++") + word
+            + QStringLiteral(R"(){0,2}(?>[ \t\u00a0]*+\r?\n[ \t\u00a0]*+))") + word + QStringLiteral("(?:") + h
+            + QStringLiteral("++") + word
+            + QStringLiteral(R"()?(?=[ \t\u00a0]*+,?[ \t\u00a0]*+(?:д\.|дом|корп\.|корпус|стр\.|кв\.|\d)))");
         const QString lower_lead = QStringLiteral("(?:") + lower_word + h + QStringLiteral("+){1,2}") + word
             + QStringLiteral("(?:") + h + QStringLiteral(R"(+[А-ЯЁ][\w\-]*+){0,2})");
         const QString more_words = QStringLiteral("(?:") + h + QStringLiteral(R"(+[А-ЯЁ][\w\-]*+){0,2})");
@@ -88,8 +94,8 @@ const Compiled& address_re()
         // «площадь комнаты 18», «площадь наложения составляет 41» is an area, not a square.
         const QString no_area = QStringLiteral(R"((?!площад[ьи][ \t\u00a0]+(?:[а-яё]+[ \t\u00a0]+){1,3}\d))");
         const QString street = QStringLiteral("(?:") + no_word_before + no_area + street_pre + gap
-            + QStringLiteral("(?:") + street_name + lower_tail + u'|' + lower_lead + QStringLiteral(")|") + name_ahead
-            + gap1 + street_post + u')';
+            + QStringLiteral("(?:") + wrapped_name + u'|' + street_name + lower_tail + u'|' + lower_lead
+            + QStringLiteral(")|") + name_ahead + gap1 + street_post + u')';
         // A number, a number with its letter or fraction, a Roman numeral
         // («пом. IV») or a lone capital («лит. А»).
         const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+|[IVXLC]++)") + no_letter
