@@ -392,3 +392,20 @@ TEST(AnonQuality, UnseenDocumentsC)
 {
     unseen_documents("anon_docs_unseen_c.jsonl", { 0.96, 0.97, 0.88, 0.94, 10 });
 }
+
+// A fourth such set: an extract from the real-estate register with its
+// owners and encumbrances, minutes of a court hearing with a witness heard,
+// a protocol of a traffic offence with its witnesses and a fine's payment
+// details, a notarial marriage contract, an advocate's agreement with the
+// advocate's warrant, a school's reference on a pupil for a family case, a
+// complaint to the bailiffs over a debt collector's calls and messages, and
+// a tenancy of a flat with its inventory and the list of those who will live
+// there. Written apart from the mending, by someone who saw neither the
+// mends nor the other sets, and never tuned on. Its first measurement:
+// 90.7 % of the 353 values fully masked, persons 1.000, addresses 0.833,
+// document numbers with a passport's issuing office and date 0.889, 21
+// masks on no value; the floors sit a little below it.
+TEST(AnonQuality, UnseenDocumentsD)
+{
+    unseen_documents("anon_docs_unseen_d.jsonl", { 0.89, 0.98, 0.80, 0.87, 24 });
+}
