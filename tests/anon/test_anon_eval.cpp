@@ -409,3 +409,20 @@ TEST(AnonQuality, UnseenDocumentsD)
 {
     unseen_documents("anon_docs_unseen_d.jsonl", { 0.89, 0.98, 0.80, 0.87, 24 });
 }
+
+// A fifth such set: a gift of a flat between relatives with the registration
+// of the transfer, a will with the notary's certifying inscription, a
+// consumer's claim to a shop and a service centre over a faulty phone, a
+// dismissal order with the employee's explanation and the act of his refusal
+// to sign, a court's summons and notices with the postal list, a bank credit
+// agreement with a surety and a repayment schedule, a statement to the police
+// about telephone fraud, and minutes of a meeting of a block of flats'
+// owners with their register. Written apart from the mending by someone who
+// saw neither the mends nor the other sets, and never tuned on: its figures
+// are honest ones. Its first measurement: 90.4 % of the 345 values fully
+// masked, persons 0.974, addresses 0.900, document numbers with a passport's
+// issuing office and date 0.850, 34 masks on no value. Floors a little below.
+TEST(AnonQuality, UnseenDocumentsE)
+{
+    unseen_documents("anon_docs_unseen_e.jsonl", { 0.89, 0.96, 0.88, 0.83, 37 });
+}
