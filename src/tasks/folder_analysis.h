@@ -95,6 +95,9 @@ struct PreviewDocument {
     std::vector<std::tuple<qsizetype, qsizetype, QString>> placeholders;
     util::Json leaks = util::Json::array(); // {start, end, category, blocking}
     bool edited = false;
+    // A document of an earlier analysis of the case: not summarised again,
+    // but its text goes into the overall summary with the task's own.
+    bool earlier = false;
 };
 
 // Recounts the document's placeholders and leaks from its text.
@@ -111,6 +114,9 @@ struct AnalysisResult {
     // Files of the folder that never became documents, each {file, reason};
     // documents that were not analysed carry their own "reason".
     util::Json skipped = util::Json::array();
+    // The task found no new text in a case that has its overall summary and
+    // ended at the preview: nothing was sent.
+    bool nothing_new = false;
 };
 
 // A document of a task whose text is missing in whole or in part, with why.
@@ -207,6 +213,10 @@ public:
     std::vector<std::int64_t> _task_doc_ids(
         const util::Json& payload, const std::optional<QStringList>& statuses = std::nullopt) const;
     QString _doc_text(std::int64_t document_id) const;
+    // The documents whose texts the task sends, in the order the preview
+    // lists them: the task's own, then the case's other anonymised
+    // documents, which the overall summary reads with them.
+    std::vector<std::int64_t> _sent_doc_ids(const util::Json& payload) const;
 
     // --- consent and recognition ---
     std::vector<PendingPage> _pending_pages(const util::Json& payload) const;

@@ -83,6 +83,9 @@ std::vector<Span> compute_spans(const QString& text, const KeyValues& revealed, 
 // Leak category -> the word of the block message.
 const QMap<QString, QString>& LEAK_NAMES();
 
+// "Не удалось прочитать: a — why; b — why." or an empty text.
+QString unread_text(const std::vector<tasks::UnreadDocument>& unread);
+
 class PreviewDialog : public QDialog {
     Q_OBJECT
 public:
@@ -105,6 +108,8 @@ public:
     Banner* leak_banner;
     // The task's documents that give no text, or only a part of it, and why.
     Banner* unread_banner;
+    // Documents of earlier analyses that the overall summary sends too.
+    Banner* earlier_banner;
     QListWidget* list;
     QLabel* name_label;
     QPlainTextEdit* editor;
