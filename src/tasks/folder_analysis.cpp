@@ -944,6 +944,15 @@ std::vector<PreviewDocument> FolderAnalysis::preview(std::int64_t task_id)
 
 PreviewDocument FolderAnalysis::update_preview(std::int64_t task_id, std::int64_t document_id, const PreviewEdit& edit)
 {
+    for (PreviewDocument& d : update_preview_list(task_id, document_id, edit))
+        if (d.document_id == document_id)
+            return std::move(d);
+    throw InvalidTaskInput(QStringLiteral("Документ не входит в предпросмотр этой задачи."));
+}
+
+std::vector<PreviewDocument> FolderAnalysis::update_preview_list(
+    std::int64_t task_id, std::int64_t document_id, const PreviewEdit& edit)
+{
     const Task t = queue.get(task_id);
     // A document outside the task's preview is refused before anything of
     // it (or of another task's document) is changed.
@@ -990,10 +999,7 @@ PreviewDocument FolderAnalysis::update_preview(std::int64_t task_id, std::int64_
         ca->store().save();
         db.run("UPDATE document_anon SET text=?, edited=0 WHERE document_id=?", { r.text, document_id });
     }
-    for (PreviewDocument& d : preview(task_id))
-        if (d.document_id == document_id)
-            return std::move(d);
-    throw InvalidTaskInput(QStringLiteral("Документ не входит в предпросмотр этой задачи."));
+    return preview(task_id);
 }
 
 void FolderAnalysis::add_stopword(const QString& word)

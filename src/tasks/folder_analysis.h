@@ -244,6 +244,10 @@ public:
     // it, in the task's order.
     std::vector<UnreadDocument> unread_documents(std::int64_t task_id) const;
     PreviewDocument update_preview(std::int64_t task_id, std::int64_t document_id, const PreviewEdit& edit = {});
+    // The same correction, answered with the whole list: a fragment hidden
+    // in one document is hidden in the others as well.
+    std::vector<PreviewDocument> update_preview_list(
+        std::int64_t task_id, std::int64_t document_id, const PreviewEdit& edit = {});
     void add_stopword(const QString& word);
     // LeakDetected, ExpertConsentRequired, or PreviewNotWaiting when the
     // task no longer waits at the preview (cancelled meanwhile).

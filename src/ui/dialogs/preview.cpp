@@ -508,26 +508,18 @@ void PreviewDialog::_update(const tasks::PreviewEdit& edit)
     _busy(true);
     tasks::FolderAnalysis* runner = fa;
     const std::int64_t id = task_id;
-    background<tasks::PreviewDocument>([runner, id, doc_id, edit] { return runner->update_preview(id, doc_id, edit); },
-        [this](tasks::PreviewDocument doc) { _updated(doc); }, [this](std::exception_ptr e) { _failed(e); });
+    background<std::vector<tasks::PreviewDocument>>(
+        [runner, id, doc_id, edit] { return runner->update_preview_list(id, doc_id, edit); },
+        [this](std::vector<tasks::PreviewDocument> d) { _updated(d); }, [this](std::exception_ptr e) { _failed(e); });
 }
 
-void PreviewDialog::_updated(const tasks::PreviewDocument& doc)
+void PreviewDialog::_updated(const std::vector<tasks::PreviewDocument>& new_docs)
 {
     _busy(false);
-    auto it = std::find_if(
-        docs.begin(), docs.end(), [&](const tasks::PreviewDocument& d) { return d.document_id == doc.document_id; });
-    if (it == docs.end())
-        return;
-    *it = doc;
-    learn_originals(originals[doc.document_id], doc.replacements);
-    const int row = static_cast<int>(it - docs.begin());
-    if (row == current) {
-        // Nothing of the editor's old text may be saved over the new one.
-        current = -1;
-        _select(row);
-    }
-    _update_status();
+    // Every document is shown anew: one correction may change them all, and
+    // a stale text saved as a hand edit would send what was just hidden.
+    docs = new_docs;
+    _fill_list(current);
 }
 
 void PreviewDialog::_commit_current()

@@ -141,7 +141,7 @@ public:
     void hide_selection();
     void add_to_stoplist();
     void _update(const tasks::PreviewEdit& edit);
-    void _updated(const tasks::PreviewDocument& doc);
+    void _updated(const std::vector<tasks::PreviewDocument>& new_docs);
     void _commit_current();
     void confirm();
     void send_expert();
