@@ -3,7 +3,9 @@
 // stored pages, recognised and anonymised texts, a summary per document and
 // one overall summary of the case. Steps: scan, prepare, consent, ocr,
 // anonymize, preview, map, reduce; the task stops for the user at consent
-// (recognition of page images) and at the pre-send preview.
+// (recognition of page images) and at the pre-send preview. A refresh that
+// brings no new text to a case with its overall summary ends at the
+// preview and sends nothing.
 //
 // The runner also owns the one function through which any text reaches the
 // language model (_send_llm), and the case anonymiser that other runners and

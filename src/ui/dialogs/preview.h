@@ -1,11 +1,12 @@
 #pragma once
-// The pre-send preview: every anonymised document of a task exactly as it
-// will reach the language model, with placeholders, revealed values,
-// unclear marks and unmasked data highlighted. The user reveals and hides
-// values, hides fragments, stop-lists words and edits the text; the window
-// changes what will be sent only through the task's runner, and ends with
-// finished_ok (the runner took the confirmation) or cancelled (nothing is
-// sent).
+// The pre-send preview: every anonymised document a task sends (its own
+// and the case's earlier ones, which the overall summary carries too)
+// exactly as it will reach the language model, with placeholders, revealed
+// values, unclear marks and unmasked data highlighted. The user reveals and
+// hides values, hides fragments, stop-lists words and edits the text; the
+// window changes what will be sent only through the task's runner, and
+// ends with finished_ok (the runner took the confirmation) or cancelled
+// (nothing is sent).
 //
 // The highlight spans (Span, compute_spans, COLORS, UNCLEAR_RE) are also
 // used by the other preview windows.
