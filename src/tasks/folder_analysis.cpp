@@ -423,6 +423,18 @@ std::vector<std::int64_t> FolderAnalysis::_task_doc_ids(
     return out;
 }
 
+std::vector<std::int64_t> FolderAnalysis::_sent_doc_ids(const Json& payload) const
+{
+    std::vector<std::int64_t> ids = _task_doc_ids(payload);
+    const std::set<std::int64_t> own(ids.begin(), ids.end());
+    for (const auto& row : db.query("SELECT d.id FROM document d JOIN document_anon a ON a.document_id=d.id "
+                                    "WHERE d.case_id=? ORDER BY d.path",
+             { int_of(payload, "case_id") }))
+        if (!own.count(row.to_int("id")))
+            ids.push_back(row.to_int("id"));
+    return ids;
+}
+
 QString FolderAnalysis::_doc_text(std::int64_t document_id) const
 {
     const auto rows = db.query(
@@ -898,7 +910,8 @@ std::vector<PreviewDocument> FolderAnalysis::preview(std::int64_t task_id)
     const Task t = queue.get(task_id);
     std::shared_ptr<anon::CaseAnonymizer> ca;
     std::vector<PreviewDocument> out;
-    for (std::int64_t id : _task_doc_ids(t.payload)) {
+    const auto own = _task_doc_ids(t.payload);
+    for (std::int64_t id : _sent_doc_ids(t.payload)) {
         const auto row = db.query_one("SELECT a.name, a.text, a.edited, d.path FROM document_anon a JOIN document d ON "
                                       "d.id=a.document_id WHERE a.document_id=?",
             { id });
@@ -910,6 +923,7 @@ std::vector<PreviewDocument> FolderAnalysis::preview(std::int64_t task_id)
         doc.name = row->opt_text("name").value_or(QString());
         doc.text = row->to_text("text");
         doc.edited = row->opt_int("edited").value_or(0) != 0;
+        doc.earlier = std::find(own.begin(), own.end(), id) == own.end();
         if (!doc.edited) {
             if (!ca)
                 ca = _anonymizer(int_of(t.payload, "case_id"));
@@ -930,10 +944,19 @@ std::vector<PreviewDocument> FolderAnalysis::preview(std::int64_t task_id)
 
 PreviewDocument FolderAnalysis::update_preview(std::int64_t task_id, std::int64_t document_id, const PreviewEdit& edit)
 {
+    for (PreviewDocument& d : update_preview_list(task_id, document_id, edit))
+        if (d.document_id == document_id)
+            return std::move(d);
+    throw InvalidTaskInput(QStringLiteral("Документ не входит в предпросмотр этой задачи."));
+}
+
+std::vector<PreviewDocument> FolderAnalysis::update_preview_list(
+    std::int64_t task_id, std::int64_t document_id, const PreviewEdit& edit)
+{
     const Task t = queue.get(task_id);
     // A document outside the task's preview is refused before anything of
     // it (or of another task's document) is changed.
-    const auto ids = _task_doc_ids(t.payload);
+    const auto ids = _sent_doc_ids(t.payload);
     if (std::find(ids.begin(), ids.end(), document_id) == ids.end()
         || !db.query_one("SELECT 1 AS x FROM document_anon WHERE document_id=?", { document_id }))
         throw InvalidTaskInput(QStringLiteral("Документ не входит в предпросмотр этой задачи."));
@@ -976,10 +999,7 @@ PreviewDocument FolderAnalysis::update_preview(std::int64_t task_id, std::int64_
         ca->store().save();
         db.run("UPDATE document_anon SET text=?, edited=0 WHERE document_id=?", { r.text, document_id });
     }
-    for (PreviewDocument& d : preview(task_id))
-        if (d.document_id == document_id)
-            return std::move(d);
-    throw InvalidTaskInput(QStringLiteral("Документ не входит в предпросмотр этой задачи."));
+    return preview(task_id);
 }
 
 void FolderAnalysis::add_stopword(const QString& word)
@@ -1036,6 +1056,18 @@ QString FolderAnalysis::_step_preview(std::int64_t task_id, const Json& payload_
     if (payload_in.is_object() && payload_in.value("preview_confirmed", false))
         return after_preview_;
     Json payload = payload_in;
+    // A refresh that found no new text would only send the case's earlier
+    // documents again for a summary the case already has: it ends here.
+    const auto own = _task_doc_ids(payload);
+    const bool own_text = std::any_of(own.begin(), own.end(), [&](std::int64_t id) {
+        return db.query_one("SELECT 1 AS x FROM document_anon WHERE document_id=?", { id }).has_value();
+    });
+    const auto c = db.query_one("SELECT summary FROM cases WHERE id=?", { int_of(payload, "case_id") });
+    if (!own_text && c && !blank(c->opt_text("summary").value_or(QString()))) {
+        payload["nothing_new"] = true;
+        queue.update(task_id, TaskFields().payload(payload));
+        return DONE;
+    }
     payload["waiting"] = "preview";
     queue.update(task_id, TaskFields().payload(payload));
     return PAUSE;
@@ -1415,6 +1447,7 @@ AnalysisResult FolderAnalysis::result(std::int64_t task_id)
     }
     for (const Json& w : t.payload.value("scan_warnings", Json::array()))
         out.warnings << text_of(w);
+    out.nothing_new = t.payload.value("nothing_new", false);
     for (const Json& f : t.payload.value("skipped", Json::array()))
         if (f.is_object())
             out.skipped.push_back(Json { { "file", text_of(f.value("file", Json())).toStdString() },

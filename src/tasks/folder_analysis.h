@@ -3,7 +3,9 @@
 // stored pages, recognised and anonymised texts, a summary per document and
 // one overall summary of the case. Steps: scan, prepare, consent, ocr,
 // anonymize, preview, map, reduce; the task stops for the user at consent
-// (recognition of page images) and at the pre-send preview.
+// (recognition of page images) and at the pre-send preview. A refresh that
+// brings no new text to a case with its overall summary ends at the
+// preview and sends nothing.
 //
 // The runner also owns the one function through which any text reaches the
 // language model (_send_llm), and the case anonymiser that other runners and
@@ -95,6 +97,9 @@ struct PreviewDocument {
     std::vector<std::tuple<qsizetype, qsizetype, QString>> placeholders;
     util::Json leaks = util::Json::array(); // {start, end, category, blocking}
     bool edited = false;
+    // A document of an earlier analysis of the case: not summarised again,
+    // but its text goes into the overall summary with the task's own.
+    bool earlier = false;
 };
 
 // Recounts the document's placeholders and leaks from its text.
@@ -111,6 +116,9 @@ struct AnalysisResult {
     // Files of the folder that never became documents, each {file, reason};
     // documents that were not analysed carry their own "reason".
     util::Json skipped = util::Json::array();
+    // The task found no new text in a case that has its overall summary and
+    // ended at the preview: nothing was sent.
+    bool nothing_new = false;
 };
 
 // A document of a task whose text is missing in whole or in part, with why.
@@ -207,6 +215,10 @@ public:
     std::vector<std::int64_t> _task_doc_ids(
         const util::Json& payload, const std::optional<QStringList>& statuses = std::nullopt) const;
     QString _doc_text(std::int64_t document_id) const;
+    // The documents whose texts the task sends, in the order the preview
+    // lists them: the task's own, then the case's other anonymised
+    // documents, which the overall summary reads with them.
+    std::vector<std::int64_t> _sent_doc_ids(const util::Json& payload) const;
 
     // --- consent and recognition ---
     std::vector<PendingPage> _pending_pages(const util::Json& payload) const;
@@ -234,6 +246,10 @@ public:
     // it, in the task's order.
     std::vector<UnreadDocument> unread_documents(std::int64_t task_id) const;
     PreviewDocument update_preview(std::int64_t task_id, std::int64_t document_id, const PreviewEdit& edit = {});
+    // The same correction, answered with the whole list: a fragment hidden
+    // in one document is hidden in the others as well.
+    std::vector<PreviewDocument> update_preview_list(
+        std::int64_t task_id, std::int64_t document_id, const PreviewEdit& edit = {});
     void add_stopword(const QString& word);
     // LeakDetected, ExpertConsentRequired, or PreviewNotWaiting when the
     // task no longer waits at the preview (cancelled meanwhile).

@@ -272,8 +272,21 @@ void AnalysisFlow::_finished(const tasks::Task& task)
         }
     }
     emit done(task.id, QVariant::fromValue(result));
-    if (show_results)
-        show_result(result, kind == ORIGIN_CASE);
+    if (!show_results)
+        return;
+    if (result.nothing_new) {
+        // Files that are there but could not be read are still told.
+        std::vector<tasks::UnreadDocument> unread = fa->unread_documents(task.id);
+        for (const util::Json& f : result.skipped)
+            unread.push_back({ QString::fromStdString(f.value("file", std::string())),
+                QString::fromStdString(f.value("reason", std::string())) });
+        const QString more = unread_text(unread);
+        msg::after_boxes(this, [this, text = more.isEmpty() ? NOTHING_NEW_TEXT : NOTHING_NEW_TEXT + u' ' + more] {
+            msg::info(parent_, text);
+        });
+        return;
+    }
+    show_result(result, kind == ORIGIN_CASE);
 }
 
 QDialog* AnalysisFlow::show_result(const tasks::AnalysisResult& result, bool case_listed)

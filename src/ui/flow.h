@@ -36,6 +36,8 @@ inline const QString ORIGIN_CASE = QStringLiteral("case");
 inline const QString EVENTS_QUESTION_HEAD = QStringLiteral("В папке дела найдено новых документов: ");
 inline const QString EVENTS_QUESTION_TAIL
     = QStringLiteral(". Оформить их как события дела (дата берётся из документа или из даты файла)?");
+// A refresh of a case whose folder gave no new text: nothing was sent.
+inline const QString NOTHING_NEW_TEXT = QStringLiteral("Новых файлов нет: в нейромодуль ничего не отправлено.");
 
 class AnalysisFlow : public QObject {
     Q_OBJECT

@@ -14,6 +14,7 @@
 #include "support/fake_service.h"
 #include "support/temp_dir.h"
 #include "tasks/folder_analysis.h"
+#include "tasks/sent_documents.h"
 #include "util/path.h"
 
 #include <QBuffer>
@@ -134,15 +135,7 @@ struct AnalysisTest : ::testing::Test {
     static Reply llm_reply(const ReceivedRequest& r)
     {
         const Json body = r.json();
-        QString sent;
-        for (const Json& m : body["messages"]) {
-            if (m["content"].is_string())
-                sent += QString::fromStdString(m["content"].get<std::string>());
-            else
-                for (const Json& b : m["content"])
-                    sent += QString::fromStdString(b.value("text", ""));
-        }
-        const QStringList ph = placeholders_in(sent);
+        const QStringList ph = placeholders_in(sent_text(body));
         const std::string who = ph.isEmpty() ? "нет" : ph.first().toStdString();
         if (body.value("stream", false)) {
             const std::string text = "Сводка по делу: " + who + ".";

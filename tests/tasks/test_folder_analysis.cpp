@@ -589,6 +589,86 @@ TEST_F(Road, ReanalysisSelectsOnlyNewAndChangedFilesAndSuggestsEvents)
     EXPECT_EQ(count("SELECT count(*) AS n FROM request_history WHERE generation_id IS NOT NULL"), 2);
 }
 
+TEST_F(Road, ARefreshOfAnUnchangedFolderSendsNothingUnlessTheCaseLacksItsSummary)
+{
+    const std::int64_t first = begin();
+    ASSERT_EQ(drive(first).status, TaskStatus::DONE);
+    const std::int64_t case_id = task(first).payload["case_id"];
+    svc.clear_requests();
+
+    // Nothing new: the task ends at the preview without waiting and sends nothing.
+    std::int64_t id = runner->start(util::path_to_qstring(folder), case_id);
+    Task t = runner->run(id);
+    ASSERT_EQ(t.status, TaskStatus::DONE)
+        << t.error.value_or("").toStdString() << " at " << t.step.value_or("").toStdString();
+    EXPECT_EQ(t.payload["nothing_new"], true);
+    EXPECT_EQ(svc.count("/llm/messages"), 0u);
+    EXPECT_EQ(svc.count("/ocr/page"), 0u);
+    const AnalysisResult r = runner->result(id);
+    EXPECT_TRUE(r.nothing_new);
+    EXPECT_TRUE(r.suggested_events.empty());
+    EXPECT_TRUE(r.overview_anonymized.has_value()) << "the case keeps its summary";
+
+    // A case whose earlier analysis never got to its overall summary: the
+    // preview lists the documents that summary will send, and it sends those.
+    db->run("UPDATE cases SET summary=NULL WHERE id=?", { case_id });
+    id = runner->start(util::path_to_qstring(folder), case_id);
+    t = runner->run(id);
+    ASSERT_EQ(t.status, TaskStatus::WAITING_INPUT) << t.error.value_or("").toStdString();
+    EXPECT_EQ(t.step, QStringLiteral("preview"));
+    const auto docs = runner->preview(id);
+    ASSERT_EQ(docs.size(), 4u);
+    for (const PreviewDocument& d : docs)
+        EXPECT_TRUE(d.earlier) << d.file.toStdString();
+    runner->confirm_preview(id);
+    ASSERT_EQ(runner->run(id).status, TaskStatus::DONE);
+    EXPECT_EQ(svc.count("/llm/messages"), 1u) << "no document is summarised again";
+    EXPECT_EQ(testing::reduce_documents(svc.requests("/llm/messages")), testing::as_sent(docs));
+}
+
+TEST_F(Road, ARefreshPreviewListsEveryDocumentTheOverallSummarySendsAsItIsSent)
+{
+    const std::int64_t first = begin();
+    ASSERT_EQ(drive(first).status, TaskStatus::DONE);
+    const std::int64_t case_id = task(first).payload["case_id"];
+    // A new file that names the loan sum of the contract analysed before.
+    testing::write_text(folder / "ответ.txt", QStringLiteral("Ответ на претензию: 100 000 рублей не возвращены."));
+    const std::int64_t id = runner->start(util::path_to_qstring(folder), case_id);
+    ASSERT_EQ(runner->run(id).step, QStringLiteral("preview"));
+
+    auto docs = runner->preview(id);
+    ASSERT_EQ(docs.size(), 5u) << "the new file and the four documents of the earlier analysis";
+    EXPECT_EQ(docs[0].file, QStringLiteral("ответ.txt"));
+    EXPECT_FALSE(docs[0].earlier);
+    auto find = [&](const char* file) {
+        for (const PreviewDocument& d : docs)
+            if (d.file == QString::fromUtf8(file))
+                return d;
+        throw std::runtime_error("not in the preview");
+    };
+    EXPECT_TRUE(find("договор.txt").earlier);
+    EXPECT_TRUE(find("договор.txt").text.contains(QStringLiteral("100 000 рублей")));
+
+    // The sum hidden in the new file is hidden in the earlier contract too;
+    // a fragment hidden in an earlier document stays hidden in what is sent.
+    runner->update_preview(
+        id, docs[0].document_id, { .hide = std::vector<anon::Hide> { QStringLiteral("100 000 рублей") } });
+    runner->update_preview(
+        id, find("scan.pdf").document_id, { .hide = std::vector<anon::Hide> { QStringLiteral("Second page") } });
+    docs = runner->preview(id);
+    EXPECT_FALSE(find("договор.txt").text.contains(QStringLiteral("100 000")))
+        << find("договор.txt").text.toStdString();
+
+    svc.clear_requests();
+    runner->confirm_preview(id);
+    ASSERT_EQ(runner->run(id).status, TaskStatus::DONE);
+    EXPECT_EQ(svc.count("/llm/messages"), 2u) << "one summary of the new file, then the overall summary";
+    EXPECT_EQ(testing::reduce_documents(svc.requests("/llm/messages")), testing::as_sent(docs));
+    const std::string log = llm_log();
+    for (const char* hidden : { "100 000", "Second page" })
+        EXPECT_EQ(log.find(hidden), std::string::npos) << hidden;
+}
+
 // --- the send function --------------------------------------------------------
 
 TEST_F(AnalysisTest, SendFunctionBlocksALeakInAnyBlockBeforeAnythingGoesOut)

@@ -9,6 +9,7 @@
 #include "support/fake_service.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
+#include "tasks/sent_documents.h"
 #include "ui/app_context.h"
 #include "ui/contract_flow.h"
 #include "ui/dialogs/consent.h"
@@ -322,6 +323,59 @@ TEST_F(FlowOverContext, TheCaseCardAndTheFolderWatchStartThroughTheWindowsFlow)
     EXPECT_TRUE(flow.auto_events.count(*id));
     EXPECT_EQ(ctx->core->queue->get(*id).payload["case_id"], case_id);
     flow.cancel(*id);
+}
+
+TEST_F(FlowOverContext, ARefreshOfAnUnchangedFolderSendsNothingAndAChangedOneSendsWhatItsPreviewListed)
+{
+    fs::remove(folder / u8"расписка.png");
+    window = ui::make_main_window(*ctx);
+    ui::AnalysisFlow& flow = qobject_cast<ui::SummarizePage*>(window->pages.at(QStringLiteral("summarize")))->flow;
+    const auto case_id = listed_case();
+    ASSERT_TRUE(window->open_case(case_id));
+    auto* general = qobject_cast<ui::CasesPage*>(window->pages.at(QStringLiteral("cases")))->card()->general;
+    general->folder->setText(util::path_to_qstring(folder));
+    auto preview = [&] {
+        EXPECT_TRUE(spin_until([&] { return qobject_cast<ui::PreviewDialog*>(flow.dialog.data()); }))
+            << errors.join("|").toStdString();
+        return qobject_cast<ui::PreviewDialog*>(flow.dialog.data());
+    };
+    auto close_result = [&] {
+        ASSERT_TRUE(spin_until([&] { return qobject_cast<ui::ResultDialog*>(flow.dialog.data()); }))
+            << errors.join("|").toStdString();
+        flow.dialog->reject();
+    };
+
+    // The first analysis of the folder.
+    general->btn_refresh->click();
+    ui::PreviewDialog* shown = preview();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->list->count(), 2);
+    shown->btn_continue->click();
+    close_result();
+    svc.clear_requests();
+
+    // Nothing changed: the lawyer is told so, no preview opens, nothing is sent.
+    general->btn_refresh->click();
+    ASSERT_TRUE(spin_until([&] { return infos.contains(ui::NOTHING_NEW_TEXT); }))
+        << infos.join("|").toStdString() << errors.join("|").toStdString();
+    EXPECT_FALSE(flow.dialog);
+    EXPECT_EQ(svc.count("/llm/messages"), 0u);
+
+    // A new file: the preview lists it and the two documents analysed before,
+    // which the overall summary sends with it, exactly as they were shown.
+    write(folder / u8"претензия.txt", QStringLiteral("Претензия от 10.04.2024: долг 100 000 рублей не возвращён."));
+    general->btn_refresh->click();
+    shown = preview();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->list->count(), 3);
+    EXPECT_EQ(shown->list->item(0)->text(), "претензия.txt");
+    EXPECT_TRUE(shown->earlier_banner->isVisibleTo(shown));
+    const std::vector<tasks::PreviewDocument> listed = shown->docs;
+    shown->btn_continue->click();
+    close_result();
+    EXPECT_EQ(svc.count("/llm/messages"), 2u) << "the new file's summary and the overall summary";
+    EXPECT_EQ(vt::reduce_documents(svc.requests("/llm/messages")), vt::as_sent(listed));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
 }
 
 struct Flow : FlowOverContext {

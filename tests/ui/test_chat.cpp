@@ -1,6 +1,7 @@
 // The case chat core: dialogs and messages in a real encrypted database, the
 // pre-send preview, the request and the streamed answer from the fake service.
 #include "expert_mode/expert_mode.h"
+#include "practice/store.h"
 #include "retrieval/index.h"
 #include "tasks/analysis_fixture.h"
 #include "ui/chat/chat.h"
@@ -218,6 +219,42 @@ TEST_F(ChatTest, FullPreviewAndRealNamesFindPlaceholders)
     const auto q = build_preview(env(), case_id, "Где Иванов Иван Иванович?", {}, { .full = true });
     EXPECT_FALSE(text_of(group(q, QUESTION_GROUP)).contains("Иванов"));
     EXPECT_EQ(restorer(env(), case_id)(text_of(group(q, QUESTION_GROUP))), "Где Иванов Иван Иванович?");
+}
+
+TEST_F(ChatTest, PreviewShowsTheCaseContextTheRequestCarriesAndItsEditedGoalIsSent)
+{
+    practice::Act act;
+    act.id = QStringLiteral("v1");
+    act.court = QStringLiteral("АС МО");
+    act.date = QStringLiteral("2023-02-01");
+    act.text_excerpt = QStringLiteral("Выдержка о возврате займа");
+    std::vector<practice::Act> saved { act };
+    practice::save_acts(*db, case_id, saved);
+
+    auto items = build_preview(env(), case_id, "Что со складом?", {});
+    const auto general = group(items, procedural::GENERAL_GROUP);
+    ASSERT_TRUE(general) << "the goal, the parties, the summary and the practice go out with every question";
+    std::map<QString, QString> shown;
+    for (const auto& d : general->documents)
+        shown[d->field_id] = d->text;
+    EXPECT_EQ(shown["goal"], "Взыскать долг");
+    EXPECT_FALSE(shown["_parties"].contains("Иванов"));
+    EXPECT_EQ(shown["_summary"], "Итог: долг не возвращён.");
+    EXPECT_TRUE(shown["_practice"].contains("Выдержка о возврате займа"));
+
+    general->documents.at(0)->text = "  Взыскать долг и проценты ";
+    const auto parts = split_preview(items);
+    EXPECT_EQ(parts.goal, "Взыскать долг и проценты");
+    EXPECT_EQ(parts.events.size(), 1u) << "the general group is no event";
+    const auto msgs = prepare_request(env(), case_id, parts.events, turns_for({}, parts.past, parts.question),
+        { .fragments = parts.fragments, .goal = parts.goal });
+    const QString context = QString::fromStdString(msgs[0]["content"][0]["text"].get<std::string>());
+    EXPECT_TRUE(context.contains("<goal>Взыскать долг и проценты</goal>")) << context.toStdString();
+    EXPECT_TRUE(context.contains("<summary>" + shown["_summary"] + "</summary>"));
+    EXPECT_TRUE(context.contains("<practice>\n" + shown["_practice"] + "\n</practice>"));
+    const QString placeholder = shown["_parties"].section(": ", 1);
+    EXPECT_TRUE(context.contains("<party role=\"Истец\">" + placeholder + "</party>"))
+        << shown["_parties"].toStdString();
 }
 
 TEST(SplitPreview, FragmentWithoutDocumentNameUsesCaption)

@@ -382,6 +382,39 @@ TEST_F(PreviewUi, SelectionsForHidingAndTheStopList)
     EXPECT_TRUE(questions.isEmpty()) << "no hand edit, no question";
 }
 
+TEST_F(PreviewUi, AFragmentHiddenInOneDocumentIsHiddenInEveryDocumentShown)
+{
+    write_text(dir / u8"Дело" / u8"претензия.txt", QStringLiteral("Претензия: долг 100 000 рублей не возвращён."));
+    open(task_at_preview());
+    auto row_of = [&](const QString& file) {
+        for (std::size_t i = 0; i < dlg->docs.size(); ++i)
+            if (dlg->docs[i].file == file)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const QString fragment = QStringLiteral("100 000 рублей");
+    dlg->list->setCurrentRow(row_of(QStringLiteral("договор.txt")));
+    const qsizetype at = dlg->editor->toPlainText().indexOf(fragment);
+    ASSERT_GE(at, 0);
+    select(at, at + fragment.size());
+    dlg->hide_selection();
+    ASSERT_TRUE(idle());
+    EXPECT_FALSE(dlg->editor->toPlainText().contains(fragment));
+
+    // The other document shows it hidden as well, so typing there keeps it hidden.
+    const int claim = row_of(QStringLiteral("претензия.txt"));
+    ASSERT_GE(claim, 0);
+    dlg->list->setCurrentRow(claim);
+    EXPECT_FALSE(dlg->editor->toPlainText().contains(fragment)) << dlg->editor->toPlainText().toStdString();
+    dlg->editor->insertPlainText(QStringLiteral("Срок истёк. "));
+    const std::int64_t claim_id = dlg->docs[static_cast<std::size_t>(claim)].document_id;
+    dlg->list->setCurrentRow(row_of(QStringLiteral("договор.txt")));
+    const auto stored = db().query_one("SELECT text, edited FROM document_anon WHERE document_id=?", { claim_id });
+    EXPECT_EQ(stored->to_int("edited"), 1);
+    EXPECT_TRUE(stored->to_text("text").contains(QStringLiteral("Срок истёк.")));
+    EXPECT_FALSE(stored->to_text("text").contains(fragment)) << stored->to_text("text").toStdString();
+}
+
 TEST_F(PreviewUi, ExpertSendRecordsTheConsentAndSendsTheTaskOn)
 {
     const std::int64_t id = task_at_preview();

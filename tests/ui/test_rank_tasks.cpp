@@ -239,6 +239,20 @@ TEST_F(RankTest, GenerationContextsCarryTheCasesVouchedPractice)
     EXPECT_TRUE(context.contains(u"</events>\n<practice>\n<item id=\"v\"")) << context.toStdString();
     EXPECT_TRUE(context.contains(u"Как использовать: сослаться на вывод</item>\n</practice>"));
     EXPECT_FALSE(context.contains(u"id=\"u\"")) << "an unverified act of another user stays out";
+
+    // The generation's preview shows that block as it is sent; the ranking's,
+    // whose context carries none, leaves it out.
+    QString shown;
+    const procedural::GroupPtr general = procedural::general_group(*db, *runner, case_id);
+    for (const auto& d : general->documents)
+        if (d->field_id == u"_practice") {
+            EXPECT_TRUE(d->readonly);
+            shown = d->text;
+        }
+    EXPECT_TRUE(context.contains(QStringLiteral("<practice>\n") + shown + QStringLiteral("\n</practice>")))
+        << shown.toStdString();
+    for (const auto& d : rank_preview(*db, *runner, case_id, QStringLiteral("q"), { act("a") }).back()->preview_items())
+        EXPECT_NE(d->preview_caption(), u"Судебная практика дела");
 }
 
 } // namespace

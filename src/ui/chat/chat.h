@@ -141,6 +141,8 @@ struct FragmentItem : procedural::FieldItem {
 };
 
 struct PreviewParts {
+    // The goal as the preview's general group left it (none without one).
+    std::optional<QString> goal;
     procedural::PreviewItems events;
     std::map<std::int64_t, QString> past;
     QString question;
@@ -185,6 +187,8 @@ std::vector<Turn> turns_for(
 struct RequestOptions {
     std::vector<retrieval::Fragment> fragments;
     std::optional<QString> today;
+    // The anonymised goal the preview showed; none: the case's goal anonymised now.
+    std::optional<QString> goal;
 };
 util::Json prepare_request(const ChatEnv& env, std::int64_t case_id, const procedural::PreviewItems& events,
     const std::vector<Turn>& turns, const RequestOptions& options = {});

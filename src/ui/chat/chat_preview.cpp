@@ -89,6 +89,8 @@ procedural::PreviewItems build_preview(const ChatEnv& env, std::int64_t case_id,
             items.push_back(group);
         }
     }
+    // The case's own part of the request context, as it is sent.
+    items.push_back(procedural::general_group(env.db, env.analysis, case_id));
     const auto ca = party_anonymizer(env, case_id);
     if (!past.empty()) {
         auto group = std::make_shared<procedural::Group>(HISTORY_GROUP);
@@ -106,9 +108,11 @@ procedural::PreviewItems build_preview(const ChatEnv& env, std::int64_t case_id,
     return items;
 }
 
-PreviewParts split_preview(const procedural::PreviewItems& items)
+PreviewParts split_preview(const procedural::PreviewItems& all)
 {
     PreviewParts parts;
+    auto [goal, items] = procedural::split_general(all);
+    parts.goal = goal;
     for (const auto& item : items) {
         const auto group = std::dynamic_pointer_cast<procedural::Group>(item);
         if (group && group->title == HISTORY_GROUP) {

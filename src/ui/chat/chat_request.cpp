@@ -104,9 +104,9 @@ Json prepare_request(const ChatEnv& env, std::int64_t case_id, const procedural:
     const auto parties = procedural::_register_parties(anon, env.analysis, case_id);
     const auto represent = procedural::_represent_placeholder(anon, env.db, case_id, case_row);
     const QString goal_real = docx::record_text(case_row, "goal");
-    const QString goal = goal_real.isEmpty()
-        ? QString()
-        : anon.analyze(goal_real, anon::AnalyzeCall { .hide = {}, .reveal = {}, .save = false }).text;
+    QString goal = options.goal.value_or(QString());
+    if (!options.goal && !goal_real.isEmpty())
+        goal = anon.analyze(goal_real, anon::AnalyzeCall { .hide = {}, .reveal = {}, .save = false }).text;
     ca->store().save();
 
     std::vector<tasks::EventCtx> ctx_events;

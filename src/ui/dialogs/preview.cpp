@@ -99,6 +99,16 @@ const QMap<QString, QString>& LEAK_NAMES()
     return names;
 }
 
+QString unread_text(const std::vector<tasks::UnreadDocument>& unread)
+{
+    QStringList items;
+    for (const tasks::UnreadDocument& u : unread)
+        items << u.file + QStringLiteral(" — ") + u.reason;
+    if (items.isEmpty())
+        return {};
+    return QStringLiteral("Не удалось прочитать: ") + items.join(QStringLiteral("; ")) + u'.';
+}
+
 std::vector<Span> compute_spans(const QString& text, const KeyValues& revealed, const KeyValues& originals)
 {
     std::vector<Span> out;
@@ -185,6 +195,9 @@ PreviewDialog::PreviewDialog(AppContext& ctx_, std::int64_t task_id_, std::vecto
     unread_banner = new Banner(QString(), QStringLiteral("warn"));
     unread_banner->hide();
     lay->addWidget(unread_banner);
+    earlier_banner = new Banner;
+    earlier_banner->hide();
+    lay->addWidget(earlier_banner);
 
     auto* split = new QSplitter(Qt::Horizontal);
     lay->addWidget(split, 1);
@@ -257,13 +270,11 @@ void PreviewDialog::_show_unread()
             unread = fa->unread_documents(task_id);
     } catch (const tasks::TaskNotFound&) {
     }
-    QStringList items;
-    for (const tasks::UnreadDocument& u : unread)
-        items << u.file + QStringLiteral(" — ") + u.reason;
-    if (items.isEmpty())
+    const QString text = unread_text(unread);
+    if (text.isEmpty())
         unread_banner->hide();
     else
-        unread_banner->show_text(QStringLiteral("Не удалось прочитать: ") + items.join(QStringLiteral("; ")) + u'.');
+        unread_banner->show_text(text);
 }
 
 PreviewDialog::~PreviewDialog()
@@ -296,13 +307,25 @@ void PreviewDialog::_fill_list(std::optional<int> keep)
         for (const tasks::PreviewDocument& d : docs) {
             const bool leak = has_blocking_leak(d);
             auto* item = new QListWidgetItem(leak ? QStringLiteral("(!) ") + d.file : d.file);
-            item->setToolTip(leak ? d.file + QStringLiteral(" — есть незамаскированные данные") : d.file);
+            QString tip = d.file;
+            if (d.earlier)
+                tip += QStringLiteral(" — проанализирован ранее, уйдёт в сводный реферат дела");
+            if (leak)
+                tip += QStringLiteral(" — есть незамаскированные данные");
+            item->setToolTip(tip);
             if (leak)
                 item->setForeground(QColor(DANGER));
             list->addItem(item);
             learn_originals(originals[d.document_id], d.replacements);
         }
     }
+    const auto earlier
+        = std::count_if(docs.begin(), docs.end(), [](const tasks::PreviewDocument& d) { return d.earlier; });
+    if (earlier > 0)
+        earlier_banner->show_text(QStringLiteral("В сводный реферат дела уйдут и документы, проанализированные ранее (")
+            + QString::number(earlier) + QStringLiteral("): они тоже в списке, их можно проверить и поправить."));
+    else
+        earlier_banner->hide();
     const int n = static_cast<int>(docs.size());
     const int row = keep && *keep >= 0 && *keep < n ? *keep : 0;
     current = -1;
@@ -485,26 +508,18 @@ void PreviewDialog::_update(const tasks::PreviewEdit& edit)
     _busy(true);
     tasks::FolderAnalysis* runner = fa;
     const std::int64_t id = task_id;
-    background<tasks::PreviewDocument>([runner, id, doc_id, edit] { return runner->update_preview(id, doc_id, edit); },
-        [this](tasks::PreviewDocument doc) { _updated(doc); }, [this](std::exception_ptr e) { _failed(e); });
+    background<std::vector<tasks::PreviewDocument>>(
+        [runner, id, doc_id, edit] { return runner->update_preview_list(id, doc_id, edit); },
+        [this](std::vector<tasks::PreviewDocument> d) { _updated(d); }, [this](std::exception_ptr e) { _failed(e); });
 }
 
-void PreviewDialog::_updated(const tasks::PreviewDocument& doc)
+void PreviewDialog::_updated(const std::vector<tasks::PreviewDocument>& new_docs)
 {
     _busy(false);
-    auto it = std::find_if(
-        docs.begin(), docs.end(), [&](const tasks::PreviewDocument& d) { return d.document_id == doc.document_id; });
-    if (it == docs.end())
-        return;
-    *it = doc;
-    learn_originals(originals[doc.document_id], doc.replacements);
-    const int row = static_cast<int>(it - docs.begin());
-    if (row == current) {
-        // Nothing of the editor's old text may be saved over the new one.
-        current = -1;
-        _select(row);
-    }
-    _update_status();
+    // Every document is shown anew: one correction may change them all, and
+    // a stale text saved as a hand edit would send what was just hidden.
+    docs = new_docs;
+    _fill_list(current);
 }
 
 void PreviewDialog::_commit_current()

@@ -1,11 +1,12 @@
 #pragma once
-// The pre-send preview: every anonymised document of a task exactly as it
-// will reach the language model, with placeholders, revealed values,
-// unclear marks and unmasked data highlighted. The user reveals and hides
-// values, hides fragments, stop-lists words and edits the text; the window
-// changes what will be sent only through the task's runner, and ends with
-// finished_ok (the runner took the confirmation) or cancelled (nothing is
-// sent).
+// The pre-send preview: every anonymised document a task sends (its own
+// and the case's earlier ones, which the overall summary carries too)
+// exactly as it will reach the language model, with placeholders, revealed
+// values, unclear marks and unmasked data highlighted. The user reveals and
+// hides values, hides fragments, stop-lists words and edits the text; the
+// window changes what will be sent only through the task's runner, and
+// ends with finished_ok (the runner took the confirmation) or cancelled
+// (nothing is sent).
 //
 // The highlight spans (Span, compute_spans, COLORS, UNCLEAR_RE) are also
 // used by the other preview windows.
@@ -83,6 +84,9 @@ std::vector<Span> compute_spans(const QString& text, const KeyValues& revealed, 
 // Leak category -> the word of the block message.
 const QMap<QString, QString>& LEAK_NAMES();
 
+// "Не удалось прочитать: a — why; b — why." or an empty text.
+QString unread_text(const std::vector<tasks::UnreadDocument>& unread);
+
 class PreviewDialog : public QDialog {
     Q_OBJECT
 public:
@@ -105,6 +109,8 @@ public:
     Banner* leak_banner;
     // The task's documents that give no text, or only a part of it, and why.
     Banner* unread_banner;
+    // Documents of earlier analyses that the overall summary sends too.
+    Banner* earlier_banner;
     QListWidget* list;
     QLabel* name_label;
     QPlainTextEdit* editor;
@@ -136,7 +142,7 @@ public:
     void hide_selection();
     void add_to_stoplist();
     void _update(const tasks::PreviewEdit& edit);
-    void _updated(const tasks::PreviewDocument& doc);
+    void _updated(const std::vector<tasks::PreviewDocument>& new_docs);
     void _commit_current();
     void confirm();
     void send_expert();

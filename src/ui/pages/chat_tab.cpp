@@ -759,10 +759,11 @@ void ChatTab::_start(std::int64_t cid, const QString& question, const std::vecto
 
     const chat::ChatEnv env = chat::env_of(*ctx.core);
     const std::shared_ptr<Relay> relay = _relay;
-    auto job = io_job([env, cid, events = parts.events, turns, fragments = parts.fragments, mode, expert_consent, run,
-                          relay](std::stop_token token) {
+    auto job = io_job([env, cid, events = parts.events, turns, fragments = parts.fragments, goal = parts.goal, mode,
+                          expert_consent, run, relay](std::stop_token token) {
         chat::RequestOptions options;
         options.fragments = fragments;
+        options.goal = goal;
         const util::Json request = chat::prepare_request(env, cid, events, turns, options);
         return chat::ask(env, cid, request,
             { .mode = mode,

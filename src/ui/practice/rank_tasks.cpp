@@ -203,8 +203,9 @@ procedural::PreviewItems rank_preview(storage::Database& db, tasks::FolderAnalys
     out.push_back(std::make_shared<procedural::Group>(ACTS_GROUP,
         std::vector<procedural::FieldItemPtr> { std::make_shared<procedural::FieldItem>(
             QStringLiteral("_acts"), QStringLiteral("Судебные акты"), lines.join(u'\n'), true) }));
+    // The ranking's context carries no saved practice: the acts above are its practice.
     if (case_id && *case_id != 0)
-        out.push_back(procedural::general_group(db, analysis, *case_id));
+        out.push_back(procedural::general_group(db, analysis, *case_id, std::nullopt, false));
     return out;
 }
 

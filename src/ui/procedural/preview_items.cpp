@@ -142,8 +142,8 @@ GroupPtr general_group(core::Core& core, std::int64_t case_id, const std::option
     return general_group(*core.db, *core.folder_analysis, case_id, goal);
 }
 
-GroupPtr general_group(
-    storage::Database& db, tasks::FolderAnalysis& analysis, std::int64_t case_id, const std::optional<QString>& goal)
+GroupPtr general_group(storage::Database& db, tasks::FolderAnalysis& analysis, std::int64_t case_id,
+    const std::optional<QString>& goal, bool with_practice)
 {
     const storage::DbRow case_row = ui::repo::get_case(db, case_id).value_or(storage::DbRow {});
     const auto ca = analysis._anonymizer(case_id);
@@ -175,6 +175,10 @@ GroupPtr general_group(
         group->documents.push_back(std::make_shared<FieldItem>(QStringLiteral("_summary"),
             QStringLiteral("Итог анализа папки дела"), shown.isEmpty() ? *summary : shown, true));
     }
+    if (with_practice)
+        if (const auto practice = case_practice_xml(db, case_id))
+            group->documents.push_back(std::make_shared<FieldItem>(
+                QStringLiteral("_practice"), QStringLiteral("Судебная практика дела"), *practice, true));
     return group;
 }
 

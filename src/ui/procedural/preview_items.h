@@ -180,10 +180,11 @@ std::vector<PreviewEventPtr> build_preview(
     storage::Database& db, tasks::FolderAnalysis& analysis, std::int64_t case_id);
 
 // "Общие сведения": the editable anonymised goal, the parties and the
-// represented side as placeholders, the folder-analysis summary.
+// represented side as placeholders, the folder-analysis summary and, for a
+// request whose context carries it, the case's saved court practice.
 GroupPtr general_group(core::Core& core, std::int64_t case_id, const std::optional<QString>& goal = std::nullopt);
 GroupPtr general_group(storage::Database& db, tasks::FolderAnalysis& analysis, std::int64_t case_id,
-    const std::optional<QString>& goal = std::nullopt);
+    const std::optional<QString>& goal = std::nullopt, bool with_practice = true);
 
 // The edited goal of the general group (none without one; the last group
 // decides) and every other item in order.
