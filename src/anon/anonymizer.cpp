@@ -596,6 +596,34 @@ Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
     return out;
 }
 
+bool is_case_placeholder(const AnonStore& store, const util::RegexMatch& m)
+{
+    const EntityPtr ent = store.entity(m.group(QStringLiteral("cat")) + u'_' + m.group(QStringLiteral("n")));
+    if (!ent)
+        return false;
+    const QString role = util::strip(m.group(QStringLiteral("role")));
+    return role.isEmpty() || is_case_role(role) || (ent->role && util::strip(*ent->role) == role);
+}
+
+QString anonymize_keeping_placeholders(Anonymizer& anon, const QString& text)
+{
+    static const util::Regex word_char(QStringLiteral("\\w"));
+    const auto analysed = [&anon](const QString& piece) {
+        return word_char.contains(piece) ? anon.analyze(piece, { .save = false }).text : piece;
+    };
+    QString out;
+    qsizetype pos = 0;
+    for (const util::RegexMatch& m : PLACEHOLDER_RE().find_all(text)) {
+        // One that is not the case's stays in its piece, analysed with it.
+        if (!is_case_placeholder(anon.store(), m))
+            continue;
+        out += analysed(text.mid(pos, m.start() - pos));
+        out += m.group();
+        pos = m.end();
+    }
+    return out + analysed(text.mid(pos));
+}
+
 AnonResult Anonymizer::render(const QString& text, std::vector<Placed> final)
 {
     std::stable_sort(

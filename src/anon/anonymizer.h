@@ -155,6 +155,19 @@ private:
 // The offline recogniser with its default chunk size.
 std::vector<NerSpan> default_ner(const QString& text);
 
+// --- placeholders in text the user may have written ---
+
+// Whether a match of PLACEHOLDER_RE stands for an entry of the dictionary:
+// its key is there, and its role, when it has one, is the entry's own or a
+// role of a case (is_case_role). Anything else written in that form is the
+// user's text.
+bool is_case_placeholder(const AnonStore& store, const util::RegexMatch& m);
+// The text anonymised but for the placeholders of the dictionary in it,
+// which pass as they are; each piece between two of them is analysed on its
+// own (one without a word character is not analysed). The dictionary is
+// not saved.
+QString anonymize_keeping_placeholders(Anonymizer& anon, const QString& text);
+
 // --- text functions of the analysis ---
 
 // The body of a pattern matching `form` with any blanks (and one optional dot)

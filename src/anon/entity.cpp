@@ -16,6 +16,43 @@ const util::Regex& PLACEHOLDER_RE()
     return re;
 }
 
+const QStringList& CASE_ROLES()
+{
+    static const QStringList roles { QStringLiteral("Истец"), QStringLiteral("Ответчик"), QStringLiteral("Третье лицо"),
+        QStringLiteral("Заявитель"), QStringLiteral("Заинтересованное лицо") };
+    return roles;
+}
+
+const QStringList& CRIMINAL_CASE_ROLES()
+{
+    static const QStringList roles { QStringLiteral("Подозреваемый"), QStringLiteral("Обвиняемый"),
+        QStringLiteral("Подсудимый"), QStringLiteral("Осуждённый"), QStringLiteral("Потерпевший"),
+        QStringLiteral("Гражданский истец"), QStringLiteral("Гражданский ответчик"), QStringLiteral("Защитник"),
+        QStringLiteral("Следователь"), QStringLiteral("Дознаватель"), QStringLiteral("Государственный обвинитель"),
+        QStringLiteral("Свидетель") };
+    return roles;
+}
+
+bool is_case_role(const QString& role)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> out;
+        for (const QStringList* list : { &CASE_ROLES(), &CRIMINAL_CASE_ROLES() })
+            for (const QString& r : *list)
+                out.insert(util::lower(r));
+        return out;
+    }();
+    return words.contains(util::lower(util::strip(role)));
+}
+
+std::vector<std::pair<qsizetype, qsizetype>> hidden_parts(const util::RegexMatch& m)
+{
+    const QString role = QStringLiteral("role");
+    if (!m.matched(role) || util::strip(m.group(role)).isEmpty() || is_case_role(m.group(role)))
+        return { { m.start(), m.end() } };
+    return { { m.start(), m.start(role) }, { m.end(role), m.end() } };
+}
+
 namespace {
 
 // Requisites compared by their digits and Latin capitals only.

@@ -7,9 +7,12 @@
 // [ОРГ_2 (Истец)], [ФИО_1|рд]. The entry holds the real value; its stored
 // form is the one-line JSON of to_json(), encrypted in table anon_map.
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "anon/name_tables.h"
 #include "util/json.h"
@@ -20,6 +23,19 @@ namespace verdolina::anon {
 // \[(?P<cat>...)_(?P<n>\d+)(?:\s*\((?P<role>...)\))?(?:\|(?P<case>[а-я]{2}))?\]
 // Compiled once, shared read-only by every thread.
 const util::Regex& PLACEHOLDER_RE();
+
+// The roles a party holds in a case, which its placeholders carry: those of
+// civil, arbitration and administrative cases, and those of criminal ones.
+const QStringList& CASE_ROLES();
+const QStringList& CRIMINAL_CASE_ROLES();
+// Whether a placeholder's role is one of them, letter case and blanks at
+// its ends aside.
+bool is_case_role(const QString& role);
+// The parts of a match of PLACEHOLDER_RE that stand for hidden data, in
+// order: the whole match, or, when it has a role that is not blank and no
+// role of a case (is_case_role), all of it but the role, which is read as
+// any other text is.
+std::vector<std::pair<qsizetype, qsizetype>> hidden_parts(const util::RegexMatch& m);
 
 // The comparison form of a value under its category label: two written forms
 // of one value ("+7 916 ..." and "8 916 ...", ООО «Ромашка» and Общество ...

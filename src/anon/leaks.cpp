@@ -30,9 +30,12 @@ LeakDetected::LeakDetected(std::vector<Leak> leaks) : Error(leak_message(leaks))
 
 std::vector<Leak> find_leaks(const QString& text, bool hide_case_numbers)
 {
-    // Blanks of the same length keep every other character where it was.
-    const QString masked = PLACEHOLDER_RE().sub(
-        text, [](const util::RegexMatch& m) { return QString(m.end() - m.start(), u' '); });
+    // Blanks of the same length keep every other character where it was; a
+    // role the user wrote into a placeholder is searched like the rest.
+    QString masked = text;
+    for (const util::RegexMatch& m : PLACEHOLDER_RE().find_all(text))
+        for (const auto& [start, end] : hidden_parts(m))
+            masked.replace(start, end - start, QString(end - start, u' '));
     std::vector<Leak> out;
     for (const Span& sp : resolve_overlaps(find_regex_spans(masked, hide_case_numbers)))
         out.push_back(Leak{sp.start, sp.end, sp.category, BLOCKING_CATEGORIES.contains(sp.category)});

@@ -1,8 +1,9 @@
 #pragma once
 // Leak control, the last check before a text leaves the computer: the
-// detectors run once more over the text with every placeholder blanked, and
-// a taxpayer number, passport number or telephone number still in clear
-// blocks the send.
+// detectors run once more over the text with every placeholder blanked (but
+// a role that is no role of a case: the user may have typed anything
+// there), and a taxpayer number, passport number or telephone number still
+// in clear blocks the send.
 #include <QString>
 #include <vector>
 
@@ -31,7 +32,8 @@ private:
     std::vector<Leak> leaks_;
 };
 
-// Every finding of the detectors outside placeholders, sorted by start.
+// Every finding of the detectors outside the hidden parts of placeholders
+// (hidden_parts), sorted by start.
 std::vector<Leak> find_leaks(const QString& text, bool hide_case_numbers = false);
 // The findings, all non-blocking; LeakDetected when one blocks.
 std::vector<Leak> ensure_no_leaks(const QString& text);

@@ -1,6 +1,5 @@
 #include "practice/query.h"
 
-#include "anon/entity.h"
 #include "anon/leaks.h"
 #include "practice/act.h"
 #include "practice/store.h"
@@ -14,12 +13,6 @@ namespace {
 const util::Regex& case_suffix()
 {
     static const util::Regex re(QStringLiteral("\\|[а-я]{2}\\]"));
-    return re;
-}
-
-const util::Regex& word_char()
-{
-    static const util::Regex re(QStringLiteral("\\w"));
     return re;
 }
 
@@ -39,26 +32,9 @@ std::int64_t bound(std::optional<std::int64_t> case_id)
 
 } // namespace
 
-QString _anon_part(anon::Anonymizer& anon, const QString& piece)
+QString anonymize_query(anon::Anonymizer& anon, const QString& text)
 {
-    if (!word_char().contains(piece))
-        return piece;
-    anon::AnalyzeCall call;
-    call.save = false;
-    return anon.analyze(piece, call).text;
-}
-
-QString anonymize_keeping_placeholders(anon::Anonymizer& anon, const QString& text)
-{
-    QString out;
-    qsizetype pos = 0;
-    for (const util::RegexMatch& m : anon::PLACEHOLDER_RE().find_all(text)) {
-        out += _anon_part(anon, text.mid(pos, m.start() - pos));
-        out += m.group();
-        pos = m.end();
-    }
-    out += _anon_part(anon, text.mid(pos));
-    return case_suffix().sub(out, QStringLiteral("]"));
+    return case_suffix().sub(anon::anonymize_keeping_placeholders(anon, text), QStringLiteral("]"));
 }
 
 QString default_query(tasks::FolderAnalysis& analysis, std::optional<std::int64_t> case_id)
@@ -82,7 +58,7 @@ QString default_query(tasks::FolderAnalysis& analysis, std::optional<std::int64_
         return {};
     auto ca = analysis._anonymizer(id);
     analysis._register_parties(ca->anon(), id);
-    const QString out = anonymize_keeping_placeholders(ca->anon(), joined);
+    const QString out = anonymize_query(ca->anon(), joined);
     ca->store().save();
     return out;
 }
@@ -95,7 +71,7 @@ QString prepare_query(
     auto ca = analysis._anonymizer(id);
     if (id != 0)
         analysis._register_parties(ca->anon(), id);
-    const QString out = util::strip(anonymize_keeping_placeholders(ca->anon(), typed));
+    const QString out = util::strip(anonymize_query(ca->anon(), typed));
     // Saved before the checks: what the query revealed stays known to the case.
     ca->store().save();
     anon::ensure_no_leaks(out);

@@ -1,7 +1,7 @@
 #pragma once
 // The practice search query: proposed from the case and anonymised with the
-// case's own dictionary before it is sent, placeholders already in the text
-// kept as they are and stripped of their grammatical case.
+// case's own dictionary before it is sent, the case's placeholders already
+// in the text kept as they are and stripped of their grammatical case.
 //
 // Blocking calls for a worker thread (AppContext::call).
 #include "anon/anonymizer.h"
@@ -13,12 +13,10 @@
 
 namespace verdolina::practice {
 
-// The text anonymised except where it already holds placeholders; every
+// The text anonymised but for the case's placeholders in it (those of the
+// anonymiser's dictionary, anon::anonymize_keeping_placeholders); every
 // "|xx]" case mark dropped. The dictionary is not saved.
-QString anonymize_keeping_placeholders(anon::Anonymizer& anon, const QString& text);
-// One piece without placeholders, anonymised; unchanged when it holds no
-// word character (the anonymiser is then not called).
-QString _anon_part(anon::Anonymizer& anon, const QString& piece);
+QString anonymize_query(anon::Anonymizer& anon, const QString& text);
 
 // The query proposed from the case's branch and goal (else description,
 // else title), anonymised; "" without a case or anything to propose.

@@ -13,6 +13,7 @@
 // screens show unchanged, before anything is written; database errors pass
 // to the caller unchanged. Every write of several statements is one
 // transaction: it lands whole or not at all.
+#include "anon/entity.h"
 #include "storage/database.h"
 #include "util/error.h"
 #include "util/json.h"
@@ -53,8 +54,7 @@ inline const QStringList PROFILE_FIELDS
           QStringLiteral("phone"), QStringLiteral("email"), QStringLiteral("address"), QStringLiteral("is_advocate"),
           QStringLiteral("bar_registry_no"), QStringLiteral("bar_formation"), QStringLiteral("license_no") };
 
-inline const QStringList ROLES = { QStringLiteral("Истец"), QStringLiteral("Ответчик"), QStringLiteral("Третье лицо"),
-    QStringLiteral("Заявитель"), QStringLiteral("Заинтересованное лицо") };
+inline const QStringList ROLES = anon::CASE_ROLES();
 inline const QSet<QString> PLAINTIFF_ROLES = { QStringLiteral("Истец"), QStringLiteral("Заявитель") };
 inline const QSet<QString> DEFENDANT_ROLES = { QStringLiteral("Ответчик"), QStringLiteral("Заинтересованное лицо") };
 inline const QStringList STAGES = { QStringLiteral("Досудебная"), QStringLiteral("1 инстанция"),
@@ -72,10 +72,7 @@ inline const QStringList CRIMINAL_STAGES
           QStringLiteral("Кассация"), QStringLiteral("Исполнение") };
 inline const QStringList DEFENDED_ROLES = { QStringLiteral("Подозреваемый"), QStringLiteral("Обвиняемый"),
     QStringLiteral("Подсудимый"), QStringLiteral("Осуждённый") };
-inline const QStringList CRIMINAL_ROLES = DEFENDED_ROLES
-    + QStringList { QStringLiteral("Потерпевший"), QStringLiteral("Гражданский истец"),
-          QStringLiteral("Гражданский ответчик"), QStringLiteral("Защитник"), QStringLiteral("Следователь"),
-          QStringLiteral("Дознаватель"), QStringLiteral("Государственный обвинитель"), QStringLiteral("Свидетель") };
+inline const QStringList CRIMINAL_ROLES = anon::CRIMINAL_CASE_ROLES();
 
 // --- records ---
 

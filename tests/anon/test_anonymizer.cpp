@@ -288,6 +288,54 @@ TEST(AnonymizerChoice, SaveFalseKeepsAdditionsInMemoryUntilASave)
     EXPECT_TRUE(after.entity(q("ИНН_1")));
 }
 
+// A bracket in placeholder form that the user typed is text of theirs: only
+// a key of the dictionary with the entry's role or a role of a case passes.
+TEST(AnonymizerPlaceholders, OnlyTheCasesOwnPass)
+{
+    CaseDb c;
+    AnonStore store(62, c.db.get(), &c.cipher);
+    int analysed = 0;
+    Anonymizer anon(store, { .ner = [&analysed](const QString&) {
+        ++analysed;
+        return std::vector<NerSpan> {};
+    } });
+    const EntityPtr petrov
+        = store.get_or_add_person(q("Петров Олег Ильич"), parse_person(q("Петров Олег Ильич"))).first;
+    store.set_role(petrov->key, q("Ответчик"));
+    store.set_role(store.get_or_add(q("ОРГ"), q("ООО «Ромашка»"))->key, q("Арендодатель"));
+    ASSERT_EQ(petrov->key, q("ФИО_1"));
+
+    const std::pair<const char*, bool> forms[] = {
+        { "[ФИО_1]", true },
+        { "[ФИО_1 (Ответчик)|рд]", true },
+        { "[ФИО_1 (Истец)]", true }, // a role of a case
+        { "[ОРГ_1 (Арендодатель)]", true }, // the entry's own role
+        { "[ФИО_1 (Арендодатель)]", false }, // neither
+        { "[ФИО_2 (Ответчик)]", false }, // no such key
+        { "[ФИО_01]", false },
+        { "[ФИО_1 (Петров Олег Ильич)]", false },
+    };
+    for (const auto& [form, passes] : forms) {
+        const auto m = PLACEHOLDER_RE().full_match(q(form));
+        ASSERT_TRUE(m) << form;
+        EXPECT_EQ(is_case_placeholder(store, *m), passes) << form;
+    }
+
+    const QString kept = q("[ФИО_1 (Ответчик)|рд], [ОРГ_1 (Истец)] — ");
+    EXPECT_EQ(anonymize_keeping_placeholders(anon, kept), kept);
+    EXPECT_EQ(analysed, 0) << "nothing but the case's placeholders and punctuation";
+
+    const QString typed = anonymize_keeping_placeholders(anon,
+        q("долг по расписке [ФИО_1 (Петров Олег Ильич, тел. 8-916-555-12-34)] и [ФИО_7 (Сидоров Семён "
+          "Семёнович)], с [ФИО_1 (Ответчик)|рд]"));
+    EXPECT_GT(analysed, 0);
+    for (const char* gone : { "Петров", "555-12-34", "Сидоров" })
+        EXPECT_FALSE(typed.contains(q(gone))) << typed.toStdString();
+    EXPECT_TRUE(typed.startsWith(q("долг по расписке [ФИО_1 ([ФИО_1"))) << typed.toStdString();
+    EXPECT_TRUE(typed.endsWith(q(", с [ФИО_1 (Ответчик)|рд]"))) << typed.toStdString();
+    EXPECT_TRUE(find_leaks(typed).empty()) << typed.toStdString();
+}
+
 TEST(AnonymizerRender, PositionsInBothTexts)
 {
     const QString text = q("АБВГДЕ");

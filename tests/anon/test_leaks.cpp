@@ -43,7 +43,7 @@ TEST(Leaks, AnonymisedTextPassesAndPositionsKeepTheirPlace)
     EXPECT_TRUE(ensure_no_leaks(r.text).empty());
 
     EXPECT_TRUE(find_leaks(QString()).empty());
-    EXPECT_TRUE(find_leaks(q("[ИНН_1][ТЕЛ_12 (Истец 7707083893)|рд] [ПАСПОРТ_3]")).empty());
+    EXPECT_TRUE(find_leaks(q("[ИНН_1][ТЕЛ_12 (Истец)|рд] [ПАСПОРТ_3] [ФИО_1 ( гражданский ИСТЕЦ )]")).empty());
 
     // A finding after a placeholder is reported where it stands.
     const QString mixed = q("[ФИО_1 (Истец)|рд] ИНН 7707083893");
@@ -80,4 +80,34 @@ TEST(Leaks, CaseNumbersOnlyWhenAsked)
     EXPECT_EQ(found[0].category, q("ДЕЛО"));
     EXPECT_FALSE(found[0].blocking);
     EXPECT_NO_THROW(ensure_no_leaks(text));
+}
+
+// A placeholder hides its key, never what the user typed as its role: a
+// role that is no role of a case is searched like the text around it.
+TEST(Leaks, RolesTypedIntoPlaceholdersAreRead)
+{
+    struct Case {
+        const char* text;
+        const char* found; // the blocking finding, or nullptr for none
+    };
+    const Case cases[] = {
+        { "долг по расписке [ФИО_2 (Петров Олег Ильич, тел. 8-916-555-12-34)]", "8-916-555-12-34" },
+        { "[ТЕЛ_12 (Истец 7707083893)|рд]", "7707083893" },
+        { "[ОРГ_1(паспорт 4506 123456)]", "4506 123456" },
+        { "[ФИО_2 (Ответчик)] и [ФИО_3 (Потерпевший)|дт]", nullptr },
+        { "[ФИО_9 (Арендодатель)]", nullptr },
+    };
+    for (const Case& c : cases) {
+        const QString text = q(c.text);
+        std::vector<Leak> blocking = find_leaks(text);
+        std::erase_if(blocking, [](const Leak& l) { return !l.blocking; });
+        if (!c.found) {
+            EXPECT_TRUE(blocking.empty()) << c.text;
+            EXPECT_NO_THROW(ensure_no_leaks(text)) << c.text;
+            continue;
+        }
+        ASSERT_EQ(blocking.size(), 1u) << c.text;
+        EXPECT_EQ(text.mid(blocking[0].start, blocking[0].end - blocking[0].start), q(c.found)) << c.text;
+        EXPECT_THROW(ensure_no_leaks(text), LeakDetected) << c.text;
+    }
 }

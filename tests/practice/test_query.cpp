@@ -50,10 +50,12 @@ TEST_F(Anonymised, PlaceholdersPassUntouchedAndLoseTheirCase)
 {
     anon::AnonStore store;
     anon::Anonymizer anonymizer(store, runner->_anon_options());
-    EXPECT_EQ(anonymize_keeping_placeholders(anonymizer, QStringLiteral("[ФИО_1|рп], [ОРГ_2 (Истец)|дп] — ")),
-        u"[ФИО_1], [ОРГ_2 (Истец)] — ");
+    store.get_or_add(QStringLiteral("ФИО"), QStringLiteral("Петров"));
+    store.get_or_add(QStringLiteral("ОРГ"), QStringLiteral("ООО «Ромашка»"));
+    EXPECT_EQ(anonymize_query(anonymizer, QStringLiteral("[ФИО_1|рп], [ОРГ_1 (Истец)|дп] — ")),
+        u"[ФИО_1], [ОРГ_1 (Истец)] — ");
     EXPECT_EQ(*ner_calls, 0) << "no word character outside placeholders: nothing analysed";
-    EXPECT_EQ(anonymize_keeping_placeholders(anonymizer, QStringLiteral("слово|ая] дальше")), u"слово] дальше");
+    EXPECT_EQ(anonymize_query(anonymizer, QStringLiteral("слово|ая] дальше")), u"слово] дальше");
     EXPECT_GT(*ner_calls, 0);
 }
 
@@ -67,6 +69,20 @@ TEST_F(Anonymised, PreparedQueryOfACase)
     EXPECT_FALSE(q.contains(u'\n'));
     EXPECT_FALSE(q.contains(u'|'));
     EXPECT_GE(dictionary_rows(case_id), 2) << "party and telephone saved in the case's dictionary";
+}
+
+// What the lawyer types inside a bracket is no placeholder of the case: it
+// is anonymised as the words around it are.
+TEST_F(Anonymised, TextTypedInsideABracketIsAnonymised)
+{
+    const QString q = prepare_query(*runner, case_id,
+        QStringLiteral("долг по расписке [ФИО_1 (Сидоров Олег Ильич, тел. 8-916-555-12-34)], [ФИО_9 (Козлов "
+                       "Кирилл Андреевич)] и [ФИО_1 (Истец)|рд]"));
+    for (const char* gone : { "Сидоров", "555-12-34", "Козлов" })
+        EXPECT_FALSE(q.contains(QString::fromUtf8(gone))) << q.toStdString();
+    EXPECT_TRUE(q.startsWith(u"долг по расписке [ФИО_1 ([")) << q.toStdString();
+    EXPECT_TRUE(q.endsWith(u" и [ФИО_1 (Истец)]")) << q.toStdString();
+    EXPECT_EQ(prepare_query(*runner, case_id, q), q) << "the query as shown is sent at the second press";
 }
 
 TEST_F(Anonymised, QueryLimits)

@@ -114,6 +114,9 @@ TEST(SubmitBody, ChecksInOrder)
         u"Текст акта слишком короткий: нужно не меньше 300 символов.");
     const QString leaky = QString(300, u'т') + QStringLiteral(" ИНН 7707083893");
     EXPECT_THROW(submit_body(bad, leaky, default_allowed_hosts(), kToday), anon::LeakDetected);
+    // A number written as a placeholder's role is read too.
+    const QString in_role = QString(300, u'т') + QStringLiteral(" [ФИО_1 (тел. 8-916-555-12-34)]");
+    EXPECT_THROW(submit_body(good_meta(), in_role, default_allowed_hosts(), kToday), anon::LeakDetected);
     const Json body
         = submit_body(good_meta(), QStringLiteral("  ") + QString(300, u'т'), default_allowed_hosts(), kToday);
     EXPECT_EQ((--body.end()).key(), "text");

@@ -118,7 +118,9 @@ std::vector<Span> compute_spans(const QString& text, const KeyValues& revealed, 
         QString tip = QStringLiteral("Скрыто: щёлкните, чтобы раскрыть");
         if (auto real = originals.value(key))
             tip += QStringLiteral(" («") + *real + QStringLiteral("»)");
-        out.push_back({ m.start(), m.end(), QStringLiteral("placeholder"), key, tip });
+        // A role the user typed in is no hidden data: it goes as written.
+        for (const auto& [start, end] : anon::hidden_parts(m))
+            out.push_back({ start, end, QStringLiteral("placeholder"), key, tip });
     }
     for (const auto& [key, value] : revealed) {
         if (value.isEmpty())

@@ -77,8 +77,9 @@ const QMap<QString, QString>& COLORS();
 // "\[НЕРАЗБОРЧИВО[^\]\n]*\]": a place where the source is unreadable.
 const util::Regex& UNCLEAR_RE();
 
-// Placeholders in text order, then the revealed values by key in the
-// mapping's order, then unclear marks, then blocking leaks; never merged.
+// The hidden parts of placeholders (anon::hidden_parts) in text order, then
+// the revealed values by key in the mapping's order, then unclear marks,
+// then blocking leaks; never merged.
 std::vector<Span> compute_spans(const QString& text, const KeyValues& revealed, const KeyValues& originals);
 
 // Leak category -> the word of the block message.
