@@ -303,6 +303,11 @@ QString led(const QString& first, const QString& pattern);
 
 QString date_fragment();
 
+// A lookahead after a line break inside a value: the next line is not blank
+// and does not plainly begin something else (a list item, a label with its
+// colon, or with `headings` a heading wholly in capitals).
+QString next_line_goes_on(bool headings);
+
 // The words of a list written with single spaces between them.
 std::vector<QString> words_of(const char16_t* list);
 
