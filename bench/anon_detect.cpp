@@ -263,6 +263,7 @@ int register_long_runs()
         { "passport_words", QStringLiteral("паспорт1") },
         { "regions", QStringLiteral("Московская обл., ") },
         { "address_line", QStringLiteral("г. Москва, ул. Ленина, д. 1, ") },
+        { "accounts_without_bik", QStringLiteral("р/с 40702810438000060471 ") },
     };
     for (const auto& [name, unit] : runs) {
         const QString text = to_hundred_kb(unit);

@@ -59,9 +59,13 @@ Windows birth_label_windows(const Folded& f, bool)
     return out;
 }
 
+// The words that announce an account. Searched in the whole text, with the
+// start limited, not in a piece of it: the matcher would check the whole
+// text again at each later search of another pattern in it.
 const Regex& acc_context_re()
 {
-    static const Regex re = compile_pattern(QStringLiteral(R"((?:р/с|р\.\s?с\.|к/с|к\.\s?с\.|сч[её]т\w*|л/с))"), true);
+    static const Regex re = compile_pattern(
+        QStringLiteral(R"((?:р/с|р\.\s?с\.|к/с|к\.\s?с\.|сч[её]т|л/с))"), true, false, Regex::StartLimit);
     return re;
 }
 
@@ -79,7 +83,16 @@ bool account_ok(const QString& value, const QString& text, qsizetype start, cons
     if (biks.accepts(value))
         return true;
     const qsizetype from = code_points_before(text, start, 40);
-    return acc_context_re().contains(text.mid(from, start - from));
+    // A word that ends before the number, as in the text before it alone.
+    for (qsizetype at = from; at < start;) {
+        const auto m = acc_context_re().search_starting_by(text, at, start - 1);
+        if (!m)
+            return false;
+        if (m->end() <= start)
+            return true;
+        at = m->start() + 1;
+    }
+    return false;
 }
 
 const Compiled& case_no_re()
