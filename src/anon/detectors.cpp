@@ -190,6 +190,7 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
             out.push_back(Span { s, e, det.category, value, source });
         }
     }
+    drop_treasury_requisites(folded, out);
     add_passport_issues(text, ascii, out);
     const std::size_t orgs = out.size();
     for (const auto& m : org_re().find_all(text))
