@@ -263,6 +263,12 @@ int register_long_runs()
         { "passport_words", QStringLiteral("паспорт1") },
         { "regions", QStringLiteral("Московская обл., ") },
         { "address_line", QStringLiteral("г. Москва, ул. Ленина, д. 1, ") },
+        { "accounts_without_bik", QStringLiteral("р/с 40702810438000060471 ") },
+        { "org_quotes", QStringLiteral("ООО «") },
+        { "org_form_wrapped", QStringLiteral("Общество с ограниченной ответственностью «Ромашка\n") },
+        { "area_codes", QStringLiteral("(495) ") },
+        { "phone_wraps", QStringLiteral("8 555-\n") },
+        { "treasury_requisites", QStringLiteral("УФК ИНН 7707089101 КПП 770701001 ") },
     };
     for (const auto& [name, unit] : runs) {
         const QString text = to_hundred_kb(unit);

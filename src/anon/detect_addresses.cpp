@@ -8,22 +8,25 @@
 
 namespace verdolina::anon::detect {
 
-namespace {
-
-// What may stand between a unit of an address and its name or number: blanks
-// and at most one line break, as wrapped text layers break a line after any
-// unit («ул.⏎Ленина», «д.⏎7»), unless the next line is blank or plainly
-// begins something else: a list item, a label with its colon, or (outside
-// an address in capitals) a heading wholly in capitals.
-QString unit_gap(bool headings)
+QString next_line_goes_on(bool headings)
 {
-    const QString h = QStringLiteral(R"([ \t\x{a0}])");
     QString something_else = QStringLiteral(R"((?:\r?\n|$|[\-•*–—][ \t]|\d{1,3}[.)][ \t]+[А-ЯЁA-Z]|)"
                                             R"([А-ЯЁа-яёA-Za-z]++(?:[ \t]+[А-ЯЁа-яёA-Za-z]++){0,2}[ \t]*:))");
     if (headings)
         something_else += QStringLiteral(R"(|[А-ЯЁ]{2,}+(?:[ \t]+[А-ЯЁ]{2,}+)*+[ \t]*(?:\r?\n|$))");
-    return QStringLiteral("(?>") + h + QStringLiteral(R"(*+(?:\r?\n)") + h + QStringLiteral("*+(?!") + something_else
-        + QStringLiteral("))?)");
+    return QStringLiteral(R"((?![ \t\x{a0}]*+(?:)") + something_else + QStringLiteral("))");
+}
+
+namespace {
+
+// What may stand between a unit of an address and its name or number: blanks
+// and at most one line break, as wrapped text layers break a line after any
+// unit («ул.⏎Ленина», «д.⏎7»), unless the next line goes on otherwise.
+QString unit_gap(bool headings)
+{
+    const QString h = QStringLiteral(R"([ \t\x{a0}])");
+    return QStringLiteral("(?>") + h + QStringLiteral(R"(*+(?:\r?\n)") + next_line_goes_on(headings) + h
+        + QStringLiteral("*+)?)");
 }
 
 const Compiled& address_re()

@@ -303,6 +303,11 @@ QString led(const QString& first, const QString& pattern);
 
 QString date_fragment();
 
+// A lookahead after a line break inside a value: the next line is not blank
+// and does not plainly begin something else (a list item, a label with its
+// colon, or with `headings` a heading wholly in capitals).
+QString next_line_goes_on(bool headings);
+
 // The words of a list written with single spaces between them.
 std::vector<QString> words_of(const char16_t* list);
 
@@ -335,6 +340,9 @@ const Compiled& bik_find_re();
 // Accepted by a BIK of the text against which it validates, else by an
 // account word within the 40 characters before it.
 bool account_ok(const QString& value, const QString& text, qsizetype start, const BikKeys& biks);
+// The treasury's INN, KPP and BIK, and its body's, in the requisites for a
+// payment into the budget, taken out of `out`: they are no one's.
+void drop_treasury_requisites(const Folded& text, std::vector<Span>& out);
 const Compiled& case_no_re();
 const Regex& org_re();
 // The issuing office and date after each passport number found in `out`, as

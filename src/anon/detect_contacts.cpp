@@ -88,30 +88,44 @@ void add_contact_detectors(DetectorTable& t)
                 R"((?:\.[a-z0-9\-]+){0,126}\.(?:ru|рф|com|net|org|su|info|biz|рус|online|site|pro|io))"
                 R"((?![\w])(?:/[^\s<>"«»]*)?|(?<![@\w.])[a-z0-9][a-z0-9\-]*+(?<!http|https|www)(*SKIP)(*F)))")),
         true, site_check);
-    // 15
+    // A wrapped line may break a number right after the hyphen between two
+    // of its groups: «555-⏎12-34».
+    const QString hyphen_break = QStringLiteral(R"(-[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)");
+    const QString sep = QStringLiteral("(?:") + hyphen_break + QStringLiteral(R"(|[\s\-])?)");
+    const QString hyphen = QStringLiteral("(?:") + hyphen_break + QStringLiteral("|-)");
+    // The area code of three, four or five digits and the local number's
+    // first group: ten digits with the two groups of two that follow.
+    const auto area = [&sep](const QString& open, const QString& close) {
+        return QStringLiteral("(?:") + open + QStringLiteral(R"(\d{3})") + close + sep + QStringLiteral(R"(\d{3}|)")
+            + open + QStringLiteral(R"(\d{4})") + close + sep + QStringLiteral(R"(\d{2}|)") + open
+            + QStringLiteral(R"(\d{5})") + close + sep + QStringLiteral(R"(\d))");
+    };
+    // 15: after the trunk prefix, «8 (495) 765-43-21», «8 (3822) 41-17-05»,
+    // «+7 (34922) 5-12-34»; or a landline's area code in brackets with no
+    // prefix, «(495) 123-45-67». Russian area codes begin with 3, 4, 8 or
+    // 9, which no year in brackets does.
     t.add(15, PHONE,
-        // Ten digits after the trunk prefix, the area code of three, four or
-        // five of them: «8 (495) 765-43-21», «8 (3822) 41-17-05», «+7 (34922) 5-12-34».
-        QStringLiteral(R"((?:(?<![\d+])(?:\+7|8)|\+7)[\s\-]?)"
-                       R"((?:\(?\d{3}\)?[\s\-]?\d{3}|\(?\d{4}\)?[\s\-]?\d{2}|\(?\d{5}\)?[\s\-]?\d))"
-                       R"([\s\-]?\d{2}[\s\-]?\d{2})")
-            + NDA(),
+        QStringLiteral(R"((?:(?:(?<![\d+])(?:\+7|8)|\+7)[\s\-]?)")
+            + area(QStringLiteral(R"(\(?)"), QStringLiteral(R"(\)?)"))
+            + QStringLiteral(R"(|(?<![\w+()\-])(?=\([3489]))") + area(QStringLiteral(R"(\()"), QStringLiteral(R"(\))"))
+            + u')' + sep + QStringLiteral(R"(\d{2})") + sep + QStringLiteral(R"(\d{2})") + NDA(),
         false);
-    t.last().may_match = any_written({ u"8", u"+7" });
+    t.last().may_match = any_written({ u"8", u"+7", u"(" });
     // 24: a local number of five to seven digits after a phone word, which
     // the trunk-prefixed form of detector 15 misses: «тел. 45-67-89».
     t.add(24, PHONE,
         QStringLiteral(R"((?=т)(?:(?:(?<![\wА-Яа-яЁё])тел\.?|телефон\w*+)[^\d\n]{0,20}?(?P<v>)") + ND()
-            + QStringLiteral(R"((?:\d{3}-\d{2}-\d{2}|\d{1,2}-\d{2}-\d{2})))") + NDA()
-            + QStringLiteral(R"(|телефон\w*+(*SKIP)(*F)))"),
+            + QStringLiteral(R"((?:\d{3}|\d{1,2}))") + hyphen + QStringLiteral(R"(\d{2})") + hyphen
+            + QStringLiteral(R"(\d{2}))") + NDA() + QStringLiteral(R"(|телефон\w*+(*SKIP)(*F)))"),
         true);
     t.last().may_match = any_word({ u"тел" });
     // 26: a phone number in international form with a country code other than Russia's
     // («+44 20 7946 0958», «+1 (212) 555-01-00»): 10 to 15 digits in groups,
     // never an amount with its kopecks or cents («+15 000 000,00»).
     t.add(26, PHONE,
-        QStringLiteral(R"((?<![\w+])\+(?!7)[1-9]\d{0,2}(?:[ \-\x{a0}]?\(?\d{1,5}\)?){1,6}+(?![,.]\d))") + NDA(), false,
-        international_phone_check);
+        QStringLiteral(R"((?<![\w+])\+(?!7)[1-9]\d{0,2}(?:(?:)") + hyphen_break
+            + QStringLiteral(R"(|[ \-\x{a0}])?\(?\d{1,5}\)?){1,6}+(?![,.]\d))") + NDA(),
+        false, international_phone_check);
     t.last().may_match = [](const Folded& f) { return f.text.contains(u'+'); };
 }
 

@@ -6,16 +6,61 @@ namespace verdolina::anon::detect {
 
 const Regex& org_re()
 {
-    static const Regex re
-        = compile_pattern(QStringLiteral(R"((?=[ОПЗНАТГМФСЖК])(?<![\wА-Яа-яЁё])(?:)"
-                                         "(?:Общество с ограниченной ответственностью|Публичное акционерное общество|"
-                                         "Закрытое акционерное общество|Открытое акционерное общество|"
-                                         "Непубличное акционерное общество|Акционерное общество|"
-                                         "Автономная некоммерческая организация|Товарищество собственников жилья)"
-                                         "|(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|НКО|АНО|ГУП|МУП|ФГУП|ТСЖ|СНТ|ЖСК|КФХ|ТОО)"
-                                         // A kind of business named after the form: «ООО ПКО «…»», «ООО МФК «…»».
-                                         R"()(?:[ \t\u00a0]+(?:ПКО|МФК|МКК|МФО|КПК|СЗ|УК|ЧОП|ЧОО|НПФ|КБ|СК|ИК))?)"
-                                         R"([ \t\u00a0]*[«"“„][^«»"“”„\n]{1,80}[»"”“])"));
+    static const Regex re = [] {
+        const QString h = QStringLiteral(R"([ \t\x{a0}])");
+        // Blanks with at most one line break, between the words of a form.
+        const QString ws = QStringLiteral("(?:") + h + QStringLiteral(R"(++(?:\r?\n)") + h
+            + QStringLiteral(R"(*+)?|\r?\n)") + h + QStringLiteral("*+)");
+        // A legal form written out, in any of its cases: «Обществом с
+        // ограниченной ответственностью», «Акционерного общества».
+        const QString noun = QStringLiteral("(?:о|а|у|ом|е)");
+        const QString adj = QStringLiteral("(?:ое|ого|ому|ым|ом)");
+        const QString fem = QStringLiteral("(?:ая|ой|ую|ою)");
+        const QString long_form = QStringLiteral("(?i:обществ") + noun + ws + u'с' + ws + QStringLiteral("ограниченной")
+            + ws + QStringLiteral("ответственностью|(?:(?:публичн|непубличн|закрыт|открыт)") + adj + ws
+            + QStringLiteral(")?акционерн") + adj + ws + QStringLiteral("обществ") + noun + QStringLiteral("|автономн")
+            + fem + ws + QStringLiteral("некоммерческ") + fem + ws
+            + QStringLiteral("организаци(?:я|и|ю|ей|ею)|товариществ") + noun + ws + QStringLiteral("собственников") + ws
+            + QStringLiteral("жилья)");
+        const QString short_form
+            = QStringLiteral("(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|НКО|АНО|ГУП|МУП|ФГУП|ТСЖ|СНТ|ЖСК|КФХ|ТОО)"
+                             // A kind of business after the form: «ООО ПКО «…»», «ООО МФК «…»».
+                             R"((?:[ \t\x{a0}]+(?:ПКО|МФК|МКК|МФО|КПК|СЗ|УК|ЧОП|ЧОО|НПФ|КБ|СК|ИК))?)");
+        // A character of a quoted name, (?&c); a wrapped line goes on inside
+        // it unless the next line plainly begins something else. A descriptor
+        // before an inner quoted name holds no comma, (?&d). Called, not
+        // written out at each count, which would make the pattern too large.
+        const QString goes_on = QStringLiteral(R"(|\r?\n)") + next_line_goes_on(true) + u')';
+        const QString chars = QStringLiteral(R"((?(DEFINE)(?<c>[^«»"“”„\r\n])") + goes_on
+            + QStringLiteral(R"((?<d>[^«»"“”„\r\n,;])") + goes_on + u')';
+        const QString ch = QStringLiteral("(?&c)");
+        const QString desc = QStringLiteral("(?&d)");
+        // The name in quotes, with one inner quoted name after a descriptor
+        // («Коллекторское агентство «Альфа»»), the two closing quotes
+        // written as one or as two. In straight quotes an inner name opens
+        // after a blank, and no quote after a blank closes one.
+        const QString guillemets = QStringLiteral("«(?!»)(?:") + desc + QStringLiteral(R"({0,60}[«„"“])") + ch
+            + QStringLiteral(R"({1,80}[»“”"](?:)") + ch + QStringLiteral("{0,40}»|»?)|") + ch
+            + QStringLiteral("{1,80}»)");
+        const QString closes = QStringLiteral(R"((?<![ \t\x{a0}]))");
+        const QString straight = QStringLiteral(R"(["“„](?:)") + desc + QStringLiteral(R"({0,60}(?<=[\s(])["“„«])") + ch
+            + QStringLiteral("{1,80}") + closes + QStringLiteral(R"(["”“»](?:)") + ch + QStringLiteral("{0,40}")
+            + closes + QStringLiteral(R"(["”“]|["”“]?)|)") + ch + QStringLiteral("{1,80}") + closes
+            + QStringLiteral(R"(["”“»]))");
+        // A firm's short Latin name as the sender of a message: «с номера
+        // "Dolg-Stop"», «отправитель «FinCollect»».
+        const QString sender = QStringLiteral(
+            R"((?i:с(?:[ \t\x{a0}]+короткого)?[ \t\x{a0}]+номера|отправител\w{0,3}|от[ \t\x{a0}]+имени))"
+            R"([ \t\x{a0}]{0,3}:?[ \t\x{a0}]{0,3}\K["«“„](?=[A-Za-z0-9\-.&]{2,20}["»”“]))"
+            R"([A-Za-z][A-Za-z0-9]*+(?:[\-.&][A-Za-z0-9]++)*+["»”“])");
+        // A match begins with a form's capital, or with the first two small
+        // letters of a form or of a sender's words: the matcher's own
+        // start-up search cannot tell Cyrillic letters apart.
+        return compile_pattern(
+            QStringLiteral(R"((?=[ОПЗНАТГМФСЖК]|об|от|ак|ав|пу|не|за|то|с[ \t\x{a0}])(?<![\wА-Яа-яЁё])(?:(?:)")
+            + long_form + u'|' + short_form + u')' + h + QStringLiteral(R"(*+(?:\r?\n)") + h + QStringLiteral("*+)?(?:")
+            + guillemets + u'|' + straight + QStringLiteral(")|") + sender + u')' + chars);
+    }();
     return re;
 }
 

@@ -2,6 +2,7 @@
 // numbers, accounts, cards, cadastral numbers), birth dates, vehicle plates
 // and VINs.
 #include "anon/detect_common.h"
+#include "util/text.h"
 
 namespace verdolina::anon::detect {
 
@@ -59,13 +60,132 @@ Windows birth_label_windows(const Folded& f, bool)
     return out;
 }
 
+// The words that announce an account. Searched in the whole text, with the
+// start limited, not in a piece of it: the matcher would check the whole
+// text again at each later search of another pattern in it.
 const Regex& acc_context_re()
 {
-    static const Regex re = compile_pattern(QStringLiteral(R"((?:р/с|р\.\s?с\.|к/с|к\.\s?с\.|сч[её]т\w*|л/с))"), true);
+    static const Regex re = compile_pattern(
+        QStringLiteral(R"((?:р/с|р\.\s?с\.|к/с|к\.\s?с\.|сч[её]т|л/с))"), true, false, Regex::StartLimit);
     return re;
 }
 
+// Whether the number begins with `prefix`, in whatever digits it is written.
+bool begins_with(const QString& digits, QStringView prefix)
+{
+    if (digits.size() < prefix.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i)
+        if (digits.at(i).digitValue() != prefix.at(i).digitValue())
+            return false;
+    return true;
+}
+
+// The accounts of the treasury: the single treasury account (40102…), the
+// treasury accounts of the bodies it serves (03…) and the accounts of the
+// revenue it distributes (40101…). They are no one's.
+bool treasury_account(const QString& value)
+{
+    return begins_with(value, u"03") || begins_with(value, u"40101") || begins_with(value, u"40102");
+}
+
+// Whether a label names the twenty digits at `start` as a budget code or an
+// accrual's identifier, not an account: «КБК 18811601123010001140», «УИН
+// 18810477230000123456», «код бюджетной классификации (КБК)»,
+// «идентификатор начисления». Read by hand, as acc_context_re is searched.
+bool budget_label_before(const QString& text, qsizetype start)
+{
+    const auto word_before = [&text](qsizetype& at) {
+        while (at > 0 && (text.at(at - 1).isSpace() || QStringView(u":№()").contains(text.at(at - 1))))
+            --at;
+        const qsizetype end = at;
+        while (at > 0 && end - at < 16 && text.at(at - 1).isLetter())
+            --at;
+        return util::lower(text.mid(at, end - at));
+    };
+    qsizetype at = start;
+    const QString last = word_before(at);
+    if (last == u"кбк" || last == u"уин" || last == u"уип" || last == u"классификации" || last == u"идентификатор")
+        return true;
+    return (last == u"начисления" || last == u"платежа") && word_before(at) == u"идентификатор";
+}
+
+// What tells whose the requisites beside it are, in a requisites block for
+// a payment into the budget: the treasury (its name, its accounts, the
+// budget's codes), or another party (a legal form, a role, the payer, a
+// blank line between); the payee's label opens a block and says nothing.
+const Regex& payee_re()
+{
+    static const Regex re = compile_pattern(
+        QStringLiteral(R"((?P<treasury>(?<![\wА-Яа-яЁё])(?:УФК|ТОФК|ЕКС|КБК|УИН)(?![\wА-Яа-яЁё])|(?i:казначейс)|)"
+                       R"((?<!\d)(?:03\d{18}|4010[12]\d{15})(?!\d))|)"
+                       R"((?<![\wА-Яа-яЁё])(?:(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|ИП|НКО|АНО)(?![\wА-Яа-яЁё])|)"
+                       R"((?i:плательщик|обществ\w*+\s+с\s+ограниченн|акционерн\w*+\s+обществ|)"
+                       R"(индивидуальн\w*+\s+предпринимател|истц|истец|ответчик|должник|взыскател|заявител)))"
+                       R"(|(?P<payee>(?i:получател))|\n[ \t\x{a0}]*+\r?\n)"));
+    return re;
+}
+
+// Whether the text may name the treasury at all, by its name or its
+// accounts: a cheap test before the words above are looked for.
+bool may_name_treasury(const Folded& f)
+{
+    return f.text.contains(QStringView(u"УФК")) || f.folded.contains(QStringView(u"казначейс"))
+        || std::any_of(f.ascii_runs().begin(), f.ascii_runs().end(),
+            [&f](const auto& run) { return run.second == 20 && treasury_account(f.text.mid(run.first, 20)); });
+}
+
 } // namespace
+
+void drop_treasury_requisites(const Folded& f, std::vector<Span>& out)
+{
+    if (!may_name_treasury(f))
+        return;
+    enum class Names { Treasury, Other, Payee };
+    struct Word {
+        qsizetype start;
+        Names names;
+    };
+    std::vector<Word> words;
+    for (const auto& m : payee_re().find_all(f.text))
+        words.push_back(Word { m.start(),
+            m.matched(QStringLiteral("treasury"))    ? Names::Treasury
+                : m.matched(QStringLiteral("payee")) ? Names::Payee
+                                                     : Names::Other });
+    // The requisite at [start, end) is the treasury's or its body's when the
+    // nearest of those words before it (a payee's label passed over) names
+    // the treasury; or when none does, or a payee's label follows the one
+    // that names another party, and the nearest after it names the treasury
+    // («Получатель: ИФНС …, ИНН …, казначейский счёт …», «ИНН … КПП …⏎УФК
+    // по …» of a payment order). Each side is read 300 characters far.
+    constexpr qsizetype reach = 300;
+    const auto belongs_to_treasury = [&words](qsizetype start, qsizetype end) {
+        auto it = std::lower_bound(
+            words.begin(), words.end(), start, [](const Word& w, qsizetype at) { return w.start < at; });
+        const auto after = it;
+        bool payee_after = false;
+        while (it != words.begin() && std::prev(it)->start >= start - reach) {
+            --it;
+            if (it->names != Names::Payee) {
+                if (it->names == Names::Treasury)
+                    return true;
+                if (!payee_after)
+                    return false;
+                break;
+            }
+            payee_after = true;
+        }
+        for (it = after; it != words.end() && it->start <= end + reach; ++it)
+            if (it->names != Names::Payee)
+                return it->start >= end && it->names == Names::Treasury;
+        return false;
+    };
+    std::erase_if(out, [&belongs_to_treasury](const Span& s) {
+        // A body's taxpayer number has ten digits; a person's, twelve.
+        const bool body = s.category == KPP || s.category == BIK || (s.category == INN && s.value.size() == 10);
+        return body && belongs_to_treasury(s.start, s.end);
+    });
+}
 
 const Compiled& bik_find_re()
 {
@@ -76,10 +196,21 @@ const Compiled& bik_find_re()
 
 bool account_ok(const QString& value, const QString& text, qsizetype start, const BikKeys& biks)
 {
+    if (treasury_account(value) || budget_label_before(text, start))
+        return false;
     if (biks.accepts(value))
         return true;
     const qsizetype from = code_points_before(text, start, 40);
-    return acc_context_re().contains(text.mid(from, start - from));
+    // A word that ends before the number, as in the text before it alone.
+    for (qsizetype at = from; at < start;) {
+        const auto m = acc_context_re().search_starting_by(text, at, start - 1);
+        if (!m)
+            return false;
+        if (m->end() <= start)
+            return true;
+        at = m->start() + 1;
+    }
+    return false;
 }
 
 const Compiled& case_no_re()

@@ -48,6 +48,26 @@ QString without_reply_marks(QString text)
     return text;
 }
 
+// Takes out the passport numbers found on a driving licence's number, which
+// has a passport's shape too. They would lose to the licence's own span,
+// and would take its date of issue for a passport's.
+void drop_passports_on_licences(std::vector<Span>& out)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> licences; // one detector's: disjoint, in order
+    for (const Span& s : out)
+        if (s.category == DRIVER)
+            licences.emplace_back(s.start, s.end);
+    if (licences.empty())
+        return;
+    std::erase_if(out, [&licences](const Span& s) {
+        if (s.category != PASSPORT)
+            return false;
+        const auto after = std::lower_bound(
+            licences.begin(), licences.end(), s.end, [](const auto& l, qsizetype at) { return l.first < at; });
+        return after != licences.begin() && std::prev(after)->second > s.start;
+    });
+}
+
 } // namespace
 
 size_t qHash(const Span& span, size_t seed) noexcept
@@ -190,6 +210,8 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
             out.push_back(Span { s, e, det.category, value, source });
         }
     }
+    drop_treasury_requisites(folded, out);
+    drop_passports_on_licences(out);
     add_passport_issues(text, ascii, out);
     const std::size_t orgs = out.size();
     for (const auto& m : org_re().find_all(text))

@@ -213,7 +213,7 @@ public:
         quoted_orgs(chunk, found);
         places(chunk, toks, found);
         persons(chunk, toks, found);
-        marked_words(toks, found);
+        marked_words(chunk, toks, found);
         return choose(found);
     }
 
@@ -541,10 +541,14 @@ private:
 
     // --- words marked as organisations ---------------------------------------
 
-    static void marked_words(const std::vector<Token>& toks, std::vector<Found>& found)
+    static void marked_words(const QString& chunk, const std::vector<Token>& toks, std::vector<Found>& found)
     {
         for (const Token& t : toks) {
             if (t.kind != Kind::Word || !t.cap || t.initial || short_forms().full_match(t.text))
+                continue;
+            // Letters joined to a number by a hyphen are its prefix, no
+            // name: «№ КУВИ-001/2024-123456789».
+            if (t.end + 1 < chunk.size() && chunk.at(t.end) == u'-' && chunk.at(t.end + 1).isDigit())
                 continue;
             const WordInfo w = word_info(t.text);
             if (w.orgn >= 0.5f && w.orgn > w.person && w.orgn >= w.geox)
