@@ -108,8 +108,11 @@ Task StepRunner::run(std::int64_t task_id, std::stop_token stop)
                 return settle_cancelled(task_id, step);
             return _settle(task_id, done, TaskStatus::DONE, std::nullopt, 100.0);
         }
+        // The next step stays "running": this run goes on with it at once, so
+        // a history read between two steps shows no wait in the queue. A run
+        // cut short here leaves a resumable row all the same.
         if (!queue.update_unless_cancelled(
-                task_id, TaskFields().step(outcome).status(TaskStatus::QUEUED).attempts(0).error(std::nullopt)))
+                task_id, TaskFields().step(outcome).status(TaskStatus::RUNNING).attempts(0).error(std::nullopt)))
             return settle_cancelled(task_id, step);
     }
 }
