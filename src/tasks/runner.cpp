@@ -126,6 +126,18 @@ std::vector<Task> StepRunner::resume_all(std::stop_token stop)
     return out;
 }
 
+bool StepRunner::requeue(std::int64_t task_id)
+{
+    const Task t = queue.get(task_id);
+    if (t.status != TaskStatus::FAILED)
+        return false;
+    queue.update(
+        task_id, TaskFields().status(TaskStatus::QUEUED).attempts(0).next_run_at(std::nullopt).error(std::nullopt));
+    _on_status(task_id, TaskStatus::QUEUED);
+    _emit(task_id, t.step && !t.step->isEmpty() ? *t.step : traits_.first_step, 0.0, TaskStatus::QUEUED);
+    return true;
+}
+
 void StepRunner::cancel(std::int64_t task_id)
 {
     queue.cancel(task_id, kind());

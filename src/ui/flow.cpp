@@ -166,14 +166,8 @@ QDialog* AnalysisFlow::show_failure(const tasks::Task& task)
 void AnalysisFlow::retry(std::int64_t task_id)
 {
     // Only a task that is still failed: one taken up meanwhile runs already.
-    if (fa->queue.get(task_id).status != tasks::TaskStatus::FAILED)
+    if (!fa->requeue(task_id))
         return;
-    fa->queue.update(task_id,
-        tasks::TaskFields()
-            .status(tasks::TaskStatus::QUEUED)
-            .attempts(0)
-            .next_run_at(std::nullopt)
-            .error(std::nullopt));
     ctx.run_task(task_id);
     emit state_changed();
 }
