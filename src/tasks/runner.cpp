@@ -108,8 +108,11 @@ Task StepRunner::run(std::int64_t task_id, std::stop_token stop)
                 return settle_cancelled(task_id, step);
             return _settle(task_id, done, TaskStatus::DONE, std::nullopt, 100.0);
         }
+        // The next step stays "running": this run goes on with it at once, so
+        // a history read between two steps shows no wait in the queue. A run
+        // cut short here leaves a resumable row all the same.
         if (!queue.update_unless_cancelled(
-                task_id, TaskFields().step(outcome).status(TaskStatus::QUEUED).attempts(0).error(std::nullopt)))
+                task_id, TaskFields().step(outcome).status(TaskStatus::RUNNING).attempts(0).error(std::nullopt)))
             return settle_cancelled(task_id, step);
     }
 }
@@ -121,6 +124,18 @@ std::vector<Task> StepRunner::resume_all(std::stop_token stop)
         if (t.kind == kind())
             out.push_back(run(t.id, stop));
     return out;
+}
+
+bool StepRunner::requeue(std::int64_t task_id)
+{
+    const Task t = queue.get(task_id);
+    if (t.status != TaskStatus::FAILED)
+        return false;
+    queue.update(
+        task_id, TaskFields().status(TaskStatus::QUEUED).attempts(0).next_run_at(std::nullopt).error(std::nullopt));
+    _on_status(task_id, TaskStatus::QUEUED);
+    _emit(task_id, t.step && !t.step->isEmpty() ? *t.step : traits_.first_step, 0.0, TaskStatus::QUEUED);
+    return true;
 }
 
 void StepRunner::cancel(std::int64_t task_id)

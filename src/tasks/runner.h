@@ -100,6 +100,11 @@ public:
     // Runs, one after another in id order, this kind's tasks that resumable()
     // lists, and returns their settled rows.
     virtual std::vector<Task> resume_all(std::stop_token stop = {});
+    // Queues a failed task again at the step where it stopped, its attempts,
+    // next run and error cleared, and reports it queued at once (mirrors
+    // and screens say so before it runs); false, nothing written, unless the
+    // task is failed.
+    bool requeue(std::int64_t task_id);
     // Marks the task cancelled and reports it at once; a step already running
     // is asked to stop through its token, and run then settles the task as
     // cancelled.

@@ -10,6 +10,7 @@
 #include "ui/errors.h"
 #include "ui/practice/rank_tasks.h"
 #include "ui/procedural/procedural.h"
+#include "ui/sign_in_offer.h"
 #include "ui/transcription.h"
 #include "util/text.h"
 
@@ -39,6 +40,8 @@ QString emit_progress_text(const tasks::ProgressEvent& ev, const tasks::TaskQueu
         return QUOTA_WAIT_TEXT;
     if (ev.status == TaskStatus::WAITING_INPUT)
         return QStringLiteral("Ожидает вашего решения");
+    if (ev.status == TaskStatus::QUEUED)
+        return QStringLiteral("В очереди");
     if (ev.status == TaskStatus::FAILED)
         return QStringLiteral("Ошибка");
     if (ev.status == TaskStatus::CANCELLED)
@@ -201,6 +204,7 @@ SignInJob AppContext::sign_in(const QString& key, std::function<void()> on_ok, E
             announced_signed_in_ = signed_in();
             emit auth_changed(announced_signed_in_);
             resume_after_sign_in();
+            announce_signed_in();
             if (on_ok)
                 on_ok();
         },
@@ -225,9 +229,13 @@ void AppContext::resume_after_sign_in()
     bool any = false;
     for (const Task& t : core->tasks({ TaskStatus::FAILED }))
         if (t.error && (*t.error == u"unauthorized" || *t.error == u"token_expired")) {
-            core->queue->update(t.id,
-                TaskFields().status(TaskStatus::QUEUED).error(std::nullopt).attempts(0).next_run_at(std::nullopt));
-            any = true;
+            // Through its runner: the rows that mirror the task and the
+            // screens that follow it say it is queued, not failed.
+            try {
+                any = core->runner_for(t.id).requeue(t.id) || any;
+            } catch (const core::NoRunner&) {
+                // Nothing could run it.
+            }
         }
     // A pass declined now (a run in flight) is made by the retry timer.
     if (any)

@@ -37,12 +37,16 @@ void ContractFlow::_finished(const tasks::Task& task)
     try {
         result = review->result(task.id);
     } catch (const tasks::TaskFailure& e) {
-        msg::error(parent_widget(), FAILED_TEXT + error_text(e));
+        msg::after_dialogs(
+            this, task.id, [this, text = FAILED_TEXT + error_text(e)] { msg::error(parent_widget(), text); });
         return;
     }
-    emit done(task.id, QVariant::fromValue(result));
-    if (show_results)
-        show_result(result);
+    // The result window waits for a dialog the user is in.
+    msg::after_dialogs(this, task.id, [this, id = task.id, result] {
+        emit done(id, QVariant::fromValue(result));
+        if (show_results)
+            show_result(result);
+    });
 }
 
 QDialog* ContractFlow::show_result(const docx::ReviewResult& result, bool)

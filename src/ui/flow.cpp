@@ -103,7 +103,11 @@ void AnalysisFlow::on_settled(const tasks::Task& task)
             return;
         const QString step = task.step.value_or(QString());
         if (step == QLatin1String("consent")) {
-            _ask_consent(task.id);
+            // The question waits for a dialog the user is in.
+            msg::after_dialogs(this, task.id, [this, id = task.id] {
+                if (!(dialog && dialog_task == id) && still_waiting(id))
+                    _ask_consent(id);
+            });
         } else if (step == QLatin1String("preview")) {
             if (preparing.count(task.id))
                 return;
@@ -128,14 +132,14 @@ void AnalysisFlow::on_settled(const tasks::Task& task)
     } else if (task.status == tasks::TaskStatus::FAILED) {
         // A box the user is reading (such as the notice of the start) is
         // answered first: the failure came after it.
-        msg::after_boxes(this, [this, text = failure_text(task)] { msg::error(parent_, text); });
+        msg::after_dialogs(this, task.id, [this, text = failure_text(task)] { msg::error(parent_, text); });
     }
 }
 
-void AnalysisFlow::on_error(qint64, const std::exception_ptr& error)
+void AnalysisFlow::on_error(qint64 task_id, const std::exception_ptr& error)
 {
     emit state_changed();
-    msg::after_boxes(this, [this, text = error_text(error)] { msg::error(parent_, text); });
+    msg::after_dialogs(this, task_id, [this, text = error_text(error)] { msg::error(parent_, text); });
 }
 
 QString AnalysisFlow::failure_text(const tasks::Task& task) const
@@ -162,14 +166,8 @@ QDialog* AnalysisFlow::show_failure(const tasks::Task& task)
 void AnalysisFlow::retry(std::int64_t task_id)
 {
     // Only a task that is still failed: one taken up meanwhile runs already.
-    if (fa->queue.get(task_id).status != tasks::TaskStatus::FAILED)
+    if (!fa->requeue(task_id))
         return;
-    fa->queue.update(task_id,
-        tasks::TaskFields()
-            .status(tasks::TaskStatus::QUEUED)
-            .attempts(0)
-            .next_run_at(std::nullopt)
-            .error(std::nullopt));
     ctx.run_task(task_id);
     emit state_changed();
 }
@@ -228,9 +226,10 @@ void AnalysisFlow::_ask_consent(std::int64_t task_id)
 void AnalysisFlow::_preview_ready(std::int64_t task_id, const std::vector<tasks::PreviewDocument>& docs)
 {
     preparing.erase(task_id);
-    if (dialog && dialog_task == task_id)
-        return;
-    _show_preview(task_id, docs);
+    msg::after_dialogs(this, task_id, [this, task_id, docs] {
+        if (!(dialog && dialog_task == task_id) && still_waiting(task_id))
+            _show_preview(task_id, docs);
+    });
 }
 
 void AnalysisFlow::_preview_failed(std::int64_t task_id, const std::exception_ptr& error)
@@ -254,9 +253,17 @@ void AnalysisFlow::_finished(const tasks::Task& task)
     const tasks::AnalysisResult result = fa->result(task.id);
     const auto [kind, case_id] = _origin(task);
     emit ctx.data_changed(QStringLiteral("history"));
-    if (kind == ORIGIN_CASE && case_id && !result.suggested_events.empty()) {
+    // The question and the result window wait for a dialog the user is in.
+    msg::after_dialogs(this, task.id,
+        [this, id = task.id, result, kind, case_id] { _conclude(id, result, kind == ORIGIN_CASE, case_id); });
+}
+
+void AnalysisFlow::_conclude(
+    std::int64_t task_id, const tasks::AnalysisResult& result, bool case_listed, std::optional<std::int64_t> case_id)
+{
+    if (case_listed && case_id && !result.suggested_events.empty()) {
         const auto n = result.suggested_events.size();
-        const bool take = auto_events.count(task.id)
+        const bool take = auto_events.count(task_id)
             || msg::ask(parent_, EVENTS_QUESTION_HEAD + QString::number(n) + EVENTS_QUESTION_TAIL);
         if (take) {
             std::vector<repo::SuggestedEvent> events;
@@ -271,22 +278,29 @@ void AnalysisFlow::_finished(const tasks::Task& task)
             emit ctx.data_changed(QStringLiteral("cases"));
         }
     }
-    emit done(task.id, QVariant::fromValue(result));
+    emit done(task_id, QVariant::fromValue(result));
     if (!show_results)
         return;
     if (result.nothing_new) {
         // Files that are there but could not be read are still told.
-        std::vector<tasks::UnreadDocument> unread = fa->unread_documents(task.id);
+        std::vector<tasks::UnreadDocument> unread = fa->unread_documents(task_id);
         for (const util::Json& f : result.skipped)
             unread.push_back({ QString::fromStdString(f.value("file", std::string())),
                 QString::fromStdString(f.value("reason", std::string())) });
         const QString more = unread_text(unread);
-        msg::after_boxes(this, [this, text = more.isEmpty() ? NOTHING_NEW_TEXT : NOTHING_NEW_TEXT + u' ' + more] {
-            msg::info(parent_, text);
-        });
+        msg::info(parent_, more.isEmpty() ? NOTHING_NEW_TEXT : NOTHING_NEW_TEXT + u' ' + more);
         return;
     }
-    show_result(result, kind == ORIGIN_CASE);
+    show_result(result, case_listed);
+}
+
+bool AnalysisFlow::still_waiting(std::int64_t task_id) const
+{
+    try {
+        return fa->queue.get(task_id).status == tasks::TaskStatus::WAITING_INPUT;
+    } catch (const tasks::TaskNotFound&) {
+        return false;
+    }
 }
 
 QDialog* AnalysisFlow::show_result(const tasks::AnalysisResult& result, bool case_listed)

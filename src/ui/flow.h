@@ -7,9 +7,11 @@
 // left waiting is taken up again by continue_task.
 //
 // Windows are opened with open() and never run their own loop; the flow
-// keeps one slot with the window it opened last. Every late callback (a
-// background preview build, a window's answer) is bound to the flow and,
-// through the slot, to the window: a closed window drops its results.
+// keeps one slot with the window it opened last. What a settled task calls
+// for waits until the user is in no dialog (msg::after_dialogs). Every late
+// callback (a background preview build, a window's answer) is bound to the
+// flow and, through the slot, to the window: a closed window drops its
+// results.
 #include "tasks/folder_analysis.h"
 #include "tasks/queue.h"
 
@@ -89,6 +91,14 @@ public:
     void _preview_failed(std::int64_t task_id, const std::exception_ptr& error);
     void _show_preview(std::int64_t task_id, const std::vector<tasks::PreviewDocument>& docs);
     virtual void _finished(const tasks::Task& task);
+    // What a finished analysis shows once the user is in no dialog: the
+    // question about the suggested events of a listed case, done and the
+    // result window.
+    void _conclude(std::int64_t task_id, const tasks::AnalysisResult& result, bool case_listed,
+        std::optional<std::int64_t> case_id);
+    // The task still waits for the user (a window deferred meanwhile may
+    // have lost its reason).
+    bool still_waiting(std::int64_t task_id) const;
 
 signals:
     void done(qint64 task_id, const QVariant& result);

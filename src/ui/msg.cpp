@@ -2,6 +2,7 @@
 
 #include "ui/sign_in_offer.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDialog>
 #include <QFileDialog>
@@ -12,7 +13,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QVariant>
+#include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -87,9 +91,94 @@ int finish(QPointer<QMessageBox>& box, std::initializer_list<const QAbstractButt
     return answer;
 }
 
-// The boxes open now, and what waits for the last of them to be answered.
+// The boxes open now, and what waits for them and for the dialogs.
+struct Waiting {
+    QPointer<QObject> context;
+    std::function<void()> fn;
+    std::optional<qint64> task_id;
+};
 int open_boxes = 0;
-std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+std::vector<Waiting> waiting;
+bool drain_queued = false;
+
+const char* const FOLLOWS_TASK = "verdolina_follows_task";
+
+// A dialog or form the user may be typing in: a modal one shown, or a
+// modeless one that is the active window; a dialog that follows `task_id`
+// waits for what that task opens. Message boxes count through BoxOpen
+// instead, so the box of open_info holds nothing back.
+bool in_dialog(std::optional<qint64> task_id)
+{
+    const auto form = [&](QWidget* w) {
+        if (!w || !w->isVisible() || !qobject_cast<QDialog*>(w) || qobject_cast<QMessageBox*>(w))
+            return false;
+        const QVariant follows = w->property(FOLLOWS_TASK);
+        return !(task_id && follows.isValid() && follows.toLongLong() == *task_id);
+    };
+    if (form(QApplication::activeWindow()))
+        return true;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [&](QWidget* w) { return w->isModal() && form(w); });
+}
+
+void drain();
+
+void queue_drain()
+{
+    if (drain_queued)
+        return;
+    drain_queued = true;
+    QMetaObject::invokeMethod(
+        qApp, [] { drain(); }, Qt::QueuedConnection);
+}
+
+// Watches, while anything waits, for a window that hides or another that
+// becomes active: the user may have left the last dialog.
+class DialogWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::Hide || event->type() == QEvent::WindowActivate) && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->isWindow())
+            queue_drain();
+        return false;
+    }
+};
+
+void watch_dialogs(bool on)
+{
+    static QPointer<DialogWatch> watch;
+    if (on && !watch) {
+        watch = new DialogWatch(qApp);
+        qApp->installEventFilter(watch);
+    } else if (!on && watch) {
+        delete watch.data();
+    }
+}
+
+// Runs, in order, what waits and nothing holds back any more; a window one
+// of them opens may hold back the rest in turn.
+void drain()
+{
+    drain_queued = false;
+    for (std::size_t i = 0; i < waiting.size();) {
+        if (open_boxes > 0)
+            return; // the last box's end drains again
+        if (waiting[i].context && in_dialog(waiting[i].task_id)) {
+            ++i;
+            continue;
+        }
+        Waiting next = std::move(waiting[i]);
+        waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
+        if (next.context)
+            next.fn();
+        i = 0;
+    }
+    watch_dialogs(!waiting.empty());
+}
 
 // Counts one box for as long as it is open.
 class BoxOpen {
@@ -97,18 +186,12 @@ public:
     BoxOpen() { ++open_boxes; }
     ~BoxOpen()
     {
-        if (--open_boxes > 0)
-            return;
-        auto ready = std::move(waiting);
-        waiting.clear();
-        for (auto& [context, fn] : ready)
-            if (context)
-                QMetaObject::invokeMethod(context.data(), std::move(fn), Qt::QueuedConnection);
+        if (--open_boxes == 0 && !waiting.empty())
+            queue_drain();
     }
     BoxOpen(const BoxOpen&) = delete;
     BoxOpen& operator=(const BoxOpen&) = delete;
 };
-
 
 // Qt's file model writes sizes and dates in the system's locale, which on
 // an English or C system reads «54.40 KiB» and «27 Dec»; the program's own
@@ -147,13 +230,27 @@ QStringList finish(QPointer<QFileDialog>& dialog)
 
 } // namespace
 
-void after_boxes(QObject* context, std::function<void()> fn)
+void after_dialogs(QObject* context, std::function<void()> fn)
 {
-    if (open_boxes == 0) {
+    after_dialogs(context, 0, std::move(fn));
+}
+
+void after_dialogs(QObject* context, qint64 id, std::function<void()> fn)
+{
+    const std::optional<qint64> task_id = id ? std::optional(id) : std::nullopt;
+    // Behind what a drain about to run will show, to keep the order.
+    if (open_boxes == 0 && !drain_queued && !in_dialog(task_id)) {
         fn();
         return;
     }
-    waiting.emplace_back(context, std::move(fn));
+    waiting.push_back({ context, std::move(fn), task_id });
+    if (open_boxes == 0)
+        queue_drain();
+}
+
+void follow_task(QDialog* dialog, qint64 task_id)
+{
+    dialog->setProperty(FOLLOWS_TASK, task_id);
 }
 
 QFileDialog* file_dialog(

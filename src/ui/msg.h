@@ -8,6 +8,7 @@
 // widget tests answer boxes without blocking.
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 #include <functional>
 
 class QDialog;
@@ -59,17 +60,25 @@ private:
     Prompts saved_;
 };
 
-// Runs `fn` now when no message box of this table is open, else once the
-// last open one is answered (on a later turn of the event loop, dropped
-// when `context` is gone): a report that arrives while the user reads a
-// box comes after it, in the order things happened.
-void after_boxes(QObject* context, std::function<void()> fn);
+// Runs `fn` now when the user is in no message box of this table and in no
+// dialog or form (a modal dialog shown, or a modeless one active); else
+// once the last is answered, closed or left, on a later turn of the event
+// loop, dropped when `context` is gone. What a background task opens or
+// says as it ends goes through here: it never takes the keyboard from what
+// the user is typing in, and reports come in the order things happened.
+void after_dialogs(QObject* context, std::function<void()> fn);
+// The same for what the task `task_id` opens or says (0: none): a dialog
+// that follows that task does not hold it back.
+void after_dialogs(QObject* context, qint64 task_id, std::function<void()> fn);
+// `dialog` waits for the task `task_id` it started: what that task opens or
+// says comes over it at once.
+void follow_task(QDialog* dialog, qint64 task_id);
 
 int run_modal(QDialog* dlg);
 // An information box that does not wait for its answer: shown window-modal
 // over `parent` and returned at once, deleted when closed. It tells of
 // something under way, so its caller closes it when that moves on; it holds
-// back no after_boxes report.
+// back nothing after_dialogs runs.
 QMessageBox* open_info(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Вердолина"));
 void info(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Вердолина"));
 void warn(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Внимание"));

@@ -3,9 +3,11 @@
 // message boxes, banners and the task box that show it offer «Войти…»,
 // which runs the one action the main window registers (the sign-in
 // dialog). Without a registered action the texts are shown as they are.
+// Once a sign-in comes back, what asked for it goes.
 #include <QString>
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace verdolina::ui {
@@ -23,5 +25,11 @@ void set_sign_in_action(SignInAction action);
 bool sign_in_offered();
 // Runs the registered action, if any.
 void offer_sign_in(QWidget* parent);
+
+// A sign-in has come back (AppContext::sign_in says so): every `fn` given
+// to on_signed_in runs, while its `context` lives, so that no notice goes
+// on asking for it.
+void announce_signed_in();
+void on_signed_in(QObject* context, std::function<void()> fn);
 
 } // namespace verdolina::ui

@@ -191,6 +191,13 @@ Banner::Banner(const QString& text, const QString& kind, QWidget* parent)
     setTextFormat(Qt::PlainText);
     set_kind(kind);
     connect(this, &QLabel::linkActivated, this, [this](const QString&) { offer_sign_in(window()); });
+    // A notice that asks for a sign-in is stale once one has come back.
+    on_signed_in(this, [this] {
+        if (asks_sign_in(this->text())) {
+            clear();
+            hide();
+        }
+    });
 }
 
 namespace {

@@ -435,6 +435,28 @@ TEST_F(Runner, CancelAfterTheCheckIsNotOverwrittenByTheFailuresWrite)
     }
 }
 
+TEST_F(Runner, RequeueTakesOnlyAFailedTaskBackToItsStepAndSaysSo)
+{
+    const auto id = task_at_send();
+    EXPECT_FALSE(runner->requeue(id)) << "a queued task is left as it is";
+    runner->queue.update(id,
+        TaskFields()
+            .status(TaskStatus::FAILED)
+            .error(QStringLiteral("unauthorized"))
+            .attempts(3)
+            .next_run_at(at(seconds(60))));
+    EXPECT_TRUE(runner->requeue(id));
+    const Task t = runner->queue.get(id);
+    EXPECT_EQ(t.status, "queued");
+    EXPECT_EQ(t.step, "send");
+    EXPECT_EQ(t.attempts, 0);
+    EXPECT_EQ(t.error, std::nullopt);
+    EXPECT_EQ(t.next_run_at, std::nullopt);
+    EXPECT_EQ(take_events(), (std::vector<ProgressEvent> { ev("send", "Отправка", 0, 40, "queued") }));
+    EXPECT_FALSE(runner->requeue(id));
+    EXPECT_TRUE(take_events().empty());
+}
+
 TEST_F(Runner, ARestartResumesAtTheStoredStep)
 {
     // The program stopped while "send" ran: the row is still running there.

@@ -533,6 +533,8 @@ TEST_F(AnalyticsTabTest, SettledAndProgressEvents)
     ASSERT_NE(tab().result_dialog, nullptr);
     EXPECT_TRUE(tab().result_dialog->isVisible());
     EXPECT_TRUE(tab().tasks.isEmpty());
+    // Read and closed: nothing below waits for it.
+    tab().result_dialog->reject();
 
     // Failed: with its code, without one; not started here and hidden: quiet.
     const struct {

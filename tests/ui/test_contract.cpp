@@ -5,10 +5,12 @@
 #include "case_ui_fixture.h"
 #include "docx/procedural.h"
 #include "fake_opener.h"
+#include "support/fake_service.h"
 #include "tasks/contract_review.h"
 #include "test_bridge_support.h"
 #include "ui/contract_flow.h"
 #include "ui/dialogs/contract_result.h"
+#include "ui/dialogs/preview.h"
 #include "ui/errors.h"
 #include "ui/pages/contract_page.h"
 #include "ui/widgets.h"
@@ -312,6 +314,66 @@ TEST_F(ContractScreen, TheHistoryShowsAReviewRunningOnceItRuns)
     emit ctx->progress({ id, QStringLiteral("review"), QStringLiteral("Проверка"), 0.0, 40.0,
         tasks::TaskStatus::RUNNING, std::nullopt });
     EXPECT_EQ(page.history->item(0, 3)->text(), "Выполняется");
+}
+
+// A review run for real: through its pre-send preview to the service, which
+// answers slowly, piece by piece.
+struct ContractRun : ContractScreen {
+    ContractRun()
+    {
+        ctx->set_api_url(QString::fromStdString(svc.base_url()));
+        ctx->core->tokens->update({ QStringLiteral("access-0"), QStringLiteral("refresh-0") });
+        ctx->core->contract_review->pool = pages::PoolOptions {};
+        svc.on("/llm/messages", [](const vt::ReceivedRequest&) {
+            const QString reply = QStringLiteral(R"({"summary": "Договор в целом приемлем.", "risks": []})");
+            std::vector<vt::Chunk> chunks { vt::Chunk::event("start", { { "engine", "fake" } }) };
+            for (qsizetype at = 0; at < reply.size(); at += 12) {
+                chunks.push_back(vt::Chunk::pause(60));
+                chunks.push_back(vt::Chunk::event("delta", { { "text", reply.mid(at, 12).toStdString() } }));
+            }
+            chunks.push_back(vt::Chunk::event("done", { { "stop_reason", "end_turn" }, { "usage", Json::object() } }));
+            return vt::Reply::events(std::move(chunks));
+        });
+    }
+    vt::FakeService svc { vt::FakeService::Scheme::Http };
+};
+
+TEST_F(ContractRun, TheHistoryReadsRunningFromTheFirstStepOfARunToItsEnd)
+{
+    // Every status the row is given, in order, however briefly it holds.
+    db().run("CREATE TEMP TABLE status_log(status TEXT)");
+    db().run("CREATE TEMP TRIGGER log_status AFTER UPDATE OF status ON main.task_queue "
+             "BEGIN INSERT INTO status_log VALUES(NEW.status); END");
+    page.add_files({ file(QStringLiteral("Аренда.txt"), "Договор аренды. Арендатор Петров Олег Ильич.") });
+    page.start();
+    ASSERT_TRUE(page.task_id) << errors.join('|').toStdString();
+    const std::int64_t id = *page.task_id;
+    ASSERT_TRUE(spin_until([&] { return qobject_cast<ui::PreviewDialog*>(flow.dialog.data()); }))
+        << errors.join('|').toStdString();
+
+    // The history as the page shows it, at every step the run reports.
+    QStringList seen;
+    QObject::connect(ctx.get(), &ui::AppContext::progress, &page, [&](const tasks::ProgressEvent& ev) {
+        if (ev.task_id == id && ev.status == tasks::TaskStatus::RUNNING)
+            seen << ev.stage + QStringLiteral(": ") + page.history->item(0, 3)->text();
+    });
+    qobject_cast<ui::PreviewDialog*>(flow.dialog.data())->btn_continue->click();
+    ASSERT_TRUE(spin_until([&] { return qobject_cast<ui::ContractResultDialog*>(flow.dialog.data()); }))
+        << errors.join('|').toStdString() << " " << ctx->core->queue->get(id).status.toStdString();
+
+    ASSERT_TRUE(seen.contains(QStringLiteral("request: Выполняется"))) << seen.join('|').toStdString();
+    EXPECT_GE(seen.count(QStringLiteral("review: Выполняется")), 3) << "the slow reply reports as it comes";
+    for (const QString& s : seen)
+        EXPECT_TRUE(s.endsWith(QStringLiteral(": Выполняется"))) << s.toStdString();
+    EXPECT_EQ(page.history->item(0, 3)->text(), "Готово");
+    // The row itself: queued only while it waits for a run (after the
+    // preview's confirmation), never between two steps of one.
+    QStringList statuses;
+    for (const auto& r : db().query("SELECT status FROM status_log ORDER BY rowid"))
+        if (statuses.isEmpty() || statuses.last() != r.to_text("status"))
+            statuses << r.to_text("status");
+    EXPECT_EQ(statuses, (QStringList { "running", "waiting_input", "queued", "running", "done" }));
+    flow.dialog->reject();
 }
 
 TEST_F(ContractScreen, HistoryRowsOpenTheirResultOrSayWhatIsWrong)

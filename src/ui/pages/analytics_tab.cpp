@@ -444,15 +444,18 @@ void AnalyticsTab::_task_settled(const tasks::Task& task)
         try {
             res = ctx.analytics->analysis_result(task.id);
         } catch (const std::exception&) {
-            msg::error(this, error_text(std::current_exception()));
+            msg::after_dialogs(
+                this, task.id, [this, text = error_text(std::current_exception())] { msg::error(this, text); });
             return;
         }
         notice_->show_text(QStringLiteral("Готово: «") + (res.label.isEmpty() ? res.title : res.label)
                 + QStringLiteral("». ") + res.notice,
             QStringLiteral("warn"));
         emit ctx.data_changed(QStringLiteral("history"));
+        // The window waits for a dialog the user is in; the notice says it
+        // is ready meanwhile.
         if (mine || isVisible())
-            show_result(res);
+            msg::after_dialogs(this, task.id, [this, res] { show_result(res); });
     } else if (task.status == tasks::TaskStatus::FAILED && (mine || isVisible())) {
         const QString name = util::get_string(task.payload, "doc_type");
         const QString text = QStringLiteral("«") + name + QStringLiteral("» не ")
@@ -461,7 +464,8 @@ void AnalyticsTab::_task_settled(const tasks::Task& task)
             + QStringLiteral(". ") + error_text(code_or_internal(task));
         notice_->show_text(text, QStringLiteral("danger"));
         // A task stopped for want of a sign-in runs again by itself after it.
-        msg::error(this, asks_sign_in(text) ? text : text + QStringLiteral(" Повторите запуск."));
+        const QString box = asks_sign_in(text) ? text : text + QStringLiteral(" Повторите запуск.");
+        msg::after_dialogs(this, task.id, [this, box] { msg::error(this, box); });
     }
 }
 

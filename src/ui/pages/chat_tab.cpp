@@ -900,7 +900,9 @@ void ChatTab::_failed(
     }
     const QString text = error_message(exc);
     notice_->show_text(text, QStringLiteral("danger"));
-    msg::error(this, text);
+    // The answer fails in the background: the box waits for a dialog the
+    // user is in.
+    msg::after_dialogs(this, [this, text] { msg::error(this, text); });
 }
 
 QString ChatTab::error_message(const std::exception_ptr& exc)

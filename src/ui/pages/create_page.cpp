@@ -581,13 +581,15 @@ void CreateDocPage::_generate(std::shared_ptr<docgen::Prepared> p, std::optional
             lines << QStringLiteral("Файл: ") + path;
             self->notice->show_text(lines.join(u'\n'), QStringLiteral("warn"));
             self->reload_history();
-            if (self->auto_open_docs) {
-                try {
-                    open_file(path);
-                } catch (const OpenFileError&) {
-                    // The banner and the history name the file.
-                }
-            }
+            if (self->auto_open_docs)
+                // The document's program waits for a dialog the user is in.
+                msg::after_dialogs(self, [path] {
+                    try {
+                        open_file(path);
+                    } catch (const OpenFileError&) {
+                        // The banner and the history name the file.
+                    }
+                });
         },
         [self, report](std::exception_ptr e) {
             report("generate", 0, 0, tasks::TaskStatus::FAILED, std::nullopt);
@@ -602,7 +604,9 @@ void CreateDocPage::_generate(std::shared_ptr<docgen::Prepared> p, std::optional
 void CreateDocPage::_failed(const std::exception_ptr& error)
 {
     btn_create->setEnabled(true);
-    msg::error(this, error_text(error));
+    // A generation fails in the background: its box waits for a dialog the
+    // user is in.
+    msg::after_dialogs(this, [this, text = error_text(error)] { msg::error(this, text); });
 }
 
 // --- the history ---

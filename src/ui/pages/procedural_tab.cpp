@@ -434,9 +434,9 @@ void ProceduralTab::_task_settled(const tasks::Task& task)
             return;
         if (ours)
             notice_->hide();
-        msg::error(this,
-            QStringLiteral("Документ «") + util::get_string(p, "doc_type") + QStringLiteral("» не создан. ")
-                + error_text(task.error.value_or(QStringLiteral("internal"))));
+        const QString text = QStringLiteral("Документ «") + util::get_string(p, "doc_type")
+            + QStringLiteral("» не создан. ") + error_text(task.error.value_or(QStringLiteral("internal")));
+        msg::after_dialogs(this, task.id, [this, text] { msg::error(this, text); });
     }
 }
 
@@ -458,13 +458,15 @@ void ProceduralTab::_done(const procedural::GenResult& result)
     btn_motion->setVisible(TASK_TYPE == procedural::TASK_TYPE && result.missed_deadline
         && result.doc_type != procedural::RESTORE_MOTION && !has_restore);
     emit ctx.data_changed(QStringLiteral("history"));
-    if (card.auto_open_docs) {
-        try {
-            open_file(path);
-        } catch (const OpenFileError&) {
-            // The notice names the file; no program for it is no fault here.
-        }
-    }
+    if (card.auto_open_docs)
+        // The document's program waits for a dialog the user is in.
+        msg::after_dialogs(this, [path] {
+            try {
+                open_file(path);
+            } catch (const OpenFileError&) {
+                // The notice names the file; no program for it is no fault here.
+            }
+        });
 }
 
 void ProceduralTab::_failed(const std::exception_ptr& error)

@@ -282,8 +282,11 @@ void AddActDialog::next_step()
     std::optional<QString> page_text;
     try {
         page_text = practice::read_local_text(path);
-        if (!page_text)
+        if (!page_text) {
             extract_task = flow->start_files({ path }, case_id.value_or(0));
+            // The dialog waits for it: its consent and its failure come over it.
+            msg::follow_task(this, *extract_task);
+        }
     } catch (const std::filesystem::filesystem_error& e) {
         // The library's own text is English.
         _form_failed(unreadable_text(e));
