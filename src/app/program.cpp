@@ -8,6 +8,7 @@
 #include "platform/font_config.h"
 #include "platform/private_files.h"
 #include "platform/signals.h"
+#include "platform/wine.h"
 #include "storage/errors.h"
 #include "transcribe/audio.h"
 #include "ui/app_context.h"
@@ -58,6 +59,25 @@ struct QtArgs {
     }
 };
 
+// Under Wine, text is drawn with FreeType's font engine, not GDI's. A Wine
+// prefix without Wine's own fonts (as Debian's Wine makes them) has neither
+// Segoe UI nor the system's font, Tahoma, and Qt takes the first face of the
+// host that writes the script (DejaVu Math TeX Gyre, say), whose Windows
+// ascent and descent span four lines. GDI's engine gives a text's box that
+// span, and a line edit centres its line by the box: its text, cursor and
+// selection are drawn above its frame and clipped away. FreeType's engine
+// measures the glyphs themselves. A platform the user chose (an argument or
+// QT_QPA_PLATFORM) is kept.
+std::vector<std::string> qt_arguments(std::vector<std::string> args)
+{
+    if (platform::running_under_wine() && !has_switch(args, "-platform") && !has_switch(args, "--platform")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        args.emplace_back("-platform");
+        args.emplace_back("windows:fontengine=freetype");
+    }
+    return args;
+}
+
 // An application object that already exists is reused; a new one is made
 // with the program's own argument list and the fractional scale factors of
 // the screen used unrounded.
@@ -66,7 +86,7 @@ std::unique_ptr<QApplication> make_application(const std::vector<std::string>& a
     if (QCoreApplication::instance())
         return nullptr;
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-    static QtArgs qt_args(args);
+    static QtArgs qt_args(qt_arguments(args));
     return std::make_unique<ui::Application>(qt_args.argc, qt_args.argv.data());
 }
 

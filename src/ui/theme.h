@@ -41,9 +41,10 @@ QString arrow_path();
 
 // The interface font's families: "Segoe UI", then on Windows the system's
 // own interface font. A Windows without Segoe UI (Wine, a trimmed system)
-// would otherwise take whatever face its font mapper offers: under Wine a
-// mathematical one whose letters stand taller than its line, so that a line
-// edit, centring them in its box, clips them all away.
+// would otherwise take the first face Qt finds for the script: under Wine
+// a mathematical one, whose line edits GDI's engine leaves empty (where
+// the system's font is missing too, the program draws with FreeType's
+// engine under Wine: app/program.cpp).
 QStringList font_families();
 
 // Light colour scheme where Qt offers the setting, Fusion, "Segoe UI" 10 pt,

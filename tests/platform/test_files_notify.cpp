@@ -6,6 +6,7 @@
 #include "platform/file_io.h"
 #include "platform/fs_notifier.h"
 #include "platform/long_path.h"
+#include "platform/wine.h"
 #include "support/temp_dir.h"
 
 #include <cerrno>
@@ -14,10 +15,6 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <set>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace verdolina::platform {
 namespace {
@@ -241,12 +238,7 @@ struct Recorder {
 // later inside such folders is checked on Windows proper only.
 bool wine_watches_new_folders_late()
 {
-#ifdef _WIN32
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-#else
-    return false;
-#endif
+    return running_under_wine();
 }
 
 bool has(const std::vector<FsEvent>& evs, FsEvent::Kind kind, const fs::path& p)
