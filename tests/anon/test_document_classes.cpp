@@ -40,8 +40,9 @@ Checked analyse(const QString& text, bool check_restore = true)
     AnonStore store(1);
     Anonymizer anon(store);
     Checked c { anon.analyze(text, { .save = false }) };
-    if (check_restore)
+    if (check_restore) {
         EXPECT_EQ(anon.restore(c.result.text), text) << c.result.text.toStdString();
+    }
     return c;
 }
 
@@ -478,8 +479,9 @@ TEST(DocumentClasses, OrganisationsWholeFromTheirForm)
             << row << "\n  out: " << c.result.text.toStdString();
         // What follows the organisation stays as written.
         const qsizetype after = text.indexOf(value) + value.size();
-        if (r)
+        if (r) {
             EXPECT_EQ(c.result.text.mid(r->out_end, 6), text.mid(after, 6)) << row;
+        }
     }
     expect_rows({
         { "ООО \"Альфа\" и ООО \"Бета\" заключили договор", { "ООО \"Альфа\"", "ООО \"Бета\"" },
