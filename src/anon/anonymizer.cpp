@@ -183,12 +183,20 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
 
     append(find_regex_spans(text, hide_case_numbers_));
 
+    // The person finder reads every line's tokens once; the recogniser's
+    // persons are cut into mentions on those same tokens, not on each line
+    // read again for each of its mentions.
+    names_detail::TextLines lines;
+    const std::vector<OffsetPair> found_persons = find_person_spans(text, &lines);
+    names_detail::LineTokens line;
+    line.lines = &lines;
+
     const QString ner_source = QStringLiteral("ner");
     for (const NerSpan& ent : ner_(text)) {
         const qsizetype es = std::clamp<qsizetype>(ent.start, 0, n);
         const qsizetype ee = std::clamp<qsizetype>(ent.end, es, n);
         if (ent.type == QStringLiteral("PER")) {
-            for (const auto& [s, e] : refine_person_span(text, es, ee))
+            for (const auto& [s, e] : names_detail::refine_person_span(text, es, ee, line))
                 spans.push_back(make_span(text, s, e, PERSON, ner_source));
             continue;
         }
@@ -215,8 +223,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     }
 
     const QString rule_source = QStringLiteral("rule");
-    names_detail::TextLines lines;
-    for (const auto& [s, e] : find_person_spans(text, &lines))
+    for (const auto& [s, e] : found_persons)
         spans.push_back(make_span(text, s, e, PERSON, rule_source));
 
     // A person's name spelt in Latin letters in brackets after it is that
@@ -426,6 +433,19 @@ std::vector<Span> Anonymizer::extend_addresses(
         }
         return true;
     };
+    // The places by where they end, and the chosen spans by where they
+    // begin with the farthest end of those before: an address meets only
+    // the places that end just before it, not every place of the text.
+    std::vector<std::pair<qsizetype, std::size_t>> by_end; // (end, index in locs)
+    for (std::size_t k = 0; k < locs.size(); ++k)
+        by_end.emplace_back(locs[k].end, k);
+    std::sort(by_end.begin(), by_end.end());
+    std::vector<std::pair<qsizetype, qsizetype>> reach; // (start, farthest end of the spans up to it)
+    for (const Span& sp : chosen)
+        reach.emplace_back(sp.start, sp.end);
+    std::sort(reach.begin(), reach.end());
+    for (std::size_t k = 1; k < reach.size(); ++k)
+        reach[k].second = std::max(reach[k].second, reach[k - 1].second);
     std::vector<Span> out;
     for (std::size_t i = 0; i < chosen.size(); ++i) {
         const Span& sp = chosen[i];
@@ -434,11 +454,22 @@ std::vector<Span> Anonymizer::extend_addresses(
             continue;
         }
         qsizetype start = sp.start;
+        // Each round reads the places in their order, as far as one ends
+        // in the gap before the start as it now is.
         for (bool changed = true; changed;) {
             changed = false;
-            for (const Span& loc : locs) {
-                if (loc.end > start || !gap_ok(loc.end, start))
-                    continue;
+            for (std::size_t after = 0;;) {
+                std::size_t next_loc = locs.size();
+                for (qsizetype end = std::max<qsizetype>(0, start - 3); end <= start; ++end) {
+                    if (!gap_ok(end, start))
+                        continue;
+                    const auto it = std::lower_bound(by_end.begin(), by_end.end(), std::make_pair(end, after));
+                    if (it != by_end.end() && it->first == end)
+                        next_loc = std::min(next_loc, it->second);
+                }
+                if (next_loc == locs.size())
+                    break;
+                const Span& loc = locs[next_loc];
                 const qsizetype from = std::max<qsizetype>(0, loc.start - 7);
                 const auto m = city_word.search(text.mid(from, loc.start - from));
                 const qsizetype next = loc.start - (m ? m->end() - m->start() : 0);
@@ -446,12 +477,12 @@ std::vector<Span> Anonymizer::extend_addresses(
                     start = next;
                     changed = true;
                 }
+                after = next_loc + 1;
             }
         }
-        bool blocked = false;
-        for (std::size_t j = 0; j < chosen.size() && start != sp.start; ++j)
-            if (j != i && chosen[j].start < sp.start && chosen[j].end > start)
-                blocked = true;
+        // Blocked by a span that begins before it and reaches past its new start.
+        const auto before = std::lower_bound(reach.begin(), reach.end(), std::make_pair(sp.start, qsizetype { -1 }));
+        const bool blocked = start != sp.start && before != reach.begin() && (before - 1)->second > start;
         if (start == sp.start || blocked)
             out.push_back(sp);
         else
@@ -470,9 +501,9 @@ std::vector<std::pair<qsizetype, qsizetype>> line_parts(const QString& text, qsi
     end = std::min(end, text.size());
     qsizetype pos = start;
     while (pos <= end) {
-        qsizetype seg_end = text.indexOf(u'\n', pos);
-        if (seg_end < 0 || seg_end > end)
-            seg_end = end;
+        // Sought within the range only: its line may run far past it.
+        qsizetype seg_end = QStringView(text).mid(pos, end - pos).indexOf(u'\n');
+        seg_end = seg_end < 0 ? end : pos + seg_end;
         qsizetype b = pos;
         while (b < seg_end && (util::is_space(text.at(b).unicode()) || lead_skip.contains(text.at(b))))
             ++b;
