@@ -205,6 +205,22 @@ QString fingerprint(const Entity& e)
     return fp;
 }
 
+// More words than one person's name holds («Мамедов Али Гусейн оглы»,
+// «María del Carmen Fernández de la Vega»): a run of a list's names taken
+// for one mention. Such a form is not sought again: walked from every place
+// of a long text, it would cost as much as the run is long.
+bool more_words_than_a_name(const QString& form)
+{
+    constexpr int kMostWords = 8;
+    int words = 0;
+    for (qsizetype i = 0; i < form.size(); ++i)
+        if (!gap_char(form.at(i)) && form.at(i) != u'.'
+            && (i == 0 || gap_char(form.at(i - 1)) || form.at(i - 1) == u'.'))
+            if (++words > kMostWords)
+                return true;
+    return false;
+}
+
 std::vector<QString> forms_of(const Entity& e)
 {
     std::set<QString> forms;
@@ -224,7 +240,7 @@ std::vector<QString> forms_of(const Entity& e)
     const qsizetype least = e.category == PERSON ? 2 : 3;
     for (const QString& f : forms) {
         const QString t = util::strip(f);
-        if (util::code_points(t) >= least)
+        if (util::code_points(t) >= least && !(e.category == PERSON && more_words_than_a_name(t)))
             out.push_back(t);
     }
     return out;
