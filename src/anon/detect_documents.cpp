@@ -11,19 +11,20 @@ namespace {
 
 QString other_documents()
 {
-    // The words of the document; stems end in \w*+ and a run of them is
-    // skipped whole when no number follows.
+    // The words of the document; a stem takes an ending of at most 20
+    // letters (a longer word is none of them), and a run of the first ones
+    // is skipped whole when no number follows.
     // A work patent, not one for an invention, a utility model or a design.
-    const QString words
-        = QStringLiteral(R"((?:бланк\w*+|свидетельств\w*+|СТС|ПТС|ЭПТС|трудов\w*+\s+книжк\w*+|военн\w*+\s+билет\w*+|)"
-                         R"(вид\w*+\s+на\s+жительство|ВНЖ|РВП|разрешени\w*+\s+на\s+временное\s+проживание|полис\w*+|)"
-                         R"(полис\w*+\s+обязательн\w*+\s+медицинск\w*+\s+страховани\w*+|)"
-                         R"(паспорт\w*+\s+транспортн\w*+\s+средств\w*+|ОМС|)"
-                         R"(патент\w*+(?!\s+на\s+(?:изобретени|полезн|промышленн))|)"
-                         R"(удостоверени\w*+\s+(?:личности|беженца|ветерана|инвалида|многодетн\w*+)|)"
-                         // The documents of a migrant's stay, a patient's records and leave.
-                         R"(миграционн\w*+\s+карт\w*+|лист\w*+\s+нетрудоспособност\w*+|ЭЛН|)"
-                         R"((?:медицинск|амбулаторн)\w*+\s+карт\w*+|истори\w*+\s+болезни))");
+    const QString words = QStringLiteral(
+        R"((?:бланк\w{0,20}+|свидетельств\w{0,20}+|СТС|ПТС|ЭПТС|трудов\w{0,20}+\s+книжк\w{0,20}+|военн\w{0,20}+\s+билет\w{0,20}+|)"
+        R"(вид\w{0,20}+\s+на\s+жительство|ВНЖ|РВП|разрешени\w{0,20}+\s+на\s+временное\s+проживание|полис\w{0,20}+|)"
+        R"(полис\w{0,20}+\s+обязательн\w{0,20}+\s+медицинск\w{0,20}+\s+страховани\w{0,20}+|)"
+        R"(паспорт\w{0,20}+\s+транспортн\w{0,20}+\s+средств\w{0,20}+|ОМС|)"
+        R"(патент\w{0,20}+(?!\s+на\s+(?:изобретени|полезн|промышленн))|)"
+        R"(удостоверени\w{0,20}+\s+(?:личности|беженца|ветерана|инвалида|многодетн\w{0,20}+)|)"
+        // The documents of a migrant's stay, a patient's records and leave.
+        R"(миграционн\w{0,20}+\s+карт\w{0,20}+|лист\w{0,20}+\s+нетрудоспособност\w{0,20}+|ЭЛН|)"
+        R"((?:медицинск|амбулаторн)\w{0,20}+\s+карт\w{0,20}+|истори\w{0,20}+\s+болезни))");
     // The number, letter case kept: a series of Roman numerals and two
     // capitals («I-СТ № 123456»), two digits and two capitals («77 АВ
     // 1234567», «77 УН 123456»), capitals with an optional Roman part
@@ -42,9 +43,12 @@ QString other_documents()
 }
 
 // Detector 13 finds a number led by ND() and two digits. Its other branch
-// only ever skips, from one of its words over a stretch of word characters,
-// blanks and «№»: the whole of such a stretch is one window, so that the
-// skip past it carries over as in a scan of the whole text.
+// only ever skips, from one of its words over at most kSkipReach word
+// characters, blanks and «№»: that stretch is one window, so that the skip
+// past it carries over as in a scan of the whole text. Its words need no
+// word boundary (the pattern has none), so they are sought inside words too.
+constexpr qsizetype kSkipReach = 64; // the longest match of the skipping branch
+
 Windows passport_number_windows(const Folded& f, bool ascii_digits)
 {
     if (!ascii_digits)
@@ -54,7 +58,8 @@ Windows passport_number_windows(const Folded& f, bool ascii_digits)
     const QString& t = f.text;
     for (const qsizetype at : words.starts_in(f.folded)) {
         qsizetype end = at;
-        while (end < t.size()
+        const qsizetype last = std::min(t.size(), at + kSkipReach);
+        while (end < last
             && (t.at(end).isLetterOrNumber() || t.at(end).isMark() || t.at(end).isSpace() || t.at(end).isSurrogate()
                 || t.at(end) == u'_' || t.at(end).category() == QChar::Punctuation_Connector || t.at(end) == u'№'
                 || (t.at(end).unicode() >= 0x1c && t.at(end).unicode() <= 0x1f)))
@@ -203,9 +208,10 @@ void add_document_detectors(DetectorTable& t)
     // Not the number of a case, proceeding or check: «материалы проверки № 4510 123456».
     t.add(13, PASSPORT,
         led(QStringLiteral(R"(\d|(?i:де|пр|ма|ку|об))"),
-            QStringLiteral(R"((?i:дел[оау]|производств[оау]|материал\w*+|проверк\w*+|кусп|обращени\w*+))"
-                           R"(\s*№\s*(?:\d{2}\s\d{2}|\d{4})\s+\d{6}(*SKIP)(*F)|)")
-                + ND() + QStringLiteral(R"((?:\d{2}\s\d{2}|\d{4})\s+(?:№\s?)?\d{6})") + NDA()),
+            // At most kSkipReach characters: 20 of the word, 17 around «№», 27 of the number.
+            QStringLiteral(R"((?i:дел[оау]|производств[оау]|материал\w{0,12}+|проверк\w{0,12}+|кусп|обращени\w{0,12}+))"
+                           R"(\s{0,8}№\s{0,8}(?:\d{2}\s\d{2}|\d{4})\s{1,16}\d{6}(*SKIP)(*F)|)")
+                + ND() + QStringLiteral(R"((?:\d{2}\s\d{2}|\d{4})\s{1,16}(?:№\s?)?\d{6})") + NDA()),
         false, nullptr, passport_number_windows);
     // Its words only ever skip; what it finds ends in six digits.
     t.last().may_match = digit_run(6);
@@ -244,7 +250,8 @@ void add_document_detectors(DetectorTable& t)
                 R"(паспорт\w*+(?:[^\d\n]|\n(?![ \t\r]*\n)){0,80}?(?P<v>(?<![\wА-Яа-яЁё])(?:(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,3})[\s\-]?№?\s?\d{6,9})"
                 R"(|(?-i:(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12})(?![\wА-Яа-яЁё])|)"
                 R"((?:№|N|номер)\s?\d{7,9})))")
-                + NDA()),
+                // From every later start inside the word it would scan to the same end.
+                + NDA() + QStringLiteral(R"(|паспорт\w*+(*SKIP)(*F))")),
         true);
     t.last().may_match = any_word({ u"паспорт" });
     // 29: a notarial blank by its shape alone, wherever it stands (under a
