@@ -8,6 +8,7 @@
 #include <QSet>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace verdolina::anon {
@@ -50,6 +51,34 @@ bool add_new(QSet<SpanPlace>& set, const SpanPlace& p)
     set.insert(p);
     return set.size() != before;
 }
+
+// Whether a span overlaps the chosen ones or those added since, which
+// overlap nothing: the chosen by start with the farthest end up to each,
+// the added in a map, so that each test is a lookup, not a pass over all.
+class ChosenPlaces {
+public:
+    explicit ChosenPlaces(const std::vector<Span>& chosen)
+    {
+        for (const Span& c : chosen)
+            reach_.emplace_back(c.start, c.end);
+        std::sort(reach_.begin(), reach_.end());
+        for (std::size_t k = 1; k < reach_.size(); ++k)
+            reach_[k].second = std::max(reach_[k].second, reach_[k - 1].second);
+    }
+    bool overlaps(const Span& s) const
+    {
+        const auto below = std::lower_bound(reach_.begin(), reach_.end(), std::make_pair(s.end, qsizetype { -1 }));
+        if (below != reach_.begin() && (below - 1)->second > s.start)
+            return true;
+        const auto next = added_.lower_bound(s.end);
+        return next != added_.begin() && std::prev(next)->second > s.start;
+    }
+    void add(const Span& s) { added_.emplace(s.start, s.end); }
+
+private:
+    std::vector<std::pair<qsizetype, qsizetype>> reach_; // (start, farthest end up to it)
+    std::map<qsizetype, qsizetype> added_; // start -> end
+};
 
 // The placeholder's mark of a reading's grammatical case; none for the
 // nominative and for any case the table lacks.
@@ -319,22 +348,46 @@ void Anonymizer::add_short_names(std::vector<Span>& chosen, Assignment& assigned
     // «Саша», «Сашей» beside «Смирнов Александр …» is that person when the
     // text names one person only with a full name it stands for; otherwise
     // it is a person of its own, as any other name (no guessing).
+    // The chosen persons with a surname by their given name: the keys they
+    // are filed under and the place of the last of them, kept up to date as
+    // short names join them, instead of every person read for each.
+    struct Named {
+        QSet<QString> keys;
+        std::size_t last = 0;
+        std::pair<QString, QString> place;
+    };
+    QHash<QString, Named> by_name;
+    const auto index_person = [&](std::size_t i) {
+        const Span& c = chosen[i];
+        if (c.category != PERSON)
+            return;
+        const auto shared = readings_of(c.value);
+        const std::vector<PersonName>& rs = *shared;
+        if (!rs.empty() && rs[0].surname && rs[0].name) {
+            Named& named = by_name[*rs[0].name];
+            named.place = assigned.at({ c.start, c.end });
+            named.keys.insert(named.place.first);
+            named.last = i;
+        }
+    };
+    for (std::size_t i = 0; i < chosen.size(); ++i)
+        index_person(i);
+    ChosenPlaces places(chosen);
     for (const Span& sp : short_names) {
-        if (std::any_of(chosen.begin(), chosen.end(), [&](const Span& c) { return c.overlaps(sp); }))
+        if (places.overlaps(sp))
             continue; // a known value took its place
         const QStringList full = full_names_for(sp.value);
         QSet<QString> keys;
         std::pair<QString, QString> place;
-        for (const Span& c : chosen) {
-            if (c.category != PERSON)
-                continue;
-            const auto shared = readings_of(c.value);
-            const std::vector<PersonName>& rs = *shared;
-            if (!rs.empty() && rs[0].surname && rs[0].name && full.contains(*rs[0].name)) {
-                place = assigned.at({ c.start, c.end });
-                keys.insert(place.first);
+        std::optional<std::size_t> last;
+        for (const QString& name : full)
+            if (const auto it = by_name.constFind(name); it != by_name.constEnd()) {
+                keys.unite(it->keys);
+                if (!last || it->last > *last) {
+                    last = it->last;
+                    place = it->place;
+                }
             }
-        }
         if (keys.size() == 1) {
             // The person's placeholder (and role) in the short name's own case.
             QString base = place.second;
@@ -346,6 +399,8 @@ void Anonymizer::add_short_names(std::vector<Span>& chosen, Assignment& assigned
             assigned.insert(own.begin(), own.end());
         }
         chosen.push_back(sp);
+        places.add(sp);
+        index_person(chosen.size() - 1);
     }
     std::stable_sort(chosen.begin(), chosen.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
 }
@@ -356,17 +411,38 @@ void Anonymizer::add_nicknames(const QString& text, std::vector<Span>& chosen, A
     // a person just named is that person, wherever it occurs in the text.
     static const util::Regex given(QStringLiteral(
         "(?<![\\wА-Яа-яЁё])(?:прозвищ[уеа]|кличк[еуиа]|по-уличному)[ \\t\\x{a0}]*[«\"“„]?([А-ЯЁ][а-яё]{2,})[»\"”“]?"));
+    // The persons by where they end, to find the one just before a place
+    // without reading them all for each nickname.
+    std::vector<std::pair<qsizetype, std::size_t>> person_ends; // (end, index in chosen)
+    for (std::size_t i = 0; i < chosen.size(); ++i)
+        if (chosen[i].category == PERSON)
+            person_ends.emplace_back(chosen[i].end, i);
+    std::sort(person_ends.begin(), person_ends.end());
+    // The last of the chosen persons that ends at most 80 characters before
+    // `at` with no full stop between.
     const auto person_before = [&](qsizetype at) -> const Span* {
         const Span* best = nullptr;
-        for (const Span& sp : chosen)
-            if (sp.category == PERSON && sp.end <= at && at - sp.end <= 80
-                && !text.mid(sp.end, at - sp.end).contains(QLatin1Char('.')))
+        std::size_t best_index = 0;
+        const auto from
+            = std::lower_bound(person_ends.begin(), person_ends.end(), std::make_pair(at - 80, std::size_t { 0 }));
+        for (auto it = from; it != person_ends.end() && it->first <= at; ++it) {
+            const Span& sp = chosen[it->second];
+            if ((!best || it->second > best_index) && !text.mid(sp.end, at - sp.end).contains(QLatin1Char('.'))) {
                 best = &sp;
+                best_index = it->second;
+            }
+        }
         return best;
     };
     std::vector<std::pair<QString, std::pair<QString, QString>>> names; // nickname, its person's placeholder
+    QSet<QString> named;
     for (const util::RegexMatch& m : given.find_all(text))
         if (const Span* p = person_before(m.start())) {
+            // A nickname given again takes nothing more: its places are taken
+            // by the first giving.
+            if (named.contains(m.group(1)))
+                continue;
+            named.insert(m.group(1));
             // The person's placeholder in the nominative: the nickname has no case of the name.
             auto place = assigned.at({ p->start, p->end });
             if (const qsizetype bar = place.second.indexOf(u'|'); bar >= 0)
@@ -375,13 +451,14 @@ void Anonymizer::add_nicknames(const QString& text, std::vector<Span>& chosen, A
         }
     if (names.empty())
         return;
+    ChosenPlaces places(chosen);
     for (const auto& [nick, place] : names)
         for (const Span& found : find_all(text, nick, PERSON, QStringLiteral("rule"), true)) {
             // Only the word as written with its capital, never a common word.
-            if (found.value != nick
-                || std::any_of(chosen.begin(), chosen.end(), [&](const Span& c) { return c.overlaps(found); }))
+            if (found.value != nick || places.overlaps(found))
                 continue;
             chosen.push_back(found);
+            places.add(found);
             assigned[{ found.start, found.end }] = place;
         }
     std::sort(chosen.begin(), chosen.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
