@@ -8,6 +8,7 @@
 #include <QSet>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace verdolina::anon {
@@ -50,6 +51,34 @@ bool add_new(QSet<SpanPlace>& set, const SpanPlace& p)
     set.insert(p);
     return set.size() != before;
 }
+
+// Whether a span overlaps the chosen ones or those added since, which
+// overlap nothing: the chosen by start with the farthest end up to each,
+// the added in a map, so that each test is a lookup, not a pass over all.
+class ChosenPlaces {
+public:
+    explicit ChosenPlaces(const std::vector<Span>& chosen)
+    {
+        for (const Span& c : chosen)
+            reach_.emplace_back(c.start, c.end);
+        std::sort(reach_.begin(), reach_.end());
+        for (std::size_t k = 1; k < reach_.size(); ++k)
+            reach_[k].second = std::max(reach_[k].second, reach_[k - 1].second);
+    }
+    bool overlaps(const Span& s) const
+    {
+        const auto below = std::lower_bound(reach_.begin(), reach_.end(), std::make_pair(s.end, qsizetype { -1 }));
+        if (below != reach_.begin() && (below - 1)->second > s.start)
+            return true;
+        const auto next = added_.lower_bound(s.end);
+        return next != added_.begin() && std::prev(next)->second > s.start;
+    }
+    void add(const Span& s) { added_.emplace(s.start, s.end); }
+
+private:
+    std::vector<std::pair<qsizetype, qsizetype>> reach_; // (start, farthest end up to it)
+    std::map<qsizetype, qsizetype> added_; // start -> end
+};
 
 // The placeholder's mark of a reading's grammatical case; none for the
 // nominative and for any case the table lacks.
@@ -183,12 +212,20 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
 
     append(find_regex_spans(text, hide_case_numbers_));
 
+    // The person finder reads every line's tokens once; the recogniser's
+    // persons are cut into mentions on those same tokens, not on each line
+    // read again for each of its mentions.
+    names_detail::TextLines lines;
+    const std::vector<OffsetPair> found_persons = find_person_spans(text, &lines);
+    names_detail::LineTokens line;
+    line.lines = &lines;
+
     const QString ner_source = QStringLiteral("ner");
     for (const NerSpan& ent : ner_(text)) {
         const qsizetype es = std::clamp<qsizetype>(ent.start, 0, n);
         const qsizetype ee = std::clamp<qsizetype>(ent.end, es, n);
         if (ent.type == QStringLiteral("PER")) {
-            for (const auto& [s, e] : refine_person_span(text, es, ee))
+            for (const auto& [s, e] : names_detail::refine_person_span(text, es, ee, line))
                 spans.push_back(make_span(text, s, e, PERSON, ner_source));
             continue;
         }
@@ -215,8 +252,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     }
 
     const QString rule_source = QStringLiteral("rule");
-    names_detail::TextLines lines;
-    for (const auto& [s, e] : find_person_spans(text, &lines))
+    for (const auto& [s, e] : found_persons)
         spans.push_back(make_span(text, s, e, PERSON, rule_source));
 
     // A person's name spelt in Latin letters in brackets after it is that
@@ -312,22 +348,46 @@ void Anonymizer::add_short_names(std::vector<Span>& chosen, Assignment& assigned
     // «Саша», «Сашей» beside «Смирнов Александр …» is that person when the
     // text names one person only with a full name it stands for; otherwise
     // it is a person of its own, as any other name (no guessing).
+    // The chosen persons with a surname by their given name: the keys they
+    // are filed under and the place of the last of them, kept up to date as
+    // short names join them, instead of every person read for each.
+    struct Named {
+        QSet<QString> keys;
+        std::size_t last = 0;
+        std::pair<QString, QString> place;
+    };
+    QHash<QString, Named> by_name;
+    const auto index_person = [&](std::size_t i) {
+        const Span& c = chosen[i];
+        if (c.category != PERSON)
+            return;
+        const auto shared = readings_of(c.value);
+        const std::vector<PersonName>& rs = *shared;
+        if (!rs.empty() && rs[0].surname && rs[0].name) {
+            Named& named = by_name[*rs[0].name];
+            named.place = assigned.at({ c.start, c.end });
+            named.keys.insert(named.place.first);
+            named.last = i;
+        }
+    };
+    for (std::size_t i = 0; i < chosen.size(); ++i)
+        index_person(i);
+    ChosenPlaces places(chosen);
     for (const Span& sp : short_names) {
-        if (std::any_of(chosen.begin(), chosen.end(), [&](const Span& c) { return c.overlaps(sp); }))
+        if (places.overlaps(sp))
             continue; // a known value took its place
         const QStringList full = full_names_for(sp.value);
         QSet<QString> keys;
         std::pair<QString, QString> place;
-        for (const Span& c : chosen) {
-            if (c.category != PERSON)
-                continue;
-            const auto shared = readings_of(c.value);
-            const std::vector<PersonName>& rs = *shared;
-            if (!rs.empty() && rs[0].surname && rs[0].name && full.contains(*rs[0].name)) {
-                place = assigned.at({ c.start, c.end });
-                keys.insert(place.first);
+        std::optional<std::size_t> last;
+        for (const QString& name : full)
+            if (const auto it = by_name.constFind(name); it != by_name.constEnd()) {
+                keys.unite(it->keys);
+                if (!last || it->last > *last) {
+                    last = it->last;
+                    place = it->place;
+                }
             }
-        }
         if (keys.size() == 1) {
             // The person's placeholder (and role) in the short name's own case.
             QString base = place.second;
@@ -339,6 +399,8 @@ void Anonymizer::add_short_names(std::vector<Span>& chosen, Assignment& assigned
             assigned.insert(own.begin(), own.end());
         }
         chosen.push_back(sp);
+        places.add(sp);
+        index_person(chosen.size() - 1);
     }
     std::stable_sort(chosen.begin(), chosen.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
 }
@@ -349,17 +411,38 @@ void Anonymizer::add_nicknames(const QString& text, std::vector<Span>& chosen, A
     // a person just named is that person, wherever it occurs in the text.
     static const util::Regex given(QStringLiteral(
         "(?<![\\wА-Яа-яЁё])(?:прозвищ[уеа]|кличк[еуиа]|по-уличному)[ \\t\\x{a0}]*[«\"“„]?([А-ЯЁ][а-яё]{2,})[»\"”“]?"));
+    // The persons by where they end, to find the one just before a place
+    // without reading them all for each nickname.
+    std::vector<std::pair<qsizetype, std::size_t>> person_ends; // (end, index in chosen)
+    for (std::size_t i = 0; i < chosen.size(); ++i)
+        if (chosen[i].category == PERSON)
+            person_ends.emplace_back(chosen[i].end, i);
+    std::sort(person_ends.begin(), person_ends.end());
+    // The last of the chosen persons that ends at most 80 characters before
+    // `at` with no full stop between.
     const auto person_before = [&](qsizetype at) -> const Span* {
         const Span* best = nullptr;
-        for (const Span& sp : chosen)
-            if (sp.category == PERSON && sp.end <= at && at - sp.end <= 80
-                && !text.mid(sp.end, at - sp.end).contains(QLatin1Char('.')))
+        std::size_t best_index = 0;
+        const auto from
+            = std::lower_bound(person_ends.begin(), person_ends.end(), std::make_pair(at - 80, std::size_t { 0 }));
+        for (auto it = from; it != person_ends.end() && it->first <= at; ++it) {
+            const Span& sp = chosen[it->second];
+            if ((!best || it->second > best_index) && !text.mid(sp.end, at - sp.end).contains(QLatin1Char('.'))) {
                 best = &sp;
+                best_index = it->second;
+            }
+        }
         return best;
     };
     std::vector<std::pair<QString, std::pair<QString, QString>>> names; // nickname, its person's placeholder
+    QSet<QString> named;
     for (const util::RegexMatch& m : given.find_all(text))
         if (const Span* p = person_before(m.start())) {
+            // A nickname given again takes nothing more: its places are taken
+            // by the first giving.
+            if (named.contains(m.group(1)))
+                continue;
+            named.insert(m.group(1));
             // The person's placeholder in the nominative: the nickname has no case of the name.
             auto place = assigned.at({ p->start, p->end });
             if (const qsizetype bar = place.second.indexOf(u'|'); bar >= 0)
@@ -368,13 +451,14 @@ void Anonymizer::add_nicknames(const QString& text, std::vector<Span>& chosen, A
         }
     if (names.empty())
         return;
+    ChosenPlaces places(chosen);
     for (const auto& [nick, place] : names)
         for (const Span& found : find_all(text, nick, PERSON, QStringLiteral("rule"), true)) {
             // Only the word as written with its capital, never a common word.
-            if (found.value != nick
-                || std::any_of(chosen.begin(), chosen.end(), [&](const Span& c) { return c.overlaps(found); }))
+            if (found.value != nick || places.overlaps(found))
                 continue;
             chosen.push_back(found);
+            places.add(found);
             assigned[{ found.start, found.end }] = place;
         }
     std::sort(chosen.begin(), chosen.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
@@ -426,6 +510,19 @@ std::vector<Span> Anonymizer::extend_addresses(
         }
         return true;
     };
+    // The places by where they end, and the chosen spans by where they
+    // begin with the farthest end of those before: an address meets only
+    // the places that end just before it, not every place of the text.
+    std::vector<std::pair<qsizetype, std::size_t>> by_end; // (end, index in locs)
+    for (std::size_t k = 0; k < locs.size(); ++k)
+        by_end.emplace_back(locs[k].end, k);
+    std::sort(by_end.begin(), by_end.end());
+    std::vector<std::pair<qsizetype, qsizetype>> reach; // (start, farthest end of the spans up to it)
+    for (const Span& sp : chosen)
+        reach.emplace_back(sp.start, sp.end);
+    std::sort(reach.begin(), reach.end());
+    for (std::size_t k = 1; k < reach.size(); ++k)
+        reach[k].second = std::max(reach[k].second, reach[k - 1].second);
     std::vector<Span> out;
     for (std::size_t i = 0; i < chosen.size(); ++i) {
         const Span& sp = chosen[i];
@@ -434,11 +531,22 @@ std::vector<Span> Anonymizer::extend_addresses(
             continue;
         }
         qsizetype start = sp.start;
+        // Each round reads the places in their order, as far as one ends
+        // in the gap before the start as it now is.
         for (bool changed = true; changed;) {
             changed = false;
-            for (const Span& loc : locs) {
-                if (loc.end > start || !gap_ok(loc.end, start))
-                    continue;
+            for (std::size_t after = 0;;) {
+                std::size_t next_loc = locs.size();
+                for (qsizetype end = std::max<qsizetype>(0, start - 3); end <= start; ++end) {
+                    if (!gap_ok(end, start))
+                        continue;
+                    const auto it = std::lower_bound(by_end.begin(), by_end.end(), std::make_pair(end, after));
+                    if (it != by_end.end() && it->first == end)
+                        next_loc = std::min(next_loc, it->second);
+                }
+                if (next_loc == locs.size())
+                    break;
+                const Span& loc = locs[next_loc];
                 const qsizetype from = std::max<qsizetype>(0, loc.start - 7);
                 const auto m = city_word.search(text.mid(from, loc.start - from));
                 const qsizetype next = loc.start - (m ? m->end() - m->start() : 0);
@@ -446,12 +554,12 @@ std::vector<Span> Anonymizer::extend_addresses(
                     start = next;
                     changed = true;
                 }
+                after = next_loc + 1;
             }
         }
-        bool blocked = false;
-        for (std::size_t j = 0; j < chosen.size() && start != sp.start; ++j)
-            if (j != i && chosen[j].start < sp.start && chosen[j].end > start)
-                blocked = true;
+        // Blocked by a span that begins before it and reaches past its new start.
+        const auto before = std::lower_bound(reach.begin(), reach.end(), std::make_pair(sp.start, qsizetype { -1 }));
+        const bool blocked = start != sp.start && before != reach.begin() && (before - 1)->second > start;
         if (start == sp.start || blocked)
             out.push_back(sp);
         else
@@ -470,9 +578,9 @@ std::vector<std::pair<qsizetype, qsizetype>> line_parts(const QString& text, qsi
     end = std::min(end, text.size());
     qsizetype pos = start;
     while (pos <= end) {
-        qsizetype seg_end = text.indexOf(u'\n', pos);
-        if (seg_end < 0 || seg_end > end)
-            seg_end = end;
+        // Sought within the range only: its line may run far past it.
+        qsizetype seg_end = QStringView(text).mid(pos, end - pos).indexOf(u'\n');
+        seg_end = seg_end < 0 ? end : pos + seg_end;
         qsizetype b = pos;
         while (b < seg_end && (util::is_space(text.at(b).unicode()) || lead_skip.contains(text.at(b))))
             ++b;

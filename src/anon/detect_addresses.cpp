@@ -125,7 +125,7 @@ const Compiled& address_re()
         const QString inverted = no_word_before + QStringLiteral(R"((?:(?:квартир[аеуыой]{1,2}|кв\.)(?![\wА-Яа-яЁё]))")
             + number + sep + QStringLiteral(R"()?(?:в[ \t\u00a0]+)?(?:дом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number
             + h + QStringLiteral(R"(+(?:по|на))") + h + u'+' + street + QStringLiteral("(?:") + sep + house
-            + QStringLiteral(")*");
+            + QStringLiteral("){0,12}");
         // A type word opening a sentence with its capital («Шоссе
         // Космонавтов, дом 4»): only with a house after it, as «Улица была
         // пуста» or «Площадь квартиры» are no addresses.
@@ -139,10 +139,10 @@ const Compiled& address_re()
         const QString settlements = settlement + QStringLiteral("(?:") + sep + settlement + QStringLiteral("){0,2}");
         const QString streets = street + QStringLiteral("(?:") + sep + street + QStringLiteral(")?");
         const QString place = QStringLiteral("(?:(?:") + settlements + sep + QStringLiteral(")?") + streets
-            + QStringLiteral("(?:") + sep + bare_house + QStringLiteral(")?(?:") + sep + house + QStringLiteral(")*|")
-            + capital_street + QStringLiteral("(?:") + sep + bare_house + QStringLiteral(")?(?:") + sep + house
-            + QStringLiteral(")+|") + settlements + QStringLiteral("(?:") + sep + house + QStringLiteral(")+|")
-            + inverted + u')';
+            + QStringLiteral("(?:") + sep + bare_house + QStringLiteral(")?(?:") + sep + house
+            + QStringLiteral("){0,12}|") + capital_street + QStringLiteral("(?:") + sep + bare_house
+            + QStringLiteral(")?(?:") + sep + house + QStringLiteral("){1,12}|") + settlements + QStringLiteral("(?:")
+            + sep + house + QStringLiteral("){1,12}|") + inverted + u')';
         // Only «респ.» and a name ahead of its type word may begin inside a
         // word; elsewhere the first two letters of a settlement, street or
         // house word.
@@ -176,7 +176,9 @@ const Compiled& address_caps_re()
             + h + QStringLiteral("*)?)");
         const QString gap = unit_gap(false);
         const QString gap1 = QStringLiteral(R"((?=[ \t\x{a0}\r\n]))") + gap;
-        const QString caps_name = QStringLiteral(R"([А-ЯЁ][А-ЯЁ\-]++(?:[ \-][А-ЯЁ][А-ЯЁ\-]++)?)");
+        // A name's word of at most 60 letters: tried from every capital of
+        // a long run in capitals, a longer one would be read to its end each time.
+        const QString caps_name = QStringLiteral(R"([А-ЯЁ][А-ЯЁ\-]{1,59}+(?:[ \-][А-ЯЁ][А-ЯЁ\-]{1,59}+)?)");
         const QString region = QStringLiteral("(?:") + caps_name + h
             + QStringLiteral(R"(+(?:ОБЛ\.|ОБЛАСТЬ|КРАЙ|Р-Н\.?|РАЙОН)|(?:РЕСПУБЛИКА|РЕСП\.))") + gap1 + caps_name + u')';
         const QString settlement = no_word_before
@@ -186,7 +188,7 @@ const Compiled& address_caps_re()
         const QString street_type = QStringLiteral(
             R"((?:(?:УЛ|ПР|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКР|ТУП|ПР-Д)\.|Б-Р|ПР-КТ|ПР-Т|МКР-Н|)"
             R"((?:УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК)(?![\wА-Яа-яЁё])))");
-        const QString name_word = QStringLiteral(R"([А-ЯЁ0-9][А-ЯЁа-яё0-9\-]*+)");
+        const QString name_word = QStringLiteral(R"([А-ЯЁ0-9][А-ЯЁа-яё0-9\-]{0,59}+)");
         const QString street = no_word_before + street_type + gap + name_word + QStringLiteral("(?:") + h
             + QStringLiteral("+") + name_word + QStringLiteral("){0,2}");
         const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+|[IVXLC]++)") + no_letter
@@ -202,7 +204,7 @@ const Compiled& address_caps_re()
                 + QStringLiteral(")?(?:(?:РОССИЙСКАЯ ФЕДЕРАЦИЯ|РОССИЯ|РФ)") + sep + QStringLiteral(")?(?:") + region
                 + sep + QStringLiteral("){0,6}(?:") + settlement + sep + QStringLiteral(")?") + street
                 + QStringLiteral("(?:") + sep + bare_house + QStringLiteral("(?:") + sep + house
-                + QStringLiteral(")*|(?:") + sep + house + QStringLiteral(")+)(?:") + sep + postcode
+                + QStringLiteral("){0,12}|(?:") + sep + house + QStringLiteral("){1,12})(?:") + sep + postcode
                 + QStringLiteral(")?"),
             false);
     }();

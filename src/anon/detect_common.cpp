@@ -104,8 +104,9 @@ QString date_fragment()
 {
     const QString months
         = QStringLiteral("(?:января|февраля|марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|декабря)");
-    return QStringLiteral(R"((?:\d{1,2}\.\d{1,2}\.\d{2,4}|\d{1,2}\s+)") + months
-        + QStringLiteral(R"(\s+\d{4}(?:\s*г(?:ода|\.)?)?))");
+    // «г» only as a word of its own: «2010 гражданин» keeps its «г».
+    return QStringLiteral(R"((?:\d{1,2}\.\d{1,2}\.\d{2,4}|\d{1,2}\s{1,8})") + months
+        + QStringLiteral(R"(\s{1,8}\d{4}(?:\s{0,8}г(?:ода|\.|(?![\wА-Яа-яЁё])))?))");
 }
 
 std::vector<QString> words_of(const char16_t* list)

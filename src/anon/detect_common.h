@@ -15,13 +15,17 @@
 //   which every later start would scan to the same end and fail the same way.
 // These change no match; they keep a scan linear on long runs of digits,
 // letters, spaces or hyphens that would otherwise be rescanned from every
-// position. Four bounds do change what very long runs give, and only there:
+// position. Other bounds do change what very long runs give, and only there:
 // a web host has at most 128 labels (a host name has at most 127); a street
 // name written ahead of its type word begins with a word of at most 60
 // characters (of a longer run only its last 60 can begin the name); at
-// most six regions or districts precede the settlement of an address; and an
-// address begins at most 500 characters before its first street or house
-// word (address_windows).
+// most six regions or districts precede the settlement of an address, and at
+// most twelve house parts follow its street; an address begins at most 500
+// characters before its first street or house word (address_windows); a
+// passport's issuing office takes at most 200 characters; and the blanks
+// inside a date, a label or a number's groups are at most eight or sixteen.
+// So no match runs on with the text, and none is tried from a place for
+// longer than a value can be.
 #include "anon/detectors.h"
 #include "anon/regex_dialect.h"
 #include "anon/validators.h"

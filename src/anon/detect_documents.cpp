@@ -11,19 +11,20 @@ namespace {
 
 QString other_documents()
 {
-    // The words of the document; stems end in \w*+ and a run of them is
-    // skipped whole when no number follows.
+    // The words of the document; a stem takes an ending of at most 20
+    // letters (a longer word is none of them), and a run of the first ones
+    // is skipped whole when no number follows.
     // A work patent, not one for an invention, a utility model or a design.
-    const QString words
-        = QStringLiteral(R"((?:бланк\w*+|свидетельств\w*+|СТС|ПТС|ЭПТС|трудов\w*+\s+книжк\w*+|военн\w*+\s+билет\w*+|)"
-                         R"(вид\w*+\s+на\s+жительство|ВНЖ|РВП|разрешени\w*+\s+на\s+временное\s+проживание|полис\w*+|)"
-                         R"(полис\w*+\s+обязательн\w*+\s+медицинск\w*+\s+страховани\w*+|)"
-                         R"(паспорт\w*+\s+транспортн\w*+\s+средств\w*+|ОМС|)"
-                         R"(патент\w*+(?!\s+на\s+(?:изобретени|полезн|промышленн))|)"
-                         R"(удостоверени\w*+\s+(?:личности|беженца|ветерана|инвалида|многодетн\w*+)|)"
-                         // The documents of a migrant's stay, a patient's records and leave.
-                         R"(миграционн\w*+\s+карт\w*+|лист\w*+\s+нетрудоспособност\w*+|ЭЛН|)"
-                         R"((?:медицинск|амбулаторн)\w*+\s+карт\w*+|истори\w*+\s+болезни))");
+    const QString words = QStringLiteral(
+        R"((?:бланк\w{0,20}+|свидетельств\w{0,20}+|СТС|ПТС|ЭПТС|трудов\w{0,20}+\s+книжк\w{0,20}+|военн\w{0,20}+\s+билет\w{0,20}+|)"
+        R"(вид\w{0,20}+\s+на\s+жительство|ВНЖ|РВП|разрешени\w{0,20}+\s+на\s+временное\s+проживание|полис\w{0,20}+|)"
+        R"(полис\w{0,20}+\s+обязательн\w{0,20}+\s+медицинск\w{0,20}+\s+страховани\w{0,20}+|)"
+        R"(паспорт\w{0,20}+\s+транспортн\w{0,20}+\s+средств\w{0,20}+|ОМС|)"
+        R"(патент\w{0,20}+(?!\s+на\s+(?:изобретени|полезн|промышленн))|)"
+        R"(удостоверени\w{0,20}+\s+(?:личности|беженца|ветерана|инвалида|многодетн\w{0,20}+)|)"
+        // The documents of a migrant's stay, a patient's records and leave.
+        R"(миграционн\w{0,20}+\s+карт\w{0,20}+|лист\w{0,20}+\s+нетрудоспособност\w{0,20}+|ЭЛН|)"
+        R"((?:медицинск|амбулаторн)\w{0,20}+\s+карт\w{0,20}+|истори\w{0,20}+\s+болезни))");
     // The number, letter case kept: a series of Roman numerals and two
     // capitals («I-СТ № 123456»), two digits and two capitals («77 АВ
     // 1234567», «77 УН 123456»), capitals with an optional Roman part
@@ -42,9 +43,12 @@ QString other_documents()
 }
 
 // Detector 13 finds a number led by ND() and two digits. Its other branch
-// only ever skips, from one of its words over a stretch of word characters,
-// blanks and «№»: the whole of such a stretch is one window, so that the
-// skip past it carries over as in a scan of the whole text.
+// only ever skips, from one of its words over at most kSkipReach word
+// characters, blanks and «№»: that stretch is one window, so that the skip
+// past it carries over as in a scan of the whole text. Its words need no
+// word boundary (the pattern has none), so they are sought inside words too.
+constexpr qsizetype kSkipReach = 64; // the longest match of the skipping branch
+
 Windows passport_number_windows(const Folded& f, bool ascii_digits)
 {
     if (!ascii_digits)
@@ -54,7 +58,8 @@ Windows passport_number_windows(const Folded& f, bool ascii_digits)
     const QString& t = f.text;
     for (const qsizetype at : words.starts_in(f.folded)) {
         qsizetype end = at;
-        while (end < t.size()
+        const qsizetype last = std::min(t.size(), at + kSkipReach);
+        while (end < last
             && (t.at(end).isLetterOrNumber() || t.at(end).isMark() || t.at(end).isSpace() || t.at(end).isSurrogate()
                 || t.at(end) == u'_' || t.at(end).category() == QChar::Punctuation_Connector || t.at(end) == u'№'
                 || (t.at(end).unicode() >= 0x1c && t.at(end).unicode() <= 0x1f)))
@@ -65,78 +70,81 @@ Windows passport_number_windows(const Folded& f, bool ascii_digits)
     return out;
 }
 
-// What follows a passport's number as its requisites: the issuing office
-// and the date of issue, after «выдан» or «дата выдачи», in either order,
-// up to a comma, semicolon or blank line, the division code, the
-// registration or residence that follows, or a full stop after a word of
-// four letters or more (so «г.», «обл.» and the dots of a date stay
-// inside); a date after the comma belongs to it too. A single line break
-// does not end it: wrapped text breaks an office's words anywhere. Matched
-// at the end of a found number only.
+// What follows a passport's number as its requisites: after «выдан», «дата
+// выдачи» or «кем выдан», the date of issue and the issuing office in either
+// order, and after a second such label the other of them. A date first
+// takes the office after it only where an office's word or a capital opens
+// it (never «выдан 12.03.2010 и утерян»). The office ends at a comma, a
+// semicolon, a bracket it did not open, a full stop after a word of four
+// letters or more (so «г.», «обл.» and the dots of a date stay inside), its
+// date, the division code, or the registration or residence that follows;
+// and at the end of its line, unless that line ends in a word that needs the
+// next («в», «по», «г.») or the next line opens as an office's name goes on
+// («по Пермскому краю», «России», «Тверского района»). It takes at most
+// kOfficeSteps characters (a bracketed part or a line's end counts as one),
+// more than the longest real office; one that would run further ends nowhere
+// that can be told and is no requisite. Matched at the end of a found
+// number only, so every part is bounded.
+constexpr int kOfficeSteps = 200;
+
 const Compiled& passport_issue_re()
 {
     static const Compiled re = [] {
-        const QString label
-            = QStringLiteral(R"((?:выдан(?:[аоы]|н\w*+)?|дата\s+выдачи|кем\s+выдан[аоы]?|когда\s+выдан[аоы]?))"
-                             R"((?![\wА-Яа-яЁё])(?>[ \t\x{a0}]*:?[ \t\x{a0}]*(?:\r?\n[ \t\x{a0}]*)?))");
-        const QString piece
-            = QStringLiteral(R"((?:(?!код\s+подразделени|к/п|зарегистр|проживающ|прожива[ею]т|)"
-                             R"(мест[оаеу]\s+(?:жительства|регистрации|проживания))(?:[^,;\n.]|\.(?=\d)|)"
-                             R"((?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\x{a0}\r]*\n)))++)")
-            + QStringLiteral(R"((?:[ \t\x{a0}]*,[ \t\x{a0}]*)") + date_fragment() + QStringLiteral(")?");
-        const QString gap = QStringLiteral(R"([ \t\x{a0}]*[,;]?[ \t\x{a0}]*(?:\r?\n[ \t\x{a0}]*)?)");
-        return Compiled(gap + label + QStringLiteral("(?P<v>") + piece + QStringLiteral("(?:") + gap + label + piece
+        // Blanks, a line break and the blanks after it, as far as a value's
+        // parts are ever set apart.
+        const QString gap = QStringLiteral(R"((?>[ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?))");
+        const QString label = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|дата\s{1,8}выдачи|кем\s{1,8}выдан[аоы]?|)"
+                                             R"(когда\s{1,8}выдан[аоы]?)(?![\wА-Яа-яЁё]))"
+                                             R"((?>[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?))");
+        const QString date = QStringLiteral(R"((?<!\d)(?:)") + date_fragment()
+            + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.|(?![\wА-Яа-яЁё])))?)");
+        // What opens an office's name after its date: «ОВД», «PMLP»,
+        // «Отделом», «Территориальным пунктом», «Тверским РУВД»; never the
+        // next sentence («12.03.2010 г. Истец просит»).
+        const QString office_word
+            = QStringLiteral(R"((?:(?-i:[А-ЯЁA-Z]{2})|отдел|управлени|территориальн|межрайонн|пункт|паспортн|)"
+                             R"(миграционн|министерств|департамент|служб|полици|милици|консульств|посольств))");
+        const QString office_head = QStringLiteral(R"((?:(?-i:[А-ЯЁ][а-яё\-]{1,30})[ \t\x{a0}]{1,8})?)") + office_word;
+        // A next line that goes on with an office's name: «по Пермскому
+        // краю», «и Ленинградской обл.», «г. Курска», «России», «Тверского
+        // района», «ОВД …».
+        const QString goes_on = QStringLiteral(
+            R"((?-i:(?:по|в|во|на|при)[ \t\x{a0}]+(?:[А-ЯЁ]|г\.|гор\.|город|район|област|округ|кра[йяюе]|вопрос)|)"
+            R"(и[ \t\x{a0}]+[А-ЯЁ]|г\.|гор\.|район|област|округ|кра[йяюе]|республик|город|р-н|обл\.|)"
+            R"(Росси[ияю]|Российск|РФ(?![\wА-Яа-яЁё])|отдел|управлени|территориальн|межрайонн|пункт|миграци|)"
+            R"(внутренних|[А-ЯЁ][а-яё\-]{1,30}[ \t\x{a0}]{1,8}(?:район|област|округ|кра[йяюе])|)"
+            R"((?:МВД|УМВД|ГУМВД|ОМВД|УВД|ГУВД|ОВД|РОВД|УФМС|ОУФМС|ФМС|ОФМС|ОВМ|ГУВМ|ГУ|ТП|МО)(?![\wА-Яа-яЁё])))");
+        // One step of the office: not where a part that ends it begins; a
+        // line's end after a word that needs the next line; a character
+        // other than an ending mark; a dot inside a number or after a short
+        // word; a part in brackets; a line's end before a line going on.
+        const QString step = QStringLiteral(R"((?!код\s{1,8}подразделени|к/п|зарегистр|проживающ|прожива[ею]т|)"
+                                            R"(мест[оаеу]\s{1,8}(?:жительства|регистрации|проживания)|)")
+            + date
+            + QStringLiteral(
+                R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.)[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)|)"
+                R"([^,;\r\n.()\[\]]|\.(?=\d)|(?<![\wА-Яа-яЁё]{4})\.|\([^()\r\n]{0,60}\)|)"
+                R"(\r?\n(?=[ \t\x{a0}]{0,8})")
+            + goes_on + QStringLiteral("))");
+        // Called, not repeated in place: a bounded repeat of the group itself
+        // would be copied as many times into the compiled pattern. The run
+        // must end before its bound.
+        const QString office = QStringLiteral("(?:(?&step)){1,%1}+(?!(?&step))").arg(kOfficeSteps);
+        const QString date_then_office = date
+            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?(?=)") + office_head
+            + u')' + office + QStringLiteral(")?");
+        const QString office_then_date = office
+            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)") + date
+            + QStringLiteral(")?");
+        const QString piece = QStringLiteral("(?:") + date_then_office + u'|' + office_then_date + u')';
+        // Anchored by \G where the search begins: a match anchored by the
+        // caller would not run compiled.
+        return Compiled(QStringLiteral("(?(DEFINE)(?<step>") + step + QStringLiteral(R"())\G)") + gap + label
+                + QStringLiteral("(?P<v>") + piece + QStringLiteral("(?:") + gap + label + piece
                 + QStringLiteral(")?)"),
             true);
     }();
     return re;
-}
-
-// Whether the line of `text` that ends at `end` ends with a year, as a date
-// of issue does: «02.02.2020», «15 мая 2019 г.», «2019 года».
-bool line_ends_with_year(const QString& text, qsizetype from, qsizetype end)
-{
-    const auto blank = [&](qsizetype i) { return i > from && util::is_space(text.at(i - 1).unicode()); };
-    while (blank(end))
-        --end;
-    for (const QString& tail : { QStringLiteral("года"), QStringLiteral("г."), QStringLiteral("г") })
-        if (end - from >= tail.size() && text.mid(end - tail.size(), tail.size()) == tail) {
-            end -= tail.size();
-            break;
-        }
-    while (blank(end))
-        --end;
-    qsizetype digits = 0;
-    while (end - digits > from && text.at(end - digits - 1).isDigit())
-        ++digits;
-    return digits == 4 || (digits == 2 && end - 2 > from && text.at(end - 3) == u'.');
-}
-
-// Whether the line from `at` opens with another label of the requisites
-// («кем выдан:» under «дата выдачи:»).
-bool opens_issue_label(const QString& text, qsizetype at, qsizetype end)
-{
-    while (at < end && util::is_space(text.at(at).unicode()))
-        ++at;
-    const QString head = util::lower(text.mid(at, std::min<qsizetype>(end - at, 12)));
-    for (const QString& label : { QStringLiteral("выдан"), QStringLiteral("кем выдан"), QStringLiteral("когда выдан"),
-             QStringLiteral("дата выдачи") })
-        if (head.startsWith(label))
-            return true;
-    return false;
-}
-
-// Whether the line from `at` opens with a role word or a label's colon.
-bool opens_next_part(const QString& text, qsizetype at, qsizetype end)
-{
-    while (at < end && util::is_space(text.at(at).unicode()))
-        ++at;
-    qsizetype word_end = at;
-    while (word_end < end && text.at(word_end).isLetter())
-        ++word_end;
-    if (word_end == at)
-        return false;
-    return is_generic(text.mid(at, word_end - at)) || (word_end < end && text.at(word_end) == u':');
 }
 
 } // namespace
@@ -151,23 +159,14 @@ void add_passport_issues(const QString& text, bool ascii, std::vector<Span>& out
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     const Regex& re = passport_issue_re().on(ascii);
     for (const qsizetype end : ends) {
-        const auto m = re.match_at(text, end);
+        const auto m = re.search(text, end);
         if (!m)
             continue;
-        qsizetype s = m->start(QStringLiteral("v")), e = m->end(QStringLiteral("v"));
-        // A line that ends with the date of issue ends the requisites: what
-        // follows on the next line is the next sentence; so does a line that
-        // opens with a role word («Истец») or a label («Адрес:»).
-        for (qsizetype lf = text.indexOf(u'\n', s); lf >= 0 && lf < e; lf = text.indexOf(u'\n', lf + 1))
-            if ((line_ends_with_year(text, s, lf) && !opens_issue_label(text, lf + 1, e))
-                || opens_next_part(text, lf + 1, e)) {
-                e = lf;
-                break;
-            }
+        const qsizetype s = m->start(QStringLiteral("v"));
+        qsizetype e = m->end(QStringLiteral("v"));
         while (e > s && util::is_space(text.at(e - 1).unicode()))
             --e;
-        // An office and a date take a few lines at most; a longer run is no requisite.
-        if (e - s < 2 || e - s > 300)
+        if (e - s < 2)
             continue;
         // Filed with the passport detector's rank.
         out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:12") });
@@ -209,9 +208,10 @@ void add_document_detectors(DetectorTable& t)
     // Not the number of a case, proceeding or check: «материалы проверки № 4510 123456».
     t.add(13, PASSPORT,
         led(QStringLiteral(R"(\d|(?i:де|пр|ма|ку|об))"),
-            QStringLiteral(R"((?i:дел[оау]|производств[оау]|материал\w*+|проверк\w*+|кусп|обращени\w*+))"
-                           R"(\s*№\s*(?:\d{2}\s\d{2}|\d{4})\s+\d{6}(*SKIP)(*F)|)")
-                + ND() + QStringLiteral(R"((?:\d{2}\s\d{2}|\d{4})\s+(?:№\s?)?\d{6})") + NDA()),
+            // At most kSkipReach characters: 20 of the word, 17 around «№», 27 of the number.
+            QStringLiteral(R"((?i:дел[оау]|производств[оау]|материал\w{0,12}+|проверк\w{0,12}+|кусп|обращени\w{0,12}+))"
+                           R"(\s{0,8}№\s{0,8}(?:\d{2}\s\d{2}|\d{4})\s{1,16}\d{6}(*SKIP)(*F)|)")
+                + ND() + QStringLiteral(R"((?:\d{2}\s\d{2}|\d{4})\s{1,16}(?:№\s?)?\d{6})") + NDA()),
         false, nullptr, passport_number_windows);
     // Its words only ever skip; what it finds ends in six digits.
     t.last().may_match = digit_run(6);
@@ -250,7 +250,8 @@ void add_document_detectors(DetectorTable& t)
                 R"(паспорт\w*+(?:[^\d\n]|\n(?![ \t\r]*\n)){0,80}?(?P<v>(?<![\wА-Яа-яЁё])(?:(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,3})[\s\-]?№?\s?\d{6,9})"
                 R"(|(?-i:(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12})(?![\wА-Яа-яЁё])|)"
                 R"((?:№|N|номер)\s?\d{7,9})))")
-                + NDA()),
+                // From every later start inside the word it would scan to the same end.
+                + NDA() + QStringLiteral(R"(|паспорт\w*+(*SKIP)(*F))")),
         true);
     t.last().may_match = any_word({ u"паспорт" });
     // 29: a notarial blank by its shape alone, wherever it stands (under a

@@ -300,9 +300,11 @@ void add_requisite_detectors(DetectorTable& t)
                 + QStringLiteral(R"([АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]{2}\d{2,3})")
                 + QStringLiteral(R"((?![\wА-Яа-яЁё]))")
                 // After its label a plate may be spaced in small letters: «г/н а 123 вс 77».
-                + QStringLiteral(R"(|(?i:г/н|г\.\s?р\.\s?з\.|грз|гос\.?\s?номер\w*+|государственн\w*+\s+)")
-                + QStringLiteral(
-                    R"((?:регистрационн\w*+\s+)?(?:номер\w*+|знак\w*+))[^\d\n]{0,12}?(?P<v>(?<![\wА-Яа-яЁё]))")
+                // The label's words take endings of at most 20 letters, so that
+                // a run of them is not read to its end from each.
+                + QStringLiteral(R"(|(?i:г/н|г\.\s?р\.\s?з\.|грз|гос\.?\s?номер\w{0,20}+|государственн\w{0,20}+\s+)")
+                + QStringLiteral(R"((?:регистрационн\w{0,20}+\s+)?(?:номер\w{0,20}+|знак\w{0,20}+))[^\d\n]{0,12}?)"
+                                 R"((?P<v>(?<![\wА-Яа-яЁё]))")
                 + QStringLiteral(
                     R"((?i:[АВЕКМНОРСТУХABEKMHOPCTYX])\s?\d{3}\s?(?i:[АВЕКМНОРСТУХABEKMHOPCTYX]){2}\s?\d{2,3})")
                 + QStringLiteral(R"((?![\wА-Яа-яЁё])))")),

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
+#include <limits>
 
 namespace verdolina::anon {
 
@@ -219,12 +220,25 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
     const std::size_t addresses = out.size();
     add_addresses(text, folded, ascii, out);
     // A legal form with a quoted name inside an address is the garden
-    // partnership of its plots, part of the address and no party.
+    // partnership of its plots, part of the address and no party. The
+    // addresses by start, each with the farthest end of those up to it: an
+    // organisation is looked up, not compared with every address.
+    std::vector<std::pair<qsizetype, qsizetype>> reach; // (start, farthest end)
+    for (auto a = out.begin() + static_cast<std::ptrdiff_t>(addresses); a != out.end(); ++a)
+        if (a->category == ADDRESS)
+            reach.emplace_back(a->start, a->end);
+    std::sort(reach.begin(), reach.end());
+    std::vector<qsizetype> farthest(reach.size());
+    for (std::size_t k = 0; k < reach.size(); ++k)
+        farthest[k] = std::max(reach[k].second, k > 0 ? farthest[k - 1] : reach[k].second);
     const auto inside_address = [&](const Span& org) {
-        return std::any_of(out.begin() + static_cast<std::ptrdiff_t>(addresses), out.end(), [&](const Span& a) {
-            return a.category == ADDRESS && a.start <= org.start && org.end <= a.end
-                && a.end - a.start > org.end - org.start;
-        });
+        // Longer and around it: beginning before it and reaching its end, or
+        // beginning with it and reaching past its end.
+        const auto same = std::lower_bound(reach.begin(), reach.end(), std::make_pair(org.start, qsizetype { -1 }));
+        const auto after = std::upper_bound(
+            reach.begin(), reach.end(), std::make_pair(org.start, std::numeric_limits<qsizetype>::max()));
+        const std::size_t before = static_cast<std::size_t>(same - reach.begin());
+        return (before > 0 && farthest[before - 1] >= org.end) || (after != same && (after - 1)->second > org.end);
     };
     out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(orgs),
                   out.begin() + static_cast<std::ptrdiff_t>(addresses), inside_address),

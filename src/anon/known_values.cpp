@@ -205,6 +205,28 @@ QString fingerprint(const Entity& e)
     return fp;
 }
 
+// A form that is not sought again: walked from every place of a long text
+// made of its repeats, it would be read to its end from each. Such are a
+// person's form of more words than one name holds («Мамедов Али Гусейн
+// оглы», «María del Carmen Fernández de la Vega»), a run of a list's names
+// taken for one mention; and any form longer than a value that recurs (a
+// hidden paragraph, a web address with its query), a run of a text no space
+// breaks («www.www.…»).
+bool too_long_to_seek(const QString& form, bool person)
+{
+    constexpr qsizetype kLongestForm = 2000;
+    constexpr int kMostNameWords = 8;
+    if (form.size() > kLongestForm)
+        return true;
+    int words = 0;
+    for (qsizetype i = 0; person && i < form.size(); ++i)
+        if (!gap_char(form.at(i)) && form.at(i) != u'.'
+            && (i == 0 || gap_char(form.at(i - 1)) || form.at(i - 1) == u'.'))
+            if (++words > kMostNameWords)
+                return true;
+    return false;
+}
+
 std::vector<QString> forms_of(const Entity& e)
 {
     std::set<QString> forms;
@@ -224,7 +246,7 @@ std::vector<QString> forms_of(const Entity& e)
     const qsizetype least = e.category == PERSON ? 2 : 3;
     for (const QString& f : forms) {
         const QString t = util::strip(f);
-        if (util::code_points(t) >= least)
+        if (util::code_points(t) >= least && !too_long_to_seek(t, e.category == PERSON))
             out.push_back(t);
     }
     return out;

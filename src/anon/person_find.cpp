@@ -1,5 +1,6 @@
 // Which stretches of a text are person mentions: recognised person entities
 // cut into clean mentions, and names found line by line by their name marks.
+#include "anon/morph_lru.h"
 #include "anon/names.h"
 #include "util/text.h"
 
@@ -245,7 +246,11 @@ bool latin_word(const Tok& t)
 // («Abdulloev», «Bērziņa»).
 bool latin_surname_shape(const Tok& t)
 {
-    return latin_word(t) && t.text.size() >= 4 && has_surname_shape(latin_to_cyrillic(t.text));
+    if (!latin_word(t) || t.text.size() < 4)
+        return false;
+    // Asked of one word by several finders, and of a name each time it recurs.
+    static LruMemo<QString, bool> memo(20000);
+    return memo.get(t.text, [](const QString& w) { return has_surname_shape(latin_to_cyrillic(w)); });
 }
 
 // Two or three capitalised Latin words that read as a given name and a
@@ -663,14 +668,15 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
 {
     const std::vector<Tok>& toks = line.of(text, a);
     const auto n = static_cast<qsizetype>(toks.size());
-    qsizetype i0 = -1, i1 = -1;
-    for (qsizetype k = 0; k < n; ++k)
-        if (toks[k].start >= a && toks[k].end <= b) {
-            if (i0 < 0)
-                i0 = k;
-            i1 = k;
-        }
-    if (i0 < 0)
+    // The tokens inside [a, b): a line's tokens are ordered and apart, so
+    // they are one run, found by halving (a line may hold many mentions).
+    const qsizetype i0 = std::lower_bound(toks.begin(), toks.end(), a, [](const Tok& t, qsizetype at) {
+        return t.start < at;
+    }) - toks.begin();
+    const qsizetype i1
+        = std::upper_bound(toks.begin() + i0, toks.end(), b, [](qsizetype at, const Tok& t) { return at < t.end; })
+        - toks.begin() - 1;
+    if (i1 < i0)
         return { a, b };
     const Tok* prev = i0 > 0 ? &toks[i0 - 1] : nullptr;
     const Tok* nxt = i1 + 1 < n ? &toks[i1 + 1] : nullptr;
@@ -819,7 +825,10 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             if (keep.front() == keep.back() && !keep.front().init) {
                 // A lone word: no car model after its make, no body's adjective.
                 const std::vector<Tok>& lt = line.of(text, keep.front().start);
-                const auto at = std::find(lt.begin(), lt.end(), keep.front());
+                auto at = std::lower_bound(lt.begin(), lt.end(), keep.front().start,
+                    [](const Tok& t, qsizetype start) { return t.start < start; });
+                if (at != lt.end() && !(*at == keep.front()))
+                    at = lt.end();
                 if (at != lt.end() && at != lt.begin() && adjacent(text, *(at - 1), *at) && is_car_make((at - 1)->text))
                     continue;
                 if (at != lt.end() && at + 1 != lt.end() && adjacent(text, *at, *(at + 1))

@@ -1,0 +1,107 @@
+// Hostile texts through the whole analysis, each at 0.25, 1 and 4 MB of
+// UTF-8 (10^6 bytes): a unit repeated, such as a list of persons with their
+// passports, runs of capitals, initials, digits with separators or address
+// words, and one line of 4 MB with no break. The counters are milliseconds
+// per MB at each size and their ratio at 4 MB to that at 0.25 MB; a ratio
+// above 1.5 means some step of the analysis does more work at a place the
+// longer the text is. Each size is timed on a fresh dictionary, the best of
+// a few runs for the smaller ones. Every text runs as bench/anon_anonymizer
+// runs the analysis (no recogniser), and again with the offline recogniser.
+#include "anon/anonymizer.h"
+#include "bench_support.h"
+
+#include <QString>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace verdolina;
+using namespace verdolina::anon;
+
+namespace {
+
+std::vector<NerSpan> no_entities(const QString&)
+{
+    return {};
+}
+
+// `unit` repeated to at least `bytes` of UTF-8.
+QString repeated_to(const QString& unit, qsizetype bytes)
+{
+    const qsizetype unit_bytes = unit.toUtf8().size();
+    return unit.repeated((bytes + unit_bytes - 1) / unit_bytes);
+}
+
+// The best of `runs` analyses of `text`, in milliseconds per MB.
+double ms_per_mb(const QString& text, bool recogniser, int runs)
+{
+    double best = std::numeric_limits<double>::infinity();
+    for (int r = 0; r < runs; ++r) {
+        AnonStore store(1);
+        Anonymizer anon(store, recogniser ? AnonymizerOptions {} : AnonymizerOptions { .ner = no_entities });
+        best = std::min(
+            best, bench::seconds_of([&] { benchmark::DoNotOptimize(anon.analyze(text, { .save = false })); }));
+    }
+    return 1000 * best / (static_cast<double>(text.toUtf8().size()) / 1e6);
+}
+
+void hostile(benchmark::State& state, const QString& unit, bool recogniser)
+{
+    // The dictionaries and the recogniser load on the first analysis, not in a timed one.
+    static const bool loaded = [] {
+        AnonStore store(1);
+        Anonymizer(store).analyze(QStringLiteral("Иванов Иван Иванович, г. Москва"), { .save = false });
+        return true;
+    }();
+    (void)loaded;
+    for (auto _ : state) {
+        const double small = ms_per_mb(repeated_to(unit, 250'000), recogniser, 4);
+        const double mid = ms_per_mb(repeated_to(unit, 1'000'000), recogniser, 2);
+        const double large = ms_per_mb(repeated_to(unit, 4'000'000), recogniser, 1);
+        state.counters["ms/MB 0.25MB"] = small;
+        state.counters["ms/MB 1MB"] = mid;
+        state.counters["ms/MB 4MB"] = large;
+        state.counters["4MB/0.25MB"] = large / small;
+    }
+}
+
+int register_hostile_texts()
+{
+    const std::pair<const char*, QString> texts[] = {
+        { "passport_lines",
+            QStringLiteral(
+                "Петров Пётр Петрович паспорт 4510 123456 выдан ОВД Тверского района г. Москвы 12.03.2010\n") },
+        { "passport_issued", QStringLiteral("паспорт 4510 123456 выдан ") },
+        { "surname_initials_caps", QStringLiteral("ИВАНОВ И.И. ") },
+        { "capital_words", QStringLiteral("ИВАНОВ ПЕТРОВ СИДОРОВ ") },
+        { "capital_letters", QStringLiteral("АБВГДЕЖЗИКЛМНОП") },
+        { "initials", QStringLiteral("И.И. ") },
+        { "initials_together", QStringLiteral("А.Б.В.Г.") },
+        { "dates", QStringLiteral("12.03.2010 ") },
+        { "digit_groups", QStringLiteral("4510 123456 ") },
+        { "digits_hyphens", QStringLiteral("1-2-3-4-") },
+        { "phones", QStringLiteral("+7 (916) 123-45-67, ") },
+        { "street_house_words", QStringLiteral("ул. д. ") },
+        { "street_houses", QStringLiteral("ул. Ленина, д. 1, кв. 2, ") },
+        { "case_words", QStringLiteral("дело № 4510 123456 отделом разделе ") },
+        { "latin_names", QStringLiteral("Mr John Smith ") },
+        { "one_line",
+            QStringLiteral("Истец Иванов Иван Иванович (паспорт 4510 123456 выдан ОВД Тверского района г. Москвы "
+                           "12.03.2010, код подразделения 770-001), проживающий по адресу: г. Москва, ул. Ленина, "
+                           "д. 5, кв. 12, тел. +7 916 123-45-67, обратился в суд с иском к ООО «Ромашка» (ИНН "
+                           "7707083893) о взыскании 500 000 руб. Ответчик Петров П.П. в заседание не явился. ") },
+    };
+    for (const auto& [name, unit] : texts)
+        for (const bool recogniser : { false, true })
+            benchmark::RegisterBenchmark(
+                (std::string(recogniser ? "BM_HostileTextWithRecogniser/" : "BM_HostileText/") + name).c_str(),
+                [unit, recogniser](benchmark::State& state) { hostile(state, unit, recogniser); })
+                ->Unit(benchmark::kSecond)
+                ->Iterations(1);
+    return 0;
+}
+const int hostile_registered = register_hostile_texts();
+
+} // namespace
