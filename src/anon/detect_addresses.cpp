@@ -21,12 +21,21 @@ namespace {
 
 // What may stand between a unit of an address and its name or number: blanks
 // and at most one line break, as wrapped text layers break a line after any
-// unit («ул.⏎Ленина», «д.⏎7»), unless the next line goes on otherwise.
-QString unit_gap(bool headings)
+// unit («ул.⏎Ленина», «д.⏎7»), unless the next line goes on otherwise. It
+// stands in many places of a pattern, and in repeated house parts, so it is
+// defined once (unit_gap_definition, at the pattern's end) and called by name
+// (unit_gap): written out at each place, the pattern grows past what the
+// matcher compiles.
+QString unit_gap()
+{
+    return QStringLiteral("(?&unit_gap)");
+}
+
+QString unit_gap_definition(bool headings)
 {
     const QString h = QStringLiteral(R"([ \t\x{a0}])");
-    return QStringLiteral("(?>") + h + QStringLiteral(R"(*+(?:\r?\n)") + next_line_goes_on(headings) + h
-        + QStringLiteral("*+)?)");
+    return QStringLiteral("(?(DEFINE)(?<unit_gap>(?>") + h + QStringLiteral(R"(*+(?:\r?\n)")
+        + next_line_goes_on(headings) + h + QStringLiteral("*+)?)))");
 }
 
 const Compiled& address_re()
@@ -35,7 +44,7 @@ const Compiled& address_re()
         const QString h = QStringLiteral(R"([ \t\u00a0])");
         const QString no_letter = QStringLiteral(R"((?![\wА-Яа-яЁё]))");
         const QString no_word_before = QStringLiteral(R"((?<![\wА-Яа-яЁё]))");
-        const QString gap = unit_gap(true);
+        const QString gap = unit_gap();
         const QString gap1 = QStringLiteral(R"((?=[ \t\u00a0\r\n]))") + gap;
         const QString locname = QStringLiteral(R"([А-ЯЁ][а-яё\-]+(?:[ \-][А-ЯЁ][а-яё\-]+)?)");
         // A municipal division between the region and the settlement, its
@@ -153,7 +162,8 @@ const Compiled& address_re()
             led(first,
                 QStringLiteral("(?:") + postcode + sep + QStringLiteral(")?(?:(?:Российская Федерация|Россия|РФ)") + sep
                     + QStringLiteral(")?(?:") + region + sep + QStringLiteral("){0,6}") + place + QStringLiteral("(?:")
-                    + sep + postcode + u')' + u'?'),
+                    + sep + postcode + u')' + u'?')
+                + unit_gap_definition(true),
             false, Regex::StartLimit);
     }();
     return re;
@@ -174,7 +184,7 @@ const Compiled& address_caps_re()
         const QString no_word_before = QStringLiteral(R"((?<![\wА-Яа-яЁё]))");
         const QString sep = QStringLiteral("(?>") + h + QStringLiteral("*(?:,") + h + QStringLiteral("*)?(?:\\r?\\n")
             + h + QStringLiteral("*)?)");
-        const QString gap = unit_gap(false);
+        const QString gap = unit_gap();
         const QString gap1 = QStringLiteral(R"((?=[ \t\x{a0}\r\n]))") + gap;
         // A name's word of at most 60 letters: tried from every capital of
         // a long run in capitals, a longer one would be read to its end each time.
@@ -205,7 +215,7 @@ const Compiled& address_caps_re()
                 + sep + QStringLiteral("){0,6}(?:") + settlement + sep + QStringLiteral(")?") + street
                 + QStringLiteral("(?:") + sep + bare_house + QStringLiteral("(?:") + sep + house
                 + QStringLiteral("){0,12}|(?:") + sep + house + QStringLiteral("){1,12})(?:") + sep + postcode
-                + QStringLiteral(")?"),
+                + QStringLiteral(")?") + unit_gap_definition(false),
             false);
     }();
     return re;
