@@ -5,14 +5,15 @@
 // per MB at each size and their ratio at 4 MB to that at 0.25 MB; a ratio
 // above 1.5 means some step of the analysis does more work at a place the
 // longer the text is. Each size is timed on a fresh dictionary, the best of
-// a few runs for the smaller ones. Every text runs as bench/anon_anonymizer
-// runs the analysis (no recogniser), and again with the offline recogniser.
+// three rounds over the sizes. Every text runs as bench/anon_anonymizer runs
+// the analysis (no recogniser), and again with the offline recogniser.
 #include "anon/anonymizer.h"
 #include "bench_support.h"
 
 #include <QString>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -34,17 +35,15 @@ QString repeated_to(const QString& unit, qsizetype bytes)
     return unit.repeated((bytes + unit_bytes - 1) / unit_bytes);
 }
 
-// The best of `runs` analyses of `text`, in milliseconds per MB.
-double ms_per_mb(const QString& text, bool recogniser, int runs)
+constexpr int kRounds = 3;
+
+// One analysis of `text` on a fresh dictionary, in milliseconds per MB.
+double ms_per_mb(const QString& text, bool recogniser)
 {
-    double best = std::numeric_limits<double>::infinity();
-    for (int r = 0; r < runs; ++r) {
-        AnonStore store(1);
-        Anonymizer anon(store, recogniser ? AnonymizerOptions {} : AnonymizerOptions { .ner = no_entities });
-        best = std::min(
-            best, bench::seconds_of([&] { benchmark::DoNotOptimize(anon.analyze(text, { .save = false })); }));
-    }
-    return 1000 * best / (static_cast<double>(text.toUtf8().size()) / 1e6);
+    AnonStore store(1);
+    Anonymizer anon(store, recogniser ? AnonymizerOptions {} : AnonymizerOptions { .ner = no_entities });
+    const double seconds = bench::seconds_of([&] { benchmark::DoNotOptimize(anon.analyze(text, { .save = false })); });
+    return 1000 * seconds / (static_cast<double>(text.toUtf8().size()) / 1e6);
 }
 
 void hostile(benchmark::State& state, const QString& unit, bool recogniser)
@@ -56,14 +55,19 @@ void hostile(benchmark::State& state, const QString& unit, bool recogniser)
         return true;
     }();
     (void)loaded;
+    const QString texts[] = { repeated_to(unit, 250'000), repeated_to(unit, 1'000'000), repeated_to(unit, 4'000'000) };
     for (auto _ : state) {
-        const double small = ms_per_mb(repeated_to(unit, 250'000), recogniser, 4);
-        const double mid = ms_per_mb(repeated_to(unit, 1'000'000), recogniser, 2);
-        const double large = ms_per_mb(repeated_to(unit, 4'000'000), recogniser, 1);
-        state.counters["ms/MB 0.25MB"] = small;
-        state.counters["ms/MB 1MB"] = mid;
-        state.counters["ms/MB 4MB"] = large;
-        state.counters["4MB/0.25MB"] = large / small;
+        // Rounds over the three sizes, the best of each kept: the load of a
+        // shared machine then weighs on every size alike.
+        double best[3];
+        std::fill(std::begin(best), std::end(best), std::numeric_limits<double>::infinity());
+        for (int round = 0; round < kRounds; ++round)
+            for (int k = 0; k < 3; ++k)
+                best[k] = std::min(best[k], ms_per_mb(texts[k], recogniser));
+        state.counters["ms/MB 0.25MB"] = best[0];
+        state.counters["ms/MB 1MB"] = best[1];
+        state.counters["ms/MB 4MB"] = best[2];
+        state.counters["4MB/0.25MB"] = best[2] / best[0];
     }
 }
 

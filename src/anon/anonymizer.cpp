@@ -348,6 +348,11 @@ void Anonymizer::add_short_names(std::vector<Span>& chosen, Assignment& assigned
     // «Саша», «Сашей» beside «Смирнов Александр …» is that person when the
     // text names one person only with a full name it stands for; otherwise
     // it is a person of its own, as any other name (no guessing).
+    const auto by_start = [](const Span& a, const Span& b) { return a.start < b.start; };
+    if (short_names.empty()) {
+        std::stable_sort(chosen.begin(), chosen.end(), by_start);
+        return;
+    }
     // The chosen persons with a surname by their given name: the keys they
     // are filed under and the place of the last of them, kept up to date as
     // short names join them, instead of every person read for each.
@@ -402,7 +407,7 @@ void Anonymizer::add_short_names(std::vector<Span>& chosen, Assignment& assigned
         places.add(sp);
         index_person(chosen.size() - 1);
     }
-    std::stable_sort(chosen.begin(), chosen.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    std::stable_sort(chosen.begin(), chosen.end(), by_start);
 }
 
 void Anonymizer::add_nicknames(const QString& text, std::vector<Span>& chosen, Assignment& assigned)
@@ -411,6 +416,9 @@ void Anonymizer::add_nicknames(const QString& text, std::vector<Span>& chosen, A
     // a person just named is that person, wherever it occurs in the text.
     static const util::Regex given(QStringLiteral(
         "(?<![\\wА-Яа-яЁё])(?:прозвищ[уеа]|кличк[еуиа]|по-уличному)[ \\t\\x{a0}]*[«\"“„]?([А-ЯЁ][а-яё]{2,})[»\"”“]?"));
+    const std::vector<util::RegexMatch> givings = given.find_all(text);
+    if (givings.empty())
+        return;
     // The persons by where they end, to find the one just before a place
     // without reading them all for each nickname.
     std::vector<std::pair<qsizetype, std::size_t>> person_ends; // (end, index in chosen)
@@ -436,7 +444,7 @@ void Anonymizer::add_nicknames(const QString& text, std::vector<Span>& chosen, A
     };
     std::vector<std::pair<QString, std::pair<QString, QString>>> names; // nickname, its person's placeholder
     QSet<QString> named;
-    for (const util::RegexMatch& m : given.find_all(text))
+    for (const util::RegexMatch& m : givings)
         if (const Span* p = person_before(m.start())) {
             // A nickname given again takes nothing more: its places are taken
             // by the first giving.
