@@ -338,3 +338,108 @@ TEST(DocumentClasses, BanksAndInstitutionsActingAsSuch)
         { "работал в ООО «Вектор» с 2019 года", { "ООО «Вектор»" }, {} },
     });
 }
+
+namespace {
+
+// Each value of `values` covered whole by one replacement of `category`.
+void expect_filed(const char* utf8, const QString& category, std::vector<const char*> values)
+{
+    const QString text = QString::fromUtf8(utf8);
+    const Checked c = analyse(text);
+    for (const char* v : values) {
+        const Replacement* r = one_replacement(c, text, QString::fromUtf8(v));
+        EXPECT_TRUE(r != nullptr && r->category == category)
+            << v << " as " << category.toStdString() << "\n  out: " << c.result.text.toStdString();
+    }
+}
+
+} // namespace
+
+// Eleven bare digits are a SNILS only where the text says so: a SNILS label,
+// a person's other requisites before them, the column of a table under
+// «СНИЛС»; an amount, a code of a territory, an order's number and a phone
+// whose check number holds by chance are none (the phone is a phone).
+TEST(DocumentClasses, SnilsElevenDigitsNeedTheirContext)
+{
+    expect_filed("страховой номер индивидуального лицевого счёта 12345678964 выдан", SNILS, { "12345678964" });
+    expect_filed("ИНН 771234567890, 89996859558, паспорт 4510 123456", SNILS, { "89996859558" });
+    expect_filed("СНИЛС:\n90556904927\nИНН 771234567890", SNILS, { "90556904927" });
+    expect_filed("| ФИО | Дата рождения | СНИЛС |\n|---|---|---|\n| Иванов И.И. | 01.02.1980 | 96622085025 |\n"
+                 "| Петров П.П. | 03.04.1985 | 76193505419 |",
+        SNILS, { "96622085025", "76193505419" });
+    expect_filed("ФИО\tСНИЛС\nИванов И.И.\t31461517343", SNILS, { "31461517343" });
+    expect_filed("Телефон 89161234621, звонить вечером", PHONE, { "89161234621" });
+    expect_filed("звоните 89412682341 или 89577218384", PHONE, { "89412682341", "89577218384" });
+    expect_rows({
+        { "Цена договора составляет 45000029000 руб.", {}, { "45000029000 руб." } },
+        { "ОКТМО 90556904927, ОКАТО 45286555000", {}, { "90556904927" } },
+        { "заказ № 96622085025 оплачен 01.02.2023", {}, { "96622085025 оплачен" } },
+        { "| Сумма | Дата |\n| 76193505419 | 01.02.2023 |", {}, { "76193505419" } },
+        // A SNILS heading above a table that has ended is none for a later one.
+        { "| ФИО | СНИЛС |\n| Иванов И.И. | 12345678964 |\n\nИтоги\n| Сумма | Заказ |\n| 10 | 31461517343 |", {},
+            { "31461517343" } },
+    });
+}
+
+// Ten bare digits beginning with 9 are a mobile number after a phone word
+// or in a list of phones, whatever their check digit as a taxpayer number;
+// after another label or alone they are not.
+TEST(DocumentClasses, BareMobilesInListsOfPhones)
+{
+    expect_filed("Телефоны: 9161234567, 9031234567, 9261234567, 9651234567", PHONE,
+        { "9161234567", "9031234567", "9261234567", "9651234567" });
+    expect_filed("моб. 9677645514 (звонить днём)", PHONE, { "9677645514" });
+    expect_filed("9292690524, 9223017205 — номера ответчика", PHONE, { "9292690524", "9223017205" });
+    expect_filed("контакты: 89161234567; 9161234567", PHONE, { "89161234567", "9161234567" });
+    expect_filed("ИНН 9161234567, КПП 910201001", INN, { "9161234567" });
+    expect_rows({
+        { "Номер заказа 9031234567 оплачен", {}, { "9031234567 оплачен" } },
+        { "Сумма 9261234567 руб. и 9651234567 руб. перечислена", {}, { "9261234567 руб. и 9651234567 руб." } },
+    });
+}
+
+// A BIK and a correspondent account in a bank's own requisites are the
+// bank's and stay in clear; beside a client's account they are part of that
+// person's payment details.
+TEST(DocumentClasses, RequisitesOfTheBankItself)
+{
+    expect_rows({
+        { "Реквизиты банка: ПАО Сбербанк, ИНН 7707083893, БИК 044525225, к/с 30101810400000000225.", {},
+            { "БИК 044525225, к/с 30101810400000000225." } },
+        { "Банк получателя: Банк ВТБ (ПАО), г. Москва, БИК 044525187, корр. счёт 30101810700000000187", {},
+            { "БИК 044525187, корр. счёт 30101810700000000187" } },
+        { "на счёт Займодавца № 40817810138120456712 в ПАО Сбербанк, БИК 044525225, корр. счёт "
+          "30101810400000000225.",
+            { "40817810138120456712", "044525225", "30101810400000000225" }, { "корр. счёт" } },
+        { "р/с 40702810438000060473\nв ПАО Сбербанк\nБИК 044525225\nк/с 30101810400000000225",
+            { "40702810438000060473", "044525225", "30101810400000000225" }, {} },
+        // A paragraph apart, the bank's requisites are its own again.
+        { "р/с 40702810438000060473 в ПАО Сбербанк.\n\nБанк: ПАО Сбербанк, БИК 044525225", { "40702810438000060473" },
+            { "БИК 044525225" } },
+    });
+}
+
+// A date with no label beside a person's full name that opens a row of a
+// register or an item of a list is that person's birth date; a date of an
+// event after a name inside a sentence stays.
+TEST(DocumentClasses, BirthDatesInRowsOfALists)
+{
+    expect_filed("Кузнецова Ольга Игоревна | 14.07.1981 | паспорт 4510 123456", BIRTHDATE, { "14.07.1981" });
+    expect_filed("Дети: Семенов Олег Ильич, 02.03.2015, Семенова Анна Ильинична, 14.05.2012", BIRTHDATE,
+        { "02.03.2015", "14.05.2012" });
+    // A register's row in capitals, as scans give it.
+    const QString caps = QString::fromUtf8("СЕМЁНОВА ОЛЬГА ИГОРЕВНА | 14.07.1981 | паспорт 4510 123456");
+    const auto spans = find_regex_spans(caps);
+    EXPECT_TRUE(std::any_of(spans.begin(), spans.end(),
+        [&](const Span& s) { return s.category == BIRTHDATE && s.value == QString::fromUtf8("14.07.1981"); }));
+    expect_filed("1. Кузьмин Олег Фомич, 1 марта 1975 г.\n2. Кузьмина Вера Никитична, 12.12.1977\n", BIRTHDATE,
+        { "1 марта 1975", "12.12.1977" });
+    expect_filed("Иванова Мария Кузьминична (12.12.1950)", BIRTHDATE, { "12.12.1950" });
+    expect_filed("ФИО\tДата\nПетров Пётр Петрович\t01.01.1990", BIRTHDATE, { "01.01.1990" });
+    expect_rows({
+        { "Истец Иванов Иван Иванович, 02.03.2015, подал иск.", {}, { "02.03.2015, подал иск" } },
+        { "Иванов Иван Иванович, 02.03.2015 обратился в суд.", {}, { "02.03.2015 обратился в суд" } },
+        { "Решением от 02.03.2015, Иванов Иван Иванович уволен.", {}, { "Решением от 02.03.2015" } },
+        { "Взыскать с Иванова Ивана Ивановича, 02.03.2015, долг", {}, { "02.03.2015, долг" } },
+    });
+}
