@@ -406,3 +406,36 @@ TEST(PersonClasses, NamesOfNoPerson)
         { "Ответчик Мороз К.И. пояснил, что Дед Мороз ни при чём.", { "Мороз К.И." }, { "Дед Мороз" } },
     });
 }
+
+// After a firm is masked, its short name alone (the quoted name, or the
+// first part of a hyphenated one) written with its capital is that firm.
+TEST(PersonClasses, ShortNamesOfAMaskedFirm)
+{
+    const struct {
+        const char* text;
+        std::vector<const char*> same;
+        std::vector<const char*> clear;
+    } cases[] = {
+        { "ООО «Стройресурс-Урал» заключило договор. Стройресурс обязался поставить товар.",
+            { "ООО «Стройресурс-Урал»", "Стройресурс" }, {} },
+        { "Между ООО «Техносила-М» и истцом заключён договор. Техносила товар не поставила, техносила — не слово.",
+            { "ООО «Техносила-М»", "Техносила" }, { "техносила" } },
+        { "АО «Вектор Плюс» ответило. Вектор Плюс долг не вернул.", { "АО «Вектор Плюс»", "Вектор Плюс" }, {} },
+        { "ООО «Ромашка» ответило. Ромашка долг не вернула, а ромашка цветёт.", { "ООО «Ромашка»", "Ромашка" },
+            { "ромашка цветёт" } },
+    };
+    for (const auto& c : cases) {
+        const AnonResult r = expect_one_key(c.text, c.same);
+        for (const char* w : c.clear)
+            EXPECT_TRUE(r.text.contains(q(w))) << w << "\n  " << r.text.toStdString();
+    }
+    // A short name two firms share is masked as a value of its own.
+    AnonStore store(1);
+    Anonymizer anon(store);
+    const AnonResult r = anon.analyze(
+        q("Договор заключили ООО «Вектор-Юг» и ООО «Вектор-Север». Вектор товар не поставил."), { .save = false });
+    const QStringList keys = keys_of(r, { "ООО «Вектор-Юг»", "ООО «Вектор-Север»", "Вектор" });
+    EXPECT_FALSE(keys[2].isEmpty()) << r.text.toStdString();
+    EXPECT_NE(keys[2], keys[0]) << r.text.toStdString();
+    EXPECT_NE(keys[2], keys[1]) << r.text.toStdString();
+}
