@@ -651,11 +651,14 @@ bool animal_or_character(const QString& text, const Tok& t, const QString& befor
     // nine: most words before a capital are turned away here.
     if (before.size() < 3 || before.size() > 9 || !QStringView(u"скпщлжхид").contains(before.at(0)))
         return false;
-    if (before.startsWith(QStringLiteral("кличк")) || (is_pet_word(before) && names_the_animal(before, t)))
+    // The animal's word as written in lower case: «Кот Василий Петрович» is a person.
+    if (before.startsWith(QStringLiteral("кличк"))
+        || (text.at(at).isLower() && is_pet_word(before) && names_the_animal(before, t)))
         return true;
     if (before == u"имени") {
         const WordBefore po = word_before(text, at);
-        return po.word() == u"по" && is_pet_word(word_before(text, po.at).word());
+        const WordBefore animal = word_before(text, po.at);
+        return po.word() == u"по" && text.at(animal.at).isLower() && is_pet_word(animal.word());
     }
     static const QSet<QString> grandfather { QStringLiteral("дед"), QStringLiteral("деда"), QStringLiteral("деду"),
         QStringLiteral("дедом"), QStringLiteral("деде") };
