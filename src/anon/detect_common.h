@@ -224,11 +224,37 @@ struct Folded {
         return *runs;
     }
 
+    // The runs of the digits a pattern's \d takes, as (start, length): the
+    // ASCII runs, or on a text with other digits the runs of any digit, a
+    // surrogate counted as one.
+    const std::vector<std::pair<qsizetype, qsizetype>>& runs_of_digits(bool ascii_digits) const
+    {
+        if (ascii_digits)
+            return ascii_runs();
+        if (!any_runs) {
+            any_runs.emplace();
+            const auto digit = [this](qsizetype i) { return text.at(i).isDigit() || text.at(i).isSurrogate(); };
+            for (qsizetype i = 0; i < text.size();) {
+                if (!digit(i)) {
+                    ++i;
+                    continue;
+                }
+                qsizetype j = i + 1;
+                while (j < text.size() && digit(j))
+                    ++j;
+                any_runs->emplace_back(i, j - i);
+                i = j;
+            }
+        }
+        return *any_runs;
+    }
+
 private:
     mutable std::optional<std::vector<char>> present;
     mutable std::optional<std::vector<char>> present_written;
     mutable std::optional<int> longest_run;
     mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> runs;
+    mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> any_runs;
 };
 
 // Whether a caseless detector can match at all: false only when no word
@@ -342,12 +368,20 @@ void add_name_detectors(DetectorTable& t);
 qsizetype site_trim(const QString& text, qsizetype s, qsizetype e);
 const Compiled& bik_find_re();
 // Accepted by a BIK of the text against which it validates, else by an
-// account word within the 40 characters before it.
+// account word within the 40 characters before it; a correspondent account
+// in a bank's own requisites, with no client's account beside it, never.
 bool account_ok(const QString& value, const QString& text, qsizetype start, const BikKeys& biks);
 // The treasury's INN, KPP and BIK, and its body's, in the requisites for a
 // payment into the budget, taken out of `out`: they are no one's.
 void drop_treasury_requisites(const Folded& text, std::vector<Span>& out);
 const Compiled& case_no_re();
+// What the nearest label before a bare number at `at` says it is: within 60
+// characters on its line, or on the line above when the number opens its own.
+enum class NumberLabel { None, Snils, Requisite, Phone, Other };
+NumberLabel label_before(const Folded& f, qsizetype at);
+// Where the runs of ten digits beginning with 9 that are mobile numbers
+// begin, ascending: after a phone word, or in a list with another phone.
+std::vector<qsizetype> bare_mobiles(const Folded& f, bool ascii_digits);
 const Regex& org_re();
 // The issuing office and date after each passport number found in `out`, as
 // one value of their own.

@@ -62,7 +62,78 @@ bool international_phone_check(const QString& value, const QString&)
     return digits >= 10 && digits <= 15;
 }
 
+// Whether only the separators of a list («, », «; », « / », « и ») stand
+// between two numbers of one line.
+bool listed_together(const QString& t, qsizetype end, qsizetype next)
+{
+    if (next - end > 8)
+        return false;
+    QString words;
+    bool separated = false;
+    for (qsizetype i = end; i < next; ++i) {
+        const QChar c = t.at(i);
+        if (c == u',' || c == u';' || c == u'/' || c == u' ' || c == u'\t' || c == QChar(0xa0))
+            separated = true;
+        else if (c.isLetter())
+            words += c;
+        else
+            return false;
+    }
+    return separated && (words.isEmpty() || words == u"и" || words == u"или");
+}
+
+Windows mobile_windows(const Folded& f, bool ascii_digits)
+{
+    Windows out;
+    for (const qsizetype at : bare_mobiles(f, ascii_digits))
+        out.emplace_back(at, at);
+    return out;
+}
+
 } // namespace
+
+std::vector<qsizetype> bare_mobiles(const Folded& f, bool ascii_digits)
+{
+    const QString& t = f.text;
+    // Ten digits beginning with 9, and the trunk-prefixed mobiles of eleven
+    // («89161234567»), which stand for themselves; each a phone (1) after a
+    // phone word, none (-1) after another label, else unsure (0).
+    struct Number {
+        qsizetype at, end;
+        bool bare;
+        int phone;
+    };
+    std::vector<Number> numbers;
+    for (const auto& [at, length] : f.runs_of_digits(ascii_digits)) {
+        const int first = t.at(at).digitValue();
+        const bool bare = length == 10 && first == 9;
+        const bool trunk = length == 11 && (first == 7 || first == 8) && t.at(at + 1).digitValue() == 9;
+        if (!bare && !trunk)
+            continue;
+        const NumberLabel label = label_before(f, at);
+        const int phone = label == NumberLabel::Phone ? 1 : label != NumberLabel::None ? -1 : trunk ? 1 : 0;
+        numbers.push_back({ at, at + length, bare, phone });
+    }
+    // In a list a number takes the word of its neighbour; two bare mobiles
+    // listed together are a list of phones by themselves.
+    for (std::size_t k = 1; k < numbers.size(); ++k) {
+        Number &a = numbers[k - 1], &b = numbers[k];
+        if (!listed_together(t, a.end, b.at))
+            continue;
+        if (b.phone == 0 && (a.phone == 1 || (a.phone == 0 && a.bare && b.bare)))
+            b.phone = 1;
+        if (a.phone == 0 && b.phone == 1)
+            a.phone = 1;
+    }
+    for (std::size_t k = numbers.size(); k-- > 1;)
+        if (numbers[k - 1].phone == 0 && numbers[k].phone == 1 && listed_together(t, numbers[k - 1].end, numbers[k].at))
+            numbers[k - 1].phone = 1;
+    std::vector<qsizetype> out;
+    for (const Number& n : numbers)
+        if (n.bare && n.phone == 1)
+            out.push_back(n.at);
+    return out;
+}
 
 qsizetype site_trim(const QString& text, qsizetype s, qsizetype e)
 {
@@ -127,6 +198,10 @@ void add_contact_detectors(DetectorTable& t)
             + QStringLiteral(R"(|[ \-\x{a0}])?\(?\d{1,5}\)?){1,6}+(?![,.]\d))") + NDA(),
         false, international_phone_check);
     t.last().may_match = [](const Folded& f) { return f.text.contains(u'+'); };
+    // 31: a mobile number of ten digits without its trunk prefix after a
+    // phone word or in a list of phones: «Телефоны: 9161234567, 9031234567».
+    t.add(31, PHONE, ND() + QStringLiteral(R"(\d{10})") + NDA(), false, nullptr, mobile_windows);
+    t.last().may_match = digit_run(10);
 }
 
 } // namespace verdolina::anon::detect

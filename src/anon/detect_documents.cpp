@@ -5,22 +5,59 @@
 #include "anon/spans.h"
 #include "util/text.h"
 
+#include <QSet>
+
 namespace verdolina::anon::detect {
 
 namespace {
+
+// What may stand between «паспорт» (or «серия») and an identity document's
+// number: no end of a sentence (a full stop after a word of four letters or
+// more before a capital: «гр. РФ» goes on), no blank line and no digit.
+QString passport_gap_char()
+{
+    return QStringLiteral(R"((?:[^\d\n.!?]|(?<![\wА-Яа-яЁё]{4})\.|\.(?!\s*+(?-i:[А-ЯЁA-Z]))|\n(?![ \t\r]*\n)))");
+}
+
+// Nor, up to the first digit, the label of another numbered thing
+// («Паспорт не предъявлен, договор № 1234567», «паспорт, инвентарный номер
+// 45123456»).
+QString no_other_label_before_digits()
+{
+    return QStringLiteral(
+        R"((?![^\d]{0,80}?(?=[дкснзпаоир])(?:договор|контракт|сч[её]т|заказ|приказ|акт(?![\wА-Яа-яЁё])|дел[оау](?![\wА-Яа-яЁё])|)"
+        R"(протокол|постановлени|решени|определени|заявлени|квитанци|накладн|поручени|справк|полис|свидетельств|)"
+        R"(инвентарн|заводск|кадастров|реестр|регистрационн|артикул|изделия)))");
+}
+
+// The word after «паспорт» that makes it a thing's («технический паспорт
+// БТИ», «паспорт изделия»).
+QString after_passport_of_a_thing()
+{
+    return QStringLiteral(
+        R"((?![ \t\x{a0}]++(?:на[ \t\x{a0}]++)?(?:издели|объект|проект|программ|БТИ(?![\wА-Яа-яЁё])|безопасност|)"
+        R"(качеств|сделк|здани|дом[ау]?(?![\wА-Яа-яЁё])|помещени|квартир|оборудовани|прибор|товар|продукци|отход|)"
+        R"(животн|питомц|собак|кошк|транспортн)))");
+}
 
 QString other_documents()
 {
     // The words of the document; a stem takes an ending of at most 20
     // letters (a longer word is none of them), and a run of the first ones
     // is skipped whole when no number follows.
-    // A work patent, not one for an invention, a utility model or a design.
+    // A work patent, not one for an invention, a utility model or a design,
+    // which names what it protects or the state or office that granted it
+    // before its number («патента Российской Федерации на изобретение №»,
+    // «патентом РФ №», «евразийский патент №») or what it protects after it.
     const QString words = QStringLiteral(
         R"((?:бланк\w{0,20}+|свидетельств\w{0,20}+|СТС|ПТС|ЭПТС|трудов\w{0,20}+\s+книжк\w{0,20}+|военн\w{0,20}+\s+билет\w{0,20}+|)"
         R"(вид\w{0,20}+\s+на\s+жительство|ВНЖ|РВП|разрешени\w{0,20}+\s+на\s+временное\s+проживание|полис\w{0,20}+|)"
         R"(полис\w{0,20}+\s+обязательн\w{0,20}+\s+медицинск\w{0,20}+\s+страховани\w{0,20}+|)"
         R"(паспорт\w{0,20}+\s+транспортн\w{0,20}+\s+средств\w{0,20}+|ОМС|)"
-        R"(патент\w{0,20}+(?!\s+на\s+(?:изобретени|полезн|промышленн))|)"
+        R"((?<!евразийский |евразийского |евразийскому |евразийским |евразийском )патент\w{0,20}+)"
+        R"((?![^\d\n]{0,40}?(?:изобретени|полезн\w{0,20}+\s+модел|промышленн\w{0,20}+\s+образ|)"
+        R"(Российской\s+Федерации|РФ(?![\wА-Яа-яЁё])|Роспатент|евразийск)|)"
+        R"([^\d\n]{0,40}+№?[ \t\x{a0}]*+\d++[ \t\x{a0}]++на[ \t\x{a0}]++(?:изобретени|полезн|промышленн))|)"
         R"(удостоверени\w{0,20}+\s+(?:личности|беженца|ветерана|инвалида|многодетн\w{0,20}+)|)"
         // The documents of a migrant's stay, a patient's records and leave.
         R"(миграционн\w{0,20}+\s+карт\w{0,20}+|лист\w{0,20}+\s+нетрудоспособност\w{0,20}+|ЭЛН|)"
@@ -147,6 +184,170 @@ const Compiled& passport_issue_re()
     return re;
 }
 
+// Whether a number at `at` follows «№» after the label of an ordinary
+// numbered paper, with its date between («Договор № 21 ПК 1234567», «по
+// счёту от 01.02.2023 № …»): its number, not a notarial blank's. Read back
+// by hand: a pattern run on a piece of the text between the windowed scans
+// of the whole would make the matcher check the whole text again each time.
+bool after_number_label(const QString& text, qsizetype at)
+{
+    const auto blank = [&text](qsizetype i) {
+        return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == QChar(0xa0) || text.at(i) == u'\n';
+    };
+    qsizetype i = at;
+    while (i > 0 && blank(i - 1))
+        --i;
+    if (i == 0 || text.at(i - 1) != u'№')
+        return false;
+    --i;
+    // The word before `i` in lower case, a dot after it skipped; i moves to its start.
+    const auto word = [&](qsizetype& i) {
+        while (i > 0 && blank(i - 1))
+            --i;
+        qsizetype e = i;
+        if (e > 0 && text.at(e - 1) == u'.')
+            --e;
+        qsizetype w = e;
+        while (w > 0 && e - w < 20 && text.at(w - 1).isLetter())
+            --w;
+        if (w == e || (w > 0 && text.at(w - 1).isLetter()))
+            return QString();
+        i = w;
+        return util::lower(text.mid(w, e - w));
+    };
+    qsizetype j = i;
+    QString label = word(j);
+    // A date of the paper between: «от 01.02.2023», «от 1 марта 2023 г.».
+    if (label.isEmpty() || label == u"г" || label == u"года") {
+        qsizetype d = label.isEmpty() ? i : j;
+        while (d > 0 && blank(d - 1))
+            --d;
+        qsizetype digits = d;
+        while (digits > 0 && d - digits < 12 && (text.at(digits - 1).isDigit() || text.at(digits - 1) == u'.'))
+            --digits;
+        if (digits == d)
+            return false;
+        j = digits;
+        // A month's name between the day and the year.
+        qsizetype m = j;
+        const QString month = word(m);
+        if (!month.isEmpty() && month != u"от") {
+            while (m > 0 && blank(m - 1))
+                --m;
+            qsizetype day = m;
+            while (day > 0 && m - day < 2 && text.at(day - 1).isDigit())
+                --day;
+            if (day == m)
+                return false;
+            j = day;
+        }
+        if (word(j) != u"от")
+            return false;
+        label = word(j);
+    }
+    // Short labels whole, the others by their stems with any ending.
+    static const QSet<QString> whole = [] {
+        QSet<QString> w;
+        for (const char* s :
+            { "сч", "акт", "акта", "акту", "дело", "дела", "делу", "лот", "лота", "чек", "чека", "исх", "вх" })
+            w.insert(QString::fromUtf8(s));
+        return w;
+    }();
+    static const QStringList stems = [] {
+        QStringList w;
+        for (const char* s : { "договор", "контракт", "соглашени", "счет", "счёт", "заказ", "заявк", "приказ",
+                 "распоряжени", "накладн", "поручени", "протокол", "решени", "постановлени", "определени",
+                 "спецификаци", "претензи", "письм", "квитанци", "ордер", "требовани", "уведомлени", "извещени",
+                 "заявлени", "справк", "сертификат", "фактур" })
+            w << QString::fromUtf8(s);
+        return w;
+    }();
+    return whole.contains(label)
+        || std::any_of(stems.begin(), stems.end(), [&label](const QString& st) { return label.startsWith(st); });
+}
+
+// A notarial blank by its shape begins at a run of two digits that no
+// ordinary number label leads.
+Windows blank_windows(const Folded& f, bool ascii_digits)
+{
+    Windows out;
+    for (const auto& [at, length] : f.runs_of_digits(ascii_digits))
+        if ((!ascii_digits || length == 2) && !after_number_label(f.text, at))
+            out.emplace_back(at, at);
+    return out;
+}
+
+// The identifiers of an advocate begin at the words of their labels, where
+// «адвокат…» stands within 100 characters of them on their line.
+Windows advocate_windows(const Folded& f, bool)
+{
+    static const WordSet labels(words_of(u"удостоверени адвокатск регистрационн реестров рег."));
+    static const WordSet advocate(words_of(u"адвокат"));
+    const QString& t = f.text;
+    Windows out;
+    for (const qsizetype at : labels.starts_in(f.folded)) {
+        if (at > 0 && t.at(at - 1).isLetter())
+            continue;
+        qsizetype from = at, to = at;
+        while (from > 0 && at - from < 100 && t.at(from - 1) != u'\n')
+            --from;
+        while (to < t.size() && to - at < 100 && t.at(to) != u'\n')
+            ++to;
+        if (advocate.any_in(QStringView(f.folded).mid(from, to - from)))
+            out.emplace_back(at, at);
+    }
+    return out;
+}
+
+// Where «паспорт» begins, and with `series` «серия» too, except a
+// technical, cadastral or veterinary passport and «техпаспорт», which are a
+// thing's (so is the passport of a product, a building, a project or a deal:
+// after_passport_of_a_thing).
+Windows passport_word_windows(const Folded& f, bool series)
+{
+    static const QSet<QString> things = [] {
+        QSet<QString> w;
+        for (const char* stem : { "техническ", "энергетическ", "экологическ" })
+            for (const char* e : { "ий", "ого", "ому", "им", "ом", "ие", "их", "ими" })
+                w.insert(QString::fromUtf8(stem) + QString::fromUtf8(e));
+        for (const char* stem : { "кадастров", "ветеринарн", "санитарн" })
+            for (const char* e : { "ый", "ого", "ому", "ым", "ом", "ые", "ых", "ыми" })
+                w.insert(QString::fromUtf8(stem) + QString::fromUtf8(e));
+        return w;
+    }();
+    const QString& t = f.text;
+    Windows out;
+    for (qsizetype at = f.folded.indexOf(u"паспорт"); at >= 0; at = f.folded.indexOf(u"паспорт", at + 7)) {
+        if (at >= 3 && QStringView(f.folded).mid(at - 3, 3) == u"тех")
+            continue;
+        qsizetype b = at;
+        while (b > 0 && (t.at(b - 1) == u' ' || t.at(b - 1) == QChar(0xa0)))
+            --b;
+        qsizetype w = b;
+        while (w > 0 && b - w < 16 && t.at(w - 1).isLetter())
+            --w;
+        if (b > w && b < at && things.contains(f.folded.mid(w, b - w)))
+            continue;
+        out.emplace_back(at, at);
+    }
+    if (series) {
+        for (qsizetype at = f.folded.indexOf(u"серия"); at >= 0; at = f.folded.indexOf(u"серия", at + 5))
+            out.emplace_back(at, at);
+        std::sort(out.begin(), out.end());
+    }
+    return out;
+}
+
+Windows passport_windows(const Folded& f, bool)
+{
+    return passport_word_windows(f, false);
+}
+
+Windows passport_or_series_windows(const Folded& f, bool)
+{
+    return passport_word_windows(f, true);
+}
+
 } // namespace
 
 void add_passport_issues(const QString& text, bool ascii, std::vector<Span>& out)
@@ -195,14 +396,14 @@ void add_document_detectors(DetectorTable& t)
     };
     // 12
     t.add(12, PASSPORT,
-        led(QStringLiteral("[пс]"),
-            QStringLiteral(R"((?:(?:паспорт\w*|серия)(?:[^\d\n]|\n(?![ \t\r]*\n)){0,30}(?P<v>)") + ND()
-                + QStringLiteral(R"((?:\d{2}\s?\d{2}[\s,\-]*(?:№|номер|N)?\s*\d{6}|\d{2}\s*(?:№|N)?\s*\d{7}))")
-                // A series of Latin or Cyrillic capitals: passports of other states.
-                // Not the letters of «77 УН 123456» (a vehicle document after «серия»).
-                + QStringLiteral(R"(|(?<![\wА-Яа-яЁё])(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,2})\s?№?\s?\d{6,9}))") + NDA()
-                + QStringLiteral(R"(|паспорт\w*+(*SKIP)(*F)))")),
-        true);
+        QStringLiteral(R"((?:(?:паспорт[^\W\d]*+)") + after_passport_of_a_thing() + QStringLiteral("|серия)")
+            + no_other_label_before_digits() + passport_gap_char() + QStringLiteral("{0,30}(?P<v>") + ND()
+            + QStringLiteral(R"((?:\d{2}\s?\d{2}[\s,\-]*(?:№|номер|N)?\s*\d{6}|\d{2}\s*(?:№|N)?\s*\d{7}))")
+            // A series of Latin or Cyrillic capitals: passports of other states.
+            // Not the letters of «77 УН 123456» (a vehicle document after
+            // «серия»), nor those of a Roman series «III-ЖД № 512345».
+            + QStringLiteral(R"(|(?<![\wА-Яа-яЁё\-])(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,2})\s?№?\s?\d{6,9}))") + NDA() + u')',
+        true, nullptr, passport_or_series_windows);
     t.last().may_match = any_word({ u"паспорт", u"серия" });
     // 13
     // Not the number of a case, proceeding or check: «материалы проверки № 4510 123456».
@@ -245,22 +446,36 @@ void add_document_detectors(DetectorTable& t)
     // or seven to nine digits after «№». The letters of «16 ОК 123456» (a
     // vehicle passport) are no series.
     t.add(28, PASSPORT,
-        led(QStringLiteral("[пП]"),
-            QStringLiteral(
-                R"(паспорт\w*+(?:[^\d\n]|\n(?![ \t\r]*\n)){0,80}?(?P<v>(?<![\wА-Яа-яЁё])(?:(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,3})[\s\-]?№?\s?\d{6,9})"
-                R"(|(?-i:(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12})(?![\wА-Яа-яЁё])|)"
-                R"((?:№|N|номер)\s?\d{7,9})))")
-                // From every later start inside the word it would scan to the same end.
-                + NDA() + QStringLiteral(R"(|паспорт\w*+(*SKIP)(*F))")),
-        true);
+        QStringLiteral(R"(паспорт\w{0,20}+)") + after_passport_of_a_thing() + no_other_label_before_digits()
+            + passport_gap_char()
+            + QStringLiteral(R"({0,80}?(?P<v>(?<![\wА-Яа-яЁё])(?:(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,3})[\s\-]?№?\s?\d{6,9})"
+                             R"(|(?-i:(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12})(?![\wА-Яа-яЁё])|)"
+                             R"((?:№|N|номер)\s?\d{7,9})))")
+            + NDA(),
+        true, nullptr, passport_windows);
     t.last().may_match = any_word({ u"паспорт" });
     // 29: a notarial blank by its shape alone, wherever it stands (under a
     // signature, after «доверенность от … №»): two digits, two Cyrillic
-    // capitals, seven digits.
+    // capitals, seven digits; not the number of a contract, an invoice or an
+    // order after «№» (blank_windows).
     t.add(29, MANUAL,
         led(QStringLiteral(R"(\d)"), ND() + QStringLiteral(R"(\d{2}[ \t\x{a0}]?[А-ЯЁ]{2}[ \t\x{a0}]?\d{7})") + NDA()),
-        false);
+        false, nullptr, blank_windows);
     t.last().may_match = digit_run(7);
+    // 32: an advocate's own identifiers, a person's like a passport's: the
+    // number of the certificate («удостоверение адвоката № 3091») and the
+    // number in a region's register of advocates («регистрационный номер
+    // 63/2107 в реестре адвокатов Самарской области»). Between the
+    // certificate's words and its number only «адвоката», «№», «номер» and
+    // the date of issue: «удостоверение и ордер № 15» is the warrant's.
+    t.add(32, MANUAL,
+        QStringLiteral(R"((?|(?:удостоверени|адвокатск[\wА-Яа-яЁё]*+\s++удостоверени)[\wА-Яа-яЁё]*+)"
+                       R"((?:[ \t\x{a0}:,№N]++|адвокат[\wА-Яа-яЁё]*+|номер[\wА-Яа-яЁё]*+|от|выдан[\wА-Яа-яЁё]*+|)"
+                       R"(\d{1,2}\.\d{1,2}\.\d{2,4}){0,12}?(?P<v>\d{1,7})(?![\d/.])|)"
+                       R"((?:регистрационн|реестров)[\wА-Яа-яЁё]*+[^\d\n]{0,60}?(?P<v>\d{2,3}/\d{1,6})(?!\d)|)"
+                       R"(рег\.[^\d\n]{0,60}?(?P<v>\d{2,3}/\d{1,6})(?!\d)))"),
+        true, nullptr, advocate_windows);
+    t.last().may_match = any_word({ u"адвокат" });
 }
 
 } // namespace verdolina::anon::detect

@@ -60,6 +60,247 @@ Windows birth_label_windows(const Folded& f, bool)
     return out;
 }
 
+// The words of the labels label_before tells apart; a label begins a word.
+struct LabelWords {
+    WordSet words;
+    NumberLabel kind;
+};
+
+const std::vector<LabelWords>& label_words()
+{
+    static const std::vector<LabelWords> sets = [] {
+        std::vector<LabelWords> out;
+        out.push_back({ WordSet(words_of(u"снилс страхов пенсионн")), NumberLabel::Snils });
+        out.push_back({ WordSet(words_of(u"инн паспорт рожд г.р полис")), NumberLabel::Requisite });
+        out.push_back({ WordSet(words_of(u"тел моб сотов факс whatsapp viber telegram контакт звон смс sms")),
+            NumberLabel::Phone });
+        out.push_back(
+            { WordSet(words_of(
+                  u"октмо окато окпо огрн кпп бик р/с к/с л/с заказ договор руб кадастр инв заводск артикул код")),
+                NumberLabel::Other });
+        return out;
+    }();
+    return sets;
+}
+
+// Whether a line holds a table's separator («|» or a tab).
+bool row_line(const QString& t, qsizetype from, qsizetype to)
+{
+    return std::any_of(t.begin() + from, t.begin() + to, [](QChar c) { return c == u'|' || c == u'\t'; });
+}
+
+// The places of a table row in the column under the «СНИЛС» heading of its
+// table: the heading's line and every line down to the row hold separators,
+// and as many stand before the heading as before the place. Asked in text
+// order, so that each line is read once for all the places on it.
+class SnilsColumn {
+public:
+    explicit SnilsColumn(const Folded& f)
+        : f_(f)
+        , t_(f.text)
+    {
+    }
+
+    bool at(qsizetype pos)
+    {
+        const qsizetype k = cell(pos);
+        if (line_end_ - line_ > kLongest || !row_line(t_, line_, line_end_))
+            return false;
+        if (!headings_read_) {
+            static const WordSet heading(words_of(u"снилс"));
+            headings_ = heading.starts_in(f_.folded);
+            headings_read_ = true;
+        }
+        const auto it = std::lower_bound(headings_.begin(), headings_.end(), line_);
+        if (it == headings_.begin())
+            return false;
+        if (*(it - 1) != heading_) {
+            heading_ = *(it - 1);
+            read_heading();
+        }
+        if (heading_cell_ < 0)
+            return false;
+        // Every line from the heading's down to this one is a row.
+        for (qsizetype from = rows_to_ + 1; rows_to_ >= 0 && from < line_;) {
+            qsizetype to = t_.indexOf(u'\n', from);
+            if (to < 0)
+                to = t_.size();
+            if (to - from > kLongest || !row_line(t_, from, to)) {
+                rows_to_ = -1;
+                break;
+            }
+            rows_to_ = to;
+            from = to + 1;
+        }
+        return rows_to_ >= 0 && heading_cell_ == k;
+    }
+
+private:
+    static constexpr qsizetype kLongest = 2000; // a longer line is no table's row
+
+    // The separators before `pos` on its line, counted on from the last place asked.
+    qsizetype cell(qsizetype pos)
+    {
+        if (pos > line_end_) {
+            line_ = pos;
+            while (line_ > 0 && t_.at(line_ - 1) != u'\n')
+                --line_;
+            line_end_ = t_.indexOf(u'\n', pos);
+            if (line_end_ < 0)
+                line_end_ = t_.size();
+            counted_ = line_;
+            cell_ = 0;
+        }
+        for (; counted_ < pos; ++counted_)
+            cell_ += t_.at(counted_) == u'|' || t_.at(counted_) == u'\t';
+        return cell_;
+    }
+
+    void read_heading()
+    {
+        heading_cell_ = -1;
+        rows_to_ = -1;
+        qsizetype from = heading_;
+        while (from > 0 && heading_ - from <= kLongest && t_.at(from - 1) != u'\n')
+            --from;
+        qsizetype to = t_.indexOf(u'\n', heading_);
+        if (to < 0)
+            to = t_.size();
+        if ((from > 0 && t_.at(from - 1) != u'\n') || to - from > kLongest || !row_line(t_, from, to))
+            return;
+        heading_cell_
+            = std::count_if(t_.begin() + from, t_.begin() + heading_, [](QChar c) { return c == u'|' || c == u'\t'; });
+        rows_to_ = to;
+    }
+
+    const Folded& f_;
+    const QString& t_;
+    std::vector<qsizetype> headings_; // where «снилс» begins, read when first asked
+    bool headings_read_ = false;
+    qsizetype line_ = -1, line_end_ = -1, counted_ = 0, cell_ = 0;
+    qsizetype heading_ = -1, heading_cell_ = -1, rows_to_ = -1;
+};
+
+// Whether a run of digits found by Folded::runs_of_digits has its length in
+// digits: a surrogate among them makes the count unsure.
+bool counted_exactly(const QString& t, qsizetype at, qsizetype length, bool ascii_digits)
+{
+    return ascii_digits
+        || std::none_of(t.begin() + at, t.begin() + at + length, [](QChar c) { return c.isSurrogate(); });
+}
+
+// A bare run of eleven digits is a SNILS where a SNILS label or a person's
+// other requisites are the nearest label before it, or where it stands in
+// the column of a table under a «СНИЛС» heading; anywhere else an order
+// number, a sum or a phone whose check number holds by chance is none. The
+// grouped shapes are SNILS by their shape wherever they stand. The matches
+// of detector 3 begin at a run of three digits or at such a run of eleven.
+Windows snils_windows(const Folded& f, bool ascii_digits)
+{
+    const QString& t = f.text;
+    SnilsColumn column(f);
+    Windows out;
+    for (const auto& [at, length] : f.runs_of_digits(ascii_digits)) {
+        // A run whose count is unsure is tried.
+        const bool sure = counted_exactly(t, at, length, ascii_digits);
+        if (!sure || length == 3)
+            out.emplace_back(at, at);
+        else if (length == 11) {
+            const NumberLabel label = label_before(f, at);
+            if (label == NumberLabel::Snils || label == NumberLabel::Requisite
+                || (label == NumberLabel::None && column.at(at)))
+                out.emplace_back(at, at);
+        }
+    }
+    return out;
+}
+
+// Where a row, a cell or an item of a list opens with a capital: after the
+// start of a line (and a number of the item, «1.», «2)»), a separator of
+// cells or the comma, semicolon or colon before an item, and blanks.
+Windows row_start_windows(const Folded& f, bool)
+{
+    const QString& t = f.text;
+    const auto blank = [&t](qsizetype i) { return t.at(i) == u' ' || t.at(i) == u'\t' || t.at(i) == QChar(0xa0); };
+    Windows out;
+    const auto* p = reinterpret_cast<const char16_t*>(t.utf16());
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = p[i];
+        if (i > 0 && (c >= 0x80 || (c != u'\n' && c != u',' && c != u';' && c != u':' && c != u'|' && c != u'\t')))
+            continue;
+        qsizetype j = i == 0 && c != u'\n' ? 0 : i + 1;
+        while (j < t.size() && blank(j))
+            ++j;
+        if (c == u'\n' || i == 0) {
+            qsizetype k = j;
+            while (k < t.size() && k - j < 3 && t.at(k).isDigit())
+                ++k;
+            if (k > j && k < t.size() && (t.at(k) == u'.' || t.at(k) == u')')) {
+                j = k + 1;
+                while (j < t.size() && blank(j))
+                    ++j;
+            }
+        }
+        if (j < t.size() && t.at(j).isUpper())
+            out.emplace_back(j, j);
+    }
+    return out;
+}
+
+// Detector 10 begins at a run of ten or twelve digits that is no mobile
+// number in a list of phones («Телефоны: 9161234567, 9031234567»).
+Windows inn_windows(const Folded& f, bool ascii_digits)
+{
+    const QString& t = f.text;
+    const std::vector<qsizetype> mobiles = bare_mobiles(f, ascii_digits);
+    Windows out;
+    for (const auto& [at, length] : f.runs_of_digits(ascii_digits)) {
+        const bool sure = counted_exactly(t, at, length, ascii_digits);
+        if ((!sure || length == 10 || length == 12) && !std::binary_search(mobiles.begin(), mobiles.end(), at))
+            out.emplace_back(at, at);
+    }
+    return out;
+}
+
+// Whether a BIK or a correspondent account at `at` stands in a bank's own
+// requisites: no client's account (twenty digits, not a correspondent's
+// «301…») in its paragraph within 300 characters before it or 200 after.
+// There they are the bank's, as public as its name; beside a client's
+// account they are part of that person's payment details.
+bool in_bank_requisites(const QString& t, qsizetype at)
+{
+    qsizetype from = std::max<qsizetype>(0, at - 300);
+    qsizetype to = std::min<qsizetype>(t.size(), at + 200);
+    if (const qsizetype blank = QStringView(t).mid(from, at - from).lastIndexOf(u"\n\n"); blank >= 0)
+        from += blank;
+    if (const qsizetype blank = QStringView(t).mid(at, to - at).indexOf(u"\n\n"); blank >= 0)
+        to = at + blank;
+    for (qsizetype i = from; i < to;) {
+        if (!t.at(i).isDigit()) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < t.size() && t.at(j).isDigit())
+            ++j;
+        if (j - i == 20 && QStringView(t).mid(i, 3) != u"301")
+            return false;
+        i = j;
+    }
+    return true;
+}
+
+// A BIK after its label, except in a bank's own requisites.
+Windows bik_windows(const Folded& f, bool)
+{
+    Windows out;
+    const QString& t = f.text;
+    for (qsizetype i = t.indexOf(QStringLiteral("БИК")); i >= 0; i = t.indexOf(QStringLiteral("БИК"), i + 3))
+        if (!in_bank_requisites(t, i))
+            out.emplace_back(i, i);
+    return out;
+}
+
 // The words that announce an account. Searched in the whole text, with the
 // start limited, not in a piece of it: the matcher would check the whole
 // text again at each later search of another pattern in it.
@@ -187,6 +428,34 @@ void drop_treasury_requisites(const Folded& f, std::vector<Span>& out)
     });
 }
 
+NumberLabel label_before(const Folded& f, qsizetype at)
+{
+    constexpr qsizetype kReach = 60;
+    const QString& t = f.text;
+    qsizetype from = at;
+    while (from > 0 && at - from < kReach && t.at(from - 1) != u'\n')
+        --from;
+    // A number that opens its line takes the label that ends the line above.
+    if (from > 0 && t.at(from - 1) == u'\n'
+        && std::none_of(t.begin() + from, t.begin() + at, [](QChar c) { return c.isLetterOrNumber(); })) {
+        --from;
+        while (from > 0 && at - from < kReach && t.at(from - 1) != u'\n')
+            --from;
+    }
+    NumberLabel found = NumberLabel::None;
+    qsizetype nearest = -1;
+    const QStringView folded = QStringView(f.folded).mid(from, at - from);
+    for (const LabelWords& set : label_words())
+        for (const qsizetype p : set.words.starts_in(folded)) {
+            const qsizetype i = from + p;
+            if (i > nearest && (i == 0 || !t.at(i - 1).isLetter())) {
+                nearest = i;
+                found = set.kind;
+            }
+        }
+    return found;
+}
+
 const Compiled& bik_find_re()
 {
     static const Compiled re(
@@ -196,7 +465,8 @@ const Compiled& bik_find_re()
 
 bool account_ok(const QString& value, const QString& text, qsizetype start, const BikKeys& biks)
 {
-    if (treasury_account(value) || budget_label_before(text, start))
+    if (treasury_account(value) || budget_label_before(text, start)
+        || (value.startsWith(u"301") && in_bank_requisites(text, start)))
         return false;
     if (biks.accepts(value))
         return true;
@@ -230,9 +500,10 @@ void add_requisite_detectors(DetectorTable& t)
     t.last().may_match = any_written({ u":" });
     // 3
     // Groups joined by hyphens or by single spaces: «112-233-445 95», «112 233 445 95»;
-    // or the eleven digits written together, taken only by their check number.
+    // or the eleven digits written together where the text says they are a
+    // SNILS (snils_windows), taken only by their check number.
     t.add(3, SNILS, ND() + QStringLiteral(R"((?:\d{3}(?:-\d{3}-\d{3}| \d{3} \d{3})[\s\-]\d{2}|\d{11}))") + NDA(), false,
-        snils_check, digit_runs<3>);
+        snils_check, snils_windows);
     // 4
     t.add(4, SNILS,
         QStringLiteral("(?=с)СНИЛС") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{3}[\- ]?\d{3}[\- ]?\d{3}[\s\-]?\d{2}))")
@@ -258,12 +529,12 @@ void add_requisite_detectors(DetectorTable& t)
         false);
     t.last().may_match = any_written({ u"ИНН" });
     // 10
-    t.add(10, INN, ND() + QStringLiteral(R"((?:\d{12}|\d{10}))") + NDA(), false, inn_check, digit_runs<10>);
+    t.add(10, INN, ND() + QStringLiteral(R"((?:\d{12}|\d{10}))") + NDA(), false, inn_check, inn_windows);
     t.last().may_match = digit_run(10);
     // 16
     t.add(16, BIK,
         QStringLiteral("БИК") + LABEL_GAP() + QStringLiteral("(?P<v>") + ND() + QStringLiteral(R"(\d{9}))") + NDA(),
-        false);
+        false, nullptr, bik_windows);
     t.last().may_match = any_written({ u"БИК" });
     // 17
     t.add(17, KPP,
@@ -289,6 +560,22 @@ void add_requisite_detectors(DetectorTable& t)
     t.add(20, BIRTHDATE,
         QStringLiteral("(?P<v>") + date + QStringLiteral(R"(|\d{4})\s*(?:г\.?\s?р\.(?!\s?з)|года\s+рождения))"), true);
     t.last().may_match = any_word({ u"рождения", u"р." });
+    // 30: a date with no label beside a person's full name in a row of a
+    // register or a list, the name in the nominative opening its line, cell
+    // or list item (row_start_windows) and the date closing its own:
+    // «СЕМЁНОВА ОЛЬГА ИГОРЕВНА | 14.07.1981 | паспорт …», «Дети: Семёнов
+    // Пётр Ильич, 02.03.2015, …».
+    {
+        const QString word = QStringLiteral(R"((?:[А-ЯЁ][а-яё]++|[А-ЯЁ]{2,}+))");
+        const QString blank = QStringLiteral(R"([ \t\x{a0}])");
+        t.add(30, BIRTHDATE,
+            word + QStringLiteral(R"((?:-[А-ЯЁ][а-яёА-ЯЁ]*+)?)") + blank + QStringLiteral("++") + word + blank
+                + QStringLiteral("++") + word
+                + QStringLiteral(R"((?<=ич|вна|чна|ИЧ|ВНА|ЧНА)[ \x{a0}]*+[,;|\t(][ \t\x{a0}]*+(?P<v>)") + date
+                + QStringLiteral(R"()(?:[ \x{a0}]*+г\.)?[ \x{a0}]*+(?![^,;|\t)\r\n]))"),
+            false, nullptr, row_start_windows);
+        t.last().may_match = digit_run(2);
+    }
     // 21
     t.add(21, PLATE,
         led(QStringLiteral(R"([АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]\s?\d|(?i:г[/.ро]))"),

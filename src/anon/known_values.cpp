@@ -58,6 +58,9 @@ struct KnownForms {
     struct EntryForms {
         QString fingerprint;
         std::vector<int> forms;
+        // By form: a firm's short name, met only with its capital: 1 the
+        // quoted name itself, 2 the first part of a hyphenated one; else 0.
+        std::vector<char> short_form;
         int place = -1; // in the dictionary's order; -1 while not counted in `owners`
     };
 
@@ -227,27 +230,41 @@ bool too_long_to_seek(const QString& form, bool person)
     return false;
 }
 
-std::vector<QString> forms_of(const Entity& e)
+// The forms of an entry, each with whether it is a firm's short name
+// (EntryForms::short_form): the quoted name without its legal form and
+// quotes, and the first part of a hyphenated one of five letters or more
+// («Стройресурс» of ООО «Стройресурс-Урал»), which a later text writes
+// alone. A short name counts only written with its capital, so that a
+// common word it may be stays.
+std::vector<std::pair<QString, char>> forms_of(const Entity& e)
 {
-    std::set<QString> forms;
+    std::map<QString, char> forms;
     for (const QString& v : e.variants)
         if (!v.contains(u'\n'))
-            forms.insert(v);
+            forms[v] = 0;
     if (e.category == PERSON && e.person)
         for (const QString& f : all_forms(*e.person))
-            forms.insert(f);
+            forms[f] = 0;
     if (e.category == ORG) {
         const auto m = QUOTED_NAME_RE().search(e.canonical);
-        if (m && util::code_points(m->group(1)) >= 3)
-            forms.insert(m->group(0));
+        if (m && util::code_points(m->group(1)) >= 3) {
+            forms[m->group(0)] = 0;
+            const QString name = util::strip(m->group(1));
+            const QString first = name.section(u'-', 0, 0);
+            if (name.at(0).isUpper()) {
+                forms.try_emplace(name, 1);
+                if (first != name && first.size() >= 5)
+                    forms.try_emplace(first, 2);
+            }
+        }
     }
-    std::vector<QString> out;
+    std::vector<std::pair<QString, char>> out;
     // A person's short surname alone has two letters («Ли»).
     const qsizetype least = e.category == PERSON ? 2 : 3;
-    for (const QString& f : forms) {
+    for (const auto& [f, short_name] : forms) {
         const QString t = util::strip(f);
         if (util::code_points(t) >= least && !too_long_to_seek(t, e.category == PERSON))
-            out.push_back(t);
+            out.emplace_back(t, short_name);
     }
     return out;
 }
@@ -277,8 +294,11 @@ void attach(KnownForms& k, int place, const Entity& e, KnownForms::EntryForms& e
     if (ef.fingerprint != fp) {
         ef.fingerprint = fp;
         ef.forms.clear();
-        for (const QString& f : forms_of(e))
+        ef.short_form.clear();
+        for (const auto& [f, short_name] : forms_of(e)) {
             ef.forms.push_back(k.form_id(f));
+            ef.short_form.push_back(short_name);
+        }
     }
     k.owners.resize(k.forms.size());
     for (std::size_t j = 0; j < ef.forms.size(); ++j) {
@@ -522,9 +542,36 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
         if (e.category != PERSON) {
             if (!form_given.contains({ id, e.category })) {
                 form_given.insert({ id, e.category });
+                // A firm's short name files under its firm, found by the
+                // firm's own value: the firm of that very name, else the
+                // one firm whose name begins so; shared by several firms
+                // it is a value of its own.
+                const auto kind = [&](const std::pair<int, int>& owner) {
+                    const auto ef = k.entries.constFind(entries[static_cast<std::size_t>(owner.first)]->key);
+                    return ef == k.entries.constEnd() ? char { 0 }
+                                                      : ef->short_form.at(static_cast<std::size_t>(owner.second));
+                };
+                const bool short_name = kind({ entry, place }) != 0;
+                const Entity* firm = nullptr;
+                if (short_name) {
+                    int beginning = 0;
+                    const Entity* begun = nullptr;
+                    for (const auto& owner : k.owners[id]) {
+                        const char c = kind(owner);
+                        const Entity* other = entries[static_cast<std::size_t>(owner.first)].get();
+                        if (c == 1 && !firm)
+                            firm = other;
+                        if (c == 2 && ++beginning == 1)
+                            begun = other;
+                    }
+                    if (!firm && beginning == 1)
+                        firm = begun;
+                }
                 for (const auto& [s, end] : found.at(id))
-                    if (e.category != BIRTHDATE || birth_date_again(text, s, end, k.forms[id].text))
-                        out.push_back(Span { s, end, e.category, text.mid(s, end - s), source });
+                    if (short_name ? text.at(s).isUpper()
+                                   : e.category != BIRTHDATE || birth_date_again(text, s, end, k.forms[id].text))
+                        out.push_back(
+                            Span { s, end, e.category, firm ? firm->canonical : text.mid(s, end - s), source });
             }
             continue;
         }

@@ -19,6 +19,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
@@ -118,6 +119,12 @@ bool is_car_make(const QString& word);
 // A capitalised adjective before a lower-case adjective that agrees with it
 // names a body, not a person: «Московского городского суда».
 bool agrees_with_next_adjective(const QString& word, const QString& next);
+// The same before a lower-case noun it agrees with: «Судебные расходы»,
+// «Государственную пошлину» are a thing, not a surname.
+bool agrees_with_next_noun(const QString& word, const QString& next);
+// A word for a pet or another animal in lower case, in any case form
+// («собака», «кота», «питомцем»): a capitalised word after it is its name.
+bool is_pet_word(const QString& lower);
 // A letter of the Latin script, with or without diacritics («ē», «ı», «ß»).
 bool is_latin_letter(QChar c);
 // A Latin word in lower case ASCII, each letter with diacritics by its base
@@ -152,8 +159,17 @@ struct TextLines {
     std::vector<qsizetype> starts; // of each kept line
     std::vector<std::vector<Tok>> toks;
     std::size_t count = 0; // tokens kept
+    // Where a common noun opening a sentence was found to be the surname
+    // of the given name and patronymic after it, ascending.
+    std::vector<qsizetype> noun_surnames;
     // The tokens of the line that begins at `start`, or null.
     const std::vector<Tok>* at(const QString& text, qsizetype start) const;
+    // Whether a noun surname of the same text begins at `start`.
+    bool noun_surname_at(const QString& text, qsizetype start) const
+    {
+        return text.constData() == data && text.size() == size
+            && std::binary_search(noun_surnames.begin(), noun_surnames.end(), start);
+    }
 };
 // The tokens of one line of a text, kept while a caller walks the mentions
 // on it in text order; `of` reads a new line only when `pos` leaves it, and

@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <tuple>
 
@@ -75,11 +76,13 @@ bool surname_slot(const QString& text, const Tok& t)
         [](const Parse& p) { return p.tag.has(noun) && p.tag.has(nomn) && p.tag.has(sing); });
 }
 
-// An indeclinable surname that is a common noun («Шило», «Гвоздь»,
-// «Бублик») opening a sentence or a line before a given name and patronymic
-// in the nominative: the noun in its own nominative singular, no word of
-// time («Вечер», «Март»), place, role or body. Inside a sentence the
-// surname slot takes it in any case already.
+// A common noun («Шило», «Гвоздь», «Бублик», but also «Договор»,
+// «Уведомление») opening a sentence or a line before a given name and
+// patronymic in the nominative, which may be a surname: the noun in its own
+// nominative singular, no word of time («Вечер», «Март»), place, role or
+// body. Inside a sentence the surname slot takes it in any case already;
+// here it is far more often the object of the sentence («Уведомление Иван
+// Петрович не получал»), and confirmed_openings decides.
 bool noun_surname_opening(const QString& text, const Tok& t, const PersonName& after)
 {
     if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x80 || after.case_ != u"nomn"
@@ -306,8 +309,7 @@ qsizetype latin_with_initials(const QString& text, const std::vector<Tok>& toks,
 // Two or three capitalised Latin words after a role word, one of them a
 // name part or a surname by its Cyrillic reading or written with Latin
 // diacritics («Переводчик Bērziņa Ilze», «Заявитель Müller Hans»): the
-// index of the last, or `i - 1` when none. A legal form among them makes an
-// organisation.
+// index of the last, or `i - 1` when none.
 std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, std::size_t i)
 {
     if (i == 0 || toks[i - 1].init || !is_role_word(toks[i - 1].text) || !adjacent(text, toks[i - 1], toks[i]))
@@ -323,14 +325,34 @@ std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, 
     }
     if (j - i < 2 || !named)
         return i - 1;
-    static const QSet<QString> legal_forms { QStringLiteral("gmbh"), QStringLiteral("ltd"), QStringLiteral("llc"),
-        QStringLiteral("inc"), QStringLiteral("corp"), QStringLiteral("corporation"), QStringLiteral("company"),
-        QStringLiteral("ag"), QStringLiteral("sa"), QStringLiteral("sas"), QStringLiteral("bv"), QStringLiteral("oy"),
-        QStringLiteral("ab"), QStringLiteral("as"), QStringLiteral("kg"), QStringLiteral("limited"),
-        QStringLiteral("group"), QStringLiteral("bank") };
-    for (std::size_t k = i; k < j; ++k)
-        if (legal_forms.contains(util::lower(toks[k].text)))
+    // A legal form, or a word that names a business or the country or city
+    // of a branch, among them makes a firm: «Société Générale», «Škoda
+    // Auto», «Nestlé Deutschland». Compared without their diacritics.
+    static const QSet<QString> firm_words = [] {
+        QSet<QString> w;
+        for (const char* s : { "gmbh", "ltd", "llc", "inc", "corp", "corporation", "company", "ag", "sa", "sas", "bv",
+                 "oy", "ab", "as", "kg", "limited", "group", "bank", "societe", "generale", "general", "compagnie",
+                 "cie", "credit", "agricole", "banque", "banca", "banco", "auto", "automobile", "automobiles", "motors",
+                 "motor", "holding", "holdings", "capital", "trading", "trade", "industries", "industrie", "systems",
+                 "solutions", "technologies", "technology", "international", "partners", "consulting", "energy",
+                 "electric", "airlines", "airways", "pharma", "logistics", "services", "service", "insurance",
+                 "versicherung", "assurance", "assurances", "finance", "financial", "invest", "investments", "media",
+                 "foods", "food", "chemicals", "chemie", "steel", "oil", "gas", "petroleum", "telecom", "software",
+                 "studio", "design", "hotel", "hotels", "resort", "deutsche", "gesellschaft", "werke", "handel", "bau",
+                 "immobilien", "engineering", "construction", "export", "import", "products", "gruppe", "brauerei",
+                 "groupe", "grupo", "deutschland", "osterreich", "schweiz", "suisse", "france", "italia", "espana",
+                 "polska", "europe", "paris", "london", "wien", "zurich" })
+            w.insert(QString::fromUtf8(s));
+        return w;
+    }();
+    for (std::size_t k = i; k < j; ++k) {
+        QString bare;
+        for (const QChar c : util::lower(toks[k].text).normalized(QString::NormalizationForm_D))
+            if (c.unicode() < 0x80)
+                bare += c;
+        if (firm_words.contains(bare))
             return i - 1;
+    }
     return j - 1;
 }
 
@@ -532,15 +554,239 @@ bool number_label(const QString& text, const Tok& t)
     return i < text.size() && text.at(i) == u'№';
 }
 
+// The word before `at` in lower case, blanks, quotes and dots between
+// skipped, and where it begins; empty when it is longer than the words
+// sought there (twelve letters) or none stands there. Read without a copy of
+// the text: it is asked of every capitalised token.
+struct WordBefore {
+    char16_t lower[12];
+    qsizetype size = 0;
+    qsizetype at = 0;
+    // The word, valid while this lives.
+    QString word() const { return QString::fromRawData(reinterpret_cast<const QChar*>(lower), size); }
+};
+
+WordBefore word_before(const QString& text, qsizetype at)
+{
+    // Every word sought is Cyrillic: its letters are read and lowered here.
+    const auto cyrillic = [](char16_t c) { return (c >= 0x410 && c <= 0x44F) || c == 0x401 || c == 0x451; };
+    const auto* p = reinterpret_cast<const char16_t*>(text.utf16());
+    WordBefore out;
+    qsizetype i = at;
+    while (i > 0
+        && (p[i - 1] == u' ' || p[i - 1] == u'.' || p[i - 1] == u'\t' || p[i - 1] == 0xa0 || p[i - 1] == u'«'
+            || p[i - 1] == u'"' || p[i - 1] == u'“' || p[i - 1] == u'„'))
+        --i;
+    qsizetype w = i;
+    while (w > 0 && i - w <= 12 && (cyrillic(p[w - 1]) || p[w - 1] == u'-'))
+        --w;
+    out.at = w;
+    if (w == i || i - w > 12 || (w > 0 && text.at(w - 1).isLetter()))
+        return out;
+    for (qsizetype k = w; k < i; ++k) {
+        const char16_t c = p[k];
+        out.lower[k - w] = c >= 0x410 && c <= 0x42F ? static_cast<char16_t>(c + 0x20)
+            : c == 0x401                            ? char16_t { 0x451 }
+                                                    : c;
+    }
+    out.size = i - w;
+    return out;
+}
+
+// The initials and words of the person a street, a square or a body is
+// named after («ул. А.С. Пушкина», «им. В.И. Ленина»): no person. `before`
+// is the word before the token.
+bool named_after(const QString& text, const Tok& t, const QString& before)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> w;
+        for (const char* s : { "ул", "улица", "улицы", "улице", "улицу", "улицей", "пр", "просп", "пр-т", "пр-та",
+                 "пр-ту", "пр-те", "пр-том", "проспект", "проспекта", "проспекту", "проспектом", "проспекте", "пер",
+                 "переулок", "переулка", "переулку", "переулком", "переулке", "пл", "площадь", "площади", "площадью",
+                 "наб", "набережная", "набережной", "набережную", "б-р", "бульвар", "бульвара", "бульвару", "бульваром",
+                 "бульваре", "ш", "шоссе", "проезд", "проезда", "проезду", "проездом", "проезде", "аллея", "аллеи",
+                 "аллее", "аллею", "аллеей", "мкр", "им", "имени" })
+            w.insert(QString::fromUtf8(s));
+        return w;
+    }();
+    // A word with no initials before it is no mention of a person to the
+    // finder anyway: only initials and the word after them are asked.
+    if (t.init && words.contains(before))
+        return true;
+    if (before.size() != 1)
+        return false;
+    // Back over the initials before it.
+    qsizetype at = t.start;
+    for (int k = 0; k < 3; ++k) {
+        qsizetype i = at;
+        while (i > 0 && (text.at(i - 1) == u' ' || text.at(i - 1) == u'\u00a0'))
+            --i;
+        if (i < 2 || text.at(i - 1) != u'.' || !text.at(i - 2).isUpper() || (i > 2 && text.at(i - 3).isLetter()))
+            break;
+        at = i - 2;
+    }
+    return at < t.start && words.contains(word_before(text, at).word());
+}
+
+// A word beside an animal's word in the same case, no surname by its marks
+// or shape: the animal's name («кот Василий», «кошку Машу»), not its
+// owner's («собака Смирнова», «кот Петра»).
+bool names_the_animal(const QString& animal, const Tok& t)
+{
+    const NameRoles roles = name_roles(t.text);
+    if (roles.contains(NameRoles::Surn) ? !roles.contains(NameRoles::Name) : has_surname_shape(t.text))
+        return false;
+    static const int noun = Grammemes::id_of("NOUN");
+    const std::vector<Parse> a = morph().parse(animal);
+    const std::vector<Parse> b = morph().parse(t.text);
+    for (const Parse& x : a)
+        if (x.tag.has(noun))
+            for (const Parse& y : b)
+                if (!x.tag.grammatical_case().empty() && x.tag.grammatical_case() == y.tag.grammatical_case()
+                    && x.tag.number() == y.tag.number())
+                    return true;
+    return false;
+}
+
+// A pet's name after the animal or its «кличка» («кот Василий», «собака
+// по кличке Граф», «собаку по имени Марта»), and «Дед Мороз»: no person.
+bool animal_or_character(const QString& text, const Tok& t, const QString& before, qsizetype at)
+{
+    // Every word sought begins with one of these letters and has three to
+    // nine: most words before a capital are turned away here.
+    if (before.size() < 3 || before.size() > 9 || !QStringView(u"скпщлжхид").contains(before.at(0)))
+        return false;
+    // The animal's word as written in lower case: «Кот Василий Петрович» is a person.
+    if (before.startsWith(QStringLiteral("кличк"))
+        || (text.at(at).isLower() && is_pet_word(before) && names_the_animal(before, t)))
+        return true;
+    if (before == u"имени") {
+        const WordBefore po = word_before(text, at);
+        const WordBefore animal = word_before(text, po.at);
+        return po.word() == u"по" && text.at(animal.at).isLower() && is_pet_word(animal.word());
+    }
+    static const QSet<QString> grandfather { QStringLiteral("дед"), QStringLiteral("деда"), QStringLiteral("деду"),
+        QStringLiteral("дедом"), QStringLiteral("деде") };
+    return t.text.at(0) == u'М' && grandfather.contains(before) && text.at(at).isUpper()
+        && util::lower(t.text).startsWith(QStringLiteral("мороз"));
+}
+
 // A token that can be no part of a person's name whatever its marks.
 bool no_name_token(const QString& text, const Tok& t)
 {
-    return !t.init && t.cap() && (compound_place_tail(text, t) || number_label(text, t));
+    if (!t.init) {
+        if (!t.cap())
+            return false;
+        if (compound_place_tail(text, t) || number_label(text, t))
+            return true;
+    }
+    const WordBefore before = word_before(text, t.start);
+    if (before.size == 0)
+        return false;
+    return named_after(text, t, before.word()) || (!t.init && animal_or_character(text, t, before.word(), before.at));
 }
 
 void drop_no_name_tokens(const QString& text, std::vector<Tok>& toks)
 {
     std::erase_if(toks, [&text](const Tok& t) { return no_name_token(text, t); });
+}
+
+// A noun opening a sentence before the given name and patronymic of the
+// mention `mention` of a person.
+struct NounOpening {
+    std::size_t mention;
+    Tok noun;
+};
+
+// The forms of a noun in the six cases of the singular, lower case.
+QSet<QString> singular_forms(const QString& noun)
+{
+    static const int nomn = Grammemes::id_of("nomn"), sing = Grammemes::id_of("sing"),
+                     noun_id = Grammemes::id_of("NOUN");
+    const QString lower = util::lower(noun);
+    QSet<QString> forms { lower };
+    for (const Parse& p : morph().parse(lower)) {
+        if (!p.tag.has(noun_id) || !p.tag.has(nomn) || !p.tag.has(sing) || p.normal_form != lower)
+            continue;
+        for (const QString& c : CASES()) {
+            Grammemes g { "sing" };
+            g.add(c.toStdString());
+            if (const auto f = p.inflect(g))
+                forms.insert(f->word);
+        }
+    }
+    return forms;
+}
+
+// Which noun openings are surnames: where the name stands alone in its line
+// or cell, in a list or a table (a date or a number may follow after a
+// comma), or where the text meets the same noun again as a surname, inside
+// another mention or right after a role word («Истица Шило»), away from a
+// sentence's start. Everywhere else the noun is the object of the sentence
+// («Договор Иван Петрович подписал»). One reading of the text for all.
+std::vector<char> confirmed_openings(
+    const QString& text, const std::vector<OffsetPair>& out, const std::vector<NounOpening>& openings)
+{
+    const auto blank
+        = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\u00a0'; };
+    const auto cell_edge = [&text](qsizetype i) {
+        return text.at(i) == u'\n' || text.at(i) == u'\r' || text.at(i) == u'|' || text.at(i) == u'\t';
+    };
+    const auto alone = [&](const NounOpening& o) {
+        qsizetype a = o.noun.start;
+        while (a > 0 && (blank(a - 1) || text.at(a - 1).isDigit() || text.at(a - 1) == u'.' || text.at(a - 1) == u')'))
+            --a;
+        if (a > 0 && !cell_edge(a - 1))
+            return false;
+        qsizetype b = out[o.mention].second;
+        while (b < text.size() && (blank(b) || text.at(b) == u'.' || text.at(b) == u';'))
+            ++b;
+        if (b < text.size() && text.at(b) == u',') {
+            ++b;
+            while (b < text.size() && blank(b))
+                ++b;
+            return b < text.size() && text.at(b).isDigit();
+        }
+        return b == text.size() || cell_edge(b);
+    };
+    std::vector<char> confirmed(openings.size(), 0);
+    QHash<QString, std::vector<std::size_t>> by_form; // the openings still unsure, by their nouns' forms
+    for (std::size_t k = 0; k < openings.size(); ++k) {
+        confirmed[k] = alone(openings[k]);
+        if (!confirmed[k])
+            for (const QString& f : singular_forms(openings[k].noun.text))
+                by_form[f].push_back(k);
+    }
+    if (by_form.isEmpty())
+        return confirmed;
+    std::vector<OffsetPair> mentions = out;
+    std::sort(mentions.begin(), mentions.end());
+    const auto in_mention = [&mentions](const Tok& t) {
+        const auto it = std::upper_bound(
+            mentions.begin(), mentions.end(), OffsetPair { t.start, std::numeric_limits<qsizetype>::max() });
+        return it != mentions.begin() && (it - 1)->first <= t.start && t.end <= (it - 1)->second;
+    };
+    for (qsizetype la = 0; la <= text.size();) {
+        qsizetype lb = text.indexOf(u'\n', la);
+        if (lb < 0)
+            lb = text.size();
+        const std::vector<Tok> toks = names_detail::tokens_in(text, la, lb);
+        for (std::size_t i = 0; i < toks.size(); ++i) {
+            const Tok& t = toks[i];
+            if (t.init || !t.cap())
+                continue;
+            const auto it = by_form.constFind(util::lower(t.text));
+            if (it == by_form.constEnd() || opens_sentence(text, t.start))
+                continue;
+            if (!in_mention(t)
+                && !(i > 0 && !toks[i - 1].init && adjacent(text, toks[i - 1], t) && is_role_word(toks[i - 1].text)))
+                continue;
+            for (const std::size_t k : *it)
+                confirmed[k] = 1;
+        }
+        la = lb + 1;
+    }
+    return confirmed;
 }
 
 } // namespace
@@ -688,7 +934,9 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         // surname is one; with a given name alone, only a marked surname.
         const bool full = set(rs[0].patronymic);
         const auto fits = [full, &text](const Tok& t) { return full ? surname_slot(text, t) : surname_word(t); };
-        if (prev && (fits(*prev) || (full && noun_surname_opening(text, *prev, rs[0])))
+        // A noun opening the sentence that the person finder found to be
+        // the surname here (confirmed_openings) is one again.
+        if (prev && (fits(*prev) || (full && line.lines && line.lines->noun_surname_at(text, prev->start)))
             && adjacent(text, *prev, toks[i0]))
             return { prev->start, b };
         if (nxt && fits(*nxt) && adjacent(text, toks[i1], *nxt))
@@ -998,6 +1246,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
         lines->size = text.size();
     }
     std::vector<OffsetPair> out;
+    std::vector<NounOpening> openings;
     qsizetype la = 0;
     while (la <= text.size()) {
         qsizetype lb = text.indexOf(QLatin1Char('\n'), la);
@@ -1056,10 +1305,19 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 // Nor is a title or other word the dictionary gives no
                 // surname's mark: «Профессор А.А. Иванов».
                 // A surname that initials follow in turn begins the next
-                // person of a list: «Шелестов А.А. Крутояров Б.Б.».
+                // person of a list: «Шелестов А.А. Крутояров Б.Б.». Nor does
+                // a common word after them that only its place could make a
+                // surname (none by its shape either), or an adjective of the
+                // noun after it, take them
+                // from a word before that may be one: «с ответчика Волка
+                // Д.Е. Расходы … отнести», «с Зайца К.П. Судебные расходы».
                 const bool surname_follows = j < n && adjacent(text, toks[j - 1], toks[j], true)
                     && surname_slot(text, toks[j])
-                    && !(j + 1 < n && toks[j + 1].init && adjacent(text, toks[j], toks[j + 1], true));
+                    && !(j + 1 < n && toks[j + 1].init && adjacent(text, toks[j], toks[j + 1], true))
+                    && !(surname_beside(t)
+                        && ((!surname_beside(toks[j]) && !has_surname_shape(toks[j].text))
+                            || (j + 1 < n && adjacent(text, toks[j], toks[j + 1])
+                                && agrees_with_next_noun(toks[j].text, toks[j + 1].text))));
                 const bool slot = surname_slot(text, t) && (!surname_follows || surname_word(t));
                 if ((j > i + 2 && slot) || (j > i + 1 && surname_word(t))) {
                     out.emplace_back(t.start, toks[j - 1].end);
@@ -1086,6 +1344,11 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 if (((marked[i] && marked[i + 1]) || (patronymic_tok(toks[i + 1]) && given_name_slot(text, toks, i)))
                     && name_patr({ toks[i], toks[i + 1] })) {
                     out.push_back(widened(text, extend(text, toks[i].start, toks[i + 1].end, line)));
+                    if (out.back().first == toks[i].start && i > 0 && adjacent(text, toks[i - 1], toks[i])) {
+                        const auto rs = readings_of(text.mid(toks[i].start, toks[i + 1].end - toks[i].start));
+                        if (!rs->empty() && noun_surname_opening(text, toks[i - 1], rs->front()))
+                            openings.push_back({ out.size() - 1, toks[i - 1] });
+                    }
                     i += 2;
                     continue;
                 }
@@ -1129,6 +1392,15 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             lines->toks.push_back(std::move(line.toks));
         }
         la = lb + 1;
+    }
+    if (!openings.empty()) {
+        const std::vector<char> surname = confirmed_openings(text, out, openings);
+        for (std::size_t k = 0; k < openings.size(); ++k)
+            if (surname[k]) {
+                out[openings[k].mention].first = openings[k].noun.start;
+                if (lines)
+                    lines->noun_surnames.push_back(openings[k].noun.start);
+            }
     }
     return out;
 }

@@ -205,27 +205,61 @@ bool is_car_make(const QString& word)
     return word.size() >= 2 && word.size() <= 14 && word.at(0).isUpper() && makes.contains(util::lower(word));
 }
 
-bool agrees_with_next_adjective(const QString& word, const QString& next)
+namespace {
+
+// A capitalised adjective and a lower-case word of part of speech `pos`
+// after it that agree in case, number and (in the singular) gender.
+bool agrees_with_next(const QString& word, const QString& next, int pos)
 {
     if (next.isEmpty() || !next.at(0).isLower())
         return false;
-    static const int adjf = Grammemes::id_of("ADJF");
+    static const int adjf = Grammemes::id_of("ADJF"), plur = Grammemes::id_of("plur");
     const std::vector<Parse> a = morph().parse(word);
     const std::vector<Parse> b = morph().parse(next);
     for (const Parse& x : a) {
         if (!x.tag.has(adjf))
             continue;
         for (const Parse& y : b)
-            if (y.tag.has(adjf)
+            if (y.tag.has(pos)
                 && std::any_of(CASES().begin(), CASES().end(),
                     [&](const QString& c) {
                         const int id = Grammemes::id_of(c.toStdString());
                         return x.tag.has(id) && y.tag.has(id);
                     })
-                && x.tag.gender() == y.tag.gender())
+                && x.tag.has(plur) == y.tag.has(plur) && (x.tag.has(plur) || x.tag.gender() == y.tag.gender()))
                 return true;
     }
     return false;
+}
+
+} // namespace
+
+bool agrees_with_next_adjective(const QString& word, const QString& next)
+{
+    static const int adjf = Grammemes::id_of("ADJF");
+    return agrees_with_next(word, next, adjf);
+}
+
+bool agrees_with_next_noun(const QString& word, const QString& next)
+{
+    static const int noun = Grammemes::id_of("NOUN");
+    return agrees_with_next(word, next, noun);
+}
+
+bool is_pet_word(const QString& lower)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> w;
+        for (const char* s : { "собака", "собаки", "собаке", "собаку", "собакой", "пёс", "пес", "пса", "псу", "псом",
+                 "кот", "кота", "коту", "котом", "коте", "кошка", "кошки", "кошке", "кошку", "кошкой", "щенок", "щенка",
+                 "щенку", "щенком", "котёнок", "котенок", "котёнка", "котенка", "питомец", "питомца", "питомцу",
+                 "питомцем", "лошадь", "лошади", "лошадью", "конь", "коня", "коню", "конём", "конем", "кобыла",
+                 "кобылы", "кобылу", "жеребец", "жеребца", "попугай", "попугая", "хомяк", "хомяка", "кролик", "кролика",
+                 "животное", "животного", "животному" })
+            w.insert(QString::fromUtf8(s));
+        return w;
+    }();
+    return words.contains(lower);
 }
 
 bool is_latin_letter(QChar c)

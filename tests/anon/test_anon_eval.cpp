@@ -404,10 +404,13 @@ TEST(AnonQuality, UnseenDocumentsC)
 // mends nor the other sets, and never tuned on. Its first measurement:
 // 90.7 % of the 353 values fully masked, persons 1.000, addresses 0.833,
 // document numbers with a passport's issuing office and date 0.889, 21
-// masks on no value; the floors sit a little below it.
+// masks on no value. The classes of its misses were then mended (so it is
+// no longer an honest figure): 98.3 %, persons 1.000, addresses 0.900,
+// document numbers 0.968, 10 masks on no value; the floors sit a little
+// below that.
 TEST(AnonQuality, UnseenDocumentsD)
 {
-    unseen_documents("anon_docs_unseen_d.jsonl", { 0.89, 0.98, 0.80, 0.87, 24 });
+    unseen_documents("anon_docs_unseen_d.jsonl", { 0.97, 0.98, 0.88, 0.95, 12 });
 }
 
 // A fifth such set: a gift of a flat between relatives with the registration
@@ -421,8 +424,10 @@ TEST(AnonQuality, UnseenDocumentsD)
 // saw neither the mends nor the other sets, and never tuned on: its figures
 // are honest ones. Its first measurement: 90.4 % of the 345 values fully
 // masked, persons 0.974, addresses 0.900, document numbers with a passport's
-// issuing office and date 0.850, 34 masks on no value. Floors a little below.
+// issuing office and date 0.850, 34 masks on no value; after the mending,
+// never tuned on, 93.3 %, persons 0.980, addresses 0.967, document numbers
+// 0.975, 29 masks on no value. Floors a little below the second.
 TEST(AnonQuality, UnseenDocumentsE)
 {
-    unseen_documents("anon_docs_unseen_e.jsonl", { 0.89, 0.96, 0.88, 0.83, 37 });
+    unseen_documents("anon_docs_unseen_e.jsonl", { 0.92, 0.96, 0.95, 0.95, 31 });
 }

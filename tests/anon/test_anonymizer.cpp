@@ -425,6 +425,7 @@ TEST(AnonymizerKnownValues, SameSpansAsAPlainScanOfEveryForm)
 {
     AnonStore store(1);
     store.get_or_add(q("ОРГ"), q("ООО «Ромашка»"));
+    store.get_or_add(q("ОРГ"), q("АО «Стройресурс-Урал»"));
     store.get_or_add(q("ОРГ"), q("АО «Ли»"));  // a quoted name too short to seek alone
     store.get_or_add(q("ТЕЛ"), q("+7 916 123-45-67"));
     store.get_or_add(q("ИНН"), q("7707083893"));
@@ -443,20 +444,28 @@ TEST(AnonymizerKnownValues, SameSpansAsAPlainScanOfEveryForm)
     const auto reference = [&](const QString& text) {
         std::vector<Span> out;
         for (const EntityPtr& e : store.entities()) {
-            std::set<QString> forms;
+            std::map<QString, bool> forms;  // a firm's short name: only with its capital
             for (const QString& v : e->variants)
                 if (!v.contains(u'\n'))
-                    forms.insert(v);
+                    forms[v] = false;
             if (e->person)
                 for (const QString& f : all_forms(*e->person))
-                    forms.insert(f);
+                    forms[f] = false;
             if (e->category == q("ОРГ"))
-                if (const auto m = QUOTED_NAME_RE().search(e->canonical); m && m->group(1).size() >= 3)
-                    forms.insert(m->group(0));
-            for (const QString& f : forms) {
+                if (const auto m = QUOTED_NAME_RE().search(e->canonical); m && m->group(1).size() >= 3) {
+                    forms[m->group(0)] = false;
+                    const QString name = m->group(1);
+                    if (name.at(0).isUpper())
+                        forms.try_emplace(name, true);
+                    if (name.at(0).isUpper() && name.contains(u'-') && name.section(u'-', 0, 0).size() >= 5)
+                        forms.try_emplace(name.section(u'-', 0, 0), true);
+                }
+            for (const auto& [f, short_name] : forms) {
                 if (f.trimmed().size() < 3)
                     continue;
                 for (const Span& s : Anonymizer::find_all(text, f, e->category, q("known"), true)) {
+                    if (short_name && !text.at(s.start).isUpper())
+                        continue;
                     if (!e->person) {
                         out.push_back(s);
                         continue;
@@ -484,6 +493,7 @@ TEST(AnonymizerKnownValues, SameSpansAsAPlainScanOfEveryForm)
                                 q("и. о. зам ген дир"), q("Иванову Ивану Петровичу"), q("ИВАНОВА И.П."),
                                 q("И. П. Иванов"), q("Петровой А.С."), q("А.С.Петрова"), q("«Ли»"), q("ab"),
                                 q("строка"), q("Иванов-Петров"), q("..."),
+                                q("Стройресурс"), q("стройресурс-урал"),
                                 q("Straße")};  // folds longer: every form by a plain scan
     const QStringList gaps = {q(" "), q(", "), q("\n"), q("."), q(""), q("\u00a0"), q(" — "), q("_")};
     std::mt19937 rng(11);

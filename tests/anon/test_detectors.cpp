@@ -166,6 +166,8 @@ TEST(Detectors, BankAccounts)
         { "р/с — см. приложение № 3 к договору поставки от 01.01.2023: 40702810438000060473", ACCOUNT,
             "account word more than 40 characters before" },
         { "р/с 407028104380000604731", ACCOUNT, "21 digits" },
+        { "ПАО Сбербанк, БИК 044525225, к/с 30101810400000000225", ACCOUNT,
+            "a correspondent account in a bank's own requisites" },
     });
 }
 
@@ -207,12 +209,13 @@ TEST(Detectors, RequisitesAfterLabels)
         { "КПП: 7707AB001", KPP, "7707AB001" },
         { "ОКПО 00032537", OKPO, "00032537", "regex:18" },
         { "ОКПО № 0003253712", OKPO, "0003253712" },
-        { "БИК:044525225", BIK, "044525225" },
+        { "р/с 40702810438000060473, БИК:044525225", BIK, "044525225" },
     });
     expect_missed({
         { "КПП 7707АБ001", KPP, "Cyrillic letters in positions 5 and 6" },
         { "ОКПО 000325371", OKPO, "nine digits" },
-        { "БИК 0445252251", BIK, "ten digits" },
+        { "р/с 40702810438000060473, БИК 0445252251", BIK, "ten digits" },
+        { "Банк: ПАО Сбербанк, БИК 044525225", BIK, "a bank's own requisites, no client's account" },
     });
 }
 

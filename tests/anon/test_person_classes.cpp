@@ -66,6 +66,20 @@ QStringList keys_of(const AnonResult& r, const std::vector<const char*>& values)
     return out;
 }
 
+// The text analysed, with every value of `same` filed under one key.
+AnonResult expect_one_key(const char* text, const std::vector<const char*>& same)
+{
+    AnonStore store(1);
+    Anonymizer anon(store);
+    AnonResult r = anon.analyze(q(text), { .save = false });
+    const QStringList keys = keys_of(r, same);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        EXPECT_FALSE(keys[i].isEmpty()) << same[static_cast<std::size_t>(i)] << "\n  " << r.text.toStdString();
+        EXPECT_EQ(keys[i], keys[0]) << same[static_cast<std::size_t>(i)] << "\n  " << r.text.toStdString();
+    }
+    return r;
+}
+
 } // namespace
 
 // A capitalised word in the surname slot (beside a given name with a
@@ -167,16 +181,8 @@ TEST(PersonClasses, EveryFormOfAKnownSurname)
         { "Взыскать с Шпаковского Тихона Львовича долг. Шпаковский иск не признал. Передать Шпаковскому.",
             { "Шпаковского Тихона Львовича", "Шпаковский", "Шпаковскому" } },
     };
-    for (const auto& c : cases) {
-        AnonStore store(1);
-        Anonymizer anon(store);
-        const AnonResult r = anon.analyze(q(c.text), { .save = false });
-        const QStringList keys = keys_of(r, c.same);
-        for (qsizetype i = 0; i < keys.size(); ++i) {
-            EXPECT_FALSE(keys[i].isEmpty()) << c.same[static_cast<std::size_t>(i)] << "\n  " << r.text.toStdString();
-            EXPECT_EQ(keys[i], keys[0]) << c.same[static_cast<std::size_t>(i)] << "\n  " << r.text.toStdString();
-        }
-    }
+    for (const auto& c : cases)
+        expect_one_key(c.text, c.same);
 }
 
 // Indeclinable, short and foreign surnames: masked in a person pattern and
@@ -260,14 +266,20 @@ TEST(PersonClasses, LatinSpellings)
 }
 
 // A surname that is a common noun opening a sentence or a line before a
-// given name and patronymic; words of time, adverbs and roles that open one
-// stay in clear.
+// given name and patronymic, where the text confirms it: the name alone on
+// its line or in its cell, or the noun met again as the surname; words of
+// time, adverbs and roles that open one stay in clear.
 TEST(PersonClasses, CommonNounSurnames)
 {
     check({
-        { "Шило Ольга Петровна пояснила суду.", { "Шило Ольга Петровна" }, {} },
-        { "Гвоздь Олег Петрович не явился.", { "Гвоздь Олег Петрович" }, {} },
+        { "Шило Ольга Петровна пояснила суду. Ответчица Шило О.П. иск не признала.",
+            { "Шило Ольга Петровна", "Шило О.П." }, {} },
+        { "Гвоздь Олег Петрович не явился. Взыскать с Гвоздя О.П. долг.", { "Гвоздь Олег Петрович", "Гвоздя О.П." },
+            {} },
+        { "Шило Ольга Петровна пояснила суду. Истица Шило настаивала на иске.", { "Шило Ольга Петровна" }, {} },
         { "Сова Ольга Петровна\nБублик Ирина Ивановна", { "Сова Ольга Петровна", "Бублик Ирина Ивановна" }, {} },
+        { "1. Молоток Иван Петрович, 12.03.1980\n| Шило Ольга Петровна | 14.07.1981 |",
+            { "Молоток Иван Петрович", "Шило Ольга Петровна" }, {} },
         { "Председатель правления Чайка Ольга Петровна пояснила.", { "Чайка Ольга Петровна" },
             { "Председатель правления" } },
         { "Взыскать с Молоток Ольги Петровны долг. Передать Чайка Ольге Петровне.",
@@ -315,4 +327,117 @@ TEST(PersonClasses, StreetNamedAfterAPerson)
             { "Гагарина Юрия Алексеевича", "Петрова" }, {} },
         { "Деньги переданы по Петрову И.И. и по Радищеву.", { "Петрову И.И." }, {} },
     });
+}
+
+// A noun opening a sentence before a given name and patronymic is the
+// sentence's object, not a surname, unless the text confirms it: the
+// document or thing stays in clear, the person is masked.
+TEST(PersonClasses, NounsOpeningASentenceBeforeAName)
+{
+    check({
+        { "Уведомление Иван Петрович не получал.", { "Иван Петрович" }, { "Уведомление" } },
+        { "Постановление Мария Ивановна обжаловала в суд.", { "Мария Ивановна" }, { "Постановление" } },
+        { "Договор Иван Петрович подписал 01.02.2023.", { "Иван Петрович" }, { "Договор", "01.02.2023" } },
+        { "Заявление Ольга Сергеевна подала лично.", { "Ольга Сергеевна" }, { "Заявление" } },
+        { "Решение Мария Ивановна не обжаловала. Определение Ольга Сергеевна получила.",
+            { "Мария Ивановна", "Ольга Сергеевна" }, { "Решение", "Определение" } },
+        { "Исковое заявление Иван Петрович подписал.", { "Иван Петрович" }, { "Исковое заявление" } },
+        { "Письмо Анна Сергеевна отправила. Претензию Иван Петрович получил.", { "Анна Сергеевна", "Иван Петрович" },
+            { "Письмо", "Претензию" } },
+        { "Уведомление Иван Петрович, по его словам, не получал.", { "Иван Петрович" }, { "Уведомление" } },
+        // The same noun met as a document elsewhere confirms nothing.
+        { "Договор Иван Петрович подписал. Договор расторгнут.", { "Иван Петрович" }, { "Договор расторгнут" } },
+    });
+}
+
+// Initials after a surname in an oblique case belong to it, not to the
+// capitalised common word or adjective that follows them at a sentence's
+// start-like place; initials before a surname keep theirs.
+TEST(PersonClasses, InitialsAfterAnObliqueSurname)
+{
+    check({
+        { "Взыскать с ответчика Волка Д.Е. Расходы по уплате госпошлины отнести на ответчика.", { "Волка Д.Е." },
+            { "Расходы по уплате" } },
+        { "Взыскать с Зайца К.П. Судебные расходы в пользу истца.", { "Зайца К.П." }, { "Судебные расходы" } },
+        { "Взыскать с Орла А.А. Государственную пошлину в доход бюджета.", { "Орла А.А." },
+            { "Государственную пошлину" } },
+        { "Взыскать с ответчика Ткачука И.И. Неустойку начислять по день уплаты.", { "Ткачука И.И." },
+            { "Неустойку начислять" } },
+        { "Взыскать с Сокола В.В. Проценты начислять до дня возврата.", { "Сокола В.В." }, { "Проценты начислять" } },
+        { "Командир Б.Б. Крутояров отдал приказ.", { "Б.Б. Крутояров" }, { "Командир" } },
+        { "Заявление И.И. Иванова рассмотрено.", { "И.И. Иванова" }, { "Заявление" } },
+    });
+}
+
+// Two Latin words with diacritics after a role word are a firm when a legal
+// form, a word of a business's name or a country or city stands among them;
+// a foreign person's name stays masked.
+TEST(PersonClasses, LatinFirmsAfterARoleWord)
+{
+    check({
+        { "Ответчик Société Générale не явился.", {}, { "Société Générale" } },
+        { "Истец Škoda Auto обратился в суд.", {}, { "Škoda Auto" } },
+        { "Ответчик Citroën Deutschland возразил, ответчик Nestlé Österreich тоже.", {},
+            { "Citroën Deutschland", "Nestlé Österreich" } },
+        { "Ответчик Crédit Agricole не явился. Ответчик Hermès Paris возражает.", {},
+            { "Crédit Agricole", "Hermès Paris" } },
+        { "Свидетель Müller Hans пояснил, свидетель Jankauskaitė Rūta подтвердила.",
+            { "Müller Hans", "Jankauskaitė Rūta" }, {} },
+        { "Заявитель Björk Göran и представитель Lefèvre François явились.", { "Björk Göran", "Lefèvre François" },
+            {} },
+    });
+}
+
+// Names that are no person's: the person a street or a body is named after,
+// a pet's name, «Дед Мороз»; the owner of a pet and a person's nickname
+// stay masked.
+TEST(PersonClasses, NamesOfNoPerson)
+{
+    check({
+        { "Музей им. А.С. Пушкина открыт, по пр-ту им. В.И. Ленина проехал автомобиль.", {},
+            { "А.С. Пушкина", "В.И. Ленина" } },
+        { "Магазин на ул. А.С. Пушкина закрыт, а переулок М.Ю. Лермонтова перекрыт.", {}, { "закрыт", "перекрыт" } },
+        { "Деда Мороза пригласили на праздник. Дед Мороз вручил подарки.", {}, { "Деда Мороза", "Дед Мороз" } },
+        { "Письмо Деду Морозу отправлено, утренник с Дедом Морозом прошёл.", {}, { "Деду Морозу", "Дедом Морозом" } },
+        { "кот Василий пропал, кошка Маша нашлась, пёс Тимофей убежал", {}, { "Василий", "Маша", "Тимофей" } },
+        { "собака по кличке Марта укусила истца, собаку по имени Рекс увели", {}, { "Марта", "Рекс" } },
+        { "собака Смирнова по кличке Граф покусала соседа", { "Смирнова" }, { "Граф" } },
+        { "Смирнов, известный по кличке «Серый», задержан.", { "Смирнов", "Серый" }, {} },
+        { "Ответчик Мороз К.И. пояснил, что Дед Мороз ни при чём.", { "Мороз К.И." }, { "Дед Мороз" } },
+        { "Кот Василий Петрович пояснил суду. Ответчик Кот Василий Петрович возразил.", { "Кот Василий Петрович" },
+            {} },
+    });
+}
+
+// After a firm is masked, its short name alone (the quoted name, or the
+// first part of a hyphenated one) written with its capital is that firm.
+TEST(PersonClasses, ShortNamesOfAMaskedFirm)
+{
+    const struct {
+        const char* text;
+        std::vector<const char*> same;
+        std::vector<const char*> clear;
+    } cases[] = {
+        { "ООО «Стройресурс-Урал» заключило договор. Стройресурс обязался поставить товар.",
+            { "ООО «Стройресурс-Урал»", "Стройресурс" }, {} },
+        { "Между ООО «Техносила-М» и истцом заключён договор. Техносила товар не поставила, техносила — не слово.",
+            { "ООО «Техносила-М»", "Техносила" }, { "техносила" } },
+        { "АО «Вектор Плюс» ответило. Вектор Плюс долг не вернул.", { "АО «Вектор Плюс»", "Вектор Плюс" }, {} },
+        { "ООО «Ромашка» ответило. Ромашка долг не вернула, а ромашка цветёт.", { "ООО «Ромашка»", "Ромашка" },
+            { "ромашка цветёт" } },
+    };
+    for (const auto& c : cases) {
+        const AnonResult r = expect_one_key(c.text, c.same);
+        for (const char* w : c.clear)
+            EXPECT_TRUE(r.text.contains(q(w))) << w << "\n  " << r.text.toStdString();
+    }
+    // A short name two firms share is masked as a value of its own.
+    AnonStore store(1);
+    Anonymizer anon(store);
+    const AnonResult r = anon.analyze(
+        q("Договор заключили ООО «Вектор-Юг» и ООО «Вектор-Север». Вектор товар не поставил."), { .save = false });
+    const QStringList keys = keys_of(r, { "ООО «Вектор-Юг»", "ООО «Вектор-Север»", "Вектор" });
+    EXPECT_FALSE(keys[2].isEmpty()) << r.text.toStdString();
+    EXPECT_NE(keys[2], keys[0]) << r.text.toStdString();
+    EXPECT_NE(keys[2], keys[1]) << r.text.toStdString();
 }
