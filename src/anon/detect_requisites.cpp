@@ -269,19 +269,28 @@ Windows inn_windows(const Folded& f, bool ascii_digits)
 // account they are part of that person's payment details.
 bool in_bank_requisites(const QString& t, qsizetype at)
 {
+    const auto* p = reinterpret_cast<const char16_t*>(t.utf16());
     qsizetype from = std::max<qsizetype>(0, at - 300);
     qsizetype to = std::min<qsizetype>(t.size(), at + 200);
-    if (const qsizetype blank = QStringView(t).mid(from, at - from).lastIndexOf(u"\n\n"); blank >= 0)
-        from += blank;
-    if (const qsizetype blank = QStringView(t).mid(at, to - at).indexOf(u"\n\n"); blank >= 0)
-        to = at + blank;
+    for (qsizetype i = at; i > from; --i)
+        if (p[i - 1] == u'\n' && i - 1 > from && p[i - 2] == u'\n') {
+            from = i;
+            break;
+        }
+    for (qsizetype i = at; i + 1 < to; ++i)
+        if (p[i] == u'\n' && p[i + 1] == u'\n') {
+            to = i;
+            break;
+        }
+    const auto digit
+        = [&](qsizetype i) { return p[i] >= u'0' && p[i] <= u'9' ? true : p[i] >= 0x80 && t.at(i).isDigit(); };
     for (qsizetype i = from; i < to;) {
-        if (!t.at(i).isDigit()) {
+        if (!digit(i)) {
             ++i;
             continue;
         }
         qsizetype j = i;
-        while (j < t.size() && t.at(j).isDigit())
+        while (j < t.size() && digit(j))
             ++j;
         if (j - i == 20 && QStringView(t).mid(i, 3) != u"301")
             return false;
