@@ -431,3 +431,20 @@ TEST(AnonQuality, UnseenDocumentsE)
 {
     unseen_documents("anon_docs_unseen_e.jsonl", { 0.92, 0.96, 0.95, 0.95, 31 });
 }
+
+// A sixth such set: a claim for wage arrears with the pay slips, a bailiff's
+// resolution opening enforcement proceedings, an assignment of a claim with
+// its notice to the debtor, an application for a court order on child
+// support with the children's birth certificates, a claim over a car
+// service's repair with its work order, a claim to establish paternity with
+// a DNA conclusion, a defence advocate's motion for house arrest with the
+// flat owner's consent, and a creditor's claim in a citizen's bankruptcy.
+// Written before the mending of its round by someone who changed no code and
+// saw neither the mends nor the other sets, and never tuned on: its figures
+// are honest ones. Its first measurement: 92.7 % of the 341 values fully
+// masked, persons 0.977, addresses 0.771, document numbers with a passport's
+// issuing office and date 0.957, 43 masks on no value. Floors a little below.
+TEST(AnonQuality, UnseenDocumentsF)
+{
+    unseen_documents("anon_docs_unseen_f.jsonl", { 0.91, 0.96, 0.75, 0.94, 45 });
+}
