@@ -14,9 +14,13 @@ namespace {
 // What may stand between «паспорт» (or «серия») and an identity document's
 // number: no end of a sentence (a full stop after a word of four letters or
 // more before a capital: «гр. РФ» goes on), no blank line and no digit.
+// Each character matches one branch in one way: a dot allowed by two
+// branches would give a form's dotted blank («серия ........») 2^30 ways to
+// fail.
 QString passport_gap_char()
 {
-    return QStringLiteral(R"((?:[^\d\n.!?]|(?<![\wА-Яа-яЁё]{4})\.|\.(?!\s*+(?-i:[А-ЯЁA-Z]))|\n(?![ \t\r]*\n)))");
+    return QStringLiteral(
+        R"((?:[^\d\n.!?]|\.(?!(?<=[\wА-Яа-яЁё]{4}\.)\s*+(?-i:[А-ЯЁA-Z]))|\n(?![ \t\r]*\n)))");
 }
 
 // Nor, up to the first digit, the label of another numbered thing

@@ -581,3 +581,26 @@ TEST(AnonymizerRoundTrip, WithTheOfflineRecogniser)
         EXPECT_EQ(anon.restore(r.text), q(doc)) << r.text.toStdString();
     }
 }
+
+// A printed form's blanks (dotted, underscored or dashed lines) after the
+// labels of its fields are no value and leave every matcher within its
+// limits: detection fails closed, so one such run once failed a whole
+// document whose form said «Паспорт ТС ..........».
+TEST(AnonymizerText, BlankFieldsOfAFormAreAnalysedAndKept)
+{
+    AnonStore store(1);
+    Anonymizer anon(store);
+    const QString labels[] = { u"Паспорт ТС"_qs, u"паспорт"_qs, u"серия"_qs, u"№"_qs, u"выдан"_qs,
+        u"код подразделения"_qs, u"СНИЛС"_qs, u"ИНН"_qs, u"адрес:"_qs, u"ул."_qs, u"д."_qs, u"тел."_qs,
+        u"Ф.И.О."_qs, u"дата рождения"_qs, u"водительское удостоверение"_qs, u"свидетельство о рождении"_qs,
+        u"полис ОСАГО"_qs, u"р/с"_qs, u"БИК"_qs, u"VIN"_qs };
+    const QString fills[] = { QString(u'.').repeated(40), QString(u'_').repeated(40), QString(u'-').repeated(40),
+        u". "_qs.repeated(20), QString(u'…').repeated(20), u"_ "_qs.repeated(20), u".\n"_qs.repeated(20) };
+    for (const QString& label : labels)
+        for (const QString& fill : fills) {
+            const QString text = label + u' ' + fill + u" серия "_qs + fill + u" № "_qs + fill;
+            AnonResult r;
+            ASSERT_NO_THROW(r = anon.analyze(text, { .save = false })) << text.toStdString();
+            EXPECT_EQ(r.text, text) << text.toStdString();
+        }
+}
