@@ -351,6 +351,66 @@ Windows passport_or_series_windows(const Folded& f, bool)
 
 } // namespace
 
+Windows table_cells_under(const Folded& f, const WordSet& heading)
+{
+    // A longer line is no table's row; a longer cell no heading.
+    constexpr qsizetype kLongestRow = 2000;
+    constexpr qsizetype kLongestHeading = 60;
+    const QString& t = f.text;
+    const auto blank = [&t](qsizetype i) { return t.at(i) == u' ' || t.at(i) == QChar(0xa0); };
+    Windows out;
+    std::vector<int> columns; // under the heading in force, ascending
+    std::vector<std::pair<qsizetype, qsizetype>> cells;
+    for (qsizetype line = 0; line < t.size();) {
+        qsizetype end = t.indexOf(u'\n', line);
+        if (end < 0)
+            end = t.size();
+        const qsizetype next = end + 1;
+        if (end > line && t.at(end - 1) == u'\r')
+            --end;
+        const QStringView row = QStringView(t).mid(line, end - line);
+        const QChar sep = row.contains(u'|') ? QChar(u'|') : QChar(u'\t');
+        if (end - line > kLongestRow || !row.contains(sep)) {
+            columns.clear();
+            line = next;
+            continue;
+        }
+        // The cells, a separator opening the row left out.
+        cells.clear();
+        qsizetype from = line;
+        while (from < end && (blank(from) || t.at(from) == u'\t'))
+            ++from;
+        if (from < end && t.at(from) == u'|')
+            ++from;
+        for (qsizetype i = from; i <= end; ++i)
+            if (i == end || t.at(i) == sep) {
+                cells.emplace_back(from, i);
+                from = i + 1;
+            }
+        std::vector<int> heads;
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            const auto [a, b] = cells[k];
+            if (b - a <= kLongestHeading && heading.any_in(QStringView(f.folded).mid(a, b - a)))
+                heads.push_back(static_cast<int>(k));
+        }
+        if (!heads.empty()) {
+            columns = std::move(heads);
+        } else {
+            for (const int k : columns) {
+                if (static_cast<std::size_t>(k) >= cells.size())
+                    break;
+                qsizetype a = cells[static_cast<std::size_t>(k)].first;
+                while (a < cells[static_cast<std::size_t>(k)].second && (blank(a) || t.at(a) == u'\t'))
+                    ++a;
+                if (a < cells[static_cast<std::size_t>(k)].second)
+                    out.emplace_back(a, a);
+            }
+        }
+        line = next;
+    }
+    return out;
+}
+
 void add_passport_issues(const QString& text, bool ascii, std::vector<Span>& out)
 {
     std::vector<qsizetype> ends;

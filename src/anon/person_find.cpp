@@ -1261,6 +1261,38 @@ bool initials_across(const QString& text, const std::vector<Tok>& above, const s
     return true;
 }
 
+// A surname ending the line above and the given name and patronymic
+// opening the line below («супруге Черновол⏎Валентине Ивановне»): the word
+// above may be a surname there, and is one by its marks or shape, is one
+// the dictionary lacks, or agrees in case with the name («Зиме⏎Ольге
+// Николаевне»); «направлено в Суд⏎Ивану Петровичу» is no name.
+bool surname_above_name_below(const QString& text, const std::vector<Tok>& above, const std::vector<Tok>& below)
+{
+    const Tok& s = above.back();
+    if (s.init || !s.cap() || below.size() < 2 || below[0].init || !adjacent(text, below[0], below[1])
+        || !patronymic_tok(below[1]) || !surname_slot(text, s))
+        return false;
+    const std::vector<Tok> pair { below[0], below[1] };
+    if (!name_patr(pair))
+        return false;
+    const auto rs = readings_of(joined(pair));
+    const QString& kase = rs->front().case_;
+    if (!(surname_beside(s) || has_surname_shape(s.text) || !known(s.text))) {
+        static const int sing = Grammemes::id_of("sing");
+        const int id = Grammemes::id_of(kase.toStdString());
+        const std::vector<Parse> readings = morph().parse(util::lower(s.text));
+        if (std::none_of(readings.begin(), readings.end(),
+                [&](const Parse& p) { return p.tag.has(id) && p.tag.has(sing) && !p.tag.has("VERB"); }))
+            return false;
+    }
+    // Not where a line holds a whole name of its own.
+    const std::size_t n = above.size();
+    if (n >= 3 && adjacent_in_a_row(text, { above[n - 3], above[n - 2], above[n - 1] })
+        && full_triplet({ above[n - 3], above[n - 2], above[n - 1] }))
+        return false;
+    return !(below.size() >= 3 && adjacent(text, below[1], below[2]) && full_triplet({ below[0], below[1], below[2] }));
+}
+
 } // namespace
 
 std::optional<QString> join_name_lines(const QString& text)
@@ -1296,6 +1328,13 @@ std::optional<QString> join_name_lines(const QString& text)
         if (below.size() > 3)
             below.resize(3);
         if (surname_and_initials_across(text, above, below) || initials_across(text, above, below)) {
+            if (!out)
+                out = text;
+            for (qsizetype i = e; i < b; ++i)
+                (*out)[i] = u' ';
+            continue;
+        }
+        if (surname_above_name_below(text, above, below)) {
             if (!out)
                 out = text;
             for (qsizetype i = e; i < b; ++i)

@@ -820,6 +820,60 @@ TEST(DocumentClasses, BirthDatesInRowsOfALists)
     });
 }
 
+// A bare date after a full name in any case and a comma that closes the
+// date's clause in turn: after a word of kinship or a bequest, in a dash
+// list, with «оглы», a line breaking the name or before the date, in a
+// table's column of birth dates. The words after it stay, and so does an
+// event's date a verb follows or after a name no such word leads.
+TEST(DocumentClasses, BareBirthDatesAfterAFullName)
+{
+    const struct {
+        const char* text;
+        std::vector<const char*> births;
+        std::vector<const char*> clear;
+    } cases[] = {
+        { "квартиру — завещаю сыну Черноволу Дмитрию Николаевичу,\n11.04.1971;\nземельный участок", { "11.04.1971" },
+            { ";\nземельный участок" } },
+        { "дом — завещаю дочери Зиме Ольге Николаевне, 30.09.1975;", { "30.09.1975" }, { ";" } },
+        { "я завещаю её сыну, моему внуку\nЗиме Артёму Викторовичу, 19.05.2004.\n4. Возлагаю", { "19.05.2004" },
+            { ".\n4. Возлагаю" } },
+        { "предоставить моей супруге Черновол\nВалентине Ивановне, 02.03.1949, право пожизненного пользования",
+            { "02.03.1949" }, { ", право пожизненного" } },
+        { "зарегистрированы:\n— Лаврентьева Галина Фёдоровна, 07.11.1949;\n— Лаврентьева Ирина Павловна, "
+          "16.08.1974.\nДаритель сохраняет право",
+            { "07.11.1949", "16.08.1974" }, { ".\nДаритель сохраняет" } },
+        { "Свидетели:\n2. Мамедов Эльвин Рауф оглы, 08.07.1987, г. Подольск", { "08.07.1987" }, {} },
+        { "Дети: Семёнов Пётр\nИльич, 02.03.2015, Семёнова Анна Ильинична, 05.06.2017.", { "02.03.2015", "05.06.2017" },
+            {} },
+        { "№ | ФИО | Дата рождения | Загранпаспорт\n1 | IVANOVA ANNA | 14.07.1981 | 75 1234567\n2 | Ли Мин | "
+          "01.01.1980 | 75 7654321\n\nДата поездки 01.06.2024",
+            { "14.07.1981", "01.01.1980" }, { "Дата поездки 01.06.2024" } },
+        // Events' dates.
+        { "Иванов Иван Иванович, 01.03.2024 переданы ключи.", {}, { "01.03.2024 переданы ключи" } },
+        { "Договор подписан Ивановым Иваном Ивановичем, 01.03.2024. Платёж Петрова Петра Петровича, 02.03.2024 "
+          "поступил.",
+            {}, { "01.03.2024", "02.03.2024 поступил" } },
+        { "сыну Петрову Петру Петровичу, 01.03.2024 вручено уведомление", {}, { "01.03.2024 вручено" } },
+        { "№ | Дата рождения | Сумма\n1 | 14.07.1981 | 1500 руб.\nПлатёж 14.07.2024 | 2000", { "14.07.1981" },
+            { "1500 руб.", "Платёж 14.07.2024" } },
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const Checked r = analyse(text, false);
+        for (const char* v : c.births) {
+            const Replacement* rep = one_replacement(r, text, QString::fromUtf8(v));
+            EXPECT_TRUE(rep != nullptr && rep->category == BIRTHDATE)
+                << v << "\n  out: " << r.result.text.toStdString();
+        }
+        for (const char* v : c.clear) {
+            const qsizetype at = text.indexOf(QString::fromUtf8(v));
+            ASSERT_GE(at, 0) << v;
+            for (qsizetype i = at; i < at + QString::fromUtf8(v).size(); ++i)
+                EXPECT_FALSE(r.covered(i)) << v << "\n  out: " << r.result.text.toStdString();
+        }
+    }
+}
+
 // The address of the court or the public body a document is addressed to,
 // in its header, stays in clear; the parties' addresses after it, and a
 // firm's or a person's as the addressee, stay masked.
