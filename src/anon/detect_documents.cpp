@@ -278,25 +278,39 @@ Windows blank_windows(const Folded& f, bool ascii_digits)
     return out;
 }
 
-// The identifiers of an advocate begin at the words of their labels, where
-// «адвокат…» stands within 100 characters of them on their line.
-Windows advocate_windows(const Folded& f, bool)
+// The identifiers of an advocate begin at the words of their labels, or at
+// a register's number written before them («31/1077 в реестре …»), where
+// «адвокат…» stands within 120 characters of them in the same paragraph (a
+// line may break the phrase).
+Windows advocate_windows(const Folded& f, bool ascii_digits)
 {
-    static const WordSet labels(words_of(u"удостоверени адвокатск регистрационн реестров рег."));
+    constexpr qsizetype kReach = 120;
+    static const WordSet labels(words_of(u"удостоверени адвокатск регистрационн реестр рег."));
     static const WordSet advocate(words_of(u"адвокат"));
     const QString& t = f.text;
-    Windows out;
-    for (const qsizetype at : labels.starts_in(f.folded)) {
-        if (at > 0 && t.at(at - 1).isLetter())
-            continue;
+    // Whether «адвокат» stands near `at`, no blank line between.
+    const auto near_advocate = [&](qsizetype at) {
         qsizetype from = at, to = at;
-        while (from > 0 && at - from < 100 && t.at(from - 1) != u'\n')
+        const auto blank_line = [&t](qsizetype i) {
+            qsizetype j = i + 1;
+            while (j < t.size() && (t.at(j) == u' ' || t.at(j) == u'\t' || t.at(j) == u'\r'))
+                ++j;
+            return j < t.size() && t.at(j) == u'\n';
+        };
+        while (from > 0 && at - from < kReach && !(t.at(from - 1) == u'\n' && blank_line(from - 1)))
             --from;
-        while (to < t.size() && to - at < 100 && t.at(to) != u'\n')
+        while (to < t.size() && to - at < kReach && !(t.at(to) == u'\n' && blank_line(to)))
             ++to;
-        if (advocate.any_in(QStringView(f.folded).mid(from, to - from)))
+        return advocate.any_in(QStringView(f.folded).mid(from, to - from));
+    };
+    Windows out;
+    for (const qsizetype at : labels.starts_in(f.folded))
+        if (!(at > 0 && t.at(at - 1).isLetter()) && near_advocate(at))
             out.emplace_back(at, at);
-    }
+    for (const auto& [at, length] : f.runs_of_digits(ascii_digits))
+        if (length >= 2 && length <= 3 && at + length < t.size() && t.at(at + length) == u'/' && near_advocate(at))
+            out.emplace_back(at, at);
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -525,17 +539,28 @@ void add_document_detectors(DetectorTable& t)
     t.last().may_match = digit_run(7);
     // 32: an advocate's own identifiers, a person's like a passport's: the
     // number of the certificate («удостоверение адвоката № 3091») and the
-    // number in a region's register of advocates («регистрационный номер
-    // 63/2107 в реестре адвокатов Самарской области»). Between the
+    // number in a region's register of advocates, the words of its phrase in
+    // any order and a line breaking it («регистрационный номер 63/2107 в
+    // реестре адвокатов Самарской области», «регистрационный номер в⏎реестре
+    // адвокатов Белгородской области 31/1077», «в реестре адвокатов … за №
+    // 31/1077», «реестровый номер …», «31/1077 в реестре …»). Between the
     // certificate's words and its number only «адвоката», «№», «номер» and
-    // the date of issue: «удостоверение и ордер № 15» is the warrant's.
-    t.add(32, MANUAL,
-        QStringLiteral(R"((?|(?:удостоверени|адвокатск[\wА-Яа-яЁё]*+\s++удостоверени)[\wА-Яа-яЁё]*+)"
-                       R"((?:[ \t\x{a0}:,№N]++|адвокат[\wА-Яа-яЁё]*+|номер[\wА-Яа-яЁё]*+|от|выдан[\wА-Яа-яЁё]*+|)"
-                       R"(\d{1,2}\.\d{1,2}\.\d{2,4}){0,12}?(?P<v>\d{1,7})(?![\d/.])|)"
-                       R"((?:регистрационн|реестров)[\wА-Яа-яЁё]*+[^\d\n]{0,60}?(?P<v>\d{2,3}/\d{1,6})(?!\d)|)"
-                       R"(рег\.[^\d\n]{0,60}?(?P<v>\d{2,3}/\d{1,6})(?!\d)))"),
-        true, nullptr, advocate_windows);
+    // the date of issue: «удостоверение и ордер № 15» is the warrant's. A
+    // register of the bars («адвокатских образований») is a firm's.
+    {
+        const QString gap = QStringLiteral(R"((?:(?!образовани)[^\d\n]|\n(?![ \t\r]*+\n)){0,90}?)");
+        const QString number
+            = QStringLiteral(R"((?P<v>(?<![\d\-/])\d{2,3}/\d{1,6})(?![\d/\-])(?![^\d\n]{0,40}?образовани))");
+        t.add(32, MANUAL,
+            QStringLiteral(R"((?|(?:удостоверени|адвокатск[\wА-Яа-яЁё]*+\s++удостоверени)[\wА-Яа-яЁё]*+)"
+                           R"((?:[ \t\x{a0}:,№N]++|адвокат[\wА-Яа-яЁё]*+|номер[\wА-Яа-яЁё]*+|от|выдан[\wА-Яа-яЁё]*+|)"
+                           R"(\d{1,2}\.\d{1,2}\.\d{2,4}){0,12}?(?P<v>\d{1,7})(?![\d/]|\.\d)|)"
+                           R"((?:регистрационн|реестр|рег\.)[\wА-Яа-яЁё]*+)")
+                + gap + number + u'|' + number
+                + QStringLiteral(R"((?=[ \t\x{a0}]{0,8}+(?:[—–\-,][ \t\x{a0}]{0,8}+)?)"
+                                 R"((?:регистрационн|реестров|в[ \t\x{a0}]++реестр))))"),
+            true, nullptr, advocate_windows);
+    }
     t.last().may_match = any_word({ u"адвокат" });
 }
 
