@@ -108,6 +108,16 @@ Windows passport_number_windows(const Folded& f, bool ascii_digits)
     return out;
 }
 
+// The division code after the bare word «код» right after a passport's
+// issuing office or date («…, код 772-089»).
+const Compiled& bare_division_code_re()
+{
+    static const Compiled re(QStringLiteral(R"(\G[ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
+                                            R"(код[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?P<v>(?<!\d)\d{3}-\d{3})(?!\d))"),
+        true);
+    return re;
+}
+
 // What follows a passport's number as its requisites: after «выдан», «дата
 // выдачи» or «кем выдан», the date of issue and the issuing office in either
 // order, and after a second such label the other of them. A date first
@@ -150,13 +160,16 @@ const Compiled& passport_issue_re()
             R"((?-i:(?:по|в|во|на|при)[ \t\x{a0}]+(?:[А-ЯЁ]|г\.|гор\.|город|район|област|округ|кра[йяюе]|вопрос)|)"
             R"(и[ \t\x{a0}]+[А-ЯЁ]|г\.|гор\.|район|област|округ|кра[йяюе]|республик|город|р-н|обл\.|)"
             R"(Росси[ияю]|Российск|РФ(?![\wА-Яа-яЁё])|отдел|управлени|территориальн|межрайонн|пункт|миграци|)"
-            R"(внутренних|[А-ЯЁ][а-яё\-]{1,30}[ \t\x{a0}]{1,8}(?:район|област|округ|кра[йяюе])|)"
-            R"((?:МВД|УМВД|ГУМВД|ОМВД|УВД|ГУВД|ОВД|РОВД|УФМС|ОУФМС|ФМС|ОФМС|ОВМ|ГУВМ|ГУ|ТП|МО)(?![\wА-Яа-яЁё])))");
+            R"(внутренних|милици|полици|паспортн|визов|отделени|)"
+            R"([А-ЯЁ][а-яё\-]{1,30}[ \t\x{a0}]{1,8}(?:район|област|округ|кра[йяюе])|)"
+            R"((?:МВД|УМВД|ГУМВД|ОМВД|УВД|ГУВД|ОВД|РОВД|ГРОВД|УФМС|ОУФМС|ФМС|ОФМС|ОВМ|ГУВМ|УВМ|ГУ|ТП|МО|ПВС|ОВИР|ОМ|)"
+            R"(ОП)(?![\wА-Яа-яЁё])))");
         // One step of the office: not where a part that ends it begins; a
         // line's end after a word that needs the next line; a character
         // other than an ending mark; a dot inside a number or after a short
         // word; a part in brackets; a line's end before a line going on.
-        const QString step = QStringLiteral(R"((?!код\s{1,8}подразделени|к/п|зарегистр|проживающ|прожива[ею]т|)"
+        const QString step = QStringLiteral(R"((?!код(?:\s{1,8}подразделени|[ \t\x{a0}:]{1,8}\d{3}-\d{3})|к/п|)"
+                                            R"(зарегистр|проживающ|прожива[ею]т|)"
                                             R"(мест[оаеу]\s{1,8}(?:жительства|регистрации|проживания)|)")
             + date
             + QStringLiteral(
@@ -446,6 +459,12 @@ void add_passport_issues(const QString& text, bool ascii, std::vector<Span>& out
             continue;
         // Filed with the passport detector's rank.
         out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:12") });
+        // Filed with the division code detector's.
+        if (const auto code = bare_division_code_re().on(ascii).search(text, e)) {
+            const qsizetype cs = code->start(QStringLiteral("v"));
+            const qsizetype ce = code->end(QStringLiteral("v"));
+            out.push_back(Span { cs, ce, DIVISION, text.mid(cs, ce - cs), QStringLiteral("regex:14") });
+        }
     }
 }
 
