@@ -396,6 +396,38 @@ std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, 
     return j - 1;
 }
 
+// A passenger's name as tickets and booking lists write it, in Latin
+// capitals with a slash: «IVANOVA/ANNA», «PETROV/IVAN SERGEEVICH MR». The
+// index of its last name token (the title after it left out), or `i - 1`
+// when none begins at `i`. Without a title one part must read as a given
+// name or a surname: «TCP/IP», «AND/OR» are none.
+std::size_t ticket_name(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    static const QSet<QString> titles { QStringLiteral("MR"), QStringLiteral("MRS"), QStringLiteral("MS"),
+        QStringLiteral("MISS"), QStringLiteral("MSTR"), QStringLiteral("CHD"), QStringLiteral("INF"),
+        QStringLiteral("DR") };
+    const auto caps = [](const Tok& t) {
+        return !t.init && t.text.size() >= 2 && t.text.size() <= 30 && t.text.at(0).unicode() < 0x80 && latin_word(t)
+            && names_detail::all_upper(t.text);
+    };
+    if (i + 1 >= toks.size() || !caps(toks[i]) || !caps(toks[i + 1]) || toks[i + 1].start != toks[i].end + 1
+        || text.at(toks[i].end) != u'/' || (toks[i].start > 0 && text.at(toks[i].start - 1) == u'/')
+        || titles.contains(toks[i + 1].text))
+        return i - 1;
+    std::size_t last = i + 1;
+    if (last + 1 < toks.size() && caps(toks[last + 1]) && !titles.contains(toks[last + 1].text)
+        && adjacent(text, toks[last], toks[last + 1]))
+        ++last;
+    if (toks[last].end < text.size() && text.at(toks[last].end) == u'/')
+        return i - 1;
+    const bool title
+        = last + 1 < toks.size() && titles.contains(toks[last + 1].text) && adjacent(text, toks[last], toks[last + 1]);
+    if (title || latin_name_roles(toks[i + 1].text).contains(NameRoles::Name)
+        || latin_name_roles(toks[i].text).contains(NameRoles::Surn) || latin_surname_shape(toks[i]))
+        return last;
+    return i - 1;
+}
+
 // A Cyrillic word loosened to what survives a passport spelling and its
 // reading back: «Кайя» and «Kaja» both give «каиа».
 QString loose_spelling(const QString& cyr)
@@ -1419,6 +1451,11 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                     i = end->second + 1;
                     continue;
                 }
+            if (const std::size_t j = ticket_name(text, toks, i); j + 1 > i) {
+                out.emplace_back(t.start, toks[j].end);
+                i = j + 1;
+                continue;
+            }
             if (const std::size_t k = spelled_twice(text, toks, i); k > 0) {
                 out.emplace_back(toks[i].start, toks[i + k - 1].end);
                 out.emplace_back(toks[i + k].start, toks[i + 2 * k - 1].end);

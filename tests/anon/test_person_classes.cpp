@@ -518,3 +518,17 @@ TEST(PersonClasses, RestoredSurnamesKeepTheirLetters)
         EXPECT_EQ(anon.restore(r.text), q(t)) << r.text.toStdString();
     }
 }
+
+// A passenger's name in a ticket's form, Latin capitals with a slash, with
+// or without a title after it; slashed words that are no name stay.
+TEST(PersonClasses, PassengersNamesInTheTicketForm)
+{
+    check({
+        { "Пассажир: IVANOVA/ANNA MRS, рейс SU 1234.", { "IVANOVA/ANNA" }, { "MRS, рейс SU 1234" } },
+        { "Пассажиры PETROV/IVAN SERGEEVICH MR и SIDOROV/PETR, NGUYEN/THI LAN MS.",
+            { "PETROV/IVAN SERGEEVICH", "SIDOROV/PETR", "NGUYEN/THI LAN" }, { " MR и ", " MS." } },
+        { "1 | KUZNETSOVA/MARIA MRS | 5552123456789", { "KUZNETSOVA/MARIA" }, { "MRS |" } },
+        { "Протоколы TCP/IP и AND/OR, формат PDF/A, путь USR/LOCAL/BIN.", {},
+            { "TCP/IP", "AND/OR", "PDF/A", "USR/LOCAL/BIN" } },
+    });
+}
