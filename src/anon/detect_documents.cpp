@@ -626,14 +626,14 @@ void add_document_detectors(DetectorTable& t)
     // or seven to nine digits after «№». The letters of «16 ОК 123456» (a
     // vehicle passport) are no series.
     // In a passports' column of a table, the number alone: two digits and
-    // seven («75 1234567»), or a series of Latin capitals.
+    // seven («75 1234567», «751234567»), or a series of Latin capitals.
     t.add(28, PASSPORT,
         QStringLiteral(R"((?|паспорт\w{0,20}+)") + foreign_passport_title() + after_passport_of_a_thing()
             + no_other_label_before_digits() + passport_gap_char()
             + QStringLiteral(R"({0,80}?(?P<v>(?<![\wА-Яа-яЁё])(?:(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,3})[\s\-]?№?\s?\d{6,9})"
                              R"(|(?-i:(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12})(?![\wА-Яа-яЁё])|)"
                              R"((?:№|N|номер)\s?\d{7,9}))|)"
-                             R"((?:№[ \t\x{a0}]?)?(?P<v>\d{2}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{7}|)"
+                             R"((?:№[ \t\x{a0}]?)?(?P<v>\d{2}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{7}|\d{9}|)"
                              R"((?-i:[A-Z]{1,2})[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,9})))")
             + NDA(),
         true, nullptr, passport_windows);

@@ -266,7 +266,11 @@ Windows birth_windows(const Folded& f, bool)
                      u"племяннице племянница племянницы племянницу племянницей зять зятя зятю зятем невестка невестки "
                      u"невестке невестку невесткой бабушка бабушки бабушке бабушку бабушкой дедушка дедушки дедушке "
                      u"дедушку дедушкой наследник наследника наследнику наследником наследница наследницы наследнице "
-                     u"наследницу наследницей завещаю завещает завещал завещала завещано пользу"))
+                     u"наследницу наследницей завещаю завещает завещал завещала завещано пользу ребёнок ребенок "
+                     u"ребёнка ребенка ребёнку ребенку ребёнком ребенком дети детей детям детьми несовершеннолетний "
+                     u"несовершеннолетнего несовершеннолетнему несовершеннолетним несовершеннолетняя "
+                     u"несовершеннолетней несовершеннолетнюю малолетний малолетнего малолетнему малолетним "
+                     u"малолетняя малолетней малолетнюю"))
             w.insert(x);
         return w;
     }();
@@ -282,12 +286,12 @@ Windows birth_windows(const Folded& f, bool)
         const char16_t c = folded.at(i).unicode();
         return (c >= 0x430 && c <= 0x44F) || c == 0x451;
     };
-    // The word at `at` in the folded text, if it is of 2 to 14 letters.
+    // The word at `at` in the folded text, if it is of 2 to 20 letters.
     const auto word_at = [&](qsizetype at) {
         qsizetype e = at;
-        while (e < folded.size() && e - at <= 14 && cyrillic(e))
+        while (e < folded.size() && e - at <= 20 && cyrillic(e))
             ++e;
-        return e - at >= 2 && e - at <= 14 && (e == folded.size() || !folded.at(e).isLetter())
+        return e - at >= 2 && e - at <= 20 && (e == folded.size() || !folded.at(e).isLetter())
             ? QStringView(folded).mid(at, e - at)
             : QStringView();
     };
@@ -676,8 +680,8 @@ void add_requisite_detectors(DetectorTable& t)
         t.add(30, BIRTHDATE,
             QStringLiteral("(?|") + word + gap + word + gap + word + QStringLiteral("(?:") + patronymic_end + u'|'
                 + particle
-                + QStringLiteral(R"()[ \x{a0}]{0,8}+[,;|\t(][ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?P<v>)") + date
-                + u')' + closes + QStringLiteral(R"(|(?P<v>)") + date
+                + QStringLiteral(R"()[ \x{a0}]{0,8}+[,;|\t(—–][ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?P<v>)")
+                + date + u')' + closes + QStringLiteral(R"(|(?P<v>)") + date
                 + QStringLiteral(R"()(?:[ \x{a0}]{0,8}+г\.?)?[ \x{a0}]{0,8}+(?=[|\t\r\n]|$)))"),
             false, nullptr, birth_windows);
         t.last().may_match = digit_run(2);
