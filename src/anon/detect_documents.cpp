@@ -347,7 +347,7 @@ Windows registration_windows(const Folded& f, bool ascii_digits)
         qsizetype from = at, to = at;
         const auto blank_line = [&t](qsizetype i) {
             qsizetype j = i + 1;
-            while (j < t.size() && (t.at(j) == u' ' || t.at(j) == u'\t' || t.at(j) == u'\r'))
+            while (j < t.size() && j - i <= 16 && (t.at(j) == u' ' || t.at(j) == u'\t' || t.at(j) == u'\r'))
                 ++j;
             return j < t.size() && t.at(j) == u'\n';
         };
