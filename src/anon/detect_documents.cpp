@@ -179,7 +179,6 @@ const Compiled& passport_issue_re()
     static const Compiled re = [] {
         // Blanks, a line break and the blanks after it, as far as a value's
         // parts are ever set apart.
-        const QString bars = QStringLiteral(R"((?![^\d\n]{0,40}?адвокатск[\wА-Яа-яЁё]*+\s++образовани))");
         const QString gap = QStringLiteral(R"((?>[ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?))");
         const QString label = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|дата\s{1,8}выдачи|кем\s{1,8}выдан[аоы]?|)"
                                              R"(когда\s{1,8}выдан[аоы]?)(?![\wА-Яа-яЁё]))"
@@ -340,10 +339,10 @@ Windows registration_windows(const Folded& f, bool ascii_digits)
 {
     constexpr qsizetype kReach = 120;
     static const WordSet labels(words_of(u"удостоверени адвокатск регистрационн реестр рег."));
-    static const WordSet advocate(words_of(u"адвокат диплом"));
+    static const WordSet holders(words_of(u"адвокат диплом"));
     const QString& t = f.text;
-    // Whether «адвокат» stands near `at`, no blank line between.
-    const auto near_advocate = [&](qsizetype at) {
+    // Whether «адвокат…» or «диплом…» stands near `at`, no blank line between.
+    const auto near_holder = [&](qsizetype at) {
         qsizetype from = at, to = at;
         const auto blank_line = [&t](qsizetype i) {
             qsizetype j = i + 1;
@@ -355,14 +354,14 @@ Windows registration_windows(const Folded& f, bool ascii_digits)
             --from;
         while (to < t.size() && to - at < kReach && !(t.at(to) == u'\n' && blank_line(to)))
             ++to;
-        return advocate.any_in(QStringView(f.folded).mid(from, to - from));
+        return holders.any_in(QStringView(f.folded).mid(from, to - from));
     };
     Windows out;
     for (const qsizetype at : labels.starts_in(f.folded))
-        if (!(at > 0 && t.at(at - 1).isLetter()) && near_advocate(at))
+        if (!(at > 0 && t.at(at - 1).isLetter()) && near_holder(at))
             out.emplace_back(at, at);
     for (const auto& [at, length] : f.runs_of_digits(ascii_digits))
-        if (length >= 2 && length <= 3 && at + length < t.size() && t.at(at + length) == u'/' && near_advocate(at))
+        if (length >= 2 && length <= 3 && at + length < t.size() && t.at(at + length) == u'/' && near_holder(at))
             out.emplace_back(at, at);
     std::sort(out.begin(), out.end());
     return out;

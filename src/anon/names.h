@@ -68,8 +68,10 @@ std::optional<OffsetPair> latin_duplicate(const QString& text, qsizetype end);
 // The text with the line break inside a full name broken between two of its
 // words turned into blanks («ЗАХАРЧЕНКО ВЛАДИСЛАВА⏎ЮРЬЕВИЧА»), offsets kept:
 // three words that agree in letter case and read as one name in one case and
-// gender, where neither line holds a whole name of its own. Empty when no
-// line break joins.
+// gender, where neither line holds a whole name of its own; a surname and
+// its initials, or the two initials, on either side of the break
+// («Подгорной Е.⏎А.»); a surname above its given name and patronymic
+// («Черновол⏎Валентине Ивановне»). Empty when no line break joins.
 std::optional<QString> join_name_lines(const QString& text);
 
 // The analyser's lower-case `form` with its first letter raised, and the

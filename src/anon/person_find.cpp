@@ -1359,14 +1359,8 @@ std::optional<QString> join_name_lines(const QString& text)
             above.erase(above.begin(), above.end() - 3);
         if (below.size() > 3)
             below.resize(3);
-        if (surname_and_initials_across(text, above, below) || initials_across(text, above, below)) {
-            if (!out)
-                out = text;
-            for (qsizetype i = e; i < b; ++i)
-                (*out)[i] = u' ';
-            continue;
-        }
-        if (surname_above_name_below(text, above, below)) {
+        if (surname_and_initials_across(text, above, below) || initials_across(text, above, below)
+            || surname_above_name_below(text, above, below)) {
             if (!out)
                 out = text;
             for (qsizetype i = e; i < b; ++i)

@@ -66,8 +66,10 @@ QStringList keys_of(const AnonResult& r, const std::vector<const char*>& values)
     return out;
 }
 
-// The text analysed, with every value of `same` filed under one key.
-AnonResult expect_one_key(const char* text, const std::vector<const char*>& same)
+// The text analysed, with every value of `same` filed under one key and
+// each of `clear` left as written.
+AnonResult expect_one_key(
+    const char* text, const std::vector<const char*>& same, const std::vector<const char*>& clear = {})
 {
     AnonStore store(1);
     Anonymizer anon(store);
@@ -77,6 +79,8 @@ AnonResult expect_one_key(const char* text, const std::vector<const char*>& same
         EXPECT_FALSE(keys[i].isEmpty()) << same[static_cast<std::size_t>(i)] << "\n  " << r.text.toStdString();
         EXPECT_EQ(keys[i], keys[0]) << same[static_cast<std::size_t>(i)] << "\n  " << r.text.toStdString();
     }
+    for (const char* w : clear)
+        EXPECT_TRUE(r.text.contains(q(w))) << w << "\n  " << r.text.toStdString();
     return r;
 }
 
@@ -426,11 +430,8 @@ TEST(PersonClasses, ShortNamesOfAMaskedFirm)
         { "ООО «Ромашка» ответило. Ромашка долг не вернула, а ромашка цветёт.", { "ООО «Ромашка»", "Ромашка" },
             { "ромашка цветёт" } },
     };
-    for (const auto& c : cases) {
-        const AnonResult r = expect_one_key(c.text, c.same);
-        for (const char* w : c.clear)
-            EXPECT_TRUE(r.text.contains(q(w))) << w << "\n  " << r.text.toStdString();
-    }
+    for (const auto& c : cases)
+        expect_one_key(c.text, c.same, c.clear);
     // A short name two firms share is masked as a value of its own.
     AnonStore store(1);
     Anonymizer anon(store);
@@ -473,11 +474,8 @@ TEST(PersonClasses, CommonNounSurnamesInObliqueCases)
           "улетел.",
             { "Голубем Д. С.", "Голубь" }, { "Индикаторы", "а голубь улетел" } },
     };
-    for (const auto& c : cases) {
-        const AnonResult r = expect_one_key(c.text, c.same);
-        for (const char* w : c.clear)
-            EXPECT_TRUE(r.text.contains(q(w))) << w << "\n  " << r.text.toStdString();
-    }
+    for (const auto& c : cases)
+        expect_one_key(c.text, c.same, c.clear);
 }
 
 // Initials broken by a line, after the surname or before it, are one
