@@ -666,7 +666,7 @@ void add_requisite_detectors(DetectorTable& t)
     // «завещаю сыну Черноволу Дмитрию Николаевичу,⏎11.04.1971;», «Мамедов
     // Эльвин Рауф оглы, 08.07.1987,». A line may break inside the name or
     // before the date. Or a date alone in a cell under a heading of birth
-    // dates.
+    // dates, which a bar, a tab, two blanks or the line's end closes.
     {
         const QString word = QStringLiteral(R"((?:[А-ЯЁ][а-яё]{1,30}+|[А-ЯЁ]{2,30}+)(?:-[А-ЯЁ][а-яёА-ЯЁ]{1,30}+)?)");
         const QString gap
@@ -682,7 +682,7 @@ void add_requisite_detectors(DetectorTable& t)
                 + particle
                 + QStringLiteral(R"()[ \x{a0}]{0,8}+[,;|\t(—–][ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?P<v>)")
                 + date + u')' + closes + QStringLiteral(R"(|(?P<v>)") + date
-                + QStringLiteral(R"()(?:[ \x{a0}]{0,8}+г\.?)?[ \x{a0}]{0,8}+(?=[|\t\r\n]|$)))"),
+                + QStringLiteral(R"()(?:[ \x{a0}]{0,8}+г\.?)?(?=[ \x{a0}]{0,8}+(?:[|\t\r\n]|$)|[ \x{a0}]{2})))"),
             false, nullptr, birth_windows);
         t.last().may_match = digit_run(2);
     }
