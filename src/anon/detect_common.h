@@ -357,6 +357,13 @@ template<int N> Windows digit_runs(const Folded& f, bool ascii_digits)
     return out;
 }
 
+// The first places of the cells of a table's rows that stand under a
+// heading cell holding one of `heading`'s words (in the folded text): the
+// rows are the lines below the heading's with its separator of cells («|»,
+// a tab, or runs of two blanks and as many cells), down to the first line
+// without one.
+Windows table_cells_under(const Folded& f, const WordSet& heading);
+
 // The detectors of each kind, with their numbers.
 void add_contact_detectors(DetectorTable& t);
 void add_requisite_detectors(DetectorTable& t);

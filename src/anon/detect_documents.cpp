@@ -44,6 +44,18 @@ QString after_passport_of_a_thing()
         R"(животн|питомц|собак|кошк|транспортн)))");
 }
 
+// The official title of a foreign passport after «паспорт» («гражданина
+// Российской Федерации, удостоверяющий личность гражданина Российской
+// Федерации за пределами территории Российской Федерации»), skipped whole
+// before its series and number.
+QString foreign_passport_title()
+{
+    const QString rf = QStringLiteral(R"((?:Российской\s{1,8}+Федерации|РФ(?![\wА-Яа-яЁё])))");
+    return QStringLiteral(R"((?:(?:[\s,]{1,8}+гражданин\w{0,3}+\s{1,8}+)") + rf
+        + QStringLiteral(R"()?[\s,]{1,8}+удостоверяющ\w{0,4}+\s{1,8}+личность\s{1,8}+гражданин\w{0,3}+\s{1,8}+)") + rf
+        + QStringLiteral(R"(\s{1,8}+за\s{1,8}+пределами\s{1,8}+(?:территории\s{1,8}+)?)") + rf + QStringLiteral(")?");
+}
+
 QString other_documents()
 {
     // The words of the document; a stem takes an ending of at most 20
@@ -80,7 +92,34 @@ QString other_documents()
         R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|[А-ЯЁA-Z]{2,3}(?:-[IVXLCІХ]{1,4})?)"
         R"(|\d{4}|\d{2})\s?№?\s?\d{6,10}|(?<!\d)\d{9,16}|(?<!\d)\d{4}(?:[ \-]\d{4}){3}|(?<!\d)\d{1,6}/\d{2,4})"
         R"(|(?<=№|№\s)\d{5,16}))");
-    return QStringLiteral("(?:") + words + QStringLiteral(R"([^\d\n]{0,40}?(?P<v>)") + number + u')' + NDA()
+    // Papers whose words before the number run longer: a diploma («диплом
+    // о среднем профессиональном образовании серия 117724 № 1234567», a
+    // series of six digits), an insert to a work-record book, an insurance
+    // policy of property («полис добровольного страхования имущества
+    // физических лиц серия 7100 № 0123456»); no other numbered paper named
+    // between.
+    const QString long_words = QStringLiteral(
+        R"((?:диплом\w{0,20}+|вкладыш\w{0,20}+|полис\w{0,20}+(?=[^\d\n]{0,60}?страховани\w{0,20}+\s+имуществ)))");
+    const QString long_number = QStringLiteral(
+        R"((?-i:(?<![\wА-Яа-яЁё])(?:\d{6}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{7}|[А-ЯЁA-Z]{1,3}(?:-[IVXLCІХ]{1,4})?)"
+        R"([ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,10}|\d{4}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,10}|\d{2}[ \t\x{a0}]?№[ \t\x{a0}]?\d{6,10})|)"
+        R"((?<=№|№[ \t\x{a0}])(?:[A-ZА-ЯЁ]{1,4}[\-]?)?\d{5,16}))");
+    // A patient's records: the card of an outpatient or inpatient and the
+    // history of an illness, their official titles long, a bracketed form's
+    // number between («(форма № 025/у)»), in the same sentence and with no
+    // other numbered paper named between; any number after «№», a letter
+    // or a year after a slash or a hyphen («№ 1234», «№ 4521/24», «№ 12-С»).
+    const QString medical_words
+        = QStringLiteral(R"((?:(?:медицинск|амбулаторн|стационарн)\w{0,20}+\s+карт\w{0,20}+|истори\w{0,20}+\s+болезни|)"
+                         R"(карт\w{0,20}+\s+(?:амбулаторн|стационарн)\w{0,20}+\s+больн\w{0,20}+))");
+    const QString medical_number = QStringLiteral(
+        R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,3}+)[ \t\x{a0}]{0,3}+(?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})"
+        R"((?:[/\-]\d{1,6})?(?:-?[А-ЯЁ]{1,2}(?![\wА-Яа-яЁё]))?))(?![\d/]))");
+    return QStringLiteral("(?|") + words + no_other_label_before_digits() + QStringLiteral(R"([^\d\n]{0,40}?(?P<v>)")
+        + number + u')' + NDA() + u'|' + long_words + no_other_label_before_digits()
+        + QStringLiteral(R"([^\d\n]{0,100}?(?P<v>)") + long_number + u')' + NDA() + u'|' + medical_words
+        + no_other_label_before_digits()
+        + QStringLiteral(R"((?:[^\d\n.!?()№]|(?<![\wА-Яа-яЁё]{4})\.|\([^()\n]{0,40}\)){0,120}?)") + medical_number
         + QStringLiteral(R"(|(?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+(*SKIP)(*F)))");
 }
 
@@ -110,6 +149,16 @@ Windows passport_number_windows(const Folded& f, bool ascii_digits)
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// The division code after the bare word «код» right after a passport's
+// issuing office or date («…, код 772-089»).
+const Compiled& bare_division_code_re()
+{
+    static const Compiled re(QStringLiteral(R"(\G[ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
+                                            R"(код[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?P<v>(?<!\d)\d{3}-\d{3})(?!\d))"),
+        true);
+    return re;
 }
 
 // What follows a passport's number as its requisites: after «выдан», «дата
@@ -154,13 +203,16 @@ const Compiled& passport_issue_re()
             R"((?-i:(?:по|в|во|на|при)[ \t\x{a0}]+(?:[А-ЯЁ]|г\.|гор\.|город|район|област|округ|кра[йяюе]|вопрос)|)"
             R"(и[ \t\x{a0}]+[А-ЯЁ]|г\.|гор\.|район|област|округ|кра[йяюе]|республик|город|р-н|обл\.|)"
             R"(Росси[ияю]|Российск|РФ(?![\wА-Яа-яЁё])|отдел|управлени|территориальн|межрайонн|пункт|миграци|)"
-            R"(внутренних|[А-ЯЁ][а-яё\-]{1,30}[ \t\x{a0}]{1,8}(?:район|област|округ|кра[йяюе])|)"
-            R"((?:МВД|УМВД|ГУМВД|ОМВД|УВД|ГУВД|ОВД|РОВД|УФМС|ОУФМС|ФМС|ОФМС|ОВМ|ГУВМ|ГУ|ТП|МО)(?![\wА-Яа-яЁё])))");
+            R"(внутренних|милици|полици|паспортн|визов|отделени|)"
+            R"([А-ЯЁ][а-яё\-]{1,30}[ \t\x{a0}]{1,8}(?:район|област|округ|кра[йяюе])|)"
+            R"((?:МВД|УМВД|ГУМВД|ОМВД|УВД|ГУВД|ОВД|РОВД|ГРОВД|УФМС|ОУФМС|ФМС|ОФМС|ОВМ|ГУВМ|УВМ|ГУ|ТП|МО|ПВС|ОВИР|ОМ|)"
+            R"(ОП)(?![\wА-Яа-яЁё])))");
         // One step of the office: not where a part that ends it begins; a
         // line's end after a word that needs the next line; a character
         // other than an ending mark; a dot inside a number or after a short
         // word; a part in brackets; a line's end before a line going on.
-        const QString step = QStringLiteral(R"((?!код\s{1,8}подразделени|к/п|зарегистр|проживающ|прожива[ею]т|)"
+        const QString step = QStringLiteral(R"((?!код(?:\s{1,8}подразделени|[ \t\x{a0}:]{1,8}\d{3}-\d{3})|к/п|)"
+                                            R"(зарегистр|проживающ|прожива[ею]т|)"
                                             R"(мест[оаеу]\s{1,8}(?:жительства|регистрации|проживания)|)")
             + date
             + QStringLiteral(
@@ -282,25 +334,40 @@ Windows blank_windows(const Folded& f, bool ascii_digits)
     return out;
 }
 
-// The identifiers of an advocate begin at the words of their labels, where
-// «адвокат…» stands within 100 characters of them on their line.
-Windows advocate_windows(const Folded& f, bool)
+// The identifiers of an advocate and a diploma's registration number begin
+// at the words of their labels, or at a register's number written before
+// them («31/1077 в реестре …»), where «адвокат…» or «диплом…» stands within
+// 120 characters of them in the same paragraph (a line may break the
+// phrase).
+Windows registration_windows(const Folded& f, bool ascii_digits)
 {
-    static const WordSet labels(words_of(u"удостоверени адвокатск регистрационн реестров рег."));
-    static const WordSet advocate(words_of(u"адвокат"));
+    constexpr qsizetype kReach = 120;
+    static const WordSet labels(words_of(u"удостоверени адвокатск регистрационн реестр рег."));
+    static const WordSet holders(words_of(u"адвокат диплом"));
     const QString& t = f.text;
-    Windows out;
-    for (const qsizetype at : labels.starts_in(f.folded)) {
-        if (at > 0 && t.at(at - 1).isLetter())
-            continue;
+    // Whether «адвокат…» or «диплом…» stands near `at`, no blank line between.
+    const auto near_holder = [&](qsizetype at) {
         qsizetype from = at, to = at;
-        while (from > 0 && at - from < 100 && t.at(from - 1) != u'\n')
+        const auto blank_line = [&t](qsizetype i) {
+            qsizetype j = i + 1;
+            while (j < t.size() && j - i <= 16 && (t.at(j) == u' ' || t.at(j) == u'\t' || t.at(j) == u'\r'))
+                ++j;
+            return j < t.size() && t.at(j) == u'\n';
+        };
+        while (from > 0 && at - from < kReach && !(t.at(from - 1) == u'\n' && blank_line(from - 1)))
             --from;
-        while (to < t.size() && to - at < 100 && t.at(to) != u'\n')
+        while (to < t.size() && to - at < kReach && !(t.at(to) == u'\n' && blank_line(to)))
             ++to;
-        if (advocate.any_in(QStringView(f.folded).mid(from, to - from)))
+        return holders.any_in(QStringView(f.folded).mid(from, to - from));
+    };
+    Windows out;
+    for (const qsizetype at : labels.starts_in(f.folded))
+        if (!(at > 0 && t.at(at - 1).isLetter()) && near_holder(at))
             out.emplace_back(at, at);
-    }
+    for (const auto& [at, length] : f.runs_of_digits(ascii_digits))
+        if (length >= 2 && length <= 3 && at + length < t.size() && t.at(at + length) == u'/' && near_holder(at))
+            out.emplace_back(at, at);
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -343,9 +410,19 @@ Windows passport_word_windows(const Folded& f, bool series)
     return out;
 }
 
+// Detector 28 begins at «паспорт», and at the cells of a table's column
+// under a heading of passports or documents, whose rows need not say
+// «паспорт» («Загранпаспорт», «№ паспорта», «Документ»).
 Windows passport_windows(const Folded& f, bool)
 {
-    return passport_word_windows(f, false);
+    static const WordSet heading(words_of(u"паспорт документ"));
+    Windows out = passport_word_windows(f, false);
+    const Windows cells = table_cells_under(f, heading);
+    if (!cells.empty()) {
+        out.insert(out.end(), cells.begin(), cells.end());
+        std::sort(out.begin(), out.end());
+    }
+    return out;
 }
 
 Windows passport_or_series_windows(const Folded& f, bool)
@@ -354,6 +431,100 @@ Windows passport_or_series_windows(const Folded& f, bool)
 }
 
 } // namespace
+
+Windows table_cells_under(const Folded& f, const WordSet& heading)
+{
+    // A longer line is no table's row; a longer cell no heading.
+    constexpr qsizetype kLongestRow = 2000;
+    constexpr qsizetype kLongestHeading = 60;
+    const QString& t = f.text;
+    const auto blank = [&t](qsizetype i) { return t.at(i) == u' ' || t.at(i) == QChar(0xa0) || t.at(i) == u'\t'; };
+    // How a row's cells are set apart: by «|», by tabs, or where the row has
+    // neither, by runs of two blanks or more, as a text layer aligns them.
+    enum class Kind { None, Bars, Tabs, Blanks };
+    Windows out;
+    Kind kind = Kind::None; // of the heading in force
+    std::size_t heading_cells = 0;
+    std::vector<int> columns; // under the heading in force, ascending
+    std::vector<std::pair<qsizetype, qsizetype>> cells;
+    for (qsizetype line = 0; line < t.size();) {
+        qsizetype end = t.indexOf(u'\n', line);
+        if (end < 0)
+            end = t.size();
+        const qsizetype next = end + 1;
+        if (end > line && t.at(end - 1) == u'\r')
+            --end;
+        qsizetype from = line;
+        while (from < end && blank(from))
+            ++from;
+        while (end > from && blank(end - 1))
+            --end;
+        const QStringView row = QStringView(t).mid(from, end - from);
+        Kind row_kind = Kind::None;
+        if (end - line <= kLongestRow) {
+            if (row.contains(u'|'))
+                row_kind = Kind::Bars;
+            else if (row.contains(u'\t'))
+                row_kind = Kind::Tabs;
+            else if (row.contains(u"  ") || row.contains(QStringView(u"\u00a0\u00a0")) || row.contains(u" \u00a0")
+                || row.contains(u"\u00a0 "))
+                row_kind = Kind::Blanks;
+        }
+        if (row_kind == Kind::None) {
+            columns.clear();
+            line = next;
+            continue;
+        }
+        // The cells, a bar opening the row left out.
+        cells.clear();
+        if (row_kind == Kind::Bars && from < end && t.at(from) == u'|')
+            ++from;
+        for (qsizetype i = from; i <= end;) {
+            const bool apart = i < end
+                && (row_kind == Kind::Bars       ? t.at(i) == u'|'
+                        : row_kind == Kind::Tabs ? t.at(i) == u'\t'
+                                                 : blank(i) && i + 1 < end && blank(i + 1));
+            if (i == end || apart) {
+                cells.emplace_back(from, i);
+                if (i == end)
+                    break;
+                ++i;
+                while (row_kind == Kind::Blanks && i < end && blank(i))
+                    ++i;
+                from = i;
+                continue;
+            }
+            ++i;
+        }
+        std::vector<int> heads;
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            const auto [a, b] = cells[k];
+            if (b - a <= kLongestHeading && heading.any_in(QStringView(f.folded).mid(a, b - a)))
+                heads.push_back(static_cast<int>(k));
+        }
+        if (!heads.empty()) {
+            columns = std::move(heads);
+            kind = row_kind;
+            heading_cells = cells.size();
+        } else if (row_kind != kind) {
+            columns.clear();
+        } else if (kind != Kind::Blanks || cells.size() == heading_cells) {
+            // Cells set apart by blanks are told only by their count.
+            for (const int k : columns) {
+                if (static_cast<std::size_t>(k) >= cells.size())
+                    break;
+                const auto [a0, b] = cells[static_cast<std::size_t>(k)];
+                qsizetype a = a0;
+                while (a < b && blank(a))
+                    ++a;
+                if (a < b)
+                    out.emplace_back(a, a);
+            }
+        }
+        line = next;
+    }
+    return out;
+}
 
 void add_passport_issues(const QString& text, bool ascii, std::vector<Span>& out)
 {
@@ -376,6 +547,12 @@ void add_passport_issues(const QString& text, bool ascii, std::vector<Span>& out
             continue;
         // Filed with the passport detector's rank.
         out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:12") });
+        // Filed with the division code detector's.
+        if (const auto code = bare_division_code_re().on(ascii).search(text, e)) {
+            const qsizetype cs = code->start(QStringLiteral("v"));
+            const qsizetype ce = code->end(QStringLiteral("v"));
+            out.push_back(Span { cs, ce, DIVISION, text.mid(cs, ce - cs), QStringLiteral("regex:14") });
+        }
     }
 }
 
@@ -401,8 +578,9 @@ void add_document_detectors(DetectorTable& t)
     };
     // 12
     t.add(12, PASSPORT,
-        QStringLiteral(R"((?:(?:паспорт[^\W\d]*+)") + after_passport_of_a_thing() + QStringLiteral("|серия)")
-            + no_other_label_before_digits() + passport_gap_char() + QStringLiteral("{0,30}(?P<v>") + ND()
+        QStringLiteral(R"((?:(?:паспорт[^\W\d]*+)") + foreign_passport_title() + after_passport_of_a_thing()
+            + QStringLiteral("|серия)") + no_other_label_before_digits() + passport_gap_char()
+            + QStringLiteral("{0,30}(?P<v>") + ND()
             + QStringLiteral(R"((?:\d{2}\s?\d{2}[\s,\-]*(?:№|номер|N)?\s*\d{6}|\d{2}\s*(?:№|N)?\s*\d{7}))")
             // A series of Latin or Cyrillic capitals: passports of other states.
             // Not the letters of «77 УН 123456» (a vehicle document after
@@ -432,10 +610,10 @@ void add_document_detectors(DetectorTable& t)
     // vehicle documents, work-record books, military IDs, residence permits,
     // insurance policies. They have no category of their own and are filed
     // as ДАННЫЕ, whose comparison form keeps their letters.
-    t.add(23, MANUAL, led(QStringLiteral("[бспэтвруимла]"), other_documents()), true);
+    t.add(23, MANUAL, led(QStringLiteral("[бспэтвруимладк]"), other_documents()), true);
     t.last().may_match = any_word({ u"бланк", u"свидетельств", u"стс", u"птс", u"трудов", u"военн", u"жительство",
         u"внж", u"рвп", u"разрешени", u"полис", u"удостоверени", u"транспортн", u"патент", u"омс", u"миграционн",
-        u"нетрудоспособност", u"элн", u"медицинск", u"амбулаторн", u"болезни" });
+        u"нетрудоспособност", u"элн", u"медицинск", u"амбулаторн", u"стационарн", u"болезни", u"диплом", u"вкладыш" });
     // 25: a civil-registry certificate by the shape of its number alone, a
     // Roman series with two Cyrillic capitals («III-АН № 604219»), also with
     // other words or a date between it and the certificate's name.
@@ -450,15 +628,19 @@ void add_document_detectors(DetectorTable& t)
     // nine digits, a number of Latin capitals and digits mixed («K8R2TQ7M1»),
     // or seven to nine digits after «№». The letters of «16 ОК 123456» (a
     // vehicle passport) are no series.
+    // In a passports' column of a table, the number alone: two digits and
+    // seven («75 1234567», «751234567»), or a series of Latin capitals.
     t.add(28, PASSPORT,
-        QStringLiteral(R"(паспорт\w{0,20}+)") + after_passport_of_a_thing() + no_other_label_before_digits()
-            + passport_gap_char()
+        QStringLiteral(R"((?|паспорт\w{0,20}+)") + foreign_passport_title() + after_passport_of_a_thing()
+            + no_other_label_before_digits() + passport_gap_char()
             + QStringLiteral(R"({0,80}?(?P<v>(?<![\wА-Яа-яЁё])(?:(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,3})[\s\-]?№?\s?\d{6,9})"
                              R"(|(?-i:(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12})(?![\wА-Яа-яЁё])|)"
-                             R"((?:№|N|номер)\s?\d{7,9})))")
+                             R"((?:№|N|номер)\s?\d{7,9}))|)"
+                             R"((?:№[ \t\x{a0}]?)?(?P<v>\d{2}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{7}|\d{9}|)"
+                             R"((?-i:[A-Z]{1,2})[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,9})))")
             + NDA(),
         true, nullptr, passport_windows);
-    t.last().may_match = any_word({ u"паспорт" });
+    t.last().may_match = any_word({ u"паспорт", u"документ" });
     // 29: a notarial blank by its shape alone, wherever it stands (under a
     // signature, after «доверенность от … №»): two digits, two Cyrillic
     // capitals, seven digits; not the number of a contract, an invoice or an
@@ -469,18 +651,36 @@ void add_document_detectors(DetectorTable& t)
     t.last().may_match = digit_run(7);
     // 32: an advocate's own identifiers, a person's like a passport's: the
     // number of the certificate («удостоверение адвоката № 3091») and the
-    // number in a region's register of advocates («регистрационный номер
-    // 63/2107 в реестре адвокатов Самарской области»). Between the
+    // number in a region's register of advocates, the words of its phrase in
+    // any order and a line breaking it («регистрационный номер 63/2107 в
+    // реестре адвокатов Самарской области», «регистрационный номер в⏎реестре
+    // адвокатов Белгородской области 31/1077», «в реестре адвокатов … за №
+    // 31/1077», «реестровый номер …», «31/1077 в реестре …»). Between the
     // certificate's words and its number only «адвоката», «№», «номер» and
-    // the date of issue: «удостоверение и ордер № 15» is the warrant's.
-    t.add(32, MANUAL,
-        QStringLiteral(R"((?|(?:удостоверени|адвокатск[\wА-Яа-яЁё]*+\s++удостоверени)[\wА-Яа-яЁё]*+)"
-                       R"((?:[ \t\x{a0}:,№N]++|адвокат[\wА-Яа-яЁё]*+|номер[\wА-Яа-яЁё]*+|от|выдан[\wА-Яа-яЁё]*+|)"
-                       R"(\d{1,2}\.\d{1,2}\.\d{2,4}){0,12}?(?P<v>\d{1,7})(?![\d/.])|)"
-                       R"((?:регистрационн|реестров)[\wА-Яа-яЁё]*+[^\d\n]{0,60}?(?P<v>\d{2,3}/\d{1,6})(?!\d)|)"
-                       R"(рег\.[^\d\n]{0,60}?(?P<v>\d{2,3}/\d{1,6})(?!\d)))"),
-        true, nullptr, advocate_windows);
-    t.last().may_match = any_word({ u"адвокат" });
+    // the date of issue: «удостоверение и ордер № 15» is the warrant's. A
+    // register of the bars («адвокатских образований») is a firm's.
+    {
+        const QString bars = QStringLiteral(R"((?![^\d\n]{0,40}?адвокатск[\wА-Яа-яЁё]*+\s++образовани))");
+        const QString gap = QStringLiteral(R"((?:(?!образовани)[^\d\n]|\n(?![ \t\r]*+\n)){0,90}?)");
+        const QString number = QStringLiteral(R"((?P<v>(?<![\d\-/])\d{2,3}/\d{1,6})(?![\d/\-]))") + bars;
+        t.add(32, MANUAL,
+            QStringLiteral(R"((?|(?:удостоверени|адвокатск[\wА-Яа-яЁё]*+\s++удостоверени)[\wА-Яа-яЁё]*+)"
+                           R"((?:[ \t\x{a0}:,№N]++|адвокат[\wА-Яа-яЁё]*+|номер[\wА-Яа-яЁё]*+|от|выдан[\wА-Яа-яЁё]*+|)"
+                           R"(\d{1,2}\.\d{1,2}\.\d{2,4}){0,12}?(?P<v>\d{1,7})(?![\d/]|\.\d)|)"
+                           R"((?:регистрационн|реестр|рег\.)[\wА-Яа-яЁё]*+)")
+                + gap + number + u'|' + number
+                + QStringLiteral(R"((?=[ \t\x{a0}]{0,8}+(?:[—–\-,][ \t\x{a0}]{0,8}+)?)"
+                                 R"((?:регистрационн|реестров|в[ \t\x{a0}]++реестр))|)")
+                // A diploma's registration number right after its label:
+                // digits, capitals, hyphens and slashes («1234», «12-345/Б»).
+                + QStringLiteral(
+                    R"((?:регистрационн[\wА-Яа-яЁё]*+|рег\.)[ \t\x{a0}]*+(?:номер[\wА-Яа-яЁё]*+|№))"
+                    R"([ \t\x{a0}]*+:?[ \t\x{a0}]*+(?:№[ \t\x{a0}]*+)?)"
+                    R"((?P<v>(?-i:(?=[\dА-ЯЁA-Z\-/]{0,20}\d)[\dА-ЯЁA-Z][\dА-ЯЁA-Z\-/]{0,19}+))(?![\wА-Яа-яЁё]))")
+                + bars + u')',
+            true, nullptr, registration_windows);
+    }
+    t.last().may_match = any_word({ u"адвокат", u"диплом" });
 }
 
 } // namespace verdolina::anon::detect

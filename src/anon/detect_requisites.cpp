@@ -4,6 +4,8 @@
 #include "anon/detect_common.h"
 #include "util/text.h"
 
+#include <QSet>
+
 namespace verdolina::anon::detect {
 
 namespace {
@@ -215,10 +217,17 @@ Windows snils_windows(const Folded& f, bool ascii_digits)
     return out;
 }
 
-// Where a row, a cell or an item of a list opens with a capital: after the
-// start of a line (and a number of the item, «1.», «2)»), a separator of
-// cells or the comma, semicolon or colon before an item, and blanks.
-Windows row_start_windows(const Folded& f, bool)
+// Where a person's full name may open before a bare birth date: where a
+// row, a cell or an item of a list opens with a capital (after the start of
+// a line with the number or the dash of its item, «1.», «2)», «—», a
+// separator of cells, or the comma, semicolon or colon before an item), and
+// after a word of kinship or of a bequest in any case, with a possessive
+// between («завещаю её сыну, моему внуку⏎Зиме …», «супруге Черновол
+// Валентине Ивановне, 02.03.1949»); not after a party's role, where the date
+// is as often an event's («Истец …, 02.03.2015, подал иск»). And the cells
+// of a table's rows under a heading of birth dates (table_cells_under),
+// where the date alone is one.
+Windows birth_windows(const Folded& f, bool)
 {
     const QString& t = f.text;
     const auto blank = [&t](qsizetype i) { return t.at(i) == u' ' || t.at(i) == u'\t' || t.at(i) == QChar(0xa0); };
@@ -235,15 +244,94 @@ Windows row_start_windows(const Folded& f, bool)
             qsizetype k = j;
             while (k < t.size() && k - j < 3 && t.at(k).isDigit())
                 ++k;
-            if (k > j && k < t.size() && (t.at(k) == u'.' || t.at(k) == u')')) {
+            if (k > j && k < t.size() && (t.at(k) == u'.' || t.at(k) == u')'))
                 j = k + 1;
-                while (j < t.size() && blank(j))
-                    ++j;
-            }
+            else if (j < t.size() && QStringView(u"—–-•*").contains(t.at(j)))
+                j = j + 1;
+            while (j < t.size() && blank(j))
+                ++j;
         }
         if (j < t.size() && t.at(j).isUpper())
             out.emplace_back(j, j);
     }
+    // The words before a name, all their case forms.
+    static const QSet<QString> before_name = [] {
+        QSet<QString> w;
+        for (const QString& x :
+            words_of(u"сын сына сыну сыном сыне дочь дочери дочерью внук внука внуку внуком внуке внучка внучки внучке "
+                     u"внучку внучкой правнук правнука правнуку правнуком правнучка правнучки правнучке правнучку "
+                     u"правнучкой супруг супруга супругу супругом супруге супруги супругой жена жены жене жену женой "
+                     u"муж мужа мужу мужем муже мать матери матерью отец отца отцу отцом отце брат брата брату братом "
+                     u"брате сестра сестры сестре сестру сестрой племянник племянника племяннику племянником "
+                     u"племяннице племянница племянницы племянницу племянницей зять зятя зятю зятем невестка невестки "
+                     u"невестке невестку невесткой бабушка бабушки бабушке бабушку бабушкой дедушка дедушки дедушке "
+                     u"дедушку дедушкой наследник наследника наследнику наследником наследница наследницы наследнице "
+                     u"наследницу наследницей завещаю завещает завещал завещала завещано пользу ребёнок ребенок "
+                     u"ребёнка ребенка ребёнку ребенку ребёнком ребенком дети детей детям детьми несовершеннолетний "
+                     u"несовершеннолетнего несовершеннолетнему несовершеннолетним несовершеннолетняя "
+                     u"несовершеннолетней несовершеннолетнюю малолетний малолетнего малолетнему малолетним "
+                     u"малолетняя малолетней малолетнюю"))
+            w.insert(x);
+        return w;
+    }();
+    static const QSet<QString> possessive = [] {
+        QSet<QString> w;
+        for (const QString& x :
+            words_of(u"мой моя моему моей моего мою свой своя своему своей своего свою её ее его их нашему нашей"))
+            w.insert(x);
+        return w;
+    }();
+    const QString& folded = f.folded;
+    const auto cyrillic = [&folded](qsizetype i) {
+        const char16_t c = folded.at(i).unicode();
+        return (c >= 0x430 && c <= 0x44F) || c == 0x451;
+    };
+    // The word at `at` in the folded text, if it is of 2 to 20 letters.
+    const auto word_at = [&](qsizetype at) {
+        qsizetype e = at;
+        while (e < folded.size() && e - at <= 20 && cyrillic(e))
+            ++e;
+        return e - at >= 2 && e - at <= 20 && (e == folded.size() || !folded.at(e).isLetter())
+            ? QStringView(folded).mid(at, e - at)
+            : QStringView();
+    };
+    // Past blanks, a comma and one line break.
+    const auto skip = [&](qsizetype i) {
+        while (i < t.size() && blank(i))
+            ++i;
+        if (i < t.size() && t.at(i) == u',')
+            ++i;
+        while (i < t.size() && blank(i))
+            ++i;
+        if (i + 1 < t.size() && t.at(i) == u'\r' && t.at(i + 1) == u'\n')
+            ++i;
+        if (i < t.size() && t.at(i) == u'\n')
+            ++i;
+        while (i < t.size() && blank(i))
+            ++i;
+        return i;
+    };
+    for (qsizetype i = 0; i < folded.size(); ++i) {
+        if (!cyrillic(i) || (i > 0 && folded.at(i - 1).isLetter()))
+            continue;
+        const QStringView w = word_at(i);
+        if (w.isEmpty() || !before_name.contains(w.toString())) {
+            while (i + 1 < folded.size() && folded.at(i + 1).isLetter())
+                ++i;
+            continue;
+        }
+        qsizetype j = skip(i + w.size());
+        if (const QStringView pronoun = j < t.size() && cyrillic(j) ? word_at(j) : QStringView();
+            !pronoun.isEmpty() && possessive.contains(pronoun.toString()))
+            j = skip(j + pronoun.size());
+        if (j < t.size() && t.at(j).isUpper())
+            out.emplace_back(j, j);
+        i += w.size() - 1;
+    }
+    static const WordSet heading(words_of(u"рожд"));
+    const Windows cells = table_cells_under(f, heading);
+    out.insert(out.end(), cells.begin(), cells.end());
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -569,20 +657,33 @@ void add_requisite_detectors(DetectorTable& t)
     t.add(20, BIRTHDATE,
         QStringLiteral("(?P<v>") + date + QStringLiteral(R"(|\d{4})\s*(?:г\.?\s?р\.(?!\s?з)|года\s+рождения))"), true);
     t.last().may_match = any_word({ u"рождения", u"р." });
-    // 30: a date with no label beside a person's full name in a row of a
-    // register or a list, the name in the nominative opening its line, cell
-    // or list item (row_start_windows) and the date closing its own:
-    // «СЕМЁНОВА ОЛЬГА ИГОРЕВНА | 14.07.1981 | паспорт …», «Дети: Семёнов
-    // Пётр Ильич, 02.03.2015, …».
+    // 30: a date with no label right after a person's full name and a
+    // comma, which closes the date's clause in turn (a date a verb follows
+    // is an event's: «…, 01.03.2024 переданы ключи»). The name, in any case,
+    // opens a row, a cell or a list's item, or follows a word of kinship or a
+    // bequest (birth_windows): «СЕМЁНОВА ОЛЬГА ИГОРЕВНА |
+    // 14.07.1981 | паспорт …», «— Лаврентьева Ирина Павловна, 16.08.1974.»,
+    // «завещаю сыну Черноволу Дмитрию Николаевичу,⏎11.04.1971;», «Мамедов
+    // Эльвин Рауф оглы, 08.07.1987,». A line may break inside the name or
+    // before the date. Or a date alone in a cell under a heading of birth
+    // dates, which a bar, a tab, two blanks or the line's end closes.
     {
-        const QString word = QStringLiteral(R"((?:[А-ЯЁ][а-яё]++|[А-ЯЁ]{2,}+))");
-        const QString blank = QStringLiteral(R"([ \t\x{a0}])");
+        const QString word = QStringLiteral(R"((?:[А-ЯЁ][а-яё]{1,30}+|[А-ЯЁ]{2,30}+)(?:-[А-ЯЁ][а-яёА-ЯЁ]{1,30}+)?)");
+        const QString gap
+            = QStringLiteral(R"((?:[ \t\x{a0}]{1,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|\r?\n[ \t\x{a0}]{0,8}+))");
+        const QString patronymic_end = QStringLiteral(
+            R"((?<=ич|ича|ичу|ичем|иче|вна|вны|вне|вну|вной|вною|чна|чны|чне|чну|чной|ИЧ|ИЧА|ИЧУ|ИЧЕМ|ИЧЕ|ВНА|ВНЫ|ВНЕ|)"
+            R"(ВНУ|ВНОЙ|ЧНА|ЧНЫ|ЧНЕ|ЧНУ|ЧНОЙ))");
+        const QString particle
+            = QStringLiteral(R"([ \t\x{a0}]{1,8}+(?:оглы|кызы|гызы|улы|уулу|ОГЛЫ|КЫЗЫ|ГЫЗЫ|УЛЫ|УУЛУ)(?![\wА-Яа-яЁё]))");
+        const QString closes = QStringLiteral(R"((?:[ \x{a0}]{0,8}+г\.)?[ \x{a0}]{0,8}+(?![^,;.|\t)\r\n]))");
         t.add(30, BIRTHDATE,
-            word + QStringLiteral(R"((?:-[А-ЯЁ][а-яёА-ЯЁ]*+)?)") + blank + QStringLiteral("++") + word + blank
-                + QStringLiteral("++") + word
-                + QStringLiteral(R"((?<=ич|вна|чна|ИЧ|ВНА|ЧНА)[ \x{a0}]*+[,;|\t(][ \t\x{a0}]*+(?P<v>)") + date
-                + QStringLiteral(R"()(?:[ \x{a0}]*+г\.)?[ \x{a0}]*+(?![^,;|\t)\r\n]))"),
-            false, nullptr, row_start_windows);
+            QStringLiteral("(?|") + word + gap + word + gap + word + QStringLiteral("(?:") + patronymic_end + u'|'
+                + particle
+                + QStringLiteral(R"()[ \x{a0}]{0,8}+[,;|\t(—–][ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?P<v>)")
+                + date + u')' + closes + QStringLiteral(R"(|(?P<v>)") + date
+                + QStringLiteral(R"()(?:[ \x{a0}]{0,8}+г\.?)?(?=[ \x{a0}]{0,8}+(?:[|\t\r\n]|$)|[ \x{a0}]{2})))"),
+            false, nullptr, birth_windows);
         t.last().may_match = digit_run(2);
     }
     // 21

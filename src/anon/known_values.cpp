@@ -381,7 +381,12 @@ bool birth_date_again(const QString& text, qsizetype s, qsizetype e, const QStri
     qsizetype i = s;
     while (i > 0 && gap_char(text.at(i - 1)))
         --i;
-    const qsizetype line = i > 0 ? text.lastIndexOf(u'\n', i - 1) + 1 : 0;
+    // The line's start, sought no further back than the label's words are
+    // read: on one long line a search to its start from every date met
+    // again would read the line as often.
+    qsizetype line = i;
+    while (line > 0 && i - line < 64 && text.at(line - 1) != u'\n')
+        --line;
     if (i > line && (text.at(i - 1) == u':' || text.at(i - 1) == u'—')) {
         // The label's own words: back to the line's start or the last mark.
         qsizetype l = i - 1;

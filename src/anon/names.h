@@ -40,6 +40,10 @@ std::shared_ptr<const std::vector<PersonName>> readings_of(const QString& text);
 // A reading serves a gender when its tag has none, holds that gender, or is
 // of common gender (Ms-f).
 bool gender_ok(const Tag& tag, const QString& gender);
+// A reading of a common noun a surname of that gender declines by: one that
+// serves the gender, and a feminine noun in «-а»/«-я» for a man too («Зима
+// Артём», «Зиме Артёму»).
+bool surname_noun_ok(const Parse& reading, const QString& gender);
 
 // One name part (`role` "Surn", "Name" or "Patr") in a case grammeme; the
 // word unchanged when the analyser has no such form.
@@ -64,8 +68,10 @@ std::optional<OffsetPair> latin_duplicate(const QString& text, qsizetype end);
 // The text with the line break inside a full name broken between two of its
 // words turned into blanks («ЗАХАРЧЕНКО ВЛАДИСЛАВА⏎ЮРЬЕВИЧА»), offsets kept:
 // three words that agree in letter case and read as one name in one case and
-// gender, where neither line holds a whole name of its own. Empty when no
-// line break joins.
+// gender, where neither line holds a whole name of its own; a surname and
+// its initials, or the two initials, on either side of the break
+// («Подгорной Е.⏎А.»); a surname above its given name and patronymic
+// («Черновол⏎Валентине Ивановне»). Empty when no line break joins.
 std::optional<QString> join_name_lines(const QString& text);
 
 // The analyser's lower-case `form` with its first letter raised, and the
@@ -189,6 +195,12 @@ std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start,
 // the analyser left as it was takes the change of ending of a changed part
 // that ends as it does («Соколову» beside «Микитов» gives «Микитову»).
 QStringList follow_parts(const QStringList& before, QStringList after);
+// `form`, another form of `reading`, with the «ё» of `written` back where
+// the dictionary found the word only as spelt with «е» («Карасёву» read as
+// «карасеву» gives «Карасёв», not «Карасев»), in the beginning both share.
+// A word the dictionary spells with «ё» keeps its own forms («Пётр»,
+// «Петром»).
+QString with_written_yo(const QString& form, const Parse& reading, const QString& written);
 } // namespace names_detail
 
 } // namespace verdolina::anon

@@ -122,6 +122,46 @@ bool noun_surname_opening(const QString& text, const Tok& t, const PersonName& a
     });
 }
 
+// The line above `at` ends inside a sentence: in a lower-case letter or a
+// comma, the text wrapped there («завещаю внуку⏎Зиме Артёму …»).
+bool wrapped_line_start(const QString& text, qsizetype at)
+{
+    qsizetype i = at;
+    while (i > 0 && QStringView(u" \t\u00a0").contains(text.at(i - 1)))
+        --i;
+    if (i == 0 || text.at(i - 1) != u'\n')
+        return false;
+    --i;
+    // Blanks and a \r at the end of the line above, at most a few.
+    for (int k = 0; i > 0 && k < 16 && QStringView(u" \t\r\u00a0").contains(text.at(i - 1)); ++k)
+        --i;
+    return i > 0 && (text.at(i - 1).isLower() || text.at(i - 1) == u',');
+}
+
+// A common noun opening a sentence or a line before a given name and
+// patronymic in an oblique case, in that same case and not in its own
+// dictionary form, is their surname: «Зиме Артёму Викторовичу», «Волком
+// Иваном Петровичем». The genitive and the accusative, which an object
+// shares («Показания Ивана Петровича»), count only where the line above
+// wrapped inside a sentence.
+bool agreeing_noun_surname(const QString& text, const Tok& t, const QString& grammatical_case)
+{
+    if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x80 || grammatical_case == u"nomn"
+        || names_detail::all_upper(t.text) || is_role_word(t.text) || is_car_make(t.text) || is_place_word(t.text))
+        return false;
+    if (t.start > 0 && QStringView(u"«\"“„").contains(text.at(t.start - 1)))
+        return false;
+    if ((grammatical_case == u"gent" || grammatical_case == u"accs") && !wrapped_line_start(text, t.start))
+        return false;
+    static const int sing = Grammemes::id_of("sing"), noun = Grammemes::id_of("NOUN");
+    const int kase = Grammemes::id_of(grammatical_case.toStdString());
+    const QString lower = util::lower(t.text);
+    const std::vector<Parse> readings = morph().parse(lower);
+    return std::any_of(readings.begin(), readings.end(), [&](const Parse& p) {
+        return p.tag.has(noun) && p.tag.has(kase) && p.tag.has(sing) && p.normal_form != lower;
+    });
+}
+
 // A given name the dictionary lacks before a patronymic («Мирра Львовна»).
 bool unknown_given_name(const Tok& t)
 {
@@ -354,6 +394,38 @@ std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, 
             return i - 1;
     }
     return j - 1;
+}
+
+// A passenger's name as tickets and booking lists write it, in Latin
+// capitals with a slash: «IVANOVA/ANNA», «PETROV/IVAN SERGEEVICH MR». The
+// index of its last name token (the title after it left out), or `i - 1`
+// when none begins at `i`. Without a title one part must read as a given
+// name or a surname: «TCP/IP», «AND/OR» are none.
+std::size_t ticket_name(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    static const QSet<QString> titles { QStringLiteral("MR"), QStringLiteral("MRS"), QStringLiteral("MS"),
+        QStringLiteral("MISS"), QStringLiteral("MSTR"), QStringLiteral("CHD"), QStringLiteral("INF"),
+        QStringLiteral("DR") };
+    const auto caps = [](const Tok& t) {
+        return !t.init && t.text.size() >= 2 && t.text.size() <= 30 && t.text.at(0).unicode() < 0x80 && latin_word(t)
+            && names_detail::all_upper(t.text);
+    };
+    if (i + 1 >= toks.size() || !caps(toks[i]) || !caps(toks[i + 1]) || toks[i + 1].start != toks[i].end + 1
+        || text.at(toks[i].end) != u'/' || (toks[i].start > 0 && text.at(toks[i].start - 1) == u'/')
+        || titles.contains(toks[i + 1].text))
+        return i - 1;
+    std::size_t last = i + 1;
+    if (last + 1 < toks.size() && caps(toks[last + 1]) && !titles.contains(toks[last + 1].text)
+        && adjacent(text, toks[last], toks[last + 1]))
+        ++last;
+    if (toks[last].end < text.size() && text.at(toks[last].end) == u'/')
+        return i - 1;
+    const bool title
+        = last + 1 < toks.size() && titles.contains(toks[last + 1].text) && adjacent(text, toks[last], toks[last + 1]);
+    if (title || latin_name_roles(toks[i + 1].text).contains(NameRoles::Name)
+        || latin_name_roles(toks[i].text).contains(NameRoles::Surn) || latin_surname_shape(toks[i]))
+        return last;
+    return i - 1;
 }
 
 // A Cyrillic word loosened to what survives a passport spelling and its
@@ -935,8 +1007,11 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         const bool full = set(rs[0].patronymic);
         const auto fits = [full, &text](const Tok& t) { return full ? surname_slot(text, t) : surname_word(t); };
         // A noun opening the sentence that the person finder found to be
-        // the surname here (confirmed_openings) is one again.
-        if (prev && (fits(*prev) || (full && line.lines && line.lines->noun_surname_at(text, prev->start)))
+        // the surname here (confirmed_openings) is one again; so is one in
+        // the name's oblique case.
+        if (prev
+            && (fits(*prev) || (full && line.lines && line.lines->noun_surname_at(text, prev->start))
+                || (full && agreeing_noun_surname(text, *prev, rs[0].case_)))
             && adjacent(text, *prev, toks[i0]))
             return { prev->start, b };
         if (nxt && fits(*nxt) && adjacent(text, toks[i1], *nxt))
@@ -956,7 +1031,9 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         const auto fits = [two, &text](const Tok& t) { return two ? surname_slot(text, t) : surname_beside(t); };
         if (prev && fits(*prev) && adjacent(text, *prev, toks[i0], true))
             return { prev->start, b };
-        if (nxt && fits(*nxt) && adjacent(text, toks[i1], *nxt, true))
+        // «Г. НОВОСИБИРСКА» is the town word in capitals before a place.
+        const bool town = !two && toks[i0].text == u"Г." && nxt && is_place_word(nxt->text);
+        if (nxt && !town && fits(*nxt) && adjacent(text, toks[i1], *nxt, true))
             return { a, nxt->end };
         return { a, b };
     }
@@ -1002,6 +1079,28 @@ std::vector<Tok> tokens_of(const QString& text, qsizetype a, qsizetype b, names_
     return tokens_in(text, a, b);
 }
 
+// A capitalised Cyrillic word of three letters or more, no place's name,
+// right after a role word on its line or inside a sentence: after a word in
+// lower case or a comma (no table's cell opens so).
+bool lone_surname_in_place(const QString& text, const Tok& t, names_detail::LineTokens& line)
+{
+    if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x80 || names_detail::all_upper(t.text)
+        || is_place_word(t.text) || is_role_word(t.text))
+        return false;
+    if (t.start > 0 && QStringView(u"«\"“„").contains(text.at(t.start - 1)))
+        return false;
+    const std::vector<Tok>& lt = line.of(text, t.start);
+    const auto at = std::lower_bound(
+        lt.begin(), lt.end(), t.start, [](const Tok& x, qsizetype start) { return x.start < start; });
+    if (at != lt.end() && at != lt.begin() && *at == t && !(at - 1)->init && adjacent(text, *(at - 1), *at)
+        && is_role_word((at - 1)->text))
+        return true;
+    qsizetype i = t.start;
+    while (i > 0 && QStringView(u" \t\u00a0").contains(text.at(i - 1)))
+        --i;
+    return i > 0 && (text.at(i - 1).isLower() || text.at(i - 1) == u',');
+}
+
 } // namespace
 
 std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start, qsizetype end)
@@ -1045,8 +1144,12 @@ std::vector<OffsetPair> names_detail::refine_person_span(
                         keep.push_back(t);
             // A lone word that may be a surname: a surname of the case
             // dictionary met again alone («написанной Рыжих»), or a person
-            // the recogniser found in one word.
-            if (keep.empty() && group.size() == 1 && surname_beside(group[0]))
+            // the recogniser found in one word; any other capitalised word
+            // right after a role word («Ответчику Зиме») or inside a
+            // sentence, which a common noun opening one is not («Зима
+            // выдалась холодной»).
+            if (keep.empty() && group.size() == 1
+                && (surname_beside(group[0]) || lone_surname_in_place(text, group[0], line)))
                 keep.push_back(group[0]);
             if (keep.empty())
                 continue;
@@ -1159,6 +1262,69 @@ bool surname_and_initials_across(const QString& text, const std::vector<Tok>& ab
     return false;
 }
 
+// A surname's initials broken by the line between them: a surname and one
+// initial ending the line above, one initial opening the line below
+// («Подгорной Е.⏎А.»), or one initial above and one initial and the surname
+// below («Е.⏎А. Подгорной»). Neither line holds the other initial already,
+// and a lone initial above opens its line or a cell or follows a role word
+// («судьи Е.⏎А. Подгорной»): after another word it is a letter of a thing
+// («корп. А.⏎Б. Иванов», «приложение А.⏎Б. Иванов»).
+bool initials_across(const QString& text, const std::vector<Tok>& above, const std::vector<Tok>& below)
+{
+    const std::size_t n = above.size();
+    if (!above.back().init || !below.front().init || (n >= 2 && two_initials_at(text, above, n - 2))
+        || two_initials_at(text, below, 0))
+        return false;
+    const auto word = [](const Tok& t) { return !t.init && t.cap(); };
+    const bool surname_above = n >= 2 && word(above[n - 2]) && adjacent(text, above[n - 2], above[n - 1])
+        && surname_slot(text, above[n - 2]);
+    const bool surname_below = below.size() >= 2 && word(below[1]) && adjacent(text, below[0], below[1], true)
+        && surname_slot(text, below[1]);
+    if (surname_above == surname_below)
+        return false;
+    if (surname_below) {
+        if (n >= 2 && !above[n - 2].init && adjacent(text, above[n - 2], above[n - 1]))
+            return is_role_word(above[n - 2].text);
+        qsizetype i = above.back().start;
+        while (i > 0 && QStringView(u" \t\u00a0").contains(text.at(i - 1)))
+            --i;
+        return i == 0 || QStringView(u"\n:(|\t,").contains(text.at(i - 1));
+    }
+    return true;
+}
+
+// A surname ending the line above and the given name and patronymic
+// opening the line below («супруге Черновол⏎Валентине Ивановне»): the word
+// above may be a surname there, and is one by its marks or shape, is one
+// the dictionary lacks, or agrees in case with the name («Зиме⏎Ольге
+// Николаевне»); «направлено в Суд⏎Ивану Петровичу» is no name.
+bool surname_above_name_below(const QString& text, const std::vector<Tok>& above, const std::vector<Tok>& below)
+{
+    const Tok& s = above.back();
+    if (s.init || !s.cap() || below.size() < 2 || below[0].init || !adjacent(text, below[0], below[1])
+        || !patronymic_tok(below[1]) || !surname_slot(text, s))
+        return false;
+    const std::vector<Tok> pair { below[0], below[1] };
+    if (!name_patr(pair))
+        return false;
+    const auto rs = readings_of(joined(pair));
+    const QString& kase = rs->front().case_;
+    if (!(surname_beside(s) || has_surname_shape(s.text) || !known(s.text))) {
+        static const int sing = Grammemes::id_of("sing");
+        const int id = Grammemes::id_of(kase.toStdString());
+        const std::vector<Parse> readings = morph().parse(util::lower(s.text));
+        if (std::none_of(readings.begin(), readings.end(),
+                [&](const Parse& p) { return p.tag.has(id) && p.tag.has(sing) && !p.tag.has("VERB"); }))
+            return false;
+    }
+    // Not where a line holds a whole name of its own.
+    const std::size_t n = above.size();
+    if (n >= 3 && adjacent_in_a_row(text, { above[n - 3], above[n - 2], above[n - 1] })
+        && full_triplet({ above[n - 3], above[n - 2], above[n - 1] }))
+        return false;
+    return !(below.size() >= 3 && adjacent(text, below[1], below[2]) && full_triplet({ below[0], below[1], below[2] }));
+}
+
 } // namespace
 
 std::optional<QString> join_name_lines(const QString& text)
@@ -1193,7 +1359,8 @@ std::optional<QString> join_name_lines(const QString& text)
             above.erase(above.begin(), above.end() - 3);
         if (below.size() > 3)
             below.resize(3);
-        if (surname_and_initials_across(text, above, below)) {
+        if (surname_and_initials_across(text, above, below) || initials_across(text, above, below)
+            || surname_above_name_below(text, above, below)) {
             if (!out)
                 out = text;
             for (qsizetype i = e; i < b; ++i)
@@ -1278,6 +1445,11 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                     i = end->second + 1;
                     continue;
                 }
+            if (const std::size_t j = ticket_name(text, toks, i); j + 1 > i) {
+                out.emplace_back(t.start, toks[j].end);
+                i = j + 1;
+                continue;
+            }
             if (const std::size_t k = spelled_twice(text, toks, i); k > 0) {
                 out.emplace_back(toks[i].start, toks[i + k - 1].end);
                 out.emplace_back(toks[i + k].start, toks[i + 2 * k - 1].end);

@@ -83,7 +83,7 @@ QString inflect_word(
         for (const Parse& p : readings)
             if ((p.tag.has("NOUN") || p.tag.has("ADJF")) && p.tag.has("nomn") && !p.tag.has("plur")
                 && (!gendered
-                    || (p.tag.has("ADJF") ? p.tag.gender() == gender->toStdString() : gender_ok(p.tag, *gender))))
+                    || (p.tag.has("ADJF") ? p.tag.gender() == gender->toStdString() : surname_noun_ok(p, *gender))))
                 candidates.push_back(&p);
     // A double surname that the dictionary lacks declines part by part,
     // also where it reads the whole as one adjective or noun and would
@@ -107,9 +107,8 @@ QString inflect_word(
             form = p->inflect({ kase });
         if (!form)
             continue;
-        if (names_detail::all_upper(word))
-            return form->word.toUpper();
-        return capitalise_like(form->word, word);
+        const QString written = names_detail::with_written_yo(capitalise_like(form->word, word), *p, word);
+        return names_detail::all_upper(word) ? written.toUpper() : written;
     }
     if (role == QLatin1String("Surn") && gendered)
         return possessive_surname(word, *gender, grammatical_case);

@@ -3,6 +3,7 @@
 // the readings are scored by the analyser's confidence in the words taken.
 #include "anon/morph_lru.h"
 #include "anon/names.h"
+#include "util/text.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -48,16 +49,20 @@ QString nominative(const Parse& p, const QString& gender, const QString& written
     std::optional<Parse> f = p.inflect(g);
     if (!f)
         f = p.inflect({ "nomn" });
-    return capitalise_like(f ? f->word : p.normal_form, written);
+    return names_detail::with_written_yo(capitalise_like(f ? f->word : p.normal_form, written), p, written);
 }
 
 // The nominative of a word left over as the surname, read as a noun or an
 // adjective in the mention's case and gender («Волку» → «Волк», «Гладкой»
-// → «Гладкая»); each part of a double surname on its own; the word as
-// written when no reading fits, as for «Кривых» or «Сорока».
-QString leftover_nominative(
-    const QString& word, const std::vector<Parse>& readings, const QString& gender, const QString& grammatical_case)
+// → «Гладкая», «Зиме» → «Зима»); each part of a double surname on its own;
+// the word as written when no reading fits, as for «Кривых». `fits` tells
+// whether a reading or a surname's shape of that case took it (or the
+// dictionary lacks the word): «Голубем» is no nominative.
+QString leftover_nominative(const QString& word, const std::vector<Parse>& readings, const QString& gender,
+    const QString& grammatical_case, bool* fits = nullptr)
 {
+    if (fits)
+        *fits = true;
     if (word.contains(QLatin1Char('-'))) {
         const QStringList parts = word.split(QLatin1Char('-'));
         QStringList out;
@@ -78,7 +83,7 @@ QString leftover_nominative(
     static const int surn = Grammemes::id_of("Surn");
     const int kase = Grammemes::id_of(grammatical_case.toStdString());
     for (const Parse& p : readings) {
-        if (!p.tag.has(kase) || p.tag.has(plur) || !gender_ok(p.tag, gender))
+        if (!p.tag.has(kase) || p.tag.has(plur) || !surname_noun_ok(p, gender))
             continue;
         const bool adjective = p.tag.has("ADJF");
         if (!(p.tag.has(surn) || p.tag.has("NOUN") || adjective)
@@ -88,6 +93,8 @@ QString leftover_nominative(
             return word;
         return nominative(p, adjective || !p.tag.gender().empty() ? gender : QString(), word);
     }
+    if (fits)
+        *fits = !known(word);
     return word.size() >= 2 ? word : QString();
 }
 
@@ -142,10 +149,39 @@ QString capitalise_like(const QString& form, const QString& written)
     return parts.join(QLatin1Char('-'));
 }
 
+QString names_detail::with_written_yo(const QString& form, const Parse& reading, const QString& written)
+{
+    const QString lower = util::lower(written);
+    if (!lower.contains(u'ё') || reading.word == lower)
+        return form;
+    QString plain = lower;
+    plain.replace(u'ё', u'е');
+    if (reading.word != plain)
+        return form;
+    QString out = form;
+    for (qsizetype i = 0; i < out.size() && i < lower.size(); ++i) {
+        const QChar a = out.at(i).toLower();
+        if (a == u'е' && lower.at(i) == u'ё')
+            out[i] = out.at(i).isUpper() ? QChar(u'Ё') : QChar(u'ё');
+        else if (a != lower.at(i))
+            break;
+    }
+    return out;
+}
+
 bool gender_ok(const Tag& tag, const QString& gender)
 {
     const std::string_view g = tag.gender();
     return g.empty() || g == gender.toStdString() || tag.has("Ms-f");
+}
+
+bool surname_noun_ok(const Parse& reading, const QString& gender)
+{
+    if (gender_ok(reading.tag, gender))
+        return true;
+    static const int noun = Grammemes::id_of("NOUN"), femn = Grammemes::id_of("femn");
+    return gender == kMasc && reading.tag.has(noun) && reading.tag.has(femn)
+        && (reading.normal_form.endsWith(u'а') || reading.normal_form.endsWith(u'я'));
 }
 
 namespace names_detail {
@@ -215,9 +251,16 @@ std::vector<QString> drop_common_words(const std::vector<QString>& words)
     };
     // The word before a patronymic stands in the given name's slot,
     // whatever the dictionary knows of it («Мирра Львовна»).
-    const auto before_patronymic = [&words](std::size_t i) {
-        return i + 1 < words.size() && !is_role_word(words[i])
-            && (name_roles(words[i + 1]).contains(NameRoles::Patr) || has_patronymic_shape(words[i + 1]));
+    const auto patronymic = [&words](std::size_t i) {
+        return i < words.size() && (name_roles(words[i]).contains(NameRoles::Patr) || has_patronymic_shape(words[i]));
+    };
+    const auto before_patronymic
+        = [&](std::size_t i) { return i + 1 < words.size() && !is_role_word(words[i]) && patronymic(i + 1); };
+    // The word before a given name and a patronymic is the surname, even a
+    // common noun («Зиме Ольге Николаевне»): the finder took it as one.
+    const auto before_name = [&](std::size_t i) {
+        return before_patronymic(i + 1) && !patronymic(i + 1) && !patronymic(i)
+            && (name_roles(words[i + 1]).contains(NameRoles::Name) || !known(words[i + 1])) && !is_role_word(words[i]);
     };
     std::vector<QString> marked;
     bool surname = false;
@@ -241,7 +284,8 @@ std::vector<QString> drop_common_words(const std::vector<QString>& words)
     // stays («Кривых Пётр Иванович»); role words go («Займодавец»).
     std::vector<QString> out;
     for (std::size_t i = 0; i < words.size(); ++i)
-        if (const QString& w = words[i]; !roles_of(w).empty() || before_patronymic(i) || (!known(w) && !is_role_word(w))
+        if (const QString& w = words[i]; !roles_of(w).empty() || before_patronymic(i) || before_name(i)
+            || (!known(w) && !is_role_word(w))
             || (!marked.empty() && (may_be_surname(w) || (has_surname_shape(w) && !is_role_word(w)))))
             out.push_back(words[i]);
     return out.empty() ? words : out;
@@ -344,8 +388,11 @@ std::vector<PersonName> read_person(const QString& text)
                 if (!used[i])
                     left.push_back(i);
             if (left.size() == 1 && !parts[2]) {
-                parts[2] = leftover_nominative(words[left[0]], readings[left[0]], gender, grammatical_case);
-                score -= 0.2;
+                bool fits = true;
+                parts[2] = leftover_nominative(words[left[0]], readings[left[0]], gender, grammatical_case, &fits);
+                // A known word no reading of this case and gender takes is
+                // read better in another.
+                score -= fits ? 0.2 : 0.5;
             } else if (left.size() == 1 && !parts[1] && !initials_name
                 && (parts[0] || east_asian || !known(words[left[0]]))) {
                 // A given name the dictionary lacks beside a surname and a

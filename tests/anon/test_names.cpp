@@ -463,6 +463,13 @@ TEST(ParsePerson, NamesBeyondTheDictionarysMarks)
         { u"Мамедова Лейла Ильхам кызы", u"Мамедова Лейла Ильхам кызы", u"nomn" },
         { u"Юсупова Дилноза Рустамовна", u"Юсупова Дилноза Рустамовна", u"nomn" },
         { u"Соколову-Микитову И.С.", u"Соколов-Микитов И.С.", u"datv" },
+        // A common noun as the surname, also a feminine one of a man's.
+        { u"Зиме Ольге Николаевне", u"Зима Ольга Николаевна", u"datv" },
+        { u"Зиме Артёму Викторовичу", u"Зима Артём Викторович", u"datv" },
+        { u"Голубем Д.С.", u"Голубь Д.С.", u"ablt" },
+        // «ё» of the written surname stays; «ё» of a given name gives way.
+        { u"Карасёву Ивану Петровичу", u"Карасёв Иван Петрович", u"datv" },
+        { u"Королёвым Петром Ильичом", u"Королёв Пётр Ильич", u"ablt" },
     };
     for (const Case& c : cases) {
         const auto rs = parse_person(QString::fromUtf16(c.mention));

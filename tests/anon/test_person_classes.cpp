@@ -66,8 +66,10 @@ QStringList keys_of(const AnonResult& r, const std::vector<const char*>& values)
     return out;
 }
 
-// The text analysed, with every value of `same` filed under one key.
-AnonResult expect_one_key(const char* text, const std::vector<const char*>& same)
+// The text analysed, with every value of `same` filed under one key and
+// each of `clear` left as written.
+AnonResult expect_one_key(
+    const char* text, const std::vector<const char*>& same, const std::vector<const char*>& clear = {})
 {
     AnonStore store(1);
     Anonymizer anon(store);
@@ -77,6 +79,8 @@ AnonResult expect_one_key(const char* text, const std::vector<const char*>& same
         EXPECT_FALSE(keys[i].isEmpty()) << same[static_cast<std::size_t>(i)] << "\n  " << r.text.toStdString();
         EXPECT_EQ(keys[i], keys[0]) << same[static_cast<std::size_t>(i)] << "\n  " << r.text.toStdString();
     }
+    for (const char* w : clear)
+        EXPECT_TRUE(r.text.contains(q(w))) << w << "\n  " << r.text.toStdString();
     return r;
 }
 
@@ -426,11 +430,8 @@ TEST(PersonClasses, ShortNamesOfAMaskedFirm)
         { "ООО «Ромашка» ответило. Ромашка долг не вернула, а ромашка цветёт.", { "ООО «Ромашка»", "Ромашка" },
             { "ромашка цветёт" } },
     };
-    for (const auto& c : cases) {
-        const AnonResult r = expect_one_key(c.text, c.same);
-        for (const char* w : c.clear)
-            EXPECT_TRUE(r.text.contains(q(w))) << w << "\n  " << r.text.toStdString();
-    }
+    for (const auto& c : cases)
+        expect_one_key(c.text, c.same, c.clear);
     // A short name two firms share is masked as a value of its own.
     AnonStore store(1);
     Anonymizer anon(store);
@@ -440,4 +441,92 @@ TEST(PersonClasses, ShortNamesOfAMaskedFirm)
     EXPECT_FALSE(keys[2].isEmpty()) << r.text.toStdString();
     EXPECT_NE(keys[2], keys[0]) << r.text.toStdString();
     EXPECT_NE(keys[2], keys[1]) << r.text.toStdString();
+}
+
+// A common noun before a given name and patronymic in an oblique case that
+// agrees with them is their surname also where it opens a sentence or a
+// wrapped line; the surname alone later after a role word or inside a
+// sentence is the same person. The noun opening a sentence, an object
+// before a name in the genitive and the town word «Г.» stay in clear.
+TEST(PersonClasses, CommonNounSurnamesInObliqueCases)
+{
+    check({
+        { "Дом завещаю внуку\nЗиме Артёму Викторовичу, 19.05.2004.", { "Зиме Артёму Викторовичу" }, { "внуку" } },
+        { "Зиме Артёму Викторовичу передать ключи.", { "Зиме Артёму Викторовичу" }, { "передать ключи" } },
+        { "Гвоздём Олегом Петровичем подписан акт.", { "Гвоздём Олегом Петровичем" }, { "подписан акт" } },
+        { "Имущество перешло в пользу внучки\nЗимы Алёны Викторовны.", { "Зимы Алёны Викторовны" }, {} },
+        { "Показания Ивана Петровича оглашены. Действия Ольги Сергеевны обжалованы.",
+            { "Ивана Петровича", "Ольги Сергеевны" }, { "Показания", "Действия" } },
+        { "ЖЕЛЕЗНОДОРОЖНЫЙ РАЙОННЫЙ СУД Г. НОВОСИБИРСКА В СОСТАВЕ СУДЬИ ТКАЧЕНКО О.В.", { "ТКАЧЕНКО О.В." },
+            { "Г. НОВОСИБИРСКА" } },
+        { "Реестр:\n№ | Собственник | Голосов\n1 | Кукушкина Елена Павловна | 29,1", { "Кукушкина Елена Павловна" },
+            { "| Голосов" } },
+    });
+    const struct {
+        const char* text;
+        std::vector<const char*> same;
+        std::vector<const char*> clear;
+    } cases[] = {
+        { "Передать ключи Зиме Ольге Николаевне. Ответчице Зиме направить копию. Зима выдалась холодной, к зиме "
+          "готовились.",
+            { "Зиме Ольге Николаевне", "Зиме" }, { "Зима выдалась", "к зиме" } },
+        { "Телефон принят приёмщиком Голубем Д. С. Индикаторы в норме. Приёмщик Голубь заверил меня, а голубь "
+          "улетел.",
+            { "Голубем Д. С.", "Голубь" }, { "Индикаторы", "а голубь улетел" } },
+    };
+    for (const auto& c : cases)
+        expect_one_key(c.text, c.same, c.clear);
+}
+
+// Initials broken by a line, after the surname or before it, are one
+// mention; a letter after an abbreviation's dot above stays apart.
+TEST(PersonClasses, InitialsBrokenByALine)
+{
+    check({
+        { "под председательством судьи Подгорной Е.\nА.\nПри себе иметь паспорт.", { "Подгорной Е.\nА." },
+            { "\nПри себе" } },
+        { "Судья Е.\nА. Подгорная", { "Е.\nА. Подгорная" }, { "Судья" } },
+        { "Ответчик Кузнецова М.\nВ. пояснила суду.", { "Кузнецова М.\nВ." }, { "пояснила суду" } },
+        { "Подписал: Е.\nА. Подгорная", { "Е.\nА. Подгорная" }, { "Подписал:" } },
+    });
+    // A letter of a thing at a line's end stays apart from the initial and
+    // the surname below.
+    for (const char* t :
+        { "проживает: ул. Ленина, д. 5, корп. А.\nБ. Иванов пояснил.", "См. приложение А.\nБ. Иванов пояснил." }) {
+        AnonStore store(1);
+        Anonymizer anon(store);
+        const AnonResult r = anon.analyze(q(t), { .save = false });
+        const QStringList keys = keys_of(r, { "Б. Иванов" });
+        EXPECT_FALSE(keys[0].isEmpty()) << r.text.toStdString();
+    }
+}
+
+// The person's value restored from a placeholder keeps the letters of its
+// surname as written, «ё» included, in every case.
+TEST(PersonClasses, RestoredSurnamesKeepTheirLetters)
+{
+    for (const char* t : { "Выдать Карасёву Ивану Петровичу копию. Карасёв Иван Петрович не явился.",
+             "Передать ключи Зиме Ольге Николаевне. Зима Ольга Николаевна подписала акт.",
+             "Взыскать с Королёва Артёма Семёновича долг. Королёву Артёму Семёновичу направить копию.",
+             "Договор подписан Кривых Петром Ивановичем." }) {
+        AnonStore store(1);
+        Anonymizer anon(store);
+        const AnonResult r = anon.analyze(q(t), { .save = false });
+        EXPECT_NE(r.text, q(t));
+        EXPECT_EQ(anon.restore(r.text), q(t)) << r.text.toStdString();
+    }
+}
+
+// A passenger's name in a ticket's form, Latin capitals with a slash, with
+// or without a title after it; slashed words that are no name stay.
+TEST(PersonClasses, PassengersNamesInTheTicketForm)
+{
+    check({
+        { "Пассажир: IVANOVA/ANNA MRS, рейс SU 1234.", { "IVANOVA/ANNA" }, { "MRS, рейс SU 1234" } },
+        { "Пассажиры PETROV/IVAN SERGEEVICH MR и SIDOROV/PETR, NGUYEN/THI LAN MS.",
+            { "PETROV/IVAN SERGEEVICH", "SIDOROV/PETR", "NGUYEN/THI LAN" }, { " MR и ", " MS." } },
+        { "1 | KUZNETSOVA/MARIA MRS | 5552123456789", { "KUZNETSOVA/MARIA" }, { "MRS |" } },
+        { "Протоколы TCP/IP и AND/OR, формат PDF/A, путь USR/LOCAL/BIN.", {},
+            { "TCP/IP", "AND/OR", "PDF/A", "USR/LOCAL/BIN" } },
+    });
 }
