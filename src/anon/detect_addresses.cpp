@@ -140,9 +140,12 @@ const Compiled& address_re()
         // The federal cities are written without «г.» at an address's start.
         const QString federal
             = QStringLiteral(R"((?:Москва|Санкт-Петербург|С\.-Петербург|Севастополь)(?![\wА-Яа-яЁё\-]))");
-        const QString settlement_def = no_word_before + QStringLiteral("(?:(?:") + near + wgap + QStringLiteral(")?")
-            + settlement_kind + no_letter + gap + QStringLiteral("(?:") + loc + u'|' + quoted + QStringLiteral(")|")
-            + intracity + u'|' + federal + u'|' + partnership + u')';
+        // The letters a settlement begins with, tested first: most starts
+        // of an address are at other words.
+        const QString settlement_def = QStringLiteral(R"((?=[абвгдкмнопрстухСМДТНОГК]))") + no_word_before
+            + QStringLiteral("(?:(?:") + near + wgap + QStringLiteral(")?") + settlement_kind + no_letter + gap
+            + QStringLiteral("(?:") + loc + u'|' + quoted + QStringLiteral(")|") + intracity + u'|' + federal + u'|'
+            + partnership + u')';
         // A settlement may hold another («д. Кузяево, СНТ «Ветеран-3»»), a
         // federal city its units; the postcode may follow the last of them
         // after a comma on its line («г. Москва, 123154, ул. …»). Before
@@ -250,10 +253,14 @@ const Compiled& address_re()
             + QStringLiteral("))?");
         // After a street of those types a bare number follows a comma: «5
         // квартал, 12», never «3 квартал 2023 года».
-        const QString place = QStringLiteral("(?:(?:") + stls + sep + QStringLiteral(")?(?:") + streets
-            + QStringLiteral("(?:") + sep + bare + QStringLiteral(")?") + houses + u'|' + weak + QStringLiteral("(?:")
-            + psep + bare + houses + u'|' + some_houses + QStringLiteral("))|") + capital_street + QStringLiteral("(?:")
-            + sep + bare + QStringLiteral(")?") + some_houses + u'|' + stls + some_houses + u'|' + inverted + u')';
+        const QString on_street = QStringLiteral("(?:") + streets + QStringLiteral("(?:") + sep + bare
+            + QStringLiteral(")?") + houses + u'|' + weak + QStringLiteral("(?:") + psep + bare + houses + u'|'
+            + some_houses + QStringLiteral("))");
+        // The settlements are tried once from a place, then the streets or
+        // the houses after them.
+        const QString place = QStringLiteral("(?:") + stls + QStringLiteral("(?:") + sep + on_street + u'|'
+            + some_houses + QStringLiteral(")|") + on_street + u'|' + capital_street + QStringLiteral("(?:") + sep
+            + bare + QStringLiteral(")?") + some_houses + u'|' + inverted + u')';
         const QString country = QStringLiteral("(?:Российская Федерация|Россия|РФ)");
         // The lead: a postcode, the country, regions; a city without its
         // kind only after one of them and a comma or a line break («РФ
@@ -266,11 +273,11 @@ const Compiled& address_re()
             + city + sep + QStringLiteral(")?");
         // A postal line of a letterhead may leave out the street's type:
         // «443001, г. Самара, Молодогвардейская, 33». It opens its line or
-        // follows a comma or a colon.
+        // follows a comma or a colon; its bare house is no year («…, Январь 2024»).
         const QString postal_line = QStringLiteral(R"((?:(?<![^\n,:])|(?<=[\n,:][ \t\u00a0])))") + postcode + sep
             + QStringLiteral("(?:") + country + sep + QStringLiteral(")?") + regions + QStringLiteral("{0,6}(?:") + stls
             + u'|' + city + u')' + sep + nm + QStringLiteral("(?:") + h + nm + QStringLiteral("){0,2}") + sep
-            + QStringLiteral("(?:") + bare + houses + u'|' + house + houses + u')';
+            + QStringLiteral(R"((?:(?!\d{4}))") + bare + houses + u'|' + house + houses + u')';
         // After the last house the postcode and the settlement may follow,
         // each after a comma («ул. Садовая, д. 10, кв. 3, 190000, г.
         // Санкт-Петербург»), or the settlement on the next line with its
@@ -300,7 +307,7 @@ const Compiled& address_re()
         // settlement, street, house or nearness word.
         const QString first = QStringLiteral(R"([\dА-ЯЁр]|(?<![\wА-Яа-яЁё]))")
             + QStringLiteral(R"((?:г[.о/]|п[.гоерл]|с[.етанлкп/]|д[.еоапн]|х[.у]|а[ул]|у[л \t\u00a0]|б[-ул]|ш[.о]|)"
-                             R"(н[аеп.]|м[.киу]|т[уре]|ли|к[вапо.]|о[кг]|в[ \t\u00a0нъбо]|за))");
+                             R"(н[аеп.]|м[.киу]|т[уре]|ли|к[вапо.]|о[кг]|в[ \t\u00a0нъбо]))");
         return Compiled(
             led(first,
                 QStringLiteral("(?:(?:") + lead + QStringLiteral(")?") + place + u'|' + postal_line + u')' + tail)
@@ -330,11 +337,11 @@ const Compiled& address_caps_re()
         // A name's word of at most 60 letters: tried from every capital of
         // a long run in capitals, a longer one would be read to its end each time.
         const QString caps_name = QStringLiteral(R"([А-ЯЁ][А-ЯЁ\-]{1,59}+(?:[ \-][А-ЯЁ][А-ЯЁ\-]{1,59}+)?)");
-        const QString region = QStringLiteral("(?:") + caps_name + h
-            + QStringLiteral(R"(+(?:ОБЛ\.|ОБЛАСТЬ|КРАЙ|Р-Н\.?|РАЙОН)|(?:РЕСПУБЛИКА|РЕСП\.))") + gap1 + caps_name + u')';
+        const QString region = QStringLiteral("(?:") + caps_name + gap1
+            + QStringLiteral(R"((?:ОБЛ\.|ОБЛАСТЬ|КРАЙ|Р-Н\.?|РАЙОН)|(?:РЕСПУБЛИКА|РЕСП\.))") + gap1 + caps_name + u')';
         const QString settlement = no_word_before
-            + QStringLiteral(R"((?:Г\.|ГОР\.|ГОРОД|ПОС\.|ПОСЕЛОК|ПОСЁЛОК|П\.|С\.|СЕЛО|Д\.|ДЕР\.|ДЕРЕВНЯ|ПГТ\.?|РП\.|)"
-                             R"(СТ-ЦА|СТАНИЦА|Х\.|ХУТОР))")
+            + QStringLiteral(R"((?:Г\.|ГОР\.|ГОРОД|ПОС\.|ПОСЕЛОК|ПОСЁЛОК|П\.|С\.|СЕЛО|Д\.|ДЕР\.|ДЕРЕВНЯ|ПГТ\.?|РП\.?|)"
+                             R"(Р\.П\.|СТ-ЦА|СТАНИЦА|СТ\.|Х\.|ХУТОР|АУЛ)(?![\wА-Яа-яЁё]))")
             + gap + caps_name;
         const QString street_type = QStringLiteral(
             R"((?:(?:УЛ|ПР|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКР|ТУП|ПР-Д)\.|Б-Р|ПР-КТ|ПР-Т|МКР-Н|)"
@@ -383,14 +390,32 @@ const WordSet& address_words()
 
 // A character no address holds before the first of address_words: what
 // comes there (a postcode, the country, regions, a settlement, a street name
-// before its type, a municipal unit's «с/п» or number «№ 7») is letters,
-// digits, blanks, line breaks, and the marks «.», «,», «-», «/», «№».
+// before its type) is letters, digits, blanks, line breaks, and the marks
+// «.», «,», «-», besides those of a municipal unit (inside_municipal_unit).
 bool ends_address_lead(char16_t c)
 {
     if (c < 0x80)
         return !((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u' '
-            || c == u'\t' || c == u'\r' || c == u'\n' || c == u',' || c == u'.' || c == u'-' || c == u'_' || c == u'/');
-    return c == u'«' || c == u'»' || c == u'“' || c == u'”' || c == u'„';
+            || c == u'\t' || c == u'\r' || c == u'\n' || c == u',' || c == u'.' || c == u'-' || c == u'_');
+    return c == u'«' || c == u'»' || c == u'“' || c == u'”' || c == u'„' || c == u'№';
+}
+
+// Whether the mark at `i` that ends a lead stands inside a municipal unit:
+// the slash of its short kind («с/п Ганусовское», «г/п»), or the number sign
+// of its number («муниципальный округ № 7»).
+bool inside_municipal_unit(const QString& text, qsizetype i)
+{
+    const QChar c = text.at(i);
+    if (c == u'/')
+        return i >= 1 && i + 1 < text.size() && (text.at(i - 1) == u'с' || text.at(i - 1) == u'г')
+            && (i < 2 || !text.at(i - 2).isLetter()) && text.at(i + 1).isLetter();
+    if (c != QChar(0x2116))
+        return false;
+    qsizetype end = i;
+    while (end > 0 && end > i - 8 && (text.at(end - 1) == u' ' || text.at(end - 1) == QChar(0x00A0)))
+        --end;
+    const QStringView before = QStringView(text).left(end);
+    return before.endsWith(u"округ") || before.endsWith(u"округа");
 }
 
 // When a closing quote stands just before `end` and closes the name of a
@@ -435,15 +460,24 @@ qsizetype partnership_name_before(const QString& text, qsizetype end, qsizetype 
 // Where an address of address_re may begin: at most kLead characters before
 // one of address_words and after the last character that ends a lead; on a
 // long text most letters are neither.
-Windows address_windows(const QString& text)
+Windows address_windows(const Folded& folded, bool ascii)
 {
+    const QString& text = folded.text;
     // Longer than any real lead: six regions, a settlement and the blanks of a page layout.
     constexpr qsizetype kLead = 500;
     Windows out;
+    // The word before and where its lead began: read back to it, the lead
+    // of the next word goes on as that one's did, so no stretch is read twice.
+    qsizetype last_word = -1;
+    qsizetype last_first = 0;
     for (const qsizetype word : address_words().starts_in(text)) {
         qsizetype first = word;
         for (const qsizetype from = std::max<qsizetype>(0, word - kLead); first > from;) {
-            if (!ends_address_lead(text.at(first - 1).unicode())) {
+            if (first == last_word) {
+                first = std::max(last_first, from);
+                break;
+            }
+            if (!ends_address_lead(text.at(first - 1).unicode()) || inside_municipal_unit(text, first - 1)) {
                 --first;
                 continue;
             }
@@ -454,21 +488,23 @@ Windows address_windows(const QString& text)
             first = opened;
         }
         out.emplace_back(first, word);
+        last_word = word;
+        last_first = first;
     }
     // A letterhead's postal line may hold no such word («443001, г. Самара,
-    // Молодогвардейская, 33»): it begins at its postcode.
+    // Молодогвардейская, 33»): it begins at its postcode, and a letter
+    // follows the postcode after its comma and blanks.
     Windows postcodes;
-    for (qsizetype i = 0; i < text.size();) {
-        if (!text.at(i).isDigit()) {
-            ++i;
+    for (const auto& [at, length] : folded.runs_of_digits(ascii)) {
+        if (length != 6)
             continue;
-        }
-        qsizetype j = i + 1;
-        while (j < text.size() && text.at(j).isDigit())
-            ++j;
-        if (j - i == 6)
-            postcodes.emplace_back(i, i);
-        i = j;
+        qsizetype next = at + length;
+        while (next < text.size() && next < at + length + 8
+            && (text.at(next) == u',' || text.at(next) == u' ' || text.at(next) == u'\t' || text.at(next) == u'\r'
+                || text.at(next) == u'\n' || text.at(next) == QChar(0x00A0)))
+            ++next;
+        if (next < text.size() && text.at(next).isLetter())
+            postcodes.emplace_back(at, at);
     }
     Windows all;
     all.reserve(out.size() + postcodes.size());
@@ -536,7 +572,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
                 out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
     };
-    add(matches_in(text, address_re().on(ascii), address_windows(text)));
+    add(matches_in(text, address_re().on(ascii), address_windows(folded, ascii)));
     if (may_hold_caps_address(text))
         add(address_caps_re().on(ascii).find_all(text));
     add_foreign_addresses(text, folded, ascii, out);
