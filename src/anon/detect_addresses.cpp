@@ -108,7 +108,7 @@ const Compiled& address_re()
         const QString intracity_kind = spaced(
             QStringLiteral(R"((?:муниципальный~округ|поселение|городской~округ|город|г\.|пос[её]лок|пос\.|п\.))"));
         const QString intracity_name = QStringLiteral(R"((?:№[ \t\u00a0]?\d{1,3}(?!\d)|)") + quoted + u'|' + nm
-            + QStringLiteral("(?:") + h + nm + QStringLiteral("){0,2}(?:") + h
+            + QStringLiteral("(?:") + wgap + nm + QStringLiteral("){0,2}(?:") + wgap
             + QStringLiteral(R"([а-яё]{3,20}+(?=[ \t\u00a0]{0,16}+(?:,|\r?\n)))?))");
         const QString intracity = intracity_head + QStringLiteral("(?:") + wgap + intracity_kind + QStringLiteral(")?")
             + wgap + intracity_name + u'|' + spaced(QStringLiteral("(?:муниципальный~округ|поселение)")) + wgap
@@ -139,13 +139,13 @@ const Compiled& address_re()
             R"((?:коттеджный|дачный|рабочий)[ \t\u00a0]{1,16}+пос[её]лок|населённый[ \t\u00a0]{1,16}+пункт|населенный[ \t\u00a0]{1,16}+пункт))");
         // The federal cities are written without «г.» at an address's start.
         const QString federal
-            = QStringLiteral(R"((?:Москва|Санкт-Петербург|С\.-Петербург|Севастополь)(?![\wА-Яа-яЁё\-]))");
+            = QStringLiteral(R"((?:Москва|Санкт-Петербург|С\.-Петербург|СПб|Севастополь)(?![\wА-Яа-яЁё\-]))");
         // The letters a settlement begins with, tested first: most starts
         // of an address are at other words.
         const QString settlement_def = QStringLiteral(R"((?=[абвгдкмнопрстухСМДТНОГК]))") + no_word_before
             + QStringLiteral("(?:(?:") + near + wgap + QStringLiteral(")?") + settlement_kind + no_letter + gap
-            + QStringLiteral("(?:") + loc + u'|' + quoted + QStringLiteral(")|") + intracity + u'|' + federal + u'|'
-            + partnership + u')';
+            + QStringLiteral("(?:") + loc + u'|' + quoted + QStringLiteral(R"(|СПб(?![\wА-Яа-яЁё]))|)") + intracity
+            + u'|' + federal + u'|' + partnership + u')';
         // A settlement may hold another («д. Кузяево, СНТ «Ветеран-3»»), a
         // federal city its units; the postcode may follow the last of them
         // after a comma on its line («г. Москва, 123154, ул. …»). Before
@@ -217,15 +217,15 @@ const Compiled& address_re()
         const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+|[IVXLC]++)") + no_letter
             + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
         // A house part, a land plot as the address's last part («з/у 15»,
-        // «земельный участок № 15»), or the house near which a place lies
-        // («у д. 43», «напротив дома 12»).
+        // «земельный участок № 15»), a post box («а/я 15»), or the house
+        // near which a place lies («у д. 43», «напротив дома 12»).
         const QString house_def = QStringLiteral("(?:") + no_word_before + near + wgap
             + QStringLiteral(R"((?:д\.|дом(?:а|ом|у)?|зд\.|здани(?:я|ем)|стр\.|строени(?:я|ем))|)")
             + spaced(QStringLiteral(
                 R"(д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|помещ\.|помещение|лит\.|)"
                 R"(литера|литер|комн\.|комната|ком\.|павильон|пав\.|бокс|гараж|машино-место|м/м|подъезд|этаж|эт\.|)"
                 R"(вл\.|владение|уч\.|участок|уч-к|земельный~участок|з/у|з\.[ \t\u00a0]?у\.|зем\.[ \t\u00a0]?уч\.|)"
-                R"(зем\.[ \t\u00a0]?участок|зд\.|здание))"))
+                R"(зем\.[ \t\u00a0]?участок|зд\.|здание|а/я|абонентский~ящик))"))
             + QStringLiteral("(?>") + gap + QStringLiteral("№?") + h + QStringLiteral("*)") + house_no;
         // A house written as a bare number after the street: «ул. Пушкинская, 112», «ул. Ленина, 5-12».
         const QString bare_def
@@ -380,7 +380,7 @@ const WordSet& address_words()
         // House parts, and the flat and house of an address written backwards.
         u"д. дом корп. корпус к. стр. строение кв. квартир оф. офис пом. помещение лит. литер комн. комнат "
         u"ком. павильон пав. бокс гараж машино-место м/м подъезд этаж эт. помещ. вл. владение уч. участок зд. "
-        u"здание уч-к з/у з. зем. "
+        u"здание уч-к з/у з. зем. а/я абонентский "
         // Street types that are common nouns too.
         u"канал кан. спуск проулок въезд заезд просек квартал кв-л сквер дорога кольцо мк-н "
         // Street types written first with a capital, at a sentence's start.
@@ -522,9 +522,10 @@ bool may_hold_caps_address(const QString& text)
 
 // A postal address abroad in Latin letters in the slot after the words that
 // announce an address («проживающий по адресу: Lindenweg 12, 04109
-// Leipzig»): words of Latin letters and digits, joined by blanks or commas,
-// up to the first Cyrillic word or other mark; it holds a digit and a word
-// of Latin letters (checked by the caller).
+// Leipzig», «Адрес в стране гражданства: Toshkent sh., …»): words of Latin
+// letters and digits, joined by blanks or commas, up to the first Cyrillic
+// word or other mark; it holds a digit and a word of Latin letters (checked
+// by the caller).
 const Compiled& foreign_address_re()
 {
     static const Compiled re = [] {
@@ -532,7 +533,8 @@ const Compiled& foreign_address_re()
         return Compiled(
             led(QStringLiteral("[пПаАмМ]"),
                 QStringLiteral(
-                    R"((?<![\wА-Яа-яЁё])(?:по\s+адресу|адрес\w*+(?:\s+(?:места\s+)?(?:проживания|регистрации|)"
+                    R"((?<![\wА-Яа-яЁё])(?:адрес\w{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){1,4}+[ \t\x{a0}]{0,4}+:|)"
+                    R"(по\s+адресу|адрес\w*+(?:\s+(?:места\s+)?(?:проживания|регистрации|)"
                     R"(жительства|нахождения))?|мест\w*\s+(?:жительства|нахождения|регистрации|проживания)))"
                     R"((?>[ \t\x{a0}]*:?[ \t\x{a0}]*)(?P<v>)")
                     + word + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|,[ \t\x{a0}]*+))") + word
