@@ -5,6 +5,8 @@
 #include "util/text.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <iterator>
 
 namespace verdolina::anon::detect {
 
@@ -38,6 +40,26 @@ QString unit_gap_definition(bool headings)
         + next_line_goes_on(headings) + h + QStringLiteral("*+)?)))");
 }
 
+// A part of a pattern defined once in its DEFINE block and called by name
+// where it stands, as unit_gap is: the address pattern calls its
+// settlements, streets and house parts from many places.
+QString part(const char* name)
+{
+    return QStringLiteral("(?&") + QLatin1String(name) + u')';
+}
+
+QString define(const char* name, const QString& body)
+{
+    return QStringLiteral("(?<") + QLatin1String(name) + u'>' + body + u')';
+}
+
+// A pattern whose «~» stand for the gap between the words of one unit's
+// name or type: blanks, or one line break as after a unit's abbreviation.
+QString spaced(QString pattern)
+{
+    return pattern.replace(u'~', QStringLiteral("(?&wgap)"));
+}
+
 const Compiled& address_re()
 {
     static const Compiled re = [] {
@@ -45,42 +67,112 @@ const Compiled& address_re()
         const QString no_letter = QStringLiteral(R"((?![\wА-Яа-яЁё]))");
         const QString no_word_before = QStringLiteral(R"((?<![\wА-Яа-яЁё]))");
         const QString gap = unit_gap();
-        const QString gap1 = QStringLiteral(R"((?=[ \t\u00a0\r\n]))") + gap;
-        const QString locname = QStringLiteral(R"([А-ЯЁ][а-яё\-]+(?:[ \-][А-ЯЁ][а-яё\-]+)?)");
+        // Between the words of one unit's name or type: blanks, or a line
+        // break as after a unit's abbreviation.
+        const QString wgap = part("wgap");
+        const QString sep = part("sep");
+        const QString loc = part("loc");
+        const QString nm = part("nm");
+        const QString postcode = part("postcode");
+        const QString house = part("house");
+        const QString bare = part("bare");
+        const QString region = part("region");
+        const QString stl = part("stl");
+        const QString stls = part("stls");
+        const QString street = part("street");
+        const QString weak = part("weak");
+        const QString near = part("near");
+        const QString city = part("city");
+        const QString quoted = QStringLiteral(R"([«"“„][^«»"“”„\n]{1,60}[»"”“])");
+
         // A municipal division between the region and the settlement, its
         // kind after the name or before it: «Раменский г.о.», «г.о. Подольск»,
-        // «вн. тер. г. муниципальный округ Хорошёво-Мнёвники».
+        // «с/п Ганусовское».
         const QString municipal = QStringLiteral(
             R"((?:г\.[ \t\u00a0]?о\.|городско[йм][ \t\u00a0]+округ[ае]?|м\.[ \t\u00a0]?р-н|м\.[ \t\u00a0]?о\.|)"
             R"(муниципальн(?:ый|ом)[ \t\u00a0]+(?:район[ае]?|округ[ае]?)|с\.[ \t\u00a0]?п\.|г\.[ \t\u00a0]?п\.|)"
-            R"((?:сельско|городско)(?:е|м)[ \t\u00a0]+поселени[ие]))");
-        const QString inner_city
-            = QStringLiteral(R"(вн\.[ \t\u00a0]?тер\.[ \t\u00a0]?г\.(?:[ \t\u00a0]+муниципальный[ \t\u00a0]+округ)?)");
-        const QString region = QStringLiteral("(?:") + locname + gap1
-            + QStringLiteral(R"((?:обл\.|область|край|р-н\.?|район)|(?:Республика|респ\.))") + gap1 + locname + u'|'
-            + locname + gap1 + municipal + u'|' + QStringLiteral("(?:") + municipal + u'|' + inner_city + u')' + gap1
-            + locname + u')';
-        // A garden or dacha partnership with its quoted name stands where a
-        // settlement does: its plots are the houses («СНТ «Ромашка-2», уч. 112»).
-        const QString partnership
-            = QStringLiteral(
-                  R"((?:(?:СНТСН|СНТ|ДНТ|ДНП|ДНТСН|ТСН|НСТ|СНП|ОНТ|ДПК|СПК|ГСК)|)"
-                  R"((?:[Сс]адовод\w*+|[Сс]адов\w*+|[Дд]ачн\w*+|[Оо]городнич\w*+)(?:[ \t\u00a0]+некоммерческ\w*+)?[ \t\u00a0]+)"
-                  R"((?:товариществ\w*+|партн[её]рств\w*+)(?:[ \t\u00a0]+собственников[ \t\u00a0]+недвижимости)?))")
-            + h + QStringLiteral(R"(*[«"“„][^«»"“”„\n]{1,60}[»"”“])");
-        const QString settlement = no_word_before
-            + QStringLiteral(
-                R"((?:(?:г\.|город|гор\.|пос\.|посёлок|поселок|п\.|с\.|село|д\.|дер\.|деревня|пгт\.?|рп\.|)"
-                R"(р\.п\.|ст-ца|станица|х\.|хутор|аул))")
-            + gap + locname + u'|' + partnership + u')';
+            R"((?:сельско|городско)(?:е|м)[ \t\u00a0]{1,16}+поселени[ие]|[сг]/п|с/[со]|сельсовет|сельский[ \t\u00a0]{1,16}+округ))");
+        const QString region_def = QStringLiteral("(?:") + loc + wgap
+            + QStringLiteral(R"((?:область|обл\.?|край|р-н\.?|район|Республика|автономн(?:ый|ая)[ \t\u00a0]{1,16}+)"
+                             R"((?:округ|область))(?![\wА-Яа-яЁё])|(?:Республика|респ\.|Респ\.))")
+            + wgap + loc + u'|' + loc + wgap + municipal + u'|' + municipal + wgap + loc + u')';
+
+        // A federal city's own units after it: «вн. тер. г. муниципальный
+        // округ Морские ворота», the written-out «внутригородская территория
+        // города федерального значения …», or the unit's kind alone. The
+        // unit's name may end on a lower-case word before a comma.
+        const QString intracity_head = spaced(QStringLiteral(
+            R"((?:вн\.(?&unit_gap)тер\.(?&unit_gap)г\.|внутригородск(?:ая|ое)~(?:территория|муниципальное~образование))"
+            R"((?:[ \t\u00a0]{0,16}+\(внутригородское~муниципальное~образование\))?)"
+            R"((?:~(?:города|г\.)~федерального~значения)?(?:~(?:Санкт-Петербурга|Москвы|Севастополя))?))"));
+        const QString intracity_kind = spaced(
+            QStringLiteral(R"((?:муниципальный~округ|поселение|городской~округ|город|г\.|пос[её]лок|пос\.|п\.))"));
+        const QString intracity_name = QStringLiteral(R"((?:№[ \t\u00a0]?\d{1,3}(?!\d)|)") + quoted + u'|' + nm
+            + QStringLiteral("(?:") + wgap + nm + QStringLiteral("){0,2}(?:") + wgap
+            + QStringLiteral(R"([а-яё]{3,20}+(?=[ \t\u00a0]{0,16}+(?:,|\r?\n)))?))");
+        const QString intracity = intracity_head + QStringLiteral("(?:") + wgap + intracity_kind + QStringLiteral(")?")
+            + wgap + intracity_name + u'|' + spaced(QStringLiteral("(?:муниципальный~округ|поселение)")) + wgap
+            + intracity_name;
+
+        // A garden, dacha or cottage partnership with its name stands where
+        // a settlement does: its plots are the houses («СНТ «Ромашка-2», уч.
+        // 112», «тер. СНТ Ромашка, уч. 5»).
+        const QString partnership = QStringLiteral(R"((?:тер\.[ \t\u00a0]?|территория[ \t\u00a0]{1,16}+)?)")
+            + QStringLiteral(R"((?:(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|СПК|ГСК|КП|снт|днт|днп|тсн|снп))")
+            + QStringLiteral(R"((?:[ \t\u00a0]{0,16}+)") + quoted + QStringLiteral(R"(|[ \t\u00a0]{1,16}+)") + nm
+            + QStringLiteral(R"((?:[ \t\u00a0])") + nm + QStringLiteral(R"()?)|)")
+            + QStringLiteral(R"((?:[Сс]адовод\w{0,20}+|[Сс]адов\w{0,20}+|[Дд]ачн\w{0,20}+|[Оо]городнич\w{0,20}+))")
+            + QStringLiteral(R"((?:[ \t\u00a0]+некоммерческ\w{0,20}+)?[ \t\u00a0]+(?:товариществ\w{0,20}+|)")
+            + QStringLiteral(R"(партн[её]рств\w{0,20}+)(?:[ \t\u00a0]+собственников[ \t\u00a0]+недвижимости)?)") + h
+            + QStringLiteral("*") + quoted + u')';
+        // Where an address or its settlement lies near another («вблизи д.
+        // Ивлево», «у д. 43»).
+        const QString near_def
+            = spaced(QStringLiteral(
+                  R"((?:у|около|возле|напротив|вблизи|близ|рядом~со?|в~районе|недалеко~от|неподал[её]ку~от))"))
+            + no_letter;
+        // The kinds of settlement, the stanitsa's «ст.» among them: before a
+        // capitalised name it is no article («ст. 15 ГК РФ»).
+        const QString settlement_kind = QStringLiteral(
+            R"((?:г\.|город|гор\.|пос\.|посёлок|поселок|п\.|с\.|село|д\.|дер\.|деревня|пгт\.?|рп\.?|р\.[ \t\u00a0]?п\.|)"
+            R"(ст-ца|станица|ст\.|х\.|хутор|аул|сл\.|слобода|кп\.?|дп\.?|нп\.?|н\.[ \t\u00a0]?п\.|)"
+            R"((?:коттеджный|дачный|рабочий)[ \t\u00a0]{1,16}+пос[её]лок|населённый[ \t\u00a0]{1,16}+пункт|населенный[ \t\u00a0]{1,16}+пункт))");
+        // The federal cities are written without «г.» at an address's start.
+        const QString federal
+            = QStringLiteral(R"((?:Москва|Санкт-Петербург|С\.-Петербург|СПб|Севастополь)(?![\wА-Яа-яЁё\-]))");
+        // The letters a settlement begins with, tested first: most starts
+        // of an address are at other words.
+        const QString settlement_def = QStringLiteral(R"((?=[абвгдкмнопрстухСМДТНОГК]))") + no_word_before
+            + QStringLiteral("(?:(?:") + near + wgap + QStringLiteral(")?") + settlement_kind + no_letter + gap
+            + QStringLiteral("(?:") + loc + u'|' + quoted + QStringLiteral(R"(|СПб(?![\wА-Яа-яЁё]))|)") + intracity
+            + u'|' + federal + u'|' + partnership + u')';
+        // A settlement may hold another («д. Кузяево, СНТ «Ветеран-3»»), a
+        // federal city its units; the postcode may follow the last of them
+        // after a comma on its line («г. Москва, 123154, ул. …»). Before
+        // another settlement it opens an address of its own: «… суд г.
+        // Самары, 443086, г. Самара, …».
+        const QString psep = QStringLiteral(R"((?>[ \t\u00a0]{0,16}+,[ \t\u00a0]{0,16}+))");
+        const QString settlements_def = stl + QStringLiteral("(?:") + sep + stl + QStringLiteral("){0,3}(?:") + psep
+            + postcode + QStringLiteral(")?");
+        // A city without its kind after a postcode or a region: one or two
+        // capitalised words closed by a comma or the line's end.
+        const QString city_def
+            = nm + QStringLiteral("(?:") + h + nm + QStringLiteral(R"()?(?=[ \t\u00a0]{0,16}+(?:,|\r?\n)))");
+
         const QString street_pre = QStringLiteral(
             R"((?:ул\.|улиц[аеуы]|пр-кт\.?|пр-т\.?|просп\.|проспект[аеу]?|пр\.|пер\.|переул(?:ок|ке|ка)|б-р|)"
-            R"(бульвар[аеу]?|бул\.|ш\.|шоссе|наб\.|набережн(?:ая|ой|ую)|пл\.|площад[ьи]|мкр\.?|микрорайон[аеу]?|мкр-н|)"
-            R"(проезд[аеу]?|пр-д|туп\.|тупик[аеу]?|аллея|ал\.|линия|тракт))");
-        // Written after the name: «Каширское ш.», «Ленинский пр-кт», «Садовая улица».
+            R"(бульвар[аеу]?|бул\.|ш\.|шоссе|наб\.|набережн(?:ая|ой|ую)|пл\.|площад[ьи]|мкрн\.?|мкр\.?|микрорайон[аеу]?|)"
+            R"(мкр-н|мк-н|проезд[аеу]?|пр-д|туп\.|тупик[аеу]?|аллея|ал\.|линия|тракт))");
+        // Written after the name: «Каширское ш.», «Ленинский пр-кт», «Садовая
+        // улица», «5-й микрорайон».
         const QString street_post = QStringLiteral(
-            R"((?:(?:улица|проспект|переулок|бульвар|шоссе|набережная|площадь|проезд|тупик|аллея|тракт|б-р|пр-кт|)"
-            R"(пр-т|пр-д|мкр)(?![\wА-Яа-яЁё])|(?:ул|просп|пр-кт|пр-т|пер|бул|ш|наб|пл|туп|ал|мкр|пр)\.))");
+            R"((?:(?:ул|просп|пр-кт|пр-т|пер|бул|ш|наб|пл|туп|ал|мкрн|мкр|пр)\.|(?:улица|проспект|переулок|бульвар|)"
+            R"(шоссе|набережная|площадь|проезд|тупик|аллея|тракт|микрорайон|б-р|пр-кт|пр-т|пр-д|мкр-н|мкрн|мкр))"
+            R"((?![\wА-Яа-яЁё])))");
+        // A type written after a name is not the type of the next street:
+        // «Петрова Анна Сергеевна⏎ул. Ленина» is no street «… ул.».
+        const QString not_next_type
+            = QStringLiteral(R"((?![ \t\u00a0]{0,16}+(?:\r?\n[ \t\u00a0]{0,16}+)?[А-ЯЁ][а-яё]))");
         const QString word = QStringLiteral(R"([А-ЯЁ0-9][\w\-.]*+)");
         // After the type word the name may hold lower-case words between its
         // capitalised or numbered ones: «наб. канала Грибоедова», «ул. 40 лет
@@ -105,35 +197,47 @@ const Compiled& address_re()
         // A type word never begins inside a word: «настаивал. Сорока» holds no «ал.».
         // «площадь комнаты 18», «площадь наложения составляет 41» is an area, not a square.
         const QString no_area = QStringLiteral(R"((?!площад[ьи][ \t\u00a0]+(?:[а-яё]+[ \t\u00a0]+){1,3}\d))");
-        const QString street = QStringLiteral("(?:") + no_word_before + no_area + street_pre + gap
+        // «Общая площадь жилых помещений», «Жилая площадь — 32 кв. м» are
+        // areas: a square written after its name is followed by no word,
+        // number or mark that begins a measure.
+        const QString no_area_after = QStringLiteral(
+            R"((?:(?<!площадь)|(?![ \t\u00a0]{0,16}+(?:\r?\n[ \t\u00a0]{0,16}+)?(?:[а-яё\d]|[—–:=\-]))))");
+        const QString street_def = QStringLiteral("(?:") + no_word_before + no_area + street_pre + gap
             + QStringLiteral("(?:") + wrapped_name + u'|' + street_name + lower_tail + u'|' + lower_lead
-            + QStringLiteral(")|") + name_ahead + gap1 + street_post + u')';
+            + QStringLiteral(")|") + name_ahead + wgap + street_post + not_next_type + no_area_after + u')';
+        // Types that are also common nouns («Межевой канал», «Кадетская
+        // линия», «квартал 5»): a street only with a house after it.
+        const QString weak_def = no_word_before + QStringLiteral("(?:")
+            + QStringLiteral(R"((?:канал|кан\.|спуск|проулок|въезд|заезд|просек|квартал|кв-л|сквер))") + no_letter + gap
+            + street_name + QStringLiteral("|") + name_ahead + wgap
+            + QStringLiteral(R"((?:канал|линия|спуск|проулок|въезд|заезд|просек|квартал|кв-л|сквер|дорога|кольцо))")
+            + no_letter + QStringLiteral(R"((?:[ \t\u00a0]{1,16}+(?:В\.[ \t\u00a0]?О\.|П\.[ \t\u00a0]?С\.))?))");
         // A number, a number with its letter or fraction, a Roman numeral
         // («пом. IV») or a lone capital («лит. А»).
         const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+|[IVXLC]++)") + no_letter
             + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
-        const QString house
-            = QStringLiteral(R"((?:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|помещ\.|)"
-                             R"(помещение|лит\.|литера|литер|комн\.|комната|ком\.|павильон|пав\.|бокс|)"
-                             R"(гараж|машино-место|м/м|подъезд|этаж|эт\.|вл\.|владение|уч\.|участок|зд\.|здание))")
+        // A house part, a land plot as the address's last part («з/у 15»,
+        // «земельный участок № 15»), a post box («а/я 15»), or the house
+        // near which a place lies («у д. 43», «напротив дома 12»).
+        const QString house_def = QStringLiteral("(?:") + no_word_before + near + wgap
+            + QStringLiteral(R"((?:д\.|дом(?:а|ом|у)?|зд\.|здани(?:я|ем)|стр\.|строени(?:я|ем))|)")
+            + spaced(QStringLiteral(
+                R"(д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|помещ\.|помещение|лит\.|)"
+                R"(литера|литер|комн\.|комната|ком\.|павильон|пав\.|бокс|гараж|машино-место|м/м|подъезд|этаж|эт\.|)"
+                R"(вл\.|владение|уч\.|участок|уч-к|земельный~участок|з/у|з\.[ \t\u00a0]?у\.|зем\.[ \t\u00a0]?уч\.|)"
+                R"(зем\.[ \t\u00a0]?участок|зд\.|здание|а/я|абонентский~ящик))"))
             + QStringLiteral("(?>") + gap + QStringLiteral("№?") + h + QStringLiteral("*)") + house_no;
-        // Never followed by a space or comma, so never given back. The
-        // address may go on on the next line, with or without a comma, as
-        // requisites blocks, letterheads and wrapped text break it («д. 25,⏎кв. 9»).
-        const QString sep = QStringLiteral("(?>") + h + QStringLiteral("*(?:,") + h + QStringLiteral("*)?(?:\\r?\\n")
-            + h + QStringLiteral("*)?)");
-        const QString postcode = ND() + QStringLiteral(R"(\d{6})") + NDA();
-        // A street with its houses, or a settlement without streets with at
-        // least one house: «дер. Ивановка, д. 3», «г. Зеленоград, корп. 847».
         // A house written as a bare number after the street: «ул. Пушкинская, 112», «ул. Ленина, 5-12».
-        const QString bare_house
+        const QString bare_def
             = ND() + QStringLiteral(R"(\d{1,4}[а-яА-Я]?(?:/\d{1,4})?(?:-\d{1,4})?)") + NDA() + no_letter;
         // The flat and the house before the street, in any case form: «в
-        // квартире № 12 дома № 5 по ул. Лесной», «дом 5 по улице Лесной».
+        // квартире № 12 дома № 5 по ул. Лесной», «дом 5 по улице Лесной»,
+        // «у дома 5 по ул. Лесной».
         const QString number = QStringLiteral("(?>") + gap + QStringLiteral("№?") + h + QStringLiteral("*)") + house_no;
         const QString inverted = no_word_before + QStringLiteral(R"((?:(?:квартир[аеуыой]{1,2}|кв\.)(?![\wА-Яа-яЁё]))")
-            + number + sep + QStringLiteral(R"()?(?:в[ \t\u00a0]+)?(?:дом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number
-            + h + QStringLiteral(R"(+(?:по|на))") + h + u'+' + street + QStringLiteral("(?:") + sep + house
+            + number + sep + QStringLiteral(R"()?(?:(?:в|)") + near + QStringLiteral(R"()[ \t\u00a0]{1,16}+)?)")
+            + QStringLiteral(R"((?:дом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number + h
+            + QStringLiteral(R"(+(?:по|на))") + h + u'+' + street + QStringLiteral("(?:") + sep + house
             + QStringLiteral("){0,12}");
         // A type word opening a sentence with its capital («Шоссе
         // Космонавтов, дом 4»): only with a house after it, as «Улица была
@@ -143,27 +247,71 @@ const Compiled& address_re()
                              R"(Микрорайон|Тракт)(?![\wА-Яа-яЁё]))")
             + h + QStringLiteral("+") + word + QStringLiteral("(?:") + h
             + QStringLiteral(R"(+[А-ЯЁ0-9][\w\-]*+){0,2})");
-        // A settlement may hold another («д. Кузяево, СНТ «Ветеран-3»»), a
-        // street a district of the city («мкр. Сходня, ул. Мичурина»).
-        const QString settlements = settlement + QStringLiteral("(?:") + sep + settlement + QStringLiteral("){0,2}");
-        const QString streets = street + QStringLiteral("(?:") + sep + street + QStringLiteral(")?");
-        const QString place = QStringLiteral("(?:(?:") + settlements + sep + QStringLiteral(")?") + streets
-            + QStringLiteral("(?:") + sep + bare_house + QStringLiteral(")?(?:") + sep + house
-            + QStringLiteral("){0,12}|") + capital_street + QStringLiteral("(?:") + sep + bare_house
-            + QStringLiteral(")?(?:") + sep + house + QStringLiteral("){1,12}|") + settlements + QStringLiteral("(?:")
-            + sep + house + QStringLiteral("){1,12}|") + inverted + u')';
-        // Only «респ.» and a name ahead of its type word may begin inside a
-        // word; elsewhere the first two letters of a settlement, street or
-        // house word.
+        const QString houses = QStringLiteral("(?:") + sep + house + QStringLiteral("){0,12}");
+        const QString some_houses = QStringLiteral("(?:") + sep + house + QStringLiteral("){1,12}");
+        const QString streets = street + QStringLiteral("(?:") + sep + QStringLiteral("(?:") + street + u'|' + weak
+            + QStringLiteral("))?");
+        // After a street of those types a bare number follows a comma: «5
+        // квартал, 12», never «3 квартал 2023 года».
+        const QString on_street = QStringLiteral("(?:") + streets + QStringLiteral("(?:") + sep + bare
+            + QStringLiteral(")?") + houses + u'|' + weak + QStringLiteral("(?:") + psep + bare + houses + u'|'
+            + some_houses + QStringLiteral("))");
+        // The settlements are tried once from a place, then the streets or
+        // the houses after them.
+        const QString place = QStringLiteral("(?:") + stls + QStringLiteral("(?:") + sep + on_street + u'|'
+            + some_houses + QStringLiteral(")|") + on_street + u'|' + capital_street + QStringLiteral("(?:") + sep
+            + bare + QStringLiteral(")?") + some_houses + u'|' + inverted + u')';
+        const QString country = QStringLiteral("(?:Российская Федерация|Россия|РФ)");
+        // The lead: a postcode, the country, regions; a city without its
+        // kind only after one of them and a comma or a line break («РФ
+        // Иванов, ул. …» holds no city).
+        const QString regions
+            = QStringLiteral("(?:") + region + sep + QStringLiteral("(?:") + postcode + sep + QStringLiteral(")?)");
+        const QString lead = QStringLiteral("(?:(?:") + postcode + sep + QStringLiteral("(?:") + country + sep
+            + QStringLiteral(")?|") + country + sep + QStringLiteral("(?:") + postcode + sep + QStringLiteral(")?)")
+            + regions + QStringLiteral("{0,6}|") + regions + QStringLiteral(R"({1,6})(?:(?<=[,\n]|[,\n][ \t\u00a0]))")
+            + city + sep + QStringLiteral(")?");
+        // A postal line of a letterhead may leave out the street's type:
+        // «443001, г. Самара, Молодогвардейская, 33». It opens its line or
+        // follows a comma or a colon; its bare house is no year («…, Январь 2024»).
+        const QString postal_line = QStringLiteral(R"((?:(?<![^\n,:])|(?<=[\n,:][ \t\u00a0])))") + postcode + sep
+            + QStringLiteral("(?:") + country + sep + QStringLiteral(")?") + regions + QStringLiteral("{0,6}(?:") + stls
+            + u'|' + city + u')' + sep + nm + QStringLiteral("(?:") + h + nm + QStringLiteral("){0,2}") + sep
+            + QStringLiteral(R"((?:(?!\d{4}))") + bare + houses + u'|' + house + houses + u')';
+        // After the last house the postcode and the settlement may follow,
+        // each after a comma («ул. Садовая, д. 10, кв. 3, 190000, г.
+        // Санкт-Петербург»), or the settlement on the next line with its
+        // postcode, as a letterhead writes it («кв. 3⏎г. Тверь, 170100»);
+        // a place and date line under an address («г. Тверь, 01.02.2024») is none.
+        const QString tsep = QStringLiteral(R"((?>[ \t\u00a0]{0,16}+,[ \t\u00a0]{0,16}+(?:\r?\n[ \t\u00a0]{0,16}+)?))");
+        const QString line_sep = QStringLiteral(R"((?>[ \t\u00a0]{0,16}+\r?\n[ \t\u00a0]{0,16}+))");
+        const QString tail = QStringLiteral("(?:") + sep + postcode + QStringLiteral(")?(?:") + tsep + stl
+            + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}(?:") + tsep + postcode
+            + QStringLiteral(")?|") + line_sep + stl + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}")
+            + psep + postcode + QStringLiteral(")?");
+        const QString definitions = QStringLiteral("(?(DEFINE)")
+            + define("sep",
+                QStringLiteral("(?>") + h + QStringLiteral("*(?:,") + h + QStringLiteral("*)?(?:\\r?\\n") + h
+                    + QStringLiteral("*)?)"))
+            + define("wgap", QStringLiteral(R"((?=[ \t\u00a0\r\n]))") + gap)
+            + define("loc",
+                QStringLiteral(R"([А-ЯЁ][а-яё]{1,40}(?:-[А-ЯЁа-яё][а-яё]{0,40}){0,3})"
+                               R"((?: [А-ЯЁ][а-яё]{1,40}(?:-[А-ЯЁа-яё][а-яё]{0,40}){0,3})?)"))
+            + define("nm", QStringLiteral(R"([А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3})"))
+            + define("postcode", ND() + QStringLiteral(R"(\d{6})") + NDA()) + define("near", near_def)
+            + define("house", house_def) + define("bare", bare_def) + define("region", region_def)
+            + define("stl", settlement_def) + define("stls", settlements_def) + define("city", city_def)
+            + define("street", street_def) + define("weak", weak_def) + u')';
+        // Only «респ.», «р.п.», «рядом» and a name ahead of its type word may
+        // begin inside a word; elsewhere the first two letters of a
+        // settlement, street, house or nearness word.
         const QString first = QStringLiteral(R"([\dА-ЯЁр]|(?<![\wА-Яа-яЁё]))")
-            + QStringLiteral(
-                R"((?:г[.о]|п[.гоерл]|с[.ета]|д[.еоа]|х[.у]|а[ул]|ул|б[-у]|ш[.о]|на|м[.киу]|т[ур]|ли|кв|ог|в[ \t\u00a0н]))");
+            + QStringLiteral(R"((?:г[.о/]|п[.гоерл]|с[.етанлкп/]|д[.еоапн]|х[.у]|а[ул]|у[л \t\u00a0]|б[-ул]|ш[.о]|)"
+                             R"(н[аеп.]|м[.киу]|т[уре]|ли|к[вапо.]|о[кг]|в[ \t\u00a0нъбо]))");
         return Compiled(
             led(first,
-                QStringLiteral("(?:") + postcode + sep + QStringLiteral(")?(?:(?:Российская Федерация|Россия|РФ)") + sep
-                    + QStringLiteral(")?(?:") + region + sep + QStringLiteral("){0,6}") + place + QStringLiteral("(?:")
-                    + sep + postcode + u')' + u'?')
-                + unit_gap_definition(true),
+                QStringLiteral("(?:(?:") + lead + QStringLiteral(")?") + place + u'|' + postal_line + u')' + tail)
+                + unit_gap_definition(true) + definitions,
             false, Regex::StartLimit);
     }();
     return re;
@@ -189,11 +337,11 @@ const Compiled& address_caps_re()
         // A name's word of at most 60 letters: tried from every capital of
         // a long run in capitals, a longer one would be read to its end each time.
         const QString caps_name = QStringLiteral(R"([А-ЯЁ][А-ЯЁ\-]{1,59}+(?:[ \-][А-ЯЁ][А-ЯЁ\-]{1,59}+)?)");
-        const QString region = QStringLiteral("(?:") + caps_name + h
-            + QStringLiteral(R"(+(?:ОБЛ\.|ОБЛАСТЬ|КРАЙ|Р-Н\.?|РАЙОН)|(?:РЕСПУБЛИКА|РЕСП\.))") + gap1 + caps_name + u')';
+        const QString region = QStringLiteral("(?:") + caps_name + gap1
+            + QStringLiteral(R"((?:ОБЛ\.|ОБЛАСТЬ|КРАЙ|Р-Н\.?|РАЙОН)|(?:РЕСПУБЛИКА|РЕСП\.))") + gap1 + caps_name + u')';
         const QString settlement = no_word_before
-            + QStringLiteral(R"((?:Г\.|ГОР\.|ГОРОД|ПОС\.|ПОСЕЛОК|ПОСЁЛОК|П\.|С\.|СЕЛО|Д\.|ДЕР\.|ДЕРЕВНЯ|ПГТ\.?|РП\.|)"
-                             R"(СТ-ЦА|СТАНИЦА|Х\.|ХУТОР))")
+            + QStringLiteral(R"((?:Г\.|ГОР\.|ГОРОД|ПОС\.|ПОСЕЛОК|ПОСЁЛОК|П\.|С\.|СЕЛО|Д\.|ДЕР\.|ДЕРЕВНЯ|ПГТ\.?|РП\.?|)"
+                             R"(Р\.П\.|СТ-ЦА|СТАНИЦА|СТ\.|Х\.|ХУТОР|АУЛ)(?![\wА-Яа-яЁё]))")
             + gap + caps_name;
         const QString street_type = QStringLiteral(
             R"((?:(?:УЛ|ПР|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКР|ТУП|ПР-Д)\.|Б-Р|ПР-КТ|ПР-Т|МКР-Н|)"
@@ -232,7 +380,9 @@ const WordSet& address_words()
         // House parts, and the flat and house of an address written backwards.
         u"д. дом корп. корпус к. стр. строение кв. квартир оф. офис пом. помещение лит. литер комн. комнат "
         u"ком. павильон пав. бокс гараж машино-место м/м подъезд этаж эт. помещ. вл. владение уч. участок зд. "
-        u"здание "
+        u"здание уч-к з/у з. зем. а/я абонентский "
+        // Street types that are common nouns too.
+        u"канал кан. спуск проулок въезд заезд просек квартал кв-л сквер дорога кольцо мк-н "
         // Street types written first with a capital, at a sentence's start.
         u"Улица Проспект Переулок Бульвар Шоссе Набережная Площадь Проезд Тупик Аллея Микрорайон Тракт"));
     return words;
@@ -240,14 +390,32 @@ const WordSet& address_words()
 
 // A character no address holds before the first of address_words: what
 // comes there (a postcode, the country, regions, a settlement, a street name
-// before its type) is letters, digits, blanks, line breaks after a comma,
-// and the marks «.», «,», «-».
+// before its type) is letters, digits, blanks, line breaks, and the marks
+// «.», «,», «-», besides those of a municipal unit (inside_municipal_unit).
 bool ends_address_lead(char16_t c)
 {
     if (c < 0x80)
         return !((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u' '
             || c == u'\t' || c == u'\r' || c == u'\n' || c == u',' || c == u'.' || c == u'-' || c == u'_');
     return c == u'«' || c == u'»' || c == u'“' || c == u'”' || c == u'„' || c == u'№';
+}
+
+// Whether the mark at `i` that ends a lead stands inside a municipal unit:
+// the slash of its short kind («с/п Ганусовское», «г/п»), or the number sign
+// of its number («муниципальный округ № 7»).
+bool inside_municipal_unit(const QString& text, qsizetype i)
+{
+    const QChar c = text.at(i);
+    if (c == u'/')
+        return i >= 1 && i + 1 < text.size() && (text.at(i - 1) == u'с' || text.at(i - 1) == u'г')
+            && (i < 2 || !text.at(i - 2).isLetter()) && text.at(i + 1).isLetter();
+    if (c != QChar(0x2116))
+        return false;
+    qsizetype end = i;
+    while (end > 0 && end > i - 8 && (text.at(end - 1) == u' ' || text.at(end - 1) == QChar(0x00A0)))
+        --end;
+    const QStringView before = QStringView(text).left(end);
+    return before.endsWith(u"округ") || before.endsWith(u"округа");
 }
 
 // When a closing quote stands just before `end` and closes the name of a
@@ -272,31 +440,44 @@ qsizetype partnership_name_before(const QString& text, qsizetype end, qsizetype 
     while (word_end > from
         && (text.at(word_end - 1) == u' ' || text.at(word_end - 1) == u'\t' || text.at(word_end - 1) == QChar(0x00A0)))
         --word_end;
+    if (word_end > from && text.at(word_end - 1) == u'.') // «пос. «Солнечный»»
+        --word_end;
     qsizetype word_start = word_end;
     while (word_start > from && word_end - word_start < 40 && text.at(word_start - 1).isLetter())
         --word_start;
     const QString written = text.mid(word_start, word_end - word_start);
     const QString word = util::lower(written);
     static const QStringList short_forms
-        = QStringLiteral("снтсн снт днт днп днтсн тсн нст снп онт дпк спк гск").split(u' ');
+        = QStringLiteral("снтсн снт днт днп днтсн тсн нст снп онт дпк спк гск кп").split(u' ');
+    static const QStringList written_small = QStringLiteral("снт днт днп тсн снп кп пос посёлок поселок").split(u' ');
     const bool partnership = (written == util::upper(written) && short_forms.contains(word))
-        || word.startsWith(QStringLiteral("товариществ")) || word.startsWith(QStringLiteral("партнерств"))
-        || word.startsWith(QStringLiteral("партнёрств")) || word == QStringLiteral("недвижимости");
+        || written_small.contains(written) || word.startsWith(QStringLiteral("товариществ"))
+        || word.startsWith(QStringLiteral("партнерств")) || word.startsWith(QStringLiteral("партнёрств"))
+        || word == QStringLiteral("недвижимости");
     return partnership ? open : -1;
 }
 
 // Where an address of address_re may begin: at most kLead characters before
 // one of address_words and after the last character that ends a lead; on a
 // long text most letters are neither.
-Windows address_windows(const QString& text)
+Windows address_windows(const Folded& folded, bool ascii)
 {
+    const QString& text = folded.text;
     // Longer than any real lead: six regions, a settlement and the blanks of a page layout.
     constexpr qsizetype kLead = 500;
     Windows out;
+    // The word before and where its lead began: read back to it, the lead
+    // of the next word goes on as that one's did, so no stretch is read twice.
+    qsizetype last_word = -1;
+    qsizetype last_first = 0;
     for (const qsizetype word : address_words().starts_in(text)) {
         qsizetype first = word;
         for (const qsizetype from = std::max<qsizetype>(0, word - kLead); first > from;) {
-            if (!ends_address_lead(text.at(first - 1).unicode())) {
+            if (first == last_word) {
+                first = std::max(last_first, from);
+                break;
+            }
+            if (!ends_address_lead(text.at(first - 1).unicode()) || inside_municipal_unit(text, first - 1)) {
                 --first;
                 continue;
             }
@@ -307,8 +488,29 @@ Windows address_windows(const QString& text)
             first = opened;
         }
         out.emplace_back(first, word);
+        last_word = word;
+        last_first = first;
     }
-    return out;
+    // A letterhead's postal line may hold no such word («443001, г. Самара,
+    // Молодогвардейская, 33»): it begins at its postcode, and a letter
+    // follows the postcode after its comma and blanks.
+    Windows postcodes;
+    for (const auto& [at, length] : folded.runs_of_digits(ascii)) {
+        if (length != 6)
+            continue;
+        qsizetype next = at + length;
+        while (next < text.size() && next < at + length + 8
+            && (text.at(next) == u',' || text.at(next) == u' ' || text.at(next) == u'\t' || text.at(next) == u'\r'
+                || text.at(next) == u'\n' || text.at(next) == QChar(0x00A0)))
+            ++next;
+        if (next < text.size() && text.at(next).isLetter())
+            postcodes.emplace_back(at, at);
+    }
+    Windows all;
+    all.reserve(out.size() + postcodes.size());
+    std::merge(out.begin(), out.end(), postcodes.begin(), postcodes.end(), std::back_inserter(all),
+        [](const auto& a, const auto& b) { return a.first < b.first; });
+    return all;
 }
 
 // Only a text with a street type in capitals can hold such an address.
@@ -320,9 +522,10 @@ bool may_hold_caps_address(const QString& text)
 
 // A postal address abroad in Latin letters in the slot after the words that
 // announce an address («проживающий по адресу: Lindenweg 12, 04109
-// Leipzig»): words of Latin letters and digits, joined by blanks or commas,
-// up to the first Cyrillic word or other mark; it holds a digit and a word
-// of Latin letters (checked by the caller).
+// Leipzig», «Адрес в стране гражданства: Toshkent sh., …»): words of Latin
+// letters and digits, joined by blanks or commas, up to the first Cyrillic
+// word or other mark; it holds a digit and a word of Latin letters (checked
+// by the caller).
 const Compiled& foreign_address_re()
 {
     static const Compiled re = [] {
@@ -330,7 +533,8 @@ const Compiled& foreign_address_re()
         return Compiled(
             led(QStringLiteral("[пПаАмМ]"),
                 QStringLiteral(
-                    R"((?<![\wА-Яа-яЁё])(?:по\s+адресу|адрес\w*+(?:\s+(?:места\s+)?(?:проживания|регистрации|)"
+                    R"((?<![\wА-Яа-яЁё])(?:адрес\w{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){1,4}+[ \t\x{a0}]{0,4}+:|)"
+                    R"(по\s+адресу|адрес\w*+(?:\s+(?:места\s+)?(?:проживания|регистрации|)"
                     R"(жительства|нахождения))?|мест\w*\s+(?:жительства|нахождения|регистрации|проживания)))"
                     R"((?>[ \t\x{a0}]*:?[ \t\x{a0}]*)(?P<v>)")
                     + word + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|,[ \t\x{a0}]*+))") + word
@@ -370,7 +574,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
                 out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
     };
-    add(matches_in(text, address_re().on(ascii), address_windows(text)));
+    add(matches_in(text, address_re().on(ascii), address_windows(folded, ascii)));
     if (may_hold_caps_address(text))
         add(address_caps_re().on(ascii).find_all(text));
     add_foreign_addresses(text, folded, ascii, out);
