@@ -470,3 +470,19 @@ TEST(AnonQuality, UnseenDocumentsG)
 {
     unseen_documents("anon_docs_unseen_g.jsonl", { 0.90, 0.97, 0.87, 0.77, 34 });
 }
+
+// An eighth such set, written to be mended on: parents' application to enrol
+// a child in a school, a surveyor's act agreeing a plot's boundaries with
+// the neighbours, a loan between citizens secured by a pledge of a car, a
+// resolution on drunk driving, a notarised purchase of a share in a
+// company, a military office's summons with an application for alternative
+// service, a pension fund's decision on a survivor's pension, and a
+// complaint over a parking fine with a resident's permit. Written apart from
+// the mending by someone who saw neither the mends nor the other sets. Its
+// first measurement: 90.7 % of the 343 values fully masked, persons 0.984,
+// addresses 0.903, document numbers with a passport's issuing office and
+// date 0.773, 30 masks on no value.
+TEST(AnonQuality, UnseenDocumentsI)
+{
+    unseen_documents("anon_docs_unseen_i.jsonl", { 0.89, 0.97, 0.88, 0.75, 32 });
+}
