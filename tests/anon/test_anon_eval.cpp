@@ -471,7 +471,24 @@ TEST(AnonQuality, UnseenDocumentsG)
     unseen_documents("anon_docs_unseen_g.jsonl", { 0.90, 0.97, 0.87, 0.77, 34 });
 }
 
-// An eighth such set, written to be mended on: parents' application to enrol
+// An eighth such set, written to be mended on: an extract from the register
+// of legal entities with its founders, a surviving spouse's application and
+// certificate of her share, a claim under a comprehensive car insurance with
+// the insurer's refusal, an employment contract with a remote worker with
+// her consent to the processing of personal data, a state hospital's answer
+// to an advocate's request, a claim contesting a will with a psychiatric
+// conclusion, a witness's explanation to the police about a neighbours'
+// fight, and receipts for a car passing between three owners. Written apart
+// from the mending by someone who saw neither the mends nor the other sets.
+// Its first measurement: 90.4 % of the 344 values fully masked, persons
+// 0.901, addresses 0.935, document numbers with a passport's issuing office
+// and date 0.847, 30 masks on no value.
+TEST(AnonQuality, UnseenDocumentsH)
+{
+    unseen_documents("anon_docs_unseen_h.jsonl", { 0.89, 0.89, 0.92, 0.83, 32 });
+}
+
+// A ninth such set, also written to be mended on: parents' application to enrol
 // a child in a school, a surveyor's act agreeing a plot's boundaries with
 // the neighbours, a loan between citizens secured by a pledge of a car, a
 // resolution on drunk driving, a notarised purchase of a share in a
