@@ -164,12 +164,16 @@ void add_contact_detectors(DetectorTable& t)
     const QString hyphen_break = QStringLiteral(R"(-[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)");
     const QString sep = QStringLiteral("(?:") + hyphen_break + QStringLiteral(R"(|[\s\-])?)");
     const QString hyphen = QStringLiteral("(?:") + hyphen_break + QStringLiteral("|-)");
+    // Or inside a group of its digits: «123-4⏎5-67».
+    const QString line_break = QStringLiteral(R"([ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)");
+    const auto group = [&line_break](int n) {
+        return QStringLiteral(R"(\d(?:\d|)") + line_break + QStringLiteral(R"(\d){)") + QString::number(n - 1) + u'}';
+    };
     // The area code of three, four or five digits and the local number's
     // first group: ten digits with the two groups of two that follow.
-    const auto area = [&sep](const QString& open, const QString& close) {
-        return QStringLiteral("(?:") + open + QStringLiteral(R"(\d{3})") + close + sep + QStringLiteral(R"(\d{3}|)")
-            + open + QStringLiteral(R"(\d{4})") + close + sep + QStringLiteral(R"(\d{2}|)") + open
-            + QStringLiteral(R"(\d{5})") + close + sep + QStringLiteral(R"(\d))");
+    const auto area = [&sep, &group](const QString& open, const QString& close) {
+        return QStringLiteral("(?:") + open + group(3) + close + sep + group(3) + u'|' + open + group(4) + close + sep
+            + group(2) + u'|' + open + group(5) + close + sep + QStringLiteral(R"(\d))");
     };
     // 15: after the trunk prefix, «8 (495) 765-43-21», «8 (3822) 41-17-05»,
     // «+7 (34922) 5-12-34»; or a landline's area code in brackets with no
@@ -179,7 +183,7 @@ void add_contact_detectors(DetectorTable& t)
         QStringLiteral(R"((?:(?:(?<![\d+])(?:\+7|8)|\+7)[\s\-]?)")
             + area(QStringLiteral(R"(\(?)"), QStringLiteral(R"(\)?)"))
             + QStringLiteral(R"(|(?<![\w+()\-])(?=\([3489]))") + area(QStringLiteral(R"(\()"), QStringLiteral(R"(\))"))
-            + u')' + sep + QStringLiteral(R"(\d{2})") + sep + QStringLiteral(R"(\d{2})") + NDA(),
+            + u')' + sep + group(2) + sep + group(2) + NDA(),
         false);
     t.last().may_match = any_written({ u"8", u"+7", u"(" });
     // 24: a local number of five to seven digits after a phone word, which
@@ -202,6 +206,23 @@ void add_contact_detectors(DetectorTable& t)
     // phone word or in a list of phones: «Телефоны: 9161234567, 9031234567».
     t.add(31, PHONE, ND() + QStringLiteral(R"(\d{10})") + NDA(), false, nullptr, mobile_windows);
     t.last().may_match = digit_run(10);
+    // 39: a mobile after its trunk prefix in any grouping of its last seven
+    // digits («+7 916 12 34 567», «8 916 1234 567», «+7 (916) 1-234-567»),
+    // or without the prefix with its code in brackets or followed by a
+    // hyphen («(916) 12 34 567», «916-123-45-67»); a line may break it
+    // anywhere. Never the first part of a longer run of groups.
+    {
+        const QString gap = QStringLiteral("(?:[ \\t\\x{a0}\\-]|") + line_break + u')';
+        const QString code = QStringLiteral(R"(9(?:\d|)") + line_break + QStringLiteral(R"(\d){2})");
+        t.add(39, PHONE,
+            led(QStringLiteral("[8+(9]"),
+                QStringLiteral(R"((?:(?:(?<![\d+])8|(?<![\w+])\+[ \t\x{a0}]?7))") + gap + QStringLiteral(R"(?(?:\()")
+                    + code + QStringLiteral(R"(\)|)") + code + QStringLiteral(R"()|(?<![\w+()\-])(?:\()") + code
+                    + QStringLiteral(R"(\)|)") + code + QStringLiteral(R"(-)))") + gap + QStringLiteral(R"(?\d(?:)")
+                    + gap + QStringLiteral(R"(?\d){6}(?![ \t\x{a0}\-]?\d))")),
+            false);
+        t.last().may_match = any_written({ u"9" });
+    }
 }
 
 } // namespace verdolina::anon::detect
