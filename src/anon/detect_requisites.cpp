@@ -4,6 +4,8 @@
 #include "anon/detect_common.h"
 #include "util/text.h"
 
+#include <QSet>
+
 namespace verdolina::anon::detect {
 
 namespace {
@@ -467,6 +469,60 @@ Windows booking_windows(const Folded& f, bool)
     return word_windows(f, words);
 }
 
+// Detector 8 begins at a run of thirteen or fifteen digits (of any length
+// on a text with other digits) unless the nearest label before it names a
+// record of a register («ГРН 2207700123456», «ГРН и дата внесения записи»,
+// «номер записи»): a record's number has an OGRN's shape and check, and is
+// no one's.
+Windows ogrn_windows(const Folded& f, bool ascii_digits)
+{
+    static const WordSet record(words_of(u"грн записи запись"));
+    static const WordSet ogrn(words_of(u"огрн основной"));
+    static const std::vector<const WordSet*> sets { &ogrn, &record };
+    if (!ascii_digits)
+        return { { 0, f.text.size() } };
+    Windows out;
+    for (const auto& [at, length] : f.ascii_runs())
+        if ((length == 13 || length == 15) && nearest_label(f, at, sets) != 1)
+            out.emplace_back(at, at);
+    return out;
+}
+
+// Whether twenty digits have a budget code's shape and not an account's: a
+// revenue's group (1 or 2) fourth, no rouble's code in the places of an
+// account's currency, and a revenue's kind last («…010 01 1000 110»).
+bool budget_code_shaped(QStringView d)
+{
+    static const QSet<QStringView> kinds { u"110", u"120", u"130", u"140", u"150", u"160", u"170", u"180", u"190",
+        u"410", u"420", u"430", u"440", u"510", u"520", u"610", u"620", u"710", u"720", u"810", u"820" };
+    return (d.at(3) == u'1' || d.at(3) == u'2') && d.mid(5, 3) != u"810" && d.mid(5, 3) != u"643"
+        && kinds.contains(d.mid(17, 3));
+}
+
+// Detector 6 begins at a run of twenty digits that is no budget code of a
+// payment's table: none in a column under «КБК» or «код бюджетной
+// классификации», and where the text speaks of budget codes none of a
+// code's shape (budget_code_shaped). A code validates against a BIK of the
+// text as often as any number does.
+Windows account_windows(const Folded& f, bool ascii_digits)
+{
+    static const WordSet heading(words_of(u"кбк классификаци"));
+    if (!ascii_digits)
+        return { { 0, f.text.size() } };
+    const QString& t = f.text;
+    TableColumn column(f, heading);
+    const bool budget = t.contains(u"КБК") || f.folded.contains(u"бюджетной классификации");
+    Windows out;
+    for (const auto& [at, length] : f.ascii_runs()) {
+        if (length < 20)
+            continue;
+        if (length == 20 && (column.at(at) || (budget && budget_code_shaped(QStringView(t).mid(at, 20)))))
+            continue;
+        out.emplace_back(at, at);
+    }
+    return out;
+}
+
 // Whether a BIK or a correspondent account at `at` stands in a bank's own
 // requisites: no client's account (twenty digits, not a correspondent's
 // «301…») in its paragraph within 300 characters before it or 200 after.
@@ -547,11 +603,19 @@ bool treasury_account(const QString& value)
 // Whether a label names the twenty digits at `start` as a budget code or an
 // accrual's identifier, not an account: «КБК 18811601123010001140», «УИН
 // 18810477230000123456», «код бюджетной классификации (КБК)»,
-// «идентификатор начисления». Read by hand, as acc_context_re is searched.
+// «идентификатор начисления», «КБК | 18811601123010001140» of a table's
+// row. A table's row opened by the number takes no label from the line
+// above, which is the heading of another column (account_windows reads the
+// columns). Read by hand, as acc_context_re is searched.
 bool budget_label_before(const QString& text, qsizetype start)
 {
-    const auto word_before = [&text](qsizetype& at) {
-        while (at > 0 && (text.at(at - 1).isSpace() || QStringView(u":№()").contains(text.at(at - 1))))
+    qsizetype line_end = text.indexOf(u'\n', start);
+    if (line_end < 0)
+        line_end = text.size();
+    const bool row = line_end - start <= 2000 && row_line(text, start, line_end);
+    const auto word_before = [&text, row](qsizetype& at) {
+        while (at > 0 && (text.at(at - 1).isSpace() || QStringView(u":№()|").contains(text.at(at - 1)))
+            && !(row && text.at(at - 1) == u'\n'))
             --at;
         const qsizetype end = at;
         while (at > 0 && end - at < 16 && text.at(at - 1).isLetter())
@@ -722,14 +786,14 @@ void add_requisite_detectors(DetectorTable& t)
     t.add(5, CARD, ND() + QStringLiteral(R"((?:\d{4}[\s\-]?){3}\d{4}(?:\d{1,3})?)") + NDA(), false, luhn_check,
         digit_runs<4>);
     // 6: accepted by account_ok in find_regex_spans
-    t.add(6, ACCOUNT, ND() + QStringLiteral(R"(\d{20})") + NDA(), false, nullptr, digit_runs<20>);
+    t.add(6, ACCOUNT, ND() + QStringLiteral(R"(\d{20})") + NDA(), false, nullptr, account_windows);
     t.last().may_match = digit_run(20);
     // 7
     t.add(7, OGRN, QStringLiteral("ОГРН(?:ИП)?") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{13}|\d{15}))") + NDA(),
         false);
     t.last().may_match = any_written({ u"ОГРН" });
     // 8
-    t.add(8, OGRN, ND() + QStringLiteral(R"((?:\d{13}|\d{15}))") + NDA(), false, ogrn_check, digit_runs<13>);
+    t.add(8, OGRN, ND() + QStringLiteral(R"((?:\d{13}|\d{15}))") + NDA(), false, ogrn_check, ogrn_windows);
     t.last().may_match = digit_run(13);
     // 9
     t.add(9, INN,

@@ -198,3 +198,37 @@ TEST(RequisiteClasses, PhonesInAnyGroupingAndBrokenByALine)
         { "в 2019-2020 годах 916 раз", {}, { "916 раз" } },
     });
 }
+
+// A register's record number has an OGRN's shape and check: after its own
+// label it stays, while the OGRN beside it is masked.
+TEST(RequisiteClasses, RecordNumbersAreNoOgrn)
+{
+    expect_rows({
+        { "ОГРН 1027700132195, ГРН 2207700123453 от 12.03.2022", { "1027700132195" }, { "2207700123453" } },
+        { "ГРН и дата внесения в ЕГРЮЛ записи | 2227700012340 | 01.02.2022", {}, { "2227700012340" } },
+        { "за государственным регистрационным номером записи 2207700123453", {}, { "2207700123453" } },
+        { "ГРНИП 304500116000157 от 01.02.2004", {}, { "304500116000157" } },
+        // An OGRN without a label, and after its long label, stays masked.
+        { "зарегистрирован за номером 304500116000157", { "304500116000157" }, {} },
+        { "основной государственный регистрационный номер 1027700132195", { "1027700132195" }, {} },
+    });
+}
+
+// A budget code in a payment's table, in its column or after its label in
+// a row, and one of a code's shape where the text speaks of budget codes,
+// is no account; the accounts beside it stay masked.
+TEST(RequisiteClasses, BudgetCodesAreNoAccounts)
+{
+    expect_rows({
+        { "Счёт | КБК | Сумма\n40817810099910004312 | 18210102010011000110 | 1 500,00", { "40817810099910004312" },
+            { "18210102010011000110 | 1 500,00" } },
+        { "Счёт получателя\tКБК\n40817810099910004312\t18210102010011000110", { "40817810099910004312" },
+            { "18210102010011000110" } },
+        { "р/с 40702810438000060473\nКБК | 18811601123010001140", { "40702810438000060473" },
+            { "18811601123010001140" } },
+        { "КБК и счёт: 18210102010011000110, 40817810099910004312.", { "40817810099910004312" },
+            { "18210102010011000110" } },
+        // Without a word of budget codes, a number after an account's word is an account.
+        { "счёт: 18210102010011000110", { "18210102010011000110" }, {} },
+    });
+}
