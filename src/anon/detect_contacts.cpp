@@ -49,9 +49,22 @@ bool is_allowed_site(const QString& value)
     return false;
 }
 
+// A bank's site: a label of its host, or a part of one after a hyphen, ends
+// in «bank» («vokbank.ru», «alfa-bank.ru»), as no lawyer's «bankrot-help.ru»
+// does. A bank stays in clear wherever it is named, and so does its site.
+bool is_bank_site(const QString& value)
+{
+    const QString host = host_of(value);
+    for (const QString& label : host.split(u'.'))
+        for (const QString& part : label.split(u'-'))
+            if (part.endsWith(QStringLiteral("bank")))
+                return true;
+    return false;
+}
+
 bool site_check(const QString& value, const QString&)
 {
-    return !is_allowed_site(value);
+    return !is_allowed_site(value) && !is_bank_site(value);
 }
 
 // E.164 allows 15 digits with the country code; fewer than 10 are rare

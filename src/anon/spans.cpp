@@ -205,7 +205,12 @@ const util::Regex& public_body_re()
             // Ministries, services and the registers and units of the police, by their short names.
             R"(\bмин(?:труд|здрав|обр|эконом|пром|природ|транс|строй|сельхоз|просвещ|культ|цифр|спорт|)"
             R"(энерго|вост|имуществ|соцразв|оборон)|\b(?:мчс|фсб|фсин|уфсин|фмс|уфмс|оуфмс|офмс|гувм|увм|оувм|овм|загс|пфр|)"
-            R"(фомс|кусп|экц|эксперт\w*-криминалист\w*|оуур|оур|пдн|оэбипк)\b)"),
+            R"(фомс|кусп|экц|эксперт\w*-криминалист\w*|оуур|оур|пдн|оэбипк)\b|)"
+            // State committees' and services' short names: «Госкомстата России»,
+            // «Ростехнадзор», «Госжилинспекции», «Росгвардии», «Госуслуг».
+            R"((?<![\wА-Яа-яЁё])(?:госком|соцфонд|(?:гос|рос)[а-яё]{0,12}?(?:надзор|инспекци|стат(?![а-яё]{3})|реестр|)"
+            R"(труд(?![а-яё]{3})|патент|гвард|имуществ|архив|авиаци|стандарт|рыболовств|аккредитаци|казначейств|)"
+            R"(морречфлот|лесхоз|недр|водресурс|услуг|дум)))"),
         true);
     return re;
 }
@@ -252,15 +257,23 @@ const util::Regex& institution_re()
     return re;
 }
 
-// What stands before a bank acting as one, at the end of the text before
-// it (its legal form and opening quote removed).
-const util::Regex& bank_slot_re()
+// A word that names a bank, alone or ending a word, in any case: «банк»,
+// «Сбербанка», «Альфа-Банк», «Raiffeisenbank»; never «банкротства».
+const util::Regex& bank_word_re()
+{
+    static const util::Regex re
+        = compile_pattern(QStringLiteral(R"((?:банк(?:а|у|ом|е|и|ов|ам|ами|ах)?|bank)(?![\wА-Яа-яЁё]))"), true);
+    return re;
+}
+
+// The names of payment systems, which a card bears: no parties.
+bool names_payment_system(const QString& name)
 {
     static const util::Regex re = compile_pattern(
-        QStringLiteral(R"((?:(?<![\wА-Яа-яЁё])(?:в|во|через)|банк\w*+\s+(?:получателя|плательщика|отправителя)\s*:?|)"
-                       R"(выпущенн\w*+|эмитированн\w*+|открыт\w*+\s+в|обслуживани\w*+\s+в)\s*$)"),
+        QStringLiteral(R"(^(?:visa|master\s?card|maestro|мир|union\s?pay|jcb|american\s+express|amex|diners\s+club|)"
+                       R"(нспк|мастеркард|виза)(?:\s+(?:inc|international|incorporated|worldwide)\.?)*$)"),
         true);
-    return re;
+    return re.contains(name);
 }
 
 // A party's label just before the organisation, or «между» and a claim
@@ -285,6 +298,33 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
     while (from > 0 && start - from < 120 && !QStringLiteral(".;\n").contains(text.at(from - 1)))
         --from;
     const QString before = matchable(text.mid(from, start - from));
+    // A name inside the quotes of its legal form reads from before the form,
+    // and the words of an institution's form («ГБУЗ НСО «ГНОКБ»») with it.
+    QString lead = before;
+    while (!lead.isEmpty() && (lead.back().isSpace() || QStringLiteral("«\"“„").contains(lead.back())))
+        lead.chop(1);
+    qsizetype form = lead.size();
+    for (int words = 0; words < 2; ++words) {
+        qsizetype k = form;
+        while (k > 0 && lead.at(k - 1).isUpper())
+            --k;
+        if (k == form || form - k > 5 || (k > 0 && lead.at(k - 1).isLetter()))
+            break;
+        form = k;
+        while (form > 0 && lead.at(form - 1) == u' ')
+            --form;
+    }
+    const QString forms = util::strip(lead.mid(form));
+    lead.truncate(form);
+    // A bank or a payment system is in clear wherever it is named, a party
+    // too: no bank's name is anyone's personal data, nor the name after the
+    // word «банк» («в банке «Открытие»»).
+    static const util::Regex bank_before
+        = compile_pattern(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:банк(?:а|у|ом|е|и)?|bank)\s*$)"), true);
+    const auto quoted = QUOTED_NAME_RE().search(value);
+    if (bank_word_re().contains(value) || names_payment_system(util::strip(quoted ? quoted->group(1) : value))
+        || (forms.isEmpty() && bank_before.contains(lead)))
+        return true;
     if (party_before_re().contains(before))
         return false;
     const QString after = text.mid(end, 40).trimmed();
@@ -292,26 +332,7 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
             ? util::lower(after.mid(1).trimmed()).startsWith(QStringLiteral("именуем"))
             : util::lower(after).startsWith(QStringLiteral("именуем")))
         return false;
-    if (institution_re().contains(value))
-        return true;
-    if (!util::lower(value).contains(QStringLiteral("банк")))
-        return false;
-    // A name inside the quotes of its legal form reads from before the form.
-    QString lead = before;
-    while (!lead.isEmpty() && (lead.back().isSpace() || QStringLiteral("«\"“„").contains(lead.back())))
-        lead.chop(1);
-    qsizetype form = lead.size();
-    while (form > 0 && lead.at(form - 1).isUpper())
-        --form;
-    if (form < lead.size() && lead.size() - form <= 4 && (form == 0 || !lead.at(form - 1).isLetter()))
-        lead.truncate(form);
-    if (bank_slot_re().contains(lead))
-        return true;
-    // A bank with its own БИК or correspondent account after it on its line
-    // is named in payment requisites.
-    const qsizetype line_end = text.indexOf(u'\n', end);
-    const QString rest = text.mid(end, std::min<qsizetype>(line_end < 0 ? text.size() - end : line_end - end, 60));
-    return rest.contains(QStringLiteral("БИК")) || util::lower(rest).contains(QStringLiteral("к/с"));
+    return institution_re().contains(value) || (!forms.isEmpty() && institution_re().contains(forms + u' ' + value));
 }
 
 } // namespace verdolina::anon

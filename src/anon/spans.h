@@ -14,12 +14,12 @@
 // - is_public_body(text): the text names a court, state body, code or law,
 //   or is a short upper-case abbreviation without quotes ("ГК РФ", "ФНС").
 // - acts_as_public_body(text, start, end): the organisation written at
-//   [start, end) of `text` is a state or municipal institution of health
-//   care, education or social care, or a bank in the slot of a bank (an
-//   account «в» it, «банк получателя», a card «выпущенная» by it, a
-//   transfer «через» it, its БИК after it), and nothing marks it as a
-//   party (a role word before it, «между» in its clause, «именуемое» after
-//   it).
+//   [start, end) of `text` is a bank (its name holds the word, or follows
+//   the word «банк») or a payment system (Visa, Mastercard, МИР), wherever
+//   it is named; or it is a state or municipal institution of health care,
+//   education or social care (by its form, also written before its quoted
+//   name: «ГБУЗ НСО «ГНОКБ»») and nothing marks it as a party (a role word
+//   before it, «между» in its clause, «именуемое» after it).
 // Pure and safe to call from any thread.
 #include "anon/detectors.h"
 

@@ -385,10 +385,9 @@ TEST(DocumentClasses, AddressUnitsOfMunicipalDivisions)
     });
 }
 
-// A bank acting as a bank (holding an account, issuing a card, carrying a
-// transfer) and a state institution of health care, education or social
-// care are no parties and stay in clear, as courts do; a bank or company
-// that is a party stays masked.
+// A bank, wherever it is named, and a state institution of health care,
+// education or social care that is no party stay in clear, as courts do; a
+// company, and an institution that is a party, stay masked.
 TEST(DocumentClasses, BanksAndInstitutionsActingAsSuch)
 {
     expect_rows({
@@ -404,14 +403,13 @@ TEST(DocumentClasses, BanksAndInstitutionsActingAsSuch)
             { "МАДОУ «Детский сад № 7»", "МБОУ «СОШ № 12»" } },
         { "справка выдана ГАУЗ «Брянская ЦРБ»", {}, { "ГАУЗ «Брянская ЦРБ»" } },
         { "Плательщик\nСИБИРСКИЙ БАНК ПАО «СБЕРБАНК» Г. НОВОСИБИРСК   БИК 045004641", {}, { "ПАО «СБЕРБАНК»" } },
-        // Parties stay masked, whatever kind of body they are.
-        { "Истец: ПАО «Сбербанк», ответчик: Иванов И.И.", { "ПАО «Сбербанк»" }, {} },
-        { "Ответчик: АО «Альфа-Банк»", { "АО «Альфа-Банк»" }, {} },
-        { "между ООО «Ромашка» и АО «Тинькофф Банк» заключён договор", { "ООО «Ромашка»", "АО «Тинькофф Банк»" }, {} },
-        { "ПАО «Совкомбанк», именуемое в дальнейшем «Кредитор»", { "ПАО «Совкомбанк»" }, {} },
-        // A party's bank stays masked where it acts as a bank too.
-        { "Истец: ПАО «Сбербанк», адрес в иске. Сумма зачислена на счёт, открытый в ПАО «Сбербанк».",
-            { "ПАО «Сбербанк»", "Сбербанк»." }, {} },
+        // A bank stays in clear as a party too; an institution that is a party stays masked.
+        { "Истец: ПАО «Сбербанк», ответчик: Иванов И.И.", { "Иванов И.И." }, { "ПАО «Сбербанк»" } },
+        { "Ответчик: АО «Альфа-Банк»", {}, { "АО «Альфа-Банк»" } },
+        { "между ООО «Ромашка» и АО «Тинькофф Банк» заключён договор", { "ООО «Ромашка»" }, { "АО «Тинькофф Банк»" } },
+        { "ПАО «Совкомбанк», именуемое в дальнейшем «Кредитор»", {}, { "ПАО «Совкомбанк»" } },
+        { "Ответчик: ГБУЗ «Городская клиническая больница № 15 ДЗМ»",
+            { "ГБУЗ «Городская клиническая больница № 15 ДЗМ»" }, {} },
         // Not a bank nor an institution: a company after «в» stays masked.
         { "работал в ООО «Вектор» с 2019 года", { "ООО «Вектор»" }, {} },
     });

@@ -20,16 +20,20 @@ struct Row {
     std::vector<const char*> clear; // no character masked
 };
 
-// A value found twice in its row names its first place; the words of
-// `clear` are sought after the last hidden value when they occur there.
-void expect_rows(const std::vector<Row>& rows)
+// The hidden values are sought in their order, each after the one before;
+// the words of `clear` after the last hidden value when they occur there.
+// Restoring gives the text back, unless a short name comes back as its
+// firm's full name.
+void expect_rows(const std::vector<Row>& rows, bool check_restore = true)
 {
     for (const Row& row : rows) {
         const QString text = QString::fromUtf8(row.text);
         AnonStore store(1);
         Anonymizer anon(store);
         const AnonResult r = anon.analyze(text, { .save = false });
-        EXPECT_EQ(anon.restore(r.text), text) << r.text.toStdString();
+        if (check_restore) {
+            EXPECT_EQ(anon.restore(r.text), text) << r.text.toStdString();
+        }
         const auto covered = [&r](qsizetype i) {
             return std::any_of(r.replacements.begin(), r.replacements.end(),
                 [i](const Replacement& rep) { return rep.start <= i && i < rep.end; });
@@ -38,7 +42,7 @@ void expect_rows(const std::vector<Row>& rows)
         qsizetype after = 0;
         for (const char* v : row.hidden) {
             const QString value = QString::fromUtf8(v);
-            const qsizetype at = text.indexOf(value);
+            const qsizetype at = text.indexOf(value, after);
             ASSERT_GE(at, 0) << v;
             after = std::max(after, at + value.size());
             for (qsizetype i = at; i < at + value.size(); ++i)
@@ -231,4 +235,43 @@ TEST(RequisiteClasses, BudgetCodesAreNoAccounts)
         // Without a word of budget codes, a number after an account's word is an account.
         { "счёт: 18210102010011000110", { "18210102010011000110" }, {} },
     });
+}
+
+// A bank and a payment system stay in clear wherever they are named, a
+// party too, and so does a bank's site; a firm beside them stays masked.
+TEST(RequisiteClasses, BanksAndPaymentSystemsInClear)
+{
+    expect_rows({
+        { "Кредитор: АО «ВОК Банк», сайт www.vokbank.ru; Заёмщик: ООО «Вектор»", { "ООО «Вектор»" },
+            { "АО «ВОК Банк», сайт www.vokbank.ru" } },
+        { "Истец: ПАО «Совкомбанк» к ответчику Иванову И.И.", { "Иванову И.И." }, { "ПАО «Совкомбанк»" } },
+        { "Акционерное общество «Волго-Окский коммерческий банк», БИК 042202847", {},
+            { "Акционерное общество «Волго-Окский коммерческий банк»" } },
+        { "карта, выпущенная банком «Открытие», оплата через alfa-bank.ru", {}, { "«Открытие»", "alfa-bank.ru" } },
+        { "картой компании «Mastercard», картой платёжной системы «Мир», картой «Visa»", {},
+            { "«Mastercard»", "«Мир»", "«Visa»" } },
+        // Neighbours: a firm whose name only looks so, a lawyer's site.
+        { "Исполнитель: ООО «Банкротное бюро», сайт bankrot-help.ru", { "ООО «Банкротное бюро»", "bankrot-help.ru" },
+            {} },
+    });
+}
+
+// State bodies by their short names, an institution's form before its
+// quoted name, an executor's line and a firm's short name inside another
+// hyphenated word stay in clear; the firm's short name alone is masked.
+TEST(RequisiteClasses, OrganisationsThatAreNoFirms)
+{
+    expect_rows({
+        { "Утверждена постановлением Госкомстата России от 05.01.2004 № 1", {}, { "Госкомстата России" } },
+        { "жалоба в Ростехнадзор и Госжилинспекцию, запрос в Росгвардию", {},
+            { "Ростехнадзор", "Госжилинспекцию", "Росгвардию" } },
+        { "Лечащий врач ГБУЗ НСО «ГНОКБ» Вайсман Григорий Ефимович указал", { "Вайсман Григорий Ефимович" },
+            { "ГБУЗ НСО «ГНОКБ»", "указал" } },
+        { "Исп. Петрова А.А.\nтел. 8 (495) 123-45-67", { "Петрова А.А.", "8 (495) 123-45-67" }, { "Исп." } },
+        // Firms with a state's prefix in their names stay masked.
+        { "Истец: ПАО «Ростелеком», ответчик: ПАО «Росгосстрах»", { "ПАО «Ростелеком»", "ПАО «Росгосстрах»" }, {} },
+    });
+    expect_rows({ { "Истец ООО «Волгострой-Сервис». Ответ Волгострой дал. Склад в Волгострой-Сити открыт.",
+                    { "ООО «Волгострой-Сервис»", "Волгострой" }, { "Волгострой-Сити" } } },
+        false);
 }
