@@ -223,16 +223,22 @@ void add_contact_detectors(DetectorTable& t)
     // digits («+7 916 12 34 567», «8 916 1234 567», «+7 (916) 1-234-567»),
     // or without the prefix with its code in brackets or followed by a
     // hyphen («(916) 12 34 567», «916-123-45-67»); a line may break it
-    // anywhere. Never the first part of a longer run of groups.
+    // anywhere. Never the first part of a longer run of groups. The groupings
+    // detector 15 takes after a prefix or a bracket (3-2-2, 3-4, seven
+    // together) are left to it, not found twice.
     {
         const QString gap = QStringLiteral("(?:[ \\t\\x{a0}\\-]|") + line_break + u')';
         const QString code = QStringLiteral(R"(9(?:\d|)") + line_break + QStringLiteral(R"(\d){2})");
+        const QString local
+            = gap + QStringLiteral(R"(?\d(?:)") + gap + QStringLiteral(R"(?\d){6}(?![ \t\x{a0}\-]?\d))");
+        const QString not_standard
+            = QStringLiteral(R"((?!)") + gap + QStringLiteral(R"(?\d{3}[\s\-]?\d{2}[\s\-]?\d{2}(?![ \t\x{a0}\-]?\d)))");
         t.add(39, PHONE,
             led(QStringLiteral("[8+(9]"),
                 QStringLiteral(R"((?:(?:(?<![\d+])8|(?<![\w+])\+[ \t\x{a0}]?7))") + gap + QStringLiteral(R"(?(?:\()")
-                    + code + QStringLiteral(R"(\)|)") + code + QStringLiteral(R"()|(?<![\w+()\-])(?:\()") + code
-                    + QStringLiteral(R"(\)|)") + code + QStringLiteral(R"(-)))") + gap + QStringLiteral(R"(?\d(?:)")
-                    + gap + QStringLiteral(R"(?\d){6}(?![ \t\x{a0}\-]?\d))")),
+                    + code + QStringLiteral(R"(\)|)") + code + QStringLiteral(R"()|(?<![\w+()\-])\()") + code
+                    + QStringLiteral(R"(\)))") + not_standard + local + QStringLiteral(R"(|(?<![\w+()\-]))") + code
+                    + u'-' + local),
             false);
         t.last().may_match = any_written({ u"9" });
     }

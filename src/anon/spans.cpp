@@ -1,5 +1,8 @@
 #include "anon/spans.h"
 
+#include "anon/detect_common.h"
+#include "anon/morph.h"
+#include "anon/morph_lru.h"
 #include "anon/regex_dialect.h"
 #include "util/text.h"
 
@@ -333,6 +336,415 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
             : util::lower(after).startsWith(QStringLiteral("именуем")))
         return false;
     return institution_re().contains(value) || (!forms.isEmpty() && institution_re().contains(forms + u' ' + value));
+}
+
+// --- the contacts of public bodies -----------------------------------------
+
+namespace {
+
+using detect::WordSet;
+
+bool letter_at(const QString& t, qsizetype i)
+{
+    return i >= 0 && i < t.size() && t.at(i).isLetter();
+}
+
+bool blank_at(const QString& t, qsizetype i)
+{
+    return i >= 0 && i < t.size()
+        && (t.at(i) == u' ' || t.at(i) == u'\t' || t.at(i) == QChar(0xa0) || t.at(i) == u'\r');
+}
+
+std::vector<QString> written_forms(const std::vector<QString>& stems)
+{
+    std::vector<QString> out;
+    for (const QString& w : stems) {
+        out.push_back(w);
+        out.push_back(w.left(1).toUpper() + w.mid(1));
+        out.push_back(w.toUpper());
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+// The words that name a court or another public body (a bank too, which
+// stays in clear wherever it is named), whole words in any case; the stems
+// they are sought by first, in one reading of the text.
+const util::Regex& body_word_re()
+{
+    static const util::Regex re = compile_pattern(
+        QStringLiteral(
+            R"(^(?:суд(?:а|у|ом|е|ы|ов|ам|ами|ах)?|суд[ьеи]\w*|прокур\w*|министерств\w*|минюст\w*|)"
+            R"(мин(?:труд|здрав|обр|эконом|фин|природ|транс|строй|сельхоз|просвещ|культ|цифр|спорт|энерго|вост|)"
+            R"(имуществ|соцразв|оборон)\w*|департамент\w*|управлени\w*|отдел(?:а|у|ом|е|ы|ов|ени\w*)?|служб\w*|)"
+            R"(инспекци\w*|комитет\w*|комисси\w*|администраци\w*|мфц|многофункциональн\w*|пристав\w*|у?фссп|осп|)"
+            R"(росп|мосп|[оу]?мвд|гу|гувд|овд|полици\w*|гибдд|гиббд|госавтоинспекци\w*|дпс|мрэо|у?фмс|о?[гу]?[гу]?вм|)"
+            R"([иу]?фнс|налогов\w*|пфр|сфр|фсс|фонд\w*|загс|военкомат\w*|комиссариат\w*|палат\w*|)"
+            R"(казначейств\w*|уфк|канцеляри\w*|дежурн\w*|при[её]мн\w*|школ\w*|гимнази\w*|лице(?:й|я|ю|е|ем)|)"
+            R"(больниц\w*|поликлиник\w*|учреждени\w*|уполномоченн\w*|следствен\w*|\w*банк(?:а|у|ом|е|и)?|\w*bank|)"
+            R"(госком\w*|(?:гос|рос)\w{0,12}?(?:надзор|инспекци|стат|реестр|труд|патент|гвард|имуществ|архив|)"
+            R"(авиаци|стандарт)\w*|ф?г[бак]уз?|м[бак]уз?|ф?[мг][бак]?д?оу|ф?гбоу)$)"),
+        true);
+    return re;
+}
+
+// The stems in small letters, with a capital and in capitals: the text is
+// read as written, not folded first.
+const WordSet& body_stems()
+{
+    static const WordSet stems(written_forms(detect::words_of(
+        u"суд прокур министерств минюст мин департамент управлени отдел служб инспекци комитет комисси "
+        u"администраци мфц многофункциональн пристав фссп осп росп мосп мвд гу гувд овд полици гибдд гиббд "
+        u"госавтоинспекци дпс мрэо фмс вм фнс налогов пфр сфр фсс фонд загс военкомат комиссариат палат "
+        u"казначейств уфк канцеляри дежурн приёмн приемн школ гимнази лице больниц поликлиник учреждени "
+        u"уполномоченн следствен банк bank гос рос гбу гку гау мбу мку мау фгбу гбоу мбоу мадоу мбдоу маоу "
+        u"гбуз")));
+    return stems;
+}
+
+// The words of a label or a link between a body's name and its contacts,
+// and between its contacts: «тел.:», «e-mail:», «адрес:», «по адресу»,
+// «расположенный по адресу», «факс», «или».
+const QSet<QString>& contact_label_words()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> out;
+        for (const QString& w :
+            detect::words_of(u"тел телефон телефона телефону телефоном телефоны номер номеру тлф факс факса моб "
+                             u"мобильный e-mail email mail эл почта почты "
+                             u"электронная электронной адрес адреса адресу юридический юридического почтовый почтового "
+                             u"фактический фактического местонахождения местонахождение нахождения место сайт сайта "
+                             u"официальный официального web интернет по находящийся находящегося находящемуся "
+                             u"расположенный расположенного расположенному расположен расположена находится доб "
+                             u"контакты контактный контактного для корреспонденции переписки и или"))
+            out.insert(w);
+        return out;
+    }();
+    return words;
+}
+
+// What marks the owner of a contact as a party: its role, or the words of a
+// person's residence.
+const util::Regex& party_word_re()
+{
+    static const util::Regex re = compile_pattern(
+        QStringLiteral(
+            R"((?<![\wА-Яа-яЁё])(?:истц\w*|истец|истиц\w*|ответчик\w*|ответчиц\w*|заявител\w*|)"
+            R"(должник\w*|взыскател\w*|трет(?:ье|ьего|ьему|ьи|ьих)\s+лиц\w*|потерпевш\w*|обвиняем\w*|)"
+            R"(подозреваем\w*|осужд[её]нн\w*|доверител\w*|арендатор\w*|арендодател\w*|наниматель\w*|)"
+            R"(наймодател\w*|за[её]мщик\w*|займодав\w*|кредитор\w*|поручител\w*|продав\w*|покупател\w*|)"
+            R"(даритель\w*|одаряем\w*|собственник\w*|граждан\w*|свидетел\w*|прожива\w*|зарегистрир\w*|жительств\w*|)"
+            R"(пребывани\w*|принадлежа\w*))"),
+        true);
+    return re;
+}
+
+// The words that end a body's name: what follows the name's last body word
+// up to its contact holds none of them («суд г. Перми», «отдел по контролю
+// за деятельностью по возврату просроченной задолженности», never «суд
+// постановил выселить из квартиры», «суда по делу о квартире»).
+const QSet<QString>& tail_stop_words()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> out;
+        for (const QString& w : detect::words_of(u"о об что чтобы где куда который которая которое которого "
+                                                 u"которой дело дела делу делом квартира квартиры квартиру "
+                                                 u"квартире дом дома дому домом доме "
+                                                 u"объект объекта имущество имущества иск иска иском заявление "
+                                                 u"заявления жалоба жалобы жалобу претензия претензии договор "
+                                                 u"договора договору автомобиль автомобиля"))
+            out.insert(w);
+        return out;
+    }();
+    return words;
+}
+
+// A word whose likeliest reading is a verb, an infinitive or a gerund.
+bool verb_word(const QString& lower)
+{
+    static LruMemo<QString, bool> memo(4096);
+    return memo.get(lower, [](const QString& w) {
+        static const int verb = Grammemes::id_of("VERB"), infn = Grammemes::id_of("INFN"),
+                         grnd = Grammemes::id_of("GRND");
+        const std::vector<Parse> rs = morph().parse(w);
+        return !rs.empty() && (rs[0].tag.has(verb) || rs[0].tag.has(infn) || rs[0].tag.has(grnd));
+    });
+}
+
+class BodyContacts {
+public:
+    BodyContacts(const QString& text, const std::vector<Span>& spans)
+        : t_(text)
+    {
+        for (std::size_t k = 0; k < spans.size(); ++k) {
+            const Span& s = spans[k];
+            if (s.start < 0 || s.end <= s.start || s.end > t_.size())
+                continue;
+            if (is_contact(s.category))
+                contacts_.emplace_back(s.end, s.start);
+            else if (s.category == PERSON || s.category == ORG)
+                owners_.emplace_back(s.start, s.end);
+        }
+        std::sort(contacts_.begin(), contacts_.end());
+        std::sort(owners_.begin(), owners_.end());
+        read_body_words();
+    }
+
+    static bool is_contact(const QString& c) { return c == ADDRESS || c == PHONE || c == EMAIL || c == SITE; }
+
+    // Whether the contact at `start` belongs to a public body named just
+    // before it, or before the contacts it follows.
+    bool of_body(qsizetype start) const
+    {
+        // Only where a body's word stands within reach: no reading back at
+        // every phone of a long list.
+        const auto near = std::lower_bound(words_.begin(), words_.end(), start - kGate);
+        if (near == words_.end() || *near >= start)
+            return false;
+        qsizetype pos = start;
+        for (int hop = 0; hop < kMostHops; ++hop) {
+            pos = skip_labels(pos);
+            if (pos < 0)
+                return false;
+            // Another contact of the same owner just before: its owner is this one's.
+            const auto it = std::lower_bound(contacts_.begin(), contacts_.end(), std::make_pair(pos, qsizetype { -1 }));
+            if (it == contacts_.end() || it->first != pos || it->second >= pos)
+                break;
+            qsizetype from = it->second;
+            for (auto j = it; j != contacts_.end() && j->first == pos; ++j)
+                from = std::min(from, j->second);
+            if (start - from > kReach)
+                return false;
+            pos = from;
+        }
+        return named_body(pos);
+    }
+
+private:
+    static constexpr qsizetype kGate = 400; // a body's word at most so far before a contact
+    static constexpr qsizetype kReach = 800; // the contacts of one owner together at most
+    static constexpr qsizetype kPhrase = 400; // a body's name with the words before it
+    static constexpr int kMostHops = 8;
+    static constexpr int kMostLines = 6;
+    static constexpr int kMostTailWords = 14;
+
+    void read_body_words()
+    {
+        qsizetype last = -1;
+        for (const qsizetype at : body_stems().starts_in(t_)) {
+            qsizetype s = at;
+            while (s > 0 && at - s < 24 && letter_at(t_, s - 1))
+                --s;
+            if (s <= last)
+                continue;
+            qsizetype e = at;
+            while (e < t_.size() && e - s < 40 && letter_at(t_, e))
+                ++e;
+            const QString word = t_.mid(s, e - s);
+            if (body_word_re().contains(word) || court_unit(word, e)) {
+                words_.push_back(s);
+                last = s;
+            }
+        }
+    }
+
+    // «судебный участок», «судебных приставов», «судебный департамент»: the
+    // adjective names a body only with its noun, never in «судебное
+    // заседание».
+    bool court_unit(const QString& word, qsizetype end) const
+    {
+        static const util::Regex unit = compile_pattern(
+            QStringLiteral(R"(^[ \t\x{a0}\r\n]{1,8}+(?:участ|пристав|департамент|коллеги|состав))"), true);
+        return word.size() > 6 && util::lower(word).startsWith(QStringLiteral("судебн"))
+            && unit.contains(QStringView(t_).mid(end, 40).toString());
+    }
+
+    // The place before the labels, links and signs that end at `pos` (-1 at
+    // a blank line, which parts a body's heading from what follows).
+    qsizetype skip_labels(qsizetype pos) const
+    {
+        const qsizetype floor = std::max<qsizetype>(0, pos - 80);
+        while (pos > floor) {
+            const QChar c = t_.at(pos - 1);
+            if (c == u'\n') {
+                qsizetype k = pos - 1;
+                while (blank_at(t_, k - 1))
+                    --k;
+                if (k > 0 && t_.at(k - 1) == u'\n')
+                    return -1;
+                pos = k;
+                continue;
+            }
+            if (blank_at(t_, pos - 1) || QStringView(u",;:()—–-/+№").contains(c)) {
+                --pos;
+                continue;
+            }
+            if (c == u'.' && letter_at(t_, pos - 2)) {
+                // The dot of a label's abbreviation («тел.», «доб.»).
+                qsizetype s = pos - 1;
+                while (letter_at(t_, s - 1))
+                    --s;
+                if (contact_label_words().contains(util::lower(t_.mid(s, pos - 1 - s)))) {
+                    pos = s;
+                    continue;
+                }
+                break;
+            }
+            if (!letter_at(t_, pos - 1))
+                break;
+            qsizetype s = pos;
+            while (s > 0 && pos - s < 24 && (letter_at(t_, s - 1) || t_.at(s - 1) == u'-'))
+                --s;
+            if (!contact_label_words().contains(util::lower(t_.mid(s, pos - s))))
+                break;
+            pos = s;
+        }
+        return pos;
+    }
+
+    // Whether the phrase ending at `end` names a public body: a body's word
+    // in it, nothing of a party, and after its last body word only the rest
+    // of a body's name.
+    bool named_body(qsizetype end) const
+    {
+        qsizetype from = end;
+        int lines = 0;
+        while (from > 0 && end - from < kPhrase) {
+            const QChar c = t_.at(from - 1);
+            if (c == u'\n') {
+                qsizetype k = from - 1;
+                while (blank_at(t_, k - 1))
+                    --k;
+                if ((k > 0 && t_.at(k - 1) == u'\n') || ++lines > kMostLines)
+                    break;
+            } else if (QStringView(u";:()|\t,!?").contains(c)) {
+                break;
+            } else if (c == u'.' && sentence_end(from - 1)) {
+                break;
+            }
+            --from;
+        }
+        const auto last = std::lower_bound(words_.begin(), words_.end(), end);
+        if (last == words_.begin() || *(last - 1) < from)
+            return false;
+        const qsizetype body = *(last - 1);
+        // A label before a colon names the phrase's role: «Ответчик: Администрация г. Тулы».
+        qsizetype label = from;
+        if (label > 0 && t_.at(label - 1) == u':')
+            while (label > 0 && from - label < 60 && t_.at(label - 1) != u'\n')
+                --label;
+        // A role word before the body's name makes it a party («Истец
+        // Администрация г. Тулы»), unless a verb parts them («собственников
+        // направить в Департамент …»); after it, always.
+        const QString phrase = t_.mid(label, end - label);
+        qsizetype role_end = -1;
+        for (const util::RegexMatch& m : party_word_re().find_all(phrase)) {
+            if (label + m.start() >= body)
+                return false;
+            role_end = label + m.end();
+        }
+        if (role_end >= 0 && !verb_between(role_end, body))
+            return false;
+        // A person or a firm between the body's word and the contact owns it.
+        const auto owner = std::lower_bound(owners_.begin(), owners_.end(), std::make_pair(body, qsizetype { -1 }));
+        if (owner != owners_.end() && owner->first < end)
+            return false;
+        if (owner != owners_.begin() && std::prev(owner)->second > body)
+            return false;
+        int words = 0;
+        for (qsizetype i = body; i < end;) {
+            if (!letter_at(t_, i)) {
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < end && letter_at(t_, j))
+                ++j;
+            const QString w = util::lower(t_.mid(i, j - i));
+            if (++words > kMostTailWords || tail_stop_words().contains(w) || (i > body && verb_word(w)))
+                return false;
+            i = j;
+        }
+        return true;
+    }
+
+    bool verb_between(qsizetype from, qsizetype to) const
+    {
+        for (qsizetype i = from; i < to;) {
+            if (!letter_at(t_, i)) {
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < to && letter_at(t_, j))
+                ++j;
+            if (verb_word(util::lower(t_.mid(i, j - i))))
+                return true;
+            i = j;
+        }
+        return false;
+    }
+
+    // A full stop that ends a sentence: not the dot of an abbreviation of
+    // three letters at most («г.», «обл.», «ул.») nor of an initial.
+    bool sentence_end(qsizetype dot) const
+    {
+        qsizetype s = dot;
+        while (s > 0 && dot - s < 4 && letter_at(t_, s - 1))
+            --s;
+        return !(dot - s >= 1 && dot - s <= 3 && !letter_at(t_, s - 1));
+    }
+
+    const QString& t_;
+    std::vector<std::pair<qsizetype, qsizetype>> contacts_; // (end, start)
+    std::vector<std::pair<qsizetype, qsizetype>> owners_; // persons and firms, (start, end)
+    std::vector<qsizetype> words_; // where the body's words begin, ascending
+};
+
+// A contact compared with another: its letters and digits, lower case, a
+// postcode's six digits left out.
+QString contact_key(const QString& value)
+{
+    QString out;
+    for (qsizetype i = 0; i < value.size();) {
+        if (value.at(i).isDigit()) {
+            qsizetype j = i;
+            while (j < value.size() && value.at(j).isDigit())
+                ++j;
+            if (j - i != 6)
+                out += value.mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (value.at(i).isLetter())
+            out += value.at(i).toLower();
+        ++i;
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<char> public_body_contacts(const QString& text, const std::vector<Span>& spans)
+{
+    std::vector<char> out(spans.size(), 0);
+    if (std::none_of(spans.begin(), spans.end(), [](const Span& s) { return BodyContacts::is_contact(s.category); }))
+        return out;
+    const BodyContacts bodies(text, spans);
+    QSet<QString> keys;
+    for (std::size_t k = 0; k < spans.size(); ++k)
+        if (BodyContacts::is_contact(spans[k].category) && bodies.of_body(spans[k].start)) {
+            out[k] = 1;
+            keys.insert(spans[k].category + contact_key(spans[k].value));
+        }
+    // The same contact written again elsewhere («в зале № 7 по адресу: …»)
+    // is the body's too.
+    for (std::size_t k = 0; k < spans.size() && !keys.isEmpty(); ++k)
+        if (!out[k] && BodyContacts::is_contact(spans[k].category)
+            && keys.contains(spans[k].category + contact_key(spans[k].value)))
+            out[k] = 1;
+    return out;
 }
 
 } // namespace verdolina::anon

@@ -350,8 +350,7 @@ TEST(Detectors, SpansAndOrder)
     std::vector<QString> sources;
     for (const auto& s : spans)
         sources.push_back(s.source);
-    EXPECT_EQ(
-        sources, (std::vector<QString> { "regex:9", "regex:10", "regex:15", "regex:39", "regex:org", "regex:addr" }))
+    EXPECT_EQ(sources, (std::vector<QString> { "regex:9", "regex:10", "regex:15", "regex:org", "regex:addr" }))
         << dump(spans);
     for (const auto& s : spans) {
         EXPECT_LE(0, s.start);
