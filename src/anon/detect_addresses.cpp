@@ -104,10 +104,18 @@ const Compiled& address_re()
             + h + QStringLiteral("*,?") + h + QStringLiteral(R"(*(?:д\.|дом|корп\.|стр\.|кв\.)))?)");
         // A type word never begins inside a word: «настаивал. Сорока» holds no «ал.».
         // «площадь комнаты 18», «площадь наложения составляет 41» is an area, not a square.
-        const QString no_area = QStringLiteral(R"((?!площад[ьи][ \t\u00a0]+(?:[а-яё]+[ \t\u00a0]+){1,3}\d))");
+        // So is one with its unit within 40 characters («площадь по обмерам БТИ 54,3 кв. м», «Общая
+        // площадь жилых помещений — 7 864,3 кв. м»), and one an area's adjective names.
+        const QString unit = QStringLiteral(R"([^\n\d]{0,40}+\d[\d \u00a0]{0,12}+(?:[,.]\d+)?[ \t\u00a0]*+)")
+            + QStringLiteral(R"((?:кв\.|кв[ \t\u00a0]|м²|м2|метр|квадрат|га(?![\wА-Яа-яЁё])|гектар|сот))");
+        const QString no_area
+            = QStringLiteral(R"((?!площад[ьи][ \t\u00a0]+(?:[а-яё]+[ \t\u00a0]+){1,3}\d)(?!площад[ьи])") + unit + u')';
+        const QString no_area_after = QStringLiteral("(?!(?<=площадь|площади)") + unit
+            + QStringLiteral(R"()(?<![Оо]бщая площадь|[Жж]илая площадь|[Пп]олезная площадь|[Нн]ежилая площадь))")
+            + QStringLiteral(R"((?<![Тт]орговая площадь))");
         const QString street = QStringLiteral("(?:") + no_word_before + no_area + street_pre + gap
             + QStringLiteral("(?:") + wrapped_name + u'|' + street_name + lower_tail + u'|' + lower_lead
-            + QStringLiteral(")|") + name_ahead + gap1 + street_post + u')';
+            + QStringLiteral(")|") + name_ahead + gap1 + street_post + no_area_after + u')';
         // A number, a number with its letter or fraction, a Roman numeral
         // («пом. IV») or a lone capital («лит. А»).
         const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+|[IVXLC]++)") + no_letter
