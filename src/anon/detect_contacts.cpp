@@ -222,25 +222,37 @@ void add_contact_detectors(DetectorTable& t)
     // 39: a mobile after its trunk prefix in any grouping of its last seven
     // digits («+7 916 12 34 567», «8 916 1234 567», «+7 (916) 1-234-567»),
     // or without the prefix with its code in brackets or followed by a
-    // hyphen («(916) 12 34 567», «916-123-45-67»); a line may break it
-    // anywhere. Never the first part of a longer run of groups. The groupings
-    // detector 15 takes after a prefix or a bracket (3-2-2, 3-4, seven
-    // together) are left to it, not found twice.
+    // hyphen («(916) 12 34 567», «916-123-45-67»); a landline so with its
+    // code in brackets («8 (343) 2-12-34-56»). A line may break it anywhere.
+    // Never the first part of a longer run of groups. The groupings detector
+    // 15 takes after a prefix or a bracket (3-2-2, 3-4, seven together, and
+    // so on for the longer codes) are left to it, not found twice.
     {
         const QString gap = QStringLiteral("(?:[ \\t\\x{a0}\\-]|") + line_break + u')';
-        const QString code = QStringLiteral(R"(9(?:\d|)") + line_break + QStringLiteral(R"(\d){2})");
-        const QString local
-            = gap + QStringLiteral(R"(?\d(?:)") + gap + QStringLiteral(R"(?\d){6}(?![ \t\x{a0}\-]?\d))");
-        const QString not_standard
-            = QStringLiteral(R"((?!)") + gap + QStringLiteral(R"(?\d{3}[\s\-]?\d{2}[\s\-]?\d{2}(?![ \t\x{a0}\-]?\d)))");
-        t.add(39, PHONE,
-            led(QStringLiteral("[8+(9]"),
-                QStringLiteral(R"((?:(?:(?<![\d+])8|(?<![\w+])\+[ \t\x{a0}]?7))") + gap + QStringLiteral(R"(?(?:\()")
-                    + code + QStringLiteral(R"(\)|)") + code + QStringLiteral(R"()|(?<![\w+()\-])\()") + code
-                    + QStringLiteral(R"(\)))") + not_standard + local + QStringLiteral(R"(|(?<![\w+()\-]))") + code
-                    + u'-' + local),
-            false);
-        t.last().may_match = any_written({ u"9" });
+        const QString prefix = QStringLiteral(R"((?:(?<![\d+])8|(?<![\w+])\+[ \t\x{a0}]?7))") + gap + u'?';
+        const QString alone = QStringLiteral(R"((?<![\w+()\-]))");
+        // The local number of `n` digits after a code of 10 - n, in any
+        // grouping, or in one of its own (none detector 15 takes).
+        const auto any_local = [&gap](int n) {
+            return gap + QStringLiteral(R"(?\d(?:)") + gap
+                + QStringLiteral(R"(?\d){%1}(?![ \t\x{a0}\-]?\d))").arg(n - 1);
+        };
+        const auto local = [&gap, &any_local](int n) {
+            return QStringLiteral("(?!") + gap + QStringLiteral(R"(?\d{%1}[\s\-]?\d{2}[\s\-]?\d{2})").arg(n - 4)
+                + QStringLiteral(R"((?![ \t\x{a0}\-]?\d)))") + any_local(n);
+        };
+        const auto code = [&line_break](const QString& first, int n) {
+            return first + QStringLiteral(R"((?:\d|)") + line_break + QStringLiteral(R"(\d){%1})").arg(n - 1);
+        };
+        const QString mobile = code(QStringLiteral("9"), 3);
+        QString pattern = QStringLiteral("(?:") + prefix + QStringLiteral(R"((?:\()") + mobile
+            + QStringLiteral(R"(\)|)") + mobile + QStringLiteral(R"()|)") + alone + QStringLiteral(R"(\()") + mobile
+            + QStringLiteral(R"(\)))") + local(7) + u'|' + alone + mobile + u'-' + any_local(7);
+        for (int n = 3; n <= 5; ++n)
+            pattern += QStringLiteral("|(?:") + prefix + u'|' + alone + QStringLiteral(R"()\()")
+                + code(QStringLiteral("[348]"), n) + QStringLiteral(R"(\))") + local(10 - n);
+        t.add(39, PHONE, led(QStringLiteral("[8+(9]"), pattern), false);
+        t.last().may_match = any_written({ u"8", u"+", u"(", u"9" });
     }
 }
 

@@ -457,10 +457,56 @@ Windows personal_account_windows(const Folded& f, bool)
     return word_windows(f, words);
 }
 
+// Where a ticket's number begins at `i`, thirteen digits after the
+// airline's three («555 2123456789») or nine to sixteen together: its end,
+// else -1.
+qsizetype ticket_end(const QString& t, qsizetype i)
+{
+    const auto run = [&t](qsizetype from) {
+        qsizetype j = from;
+        while (j < t.size() && j - from < 17 && t.at(j).isDigit())
+            ++j;
+        return j - from;
+    };
+    const qsizetype n = run(i);
+    if (n >= 9 && n <= 16)
+        return i + n;
+    if (n == 3 && i + 3 < t.size() && (t.at(i + 3) == u' ' || t.at(i + 3) == u'-') && run(i + 4) == 10)
+        return i + 14;
+    return -1;
+}
+
+// Detector 37 begins at a ticket's word, or at a number listed right after
+// the number its word is followed by («номера билетов 5552401234567 и
+// 5552401234568»).
 Windows ticket_windows(const Folded& f, bool)
 {
     static const WordSet words(words_of(u"билет эб маршрут ticket"));
-    return word_windows(f, words);
+    constexpr qsizetype kGap = 40;
+    constexpr int kMostListed = 8;
+    const QString& t = f.text;
+    Windows out;
+    for (const qsizetype at : words.starts_in(f.folded)) {
+        out.emplace_back(at, at);
+        qsizetype i = at;
+        while (i < t.size() && t.at(i).isLetter())
+            ++i;
+        const qsizetype last = std::min(t.size(), i + kGap);
+        while (i < last && !t.at(i).isDigit() && t.at(i) != u'\n')
+            ++i;
+        qsizetype end = i < last && t.at(i).isDigit() ? ticket_end(t, i) : -1;
+        for (int listed = 0; end >= 0 && listed < kMostListed; ++listed) {
+            qsizetype k = end;
+            while (k < t.size() && k - end < 5
+                && (t.at(k) == u' ' || t.at(k) == u',' || t.at(k) == u';' || t.at(k) == u'/' || t.at(k) == u'и'))
+                ++k;
+            if (k == end || k >= t.size() || !t.at(k).isDigit() || (end = ticket_end(t, k)) < 0)
+                break;
+            out.emplace_back(k, k);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 Windows booking_windows(const Folded& f, bool)
@@ -901,19 +947,25 @@ void add_requisite_detectors(DetectorTable& t)
         no_word_before + QStringLiteral(R"((?<![\d№\-/])(?<![\d№\-/][ \t\x{a0}]))")
             + QStringLiteral(
                 R"((?:лицев\w{0,4}+[ \t\x{a0}]++сч[её]т\w{0,3}+|лиц\.[ \t\x{a0}]?сч(?:[её]т\w{0,3}+|\.)?)"
-                R"(|л/сч?\.?|(?-i:Е?ЛС)(?![\wА-Яа-яЁё]))(?:[ \t\x{a0}]++(?:абонента|плательщика|потребителя|)"
+                R"(|л/сч(?:[её]т\w{0,3}+|\.)?|л/с|(?-i:Е?ЛС)(?![\wА-Яа-яЁё]))(?:[ \t\x{a0}]++(?:абонента|плательщика|потребителя|)"
                 R"(собственника|нанимателя|владельца|должника|квартиры|помещения))?)")
             + LABEL_GAP() + QStringLiteral(R"((?P<v>(?<![\d\-/])\d(?:[\-/]?\d){4,24}+)(?![\wА-Яа-яЁё\-/]))"),
         true, nullptr, personal_account_windows);
     t.last().may_match = any_word({ u"лицев", u"лиц.", u"л/с", u"лс" });
     // 37: an electronic ticket's number after its word: «электронный билет №
     // 5552123456789», «номер авиабилета 555 2123456789», «ЭБ 74512345678901»,
-    // never a sum («билеты на 125000000 руб.»).
-    t.add(37, MANUAL,
-        QStringLiteral(R"((?:билет\w{0,4}+|(?-i:ЭБ)(?![\wА-Яа-яЁё])|маршрут\w{0,12}+[ \t\x{a0}]++квитанци\w{0,4}+|)"
-                       R"(ticket)[^\d\n]{0,40}?(?P<v>(?<!\d)(?:\d{3}[ \-]\d{10}|\d{9,16})(?!\d))"
-                       R"((?![ \t\x{a0}]*+(?:руб|₽|р\.|коп|usd|eur|rub|долл|евро))))"),
-        true, nullptr, ticket_windows);
+    // and the numbers listed after it (ticket_windows); never a sum
+    // («билеты на 125000000 руб.»).
+    {
+        const QString number
+            = QStringLiteral(R"((?<!\d)(?:\d{3}[ \-]\d{10}|\d{9,16})(?!\d))"
+                             R"((?![ \t\x{a0}]*+(?:руб|₽|р\.|коп|usd|eur|rub|долл|евро)))");
+        t.add(37, MANUAL,
+            QStringLiteral(R"((?:(?:билет\w{0,4}+|(?-i:ЭБ)(?![\wА-Яа-яЁё])|маршрут\w{0,12}+[ \t\x{a0}]++)"
+                           R"(квитанци\w{0,4}+|ticket)[^\d\n]{0,40}?(?P<v>)")
+                + number + QStringLiteral(")|") + number + u')',
+            true, nullptr, ticket_windows);
+    }
     t.last().may_match = any_word({ u"билет", u"эб", u"маршрут", u"ticket" });
     // 38: a booking's code after its label: «код бронирования: K7P2QM», «PNR
     // XZ4T9L», «номер брони 412345678». Letters in capitals only, Latin, or
@@ -922,7 +974,7 @@ void add_requisite_detectors(DetectorTable& t)
     t.add(38, MANUAL,
         QStringLiteral(R"((?:бронировани\w{0,3}+|брон[ьи]\w{0,3}+|pnr|booking(?:[ \t\x{a0}]++)"
                        R"((?:reference|code|number|no\.?))?)(?:[ \t\x{a0}]++(?:№|номер|no\.?|code|код))?)"
-                       R"((?>[ \t\x{a0}]*+[:№#\-–—]?[ \t\x{a0}]*+))")
+                       R"((?>[ \t\x{a0}]*+[(:№#\-–—)]{0,2}+[ \t\x{a0}]*+))")
             + no_word_before
             + QStringLiteral(R"((?P<v>(?-i:(?=[A-Z0-9]*[A-Z])[A-Z0-9]{5,8}|(?=[А-ЯЁ0-9]*\d)[А-ЯЁ0-9]{5,8}|\d{6,12})))")
             + no_word_after,
