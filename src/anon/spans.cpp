@@ -503,8 +503,9 @@ public:
         if (near == words_.end() || *near >= start)
             return false;
         qsizetype pos = start;
+        bool named = false;
         for (int hop = 0; hop < kMostHops; ++hop) {
-            pos = skip_labels(pos);
+            pos = skip_labels(pos, named);
             if (pos < 0)
                 return false;
             // Another contact of the same owner just before: its owner is this one's.
@@ -518,7 +519,7 @@ public:
                 return false;
             pos = from;
         }
-        return named_body(pos);
+        return named_body(pos, named);
     }
 
 private:
@@ -562,8 +563,19 @@ private:
 
     // The place before the labels, links and signs that end at `pos` (-1 at
     // a blank line, which parts a body's heading from what follows).
-    qsizetype skip_labels(qsizetype pos) const
+    // `named` is set when what is skipped names the place as the body's
+    // own: a bracket right after its name, «по адресу», «расположенный».
+    qsizetype skip_labels(qsizetype pos, bool& named) const
     {
+        static const QSet<QString> naming { QStringLiteral("адресу"), QStringLiteral("находящийся"),
+            QStringLiteral("находящегося"), QStringLiteral("находящемуся"), QStringLiteral("расположенный"),
+            QStringLiteral("расположенного"), QStringLiteral("расположенному"), QStringLiteral("расположен"),
+            QStringLiteral("расположена"), QStringLiteral("находится") };
+        named = false;
+        qsizetype k = pos;
+        while (blank_at(t_, k - 1))
+            --k;
+        named = k > 0 && t_.at(k - 1) == u'(';
         const qsizetype floor = std::max<qsizetype>(0, pos - 80);
         while (pos > floor) {
             const QChar c = t_.at(pos - 1);
@@ -576,7 +588,7 @@ private:
                 pos = k;
                 continue;
             }
-            if (blank_at(t_, pos - 1) || QStringView(u",;:()—–-/+№").contains(c)) {
+            if (blank_at(t_, pos - 1) || QStringView(u",;:()—–-/+№|").contains(c)) {
                 --pos;
                 continue;
             }
@@ -596,17 +608,21 @@ private:
             qsizetype s = pos;
             while (s > 0 && pos - s < 24 && (letter_at(t_, s - 1) || t_.at(s - 1) == u'-'))
                 --s;
-            if (!contact_label_words().contains(util::lower(t_.mid(s, pos - s))))
+            const QString word = util::lower(t_.mid(s, pos - s));
+            if (!contact_label_words().contains(word))
                 break;
+            named = named || naming.contains(word);
             pos = s;
         }
         return pos;
     }
 
     // Whether the phrase ending at `end` names a public body: a body's word
-    // in it, nothing of a party, and after its last body word only the rest
-    // of a body's name.
-    bool named_body(qsizetype end) const
+    // in it, nothing of a party, after its last body word only the rest of a
+    // body's name, and before its first only the start of one («В Главное
+    // управление», «Октябрьский районный суд», «ПАО Сбербанк»; never «счёт
+    // в ПАО Сбербанк, адрес: …») unless the contact is `named` as the body's.
+    bool named_body(qsizetype end, bool named) const
     {
         qsizetype from = end;
         int lines = 0;
@@ -652,6 +668,13 @@ private:
             return false;
         if (owner != owners_.begin() && std::prev(owner)->second > body)
             return false;
+        // The name opens its line, or the phrase.
+        const qsizetype first = *std::lower_bound(words_.begin(), words_.end(), from);
+        qsizetype opening = first;
+        while (opening > from && t_.at(opening - 1) != u'\n')
+            --opening;
+        if (!named && !opens_name(opening, first))
+            return false;
         int words = 0;
         for (qsizetype i = body; i < end;) {
             if (!letter_at(t_, i)) {
@@ -664,6 +687,33 @@ private:
             const QString w = util::lower(t_.mid(i, j - i));
             if (++words > kMostTailWords || tail_stop_words().contains(w) || (i > body && verb_word(w)))
                 return false;
+            i = j;
+        }
+        return true;
+    }
+
+    // Whether the words from `from` up to a body's first word can open its
+    // name: capitalised words, prepositions, adjectives, a contact's label
+    // and the body's staff («тел. помощника судьи»).
+    bool opens_name(qsizetype from, qsizetype first) const
+    {
+        static const int adjf = Grammemes::id_of("ADJF"), prep = Grammemes::id_of("PREP");
+        static const util::Regex staff
+            = compile_pattern(QStringLiteral(R"(^(?:помощник|секретар|специалист|сотрудник)\w*$)"), true);
+        for (qsizetype i = from; i < first;) {
+            if (!letter_at(t_, i)) {
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < first && letter_at(t_, j))
+                ++j;
+            const QString word = util::lower(t_.mid(i, j - i));
+            if (!t_.at(i).isUpper() && !contact_label_words().contains(word) && !staff.contains(word)) {
+                const std::vector<Parse> rs = morph().parse(word);
+                if (rs.empty() || !(rs[0].tag.has(adjf) || rs[0].tag.has(prep)))
+                    return false;
+            }
             i = j;
         }
         return true;
