@@ -304,6 +304,18 @@ Windows inn_windows(const Folded& f, bool ascii_digits)
     return out;
 }
 
+// Where a number listed right after the one that ends at `end` begins:
+// after a list's separator and blanks («, », « / », «; », « и »), within
+// six characters; else -1.
+qsizetype listed_after(const QString& t, qsizetype end)
+{
+    qsizetype k = end;
+    while (k < t.size() && k - end < 6
+        && (t.at(k) == u' ' || t.at(k) == u',' || t.at(k) == u'/' || t.at(k) == u';' || t.at(k) == u'и'))
+        ++k;
+    return k > end && k < t.size() && t.at(k).isDigit() ? k : -1;
+}
+
 // Where an IMEI of 15 digits, or grouped «35-091784-216537-6», begins at
 // `i`: its end, else -1.
 qsizetype imei_end(const QString& t, qsizetype i)
@@ -365,12 +377,8 @@ Windows imei_windows(const Folded& f, bool)
                 break;
             out.emplace_back(i, i);
             ++values;
-            // Another listed after it: a separator of a list and blanks.
-            qsizetype k = end;
-            while (k < t.size() && k - end < 6
-                && (t.at(k) == u' ' || t.at(k) == u',' || t.at(k) == u'/' || t.at(k) == u';' || t.at(k) == u'и'))
-                ++k;
-            if (k == end || k >= t.size() || !t.at(k).isDigit())
+            const qsizetype k = listed_after(t, end);
+            if (k < 0)
                 break;
             i = k;
             last = std::min(t.size(), k + 1);
@@ -496,11 +504,8 @@ Windows ticket_windows(const Folded& f, bool)
             ++i;
         qsizetype end = i < last && t.at(i).isDigit() ? ticket_end(t, i) : -1;
         for (int listed = 0; end >= 0 && listed < kMostListed; ++listed) {
-            qsizetype k = end;
-            while (k < t.size() && k - end < 5
-                && (t.at(k) == u' ' || t.at(k) == u',' || t.at(k) == u';' || t.at(k) == u'/' || t.at(k) == u'и'))
-                ++k;
-            if (k == end || k >= t.size() || !t.at(k).isDigit() || (end = ticket_end(t, k)) < 0)
+            const qsizetype k = listed_after(t, end);
+            if (k < 0 || (end = ticket_end(t, k)) < 0)
                 break;
             out.emplace_back(k, k);
         }

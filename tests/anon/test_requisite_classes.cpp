@@ -4,9 +4,8 @@
 // neighbours that must stay in clear.
 #include "anon/anonymizer.h"
 #include "anon/detectors.h"
-#include "anon_fixture.h"
+#include "anon_rows.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace verdolina;
@@ -14,56 +13,13 @@ using namespace verdolina::anon;
 
 namespace {
 
-struct Row {
-    const char* text;
-    std::vector<const char*> hidden; // every letter and digit masked
-    std::vector<const char*> clear; // no character masked
-};
+using verdolina::testing::Row;
+using verdolina::testing::Sought;
 
-// The hidden values are sought in their order, each after the one before;
-// the words of `clear` after the last hidden value when they occur there.
-// Restoring gives the text back, unless a short name comes back as its
-// firm's full name.
+// The hidden values sought in their order, the clear words after them.
 void expect_rows(const std::vector<Row>& rows, bool check_restore = true)
 {
-    for (const Row& row : rows) {
-        const QString text = QString::fromUtf8(row.text);
-        AnonStore store(1);
-        Anonymizer anon(store);
-        const AnonResult r = anon.analyze(text, { .save = false });
-        if (check_restore) {
-            EXPECT_EQ(anon.restore(r.text), text) << r.text.toStdString();
-        }
-        const auto covered = [&r](qsizetype i) {
-            return std::any_of(r.replacements.begin(), r.replacements.end(),
-                [i](const Replacement& rep) { return rep.start <= i && i < rep.end; });
-        };
-        const std::string shown = "\n  in:  " + text.toStdString() + "\n  out: " + r.text.toStdString();
-        qsizetype after = 0;
-        for (const char* v : row.hidden) {
-            const QString value = QString::fromUtf8(v);
-            const qsizetype at = text.indexOf(value, after);
-            ASSERT_GE(at, 0) << v;
-            after = std::max(after, at + value.size());
-            for (qsizetype i = at; i < at + value.size(); ++i)
-                if (text.at(i).isLetterOrNumber() && !covered(i)) {
-                    ADD_FAILURE() << "not masked: " << v << shown;
-                    break;
-                }
-        }
-        for (const char* w : row.clear) {
-            const QString words = QString::fromUtf8(w);
-            qsizetype at = text.indexOf(words, after);
-            if (at < 0)
-                at = text.indexOf(words);
-            ASSERT_GE(at, 0) << w;
-            for (qsizetype i = at; i < at + words.size(); ++i)
-                if (covered(i)) {
-                    ADD_FAILURE() << "masked: " << w << shown;
-                    break;
-                }
-        }
-    }
+    verdolina::testing::expect_rows(rows, check_restore, Sought::InOrder);
 }
 
 } // namespace
