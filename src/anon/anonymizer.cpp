@@ -261,8 +261,8 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         if (spans[k].category == PERSON)
             if (const auto latin = latin_duplicate(text, spans[k].end))
                 spans.push_back(make_span(text, latin->first, latin->second, PERSON, rule_source));
-    // A bank acting as a bank and a state institution are no parties: they
-    // stay in clear, as courts do.
+    // A bank, a payment system and a state institution that is no party stay
+    // in clear, as courts do.
     std::erase_if(
         spans, [&text](const Span& sp) { return sp.category == ORG && acts_as_public_body(text, sp.start, sp.end); });
     // So are the contacts of a court or a public body named just before them.

@@ -952,7 +952,7 @@ void add_requisite_detectors(DetectorTable& t)
         no_word_before + QStringLiteral(R"((?<![\d№\-/])(?<![\d№\-/][ \t\x{a0}]))")
             + QStringLiteral(
                 R"((?:лицев\w{0,4}+[ \t\x{a0}]++сч[её]т\w{0,3}+|лиц\.[ \t\x{a0}]?сч(?:[её]т\w{0,3}+|\.)?)"
-                R"(|л/сч(?:[её]т\w{0,3}+|\.)?|л/с|(?-i:Е?ЛС)(?![\wА-Яа-яЁё]))(?:[ \t\x{a0}]++(?:абонента|плательщика|потребителя|)"
+                R"(|л/сч(?:[её]т\w{0,3}+|\.)?|л/с|(?-i:Е?ЛС)(?![\wА-Яа-яЁё]))\)?(?:[ \t\x{a0}]++(?:абонента|плательщика|потребителя|)"
                 R"(собственника|нанимателя|владельца|должника|квартиры|помещения))?)")
             + LABEL_GAP() + QStringLiteral(R"((?P<v>(?<![\d\-/])\d(?:[\-/]?\d){4,24}+)(?![\wА-Яа-яЁё\-/]))"),
         true, nullptr, personal_account_windows);
@@ -966,7 +966,7 @@ void add_requisite_detectors(DetectorTable& t)
             = QStringLiteral(R"((?<!\d)(?:\d{3}[ \-]\d{10}|\d{9,16})(?!\d))"
                              R"((?![ \t\x{a0}]*+(?:руб|₽|р\.|коп|usd|eur|rub|долл|евро)))");
         t.add(37, MANUAL,
-            QStringLiteral(R"((?:(?:билет\w{0,4}+|(?-i:ЭБ)(?![\wА-Яа-яЁё])|маршрут\w{0,12}+[ \t\x{a0}]++)"
+            QStringLiteral(R"((?:(?:билет\w{0,4}+|(?-i:ЭБ)(?![\wА-Яа-яЁё])|маршрут\w{0,12}+[\- \t\x{a0}]++)"
                            R"(квитанци\w{0,4}+|ticket)[^\d\n]{0,40}?(?P<v>)")
                 + number + QStringLiteral(")|") + number + u')',
             true, nullptr, ticket_windows);
