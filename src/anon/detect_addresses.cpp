@@ -109,7 +109,7 @@ const Compiled& address_re()
         const QString unit = QStringLiteral(R"([^\n\d]{0,40}+\d[\d \u00a0]{0,12}+(?:[,.]\d+)?[ \t\u00a0]*+)")
             + QStringLiteral(R"((?:кв\.|кв[ \t\u00a0]|м²|м2|метр|квадрат|га(?![\wА-Яа-яЁё])|гектар|сот))");
         const QString no_area
-            = QStringLiteral(R"((?!площад[ьи][ \t\u00a0]+(?:[а-яё]+[ \t\u00a0]+){1,3}\d)(?!площад[ьи])") + unit + u')';
+            = QStringLiteral(R"((?!площад[ьи](?:[ \t\u00a0]+(?:[а-яё]+[ \t\u00a0]+){1,3}\d|)") + unit + QStringLiteral("))");
         const QString no_area_after = QStringLiteral("(?!(?<=площадь|площади)") + unit
             + QStringLiteral(R"()(?<![Оо]бщая площадь|[Жж]илая площадь|[Пп]олезная площадь|[Нн]ежилая площадь))")
             + QStringLiteral(R"((?<![Тт]орговая площадь))");

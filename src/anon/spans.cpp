@@ -7,7 +7,9 @@
 #include "util/text.h"
 
 #include <QChar>
+#include <QHash>
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <set>
 #include <utility>
@@ -342,11 +344,18 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
 
 namespace {
 
-using detect::WordSet;
-
-bool letter_at(const QString& t, qsizetype i)
+// Latin and Cyrillic letters by their ranges, as a case file's text mostly
+// is; the rest by Qt.
+inline bool is_letter(char16_t c)
 {
-    return i >= 0 && i < t.size() && t.at(i).isLetter();
+    if (c < 0x80)
+        return (c | 0x20) >= u'a' && (c | 0x20) <= u'z';
+    return (c >= 0x410 && c <= 0x44F) || QChar(c).isLetter();
+}
+
+inline bool letter_at(const QString& t, qsizetype i)
+{
+    return i >= 0 && i < t.size() && is_letter(t.at(i).unicode());
 }
 
 bool blank_at(const QString& t, qsizetype i)
@@ -355,17 +364,14 @@ bool blank_at(const QString& t, qsizetype i)
         && (t.at(i) == u' ' || t.at(i) == u'\t' || t.at(i) == QChar(0xa0) || t.at(i) == u'\r');
 }
 
-std::vector<QString> written_forms(const std::vector<QString>& stems)
+// A letter in small case, read by hand for the Cyrillic and Latin letters
+// the stems are written in; any other character as it is.
+char16_t small(char16_t c)
 {
-    std::vector<QString> out;
-    for (const QString& w : stems) {
-        out.push_back(w);
-        out.push_back(w.left(1).toUpper() + w.mid(1));
-        out.push_back(w.toUpper());
-    }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
+    return c >= u'A' && c <= u'Z'  ? static_cast<char16_t>(c + 0x20)
+        : c >= 0x410 && c <= 0x42F ? static_cast<char16_t>(c + 0x20)
+        : c == 0x401               ? char16_t { 0x451 }
+                                   : c;
 }
 
 // The words that name a court or another public body (a bank too, which
@@ -389,18 +395,36 @@ const util::Regex& body_word_re()
     return re;
 }
 
-// The stems in small letters, with a capital and in capitals: the text is
-// read as written, not folded first.
-const WordSet& body_stems()
+// Where a small Cyrillic or Latin letter stands in the stems' table; -1 for
+// any other character.
+int letter_slot(char16_t c)
 {
-    static const WordSet stems(written_forms(detect::words_of(
-        u"суд прокур министерств минюст мин департамент управлени отдел служб инспекци комитет комисси "
-        u"администраци мфц многофункциональн пристав фссп осп росп мосп мвд гу гувд овд полици гибдд гиббд "
-        u"госавтоинспекци дпс мрэо фмс вм фнс налогов пфр сфр фсс мчс фсб фсин фку фонд загс военкомат "
-        u"комиссариат палат "
-        u"казначейств уфк канцеляри дежурн приёмн приемн школ гимнази лице больниц поликлиник учреждени "
-        u"уполномоченн следствен банк bank гос рос гбу гку гау мбу мку мау фгбу гбоу мбоу мадоу мбдоу маоу "
-        u"гбуз")));
+    if (c >= 0x430 && c <= 0x44F)
+        return c - 0x430;
+    if (c == 0x451)
+        return 32;
+    if (c >= u'a' && c <= u'z')
+        return 33 + (c - u'a');
+    return -1;
+}
+
+// The stems a body's word opens with, by the slot of their first letter; a
+// word that holds «банк» or «bank» anywhere is tried too («Сбербанк»).
+const std::array<std::vector<QString>, 59>& body_stems()
+{
+    static const std::array<std::vector<QString>, 59> stems = [] {
+        std::array<std::vector<QString>, 59> out;
+        for (const QString& w : detect::words_of(
+                 u"суд прокур министерств минюст мин департамент управлени отдел служб инспекци комитет комисси "
+                 u"администраци мфц многофункциональн пристав фссп уфссп осп росп мосп мвд омвд умвд гу гувд овд "
+                 u"полици гибдд огибдд угибдд гиббд госавтоинспекци дпс мрэо фмс уфмс вм овм увм гувм оувм фнс "
+                 u"ифнс уфнс мифнс налогов пфр сфр осфр фсс мчс фсб фсин уфсин фку фонд загс военкомат "
+                 u"комиссариат палат казначейств уфк канцеляри дежурн приёмн приемн школ гимнази лице больниц "
+                 u"поликлиник учреждени уполномоченн следствен гос рос гбу гку гау мбу мку мау фгбу гбоу мбоу "
+                 u"мадоу мбдоу маоу гбуз"))
+            out[static_cast<std::size_t>(letter_slot(w.front().unicode()))].push_back(w);
+        return out;
+    }();
     return stems;
 }
 
@@ -531,23 +555,54 @@ private:
     static constexpr int kMostLines = 6;
     static constexpr int kMostTailWords = 14;
 
+    // The words of the text that name a body: each word read once, at its
+    // start, and tried by the pattern only when a stem opens it.
     void read_body_words()
     {
-        qsizetype last = -1;
-        for (const qsizetype at : body_stems().starts_in(t_)) {
-            qsizetype s = at;
-            while (s > 0 && at - s < 24 && letter_at(t_, s - 1))
-                --s;
-            if (s <= last)
+        const auto* p = reinterpret_cast<const char16_t*>(t_.utf16());
+        const qsizetype n = t_.size();
+        QHash<QString, bool> judged;
+        const auto& stems = body_stems();
+        for (qsizetype i = 0; i < n;) {
+            if (!is_letter(p[i])) {
+                ++i;
                 continue;
-            qsizetype e = at;
-            while (e < t_.size() && e - s < 40 && letter_at(t_, e))
-                ++e;
-            const QString word = t_.mid(s, e - s);
-            if (body_word_re().contains(word) || court_unit(word, e)) {
-                words_.push_back(s);
-                last = s;
             }
+            qsizetype e = i;
+            bool bank = false;
+            while (e < n && e - i < 40 && is_letter(p[e])) {
+                const char16_t c = small(p[e]);
+                bank = bank || c == u'б' || c == u'b';
+                ++e;
+            }
+            const int slot = letter_slot(small(p[i]));
+            bool opens = false;
+            if (slot >= 0)
+                for (const QString& stem : stems[static_cast<std::size_t>(slot)]) {
+                    if (stem.size() > e - i)
+                        continue;
+                    qsizetype k = 0;
+                    while (k < stem.size() && small(p[i + k]) == stem.at(k).unicode())
+                        ++k;
+                    if ((opens = k == stem.size()))
+                        break;
+                }
+            if (bank) {
+                const QStringView word = QStringView(t_).mid(i, e - i);
+                bank = word.contains(u"банк", Qt::CaseInsensitive) || word.contains(u"bank", Qt::CaseInsensitive);
+            }
+            if (opens || bank) {
+                // A word repeated is judged once: «Российской», «суда».
+                const QString word = t_.mid(i, e - i);
+                auto known = judged.constFind(word);
+                if (known == judged.constEnd())
+                    known = judged.insert(word, body_word_re().contains(word));
+                if (*known || court_unit(word, e))
+                    words_.push_back(i);
+            }
+            while (e < n && is_letter(p[e])) // the rest of a longer word
+                ++e;
+            i = e;
         }
     }
 
