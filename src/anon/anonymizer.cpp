@@ -121,55 +121,6 @@ QStringList full_names_for(const QString& value)
     return it == table.end() ? QStringList() : it->second;
 }
 
-// Where the first party of a document is named: a party's label or «от …»
-// opening a line; the text's size when none is.
-qsizetype first_party(const QString& text)
-{
-    static const util::Regex re(
-        QStringLiteral("(?:^|\\n)[ \\t]*+(?:истец|истица|истца|ответчик|ответчица|заявител|должник|взыскател|"
-                       "третье\\s+лицо|третьи\\s+лица|административн\\w*+\\s+(?:истец|ответчик)|потерпевш|от\\s)"),
-        util::Regex::CaseInsensitive);
-    const auto m = re.search(text);
-    return m ? m->start() : text.size();
-}
-
-// Whether the address at `start` follows the name of a court or another
-// public body its document is addressed to, on its line after a comma or a
-// bracket («В Арбитражный суд города Москвы (115225, …)») or alone on the
-// next line, «Адрес:» before it or not («Мировому судье …⏎Адрес: 127006, …»).
-bool public_body_address(const QString& text, qsizetype start)
-{
-    static const util::Regex label_only(
-        QStringLiteral("^[ \\t]*+(?:(?:юридический[ \\t]++|почтовый[ \\t]++)?адрес[ \\t]*+:?[ \\t]*+)?$"),
-        util::Regex::CaseInsensitive);
-    static const util::Regex after_body(
-        QStringLiteral("[ \\t]*+[,(][ \\t]*+(?:(?:юридический[ \\t]++|почтовый[ \\t]++)?адрес[ \\t]*+:?[ \\t]*+)?$"),
-        util::Regex::CaseInsensitive);
-    // A header names the body it is addressed to, or the court itself.
-    static const util::Regex addressee(QStringLiteral(
-        "^[ \\t]*+(?:(?:В|Во)[ \\t]++|(?:Мировому|Начальнику|Прокурору|Руководителю|Председателю|Главе|Судье|"
-        "Директору|Министру|Заместителю|Уполномоченному)(?![\\wА-Яа-яЁё])|[^\\n]{0,80}?(?<![\\wА-Яа-яЁё])(?i:суд)"
-        "(?![\\wА-Яа-яЁё]))"));
-    static const util::Regex party(QStringLiteral("истец|истица|ответчик|заявител|должник|взыскател|третье\\s+лицо"),
-        util::Regex::CaseInsensitive);
-    qsizetype line = start;
-    while (line > 0 && start - line < 300 && text.at(line - 1) != u'\n')
-        --line;
-    const QString prefix = text.mid(line, start - line);
-    QString body;
-    if (label_only.contains(prefix)) {
-        if (line == 0 || text.at(line - 1) != u'\n')
-            return false;
-        qsizetype above = line - 1;
-        while (above > 0 && line - above < 300 && text.at(above - 1) != u'\n')
-            --above;
-        body = text.mid(above, line - 1 - above);
-    } else if (const auto m = after_body.search(prefix)) {
-        body = prefix.left(m->start());
-    }
-    return !util::strip(body).isEmpty() && addressee.contains(body) && is_public_body(body) && !party.contains(body);
-}
-
 } // namespace
 
 // --- records ---------------------------------------------------------------
@@ -310,21 +261,19 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         if (spans[k].category == PERSON)
             if (const auto latin = latin_duplicate(text, spans[k].end))
                 spans.push_back(make_span(text, latin->first, latin->second, PERSON, rule_source));
-    // A bank acting as a bank and a state institution are no parties: they
-    // stay in clear, as courts do.
+    // A bank, a payment system and a state institution that is no party stay
+    // in clear, as courts do.
     std::erase_if(
         spans, [&text](const Span& sp) { return sp.category == ORG && acts_as_public_body(text, sp.start, sp.end); });
-    // So is the address of the court or the public body a document is
-    // addressed to, in its header: before its parties are named, in its
-    // first 1500 characters.
-    std::optional<qsizetype> header;
-    std::erase_if(spans, [&](const Span& sp) {
-        if (sp.category != ADDRESS || sp.start >= 1500)
-            return false;
-        if (!header)
-            header = first_party(text);
-        return sp.start < *header && public_body_address(text, sp.start);
-    });
+    // So are the contacts of a court or a public body named just before them.
+    {
+        const std::vector<char> of_bodies = public_body_contacts(text, spans);
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < spans.size(); ++k)
+            if (!of_bodies[k])
+                spans[kept++] = std::move(spans[k]);
+        spans.resize(kept);
+    }
     std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(spans), locs);
     // A short given name is tied to its person at the end, not filed first
     // as a person of its own.

@@ -196,12 +196,20 @@ const Compiled& address_re()
             + h + QStringLiteral("*,?") + h + QStringLiteral(R"(*(?:д\.|дом|корп\.|стр\.|кв\.)))?)");
         // A type word never begins inside a word: «настаивал. Сорока» holds no «ал.».
         // «площадь комнаты 18», «площадь наложения составляет 41» is an area, not a square.
-        const QString no_area = QStringLiteral(R"((?!площад[ьи][ \t\u00a0]+(?:[а-яё]+[ \t\u00a0]+){1,3}\d))");
+        // So is one with its unit within 40 characters («площадь по обмерам БТИ 54,3 кв. м», «Общая
+        // площадь жилых помещений — 7 864,3 кв. м»), and one an area's adjective names.
+        const QString unit = QStringLiteral(R"([^\n\d]{0,40}+\d[\d \u00a0]{0,12}+(?:[,.]\d+)?[ \t\u00a0]*+)")
+            + QStringLiteral(R"((?:кв\.|кв[ \t\u00a0]|м²|м2|метр|квадрат|га(?![\wА-Яа-яЁё])|гектар|сот))");
+        const QString no_area
+            = QStringLiteral(R"((?!площад[ьи](?:[ \t\u00a0]+(?:[а-яё]+[ \t\u00a0]+){1,3}\d|)") + unit + QStringLiteral("))");
         // «Общая площадь жилых помещений», «Жилая площадь — 32 кв. м» are
         // areas: a square written after its name is followed by no word,
-        // number or mark that begins a measure.
+        // number or mark that begins a measure, nor by its unit.
         const QString no_area_after = QStringLiteral(
-            R"((?:(?<!площадь)|(?![ \t\u00a0]{0,16}+(?:\r?\n[ \t\u00a0]{0,16}+)?(?:[а-яё\d]|[—–:=\-]))))");
+            R"((?:(?<!площадь)|(?![ \t\u00a0]{0,16}+(?:\r?\n[ \t\u00a0]{0,16}+)?(?:[а-яё\d]|[—–:=\-]))))")
+            + QStringLiteral("(?!(?<=площадь|площади)") + unit
+            + QStringLiteral(R"()(?<![Оо]бщая площадь|[Жж]илая площадь|[Пп]олезная площадь|[Нн]ежилая площадь))")
+            + QStringLiteral(R"((?<![Тт]орговая площадь))");
         const QString street_def = QStringLiteral("(?:") + no_word_before + no_area + street_pre + gap
             + QStringLiteral("(?:") + wrapped_name + u'|' + street_name + lower_tail + u'|' + lower_lead
             + QStringLiteral(")|") + name_ahead + wgap + street_post + not_next_type + no_area_after + u')';

@@ -49,9 +49,22 @@ bool is_allowed_site(const QString& value)
     return false;
 }
 
+// A bank's site: a label of its host, or a part of one after a hyphen, ends
+// in «bank» («vokbank.ru», «alfa-bank.ru»), as no lawyer's «bankrot-help.ru»
+// does. A bank stays in clear wherever it is named, and so does its site.
+bool is_bank_site(const QString& value)
+{
+    const QString host = host_of(value);
+    for (const QString& label : host.split(u'.'))
+        for (const QString& part : label.split(u'-'))
+            if (part.endsWith(QStringLiteral("bank")))
+                return true;
+    return false;
+}
+
 bool site_check(const QString& value, const QString&)
 {
-    return !is_allowed_site(value);
+    return !is_allowed_site(value) && !is_bank_site(value);
 }
 
 // E.164 allows 15 digits with the country code; fewer than 10 are rare
@@ -164,12 +177,16 @@ void add_contact_detectors(DetectorTable& t)
     const QString hyphen_break = QStringLiteral(R"(-[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)");
     const QString sep = QStringLiteral("(?:") + hyphen_break + QStringLiteral(R"(|[\s\-])?)");
     const QString hyphen = QStringLiteral("(?:") + hyphen_break + QStringLiteral("|-)");
+    // Or inside a group of its digits: «123-4⏎5-67».
+    const QString line_break = QStringLiteral(R"([ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)");
+    const auto group = [&line_break](int n) {
+        return QStringLiteral(R"(\d(?:\d|)") + line_break + QStringLiteral(R"(\d){)") + QString::number(n - 1) + u'}';
+    };
     // The area code of three, four or five digits and the local number's
     // first group: ten digits with the two groups of two that follow.
-    const auto area = [&sep](const QString& open, const QString& close) {
-        return QStringLiteral("(?:") + open + QStringLiteral(R"(\d{3})") + close + sep + QStringLiteral(R"(\d{3}|)")
-            + open + QStringLiteral(R"(\d{4})") + close + sep + QStringLiteral(R"(\d{2}|)") + open
-            + QStringLiteral(R"(\d{5})") + close + sep + QStringLiteral(R"(\d))");
+    const auto area = [&sep, &group](const QString& open, const QString& close) {
+        return QStringLiteral("(?:") + open + group(3) + close + sep + group(3) + u'|' + open + group(4) + close + sep
+            + group(2) + u'|' + open + group(5) + close + sep + QStringLiteral(R"(\d))");
     };
     // 15: after the trunk prefix, «8 (495) 765-43-21», «8 (3822) 41-17-05»,
     // «+7 (34922) 5-12-34»; or a landline's area code in brackets with no
@@ -179,7 +196,7 @@ void add_contact_detectors(DetectorTable& t)
         QStringLiteral(R"((?:(?:(?<![\d+])(?:\+7|8)|\+7)[\s\-]?)")
             + area(QStringLiteral(R"(\(?)"), QStringLiteral(R"(\)?)"))
             + QStringLiteral(R"(|(?<![\w+()\-])(?=\([3489]))") + area(QStringLiteral(R"(\()"), QStringLiteral(R"(\))"))
-            + u')' + sep + QStringLiteral(R"(\d{2})") + sep + QStringLiteral(R"(\d{2})") + NDA(),
+            + u')' + sep + group(2) + sep + group(2) + NDA(),
         false);
     t.last().may_match = any_written({ u"8", u"+7", u"(" });
     // 24: a local number of five to seven digits after a phone word, which
@@ -202,6 +219,41 @@ void add_contact_detectors(DetectorTable& t)
     // phone word or in a list of phones: «Телефоны: 9161234567, 9031234567».
     t.add(31, PHONE, ND() + QStringLiteral(R"(\d{10})") + NDA(), false, nullptr, mobile_windows);
     t.last().may_match = digit_run(10);
+    // 39: a mobile after its trunk prefix in any grouping of its last seven
+    // digits («+7 916 12 34 567», «8 916 1234 567», «+7 (916) 1-234-567»),
+    // or without the prefix with its code in brackets or followed by a
+    // hyphen («(916) 12 34 567», «916-123-45-67»); a landline so with its
+    // code in brackets («8 (343) 2-12-34-56»). A line may break it anywhere.
+    // Never the first part of a longer run of groups. The groupings detector
+    // 15 takes after a prefix or a bracket (3-2-2, 3-4, seven together, and
+    // so on for the longer codes) are left to it, not found twice.
+    {
+        const QString gap = QStringLiteral("(?:[ \\t\\x{a0}\\-]|") + line_break + u')';
+        const QString prefix = QStringLiteral(R"((?:(?<![\d+])8|(?<![\w+])\+[ \t\x{a0}]?7))") + gap + u'?';
+        const QString alone = QStringLiteral(R"((?<![\w+()\-]))");
+        // The local number of `n` digits after a code of 10 - n, in any
+        // grouping, or in one of its own (none detector 15 takes).
+        const auto any_local = [&gap](int n) {
+            return gap + QStringLiteral(R"(?\d(?:)") + gap
+                + QStringLiteral(R"(?\d){%1}(?![ \t\x{a0}\-]?\d))").arg(n - 1);
+        };
+        const auto local = [&gap, &any_local](int n) {
+            return QStringLiteral("(?!") + gap + QStringLiteral(R"(?\d{%1}[\s\-]?\d{2}[\s\-]?\d{2})").arg(n - 4)
+                + QStringLiteral(R"((?![ \t\x{a0}\-]?\d)))") + any_local(n);
+        };
+        const auto code = [&line_break](const QString& first, int n) {
+            return first + QStringLiteral(R"((?:\d|)") + line_break + QStringLiteral(R"(\d){%1})").arg(n - 1);
+        };
+        const QString mobile = code(QStringLiteral("9"), 3);
+        QString pattern = QStringLiteral("(?:") + prefix + QStringLiteral(R"((?:\()") + mobile
+            + QStringLiteral(R"(\)|)") + mobile + QStringLiteral(R"()|)") + alone + QStringLiteral(R"(\()") + mobile
+            + QStringLiteral(R"(\)))") + local(7) + u'|' + alone + mobile + u'-' + any_local(7);
+        for (int n = 3; n <= 5; ++n)
+            pattern += QStringLiteral("|(?:") + prefix + u'|' + alone + QStringLiteral(R"()\()")
+                + code(QStringLiteral("[348]"), n) + QStringLiteral(R"(\))") + local(10 - n);
+        t.add(39, PHONE, led(QStringLiteral("[8+(9]"), pattern), false);
+        t.last().may_match = any_written({ u"8", u"+", u"(", u"9" });
+    }
 }
 
 } // namespace verdolina::anon::detect

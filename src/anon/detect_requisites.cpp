@@ -30,6 +30,11 @@ bool inn_check(const QString& value, const QString&)
     return inn_valid(value);
 }
 
+bool imei_check(const QString& value, const QString&)
+{
+    return imei_valid(value);
+}
+
 // A plate begins one or two characters before a digit («А 123 ВС 77»,
 // «а123вс77»), or at the «г» of its label («г/н», «гос. номер»): the led
 // test of its pattern.
@@ -91,15 +96,17 @@ bool row_line(const QString& t, qsizetype from, qsizetype to)
     return std::any_of(t.begin() + from, t.begin() + to, [](QChar c) { return c == u'|' || c == u'\t'; });
 }
 
-// The places of a table row in the column under the «СНИЛС» heading of its
-// table: the heading's line and every line down to the row hold separators,
-// and as many stand before the heading as before the place. Asked in text
-// order, so that each line is read once for all the places on it.
-class SnilsColumn {
+// The places of a table row in the column under a heading of its table
+// («СНИЛС», «ШПИ», «КБК»): the heading's line and every line down to the row
+// hold separators, and as many stand before the heading as before the
+// place. Asked in text order, so that each line is read once for all the
+// places on it.
+class TableColumn {
 public:
-    explicit SnilsColumn(const Folded& f)
+    TableColumn(const Folded& f, const WordSet& heading)
         : f_(f)
         , t_(f.text)
+        , heading_words_(heading)
     {
     }
 
@@ -109,8 +116,7 @@ public:
         if (line_end_ - line_ > kLongest || !row_line(t_, line_, line_end_))
             return false;
         if (!headings_read_) {
-            static const WordSet heading(words_of(u"снилс"));
-            headings_ = heading.starts_in(f_.folded);
+            headings_ = heading_words_.starts_in(f_.folded);
             headings_read_ = true;
         }
         const auto it = std::lower_bound(headings_.begin(), headings_.end(), line_);
@@ -177,11 +183,44 @@ private:
 
     const Folded& f_;
     const QString& t_;
-    std::vector<qsizetype> headings_; // where «снилс» begins, read when first asked
+    const WordSet& heading_words_;
+    std::vector<qsizetype> headings_; // where a heading word begins, read when first asked
     bool headings_read_ = false;
     qsizetype line_ = -1, line_end_ = -1, counted_ = 0, cell_ = 0;
     qsizetype heading_ = -1, heading_cell_ = -1, rows_to_ = -1;
 };
+
+// Which of `sets` holds the nearest label before `at` (a word of a set
+// beginning a word): within 60 characters on its line, or on the line above
+// when the number opens its own; -1 for none. Of two sets' words at one
+// place the first set's counts.
+int nearest_label(const Folded& f, qsizetype at, const std::vector<const WordSet*>& sets)
+{
+    constexpr qsizetype kReach = 60;
+    const QString& t = f.text;
+    qsizetype from = at;
+    while (from > 0 && at - from < kReach && t.at(from - 1) != u'\n')
+        --from;
+    // A number that opens its line takes the label that ends the line above.
+    if (from > 0 && t.at(from - 1) == u'\n'
+        && std::none_of(t.begin() + from, t.begin() + at, [](QChar c) { return c.isLetterOrNumber(); })) {
+        --from;
+        while (from > 0 && at - from < kReach && t.at(from - 1) != u'\n')
+            --from;
+    }
+    int found = -1;
+    qsizetype nearest = -1;
+    const QStringView folded = QStringView(f.folded).mid(from, at - from);
+    for (std::size_t k = 0; k < sets.size(); ++k)
+        for (const qsizetype p : sets[k]->starts_in(folded)) {
+            const qsizetype i = from + p;
+            if (i > nearest && (i == 0 || !t.at(i - 1).isLetter())) {
+                nearest = i;
+                found = static_cast<int>(k);
+            }
+        }
+    return found;
+}
 
 // Whether a run of digits found by Folded::runs_of_digits has its length in
 // digits: a surrogate among them makes the count unsure.
@@ -200,7 +239,8 @@ bool counted_exactly(const QString& t, qsizetype at, qsizetype length, bool asci
 Windows snils_windows(const Folded& f, bool ascii_digits)
 {
     const QString& t = f.text;
-    SnilsColumn column(f);
+    static const WordSet heading(words_of(u"снилс"));
+    TableColumn column(f, heading);
     Windows out;
     for (const auto& [at, length] : f.runs_of_digits(ascii_digits)) {
         // A run whose count is unsure is tried.
@@ -350,6 +390,276 @@ Windows inn_windows(const Folded& f, bool ascii_digits)
     return out;
 }
 
+// Where a number listed right after the one that ends at `end` begins:
+// after a list's separator and blanks («, », « / », «; », « и »), within
+// six characters; else -1.
+qsizetype listed_after(const QString& t, qsizetype end)
+{
+    qsizetype k = end;
+    while (k < t.size() && k - end < 6
+        && (t.at(k) == u' ' || t.at(k) == u',' || t.at(k) == u'/' || t.at(k) == u';' || t.at(k) == u'и'))
+        ++k;
+    return k > end && k < t.size() && t.at(k).isDigit() ? k : -1;
+}
+
+// Where an IMEI of 15 digits, or grouped «35-091784-216537-6», begins at
+// `i`: its end, else -1.
+qsizetype imei_end(const QString& t, qsizetype i)
+{
+    const auto digits_at = [&t](qsizetype from, qsizetype n) {
+        for (qsizetype k = from; k < from + n; ++k)
+            if (k >= t.size() || !t.at(k).isDigit())
+                return false;
+        return true;
+    };
+    const auto joiner = [&t](qsizetype k) { return k < t.size() && (t.at(k) == u' ' || t.at(k) == u'-'); };
+    qsizetype end = -1;
+    if (digits_at(i, 15))
+        end = i + 15;
+    else if (digits_at(i, 2) && joiner(i + 2) && digits_at(i + 3, 6) && joiner(i + 9) && digits_at(i + 10, 6)
+        && joiner(i + 16) && digits_at(i + 17, 1))
+        end = i + 18;
+    return end >= 0 && (end == t.size() || !t.at(end).isDigit()) ? end : -1;
+}
+
+// A phone's IMEI follows its label («IMEI», «IMEI 1:», «IMEI1/IMEI2:»,
+// «ИМЕЙ», «IMEI-код аппарата»), within 40 characters of its sentence, on
+// its line or opening the next when no word stands between, that hold no
+// other number than a slot's of one or two digits;
+// the numbers listed right after it («…376 / …384», «…376, …384») are the
+// other slots'. The windows are where each such number begins.
+Windows imei_windows(const Folded& f, bool)
+{
+    static const WordSet labels(words_of(u"imei имей"));
+    constexpr qsizetype kGap = 40;
+    constexpr int kMostSlots = 4;
+    const QString& t = f.text;
+    Windows out;
+    for (const qsizetype at : labels.starts_in(f.folded)) {
+        qsizetype i = at + 4;
+        if ((at > 0 && t.at(at - 1).isLetter()) || (i < t.size() && t.at(i).isLetter()))
+            continue; // «имейл» is an e-mail
+        qsizetype last = std::min(t.size(), i + kGap);
+        bool words = false; // since the label: a number on the next line is its own only after none
+        for (int values = 0; i < last && values < kMostSlots;) {
+            const QChar c = t.at(i);
+            if ((c == u'\n' && (words || values > 0))
+                || (c == u'.' && i + 2 < t.size() && t.at(i + 1) == u' ' && t.at(i + 2).isUpper()))
+                break;
+            if (!c.isDigit()) {
+                words = words || c.isLetter();
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < t.size() && j - i < 3 && t.at(j).isDigit())
+                ++j;
+            if (j - i <= 2 && (j == t.size() || !t.at(j).isDigit()) && imei_end(t, i) < 0) {
+                i = j; // a slot's number
+                continue;
+            }
+            const qsizetype end = imei_end(t, i);
+            if (end < 0)
+                break;
+            out.emplace_back(i, i);
+            ++values;
+            const qsizetype k = listed_after(t, end);
+            if (k < 0)
+                break;
+            i = k;
+            last = std::min(t.size(), k + 1);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A postal item's identifier, fourteen digits or the international form
+// («RA123456785RU»), where the nearest label before it is a postal one
+// («почтовый идентификатор», «ШПИ», «трек-номер», «отправление с
+// идентификатором»), or with its check right in a table's column under a
+// postal heading («ШПИ», «Почтовый идентификатор»). Elsewhere, with no
+// label, one number in ten would pass the check by chance.
+Windows postal_windows(const Folded& f, bool ascii_digits)
+{
+    static const WordSet postal(words_of(u"почтов шпи трек отслеживан отправлени рпо идентификатор заказн письм "
+                                         u"бандерол посылк track"));
+    static const WordSet other(words_of(u"договор заказ счет счёт сч. р/с л/с инн огрн кпп бик снилс паспорт тел "
+                                        u"руб кадастр накладн квитанц чек полис код"));
+    static const std::vector<const WordSet*> sets { &postal, &other };
+    static const WordSet heading(words_of(u"шпи идентификатор трек рпо"));
+    const QString& t = f.text;
+    TableColumn column(f, heading);
+    const auto latin = [&t](qsizetype i) { return i >= 0 && i < t.size() && t.at(i) >= u'A' && t.at(i) <= u'Z'; };
+    const auto word_char = [&t](qsizetype i) { return i >= 0 && i < t.size() && t.at(i).isLetterOrNumber(); };
+    Windows out;
+    for (const auto& [at, length] : f.runs_of_digits(ascii_digits)) {
+        qsizetype start = -1, size = 0;
+        if (length == 14 && counted_exactly(t, at, length, ascii_digits) && !latin(at - 1))
+            start = at, size = 14;
+        else if (length == 9 && latin(at - 1) && latin(at - 2) && !word_char(at - 3) && latin(at + 9) && latin(at + 10)
+            && !word_char(at + 11))
+            start = at - 2, size = 13;
+        if (start < 0)
+            continue;
+        if (nearest_label(f, start, sets) == 0 || (column.at(start) && postal_id_valid(t.mid(start, size))))
+            out.emplace_back(start, start);
+    }
+    return out;
+}
+
+// A KPP written after a firm's INN and a slash, as an «ИНН / КПП» row has
+// them («7701234567 / 770101001»): the INN's check holds, or «КПП» is
+// written within 120 characters before it.
+Windows kpp_after_inn_windows(const Folded& f, bool ascii_digits)
+{
+    const QString& t = f.text;
+    const auto blanks = [&t](qsizetype i) {
+        for (qsizetype k = 0; k < 3 && i < t.size() && (t.at(i) == u' ' || t.at(i) == QChar(0xa0)); ++k)
+            ++i;
+        return i;
+    };
+    Windows out;
+    for (const auto& [at, length] : f.runs_of_digits(ascii_digits)) {
+        if (length != 10 || !counted_exactly(t, at, length, ascii_digits))
+            continue;
+        qsizetype k = blanks(at + 10);
+        if (k >= t.size() || t.at(k) != u'/')
+            continue;
+        k = blanks(k + 1);
+        if (k >= t.size() || !t.at(k).isDigit())
+            continue;
+        const qsizetype from = code_points_before(t, at, 120);
+        if (inn_valid(t.mid(at, 10)) || QStringView(t).mid(from, at - from).contains(u"КПП"))
+            out.emplace_back(k, k);
+    }
+    return out;
+}
+
+// Where a word of `words` begins (the word sets read the folded text).
+Windows word_windows(const Folded& f, const WordSet& words)
+{
+    Windows out;
+    for (const qsizetype at : words.starts_in(f.folded))
+        out.emplace_back(at, at);
+    return out;
+}
+
+Windows personal_account_windows(const Folded& f, bool)
+{
+    static const WordSet words(words_of(u"лицев лиц. л/с лс елс"));
+    return word_windows(f, words);
+}
+
+// Where a ticket's number begins at `i`, thirteen digits after the
+// airline's three («555 2123456789») or nine to sixteen together: its end,
+// else -1.
+qsizetype ticket_end(const QString& t, qsizetype i)
+{
+    const auto run = [&t](qsizetype from) {
+        qsizetype j = from;
+        while (j < t.size() && j - from < 17 && t.at(j).isDigit())
+            ++j;
+        return j - from;
+    };
+    const qsizetype n = run(i);
+    if (n >= 9 && n <= 16)
+        return i + n;
+    if (n == 3 && i + 3 < t.size() && (t.at(i + 3) == u' ' || t.at(i + 3) == u'-') && run(i + 4) == 10)
+        return i + 14;
+    return -1;
+}
+
+// Detector 37 begins at a ticket's word, or at a number listed right after
+// the number its word is followed by («номера билетов 5552401234567 и
+// 5552401234568»).
+Windows ticket_windows(const Folded& f, bool)
+{
+    static const WordSet words(words_of(u"билет эб маршрут ticket"));
+    constexpr qsizetype kGap = 40;
+    constexpr int kMostListed = 8;
+    const QString& t = f.text;
+    Windows out;
+    for (const qsizetype at : words.starts_in(f.folded)) {
+        out.emplace_back(at, at);
+        qsizetype i = at;
+        while (i < t.size() && t.at(i).isLetter())
+            ++i;
+        const qsizetype last = std::min(t.size(), i + kGap);
+        while (i < last && !t.at(i).isDigit() && t.at(i) != u'\n')
+            ++i;
+        qsizetype end = i < last && t.at(i).isDigit() ? ticket_end(t, i) : -1;
+        for (int listed = 0; end >= 0 && listed < kMostListed; ++listed) {
+            const qsizetype k = listed_after(t, end);
+            if (k < 0 || (end = ticket_end(t, k)) < 0)
+                break;
+            out.emplace_back(k, k);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+Windows booking_windows(const Folded& f, bool)
+{
+    static const WordSet words(words_of(u"брон pnr booking"));
+    return word_windows(f, words);
+}
+
+// Detector 8 begins at a run of thirteen or fifteen digits (of any length
+// on a text with other digits) unless the nearest label before it names a
+// record of a register («ГРН 2207700123456», «ГРН и дата внесения записи»,
+// «номер записи»): a record's number has an OGRN's shape and check, and is
+// no one's.
+Windows ogrn_windows(const Folded& f, bool ascii_digits)
+{
+    static const WordSet record(words_of(u"грн записи запись"));
+    static const WordSet ogrn(words_of(u"огрн основной"));
+    static const std::vector<const WordSet*> sets { &ogrn, &record };
+    if (!ascii_digits)
+        return { { 0, f.text.size() } };
+    Windows out;
+    for (const auto& [at, length] : f.ascii_runs())
+        if ((length == 13 || length == 15) && nearest_label(f, at, sets) != 1)
+            out.emplace_back(at, at);
+    return out;
+}
+
+// Whether twenty digits have a budget code's shape and not an account's: a
+// revenue's group (1 or 2) fourth, no rouble's code in the places of an
+// account's currency, and a revenue's kind last («…010 01 1000 110»).
+bool budget_code_shaped(QStringView d)
+{
+    static const QSet<QStringView> kinds { u"110", u"120", u"130", u"140", u"150", u"160", u"170", u"180", u"190",
+        u"410", u"420", u"430", u"440", u"510", u"520", u"610", u"620", u"710", u"720", u"810", u"820" };
+    return (d.at(3) == u'1' || d.at(3) == u'2') && d.mid(5, 3) != u"810" && d.mid(5, 3) != u"643"
+        && kinds.contains(d.mid(17, 3));
+}
+
+// Detector 6 begins at a run of twenty digits that is no budget code of a
+// payment's table: none in a column under «КБК» or «код бюджетной
+// классификации», and where the text speaks of budget codes none of a
+// code's shape (budget_code_shaped). A code validates against a BIK of the
+// text as often as any number does.
+Windows account_windows(const Folded& f, bool ascii_digits)
+{
+    static const WordSet heading(words_of(u"кбк классификаци"));
+    if (!ascii_digits)
+        return { { 0, f.text.size() } };
+    const QString& t = f.text;
+    TableColumn column(f, heading);
+    const bool budget = t.contains(u"КБК") || f.folded.contains(u"бюджетной классификации");
+    Windows out;
+    for (const auto& [at, length] : f.ascii_runs()) {
+        if (length < 20)
+            continue;
+        if (length == 20 && (column.at(at) || (budget && budget_code_shaped(QStringView(t).mid(at, 20)))))
+            continue;
+        out.emplace_back(at, at);
+    }
+    return out;
+}
+
 // Whether a BIK or a correspondent account at `at` stands in a bank's own
 // requisites: no client's account (twenty digits, not a correspondent's
 // «301…») in its paragraph within 300 characters before it or 200 after.
@@ -430,11 +740,19 @@ bool treasury_account(const QString& value)
 // Whether a label names the twenty digits at `start` as a budget code or an
 // accrual's identifier, not an account: «КБК 18811601123010001140», «УИН
 // 18810477230000123456», «код бюджетной классификации (КБК)»,
-// «идентификатор начисления». Read by hand, as acc_context_re is searched.
+// «идентификатор начисления», «КБК | 18811601123010001140» of a table's
+// row. A table's row opened by the number takes no label from the line
+// above, which is the heading of another column (account_windows reads the
+// columns). Read by hand, as acc_context_re is searched.
 bool budget_label_before(const QString& text, qsizetype start)
 {
-    const auto word_before = [&text](qsizetype& at) {
-        while (at > 0 && (text.at(at - 1).isSpace() || QStringView(u":№()").contains(text.at(at - 1))))
+    qsizetype line_end = text.indexOf(u'\n', start);
+    if (line_end < 0)
+        line_end = text.size();
+    const bool row = line_end - start <= 2000 && row_line(text, start, line_end);
+    const auto word_before = [&text, row](qsizetype& at) {
+        while (at > 0 && (text.at(at - 1).isSpace() || QStringView(u":№()|").contains(text.at(at - 1)))
+            && !(row && text.at(at - 1) == u'\n'))
             --at;
         const qsizetype end = at;
         while (at > 0 && end - at < 16 && text.at(at - 1).isLetter())
@@ -527,30 +845,14 @@ void drop_treasury_requisites(const Folded& f, std::vector<Span>& out)
 
 NumberLabel label_before(const Folded& f, qsizetype at)
 {
-    constexpr qsizetype kReach = 60;
-    const QString& t = f.text;
-    qsizetype from = at;
-    while (from > 0 && at - from < kReach && t.at(from - 1) != u'\n')
-        --from;
-    // A number that opens its line takes the label that ends the line above.
-    if (from > 0 && t.at(from - 1) == u'\n'
-        && std::none_of(t.begin() + from, t.begin() + at, [](QChar c) { return c.isLetterOrNumber(); })) {
-        --from;
-        while (from > 0 && at - from < kReach && t.at(from - 1) != u'\n')
-            --from;
-    }
-    NumberLabel found = NumberLabel::None;
-    qsizetype nearest = -1;
-    const QStringView folded = QStringView(f.folded).mid(from, at - from);
-    for (const LabelWords& set : label_words())
-        for (const qsizetype p : set.words.starts_in(folded)) {
-            const qsizetype i = from + p;
-            if (i > nearest && (i == 0 || !t.at(i - 1).isLetter())) {
-                nearest = i;
-                found = set.kind;
-            }
-        }
-    return found;
+    static const std::vector<const WordSet*> sets = [] {
+        std::vector<const WordSet*> out;
+        for (const LabelWords& set : label_words())
+            out.push_back(&set.words);
+        return out;
+    }();
+    const int k = nearest_label(f, at, sets);
+    return k < 0 ? NumberLabel::None : label_words()[static_cast<std::size_t>(k)].kind;
 }
 
 const Compiled& bik_find_re()
@@ -562,6 +864,9 @@ const Compiled& bik_find_re()
 
 bool account_ok(const QString& value, const QString& text, qsizetype start, const BikKeys& biks)
 {
+    // A personal account of another length was found after its own label.
+    if (digits(value).size() != 20)
+        return true;
     if (treasury_account(value) || budget_label_before(text, start)
         || (value.startsWith(u"301") && in_bank_requisites(text, start)))
         return false;
@@ -593,7 +898,14 @@ void add_requisite_detectors(DetectorTable& t)
     const QString plate = QStringLiteral("[АВЕКМНОРСТУХABEKMHOPCTYX]");
     const QString date = date_fragment();
     // 2
-    t.add(2, CADASTRE, ND() + QStringLiteral(R"(\d{2}:\d{2}:\d{6,7}:\d{1,6})") + NDA(), false);
+    // The record of a right's registration built on it is one value with
+    // it: «77:08:0009012:4471-77/060/2024-7».
+    t.add(2, CADASTRE,
+        ND()
+            + QStringLiteral(
+                R"(\d{2}:\d{2}:\d{6,7}:\d{1,6}(?:-\d{2,3}/\d{2,3}(?:/\d{2,3})?/\d{4}-\d{1,7}(?:/\d{1,3})?)?)")
+            + NDA(),
+        false);
     t.last().may_match = any_written({ u":" });
     // 3
     // Groups joined by hyphens or by single spaces: «112-233-445 95», «112 233 445 95»;
@@ -611,14 +923,14 @@ void add_requisite_detectors(DetectorTable& t)
     t.add(5, CARD, ND() + QStringLiteral(R"((?:\d{4}[\s\-]?){3}\d{4}(?:\d{1,3})?)") + NDA(), false, luhn_check,
         digit_runs<4>);
     // 6: accepted by account_ok in find_regex_spans
-    t.add(6, ACCOUNT, ND() + QStringLiteral(R"(\d{20})") + NDA(), false, nullptr, digit_runs<20>);
+    t.add(6, ACCOUNT, ND() + QStringLiteral(R"(\d{20})") + NDA(), false, nullptr, account_windows);
     t.last().may_match = digit_run(20);
     // 7
     t.add(7, OGRN, QStringLiteral("ОГРН(?:ИП)?") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{13}|\d{15}))") + NDA(),
         false);
     t.last().may_match = any_written({ u"ОГРН" });
     // 8
-    t.add(8, OGRN, ND() + QStringLiteral(R"((?:\d{13}|\d{15}))") + NDA(), false, ogrn_check, digit_runs<13>);
+    t.add(8, OGRN, ND() + QStringLiteral(R"((?:\d{13}|\d{15}))") + NDA(), false, ogrn_check, ogrn_windows);
     t.last().may_match = digit_run(13);
     // 9
     t.add(9, INN,
@@ -713,6 +1025,65 @@ void add_requisite_detectors(DetectorTable& t)
     t.last().may_match = [](const Folded& f) {
         return f.digits(1) && std::any_of(f.text.begin(), f.text.end(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
     };
+    const QString no_word_before = QStringLiteral(R"((?<![\wА-Яа-яЁё]))");
+    const QString no_word_after = QStringLiteral(R"((?![\wА-Яа-яЁё]))");
+    // 33: a phone's IMEI after its label (imei_windows), by its check.
+    t.add(33, MANUAL, ND() + QStringLiteral(R"((?:\d{15}|\d{2}[ \-]\d{6}[ \-]\d{6}[ \-]\d))") + NDA(), false,
+        imei_check, imei_windows);
+    t.last().may_match = any_word({ u"imei", u"имей" });
+    // 34: a postal item's identifier after a postal label or in a postal
+    // list's column (postal_windows).
+    t.add(34, MANUAL,
+        ND() + QStringLiteral(R"((?:\d{14}(?![\dA-Z])|(?<![A-Za-z])[A-Z]{2}\d{9}[A-Z]{2}(?![A-Za-z])))") + NDA(), false,
+        nullptr, postal_windows);
+    t.last().may_match = digit_run(9);
+    // 35: a KPP after a firm's INN and a slash (kpp_after_inn_windows).
+    t.add(35, KPP, ND() + QStringLiteral(R"(\d{4}[0-9A-Z]{2}\d{3}(?![\dA-Za-z]))"), false, nullptr,
+        kpp_after_inn_windows);
+    t.last().may_match = digit_run(10);
+    // 36: a personal account of a utility, a fund or a shop after its label:
+    // «лицевой счёт № 1234567890», «л/с 12-345678», «ЛС 4567891». Digits with
+    // hyphens or slashes between, never letters: a treasury's personal
+    // account of a body («л/с 04731A12345») is no one's. Never the letters
+    // of an order's number «по личному составу» («приказ № 05 ЛС 1234567»,
+    // «№ 12-л/с»).
+    t.add(36, ACCOUNT,
+        no_word_before + QStringLiteral(R"((?<![\d№\-/])(?<![\d№\-/][ \t\x{a0}]))")
+            + QStringLiteral(
+                R"((?:лицев\w{0,4}+[ \t\x{a0}]++сч[её]т\w{0,3}+|лиц\.[ \t\x{a0}]?сч(?:[её]т\w{0,3}+|\.)?)"
+                R"(|л/сч(?:[её]т\w{0,3}+|\.)?|л/с|(?-i:Е?ЛС)(?![\wА-Яа-яЁё]))\)?(?:[ \t\x{a0}]++(?:абонента|плательщика|потребителя|)"
+                R"(собственника|нанимателя|владельца|должника|квартиры|помещения))?)")
+            + LABEL_GAP() + QStringLiteral(R"((?P<v>(?<![\d\-/])\d(?:[\-/]?\d){4,24}+)(?![\wА-Яа-яЁё\-/]))"),
+        true, nullptr, personal_account_windows);
+    t.last().may_match = any_word({ u"лицев", u"лиц.", u"л/с", u"лс" });
+    // 37: an electronic ticket's number after its word: «электронный билет №
+    // 5552123456789», «номер авиабилета 555 2123456789», «ЭБ 74512345678901»,
+    // and the numbers listed after it (ticket_windows); never a sum
+    // («билеты на 125000000 руб.»).
+    {
+        const QString number
+            = QStringLiteral(R"((?<!\d)(?:\d{3}[ \-]\d{10}|\d{9,16})(?!\d))"
+                             R"((?![ \t\x{a0}]*+(?:руб|₽|р\.|коп|usd|eur|rub|долл|евро)))");
+        t.add(37, MANUAL,
+            QStringLiteral(R"((?:(?:билет\w{0,4}+|(?-i:ЭБ)(?![\wА-Яа-яЁё])|маршрут\w{0,12}+[\- \t\x{a0}]++)"
+                           R"(квитанци\w{0,4}+|ticket)[^\d\n]{0,40}?(?P<v>)")
+                + number + QStringLiteral(")|") + number + u')',
+            true, nullptr, ticket_windows);
+    }
+    t.last().may_match = any_word({ u"билет", u"эб", u"маршрут", u"ticket" });
+    // 38: a booking's code after its label: «код бронирования: K7P2QM», «PNR
+    // XZ4T9L», «номер брони 412345678». Letters in capitals only, Latin, or
+    // Cyrillic with a digit among them, so that a heading's word after
+    // «БРОНИРОВАНИЯ» stays.
+    t.add(38, MANUAL,
+        QStringLiteral(R"((?:бронировани\w{0,3}+|брон[ьи]\w{0,3}+|pnr|booking(?:[ \t\x{a0}]++)"
+                       R"((?:reference|code|number|no\.?))?)(?:[ \t\x{a0}]++(?:№|номер|no\.?|code|код))?)"
+                       R"((?>[ \t\x{a0}]*+[(:№#\-–—)]{0,2}+[ \t\x{a0}]*+))")
+            + no_word_before
+            + QStringLiteral(R"((?P<v>(?-i:(?=[A-Z0-9]*[A-Z])[A-Z0-9]{5,8}|(?=[А-ЯЁ0-9]*\d)[А-ЯЁ0-9]{5,8}|\d{6,12})))")
+            + no_word_after,
+        true, nullptr, booking_windows);
+    t.last().may_match = any_word({ u"брон", u"pnr", u"booking" });
 }
 
 } // namespace verdolina::anon::detect

@@ -448,6 +448,32 @@ std::unordered_map<int, std::vector<std::pair<qsizetype, qsizetype>>> trie_match
     return out;
 }
 
+// Whether a firm's short name found at [s, e) is written as itself: not the
+// part of a hyphenated word («Волго» of «Волго-Вятском»), nor a street's
+// name after its type word («ул. Мира» beside ООО «Мира»).
+bool short_name_alone(const QString& text, qsizetype s, qsizetype e)
+{
+    const auto letter = [&text](qsizetype i) { return i >= 0 && i < text.size() && text.at(i).isLetter(); };
+    if ((e < text.size() && text.at(e) == u'-' && letter(e + 1)) || (s > 0 && text.at(s - 1) == u'-' && letter(s - 2)))
+        return false;
+    static const QSet<QString> street_words { QStringLiteral("ул"), QStringLiteral("улица"), QStringLiteral("улицы"),
+        QStringLiteral("улице"), QStringLiteral("улицу"), QStringLiteral("пр"), QStringLiteral("пр-т"),
+        QStringLiteral("пр-кт"), QStringLiteral("просп"), QStringLiteral("проспект"), QStringLiteral("проспекте"),
+        QStringLiteral("пер"), QStringLiteral("переулок"), QStringLiteral("переулке"), QStringLiteral("б-р"),
+        QStringLiteral("бульвар"), QStringLiteral("бульваре"), QStringLiteral("ш"), QStringLiteral("шоссе"),
+        QStringLiteral("пл"), QStringLiteral("площадь"), QStringLiteral("площади"), QStringLiteral("наб"),
+        QStringLiteral("набережная"), QStringLiteral("набережной"), QStringLiteral("проезд"), QStringLiteral("пр-д"),
+        QStringLiteral("мкр"), QStringLiteral("микрорайон"), QStringLiteral("тупик"), QStringLiteral("аллея"),
+        QStringLiteral("им"), QStringLiteral("имени") };
+    qsizetype i = s;
+    while (i > 0 && s - i < 8 && (gap_char(text.at(i - 1)) || text.at(i - 1) == u'.'))
+        --i;
+    const qsizetype end = i;
+    while (i > 0 && end - i < 12 && (text.at(i - 1).isLetter() || text.at(i - 1) == u'-'))
+        --i;
+    return i == end || !street_words.contains(util::lower(text.mid(i, end - i)));
+}
+
 } // namespace
 
 namespace {
@@ -573,7 +599,7 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                         firm = begun;
                 }
                 for (const auto& [s, end] : found.at(id))
-                    if (short_name ? text.at(s).isUpper()
+                    if (short_name ? text.at(s).isUpper() && short_name_alone(text, s, end)
                                    : e.category != BIRTHDATE || birth_date_again(text, s, end, k.forms[id].text))
                         out.push_back(
                             Span { s, end, e.category, firm ? firm->canonical : text.mid(s, end - s), source });

@@ -550,6 +550,12 @@ private:
             // name: «№ КУВИ-001/2024-123456789».
             if (t.end + 1 < chunk.size() && chunk.at(t.end) == u'-' && chunk.at(t.end + 1).isDigit())
                 continue;
+            // A street's name after its type word («ул. Газовиков») and a word
+            // cut short with a dot («Исп.» of an executor's line) are no firms.
+            const std::size_t i = static_cast<std::size_t>(&t - toks.data());
+            if (after(toks, i, street_words())
+                || (!t.upper && t.text.size() <= 4 && t.end < chunk.size() && chunk.at(t.end) == u'.'))
+                continue;
             const WordInfo w = word_info(t.text);
             if (w.orgn >= 0.5f && w.orgn > w.person && w.orgn >= w.geox)
                 found.push_back({t.start, t.end, "ORG", kOrgnWord});

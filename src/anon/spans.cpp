@@ -1,10 +1,15 @@
 #include "anon/spans.h"
 
+#include "anon/detect_common.h"
+#include "anon/morph.h"
+#include "anon/morph_lru.h"
 #include "anon/regex_dialect.h"
 #include "util/text.h"
 
 #include <QChar>
+#include <QHash>
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <set>
 #include <utility>
@@ -205,7 +210,12 @@ const util::Regex& public_body_re()
             // Ministries, services and the registers and units of the police, by their short names.
             R"(\bмин(?:труд|здрав|обр|эконом|пром|природ|транс|строй|сельхоз|просвещ|культ|цифр|спорт|)"
             R"(энерго|вост|имуществ|соцразв|оборон)|\b(?:мчс|фсб|фсин|уфсин|фмс|уфмс|оуфмс|офмс|гувм|увм|оувм|овм|загс|пфр|)"
-            R"(фомс|кусп|экц|эксперт\w*-криминалист\w*|оуур|оур|пдн|оэбипк)\b)"),
+            R"(фомс|кусп|экц|эксперт\w*-криминалист\w*|оуур|оур|пдн|оэбипк)\b|)"
+            // State committees' and services' short names: «Госкомстата России»,
+            // «Ростехнадзор», «Госжилинспекции», «Росгвардии», «Госуслуг».
+            R"((?<![\wА-Яа-яЁё])(?:госком|соцфонд|(?:гос|рос)[а-яё]{0,12}?(?:надзор|инспекци|стат(?![а-яё]{3})|реестр|)"
+            R"(труд(?![а-яё]{3})|патент|гвард|имуществ|архив|авиаци|стандарт|рыболовств|аккредитаци|казначейств|)"
+            R"(морречфлот|лесхоз|недр|водресурс|услуг|дум)))"),
         true);
     return re;
 }
@@ -252,15 +262,23 @@ const util::Regex& institution_re()
     return re;
 }
 
-// What stands before a bank acting as one, at the end of the text before
-// it (its legal form and opening quote removed).
-const util::Regex& bank_slot_re()
+// A word that names a bank, alone or ending a word, in any case: «банк»,
+// «Сбербанка», «Альфа-Банк», «Raiffeisenbank»; never «банкротства».
+const util::Regex& bank_word_re()
+{
+    static const util::Regex re
+        = compile_pattern(QStringLiteral(R"((?:банк(?:а|у|ом|е|и|ов|ам|ами|ах)?|bank)(?![\wА-Яа-яЁё]))"), true);
+    return re;
+}
+
+// The names of payment systems, which a card bears: no parties.
+bool names_payment_system(const QString& name)
 {
     static const util::Regex re = compile_pattern(
-        QStringLiteral(R"((?:(?<![\wА-Яа-яЁё])(?:в|во|через)|банк\w*+\s+(?:получателя|плательщика|отправителя)\s*:?|)"
-                       R"(выпущенн\w*+|эмитированн\w*+|открыт\w*+\s+в|обслуживани\w*+\s+в)\s*$)"),
+        QStringLiteral(R"(^(?:visa|master\s?card|maestro|мир|union\s?pay|jcb|american\s+express|amex|diners\s+club|)"
+                       R"(нспк|мастеркард|виза)(?:\s+(?:inc|international|incorporated|worldwide)\.?)*$)"),
         true);
-    return re;
+    return re.contains(name);
 }
 
 // A party's label just before the organisation, or «между» and a claim
@@ -285,6 +303,33 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
     while (from > 0 && start - from < 120 && !QStringLiteral(".;\n").contains(text.at(from - 1)))
         --from;
     const QString before = matchable(text.mid(from, start - from));
+    // A name inside the quotes of its legal form reads from before the form,
+    // and the words of an institution's form («ГБУЗ НСО «ГНОКБ»») with it.
+    QString lead = before;
+    while (!lead.isEmpty() && (lead.back().isSpace() || QStringLiteral("«\"“„").contains(lead.back())))
+        lead.chop(1);
+    qsizetype form = lead.size();
+    for (int words = 0; words < 2; ++words) {
+        qsizetype k = form;
+        while (k > 0 && lead.at(k - 1).isUpper())
+            --k;
+        if (k == form || form - k > 5 || (k > 0 && lead.at(k - 1).isLetter()))
+            break;
+        form = k;
+        while (form > 0 && lead.at(form - 1) == u' ')
+            --form;
+    }
+    const QString forms = util::strip(lead.mid(form));
+    lead.truncate(form);
+    // A bank or a payment system is in clear wherever it is named, a party
+    // too: no bank's name is anyone's personal data, nor the name after the
+    // word «банк» («в банке «Открытие»»).
+    static const util::Regex bank_before
+        = compile_pattern(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:банк(?:а|у|ом|е|и)?|bank)\s*$)"), true);
+    const auto quoted = QUOTED_NAME_RE().search(value);
+    if (bank_word_re().contains(value) || names_payment_system(util::strip(quoted ? quoted->group(1) : value))
+        || (forms.isEmpty() && bank_before.contains(lead)))
+        return true;
     if (party_before_re().contains(before))
         return false;
     const QString after = text.mid(end, 40).trimmed();
@@ -292,26 +337,520 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
             ? util::lower(after.mid(1).trimmed()).startsWith(QStringLiteral("именуем"))
             : util::lower(after).startsWith(QStringLiteral("именуем")))
         return false;
-    if (institution_re().contains(value))
+    return institution_re().contains(value) || (!forms.isEmpty() && institution_re().contains(forms + u' ' + value));
+}
+
+// --- the contacts of public bodies -----------------------------------------
+
+namespace {
+
+// Latin and Cyrillic letters by their ranges, as a case file's text mostly
+// is; the rest by Qt.
+inline bool is_letter(char16_t c)
+{
+    if (c < 0x80)
+        return (c | 0x20) >= u'a' && (c | 0x20) <= u'z';
+    return (c >= 0x410 && c <= 0x44F) || QChar(c).isLetter();
+}
+
+inline bool letter_at(const QString& t, qsizetype i)
+{
+    return i >= 0 && i < t.size() && is_letter(t.at(i).unicode());
+}
+
+bool blank_at(const QString& t, qsizetype i)
+{
+    return i >= 0 && i < t.size()
+        && (t.at(i) == u' ' || t.at(i) == u'\t' || t.at(i) == QChar(0xa0) || t.at(i) == u'\r');
+}
+
+// A letter in small case, read by hand for the Cyrillic and Latin letters
+// the stems are written in; any other character as it is.
+char16_t small(char16_t c)
+{
+    return c >= u'A' && c <= u'Z'  ? static_cast<char16_t>(c + 0x20)
+        : c >= 0x410 && c <= 0x42F ? static_cast<char16_t>(c + 0x20)
+        : c == 0x401               ? char16_t { 0x451 }
+                                   : c;
+}
+
+// The words that name a court or another public body (a bank too, which
+// stays in clear wherever it is named), whole words in any case; the stems
+// they are sought by first, in one reading of the text.
+const util::Regex& body_word_re()
+{
+    static const util::Regex re = compile_pattern(
+        QStringLiteral(
+            R"(^(?:суд(?:а|у|ом|е|ы|ов|ам|ами|ах)?|суд[ьеи]\w*|прокур\w*|министерств\w*|минюст\w*|)"
+            R"(мин(?:труд|здрав|обр|эконом|фин|природ|транс|строй|сельхоз|просвещ|культ|цифр|спорт|энерго|вост|)"
+            R"(имуществ|соцразв|оборон)\w*|департамент\w*|управлени\w*|отдел(?:а|у|ом|е|ы|ов|ени\w*)?|служб\w*|)"
+            R"(инспекци\w*|комитет\w*|комисси\w*|администраци\w*|мфц|многофункциональн\w*|пристав\w*|у?фссп|осп|)"
+            R"(росп|мосп|[оу]?мвд|гу|гувд|овд|полици\w*|[оу]?гибдд|[оу]?гиббд|госавтоинспекци\w*|дпс|мрэо|у?фмс|)"
+            R"(о?[гу]?[гу]?вм|м?[иу]?фнс|налогов\w*|пфр|о?сфр|фсс|мчс|фсб|у?фсин|фку|фонд\w*|загс|военкомат\w*|комиссариат\w*|палат\w*|)"
+            R"(казначейств\w*|уфк|канцеляри\w*|дежурн\w*|при[её]мн\w*|школ\w*|гимнази\w*|лице(?:й|я|ю|е|ем)|)"
+            R"(больниц\w*|поликлиник\w*|учреждени\w*|уполномоченн\w*|следствен\w*|\w*банк(?:а|у|ом|е|и)?|\w*bank|)"
+            R"(госком\w*|(?:гос|рос)\w{0,12}?(?:надзор|инспекци|стат|реестр|труд|патент|гвард|имуществ|архив|)"
+            R"(авиаци|стандарт)\w*|ф?г[бак]уз?|м[бак]уз?|ф?[мг][бак]?д?оу|ф?гбоу)$)"),
+        true);
+    return re;
+}
+
+// Where a small Cyrillic or Latin letter stands in the stems' table; -1 for
+// any other character.
+int letter_slot(char16_t c)
+{
+    if (c >= 0x430 && c <= 0x44F)
+        return c - 0x430;
+    if (c == 0x451)
+        return 32;
+    if (c >= u'a' && c <= u'z')
+        return 33 + (c - u'a');
+    return -1;
+}
+
+// The stems a body's word opens with, by the slot of their first letter; a
+// word that holds «банк» or «bank» anywhere is tried too («Сбербанк»).
+const std::array<std::vector<QString>, 59>& body_stems()
+{
+    static const std::array<std::vector<QString>, 59> stems = [] {
+        std::array<std::vector<QString>, 59> out;
+        for (const QString& w : detect::words_of(
+                 u"суд прокур министерств минюст мин департамент управлени отдел служб инспекци комитет комисси "
+                 u"администраци мфц многофункциональн пристав фссп уфссп осп росп мосп мвд омвд умвд гу гувд овд "
+                 u"полици гибдд огибдд угибдд гиббд госавтоинспекци дпс мрэо фмс уфмс вм овм увм гувм оувм фнс "
+                 u"ифнс уфнс мифнс налогов пфр сфр осфр фсс мчс фсб фсин уфсин фку фонд загс военкомат "
+                 u"комиссариат палат казначейств уфк канцеляри дежурн приёмн приемн школ гимнази лице больниц "
+                 u"поликлиник учреждени уполномоченн следствен гос рос гбу гку гау мбу мку мау фгбу гбоу мбоу "
+                 u"мадоу мбдоу маоу гбуз"))
+            out[static_cast<std::size_t>(letter_slot(w.front().unicode()))].push_back(w);
+        return out;
+    }();
+    return stems;
+}
+
+// The words of a label or a link between a body's name and its contacts,
+// and between its contacts: «тел.:», «e-mail:», «адрес:», «по адресу»,
+// «расположенный по адресу», «факс», «или».
+const QSet<QString>& contact_label_words()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> out;
+        for (const QString& w :
+            detect::words_of(u"тел телефон телефона телефону телефоном телефоны номер номеру тлф факс факса моб "
+                             u"мобильный e-mail email mail эл почта почты "
+                             u"электронная электронной адрес адреса адресу юридический юридического почтовый почтового "
+                             u"фактический фактического местонахождения местонахождение нахождения место сайт сайта "
+                             u"официальный официального web интернет по находящийся находящегося находящемуся "
+                             u"расположенный расположенного расположенному расположен расположена находится доб "
+                             u"контакты контактный контактного для корреспонденции переписки и или"))
+            out.insert(w);
+        return out;
+    }();
+    return words;
+}
+
+// What marks the owner of a contact as a party: its role, or the words of a
+// person's residence.
+const util::Regex& party_word_re()
+{
+    static const util::Regex re = compile_pattern(
+        QStringLiteral(
+            R"((?<![\wА-Яа-яЁё])(?:истц\w*|истец|истиц\w*|ответчик\w*|ответчиц\w*|заявител\w*|)"
+            R"(должник\w*|взыскател\w*|трет(?:ье|ьего|ьему|ьи|ьих)\s+лиц\w*|потерпевш\w*|обвиняем\w*|)"
+            R"(подозреваем\w*|осужд[её]нн\w*|доверител\w*|арендатор\w*|арендодател\w*|наниматель\w*|)"
+            R"(наймодател\w*|за[её]мщик\w*|займодав\w*|кредитор\w*|поручител\w*|продав\w*|покупател\w*|)"
+            R"(даритель\w*|одаряем\w*|собственник\w*|граждан\w*|свидетел\w*|прожива\w*|зарегистрир\w*|жительств\w*|)"
+            R"(пребывани\w*|принадлежа\w*))"),
+        true);
+    return re;
+}
+
+// The words that end a body's name: what follows the name's last body word
+// up to its contact holds none of them («суд г. Перми», «отдел по контролю
+// за деятельностью по возврату просроченной задолженности», never «суд
+// постановил выселить из квартиры», «суда по делу о квартире»).
+const QSet<QString>& tail_stop_words()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> out;
+        for (const QString& w : detect::words_of(u"о об что чтобы где куда который которая которое которого "
+                                                 u"которой дело дела делу делом квартира квартиры квартиру "
+                                                 u"квартире дом дома дому домом доме "
+                                                 u"объект объекта имущество имущества иск иска иском заявление "
+                                                 u"заявления жалоба жалобы жалобу претензия претензии договор "
+                                                 u"договора договору автомобиль автомобиля"))
+            out.insert(w);
+        return out;
+    }();
+    return words;
+}
+
+// A word whose likeliest reading is a verb, an infinitive or a gerund.
+bool verb_word(const QString& lower)
+{
+    static LruMemo<QString, bool> memo(4096);
+    return memo.get(lower, [](const QString& w) {
+        static const int verb = Grammemes::id_of("VERB"), infn = Grammemes::id_of("INFN"),
+                         grnd = Grammemes::id_of("GRND");
+        const std::vector<Parse> rs = morph().parse(w);
+        return !rs.empty() && (rs[0].tag.has(verb) || rs[0].tag.has(infn) || rs[0].tag.has(grnd));
+    });
+}
+
+class BodyContacts {
+public:
+    BodyContacts(const QString& text, const std::vector<Span>& spans)
+        : t_(text)
+    {
+        for (std::size_t k = 0; k < spans.size(); ++k) {
+            const Span& s = spans[k];
+            if (s.start < 0 || s.end <= s.start || s.end > t_.size())
+                continue;
+            if (is_contact(s.category))
+                contacts_.emplace_back(s.end, s.start);
+            else if (s.category == PERSON || s.category == ORG)
+                owners_.emplace_back(s.start, s.end);
+        }
+        std::sort(contacts_.begin(), contacts_.end());
+        std::sort(owners_.begin(), owners_.end());
+        read_body_words();
+    }
+
+    static bool is_contact(const QString& c) { return c == ADDRESS || c == PHONE || c == EMAIL || c == SITE; }
+
+    // Whether the contact at `start` belongs to a public body named just
+    // before it, or before the contacts it follows.
+    bool of_body(qsizetype start) const
+    {
+        // Only where a body's word stands within reach: no reading back at
+        // every phone of a long list.
+        const auto near = std::lower_bound(words_.begin(), words_.end(), start - kGate);
+        if (near == words_.end() || *near >= start)
+            return false;
+        qsizetype pos = start;
+        bool named = false;
+        for (int hop = 0; hop < kMostHops; ++hop) {
+            pos = skip_labels(pos, named);
+            if (pos < 0)
+                return false;
+            // Another contact of the same owner just before: its owner is this one's.
+            const auto it = std::lower_bound(contacts_.begin(), contacts_.end(), std::make_pair(pos, qsizetype { -1 }));
+            if (it == contacts_.end() || it->first != pos || it->second >= pos)
+                break;
+            qsizetype from = it->second;
+            for (auto j = it; j != contacts_.end() && j->first == pos; ++j)
+                from = std::min(from, j->second);
+            if (start - from > kReach)
+                return false;
+            pos = from;
+        }
+        return named_body(pos, named);
+    }
+
+private:
+    static constexpr qsizetype kGate = 400; // a body's word at most so far before a contact
+    static constexpr qsizetype kReach = 800; // the contacts of one owner together at most
+    static constexpr qsizetype kPhrase = 400; // a body's name with the words before it
+    static constexpr int kMostHops = 8;
+    static constexpr int kMostLines = 6;
+    static constexpr int kMostTailWords = 14;
+
+    // The words of the text that name a body: each word read once, at its
+    // start, and tried by the pattern only when a stem opens it.
+    void read_body_words()
+    {
+        const auto* p = reinterpret_cast<const char16_t*>(t_.utf16());
+        const qsizetype n = t_.size();
+        QHash<QString, bool> judged;
+        const auto& stems = body_stems();
+        for (qsizetype i = 0; i < n;) {
+            if (!is_letter(p[i])) {
+                ++i;
+                continue;
+            }
+            qsizetype e = i;
+            bool bank = false;
+            while (e < n && e - i < 40 && is_letter(p[e])) {
+                const char16_t c = small(p[e]);
+                bank = bank || c == u'б' || c == u'b';
+                ++e;
+            }
+            const int slot = letter_slot(small(p[i]));
+            bool opens = false;
+            if (slot >= 0)
+                for (const QString& stem : stems[static_cast<std::size_t>(slot)]) {
+                    if (stem.size() > e - i)
+                        continue;
+                    qsizetype k = 0;
+                    while (k < stem.size() && small(p[i + k]) == stem.at(k).unicode())
+                        ++k;
+                    if ((opens = k == stem.size()))
+                        break;
+                }
+            if (bank) {
+                const QStringView word = QStringView(t_).mid(i, e - i);
+                bank = word.contains(u"банк", Qt::CaseInsensitive) || word.contains(u"bank", Qt::CaseInsensitive);
+            }
+            if (opens || bank) {
+                // A word repeated is judged once: «Российской», «суда».
+                const QString word = t_.mid(i, e - i);
+                auto known = judged.constFind(word);
+                if (known == judged.constEnd())
+                    known = judged.insert(word, body_word_re().contains(word));
+                if (*known || court_unit(word, e))
+                    words_.push_back(i);
+            }
+            while (e < n && is_letter(p[e])) // the rest of a longer word
+                ++e;
+            i = e;
+        }
+    }
+
+    // «судебный участок», «судебных приставов», «судебный департамент»: the
+    // adjective names a body only with its noun, never in «судебное
+    // заседание».
+    bool court_unit(const QString& word, qsizetype end) const
+    {
+        static const util::Regex unit = compile_pattern(
+            QStringLiteral(R"(^[ \t\x{a0}\r\n]{1,8}+(?:участ|пристав|департамент|коллеги|состав))"), true);
+        return word.size() > 6 && util::lower(word).startsWith(QStringLiteral("судебн"))
+            && unit.contains(QStringView(t_).mid(end, 40).toString());
+    }
+
+    // The place before the labels, links and signs that end at `pos` (-1 at
+    // a blank line, which parts a body's heading from what follows).
+    // `named` is set when what is skipped names the place as the body's
+    // own: a bracket right after its name, «по адресу», «расположенный».
+    qsizetype skip_labels(qsizetype pos, bool& named) const
+    {
+        static const QSet<QString> naming { QStringLiteral("адресу"), QStringLiteral("находящийся"),
+            QStringLiteral("находящегося"), QStringLiteral("находящемуся"), QStringLiteral("расположенный"),
+            QStringLiteral("расположенного"), QStringLiteral("расположенному"), QStringLiteral("расположен"),
+            QStringLiteral("расположена"), QStringLiteral("находится") };
+        named = false;
+        qsizetype k = pos;
+        while (blank_at(t_, k - 1))
+            --k;
+        named = k > 0 && t_.at(k - 1) == u'(';
+        const qsizetype floor = std::max<qsizetype>(0, pos - 80);
+        while (pos > floor) {
+            const QChar c = t_.at(pos - 1);
+            if (c == u'\n') {
+                qsizetype k = pos - 1;
+                while (blank_at(t_, k - 1))
+                    --k;
+                if (k > 0 && t_.at(k - 1) == u'\n')
+                    return -1;
+                pos = k;
+                continue;
+            }
+            if (blank_at(t_, pos - 1) || QStringView(u",;:()—–-/+№|").contains(c)) {
+                --pos;
+                continue;
+            }
+            if (c == u'.' && letter_at(t_, pos - 2)) {
+                // The dot of a label's abbreviation («тел.», «доб.»).
+                qsizetype s = pos - 1;
+                while (letter_at(t_, s - 1))
+                    --s;
+                if (contact_label_words().contains(util::lower(t_.mid(s, pos - 1 - s)))) {
+                    pos = s;
+                    continue;
+                }
+                break;
+            }
+            if (!letter_at(t_, pos - 1))
+                break;
+            qsizetype s = pos;
+            while (s > 0 && pos - s < 24 && (letter_at(t_, s - 1) || t_.at(s - 1) == u'-'))
+                --s;
+            const QString word = util::lower(t_.mid(s, pos - s));
+            if (!contact_label_words().contains(word))
+                break;
+            named = named || naming.contains(word);
+            pos = s;
+        }
+        return pos;
+    }
+
+    // Whether the phrase ending at `end` names a public body: a body's word
+    // in it, nothing of a party, after its last body word only the rest of a
+    // body's name, and before its first only the start of one («В Главное
+    // управление», «Октябрьский районный суд», «ПАО Сбербанк»; never «счёт
+    // в ПАО Сбербанк, адрес: …») unless the contact is `named` as the body's.
+    bool named_body(qsizetype end, bool named) const
+    {
+        qsizetype from = end;
+        int lines = 0;
+        while (from > 0 && end - from < kPhrase) {
+            const QChar c = t_.at(from - 1);
+            if (c == u'\n') {
+                qsizetype k = from - 1;
+                while (blank_at(t_, k - 1))
+                    --k;
+                if ((k > 0 && t_.at(k - 1) == u'\n') || ++lines > kMostLines)
+                    break;
+            } else if (QStringView(u";:()|\t,!?").contains(c)) {
+                break;
+            } else if (c == u'.' && sentence_end(from - 1)) {
+                break;
+            }
+            --from;
+        }
+        const auto last = std::lower_bound(words_.begin(), words_.end(), end);
+        if (last == words_.begin() || *(last - 1) < from)
+            return false;
+        const qsizetype body = *(last - 1);
+        // A label before a colon names the phrase's role: «Ответчик: Администрация г. Тулы».
+        qsizetype label = from;
+        if (label > 0 && t_.at(label - 1) == u':')
+            while (label > 0 && from - label < 60 && t_.at(label - 1) != u'\n')
+                --label;
+        // A role word before the body's name makes it a party («Истец
+        // Администрация г. Тулы»), unless a verb parts them («собственников
+        // направить в Департамент …»); after it, always.
+        const QString phrase = t_.mid(label, end - label);
+        qsizetype role_end = -1;
+        for (const util::RegexMatch& m : party_word_re().find_all(phrase)) {
+            if (label + m.start() >= body)
+                return false;
+            role_end = label + m.end();
+        }
+        if (role_end >= 0 && !verb_between(role_end, body))
+            return false;
+        // A person or a firm between the body's word and the contact owns it.
+        const auto owner = std::lower_bound(owners_.begin(), owners_.end(), std::make_pair(body, qsizetype { -1 }));
+        if (owner != owners_.end() && owner->first < end)
+            return false;
+        if (owner != owners_.begin() && std::prev(owner)->second > body)
+            return false;
+        // The name opens its line, or the phrase.
+        const qsizetype first = *std::lower_bound(words_.begin(), words_.end(), from);
+        qsizetype opening = first;
+        while (opening > from && t_.at(opening - 1) != u'\n')
+            --opening;
+        if (!named && !opens_name(opening, first))
+            return false;
+        int words = 0;
+        for (qsizetype i = body; i < end;) {
+            if (!letter_at(t_, i)) {
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < end && letter_at(t_, j))
+                ++j;
+            const QString w = util::lower(t_.mid(i, j - i));
+            if (++words > kMostTailWords || tail_stop_words().contains(w) || (i > body && verb_word(w)))
+                return false;
+            i = j;
+        }
         return true;
-    if (!util::lower(value).contains(QStringLiteral("банк")))
+    }
+
+    // Whether the words from `from` up to a body's first word can open its
+    // name: capitalised words, prepositions, adjectives, a contact's label
+    // and the body's staff («тел. помощника судьи»).
+    bool opens_name(qsizetype from, qsizetype first) const
+    {
+        static const int adjf = Grammemes::id_of("ADJF"), prep = Grammemes::id_of("PREP");
+        static const util::Regex staff
+            = compile_pattern(QStringLiteral(R"(^(?:помощник|секретар|специалист|сотрудник)\w*$)"), true);
+        for (qsizetype i = from; i < first;) {
+            if (!letter_at(t_, i)) {
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < first && letter_at(t_, j))
+                ++j;
+            const QString word = util::lower(t_.mid(i, j - i));
+            if (!t_.at(i).isUpper() && !contact_label_words().contains(word) && !staff.contains(word)) {
+                const std::vector<Parse> rs = morph().parse(word);
+                if (rs.empty() || !(rs[0].tag.has(adjf) || rs[0].tag.has(prep)))
+                    return false;
+            }
+            i = j;
+        }
+        return true;
+    }
+
+    bool verb_between(qsizetype from, qsizetype to) const
+    {
+        for (qsizetype i = from; i < to;) {
+            if (!letter_at(t_, i)) {
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < to && letter_at(t_, j))
+                ++j;
+            if (verb_word(util::lower(t_.mid(i, j - i))))
+                return true;
+            i = j;
+        }
         return false;
-    // A name inside the quotes of its legal form reads from before the form.
-    QString lead = before;
-    while (!lead.isEmpty() && (lead.back().isSpace() || QStringLiteral("«\"“„").contains(lead.back())))
-        lead.chop(1);
-    qsizetype form = lead.size();
-    while (form > 0 && lead.at(form - 1).isUpper())
-        --form;
-    if (form < lead.size() && lead.size() - form <= 4 && (form == 0 || !lead.at(form - 1).isLetter()))
-        lead.truncate(form);
-    if (bank_slot_re().contains(lead))
-        return true;
-    // A bank with its own БИК or correspondent account after it on its line
-    // is named in payment requisites.
-    const qsizetype line_end = text.indexOf(u'\n', end);
-    const QString rest = text.mid(end, std::min<qsizetype>(line_end < 0 ? text.size() - end : line_end - end, 60));
-    return rest.contains(QStringLiteral("БИК")) || util::lower(rest).contains(QStringLiteral("к/с"));
+    }
+
+    // A full stop that ends a sentence: not the dot of an abbreviation of
+    // three letters at most («г.», «обл.», «ул.») nor of an initial.
+    bool sentence_end(qsizetype dot) const
+    {
+        qsizetype s = dot;
+        while (s > 0 && dot - s < 4 && letter_at(t_, s - 1))
+            --s;
+        return !(dot - s >= 1 && dot - s <= 3 && !letter_at(t_, s - 1));
+    }
+
+    const QString& t_;
+    std::vector<std::pair<qsizetype, qsizetype>> contacts_; // (end, start)
+    std::vector<std::pair<qsizetype, qsizetype>> owners_; // persons and firms, (start, end)
+    std::vector<qsizetype> words_; // where the body's words begin, ascending
+};
+
+// A contact compared with another: its letters and digits, lower case, a
+// postcode's six digits left out.
+QString contact_key(const QString& value)
+{
+    QString out;
+    for (qsizetype i = 0; i < value.size();) {
+        if (value.at(i).isDigit()) {
+            qsizetype j = i;
+            while (j < value.size() && value.at(j).isDigit())
+                ++j;
+            if (j - i != 6)
+                out += value.mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (value.at(i).isLetter())
+            out += value.at(i).toLower();
+        ++i;
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<char> public_body_contacts(const QString& text, const std::vector<Span>& spans)
+{
+    std::vector<char> out(spans.size(), 0);
+    if (std::none_of(spans.begin(), spans.end(), [](const Span& s) { return BodyContacts::is_contact(s.category); }))
+        return out;
+    const BodyContacts bodies(text, spans);
+    QSet<QString> keys;
+    for (std::size_t k = 0; k < spans.size(); ++k)
+        if (BodyContacts::is_contact(spans[k].category) && bodies.of_body(spans[k].start)) {
+            out[k] = 1;
+            keys.insert(spans[k].category + contact_key(spans[k].value));
+        }
+    // The same contact written again elsewhere («в зале № 7 по адресу: …»)
+    // is the body's too.
+    for (std::size_t k = 0; k < spans.size() && !keys.isEmpty(); ++k)
+        if (!out[k] && BodyContacts::is_contact(spans[k].category)
+            && keys.contains(spans[k].category + contact_key(spans[k].value)))
+            out[k] = 1;
+    return out;
 }
 
 } // namespace verdolina::anon

@@ -14,12 +14,23 @@
 // - is_public_body(text): the text names a court, state body, code or law,
 //   or is a short upper-case abbreviation without quotes ("ГК РФ", "ФНС").
 // - acts_as_public_body(text, start, end): the organisation written at
-//   [start, end) of `text` is a state or municipal institution of health
-//   care, education or social care, or a bank in the slot of a bank (an
-//   account «в» it, «банк получателя», a card «выпущенная» by it, a
-//   transfer «через» it, its БИК after it), and nothing marks it as a
-//   party (a role word before it, «между» in its clause, «именуемое» after
-//   it).
+//   [start, end) of `text` is a bank (its name holds the word, or follows
+//   the word «банк») or a payment system (Visa, Mastercard, МИР), wherever
+//   it is named; or it is a state or municipal institution of health care,
+//   education or social care (by its form, also written before its quoted
+//   name: «ГБУЗ НСО «ГНОКБ»») and nothing marks it as a party (a role word
+//   before it, «между» in its clause, «именуемое» after it).
+// - public_body_contacts(text, spans): by span, whether it is an address,
+//   telephone, e-mail or site of a court or another public body (a bank
+//   too) named just before it, or before the contacts it follows: after a
+//   bracket, a comma or a colon («Ленинский районный суд г. Перми (614990,
+//   …)», «ОМВД России по району Митино: 125430, …»), after a label («в
+//   помещении суда по адресу:», «тел. помощника судьи»), or on the lines
+//   under a body's heading; or the same contact written again elsewhere. A
+//   party's contacts (a role word or a person's residence in the phrase, a
+//   person or a firm between the body's name and the contact) are none. The
+//   test reads back only where a body's word stands within 400 characters,
+//   each contact at most eight hops over the contacts before it.
 // Pure and safe to call from any thread.
 #include "anon/detectors.h"
 
@@ -34,6 +45,7 @@ std::vector<Span> resolve_overlaps(const std::vector<Span>& spans);
 bool is_generic(const QString& text);
 bool is_public_body(const QString& text);
 bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end);
+std::vector<char> public_body_contacts(const QString& text, const std::vector<Span>& spans);
 
 // The 40 lower-case role words of is_generic.
 const QSet<QString>& GENERIC_WORDS();

@@ -215,6 +215,32 @@ bool luhn_valid(const QString& value)
     return sum % 10 == 0;
 }
 
+bool imei_valid(const QString& value)
+{
+    return digit_values(value).size() == 15 && luhn_valid(value);
+}
+
+bool postal_id_valid(const QString& value)
+{
+    const Digits d = digit_values(value);
+    if (d.size() == 14) {
+        int sum = 0;
+        for (std::size_t i = 0; i < 13; ++i)
+            sum += d[i] * (i % 2 == 0 ? 3 : 1);
+        return (10 - sum % 10) % 10 == d[13];
+    }
+    const auto latin = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    if (d.size() != 9 || value.size() != 13 || !latin(value.at(0)) || !latin(value.at(1)) || !latin(value.at(11))
+        || !latin(value.at(12)))
+        return false;
+    constexpr std::array<int, 8> weights { 8, 6, 4, 2, 3, 5, 9, 7 };
+    int sum = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        sum += d[i] * weights[i];
+    const int check = 11 - sum % 11;
+    return (check == 10 ? 0 : check == 11 ? 5 : check) == d[8];
+}
+
 bool settlement_account_valid(const QString& account, const QString& bik)
 {
     const Digits acc = digit_values(account);

@@ -1,6 +1,8 @@
 #pragma once
 // Check digits of Russian requisites: INN (10 and 12 digits), OGRN (13) and
-// OGRNIP (15), SNILS (11), OKPO (8 and 10), bank cards (Luhn, 13 to 19) and
+// OGRNIP (15), SNILS (11), OKPO (8 and 10), bank cards (Luhn, 13 to 19),
+// a phone's IMEI (Luhn, 15), postal items' identifiers (14 digits, and the
+// international form of two letters, nine digits and two letters) and
 // 20-digit settlement and correspondent accounts keyed to a 9-digit BIK.
 //
 // Every validator reads only the decimal digits of its argument (of any
@@ -22,6 +24,13 @@ bool ogrn_valid(const QString& value);
 bool snils_valid(const QString& value);
 bool okpo_valid(const QString& value);
 bool luhn_valid(const QString& value);
+// Fifteen digits whose last is their Luhn check.
+bool imei_valid(const QString& value);
+// A postal item's identifier: fourteen digits, the last the check of the
+// thirteen before (weights 3 and 1), or two Latin capitals, eight digits,
+// their check digit (weights 8 6 4 2 3 5 9 7, modulo 11) and two capitals
+// («RA123456785RU»).
+bool postal_id_valid(const QString& value);
 bool settlement_account_valid(const QString& account, const QString& bik);
 bool corr_account_valid(const QString& account, const QString& bik);
 

@@ -7,6 +7,7 @@
 #include "anon/anonymizer.h"
 #include "anon/detectors.h"
 #include "anon_fixture.h"
+#include "anon_rows.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -16,64 +17,9 @@ using namespace verdolina::anon;
 
 namespace {
 
-struct Row {
-    const char* text;
-    std::vector<const char*> hidden; // every letter and digit masked
-    std::vector<const char*> clear; // no character masked
-};
-
-struct Checked {
-    AnonResult result;
-    // Whether a replacement covers the character at `i`.
-    bool covered(qsizetype i) const
-    {
-        return std::any_of(result.replacements.begin(), result.replacements.end(),
-            [i](const Replacement& r) { return r.start <= i && i < r.end; });
-    }
-};
-
-// Restoring gives the text back; a person comes back in the dictionary's
-// form (its words in their order, a line break inside it as a blank), so
-// rows of persons may leave it out.
-Checked analyse(const QString& text, bool check_restore = true)
-{
-    AnonStore store(1);
-    Anonymizer anon(store);
-    Checked c { anon.analyze(text, { .save = false }) };
-    if (check_restore) {
-        EXPECT_EQ(anon.restore(c.result.text), text) << c.result.text.toStdString();
-    }
-    return c;
-}
-
-void expect_rows(const std::vector<Row>& rows, bool check_restore = true)
-{
-    for (const Row& row : rows) {
-        const QString text = QString::fromUtf8(row.text);
-        const Checked c = analyse(text, check_restore);
-        const std::string shown = "\n  in:  " + text.toStdString() + "\n  out: " + c.result.text.toStdString();
-        for (const char* v : row.hidden) {
-            const QString value = QString::fromUtf8(v);
-            const qsizetype at = text.indexOf(value);
-            ASSERT_GE(at, 0) << v;
-            for (qsizetype i = at; i < at + value.size(); ++i)
-                if (text.at(i).isLetterOrNumber() && !c.covered(i)) {
-                    ADD_FAILURE() << "in clear: «" << v << "»" << shown;
-                    break;
-                }
-        }
-        for (const char* v : row.clear) {
-            const QString value = QString::fromUtf8(v);
-            const qsizetype at = text.indexOf(value);
-            ASSERT_GE(at, 0) << v;
-            for (qsizetype i = at; i < at + value.size(); ++i)
-                if (c.covered(i)) {
-                    ADD_FAILURE() << "masked: «" << v << "»" << shown;
-                    break;
-                }
-        }
-    }
-}
+using verdolina::testing::analyse;
+using verdolina::testing::Checked;
+using verdolina::testing::expect_rows;
 
 // The one replacement that covers `value` whole, or null.
 const Replacement* one_replacement(const Checked& c, const QString& text, const QString& value)
@@ -409,10 +355,9 @@ TEST(DocumentClasses, AddressUnitsOfMunicipalDivisions)
     });
 }
 
-// A bank acting as a bank (holding an account, issuing a card, carrying a
-// transfer) and a state institution of health care, education or social
-// care are no parties and stay in clear, as courts do; a bank or company
-// that is a party stays masked.
+// A bank, wherever it is named, and a state institution of health care,
+// education or social care that is no party stay in clear, as courts do; a
+// company, and an institution that is a party, stay masked.
 TEST(DocumentClasses, BanksAndInstitutionsActingAsSuch)
 {
     expect_rows({
@@ -428,14 +373,13 @@ TEST(DocumentClasses, BanksAndInstitutionsActingAsSuch)
             { "МАДОУ «Детский сад № 7»", "МБОУ «СОШ № 12»" } },
         { "справка выдана ГАУЗ «Брянская ЦРБ»", {}, { "ГАУЗ «Брянская ЦРБ»" } },
         { "Плательщик\nСИБИРСКИЙ БАНК ПАО «СБЕРБАНК» Г. НОВОСИБИРСК   БИК 045004641", {}, { "ПАО «СБЕРБАНК»" } },
-        // Parties stay masked, whatever kind of body they are.
-        { "Истец: ПАО «Сбербанк», ответчик: Иванов И.И.", { "ПАО «Сбербанк»" }, {} },
-        { "Ответчик: АО «Альфа-Банк»", { "АО «Альфа-Банк»" }, {} },
-        { "между ООО «Ромашка» и АО «Тинькофф Банк» заключён договор", { "ООО «Ромашка»", "АО «Тинькофф Банк»" }, {} },
-        { "ПАО «Совкомбанк», именуемое в дальнейшем «Кредитор»", { "ПАО «Совкомбанк»" }, {} },
-        // A party's bank stays masked where it acts as a bank too.
-        { "Истец: ПАО «Сбербанк», адрес в иске. Сумма зачислена на счёт, открытый в ПАО «Сбербанк».",
-            { "ПАО «Сбербанк»", "Сбербанк»." }, {} },
+        // A bank stays in clear as a party too; an institution that is a party stays masked.
+        { "Истец: ПАО «Сбербанк», ответчик: Иванов И.И.", { "Иванов И.И." }, { "ПАО «Сбербанк»" } },
+        { "Ответчик: АО «Альфа-Банк»", {}, { "АО «Альфа-Банк»" } },
+        { "между ООО «Ромашка» и АО «Тинькофф Банк» заключён договор", { "ООО «Ромашка»" }, { "АО «Тинькофф Банк»" } },
+        { "ПАО «Совкомбанк», именуемое в дальнейшем «Кредитор»", {}, { "ПАО «Совкомбанк»" } },
+        { "Ответчик: ГБУЗ «Городская клиническая больница № 15 ДЗМ»",
+            { "ГБУЗ «Городская клиническая больница № 15 ДЗМ»" }, {} },
         // Not a bank nor an institution: a company after «в» stays masked.
         { "работал в ООО «Вектор» с 2019 года", { "ООО «Вектор»" }, {} },
     });

@@ -106,6 +106,9 @@ TEST(Ner, RecognisesTheShapesOfCaseFiles)
          {u"ORG:ПАО Сбербанк"_qs, u"LOC:Одинцовском районе"_qs, u"LOC:Московской области"_qs}},
         // A word marked as an organisation; a country.
         {"Поставки Газпрома в Республику Беларусь.", {u"ORG:Газпрома"_qs, u"LOC:Республику Беларусь"_qs}},
+        // Not after a street's type word, nor cut short with a dot.
+        {"Офис на ул. Газпрома закрыт.", {}},
+        {"Исп. Петрова А.А.", {u"PER:Петрова А.А."_qs}},
     };
     for (const Case& c : cases) {
         std::vector<QString> seen;

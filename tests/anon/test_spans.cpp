@@ -140,6 +140,14 @@ TEST(Filters, PublicBodies)
         { "ООО «Судоремонт»", true }, // a stem inside a word is enough
         { "Межрайонная ИФНС № 5", true },
         { "Конституция РФ", true },
+        // State committees and services by their short names.
+        { "Госкомстата России", true },
+        { "Ростехнадзор", true },
+        { "Госжилинспекции", true },
+        { "Росстата", true },
+        { "ПАО «Ростелеком»", false },
+        { "ПАО «Росгосстрах»", false },
+        { "ООО «Гостиный двор»", false },
         { "«А»", false },
         { "гк", false },
         { "12", false },

@@ -121,6 +121,29 @@ TEST(Validators, Luhn)
     });
 }
 
+TEST(Validators, ImeiAndPostalIdentifiers)
+{
+    run({
+        { "imei", imei_valid, "350917842165376", true },
+        { "imei grouped", imei_valid, "35-091784-216537-6", true },
+        { "imei wrong", imei_valid, "350917842165377", false },
+        { "imei 16 digits", imei_valid, "3509178421653760", false },
+        { "postal 14", postal_id_valid, "61406894123459", true },
+        { "postal 14 list", postal_id_valid, "30801202147378", true },
+        { "postal 14 wrong", postal_id_valid, "61406894123458", false },
+        { "postal 13", postal_id_valid, "6140689412345", false },
+        { "international", postal_id_valid, "RA123456785RU", true },
+        // A check of 10 is written 0, one of 11 is written 5.
+        { "international check 10", postal_id_valid, "EE000000080RU", true },
+        { "international check 11", postal_id_valid, "EE000000005RU", true },
+        { "international check 10 as 10", postal_id_valid, "EE00000008XRU", false },
+        { "international wrong", postal_id_valid, "RA123456784RU", false },
+        { "international small letters", postal_id_valid, "ra123456785ru", false },
+        { "international Cyrillic", postal_id_valid, "RА123456785RU", false },
+        { "empty", postal_id_valid, "", false },
+    });
+}
+
 TEST(Validators, BankAccounts)
 {
     struct Acc {
