@@ -375,10 +375,10 @@ void add_name_detectors(DetectorTable& t);
 qsizetype site_trim(const QString& text, qsizetype s, qsizetype e);
 const Compiled& bik_find_re();
 // Accepted by a BIK of the text against which it validates, else by an
-// account word within the 40 characters before it; a correspondent account
-// in a bank's own requisites, with no client's account beside it, never. A
-// number of other than twenty digits, a personal account found after its
-// own label, always.
+// account word within the 40 characters before it; a bank's correspondent
+// account (301…), the treasury's and a budget code, never. A number of
+// other than twenty digits, a personal account found after its own label,
+// always.
 bool account_ok(const QString& value, const QString& text, qsizetype start, const BikKeys& biks);
 // The treasury's INN, KPP and BIK, and its body's, in the requisites for a
 // payment into the budget, taken out of `out`: they are no one's.

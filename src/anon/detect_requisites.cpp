@@ -2,6 +2,7 @@
 // numbers, accounts, cards, cadastral numbers), birth dates, vehicle plates
 // and VINs.
 #include "anon/detect_common.h"
+#include "anon/spans.h"
 #include "util/text.h"
 
 #include <QSet>
@@ -103,10 +104,13 @@ bool row_line(const QString& t, qsizetype from, qsizetype to)
 // places on it.
 class TableColumn {
 public:
-    TableColumn(const Folded& f, const WordSet& heading)
+    // `bare`: a heading's cell holds no digit, so a row's cell with a label
+    // and its number («ИНН/КПП 7701234567/770101001») heads no column.
+    TableColumn(const Folded& f, const WordSet& heading, bool bare = false)
         : f_(f)
         , t_(f.text)
         , heading_words_(heading)
+        , bare_(bare)
     {
     }
 
@@ -179,11 +183,20 @@ private:
         heading_cell_
             = std::count_if(t_.begin() + from, t_.begin() + heading_, [](QChar c) { return c == u'|' || c == u'\t'; });
         rows_to_ = to;
+        if (bare_) {
+            const auto separator = [](QChar c) { return c == u'|' || c == u'\t'; };
+            const auto open = std::find_if(std::make_reverse_iterator(t_.begin() + heading_),
+                std::make_reverse_iterator(t_.begin() + from), separator);
+            const auto close = std::find_if(t_.begin() + heading_, t_.begin() + to, separator);
+            if (std::any_of(open.base(), close, [](QChar c) { return c.isDigit(); }))
+                heading_cell_ = -1;
+        }
     }
 
     const Folded& f_;
     const QString& t_;
     const WordSet& heading_words_;
+    const bool bare_;
     std::vector<qsizetype> headings_; // where a heading word begins, read when first asked
     bool headings_read_ = false;
     qsizetype line_ = -1, line_end_ = -1, counted_ = 0, cell_ = 0;
@@ -193,8 +206,9 @@ private:
 // Which of `sets` holds the nearest label before `at` (a word of a set
 // beginning a word): within 60 characters on its line, or on the line above
 // when the number opens its own; -1 for none. Of two sets' words at one
-// place the first set's counts.
-int nearest_label(const Folded& f, qsizetype at, const std::vector<const WordSet*>& sets)
+// place the first set's counts. `where`, when given, is set to the label's
+// place.
+int nearest_label(const Folded& f, qsizetype at, const std::vector<const WordSet*>& sets, qsizetype* where = nullptr)
 {
     constexpr qsizetype kReach = 60;
     const QString& t = f.text;
@@ -219,6 +233,8 @@ int nearest_label(const Folded& f, qsizetype at, const std::vector<const WordSet
                 found = static_cast<int>(k);
             }
         }
+    if (where)
+        *where = nearest;
     return found;
 }
 
@@ -606,22 +622,206 @@ Windows booking_windows(const Folded& f, bool)
     return word_windows(f, words);
 }
 
+// Whether a word of `words` begins a word in the folded `part`.
+bool word_in(QStringView part, const WordSet& words)
+{
+    for (const qsizetype at : words.starts_in(part))
+        if (at == 0 || !part.at(at - 1).isLetter())
+            return true;
+    return false;
+}
+
+// Detector 17 begins at the first number after a KPP's label on its line,
+// past the words, signs and table's separators of the label («КПП: »,
+// «КПП юридического лица | », «КПП (код причины постановки на учёт) — »)
+// within 60 characters and no other requisite's label; after «ИНН/КПП»
+// and an INN, at the number after its slash. A label alone on its line
+// takes the number that opens the next. And at the numbers of a table's
+// column under a «КПП» heading.
+Windows kpp_windows(const Folded& f, bool ascii_digits)
+{
+    static const WordSet other(
+        words_of(u"инн огрн бик окпо октмо окато оквэд р/с к/с сч. счет счёт тел факс адрес снилс паспорт номер"));
+    static const WordSet heading(words_of(u"кпп"));
+    const QString& t = f.text;
+    Windows out;
+    for (qsizetype i = t.indexOf(u"КПП"); i >= 0; i = t.indexOf(u"КПП", i + 3)) {
+        if ((i > 0 && t.at(i - 1).isLetter()) || (i + 3 < t.size() && t.at(i + 3).isLetter()))
+            continue;
+        qsizetype k = i + 3;
+        const qsizetype last = std::min(t.size(), k + 60);
+        bool words = false;
+        for (; k < last && !t.at(k).isDigit(); ++k) {
+            if (t.at(k) == u'\n' && words)
+                break;
+            words = words || t.at(k).isLetter();
+        }
+        if (k >= last || !t.at(k).isDigit() || word_in(QStringView(f.folded).mid(i + 3, k - i - 3), other))
+            continue;
+        qsizetype e = k;
+        while (e < t.size() && e - k < 13 && t.at(e).isDigit())
+            ++e;
+        qsizetype slash = e;
+        while (slash < t.size() && slash - e < 3 && t.at(slash) == u' ')
+            ++slash;
+        if ((e - k == 10 || e - k == 12) && slash < t.size() && t.at(slash) == u'/') {
+            qsizetype next = slash + 1;
+            while (next < t.size() && next - slash < 4 && t.at(next) == u' ')
+                ++next;
+            k = next;
+        }
+        out.emplace_back(k, k);
+    }
+    TableColumn column(f, heading, true);
+    for (const auto& [at, length] : f.runs_of_digits(ascii_digits))
+        if (length >= 4 && length <= 9 && column.at(at))
+            out.emplace_back(at, at);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The signs that stand for a card number's hidden digits.
+bool card_mask(QChar c)
+{
+    return c == u'*' || c == u'•' || c == u'X' || c == u'x' || c == u'Х' || c == u'х';
+}
+
+// Detector 16 begins where a run of digits or of a mask's signs opens
+// within 40 characters after a card's word on its line: «с карты
+// покупателя ****5972», «карта № 2202 20** **** 3609», «MIR •3609».
+Windows masked_card_windows(const Folded& f, bool)
+{
+    static const WordSet words(words_of(u"карт card visa mastercard maestro mir мир"));
+    constexpr qsizetype kGap = 40;
+    const QString& t = f.text;
+    const auto run_char = [&t](qsizetype i) { return t.at(i).isDigit() || card_mask(t.at(i)); };
+    Windows out;
+    for (const qsizetype at : words.starts_in(f.folded)) {
+        if (at > 0 && f.folded.at(at - 1).isLetter())
+            continue;
+        qsizetype i = at;
+        while (i < t.size() && t.at(i).isLetter())
+            ++i;
+        for (const qsizetype last = std::min(t.size(), i + kGap); i < last && t.at(i) != u'\n'; ++i)
+            if (run_char(i) && !run_char(i - 1))
+                out.emplace_back(i, i);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A masked card number shows a mask's sign and its last four digits.
+bool masked_card_check(const QString& value, const QString&)
+{
+    return std::any_of(value.begin(), value.end(), card_mask) && value.size() >= 5
+        && std::all_of(value.end() - 4, value.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// Whether the owner a certificate's block names after «Владелец» within
+// four lines after its label at `at` is a body, not a person: a
+// certificate of the tax service's own signature («Владелец: ФЕДЕРАЛЬНАЯ
+// НАЛОГОВАЯ СЛУЖБА», «…, владелец⏎ППК «Роскадастр»») is no one's.
+bool owned_by_body(const Folded& f, qsizetype at)
+{
+    static const Regex person = compile_pattern(
+        QStringLiteral(R"((?:вич|вна|чна|ична|оглы|кызы)(?![\wА-Яа-яЁё])|(?<![\wА-Яа-яЁё])[А-ЯЁ]\.)"), true);
+    const QString& t = f.text;
+    qsizetype end = at;
+    for (int lines = 0; end < t.size() && end - at < 400 && lines < 4; ++end)
+        lines += t.at(end) == u'\n';
+    const qsizetype owner = f.folded.indexOf(u"владелец", at);
+    if (owner < 0 || owner >= end)
+        return false;
+    qsizetype from = owner + 8;
+    while (from < t.size() && (t.at(from) == u':' || t.at(from) == u' ' || t.at(from) == u'\t'))
+        ++from;
+    if (from < t.size() && t.at(from) == u'\r')
+        ++from;
+    if (from < t.size() && t.at(from) == u'\n')
+        ++from;
+    qsizetype to = t.indexOf(u'\n', from);
+    to = to < 0 ? t.size() : to;
+    const QString name = util::strip(t.mid(from, std::min<qsizetype>(to - from, 120)));
+    return !name.isEmpty() && is_public_body(name) && !person.contains(name);
+}
+
+// Detector 40 begins at the labels of the values it takes: an engine's
+// number («номер двигателя», «двигатель №», «№ двигателя», «Двигатель:»),
+// an electronic signature certificate's serial («Сертификат:», «Серийный
+// номер сертификата»; not one a body owns), and an employer's registration
+// number in the social fund after «регистрационный номер» where a fund's
+// word stands in its line or the three lines above («Сведения о
+// регистрации в качестве страхователя в … Фонда …»).
+Windows labelled_value_windows(const Folded& f, bool)
+{
+    static const WordSet engine(words_of(u"двигател"));
+    static const WordSet certificate(words_of(u"сертификат серийн"));
+    static const WordSet registration(words_of(u"регистрационн рег."));
+    static const WordSet fund(words_of(u"пфр фсс сфр осфр фонд страховател"));
+    const QString& t = f.text;
+    const QString& folded = f.folded;
+    const auto word_start = [&folded](qsizetype at) { return at == 0 || !folded.at(at - 1).isLetter(); };
+    Windows out;
+    for (const qsizetype at : engine.starts_in(folded))
+        if (word_start(at))
+            out.emplace_back(code_points_before(t, at, 12), at);
+    for (const qsizetype at : certificate.starts_in(folded))
+        if (word_start(at) && !owned_by_body(f, at))
+            out.emplace_back(at, at);
+    for (const qsizetype at : registration.starts_in(folded)) {
+        if (!word_start(at))
+            continue;
+        qsizetype end = t.indexOf(u'\n', at);
+        end = end < 0 ? t.size() : std::min(end, at + 120);
+        qsizetype from = at;
+        for (int lines = 0; from > 0 && at - from < 600 && lines <= 3; --from)
+            lines += t.at(from - 1) == u'\n';
+        if (word_in(QStringView(folded).mid(from, end - from), fund))
+            out.emplace_back(at, at);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// An engine's or a fund's number holds five digits at least; a serial (a
+// run of sixteen signs or more, or pairs) a letter and a digit as well.
+bool labelled_value_check(const QString& value, const QString&)
+{
+    const auto digits = std::count_if(value.begin(), value.end(), [](QChar c) { return c.isDigit(); });
+    const bool serial = value.size() >= 16 && std::all_of(value.begin(), value.end(), [](QChar c) {
+        return c.isDigit() || c == u' ' || (c.toLower() >= u'a' && c.toLower() <= u'f');
+    });
+    if (serial)
+        return digits > 0 && std::any_of(value.begin(), value.end(), [](QChar c) { return c.isLetter(); });
+    return digits >= 5;
+}
+
 // Detector 8 begins at a run of thirteen or fifteen digits (of any length
 // on a text with other digits) unless the nearest label before it names a
 // record of a register («ГРН 2207700123456», «ГРН и дата внесения записи»,
-// «номер записи»): a record's number has an OGRN's shape and check, and is
-// no one's.
+// «номер записи», «за государственным регистрационным номером»): a
+// record's number has an OGRN's shape and check, and is no one's. The
+// registration number that is «основной» is the OGRN itself.
 Windows ogrn_windows(const Folded& f, bool ascii_digits)
 {
-    static const WordSet record(words_of(u"грн записи запись"));
-    static const WordSet ogrn(words_of(u"огрн основной"));
+    static const WordSet record(words_of(u"грн записи запись регистрационн"));
+    static const WordSet ogrn(words_of(u"огрн основн"));
     static const std::vector<const WordSet*> sets { &ogrn, &record };
     if (!ascii_digits)
         return { { 0, f.text.size() } };
+    const auto main_number = [&f](qsizetype label) {
+        const qsizetype from = std::max<qsizetype>(0, label - 40);
+        return QStringView(f.folded).mid(label).startsWith(u"регистрационн")
+            && QStringView(f.folded).mid(from, label - from).contains(u"основн");
+    };
     Windows out;
-    for (const auto& [at, length] : f.ascii_runs())
-        if ((length == 13 || length == 15) && nearest_label(f, at, sets) != 1)
+    for (const auto& [at, length] : f.ascii_runs()) {
+        if (length != 13 && length != 15)
+            continue;
+        qsizetype label = -1;
+        if (nearest_label(f, at, sets, &label) != 1 || main_number(label))
             out.emplace_back(at, at);
+    }
     return out;
 }
 
@@ -657,54 +857,6 @@ Windows account_windows(const Folded& f, bool ascii_digits)
             continue;
         out.emplace_back(at, at);
     }
-    return out;
-}
-
-// Whether a BIK or a correspondent account at `at` stands in a bank's own
-// requisites: no client's account (twenty digits, not a correspondent's
-// «301…») in its paragraph within 300 characters before it or 200 after.
-// There they are the bank's, as public as its name; beside a client's
-// account they are part of that person's payment details.
-bool in_bank_requisites(const QString& t, qsizetype at)
-{
-    const auto* p = reinterpret_cast<const char16_t*>(t.utf16());
-    qsizetype from = std::max<qsizetype>(0, at - 300);
-    qsizetype to = std::min<qsizetype>(t.size(), at + 200);
-    for (qsizetype i = at; i > from; --i)
-        if (p[i - 1] == u'\n' && i - 1 > from && p[i - 2] == u'\n') {
-            from = i;
-            break;
-        }
-    for (qsizetype i = at; i + 1 < to; ++i)
-        if (p[i] == u'\n' && p[i + 1] == u'\n') {
-            to = i;
-            break;
-        }
-    const auto digit
-        = [&](qsizetype i) { return p[i] >= u'0' && p[i] <= u'9' ? true : p[i] >= 0x80 && t.at(i).isDigit(); };
-    for (qsizetype i = from; i < to;) {
-        if (!digit(i)) {
-            ++i;
-            continue;
-        }
-        qsizetype j = i;
-        while (j < t.size() && digit(j))
-            ++j;
-        if (j - i == 20 && QStringView(t).mid(i, 3) != u"301")
-            return false;
-        i = j;
-    }
-    return true;
-}
-
-// A BIK after its label, except in a bank's own requisites.
-Windows bik_windows(const Folded& f, bool)
-{
-    Windows out;
-    const QString& t = f.text;
-    for (qsizetype i = t.indexOf(QStringLiteral("БИК")); i >= 0; i = t.indexOf(QStringLiteral("БИК"), i + 3))
-        if (!in_bank_requisites(t, i))
-            out.emplace_back(i, i);
     return out;
 }
 
@@ -867,8 +1019,9 @@ bool account_ok(const QString& value, const QString& text, qsizetype start, cons
     // A personal account of another length was found after its own label.
     if (digits(value).size() != 20)
         return true;
-    if (treasury_account(value) || budget_label_before(text, start)
-        || (value.startsWith(u"301") && in_bank_requisites(text, start)))
+    // A correspondent account (301…) is a bank's account with another bank,
+    // as public as the bank's name, wherever it is written.
+    if (treasury_account(value) || budget_label_before(text, start) || begins_with(value, u"301"))
         return false;
     if (biks.accepts(value))
         return true;
@@ -940,16 +1093,15 @@ void add_requisite_detectors(DetectorTable& t)
     // 10
     t.add(10, INN, ND() + QStringLiteral(R"((?:\d{12}|\d{10}))") + NDA(), false, inn_check, inn_windows);
     t.last().may_match = digit_run(10);
-    // 16
-    t.add(16, BIK,
-        QStringLiteral("БИК") + LABEL_GAP() + QStringLiteral("(?P<v>") + ND() + QStringLiteral(R"(\d{9}))") + NDA(),
-        false, nullptr, bik_windows);
-    t.last().may_match = any_written({ u"БИК" });
-    // 17
-    t.add(17, KPP,
-        QStringLiteral(R"((?:ИНН\s*/\s*КПП(?>\s*:?\s*№?\s*)(?:\d{12}|\d{10})\s*/\s*|КПП))") + LABEL_GAP()
-            + QStringLiteral("(?P<v>") + ND() + QStringLiteral(R"(\d{4}[0-9A-Z]{2}\d{3}))") + NDA(),
-        false);
+    // 16: a masked card number after a card's word (masked_card_windows):
+    // its hidden digits in mask signs, its last four shown.
+    t.add(16, CARD,
+        QStringLiteral(R"((?<![\d*•XxХх])(?:[\d*•XxХх]{4}(?:[ \-][\d*•XxХх]{4}){2,3}|\d{0,8}[*•XxХх]{1,12}\d{4}))")
+            + QStringLiteral(R"((?![\d*•])(?![\wА-Яа-яЁё]))"),
+        false, masked_card_check, masked_card_windows);
+    t.last().may_match = any_word({ u"карт", u"card", u"visa", u"mastercard", u"maestro", u"mir", u"мир" });
+    // 17: a KPP after its label, or in its table's column (kpp_windows).
+    t.add(17, KPP, ND() + QStringLiteral(R"(\d{4}[0-9A-Z]{2}\d{3}(?![\dA-Za-z]))"), false, nullptr, kpp_windows);
     t.last().may_match = any_written({ u"КПП" });
     // 18
     t.add(18, OKPO,
@@ -1084,6 +1236,37 @@ void add_requisite_detectors(DetectorTable& t)
             + no_word_after,
         true, nullptr, booking_windows);
     t.last().may_match = any_word({ u"брон", u"pnr", u"booking" });
+    // 40: values after their labels (labelled_value_windows). An engine's
+    // model and number, in capitals, of one to three groups, the later ones
+    // with a digit: «номер двигателя G4FG KW612847», «двигатель № 2AR
+    // 2871304». A certificate's serial in hexadecimal, together or in
+    // pairs: «Сертификат: 3A7F02C9000B41E2905C1D7E8A64F213». An employer's
+    // registration number in the social fund: «Регистрационный номер |
+    // 016001087342», «рег. номер в ПФР 087-101-012345».
+    {
+        const QString group = QStringLiteral(R"([A-ZА-ЯЁ0-9][A-ZА-ЯЁ0-9\-]{0,11}+)");
+        const QString engine
+            = QStringLiteral(
+                  R"((?<![\wА-Яа-яЁё])(?:(?:номер|№|n)[ \t\x{a0}]{0,4}+двигател\w{0,4}+|двигател\w{0,4}+[ \t\x{a0}]{0,4}+(?:№|номер|n|:)))"
+                  R"((?>[ \t\x{a0}]*+[:№]?[ \t\x{a0}]*+)(?P<v>(?-i:)")
+            + group + QStringLiteral(R"((?:[ \t\x{a0}](?=[A-ZА-ЯЁ\-]*+\d))") + group
+            + QStringLiteral(R"(){0,2}))(?![\wА-Яа-яЁё]))");
+        const QString hex = QStringLiteral(R"([0-9A-Fa-f])");
+        const QString certificate
+            = QStringLiteral(R"((?:серийн\w{0,3}+[ \t\x{a0}]++номер\w{0,3}+[ \t\x{a0}]++)?сертификат\w{0,3}+)"
+                             R"((?:[ \t\x{a0}]++(?:ключа[ \t\x{a0}]++проверки[ \t\x{a0}]++)?)"
+                             R"((?:электронной[ \t\x{a0}]++подписи|эп|эцп|кэп|укэп)(?![\wА-Яа-яЁё]))?)"
+                             R"((?>[ \t\x{a0}]*+[:№]?[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?))"
+                             R"((?P<v>)")
+            + hex + QStringLiteral("{16,64}+|") + hex + hex + QStringLiteral("(?: ") + hex + hex
+            + QStringLiteral(R"(){7,31}+)(?![\wА-Яа-яЁё]))");
+        const QString fund
+            = QStringLiteral(R"((?:регистрационн\w{0,3}+|рег\.)[ \t\x{a0}]*+(?:номер\w{0,3}+|№)[^\d\n]{0,60}?)"
+                             R"((?P<v>(?<!\d)(?:\d{3}-\d{3}-\d{6}|\d{15}|\d{12}|\d{10})(?![\d\-])))");
+        t.add(40, MANUAL, QStringLiteral("(?|") + engine + u'|' + certificate + u'|' + fund + u')', true,
+            labelled_value_check, labelled_value_windows);
+        t.last().may_match = any_word({ u"двигател", u"сертификат", u"регистрационн", u"рег." });
+    }
 }
 
 } // namespace verdolina::anon::detect

@@ -298,6 +298,58 @@ private:
         return false;
     }
 
+    // The forms of non-profit organisations that take their name in quotes
+    // only: «Ассоциация «Кадастровые инженеры Поволжья»», «Союза
+    // «…»», «СРО «…»», «региональной общественной организации «…»».
+    static const util::Regex& quoted_forms()
+    {
+        static const util::Regex re(
+            QStringLiteral("(?<![\\w])(?:ассоциаци\\w*|союз\\w*|саморегулируем\\w*\\s+организаци\\w*|(?-i:СРО)"
+                           "|(?:(?:межрегиональн|региональн|общероссийск|местн|городск)\\w*\\s+)?общественн\\w*\\s+"
+                           "(?:организаци|объединени|движени)\\w*|религиозн\\w*\\s+организаци\\w*)(?![\\w])"),
+            util::Regex::CaseInsensitive);
+        return re;
+    }
+
+    // A name in quotes that goes on in the same column of the next line,
+    // as the right column of a letter's heading lays it out, where the kind
+    // or form whose word ends at `end` ends its line («Адвокату коллегии
+    // адвокатов⏎На № 27 от 04.06.2024      «Волжская правовая защита»»):
+    // where its quote opens, or -1. The column is where the phrase opens,
+    // after a run of three blanks or at its line's start.
+    static qsizetype quote_below(const QString& chunk, qsizetype end)
+    {
+        constexpr qsizetype kLine = 300;
+        qsizetype k = end;
+        while (k < chunk.size() && (chunk.at(k) == u' ' || chunk.at(k) == u'\t'))
+            ++k;
+        if (k < chunk.size() && chunk.at(k) == u'\r')
+            ++k;
+        if (k >= chunk.size() || chunk.at(k) != u'\n')
+            return -1;
+        const qsizetype next = k + 1;
+        qsizetype line = end;
+        while (line > 0 && end - line < kLine && chunk.at(line - 1) != u'\n')
+            --line;
+        qsizetype column = line;
+        for (qsizetype i = end; i - 3 >= line; --i)
+            if (chunk.at(i - 1) == u' ' && chunk.at(i - 2) == u' ' && chunk.at(i - 3) == u' ') {
+                column = i;
+                break;
+            }
+        const qsizetype col = column - line;
+        for (qsizetype d = -2; d <= 2; ++d) {
+            const qsizetype at = next + col + d;
+            if (col + d < 0 || at >= chunk.size() || !QStringView(u"«\"“„").contains(chunk.at(at)))
+                continue;
+            const QStringView left = QStringView(chunk).mid(next, at - next);
+            if (left.contains(u'\n') || !(left.isEmpty() || left.endsWith(u"   ")))
+                continue;
+            return at;
+        }
+        return -1;
+    }
+
     static void legal_forms(const QString& chunk, std::vector<Found>& found)
     {
         for (const util::Regex* re : {&short_forms(), &long_forms()})
@@ -305,21 +357,46 @@ private:
                 const qsizetype end = name_after(chunk, m.end());
                 if (end > m.end() && !reads_as_person(util::strip(chunk.mid(m.end(), end - m.end()))))
                     found.push_back({m.start(), end, "ORG", kLegalOrg});
+                else if (const qsizetype below = quote_below(chunk, m.end()); below >= 0)
+                    if (const auto q = quoted().match_at(chunk, below)) {
+                        // A plain wrap keeps the form with its name («ГБУЗ⏎«…»»,
+                        // which a state institution's form then clears); a
+                        // column's name is the quoted one alone.
+                        const bool wrap = below > 0 && chunk.at(below - 1) == u'\n';
+                        found.push_back({wrap ? m.start() : below, q->end(), "ORG", kLegalOrg});
+                    }
             }
+        for (const util::RegexMatch& m : quoted_forms().find_all(chunk)) {
+            qsizetype i = m.end();
+            while (i < chunk.size() && (chunk.at(i) == u' ' || chunk.at(i) == u'\t' || chunk.at(i) == u'\u00a0'))
+                ++i;
+            if (const auto q = quoted().match_at(chunk, i))
+                found.push_back({m.start(), q->end(), "ORG", kLegalOrg});
+        }
     }
 
     static void quoted_orgs(const QString& chunk, std::vector<Found>& found)
     {
+        // The kind's word, then its quoted name on the same line, or the end
+        // of the line (quote_below).
         static const util::Regex re(
             QStringLiteral("(?<![\\w])(?:банк|компани|фирм|завод|фабрик|холдинг|концерн|агентств|издательств|клиник|"
                            "магазин|ресторан|кафе|салон|гостиниц|отел|студи|бюро|центр|торгов\\w*\\s+дом|"
                            "групп\\w*\\s+компаний|организаци|предприяти|кооператив|фонд|коллеги\\w*\\s+адвокатов|"
-                           "адвокатск\\w*\\s+(?:бюро|кабинет|образовани))\\w*[ \\t\\x{a0}]+"
-                           "(?P<q>«(?!»)[^«»\\n]{0,80}(?:«[^«»\\n]{1,80}»[^«»\\n]{0,40})?»|[\"“„][^«»\"“”„\\n]{1,80}[\"”“])"),
+                           "адвокатск\\w*\\s+(?:бюро|кабинет|образовани))\\w*(?:[ \\t\\x{a0}]+"
+                           "(?P<q>«(?!»)[^«»\\n]{0,80}(?:«[^«»\\n]{1,80}»[^«»\\n]{0,40})?»|[\"“„][^«»\"“”„\\n]{1,80}[\"”“])"
+                           "|(?=[ \\t\\x{a0}]*+\\r?\\n))"),
             util::Regex::CaseInsensitive);
         static const int q = re.group_index(QStringLiteral("q"));
-        for (const util::RegexMatch& m : re.find_all(chunk))
-            found.push_back({m.start(q), m.end(q), "ORG", kQuotedOrg});
+        for (const util::RegexMatch& m : re.find_all(chunk)) {
+            if (m.matched(q)) {
+                found.push_back({m.start(q), m.end(q), "ORG", kQuotedOrg});
+                continue;
+            }
+            if (const qsizetype below = quote_below(chunk, m.end()); below >= 0)
+                if (const auto name = quoted().match_at(chunk, below))
+                    found.push_back({below, name->end(), "ORG", kQuotedOrg});
+        }
     }
 
     // --- places ------------------------------------------------------------
@@ -556,8 +633,10 @@ private:
             if (after(toks, i, street_words())
                 || (!t.upper && t.text.size() <= 4 && t.end < chunk.size() && chunk.at(t.end) == u'.'))
                 continue;
+            // Guessed readings say nothing of firms either: «Молдинг» is
+            // read as «холдинг» is, by its ending alone.
             const WordInfo w = word_info(t.text);
-            if (w.orgn >= 0.5f && w.orgn > w.person && w.orgn >= w.geox)
+            if (w.known && w.orgn >= 0.5f && w.orgn > w.person && w.orgn >= w.geox)
                 found.push_back({t.start, t.end, "ORG", kOrgnWord});
         }
     }

@@ -209,12 +209,12 @@ const util::Regex& public_body_re()
             R"(кодекс|закон|\bрф\b|российской федерации|российская федерация|)"
             // Ministries, services and the registers and units of the police, by their short names.
             R"(\bмин(?:труд|здрав|обр|эконом|пром|природ|транс|строй|сельхоз|просвещ|культ|цифр|спорт|)"
-            R"(энерго|вост|имуществ|соцразв|оборон)|\b(?:мчс|фсб|фсин|уфсин|фмс|уфмс|оуфмс|офмс|гувм|увм|оувм|овм|загс|пфр|)"
+            R"(энерго|вост|имуществ|соцразв|оборон)|\b(?:мчс|фсб|фсин|уфсин|фмс|уфмс|оуфмс|офмс|гувм|увм|оувм|овм|загс|пфр|ппк|)"
             R"(фомс|кусп|экц|эксперт\w*-криминалист\w*|оуур|оур|пдн|оэбипк)\b|)"
             // State committees' and services' short names: «Госкомстата России»,
             // «Ростехнадзор», «Госжилинспекции», «Росгвардии», «Госуслуг».
             R"((?<![\wА-Яа-яЁё])(?:госком|соцфонд|(?:гос|рос)[а-яё]{0,12}?(?:надзор|инспекци|стат(?![а-яё]{3})|реестр|)"
-            R"(труд(?![а-яё]{3})|патент|гвард|имуществ|архив|авиаци|стандарт|рыболовств|аккредитаци|казначейств|)"
+            R"(труд(?![а-яё]{3})|патент|гвард|имуществ|архив|авиаци|стандарт|рыболовств|аккредитаци|казначейств|кадастр|)"
             R"(морречфлот|лесхоз|недр|водресурс|услуг|дум)))"),
         true);
     return re;
@@ -299,9 +299,23 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
 {
     const QString value = matchable(text.mid(start, end - start));
     // The clause before: back to the last sentence or line end, 120 characters at most.
-    qsizetype from = start;
-    while (from > 0 && start - from < 120 && !QStringLiteral(".;\n").contains(text.at(from - 1)))
-        --from;
+    const auto clause_start = [&text](qsizetype at) {
+        qsizetype k = at;
+        while (k > 0 && at - k < 120 && !QStringLiteral(".;\n").contains(text.at(k - 1)))
+            --k;
+        return k;
+    };
+    qsizetype from = clause_start(start);
+    // A name that opens its line after its form or «банк» ending the line
+    // above reads on from there: «ГБУЗ⏎«Динская ЦРБ»», «ПАО «Банк⏎Сибирь-Инвест»».
+    if (from > 0 && text.at(from - 1) == u'\n' && std::all_of(text.begin() + from, text.begin() + start, [](QChar c) {
+            return c == u' ' || c == u'\t' || QStringView(u"«\"“„").contains(c);
+        })) {
+        qsizetype k = from - 1;
+        if (k > 0 && text.at(k - 1) == u'\r')
+            --k;
+        from = clause_start(k);
+    }
     const QString before = matchable(text.mid(from, start - from));
     // A name inside the quotes of its legal form reads from before the form,
     // and the words of an institution's form («ГБУЗ НСО «ГНОКБ»») with it.

@@ -153,8 +153,6 @@ TEST(Detectors, BankAccounts)
         "Банковские реквизиты: р/с 40702810438000060473 в ПАО Сбербанк, БИК 044525225, к/с 30101810400000000225.");
     expect_found({
         { requisites, ACCOUNT, "40702810438000060473", "regex:6" },
-        { requisites, ACCOUNT, "30101810400000000225", "regex:6" },
-        { requisites, BIK, "044525225", "regex:16" },
         // A BIK anywhere in the text accepts the accounts it validates.
         { "Платёж: 40702810438000060473. Банк получателя: БИК 044525225.", ACCOUNT, "40702810438000060473" },
         { "Перечислить на лицевой счёт 40817810099910004312", ACCOUNT, "40817810099910004312" },
@@ -166,8 +164,11 @@ TEST(Detectors, BankAccounts)
         { "р/с — см. приложение № 3 к договору поставки от 01.01.2023: 40702810438000060473", ACCOUNT,
             "account word more than 40 characters before" },
         { "р/с 407028104380000604731", ACCOUNT, "21 digits" },
-        { "ПАО Сбербанк, БИК 044525225, к/с 30101810400000000225", ACCOUNT,
-            "a correspondent account in a bank's own requisites" },
+        // A bank's BIK and correspondent account name the bank, beside a
+        // client's account too.
+        { requisites, BIK, "a BIK" },
+        { "к/с 30101810400000000225 в ГУ Банка России", ACCOUNT, "a correspondent account" },
+        { "Платёж на счёт 30101810400000000225, БИК 044525225", ACCOUNT, "a correspondent account after its BIK" },
     });
 }
 
@@ -209,13 +210,10 @@ TEST(Detectors, RequisitesAfterLabels)
         { "КПП: 7707AB001", KPP, "7707AB001" },
         { "ОКПО 00032537", OKPO, "00032537", "regex:18" },
         { "ОКПО № 0003253712", OKPO, "0003253712" },
-        { "р/с 40702810438000060473, БИК:044525225", BIK, "044525225" },
     });
     expect_missed({
         { "КПП 7707АБ001", KPP, "Cyrillic letters in positions 5 and 6" },
         { "ОКПО 000325371", OKPO, "nine digits" },
-        { "р/с 40702810438000060473, БИК 0445252251", BIK, "ten digits" },
-        { "Банк: ПАО Сбербанк, БИК 044525225", BIK, "a bank's own requisites, no client's account" },
     });
 }
 
