@@ -10,6 +10,7 @@
 #include <QHash>
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <numeric>
 #include <set>
 #include <utility>
@@ -404,7 +405,7 @@ const util::Regex& body_word_re()
             R"(казначейств\w*|уфк|канцеляри\w*|дежурн\w*|при[её]мн\w*|школ\w*|гимнази\w*|лице(?:й|я|ю|е|ем)|)"
             R"(больниц\w*|поликлиник\w*|учреждени\w*|уполномоченн\w*|следствен\w*|\w*банк(?:а|у|ом|е|и)?|\w*bank|)"
             R"(госком\w*|(?:гос|рос)\w{0,12}?(?:надзор|инспекци|стат|реестр|труд|патент|гвард|имуществ|архив|)"
-            R"(авиаци|стандарт)\w*|ф?г[бак]уз?|м[бак]уз?|ф?[мг][бак]?д?оу|ф?гбоу)$)"),
+            R"(авиаци|стандарт)\w*|ф?г[бак]уз?|м[бак]уз?|ф?[мг][бак]?д?оу|ф?гбоу|регистрирующ\w*)$)"),
         true);
     return re;
 }
@@ -435,7 +436,7 @@ const std::array<std::vector<QString>, 59>& body_stems()
                  u"ифнс уфнс мифнс налогов пфр сфр осфр фсс мчс фсб фсин уфсин фку фонд загс военкомат "
                  u"комиссариат палат казначейств уфк канцеляри дежурн приёмн приемн школ гимнази лице больниц "
                  u"поликлиник учреждени уполномоченн следствен гос рос гбу гку гау мбу мку мау фгбу гбоу мбоу "
-                 u"мадоу мбдоу маоу гбуз"))
+                 u"мадоу мбдоу маоу гбуз регистрирующ"))
             out[static_cast<std::size_t>(letter_slot(w.front().unicode()))].push_back(w);
         return out;
     }();
@@ -456,7 +457,8 @@ const QSet<QString>& contact_label_words()
                              u"фактический фактического местонахождения местонахождение нахождения место сайт сайта "
                              u"официальный официального web интернет по находящийся находящегося находящемуся "
                              u"расположенный расположенного расположенному расположен расположена находится доб "
-                             u"контакты контактный контактного для корреспонденции переписки и или"))
+                             u"контакты контактный контактного для корреспонденции переписки и или "
+                             u"инн кпп огрн окпо окато октмо оквэд"))
             out.insert(w);
         return out;
     }();
@@ -482,7 +484,8 @@ const util::Regex& party_word_re()
 // The words that end a body's name: what follows the name's last body word
 // up to its contact holds none of them («суд г. Перми», «отдел по контролю
 // за деятельностью по возврату просроченной задолженности», never «суд
-// постановил выселить из квартиры», «суда по делу о квартире»).
+// постановил выселить из квартиры», «суда по делу о квартире», nor the
+// field «Банк плательщика» of a payment order, above the payee's codes).
 const QSet<QString>& tail_stop_words()
 {
     static const QSet<QString> words = [] {
@@ -492,7 +495,8 @@ const QSet<QString>& tail_stop_words()
                                                  u"квартире дом дома дому домом доме "
                                                  u"объект объекта имущество имущества иск иска иском заявление "
                                                  u"заявления жалоба жалобы жалобу претензия претензии договор "
-                                                 u"договора договору автомобиль автомобиля"))
+                                                 u"договора договору автомобиль автомобиля плательщика "
+                                                 u"получателя отправителя"))
             out.insert(w);
         return out;
     }();
@@ -520,7 +524,7 @@ public:
             const Span& s = spans[k];
             if (s.start < 0 || s.end <= s.start || s.end > t_.size())
                 continue;
-            if (is_contact(s.category))
+            if (is_contact(s))
                 contacts_.emplace_back(s.end, s.start);
             else if (s.category == PERSON || s.category == ORG)
                 owners_.emplace_back(s.start, s.end);
@@ -530,7 +534,18 @@ public:
         read_body_words();
     }
 
-    static bool is_contact(const QString& c) { return c == ADDRESS || c == PHONE || c == EMAIL || c == SITE; }
+    // An address, a telephone, an e-mail or a site; or a code a body's
+    // letterhead writes beside them: its INN of ten digits, KPP, OGRN of
+    // thirteen and OKPO of eight (a person's and an entrepreneur's are
+    // longer).
+    static bool is_contact(const Span& s)
+    {
+        const QString& c = s.category;
+        if (c == ADDRESS || c == PHONE || c == EMAIL || c == SITE || c == KPP)
+            return true;
+        const qsizetype n = s.end - s.start;
+        return (c == INN && n == 10) || (c == OGRN && n == 13) || (c == OKPO && n == 8);
+    }
 
     // Whether the contact at `start` belongs to a public body named just
     // before it, or before the contacts it follows.
@@ -704,6 +719,11 @@ private:
                     --k;
                 if ((k > 0 && t_.at(k - 1) == u'\n') || ++lines > kMostLines)
                     break;
+            } else if (c == u')' && !body_word_in(from, end) && bracket_in_name(from - 1) >= 0) {
+                // The name goes on before a bracket inside it only when
+                // nothing of a body stands after the bracket.
+                from = bracket_in_name(from - 1);
+                continue;
             } else if (QStringView(u";:()|\t,!?").contains(c)) {
                 break;
             } else if (c == u'.' && sentence_end(from - 1)) {
@@ -789,6 +809,30 @@ private:
         return true;
     }
 
+    // Whether a body's word begins in [from, to).
+    bool body_word_in(qsizetype from, qsizetype to) const
+    {
+        const auto it = std::lower_bound(words_.begin(), words_.end(), from);
+        return it != words_.end() && *it < to;
+    }
+
+    // Where the bracket closed at `close` opens, when it holds words of a
+    // body's name and no figure within 60 characters on its line («Клиентская
+    // служба (на правах отдела) в …»); else -1.
+    qsizetype bracket_in_name(qsizetype close) const
+    {
+        bool letters = false;
+        for (qsizetype i = close; i > 0 && close - i < 60;) {
+            const QChar c = t_.at(--i);
+            if (c == u'(')
+                return letters ? i : -1;
+            if (c == u'\n' || c == u')' || c.isDigit())
+                return -1;
+            letters = letters || c.isLetter();
+        }
+        return -1;
+    }
+
     bool verb_between(qsizetype from, qsizetype to) const
     {
         for (qsizetype i = from; i < to;) {
@@ -844,24 +888,147 @@ QString contact_key(const QString& value)
     return out;
 }
 
+// The letters of a text and their headings, for the telephone and e-mail
+// an outgoing letter gives on its executor's lines («Исп. Ермолаева
+// Н.Ю.⏎тел. (846) 334-17-22»): they are its sender's office's, a public
+// body's when the letter's heading names one. A letter begins at the
+// text's start or after a rule («-----», «=====») or a page break; its
+// heading is its first lines down to a blank one, the addressee's lines
+// («В …», «Директору …», far to the right) passed over.
+class Letters {
+public:
+    explicit Letters(const QString& text)
+        : t_(text)
+    {
+        for (qsizetype line = 0; line < t_.size();) {
+            qsizetype end = t_.indexOf(u'\n', line);
+            if (end < 0)
+                end = t_.size();
+            if (rule(line, end))
+                starts_.push_back(end + 1);
+            line = end + 1;
+        }
+    }
+
+    // Whether the letter that holds `at` has a public body's heading.
+    bool from_body(qsizetype at)
+    {
+        const auto it = std::upper_bound(starts_.begin(), starts_.end(), at);
+        const qsizetype start = it == starts_.begin() ? 0 : *(it - 1);
+        const auto known = judged_.constFind(start);
+        if (known != judged_.constEnd())
+            return *known;
+        return *judged_.insert(start, body_heading(start));
+    }
+
+private:
+    static constexpr int kHeadingLines = 8;
+    static constexpr qsizetype kHeading = 800;
+
+    bool rule(qsizetype from, qsizetype to) const
+    {
+        int marks = 0;
+        for (qsizetype i = from; i < to; ++i) {
+            const QChar c = t_.at(i);
+            if (c == u'\f')
+                return true;
+            if (QStringView(u"-=_—*").contains(c))
+                ++marks;
+            else if (!c.isSpace())
+                return false;
+        }
+        return marks >= 5;
+    }
+
+    bool body_heading(qsizetype start) const
+    {
+        static const util::Regex addressee = compile_pattern(
+            QStringLiteral(R"(^(?:во?|кому|куда|от|директору|начальнику|руководителю|адвокату|нотариусу|главному|)"
+                           R"(генеральному|председателю|судье|мировому|министру|управляющему|заведующему|прокурору|)"
+                           R"(ректору|командиру|уполномоченному)(?![\wА-Яа-яЁё]))"),
+            true);
+        static const util::Regex firm = compile_pattern(
+            QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|ИП|(?i:обществ\w*\s+с\s+ограниченн|)"
+                           R"(акционерн\w*\s+обществ|индивидуальн\w*\s+предпринимател))(?![\wА-Яа-яЁё]))"));
+        bool body = false;
+        int lines = 0;
+        for (qsizetype line = start; line < t_.size() && line - start < kHeading && lines < kHeadingLines;) {
+            qsizetype end = t_.indexOf(u'\n', line);
+            if (end < 0)
+                end = t_.size();
+            const QString text = util::strip(t_.mid(line, end - line));
+            qsizetype indent = 0;
+            while (line + indent < end && t_.at(line + indent).isSpace())
+                ++indent;
+            line = end + 1;
+            if (text.isEmpty()) {
+                if (lines > 0)
+                    break;
+                continue;
+            }
+            ++lines;
+            if (indent >= 20 || addressee.contains(text))
+                continue;
+            if (firm.contains(text))
+                return false;
+            body = body || is_public_body(text) || institution_re().contains(text);
+        }
+        return body;
+    }
+
+    const QString& t_;
+    std::vector<qsizetype> starts_; // where a letter begins after a rule, ascending
+    QHash<qsizetype, bool> judged_;
+};
+
+// The places of the telephones and e-mails on executors' lines: from each
+// «Исп.» to the end of the next line.
+std::vector<std::pair<qsizetype, qsizetype>> executor_lines(const QString& text)
+{
+    static const util::Regex mark
+        = compile_pattern(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:Исп|ИСП)\.(?![\wА-Яа-яЁё]))"));
+    std::vector<std::pair<qsizetype, qsizetype>> out;
+    for (const util::RegexMatch& m : mark.find_all(text)) {
+        qsizetype end = text.indexOf(u'\n', m.end());
+        if (end >= 0)
+            end = text.indexOf(u'\n', end + 1);
+        end = end < 0 ? text.size() : std::min(end, m.end() + 300);
+        out.emplace_back(m.start(), end);
+    }
+    return out;
+}
+
 } // namespace
 
 std::vector<char> public_body_contacts(const QString& text, const std::vector<Span>& spans)
 {
     std::vector<char> out(spans.size(), 0);
-    if (std::none_of(spans.begin(), spans.end(), [](const Span& s) { return BodyContacts::is_contact(s.category); }))
+    if (std::none_of(spans.begin(), spans.end(), [](const Span& s) { return BodyContacts::is_contact(s); }))
         return out;
     const BodyContacts bodies(text, spans);
     QSet<QString> keys;
     for (std::size_t k = 0; k < spans.size(); ++k)
-        if (BodyContacts::is_contact(spans[k].category) && bodies.of_body(spans[k].start)) {
+        if (BodyContacts::is_contact(spans[k]) && bodies.of_body(spans[k].start)) {
             out[k] = 1;
             keys.insert(spans[k].category + contact_key(spans[k].value));
         }
+    // A body's letter's executor's telephone and e-mail.
+    if (const auto executors = executor_lines(text); !executors.empty()) {
+        Letters letters(text);
+        for (std::size_t k = 0; k < spans.size(); ++k) {
+            const Span& s = spans[k];
+            if (out[k] || (s.category != PHONE && s.category != EMAIL))
+                continue;
+            const auto it = std::upper_bound(
+                executors.begin(), executors.end(), std::make_pair(s.start, std::numeric_limits<qsizetype>::max()));
+            if (it != executors.begin() && s.start < (it - 1)->second && letters.from_body(s.start))
+                out[k] = 1;
+        }
+    }
     // The same contact written again elsewhere («в зале № 7 по адресу: …»)
     // is the body's too.
     for (std::size_t k = 0; k < spans.size() && !keys.isEmpty(); ++k)
-        if (!out[k] && BodyContacts::is_contact(spans[k].category)
+        if (!out[k] && BodyContacts::is_contact(spans[k])
             && keys.contains(spans[k].category + contact_key(spans[k].value)))
             out[k] = 1;
     return out;

@@ -15,18 +15,23 @@
 //   or is a short upper-case abbreviation without quotes ("ГК РФ", "ФНС").
 // - acts_as_public_body(text, start, end): the organisation written at
 //   [start, end) of `text` is a bank (its name holds the word, or follows
-//   the word «банк») or a payment system (Visa, Mastercard, МИР), wherever
-//   it is named; or it is a state or municipal institution of health care,
-//   education or social care (by its form, also written before its quoted
-//   name: «ГБУЗ НСО «ГНОКБ»») and nothing marks it as a party (a role word
-//   before it, «между» in its clause, «именуемое» after it).
+//   the word «банк», also at the end of the line above) or a payment system
+//   (Visa, Mastercard, МИР), wherever it is named; or it is a state or
+//   municipal institution of health care, education or social care (by its
+//   form, also written before its quoted name: «ГБУЗ НСО «ГНОКБ»», «ГБУЗ⏎«…»»)
+//   and nothing marks it as a party (a role word before it, «между» in its
+//   clause, «именуемое» after it).
 // - public_body_contacts(text, spans): by span, whether it is an address,
-//   telephone, e-mail or site of a court or another public body (a bank
-//   too) named just before it, or before the contacts it follows: after a
-//   bracket, a comma or a colon («Ленинский районный суд г. Перми (614990,
-//   …)», «ОМВД России по району Митино: 125430, …»), after a label («в
-//   помещении суда по адресу:», «тел. помощника судьи»), or on the lines
-//   under a body's heading; or the same contact written again elsewhere. A
+//   telephone, e-mail or site, or a code of a letterhead (an INN of ten
+//   digits, a KPP, an OGRN of thirteen, an OKPO of eight), of a court or
+//   another public body (a bank too) named just before it, or before the
+//   contacts it follows: after a bracket, a comma or a colon («Ленинский
+//   районный суд г. Перми (614990, …)», «ОМВД России по району Митино:
+//   125430, …»), after a label («в помещении суда по адресу:», «тел.
+//   помощника судьи», «Адрес регистрирующего органа |»), or on the lines
+//   under a body's heading, a bracket inside its name passed over; or the
+//   same contact written again elsewhere; or a telephone or e-mail on the
+//   executor's lines («Исп. …») of a letter whose heading names a body. A
 //   party's contacts (a role word or a person's residence in the phrase, a
 //   person or a firm between the body's name and the contact) are none. The
 //   test reads back only where a body's word stands within 400 characters,
