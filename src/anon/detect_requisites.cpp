@@ -683,18 +683,19 @@ Windows kpp_windows(const Folded& f, bool ascii_digits)
 // The signs that stand for a card number's hidden digits.
 bool card_mask(QChar c)
 {
-    return c == u'*' || c == u'•' || c == u'X' || c == u'x' || c == u'Х' || c == u'х';
+    return c == u'*' || c == u'•' || c == u'…' || c == u'X' || c == u'x' || c == u'Х' || c == u'х';
 }
 
 // Detector 16 begins where a run of digits or of a mask's signs opens
 // within 40 characters after a card's word on its line: «с карты
-// покупателя ****5972», «карта № 2202 20** **** 3609», «MIR •3609».
+// покупателя ****5972», «карта № 2202 20** **** 3609», «MIR •3609»,
+// «карта ...3609», «картой •• 3609».
 Windows masked_card_windows(const Folded& f, bool)
 {
     static const WordSet words(words_of(u"карт card visa mastercard maestro mir мир"));
     constexpr qsizetype kGap = 40;
     const QString& t = f.text;
-    const auto run_char = [&t](qsizetype i) { return t.at(i).isDigit() || card_mask(t.at(i)); };
+    const auto run_char = [&t](qsizetype i) { return t.at(i).isDigit() || card_mask(t.at(i)) || t.at(i) == u'.'; };
     Windows out;
     for (const qsizetype at : words.starts_in(f.folded)) {
         if (at > 0 && f.folded.at(at - 1).isLetter())
@@ -710,10 +711,11 @@ Windows masked_card_windows(const Folded& f, bool)
     return out;
 }
 
-// A masked card number shows a mask's sign and its last four digits.
+// A masked card number shows a mask's sign (dots only before its last
+// digits) and its last four digits.
 bool masked_card_check(const QString& value, const QString&)
 {
-    return std::any_of(value.begin(), value.end(), card_mask) && value.size() >= 5
+    return (std::any_of(value.begin(), value.end(), card_mask) || value.startsWith(u"..")) && value.size() >= 5
         && std::all_of(value.end() - 4, value.end(), [](QChar c) { return c.isDigit(); });
 }
 
@@ -729,9 +731,10 @@ bool owned_by_body(const Folded& f, qsizetype at)
     qsizetype end = at;
     for (int lines = 0; end < t.size() && end - at < 400 && lines < 4; ++end)
         lines += t.at(end) == u'\n';
-    const qsizetype owner = f.folded.indexOf(u"владелец", at);
-    if (owner < 0 || owner >= end)
+    const qsizetype found = QStringView(f.folded).mid(at, end - at).indexOf(u"владелец");
+    if (found < 0)
         return false;
+    const qsizetype owner = at + found;
     qsizetype from = owner + 8;
     while (from < t.size() && (t.at(from) == u':' || t.at(from) == u' ' || t.at(from) == u'\t'))
         ++from;
@@ -739,16 +742,18 @@ bool owned_by_body(const Folded& f, qsizetype at)
         ++from;
     if (from < t.size() && t.at(from) == u'\n')
         ++from;
-    qsizetype to = t.indexOf(u'\n', from);
-    to = to < 0 ? t.size() : to;
-    const QString name = util::strip(t.mid(from, std::min<qsizetype>(to - from, 120)));
+    qsizetype to = from;
+    while (to < t.size() && to - from < 120 && t.at(to) != u'\n')
+        ++to;
+    const QString name = util::strip(t.mid(from, to - from));
     return !name.isEmpty() && is_public_body(name) && !person.contains(name);
 }
 
 // Detector 40 begins at the labels of the values it takes: an engine's
 // number («номер двигателя», «двигатель №», «№ двигателя», «Двигатель:»),
 // an electronic signature certificate's serial («Сертификат:», «Серийный
-// номер сертификата»; not one a body owns), and an employer's registration
+// номер сертификата», «Серийный номер:» in a certificate's block; not one a
+// body owns), and an employer's registration
 // number in the social fund after «регистрационный номер» where a fund's
 // word stands in its line or the three lines above («Сведения о
 // регистрации в качестве страхователя в … Фонда …»).
@@ -765,14 +770,21 @@ Windows labelled_value_windows(const Folded& f, bool)
     for (const qsizetype at : engine.starts_in(folded))
         if (word_start(at))
             out.emplace_back(code_points_before(t, at, 12), at);
+    // «Серийный номер» alone is a certificate's where its block names one
+    // within 200 characters before.
     for (const qsizetype at : certificate.starts_in(folded))
-        if (word_start(at) && !owned_by_body(f, at))
+        if (word_start(at) && !owned_by_body(f, at)
+            && (QStringView(folded).mid(at).startsWith(u"сертификат")
+                || QStringView(folded)
+                       .mid(std::max<qsizetype>(0, at - 200), std::min<qsizetype>(at, 200))
+                       .contains(u"сертификат")))
             out.emplace_back(at, at);
     for (const qsizetype at : registration.starts_in(folded)) {
         if (!word_start(at))
             continue;
-        qsizetype end = t.indexOf(u'\n', at);
-        end = end < 0 ? t.size() : std::min(end, at + 120);
+        qsizetype end = at;
+        while (end < t.size() && end - at < 120 && t.at(end) != u'\n')
+            ++end;
         qsizetype from = at;
         for (int lines = 0; from > 0 && at - from < 600 && lines <= 3; --from)
             lines += t.at(from - 1) == u'\n';
@@ -898,9 +910,10 @@ bool treasury_account(const QString& value)
 // columns). Read by hand, as acc_context_re is searched.
 bool budget_label_before(const QString& text, qsizetype start)
 {
-    qsizetype line_end = text.indexOf(u'\n', start);
-    if (line_end < 0)
-        line_end = text.size();
+    // A line longer than a row is read no further than a row's length.
+    qsizetype line_end = start;
+    while (line_end < text.size() && line_end - start <= 2000 && text.at(line_end) != u'\n')
+        ++line_end;
     const bool row = line_end - start <= 2000 && row_line(text, start, line_end);
     const auto word_before = [&text, row](qsizetype& at) {
         while (at > 0 && (text.at(at - 1).isSpace() || QStringView(u":№()|").contains(text.at(at - 1)))
@@ -1096,7 +1109,8 @@ void add_requisite_detectors(DetectorTable& t)
     // 16: a masked card number after a card's word (masked_card_windows):
     // its hidden digits in mask signs, its last four shown.
     t.add(16, CARD,
-        QStringLiteral(R"((?<![\d*•XxХх])(?:[\d*•XxХх]{4}(?:[ \-][\d*•XxХх]{4}){2,3}|\d{0,8}[*•XxХх]{1,12}\d{4}))")
+        QStringLiteral(R"((?<![\d*•…XxХх.])(?:[\d*•XxХх]{4}(?:[ \-][\d*•XxХх]{4}){2,3}|)"
+                       R"(\d{0,8}[*•…XxХх]{1,12} ?\d{4}|\.{2,3}\d{4}))")
             + QStringLiteral(R"((?![\d*•])(?![\wА-Яа-яЁё]))"),
         false, masked_card_check, masked_card_windows);
     t.last().may_match = any_word({ u"карт", u"card", u"visa", u"mastercard", u"maestro", u"mir", u"мир" });
@@ -1248,12 +1262,13 @@ void add_requisite_detectors(DetectorTable& t)
         const QString engine
             = QStringLiteral(
                   R"((?<![\wА-Яа-яЁё])(?:(?:номер|№|n)[ \t\x{a0}]{0,4}+двигател\w{0,4}+|двигател\w{0,4}+[ \t\x{a0}]{0,4}+(?:№|номер|n|:)))"
-                  R"((?>[ \t\x{a0}]*+[:№]?[ \t\x{a0}]*+)(?P<v>(?-i:)")
-            + group + QStringLiteral(R"((?:[ \t\x{a0}](?=[A-ZА-ЯЁ\-]*+\d))") + group
+                  R"((?>[ \t\x{a0}]*+[:№|]?[ \t\x{a0}]*+)(?P<v>(?-i:)")
+            + group + QStringLiteral(R"((?:[ \t\x{a0}](?=[A-ZА-ЯЁ\-]{0,11}+\d))") + group
             + QStringLiteral(R"(){0,2}))(?![\wА-Яа-яЁё]))");
         const QString hex = QStringLiteral(R"([0-9A-Fa-f])");
         const QString certificate
-            = QStringLiteral(R"((?:серийн\w{0,3}+[ \t\x{a0}]++номер\w{0,3}+[ \t\x{a0}]++)?сертификат\w{0,3}+)"
+            = QStringLiteral(R"((?:серийн\w{0,3}+[ \t\x{a0}]++номер\w{0,3}+(?:[ \t\x{a0}]++сертификат\w{0,3}+)?)"
+                             R"(|сертификат\w{0,3}+))"
                              R"((?:[ \t\x{a0}]++(?:ключа[ \t\x{a0}]++проверки[ \t\x{a0}]++)?)"
                              R"((?:электронной[ \t\x{a0}]++подписи|эп|эцп|кэп|укэп)(?![\wА-Яа-яЁё]))?)"
                              R"((?>[ \t\x{a0}]*+[:№]?[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?))"

@@ -989,10 +989,10 @@ std::vector<std::pair<qsizetype, qsizetype>> executor_lines(const QString& text)
         = compile_pattern(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:Исп|ИСП)\.(?![\wА-Яа-яЁё]))"));
     std::vector<std::pair<qsizetype, qsizetype>> out;
     for (const util::RegexMatch& m : mark.find_all(text)) {
-        qsizetype end = text.indexOf(u'\n', m.end());
-        if (end >= 0)
-            end = text.indexOf(u'\n', end + 1);
-        end = end < 0 ? text.size() : std::min(end, m.end() + 300);
+        const qsizetype last = std::min(text.size(), m.end() + 300);
+        qsizetype end = m.end();
+        for (int lines = 0; end < last && lines < 2; ++end)
+            lines += text.at(end) == u'\n';
         out.emplace_back(m.start(), end);
     }
     return out;
