@@ -641,7 +641,8 @@ bool word_in(QStringView part, const WordSet& words)
 Windows kpp_windows(const Folded& f, bool ascii_digits)
 {
     static const WordSet other(
-        words_of(u"инн огрн бик окпо октмо окато оквэд р/с к/с сч. счет счёт тел факс адрес снилс паспорт номер"));
+        words_of(u"инн огрн бик окпо октмо окато оквэд р/с к/с сч. счет счёт тел факс адрес снилс паспорт номер "
+                 u"сумм руб дата договор"));
     static const WordSet heading(words_of(u"кпп"));
     const QString& t = f.text;
     Windows out;
@@ -752,11 +753,11 @@ bool owned_by_body(const Folded& f, qsizetype at)
 // Detector 40 begins at the labels of the values it takes: an engine's
 // number («номер двигателя», «двигатель №», «№ двигателя», «Двигатель:»),
 // an electronic signature certificate's serial («Сертификат:», «Серийный
-// номер сертификата», «Серийный номер:» in a certificate's block; not one a
-// body owns), and an employer's registration
-// number in the social fund after «регистрационный номер» where a fund's
-// word stands in its line or the three lines above («Сведения о
-// регистрации в качестве страхователя в … Фонда …»).
+// номер сертификата», «Серийный номер:» in a certificate's block; not one
+// a body owns), and an employer's registration number in the social fund
+// after «регистрационный номер» where a fund's word stands in its line or
+// the three lines above («Сведения о регистрации в качестве страхователя
+// в … Фонда …»).
 Windows labelled_value_windows(const Folded& f, bool)
 {
     static const WordSet engine(words_of(u"двигател"));
@@ -1259,10 +1260,9 @@ void add_requisite_detectors(DetectorTable& t)
     // 016001087342», «рег. номер в ПФР 087-101-012345».
     {
         const QString group = QStringLiteral(R"([A-ZА-ЯЁ0-9][A-ZА-ЯЁ0-9\-]{0,11}+)");
-        const QString engine
-            = QStringLiteral(
-                  R"((?<![\wА-Яа-яЁё])(?:(?:номер|№|n)[ \t\x{a0}]{0,4}+двигател\w{0,4}+|двигател\w{0,4}+[ \t\x{a0}]{0,4}+(?:№|номер|n|:)))"
-                  R"((?>[ \t\x{a0}]*+[:№|]?[ \t\x{a0}]*+)(?P<v>(?-i:)")
+        const QString engine = QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:(?:номер|№|n)[ \t\x{a0}]{0,4}+двигател\w{0,4}+|)"
+                                              R"(двигател\w{0,4}+[ \t\x{a0}]{0,4}+(?:№|номер|n|:)))"
+                                              R"((?>[ \t\x{a0}]*+[:№|]?[ \t\x{a0}]*+)(?P<v>(?-i:)")
             + group + QStringLiteral(R"((?:[ \t\x{a0}](?=[A-ZА-ЯЁ\-]{0,11}+\d))") + group
             + QStringLiteral(R"(){0,2}))(?![\wА-Яа-яЁё]))");
         const QString hex = QStringLiteral(R"([0-9A-Fa-f])");

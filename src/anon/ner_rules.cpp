@@ -7,9 +7,10 @@
 // parts; a lone word counts when its name readings are likely enough, and
 // more so inside a sentence than at its start, where every word is
 // capitalised. Organisations: a legal form followed by a quoted or
-// capitalised name, a quoted name after a word such as «банк», and words
-// marked Orgn. Places: a settlement type word with its name, a region or
-// district phrase, and words marked Geox.
+// capitalised name, a non-profit's form with its quoted name, a quoted name
+// after a word such as «банк» (also in the same column of the next line),
+// and words the dictionary knows and marks Orgn. Places: a settlement type
+// word with its name, a region or district phrase, and words marked Geox.
 #include <QStringList>
 #include <algorithm>
 
