@@ -95,6 +95,7 @@ private:
     QString pattern_;
     CPtr<pcre2_code, pcre2_code_free> code_;
     bool jit_ = false;
+    uint32_t pairs_ = 1;  // the groups and the whole match
 };
 
 // The white space of util::is_space as a pattern's character class: \s with
