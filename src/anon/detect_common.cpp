@@ -27,13 +27,60 @@ int number_of(std::vector<QString>& words, const QString& word)
     return static_cast<int>(words.size() - 1);
 }
 
-MayMatch any_written(std::initializer_list<const char16_t*> words)
+namespace {
+
+// The words of each gate by their numbers, of the folded text and of the
+// text as written.
+std::vector<std::vector<int>>& gates(bool written)
+{
+    static std::vector<std::vector<int>> folded, as_written;
+    return written ? as_written : folded;
+}
+
+} // namespace
+
+int word_gate(std::initializer_list<const char16_t*> words, bool written)
 {
     std::vector<int> ids;
     for (const char16_t* x : words)
-        ids.push_back(number_of(text_words(), QString::fromUtf16(x)));
-    return
-        [ids](const Folded& f) { return std::any_of(ids.begin(), ids.end(), [&](int id) { return f.written(id); }); };
+        ids.push_back(number_of(written ? text_words() : folded_words(), QString::fromUtf16(x)));
+    gates(written).push_back(std::move(ids));
+    return static_cast<int>(gates(written).size() - 1);
+}
+
+void Folded::read_words() const
+{
+    detectors(); // every word numbered
+    static const WordSet all(folded_words());
+    present = all.in(folded);
+}
+
+void Folded::read_written_words() const
+{
+    detectors();
+    static const WordSet all(text_words());
+    present_written = all.in(text);
+}
+
+void Folded::open_gates(bool written) const
+{
+    if (written ? !present_written : !present)
+        written ? read_written_words() : read_words();
+    const std::vector<char>& found = written ? *present_written : *present;
+    const auto& all = gates(written);
+    auto& open = written ? open_written : open_folded;
+    open.emplace(all.size(), 0);
+    // A word numbered after the word sets were made is in no text.
+    const auto in_text = [&found](int id) {
+        return static_cast<std::size_t>(id) < found.size() && found[static_cast<std::size_t>(id)] != 0;
+    };
+    for (std::size_t g = 0; g < all.size(); ++g)
+        (*open)[g] = std::any_of(all[g].begin(), all[g].end(), in_text);
+}
+
+MayMatch any_written(std::initializer_list<const char16_t*> words)
+{
+    return [gate = word_gate(words, true)](const Folded& f) { return f.gate(gate, true); };
 }
 
 MayMatch digit_run(int n)
@@ -43,10 +90,7 @@ MayMatch digit_run(int n)
 
 MayMatch any_word(std::initializer_list<const char16_t*> words)
 {
-    std::vector<int> ids;
-    for (const char16_t* x : words)
-        ids.push_back(number_of(folded_words(), QString::fromUtf16(x)));
-    return [ids](const Folded& f) { return std::any_of(ids.begin(), ids.end(), [&](int id) { return f.has(id); }); };
+    return [gate = word_gate(words, false)](const Folded& f) { return f.gate(gate, false); };
 }
 
 bool maybe_boundary(const QString& t, qsizetype i)
