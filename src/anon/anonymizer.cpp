@@ -31,25 +31,36 @@ QString trimmed_lower(const QString& s)
     return util::lower(util::strip(s));
 }
 
-// Where a span stands and what it is, as the choice compares spans.
-struct SpanPlace {
-    qsizetype start;
-    qsizetype end;
-    QString category;
-    bool operator==(const SpanPlace&) const = default;
-};
-
-size_t qHash(const SpanPlace& p, size_t seed = 0)
+// The indices of the spans that are the first to stand where they stand as
+// what they are (start, end, category), ascending. The spans are sorted by
+// place, not hashed: a long text has hundreds of thousands of them, and a
+// table of them all is read at random.
+std::vector<std::size_t> first_of_each_place(const std::vector<Span>& spans)
 {
-    return qHashMulti(seed, p.start, p.end, p.category);
-}
-
-// True when `p` was not in `set` and is now.
-bool add_new(QSet<SpanPlace>& set, const SpanPlace& p)
-{
-    const qsizetype before = set.size();
-    set.insert(p);
-    return set.size() != before;
+    std::vector<std::size_t> order(spans.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    const auto place = [&spans](std::size_t k) { return std::make_pair(spans[k].start, spans[k].end); };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return place(a) < place(b); });
+    std::vector<std::size_t> out;
+    out.reserve(spans.size());
+    for (std::size_t g = 0; g < order.size();) {
+        // One place: its spans in their order, each kept unless an earlier
+        // one has its category.
+        std::size_t h = g + 1;
+        while (h < order.size() && place(order[h]) == place(order[g]))
+            ++h;
+        for (std::size_t i = g; i < h; ++i) {
+            bool repeated = false;
+            for (std::size_t j = g; j < i && !repeated; ++j)
+                repeated = spans[order[j]].category == spans[order[i]].category;
+            if (!repeated)
+                out.push_back(order[i]);
+        }
+        g = h;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 // Whether a span overlaps the chosen ones or those added since, which
@@ -368,11 +379,9 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         std::vector<Span> merged = chosen;
         // A span repeated by several entries' forms decides nothing twice:
         // the first of equal spans is the one the choice would keep.
-        QSet<SpanPlace> seen;
-        seen.reserve(static_cast<qsizetype>(known.size()));
-        for (const Span& sp : known)
-            if (add_new(seen, SpanPlace { sp.start, sp.end, sp.category }))
-                merged.push_back(sp);
+        merged.reserve(merged.size() + known.size());
+        for (const std::size_t k : first_of_each_place(known))
+            merged.push_back(known[k]);
         chosen = resolve_overlaps(merged);
         assigned = registered(chosen);
     }
@@ -819,13 +828,34 @@ QString anonymize_keeping_placeholders(Anonymizer& anon, const QString& text)
     return out + analysed(text.mid(pos));
 }
 
+namespace {
+
+// A span's source without its detector's number: «regex» of «regex:12».
+QString source_kind(const QString& source)
+{
+    const qsizetype colon = source.indexOf(u':');
+    return colon < 0 ? source : source.left(colon);
+}
+
+} // namespace
+
 AnonResult Anonymizer::render(const QString& text, std::vector<Placed> final)
 {
     std::stable_sort(
         final.begin(), final.end(), [](const Placed& a, const Placed& b) { return a.span.start < b.span.start; });
     AnonResult result { QString(), text, {} };
+    result.replacements.reserve(final.size());
     QString out;
     out.reserve(text.size());
+    // The spans of a text have few sources: each one's kind is made once
+    // and shared by its replacements.
+    std::vector<std::pair<QString, QString>> kinds;
+    const auto kind_of = [&kinds](const QString& source) -> const QString& {
+        for (const auto& [s, kind] : kinds)
+            if (s == source)
+                return kind;
+        return kinds.emplace_back(source, source_kind(source)).second;
+    };
     qsizetype read = 0;
     for (const Placed& p : final) {
         out += QStringView(text).mid(read, p.span.start - read);
@@ -833,7 +863,7 @@ AnonResult Anonymizer::render(const QString& text, std::vector<Placed> final)
         out += p.placeholder;
         result.replacements.push_back(Replacement { p.span.start, p.span.end, at, at + p.placeholder.size(),
             text.mid(p.span.start, p.span.end - p.span.start), p.placeholder, p.key, p.span.category,
-            p.span.source.section(u':', 0, 0) });
+            kind_of(p.span.source) });
         read = p.span.end;
     }
     out += QStringView(text).mid(read);
