@@ -369,8 +369,10 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
             store_->get_or_add(sp->category, sp->value);
         return out;
     };
-    filed_.clear();
-    persons_filed_.clear();
+    if (filed_at_ != store_->version() || filed_.size() > kMaxReadings || persons_filed_.size() > kMaxReadings) {
+        filed_.clear();
+        persons_filed_.clear();
+    }
     Assignment assigned = registered(chosen);
 
     // Values hidden once stay hidden wherever they occur again.
@@ -405,6 +407,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         final.push_back(Placed { make_span(original, s, e, sp.category, sp.source), key, placeholder });
     }
 
+    filed_at_ = store_->version();
     if (call.save)
         store_->save();
     return render(original, std::move(final));
@@ -756,17 +759,28 @@ std::vector<PersonName> cyrillic_person_readings(const AnonStore& store, const Q
 
 } // namespace
 
+std::pair<QString, QString> Anonymizer::placed(Filed& filed)
+{
+    if (filed.entity->role != filed.role) {
+        filed.role = filed.entity->role;
+        filed.placeholder = filed.entity->placeholder(filed.case_mark);
+    }
+    return { filed.entity->key, filed.placeholder };
+}
+
 Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
 {
     Assignment out;
+    const auto filed = [](const EntityPtr& ent, const QString& case_mark) {
+        return Filed { ent, case_mark, ent->role, ent->placeholder(case_mark) };
+    };
     // A person's value filed again while the dictionary has not changed
     // since gives what it gave then, with nothing to add.
     auto& persons = persons_filed_;
     for (const Span& sp : spans) {
         if (sp.category == PERSON) {
-            if (const auto hit = persons.constFind(sp.value);
-                hit != persons.constEnd() && hit->first == store_->version()) {
-                out[{ sp.start, sp.end }] = hit->second;
+            if (const auto hit = persons.find(sp.value); hit != persons.end() && hit->first == store_->version()) {
+                out[{ sp.start, sp.end }] = placed(hit->second);
                 continue;
             }
             auto it = readings_.find(sp.value);
@@ -776,26 +790,25 @@ Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
             // surname is that person: «Guseinov R.» beside «Гусейнов Рустам».
             const std::vector<PersonName> as_cyrillic = cyrillic_person_readings(*store_, sp.value);
             const std::vector<PersonName>& readings = as_cyrillic.empty() ? *it : as_cyrillic;
+            Filed made;
             if (readings.empty()) {
                 // A "name" that reads as no name is hidden all the same.
-                const EntityPtr ent = store_->get_or_add(MANUAL, sp.value);
-                out[{ sp.start, sp.end }] = { ent->key, ent->placeholder() };
+                made = filed(store_->get_or_add(MANUAL, sp.value), QString());
             } else {
                 const auto [ent, reading] = store_->get_or_add_person(sp.value, readings);
-                out[{ sp.start, sp.end }] = { ent->key, ent->placeholder(case_mark(reading.case_)) };
+                made = filed(ent, case_mark(reading.case_));
             }
-            persons.insert(sp.value, { store_->version(), out[{ sp.start, sp.end }] });
+            out[{ sp.start, sp.end }] = { made.entity->key, made.placeholder };
+            persons.insert(sp.value, { store_->version(), std::move(made) });
             continue;
         }
         // A value other than a person's always files under the same entry:
         // the repeats of a text, and its second registration, look it up once.
         const std::pair<QString, QString> id { sp.category, sp.value };
-        auto it = filed_.constFind(id);
-        if (it == filed_.constEnd()) {
-            const EntityPtr ent = store_->get_or_add(sp.category, sp.value);
-            it = filed_.insert(id, { ent->key, ent->placeholder() });
-        }
-        out[{ sp.start, sp.end }] = *it;
+        auto it = filed_.find(id);
+        if (it == filed_.end())
+            it = filed_.insert(id, filed(store_->get_or_add(sp.category, sp.value), QString()));
+        out[{ sp.start, sp.end }] = placed(*it);
     }
     return out;
 }
