@@ -140,8 +140,16 @@ std::optional<RegexMatch> Regex::run(const QString& subject, qsizetype pos, uint
         flags |= PCRE2_NO_UTF_CHECK;
     if (last_start != PCRE2_UNSET)
         pcre2_set_offset_limit(state.context.get(), last_start);
-    int rc = pcre2_match(code_.get(), units(subject), static_cast<PCRE2_SIZE>(subject.size()),
-                         static_cast<PCRE2_SIZE>(pos), flags, md, state.context.get());
+    // Checked text goes to the compiled code straight, past pcre2_match's
+    // checks of its arguments; an anchored match runs only in the
+    // interpreter, which pcre2_match picks.
+    constexpr uint32_t kJitOptions = PCRE2_NO_UTF_CHECK | PCRE2_NOTEMPTY_ATSTART | PCRE2_NOTEMPTY;
+    const bool straight = jit_ && (flags & PCRE2_NO_UTF_CHECK) != 0 && (flags & ~kJitOptions) == 0;
+    int rc = straight ? pcre2_jit_match(code_.get(), units(subject), static_cast<PCRE2_SIZE>(subject.size()),
+                                        static_cast<PCRE2_SIZE>(pos), flags & ~PCRE2_NO_UTF_CHECK, md,
+                                        state.context.get())
+                      : pcre2_match(code_.get(), units(subject), static_cast<PCRE2_SIZE>(subject.size()),
+                                    static_cast<PCRE2_SIZE>(pos), flags, md, state.context.get());
     if (last_start != PCRE2_UNSET)
         pcre2_set_offset_limit(state.context.get(), PCRE2_UNSET);
     if (rc == PCRE2_ERROR_NOMATCH)
@@ -154,9 +162,14 @@ std::optional<RegexMatch> Regex::run(const QString& subject, qsizetype pos, uint
     // The pairs past the last one set (rc) took no part in the match.
     const uint32_t set = std::min<uint32_t>(static_cast<uint32_t>(rc), pairs_);
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
-    m.ovector_.assign(2 * pairs_, -1);
+    m.pairs_ = static_cast<int>(pairs_);
+    if (pairs_ > RegexMatch::kInlinePairs)
+        m.more_.assign(2 * pairs_, -1);
+    qsizetype* out = m.offsets();
     for (uint32_t i = 0; i < 2 * set; ++i)
-        m.ovector_[i] = ov[i] == PCRE2_UNSET ? -1 : static_cast<qsizetype>(ov[i]);
+        out[i] = ov[i] == PCRE2_UNSET ? -1 : static_cast<qsizetype>(ov[i]);
+    for (uint32_t i = 2 * set; i < 2 * pairs_; ++i)
+        out[i] = -1;
     return m;
 }
 

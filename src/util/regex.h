@@ -27,23 +27,30 @@ public:
 class RegexMatch {
 public:
     // Span of group `i` (0 is the whole match); -1 when the group did not take part.
-    qsizetype start(int i = 0) const { return ovector_[2 * i]; }
-    qsizetype end(int i = 0) const { return ovector_[2 * i + 1]; }
+    qsizetype start(int i = 0) const { return offsets()[2 * i]; }
+    qsizetype end(int i = 0) const { return offsets()[2 * i + 1]; }
     qsizetype start(const QString& name) const { return start(group_index(name)); }
     qsizetype end(const QString& name) const { return end(group_index(name)); }
-    bool matched(int i) const { return i < groups() && ovector_[2 * i] >= 0; }
+    bool matched(int i) const { return i < groups() && offsets()[2 * i] >= 0; }
     bool matched(const QString& name) const;
     // Text of a group; empty when it did not take part.
     QString group(int i = 0) const;
     QString group(const QString& name) const;
-    int groups() const { return static_cast<int>(ovector_.size() / 2); }
+    int groups() const { return pairs_; }
 
 private:
     friend class Regex;
     int group_index(const QString& name) const;
+    const qsizetype* offsets() const { return pairs_ <= kInlinePairs ? inline_ : more_.data(); }
+    qsizetype* offsets() { return pairs_ <= kInlinePairs ? inline_ : more_.data(); }
     QString subject_;  // shared, not copied: a match outlives a temporary subject
     const class Regex* re_ = nullptr;
-    std::vector<qsizetype> ovector_;
+    // Start and end of each group, -1 for none: in place for most patterns,
+    // so that a match costs no allocation of its own.
+    static constexpr int kInlinePairs = 10;
+    int pairs_ = 0;
+    qsizetype inline_[2 * kInlinePairs] = {};
+    std::vector<qsizetype> more_;
 };
 
 class Regex {
