@@ -29,11 +29,16 @@ int number_of(std::vector<QString>& words, const QString& word)
 
 namespace {
 
-// The words of each gate by their numbers, of the folded text and of the
-// text as written.
-std::vector<std::vector<int>>& gates(bool written)
+// The gates of each word by its number, a bit for each, of the folded text
+// and of the text as written, and how many gates there are.
+struct Gates {
+    std::vector<std::uint64_t> of_word;
+    int count = 0;
+};
+
+Gates& gates(bool written)
 {
-    static std::vector<std::vector<int>> folded, as_written;
+    static Gates folded, as_written;
     return written ? as_written : folded;
 }
 
@@ -41,11 +46,16 @@ std::vector<std::vector<int>>& gates(bool written)
 
 int word_gate(std::initializer_list<const char16_t*> words, bool written)
 {
-    std::vector<int> ids;
-    for (const char16_t* x : words)
-        ids.push_back(number_of(written ? text_words() : folded_words(), QString::fromUtf16(x)));
-    gates(written).push_back(std::move(ids));
-    return static_cast<int>(gates(written).size() - 1);
+    Gates& g = gates(written);
+    if (g.count == 64)
+        throw std::logic_error("too many word gates");
+    for (const char16_t* x : words) {
+        const auto id
+            = static_cast<std::size_t>(number_of(written ? text_words() : folded_words(), QString::fromUtf16(x)));
+        g.of_word.resize(std::max(g.of_word.size(), id + 1), 0);
+        g.of_word[id] |= std::uint64_t { 1 } << g.count;
+    }
+    return g.count++;
 }
 
 void Folded::read_words() const
@@ -67,15 +77,13 @@ void Folded::open_gates(bool written) const
     if (written ? !present_written : !present)
         written ? read_written_words() : read_words();
     const std::vector<char>& found = written ? *present_written : *present;
-    const auto& all = gates(written);
-    auto& open = written ? open_written : open_folded;
-    open.emplace(all.size(), 0);
+    const std::vector<std::uint64_t>& of_word = gates(written).of_word;
+    std::uint64_t open = 0;
     // A word numbered after the word sets were made is in no text.
-    const auto in_text = [&found](int id) {
-        return static_cast<std::size_t>(id) < found.size() && found[static_cast<std::size_t>(id)] != 0;
-    };
-    for (std::size_t g = 0; g < all.size(); ++g)
-        (*open)[g] = std::any_of(all[g].begin(), all[g].end(), in_text);
+    for (std::size_t id = 0; id < found.size() && id < of_word.size(); ++id)
+        if (found[id])
+            open |= of_word[id];
+    (written ? open_written : open_folded) = open;
 }
 
 MayMatch any_written(std::initializer_list<const char16_t*> words)

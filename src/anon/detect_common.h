@@ -221,7 +221,7 @@ struct Folded {
         auto& open = written ? open_written : open_folded;
         if (!open)
             open_gates(written);
-        return (*open)[static_cast<std::size_t>(id)] != 0;
+        return (*open >> id & 1) != 0;
     }
     // Whether the text holds a run of `n` decimal digits; a surrogate counts
     // as one, since a digit outside the basic plane is one to the matcher.
@@ -303,8 +303,8 @@ private:
 
     mutable std::optional<std::vector<char>> present;
     mutable std::optional<std::vector<char>> present_written;
-    mutable std::optional<std::vector<char>> open_folded;
-    mutable std::optional<std::vector<char>> open_written;
+    mutable std::optional<std::uint64_t> open_folded; // a bit for each gate
+    mutable std::optional<std::uint64_t> open_written;
     mutable std::optional<int> longest_run;
     mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> runs;
     mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> any_runs;
