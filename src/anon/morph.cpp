@@ -1315,32 +1315,64 @@ namespace {
 
 constexpr std::size_t kMemoSize = 20000;
 
+NameRoles read_name_roles(const QString& w)
+{
+    static const int surn = gid("Surn"), name = gid("Name"), patr = gid("Patr");
+    unsigned bits = 0;
+    for (const Parse& p : morph().parse(w)) {
+        if (p.tag.has(surn))
+            bits |= NameRoles::Surn;
+        if (p.tag.has(name))
+            bits |= NameRoles::Name;
+        if (p.tag.has(patr))
+            bits |= NameRoles::Patr;
+    }
+    return NameRoles(bits);
+}
+
+// The answers a thread got last, in front of the shared memo, which is read
+// under its lock: the words of a text are asked of again and again.
+template <class Value>
+struct RecentAnswers {
+    struct Slot {
+        bool set = false;
+        QString word;
+        Value value {};
+    };
+    static constexpr std::size_t kSlots = 1024;
+    std::array<Slot, kSlots> recent;
+
+    // The answer for `word`, from here or from `ask`.
+    template <class Ask>
+    Value get(const QString& word, Ask&& ask)
+    {
+        Slot& slot = recent[qHash(word) % kSlots];
+        if (slot.set && slot.word == word)
+            return slot.value;
+        const Value value = ask();
+        slot = Slot { true, word, value };
+        return value;
+    }
+};
+
 }  // namespace
 
 NameRoles name_roles(const QString& word)
 {
     if (word.size() < 2)
         return {};
-    static LruMemo<QString, NameRoles> memo(kMemoSize);
-    return memo.get(word, [](const QString& w) {
-        static const int surn = gid("Surn"), name = gid("Name"), patr = gid("Patr");
-        unsigned bits = 0;
-        for (const Parse& p : morph().parse(w)) {
-            if (p.tag.has(surn))
-                bits |= NameRoles::Surn;
-            if (p.tag.has(name))
-                bits |= NameRoles::Name;
-            if (p.tag.has(patr))
-                bits |= NameRoles::Patr;
-        }
-        return NameRoles(bits);
+    return platform::thread_object<RecentAnswers<NameRoles>>().get(word, [&word] {
+        static LruMemo<QString, NameRoles> memo(kMemoSize);
+        return memo.get(word, read_name_roles);
     });
 }
 
 bool known(const QString& word)
 {
-    static LruMemo<QString, bool> memo(kMemoSize);
-    return memo.get(word, [](const QString& w) { return morph().known(w); });
+    return platform::thread_object<RecentAnswers<bool>>().get(word, [&word] {
+        static LruMemo<QString, bool> memo(kMemoSize);
+        return memo.get(word, [](const QString& w) { return morph().known(w); });
+    });
 }
 
 }  // namespace verdolina::anon
