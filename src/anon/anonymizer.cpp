@@ -31,6 +31,15 @@ QString trimmed_lower(const QString& s)
     return util::lower(util::strip(s));
 }
 
+// `items` in the order of `before`, stably. What is in that order already, as
+// the choice of spans leaves them, is not moved: a sort by merging would copy
+// every item of a long text through a buffer as large as all of them.
+template<class T, class Before> void stable_sort_unless_sorted(std::vector<T>& items, Before before)
+{
+    if (!std::is_sorted(items.begin(), items.end(), before))
+        std::stable_sort(items.begin(), items.end(), before);
+}
+
 // The indices of the spans that are the first to stand where they stand as
 // what they are (start, end, category), ascending. The spans are sorted by
 // place, not hashed: a long text has hundreds of thousands of them, and a
@@ -41,7 +50,7 @@ std::vector<std::size_t> first_of_each_place(const std::vector<Span>& spans)
     for (std::size_t k = 0; k < order.size(); ++k)
         order[k] = k;
     const auto place = [&spans](std::size_t k) { return std::make_pair(spans[k].start, spans[k].end); };
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return place(a) < place(b); });
+    stable_sort_unless_sorted(order, [&](std::size_t a, std::size_t b) { return place(a) < place(b); });
     std::vector<std::size_t> out;
     out.reserve(spans.size());
     for (std::size_t g = 0; g < order.size();) {
@@ -249,7 +258,10 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     std::vector<Span> spans;
     std::vector<Span> locs;
     const auto append = [&spans](std::vector<Span> more) {
-        spans.insert(spans.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+        if (spans.empty())
+            spans = std::move(more);
+        else
+            spans.insert(spans.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     };
 
     // Fragments hidden by hand. A range is kept inside the text; a reversed
@@ -392,6 +404,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     add_nicknames(text, chosen, assigned);
 
     std::vector<Placed> final;
+    final.reserve(chosen.size());
     for (const Span& sp : chosen) {
         const auto& [key, placeholder] = assigned.at({ sp.start, sp.end });
         if (!allow_.empty() || !reveal_set.empty()) {
@@ -422,7 +435,7 @@ void Anonymizer::add_short_names(std::vector<Span>& chosen, Assignment& assigned
     // it is a person of its own, as any other name (no guessing).
     const auto by_start = [](const Span& a, const Span& b) { return a.start < b.start; };
     if (short_names.empty()) {
-        std::stable_sort(chosen.begin(), chosen.end(), by_start);
+        stable_sort_unless_sorted(chosen, by_start);
         return;
     }
     // The chosen persons with a surname by their given name: the keys they
@@ -479,7 +492,7 @@ void Anonymizer::add_short_names(std::vector<Span>& chosen, Assignment& assigned
         places.add(sp);
         index_person(chosen.size() - 1);
     }
-    std::stable_sort(chosen.begin(), chosen.end(), by_start);
+    stable_sort_unless_sorted(chosen, by_start);
 }
 
 void Anonymizer::add_nicknames(const QString& text, std::vector<Span>& chosen, Assignment& assigned)
@@ -854,8 +867,7 @@ QString source_kind(const QString& source)
 
 AnonResult Anonymizer::render(const QString& text, std::vector<Placed> final)
 {
-    std::stable_sort(
-        final.begin(), final.end(), [](const Placed& a, const Placed& b) { return a.span.start < b.span.start; });
+    stable_sort_unless_sorted(final, [](const Placed& a, const Placed& b) { return a.span.start < b.span.start; });
     AnonResult result { QString(), text, {} };
     result.replacements.reserve(final.size());
     QString out;
