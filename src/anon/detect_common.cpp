@@ -114,21 +114,7 @@ bool maybe_boundary(const QString& t, qsizetype i)
 std::vector<util::RegexMatch> matches_in(const QString& text, const Regex& re, const Windows& windows)
 {
     std::vector<util::RegexMatch> out;
-    qsizetype pos = 0; // no later match begins before it
-    for (std::size_t k = 0; k < windows.size();) {
-        const qsizetype from = std::max(windows[k].first, pos);
-        qsizetype last = windows[k].second;
-        while (k + 1 < windows.size() && windows[k + 1].first <= last + 1)
-            last = std::max(last, windows[++k].second);
-        ++k;
-        for (qsizetype at = from; at <= last;) {
-            auto m = re.search_starting_by(text, at, last);
-            if (!m)
-                break;
-            pos = at = m->end() > m->start() ? m->end() : m->start() + 1;
-            out.push_back(std::move(*m));
-        }
-    }
+    for_each_match_in(text, re, windows, [&out](util::RegexMatch&& m) { out.push_back(std::move(m)); });
     return out;
 }
 

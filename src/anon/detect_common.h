@@ -340,6 +340,25 @@ using Windows = std::vector<std::pair<qsizetype, qsizetype>>;
 // pattern that never matches empty and holds no (*SKIP), whose jump past a
 // stretch would not carry over from one window to the next.
 std::vector<util::RegexMatch> matches_in(const QString& text, const Regex& re, const Windows& windows);
+// The same matches handed to `use` one by one (as RegexMatch&&), none kept.
+template<class Use> void for_each_match_in(const QString& text, const Regex& re, const Windows& windows, Use&& use)
+{
+    qsizetype pos = 0; // no later match begins before it
+    for (std::size_t k = 0; k < windows.size();) {
+        const qsizetype from = std::max(windows[k].first, pos);
+        qsizetype last = windows[k].second;
+        while (k + 1 < windows.size() && windows[k + 1].first <= last + 1)
+            last = std::max(last, windows[++k].second);
+        ++k;
+        for (qsizetype at = from; at <= last;) {
+            auto m = re.search_starting_by(text, at, last);
+            if (!m)
+                break;
+            pos = at = m->end() > m->start() ? m->end() : m->start() + 1;
+            use(std::move(*m));
+        }
+    }
+}
 
 using Check = bool (*)(const QString& value, const QString& text);
 using WindowsOf = Windows (*)(const Folded& text, bool ascii_digits);

@@ -203,30 +203,7 @@ std::optional<RegexMatch> Regex::full_match(const QString& subject) const
 std::vector<RegexMatch> Regex::find_all(const QString& subject) const
 {
     std::vector<RegexMatch> out;
-    qsizetype pos = 0;
-    const qsizetype n = subject.size();
-    while (pos <= n) {
-        auto m = run(subject, pos, 0);
-        if (!m)
-            break;
-        if (m->end() == m->start()) {
-            // An empty match: keep it, then look for a non-empty match at the
-            // same place before stepping one code point on.
-            out.push_back(*m);
-            auto again = run(subject, m->start(), PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED);
-            if (again) {
-                out.push_back(*again);
-                pos = again->end();
-                continue;
-            }
-            pos = m->start() + 1;
-            if (pos < n && subject.at(pos - 1).isHighSurrogate() && subject.at(pos).isLowSurrogate())
-                ++pos;
-            continue;
-        }
-        pos = m->end();
-        out.push_back(std::move(*m));
-    }
+    for_each_match(subject, [&out](RegexMatch&& m) { out.push_back(std::move(m)); });
     return out;
 }
 
