@@ -1,7 +1,9 @@
 // Hostile texts through the whole analysis, each at 0.25, 1 and 4 MB of
 // UTF-8 (10^6 bytes): a unit repeated, such as a list of persons with their
 // passports, runs of capitals, initials, digits with separators or address
-// words, and one line of 4 MB with no break. The counters are milliseconds
+// words, and lines of 4 MB with no break (of full names, of firms, of
+// addresses, of a whole claim). The 1 and 4 MB texts are the 0.25 MB one
+// repeated 4 and 16 times. The counters are milliseconds
 // per MB at each size and their ratio at 4 MB to that at 0.25 MB; a ratio
 // above 1.5 means some step of the analysis does more work at a place the
 // longer the text is. Each size is timed on a fresh dictionary, the best of
@@ -55,7 +57,11 @@ void hostile(benchmark::State& state, const QString& unit, bool recogniser)
         return true;
     }();
     (void)loaded;
-    const QString texts[] = { repeated_to(unit, 250'000), repeated_to(unit, 1'000'000), repeated_to(unit, 4'000'000) };
+    // The larger texts are the smallest repeated exactly: each MB of them
+    // then holds as many values as of the smallest, and only the length of
+    // the text differs.
+    const QString smallest = repeated_to(unit, 250'000);
+    const QString texts[] = { smallest, smallest.repeated(4), smallest.repeated(16) };
     for (auto _ : state) {
         // Rounds over the three sizes, the best of each kept: the load of a
         // shared machine then weighs on every size alike.
@@ -91,6 +97,16 @@ int register_hostile_texts()
         { "street_houses", QStringLiteral("ул. Ленина, д. 1, кв. 2, ") },
         { "case_words", QStringLiteral("дело № 4510 123456 отделом разделе ") },
         { "latin_names", QStringLiteral("Mr John Smith ") },
+        { "full_names_line",
+            QStringLiteral("Иванов Иван Иванович, Петрова Мария Сергеевна, Сидоров Пётр Ильич, Кузнецова Анна "
+                           "Павловна, ") },
+        { "noun_before_name",
+            QStringLiteral("Уведомление Иван Петрович не получал. Постановление Мария Ивановна обжаловала в суд. ") },
+        { "oblique_initials",
+            QStringLiteral("Взыскать с ответчика Волка Д.Е. Расходы по уплате госпошлины отнести на Зайца К.М. ") },
+        { "firms_line", QStringLiteral("ООО «Ромашка», АО «Вектор-М», ПАО «Северный ветер», ИП Петров П.П., ") },
+        { "addresses_line",
+            QStringLiteral("г. Москва, ул. Ленина, д. 5, кв. 12; Московская обл., г. Химки, пр-т Мира, д. 7, корп. 2; ") },
         { "one_line",
             QStringLiteral("Истец Иванов Иван Иванович (паспорт 4510 123456 выдан ОВД Тверского района г. Москвы "
                            "12.03.2010, код подразделения 770-001), проживающий по адресу: г. Москва, ул. Ленина, "

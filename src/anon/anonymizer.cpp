@@ -31,25 +31,45 @@ QString trimmed_lower(const QString& s)
     return util::lower(util::strip(s));
 }
 
-// Where a span stands and what it is, as the choice compares spans.
-struct SpanPlace {
-    qsizetype start;
-    qsizetype end;
-    QString category;
-    bool operator==(const SpanPlace&) const = default;
-};
-
-size_t qHash(const SpanPlace& p, size_t seed = 0)
+// `items` in the order of `before`, stably. What is in that order already, as
+// the choice of spans leaves them, is not moved: a sort by merging would copy
+// every item of a long text through a buffer as large as all of them.
+template<class T, class Before> void stable_sort_unless_sorted(std::vector<T>& items, Before before)
 {
-    return qHashMulti(seed, p.start, p.end, p.category);
+    if (!std::is_sorted(items.begin(), items.end(), before))
+        std::stable_sort(items.begin(), items.end(), before);
 }
 
-// True when `p` was not in `set` and is now.
-bool add_new(QSet<SpanPlace>& set, const SpanPlace& p)
+// The indices of the spans that are the first to stand where they stand as
+// what they are (start, end, category), ascending. The spans are sorted by
+// place, not hashed: a long text has hundreds of thousands of them, and a
+// table of them all is read at random.
+std::vector<std::size_t> first_of_each_place(const std::vector<Span>& spans)
 {
-    const qsizetype before = set.size();
-    set.insert(p);
-    return set.size() != before;
+    std::vector<std::size_t> order(spans.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    const auto place = [&spans](std::size_t k) { return std::make_pair(spans[k].start, spans[k].end); };
+    stable_sort_unless_sorted(order, [&](std::size_t a, std::size_t b) { return place(a) < place(b); });
+    std::vector<std::size_t> out;
+    out.reserve(spans.size());
+    for (std::size_t g = 0; g < order.size();) {
+        // One place: its spans in their order, each kept unless an earlier
+        // one has its category.
+        std::size_t h = g + 1;
+        while (h < order.size() && place(order[h]) == place(order[g]))
+            ++h;
+        for (std::size_t i = g; i < h; ++i) {
+            bool repeated = false;
+            for (std::size_t j = g; j < i && !repeated; ++j)
+                repeated = spans[order[j]].category == spans[order[i]].category;
+            if (!repeated)
+                out.push_back(order[i]);
+        }
+        g = h;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 // Whether a span overlaps the chosen ones or those added since, which
@@ -189,7 +209,10 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     std::vector<Span> spans;
     std::vector<Span> locs;
     const auto append = [&spans](std::vector<Span> more) {
-        spans.insert(spans.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+        if (spans.empty())
+            spans = std::move(more);
+        else
+            spans.insert(spans.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     };
 
     // Fragments hidden by hand. A range is kept inside the text; a reversed
@@ -307,8 +330,10 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
             store_->get_or_add(sp->category, sp->value);
         return out;
     };
-    filed_.clear();
-    persons_filed_.clear();
+    if (filed_at_ != store_->version() || filed_.size() > kMaxReadings || persons_filed_.size() > kMaxReadings) {
+        filed_.clear();
+        persons_filed_.clear();
+    }
     Assignment assigned = registered(chosen);
 
     // Values hidden once stay hidden wherever they occur again.
@@ -317,11 +342,9 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         std::vector<Span> merged = chosen;
         // A span repeated by several entries' forms decides nothing twice:
         // the first of equal spans is the one the choice would keep.
-        QSet<SpanPlace> seen;
-        seen.reserve(static_cast<qsizetype>(known.size()));
-        for (const Span& sp : known)
-            if (add_new(seen, SpanPlace { sp.start, sp.end, sp.category }))
-                merged.push_back(sp);
+        merged.reserve(merged.size() + known.size());
+        for (const std::size_t k : first_of_each_place(known))
+            merged.push_back(known[k]);
         chosen = resolve_overlaps(merged);
         assigned = registered(chosen);
     }
@@ -330,6 +353,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     add_nicknames(text, chosen, assigned);
 
     std::vector<Placed> final;
+    final.reserve(chosen.size());
     for (const Span& sp : chosen) {
         const auto& [key, placeholder] = assigned.at({ sp.start, sp.end });
         if (!allow_.empty() || !reveal_set.empty()) {
@@ -345,6 +369,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         final.push_back(Placed { make_span(original, s, e, sp.category, sp.source), key, placeholder });
     }
 
+    filed_at_ = store_->version();
     if (call.save)
         store_->save();
     return render(original, std::move(final));
@@ -359,7 +384,7 @@ void Anonymizer::add_short_names(std::vector<Span>& chosen, Assignment& assigned
     // it is a person of its own, as any other name (no guessing).
     const auto by_start = [](const Span& a, const Span& b) { return a.start < b.start; };
     if (short_names.empty()) {
-        std::stable_sort(chosen.begin(), chosen.end(), by_start);
+        stable_sort_unless_sorted(chosen, by_start);
         return;
     }
     // The chosen persons with a surname by their given name: the keys they
@@ -416,7 +441,7 @@ void Anonymizer::add_short_names(std::vector<Span>& chosen, Assignment& assigned
         places.add(sp);
         index_person(chosen.size() - 1);
     }
-    std::stable_sort(chosen.begin(), chosen.end(), by_start);
+    stable_sort_unless_sorted(chosen, by_start);
 }
 
 void Anonymizer::add_nicknames(const QString& text, std::vector<Span>& chosen, Assignment& assigned)
@@ -696,17 +721,28 @@ std::vector<PersonName> cyrillic_person_readings(const AnonStore& store, const Q
 
 } // namespace
 
+std::pair<QString, QString> Anonymizer::placed(Filed& filed)
+{
+    if (filed.entity->role != filed.role) {
+        filed.role = filed.entity->role;
+        filed.placeholder = filed.entity->placeholder(filed.case_mark);
+    }
+    return { filed.entity->key, filed.placeholder };
+}
+
 Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
 {
     Assignment out;
+    const auto filed = [](const EntityPtr& ent, const QString& case_mark) {
+        return Filed { ent, case_mark, ent->role, ent->placeholder(case_mark) };
+    };
     // A person's value filed again while the dictionary has not changed
     // since gives what it gave then, with nothing to add.
     auto& persons = persons_filed_;
     for (const Span& sp : spans) {
         if (sp.category == PERSON) {
-            if (const auto hit = persons.constFind(sp.value);
-                hit != persons.constEnd() && hit->first == store_->version()) {
-                out[{ sp.start, sp.end }] = hit->second;
+            if (const auto hit = persons.find(sp.value); hit != persons.end() && hit->first == store_->version()) {
+                out[{ sp.start, sp.end }] = placed(hit->second);
                 continue;
             }
             auto it = readings_.find(sp.value);
@@ -716,26 +752,25 @@ Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
             // surname is that person: «Guseinov R.» beside «Гусейнов Рустам».
             const std::vector<PersonName> as_cyrillic = cyrillic_person_readings(*store_, sp.value);
             const std::vector<PersonName>& readings = as_cyrillic.empty() ? *it : as_cyrillic;
+            Filed made;
             if (readings.empty()) {
                 // A "name" that reads as no name is hidden all the same.
-                const EntityPtr ent = store_->get_or_add(MANUAL, sp.value);
-                out[{ sp.start, sp.end }] = { ent->key, ent->placeholder() };
+                made = filed(store_->get_or_add(MANUAL, sp.value), QString());
             } else {
                 const auto [ent, reading] = store_->get_or_add_person(sp.value, readings);
-                out[{ sp.start, sp.end }] = { ent->key, ent->placeholder(case_mark(reading.case_)) };
+                made = filed(ent, case_mark(reading.case_));
             }
-            persons.insert(sp.value, { store_->version(), out[{ sp.start, sp.end }] });
+            out[{ sp.start, sp.end }] = { made.entity->key, made.placeholder };
+            persons.insert(sp.value, { store_->version(), std::move(made) });
             continue;
         }
         // A value other than a person's always files under the same entry:
         // the repeats of a text, and its second registration, look it up once.
         const std::pair<QString, QString> id { sp.category, sp.value };
-        auto it = filed_.constFind(id);
-        if (it == filed_.constEnd()) {
-            const EntityPtr ent = store_->get_or_add(sp.category, sp.value);
-            it = filed_.insert(id, { ent->key, ent->placeholder() });
-        }
-        out[{ sp.start, sp.end }] = *it;
+        auto it = filed_.find(id);
+        if (it == filed_.end())
+            it = filed_.insert(id, filed(store_->get_or_add(sp.category, sp.value), QString()));
+        out[{ sp.start, sp.end }] = placed(*it);
     }
     return out;
 }
@@ -768,13 +803,33 @@ QString anonymize_keeping_placeholders(Anonymizer& anon, const QString& text)
     return out + analysed(text.mid(pos));
 }
 
+namespace {
+
+// A span's source without its detector's number: «regex» of «regex:12».
+QString source_kind(const QString& source)
+{
+    const qsizetype colon = source.indexOf(u':');
+    return colon < 0 ? source : source.left(colon);
+}
+
+} // namespace
+
 AnonResult Anonymizer::render(const QString& text, std::vector<Placed> final)
 {
-    std::stable_sort(
-        final.begin(), final.end(), [](const Placed& a, const Placed& b) { return a.span.start < b.span.start; });
+    stable_sort_unless_sorted(final, [](const Placed& a, const Placed& b) { return a.span.start < b.span.start; });
     AnonResult result { QString(), text, {} };
+    result.replacements.reserve(final.size());
     QString out;
     out.reserve(text.size());
+    // The spans of a text have few sources: each one's kind is made once
+    // and shared by its replacements.
+    std::vector<std::pair<QString, QString>> kinds;
+    const auto kind_of = [&kinds](const QString& source) -> const QString& {
+        for (const auto& [s, kind] : kinds)
+            if (s == source)
+                return kind;
+        return kinds.emplace_back(source, source_kind(source)).second;
+    };
     qsizetype read = 0;
     for (const Placed& p : final) {
         out += QStringView(text).mid(read, p.span.start - read);
@@ -782,7 +837,7 @@ AnonResult Anonymizer::render(const QString& text, std::vector<Placed> final)
         out += p.placeholder;
         result.replacements.push_back(Replacement { p.span.start, p.span.end, at, at + p.placeholder.size(),
             text.mid(p.span.start, p.span.end - p.span.start), p.placeholder, p.key, p.span.category,
-            p.span.source.section(u':', 0, 0) });
+            kind_of(p.span.source) });
         read = p.span.end;
     }
     out += QStringView(text).mid(read);

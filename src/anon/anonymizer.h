@@ -137,13 +137,27 @@ private:
     using Readings = QHash<QString, std::vector<PersonName>>;
     static constexpr qsizetype kMaxReadings = 20000;
     Readings readings_;
-    // Within one analysis: the key and placeholder of each value other than
-    // a person's, by category and value.
-    QHash<std::pair<QString, QString>, std::pair<QString, QString>> filed_;
-    // Within one analysis: a person's value filed at a version of the
-    // dictionary, with its key and placeholder; filing it again while the
-    // version has not moved gives the same and changes nothing.
-    QHash<QString, std::pair<std::uint64_t, std::pair<QString, QString>>> persons_filed_;
+    // An entry a value was filed under, with its placeholder as made for
+    // the entry's role then.
+    struct Filed {
+        EntityPtr entity;
+        QString case_mark;
+        std::optional<QString> role;
+        QString placeholder;
+    };
+    // The key and placeholder of a value filed before, its placeholder made
+    // again when the entry's role has changed since.
+    static std::pair<QString, QString> placed(Filed& filed);
+    // The entry of each value other than a person's, by category and value:
+    // kept while the dictionary has not moved between analyses (within one,
+    // entries are only added, and a value files under the same entry).
+    QHash<std::pair<QString, QString>, Filed> filed_;
+    // A person's value filed at a version of the dictionary, with its entry;
+    // filing it again while the version has not moved gives the same and
+    // changes nothing.
+    QHash<QString, std::pair<std::uint64_t, Filed>> persons_filed_;
+    // The dictionary's version when the last analysis ended.
+    std::optional<std::uint64_t> filed_at_;
 
     AnonStore* store_;
     bool hide_case_numbers_;

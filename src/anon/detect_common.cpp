@@ -27,13 +27,68 @@ int number_of(std::vector<QString>& words, const QString& word)
     return static_cast<int>(words.size() - 1);
 }
 
+namespace {
+
+// The gates of each word by its number, a bit for each, of the folded text
+// and of the text as written, and how many gates there are.
+struct Gates {
+    std::vector<std::uint64_t> of_word;
+    int count = 0;
+};
+
+Gates& gates(bool written)
+{
+    static Gates folded, as_written;
+    return written ? as_written : folded;
+}
+
+} // namespace
+
+int word_gate(std::initializer_list<const char16_t*> words, bool written)
+{
+    Gates& g = gates(written);
+    if (g.count == 64)
+        throw std::logic_error("too many word gates");
+    for (const char16_t* x : words) {
+        const auto id
+            = static_cast<std::size_t>(number_of(written ? text_words() : folded_words(), QString::fromUtf16(x)));
+        g.of_word.resize(std::max(g.of_word.size(), id + 1), 0);
+        g.of_word[id] |= std::uint64_t { 1 } << g.count;
+    }
+    return g.count++;
+}
+
+void Folded::read_words() const
+{
+    detectors(); // every word numbered
+    static const WordSet all(folded_words());
+    present = all.in(folded);
+}
+
+void Folded::read_written_words() const
+{
+    detectors();
+    static const WordSet all(text_words());
+    present_written = all.in(text);
+}
+
+void Folded::open_gates(bool written) const
+{
+    if (written ? !present_written : !present)
+        written ? read_written_words() : read_words();
+    const std::vector<char>& found = written ? *present_written : *present;
+    const std::vector<std::uint64_t>& of_word = gates(written).of_word;
+    std::uint64_t open = 0;
+    // A word numbered after the word sets were made is in no text.
+    for (std::size_t id = 0; id < found.size() && id < of_word.size(); ++id)
+        if (found[id])
+            open |= of_word[id];
+    (written ? open_written : open_folded) = open;
+}
+
 MayMatch any_written(std::initializer_list<const char16_t*> words)
 {
-    std::vector<int> ids;
-    for (const char16_t* x : words)
-        ids.push_back(number_of(text_words(), QString::fromUtf16(x)));
-    return
-        [ids](const Folded& f) { return std::any_of(ids.begin(), ids.end(), [&](int id) { return f.written(id); }); };
+    return [gate = word_gate(words, true)](const Folded& f) { return f.gate(gate, true); };
 }
 
 MayMatch digit_run(int n)
@@ -43,10 +98,7 @@ MayMatch digit_run(int n)
 
 MayMatch any_word(std::initializer_list<const char16_t*> words)
 {
-    std::vector<int> ids;
-    for (const char16_t* x : words)
-        ids.push_back(number_of(folded_words(), QString::fromUtf16(x)));
-    return [ids](const Folded& f) { return std::any_of(ids.begin(), ids.end(), [&](int id) { return f.has(id); }); };
+    return [gate = word_gate(words, false)](const Folded& f) { return f.gate(gate, false); };
 }
 
 bool maybe_boundary(const QString& t, qsizetype i)
@@ -62,21 +114,7 @@ bool maybe_boundary(const QString& t, qsizetype i)
 std::vector<util::RegexMatch> matches_in(const QString& text, const Regex& re, const Windows& windows)
 {
     std::vector<util::RegexMatch> out;
-    qsizetype pos = 0; // no later match begins before it
-    for (std::size_t k = 0; k < windows.size();) {
-        const qsizetype from = std::max(windows[k].first, pos);
-        qsizetype last = windows[k].second;
-        while (k + 1 < windows.size() && windows[k + 1].first <= last + 1)
-            last = std::max(last, windows[++k].second);
-        ++k;
-        for (qsizetype at = from; at <= last;) {
-            auto m = re.search_starting_by(text, at, last);
-            if (!m)
-                break;
-            pos = at = m->end() > m->start() ? m->end() : m->start() + 1;
-            out.push_back(std::move(*m));
-        }
-    }
+    for_each_match_in(text, re, windows, [&out](util::RegexMatch&& m) { out.push_back(std::move(m)); });
     return out;
 }
 

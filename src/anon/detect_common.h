@@ -38,6 +38,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -63,22 +64,27 @@ struct Compiled {
 class WordSet {
 public:
     explicit WordSet(std::vector<QString> words)
-        : words_(std::move(words))
-        , slot_(0x10000, 0)
+        : slot_(0x10000, 0)
     {
-        std::vector<std::pair<char16_t, std::size_t>> by_first;
-        for (std::size_t i = 0; i < words_.size(); ++i)
-            by_first.emplace_back(words_[i].front().unicode(), i);
+        std::vector<std::pair<std::u16string, std::size_t>> by_first;
+        for (std::size_t i = 0; i < words.size(); ++i)
+            by_first.emplace_back(std::u16string(reinterpret_cast<const char16_t*>(words[i].utf16()),
+                                      static_cast<std::size_t>(words[i].size())),
+                i);
         std::sort(by_first.begin(), by_first.end());
         ranges_.emplace_back(0, 0); // slot 0: no word begins so
         for (std::size_t k = 0; k < by_first.size(); ++k) {
-            if (k == 0 || by_first[k].first != by_first[k - 1].first) {
+            if (k == 0 || by_first[k].first.front() != words_.back().front()) {
                 if (ranges_.size() > 0xFF)
                     throw std::logic_error("too many first letters for a word set");
-                slot_[by_first[k].first] = static_cast<std::uint8_t>(ranges_.size());
-                ranges_.emplace_back(order_.size(), order_.size());
+                slot_[by_first[k].first.front()] = static_cast<std::uint8_t>(ranges_.size());
+                ranges_.emplace_back(words_.size(), words_.size());
             }
-            order_.push_back(by_first[k].second);
+            const std::u16string& w = by_first[k].first;
+            seconds_.resize(ranges_.size(), 0);
+            seconds_.back() |= w.size() > 1 ? std::uint64_t { 1 } << (w[1] & 63) : ~std::uint64_t { 0 };
+            words_.push_back(std::move(by_first[k].first));
+            number_.push_back(by_first[k].second);
             ++ranges_.back().second;
         }
     }
@@ -118,27 +124,36 @@ public:
 
 private:
     // Calls `hit` with each word found and its place, until it returns true.
+    // Most letters of a text begin some word of the set: the words of a
+    // letter are read only when the next character may be a second letter of
+    // one of them, and a word is compared whole once that letter agrees.
     template<typename Hit> void scan(QStringView text, Hit hit) const
     {
         const char16_t* p = text.utf16();
         const qsizetype n = text.size();
         for (qsizetype i = 0; i < n; ++i) {
             const std::uint8_t slot = slot_[p[i]];
-            if (slot == 0)
+            if (slot == 0 || (i + 1 < n && (seconds_[slot] >> (p[i + 1] & 63) & 1) == 0))
                 continue;
             const auto [from, to] = ranges_[slot];
             for (std::size_t k = from; k < to; ++k) {
-                const QString& w = words_[order_[k]];
-                if (w.size() <= n - i && QStringView(p + i, w.size()) == w && hit(order_[k], p + i))
+                const std::u16string& w = words_[k];
+                const auto size = static_cast<qsizetype>(w.size());
+                if (size > n - i || (size > 1 && p[i + 1] != w[1]))
+                    continue;
+                if (std::equal(w.begin() + 1, w.end(), p + i + 1) && hit(number_[k], p + i))
                     return;
             }
         }
     }
 
-    std::vector<QString> words_; // none empty, none twice, fewer than 255 first letters
+    std::vector<std::u16string> words_; // by first character; none empty, fewer than 255 first letters
+    std::vector<std::size_t> number_; // each word's place in the list given
     std::vector<std::uint8_t> slot_; // by a word's first character: its range, 0 for none
-    std::vector<std::pair<std::size_t, std::size_t>> ranges_; // in order_
-    std::vector<std::size_t> order_; // the words by first character
+    std::vector<std::pair<std::size_t, std::size_t>> ranges_; // in words_
+    // By slot: a bit for each second character (modulo 64) its words have,
+    // all bits when one of them has a single character.
+    std::vector<std::uint64_t> seconds_;
 };
 
 // The words the detectors' tests below look for, in the folded text and in
@@ -149,6 +164,10 @@ std::vector<QString>& text_words();
 
 // The word's place in `words`, where it is added the first time.
 int number_of(std::vector<QString>& words, const QString& word);
+
+// A gate: a number for the set of `words`, all of the folded text or all
+// of the text as written (`written`), whose presence Folded::gate tells.
+int word_gate(std::initializer_list<const char16_t*> words, bool written);
 
 struct Det;
 const std::vector<Det>& detectors();
@@ -162,30 +181,47 @@ struct Folded {
         : text(t)
         , folded(t.size(), Qt::Uninitialized)
     {
-        const QChar* in = t.constData();
-        QChar* out = folded.data();
+        const char16_t* in = reinterpret_cast<const char16_t*>(t.utf16());
+        char16_t* out = reinterpret_cast<char16_t*>(folded.data());
         for (qsizetype i = 0; i < t.size(); ++i)
-            out[i] = in[i].toCaseFolded();
+            out[i] = fold_unit(in[i]);
+    }
+    // QChar::toCaseFolded, with the Latin and Russian letters of most texts
+    // folded here.
+    static char16_t fold_unit(char16_t u)
+    {
+        if (u < 0x80)
+            return u >= u'A' && u <= u'Z' ? static_cast<char16_t>(u + 0x20) : u;
+        if (u >= 0x430 && u <= 0x45F)
+            return u;
+        if (u >= 0x410 && u <= 0x42F)
+            return static_cast<char16_t>(u + 0x20);
+        if (u >= 0x400 && u <= 0x40F)
+            return static_cast<char16_t>(u + 0x50);
+        return QChar(u).toCaseFolded().unicode();
     }
     // Whether the folded text holds the word numbered `id` in folded_words.
     bool has(int id) const
     {
-        if (!present) {
-            detectors(); // every word numbered
-            static const WordSet all(folded_words());
-            present = all.in(folded);
-        }
+        if (!present)
+            read_words();
         return (*present)[static_cast<std::size_t>(id)] != 0;
     }
     // Whether the text as written holds the word numbered `id` in text_words.
     bool written(int id) const
     {
-        if (!present_written) {
-            detectors();
-            static const WordSet all(text_words());
-            present_written = all.in(text);
-        }
+        if (!present_written)
+            read_written_words();
         return (*present_written)[static_cast<std::size_t>(id)] != 0;
+    }
+    // Whether the folded text (`written`: the text as written) holds one of
+    // the words of the gate numbered `id` (word_gate).
+    bool gate(int id, bool written) const
+    {
+        auto& open = written ? open_written : open_folded;
+        if (!open)
+            open_gates(written);
+        return (*open >> id & 1) != 0;
     }
     // Whether the text holds a run of `n` decimal digits; a surrogate counts
     // as one, since a digit outside the basic plane is one to the matcher.
@@ -195,7 +231,7 @@ struct Folded {
             int run = 0;
             longest_run = 0;
             for (const QChar c : text) {
-                run = (c.isDigit() || c.isSurrogate()) ? run + 1 : 0;
+                run = maybe_digit(c) ? run + 1 : 0;
                 longest_run = std::max(*longest_run, run);
             }
         }
@@ -233,7 +269,7 @@ struct Folded {
             return ascii_runs();
         if (!any_runs) {
             any_runs.emplace();
-            const auto digit = [this](qsizetype i) { return text.at(i).isDigit() || text.at(i).isSurrogate(); };
+            const auto digit = [this](qsizetype i) { return maybe_digit(text.at(i)); };
             for (qsizetype i = 0; i < text.size();) {
                 if (!digit(i)) {
                     ++i;
@@ -250,8 +286,25 @@ struct Folded {
     }
 
 private:
+    // A decimal digit, or a surrogate (one outside the basic plane may be
+    // one). No decimal digit lies between the ASCII ones and U+0660.
+    static bool maybe_digit(QChar c)
+    {
+        const char16_t u = c.unicode();
+        if (u < 0x660)
+            return u >= u'0' && u <= u'9';
+        return c.isDigit() || c.isSurrogate();
+    }
+
+    // Each reads the text once for all words or gates.
+    void read_words() const;
+    void read_written_words() const;
+    void open_gates(bool written) const;
+
     mutable std::optional<std::vector<char>> present;
     mutable std::optional<std::vector<char>> present_written;
+    mutable std::optional<std::uint64_t> open_folded; // a bit for each gate
+    mutable std::optional<std::uint64_t> open_written;
     mutable std::optional<int> longest_run;
     mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> runs;
     mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> any_runs;
@@ -287,6 +340,25 @@ using Windows = std::vector<std::pair<qsizetype, qsizetype>>;
 // pattern that never matches empty and holds no (*SKIP), whose jump past a
 // stretch would not carry over from one window to the next.
 std::vector<util::RegexMatch> matches_in(const QString& text, const Regex& re, const Windows& windows);
+// The same matches handed to `use` one by one (as RegexMatch&&), none kept.
+template<class Use> void for_each_match_in(const QString& text, const Regex& re, const Windows& windows, Use&& use)
+{
+    qsizetype pos = 0; // no later match begins before it
+    for (std::size_t k = 0; k < windows.size();) {
+        const qsizetype from = std::max(windows[k].first, pos);
+        qsizetype last = windows[k].second;
+        while (k + 1 < windows.size() && windows[k + 1].first <= last + 1)
+            last = std::max(last, windows[++k].second);
+        ++k;
+        for (qsizetype at = from; at <= last;) {
+            auto m = re.search_starting_by(text, at, last);
+            if (!m)
+                break;
+            pos = at = m->end() > m->start() ? m->end() : m->start() + 1;
+            use(std::move(*m));
+        }
+    }
+}
 
 using Check = bool (*)(const QString& value, const QString& text);
 using WindowsOf = Windows (*)(const Folded& text, bool ascii_digits);

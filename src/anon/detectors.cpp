@@ -197,19 +197,25 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
         const Regex& re = det.regex.on(ascii);
         const int v = ascii ? named[prio].value_ascii : named[prio].value_unicode;
         const QString& source = named[prio].source;
-        for (const auto& m : det.windows ? matches_in(text, re, det.windows(folded, ascii)) : re.find_all(text)) {
+        // Each match is read as it is found: a long text's matches are not
+        // all held at once.
+        const auto take = [&](util::RegexMatch&& m) {
             const bool group = v >= 0 && m.matched(v);
             const qsizetype s = group ? m.start(v) : m.start();
             qsizetype e = group ? m.end(v) : m.end();
             if (det.category == SITE)
                 e = site_trim(text, s, e);
-            const QString value = text.mid(s, e - s);
+            QString value = text.mid(s, e - s);
             if (det.check && !det.check(value, text))
-                continue;
+                return;
             if (det.category == ACCOUNT && !account_ok(value, text, s, biks))
-                continue;
-            out.push_back(Span { s, e, det.category, value, source });
-        }
+                return;
+            out.push_back(Span { s, e, det.category, std::move(value), source });
+        };
+        if (det.windows)
+            for_each_match_in(text, re, det.windows(folded, ascii), take);
+        else
+            re.for_each_match(text, take);
     }
     drop_treasury_requisites(folded, out);
     drop_passports_on_licences(out);

@@ -436,6 +436,14 @@ util::Json read_json(const fs::path& path)
 // The analyser
 
 struct MorphAnalyzer::Impl {
+    // Told apart from every other analyser opened in the process, even one
+    // at the same address later.
+    std::uint64_t serial = next_serial();
+    static std::uint64_t next_serial()
+    {
+        static std::atomic<std::uint64_t> last { 0 };
+        return ++last;
+    }
     fs::path dir;
     Dawg words, probabilities;
     std::vector<std::unique_ptr<Dawg>> predictions;  // one per paradigm prefix
@@ -1100,7 +1108,37 @@ std::shared_ptr<const MorphAnalyzer> MorphAnalyzer::open(const fs::path& dir)
 
 const fs::path& MorphAnalyzer::dir() const { return impl_->dir; }
 
+namespace {
+
+// The readings of the words a thread read last, by the word's hash: a word is
+// often read again soon (each grammatical case of a name is made from the
+// readings of its parts, a name's words recur along a text).
+struct RecentParses {
+    static constexpr std::size_t kSlots = 512;
+    struct Slot {
+        std::uint64_t analyser = 0; // Impl::serial; 0 for none
+        QString word;
+        std::vector<Parse> parses;
+    };
+    std::array<Slot, kSlots> recent;
+};
+
+} // namespace
+
 std::vector<Parse> MorphAnalyzer::parse(QStringView word) const
+{
+    auto& slot = platform::thread_object<RecentParses>().recent[qHash(word) % RecentParses::kSlots];
+    if (slot.analyser == impl_->serial && slot.word == word)
+        return slot.parses;
+    std::vector<Parse> parses = read(word);
+    slot.analyser = 0; // so that a copy that throws leaves no slot half made
+    slot.word = word.toString();
+    slot.parses = parses;
+    slot.analyser = impl_->serial;
+    return parses;
+}
+
+std::vector<Parse> MorphAnalyzer::read(QStringView word) const
 {
     // Most words come in lower case already: no copy for them.
     const bool lower = std::all_of(word.begin(), word.end(), [](QChar c) {
@@ -1135,18 +1173,29 @@ bool MorphAnalyzer::known(QStringView word) const
 
 namespace {
 
+// The grammemes of each grammeme's category, none for one of no category.
+const std::array<Grammemes, kGrammemeCount>& category_members()
+{
+    static const std::array<Grammemes, kGrammemeCount> members = [] {
+        std::array<Grammemes, kGrammemeCount> out;
+        for (int id = 0; id < kGrammemeCount; ++id)
+            for (int other = 0; kGrammemes[id].category != kNoCategory && other < kGrammemeCount; ++other)
+                if (kGrammemes[other].category == kGrammemes[id].category)
+                    out[static_cast<std::size_t>(id)].add(other);
+        return out;
+    }();
+    return members;
+}
+
 // The grammemes of `tag` with those of each category named in `required`
 // replaced by the required ones: the form that inflection aims at.
 Grammemes aimed_at(const Grammemes& tag, const Grammemes& required)
 {
+    const auto& members = category_members();
     Grammemes g = tag;
-    for (int id = 0; id < kGrammemeCount; ++id) {
-        if (!required.has(id) || kGrammemes[id].category == kNoCategory)
-            continue;
-        for (int other = 0; other < kGrammemeCount; ++other)
-            if (kGrammemes[other].category == kGrammemes[id].category)
-                g.remove(other);
-    }
+    for (int id = 0; id < kGrammemeCount; ++id)
+        if (required.has(id))
+            g = g ^ (g & members[static_cast<std::size_t>(id)]);
     return g | required;
 }
 
@@ -1266,32 +1315,64 @@ namespace {
 
 constexpr std::size_t kMemoSize = 20000;
 
+NameRoles read_name_roles(const QString& w)
+{
+    static const int surn = gid("Surn"), name = gid("Name"), patr = gid("Patr");
+    unsigned bits = 0;
+    for (const Parse& p : morph().parse(w)) {
+        if (p.tag.has(surn))
+            bits |= NameRoles::Surn;
+        if (p.tag.has(name))
+            bits |= NameRoles::Name;
+        if (p.tag.has(patr))
+            bits |= NameRoles::Patr;
+    }
+    return NameRoles(bits);
+}
+
+// The answers a thread got last, in front of the shared memo, which is read
+// under its lock: the words of a text are asked of again and again.
+template <class Value>
+struct RecentAnswers {
+    struct Slot {
+        bool set = false;
+        QString word;
+        Value value {};
+    };
+    static constexpr std::size_t kSlots = 1024;
+    std::array<Slot, kSlots> recent;
+
+    // The answer for `word`, from here or from `ask`.
+    template <class Ask>
+    Value get(const QString& word, Ask&& ask)
+    {
+        Slot& slot = recent[qHash(word) % kSlots];
+        if (slot.set && slot.word == word)
+            return slot.value;
+        const Value value = ask();
+        slot = Slot { true, word, value };
+        return value;
+    }
+};
+
 }  // namespace
 
 NameRoles name_roles(const QString& word)
 {
     if (word.size() < 2)
         return {};
-    static LruMemo<QString, NameRoles> memo(kMemoSize);
-    return memo.get(word, [](const QString& w) {
-        static const int surn = gid("Surn"), name = gid("Name"), patr = gid("Patr");
-        unsigned bits = 0;
-        for (const Parse& p : morph().parse(w)) {
-            if (p.tag.has(surn))
-                bits |= NameRoles::Surn;
-            if (p.tag.has(name))
-                bits |= NameRoles::Name;
-            if (p.tag.has(patr))
-                bits |= NameRoles::Patr;
-        }
-        return NameRoles(bits);
+    return platform::thread_object<RecentAnswers<NameRoles>>().get(word, [&word] {
+        static LruMemo<QString, NameRoles> memo(kMemoSize);
+        return memo.get(word, read_name_roles);
     });
 }
 
 bool known(const QString& word)
 {
-    static LruMemo<QString, bool> memo(kMemoSize);
-    return memo.get(word, [](const QString& w) { return morph().known(w); });
+    return platform::thread_object<RecentAnswers<bool>>().get(word, [&word] {
+        static LruMemo<QString, bool> memo(kMemoSize);
+        return memo.get(word, [](const QString& w) { return morph().known(w); });
+    });
 }
 
 }  // namespace verdolina::anon

@@ -200,6 +200,8 @@ public:
 
 private:
     MorphAnalyzer();
+    // parse without the memo of the words read last.
+    std::vector<Parse> read(QStringView word) const;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -86,9 +86,10 @@ util::Regex compile_pattern(const QString& pattern, bool case_insensitive, bool 
 
 bool only_ascii_digits(const QString& text)
 {
+    // No decimal digit lies between the ASCII ones and U+0660.
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u >= 0x80 && (c.isSurrogate() || c.isDigit()))
+        if (u >= 0x660 && (c.isSurrogate() || c.isDigit()))
             return false;
     }
     return true;

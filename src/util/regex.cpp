@@ -19,20 +19,68 @@ QString error_text(int code)
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(buf), n);
 }
 
+// Whether `s` is well-formed UTF-16: every surrogate is half of a pair.
+bool well_formed(const QString& s)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.utf16());
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if ((p[i] & 0xF800) != 0xD800)
+            continue;
+        if (p[i] >= 0xDC00 || i + 1 == n || (p[i + 1] & 0xFC00) != 0xDC00)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
 // Per-thread matching state: a match context with a JIT stack large enough
-// for long documents, and generous but finite backtracking limits.
+// for long documents, generous but finite backtracking limits, one match
+// block for every pattern, and the subjects last found well-formed.
 struct ThreadMatchState {
     CPtr<pcre2_match_context, pcre2_match_context_free> context{pcre2_match_context_create(nullptr)};
     CPtr<pcre2_jit_stack, pcre2_jit_stack_free> stack{pcre2_jit_stack_create(64 * 1024, 8 * 1024 * 1024, nullptr)};
-    // The last subject found valid UTF-16 as a whole. Held, it cannot change
-    // (a write to any copy detaches it), so many patterns run over one long
-    // text check it once, not once each.
-    QString checked;
+    CPtr<pcre2_match_data, pcre2_match_data_free> data;
+    uint32_t data_pairs = 0;
+    // Checked whole once, a subject is matched from any offset unchecked:
+    // PCRE2 would check it again from each offset to its end, so many
+    // searches along a long text would cost the square of its length. A
+    // copy held here shares the subject's buffer, which cannot change while
+    // shared (a write to any copy detaches it); a subject with no buffer of
+    // its own (raw data) is never remembered. The most recent first.
+    static constexpr int kChecked = 4;
+    QString checked[kChecked];
     ThreadMatchState()
     {
         pcre2_jit_stack_assign(context.get(), nullptr, stack.get());
         pcre2_set_match_limit(context.get(), 50'000'000);
         pcre2_set_depth_limit(context.get(), 1'000'000);
+    }
+    // A match block of at least `pairs` pairs.
+    pcre2_match_data* data_for(uint32_t pairs)
+    {
+        if (pairs > data_pairs) {
+            data.reset(pcre2_match_data_create(std::max<uint32_t>(pairs, 16), nullptr));
+            if (!data)
+                throw RegexError(QStringLiteral("out of memory for match data"));
+            data_pairs = std::max<uint32_t>(pairs, 16);
+        }
+        return data.get();
+    }
+    // Whether `s` is known to be, or now found, well-formed.
+    bool well_formed_subject(const QString& s)
+    {
+        for (int k = 0; k < kChecked; ++k)
+            if (s.isSharedWith(checked[k]) && s.constData() == checked[k].constData()
+                && s.size() == checked[k].size()) {
+                std::rotate(checked, checked + k, checked + k + 1);
+                return true;
+            }
+        if (!s.data_ptr().isMutable() || !well_formed(s))
+            return false;
+        std::rotate(checked, checked + kChecked - 1, checked + kChecked);
+        checked[0] = s;
+        return true;
     }
 };
 
@@ -70,6 +118,9 @@ Regex::Regex(const QString& pattern, unsigned options) : pattern_(pattern)
     if (!code_)
         throw RegexError(QStringLiteral("pattern does not compile at %1: %2").arg(offset).arg(error_text(err)));
     jit_ = pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE) == 0;
+    uint32_t captures = 0;
+    pcre2_pattern_info(code_.get(), PCRE2_INFO_CAPTURECOUNT, &captures);
+    pairs_ = captures + 1;
 }
 
 int Regex::group_index(const QString& name) const
@@ -80,36 +131,45 @@ int Regex::group_index(const QString& name) const
 
 std::optional<RegexMatch> Regex::run(const QString& subject, qsizetype pos, uint32_t flags, PCRE2_SIZE last_start) const
 {
-    CPtr<pcre2_match_data, pcre2_match_data_free> md(pcre2_match_data_create_from_pattern(code_.get(), nullptr));
-    if (!md)
-        throw RegexError(QStringLiteral("out of memory for match data"));
     ThreadMatchState& state = match_state();
-    const bool same = subject.constData() == state.checked.constData() && subject.size() == state.checked.size();
-    if (same)
+    pcre2_match_data* md = state.data_for(pairs_);
+    // Unchecked only from the first unit of a character: PCRE2 checks the
+    // offset only along with the text.
+    const bool on_boundary = pos >= subject.size() || !subject.at(pos).isLowSurrogate();
+    if ((flags & PCRE2_NO_UTF_CHECK) == 0 && on_boundary && state.well_formed_subject(subject))
         flags |= PCRE2_NO_UTF_CHECK;
-    // From offset 0 the check covers the whole subject.
-    const bool checks_all = (flags & PCRE2_NO_UTF_CHECK) == 0 && pos == 0;
-    pcre2_set_offset_limit(state.context.get(), last_start);
-    int rc = pcre2_match(code_.get(), units(subject), static_cast<PCRE2_SIZE>(subject.size()),
-                         static_cast<PCRE2_SIZE>(pos), flags, md.get(), state.context.get());
-    pcre2_set_offset_limit(state.context.get(), PCRE2_UNSET);
-    if (rc == PCRE2_ERROR_NOMATCH) {
-        if (checks_all)
-            state.checked = subject;
+    if (last_start != PCRE2_UNSET)
+        pcre2_set_offset_limit(state.context.get(), last_start);
+    // Checked text goes to the compiled code straight, past pcre2_match's
+    // checks of its arguments; an anchored match runs only in the
+    // interpreter, which pcre2_match picks.
+    constexpr uint32_t kJitOptions = PCRE2_NO_UTF_CHECK | PCRE2_NOTEMPTY_ATSTART | PCRE2_NOTEMPTY;
+    const bool straight = jit_ && (flags & PCRE2_NO_UTF_CHECK) != 0 && (flags & ~kJitOptions) == 0;
+    int rc = straight ? pcre2_jit_match(code_.get(), units(subject), static_cast<PCRE2_SIZE>(subject.size()),
+                                        static_cast<PCRE2_SIZE>(pos), flags & ~PCRE2_NO_UTF_CHECK, md,
+                                        state.context.get())
+                      : pcre2_match(code_.get(), units(subject), static_cast<PCRE2_SIZE>(subject.size()),
+                                    static_cast<PCRE2_SIZE>(pos), flags, md, state.context.get());
+    if (last_start != PCRE2_UNSET)
+        pcre2_set_offset_limit(state.context.get(), PCRE2_UNSET);
+    if (rc == PCRE2_ERROR_NOMATCH)
         return std::nullopt;
-    }
     if (rc < 0)
         throw RegexError(QStringLiteral("match failed: %1").arg(error_text(rc)));
-    if (checks_all)
-        state.checked = subject;
     RegexMatch m;
     m.subject_ = subject;
     m.re_ = this;
-    const uint32_t pairs = pcre2_get_ovector_count(md.get());
-    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.get());
-    m.ovector_.resize(2 * pairs);
-    for (uint32_t i = 0; i < 2 * pairs; ++i)
-        m.ovector_[i] = ov[i] == PCRE2_UNSET ? -1 : static_cast<qsizetype>(ov[i]);
+    // The pairs past the last one set (rc) took no part in the match.
+    const uint32_t set = std::min<uint32_t>(static_cast<uint32_t>(rc), pairs_);
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
+    m.pairs_ = static_cast<int>(pairs_);
+    if (pairs_ > RegexMatch::kInlinePairs)
+        m.more_.assign(2 * pairs_, -1);
+    qsizetype* out = m.offsets();
+    for (uint32_t i = 0; i < 2 * set; ++i)
+        out[i] = ov[i] == PCRE2_UNSET ? -1 : static_cast<qsizetype>(ov[i]);
+    for (uint32_t i = 2 * set; i < 2 * pairs_; ++i)
+        out[i] = -1;
     return m;
 }
 
@@ -143,34 +203,7 @@ std::optional<RegexMatch> Regex::full_match(const QString& subject) const
 std::vector<RegexMatch> Regex::find_all(const QString& subject) const
 {
     std::vector<RegexMatch> out;
-    qsizetype pos = 0;
-    const qsizetype n = subject.size();
-    // The subject's UTF-16 is checked on the first call only: a scan of a long
-    // text must not check it again for every match.
-    uint32_t check = 0;
-    while (pos <= n) {
-        auto m = run(subject, pos, check);
-        check = PCRE2_NO_UTF_CHECK;
-        if (!m)
-            break;
-        if (m->end() == m->start()) {
-            // An empty match: keep it, then look for a non-empty match at the
-            // same place before stepping one code point on.
-            out.push_back(*m);
-            auto again = run(subject, m->start(), PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED | check);
-            if (again) {
-                out.push_back(*again);
-                pos = again->end();
-                continue;
-            }
-            pos = m->start() + 1;
-            if (pos < n && subject.at(pos - 1).isHighSurrogate() && subject.at(pos).isLowSurrogate())
-                ++pos;
-            continue;
-        }
-        pos = m->end();
-        out.push_back(std::move(*m));
-    }
+    for_each_match(subject, [&out](RegexMatch&& m) { out.push_back(std::move(m)); });
     return out;
 }
 

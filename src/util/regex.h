@@ -27,23 +27,30 @@ public:
 class RegexMatch {
 public:
     // Span of group `i` (0 is the whole match); -1 when the group did not take part.
-    qsizetype start(int i = 0) const { return ovector_[2 * i]; }
-    qsizetype end(int i = 0) const { return ovector_[2 * i + 1]; }
+    qsizetype start(int i = 0) const { return offsets()[2 * i]; }
+    qsizetype end(int i = 0) const { return offsets()[2 * i + 1]; }
     qsizetype start(const QString& name) const { return start(group_index(name)); }
     qsizetype end(const QString& name) const { return end(group_index(name)); }
-    bool matched(int i) const { return i < groups() && ovector_[2 * i] >= 0; }
+    bool matched(int i) const { return i < groups() && offsets()[2 * i] >= 0; }
     bool matched(const QString& name) const;
     // Text of a group; empty when it did not take part.
     QString group(int i = 0) const;
     QString group(const QString& name) const;
-    int groups() const { return static_cast<int>(ovector_.size() / 2); }
+    int groups() const { return pairs_; }
 
 private:
     friend class Regex;
     int group_index(const QString& name) const;
+    const qsizetype* offsets() const { return pairs_ <= kInlinePairs ? inline_ : more_.data(); }
+    qsizetype* offsets() { return pairs_ <= kInlinePairs ? inline_ : more_.data(); }
     QString subject_;  // shared, not copied: a match outlives a temporary subject
     const class Regex* re_ = nullptr;
-    std::vector<qsizetype> ovector_;
+    // Start and end of each group, -1 for none: in place for most patterns,
+    // so that a match costs no allocation of its own.
+    static constexpr int kInlinePairs = 4;
+    int pairs_ = 0;
+    qsizetype inline_[2 * kInlinePairs] = {};
+    std::vector<qsizetype> more_;
 };
 
 class Regex {
@@ -78,6 +85,10 @@ public:
     // Every non-overlapping match from left to right; an empty match never
     // repeats at the same place.
     std::vector<RegexMatch> find_all(const QString& subject) const;
+    // The matches of find_all handed to `use` one by one (as RegexMatch&&),
+    // none kept: a long text's matches need not all be held at once.
+    template <class Use>
+    void for_each_match(const QString& subject, Use&& use) const;
     // Each match replaced by what `repl` returns for it.
     QString sub(const QString& subject, const std::function<QString(const RegexMatch&)>& repl) const;
     // Each match replaced by fixed text (no group references).
@@ -95,7 +106,38 @@ private:
     QString pattern_;
     CPtr<pcre2_code, pcre2_code_free> code_;
     bool jit_ = false;
+    uint32_t pairs_ = 1;  // the groups and the whole match
 };
+
+template <class Use>
+void Regex::for_each_match(const QString& subject, Use&& use) const
+{
+    qsizetype pos = 0;
+    const qsizetype n = subject.size();
+    while (pos <= n) {
+        auto m = run(subject, pos, 0);
+        if (!m)
+            break;
+        if (m->end() == m->start()) {
+            // An empty match: keep it, then look for a non-empty match at the
+            // same place before stepping one code point on.
+            const qsizetype at = m->start();
+            use(std::move(*m));
+            auto again = run(subject, at, PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED);
+            if (again) {
+                pos = again->end();
+                use(std::move(*again));
+                continue;
+            }
+            pos = at + 1;
+            if (pos < n && subject.at(pos - 1).isHighSurrogate() && subject.at(pos).isLowSurrogate())
+                ++pos;
+            continue;
+        }
+        pos = m->end();
+        use(std::move(*m));
+    }
+}
 
 // The white space of util::is_space as a pattern's character class: \s with
 // Unicode properties leaves out U+001C..U+001F and U+0085, which the stored

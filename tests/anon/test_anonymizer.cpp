@@ -288,6 +288,32 @@ TEST(AnonymizerChoice, SaveFalseKeepsAdditionsInMemoryUntilASave)
     EXPECT_TRUE(after.entity(q("ИНН_1")));
 }
 
+// What an analysis filed is reused by the next while the dictionary stays as
+// it was; a role given in between shows in the next placeholders all the same.
+TEST(AnonymizerChoice, RolesGivenBetweenAnalysesShow)
+{
+    AnonStore store(63);
+    Anonymizer anon(store, plain());
+    const QString text = q("Истец Петров Олег Ильич и ООО «Ромашка» (ИНН 7707083893) заключили договор. "
+                           "Петрову О.И. направлена копия.");
+    const QString first = anon.analyze(text, {.save = false}).text;
+    EXPECT_EQ(anon.analyze(text, {.save = false}).text, first);
+    const EntityPtr person = store.find_person(parse_person(q("Петров Олег Ильич")))->first;
+    const EntityPtr org = store.get_or_add(q("ОРГ"), q("ООО «Ромашка»"));
+    store.set_role(person->key, q("Истец"));
+    store.set_role(org->key, q("Ответчик"));
+    const QString with_roles = anon.analyze(text, {.save = false}).text;
+    EXPECT_TRUE(with_roles.contains(u'[' + person->key + q(" (Истец)]"))) << with_roles.toStdString();
+    EXPECT_TRUE(with_roles.contains(u'[' + person->key + q(" (Истец)|дт]"))) << with_roles.toStdString();
+    EXPECT_TRUE(with_roles.contains(u'[' + org->key + q(" (Ответчик)]"))) << with_roles.toStdString();
+    store.set_role(person->key, std::nullopt);
+    store.set_role(org->key, std::nullopt);
+    EXPECT_EQ(anon.analyze(text, {.save = false}).text, first);
+    // Another text moves the dictionary; the first still comes out the same.
+    anon.analyze(q("Ответчик Сидорова Анна Павловна, тел. +7 916 123-45-67."), {.save = false});
+    EXPECT_EQ(anon.analyze(text, {.save = false}).text, first);
+}
+
 // A bracket in placeholder form that the user typed is text of theirs: only
 // a key of the dictionary with the entry's role or a role of a case passes.
 TEST(AnonymizerPlaceholders, OnlyTheCasesOwnPass)

@@ -262,6 +262,34 @@ TEST(Morph, ConcurrentReadersSeeTheSameReadings)
         EXPECT_EQ(g, expected);
 }
 
+// Readings a thread keeps of the words it read last belong to the analyser
+// that read them: another one, even one opened where a closed one was, reads
+// the word for itself.
+TEST(Morph, RecentReadingsAreEachAnalysersOwn)
+{
+    auto other = MorphAnalyzer::open(kDictDir);
+    for (int round = 0; round < 2; ++round) {
+        const std::vector<Parse> mine = analyser().parse(u"Иванову");
+        const std::vector<Parse> theirs = other->parse(u"Иванову");
+        ASSERT_FALSE(mine.empty());
+        ASSERT_EQ(mine.size(), theirs.size());
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            EXPECT_EQ(mine[i].analyzer, &analyser());
+            EXPECT_EQ(theirs[i].analyzer, other.get());
+            EXPECT_EQ(mine[i].word + mine[i].tag.text(), theirs[i].word + theirs[i].tag.text());
+        }
+    }
+    other.reset();
+    const auto again = MorphAnalyzer::open(kDictDir);
+    const std::vector<Parse> fresh = again->parse(u"Иванову");
+    ASSERT_FALSE(fresh.empty());
+    for (const Parse& p : fresh)
+        EXPECT_EQ(p.analyzer, again.get());
+    const auto nominative = first_with(fresh, {"Surn", "masc"})->inflect({"nomn"});
+    ASSERT_TRUE(nominative);
+    EXPECT_EQ(nominative->word, QStringLiteral("иванов"));
+}
+
 // Every 100th word of the dictionary, as spelled, in capitals and with «е»
 // for «ё», read in full (spelling, tag, dictionary form, score, pieces)
 // against the digest of the readings that the analyser gave before its

@@ -247,3 +247,83 @@ TEST(Regex, FailsClosed)
     other[0] = QChar(0xD800);
     EXPECT_THROW(Regex(QStringLiteral("c")).find_all(other), RegexError);
 }
+
+// A text is checked once, then read from any offset unchecked; nothing ill-formed
+// ever reaches the matcher unchecked, however the searches along it are made.
+TEST(Regex, CheckedOnceFromAnyOffset)
+{
+    const Regex c(QStringLiteral("c"));
+    const Regex word(QStringLiteral(R"(\b\w+)"), Regex::StartLimit);
+    // Searched first from a later offset, then from each: the same answers as
+    // from the start.
+    const QString text = QStringLiteral("ab😀c ") + QString(300, u'x') + QStringLiteral(" c");
+    EXPECT_EQ(c.search(text, 5)->start(), text.size() - 1);
+    EXPECT_EQ(c.search(text, 0)->start(), 4);
+    EXPECT_EQ(c.match_at(text, 4)->end(), 5);
+    EXPECT_EQ(word.search_starting_by(text, 5, 7)->start(), 6);
+    // An offset inside a surrogate pair is refused, not read as a character.
+    EXPECT_THROW(c.search(text, 3), RegexError);
+    // A lone surrogate before the offset is outside what the match reads (as
+    // PCRE2 itself would check); one after it raises from every offset.
+    QString tail_broken = text;
+    tail_broken[text.size() - 2] = QChar(0xDC00);
+    EXPECT_THROW(c.search(tail_broken, 5), RegexError);
+    EXPECT_THROW(c.search(tail_broken, 100), RegexError);
+    EXPECT_THROW(c.match_at(tail_broken, 4), RegexError);
+    EXPECT_EQ(c.search(tail_broken, text.size() - 1)->start(), text.size() - 1);
+    // The valid text is still found valid beside the broken one.
+    EXPECT_EQ(c.find_all(text).size(), 2u);
+    // A copy of a checked text changed in place gets a buffer of its own, so it
+    // is checked again.
+    QString changed = text;
+    EXPECT_EQ(c.find_all(changed).size(), 2u);
+    changed[1] = QChar(0xD800);
+    EXPECT_THROW(c.search(changed, 1), RegexError);
+    EXPECT_EQ(c.find_all(text).size(), 2u);
+    // Raw data is read through a copy of its own, checked as any other text.
+    std::u16string buffer = u"abc abc abc abc abc abc abc abc abc abc";
+    const QString raw = QString::fromRawData(reinterpret_cast<const QChar*>(buffer.data()), qsizetype(buffer.size()));
+    EXPECT_EQ(c.find_all(raw).size(), 10u);
+    buffer[20] = 0xD800;
+    const QString raw_broken
+        = QString::fromRawData(reinterpret_cast<const QChar*>(buffer.data()), qsizetype(buffer.size()));
+    EXPECT_THROW(c.search(raw_broken, 10), RegexError);
+    EXPECT_THROW(c.find_all(raw_broken), RegexError);
+    // More texts than are remembered, read in turn: each is still checked.
+    std::vector<QString> texts;
+    for (int i = 0; i < 6; ++i)
+        texts.push_back(QString(100, u'a') + QString::number(i) + u'c');
+    texts[3][50] = QChar(0xDFFF);
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 6; ++i) {
+            if (i == 3)
+                EXPECT_THROW(c.search(texts[i], 10), RegexError);
+            else
+                EXPECT_EQ(c.search(texts[i], 10)->start(), 101);
+        }
+}
+
+// One match block serves every pattern of a thread: a match keeps its own
+// groups, whatever is matched after it.
+TEST(Regex, GroupsOfEachPatternAreItsOwn)
+{
+    const Regex many(QStringLiteral("(a)(b)?(c)(d)?(e)(f)?(g)(h)?(i)(j)?(k)(l)?(m)(n)?(o)(p)?(q)(r)?(s)"));
+    const Regex one(QStringLiteral("(x)"));
+    const auto big = many.search(QStringLiteral("acegikmoqs"));
+    const auto small = one.search(QStringLiteral("yx"));
+    ASSERT_TRUE(big && small);
+    EXPECT_EQ(big->groups(), 20);
+    EXPECT_EQ(small->groups(), 2);
+    EXPECT_EQ(big->group(19), QStringLiteral("s"));
+    EXPECT_FALSE(big->matched(18));
+    EXPECT_EQ(big->start(18), -1);
+    EXPECT_FALSE(small->matched(2));
+    EXPECT_EQ(small->start(1), 1);
+    // A group left out after a longer pattern's match is not read from it.
+    const Regex opt(QStringLiteral("(a)(b)?"));
+    many.search(QStringLiteral("abcdefghijklmnopqrs"));
+    const auto m = opt.search(QStringLiteral("a"));
+    ASSERT_TRUE(m);
+    EXPECT_FALSE(m->matched(2));
+    EXPECT_EQ(m->end(2), -1);
+}

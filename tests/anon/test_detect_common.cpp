@@ -1,0 +1,102 @@
+// The machinery the detectors share: the folded text and what it tells of a
+// text read once (words, gates, runs of digits), against the plain answers
+// of Qt and of a word-by-word search.
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include "anon/detect_common.h"
+
+using namespace verdolina::anon;
+using namespace verdolina::anon::detect;
+
+namespace {
+
+// Every word's places in the text, one search per word.
+std::vector<qsizetype> plain_starts(const std::vector<QString>& words, const QString& text)
+{
+    std::vector<qsizetype> out;
+    for (const QString& w : words)
+        for (qsizetype at = text.indexOf(w); at >= 0; at = text.indexOf(w, at + 1))
+            out.push_back(at);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+} // namespace
+
+// Folding is Qt's for every code unit, however the common letters are folded.
+TEST(DetectCommon, FoldedAsQtFoldsEveryUnit)
+{
+    QString all(0x10000, Qt::Uninitialized);
+    for (int u = 0; u < 0x10000; ++u)
+        all[u] = QChar(static_cast<char16_t>(u));
+    const Folded f(all);
+    for (int u = 0; u < 0x10000; ++u)
+        ASSERT_EQ(f.folded.at(u), all.at(u).toCaseFolded()) << std::hex << u;
+}
+
+// Words found in one reading are those a search for each finds: words that
+// share their first letters, one letter long, at the text's end, and second
+// letters that meet modulo 64 (0x430 «а» and 0x30 «0»).
+TEST(DetectCommon, WordSetFindsWhatASearchForEachFinds)
+{
+    const std::vector<QString> words = { QStringLiteral("паспорт"), QStringLiteral("патент"), QStringLiteral("п0"),
+        QStringLiteral("полис"), QStringLiteral("№"), QStringLiteral("рвп"), QStringLiteral("р."),
+        QStringLiteral("а") };
+    const WordSet set(words);
+    const QString texts[] = {
+        QStringLiteral("паспорт патент полис"),
+        QStringLiteral("п0 па пат патен патент"),
+        QStringLiteral("№ 5, р. 3, рвп"),
+        QStringLiteral("рв"),
+        QStringLiteral("п"),
+        QStringLiteral("ОВД, паспор"),
+        QStringLiteral("№"),
+        QStringLiteral(""),
+    };
+    for (const QString& text : texts) {
+        EXPECT_EQ(set.starts_in(text), plain_starts(words, text)) << text.toStdString();
+        const std::vector<char> found = set.in(text);
+        bool any = false;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            EXPECT_EQ(found[i] != 0, text.contains(words[i])) << text.toStdString() << " " << i;
+            any = any || text.contains(words[i]);
+        }
+        EXPECT_EQ(set.any_in(text), any) << text.toStdString();
+    }
+}
+
+// A gate opens where one of its words stands, in the folded text or as
+// written; a run of digits counts the digits of any script.
+TEST(DetectCommon, GatesAndDigitRuns)
+{
+    detectors();
+    const MayMatch phone_word = any_word({ u"тел" });
+    const MayMatch label = any_written({ u"ИНН", u"КПП" });
+    const std::pair<const char*, std::pair<bool, bool>> rows[] = {
+        { "ТЕЛ. 123", { true, false } },
+        { "инн 7707083893", { false, false } },
+        { "ИНН 7707083893", { false, true } },
+        { "кпп, Тел", { true, false } },
+        { "КПП", { false, true } },
+        { "", { false, false } },
+    };
+    for (const auto& [text, open] : rows) {
+        const QString t = QString::fromUtf8(text); // a Folded refers to its text
+        const Folded f(t);
+        EXPECT_EQ(phone_word(f), open.first) << text;
+        EXPECT_EQ(label(f), open.second) << text;
+    }
+    const MayMatch six = digit_run(6);
+    const std::pair<QString, bool> runs[] = {
+        { QStringLiteral("№ 123456"), true },
+        { QStringLiteral("№ 12345, 6"), false },
+        { QString::fromUtf16(u"١٢٣٤٥٦"), true },
+        { QString::fromUtf16(u"12\U0001D7CE\U0001D7CF"), true },
+        { QString::fromUtf16(u"²³⁴⁵⁶⁷"), false },
+    };
+    for (const auto& [text, run] : runs)
+        EXPECT_EQ(six(Folded(text)), run) << text.toStdString();
+}
