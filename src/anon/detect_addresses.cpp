@@ -96,7 +96,7 @@ const Compiled& address_re()
         // the dot («ул Ленина, д 5»), it is one only where the address is
         // already certain (`loose`: after its label or a postcode), and
         // then a word of its own.
-        const QString dot = part("dot");
+        const QString dot = QStringLiteral(R"((?:\.|(?(<loose>)(?![\wА-Яа-яЁё.\-])|(*FAIL))))");
         // What follows a unit's type: after its dot the name may follow at
         // once, after a word a blank or a line break stands between.
         const auto unit = [&](const QString& abbreviations, const QString& words) {
@@ -119,11 +119,13 @@ const Compiled& address_re()
         // the Moscow region at an address's start, before the comma that
         // closes it («Глава МО, …» names a municipality's head).
         const QString region_def = QStringLiteral("(?:") + loc + wgap
-            + QStringLiteral(R"((?:область|обл\.?|край|р-н\.?|район|Республика|автономн(?:ый|ая)[ \t\u00a0]{1,16}+)"
+            + QStringLiteral(R"((?:(?:область|обл\.?|край|р-н\.?|район|Республика|автономн(?:ый|ая)[ \t\u00a0]{1,16}+)"
                              R"((?:округ|область))(?![\wА-Яа-яЁё])|)")
+            + municipal + QStringLiteral(")|(?=[орРк])")
             + unit(QStringLiteral("обл|р-н|респ|Респ"), QStringLiteral("область|р-н|район|край|Республика")) + loc
-            + u'|' + loc + wgap + municipal + u'|' + unit(municipal_abbr, municipal_word) + loc
-            + QStringLiteral(R"(|(?:(?<![\wА-Яа-яЁё][ \t\u00a0])|(?<=адресу[ \t\u00a0]))МО(?=[ \t\u00a0]*+,))") + u')';
+            + QStringLiteral("|(?=[гмс])") + unit(municipal_abbr, municipal_word) + loc
+            + QStringLiteral(R"(|(?=МО)(?:(?<![\wА-Яа-яЁё][ \t\u00a0])|(?<=адресу[ \t\u00a0]))МО(?=[ \t\u00a0]*+,))")
+            + u')';
 
         // A federal city's own units after it: «вн. тер. г. муниципальный
         // округ Морские ворота», the written-out «внутригородская территория
@@ -213,7 +215,7 @@ const Compiled& address_re()
         // part's word is none of them: «пр-кт Мира дом 88» holds no street
         // «Мира дом 88».
         const QString lower_word = QStringLiteral(
-            R"((?!(?:дом|кв|корп|корпус|стр|строение|оф|офис|пом|помещение|лит|литера|комн|комната|эт|этаж|вл|)"
+            R"((?=[а-яё]{2})(?!(?:дом|кв|корп|корпус|стр|строение|оф|офис|пом|помещение|лит|литера|комн|комната|эт|этаж|вл|)"
             R"(владение|уч|участок|зд|здание)(?![а-яё]))[а-яё]{2,12}+\.?)");
         const QString street_name = word + QStringLiteral("(?:") + h + QStringLiteral("+(?:") + lower_word + h
             + QStringLiteral("+){0,2}") + word + QStringLiteral("){0,3}");
@@ -241,22 +243,23 @@ const Compiled& address_re()
         const QString no_area_after = QStringLiteral(
             R"((?:(?<!площадь)|(?![ \t\u00a0]{0,16}+(?:\r?\n[ \t\u00a0]{0,16}+)?(?:[а-яё\d]|[—–:=\-]))))");
         // A highway's kilometre is a place of events, not an address: «на 23
-        // км Можайского шоссе».
+        // км Можайского шоссе». Read only before a name's first character.
         const QString no_kilometre = QStringLiteral(
-            R"((?<!км[ \t\u00a0])(?<!км\.[ \t\u00a0])(?<!километре[ \t\u00a0])(?<!километр[ \t\u00a0]))");
+            R"((?=[А-ЯЁ0-9])(?<!км[ \t\u00a0])(?<!км\.[ \t\u00a0])(?<!километре[ \t\u00a0])(?<!километр[ \t\u00a0]))");
         // A type word after a capitalised word is written after its name:
         // «на 23 км Можайского шоссе водитель Долгих» holds no street
         // «шоссе водитель Долгих». The lookbehind reads each length of that
-        // word apart, as it must be of fixed length; it is read only before
-        // a type's first letter.
+        // word apart, as it must be of fixed length; it is read only where
+        // a type and a lower-case word follow.
         QStringList name_lengths;
         for (int n = 1; n <= 30; ++n)
             name_lengths << QStringLiteral(R"([А-ЯЁ][а-яё]{%1}[ \t\u00a0])").arg(n);
-        const QString not_after_name = QStringLiteral("(?=[упнбшмтал])(?<!") + name_lengths.join(u'|') + u')';
-        const QString street_def = QStringLiteral("(?:") + no_word_before + no_area + street_pre + gap
-            + QStringLiteral("(?:") + wrapped_name + u'|' + street_name + lower_tail + QStringLiteral(")|")
-            + no_word_before + no_area + not_after_name + street_pre + gap + lower_lead + u'|' + no_kilometre
-            + name_ahead + wgap + street_post + not_next_type + no_area_after + u')';
+        const QString not_after_name = QStringLiteral("(?=") + street_pre + gap + lower_word + QStringLiteral(")(?<!")
+            + name_lengths.join(u'|') + u')';
+        const QString street_def = QStringLiteral("(?:(?=[упнбшмтал])") + no_word_before + no_area
+            + QStringLiteral("(?:") + street_pre + gap + QStringLiteral("(?:") + wrapped_name + u'|' + street_name
+            + lower_tail + QStringLiteral(")|") + not_after_name + street_pre + gap + lower_lead + QStringLiteral(")|")
+            + no_kilometre + name_ahead + wgap + street_post + not_next_type + no_area_after + u')';
         // Types that are also common nouns («Межевой канал», «Кадетская
         // линия», «квартал 5»): a street only with a house after it.
         const QString weak_def = no_word_before + QStringLiteral("(?:")
@@ -350,7 +353,6 @@ const Compiled& address_re()
                 QStringLiteral("(?>") + h + QStringLiteral("*(?:,") + h + QStringLiteral("*)?(?:\\r?\\n") + h
                     + QStringLiteral("*)?)"))
             + define("wgap", QStringLiteral(R"((?=[ \t\u00a0\r\n]))") + gap)
-            + define("dot", QStringLiteral(R"((?:\.|(?(<loose>)(?![\wА-Яа-яЁё.\-])|(*FAIL))))"))
             + define("loc",
                 QStringLiteral(R"([А-ЯЁ][а-яё]{1,40}(?:-[А-ЯЁа-яё][а-яё]{0,40}){0,3})"
                                R"((?: [А-ЯЁ][а-яё]{1,40}(?:-[А-ЯЁа-яё][а-яё]{0,40}){0,3})?)"))
@@ -373,8 +375,9 @@ const Compiled& address_re()
             R"((?<=[Пп]о[ \t\u00a0])[Аа]дресу(?:[ \t\u00a0]{0,4}+:)?|)"
             R"([Мм]есто[ \t\u00a0]{1,4}+(?:жительства|нахождения|регистрации|проживания|пребывания)[ \t\u00a0]{0,4}+:))"
             R"([ \t\u00a0]{0,16}+(?:\r?\n[ \t\u00a0]{0,16}+)?\K)");
-        const QString certain = QStringLiteral("(?<loose>") + label + QStringLiteral("|(?=") + ND()
-            + QStringLiteral(R"(\d{6}(?!\d)))?(?(<loose>)|(?=)") + first + QStringLiteral("))");
+        // Tried only where a label or a postcode can begin.
+        const QString certain = QStringLiteral("(?(?=[АаМм\\d])(?<loose>") + label + QStringLiteral("|(?=") + ND()
+            + QStringLiteral(R"(\d{6}(?!\d)))?)(?(<loose>)|(?=)") + first + QStringLiteral("))");
         return Compiled(certain + QStringLiteral("(?:(?:") + lead + QStringLiteral(")?") + place + u'|' + postal_line
                 + u')' + tail + unit_gap_definition(true) + definitions,
             false, Regex::StartLimit);
@@ -451,7 +454,11 @@ const Compiled& address_caps_re()
         const QString postcode = ND() + QStringLiteral(R"(\d{6})") + NDA();
         // The postcode may stand after the country, a region or the settlement too.
         const QString then_postcode = QStringLiteral("(?:") + postcode + sep + QStringLiteral(")?");
-        return Compiled(QStringLiteral("(?:") + postcode + sep
+        // Every part begins a word with a digit or a capital that a capital,
+        // a digit or an abbreviation's mark follows: most capitals of a
+        // text in mixed case are turned away at once.
+        const QString start = QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[\dА-ЯЁ][\dА-ЯЁ.\-/]))");
+        return Compiled(start + QStringLiteral("(?:") + postcode + sep
                 + QStringLiteral(")?(?:(?:РОССИЙСКАЯ ФЕДЕРАЦИЯ|РОССИЯ|РФ)") + sep + then_postcode
                 + QStringLiteral(")?(?:") + region + sep + then_postcode + QStringLiteral("){0,6}(?:") + settlement
                 + sep + then_postcode + QStringLiteral(")?") + street + QStringLiteral("(?:") + sep + bare_house
