@@ -1,10 +1,13 @@
 // Addresses as the whole anonymizer masks them, by class: a federal city's
 // own units and the street types that are common nouns, a house near which
 // a place lies, the kinds of settlement, cities written without their kind,
-// land plots, microdistricts, letterheads, and a line broken after any unit.
-// Each address is one replacement from its first character to its last, and
-// the words after it stay in clear; each table has rows of look-alikes that
-// stay in clear (areas, articles, case numbers, a court's own address).
+// land plots, microdistricts, letterheads, a line broken after any unit, a
+// generated table of every written form of each part with every blank after
+// a unit's dot, units without their dots after a label or a postcode, and
+// «МО». Each address is one replacement from its first character to its
+// last, and the words after it stay in clear; each table has rows of
+// look-alikes that stay in clear (areas, articles, case numbers, a highway's
+// kilometre, a court's or public body's own address).
 #include "anon/anonymizer.h"
 #include "anon/detectors.h"
 #include "anon_fixture.h"
@@ -537,27 +540,6 @@ const std::vector<const char*> kFlats { "кв.·3", "квартира_3", "оф.
     "комн.·5" };
 const char* const kPostcode = "420107";
 
-// What follows a unit (after its dot, or its word without one) and what
-// stands between the parts.
-struct Layout {
-    const char* blank;
-    const char* sep;
-};
-const Layout kLayouts[] = {
-    { " ", ", " },
-    { "", ", " },
-    { "  ", ", " },
-    { "\n", ", " },
-    { " ", "," },
-    { "", "," },
-    { "  ", "," },
-    { "\n", "," },
-    { " ", ",\n" },
-    { "", ",\n" },
-    { "  ", ",\n" },
-    { "\n", ",\n" },
-};
-
 // The parts in the order an address writes them, with their forms; the
 // postcode stands first, after the country or the settlement, or last.
 enum Part { Country, Region, District, Municipal, Settlement, Street, House, Building, Flat, kParts };
@@ -568,16 +550,25 @@ constexpr bool kMayLack[kParts] = { true, true, true, true, true, false, false, 
 enum class Postcode { None, First, AfterCountry, AfterSettlement, Last, kPlaces };
 constexpr int kPostcodePlaces = static_cast<int>(Postcode::kPlaces);
 
+// What follows a unit (after its dot, or its word without one): one blank,
+// none, two, a line break; and what stands between the parts.
+const char* const kBlanks[] = { " ", "", "  ", "\n" };
+const char* const kSeps[] = { ", ", ",", ",\n" };
+struct Layout {
+    std::array<const char*, kParts> blank; // each part's
+    const char* sep;
+};
+
 // One address of the table: each part's form by its index, -1 for none.
 struct Choice {
     Postcode postcode = Postcode::None;
     std::array<int, kParts> form { -1, -1, -1, -1, -1, 0, 0, -1, -1 };
 };
 
-QString written(const char* form, const Layout& layout)
+QString written(const char* form, const char* after_unit)
 {
     QString s = QString::fromUtf8(form);
-    const QString blank = QString::fromUtf8(layout.blank);
+    const QString blank = QString::fromUtf8(after_unit);
     s.replace(u'·', blank);
     s.replace(u'_', blank.isEmpty() ? QStringLiteral(" ") : blank);
     return s;
@@ -591,7 +582,7 @@ QString compose(const Choice& c, const Layout& layout)
         parts << postcode;
     for (int p = 0; p < kParts; ++p) {
         if (const int i = c.form[p]; i >= 0)
-            parts << written((*kForms[p])[static_cast<std::size_t>(i)], layout);
+            parts << written((*kForms[p])[static_cast<std::size_t>(i)], layout.blank[p]);
         if ((p == Country && c.postcode == Postcode::AfterCountry)
             || (p == Settlement && c.postcode == Postcode::AfterSettlement))
             parts << postcode;
@@ -659,12 +650,13 @@ Choice sound(Choice c)
 // An address of the table and how it is laid out.
 struct Row {
     Choice choice;
-    const Layout* layout;
+    Layout layout;
 };
 
-// Every form of every part with every layout, the other parts cycling; then
-// as many again with every part drawn at random (a fixed seed), so that
-// each form stands beside many others.
+// Every form of every part with every blank after the units and every
+// separator, the other parts cycling; then as many again with every part,
+// each part's blank and the separator drawn at random (a fixed seed), so
+// that each form stands beside many others.
 std::vector<Row> table_rows()
 {
     std::vector<Choice> forms;
@@ -682,15 +674,23 @@ std::vector<Row> table_rows()
         }
     std::vector<Row> rows;
     for (const Choice& c : forms)
-        for (const Layout& layout : kLayouts)
-            rows.push_back({ sound(c), &layout });
+        for (const char* blank : kBlanks)
+            for (const char* sep : kSeps) {
+                Layout layout { {}, sep };
+                layout.blank.fill(blank);
+                rows.push_back({ sound(c), layout });
+            }
     std::mt19937 rng(74);
     for (std::size_t n = rows.size(); n > 0; --n) {
-        Choice c;
-        c.postcode = static_cast<Postcode>(rng() % kPostcodePlaces);
-        for (int p = 0; p < kParts; ++p)
-            c.form[p] = form_of(p, rng());
-        rows.push_back({ sound(c), &kLayouts[rng() % std::size(kLayouts)] });
+        Row row;
+        row.choice.postcode = static_cast<Postcode>(rng() % kPostcodePlaces);
+        for (int p = 0; p < kParts; ++p) {
+            row.choice.form[p] = form_of(p, rng());
+            row.layout.blank[p] = kBlanks[rng() % std::size(kBlanks)];
+        }
+        row.choice = sound(row.choice);
+        row.layout.sep = kSeps[rng() % std::size(kSeps)];
+        rows.push_back(row);
     }
     return rows;
 }
@@ -718,7 +718,7 @@ void expect_table_masked(bool capitals)
 {
     std::size_t k = 0, failed = 0;
     for (const Row& row : table_rows()) {
-        Generated g = generated(row.choice, *row.layout, k++);
+        Generated g = generated(row.choice, row.layout, k++);
         if (capitals) {
             g.address = g.address.toUpper();
             g.text = g.text.left(g.at) + g.address + g.after;
@@ -812,5 +812,10 @@ TEST(AddressClasses, CompactLookAlikesStayInClear)
         { "Ленинский районный суд г.Перми, 614990, г.Пермь, ул.Сибирская, д.10, зал №3\n\nДело №2-1184/2024\n"
           "Истец: Петров П.П.",
             { "614990, г.Пермь, ул.Сибирская, д.10", "2-1184/2024" } },
+    });
+    expect_found({
+        { "В Управление Росреестра по Московской области\nАдрес: 143400,г.Красногорск,ул.Ленина,д.5\nот Петрова "
+          "П.П., проживающего по адресу: г.Химки,ул.Мира,д.1,кв.2",
+            "г.Химки,ул.Мира,д.1,кв.2", { "143400,г.Красногорск,ул.Ленина,д.5" } },
     });
 }
