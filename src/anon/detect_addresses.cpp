@@ -140,17 +140,20 @@ const Compiled& address_re()
         const QString intracity_name = QStringLiteral(R"((?:№[ \t\u00a0]?\d{1,3}(?!\d)|)") + quoted + u'|' + nm
             + QStringLiteral("(?:") + wgap + nm + QStringLiteral("){0,2}(?:") + wgap
             + QStringLiteral(R"([а-яё]{3,20}+(?=[ \t\u00a0]{0,16}+(?:,|\r?\n)))?))");
-        const QString intracity = intracity_head + QStringLiteral("(?:") + wgap + intracity_kind + QStringLiteral(")?")
-            + wgap + intracity_name + u'|' + spaced(QStringLiteral("(?:муниципальный~округ|поселение)")) + wgap
-            + intracity_name;
+        // After a kind's dot its name may follow at once («вн.тер.г.муниципальный округ»).
+        const QString after_kind = QStringLiteral("(?:(?<=\\.)") + gap + u'|' + wgap + u')';
+        const QString intracity = intracity_head + QStringLiteral("(?:") + after_kind + intracity_kind
+            + QStringLiteral(")?") + after_kind + intracity_name + u'|'
+            + spaced(QStringLiteral("(?:муниципальный~округ|поселение)")) + wgap + intracity_name;
 
         // A garden, dacha or cottage partnership with its name stands where
         // a settlement does: its plots are the houses («СНТ «Ромашка-2», уч.
         // 112», «тер. СНТ Ромашка, уч. 5»).
-        const QString partnership = QStringLiteral(R"((?:тер\.[ \t\u00a0]?|территория[ \t\u00a0]{1,16}+)?)")
-            + QStringLiteral(R"((?:(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|СПК|ГСК|КП|снт|днт|днп|тсн|снп))")
-            + QStringLiteral(R"((?:[ \t\u00a0]{0,16}+)") + quoted + QStringLiteral(R"(|[ \t\u00a0]{1,16}+)") + nm
-            + QStringLiteral(R"((?:[ \t\u00a0])") + nm + QStringLiteral(R"()?)|)")
+        // After «тер.» a line of the partnership's short name alone is no heading.
+        const QString partnership = QStringLiteral(R"((?:тер\.)") + ngap + QStringLiteral("|территория") + wgap
+            + QStringLiteral(R"()?(?:(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|СПК|ГСК|КП|снт|днт|днп|тсн|снп))")
+            + QStringLiteral("(?:") + gap + quoted + u'|' + wgap + nm + QStringLiteral(R"((?:[ \t\u00a0])") + nm
+            + QStringLiteral(R"()?)|)")
             + QStringLiteral(R"((?:[Сс]адовод\w{0,20}+|[Сс]адов\w{0,20}+|[Дд]ачн\w{0,20}+|[Оо]городнич\w{0,20}+))")
             + QStringLiteral(R"((?:[ \t\u00a0]+некоммерческ\w{0,20}+)?[ \t\u00a0]+(?:товариществ\w{0,20}+|)")
             + QStringLiteral(R"(партн[её]рств\w{0,20}+)(?:[ \t\u00a0]+собственников[ \t\u00a0]+недвижимости)?)") + h
@@ -422,11 +425,20 @@ const Compiled& address_caps_re()
             + municipal + u')' + no_letter + u'|'
             + unit(QStringLiteral(R"(ОБЛ|Р-Н|РЕСП|Г\.[ \t\x{a0}]?О|Г\.[ \t\x{a0}]?П|С\.[ \t\x{a0}]?П)"),
                 QStringLiteral("ОБЛАСТЬ|Р-Н|РАЙОН|КРАЙ|РЕСПУБЛИКА|") + municipal)
-            + caps_name + u')';
+            + caps_name + QStringLiteral(R"(|(?<![\wА-Яа-яЁё][ \t\x{a0}])МО(?=[ \t\x{a0}]*+,))") + u')';
         const QString settlement = no_word_before + QStringLiteral("(?:")
             + unit(QStringLiteral(R"(Г|ГОР|ПОС|П|С|Д|ДЕР|ПГТ|РП|Р\.[ \t\x{a0}]?П|СТ|Х|СЛ|КП)"),
                 QStringLiteral("ГОРОД|ПОСЕЛОК|ПОСЁЛОК|СЕЛО|ДЕРЕВНЯ|ПГТ|РП|СТ-ЦА|СТАНИЦА|ХУТОР|АУЛ|СЛОБОДА|КП"))
-            + caps_name + QStringLiteral(R"(|(?:МОСКВА|САНКТ-ПЕТЕРБУРГ|СЕВАСТОПОЛЬ)(?![\wА-Яа-яЁё\-])))");
+            + caps_name
+            + QStringLiteral(R"(|(?:МОСКВА|САНКТ-ПЕТЕРБУРГ|СЕВАСТОПОЛЬ)(?![\wА-Яа-яЁё\-])|)")
+            // A federal city's own unit, and a garden partnership.
+            + QStringLiteral(R"((?:ВН\.)") + gap + QStringLiteral(R"(ТЕР\.)") + gap + QStringLiteral(R"(Г\.)") + gap
+            + QStringLiteral(")?(?:МУНИЦИПАЛЬНЫЙ") + gap1 + QStringLiteral("ОКРУГ|ГОРОДСКОЙ") + gap1
+            + QStringLiteral("ОКРУГ|ПОСЕЛЕНИЕ)") + gap1 + QStringLiteral(R"((?:№[ \t\x{a0}]?\d{1,3}(?!\d)|)")
+            + caps_name
+            + QStringLiteral(R"()|(?:ТЕР\.[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?)?(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|)")
+            + QStringLiteral("СНП|ОНТ|ДПК|СПК|ГСК|КП)") + gap + QStringLiteral(R"((?:[«"“„][^«»"“”„\n]{1,60}[»"”“]|)")
+            + caps_name + QStringLiteral("))");
         const QString street_type = QStringLiteral(
             R"((?:(?:УЛ|ПР|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ)\.|Б-Р|ПР-КТ|ПР-Т|ПР-Д|МКР-Н|)"
             R"((?:УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК|АЛЛЕЯ|ТРАКТ))"
@@ -444,10 +456,13 @@ const Compiled& address_caps_re()
             + u')';
         const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+|[IVXLC]++)") + no_letter
             + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
+        // A house part, or the house near which a place lies («У Д. 43»).
         const QString house = no_word_before
+            + QStringLiteral(R"((?:(?:У|ОКОЛО|ВОЗЛЕ|НАПРОТИВ|ВБЛИЗИ)(?=[ \t\x{a0}\r\n]))") + gap
+            + QStringLiteral(R"((?=Д\.|ДОМ))?)")
             + QStringLiteral(R"((?i:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
                              R"(помещение|лит\.|литера|литер|комн\.|комната|подъезд|этаж|эт\.|зд\.|здание|вл\.|)"
-                             R"(владение|уч\.|участок))")
+                             R"(владение|уч\.|участок|уч-к|з/у|зем\.[ \t\x{a0}]?уч\.|а/я))")
             + QStringLiteral(R"((?>[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?№?[ \t\x{a0}]*+))") + house_no;
         const QString bare_house
             = ND() + QStringLiteral(R"(\d{1,4}[А-ЯA-Z]?(?:/\d{1,4})?(?:-\d{1,4})?)") + NDA() + no_letter;
@@ -461,7 +476,7 @@ const Compiled& address_caps_re()
         return Compiled(start + QStringLiteral("(?:") + postcode + sep
                 + QStringLiteral(")?(?:(?:РОССИЙСКАЯ ФЕДЕРАЦИЯ|РОССИЯ|РФ)") + sep + then_postcode
                 + QStringLiteral(")?(?:") + region + sep + then_postcode + QStringLiteral("){0,6}(?:") + settlement
-                + sep + then_postcode + QStringLiteral(")?") + street + QStringLiteral("(?:") + sep + bare_house
+                + sep + then_postcode + QStringLiteral("){0,3}") + street + QStringLiteral("(?:") + sep + bare_house
                 + QStringLiteral("(?:") + sep + house + QStringLiteral("){0,12}|(?:") + sep + house
                 + QStringLiteral("){1,12})(?:") + sep + postcode + QStringLiteral(")?") + unit_gap_definition(false),
             false);
@@ -512,7 +527,9 @@ bool inside_municipal_unit(const QString& text, qsizetype i)
     if (c != QChar(0x2116))
         return false;
     qsizetype end = i;
-    while (end > 0 && end > i - 8 && (text.at(end - 1) == u' ' || text.at(end - 1) == QChar(0x00A0)))
+    while (end > 0 && end > i - 8
+        && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t' || text.at(end - 1) == u'\n'
+            || text.at(end - 1) == u'\r' || text.at(end - 1) == QChar(0x00A0)))
         --end;
     const QStringView before = QStringView(text).left(end);
     return before.endsWith(u"округ") || before.endsWith(u"округа");
@@ -537,8 +554,9 @@ qsizetype partnership_name_before(const QString& text, qsizetype end, qsizetype 
     // capitals or «товарищество», «партнёрство» (read without a pattern:
     // the windows are made between the scans of the whole text).
     qsizetype word_end = open;
-    while (word_end > from
-        && (text.at(word_end - 1) == u' ' || text.at(word_end - 1) == u'\t' || text.at(word_end - 1) == QChar(0x00A0)))
+    while (word_end > from && word_end > open - 16
+        && (text.at(word_end - 1) == u' ' || text.at(word_end - 1) == u'\t' || text.at(word_end - 1) == u'\n'
+            || text.at(word_end - 1) == u'\r' || text.at(word_end - 1) == QChar(0x00A0)))
         --word_end;
     if (word_end > from && text.at(word_end - 1) == u'.') // «пос. «Солнечный»»
         --word_end;

@@ -425,7 +425,8 @@ namespace {
 
 // The written forms of each part of an address, for the generated table
 // below: «·» stands where a unit's dot meets its name or number, «_» where a
-// unit written without a dot meets it, or a name meets its unit's type.
+// unit written without a dot meets it, or a name meets its unit's type, «|»
+// between two parts of one form.
 const std::vector<const char*> kCountries { "Россия", "Российская Федерация", "РФ" };
 const std::vector<const char*> kRegions {
     "Московская_обл.",
@@ -476,6 +477,10 @@ const std::vector<const char*> kSettlements {
     "Москва",
     "Санкт-Петербург",
     "Севастополь",
+    "г.·Москва|вн.·тер.·г.·муниципальный округ_Хамовники",
+    "Санкт-Петербург|муниципальный округ_№ 7",
+    "тер.·СНТ_«Ромашка»",
+    "д.·Ивановка|СНТ_«Ветеран-3»",
 };
 const std::vector<const char*> kStreets {
     // The type before the name.
@@ -534,7 +539,8 @@ const std::vector<const char*> kStreets {
     "Никитский_туп.",
     "Сибирский_тракт",
 };
-const std::vector<const char*> kHouses { "д.·88", "дом_88", "д.·88А", "д.·88/2", "д.·88-а", "зд.·88", "вл.·88" };
+const std::vector<const char*> kHouses { "д.·88", "дом_88", "д.·88А", "д.·88/2", "д.·88-а", "зд.·88", "вл.·88",
+    "уч.·15", "з/у_15", "у_д.·88" };
 const std::vector<const char*> kBuildings { "к.·2", "корп.·2", "корпус_2", "стр.·2", "строение_2", "лит.·А" };
 const std::vector<const char*> kFlats { "кв.·3", "квартира_3", "оф.·12", "офис_12", "пом.·3", "помещение_3", "пом.·IV",
     "комн.·5" };
@@ -565,12 +571,13 @@ struct Choice {
     std::array<int, kParts> form { -1, -1, -1, -1, -1, 0, 0, -1, -1 };
 };
 
-QString written(const char* form, const char* after_unit)
+QString written(const char* form, const char* after_unit, const char* sep)
 {
     QString s = QString::fromUtf8(form);
     const QString blank = QString::fromUtf8(after_unit);
     s.replace(u'·', blank);
     s.replace(u'_', blank.isEmpty() ? QStringLiteral(" ") : blank);
+    s.replace(u'|', QString::fromUtf8(sep));
     return s;
 }
 
@@ -582,7 +589,7 @@ QString compose(const Choice& c, const Layout& layout)
         parts << postcode;
     for (int p = 0; p < kParts; ++p) {
         if (const int i = c.form[p]; i >= 0)
-            parts << written((*kForms[p])[static_cast<std::size_t>(i)], layout.blank[p]);
+            parts << written((*kForms[p])[static_cast<std::size_t>(i)], layout.blank[p], layout.sep);
         if ((p == Country && c.postcode == Postcode::AfterCountry)
             || (p == Settlement && c.postcode == Postcode::AfterSettlement))
             parts << postcode;
@@ -724,9 +731,12 @@ void expect_table_masked(bool capitals)
             g.text = g.text.left(g.at) + g.address + g.after;
         }
         QString out;
-        if (!masked_whole(g, &out) && ++failed <= 20)
-            ADD_FAILURE() << "not masked whole: «" << g.address.toStdString() << "»\n  in:  " << g.text.toStdString()
-                          << "\n  out: " << out.toStdString();
+        if (!masked_whole(g, &out) && ++failed <= 20) {
+            // One line each, a line break shown as «⏎».
+            const auto line = [](QString s) { return s.replace(u'\n', u'⏎').toStdString(); };
+            ADD_FAILURE() << "not masked whole: «" << line(g.address) << "»\n  in:  " << line(g.text)
+                          << "\n  out: " << line(out);
+        }
     }
     EXPECT_EQ(failed, 0u) << "of " << k;
 }
