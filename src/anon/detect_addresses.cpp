@@ -112,7 +112,7 @@ const Compiled& address_re()
             R"(городско[йм][ \t\u00a0]+округ[ае]?|м\.[ \t\u00a0]?р-н|муниципальн(?:ый|ом)[ \t\u00a0]+(?:район[ае]?|)"
             R"(округ[ае]?)|(?:сельско|городско)(?:е|м)[ \t\u00a0]{1,16}+поселени[ие]|[сг]/п|с/[со]|сельсовет|)"
             R"(сельский[ \t\u00a0]{1,16}+округ)");
-        const QString municipal = QStringLiteral("(?:(?:") + municipal_abbr + QStringLiteral(R"()\.|(?:)")
+        const QString municipal = QStringLiteral("(?:(?:") + municipal_abbr + u')' + dot + QStringLiteral("|(?:")
             + municipal_word + QStringLiteral("))");
         // A region or district, its type after its name or before it
         // («Московская обл.», «обл. Московская», «р-н Раменский»); «МО» is
@@ -131,10 +131,12 @@ const Compiled& address_re()
         // округ Морские ворота», the written-out «внутригородская территория
         // города федерального значения …», or the unit's kind alone. The
         // unit's name may end on a lower-case word before a comma.
-        const QString intracity_head = spaced(QStringLiteral(
-            R"((?:вн\.(?&unit_gap)тер\.(?&unit_gap)г\.|внутригородск(?:ая|ое)~(?:территория|муниципальное~образование))"
-            R"((?:[ \t\u00a0]{0,16}+\(внутригородское~муниципальное~образование\))?)"
-            R"((?:~(?:города|г\.)~федерального~значения)?(?:~(?:Санкт-Петербурга|Москвы|Севастополя))?))"));
+        const QString intracity_head = QStringLiteral("(?:вн") + dot + gap + QStringLiteral("тер") + dot + gap
+            + QStringLiteral("г") + dot
+            + spaced(QStringLiteral(
+                R"(|внутригородск(?:ая|ое)~(?:территория|муниципальное~образование))"
+                R"((?:[ \t\u00a0]{0,16}+\(внутригородское~муниципальное~образование\))?)"
+                R"((?:~(?:города|г\.)~федерального~значения)?(?:~(?:Санкт-Петербурга|Москвы|Севастополя))?))"));
         const QString intracity_kind = spaced(
             QStringLiteral(R"((?:муниципальный~округ|поселение|городской~округ|город|г\.|пос[её]лок|пос\.|п\.))"));
         const QString intracity_name = QStringLiteral(R"((?:№[ \t\u00a0]?\d{1,3}(?!\d)|)") + quoted + u'|' + nm
@@ -150,7 +152,7 @@ const Compiled& address_re()
         // a settlement does: its plots are the houses («СНТ «Ромашка-2», уч.
         // 112», «тер. СНТ Ромашка, уч. 5»).
         // After «тер.» a line of the partnership's short name alone is no heading.
-        const QString partnership = QStringLiteral(R"((?:тер\.)") + ngap + QStringLiteral("|территория") + wgap
+        const QString partnership = QStringLiteral(R"((?:тер)") + dot + ngap + QStringLiteral("|территория") + wgap
             + QStringLiteral(R"()?(?:(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|СПК|ГСК|КП|снт|днт|днп|тсн|снп))")
             + QStringLiteral("(?:") + gap + quoted + u'|' + wgap + nm + QStringLiteral(R"((?:[ \t\u00a0])") + nm
             + QStringLiteral(R"()?)|)")
@@ -278,7 +280,8 @@ const Compiled& address_re()
         // «земельный участок № 15»), a post box («а/я 15»), or the house
         // near which a place lies («у д. 43», «напротив дома 12»).
         const QString house_def = QStringLiteral("(?:") + no_word_before + near + wgap
-            + QStringLiteral(R"((?:д\.|дом(?:а|ом|у)?|зд\.|здани(?:я|ем)|стр\.|строени(?:я|ем))|)")
+            + QStringLiteral(R"((?:(?:д|зд|стр))") + dot
+            + QStringLiteral(R"(|дом(?:а|ом|у)?|здани(?:я|ем)|строени(?:я|ем))|)")
             + QStringLiteral(R"((?:(?:д|корп|к|стр|кв|оф|пом|помещ|лит|комн|ком|пав|эт|вл|уч|зд))") + dot
             + spaced(QStringLiteral(
                 R"(|дом|корпус|строение|квартира|офис|помещение|литера|литер|комната|павильон|бокс|гараж|)"

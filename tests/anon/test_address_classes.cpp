@@ -12,6 +12,7 @@
 #include "anon/detectors.h"
 #include "anon_fixture.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -571,17 +572,26 @@ struct Choice {
     std::array<int, kParts> form { -1, -1, -1, -1, -1, 0, 0, -1, -1 };
 };
 
-QString written(const char* form, const char* after_unit, const char* sep)
+// How the table writes its addresses.
+enum class Writing { AsWritten, InCapitals, WithoutDots };
+
+QString written(const char* form, const char* after_unit, const char* sep, Writing writing)
 {
     QString s = QString::fromUtf8(form);
+    // A unit's dot before its name or number, or ending the form.
+    static const QRegularExpression unit_dot(QStringLiteral("(?<=[а-яё])\\.(?=·|$)"));
     const QString blank = QString::fromUtf8(after_unit);
+    const QString word_blank = blank.isEmpty() ? QStringLiteral(" ") : blank;
+    // Without its dot a unit is a word, with a blank after it.
+    if (writing == Writing::WithoutDots)
+        s.remove(unit_dot).replace(u'·', u'_');
     s.replace(u'·', blank);
-    s.replace(u'_', blank.isEmpty() ? QStringLiteral(" ") : blank);
+    s.replace(u'_', word_blank);
     s.replace(u'|', QString::fromUtf8(sep));
     return s;
 }
 
-QString compose(const Choice& c, const Layout& layout)
+QString compose(const Choice& c, const Layout& layout, Writing writing)
 {
     QStringList parts;
     const QString postcode = QString::fromUtf8(kPostcode);
@@ -589,19 +599,21 @@ QString compose(const Choice& c, const Layout& layout)
         parts << postcode;
     for (int p = 0; p < kParts; ++p) {
         if (const int i = c.form[p]; i >= 0)
-            parts << written((*kForms[p])[static_cast<std::size_t>(i)], layout.blank[p], layout.sep);
+            parts << written((*kForms[p])[static_cast<std::size_t>(i)], layout.blank[p], layout.sep, writing);
         if ((p == Country && c.postcode == Postcode::AfterCountry)
             || (p == Settlement && c.postcode == Postcode::AfterSettlement))
             parts << postcode;
     }
     if (c.postcode == Postcode::Last)
         parts << postcode;
-    return parts.join(QString::fromUtf8(layout.sep));
+    const QString address = parts.join(QString::fromUtf8(layout.sep));
+    return writing == Writing::InCapitals ? address.toUpper() : address;
 }
 
-// What may stand before an address and after it.
+// What may stand before an address and after it: its labels first.
 const char* const kLabels[] = { "Адрес: ", "проживающий по адресу: ", "зарегистрирована по адресу ",
     "Место нахождения: ", "адрес:\n", "", "Ответчик Петров П.П., " };
+constexpr std::size_t kAddressLabels = 5;
 const char* const kAfter[] = { ". Иных сведений нет.", ", о чём составлен акт.", "; иных нет", "\nТелефон: нет" };
 
 struct Generated {
@@ -611,11 +623,13 @@ struct Generated {
     QString after;
 };
 
-Generated generated(const Choice& c, const Layout& layout, std::size_t k)
+// Without their dots the units follow an address's label.
+Generated generated(const Choice& c, const Layout& layout, std::size_t k, Writing writing = Writing::AsWritten)
 {
-    const QString label = QString::fromUtf8(kLabels[k % std::size(kLabels)]);
+    const std::size_t labels = writing == Writing::WithoutDots ? kAddressLabels : std::size(kLabels);
+    const QString label = QString::fromUtf8(kLabels[k % labels]);
     const QString after = QString::fromUtf8(kAfter[(k / 3) % std::size(kAfter)]);
-    const QString address = compose(c, layout);
+    const QString address = compose(c, layout, writing);
     return { label + address + after, label.size(), address, after };
 }
 
@@ -721,15 +735,11 @@ bool masked_whole(const Generated& g, QString* out)
 }
 
 // Every address of the table, as written or wholly in capitals, masked whole.
-void expect_table_masked(bool capitals)
+void expect_table_masked(Writing writing)
 {
     std::size_t k = 0, failed = 0;
     for (const Row& row : table_rows()) {
-        Generated g = generated(row.choice, row.layout, k++);
-        if (capitals) {
-            g.address = g.address.toUpper();
-            g.text = g.text.left(g.at) + g.address + g.after;
-        }
+        const Generated g = generated(row.choice, row.layout, k++, writing);
         QString out;
         if (!masked_whole(g, &out) && ++failed <= 20) {
             // One line each, a line break shown as «⏎».
@@ -753,13 +763,20 @@ void expect_table_masked(bool capitals)
 // follows it stays in clear.
 TEST(AddressClasses, EveryWrittenFormOfEachPart)
 {
-    expect_table_masked(false);
+    expect_table_masked(Writing::AsWritten);
 }
 
 // The same addresses wholly in capitals, as scans of court papers give them.
 TEST(AddressClasses, EveryWrittenFormOfEachPartInCapitals)
 {
-    expect_table_masked(true);
+    expect_table_masked(Writing::InCapitals);
+}
+
+// The same addresses after their label with each unit's dot left out, as
+// registers write them («г Казань, ул Спартаковская, д 88, к 2»).
+TEST(AddressClasses, EveryWrittenFormOfEachPartWithoutItsDots)
+{
+    expect_table_masked(Writing::WithoutDots);
 }
 
 // Units written without their dots where the address is certain: after its
