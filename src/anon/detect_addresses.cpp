@@ -66,7 +66,13 @@ const Compiled& address_re()
         const QString h = QStringLiteral(R"([ \t\u00a0])");
         const QString no_letter = QStringLiteral(R"((?![\wА-Яа-яЁё]))");
         const QString no_word_before = QStringLiteral(R"((?<![\wА-Яа-яЁё]))");
+        // Nor does a word go on after a unit or a number by a hyphen or a
+        // dot: «1-я Парковая» is no house «1».
+        const QString no_word_on = QStringLiteral(R"((?![\wА-Яа-яЁё]|[\-.][\wА-Яа-яЁё]))");
         const QString gap = unit_gap();
+        // Before a house's number a line break is a blank, whatever the next
+        // line looks like: «кв.⏎3. Иных …» holds a flat, no list's item.
+        const QString ngap = QStringLiteral(R"((?>[ \t\u00a0]*+(?:\r?\n[ \t\u00a0]*+)?))");
         // Between the words of one unit's name or type: blanks, or a line
         // break as after a unit's abbreviation.
         const QString wgap = part("wgap");
@@ -85,42 +91,71 @@ const Compiled& address_re()
         const QString city = part("city");
         const QString quoted = QStringLiteral(R"([«"“„][^«»"“”„\n]{1,60}[»"”“])");
 
+        // A unit's abbreviation ends with its dot, and its name or number
+        // may follow the dot at once («г.Казань», «д.88»). Written without
+        // the dot («ул Ленина, д 5»), it is one only where the address is
+        // already certain (`loose`: after its label or a postcode), and
+        // then a word of its own.
+        const QString dot = QStringLiteral(R"((?:\.|(?(<loose>)(?![\wА-Яа-яЁё.\-])|(*FAIL))))");
+        // What follows a unit's type: after its dot the name may follow at
+        // once, after a word a blank or a line break stands between.
+        const auto unit = [&](const QString& abbreviations, const QString& words) {
+            return QStringLiteral("(?:(?:") + abbreviations + u')' + dot + gap + QStringLiteral("|(?:") + words + u')'
+                + no_word_on + wgap + u')';
+        };
         // A municipal division between the region and the settlement, its
         // kind after the name or before it: «Раменский г.о.», «г.о. Подольск»,
         // «с/п Ганусовское».
-        const QString municipal = QStringLiteral(
-            R"((?:г\.[ \t\u00a0]?о\.|городско[йм][ \t\u00a0]+округ[ае]?|м\.[ \t\u00a0]?р-н|м\.[ \t\u00a0]?о\.|)"
-            R"(муниципальн(?:ый|ом)[ \t\u00a0]+(?:район[ае]?|округ[ае]?)|с\.[ \t\u00a0]?п\.|г\.[ \t\u00a0]?п\.|)"
-            R"((?:сельско|городско)(?:е|м)[ \t\u00a0]{1,16}+поселени[ие]|[сг]/п|с/[со]|сельсовет|сельский[ \t\u00a0]{1,16}+округ))");
+        const QString municipal_abbr
+            = QStringLiteral(R"(г\.[ \t\u00a0]?о|м\.[ \t\u00a0]?о|с\.[ \t\u00a0]?п|г\.[ \t\u00a0]?п)");
+        const QString municipal_word = QStringLiteral(
+            R"(городско[йм][ \t\u00a0]+округ[ае]?|м\.[ \t\u00a0]?р-н|муниципальн(?:ый|ом)[ \t\u00a0]+(?:район[ае]?|)"
+            R"(округ[ае]?)|(?:сельско|городско)(?:е|м)[ \t\u00a0]{1,16}+поселени[ие]|[сг]/п|с/[со]|сельсовет|)"
+            R"(сельский[ \t\u00a0]{1,16}+округ)");
+        const QString municipal = QStringLiteral("(?:(?:") + municipal_abbr + u')' + dot + QStringLiteral("|(?:")
+            + municipal_word + QStringLiteral("))");
+        // A region or district, its type after its name or before it
+        // («Московская обл.», «обл. Московская», «р-н Раменский»); «МО» is
+        // the Moscow region at an address's start, before the comma that
+        // closes it («Глава МО, …» names a municipality's head).
         const QString region_def = QStringLiteral("(?:") + loc + wgap
-            + QStringLiteral(R"((?:область|обл\.?|край|р-н\.?|район|Республика|автономн(?:ый|ая)[ \t\u00a0]{1,16}+)"
-                             R"((?:округ|область))(?![\wА-Яа-яЁё])|(?:Республика|респ\.|Респ\.))")
-            + wgap + loc + u'|' + loc + wgap + municipal + u'|' + municipal + wgap + loc + u')';
+            + QStringLiteral(R"((?:(?:область|обл\.?|край|р-н\.?|район|Республика|автономн(?:ый|ая)[ \t\u00a0]{1,16}+)"
+                             R"((?:округ|область))(?![\wА-Яа-яЁё])|)")
+            + municipal + QStringLiteral(")|(?=[орРк])")
+            + unit(QStringLiteral("обл|р-н|респ|Респ"), QStringLiteral("область|р-н|район|край|Республика")) + loc
+            + QStringLiteral("|(?=[гмс])") + unit(municipal_abbr, municipal_word) + loc
+            + QStringLiteral(R"(|(?=МО)(?:(?<![\wА-Яа-яЁё][ \t\u00a0])|(?<=адресу[ \t\u00a0]))МО(?=[ \t\u00a0]*+,))")
+            + u')';
 
         // A federal city's own units after it: «вн. тер. г. муниципальный
         // округ Морские ворота», the written-out «внутригородская территория
         // города федерального значения …», or the unit's kind alone. The
         // unit's name may end on a lower-case word before a comma.
-        const QString intracity_head = spaced(QStringLiteral(
-            R"((?:вн\.(?&unit_gap)тер\.(?&unit_gap)г\.|внутригородск(?:ая|ое)~(?:территория|муниципальное~образование))"
-            R"((?:[ \t\u00a0]{0,16}+\(внутригородское~муниципальное~образование\))?)"
-            R"((?:~(?:города|г\.)~федерального~значения)?(?:~(?:Санкт-Петербурга|Москвы|Севастополя))?))"));
+        const QString intracity_head = QStringLiteral("(?:вн") + dot + gap + QStringLiteral("тер") + dot + gap
+            + QStringLiteral("г") + dot
+            + spaced(QStringLiteral(
+                R"(|внутригородск(?:ая|ое)~(?:территория|муниципальное~образование))"
+                R"((?:[ \t\u00a0]{0,16}+\(внутригородское~муниципальное~образование\))?)"
+                R"((?:~(?:города|г\.)~федерального~значения)?(?:~(?:Санкт-Петербурга|Москвы|Севастополя))?))"));
         const QString intracity_kind = spaced(
             QStringLiteral(R"((?:муниципальный~округ|поселение|городской~округ|город|г\.|пос[её]лок|пос\.|п\.))"));
         const QString intracity_name = QStringLiteral(R"((?:№[ \t\u00a0]?\d{1,3}(?!\d)|)") + quoted + u'|' + nm
             + QStringLiteral("(?:") + wgap + nm + QStringLiteral("){0,2}(?:") + wgap
             + QStringLiteral(R"([а-яё]{3,20}+(?=[ \t\u00a0]{0,16}+(?:,|\r?\n)))?))");
-        const QString intracity = intracity_head + QStringLiteral("(?:") + wgap + intracity_kind + QStringLiteral(")?")
-            + wgap + intracity_name + u'|' + spaced(QStringLiteral("(?:муниципальный~округ|поселение)")) + wgap
-            + intracity_name;
+        // After a kind's dot its name may follow at once («вн.тер.г.муниципальный округ»).
+        const QString after_kind = QStringLiteral("(?:(?<=\\.)") + gap + u'|' + wgap + u')';
+        const QString intracity = intracity_head + QStringLiteral("(?:") + after_kind + intracity_kind
+            + QStringLiteral(")?") + after_kind + intracity_name + u'|'
+            + spaced(QStringLiteral("(?:муниципальный~округ|поселение)")) + wgap + intracity_name;
 
         // A garden, dacha or cottage partnership with its name stands where
         // a settlement does: its plots are the houses («СНТ «Ромашка-2», уч.
         // 112», «тер. СНТ Ромашка, уч. 5»).
-        const QString partnership = QStringLiteral(R"((?:тер\.[ \t\u00a0]?|территория[ \t\u00a0]{1,16}+)?)")
-            + QStringLiteral(R"((?:(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|СПК|ГСК|КП|снт|днт|днп|тсн|снп))")
-            + QStringLiteral(R"((?:[ \t\u00a0]{0,16}+)") + quoted + QStringLiteral(R"(|[ \t\u00a0]{1,16}+)") + nm
-            + QStringLiteral(R"((?:[ \t\u00a0])") + nm + QStringLiteral(R"()?)|)")
+        // After «тер.» a line of the partnership's short name alone is no heading.
+        const QString partnership = QStringLiteral(R"((?:тер)") + dot + ngap + QStringLiteral("|территория") + wgap
+            + QStringLiteral(R"()?(?:(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|СПК|ГСК|КП|снт|днт|днп|тсн|снп))")
+            + QStringLiteral("(?:") + gap + quoted + u'|' + wgap + nm + QStringLiteral(R"((?:[ \t\u00a0])") + nm
+            + QStringLiteral(R"()?)|)")
             + QStringLiteral(R"((?:[Сс]адовод\w{0,20}+|[Сс]адов\w{0,20}+|[Дд]ачн\w{0,20}+|[Оо]городнич\w{0,20}+))")
             + QStringLiteral(R"((?:[ \t\u00a0]+некоммерческ\w{0,20}+)?[ \t\u00a0]+(?:товариществ\w{0,20}+|)")
             + QStringLiteral(R"(партн[её]рств\w{0,20}+)(?:[ \t\u00a0]+собственников[ \t\u00a0]+недвижимости)?)") + h
@@ -133,42 +168,47 @@ const Compiled& address_re()
             + no_letter;
         // The kinds of settlement, the stanitsa's «ст.» among them: before a
         // capitalised name it is no article («ст. 15 ГК РФ»).
-        const QString settlement_kind = QStringLiteral(
-            R"((?:г\.|город|гор\.|пос\.|посёлок|поселок|п\.|с\.|село|д\.|дер\.|деревня|пгт\.?|рп\.?|р\.[ \t\u00a0]?п\.|)"
-            R"(ст-ца|станица|ст\.|х\.|хутор|аул|сл\.|слобода|кп\.?|дп\.?|нп\.?|н\.[ \t\u00a0]?п\.|)"
-            R"((?:коттеджный|дачный|рабочий)[ \t\u00a0]{1,16}+пос[её]лок|населённый[ \t\u00a0]{1,16}+пункт|населенный[ \t\u00a0]{1,16}+пункт))");
+        const QString settlement_kind
+            = unit(QStringLiteral(R"(г|гор|пос|п|с|д|дер|ст|х|сл|пгт|рп|кп|дп|нп|р\.[ \t\u00a0]?п|н\.[ \t\u00a0]?п)"),
+                QStringLiteral(R"(город|посёлок|поселок|село|деревня|пгт|рп|ст-ца|станица|хутор|аул|слобода|кп|дп|нп|)"
+                               R"((?:коттеджный|дачный|рабочий)[ \t\u00a0]{1,16}+пос[её]лок|)"
+                               R"(населённый[ \t\u00a0]{1,16}+пункт|населенный[ \t\u00a0]{1,16}+пункт)"));
         // The federal cities are written without «г.» at an address's start.
         const QString federal
             = QStringLiteral(R"((?:Москва|Санкт-Петербург|С\.-Петербург|СПб|Севастополь)(?![\wА-Яа-яЁё\-]))");
         // The letters a settlement begins with, tested first: most starts
         // of an address are at other words.
         const QString settlement_def = QStringLiteral(R"((?=[абвгдкмнопрстухСМДТНОГК]))") + no_word_before
-            + QStringLiteral("(?:(?:") + near + wgap + QStringLiteral(")?") + settlement_kind + no_letter + gap
-            + QStringLiteral("(?:") + loc + u'|' + quoted + QStringLiteral(R"(|СПб(?![\wА-Яа-яЁё]))|)") + intracity
-            + u'|' + federal + u'|' + partnership + u')';
+            + QStringLiteral("(?:(?:") + near + wgap + QStringLiteral(")?") + settlement_kind + QStringLiteral("(?:")
+            + loc + u'|' + quoted + QStringLiteral(R"(|СПб(?![\wА-Яа-яЁё]))|)") + intracity + u'|' + federal + u'|'
+            + partnership + u')';
         // A settlement may hold another («д. Кузяево, СНТ «Ветеран-3»»), a
         // federal city its units; the postcode may follow the last of them
-        // after a comma on its line («г. Москва, 123154, ул. …»). Before
+        // («г. Москва, 123154, ул. …»). Before
         // another settlement it opens an address of its own: «… суд г.
         // Самары, 443086, г. Самара, …».
-        const QString psep = QStringLiteral(R"((?>[ \t\u00a0]{0,16}+,[ \t\u00a0]{0,16}+))");
-        const QString settlements_def = stl + QStringLiteral("(?:") + sep + stl + QStringLiteral("){0,3}(?:") + psep
+        // A comma, and perhaps a line break after it.
+        const QString psep = QStringLiteral(R"((?>[ \t\u00a0]{0,16}+,[ \t\u00a0]{0,16}+(?:\r?\n[ \t\u00a0]{0,16}+)?))");
+        const QString settlements_def = stl + QStringLiteral("(?:") + sep + stl + QStringLiteral("){0,3}(?:") + sep
             + postcode + QStringLiteral(")?");
         // A city without its kind after a postcode or a region: one or two
         // capitalised words closed by a comma or the line's end.
         const QString city_def
             = nm + QStringLiteral("(?:") + h + nm + QStringLiteral(R"()?(?=[ \t\u00a0]{0,16}+(?:,|\r?\n)))");
 
-        const QString street_pre = QStringLiteral(
-            R"((?:ул\.|улиц[аеуы]|пр-кт\.?|пр-т\.?|просп\.|проспект[аеу]?|пр\.|пер\.|переул(?:ок|ке|ка)|б-р|)"
-            R"(бульвар[аеу]?|бул\.|ш\.|шоссе|наб\.|набережн(?:ая|ой|ую)|пл\.|площад[ьи]|мкрн\.?|мкр\.?|микрорайон[аеу]?|)"
-            R"(мкр-н|мк-н|проезд[аеу]?|пр-д|туп\.|тупик[аеу]?|аллея|ал\.|линия|тракт))");
+        const QString street_pre = QStringLiteral(R"((?:(?:ул|пр-кт|пр-т|просп|пр|пер|бул|ш|наб|пл|мкрн|мкр|туп|ал))")
+            + dot
+            + QStringLiteral(
+                R"(|улиц[аеуы]|пр-кт|пр-т|проспект[аеу]?|переул(?:ок|ке|ка)|б-р|бульвар[аеу]?|шоссе|)"
+                R"(набережн(?:ая|ой|ую)|площад[ьи]|мкрн|мкр|микрорайон[аеу]?|мкр-н|мк-н|проезд[аеу]?|пр-д|)"
+                R"(тупик[аеу]?|аллея|линия|тракт))");
         // Written after the name: «Каширское ш.», «Ленинский пр-кт», «Садовая
         // улица», «5-й микрорайон».
-        const QString street_post = QStringLiteral(
-            R"((?:(?:ул|просп|пр-кт|пр-т|пер|бул|ш|наб|пл|туп|ал|мкрн|мкр|пр)\.|(?:улица|проспект|переулок|бульвар|)"
-            R"(шоссе|набережная|площадь|проезд|тупик|аллея|тракт|микрорайон|б-р|пр-кт|пр-т|пр-д|мкр-н|мкрн|мкр))"
-            R"((?![\wА-Яа-яЁё])))");
+        const QString street_post = QStringLiteral(R"((?:(?:ул|просп|пр-кт|пр-т|пер|бул|ш|наб|пл|туп|ал|мкрн|мкр|пр))")
+            + dot
+            + QStringLiteral(R"(|(?:улица|проспект|переулок|бульвар|шоссе|набережная|площадь|проезд|тупик|аллея|)"
+                             R"(тракт|микрорайон|б-р|пр-кт|пр-т|пр-д|мкр-н|мкрн|мкр))")
+            + no_word_on + u')';
         // A type written after a name is not the type of the next street:
         // «Петрова Анна Сергеевна⏎ул. Ленина» is no street «… ул.».
         const QString not_next_type
@@ -176,8 +216,12 @@ const Compiled& address_re()
         const QString word = QStringLiteral(R"([А-ЯЁ0-9][\w\-.]*+)");
         // After the type word the name may hold lower-case words between its
         // capitalised or numbered ones: «наб. канала Грибоедова», «ул. 40 лет
-        // Октября»; it always ends on a capitalised or numbered word.
-        const QString lower_word = QStringLiteral(R"([а-яё]{2,12}+\.?)");
+        // Октября»; it always ends on a capitalised or numbered word. A house
+        // part's word is none of them: «пр-кт Мира дом 88» holds no street
+        // «Мира дом 88».
+        const QString lower_word = QStringLiteral(
+            R"((?=[а-яё]{2})(?!(?:дом|кв|корп|корпус|стр|строение|оф|офис|пом|помещение|лит|литера|комн|комната|эт|этаж|вл|)"
+            R"(владение|уч|участок|зд|здание)(?![а-яё]))[а-яё]{2,12}+\.?)");
         const QString street_name = word + QStringLiteral("(?:") + h + QStringLiteral("+(?:") + lower_word + h
             + QStringLiteral("+){0,2}") + word + QStringLiteral("){0,3}");
         // A name of several words may be broken by a line between them when
@@ -189,7 +233,8 @@ const Compiled& address_re()
         const QString lower_lead = QStringLiteral("(?:") + lower_word + h + QStringLiteral("+){1,2}") + word
             + QStringLiteral("(?:") + h + QStringLiteral(R"(+[А-ЯЁ][\w\-]*+){0,2})");
         const QString more_words = QStringLiteral("(?:") + h + QStringLiteral(R"(+[А-ЯЁ][\w\-]*+){0,2})");
-        const QString name_ahead = QStringLiteral(R"((?:[А-ЯЁ0-9][\w\-.]{0,59}+)") + more_words + u')';
+        // A postcode is no name: «г. Казань 420107 ул. Ленина».
+        const QString name_ahead = QStringLiteral(R"((?:(?!\d{5})[А-ЯЁ0-9][\w\-.]{0,59}+)") + more_words + u')';
         // A name may also end on a lower-case word when a house follows:
         // «наб. Обводного канала, д. 118», «ул. 1905 года, д. 7».
         const QString lower_tail = QStringLiteral("(?:") + h + QStringLiteral("+") + lower_word + QStringLiteral("(?=")
@@ -198,21 +243,36 @@ const Compiled& address_re()
         // «площадь комнаты 18», «площадь наложения составляет 41» is an area, not a square.
         // So is one with its unit within 40 characters («площадь по обмерам БТИ 54,3 кв. м», «Общая
         // площадь жилых помещений — 7 864,3 кв. м»), and one an area's adjective names.
-        const QString unit = QStringLiteral(R"([^\n\d]{0,40}+\d[\d \u00a0]{0,12}+(?:[,.]\d+)?[ \t\u00a0]*+)")
+        const QString area_unit = QStringLiteral(R"([^\n\d]{0,40}+\d[\d \u00a0]{0,12}+(?:[,.]\d+)?[ \t\u00a0]*+)")
             + QStringLiteral(R"((?:кв\.|кв[ \t\u00a0]|м²|м2|метр|квадрат|га(?![\wА-Яа-яЁё])|гектар|сот))");
         const QString no_area
-            = QStringLiteral(R"((?!площад[ьи](?:[ \t\u00a0]+(?:[а-яё]+[ \t\u00a0]+){1,3}\d|)") + unit + QStringLiteral("))");
+            = QStringLiteral(R"((?!площад[ьи](?:[ \t\u00a0]+(?:[а-яё]+[ \t\u00a0]+){1,3}\d|)") + area_unit + QStringLiteral("))");
         // «Общая площадь жилых помещений», «Жилая площадь — 32 кв. м» are
         // areas: a square written after its name is followed by no word,
         // number or mark that begins a measure, nor by its unit.
         const QString no_area_after = QStringLiteral(
             R"((?:(?<!площадь)|(?![ \t\u00a0]{0,16}+(?:\r?\n[ \t\u00a0]{0,16}+)?(?:[а-яё\d]|[—–:=\-]))))")
-            + QStringLiteral("(?!(?<=площадь|площади)") + unit
+            + QStringLiteral("(?!(?<=площадь|площади)") + area_unit
             + QStringLiteral(R"()(?<![Оо]бщая площадь|[Жж]илая площадь|[Пп]олезная площадь|[Нн]ежилая площадь))")
             + QStringLiteral(R"((?<![Тт]орговая площадь))");
-        const QString street_def = QStringLiteral("(?:") + no_word_before + no_area + street_pre + gap
-            + QStringLiteral("(?:") + wrapped_name + u'|' + street_name + lower_tail + u'|' + lower_lead
-            + QStringLiteral(")|") + name_ahead + wgap + street_post + not_next_type + no_area_after + u')';
+        // A highway's kilometre is a place of events, not an address: «на 23
+        // км Можайского шоссе». Read only before a name's first character.
+        const QString no_kilometre = QStringLiteral(
+            R"((?=[А-ЯЁ0-9])(?<!км[ \t\u00a0])(?<!км\.[ \t\u00a0])(?<!километре[ \t\u00a0])(?<!километр[ \t\u00a0]))");
+        // A type word after a capitalised word is written after its name:
+        // «на 23 км Можайского шоссе водитель Долгих» holds no street
+        // «шоссе водитель Долгих». The lookbehind reads each length of that
+        // word apart, as it must be of fixed length; it is read only where
+        // a type and a lower-case word follow.
+        QStringList name_lengths;
+        for (int n = 1; n <= 30; ++n)
+            name_lengths << QStringLiteral(R"([А-ЯЁ][а-яё]{%1}[ \t\u00a0])").arg(n);
+        const QString not_after_name = QStringLiteral("(?=") + street_pre + gap + lower_word + QStringLiteral(")(?<!")
+            + name_lengths.join(u'|') + u')';
+        const QString street_def = QStringLiteral("(?:(?=[упнбшмтал])") + no_word_before + no_area
+            + QStringLiteral("(?:") + street_pre + gap + QStringLiteral("(?:") + wrapped_name + u'|' + street_name
+            + lower_tail + QStringLiteral(")|") + not_after_name + street_pre + gap + lower_lead + QStringLiteral(")|")
+            + no_kilometre + name_ahead + wgap + street_post + not_next_type + no_area_after + u')';
         // Types that are also common nouns («Межевой канал», «Кадетская
         // линия», «квартал 5»): a street only with a house after it.
         const QString weak_def = no_word_before + QStringLiteral("(?:")
@@ -228,20 +288,22 @@ const Compiled& address_re()
         // «земельный участок № 15»), a post box («а/я 15»), or the house
         // near which a place lies («у д. 43», «напротив дома 12»).
         const QString house_def = QStringLiteral("(?:") + no_word_before + near + wgap
-            + QStringLiteral(R"((?:д\.|дом(?:а|ом|у)?|зд\.|здани(?:я|ем)|стр\.|строени(?:я|ем))|)")
+            + QStringLiteral(R"((?:(?:д|зд|стр))") + dot
+            + QStringLiteral(R"(|дом(?:а|ом|у)?|здани(?:я|ем)|строени(?:я|ем))|)")
+            + QStringLiteral(R"((?:(?:д|корп|к|стр|кв|оф|пом|помещ|лит|комн|ком|пав|эт|вл|уч|зд))") + dot
             + spaced(QStringLiteral(
-                R"(д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|помещ\.|помещение|лит\.|)"
-                R"(литера|литер|комн\.|комната|ком\.|павильон|пав\.|бокс|гараж|машино-место|м/м|подъезд|этаж|эт\.|)"
-                R"(вл\.|владение|уч\.|участок|уч-к|земельный~участок|з/у|з\.[ \t\u00a0]?у\.|зем\.[ \t\u00a0]?уч\.|)"
-                R"(зем\.[ \t\u00a0]?участок|зд\.|здание|а/я|абонентский~ящик))"))
-            + QStringLiteral("(?>") + gap + QStringLiteral("№?") + h + QStringLiteral("*)") + house_no;
-        // A house written as a bare number after the street: «ул. Пушкинская, 112», «ул. Ленина, 5-12».
-        const QString bare_def
-            = ND() + QStringLiteral(R"(\d{1,4}[а-яА-Я]?(?:/\d{1,4})?(?:-\d{1,4})?)") + NDA() + no_letter;
+                R"(|дом|корпус|строение|квартира|офис|помещение|литера|литер|комната|павильон|бокс|гараж|)"
+                R"(машино-место|м/м|подъезд|этаж|владение|участок|уч-к|земельный~участок|з/у|з\.[ \t\u00a0]?у\.|)"
+                R"(зем\.[ \t\u00a0]?уч\.|зем\.[ \t\u00a0]?участок|здание|а/я|абонентский~ящик)))"))
+            + ngap + QStringLiteral("№?") + h + QStringLiteral("*") + house_no;
+        // A house written as a bare number after the street: «ул. Пушкинская, 112», «ул. Ленина, 5-12»,
+        // «ул. Мира, 7-б»; never the ordinal of a name after it («1-я Парковая»).
+        const QString bare_def = ND() + QStringLiteral(R"(\d{1,4}(?:[а-яА-Я]|-[а-дА-Дж])?(?:/\d{1,4})?(?:-\d{1,4})?)")
+            + NDA() + no_word_on;
         // The flat and the house before the street, in any case form: «в
         // квартире № 12 дома № 5 по ул. Лесной», «дом 5 по улице Лесной»,
         // «у дома 5 по ул. Лесной».
-        const QString number = QStringLiteral("(?>") + gap + QStringLiteral("№?") + h + QStringLiteral("*)") + house_no;
+        const QString number = ngap + QStringLiteral("№?") + h + QStringLiteral("*") + house_no;
         const QString inverted = no_word_before + QStringLiteral(R"((?:(?:квартир[аеуыой]{1,2}|кв\.)(?![\wА-Яа-яЁё]))")
             + number + sep + QStringLiteral(R"()?(?:(?:в|)") + near + QStringLiteral(R"()[ \t\u00a0]{1,16}+)?)")
             + QStringLiteral(R"((?:дом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number + h
@@ -293,8 +355,11 @@ const Compiled& address_re()
         // a place and date line under an address («г. Тверь, 01.02.2024») is none.
         const QString tsep = QStringLiteral(R"((?>[ \t\u00a0]{0,16}+,[ \t\u00a0]{0,16}+(?:\r?\n[ \t\u00a0]{0,16}+)?))");
         const QString line_sep = QStringLiteral(R"((?>[ \t\u00a0]{0,16}+\r?\n[ \t\u00a0]{0,16}+))");
-        const QString tail = QStringLiteral("(?:") + sep + postcode + QStringLiteral(")?(?:") + tsep + stl
-            + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}(?:") + tsep + postcode
+        // A preposition is no settlement's kind written without its dot
+        // («…, кв 3, с Ивановым»).
+        const QString no_preposition = QStringLiteral(R"((?![сдпгх][ \t\u00a0]))");
+        const QString tail = QStringLiteral("(?:") + sep + postcode + QStringLiteral(")?(?:") + tsep + no_preposition
+            + stl + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}(?:") + tsep + postcode
             + QStringLiteral(")?|") + line_sep + stl + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}")
             + psep + postcode + QStringLiteral(")?");
         const QString definitions = QStringLiteral("(?(DEFINE)")
@@ -315,11 +380,20 @@ const Compiled& address_re()
         // settlement, street, house or nearness word.
         const QString first = QStringLiteral(R"([\dА-ЯЁр]|(?<![\wА-Яа-яЁё]))")
             + QStringLiteral(R"((?:г[.о/]|п[.гоерл]|с[.етанлкп/]|д[.еоапн]|х[.у]|а[ул]|у[л \t\u00a0]|б[-ул]|ш[.о]|)"
-                             R"(н[аеп.]|м[.киу]|т[уре]|ли|к[вапо.]|о[кг]|в[ \t\u00a0нъбо]))");
-        return Compiled(
-            led(first,
-                QStringLiteral("(?:(?:") + lead + QStringLiteral(")?") + place + u'|' + postal_line + u')' + tail)
-                + unit_gap_definition(true) + definitions,
+                             R"(н[аеп.]|м[.киу]|т[уре]|ли|к[вапо.р]|о[кгб]|в[ \t\u00a0нъбо]))");
+        // An address after its label, or opening with its postcode, is
+        // certain: its units may go without their dots (`loose`), and the
+        // match begins after the label (\K).
+        const QString label = QStringLiteral(
+            R"((?<![\wА-Яа-яЁё])(?:[Аа]дрес[а-яё]{0,4}+(?:[ \t\u00a0]{1,4}+[а-яё]{1,20}+){0,4}+[ \t\u00a0]{0,4}+:|)"
+            R"((?<=[Пп]о[ \t\u00a0])[Аа]дресу(?:[ \t\u00a0]{0,4}+:)?|)"
+            R"([Мм]есто[ \t\u00a0]{1,4}+(?:жительства|нахождения|регистрации|проживания|пребывания)[ \t\u00a0]{0,4}+:))"
+            R"([ \t\u00a0]{0,16}+(?:\r?\n[ \t\u00a0]{0,16}+)?\K)");
+        // Tried only where a label or a postcode can begin.
+        const QString certain = QStringLiteral("(?(?=[АаМм\\d])(?<loose>") + label + QStringLiteral("|(?=") + ND()
+            + QStringLiteral(R"(\d{6}(?!\d)))?)(?(<loose>)|(?=)") + first + QStringLiteral("))");
+        return Compiled(certain + QStringLiteral("(?:(?:") + lead + QStringLiteral(")?") + place + u'|' + postal_line
+                + u')' + tail + unit_gap_definition(true) + definitions,
             false, Regex::StartLimit);
     }();
     return re;
@@ -345,33 +419,77 @@ const Compiled& address_caps_re()
         // A name's word of at most 60 letters: tried from every capital of
         // a long run in capitals, a longer one would be read to its end each time.
         const QString caps_name = QStringLiteral(R"([А-ЯЁ][А-ЯЁ\-]{1,59}+(?:[ \-][А-ЯЁ][А-ЯЁ\-]{1,59}+)?)");
+        // A unit's abbreviation ends with its dot, its name may follow at
+        // once («Г.КАЗАНЬ»); a unit's word has a blank or a line after it.
+        const auto unit = [&](const QString& abbreviations, const QString& words) {
+            return QStringLiteral("(?:(?:") + abbreviations + QStringLiteral(R"()\.)") + gap + QStringLiteral("|(?:")
+                + words + u')' + no_letter + gap1 + u')';
+        };
+        const QString municipal
+            = QStringLiteral(R"((?:Г\.[ \t\x{a0}]?О\.|Г\.[ \t\x{a0}]?П\.|С\.[ \t\x{a0}]?П\.|М\.[ \t\x{a0}]?Р-Н|[СГ]/П|)"
+                             R"(ГОРОДСКОЙ[ \t\x{a0}]+ОКРУГ|МУНИЦИПАЛЬНЫЙ[ \t\x{a0}]+(?:РАЙОН|ОКРУГ)|)"
+                             R"((?:СЕЛЬСКОЕ|ГОРОДСКОЕ)[ \t\x{a0}]+ПОСЕЛЕНИЕ))");
+        // A region, district or municipal unit, its type after its name or before it.
         const QString region = QStringLiteral("(?:") + caps_name + gap1
-            + QStringLiteral(R"((?:ОБЛ\.|ОБЛАСТЬ|КРАЙ|Р-Н\.?|РАЙОН)|(?:РЕСПУБЛИКА|РЕСП\.))") + gap1 + caps_name + u')';
-        const QString settlement = no_word_before
-            + QStringLiteral(R"((?:Г\.|ГОР\.|ГОРОД|ПОС\.|ПОСЕЛОК|ПОСЁЛОК|П\.|С\.|СЕЛО|Д\.|ДЕР\.|ДЕРЕВНЯ|ПГТ\.?|РП\.?|)"
-                             R"(Р\.П\.|СТ-ЦА|СТАНИЦА|СТ\.|Х\.|ХУТОР|АУЛ)(?![\wА-Яа-яЁё]))")
-            + gap + caps_name;
+            + QStringLiteral(R"((?:ОБЛ\.?|ОБЛАСТЬ|КРАЙ|Р-Н\.?|РАЙОН|РЕСПУБЛИКА|АВТОНОМН(?:ЫЙ|АЯ)[ \t\x{a0}]+)"
+                             R"((?:ОКРУГ|ОБЛАСТЬ)|)")
+            + municipal + u')' + no_letter + u'|'
+            + unit(QStringLiteral(R"(ОБЛ|Р-Н|РЕСП|Г\.[ \t\x{a0}]?О|Г\.[ \t\x{a0}]?П|С\.[ \t\x{a0}]?П)"),
+                QStringLiteral("ОБЛАСТЬ|Р-Н|РАЙОН|КРАЙ|РЕСПУБЛИКА|") + municipal)
+            + caps_name + QStringLiteral(R"(|(?<![\wА-Яа-яЁё][ \t\x{a0}])МО(?=[ \t\x{a0}]*+,))") + u')';
+        const QString settlement = no_word_before + QStringLiteral("(?:")
+            + unit(QStringLiteral(R"(Г|ГОР|ПОС|П|С|Д|ДЕР|ПГТ|РП|Р\.[ \t\x{a0}]?П|СТ|Х|СЛ|КП)"),
+                QStringLiteral("ГОРОД|ПОСЕЛОК|ПОСЁЛОК|СЕЛО|ДЕРЕВНЯ|ПГТ|РП|СТ-ЦА|СТАНИЦА|ХУТОР|АУЛ|СЛОБОДА|КП"))
+            + caps_name
+            + QStringLiteral(R"(|(?:МОСКВА|САНКТ-ПЕТЕРБУРГ|СЕВАСТОПОЛЬ)(?![\wА-Яа-яЁё\-])|)")
+            // A federal city's own unit, and a garden partnership.
+            + QStringLiteral(R"((?:ВН\.)") + gap + QStringLiteral(R"(ТЕР\.)") + gap + QStringLiteral(R"(Г\.)") + gap
+            + QStringLiteral(")?(?:МУНИЦИПАЛЬНЫЙ") + gap1 + QStringLiteral("ОКРУГ|ГОРОДСКОЙ") + gap1
+            + QStringLiteral("ОКРУГ|ПОСЕЛЕНИЕ)") + gap1 + QStringLiteral(R"((?:№[ \t\x{a0}]?\d{1,3}(?!\d)|)")
+            + caps_name
+            + QStringLiteral(R"()|(?:ТЕР\.[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?)?(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|)")
+            + QStringLiteral("СНП|ОНТ|ДПК|СПК|ГСК|КП)") + gap + QStringLiteral(R"((?:[«"“„][^«»"“”„\n]{1,60}[»"”“]|)")
+            + caps_name + QStringLiteral("))");
         const QString street_type = QStringLiteral(
-            R"((?:(?:УЛ|ПР|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКР|ТУП|ПР-Д)\.|Б-Р|ПР-КТ|ПР-Т|МКР-Н|)"
-            R"((?:УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК)(?![\wА-Яа-яЁё])))");
+            R"((?:(?:УЛ|ПР|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ)\.|Б-Р|ПР-КТ|ПР-Т|ПР-Д|МКР-Н|)"
+            R"((?:УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК|АЛЛЕЯ|ТРАКТ))"
+            R"((?![\wА-Яа-яЁё])))");
+        // Written after the name: «КАШИРСКОЕ Ш.», «5-Й МИКРОРАЙОН».
+        const QString street_post = QStringLiteral(
+            R"((?:(?:УЛ|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ)\.|(?:Б-Р|ПР-КТ|ПР-Т|ПР-Д|МКР-Н|)"
+            R"(УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК|АЛЛЕЯ|ТРАКТ))"
+            R"((?![\wА-Яа-яЁё\-])))");
         const QString name_word = QStringLiteral(R"([А-ЯЁ0-9][А-ЯЁа-яё0-9\-]{0,59}+)");
-        const QString street = no_word_before + street_type + gap + name_word + QStringLiteral("(?:") + h
-            + QStringLiteral("+") + name_word + QStringLiteral("){0,2}");
+        const QString caps_word = QStringLiteral(R"([А-ЯЁ0-9][А-ЯЁ0-9\-]{0,59}+)");
+        const QString street = no_word_before + QStringLiteral("(?:") + street_type + gap + name_word
+            + QStringLiteral("(?:") + h + QStringLiteral("+") + name_word + QStringLiteral("){0,2}|") + caps_word
+            + QStringLiteral("(?:") + h + QStringLiteral("+") + caps_word + QStringLiteral(")?") + gap1 + street_post
+            + u')';
         const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+|[IVXLC]++)") + no_letter
             + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
+        // A house part, or the house near which a place lies («У Д. 43»).
         const QString house = no_word_before
+            + QStringLiteral(R"((?:(?:У|ОКОЛО|ВОЗЛЕ|НАПРОТИВ|ВБЛИЗИ)(?=[ \t\x{a0}\r\n]))") + gap
+            + QStringLiteral(R"((?=Д\.|ДОМ))?)")
             + QStringLiteral(R"((?i:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
-                             R"(помещение|лит\.|литера|литер|комн\.|комната|подъезд|этаж|эт\.))")
-            + QStringLiteral("(?>") + gap + QStringLiteral("№?") + h + QStringLiteral("*)") + house_no;
+                             R"(помещение|лит\.|литера|литер|комн\.|комната|подъезд|этаж|эт\.|зд\.|здание|вл\.|)"
+                             R"(владение|уч\.|участок|уч-к|з/у|зем\.[ \t\x{a0}]?уч\.|а/я))")
+            + QStringLiteral(R"((?>[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?№?[ \t\x{a0}]*+))") + house_no;
         const QString bare_house
             = ND() + QStringLiteral(R"(\d{1,4}[А-ЯA-Z]?(?:/\d{1,4})?(?:-\d{1,4})?)") + NDA() + no_letter;
         const QString postcode = ND() + QStringLiteral(R"(\d{6})") + NDA();
-        return Compiled(QStringLiteral("(?:") + postcode + sep
-                + QStringLiteral(")?(?:(?:РОССИЙСКАЯ ФЕДЕРАЦИЯ|РОССИЯ|РФ)") + sep + QStringLiteral(")?(?:") + region
-                + sep + QStringLiteral("){0,6}(?:") + settlement + sep + QStringLiteral(")?") + street
-                + QStringLiteral("(?:") + sep + bare_house + QStringLiteral("(?:") + sep + house
-                + QStringLiteral("){0,12}|(?:") + sep + house + QStringLiteral("){1,12})(?:") + sep + postcode
-                + QStringLiteral(")?") + unit_gap_definition(false),
+        // The postcode may stand after the country, a region or the settlement too.
+        const QString then_postcode = QStringLiteral("(?:") + postcode + sep + QStringLiteral(")?");
+        // Every part begins a word with a digit or a capital that a capital,
+        // a digit or an abbreviation's mark follows: most capitals of a
+        // text in mixed case are turned away at once.
+        const QString start = QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[\dА-ЯЁ][\dА-ЯЁ.\-/]))");
+        return Compiled(start + QStringLiteral("(?:") + postcode + sep
+                + QStringLiteral(")?(?:(?:РОССИЙСКАЯ ФЕДЕРАЦИЯ|РОССИЯ|РФ)") + sep + then_postcode
+                + QStringLiteral(")?(?:") + region + sep + then_postcode + QStringLiteral("){0,6}(?:") + settlement
+                + sep + then_postcode + QStringLiteral("){0,3}") + street + QStringLiteral("(?:") + sep + bare_house
+                + QStringLiteral("(?:") + sep + house + QStringLiteral("){0,12}|(?:") + sep + house
+                + QStringLiteral("){1,12})(?:") + sep + postcode + QStringLiteral(")?") + unit_gap_definition(false),
             false);
     }();
     return re;
@@ -420,7 +538,9 @@ bool inside_municipal_unit(const QString& text, qsizetype i)
     if (c != QChar(0x2116))
         return false;
     qsizetype end = i;
-    while (end > 0 && end > i - 8 && (text.at(end - 1) == u' ' || text.at(end - 1) == QChar(0x00A0)))
+    while (end > 0 && end > i - 8
+        && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t' || text.at(end - 1) == u'\n'
+            || text.at(end - 1) == u'\r' || text.at(end - 1) == QChar(0x00A0)))
         --end;
     const QStringView before = QStringView(text).left(end);
     return before.endsWith(u"округ") || before.endsWith(u"округа");
@@ -445,8 +565,9 @@ qsizetype partnership_name_before(const QString& text, qsizetype end, qsizetype 
     // capitals or «товарищество», «партнёрство» (read without a pattern:
     // the windows are made between the scans of the whole text).
     qsizetype word_end = open;
-    while (word_end > from
-        && (text.at(word_end - 1) == u' ' || text.at(word_end - 1) == u'\t' || text.at(word_end - 1) == QChar(0x00A0)))
+    while (word_end > from && word_end > open - 16
+        && (text.at(word_end - 1) == u' ' || text.at(word_end - 1) == u'\t' || text.at(word_end - 1) == u'\n'
+            || text.at(word_end - 1) == u'\r' || text.at(word_end - 1) == QChar(0x00A0)))
         --word_end;
     if (word_end > from && text.at(word_end - 1) == u'.') // «пос. «Солнечный»»
         --word_end;
@@ -514,17 +635,28 @@ Windows address_windows(const Folded& folded, bool ascii)
         if (next < text.size() && text.at(next).isLetter())
             postcodes.emplace_back(at, at);
     }
+    // An address after its label may hold no such word either, its units
+    // written without their dots («по адресу: ул Ленина, д 5»): it is tried
+    // from the label's first letter.
+    static const WordSet label_words(words_of(u"адрес Адрес место Место"));
+    Windows labels;
+    for (const qsizetype at : label_words.starts_in(text))
+        if (at == 0 || !text.at(at - 1).isLetterOrNumber())
+            labels.emplace_back(at, at);
+    const auto by_first = [](const auto& a, const auto& b) { return a.first < b.first; };
+    Windows points;
+    points.reserve(postcodes.size() + labels.size());
+    std::merge(postcodes.begin(), postcodes.end(), labels.begin(), labels.end(), std::back_inserter(points), by_first);
     Windows all;
-    all.reserve(out.size() + postcodes.size());
-    std::merge(out.begin(), out.end(), postcodes.begin(), postcodes.end(), std::back_inserter(all),
-        [](const auto& a, const auto& b) { return a.first < b.first; });
+    all.reserve(out.size() + points.size());
+    std::merge(out.begin(), out.end(), points.begin(), points.end(), std::back_inserter(all), by_first);
     return all;
 }
 
 // Only a text with a street type in capitals can hold such an address.
 bool may_hold_caps_address(const QString& text)
 {
-    static const WordSet types(words_of(u"УЛ ПР ПЕР Б-Р БУЛ НАБ ПЛ Ш. МКР ТУП ШОССЕ"));
+    static const WordSet types(words_of(u"УЛ ПР ПЕР Б-Р БУЛ НАБ ПЛ Ш. МКР ТУП ШОССЕ АЛ ТРАКТ МИКРОРАЙОН"));
     return types.any_in(text);
 }
 

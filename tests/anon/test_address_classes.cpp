@@ -1,16 +1,23 @@
 // Addresses as the whole anonymizer masks them, by class: a federal city's
 // own units and the street types that are common nouns, a house near which
 // a place lies, the kinds of settlement, cities written without their kind,
-// land plots, microdistricts, letterheads, and a line broken after any unit.
-// Each address is one replacement from its first character to its last, and
-// the words after it stay in clear; each table has rows of look-alikes that
-// stay in clear (areas, articles, case numbers, a court's own address).
+// land plots, microdistricts, letterheads, a line broken after any unit, a
+// generated table of every written form of each part with every blank after
+// a unit's dot, units without their dots after a label or a postcode, and
+// «МО». Each address is one replacement from its first character to its
+// last, and the words after it stay in clear; each table has rows of
+// look-alikes that stay in clear (areas, articles, case numbers, a highway's
+// kilometre, a court's or public body's own address).
 #include "anon/anonymizer.h"
 #include "anon/detectors.h"
 #include "anon_fixture.h"
 
+#include <QRegularExpression>
+#include <QStringList>
 #include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace verdolina;
 using namespace verdolina::anon;
@@ -413,4 +420,429 @@ TEST(AddressClasses, LongRunsOfAddressPartsFinish)
         for (const auto& s : spans)
             ASSERT_TRUE(0 <= s.start && s.start < s.end && s.end <= text.size());
     }
+}
+
+namespace {
+
+// The written forms of each part of an address, for the generated table
+// below: «·» stands where a unit's dot meets its name or number, «_» where a
+// unit written without a dot meets it, or a name meets its unit's type, «|»
+// between two parts of one form.
+const std::vector<const char*> kCountries { "Россия", "Российская Федерация", "РФ" };
+const std::vector<const char*> kRegions {
+    "Московская_обл.",
+    "Московская_область",
+    "обл.·Московская",
+    "область_Московская",
+    "Республика_Татарстан",
+    "Чувашская_Республика",
+    "респ.·Татарстан",
+    "Краснодарский_край",
+    "Ханты-Мансийский_автономный округ",
+};
+const std::vector<const char*> kDistricts { "Раменский_р-н", "р-н_Раменский", "Раменский_район", "район_Раменский" };
+const std::vector<const char*> kMunicipal {
+    "г.о.·Подольск",
+    "Раменский_г.о.",
+    "городской округ_Подольск",
+    "Раменский_муниципальный район",
+    "м.р-н_Раменский",
+    "с/п_Ганусовское",
+    "сельское поселение_Ганусовское",
+};
+const std::vector<const char*> kSettlements {
+    "г.·Казань",
+    "город_Казань",
+    "гор.·Казань",
+    "г.·Нижний Новгород",
+    "г.·Ростов-на-Дону",
+    "пос.·Токсово",
+    "п.·Токсово",
+    "посёлок_Токсово",
+    "с.·Ивановское",
+    "село_Ивановское",
+    "д.·Ивановка",
+    "дер.·Ивановка",
+    "деревня_Ивановка",
+    "пгт_Ильинский",
+    "пгт.·Ильинский",
+    "рп_Ильинский",
+    "р.п.·Ильинский",
+    "ст-ца_Каневская",
+    "ст.·Каневская",
+    "станица_Каневская",
+    "х.·Обуховка",
+    "хутор_Обуховка",
+    "сл.·Покровская",
+    "аул_Хакуринохабль",
+    "Москва",
+    "Санкт-Петербург",
+    "Севастополь",
+    "г.·Москва|вн.·тер.·г.·муниципальный округ_Хамовники",
+    "Санкт-Петербург|муниципальный округ_№ 7",
+    "тер.·СНТ_«Ромашка»",
+    "д.·Ивановка|СНТ_«Ветеран-3»",
+};
+const std::vector<const char*> kStreets {
+    // The type before the name.
+    "ул.·Спартаковская",
+    "улица_Спартаковская",
+    "ул.·Маршала Жукова",
+    "ул.·40 лет Октября",
+    "ул.·8 Марта",
+    "ул.·1-я Парковая",
+    "пр-т_Мира",
+    "пр-кт_Мира",
+    "просп.·Мира",
+    "проспект_Мира",
+    "пр.·Мира",
+    "пер.·Садовый",
+    "переулок_Садовый",
+    "б-р_Победы",
+    "бульвар_Победы",
+    "бул.·Победы",
+    "ш.·Энтузиастов",
+    "шоссе_Энтузиастов",
+    "наб.·реки Фонтанки",
+    "набережная_Фонтанки",
+    "пл.·Победы",
+    "площадь_Победы",
+    "мкр.·Солнечный",
+    "мкрн.·Солнечный",
+    "микрорайон_Солнечный",
+    "мкр-н_Солнечный",
+    "проезд_Шокальского",
+    "пр-д_Шокальского",
+    "туп.·Ленина",
+    "тупик_Ленина",
+    "аллея_Героев",
+    "ал.·Героев",
+    "тракт_Сибирский",
+    // The type after the name.
+    "Спартаковская_ул.",
+    "Спартаковская_улица",
+    "Ленинский_пр-т",
+    "Ленинский_пр-кт",
+    "Ленинский_просп.",
+    "Ленинский_проспект",
+    "Садовый_пер.",
+    "Садовый_переулок",
+    "Каширское_ш.",
+    "Каширское_шоссе",
+    "Тверской_б-р",
+    "Тверской_бульвар",
+    "Красная_пл.",
+    "Красная_площадь",
+    "Дмитровский_пр-д",
+    "Дмитровский_проезд",
+    "Солнечный_мкр.",
+    "5-й_микрорайон",
+    "Никитский_туп.",
+    "Сибирский_тракт",
+};
+const std::vector<const char*> kHouses { "д.·88", "дом_88", "д.·88А", "д.·88/2", "д.·88-а", "зд.·88", "вл.·88",
+    "уч.·15", "з/у_15", "у_д.·88" };
+const std::vector<const char*> kBuildings { "к.·2", "корп.·2", "корпус_2", "стр.·2", "строение_2", "лит.·А" };
+const std::vector<const char*> kFlats { "кв.·3", "квартира_3", "оф.·12", "офис_12", "пом.·3", "помещение_3", "пом.·IV",
+    "комн.·5" };
+const char* const kPostcode = "420107";
+
+// The parts in the order an address writes them, with their forms; the
+// postcode stands first, after the country or the settlement, or last.
+enum Part { Country, Region, District, Municipal, Settlement, Street, House, Building, Flat, kParts };
+const std::vector<const char*>* const kForms[kParts]
+    = { &kCountries, &kRegions, &kDistricts, &kMunicipal, &kSettlements, &kStreets, &kHouses, &kBuildings, &kFlats };
+// Whether an address may go without the part.
+constexpr bool kMayLack[kParts] = { true, true, true, true, true, false, false, true, true };
+enum class Postcode { None, First, AfterCountry, AfterSettlement, Last, kPlaces };
+constexpr int kPostcodePlaces = static_cast<int>(Postcode::kPlaces);
+
+// What follows a unit (after its dot, or its word without one): one blank,
+// none, two, a line break; and what stands between the parts.
+const char* const kBlanks[] = { " ", "", "  ", "\n" };
+const char* const kSeps[] = { ", ", ",", ",\n" };
+struct Layout {
+    std::array<const char*, kParts> blank; // each part's
+    const char* sep;
+};
+
+// One address of the table: each part's form by its index, -1 for none.
+struct Choice {
+    Postcode postcode = Postcode::None;
+    std::array<int, kParts> form { -1, -1, -1, -1, -1, 0, 0, -1, -1 };
+};
+
+// How the table writes its addresses.
+enum class Writing { AsWritten, InCapitals, WithoutDots };
+
+QString written(const char* form, const char* after_unit, const char* sep, Writing writing)
+{
+    QString s = QString::fromUtf8(form);
+    // A unit's dot before its name or number, or ending the form.
+    static const QRegularExpression unit_dot(QStringLiteral("(?<=[а-яё])\\.(?=·|$)"));
+    const QString blank = QString::fromUtf8(after_unit);
+    const QString word_blank = blank.isEmpty() ? QStringLiteral(" ") : blank;
+    // Without its dot a unit is a word, with a blank after it.
+    if (writing == Writing::WithoutDots)
+        s.remove(unit_dot).replace(u'·', u'_');
+    s.replace(u'·', blank);
+    s.replace(u'_', word_blank);
+    s.replace(u'|', QString::fromUtf8(sep));
+    return s;
+}
+
+QString compose(const Choice& c, const Layout& layout, Writing writing)
+{
+    QStringList parts;
+    const QString postcode = QString::fromUtf8(kPostcode);
+    if (c.postcode == Postcode::First)
+        parts << postcode;
+    for (int p = 0; p < kParts; ++p) {
+        if (const int i = c.form[p]; i >= 0)
+            parts << written((*kForms[p])[static_cast<std::size_t>(i)], layout.blank[p], layout.sep, writing);
+        if ((p == Country && c.postcode == Postcode::AfterCountry)
+            || (p == Settlement && c.postcode == Postcode::AfterSettlement))
+            parts << postcode;
+    }
+    if (c.postcode == Postcode::Last)
+        parts << postcode;
+    const QString address = parts.join(QString::fromUtf8(layout.sep));
+    return writing == Writing::InCapitals ? address.toUpper() : address;
+}
+
+// What may stand before an address and after it: its labels first.
+const char* const kLabels[] = { "Адрес: ", "проживающий по адресу: ", "зарегистрирована по адресу ",
+    "Место нахождения: ", "адрес:\n", "", "Ответчик Петров П.П., " };
+constexpr std::size_t kAddressLabels = 5;
+const char* const kAfter[] = { ". Иных сведений нет.", ", о чём составлен акт.", "; иных нет", "\nТелефон: нет" };
+
+struct Generated {
+    QString text;
+    qsizetype at; // where the address begins
+    QString address;
+    QString after;
+};
+
+// Without their dots the units follow an address's label.
+Generated generated(const Choice& c, const Layout& layout, std::size_t k, Writing writing = Writing::AsWritten)
+{
+    const std::size_t labels = writing == Writing::WithoutDots ? kAddressLabels : std::size(kLabels);
+    const QString label = QString::fromUtf8(kLabels[k % labels]);
+    const QString after = QString::fromUtf8(kAfter[(k / 3) % std::size(kAfter)]);
+    const QString address = compose(c, layout, writing);
+    return { label + address + after, label.size(), address, after };
+}
+
+// A part's form by a number: none (where the part may be lacking) or one of
+// its forms.
+int form_of(int part, std::size_t number)
+{
+    const std::size_t count = kForms[part]->size() + (kMayLack[part] ? 1 : 0);
+    const int i = static_cast<int>(number % count);
+    return kMayLack[part] ? i - 1 : i;
+}
+
+// The parts of an address for row `k`, each cycling at a pace of its own.
+Choice cycled_choice(std::size_t k)
+{
+    static constexpr std::size_t kPace[kParts] = { 7, 5, 3, 11, 13, 17, 19, 23, 29 };
+    Choice c;
+    c.postcode = static_cast<Postcode>((k * 3 + 1) % kPostcodePlaces);
+    for (int p = 0; p < kParts; ++p)
+        c.form[p] = form_of(p, k * kPace[p] + kPace[p] / 2);
+    return c;
+}
+
+// A choice whose parts stand together as addresses write them: a region or
+// a municipal unit with a settlement after it, no postcode after a missing
+// part.
+Choice sound(Choice c)
+{
+    if (c.form[Settlement] < 0 && (c.form[Region] >= 0 || c.form[District] >= 0 || c.form[Municipal] >= 0))
+        c.form[Settlement]
+            = (c.form[Region] + c.form[District] + c.form[Municipal] + 3) % static_cast<int>(kSettlements.size());
+    if (c.postcode == Postcode::AfterCountry && c.form[Country] < 0)
+        c.postcode = Postcode::First;
+    if (c.postcode == Postcode::AfterSettlement && c.form[Settlement] < 0)
+        c.postcode = Postcode::Last;
+    return c;
+}
+
+// An address of the table and how it is laid out.
+struct Row {
+    Choice choice;
+    Layout layout;
+};
+
+// Every form of every part with every blank after the units and every
+// separator, the other parts cycling; then as many again with every part,
+// each part's blank and the separator drawn at random (a fixed seed), so
+// that each form stands beside many others.
+std::vector<Row> table_rows()
+{
+    std::vector<Choice> forms;
+    std::size_t k = 0;
+    for (int place = 0; place < kPostcodePlaces; ++place) {
+        Choice c = cycled_choice(k++);
+        c.postcode = static_cast<Postcode>(place);
+        forms.push_back(c);
+    }
+    for (int p = 0; p < kParts; ++p)
+        for (int i = kMayLack[p] ? -1 : 0; i < static_cast<int>(kForms[p]->size()); ++i) {
+            Choice c = cycled_choice(k++);
+            c.form[p] = i;
+            forms.push_back(c);
+        }
+    std::vector<Row> rows;
+    for (const Choice& c : forms)
+        for (const char* blank : kBlanks)
+            for (const char* sep : kSeps) {
+                Layout layout { {}, sep };
+                layout.blank.fill(blank);
+                rows.push_back({ sound(c), layout });
+            }
+    std::mt19937 rng(74);
+    for (std::size_t n = rows.size(); n > 0; --n) {
+        Row row;
+        row.choice.postcode = static_cast<Postcode>(rng() % kPostcodePlaces);
+        for (int p = 0; p < kParts; ++p) {
+            row.choice.form[p] = form_of(p, rng());
+            row.layout.blank[p] = kBlanks[rng() % std::size(kBlanks)];
+        }
+        row.choice = sound(row.choice);
+        row.layout.sep = kSeps[rng() % std::size(kSeps)];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Whether the address of `g` is one replacement from its first character to
+// its last, with nothing after it masked.
+bool masked_whole(const Generated& g, QString* out)
+{
+    const AnonResult r = [&] {
+        AnonStore store(1);
+        Anonymizer anon(store);
+        return anon.analyze(g.text, { .save = false });
+    }();
+    *out = r.text;
+    const qsizetype end = g.at + g.address.size();
+    const bool whole = std::any_of(r.replacements.begin(), r.replacements.end(),
+        [&](const Replacement& x) { return x.start == g.at && x.end == end && x.category == ADDRESS; });
+    const bool after_clear
+        = std::none_of(r.replacements.begin(), r.replacements.end(), [&](const Replacement& x) { return x.end > end; });
+    return whole && after_clear;
+}
+
+// Every address of the table, as written or wholly in capitals, masked whole.
+void expect_table_masked(Writing writing)
+{
+    std::size_t k = 0, failed = 0;
+    for (const Row& row : table_rows()) {
+        const Generated g = generated(row.choice, row.layout, k++, writing);
+        QString out;
+        if (!masked_whole(g, &out) && ++failed <= 20) {
+            // One line each, a line break shown as «⏎».
+            const auto line = [](QString s) { return s.replace(u'\n', u'⏎').toStdString(); };
+            ADD_FAILURE() << "not masked whole: «" << line(g.address) << "»\n  in:  " << line(g.text)
+                          << "\n  out: " << line(out);
+        }
+    }
+    EXPECT_EQ(failed, 0u) << "of " << k;
+}
+
+} // namespace
+
+// Addresses built from every written form of each part (the postcode first,
+// after the country or the settlement, or last; the country; regions with
+// their type before or after the name; districts; municipal units;
+// settlements of every kind; streets with their type before or after the
+// name; houses, buildings, flats and offices), with every blank after a
+// unit's dot (one, none, two, a line break) and every separator between the
+// parts: each is masked from its first character to its last and what
+// follows it stays in clear.
+TEST(AddressClasses, EveryWrittenFormOfEachPart)
+{
+    expect_table_masked(Writing::AsWritten);
+}
+
+// The same addresses wholly in capitals, as scans of court papers give them.
+TEST(AddressClasses, EveryWrittenFormOfEachPartInCapitals)
+{
+    expect_table_masked(Writing::InCapitals);
+}
+
+// The same addresses after their label with each unit's dot left out, as
+// registers write them («г Казань, ул Спартаковская, д 88, к 2»).
+TEST(AddressClasses, EveryWrittenFormOfEachPartWithoutItsDots)
+{
+    expect_table_masked(Writing::WithoutDots);
+}
+
+// Units written without their dots where the address is certain: after its
+// label («адрес:», «по адресу», «место жительства:») or a postcode. A
+// preposition after such an address is no settlement.
+TEST(AddressClasses, UnitsWithoutTheirDotsAfterALabelOrAPostcode)
+{
+    expect_found({
+        { "проживающий по адресу: ул Ленина, д 5, кв 3. Иных сведений нет.", "ул Ленина, д 5, кв 3",
+            { "Иных сведений нет" } },
+        { "зарегистрирован по адресу г Химки, ул Ленина, д 7, корп 2, кв 3, о чём составлен акт.",
+            "г Химки, ул Ленина, д 7, корп 2, кв 3", { "о чём составлен акт" } },
+        { "Адрес регистрации: Московская обл, Раменский р-н, д Ивановка, ул Лесная, д 5, с 2010 года",
+            "Московская обл, Раменский р-н, д Ивановка, ул Лесная, д 5", { "с 2010 года" } },
+        { "адрес:\nг Казань, пр-кт Победы, д 12, стр 3, оф 4\nТелефон: нет",
+            "г Казань, пр-кт Победы, д 12, стр 3, оф 4", { "Телефон: нет" } },
+        { "Место жительства: Тверская обл, пгт Редкино, пер Садовый, д 3. Иных нет.",
+            "Тверская обл, пгт Редкино, пер Садовый, д 3", { "Иных нет" } },
+        { "420107, г Казань, ул Спартаковская, д 88, к 2. Далее текст.",
+            "420107, г Казань, ул Спартаковская, д 88, к 2", { "Далее текст" } },
+        { "проживающий по адресу: ул Ленина, д 5, кв 3, с Ивановым И.И. заключил договор", "ул Ленина, д 5, кв 3",
+            { "заключил договор" } },
+    });
+    expect_clear({
+        { "Адрес электронной почты: нет, ул Ленина упомянута в письме.", { "ул Ленина упомянута" } },
+        { "по адресу: с 2010 года не проживает", { "с 2010 года не проживает" } },
+    });
+}
+
+// «МО» for the Moscow region at an address's start; elsewhere it is a
+// municipality or a ministry.
+TEST(AddressClasses, MoscowRegionWrittenAsMO)
+{
+    expect_found({
+        { "МО, г. Красногорск, ул. Ленина, д. 5. Далее текст.", "МО, г. Красногорск, ул. Ленина, д. 5",
+            { "Далее текст" } },
+        { "Адрес: МО, Красногорский р-н, д. Гольево, ул. Лесная, д. 5; иных нет",
+            "МО, Красногорский р-н, д. Гольево, ул. Лесная, д. 5", { "иных нет" } },
+        { "проживающий по адресу МО, г.Химки, ул.Ленина, д.7, кв.3, о чём составлен акт",
+            "МО, г.Химки, ул.Ленина, д.7, кв.3", { "о чём составлен акт" } },
+        { "Глава МО, г. Красногорск, ул. Ленина, д. 5", "г. Красногорск, ул. Ленина, д. 5", { "Глава МО" } },
+    });
+    expect_clear({
+        { "Совет депутатов МО «Город Тверь» решил", { "МО «Город Тверь» решил" } },
+    });
+}
+
+// Written compactly, the look-alikes stay in clear as they do with blanks:
+// articles, case numbers, a highway's kilometre as a place of events, and a
+// court's own address in a header.
+TEST(AddressClasses, CompactLookAlikesStayInClear)
+{
+    expect_clear({
+        { "Согласно п.3 ч.1 ст.15 ГК РФ и ст.1064 ГК РФ, по делу №2-1234/2023",
+            { "ст.15 ГК РФ", "ст.1064", "2-1234/2023" } },
+        { "ДТП произошло на 23 км Можайского шоссе водитель Долгих В.С. не справился",
+            { "23 км Можайского шоссе водитель" } },
+        { "на 23-м километре Можайского шоссе, у поворота", { "23-м километре Можайского шоссе" } },
+        { "Площадь 54 кв.м, стр.15 приложения, л.д.152 дела.", { "54 кв.м", "стр.15", "л.д.152" } },
+        { "Ленинский районный суд г.Перми, 614990, г.Пермь, ул.Сибирская, д.10, зал №3\n\nДело №2-1184/2024\n"
+          "Истец: Петров П.П.",
+            { "614990, г.Пермь, ул.Сибирская, д.10", "2-1184/2024" } },
+    });
+    expect_found({
+        { "В Управление Росреестра по Московской области\nАдрес: 143400,г.Красногорск,ул.Ленина,д.5\nот Петрова "
+          "П.П., проживающего по адресу: г.Химки,ул.Мира,д.1,кв.2",
+            "г.Химки,ул.Мира,д.1,кв.2", { "143400,г.Красногорск,ул.Ленина,д.5" } },
+    });
 }
