@@ -140,15 +140,39 @@ std::optional<std::vector<QString>> AnonStore::changed_since(std::uint64_t versi
     return keys;
 }
 
+namespace {
+
+bool is_set(const std::optional<QString>& part)
+{
+    return part && !part->isEmpty();
+}
+
+// A given name with its patronymic, which a reading without a surname shares
+// with every entry it is compatible with: the patronymic's absence and its
+// empty form are told apart, as compatible() tells them.
+QString name_key(const PersonName& p)
+{
+    return *p.name + u'\x1f' + (p.patronymic ? u'1' + *p.patronymic : QStringLiteral("0"));
+}
+
+}  // namespace
+
 void AnonStore::index_person(const EntityPtr& ent) const
 {
     const std::size_t seq = persons_.next++;
     if (ent->category != kPerson || !ent->person)
         return;
-    if (const auto surname = ent->person->norm_surname())
+    const PersonName& p = *ent->person;
+    const auto surname = p.norm_surname();
+    if (surname)
         persons_.by_surname[*surname].emplace_back(seq, ent);
-    else
-        persons_.without_surname.emplace_back(seq, ent);
+    if (is_set(p.name)) {
+        persons_.by_name[name_key(p)].emplace_back(seq, ent);
+        if (!surname)
+            persons_.bare_by_name[name_key(p)].emplace_back(seq, ent);
+    } else if (!surname && is_set(p.patronymic)) {
+        persons_.bare_by_patronymic[*p.patronymic].emplace_back(seq, ent);
+    }
 }
 
 // An entry without a surname that merging gave one belongs to another
@@ -279,15 +303,20 @@ std::optional<std::pair<EntityPtr, PersonName>> AnonStore::find_person(const std
         for (const EntityPtr& e : order_)
             index_person(e);
     }
-    using Bucket = std::vector<std::pair<std::size_t, EntityPtr>>;
+    using Bucket = PersonIndex::Bucket;
     static const Bucket none;
+    const auto bucket = [](const QHash<QString, Bucket>& index, const QString& key) -> const Bucket& {
+        const auto it = index.constFind(key);
+        return it == index.constEnd() ? none : *it;
+    };
     for (const PersonName& c : candidates) {
+        const bool named = is_set(c.name);
         if (const auto surname = c.norm_surname()) {
             // Entries with another surname are never compatible: only those
-            // with this one and those without any are tried, in their order.
-            const auto it = persons_.by_surname.constFind(*surname);
-            const Bucket& same = it == persons_.by_surname.constEnd() ? none : *it;
-            const Bucket& bare = persons_.without_surname;
+            // with this one and those without any that share its given name
+            // and patronymic are tried, in their order.
+            const Bucket& same = bucket(persons_.by_surname, *surname);
+            const Bucket& bare = named ? bucket(persons_.bare_by_name, name_key(c)) : none;
             std::size_t i = 0;
             std::size_t j = 0;
             while (i < same.size() || j < bare.size()) {
@@ -298,8 +327,11 @@ std::optional<std::pair<EntityPtr, PersonName>> AnonStore::find_person(const std
             }
             continue;
         }
-        for (const EntityPtr& e : order_)
-            if (e->category == kPerson && e->person && e->person->compatible(c))
+        const Bucket& matching = named                ? bucket(persons_.by_name, name_key(c))
+                                 : is_set(c.patronymic) ? bucket(persons_.bare_by_patronymic, *c.patronymic)
+                                                        : none;
+        for (const auto& [seq, e] : matching)
+            if (e->person->compatible(c))
                 return std::make_pair(e, c);
     }
     return std::nullopt;
@@ -406,6 +438,9 @@ std::pair<EntityPtr, PersonName> AnonStore::get_or_add_person(const QString& sur
         const auto parts_before = parts(*ent->person);
         ent->person->merge(candidate);
         note_surname(bare, *ent);
+        // So does one that merging gave a given name or a patronymic.
+        if (parts(*ent->person)[1] != parts_before[1] || parts(*ent->person)[2] != parts_before[2])
+            persons_.stale = true;
         // The written name is made of the parts: it changes only with them.
         const bool changed = parts(*ent->person) != parts_before;
         QString before, after;

@@ -136,11 +136,19 @@ private:
     const storage::FieldCipher* cipher_ = nullptr;
     std::vector<EntityPtr> order_;
     QHash<QString, EntityPtr> by_key_;
-    // Person entries by normalised surname, and those without one, each in
-    // insertion order: a reading with a surname can only match these.
+    // Person entries by normalised surname, each in insertion order: a
+    // reading with a surname can only match these and the entries without
+    // one that have its given name and patronymic. A reading without a
+    // surname can only match the entries with its given name and patronymic,
+    // or without a given name those with neither surname nor given name and
+    // its patronymic (PersonName::compatible): each is a bucket of its own,
+    // so that no lookup reads a long list of persons whole.
     struct PersonIndex {
-        QHash<QString, std::vector<std::pair<std::size_t, EntityPtr>>> by_surname;
-        std::vector<std::pair<std::size_t, EntityPtr>> without_surname;
+        using Bucket = std::vector<std::pair<std::size_t, EntityPtr>>;
+        QHash<QString, Bucket> by_surname;
+        QHash<QString, Bucket> by_name; // by name_key
+        QHash<QString, Bucket> bare_by_name; // without a surname, by name_key
+        QHash<QString, Bucket> bare_by_patronymic; // without a surname and a given name
         std::size_t next = 0;
         bool stale = false;
     };

@@ -429,6 +429,19 @@ template<int N> Windows digit_runs(const Folded& f, bool ascii_digits)
     return out;
 }
 
+// One line of a text read as a table's row: how its cells are set apart (by
+// «|», by tabs, or where the row has neither, by runs of two blanks or more,
+// as a text layer aligns them) and each cell without the blanks around it,
+// a bar opening the row left out; a longer line is no row.
+struct TableRow {
+    enum Kind { None, Bars, Tabs, Blanks };
+    static constexpr qsizetype kLongestRow = 2000;
+    Kind kind = None;
+    qsizetype next = 0; // where the next line begins
+    std::vector<std::pair<qsizetype, qsizetype>> cells;
+};
+TableRow::Kind read_row(const QString& text, qsizetype line, TableRow& row);
+
 // The first places of the cells of a table's rows that stand under a
 // heading cell holding one of `heading`'s words (in the folded text): the
 // rows are the lines below the heading's with its separator of cells («|»,
@@ -464,9 +477,17 @@ NumberLabel label_before(const Folded& f, qsizetype at);
 // begin, ascending: after a phone word, or in a list with another phone.
 std::vector<qsizetype> bare_mobiles(const Folded& f, bool ascii_digits);
 const Regex& org_re();
-// The issuing office and date after each passport number found in `out`, as
-// one value of their own.
-void add_passport_issues(const QString& text, bool ascii, std::vector<Span>& out);
+// What the documents' values found in `out` bring with them: more numbers
+// of one paper listed after its first; the issuing office and date after
+// each passport number, as one value of their own, and none after a
+// passport's shape on another document's number; and the values a label
+// names in a table's cell or before a form's colon, in the cells after it on
+// its row or under it in its column: a surname, given name or patronymic
+// each in a cell of its own («| Фамилия | КОТОВ |»), a birth date, a
+// certificate of a stay's registration, and a passport's issuing office
+// (its name going on into the rows below), date of issue and division code
+// beside a passport's row.
+void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out);
 // Postal addresses: in the ordinary form, wholly in capitals, and abroad in
 // Latin letters after the words that announce an address.
 void add_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out);

@@ -2,10 +2,12 @@
 // and date, driving licences, division codes and the numbers of the other
 // documents after their words or by their shape.
 #include "anon/detect_common.h"
+#include "anon/names.h"
 #include "anon/spans.h"
 #include "util/text.h"
 
 #include <QSet>
+#include <array>
 
 namespace verdolina::anon::detect {
 
@@ -19,8 +21,7 @@ namespace {
 // fail.
 QString passport_gap_char()
 {
-    return QStringLiteral(
-        R"((?:[^\d\n.!?]|\.(?!(?<=[\wА-Яа-яЁё]{4}\.)\s*+(?-i:[А-ЯЁA-Z]))|\n(?![ \t\r]*\n)))");
+    return QStringLiteral(R"((?:[^\d\n.!?]|\.(?!(?<=[\wА-Яа-яЁё]{4}\.)\s*+(?-i:[А-ЯЁA-Z]))|\n(?![ \t\r]*\n)))");
 }
 
 // Nor, up to the first digit, the label of another numbered thing
@@ -58,66 +59,136 @@ QString foreign_passport_title()
 
 QString other_documents()
 {
+    // A character between the words and the number, a line break with the
+    // blanks after it counted as one.
+    const QString gap_char = QStringLiteral(R"((?:[^\d\n]|\n(?![ \t\r]{0,64}+\n)[ \t\x{a0}]{0,64}+))");
     // The words of the document; a stem takes an ending of at most 20
     // letters (a longer word is none of them), and a run of the first ones
-    // is skipped whole when no number follows.
+    // is skipped whole when no number follows. A word begins a word
+    // («освидетельствования» holds no certificate).
     // A work patent, not one for an invention, a utility model or a design,
     // which names what it protects or the state or office that granted it
     // before its number («патента Российской Федерации на изобретение №»,
     // «патентом РФ №», «евразийский патент №») or what it protects after it.
     const QString words = QStringLiteral(
-        R"((?:бланк\w{0,20}+|свидетельств\w{0,20}+|СТС|ПТС|ЭПТС|трудов\w{0,20}+\s+книжк\w{0,20}+|военн\w{0,20}+\s+билет\w{0,20}+|)"
+        R"((?<![\wА-Яа-яЁё])(?:бланк\w{0,20}+|свидетельств\w{0,20}+|СТС|ПТС|ЭПТС|трудов\w{0,20}+\s+книжк\w{0,20}+|)"
+        R"(военн\w{0,20}+\s+билет\w{0,20}+|)"
         R"(вид\w{0,20}+\s+на\s+жительство|ВНЖ|РВП|разрешени\w{0,20}+\s+на\s+временное\s+проживание|полис\w{0,20}+|)"
         R"(полис\w{0,20}+\s+обязательн\w{0,20}+\s+медицинск\w{0,20}+\s+страховани\w{0,20}+|)"
-        R"(паспорт\w{0,20}+\s+транспортн\w{0,20}+\s+средств\w{0,20}+|ОМС|)"
+        // A vehicle's passport, also the electronic one, and its short forms.
+        R"((?:электронн\w{0,20}+\s+)?паспорт\w{0,20}+\s+(?:транспортн\w{0,20}+\s+средств\w{0,20}+|ТС(?![\wА-Яа-яЁё])|т/с)|)"
+        R"(ОМС|)"
         R"(патент(?<!евразийский патент|евразийского патент|евразийскому патент|евразийским патент|)"
         R"(евразийском патент)\w{0,20}+)"
-        R"((?![^\d\n]{0,40}?(?:изобретени|полезн\w{0,20}+\s+модел|промышленн\w{0,20}+\s+образ|)"
+        R"((?![^\d]{0,40}?(?:изобретени|полезн\w{0,20}+\s+модел|промышленн\w{0,20}+\s+образ|)"
         R"(Российской\s+Федерации|РФ(?![\wА-Яа-яЁё])|Роспатент|евразийск)|)"
-        R"([^\d\n]{0,40}+№?[ \t\x{a0}]*+\d++[ \t\x{a0}]++на[ \t\x{a0}]++(?:изобретени|полезн|промышленн))|)"
+        R"([^\d]{0,40}+№?\s*+\d++\s++на\s++(?:изобретени|полезн|промышленн))|)"
         R"(удостоверени\w{0,20}+\s+(?:личности|беженца|ветерана|инвалида|многодетн\w{0,20}+)|)"
+        // A draftee's certificate and its older form.
+        R"(удостоверени\w{0,20}+\s+гражданин\w{0,3}+,?\s+подлежащ\w{0,10}+\s+призыв\w{0,5}+|)"
+        R"(приписн\w{0,20}+\s+свидетельств\w{0,20}+|)"
         // The documents of a migrant's stay, a patient's records and leave.
         R"(миграционн\w{0,20}+\s+карт\w{0,20}+|лист\w{0,20}+\s+нетрудоспособност\w{0,20}+|ЭЛН|)"
         R"((?:медицинск|амбулаторн)\w{0,20}+\s+карт\w{0,20}+|истори\w{0,20}+\s+болезни))");
     // The number, letter case kept: a series of Roman numerals and two
     // capitals («I-СТ № 123456»), two digits and two capitals («77 АВ
-    // 1234567», «77 УН 123456»), capitals with an optional Roman part
-    // («ТК-IV № 1234567», «АВ № 1234567», «ХХХ 0123456789»), two digits
-    // and a number («82 № 1234567»), or a long number alone, also in groups
-    // of four (ОМС, ЭПТС); a series of four digits before the number (a
-    // migration card, a temporary residence); after «№» any number of five
-    // digits or more (a patient's card), and a record's number with its
-    // year after «/» («4817/25»).
+    // 1234567», «77 УН 123456»), two pairs of digits («99 27 481536», a
+    // vehicle's registration certificate), capitals with an optional Roman
+    // part («ТК-IV № 1234567», «АВ № 1234567», «ХХХ 0123456789»), two
+    // digits and a number («82 № 1234567»), or a long number alone, also in
+    // groups of four, a line breaking them (ОМС, ЭПТС); a series of four
+    // digits before the number (a migration card, a temporary residence);
+    // after «№» any number of five digits or more (a patient's card), and a
+    // record's number with its year after «/», a letter after it
+    // («4817/25», «2206/314-Х»).
     const QString number = QStringLiteral(
-        R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|[А-ЯЁA-Z]{2,3}(?:-[IVXLCІХ]{1,4})?)"
-        R"(|\d{4}|\d{2})\s?№?\s?\d{6,10}|(?<!\d)\d{9,16}|(?<!\d)\d{4}(?:[ \-]\d{4}){3}|(?<!\d)\d{1,6}/\d{2,4})"
-        R"(|(?<=№|№\s)\d{5,16}))");
+        R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
+        R"([А-ЯЁA-Z]{2,3}(?:-[IVXLCІХ]{1,4})?)"
+        R"(|\d{4}|\d{2})\s?№?\s?\d{6,10}|(?<!\d)\d{9,16}|)"
+        R"((?<!\d)\d{4}(?:(?:[ \-]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)\d{4}){3}|)"
+        R"((?<!\d)\d{1,6}/\d{2,4}(?:-[А-ЯЁA-Z]{1,2}(?![\wА-Яа-яЁё]))?|(?<=№|№\s)\d{5,16}))");
     // Papers whose words before the number run longer: a diploma («диплом
     // о среднем профессиональном образовании серия 117724 № 1234567», a
-    // series of six digits), an insert to a work-record book, an insurance
-    // policy of property («полис добровольного страхования имущества
-    // физических лиц серия 7100 № 0123456»); no other numbered paper named
-    // between.
+    // series of six digits, or a blank's number of ten digits or more), an
+    // insert to a work-record book, an insurance policy of property («полис
+    // добровольного страхования имущества физических лиц серия 7100 №
+    // 0123456»), a qualification certificate («номер квалификационного
+    // аттестата 52-12-0871», no date's shape) and a specialist's certificate
+    // of a doctor; no other numbered paper named between.
     const QString long_words = QStringLiteral(
-        R"((?:диплом\w{0,20}+|вкладыш\w{0,20}+|полис\w{0,20}+(?=[^\d\n]{0,60}?страховани\w{0,20}+\s+имуществ)))");
+        R"((?:диплом\w{0,20}+|вкладыш\w{0,20}+|полис\w{0,20}+(?=[^\d\n]{0,60}?страховани\w{0,20}+\s+имуществ)|)"
+        R"(квалификационн\w{0,20}+\s+аттестат\w{0,20}+|аттестат\w{0,20}+\s+кадастров\w{0,20}+\s+инженер\w{0,20}+|)"
+        R"(сертификат\w{0,20}+\s+специалист\w{0,20}+|свидетельств\w{0,20}+\s+об\s+аккредитации\s+специалист\w{0,20}+))");
     const QString long_number = QStringLiteral(
         R"((?-i:(?<![\wА-Яа-яЁё])(?:\d{6}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{7}|[А-ЯЁA-Z]{1,3}(?:-[IVXLCІХ]{1,4})?)"
-        R"([ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,10}|\d{4}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,10}|\d{2}[ \t\x{a0}]?№[ \t\x{a0}]?\d{6,10})|)"
-        R"((?<=№|№[ \t\x{a0}])(?:[A-ZА-ЯЁ]{1,4}[\-]?)?\d{5,16}))");
+        R"([ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,10}|\d{4}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,10}|\d{2}[ \t\x{a0}]?№[ \t\x{a0}]?\d{6,10}|)"
+        R"((?<!\d)\d{10,16}|(?<!\d)(?!(?:[0-2]\d|3[01])-(?:0\d|1[0-2])-(?:19|20)\d\d)\d{2}-\d{2}-\d{2,6}|)"
+        R"((?<!\d)\d{4,8}-\d{1,3})|(?<=№|№[ \t\x{a0}])(?:[A-ZА-ЯЁ]{1,4}[\-]?)?\d{5,16}))");
+    // Papers numbered after «№» with what no shape tells apart: a policy
+    // («полисом № АТ66-0248113/23», a run of five digits in it), a resident's
+    // parking permit and a certificate of registration at a place of stay
+    // or residence («№ 78-0041837», «№ 1462»).
+    const QString policy_words = QStringLiteral(R"(полис\w{0,20}+)");
+    const QString policy_number
+        = QStringLiteral(R"((?-i:(?=[A-ZА-ЯЁ\d\-/]{0,30}\d{5})[A-ZА-ЯЁ\d]{1,8}(?:[\-/][A-ZА-ЯЁ\d]{1,12}){0,3}))");
+    const QString permit_words = QStringLiteral(
+        R"((?:парковочн\w{0,20}+\s+разрешени\w{0,20}+|разрешени\w{0,20}+\s+на\s+парковку|)"
+        R"((?:свидетельств\w{0,20}+|св-в[оау])\s+о\s+регистрации\s+по\s+месту\s+(?:пребывания|жительства)))");
+    const QString permit_number = QStringLiteral(R"(\d{1,6}(?:[\-/]\d{1,10}){0,2})");
+    // The stay's certificate with its number first: «свидетельство № 1462 о
+    // регистрации по месту пребывания».
+    const QString stay_number_first = QStringLiteral(
+        R"((?:свидетельств\w{0,20}+|св-в[оау])[ \t\x{a0}]{0,8}+№[ \t\x{a0}]{0,8}+)"
+        R"((?P<v>\d{1,6}(?:[\-/]\d{1,10}){0,2})(?![\d\-/]))"
+        R"((?=[ \t\x{a0}]{1,8}+(?:от[ \t\x{a0}]{1,8}+[\d.]{6,10}[ \t\x{a0}]{1,8}+(?:г\.[ \t\x{a0}]{1,8}+)?)?о\s{1,16}+)"
+        R"(регистрации\s{1,16}+по\s{1,16}+месту\s{1,16}+(?:пребывания|жительства)))");
+    // Not the number of a paper's form («(форма № 3)»).
+    const QString after_no = QStringLiteral(
+        R"((?<!форм[аеуы][ \t\x{a0}])(?<!форм[аеуы])№[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?P<v>)");
+    // A person's number in the register of a profession: of expert
+    // technicians, arbitration managers, appraisers, cadastral engineers
+    // (members of their self-regulating body, or those doing cadastral work),
+    // auditors, mediators, patent attorneys; the register named first
+    // («в государственном реестре экспертов-техников 6812», «Номер в реестре
+    // членов СРО кадастровых инженеров: 24517») or the number first
+    // («регистрационный номер 12345 в сводном государственном реестре
+    // арбитражных управляющих»). A firm's entry in any other register is no
+    // person's.
+    const QString word = QStringLiteral(R"([\wА-Яа-яЁё\-]{1,30}+)");
+    const QString blanks = QStringLiteral(R"(\s{1,16}+)");
+    const QString holders = QStringLiteral(
+        R"((?:экспертов|арбитражных\s{1,16}+управляющих|оценщиков|кадастровых\s{1,16}+инженеров|инженеров|аудиторов|)"
+        R"(медиаторов|патентных\s{1,16}+поверенных|лиц,?\s{1,16}+осуществляющих\s{1,16}+кадастровую))"
+        R"([\wА-Яа-яЁё\-]{0,20}+)");
+    const QString register_first = QStringLiteral(R"(реестр\w{0,3}+(?:)") + blanks + word + QStringLiteral("){0,6}?")
+        + blanks + holders + QStringLiteral(R"((?:[\s,(]{1,16}+)") + word
+        + QStringLiteral(R"(){0,3}?[ \t\x{a0}]{0,8}+[:,–—\-]?[ \t\x{a0}]{0,8}+(?:за[ \t\x{a0}]{1,8}+)?№?)")
+        + QStringLiteral(R"([ \t\x{a0}]{0,8}+(?P<v>\d{1,8})(?![\d/.\-]))");
+    const QString number_first = QStringLiteral(R"((?:регистрационн|реестров)\w{0,3}+)") + blanks
+        + QStringLiteral(R"(номер\w{0,3}+[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+№?[ \t\x{a0}]{0,8}+)")
+        + QStringLiteral(R"((?P<v>\d{1,8})(?![\d/.\-])(?=[ \t\x{a0},]{0,4}+(?:в|во)(?:)") + blanks + word
+        + QStringLiteral("){0,4}?") + blanks + QStringLiteral(R"(реестр\w{0,3}+(?:)") + blanks + word
+        + QStringLiteral("){0,6}?") + blanks + holders + u')';
     // A patient's records: the card of an outpatient or inpatient and the
     // history of an illness, their official titles long, a bracketed form's
     // number between («(форма № 025/у)»), in the same sentence and with no
-    // other numbered paper named between; any number after «№», a letter
-    // or a year after a slash or a hyphen («№ 1234», «№ 4521/24», «№ 12-С»).
+    // other numbered paper named between; any number after «№», a line
+    // breaking them, a letter or a year after a slash or a hyphen («№ 1234»,
+    // «№ 4521/24», «№ 12-С», «№ 7841/С»).
     const QString medical_words
         = QStringLiteral(R"((?:(?:медицинск|амбулаторн|стационарн)\w{0,20}+\s+карт\w{0,20}+|истори\w{0,20}+\s+болезни|)"
                          R"(карт\w{0,20}+\s+(?:амбулаторн|стационарн)\w{0,20}+\s+больн\w{0,20}+))");
     const QString medical_number = QStringLiteral(
-        R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,3}+)[ \t\x{a0}]{0,3}+(?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})"
-        R"((?:[/\-]\d{1,6})?(?:-?[А-ЯЁ]{1,2}(?![\wА-Яа-яЁё]))?))(?![\d/]))");
-    return QStringLiteral("(?|") + words + no_other_label_before_digits() + QStringLiteral(R"([^\d\n]{0,40}?(?P<v>)")
-        + number + u')' + NDA() + u'|' + long_words + no_other_label_before_digits()
-        + QStringLiteral(R"([^\d\n]{0,100}?(?P<v>)") + long_number + u')' + NDA() + u'|' + medical_words
+        R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,3}+)[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+        R"((?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})"
+        R"((?:[/\-](?:\d{1,6}|[А-ЯЁ]{1,2}(?![\wА-Яа-яЁё])))?(?:-?[А-ЯЁ]{1,2}(?![\wА-Яа-яЁё]))?))(?![\d/]))");
+    return QStringLiteral("(?|") + words + no_other_label_before_digits() + gap_char
+        + QStringLiteral(R"({0,40}?(?P<v>)") + number + u')' + NDA() + u'|' + long_words
+        + no_other_label_before_digits() + gap_char + QStringLiteral(R"({0,100}?(?P<v>)") + long_number + u')' + NDA()
+        + u'|' + policy_words + no_other_label_before_digits() + gap_char + QStringLiteral("{0,60}?") + after_no
+        + policy_number + QStringLiteral(R"()(?![\wА-Яа-яЁё\-/])|)") + permit_words + no_other_label_before_digits()
+        + gap_char + QStringLiteral("{0,60}?") + after_no + permit_number + QStringLiteral(R"()(?![\d\-/])|)")
+        + stay_number_first + u'|' + register_first + u'|' + number_first + u'|' + medical_words
         + no_other_label_before_digits()
         + QStringLiteral(R"((?:[^\d\n.!?()№]|(?<![\wА-Яа-яЁё]{4})\.|\([^()\n]{0,40}\)){0,120}?)") + medical_number
         + QStringLiteral(R"(|(?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+(*SKIP)(*F)))");
@@ -234,8 +305,8 @@ const Compiled& passport_issue_re()
         // Anchored by \G where the search begins: a match anchored by the
         // caller would not run compiled.
         return Compiled(QStringLiteral("(?(DEFINE)(?<step>") + step + QStringLiteral(R"())\G)") + gap + label
-                + QStringLiteral("(?P<v>") + piece + QStringLiteral("(?:") + gap + label + piece
-                + QStringLiteral(")?)"),
+                + QStringLiteral("(?P<v>") + piece + QStringLiteral(")(?:") + gap + label + QStringLiteral("(?P<w>")
+                + piece + QStringLiteral("))?"),
             true);
     }();
     return re;
@@ -432,102 +503,409 @@ Windows passport_or_series_windows(const Folded& f, bool)
 
 } // namespace
 
-Windows table_cells_under(const Folded& f, const WordSet& heading)
+TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
 {
-    // A longer line is no table's row; a longer cell no heading.
-    constexpr qsizetype kLongestRow = 2000;
-    constexpr qsizetype kLongestHeading = 60;
-    const QString& t = f.text;
     const auto blank = [&t](qsizetype i) { return t.at(i) == u' ' || t.at(i) == QChar(0xa0) || t.at(i) == u'\t'; };
-    // How a row's cells are set apart: by «|», by tabs, or where the row has
-    // neither, by runs of two blanks or more, as a text layer aligns them.
-    enum class Kind { None, Bars, Tabs, Blanks };
-    Windows out;
-    Kind kind = Kind::None; // of the heading in force
-    std::size_t heading_cells = 0;
-    std::vector<int> columns; // under the heading in force, ascending
-    std::vector<std::pair<qsizetype, qsizetype>> cells;
-    for (qsizetype line = 0; line < t.size();) {
-        qsizetype end = t.indexOf(u'\n', line);
-        if (end < 0)
-            end = t.size();
-        const qsizetype next = end + 1;
-        if (end > line && t.at(end - 1) == u'\r')
-            --end;
-        qsizetype from = line;
-        while (from < end && blank(from))
-            ++from;
-        while (end > from && blank(end - 1))
-            --end;
-        const QStringView row = QStringView(t).mid(from, end - from);
-        Kind row_kind = Kind::None;
-        if (end - line <= kLongestRow) {
-            if (row.contains(u'|'))
-                row_kind = Kind::Bars;
-            else if (row.contains(u'\t'))
-                row_kind = Kind::Tabs;
-            else if (row.contains(u"  ") || row.contains(QStringView(u"\u00a0\u00a0")) || row.contains(u" \u00a0")
-                || row.contains(u"\u00a0 "))
-                row_kind = Kind::Blanks;
-        }
-        if (row_kind == Kind::None) {
-            columns.clear();
-            line = next;
+    qsizetype end = t.indexOf(u'\n', line);
+    if (end < 0)
+        end = t.size();
+    row.next = end + 1;
+    row.kind = TableRow::None;
+    row.cells.clear();
+    if (end > line && t.at(end - 1) == u'\r')
+        --end;
+    qsizetype from = line;
+    while (from < end && blank(from))
+        ++from;
+    while (end > from && blank(end - 1))
+        --end;
+    if (end - line > TableRow::kLongestRow)
+        return row.kind;
+    const QStringView text = QStringView(t).mid(from, end - from);
+    if (text.contains(u'|'))
+        row.kind = TableRow::Bars;
+    else if (text.contains(u'\t'))
+        row.kind = TableRow::Tabs;
+    else if (text.contains(u"  ") || text.contains(QStringView(u"\u00a0\u00a0")) || text.contains(u" \u00a0")
+        || text.contains(u"\u00a0 "))
+        row.kind = TableRow::Blanks;
+    else
+        return row.kind;
+    // The cells, a bar opening the row left out.
+    if (row.kind == TableRow::Bars && t.at(from) == u'|')
+        ++from;
+    const auto add = [&](qsizetype a, qsizetype b) {
+        while (a < b && blank(a))
+            ++a;
+        while (b > a && blank(b - 1))
+            --b;
+        row.cells.emplace_back(a, b);
+    };
+    for (qsizetype i = from; i <= end;) {
+        const bool apart = i < end
+            && (row.kind == TableRow::Bars       ? t.at(i) == u'|'
+                    : row.kind == TableRow::Tabs ? t.at(i) == u'\t'
+                                                 : blank(i) && i + 1 < end && blank(i + 1));
+        if (i == end || apart) {
+            add(from, i);
+            if (i == end)
+                break;
+            ++i;
+            while (row.kind == TableRow::Blanks && i < end && blank(i))
+                ++i;
+            from = i;
             continue;
         }
-        // The cells, a bar opening the row left out.
-        cells.clear();
-        if (row_kind == Kind::Bars && from < end && t.at(from) == u'|')
-            ++from;
-        for (qsizetype i = from; i <= end;) {
-            const bool apart = i < end
-                && (row_kind == Kind::Bars       ? t.at(i) == u'|'
-                        : row_kind == Kind::Tabs ? t.at(i) == u'\t'
-                                                 : blank(i) && i + 1 < end && blank(i + 1));
-            if (i == end || apart) {
-                cells.emplace_back(from, i);
-                if (i == end)
-                    break;
-                ++i;
-                while (row_kind == Kind::Blanks && i < end && blank(i))
-                    ++i;
-                from = i;
-                continue;
-            }
-            ++i;
+        ++i;
+    }
+    return row.kind;
+}
+
+Windows table_cells_under(const Folded& f, const WordSet& heading)
+{
+    // A longer cell is no heading.
+    constexpr qsizetype kLongestHeading = 60;
+    const QString& t = f.text;
+    Windows out;
+    TableRow row;
+    TableRow::Kind kind = TableRow::None; // of the heading in force
+    std::size_t heading_cells = 0;
+    std::vector<int> columns; // under the heading in force, ascending
+    for (qsizetype line = 0; line < t.size(); line = row.next) {
+        if (read_row(t, line, row) == TableRow::None) {
+            columns.clear();
+            continue;
         }
         std::vector<int> heads;
-        for (std::size_t k = 0; k < cells.size(); ++k) {
-            const auto [a, b] = cells[k];
+        for (std::size_t k = 0; k < row.cells.size(); ++k) {
+            const auto [a, b] = row.cells[k];
             if (b - a <= kLongestHeading && heading.any_in(QStringView(f.folded).mid(a, b - a)))
                 heads.push_back(static_cast<int>(k));
         }
         if (!heads.empty()) {
             columns = std::move(heads);
-            kind = row_kind;
-            heading_cells = cells.size();
-        } else if (row_kind != kind) {
+            kind = row.kind;
+            heading_cells = row.cells.size();
+        } else if (row.kind != kind) {
             columns.clear();
-        } else if (kind != Kind::Blanks || cells.size() == heading_cells) {
+        } else if (kind != TableRow::Blanks || row.cells.size() == heading_cells) {
             // Cells set apart by blanks are told only by their count.
             for (const int k : columns) {
-                if (static_cast<std::size_t>(k) >= cells.size())
+                if (static_cast<std::size_t>(k) >= row.cells.size())
                     break;
-                const auto [a0, b] = cells[static_cast<std::size_t>(k)];
-                qsizetype a = a0;
-                while (a < b && blank(a))
-                    ++a;
+                const auto [a, b] = row.cells[static_cast<std::size_t>(k)];
                 if (a < b)
                     out.emplace_back(a, a);
             }
         }
-        line = next;
     }
     return out;
 }
 
+namespace {
+
+// What a label names in a table's cell or before a form's colon.
+enum class Field { None, Surname, GivenName, Patronymic, Birth, Passport, Office, IssueDate, Code, Stay, Paper };
+
+// The field of a label, its words read in the folded text: a colon after
+// them, a bracketed remark («Отчество (при наличии)») and a translation after
+// a slash («Фамилия / Surname») left out. «Фамилия, имя, отчество» names a
+// whole name, which the person finder reads.
+Field field_of(QStringView label)
+{
+    constexpr qsizetype kLongestLabel = 60;
+    if (label.size() > kLongestLabel)
+        return Field::None;
+    const auto cut = [&label](qsizetype at) {
+        if (at >= 0)
+            label = label.left(at).trimmed();
+    };
+    cut(label.indexOf(u'('));
+    cut(label.indexOf(u'/'));
+    cut(label.indexOf(u':'));
+    if (label == u"фамилия")
+        return Field::Surname;
+    if (label == u"имя")
+        return Field::GivenName;
+    if (label == u"отчество")
+        return Field::Patronymic;
+    if (label.startsWith(u"дата рождения") || label.startsWith(u"год рождения"))
+        return Field::Birth;
+    if (label.startsWith(u"код подразделения") || label == u"к/п")
+        return Field::Code;
+    if (label.startsWith(u"кем") && label.contains(u"выдан"))
+        return Field::Office;
+    if (label.startsWith(u"дата выдачи") || label.startsWith(u"когда выдан"))
+        return Field::IssueDate;
+    if (label == u"выдан" || label == u"паспорт выдан" || label.startsWith(u"орган, выдавш")
+        || label.startsWith(u"орган выдавш") || label.startsWith(u"наименование органа"))
+        return Field::Office;
+    // The number of a person's other paper: «№ полиса ОМС», «Серия и номер
+    // диплома», «Номер разрешения на парковку».
+    static const std::array<QStringView, 8> papers { u"полис", u"диплом", u"аттестат", u"удостоверени", u"парковочн",
+        u"парковку", u"приписн", u"военного билета" };
+    if ((label.contains(u"номер") || label.contains(u"№") || label.contains(u"серия"))
+        && std::any_of(papers.begin(), papers.end(), [&label](QStringView p) { return label.contains(p); }))
+        return Field::Paper;
+    if (label.contains(u"место пребывания") || label.contains(u"месту пребывания"))
+        return Field::Stay;
+    // A vehicle's, a product's or a building's passport is a thing's.
+    static const std::array<QStringView, 10> things { u"транспортн", u"техническ", u"издели", u"объект", u"оборудовани",
+        u"прибор", u"товар", u"продукци", u"здани", u"безопасност" };
+    if ((label.contains(u"паспорт")
+            && std::none_of(things.begin(), things.end(), [&label](QStringView w) { return label.contains(w); }))
+        || label.contains(u"удостоверяющ"))
+        return Field::Passport;
+    return Field::None;
+}
+
+// A cell that holds no label and no value: empty, a row's number, a rule.
+bool filler_cell(QStringView cell)
+{
+    return std::none_of(cell.begin(), cell.end(), [](QChar c) { return c.isLetter(); })
+        && (cell.size() <= 6 || std::none_of(cell.begin(), cell.end(), [](QChar c) { return c.isDigit(); }));
+}
+
+// A cell that holds one word of the name part `field` and nothing else:
+// letters with a capital first, one hyphenated part at most («КОТОВ»,
+// «Анна-Мария»), a word the dictionary lacks or reads as that part, or a
+// surname or patronymic by its shape; no common word («Тип», «Описание»).
+bool name_cell(QStringView cell, Field field)
+{
+    const auto letters = [&cell](qsizetype i) {
+        const qsizetype from = i;
+        while (i < cell.size() && i - from <= 30 && cell.at(i).isLetter())
+            ++i;
+        return i - from >= 2 && i - from <= 30 && cell.at(from).isUpper() ? i : qsizetype { -1 };
+    };
+    qsizetype e = letters(0);
+    if (e > 0 && e < cell.size() && cell.at(e) == u'-')
+        e = letters(e + 1);
+    if (e != cell.size())
+        return false;
+    const QString word = cell.toString();
+    if (!known(word))
+        return true;
+    const NameRoles roles = name_roles(word);
+    switch (field) {
+    case Field::Surname:
+        return roles.contains(NameRoles::Surn) || has_surname_shape(word);
+    case Field::GivenName:
+        return roles.contains(NameRoles::Name);
+    default:
+        return roles.contains(NameRoles::Patr) || has_patronymic_shape(word);
+    }
+}
+
+// A cell that holds a date alone («05.09.1989», «5 сентября 1989 г.»), or
+// with `year` a year alone too («1989», «1989 г.»).
+bool date_cell(const QString& text, qsizetype a, qsizetype b, bool ascii, bool year)
+{
+    static const Compiled date(
+        QStringLiteral(R"(\G(?:)") + date_fragment() + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.)?)?)"), true);
+    static const Compiled bare_year(QStringLiteral(R"(\G\d{4}(?:\s{0,3}г(?:ода|\.)?)?)"), true);
+    if (b - a > 40 || a == b || !text.at(a).isDigit())
+        return false;
+    for (const Compiled* re : { &date, &bare_year }) {
+        if (re == &bare_year && !year)
+            break;
+        if (const auto m = re->on(ascii).search(text, a); m && m->end() == b)
+            return true;
+    }
+    return false;
+}
+
+void add_table_values(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    // A colon ends a form's label within this many characters of its line.
+    constexpr qsizetype kColonReach = 60;
+    // The office's name goes on into at most this many rows below its own.
+    constexpr int kOfficeRows = 2;
+    constexpr qsizetype kLongestOffice = 200;
+    const QString& t = text;
+    const auto folded
+        = [&f](std::pair<qsizetype, qsizetype> c) { return QStringView(f.folded).mid(c.first, c.second - c.first); };
+    bool passport = false; // a passport's label or heading in the rows read
+    // The fields of the heading's columns in force.
+    std::vector<std::pair<std::size_t, Field>> columns;
+    std::size_t heading_cells = 0;
+    // The office's row above, whose cells may go on in the next rows.
+    std::size_t office_label = 0, office_cells = 0;
+    int office_rows = kOfficeRows;
+    int kind = TableRow::None; // of the rows read; -1 for a form's lines
+    const auto take = [&](Field field, std::pair<qsizetype, qsizetype> cell) {
+        const auto [a, b] = cell;
+        const QStringView v = QStringView(t).mid(a, b - a);
+        if (a == b)
+            return;
+        switch (field) {
+        case Field::Surname:
+        case Field::GivenName:
+        case Field::Patronymic:
+            if (name_cell(v, field))
+                out.push_back(Span { a, b, PERSON, v.toString(), QStringLiteral("regex:27") });
+            break;
+        case Field::Birth:
+            if (date_cell(t, a, b, ascii, true))
+                out.push_back(Span { a, b, BIRTHDATE, v.toString(), QStringLiteral("regex:30") });
+            break;
+        case Field::Office:
+            if (passport && b - a <= kLongestOffice
+                && std::any_of(v.begin(), v.end(), [](QChar c) { return c.isLetter(); }))
+                out.push_back(Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:12") });
+            break;
+        case Field::IssueDate:
+            if (passport && date_cell(t, a, b, ascii, false))
+                out.push_back(Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:12") });
+            break;
+        case Field::Code:
+            if (b - a == 7 && v.at(3) == u'-'
+                && std::all_of(v.begin(), v.end(), [](QChar c) { return c == u'-' || (c >= u'0' && c <= u'9'); }))
+                out.push_back(Span { a, b, DIVISION, v.toString(), QStringLiteral("regex:14") });
+            break;
+        case Field::Paper:
+            // A number alone in its cell: digits, capitals, blanks, «№»,
+            // hyphens and slashes, four digits at least.
+            if (b - a <= 30 && std::count_if(v.begin(), v.end(), [](QChar c) { return c.isDigit(); }) >= 4
+                && std::all_of(v.begin(), v.end(), [](QChar c) {
+                       return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/';
+                   }))
+                out.push_back(Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:23") });
+            break;
+        case Field::Stay:
+            // The number of the certificate of the stay's registration in its
+            // cell («св-во № 1461 от 19.02.2024»).
+            if (const qsizetype no = v.indexOf(u'№'); no > 0 && QStringView(f.folded).mid(a, no).contains(u"св")) {
+                qsizetype d = a + no + 1;
+                while (d < b && (t.at(d) == u' ' || t.at(d) == QChar(0xa0)))
+                    ++d;
+                qsizetype e = d;
+                while (e < b && e - d < 16 && (t.at(e).isDigit() || ((t.at(e) == u'-' || t.at(e) == u'/') && e > d)))
+                    ++e;
+                while (e > d && !t.at(e - 1).isDigit())
+                    --e;
+                if (e > d && (e == b || !t.at(e).isLetterOrNumber()))
+                    out.push_back(Span { d, e, MANUAL, t.mid(d, e - d), QStringLiteral("regex:23") });
+            }
+            break;
+        default:
+            break;
+        }
+    };
+    TableRow row;
+    for (qsizetype line = 0; line < t.size(); line = row.next) {
+        int row_kind = read_row(t, line, row);
+        if (row_kind == TableRow::None) {
+            // A form's line: a label, its colon and the value («Кем выдан: …»).
+            qsizetype from = line;
+            while (from < row.next - 1 && (t.at(from) == u' ' || t.at(from) == u'\t'))
+                ++from;
+            const qsizetype end = row.next - 1 - (row.next - 1 > line && t.at(row.next - 2) == u'\r');
+            const qsizetype colon = QStringView(t).mid(from, std::min(kColonReach, end - from)).indexOf(u':');
+            if (colon > 0 && field_of(QStringView(f.folded).mid(from, colon).trimmed()) != Field::None) {
+                row_kind = -1;
+                qsizetype v = from + colon + 1;
+                while (v < end && (t.at(v) == u' ' || t.at(v) == u'\t'))
+                    ++v;
+                qsizetype w = end;
+                while (w > v && (t.at(w - 1) == u' ' || t.at(w - 1) == u'\t'))
+                    --w;
+                row.cells = { { from, from + colon }, { v, w } };
+            }
+        }
+        if (row_kind != kind) {
+            passport = false;
+            columns.clear();
+            office_rows = kOfficeRows;
+            kind = row_kind;
+        }
+        if (row_kind == TableRow::None)
+            continue;
+        auto& cells = row.cells;
+        std::size_t first = 0;
+        while (first < cells.size()
+            && filler_cell(QStringView(t).mid(cells[first].first, cells[first].second - cells[first].first)))
+            ++first;
+        if (first == cells.size())
+            continue;
+        // A label and its value in one cell, a colon between: «| Фамилия: КОТОВ |».
+        if (const auto [a, b] = cells[first]; row_kind != -1) {
+            const qsizetype colon = QStringView(t).mid(a, std::min(kColonReach, b - a)).indexOf(u':');
+            qsizetype v = a + colon + 1;
+            while (v < b && (t.at(v) == u' ' || t.at(v) == QChar(0xa0)))
+                ++v;
+            if (colon > 0 && v < b && field_of(QStringView(f.folded).mid(a, colon).trimmed()) != Field::None) {
+                cells[first] = { a, a + colon };
+                cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(first) + 1, { v, b });
+            }
+        }
+        // A label opening the row, and a value after it: «| 24 | Фамилия | КОТОВ |».
+        const Field label = field_of(folded(cells[first]));
+        if (label != Field::None
+            && std::any_of(cells.begin() + static_cast<std::ptrdiff_t>(first) + 1, cells.end(),
+                [&](const auto& c) { return c.first < c.second && field_of(folded(c)) == Field::None; })) {
+            passport = passport || label == Field::Passport;
+            for (std::size_t k = first + 1; k < cells.size(); ++k)
+                take(label, cells[k]);
+            office_rows = label == Field::Office ? 0 : kOfficeRows;
+            office_label = first;
+            office_cells = cells.size();
+            continue;
+        }
+        // The office's cells going on below it, its label's cell empty.
+        if (office_rows < kOfficeRows && row_kind != TableRow::Blanks && cells.size() == office_cells
+            && first > office_label) {
+            ++office_rows;
+            for (std::size_t k = office_label + 1; k < cells.size(); ++k)
+                take(Field::Office, cells[k]);
+            continue;
+        }
+        office_rows = kOfficeRows;
+        // A heading of labels, with no digit in it, over rows of values.
+        std::vector<std::pair<std::size_t, Field>> heads;
+        bool digits = false;
+        for (std::size_t k = first; k < cells.size(); ++k) {
+            const QStringView c = QStringView(t).mid(cells[k].first, cells[k].second - cells[k].first);
+            digits = digits || std::any_of(c.begin(), c.end(), [](QChar ch) { return ch.isDigit(); });
+            if (const Field field = field_of(folded(cells[k])); field != Field::None)
+                heads.emplace_back(k, field);
+        }
+        if (!heads.empty() && !digits) {
+            columns = std::move(heads);
+            heading_cells = cells.size();
+            passport = std::any_of(
+                columns.begin(), columns.end(), [](const auto& c) { return c.second == Field::Passport; });
+            continue;
+        }
+        // Cells set apart by blanks are told only by their count.
+        if (row_kind == TableRow::Blanks && cells.size() != heading_cells)
+            continue;
+        for (const auto& [k, field] : columns)
+            if (k < cells.size())
+                take(field, cells[k]);
+    }
+}
+
+// The issuing office and date after each passport number found in `out`,
+// as values of their own.
 void add_passport_issues(const QString& text, bool ascii, std::vector<Span>& out)
 {
+    // A passport's shape on the number another document's words lead
+    // («свидетельство о регистрации ТС 52 41 № 803617, выдано МРЭО …») is
+    // that document's: the number is its, and so is the office after it,
+    // which is no passport's requisite.
+    std::vector<std::pair<qsizetype, qsizetype>> others; // one detector's: disjoint, in order
+    for (const Span& s : out)
+        if (s.source == u"regex:23")
+            others.emplace_back(s.start, s.end);
+    if (!others.empty())
+        std::erase_if(out, [&others](const Span& s) {
+            if (s.category != PASSPORT)
+                return false;
+            const auto after = std::lower_bound(
+                others.begin(), others.end(), s.end, [](const auto& o, qsizetype at) { return o.first < at; });
+            return after != others.begin() && std::prev(after)->first <= s.start && std::prev(after)->second >= s.end;
+        });
     std::vector<qsizetype> ends;
     for (const Span& s : out)
         if (s.category == PASSPORT)
@@ -539,14 +917,24 @@ void add_passport_issues(const QString& text, bool ascii, std::vector<Span>& out
         const auto m = re.search(text, end);
         if (!m)
             continue;
-        const qsizetype s = m->start(QStringLiteral("v"));
-        qsizetype e = m->end(QStringLiteral("v"));
-        while (e > s && util::is_space(text.at(e - 1).unicode()))
-            --e;
-        if (e - s < 2)
+        // The office and the date, each after its label, are two values,
+        // the second label in clear between them.
+        qsizetype e = 0;
+        for (const QString& group : { QStringLiteral("v"), QStringLiteral("w") }) {
+            if (!m->matched(group))
+                continue;
+            const qsizetype s = m->start(group);
+            qsizetype ge = m->end(group);
+            while (ge > s && util::is_space(text.at(ge - 1).unicode()))
+                --ge;
+            if (ge - s < 2)
+                continue;
+            // Filed with the passport detector's rank.
+            out.push_back(Span { s, ge, MANUAL, text.mid(s, ge - s), QStringLiteral("regex:12") });
+            e = ge;
+        }
+        if (e == 0)
             continue;
-        // Filed with the passport detector's rank.
-        out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:12") });
         // Filed with the division code detector's.
         if (const auto code = bare_division_code_re().on(ascii).search(text, e)) {
             const qsizetype cs = code->start(QStringLiteral("v"));
@@ -554,6 +942,65 @@ void add_passport_issues(const QString& text, bool ascii, std::vector<Span>& out
             out.push_back(Span { cs, ce, DIVISION, text.mid(cs, ce - cs), QStringLiteral("regex:14") });
         }
     }
+}
+
+// The numbers of more papers of one kind listed after the first one's
+// («листками нетрудоспособности № 910128374651 и № 910130462718», «№ 1460,
+// № 1461»): a comma, «и» or «или», «№», and a number of the same shape
+// (digits, letters and signs where the first has them), a few at most.
+void add_listed_numbers(const QString& text, std::vector<Span>& out)
+{
+    constexpr int kListed = 8;
+    const auto shape = [](QChar c) {
+        return c.isDigit() ? QChar(u'9') : c.isLetter() ? QChar(c.isUpper() ? u'A' : u'a') : c;
+    };
+    const auto blank = [&text](qsizetype i) {
+        return i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == QChar(0xa0));
+    };
+    // Past the blanks at `i`, and past `sign` and the blanks after it.
+    const auto past = [&](qsizetype i, QChar sign) {
+        while (blank(i))
+            ++i;
+        if (i < text.size() && text.at(i) == sign)
+            for (++i; blank(i);)
+                ++i;
+        return i;
+    };
+    const std::size_t found = out.size();
+    for (std::size_t k = 0; k < found; ++k) {
+        if (out[k].source != u"regex:23")
+            continue;
+        qsizetype s = out[k].start, e = out[k].end;
+        for (int listed = 0; listed < kListed; ++listed) {
+            qsizetype i = past(e, u',');
+            for (const QStringView joiner : { QStringView(u"или"), QStringView(u"и") })
+                if (QStringView(text).mid(i, joiner.size()) == joiner && blank(i + joiner.size())) {
+                    i += joiner.size();
+                    break;
+                }
+            i = past(i, u'№');
+            const qsizetype n = e - s;
+            if (i == e || i + n > text.size() || (i + n < text.size() && text.at(i + n).isLetterOrNumber()))
+                break;
+            bool same = text.at(i).isLetterOrNumber();
+            for (qsizetype j = 0; same && j < n; ++j)
+                same = shape(text.at(i + j)) == shape(text.at(s + j));
+            if (!same)
+                break;
+            out.push_back(Span { i, i + n, MANUAL, text.mid(i, n), out[k].source });
+            s = i;
+            e = i + n;
+        }
+    }
+}
+
+} // namespace
+
+void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
+{
+    add_listed_numbers(text, out);
+    add_passport_issues(text, ascii, out);
+    add_table_values(text, folded, ascii, out);
 }
 
 void add_document_detectors(DetectorTable& t)
@@ -577,16 +1024,22 @@ void add_document_detectors(DetectorTable& t)
         return false;
     };
     // 12
-    t.add(12, PASSPORT,
-        QStringLiteral(R"((?:(?:паспорт[^\W\d]*+)") + foreign_passport_title() + after_passport_of_a_thing()
-            + QStringLiteral("|серия)") + no_other_label_before_digits() + passport_gap_char()
-            + QStringLiteral("{0,30}(?P<v>") + ND()
-            + QStringLiteral(R"((?:\d{2}\s?\d{2}[\s,\-]*(?:№|номер|N)?\s*\d{6}|\d{2}\s*(?:№|N)?\s*\d{7}))")
-            // A series of Latin or Cyrillic capitals: passports of other states.
-            // Not the letters of «77 УН 123456» (a vehicle document after
-            // «серия»), nor those of a Roman series «III-ЖД № 512345».
-            + QStringLiteral(R"(|(?<![\wА-Яа-яЁё\-])(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,2})\s?№?\s?\d{6,9}))") + NDA() + u')',
-        true, nullptr, passport_or_series_windows);
+    {
+        const QString digits
+            = QStringLiteral(R"(\d{2}\s?\d{2}[\s,\-]*(?:№|номер|N)?\s*\d{6}|\d{2}\s*(?:№|N)?\s*\d{7})");
+        // A series of Latin or Cyrillic capitals: passports of other states,
+        // after «паспорт» only («Серия ВК № 0418273» is a summons's). Not
+        // the letters of «77 УН 123456» (a vehicle document), nor those of a
+        // Roman series «III-ЖД № 512345».
+        const QString letters = QStringLiteral(R"((?<![\wА-Яа-яЁё\-])(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,2})\s?№?\s?\d{6,9})");
+        const QString gap
+            = no_other_label_before_digits() + passport_gap_char() + QStringLiteral("{0,30}(?P<v>") + ND();
+        t.add(12, PASSPORT,
+            QStringLiteral(R"((?|(?:паспорт[^\W\d]*+))") + foreign_passport_title() + after_passport_of_a_thing() + gap
+                + QStringLiteral("(?:") + digits + u'|' + letters + QStringLiteral("))") + NDA()
+                + QStringLiteral("|серия") + gap + QStringLiteral("(?:") + digits + QStringLiteral("))") + NDA() + u')',
+            true, nullptr, passport_or_series_windows);
+    }
     t.last().may_match = any_word({ u"паспорт", u"серия" });
     // 13
     // Not the number of a case, proceeding or check: «материалы проверки № 4510 123456».
@@ -613,7 +1066,8 @@ void add_document_detectors(DetectorTable& t)
     t.add(23, MANUAL, led(QStringLiteral("[бспэтвруимладк]"), other_documents()), true);
     t.last().may_match = any_word({ u"бланк", u"свидетельств", u"стс", u"птс", u"трудов", u"военн", u"жительство",
         u"внж", u"рвп", u"разрешени", u"полис", u"удостоверени", u"транспортн", u"патент", u"омс", u"миграционн",
-        u"нетрудоспособност", u"элн", u"медицинск", u"амбулаторн", u"стационарн", u"болезни", u"диплом", u"вкладыш" });
+        u"нетрудоспособност", u"элн", u"медицинск", u"амбулаторн", u"стационарн", u"болезни", u"диплом", u"вкладыш",
+        u"паспорт", u"приписн", u"аттестат", u"сертификат", u"св-в", u"реестр" });
     // 25: a civil-registry certificate by the shape of its number alone, a
     // Roman series with two Cyrillic capitals («III-АН № 604219»), also with
     // other words or a date between it and the certificate's name.

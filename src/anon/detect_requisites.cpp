@@ -2,6 +2,7 @@
 // numbers, accounts, cards, cadastral numbers), birth dates, vehicle plates
 // and VINs.
 #include "anon/detect_common.h"
+#include "anon/names.h"
 #include "anon/spans.h"
 #include "util/text.h"
 
@@ -61,10 +62,54 @@ Windows plate_windows(const Folded& f, bool ascii_digits)
 // A birth date's label begins with one of these words, in any letter case.
 Windows birth_label_windows(const Folded& f, bool)
 {
-    static const WordSet words(words_of(u"дата место д. родил год"));
+    static const WordSet words(words_of(u"дата место д. родил родивш рожд год"));
     Windows out;
     for (const qsizetype at : words.starts_in(f.folded))
         out.emplace_back(at, at);
+    return out;
+}
+
+// Where a birth date before «г.р.» or «года рождения» may begin: the day of
+// a date, at the last two digits of a run; and a bare year only right after
+// a person's name, past a comma, a dash or a bracket («Гарипова Амина
+// Ильдаровна, 2014 г.р.», «Лосев А.Ю. (1978 г.р.)»): a year after a word of
+// kinship alone or none names no one («Сестра, 2011 года рождения»).
+Windows birth_year_windows(const Folded& f, bool ascii_digits)
+{
+    const QString& t = f.text;
+    // The word that ends at `e`, past the blanks, a comma, a dash or an
+    // opening bracket and one line break before it, is the last of a name:
+    // an initial, or a capitalised part of a name no role or kinship word.
+    const auto after_name = [&t](qsizetype e) {
+        const auto skip = [&t](qsizetype i) {
+            while (i > 0 && (t.at(i - 1) == u' ' || t.at(i - 1) == u'\t' || t.at(i - 1) == QChar(0xa0)))
+                --i;
+            return i;
+        };
+        e = skip(e);
+        if (e > 0 && QStringView(u",(—–-").contains(t.at(e - 1)))
+            e = skip(e - 1);
+        if (e > 0 && t.at(e - 1) == u'\n')
+            e = skip(e > 1 && t.at(e - 2) == u'\r' ? e - 2 : e - 1);
+        if (e >= 2 && t.at(e - 1) == u'.' && t.at(e - 2).isUpper() && (e < 3 || !t.at(e - 3).isLetter()))
+            return true;
+        qsizetype w = e;
+        while (w > 0 && e - w <= 30 && t.at(w - 1).isLetter())
+            --w;
+        if (w == e || e - w > 30 || !t.at(w).isUpper())
+            return false;
+        const QString word = t.mid(w, e - w);
+        if (is_role_word(word))
+            return false;
+        return !known(word) || !name_roles(word).empty() || has_surname_shape(word) || has_patronymic_shape(word);
+    };
+    Windows out;
+    for (const auto& [at, length] : f.runs_of_digits(ascii_digits)) {
+        out.emplace_back(std::max(at, at + length - 2), at + length - 1);
+        if (length == 4 && !(at > 0 && t.at(at - 1) == u'.') && after_name(at))
+            out.emplace_back(at, at);
+    }
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -1127,14 +1172,17 @@ void add_requisite_detectors(DetectorTable& t)
     // 19
     t.add(19, BIRTHDATE,
         QStringLiteral(
-            R"((?=[дмрг])(?:(?:дата\s+и\s+место|место\s+и\s+дата|дата)\s+рождения|д\.\s?р\.|родил(?:ся|ась)|года?\s+рождения)(?>\s*:?\s*)(?P<v>)")
+            R"((?=[дмрг])(?:(?:дата\s+и\s+место|место\s+и\s+дата|дата)\s+рождения|д\.\s?р\.|родил(?:ся|ась)|)"
+            // «родившийся», «рождённая», «родившемуся» and their kin.
+            R"((?:родивш|рожд[её]нн)[а-яё]{0,5}+|года?\s+рождения)(?>\s*:?\s*)(?P<v>)")
             + date + u')',
         true, nullptr, birth_label_windows);
-    t.last().may_match = any_word({ u"рождения", u"родил", u"р." });
+    t.last().may_match = any_word({ u"рождения", u"родил", u"р.", u"родивш", u"рожд" });
     // 20
     // «г.р.з.» is the label of a registration plate, not «год рождения».
     t.add(20, BIRTHDATE,
-        QStringLiteral("(?P<v>") + date + QStringLiteral(R"(|\d{4})\s*(?:г\.?\s?р\.(?!\s?з)|года\s+рождения))"), true);
+        QStringLiteral("(?P<v>") + date + QStringLiteral(R"(|\d{4})\s*(?:г\.?\s?р\.(?!\s?з)|года\s+рождения))"), true,
+        nullptr, birth_year_windows);
     t.last().may_match = any_word({ u"рождения", u"р." });
     // 30: a date with no label right after a person's full name and a
     // comma, which closes the date's clause in turn (a date a verb follows

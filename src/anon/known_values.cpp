@@ -367,10 +367,13 @@ void update_forms(KnownForms& k, const AnonStore& store)
 // A birth date met again is that date only where it is written as it was
 // learned, whole (not the year of a longer date, «17.11.2024» for a birth
 // year «2024»), and under no other label: the date after «Дата ДТП:» or
-// «от» is an event's, even when it is the same day.
+// «от» is an event's, even when it is the same day. A bare birth year met
+// again is any year of the text («С 2011 по 2020 год»): the detectors find
+// it again where its words stand beside it.
 bool birth_date_again(const QString& text, qsizetype s, qsizetype e, const QString& form)
 {
-    if (QStringView(text).mid(s, e - s) != form)
+    if (QStringView(text).mid(s, e - s) != form
+        || (form.size() == 4 && std::all_of(form.begin(), form.end(), [](QChar c) { return c.isDigit(); })))
         return false;
     const auto digit = [&text](qsizetype i) { return i >= 0 && i < text.size() && text.at(i).isDigit(); };
     const auto joiner = [&text](qsizetype i) {

@@ -99,8 +99,13 @@ PersonName PersonName::from_dict(const util::Json& map)
 
 bool PersonName::compatible(const PersonName& other) const
 {
-    if (!is_set(surname) || !is_set(other.surname))
+    if (!is_set(surname) || !is_set(other.surname)) {
+        // A patronymic met alone (a form's cell of its own) is the one met
+        // alone before, or every mention would be a person of its own.
+        if (!is_set(surname) && !is_set(other.surname) && !is_set(name) && !is_set(other.name))
+            return is_set(patronymic) && patronymic == other.patronymic;
         return is_set(name) && is_set(other.name) && *name == *other.name && patronymic == other.patronymic;
+    }
     // Most pairs compared have the surname as written in common: no need to
     // fold it then.
     if (*surname != *other.surname && norm_surname() != other.norm_surname())

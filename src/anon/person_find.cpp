@@ -46,6 +46,31 @@ bool opens_sentence(const QString& text, qsizetype at)
     return c == u'!' || c == u'?' || c == u'…';
 }
 
+// The word for a kind of settlement or unit of a region, in any case: after
+// the initials of a municipal unit («Г.О. ГОРОД КАЗАНЬ», «М.О. город
+// Саратов», «С.П. село Ивановка») it is no surname.
+bool settlement_word(const QString& word)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> w;
+        for (const QString& stem : QString::fromUtf16(u"город посёлок поселок район округ").split(u' ')) {
+            w.insert(stem);
+            for (const char* e : { "а", "у", "ом", "е" })
+                w.insert(stem + QString::fromUtf8(e));
+        }
+        for (const QString& x :
+            QString::fromUtf16(u"село села селу селом селе деревня деревни деревне деревню деревней "
+                               u"станица станицы станице станицу станицей поселение поселения поселению "
+                               u"поселением поселении область области областью край края краю краем крае "
+                               u"республика республики республике республику республикой хутор хутора "
+                               u"хутору хутором хуторе")
+                .split(u' '))
+            w.insert(x);
+        return w;
+    }();
+    return word.size() >= 3 && word.size() <= 12 && words.contains(util::lower(word));
+}
+
 // The surname slot of a pattern (beside a given name with a patronymic, or
 // beside two initials): besides any word that may be a surname, a
 // capitalised word the dictionary knows as a common one («Шелестов», the
@@ -64,7 +89,7 @@ bool surname_slot(const QString& text, const Tok& t)
     if (t.start > 0 && QStringView(u"«\"“„").contains(text.at(t.start - 1)))
         return false;
     const bool shaped = has_surname_shape(t.text);
-    if (!shaped && is_place_word(t.text))
+    if (!shaped && (is_place_word(t.text) || settlement_word(t.text)))
         return false;
     if (!opens_sentence(text, t.start))
         return true;
@@ -743,9 +768,65 @@ bool animal_or_character(const QString& text, const Tok& t, const QString& befor
         && util::lower(t.text).startsWith(QStringLiteral("мороз"));
 }
 
+// «М.П.», «М. П.» (the place of a seal) set apart from the words around it
+// by two blanks or more, a tab, its line's start or end, or a signature's
+// line or bracket before it: no initials («М.А. Белоусова    М.П.», a line
+// of «М. П.» under a signature, «(подпись)   М.П.»). `t` is either of its
+// letters; «Петров М.П.» and «М.П. Петров» are a person's.
+bool seal_mark(const QString& text, const Tok& t)
+{
+    if (!t.init || (t.text != u"М." && t.text != u"П."))
+        return false;
+    const auto blank = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == u'\u00a0'; };
+    qsizetype s = t.start, e = t.end;
+    if (t.text == u"М.") {
+        qsizetype j = e;
+        if (j < text.size() && blank(j))
+            ++j;
+        if (j + 1 >= text.size() || text.at(j) != u'П' || text.at(j + 1) != u'.')
+            return false;
+        e = j + 2;
+    } else {
+        qsizetype j = s;
+        if (j > 0 && blank(j - 1))
+            --j;
+        if (j < 2 || text.at(j - 2) != u'М' || text.at(j - 1) != u'.' || (j > 2 && text.at(j - 3).isLetter()))
+            return false;
+        s = j - 2;
+    }
+    if (e < text.size() && text.at(e).isLetter())
+        return false;
+    // The blanks on either side, and what stands past them.
+    const auto apart = [&](qsizetype at, int step) {
+        int blanks = 0;
+        for (qsizetype i = step < 0 ? at - 1 : at; i >= 0 && i < text.size(); i += step) {
+            const QChar c = text.at(i);
+            if (blank(i)) {
+                if (++blanks >= 2)
+                    return true;
+                continue;
+            }
+            return c == u'\n' || c == u'\r' || c == u'\t' || (step < 0 && QStringView(u"_)/").contains(c));
+        }
+        return true;
+    };
+    return apart(s, -1) && apart(e, 1);
+}
+
+// The capitalised word at `i` is an adjective of the lower-case noun after
+// it, which it agrees with: a thing's name («Межевой план», «Судебные
+// расходы»), no surname.
+bool adjective_of_next_noun(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    return i + 1 < toks.size() && !toks[i + 1].init && toks[i + 1].text.at(0).isLower()
+        && names_detail::adjacent(text, toks[i], toks[i + 1]) && agrees_with_next_noun(toks[i].text, toks[i + 1].text);
+}
+
 // A token that can be no part of a person's name whatever its marks.
 bool no_name_token(const QString& text, const Tok& t)
 {
+    if (t.init && seal_mark(text, t))
+        return true;
     if (!t.init) {
         if (!t.cap())
             return false;
@@ -1018,7 +1099,7 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
             return { a, nxt->end };
         // A single initial after them stands for the surname: «Валентина
         // Петровна С.».
-        if (full && nxt && nxt->init && adjacent(text, toks[i1], *nxt)
+        if (full && nxt && nxt->init && !seal_mark(text, *nxt) && adjacent(text, toks[i1], *nxt)
             && !(i1 + 2 < n && toks[i1 + 2].init && adjacent(text, *nxt, toks[i1 + 2], true)))
             return { a, nxt->end };
         return { a, b };
@@ -1043,7 +1124,8 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         if (const qsizetype e = latin_with_initials(text, toks, static_cast<std::size_t>(i0)); e > 0)
             return { a, e };
         bool followed = false;
-        for (qsizetype j = i1 + 1; j < n && toks[j].init && j - i1 <= 2 && adjacent(text, toks[j - 1], toks[j], true);
+        for (qsizetype j = i1 + 1; j < n && toks[j].init && !seal_mark(text, toks[j]) && j - i1 <= 2
+             && adjacent(text, toks[j - 1], toks[j], true);
              ++j) {
             b = toks[j].end;
             followed = true;
@@ -1208,7 +1290,14 @@ std::optional<OffsetPair> latin_duplicate(const QString& text, qsizetype end)
         = [&text](qsizetype p) { return p < text.size() && (text.at(p) == u' ' || text.at(p) == u'\u00a0'); };
     const auto latin
         = [&text](qsizetype p) { return p < text.size() && text.at(p).unicode() < 0x250 && text.at(p).isLetter(); };
+    // Blanks and one line break before the bracket («Вайвод Арвид⏎(Arvīds Vaivods)»).
     qsizetype p = end;
+    while (blank(p))
+        ++p;
+    if (p + 1 < text.size() && text.at(p) == u'\r' && text.at(p + 1) == u'\n')
+        ++p;
+    if (p < text.size() && text.at(p) == u'\n')
+        ++p;
     while (blank(p))
         ++p;
     if (p >= text.size() || text.at(p) != u'(')
@@ -1255,7 +1344,7 @@ bool surname_and_initials_across(const QString& text, const std::vector<Tok>& ab
             && !(below.size() >= 3 && word(below[2]) && adjacent(text, below[1], below[2], true)
                 && surname_slot(text, below[2]));
     if (n >= 2 && two_initials_at(text, above, n - 2) && word(below.front()))
-        return surname_slot(text, below.front())
+        return surname_slot(text, below.front()) && !adjective_of_next_noun(text, below, 0)
             && !(n >= 3 && word(above[n - 3]) && adjacent(text, above[n - 3], above[n - 2], true)
                 && surname_slot(text, above[n - 3]))
             && !two_initials_at(text, below, 1);
@@ -1353,6 +1442,9 @@ std::optional<QString> join_name_lines(const QString& text)
         const qsizetype next_end = text.indexOf(u'\n', b) < 0 ? text.size() : text.indexOf(u'\n', b);
         std::vector<Tok> above = tokens_in(text, std::max(line, e - 120), e);
         std::vector<Tok> below = tokens_in(text, b, std::min(next_end, b + 120));
+        // A seal's «М.П.» at a line's end is none of a name's initials.
+        drop_no_name_tokens(text, above);
+        drop_no_name_tokens(text, below);
         if (above.empty() || below.empty() || above.back().end != e || below.front().start != b)
             continue;
         if (above.size() > 3)
@@ -1504,7 +1596,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                     ++j;
                 const bool two = j > i;
                 if (j + 1 < n && (two ? surname_slot(text, toks[j + 1]) : surname_word(toks[j + 1]))
-                    && adjacent(text, toks[j], toks[j + 1], true)) {
+                    && adjacent(text, toks[j], toks[j + 1], true) && !adjective_of_next_noun(text, toks, j + 1)) {
                     out.emplace_back(t.start, toks[j + 1].end);
                     i = j + 2;
                     continue;

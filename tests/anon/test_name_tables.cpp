@@ -98,6 +98,12 @@ TEST(PersonName, Compatible)
         { "no surnames, patronymic on one side", person(std::nullopt, "Иван", "Петрович"), person(std::nullopt, "Иван"),
             false },
         { "no surnames, no given names", PersonName {}, PersonName {}, false },
+        { "a patronymic alone", person(std::nullopt, std::nullopt, "Сергеевич"),
+            person(std::nullopt, std::nullopt, "Сергеевич"), true },
+        { "patronymics alone differ", person(std::nullopt, std::nullopt, "Сергеевич"),
+            person(std::nullopt, std::nullopt, "Петрович"), false },
+        { "a patronymic alone and a full name", person(std::nullopt, std::nullopt, "Сергеевич"),
+            person("Котов", "Артём", "Сергеевич"), false },
         { "one surname missing, given names differ in case", person("Иванов", "Иван"), person(std::nullopt, "иван"),
             false },
         { "one surname missing, same given name", person("Иванов", "Иван"), person(std::nullopt, "Иван"), true },
@@ -132,7 +138,7 @@ TEST(PersonName, Merge)
     EXPECT_EQ(empty_name.name, "Иван"); // an empty value counts as unset
 
     // A record met without a surname is completed by a mention with one.
-    for (const std::optional<QString>& unset : {std::optional<QString>(), std::optional<QString>(QString())}) {
+    for (const std::optional<QString>& unset : { std::optional<QString>(), std::optional<QString>(QString()) }) {
         PersonName bare = person(unset, "Иван", "Петрович");
         bare.merge(person("Иванов", "Иван", "Петрович"));
         EXPECT_EQ(bare.surname, "Иванов");

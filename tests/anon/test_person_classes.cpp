@@ -530,3 +530,84 @@ TEST(PersonClasses, PassengersNamesInTheTicketForm)
             { "TCP/IP", "AND/OR", "PDF/A", "USR/LOCAL/BIN" } },
     });
 }
+
+// A surname, a given name and a patronymic each in a cell of its own after
+// its label, in capitals or not, in tables of bars, tabs or aligned blanks,
+// in a form's lines with a colon and in the columns under such labels. A
+// label's cell, a common word or a missing part's word in its slot, and the
+// cells of other labels stay in clear.
+TEST(PersonClasses, NamePartsInCellsOfTheirOwn)
+{
+    check({
+        { "| 24 | Фамилия | КОТОВ |\n|  | Имя | АРТЕМ |\n|  | Отчество | СЕРГЕЕВИЧ |\n| 25 | ИНН | 165812345678 |\n"
+          "| 26 | Должность | ДИРЕКТОР |",
+            { "КОТОВ", "АРТЕМ", "СЕРГЕЕВИЧ" }, { "| Фамилия |", "| Имя |", "| Отчество |", "| ДИРЕКТОР |" } },
+        { "Фамилия\tГабдрахманов\nИмя\tИльнур\nОтчество\tРашитович\nГражданство\tРФ",
+            { "Габдрахманов", "Ильнур", "Рашитович" }, { "Гражданство\tРФ" } },
+        { "1     Фамилия                ОГАНЕСЯН\n2     Имя                    РОБЕРТ\n"
+          "3     Отчество               АРМЕНОВИЧ\n4     Пол                    МУЖСКОЙ",
+            { "ОГАНЕСЯН", "РОБЕРТ", "АРМЕНОВИЧ" }, { "МУЖСКОЙ" } },
+        { "Фамилия: ЛОПАТИН\nИмя: ДЕНИС\nОтчество (при наличии): ВЯЧЕСЛАВОВИЧ\nСтатус: учредитель",
+            { "ЛОПАТИН", "ДЕНИС", "ВЯЧЕСЛАВОВИЧ" }, { "Статус: учредитель" } },
+        { "| Фамилия | Имя | Отчество | Роль |\n| Сафиуллина | Гузель | Ринатовна | участник |",
+            { "Сафиуллина", "Гузель", "Ринатовна" }, { "| участник |" } },
+        { "| Фамилия / Surname | IVANOVA |\n| Имя / Given names | MARIA |", { "IVANOVA", "MARIA" }, { "Surname" } },
+        { "| Фамилия: ШЕВЧУК |\n| Имя: ЕЛЕНА |\n|------------------|", { "ШЕВЧУК", "ЕЛЕНА" }, { "| Фамилия: " } },
+        // Look-alikes.
+        { "| Имя | Тип | Описание |\n| Отчество | отсутствует |\n| Фамилия | — |", {},
+            { "| Тип | Описание |", "| отсутствует |" } },
+    });
+}
+
+// A name part met alone again is the same person's each time: one key for
+// every mention of a lone patronymic, as for a lone given name; a given
+// name and patronymic alone are the person's whose entry took them.
+TEST(PersonClasses, LoneNamePartsKeepOneKey)
+{
+    AnonStore store(1);
+    Anonymizer anon(store);
+    const AnonResult r = anon.analyze(q("| Фамилия | КОТОВ |\n| Имя | АРТЕМ |\n| Отчество | СЕРГЕЕВИЧ |\n"
+                                        "| Фамилия | ЛОПАТИН |\n| Имя | ДЕНИС |\n| Отчество | ВЯЧЕСЛАВОВИЧ |\n"
+                                        "| Фамилия | КОТОВ |\n| Имя | АРТЕМ |\n| Отчество | СЕРГЕЕВИЧ |\n"),
+        { .save = false });
+    QStringList keys;
+    for (const Replacement& rep : r.replacements)
+        if (rep.original == q("СЕРГЕЕВИЧ") || rep.original == q("ВЯЧЕСЛАВОВИЧ"))
+            keys << rep.original + u'=' + rep.key;
+    keys.removeDuplicates();
+    EXPECT_EQ(keys.size(), 2) << keys.join(u' ').toStdString() << "\n  " << r.text.toStdString();
+    // A surname met first, then with the given name and patronymic that the
+    // entry takes, then the given name and patronymic alone among others.
+    expect_one_key("Ответчик Котов явился. Копию вручить Котову Артёму Сергеевичу. Иван Петрович и Артём Ильич ушли, "
+                   "а затем Артём Сергеевич вернулся.",
+        { "Котов", "Котову Артёму Сергеевичу", "Артём Сергеевич" }, { "ушли" });
+}
+
+// A seal's «М.П.» set apart beside a signatory's name is no initials of it;
+// the name's own initials stay with it. The letters of a municipal unit
+// before a settlement's word («Г.О. ГОРОД КАЗАНЬ») and an adjective before
+// its noun under initials («М. П.⏎Межевой план») are no person. A person's
+// initials written close to the surname are masked.
+TEST(PersonClasses, SealsUnitsAndThingsBesideInitials)
+{
+    check({
+        { "Уплачено 700 руб.\nМ.А. Белоусова    М.П.      52 АА 6127031\n", { "М.А. Белоусова" }, { "М.П." } },
+        { "Кадастровый инженер ____________ /Д. В. Ерохин/          14.05.2024\n"
+          "                                               М. П.\nМежевой план подготовлен в форме документа.",
+            { "Д. В. Ерохин" }, { "М. П.\nМежевой план подготовлен" } },
+        { "Межевой план                                   Лист 9\nМинистр ______ (подпись)       М. П.", {},
+            { "Межевой план", "(подпись)       М. П." } },
+        { "Петров М.П. подписал акт, М.П. Сидоров его утвердил.", { "Петров М.П.", "М.П. Сидоров" },
+            { "подписал акт", "его утвердил" } },
+        { "брат Вайвод Арвид\n(Arvīds Vaivods), проживающий в Берлине", { "Вайвод Арвид", "Arvīds Vaivods" },
+            { "проживающий" } },
+    });
+    for (const char* t : { "| Место нахождения | РЕСПУБЛИКА ТАТАРСТАН (ТАТАРСТАН), Г.О. ГОРОД КАЗАНЬ, Г. КАЗАНЬ |",
+             "Саратовская обл., М.О. город Энгельс, ул. Мира", "Самарская обл., С.П. село Ивановка, ул. Луговая" }) {
+        AnonStore store(1);
+        Anonymizer anon(store);
+        const AnonResult r = anon.analyze(q(t), { .save = false });
+        for (const Replacement& rep : r.replacements)
+            EXPECT_NE(rep.category, PERSON) << rep.original.toStdString() << "\n  " << r.text.toStdString();
+    }
+}
