@@ -503,3 +503,21 @@ TEST(AnonQuality, UnseenDocumentsI)
 {
     unseen_documents("anon_docs_unseen_i.jsonl", { 0.89, 0.97, 0.88, 0.75, 32 });
 }
+
+// A tenth such set, written to be mended on: a lease of non-residential
+// premises between an individual entrepreneur and a company with its
+// acceptance act, a claim over a flat flooded from the flat above with the
+// management company's act, a record of a search in a criminal case with its
+// attesting witnesses and seized items, an arbitration court's decision in a
+// supply dispute between companies, a parent's notarised consent to a
+// child's travel abroad, a labour inspection's order after a worker's
+// complaint, a mortgage loan agreement with an insured borrower, and a
+// forensic medical expert's conclusion on injuries. Written apart from the
+// mending by someone who saw neither the mends nor the other sets. Its
+// first measurement: 97.1 % of the 339 values fully masked, persons 1.000,
+// addresses 0.971, document numbers with a passport's issuing office and
+// date 0.929, 7 masks on no value.
+TEST(AnonQuality, UnseenDocumentsJ)
+{
+    unseen_documents("anon_docs_unseen_j.jsonl", { 0.96, 0.99, 0.95, 0.91, 9 });
+}
