@@ -289,13 +289,19 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     std::erase_if(
         spans, [&text](const Span& sp) { return sp.category == ORG && acts_as_public_body(text, sp.start, sp.end); });
     // So are the contacts of a court or a public body named just before them.
+    std::vector<std::pair<qsizetype, qsizetype>> cleared; // those contacts' places, by start
     {
         const std::vector<char> of_bodies = public_body_contacts(text, spans);
         std::size_t kept = 0;
         for (std::size_t k = 0; k < spans.size(); ++k)
             if (!of_bodies[k])
                 spans[kept++] = std::move(spans[k]);
+            else
+                cleared.emplace_back(spans[k].start, spans[k].end);
         spans.resize(kept);
+        std::sort(cleared.begin(), cleared.end());
+        for (std::size_t k = 1; k < cleared.size(); ++k)
+            cleared[k].second = std::max(cleared[k].second, cleared[k - 1].second);
     }
     std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(spans), locs);
     // A short given name is tied to its person at the end, not filed first
@@ -343,8 +349,16 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         // A span repeated by several entries' forms decides nothing twice:
         // the first of equal spans is the one the choice would keep.
         merged.reserve(merged.size() + known.size());
+        // A value met again inside a body's contact is a part of that
+        // contact («630099, г. Новосибирск» of a bank's address).
+        const auto in_cleared = [&cleared](const Span& sp) {
+            const auto below
+                = std::lower_bound(cleared.begin(), cleared.end(), std::make_pair(sp.end, qsizetype { -1 }));
+            return below != cleared.begin() && (below - 1)->second > sp.start;
+        };
         for (const std::size_t k : first_of_each_place(known))
-            merged.push_back(known[k]);
+            if (!in_cleared(known[k]))
+                merged.push_back(known[k]);
         chosen = resolve_overlaps(merged);
         assigned = registered(chosen);
     }
@@ -626,6 +640,80 @@ std::vector<Span> Anonymizer::extend_addresses(
         else
             out.push_back(make_span(text, start, sp.end, ADDRESS, sp.source));
     }
+    // An address that opens a table's cell whose row is empty before it
+    // began in the same cell of the row above when that cell ends in a
+    // comma: «| … | по адресу: 630099, г. Новосибирск,⏎|   | ул. Советская,
+    // д. 64, …». The places and the postcode that end that cell are the
+    // address's first part.
+    std::vector<Span> heads;
+    for (const Span& sp : out) {
+        if (sp.category != ADDRESS)
+            continue;
+        qsizetype line = sp.start;
+        int bars = 0;
+        while (line > 0 && text.at(line - 1) != u'\n' && sp.start - line < 200) {
+            const QChar c = text.at(line - 1);
+            if (c == u'|')
+                ++bars;
+            else if (c != u' ' && c != u'\t' && c != QChar(0x00A0))
+                break;
+            --line;
+        }
+        if (line == 0 || text.at(line - 1) != u'\n' || bars == 0)
+            continue;
+        qsizetype above = line - 1;
+        while (above > 0 && text.at(above - 1) != u'\n' && line - above < 400)
+            --above;
+        if (above > 0 && text.at(above - 1) != u'\n')
+            continue;
+        // The cell after the row's same bar, to the next bar or the line's end.
+        qsizetype cell = above;
+        for (int seen = 0; cell < line - 1 && seen < bars; ++cell)
+            seen += text.at(cell) == u'|';
+        qsizetype end = cell;
+        while (end < line - 1 && text.at(end) != u'|')
+            ++end;
+        while (end > cell && (text.at(end - 1).isSpace() || text.at(end - 1) == QChar(0x00A0)))
+            --end;
+        if (end <= cell || text.at(end - 1) != u',')
+            continue;
+        qsizetype head = end - 1;
+        int places = 0;
+        bool postcode = false;
+        for (bool more = true; more;) {
+            more = false;
+            for (qsizetype e = std::max(cell, head - 3); e <= head && !more; ++e) {
+                if (!gap_ok(e, head))
+                    continue;
+                const auto it = std::lower_bound(by_end.begin(), by_end.end(), std::make_pair(e, std::size_t { 0 }));
+                if (it != by_end.end() && it->first == e && locs[it->second].start >= cell) {
+                    const Span& loc = locs[it->second];
+                    const qsizetype from = std::max<qsizetype>(cell, loc.start - 7);
+                    const auto m = city_word.search(text.mid(from, loc.start - from));
+                    head = loc.start - (m ? m->end() - m->start() : 0);
+                    more = true;
+                    ++places;
+                } else if (e - 6 >= cell && (e - 6 == 0 || !text.at(e - 7).isDigit())
+                    && std::all_of(text.begin() + e - 6, text.begin() + e, [](QChar c) { return c.isDigit(); })) {
+                    head = e - 6;
+                    more = postcode = true;
+                }
+            }
+        }
+        // A town alone is no one's address, and as a value of its own it
+        // would be sought again wherever the town is named.
+        if (head < end - 1 && (postcode || places >= 2))
+            heads.push_back(make_span(text, head, end - 1, ADDRESS, sp.source));
+    }
+    if (heads.empty())
+        return out;
+    // Only where nothing is chosen yet.
+    std::erase_if(heads, [&reach](const Span& h) {
+        const auto below = std::lower_bound(reach.begin(), reach.end(), std::make_pair(h.end, qsizetype { -1 }));
+        return below != reach.begin() && (below - 1)->second > h.start;
+    });
+    out.insert(out.end(), heads.begin(), heads.end());
+    std::stable_sort(out.begin(), out.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
     return out;
 }
 

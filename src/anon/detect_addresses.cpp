@@ -243,7 +243,9 @@ const Compiled& address_re()
         // «площадь комнаты 18», «площадь наложения составляет 41» is an area, not a square.
         // So is one with its unit within 40 characters («площадь по обмерам БТИ 54,3 кв. м», «Общая
         // площадь жилых помещений — 7 864,3 кв. м»), and one an area's adjective names.
-        const QString area_unit = QStringLiteral(R"([^\n\d]{0,40}+\d[\d \u00a0]{0,12}+(?:[,.]\d+)?[ \t\u00a0]*+)")
+        // The number may open the next line right after the word («на площади⏎6 м²»).
+        const QString area_unit = QStringLiteral(R"((?:[^\n\d]{0,40}+|[ \t\u00a0]{0,16}+\r?\n[ \t\u00a0]{0,16}+))")
+            + QStringLiteral(R"(\d[\d \u00a0]{0,12}+(?:[,.]\d+)?[ \t\u00a0]*+)")
             + QStringLiteral(R"((?:кв\.|кв[ \t\u00a0]|м²|м2|метр|квадрат|га(?![\wА-Яа-яЁё])|гектар|сот))");
         const QString no_area
             = QStringLiteral(R"((?!площад[ьи](?:[ \t\u00a0]+(?:[а-яё]+[ \t\u00a0]+){1,3}\d|)") + area_unit + QStringLiteral("))");

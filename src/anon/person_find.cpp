@@ -640,6 +640,14 @@ bool compound_place_tail(const QString& text, const Tok& t)
     return p < i && text.at(p).isUpper() && (dashed || is_place_word(text.mid(p, i - p)));
 }
 
+// A requisite's label, no surname: «ИНН Созаёмщика», «СНИЛС Заёмщика».
+bool requisite_label(const QString& word)
+{
+    static const QSet<QString> labels { QStringLiteral("ИНН"), QStringLiteral("СНИЛС"), QStringLiteral("ОГРН"),
+        QStringLiteral("ОГРНИП"), QStringLiteral("КПП"), QStringLiteral("БИК"), QStringLiteral("ОКПО") };
+    return labels.contains(word);
+}
+
 // An abbreviation before «№» is the label of a number: «Сч. № 40817…».
 bool number_label(const QString& text, const Tok& t)
 {
@@ -1217,12 +1225,14 @@ std::vector<OffsetPair> names_detail::refine_person_span(
                 && is_place_word(group[1].text))
                 continue;
             std::vector<Tok> keep;
+            // «ИНН» is also a form of «Инна».
             for (const Tok& t : group)
-                if (names_detail::is_name_tok(t))
+                if (names_detail::is_name_tok(t) && !requisite_label(t.text))
                     keep.push_back(t);
             if (keep.empty())
                 for (const Tok& t : group)
-                    if (!t.init && t.cap() && t.text.size() >= 2 && !known(t.text))
+                    if (!t.init && t.cap() && t.text.size() >= 2 && !known(t.text) && !is_role_word(t.text)
+                        && !requisite_label(t.text))
                         keep.push_back(t);
             // A lone word that may be a surname: a surname of the case
             // dictionary met again alone («написанной Рыжих»), or a person

@@ -52,6 +52,15 @@ const QSet<QString>& role_words()
     return words;
 }
 
+bool role_word_uncached(const QString& word);
+
+// A joint party's role: «со» before a role of five letters or more
+// («Созаёмщика», «Соарендатор», «Соответчик»), a word the dictionary may lack.
+bool joint_role(const QString& lower)
+{
+    return lower.size() >= 7 && lower.startsWith(QStringLiteral("со")) && role_word_uncached(lower.mid(2));
+}
+
 bool one_part_may_be_surname(const QString& part)
 {
     if (part.size() < 2 || !part.at(0).isUpper())
@@ -60,7 +69,7 @@ bool one_part_may_be_surname(const QString& part)
         return true;
     const QString lower = util::lower(part);
     const std::vector<Parse> readings = morph().parse(lower);
-    if (role_words().contains(lower))
+    if (role_words().contains(lower) || joint_role(lower))
         return false;
     for (const Parse& p : readings)
         if (role_words().contains(p.normal_form))
@@ -88,7 +97,7 @@ bool role_word_uncached(const QString& word)
     for (const Parse& p : morph().parse(lower))
         if (role_words().contains(p.normal_form))
             return true;
-    return false;
+    return joint_role(lower);
 }
 
 bool may_be_surname_uncached(const QString& word)

@@ -12,6 +12,7 @@
 #include <array>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -345,6 +346,18 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
     if (bank_word_re().contains(value) || names_payment_system(util::strip(quoted ? quoted->group(1) : value))
         || (forms.isEmpty() && bank_before.contains(lead)))
         return true;
+    // So is a bank's own unit by its quoted name («ипотечного центра
+    // «Новосибирский»», «дополнительного офиса «Заельцовский»») where a bank
+    // is named shortly before it.
+    static const util::Regex bank_unit = compile_pattern(
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:(?:ипотечн|кредитн|операционн|дополнительн|кредитно-кассов|клиентск)\w*+)"
+                       R"(\s++(?:центр|офис)\w*+|филиал\w*+)\s*$)"),
+        true);
+    if (forms.isEmpty() && quoted && bank_unit.contains(lead)) {
+        const qsizetype from = std::max<qsizetype>(0, start - 400);
+        if (bank_word_re().contains(matchable(text.mid(from, start - from))))
+            return true;
+    }
     if (party_before_re().contains(before))
         return false;
     const QString after = text.mid(end, 40).trimmed();
@@ -556,12 +569,40 @@ public:
         const auto near = std::lower_bound(words_.begin(), words_.end(), start - kGate);
         if (near == words_.end() || *near >= start)
             return false;
-        qsizetype pos = start;
         bool named = false;
+        const qsizetype pos = owner_end(start, named);
+        return pos >= 0 && named_body(pos, named);
+    }
+
+    // Whether the contact at `start` stands after a label that opens its
+    // line and names one of `roles` («Кредитор: 8 800 …, www…, 630099, …»),
+    // over the contacts before it on the same terms as a body's.
+    bool of_role(qsizetype start, const QSet<QString>& roles) const
+    {
+        bool named = false;
+        const qsizetype pos = owner_end(start, named);
+        if (pos <= 0 || !letter_at(t_, pos - 1))
+            return false;
+        qsizetype s = pos;
+        while (s > 0 && pos - s < 40 && letter_at(t_, s - 1))
+            --s;
+        for (qsizetype k = s; k > 0 && t_.at(k - 1) != u'\n'; --k)
+            if (!blank_at(t_, k - 1) && !QStringView(u"-–—•*|.0123456789").contains(t_.at(k - 1)))
+                return false;
+        return roles.contains(util::lower(t_.mid(s, pos - s)));
+    }
+
+private:
+    // Where the owner's name of the contact at `start` ends: before the
+    // labels and the contacts of the same owner it follows; -1 when a blank
+    // line or a far reach parts them.
+    qsizetype owner_end(qsizetype start, bool& named) const
+    {
+        qsizetype pos = start;
         for (int hop = 0; hop < kMostHops; ++hop) {
             pos = skip_labels(pos, named);
             if (pos < 0)
-                return false;
+                return -1;
             // Another contact of the same owner just before: its owner is this one's.
             const auto it = std::lower_bound(contacts_.begin(), contacts_.end(), std::make_pair(pos, qsizetype { -1 }));
             if (it == contacts_.end() || it->first != pos || it->second >= pos)
@@ -570,13 +611,12 @@ public:
             for (auto j = it; j != contacts_.end() && j->first == pos; ++j)
                 from = std::min(from, j->second);
             if (start - from > kReach)
-                return false;
+                return -1;
             pos = from;
         }
-        return named_body(pos, named);
+        return pos;
     }
 
-private:
     static constexpr qsizetype kGate = 400; // a body's word at most so far before a contact
     static constexpr qsizetype kReach = 800; // the contacts of one owner together at most
     static constexpr qsizetype kPhrase = 400; // a body's name with the words before it
@@ -998,6 +1038,70 @@ std::vector<std::pair<qsizetype, qsizetype>> executor_lines(const QString& text)
     return out;
 }
 
+// The roles the text defines as a bank, in lower case: «Банк ВТБ (ПАО),
+// …, именуемый в дальнейшем «Кредитор»», «ПАО Сбербанк (далее — «Банк»)».
+// A definition's subject opens after the definition before it, a blank line
+// or «стороны»; it is a bank when a bank's word stands in its first 80
+// characters. A role defined for a bank and for another party is none.
+QSet<QString> bank_roles(const QString& text)
+{
+    static const util::Regex defined = compile_pattern(
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:именуем\w{0,4}+(?:\s++(?:в\s++дальнейшем|далее))?|\(\s*+далее)"
+                       R"((?:\s++по\s++тексту)?)\s*+[—–\-:]?\s*+[«"“]?([А-ЯЁ][А-Яа-яЁё\-]{2,30}+)[»"”]?)"),
+        false);
+    static const util::Regex stop
+        = compile_pattern(QStringLiteral(R"(\n[ \t\x{a0}\r]*+\n|(?<![\wА-Яа-яЁё])сторон[ыа](?![\wА-Яа-яЁё]))"), true);
+    QSet<QString> banks, others;
+    qsizetype last = 0;
+    for (const util::RegexMatch& m : defined.find_all(text)) {
+        qsizetype from = std::max(last, m.start() - 400);
+        last = m.end();
+        const QString before = text.mid(from, m.start() - from);
+        for (const util::RegexMatch& b : stop.find_all(before))
+            from = m.start() - before.size() + b.end();
+        while (from < m.start() && !text.at(from).isLetter())
+            ++from;
+        // «и», «между» open the next party's subject.
+        for (const QString& lead : { QStringLiteral("и "), QStringLiteral("между ") })
+            if (text.mid(from, lead.size()) == lead)
+                from += lead.size();
+        const QString role = util::lower(m.group(1));
+        const QString subject = matchable(text.mid(from, std::min<qsizetype>(80, m.start() - from)));
+        (bank_word_re().contains(subject) ? banks : others).insert(role);
+    }
+    for (const QString& role : others)
+        banks.remove(role);
+    return banks;
+}
+
+// Whether the bracket right after a telephone ending at `end` names a public
+// body and no person: «8 (383) 232-71-05 (ОП № 5)», «(ОМВД России по району
+// Арбат)», «(Ленинский районный суд г. Самары)».
+bool body_in_bracket(const QString& text, qsizetype end, const std::vector<qsizetype>& persons)
+{
+    static const util::Regex body = compile_pattern(
+        QStringLiteral(R"(^[ \t\x{a0}]{0,3}+\([ \t\x{a0}]*+(?:(?:ОП|ОВД|ОМВД|УМВД|ГУ[ \t\x{a0}]++МВД|МВД|ГИБДД|ОГИБДД|)"
+                       R"(ОСП|УФССП|ФССП|МФЦ|ИФНС|УФНС|МИФНС|ОСФР|СФР|ПФР|УФМС|ОУФМС|ОВМ|УВМ|ЗАГС)(?![\wА-Яа-яЁё])|)"
+                       R"((?i:отдел\w*+[ \t\x{a0}]++(?:полиции|мвд)|полици\w*+|дежурн\w*+[ \t\x{a0}]++част\w*+|)"
+                       R"(прокуратур\w*+|суд(?:а|у|ом|е)?|(?:[а-яё]+[ \t\x{a0}]++){1,2}районн\w*+[ \t\x{a0}]++суд\w*+|)"
+                       R"(администраци\w*+|следствен\w*+)(?![\wА-Яа-яЁё]))[^()\n]{0,80}+\))"),
+        false);
+    const auto m = body.search(QStringView(text).mid(end, 100).toString());
+    if (!m)
+        return false;
+    const auto person = std::lower_bound(persons.begin(), persons.end(), end);
+    return person == persons.end() || *person >= end + m->end();
+}
+
+// Whether a telephone at `start` follows «тел. для справок» on its line.
+bool enquiry_phone(const QString& text, qsizetype start)
+{
+    static const util::Regex label
+        = compile_pattern(QStringLiteral(R"(для[ \t\x{a0}]++справок[ \t\x{a0}:.\-–—]{0,6}+$)"), true);
+    const qsizetype from = std::max<qsizetype>(0, start - 30);
+    return label.contains(text.mid(from, start - from));
+}
+
 } // namespace
 
 std::vector<char> public_body_contacts(const QString& text, const std::vector<Span>& spans)
@@ -1012,6 +1116,37 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
             out[k] = 1;
             keys.insert(spans[k].category + contact_key(spans[k].value));
         }
+    // A bank's contacts under the role the text defines it by.
+    if (const QSet<QString> roles = bank_roles(text); !roles.isEmpty())
+        for (std::size_t k = 0; k < spans.size(); ++k)
+            if (!out[k] && BodyContacts::is_contact(spans[k]) && bodies.of_role(spans[k].start, roles)) {
+                out[k] = 1;
+                keys.insert(spans[k].category + contact_key(spans[k].value));
+            }
+    // A public body's telephone: its name in a bracket right after it, or
+    // «тел. для справок» in a letter from a body.
+    {
+        std::vector<qsizetype> persons;
+        for (const Span& s : spans)
+            if (s.category == PERSON)
+                persons.push_back(s.start);
+        std::sort(persons.begin(), persons.end());
+        std::optional<Letters> letters;
+        for (std::size_t k = 0; k < spans.size(); ++k) {
+            const Span& s = spans[k];
+            if (out[k] || s.category != PHONE)
+                continue;
+            if (body_in_bracket(text, s.end, persons)) {
+                out[k] = 1;
+                continue;
+            }
+            if (enquiry_phone(text, s.start)) {
+                if (!letters)
+                    letters.emplace(text);
+                out[k] = letters->from_body(s.start);
+            }
+        }
+    }
     // A body's letter's executor's telephone and e-mail.
     if (const auto executors = executor_lines(text); !executors.empty()) {
         Letters letters(text);

@@ -16,8 +16,10 @@
 // - acts_as_public_body(text, start, end): the organisation written at
 //   [start, end) of `text` is a bank (its name holds the word, or follows
 //   the word «банк», also at the end of the line above) or a payment system
-//   (Visa, Mastercard, МИР), wherever it is named; or it is a state or
-//   municipal institution of health care, education or social care (by its
+//   (Visa, Mastercard, МИР), wherever it is named, or a bank's own unit by
+//   its quoted name («ипотечного центра «…»», «дополнительного офиса «…»»,
+//   «филиала «…»») with a bank named within 400 characters before; or it
+//   is a state or municipal institution of health care, education or social care (by its
 //   form, also written before its quoted name: «ГБУЗ НСО «ГНОКБ»», «ГБУЗ⏎«…»»)
 //   and nothing marks it as a party (a role word before it, «между» in its
 //   clause, «именуемое» after it).
@@ -31,7 +33,12 @@
 //   помощника судьи», «Адрес регистрирующего органа |»), or on the lines
 //   under a body's heading, a bracket inside its name passed over; or the
 //   same contact written again elsewhere; or a telephone or e-mail on the
-//   executor's lines («Исп. …») of a letter whose heading names a body. A
+//   executor's lines («Исп. …») of a letter whose heading names a body; or
+//   a contact under a label that opens its line with a role the text
+//   defines as a bank («Банк ВТБ (ПАО), именуемый «Кредитор»» … «Кредитор:
+//   8 800 …»); or a telephone with a body's name in a bracket right after
+//   it («(ОП № 5)», «(ОМВД …)») and no person there, or after «для
+//   справок» in a letter whose heading names a body. A
 //   party's contacts (a role word or a person's residence in the phrase, a
 //   person or a firm between the body's name and the contact) are none. The
 //   test reads back only where a body's word stands within 400 characters,
