@@ -288,6 +288,10 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     // in clear, as courts do.
     std::erase_if(
         spans, [&text](const Span& sp) { return sp.category == ORG && acts_as_public_body(text, sp.start, sp.end); });
+    // An event's place (an offence's, an accident's, a parking's) is no
+    // one's address.
+    std::erase_if(
+        spans, [&text](const Span& sp) { return sp.category == ADDRESS && event_place(text, sp.start, sp.end); });
     // So are the contacts of a court or a public body named just before them.
     {
         const std::vector<char> of_bodies = public_body_contacts(text, spans);
