@@ -90,7 +90,9 @@ const Compiled& address_re()
         const QString near = part("near");
         const QString city = part("city");
         // A semicolon parts an address's units, never its postcode from them.
-        const QString no_semicolon = QStringLiteral(R"((?![ \t\u00a0]*+;))");
+        // A postcode opening an address is no last group of a number
+        // written in groups («паспорт 22 14 305871; д. Ивановка»).
+        const QString opening = QStringLiteral(R"((?<!\d[ \t\u00a0]))");
         const QString quoted = QStringLiteral(R"([«"“„][^«»"“”„\n]{1,60}[»"”“])");
 
         // A unit's abbreviation ends with its dot, and its name or number
@@ -140,7 +142,7 @@ const Compiled& address_re()
             QStringLiteral(R"(район|внутригородско[йм]~(?:округ[ае]?|район[ае]?)|административн(?:ый|ом)~округ[ае]?)"));
         const QString district_def = QStringLiteral("(?:") + loc + wgap + QStringLiteral(R"((?:р-н\.?|)")
             + district_kind + QStringLiteral(R"()(?![\wА-Яа-яЁё])|(?=[рв]))")
-            + unit(QStringLiteral("р-н"), district_kind) + loc + u')';
+            + unit(QStringLiteral("р-н"), QStringLiteral("р-н|") + district_kind) + loc + u')';
 
         // A federal city's own units after it: «вн. тер. г. муниципальный
         // округ Морские ворота», the written-out «внутригородская территория
@@ -354,20 +356,19 @@ const Compiled& address_re()
         // The lead: a postcode, the country, regions; a city without its
         // kind only after one of them and a comma or a line break («РФ
         // Иванов, ул. …» holds no city).
-        const QString regions = QStringLiteral("(?:") + region + sep + QStringLiteral("(?:") + postcode + no_semicolon
-            + sep + QStringLiteral(")?)");
-        const QString lead = QStringLiteral("(?:(?:") + postcode + no_semicolon + sep + QStringLiteral("(?:") + country
-            + sep + QStringLiteral(")?|") + country + sep + QStringLiteral("(?:") + postcode + no_semicolon + sep
-            + QStringLiteral(")?)") + regions + QStringLiteral("{0,6}|") + regions
-            + QStringLiteral(R"({1,6})(?:(?<=[,\n]|[,\n][ \t\u00a0]))") + city + sep + QStringLiteral(")?");
+        const QString regions
+            = QStringLiteral("(?:") + region + sep + QStringLiteral("(?:") + postcode + sep + QStringLiteral(")?)");
+        const QString lead = QStringLiteral("(?:(?:") + opening + postcode + sep + QStringLiteral("(?:") + country + sep
+            + QStringLiteral(")?|") + country + sep + QStringLiteral("(?:") + postcode + sep + QStringLiteral(")?)")
+            + regions + QStringLiteral("{0,6}|") + regions + QStringLiteral(R"({1,6})(?:(?<=[,\n]|[,\n][ \t\u00a0]))")
+            + city + sep + QStringLiteral(")?");
         // A postal line of a letterhead may leave out the street's type:
         // «443001, г. Самара, Молодогвардейская, 33». It opens its line or
         // follows a comma or a colon; its bare house is no year («…, Январь 2024»).
-        const QString postal_line = QStringLiteral(R"((?:(?<![^\n,:])|(?<=[\n,:][ \t\u00a0])))") + postcode
-            + no_semicolon + sep + QStringLiteral("(?:") + country + sep + QStringLiteral(")?") + regions
-            + QStringLiteral("{0,6}(?:") + stls + u'|' + city + u')' + sep + nm + QStringLiteral("(?:") + h + nm
-            + QStringLiteral("){0,2}") + sep + QStringLiteral(R"((?:(?!\d{4}))") + bare + houses + u'|' + house + houses
-            + u')';
+        const QString postal_line = QStringLiteral(R"((?:(?<![^\n,:])|(?<=[\n,:][ \t\u00a0])))") + postcode + sep
+            + QStringLiteral("(?:") + country + sep + QStringLiteral(")?") + regions + QStringLiteral("{0,6}(?:") + stls
+            + u'|' + city + u')' + sep + nm + QStringLiteral("(?:") + h + nm + QStringLiteral("){0,2}") + sep
+            + QStringLiteral(R"((?:(?!\d{4}))") + bare + houses + u'|' + house + houses + u')';
         // After the last house the postcode and the settlement may follow,
         // each after a comma («ул. Садовая, д. 10, кв. 3, 190000, г.
         // Санкт-Петербург»), or the settlement on the next line with its
@@ -382,10 +383,7 @@ const Compiled& address_re()
             + stl + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}(?:") + tsep + postcode
             + QStringLiteral(")?|") + line_sep + stl + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}")
             + psep + postcode + QStringLiteral(")?");
-        // A semicolon parts an address's units, never its postcode from
-        // them: «паспорт 22 14 305871; д. Ивановка» holds no postcode.
-        const QString postcode_def
-            = QStringLiteral(R"((?<!;)(?<!;[ \t\u00a0]))") + ND() + QStringLiteral(R"(\d{6})") + NDA();
+        const QString postcode_def = ND() + QStringLiteral(R"(\d{6})") + NDA();
         const QString definitions = QStringLiteral("(?(DEFINE)")
             + define("sep",
                 QStringLiteral("(?>") + h + QStringLiteral("*(?:[,;]") + h + QStringLiteral("*)?(?:\\r?\\n") + h
@@ -449,10 +447,12 @@ const Compiled& address_caps_re()
             return QStringLiteral("(?:(?:") + abbreviations + QStringLiteral(R"()\.)") + gap + QStringLiteral("|(?:")
                 + words + u')' + no_letter + gap1 + u')';
         };
+        // Its words may be broken by a line between them.
         const QString municipal
-            = QStringLiteral(R"((?:Г\.[ \t\x{a0}]?О\.|Г\.[ \t\x{a0}]?П\.|С\.[ \t\x{a0}]?П\.|М\.[ \t\x{a0}]?Р-Н|[СГ]/П|)"
-                             R"(ГОРОДСКОЙ[ \t\x{a0}]+ОКРУГ|МУНИЦИПАЛЬНЫЙ[ \t\x{a0}]+(?:РАЙОН|ОКРУГ)|)"
-                             R"((?:СЕЛЬСКОЕ|ГОРОДСКОЕ)[ \t\x{a0}]+ПОСЕЛЕНИЕ))");
+            = QStringLiteral(
+                  R"((?:Г\.[ \t\x{a0}]?О\.|Г\.[ \t\x{a0}]?П\.|С\.[ \t\x{a0}]?П\.|М\.[ \t\x{a0}]?Р-Н|[СГ]/П|)")
+            + QStringLiteral("ГОРОДСКОЙ") + gap1 + QStringLiteral("ОКРУГ|МУНИЦИПАЛЬНЫЙ") + gap1
+            + QStringLiteral("(?:РАЙОН|ОКРУГ)|(?:СЕЛЬСКОЕ|ГОРОДСКОЕ)") + gap1 + QStringLiteral("ПОСЕЛЕНИЕ)");
         // A region, district or municipal unit, its type after its name or
         // before it; a republic's name repeated in brackets after it.
         const QString region = QStringLiteral("(?:(?:") + caps_name + gap1
@@ -464,14 +464,14 @@ const Compiled& address_caps_re()
             + caps_name + QStringLiteral(R"(|(?<![\wА-Яа-яЁё][ \t\x{a0}])МО(?=[ \t\x{a0}]*+,))")
             + QStringLiteral(R"()(?:[ \t\x{a0}]{0,3}+\()") + caps_name + QStringLiteral(R"(\))?))");
         // A city's district after the city: «Г. НИЖНИЙ НОВГОРОД, Р-Н СОВЕТСКИЙ».
-        const QString district = QStringLiteral("(?:") + caps_name + gap1
-            + QStringLiteral(R"((?:Р-Н\.?|РАЙОН|ВНУТРИГОРОДСКОЙ[ \t\x{a0}]+ОКРУГ)(?![\wА-Яа-яЁё])|)")
-            + unit(QStringLiteral("Р-Н"), QStringLiteral(R"(РАЙОН|ВНУТРИГОРОДСКОЙ[ \t\x{a0}]+ОКРУГ)")) + caps_name
-            + u')';
+        const QString district_kind = QStringLiteral("РАЙОН|ВНУТРИГОРОДСКОЙ") + gap1 + QStringLiteral("ОКРУГ");
+        const QString district = QStringLiteral("(?:") + caps_name + gap1 + QStringLiteral(R"((?:Р-Н\.?|)")
+            + district_kind + QStringLiteral(R"()(?![\wА-Яа-яЁё])|)")
+            + unit(QStringLiteral("Р-Н"), QStringLiteral("Р-Н|") + district_kind) + caps_name + u')';
         const QString settlement = no_word_before + QStringLiteral("(?:")
             + unit(QStringLiteral(R"(Г|ГОР|ПОС|П|С|Д|ДЕР|ПГТ|РП|Р\.[ \t\x{a0}]?П|СТ|Х|СЛ|КП)"),
                 QStringLiteral("ГОРОД|ПОСЕЛОК|ПОСЁЛОК|СЕЛО|ДЕРЕВНЯ|ПГТ|РП|СТ-ЦА|СТАНИЦА|ХУТОР|АУЛ|СЛОБОДА|КП"))
-            + caps_name
+            + QStringLiteral(R"((?:[А-ЯЁ]\.[ \t\x{a0}]?)?)") + caps_name
             + QStringLiteral(R"(|(?:МОСКВА|САНКТ-ПЕТЕРБУРГ|СЕВАСТОПОЛЬ)(?![\wА-Яа-яЁё\-])|)")
             // A federal city's own unit, and a garden partnership.
             + QStringLiteral(R"((?:ВН\.)") + gap + QStringLiteral(R"(ТЕР\.)") + gap + QStringLiteral(R"(Г\.)") + gap
@@ -492,8 +492,10 @@ const Compiled& address_caps_re()
             R"((?![\wА-Яа-яЁё\-])))");
         const QString name_word = QStringLiteral(R"([А-ЯЁ0-9][А-ЯЁа-яё0-9\-]{0,59}+)");
         const QString caps_word = QStringLiteral(R"([А-ЯЁ0-9][А-ЯЁ0-9\-]{0,59}+)");
-        const QString street = no_word_before + QStringLiteral("(?:") + street_type + gap + name_word
-            + QStringLiteral("(?:") + h + QStringLiteral("+") + name_word + QStringLiteral("){0,2}|") + caps_word
+        // Named after a person: «УЛ. ИМ. ГЕРОЯ АВЕРКИЕВА А. А.».
+        const QString street = no_word_before + QStringLiteral("(?:") + street_type + gap
+            + QStringLiteral(R"((?:ИМ\.[ \t\x{a0}]*+)?)") + name_word + QStringLiteral("(?:") + h + QStringLiteral("+")
+            + name_word + QStringLiteral(R"(){0,2}(?:[ \t\x{a0}]++[А-ЯЁ]\.(?:[ \t\x{a0}]?[А-ЯЁ]\.)?)?|)") + caps_word
             + QStringLiteral("(?:") + h + QStringLiteral("+") + caps_word + QStringLiteral(")?") + gap1 + street_post
             + u')';
         const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+|[IVXLC]++)") + no_letter
@@ -509,17 +511,17 @@ const Compiled& address_caps_re()
             + QStringLiteral(R"((?>[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?№?[ \t\x{a0}]*+))") + house_no;
         const QString bare_house
             = ND() + QStringLiteral(R"(\d{1,4}[А-ЯA-Z]?(?:/\d{1,4})?(?:-\d{1,4})?)") + NDA() + no_letter;
-        // A semicolon parts its units, never its postcode.
-        const QString postcode
-            = QStringLiteral(R"((?<!;)(?<!;[ \t\x{a0}]))") + ND() + QStringLiteral(R"(\d{6})") + NDA();
-        const QString no_semicolon = QStringLiteral(R"((?![ \t\x{a0}]*+;))");
+        const QString postcode = ND() + QStringLiteral(R"(\d{6})") + NDA();
+        // A postcode opening an address is no last group of a number
+        // written in groups («паспорт 22 14 305871; д. Ивановка»).
+        const QString opening = QStringLiteral(R"((?<!\d[ \t\x{a0}]))");
         // The postcode may stand after the country, a region or the settlement too.
-        const QString then_postcode = QStringLiteral("(?:") + postcode + no_semicolon + sep + QStringLiteral(")?");
+        const QString then_postcode = QStringLiteral("(?:") + postcode + sep + QStringLiteral(")?");
         // Every part begins a word with a digit or a capital that a capital,
         // a digit or an abbreviation's mark follows: most capitals of a
         // text in mixed case are turned away at once.
         const QString start = QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[\dА-ЯЁ][\dА-ЯЁ.\-/]))");
-        return Compiled(start + QStringLiteral("(?:") + postcode + no_semicolon + sep
+        return Compiled(start + QStringLiteral("(?:") + opening + postcode + sep
                 + QStringLiteral(")?(?:(?:РОССИЙСКАЯ ФЕДЕРАЦИЯ|РОССИЯ|РФ)") + sep + then_postcode
                 + QStringLiteral(")?(?:") + region + sep + then_postcode + QStringLiteral("){0,6}(?:") + settlement
                 + sep + then_postcode + QStringLiteral("(?:") + district + sep + QStringLiteral(")?){0,3}") + street

@@ -598,17 +598,16 @@ private:
             // A run: name-like tokens with nothing but spaces between them
             // (nothing at all after an initial), on one line; a street name
             // («ул. Ленина») is none.
-            if (nameish(toks, i) == Nameish::No || street_by_name(toks, i)) {
-                ++i;
-                continue;
-            }
             // Every word of a street's name after its type word is the
             // street's: «ул. Братьев Касимовых», «ул. Героя Аверкиева А. А.».
             if (after(toks, i, street_words())) {
-                for (++i; i < toks.size() && nameish(toks, i) != Nameish::No
-                     && only_hspace(chunk, toks[i - 1].end, toks[i].start)
-                     && (toks[i].start > toks[i - 1].end || toks[i - 1].initial);)
+                for (++i; i < toks.size() && toks[i].kind == Kind::Word && (toks[i].cap || toks[i].initial)
+                     && only_hspace(chunk, toks[i - 1].end, toks[i].start);)
                     ++i;
+                continue;
+            }
+            if (nameish(toks, i) == Nameish::No || street_by_name(toks, i)) {
+                ++i;
                 continue;
             }
             std::vector<std::size_t> run{i};
