@@ -454,14 +454,16 @@ const Compiled& address_caps_re()
             + QStringLiteral("ГОРОДСКОЙ") + gap1 + QStringLiteral("ОКРУГ|МУНИЦИПАЛЬНЫЙ") + gap1
             + QStringLiteral("(?:РАЙОН|ОКРУГ)|(?:СЕЛЬСКОЕ|ГОРОДСКОЕ)") + gap1 + QStringLiteral("ПОСЕЛЕНИЕ)");
         // A region, district or municipal unit, its type after its name or
-        // before it; a republic's name repeated in brackets after it.
+        // before it («Г.О. ГОРОД КАЗАНЬ»); a republic's name repeated in
+        // brackets after it.
         const QString region = QStringLiteral("(?:(?:") + caps_name + gap1
             + QStringLiteral(R"((?:ОБЛ\.?|ОБЛАСТЬ|КРАЙ|Р-Н\.?|РАЙОН|РЕСПУБЛИКА|АВТОНОМН(?:ЫЙ|АЯ)[ \t\x{a0}]+)"
                              R"((?:ОКРУГ|ОБЛАСТЬ)|)")
             + municipal + u')' + no_letter + u'|'
             + unit(QStringLiteral(R"(ОБЛ|Р-Н|РЕСП|Г\.[ \t\x{a0}]?О|Г\.[ \t\x{a0}]?П|С\.[ \t\x{a0}]?П)"),
                 QStringLiteral("ОБЛАСТЬ|Р-Н|РАЙОН|КРАЙ|РЕСПУБЛИКА|") + municipal)
-            + caps_name + QStringLiteral(R"(|(?<![\wА-Яа-яЁё][ \t\x{a0}])МО(?=[ \t\x{a0}]*+,))")
+            + QStringLiteral("(?:ГОРОД") + gap1 + QStringLiteral(")?") + caps_name
+            + QStringLiteral(R"(|(?<![\wА-Яа-яЁё][ \t\x{a0}])МО(?=[ \t\x{a0}]*+,))")
             + QStringLiteral(R"()(?:[ \t\x{a0}]{0,3}+\()") + caps_name + QStringLiteral(R"(\))?))");
         // A city's district after the city: «Г. НИЖНИЙ НОВГОРОД, Р-Н СОВЕТСКИЙ».
         const QString district_kind = QStringLiteral("РАЙОН|ВНУТРИГОРОДСКОЙ") + gap1 + QStringLiteral("ОКРУГ");
@@ -524,10 +526,10 @@ const Compiled& address_caps_re()
         return Compiled(start + QStringLiteral("(?:") + opening + postcode + sep
                 + QStringLiteral(")?(?:(?:РОССИЙСКАЯ ФЕДЕРАЦИЯ|РОССИЯ|РФ)") + sep + then_postcode
                 + QStringLiteral(")?(?:") + region + sep + then_postcode + QStringLiteral("){0,6}(?:") + settlement
-                + sep + then_postcode + QStringLiteral("(?:") + district + sep + QStringLiteral(")?){0,3}") + street
-                + QStringLiteral("(?:") + sep + bare_house + QStringLiteral("(?:") + sep + house
-                + QStringLiteral("){0,12}|(?:") + sep + house + QStringLiteral("){1,12})(?:") + sep + postcode
-                + QStringLiteral(")?") + unit_gap_definition(false),
+                + sep + QStringLiteral("(?:") + district + sep + QStringLiteral(")?") + then_postcode
+                + QStringLiteral("){0,3}") + street + QStringLiteral("(?:") + sep + bare_house + QStringLiteral("(?:")
+                + sep + house + QStringLiteral("){0,12}|(?:") + sep + house + QStringLiteral("){1,12})(?:") + sep
+                + postcode + QStringLiteral(")?") + unit_gap_definition(false),
             false);
     }();
     return re;

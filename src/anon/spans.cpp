@@ -1039,7 +1039,15 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
     // The clause before the address: at most 120 characters back, to the
     // last blank line, semicolon or sentence's end.
     constexpr qsizetype kBefore = 120;
+    constexpr qsizetype kAfter = 60;
     const qsizetype from = std::max<qsizetype>(0, start - kBefore);
+    // Most addresses have none of the words of an event near them: these are
+    // sought first, without a pattern.
+    const QStringView near_before = QStringView(text).mid(from, start - from);
+    const QStringView near_after = QStringView(text).mid(end, std::min(kAfter, text.size() - end));
+    if (!near_before.contains(u"парковк") && !near_after.contains(u"парковк") && !near_before.contains(u"совершения")
+        && !near_after.contains(u"водител"))
+        return false;
     static const util::Regex clause_end(QStringLiteral(R"((?:\n[ \t\x{a0}]*\n|;|\.[ \t\x{a0}]+(?=[А-ЯЁ])))"));
     QString before = text.mid(from, start - from);
     qsizetype cut = 0;
@@ -1051,7 +1059,7 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
         R"((?i:зарегистрир|прожива|регистрац|жительств|нахождени|почтов|юридическ|пребывани))"));
     if (residence.contains(before))
         return false;
-    const QString after = text.mid(end, 60);
+    const QString after = near_after.toString();
     // A paid parking's place, named before the address or after it.
     static const util::Regex parking_before(QStringLiteral(R"(платной[ \t\r\n\x{a0}]+парковк)"));
     static const util::Regex parking_after(
