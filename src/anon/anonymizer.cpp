@@ -288,10 +288,6 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     // in clear, as courts do.
     std::erase_if(
         spans, [&text](const Span& sp) { return sp.category == ORG && acts_as_public_body(text, sp.start, sp.end); });
-    // An event's place (an offence's, an accident's, a parking's) is no
-    // one's address.
-    std::erase_if(
-        spans, [&text](const Span& sp) { return sp.category == ADDRESS && event_place(text, sp.start, sp.end); });
     // So are the contacts of a court or a public body named just before them.
     {
         const std::vector<char> of_bodies = public_body_contacts(text, spans);
@@ -301,6 +297,9 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
                 spans[kept++] = std::move(spans[k]);
         spans.resize(kept);
     }
+    // An event's place (a paid parking's, an offence's) is no one's address.
+    std::erase_if(
+        spans, [&text](const Span& sp) { return sp.category == ADDRESS && event_place(text, sp.start, sp.end); });
     std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(spans), locs);
     // A short given name is tied to its person at the end, not filed first
     // as a person of its own.

@@ -89,7 +89,6 @@ const Compiled& address_re()
         const QString weak = part("weak");
         const QString near = part("near");
         const QString city = part("city");
-        // A semicolon parts an address's units, never its postcode from them.
         // A postcode opening an address is no last group of a number
         // written in groups («паспорт 22 14 305871; д. Ивановка»).
         const QString opening = QStringLiteral(R"((?<!\d[ \t\u00a0]))");
@@ -202,7 +201,7 @@ const Compiled& address_re()
             + loc + u'|' + short_city + u'|' + quoted + QStringLiteral(R"(|СПб(?![\wА-Яа-яЁё]))|)") + intracity + u'|'
             + federal + u'|' + partnership + u')';
         // A settlement may hold another («д. Кузяево, СНТ «Ветеран-3»»), a
-        // federal city its units; the postcode may follow the last of them
+        // federal city its units, a city its district; the postcode may follow the last of them
         // («г. Москва, 123154, ул. …»). Before
         // another settlement it opens an address of its own: «… суд г.
         // Самары, 443086, г. Самара, …».
@@ -383,7 +382,6 @@ const Compiled& address_re()
             + stl + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}(?:") + tsep + postcode
             + QStringLiteral(")?|") + line_sep + stl + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}")
             + psep + postcode + QStringLiteral(")?");
-        const QString postcode_def = ND() + QStringLiteral(R"(\d{6})") + NDA();
         const QString definitions = QStringLiteral("(?(DEFINE)")
             + define("sep",
                 QStringLiteral("(?>") + h + QStringLiteral("*(?:[,;]") + h + QStringLiteral("*)?(?:\\r?\\n") + h
@@ -393,10 +391,10 @@ const Compiled& address_re()
                 QStringLiteral(R"([А-ЯЁ][а-яё]{1,40}(?:-[А-ЯЁа-яё][а-яё]{0,40}){0,3})"
                                R"((?: [А-ЯЁ][а-яё]{1,40}(?:-[А-ЯЁа-яё][а-яё]{0,40}){0,3})?)"))
             + define("nm", QStringLiteral(R"([А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3})"))
-            + define("postcode", postcode_def) + define("near", near_def) + define("house", house_def)
-            + define("bare", bare_def) + define("region", region_def) + define("district", district_def)
-            + define("stl", settlement_def) + define("stls", settlements_def) + define("city", city_def)
-            + define("street", street_def) + define("weak", weak_def) + u')';
+            + define("postcode", ND() + QStringLiteral(R"(\d{6})") + NDA()) + define("near", near_def)
+            + define("house", house_def) + define("bare", bare_def) + define("region", region_def)
+            + define("district", district_def) + define("stl", settlement_def) + define("stls", settlements_def)
+            + define("city", city_def) + define("street", street_def) + define("weak", weak_def) + u')';
         // Only «респ.», «р.п.», «рядом» and a name ahead of its type word may
         // begin inside a word; elsewhere the first two letters of a
         // settlement, street, house or nearness word.
@@ -473,6 +471,7 @@ const Compiled& address_caps_re()
         const QString settlement = no_word_before + QStringLiteral("(?:")
             + unit(QStringLiteral(R"(Г|ГОР|ПОС|П|С|Д|ДЕР|ПГТ|РП|Р\.[ \t\x{a0}]?П|СТ|Х|СЛ|КП)"),
                 QStringLiteral("ГОРОД|ПОСЕЛОК|ПОСЁЛОК|СЕЛО|ДЕРЕВНЯ|ПГТ|РП|СТ-ЦА|СТАНИЦА|ХУТОР|АУЛ|СЛОБОДА|КП"))
+            // A city's first word may be cut to its letter: «Г. Н. НОВГОРОД».
             + QStringLiteral(R"((?:[А-ЯЁ]\.[ \t\x{a0}]?)?)") + caps_name
             + QStringLiteral(R"(|(?:МОСКВА|САНКТ-ПЕТЕРБУРГ|СЕВАСТОПОЛЬ)(?![\wА-Яа-яЁё\-])|)")
             // A federal city's own unit, and a garden partnership.

@@ -690,9 +690,8 @@ WordBefore word_before(const QString& text, qsizetype at)
     return out;
 }
 
-// The initials and words of the person a street, a square or a body is
-// named after («ул. А.С. Пушкина», «им. В.И. Ленина»): no person. `before`
-// is the word before the token.
+// The words after which a street's, a square's or a body's name names the
+// person it is named after: a street's type, «им.», «имени».
 const QSet<QString>& named_after_words()
 {
     static const QSet<QString> words = [] {
@@ -709,6 +708,9 @@ const QSet<QString>& named_after_words()
     return words;
 }
 
+// The initials and words of the person a street, a square or a body is
+// named after («ул. А.С. Пушкина», «им. В.И. Ленина»): no person. `before`
+// is the word before the token.
 bool named_after(const QString& text, const Tok& t, const QString& before)
 {
     const QSet<QString>& words = named_after_words();
