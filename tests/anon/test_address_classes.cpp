@@ -410,6 +410,13 @@ TEST(AddressClasses, LongRunsOfAddressPartsFinish)
         { repeated("Крюков канал, ", n) + QString::fromUtf8("д. 5"), true },
         { repeated("г. Москва, 123456, ", n) + QString::fromUtf8("ул. Ленина, д. 5"), true },
         { repeated("з/у 1, ", n), false },
+        { repeated("Республика Татарстан (Татарстан), ", n), false },
+        { repeated("РЕСПУБЛИКА ТАТАРСТАН (ТАТАРСТАН), Г.О. ГОРОД КАЗАНЬ, ", n), false },
+        { repeated("г. Казань, р-н Советский, ", n) + QString::fromUtf8("ул. Ленина, д. 5"), true },
+        { repeated("г. Казань; ", n) + QString::fromUtf8("ул. Ленина; д. 5"), true },
+        { repeated("Кстовский муниципальный\nокруг, ", n), false },
+        { repeated("ул. им. А. А. ", n), false },
+        { repeated("г. Н. Н. ", n), false },
     };
     for (const auto& [text, address] : inputs) {
         const auto spans = find_regex_spans(text, true);
