@@ -303,6 +303,9 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         for (std::size_t k = 1; k < cleared.size(); ++k)
             cleared[k].second = std::max(cleared[k].second, cleared[k - 1].second);
     }
+    // An event's place (a paid parking's, an offence's) is no one's address.
+    std::erase_if(
+        spans, [&text](const Span& sp) { return sp.category == ADDRESS && event_place(text, sp.start, sp.end); });
     std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(spans), locs);
     // A short given name is tied to its person at the end, not filed first
     // as a person of its own.

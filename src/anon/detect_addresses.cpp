@@ -89,6 +89,9 @@ const Compiled& address_re()
         const QString weak = part("weak");
         const QString near = part("near");
         const QString city = part("city");
+        // A postcode opening an address is no last group of a number
+        // written in groups («паспорт 22 14 305871; д. Ивановка»).
+        const QString opening = QStringLiteral(R"((?<!\d[ \t\u00a0]))");
         const QString quoted = QStringLiteral(R"([«"“„][^«»"“”„\n]{1,60}[»"”“])");
 
         // A unit's abbreviation ends with its dot, and its name or number
@@ -108,24 +111,37 @@ const Compiled& address_re()
         // «с/п Ганусовское».
         const QString municipal_abbr
             = QStringLiteral(R"(г\.[ \t\u00a0]?о|м\.[ \t\u00a0]?о|с\.[ \t\u00a0]?п|г\.[ \t\u00a0]?п)");
-        const QString municipal_word = QStringLiteral(
-            R"(городско[йм][ \t\u00a0]+округ[ае]?|м\.[ \t\u00a0]?р-н|муниципальн(?:ый|ом)[ \t\u00a0]+(?:район[ае]?|)"
-            R"(округ[ае]?)|(?:сельско|городско)(?:е|м)[ \t\u00a0]{1,16}+поселени[ие]|[сг]/п|с/[со]|сельсовет|)"
-            R"(сельский[ \t\u00a0]{1,16}+округ)");
+        // Its words may be broken by a line between them («Кстовский
+        // муниципальный⏎округ»).
+        const QString municipal_word
+            = spaced(QStringLiteral(R"(городско[йм]~округ[ае]?|м\.[ \t\u00a0]?р-н|муниципальн(?:ый|ом)~(?:район[ае]?|)"
+                                    R"(округ[ае]?)|(?:сельско|городско)(?:е|м)~поселени[ие]|[сг]/п|с/[со]|сельсовет|)"
+                                    R"(сельский~округ)"));
         const QString municipal = QStringLiteral("(?:(?:") + municipal_abbr + u')' + dot + QStringLiteral("|(?:")
             + municipal_word + QStringLiteral("))");
         // A region or district, its type after its name or before it
         // («Московская обл.», «обл. Московская», «р-н Раменский»); «МО» is
         // the Moscow region at an address's start, before the comma that
-        // closes it («Глава МО, …» names a municipality's head).
-        const QString region_def = QStringLiteral("(?:") + loc + wgap
+        // closes it («Глава МО, …» names a municipality's head). A register's
+        // extract repeats a republic's name in brackets after it
+        // («Республика Татарстан (Татарстан)»), and names a municipal unit's
+        // city with its kind («г.о. город Казань»).
+        const QString region_def = QStringLiteral("(?:(?:") + loc + wgap
             + QStringLiteral(R"((?:(?:область|обл\.?|край|р-н\.?|район|Республика|автономн(?:ый|ая)[ \t\u00a0]{1,16}+)"
                              R"((?:округ|область))(?![\wА-Яа-яЁё])|)")
             + municipal + QStringLiteral(")|(?=[орРк])")
             + unit(QStringLiteral("обл|р-н|респ|Респ"), QStringLiteral("область|р-н|район|край|Республика")) + loc
-            + QStringLiteral("|(?=[гмс])") + unit(municipal_abbr, municipal_word) + loc
+            + QStringLiteral("|(?=[гмс])") + unit(municipal_abbr, municipal_word) + QStringLiteral("(?:город") + wgap
+            + QStringLiteral(")?") + loc
             + QStringLiteral(R"(|(?=МО)(?:(?<![\wА-Яа-яЁё][ \t\u00a0])|(?<=адресу[ \t\u00a0]))МО(?=[ \t\u00a0]*+,))")
-            + u')';
+            + QStringLiteral(R"()(?:[ \t\u00a0]{0,3}+\()") + loc + QStringLiteral(R"(\))?))");
+        // A city's district after the city: «г. Нижний Новгород, р-н
+        // Советский», «г. Краснодар, Прикубанский внутригородской округ».
+        const QString district_kind = spaced(
+            QStringLiteral(R"(район|внутригородско[йм]~(?:округ[ае]?|район[ае]?)|административн(?:ый|ом)~округ[ае]?)"));
+        const QString district_def = QStringLiteral("(?:") + loc + wgap + QStringLiteral(R"((?:р-н\.?|)")
+            + district_kind + QStringLiteral(R"()(?![\wА-Яа-яЁё])|(?=[рв]))")
+            + unit(QStringLiteral("р-н"), QStringLiteral("р-н|") + district_kind) + loc + u')';
 
         // A federal city's own units after it: «вн. тер. г. муниципальный
         // округ Морские ворота», the written-out «внутригородская территория
@@ -176,25 +192,27 @@ const Compiled& address_re()
         // The federal cities are written without «г.» at an address's start.
         const QString federal
             = QStringLiteral(R"((?:Москва|Санкт-Петербург|С\.-Петербург|СПб|Севастополь)(?![\wА-Яа-яЁё\-]))");
+        // A city's first word cut to its letter: «Н. Новгород», «Н.Тагил».
+        const QString short_city = QStringLiteral(R"([А-ЯЁ]\.[ \t\u00a0]?)") + nm;
         // The letters a settlement begins with, tested first: most starts
         // of an address are at other words.
         const QString settlement_def = QStringLiteral(R"((?=[абвгдкмнопрстухСМДТНОГК]))") + no_word_before
             + QStringLiteral("(?:(?:") + near + wgap + QStringLiteral(")?") + settlement_kind + QStringLiteral("(?:")
-            + loc + u'|' + quoted + QStringLiteral(R"(|СПб(?![\wА-Яа-яЁё]))|)") + intracity + u'|' + federal + u'|'
-            + partnership + u')';
+            + loc + u'|' + short_city + u'|' + quoted + QStringLiteral(R"(|СПб(?![\wА-Яа-яЁё]))|)") + intracity + u'|'
+            + federal + u'|' + partnership + u')';
         // A settlement may hold another («д. Кузяево, СНТ «Ветеран-3»»), a
-        // federal city its units; the postcode may follow the last of them
+        // federal city its units, a city its district; the postcode may follow the last of them
         // («г. Москва, 123154, ул. …»). Before
         // another settlement it opens an address of its own: «… суд г.
         // Самары, 443086, г. Самара, …».
         // A comma, and perhaps a line break after it.
         const QString psep = QStringLiteral(R"((?>[ \t\u00a0]{0,16}+,[ \t\u00a0]{0,16}+(?:\r?\n[ \t\u00a0]{0,16}+)?))");
-        const QString settlements_def = stl + QStringLiteral("(?:") + sep + stl + QStringLiteral("){0,3}(?:") + sep
-            + postcode + QStringLiteral(")?");
+        const QString settlements_def = stl + QStringLiteral("(?:") + sep + QStringLiteral("(?:") + stl + u'|'
+            + part("district") + QStringLiteral(")){0,3}(?:") + sep + postcode + QStringLiteral(")?");
         // A city without its kind after a postcode or a region: one or two
         // capitalised words closed by a comma or the line's end.
-        const QString city_def
-            = nm + QStringLiteral("(?:") + h + nm + QStringLiteral(R"()?(?=[ \t\u00a0]{0,16}+(?:,|\r?\n)))");
+        const QString city_def = QStringLiteral("(?:") + short_city + u'|' + nm + QStringLiteral("(?:") + h + nm
+            + QStringLiteral(R"()?)(?=[ \t\u00a0]{0,16}+(?:,|\r?\n)))");
 
         const QString street_pre = QStringLiteral(R"((?:(?:ул|пр-кт|пр-т|просп|пр|пер|бул|ш|наб|пл|мкрн|мкр|туп|ал))")
             + dot
@@ -230,8 +248,10 @@ const Compiled& address_re()
             + QStringLiteral(R"(){0,2}(?>[ \t\u00a0]*+\r?\n[ \t\u00a0]*+))") + word + QStringLiteral("(?:") + h
             + QStringLiteral("++") + word
             + QStringLiteral(R"()?(?=[ \t\u00a0]*+,?[ \t\u00a0]*+(?:д\.|дом|корп\.|корпус|стр\.|кв\.|\d)))");
+        // The person a street is named after may keep the initials after
+        // the surname: «ул. им. Героя Аверкиева А. А.».
         const QString lower_lead = QStringLiteral("(?:") + lower_word + h + QStringLiteral("+){1,2}") + word
-            + QStringLiteral("(?:") + h + QStringLiteral(R"(+[А-ЯЁ][\w\-]*+){0,2})");
+            + QStringLiteral("(?:") + h + QStringLiteral(R"(+[А-ЯЁ](?:\.(?:[ \t\u00a0]?[А-ЯЁ]\.)?|[\w\-]*+)){0,3})");
         const QString more_words = QStringLiteral("(?:") + h + QStringLiteral(R"(+[А-ЯЁ][\w\-]*+){0,2})");
         // A postcode is no name: «г. Казань 420107 ул. Ленина».
         const QString name_ahead = QStringLiteral(R"((?:(?!\d{5})[А-ЯЁ0-9][\w\-.]{0,59}+)") + more_words + u')';
@@ -339,7 +359,7 @@ const Compiled& address_re()
         // Иванов, ул. …» holds no city).
         const QString regions
             = QStringLiteral("(?:") + region + sep + QStringLiteral("(?:") + postcode + sep + QStringLiteral(")?)");
-        const QString lead = QStringLiteral("(?:(?:") + postcode + sep + QStringLiteral("(?:") + country + sep
+        const QString lead = QStringLiteral("(?:(?:") + opening + postcode + sep + QStringLiteral("(?:") + country + sep
             + QStringLiteral(")?|") + country + sep + QStringLiteral("(?:") + postcode + sep + QStringLiteral(")?)")
             + regions + QStringLiteral("{0,6}|") + regions + QStringLiteral(R"({1,6})(?:(?<=[,\n]|[,\n][ \t\u00a0]))")
             + city + sep + QStringLiteral(")?");
@@ -366,7 +386,7 @@ const Compiled& address_re()
             + psep + postcode + QStringLiteral(")?");
         const QString definitions = QStringLiteral("(?(DEFINE)")
             + define("sep",
-                QStringLiteral("(?>") + h + QStringLiteral("*(?:,") + h + QStringLiteral("*)?(?:\\r?\\n") + h
+                QStringLiteral("(?>") + h + QStringLiteral("*(?:[,;]") + h + QStringLiteral("*)?(?:\\r?\\n") + h
                     + QStringLiteral("*)?)"))
             + define("wgap", QStringLiteral(R"((?=[ \t\u00a0\r\n]))") + gap)
             + define("loc",
@@ -375,8 +395,8 @@ const Compiled& address_re()
             + define("nm", QStringLiteral(R"([А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3})"))
             + define("postcode", ND() + QStringLiteral(R"(\d{6})") + NDA()) + define("near", near_def)
             + define("house", house_def) + define("bare", bare_def) + define("region", region_def)
-            + define("stl", settlement_def) + define("stls", settlements_def) + define("city", city_def)
-            + define("street", street_def) + define("weak", weak_def) + u')';
+            + define("district", district_def) + define("stl", settlement_def) + define("stls", settlements_def)
+            + define("city", city_def) + define("street", street_def) + define("weak", weak_def) + u')';
         // Only «респ.», «р.п.», «рядом» and a name ahead of its type word may
         // begin inside a word; elsewhere the first two letters of a
         // settlement, street, house or nearness word.
@@ -414,7 +434,7 @@ const Compiled& address_caps_re()
         const QString h = QStringLiteral(R"([ \t\x{a0}])");
         const QString no_letter = QStringLiteral(R"((?![\wА-Яа-яЁё]))");
         const QString no_word_before = QStringLiteral(R"((?<![\wА-Яа-яЁё]))");
-        const QString sep = QStringLiteral("(?>") + h + QStringLiteral("*(?:,") + h + QStringLiteral("*)?(?:\\r?\\n")
+        const QString sep = QStringLiteral("(?>") + h + QStringLiteral("*(?:[,;]") + h + QStringLiteral("*)?(?:\\r?\\n")
             + h + QStringLiteral("*)?)");
         const QString gap = unit_gap();
         const QString gap1 = QStringLiteral(R"((?=[ \t\x{a0}\r\n]))") + gap;
@@ -427,22 +447,34 @@ const Compiled& address_caps_re()
             return QStringLiteral("(?:(?:") + abbreviations + QStringLiteral(R"()\.)") + gap + QStringLiteral("|(?:")
                 + words + u')' + no_letter + gap1 + u')';
         };
+        // Its words may be broken by a line between them.
         const QString municipal
-            = QStringLiteral(R"((?:Г\.[ \t\x{a0}]?О\.|Г\.[ \t\x{a0}]?П\.|С\.[ \t\x{a0}]?П\.|М\.[ \t\x{a0}]?Р-Н|[СГ]/П|)"
-                             R"(ГОРОДСКОЙ[ \t\x{a0}]+ОКРУГ|МУНИЦИПАЛЬНЫЙ[ \t\x{a0}]+(?:РАЙОН|ОКРУГ)|)"
-                             R"((?:СЕЛЬСКОЕ|ГОРОДСКОЕ)[ \t\x{a0}]+ПОСЕЛЕНИЕ))");
-        // A region, district or municipal unit, its type after its name or before it.
-        const QString region = QStringLiteral("(?:") + caps_name + gap1
+            = QStringLiteral(
+                  R"((?:Г\.[ \t\x{a0}]?О\.|Г\.[ \t\x{a0}]?П\.|С\.[ \t\x{a0}]?П\.|М\.[ \t\x{a0}]?Р-Н|[СГ]/П|)")
+            + QStringLiteral("ГОРОДСКОЙ") + gap1 + QStringLiteral("ОКРУГ|МУНИЦИПАЛЬНЫЙ") + gap1
+            + QStringLiteral("(?:РАЙОН|ОКРУГ)|(?:СЕЛЬСКОЕ|ГОРОДСКОЕ)") + gap1 + QStringLiteral("ПОСЕЛЕНИЕ)");
+        // A region, district or municipal unit, its type after its name or
+        // before it («Г.О. ГОРОД КАЗАНЬ»); a republic's name repeated in
+        // brackets after it.
+        const QString region = QStringLiteral("(?:(?:") + caps_name + gap1
             + QStringLiteral(R"((?:ОБЛ\.?|ОБЛАСТЬ|КРАЙ|Р-Н\.?|РАЙОН|РЕСПУБЛИКА|АВТОНОМН(?:ЫЙ|АЯ)[ \t\x{a0}]+)"
                              R"((?:ОКРУГ|ОБЛАСТЬ)|)")
             + municipal + u')' + no_letter + u'|'
             + unit(QStringLiteral(R"(ОБЛ|Р-Н|РЕСП|Г\.[ \t\x{a0}]?О|Г\.[ \t\x{a0}]?П|С\.[ \t\x{a0}]?П)"),
                 QStringLiteral("ОБЛАСТЬ|Р-Н|РАЙОН|КРАЙ|РЕСПУБЛИКА|") + municipal)
-            + caps_name + QStringLiteral(R"(|(?<![\wА-Яа-яЁё][ \t\x{a0}])МО(?=[ \t\x{a0}]*+,))") + u')';
+            + QStringLiteral("(?:ГОРОД") + gap1 + QStringLiteral(")?") + caps_name
+            + QStringLiteral(R"(|(?<![\wА-Яа-яЁё][ \t\x{a0}])МО(?=[ \t\x{a0}]*+,))")
+            + QStringLiteral(R"()(?:[ \t\x{a0}]{0,3}+\()") + caps_name + QStringLiteral(R"(\))?))");
+        // A city's district after the city: «Г. НИЖНИЙ НОВГОРОД, Р-Н СОВЕТСКИЙ».
+        const QString district_kind = QStringLiteral("РАЙОН|ВНУТРИГОРОДСКОЙ") + gap1 + QStringLiteral("ОКРУГ");
+        const QString district = QStringLiteral("(?:") + caps_name + gap1 + QStringLiteral(R"((?:Р-Н\.?|)")
+            + district_kind + QStringLiteral(R"()(?![\wА-Яа-яЁё])|)")
+            + unit(QStringLiteral("Р-Н"), QStringLiteral("Р-Н|") + district_kind) + caps_name + u')';
         const QString settlement = no_word_before + QStringLiteral("(?:")
             + unit(QStringLiteral(R"(Г|ГОР|ПОС|П|С|Д|ДЕР|ПГТ|РП|Р\.[ \t\x{a0}]?П|СТ|Х|СЛ|КП)"),
                 QStringLiteral("ГОРОД|ПОСЕЛОК|ПОСЁЛОК|СЕЛО|ДЕРЕВНЯ|ПГТ|РП|СТ-ЦА|СТАНИЦА|ХУТОР|АУЛ|СЛОБОДА|КП"))
-            + caps_name
+            // A city's first word may be cut to its letter: «Г. Н. НОВГОРОД».
+            + QStringLiteral(R"((?:[А-ЯЁ]\.[ \t\x{a0}]?)?)") + caps_name
             + QStringLiteral(R"(|(?:МОСКВА|САНКТ-ПЕТЕРБУРГ|СЕВАСТОПОЛЬ)(?![\wА-Яа-яЁё\-])|)")
             // A federal city's own unit, and a garden partnership.
             + QStringLiteral(R"((?:ВН\.)") + gap + QStringLiteral(R"(ТЕР\.)") + gap + QStringLiteral(R"(Г\.)") + gap
@@ -463,8 +495,10 @@ const Compiled& address_caps_re()
             R"((?![\wА-Яа-яЁё\-])))");
         const QString name_word = QStringLiteral(R"([А-ЯЁ0-9][А-ЯЁа-яё0-9\-]{0,59}+)");
         const QString caps_word = QStringLiteral(R"([А-ЯЁ0-9][А-ЯЁ0-9\-]{0,59}+)");
-        const QString street = no_word_before + QStringLiteral("(?:") + street_type + gap + name_word
-            + QStringLiteral("(?:") + h + QStringLiteral("+") + name_word + QStringLiteral("){0,2}|") + caps_word
+        // Named after a person: «УЛ. ИМ. ГЕРОЯ АВЕРКИЕВА А. А.».
+        const QString street = no_word_before + QStringLiteral("(?:") + street_type + gap
+            + QStringLiteral(R"((?:ИМ\.[ \t\x{a0}]*+)?)") + name_word + QStringLiteral("(?:") + h + QStringLiteral("+")
+            + name_word + QStringLiteral(R"(){0,2}(?:[ \t\x{a0}]++[А-ЯЁ]\.(?:[ \t\x{a0}]?[А-ЯЁ]\.)?)?|)") + caps_word
             + QStringLiteral("(?:") + h + QStringLiteral("+") + caps_word + QStringLiteral(")?") + gap1 + street_post
             + u')';
         const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+|[IVXLC]++)") + no_letter
@@ -474,24 +508,29 @@ const Compiled& address_caps_re()
             + QStringLiteral(R"((?:(?:У|ОКОЛО|ВОЗЛЕ|НАПРОТИВ|ВБЛИЗИ)(?=[ \t\x{a0}\r\n]))") + gap
             + QStringLiteral(R"((?=Д\.|ДОМ))?)")
             + QStringLiteral(R"((?i:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
-                             R"(помещение|лит\.|литера|литер|комн\.|комната|подъезд|этаж|эт\.|зд\.|здание|вл\.|)"
+                             R"(помещение|помещ\.|лит\.|литера|литер|комн\.|комната|ком\.|подъезд|этаж|эт\.|зд\.|)"
+                             R"(здание|вл\.|)"
                              R"(владение|уч\.|участок|уч-к|з/у|зем\.[ \t\x{a0}]?уч\.|а/я))")
             + QStringLiteral(R"((?>[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?№?[ \t\x{a0}]*+))") + house_no;
         const QString bare_house
             = ND() + QStringLiteral(R"(\d{1,4}[А-ЯA-Z]?(?:/\d{1,4})?(?:-\d{1,4})?)") + NDA() + no_letter;
         const QString postcode = ND() + QStringLiteral(R"(\d{6})") + NDA();
+        // A postcode opening an address is no last group of a number
+        // written in groups («паспорт 22 14 305871; д. Ивановка»).
+        const QString opening = QStringLiteral(R"((?<!\d[ \t\x{a0}]))");
         // The postcode may stand after the country, a region or the settlement too.
         const QString then_postcode = QStringLiteral("(?:") + postcode + sep + QStringLiteral(")?");
         // Every part begins a word with a digit or a capital that a capital,
         // a digit or an abbreviation's mark follows: most capitals of a
         // text in mixed case are turned away at once.
         const QString start = QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[\dА-ЯЁ][\dА-ЯЁ.\-/]))");
-        return Compiled(start + QStringLiteral("(?:") + postcode + sep
+        return Compiled(start + QStringLiteral("(?:") + opening + postcode + sep
                 + QStringLiteral(")?(?:(?:РОССИЙСКАЯ ФЕДЕРАЦИЯ|РОССИЯ|РФ)") + sep + then_postcode
                 + QStringLiteral(")?(?:") + region + sep + then_postcode + QStringLiteral("){0,6}(?:") + settlement
-                + sep + then_postcode + QStringLiteral("){0,3}") + street + QStringLiteral("(?:") + sep + bare_house
-                + QStringLiteral("(?:") + sep + house + QStringLiteral("){0,12}|(?:") + sep + house
-                + QStringLiteral("){1,12})(?:") + sep + postcode + QStringLiteral(")?") + unit_gap_definition(false),
+                + sep + QStringLiteral("(?:") + district + sep + QStringLiteral(")?") + then_postcode
+                + QStringLiteral("){0,3}") + street + QStringLiteral("(?:") + sep + bare_house + QStringLiteral("(?:")
+                + sep + house + QStringLiteral("){0,12}|(?:") + sep + house + QStringLiteral("){1,12})(?:") + sep
+                + postcode + QStringLiteral(")?") + unit_gap_definition(false),
             false);
     }();
     return re;
@@ -519,12 +558,14 @@ const WordSet& address_words()
 // A character no address holds before the first of address_words: what
 // comes there (a postcode, the country, regions, a settlement, a street name
 // before its type) is letters, digits, blanks, line breaks, and the marks
-// «.», «,», «-», besides those of a municipal unit (inside_municipal_unit).
+// «.», «,», «;», «-», the brackets of a region's repeated name, besides those
+// of a municipal unit (inside_municipal_unit).
 bool ends_address_lead(char16_t c)
 {
     if (c < 0x80)
         return !((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u' '
-            || c == u'\t' || c == u'\r' || c == u'\n' || c == u',' || c == u'.' || c == u'-' || c == u'_');
+            || c == u'\t' || c == u'\r' || c == u'\n' || c == u',' || c == u'.' || c == u'-' || c == u'_' || c == u';'
+            || c == u'(' || c == u')');
     return c == u'«' || c == u'»' || c == u'“' || c == u'”' || c == u'„' || c == u'№';
 }
 

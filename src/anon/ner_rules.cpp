@@ -351,11 +351,29 @@ private:
         return -1;
     }
 
+    // The series and number of a form's blank («акт 63 АО 094517», «протокол
+    // 63 АА 7801245»): a region's code, two capitals and a number of six or
+    // seven digits, which the capitals of a legal form only look like.
+    static bool blank_series(const QString& chunk, qsizetype form, qsizetype form_end, qsizetype end)
+    {
+        static const util::Regex series(QStringLiteral("[ \\t\\x{a0}]*+\\d{6,7}(?![\\w])"));
+        static const util::Regex code(QStringLiteral("(?<![\\w])\\d{2,3}[ \\t\\x{a0}]{1,3}$"));
+        if (form_end - form != 2)
+            return false;
+        const auto number = series.match_at(chunk, form_end);
+        if (!number || number->end() != end)
+            return false;
+        const qsizetype from = std::max<qsizetype>(0, form - 8);
+        return code.contains(chunk.mid(from, form - from));
+    }
+
     static void legal_forms(const QString& chunk, std::vector<Found>& found)
     {
         for (const util::Regex* re : {&short_forms(), &long_forms()})
             for (const util::RegexMatch& m : re->find_all(chunk)) {
                 const qsizetype end = name_after(chunk, m.end());
+                if (end > m.end() && blank_series(chunk, m.start(), m.end(), end))
+                    continue;
                 if (end > m.end() && !reads_as_person(util::strip(chunk.mid(m.end(), end - m.end()))))
                     found.push_back({m.start(), end, "ORG", kLegalOrg});
                 else if (const qsizetype below = quote_below(chunk, m.end()); below >= 0)
@@ -580,7 +598,15 @@ private:
             // A run: name-like tokens with nothing but spaces between them
             // (nothing at all after an initial), on one line; a street name
             // («ул. Ленина») is none.
-            if (nameish(toks, i) == Nameish::No || after(toks, i, street_words()) || street_by_name(toks, i)) {
+            // Every word of a street's name after its type word is the
+            // street's: «ул. Братьев Касимовых», «ул. Героя Аверкиева А. А.».
+            if (after(toks, i, street_words())) {
+                for (++i; i < toks.size() && toks[i].kind == Kind::Word && (toks[i].cap || toks[i].initial)
+                     && only_hspace(chunk, toks[i - 1].end, toks[i].start);)
+                    ++i;
+                continue;
+            }
+            if (nameish(toks, i) == Nameish::No || street_by_name(toks, i)) {
                 ++i;
                 continue;
             }

@@ -698,10 +698,9 @@ WordBefore word_before(const QString& text, qsizetype at)
     return out;
 }
 
-// The initials and words of the person a street, a square or a body is
-// named after («ул. А.С. Пушкина», «им. В.И. Ленина»): no person. `before`
-// is the word before the token.
-bool named_after(const QString& text, const Tok& t, const QString& before)
+// The words after which a street's, a square's or a body's name names the
+// person it is named after: a street's type, «им.», «имени».
+const QSet<QString>& named_after_words()
 {
     static const QSet<QString> words = [] {
         QSet<QString> w;
@@ -714,6 +713,15 @@ bool named_after(const QString& text, const Tok& t, const QString& before)
             w.insert(QString::fromUtf8(s));
         return w;
     }();
+    return words;
+}
+
+// The initials and words of the person a street, a square or a body is
+// named after («ул. А.С. Пушкина», «им. В.И. Ленина»): no person. `before`
+// is the word before the token.
+bool named_after(const QString& text, const Tok& t, const QString& before)
+{
+    const QSet<QString>& words = named_after_words();
     // A word with no initials before it is no mention of a person to the
     // finder anyway: only initials and the word after them are asked.
     if (t.init && words.contains(before))
@@ -731,6 +739,19 @@ bool named_after(const QString& text, const Tok& t, const QString& before)
         at = i - 2;
     }
     return at < t.start && words.contains(word_before(text, at).word());
+}
+
+// The second word of a street's name after its type, blanks alone between
+// the two: «ул. Братьев Касимовых», «ул. Героя Аверкиева А. А.» name no person.
+bool second_word_of_street(const QString& text, const Tok& t, const WordBefore& before)
+{
+    if (!text.at(before.at).isUpper())
+        return false;
+    for (qsizetype i = before.at + before.size; i < t.start; ++i)
+        if (text.at(i) != u' ' && text.at(i) != u'\u00a0')
+            return false;
+    const WordBefore type = word_before(text, before.at);
+    return type.size > 0 && named_after_words().contains(type.word());
 }
 
 // A word beside an animal's word in the same case, no surname by its marks
@@ -844,6 +865,8 @@ bool no_name_token(const QString& text, const Tok& t)
     const WordBefore before = word_before(text, t.start);
     if (before.size == 0)
         return false;
+    if (!t.init && second_word_of_street(text, t, before))
+        return true;
     return named_after(text, t, before.word()) || (!t.init && animal_or_character(text, t, before.word(), before.at));
 }
 
@@ -1122,7 +1145,10 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
             return { prev->start, b };
         // «Г. НОВОСИБИРСКА» is the town word in capitals before a place.
         const bool town = !two && toks[i0].text == u"Г." && nxt && is_place_word(nxt->text);
-        if (nxt && !town && fits(*nxt) && adjacent(text, toks[i1], *nxt, true))
+        // «Н. Новгород», «Г. Н. НОВГОРОД»: a city's first word cut to its letter.
+        const bool cut_city = nxt && (!two || (i1 == i0 + 1 && toks[i0].text == u"Г.")) && is_place_word(nxt->text)
+            && !has_surname_shape(nxt->text);
+        if (nxt && !town && !cut_city && fits(*nxt) && adjacent(text, toks[i1], *nxt, true))
             return { a, nxt->end };
         return { a, b };
     }

@@ -1169,4 +1169,51 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
     return out;
 }
 
+bool event_place(const QString& text, qsizetype start, qsizetype end)
+{
+    // The clause before the address: at most 120 characters back, to the
+    // last blank line, semicolon or sentence's end.
+    constexpr qsizetype kBefore = 120;
+    constexpr qsizetype kAfter = 60;
+    const qsizetype from = std::max<qsizetype>(0, start - kBefore);
+    // Most addresses have none of the words of an event near them: these are
+    // sought first, without a pattern.
+    const QStringView near_before = QStringView(text).mid(from, start - from);
+    const QStringView near_after = QStringView(text).mid(end, std::min(kAfter, text.size() - end));
+    if (!near_before.contains(u"парковк") && !near_after.contains(u"парковк") && !near_before.contains(u"совершения")
+        && !near_after.contains(u"водител"))
+        return false;
+    static const util::Regex clause_end(QStringLiteral(R"((?:\n[ \t\x{a0}]*\n|;|\.[ \t\x{a0}]+(?=[А-ЯЁ])))"));
+    QString before = text.mid(from, start - from);
+    qsizetype cut = 0;
+    for (const util::RegexMatch& m : clause_end.find_all(before))
+        cut = m.end();
+    before = before.mid(cut);
+    // A party's or a firm's own address is never an event's place.
+    static const util::Regex residence(QStringLiteral(
+        R"((?i:зарегистрир|прожива|регистрац|жительств|нахождени|почтов|юридическ|пребывани))"));
+    if (residence.contains(before))
+        return false;
+    const QString after = near_after.toString();
+    // A paid parking's place, named before the address or after it.
+    static const util::Regex parking_before(QStringLiteral(R"(платной[ \t\r\n\x{a0}]+парковк)"));
+    static const util::Regex parking_after(
+        QStringLiteral(R"(^[ \t\x{a0}]*+\(?[ \t\x{a0}]*+зон[аеуы][ \t\r\n\x{a0}]+платной[ \t\r\n\x{a0}]+парковки)"));
+    if (parking_before.contains(before) || parking_after.contains(after))
+        return true;
+    // The place of an offence, so named.
+    static const util::Regex offence(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё])[Мм]ест[оаеу][ \t\r\n\x{a0}]+совершения[ \t\r\n\x{a0}]+(?:административного[ \t\r\n\x{a0}]+)?)"
+        R"((?:правонарушения|преступления))"));
+    if (offence.contains(before))
+        return true;
+    // A driver's offence at a time of day and a place: «в 01 час 40 минут
+    // по адресу: …, водитель …».
+    static const util::Regex time_of_day(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё\d:.])\d{1,2}[ \t\x{a0}]*(?:час(?:а|ов)?|ч\.|минут[аы]?|мин\.)(?![\wА-Яа-яЁё])|)"
+        R"((?<![\d:.])\d{1,2}:\d{2}(?::\d{2})?(?![\d:]))"));
+    static const util::Regex driver(QStringLiteral(R"(^[ \t\x{a0}]*+,?[ \t\r\n\x{a0}]*+водител[ьяюем])"));
+    return time_of_day.contains(before) && driver.contains(after);
+}
+
 } // namespace verdolina::anon

@@ -43,6 +43,12 @@
 //   person or a firm between the body's name and the contact) are none. The
 //   test reads back only where a body's word stands within 400 characters,
 //   each contact at most eight hops over the contacts before it.
+// - event_place(text, start, end): the address at [start, end) is the
+//   place of an event, not anyone's address: a paid parking's (named in its
+//   clause before it, or its zone after it), an offence's named so
+//   («место совершения правонарушения»), or a driver's offence at a time of
+//   day («в 01 час 40 минут по адресу: …, водитель …»); never with a word of
+//   a residence or of a firm's seat in that clause.
 // Pure and safe to call from any thread.
 #include "anon/detectors.h"
 
@@ -58,6 +64,7 @@ bool is_generic(const QString& text);
 bool is_public_body(const QString& text);
 bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end);
 std::vector<char> public_body_contacts(const QString& text, const std::vector<Span>& spans);
+bool event_place(const QString& text, qsizetype start, qsizetype end);
 
 // The 40 lower-case role words of is_generic.
 const QSet<QString>& GENERIC_WORDS();
