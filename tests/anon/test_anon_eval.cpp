@@ -521,3 +521,20 @@ TEST(AnonQuality, UnseenDocumentsJ)
 {
     unseen_documents("anon_docs_unseen_j.jsonl", { 0.96, 0.99, 0.95, 0.91, 9 });
 }
+
+// An eleventh such set, written to be mended on by someone who saw none of
+// the mends: a registry office's joint application, record and certificate
+// of a marriage's dissolution, an application to a housing commission for
+// social housing with the family's members, minutes of a general meeting of
+// a company's participants with the notary's certificate, a contract for
+// building a private house with its estimate, an application for a refund of
+// income tax paid for a mother's treatment with the clinic's certificate, a
+// juvenile commission's resolution on driving without a licence, a notary's
+// protest of a bill for non-payment, and an appraiser's report on a flat's
+// market value. Its first measurement: 89.9 % of the 358 values fully
+// masked, persons 0.963, addresses 0.853, document numbers with a passport's
+// issuing office and date 0.800, 16 masks on no value.
+TEST(AnonQuality, UnseenDocumentsK)
+{
+    unseen_documents("anon_docs_unseen_k.jsonl", { 0.88, 0.95, 0.83, 0.78, 18 });
+}
