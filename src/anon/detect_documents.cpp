@@ -1008,19 +1008,31 @@ void add_series_policies(const QString& text, const Folded& f, bool ascii, std::
 {
     static const WordSet words(words_of(u"полис страховани"));
     static const Compiled re = [] {
-        // The date stands outside the repeats, each of which is compiled as
-        // many times as its bound.
-        const QString gap = QStringLiteral(R"((?:[^\d\n.!?№]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]{0,64}+\n)))");
-        return Compiled(QStringLiteral(R"((?:полис|страховани)\w{0,20}+)") + gap
-                + QStringLiteral(R"({0,60}?(?:от\s{1,8}+(?:)") + date_fragment() + QStringLiteral("))?") + gap
-                + QStringLiteral(R"({0,40}?(?<![\wА-Яа-яЁё])сери[яиюей][ \t\x{a0}]{1,8}+)"
+        // One step between: a character, or the policy's date after «от»
+        // as one step, so that no digit else passes.
+        const QString months
+            = QStringLiteral("(?:января|февраля|марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|декабря)");
+        const QString step = QStringLiteral(R"((?:[^\d\n.!?№]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]{0,64}+\n)|)"
+                                            R"((?<=от[ \t\x{a0}\n])(?:\d{1,2}\.\d{1,2}\.\d{2,4}|\d{1,2}\s{1,8}+)")
+            + months + QStringLiteral(R"(\s{1,8}+\d{4})(?![\d.])))");
+        return Compiled(QStringLiteral(R"((?:полис|страховани)\w{0,20}+)") + step
+                + QStringLiteral(R"({0,60}?(?<![\wА-Яа-яЁё])сери[яиюей][ \t\x{a0}]{1,8}+)"
                                  R"((?P<v>(?-i:[А-ЯЁA-Z]{1,4}|\d{4})[ \t\x{a0}]{0,3}+№[ \t\x{a0}]{0,3}+)"
                                  R"(\d{1,12}(?:-\d{1,12}){0,3})(?![\wА-Яа-яЁё\-/]))"),
             true, Regex::StartLimit);
     }();
+    // Only where a series is named within the reach of a match.
+    constexpr qsizetype kReach = 100;
     Windows windows;
-    for (const qsizetype at : words.starts_in(f.folded))
-        windows.emplace_back(at, at);
+    qsizetype series = -1;
+    for (const qsizetype at : words.starts_in(f.folded)) {
+        if (series < at)
+            series = f.folded.indexOf(u"сери", at);
+        if (series < 0)
+            break;
+        if (series - at <= kReach)
+            windows.emplace_back(at, at);
+    }
     if (windows.empty())
         return;
     for_each_match_in(text, re.on(ascii), windows, [&](util::RegexMatch&& m) {
