@@ -1012,8 +1012,13 @@ void add_series_policies(const QString& text, const Folded& f, bool ascii, std::
         // as one step, so that no digit else passes.
         const QString months
             = QStringLiteral("(?:января|февраля|марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|декабря)");
-        const QString step = QStringLiteral(R"((?:[^\d\n.!?№]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]{0,64}+\n)|)"
-                                            R"((?<=от[ \t\x{a0}\n])(?:\d{1,2}\.\d{1,2}\.\d{2,4}|\d{1,2}\s{1,8}+)")
+        // Nor another paper's word: «по договору страхования выдан
+        // исполнительный лист серии ФС № …» names the writ's series.
+        const QString step
+            = QStringLiteral(
+                  R"((?:(?!(?<![\wА-Яа-яЁё])(?:лист|свидетельств|удостоверени|паспорт|бланк|доверенност|карт)))"
+                  R"([^\d\n.!?№]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]{0,64}+\n)|)"
+                  R"((?<=от[ \t\x{a0}\n])(?:\d{1,2}\.\d{1,2}\.\d{2,4}|\d{1,2}\s{1,8}+)")
             + months + QStringLiteral(R"(\s{1,8}+\d{4})(?![\d.])))");
         return Compiled(QStringLiteral(R"((?:полис|страховани)\w{0,20}+)") + step
                 + QStringLiteral(R"({0,60}?(?<![\wА-Яа-яЁё])сери[яиюей][ \t\x{a0}]{1,8}+)"
