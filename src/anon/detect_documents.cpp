@@ -170,8 +170,10 @@ QString other_documents()
         + QStringLiteral("){0,4}?") + blanks + QStringLiteral(R"(реестр\w{0,3}+(?:)") + blanks + word
         + QStringLiteral("){0,6}?") + blanks + holders + u')';
     // A patient's records: the card of an outpatient or inpatient and the
-    // history of an illness, their official titles long, a bracketed form's
-    // number between («(форма № 025/у)»), in the same sentence and with no
+    // history of an illness, their official titles long and broken by a
+    // line («медицинская карта пациента, получающего медицинскую помощь в
+    // амбулаторных условиях, № 14-3321»), a bracketed form's number between
+    // («(форма № 025/у)»), in the same paragraph and sentence and with no
     // other numbered paper named between; any number after «№», a line
     // breaking them, a letter or a year after a slash or a hyphen («№ 1234»,
     // «№ 4521/24», «№ 12-С», «№ 7841/С»).
@@ -190,7 +192,8 @@ QString other_documents()
         + gap_char + QStringLiteral("{0,60}?") + after_no + permit_number + QStringLiteral(R"()(?![\d\-/])|)")
         + stay_number_first + u'|' + register_first + u'|' + number_first + u'|' + medical_words
         + no_other_label_before_digits()
-        + QStringLiteral(R"((?:[^\d\n.!?()№]|(?<![\wА-Яа-яЁё]{4})\.|\([^()\n]{0,40}\)){0,120}?)") + medical_number
+        + QStringLiteral(R"((?:[^\d\n.!?()№]|(?<![\wА-Яа-яЁё]{4})\.|\([^()\n]{0,40}\)|\n(?![ \t\r]{0,64}+\n)){0,120}?)")
+        + medical_number
         + QStringLiteral(R"(|(?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+(*SKIP)(*F)))");
 }
 
@@ -232,8 +235,8 @@ const Compiled& bare_division_code_re()
     return re;
 }
 
-// What follows a passport's number as its requisites: after «выдан», «дата
-// выдачи» or «кем выдан», the date of issue and the issuing office in either
+// What follows a passport's number as its requisites: after «выдан» (or
+// its short «выд.»), «дата выдачи» or «кем выдан», the date of issue and the issuing office in either
 // order, and after a second such label the other of them. A date first
 // takes the office after it only where an office's word or a capital opens
 // it (never «выдан 12.03.2010 и утерян»). The office ends at a comma, a
@@ -255,9 +258,10 @@ const Compiled& passport_issue_re()
         // Blanks, a line break and the blanks after it, as far as a value's
         // parts are ever set apart.
         const QString gap = QStringLiteral(R"((?>[ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?))");
-        const QString label = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|дата\s{1,8}выдачи|кем\s{1,8}выдан[аоы]?|)"
-                                             R"(когда\s{1,8}выдан[аоы]?)(?![\wА-Яа-яЁё]))"
-                                             R"((?>[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?))");
+        const QString label
+            = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|кем\s{1,8}выдан[аоы]?|)"
+                             R"(когда\s{1,8}выдан[аоы]?)(?![\wА-Яа-яЁё]))"
+                             R"((?>[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?))");
         const QString date = QStringLiteral(R"((?<!\d)(?:)") + date_fragment()
             + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.|(?![\wА-Яа-яЁё])))?)");
         // What opens an office's name after its date: «ОВД», «PMLP»,
@@ -994,10 +998,60 @@ void add_listed_numbers(const QString& text, std::vector<Span>& out)
     }
 }
 
+// An insurance policy's series of letters or four digits, «№» and its
+// number, hyphens in it, after the policy's word or its insurance's
+// («Договор страхования (полис) от 18.04.2024 серии ИПТ № 0154-2024-00318»),
+// other words and the policy's date between, no other number and no end of
+// a sentence. Filed with detector 23's rank, whose pattern it would make too
+// large to compile. Begins at the words only.
+void add_series_policies(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    static const WordSet words(words_of(u"полис страховани"));
+    static const Compiled re = [] {
+        // One step between: a character, or the policy's date after «от»
+        // as one step, so that no digit else passes.
+        const QString months
+            = QStringLiteral("(?:января|февраля|марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|декабря)");
+        // Nor another paper's word: «по договору страхования выдан
+        // исполнительный лист серии ФС № …» names the writ's series.
+        const QString step
+            = QStringLiteral(
+                  R"((?:(?!(?<![\wА-Яа-яЁё])(?:лист|свидетельств|удостоверени|паспорт|бланк|доверенност|карт)))"
+                  R"([^\d\n.!?№]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]{0,64}+\n)|)"
+                  R"((?<=от[ \t\x{a0}\n])(?:\d{1,2}\.\d{1,2}\.\d{2,4}|\d{1,2}\s{1,8}+)")
+            + months + QStringLiteral(R"(\s{1,8}+\d{4})(?![\d.])))");
+        return Compiled(QStringLiteral(R"((?:полис|страховани)\w{0,20}+)") + step
+                + QStringLiteral(R"({0,60}?(?<![\wА-Яа-яЁё])сери[яиюей][ \t\x{a0}]{1,8}+)"
+                                 R"((?P<v>(?-i:[А-ЯЁA-Z]{1,4}|\d{4})[ \t\x{a0}]{0,3}+№[ \t\x{a0}]{0,3}+)"
+                                 R"(\d{1,12}(?:-\d{1,12}){0,3})(?![\wА-Яа-яЁё\-/]))"),
+            true, Regex::StartLimit);
+    }();
+    // Only where a series is named within the reach of a match.
+    constexpr qsizetype kReach = 100;
+    Windows windows;
+    qsizetype series = -1;
+    for (const qsizetype at : words.starts_in(f.folded)) {
+        if (series < at)
+            series = f.folded.indexOf(u"сери", at);
+        if (series < 0)
+            break;
+        if (series - at <= kReach)
+            windows.emplace_back(at, at);
+    }
+    if (windows.empty())
+        return;
+    for_each_match_in(text, re.on(ascii), windows, [&](util::RegexMatch&& m) {
+        const qsizetype s = m.start(QStringLiteral("v"));
+        const qsizetype e = m.end(QStringLiteral("v"));
+        out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+    });
+}
+
 } // namespace
 
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
+    add_series_policies(text, folded, ascii, out);
     add_listed_numbers(text, out);
     add_passport_issues(text, ascii, out);
     add_table_values(text, folded, ascii, out);

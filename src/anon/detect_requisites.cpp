@@ -37,9 +37,10 @@ bool imei_check(const QString& value, const QString&)
     return imei_valid(value);
 }
 
-// A plate begins one or two characters before a digit («А 123 ВС 77»,
-// «а123вс77»), or at the «г» of its label («г/н», «гос. номер»): the led
-// test of its pattern.
+// A plate begins one to three characters before a digit («А 123 ВС 77»,
+// «а123вс77», «АВ 7731 66») or at one («1234 АВ 77»), at the «г» of its
+// label («г/н», «гос. номер») or at a trailer's, a motorcycle's or a taxi's
+// word: the led test of its pattern.
 Windows plate_windows(const Folded& f, bool ascii_digits)
 {
     const QString& text = f.text;
@@ -50,22 +51,33 @@ Windows plate_windows(const Folded& f, bool ascii_digits)
         out.emplace_back(i, i);
     if (ascii_digits)
         for (const auto& [at, length] : f.ascii_runs())
-            out.emplace_back(std::max<qsizetype>(0, at - 2), at + length - 2);
+            out.emplace_back(std::max<qsizetype>(0, at - 3), at + length - 2);
     else
         for (qsizetype i = 0; i < text.size(); ++i)
             if (text.at(i).isDigit() || text.at(i).isSurrogate())
-                out.emplace_back(std::max<qsizetype>(0, i - 2), i - 1);
+                out.emplace_back(std::max<qsizetype>(0, i - 3), i);
+    static const WordSet vehicles(words_of(u"прицеп мотоцикл такси"));
+    for (const qsizetype at : vehicles.starts_in(f.folded))
+        out.emplace_back(at, at);
     std::sort(out.begin(), out.end());
     return out;
 }
 
-// A birth date's label begins with one of these words, in any letter case.
+// A birth date's label begins with one of these words, in any letter case,
+// and a date in words with its day's first word at the start of a word.
 Windows birth_label_windows(const Folded& f, bool)
 {
     static const WordSet words(words_of(u"дата место д. родил родивш рожд год"));
+    static const WordSet days(words_of(u"перв втор трет четв пят шест седьм восьм девят десят одиннадцат двенадцат "
+                                       u"тринадцат четырнадцат пятнадцат шестнадцат семнадцат восемнадцат "
+                                       u"девятнадцат двадцат тридцат"));
     Windows out;
     for (const qsizetype at : words.starts_in(f.folded))
         out.emplace_back(at, at);
+    for (const qsizetype at : days.starts_in(f.folded))
+        if (at == 0 || !f.folded.at(at - 1).isLetter())
+            out.emplace_back(at, at);
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -483,12 +495,55 @@ qsizetype imei_end(const QString& t, qsizetype i)
     return end >= 0 && (end == t.size() || !t.at(end).isDigit()) ? end : -1;
 }
 
+// Where the number opens the same cell of a table's next row when the
+// label at `at`, whose word ends at `end`, ends its cell on its line
+// («…, IMEI1:   | 1 шт. |⏎   | 356704452028555, с SIM-картой |»): the cells
+// are counted by the bars or tabs before them, a row's opening bar too, so
+// that a row whose first cell is empty counts it. -1 for none.
+qsizetype imei_in_next_row(const QString& t, qsizetype at, qsizetype end)
+{
+    qsizetype line = at;
+    while (line > 0 && at - line < TableRow::kLongestRow && t.at(line - 1) != u'\n')
+        --line;
+    if (line > 0 && t.at(line - 1) != u'\n')
+        return -1;
+    const auto separator = [&t](qsizetype i) { return t.at(i) == u'|' || t.at(i) == u'\t'; };
+    int before = 0;
+    for (qsizetype i = line; i < at; ++i)
+        before += separator(i);
+    // The rest of the label's cell: no word, no number but a slot's.
+    qsizetype i = end;
+    int run = 0;
+    for (; i < t.size() && t.at(i) != u'\n' && !separator(i); ++i) {
+        if (t.at(i).isLetter() || (run = t.at(i).isDigit() ? run + 1 : 0) > 2)
+            return -1;
+        if (i - end > TableRow::kLongestRow)
+            return -1;
+    }
+    if (before == 0 || i == t.size() || t.at(i) == u'\n')
+        return -1; // no table's cell
+    while (i < t.size() && t.at(i) != u'\n' && i - end <= TableRow::kLongestRow)
+        ++i;
+    if (i == t.size() || t.at(i) != u'\n')
+        return -1;
+    qsizetype j = i + 1;
+    int seen = 0;
+    while (j < t.size() && t.at(j) != u'\n' && seen < before && j - i <= TableRow::kLongestRow)
+        seen += separator(j++);
+    if (seen < before)
+        return -1;
+    while (j < t.size() && (t.at(j) == u' ' || t.at(j) == QChar(0xa0)))
+        ++j;
+    return imei_end(t, j) >= 0 ? j : -1;
+}
+
 // A phone's IMEI follows its label («IMEI», «IMEI 1:», «IMEI1/IMEI2:»,
 // «ИМЕЙ», «IMEI-код аппарата»), within 40 characters of its sentence, on
 // its line or opening the next when no word stands between, that hold no
 // other number than a slot's of one or two digits;
 // the numbers listed right after it («…376 / …384», «…376, …384») are the
-// other slots'. The windows are where each such number begins.
+// other slots'. Or in a table, opening the label's cell on the next row
+// (imei_in_next_row). The windows are where each such number begins.
 Windows imei_windows(const Folded& f, bool)
 {
     static const WordSet labels(words_of(u"imei имей"));
@@ -500,6 +555,10 @@ Windows imei_windows(const Folded& f, bool)
         qsizetype i = at + 4;
         if ((at > 0 && t.at(at - 1).isLetter()) || (i < t.size() && t.at(i).isLetter()))
             continue; // «имейл» is an e-mail
+        if (const qsizetype cell = imei_in_next_row(t, at, i); cell >= 0) {
+            out.emplace_back(cell, cell);
+            continue;
+        }
         qsizetype last = std::min(t.size(), i + kGap);
         bool words = false; // since the label: a number on the next line is its own only after none
         for (int values = 0; i < last && values < kMostSlots;) {
@@ -802,7 +861,8 @@ bool owned_by_body(const Folded& f, qsizetype at)
 // a body owns), and an employer's registration number in the social fund
 // after «регистрационный номер» where a fund's word stands in its line or
 // the three lines above («Сведения о регистрации в качестве страхователя
-// в … Фонда …»).
+// в … Фонда …»), and a credit history subject's code after «код субъекта
+// кредитной истории».
 Windows labelled_value_windows(const Folded& f, bool)
 {
     static const WordSet engine(words_of(u"двигател"));
@@ -837,6 +897,14 @@ Windows labelled_value_windows(const Folded& f, bool)
         if (word_in(QStringView(folded).mid(from, end - from), fund))
             out.emplace_back(at, at);
     }
+    // «код субъекта кредитной истории», a line breaking it.
+    for (qsizetype at = folded.indexOf(u"субъекта"); at >= 0; at = folded.indexOf(u"субъекта", at + 8)) {
+        qsizetype k = at;
+        while (k > 0 && at - k < 8 && folded.at(k - 1).isSpace())
+            --k;
+        if (k < at && k >= 3 && QStringView(folded).mid(k - 3, 3) == u"код" && word_start(k - 3))
+            out.emplace_back(k - 3, k - 3);
+    }
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -851,7 +919,11 @@ bool labelled_value_check(const QString& value, const QString&)
     });
     if (serial)
         return digits > 0 && std::any_of(value.begin(), value.end(), [](QChar c) { return c.isLetter(); });
-    return digits >= 5;
+    // A credit history's code may hold fewer digits; only it takes small
+    // letters, and an engine's number of one group so long is one too.
+    const bool letters = std::any_of(value.begin(), value.end(), [](QChar c) { return c.isLetter(); });
+    const bool small = std::any_of(value.begin(), value.end(), [](QChar c) { return c.isLower(); });
+    return digits >= 5 || (digits > 0 && (small || (letters && value.size() >= 8 && !value.contains(u' '))));
 }
 
 // Detector 8 begins at a run of thirteen or fifteen digits (of any length
@@ -1169,20 +1241,54 @@ void add_requisite_detectors(DetectorTable& t)
             + NDA(),
         false);
     t.last().may_match = any_written({ u"ОКПО" });
-    // 19
-    t.add(19, BIRTHDATE,
-        QStringLiteral(
-            R"((?=[дмрг])(?:(?:дата\s+и\s+место|место\s+и\s+дата|дата)\s+рождения|д\.\s?р\.|родил(?:ся|ась)|)"
-            // «родившийся», «рождённая», «родившемуся» and their kin.
-            R"((?:родивш|рожд[её]нн)[а-яё]{0,5}+|года?\s+рождения)(?>\s*:?\s*)(?P<v>)")
-            + date + u')',
-        true, nullptr, birth_label_windows);
+    // 19: a birth date after its label; or written in words, in any case
+    // and a line breaking it anywhere, after the label or before
+    // «рождения» or «г.р.» («девятнадцатого февраля тысяча девятьсот
+    // восемьдесят⏎четвёртого года рождения»), its «года» with it. A date in
+    // words with neither is a paper's or an event's.
+    {
+        const QString s = QStringLiteral(R"(\s{1,8}+)");
+        const QString unit = QStringLiteral(
+            R"((?:первого|второго|третьего|четв[её]ртого|пятого|шестого|седьмого|восьмого|девятого)(?![\wА-Яа-яЁё]))");
+        const QString teen = QStringLiteral(R"((?:десятого|одиннадцатого|двенадцатого|тринадцатого|)"
+                                            R"(четырнадцатого|пятнадцатого|шестнадцатого|семнадцатого|)"
+                                            R"(восемнадцатого|девятнадцатого)(?![\wА-Яа-яЁё]))");
+        const QString day = QStringLiteral("(?:двадцать") + s + unit + QStringLiteral("|тридцать") + s
+            + QStringLiteral("первого|") + unit + u'|' + teen + QStringLiteral("|двадцатого|тридцатого)");
+        const QString month = QStringLiteral(
+            R"((?:января|февраля|марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|декабря))");
+        const QString tens
+            = QStringLiteral(R"((?:двадцать|тридцать|сорок|пятьдесят|шестьдесят|семьдесят|восемьдесят|девяносто))");
+        const QString tens_ordinal = QStringLiteral(R"((?:двадцатого|тридцатого|сорокового|пятидесятого|)"
+                                                    R"(шестидесятого|семидесятого|восьмидесятого|девяностого))");
+        const QString tail
+            = QStringLiteral("(?:") + tens + s + unit + u'|' + tens_ordinal + u'|' + teen + u'|' + unit + u')';
+        const QString year = QStringLiteral("(?:тысяча") + s + QStringLiteral("(?:девятьсот") + s + tail
+            + QStringLiteral("|девятисотого)|две") + s + QStringLiteral("тысячи") + s + tail
+            + QStringLiteral("|двухтысячного)");
+        const QString in_words = day + s + month + s + year;
+        t.add(19, BIRTHDATE,
+            QStringLiteral(
+                R"((?|(?=[дмрг])(?:(?:дата\s+и\s+место|место\s+и\s+дата|дата)\s+рождения|д\.\s?р\.|родил(?:ся|ась)|)"
+                // «родившийся», «рождённая», «родившемуся» and their kin.
+                R"((?:родивш|рожд[её]нн)[а-яё]{0,5}+|года?\s+рождения)(?>\s*:?\s*)(?P<v>)")
+                + date + u'|' + in_words
+                + QStringLiteral(R"((?:\s{1,8}+года(?![\wА-Яа-яЁё])|\s{0,3}+г\.(?!\s?р\.))?)|)")
+                + QStringLiteral("(?P<v>") + in_words
+                + QStringLiteral(R"((?:\s{1,8}+года(?![\wА-Яа-яЁё]))?)(?=\s{1,8}+рождения(?![\wА-Яа-яЁё])|)"
+                                 R"(\s{0,8}+г\.\s?р\.(?!\s?з))))"),
+            true, nullptr, birth_label_windows);
+    }
     t.last().may_match = any_word({ u"рождения", u"родил", u"р.", u"родивш", u"рожд" });
     // 20
     // «г.р.з.» is the label of a registration plate, not «год рождения».
+    // A bare year's «г.» goes with it before «рождения»: «1980 г.
+    // рождения».
     t.add(20, BIRTHDATE,
-        QStringLiteral("(?P<v>") + date + QStringLiteral(R"(|\d{4})\s*(?:г\.?\s?р\.(?!\s?з)|года\s+рождения))"), true,
-        nullptr, birth_year_windows);
+        QStringLiteral("(?P<v>(?:") + date
+            + QStringLiteral(
+                R"(|\d{4})(?:\s{0,3}г\.)?)\s*(?:г\.?\s?р\.(?!\s?з)|года\s+рождения|(?<=г\.)\s{0,3}рождения))"),
+        true, nullptr, birth_year_windows);
     t.last().may_match = any_word({ u"рождения", u"р." });
     // 30: a date with no label right after a person's full name and a
     // comma, which closes the date's clause in turn (a date a verb follows
@@ -1214,25 +1320,50 @@ void add_requisite_detectors(DetectorTable& t)
         t.last().may_match = digit_run(2);
     }
     // 21
-    t.add(21, PLATE,
-        led(QStringLiteral(R"([АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]\s?\d|(?i:г[/.ро]))"),
-            QStringLiteral(R"((?<![\wА-Яа-яЁё]))") + plate + QStringLiteral(R"(\s?\d{3}\s?)") + plate
-                + QStringLiteral(R"({2}\s?\d{2,3}(?![\wА-Яа-яЁё]))")
-                // With small letters only written together, as «а123вс77»:
-                // spaced, it would read «в 100 км 20».
-                + QStringLiteral(R"(|(?<![\wА-Яа-яЁё])[АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]\d{3})")
-                + QStringLiteral(R"([АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]{2}\d{2,3})")
-                + QStringLiteral(R"((?![\wА-Яа-яЁё]))")
-                // After its label a plate may be spaced in small letters: «г/н а 123 вс 77».
-                // The label's words take endings of at most 20 letters, so that
-                // a run of them is not read to its end from each.
-                + QStringLiteral(R"(|(?i:г/н|г\.\s?р\.\s?з\.|грз|гос\.?\s?номер\w{0,20}+|государственн\w{0,20}+\s+)")
-                + QStringLiteral(R"((?:регистрационн\w{0,20}+\s+)?(?:номер\w{0,20}+|знак\w{0,20}+))[^\d\n]{0,12}?)"
-                                 R"((?P<v>(?<![\wА-Яа-яЁё]))")
-                + QStringLiteral(
-                    R"((?i:[АВЕКМНОРСТУХABEKMHOPCTYX])\s?\d{3}\s?(?i:[АВЕКМНОРСТУХABEKMHOPCTYX]){2}\s?\d{2,3})")
-                + QStringLiteral(R"((?![\wА-Яа-яЁё])))")),
-        false, nullptr, plate_windows);
+    {
+        // Plates of other vehicles, in capitals: a trailer's two letters,
+        // four digits and the region («АВ 7731 66»), a motorcycle's four
+        // digits first («1234 АВ 77»), a taxi's three digits («АВ 123 77»).
+        // A region has two digits or three beginning with 1, 2 or 7.
+        const QString region = QStringLiteral(R"((?:0[1-9]|[1-9]\d|[127]\d\d)(?!\d))");
+        const QString sp = QStringLiteral(R"([ \x{a0}]?)");
+        const QString other_shapes = QStringLiteral("(?:") + plate + QStringLiteral("{2}") + sp
+            + QStringLiteral(R"(\d{3,4})") + sp + region + QStringLiteral(R"(|\d{4})") + sp + plate
+            + QStringLiteral("{2}") + sp + region + u')';
+        // By their shape alone only spaced, in Cyrillic capitals, the trailer's
+        // and the motorcycle's, never a standard's or a code's letters («ТУ
+        // 1234 56», «ТК»), nor after «№» or «ГОСТ».
+        const QString cyr = QStringLiteral("[АВЕКМНОРСТУХ]");
+        const QString shape_alone = QStringLiteral(R"((?<![\wА-Яа-яЁё\-/№.,])(?<!№ )(?<!ГОСТ )(?<!ГОСТ Р ))")
+            + QStringLiteral(R"((?:(?!ТУ|ТК|НК|УК|АО|ОС))") + cyr + QStringLiteral("{2}")
+            + QStringLiteral(R"([ \x{a0}]\d{4}[ \x{a0}])") + region + QStringLiteral(R"(|\d{4}[ \x{a0}])") + cyr
+            + QStringLiteral("{2}") + QStringLiteral(R"([ \x{a0}])") + region + QStringLiteral(R"()(?![\wА-Яа-яЁё]))");
+        t.add(21, PLATE,
+            led(QStringLiteral(R"([АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]\s?\d|(?i:г[/.ро])|)"
+                               R"([АВЕКМНОРСТУХABEKMHOPCTYX]{2}[ \x{a0}]?\d|\d{4}|(?i:пр|мо|та))"),
+                QStringLiteral(R"((?<![\wА-Яа-яЁё]))") + plate + QStringLiteral(R"(\s?\d{3}\s?)") + plate
+                    + QStringLiteral(R"({2}\s?\d{2,3}(?![\wА-Яа-яЁё]))")
+                    // With small letters only written together, as «а123вс77»:
+                    // spaced, it would read «в 100 км 20».
+                    + QStringLiteral(R"(|(?<![\wА-Яа-яЁё])[АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]\d{3})")
+                    + QStringLiteral(R"([АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]{2}\d{2,3})")
+                    + QStringLiteral(R"((?![\wА-Яа-яЁё]))") + u'|'
+                    + shape_alone
+                    // After its label a plate may be spaced in small letters: «г/н а 123 вс 77».
+                    // The label's words take endings of at most 20 letters, so that
+                    // a run of them is not read to its end from each. After a
+                    // trailer's, a motorcycle's or a taxi's word, within a few
+                    // words and no number, a plate of any shape.
+                    + QStringLiteral(
+                        R"(|(?:(?i:г/н|г\.\s?р\.\s?з\.|грз|гос\.?\s?номер\w{0,20}+|государственн\w{0,20}+\s+)")
+                    + QStringLiteral(R"((?:регистрационн\w{0,20}+\s+)?(?:номер\w{0,20}+|знак\w{0,20}+))[^\d\n]{0,12}?|)"
+                                     R"((?i:прицеп\w{0,20}+|мотоцикл\w{0,20}+|такси(?![\wА-Яа-яЁё]))[^\d\n№]{0,40}?))"
+                                     R"((?P<v>(?<![\wА-Яа-яЁё]))")
+                    + QStringLiteral(
+                        R"((?:(?i:[АВЕКМНОРСТУХABEKMHOPCTYX])\s?\d{3}\s?(?i:[АВЕКМНОРСТУХABEKMHOPCTYX]){2}\s?\d{2,3}|)")
+                    + other_shapes + QStringLiteral(R"())(?![\wА-Яа-яЁё]))")),
+            false, nullptr, plate_windows);
+    }
     // 22
     t.add(22, VIN, QStringLiteral(R"(\b(?=[A-HJ-NPR-Z0-9]*[A-HJ-NPR-Z])(?=[A-HJ-NPR-Z0-9]*\d)[A-HJ-NPR-Z0-9]{17}\b)"),
         false);
@@ -1326,9 +1457,15 @@ void add_requisite_detectors(DetectorTable& t)
         const QString fund
             = QStringLiteral(R"((?:регистрационн\w{0,3}+|рег\.)[ \t\x{a0}]*+(?:номер\w{0,3}+|№)[^\d\n]{0,60}?)"
                              R"((?P<v>(?<!\d)(?:\d{3}-\d{3}-\d{6}|\d{15}|\d{12}|\d{10})(?![\d\-])))");
-        t.add(40, MANUAL, QStringLiteral("(?|") + engine + u'|' + certificate + u'|' + fund + u')', true,
-            labelled_value_check, labelled_value_windows);
-        t.last().may_match = any_word({ u"двигател", u"сертификат", u"регистрационн", u"рег." });
+        // A credit history subject's code, letters and digits, a hyphen
+        // among them: «код субъекта кредитной истории: Тк91А-7720».
+        const QString credit = QStringLiteral(
+            R"(код\s{1,8}+субъекта\s{1,8}+кредитной\s{1,8}+истории(?>[ \t\x{a0}]*+[:—–\-]?[ \t\x{a0}]*+))"
+            R"((?P<v>(?=[\wА-Яа-яЁё\-]{0,20}\d)(?=[\d\-]{0,20}+[A-Za-zА-Яа-яЁё])[A-Za-zА-Яа-яЁё\d])"
+            R"((?:-?[A-Za-zА-Яа-яЁё\d]){3,19}+)(?![\wА-Яа-яЁё\-]))");
+        t.add(40, MANUAL, QStringLiteral("(?|") + engine + u'|' + certificate + u'|' + fund + u'|' + credit + u')',
+            true, labelled_value_check, labelled_value_windows);
+        t.last().may_match = any_word({ u"двигател", u"сертификат", u"регистрационн", u"рег.", u"кредитн" });
     }
 }
 
