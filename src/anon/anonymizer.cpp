@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <tuple>
 
 namespace verdolina::anon {
@@ -297,7 +298,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
                 spans[kept++] = std::move(spans[k]);
         spans.resize(kept);
     }
-    std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(spans), locs);
+    std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(std::move(spans)), locs);
     // A short given name is tied to its person at the end, not filed first
     // as a person of its own.
     std::vector<Span> short_names;
@@ -339,13 +340,13 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     // Values hidden once stay hidden wherever they occur again.
     const std::vector<Span> known = known_spans(text, &lines);
     if (!known.empty()) {
-        std::vector<Span> merged = chosen;
+        std::vector<Span> merged = std::move(chosen);
         // A span repeated by several entries' forms decides nothing twice:
         // the first of equal spans is the one the choice would keep.
         merged.reserve(merged.size() + known.size());
         for (const std::size_t k : first_of_each_place(known))
             merged.push_back(known[k]);
-        chosen = resolve_overlaps(merged);
+        chosen = resolve_overlaps(std::move(merged));
         assigned = registered(chosen);
     }
 
@@ -354,8 +355,16 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
 
     std::vector<Placed> final;
     final.reserve(chosen.size());
+    // The chosen spans come by start, as their assignment does: each is
+    // looked up next to the one before.
+    auto next = assigned.cbegin();
     for (const Span& sp : chosen) {
-        const auto& [key, placeholder] = assigned.at({ sp.start, sp.end });
+        const std::pair<qsizetype, qsizetype> at { sp.start, sp.end };
+        if (next == assigned.cend() || next->first != at)
+            next = assigned.find(at);
+        if (next == assigned.cend())
+            throw std::out_of_range("no assignment for a chosen span");
+        const auto& [key, placeholder] = (next++)->second;
         if (!allow_.empty() || !reveal_set.empty()) {
             const QString v = trimmed_lower(sp.value);
             if (allow_.contains(v) || reveal_set.contains(v) || reveal_set.contains(util::lower(key)))
@@ -721,6 +730,20 @@ std::vector<PersonName> cyrillic_person_readings(const AnonStore& store, const Q
 
 } // namespace
 
+namespace {
+
+// `out[key] = value`, put at the end at once when the keys come ascending, as
+// the spans of a text do: a long text has hundreds of thousands of them.
+void assign(Assignment& out, const std::pair<qsizetype, qsizetype>& key, std::pair<QString, QString> value)
+{
+    if (out.empty() || out.rbegin()->first < key)
+        out.emplace_hint(out.end(), key, std::move(value));
+    else
+        out[key] = std::move(value);
+}
+
+} // namespace
+
 std::pair<QString, QString> Anonymizer::placed(Filed& filed)
 {
     if (filed.entity->role != filed.role) {
@@ -742,7 +765,7 @@ Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
     for (const Span& sp : spans) {
         if (sp.category == PERSON) {
             if (const auto hit = persons.find(sp.value); hit != persons.end() && hit->first == store_->version()) {
-                out[{ sp.start, sp.end }] = placed(hit->second);
+                assign(out, { sp.start, sp.end }, placed(hit->second));
                 continue;
             }
             auto it = readings_.find(sp.value);
@@ -760,7 +783,7 @@ Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
                 const auto [ent, reading] = store_->get_or_add_person(sp.value, readings);
                 made = filed(ent, case_mark(reading.case_));
             }
-            out[{ sp.start, sp.end }] = { made.entity->key, made.placeholder };
+            assign(out, { sp.start, sp.end }, { made.entity->key, made.placeholder });
             persons.insert(sp.value, { store_->version(), std::move(made) });
             continue;
         }
@@ -770,7 +793,7 @@ Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
         auto it = filed_.find(id);
         if (it == filed_.end())
             it = filed_.insert(id, filed(store_->get_or_add(sp.category, sp.value), QString()));
-        out[{ sp.start, sp.end }] = placed(*it);
+        assign(out, { sp.start, sp.end }, placed(*it));
     }
     return out;
 }

@@ -13,6 +13,7 @@
 #include <limits>
 #include <numeric>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace verdolina::anon {
@@ -35,9 +36,20 @@ std::pair<int, qsizetype> priority(const Span& span)
     else if (src.startsWith(QLatin1String("regex:"))) {
         // The detector's index, up to the next colon. Every source made here
         // carries one; a source without a number ranks with the unknown ones.
-        bool ok = false;
-        const int n = src.section(u':', 1, 1).toInt(&ok);
-        base = ok ? n : 90;
+        // Plain digits are read in place: a long text has a span of this
+        // kind at every few words, and a section of each would be a string.
+        const QStringView rest = QStringView(src).mid(6);
+        qsizetype i = 0;
+        int n = 0;
+        while (i < rest.size() && i < 9 && rest[i] >= u'0' && rest[i] <= u'9')
+            n = 10 * n + (rest[i++].unicode() - u'0');
+        if (i > 0 && (i == rest.size() || rest[i] == u':')) {
+            base = n;
+        } else {
+            bool ok = false;
+            n = src.section(u':', 1, 1).toInt(&ok);
+            base = ok ? n : 90;
+        }
     } else if (src == QLatin1String("known"))
         base = 80;
     else if (src == QLatin1String("rule"))
@@ -86,17 +98,35 @@ private:
 
 } // namespace
 
-std::vector<Span> resolve_overlaps(const std::vector<Span>& spans)
-{
-    std::vector<std::size_t> order(spans.size());
-    std::iota(order.begin(), order.end(), std::size_t { 0 });
-    std::vector<std::pair<int, qsizetype>> prio;
-    prio.reserve(spans.size());
-    for (const auto& s : spans)
-        prio.push_back(priority(s));
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return prio[a] < prio[b]; });
+namespace {
 
-    std::vector<const Span*> kept;
+// The indices of the spans resolve_overlaps keeps, by start. The sort keys
+// are held beside the indices, not read through them: a long text has
+// hundreds of thousands of spans, and each read through an index would be a
+// miss of the cache. The index closes each key, so that the plain sorts keep
+// the order a stable one would.
+std::vector<std::size_t> kept_spans(const std::vector<Span>& spans)
+{
+    struct Ranked {
+        int base;
+        qsizetype shorter;
+        std::size_t index;
+        bool operator<(const Ranked& o) const
+        {
+            return std::tie(base, shorter, index) < std::tie(o.base, o.shorter, o.index);
+        }
+    };
+    std::vector<Ranked> order;
+    order.reserve(spans.size());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const auto [base, shorter] = priority(spans[i]);
+        order.push_back(Ranked { base, shorter, i });
+    }
+    std::sort(order.begin(), order.end());
+
+    // (start, place among the kept) of each kept span.
+    std::vector<std::pair<qsizetype, std::size_t>> kept;
+    std::vector<std::size_t> kept_index;
     // Spans of a text of ordinary length: the characters the chosen ones
     // cover, marked one by one, answer each test without a search. Empty or
     // reversed spans and far offsets take the ordered set.
@@ -106,31 +136,57 @@ std::vector<Span> resolve_overlaps(const std::vector<Span>& spans)
         plain = plain && s.start >= 0 && s.end > s.start;
         reach = std::max(reach, s.end);
     }
+    const auto keep = [&](std::size_t i) {
+        kept.emplace_back(spans[i].start, kept.size());
+        kept_index.push_back(i);
+    };
     if (plain && reach <= (qsizetype { 1 } << 26)) {
         std::vector<char> covered(static_cast<std::size_t>(reach), 0);
-        for (std::size_t i : order) {
-            const Span& s = spans[i];
+        for (const Ranked& r : order) {
+            const Span& s = spans[r.index];
             const auto from = covered.begin() + s.start, to = covered.begin() + s.end;
             if (std::find(from, to, char { 1 }) != to)
                 continue;
             std::fill(from, to, char { 1 });
-            kept.push_back(&s);
+            keep(r.index);
         }
     } else {
         Chosen chosen;
-        for (std::size_t i : order) {
-            const Span& s = spans[i];
+        for (const Ranked& r : order) {
+            const Span& s = spans[r.index];
             if (chosen.overlaps(s))
                 continue;
             chosen.add(s);
-            kept.push_back(&s);
+            keep(r.index);
         }
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const Span* a, const Span* b) { return a->start < b->start; });
-    std::vector<Span> out;
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::size_t> out;
     out.reserve(kept.size());
-    for (const Span* s : kept)
-        out.push_back(*s);
+    for (const auto& k : kept)
+        out.push_back(kept_index[k.second]);
+    return out;
+}
+
+} // namespace
+
+std::vector<Span> resolve_overlaps(const std::vector<Span>& spans)
+{
+    std::vector<Span> out;
+    const std::vector<std::size_t> kept = kept_spans(spans);
+    out.reserve(kept.size());
+    for (const std::size_t i : kept)
+        out.push_back(spans[i]);
+    return out;
+}
+
+std::vector<Span> resolve_overlaps(std::vector<Span>&& spans)
+{
+    std::vector<Span> out;
+    const std::vector<std::size_t> kept = kept_spans(spans);
+    out.reserve(kept.size());
+    for (const std::size_t i : kept)
+        out.push_back(std::move(spans[i]));
     return out;
 }
 

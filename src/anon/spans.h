@@ -46,6 +46,8 @@
 namespace verdolina::anon {
 
 std::vector<Span> resolve_overlaps(const std::vector<Span>& spans);
+// The same, taking the kept spans from `spans` instead of copying them.
+std::vector<Span> resolve_overlaps(std::vector<Span>&& spans);
 
 bool is_generic(const QString& text);
 bool is_public_body(const QString& text);
