@@ -338,8 +338,13 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     Assignment assigned = registered(chosen);
 
     // Values hidden once stay hidden wherever they occur again.
-    const std::vector<Span> known = known_spans(text, &lines);
-    if (!known.empty()) {
+    // A known value where a detector's span already stands would lose to it.
+    const auto outranking = outranking_known(chosen);
+    // The spans are chosen again all the same when some were left out so:
+    // the choice then gives what it gave with them.
+    bool left_out = false;
+    const std::vector<Span> known = known_spans(text, &lines, &outranking, &left_out);
+    if (!known.empty() || left_out) {
         std::vector<Span> merged = std::move(chosen);
         // A span repeated by several entries' forms decides nothing twice:
         // the first of equal spans is the one the choice would keep.

@@ -170,6 +170,25 @@ std::vector<std::size_t> kept_spans(const std::vector<Span>& spans)
 
 } // namespace
 
+std::vector<std::pair<qsizetype, qsizetype>> outranking_known(const std::vector<Span>& chosen)
+{
+    // A span of a lower base than a known value's comes before every known
+    // value in the choice; only others of such a base come before it, and
+    // being apart from it, they leave it chosen.
+    Span known;
+    known.source = QStringLiteral("known");
+    const int known_base = priority(known).first;
+    std::vector<std::pair<qsizetype, qsizetype>> out;
+    for (const Span& sp : chosen)
+        if (priority(sp).first < known_base)
+            out.emplace_back(sp.start, sp.end);
+    std::sort(out.begin(), out.end());
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (out[i].first >= out[i].second || (i > 0 && out[i].first < out[i - 1].second))
+            return {};
+    return out;
+}
+
 std::vector<Span> resolve_overlaps(const std::vector<Span>& spans)
 {
     std::vector<Span> out;
