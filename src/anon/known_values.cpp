@@ -82,9 +82,9 @@ struct KnownForms {
     std::set<int> scanned; // the live forms outside the trie
     std::optional<std::uint64_t> version; // of the dictionary the forms are of
     std::size_t counted = 0; // entries of that version
-    // (node << 16 | key) -> child, for characters: an open-addressing table,
-    // asked at every character of every place a form may begin.
-    // A key and its child share a slot: one miss of the cache per step.
+    // (node << 16 | key) -> child, for the characters of a node beyond those
+    // it holds itself (Node::keys): an open-addressing table. A key and its
+    // child share a slot.
     struct Edges {
         static constexpr std::uint64_t kEmpty = ~std::uint64_t { 0 };
         struct Slot {
@@ -127,13 +127,19 @@ struct KnownForms {
             ++used;
         }
     } edges;
-    // By node: the child by a gap or the final dot (-1 for none), and the
-    // forms ending there (-1 for none, else their list in `end_lists`). Every
-    // step of the walk asks for them, so they are read together.
-    struct Node {
+    // By node: the child by a gap or the final dot (-1 for none), the forms
+    // ending there (-1 for none, else their list in `end_lists`), and the
+    // children by its first characters, the rest in `edges`. Every step of
+    // the walk asks for them: held in one line of the cache, a step costs
+    // one miss, and most nodes below the first letters have one child.
+    static constexpr int kHeld = 3;
+    struct alignas(32) Node {
         int gap = -1;
         int dot = -1;
         int ends = -1;
+        std::uint16_t keys_count = 0; // characters with a child, held or not
+        char16_t keys[kHeld] {};
+        int children[kHeld] {};
     };
     std::vector<Node> node_info { Node {} };
     std::vector<std::vector<int>> end_lists;
@@ -142,10 +148,17 @@ struct KnownForms {
 
     int child(int node, char16_t key) const
     {
+        const Node& info = node_info[static_cast<std::size_t>(node)];
         if (key == kGap)
-            return node_info[static_cast<std::size_t>(node)].gap;
+            return info.gap;
         if (key == kDot)
-            return node_info[static_cast<std::size_t>(node)].dot;
+            return info.dot;
+        const int held = std::min<int>(info.keys_count, kHeld);
+        for (int i = 0; i < held; ++i)
+            if (info.keys[i] == key)
+                return info.children[i];
+        if (info.keys_count <= kHeld)
+            return -1;
         return edges.find((static_cast<std::uint64_t>(node) << 16) | key);
     }
 
@@ -154,12 +167,20 @@ struct KnownForms {
         if (const int c = child(node, key); c >= 0)
             return c;
         const int c = nodes++;
-        if (key == kGap)
-            node_info[static_cast<std::size_t>(node)].gap = c;
-        else if (key == kDot)
-            node_info[static_cast<std::size_t>(node)].dot = c;
-        else
-            edges.insert((static_cast<std::uint64_t>(node) << 16) | key, c);
+        Node& info = node_info[static_cast<std::size_t>(node)];
+        if (key == kGap) {
+            info.gap = c;
+        } else if (key == kDot) {
+            info.dot = c;
+        } else {
+            if (info.keys_count < kHeld) {
+                info.keys[info.keys_count] = key;
+                info.children[info.keys_count] = c;
+            } else {
+                edges.insert((static_cast<std::uint64_t>(node) << 16) | key, c);
+            }
+            ++info.keys_count;
+        }
         node_info.emplace_back();
         return c;
     }
