@@ -363,7 +363,8 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     // The chosen spans come by start, as their assignment does: each is
     // looked up next to the one before.
     auto next = assigned.cbegin();
-    for (const Span& sp : chosen) {
+    // The chosen spans are not read after: each is moved into its place.
+    for (Span& sp : chosen) {
         const std::pair<qsizetype, qsizetype> at { sp.start, sp.end };
         if (next == assigned.cend() || next->first != at)
             next = assigned.find(at);
@@ -376,7 +377,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
                 continue;
         }
         if (!joined) {
-            final.push_back(Placed { sp, key, placeholder });
+            final.push_back(Placed { std::move(sp), key, placeholder });
             continue;
         }
         const auto [s, e] = joined->original(sp.start, sp.end);
@@ -572,8 +573,11 @@ std::vector<Span> Anonymizer::find_all(
 // --- address extension -----------------------------------------------------
 
 std::vector<Span> Anonymizer::extend_addresses(
-    const QString& text, const std::vector<Span>& chosen, const std::vector<Span>& locs)
+    const QString& text, std::vector<Span> chosen, const std::vector<Span>& locs)
 {
+    // With no place before it, no address grows.
+    if (locs.empty())
+        return chosen;
     static const util::Regex city_word(QStringLiteral("(?:г\\.|город)\\s*$"));
     const auto gap_ok = [&text](qsizetype from, qsizetype to) {
         if (to - from > 3)
@@ -598,13 +602,11 @@ std::vector<Span> Anonymizer::extend_addresses(
     std::sort(reach.begin(), reach.end());
     for (std::size_t k = 1; k < reach.size(); ++k)
         reach[k].second = std::max(reach[k].second, reach[k - 1].second);
-    std::vector<Span> out;
+    // Each address widened in its place; the other spans stay as they are.
     for (std::size_t i = 0; i < chosen.size(); ++i) {
-        const Span& sp = chosen[i];
-        if (sp.category != ADDRESS) {
-            out.push_back(sp);
+        Span& sp = chosen[i];
+        if (sp.category != ADDRESS)
             continue;
-        }
         qsizetype start = sp.start;
         // Each round reads the places in their order, as far as one ends
         // in the gap before the start as it now is.
@@ -635,12 +637,10 @@ std::vector<Span> Anonymizer::extend_addresses(
         // Blocked by a span that begins before it and reaches past its new start.
         const auto before = std::lower_bound(reach.begin(), reach.end(), std::make_pair(sp.start, qsizetype { -1 }));
         const bool blocked = start != sp.start && before != reach.begin() && (before - 1)->second > start;
-        if (start == sp.start || blocked)
-            out.push_back(sp);
-        else
-            out.push_back(make_span(text, start, sp.end, ADDRESS, sp.source));
+        if (start != sp.start && !blocked)
+            sp = make_span(text, start, sp.end, ADDRESS, sp.source);
     }
-    return out;
+    return chosen;
 }
 
 // --- line parts, common words, headings ----------------------------------

@@ -114,7 +114,7 @@ public:
                                       const QString& source, bool single_line = false);
     // Each chosen address widened over a recognised place (and "г."/"город"
     // before it) standing right before it.
-    static std::vector<Span> extend_addresses(const QString& text, const std::vector<Span>& chosen,
+    static std::vector<Span> extend_addresses(const QString& text, std::vector<Span> chosen,
                                               const std::vector<Span>& locs);
     // Every place where a value the dictionary holds occurs in the text;
     // `lines`: the text's line tokens, when the person finder kept them;
