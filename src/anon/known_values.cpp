@@ -29,6 +29,7 @@
 #include <set>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace verdolina::anon {
 
@@ -552,17 +553,26 @@ QString case_folded(const QString& text)
 std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detail::TextLines* lines,
     const std::vector<std::pair<qsizetype, qsizetype>>* outranking, bool* left_out) const
 {
+    // The characters the outranking places cover, a bit each: a test reads
+    // the bits of its own span, not a search of all places for each.
+    std::vector<std::uint64_t> outranked_at;
+    if (outranking && !outranking->empty()) {
+        outranked_at.assign(static_cast<std::size_t>((text.size() + 63) / 64), 0);
+        for (const auto& [s, e] : *outranking)
+            for (qsizetype i = std::max<qsizetype>(s, 0); i < std::min(e, text.size()); ++i)
+                outranked_at[static_cast<std::size_t>(i >> 6)] |= std::uint64_t { 1 } << (i & 63);
+    }
     // Whether [s, e) meets one of the outranking places.
-    const auto outranked = [outranking, left_out](qsizetype s, qsizetype e) {
-        if (!outranking || outranking->empty())
+    const auto outranked = [&outranked_at, &text, left_out](qsizetype s, qsizetype e) {
+        if (outranked_at.empty())
             return false;
-        const auto it = std::upper_bound(outranking->begin(), outranking->end(), s,
-            [](qsizetype at, const std::pair<qsizetype, qsizetype>& p) { return at < p.second; });
-        if (it == outranking->end() || it->first >= e)
-            return false;
-        if (left_out)
-            *left_out = true;
-        return true;
+        for (qsizetype i = std::max<qsizetype>(s, 0); i < std::min(e, text.size()); ++i)
+            if (outranked_at[static_cast<std::size_t>(i >> 6)] >> (i & 63) & 1) {
+                if (left_out)
+                    *left_out = true;
+                return true;
+            }
+        return false;
     };
     // Nothing changes the dictionary during the search.
     const std::vector<EntityPtr>& entries = store_->entities();
@@ -626,6 +636,7 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
     const QString source = QStringLiteral("known");
     std::vector<char> place_given(places.size(), 0);
     QSet<std::pair<int, QString>> form_given;
+    std::unordered_set<int> person_form_given;
     for (const auto& [entry, place, id, short_form] : order) {
         const Entity& e = *entries[static_cast<std::size_t>(entry)];
         if (e.category != PERSON) {
@@ -661,9 +672,20 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
             }
             continue;
         }
+        // Another person's form met before gave every place of its matches.
+        if (!person_form_given.insert(id).second)
+            continue;
+        // The matches of a form come in text order, as the places do: each
+        // is sought from the one before by doubling steps, not over all.
+        auto from = places.cbegin();
         for (const auto& [s, end] : found.at(id)) {
-            const auto at = static_cast<std::size_t>(
-                std::lower_bound(places.begin(), places.end(), OffsetPair { s, end }) - places.begin());
+            const OffsetPair hit { s, end };
+            std::ptrdiff_t step = 1;
+            while (step < places.cend() - from && from[step] < hit)
+                step *= 2;
+            const auto last = step < places.cend() - from ? from + step + 1 : places.cend();
+            from = std::lower_bound(from + step / 2, last, hit);
+            const auto at = static_cast<std::size_t>(from - places.cbegin());
             if (place_given[at])
                 continue;
             place_given[at] = 1;
