@@ -361,9 +361,9 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     std::vector<Placed> final;
     final.reserve(chosen.size());
     // The chosen spans come by start, as their assignment does: each is
-    // looked up next to the one before.
+    // looked up next to the one before. They are not read after this, so
+    // each is moved into its placement.
     auto next = assigned.cbegin();
-    // The chosen spans are not read after: each is moved into its place.
     for (Span& sp : chosen) {
         const std::pair<qsizetype, qsizetype> at { sp.start, sp.end };
         if (next == assigned.cend() || next->first != at)
