@@ -122,7 +122,45 @@ std::vector<std::size_t> kept_spans(const std::vector<Span>& spans)
         const auto [base, shorter] = priority(spans[i]);
         order.push_back(Ranked { base, shorter, i });
     }
-    std::sort(order.begin(), order.end());
+    // A few ranks and short spans, as a long text's are: counted into their
+    // places in one pass, in the order of the indices, as the sort would put
+    // them; else sorted.
+    constexpr qsizetype kCountedLength = 256;
+    constexpr std::size_t kCountedBases = 16;
+    std::vector<int> bases;
+    bool counted = true;
+    for (const Ranked& r : order) {
+        if (r.shorter > 0 || r.shorter <= -kCountedLength) {
+            counted = false;
+            break;
+        }
+        if (std::find(bases.begin(), bases.end(), r.base) == bases.end()) {
+            if (bases.size() == kCountedBases) {
+                counted = false;
+                break;
+            }
+            bases.push_back(r.base);
+        }
+    }
+    if (counted && order.size() > 256) {
+        std::sort(bases.begin(), bases.end());
+        const auto bucket = [&bases](const Ranked& r) {
+            const auto rank
+                = static_cast<std::size_t>(std::lower_bound(bases.begin(), bases.end(), r.base) - bases.begin());
+            return rank * kCountedLength + static_cast<std::size_t>(r.shorter + kCountedLength - 1);
+        };
+        std::vector<std::size_t> first(bases.size() * kCountedLength + 1, 0);
+        for (const Ranked& r : order)
+            ++first[bucket(r) + 1];
+        for (std::size_t b = 1; b < first.size(); ++b)
+            first[b] += first[b - 1];
+        std::vector<Ranked> placed(order.size());
+        for (const Ranked& r : order)
+            placed[first[bucket(r)]++] = r;
+        order.swap(placed);
+    } else {
+        std::sort(order.begin(), order.end());
+    }
 
     // (start, place among the kept) of each kept span.
     std::vector<std::pair<qsizetype, std::size_t>> kept;
@@ -160,7 +198,23 @@ std::vector<std::size_t> kept_spans(const std::vector<Span>& spans)
             keep(r.index);
         }
     }
-    std::sort(kept.begin(), kept.end());
+    // By start, the kept order among equal ones: on a text of ordinary length
+    // two passes of counting by 16 bits of the start, else a sort.
+    if (plain && reach <= (qsizetype { 1 } << 26) && kept.size() > 4096) {
+        std::vector<std::pair<qsizetype, std::size_t>> buffer(kept.size());
+        for (const int shift : { 0, 16 }) {
+            std::vector<std::size_t> first((std::size_t { 1 } << 16) + 1, 0);
+            for (const auto& k : kept)
+                ++first[((static_cast<std::size_t>(k.first) >> shift) & 0xFFFF) + 1];
+            for (std::size_t b = 1; b < first.size(); ++b)
+                first[b] += first[b - 1];
+            for (const auto& k : kept)
+                buffer[first[(static_cast<std::size_t>(k.first) >> shift) & 0xFFFF]++] = k;
+            kept.swap(buffer);
+        }
+    } else {
+        std::sort(kept.begin(), kept.end());
+    }
     std::vector<std::size_t> out;
     out.reserve(kept.size());
     for (const auto& k : kept)

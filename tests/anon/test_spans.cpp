@@ -104,6 +104,26 @@ TEST(ResolveOverlaps, SameAsPairwiseChoice)
     }
 }
 
+// Long texts' many spans, counted into their order rather than sorted, give
+// the same choice; spans longer than the counted ones are sorted.
+TEST(ResolveOverlaps, ManySpansSameAsPairwiseChoice)
+{
+    const char* sources[] = { "manual", "regex:0", "regex:9", "regex:org", "regex:addr", "known", "rule", "ner" };
+    std::mt19937 rng(5);
+    for (int round = 0; round < 6; ++round) {
+        std::vector<Span> in;
+        const qsizetype longest = round == 0 ? 400 : 12;
+        for (int i = 0; i < 12000; ++i) {
+            const qsizetype start = rng() % 60000;
+            in.push_back(
+                sp(start, start + 1 + static_cast<qsizetype>(rng() % longest), sources[rng() % std::size(sources)]));
+        }
+        const std::vector<Span> out = resolve_overlaps(in);
+        ASSERT_EQ(out, reference(in)) << "round " << round;
+        EXPECT_GT(out.size(), round == 0 ? 0u : 4096u); // more than are sorted
+    }
+}
+
 // A known value that meets a place outranking_known names loses the choice:
 // leaving it out gives the same spans. The places are none when the spans
 // that outrank known values overlap.
