@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <tuple>
 
 namespace verdolina::anon {
@@ -306,7 +307,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     // An event's place (a paid parking's, an offence's) is no one's address.
     std::erase_if(
         spans, [&text](const Span& sp) { return sp.category == ADDRESS && event_place(text, sp.start, sp.end); });
-    std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(spans), locs);
+    std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(std::move(spans)), locs);
     // A short given name is tied to its person at the end, not filed first
     // as a person of its own.
     std::vector<Span> short_names;
@@ -346,9 +347,14 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     Assignment assigned = registered(chosen);
 
     // Values hidden once stay hidden wherever they occur again.
-    const std::vector<Span> known = known_spans(text, &lines);
-    if (!known.empty()) {
-        std::vector<Span> merged = chosen;
+    // A known value where a detector's span already stands would lose to it.
+    const auto outranking = outranking_known(chosen);
+    // The spans are chosen again all the same when some were left out so:
+    // the choice then gives what it gave with them.
+    bool left_out = false;
+    const std::vector<Span> known = known_spans(text, &lines, &outranking, &left_out);
+    if (!known.empty() || left_out) {
+        std::vector<Span> merged = std::move(chosen);
         // A span repeated by several entries' forms decides nothing twice:
         // the first of equal spans is the one the choice would keep.
         merged.reserve(merged.size() + known.size());
@@ -362,7 +368,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         for (const std::size_t k : first_of_each_place(known))
             if (!in_cleared(known[k]))
                 merged.push_back(known[k]);
-        chosen = resolve_overlaps(merged);
+        chosen = resolve_overlaps(std::move(merged));
         assigned = registered(chosen);
     }
 
@@ -371,15 +377,24 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
 
     std::vector<Placed> final;
     final.reserve(chosen.size());
-    for (const Span& sp : chosen) {
-        const auto& [key, placeholder] = assigned.at({ sp.start, sp.end });
+    // The chosen spans come by start, as their assignment does: each is
+    // looked up next to the one before. They are not read after this, so
+    // each is moved into its placement.
+    auto next = assigned.cbegin();
+    for (Span& sp : chosen) {
+        const std::pair<qsizetype, qsizetype> at { sp.start, sp.end };
+        if (next == assigned.cend() || next->first != at)
+            next = assigned.find(at);
+        if (next == assigned.cend())
+            throw std::out_of_range("no assignment for a chosen span");
+        const auto& [key, placeholder] = (next++)->second;
         if (!allow_.empty() || !reveal_set.empty()) {
             const QString v = trimmed_lower(sp.value);
             if (allow_.contains(v) || reveal_set.contains(v) || reveal_set.contains(util::lower(key)))
                 continue;
         }
         if (!joined) {
-            final.push_back(Placed { sp, key, placeholder });
+            final.push_back(Placed { std::move(sp), key, placeholder });
             continue;
         }
         const auto [s, e] = joined->original(sp.start, sp.end);
@@ -575,7 +590,7 @@ std::vector<Span> Anonymizer::find_all(
 // --- address extension -----------------------------------------------------
 
 std::vector<Span> Anonymizer::extend_addresses(
-    const QString& text, const std::vector<Span>& chosen, const std::vector<Span>& locs)
+    const QString& text, std::vector<Span> chosen, const std::vector<Span>& locs)
 {
     static const util::Regex city_word(QStringLiteral("(?:г\\.|город)\\s*$"));
     const auto gap_ok = [&text](qsizetype from, qsizetype to) {
@@ -601,13 +616,11 @@ std::vector<Span> Anonymizer::extend_addresses(
     std::sort(reach.begin(), reach.end());
     for (std::size_t k = 1; k < reach.size(); ++k)
         reach[k].second = std::max(reach[k].second, reach[k - 1].second);
-    std::vector<Span> out;
+    // Each address widened in its place; the other spans stay as they are.
     for (std::size_t i = 0; i < chosen.size(); ++i) {
-        const Span& sp = chosen[i];
-        if (sp.category != ADDRESS) {
-            out.push_back(sp);
+        Span& sp = chosen[i];
+        if (sp.category != ADDRESS)
             continue;
-        }
         qsizetype start = sp.start;
         // Each round reads the places in their order, as far as one ends
         // in the gap before the start as it now is.
@@ -638,10 +651,8 @@ std::vector<Span> Anonymizer::extend_addresses(
         // Blocked by a span that begins before it and reaches past its new start.
         const auto before = std::lower_bound(reach.begin(), reach.end(), std::make_pair(sp.start, qsizetype { -1 }));
         const bool blocked = start != sp.start && before != reach.begin() && (before - 1)->second > start;
-        if (start == sp.start || blocked)
-            out.push_back(sp);
-        else
-            out.push_back(make_span(text, start, sp.end, ADDRESS, sp.source));
+        if (start != sp.start && !blocked)
+            sp = make_span(text, start, sp.end, ADDRESS, sp.source);
     }
     // An address that opens a table's cell whose row is empty before it
     // began in the same cell of the row above when that cell ends in a
@@ -649,7 +660,7 @@ std::vector<Span> Anonymizer::extend_addresses(
     // д. 64, …». The places and the postcode that end that cell are the
     // address's first part.
     std::vector<Span> heads;
-    for (const Span& sp : out) {
+    for (const Span& sp : chosen) {
         if (sp.category != ADDRESS)
             continue;
         qsizetype line = sp.start;
@@ -709,15 +720,15 @@ std::vector<Span> Anonymizer::extend_addresses(
             heads.push_back(make_span(text, head, end - 1, ADDRESS, sp.source));
     }
     if (heads.empty())
-        return out;
+        return chosen;
     // Only where nothing is chosen yet.
     std::erase_if(heads, [&reach](const Span& h) {
         const auto below = std::lower_bound(reach.begin(), reach.end(), std::make_pair(h.end, qsizetype { -1 }));
         return below != reach.begin() && (below - 1)->second > h.start;
     });
-    out.insert(out.end(), heads.begin(), heads.end());
-    std::stable_sort(out.begin(), out.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
-    return out;
+    chosen.insert(chosen.end(), heads.begin(), heads.end());
+    std::stable_sort(chosen.begin(), chosen.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    return chosen;
 }
 
 // --- line parts, common words, headings ----------------------------------
@@ -812,6 +823,20 @@ std::vector<PersonName> cyrillic_person_readings(const AnonStore& store, const Q
 
 } // namespace
 
+namespace {
+
+// `out[key] = value`, put at the end at once when the keys come ascending, as
+// the spans of a text do: a long text has hundreds of thousands of them.
+void assign(Assignment& out, const std::pair<qsizetype, qsizetype>& key, std::pair<QString, QString> value)
+{
+    if (out.empty() || out.rbegin()->first < key)
+        out.emplace_hint(out.end(), key, std::move(value));
+    else
+        out[key] = std::move(value);
+}
+
+} // namespace
+
 std::pair<QString, QString> Anonymizer::placed(Filed& filed)
 {
     if (filed.entity->role != filed.role) {
@@ -833,7 +858,7 @@ Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
     for (const Span& sp : spans) {
         if (sp.category == PERSON) {
             if (const auto hit = persons.find(sp.value); hit != persons.end() && hit->first == store_->version()) {
-                out[{ sp.start, sp.end }] = placed(hit->second);
+                assign(out, { sp.start, sp.end }, placed(hit->second));
                 continue;
             }
             auto it = readings_.find(sp.value);
@@ -851,7 +876,7 @@ Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
                 const auto [ent, reading] = store_->get_or_add_person(sp.value, readings);
                 made = filed(ent, case_mark(reading.case_));
             }
-            out[{ sp.start, sp.end }] = { made.entity->key, made.placeholder };
+            assign(out, { sp.start, sp.end }, { made.entity->key, made.placeholder });
             persons.insert(sp.value, { store_->version(), std::move(made) });
             continue;
         }
@@ -861,7 +886,7 @@ Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
         auto it = filed_.find(id);
         if (it == filed_.end())
             it = filed_.insert(id, filed(store_->get_or_add(sp.category, sp.value), QString()));
-        out[{ sp.start, sp.end }] = placed(*it);
+        assign(out, { sp.start, sp.end }, placed(*it));
     }
     return out;
 }

@@ -114,11 +114,16 @@ public:
                                       const QString& source, bool single_line = false);
     // Each chosen address widened over a recognised place (and "г."/"город"
     // before it) standing right before it.
-    static std::vector<Span> extend_addresses(const QString& text, const std::vector<Span>& chosen,
+    static std::vector<Span> extend_addresses(const QString& text, std::vector<Span> chosen,
                                               const std::vector<Span>& locs);
     // Every place where a value the dictionary holds occurs in the text;
-    // `lines`: the text's line tokens, when the person finder kept them.
-    std::vector<Span> known_spans(const QString& text, const names_detail::TextLines* lines = nullptr) const;
+    // `lines`: the text's line tokens, when the person finder kept them;
+    // `outranking`: places, by start and apart, where no known value may
+    // stand, as a stronger span holds them (see outranking_known); `left_out`
+    // is set when a known value was left out so.
+    std::vector<Span> known_spans(const QString& text, const names_detail::TextLines* lines = nullptr,
+                                  const std::vector<std::pair<qsizetype, qsizetype>>* outranking = nullptr,
+                                  bool* left_out = nullptr) const;
     // Files every span in the dictionary and fixes its placeholder.
     Assignment register_spans(const std::vector<Span>& spans);
     // Short given names («Саша») as the one person of the text whose full

@@ -47,8 +47,10 @@ Windows plate_windows(const Folded& f, bool ascii_digits)
     Windows out;
     for (qsizetype i = text.indexOf(u'г'); i >= 0; i = text.indexOf(u'г', i + 1))
         out.emplace_back(i, i);
+    const auto capitals = static_cast<std::ptrdiff_t>(out.size());
     for (qsizetype i = text.indexOf(u'Г'); i >= 0; i = text.indexOf(u'Г', i + 1))
         out.emplace_back(i, i);
+    const auto digits = static_cast<std::ptrdiff_t>(out.size());
     if (ascii_digits)
         for (const auto& [at, length] : f.ascii_runs())
             out.emplace_back(std::max<qsizetype>(0, at - 3), at + length - 2);
@@ -56,10 +58,16 @@ Windows plate_windows(const Folded& f, bool ascii_digits)
         for (qsizetype i = 0; i < text.size(); ++i)
             if (text.at(i).isDigit() || text.at(i).isSurrogate())
                 out.emplace_back(std::max<qsizetype>(0, i - 3), i);
+    const auto vehicle_words = static_cast<std::ptrdiff_t>(out.size());
     static const WordSet vehicles(words_of(u"прицеп мотоцикл такси"));
     for (const qsizetype at : vehicles.starts_in(f.folded))
         out.emplace_back(at, at);
-    std::sort(out.begin(), out.end());
+    std::sort(out.begin() + vehicle_words, out.end());
+    // Each of the lists is in order already: merged, not sorted, they cost
+    // their length, not its logarithm more on a long text.
+    std::inplace_merge(out.begin(), out.begin() + capitals, out.begin() + digits);
+    std::inplace_merge(out.begin(), out.begin() + digits, out.begin() + vehicle_words);
+    std::inplace_merge(out.begin(), out.begin() + vehicle_words, out.end());
     return out;
 }
 

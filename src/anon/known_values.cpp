@@ -29,6 +29,7 @@
 #include <set>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace verdolina::anon {
 
@@ -71,16 +72,27 @@ struct KnownForms {
     // dictionary, form's place among the entry's forms); the order of output.
     // A form is live while it has owners: it is a form of an entry now in
     // the dictionary.
-    std::vector<std::vector<std::pair<int, int>>> owners;
+    // Each owner carries the form's short-name kind (EntryForms::short_form),
+    // read for every match of a firm's short name.
+    struct Owner {
+        int entry;
+        int form;
+        char short_form;
+    };
+    std::vector<std::vector<Owner>> owners;
     std::set<int> scanned; // the live forms outside the trie
     std::optional<std::uint64_t> version; // of the dictionary the forms are of
     std::size_t counted = 0; // entries of that version
-    // (node << 16 | key) -> child, for characters: an open-addressing table,
-    // asked at every character of every place a form may begin.
+    // (node << 16 | key) -> child, for the characters of a node beyond those
+    // it holds itself (Node::keys): an open-addressing table. A key and its
+    // child share a slot.
     struct Edges {
         static constexpr std::uint64_t kEmpty = ~std::uint64_t { 0 };
-        std::vector<std::uint64_t> keys; // kEmpty where free
-        std::vector<int> children;
+        struct Slot {
+            std::uint64_t key = kEmpty; // kEmpty where free
+            int child = -1;
+        };
+        std::vector<Slot> table;
         std::size_t used = 0;
         static std::size_t slot(std::uint64_t key, std::size_t mask)
         {
@@ -88,50 +100,66 @@ struct KnownForms {
         }
         int find(std::uint64_t key) const
         {
-            if (keys.empty())
+            if (table.empty())
                 return -1;
-            const std::size_t mask = keys.size() - 1;
+            const std::size_t mask = table.size() - 1;
             for (std::size_t i = slot(key, mask);; i = (i + 1) & mask) {
-                if (keys[i] == key)
-                    return children[i];
-                if (keys[i] == kEmpty)
+                if (table[i].key == key)
+                    return table[i].child;
+                if (table[i].key == kEmpty)
                     return -1;
             }
         }
         void insert(std::uint64_t key, int child)
         {
-            if (2 * (used + 1) > keys.size()) {
-                std::vector<std::uint64_t> old_keys(keys.empty() ? 1024 : 2 * keys.size(), kEmpty);
-                std::vector<int> old_children(old_keys.size(), -1);
-                old_keys.swap(keys);
-                old_children.swap(children);
+            if (2 * (used + 1) > table.size()) {
+                std::vector<Slot> old(table.empty() ? 1024 : 2 * table.size());
+                old.swap(table);
                 used = 0;
-                for (std::size_t i = 0; i < old_keys.size(); ++i)
-                    if (old_keys[i] != kEmpty)
-                        insert(old_keys[i], old_children[i]);
+                for (const Slot& o : old)
+                    if (o.key != kEmpty)
+                        insert(o.key, o.child);
             }
-            const std::size_t mask = keys.size() - 1;
+            const std::size_t mask = table.size() - 1;
             std::size_t i = slot(key, mask);
-            while (keys[i] != kEmpty)
+            while (table[i].key != kEmpty)
                 i = (i + 1) & mask;
-            keys[i] = key;
-            children[i] = child;
+            table[i] = Slot { key, child };
             ++used;
         }
     } edges;
     // By node: the child by a gap or the final dot (-1 for none), the forms
-    // ending there. Every step of the walk asks for them.
-    std::vector<int> gap { -1 }, dot { -1 };
-    std::vector<std::vector<int>> ends { {} };
+    // ending there (-1 for none, else their list in `end_lists`), and the
+    // children by its first characters, the rest in `edges`. Every step of
+    // the walk asks for them: held in one line of the cache, a step costs
+    // one miss, and most nodes below the first letters have one child.
+    static constexpr int kHeld = 3;
+    struct alignas(32) Node {
+        int gap = -1;
+        int dot = -1;
+        int ends = -1;
+        std::uint16_t keys_count = 0; // characters with a child, held or not
+        char16_t keys[kHeld] {};
+        int children[kHeld] {};
+    };
+    std::vector<Node> node_info { Node {} };
+    std::vector<std::vector<int>> end_lists;
     std::vector<bool> first; // folded first characters of every form
     int nodes = 1; // node 0 is the root
 
     int child(int node, char16_t key) const
     {
+        const Node& info = node_info[static_cast<std::size_t>(node)];
         if (key == kGap)
-            return gap[static_cast<std::size_t>(node)];
+            return info.gap;
         if (key == kDot)
-            return dot[static_cast<std::size_t>(node)];
+            return info.dot;
+        const int held = std::min<int>(info.keys_count, kHeld);
+        for (int i = 0; i < held; ++i)
+            if (info.keys[i] == key)
+                return info.children[i];
+        if (info.keys_count <= kHeld)
+            return -1;
         return edges.find((static_cast<std::uint64_t>(node) << 16) | key);
     }
 
@@ -140,15 +168,21 @@ struct KnownForms {
         if (const int c = child(node, key); c >= 0)
             return c;
         const int c = nodes++;
-        if (key == kGap)
-            gap[static_cast<std::size_t>(node)] = c;
-        else if (key == kDot)
-            dot[static_cast<std::size_t>(node)] = c;
-        else
-            edges.insert((static_cast<std::uint64_t>(node) << 16) | key, c);
-        gap.push_back(-1);
-        dot.push_back(-1);
-        ends.emplace_back();
+        Node& info = node_info[static_cast<std::size_t>(node)];
+        if (key == kGap) {
+            info.gap = c;
+        } else if (key == kDot) {
+            info.dot = c;
+        } else {
+            if (info.keys_count < kHeld) {
+                info.keys[info.keys_count] = key;
+                info.children[info.keys_count] = c;
+            } else {
+                edges.insert((static_cast<std::uint64_t>(node) << 16) | key, c);
+            }
+            ++info.keys_count;
+        }
+        node_info.emplace_back();
         return c;
     }
 
@@ -188,7 +222,12 @@ struct KnownForms {
         }
         if (text.endsWith(u'.'))
             node = child_or_new(node, kDot);
-        ends[static_cast<std::size_t>(node)].push_back(id);
+        Node& info = node_info[static_cast<std::size_t>(node)];
+        if (info.ends < 0) {
+            info.ends = static_cast<int>(end_lists.size());
+            end_lists.emplace_back();
+        }
+        end_lists[static_cast<std::size_t>(info.ends)].push_back(id);
     }
 };
 
@@ -277,7 +316,8 @@ void detach(KnownForms& k, KnownForms::EntryForms& ef)
     for (std::size_t j = 0; j < ef.forms.size(); ++j) {
         const int id = ef.forms[j];
         auto& owners = k.owners[static_cast<std::size_t>(id)];
-        std::erase(owners, std::pair<int, int> { ef.place, static_cast<int>(j) });
+        std::erase_if(
+            owners, [&](const KnownForms::Owner& o) { return o.entry == ef.place && o.form == static_cast<int>(j); });
         if (owners.empty()) {
             k.forms[id].live = false;
             k.scanned.erase(id);
@@ -303,7 +343,8 @@ void attach(KnownForms& k, int place, const Entity& e, KnownForms::EntryForms& e
     k.owners.resize(k.forms.size());
     for (std::size_t j = 0; j < ef.forms.size(); ++j) {
         const int id = ef.forms[j];
-        k.owners[static_cast<std::size_t>(id)].emplace_back(place, static_cast<int>(j));
+        k.owners[static_cast<std::size_t>(id)].push_back(
+            KnownForms::Owner { place, static_cast<int>(j), ef.short_form[j] });
         k.forms[id].live = true;
         if (k.forms[id].scan)
             k.scanned.insert(id);
@@ -423,8 +464,9 @@ std::unordered_map<int, std::vector<std::pair<qsizetype, qsizetype>>> trie_match
         while (!stack.empty()) {
             const auto [node, pos] = stack.back();
             stack.pop_back();
-            if (!k.ends[static_cast<std::size_t>(node)].empty() && (pos >= n || !word_char(text.at(pos))))
-                for (const int id : k.ends[static_cast<std::size_t>(node)]) {
+            const KnownForms::Node& info = k.node_info[static_cast<std::size_t>(node)];
+            if (info.ends >= 0 && (pos >= n || !word_char(text.at(pos))))
+                for (const int id : k.end_lists[static_cast<std::size_t>(info.ends)]) {
                     if (!k.forms[id].live)
                         continue;
                     auto& hits = out[id];
@@ -435,10 +477,10 @@ std::unordered_map<int, std::vector<std::pair<qsizetype, qsizetype>>> trie_match
                 if (const int c = k.child(node, folded.at(pos).unicode()); c >= 0)
                     stack.emplace_back(c, pos + 1);
                 if (text.at(pos) == u'.')
-                    if (const int c = k.child(node, kDot); c >= 0)
+                    if (const int c = info.dot; c >= 0)
                         stack.emplace_back(c, pos + 1);
             }
-            if (const int c = k.child(node, kGap); c >= 0) {
+            if (const int c = info.gap; c >= 0) {
                 qsizetype p = pos;
                 if (p < n && text.at(p) == u'.')
                     ++p;
@@ -508,8 +550,30 @@ QString case_folded(const QString& text)
 
 } // namespace
 
-std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detail::TextLines* lines) const
+std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detail::TextLines* lines,
+    const std::vector<std::pair<qsizetype, qsizetype>>* outranking, bool* left_out) const
 {
+    // The characters the outranking places cover, a bit each: a test reads
+    // the bits of its own span, not a search of all places for each.
+    std::vector<std::uint64_t> outranked_at;
+    if (outranking && !outranking->empty()) {
+        outranked_at.assign(static_cast<std::size_t>((text.size() + 63) / 64), 0);
+        for (const auto& [s, e] : *outranking)
+            for (qsizetype i = std::max<qsizetype>(s, 0); i < std::min(e, text.size()); ++i)
+                outranked_at[static_cast<std::size_t>(i >> 6)] |= std::uint64_t { 1 } << (i & 63);
+    }
+    // Whether [s, e) meets one of the outranking places.
+    const auto outranked = [&outranked_at, &text, left_out](qsizetype s, qsizetype e) {
+        if (outranked_at.empty())
+            return false;
+        for (qsizetype i = std::max<qsizetype>(s, 0); i < std::min(e, text.size()); ++i)
+            if (outranked_at[static_cast<std::size_t>(i >> 6)] >> (i & 63) & 1) {
+                if (left_out)
+                    *left_out = true;
+                return true;
+            }
+        return false;
+    };
     // Nothing changes the dictionary during the search.
     const std::vector<EntityPtr>& entries = store_->entities();
     if (entries.empty() || text.isEmpty())
@@ -539,11 +603,12 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
 
     // Entries in dictionary order, each entry's forms in its own order: the
     // order of the spans is the last tie-break of the choice.
-    std::vector<std::tuple<int, int, int>> order; // entry, form's place, form
+    // entry, form's place, form; and the form's short-name kind for that entry
+    std::vector<std::tuple<int, int, int, char>> order;
     for (const auto& [id, hits] : found)
         if (!hits.empty())
-            for (const auto& [entry, place] : k.owners[id])
-                order.emplace_back(entry, place, id);
+            for (const KnownForms::Owner& o : k.owners[id])
+                order.emplace_back(o.entry, o.form, id, o.short_form);
     std::sort(order.begin(), order.end());
 
     // The surname form of many persons matches at one place: each place is
@@ -552,8 +617,8 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
     // A form many persons share is taken once.
     std::vector<OffsetPair> places;
     for (const auto& [id, hits] : found)
-        if (std::any_of(k.owners[id].begin(), k.owners[id].end(), [&entries](const std::pair<int, int>& owner) {
-                return entries[static_cast<std::size_t>(owner.first)]->category == PERSON;
+        if (std::any_of(k.owners[id].begin(), k.owners[id].end(), [&entries](const KnownForms::Owner& owner) {
+                return entries[static_cast<std::size_t>(owner.entry)]->category == PERSON;
             }))
             places.insert(places.end(), hits.begin(), hits.end());
     std::sort(places.begin(), places.end());
@@ -571,7 +636,8 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
     const QString source = QStringLiteral("known");
     std::vector<char> place_given(places.size(), 0);
     QSet<std::pair<int, QString>> form_given;
-    for (const auto& [entry, place, id] : order) {
+    std::unordered_set<int> person_form_given;
+    for (const auto& [entry, place, id, short_form] : order) {
         const Entity& e = *entries[static_cast<std::size_t>(entry)];
         if (e.category != PERSON) {
             if (!form_given.contains({ id, e.category })) {
@@ -580,19 +646,14 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                 // firm's own value: the firm of that very name, else the
                 // one firm whose name begins so; shared by several firms
                 // it is a value of its own.
-                const auto kind = [&](const std::pair<int, int>& owner) {
-                    const auto ef = k.entries.constFind(entries[static_cast<std::size_t>(owner.first)]->key);
-                    return ef == k.entries.constEnd() ? char { 0 }
-                                                      : ef->short_form.at(static_cast<std::size_t>(owner.second));
-                };
-                const bool short_name = kind({ entry, place }) != 0;
+                const bool short_name = short_form != 0;
                 const Entity* firm = nullptr;
                 if (short_name) {
                     int beginning = 0;
                     const Entity* begun = nullptr;
-                    for (const auto& owner : k.owners[id]) {
-                        const char c = kind(owner);
-                        const Entity* other = entries[static_cast<std::size_t>(owner.first)].get();
+                    for (const KnownForms::Owner& owner : k.owners[id]) {
+                        const char c = owner.short_form;
+                        const Entity* other = entries[static_cast<std::size_t>(owner.entry)].get();
                         if (c == 1 && !firm)
                             firm = other;
                         if (c == 2 && ++beginning == 1)
@@ -602,21 +663,35 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                         firm = begun;
                 }
                 for (const auto& [s, end] : found.at(id))
-                    if (short_name ? text.at(s).isUpper() && short_name_alone(text, s, end)
-                                   : e.category != BIRTHDATE || birth_date_again(text, s, end, k.forms[id].text))
+                    if (outranked(s, end))
+                        continue;
+                    else if (short_name ? text.at(s).isUpper() && short_name_alone(text, s, end)
+                                        : e.category != BIRTHDATE || birth_date_again(text, s, end, k.forms[id].text))
                         out.push_back(
                             Span { s, end, e.category, firm ? firm->canonical : text.mid(s, end - s), source });
             }
             continue;
         }
+        // Another person's form met before gave every place of its matches.
+        if (!person_form_given.insert(id).second)
+            continue;
+        // The matches of a form come in text order, as the places do: each
+        // is sought from the one before by doubling steps, not over all.
+        auto from = places.cbegin();
         for (const auto& [s, end] : found.at(id)) {
-            const auto at = static_cast<std::size_t>(
-                std::lower_bound(places.begin(), places.end(), OffsetPair { s, end }) - places.begin());
+            const OffsetPair hit { s, end };
+            std::ptrdiff_t step = 1;
+            while (step < places.cend() - from && from[step] < hit)
+                step *= 2;
+            const auto last = step < places.cend() - from ? from + step + 1 : places.cend();
+            from = std::lower_bound(from + step / 2, last, hit);
+            const auto at = static_cast<std::size_t>(from - places.cbegin());
             if (place_given[at])
                 continue;
             place_given[at] = 1;
             for (const auto& [ps, pe] : cuts[at])
-                out.push_back(Span { ps, pe, PERSON, text.mid(ps, pe - ps), source });
+                if (!outranked(ps, pe))
+                    out.push_back(Span { ps, pe, PERSON, text.mid(ps, pe - ps), source });
         }
     }
     return out;

@@ -479,10 +479,14 @@ bool has_patronymic_shape(const QString& word)
     static const QStringList femn_endings { QStringLiteral("а"), QStringLiteral("ы"), QStringLiteral("е"),
         QStringLiteral("у"), QStringLiteral("ой") };
     const QString lower = util::lower(word);
-    const auto fits = [&lower](const QStringList& stems, const QStringList& endings) {
+    // Asked of every capitalised word: the ending and the stem before it are
+    // compared in place, not joined into a string for each pair.
+    const QStringView folded(lower);
+    const auto fits = [folded](const QStringList& stems, const QStringList& endings) {
         for (const QString& st : stems)
             for (const QString& e : endings)
-                if (lower.endsWith(st + e) && lower.size() >= st.size() + e.size() + 2)
+                if (folded.size() >= st.size() + e.size() + 2 && folded.endsWith(e)
+                    && folded.chopped(e.size()).endsWith(st))
                     return true;
         return false;
     };

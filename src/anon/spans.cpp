@@ -14,6 +14,7 @@
 #include <numeric>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace verdolina::anon {
@@ -36,9 +37,20 @@ std::pair<int, qsizetype> priority(const Span& span)
     else if (src.startsWith(QLatin1String("regex:"))) {
         // The detector's index, up to the next colon. Every source made here
         // carries one; a source without a number ranks with the unknown ones.
-        bool ok = false;
-        const int n = src.section(u':', 1, 1).toInt(&ok);
-        base = ok ? n : 90;
+        // Plain digits are read in place: a long text has a span of this
+        // kind at every few words, and a section of each would be a string.
+        const QStringView rest = QStringView(src).mid(6);
+        qsizetype i = 0;
+        int n = 0;
+        while (i < rest.size() && i < 9 && rest[i] >= u'0' && rest[i] <= u'9')
+            n = 10 * n + (rest[i++].unicode() - u'0');
+        if (i > 0 && (i == rest.size() || rest[i] == u':')) {
+            base = n;
+        } else {
+            bool ok = false;
+            n = src.section(u':', 1, 1).toInt(&ok);
+            base = ok ? n : 90;
+        }
     } else if (src == QLatin1String("known"))
         base = 80;
     else if (src == QLatin1String("rule"))
@@ -87,17 +99,73 @@ private:
 
 } // namespace
 
-std::vector<Span> resolve_overlaps(const std::vector<Span>& spans)
-{
-    std::vector<std::size_t> order(spans.size());
-    std::iota(order.begin(), order.end(), std::size_t { 0 });
-    std::vector<std::pair<int, qsizetype>> prio;
-    prio.reserve(spans.size());
-    for (const auto& s : spans)
-        prio.push_back(priority(s));
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return prio[a] < prio[b]; });
+namespace {
 
-    std::vector<const Span*> kept;
+// The indices of the spans resolve_overlaps keeps, by start. The sort keys
+// are held beside the indices, not read through them: a long text has
+// hundreds of thousands of spans, and each read through an index would be a
+// miss of the cache. The index closes each key, so that the plain sorts keep
+// the order a stable one would.
+std::vector<std::size_t> kept_spans(const std::vector<Span>& spans)
+{
+    struct Ranked {
+        int base;
+        qsizetype shorter;
+        std::size_t index;
+        bool operator<(const Ranked& o) const
+        {
+            return std::tie(base, shorter, index) < std::tie(o.base, o.shorter, o.index);
+        }
+    };
+    std::vector<Ranked> order;
+    order.reserve(spans.size());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const auto [base, shorter] = priority(spans[i]);
+        order.push_back(Ranked { base, shorter, i });
+    }
+    // A few ranks and short spans, as a long text's are: counted into their
+    // places in one pass, in the order of the indices, as the sort would put
+    // them; else sorted.
+    constexpr qsizetype kCountedLength = 256;
+    constexpr std::size_t kCountedBases = 16;
+    std::vector<int> bases;
+    bool counted = true;
+    for (const Ranked& r : order) {
+        if (r.shorter > 0 || r.shorter <= -kCountedLength) {
+            counted = false;
+            break;
+        }
+        if (std::find(bases.begin(), bases.end(), r.base) == bases.end()) {
+            if (bases.size() == kCountedBases) {
+                counted = false;
+                break;
+            }
+            bases.push_back(r.base);
+        }
+    }
+    if (counted && order.size() > 256) {
+        std::sort(bases.begin(), bases.end());
+        const auto bucket = [&bases](const Ranked& r) {
+            const auto rank
+                = static_cast<std::size_t>(std::lower_bound(bases.begin(), bases.end(), r.base) - bases.begin());
+            return rank * kCountedLength + static_cast<std::size_t>(r.shorter + kCountedLength - 1);
+        };
+        std::vector<std::size_t> first(bases.size() * kCountedLength + 1, 0);
+        for (const Ranked& r : order)
+            ++first[bucket(r) + 1];
+        for (std::size_t b = 1; b < first.size(); ++b)
+            first[b] += first[b - 1];
+        std::vector<Ranked> placed(order.size());
+        for (const Ranked& r : order)
+            placed[first[bucket(r)]++] = r;
+        order.swap(placed);
+    } else {
+        std::sort(order.begin(), order.end());
+    }
+
+    // (start, place among the kept) of each kept span.
+    std::vector<std::pair<qsizetype, std::size_t>> kept;
+    std::vector<std::size_t> kept_index;
     // Spans of a text of ordinary length: the characters the chosen ones
     // cover, marked one by one, answer each test without a search. Empty or
     // reversed spans and far offsets take the ordered set.
@@ -107,31 +175,92 @@ std::vector<Span> resolve_overlaps(const std::vector<Span>& spans)
         plain = plain && s.start >= 0 && s.end > s.start;
         reach = std::max(reach, s.end);
     }
+    const auto keep = [&](std::size_t i) {
+        kept.emplace_back(spans[i].start, kept.size());
+        kept_index.push_back(i);
+    };
     if (plain && reach <= (qsizetype { 1 } << 26)) {
         std::vector<char> covered(static_cast<std::size_t>(reach), 0);
-        for (std::size_t i : order) {
-            const Span& s = spans[i];
+        for (const Ranked& r : order) {
+            const Span& s = spans[r.index];
             const auto from = covered.begin() + s.start, to = covered.begin() + s.end;
             if (std::find(from, to, char { 1 }) != to)
                 continue;
             std::fill(from, to, char { 1 });
-            kept.push_back(&s);
+            keep(r.index);
         }
     } else {
         Chosen chosen;
-        for (std::size_t i : order) {
-            const Span& s = spans[i];
+        for (const Ranked& r : order) {
+            const Span& s = spans[r.index];
             if (chosen.overlaps(s))
                 continue;
             chosen.add(s);
-            kept.push_back(&s);
+            keep(r.index);
         }
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const Span* a, const Span* b) { return a->start < b->start; });
-    std::vector<Span> out;
+    // By start, the kept order among equal ones: on a text of ordinary length
+    // two passes of counting by 16 bits of the start, else a sort.
+    if (plain && reach <= (qsizetype { 1 } << 26) && kept.size() > 4096) {
+        std::vector<std::pair<qsizetype, std::size_t>> buffer(kept.size());
+        for (const int shift : { 0, 16 }) {
+            std::vector<std::size_t> first((std::size_t { 1 } << 16) + 1, 0);
+            for (const auto& k : kept)
+                ++first[((static_cast<std::size_t>(k.first) >> shift) & 0xFFFF) + 1];
+            for (std::size_t b = 1; b < first.size(); ++b)
+                first[b] += first[b - 1];
+            for (const auto& k : kept)
+                buffer[first[(static_cast<std::size_t>(k.first) >> shift) & 0xFFFF]++] = k;
+            kept.swap(buffer);
+        }
+    } else {
+        std::sort(kept.begin(), kept.end());
+    }
+    std::vector<std::size_t> out;
     out.reserve(kept.size());
-    for (const Span* s : kept)
-        out.push_back(*s);
+    for (const auto& k : kept)
+        out.push_back(kept_index[k.second]);
+    return out;
+}
+
+} // namespace
+
+std::vector<std::pair<qsizetype, qsizetype>> outranking_known(const std::vector<Span>& chosen)
+{
+    // A span of a lower base than a known value's comes before every known
+    // value in the choice; only others of such a base come before it, and
+    // being apart from it, they leave it chosen.
+    Span known;
+    known.source = QStringLiteral("known");
+    const int known_base = priority(known).first;
+    std::vector<std::pair<qsizetype, qsizetype>> out;
+    for (const Span& sp : chosen)
+        if (priority(sp).first < known_base)
+            out.emplace_back(sp.start, sp.end);
+    std::sort(out.begin(), out.end());
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (out[i].first >= out[i].second || (i > 0 && out[i].first < out[i - 1].second))
+            return {};
+    return out;
+}
+
+std::vector<Span> resolve_overlaps(const std::vector<Span>& spans)
+{
+    std::vector<Span> out;
+    const std::vector<std::size_t> kept = kept_spans(spans);
+    out.reserve(kept.size());
+    for (const std::size_t i : kept)
+        out.push_back(spans[i]);
+    return out;
+}
+
+std::vector<Span> resolve_overlaps(std::vector<Span>&& spans)
+{
+    std::vector<Span> out;
+    const std::vector<std::size_t> kept = kept_spans(spans);
+    out.reserve(kept.size());
+    for (const std::size_t i : kept)
+        out.push_back(std::move(spans[i]));
     return out;
 }
 

@@ -59,6 +59,13 @@
 namespace verdolina::anon {
 
 std::vector<Span> resolve_overlaps(const std::vector<Span>& spans);
+// The same, taking the kept spans from `spans` instead of copying them.
+std::vector<Span> resolve_overlaps(std::vector<Span>&& spans);
+// The places, by start, of those of `chosen` that outrank every value met
+// again ("known"): resolve_overlaps over `chosen` and known values keeps each
+// of them, and so drops any known value that meets one. Empty when two of
+// them overlap, as no choice leaves them.
+std::vector<std::pair<qsizetype, qsizetype>> outranking_known(const std::vector<Span>& chosen);
 
 bool is_generic(const QString& text);
 bool is_public_body(const QString& text);

@@ -1,7 +1,9 @@
 #include "anon/detectors.h"
 #include "anon/spans.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <random>
 
 using namespace verdolina::anon;
@@ -26,8 +28,11 @@ std::vector<Span> reference(std::vector<Span> spans)
             return 60;
         if (src == "regex:case")
             return 70;
-        if (src.startsWith("regex:"))
-            return src.section(':', 1, 1).toInt();
+        if (src.startsWith("regex:")) {
+            bool ok = false;
+            const int n = src.section(':', 1, 1).toInt(&ok);
+            return ok ? n : 90;
+        }
         if (src == "known")
             return 80;
         if (src == "rule")
@@ -83,7 +88,7 @@ TEST(ResolveOverlaps, Precedence)
 TEST(ResolveOverlaps, SameAsPairwiseChoice)
 {
     const char* sources[] = { "manual", "regex:0", "regex:9", "regex:10", "regex:org", "regex:addr", "known", "rule",
-        "ner", "regex", "regex:22" };
+        "ner", "regex", "regex:22", "regex:7:part", "regex:x", "regex:012", "regex:99999999999" };
     std::mt19937 rng(7);
     for (int round = 0; round < 3000; ++round) {
         std::vector<Span> in;
@@ -94,7 +99,65 @@ TEST(ResolveOverlaps, SameAsPairwiseChoice)
             in.push_back(sp(start, start + len, sources[rng() % std::size(sources)]));
         }
         ASSERT_EQ(resolve_overlaps(in), reference(in)) << "round " << round;
+        std::vector<Span> moved = in;
+        ASSERT_EQ(resolve_overlaps(std::move(moved)), reference(in)) << "round " << round;
     }
+}
+
+// Long texts' many spans, counted into their order rather than sorted, give
+// the same choice; spans longer than the counted ones are sorted.
+TEST(ResolveOverlaps, ManySpansSameAsPairwiseChoice)
+{
+    const char* sources[] = { "manual", "regex:0", "regex:9", "regex:org", "regex:addr", "known", "rule", "ner" };
+    std::mt19937 rng(5);
+    for (int round = 0; round < 6; ++round) {
+        std::vector<Span> in;
+        const qsizetype longest = round == 0 ? 400 : 12;
+        for (int i = 0; i < 12000; ++i) {
+            const qsizetype start = rng() % 60000;
+            in.push_back(
+                sp(start, start + 1 + static_cast<qsizetype>(rng() % longest), sources[rng() % std::size(sources)]));
+        }
+        const std::vector<Span> out = resolve_overlaps(in);
+        ASSERT_EQ(out, reference(in)) << "round " << round;
+        EXPECT_GT(out.size(), round == 0 ? 0u : 4096u); // more than are sorted
+    }
+}
+
+// A known value that meets a place outranking_known names loses the choice:
+// leaving it out gives the same spans. The places are none when the spans
+// that outrank known values overlap.
+TEST(ResolveOverlaps, KnownValuesOutranked)
+{
+    const char* sources[]
+        = { "manual", "regex:0", "regex:9", "regex:addr", "regex:org", "regex:85", "rule", "ner", "regex:90", "known" };
+    std::mt19937 rng(11);
+    const auto random_spans = [&rng](int n, const std::vector<const char*>& from) {
+        std::vector<Span> out;
+        for (int i = 0; i < n; ++i) {
+            const qsizetype start = rng() % 40;
+            out.push_back(sp(start, start + 1 + static_cast<qsizetype>(rng() % 8), from[rng() % from.size()]));
+        }
+        return out;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const std::vector<Span> chosen = resolve_overlaps(random_spans(
+            static_cast<int>(rng() % 10), std::vector<const char*>(std::begin(sources), std::end(sources))));
+        const std::vector<Span> known = random_spans(static_cast<int>(rng() % 10), { "known" });
+        const auto places = outranking_known(chosen);
+        std::vector<Span> all = chosen, kept = chosen;
+        for (const Span& k : known) {
+            all.push_back(k);
+            if (std::none_of(
+                    places.begin(), places.end(), [&](const auto& p) { return p.first < k.end && k.start < p.second; }))
+                kept.push_back(k);
+        }
+        ASSERT_EQ(resolve_overlaps(kept), resolve_overlaps(all)) << "round " << round;
+    }
+    EXPECT_EQ(outranking_known({ sp(0, 10, "regex:3"), sp(5, 12, "regex:4") }),
+        (std::vector<std::pair<qsizetype, qsizetype>> {}));
+    EXPECT_EQ(outranking_known({ sp(0, 10, "regex:3"), sp(5, 12, "rule"), sp(20, 22, "regex:addr") }),
+        (std::vector<std::pair<qsizetype, qsizetype>> { { 0, 10 }, { 20, 22 } }));
 }
 
 TEST(Filters, GenericWords)
