@@ -1128,7 +1128,8 @@ void add_listed_numbers(const QString& text, std::vector<Span>& out)
 }
 
 // A professional's number in the register of members of his association
-// («регистрационный № 009716 от 14.07.2015 в реестре членов РОО»), where a
+// («регистрационный № 009716 от 14.07.2015 в реестре членов РОО», «рег. №
+// 1234 в реестре членов»), where a
 // word of his profession stands before it in the same paragraph, within
 // kReach characters: a firm's membership of a self-regulating body is no
 // person's.
@@ -1137,14 +1138,14 @@ void add_member_numbers(const QString& text, const Folded& f, bool ascii, std::v
     constexpr qsizetype kReach = 300;
     static const Compiled re(
         QStringLiteral(
-            R"(\Gрегистрационн\w{0,3}+[ \t\x{a0}]{1,8}+(?:номер\w{0,3}+[ \t\x{a0}]{0,8}+)?:?)"
+            R"(\G(?:регистрационн\w{0,3}+[ \t\x{a0}]{1,8}+|рег\.[ \t\x{a0}]{0,8}+)(?:номер\w{0,3}+[ \t\x{a0}]{0,8}+)?:?)"
             R"([ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]{0,8}+)?(?P<v>\d{1,8})(?![\d/.\-])(?=[ \t\x{a0}]{1,8}+(?:от[ \t\x{a0}]{1,8}+)")
             + date_fragment()
             + QStringLiteral(R"([ \t\x{a0}]{1,8}+)?(?:в|во)\s{1,8}+реестр\w{0,3}+\s{1,8}+членов(?![\wА-Яа-яЁё])))"),
         true);
     static const WordSet professions(words_of(u"оценщик оценочн эксперт арбитражн кадастров аудитор медиатор патентн"));
     const QString& fo = f.folded;
-    for (qsizetype at = fo.indexOf(u"регистрационн"); at >= 0; at = fo.indexOf(u"регистрационн", at + 13)) {
+    for (qsizetype at = fo.indexOf(u"рег"); at >= 0; at = fo.indexOf(u"рег", at + 3)) {
         if (at > 0 && fo.at(at - 1).isLetter())
             continue;
         const auto m = re.on(ascii).search(text, at);
