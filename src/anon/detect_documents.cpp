@@ -238,15 +238,15 @@ const Compiled& bare_division_code_re()
 // takes the office after it only where an office's word or a capital opens
 // it (never «выдан 12.03.2010 и утерян»). The office ends at a comma, a
 // semicolon, a bracket it did not open, a full stop after a word of four
-// letters or more (so «г.», «обл.», «Респ.» and the dots of a date stay inside), its
-// date, the division code, or the registration or residence that follows;
-// and at the end of its line, unless that line ends in a word that needs the
-// next («в», «по», «г.») or the next line opens as an office's name goes on
-// («по Пермскому краю», «России», «Тверского района»). It takes at most
-// kOfficeSteps characters (a bracketed part or a line's end counts as one),
-// more than the longest real office; one that would run further ends nowhere
-// that can be told and is no requisite. Matched at the end of a found
-// number only, so every part is bounded.
+// letters or more but «Респ» (so «г.», «обл.», «Респ.» and the dots of a
+// date stay inside), its date, the division code, or the registration or
+// residence that follows; and at the end of its line, unless that line ends
+// in a word that needs the next («в», «по», «г.») or the next line opens as
+// an office's name goes on («по Пермскому краю», «России», «Тверского
+// района»). It takes at most kOfficeSteps characters (a bracketed part or a
+// line's end counts as one), more than the longest real office; one that
+// would run further ends nowhere that can be told and is no requisite.
+// Matched at the end of a found number only, so every part is bounded.
 constexpr int kOfficeSteps = 200;
 
 const Compiled& passport_issue_re()
@@ -280,8 +280,9 @@ const Compiled& passport_issue_re()
             R"(ОП)(?![\wА-Яа-яЁё])))");
         // One step of the office: not where a part that ends it begins; a
         // line's end after a word that needs the next line; a character
-        // other than an ending mark; a dot inside a number or after a short
-        // word; a part in brackets; a line's end before a line going on.
+        // other than an ending mark; a dot inside a number, after a short
+        // word or after «Респ»; a part in brackets; a line's end before a
+        // line going on.
         const QString step
             = QStringLiteral(R"((?!код(?:\s{1,8}подр|[ \t\x{a0}:]{1,8}\d{3}-\d{3})|к/п|к\.[ \t\x{a0}]?п\.|)"
                              R"(зарегистр|проживающ|прожива[ею]т|)"
@@ -706,8 +707,8 @@ bool name_cell(QStringView cell, Field field)
     }
 }
 
-// A cell that holds a date alone («05.09.1989», «5 сентября 1989 г.»), or
-// with `year` a year alone too («1989», «1989 г.»).
+// A date in digits or words, «г.» or «года» after it, where the search
+// begins.
 const Compiled& cell_date_re()
 {
     static const Compiled date(
@@ -715,6 +716,8 @@ const Compiled& cell_date_re()
     return date;
 }
 
+// A cell that holds a date alone («05.09.1989», «5 сентября 1989 г.»), or
+// with `year` a year alone too («1989», «1989 г.»).
 bool date_cell(const QString& text, qsizetype a, qsizetype b, bool ascii, bool year)
 {
     static const Compiled bare_year(QStringLiteral(R"(\G\d{4}(?:\s{0,3}г(?:ода|\.)?)?)"), true);
@@ -1129,10 +1132,9 @@ void add_listed_numbers(const QString& text, std::vector<Span>& out)
 
 // A professional's number in the register of members of his association
 // («регистрационный № 009716 от 14.07.2015 в реестре членов РОО», «рег. №
-// 1234 в реестре членов»), where a
-// word of his profession stands before it in the same paragraph, within
-// kReach characters: a firm's membership of a self-regulating body is no
-// person's.
+// 1234 в реестре членов»), where a word of his profession stands before it
+// in the same paragraph, within kReach characters: a firm's membership of a
+// self-regulating body is no person's.
 void add_member_numbers(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     constexpr qsizetype kReach = 300;
