@@ -432,9 +432,10 @@ template<int N> Windows digit_runs(const Folded& f, bool ascii_digits)
 // One line of a text read as a table's row: how its cells are set apart (by
 // «|», by tabs, or where the row has neither, by runs of two blanks or more,
 // as a text layer aligns them) and each cell without the blanks around it,
-// a bar opening the row left out; a longer line is no row.
+// a bar opening the row left out; a longer line is no row. A rule drawn
+// between rows («+----+----+», «=====») is read as such and has no cells.
 struct TableRow {
-    enum Kind { None, Bars, Tabs, Blanks };
+    enum Kind { None, Bars, Tabs, Blanks, Rule };
     static constexpr qsizetype kLongestRow = 2000;
     Kind kind = None;
     qsizetype next = 0; // where the next line begins
@@ -446,7 +447,7 @@ TableRow::Kind read_row(const QString& text, qsizetype line, TableRow& row);
 // heading cell holding one of `heading`'s words (in the folded text): the
 // rows are the lines below the heading's with its separator of cells («|»,
 // a tab, or runs of two blanks and as many cells), down to the first line
-// without one.
+// without one; rules between the rows are passed over.
 Windows table_cells_under(const Folded& f, const WordSet& heading);
 
 // The detectors of each kind, with their numbers.

@@ -125,12 +125,12 @@ QString other_documents()
         R"((?<!\d)\d{10,16}|(?<!\d)(?!(?:[0-2]\d|3[01])-(?:0\d|1[0-2])-(?:19|20)\d\d)\d{2}-\d{2}-\d{2,6}|)"
         R"((?<!\d)\d{4,8}-\d{1,3})|(?<=№|№[ \t\x{a0}])(?:[A-ZА-ЯЁ]{1,4}[\-]?)?\d{5,16}))");
     // Papers numbered after «№» with what no shape tells apart: a policy
-    // («полисом № АТ66-0248113/23», a run of five digits in it), a resident's
-    // parking permit and a certificate of registration at a place of stay
-    // or residence («№ 78-0041837», «№ 1462»).
+    // («полисом № АТ66-0248113/23», «полис № 2492Q0100071», a run of five
+    // digits in it), a resident's parking permit and a certificate of
+    // registration at a place of stay or residence («№ 78-0041837», «№ 1462»).
     const QString policy_words = QStringLiteral(R"(полис\w{0,20}+)");
     const QString policy_number
-        = QStringLiteral(R"((?-i:(?=[A-ZА-ЯЁ\d\-/]{0,30}\d{5})[A-ZА-ЯЁ\d]{1,8}(?:[\-/][A-ZА-ЯЁ\d]{1,12}){0,3}))");
+        = QStringLiteral(R"((?-i:(?=[A-ZА-ЯЁ\d\-/]{0,30}\d{5})[A-ZА-ЯЁ\d]{1,16}(?:[\-/][A-ZА-ЯЁ\d]{1,12}){0,3}))");
     const QString permit_words = QStringLiteral(
         R"((?:парковочн\w{0,20}+\s+разрешени\w{0,20}+|разрешени\w{0,20}+\s+на\s+парковку|)"
         R"((?:свидетельств\w{0,20}+|св-в[оау])\s+о\s+регистрации\s+по\s+месту\s+(?:пребывания|жительства)))");
@@ -241,15 +241,15 @@ const Compiled& bare_division_code_re()
 // takes the office after it only where an office's word or a capital opens
 // it (never «выдан 12.03.2010 и утерян»). The office ends at a comma, a
 // semicolon, a bracket it did not open, a full stop after a word of four
-// letters or more (so «г.», «обл.» and the dots of a date stay inside), its
-// date, the division code, or the registration or residence that follows;
-// and at the end of its line, unless that line ends in a word that needs the
-// next («в», «по», «г.») or the next line opens as an office's name goes on
-// («по Пермскому краю», «России», «Тверского района»). It takes at most
-// kOfficeSteps characters (a bracketed part or a line's end counts as one),
-// more than the longest real office; one that would run further ends nowhere
-// that can be told and is no requisite. Matched at the end of a found
-// number only, so every part is bounded.
+// letters or more but «Респ» (so «г.», «обл.», «Респ.» and the dots of a
+// date stay inside), its date, the division code, or the registration or
+// residence that follows; and at the end of its line, unless that line ends
+// in a word that needs the next («в», «по», «г.») or the next line opens as
+// an office's name goes on («по Пермскому краю», «России», «Тверского
+// района»). It takes at most kOfficeSteps characters (a bracketed part or a
+// line's end counts as one), more than the longest real office; one that
+// would run further ends nowhere that can be told and is no requisite.
+// Matched at the end of a found number only, so every part is bounded.
 constexpr int kOfficeSteps = 200;
 
 const Compiled& passport_issue_re()
@@ -284,15 +284,17 @@ const Compiled& passport_issue_re()
             R"(ОП)(?![\wА-Яа-яЁё])))");
         // One step of the office: not where a part that ends it begins; a
         // line's end after a word that needs the next line; a character
-        // other than an ending mark; a dot inside a number or after a short
-        // word; a part in brackets; a line's end before a line going on.
-        const QString step = QStringLiteral(R"((?!код(?:\s{1,8}подразделени|[ \t\x{a0}:]{1,8}\d{3}-\d{3})|к/п|)"
-                                            R"(зарегистр|проживающ|прожива[ею]т|)"
-                                            R"(мест[оаеу]\s{1,8}(?:жительства|регистрации|проживания)|)")
+        // other than an ending mark; a dot inside a number, after a short
+        // word or after «Респ»; a part in brackets; a line's end before a
+        // line going on.
+        const QString step
+            = QStringLiteral(R"((?!код(?:\s{1,8}подр|[ \t\x{a0}:]{1,8}\d{3}-\d{3})|к/п|к\.[ \t\x{a0}]?п\.|)"
+                             R"(зарегистр|проживающ|прожива[ею]т|)"
+                             R"(мест[оаеу]\s{1,8}(?:жительства|регистрации|проживания)|)")
             + date
             + QStringLiteral(
                 R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.)[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)|)"
-                R"([^,;\r\n.()\[\]]|\.(?=\d)|(?<![\wА-Яа-яЁё]{4})\.|\([^()\r\n]{0,60}\)|)"
+                R"([^,;\r\n.()\[\]]|\.(?=\d)|(?<![\wА-Яа-яЁё]{4})\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|\([^()\r\n]{0,60}\)|)"
                 R"(\r?\n(?=[ \t\x{a0}]{0,8})")
             + goes_on + QStringLiteral("))");
         // Called, not repeated in place: a bounded repeat of the group itself
@@ -526,14 +528,19 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
     if (end - line > TableRow::kLongestRow)
         return row.kind;
     const QStringView text = QStringView(t).mid(from, end - from);
-    if (text.contains(u'|'))
+    if (text.size() >= 3
+        && std::all_of(text.begin(), text.end(),
+            [](QChar c) { return c == u'-' || c == u'+' || c == u'=' || c == u':' || c == u' ' || c == u'\t'; })
+        && (text.contains(u'-') || text.contains(u'=')))
+        row.kind = TableRow::Rule;
+    else if (text.contains(u'|'))
         row.kind = TableRow::Bars;
     else if (text.contains(u'\t'))
         row.kind = TableRow::Tabs;
     else if (text.contains(u"  ") || text.contains(QStringView(u"\u00a0\u00a0")) || text.contains(u" \u00a0")
         || text.contains(u"\u00a0 "))
         row.kind = TableRow::Blanks;
-    else
+    if (row.kind == TableRow::None || row.kind == TableRow::Rule)
         return row.kind;
     // The cells, a bar opening the row left out.
     if (row.kind == TableRow::Bars && t.at(from) == u'|')
@@ -576,7 +583,10 @@ Windows table_cells_under(const Folded& f, const WordSet& heading)
     std::size_t heading_cells = 0;
     std::vector<int> columns; // under the heading in force, ascending
     for (qsizetype line = 0; line < t.size(); line = row.next) {
-        if (read_row(t, line, row) == TableRow::None) {
+        const TableRow::Kind read = read_row(t, line, row);
+        if (read == TableRow::Rule)
+            continue;
+        if (read == TableRow::None) {
             columns.clear();
             continue;
         }
@@ -633,9 +643,9 @@ Field field_of(QStringView label)
         return Field::GivenName;
     if (label == u"отчество")
         return Field::Patronymic;
-    if (label.startsWith(u"дата рождения") || label.startsWith(u"год рождения"))
+    if (label.startsWith(u"дата рожд") || label.startsWith(u"год рождения") || label == u"д.р." || label == u"д. р.")
         return Field::Birth;
-    if (label.startsWith(u"код подразделения") || label == u"к/п")
+    if (label.startsWith(u"код подр") || label == u"к/п" || label == u"к.п." || label == u"к. п.")
         return Field::Code;
     if (label.startsWith(u"кем") && label.contains(u"выдан"))
         return Field::Office;
@@ -701,16 +711,23 @@ bool name_cell(QStringView cell, Field field)
     }
 }
 
+// A date in digits or words, «г.» or «года» after it, where the search
+// begins.
+const Compiled& cell_date_re()
+{
+    static const Compiled date(
+        QStringLiteral(R"(\G(?:)") + date_fragment() + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.)?)?)"), true);
+    return date;
+}
+
 // A cell that holds a date alone («05.09.1989», «5 сентября 1989 г.»), or
 // with `year` a year alone too («1989», «1989 г.»).
 bool date_cell(const QString& text, qsizetype a, qsizetype b, bool ascii, bool year)
 {
-    static const Compiled date(
-        QStringLiteral(R"(\G(?:)") + date_fragment() + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.)?)?)"), true);
     static const Compiled bare_year(QStringLiteral(R"(\G\d{4}(?:\s{0,3}г(?:ода|\.)?)?)"), true);
     if (b - a > 40 || a == b || !text.at(a).isDigit())
         return false;
-    for (const Compiled* re : { &date, &bare_year }) {
+    for (const Compiled* re : { &cell_date_re(), &bare_year }) {
         if (re == &bare_year && !year)
             break;
         if (const auto m = re->on(ascii).search(text, a); m && m->end() == b)
@@ -719,12 +736,54 @@ bool date_cell(const QString& text, qsizetype a, qsizetype b, bool ascii, bool y
     return false;
 }
 
+// The end of a date that begins at `a` of a cell ending at `b`, the cell's
+// end or a comma, a semicolon or a blank after it; else -1.
+qsizetype date_end(const QString& text, qsizetype a, qsizetype b, bool ascii)
+{
+    if (a >= b || !text.at(a).isDigit())
+        return -1;
+    const auto m = cell_date_re().on(ascii).search(text, a);
+    if (!m || m->end() > b)
+        return -1;
+    const qsizetype e = m->end();
+    return e == b || text.at(e) == u',' || text.at(e) == u';' || text.at(e) == u' ' ? e : qsizetype { -1 };
+}
+
+// Whether a division code's label begins at `i` of the folded text: «к/п»,
+// «к.п.», «код».
+bool division_label_at(const QString& folded, qsizetype i)
+{
+    const QStringView v = QStringView(folded).mid(i, 4);
+    return v.startsWith(u"к/п") || v.startsWith(u"к.п") || v.startsWith(u"к. п") || v.startsWith(u"код");
+}
+
+// Where a cell's value begins past «выдан» (any form: «выдано»,
+// «выданный», «кем выдан»), a colon and blanks after it; -1 where no such
+// word opens the cell.
+qsizetype issue_label_end(const QString& folded, qsizetype a, qsizetype b)
+{
+    qsizetype i = a;
+    if (QStringView(folded).mid(i, 4) == u"кем ")
+        i += 4;
+    if (QStringView(folded).mid(i, 5) != u"выдан")
+        return -1;
+    i += 5;
+    while (i < b && i - a < 16 && folded.at(i).isLetter())
+        ++i;
+    if (i < b && folded.at(i).isLetter())
+        return -1;
+    while (i < b && (folded.at(i) == u' ' || folded.at(i) == u':' || folded.at(i) == QChar(0xa0)))
+        ++i;
+    return i;
+}
+
 void add_table_values(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     // A colon ends a form's label within this many characters of its line.
     constexpr qsizetype kColonReach = 60;
-    // The office's name goes on into at most this many rows below its own.
-    constexpr int kOfficeRows = 2;
+    // The office's name goes on into at most this many rows below its own
+    // or its passport's.
+    constexpr int kOfficeRows = 4;
     constexpr qsizetype kLongestOffice = 200;
     const QString& t = text;
     const auto folded
@@ -736,6 +795,7 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     // The office's row above, whose cells may go on in the next rows.
     std::size_t office_label = 0, office_cells = 0;
     int office_rows = kOfficeRows;
+    std::vector<char> office_open; // by cell of that row: its office goes on
     int kind = TableRow::None; // of the rows read; -1 for a form's lines
     const auto take = [&](Field field, std::pair<qsizetype, qsizetype> cell) {
         const auto [a, b] = cell;
@@ -796,9 +856,54 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             break;
         }
     };
+    // A cell's part of a passport's issue, past its «выдан»: the office, its
+    // date closing it, or the date first and the office after it; the
+    // division code after the date is its own detector's. A part of one
+    // word («Татарстан», «России») is left: hidden, it would be hidden
+    // wherever the text names the place again. Whether the office goes on in
+    // the next row.
+    const auto take_issue = [&](std::pair<qsizetype, qsizetype> cell) {
+        auto [a, b] = cell;
+        if (a == b)
+            return true;
+        if (b - a > kLongestOffice)
+            return false;
+        const auto push = [&](qsizetype s, qsizetype e, bool date) {
+            while (e > s && (t.at(e - 1) == u' ' || t.at(e - 1) == u',' || t.at(e - 1) == u';'))
+                --e;
+            if (e - s >= 2 && std::any_of(t.begin() + s, t.begin() + e, [](QChar c) { return c.isLetterOrNumber(); })
+                && (date || QStringView(t).mid(s, e - s).contains(u' ')))
+                out.push_back(Span { s, e, MANUAL, t.mid(s, e - s), QStringLiteral("regex:12") });
+        };
+        const auto letters_after = [&](qsizetype i) {
+            while (i < b && (t.at(i) == u' ' || t.at(i) == u',' || t.at(i) == u';'))
+                ++i;
+            return i < b && t.at(i).isLetter() && !division_label_at(f.folded, i) ? i : qsizetype { -1 };
+        };
+        if (const qsizetype e = date_end(t, a, b, ascii); e > 0) {
+            push(a, e, true);
+            if (const qsizetype o = letters_after(e); o >= 0)
+                push(o, b, false);
+            return false;
+        }
+        for (qsizetype d = a + 1; d < b; ++d) {
+            if (!t.at(d).isDigit() || t.at(d - 1).isLetterOrNumber())
+                continue;
+            const qsizetype e = date_end(t, d, b, ascii);
+            if (e < 0)
+                continue;
+            push(a, d, false);
+            push(d, e, true);
+            return false;
+        }
+        push(a, b, false);
+        return true;
+    };
     TableRow row;
     for (qsizetype line = 0; line < t.size(); line = row.next) {
         int row_kind = read_row(t, line, row);
+        if (row_kind == TableRow::Rule)
+            continue;
         if (row_kind == TableRow::None) {
             // A form's line: a label, its colon and the value («Кем выдан: …»).
             qsizetype from = line;
@@ -844,25 +949,56 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             }
         }
         // A label opening the row, and a value after it: «| 24 | Фамилия | КОТОВ |».
+        // A value may name its paper («паспорт 92 09 № 647213»): a cell
+        // with a digit is no label.
         const Field label = field_of(folded(cells[first]));
         if (label != Field::None
-            && std::any_of(cells.begin() + static_cast<std::ptrdiff_t>(first) + 1, cells.end(),
-                [&](const auto& c) { return c.first < c.second && field_of(folded(c)) == Field::None; })) {
+            && std::any_of(cells.begin() + static_cast<std::ptrdiff_t>(first) + 1, cells.end(), [&](const auto& c) {
+                   return c.first < c.second
+                       && (field_of(folded(c)) == Field::None
+                           || std::any_of(
+                               t.begin() + c.first, t.begin() + c.second, [](QChar ch) { return ch.isDigit(); }));
+               })) {
             passport = passport || label == Field::Passport;
             for (std::size_t k = first + 1; k < cells.size(); ++k)
                 take(label, cells[k]);
-            office_rows = label == Field::Office ? 0 : kOfficeRows;
+            const bool issue = label == Field::Office || label == Field::Passport;
+            office_rows = issue ? 0 : kOfficeRows;
+            office_open.assign(cells.size(), label == Field::Office ? 1 : 0);
             office_label = first;
             office_cells = cells.size();
             continue;
         }
-        // The office's cells going on below it, its label's cell empty.
-        if (office_rows < kOfficeRows && row_kind != TableRow::Blanks && cells.size() == office_cells
-            && first > office_label) {
-            ++office_rows;
-            for (std::size_t k = office_label + 1; k < cells.size(); ++k)
-                take(Field::Office, cells[k]);
-            continue;
+        // The office's cells going on below its label or the passport's
+        // number, each column on its own: its label's cell empty, or a cell
+        // opening with «выдан» beside the rest of the passport's label
+        // («| личность | выдан Отделом УФМС России |»). A date closes a
+        // column's office.
+        if (office_rows < kOfficeRows && passport && row_kind != TableRow::Blanks && cells.size() == office_cells) {
+            const bool label_empty = first > office_label;
+            std::vector<qsizetype> opens(cells.size(), -1);
+            bool opened = false;
+            for (std::size_t k = office_label + 1; k < cells.size(); ++k) {
+                opens[k] = issue_label_end(f.folded, cells[k].first, cells[k].second);
+                opened = opened || opens[k] >= 0;
+            }
+            bool any = false;
+            if (label_empty || (label == Field::None && opened)) {
+                for (std::size_t k = office_label + 1; k < cells.size(); ++k) {
+                    if (opens[k] >= 0) {
+                        office_open[k] = 1;
+                        cells[k].first = opens[k];
+                    }
+                    if (!office_open[k])
+                        continue;
+                    any = true;
+                    office_open[k] = take_issue(cells[k]) ? 1 : 0;
+                }
+            }
+            if (any) {
+                ++office_rows;
+                continue;
+            }
         }
         office_rows = kOfficeRows;
         // A heading of labels, with no digit in it, over rows of values.
@@ -1047,11 +1183,55 @@ void add_series_policies(const QString& text, const Folded& f, bool ascii, std::
     });
 }
 
+// A professional's number in the register of members of his association
+// («регистрационный № 009716 от 14.07.2015 в реестре членов РОО», «рег. №
+// 1234 в реестре членов»), where a word of his profession stands before it
+// in the same paragraph, within kReach characters: a firm's membership of a
+// self-regulating body is no person's.
+void add_member_numbers(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    constexpr qsizetype kReach = 300;
+    static const Compiled re(
+        QStringLiteral(
+            R"(\G(?:регистрационн\w{0,3}+[ \t\x{a0}]{1,8}+|рег\.[ \t\x{a0}]{0,8}+)(?:номер\w{0,3}+[ \t\x{a0}]{0,8}+)?:?)"
+            R"([ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]{0,8}+)?(?P<v>\d{1,8})(?![\d/.\-])(?=[ \t\x{a0}]{1,8}+(?:от[ \t\x{a0}]{1,8}+)")
+            + date_fragment()
+            + QStringLiteral(R"([ \t\x{a0}]{1,8}+)?(?:в|во)\s{1,8}+реестр\w{0,3}+\s{1,8}+членов(?![\wА-Яа-яЁё])))"),
+        true);
+    static const WordSet professions(words_of(u"оценщик оценочн эксперт арбитражн кадастров аудитор медиатор патентн"));
+    const QString& fo = f.folded;
+    for (qsizetype at = fo.indexOf(u"рег"); at >= 0; at = fo.indexOf(u"рег", at + 3)) {
+        if (at > 0 && fo.at(at - 1).isLetter())
+            continue;
+        const auto m = re.on(ascii).search(text, at);
+        if (!m)
+            continue;
+        // Back to the paragraph's start or kReach characters.
+        qsizetype from = at;
+        while (from > 0 && at - from < kReach) {
+            if (fo.at(from - 1) == u'\n') {
+                qsizetype j = from - 1;
+                while (j > 0 && (fo.at(j - 1) == u' ' || fo.at(j - 1) == u'\t' || fo.at(j - 1) == u'\r'))
+                    --j;
+                if (j > 0 && fo.at(j - 1) == u'\n')
+                    break;
+            }
+            --from;
+        }
+        if (!professions.any_in(QStringView(fo).mid(from, at - from)))
+            continue;
+        const qsizetype s = m->start(QStringLiteral("v"));
+        const qsizetype e = m->end(QStringLiteral("v"));
+        out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+    }
+}
+
 } // namespace
 
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     add_series_policies(text, folded, ascii, out);
+    add_member_numbers(text, folded, ascii, out);
     add_listed_numbers(text, out);
     add_passport_issues(text, ascii, out);
     add_table_values(text, folded, ascii, out);
@@ -1108,10 +1288,11 @@ void add_document_detectors(DetectorTable& t)
     t.last().may_match = digit_run(6);
     // 14
     t.add(14, DIVISION,
-        QStringLiteral(R"((?:код\s+подразделения|к/п)(?>\s*:?\s*)(?P<v>)") + ND() + QStringLiteral(R"(\d{3}-\d{3}))")
-            + NDA(),
+        QStringLiteral(
+            R"((?:код\s+подр(?:азделения|азд\.|\.)|к/п|(?<![\wА-Яа-яЁё])к\.[ \t\x{a0}]?п\.)(?>\s*:?\s*)(?P<v>)")
+            + ND() + QStringLiteral(R"(\d{3}-\d{3}))") + NDA(),
         true);
-    t.last().may_match = any_word({ u"код", u"к/п" });
+    t.last().may_match = any_word({ u"код", u"к/п", u"к." });
     // 23: numbers of the other identity and registration documents, after
     // their document words: notarial blanks, civil-registry certificates,
     // vehicle documents, work-record books, military IDs, residence permits,
@@ -1124,10 +1305,13 @@ void add_document_detectors(DetectorTable& t)
         u"паспорт", u"приписн", u"аттестат", u"сертификат", u"св-в", u"реестр" });
     // 25: a civil-registry certificate by the shape of its number alone, a
     // Roman series with two Cyrillic capitals («III-АН № 604219»), also with
-    // other words or a date between it and the certificate's name.
+    // other words or a date between it and the certificate's name, and blanks
+    // or a line's end between the series and «№».
     t.add(25, MANUAL,
         led(QStringLiteral("[IVXLCІХ]"),
-            QStringLiteral(R"((?<![\wА-Яа-яЁё])[IVXLCІХ]{1,4}-[А-ЯЁ]{2}[ \t\x{a0}]?№[ \t\x{a0}]?\d{6})") + NDA()),
+            QStringLiteral(R"((?<![\wА-Яа-яЁё])[IVXLCІХ]{1,4}-[А-ЯЁ]{2}[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+                           R"(№[ \t\x{a0}]{0,3}+\d{6})")
+                + NDA()),
         false);
     t.last().may_match = [](const Folded& f) { return f.text.contains(u'№'); };
     // 28: a passport of another state after its label, however many words of

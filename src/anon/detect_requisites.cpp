@@ -116,6 +116,19 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
         qsizetype w = e;
         while (w > 0 && e - w <= 30 && t.at(w - 1).isLetter())
             --w;
+        // A role in a bracket after the name: «Сидоренко Галиной Ивановной
+        // (продавец, 1948 г.р.)».
+        if (w < e && e - w <= 30 && t.at(w).isLower() && e < t.size() && t.at(e) == u',') {
+            const qsizetype b = skip(w);
+            if (b > 0 && t.at(b - 1) == u'(') {
+                e = skip(b - 1);
+                if (e > 0 && t.at(e - 1) == u'\n')
+                    e = skip(e > 1 && t.at(e - 2) == u'\r' ? e - 2 : e - 1);
+                w = e;
+                while (w > 0 && e - w <= 30 && t.at(w - 1).isLetter())
+                    --w;
+            }
+        }
         if (w == e || e - w > 30 || !t.at(w).isUpper())
             return false;
         const QString word = t.mid(w, e - w);
@@ -1276,10 +1289,16 @@ void add_requisite_detectors(DetectorTable& t)
             + QStringLiteral("|двухтысячного)");
         const QString in_words = day + s + month + s + year;
         t.add(19, BIRTHDATE,
-            QStringLiteral(
-                R"((?|(?=[дмрг])(?:(?:дата\s+и\s+место|место\s+и\s+дата|дата)\s+рождения|д\.\s?р\.|родил(?:ся|ась)|)"
-                // «родившийся», «рождённая», «родившемуся» and their kin.
-                R"((?:родивш|рожд[её]нн)[а-яё]{0,5}+|года?\s+рождения)(?>\s*:?\s*)(?P<v>)")
+            QStringLiteral(R"((?|(?=[дмрг])(?:(?:дата\s+и\s+место|место\s+и\s+дата|дата)\s+рождения)"
+                           // Whose birth or how it is written, on the label's line:
+                           // «дата рождения пациента», «дата рождения (число, месяц,
+                           // год)»; not a verb's form («дата рождения изменена 12.03.2024»),
+                           // nor «не».
+                           R"((?:[ \t\x{a0}]{1,8}+(?:\([^()\r\n]{1,40}+\)|(?!не[ \t\x{a0}])[а-яё]{2,20}+)"
+                           R"((?<!ан|ен|ён|ана|ена|ёна|ано|ено|ёно|аны|ены|ёны|л|ла|ло|ли|сь|ся))){0,3}|)"
+                           R"(д\.\s?р\.|родил(?:ся|ась)|)"
+                           // «родившийся», «рождённая», «родившемуся» and their kin.
+                           R"((?:родивш|рожд[её]нн)[а-яё]{0,5}+|года?\s+рождения)(?>\s*:?\s*)(?P<v>)")
                 + date + u'|' + in_words
                 + QStringLiteral(R"((?:\s{1,8}+года(?![\wА-Яа-яЁё])|\s{0,3}+г\.(?!\s?р\.))?)|)")
                 + QStringLiteral("(?P<v>") + in_words
@@ -1327,7 +1346,7 @@ void add_requisite_detectors(DetectorTable& t)
             false, nullptr, birth_windows);
         t.last().may_match = digit_run(2);
     }
-    // 21
+    // 21: a plate, the country's «RUS» after its region with it.
     {
         // Plates of other vehicles, in capitals: a trailer's two letters,
         // four digits and the region («АВ 7731 66»), a motorcycle's four
@@ -1350,11 +1369,12 @@ void add_requisite_detectors(DetectorTable& t)
             led(QStringLiteral(R"([АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]\s?\d|(?i:г[/.ро])|)"
                                R"([АВЕКМНОРСТУХABEKMHOPCTYX]{2}[ \x{a0}]?\d|\d{4}|(?i:пр|мо|та))"),
                 QStringLiteral(R"((?<![\wА-Яа-яЁё]))") + plate + QStringLiteral(R"(\s?\d{3}\s?)") + plate
-                    + QStringLiteral(R"({2}\s?\d{2,3}(?![\wА-Яа-яЁё]))")
+                    + QStringLiteral(R"({2}\s?\d{2,3}(?:[ \t\x{a0}]?RUS)?(?![\wА-Яа-яЁё]))")
                     // With small letters only written together, as «а123вс77»:
                     // spaced, it would read «в 100 км 20».
                     + QStringLiteral(R"(|(?<![\wА-Яа-яЁё])[АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]\d{3})")
-                    + QStringLiteral(R"([АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]{2}\d{2,3})")
+                    + QStringLiteral(
+                        R"([АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]{2}\d{2,3}(?:[ \t\x{a0}]?RUS)?)")
                     + QStringLiteral(R"((?![\wА-Яа-яЁё]))") + u'|'
                     + shape_alone
                     // After its label a plate may be spaced in small letters: «г/н а 123 вс 77».
@@ -1368,8 +1388,9 @@ void add_requisite_detectors(DetectorTable& t)
                                      R"((?i:прицеп\w{0,20}+|мотоцикл\w{0,20}+|такси(?![\wА-Яа-яЁё]))[^\d\n№]{0,40}?))"
                                      R"((?P<v>(?<![\wА-Яа-яЁё]))")
                     + QStringLiteral(
-                        R"((?:(?i:[АВЕКМНОРСТУХABEKMHOPCTYX])\s?\d{3}\s?(?i:[АВЕКМНОРСТУХABEKMHOPCTYX]){2}\s?\d{2,3}|)")
-                    + other_shapes + QStringLiteral(R"())(?![\wА-Яа-яЁё]))")),
+                        R"((?:(?i:[АВЕКМНОРСТУХABEKMHOPCTYX])\s?\d{3}\s?(?i:[АВЕКМНОРСТУХABEKMHOPCTYX]){2}\s?\d{2,3})")
+                    + QStringLiteral(R"((?:[ \t\x{a0}]?RUS)?|)") + other_shapes
+                    + QStringLiteral(R"())(?![\wА-Яа-яЁё]))")),
             false, nullptr, plate_windows);
     }
     // 22
