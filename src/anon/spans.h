@@ -47,7 +47,11 @@
 //   place of an event, not anyone's address: a paid parking's (named in its
 //   clause before it, or its zone after it), an offence's named so
 //   («место совершения правонарушения»), or a driver's offence at a time of
-//   day («в 01 час 40 минут по адресу: …, водитель …»); never with a word of
+//   day («в 01 час 40 минут по адресу: …, водитель …»), or a person's act
+//   there at a time of day («в 21 час 40 мин. на ул. …, д. 43 Нуриев Т.А.
+//   управлял …»: «на» or «по адресу» before the place, a surname with
+//   initials or a full name and «управлял», «совершил», «находился» after
+//   it, within 100 characters); never with a word of
 //   a residence or of a firm's seat in that clause.
 // Pure and safe to call from any thread.
 #include "anon/detectors.h"
