@@ -1,18 +1,15 @@
 // The placeholder grammar, the comparison form of values and the dictionary
 // entry with its stored JSON.
+#include <gtest/gtest.h>
+
 #include "anon/entity.h"
 #include "anon/names.h"
-
-#include <gtest/gtest.h>
 
 using namespace verdolina::anon;
 
 namespace {
 
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+QString q(const char* s) { return QString::fromUtf8(s); }
 
 Entity org(const char* key, const char* canonical)
 {
@@ -21,7 +18,7 @@ Entity org(const char* key, const char* canonical)
     e.category = q("ОРГ");
     e.canonical = q(canonical);
     e.norm = normalize(e.category, e.canonical);
-    e.variants = { e.canonical };
+    e.variants = {e.canonical};
     return e;
 }
 
@@ -35,11 +32,11 @@ Entity person(const char* key, const char* written)
     e.person = PersonName::from_dict(readings.front().to_dict());
     e.canonical = e.person->display();
     e.norm = normalize(e.category, e.canonical);
-    e.variants = { q(written) };
+    e.variants = {q(written)};
     return e;
 }
 
-} // namespace
+}  // namespace
 
 TEST(PlaceholderGrammar, MatchesWholePlaceholdersOnly)
 {
@@ -50,24 +47,24 @@ TEST(PlaceholderGrammar, MatchesWholePlaceholdersOnly)
         const char* mark;
     };
     const Case cases[] = {
-        { "[СЧЁТ_3]", true, nullptr, nullptr },
-        { "[ДАННЫЕ_12]", true, nullptr, nullptr },
-        { "[VIN_1]", true, nullptr, nullptr },
-        { "[ФИО_1  (Истец)]", true, "Истец", nullptr },
-        { "[ФИО_1(Истец)]", true, "Истец", nullptr },
-        { "[ФИО_1 ()]", true, "", nullptr },
-        { "[ФИО_1 (Истец)|рд]", true, "Истец", "рд" },
-        { "[ФИО_1|рд]", true, nullptr, "рд" },
-        { "[ФИО_1 (Третье\nлицо)]", true, "Третье\nлицо", nullptr },
-        { "[фио_1]", false, nullptr, nullptr },
-        { "[ФИО-1]", false, nullptr, nullptr },
-        { "[ФИО_ 1]", false, nullptr, nullptr },
-        { "[ФИО_1 |рд]", false, nullptr, nullptr },
-        { "[ФИО_1|рдд]", false, nullptr, nullptr },
-        { "[ФИО_1|ёж]", false, nullptr, nullptr },
-        { "[ФИО_1 (Ист(ец))]", false, nullptr, nullptr },
-        { "[ФИО_1 (Ист|ец)]", false, nullptr, nullptr },
-        { "[ФИО_1 ]", false, nullptr, nullptr },
+        {"[СЧЁТ_3]", true, nullptr, nullptr},
+        {"[ДАННЫЕ_12]", true, nullptr, nullptr},
+        {"[VIN_1]", true, nullptr, nullptr},
+        {"[ФИО_1  (Истец)]", true, "Истец", nullptr},
+        {"[ФИО_1(Истец)]", true, "Истец", nullptr},
+        {"[ФИО_1 ()]", true, "", nullptr},
+        {"[ФИО_1 (Истец)|рд]", true, "Истец", "рд"},
+        {"[ФИО_1|рд]", true, nullptr, "рд"},
+        {"[ФИО_1 (Третье\nлицо)]", true, "Третье\nлицо", nullptr},
+        {"[фио_1]", false, nullptr, nullptr},
+        {"[ФИО-1]", false, nullptr, nullptr},
+        {"[ФИО_ 1]", false, nullptr, nullptr},
+        {"[ФИО_1 |рд]", false, nullptr, nullptr},
+        {"[ФИО_1|рдд]", false, nullptr, nullptr},
+        {"[ФИО_1|ёж]", false, nullptr, nullptr},
+        {"[ФИО_1 (Ист(ец))]", false, nullptr, nullptr},
+        {"[ФИО_1 (Ист|ец)]", false, nullptr, nullptr},
+        {"[ФИО_1 ]", false, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         const auto m = PLACEHOLDER_RE().full_match(q(c.text));
@@ -90,27 +87,27 @@ TEST(Normalize, ComparisonFormsByCategory)
         const char* norm;
     };
     const Case cases[] = {
-        { "ТЕЛ", "+7 916 123-45-67", "79161234567" },
-        { "ТЕЛ", "8 (916) 123-45-67", "79161234567" },
-        { "ТЕЛ", "8916123456", "8916123456" }, // ten digits: no trunk prefix
-        { "ТЕЛ", "891612345678", "891612345678" }, // twelve digits
-        { "ИНН", "ИНН 500100732259", "500100732259" },
-        { "СЧЁТ", "ab 40702810", "AB40702810" },
-        { "КПП", "7701АБ001", "7701001" }, // Cyrillic capitals are dropped
-        { "ОРГ", "ООО «Ромашка»", "ромашка" },
-        { "ОРГ", "ООО «Рога  и  Копыта»", "рога и копыта" },
-        { "ОРГ", "Администрация  города", "администрация города" },
-        { "ОРГ", "АО \"Ёлка\" и ООО «Сосна»", "елка" },
-        { "ОРГ", "ООО «Ромашка\nПлюс»", "ооо «ромашка плюс»" },
-        { "ГОСНОМЕР", "а 123 вс 77", "А123ВС77" },
-        { "VIN", " xta 21099 ", "XTA21099" },
-        { "АДРЕС", "г. Москва, ул. Ленина, д. 1", "г москва ул ленина д 1" },
-        { "ФИО", "Ёлкин П.И.", "елкин п и" },
-        { "ФИО", "\u00a0Иванов;  Иван\u00a0", "иванов иван" },
-        { "ДАННЫЕ", "  ", "" },
-        { "ИНН", " \t", "" },
-        { "ОРГ", "", "" },
-        { "ГОСНОМЕР", "\u00a0", "" },
+        {"ТЕЛ", "+7 916 123-45-67", "79161234567"},
+        {"ТЕЛ", "8 (916) 123-45-67", "79161234567"},
+        {"ТЕЛ", "8916123456", "8916123456"},      // ten digits: no trunk prefix
+        {"ТЕЛ", "891612345678", "891612345678"},  // twelve digits
+        {"ИНН", "ИНН 500100732259", "500100732259"},
+        {"СЧЁТ", "ab 40702810", "AB40702810"},
+        {"КПП", "7701АБ001", "7701001"},  // Cyrillic capitals are dropped
+        {"ОРГ", "ООО «Ромашка»", "ромашка"},
+        {"ОРГ", "ООО «Рога  и  Копыта»", "рога и копыта"},
+        {"ОРГ", "Администрация  города", "администрация города"},
+        {"ОРГ", "АО \"Ёлка\" и ООО «Сосна»", "елка"},
+        {"ОРГ", "ООО «Ромашка\nПлюс»", "ооо «ромашка плюс»"},
+        {"ГОСНОМЕР", "а 123 вс 77", "А123ВС77"},
+        {"VIN", " xta 21099 ", "XTA21099"},
+        {"АДРЕС", "г. Москва, ул. Ленина, д. 1", "г москва ул ленина д 1"},
+        {"ФИО", "Ёлкин П.И.", "елкин п и"},
+        {"ФИО", "\u00a0Иванов;  Иван\u00a0", "иванов иван"},
+        {"ДАННЫЕ", "  ", ""},
+        {"ИНН", " \t", ""},
+        {"ОРГ", "", ""},
+        {"ГОСНОМЕР", "\u00a0", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(normalize(q(c.category), q(c.value)), q(c.norm)) << c.category << " " << c.value;
@@ -140,14 +137,14 @@ TEST(EntityJson, StoredTextIsOneLineInFixedOrder)
 {
     const Entity e = org("ОРГ_1", "ООО «Ромашка»");
     EXPECT_EQ(QString::fromStdString(e.to_json()),
-        q(R"({"canonical": "ООО «Ромашка»", "norm": "ромашка", "variants": ["ООО «Ромашка»"], "person": null})"));
+              q(R"({"canonical": "ООО «Ромашка»", "norm": "ромашка", "variants": ["ООО «Ромашка»"], "person": null})"));
 
     Entity bare = org("ОРГ_2", "X");
     bare.variants.clear();
     EXPECT_NE(bare.to_json().find(R"("variants": [])"), std::string::npos);
 
     Entity many = org("ОРГ_3", "b");
-    many.variants = { q("b"), q("a"), q("\U0001F600"), q("\uFF21") };
+    many.variants = {q("b"), q("a"), q("\U0001F600"), q("\uFF21")};
     EXPECT_NE(QString::fromStdString(many.to_json()).indexOf(q(R"(["a", "b", "Ａ", "😀"])")), -1);
 
     const Entity p = person("ФИО_1", "Иванов Иван Петрович");
@@ -155,8 +152,8 @@ TEST(EntityJson, StoredTextIsOneLineInFixedOrder)
     std::vector<std::string> members;
     for (auto it = j["person"].begin(); it != j["person"].end(); ++it)
         members.push_back(it.key());
-    EXPECT_EQ(members,
-        (std::vector<std::string> { "surname", "name", "patronymic", "name_initial", "patr_initial", "gender" }));
+    EXPECT_EQ(members, (std::vector<std::string>{"surname", "name", "patronymic", "name_initial", "patr_initial",
+                                                 "gender"}));
     EXPECT_EQ(j["person"]["surname"], "Иванов");
 }
 
@@ -165,7 +162,7 @@ TEST(EntityValue, SameValueAndMerge)
     Entity a = org("ОРГ_1", "ООО «Ромашка»");
     Entity data = a;
     data.category = q("ДАННЫЕ");
-    EXPECT_FALSE(a.same_value(data)); // equal norms, other category
+    EXPECT_FALSE(a.same_value(data));  // equal norms, other category
     EXPECT_TRUE(a.same_value(org("ОРГ_1", "Общество «Ромашка»")));
 
     Entity short_form = person("ФИО_1", "Иванов И.И.");
@@ -178,7 +175,7 @@ TEST(EntityValue, SameValueAndMerge)
     short_form.merge_from(full);
     EXPECT_EQ(short_form.canonical, q("Иванов Иван Иванович"));
     EXPECT_EQ(short_form.norm, q("иванов иван иванович"));
-    EXPECT_EQ(short_form.variants, (std::set<QString> { q("Иванов И.И."), q("Иванов Иван Иванович") }));
+    EXPECT_EQ(short_form.variants, (std::set<QString>{q("Иванов И.И."), q("Иванов Иван Иванович")}));
 
     // Same length: the own name stays; a longer stored one wins.
     Entity own = org("ОРГ_1", "ООО «Ромашка»");
@@ -199,5 +196,5 @@ TEST(EntityValue, SameValueAndMerge)
     stored.role = q("Истец");
     roled.merge_from(stored);
     EXPECT_EQ(roled.role, q("Ответчик"));
-    EXPECT_TRUE(roled.dirty); // flags are the caller's
+    EXPECT_TRUE(roled.dirty);  // flags are the caller's
 }

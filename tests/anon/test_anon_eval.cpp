@@ -298,19 +298,13 @@ void documents(const char* name, std::size_t count)
 
 // Whole documents written for the tests (a claim, a lease with a requisites
 // block, a police record with names broken across lines), marked by hand.
-TEST(AnonQuality, WholeDocuments)
-{
-    documents("anon_docs_dev.jsonl", 3);
-}
+TEST(AnonQuality, WholeDocuments) { documents("anon_docs_dev.jsonl", 3); }
 
 // Whole documents written after the mending and never tuned on (a court
 // decision, a sale of a car, a written explanation to the police, a power of
 // attorney). Floors a little below its measurement: every value fully
 // masked, persons' precision 1.000 (its first run: 92.5 %, see the notes).
-TEST(AnonQuality, WholeDocumentsHeldOut)
-{
-    documents("anon_docs_holdout.jsonl", 4);
-}
+TEST(AnonQuality, WholeDocumentsHeldOut) { documents("anon_docs_holdout.jsonl", 4); }
 
 // Documents as lawyers receive them, never tuned on: the text layer of a
 // decision scanned in capitals with page furniture, a messenger export, a

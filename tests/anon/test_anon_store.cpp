@@ -1,12 +1,13 @@
 // The per-case dictionary on a real encrypted database: numbering, reading
 // damaged rows, agreement between instances, saving with conflicts and
 // rollbacks, and restoration.
+#include <gtest/gtest.h>
+
+#include <set>
+
 #include "anon/anon_store.h"
 #include "anon/names.h"
 #include "anon_fixture.h"
-
-#include <gtest/gtest.h>
-#include <set>
 
 using namespace verdolina;
 using namespace verdolina::anon;
@@ -18,15 +19,15 @@ namespace {
 // The stored JSON of a row, decrypted with the associated data of its place.
 QString stored_json(CaseDb& c, std::int64_t case_id, const QString& key)
 {
-    const auto row = c.db->query_one(
-        "SELECT real_value_encrypted FROM anon_map WHERE case_id=? AND placeholder=?", { case_id, key });
+    const auto row = c.db->query_one("SELECT real_value_encrypted FROM anon_map WHERE case_id=? AND placeholder=?",
+                                     {case_id, key});
     return c.cipher.decrypt_str(row->to_blob("real_value_encrypted"), QString::number(case_id) + u'|' + key);
 }
 
 void put_row(CaseDb& c, std::int64_t case_id, const QString& key, const QByteArray& blob, const char* category)
 {
     c.db->run("INSERT INTO anon_map(case_id, placeholder, real_value_encrypted, category) VALUES(?,?,?,?)",
-        { case_id, key, blob, q(category) });
+              {case_id, key, blob, q(category)});
 }
 
 // A row written the way another instance or process would write it.
@@ -37,9 +38,10 @@ void put_value(CaseDb& c, std::int64_t case_id, const QString& key, const char* 
     e.category = q(category);
     e.canonical = q(value);
     e.norm = normalize(e.category, e.canonical);
-    e.variants = { e.canonical };
+    e.variants = {e.canonical};
     put_row(c, case_id, key,
-        c.cipher.encrypt_str(QString::fromStdString(e.to_json()), QString::number(case_id) + u'|' + key), category);
+            c.cipher.encrypt_str(QString::fromStdString(e.to_json()), QString::number(case_id) + u'|' + key),
+            category);
 }
 
 std::vector<PersonName> readings(const char* name)
@@ -49,14 +51,14 @@ std::vector<PersonName> readings(const char* name)
     return r;
 }
 
-} // namespace
+}  // namespace
 
 TEST(AnonStoreNumbering, PerCategoryFromOneAndReservedAtOnce)
 {
     CaseDb c;
     AnonStore store(12, c.db.get(), &c.cipher);
-    EXPECT_EQ(
-        store.get_or_add_person(q("Иванов Иван Петрович"), readings("Иванов Иван Петрович")).first->key, q("ФИО_1"));
+    EXPECT_EQ(store.get_or_add_person(q("Иванов Иван Петрович"), readings("Иванов Иван Петрович")).first->key,
+              q("ФИО_1"));
     EXPECT_EQ(store.get_or_add(q("ОРГ"), q("ООО «Ромашка»"))->key, q("ОРГ_1"));
     EXPECT_EQ(store.get_or_add(q("ОРГ"), q("ООО «Лютик»"))->key, q("ОРГ_2"));
     EXPECT_EQ(store.get_or_add(q("ИНН"), q("500100732259"))->key, q("ИНН_1"));
@@ -67,9 +69,10 @@ TEST(AnonStoreNumbering, PerCategoryFromOneAndReservedAtOnce)
     for (const EntityPtr& e : store.entities())
         EXPECT_FALSE(e->dirty) << e->key.toStdString();
     EXPECT_EQ(stored_json(c, 12, q("ОРГ_1")),
-        q(R"({"canonical": "ООО «Ромашка»", "norm": "ромашка", "variants": ["ООО «Ромашка»"], "person": null})"));
-    const QByteArray blob = c.db->query_one("SELECT real_value_encrypted FROM anon_map WHERE placeholder='ОРГ_1'")
-                                ->to_blob("real_value_encrypted");
+              q(R"({"canonical": "ООО «Ромашка»", "norm": "ромашка", "variants": ["ООО «Ромашка»"], "person": null})"));
+    const QByteArray blob =
+        c.db->query_one("SELECT real_value_encrypted FROM anon_map WHERE placeholder='ОРГ_1'")->to_blob(
+            "real_value_encrypted");
     EXPECT_EQ(blob.indexOf(QByteArray("Ромашка")), -1);
     EXPECT_ANY_THROW(c.cipher.decrypt_str(blob, q("13|ОРГ_1")));
     EXPECT_ANY_THROW(c.cipher.decrypt_str(blob, q("12|ОРГ_2")));
@@ -86,7 +89,7 @@ TEST(AnonStoreNumbering, PerCategoryFromOneAndReservedAtOnce)
     EXPECT_EQ(phone->variants.size(), 2u);
     phone->dirty = false;
     EXPECT_EQ(store.get_or_add(q("ТЕЛ"), q("8 916 123-45-67")), phone);
-    EXPECT_FALSE(phone->dirty); // a form already known changes nothing
+    EXPECT_FALSE(phone->dirty);  // a form already known changes nothing
 
     // A later full name completes the person met with initials.
     const auto [p1, r1] = store.get_or_add_person(q("Петров П.П."), readings("Петров П.П."));
@@ -94,7 +97,7 @@ TEST(AnonStoreNumbering, PerCategoryFromOneAndReservedAtOnce)
     EXPECT_EQ(p1, p2);
     EXPECT_EQ(p2->key, q("ФИО_2"));
     EXPECT_EQ(p2->canonical, q("Петров Пётр Павлович"));
-    EXPECT_EQ(p2->variants, (std::set<QString> { q("Петров П.П."), q("Петров Пётр Павлович") }));
+    EXPECT_EQ(p2->variants, (std::set<QString>{q("Петров П.П."), q("Петров Пётр Павлович")}));
     (void)r1;
     (void)r2;
 }
@@ -120,8 +123,8 @@ TEST(AnonStoreLoading, DamagedRowsAreSkippedAndTheirNumbersStayTaken)
     put_row(c, 5, q("ФИО_7"), QByteArray(40, 'x'), "ФИО");
     // A blob copied from another case, and one copied under another key.
     put_value(c, 6, q("ОРГ_1"), "ОРГ", "ООО «Ромашка»");
-    const QByteArray foreign
-        = c.db->query_one("SELECT real_value_encrypted FROM anon_map WHERE case_id=6")->to_blob("real_value_encrypted");
+    const QByteArray foreign = c.db->query_one("SELECT real_value_encrypted FROM anon_map WHERE case_id=6")
+                                   ->to_blob("real_value_encrypted");
     put_row(c, 5, q("ОРГ_1"), foreign, "ОРГ");
     put_row(c, 5, q("ФИО_3"), foreign, "ФИО");
     put_value(c, 5, q("ДАННЫЕ_x"), "ДАННЫЕ", "без номера");
@@ -129,12 +132,12 @@ TEST(AnonStoreLoading, DamagedRowsAreSkippedAndTheirNumbersStayTaken)
     verdolina::testing::AnonLog log;
     AnonStore store(5, c.db.get(), &c.cipher);
     // One warning with the count and the case, nothing of the rows.
-    EXPECT_EQ(log.messages(), std::vector<std::string> { "anon_map: 3 unreadable record(s) skipped, case=5" });
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"anon_map: 3 unreadable record(s) skipped, case=5"});
     QStringList keys;
     for (const EntityPtr& e : store.entities())
         keys << e->key;
     keys.sort();
-    EXPECT_EQ(keys, (QStringList { q("ДАННЫЕ_x"), q("ФИО_1"), q("ФИО_2") }));
+    EXPECT_EQ(keys, (QStringList{q("ДАННЫЕ_x"), q("ФИО_1"), q("ФИО_2")}));
     EXPECT_FALSE(store.entity(q("ФИО_1"))->dirty);
     EXPECT_EQ(store.add(q("ФИО"), q("Сидоров С.С."))->key, q("ФИО_8"));
     EXPECT_EQ(store.add(q("ОРГ"), q("ООО «Лютик»"))->key, q("ОРГ_2"));
@@ -160,7 +163,7 @@ TEST(AnonStoreLoading, NothingReadableIsAnError)
     storage::FieldCipher other_key(verdolina::testing::random_key());
     EXPECT_THROW(AnonStore(10, c.db.get(), &other_key), DictionaryUnreadable);
     verdolina::testing::AnonLog log;
-    EXPECT_NO_THROW(AnonStore(11, c.db.get(), &c.cipher)); // no rows: empty, silently
+    EXPECT_NO_THROW(AnonStore(11, c.db.get(), &c.cipher));  // no rows: empty, silently
     EXPECT_TRUE(log.messages().empty());
 }
 
@@ -213,7 +216,7 @@ TEST(AnonStoreSave, MergesTheSameValueStoredByAnotherInstance)
     EXPECT_EQ(in_a->canonical, q("Иванов Иван Иванович"));
     AnonStore fresh(4, c.db.get(), &c.cipher);
     EXPECT_EQ(fresh.entity(q("ФИО_1"))->variants,
-        (std::set<QString> { q("Иванов И.И."), q("Иванову Ивану Ивановичу"), q("Иванов И. И.") }));
+              (std::set<QString>{q("Иванов И.И."), q("Иванову Ивану Ивановичу"), q("Иванов И. И.")}));
     EXPECT_EQ(c.rows(4), 1);
 }
 
@@ -251,8 +254,7 @@ TEST(AnonStoreSave, AnotherValueUnderTheKeyIsKeptAndOursMoves)
     put_value(c, 7, q("ОРГ_1"), "ОРГ", "ООО «Одуванчик»");
     verdolina::testing::AnonLog log;
     a.save();
-    EXPECT_EQ(
-        log.messages(), std::vector<std::string> { "anon_map: placeholder conflict, stored record kept, case=7" });
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"anon_map: placeholder conflict, stored record kept, case=7"});
 
     EXPECT_EQ(a.entity(q("ОРГ_1"))->canonical, q("ООО «Одуванчик»"));
     const EntityPtr moved = a.find(q("ОРГ"), q("ромашка"));
@@ -269,13 +271,13 @@ TEST(AnonStoreSave, AnotherValueUnderTheKeyIsKeptAndOursMoves)
     const EntityPtr inn = a.get_or_add(q("ИНН"), q("7707083893"));
     inn->variants.insert(q("ИНН 7707083893"));
     inn->dirty = true;
-    c.db->run(
-        "UPDATE anon_map SET real_value_encrypted=? WHERE case_id=7 AND placeholder='ИНН_1'", { QByteArray(33, 'z') });
+    c.db->run("UPDATE anon_map SET real_value_encrypted=? WHERE case_id=7 AND placeholder='ИНН_1'",
+              {QByteArray(33, 'z')});
     a.save();
     EXPECT_EQ(a.find(q("ИНН"), q("7707083893"))->key, q("ИНН_2"));
     EXPECT_EQ(c.db->query_one("SELECT real_value_encrypted FROM anon_map WHERE case_id=7 AND placeholder='ИНН_1'")
                   ->to_blob("real_value_encrypted"),
-        QByteArray(33, 'z'));
+              QByteArray(33, 'z'));
 }
 
 TEST(AnonStoreSave, RollbackKeepsEntriesToBeWritten)
@@ -354,11 +356,11 @@ TEST(AnonStoreRestore, PlaceholdersBackToRealValues)
         const char* out;
     };
     const Case cases[] = {
-        { "Иск [ФИО_1 (Истец)|рд] принят.", "Иск Иванова Ивана Петровича принят." },
-        { "[ФИО_1] и [ФИО_1 (Ответчик)|тв]", "Иванов Иван Петрович и Ивановым Иваном Петровичем" },
-        { "[ОРГ_1|рд]", "ООО «Ромашка»" },
-        { "[ОРГ_2] [ФИО_01] [фио_1]", "[ОРГ_2] [ФИО_01] [фио_1]" },
-        { "без меток", "без меток" },
+        {"Иск [ФИО_1 (Истец)|рд] принят.", "Иск Иванова Ивана Петровича принят."},
+        {"[ФИО_1] и [ФИО_1 (Ответчик)|тв]", "Иванов Иван Петрович и Ивановым Иваном Петровичем"},
+        {"[ОРГ_1|рд]", "ООО «Ромашка»"},
+        {"[ОРГ_2] [ФИО_01] [фио_1]", "[ОРГ_2] [ФИО_01] [фио_1]"},
+        {"без меток", "без меток"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(store.restore(q(c.in)), q(c.out)) << c.in;
@@ -391,25 +393,25 @@ TEST(AnonStoreChanges, LogNamesAddedAndChangedEntriesUntilARemovalOrACut)
         return std::set<QString>(changed->begin(), changed->end());
     };
     const std::uint64_t start = a.version();
-    EXPECT_EQ(keys(start), std::set<QString> {});
+    EXPECT_EQ(keys(start), std::set<QString>{});
     const EntityPtr org = a.get_or_add(q("ОРГ"), q("ООО «Ромашка»"));
     const auto person = a.get_or_add_person(q("Петрова А.С."), readings("Петрова А.С.")).first;
     const std::uint64_t added = a.version();
-    EXPECT_EQ(keys(start), (std::set<QString> { org->key, person->key }));
-    EXPECT_EQ(keys(added), std::set<QString> {});
+    EXPECT_EQ(keys(start), (std::set<QString>{org->key, person->key}));
+    EXPECT_EQ(keys(added), std::set<QString>{});
 
     // A new written form, a name part filled in: each a change of its entry.
     a.get_or_add(q("ОРГ"), q("ООО \"Ромашка\""));
-    EXPECT_EQ(keys(added), std::set<QString> { org->key });
+    EXPECT_EQ(keys(added), std::set<QString>{org->key});
     const std::uint64_t org_changed = a.version();
     a.get_or_add_person(q("Петровой Анны Сергеевны"), readings("Петровой Анны Сергеевны"));
-    EXPECT_EQ(keys(org_changed), std::set<QString> { person->key });
-    EXPECT_EQ(keys(start), (std::set<QString> { org->key, person->key }));
+    EXPECT_EQ(keys(org_changed), std::set<QString>{person->key});
+    EXPECT_EQ(keys(start), (std::set<QString>{org->key, person->key}));
     // A value met again as it was written changes nothing.
     const std::uint64_t now = a.version();
     a.get_or_add(q("ОРГ"), q("ООО «Ромашка»"));
     EXPECT_EQ(a.version(), now);
-    EXPECT_EQ(keys(now), std::set<QString> {});
+    EXPECT_EQ(keys(now), std::set<QString>{});
 
     // An entry moved out by a conflict at saving: a reader of an earlier
     // version must read everything again, a later one need not.
@@ -418,8 +420,8 @@ TEST(AnonStoreChanges, LogNamesAddedAndChangedEntriesUntilARemovalOrACut)
     a.save();
     EXPECT_EQ(keys(now), std::nullopt);
     const std::uint64_t saved = a.version();
-    EXPECT_EQ(keys(saved), std::set<QString> {});
-    EXPECT_EQ(keys(saved + 1), std::nullopt); // a version the dictionary never had
+    EXPECT_EQ(keys(saved), std::set<QString>{});
+    EXPECT_EQ(keys(saved + 1), std::nullopt);  // a version the dictionary never had
 
     // A long run of additions cuts the log: only recent readers are served.
     AnonStore big(9);

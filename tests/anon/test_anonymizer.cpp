@@ -2,15 +2,16 @@
 // restored, placeholders stable across documents and grammatical cases,
 // cases kept apart, the choice among finders, and two documents of one case
 // anonymised at once.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+#include <tuple>
+
 #include "anon/anonymizer.h"
 #include "anon/leaks.h"
 #include "anon/names.h"
 #include "anon_fixture.h"
-
-#include <gtest/gtest.h>
-#include <random>
-#include <thread>
-#include <tuple>
 
 using namespace verdolina;
 using namespace verdolina::anon;
@@ -21,10 +22,7 @@ namespace {
 
 // A recogniser that finds nothing: the regular-expression detectors, the
 // rule-based person finder and the dictionary do the work.
-std::vector<NerSpan> no_entities(const QString&)
-{
-    return {};
-}
+std::vector<NerSpan> no_entities(const QString&) { return {}; }
 
 // A recogniser that reports the given fragments wherever they occur.
 NerFunc scripted(std::vector<std::pair<QString, QString>> found)
@@ -33,15 +31,12 @@ NerFunc scripted(std::vector<std::pair<QString, QString>> found)
         std::vector<NerSpan> out;
         for (const auto& [fragment, type] : found)
             for (qsizetype at = text.indexOf(fragment); at >= 0; at = text.indexOf(fragment, at + 1))
-                out.push_back(NerSpan { at, at + fragment.size(), type, fragment });
+                out.push_back(NerSpan{at, at + fragment.size(), type, fragment});
         return out;
     };
 }
 
-Anonymizer::Options plain()
-{
-    return { .ner = no_entities };
-}
+Anonymizer::Options plain() { return {.ner = no_entities}; }
 
 QStringList placeholders(const AnonResult& r)
 {
@@ -60,26 +55,28 @@ void expect_consistent(const AnonResult& r)
     }
 }
 
-const char* kClaim = "В Арбитражный суд города Москвы\n"
-                     "Истец: ООО «Ромашка», ИНН 7707083893, ОГРН 1027700132195\n"
-                     "адрес: 115035, г. Москва, ул. Садовническая, д. 82, стр. 2\n"
-                     "Ответчик: Иванов Иван Петрович, паспорт 45 06 № 123456, тел. +7 916 123-45-67,\n"
-                     "e-mail: ivanov.ip@mail.ru\n"
-                     "\n"
-                     "ИСКОВОЕ ЗАЯВЛЕНИЕ\n"
-                     "о взыскании задолженности по договору займа\n"
-                     "\n"
-                     "Между ООО «Ромашка» и Ивановым Иваном Петровичем заключён договор займа. "
-                     "Сумма займа перечислена на счёт Иванова Ивана Петровича. "
-                     "Иванов Иван Петрович долг не вернул.\n";
+const char* kClaim =
+    "В Арбитражный суд города Москвы\n"
+    "Истец: ООО «Ромашка», ИНН 7707083893, ОГРН 1027700132195\n"
+    "адрес: 115035, г. Москва, ул. Садовническая, д. 82, стр. 2\n"
+    "Ответчик: Иванов Иван Петрович, паспорт 45 06 № 123456, тел. +7 916 123-45-67,\n"
+    "e-mail: ivanov.ip@mail.ru\n"
+    "\n"
+    "ИСКОВОЕ ЗАЯВЛЕНИЕ\n"
+    "о взыскании задолженности по договору займа\n"
+    "\n"
+    "Между ООО «Ромашка» и Ивановым Иваном Петровичем заключён договор займа. "
+    "Сумма займа перечислена на счёт Иванова Ивана Петровича. "
+    "Иванов Иван Петрович долг не вернул.\n";
 
-const char* kLetter = "Претензия\n"
-                      "Уважаемый Иванов Иван Петрович!\n"
-                      "ООО «Ромашка» напоминает Иванову Ивану Петровичу о долге. "
-                      "Оплатите по реквизитам: р/с 40702810938000060473, БИК 044525225.\n"
-                      "Контакт: +7 495 765-43-21.\n";
+const char* kLetter =
+    "Претензия\n"
+    "Уважаемый Иванов Иван Петрович!\n"
+    "ООО «Ромашка» напоминает Иванову Ивану Петровичу о долге. "
+    "Оплатите по реквизитам: р/с 40702810938000060473, БИК 044525225.\n"
+    "Контакт: +7 495 765-43-21.\n";
 
-} // namespace
+}  // namespace
 
 TEST(AnonymizerRoundTrip, ClaimAnonymisedAndRestoredExactly)
 {
@@ -91,8 +88,8 @@ TEST(AnonymizerRoundTrip, ClaimAnonymisedAndRestoredExactly)
     expect_consistent(r);
     EXPECT_EQ(r.original, text);
 
-    for (const char* value : { "7707083893", "1027700132195", "Садовническая", "123456", "916 123-45-67",
-             "ivanov.ip@mail.ru", "Иванов", "Ромашка" })
+    for (const char* value : {"7707083893", "1027700132195", "Садовническая", "123456", "916 123-45-67",
+                              "ivanov.ip@mail.ru", "Иванов", "Ромашка"})
         EXPECT_EQ(r.text.indexOf(q(value)), -1) << value << "\n" << r.text.toStdString();
     EXPECT_TRUE(find_leaks(r.text).empty()) << r.text.toStdString();
     EXPECT_NO_THROW(ensure_no_leaks(r.text));
@@ -141,10 +138,10 @@ TEST(AnonymizerRoundTrip, SurnameMetAfterAMentionWithoutIt)
     Anonymizer anon(store, plain());
     const AnonResult r = anon.analyze(text);
     EXPECT_EQ(r.text.indexOf(q("Иван")), -1) << r.text.toStdString();
-    EXPECT_EQ(placeholders(r), (QStringList { q("[ФИО_1]"), q("[ФИО_1]") }));
+    EXPECT_EQ(placeholders(r), (QStringList{q("[ФИО_1]"), q("[ФИО_1]")}));
     // Both mentions come back as the person's full canonical name.
     EXPECT_EQ(anon.restore(r.text),
-        q("Уважаемый Иванов Иван Петрович!\nСообщаем, что Иванов Иван Петрович не вернул долг.\n"));
+              q("Уважаемый Иванов Иван Петрович!\nСообщаем, что Иванов Иван Петрович не вернул долг.\n"));
 
     // The completed entry is stored: after a restart a later document of
     // the case round-trips exactly, and a reply in any case keeps the surname.
@@ -152,13 +149,13 @@ TEST(AnonymizerRoundTrip, SurnameMetAfterAMentionWithoutIt)
     Anonymizer again(reopened, plain());
     const QString letter = q("Иванов Иван Петрович обязан оплатить долг.");
     const AnonResult second = again.analyze(letter);
-    EXPECT_EQ(placeholders(second), QStringList { q("[ФИО_1]") });
+    EXPECT_EQ(placeholders(second), QStringList{q("[ФИО_1]")});
     EXPECT_EQ(again.restore(second.text), letter);
     EXPECT_EQ(reopened.restore(q("Ответ: [ФИО_1] прав; направить письмо [ФИО_1 (Ответчик)|дт].")),
-        q("Ответ: Иванов Иван Петрович прав; направить письмо Иванову Ивану Петровичу."));
+              q("Ответ: Иванов Иван Петрович прав; направить письмо Иванову Ивану Петровичу."));
     // A namesake with another surname is another person.
     const AnonResult namesake = again.analyze(q("Сидоров Иван Петрович"));
-    EXPECT_EQ(placeholders(namesake), QStringList { q("[ФИО_2]") });
+    EXPECT_EQ(placeholders(namesake), QStringList{q("[ФИО_2]")});
 }
 
 TEST(AnonymizerRoundTrip, CasesNeverShareEntries)
@@ -180,7 +177,7 @@ TEST(AnonymizerRoundTrip, CasesNeverShareEntries)
 TEST(AnonymizerConcurrency, TwoDocumentsOfOneCaseAtOnce)
 {
     CaseDb c;
-    const QString docs[2] = { q(kClaim), q(kLetter) };
+    const QString docs[2] = {q(kClaim), q(kLetter)};
     for (int round = 0; round < 4; ++round) {
         const std::int64_t case_id = 50 + round;
         AnonResult results[2];
@@ -197,7 +194,7 @@ TEST(AnonymizerConcurrency, TwoDocumentsOfOneCaseAtOnce)
         AnonStore merged(case_id, c.db.get(), &c.cipher);
         std::set<std::pair<QString, QString>> values;
         for (const EntityPtr& e : merged.entities())
-            EXPECT_TRUE(values.insert({ e->category, e->norm }).second) << e->key.toStdString();
+            EXPECT_TRUE(values.insert({e->category, e->norm}).second) << e->key.toStdString();
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(merged.restore(results[i].text), docs[i]) << results[i].text.toStdString();
     }
@@ -208,15 +205,12 @@ TEST(AnonymizerChoice, ManualFragmentsStopListRevealAndAllowList)
     AnonStore store(1);
     const QString text = q("Звонить Т.Е.Л. по номеру +7 916 123-45-67, ИНН 7707083893; телефон тот же.");
     const qsizetype phone = text.indexOf(q("+7"));
-    Anonymizer anon(store,
-        { .stoplist = { q(""), q("  "), q("т. е. л. ") },
-            .allowlist = { q("  "), q(" 7707083893 ") },
-            .ner = no_entities });
-    EXPECT_EQ(anon.stoplist(), QStringList { q("т. е. л. ") });
-    EXPECT_EQ(anon.allow(), std::set<QString> { q("7707083893") });
+    Anonymizer anon(store, {.stoplist = {q(""), q("  "), q("т. е. л. ")}, .allowlist = {q("  "), q(" 7707083893 ")},
+                            .ner = no_entities});
+    EXPECT_EQ(anon.stoplist(), QStringList{q("т. е. л. ")});
+    EXPECT_EQ(anon.allow(), std::set<QString>{q("7707083893")});
 
-    const AnonResult r
-        = anon.analyze(text, { .hide = { Hide(std::pair<qsizetype, qsizetype> { phone, phone + 16 }) } });
+    const AnonResult r = anon.analyze(text, {.hide = {Hide(std::pair<qsizetype, qsizetype>{phone, phone + 16})}});
     // The hand-made range beats the phone detector; the stop-list word is
     // found in other letter case and spacing, but not inside "телефон";
     // the allow-listed number stays in clear yet has its entry.
@@ -229,8 +223,8 @@ TEST(AnonymizerChoice, ManualFragmentsStopListRevealAndAllowList)
     const QString inn = q("ИНН 500100732259 и ИНН 7736050003");
     const AnonResult first = anon.analyze(inn);
     EXPECT_EQ(first.text, q("ИНН [ИНН_2] и ИНН [ИНН_3]"));
-    EXPECT_EQ(anon.analyze(inn, { .reveal = { q("инн_2") } }).text, q("ИНН 500100732259 и ИНН [ИНН_3]"));
-    EXPECT_EQ(anon.analyze(inn, { .reveal = { q(" 7736050003 ") } }).text, q("ИНН [ИНН_2] и ИНН 7736050003"));
+    EXPECT_EQ(anon.analyze(inn, {.reveal = {q("инн_2")}}).text, q("ИНН 500100732259 и ИНН [ИНН_3]"));
+    EXPECT_EQ(anon.analyze(inn, {.reveal = {q(" 7736050003 ")}}).text, q("ИНН [ИНН_2] и ИНН 7736050003"));
     EXPECT_EQ(anon.analyze(inn).text, first.text);
 }
 
@@ -239,22 +233,22 @@ TEST(AnonymizerChoice, RangesOutsideTheTextAreClampedOrDropped)
     const QString text = q("секретный текст");
     const auto hidden = [&](std::vector<Hide> hide) {
         AnonStore store(1);
-        return Anonymizer(store, plain()).analyze(text, { .hide = std::move(hide) }).text;
+        return Anonymizer(store, plain()).analyze(text, {.hide = std::move(hide)}).text;
     };
     using Range = std::pair<qsizetype, qsizetype>;
-    EXPECT_EQ(hidden({ Range { -5, 9 } }), q("[ДАННЫЕ_1] текст"));
-    EXPECT_EQ(hidden({ Range { 10, 500 } }), q("секретный [ДАННЫЕ_1]"));
-    EXPECT_EQ(hidden({ Range { 9, 3 }, Range { 40, 50 }, Range { 4, 4 } }), text);
-    EXPECT_EQ(hidden({ q("   ") }), text);
+    EXPECT_EQ(hidden({Range{-5, 9}}), q("[ДАННЫЕ_1] текст"));
+    EXPECT_EQ(hidden({Range{10, 500}}), q("секретный [ДАННЫЕ_1]"));
+    EXPECT_EQ(hidden({Range{9, 3}, Range{40, 50}, Range{4, 4}}), text);
+    EXPECT_EQ(hidden({q("   ")}), text);
 
     // An empty text still goes through the recogniser, once.
     int calls = 0;
     AnonStore store(1);
-    const AnonResult empty = Anonymizer(store, { .ner = [&](const QString&) {
-        ++calls;
-        return std::vector<NerSpan> {};
-    } }).analyze(QString());
-    EXPECT_EQ(empty, (AnonResult { QString(), QString(), {} }));
+    const AnonResult empty = Anonymizer(store, {.ner = [&](const QString&) {
+                                                    ++calls;
+                                                    return std::vector<NerSpan>{};
+                                                }}).analyze(QString());
+    EXPECT_EQ(empty, (AnonResult{QString(), QString(), {}}));
     EXPECT_EQ(calls, 1);
 }
 
@@ -263,17 +257,18 @@ TEST(AnonymizerChoice, RecognisedOrganisationsAndPlaces)
     AnonStore store(1);
     const QString text = q("ДОГОВОР ЗАЙМА\nООО «Вектор» (Арендатор), находящееся по адресу: Тверь, "
                            "ул. Мира, д. 2. Тверь — старый город. Арбитражный суд рассмотрит спор.");
-    Anonymizer anon(store,
-        { .ner = scripted({ { q("ДОГОВОР ЗАЙМА\nООО «Вектор»"), q("ORG") }, { q("Арендатор"), q("ORG") },
-              { q("Тверь"), q("LOC") }, { q("Арбитражный суд"), q("ORG") }, { q("город"), q("MISC") } }) });
-    const AnonResult r = anon.analyze(text, { .save = false });
+    Anonymizer anon(store, {.ner = scripted({{q("ДОГОВОР ЗАЙМА\nООО «Вектор»"), q("ORG")},
+                                             {q("Арендатор"), q("ORG")},
+                                             {q("Тверь"), q("LOC")},
+                                             {q("Арбитражный суд"), q("ORG")},
+                                             {q("город"), q("MISC")}})});
+    const AnonResult r = anon.analyze(text, {.save = false});
     // The heading line falls away, the role word and the court stay, the
     // place before the address joins it, the place alone stays visible.
-    EXPECT_EQ(r.text,
-        q("ДОГОВОР ЗАЙМА\n[ОРГ_1] (Арендатор), находящееся по адресу: [АДРЕС_1]. "
-          "Тверь — старый город. Арбитражный суд рассмотрит спор."));
-    const auto address = std::find_if(
-        r.replacements.begin(), r.replacements.end(), [](const Replacement& rep) { return rep.key == q("АДРЕС_1"); });
+    EXPECT_EQ(r.text, q("ДОГОВОР ЗАЙМА\n[ОРГ_1] (Арендатор), находящееся по адресу: [АДРЕС_1]. "
+                        "Тверь — старый город. Арбитражный суд рассмотрит спор."));
+    const auto address = std::find_if(r.replacements.begin(), r.replacements.end(),
+                                      [](const Replacement& rep) { return rep.key == q("АДРЕС_1"); });
     ASSERT_NE(address, r.replacements.end());
     EXPECT_EQ(address->original, q("Тверь, ул. Мира, д. 2"));
 }
@@ -283,10 +278,10 @@ TEST(AnonymizerChoice, SaveFalseKeepsAdditionsInMemoryUntilASave)
     CaseDb c;
     AnonStore store(61, c.db.get(), &c.cipher);
     Anonymizer anon(store, plain());
-    anon.analyze(q("тел. +7 916 123-45-67"), { .save = false });
-    anon.analyze(q("тел. 8 916 123-45-67"), { .save = false });
+    anon.analyze(q("тел. +7 916 123-45-67"), {.save = false});
+    anon.analyze(q("тел. 8 916 123-45-67"), {.save = false});
     AnonStore before(61, c.db.get(), &c.cipher);
-    EXPECT_EQ(before.entity(q("ТЕЛ_1"))->variants.size(), 1u); // only the reserved first form
+    EXPECT_EQ(before.entity(q("ТЕЛ_1"))->variants.size(), 1u);  // only the reserved first form
     anon.analyze(q("ИНН 7707083893"));
     AnonStore after(61, c.db.get(), &c.cipher);
     EXPECT_EQ(after.entity(q("ТЕЛ_1"))->variants.size(), 2u);
@@ -301,22 +296,22 @@ TEST(AnonymizerChoice, RolesGivenBetweenAnalysesShow)
     Anonymizer anon(store, plain());
     const QString text = q("Истец Петров Олег Ильич и ООО «Ромашка» (ИНН 7707083893) заключили договор. "
                            "Петрову О.И. направлена копия.");
-    const QString first = anon.analyze(text, { .save = false }).text;
-    EXPECT_EQ(anon.analyze(text, { .save = false }).text, first);
+    const QString first = anon.analyze(text, {.save = false}).text;
+    EXPECT_EQ(anon.analyze(text, {.save = false}).text, first);
     const EntityPtr person = store.find_person(parse_person(q("Петров Олег Ильич")))->first;
     const EntityPtr org = store.get_or_add(q("ОРГ"), q("ООО «Ромашка»"));
     store.set_role(person->key, q("Истец"));
     store.set_role(org->key, q("Ответчик"));
-    const QString with_roles = anon.analyze(text, { .save = false }).text;
+    const QString with_roles = anon.analyze(text, {.save = false}).text;
     EXPECT_TRUE(with_roles.contains(u'[' + person->key + q(" (Истец)]"))) << with_roles.toStdString();
     EXPECT_TRUE(with_roles.contains(u'[' + person->key + q(" (Истец)|дт]"))) << with_roles.toStdString();
     EXPECT_TRUE(with_roles.contains(u'[' + org->key + q(" (Ответчик)]"))) << with_roles.toStdString();
     store.set_role(person->key, std::nullopt);
     store.set_role(org->key, std::nullopt);
-    EXPECT_EQ(anon.analyze(text, { .save = false }).text, first);
+    EXPECT_EQ(anon.analyze(text, {.save = false}).text, first);
     // Another text moves the dictionary; the first still comes out the same.
-    anon.analyze(q("Ответчик Сидорова Анна Павловна, тел. +7 916 123-45-67."), { .save = false });
-    EXPECT_EQ(anon.analyze(text, { .save = false }).text, first);
+    anon.analyze(q("Ответчик Сидорова Анна Павловна, тел. +7 916 123-45-67."), {.save = false});
+    EXPECT_EQ(anon.analyze(text, {.save = false}).text, first);
 }
 
 // A bracket in placeholder form that the user typed is text of theirs: only
@@ -371,17 +366,16 @@ TEST(AnonymizerRender, PositionsInBothTexts)
 {
     const QString text = q("АБВГДЕ");
     const auto span = [&](qsizetype s, qsizetype e, const char* source) {
-        return Span { s, e, q("ДАННЫЕ"), text.mid(s, e - s), q(source) };
+        return Span{s, e, q("ДАННЫЕ"), text.mid(s, e - s), q(source)};
     };
-    EXPECT_EQ(Anonymizer::render(text, {}), (AnonResult { text, text, {} }));
-    const AnonResult r = Anonymizer::render(text,
-        { Placed { span(4, 6, "regex:3"), q("ДАННЫЕ_3"), q("[ДАННЫЕ_3]") },
-            Placed { span(0, 2, "manual"), q("ДАННЫЕ_1"), q("[ДАННЫЕ_1]") },
-            Placed { span(2, 4, "regex:org"), q("ДАННЫЕ_2"), q("[ДАННЫЕ_2]") } });
+    EXPECT_EQ(Anonymizer::render(text, {}), (AnonResult{text, text, {}}));
+    const AnonResult r = Anonymizer::render(text, {Placed{span(4, 6, "regex:3"), q("ДАННЫЕ_3"), q("[ДАННЫЕ_3]")},
+                                                   Placed{span(0, 2, "manual"), q("ДАННЫЕ_1"), q("[ДАННЫЕ_1]")},
+                                                   Placed{span(2, 4, "regex:org"), q("ДАННЫЕ_2"), q("[ДАННЫЕ_2]")}});
     EXPECT_EQ(r.text, q("[ДАННЫЕ_1][ДАННЫЕ_2][ДАННЫЕ_3]"));
     ASSERT_EQ(r.replacements.size(), 3u);
-    EXPECT_EQ(r.replacements[0],
-        (Replacement { 0, 2, 0, 10, q("АБ"), q("[ДАННЫЕ_1]"), q("ДАННЫЕ_1"), q("ДАННЫЕ"), q("manual") }));
+    EXPECT_EQ(r.replacements[0], (Replacement{0, 2, 0, 10, q("АБ"), q("[ДАННЫЕ_1]"), q("ДАННЫЕ_1"), q("ДАННЫЕ"),
+                                              q("manual")}));
     EXPECT_EQ(r.replacements[1].source, q("regex"));
     EXPECT_EQ(r.replacements[2].out_start, 20);
     EXPECT_EQ(r.replacements[2].out_end, 30);
@@ -392,11 +386,10 @@ TEST(AnonymizerRender, PositionsInBothTexts)
     std::vector<std::string> keys;
     for (auto it = preview[0].begin(); it != preview[0].end(); ++it)
         keys.push_back(it.key());
-    EXPECT_EQ(keys,
-        (std::vector<std::string> {
-            "start", "end", "out_start", "out_end", "original", "placeholder", "key", "category", "source" }));
+    EXPECT_EQ(keys, (std::vector<std::string>{"start", "end", "out_start", "out_end", "original", "placeholder", "key",
+                                              "category", "source"}));
     EXPECT_TRUE(preview[0]["start"].is_number_integer());
-    EXPECT_EQ(AnonResult {}.preview(), util::Json::array());
+    EXPECT_EQ(AnonResult{}.preview(), util::Json::array());
 }
 
 TEST(AnonymizerText, TolerantSearchAndLineParts)
@@ -408,10 +401,10 @@ TEST(AnonymizerText, TolerantSearchAndLineParts)
             out.push_back(s.start);
         return out;
     };
-    EXPECT_EQ(starts("  Иванов ", false), (std::vector<qsizetype> { 0, 8, 48, 60 }));
-    EXPECT_EQ(starts("Иван Иванов", false), (std::vector<qsizetype> { 43 }));
+    EXPECT_EQ(starts("  Иванов ", false), (std::vector<qsizetype>{0, 8, 48, 60}));
+    EXPECT_EQ(starts("Иван Иванов", false), (std::vector<qsizetype>{43}));
     EXPECT_TRUE(starts("Иван Иванов", true).empty());
-    EXPECT_EQ(starts("И.И. Иванов", false), (std::vector<qsizetype> { 55 }));
+    EXPECT_EQ(starts("И.И. Иванов", false), (std::vector<qsizetype>{55}));
     EXPECT_TRUE(starts("ООО.", false).empty());
     EXPECT_TRUE(starts(" ", false).empty());
 
@@ -437,20 +430,20 @@ TEST(AnonymizerText, AddressExtensionOverAPlaceBeforeIt)
     const QString text = q("г. Москва, ул. Ленина, д. 1;  Тверь,   ул. Мира, д. 2");
     const auto span = [&](const char* piece, const char* category, const char* source) {
         const qsizetype s = text.indexOf(q(piece));
-        return Span { s, s + q(piece).size(), q(category), q(piece), q(source) };
+        return Span{s, s + q(piece).size(), q(category), q(piece), q(source)};
     };
-    const std::vector<Span> locs = { span("Москва", "АДРЕС", "ner"), span("Тверь", "АДРЕС", "ner") };
-    const std::vector<Span> chosen
-        = { span("ул. Ленина, д. 1", "АДРЕС", "regex:addr"), span("ул. Мира, д. 2", "АДРЕС", "regex:addr") };
+    const std::vector<Span> locs = {span("Москва", "АДРЕС", "ner"), span("Тверь", "АДРЕС", "ner")};
+    const std::vector<Span> chosen = {span("ул. Ленина, д. 1", "АДРЕС", "regex:addr"),
+                                      span("ул. Мира, д. 2", "АДРЕС", "regex:addr")};
     const auto out = Anonymizer::extend_addresses(text, chosen, locs);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].value, q("г. Москва, ул. Ленина, д. 1"));
     EXPECT_EQ(out[0].start, 0);
     EXPECT_EQ(out[0].source, q("regex:addr"));
-    EXPECT_EQ(out[1].value, q("ул. Мира, д. 2")); // a gap of four characters
+    EXPECT_EQ(out[1].value, q("ул. Мира, д. 2"));  // a gap of four characters
 
     // A place under another chosen span blocks the extension.
-    const std::vector<Span> blocked = { span("Москва", "ДАННЫЕ", "manual"), chosen[0] };
+    const std::vector<Span> blocked = {span("Москва", "ДАННЫЕ", "manual"), chosen[0]};
     EXPECT_EQ(Anonymizer::extend_addresses(text, blocked, locs)[1].value, q("ул. Ленина, д. 1"));
 }
 
@@ -459,14 +452,14 @@ TEST(AnonymizerKnownValues, SameSpansAsAPlainScanOfEveryForm)
     AnonStore store(1);
     store.get_or_add(q("ОРГ"), q("ООО «Ромашка»"));
     store.get_or_add(q("ОРГ"), q("АО «Стройресурс-Урал»"));
-    store.get_or_add(q("ОРГ"), q("АО «Ли»")); // a quoted name too short to seek alone
+    store.get_or_add(q("ОРГ"), q("АО «Ли»"));  // a quoted name too short to seek alone
     store.get_or_add(q("ТЕЛ"), q("+7 916 123-45-67"));
     store.get_or_add(q("ИНН"), q("7707083893"));
     store.get_or_add(q("ДАННЫЕ"), q("И.О. зам. ген. дир."));
-    store.get_or_add(q("ДАННЫЕ"), q("ab")); // two characters: not sought
+    store.get_or_add(q("ДАННЫЕ"), q("ab"));  // two characters: not sought
     store.get_or_add(q("ДАННЫЕ"), q("строка\nдве"));
-    store.get_or_add(q("ДАННЫЕ"), q("...")); // no word: sought by a plain scan
-    for (const char* name : { "Иванов Иван Петрович", "Петрова А.С." }) {
+    store.get_or_add(q("ДАННЫЕ"), q("..."));  // no word: sought by a plain scan
+    for (const char* name : {"Иванов Иван Петрович", "Петрова А.С."}) {
         const auto r = parse_person(q(name));
         ASSERT_FALSE(r.empty());
         store.get_or_add_person(q(name), r);
@@ -477,7 +470,7 @@ TEST(AnonymizerKnownValues, SameSpansAsAPlainScanOfEveryForm)
     const auto reference = [&](const QString& text) {
         std::vector<Span> out;
         for (const EntityPtr& e : store.entities()) {
-            std::map<QString, bool> forms; // a firm's short name: only with its capital
+            std::map<QString, bool> forms;  // a firm's short name: only with its capital
             for (const QString& v : e->variants)
                 if (!v.contains(u'\n'))
                     forms[v] = false;
@@ -504,7 +497,7 @@ TEST(AnonymizerKnownValues, SameSpansAsAPlainScanOfEveryForm)
                         continue;
                     }
                     for (const auto& [a, b] : refine_person_span(text, s.start, s.end))
-                        out.push_back(Span { a, b, e->category, text.mid(a, b - a), q("known") });
+                        out.push_back(Span{a, b, e->category, text.mid(a, b - a), q("known")});
                 }
             }
         }
@@ -521,18 +514,19 @@ TEST(AnonymizerKnownValues, SameSpansAsAPlainScanOfEveryForm)
         return out;
     };
 
-    const QStringList pieces = { q("ООО «Ромашка»"), q("«РОМАШКА»"), q("ромашка"), q("+7 916 123-45-67"),
-        q("+7  916 123-45-67"), q("7707083893"), q("77070838931"), q("И.О.зам.ген.дир."), q("и. о. зам ген дир"),
-        q("Иванову Ивану Петровичу"), q("ИВАНОВА И.П."), q("И. П. Иванов"), q("Петровой А.С."), q("А.С.Петрова"),
-        q("«Ли»"), q("ab"), q("строка"), q("Иванов-Петров"), q("..."), q("Стройресурс"), q("стройресурс-урал"),
-        q("Straße") }; // folds longer: every form by a plain scan
-    const QStringList gaps = { q(" "), q(", "), q("\n"), q("."), q(""), q("\u00a0"), q(" — "), q("_") };
+    const QStringList pieces = {q("ООО «Ромашка»"), q("«РОМАШКА»"), q("ромашка"), q("+7 916 123-45-67"),
+                                q("+7  916 123-45-67"), q("7707083893"), q("77070838931"), q("И.О.зам.ген.дир."),
+                                q("и. о. зам ген дир"), q("Иванову Ивану Петровичу"), q("ИВАНОВА И.П."),
+                                q("И. П. Иванов"), q("Петровой А.С."), q("А.С.Петрова"), q("«Ли»"), q("ab"),
+                                q("строка"), q("Иванов-Петров"), q("..."),
+                                q("Стройресурс"), q("стройресурс-урал"),
+                                q("Straße")};  // folds longer: every form by a plain scan
+    const QStringList gaps = {q(" "), q(", "), q("\n"), q("."), q(""), q("\u00a0"), q(" — "), q("_")};
     std::mt19937 rng(11);
     for (int round = 0; round < 40; ++round) {
         QString text;
         for (int i = 0; i < 12; ++i)
-            text += pieces[static_cast<qsizetype>(rng() % pieces.size())]
-                + gaps[static_cast<qsizetype>(rng() % gaps.size())];
+            text += pieces[static_cast<qsizetype>(rng() % pieces.size())] + gaps[static_cast<qsizetype>(rng() % gaps.size())];
         EXPECT_EQ(as_set(anon.known_spans(text)), as_set(reference(text))) << text.toStdString();
     }
     // Forms of a value met again are searched again, not from an old cache.
@@ -577,7 +571,7 @@ TEST(AnonymizerKnownValues, UpdatedFormsFindWhatFreshFormsFind)
     };
     for (int round = 0; round < 2; ++round)
         for (const QString& t : texts) {
-            anon.analyze(t, { .save = round == 1 });
+            anon.analyze(t, {.save = round == 1});
             const auto updated = spans(anon.known_spans(all));
             const std::shared_ptr<KnownForms> kept = store.known_forms;
             store.known_forms.reset();
@@ -605,7 +599,7 @@ TEST(AnonymizerRoundTrip, WithTheOfflineRecogniser)
     CaseDb c;
     AnonStore store(71, c.db.get(), &c.cipher);
     Anonymizer anon(store);
-    for (const char* doc : { kClaim, kLetter }) {
+    for (const char* doc : {kClaim, kLetter}) {
         const AnonResult r = anon.analyze(q(doc));
         expect_consistent(r);
         EXPECT_TRUE(find_leaks(r.text).empty()) << r.text.toStdString();
@@ -623,9 +617,9 @@ TEST(AnonymizerText, BlankFieldsOfAFormAreAnalysedAndKept)
     AnonStore store(1);
     Anonymizer anon(store);
     const QString labels[] = { u"Паспорт ТС"_qs, u"паспорт"_qs, u"серия"_qs, u"№"_qs, u"выдан"_qs,
-        u"код подразделения"_qs, u"СНИЛС"_qs, u"ИНН"_qs, u"адрес:"_qs, u"ул."_qs, u"д."_qs, u"тел."_qs, u"Ф.И.О."_qs,
-        u"дата рождения"_qs, u"водительское удостоверение"_qs, u"свидетельство о рождении"_qs, u"полис ОСАГО"_qs,
-        u"р/с"_qs, u"БИК"_qs, u"VIN"_qs };
+        u"код подразделения"_qs, u"СНИЛС"_qs, u"ИНН"_qs, u"адрес:"_qs, u"ул."_qs, u"д."_qs, u"тел."_qs,
+        u"Ф.И.О."_qs, u"дата рождения"_qs, u"водительское удостоверение"_qs, u"свидетельство о рождении"_qs,
+        u"полис ОСАГО"_qs, u"р/с"_qs, u"БИК"_qs, u"VIN"_qs };
     const QString fills[] = { QString(u'.').repeated(40), QString(u'_').repeated(40), QString(u'-').repeated(40),
         u". "_qs.repeated(20), QString(u'…').repeated(20), u"_ "_qs.repeated(20), u".\n"_qs.repeated(20) };
     for (const QString& label : labels)

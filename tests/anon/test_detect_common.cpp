@@ -1,10 +1,11 @@
 // The machinery the detectors share: the folded text and what it tells of a
 // text read once (words, gates, runs of digits), against the plain answers
 // of Qt and of a word-by-word search.
-#include "anon/detect_common.h"
+#include <gtest/gtest.h>
 
 #include <QString>
-#include <gtest/gtest.h>
+
+#include "anon/detect_common.h"
 
 using namespace verdolina::anon;
 using namespace verdolina::anon::detect;
@@ -41,9 +42,9 @@ TEST(DetectCommon, FoldedAsQtFoldsEveryUnit)
 // letters that meet modulo 64 (0x430 «а» and 0x30 «0»).
 TEST(DetectCommon, WordSetFindsWhatASearchForEachFinds)
 {
-    const std::vector<QString> words
-        = { QStringLiteral("паспорт"), QStringLiteral("патент"), QStringLiteral("п0"), QStringLiteral("полис"),
-              QStringLiteral("№"), QStringLiteral("рвп"), QStringLiteral("р."), QStringLiteral("а") };
+    const std::vector<QString> words = { QStringLiteral("паспорт"), QStringLiteral("патент"), QStringLiteral("п0"),
+        QStringLiteral("полис"), QStringLiteral("№"), QStringLiteral("рвп"), QStringLiteral("р."),
+        QStringLiteral("а") };
     const WordSet set(words);
     const QString texts[] = {
         QStringLiteral("паспорт патент полис"),

@@ -387,8 +387,7 @@ TEST(Detectors, BothDigitFormsFindTheSame)
     const QString texts[] = {
         QStringLiteral("паспорт 4510 123456, тел. 45-67-89, ИНН 7707083893, СНИЛС 112-233-445 95"),
         QStringLiteral("г. Тула, ул. Мира, д. 1, кв. 2; ООО «Вектор»; г/н а123вс77; 1990 г.р.; дело № А40-12/2023"),
-        QStringLiteral(
-            "ВУ 77 АВ 123456, ПТС 77 УН 123456, сайт sud.ru, 8 (495) 765-43-21, материалы проверки № 4510 123456"),
+        QStringLiteral("ВУ 77 АВ 123456, ПТС 77 УН 123456, сайт sud.ru, 8 (495) 765-43-21, материалы проверки № 4510 123456"),
         // Matches that begin far before the word they are found by, and skips
         // over numbers that a later start would take.
         QStringLiteral("Российская Федерация, 625000, Тюменская область, Тюменский район,\n"
@@ -398,7 +397,7 @@ TEST(Detectors, BothDigitFormsFindTheSame)
                        "ОГРН 1027700132195, карта 4276 3800 1234 5678"),
     };
     for (const QString& t : texts) {
-        const QString other = t + QStringLiteral(" ١"); // an Arabic-Indic one, far from every finding
+        const QString other = t + QStringLiteral(" ١");  // an Arabic-Indic one, far from every finding
         auto a = find_regex_spans(t, true);
         auto b = find_regex_spans(other, true);
         EXPECT_FALSE(a.empty());

@@ -46,10 +46,7 @@ bool touched(const AnonResult& r, qsizetype s, qsizetype e)
 
 // A text anonymised in a dictionary of its own.
 struct Analysed {
-    explicit Analysed(const QString& text)
-        : r(anon.analyze(text, { .save = false }))
-    {
-    }
+    explicit Analysed(const QString& text) : r(anon.analyze(text, { .save = false })) { }
     AnonStore store { 1 };
     Anonymizer anon { store };
     AnonResult r;
@@ -333,9 +330,11 @@ TEST(LeakForms, WordsBrokenAcrossLines)
             "Заявление подала Иванова-Петрова Е.А. лично." },
         // A full name in capitals broken between two of its words.
         { "РАССМОТРЕВ ЗАЯВЛЕНИЕ ЗАХАРЧЕНКО ВЛАДИСЛАВА\nЮРЬЕВИЧА О ВЫДАЧЕ", { "ЗАХАРЧЕНКО ВЛАДИСЛАВА\nЮРЬЕВИЧА" },
-            { "ЗАЯВЛЕНИЕ", "О ВЫДАЧЕ" }, "РАССМОТРЕВ ЗАЯВЛЕНИЕ Захарченко Владислава Юрьевича О ВЫДАЧЕ" },
+            { "ЗАЯВЛЕНИЕ", "О ВЫДАЧЕ" },
+            "РАССМОТРЕВ ЗАЯВЛЕНИЕ Захарченко Владислава Юрьевича О ВЫДАЧЕ" },
         { "В ОТНОШЕНИИ ДОЛЖНИКА ГРИНЕВИЧ\nМАРИНЫ АНАТОЛЬЕВНЫ, ПРОЖИВАЮЩЕЙ", { "ГРИНЕВИЧ\nМАРИНЫ АНАТОЛЬЕВНЫ" },
-            { "ДОЛЖНИКА", "ПРОЖИВАЮЩЕЙ" }, "В ОТНОШЕНИИ ДОЛЖНИКА Гриневич Марины Анатольевны, ПРОЖИВАЮЩЕЙ" },
+            { "ДОЛЖНИКА", "ПРОЖИВАЮЩЕЙ" },
+            "В ОТНОШЕНИИ ДОЛЖНИКА Гриневич Марины Анатольевны, ПРОЖИВАЮЩЕЙ" },
         { "Истец Кузне\u00adцова Анна Викторовна на иске настаивала.", { "Кузне\u00adцова Анна Викторовна" }, {},
             "Истец Кузнецова Анна Викторовна на иске настаивала." },
         // A hyphen before a new line of its own stays a dash.
@@ -353,8 +352,7 @@ TEST(LeakForms, AnAddressWrittenTwoWaysAndBuildingParts)
         { "Залив произошёл в кв. 12 в доме 5 на улице Лесной.", { "кв. 12 в доме 5 на улице Лесной" } },
         { "Помещение: г. Санкт-Петербург, Литейный пр., д. 10, литер Б, пом. 7-Н.",
             { "г. Санкт-Петербург, Литейный пр., д. 10, литер Б, пом. 7-Н" } },
-        { "Арендатор: ул. Мира, д. 1, пом. II, комн. 3, павильон 9.",
-            { "ул. Мира, д. 1, пом. II, комн. 3, павильон 9" } },
+        { "Арендатор: ул. Мира, д. 1, пом. II, комн. 3, павильон 9.", { "ул. Мира, д. 1, пом. II, комн. 3, павильон 9" } },
         { "Адрес: Кривоколенный пер., д. 9, стр. 2, офис 5", { "Кривоколенный пер., д. 9, стр. 2, офис 5" } },
         { "> Мой офис: ул. Фрунзе, д. 5, стр. 3,\n> подъезд 2, этаж 7, офис 714\n> Звоните",
             { "ул. Фрунзе, д. 5, стр. 3,\n> подъезд 2, этаж 7, офис 714" }, { "Мой офис", "Звоните" } },
@@ -388,7 +386,7 @@ TEST(LeakForms, LaterMentionsAndNicknames)
 {
     {
         const Analysed run(q("Иск предъявлен к Смирнову Андрею Викторовичу. Договор от имени общества подписал "
-                             "генеральный директор Смирнов А.В."));
+                        "генеральный директор Смирнов А.В."));
         const AnonResult& r = run.r;
         ASSERT_EQ(r.replacements.size(), 2u) << r.text.toStdString();
         EXPECT_EQ(r.replacements[1].original, q("Смирнов А.В."));
@@ -412,7 +410,7 @@ TEST(LeakForms, LaterMentionsAndNicknames)
 TEST(LeakForms, ShortNamesOfAKnownPerson)
 {
     Analysed run(q("Истец Смирнов Александр Петрович пояснил, что Саша платил вовремя. С Сашей ответчик "
-                   "знаком давно. Свидетель Лена подтвердила."));
+              "знаком давно. Свидетель Лена подтвердила."));
     const AnonResult& r = run.r;
     Anonymizer& anon = run.anon;
     ASSERT_EQ(r.replacements.size(), 4u) << r.text.toStdString();
@@ -424,9 +422,10 @@ TEST(LeakForms, ShortNamesOfAKnownPerson)
         q("Истец Смирнов Александр Петрович пояснил, что Смирнов Александр Петрович платил вовремя. С Смирновым "
           "Александром Петровичем ответчик знаком давно. Свидетель Лена подтвердила."));
     // Two persons it may stand for: no guessing, a person of its own.
-    const AnonResult two
-        = anon.analyze(q("Смирнов Александр Петрович и Попова Александра Ивановна. Саша пришёл."), { .save = false });
+    const AnonResult two = anon.analyze(q("Смирнов Александр Петрович и Попова Александра Ивановна. Саша пришёл."),
+        { .save = false });
     ASSERT_EQ(two.replacements.size(), 3u) << two.text.toStdString();
     EXPECT_NE(two.replacements[2].key, two.replacements[0].key);
     EXPECT_NE(two.replacements[2].key, two.replacements[1].key);
 }
+

@@ -1,10 +1,10 @@
 // Leak control: a text that still holds a taxpayer number, a passport number
 // or a telephone number is blocked; an anonymised one passes.
+#include <gtest/gtest.h>
+
 #include "anon/anonymizer.h"
 #include "anon/leaks.h"
 #include "anon_fixture.h"
-
-#include <gtest/gtest.h>
 
 using namespace verdolina::anon;
 using verdolina::testing::q;
@@ -13,22 +13,21 @@ TEST(Leaks, BlockingFindingsRaiseWithTheirCategories)
 {
     struct Case {
         const char* text;
-        const char* labels; // inside the parentheses of the message
+        const char* labels;  // inside the parentheses of the message
     };
     const Case cases[] = {
-        { "Ответчик ИНН 7707083893, повторно ИНН 7707083893", "ИНН" },
-        { "паспорт серия 45 06 № 123456", "ПАСПОРТ" },
-        { "звоните +7 916 123-45-67 или 8 (495) 765-43-21, ИНН 7707083893", "ИНН, ТЕЛ" },
-        { "тел. 89161234567, паспорт 4506 123456, ИНН 500100732259", "ИНН, ПАСПОРТ, ТЕЛ" },
+        {"Ответчик ИНН 7707083893, повторно ИНН 7707083893", "ИНН"},
+        {"паспорт серия 45 06 № 123456", "ПАСПОРТ"},
+        {"звоните +7 916 123-45-67 или 8 (495) 765-43-21, ИНН 7707083893", "ИНН, ТЕЛ"},
+        {"тел. 89161234567, паспорт 4506 123456, ИНН 500100732259", "ИНН, ПАСПОРТ, ТЕЛ"},
     };
     for (const Case& c : cases) {
         try {
             ensure_no_leaks(q(c.text));
             ADD_FAILURE() << "not blocked: " << c.text;
         } catch (const LeakDetected& e) {
-            EXPECT_EQ(e.message(),
-                q("Отправка заблокирована: в тексте найдены незамаскированные данные (") + q(c.labels)
-                    + q("). Скройте их в предпросмотре."));
+            EXPECT_EQ(e.message(), q("Отправка заблокирована: в тексте найдены незамаскированные данные (") +
+                                       q(c.labels) + q("). Скройте их в предпросмотре."));
             EXPECT_EQ(e.leaks(), find_leaks(q(c.text)));
             EXPECT_STREQ(e.type_name(), "LeakDetected");
         }
@@ -39,8 +38,7 @@ TEST(Leaks, AnonymisedTextPassesAndPositionsKeepTheirPlace)
 {
     const QString raw = q("ИНН 7707083893, тел. +7 916 123-45-67, почта a.b@mail.ru");
     AnonStore store(1);
-    const AnonResult r
-        = Anonymizer(store, { .ner = [](const QString&) { return std::vector<NerSpan> {}; } }).analyze(raw);
+    const AnonResult r = Anonymizer(store, {.ner = [](const QString&) { return std::vector<NerSpan>{}; }}).analyze(raw);
     EXPECT_TRUE(find_leaks(r.text).empty()) << r.text.toStdString();
     EXPECT_TRUE(ensure_no_leaks(r.text).empty());
 
@@ -52,7 +50,7 @@ TEST(Leaks, AnonymisedTextPassesAndPositionsKeepTheirPlace)
     const auto leaks = find_leaks(mixed);
     ASSERT_EQ(leaks.size(), 1u);
     EXPECT_EQ(mixed.mid(leaks[0].start, leaks[0].end - leaks[0].start), q("7707083893"));
-    EXPECT_EQ(leaks[0], (Leak { leaks[0].start, leaks[0].end, q("ИНН"), true }));
+    EXPECT_EQ(leaks[0], (Leak{leaks[0].start, leaks[0].end, q("ИНН"), true}));
 
     // Non-blocking findings are reported, not raised.
     const auto mail = ensure_no_leaks(q("пишите на ivanov@mail.ru"));
@@ -68,8 +66,8 @@ TEST(Leaks, ForeignNumbersAndNames)
     const QString text = q("Dear Mr. Smith, please call +44 20 7946 0958.");
     const auto leaks = find_leaks(text);
     ASSERT_EQ(leaks.size(), 2u);
-    EXPECT_EQ(leaks[0], (Leak { 9, 14, q("ФИО"), false }));
-    EXPECT_EQ(leaks[1], (Leak { 28, 44, q("ТЕЛ"), true }));
+    EXPECT_EQ(leaks[0], (Leak{9, 14, q("ФИО"), false}));
+    EXPECT_EQ(leaks[1], (Leak{28, 44, q("ТЕЛ"), true}));
     EXPECT_THROW(ensure_no_leaks(text), LeakDetected);
 }
 

@@ -1,16 +1,19 @@
 #include "anon/morph.h"
-#include "anon/morph_lru.h"
-#include "support/dictionary_words.h"
-#include "support/temp_dir.h"
 
-#include <QCryptographicHash>
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QStringList>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <random>
 #include <thread>
+
+#include <QCryptographicHash>
+
+#include "anon/morph_lru.h"
+#include "support/dictionary_words.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace verdolina::anon;
@@ -41,27 +44,22 @@ const Parse* first_with(const std::vector<Parse>& rs, std::initializer_list<std:
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 // The words the name finders lean on, with the marks they rely on.
 TEST(Morph, FixtureWordsCarryTheirNameMarks)
 {
     struct Case {
         const char* word;
-        unsigned roles; // NameRoles bits that must be present; 0 = none at all
+        unsigned roles;  // NameRoles bits that must be present; 0 = none at all
         bool known;
     };
     const Case cases[] = {
-        { "Иванов", NameRoles::Surn, true },
-        { "Иванова", NameRoles::Surn, true },
-        { "Петров", NameRoles::Surn, true },
-        { "Иван", NameRoles::Name, true },
-        { "Иванович", NameRoles::Patr, true },
-        { "Ивановна", NameRoles::Patr, true },
-        { "Займодавец", 0, false },
-        { "Договор", 0, true },
-        { "займа", 0, true },
-        { "Истец", 0, true },
+        {"Иванов", NameRoles::Surn, true},     {"Иванова", NameRoles::Surn, true},
+        {"Петров", NameRoles::Surn, true},     {"Иван", NameRoles::Name, true},
+        {"Иванович", NameRoles::Patr, true},   {"Ивановна", NameRoles::Patr, true},
+        {"Займодавец", 0, false},              {"Договор", 0, true},
+        {"займа", 0, true},                    {"Истец", 0, true},
     };
     for (const Case& c : cases) {
         const QString w = QString::fromUtf8(c.word);
@@ -82,7 +80,7 @@ TEST(Morph, ReadingsAreSortedAndCarryTheirGrammar)
     ASSERT_FALSE(rs.empty());
     for (std::size_t i = 1; i < rs.size(); ++i)
         EXPECT_GE(rs[i - 1].score, rs[i].score);
-    const Parse* surn = first_with(rs, { "Surn", "ablt" });
+    const Parse* surn = first_with(rs, {"Surn", "ablt"});
     ASSERT_NE(surn, nullptr);
     EXPECT_EQ(surn->word, QStringLiteral("ивановой"));
     EXPECT_EQ(surn->normal_form, QStringLiteral("иванов"));
@@ -112,10 +110,10 @@ TEST(Morph, LetterCaseIsIgnoredAndYoMatchesYe)
     EXPECT_EQ(texts(analyser().parse(u"Иванова")), texts(analyser().parse(u"иванова")));
     // «Королев» is both the surname Королёв and a form of «королева».
     const auto rs = analyser().parse(u"Королев");
-    const Parse* surn = first_with(rs, { "Surn" });
+    const Parse* surn = first_with(rs, {"Surn"});
     ASSERT_NE(surn, nullptr);
     EXPECT_EQ(surn->word, QStringLiteral("королёв"));
-    EXPECT_NE(first_with(rs, { "plur", "gent" }), nullptr);
+    EXPECT_NE(first_with(rs, {"plur", "gent"}), nullptr);
     // A «ё» the dictionary writes «е».
     EXPECT_TRUE(any_reading(QStringLiteral("Ёлкин"), "Surn"));
     EXPECT_TRUE(analyser().known(u"Ёлкин"));
@@ -125,23 +123,23 @@ TEST(Morph, InflectsWithinTheLexeme)
 {
     struct Case {
         const char* word;
-        std::initializer_list<std::string_view> reading; // which reading to inflect
+        std::initializer_list<std::string_view> reading;  // which reading to inflect
         std::initializer_list<std::string_view> to;
-        const char* expected; // nullptr: no such form
+        const char* expected;  // nullptr: no such form
     };
     const Case cases[] = {
-        { "Иванович", { "Patr" }, { "ablt", "sing" }, "ивановичем" },
+        {"Иванович", {"Patr"}, {"ablt", "sing"}, "ивановичем"},
         // The patronymic lives in the lexeme of the given name; the closest
         // form is still the patronymic.
-        { "Ивановичем", { "Patr" }, { "nomn", "sing", "masc" }, "иванович" },
-        { "Ивановной", { "Patr" }, { "nomn", "sing", "femn" }, "ивановна" },
-        { "Ивановой", { "Surn", "gent" }, { "nomn", "sing", "femn" }, "иванова" },
-        { "Ивановым", { "Surn" }, { "nomn", "sing" }, "иванов" },
-        { "Иван", { "Name" }, { "gent", "sing" }, "ивана" },
-        { "займа", { "NOUN" }, { "nomn", "sing" }, "заём" },
-        { "договор", { "NOUN" }, { "loct", "plur" }, "договорах" },
-        { "Иван", { "Name" }, { "neut" }, nullptr },
-        { "договор", { "NOUN" }, { "no-such-grammeme" }, nullptr },
+        {"Ивановичем", {"Patr"}, {"nomn", "sing", "masc"}, "иванович"},
+        {"Ивановной", {"Patr"}, {"nomn", "sing", "femn"}, "ивановна"},
+        {"Ивановой", {"Surn", "gent"}, {"nomn", "sing", "femn"}, "иванова"},
+        {"Ивановым", {"Surn"}, {"nomn", "sing"}, "иванов"},
+        {"Иван", {"Name"}, {"gent", "sing"}, "ивана"},
+        {"займа", {"NOUN"}, {"nomn", "sing"}, "заём"},
+        {"договор", {"NOUN"}, {"loct", "plur"}, "договорах"},
+        {"Иван", {"Name"}, {"neut"}, nullptr},
+        {"договор", {"NOUN"}, {"no-such-grammeme"}, nullptr},
     };
     for (const Case& c : cases) {
         const auto rs = analyser().parse(QString::fromUtf8(c.word));
@@ -165,10 +163,10 @@ TEST(Morph, UnknownWordsArePredictedByTheirEnding)
     ASSERT_FALSE(rs.empty());
     for (const Parse& p : rs)
         EXPECT_TRUE(p.predicted);
-    const Parse* dat = first_with(rs, { "NOUN", "datv" });
+    const Parse* dat = first_with(rs, {"NOUN", "datv"});
     ASSERT_NE(dat, nullptr);
     EXPECT_EQ(dat->normal_form, QStringLiteral("займодавец"));
-    EXPECT_EQ(dat->inflect({ "ablt", "sing" })->word, QStringLiteral("займодавцем"));
+    EXPECT_EQ(dat->inflect({"ablt", "sing"})->word, QStringLiteral("займодавцем"));
 
     // An indeclinable foreign surname is guessed as one.
     EXPECT_FALSE(analyser().known(u"Гогоберидзе"));
@@ -185,13 +183,13 @@ TEST(Morph, HyphenatedWordsAreOneUnit)
 {
     // Both halves of a double surname decline together.
     const auto rs = analyser().parse(u"Иванова-Петрова");
-    const Parse* femn = first_with(rs, { "Surn", "femn", "nomn" });
+    const Parse* femn = first_with(rs, {"Surn", "femn", "nomn"});
     ASSERT_NE(femn, nullptr);
-    EXPECT_EQ(femn->inflect({ "ablt", "sing" })->word, QStringLiteral("ивановой-петровой"));
-    const Parse* masc = first_with(rs, { "Surn", "masc", "gent" });
+    EXPECT_EQ(femn->inflect({"ablt", "sing"})->word, QStringLiteral("ивановой-петровой"));
+    const Parse* masc = first_with(rs, {"Surn", "masc", "gent"});
     ASSERT_NE(masc, nullptr);
     EXPECT_EQ(masc->normal_form, QStringLiteral("иванов-петров"));
-    EXPECT_EQ(masc->inflect({ "datv", "sing" })->word, QStringLiteral("иванову-петрову"));
+    EXPECT_EQ(masc->inflect({"datv", "sing"})->word, QStringLiteral("иванову-петрову"));
     EXPECT_TRUE(analyser().known(u"Иванова-Петрова"));
     EXPECT_TRUE(name_roles(QStringLiteral("Иванова-Петрова")).contains("Surn"));
 
@@ -199,9 +197,9 @@ TEST(Morph, HyphenatedWordsAreOneUnit)
     EXPECT_TRUE(analyser().known(u"интернет-магазина"));
     // A fixed first half and a declining second one.
     const auto centres = analyser().parse(u"фитнес-центра");
-    const Parse* centre = first_with(centres, { "NOUN", "gent" });
+    const Parse* centre = first_with(centres, {"NOUN", "gent"});
     ASSERT_NE(centre, nullptr);
-    EXPECT_EQ(centre->inflect({ "ablt", "sing" })->word, QStringLiteral("фитнес-центром"));
+    EXPECT_EQ(centre->inflect({"ablt", "sing"})->word, QStringLiteral("фитнес-центром"));
 }
 
 TEST(Morph, NameRolesIgnoreCaseAndShortWords)
@@ -221,10 +219,10 @@ TEST(Morph, MemoEvictsTheLeastRecentlyUsedEntry)
         ++computed;
         return static_cast<int>(w.size());
     };
-    for (const char* w : { "a", "bb", "ccc" })
+    for (const char* w : {"a", "bb", "ccc"})
         memo.get(QString::fromLatin1(w), length);
-    memo.get(QStringLiteral("a"), length); // refreshes «a»
-    memo.get(QStringLiteral("dddd"), length); // evicts «bb»
+    memo.get(QStringLiteral("a"), length);     // refreshes «a»
+    memo.get(QStringLiteral("dddd"), length);  // evicts «bb»
     EXPECT_EQ(computed, 4);
     EXPECT_EQ(memo.size(), 3u);
     memo.get(QStringLiteral("a"), length);
@@ -235,14 +233,14 @@ TEST(Morph, MemoEvictsTheLeastRecentlyUsedEntry)
 
     // A computation that throws leaves nothing behind.
     EXPECT_THROW(memo.get(QStringLiteral("x"), [](const QString&) -> int { throw std::runtime_error("x"); }),
-        std::runtime_error);
+                 std::runtime_error);
     EXPECT_EQ(memo.get(QStringLiteral("x"), length), 1);
 }
 
 TEST(Morph, ConcurrentReadersSeeTheSameReadings)
 {
-    const QStringList words = { "Иванову", "договора", "Петровой", "займодавцем", "Гогоберидзе", "Иванова-Петрова",
-        "Москве", "ООО", "истцом", "Ивановичу" };
+    const QStringList words = {"Иванову", "договора", "Петровой", "займодавцем", "Гогоберидзе",
+                               "Иванова-Петрова", "Москве", "ООО", "истцом", "Ивановичу"};
     auto all = [&] {
         QStringList out;
         for (const QString& w : words)
@@ -287,7 +285,7 @@ TEST(Morph, RecentReadingsAreEachAnalysersOwn)
     ASSERT_FALSE(fresh.empty());
     for (const Parse& p : fresh)
         EXPECT_EQ(p.analyzer, again.get());
-    const auto nominative = first_with(fresh, { "Surn", "masc" })->inflect({ "nomn" });
+    const auto nominative = first_with(fresh, {"Surn", "masc"})->inflect({"nomn"});
     ASSERT_TRUE(nominative);
     EXPECT_EQ(nominative->word, QStringLiteral("иванов"));
 }
@@ -302,21 +300,20 @@ TEST(Morph, ReadingsOfDictionaryWordsAreThoseOfBefore)
     ASSERT_GT(words.size(), 30000u);
     QCryptographicHash digest(QCryptographicHash::Sha256);
     for (const QString& w : words) {
-        for (const QString& form : { w, w.toUpper(), QString(w).replace(u'ё', u'е') }) {
+        for (const QString& form : {w, w.toUpper(), QString(w).replace(u'ё', u'е')}) {
             QString line = form;
             for (const Parse& p : analyser().parse(form)) {
                 line += u'|' + p.word + u' ' + p.tag.text() + u' ' + p.normal_form + u' '
-                    + QString::number(p.score, 'g', 17) + (p.predicted ? u'P' : u'D');
+                        + QString::number(p.score, 'g', 17) + (p.predicted ? u'P' : u'D');
                 for (const auto& pc : p.pieces)
                     line += u' ' + pc.before + u'/' + pc.stem + u'/' + QString::number(pc.paradigm) + u'/'
-                        + QString::number(pc.form);
+                            + QString::number(pc.form);
                 line += u' ' + p.after;
             }
             digest.addData((line + u'\n').toUtf8());
         }
     }
-    EXPECT_EQ(
-        digest.result().toHex().toStdString(), "28bf1922ea2efeac602a249c45767d6b9b5b76550ceaf887bc15ebd6d4bbca9d");
+    EXPECT_EQ(digest.result().toHex().toStdString(), "28bf1922ea2efeac602a249c45767d6b9b5b76550ceaf887bc15ebd6d4bbca9d");
 }
 
 TEST(Morph, TheSharedAnalyserIsFoundBesideTheBuild)

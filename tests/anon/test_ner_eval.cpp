@@ -4,14 +4,15 @@
 // the tuning and never tuned on, so its figures are the honest ones. A found entity is one that a
 // recognised entity of its class overlaps. Public bodies (class PUB) are not
 // to be hidden: an ORG that falls on one counts neither way.
-#include "anon/names.h"
-#include "anon/ner.h"
-#include "eval_sets.h"
+#include <gtest/gtest.h>
 
 #include <QString>
 #include <cstdio>
-#include <gtest/gtest.h>
 #include <map>
+
+#include "anon/names.h"
+#include "anon/ner.h"
+#include "eval_sets.h"
 
 using namespace verdolina;
 using namespace verdolina::anon;
@@ -22,10 +23,7 @@ using verdolina::testing::Gold;
 using verdolina::testing::load_set;
 using verdolina::testing::Sentence;
 
-bool overlaps(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1)
-{
-    return a0 < b1 && b0 < a1;
-}
+bool overlaps(qsizetype a0, qsizetype a1, qsizetype b0, qsizetype b1) { return a0 < b1 && b0 < a1; }
 
 struct Counts {
     int gold = 0, found = 0, exact_found = 0, predicted = 0, correct = 0;
@@ -88,17 +86,17 @@ Measured measure(const std::vector<Sentence>& set)
         }
     }
     std::printf("\n%zu sentences\n%-4s %6s %6s %9s %7s %13s\n", set.size(), "type", "gold", "found", "precision",
-        "recall", "exact recall");
+                "recall", "exact recall");
     for (const auto& [type, c] : by)
-        std::printf("%-4s %6d %6d %9.3f %7.3f %13.3f\n", type.toUtf8().constData(), c.gold, c.predicted, c.precision(),
-            c.recall(), c.exact_recall());
+        std::printf("%-4s %6d %6d %9.3f %7.3f %13.3f\n", type.toUtf8().constData(), c.gold, c.predicted,
+                    c.precision(), c.recall(), c.exact_recall());
     std::printf("PER recall with the rule-based finder beside it: %.3f\n", person_with_rules.recall());
     for (const QString& m : misses)
         std::printf("  %s\n", m.toUtf8().constData());
-    return { by, person_with_rules };
+    return {by, person_with_rules};
 }
 
-} // namespace
+}  // namespace
 
 TEST(NerQuality, TuningSet)
 {

@@ -1,26 +1,23 @@
 // Parties of a case and short names typed by the user get dictionary
 // entries whatever the detectors make of them.
+#include <gtest/gtest.h>
+
 #include "anon/party_names.h"
 #include "anon_fixture.h"
-
-#include <gtest/gtest.h>
 
 using namespace verdolina::anon;
 using verdolina::testing::q;
 
 namespace {
 
-std::vector<NerSpan> no_entities(const QString&)
-{
-    return {};
-}
+std::vector<NerSpan> no_entities(const QString&) { return {}; }
 
-} // namespace
+}  // namespace
 
 TEST(RegisterParty, FindsMakesOrForcesTheEntry)
 {
     AnonStore store(1);
-    Anonymizer anon(store, { .ner = no_entities });
+    Anonymizer anon(store, {.ner = no_entities});
     EXPECT_EQ(register_party(anon, std::nullopt, q("Истец")), nullptr);
     EXPECT_EQ(register_party(anon, q("  \t")), nullptr);
     EXPECT_TRUE(store.entities().empty());
@@ -30,8 +27,8 @@ TEST(RegisterParty, FindsMakesOrForcesTheEntry)
     ASSERT_TRUE(org);
     EXPECT_EQ(org->key, q("ОРГ_1"));
     EXPECT_EQ(register_party(anon, q("Общество с ограниченной ответственностью «Ромашка»")), org);
-    EXPECT_EQ(org->placeholder(), q("[ОРГ_1 (Истец)]")); // a call without role keeps it
-    EXPECT_EQ(anon.analyze(q("Иск ООО «Ромашка»."), { .save = false }).text, q("Иск [ОРГ_1 (Истец)]."));
+    EXPECT_EQ(org->placeholder(), q("[ОРГ_1 (Истец)]"));  // a call without role keeps it
+    EXPECT_EQ(anon.analyze(q("Иск ООО «Ромашка»."), {.save = false}).text, q("Иск [ОРГ_1 (Истец)]."));
 
     // A name nobody detects: a person when it reads as one, unless a legal entity.
     const EntityPtr person = register_party(anon, q("Петров Пётр"), std::nullopt, q("ФЛ"));
@@ -47,7 +44,7 @@ TEST(RegisterParty, FindsMakesOrForcesTheEntry)
 TEST(MaskName, HiddenCommonOrForced)
 {
     AnonStore store(1);
-    Anonymizer anon(store, { .allowlist = { q("ООО «Ромашка»") }, .ner = no_entities });
+    Anonymizer anon(store, {.allowlist = {q("ООО «Ромашка»")}, .ner = no_entities});
     EXPECT_EQ(mask_name(anon, std::nullopt), QString());
     EXPECT_EQ(mask_name(anon, q("   ")), QString());
     EXPECT_EQ(mask_name(anon, q(" Арендатор ")), q("Арендатор"));
@@ -59,6 +56,6 @@ TEST(MaskName, HiddenCommonOrForced)
     ASSERT_TRUE(org);
     store.set_role(org->key, q("Истец"));
     EXPECT_EQ(mask_name(anon, q("ООО «Ромашка»")), q("[ОРГ_1]"));
-    EXPECT_EQ(mask_name(anon, q("Вектор-Плюс")), q("Вектор-Плюс")); // common words
+    EXPECT_EQ(mask_name(anon, q("Вектор-Плюс")), q("Вектор-Плюс"));  // common words
     EXPECT_EQ(mask_name(anon, q(" Зюзин ")), q("[ФИО_1]"));
 }
