@@ -345,8 +345,12 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
         for (const auto& [from, to, col] : blocks) {
             if (sp.start < from || sp.end > to)
                 continue;
+            // It begins in the right column and goes on in the next line's left one.
             const qsizetype line_start = text.lastIndexOf(u'\n', sp.start) + 1;
-            if (sp.start - line_start >= col - 3) {
+            qsizetype next = br + 1;
+            while (next < sp.end && blank(text.at(next)))
+                ++next;
+            if (sp.start - line_start >= col - 3 && next - (br + 1) < col - 3) {
                 const Piece p = trimmed(text, sp.start, br);
                 sp = make_span(text, p.start, p.end, ADDRESS, sp.source);
             }
