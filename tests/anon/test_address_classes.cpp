@@ -417,6 +417,13 @@ TEST(AddressClasses, LongRunsOfAddressPartsFinish)
         { repeated("Кстовский муниципальный\nокруг, ", n), false },
         { repeated("ул. им. А. А. ", n), false },
         { repeated("г. Н. Н. ", n), false },
+        { repeated("г. Нижний\n  Новгород, ", n) + QString::fromUtf8("ул. Ленина, д. 5"), true },
+        { repeated("Ростов-на-\nДону-", n), false },
+        { repeated("ул. 40 лет\n", n), false },
+        { repeated("ул. Юлиуса Фучика\nЮлиуса ", n), false },
+        { repeated("пом. 12–18 – ", n), false },
+        { repeated("РТ, РБ, ", n), false },
+        { repeated("УЛ. 50-ЛЕТИЯ\nОКТЯБРЯ ", n), false },
     };
     for (const auto& [text, address] : inputs) {
         const auto spans = find_regex_spans(text, true);

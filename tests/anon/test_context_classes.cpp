@@ -253,3 +253,25 @@ TEST(ContextClasses, APublicBodysContactsBesideItsOfficials)
             { "Иванова А.А.", "8 (495) 111-22-33" }, {} },
     });
 }
+
+// Long layouts in columns are read once each: a table of many rows and a
+// two-column block of many lines find their last row's address halves.
+TEST(ContextClasses, LongLayoutsInColumnsFinish)
+{
+    QString table, block;
+    for (int i = 0; i < 400; ++i) {
+        table += QStringLiteral("| Адрес %1 | г. Казань, ул. Юлиуса    |\n|          | Фучика, д. %1, кв. 2   |\n")
+                     .arg(i);
+        block += QStringLiteral("420107, г. Казань,                Адрес: 624001, г. Арамиль,\n"
+                                "ул. Баумана, д. %1                ул. Мира, д. %1\n")
+                     .arg(i);
+    }
+    for (const QString& text : { table, block }) {
+        const Checked c = analyse(text, false);
+        const QString last
+            = text.contains(u'|') ? QStringLiteral("Фучика, д. 399") : QStringLiteral("420107, г. Казань,");
+        const qsizetype at = text.lastIndexOf(last);
+        ASSERT_GE(at, 0);
+        EXPECT_TRUE(c.covered(at) && c.covered(at + last.size() - 2)) << last.toStdString();
+    }
+}
