@@ -1,7 +1,8 @@
 // Addresses as the whole anonymizer masks them, by class: a federal city's
 // own units and the street types that are common nouns, a house near which
 // a place lies, the kinds of settlement, cities written without their kind,
-// land plots, microdistricts, letterheads, a line broken after any unit, a
+// land plots, microdistricts, letterheads, a line broken after any unit or
+// inside a place's or a date street's name, a range of premises, a
 // generated table of every written form of each part with every blank after
 // a unit's dot, units without their dots after a label or a postcode, and
 // «МО». Each address is one replacement from its first character to its

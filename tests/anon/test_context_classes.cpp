@@ -1,9 +1,10 @@
 // Values told from their look-alikes by what stands around them, by class:
 // an area after «площади» broken by a line, a bank's own units and
 // contacts (under a role the text defines as the bank), a role word after a
-// requisite's label, a public body's enquiry phone, and an address that runs
-// on into the same cell of a table's next row. Each table has the personal
-// values beside them that stay masked.
+// requisite's label, a public body's enquiry phone, an address that runs
+// on into the same cell of a table's next row or of a two-column block's
+// next line, and a public body's contacts beside its officials. Each table
+// has the personal values beside them that stay masked.
 #include "anon_fixture.h"
 #include "anon_rows.h"
 
