@@ -142,6 +142,225 @@ QStringList full_names_for(const QString& value)
     return it == table.end() ? QStringList() : it->second;
 }
 
+// --- addresses laid out in columns ------------------------------------------
+
+// A line's piece that belongs to one column: [start, end) in the text.
+struct Piece {
+    qsizetype start;
+    qsizetype end;
+};
+
+bool blank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == QChar(0x00A0) || c == u'\r';
+}
+
+// The piece [start, end) without the blanks around it.
+Piece trimmed(const QString& text, qsizetype start, qsizetype end)
+{
+    while (start < end && blank(text.at(start)))
+        ++start;
+    while (end > start && blank(text.at(end - 1)))
+        --end;
+    return { start, end };
+}
+
+// The lines of a text, [start, end) each, without their line breaks.
+std::vector<Piece> lines_of(const QString& text)
+{
+    std::vector<Piece> out;
+    for (qsizetype at = 0; at <= text.size();) {
+        qsizetype end = text.indexOf(u'\n', at);
+        if (end < 0)
+            end = text.size();
+        out.push_back({ at, end });
+        at = end + 1;
+    }
+    return out;
+}
+
+// The cells of a table's line opening with a bar: the pieces between its
+// bars; none for another line.
+std::vector<Piece> cells_of(const QString& text, const Piece& line)
+{
+    std::vector<Piece> out;
+    qsizetype i = line.start;
+    while (i < line.end && blank(text.at(i)))
+        ++i;
+    if (i >= line.end || text.at(i) != u'|')
+        return out;
+    for (qsizetype from = i + 1, j = i + 1; j < line.end && out.size() < 64; ++j)
+        if (text.at(j) == u'|') {
+            out.push_back(trimmed(text, from, j));
+            from = j + 1;
+        }
+    return out;
+}
+
+// A line parted into two columns by a run of four blanks or more after its
+// first words: the column where its right part begins (from the line's
+// start), or -1; `left` and `right` its two parts. A line of its right part
+// alone, indented so far, has an empty left part.
+qsizetype split_line(const QString& text, const Piece& line, Piece& left, Piece& right)
+{
+    qsizetype i = line.start;
+    while (i < line.end && blank(text.at(i)))
+        ++i;
+    if (i >= line.end)
+        return -1;
+    if (i - line.start >= 8) {
+        left = { i, i };
+        right = trimmed(text, i, line.end);
+        return i - line.start;
+    }
+    for (qsizetype j = i; j < line.end; ++j) {
+        if (!blank(text.at(j)))
+            continue;
+        qsizetype k = j;
+        while (k < line.end && blank(text.at(k)))
+            ++k;
+        if (k - j >= 4 && k < line.end) {
+            left = trimmed(text, i, j);
+            right = trimmed(text, k, line.end);
+            return k - line.start;
+        }
+        j = k;
+    }
+    left = trimmed(text, i, line.end);
+    right = { line.end, line.end };
+    return -1;
+}
+
+// A column's pieces joined by line breaks, and where each piece stands in
+// that joined text; a piece that may not go on from the one above (an empty
+// one, or a table row of its own) is parted from it by a blank line.
+struct Column {
+    QString text;
+    std::vector<std::pair<qsizetype, Piece>> at; // (offset in `text`, piece)
+
+    void add(const QString& source, const Piece& piece, bool goes_on)
+    {
+        if (!text.isEmpty())
+            text += goes_on ? QStringLiteral("\n") : QStringLiteral("\n\n");
+        at.emplace_back(text.size(), piece);
+        text += QStringView(source).mid(piece.start, piece.end - piece.start);
+    }
+};
+
+// The addresses of a column that run over a line into the next piece, each
+// piece of them an address of its own, as the text places them.
+void column_addresses(const QString& source, const Column& column, std::vector<Span>& out)
+{
+    if (column.at.size() < 2)
+        return;
+    for (const Span& sp : find_regex_spans(column.text)) {
+        if (sp.category != ADDRESS || !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n'))
+            continue;
+        for (const auto& [offset, piece] : column.at) {
+            const qsizetype s = std::max(sp.start, offset);
+            const qsizetype e = std::min(sp.end, offset + (piece.end - piece.start));
+            if (s >= e)
+                continue;
+            const Piece p = trimmed(source, piece.start + (s - offset), piece.start + (e - offset));
+            if (p.end - p.start >= 4)
+                out.push_back(make_span(source, p.start, p.end, ADDRESS, sp.source));
+        }
+    }
+}
+
+// Addresses in the columns of a table or of a two-column block of text
+// (the parties' requisites side by side): an address whose second half is in
+// the same column of the next line («| … | ул. Юлиуса⏎| | Фучика, д. 133 |»,
+// «620130, Екатеринбург,      Адрес: …⏎ул. Белинского, 2     г. Арамиль, …»)
+// is read in its column, and an address read across the columns (the end of
+// the right one's line, then the next line's left one) ends with its line.
+void add_column_addresses(const QString& text, std::vector<Span>& spans)
+{
+    if (!text.contains(u'|') && !text.contains(QStringLiteral("    ")))
+        return;
+    const std::vector<Piece> lines = lines_of(text);
+    std::vector<Span> found;
+    // Where the two-column blocks lie: (first line's start, last line's end, column).
+    std::vector<std::tuple<qsizetype, qsizetype, qsizetype>> blocks;
+    for (std::size_t i = 0; i < lines.size();) {
+        // A table: its lines with as many cells each.
+        if (const std::vector<Piece> first = cells_of(text, lines[i]); first.size() >= 2) {
+            std::size_t j = i + 1;
+            while (j < lines.size() && cells_of(text, lines[j]).size() == first.size())
+                ++j;
+            if (j - i >= 2) {
+                std::vector<Column> columns(first.size());
+                for (std::size_t k = i; k < j; ++k) {
+                    const std::vector<Piece> cells = cells_of(text, lines[k]);
+                    // A cell goes on from the one above only when the row
+                    // does: its first cell, the row's label, is empty.
+                    const bool row_goes_on = k > i && cells[0].end == cells[0].start;
+                    for (std::size_t c = 0; c < cells.size(); ++c)
+                        columns[c].add(text, cells[c], row_goes_on && cells[c].end > cells[c].start);
+                }
+                for (const Column& column : columns)
+                    column_addresses(text, column, found);
+            }
+            i = j;
+            continue;
+        }
+        // Two columns parted by blanks, their right parts beginning at about
+        // one place; at least two lines hold both.
+        Piece left {}, right {};
+        const qsizetype col = split_line(text, lines[i], left, right);
+        if (col < 0) {
+            ++i;
+            continue;
+        }
+        Column lefts, rights;
+        int both = 0;
+        std::size_t j = i;
+        for (; j < lines.size(); ++j) {
+            Piece l {}, r {};
+            const qsizetype c = split_line(text, lines[j], l, r);
+            const bool alone = c < 0 && l.end > l.start && l.end - lines[j].start < col - 1;
+            if (!alone && (c < 0 || std::abs(c - col) > 3))
+                break;
+            both += l.end > l.start && r.end > r.start;
+            lefts.add(text, l, l.end > l.start);
+            rights.add(text, r, r.end > r.start);
+        }
+        if (both >= 2 && j - i >= 2) {
+            const std::size_t before = found.size();
+            column_addresses(text, lefts, found);
+            column_addresses(text, rights, found);
+            if (found.size() > before)
+                blocks.emplace_back(lines[i].start, lines[j - 1].end, col);
+        }
+        i = std::max(j, i + 1);
+    }
+    if (found.empty())
+        return;
+    // An address read across the columns of a block ends with its first line.
+    for (Span& sp : spans) {
+        if (sp.category != ADDRESS)
+            continue;
+        const qsizetype br = text.indexOf(u'\n', sp.start);
+        if (br < 0 || br >= sp.end)
+            continue;
+        for (const auto& [from, to, col] : blocks) {
+            if (sp.start < from || sp.end > to)
+                continue;
+            // It begins in the right column and goes on in the next line's left one.
+            const qsizetype line_start = text.lastIndexOf(u'\n', sp.start) + 1;
+            qsizetype next = br + 1;
+            while (next < sp.end && blank(text.at(next)))
+                ++next;
+            if (sp.start - line_start >= col - 3 && next - (br + 1) < col - 3) {
+                const Piece p = trimmed(text, sp.start, br);
+                sp = make_span(text, p.start, p.end, ADDRESS, sp.source);
+            }
+            break;
+        }
+    }
+    spans.insert(spans.end(), found.begin(), found.end());
+}
+
 } // namespace
 
 // --- records ---------------------------------------------------------------
@@ -235,6 +454,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         append(find_all(text, word, MANUAL, kManualSource));
 
     append(find_regex_spans(text, hide_case_numbers_));
+    add_column_addresses(text, spans);
 
     // The person finder reads every line's tokens once; the recogniser's
     // persons are cut into mentions on those same tokens, not on each line

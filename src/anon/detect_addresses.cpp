@@ -121,7 +121,7 @@ const Compiled& address_re()
             + municipal_word + QStringLiteral("))");
         // A region or district, its type after its name or before it
         // («Московская обл.», «обл. Московская», «р-н Раменский»); «МО» is
-        // the Moscow region at an address's start, before the comma that
+        // the Moscow region (and «РТ», «РБ», «ЛО» … the others so cut) at an address's start, before the comma that
         // closes it («Глава МО, …» names a municipality's head). A register's
         // extract repeats a republic's name in brackets after it
         // («Республика Татарстан (Татарстан)»), and names a municipal unit's
@@ -133,7 +133,8 @@ const Compiled& address_re()
             + unit(QStringLiteral("обл|р-н|респ|Респ"), QStringLiteral("область|р-н|район|край|Республика")) + loc
             + QStringLiteral("|(?=[гмс])") + unit(municipal_abbr, municipal_word) + QStringLiteral("(?:город") + wgap
             + QStringLiteral(")?") + loc
-            + QStringLiteral(R"(|(?=МО)(?:(?<![\wА-Яа-яЁё][ \t\u00a0])|(?<=адресу[ \t\u00a0]))МО(?=[ \t\u00a0]*+,))")
+            + QStringLiteral(R"(|(?=[МЛРЧУКХЯ][ОТБДКМХРЧАН])(?:(?<![\wА-Яа-яЁё][ \t\u00a0])|(?<=адресу[ \t\u00a0])))"
+                             R"((?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО|ЯНАО)(?=[ \t\u00a0]*+,))")
             + QStringLiteral(R"()(?:[ \t\u00a0]{0,3}+\()") + loc + QStringLiteral(R"(\))?))");
         // A city's district after the city: «г. Нижний Новгород, р-н
         // Советский», «г. Краснодар, Прикубанский внутригородской округ».
@@ -244,10 +245,13 @@ const Compiled& address_re()
             + QStringLiteral("+){0,2}") + word + QStringLiteral("){0,3}");
         // A name of several words may be broken by a line between them when
         // a house follows it: «ул. Маршала⏎Жукова, д. 28».
+        // The line may break after a lower-case word: «ул. 40 лет⏎Победы».
         const QString wrapped_name = word + QStringLiteral("(?:") + h + QStringLiteral("++") + word
+            + QStringLiteral("){0,2}(?:") + h + QStringLiteral("++") + lower_word
             + QStringLiteral(R"(){0,2}(?>[ \t\u00a0]*+\r?\n[ \t\u00a0]*+))") + word + QStringLiteral("(?:") + h
             + QStringLiteral("++") + word
-            + QStringLiteral(R"()?(?=[ \t\u00a0]*+,?[ \t\u00a0]*+(?:д\.|дом|корп\.|корпус|стр\.|кв\.|\d)))");
+            + QStringLiteral(R"()?(?=[ \t\u00a0]*+[,;]?[ \t\u00a0]*+(?:\r?\n[ \t\u00a0]*+)?(?:у[ \t\u00a0\r\n]+)?)")
+            + QStringLiteral(R"((?:(?:д|зд|вл|уч|корп|стр|кв)(?:\.|[ \t\u00a0\r\n]++\d)|дом|корпус|з/у|\d)))");
         // The person a street is named after may keep the initials after
         // the surname: «ул. им. Героя Аверкиева А. А.».
         const QString lower_lead = QStringLiteral("(?:") + lower_word + h + QStringLiteral("+){1,2}") + word
@@ -267,13 +271,14 @@ const Compiled& address_re()
         const QString area_unit = QStringLiteral(R"((?:[^\n\d]{0,40}+|[ \t\u00a0]{0,16}+\r?\n[ \t\u00a0]{0,16}+))")
             + QStringLiteral(R"(\d[\d \u00a0]{0,12}+(?:[,.]\d+)?[ \t\u00a0]*+)")
             + QStringLiteral(R"((?:кв\.|кв[ \t\u00a0]|м²|м2|метр|квадрат|га(?![\wА-Яа-яЁё])|гектар|сот))");
-        const QString no_area
-            = QStringLiteral(R"((?!площад[ьи](?:[ \t\u00a0]+(?:[а-яё]+[ \t\u00a0]+){1,3}\d|)") + area_unit + QStringLiteral("))");
+        const QString no_area = QStringLiteral(R"((?!площад[ьи](?:[ \t\u00a0]+(?:[а-яё]+[ \t\u00a0]+){1,3}\d|)")
+            + area_unit + QStringLiteral("))");
         // «Общая площадь жилых помещений», «Жилая площадь — 32 кв. м» are
         // areas: a square written after its name is followed by no word,
         // number or mark that begins a measure, nor by its unit.
-        const QString no_area_after = QStringLiteral(
-            R"((?:(?<!площадь)|(?![ \t\u00a0]{0,16}+(?:\r?\n[ \t\u00a0]{0,16}+)?(?:[а-яё\d]|[—–:=\-]))))")
+        const QString no_area_after
+            = QStringLiteral(
+                  R"((?:(?<!площадь)|(?![ \t\u00a0]{0,16}+(?:\r?\n[ \t\u00a0]{0,16}+)?(?:[а-яё\d]|[—–:=\-]))))")
             + QStringLiteral("(?!(?<=площадь|площади)") + area_unit
             + QStringLiteral(R"()(?<![Оо]бщая площадь|[Жж]илая площадь|[Пп]олезная площадь|[Нн]ежилая площадь))")
             + QStringLiteral(R"((?<![Тт]орговая площадь))");
@@ -304,8 +309,11 @@ const Compiled& address_re()
             + no_letter + QStringLiteral(R"((?:[ \t\u00a0]{1,16}+(?:В\.[ \t\u00a0]?О\.|П\.[ \t\u00a0]?С\.))?))");
         // A number, a number with its letter or fraction, a Roman numeral
         // («пом. IV») or a lone capital («лит. А»).
-        const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+|[IVXLC]++)") + no_letter
-            + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
+        // A range of premises: «пом. 12–18», «оф. 3 - 5».
+        const QString house_range
+            = QStringLiteral(R"((?:(?:[ \t\u00a0]?–[ \t\u00a0]?|[ \t\u00a0]-[ \t\u00a0])\d+[\wА-Яа-я/\-]*+)?)");
+        const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+)") + house_range
+            + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
         // A house part, a land plot as the address's last part («з/у 15»,
         // «земельный участок № 15»), a post box («а/я 15»), or the house
         // near which a place lies («у д. 43», «напротив дома 12»).
@@ -389,9 +397,16 @@ const Compiled& address_re()
                 QStringLiteral("(?>") + h + QStringLiteral("*(?:[,;]") + h + QStringLiteral("*)?(?:\\r?\\n") + h
                     + QStringLiteral("*)?)"))
             + define("wgap", QStringLiteral(R"((?=[ \t\u00a0\r\n]))") + gap)
+            // A place's name of two words, or one with hyphens, may be
+            // wrapped between them onto an indented line («г. Нижний⏎
+            // Новгород,», «Ростов-на-⏎Дону,»), the name's second word
+            // closed by a comma.
             + define("loc",
-                QStringLiteral(R"([А-ЯЁ][а-яё]{1,40}(?:-[А-ЯЁа-яё][а-яё]{0,40}){0,3})"
-                               R"((?: [А-ЯЁ][а-яё]{1,40}(?:-[А-ЯЁа-яё][а-яё]{0,40}){0,3})?)"))
+                QStringLiteral(
+                    R"([А-ЯЁ][а-яё]{1,40}(?:-(?:[ \t\u00a0]*+\r?\n[ \t\u00a0]*+(?=[А-ЯЁа-яё]{2,40}+[ \t\u00a0]*+[,;]))?)"
+                    R"([А-ЯЁа-яё][а-яё]{0,40}){0,3}(?:(?: {1,2}+|[ \t\u00a0]*+\r?\n[ \t\u00a0]*+)"
+                    R"((?=[А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3}[ \t\u00a0]*+[,;])))"
+                    R"([А-ЯЁ][а-яё]{1,40}(?:-[А-ЯЁа-яё][а-яё]{0,40}){0,3})?)"))
             + define("nm", QStringLiteral(R"([А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3})"))
             + define("postcode", ND() + QStringLiteral(R"(\d{6})") + NDA()) + define("near", near_def)
             + define("house", house_def) + define("bare", bare_def) + define("region", region_def)
@@ -440,7 +455,10 @@ const Compiled& address_caps_re()
         const QString gap1 = QStringLiteral(R"((?=[ \t\x{a0}\r\n]))") + gap;
         // A name's word of at most 60 letters: tried from every capital of
         // a long run in capitals, a longer one would be read to its end each time.
-        const QString caps_name = QStringLiteral(R"([А-ЯЁ][А-ЯЁ\-]{1,59}+(?:[ \-][А-ЯЁ][А-ЯЁ\-]{1,59}+)?)");
+        // Its two words may be wrapped onto the next line before a comma.
+        const QString caps_name
+            = QStringLiteral(R"([А-ЯЁ][А-ЯЁ\-]{1,59}+(?:(?: {1,2}+|-|[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+)"
+                             R"((?=[А-ЯЁ][А-ЯЁ\-]{1,59}+[ \t\x{a0}]*+[,;]))[А-ЯЁ][А-ЯЁ\-]{1,59}+)?)");
         // A unit's abbreviation ends with its dot, its name may follow at
         // once («Г.КАЗАНЬ»); a unit's word has a blank or a line after it.
         const auto unit = [&](const QString& abbreviations, const QString& words) {
@@ -463,7 +481,8 @@ const Compiled& address_caps_re()
             + unit(QStringLiteral(R"(ОБЛ|Р-Н|РЕСП|Г\.[ \t\x{a0}]?О|Г\.[ \t\x{a0}]?П|С\.[ \t\x{a0}]?П)"),
                 QStringLiteral("ОБЛАСТЬ|Р-Н|РАЙОН|КРАЙ|РЕСПУБЛИКА|") + municipal)
             + QStringLiteral("(?:ГОРОД") + gap1 + QStringLiteral(")?") + caps_name
-            + QStringLiteral(R"(|(?<![\wА-Яа-яЁё][ \t\x{a0}])МО(?=[ \t\x{a0}]*+,))")
+            + QStringLiteral(
+                R"(|(?<![\wА-Яа-яЁё][ \t\x{a0}])(?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО|ЯНАО)(?=[ \t\x{a0}]*+,))")
             + QStringLiteral(R"()(?:[ \t\x{a0}]{0,3}+\()") + caps_name + QStringLiteral(R"(\))?))");
         // A city's district after the city: «Г. НИЖНИЙ НОВГОРОД, Р-Н СОВЕТСКИЙ».
         const QString district_kind = QStringLiteral("РАЙОН|ВНУТРИГОРОДСКОЙ") + gap1 + QStringLiteral("ОКРУГ");
@@ -495,14 +514,18 @@ const Compiled& address_caps_re()
             R"((?![\wА-Яа-яЁё\-])))");
         const QString name_word = QStringLiteral(R"([А-ЯЁ0-9][А-ЯЁа-яё0-9\-]{0,59}+)");
         const QString caps_word = QStringLiteral(R"([А-ЯЁ0-9][А-ЯЁ0-9\-]{0,59}+)");
-        // Named after a person: «УЛ. ИМ. ГЕРОЯ АВЕРКИЕВА А. А.».
+        // Named after a person: «УЛ. ИМ. ГЕРОЯ АВЕРКИЕВА А. А.»; its name
+        // may be wrapped between its words, as a house follows it.
         const QString street = no_word_before + QStringLiteral("(?:") + street_type + gap
-            + QStringLiteral(R"((?:ИМ\.[ \t\x{a0}]*+)?)") + name_word + QStringLiteral("(?:") + h + QStringLiteral("+")
-            + name_word + QStringLiteral(R"(){0,2}(?:[ \t\x{a0}]++[А-ЯЁ]\.(?:[ \t\x{a0}]?[А-ЯЁ]\.)?)?|)") + caps_word
+            + QStringLiteral(R"((?:ИМ\.[ \t\x{a0}]*+)?)") + name_word
+            + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+))") + name_word
+            + QStringLiteral(R"(){0,2}(?:[ \t\x{a0}]++[А-ЯЁ]\.(?:[ \t\x{a0}]?[А-ЯЁ]\.)?)?|)") + caps_word
             + QStringLiteral("(?:") + h + QStringLiteral("+") + caps_word + QStringLiteral(")?") + gap1 + street_post
             + u')';
-        const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+|[IVXLC]++)") + no_letter
-            + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
+        const QString house_range
+            = QStringLiteral(R"((?:(?:[ \t\x{a0}]?–[ \t\x{a0}]?|[ \t\x{a0}]-[ \t\x{a0}])\d+[\wА-Яа-я/\-]*+)?)");
+        const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+)") + house_range
+            + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
         // A house part, or the house near which a place lies («У Д. 43»).
         const QString house = no_word_before
             + QStringLiteral(R"((?:(?:У|ОКОЛО|ВОЗЛЕ|НАПРОТИВ|ВБЛИЗИ)(?=[ \t\x{a0}\r\n]))") + gap

@@ -842,6 +842,20 @@ private:
                 pos = k;
                 continue;
             }
+            // A body's code in brackets after its name («по г. Краснодару
+            // (код 2310)»), and its office's room before a phone («каб. 305»).
+            if (c == u')') {
+                if (const qsizetype open = code_bracket(pos - 1); open >= 0) {
+                    pos = open;
+                    continue;
+                }
+            }
+            if (c.isDigit()) {
+                if (const qsizetype room = room_before(pos); room >= 0) {
+                    pos = room;
+                    continue;
+                }
+            }
             if (blank_at(t_, pos - 1) || QStringView(u",;:()—–-/+№|").contains(c)) {
                 --pos;
                 continue;
@@ -869,6 +883,29 @@ private:
             pos = s;
         }
         return pos;
+    }
+
+    // Where the bracket «(код 2310)» closed at `close` opens; -1 for any other.
+    qsizetype code_bracket(qsizetype close) const
+    {
+        static const util::Regex code
+            = compile_pattern(QStringLiteral(R"(\((?:код|КОД)[ \t\x{a0}]{0,2}+\d{2,6}+$)"), true);
+        const qsizetype from = std::max<qsizetype>(0, close - 14);
+        const auto m = code.search(t_.mid(from, close - from));
+        return m ? from + m->start() : -1;
+    }
+
+    // Where a room's label begins before the number that ends at `end`
+    // («каб. 305», «кабинет 214»); -1 where none stands there.
+    qsizetype room_before(qsizetype end) const
+    {
+        static const util::Regex room = compile_pattern(
+            QStringLiteral(
+                R"((?<![\wА-Яа-яЁё])(?:каб\.|кабинет)[ \t\x{a0}]{0,2}+№?[ \t\x{a0}]{0,2}+\d{1,4}+[а-яА-Я]?$)"),
+            true);
+        const qsizetype from = std::max<qsizetype>(0, end - 20);
+        const auto m = room.search(t_.mid(from, end - from));
+        return m ? from + m->start() : -1;
     }
 
     // Whether the phrase ending at `end` names a public body: a body's word
@@ -1231,6 +1268,56 @@ bool enquiry_phone(const QString& text, qsizetype start)
     return label.contains(text.mid(from, start - from));
 }
 
+// Whether the bracket right after an enquiry telephone ending at `end` names
+// a body's department: «(831) 246-30-55 (отдел учёта), кабинет 214».
+bool department_in_bracket(const QString& text, qsizetype end)
+{
+    static const util::Regex department = compile_pattern(
+        QStringLiteral(R"(^[ \t\x{a0}]{0,3}+\([ \t\x{a0}]*+(?:отдел|сектор|управлени|канцеляри|при[её]мн)[а-яё]{0,6}+)"
+                       R"((?![\wА-Яа-яЁё])[^()\n]{0,60}+\))"),
+        true);
+    return department.contains(QStringView(text).mid(end, 80).toString());
+}
+
+// Whether the telephone at `start` is an official's office phone after his
+// position in a body's department and his name: «Специалист отдела
+// камеральных проверок № 2 Дзюба Н.С., тел. (861) 991-12-45». `persons` are
+// the persons' (start, end), ascending.
+bool official_phone(const QString& text, qsizetype start, const std::vector<std::pair<qsizetype, qsizetype>>& persons)
+{
+    static const util::Regex label
+        = compile_pattern(QStringLiteral(R"(^[ \t\x{a0}]*+,?[ \t\x{a0}]*+(?:тел\.|телефон)[ \t\x{a0}.:]*+$)"), true);
+    static const util::Regex position = compile_pattern(
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:специалист|инспектор|начальник|консультант|сотрудник)[а-яё]{0,4}+)"
+                       R"((?:[ \t\r\n\x{a0}]++[а-яё]{1,20}+){0,2}?[ \t\r\n\x{a0}]++(?:отдел|сектор|управлени|инспекци))"
+                       R"([а-яё]{0,4}+(?![\wА-Яа-яЁё])[^.;:!?()\n]{0,80}+(?:\n[^.;:!?()\n]{0,80}+)?$)"),
+        true);
+    const auto it = std::lower_bound(persons.begin(), persons.end(), std::make_pair(start, qsizetype { -1 }));
+    if (it == persons.begin())
+        return false;
+    const auto& [p_start, p_end] = *(it - 1);
+    if (p_end > start || start - p_end > 16 || !label.contains(text.mid(p_end, start - p_end)))
+        return false;
+    const qsizetype from = std::max<qsizetype>(0, p_start - 160);
+    const auto m = position.search(text.mid(from, p_start - from));
+    if (!m)
+        return false;
+    // The body is named before the position in the same paragraph: its
+    // heading, or the mark of its note («ОТМЕТКА НАЛОГОВОГО ОРГАНА: …»).
+    static const util::Regex body = compile_pattern(
+        QStringLiteral(
+            R"((?<![\wА-Яа-яЁё])(?:налогов[а-яё]{0,4}+[ \t\r\n\x{a0}]++орган[а-яё]{0,4}+|инспекци[а-яё]{0,4}+|)"
+            R"([иу]?фнс|администраци[а-яё]{0,4}+|комисси[а-яё]{0,4}+|министерств[а-яё]{0,4}+|)"
+            R"(департамент[а-яё]{0,4}+|прокуратур[а-яё]{0,4}+|[оу]?мвд|загс|суд(?:а|е|ом)?)(?![\wА-Яа-яЁё]))"),
+        true);
+    const qsizetype position_at = from + m->start();
+    qsizetype paragraph = std::max<qsizetype>(0, position_at - 400);
+    const qsizetype blank = text.lastIndexOf(QStringLiteral("\n\n"), position_at);
+    if (blank >= paragraph)
+        paragraph = blank;
+    return body.contains(text.mid(paragraph, position_at - paragraph));
+}
+
 } // namespace
 
 std::vector<char> public_body_contacts(const QString& text, const std::vector<Span>& spans)
@@ -1256,10 +1343,14 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
     // «тел. для справок» in a letter from a body.
     {
         std::vector<qsizetype> persons;
+        std::vector<std::pair<qsizetype, qsizetype>> person_spans;
         for (const Span& s : spans)
-            if (s.category == PERSON)
+            if (s.category == PERSON) {
                 persons.push_back(s.start);
+                person_spans.emplace_back(s.start, s.end);
+            }
         std::sort(persons.begin(), persons.end());
+        std::sort(person_spans.begin(), person_spans.end());
         std::optional<Letters> letters;
         for (std::size_t k = 0; k < spans.size(); ++k) {
             const Span& s = spans[k];
@@ -1270,10 +1361,17 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
                 continue;
             }
             if (enquiry_phone(text, s.start)) {
+                if (department_in_bracket(text, s.end)) {
+                    out[k] = 1;
+                    continue;
+                }
                 if (!letters)
                     letters.emplace(text);
                 out[k] = letters->from_body(s.start);
             }
+            // An official's office phone in the body's own letter or note.
+            if (!out[k] && official_phone(text, s.start, person_spans))
+                out[k] = 1;
         }
     }
     // A body's letter's executor's telephone and e-mail.
@@ -1303,14 +1401,15 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
     // The clause before the address: at most 120 characters back, to the
     // last blank line, semicolon or sentence's end.
     constexpr qsizetype kBefore = 120;
-    constexpr qsizetype kAfter = 60;
+    constexpr qsizetype kAfter = 100;
     const qsizetype from = std::max<qsizetype>(0, start - kBefore);
     // Most addresses have none of the words of an event near them: these are
     // sought first, without a pattern.
     const QStringView near_before = QStringView(text).mid(from, start - from);
     const QStringView near_after = QStringView(text).mid(end, std::min(kAfter, text.size() - end));
     if (!near_before.contains(u"парковк") && !near_after.contains(u"парковк") && !near_before.contains(u"совершения")
-        && !near_after.contains(u"водител"))
+        && !near_after.contains(u"водител") && !near_after.contains(u"управлял") && !near_after.contains(u"совершил")
+        && !near_after.contains(u"находил"))
         return false;
     static const util::Regex clause_end(QStringLiteral(R"((?:\n[ \t\x{a0}]*\n|;|\.[ \t\x{a0}]+(?=[А-ЯЁ])))"));
     QString before = text.mid(from, start - from);
@@ -1319,8 +1418,8 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
         cut = m.end();
     before = before.mid(cut);
     // A party's or a firm's own address is never an event's place.
-    static const util::Regex residence(QStringLiteral(
-        R"((?i:зарегистрир|прожива|регистрац|жительств|нахождени|почтов|юридическ|пребывани))"));
+    static const util::Regex residence(
+        QStringLiteral(R"((?i:зарегистрир|прожива|регистрац|жительств|нахождени|почтов|юридическ|пребывани))"));
     if (residence.contains(before))
         return false;
     const QString after = near_after.toString();
@@ -1342,7 +1441,23 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
         R"((?<![\wА-Яа-яЁё\d:.])\d{1,2}[ \t\x{a0}]*(?:час(?:а|ов)?|ч\.|минут[аы]?|мин\.)(?![\wА-Яа-яЁё])|)"
         R"((?<![\d:.])\d{1,2}:\d{2}(?::\d{2})?(?![\d:]))"));
     static const util::Regex driver(QStringLiteral(R"(^[ \t\x{a0}]*+,?[ \t\r\n\x{a0}]*+водител[ьяюем])"));
-    return time_of_day.contains(before) && driver.contains(after);
+    if (!time_of_day.contains(before))
+        return false;
+    if (driver.contains(after))
+        return true;
+    // Or at a time of day «на» or «по адресу» a place, its city perhaps
+    // after it, then a person named by his surname and initials (or his
+    // full name) who drove, did or was there: «в 21 час 40 мин. на ул.
+    // Российской, д. 43 г. Уфы несовершеннолетний Нуриев Т.А. управлял …».
+    static const util::Regex on_place(
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:на|по[ \t\x{a0}]++адресу[ \t\x{a0}]*+:?)[ \t\r\n\x{a0}]*+$)"));
+    static const util::Regex actor(QStringLiteral(
+        R"(^[ \t\x{a0}]*+,?[ \t\r\n\x{a0}]*+(?:(?:г\.|города)[ \t\x{a0}]*+[А-ЯЁ][а-яё]{1,30}+[ \t\x{a0}]*+,?[ \t\r\n\x{a0}]*+)?)"
+        R"((?:(?:несовершеннолетн[а-яё]{2,3}+|гражданин[а-яё]{0,2}+|гр\.)[ \t\r\n\x{a0}]++)?)"
+        R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁ][а-яё]{1,30}+)?[ \t\r\n\x{a0}]++)"
+        R"((?:[А-ЯЁ]\.[ \t\x{a0}]?[А-ЯЁ]\.|[А-ЯЁ][а-яё]{1,30}+[ \t\r\n\x{a0}]++[А-ЯЁ][а-яё]{1,30}+)[ \t\r\n\x{a0},]*+)"
+        R"((?:(?:управлял|совершил)а?|находил(?:ся|ась))(?![\wА-Яа-яЁё]))"));
+    return on_place.contains(before) && actor.contains(after);
 }
 
 } // namespace verdolina::anon

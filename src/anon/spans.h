@@ -38,7 +38,12 @@
 //   defines as a bank («Банк ВТБ (ПАО), именуемый «Кредитор»» … «Кредитор:
 //   8 800 …»); or a telephone with a body's name in a bracket right after
 //   it («(ОП № 5)», «(ОМВД …)») and no person there, or after «для
-//   справок» in a letter whose heading names a body. A
+//   справок» in a letter whose heading names a body or with a department
+//   in a bracket after it («(отдел учёта)»); or an official's office
+//   phone after his position in a department and his name («Специалист
+//   отдела … Дзюба Н.С., тел. …») where the paragraph names a body before
+//   it. A body's code in brackets («(код 2310)») and a room («каб. 305»)
+//   are passed over between its name and its contacts. A
 //   party's contacts (a role word or a person's residence in the phrase, a
 //   person or a firm between the body's name and the contact) are none. The
 //   test reads back only where a body's word stands within 400 characters,
@@ -47,7 +52,11 @@
 //   place of an event, not anyone's address: a paid parking's (named in its
 //   clause before it, or its zone after it), an offence's named so
 //   («место совершения правонарушения»), or a driver's offence at a time of
-//   day («в 01 час 40 минут по адресу: …, водитель …»); never with a word of
+//   day («в 01 час 40 минут по адресу: …, водитель …»), or a person's act
+//   there at a time of day («в 21 час 40 мин. на ул. …, д. 43 Нуриев Т.А.
+//   управлял …»: «на» or «по адресу» before the place, a surname with
+//   initials or a full name and «управлял», «совершил», «находился» after
+//   it, within 100 characters); never with a word of
 //   a residence or of a firm's seat in that clause.
 // Pure and safe to call from any thread.
 #include "anon/detectors.h"

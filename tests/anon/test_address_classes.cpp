@@ -1,7 +1,8 @@
 // Addresses as the whole anonymizer masks them, by class: a federal city's
 // own units and the street types that are common nouns, a house near which
 // a place lies, the kinds of settlement, cities written without their kind,
-// land plots, microdistricts, letterheads, a line broken after any unit, a
+// land plots, microdistricts, letterheads, a line broken after any unit or
+// inside a place's or a date street's name, a range of premises, a
 // generated table of every written form of each part with every blank after
 // a unit's dot, units without their dots after a label or a postcode, and
 // «МО». Each address is one replacement from its first character to its
@@ -417,6 +418,13 @@ TEST(AddressClasses, LongRunsOfAddressPartsFinish)
         { repeated("Кстовский муниципальный\nокруг, ", n), false },
         { repeated("ул. им. А. А. ", n), false },
         { repeated("г. Н. Н. ", n), false },
+        { repeated("г. Нижний\n  Новгород, ", n) + QString::fromUtf8("ул. Ленина, д. 5"), true },
+        { repeated("Ростов-на-\nДону-", n), false },
+        { repeated("ул. 40 лет\n", n), false },
+        { repeated("ул. Юлиуса Фучика\nЮлиуса ", n), false },
+        { repeated("пом. 12–18 – ", n), false },
+        { repeated("РТ, РБ, ", n), false },
+        { repeated("УЛ. 50-ЛЕТИЯ\nОКТЯБРЯ ", n), false },
     };
     for (const auto& [text, address] : inputs) {
         const auto spans = find_regex_spans(text, true);
@@ -602,6 +610,70 @@ TEST(AddressClasses, LookAlikesOfPersonsFirmsAndResidences)
     });
 }
 
+// An address in a right-aligned heading block, its line wrapped inside the
+// city's name and the next line indented; a street named after a date broken
+// by a line; a range of premises after a firm's «Адрес:».
+TEST(AddressClasses, WrappedHeadingsDateStreetsAndRangesOfPremises)
+{
+    const char* const indent = "\n                                          ";
+    const std::string heading = std::string("от Смирновой Натальи Игоревны,") + indent
+        + "проживающей по адресу: 603140, г. Нижний" + indent + "Новгород, ул. Мотальная, д. 12, кв. 31, ком. 2"
+        + indent + "тел. нет";
+    const std::string wrapped
+        = std::string("603140, г. Нижний") + indent + "Новгород, ул. Мотальная, д. 12, кв. 31, ком. 2";
+    const std::string heading2 = std::string("проживающий по адресу: 344000, г. Ростов-на-") + indent
+        + "Дону, ул. Садовая, д. 5, кв. 1" + indent + "тел. нет";
+    const std::string wrapped2 = std::string("344000, г. Ростов-на-") + indent + "Дону, ул. Садовая, д. 5, кв. 1";
+    expect_found({
+        { heading.c_str(), wrapped.c_str(), { "тел. нет" } },
+        { heading2.c_str(), wrapped2.c_str(), { "тел. нет" } },
+        { "свидетеля Ли В.К. (проживает: 450005, РБ, г. Уфа, ул. 50-летия\nОктября, д. 19, кв. 7), видеозаписью.",
+            "450005, РБ, г. Уфа, ул. 50-летия\nОктября, д. 19, кв. 7", { "видеозаписью" } },
+        { "проживает: г. Омск, ул. 40 лет\nПобеды, д. 3, кв. 7, с семьёй", "г. Омск, ул. 40 лет\nПобеды, д. 3, кв. 7",
+            { "с семьёй" } },
+        { "проживает: г. Тольятти, пр-т 60-летия\nСССР, д. 3, кв. 7, с семьёй",
+            "г. Тольятти, пр-т 60-летия\nСССР, д. 3, кв. 7", { "с семьёй" } },
+        { "ИНН 2310190813   КПП 231001001\nАдрес: 350015, г. Краснодар, ул. Северная, д. 405, пом. 12–18\nЛицензия № "
+          "Л041",
+            "350015, г. Краснодар, ул. Северная, д. 405, пом. 12–18", { "Лицензия" } },
+        { "Адрес: 420107, г. Казань, ул. Баумана, д. 7, оф. 3-5\nЛицензия № Л041",
+            "420107, г. Казань, ул. Баумана, д. 7, оф. 3-5", { "Лицензия" } },
+        { "Адрес: г. Пермь, ул. Ленина, д. 5, пом. 12 - 18; иных нет", "г. Пермь, ул. Ленина, д. 5, пом. 12 - 18",
+            { "иных нет" } },
+    });
+}
+
+// The scene of an event (a time of day, then «на» or «по адресу» and an
+// address, then a person who drove, did or was there) stays in clear; a
+// residence beside it and an address of a check's place stay masked.
+TEST(AddressClasses, TheSceneOfAnEventAfterATimeOfDay)
+{
+    expect_clear({
+        { "24.03.2024 в 21 час 40 мин. на ул. Российской, д. 43 г. Уфы несовершеннолетний\nНуриев Т.А. управлял "
+          "автомобилем «Хендэ Солярис»",
+            { "ул. Российской, д. 43" } },
+        { "12.05.2024 в 14 ч. 30 мин. по адресу: г. Тула, пр-т Ленина, д. 5 гражданин Петров П.П. находился в "
+          "состоянии опьянения",
+            { "г. Тула, пр-т Ленина, д. 5" } },
+        { "01.02.2024 около 23 часов 10 минут на ул. Ленина, д. 5 г. Омска Сидоров С.С. совершил мелкое хищение",
+            { "ул. Ленина, д. 5" } },
+        { "10.01.2024 в 23 часа 10 минут по адресу: г. Омск, ул. Мира, д. 7 Сидорова Анна Петровна совершила "
+          "хищение",
+            { "г. Омск, ул. Мира, д. 7" } },
+    });
+    expect_found({
+        { "4 июня 2025 года в 11 часов 20 минут по адресу: г. Екатеринбург, пер. Автомобильный, зд. 3 в ходе проверки",
+            "г. Екатеринбург, пер. Автомобильный, зд. 3", { "в ходе проверки" } },
+        { "24.03.2024 в 21 час 40 мин. на ул. Российской, д. 43 г. Уфы Нуриев Т.А. управлял автомобилем; Нуриев Т.А. "
+          "проживает по адресу: г. Уфа, ул. Менделеева, д. 130, кв. 88, с семьёй",
+            "г. Уфа, ул. Менделеева, д. 130, кв. 88", { "ул. Российской, д. 43", "с семьёй" } },
+        { "Место ДТП: г. Уфа, ул. Ленина, д. 5. Водитель Петров П.П. управлял автомобилем", "г. Уфа, ул. Ленина, д. 5",
+            { "управлял" } },
+        { "в 10 часов на ул. Ленина, д. 5, кв. 3 проживает Петров П.П. с семьёй", "ул. Ленина, д. 5, кв. 3",
+            { "с семьёй" } },
+    });
+}
+
 namespace {
 
 // The written forms of each part of an address, for the generated table
@@ -646,6 +718,8 @@ const std::vector<const char*> kSettlements {
     "город_Казань",
     "гор.·Казань",
     "г.·Нижний Новгород",
+    // A city's name of two words broken by a line between them.
+    "г.·Нижний_Новгород",
     "г.·Ростов-на-Дону",
     "пос.·Токсово",
     "п.·Токсово",
@@ -685,6 +759,10 @@ const std::vector<const char*> kStreets {
     "улица_Спартаковская",
     "ул.·Маршала Жукова",
     "ул.·40 лет Октября",
+    // A street named after a date, broken by a line inside its name.
+    "ул.·50-летия_Октября",
+    "ул.·40 лет_Победы",
+    "пр-т_60-летия_СССР",
     "ул.·8 Марта",
     "ул.·1-я Парковая",
     "ул.·им. Героя Аверкиева А. А.",
@@ -742,7 +820,7 @@ const std::vector<const char*> kHouses { "д.·88", "дом_88", "д.·88А", "�
     "уч.·15", "з/у_15", "у_д.·88" };
 const std::vector<const char*> kBuildings { "к.·2", "корп.·2", "корпус_2", "стр.·2", "строение_2", "лит.·А" };
 const std::vector<const char*> kFlats { "кв.·3", "квартира_3", "оф.·12", "офис_12", "пом.·3", "помещение_3", "пом.·IV",
-    "комн.·5", "помещ.·14" };
+    "комн.·5", "помещ.·14", "пом.·12–18", "оф.·3-5" };
 const char* const kPostcode = "420107";
 
 // The parts in the order an address writes them, with their forms; the

@@ -1,9 +1,10 @@
 // Values told from their look-alikes by what stands around them, by class:
 // an area after «площади» broken by a line, a bank's own units and
 // contacts (under a role the text defines as the bank), a role word after a
-// requisite's label, a public body's enquiry phone, and an address that runs
-// on into the same cell of a table's next row. Each table has the personal
-// values beside them that stay masked.
+// requisite's label, a public body's enquiry phone, an address that runs
+// on into the same cell of a table's next row or of a two-column block's
+// next line, and a public body's contacts beside its officials. Each table
+// has the personal values beside them that stay masked.
 #include "anon_fixture.h"
 #include "anon_rows.h"
 
@@ -152,4 +153,126 @@ TEST(ContextClasses, AnAddressRunningIntoTheNextRowsCell)
                 { "630108, Новосибирская обл.,", "г. Бердск, ул. Ленина, д. 3, кв. 4" }, { "Адрес регистрации" } },
         },
         true, Sought::InOrder);
+}
+
+// The second half of an address in the next row of its cell, a street's name
+// split over the rows; and a two-column block whose left column's address
+// opens on one line and goes on on the next, the right column's text between.
+TEST(ContextClasses, AnAddressSplitOverRowsOrColumns)
+{
+    expect_rows(
+        {
+            { "| Место жительства            | 420087, РТ, г. Казань,            | РТ, г. Казань, ул. Юлиуса         "
+              "|\n"
+              "|                             | ул. Даурская, д. 44, кв. 217      | Фучика, д. 133, корп. 2, кв. 58   "
+              "|\n"
+              "| Документ, удостоверяющий    | паспорт нет                       | паспорт нет                       "
+              "|\n",
+                { "420087, РТ, г. Казань,", "РТ, г. Казань, ул. Юлиуса", "ул. Даурская, д. 44, кв. 217",
+                    "Фучика, д. 133, корп. 2, кв. 58" },
+                { "Место жительства", "Документ, удостоверяющий" } },
+            { "| Адрес | г. Самара, ул. Маршала  | г. Тверь, пр-т Победы, д. 3 |\n"
+              "|       | Жукова, д. 5, кв. 1     | Изменений нет               |\n",
+                { "г. Самара, ул. Маршала", "Жукова, д. 5, кв. 1", "г. Тверь, пр-т Победы, д. 3" },
+                { "Адрес", "Изменений нет" } },
+            { "ЗАКАЗЧИК:                                   ПОДРЯДЧИК:\n"
+              "Берсенев К.Ю.                                 ИП Гасанов Э.Р.\n"
+              "620130, Екатеринбург,                        Адрес: 624001, Свердловская обл.,\n"
+              "ул. Белинского, 222-47                       г. Арамиль, ул. 1 Мая, д. 60, кв. 4\n"
+              "тел. +7 912 240 18 55                         р/с нет\n",
+                { "620130, Екатеринбург,", "ул. Белинского, 222-47", "624001, Свердловская обл.,",
+                    "г. Арамиль, ул. 1 Мая, д. 60, кв. 4" },
+                { "ЗАКАЗЧИК", "ПОДРЯДЧИК", "Адрес:" } },
+            { "Продавец:                                   Покупатель:\n"
+              "443001, г. Самара,                           Адрес: 420107, г. Казань,\n"
+              "ул. Ленина, д. 5, кв. 3                      ул. Баумана, д. 7\n",
+                { "443001, г. Самара,", "ул. Ленина, д. 5, кв. 3", "420107, г. Казань,", "ул. Баумана, д. 7" },
+                { "Продавец", "Покупатель", "Адрес:" } },
+            // The right column's address going on in its column under an empty left one.
+            { "Продавец:                                   Покупатель:\n"
+              "Петров П.П.                                 Адрес: 420107, г. Казань,\n"
+              "                                            ул. Баумана, д. 7, кв. 2\n",
+                { "Петров П.П.", "420107, г. Казань,", "ул. Баумана, д. 7, кв. 2" }, { "Продавец", "Покупатель" } },
+            // A row with a label of its own, and a block of signatures, go on from nothing above.
+            { "| Адрес   | г. Самара, ул. Ленина, д. 5 |\n"
+              "| Телефон | Корпус, д. 5 не указан       |\n",
+                { "г. Самара, ул. Ленина, д. 5" }, { "Телефон", "Корпус" } },
+            { "Истец:                          Ответчик:\n"
+              "Петров П.П.                     ООО «Вектор»\n"
+              "подпись                         подпись\n",
+                { "Петров П.П." }, { "Истец", "Ответчик", "подпись" } },
+        },
+        true, Sought::InOrder);
+}
+
+// A public body's contacts in its own texts stay in clear: a department's
+// enquiry phone in an administration's receipt, the body's address under its
+// name in an application's heading, an official's office phone in the body's
+// note, a commission's letterhead under its name in capitals. The applicant's
+// address and the official's name stay masked.
+TEST(ContextClasses, APublicBodysContactsBesideItsOfficials)
+{
+    expect_rows({
+        { "РАСПИСКА в получении документов\nЗаявление и документы от гр. Смирновой Н.И. приняты 06.02.2024. "
+          "Специалист отдела учёта и распределения жилья Вагапова Э.Р.\n"
+          "Телефон для справок: (831) 246-30-55 (отдел учёта), кабинет 214.\n",
+            { "Смирновой Н.И.", "Вагапова Э.Р." }, { "(831) 246-30-55", "отдел учёта" } },
+        { "                                        В Инспекцию Федеральной налоговой службы № 5\n"
+          "                                        по г. Краснодару (код 2310)\n"
+          "                                        350020, г. Краснодар, ул. Рашпилевская, д. 181\n"
+          "                                        от Оганесяна Арсена Ашотовича\n"
+          "                                        адрес: 350047, г. Краснодар, ул. Красных Партизан, д. 1/4, кв. "
+          "206\n",
+            { "Оганесяна Арсена Ашотовича", "350047, г. Краснодар, ул. Красных Партизан, д. 1/4, кв. 206" },
+            { "350020, г. Краснодар, ул. Рашпилевская, д. 181" } },
+        { "В ИФНС России № 5 по г. Краснодару\n350020, г. Краснодар, ул. Рашпилевская, д. 181\n"
+          "от Петрова Ивана Ивановича, проживающего по адресу: г. Краснодар, ул. Северная, д. 5, кв. 3\n",
+            { "Петрова Ивана Ивановича", "г. Краснодар, ул. Северная, д. 5, кв. 3" },
+            { "350020, г. Краснодар, ул. Рашпилевская, д. 181" } },
+        { "ОТМЕТКА НАЛОГОВОГО ОРГАНА: заявление принято 14.02.2024, вх. № 02873. Специалист\n"
+          "отдела камеральных проверок № 2 Дзюба Н.С., тел. (861) 991-12-45.\n",
+            { "Дзюба Н.С." }, { "(861) 991-12-45" } },
+        { "КОМИССИЯ ПО ДЕЛАМ НЕСОВЕРШЕННОЛЕТНИХ И ЗАЩИТЕ ИХ ПРАВ\n"
+          "АДМИНИСТРАЦИИ ОКТЯБРЬСКОГО РАЙОНА ГОРОДСКОГО ОКРУГА ГОРОД УФА РЕСПУБЛИКИ БАШКОРТОСТАН\n"
+          "450071, г. Уфа, ул. Комсомольская, д. 142, каб. 305, тел./факс (347) 246-51-30\n\n"
+          "                              П О С Т А Н О В Л Е Н И Е\n",
+            {}, { "450071, г. Уфа, ул. Комсомольская, д. 142, каб. 305", "(347) 246-51-30" } },
+        { "                    В общественную комиссию по жилищным вопросам\n"
+          "                    при администрации Канавинского района\n"
+          "                    города Нижнего Новгорода\n"
+          "                    603950, г. Н. Новгород, ул. Краснополянская, д. 6\n"
+          "                    от Смирновой Натальи Игоревны,\n"
+          "                    проживающей по адресу: 603140, г. Нижний\n"
+          "                    Новгород, ул. Мотальная, д. 12, кв. 31, ком. 2\n",
+            { "Смирновой Натальи Игоревны", "603140, г. Нижний", "Новгород, ул. Мотальная, д. 12, кв. 31, ком. 2" },
+            { "603950, г. Н. Новгород, ул. Краснополянская, д. 6" } },
+        // A citizen's phone and address beside such words stay masked.
+        { "Свидетель Петров П.П., тел. (861) 222-33-44, проживает: г. Краснодар, ул. Северная, д. 5, кв. 3.\n",
+            { "Петров П.П.", "(861) 222-33-44", "г. Краснодар, ул. Северная, д. 5, кв. 3" }, {} },
+        { "Заявитель Петров П.П.\nТелефон для справок: 8 (918) 222-33-44 (моб.)\n", { "8 (918) 222-33-44" }, {} },
+        { "ООО «Ромашка» сообщает: заказ принят. Специалист отдела продаж Иванова А.А., тел. 8 (495) 111-22-33.\n",
+            { "Иванова А.А.", "8 (495) 111-22-33" }, {} },
+    });
+}
+
+// Long layouts in columns are read once each: a table of many rows and a
+// two-column block of many lines find their last row's address halves.
+TEST(ContextClasses, LongLayoutsInColumnsFinish)
+{
+    QString table, block;
+    for (int i = 0; i < 400; ++i) {
+        table += QStringLiteral("| Адрес %1 | г. Казань, ул. Юлиуса    |\n|          | Фучика, д. %1, кв. 2   |\n")
+                     .arg(i);
+        block += QStringLiteral("420107, г. Казань,                Адрес: 624001, г. Арамиль,\n"
+                                "ул. Баумана, д. %1                ул. Мира, д. %1\n")
+                     .arg(i);
+    }
+    for (const QString& text : { table, block }) {
+        const Checked c = analyse(text, false);
+        const QString last
+            = text.contains(u'|') ? QStringLiteral("Фучика, д. 399") : QStringLiteral("420107, г. Казань,");
+        const qsizetype at = text.lastIndexOf(last);
+        ASSERT_GE(at, 0);
+        EXPECT_TRUE(c.covered(at) && c.covered(at + last.size() - 2)) << last.toStdString();
+    }
 }
