@@ -346,6 +346,18 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
     if (bank_word_re().contains(value) || names_payment_system(util::strip(quoted ? quoted->group(1) : value))
         || (forms.isEmpty() && bank_before.contains(lead)))
         return true;
+    // A bank's quoted name with the word after its closing quote: «ПАО «АК
+    // БАРС» БАНК». Capitalised, as a name's part is, never «передано ООО
+    // «Ромашка» банку».
+    if (end > start && QStringLiteral("»\"”").contains(text.at(end - 1))) {
+        qsizetype k = end;
+        while (k < text.size() && k - end < 3 && (text.at(k) == u' ' || text.at(k) == u'\u00a0'))
+            ++k;
+        const QStringView word = QStringView(text).mid(k, 4);
+        const bool letter_after = k + 4 < text.size() && text.at(k + 4).isLetterOrNumber();
+        if (k > end && !letter_after && (word == u"БАНК" || word == u"Банк"))
+            return true;
+    }
     // So is a bank's own unit by its quoted name («ипотечного центра
     // «Новосибирский»», «дополнительного офиса «Заельцовский»») where a bank
     // is named shortly before it.
