@@ -270,7 +270,7 @@ std::optional<std::pair<std::size_t, std::size_t>> name_after_citizenship(
 // («к. 2» of a building, «к. ю. н.», «о. Сахалин»).
 qsizetype with_particle(const QString& text, qsizetype b)
 {
-    static const util::Regex particle(QStringLiteral("[ \\t\\x{a0}]*+(?:\\r?\\n[ \\t\\x{a0}]{0,40}+)?"
+    static const util::Regex particle(QStringLiteral("[ \\t\\x{a0}]*+(?:\\r?\\n[ \\t\\x{a0}]{0,80}+)?"
                                                      "(?:оглы|кызы|гызы|улы|уулу)(?![\\wА-Яа-яЁё])"));
     const auto blank
         = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\u00a0'; };
@@ -302,7 +302,7 @@ qsizetype with_particle(const QString& text, qsizetype b)
         ++p;
     if (p < text.size() && text.at(p) == u'\n') {
         ++p;
-        while (p < text.size() && p - e < 44 && blank(p))
+        while (p < text.size() && p - e < 84 && blank(p))
             ++p;
     } else if (e == b) {
         return b;
@@ -1605,16 +1605,17 @@ QString title_cased(const QString& word)
     return word.left(1).toUpper() + util::lower(word.mid(1));
 }
 
-// A word spelt out that is a surname: the dictionary's surname, or one of
-// a surname's shape that is no noun in its nominative singular («Крутояров»,
-// a plural genitive to it). A heading spaced out («П О С Т А Н О В Л Е Н И
-// Е», «Р Е Ш И Л») is a word of no surname's shape.
+// A word spelt out that is a surname: one the dictionary marks as a
+// surname, or one of a surname's shape that is no noun in its nominative
+// singular («Крутояров», a plural genitive to it). A heading spaced out
+// («П О С Т А Н О В Л Е Н И Е», «Р Е Ш И Л», «Н А К Л А Д Н А Я») is a word
+// of neither.
 bool spelt_surname_word(const QString& upper)
 {
     const QString w = title_cased(upper);
     if (is_role_word(w))
         return false;
-    if (name_roles(w).contains(NameRoles::Surn) || may_be_surname(w))
+    if (name_roles(w).contains(NameRoles::Surn))
         return true;
     if (!has_surname_shape(w))
         return false;
@@ -1672,9 +1673,7 @@ OffsetPair neighbour_line(const QString& text, qsizetype la, qsizetype lb, bool 
             if (la == 0)
                 return { 0, 0 };
             b = la - 1;
-            a = text.lastIndexOf(u'\n', b - 1) + 1;
-            if (b == 0)
-                a = 0;
+            a = b == 0 ? 0 : text.lastIndexOf(u'\n', b - 1) + 1;
         } else {
             if (lb >= text.size())
                 return { 0, 0 };
