@@ -643,6 +643,12 @@ TEST(PersonClasses, SurnamesSpeltOutLetterByLetter)
         { "Отметка: В Н И М А Н И Е, срок истекает.\nГ А Л И Е В А\n\nПрочие сведения отсутствуют.\n", {},
             { "В Н И М А Н И Е", "Г А Л И Е В А" } },
     });
+    // The spelt-out surname reads as the word it spells, the former one too.
+    const auto spelt = parse_person(q("Г А Л И Е В А  (Х А Й Р У Л Л И Н А)"));
+    const auto written = parse_person(q("ГАЛИЕВА (ХАЙРУЛЛИНА)"));
+    ASSERT_FALSE(spelt.empty());
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(spelt[0].surname, written[0].surname);
 }
 
 // «оглы» and «кызы» after a name belong to it: cut to «о.» and «к.» after
