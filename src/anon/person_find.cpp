@@ -275,11 +275,14 @@ qsizetype with_particle(const QString& text, qsizetype b)
     const auto blank
         = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\u00a0'; };
     qsizetype e = b;
-    while (e < text.size() && e - b < 8 && blank(e))
+    // A particle carried to the next line has its indent here, the lines
+    // joined with blanks.
+    while (e < text.size() && e - b < 90 && blank(e))
         ++e;
     const bool after_initial
         = b >= 2 && text.at(b - 1) == u'.' && text.at(b - 2).isUpper() && (b < 3 || !text.at(b - 3).isLetter());
-    if (after_initial && e + 1 < text.size() && QStringView(u"ок").contains(text.at(e)) && text.at(e + 1) == u'.') {
+    if (after_initial && e - b <= 2 && e + 1 < text.size() && QStringView(u"ок").contains(text.at(e))
+        && text.at(e + 1) == u'.') {
         qsizetype n = e + 2;
         while (n < text.size() && n - e < 10 && blank(n))
             ++n;
@@ -1488,6 +1491,23 @@ bool surname_above_name_below(const QString& text, const std::vector<Tok>& above
 
 } // namespace
 
+namespace {
+
+// A Turkic patronymic's particle at `at`, a whole word: «кызы», «оглы».
+bool turkic_particle_at(const QString& text, qsizetype at)
+{
+    for (const QStringView particle : { QStringView(u"оглы"), QStringView(u"кызы"), QStringView(u"гызы"),
+             QStringView(u"уулу"), QStringView(u"улы") }) {
+        const qsizetype end = at + particle.size();
+        if (end <= text.size() && QStringView(text).mid(at, particle.size()) == particle
+            && (end == text.size() || !text.at(end).isLetterOrNumber()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<QString> join_name_lines(const QString& text)
 {
     std::optional<QString> out;
@@ -1507,8 +1527,28 @@ std::optional<QString> join_name_lines(const QString& text)
         qsizetype b = lf + 1;
         while (b < text.size() && (text.at(b) == u' ' || text.at(b) == u'\t'))
             ++b;
-        if (e == 0 || b >= text.size() || !(text.at(e - 1).isLetter() || text.at(e - 1) == u'.')
-            || !text.at(b).isUpper())
+        if (e == 0 || b >= text.size() || !(text.at(e - 1).isLetter() || text.at(e - 1) == u'.'))
+            continue;
+        // «оглы» or «кызы» carried to the next line after a given name and
+        // the father's: «Алиевой Севиль Намик⏎кызы».
+        if (text.at(b).isLower()) {
+            if (!turkic_particle_at(text, b) || !text.at(e - 1).isLetter())
+                continue;
+            const qsizetype line = text.lastIndexOf(u'\n', e - 1) + 1;
+            const std::vector<Tok> above = tokens_in(text, std::max(line, e - 120), e);
+            const std::size_t n = above.size();
+            if (n < 2 || above[n - 1].end != e || !adjacent(text, above[n - 2], above[n - 1])
+                || !std::all_of(above.end() - 2, above.end(), [](const Tok& t) {
+                       return !t.init && t.cap() && !is_role_word(t.text) && !names_detail::all_upper(t.text);
+                   }))
+                continue;
+            if (!out)
+                out = text;
+            for (qsizetype i = e; i < b; ++i)
+                (*out)[i] = u' ';
+            continue;
+        }
+        if (!text.at(b).isUpper())
             continue;
         const qsizetype line = text.lastIndexOf(u'\n', e - 1) + 1;
         const qsizetype next_end = text.indexOf(u'\n', b) < 0 ? text.size() : text.indexOf(u'\n', b);
