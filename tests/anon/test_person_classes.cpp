@@ -643,7 +643,15 @@ TEST(PersonClasses, SurnamesSpeltOutLetterByLetter)
         { "Отметка: В Н И М А Н И Е, срок истекает.\nГ А Л И Е В А\n\nПрочие сведения отсутствуют.\n", {},
             { "В Н И М А Н И Е", "Г А Л И Е В А" } },
     });
-    // The spelt-out surname reads as the word it spells, the former one too.
+    // The spelt-out surname reads as the word it spells, the former one too,
+    // and is filed as a person.
+    {
+        AnonStore store(1);
+        Anonymizer anon(store);
+        const AnonResult r
+            = anon.analyze(q("СВИДЕТЕЛЬСТВО\n   К Р У Т О Я Р О В А\n   Мирра Львовна\n"), { .save = false });
+        EXPECT_EQ(r.text.count(q("[ФИО_")), 2) << r.text.toStdString();
+    }
     const auto spelt = parse_person(q("Г А Л И Е В А  (Х А Й Р У Л Л И Н А)"));
     const auto written = parse_person(q("ГАЛИЕВА (ХАЙРУЛЛИНА)"));
     ASSERT_FALSE(spelt.empty());
