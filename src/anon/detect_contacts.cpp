@@ -3,6 +3,7 @@
 #include "util/text.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace verdolina::anon::detect {
 
@@ -62,9 +63,41 @@ bool is_bank_site(const QString& value)
     return false;
 }
 
+// A public classifieds or marketplace service named as a source («avito.ru»
+// in an appraiser's table of analogues): its host alone, or under it, with
+// no path. A path may lead to one person's advert or profile, which stays
+// hidden («avito.ru/user/…»), and so does an e-mail at the service.
+bool is_public_service_site(const QString& value)
+{
+    static const QStringList services {
+        QStringLiteral("avito.ru"),
+        QStringLiteral("cian.ru"),
+        QStringLiteral("domclick.ru"),
+        QStringLiteral("youla.ru"),
+        QStringLiteral("auto.ru"),
+        QStringLiteral("drom.ru"),
+        QStringLiteral("ozon.ru"),
+        QStringLiteral("wildberries.ru"),
+        QStringLiteral("realty.yandex.ru"),
+        QStringLiteral("market.yandex.ru"),
+    };
+    QString s = util::lower(value);
+    for (const QString& scheme : { QStringLiteral("https://"), QStringLiteral("http://") })
+        if (s.startsWith(scheme)) {
+            s = s.mid(scheme.size());
+            break;
+        }
+    if (s.endsWith(u'/'))
+        s.chop(1);
+    if (s.contains(u'/') || s.contains(u'@') || s.contains(u'?') || s.contains(u'#') || s.contains(u':'))
+        return false;
+    return std::any_of(services.begin(), services.end(),
+        [&s](const QString& domain) { return s == domain || s.endsWith(u'.' + domain); });
+}
+
 bool site_check(const QString& value, const QString&)
 {
-    return !is_allowed_site(value) && !is_bank_site(value);
+    return !is_allowed_site(value) && !is_bank_site(value) && !is_public_service_site(value);
 }
 
 // E.164 allows 15 digits with the country code; fewer than 10 are rare

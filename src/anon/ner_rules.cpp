@@ -67,6 +67,33 @@ WordInfo word_info(const QString& word)
     return memo.get(util::lower(word), analyse_word);
 }
 
+// An adjective and a capitalised word after it that reads as a noun of
+// the same case and number (and gender, in the singular), a name part's
+// reading set aside: «Большие Отары», «Малая Вишера».
+bool agrees_as_noun(const QString& adjective, const QString& word)
+{
+    static const int adjf = Grammemes::id_of("ADJF"), noun = Grammemes::id_of("NOUN"), plur = Grammemes::id_of("plur"),
+                     surn = Grammemes::id_of("Surn"), name = Grammemes::id_of("Name"), patr = Grammemes::id_of("Patr");
+    static const std::vector<int> cases = [] {
+        std::vector<int> ids;
+        for (const char* c : { "nomn", "gent", "datv", "accs", "ablt", "loct" })
+            ids.push_back(Grammemes::id_of(c));
+        return ids;
+    }();
+    const std::vector<Parse> a = morph().parse(util::lower(adjective));
+    const std::vector<Parse> b = morph().parse(util::lower(word));
+    for (const Parse& x : a) {
+        if (!x.tag.has(adjf))
+            continue;
+        for (const Parse& y : b)
+            if (y.tag.has(noun) && !y.tag.has(surn) && !y.tag.has(name) && !y.tag.has(patr)
+                && std::any_of(cases.begin(), cases.end(), [&](int c) { return x.tag.has(c) && y.tag.has(c); })
+                && x.tag.has(plur) == y.tag.has(plur) && (x.tag.has(plur) || x.tag.gender() == y.tag.gender()))
+                return true;
+    }
+    return false;
+}
+
 enum class Kind { Word, Number, Punct };
 
 struct Token {
@@ -433,10 +460,12 @@ private:
         static const int n = settlement.group_index(QStringLiteral("n")), m2 = settlement.group_index(QStringLiteral("m"));
         for (const util::RegexMatch& m : settlement.find_all(chunk)) {
             qsizetype end = m.end(n);
-            // A two-word name: an adjective before a place («Нижний Новгород»).
+            // A two-word name: an adjective before a place («Нижний Новгород»),
+            // or before a noun it agrees with («д. Большие Отары», «пос.
+            // Красный Бор»), which no surname after a village's name does.
             if (m.matched(m2)) {
                 const WordInfo first = word_info(m.group(n)), second = word_info(m.group(m2));
-                if (first.adjf > 0.3f && second.geox > 0.3f)
+                if (first.adjf > 0.3f && (second.geox > 0.3f || agrees_as_noun(m.group(n), m.group(m2))))
                     end = m.end(m2);
             }
             found.push_back({m.start(), end, "LOC", kPlacePhrase});
@@ -493,6 +522,11 @@ private:
         if (t.initial)
             return Nameish::Strong;
         if (t.kind != Kind::Word || !t.cap || t.text.size() < 2)
+            return Nameish::No;
+        // A word joined to a number by a hyphen names a model, a project or
+        // a product: «Уралдом-118», «Протерм-24», «КамАЗ-5320».
+        if (i + 2 < toks.size() && toks[i + 1].text == u"-" && toks[i + 1].start == t.end
+            && toks[i + 2].kind == Kind::Number && toks[i + 2].start == toks[i + 1].end)
             return Nameish::No;
         const WordInfo w = word_info(t.text);
         if (w.person > 0 && w.person >= w.geox && w.person >= w.orgn)

@@ -264,19 +264,58 @@ std::optional<std::pair<std::size_t, std::size_t>> name_after_citizenship(
 }
 
 // A Turkic patronymic ends in «оглы» or «кызы», written in lower case after
-// it: the mention takes it.
+// it, on the same line or carried to the next: the mention takes it. After
+// two initials it is cut to «о.» or «к.» («Гасанов Э. Р. о.»), which counts
+// only where no number, capitalised word or abbreviation of its own follows
+// («к. 2» of a building, «к. ю. н.», «о. Сахалин»).
 qsizetype with_particle(const QString& text, qsizetype b)
 {
-    static const util::Regex particle(QStringLiteral("[ \\t\\x{a0}]+(?:оглы|кызы|гызы|улы|уулу)(?![\\wА-Яа-яЁё])"));
-    // Matched on the few characters it can span: a match on the whole text
-    // checks all of it first, once per mention.
+    static const util::Regex particle(QStringLiteral("[ \\t\\x{a0}]*+(?:\\r?\\n[ \\t\\x{a0}]{0,80}+)?"
+                                                     "(?:оглы|кызы|гызы|улы|уулу)(?![\\wА-Яа-яЁё])"));
+    const auto blank
+        = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\u00a0'; };
     qsizetype e = b;
-    while (e < text.size() && (text.at(e) == u' ' || text.at(e) == u'\t' || text.at(e) == u'\u00a0'))
+    // A particle carried to the next line has its indent here, the lines
+    // joined with blanks.
+    while (e < text.size() && e - b < 90 && blank(e))
         ++e;
-    // Every particle begins with one of these letters.
-    if (e == b || e == text.size() || !QStringView(u"окгу").contains(text.at(e)))
+    const bool after_initial
+        = b >= 2 && text.at(b - 1) == u'.' && text.at(b - 2).isUpper() && (b < 3 || !text.at(b - 3).isLetter());
+    if (after_initial && e - b <= 2 && e + 1 < text.size() && QStringView(u"ок").contains(text.at(e))
+        && text.at(e + 1) == u'.') {
+        qsizetype n = e + 2;
+        while (n < text.size() && n - e < 10 && blank(n))
+            ++n;
+        if (n == text.size())
+            return e + 2;
+        const QChar c = text.at(n);
+        // A small word after a blank goes on with the sentence, unless a dot
+        // closes it as another abbreviation.
+        qsizetype w = n;
+        while (w < text.size() && w - n < 4 && text.at(w).isLower())
+            ++w;
+        const bool abbreviation = w > n && w < text.size() && text.at(w) == u'.';
+        if (QStringView(u",;:)\r\n—–-").contains(c) || (n > e + 2 && c.isLower() && !abbreviation))
+            return e + 2;
         return b;
-    const auto m = particle.match_at(text.mid(b, e - b + 6));
+    }
+    // A line break may stand before the particle: skip to its first letter.
+    qsizetype p = e;
+    if (p < text.size() && text.at(p) == u'\r')
+        ++p;
+    if (p < text.size() && text.at(p) == u'\n') {
+        ++p;
+        while (p < text.size() && p - e < 84 && blank(p))
+            ++p;
+    } else if (e == b) {
+        return b;
+    }
+    // Every particle begins with one of these letters. Matched on the few
+    // characters it can span: a match on the whole text checks all of it
+    // first, once per mention.
+    if (p >= text.size() || !QStringView(u"окгу").contains(text.at(p)))
+        return b;
+    const auto m = particle.match_at(text.mid(b, p - b + 6));
     return m ? b + m->end() : b;
 }
 
@@ -1452,6 +1491,23 @@ bool surname_above_name_below(const QString& text, const std::vector<Tok>& above
 
 } // namespace
 
+namespace {
+
+// A Turkic patronymic's particle at `at`, a whole word: «кызы», «оглы».
+bool turkic_particle_at(const QString& text, qsizetype at)
+{
+    for (const QStringView particle : { QStringView(u"оглы"), QStringView(u"кызы"), QStringView(u"гызы"),
+             QStringView(u"уулу"), QStringView(u"улы") }) {
+        const qsizetype end = at + particle.size();
+        if (end <= text.size() && QStringView(text).mid(at, particle.size()) == particle
+            && (end == text.size() || !text.at(end).isLetterOrNumber()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<QString> join_name_lines(const QString& text)
 {
     std::optional<QString> out;
@@ -1471,8 +1527,28 @@ std::optional<QString> join_name_lines(const QString& text)
         qsizetype b = lf + 1;
         while (b < text.size() && (text.at(b) == u' ' || text.at(b) == u'\t'))
             ++b;
-        if (e == 0 || b >= text.size() || !(text.at(e - 1).isLetter() || text.at(e - 1) == u'.')
-            || !text.at(b).isUpper())
+        if (e == 0 || b >= text.size() || !(text.at(e - 1).isLetter() || text.at(e - 1) == u'.'))
+            continue;
+        // «оглы» or «кызы» carried to the next line after a given name and
+        // the father's: «Алиевой Севиль Намик⏎кызы».
+        if (text.at(b).isLower()) {
+            if (!turkic_particle_at(text, b) || !text.at(e - 1).isLetter())
+                continue;
+            const qsizetype line = text.lastIndexOf(u'\n', e - 1) + 1;
+            const std::vector<Tok> above = tokens_in(text, std::max(line, e - 120), e);
+            const std::size_t n = above.size();
+            if (n < 2 || above[n - 1].end != e || !adjacent(text, above[n - 2], above[n - 1])
+                || !std::all_of(above.end() - 2, above.end(), [](const Tok& t) {
+                       return !t.init && t.cap() && !is_role_word(t.text) && !names_detail::all_upper(t.text);
+                   }))
+                continue;
+            if (!out)
+                out = text;
+            for (qsizetype i = e; i < b; ++i)
+                (*out)[i] = u' ';
+            continue;
+        }
+        if (!text.at(b).isUpper())
             continue;
         const qsizetype line = text.lastIndexOf(u'\n', e - 1) + 1;
         const qsizetype next_end = text.indexOf(u'\n', b) < 0 ? text.size() : text.indexOf(u'\n', b);
@@ -1533,6 +1609,179 @@ std::optional<QString> join_name_lines(const QString& text)
     return out;
 }
 
+namespace {
+
+bool spelt_letter(QChar c)
+{
+    return (c >= u'А' && c <= u'Я') || c == u'Ё';
+}
+
+bool line_blank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\u00a0' || c == u'\r';
+}
+
+// From `p` before `e`: single Cyrillic capitals with one blank between
+// them, three to forty, each standing alone; the end of the last, and the
+// word they spell in `word`. `p` when there is no such run.
+qsizetype spelt_run(const QString& text, qsizetype p, qsizetype e, QString& word)
+{
+    word.clear();
+    qsizetype q = p;
+    while (q < e && word.size() < 40 && spelt_letter(text.at(q))) {
+        if (q + 1 < e && !line_blank(text.at(q + 1)) && text.at(q + 1) != u')')
+            return p;
+        word += text.at(q);
+        ++q;
+        if (!(q + 1 < e && text.at(q) == u' ' && spelt_letter(text.at(q + 1))))
+            break;
+        ++q;
+    }
+    return word.size() >= 3 ? q : p;
+}
+
+QString title_cased(const QString& word)
+{
+    return word.left(1).toUpper() + util::lower(word.mid(1));
+}
+
+// A word spelt out that is a surname: one the dictionary marks as a
+// surname, or one of a surname's shape that is no noun in its nominative
+// singular («Крутояров», a plural genitive to it). A heading spaced out
+// («П О С Т А Н О В Л Е Н И Е», «Р Е Ш И Л», «Н А К Л А Д Н А Я») is a word
+// of neither.
+bool spelt_surname_word(const QString& upper)
+{
+    const QString w = title_cased(upper);
+    if (is_role_word(w))
+        return false;
+    if (name_roles(w).contains(NameRoles::Surn))
+        return true;
+    if (!has_surname_shape(w))
+        return false;
+    static const int nomn = Grammemes::id_of("nomn"), sing = Grammemes::id_of("sing"), noun = Grammemes::id_of("NOUN");
+    const std::vector<Parse> readings = morph().parse(util::lower(w));
+    return std::none_of(readings.begin(), readings.end(),
+        [](const Parse& p) { return p.tag.has(noun) && p.tag.has(nomn) && p.tag.has(sing); });
+}
+
+// The trimmed stretch of the line [la, lb).
+OffsetPair trimmed_line(const QString& text, qsizetype la, qsizetype lb)
+{
+    while (la < lb && line_blank(text.at(la)))
+        ++la;
+    while (lb > la && line_blank(text.at(lb - 1)))
+        --lb;
+    return { la, lb };
+}
+
+bool opens_with_surname_label(const QString& text, OffsetPair line)
+{
+    static const QString label = QStringLiteral("фамилия");
+    return line.second - line.first >= label.size() && util::lower(text.mid(line.first, label.size())) == label
+        && (line.second - line.first == label.size() || !text.at(line.first + label.size()).isLetter());
+}
+
+// A name's line without its surname: two or three capitalised words, one of
+// them a patronymic or a given name («АЛСУ МАРАТОВНА», «Корней Ильич»).
+bool given_name_line(const QString& text, OffsetPair line)
+{
+    if (line.second - line.first > 80)
+        return false;
+    const QStringList words = text.mid(line.first, line.second - line.first).split(u' ', Qt::SkipEmptyParts);
+    if (words.size() < 2 || words.size() > 3)
+        return false;
+    bool named = false;
+    for (const QString& w : words) {
+        if (w.size() < 2 || !w.at(0).isUpper()
+            || !std::all_of(w.begin(), w.end(), [](QChar c) { return c.isLetter() || c == u'-'; }))
+            return false;
+        const QString t = title_cased(w);
+        const NameRoles roles = name_roles(t);
+        named = named || roles.contains(NameRoles::Patr) || roles.contains(NameRoles::Name) || has_patronymic_shape(t);
+    }
+    return named;
+}
+
+// The nearest line above or below [la, lb) with anything on it, one blank
+// line skipped at most; empty when none.
+OffsetPair neighbour_line(const QString& text, qsizetype la, qsizetype lb, bool above)
+{
+    for (int step = 0; step < 2; ++step) {
+        qsizetype a, b;
+        if (above) {
+            if (la == 0)
+                return { 0, 0 };
+            b = la - 1;
+            a = b == 0 ? 0 : text.lastIndexOf(u'\n', b - 1) + 1;
+        } else {
+            if (lb >= text.size())
+                return { 0, 0 };
+            a = lb + 1;
+            b = text.indexOf(u'\n', a);
+            if (b < 0)
+                b = text.size();
+        }
+        const OffsetPair t = trimmed_line(text, a, b);
+        if (t.second > t.first)
+            return t;
+        la = a;
+        lb = b;
+    }
+    return { 0, 0 };
+}
+
+// A surname spelt out with blanks between its letters on a line of its own,
+// a former one in brackets after it («Г А Л И Е В А  (Х А Й Р У Л Л И Н А)»),
+// after a «Фамилия» label on that line or beside a line with the rest of
+// the name or with the label.
+std::optional<OffsetPair> spelt_surname(const QString& text, qsizetype la, qsizetype lb)
+{
+    const OffsetPair line = trimmed_line(text, la, lb);
+    qsizetype a = line.first;
+    const qsizetype e = line.second;
+    bool labelled = false;
+    if (e - a >= 12 && (text.at(a) == u'Ф' || text.at(a) == u'ф') && opens_with_surname_label(text, line)) {
+        qsizetype q = a + 7;
+        if (q < e && text.at(q) == u':')
+            ++q;
+        if (q >= e || !line_blank(text.at(q)))
+            return std::nullopt;
+        while (q < e && line_blank(text.at(q)))
+            ++q;
+        a = q;
+        labelled = true;
+    }
+    // Cheap first: a capital, a blank and a capital.
+    if (e - a < 5 || !spelt_letter(text.at(a)) || text.at(a + 1) != u' ' || !spelt_letter(text.at(a + 2)))
+        return std::nullopt;
+    QString word, former;
+    qsizetype end = spelt_run(text, a, e, word);
+    if (end == a)
+        return std::nullopt;
+    qsizetype r = end;
+    while (r < e && r - end < 8 && line_blank(text.at(r)))
+        ++r;
+    if (r < e && text.at(r) == u'(') {
+        const qsizetype s = spelt_run(text, r + 1, e, former);
+        if (s == r + 1 || s >= e || text.at(s) != u')')
+            return std::nullopt;
+        end = r = s + 1;
+    }
+    if (r != e || !spelt_surname_word(word) || (!former.isEmpty() && !spelt_surname_word(former)))
+        return std::nullopt;
+    if (!labelled) {
+        const auto beside = [&text](OffsetPair l) {
+            return l.second > l.first && (opens_with_surname_label(text, l) || given_name_line(text, l));
+        };
+        if (!beside(neighbour_line(text, la, lb, true)) && !beside(neighbour_line(text, la, lb, false)))
+            return std::nullopt;
+    }
+    return OffsetPair { a, end };
+}
+
+} // namespace
+
 std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::TextLines* lines)
 {
     if (lines) {
@@ -1557,7 +1806,11 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             drop_no_name_tokens(text, kept);
         }
         const std::vector<Tok>& toks = drop ? kept : line.toks;
-        const std::size_t n = toks.size();
+        // A surname spelt out letter by letter fills its line: no other name there.
+        const std::optional<OffsetPair> spelt = spelt_surname(text, la, lb);
+        if (spelt)
+            out.push_back(*spelt);
+        const std::size_t n = spelt ? 0 : toks.size();
         // Capitalised words with a name mark, asked for once per token.
         std::vector<char> marked(n);
         for (std::size_t k = 0; k < n; ++k)

@@ -295,8 +295,40 @@ std::vector<QString> drop_common_words(const std::vector<QString>& words)
 
 namespace {
 
-std::vector<PersonName> read_person(const QString& text)
+// A letter standing alone between blanks or the text's ends.
+bool lone_letter(const QString& text, qsizetype i)
 {
+    return i >= 0 && i < text.size() && text.at(i).isLetter() && (i == 0 || !text.at(i - 1).isLetter())
+        && (i + 1 == text.size() || !text.at(i + 1).isLetter());
+}
+
+// The text with each run of three or more lone letters one blank apart
+// written as the word they spell: «Г А Л И Е В А» is «ГАЛИЕВА». Initials,
+// which have their dots, and two lone letters stay as they are.
+QString spelt_words_joined(const QString& text)
+{
+    QString out;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        qsizetype j = i;
+        while (lone_letter(text, j) && j + 2 < text.size() && text.at(j + 1) == u' ' && lone_letter(text, j + 2))
+            j += 2;
+        if (j - i >= 4) {
+            for (qsizetype k = i; k <= j; k += 2)
+                out += text.at(k);
+            i = j + 1;
+        } else {
+            out += text.at(i);
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::vector<PersonName> read_person(const QString& spelt)
+{
+    // A surname spelt out on a certificate reads as its word.
+    const QString text = spelt.contains(u' ') ? spelt_words_joined(spelt) : spelt;
     names_detail::Tokens toks = names_detail::tokens(text);
     const std::optional<TurkicPatronymic> turkic = turkic_patronymic(text, toks.words);
     const std::vector<QString> words = names_detail::drop_common_words(toks.words);

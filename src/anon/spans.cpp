@@ -475,6 +475,25 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
     if (bank_word_re().contains(value) || names_payment_system(util::strip(quoted ? quoted->group(1) : value))
         || (forms.isEmpty() && bank_before.contains(lead)))
         return true;
+    // A bank's quoted name with the word after its closing quote: «ПАО «АК
+    // БАРС» БАНК». Capitalised, as a name's part is, never «передано ООО
+    // «Ромашка» банку»; nor the label of the bank's line of a firm's
+    // requisites after it («ООО «Ромашка» Банк получателя: …», «Банк: …»).
+    if (end > start && QStringLiteral("»\"”").contains(text.at(end - 1))) {
+        const auto blank = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == u'\u00a0'; };
+        qsizetype k = end;
+        while (k < text.size() && k - end < 3 && blank(k))
+            ++k;
+        const QStringView word = QStringView(text).mid(k, 4);
+        qsizetype after = k + 4;
+        const bool letter_after = after < text.size() && (text.at(after).isLetterOrNumber() || text.at(after) == u'-');
+        while (after < text.size() && after - k < 8 && blank(after))
+            ++after;
+        static const util::Regex label = compile_pattern(
+            QStringLiteral(R"(^(?::|-|(?:получател|плательщик|клиент|отправител|бенефициар|корреспондент)))"), true);
+        if (k > end && !letter_after && (word == u"БАНК" || word == u"Банк") && !label.contains(text.mid(after, 16)))
+            return true;
+    }
     // So is a bank's own unit by its quoted name («ипотечного центра
     // «Новосибирский»», «дополнительного офиса «Заельцовский»») where a bank
     // is named shortly before it.

@@ -276,3 +276,38 @@ TEST(ContextClasses, LongLayoutsInColumnsFinish)
         EXPECT_TRUE(c.covered(at) && c.covered(at + last.size() - 2)) << last.toStdString();
     }
 }
+
+// A bank named with the word «БАНК» after its quoted name, or with its
+// legal form in brackets, is a bank wherever it stands: in clear, while a
+// firm beside it with its requisites stays masked.
+TEST(ContextClasses, ABankNamedWithTheWordBankAfterItsNameStaysInClear)
+{
+    expect_rows({
+        { "Справка для предъявления в банк (кредит по договору от 05.08.2019, ПАО «АК БАРС» БАНК, ИНН 1653001805)", {},
+            { "ПАО «АК БАРС» БАНК", "1653001805" } },
+        { "Кредит выдан ПАО «АК БАРС» БАНК по договору № 12.", {}, { "ПАО «АК БАРС» БАНК" } },
+        { "Кредитор: АК БАРС БАНК (ПАО), ИНН 1653001805.", {}, { "АК БАРС БАНК (ПАО)" } },
+        { "Заёмщик работает в ООО «Ромашка», ИНН 7707083893, кредит в ПАО «АК БАРС» БАНК.", { "Ромашка" },
+            { "ПАО «АК БАРС» БАНК" } },
+        // A firm's requisites with the bank's line after its name.
+        { "Получатель: ООО «Ромашка» Банк получателя: ПАО Сбербанк, БИК 044525225", { "Ромашка" }, { "ПАО Сбербанк" } },
+        { "Поставщик: ООО «Ромашка» Банк: АО «ТБанк»", { "Ромашка" }, { "АО «ТБанк»" } },
+        { "Поставщик: ООО «Ромашка» БАНК-ПОЛУЧАТЕЛЬ АО «ТБанк»", { "Ромашка" }, {} },
+    });
+}
+
+// Classifieds and marketplaces named as sources are public sites; a
+// person's own site or an address under such a service's path stays masked.
+TEST(ContextClasses, PublicServicesSitesStayInClear)
+{
+    expect_rows({
+        { "1  | г. Воронеж, ул. 60-й Армии, д. 21 | 5 350 000 | avito.ru\n2  | г. Воронеж, ул. Беговая, д. 148 | "
+          "5 480 000 | cian.ru\n3  | domclick.ru\n",
+            {}, { "avito.ru", "cian.ru", "domclick.ru" } },
+        { "Объявления размещены на www.avito.ru, youla.ru и auto.ru; товар куплен на ozon.ru и wildberries.ru.", {},
+            { "www.avito.ru", "youla.ru", "auto.ru", "ozon.ru", "wildberries.ru" } },
+        { "Сайт ответчика ivanov-realty.ru, почта ivanov@avito.ru, объявление avito.ru/user/ivanov77.",
+            { "ivanov-realty.ru", "ivanov@avito.ru", "avito.ru/user/ivanov77" }, {} },
+        { "Подробнее на сайте myavito.ru и cian.ru.evil.com.", { "myavito.ru", "cian.ru.evil.com" }, {} },
+    });
+}

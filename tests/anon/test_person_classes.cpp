@@ -611,3 +611,113 @@ TEST(PersonClasses, SealsUnitsAndThingsBesideInitials)
             EXPECT_NE(rep.category, PERSON) << rep.original.toStdString() << "\n  " << r.text.toStdString();
     }
 }
+
+// A surname spelt out with blanks between its capitals on a certificate,
+// a former one in brackets after it, is masked whole where it is plainly a
+// name: on a line of its own beside a name's line or a «фамилия» label.
+// Headings spaced out the same way are words the dictionary knows.
+TEST(PersonClasses, SurnamesSpeltOutLetterByLetter)
+{
+    check({
+        { "          СВИДЕТЕЛЬСТВО О РАСТОРЖЕНИИ БРАКА\n\n          Г А Л И Е В А  (Х А Й Р У Л Л И Н А)\n"
+          "          АЛСУ МАРАТОВНА\n      фамилия, имя, отчество\n",
+            { "Г А Л И Е В А  (Х А Й Р У Л Л И Н А)", "АЛСУ МАРАТОВНА" }, { "СВИДЕТЕЛЬСТВО" } },
+        { "СВИДЕТЕЛЬСТВО О РОЖДЕНИИ\n    К Р У Т О Я Р О В\n    Корней Ильич\n", { "К Р У Т О Я Р О В" }, {} },
+        { "  Ш Е Л Е С Т О В А\n  фамилия\n  ВИКТОРИЯ ПАВЛОВНА\n  имя, отчество\n", { "Ш Е Л Е С Т О В А" },
+            { "фамилия" } },
+        { "Фамилия  Т К А Ч У К\nИмя  Ярополк\n", { "Т К А Ч У К" }, { "Фамилия" } },
+        { "Фамилия:  Г А Л И Е В А\n", { "Г А Л И Е В А" }, { "Фамилия" } },
+        // Headings, even beside a name's line.
+        { "                 П О С Т А Н О В Л Е Н И Е\n          № 412 по делу об административном правонарушении\n",
+            {}, { "П О С Т А Н О В Л Е Н И Е" } },
+        { "          У С Т А Н О В И Л А :\nИванова Анна Петровна управляла автомобилем.\n",
+            { "Иванова Анна Петровна" }, { "У С Т А Н О В И Л А :" } },
+        { "Р Е Ш И Л\nИвана Петровича Сидорова признать виновным.\n", { "Ивана Петровича Сидорова" }, { "Р Е Ш И Л" } },
+        { "          Р Е Ш Е Н И Е\n          ИМЕНЕМ РОССИЙСКОЙ ФЕДЕРАЦИИ\n", {},
+            { "Р Е Ш Е Н И Е", "ИМЕНЕМ РОССИЙСКОЙ ФЕДЕРАЦИИ" } },
+        { "   Н А К Л А Д Н А Я\n   Иванова Анна Петровна\n   Р Е З Ю М Е\n   Фамилия: Петров\n",
+            { "Иванова Анна Петровна" }, { "Н А К Л А Д Н А Я", "Р Е З Ю М Е" } },
+        { "   М О С К В А\n   Корней Ильич\n   В С Е Г О\n   фамилия\n", {}, { "М О С К В А", "В С Е Г О" } },
+        // Spaced capitals inside a line of words, and a lone spaced word
+        // beside no name, stay as they are.
+        { "Отметка: В Н И М А Н И Е, срок истекает.\nГ А Л И Е В А\n\nПрочие сведения отсутствуют.\n", {},
+            { "В Н И М А Н И Е", "Г А Л И Е В А" } },
+    });
+    // The spelt-out surname reads as the word it spells, the former one too,
+    // and is filed as a person.
+    {
+        AnonStore store(1);
+        Anonymizer anon(store);
+        const AnonResult r
+            = anon.analyze(q("СВИДЕТЕЛЬСТВО\n   К Р У Т О Я Р О В А\n   Мирра Львовна\n"), { .save = false });
+        EXPECT_EQ(r.text.count(q("[ФИО_")), 2) << r.text.toStdString();
+    }
+    const auto spelt = parse_person(q("Г А Л И Е В А  (Х А Й Р У Л Л И Н А)"));
+    const auto written = parse_person(q("ГАЛИЕВА (ХАЙРУЛЛИНА)"));
+    ASSERT_FALSE(spelt.empty());
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(spelt[0].surname, written[0].surname);
+}
+
+// «оглы» and «кызы» after a name belong to it: cut to «о.» and «к.» after
+// two initials, and carried to the next line after a given name and a
+// patronymic. A lone «к.» or «о.» before a number, or opening an
+// abbreviation of its own, is none.
+TEST(PersonClasses, TurkicParticlesAbbreviatedOrCarried)
+{
+    check({
+        { "ПОДРЯДЧИК:\nИП Гасанов Э. Р. о.\n620130, Екатеринбург,", { "Гасанов Э. Р. о." }, {} },
+        { "«Платите приказу» — Мамедов Э. В. о., 15.05.2024,", { "Мамедов Э. В. о." }, {} },
+        { "векселедержателю Алиевой С. Н. к., место платежа", { "Алиевой С. Н. к." }, {} },
+        { "Индоссант Мамедов Э.В.о. расписался.", { "Мамедов Э.В.о." }, {} },
+        { "по требованию гражданки Алиевой Севиль Намик\nкызы, 03.12.1985 года рождения",
+            { "Алиевой Севиль Намик\nкызы" }, {} },
+        { "приказу Мамедова Эльдара Вагиф\n     оглы — ООО «ТКЛ»", { "Мамедова Эльдара Вагиф\n     оглы" }, {} },
+        { "                                          от Алиевой Севиль Намик\n"
+          "                                          кызы, проживающей по адресу:",
+            { "Алиевой Севиль Намик\n                                          кызы" }, {} },
+        // Not particles.
+        { "Доклад сделал Мамедов Э. В. к. ю. н., доцент кафедры.", { "Мамедов Э. В." }, { "к. ю. н." } },
+        { "Ответчик Мамедов Эльдар Вагифович\nоглашает требования.", { "Мамедов Эльдар Вагифович" }, { "оглашает" } },
+    });
+    // The carried particle files the person under the same key as when it
+    // stands on the name's line.
+    expect_one_key("гражданки Алиевой Севиль Намик\n    кызы, 03.12.1985 года рождения; приказу Алиевой Севиль "
+                   "Намик кызы",
+        { "Алиевой Севиль Намик\n    кызы", "Алиевой Севиль Намик кызы" });
+    // The person ends at the initials where the letter opens something else.
+    const struct {
+        const char *text, *person;
+    } stops[] = {
+        { "Вручено Гасанову Э. Р. к. 2 общежития.", "Гасанову Э. Р." },
+        { "Гасанову Э. Р.                    к., п. 3", "Гасанову Э. Р." },
+        { "Вручено Гасанову Э. Р. к. Б-3 общежития.", "Гасанову Э. Р." },
+        { "Направлен Мамедов Э. В. о. Сахалин.", "Мамедов Э. В." },
+        { "Гасанов Э.Р. к.т.н. подписал отзыв.", "Гасанов Э.Р." },
+    };
+    for (const auto& s : stops) {
+        AnonStore store(1);
+        Anonymizer anon(store);
+        const AnonResult r = anon.analyze(q(s.text), { .save = false });
+        EXPECT_FALSE(keys_of(r, { s.person }).front().isEmpty()) << s.text << "\n  " << r.text.toStdString();
+    }
+}
+
+// Words beside a name's marks that name no person: a village after «д.»,
+// «с.» or «пос.», and the quoted name of a project or a product with a
+// number.
+TEST(PersonClasses, SettlementsAndNumberedNamesAreNoPersons)
+{
+    check({
+        { "5. Выписка из ЕГРН на жилой дом в д. Большие Отары.", {}, { "Большие Отары" } },
+        { "Дом расположен в с. Малые Кабаны Лаишевского района.", {}, { "Малые Кабаны" } },
+        { "Участок в пос. Красный Бор передан Иванову И. И.", { "Иванову И. И." }, { "Красный Бор" } },
+        { "Жилой дом в д. Шелестово и баня в с. Крутоярово.", {}, { "Шелестово", "Крутоярово" } },
+        { "Земля в х. Верхние Ключи и в д. Малая Вишера.", {}, { "Верхние Ключи", "Малая Вишера" } },
+        { "1.2. Работы выполняются по проекту «Уралдом-118» и локальному сметному расчёту.", {}, { "Уралдом-118" } },
+        { "Поставлен котёл «Протерм-24» и насос «Грундфос-32».", {}, { "Протерм-24", "Грундфос-32" } },
+        // A person beside a village is still masked.
+        { "Свидетель Шелестов Корней Ильич, житель д. Большие Отары, пояснил.", { "Шелестов Корней Ильич" },
+            { "Большие Отары" } },
+    });
+}
