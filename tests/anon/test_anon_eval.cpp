@@ -355,10 +355,11 @@ void unseen_documents(const char* name, const Floors& f)
 // 0.924, addresses 0.500, document numbers with a passport's issuing office
 // and date 0.500, 9 masks on no value. The classes of its misses were then
 // mended (so it is no longer an honest figure): every value masked, 2 masks
-// on no value; the floors sit a little below that.
+// on no value; after the round that kept the text, still every value, 1
+// mask on no value. The floors sit a little below that.
 TEST(AnonQuality, UnseenDocumentsA)
 {
-    unseen_documents("anon_docs_unseen_a.jsonl", { 0.97, 0.97, 0.95, 0.95, 4 });
+    unseen_documents("anon_docs_unseen_a.jsonl", { 0.98, 0.98, 0.97, 0.97, 3 });
 }
 
 // A second such set: a criminal sentence, a tenancy of premises in a
@@ -369,10 +370,12 @@ TEST(AnonQuality, UnseenDocumentsA)
 // measurement: 76.8 % of the 194 values fully masked, persons 0.912,
 // addresses 0.652, document numbers 0.423, 7 masks on no value; after the
 // mending of its classes of misses 97.9 %, persons 0.975, addresses 0.913,
-// document numbers 1.000, no mask on no value.
+// document numbers 1.000, no mask on no value; after the round that kept
+// the text 99.5 %, persons 0.988, addresses 1.000, document numbers 1.000,
+// no mask on no value. The floors sit a little below that.
 TEST(AnonQuality, UnseenDocumentsB)
 {
-    unseen_documents("anon_docs_unseen_b.jsonl", { 0.96, 0.95, 0.88, 0.97, 2 });
+    unseen_documents("anon_docs_unseen_b.jsonl", { 0.98, 0.97, 0.97, 0.98, 2 });
 }
 
 // A third such set: a loan between citizens with its receipt, a road-accident
@@ -387,10 +390,11 @@ TEST(AnonQuality, UnseenDocumentsB)
 // values fully masked, persons 0.974, addresses 0.808, document numbers with
 // a passport's issuing office and date 0.879, 20 masks on no value; after
 // it 98.1 %, persons 1.000, addresses 0.923, document numbers 0.966, 8 masks
-// on no value. Floors a little below the second.
+// on no value; after the round that kept the text, every value masked, 2
+// masks on no value. Floors a little below the last.
 TEST(AnonQuality, UnseenDocumentsC)
 {
-    unseen_documents("anon_docs_unseen_c.jsonl", { 0.96, 0.97, 0.88, 0.94, 10 });
+    unseen_documents("anon_docs_unseen_c.jsonl", { 0.98, 0.98, 0.97, 0.97, 4 });
 }
 
 // A fourth such set: an extract from the real-estate register with its
@@ -406,11 +410,12 @@ TEST(AnonQuality, UnseenDocumentsC)
 // document numbers with a passport's issuing office and date 0.889, 21
 // masks on no value. The classes of its misses were then mended (so it is
 // no longer an honest figure): 98.3 %, persons 1.000, addresses 0.900,
-// document numbers 0.968, 10 masks on no value; the floors sit a little
-// below that.
+// document numbers 0.968, 10 masks on no value; after the round that kept
+// the text, every value masked, 2 masks on no value. The floors sit a
+// little below that.
 TEST(AnonQuality, UnseenDocumentsD)
 {
-    unseen_documents("anon_docs_unseen_d.jsonl", { 0.97, 0.98, 0.88, 0.95, 12 });
+    unseen_documents("anon_docs_unseen_d.jsonl", { 0.98, 0.98, 0.97, 0.97, 4 });
 }
 
 // A fifth such set: a gift of a flat between relatives with the registration
@@ -426,10 +431,11 @@ TEST(AnonQuality, UnseenDocumentsD)
 // masked, persons 0.974, addresses 0.900, document numbers with a passport's
 // issuing office and date 0.850, 34 masks on no value; after the mending,
 // never tuned on, 93.3 %, persons 0.980, addresses 0.967, document numbers
-// 0.975, 29 masks on no value. Floors a little below the second.
+// 0.975, 29 masks on no value; after the round that kept the text, every
+// value masked, no mask on no value. Floors a little below the last.
 TEST(AnonQuality, UnseenDocumentsE)
 {
-    unseen_documents("anon_docs_unseen_e.jsonl", { 0.92, 0.96, 0.95, 0.95, 31 });
+    unseen_documents("anon_docs_unseen_e.jsonl", { 0.98, 0.98, 0.97, 0.97, 2 });
 }
 
 // A sixth such set: a claim for wage arrears with the pay slips, a bailiff's
@@ -443,10 +449,12 @@ TEST(AnonQuality, UnseenDocumentsE)
 // saw neither the mends nor the other sets, and never tuned on: its figures
 // are honest ones. Its first measurement: 92.7 % of the 341 values fully
 // masked, persons 0.977, addresses 0.771, document numbers with a passport's
-// issuing office and date 0.957, 43 masks on no value. Floors a little below.
+// issuing office and date 0.957, 43 masks on no value. After the mending of
+// its round, never tuned on: 97.7 %, persons 0.992, addresses 0.886,
+// document numbers 0.978, 10 masks on no value. Floors a little below.
 TEST(AnonQuality, UnseenDocumentsF)
 {
-    unseen_documents("anon_docs_unseen_f.jsonl", { 0.91, 0.96, 0.75, 0.94, 45 });
+    unseen_documents("anon_docs_unseen_f.jsonl", { 0.96, 0.98, 0.86, 0.96, 12 });
 }
 
 // A seventh such set: an estate agent's agreement for selling a plot with a
@@ -464,11 +472,13 @@ TEST(AnonQuality, UnseenDocumentsF)
 // took a pattern past its match limit, so the analysis of that document
 // failed closed. With that mended, its first measurement: 91.6 % of the 347
 // values fully masked, persons 0.992, addresses 0.897, document numbers with
-// a passport's issuing office and date 0.790, 32 masks on no value. Floors a
+// a passport's issuing office and date 0.790, 32 masks on no value. After
+// the mending of its round, never tuned on: 96.5 %, persons 1.000,
+// addresses 1.000, document numbers 0.864, 9 masks on no value. Floors a
 // little below.
 TEST(AnonQuality, UnseenDocumentsG)
 {
-    unseen_documents("anon_docs_unseen_g.jsonl", { 0.90, 0.97, 0.87, 0.77, 34 });
+    unseen_documents("anon_docs_unseen_g.jsonl", { 0.95, 0.98, 0.97, 0.84, 11 });
 }
 
 // An eighth such set, written to be mended on: an extract from the register
@@ -482,10 +492,12 @@ TEST(AnonQuality, UnseenDocumentsG)
 // from the mending by someone who saw neither the mends nor the other sets.
 // Its first measurement: 90.4 % of the 344 values fully masked, persons
 // 0.901, addresses 0.935, document numbers with a passport's issuing office
-// and date 0.847, 30 masks on no value.
+// and date 0.847, 30 masks on no value. The classes of its misses were then
+// mended: every value masked, no mask on no value; the floors sit a little
+// below that.
 TEST(AnonQuality, UnseenDocumentsH)
 {
-    unseen_documents("anon_docs_unseen_h.jsonl", { 0.89, 0.89, 0.92, 0.83, 32 });
+    unseen_documents("anon_docs_unseen_h.jsonl", { 0.98, 0.98, 0.97, 0.98, 2 });
 }
 
 // A ninth such set, also written to be mended on: parents' application to enrol
@@ -498,10 +510,12 @@ TEST(AnonQuality, UnseenDocumentsH)
 // the mending by someone who saw neither the mends nor the other sets. Its
 // first measurement: 90.7 % of the 343 values fully masked, persons 0.984,
 // addresses 0.903, document numbers with a passport's issuing office and
-// date 0.773, 30 masks on no value.
+// date 0.773, 30 masks on no value. The classes of its misses were then
+// mended: every value masked, no mask on no value; the floors sit a little
+// below that.
 TEST(AnonQuality, UnseenDocumentsI)
 {
-    unseen_documents("anon_docs_unseen_i.jsonl", { 0.89, 0.97, 0.88, 0.75, 32 });
+    unseen_documents("anon_docs_unseen_i.jsonl", { 0.98, 0.98, 0.97, 0.98, 2 });
 }
 
 // A tenth such set, written to be mended on: a lease of non-residential
@@ -516,10 +530,12 @@ TEST(AnonQuality, UnseenDocumentsI)
 // mending by someone who saw neither the mends nor the other sets. Its
 // first measurement: 97.1 % of the 339 values fully masked, persons 1.000,
 // addresses 0.971, document numbers with a passport's issuing office and
-// date 0.929, 7 masks on no value.
+// date 0.929, 7 masks on no value. The classes of its misses were then
+// mended: every value masked, no mask on no value; the floors sit a little
+// below that.
 TEST(AnonQuality, UnseenDocumentsJ)
 {
-    unseen_documents("anon_docs_unseen_j.jsonl", { 0.96, 0.99, 0.95, 0.91, 9 });
+    unseen_documents("anon_docs_unseen_j.jsonl", { 0.98, 0.98, 0.97, 0.98, 2 });
 }
 
 // An eleventh such set, written to be mended on by someone who saw none of
@@ -533,8 +549,10 @@ TEST(AnonQuality, UnseenDocumentsJ)
 // protest of a bill for non-payment, and an appraiser's report on a flat's
 // market value. Its first measurement: 89.9 % of the 358 values fully
 // masked, persons 0.963, addresses 0.853, document numbers with a passport's
-// issuing office and date 0.800, 16 masks on no value.
+// issuing office and date 0.800, 16 masks on no value. The classes of its
+// misses were then mended: 99.2 %, persons 1.000, addresses 1.000, document
+// numbers 0.987, no mask on no value; the floors sit a little below that.
 TEST(AnonQuality, UnseenDocumentsK)
 {
-    unseen_documents("anon_docs_unseen_k.jsonl", { 0.88, 0.95, 0.83, 0.78, 18 });
+    unseen_documents("anon_docs_unseen_k.jsonl", { 0.97, 0.98, 0.97, 0.97, 2 });
 }
