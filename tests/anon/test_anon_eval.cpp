@@ -298,13 +298,19 @@ void documents(const char* name, std::size_t count)
 
 // Whole documents written for the tests (a claim, a lease with a requisites
 // block, a police record with names broken across lines), marked by hand.
-TEST(AnonQuality, WholeDocuments) { documents("anon_docs_dev.jsonl", 3); }
+TEST(AnonQuality, WholeDocuments)
+{
+    documents("anon_docs_dev.jsonl", 3);
+}
 
 // Whole documents written after the mending and never tuned on (a court
 // decision, a sale of a car, a written explanation to the police, a power of
 // attorney). Floors a little below its measurement: every value fully
 // masked, persons' precision 1.000 (its first run: 92.5 %, see the notes).
-TEST(AnonQuality, WholeDocumentsHeldOut) { documents("anon_docs_holdout.jsonl", 4); }
+TEST(AnonQuality, WholeDocumentsHeldOut)
+{
+    documents("anon_docs_holdout.jsonl", 4);
+}
 
 // Documents as lawyers receive them, never tuned on: the text layer of a
 // decision scanned in capitals with page furniture, a messenger export, a
@@ -555,4 +561,22 @@ TEST(AnonQuality, UnseenDocumentsJ)
 TEST(AnonQuality, UnseenDocumentsK)
 {
     unseen_documents("anon_docs_unseen_k.jsonl", { 0.97, 0.98, 0.97, 0.97, 2 });
+}
+
+// A twelfth such set: a passenger's claim against an airline with the
+// boarding passes, a court's approval of a settlement dividing a divorced
+// couple's property, a foreign citizen's application for a temporary
+// residence permit with the family listed, a neighbours' claim over a fence
+// with a cadastral engineer's conclusion, a convict's petition to pay a
+// fine by instalments, residents' complaint to the prosecutor about a
+// management company, a contract of carriage with its waybill and the
+// driver's data, and a claim for a dog bite with a hospital's discharge
+// summary. Written apart from the mending by someone who changed no code and
+// saw neither the mends nor the other sets, and never tuned on: its figures
+// are honest ones. Its first measurement: 94.1 % of the 337 values fully
+// masked, persons 0.963, addresses 0.838, document numbers with a passport's
+// issuing office and date 0.884, 5 masks on no value. Floors a little below.
+TEST(AnonQuality, UnseenDocumentsL)
+{
+    unseen_documents("anon_docs_unseen_l.jsonl", { 0.93, 0.95, 0.82, 0.87, 7 });
 }
