@@ -573,9 +573,12 @@ TEST(AnonQuality, UnseenDocumentsK)
 // driver's data, and a claim for a dog bite with a hospital's discharge
 // summary. Written apart from the mending by someone who changed no code and
 // saw neither the mends nor the other sets, and never tuned on: its figures
-// are honest ones. Its first measurement: 94.1 % of the 337 values fully
-// masked, persons 0.963, addresses 0.838, document numbers with a passport's
-// issuing office and date 0.884, 5 masks on no value. Floors a little below.
+// are honest ones. Written near the round's end, it was first measured with
+// part of the round merged: 94.1 % of the 337 values fully masked, persons
+// 0.963, addresses 0.838, document numbers with a passport's issuing office
+// and date 0.884, 5 masks on no value; with the whole round 94.7 %,
+// addresses 0.892, the rest the same. The detectors as they were before the
+// round mask 89.3 % of it, with 30 masks on no value. Floors a little below.
 TEST(AnonQuality, UnseenDocumentsL)
 {
     unseen_documents("anon_docs_unseen_l.jsonl", { 0.93, 0.95, 0.82, 0.87, 7 });
