@@ -505,6 +505,19 @@ Windows passport_or_series_windows(const Folded& f, bool)
     return passport_word_windows(f, true);
 }
 
+// Two spaces or no-break spaces side by side, in one pass over the row.
+bool has_blank_pair(QStringView text)
+{
+    bool after_blank = false;
+    for (const QChar c : text) {
+        const bool blank = c == u' ' || c == QChar(0xa0);
+        if (blank && after_blank)
+            return true;
+        after_blank = blank;
+    }
+    return false;
+}
+
 } // namespace
 
 TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
@@ -530,8 +543,7 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
         row.kind = TableRow::Bars;
     else if (text.contains(u'\t'))
         row.kind = TableRow::Tabs;
-    else if (text.contains(u"  ") || text.contains(QStringView(u"\u00a0\u00a0")) || text.contains(u" \u00a0")
-        || text.contains(u"\u00a0 "))
+    else if (has_blank_pair(text))
         row.kind = TableRow::Blanks;
     else
         return row.kind;
