@@ -505,6 +505,32 @@ Windows passport_or_series_windows(const Folded& f, bool)
     return passport_word_windows(f, true);
 }
 
+// Detector 23 begins at one of its words, in a word or not («ОМС» never
+// begins it: its leading letters leave it out). A word that
+// begins its last branch and finds no number is skipped whole, up to the
+// end of its run of word characters: a place inside that run is no start
+// either, so that the windows begin where a scan of the whole text would.
+Windows other_document_windows(const Folded& f, bool ascii)
+{
+    static const WordSet first_words(words_of(u"бланк свидетельств стс птс эптс трудов военн вид внж рвп разрешени "
+                                              u"полис электронн паспорт патент удостоверени приписн миграционн "
+                                              u"лист элн медицинск амбулаторн стационарн истори диплом вкладыш "
+                                              u"квалификационн аттестат сертификат парковочн св-в реестр регистрационн "
+                                              u"карт"));
+    static const Compiled skipped(
+        QStringLiteral(R"((?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+)"), true);
+    Windows out;
+    qsizetype skipped_to = -1;
+    for (const qsizetype at : first_words.starts_in(f.folded)) {
+        if (at < skipped_to)
+            continue;
+        out.emplace_back(at, at);
+        if (const auto m = skipped.on(ascii).match_at(f.text, at))
+            skipped_to = m->end();
+    }
+    return out;
+}
+
 // Two spaces or no-break spaces side by side, in one pass over the row.
 bool has_blank_pair(QStringView text)
 {
@@ -1129,7 +1155,8 @@ void add_document_detectors(DetectorTable& t)
     // vehicle documents, work-record books, military IDs, residence permits,
     // insurance policies. They have no category of their own and are filed
     // as ДАННЫЕ, whose comparison form keeps their letters.
-    t.add(23, MANUAL, led(QStringLiteral("[бспэтвруимладк]"), other_documents()), true);
+    t.add(
+        23, MANUAL, led(QStringLiteral("[бспэтвруимладк]"), other_documents()), true, nullptr, other_document_windows);
     t.last().may_match = any_word({ u"бланк", u"свидетельств", u"стс", u"птс", u"трудов", u"военн", u"жительство",
         u"внж", u"рвп", u"разрешени", u"полис", u"удостоверени", u"транспортн", u"патент", u"омс", u"миграционн",
         u"нетрудоспособност", u"элн", u"медицинск", u"амбулаторн", u"стационарн", u"болезни", u"диплом", u"вкладыш",
