@@ -531,6 +531,17 @@ Windows other_document_windows(const Folded& f, bool ascii)
     return out;
 }
 
+// Detector 25's series, its hyphen, two capitals and at most a blank stand
+// 4 to 8 characters before its «№».
+Windows roman_series_windows(const Folded& f, bool)
+{
+    Windows out;
+    for (qsizetype n = f.text.indexOf(u'№'); n >= 0; n = f.text.indexOf(u'№', n + 1))
+        if (n >= 4)
+            out.emplace_back(std::max<qsizetype>(0, n - 8), n - 4);
+    return out;
+}
+
 // Two spaces or no-break spaces side by side, in one pass over the row.
 bool has_blank_pair(QStringView text)
 {
@@ -1167,7 +1178,7 @@ void add_document_detectors(DetectorTable& t)
     t.add(25, MANUAL,
         led(QStringLiteral("[IVXLCІХ]"),
             QStringLiteral(R"((?<![\wА-Яа-яЁё])[IVXLCІХ]{1,4}-[А-ЯЁ]{2}[ \t\x{a0}]?№[ \t\x{a0}]?\d{6})") + NDA()),
-        false);
+        false, nullptr, roman_series_windows);
     t.last().may_match = [](const Folded& f) { return f.text.contains(u'№'); };
     // 28: a passport of another state after its label, however many words of
     // the citizenship stand between («паспорт гражданина Киргизской

@@ -100,13 +100,12 @@ TEST(DetectCommon, GatesAndDigitRuns)
         EXPECT_EQ(six(Folded(text)), run) << text.toStdString();
 }
 
-// Detector 23 begun only in its windows finds what its scan of the whole
-// text finds: its papers by every branch, their words inside other words,
-// in capitals, and runs of letters its skipping branch passes over whole.
-TEST(DetectCommon, OtherDocumentWindowsFindWhatAWholeScanFinds)
+// Detectors 23 and 25 begun only in their windows find what their scans of
+// the whole text find: the papers by every branch, their words inside other
+// words, in capitals, runs of letters a skipping branch passes over whole,
+// and series of every length before «№».
+TEST(DetectCommon, DocumentWindowsFindWhatAWholeScanFinds)
 {
-    const Det& det = detectors().at(23);
-    ASSERT_TRUE(det.windows);
     const QStringList texts = {
         QStringLiteral("Полис ОСАГО серии ХХХ № 0123456789 выдан; полисом № АТ66-0248113/23."),
         QStringLiteral("Свидетельство о рождении I-СТ № 123456, св-во № 1462 о регистрации по месту жительства."),
@@ -126,25 +125,32 @@ TEST(DetectCommon, OtherDocumentWindowsFindWhatAWholeScanFinds)
             "БЛАНКПОЛИС № 12345678901, полисполис 1234567890, переаттестата 52-12-0871, Томск ОМС 1234567890123456."),
         QStringLiteral(
             "бланк\nсвидетельства\n\n№ 123456 удостоверенияпаспорт 4510 123456 патентвид на жительство 82 1234567"),
+        QStringLiteral(
+            "№ 1, III-АН № 604219, I-СТ№123456, XIII-ЖЕ\u00a0№ 123456, ІХ-АБ №1234567, IIIII-АБ № 123456 II-АБ №"),
     };
-    const auto spans = [](const QString& text, bool windowed) {
-        const verdolina::util::Regex& re = detectors().at(23).regex.on(true);
-        std::vector<std::pair<qsizetype, qsizetype>> out;
-        const auto take = [&out](verdolina::util::RegexMatch&& m) { out.emplace_back(m.start(), m.end()); };
-        if (windowed)
-            for_each_match_in(text, re, detectors().at(23).windows(Folded(text), true), take);
-        else
-            re.for_each_match(text, take);
-        return out;
-    };
-    QString all;
-    std::size_t found = 0;
-    for (const QString& t : texts) {
-        const auto whole = spans(t, false);
-        EXPECT_EQ(spans(t, true), whole) << t.toStdString();
-        found += whole.size();
-        all += t + u' ';
+    for (const int number : { 23, 25 }) {
+        SCOPED_TRACE(number);
+        const Det& det = detectors().at(static_cast<std::size_t>(number));
+        ASSERT_TRUE(det.windows);
+        const auto spans = [&det](const QString& text, bool windowed) {
+            const verdolina::util::Regex& re = det.regex.on(true);
+            std::vector<std::pair<qsizetype, qsizetype>> out;
+            const auto take = [&out](verdolina::util::RegexMatch&& m) { out.emplace_back(m.start(), m.end()); };
+            if (windowed)
+                for_each_match_in(text, re, det.windows(Folded(text), true), take);
+            else
+                re.for_each_match(text, take);
+            return out;
+        };
+        QString all;
+        std::size_t found = 0;
+        for (const QString& t : texts) {
+            const auto whole = spans(t, false);
+            EXPECT_EQ(spans(t, true), whole) << t.toStdString();
+            found += whole.size();
+            all += t + u' ';
+        }
+        EXPECT_EQ(spans(all, true), spans(all, false));
+        EXPECT_GE(found, 4u);
     }
-    EXPECT_EQ(spans(all, true), spans(all, false));
-    EXPECT_GE(found, texts.size());
 }
