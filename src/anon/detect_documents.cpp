@@ -507,6 +507,57 @@ Windows passport_or_series_windows(const Folded& f, bool)
     return passport_word_windows(f, true);
 }
 
+// Detector 23 begins at one of its words, in a word or not («ОМС» never
+// begins it: its leading letters leave it out). A word that
+// begins its last branch and finds no number is skipped whole, up to the
+// end of its run of word characters: a place inside that run is no start
+// either, so that the windows begin where a scan of the whole text would.
+Windows other_document_windows(const Folded& f, bool ascii)
+{
+    static const WordSet first_words(words_of(u"бланк свидетельств стс птс эптс трудов военн вид внж рвп разрешени "
+                                              u"полис электронн паспорт патент удостоверени приписн миграционн "
+                                              u"лист элн медицинск амбулаторн стационарн истори диплом вкладыш "
+                                              u"квалификационн аттестат сертификат парковочн св-в реестр регистрационн "
+                                              u"карт"));
+    static const Compiled skipped(
+        QStringLiteral(R"((?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+)"), true);
+    Windows out;
+    qsizetype skipped_to = -1;
+    for (const qsizetype at : first_words.starts_in(f.folded)) {
+        if (at < skipped_to)
+            continue;
+        out.emplace_back(at, at);
+        if (const auto m = skipped.on(ascii).match_at(f.text, at))
+            skipped_to = m->end();
+    }
+    return out;
+}
+
+// Detector 25's series, its hyphen and two capitals (4 to 7 characters), the
+// blanks and at most one line break after them (up to 18) stand 4 to 25
+// characters before its «№».
+Windows roman_series_windows(const Folded& f, bool)
+{
+    Windows out;
+    for (qsizetype n = f.text.indexOf(u'№'); n >= 0; n = f.text.indexOf(u'№', n + 1))
+        if (n >= 4)
+            out.emplace_back(std::max<qsizetype>(0, n - 25), n - 4);
+    return out;
+}
+
+// Two spaces or no-break spaces side by side, in one pass over the row.
+bool has_blank_pair(QStringView text)
+{
+    bool after_blank = false;
+    for (const QChar c : text) {
+        const bool blank = c == u' ' || c == QChar(0xa0);
+        if (blank && after_blank)
+            return true;
+        after_blank = blank;
+    }
+    return false;
+}
+
 } // namespace
 
 TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
@@ -537,8 +588,7 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
         row.kind = TableRow::Bars;
     else if (text.contains(u'\t'))
         row.kind = TableRow::Tabs;
-    else if (text.contains(u"  ") || text.contains(QStringView(u"\u00a0\u00a0")) || text.contains(u" \u00a0")
-        || text.contains(u"\u00a0 "))
+    else if (has_blank_pair(text))
         row.kind = TableRow::Blanks;
     if (row.kind == TableRow::None || row.kind == TableRow::Rule)
         return row.kind;
@@ -1298,7 +1348,8 @@ void add_document_detectors(DetectorTable& t)
     // vehicle documents, work-record books, military IDs, residence permits,
     // insurance policies. They have no category of their own and are filed
     // as ДАННЫЕ, whose comparison form keeps their letters.
-    t.add(23, MANUAL, led(QStringLiteral("[бспэтвруимладк]"), other_documents()), true);
+    t.add(
+        23, MANUAL, led(QStringLiteral("[бспэтвруимладк]"), other_documents()), true, nullptr, other_document_windows);
     t.last().may_match = any_word({ u"бланк", u"свидетельств", u"стс", u"птс", u"трудов", u"военн", u"жительство",
         u"внж", u"рвп", u"разрешени", u"полис", u"удостоверени", u"транспортн", u"патент", u"омс", u"миграционн",
         u"нетрудоспособност", u"элн", u"медицинск", u"амбулаторн", u"стационарн", u"болезни", u"диплом", u"вкладыш",
@@ -1312,7 +1363,7 @@ void add_document_detectors(DetectorTable& t)
             QStringLiteral(R"((?<![\wА-Яа-яЁё])[IVXLCІХ]{1,4}-[А-ЯЁ]{2}[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
                            R"(№[ \t\x{a0}]{0,3}+\d{6})")
                 + NDA()),
-        false);
+        false, nullptr, roman_series_windows);
     t.last().may_match = [](const Folded& f) { return f.text.contains(u'№'); };
     // 28: a passport of another state after its label, however many words of
     // the citizenship stand between («паспорт гражданина Киргизской

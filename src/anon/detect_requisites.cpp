@@ -449,14 +449,15 @@ Windows birth_windows(const Folded& f, bool)
         if (!cyrillic(i) || (i > 0 && folded.at(i - 1).isLetter()))
             continue;
         const QStringView w = word_at(i);
-        if (w.isEmpty() || !before_name.contains(w.toString())) {
+        // Looked up over the text's own letters: no copy of every word.
+        if (w.isEmpty() || !before_name.contains(QString::fromRawData(w.data(), w.size()))) {
             while (i + 1 < folded.size() && folded.at(i + 1).isLetter())
                 ++i;
             continue;
         }
         qsizetype j = skip(i + w.size());
         if (const QStringView pronoun = j < t.size() && cyrillic(j) ? word_at(j) : QStringView();
-            !pronoun.isEmpty() && possessive.contains(pronoun.toString()))
+            !pronoun.isEmpty() && possessive.contains(QString::fromRawData(pronoun.data(), pronoun.size())))
             j = skip(j + pronoun.size());
         if (j < t.size() && t.at(j).isUpper())
             out.emplace_back(j, j);

@@ -343,6 +343,16 @@ std::optional<QString> east_asian_surname_base(const QString& word)
     // The longest of them with the longest ending, «Нгуеном», has 7 letters.
     if (word.size() < 2 || word.size() > 7 || !word.at(0).isUpper())
         return std::nullopt;
+    // Every name and every stem of a declined one begins with a name's first
+    // two letters: most words are turned away by them, with no copy made.
+    static const QSet<quint32> beginnings = [] {
+        QSet<quint32> b;
+        for (const QString& n : names)
+            b.insert(quint32(n.at(0).unicode()) << 16 | n.at(1).unicode());
+        return b;
+    }();
+    if (!beginnings.contains(quint32(word.at(0).unicode()) << 16 | word.at(1).toLower().unicode()))
+        return std::nullopt;
     const QString title = word.left(1) + util::lower(word.mid(1));
     if (names.contains(title))
         return title;

@@ -1,11 +1,10 @@
 // The machinery the detectors share: the folded text and what it tells of a
 // text read once (words, gates, runs of digits), against the plain answers
 // of Qt and of a word-by-word search.
-#include <gtest/gtest.h>
+#include "anon/detect_common.h"
 
 #include <QString>
-
-#include "anon/detect_common.h"
+#include <gtest/gtest.h>
 
 using namespace verdolina::anon;
 using namespace verdolina::anon::detect;
@@ -42,9 +41,9 @@ TEST(DetectCommon, FoldedAsQtFoldsEveryUnit)
 // letters that meet modulo 64 (0x430 «а» and 0x30 «0»).
 TEST(DetectCommon, WordSetFindsWhatASearchForEachFinds)
 {
-    const std::vector<QString> words = { QStringLiteral("паспорт"), QStringLiteral("патент"), QStringLiteral("п0"),
-        QStringLiteral("полис"), QStringLiteral("№"), QStringLiteral("рвп"), QStringLiteral("р."),
-        QStringLiteral("а") };
+    const std::vector<QString> words
+        = { QStringLiteral("паспорт"), QStringLiteral("патент"), QStringLiteral("п0"), QStringLiteral("полис"),
+              QStringLiteral("№"), QStringLiteral("рвп"), QStringLiteral("р."), QStringLiteral("а") };
     const WordSet set(words);
     const QString texts[] = {
         QStringLiteral("паспорт патент полис"),
@@ -99,4 +98,61 @@ TEST(DetectCommon, GatesAndDigitRuns)
     };
     for (const auto& [text, run] : runs)
         EXPECT_EQ(six(Folded(text)), run) << text.toStdString();
+}
+
+// Detectors 23 and 25 begun only in their windows find what their scans of
+// the whole text find: the papers by every branch, their words inside other
+// words, in capitals, runs of letters a skipping branch passes over whole,
+// and series of every length before «№».
+TEST(DetectCommon, DocumentWindowsFindWhatAWholeScanFinds)
+{
+    const QStringList texts = {
+        QStringLiteral("Полис ОСАГО серии ХХХ № 0123456789 выдан; полисом № АТ66-0248113/23."),
+        QStringLiteral("Свидетельство о рождении I-СТ № 123456, св-во № 1462 о регистрации по месту жительства."),
+        QStringLiteral("Медицинская карта № 14-3321, карта амбулаторного больного № 1234, история болезни № 4521/24."),
+        QStringLiteral(
+            "Номер квалификационного аттестата 52-12-0871; в государственном реестре экспертов-техников 6812."),
+        QStringLiteral("Регистрационный номер 12345 в сводном государственном реестре арбитражных управляющих."),
+        QStringLiteral("Парковочное разрешение № 78-0041837, свидетельство № 1462 о регистрации по месту пребывания."),
+        QStringLiteral("Диплом о среднем профессиональном образовании серия 117724 № 1234567, вкладыш ВТ-I № 1234567."),
+        QStringLiteral("Трудовая книжка ТК-IV № 1234567, военный билет АВ № 1234567, ВНЖ 82 № 1234567."),
+        QStringLiteral("Паспорт транспортного средства 77 УН 123456, СТС 99 27 481536, ЭПТС 164301012345678."),
+        QStringLiteral(
+            "Лист нетрудоспособности № 910012345678, удостоверение личности 123456789, патент 77 № 1234567890."),
+        QStringLiteral(
+            "Акт освидетельствования № 123456; мегаполис № 1234567890; видеокарта амбулаторного больного № 12."),
+        QStringLiteral(
+            "БЛАНКПОЛИС № 12345678901, полисполис 1234567890, переаттестата 52-12-0871, Томск ОМС 1234567890123456."),
+        QStringLiteral(
+            "бланк\nсвидетельства\n\n№ 123456 удостоверенияпаспорт 4510 123456 патентвид на жительство 82 1234567"),
+        QStringLiteral(
+            "№ 1, III-АН № 604219, I-СТ№123456, XIII-ЖЕ\u00a0№ 123456, ІХ-АБ №1234567, IIIII-АБ № 123456 II-АБ №"),
+        QStringLiteral(
+            "серии\nIII-КБ\n№ 517347, XIII-КБ        \r\n        № 517348, III-КБ  № 517349 IV-АБ\n\n№ 123456"),
+    };
+    for (const int number : { 23, 25 }) {
+        SCOPED_TRACE(number);
+        const Det& det = detectors().at(static_cast<std::size_t>(number));
+        ASSERT_TRUE(det.windows);
+        const auto spans = [&det](const QString& text, bool windowed) {
+            const verdolina::util::Regex& re = det.regex.on(true);
+            std::vector<std::pair<qsizetype, qsizetype>> out;
+            const auto take = [&out](verdolina::util::RegexMatch&& m) { out.emplace_back(m.start(), m.end()); };
+            if (windowed)
+                for_each_match_in(text, re, det.windows(Folded(text), true), take);
+            else
+                re.for_each_match(text, take);
+            return out;
+        };
+        QString all;
+        std::size_t found = 0;
+        for (const QString& t : texts) {
+            const auto whole = spans(t, false);
+            EXPECT_EQ(spans(t, true), whole) << t.toStdString();
+            found += whole.size();
+            all += t + u' ';
+        }
+        EXPECT_EQ(spans(all, true), spans(all, false));
+        EXPECT_GE(found, 4u);
+    }
 }
