@@ -583,3 +583,23 @@ TEST(AnonQuality, UnseenDocumentsL)
 {
     unseen_documents("anon_docs_unseen_l.jsonl", { 0.93, 0.95, 0.82, 0.87, 7 });
 }
+
+// Another such set, written to be mended on by someone who saw none of the
+// mends, so its later figures are no honest ones; it is heavy in the numbers
+// of a person's documents and their series, in every shape they are written:
+// an application for a permit to keep hunting guns with the hunting licence
+// and the medical certificates, a traveller's customs declaration with his
+// explanation, an application for a disabled person's parking permit with
+// the disability and pension certificates, a claim over a motor boat with its
+// ship ticket and the skipper's certificate, a student's appeal against her
+// expulsion with the student card and the record book, a seafarer's claim
+// for wages with the seaman's book, a combat veteran's application with the
+// veteran's certificate and the military ID, and a driver's complaint over a
+// fine with his tachograph card. Its first measurement: 76.7 % of the 374
+// values fully masked, persons 0.918, addresses 0.931, document numbers with
+// a passport's issuing office and date 0.580, 8 masks on no value. Floors a
+// little below.
+TEST(AnonQuality, UnseenDocumentsN)
+{
+    unseen_documents("anon_docs_unseen_n.jsonl", { 0.75, 0.90, 0.91, 0.56, 10 });
+}
