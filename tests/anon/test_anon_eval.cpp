@@ -584,6 +584,26 @@ TEST(AnonQuality, UnseenDocumentsL)
     unseen_documents("anon_docs_unseen_l.jsonl", { 0.93, 0.95, 0.82, 0.87, 7 });
 }
 
+// A thirteenth such set, written to be mended on (so its later figures are
+// no honest ones), heavy in addresses of every shape and in housing, land
+// and property records: an extract from a house register with a
+// certificate of the registered residents, a claim to evict a former
+// family member, a garage cooperative's certificate of a paid share with
+// the sale of the garage, a garden partnership's register of members with
+// its board's minutes on a boundary, an application to privatise a
+// municipal flat with a registered relative's consent, a heat supplier's
+// claim over arrears with the account statement, a notice of sale of a
+// share in a flat to the other owners with the postal receipts, and a lease
+// of a land plot from a municipality. Written apart from the mending by
+// someone who saw neither the mends nor the other sets. Its first
+// measurement: 93.8 % of the 401 values fully masked, persons 0.986,
+// addresses 0.757, document numbers with a passport's issuing office and
+// date 0.944, 5 masks on no value. Floors a little below.
+TEST(AnonQuality, UnseenDocumentsM)
+{
+    unseen_documents("anon_docs_unseen_m.jsonl", { 0.93, 0.97, 0.74, 0.93, 7 });
+}
+
 // Another such set, written to be mended on by someone who saw none of the
 // mends, so its later figures are no honest ones; it is heavy in the numbers
 // of a person's documents and their series, in every shape they are written:
