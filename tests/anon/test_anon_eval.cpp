@@ -604,7 +604,7 @@ TEST(AnonQuality, UnseenDocumentsM)
     unseen_documents("anon_docs_unseen_m.jsonl", { 0.93, 0.97, 0.74, 0.93, 7 });
 }
 
-// Another such set, written to be mended on by someone who saw none of the
+// A fourteenth such set, written to be mended on by someone who saw none of the
 // mends, so its later figures are no honest ones; it is heavy in the numbers
 // of a person's documents and their series, in every shape they are written:
 // an application for a permit to keep hunting guns with the hunting licence
@@ -622,4 +622,23 @@ TEST(AnonQuality, UnseenDocumentsM)
 TEST(AnonQuality, UnseenDocumentsN)
 {
     unseen_documents("anon_docs_unseen_n.jsonl", { 0.75, 0.90, 0.91, 0.56, 10 });
+}
+
+// A fifteenth such set: an heir's claim over a mother's bank deposits with
+// the bank's answer to the notary, a police protocol on a shop's sale of
+// alcohol to a minor, a joint-venture agreement between two individual
+// entrepreneurs, a consumer's claim against a funeral agency, a convict's
+// petition to postpone her sentence with the kindergarten's reference, a
+// fisheries inspector's protocol on netting in the spawning ban, a licence
+// of a novel between its author and a publisher, and a wife's application
+// to declare her husband missing with the police's certificate. Written
+// before the mending of its round by someone who changed no code and saw
+// neither the mends nor the other sets, held out and never tuned on: its
+// figures are honest ones. Its first measurement: 95.4 % of the 392 values
+// fully masked, persons 0.979, addresses 0.865, document numbers with a
+// passport's issuing office and date 0.925, 9 masks on no value. Floors a
+// little below.
+TEST(AnonQuality, UnseenDocumentsO)
+{
+    unseen_documents("anon_docs_unseen_o.jsonl", { 0.94, 0.97, 0.85, 0.91, 11 });
 }
