@@ -66,9 +66,9 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
 // `end`: «Кайя Тамм (Kaja Tamm)» gives the stretch of «Kaja Tamm».
 std::optional<OffsetPair> latin_duplicate(const QString& text, qsizetype end);
 // The Latin words of `text` (four letters or more, each in capitals or with
-// its capital alone) that spell one of the Cyrillic `names` as a passport or
-// a device's printout writes it: «GARIPOV» of «Гарипов». Words inside an
-// address, a file's or a site's name are none.
+// its capital alone) that spell one of the Cyrillic `names` that is a
+// surname as a passport or a device's printout writes it: «GARIPOV» of
+// «Гарипов». Words inside an address, a file's or a site's name are none.
 std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<QString>& names);
 // The text with the line break inside a full name broken between two of its
 // words turned into blanks («ЗАХАРЧЕНКО ВЛАДИСЛАВА⏎ЮРЬЕВИЧА»), offsets kept:

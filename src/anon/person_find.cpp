@@ -1441,9 +1441,17 @@ std::vector<OffsetPair> names_detail::refine_person_span(
 std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<QString>& names)
 {
     constexpr qsizetype kShortest = 4, kLongest = 30;
+    // Surnames alone: a given name is also a brand's or a word's in Latin
+    // letters («LADA», «Roman»).
+    const auto surname = [](const QString& name) {
+        const NameRoles roles = name_roles(name);
+        return has_surname_shape(name)
+            ? !roles.contains(NameRoles::Name) || roles.contains(NameRoles::Surn)
+            : !roles.contains(NameRoles::Name) && (roles.contains(NameRoles::Surn) || !known(name));
+    };
     QSet<QString> loose;
     for (const QString& name : names)
-        if (name.size() >= kShortest && name.at(0).unicode() >= 0x400)
+        if (name.size() >= kShortest && name.at(0).unicode() >= 0x400 && surname(name))
             loose.insert(loose_spelling(name));
     std::vector<OffsetPair> out;
     if (loose.isEmpty())

@@ -246,11 +246,12 @@ TEST(PersonClasses, LatinSpellings)
             { "Ozola Marta", "Озола Марта", "ABDULLOEV S.R.", "Guseinov Rustam" }, {} },
         { "Переводчик Bērziņa Ilze, свидетель Jankauskaitė Rūta.", { "Bērziņa Ilze", "Jankauskaitė Rūta" }, {} },
         { "Заявитель Müller Hans, представитель Yılmaz Mehmet.", { "Müller Hans", "Yılmaz Mehmet" }, {} },
-        // A name part of a person the text names, spelt in Latin letters
-        // anywhere: a printout, a ticket.
-        { "Водитель Хабибуллин Рустам Ильдарович и Юсупова Яна Олеговна.\nРаспечатка содержит фамилию «KHABIBULLIN», "
-          "билет выписан на YUSUPOVA YANA.",
-            { "KHABIBULLIN", "YUSUPOVA YANA" }, { "Распечатка содержит фамилию", "билет выписан на" } },
+        // The surname of a person the text names, spelt in Latin letters
+        // anywhere: a printout, a ticket. A given name alone in Latin letters
+        // is a brand's as often.
+        { "Водитель Хабибуллин Рустам Ильдарович и Юсупова Лада Олеговна.\nРаспечатка содержит фамилию «KHABIBULLIN», "
+          "билет выписан на YUSUPOVA, автомобиль LADA Granta.",
+            { "KHABIBULLIN", "YUSUPOVA" }, { "Распечатка содержит фамилию", "билет выписан на", "LADA Granta" } },
         // Latin words that are no name keep their place.
         { "Подпись: ______ P.S. Договор на Microsoft Office.", {}, { "P.S.", "Microsoft Office" } },
         { "Подано через сайт Gosuslugi (Госуслуги) и Müller GmbH. Рейс Moskva (Москва).", {},
