@@ -1907,15 +1907,17 @@ std::optional<OffsetPair> spelt_surname(const QString& text, qsizetype la, qsize
 }
 
 // The name part a form's label asks for, read at the end of [a, b): «Имя»,
-// «Отчество (при наличии)», «Фамилия:»; 0 for none, else 'S', 'N' or 'P'.
+// «Отчество (при наличии)», «Фамилия / Surname:»; 0 for none, else 'S', 'N'
+// or 'P'.
 char name_field_label(const QString& text, qsizetype a, qsizetype b)
 {
     constexpr qsizetype kLongestLabel = 40;
     if (b - a > kLongestLabel)
         return 0;
     QStringView v = QStringView(text).mid(a, b - a);
-    if (const qsizetype bracket = v.indexOf(u'('); bracket > 0)
-        v = v.left(bracket);
+    for (const QChar cut : { u'(', u'/' })
+        if (const qsizetype at = v.indexOf(cut); at > 0)
+            v = v.left(at);
     v = v.trimmed();
     if (v.endsWith(u':'))
         v.chop(1);
