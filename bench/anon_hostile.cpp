@@ -97,6 +97,10 @@ int register_hostile_texts()
         { "street_houses", QStringLiteral("ул. Ленина, д. 1, кв. 2, ") },
         { "case_words", QStringLiteral("дело № 4510 123456 отделом разделе ") },
         { "latin_names", QStringLiteral("Mr John Smith ") },
+        { "latin_spellings", QStringLiteral("Гарипов Ильдар Ринатович, GARIPOV ILDAR, Garipov ") },
+        { "form_blanks", QStringLiteral("Фамилия ____ ИВАНОВ ____ Имя ____ ИГОРЬ ____ Отчество ____ ПЕТРОВИЧ ____\n") },
+        { "receipt_initials", QStringLiteral("Получатель: ТИМОФЕЕВ А Ю\n") },
+        { "quoted_vessels", QStringLiteral("т/х «Нева-Лайн», МАПП Верхний Ларс Северо-Осетинской таможни, ") },
         { "full_names_line",
             QStringLiteral("Иванов Иван Иванович, Петрова Мария Сергеевна, Сидоров Пётр Ильич, Кузнецова Анна "
                            "Павловна, ") },

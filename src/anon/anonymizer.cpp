@@ -505,6 +505,23 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         if (spans[k].category == PERSON)
             if (const auto latin = latin_duplicate(text, spans[k].end))
                 spans.push_back(make_span(text, latin->first, latin->second, PERSON, rule_source));
+    // So is a word of it spelt in Latin letters anywhere else, as a device's
+    // printout or a foreign paper writes it («GARIPOV»).
+    {
+        std::vector<QString> words;
+        for (const Span& sp : spans)
+            if (sp.category == PERSON)
+                for (qsizetype i = 0; i < sp.value.size();) {
+                    qsizetype e = i;
+                    while (e < sp.value.size() && sp.value.at(e).isLetter())
+                        ++e;
+                    if (e > i)
+                        words.push_back(sp.value.mid(i, e - i));
+                    i = e + 1;
+                }
+        for (const auto& [s, e] : latin_spellings(text, words))
+            spans.push_back(make_span(text, s, e, PERSON, rule_source));
+    }
     // A bank, a payment system and a state institution that is no party stay
     // in clear, as courts do.
     std::erase_if(

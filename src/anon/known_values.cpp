@@ -519,6 +519,23 @@ bool short_name_alone(const QString& text, qsizetype s, qsizetype e)
     return i == end || !street_words.contains(util::lower(text.mid(i, end - i)));
 }
 
+// Whether the first part of a hyphenated firm's name found at [s, e) is a
+// common word alone in its table's cell or on its line: the heading of a
+// row («Тахограф | Меркурий ТА-001» beside ООО «Тахограф-Сервис»), no firm.
+bool common_word_in_cell(const QString& text, qsizetype s, qsizetype e)
+{
+    constexpr qsizetype kWidestGap = 40;
+    const auto blank = [&text](qsizetype i) { return gap_char(text.at(i)) && text.at(i) != u'\t'; };
+    const auto edge = [&text](qsizetype i) { return QStringView(u"\r\n|\t").contains(text.at(i)); };
+    qsizetype a = s;
+    while (a > 0 && s - a < kWidestGap && blank(a - 1))
+        --a;
+    qsizetype b = e;
+    while (b < text.size() && b - e < kWidestGap && blank(b))
+        ++b;
+    return (a == 0 || edge(a - 1)) && (b == text.size() || edge(b)) && known(text.mid(s, e - s));
+}
+
 } // namespace
 
 namespace {
@@ -666,6 +683,7 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                     if (outranked(s, end))
                         continue;
                     else if (short_name ? text.at(s).isUpper() && short_name_alone(text, s, end)
+                                && !(short_form == 2 && common_word_in_cell(text, s, end))
                                         : e.category != BIRTHDATE || birth_date_again(text, s, end, k.forms[id].text))
                         out.push_back(
                             Span { s, end, e.category, firm ? firm->canonical : text.mid(s, end - s), source });

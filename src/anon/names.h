@@ -65,6 +65,11 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
 // The Latin spelling of a name in brackets right after a mention ending at
 // `end`: «Кайя Тамм (Kaja Tamm)» gives the stretch of «Kaja Tamm».
 std::optional<OffsetPair> latin_duplicate(const QString& text, qsizetype end);
+// The Latin words of `text` (four letters or more, each in capitals or with
+// its capital alone) that spell one of the Cyrillic `names` that is a
+// surname as a passport or a device's printout writes it: «GARIPOV» of
+// «Гарипов». Words inside an address, a file's or a site's name are none.
+std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<QString>& names);
 // The text with the line break inside a full name broken between two of its
 // words turned into blanks («ЗАХАРЧЕНКО ВЛАДИСЛАВА⏎ЮРЬЕВИЧА»), offsets kept:
 // three words that agree in letter case and read as one name in one case and
@@ -128,6 +133,10 @@ bool agrees_with_next_adjective(const QString& word, const QString& next);
 // The same before a lower-case noun it agrees with: «Судебные расходы»,
 // «Государственную пошлину» are a thing, not a surname.
 bool agrees_with_next_noun(const QString& word, const QString& next);
+// A capitalised adjective that is no name part before a capitalised word it
+// agrees with as a noun, its name readings counted: the two make a place's
+// or a thing's name («Верхний Ларс», «Старый Оскол»), no person's.
+bool names_a_place_with(const QString& adjective, const QString& word);
 // A word for a pet or another animal in lower case, in any case form
 // («собака», «кота», «питомцем»): a capitalised word after it is its name.
 bool is_pet_word(const QString& lower);

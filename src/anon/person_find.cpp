@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 #include <tuple>
@@ -408,6 +409,25 @@ qsizetype latin_with_initials(const QString& text, const std::vector<Tok>& toks,
         end = toks[j].end + 1;
     }
     return end;
+}
+
+// The end of two Cyrillic capitals standing alone after the surname at token
+// `i`, one blank before each, with nothing but the line's end, a cell's bar
+// or a comma, a semicolon or a bracket after them; 0 when none.
+qsizetype bare_initials_after(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    if (i + 2 >= toks.size() || !toks[i].cap() || toks[i].text.size() < 2)
+        return 0;
+    for (std::size_t j = i + 1; j <= i + 2; ++j) {
+        const Tok& t = toks[j];
+        if (t.init || t.text.size() != 1 || !t.text.at(0).isUpper() || t.text.at(0).unicode() < 0x400
+            || t.start != toks[j - 1].end + 1 || text.at(t.start - 1) != u' ')
+            return 0;
+    }
+    qsizetype p = toks[i + 2].end;
+    while (p < text.size() && (text.at(p) == u' ' || text.at(p) == u'\t'))
+        ++p;
+    return p == text.size() || QStringView(u"\r\n|,;)").contains(text.at(p)) ? toks[i + 2].end : 0;
 }
 
 // Two or three capitalised Latin words after a role word, one of them a
@@ -890,6 +910,43 @@ bool adjective_of_next_noun(const QString& text, const std::vector<Tok>& toks, s
         && names_detail::adjacent(text, toks[i], toks[i + 1]) && agrees_with_next_noun(toks[i].text, toks[i + 1].text);
 }
 
+// A word joined to a place's name by «на», «над» or «под» with dashes
+// inside it: «Ростовского-на-Дону», «Комсомольск-на-Амуре».
+bool compound_place_word(const Tok& t)
+{
+    const QString lower = util::lower(t.text);
+    return lower.contains(u"-на-") || lower.contains(u"-над-") || lower.contains(u"-под-");
+}
+
+// A word of the quoted name of a vessel, after its kind's word on the same
+// line: «т/х «Нева-Лайн»», «теплохода «Адмирал Нахимов»», the ship's name
+// and no person's.
+bool vessel_name(const QString& text, const Tok& t)
+{
+    constexpr qsizetype kLongestName = 60, kLongestKind = 16;
+    qsizetype q = t.start;
+    while (q > 0 && t.start - q < kLongestName && !QStringView(u"«\"“„»”\n").contains(text.at(q - 1)))
+        --q;
+    if (q == 0 || !QStringView(u"«\"“„").contains(text.at(q - 1)))
+        return false;
+    qsizetype e = q - 1;
+    while (e > 0 && (text.at(e - 1) == u' ' || text.at(e - 1) == u'\u00a0'))
+        --e;
+    qsizetype a = e;
+    while (a > 0 && e - a < kLongestKind && (text.at(a - 1).isLetter() || text.at(a - 1) == u'/'))
+        --a;
+    if (a == e || (a > 0 && text.at(a - 1).isLetter()))
+        return false;
+    const QString kind = util::lower(text.mid(a, e - a));
+    static const QSet<QString> marks { QStringLiteral("т/х"), QStringLiteral("м/х"), QStringLiteral("м/в"),
+        QStringLiteral("т/к"), QStringLiteral("д/э"), QStringLiteral("м/с"), QStringLiteral("м/б") };
+    static const std::array<QStringView, 17> stems { u"теплоход", u"пароход", u"судн", u"яхт", u"катер", u"танкер",
+        u"сухогруз", u"буксир", u"паром", u"лайнер", u"барж", u"шхун", u"траулер", u"ледокол", u"контейнеровоз",
+        u"балкер", u"лодк" };
+    return marks.contains(kind)
+        || std::any_of(stems.begin(), stems.end(), [&kind](QStringView stem) { return kind.startsWith(stem); });
+}
+
 // A token that can be no part of a person's name whatever its marks.
 bool no_name_token(const QString& text, const Tok& t)
 {
@@ -898,7 +955,7 @@ bool no_name_token(const QString& text, const Tok& t)
     if (!t.init) {
         if (!t.cap())
             return false;
-        if (compound_place_tail(text, t) || number_label(text, t))
+        if (compound_place_tail(text, t) || compound_place_word(t) || number_label(text, t) || vessel_name(text, t))
             return true;
     }
     const WordBefore before = word_before(text, t.start);
@@ -1196,6 +1253,10 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         // A Latin surname takes the Latin initials after it.
         if (const qsizetype e = latin_with_initials(text, toks, static_cast<std::size_t>(i0)); e > 0)
             return { a, e };
+        // Two initials without their dots closing the line or its cell, as a
+        // till prints them: «ТИМОФЕЕВ А Ю».
+        if (const qsizetype e = bare_initials_after(text, toks, static_cast<std::size_t>(i0)); e > 0)
+            return { a, e };
         bool followed = false;
         for (qsizetype j = i1 + 1; j < n && toks[j].init && !seal_mark(text, toks[j]) && j - i1 <= 2
              && adjacent(text, toks[j - 1], toks[j], true);
@@ -1232,6 +1293,17 @@ std::vector<Tok> tokens_of(const QString& text, qsizetype a, qsizetype b, names_
         }
     }
     return tokens_in(text, a, b);
+}
+
+// The token `t` of its line reads as the adjective of the lower-case noun
+// right after it («Северо-Осетинской таможни»).
+bool adjective_before_noun(const QString& text, const Tok& t, names_detail::LineTokens& line)
+{
+    const std::vector<Tok>& lt = line.of(text, t.start);
+    const auto at = std::lower_bound(
+        lt.begin(), lt.end(), t.start, [](const Tok& x, qsizetype start) { return x.start < start; });
+    return at != lt.end() && *at == t && at + 1 != lt.end() && !(at + 1)->init && adjacent(text, *at, *(at + 1))
+        && agrees_with_next_noun(t.text, (at + 1)->text);
 }
 
 // A capitalised Cyrillic word of three letters or more, no place's name,
@@ -1313,8 +1385,11 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             // A word the dictionary lacks beside a name part belongs to the
             // name: «Ван Лэй», «Юсупова Дилноза».
             // A single Latin letter is an abbreviation's («P.S.»), not a name's.
-            const auto unknown_word = [](const Tok& t) {
-                return !t.init && t.cap() && t.text.size() >= 2 && !known(t.text) && !is_role_word(t.text);
+            // Nor is one that reads as the adjective of the lower-case noun
+            // after it: «Ларс Северо-Осетинской таможни».
+            const auto unknown_word = [&](const Tok& t) {
+                return !t.init && t.cap() && t.text.size() >= 2 && !known(t.text) && !is_role_word(t.text)
+                    && !adjective_before_noun(text, t, line);
             };
             auto first = std::find(group.begin(), group.end(), keep.front());
             auto last = std::find(group.begin(), group.end(), keep.back());
@@ -1342,6 +1417,10 @@ std::vector<OffsetPair> names_detail::refine_person_span(
                 if (at != lt.end() && at + 1 != lt.end() && adjacent(text, *at, *(at + 1))
                     && agrees_with_next_adjective(at->text, (at + 1)->text))
                     continue;
+                // Nor a place's name after its adjective: «МАПП Верхний Ларс».
+                if (at != lt.end() && at != lt.begin() && !(at - 1)->init && adjacent(text, *(at - 1), *at)
+                    && !opens_sentence(text, (at - 1)->start) && names_a_place_with((at - 1)->text, at->text))
+                    continue;
             }
             if (is_car_make(keep.front().text))
                 continue;
@@ -1355,6 +1434,53 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             if (!clash)
                 out.push_back(m);
         }
+    }
+    return out;
+}
+
+std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<QString>& names)
+{
+    constexpr qsizetype kShortest = 4, kLongest = 30;
+    // Surnames alone: a given name is also a brand's or a word's in Latin
+    // letters («LADA», «Roman»).
+    const auto surname = [](const QString& name) {
+        const NameRoles roles = name_roles(name);
+        return has_surname_shape(name)
+            ? !roles.contains(NameRoles::Name) || roles.contains(NameRoles::Surn)
+            : !roles.contains(NameRoles::Name) && (roles.contains(NameRoles::Surn) || !known(name));
+    };
+    QSet<QString> loose;
+    for (const QString& name : names)
+        if (name.size() >= kShortest && name.at(0).unicode() >= 0x400 && surname(name))
+            loose.insert(loose_spelling(name));
+    std::vector<OffsetPair> out;
+    if (loose.isEmpty())
+        return out;
+    const auto latin = [&text](qsizetype i) { return i >= 0 && i < text.size() && is_latin_letter(text.at(i)); };
+    // A letter, a digit or a mark of an address, a file or a site beside it.
+    const auto joined = [&text](qsizetype i) {
+        return i >= 0 && i < text.size()
+            && (text.at(i).isLetterOrNumber() || QStringView(u"@._/\\:").contains(text.at(i)));
+    };
+    for (qsizetype i = 0; i < text.size();) {
+        if (!latin(i)) {
+            ++i;
+            continue;
+        }
+        qsizetype e = i;
+        while (latin(e))
+            ++e;
+        const QStringView w = QStringView(text).mid(i, e - i);
+        const auto upper = [](QChar c) { return c.isUpper(); };
+        const auto lower = [](QChar c) { return c.isLower(); };
+        const bool cased
+            = upper(w.at(0)) && (std::all_of(w.begin(), w.end(), upper) || std::all_of(w.begin() + 1, w.end(), lower));
+        if (w.size() >= kShortest && w.size() <= kLongest && cased && !joined(i - 1) && !joined(e)
+            && !(e + 1 < text.size() && text.at(e) == u'.' && text.at(e + 1).isLetterOrNumber()))
+            if (const QString cyr = latin_to_cyrillic(w.toString());
+                !cyr.isEmpty() && loose.contains(loose_spelling(cyr)))
+                out.emplace_back(i, e);
+        i = e;
     }
     return out;
 }
@@ -1780,6 +1906,92 @@ std::optional<OffsetPair> spelt_surname(const QString& text, qsizetype la, qsize
     return OffsetPair { a, end };
 }
 
+// The name part a form's label asks for, read at the end of [a, b): «Имя»,
+// «Отчество (при наличии)», «Фамилия / Surname:»; 0 for none, else 'S', 'N'
+// or 'P'.
+char name_field_label(const QString& text, qsizetype a, qsizetype b)
+{
+    constexpr qsizetype kLongestLabel = 40;
+    if (b - a > kLongestLabel)
+        return 0;
+    QStringView v = QStringView(text).mid(a, b - a);
+    for (const QChar cut : { u'(', u'/' })
+        if (const qsizetype at = v.indexOf(cut); at > 0)
+            v = v.left(at);
+    v = v.trimmed();
+    if (v.endsWith(u':'))
+        v.chop(1);
+    v = v.trimmed();
+    static const std::array<std::pair<QStringView, char>, 3> labels { { { u"фамилия", 'S' }, { u"имя", 'N' },
+        { u"отчество", 'P' } } };
+    for (const auto& [word, field] : labels) {
+        if (v.size() < word.size())
+            continue;
+        const qsizetype at = v.size() - word.size();
+        if ((at == 0 || !v.at(at - 1).isLetter()) && util::lower(v.mid(at).toString()) == word)
+            return field;
+    }
+    return 0;
+}
+
+// One word of the name part `field` alone in [a, b): letters with a capital
+// first, one hyphenated part at most; a word the dictionary lacks, or one it
+// reads as that part or that has the part's shape. «ИГОРЬ» under «Имя».
+bool form_name_word(const QString& text, qsizetype a, qsizetype b, char field)
+{
+    constexpr qsizetype kLongestWord = 30;
+    if (b - a < 2 || b - a > kLongestWord || !text.at(a).isUpper())
+        return false;
+    bool hyphen = false;
+    for (qsizetype i = a; i < b; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'-' && !hyphen && i > a && i + 1 < b && text.at(i + 1).isLetter())
+            hyphen = true;
+        else if (!c.isLetter())
+            return false;
+    }
+    const QString word = text.mid(a, b - a);
+    if (!known(word))
+        return true;
+    const NameRoles roles = name_roles(word);
+    switch (field) {
+    case 'S':
+        return roles.contains(NameRoles::Surn) || has_surname_shape(title_cased(word));
+    case 'N':
+        return roles.contains(NameRoles::Name);
+    default:
+        return roles.contains(NameRoles::Patr) || has_patronymic_shape(title_cased(word));
+    }
+}
+
+// The name parts written in a form's blanks, each between runs of
+// underscores after its label on the same line: «Фамилия ____ ТКАЧЕНКО ____
+// Имя ____ ОЛЕГ ____ Отчество ____ НИКОЛАЕВИЧ ____».
+void form_blank_names(const QString& text, qsizetype la, qsizetype lb, std::vector<OffsetPair>& out)
+{
+    constexpr qsizetype kLongestLine = 400;
+    if (lb - la > kLongestLine || QStringView(text).mid(la, lb - la).indexOf(u"__") < 0)
+        return;
+    // The stretches between runs of two underscores or more.
+    std::vector<OffsetPair> parts;
+    qsizetype from = la;
+    for (qsizetype i = la; i < lb;) {
+        if (text.at(i) == u'_' && i + 1 < lb && text.at(i + 1) == u'_') {
+            parts.push_back(trimmed_line(text, from, i));
+            while (i < lb && text.at(i) == u'_')
+                ++i;
+            from = i;
+            continue;
+        }
+        ++i;
+    }
+    parts.push_back(trimmed_line(text, from, lb));
+    for (std::size_t k = 0; k + 1 < parts.size(); ++k)
+        if (const char field = name_field_label(text, parts[k].first, parts[k].second);
+            field && form_name_word(text, parts[k + 1].first, parts[k + 1].second, field))
+            out.push_back(parts[k + 1]);
+}
+
 } // namespace
 
 std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::TextLines* lines)
@@ -1810,6 +2022,8 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
         const std::optional<OffsetPair> spelt = spelt_surname(text, la, lb);
         if (spelt)
             out.push_back(*spelt);
+        else
+            form_blank_names(text, la, lb, out);
         const std::size_t n = spelt ? 0 : toks.size();
         // Capitalised words with a name mark, asked for once per token.
         std::vector<char> marked(n);

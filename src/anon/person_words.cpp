@@ -218,9 +218,9 @@ namespace {
 
 // A capitalised adjective and a lower-case word of part of speech `pos`
 // after it that agree in case, number and (in the singular) gender.
-bool agrees_with_next(const QString& word, const QString& next, int pos)
+bool agrees_with_next(const QString& word, const QString& next, int pos, bool lower_next = true)
 {
-    if (next.isEmpty() || !next.at(0).isLower())
+    if (next.isEmpty() || (lower_next && !next.at(0).isLower()))
         return false;
     static const int adjf = Grammemes::id_of("ADJF"), plur = Grammemes::id_of("plur");
     const std::vector<Parse> a = morph().parse(word);
@@ -253,6 +253,13 @@ bool agrees_with_next_noun(const QString& word, const QString& next)
 {
     static const int noun = Grammemes::id_of("NOUN");
     return agrees_with_next(word, next, noun);
+}
+
+bool names_a_place_with(const QString& adjective, const QString& word)
+{
+    static const int noun = Grammemes::id_of("NOUN");
+    return adjective.size() >= 3 && adjective.at(0).isUpper() && name_roles(adjective).empty()
+        && agrees_with_next(adjective, word, noun, false);
 }
 
 bool is_pet_word(const QString& lower)

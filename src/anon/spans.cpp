@@ -412,6 +412,14 @@ bool names_payment_system(const QString& name)
     return re.contains(name);
 }
 
+// The national postal operator, whose name its own receipts and forms bear
+// («АО «Почта России»», «ФГУП «Почта России»»): no one's personal data.
+bool names_postal_operator(const QString& name)
+{
+    static const util::Regex re = compile_pattern(QStringLiteral(R"(^почт[аыеуой]{1,2}\s+росси[ияей]$)"), true);
+    return re.contains(name);
+}
+
 // A party's label just before the organisation, or «между» and a claim
 // «к» it anywhere in the clause before it.
 const util::Regex& party_before_re()
@@ -472,7 +480,8 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
     static const util::Regex bank_before
         = compile_pattern(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:банк(?:а|у|ом|е|и)?|bank)\s*$)"), true);
     const auto quoted = QUOTED_NAME_RE().search(value);
-    if (bank_word_re().contains(value) || names_payment_system(util::strip(quoted ? quoted->group(1) : value))
+    const QString name = util::strip(quoted ? quoted->group(1) : value);
+    if (bank_word_re().contains(value) || names_payment_system(name) || names_postal_operator(name)
         || (forms.isEmpty() && bank_before.contains(lead)))
         return true;
     // A bank's quoted name with the word after its closing quote: «ПАО «АК

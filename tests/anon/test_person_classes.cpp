@@ -246,11 +246,19 @@ TEST(PersonClasses, LatinSpellings)
             { "Ozola Marta", "Озола Марта", "ABDULLOEV S.R.", "Guseinov Rustam" }, {} },
         { "Переводчик Bērziņa Ilze, свидетель Jankauskaitė Rūta.", { "Bērziņa Ilze", "Jankauskaitė Rūta" }, {} },
         { "Заявитель Müller Hans, представитель Yılmaz Mehmet.", { "Müller Hans", "Yılmaz Mehmet" }, {} },
+        // The surname of a person the text names, spelt in Latin letters
+        // anywhere: a printout, a ticket. A given name alone in Latin letters
+        // is a brand's as often.
+        { "Водитель Хабибуллин Рустам Ильдарович и Юсупова Лада Олеговна.\nРаспечатка содержит фамилию «KHABIBULLIN», "
+          "билет выписан на YUSUPOVA, автомобиль LADA Granta.",
+            { "KHABIBULLIN", "YUSUPOVA" }, { "Распечатка содержит фамилию", "билет выписан на", "LADA Granta" } },
         // Latin words that are no name keep their place.
         { "Подпись: ______ P.S. Договор на Microsoft Office.", {}, { "P.S.", "Microsoft Office" } },
         { "Подано через сайт Gosuslugi (Госуслуги) и Müller GmbH. Рейс Moskva (Москва).", {},
             { "Gosuslugi", "Госуслуги", "GmbH", "Moskva", "Москва" } },
         { "Представитель Société Générale Bank и Заявитель Apple Inc.", {}, { "Société Générale Bank", "Apple Inc." } },
+        { "Водитель Меркурьев Олег Ильич. Тахограф MERCURY, файл merkurev_2024.pdf", { "Меркурьев Олег Ильич" },
+            { "MERCURY", "merkurev_2024.pdf" } },
     });
     // The Latin spelling files under the person of its Cyrillic reading.
     AnonStore store(1);
@@ -370,6 +378,21 @@ TEST(PersonClasses, InitialsAfterAnObliqueSurname)
         { "Взыскать с Сокола В.В. Проценты начислять до дня возврата.", { "Сокола В.В." }, { "Проценты начислять" } },
         { "Командир Б.Б. Крутояров отдал приказ.", { "Б.Б. Крутояров" }, { "Командир" } },
         { "Заявление И.И. Иванова рассмотрено.", { "И.И. Иванова" }, { "Заявление" } },
+    });
+}
+
+// Two initials without their dots after a surname, closing its line or
+// cell, as a till's receipt prints a recipient: «КРАСНОВА Е Н». Capitals
+// that go on after them are a list of letters, no initials.
+TEST(PersonClasses, InitialsWithoutDotsOnAReceipt)
+{
+    check({
+        { "Краснова Елена Николаевна отправила письмо.\nПолучатель: КРАСНОВА Е Н\nВес 0,020 кг", { "КРАСНОВА Е Н" },
+            { "Вес 0,020 кг" } },
+        { "Громов Илья Павлович получил.\nПолучатель: ГРОМОВ И П | ШПИ 19737486012347\nОтправитель: Громов И П, "
+          "тел. нет",
+            { "ГРОМОВ И П", "Громов И П" }, { "| ШПИ", ", тел. нет" } },
+        { "Свидетель Петров Сергей Ильич. Ряды ПЕТРОВ А Б В Г", { "Петров Сергей Ильич" }, { "А Б В Г" } },
     });
 }
 
@@ -553,9 +576,21 @@ TEST(PersonClasses, NamePartsInCellsOfTheirOwn)
             { "Сафиуллина", "Гузель", "Ринатовна" }, { "| участник |" } },
         { "| Фамилия / Surname | IVANOVA |\n| Имя / Given names | MARIA |", { "IVANOVA", "MARIA" }, { "Surname" } },
         { "| Фамилия: ШЕВЧУК |\n| Имя: ЕЛЕНА |\n|------------------|", { "ШЕВЧУК", "ЕЛЕНА" }, { "| Фамилия: " } },
+        // A form's blanks, runs of underscores around each part, one field or
+        // several to a line.
+        { "Фамилия ______ КОВАЛЬЧУК ______ Имя ______ ТАРАС ______\nОтчество (при наличии) ______ БОГДАНОВИЧ ______",
+            { "КОВАЛЬЧУК", "ТАРАС", "БОГДАНОВИЧ" },
+            { "Фамилия ______", "Имя ______", "Отчество (при наличии) ______" } },
+        { "Фамилия: ___ Левченко ___ Имя: ___ Дарина ___ Отчество: ___ Тимуровна ___\nПол ___ жен. ___",
+            { "Левченко", "Дарина", "Тимуровна" }, { "Пол ___ жен. ___" } },
+        { "Фамилия / Surname ____ GORBUNOVA ____ Имя / Given names ____ ALISA ____\nДата ____ 01.02.2020 ____",
+            { "GORBUNOVA", "ALISA" }, { "Surname", "Given names", "01.02.2020" } },
         // Look-alikes.
         { "| Имя | Тип | Описание |\n| Отчество | отсутствует |\n| Фамилия | — |", {},
             { "| Тип | Описание |", "| отсутствует |" } },
+        { "Отчество (при наличии) ______ НЕТ ______\nИмя ____ файла ____ Подпись ________\nГражданство ____ РОССИЯ "
+          "____",
+            {}, { "НЕТ", "Имя ____ файла", "РОССИЯ" } },
     });
 }
 
@@ -704,8 +739,9 @@ TEST(PersonClasses, TurkicParticlesAbbreviatedOrCarried)
 }
 
 // Words beside a name's marks that name no person: a village after «д.»,
-// «с.» or «пос.», and the quoted name of a project or a product with a
-// number.
+// «с.» or «пос.», the quoted name of a project or a product with a number,
+// a place named by an adjective and a name part or joined by «-на-», and a
+// vessel's quoted name.
 TEST(PersonClasses, SettlementsAndNumberedNamesAreNoPersons)
 {
     check({
@@ -716,8 +752,19 @@ TEST(PersonClasses, SettlementsAndNumberedNamesAreNoPersons)
         { "Земля в х. Верхние Ключи и в д. Малая Вишера.", {}, { "Верхние Ключи", "Малая Вишера" } },
         { "1.2. Работы выполняются по проекту «Уралдом-118» и локальному сметному расчёту.", {}, { "Уралдом-118" } },
         { "Поставлен котёл «Протерм-24» и насос «Грундфос-32».", {}, { "Протерм-24", "Грундфос-32" } },
+        // A place's name of an adjective and a name part, an adjective of the
+        // noun after it, a place joined by «-на-», a vessel's quoted name.
+        { "Груз прибыл из Нижнего Ломова Пензенской области через пункт пропуска Верхний Ларс.", {},
+            { "Нижнего Ломова Пензенской", "Верхний Ларс" } },
+        { "Доверенность удостоверена нотариусом Комсомольского-на-Амуре нотариального округа Ивановой А. П.",
+            { "Ивановой А. П." }, { "Комсомольского-на-Амуре нотариального округа" } },
+        { "служил на теплоходе «Адмирал Макаров», затем на судне «Капитан Хлебников» и т/х «Лена-Экспресс».\n"
+          "| т/х «Нева-Лайн» | Калининград | механик |",
+            {}, { "«Адмирал Макаров»", "«Капитан Хлебников»", "«Лена-Экспресс»", "«Нева-Лайн»" } },
         // A person beside a village is still masked.
         { "Свидетель Шелестов Корней Ильич, житель д. Большие Отары, пояснил.", { "Шелестов Корней Ильич" },
             { "Большие Отары" } },
+        { "Ответчик Макаров Иван Петрович служил на теплоходе «Адмирал Макаров».", { "Макаров Иван Петрович" },
+            { "«Адмирал Макаров»" } },
     });
 }

@@ -208,8 +208,9 @@ TEST(RequisiteClasses, BudgetCodesAreNoAccounts)
     });
 }
 
-// A bank and a payment system stay in clear wherever they are named, a
-// party too, and so does a bank's site; a firm beside them stays masked.
+// A bank, a payment system and the postal operator stay in clear wherever
+// they are named, a party too, and so does a bank's site; a firm beside them
+// stays masked.
 TEST(RequisiteClasses, BanksAndPaymentSystemsInClear)
 {
     expect_rows({
@@ -221,15 +222,21 @@ TEST(RequisiteClasses, BanksAndPaymentSystemsInClear)
         { "карта, выпущенная банком «Открытие», оплата через alfa-bank.ru", {}, { "«Открытие»", "alfa-bank.ru" } },
         { "картой компании «Mastercard», картой платёжной системы «Мир», картой «Visa»", {},
             { "«Mastercard»", "«Мир»", "«Visa»" } },
+        // The postal operator, whose name its receipts bear.
+        { "Посылка отправлена через АО «Почта России», а ФГУП «Почта России» её вернуло.", {},
+            { "АО «Почта России»", "ФГУП «Почта России»" } },
+        { "АО «ПОЧТА РОССИИ»\nОПС 197374 САНКТ-ПЕТЕРБУРГ\nКАССОВЫЙ ЧЕК", {}, { "АО «ПОЧТА РОССИИ»" } },
         // Neighbours: a firm whose name only looks so, a lawyer's site.
         { "Исполнитель: ООО «Банкротное бюро», сайт bankrot-help.ru", { "ООО «Банкротное бюро»", "bankrot-help.ru" },
             {} },
+        { "Договор с ООО «Почтовый двор» расторгнут.", { "ООО «Почтовый двор»" }, { "расторгнут" } },
     });
 }
 
 // State bodies by their short names, an institution's form before its
 // quoted name, an executor's line and a firm's short name inside another
-// hyphenated word stay in clear; the firm's short name alone is masked.
+// hyphenated word stay in clear, as does its first part that is a common
+// word alone in a table's cell; the firm's short name alone is masked.
 TEST(RequisiteClasses, OrganisationsThatAreNoFirms)
 {
     expect_rows({
@@ -243,8 +250,16 @@ TEST(RequisiteClasses, OrganisationsThatAreNoFirms)
         { "Истец: ПАО «Ростелеком», ответчик: ПАО «Росгосстрах»", { "ПАО «Ростелеком»", "ПАО «Росгосстрах»" }, {} },
     });
     expect_rows({ { "Истец ООО «Волгострой-Сервис». Ответ Волгострой дал. Склад в Волгострой-Сити открыт.",
-                    { "ООО «Волгострой-Сервис»", "Волгострой" }, { "Волгострой-Сити" } } },
+                      { "ООО «Волгострой-Сервис»", "Волгострой" }, { "Волгострой-Сити" } },
+                    // The first part that is a common word alone in a table's
+                    // cell heads a row; the name's first part the dictionary
+                    // lacks is the firm there too.
+                    { "Поставщик ООО «Фильтр-Плюс» передал:\nФильтр | ФП-12 | заводской № 1045\nНасос | Н-3 |\n"
+                      "Подрядчик ООО «Гидромонтажпроект-Сервис» направил акт.\nГидромонтажпроект | акт № 5",
+                        { "ООО «Фильтр-Плюс»", "ООО «Гидромонтажпроект-Сервис»", "Гидромонтажпроект" }, {} } },
         false);
+    expect_rows({ { "Поставщик ООО «Фильтр-Плюс» передал:\nФильтр | ФП-12 | заводской № 1045", { "ООО «Фильтр-Плюс»" },
+        { "Фильтр | ФП-12" } } });
 }
 
 // The address, telephone, e-mail and site of a court or a public body named
@@ -475,8 +490,9 @@ TEST(RequisiteClasses, SignatureCertificateSerials)
     });
 }
 
-// A non-profit organisation's form with its quoted name, in any case, is
-// one organisation; a kind's word at a line's end takes the quoted name in
+// A non-profit organisation's form (written out or short, «РОО», «Союз
+// СРО») or a club's kind with its quoted name, in any case, is one
+// organisation; a kind's word at a line's end takes the quoted name in
 // the same column of the next line, as a letter's right column lays it
 // out; the kind's word without quotes stays.
 TEST(RequisiteClasses, OrganisationsByAKindAndAQuotedName)
@@ -499,9 +515,18 @@ TEST(RequisiteClasses, OrganisationsByAKindAndAQuotedName)
             { "«Волжская правовая защита»" }, { "На № 27 от 04.06.2024", "(вх. № 3318)" } },
         { "наблюдалась в АНО\n«Южный центр судебной психиатрии» с 2021 года",
             { "АНО\n«Южный центр судебной психиатрии»" }, { "с 2021 года" } },
+        // A public organisation's short form, an association's with «СРО»
+        // after it, a club by its kind's word.
+        { "Членский билет выдан МОО «Тверское общество охотников» 12.03.2010, член РОО «Клуб ветеранов спорта».",
+            { "МОО «Тверское общество охотников»", "РОО «Клуб ветеранов спорта»" }, { "12.03.2010, член" } },
+        { "член Союза СРО «Строители Урала» с 2015 года", { "Союза СРО «Строители Урала»" }, { "с 2015 года" } },
+        { "лодка стоит у причала яхт-клуба «Северная пристань», Санкт-Петербург", { "яхт-клуба «Северная пристань»" },
+            { "у причала", ", Санкт-Петербург" } },
         // Neighbours.
         { "Ассоциация юристов России и союз писателей, Советский Союз", {},
             { "Ассоциация юристов России", "союз писателей", "Советский Союз" } },
+        { "Клуб по интересам собирается по средам. Общество охотников провело собрание.", {},
+            { "Клуб по интересам", "Общество охотников" } },
         { "Адвокату коллегии адвокатов\nНа № 27 от 04.06.2024 «Волжская правовая защита»", {},
             { "«Волжская правовая защита»" } },
     });
