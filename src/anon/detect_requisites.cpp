@@ -748,6 +748,48 @@ Windows booking_windows(const Folded& f, bool)
     return word_windows(f, words);
 }
 
+// Whether a till's or a fiscal document's label stands right before the
+// number at `at`, within three words of its line and no other number
+// between: «ФН № 7281…», «№ ФН 7281…», «РН ККТ: 0001…», «ФП 2871…»,
+// «Фискальный накопитель 9960…». A fiscal drive's number has sixteen digits
+// and may pass a card's check; it is the till's, no one's card.
+bool fiscal_label_before(const Folded& f, qsizetype at)
+{
+    static const QSet<QStringView> labels { u"фн", u"фд", u"фп", u"фпд", u"ккт", u"ккм", u"рн", u"зн" };
+    const QString& t = f.text;
+    qsizetype i = at;
+    for (int words = 0; words < 3; ++words) {
+        for (int signs = 0; i > 0 && signs < 4; ++signs) {
+            const QChar c = t.at(i - 1);
+            if (c.isLetterOrNumber() || c == u'\n')
+                break;
+            --i;
+        }
+        if (i == 0 || !t.at(i - 1).isLetter())
+            return false;
+        const qsizetype end = i;
+        while (i > 0 && end - i < 20 && t.at(i - 1).isLetter())
+            --i;
+        const QStringView word = QStringView(f.folded).mid(i, end - i);
+        if (labels.contains(word) || word.startsWith(u"фискальн") || word.startsWith(u"накопител"))
+            return true;
+    }
+    return false;
+}
+
+// Detector 5 begins at a run of four digits or more that no till's or
+// fiscal document's label leads (fiscal_label_before).
+Windows card_windows(const Folded& f, bool ascii_digits)
+{
+    if (!ascii_digits)
+        return { { 0, f.text.size() } };
+    Windows out;
+    for (const auto& [at, length] : f.ascii_runs())
+        if (length >= 4 && !fiscal_label_before(f, at))
+            out.emplace_back(at, at);
+    return out;
+}
+
 // Whether a word of `words` begins a word in the folded `part`.
 bool word_in(QStringView part, const WordSet& words)
 {
@@ -1148,6 +1190,65 @@ void drop_treasury_requisites(const Folded& f, std::vector<Span>& out)
     });
 }
 
+void drop_post_receipt_requisites(const Folded& f, std::vector<Span>& out)
+{
+    const QString& folded = f.folded;
+    const auto names_post = [](QStringView part) {
+        return part.contains(u"почта россии") || part.contains(u"почты россии");
+    };
+    if (!names_post(folded))
+        return;
+    static const WordSet receipt(words_of(u"чек касс ккт приход смена фн"));
+    // The lines of the span's block around it, four at most each way and
+    // no blank one: a receipt's heading and body.
+    const auto block = [&folded](qsizetype start, qsizetype end) {
+        constexpr qsizetype kReach = 400;
+        const auto blank_line = [&folded](qsizetype from, qsizetype to) {
+            return std::all_of(folded.begin() + from, folded.begin() + to, [](QChar c) { return c.isSpace(); });
+        };
+        qsizetype from = start;
+        for (int lines = 0; from > 0 && start - from < kReach;) {
+            if (folded.at(from - 1) == u'\n') {
+                const qsizetype line_end = from - 1;
+                qsizetype line = line_end;
+                while (line > 0 && line_end - line < kReach && folded.at(line - 1) != u'\n')
+                    --line;
+                if (++lines > 4 || blank_line(line, line_end))
+                    break;
+                from = line;
+                continue;
+            }
+            --from;
+        }
+        qsizetype to = end;
+        for (int lines = 0; to < folded.size() && to - end < kReach;) {
+            if (folded.at(to) == u'\n') {
+                qsizetype next = to + 1;
+                while (next < folded.size() && next - to < kReach && folded.at(next) != u'\n')
+                    ++next;
+                if (++lines > 4 || blank_line(to + 1, next))
+                    break;
+                to = next;
+                continue;
+            }
+            ++to;
+        }
+        return std::make_pair(from, to);
+    };
+    std::erase_if(out, [&](const Span& s) {
+        if (s.category != INN && s.category != KPP && s.category != OGRN)
+            return false;
+        const auto [from, to] = block(s.start, s.end);
+        if (!names_post(QStringView(folded).mid(from, s.start - from)))
+            return false;
+        const QStringView around = QStringView(folded).mid(from, to - from);
+        for (const qsizetype at : receipt.starts_in(around))
+            if (at == 0 || !around.at(at - 1).isLetter())
+                return true;
+        return false;
+    });
+}
+
 NumberLabel label_before(const Folded& f, qsizetype at)
 {
     static const std::vector<const WordSet*> sets = [] {
@@ -1227,7 +1328,7 @@ void add_requisite_detectors(DetectorTable& t)
     t.last().may_match = any_word({ u"снилс" });
     // 5
     t.add(5, CARD, ND() + QStringLiteral(R"((?:\d{4}[\s\-]?){3}\d{4}(?:\d{1,3})?)") + NDA(), false, luhn_check,
-        digit_runs<4>);
+        card_windows);
     // 6: accepted by account_ok in find_regex_spans
     t.add(6, ACCOUNT, ND() + QStringLiteral(R"(\d{20})") + NDA(), false, nullptr, account_windows);
     t.last().may_match = digit_run(20);
