@@ -473,6 +473,12 @@ void drop_treasury_requisites(const Folded& text, std::vector<Span>& out);
 // lines above, a receipt's word in the block), taken out of `out`: the
 // post's details on its receipt are no one's.
 void drop_post_receipt_requisites(const Folded& text, std::vector<Span>& out);
+// The requisites a label or a table's heading names, found apart from the
+// table: a gun's, an outboard motor's and a boat hull's serial after its
+// label or in a guns' table (VIN's kind), a foreign bank's account after an
+// account's word and an IBAN, and a small craft's registration number in a
+// text about small craft (a plate).
+void add_requisite_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out);
 const Compiled& case_no_re();
 // What the nearest label before a bare number at `at` says it is: within 60
 // characters on its line, or on the line above when the number opens its own.

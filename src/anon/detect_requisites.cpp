@@ -1249,6 +1249,236 @@ void drop_post_receipt_requisites(const Folded& f, std::vector<Span>& out)
     });
 }
 
+namespace {
+
+// The words a serial's label holds: a gun's, an outboard motor's, a hull's.
+const WordSet& serial_words()
+{
+    static const WordSet words(words_of(u"оружи ружь карабин винтовк пистолет револьвер мотор корпус"));
+    return words;
+}
+
+// A gun's, an outboard motor's or a boat hull's serial after its label, a
+// series of capitals perhaps before its digits: «номер оружия: ГЕ 4471»,
+// «Заводской номер корпуса | NS-KRT42077L819», «ружьё ИЖ-43 № 0218834»,
+// «мотор Suzuki DF90ATL, заводской № 09003F-512345». Between the thing's word and its «№» stands no other
+// paper's word (a permit's or licence's number is a document's) and no
+// sentence's end, 40 characters at most; a hull's «№» takes a maker's word
+// before it, so that a building's «корпус 2, помещение № 1015» stays.
+const Compiled& serial_re()
+{
+    static const Compiled re = [] {
+        const QString thing = QStringLiteral(
+            R"((?:оружи[еяюй]|оружием|ружь[еёяю]|ружьем|ружьём|карабин(?:а|у|ом|е|ы|ов)?|винтовк[аиуеой]|)"
+            R"(пистолет(?:а|у|ом|е|ы|ов)?|револьвер(?:а|у|ом|е|ы|ов)?|мотор(?:а|у|ом|е|ы|ов)?)(?![а-яё]))");
+        const QString maker = QStringLiteral(
+            R"((?:заводск\w{0,4}+|зав\.|серийн\w{0,4}+|идентификационн\w{0,4}+|строительн\w{0,4}+))");
+        const QString other_paper = QStringLiteral(
+            R"((?!разрешени|лицензи|билет|удостоверени|свидетельств|справк|протокол|договор|квитанци|)"
+            R"(акт(?![а-яё])|сери[яи](?![а-яё])|ро[хс][а-яё]{0,2}+(?![а-яё])|лоа(?![а-яё])|)"
+            R"(\.[ \t\x{a0}]++[А-ЯЁ]))");
+        const QString label = QStringLiteral(R"((?:(?:№|номер\w{0,3}+)[ \t\x{a0}]++(?:корпус|оружи|ружь|мотор|ствол|)"
+                                             R"(карабин)[а-яё]{0,4}+(?![а-яё])|)")
+            + thing + QStringLiteral("(?:") + other_paper + QStringLiteral(R"([^\n;№]){0,40}?[ \t\x{a0},(]++(?:)")
+            + maker + QStringLiteral(R"([ \t\x{a0}]++)?(?:№|номер\w{0,3}+)|корпус[а-яё]{0,3}+(?:)") + other_paper
+            + QStringLiteral(R"([^\n;№]){0,40}?[ \t\x{a0},(]++)") + maker + QStringLiteral(R"([ \t\x{a0}]++(?:№|номер\w{0,3}+)))");
+        return Compiled(QStringLiteral(R"((?<![\wА-Яа-яЁё]))") + label
+                + QStringLiteral(R"((?>[ \t\x{a0}]*+(?:\([^()\n]{1,20}+\)[ \t\x{a0}]*+)?[:|—–\-]?[ \t\x{a0}]*+)"
+                                 R"((?:№[ \t\x{a0}]*+)?))")
+                + QStringLiteral(R"((?P<v>(?-i:(?:[A-ZА-ЯЁ]{1,3}[ \x{a0}](?=\d{3}))?(?=[A-ZА-ЯЁ0-9\-]{0,24}?\d{3})[A-ZА-ЯЁ0-9])"
+                                 R"((?:[A-ZА-ЯЁ0-9]|-(?=[A-ZА-ЯЁ0-9])){3,23}+))(?![\wА-Яа-яЁё\-]))"),
+            true, Regex::StartLimit);
+    }();
+    return re;
+}
+
+// The serials in a guns' table: the cells under a heading of a gun's
+// number («Серия, номер оружия», «Заводской номер» where the heading row
+// names a calibre), a number with three digits at least, its «№» left out.
+void add_gun_table_serials(const Folded& f, std::vector<Span>& out)
+{
+    constexpr qsizetype kLongestCell = 60;
+    const QString& t = f.text;
+    const auto folded_cell = [&f](const std::pair<qsizetype, qsizetype>& c) {
+        return QStringView(f.folded).mid(c.first, c.second - c.first);
+    };
+    TableRow row;
+    TableRow::Kind kind = TableRow::None;
+    std::size_t heading_cells = 0;
+    std::vector<std::size_t> columns;
+    for (qsizetype line = 0; line < t.size(); line = row.next) {
+        const TableRow::Kind read = read_row(t, line, row);
+        if (read == TableRow::Rule)
+            continue;
+        if (read == TableRow::None) {
+            columns.clear();
+            continue;
+        }
+        const bool calibre = std::any_of(row.cells.begin(), row.cells.end(),
+            [&](const auto& c) { return c.second - c.first <= kLongestCell && folded_cell(c).contains(u"калибр"); });
+        std::vector<std::size_t> heads;
+        for (std::size_t k = 0; k < row.cells.size(); ++k) {
+            const QStringView cell = folded_cell(row.cells[k]);
+            if (cell.size() > kLongestCell || (!cell.contains(u"номер") && !cell.startsWith(u"серия"))
+                || cell.contains(u"разрешени") || cell.contains(u"лицензи") || cell.contains(u"документ")
+                || cell.contains(u"билет"))
+                continue;
+            if (calibre || cell.contains(u"оружи") || cell.contains(u"ружь") || cell.contains(u"ствол"))
+                heads.push_back(k);
+        }
+        if (!heads.empty()) {
+            columns = std::move(heads);
+            kind = row.kind;
+            heading_cells = row.cells.size();
+            continue;
+        }
+        if (row.kind != kind) {
+            columns.clear();
+            continue;
+        }
+        if (kind == TableRow::Blanks && row.cells.size() != heading_cells)
+            continue;
+        for (const std::size_t k : columns) {
+            if (k >= row.cells.size())
+                break;
+            auto [a, b] = row.cells[k];
+            if (a < b && t.at(a) == u'№') {
+                ++a;
+                while (a < b && (t.at(a) == u' ' || t.at(a) == QChar(0xa0)))
+                    ++a;
+            }
+            const QStringView cell = QStringView(t).mid(a, b - a);
+            if (cell.isEmpty() || cell.size() > 24)
+                continue;
+            int digits = 0, run = 0;
+            bool shaped = true;
+            for (const QChar c : cell) {
+                run = c.isDigit() ? run + 1 : 0;
+                digits = std::max(digits, run);
+                shaped = shaped && (c.isDigit() || (c.isLetter() && c.isUpper()) || c == u'-' || c == u' ');
+            }
+            if (shaped && digits >= 3)
+                out.push_back(Span { a, b, VIN, cell.toString(), QStringLiteral("regex:22") });
+        }
+    }
+}
+
+// A foreign bank's account after an account's word, sixteen digits or
+// more but not twenty (those are detector 6's): «со своего счёта
+// 3380045127896603 в банке», «счёт № 1702 4410 0578 1236»; never an
+// invoice's number, shorter («счёт № 910130462721») or followed by its date
+// («счёт № 4500123456789013 от 01.02.2024»). And an IBAN by its check
+// wherever it stands.
+const Compiled& foreign_account_re()
+{
+    static const Compiled re(
+        QStringLiteral(R"((?|(?<![\wА-Яа-яЁё])(?:сч[её]т(?:а|у|ом|е)?|сч\.)(?![а-яё]))"
+                       R"((?>[ \t\x{a0}]*+(?:№|no\.?)?[ \t\x{a0}]*+:?[ \t\x{a0}]*+))"
+                       R"((?P<v>(?<!\d)(?!\d{20}(?!\d))\d{16,34}(?!\d)|\d{4}(?:[ \x{a0}]\d{4}){3,7}(?:[ \x{a0}]\d{1,4})?(?!\d)))"
+                       R"((?![ \t\x{a0}]*+от[ \t\x{a0}]*+\d)|)"
+                       R"((?P<v>(?<![A-Za-z0-9])(?-i:[A-Z]{2}\d{2}(?:[ \x{a0}]?[A-Z0-9]{4}){2,7}(?:[ \x{a0}]?[A-Z0-9]{1,4})?))"
+                       R"((?![A-Za-z0-9]))))"),
+        true, Regex::StartLimit);
+    return re;
+}
+
+// Whether an IBAN's check holds: its first four signs moved to its end,
+// letters read as numbers from 10, it leaves 1 by 97.
+bool iban_valid(QStringView value)
+{
+    QString s;
+    for (const QChar c : value)
+        if (c != u' ' && c != QChar(0xa0))
+            s += c;
+    if (s.size() < 15 || s.size() > 34)
+        return false;
+    s = s.mid(4) + s.left(4);
+    int rest = 0;
+    for (const QChar c : s) {
+        const int v = c.isDigit() ? c.digitValue() : c.unicode() - u'A' + 10;
+        rest = v >= 10 ? (rest * 100 + v) % 97 : (rest * 10 + v) % 97;
+    }
+    return rest == 1;
+}
+
+Windows foreign_account_windows(const Folded& f)
+{
+    static const WordSet words(words_of(u"счет счёт сч."));
+    const QString& t = f.text;
+    Windows out;
+    for (const qsizetype at : words.starts_in(f.folded))
+        out.emplace_back(at, at);
+    for (const auto& [at, length] : f.ascii_runs())
+        if (at >= 2 && length >= 2 && t.at(at - 1) >= u'A' && t.at(at - 1) <= u'Z' && t.at(at - 2) >= u'A'
+            && t.at(at - 2) <= u'Z')
+            out.emplace_back(at - 2, at - 2);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A small craft's registration number: «Р», four digits (two and two) and
+// the two letters of its region, spaced or together («Р 12-64 МО»,
+// «Р1264МО»), in a text about small craft.
+const Compiled& boat_plate_re()
+{
+    static const Compiled re(
+        QStringLiteral(R"((?<![\wА-Яа-яЁё\-/№])(?<!ГОСТ[ \x{a0}])Р[ \x{a0}]?\d{2}[ \x{a0}\-]?\d{2}[ \x{a0}]?[А-ЯЁ]{2}(?![\wА-Яа-яЁё\-]))"),
+        false, Regex::StartLimit);
+    return re;
+}
+
+bool about_small_craft(const Folded& f)
+{
+    static const WordSet words(words_of(u"маломерн гимс лодк катер яхт гидроцикл судн бортов"));
+    return words.any_in(f.folded);
+}
+
+} // namespace
+
+void add_requisite_values(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    const auto take = [&](const QString& category, const char16_t* source, bool (*check)(QStringView)) {
+        return [&, category, source, check](util::RegexMatch&& m) {
+            const bool v = m.matched(QStringLiteral("v"));
+            const qsizetype s = v ? m.start(QStringLiteral("v")) : m.start();
+            const qsizetype e = v ? m.end(QStringLiteral("v")) : m.end();
+            if (check && !check(QStringView(text).mid(s, e - s)))
+                return;
+            out.push_back(Span { s, e, category, text.mid(s, e - s), QString::fromUtf16(source) });
+        };
+    };
+    Windows at_words;
+    for (const qsizetype at : serial_words().starts_in(f.folded))
+        at_words.emplace_back(at, at);
+    // «номер оружия»: the label's «№» or «номер» opens it a word before.
+    for (qsizetype i = f.folded.indexOf(u"номер"); i >= 0; i = f.folded.indexOf(u"номер", i + 5))
+        at_words.emplace_back(i, i);
+    for (qsizetype i = text.indexOf(u'№'); i >= 0; i = text.indexOf(u'№', i + 1))
+        at_words.emplace_back(i, i);
+    std::sort(at_words.begin(), at_words.end());
+    if (!at_words.empty())
+        for_each_match_in(text, serial_re().on(ascii), at_words, take(VIN, u"regex:22", nullptr));
+    add_gun_table_serials(f, out);
+    for_each_match_in(text, foreign_account_re().on(ascii), foreign_account_windows(f),
+        take(ACCOUNT, u"regex:6", [](QStringView v) {
+            if (v.at(0) >= u'A' && v.at(0) <= u'Z')
+                return iban_valid(v);
+            // A bank's correspondent account and the treasury's, spaced, stay
+            // as detector 6 leaves them written together.
+            QString digits;
+            for (const QChar c : v)
+                if (c.isDigit())
+                    digits += c;
+            return !(digits.size() == 20 && (treasury_account(digits) || begins_with(digits, u"301")));
+        }));
+    if (about_small_craft(f)) {
+        Windows letters;
+        for (qsizetype i = text.indexOf(u'Р'); i >= 0; i = text.indexOf(u'Р', i + 1))
+            letters.emplace_back(i, i);
+        for_each_match_in(text, boat_plate_re().on(ascii), letters, take(PLATE, u"regex:21", nullptr));
+    }
+}
+
 NumberLabel label_before(const Folded& f, qsizetype at)
 {
     static const std::vector<const WordSet*> sets = [] {
