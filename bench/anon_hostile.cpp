@@ -93,6 +93,10 @@ int register_hostile_texts()
         { "digit_groups", QStringLiteral("4510 123456 ") },
         { "digits_hyphens", QStringLiteral("1-2-3-4-") },
         { "phones", QStringLiteral("+7 (916) 123-45-67, ") },
+        { "serials_accounts_fiscal",
+            QStringLiteral("ружьё ИЖ-27 № 04 мотор № номер корпуса | счёт № 4510 1234 5678 9012 ФН № 4510 лодка Р 12-64 "
+                           "МО тел. +7 (916) 123-45-67 доб. 12 Почта России ИНН 7707083893 чек\n| Калибр | Серия, номер "
+                           "оружия |\n| 12/70 | ГЕ 0412 |\n") },
         { "street_house_words", QStringLiteral("ул. д. ") },
         { "street_houses", QStringLiteral("ул. Ленина, д. 1, кв. 2, ") },
         { "case_words", QStringLiteral("дело № 4510 123456 отделом разделе ") },
