@@ -761,6 +761,13 @@ bool fiscal_label_before(const Folded& f, qsizetype at)
     for (int words = 0; words < 3; ++words) {
         for (int signs = 0; i > 0 && signs < 4; ++signs) {
             const QChar c = t.at(i - 1);
+            // A number that opens its line takes the label ending the line above.
+            if (c == u'\n' && words == 0 && (i - 1 == 0 || t.at(i - 2) != u'\n')) {
+                --i;
+                if (i > 0 && t.at(i - 1) == u'\r')
+                    --i;
+                continue;
+            }
             if (c.isLetterOrNumber() || c == u'\n')
                 break;
             --i;
@@ -778,14 +785,18 @@ bool fiscal_label_before(const Folded& f, qsizetype at)
 }
 
 // Detector 5 begins at a run of four digits or more that no till's or
-// fiscal document's label leads (fiscal_label_before).
+// fiscal document's label leads (fiscal_label_before), and that opens no
+// cell of a table's column under such a label («ФН | ФД | ФП»).
 Windows card_windows(const Folded& f, bool ascii_digits)
 {
     if (!ascii_digits)
         return { { 0, f.text.size() } };
+    static const WordSet fiscal(words_of(u"фн ккт фискальн накопител"));
+    const Windows cells = fiscal.any_in(f.folded) ? table_cells_under(f, fiscal) : Windows {};
     Windows out;
     for (const auto& [at, length] : f.ascii_runs())
-        if (length >= 4 && !fiscal_label_before(f, at))
+        if (length >= 4 && !fiscal_label_before(f, at)
+            && !std::binary_search(cells.begin(), cells.end(), std::make_pair(at, at)))
             out.emplace_back(at, at);
     return out;
 }
@@ -1193,9 +1204,8 @@ void drop_treasury_requisites(const Folded& f, std::vector<Span>& out)
 void drop_post_receipt_requisites(const Folded& f, std::vector<Span>& out)
 {
     const QString& folded = f.folded;
-    const auto names_post = [](QStringView part) {
-        return part.contains(u"почта россии") || part.contains(u"почты россии");
-    };
+    const auto names_post
+        = [](QStringView part) { return part.contains(u"почта россии") || part.contains(u"почты россии"); };
     if (!names_post(folded))
         return;
     static const WordSet receipt(words_of(u"чек касс ккт приход смена фн"));
@@ -1254,42 +1264,56 @@ namespace {
 // The words a serial's label holds: a gun's, an outboard motor's, a hull's.
 const WordSet& serial_words()
 {
-    static const WordSet words(words_of(u"оружи ружь карабин винтовк пистолет револьвер мотор корпус"));
+    static const WordSet words(words_of(u"оружи ружь карабин винтовк пистолет револьвер мотор плм корпус"));
     return words;
 }
 
 // A gun's, an outboard motor's or a boat hull's serial after its label, a
 // series of capitals perhaps before its digits: «номер оружия: ГЕ 4471»,
 // «Заводской номер корпуса | NS-KRT42077L819», «ружьё ИЖ-43 № 0218834»,
-// «мотор Suzuki DF90ATL, заводской № 09003F-512345». Between the thing's word and its «№» stands no other
-// paper's word (a permit's or licence's number is a document's) and no
-// sentence's end, 40 characters at most; a hull's «№» takes a maker's word
-// before it, so that a building's «корпус 2, помещение № 1015» stays.
+// «мотор Suzuki DF90ATL, заводской № 09003F-512345». Between the thing's
+// word and its «№» stand 40 characters at most, and no other paper's word
+// (a permit's or licence's number is a document's) nor a sentence's end
+// (names_other_paper); a hull's «№» takes a maker's word before it, so
+// that a building's «корпус 2, помещение № 1015» stays.
 const Compiled& serial_re()
 {
     static const Compiled re = [] {
         const QString thing = QStringLiteral(
             R"((?:оружи[еяюй]|оружием|ружь[еёяю]|ружьем|ружьём|карабин(?:а|у|ом|е|ы|ов)?|винтовк[аиуеой]|)"
-            R"(пистолет(?:а|у|ом|е|ы|ов)?|револьвер(?:а|у|ом|е|ы|ов)?|мотор(?:а|у|ом|е|ы|ов)?)(?![а-яё]))");
-        const QString maker = QStringLiteral(
-            R"((?:заводск\w{0,4}+|зав\.|серийн\w{0,4}+|идентификационн\w{0,4}+|строительн\w{0,4}+))");
-        const QString other_paper = QStringLiteral(
-            R"((?!разрешени|лицензи|билет|удостоверени|свидетельств|справк|протокол|договор|квитанци|)"
-            R"(акт(?![а-яё])|сери[яи](?![а-яё])|ро[хс][а-яё]{0,2}+(?![а-яё])|лоа(?![а-яё])|)"
-            R"(\.[ \t\x{a0}]++[А-ЯЁ]))");
+            R"(пистолет(?:а|у|ом|е|ы|ов)?|револьвер(?:а|у|ом|е|ы|ов)?|мотор(?:а|у|ом|е|ы|ов)?|плм)(?![а-яё]))");
+        const QString maker
+            = QStringLiteral(R"((?:заводск\w{0,4}+|зав\.|серийн\w{0,4}+|идентификационн\w{0,4}+|строительн\w{0,4}+))");
         const QString label = QStringLiteral(R"((?:(?:№|номер\w{0,3}+)[ \t\x{a0}]++(?:корпус|оружи|ружь|мотор|ствол|)"
                                              R"(карабин)[а-яё]{0,4}+(?![а-яё])|)")
-            + thing + QStringLiteral("(?:") + other_paper + QStringLiteral(R"([^\n;№]){0,40}?[ \t\x{a0},(]++(?:)")
-            + maker + QStringLiteral(R"([ \t\x{a0}]++)?(?:№|номер\w{0,3}+)|корпус[а-яё]{0,3}+(?:)") + other_paper
-            + QStringLiteral(R"([^\n;№]){0,40}?[ \t\x{a0},(]++)") + maker + QStringLiteral(R"([ \t\x{a0}]++(?:№|номер\w{0,3}+)))");
+            + thing + QStringLiteral(R"([^\n;№]{0,40}?[ \t\x{a0},(]++(?:)") + maker
+            + QStringLiteral(R"([ \t\x{a0}]++)?(?:№|номер\w{0,3}+)|корпус[а-яё]{0,3}+[^\n;№]{0,40}?)")
+            + QStringLiteral(R"([ \t\x{a0},(]++)") + maker + QStringLiteral(R"([ \t\x{a0}]++(?:№|номер\w{0,3}+)))");
         return Compiled(QStringLiteral(R"((?<![\wА-Яа-яЁё]))") + label
                 + QStringLiteral(R"((?>[ \t\x{a0}]*+(?:\([^()\n]{1,20}+\)[ \t\x{a0}]*+)?[:|—–\-]?[ \t\x{a0}]*+)"
                                  R"((?:№[ \t\x{a0}]*+)?))")
-                + QStringLiteral(R"((?P<v>(?-i:(?:[A-ZА-ЯЁ]{1,3}[ \x{a0}](?=\d{3}))?(?=[A-ZА-ЯЁ0-9\-]{0,24}?\d{3})[A-ZА-ЯЁ0-9])"
+                + QStringLiteral(R"((?P<v>(?-i:(?:[A-ZА-ЯЁ]{1,3}[ \x{a0}](?=\d{3}))?)"
+                                 R"((?=[A-ZА-ЯЁ0-9\-]{0,24}?\d{3})[A-ZА-ЯЁ0-9])"
                                  R"((?:[A-ZА-ЯЁ0-9]|-(?=[A-ZА-ЯЁ0-9])){3,23}+))(?![\wА-Яа-яЁё\-]))"),
             true, Regex::StartLimit);
     }();
     return re;
+}
+
+// Whether the label of a serial that serial_re found, up to its value,
+// names another paper or ends a sentence: its number is no serial. Asked
+// of the label's first 120 characters.
+bool names_other_paper(const QString& text, qsizetype from, qsizetype to)
+{
+    static const Regex other = compile_pattern(
+        QStringLiteral(R"((?<![а-яё])(?:разрешени|лицензи|билет|удостоверени|свидетельств|справк|протокол|договор|)"
+                       R"(квитанци|опис|заключени|постановлени|приказ|решени|заявлени|материал|запис|реестр|ордер|)"
+                       R"(накладн|сертификат|паспорт|талон|пломб|сч[её]т|заказ|чек(?:а|у|ом|е|и|ов)?(?![а-яё])|)"
+                       R"(дел[оау](?![а-яё])|акт(?:а|у|ом|е|ы|ов)?(?![а-яё])|сери[яиюей](?![а-яё])|)"
+                       R"(ро[хс][а-яё]{0,2}+(?![а-яё])|лоа(?![а-яё]))|)"
+                       R"(\.[ \t\x{a0}]++(?-i:[А-ЯЁ]))"),
+        true);
+    return other.contains(text.mid(from, std::min<qsizetype>(to - from, 120)));
 }
 
 // The serials in a guns' table: the cells under a heading of a gun's
@@ -1372,12 +1396,13 @@ void add_gun_table_serials(const Folded& f, std::vector<Span>& out)
 const Compiled& foreign_account_re()
 {
     static const Compiled re(
-        QStringLiteral(R"((?|(?<![\wА-Яа-яЁё])(?:сч[её]т(?:а|у|ом|е)?|сч\.)(?![а-яё]))"
-                       R"((?>[ \t\x{a0}]*+(?:№|no\.?)?[ \t\x{a0}]*+:?[ \t\x{a0}]*+))"
-                       R"((?P<v>(?<!\d)(?!\d{20}(?!\d))\d{16,34}(?!\d)|\d{4}(?:[ \x{a0}]\d{4}){3,7}(?:[ \x{a0}]\d{1,4})?(?!\d)))"
-                       R"((?![ \t\x{a0}]*+от[ \t\x{a0}]*+\d)|)"
-                       R"((?P<v>(?<![A-Za-z0-9])(?-i:[A-Z]{2}\d{2}(?:[ \x{a0}]?[A-Z0-9]{4}){2,7}(?:[ \x{a0}]?[A-Z0-9]{1,4})?))"
-                       R"((?![A-Za-z0-9]))))"),
+        QStringLiteral(
+            R"((?|(?<![\wА-Яа-яЁё])(?:сч[её]т(?:а|у|ом|е)?|сч\.)(?![а-яё]))"
+            R"((?>[ \t\x{a0}]*+(?:№|no\.?)?[ \t\x{a0}]*+:?[ \t\x{a0}]*+))"
+            R"((?P<v>(?<!\d)(?!\d{20}(?!\d))\d{16,34}(?!\d)|\d{4}(?:[ \x{a0}]\d{4}){3,7}(?:[ \x{a0}]\d{1,4})?(?!\d)))"
+            R"((?![ \t\x{a0}]*+от[ \t\x{a0}]*+\d)|)"
+            R"((?P<v>(?<![A-Za-z0-9])(?-i:[A-Z]{2}\d{2}(?:[ \x{a0}]?[A-Z0-9]{4}){2,7}(?:[ \x{a0}]?[A-Z0-9]{1,4})?))"
+            R"((?![A-Za-z0-9]))))"),
         true, Regex::StartLimit);
     return re;
 }
@@ -1422,7 +1447,8 @@ Windows foreign_account_windows(const Folded& f)
 const Compiled& boat_plate_re()
 {
     static const Compiled re(
-        QStringLiteral(R"((?<![\wА-Яа-яЁё\-/№])(?<!ГОСТ[ \x{a0}])Р[ \x{a0}]?\d{2}[ \x{a0}\-]?\d{2}[ \x{a0}]?[А-ЯЁ]{2}(?![\wА-Яа-яЁё\-]))"),
+        QStringLiteral(
+            R"((?<![\wА-Яа-яЁё\-/№])(?<!ГОСТ[ \x{a0}])Р[ \x{a0}]?\d{2}[ \x{a0}\-]?\d{2}[ \x{a0}]?[А-ЯЁ]{2}(?![\wА-Яа-яЁё\-]))"),
         false, Regex::StartLimit);
     return re;
 }
@@ -1457,10 +1483,15 @@ void add_requisite_values(const QString& text, const Folded& f, bool ascii, std:
         at_words.emplace_back(i, i);
     std::sort(at_words.begin(), at_words.end());
     if (!at_words.empty())
-        for_each_match_in(text, serial_re().on(ascii), at_words, take(VIN, u"regex:22", nullptr));
+        for_each_match_in(text, serial_re().on(ascii), at_words, [&](util::RegexMatch&& m) {
+            const qsizetype v = m.start(QStringLiteral("v"));
+            if (!names_other_paper(text, m.start(), v))
+                out.push_back(Span {
+                    v, m.end(QStringLiteral("v")), VIN, m.group(QStringLiteral("v")), QStringLiteral("regex:22") });
+        });
     add_gun_table_serials(f, out);
-    for_each_match_in(text, foreign_account_re().on(ascii), foreign_account_windows(f),
-        take(ACCOUNT, u"regex:6", [](QStringView v) {
+    for_each_match_in(
+        text, foreign_account_re().on(ascii), foreign_account_windows(f), take(ACCOUNT, u"regex:6", [](QStringView v) {
             if (v.at(0) >= u'A' && v.at(0) <= u'Z')
                 return iban_valid(v);
             // A bank's correspondent account and the treasury's, spaced, stay
