@@ -470,8 +470,9 @@ bool account_ok(const QString& value, const QString& text, qsizetype start, cons
 // payment into the budget, taken out of `out`: they are no one's.
 void drop_treasury_requisites(const Folded& text, std::vector<Span>& out);
 // The post's own INN, KPP and OGRN on its till receipt (its name in the
-// lines above, a receipt's word in the block), taken out of `out`: the
-// post's details on its receipt are no one's.
+// lines above with no party's word or other INN between, a receipt's word
+// in the block), taken out of `out`: the post's details on its receipt are
+// no one's.
 void drop_post_receipt_requisites(const Folded& text, std::vector<Span>& out);
 // The requisites a label or a table's heading names, found apart from the
 // table: a gun's, an outboard motor's and a boat hull's serial after its

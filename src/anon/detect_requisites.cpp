@@ -1245,11 +1245,24 @@ void drop_post_receipt_requisites(const Folded& f, std::vector<Span>& out)
         }
         return std::make_pair(from, to);
     };
+    // The post's name last before the span in its block, and between them
+    // no party's word and one INN at most (the post's, or the span's own
+    // label): a sender's INN under it is the sender's.
+    static const WordSet party(words_of(u"отправител получател плательщик клиент покупател адресат"));
+    const auto post_before = [&](qsizetype from, qsizetype start) {
+        const QStringView part = QStringView(folded).mid(from, start - from);
+        const qsizetype name = std::max(part.lastIndexOf(u"почта россии"), part.lastIndexOf(u"почты россии"));
+        if (name < 0)
+            return false;
+        const QStringView between = part.mid(name + 12);
+        const qsizetype inn = between.indexOf(u"инн");
+        return !party.any_in(between) && (inn < 0 || between.indexOf(u"инн", inn + 3) < 0);
+    };
     std::erase_if(out, [&](const Span& s) {
         if (s.category != INN && s.category != KPP && s.category != OGRN)
             return false;
         const auto [from, to] = block(s.start, s.end);
-        if (!names_post(QStringView(folded).mid(from, s.start - from)))
+        if (!post_before(from, s.start))
             return false;
         const QStringView around = QStringView(folded).mid(from, to - from);
         for (const qsizetype at : receipt.starts_in(around))
