@@ -469,6 +469,17 @@ bool account_ok(const QString& value, const QString& text, qsizetype start, cons
 // The treasury's INN, KPP and BIK, and its body's, in the requisites for a
 // payment into the budget, taken out of `out`: they are no one's.
 void drop_treasury_requisites(const Folded& text, std::vector<Span>& out);
+// The post's own INN, KPP and OGRN on its till receipt (its name in the
+// lines above with no party's word or other INN between, a receipt's word
+// in the block), taken out of `out`: the post's details on its receipt are
+// no one's.
+void drop_post_receipt_requisites(const Folded& text, std::vector<Span>& out);
+// The requisites a label or a table's heading names, found apart from the
+// table: a gun's, an outboard motor's and a boat hull's serial after its
+// label or in a guns' table (VIN's kind), a foreign bank's account after an
+// account's word and an IBAN, and a small craft's registration number in a
+// text about small craft (a plate).
+void add_requisite_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out);
 const Compiled& case_no_re();
 // What the nearest label before a bare number at `at` says it is: within 60
 // characters on its line, or on the line above when the number opens its own.
@@ -477,6 +488,9 @@ NumberLabel label_before(const Folded& f, qsizetype at);
 // Where the runs of ten digits beginning with 9 that are mobile numbers
 // begin, ascending: after a phone word, or in a list with another phone.
 std::vector<qsizetype> bare_mobiles(const Folded& f, bool ascii_digits);
+// A phone's extension written after it («доб. 214», «доп. 12», «вн. 3051»,
+// «ext. 27») is part of it: each phone of `out` reaches over it.
+void add_phone_extensions(const QString& text, std::vector<Span>& out);
 const Regex& org_re();
 // What the documents' values found in `out` bring with them: more numbers
 // of one paper listed after its first; the issuing office and date after

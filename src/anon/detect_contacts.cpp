@@ -181,6 +181,24 @@ std::vector<qsizetype> bare_mobiles(const Folded& f, bool ascii_digits)
     return out;
 }
 
+void add_phone_extensions(const QString& text, std::vector<Span>& out)
+{
+    // Read at the phone's end only, a few blanks, a comma or a bracket
+    // before the word: «… доб. 214», «…, доп. 12», «(вн. 3051)», «ext. 27».
+    static const Regex extension = compile_pattern(
+        QStringLiteral(R"([ \t\x{a0}]{0,3}+,?[ \t\x{a0}]{0,3}+\(?[ \t\x{a0}]?(?:доб(?:авочн[а-яё]{0,3}+)?|доп|вн|ext|)"
+                       R"(extension)\.?[ \t\x{a0}]{0,3}+(?:[:№#][ \t\x{a0}]{0,3}+)?(\d{1,6})(?![\d\wА-Яа-яЁё]))"),
+        true);
+    for (Span& s : out) {
+        if (s.category != PHONE || s.end >= text.size())
+            continue;
+        if (const auto m = extension.match_at(text, s.end)) {
+            s.end = m->end(1);
+            s.value = text.mid(s.start, s.end - s.start);
+        }
+    }
+}
+
 qsizetype site_trim(const QString& text, qsizetype s, qsizetype e)
 {
     static const QString trailing = QStringLiteral(".,;:)»");

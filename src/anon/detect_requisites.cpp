@@ -748,6 +748,59 @@ Windows booking_windows(const Folded& f, bool)
     return word_windows(f, words);
 }
 
+// Whether a till's or a fiscal document's label stands right before the
+// number at `at`, within three words of its line and no other number
+// between: «ФН № 7281…», «№ ФН 7281…», «РН ККТ: 0001…», «ФП 2871…»,
+// «Фискальный накопитель 9960…». A fiscal drive's number has sixteen digits
+// and may pass a card's check; it is the till's, no one's card.
+bool fiscal_label_before(const Folded& f, qsizetype at)
+{
+    static const QSet<QStringView> labels { u"фн", u"фд", u"фп", u"фпд", u"ккт", u"ккм", u"рн", u"зн" };
+    const QString& t = f.text;
+    qsizetype i = at;
+    for (int words = 0; words < 3; ++words) {
+        for (int signs = 0; i > 0 && signs < 4; ++signs) {
+            const QChar c = t.at(i - 1);
+            // A number that opens its line takes the label ending the line above.
+            if (c == u'\n' && words == 0 && (i - 1 == 0 || t.at(i - 2) != u'\n')) {
+                --i;
+                if (i > 0 && t.at(i - 1) == u'\r')
+                    --i;
+                continue;
+            }
+            if (c.isLetterOrNumber() || c == u'\n')
+                break;
+            --i;
+        }
+        if (i == 0 || !t.at(i - 1).isLetter())
+            return false;
+        const qsizetype end = i;
+        while (i > 0 && end - i < 20 && t.at(i - 1).isLetter())
+            --i;
+        const QStringView word = QStringView(f.folded).mid(i, end - i);
+        if (labels.contains(word) || word.startsWith(u"фискальн") || word.startsWith(u"накопител"))
+            return true;
+    }
+    return false;
+}
+
+// Detector 5 begins at a run of four digits or more that no till's or
+// fiscal document's label leads (fiscal_label_before), and that opens no
+// cell of a table's column under such a label («ФН | ФД | ФП»).
+Windows card_windows(const Folded& f, bool ascii_digits)
+{
+    if (!ascii_digits)
+        return { { 0, f.text.size() } };
+    static const WordSet fiscal(words_of(u"фн ккт фискальн накопител"));
+    const Windows cells = fiscal.any_in(f.folded) ? table_cells_under(f, fiscal) : Windows {};
+    Windows out;
+    for (const auto& [at, length] : f.ascii_runs())
+        if (length >= 4 && !fiscal_label_before(f, at)
+            && !std::binary_search(cells.begin(), cells.end(), std::make_pair(at, at)))
+            out.emplace_back(at, at);
+    return out;
+}
+
 // Whether a word of `words` begins a word in the folded `part`.
 bool word_in(QStringView part, const WordSet& words)
 {
@@ -1148,6 +1201,328 @@ void drop_treasury_requisites(const Folded& f, std::vector<Span>& out)
     });
 }
 
+void drop_post_receipt_requisites(const Folded& f, std::vector<Span>& out)
+{
+    const QString& folded = f.folded;
+    const auto names_post
+        = [](QStringView part) { return part.contains(u"почта россии") || part.contains(u"почты россии"); };
+    if (!names_post(folded))
+        return;
+    static const WordSet receipt(words_of(u"чек касс ккт приход смена фн"));
+    // The lines of the span's block around it, four at most each way and
+    // no blank one: a receipt's heading and body.
+    const auto block = [&folded](qsizetype start, qsizetype end) {
+        constexpr qsizetype kReach = 400;
+        const auto blank_line = [&folded](qsizetype from, qsizetype to) {
+            return std::all_of(folded.begin() + from, folded.begin() + to, [](QChar c) { return c.isSpace(); });
+        };
+        qsizetype from = start;
+        for (int lines = 0; from > 0 && start - from < kReach;) {
+            if (folded.at(from - 1) == u'\n') {
+                const qsizetype line_end = from - 1;
+                qsizetype line = line_end;
+                while (line > 0 && line_end - line < kReach && folded.at(line - 1) != u'\n')
+                    --line;
+                if (++lines > 4 || blank_line(line, line_end))
+                    break;
+                from = line;
+                continue;
+            }
+            --from;
+        }
+        qsizetype to = end;
+        for (int lines = 0; to < folded.size() && to - end < kReach;) {
+            if (folded.at(to) == u'\n') {
+                qsizetype next = to + 1;
+                while (next < folded.size() && next - to < kReach && folded.at(next) != u'\n')
+                    ++next;
+                if (++lines > 4 || blank_line(to + 1, next))
+                    break;
+                to = next;
+                continue;
+            }
+            ++to;
+        }
+        return std::make_pair(from, to);
+    };
+    // The post's name last before the span in its block, and between them
+    // no party's word and one INN at most (the post's, or the span's own
+    // label): a sender's INN under it is the sender's.
+    static const WordSet party(words_of(u"отправител получател плательщик клиент покупател адресат"));
+    const auto post_before = [&](qsizetype from, qsizetype start) {
+        const QStringView part = QStringView(folded).mid(from, start - from);
+        const qsizetype name = std::max(part.lastIndexOf(u"почта россии"), part.lastIndexOf(u"почты россии"));
+        if (name < 0)
+            return false;
+        const QStringView between = part.mid(name + 12);
+        const qsizetype inn = between.indexOf(u"инн");
+        return !party.any_in(between) && (inn < 0 || between.indexOf(u"инн", inn + 3) < 0);
+    };
+    std::erase_if(out, [&](const Span& s) {
+        if (s.category != INN && s.category != KPP && s.category != OGRN)
+            return false;
+        const auto [from, to] = block(s.start, s.end);
+        if (!post_before(from, s.start))
+            return false;
+        const QStringView around = QStringView(folded).mid(from, to - from);
+        for (const qsizetype at : receipt.starts_in(around))
+            if (at == 0 || !around.at(at - 1).isLetter())
+                return true;
+        return false;
+    });
+}
+
+namespace {
+
+// The words a serial's label holds: a gun's, an outboard motor's, a hull's.
+const WordSet& serial_words()
+{
+    static const WordSet words(words_of(u"оружи ружь карабин винтовк пистолет револьвер мотор плм корпус"));
+    return words;
+}
+
+// A gun's, an outboard motor's or a boat hull's serial after its label, a
+// series of capitals perhaps before its digits: «номер оружия: ГЕ 4471»,
+// «Заводской номер корпуса | NS-KRT42077L819», «ружьё ИЖ-43 № 0218834»,
+// «мотор Suzuki DF90ATL, заводской № 09003F-512345». Between the thing's
+// word and its «№» stand 40 characters at most, and no other paper's word
+// (a permit's or licence's number is a document's) nor a sentence's end
+// (names_other_paper); a hull's «№» takes a maker's word before it, so
+// that a building's «корпус 2, помещение № 1015» stays.
+const Compiled& serial_re()
+{
+    static const Compiled re = [] {
+        const QString thing = QStringLiteral(
+            R"((?:оружи[еяюй]|оружием|ружь[еёяю]|ружьем|ружьём|карабин(?:а|у|ом|е|ы|ов)?|винтовк[аиуеой]|)"
+            R"(пистолет(?:а|у|ом|е|ы|ов)?|револьвер(?:а|у|ом|е|ы|ов)?|мотор(?:а|у|ом|е|ы|ов)?|плм)(?![а-яё]))");
+        const QString maker
+            = QStringLiteral(R"((?:заводск\w{0,4}+|зав\.|серийн\w{0,4}+|идентификационн\w{0,4}+|строительн\w{0,4}+))");
+        const QString label = QStringLiteral(R"((?:(?:№|номер\w{0,3}+)[ \t\x{a0}]++(?:корпус|оружи|ружь|мотор|ствол|)"
+                                             R"(карабин)[а-яё]{0,4}+(?![а-яё])|)")
+            + thing + QStringLiteral(R"([^\n;№]{0,40}?[ \t\x{a0},(]++(?:)") + maker
+            + QStringLiteral(R"([ \t\x{a0}]++)?(?:№|номер\w{0,3}+)|корпус[а-яё]{0,3}+[^\n;№]{0,40}?)")
+            + QStringLiteral(R"([ \t\x{a0},(]++)") + maker + QStringLiteral(R"([ \t\x{a0}]++(?:№|номер\w{0,3}+)))");
+        return Compiled(QStringLiteral(R"((?<![\wА-Яа-яЁё]))") + label
+                + QStringLiteral(R"((?>[ \t\x{a0}]*+(?:\([^()\n]{1,20}+\)[ \t\x{a0}]*+)?[:|—–\-]?[ \t\x{a0}]*+)"
+                                 R"((?:№[ \t\x{a0}]*+)?))")
+                + QStringLiteral(R"((?P<v>(?-i:(?:[A-ZА-ЯЁ]{1,3}[ \x{a0}](?=\d{3}))?)"
+                                 R"((?=[A-ZА-ЯЁ0-9\-]{0,24}?\d{3})[A-ZА-ЯЁ0-9])"
+                                 R"((?:[A-ZА-ЯЁ0-9]|-(?=[A-ZА-ЯЁ0-9])){3,23}+))(?![\wА-Яа-яЁё\-]))"),
+            true, Regex::StartLimit);
+    }();
+    return re;
+}
+
+// Whether the label of a serial that serial_re found, up to its value,
+// names another paper or ends a sentence: its number is no serial. Asked
+// of the label's first 120 characters.
+bool names_other_paper(const QString& text, qsizetype from, qsizetype to)
+{
+    static const Regex other = compile_pattern(
+        QStringLiteral(R"((?<![а-яё])(?:разрешени|лицензи|билет|удостоверени|свидетельств|справк|протокол|договор|)"
+                       R"(квитанци|опис|заключени|постановлени|приказ|решени|заявлени|материал|запис|реестр|ордер|)"
+                       R"(накладн|сертификат|паспорт|талон|пломб|сч[её]т|заказ|чек(?:а|у|ом|е|и|ов)?(?![а-яё])|)"
+                       R"(дел[оау](?![а-яё])|акт(?:а|у|ом|е|ы|ов)?(?![а-яё])|сери[яиюей](?![а-яё])|)"
+                       R"(ро[хс][а-яё]{0,2}+(?![а-яё])|лоа(?![а-яё]))|)"
+                       R"(\.[ \t\x{a0}]++(?-i:[А-ЯЁ]))"),
+        true);
+    return other.contains(text.mid(from, std::min<qsizetype>(to - from, 120)));
+}
+
+// The serials in a guns' table: the cells under a heading of a gun's
+// number («Серия, номер оружия», «Заводской номер» where the heading row
+// names a calibre), a number with three digits at least, its «№» left out.
+void add_gun_table_serials(const Folded& f, std::vector<Span>& out)
+{
+    constexpr qsizetype kLongestCell = 60;
+    const QString& t = f.text;
+    const auto folded_cell = [&f](const std::pair<qsizetype, qsizetype>& c) {
+        return QStringView(f.folded).mid(c.first, c.second - c.first);
+    };
+    TableRow row;
+    TableRow::Kind kind = TableRow::None;
+    std::size_t heading_cells = 0;
+    std::vector<std::size_t> columns;
+    for (qsizetype line = 0; line < t.size(); line = row.next) {
+        const TableRow::Kind read = read_row(t, line, row);
+        if (read == TableRow::Rule)
+            continue;
+        if (read == TableRow::None) {
+            columns.clear();
+            continue;
+        }
+        const bool calibre = std::any_of(row.cells.begin(), row.cells.end(),
+            [&](const auto& c) { return c.second - c.first <= kLongestCell && folded_cell(c).contains(u"калибр"); });
+        std::vector<std::size_t> heads;
+        for (std::size_t k = 0; k < row.cells.size(); ++k) {
+            const QStringView cell = folded_cell(row.cells[k]);
+            if (cell.size() > kLongestCell || (!cell.contains(u"номер") && !cell.startsWith(u"серия"))
+                || cell.contains(u"разрешени") || cell.contains(u"лицензи") || cell.contains(u"документ")
+                || cell.contains(u"билет"))
+                continue;
+            if (calibre || cell.contains(u"оружи") || cell.contains(u"ружь") || cell.contains(u"ствол"))
+                heads.push_back(k);
+        }
+        if (!heads.empty()) {
+            columns = std::move(heads);
+            kind = row.kind;
+            heading_cells = row.cells.size();
+            continue;
+        }
+        if (row.kind != kind) {
+            columns.clear();
+            continue;
+        }
+        if (kind == TableRow::Blanks && row.cells.size() != heading_cells)
+            continue;
+        for (const std::size_t k : columns) {
+            if (k >= row.cells.size())
+                break;
+            auto [a, b] = row.cells[k];
+            if (a < b && t.at(a) == u'№') {
+                ++a;
+                while (a < b && (t.at(a) == u' ' || t.at(a) == QChar(0xa0)))
+                    ++a;
+            }
+            const QStringView cell = QStringView(t).mid(a, b - a);
+            if (cell.isEmpty() || cell.size() > 24)
+                continue;
+            int digits = 0, run = 0;
+            bool shaped = true;
+            for (const QChar c : cell) {
+                run = c.isDigit() ? run + 1 : 0;
+                digits = std::max(digits, run);
+                shaped = shaped && (c.isDigit() || (c.isLetter() && c.isUpper()) || c == u'-' || c == u' ');
+            }
+            if (shaped && digits >= 3)
+                out.push_back(Span { a, b, VIN, cell.toString(), QStringLiteral("regex:22") });
+        }
+    }
+}
+
+// A foreign bank's account after an account's word, sixteen digits or
+// more but not twenty (those are detector 6's): «со своего счёта
+// 3380045127896603 в банке», «счёт № 1702 4410 0578 1236»; never an
+// invoice's number, shorter («счёт № 910130462721») or followed by its date
+// («счёт № 4500123456789013 от 01.02.2024»). And an IBAN by its check
+// wherever it stands.
+const Compiled& foreign_account_re()
+{
+    static const Compiled re(
+        QStringLiteral(
+            R"((?|(?<![\wА-Яа-яЁё])(?:сч[её]т(?:а|у|ом|е)?|сч\.)(?![а-яё]))"
+            R"((?>[ \t\x{a0}]*+(?:№|no\.?)?[ \t\x{a0}]*+:?[ \t\x{a0}]*+))"
+            R"((?P<v>(?<!\d)(?!\d{20}(?!\d))\d{16,34}(?!\d)|\d{4}(?:[ \x{a0}]\d{4}){3,7}(?:[ \x{a0}]\d{1,4})?(?!\d)))"
+            R"((?![ \t\x{a0}]*+от[ \t\x{a0}]*+\d)|)"
+            R"((?P<v>(?<![A-Za-z0-9])(?-i:[A-Z]{2}\d{2}(?:[ \x{a0}]?[A-Z0-9]{4}){2,7}(?:[ \x{a0}]?[A-Z0-9]{1,4})?))"
+            R"((?![A-Za-z0-9]))))"),
+        true, Regex::StartLimit);
+    return re;
+}
+
+// Whether an IBAN's check holds: its first four signs moved to its end,
+// letters read as numbers from 10, it leaves 1 by 97.
+bool iban_valid(QStringView value)
+{
+    QString s;
+    for (const QChar c : value)
+        if (c != u' ' && c != QChar(0xa0))
+            s += c;
+    if (s.size() < 15 || s.size() > 34)
+        return false;
+    s = s.mid(4) + s.left(4);
+    int rest = 0;
+    for (const QChar c : s) {
+        const int v = c.isDigit() ? c.digitValue() : c.unicode() - u'A' + 10;
+        rest = v >= 10 ? (rest * 100 + v) % 97 : (rest * 10 + v) % 97;
+    }
+    return rest == 1;
+}
+
+Windows foreign_account_windows(const Folded& f)
+{
+    static const WordSet words(words_of(u"счет счёт сч."));
+    const QString& t = f.text;
+    Windows out;
+    for (const qsizetype at : words.starts_in(f.folded))
+        out.emplace_back(at, at);
+    for (const auto& [at, length] : f.ascii_runs())
+        if (at >= 2 && length >= 2 && t.at(at - 1) >= u'A' && t.at(at - 1) <= u'Z' && t.at(at - 2) >= u'A'
+            && t.at(at - 2) <= u'Z')
+            out.emplace_back(at - 2, at - 2);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A small craft's registration number: «Р», four digits (two and two) and
+// the two letters of its region, spaced or together («Р 12-64 МО»,
+// «Р1264МО»), in a text about small craft.
+const Compiled& boat_plate_re()
+{
+    static const Compiled re(
+        QStringLiteral(
+            R"((?<![\wА-Яа-яЁё\-/№])(?<!ГОСТ[ \x{a0}])Р[ \x{a0}]?\d{2}[ \x{a0}\-]?\d{2}[ \x{a0}]?[А-ЯЁ]{2}(?![\wА-Яа-яЁё\-]))"),
+        false, Regex::StartLimit);
+    return re;
+}
+
+bool about_small_craft(const Folded& f)
+{
+    static const WordSet words(words_of(u"маломерн гимс лодк катер яхт гидроцикл судн бортов"));
+    return words.any_in(f.folded);
+}
+
+} // namespace
+
+void add_requisite_values(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    const auto take = [&](const QString& category, const char16_t* source, bool (*check)(QStringView)) {
+        return [&, category, source, check](util::RegexMatch&& m) {
+            const bool v = m.matched(QStringLiteral("v"));
+            const qsizetype s = v ? m.start(QStringLiteral("v")) : m.start();
+            const qsizetype e = v ? m.end(QStringLiteral("v")) : m.end();
+            if (check && !check(QStringView(text).mid(s, e - s)))
+                return;
+            out.push_back(Span { s, e, category, text.mid(s, e - s), QString::fromUtf16(source) });
+        };
+    };
+    Windows at_words;
+    for (const qsizetype at : serial_words().starts_in(f.folded))
+        at_words.emplace_back(at, at);
+    // «номер оружия»: the label's «№» or «номер» opens it a word before.
+    for (qsizetype i = f.folded.indexOf(u"номер"); i >= 0; i = f.folded.indexOf(u"номер", i + 5))
+        at_words.emplace_back(i, i);
+    for (qsizetype i = text.indexOf(u'№'); i >= 0; i = text.indexOf(u'№', i + 1))
+        at_words.emplace_back(i, i);
+    std::sort(at_words.begin(), at_words.end());
+    if (!at_words.empty())
+        for_each_match_in(text, serial_re().on(ascii), at_words, [&](util::RegexMatch&& m) {
+            const qsizetype v = m.start(QStringLiteral("v"));
+            if (!names_other_paper(text, m.start(), v))
+                out.push_back(Span {
+                    v, m.end(QStringLiteral("v")), VIN, m.group(QStringLiteral("v")), QStringLiteral("regex:22") });
+        });
+    add_gun_table_serials(f, out);
+    for_each_match_in(
+        text, foreign_account_re().on(ascii), foreign_account_windows(f), take(ACCOUNT, u"regex:6", [](QStringView v) {
+            if (v.at(0) >= u'A' && v.at(0) <= u'Z')
+                return iban_valid(v);
+            // A bank's correspondent account and the treasury's, spaced, stay
+            // as detector 6 leaves them written together.
+            QString digits;
+            for (const QChar c : v)
+                if (c.isDigit())
+                    digits += c;
+            return !(digits.size() == 20 && (treasury_account(digits) || begins_with(digits, u"301")));
+        }));
+    if (about_small_craft(f)) {
+        Windows letters;
+        for (qsizetype i = text.indexOf(u'Р'); i >= 0; i = text.indexOf(u'Р', i + 1))
+            letters.emplace_back(i, i);
+        for_each_match_in(text, boat_plate_re().on(ascii), letters, take(PLATE, u"regex:21", nullptr));
+    }
+}
+
 NumberLabel label_before(const Folded& f, qsizetype at)
 {
     static const std::vector<const WordSet*> sets = [] {
@@ -1227,7 +1602,7 @@ void add_requisite_detectors(DetectorTable& t)
     t.last().may_match = any_word({ u"снилс" });
     // 5
     t.add(5, CARD, ND() + QStringLiteral(R"((?:\d{4}[\s\-]?){3}\d{4}(?:\d{1,3})?)") + NDA(), false, luhn_check,
-        digit_runs<4>);
+        card_windows);
     // 6: accepted by account_ok in find_regex_spans
     t.add(6, ACCOUNT, ND() + QStringLiteral(R"(\d{20})") + NDA(), false, nullptr, account_windows);
     t.last().may_match = digit_run(20);

@@ -217,9 +217,12 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
         else
             re.for_each_match(text, take);
     }
+    add_phone_extensions(text, out);
     drop_treasury_requisites(folded, out);
+    drop_post_receipt_requisites(folded, out);
     drop_passports_on_licences(out);
     add_document_values(text, folded, ascii, out);
+    add_requisite_values(text, folded, ascii, out);
     const std::size_t orgs = out.size();
     for (const auto& m : org_re().find_all(text))
         out.push_back(Span { m.start(), m.end(), ORG, m.group(), QStringLiteral("regex:org") });
