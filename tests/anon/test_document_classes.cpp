@@ -1449,6 +1449,10 @@ TEST(DocumentClasses, NumbersOfPersonalPapersWithTheirSeries)
         { "карта водителя RUD0000001234567 выдана; номер новой\nкарты записан через пробелы: RUD 0000 0012 3456 7, "
           "номер карты RUD00000012\n34567 (перенос)",
             { "RUD0000001234567", "RUD 0000 0012 3456 7", "RUD00000012\n34567" }, { "(перенос)" } },
+        // Thirteen digits of a card after its letters are no OGRN, though
+        // they pass its check.
+        { "В протоколе № 52 АА 014578 номер карты указан с ошибкой — RUD0000007758410\n(две цифры переставлены)",
+            { "RUD0000007758410" }, { "52 АА 014578", "(две цифры переставлены)" } },
         // Look-alikes: a firm's licence, a protocol, an act, an order, a
         // contract, a certificate of fact, a year, a tachograph's serials.
         { "лицензия № 7701234 на медицинскую деятельность, протокол № 50 АА 014578, акт обследования № 512", {},
