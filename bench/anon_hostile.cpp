@@ -97,6 +97,9 @@ int register_hostile_texts()
         { "street_houses", QStringLiteral("ул. Ленина, д. 1, кв. 2, ") },
         { "case_words", QStringLiteral("дело № 4510 123456 отделом разделе ") },
         { "latin_names", QStringLiteral("Mr John Smith ") },
+        { "paper_labels",
+            QStringLiteral("карта водителя (форма № 2) удостоверение МН лицензия ЛОа справок ф. 095/у №№ зачётная "
+                           "книжка ") },
         { "full_names_line",
             QStringLiteral("Иванов Иван Иванович, Петрова Мария Сергеевна, Сидоров Пётр Ильич, Кузнецова Анна "
                            "Павловна, ") },

@@ -1380,8 +1380,10 @@ void add_document_detectors(DetectorTable& t)
     };
     // 12
     {
-        const QString digits
-            = QStringLiteral(R"(\d{2}[\s\-]?\d{2}[\s,\-]*(?:№|номер|N)?\s*\d{6}|\d{2}[\s_]*(?:№|N)?[\s_]*\d{7})");
+        // Also in dashes («45-04-187452») and in a form's blanks («серия
+        // __75__ № __4218735__»).
+        const QString digits = QStringLiteral(
+            R"(\d{2}[\s\-]?\d{2}[\s,\-_]*+(?:№|номер|N)?[\s_]*+\d{6}|\d{2}[\s_]*+(?:№|N)?[\s_]*+\d{7})");
         // A series of Latin or Cyrillic capitals: passports of other states,
         // after «паспорт» only («Серия ВК № 0418273» is a summons's). Not
         // the letters of «77 УН 123456» (a vehicle document), nor those of a
