@@ -758,8 +758,9 @@ Field field_of(QStringView label)
         return Field::Office;
     // The number of a person's other paper: «№ полиса ОМС», «Серия и номер
     // диплома», «Номер разрешения на парковку».
-    static const std::array<QStringView, 8> papers { u"полис", u"диплом", u"аттестат", u"удостоверени", u"парковочн",
-        u"парковку", u"приписн", u"военного билета" };
+    static const std::array<QStringView, 15> papers { u"полис", u"диплом", u"аттестат", u"удостоверени", u"парковочн",
+        u"парковку", u"приписн", u"военного билета", u"охотничьего билета", u"судового билета",
+        u"студенческого билета", u"книжки", u"мсэ", u"рох", u"карты водителя" };
     if ((label.contains(u"номер") || label.contains(u"№") || label.contains(u"серия"))
         && std::any_of(papers.begin(), papers.end(), [&label](QStringView p) { return label.contains(p); }))
         return Field::Paper;
