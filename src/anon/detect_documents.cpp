@@ -64,8 +64,8 @@ QString other_documents()
     // too («Медицинское заключение (форма № 002-О/у) | 45 № 002317»).
     // Called, not repeated in place: each bounded repeat of it would be
     // copied as many times into the compiled pattern.
-    const QString gap_step = QStringLiteral(
-        R"((?:[^\d\n]|\n(?![ \t\r]{0,64}+\n)[ \t\x{a0}]{0,64}+|\((?:форм[аы]|ф\.)[^()\n]{0,30}+\)))");
+    const QString gap_step
+        = QStringLiteral(R"((?:[^\d\n]|\n(?![ \t\r]{0,64}+\n)[ \t\x{a0}]{0,64}+|\((?:форм[аы]|ф\.)[^()\n]{0,30}+\)))");
     const QString gap_char = QStringLiteral("(?&gap)");
     // The words of the document; a stem takes an ending of at most 20
     // letters (a longer word is none of them), and a run of the first ones
@@ -114,14 +114,16 @@ QString other_documents()
     // The number, letter case kept: a series of Roman numerals and two
     // capitals («I-СТ № 123456»), two digits and two capitals («77 АВ
     // 1234567», «77 УН 123456»), two pairs of digits («99 27 481536», a
-    // vehicle's registration certificate), capitals with an optional Roman
-    // part («ТК-IV № 1234567», «АВ № 1234567», «ХХХ 0123456789»), two
-    // digits and a number («82 № 1234567»), or a long number alone, also in
-    // groups of four, a line breaking them (ОМС, ЭПТС); a series of four
-    // digits before the number (a migration card, a temporary residence);
-    // after «№» any number of five digits or more (a patient's card), and a
-    // record's number with its year after «/», a letter after it
-    // («4817/25», «2206/314-Х»).
+    // vehicle's registration certificate), one to three capitals with a
+    // small letter, a Roman part or a year after them («ТК-IV № 1234567»,
+    // «Б № 074512», «ЛОа № 0214587», «МСЭ-2011 № 0745218», «ХХХ
+    // 0123456789»), two digits and a number («82 № 1234567»), a dash for
+    // «№» («МК-0451278»), or a long number alone, also in groups of four, a
+    // line breaking them (ОМС, ЭПТС); a series of four digits before the
+    // number (a migration card, a temporary residence); after «№» any
+    // number of five digits or more (a patient's card), and a record's
+    // number with its year after «/», dotted parts before it or a letter
+    // after it («4817/25», «1745.41.77/2019», «2206/314-Х»).
     const QString number = QStringLiteral(
         R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
         R"([А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{4})?)"
@@ -233,16 +235,16 @@ QString other_documents()
     // «карта» near it: «RU» and its kind, thirteen digits run together, in
     // groups or broken by a line.
     const QString tachograph = QStringLiteral(R"(карт\w{0,20}+)") + gap_char
-        + QStringLiteral(R"({0,100}?(?P<v>(?-i:RU[DCMEW])(?:[ \t\x{a0}]?+\d|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+\d){13})(?!\d))");
+        + QStringLiteral(
+            R"({0,100}?(?P<v>(?-i:RU[DCMEW])(?:[ \t\x{a0}]?+\d|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+\d){13})(?!\d))");
     return QStringLiteral("(?(DEFINE)(?<gap>") + gap_step + QStringLiteral("))(?|") + words
-        + no_other_label_before_digits() + gap_char
-        + QStringLiteral(R"({0,40}?(?P<v>)") + number + u')' + NDA() + u'|' + long_words
-        + no_other_label_before_digits() + gap_char + QStringLiteral(R"({0,100}?(?P<v>)") + long_number + u')' + NDA()
-        + u'|' + policy_words + no_other_label_before_digits() + gap_char + QStringLiteral("{0,60}?") + after_no
-        + policy_number + QStringLiteral(R"()(?![\wА-Яа-яЁё\-/])|)") + permit_words + no_other_label_before_digits()
-        + gap_char + QStringLiteral("{0,60}?") + after_no + permit_number + QStringLiteral(R"()(?![\d\-/])|)")
-        + stay_number_first + u'|' + register_first + u'|' + number_first + u'|' + medical_words
-        + no_other_label_before_digits()
+        + no_other_label_before_digits() + gap_char + QStringLiteral(R"({0,40}?(?P<v>)") + number + u')' + NDA() + u'|'
+        + long_words + no_other_label_before_digits() + gap_char + QStringLiteral(R"({0,100}?(?P<v>)") + long_number
+        + u')' + NDA() + u'|' + policy_words + no_other_label_before_digits() + gap_char + QStringLiteral("{0,60}?")
+        + after_no + policy_number + QStringLiteral(R"()(?![\wА-Яа-яЁё\-/])|)") + permit_words
+        + no_other_label_before_digits() + gap_char + QStringLiteral("{0,60}?") + after_no + permit_number
+        + QStringLiteral(R"()(?![\d\-/])|)") + stay_number_first + u'|' + register_first + u'|' + number_first + u'|'
+        + medical_words + no_other_label_before_digits()
         + QStringLiteral(R"((?:[^\d\n.!?()№]|(?<![\wА-Яа-яЁё]{4})\.|\([^()\n]{0,40}\)|\n(?![ \t\r]{0,64}+\n)){0,120}?)")
         + medical_number + u'|' + student + u'|' + form_sheets + u'|' + tachograph
         + QStringLiteral(R"(|(?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+(*SKIP)(*F)))");
@@ -565,12 +567,13 @@ Windows passport_or_series_windows(const Folded& f, bool)
 // either, so that the windows begin where a scan of the whole text would.
 Windows other_document_windows(const Folded& f, bool ascii)
 {
-    static const WordSet first_words(words_of(u"бланк свидетельств стс птс эптс трудов военн вид внж рвп разрешени "
-                                              u"полис электронн паспорт патент удостоверени приписн миграционн "
-                                              u"лист элн медицинск амбулаторн стационарн истори диплом вкладыш "
-                                              u"квалификационн аттестат сертификат парковочн св-в реестр регистрационн "
-                                              u"карт охотнич рох рх хти лицензи справк справок установлени ипра пенсионн "
-                                              u"судов мореходн личн студенческ зачетн зачётн членск"));
+    static const WordSet first_words(
+        words_of(u"бланк свидетельств стс птс эптс трудов военн вид внж рвп разрешени "
+                 u"полис электронн паспорт патент удостоверени приписн миграционн "
+                 u"лист элн медицинск амбулаторн стационарн истори диплом вкладыш "
+                 u"квалификационн аттестат сертификат парковочн св-в реестр регистрационн "
+                 u"карт охотнич рох рх хти лицензи справк справок установлени ипра пенсионн "
+                 u"судов мореходн личн студенческ зачетн зачётн членск"));
     static const Compiled skipped(
         QStringLiteral(R"((?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+)"), true);
     Windows out;
@@ -759,8 +762,8 @@ Field field_of(QStringView label)
     // The number of a person's other paper: «№ полиса ОМС», «Серия и номер
     // диплома», «Номер разрешения на парковку».
     static const std::array<QStringView, 15> papers { u"полис", u"диплом", u"аттестат", u"удостоверени", u"парковочн",
-        u"парковку", u"приписн", u"военного билета", u"охотничьего билета", u"судового билета",
-        u"студенческого билета", u"книжки", u"мсэ", u"рох", u"карты водителя" };
+        u"парковку", u"приписн", u"военного билета", u"охотничьего билета", u"судового билета", u"студенческого билета",
+        u"книжки", u"мсэ", u"рох", u"карты водителя" };
     if ((label.contains(u"номер") || label.contains(u"№") || label.contains(u"серия"))
         && std::any_of(papers.begin(), papers.end(), [&label](QStringView p) { return label.contains(p); }))
         return Field::Paper;
@@ -1422,8 +1425,8 @@ void add_document_detectors(DetectorTable& t)
     // vehicle documents, work-record books, military IDs, residence permits,
     // insurance policies. They have no category of their own and are filed
     // as ДАННЫЕ, whose comparison form keeps their letters.
-    t.add(
-        23, MANUAL, led(QStringLiteral("[бспэтвруимладкохзч]"), other_documents()), true, nullptr, other_document_windows);
+    t.add(23, MANUAL, led(QStringLiteral("[бспэтвруимладкохзч]"), other_documents()), true, nullptr,
+        other_document_windows);
     t.last().may_match = any_word({ u"бланк", u"свидетельств", u"стс", u"птс", u"трудов", u"военн", u"жительство",
         u"внж", u"рвп", u"разрешени", u"полис", u"удостоверени", u"транспортн", u"патент", u"омс", u"миграционн",
         u"нетрудоспособност", u"элн", u"медицинск", u"амбулаторн", u"стационарн", u"болезни", u"диплом", u"вкладыш",
