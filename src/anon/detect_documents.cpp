@@ -145,7 +145,11 @@ QString other_documents()
         // A medical certificate of fitness («медицинское заключение о
         // наличии (отсутствии) противопоказаний к управлению ТС серия 22 №
         // 451287») and a mariner's certificate of training.
-        R"(медицинск\w{0,20}+\s+заключени\w{0,20}+|)"
+        R"(медицинск\w{0,20}+\s+(?:заключени|справк)\w{0,20}+|)"
+        // Any certificate of a person's status whose series of capitals and
+        // «№» follow its long title («удостоверение участника ликвидации
+        // последствий катастрофы на Чернобыльской АЭС серии АЗ № 045127»).
+        R"(удостоверени\w{0,20}+(?=[^\d\n]{0,100}?сери[яиюей][ \t\x{a0}]{1,8}+(?-i:[А-ЯЁA-Z]{1,3})[ \t\x{a0}]?№)|)"
         R"(сертификат\w{0,20}+(?=\s+по\s+(?:[\wА-Яа-яЁё]{1,20}+\s+){0,3}подготовк)))");
     const QString long_number = QStringLiteral(
         R"((?-i:(?<![\wА-Яа-яЁё])(?:\d{6}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{7}|[А-ЯЁA-Z]{1,3}(?:-[IVXLCІХ]{1,4})?)"
@@ -223,7 +227,7 @@ QString other_documents()
     // in any grouping («№ 21-0473», «210473», «21 04 73»), never a year.
     const QString student = QStringLiteral(
         R"((?:студенческ\w{0,20}+\s+билет|зач[её]тн\w{0,20}+\s+книжк)\w{0,20}+[ \t\x{a0}:]{0,4}+(?:№[ \t\x{a0}]{0,3}+)?)"
-        R"((?P<v>\d{2}[ \-]?\d{2}[ \-]?\d{2}(?![\d\-])|\d{1,8}(?:-\d{1,8})?)(?![\d/\-]|[.,]\d))"
+        R"((?P<v>\d{2}[ \-]?\d{2}[ \-]?\d{2}(?![\d\-/])|\d{1,8}(?:[\-/]\d{1,8})?)(?![\d/\-]|[.,]\d))"
         R"((?![ \t\x{a0}]{0,3}+г(?:од|\.|(?![\wА-Яа-яЁё]))))");
     // A patient's certificates on a medical form («справки формы 095/у №№
     // 1247 и 1318»; the list after the first is added_listed_numbers'): the
