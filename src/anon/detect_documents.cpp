@@ -226,7 +226,7 @@ QString other_documents()
     // A student's card and record book, their numbers bare after the label
     // in any grouping («№ 21-0473», «210473», «21 04 73»), never a year.
     const QString student = QStringLiteral(
-        R"((?:студенческ\w{0,20}+\s+билет|зач[её]тн\w{0,20}+\s+книжк)\w{0,20}+[ \t\x{a0}:]{0,4}+(?:№[ \t\x{a0}]{0,3}+)?)"
+        R"((?:студенческ\w{0,20}+\s+билет|зач[её]тн\w{0,20}+\s+книжк)\w{0,20}+[ \t\x{a0}:]{0,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?:№[ \t\x{a0}]{0,3}+)?)"
         R"((?P<v>\d{2}[ \-]?\d{2}[ \-]?\d{2}(?![\d\-/])|\d{1,8}(?:[\-/]\d{1,8})?)(?![\d/\-]|[.,]\d))"
         R"((?![ \t\x{a0}]{0,3}+г(?:од|\.|(?![\wА-Яа-яЁё]))))");
     // A patient's certificates on a medical form («справки формы 095/у №№
