@@ -171,7 +171,11 @@ QString other_documents()
         // A member's book or card of a garage cooperative, a garden
         // partnership or a hunting society («членский билет охотника №
         // 3412-М»).
-        R"(членск\w{0,20}+\s+(?:книжк|билет)\w{0,20}+))");
+        R"(членск\w{0,20}+\s+(?:книжк|билет)\w{0,20}+|)"
+        // A permit issued for a person's vehicle («разрешение № 77-0045612
+        // от 10.04.2022, выданное на ТС»), a disabled driver's parking.
+        R"(разрешени\w{0,20}+(?=[ \t\x{a0}]{1,8}+№[^\n]{0,40}?выданн\w{0,3}+\s{1,8}+на\s{1,8}+)"
+        R"((?:ТС|т/с|транспортн|автомобил))))");
     const QString permit_number
         = QStringLiteral(R"(\d{1,6}(?:[\-/]\d{1,10}){0,2}(?:-(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё]))?)");
     // The stay's certificate with its number first: «свидетельство № 1462 о
