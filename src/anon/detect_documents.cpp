@@ -299,8 +299,9 @@ const Compiled& bare_division_code_re()
 }
 
 // What follows a passport's number as its requisites: after «выдан» (or
-// its short «выд.»), «дата выдачи» or «кем выдан», the date of issue and the issuing office in either
-// order, and after a second such label the other of them. A date first
+// its short «выд.»), «дата выдачи», «кем выдан» or «орган, выдавший
+// документ», the date of issue and the issuing office in either order, and
+// after a second such label the other of them. A date first
 // takes the office after it only where an office's word or a capital opens
 // it (never «выдан 12.03.2010 и утерян»). The office ends at a comma, a
 // semicolon, a bracket it did not open, a full stop after a word of four
@@ -323,7 +324,8 @@ const Compiled& passport_issue_re()
         const QString gap = QStringLiteral(R"((?>[ \t\x{a0}_]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?))");
         const QString label
             = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|кем\s{1,8}выдан[аоы]?|)"
-                             R"(когда\s{1,8}выдан[аоы]?)(?![\wА-Яа-яЁё]))"
+                             R"(когда\s{1,8}выдан[аоы]?|орган,?\s{1,8}выдавш\w{0,4}(?:\s{1,8}(?:документ|паспорт))?)"
+                             R"()(?![\wА-Яа-яЁё]))"
                              R"((?>[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?))");
         const QString date = QStringLiteral(R"((?<!\d)(?:)") + date_fragment()
             + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.|(?![\wА-Яа-яЁё])))?)");
