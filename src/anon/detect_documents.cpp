@@ -736,7 +736,20 @@ Windows table_cells_under(const Folded& f, const WordSet& heading)
 namespace {
 
 // What a label names in a table's cell or before a form's colon.
-enum class Field { None, Surname, GivenName, Patronymic, Birth, Passport, Office, IssueDate, Code, Stay, Paper };
+enum class Field {
+    None,
+    Surname,
+    GivenName,
+    Patronymic,
+    Birth,
+    Passport,
+    Office,
+    IssueDate,
+    Code,
+    Stay,
+    Paper,
+    Member
+};
 
 // The field of a label, its words read in the folded text: a colon after
 // them, a bracketed remark («Отчество (при наличии)») and a translation after
@@ -779,10 +792,11 @@ Field field_of(QStringView label)
     if ((label.contains(u"номер") || label.contains(u"№") || label.contains(u"серия"))
         && std::any_of(papers.begin(), papers.end(), [&label](QStringView p) { return label.contains(p); }))
         return Field::Paper;
-    // A register's column of members' books or cards names their numbers
-    // alone («Членская книжка»).
-    if (label.startsWith(u"членск") && (label.contains(u"книжк") || label.contains(u"билет")))
-        return Field::Paper;
+    // A register's column of members' books or cards, named alone
+    // («Членская книжка») or by their number («№ членского билета»).
+    if ((label.startsWith(u"членск") || label.contains(u"номер") || label.startsWith(u"№")) && label.contains(u"членск")
+        && (label.contains(u"книжк") || label.contains(u"билет")))
+        return Field::Member;
     if (label.contains(u"место пребывания") || label.contains(u"месту пребывания"))
         return Field::Stay;
     // A vehicle's, a product's or a building's passport is a thing's.
@@ -949,20 +963,22 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 && std::all_of(v.begin(), v.end(), [](QChar c) { return c == u'-' || (c >= u'0' && c <= u'9'); }))
                 out.push_back(Span { a, b, DIVISION, v.toString(), QStringLiteral("regex:14") });
             break;
-        case Field::Paper: {
+        case Field::Paper:
+        case Field::Member: {
             // A number alone in its cell: digits, capitals, blanks, «№»,
-            // hyphens and slashes, four digits at least or any after «№»,
-            // which stays in clear («№ 112»).
+            // hyphens and slashes, four digits at least, or any after «№»,
+            // which stays in clear («№ 112»), or a member's book's of any
+            // length.
             qsizetype d = a;
             if (v.startsWith(u'№'))
                 for (++d; d < b && (t.at(d) == u' ' || t.at(d) == QChar(0xa0));)
                     ++d;
             const QStringView n = QStringView(t).mid(d, b - d);
             const auto digits = std::count_if(n.begin(), n.end(), [](QChar c) { return c.isDigit(); });
-            if (b - a <= 30 && (digits >= 4 || (d > a && digits > 0 && n.front().isDigit()))
-                && std::all_of(n.begin(), n.end(), [](QChar c) {
-                       return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/';
-                   }))
+            const bool short_ok = (d > a || field == Field::Member) && digits > 0 && n.front().isDigit();
+            if (b - a <= 30 && (digits >= 4 || short_ok) && std::all_of(n.begin(), n.end(), [](QChar c) {
+                    return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/';
+                }))
                 out.push_back(Span { d, b, MANUAL, n.toString(), QStringLiteral("regex:23") });
             break;
         }
