@@ -60,8 +60,13 @@ QString foreign_passport_title()
 QString other_documents()
 {
     // A character between the words and the number, a line break with the
-    // blanks after it counted as one.
-    const QString gap_char = QStringLiteral(R"((?:[^\d\n]|\n(?![ \t\r]{0,64}+\n)[ \t\x{a0}]{0,64}+))");
+    // blanks after it counted as one, and a paper's form in brackets as one
+    // too («Медицинское заключение (форма № 002-О/у) | 45 № 002317»).
+    // Called, not repeated in place: each bounded repeat of it would be
+    // copied as many times into the compiled pattern.
+    const QString gap_step
+        = QStringLiteral(R"((?:[^\d\n]|\n(?![ \t\r]{0,64}+\n)[ \t\x{a0}]{0,64}+|\((?:форм[аы]|ф\.)[^()\n]{0,30}+\)))");
+    const QString gap_char = QStringLiteral("(?&gap)");
     // The words of the document; a stem takes an ending of at most 20
     // letters (a longer word is none of them), and a run of the first ones
     // is skipped whole when no number follows. A word begins a word
@@ -77,7 +82,6 @@ QString other_documents()
         R"(полис\w{0,20}+\s+обязательн\w{0,20}+\s+медицинск\w{0,20}+\s+страховани\w{0,20}+|)"
         // A vehicle's passport, also the electronic one, and its short forms.
         R"((?:электронн\w{0,20}+\s+)?паспорт\w{0,20}+\s+(?:транспортн\w{0,20}+\s+средств\w{0,20}+|ТС(?![\wА-Яа-яЁё])|т/с)|)"
-        R"(ОМС|)"
         R"(патент(?<!евразийский патент|евразийского патент|евразийскому патент|евразийским патент|)"
         R"(евразийском патент)\w{0,20}+)"
         R"((?![^\d]{0,40}?(?:изобретени|полезн\w{0,20}+\s+модел|промышленн\w{0,20}+\s+образ|)"
@@ -89,24 +93,43 @@ QString other_documents()
         R"(приписн\w{0,20}+\s+свидетельств\w{0,20}+|)"
         // The documents of a migrant's stay, a patient's records and leave.
         R"(миграционн\w{0,20}+\s+карт\w{0,20}+|лист\w{0,20}+\s+нетрудоспособност\w{0,20}+|ЭЛН|)"
-        R"((?:медицинск|амбулаторн)\w{0,20}+\s+карт\w{0,20}+|истори\w{0,20}+\s+болезни))");
+        R"((?:медицинск|амбулаторн)\w{0,20}+\s+карт\w{0,20}+|истори\w{0,20}+\s+болезни|)"
+        // A hunter's and a gun owner's papers: the hunting licence, the
+        // licence to buy a gun (its series «ЛОа», «ЛГа») and the permits to
+        // keep one, the toxicology certificate.
+        R"(охотнич\w{0,20}+\s+билет\w{0,20}+|(?-i:РОХа?|РХ)(?![\wА-Яа-яЁё])|(?-i:ХТИ)(?![\wА-Яа-яЁё])|)"
+        R"(лицензи\w{0,20}+(?=\s{1,8}+(?:на\s{1,8}+приобретени|(?:сери[яи]\s{1,8}+)?(?-i:[А-ЯЁ]{2}[а-яё])(?![\wА-Яа-яЁё])))|)"
+        // A disabled person's and a pensioner's: the certificate of the
+        // disability, the rehabilitation programme, the pension certificate.
+        R"(справк\w{0,20}+(?=\s{1,8}+(?-i:МСЭ))|установлени\w{0,20}+\s+инвалидности|(?-i:ИПРА)(?![\wА-Яа-яЁё])|)"
+        R"(пенсионн\w{0,20}+\s+удостоверени\w{0,20}+|)"
+        // A boat's ticket and its skipper's certificate, a seaman's book, a
+        // serviceman's personal number, a tachograph's driver card (below).
+        R"(судов\w{0,20}+\s+билет\w{0,20}+|мореходн\w{0,20}+\s+книжк\w{0,20}+|личн\w{0,20}+\s+номер\w{0,3}+|)"
+        R"(удостоверени\w{0,20}+\s+на\s+право\s+управлени\w{0,20}+(?:\s+маломерн\w{0,20}+\s+судн\w{0,20}+)?|)"
+        // Any certificate whose series of capitals follows its word at once
+        // («по удостоверению ММ 004517», «удостоверение Б 074512»).
+        R"(удостоверени\w{0,20}+(?=[ \t\x{a0}]{1,3}+(?:сери\w{1,2}+[ \t\x{a0}]{1,3}+)?)"
+        R"((?-i:[А-ЯЁ]{1,3}(?:[ \t\x{a0}]?№?[ \t\x{a0}]?|-)\d{6}))))");
     // The number, letter case kept: a series of Roman numerals and two
     // capitals («I-СТ № 123456»), two digits and two capitals («77 АВ
     // 1234567», «77 УН 123456»), two pairs of digits («99 27 481536», a
-    // vehicle's registration certificate), capitals with an optional Roman
-    // part («ТК-IV № 1234567», «АВ № 1234567», «ХХХ 0123456789»), two
-    // digits and a number («82 № 1234567»), or a long number alone, also in
-    // groups of four, a line breaking them (ОМС, ЭПТС); a series of four
-    // digits before the number (a migration card, a temporary residence);
-    // after «№» any number of five digits or more (a patient's card), and a
-    // record's number with its year after «/», a letter after it
-    // («4817/25», «2206/314-Х»).
+    // vehicle's registration certificate), one to three capitals with a
+    // small letter, a Roman part or a year after them («ТК-IV № 1234567»,
+    // «Б № 074512», «ЛОа № 0214587», «МСЭ-2011 № 0745218», «ХХХ
+    // 0123456789»), two digits and a number («82 № 1234567»), a dash for
+    // «№» («МК-0451278»), or a long number alone, also in groups of four, a
+    // line breaking them (ОМС, ЭПТС); a series of four digits before the
+    // number (a migration card, a temporary residence); after «№» any
+    // number of five digits or more (a patient's card), and a record's
+    // number with its year after «/», dotted parts before it or a letter
+    // after it («4817/25», «1745.41.77/2019», «2206/314-Х»).
     const QString number = QStringLiteral(
         R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
-        R"([А-ЯЁA-Z]{2,3}(?:-[IVXLCІХ]{1,4})?)"
-        R"(|\d{4}|\d{2})\s?№?\s?\d{6,10}|(?<!\d)\d{9,16}|)"
+        R"([А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{4})?)"
+        R"(|\d{4}|\d{2})(?:\s?№?\s?|-)\d{6,10}|(?<!\d)\d{9,16}|)"
         R"((?<!\d)\d{4}(?:(?:[ \-]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)\d{4}){3}|)"
-        R"((?<!\d)\d{1,6}/\d{2,4}(?:-[А-ЯЁA-Z]{1,2}(?![\wА-Яа-яЁё]))?|(?<=№|№\s)\d{5,16}))");
+        R"((?<!\d)\d{1,6}(?:\.\d{1,4}){0,3}/\d{2,4}(?:-[А-ЯЁA-Z]{1,2}(?![\wА-Яа-яЁё]))?|(?<=№|№\s)\d{5,16}))");
     // Papers whose words before the number run longer: a diploma («диплом
     // о среднем профессиональном образовании серия 117724 № 1234567», a
     // series of six digits, or a blank's number of ten digits or more), an
@@ -118,12 +141,24 @@ QString other_documents()
     const QString long_words = QStringLiteral(
         R"((?:диплом\w{0,20}+|вкладыш\w{0,20}+|полис\w{0,20}+(?=[^\d\n]{0,60}?страховани\w{0,20}+\s+имуществ)|)"
         R"(квалификационн\w{0,20}+\s+аттестат\w{0,20}+|аттестат\w{0,20}+\s+кадастров\w{0,20}+\s+инженер\w{0,20}+|)"
-        R"(сертификат\w{0,20}+\s+специалист\w{0,20}+|свидетельств\w{0,20}+\s+об\s+аккредитации\s+специалист\w{0,20}+))");
+        R"(сертификат\w{0,20}+\s+специалист\w{0,20}+|свидетельств\w{0,20}+\s+об\s+аккредитации\s+специалист\w{0,20}+|)"
+        // A medical certificate of fitness («медицинское заключение о
+        // наличии (отсутствии) противопоказаний к управлению ТС серия 22 №
+        // 451287») and a mariner's certificate of training.
+        R"(медицинск\w{0,20}+\s+(?:заключени|справк)\w{0,20}+|)"
+        R"(сертификат\w{0,20}+(?=\s+по\s+(?:[\wА-Яа-яЁё]{1,20}+\s+){0,3}подготовк)|)"
+        // Any certificate of a person's status whose series of capitals and
+        // «№» follow its long title («удостоверение участника ликвидации
+        // последствий катастрофы на Чернобыльской АЭС серии АЗ № 045127»).
+        R"(удостоверени\w{0,20}+(?=[^\d\n]{0,100}?сери[яиюей][ \t\x{a0}]{1,8}+(?-i:[А-ЯЁA-Z]{1,3})[ \t\x{a0}]?№)))");
     const QString long_number = QStringLiteral(
         R"((?-i:(?<![\wА-Яа-яЁё])(?:\d{6}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{7}|[А-ЯЁA-Z]{1,3}(?:-[IVXLCІХ]{1,4})?)"
-        R"([ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,10}|\d{4}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,10}|\d{2}[ \t\x{a0}]?№[ \t\x{a0}]?\d{6,10}|)"
+        R"([ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,10}|\d{4}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,10}|)"
+        R"(\d{2}(?:[ \t\x{a0}]|\r?\n)?№[ \t\x{a0}]?\d{6,10}|)"
         R"((?<!\d)\d{10,16}|(?<!\d)(?!(?:[0-2]\d|3[01])-(?:0\d|1[0-2])-(?:19|20)\d\d)\d{2}-\d{2}-\d{2,6}|)"
-        R"((?<!\d)\d{4,8}-\d{1,3})|(?<=№|№[ \t\x{a0}])(?:[A-ZА-ЯЁ]{1,4}[\-]?)?\d{5,16}))");
+        R"((?<!\d)\d{4,8}-\d{1,3})|(?<=№|№[ \t\x{a0}])(?:[A-ZА-ЯЁ]{1,4}[\-]?)?\d{5,16}|)"
+        R"((?<![\wА-Яа-яЁё])[A-ZА-ЯЁ]{1,4}-\d{4}-\d{4,8}(?![\wА-Яа-яЁё\-/])|)"
+        R"((?<=№|№[ \t\x{a0}])\d{2,4}-\d{5,10}(?![\wА-Яа-яЁё\-/])))");
     // Papers numbered after «№» with what no shape tells apart: a policy
     // («полисом № АТ66-0248113/23», «полис № 2492Q0100071», a run of five
     // digits in it), a resident's parking permit and a certificate of
@@ -133,8 +168,17 @@ QString other_documents()
         = QStringLiteral(R"((?-i:(?=[A-ZА-ЯЁ\d\-/]{0,30}\d{5})[A-ZА-ЯЁ\d]{1,16}(?:[\-/][A-ZА-ЯЁ\d]{1,12}){0,3}))");
     const QString permit_words = QStringLiteral(
         R"((?:парковочн\w{0,20}+\s+разрешени\w{0,20}+|разрешени\w{0,20}+\s+на\s+парковку|)"
-        R"((?:свидетельств\w{0,20}+|св-в[оау])\s+о\s+регистрации\s+по\s+месту\s+(?:пребывания|жительства)))");
-    const QString permit_number = QStringLiteral(R"(\d{1,6}(?:[\-/]\d{1,10}){0,2})");
+        R"((?:свидетельств\w{0,20}+|св-в[оау])\s+о\s+регистрации\s+по\s+месту\s+(?:пребывания|жительства)|)"
+        // A member's book or card of a garage cooperative, a garden
+        // partnership or a hunting society («членский билет охотника №
+        // 3412-М»).
+        R"(членск\w{0,20}+\s+(?:книжк|билет)\w{0,20}+|)"
+        // A permit issued for a person's vehicle («разрешение № 77-0045612
+        // от 10.04.2022, выданное на ТС»), a disabled driver's parking.
+        R"(разрешени\w{0,20}+(?=[ \t\x{a0}]{1,8}+№[^\n]{0,40}?выданн\w{0,3}+\s{1,8}+на\s{1,8}+)"
+        R"((?:ТС|т/с|транспортн|автомобил))))");
+    const QString permit_number
+        = QStringLiteral(R"(\d{1,6}(?:[\-/]\d{1,10}){0,2}(?:-(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё]))?)");
     // The stay's certificate with its number first: «свидетельство № 1462 о
     // регистрации по месту пребывания».
     const QString stay_number_first = QStringLiteral(
@@ -184,16 +228,35 @@ QString other_documents()
         R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,3}+)[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
         R"((?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})"
         R"((?:[/\-](?:\d{1,6}|[А-ЯЁ]{1,2}(?![\wА-Яа-яЁё])))?(?:-?[А-ЯЁ]{1,2}(?![\wА-Яа-яЁё]))?))(?![\d/]))");
-    return QStringLiteral("(?|") + words + no_other_label_before_digits() + gap_char
-        + QStringLiteral(R"({0,40}?(?P<v>)") + number + u')' + NDA() + u'|' + long_words
-        + no_other_label_before_digits() + gap_char + QStringLiteral(R"({0,100}?(?P<v>)") + long_number + u')' + NDA()
-        + u'|' + policy_words + no_other_label_before_digits() + gap_char + QStringLiteral("{0,60}?") + after_no
-        + policy_number + QStringLiteral(R"()(?![\wА-Яа-яЁё\-/])|)") + permit_words + no_other_label_before_digits()
-        + gap_char + QStringLiteral("{0,60}?") + after_no + permit_number + QStringLiteral(R"()(?![\d\-/])|)")
-        + stay_number_first + u'|' + register_first + u'|' + number_first + u'|' + medical_words
-        + no_other_label_before_digits()
+    // A student's card and record book, their numbers bare after the label
+    // in any grouping («№ 21-0473», «210473», «21 04 73»), never a year.
+    const QString student
+        = QStringLiteral(R"((?:студенческ\w{0,20}+\s+билет|зач[её]тн\w{0,20}+\s+книжк)\w{0,20}+)"
+                         R"([ \t\x{a0}:]{0,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?:№[ \t\x{a0}]{0,3}+)?)"
+                         R"((?P<v>\d{2}[ \-]?\d{2}[ \-]?\d{2}(?![\d\-/])|\d{1,8}(?:[\-/]\d{1,8})?)(?![\d/\-]|[.,]\d))"
+                         R"((?![ \t\x{a0}]{0,3}+г(?:од|\.|(?![\wА-Яа-яЁё]))))");
+    // A patient's certificates on a medical form («справки формы 095/у №№
+    // 1247 и 1318»; the list after the first is add_listed_numbers'): the
+    // form's number ends in «/у».
+    const QString form_sheets = QStringLiteral(
+        R"((?:справк\w{0,20}+|справок)[ \t\x{a0}]{1,8}+(?:формы|ф\.)[ \t\x{a0}]{0,3}+(?:№[ \t\x{a0}]{0,3}+)?)"
+        R"(\d{3}(?:-[А-ЯЁ\d]{1,2})?/у(?:-\d{2})?\s{0,8}+№{1,2}[ \t\x{a0}]{0,3}+(?P<v>\d{1,10})(?![\d/\-]))");
+    // A tachograph's driver, company or workshop card by its number after
+    // «карта» near it: «RU» and its kind, thirteen digits run together, in
+    // groups or broken by a line.
+    const QString tachograph = QStringLiteral(R"(карт\w{0,20}+)") + gap_char
+        + QStringLiteral(
+            R"({0,100}?(?P<v>(?-i:RU[DCMEW])(?:[ \t\x{a0}]?+\d|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+\d){13})(?!\d))");
+    return QStringLiteral("(?(DEFINE)(?<gap>") + gap_step + QStringLiteral("))(?|") + words
+        + no_other_label_before_digits() + gap_char + QStringLiteral(R"({0,40}?(?P<v>)") + number + u')' + NDA() + u'|'
+        + long_words + no_other_label_before_digits() + gap_char + QStringLiteral(R"({0,100}?(?P<v>)") + long_number
+        + u')' + NDA() + u'|' + policy_words + no_other_label_before_digits() + gap_char + QStringLiteral("{0,60}?")
+        + after_no + policy_number + QStringLiteral(R"()(?![\wА-Яа-яЁё\-/])|)") + permit_words
+        + no_other_label_before_digits() + gap_char + QStringLiteral("{0,60}?") + after_no + permit_number
+        + QStringLiteral(R"()(?![\d\-/])|)") + stay_number_first + u'|' + register_first + u'|' + number_first + u'|'
+        + medical_words + no_other_label_before_digits()
         + QStringLiteral(R"((?:[^\d\n.!?()№]|(?<![\wА-Яа-яЁё]{4})\.|\([^()\n]{0,40}\)|\n(?![ \t\r]{0,64}+\n)){0,120}?)")
-        + medical_number
+        + medical_number + u'|' + student + u'|' + form_sheets + u'|' + tachograph
         + QStringLiteral(R"(|(?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+(*SKIP)(*F)))");
 }
 
@@ -236,8 +299,9 @@ const Compiled& bare_division_code_re()
 }
 
 // What follows a passport's number as its requisites: after «выдан» (or
-// its short «выд.»), «дата выдачи» or «кем выдан», the date of issue and the issuing office in either
-// order, and after a second such label the other of them. A date first
+// its short «выд.»), «дата выдачи», «кем выдан» or «орган, выдавший
+// документ», the date of issue and the issuing office in either order, and
+// after a second such label the other of them. A date first
 // takes the office after it only where an office's word or a capital opens
 // it (never «выдан 12.03.2010 и утерян»). The office ends at a comma, a
 // semicolon, a bracket it did not open, a full stop after a word of four
@@ -257,10 +321,11 @@ const Compiled& passport_issue_re()
     static const Compiled re = [] {
         // Blanks, a line break and the blanks after it, as far as a value's
         // parts are ever set apart.
-        const QString gap = QStringLiteral(R"((?>[ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?))");
+        const QString gap = QStringLiteral(R"((?>[ \t\x{a0}_]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?))");
         const QString label
             = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|кем\s{1,8}выдан[аоы]?|)"
-                             R"(когда\s{1,8}выдан[аоы]?)(?![\wА-Яа-яЁё]))"
+                             R"(когда\s{1,8}выдан[аоы]?|орган,?\s{1,8}выдавш\w{0,4}(?:\s{1,8}(?:документ|паспорт))?)"
+                             R"()(?![\wА-Яа-яЁё]))"
                              R"((?>[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?))");
         const QString date = QStringLiteral(R"((?<!\d)(?:)") + date_fragment()
             + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.|(?![\wА-Яа-яЁё])))?)");
@@ -507,18 +572,20 @@ Windows passport_or_series_windows(const Folded& f, bool)
     return passport_word_windows(f, true);
 }
 
-// Detector 23 begins at one of its words, in a word or not («ОМС» never
-// begins it: its leading letters leave it out). A word that
+// Detector 23 begins at one of its words, in a word or not («ОМС» alone
+// never begins it: only the policy's words do). A word that
 // begins its last branch and finds no number is skipped whole, up to the
 // end of its run of word characters: a place inside that run is no start
 // either, so that the windows begin where a scan of the whole text would.
 Windows other_document_windows(const Folded& f, bool ascii)
 {
-    static const WordSet first_words(words_of(u"бланк свидетельств стс птс эптс трудов военн вид внж рвп разрешени "
-                                              u"полис электронн паспорт патент удостоверени приписн миграционн "
-                                              u"лист элн медицинск амбулаторн стационарн истори диплом вкладыш "
-                                              u"квалификационн аттестат сертификат парковочн св-в реестр регистрационн "
-                                              u"карт"));
+    static const WordSet first_words(
+        words_of(u"бланк свидетельств стс птс эптс трудов военн вид внж рвп разрешени "
+                 u"полис электронн паспорт патент удостоверени приписн миграционн "
+                 u"лист элн медицинск амбулаторн стационарн истори диплом вкладыш "
+                 u"квалификационн аттестат сертификат парковочн св-в реестр регистрационн "
+                 u"карт охотнич рох рх хти лицензи справк справок установлени ипра пенсионн "
+                 u"судов мореходн личн студенческ зачетн зачётн членск"));
     static const Compiled skipped(
         QStringLiteral(R"((?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+)"), true);
     Windows out;
@@ -669,7 +736,20 @@ Windows table_cells_under(const Folded& f, const WordSet& heading)
 namespace {
 
 // What a label names in a table's cell or before a form's colon.
-enum class Field { None, Surname, GivenName, Patronymic, Birth, Passport, Office, IssueDate, Code, Stay, Paper };
+enum class Field {
+    None,
+    Surname,
+    GivenName,
+    Patronymic,
+    Birth,
+    Passport,
+    Office,
+    IssueDate,
+    Code,
+    Stay,
+    Paper,
+    Member
+};
 
 // The field of a label, its words read in the folded text: a colon after
 // them, a bracketed remark («Отчество (при наличии)») and a translation after
@@ -706,11 +786,17 @@ Field field_of(QStringView label)
         return Field::Office;
     // The number of a person's other paper: «№ полиса ОМС», «Серия и номер
     // диплома», «Номер разрешения на парковку».
-    static const std::array<QStringView, 8> papers { u"полис", u"диплом", u"аттестат", u"удостоверени", u"парковочн",
-        u"парковку", u"приписн", u"военного билета" };
+    static const std::array<QStringView, 15> papers { u"полис", u"диплом", u"аттестат", u"удостоверени", u"парковочн",
+        u"парковку", u"приписн", u"военного билета", u"охотничьего билета", u"судового билета", u"студенческого билета",
+        u"книжки", u"мсэ", u"рох", u"карты водителя" };
     if ((label.contains(u"номер") || label.contains(u"№") || label.contains(u"серия"))
         && std::any_of(papers.begin(), papers.end(), [&label](QStringView p) { return label.contains(p); }))
         return Field::Paper;
+    // A register's column of members' books or cards, named alone
+    // («Членская книжка») or by their number («№ членского билета»).
+    if ((label.startsWith(u"членск") || label.contains(u"номер") || label.startsWith(u"№")) && label.contains(u"членск")
+        && (label.contains(u"книжк") || label.contains(u"билет")))
+        return Field::Member;
     if (label.contains(u"место пребывания") || label.contains(u"месту пребывания"))
         return Field::Stay;
     // A vehicle's, a product's or a building's passport is a thing's.
@@ -878,14 +964,24 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 out.push_back(Span { a, b, DIVISION, v.toString(), QStringLiteral("regex:14") });
             break;
         case Field::Paper:
+        case Field::Member: {
             // A number alone in its cell: digits, capitals, blanks, «№»,
-            // hyphens and slashes, four digits at least.
-            if (b - a <= 30 && std::count_if(v.begin(), v.end(), [](QChar c) { return c.isDigit(); }) >= 4
-                && std::all_of(v.begin(), v.end(), [](QChar c) {
-                       return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/';
-                   }))
-                out.push_back(Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:23") });
+            // hyphens and slashes, four digits at least, or any after «№»,
+            // which stays in clear («№ 112»), or a member's book's of any
+            // length.
+            qsizetype d = a;
+            if (v.startsWith(u'№'))
+                for (++d; d < b && (t.at(d) == u' ' || t.at(d) == QChar(0xa0));)
+                    ++d;
+            const QStringView n = QStringView(t).mid(d, b - d);
+            const auto digits = std::count_if(n.begin(), n.end(), [](QChar c) { return c.isDigit(); });
+            const bool short_ok = (d > a || field == Field::Member) && digits > 0 && n.front().isDigit();
+            if (b - a <= 30 && (digits >= 4 || short_ok) && std::all_of(n.begin(), n.end(), [](QChar c) {
+                    return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/';
+                }))
+                out.push_back(Span { d, b, MANUAL, n.toString(), QStringLiteral("regex:23") });
             break;
+        }
         case Field::Stay:
             // The number of the certificate of the stay's registration in its
             // cell («св-во № 1461 от 19.02.2024»).
@@ -1136,8 +1232,9 @@ void add_passport_issues(const QString& text, bool ascii, std::vector<Span>& out
 
 // The numbers of more papers of one kind listed after the first one's
 // («листками нетрудоспособности № 910128374651 и № 910130462718», «№ 1460,
-// № 1461»): a comma, «и» or «или», «№», and a number of the same shape
-// (digits, letters and signs where the first has them), a few at most.
+// № 1461», «заграничных паспортов 75 1234567, 75 1234568»): a comma, «и» or
+// «или», «№», and a number of the same shape (digits, letters and signs
+// where the first has them), a few at most.
 void add_listed_numbers(const QString& text, std::vector<Span>& out)
 {
     constexpr int kListed = 8;
@@ -1158,16 +1255,22 @@ void add_listed_numbers(const QString& text, std::vector<Span>& out)
     };
     const std::size_t found = out.size();
     for (std::size_t k = 0; k < found; ++k) {
-        if (out[k].source != u"regex:23")
+        if (out[k].source != u"regex:23" && out[k].category != PASSPORT)
             continue;
+        // Passports in a list are set apart by a comma or a conjunction,
+        // not by a table's blanks («75 1234567<tab>12 5000000»).
+        const bool joined = out[k].category == PASSPORT;
         qsizetype s = out[k].start, e = out[k].end;
         for (int listed = 0; listed < kListed; ++listed) {
             qsizetype i = past(e, u',');
+            const qsizetype comma = i;
             for (const QStringView joiner : { QStringView(u"или"), QStringView(u"и") })
                 if (QStringView(text).mid(i, joiner.size()) == joiner && blank(i + joiner.size())) {
                     i += joiner.size();
                     break;
                 }
+            if (joined && i == comma && QStringView(text).mid(e, i - e).indexOf(u',') < 0)
+                break;
             i = past(i, u'№');
             const qsizetype n = e - s;
             if (i == e || i + n > text.size() || (i + n < text.size() && text.at(i + n).isLetterOrNumber()))
@@ -1177,7 +1280,7 @@ void add_listed_numbers(const QString& text, std::vector<Span>& out)
                 same = shape(text.at(i + j)) == shape(text.at(s + j));
             if (!same)
                 break;
-            out.push_back(Span { i, i + n, MANUAL, text.mid(i, n), out[k].source });
+            out.push_back(Span { i, i + n, out[k].category, text.mid(i, n), out[k].source });
             s = i;
             e = i + n;
         }
@@ -1309,8 +1412,10 @@ void add_document_detectors(DetectorTable& t)
     };
     // 12
     {
-        const QString digits
-            = QStringLiteral(R"(\d{2}\s?\d{2}[\s,\-]*(?:№|номер|N)?\s*\d{6}|\d{2}\s*(?:№|N)?\s*\d{7})");
+        // Also in dashes («45-04-187452») and in a form's blanks («серия
+        // __75__ № __4218735__»).
+        const QString digits = QStringLiteral(
+            R"(\d{2}[\s\-]?\d{2}[\s,\-_]*+(?:№|номер|N)?[\s_]*+\d{6}|\d{2}[\s_]*+(?:№|N)?[\s_]*+\d{7})");
         // A series of Latin or Cyrillic capitals: passports of other states,
         // after «паспорт» only («Серия ВК № 0418273» is a summons's). Not
         // the letters of «77 УН 123456» (a vehicle document), nor those of a
@@ -1348,12 +1453,14 @@ void add_document_detectors(DetectorTable& t)
     // vehicle documents, work-record books, military IDs, residence permits,
     // insurance policies. They have no category of their own and are filed
     // as ДАННЫЕ, whose comparison form keeps their letters.
-    t.add(
-        23, MANUAL, led(QStringLiteral("[бспэтвруимладк]"), other_documents()), true, nullptr, other_document_windows);
+    t.add(23, MANUAL, led(QStringLiteral("[бспэтвруимладкохзч]"), other_documents()), true, nullptr,
+        other_document_windows);
     t.last().may_match = any_word({ u"бланк", u"свидетельств", u"стс", u"птс", u"трудов", u"военн", u"жительство",
         u"внж", u"рвп", u"разрешени", u"полис", u"удостоверени", u"транспортн", u"патент", u"омс", u"миграционн",
         u"нетрудоспособност", u"элн", u"медицинск", u"амбулаторн", u"стационарн", u"болезни", u"диплом", u"вкладыш",
-        u"паспорт", u"приписн", u"аттестат", u"сертификат", u"св-в", u"реестр" });
+        u"паспорт", u"приписн", u"аттестат", u"сертификат", u"св-в", u"реестр", u"охотнич", u"рох", u"рх", u"хти",
+        u"лицензи", u"мсэ", u"инвалидности", u"ипра", u"пенсионн", u"судов", u"мореходн", u"личн", u"студенческ",
+        u"зачетн", u"зачётн", u"членск", u"справк", u"справок", u"заключени", u"карт" });
     // 25: a civil-registry certificate by the shape of its number alone, a
     // Roman series with two Cyrillic capitals («III-АН № 604219»), also with
     // other words or a date between it and the certificate's name, and blanks

@@ -1006,7 +1006,9 @@ bool labelled_value_check(const QString& value, const QString&)
 // record of a register («ГРН 2207700123456», «ГРН и дата внесения записи»,
 // «номер записи», «за государственным регистрационным номером»): a
 // record's number has an OGRN's shape and check, and is no one's. The
-// registration number that is «основной» is the OGRN itself.
+// registration number that is «основной» is the OGRN itself. Nor a run glued
+// to Latin capitals before it, the tail of a code («RUD0000001234567», a
+// tachograph card).
 Windows ogrn_windows(const Folded& f, bool ascii_digits)
 {
     static const WordSet record(words_of(u"грн записи запись регистрационн"));
@@ -1022,6 +1024,8 @@ Windows ogrn_windows(const Folded& f, bool ascii_digits)
     Windows out;
     for (const auto& [at, length] : f.ascii_runs()) {
         if (length != 13 && length != 15)
+            continue;
+        if (at > 0 && f.text.at(at - 1) >= u'A' && f.text.at(at - 1) <= u'Z')
             continue;
         qsizetype label = -1;
         if (nearest_label(f, at, sets, &label) != 1 || main_number(label))

@@ -129,6 +129,8 @@ TEST(DetectCommon, DocumentWindowsFindWhatAWholeScanFinds)
             "№ 1, III-АН № 604219, I-СТ№123456, XIII-ЖЕ\u00a0№ 123456, ІХ-АБ №1234567, IIIII-АБ № 123456 II-АБ №"),
         QStringLiteral(
             "серии\nIII-КБ\n№ 517347, XIII-КБ        \r\n        № 517348, III-КБ  № 517349 IV-АБ\n\n№ 123456"),
+        QStringLiteral("членская книжка № 318, охотничий билет 77 № 0451289, картаRUD 0000 0077 8541 0, "
+                       "зачётная книжка 21 04 73, справки формы 095/у №№ 1247 и РОХа № 17854236"),
     };
     for (const int number : { 23, 25 }) {
         SCOPED_TRACE(number);
