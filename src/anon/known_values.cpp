@@ -520,8 +520,9 @@ bool short_name_alone(const QString& text, qsizetype s, qsizetype e)
 }
 
 // Whether the first part of a hyphenated firm's name found at [s, e) is a
-// common word alone in its table's cell or on its line: the heading of a
-// row («Тахограф | Меркурий ТА-001» beside ООО «Тахограф-Сервис»), no firm.
+// common word alone in a table's cell: the heading of a row («Тахограф |
+// Меркурий ТА-001» beside ООО «Тахограф-Сервис»), no firm. Alone on a plain
+// line it is still the firm's short name, as a signature block writes it.
 bool common_word_in_cell(const QString& text, qsizetype s, qsizetype e)
 {
     constexpr qsizetype kWidestGap = 40;
@@ -533,7 +534,9 @@ bool common_word_in_cell(const QString& text, qsizetype s, qsizetype e)
     qsizetype b = e;
     while (b < text.size() && b - e < kWidestGap && blank(b))
         ++b;
-    return (a == 0 || edge(a - 1)) && (b == text.size() || edge(b)) && known(text.mid(s, e - s));
+    const auto cell = [&text](qsizetype i) { return text.at(i) == u'|' || text.at(i) == u'\t'; };
+    return (a == 0 || edge(a - 1)) && (b == text.size() || edge(b)) && ((a > 0 && cell(a - 1)) || (b < text.size() && cell(b)))
+        && known(text.mid(s, e - s));
 }
 
 } // namespace
