@@ -126,7 +126,8 @@ const Compiled& address_re()
         // extract repeats a republic's name in brackets after it
         // («Республика Татарстан (Татарстан)»), and names a municipal unit's
         // city with its kind («г.о. город Казань»).
-        const QString region_def = QStringLiteral("(?:(?:") + loc + wgap
+        // Its name may be cut with a dot: «Моск. обл.», «Ленингр. обл.».
+        const QString region_def = QStringLiteral(R"((?:(?:(?:[А-ЯЁ][а-яё]{2,8}+\.(?=[ \t\u00a0]{1,2}+(?:обл|край|р-н)))") + u'|' + loc + u')' + wgap
             + QStringLiteral(R"((?:(?:область|обл\.?|край|р-н\.?|район|Республика|автономн(?:ый|ая)[ \t\u00a0]{1,16}+)"
                              R"((?:округ|область))(?![\wА-Яа-яЁё])|)")
             + municipal + QStringLiteral(")|(?=[орРк])")
@@ -142,7 +143,14 @@ const Compiled& address_re()
             QStringLiteral(R"(район|внутригородско[йм]~(?:округ[ае]?|район[ае]?)|административн(?:ый|ом)~округ[ае]?)"));
         const QString district_def = QStringLiteral("(?:") + loc + wgap + QStringLiteral(R"((?:р-н\.?|)")
             + district_kind + QStringLiteral(R"()(?![\wА-Яа-яЁё])|(?=[рв]))")
-            + unit(QStringLiteral("р-н"), QStringLiteral("р-н|") + district_kind) + loc + u')';
+            + unit(QStringLiteral("р-н"), QStringLiteral("р-н|") + district_kind) + loc
+            // A phrase names the district in the genitive after a settlement
+            // of two words, and its region after it: «с. Высокая Гора
+            // Высокогорского района РТ», «… района Московской области».
+            + QStringLiteral(R"(|(?:[А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)[ \t\u00a0]{1,2}+района)")
+            + QStringLiteral(R"((?:[ \t\u00a0]{1,2}+(?:(?:РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|МО|ЛО)(?![\wА-Яа-яЁё])|)")
+            + QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}(?:ой|ого)[ \t\u00a0]{1,2}+(?:области|края)|Республики[ \t\u00a0]{1,2}+)") + nm
+            + QStringLiteral("))?)");
 
         // A federal city's own units after it: «вн. тер. г. муниципальный
         // округ Морские ворота», the written-out «внутригородская территория
@@ -312,8 +320,19 @@ const Compiled& address_re()
         // A range of premises: «пом. 12–18», «оф. 3 - 5».
         const QString house_range
             = QStringLiteral(R"((?:(?:[ \t\u00a0]?–[ \t\u00a0]?|[ \t\u00a0]-[ \t\u00a0])\d+[\wА-Яа-я/\-]*+)?)");
+        // A premises' number may open with its letter («пом. П12»), and a
+        // deed spells the numbers out («дом шестьдесят один, квартира
+        // восемнадцать»): at most three numerals, in the nominative.
+        const QString numeral = QStringLiteral(
+            R"((?:(?:одиннадцать|двенадцать|тринадцать|четырнадцать|пятнадцать|шестнадцать|семнадцать|)"
+            R"(восемнадцать|девятнадцать|двадцать|тридцать|сорок|пятьдесят|шестьдесят|семьдесят|восемьдесят|)"
+            R"(девяносто|сто|двести|триста|четыреста|пятьсот|шестьсот|семьсот|восемьсот|девятьсот|один|одна|)"
+            R"(два|две|три|четыре|пять|шесть|семь|восемь|девять|десять)(?![\wА-Яа-яЁё])))");
+        const QString spelt = numeral + QStringLiteral("(?:") + h + QStringLiteral("{1,4}+") + numeral
+            + QStringLiteral("){0,2}");
         const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+)") + house_range
-            + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
+            + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}\d{1,5}+)") + no_letter
+            + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u'|' + spelt + u')';
         // A house part, a land plot as the address's last part («з/у 15»,
         // «земельный участок № 15»), a post box («а/я 15»), or the house
         // near which a place lies («у д. 43», «напротив дома 12»).
@@ -324,11 +343,21 @@ const Compiled& address_re()
             + spaced(QStringLiteral(
                 R"(|дом|корпус|строение|квартира|офис|помещение|литера|литер|комната|павильон|бокс|гараж|)"
                 R"(машино-место|м/м|подъезд|этаж|владение|участок|уч-к|земельный~участок|з/у|з\.[ \t\u00a0]?у\.|)"
-                R"(зем\.[ \t\u00a0]?уч\.|зем\.[ \t\u00a0]?участок|здание|а/я|абонентский~ящик)))"))
-            + ngap + QStringLiteral("№?") + h + QStringLiteral("*") + house_no;
+                R"(зем\.[ \t\u00a0]?уч\.|зем\.[ \t\u00a0]?участок|здание|а/я|абонентский~ящик|общежити[ея])))"))
+            // The premises' kind in brackets after its unit: «помещение (бокс) 214».
+            + QStringLiteral(R"((?:[ \t\u00a0]{0,2}+\([а-яё\-]{3,20}+\))?)") + ngap + QStringLiteral("№?") + h
+            + QStringLiteral("*") + house_no
+            // A postal line joins a unit to its value after the house's
+            // number: «40 к1 литА».
+            + QStringLiteral(R"(|(?<=\d[ \t\u00a0])(?:корп|лит|стр|к)(?=[\dА-ЯЁ]))") + house_no;
         // A house written as a bare number after the street: «ул. Пушкинская, 112», «ул. Ленина, 5-12»,
         // «ул. Мира, 7-б»; never the ordinal of a name after it («1-я Парковая»).
-        const QString bare_def = ND() + QStringLiteral(R"(\d{1,4}(?:[а-яА-Я]|-[а-дА-Дж])?(?:/\d{1,4})?(?:-\d{1,4})?)")
+        // Its letter may stand apart before a comma («57 Б,»); a postal line
+        // writes the house, its building and the flat as one («141-1-88»,
+        // «9/1 - 84,»).
+        const QString bare_def = ND()
+            + QStringLiteral(R"(\d{1,4}(?:[а-яА-Я]|-[а-дА-Дж]|[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,))?(?:/\d{1,4})?)")
+            + QStringLiteral(R"((?:-\d{1,4}){0,2}(?:[ \t\u00a0][-–][ \t\u00a0]\d{1,4}(?=[ \t\u00a0]*+(?:[,;]|\r?\n|$)))?)")
             + NDA() + no_word_on;
         // The flat and the house before the street, in any case form: «в
         // квартире № 12 дома № 5 по ул. Лесной», «дом 5 по улице Лесной»,
@@ -336,9 +365,9 @@ const Compiled& address_re()
         const QString number = ngap + QStringLiteral("№?") + h + QStringLiteral("*") + house_no;
         const QString inverted = no_word_before + QStringLiteral(R"((?:(?:квартир[аеуыой]{1,2}|кв\.)(?![\wА-Яа-яЁё]))")
             + number + sep + QStringLiteral(R"()?(?:(?:в|)") + near + QStringLiteral(R"()[ \t\u00a0]{1,16}+)?)")
-            + QStringLiteral(R"((?:дом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number + h
-            + QStringLiteral(R"(+(?:по|на))") + h + u'+' + street + QStringLiteral("(?:") + sep + house
-            + QStringLiteral("){0,12}");
+            + QStringLiteral(R"((?:дом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number + QStringLiteral("(?:") + sep + house
+            + QStringLiteral("){0,3}") + h + QStringLiteral(R"(+(?:по|на))") + h + u'+' + street
+            + QStringLiteral("(?:") + sep + house + QStringLiteral("){0,12}");
         // A type word opening a sentence with its capital («Шоссе
         // Космонавтов, дом 4»): only with a house after it, as «Улица была
         // пуста» or «Площадь квартиры» are no addresses.
@@ -347,7 +376,10 @@ const Compiled& address_re()
                              R"(Микрорайон|Тракт)(?![\wА-Яа-яЁё]))")
             + h + QStringLiteral("+") + word + QStringLiteral("(?:") + h
             + QStringLiteral(R"(+[А-ЯЁ0-9][\w\-]*+){0,2})");
-        const QString houses = QStringLiteral("(?:") + sep + house + QStringLiteral("){0,12}");
+        // A phrase may lead a house with its preposition: «…, на ул.
+        // Кооперативной, в дом 18».
+        const QString houses = QStringLiteral("(?:") + sep + QStringLiteral(R"((?:в[ \t\u00a0]{1,2}+(?=д))?)") + house
+            + QStringLiteral("){0,12}");
         const QString some_houses = QStringLiteral("(?:") + sep + house + QStringLiteral("){1,12}");
         const QString streets = street + QStringLiteral("(?:") + sep + QStringLiteral("(?:") + street + u'|' + weak
             + QStringLiteral("))?");
@@ -358,7 +390,8 @@ const Compiled& address_re()
             + some_houses + QStringLiteral("))");
         // The settlements are tried once from a place, then the streets or
         // the houses after them.
-        const QString place = QStringLiteral("(?:") + stls + QStringLiteral("(?:") + sep + on_street + u'|'
+        const QString place = QStringLiteral("(?:") + stls + QStringLiteral("(?:") + sep
+            + QStringLiteral(R"((?:на[ \t\u00a0]{1,2}+(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.))?)") + on_street + u'|'
             + some_houses + QStringLiteral(")|") + on_street + u'|' + capital_street + QStringLiteral("(?:") + sep
             + bare + QStringLiteral(")?") + some_houses + u'|' + inverted + u')';
         const QString country = QStringLiteral("(?:Российская Федерация|Россия|РФ)");
@@ -388,7 +421,14 @@ const Compiled& address_re()
         // A preposition is no settlement's kind written without its dot
         // («…, кв 3, с Ивановым»).
         const QString no_preposition = QStringLiteral(R"((?![сдпгх][ \t\u00a0]))");
-        const QString tail = QStringLiteral("(?:") + sep + postcode + QStringLiteral(")?(?:") + tsep + no_preposition
+        // A phrase in oblique cases names its settlement last: «… по улице
+        // Фруктовой в г. Нижнем Новгороде», «… в Санкт-Петербурге»; a
+        // city's name of two words only after an adjective's ending.
+        const QString in_city = QStringLiteral(R"((?:[ \t\u00a0]{1,4}+в[ \t\u00a0]{1,4}+(?:(?:(?:г|с|п|пос|д|ст)\.[ \t\u00a0]?|)")
+            + QStringLiteral(R"((?:городе|селе|пос[её]лке|деревне|станице)[ \t\u00a0]{1,4}+))")
+            + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{0,28}(?:ом|ем|ой|ей|ых|их)[ \t\u00a0]{1,2}+(?=[А-ЯЁ]))?)") + nm
+            + QStringLiteral(R"(|(?:Москве|Санкт-Петербурге|Севастополе)(?![\wА-Яа-яЁё\-])))?)");
+        const QString tail = in_city + QStringLiteral("(?:") + sep + postcode + QStringLiteral(")?(?:") + tsep + no_preposition
             + stl + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}(?:") + tsep + postcode
             + QStringLiteral(")?|") + line_sep + stl + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}")
             + psep + postcode + QStringLiteral(")?");
@@ -468,7 +508,7 @@ const Compiled& address_caps_re()
         // Its words may be broken by a line between them.
         const QString municipal
             = QStringLiteral(
-                  R"((?:Г\.[ \t\x{a0}]?О\.|Г\.[ \t\x{a0}]?П\.|С\.[ \t\x{a0}]?П\.|М\.[ \t\x{a0}]?Р-Н|[СГ]/П|)")
+                  R"((?:Г\.[ \t\x{a0}]?О\.|М\.[ \t\x{a0}]?О\.|Г\.[ \t\x{a0}]?П\.|С\.[ \t\x{a0}]?П\.|М\.[ \t\x{a0}]?Р-Н|[СГ]/П|)")
             + QStringLiteral("ГОРОДСКОЙ") + gap1 + QStringLiteral("ОКРУГ|МУНИЦИПАЛЬНЫЙ") + gap1
             + QStringLiteral("(?:РАЙОН|ОКРУГ)|(?:СЕЛЬСКОЕ|ГОРОДСКОЕ)") + gap1 + QStringLiteral("ПОСЕЛЕНИЕ)");
         // A region, district or municipal unit, its type after its name or
@@ -495,6 +535,8 @@ const Compiled& address_caps_re()
             // A city's first word may be cut to its letter: «Г. Н. НОВГОРОД».
             + QStringLiteral(R"((?:[А-ЯЁ]\.[ \t\x{a0}]?)?)") + caps_name
             + QStringLiteral(R"(|(?:МОСКВА|САНКТ-ПЕТЕРБУРГ|СЕВАСТОПОЛЬ)(?![\wА-Яа-яЁё\-])|)")
+            // So may it be without its kind: «Н.НОВГОРОД», «В. НОВГОРОД».
+            + QStringLiteral(R"([НВСБМ]\.[ \t\x{a0}]?[А-ЯЁ]{4,30}+(?=[ \t\x{a0}]*+,)|)")
             // A federal city's own unit, and a garden partnership.
             + QStringLiteral(R"((?:ВН\.)") + gap + QStringLiteral(R"(ТЕР\.)") + gap + QStringLiteral(R"(Г\.)") + gap
             + QStringLiteral(")?(?:МУНИЦИПАЛЬНЫЙ") + gap1 + QStringLiteral("ОКРУГ|ГОРОДСКОЙ") + gap1
@@ -517,7 +559,7 @@ const Compiled& address_caps_re()
         // Named after a person: «УЛ. ИМ. ГЕРОЯ АВЕРКИЕВА А. А.»; its name
         // may be wrapped between its words, as a house follows it.
         const QString street = no_word_before + QStringLiteral("(?:") + street_type + gap
-            + QStringLiteral(R"((?:ИМ\.[ \t\x{a0}]*+)?)") + name_word
+            + QStringLiteral(R"((?:ИМ\.[ \t\x{a0}]*+)?(?:[А-ЯЁ]\.[ \t\x{a0}]?){0,2}+)") + name_word
             + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+))") + name_word
             + QStringLiteral(R"(){0,2}(?:[ \t\x{a0}]++[А-ЯЁ]\.(?:[ \t\x{a0}]?[А-ЯЁ]\.)?)?|)") + caps_word
             + QStringLiteral("(?:") + h + QStringLiteral("+") + caps_word + QStringLiteral(")?") + gap1 + street_post
@@ -767,6 +809,20 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     }
 }
 
+// A street named before its type with no house, no settlement and no mark
+// («на Алтуфьевском шоссе», «по Ленинскому проспекту») is a place or a
+// route, no one's address.
+bool bare_street_name(const QString& val)
+{
+    if (val.size() > 80 || std::any_of(val.begin(), val.end(), [](QChar c) { return c.isDigit() || c == u','; }))
+        return false;
+    static const Regex named_first(QStringLiteral(
+        R"(^[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]++[А-ЯЁ][а-яё\-]{1,30}+)?[ \t\x{a0}]++)"
+        R"((?:шоссе|проспект[аеу]?|улиц[аеыу]|переул(?:ок|ке|ка)|бульвар[аеу]?|проезд[аеу]?|набережн(?:ая|ой|ую)|)"
+        R"(площад[ьи]|тракт[аеу]?)$)"));
+    return named_first.contains(val);
+}
+
 } // namespace
 
 void add_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
@@ -776,7 +832,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             // An address never begins with a space or comma, so stripping
             // both ends only trims its end.
             const QString val = util::strip(m.group(), QStringLiteral(" ,"));
-            if (util::code_points(val) >= 6)
+            if (util::code_points(val) >= 6 && !bare_street_name(val))
                 out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
     };

@@ -563,7 +563,7 @@ const util::Regex& body_word_re()
             R"(инспекци\w*|комитет\w*|комисси\w*|администраци\w*|мфц|многофункциональн\w*|пристав\w*|у?фссп|осп|)"
             R"(росп|мосп|[оу]?мвд|гу|гувд|овд|полици\w*|[оу]?гибдд|[оу]?гиббд|госавтоинспекци\w*|дпс|мрэо|у?фмс|)"
             R"(о?[гу]?[гу]?вм|м?[иу]?фнс|налогов\w*|пфр|о?сфр|фсс|мчс|фсб|у?фсин|фку|фонд\w*|загс|военкомат\w*|комиссариат\w*|палат\w*|)"
-            R"(казначейств\w*|уфк|канцеляри\w*|дежурн\w*|при[её]мн\w*|школ\w*|гимнази\w*|лице(?:й|я|ю|е|ем)|)"
+            R"(казначейств\w*|уфк|опс|почтамт\w*|канцеляри\w*|дежурн\w*|при[её]мн\w*|школ\w*|гимнази\w*|лице(?:й|я|ю|е|ем)|)"
             R"(больниц\w*|поликлиник\w*|учреждени\w*|уполномоченн\w*|следствен\w*|\w*банк(?:а|у|ом|е|и)?|\w*bank|)"
             R"(госком\w*|(?:гос|рос)\w{0,12}?(?:надзор|инспекци|стат|реестр|труд|патент|гвард|имуществ|архив|)"
             R"(авиаци|стандарт)\w*|[фок]?г[бак]уз?|м[бак]уз?|[ок]?буз|ф?[мг][бак]?[дп]?оу|регистрирующ\w*)$)"),
@@ -595,7 +595,7 @@ const std::array<std::vector<QString>, 59>& body_stems()
                  u"администраци мфц многофункциональн пристав фссп уфссп осп росп мосп мвд омвд умвд гу гувд овд "
                  u"полици гибдд огибдд угибдд гиббд госавтоинспекци дпс мрэо фмс уфмс вм овм увм гувм оувм фнс "
                  u"ифнс уфнс мифнс налогов пфр сфр осфр фсс мчс фсб фсин уфсин фку фонд загс военкомат "
-                 u"комиссариат палат казначейств уфк канцеляри дежурн приёмн приемн школ гимнази лице больниц "
+                 u"комиссариат палат казначейств уфк опс почтамт канцеляри дежурн приёмн приемн школ гимнази лице больниц "
                  u"поликлиник учреждени уполномоченн следствен гос рос гбу гку гау мбу мку мау фгбу гбоу мбоу "
                  u"мадоу мбдоу маоу гбуз огбуз кгбуз фгбоу фгаоу гбпоу гапоу буз обуз кбуз регистрирующ"))
             out[static_cast<std::size_t>(letter_slot(w.front().unicode()))].push_back(w);
@@ -687,7 +687,7 @@ public:
                 continue;
             if (is_contact(s))
                 contacts_.emplace_back(s.end, s.start);
-            else if (s.category == PERSON || s.category == ORG)
+            else if ((s.category == PERSON && !addressed_official(s.start)) || s.category == ORG)
                 owners_.emplace_back(s.start, s.end);
         }
         std::sort(contacts_.begin(), contacts_.end());
@@ -741,6 +741,28 @@ public:
     }
 
 private:
+    // Whether the person at `start` is the official a letter is addressed
+    // to, a title in the dative before the name («Ректору ФГБОУ ВО …⏎
+    // профессору А. В. Ломакину⏎170026, …»): the address under it is the
+    // body's, not the official's. Read in a fixed window before the name.
+    bool addressed_official(qsizetype start) const
+    {
+        static const QSet<QString> titles = [] {
+            QSet<QString> out;
+            for (const QString& w : detect::words_of(u"ректору проректору директору начальнику руководителю "
+                                                     u"председателю декану заведующему профессору"))
+                out.insert(w);
+            return out;
+        }();
+        qsizetype e = start;
+        while (e > 0 && start - e < 4 && blank_at(t_, e - 1))
+            --e;
+        qsizetype s = e;
+        while (s > 0 && e - s < 16 && letter_at(t_, s - 1))
+            --s;
+        return s < e && titles.contains(util::lower(t_.mid(s, e - s)));
+    }
+
     // Where the owner's name of the contact at `start` ends: before the
     // labels and the contacts of the same owner it follows; -1 when a blank
     // line or a far reach parts them.
@@ -973,6 +995,10 @@ private:
         for (const util::RegexMatch& m : party_word_re().find_all(phrase)) {
             if (label + m.start() >= body)
                 return false;
+            // A body brought in as a third party is there as the body
+            // (a migration office, a registrar): its contacts stay its own.
+            if (m.group().startsWith(u'т') || m.group().startsWith(u'Т'))
+                continue;
             role_end = label + m.end();
         }
         if (role_end >= 0 && !verb_between(role_end, body))
