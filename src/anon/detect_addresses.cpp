@@ -127,7 +127,9 @@ const Compiled& address_re()
         // («Республика Татарстан (Татарстан)»), and names a municipal unit's
         // city with its kind («г.о. город Казань»).
         // Its name may be cut with a dot: «Моск. обл.», «Ленингр. обл.».
-        const QString region_def = QStringLiteral(R"((?:(?:(?:[А-ЯЁ][а-яё]{2,8}+\.(?=[ \t\u00a0]{1,2}+(?:обл|край|р-н)))") + u'|' + loc + u')' + wgap
+        const QString region_def
+            = QStringLiteral(R"((?:(?:(?:[А-ЯЁ][а-яё]{2,8}+\.(?=[ \t\u00a0]{1,2}+(?:обл|край|р-н)))") + u'|' + loc
+            + u')' + wgap
             + QStringLiteral(R"((?:(?:область|обл\.?|край|р-н\.?|район|Республика|автономн(?:ый|ая)[ \t\u00a0]{1,16}+)"
                              R"((?:округ|область))(?![\wА-Яа-яЁё])|)")
             + municipal + QStringLiteral(")|(?=[орРк])")
@@ -143,14 +145,17 @@ const Compiled& address_re()
             QStringLiteral(R"(район|внутригородско[йм]~(?:округ[ае]?|район[ае]?)|административн(?:ый|ом)~округ[ае]?)"));
         const QString district_def = QStringLiteral("(?:") + loc + wgap + QStringLiteral(R"((?:р-н\.?|)")
             + district_kind + QStringLiteral(R"()(?![\wА-Яа-яЁё])|(?=[рв]))")
-            + unit(QStringLiteral("р-н"), QStringLiteral("р-н|") + district_kind) + loc
+            + unit(QStringLiteral("р-н"), QStringLiteral("р-н|") + district_kind)
+            + loc
             // A phrase names the district in the genitive after a settlement
             // of two words, and its region after it: «с. Высокая Гора
             // Высокогорского района РТ», «… района Московской области».
-            + QStringLiteral(R"(|(?:[А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)[ \t\u00a0]{1,2}+района)")
+            + QStringLiteral(
+                R"(|(?:[А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)[ \t\u00a0]{1,2}+района)")
             + QStringLiteral(R"((?:[ \t\u00a0]{1,2}+(?:(?:РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|МО|ЛО)(?![\wА-Яа-яЁё])|)")
-            + QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}(?:ой|ого)[ \t\u00a0]{1,2}+(?:области|края)|Республики[ \t\u00a0]{1,2}+)") + nm
-            + QStringLiteral("))?)");
+            + QStringLiteral(
+                R"([А-ЯЁ][а-яё]{1,28}(?:ой|ого)[ \t\u00a0]{1,2}+(?:области|края)|Республики[ \t\u00a0]{1,2}+)")
+            + nm + QStringLiteral("))?)");
 
         // A federal city's own units after it: «вн. тер. г. муниципальный
         // округ Морские ворота», the written-out «внутригородская территория
@@ -304,10 +309,18 @@ const Compiled& address_re()
             name_lengths << QStringLiteral(R"([А-ЯЁ][а-яё]{%1}[ \t\u00a0])").arg(n);
         const QString not_after_name = QStringLiteral("(?=") + street_pre + gap + lower_word + QStringLiteral(")(?<!")
             + name_lengths.join(u'|') + u')';
+        // A phrase in oblique cases names the street before its type word
+        // in the same case: «по Ленинскому проспекту», «на Садовой улице»;
+        // the name an adjective, so a preposition opening a sentence («По
+        // улице») is none.
+        const QString oblique_named = QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}(?:ому|ему|ом|ем|ой|ей|ого|его))") + wgap
+            + QStringLiteral(R"((?:улиц[еуы]|проспект[аеу]|переулк[еау]|бульвар[аеу]|проезд[аеу]|тупик[аеу]|)")
+            + QStringLiteral(R"(набережн(?:ой|ую)|шоссе|тракт[аеу]))") + no_word_on;
         const QString street_def = QStringLiteral("(?:(?=[упнбшмтал])") + no_word_before + no_area
             + QStringLiteral("(?:") + street_pre + gap + QStringLiteral("(?:") + wrapped_name + u'|' + street_name
             + lower_tail + QStringLiteral(")|") + not_after_name + street_pre + gap + lower_lead + QStringLiteral(")|")
-            + no_kilometre + name_ahead + wgap + street_post + not_next_type + no_area_after + u')';
+            + no_kilometre + name_ahead + wgap + street_post + not_next_type + no_area_after + u'|' + oblique_named
+            + u')';
         // Types that are also common nouns («Межевой канал», «Кадетская
         // линия», «квартал 5»): a street only with a house after it.
         const QString weak_def = no_word_before + QStringLiteral("(?:")
@@ -328,8 +341,8 @@ const Compiled& address_re()
             R"(восемнадцать|девятнадцать|двадцать|тридцать|сорок|пятьдесят|шестьдесят|семьдесят|восемьдесят|)"
             R"(девяносто|сто|двести|триста|четыреста|пятьсот|шестьсот|семьсот|восемьсот|девятьсот|один|одна|)"
             R"(два|две|три|четыре|пять|шесть|семь|восемь|девять|десять)(?![\wА-Яа-яЁё])))");
-        const QString spelt = numeral + QStringLiteral("(?:") + h + QStringLiteral("{1,4}+") + numeral
-            + QStringLiteral("){0,2}");
+        const QString spelt
+            = numeral + QStringLiteral("(?:") + h + QStringLiteral("{1,4}+") + numeral + QStringLiteral("){0,2}");
         const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+)") + house_range
             + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}\d{1,5}+)") + no_letter
             + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u'|' + spelt + u')';
@@ -346,7 +359,8 @@ const Compiled& address_re()
                 R"(зем\.[ \t\u00a0]?уч\.|зем\.[ \t\u00a0]?участок|здание|а/я|абонентский~ящик|общежити[ея])))"))
             // The premises' kind in brackets after its unit: «помещение (бокс) 214».
             + QStringLiteral(R"((?:[ \t\u00a0]{0,2}+\([а-яё\-]{3,20}+\))?)") + ngap + QStringLiteral("№?") + h
-            + QStringLiteral("*") + house_no
+            + QStringLiteral("*")
+            + house_no
             // A postal line joins a unit to its value after the house's
             // number: «40 к1 литА».
             + QStringLiteral(R"(|(?<=\d[ \t\u00a0])(?:корп|лит|стр|к)(?=[\dА-ЯЁ]))") + house_no;
@@ -357,7 +371,8 @@ const Compiled& address_re()
         // «9/1 - 84,»).
         const QString bare_def = ND()
             + QStringLiteral(R"(\d{1,4}(?:[а-яА-Я]|-[а-дА-Дж]|[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,))?(?:/\d{1,4})?)")
-            + QStringLiteral(R"((?:-\d{1,4}){0,2}(?:[ \t\u00a0][-–][ \t\u00a0]\d{1,4}(?=[ \t\u00a0]*+(?:[,;]|\r?\n|$)))?)")
+            + QStringLiteral(
+                R"((?:-\d{1,4}){0,2}(?:[ \t\u00a0][-–][ \t\u00a0]\d{1,4}(?=[ \t\u00a0]*+(?:[,;]|\r?\n|$)))?)")
             + NDA() + no_word_on;
         // The flat and the house before the street, in any case form: «в
         // квартире № 12 дома № 5 по ул. Лесной», «дом 5 по улице Лесной»,
@@ -365,8 +380,8 @@ const Compiled& address_re()
         const QString number = ngap + QStringLiteral("№?") + h + QStringLiteral("*") + house_no;
         const QString inverted = no_word_before + QStringLiteral(R"((?:(?:квартир[аеуыой]{1,2}|кв\.)(?![\wА-Яа-яЁё]))")
             + number + sep + QStringLiteral(R"()?(?:(?:в|)") + near + QStringLiteral(R"()[ \t\u00a0]{1,16}+)?)")
-            + QStringLiteral(R"((?:дом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number + QStringLiteral("(?:") + sep + house
-            + QStringLiteral("){0,3}") + h + QStringLiteral(R"(+(?:по|на))") + h + u'+' + street
+            + QStringLiteral(R"((?:дом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number + QStringLiteral("(?:") + sep
+            + house + QStringLiteral("){0,3}") + h + QStringLiteral(R"(+(?:по|на))") + h + u'+' + street
             + QStringLiteral("(?:") + sep + house + QStringLiteral("){0,12}");
         // A type word opening a sentence with its capital («Шоссе
         // Космонавтов, дом 4»): only with a house after it, as «Улица была
@@ -424,14 +439,15 @@ const Compiled& address_re()
         // A phrase in oblique cases names its settlement last: «… по улице
         // Фруктовой в г. Нижнем Новгороде», «… в Санкт-Петербурге»; a
         // city's name of two words only after an adjective's ending.
-        const QString in_city = QStringLiteral(R"((?:[ \t\u00a0]{1,4}+в[ \t\u00a0]{1,4}+(?:(?:(?:г|с|п|пос|д|ст)\.[ \t\u00a0]?|)")
+        const QString in_city
+            = QStringLiteral(R"((?:[ \t\u00a0]{1,4}+в[ \t\u00a0]{1,4}+(?:(?:(?:г|с|п|пос|д|ст)\.[ \t\u00a0]?|)")
             + QStringLiteral(R"((?:городе|селе|пос[её]лке|деревне|станице)[ \t\u00a0]{1,4}+))")
             + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{0,28}(?:ом|ем|ой|ей|ых|их)[ \t\u00a0]{1,2}+(?=[А-ЯЁ]))?)") + nm
             + QStringLiteral(R"(|(?:Москве|Санкт-Петербурге|Севастополе)(?![\wА-Яа-яЁё\-])))?)");
-        const QString tail = in_city + QStringLiteral("(?:") + sep + postcode + QStringLiteral(")?(?:") + tsep + no_preposition
-            + stl + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}(?:") + tsep + postcode
-            + QStringLiteral(")?|") + line_sep + stl + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}")
-            + psep + postcode + QStringLiteral(")?");
+        const QString tail = in_city + QStringLiteral("(?:") + sep + postcode + QStringLiteral(")?(?:") + tsep
+            + no_preposition + stl + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}(?:") + tsep
+            + postcode + QStringLiteral(")?|") + line_sep + stl + QStringLiteral("(?:") + tsep + region
+            + QStringLiteral("){0,3}") + psep + postcode + QStringLiteral(")?");
         const QString definitions = QStringLiteral("(?(DEFINE)")
             + define("sep",
                 QStringLiteral("(?>") + h + QStringLiteral("*(?:[,;]") + h + QStringLiteral("*)?(?:\\r?\\n") + h
@@ -818,8 +834,8 @@ bool bare_street_name(const QString& val)
         return false;
     static const Regex named_first(QStringLiteral(
         R"(^[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]++[А-ЯЁ][а-яё\-]{1,30}+)?[ \t\x{a0}]++)"
-        R"((?:шоссе|проспект[аеу]?|улиц[аеыу]|переул(?:ок|ке|ка)|бульвар[аеу]?|проезд[аеу]?|набережн(?:ая|ой|ую)|)"
-        R"(площад[ьи]|тракт[аеу]?)$)"));
+        R"((?:шоссе|проспект[аеу]?|улиц[аеыу]|переул(?:ок|ке|ка|ку)|бульвар[аеу]?|проезд[аеу]?|набережн(?:ая|ой|ую)|)"
+        R"(площад[ьи]|тракт[аеу]?|тупик[аеу]?)$)"));
     return named_first.contains(val);
 }
 

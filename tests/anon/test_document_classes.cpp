@@ -968,6 +968,36 @@ TEST(DocumentClasses, AddressOfTheBodyInAHeader)
     });
 }
 
+// A body's address stays in clear where the text shows it is the body's: a
+// body brought in as a third party with its address in brackets, a letter
+// addressed to its official by title under its name, a post office on a
+// receipt. A person or a firm named as a party keeps a masked address.
+TEST(DocumentClasses, AddressOfABodyAsThirdPartyOfficialOrPostOffice)
+{
+    expect_rows(
+        {
+            { "Третье лицо: Управление Росреестра по Самарской области\n(443099, г. Самара, ул. Некрасовская, д. 3)\n\n"
+              "Истец: Соколов Игорь Петрович, г. Самара, ул. Гагарина, д. 9, кв. 4",
+                { "г. Самара, ул. Гагарина, д. 9, кв. 4" }, { "443099, г. Самара, ул. Некрасовская, д. 3" } },
+            { "Третье лицо: отдел по вопросам миграции ОП № 4 УМВД России по г. Самаре\n(443010, г. Самара, ул. "
+              "Фрунзе, д. 48)",
+                {}, { "443010, г. Самара, ул. Фрунзе, д. 48" } },
+            { "Третье лицо: Соколова Анна Игоревна, 443010, г. Самара, ул. Фрунзе, д. 12, кв. 3",
+                { "443010, г. Самара, ул. Фрунзе, д. 12, кв. 3" }, {} },
+            { "Ректору ФГАОУ ВО «Самарский национальный исследовательский университет»\nпрофессору В. Д. "
+              "Богатырёву\n443086, г. Самара, Московское ш., д. 34\n\nот студента Лебедева Максима Олеговича, "
+              "проживающего: 443011, г. Самара, ул. Ново-Садовая, д. 181, кв. 12",
+                { "443011, г. Самара, ул. Ново-Садовая, д. 181, кв. 12" },
+                { "443086, г. Самара, Московское ш., д. 34" } },
+            { "Директору ООО «Вектор» Громову П. П.\n443001, г. Самара, ул. Садовая, д. 3",
+                { "443001, г. Самара, ул. Садовая, д. 3" }, {} },
+            { "КАССОВЫЙ ЧЕК\nОПС 443001 САМАРА, УЛ. ЛЕНИНА, Д. 5\nОтправитель: Лебедев М. О., 443011, г. Самара, ул. "
+              "Ново-Садовая, д. 181, кв. 12",
+                { "443011, г. Самара, ул. Ново-Садовая, д. 181, кв. 12" }, { "443001 САМАРА, УЛ. ЛЕНИНА, Д. 5" } },
+        },
+        false);
+}
+
 // A label in a table's cell or before a form's colon names the values in the
 // cells after it on its row, or under it in its column: a passport's issuing
 // office (its name going on into the row below, its label's cell empty), its
