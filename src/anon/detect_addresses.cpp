@@ -231,9 +231,9 @@ const Compiled& address_re()
         const QString street_pre = QStringLiteral(R"((?:(?:ул|пр-кт|пр-т|просп|пр|пер|бул|ш|наб|пл|мкрн|мкр|туп|ал))")
             + dot
             + QStringLiteral(
-                R"(|улиц[аеуы]|пр-кт|пр-т|проспект[аеу]?|переул(?:ок|ке|ка)|б-р|бульвар[аеу]?|шоссе|)"
+                R"(|улиц[аеуы]|пр-кт|пр-т|проспект[аеу]?|переул(?:ок|ке|ка|ку)|б-р|бульвар[аеу]?|шоссе|)"
                 R"(набережн(?:ая|ой|ую)|площад[ьи]|мкрн|мкр|микрорайон[аеу]?|мкр-н|мк-н|проезд[аеу]?|пр-д|)"
-                R"(тупик[аеу]?|аллея|линия|тракт))");
+                R"(тупик[аеу]?|алле[яеи]|линия|тракт[аеу]?))");
         // Written after the name: «Каширское ш.», «Ленинский пр-кт», «Садовая
         // улица», «5-й микрорайон».
         const QString street_post = QStringLiteral(R"((?:(?:ул|просп|пр-кт|пр-т|пер|бул|ш|наб|пл|туп|ал|мкрн|мкр|пр))")
@@ -354,7 +354,7 @@ const Compiled& address_re()
             + QStringLiteral(R"(|дом(?:а|ом|у)?|здани(?:я|ем)|строени(?:я|ем))|)")
             + QStringLiteral(R"((?:(?:д|корп|к|стр|кв|оф|пом|помещ|лит|комн|ком|пав|эт|вл|уч|зд))") + dot
             + spaced(QStringLiteral(
-                R"(|дом|корпус|строение|квартира|офис|помещение|литера|литер|комната|павильон|бокс|гараж|)"
+                R"(|дом|доме|корпус|строение|квартира|офис|помещение|литера|литер|комната|павильон|бокс|гараж|)"
                 R"(машино-место|м/м|подъезд|этаж|владение|участок|уч-к|земельный~участок|з/у|з\.[ \t\u00a0]?у\.|)"
                 R"(зем\.[ \t\u00a0]?уч\.|зем\.[ \t\u00a0]?участок|здание|а/я|абонентский~ящик|общежити[ея])))"))
             // The premises' kind in brackets after its unit: «помещение (бокс) 214».
@@ -379,10 +379,11 @@ const Compiled& address_re()
         // «у дома 5 по ул. Лесной».
         const QString number = ngap + QStringLiteral("№?") + h + QStringLiteral("*") + house_no;
         const QString inverted = no_word_before + QStringLiteral(R"((?:(?:квартир[аеуыой]{1,2}|кв\.)(?![\wА-Яа-яЁё]))")
-            + number + sep + QStringLiteral(R"()?(?:(?:в|)") + near + QStringLiteral(R"()[ \t\u00a0]{1,16}+)?)")
-            + QStringLiteral(R"((?:дом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number + QStringLiteral("(?:") + sep
-            + house + QStringLiteral("){0,3}") + h + QStringLiteral(R"(+(?:по|на))") + h + u'+' + street
-            + QStringLiteral("(?:") + sep + house + QStringLiteral("){0,12}");
+            + number + sep + QStringLiteral(R"((?:в[ \t\u00a0]{1,16}+)?)?(?:)") + near
+            + QStringLiteral(R"([ \t\u00a0]{1,16}+)?)") + QStringLiteral(R"((?:дом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))")
+            + number + QStringLiteral("(?:") + sep + house + QStringLiteral("){0,3}") + h
+            + QStringLiteral(R"(+(?:по|на))") + h + u'+' + street + QStringLiteral("(?:") + sep + house
+            + QStringLiteral("){0,12}");
         // A type word opening a sentence with its capital («Шоссе
         // Космонавтов, дом 4»): only with a house after it, as «Улица была
         // пуста» or «Площадь квартиры» are no addresses.
@@ -440,10 +441,12 @@ const Compiled& address_re()
         // Фруктовой в г. Нижнем Новгороде», «… в Санкт-Петербурге»; a
         // city's name of two words only after an adjective's ending.
         const QString in_city
-            = QStringLiteral(R"((?:[ \t\u00a0]{1,4}+в[ \t\u00a0]{1,4}+(?:(?:(?:г|с|п|пос|д|ст)\.[ \t\u00a0]?|)")
-            + QStringLiteral(R"((?:городе|селе|пос[её]лке|деревне|станице)[ \t\u00a0]{1,4}+))")
-            + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{0,28}(?:ом|ем|ой|ей|ых|их)[ \t\u00a0]{1,2}+(?=[А-ЯЁ]))?)") + nm
-            + QStringLiteral(R"(|(?:Москве|Санкт-Петербурге|Севастополе)(?![\wА-Яа-яЁё\-])))?)");
+            = QStringLiteral(R"((?:[ \t\u00a0]{1,4}+(?:(?:в[ \t\u00a0]{1,4}+)?(?:(?:г|с|п|пос|д|ст)\.[ \t\u00a0]?|)")
+            + QStringLiteral(R"((?:город[аеу]|сел[аеу]|пос[её]лк[аеу]|деревн[еи]|станиц[еы])[ \t\u00a0]{1,4}+))")
+            + QStringLiteral(
+                R"((?:[А-ЯЁ][а-яё]{0,28}(?:ом|ем|ой|ей|ых|их|ого|его|ая|яя|ое|ее|ий|ый)[ \t\u00a0]{1,2}+(?=[А-ЯЁ])(?![А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+район))?)")
+            + nm + QStringLiteral("(?:") + h + QStringLiteral("{1,2}+") + part("district")
+            + QStringLiteral(R"()?|в[ \t\u00a0]{1,4}+(?:Москве|Санкт-Петербурге|Севастополе)(?![\wА-Яа-яЁё\-])))?)");
         const QString tail = in_city + QStringLiteral("(?:") + sep + postcode + QStringLiteral(")?(?:") + tsep
             + no_preposition + stl + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}(?:") + tsep
             + postcode + QStringLiteral(")?|") + line_sep + stl + QStringLiteral("(?:") + tsep + region
