@@ -280,7 +280,14 @@ void column_addresses(const QString& source, const Column& column, std::vector<S
     for (const Span& sp : find_regex_spans(column.text)) {
         if (sp.category != ADDRESS || !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n'))
             continue;
-        for (const auto& [offset, piece] : column.at) {
+        // Only the pieces the address runs over, found by their offsets: a
+        // long column is not read from its top for each address.
+        auto it = std::upper_bound(column.at.begin(), column.at.end(), sp.start,
+            [](qsizetype at, const std::pair<qsizetype, Piece>& p) { return at < p.first; });
+        if (it != column.at.begin())
+            --it;
+        for (; it != column.at.end() && it->first < sp.end; ++it) {
+            const auto& [offset, piece] = *it;
             const qsizetype s = std::max(sp.start, offset);
             const qsizetype e = std::min(sp.end, offset + (piece.end - piece.start));
             if (s >= e)
