@@ -210,10 +210,14 @@ const Compiled& address_re()
         const QString short_city = QStringLiteral(R"([А-ЯЁ]\.[ \t\u00a0]?)") + nm;
         // The letters a settlement begins with, tested first: most starts
         // of an address are at other words.
-        const QString settlement_def = QStringLiteral(R"((?=[абвгдкмнопрстухСМДТНОГК]))") + no_word_before
+        // A city cut to its first letter may go without its kind before
+        // its comma: «Н.Новгород, ул. …», «В. Новгород, …».
+        const QString short_city_alone
+            = QStringLiteral(R"([НВСБМ]\.[ \t\u00a0]?[А-ЯЁ][а-яё]{3,30}+(?=[ \t\u00a0]*+,))");
+        const QString settlement_def = QStringLiteral(R"((?=[абвгдкмнопрстухСМДТНОГК]|[ВБ]\.))") + no_word_before
             + QStringLiteral("(?:(?:") + near + wgap + QStringLiteral(")?") + settlement_kind + QStringLiteral("(?:")
             + loc + u'|' + short_city + u'|' + quoted + QStringLiteral(R"(|СПб(?![\wА-Яа-яЁё]))|)") + intracity + u'|'
-            + federal + u'|' + partnership + u')';
+            + federal + u'|' + partnership + u'|' + short_city_alone + u')';
         // A settlement may hold another («д. Кузяево, СНТ «Ветеран-3»»), a
         // federal city its units, a city its district; the postcode may follow the last of them
         // («г. Москва, 123154, ул. …»). Before
@@ -343,9 +347,10 @@ const Compiled& address_re()
             R"(два|две|три|четыре|пять|шесть|семь|восемь|девять|десять)(?![\wА-Яа-яЁё])))");
         const QString spelt
             = numeral + QStringLiteral("(?:") + h + QStringLiteral("{1,4}+") + numeral + QStringLiteral("){0,2}");
-        const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+)") + house_range
-            + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}\d{1,5}+)") + no_letter
-            + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u'|' + spelt + u')';
+        // A house's letter may stand apart before a comma: «д. 57 Б, кв. 2».
+        const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,))?)")
+            + house_range + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}\d{1,5}+)")
+            + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u'|' + spelt + u')';
         // A house part, a land plot as the address's last part («з/у 15»,
         // «земельный участок № 15»), a post box («а/я 15»), or the house
         // near which a place lies («у д. 43», «напротив дома 12»).
@@ -585,8 +590,9 @@ const Compiled& address_caps_re()
             + u')';
         const QString house_range
             = QStringLiteral(R"((?:(?:[ \t\x{a0}]?–[ \t\x{a0}]?|[ \t\x{a0}]-[ \t\x{a0}])\d+[\wА-Яа-я/\-]*+)?)");
-        const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+)") + house_range
-            + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
+        const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+,))?)")
+            + house_range + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}\d{1,5}+)")
+            + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
         // A house part, or the house near which a place lies («У Д. 43»).
         const QString house = no_word_before
             + QStringLiteral(R"((?:(?:У|ОКОЛО|ВОЗЛЕ|НАПРОТИВ|ВБЛИЗИ)(?=[ \t\x{a0}\r\n]))") + gap
