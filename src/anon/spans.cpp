@@ -744,24 +744,46 @@ public:
 private:
     // Whether the person at `start` is the official a letter is addressed
     // to, a title in the dative before the name («Ректору ФГБОУ ВО …⏎
-    // профессору А. В. Ломакину⏎170026, …»): the address under it is the
-    // body's, not the official's. Read in a fixed window before the name.
+    // профессору А. В. Ломакину⏎170026, …», «Начальнику ОМВД …⏎Иванову
+    // И. И.»): the address under it is the body's, not the official's. The
+    // title stands just before the name, or opens the line above a line the
+    // name opens; read in fixed windows before the name.
     bool addressed_official(qsizetype start) const
     {
         static const QSet<QString> titles = [] {
             QSet<QString> out;
             for (const QString& w : detect::words_of(u"ректору проректору директору начальнику руководителю "
-                                                     u"председателю декану заведующему профессору"))
+                                                     u"председателю декану заведующему профессору проф зав"))
                 out.insert(w);
             return out;
         }();
+        const auto title_ending_at = [&](qsizetype e) {
+            if (e > 0 && t_.at(e - 1) == u'.')
+                --e;
+            qsizetype s = e;
+            while (s > 0 && e - s < 16 && letter_at(t_, s - 1))
+                --s;
+            return s < e && (s == 0 || !letter_at(t_, s - 1)) && titles.contains(util::lower(t_.mid(s, e - s)));
+        };
         qsizetype e = start;
         while (e > 0 && start - e < 4 && blank_at(t_, e - 1))
             --e;
-        qsizetype s = e;
-        while (s > 0 && e - s < 16 && letter_at(t_, s - 1))
-            --s;
-        return s < e && titles.contains(util::lower(t_.mid(s, e - s)));
+        if (title_ending_at(e))
+            return true;
+        // The name opens its line: the title opens the line above.
+        if (e > 0 && t_.at(e - 1) != u'\n')
+            return false;
+        qsizetype above = e - 1;
+        while (above > 0 && e - above < 200 && t_.at(above - 1) != u'\n')
+            --above;
+        if (above > 0 && t_.at(above - 1) != u'\n')
+            return false;
+        while (above < e && blank_at(t_, above))
+            ++above;
+        qsizetype w = above;
+        while (w < e && w - above < 16 && letter_at(t_, w))
+            ++w;
+        return w > above && titles.contains(util::lower(t_.mid(above, w - above)));
     }
 
     // Where the owner's name of the contact at `start` ends: before the
@@ -837,7 +859,7 @@ private:
                 auto known = judged.constFind(word);
                 if (known == judged.constEnd())
                     known = judged.insert(word, body_word_re().contains(word));
-                if (*known || court_unit(word, e))
+                if (*known || court_unit(word, e) || state_school(word, e))
                     words_.push_back(i);
             }
             while (e < n && is_letter(p[e])) // the rest of a longer word
@@ -855,6 +877,19 @@ private:
             QStringLiteral(R"(^[ \t\x{a0}\r\n]{1,8}+(?:участ|пристав|департамент|коллеги|состав))"), true);
         return word.size() > 6 && util::lower(word).startsWith(QStringLiteral("судебн"))
             && unit.contains(QStringView(t_).mid(end, 40).toString());
+    }
+
+    // «государственный университет», «государственной академии»: a state
+    // school of higher learning is a public body, its adjective a body's
+    // word only before its noun.
+    bool state_school(const QString& word, qsizetype end) const
+    {
+        static const util::Regex school
+            = compile_pattern(QStringLiteral(R"(^(?:[ \t\x{a0}\r\n]{1,8}+[а-яё]{4,20}+){0,2}[ \t\x{a0}\r\n]{1,8}+)"
+                                             R"((?:университет|академи|институт|консерватори))"),
+                true);
+        return word.size() > 12 && util::lower(word).startsWith(QStringLiteral("государственн"))
+            && school.contains(QStringView(t_).mid(end, 60).toString());
     }
 
     // The place before the labels, links and signs that end at `pos` (-1 at
@@ -1027,7 +1062,8 @@ private:
             while (j < end && letter_at(t_, j))
                 ++j;
             const QString w = util::lower(t_.mid(i, j - i));
-            if (++words > kMostTailWords || tail_stop_words().contains(w) || (i > body && verb_word(w)))
+            // A name's initial is no verb («… Быкову Д. Е.»).
+            if (++words > kMostTailWords || tail_stop_words().contains(w) || (i > body && j - i > 1 && verb_word(w)))
                 return false;
             i = j;
         }
@@ -1109,6 +1145,9 @@ private:
         qsizetype s = dot;
         while (s > 0 && dot - s < 4 && letter_at(t_, s - 1))
             --s;
+        // An official's title cut before the name: «проф. Быкову Д. Е.».
+        if (dot - s == 4 && !letter_at(t_, s - 1) && util::lower(t_.mid(s, 4)) == QStringLiteral("проф"))
+            return false;
         return !(dot - s >= 1 && dot - s <= 3 && !letter_at(t_, s - 1));
     }
 
