@@ -130,8 +130,9 @@ const Compiled& address_re()
         const QString region_def
             = QStringLiteral(R"((?:(?:(?:[А-ЯЁ][а-яё]{2,8}+\.(?=[ \t\u00a0]{1,2}+(?:обл|край|р-н)))") + u'|' + loc
             + u')' + wgap
-            + QStringLiteral(R"((?:(?:область|обл\.?|край|р-н\.?|район|Республика|автономн(?:ый|ая)[ \t\u00a0]{1,16}+)"
-                             R"((?:округ|область))(?![\wА-Яа-яЁё])|)")
+            + QStringLiteral(
+                R"((?:(?:область|обл\.?|край|р-н\.?|район|Республика|Респ\.|автономн(?:ый|ая)[ \t\u00a0]{1,16}+)"
+                R"((?:округ|область))(?![\wА-Яа-яЁё])|)")
             + municipal + QStringLiteral(")|(?=[орРк])")
             + unit(QStringLiteral("обл|р-н|респ|Респ"), QStringLiteral("область|р-н|район|край|Республика")) + loc
             + QStringLiteral("|(?=[гмс])") + unit(municipal_abbr, municipal_word) + QStringLiteral("(?:город") + wgap
@@ -214,10 +215,16 @@ const Compiled& address_re()
         // its comma: «Н.Новгород, ул. …», «В. Новгород, …».
         const QString short_city_alone
             = QStringLiteral(R"([НВСБМ]\.[ \t\u00a0]?[А-ЯЁ][а-яё]{3,30}+(?=[ \t\u00a0]*+,))");
-        const QString settlement_def = QStringLiteral(R"((?=[абвгдкмнопрстухСМДТНОГК]|[ВБ]\.))") + no_word_before
-            + QStringLiteral("(?:(?:") + near + wgap + QStringLiteral(")?") + settlement_kind + QStringLiteral("(?:")
-            + loc + u'|' + short_city + u'|' + quoted + QStringLiteral(R"(|СПб(?![\wА-Яа-яЁё]))|)") + intracity + u'|'
-            + federal + u'|' + partnership + u'|' + short_city_alone + u')';
+        // A postal service's line writes the kind after the name: «Казань
+        // г.», «Видное г.».
+        const QString kind_after = QStringLiteral(
+            R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{0,30}+){0,2}(?:[ \t\u00a0][А-ЯЁ][а-яё]{1,30}+)?)"
+            R"([ \t\u00a0]{1,2}+(?:г|пгт|рп|пос)\.)");
+        const QString settlement_def = QStringLiteral(R"((?=[абвгдкмнопрстухСМДТНОГК]|[ВБ]\.|)") + kind_after + u')'
+            + no_word_before + QStringLiteral("(?:(?:") + near + wgap + QStringLiteral(")?") + settlement_kind
+            + QStringLiteral("(?:") + loc + u'|' + short_city + u'|' + quoted
+            + QStringLiteral(R"(|СПб(?![\wА-Яа-яЁё]))|)") + intracity + u'|' + federal + u'|' + partnership + u'|'
+            + short_city_alone + u'|' + kind_after + u')';
         // A settlement may hold another («д. Кузяево, СНТ «Ветеран-3»»), a
         // federal city its units, a city its district; the postcode may follow the last of them
         // («г. Москва, 123154, ул. …»). Before
