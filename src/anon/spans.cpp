@@ -1492,9 +1492,17 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
     // sought first, without a pattern.
     const QStringView near_before = QStringView(text).mid(from, start - from);
     const QStringView near_after = QStringView(text).mid(end, std::min(kAfter, text.size() - end));
-    if (!near_before.contains(u"парковк") && !near_after.contains(u"парковк") && !near_before.contains(u"совершения")
-        && !near_after.contains(u"водител") && !near_after.contains(u"управлял") && !near_after.contains(u"совершил")
-        && !near_after.contains(u"находил"))
+    // A street with no house where a vehicle stood or went («на парковочном
+    // месте … на Алтуфьевском шоссе», «двигался по ул. Ленина»).
+    const QStringView place = QStringView(text).mid(start, std::min<qsizetype>(end - start, 120));
+    const bool no_house
+        = end - start <= 120 && std::none_of(place.begin(), place.end(), [](QChar c) { return c.isDigit(); });
+    const bool vehicle = no_house
+        && (near_before.contains(u"парков") || near_before.contains(u"стоянк") || near_before.contains(u"двигал")
+            || near_before.contains(u"следовал") || near_before.contains(u"ДТП"));
+    if (!vehicle && !near_before.contains(u"парковк") && !near_after.contains(u"парковк")
+        && !near_before.contains(u"совершения") && !near_after.contains(u"водител") && !near_after.contains(u"управлял")
+        && !near_after.contains(u"совершил") && !near_after.contains(u"находил"))
         return false;
     static const util::Regex clause_end(QStringLiteral(R"((?:\n[ \t\x{a0}]*\n|;|\.[ \t\x{a0}]+(?=[А-ЯЁ])))"));
     QString before = text.mid(from, start - from);
@@ -1507,6 +1515,8 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
         QStringLiteral(R"((?i:зарегистрир|прожива|регистрац|жительств|нахождени|почтов|юридическ|пребывани))"));
     if (residence.contains(before))
         return false;
+    if (vehicle)
+        return true;
     const QString after = near_after.toString();
     // A paid parking's place, named before the address or after it.
     static const util::Regex parking_before(QStringLiteral(R"(платной[ \t\r\n\x{a0}]+парковк)"));
