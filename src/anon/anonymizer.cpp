@@ -317,13 +317,20 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
         // A table: its lines with as many cells each.
         const bool bordered = opens_with_bar(text, lines[i]);
         if (const std::vector<Piece> first = cells_of(text, lines[i], bordered); first.size() >= 2) {
+            // A row that goes on from the one above (its first cell empty)
+            // may leave out its last empty cells: «   |  | корп. 6, кв. 41».
+            const auto of_table = [&](const std::vector<Piece>& cells) {
+                return cells.size() == first.size()
+                    || (cells.size() >= 2 && cells.size() < first.size() && cells[0].end == cells[0].start);
+            };
             std::size_t j = i + 1;
-            while (j < lines.size() && cells_of(text, lines[j], bordered).size() == first.size())
+            while (j < lines.size() && of_table(cells_of(text, lines[j], bordered)))
                 ++j;
             if (j - i >= 2) {
                 std::vector<Column> columns(first.size());
                 for (std::size_t k = i; k < j; ++k) {
-                    const std::vector<Piece> cells = cells_of(text, lines[k], bordered);
+                    std::vector<Piece> cells = cells_of(text, lines[k], bordered);
+                    cells.resize(first.size(), Piece { lines[k].end, lines[k].end });
                     // A cell goes on from the one above only when the row
                     // does: its first cell, the row's label, is empty.
                     const bool row_goes_on = k > i && cells[0].end == cells[0].start;
