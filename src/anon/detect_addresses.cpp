@@ -390,12 +390,12 @@ const Compiled& address_re()
         // квартире № 12 дома № 5 по ул. Лесной», «дом 5 по улице Лесной»,
         // «у дома 5 по ул. Лесной».
         const QString number = ngap + QStringLiteral("№?") + h + QStringLiteral("*") + house_no;
-        const QString inverted = no_word_before + QStringLiteral(R"((?:(?:квартир[аеуыой]{1,2}|кв\.)(?![\wА-Яа-яЁё]))")
-            + number + sep + QStringLiteral(R"((?:в[ \t\u00a0]{1,16}+)?)?(?:)") + near
-            + QStringLiteral(R"([ \t\u00a0]{1,16}+)?)") + QStringLiteral(R"((?:дом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))")
-            + number + QStringLiteral("(?:") + sep + house + QStringLiteral("){0,3}") + h
-            + QStringLiteral(R"(+(?:по|на))") + h + u'+' + street + QStringLiteral("(?:") + sep + house
-            + QStringLiteral("){0,12}");
+        const QString inverted = no_word_before
+            + QStringLiteral(R"((?:(?:[Кк]вартир[аеуыой]{1,2}|кв\.)(?![\wА-Яа-яЁё]))") + number + sep
+            + QStringLiteral(R"((?:в[ \t\u00a0]{1,16}+)?)?(?:)") + near + QStringLiteral(R"([ \t\u00a0]{1,16}+)?)")
+            + QStringLiteral(R"((?:[Дд]ом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number + QStringLiteral("(?:") + sep
+            + house + QStringLiteral("){0,3}") + h + QStringLiteral(R"(+(?:по|на))") + h + u'+' + street
+            + QStringLiteral("(?:") + sep + house + QStringLiteral("){0,12}");
         // A type word opening a sentence with its capital («Шоссе
         // Космонавтов, дом 4»): only with a house after it, as «Улица была
         // пуста» or «Площадь квартиры» are no addresses.
@@ -648,7 +648,9 @@ const WordSet& address_words()
         // Street types that are common nouns too.
         u"канал кан. спуск проулок въезд заезд просек квартал кв-л сквер дорога кольцо мк-н "
         // Street types written first with a capital, at a sentence's start.
-        u"Улица Проспект Переулок Бульвар Шоссе Набережная Площадь Проезд Тупик Аллея Микрорайон Тракт"));
+        u"Улица Проспект Переулок Бульвар Шоссе Набережная Площадь Проезд Тупик Аллея Микрорайон Тракт "
+        // And the flat or the house opening a phrase: «Квартира № 5 в доме № 7 по …».
+        u"Квартир Дом"));
     return words;
 }
 
