@@ -592,9 +592,10 @@ const Compiled& address_caps_re()
         const QString street = no_word_before + QStringLiteral("(?:") + street_type + gap
             + QStringLiteral(R"((?:ИМ\.[ \t\x{a0}]*+)?(?:[А-ЯЁ]\.[ \t\x{a0}]?){0,2}+)") + name_word
             + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+))") + name_word
-            + QStringLiteral(R"(){0,2}(?:[ \t\x{a0}]++[А-ЯЁ]\.(?:[ \t\x{a0}]?[А-ЯЁ]\.)?)?|)") + caps_word
-            + QStringLiteral("(?:") + h + QStringLiteral("+") + caps_word + QStringLiteral(")?") + gap1 + street_post
-            + u')';
+            + QStringLiteral(
+                R"(){0,2}(?:[ \t\x{a0}]++[А-ЯЁ]\.(?:[ \t\x{a0}]?[А-ЯЁ]\.)?)?|(?:[А-ЯЁ]\.[ \t\x{a0}]?){0,2}+)")
+            + caps_word + QStringLiteral("(?:") + h + QStringLiteral("+") + caps_word + QStringLiteral(")?") + gap1
+            + street_post + u')';
         const QString house_range
             = QStringLiteral(R"((?:(?:[ \t\x{a0}]?–[ \t\x{a0}]?|[ \t\x{a0}]-[ \t\x{a0}])\d+[\wА-Яа-я/\-]*+)?)");
         const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+,))?)")
@@ -609,8 +610,11 @@ const Compiled& address_caps_re()
                              R"(здание|вл\.|)"
                              R"(владение|уч\.|участок|уч-к|з/у|зем\.[ \t\x{a0}]?уч\.|а/я))")
             + QStringLiteral(R"((?>[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?№?[ \t\x{a0}]*+))") + house_no;
-        const QString bare_house
-            = ND() + QStringLiteral(R"(\d{1,4}[А-ЯA-Z]?(?:/\d{1,4})?(?:-\d{1,4})?)") + NDA() + no_letter;
+        const QString bare_house = ND()
+            + QStringLiteral(R"(\d{1,4}(?:[А-ЯA-Z]|[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+,))?(?:/\d{1,4})?)")
+            + QStringLiteral(
+                R"((?:-\d{1,4}){0,2}(?:[ \t\x{a0}][-–][ \t\x{a0}]\d{1,4}(?=[ \t\x{a0}]*+(?:[,;]|\r?\n|$)))?)")
+            + NDA() + no_letter;
         const QString postcode = ND() + QStringLiteral(R"(\d{6})") + NDA();
         // A postcode opening an address is no last group of a number
         // written in groups («паспорт 22 14 305871; д. Ивановка»).
@@ -621,7 +625,11 @@ const Compiled& address_caps_re()
         // a digit or an abbreviation's mark follows: most capitals of a
         // text in mixed case are turned away at once.
         const QString start = QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[\dА-ЯЁ][\dА-ЯЁ.\-/]))");
-        return Compiled(start + QStringLiteral("(?:") + opening + postcode + sep
+        // After a postcode a city may go without its kind: «630099, НОВОСИБИРСК, УЛ. …».
+        const QString city_after_postcode
+            = QStringLiteral(R"((?:[А-ЯЁ][А-ЯЁ\-]{2,40}+(?:[ \t\x{a0}][А-ЯЁ][А-ЯЁ\-]{2,40}+)?(?=[ \t\x{a0}]*+,)))");
+        return Compiled(start + QStringLiteral("(?:") + opening + postcode + sep + QStringLiteral("(?:")
+                + city_after_postcode + sep + QStringLiteral(")?")
                 + QStringLiteral(")?(?:(?:РОССИЙСКАЯ ФЕДЕРАЦИЯ|РОССИЯ|РФ)") + sep + then_postcode
                 + QStringLiteral(")?(?:") + region + sep + then_postcode + QStringLiteral("){0,6}(?:") + settlement
                 + sep + QStringLiteral("(?:") + district + sep + QStringLiteral(")?") + then_postcode
