@@ -356,8 +356,11 @@ const Compiled& address_re()
             = numeral + QStringLiteral("(?:") + h + QStringLiteral("{1,4}+") + numeral + QStringLiteral("){0,2}");
         // A house's letter may stand apart before a comma: «д. 57 Б, кв. 2».
         const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,))?)")
-            + house_range + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}\d{1,5}+)")
-            + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u'|' + spelt + u')';
+            + house_range
+            // A deed repeats the number spelt out in brackets: «дом № 61 (шестьдесят один)».
+            + QStringLiteral(R"((?:[ \t\u00a0]{0,2}+\()") + spelt + QStringLiteral(R"(\))?)")
+            + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}\d{1,5}+)") + no_letter
+            + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u'|' + spelt + u')';
         // A house part, a land plot as the address's last part («з/у 15»,
         // «земельный участок № 15»), a post box («а/я 15»), or the house
         // near which a place lies («у д. 43», «напротив дома 12»).
