@@ -563,7 +563,7 @@ const util::Regex& body_word_re()
             R"(инспекци\w*|комитет\w*|комисси\w*|администраци\w*|мфц|многофункциональн\w*|пристав\w*|у?фссп|осп|)"
             R"(росп|мосп|оп|[оу]?мвд|гу|гувд|овд|полици\w*|[оу]?гибдд|[оу]?гиббд|госавтоинспекци\w*|дпс|мрэо|у?фмс|)"
             R"(о?[гу]?[гу]?вм|м?[иу]?фнс|налогов\w*|пфр|о?сфр|фсс|мчс|фсб|у?фсин|фку|фонд\w*|загс|военкомат\w*|комиссариат\w*|палат\w*|)"
-            R"(казначейств\w*|уфк|опс|почтамт\w*|канцеляри\w*|дежурн\w*|при[её]мн\w*|школ\w*|гимнази\w*|)"
+            R"(казначейств\w*|уфк|почтамт\w*|канцеляри\w*|дежурн\w*|при[её]мн\w*|школ\w*|гимнази\w*|)"
             R"(лице(?:й|я|ю|е|ем)|)"
             R"(больниц\w*|поликлиник\w*|учреждени\w*|уполномоченн\w*|следствен\w*|\w*банк(?:а|у|ом|е|и)?|\w*bank|)"
             R"(госком\w*|(?:гос|рос)\w{0,12}?(?:надзор|инспекци|стат|реестр|труд|патент|гвард|имуществ|архив|)"
@@ -596,7 +596,7 @@ const std::array<std::vector<QString>, 59>& body_stems()
                  u"администраци мфц многофункциональн пристав фссп уфссп осп росп мосп оп мвд омвд умвд гу гувд овд "
                  u"полици гибдд огибдд угибдд гиббд госавтоинспекци дпс мрэо фмс уфмс вм овм увм гувм оувм фнс "
                  u"ифнс уфнс мифнс налогов пфр сфр осфр фсс мчс фсб фсин уфсин фку фонд загс военкомат "
-                 u"комиссариат палат казначейств уфк опс почтамт канцеляри дежурн приёмн приемн школ гимнази лице "
+                 u"комиссариат палат казначейств уфк почтамт канцеляри дежурн приёмн приемн школ гимнази лице "
                  u"больниц поликлиник учреждени уполномоченн следствен гос рос гбу гку гау мбу мку мау фгбу гбоу "
                  u"мбоу мадоу мбдоу маоу гбуз огбуз кгбуз фгбоу фгаоу гбпоу гапоу буз обуз кбуз регистрирующ"))
             out[static_cast<std::size_t>(letter_slot(w.front().unicode()))].push_back(w);
@@ -859,7 +859,7 @@ private:
                 auto known = judged.constFind(word);
                 if (known == judged.constEnd())
                     known = judged.insert(word, body_word_re().contains(word));
-                if (*known || court_unit(word, e) || state_school(word, e))
+                if (*known || court_unit(word, e) || state_school(word, e) || post_office(word, e))
                     words_.push_back(i);
             }
             while (e < n && is_letter(p[e])) // the rest of a longer word
@@ -877,6 +877,16 @@ private:
             QStringLiteral(R"(^[ \t\x{a0}\r\n]{1,8}+(?:участ|пристав|департамент|коллеги|состав))"), true);
         return word.size() > 6 && util::lower(word).startsWith(QStringLiteral("судебн"))
             && unit.contains(QStringView(t_).mid(end, 40).toString());
+    }
+
+    // «ОПС 197374»: a post office by its short name before its postcode
+    // (never the pension insurance so cut, «взносы на ОПС»).
+    bool post_office(const QString& word, qsizetype end) const
+    {
+        static const util::Regex postcode
+            = compile_pattern(QStringLiteral(R"(^[ \t\x{a0}]{1,4}+(?:№[ \t\x{a0}]{0,2}+)?\d{6}(?!\d))"), true);
+        return word.size() == 3 && util::lower(word) == QStringLiteral("опс")
+            && postcode.contains(QStringView(t_).mid(end, 16).toString());
     }
 
     // «государственный университет», «государственной академии»: a state
