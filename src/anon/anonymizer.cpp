@@ -180,13 +180,28 @@ std::vector<Piece> lines_of(const QString& text)
 }
 
 // The cells of a table's line opening with a bar: the pieces between its
-// bars; none for another line.
-std::vector<Piece> cells_of(const QString& text, const Piece& line)
+// bars; none for another line. In a table drawn without its outer bars
+// (`bordered` false: «41 | Евдокимова О. П. | …») every piece the bars part
+// is a cell, the first and the last too, so a row that goes on under the
+// one above («   |  | корп. 6, кв. 41 |») opens with its empty cell.
+std::vector<Piece> cells_of(const QString& text, const Piece& line, bool bordered = true)
 {
     std::vector<Piece> out;
     qsizetype i = line.start;
     while (i < line.end && blank(text.at(i)))
         ++i;
+    if (!bordered) {
+        qsizetype from = line.start;
+        for (qsizetype j = line.start; j < line.end && out.size() < 64; ++j)
+            if (text.at(j) == u'|') {
+                out.push_back(trimmed(text, from, j));
+                from = j + 1;
+            }
+        if (out.empty())
+            return out;
+        out.push_back(trimmed(text, from, line.end));
+        return out;
+    }
     if (i >= line.end || text.at(i) != u'|')
         return out;
     for (qsizetype from = i + 1, j = i + 1; j < line.end && out.size() < 64; ++j)
@@ -195,6 +210,15 @@ std::vector<Piece> cells_of(const QString& text, const Piece& line)
             from = j + 1;
         }
     return out;
+}
+
+// Whether a line opens with a bar, after its blanks.
+bool opens_with_bar(const QString& text, const Piece& line)
+{
+    qsizetype i = line.start;
+    while (i < line.end && blank(text.at(i)))
+        ++i;
+    return i < line.end && text.at(i) == u'|';
 }
 
 // A line parted into two columns by a run of four blanks or more after its
@@ -256,7 +280,14 @@ void column_addresses(const QString& source, const Column& column, std::vector<S
     for (const Span& sp : find_regex_spans(column.text)) {
         if (sp.category != ADDRESS || !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n'))
             continue;
-        for (const auto& [offset, piece] : column.at) {
+        // Only the pieces the address runs over, found by their offsets: a
+        // long column is not read from its top for each address.
+        auto it = std::upper_bound(column.at.begin(), column.at.end(), sp.start,
+            [](qsizetype at, const std::pair<qsizetype, Piece>& p) { return at < p.first; });
+        if (it != column.at.begin())
+            --it;
+        for (; it != column.at.end() && it->first < sp.end; ++it) {
+            const auto& [offset, piece] = *it;
             const qsizetype s = std::max(sp.start, offset);
             const qsizetype e = std::min(sp.end, offset + (piece.end - piece.start));
             if (s >= e)
@@ -284,14 +315,22 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
     std::vector<std::tuple<qsizetype, qsizetype, qsizetype>> blocks;
     for (std::size_t i = 0; i < lines.size();) {
         // A table: its lines with as many cells each.
-        if (const std::vector<Piece> first = cells_of(text, lines[i]); first.size() >= 2) {
+        const bool bordered = opens_with_bar(text, lines[i]);
+        if (const std::vector<Piece> first = cells_of(text, lines[i], bordered); first.size() >= 2) {
+            // A row that goes on from the one above (its first cell empty)
+            // may leave out its last empty cells: «   |  | корп. 6, кв. 41».
+            const auto of_table = [&](const std::vector<Piece>& cells) {
+                return cells.size() == first.size()
+                    || (cells.size() >= 2 && cells.size() < first.size() && cells[0].end == cells[0].start);
+            };
             std::size_t j = i + 1;
-            while (j < lines.size() && cells_of(text, lines[j]).size() == first.size())
+            while (j < lines.size() && of_table(cells_of(text, lines[j], bordered)))
                 ++j;
             if (j - i >= 2) {
                 std::vector<Column> columns(first.size());
                 for (std::size_t k = i; k < j; ++k) {
-                    const std::vector<Piece> cells = cells_of(text, lines[k]);
+                    std::vector<Piece> cells = cells_of(text, lines[k], bordered);
+                    cells.resize(first.size(), Piece { lines[k].end, lines[k].end });
                     // A cell goes on from the one above only when the row
                     // does: its first cell, the row's label, is empty.
                     const bool row_goes_on = k > i && cells[0].end == cells[0].start;

@@ -126,9 +126,13 @@ const Compiled& address_re()
         // extract repeats a republic's name in brackets after it
         // («Республика Татарстан (Татарстан)»), and names a municipal unit's
         // city with its kind («г.о. город Казань»).
-        const QString region_def = QStringLiteral("(?:(?:") + loc + wgap
-            + QStringLiteral(R"((?:(?:область|обл\.?|край|р-н\.?|район|Республика|автономн(?:ый|ая)[ \t\u00a0]{1,16}+)"
-                             R"((?:округ|область))(?![\wА-Яа-яЁё])|)")
+        // Its name may be cut with a dot: «Моск. обл.», «Ленингр. обл.».
+        const QString region_def
+            = QStringLiteral(R"((?:(?:(?:[А-ЯЁ][а-яё]{2,8}+\.(?=[ \t\u00a0]{1,2}+(?:обл|край|р-н)))") + u'|' + loc
+            + u')' + wgap
+            + QStringLiteral(
+                R"((?:(?:область|обл\.?|край|р-н\.?|район|Республика|Респ\.|автономн(?:ый|ая)[ \t\u00a0]{1,16}+)"
+                R"((?:округ|область))(?![\wА-Яа-яЁё])|)")
             + municipal + QStringLiteral(")|(?=[орРк])")
             + unit(QStringLiteral("обл|р-н|респ|Респ"), QStringLiteral("область|р-н|район|край|Республика")) + loc
             + QStringLiteral("|(?=[гмс])") + unit(municipal_abbr, municipal_word) + QStringLiteral("(?:город") + wgap
@@ -142,7 +146,17 @@ const Compiled& address_re()
             QStringLiteral(R"(район|внутригородско[йм]~(?:округ[ае]?|район[ае]?)|административн(?:ый|ом)~округ[ае]?)"));
         const QString district_def = QStringLiteral("(?:") + loc + wgap + QStringLiteral(R"((?:р-н\.?|)")
             + district_kind + QStringLiteral(R"()(?![\wА-Яа-яЁё])|(?=[рв]))")
-            + unit(QStringLiteral("р-н"), QStringLiteral("р-н|") + district_kind) + loc + u')';
+            + unit(QStringLiteral("р-н"), QStringLiteral("р-н|") + district_kind)
+            + loc
+            // A phrase names the district in the genitive after a settlement
+            // of two words, and its region after it: «с. Высокая Гора
+            // Высокогорского района РТ», «… района Московской области».
+            + QStringLiteral(
+                R"(|(?:[А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)[ \t\u00a0]{1,2}+района)")
+            + QStringLiteral(R"((?:[ \t\u00a0]{1,2}+(?:(?:РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|МО|ЛО)(?![\wА-Яа-яЁё])|)")
+            + QStringLiteral(
+                R"([А-ЯЁ][а-яё]{1,28}(?:ой|ого)[ \t\u00a0]{1,2}+(?:области|края)|Республики[ \t\u00a0]{1,2}+)")
+            + nm + QStringLiteral("))?)");
 
         // A federal city's own units after it: «вн. тер. г. муниципальный
         // округ Морские ворота», the written-out «внутригородская территория
@@ -197,10 +211,20 @@ const Compiled& address_re()
         const QString short_city = QStringLiteral(R"([А-ЯЁ]\.[ \t\u00a0]?)") + nm;
         // The letters a settlement begins with, tested first: most starts
         // of an address are at other words.
-        const QString settlement_def = QStringLiteral(R"((?=[абвгдкмнопрстухСМДТНОГК]))") + no_word_before
-            + QStringLiteral("(?:(?:") + near + wgap + QStringLiteral(")?") + settlement_kind + QStringLiteral("(?:")
-            + loc + u'|' + short_city + u'|' + quoted + QStringLiteral(R"(|СПб(?![\wА-Яа-яЁё]))|)") + intracity + u'|'
-            + federal + u'|' + partnership + u')';
+        // A city cut to its first letter may go without its kind before
+        // its comma: «Н.Новгород, ул. …», «В. Новгород, …».
+        const QString short_city_alone
+            = QStringLiteral(R"([НВСБМ]\.[ \t\u00a0]?[А-ЯЁ][а-яё]{3,30}+(?=[ \t\u00a0]*+,))");
+        // A postal service's line writes the kind after the name: «Казань
+        // г.», «Видное г.».
+        const QString kind_after = QStringLiteral(
+            R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{0,30}+){0,2}(?:[ \t\u00a0][А-ЯЁ][а-яё]{1,30}+)?)"
+            R"([ \t\u00a0]{1,2}+(?:г|пгт|рп|пос)\.)");
+        const QString settlement_def = QStringLiteral(R"((?=[абвгдкмнопрстухСМДТНОГК]|[ВБ]\.|)") + kind_after + u')'
+            + no_word_before + QStringLiteral("(?:(?:") + near + wgap + QStringLiteral(")?") + settlement_kind
+            + QStringLiteral("(?:") + loc + u'|' + short_city + u'|' + quoted
+            + QStringLiteral(R"(|СПб(?![\wА-Яа-яЁё]))|)") + intracity + u'|' + federal + u'|' + partnership + u'|'
+            + short_city_alone + u'|' + kind_after + u')';
         // A settlement may hold another («д. Кузяево, СНТ «Ветеран-3»»), a
         // federal city its units, a city its district; the postcode may follow the last of them
         // («г. Москва, 123154, ул. …»). Before
@@ -218,9 +242,9 @@ const Compiled& address_re()
         const QString street_pre = QStringLiteral(R"((?:(?:ул|пр-кт|пр-т|просп|пр|пер|бул|ш|наб|пл|мкрн|мкр|туп|ал))")
             + dot
             + QStringLiteral(
-                R"(|улиц[аеуы]|пр-кт|пр-т|проспект[аеу]?|переул(?:ок|ке|ка)|б-р|бульвар[аеу]?|шоссе|)"
+                R"(|улиц[аеуы]|пр-кт|пр-т|проспект[аеу]?|переул(?:ок|ке|ка|ку)|б-р|бульвар[аеу]?|шоссе|)"
                 R"(набережн(?:ая|ой|ую)|площад[ьи]|мкрн|мкр|микрорайон[аеу]?|мкр-н|мк-н|проезд[аеу]?|пр-д|)"
-                R"(тупик[аеу]?|аллея|линия|тракт))");
+                R"(тупик[аеу]?|алле[яеи]|линия|тракт[аеу]?))");
         // Written after the name: «Каширское ш.», «Ленинский пр-кт», «Садовая
         // улица», «5-й микрорайон».
         const QString street_post = QStringLiteral(R"((?:(?:ул|просп|пр-кт|пр-т|пер|бул|ш|наб|пл|туп|ал|мкрн|мкр|пр))")
@@ -296,10 +320,18 @@ const Compiled& address_re()
             name_lengths << QStringLiteral(R"([А-ЯЁ][а-яё]{%1}[ \t\u00a0])").arg(n);
         const QString not_after_name = QStringLiteral("(?=") + street_pre + gap + lower_word + QStringLiteral(")(?<!")
             + name_lengths.join(u'|') + u')';
+        // A phrase in oblique cases names the street before its type word
+        // in the same case: «по Ленинскому проспекту», «на Садовой улице»;
+        // the name an adjective, so a preposition opening a sentence («По
+        // улице») is none.
+        const QString oblique_named = QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}(?:ому|ему|ом|ем|ой|ей|ого|его))") + wgap
+            + QStringLiteral(R"((?:улиц[еуы]|проспект[аеу]|переулк[еау]|бульвар[аеу]|проезд[аеу]|тупик[аеу]|)")
+            + QStringLiteral(R"(набережн(?:ой|ую)|шоссе|тракт[аеу]))") + no_word_on;
         const QString street_def = QStringLiteral("(?:(?=[упнбшмтал])") + no_word_before + no_area
             + QStringLiteral("(?:") + street_pre + gap + QStringLiteral("(?:") + wrapped_name + u'|' + street_name
             + lower_tail + QStringLiteral(")|") + not_after_name + street_pre + gap + lower_lead + QStringLiteral(")|")
-            + no_kilometre + name_ahead + wgap + street_post + not_next_type + no_area_after + u')';
+            + no_kilometre + name_ahead + wgap + street_post + not_next_type + no_area_after + u'|' + oblique_named
+            + u')';
         // Types that are also common nouns («Межевой канал», «Кадетская
         // линия», «квартал 5»): a street only with a house after it.
         const QString weak_def = no_word_before + QStringLiteral("(?:")
@@ -312,8 +344,23 @@ const Compiled& address_re()
         // A range of premises: «пом. 12–18», «оф. 3 - 5».
         const QString house_range
             = QStringLiteral(R"((?:(?:[ \t\u00a0]?–[ \t\u00a0]?|[ \t\u00a0]-[ \t\u00a0])\d+[\wА-Яа-я/\-]*+)?)");
-        const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+)") + house_range
-            + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
+        // A premises' number may open with its letter («пом. П12»), and a
+        // deed spells the numbers out («дом шестьдесят один, квартира
+        // восемнадцать»): at most three numerals, in the nominative.
+        const QString numeral = QStringLiteral(
+            R"((?:(?:одиннадцать|двенадцать|тринадцать|четырнадцать|пятнадцать|шестнадцать|семнадцать|)"
+            R"(восемнадцать|девятнадцать|двадцать|тридцать|сорок|пятьдесят|шестьдесят|семьдесят|восемьдесят|)"
+            R"(девяносто|сто|двести|триста|четыреста|пятьсот|шестьсот|семьсот|восемьсот|девятьсот|один|одна|)"
+            R"(два|две|три|четыре|пять|шесть|семь|восемь|девять|десять)(?![\wА-Яа-яЁё])))");
+        const QString spelt
+            = numeral + QStringLiteral("(?:") + h + QStringLiteral("{1,4}+") + numeral + QStringLiteral("){0,2}");
+        // A house's letter may stand apart before a comma: «д. 57 Б, кв. 2».
+        const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,))?)")
+            + house_range
+            // A deed repeats the number spelt out in brackets: «дом № 61 (шестьдесят один)».
+            + QStringLiteral(R"((?:[ \t\u00a0]{0,2}+\()") + spelt + QStringLiteral(R"(\))?)")
+            + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}\d{1,5}+)") + no_letter
+            + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u'|' + spelt + u')';
         // A house part, a land plot as the address's last part («з/у 15»,
         // «земельный участок № 15»), a post box («а/я 15»), or the house
         // near which a place lies («у д. 43», «напротив дома 12»).
@@ -322,23 +369,36 @@ const Compiled& address_re()
             + QStringLiteral(R"(|дом(?:а|ом|у)?|здани(?:я|ем)|строени(?:я|ем))|)")
             + QStringLiteral(R"((?:(?:д|корп|к|стр|кв|оф|пом|помещ|лит|комн|ком|пав|эт|вл|уч|зд))") + dot
             + spaced(QStringLiteral(
-                R"(|дом|корпус|строение|квартира|офис|помещение|литера|литер|комната|павильон|бокс|гараж|)"
+                R"(|дом|доме|корпус|строение|квартира|офис|помещение|литера|литер|комната|павильон|бокс|гараж|)"
                 R"(машино-место|м/м|подъезд|этаж|владение|участок|уч-к|земельный~участок|з/у|з\.[ \t\u00a0]?у\.|)"
-                R"(зем\.[ \t\u00a0]?уч\.|зем\.[ \t\u00a0]?участок|здание|а/я|абонентский~ящик)))"))
-            + ngap + QStringLiteral("№?") + h + QStringLiteral("*") + house_no;
+                R"(зем\.[ \t\u00a0]?уч\.|зем\.[ \t\u00a0]?участок|здание|а/я|абонентский~ящик|общежити[ея])))"))
+            // The premises' kind in brackets after its unit: «помещение (бокс) 214».
+            + QStringLiteral(R"((?:[ \t\u00a0]{0,2}+\([а-яё\-]{3,20}+\))?)") + ngap + QStringLiteral("№?") + h
+            + QStringLiteral("*")
+            + house_no
+            // A postal line joins a unit to its value after the house's
+            // number: «40 к1 литА».
+            + QStringLiteral(R"(|(?<=\d[ \t\u00a0])(?:корп|лит|стр|к)(?=[\dА-ЯЁ]))") + house_no;
         // A house written as a bare number after the street: «ул. Пушкинская, 112», «ул. Ленина, 5-12»,
         // «ул. Мира, 7-б»; never the ordinal of a name after it («1-я Парковая»).
-        const QString bare_def = ND() + QStringLiteral(R"(\d{1,4}(?:[а-яА-Я]|-[а-дА-Дж])?(?:/\d{1,4})?(?:-\d{1,4})?)")
+        // Its letter may stand apart before a comma («57 Б,»); a postal line
+        // writes the house, its building and the flat as one («141-1-88»,
+        // «9/1 - 84,»).
+        const QString bare_def = ND()
+            + QStringLiteral(R"(\d{1,4}(?:[а-яА-Я]|-[а-дА-Дж]|[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,))?(?:/\d{1,4})?)")
+            + QStringLiteral(
+                R"((?:-\d{1,4}){0,2}(?:[ \t\u00a0][-–][ \t\u00a0]\d{1,4}(?=[ \t\u00a0]*+(?:[,;]|\r?\n|$)))?)")
             + NDA() + no_word_on;
         // The flat and the house before the street, in any case form: «в
         // квартире № 12 дома № 5 по ул. Лесной», «дом 5 по улице Лесной»,
         // «у дома 5 по ул. Лесной».
         const QString number = ngap + QStringLiteral("№?") + h + QStringLiteral("*") + house_no;
-        const QString inverted = no_word_before + QStringLiteral(R"((?:(?:квартир[аеуыой]{1,2}|кв\.)(?![\wА-Яа-яЁё]))")
-            + number + sep + QStringLiteral(R"()?(?:(?:в|)") + near + QStringLiteral(R"()[ \t\u00a0]{1,16}+)?)")
-            + QStringLiteral(R"((?:дом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number + h
-            + QStringLiteral(R"(+(?:по|на))") + h + u'+' + street + QStringLiteral("(?:") + sep + house
-            + QStringLiteral("){0,12}");
+        const QString inverted = no_word_before
+            + QStringLiteral(R"((?:(?:[Кк]вартир[аеуыой]{1,2}|кв\.)(?![\wА-Яа-яЁё]))") + number + sep
+            + QStringLiteral(R"((?:в[ \t\u00a0]{1,16}+)?)?(?:)") + near + QStringLiteral(R"([ \t\u00a0]{1,16}+)?)")
+            + QStringLiteral(R"((?:[Дд]ом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number + QStringLiteral("(?:") + sep
+            + house + QStringLiteral("){0,3}") + h + QStringLiteral(R"(+(?:по|на))") + h + u'+' + street
+            + QStringLiteral("(?:") + sep + house + QStringLiteral("){0,12}");
         // A type word opening a sentence with its capital («Шоссе
         // Космонавтов, дом 4»): only with a house after it, as «Улица была
         // пуста» or «Площадь квартиры» are no addresses.
@@ -347,7 +407,10 @@ const Compiled& address_re()
                              R"(Микрорайон|Тракт)(?![\wА-Яа-яЁё]))")
             + h + QStringLiteral("+") + word + QStringLiteral("(?:") + h
             + QStringLiteral(R"(+[А-ЯЁ0-9][\w\-]*+){0,2})");
-        const QString houses = QStringLiteral("(?:") + sep + house + QStringLiteral("){0,12}");
+        // A phrase may lead a house with its preposition: «…, на ул.
+        // Кооперативной, в дом 18».
+        const QString houses = QStringLiteral("(?:") + sep + QStringLiteral(R"((?:в[ \t\u00a0]{1,2}+(?=д))?)") + house
+            + QStringLiteral("){0,12}");
         const QString some_houses = QStringLiteral("(?:") + sep + house + QStringLiteral("){1,12}");
         const QString streets = street + QStringLiteral("(?:") + sep + QStringLiteral("(?:") + street + u'|' + weak
             + QStringLiteral("))?");
@@ -358,7 +421,8 @@ const Compiled& address_re()
             + some_houses + QStringLiteral("))");
         // The settlements are tried once from a place, then the streets or
         // the houses after them.
-        const QString place = QStringLiteral("(?:") + stls + QStringLiteral("(?:") + sep + on_street + u'|'
+        const QString place = QStringLiteral("(?:") + stls + QStringLiteral("(?:") + sep
+            + QStringLiteral(R"((?:на[ \t\u00a0]{1,2}+(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.))?)") + on_street + u'|'
             + some_houses + QStringLiteral(")|") + on_street + u'|' + capital_street + QStringLiteral("(?:") + sep
             + bare + QStringLiteral(")?") + some_houses + u'|' + inverted + u')';
         const QString country = QStringLiteral("(?:Российская Федерация|Россия|РФ)");
@@ -388,10 +452,20 @@ const Compiled& address_re()
         // A preposition is no settlement's kind written without its dot
         // («…, кв 3, с Ивановым»).
         const QString no_preposition = QStringLiteral(R"((?![сдпгх][ \t\u00a0]))");
-        const QString tail = QStringLiteral("(?:") + sep + postcode + QStringLiteral(")?(?:") + tsep + no_preposition
-            + stl + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}(?:") + tsep + postcode
-            + QStringLiteral(")?|") + line_sep + stl + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}")
-            + psep + postcode + QStringLiteral(")?");
+        // A phrase in oblique cases names its settlement last: «… по улице
+        // Фруктовой в г. Нижнем Новгороде», «… в Санкт-Петербурге»; a
+        // city's name of two words only after an adjective's ending.
+        const QString in_city
+            = QStringLiteral(R"((?:[ \t\u00a0]{1,4}+(?:(?:в[ \t\u00a0]{1,4}+)?(?:(?:г|с|п|пос|д|ст)\.[ \t\u00a0]?|)")
+            + QStringLiteral(R"((?:город[аеу]|сел[аеу]|пос[её]лк[аеу]|деревн[еи]|станиц[еы])[ \t\u00a0]{1,4}+))")
+            + QStringLiteral(
+                R"((?:[А-ЯЁ][а-яё]{0,28}(?:ом|ем|ой|ей|ых|их|ого|его|ая|яя|ое|ее|ий|ый)[ \t\u00a0]{1,2}+(?=[А-ЯЁ])(?![А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+район))?)")
+            + nm + QStringLiteral("(?:") + h + QStringLiteral("{1,2}+") + part("district")
+            + QStringLiteral(R"()?|в[ \t\u00a0]{1,4}+(?:Москве|Санкт-Петербурге|Севастополе)(?![\wА-Яа-яЁё\-])))?)");
+        const QString tail = in_city + QStringLiteral("(?:") + sep + postcode + QStringLiteral(")?(?:") + tsep
+            + no_preposition + stl + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}(?:") + tsep
+            + postcode + QStringLiteral(")?|") + line_sep + stl + QStringLiteral("(?:") + tsep + region
+            + QStringLiteral("){0,3}") + psep + postcode + QStringLiteral(")?");
         const QString definitions = QStringLiteral("(?(DEFINE)")
             + define("sep",
                 QStringLiteral("(?>") + h + QStringLiteral("*(?:[,;]") + h + QStringLiteral("*)?(?:\\r?\\n") + h
@@ -468,7 +542,7 @@ const Compiled& address_caps_re()
         // Its words may be broken by a line between them.
         const QString municipal
             = QStringLiteral(
-                  R"((?:Г\.[ \t\x{a0}]?О\.|Г\.[ \t\x{a0}]?П\.|С\.[ \t\x{a0}]?П\.|М\.[ \t\x{a0}]?Р-Н|[СГ]/П|)")
+                  R"((?:Г\.[ \t\x{a0}]?О\.|М\.[ \t\x{a0}]?О\.|Г\.[ \t\x{a0}]?П\.|С\.[ \t\x{a0}]?П\.|М\.[ \t\x{a0}]?Р-Н|[СГ]/П|)")
             + QStringLiteral("ГОРОДСКОЙ") + gap1 + QStringLiteral("ОКРУГ|МУНИЦИПАЛЬНЫЙ") + gap1
             + QStringLiteral("(?:РАЙОН|ОКРУГ)|(?:СЕЛЬСКОЕ|ГОРОДСКОЕ)") + gap1 + QStringLiteral("ПОСЕЛЕНИЕ)");
         // A region, district or municipal unit, its type after its name or
@@ -495,6 +569,8 @@ const Compiled& address_caps_re()
             // A city's first word may be cut to its letter: «Г. Н. НОВГОРОД».
             + QStringLiteral(R"((?:[А-ЯЁ]\.[ \t\x{a0}]?)?)") + caps_name
             + QStringLiteral(R"(|(?:МОСКВА|САНКТ-ПЕТЕРБУРГ|СЕВАСТОПОЛЬ)(?![\wА-Яа-яЁё\-])|)")
+            // So may it be without its kind: «Н.НОВГОРОД», «В. НОВГОРОД».
+            + QStringLiteral(R"([НВСБМ]\.[ \t\x{a0}]?[А-ЯЁ]{4,30}+(?=[ \t\x{a0}]*+,)|)")
             // A federal city's own unit, and a garden partnership.
             + QStringLiteral(R"((?:ВН\.)") + gap + QStringLiteral(R"(ТЕР\.)") + gap + QStringLiteral(R"(Г\.)") + gap
             + QStringLiteral(")?(?:МУНИЦИПАЛЬНЫЙ") + gap1 + QStringLiteral("ОКРУГ|ГОРОДСКОЙ") + gap1
@@ -517,15 +593,17 @@ const Compiled& address_caps_re()
         // Named after a person: «УЛ. ИМ. ГЕРОЯ АВЕРКИЕВА А. А.»; its name
         // may be wrapped between its words, as a house follows it.
         const QString street = no_word_before + QStringLiteral("(?:") + street_type + gap
-            + QStringLiteral(R"((?:ИМ\.[ \t\x{a0}]*+)?)") + name_word
+            + QStringLiteral(R"((?:ИМ\.[ \t\x{a0}]*+)?(?:[А-ЯЁ]\.[ \t\x{a0}]?){0,2}+)") + name_word
             + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+))") + name_word
-            + QStringLiteral(R"(){0,2}(?:[ \t\x{a0}]++[А-ЯЁ]\.(?:[ \t\x{a0}]?[А-ЯЁ]\.)?)?|)") + caps_word
-            + QStringLiteral("(?:") + h + QStringLiteral("+") + caps_word + QStringLiteral(")?") + gap1 + street_post
-            + u')';
+            + QStringLiteral(
+                R"(){0,2}(?:[ \t\x{a0}]++[А-ЯЁ]\.(?:[ \t\x{a0}]?[А-ЯЁ]\.)?)?|(?:[А-ЯЁ]\.[ \t\x{a0}]?){0,2}+)")
+            + caps_word + QStringLiteral("(?:") + h + QStringLiteral("+") + caps_word + QStringLiteral(")?") + gap1
+            + street_post + u')';
         const QString house_range
             = QStringLiteral(R"((?:(?:[ \t\x{a0}]?–[ \t\x{a0}]?|[ \t\x{a0}]-[ \t\x{a0}])\d+[\wА-Яа-я/\-]*+)?)");
-        const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+)") + house_range
-            + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
+        const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+,))?)")
+            + house_range + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}\d{1,5}+)")
+            + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
         // A house part, or the house near which a place lies («У Д. 43»).
         const QString house = no_word_before
             + QStringLiteral(R"((?:(?:У|ОКОЛО|ВОЗЛЕ|НАПРОТИВ|ВБЛИЗИ)(?=[ \t\x{a0}\r\n]))") + gap
@@ -533,10 +611,15 @@ const Compiled& address_caps_re()
             + QStringLiteral(R"((?i:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
                              R"(помещение|помещ\.|лит\.|литера|литер|комн\.|комната|ком\.|подъезд|этаж|эт\.|зд\.|)"
                              R"(здание|вл\.|)"
-                             R"(владение|уч\.|участок|уч-к|з/у|зем\.[ \t\x{a0}]?уч\.|а/я))")
+                             R"(владение|уч\.|участок|уч-к|з/у|зем\.[ \t\x{a0}]?уч\.|а/я|общежитие))")
+            // The premises' kind in brackets after its unit: «ПОМЕЩЕНИЕ (БОКС) 214».
+            + QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+\([А-ЯЁа-яё\-]{3,20}+\))?)")
             + QStringLiteral(R"((?>[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?№?[ \t\x{a0}]*+))") + house_no;
-        const QString bare_house
-            = ND() + QStringLiteral(R"(\d{1,4}[А-ЯA-Z]?(?:/\d{1,4})?(?:-\d{1,4})?)") + NDA() + no_letter;
+        const QString bare_house = ND()
+            + QStringLiteral(R"(\d{1,4}(?:[А-ЯA-Z]|[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+,))?(?:/\d{1,4})?)")
+            + QStringLiteral(
+                R"((?:-\d{1,4}){0,2}(?:[ \t\x{a0}][-–][ \t\x{a0}]\d{1,4}(?=[ \t\x{a0}]*+(?:[,;]|\r?\n|$)))?)")
+            + NDA() + no_letter;
         const QString postcode = ND() + QStringLiteral(R"(\d{6})") + NDA();
         // A postcode opening an address is no last group of a number
         // written in groups («паспорт 22 14 305871; д. Ивановка»).
@@ -547,7 +630,11 @@ const Compiled& address_caps_re()
         // a digit or an abbreviation's mark follows: most capitals of a
         // text in mixed case are turned away at once.
         const QString start = QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[\dА-ЯЁ][\dА-ЯЁ.\-/]))");
-        return Compiled(start + QStringLiteral("(?:") + opening + postcode + sep
+        // After a postcode a city may go without its kind: «630099, НОВОСИБИРСК, УЛ. …».
+        const QString city_after_postcode
+            = QStringLiteral(R"((?:[А-ЯЁ][А-ЯЁ\-]{2,40}+(?:[ \t\x{a0}][А-ЯЁ][А-ЯЁ\-]{2,40}+)?(?=[ \t\x{a0}]*+,)))");
+        return Compiled(start + QStringLiteral("(?:") + opening + postcode + sep + QStringLiteral("(?:")
+                + city_after_postcode + sep + QStringLiteral(")?")
                 + QStringLiteral(")?(?:(?:РОССИЙСКАЯ ФЕДЕРАЦИЯ|РОССИЯ|РФ)") + sep + then_postcode
                 + QStringLiteral(")?(?:") + region + sep + then_postcode + QStringLiteral("){0,6}(?:") + settlement
                 + sep + QStringLiteral("(?:") + district + sep + QStringLiteral(")?") + then_postcode
@@ -574,7 +661,9 @@ const WordSet& address_words()
         // Street types that are common nouns too.
         u"канал кан. спуск проулок въезд заезд просек квартал кв-л сквер дорога кольцо мк-н "
         // Street types written first with a capital, at a sentence's start.
-        u"Улица Проспект Переулок Бульвар Шоссе Набережная Площадь Проезд Тупик Аллея Микрорайон Тракт"));
+        u"Улица Проспект Переулок Бульвар Шоссе Набережная Площадь Проезд Тупик Аллея Микрорайон Тракт "
+        // And the flat or the house opening a phrase: «Квартира № 5 в доме № 7 по …».
+        u"Квартир Дом"));
     return words;
 }
 
@@ -767,6 +856,20 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     }
 }
 
+// A street named before its type with no house, no settlement and no mark
+// («на Алтуфьевском шоссе», «по Ленинскому проспекту») is a place or a
+// route, no one's address.
+bool bare_street_name(const QString& val)
+{
+    if (val.size() > 80 || std::any_of(val.begin(), val.end(), [](QChar c) { return c.isDigit() || c == u','; }))
+        return false;
+    static const Regex named_first(QStringLiteral(
+        R"(^[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]++[А-ЯЁ][а-яё\-]{1,30}+)?[ \t\x{a0}]++)"
+        R"((?:шоссе|проспект[аеу]?|улиц[аеыу]|переул(?:ок|ке|ка|ку)|бульвар[аеу]?|проезд[аеу]?|набережн(?:ая|ой|ую)|)"
+        R"(площад[ьи]|тракт[аеу]?|тупик[аеу]?)$)"));
+    return named_first.contains(val);
+}
+
 } // namespace
 
 void add_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
@@ -776,7 +879,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             // An address never begins with a space or comma, so stripping
             // both ends only trims its end.
             const QString val = util::strip(m.group(), QStringLiteral(" ,"));
-            if (util::code_points(val) >= 6)
+            if (util::code_points(val) >= 6 && !bare_street_name(val))
                 out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
     };

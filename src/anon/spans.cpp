@@ -570,9 +570,10 @@ const util::Regex& body_word_re()
             R"(мин(?:труд|здрав|обр|эконом|фин|природ|транс|строй|сельхоз|просвещ|культ|цифр|спорт|энерго|вост|)"
             R"(имуществ|соцразв|оборон)\w*|департамент\w*|управлени\w*|отдел(?:а|у|ом|е|ы|ов|ени\w*)?|служб\w*|)"
             R"(инспекци\w*|комитет\w*|комисси\w*|администраци\w*|мфц|многофункциональн\w*|пристав\w*|у?фссп|осп|)"
-            R"(росп|мосп|[оу]?мвд|гу|гувд|овд|полици\w*|[оу]?гибдд|[оу]?гиббд|госавтоинспекци\w*|дпс|мрэо|у?фмс|)"
+            R"(росп|мосп|оп|[оу]?мвд|гу|гувд|овд|полици\w*|[оу]?гибдд|[оу]?гиббд|госавтоинспекци\w*|дпс|мрэо|у?фмс|)"
             R"(о?[гу]?[гу]?вм|м?[иу]?фнс|налогов\w*|пфр|о?сфр|фсс|мчс|фсб|у?фсин|фку|фонд\w*|загс|военкомат\w*|комиссариат\w*|палат\w*|)"
-            R"(казначейств\w*|уфк|канцеляри\w*|дежурн\w*|при[её]мн\w*|школ\w*|гимнази\w*|лице(?:й|я|ю|е|ем)|)"
+            R"(казначейств\w*|уфк|почтамт\w*|канцеляри\w*|дежурн\w*|при[её]мн\w*|школ\w*|гимнази\w*|)"
+            R"(лице(?:й|я|ю|е|ем)|)"
             R"(больниц\w*|поликлиник\w*|учреждени\w*|уполномоченн\w*|следствен\w*|\w*банк(?:а|у|ом|е|и)?|\w*bank|)"
             R"(госком\w*|(?:гос|рос)\w{0,12}?(?:надзор|инспекци|стат|реестр|труд|патент|гвард|имуществ|архив|)"
             R"(авиаци|стандарт)\w*|[фок]?г[бак]уз?|м[бак]уз?|[ок]?буз|ф?[мг][бак]?[дп]?оу|регистрирующ\w*)$)"),
@@ -601,12 +602,12 @@ const std::array<std::vector<QString>, 59>& body_stems()
         std::array<std::vector<QString>, 59> out;
         for (const QString& w : detect::words_of(
                  u"суд прокур министерств минюст мин департамент управлени отдел служб инспекци комитет комисси "
-                 u"администраци мфц многофункциональн пристав фссп уфссп осп росп мосп мвд омвд умвд гу гувд овд "
+                 u"администраци мфц многофункциональн пристав фссп уфссп осп росп мосп оп мвд омвд умвд гу гувд овд "
                  u"полици гибдд огибдд угибдд гиббд госавтоинспекци дпс мрэо фмс уфмс вм овм увм гувм оувм фнс "
                  u"ифнс уфнс мифнс налогов пфр сфр осфр фсс мчс фсб фсин уфсин фку фонд загс военкомат "
-                 u"комиссариат палат казначейств уфк канцеляри дежурн приёмн приемн школ гимнази лице больниц "
-                 u"поликлиник учреждени уполномоченн следствен гос рос гбу гку гау мбу мку мау фгбу гбоу мбоу "
-                 u"мадоу мбдоу маоу гбуз огбуз кгбуз фгбоу фгаоу гбпоу гапоу буз обуз кбуз регистрирующ"))
+                 u"комиссариат палат казначейств уфк почтамт канцеляри дежурн приёмн приемн школ гимнази лице "
+                 u"больниц поликлиник учреждени уполномоченн следствен гос рос гбу гку гау мбу мку мау фгбу гбоу "
+                 u"мбоу мадоу мбдоу маоу гбуз огбуз кгбуз фгбоу фгаоу гбпоу гапоу буз обуз кбуз регистрирующ"))
             out[static_cast<std::size_t>(letter_slot(w.front().unicode()))].push_back(w);
         return out;
     }();
@@ -696,7 +697,7 @@ public:
                 continue;
             if (is_contact(s))
                 contacts_.emplace_back(s.end, s.start);
-            else if (s.category == PERSON || s.category == ORG)
+            else if ((s.category == PERSON && !addressed_official(s.start)) || s.category == ORG)
                 owners_.emplace_back(s.start, s.end);
         }
         std::sort(contacts_.begin(), contacts_.end());
@@ -750,6 +751,50 @@ public:
     }
 
 private:
+    // Whether the person at `start` is the official a letter is addressed
+    // to, a title in the dative before the name («Ректору ФГБОУ ВО …⏎
+    // профессору А. В. Ломакину⏎170026, …», «Начальнику ОМВД …⏎Иванову
+    // И. И.»): the address under it is the body's, not the official's. The
+    // title stands just before the name, or opens the line above a line the
+    // name opens; read in fixed windows before the name.
+    bool addressed_official(qsizetype start) const
+    {
+        static const QSet<QString> titles = [] {
+            QSet<QString> out;
+            for (const QString& w : detect::words_of(u"ректору проректору директору начальнику руководителю "
+                                                     u"председателю декану заведующему профессору проф зав"))
+                out.insert(w);
+            return out;
+        }();
+        const auto title_ending_at = [&](qsizetype e) {
+            if (e > 0 && t_.at(e - 1) == u'.')
+                --e;
+            qsizetype s = e;
+            while (s > 0 && e - s < 16 && letter_at(t_, s - 1))
+                --s;
+            return s < e && (s == 0 || !letter_at(t_, s - 1)) && titles.contains(util::lower(t_.mid(s, e - s)));
+        };
+        qsizetype e = start;
+        while (e > 0 && start - e < 4 && blank_at(t_, e - 1))
+            --e;
+        if (title_ending_at(e))
+            return true;
+        // The name opens its line: the title opens the line above.
+        if (e > 0 && t_.at(e - 1) != u'\n')
+            return false;
+        qsizetype above = e - 1;
+        while (above > 0 && e - above < 200 && t_.at(above - 1) != u'\n')
+            --above;
+        if (above > 0 && t_.at(above - 1) != u'\n')
+            return false;
+        while (above < e && blank_at(t_, above))
+            ++above;
+        qsizetype w = above;
+        while (w < e && w - above < 16 && letter_at(t_, w))
+            ++w;
+        return w > above && titles.contains(util::lower(t_.mid(above, w - above)));
+    }
+
     // Where the owner's name of the contact at `start` ends: before the
     // labels and the contacts of the same owner it follows; -1 when a blank
     // line or a far reach parts them.
@@ -823,7 +868,7 @@ private:
                 auto known = judged.constFind(word);
                 if (known == judged.constEnd())
                     known = judged.insert(word, body_word_re().contains(word));
-                if (*known || court_unit(word, e))
+                if (*known || court_unit(word, e) || state_school(word, e) || post_office(word, e))
                     words_.push_back(i);
             }
             while (e < n && is_letter(p[e])) // the rest of a longer word
@@ -841,6 +886,29 @@ private:
             QStringLiteral(R"(^[ \t\x{a0}\r\n]{1,8}+(?:участ|пристав|департамент|коллеги|состав))"), true);
         return word.size() > 6 && util::lower(word).startsWith(QStringLiteral("судебн"))
             && unit.contains(QStringView(t_).mid(end, 40).toString());
+    }
+
+    // «ОПС 197374»: a post office by its short name before its postcode
+    // (never the pension insurance so cut, «взносы на ОПС»).
+    bool post_office(const QString& word, qsizetype end) const
+    {
+        static const util::Regex postcode
+            = compile_pattern(QStringLiteral(R"(^[ \t\x{a0}]{1,4}+(?:№[ \t\x{a0}]{0,2}+)?\d{6}(?!\d))"), true);
+        return word.size() == 3 && util::lower(word) == QStringLiteral("опс")
+            && postcode.contains(QStringView(t_).mid(end, 16).toString());
+    }
+
+    // «государственный университет», «государственной академии»: a state
+    // school of higher learning is a public body, its adjective a body's
+    // word only before its noun.
+    bool state_school(const QString& word, qsizetype end) const
+    {
+        static const util::Regex school
+            = compile_pattern(QStringLiteral(R"(^(?:[ \t\x{a0}\r\n]{1,8}+[а-яё]{4,20}+){0,2}[ \t\x{a0}\r\n]{1,8}+)"
+                                             R"((?:университет|академи|институт|консерватори))"),
+                true);
+        return word.size() > 12 && util::lower(word).startsWith(QStringLiteral("государственн"))
+            && school.contains(QStringView(t_).mid(end, 60).toString());
     }
 
     // The place before the labels, links and signs that end at `pos` (-1 at
@@ -982,6 +1050,10 @@ private:
         for (const util::RegexMatch& m : party_word_re().find_all(phrase)) {
             if (label + m.start() >= body)
                 return false;
+            // A body brought in as a third party is there as the body
+            // (a migration office, a registrar): its contacts stay its own.
+            if (m.group().startsWith(u'т') || m.group().startsWith(u'Т'))
+                continue;
             role_end = label + m.end();
         }
         if (role_end >= 0 && !verb_between(role_end, body))
@@ -1009,7 +1081,8 @@ private:
             while (j < end && letter_at(t_, j))
                 ++j;
             const QString w = util::lower(t_.mid(i, j - i));
-            if (++words > kMostTailWords || tail_stop_words().contains(w) || (i > body && verb_word(w)))
+            // A name's initial is no verb («… Быкову Д. Е.»).
+            if (++words > kMostTailWords || tail_stop_words().contains(w) || (i > body && j - i > 1 && verb_word(w)))
                 return false;
             i = j;
         }
@@ -1091,6 +1164,9 @@ private:
         qsizetype s = dot;
         while (s > 0 && dot - s < 4 && letter_at(t_, s - 1))
             --s;
+        // An official's title cut before the name: «проф. Быкову Д. Е.».
+        if (dot - s == 4 && !letter_at(t_, s - 1) && util::lower(t_.mid(s, 4)) == QStringLiteral("проф"))
+            return false;
         return !(dot - s >= 1 && dot - s <= 3 && !letter_at(t_, s - 1));
     }
 
@@ -1435,9 +1511,17 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
     // sought first, without a pattern.
     const QStringView near_before = QStringView(text).mid(from, start - from);
     const QStringView near_after = QStringView(text).mid(end, std::min(kAfter, text.size() - end));
-    if (!near_before.contains(u"парковк") && !near_after.contains(u"парковк") && !near_before.contains(u"совершения")
-        && !near_after.contains(u"водител") && !near_after.contains(u"управлял") && !near_after.contains(u"совершил")
-        && !near_after.contains(u"находил"))
+    // A street with no house where a vehicle stood or went («на парковочном
+    // месте … на Алтуфьевском шоссе», «двигался по ул. Ленина»).
+    const QStringView place = QStringView(text).mid(start, std::min<qsizetype>(end - start, 120));
+    const bool no_house
+        = end - start <= 120 && std::none_of(place.begin(), place.end(), [](QChar c) { return c.isDigit(); });
+    const bool vehicle = no_house
+        && (near_before.contains(u"парков") || near_before.contains(u"стоянк") || near_before.contains(u"двигал")
+            || near_before.contains(u"следовал") || near_before.contains(u"ДТП"));
+    if (!vehicle && !near_before.contains(u"парковк") && !near_after.contains(u"парковк")
+        && !near_before.contains(u"совершения") && !near_after.contains(u"водител") && !near_after.contains(u"управлял")
+        && !near_after.contains(u"совершил") && !near_after.contains(u"находил"))
         return false;
     static const util::Regex clause_end(QStringLiteral(R"((?:\n[ \t\x{a0}]*\n|;|\.[ \t\x{a0}]+(?=[А-ЯЁ])))"));
     QString before = text.mid(from, start - from);
@@ -1450,6 +1534,8 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
         QStringLiteral(R"((?i:зарегистрир|прожива|регистрац|жительств|нахождени|почтов|юридическ|пребывани))"));
     if (residence.contains(before))
         return false;
+    if (vehicle)
+        return true;
     const QString after = near_after.toString();
     // A paid parking's place, named before the address or after it.
     static const util::Regex parking_before(QStringLiteral(R"(платной[ \t\r\n\x{a0}]+парковк)"));
