@@ -598,10 +598,12 @@ TEST(AnonQuality, UnseenDocumentsL)
 // someone who saw neither the mends nor the other sets. Its first
 // measurement: 93.8 % of the 401 values fully masked, persons 0.986,
 // addresses 0.757, document numbers with a passport's issuing office and
-// date 0.944, 5 masks on no value. Floors a little below.
+// date 0.944, 5 masks on no value. The classes of its misses were then
+// mended: every value masked, no mask on no value; the floors sit a little
+// below that.
 TEST(AnonQuality, UnseenDocumentsM)
 {
-    unseen_documents("anon_docs_unseen_m.jsonl", { 0.93, 0.97, 0.74, 0.93, 7 });
+    unseen_documents("anon_docs_unseen_m.jsonl", { 0.98, 0.98, 0.97, 0.98, 2 });
 }
 
 // A fourteenth such set, written to be mended on by someone who saw none of the
@@ -617,11 +619,12 @@ TEST(AnonQuality, UnseenDocumentsM)
 // veteran's certificate and the military ID, and a driver's complaint over a
 // fine with his tachograph card. Its first measurement: 76.7 % of the 374
 // values fully masked, persons 0.918, addresses 0.931, document numbers with
-// a passport's issuing office and date 0.580, 8 masks on no value. Floors a
-// little below.
+// a passport's issuing office and date 0.580, 8 masks on no value. The
+// classes of its misses were then mended: every value masked, no mask on no
+// value; the floors sit a little below that.
 TEST(AnonQuality, UnseenDocumentsN)
 {
-    unseen_documents("anon_docs_unseen_n.jsonl", { 0.75, 0.90, 0.91, 0.56, 10 });
+    unseen_documents("anon_docs_unseen_n.jsonl", { 0.98, 0.98, 0.97, 0.98, 2 });
 }
 
 // A fifteenth such set: an heir's claim over a mother's bank deposits with
