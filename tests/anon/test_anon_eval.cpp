@@ -645,3 +645,26 @@ TEST(AnonQuality, UnseenDocumentsO)
 {
     unseen_documents("anon_docs_unseen_o.jsonl", { 0.94, 0.97, 0.85, 0.91, 11 });
 }
+
+// A sixteenth such set, written to be mended on by someone who saw none of
+// the mends, so its later figures are no honest ones; it is heavy in the
+// numbers of documents about vehicles, professionals' qualifications and
+// foreign citizens: a claim against a car dealer over a used car with its
+// paper and electronic vehicle passports, registration certificate,
+// diagnostic card and insurance policies, a driving school's contract with
+// the learner's medical certificate and the instructors' documents, an
+// auditor's engagement with the auditors' qualification certificates,
+// register numbers, diplomas, membership and liability policies, a host's
+// notice of a foreign worker's arrival with the patent, migration card and
+// the passport's notarised translation, a bus passenger's injury claim with
+// the ticket, the driver's licence and waybill, a train driver's
+// explanation, reprimand and claim, a taxi operator's claim over his
+// cancelled permit, and a pilot's claim over his suspension with his
+// licences and medical certificates. Its first measurement: 82.1 % of the
+// 396 values fully masked, persons 0.936, addresses 0.833, document numbers
+// with a passport's issuing office and date 0.676, 8 masks on no value.
+// Floors a little below.
+TEST(AnonQuality, UnseenDocumentsP)
+{
+    unseen_documents("anon_docs_unseen_p.jsonl", { 0.81, 0.92, 0.82, 0.66, 10 });
+}
