@@ -668,3 +668,22 @@ TEST(AnonQuality, UnseenDocumentsP)
 {
     unseen_documents("anon_docs_unseen_p.jsonl", { 0.81, 0.92, 0.82, 0.66, 10 });
 }
+
+// A seventeenth such set, written to be mended on by someone who saw none of
+// the mends, so its later figures are no honest ones; its addresses and
+// persons stand in running text as citizens write them: village residents'
+// collective complaint to the governor about a road, neighbours' settlement
+// over a flooded cellar, a letter of claim to a shop sent by registered mail
+// with its inventory and notice of delivery, a request to a notary to search
+// for a will with the deceased's last addresses, a convict's mother's letter
+// to the penal colony, a statement to the district police officer about a
+// lost dog and the neighbours who saw it, co-owners' agreement splitting the
+// utility bills by shares and accounts, and residents' complaint to the
+// housing inspection with the flats' list. Its first measurement: 92.5 % of
+// the 402 values fully masked, persons 1.000, addresses 0.851, document
+// numbers with a passport's issuing office and date 0.889, 11 masks on no
+// value. Floors a little below.
+TEST(AnonQuality, UnseenDocumentsQ)
+{
+    unseen_documents("anon_docs_unseen_q.jsonl", { 0.91, 0.98, 0.83, 0.87, 13 });
+}
