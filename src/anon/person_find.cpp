@@ -914,8 +914,11 @@ bool adjective_of_next_noun(const QString& text, const std::vector<Tok>& toks, s
 // inside it: «Ростовского-на-Дону», «Комсомольск-на-Амуре».
 bool compound_place_word(const Tok& t)
 {
-    const QString lower = util::lower(t.text);
-    return lower.contains(u"-на-") || lower.contains(u"-над-") || lower.contains(u"-под-");
+    // Asked of every capitalised word: most have no dash and cost no search.
+    if (!t.text.contains(u'-'))
+        return false;
+    return t.text.contains(u"-на-", Qt::CaseInsensitive) || t.text.contains(u"-над-", Qt::CaseInsensitive)
+        || t.text.contains(u"-под-", Qt::CaseInsensitive);
 }
 
 // A word of the quoted name of a vessel, after its kind's word on the same
@@ -924,10 +927,14 @@ bool compound_place_word(const Tok& t)
 bool vessel_name(const QString& text, const Tok& t)
 {
     constexpr qsizetype kLongestName = 60, kLongestKind = 16;
+    // Asked of every capitalised word, so the walk back tests its
+    // characters directly.
+    const auto opening = [](QChar c) { return c == u'«' || c == u'"' || c == u'“' || c == u'„'; };
+    const auto stop = [&opening](QChar c) { return opening(c) || c == u'»' || c == u'”' || c == u'\n'; };
     qsizetype q = t.start;
-    while (q > 0 && t.start - q < kLongestName && !QStringView(u"«\"“„»”\n").contains(text.at(q - 1)))
+    while (q > 0 && t.start - q < kLongestName && !stop(text.at(q - 1)))
         --q;
-    if (q == 0 || !QStringView(u"«\"“„").contains(text.at(q - 1)))
+    if (q == 0 || !opening(text.at(q - 1)))
         return false;
     qsizetype e = q - 1;
     while (e > 0 && (text.at(e - 1) == u' ' || text.at(e - 1) == u'\u00a0'))
@@ -1449,20 +1456,30 @@ std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<Q
             ? !roles.contains(NameRoles::Name) || roles.contains(NameRoles::Surn)
             : !roles.contains(NameRoles::Name) && (roles.contains(NameRoles::Surn) || !known(name));
     };
-    QSet<QString> loose;
-    for (const QString& name : names)
-        if (name.size() >= kShortest && name.at(0).unicode() >= 0x400 && surname(name))
-            loose.insert(loose_spelling(name));
     std::vector<OffsetPair> out;
+    const auto latin = [&text](qsizetype i) { return i >= 0 && i < text.size() && is_latin_letter(text.at(i)); };
+    // Most texts have no Latin word at all; the names' readings are asked
+    // only when one stands, and once for each name however often it is met.
+    qsizetype first = 0;
+    while (first < text.size() && !(latin(first) && latin(first + kShortest - 1)))
+        ++first;
+    if (first == text.size())
+        return out;
+    QSet<QString> asked, loose;
+    for (const QString& name : names)
+        if (name.size() >= kShortest && name.at(0).unicode() >= 0x400 && !asked.contains(name)) {
+            asked.insert(name);
+            if (surname(name))
+                loose.insert(loose_spelling(name));
+        }
     if (loose.isEmpty())
         return out;
-    const auto latin = [&text](qsizetype i) { return i >= 0 && i < text.size() && is_latin_letter(text.at(i)); };
     // A letter, a digit or a mark of an address, a file or a site beside it.
     const auto joined = [&text](qsizetype i) {
         return i >= 0 && i < text.size()
             && (text.at(i).isLetterOrNumber() || QStringView(u"@._/\\:").contains(text.at(i)));
     };
-    for (qsizetype i = 0; i < text.size();) {
+    for (qsizetype i = first; i < text.size();) {
         if (!latin(i)) {
             ++i;
             continue;
