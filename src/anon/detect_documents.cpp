@@ -804,12 +804,17 @@ Field field_of(QStringView label)
         || label.startsWith(u"орган выдавш") || label.startsWith(u"наименование органа"))
         return Field::Office;
     // The number of a person's other paper: «№ полиса ОМС», «Серия и номер
-    // диплома», «Номер разрешения на парковку».
-    static const std::array<QStringView, 15> papers { u"полис", u"диплом", u"аттестат", u"удостоверени", u"парковочн",
+    // диплома», «Номер разрешения на парковку», «Номер заключения» (a
+    // medical board's); or a crew's column named by its paper alone
+    // («Свидетельство», «Удостоверение»).
+    static const std::array<QStringView, 16> papers { u"полис", u"диплом", u"аттестат", u"удостоверени", u"парковочн",
         u"парковку", u"приписн", u"военного билета", u"охотничьего билета", u"судового билета", u"студенческого билета",
-        u"книжки", u"мсэ", u"рох", u"карты водителя" };
+        u"книжки", u"мсэ", u"рох", u"карты водителя", u"заключени" };
     if ((label.contains(u"номер") || label.contains(u"№") || label.contains(u"серия"))
         && std::any_of(papers.begin(), papers.end(), [&label](QStringView p) { return label.contains(p); }))
+        return Field::Paper;
+    static const std::array<QStringView, 4> paper_alone { u"свидетельство", u"удостоверение", u"диплом", u"аттестат" };
+    if (std::find(paper_alone.begin(), paper_alone.end(), label) != paper_alone.end())
         return Field::Paper;
     // A register's column of members' books or cards, named alone
     // («Членская книжка») or by their number («№ членского билета»).

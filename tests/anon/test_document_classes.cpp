@@ -1605,6 +1605,12 @@ TEST(DocumentClasses, NumbersOfVehiclesCrewsAndAuditorsPapers)
             { "CPL(A) № 004127", "МЗ-2-50-0012784", "EL-5-2022-0418", "ВЛ-024518" }, {} },
         { "допуск инструктора № ПИ-0518; сертификат № АТ-320-23-04127; членом (билет № ПЛС-07124)",
             { "ПИ-0518", "АТ-320-23-04127", "ПЛС-07124" }, {} },
+        // A crew's table: a column named by its paper alone, a medical
+        // board's numbers under «Номер заключения»; the year and the class
+        // beside them stay.
+        { "Должность | Стаж | Свидетельство\nБортпроводник | 4 года | БП-2020-01457\n\n"
+          "Год | Номер заключения | Класс\n2022 | МЗ-2-50-0031287 | 2\n",
+            { "БП-2020-01457", "МЗ-2-50-0031287" }, { "Бортпроводник", "4 года", "2022 |", "| 2\n" } },
         // Look-alikes: a resolution, an order, a case and a contract beside
         // the same words.
         { "разрешение по постановлению № 18810050230012457811; приказ № 512-л; дело № А65-1234/2024; "
