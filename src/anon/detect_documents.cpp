@@ -391,10 +391,18 @@ const Compiled& passport_issue_re()
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)") + date
             + QStringLiteral(")?");
         const QString piece = QStringLiteral("(?:") + date_then_office + u'|' + office_then_date + u')';
+        // A foreign passport's form puts its expiry between the date of
+        // issue and the office («Срок действия до: 11.05.2031», «Дата
+        // окончания срока: …»); passed over, in clear.
+        const QString expiry
+            = QStringLiteral(R"((?:(?:срок\s{1,8}+действия|дата\s{1,8}+окончания(?:\s{1,8}+срока(?:\s{1,8}+действия)?)?|)"
+                             R"(действител\w{0,4}+)(?:\s{1,8}+до)?[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)")
+            + date + QStringLiteral(R"(\.?)") + gap + u')';
         // Anchored by \G where the search begins: a match anchored by the
         // caller would not run compiled.
         return Compiled(QStringLiteral("(?(DEFINE)(?<step>") + step + QStringLiteral(R"())\G)") + gap + label
-                + QStringLiteral("(?P<v>") + piece + QStringLiteral(")(?:") + gap + label + QStringLiteral("(?P<w>")
+                + QStringLiteral("(?P<v>") + piece + QStringLiteral(R"()(?:\.?)") + gap + expiry + u'?' + label
+                + QStringLiteral("(?P<w>")
                 + piece + QStringLiteral("))?"),
             true);
     }();
@@ -1508,7 +1516,7 @@ void add_document_detectors(DetectorTable& t)
     t.add(28, PASSPORT,
         QStringLiteral(R"((?|паспорт\w{0,20}+)") + foreign_passport_title() + after_passport_of_a_thing()
             + no_other_label_before_digits() + passport_gap_char()
-            + QStringLiteral(R"({0,80}?(?P<v>(?<![\wА-Яа-яЁё])(?:(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,3})[\s\-]?№?\s?\d{6,9})"
+            + QStringLiteral(R"({0,80}?(?P<v>(?<![\wА-Яа-яЁё])(?:(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,3})(?:[ \t\x{a0}]{2,6}+|[\s\-])?№?\s?\d{6,9})"
                              R"(|(?-i:(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12})(?![\wА-Яа-яЁё])|)"
                              R"((?:№|N|номер)\s?\d{7,9}))|)"
                              R"((?:№[ \t\x{a0}]?)?(?P<v>\d{2}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{7}|\d{9}|)"
