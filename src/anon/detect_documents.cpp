@@ -157,7 +157,8 @@ QString other_documents()
         // conclusion, the checks of knowledge and of language, an
         // instructor's admission; an auditor's register number and
         // certificates of a professional's qualification.
-        R"((?-i:ВЛЭК|ОРНЗ)(?![\wА-Яа-яЁё])|удостоверени\w{0,20}+\s+о\s+(?:проверке\s+знаний|знании)|)"
+        R"((?-i:ВЛЭК|ОРНЗ)(?![\wА-Яа-яЁё])(?:\s{1,8}+в\s{1,8}+реестре\s{1,8}+аудиторов)"
+        R"((?:\s{1,8}+и\s{1,8}+аудиторских\s{1,8}+организаций)?)?|удостоверени\w{0,20}+\s+о\s+(?:проверке\s+знаний|знании)|)"
         R"(допуск\w{0,3}+\s+инструктор\w{0,3}+|аттестат\w{0,20}+(?!\s+аккредитаци)|)"
         R"(сертификат\w{0,20}+(?!\s+(?:соответстви|ключ|качеств|происхождени|безопасност|на\s+(?:товар|продукци)))(?=[^\d\n№]{0,40}+№)|)"
         R"(сертификат\w{0,20}+(?=\s+по\s+(?:[\wА-Яа-яЁё]{1,20}+\s+){0,3}подготовк)|)"
@@ -265,6 +266,10 @@ QString other_documents()
     const QString tachograph = QStringLiteral(R"(карт\w{0,20}+)") + gap_char
         + QStringLiteral(
             R"({0,100}?(?P<v>(?-i:RU[DCMEW])(?:[ \t\x{a0}]?+\d|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+\d){13})(?!\d))");
+    // A blank's series of capitals before its word and «№» («серия РТ бланк
+    // № 0031842»), a value apart from the blank's number.
+    const QString blank_series = QStringLiteral(
+        R"(сери[яи][ \t\x{a0}]{1,4}+(?P<v>(?-i:[А-ЯЁ]{2,3}))(?=[ \t\x{a0}]{1,4}+бланк\w{0,3}+[ \t\x{a0}]{0,4}+№))");
     return QStringLiteral("(?(DEFINE)(?<gap>") + gap_step + QStringLiteral("))(?|") + words
         + no_other_label_before_digits() + gap_char + QStringLiteral(R"({0,40}?(?P<v>)") + number + u')' + NDA() + u'|'
         + long_words + no_other_label_before_digits() + gap_char + QStringLiteral(R"({0,100}?(?P<v>)") + long_number
@@ -274,7 +279,7 @@ QString other_documents()
         + QStringLiteral(R"()(?![\d\-/])|)") + stay_number_first + u'|' + register_first + u'|' + number_first + u'|'
         + medical_words + no_other_label_before_digits()
         + QStringLiteral(R"((?:[^\d\n.!?()№]|(?<![\wА-Яа-яЁё]{4})\.|\([^()\n]{0,40}\)|\n(?![ \t\r]{0,64}+\n)){0,120}?)")
-        + medical_number + u'|' + student + u'|' + form_sheets + u'|' + tachograph
+        + medical_number + u'|' + student + u'|' + form_sheets + u'|' + tachograph + u'|' + blank_series
         + QStringLiteral(R"(|(?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+(*SKIP)(*F)))");
 }
 
@@ -612,7 +617,7 @@ Windows other_document_windows(const Folded& f, bool ascii)
                  u"квалификационн аттестат сертификат парковочн св-в реестр регистрационн "
                  u"карт охотнич рох рх хти лицензи справк справок установлени ипра пенсионн "
                  u"судов мореходн личн студенческ зачетн зачётн член диагностическ осаго "
-                 u"мед влэк орнз допуск"));
+                 u"мед влэк орнз допуск сери"));
     static const Compiled skipped(
         QStringLiteral(R"((?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+)"), true);
     Windows out;
