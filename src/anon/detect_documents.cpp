@@ -65,7 +65,7 @@ QString other_documents()
     // Called, not repeated in place: each bounded repeat of it would be
     // copied as many times into the compiled pattern.
     const QString gap_step
-        = QStringLiteral(R"((?:[^\d\n]|\n(?![ \t\r]{0,64}+\n)[ \t\x{a0}]{0,64}+|\((?:форм[аы]|ф\.)[^()\n]{0,30}+\)))");
+        = QStringLiteral(R"((?:[^\d\n]|\n(?![ \t\r]{0,64}+\n)[ \t\x{a0}]{0,64}+|\((?:форм[аы]|ф\.)[^()\n]{0,30}+\)|\([^()\n№]{1,30}+\)))");
     const QString gap_char = QStringLiteral("(?&gap)");
     // The words of the document; a stem takes an ending of at most 20
     // letters (a longer word is none of them), and a run of the first ones
@@ -78,6 +78,13 @@ QString other_documents()
     const QString words = QStringLiteral(
         R"((?<![\wА-Яа-яЁё])(?:бланк\w{0,20}+|свидетельств\w{0,20}+|СТС|ПТС|ЭПТС|трудов\w{0,20}+\s+книжк\w{0,20}+|)"
         R"(военн\w{0,20}+\s+билет\w{0,20}+|)"
+        // A vehicle's diagnostic card and its liability policy, a taxi's
+        // permit (by its number's shape: a region's three digits and six),
+        // a driving instructor's papers.
+        R"(диагностическ\w{0,20}+\s+карт\w{0,20}+|(?-i:ОСАГО)(?![\wА-Яа-яЁё])|)"
+        R"(разрешени\w{0,20}+(?=[ \t\x{a0}|]{0,40}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?:№[ \t\x{a0}]{0,3}+)?\d{3}[ \t\x{a0}]\d{6}(?!\d))|)"
+        R"(свидетельств\w{0,20}+\s+на\s+право\s+обучени\w{0,3}+\s+вождени\w{0,3}+|)"
+        R"(удостоверени\w{0,20}+\s+о\s+повышении\s+квалификации|)"
         R"(вид\w{0,20}+\s+на\s+жительство|ВНЖ|РВП|разрешени\w{0,20}+\s+на\s+временное\s+проживание|полис\w{0,20}+|)"
         R"(полис\w{0,20}+\s+обязательн\w{0,20}+\s+медицинск\w{0,20}+\s+страховани\w{0,20}+|)"
         // A vehicle's passport, also the electronic one, and its short forms.
@@ -126,8 +133,8 @@ QString other_documents()
     // after it («4817/25», «1745.41.77/2019», «2206/314-Х»).
     const QString number = QStringLiteral(
         R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
-        R"([А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{4})?)"
-        R"(|\d{4}|\d{2})(?:\s?№?\s?|-)\d{6,10}|(?<!\d)\d{9,16}|)"
+        R"([А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{4})?|(?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
+        R"(|\d{4}|\d{2})(?:\s?№?\s?|-)\d{6,10}|(?<![\dA-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
         R"((?<!\d)\d{4}(?:(?:[ \-]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)\d{4}){3}|)"
         R"((?<!\d)\d{1,6}(?:\.\d{1,4}){0,3}/\d{2,4}(?:-[А-ЯЁA-Z]{1,2}(?![\wА-Яа-яЁё]))?|(?<=№|№\s)\d{5,16}))");
     // Papers whose words before the number run longer: a diploma («диплом
@@ -145,7 +152,15 @@ QString other_documents()
         // A medical certificate of fitness («медицинское заключение о
         // наличии (отсутствии) противопоказаний к управлению ТС серия 22 №
         // 451287») and a mariner's certificate of training.
-        R"(медицинск\w{0,20}+\s+(?:заключени|справк)\w{0,20}+|)"
+        R"(медицинск\w{0,20}+\s+(?:заключени|справк)\w{0,20}+|мед\.\s{0,3}+заключени\w{0,20}+|)"
+        // A railwayman's and an aviator's papers: the medical board's
+        // conclusion, the checks of knowledge and of language, an
+        // instructor's admission; an auditor's register number and
+        // certificates of a professional's qualification.
+        R"((?-i:ВЛЭК|ОРНЗ)(?![\wА-Яа-яЁё])(?:\s{1,8}+в\s{1,8}+реестре\s{1,8}+аудиторов)"
+        R"((?:\s{1,8}+и\s{1,8}+аудиторских\s{1,8}+организаций)?)?|удостоверени\w{0,20}+\s+о\s+(?:проверке\s+знаний|знании)|)"
+        R"(допуск\w{0,3}+\s+инструктор\w{0,3}+|аттестат\w{0,20}+(?!\s+аккредитаци)|)"
+        R"(сертификат\w{0,20}+(?!\s+(?:соответстви|ключ|качеств|происхождени|безопасност|на\s+(?:товар|продукци)))(?=[^\d\n№]{0,40}+№)|)"
         R"(сертификат\w{0,20}+(?=\s+по\s+(?:[\wА-Яа-яЁё]{1,20}+\s+){0,3}подготовк)|)"
         // Any certificate of a person's status whose series of capitals and
         // «№» follow its long title («удостоверение участника ликвидации
@@ -154,10 +169,11 @@ QString other_documents()
     const QString long_number = QStringLiteral(
         R"((?-i:(?<![\wА-Яа-яЁё])(?:\d{6}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{7}|[А-ЯЁA-Z]{1,3}(?:-[IVXLCІХ]{1,4})?)"
         R"([ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,10}|\d{4}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,10}|)"
-        R"(\d{2}(?:[ \t\x{a0}]|\r?\n)?№[ \t\x{a0}]?\d{6,10}|)"
+        R"(\d{2}(?:[ \t\x{a0}]|\r?\n)?№[ \t\x{a0}]?\d{6,10}|\d{2}[ \t\x{a0}]?[А-ЯЁ]{2}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,10}|)"
         R"((?<!\d)\d{10,16}|(?<!\d)(?!(?:[0-2]\d|3[01])-(?:0\d|1[0-2])-(?:19|20)\d\d)\d{2}-\d{2}-\d{2,6}|)"
         R"((?<!\d)\d{4,8}-\d{1,3})|(?<=№|№[ \t\x{a0}])(?:[A-ZА-ЯЁ]{1,4}[\-]?)?\d{5,16}|)"
-        R"((?<![\wА-Яа-яЁё])[A-ZА-ЯЁ]{1,4}-\d{4}-\d{4,8}(?![\wА-Яа-яЁё\-/])|)"
+        R"((?<![\wА-Яа-яЁё])[A-ZА-ЯЁ]{1,4}(?:-\d{1,4}){1,3}-\d{4,8}(?![\wА-Яа-яЁё\-/])|)"
+        R"((?<![\wА-Яа-яЁё])[A-ZА-ЯЁ]{1,4}-(?:\d{1,4}/)?\d{3,6}(?![\wА-Яа-яЁё\-/])|)"
         R"((?<=№|№[ \t\x{a0}])\d{2,4}-\d{5,10}(?![\wА-Яа-яЁё\-/])))");
     // Papers numbered after «№» with what no shape tells apart: a policy
     // («полисом № АТ66-0248113/23», «полис № 2492Q0100071», a run of five
@@ -165,20 +181,23 @@ QString other_documents()
     // registration at a place of stay or residence («№ 78-0041837», «№ 1462»).
     const QString policy_words = QStringLiteral(R"(полис\w{0,20}+)");
     const QString policy_number
-        = QStringLiteral(R"((?-i:(?=[A-ZА-ЯЁ\d\-/]{0,30}\d{5})[A-ZА-ЯЁ\d]{1,16}(?:[\-/][A-ZА-ЯЁ\d]{1,12}){0,3}))");
+        = QStringLiteral(R"((?-i:(?=[A-ZА-ЯЁ\d\-/]{0,30}\d{5})[A-ZА-ЯЁ\d]{1,24}(?:[\-/][A-ZА-ЯЁ\d]{1,12}){0,3}))");
     const QString permit_words = QStringLiteral(
         R"((?:парковочн\w{0,20}+\s+разрешени\w{0,20}+|разрешени\w{0,20}+\s+на\s+парковку|)"
         R"((?:свидетельств\w{0,20}+|св-в[оау])\s+о\s+регистрации\s+по\s+месту\s+(?:пребывания|жительства)|)"
         // A member's book or card of a garage cooperative, a garden
         // partnership or a hunting society («членский билет охотника №
         // 3412-М»).
-        R"(членск\w{0,20}+\s+(?:книжк|билет)\w{0,20}+|)"
+        R"(членск\w{0,20}+\s+(?:книжк|билет)\w{0,20}+|член(?:ом|а)?[ \t\x{a0}]{0,3}+\([ \t\x{a0}]{0,3}+билет\w{0,3}+|)"
+        // A certificate of a professional's membership and one of no
+        // criminal record («№ 016/78-2024-0091823»).
+        R"(свидетельств\w{0,20}+\s+о\s+членстве|справк\w{0,20}+\s+об\s+отсутствии\s+судимост\w{0,5}+|)"
         // A permit issued for a person's vehicle («разрешение № 77-0045612
         // от 10.04.2022, выданное на ТС»), a disabled driver's parking.
         R"(разрешени\w{0,20}+(?=[ \t\x{a0}]{1,8}+№[^\n]{0,40}?выданн\w{0,3}+\s{1,8}+на\s{1,8}+)"
         R"((?:ТС|т/с|транспортн|автомобил))))");
     const QString permit_number
-        = QStringLiteral(R"(\d{1,6}(?:[\-/]\d{1,10}){0,2}(?:-(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё]))?)");
+        = QStringLiteral(R"((?:(?-i:[А-ЯЁ]{1,4})-)?\d{1,6}(?:[\-/]\d{1,10}){0,3}(?:-(?-i:[А-ЯЁа-яё]{1,2})(?![\wА-Яа-яЁё]))?)");
     // The stay's certificate with its number first: «свидетельство № 1462 о
     // регистрации по месту пребывания».
     const QString stay_number_first = QStringLiteral(
@@ -247,6 +266,10 @@ QString other_documents()
     const QString tachograph = QStringLiteral(R"(карт\w{0,20}+)") + gap_char
         + QStringLiteral(
             R"({0,100}?(?P<v>(?-i:RU[DCMEW])(?:[ \t\x{a0}]?+\d|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+\d){13})(?!\d))");
+    // A blank's series of capitals before its word and «№» («серия РТ бланк
+    // № 0031842»), a value apart from the blank's number.
+    const QString blank_series = QStringLiteral(
+        R"(сери[яи][ \t\x{a0}]{1,4}+(?P<v>(?-i:[А-ЯЁ]{2,3}))(?=[ \t\x{a0}]{1,4}+бланк\w{0,3}+[ \t\x{a0}]{0,4}+№))");
     return QStringLiteral("(?(DEFINE)(?<gap>") + gap_step + QStringLiteral("))(?|") + words
         + no_other_label_before_digits() + gap_char + QStringLiteral(R"({0,40}?(?P<v>)") + number + u')' + NDA() + u'|'
         + long_words + no_other_label_before_digits() + gap_char + QStringLiteral(R"({0,100}?(?P<v>)") + long_number
@@ -256,7 +279,7 @@ QString other_documents()
         + QStringLiteral(R"()(?![\d\-/])|)") + stay_number_first + u'|' + register_first + u'|' + number_first + u'|'
         + medical_words + no_other_label_before_digits()
         + QStringLiteral(R"((?:[^\d\n.!?()№]|(?<![\wА-Яа-яЁё]{4})\.|\([^()\n]{0,40}\)|\n(?![ \t\r]{0,64}+\n)){0,120}?)")
-        + medical_number + u'|' + student + u'|' + form_sheets + u'|' + tachograph
+        + medical_number + u'|' + student + u'|' + form_sheets + u'|' + tachograph + u'|' + blank_series
         + QStringLiteral(R"(|(?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+(*SKIP)(*F)))");
 }
 
@@ -373,10 +396,18 @@ const Compiled& passport_issue_re()
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)") + date
             + QStringLiteral(")?");
         const QString piece = QStringLiteral("(?:") + date_then_office + u'|' + office_then_date + u')';
+        // A foreign passport's form puts its expiry between the date of
+        // issue and the office («Срок действия до: 11.05.2031», «Дата
+        // окончания срока: …»); passed over, in clear.
+        const QString expiry
+            = QStringLiteral(R"((?:(?:срок\s{1,8}+действия|дата\s{1,8}+окончания(?:\s{1,8}+срока(?:\s{1,8}+действия)?)?|)"
+                             R"(действител\w{0,4}+)(?:\s{1,8}+до)?[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)")
+            + date + QStringLiteral(R"(\.?)") + gap + u')';
         // Anchored by \G where the search begins: a match anchored by the
         // caller would not run compiled.
         return Compiled(QStringLiteral("(?(DEFINE)(?<step>") + step + QStringLiteral(R"())\G)") + gap + label
-                + QStringLiteral("(?P<v>") + piece + QStringLiteral(")(?:") + gap + label + QStringLiteral("(?P<w>")
+                + QStringLiteral("(?P<v>") + piece + QStringLiteral(R"()(?:\.?)") + gap + expiry + u'?' + label
+                + QStringLiteral("(?P<w>")
                 + piece + QStringLiteral("))?"),
             true);
     }();
@@ -585,7 +616,8 @@ Windows other_document_windows(const Folded& f, bool ascii)
                  u"лист элн медицинск амбулаторн стационарн истори диплом вкладыш "
                  u"квалификационн аттестат сертификат парковочн св-в реестр регистрационн "
                  u"карт охотнич рох рх хти лицензи справк справок установлени ипра пенсионн "
-                 u"судов мореходн личн студенческ зачетн зачётн членск"));
+                 u"судов мореходн личн студенческ зачетн зачётн член диагностическ осаго "
+                 u"мед влэк орнз допуск сери"));
     static const Compiled skipped(
         QStringLiteral(R"((?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+)"), true);
     Windows out;
@@ -785,12 +817,17 @@ Field field_of(QStringView label)
         || label.startsWith(u"орган выдавш") || label.startsWith(u"наименование органа"))
         return Field::Office;
     // The number of a person's other paper: «№ полиса ОМС», «Серия и номер
-    // диплома», «Номер разрешения на парковку».
-    static const std::array<QStringView, 15> papers { u"полис", u"диплом", u"аттестат", u"удостоверени", u"парковочн",
+    // диплома», «Номер разрешения на парковку», «Номер заключения» (a
+    // medical board's); or a crew's column named by its paper alone
+    // («Свидетельство», «Удостоверение»).
+    static const std::array<QStringView, 16> papers { u"полис", u"диплом", u"аттестат", u"удостоверени", u"парковочн",
         u"парковку", u"приписн", u"военного билета", u"охотничьего билета", u"судового билета", u"студенческого билета",
-        u"книжки", u"мсэ", u"рох", u"карты водителя" };
+        u"книжки", u"мсэ", u"рох", u"карты водителя", u"заключени" };
     if ((label.contains(u"номер") || label.contains(u"№") || label.contains(u"серия"))
         && std::any_of(papers.begin(), papers.end(), [&label](QStringView p) { return label.contains(p); }))
+        return Field::Paper;
+    static const std::array<QStringView, 4> paper_alone { u"свидетельство", u"удостоверение", u"диплом", u"аттестат" };
+    if (std::find(paper_alone.begin(), paper_alone.end(), label) != paper_alone.end())
         return Field::Paper;
     // A register's column of members' books or cards, named alone
     // («Членская книжка») or by their number («№ членского билета»).
@@ -1460,7 +1497,8 @@ void add_document_detectors(DetectorTable& t)
         u"нетрудоспособност", u"элн", u"медицинск", u"амбулаторн", u"стационарн", u"болезни", u"диплом", u"вкладыш",
         u"паспорт", u"приписн", u"аттестат", u"сертификат", u"св-в", u"реестр", u"охотнич", u"рох", u"рх", u"хти",
         u"лицензи", u"мсэ", u"инвалидности", u"ипра", u"пенсионн", u"судов", u"мореходн", u"личн", u"студенческ",
-        u"зачетн", u"зачётн", u"членск", u"справк", u"справок", u"заключени", u"карт" });
+        u"зачетн", u"зачётн", u"членск", u"справк", u"справок", u"заключени", u"карт", u"осаго", u"влэк", u"орнз",
+        u"допуск", u"член" });
     // 25: a civil-registry certificate by the shape of its number alone, a
     // Roman series with two Cyrillic capitals («III-АН № 604219»), also with
     // other words or a date between it and the certificate's name, and blanks
@@ -1483,7 +1521,7 @@ void add_document_detectors(DetectorTable& t)
     t.add(28, PASSPORT,
         QStringLiteral(R"((?|паспорт\w{0,20}+)") + foreign_passport_title() + after_passport_of_a_thing()
             + no_other_label_before_digits() + passport_gap_char()
-            + QStringLiteral(R"({0,80}?(?P<v>(?<![\wА-Яа-яЁё])(?:(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,3})[\s\-]?№?\s?\d{6,9})"
+            + QStringLiteral(R"({0,80}?(?P<v>(?<![\wА-Яа-яЁё])(?:(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,3})(?:[ \t\x{a0}]{2,6}+|[\s\-])?№?\s?\d{6,9})"
                              R"(|(?-i:(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12})(?![\wА-Яа-яЁё])|)"
                              R"((?:№|N|номер)\s?\d{7,9}))|)"
                              R"((?:№[ \t\x{a0}]?)?(?P<v>\d{2}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{7}|\d{9}|)"

@@ -931,6 +931,7 @@ bool owned_by_body(const Folded& f, qsizetype at)
 
 // Detector 40 begins at the labels of the values it takes: an engine's
 // number («номер двигателя», «двигатель №», «№ двигателя», «Двигатель:»),
+// an aggregator's identifier of a partner or a driver («ID партнёра»),
 // an electronic signature certificate's serial («Сертификат:», «Серийный
 // номер сертификата», «Серийный номер:» in a certificate's block; not one
 // a body owns), and an employer's registration number in the social fund
@@ -940,7 +941,7 @@ bool owned_by_body(const Folded& f, qsizetype at)
 // кредитной истории».
 Windows labelled_value_windows(const Folded& f, bool)
 {
-    static const WordSet engine(words_of(u"двигател"));
+    static const WordSet engine(words_of(u"двигател партнер партнёр водител"));
     static const WordSet certificate(words_of(u"сертификат серийн"));
     static const WordSet registration(words_of(u"регистрационн рег."));
     static const WordSet fund(words_of(u"пфр фсс сфр осфр фонд страховател"));
@@ -950,7 +951,7 @@ Windows labelled_value_windows(const Folded& f, bool)
     Windows out;
     for (const qsizetype at : engine.starts_in(folded))
         if (word_start(at))
-            out.emplace_back(code_points_before(t, at, 12), at);
+            out.emplace_back(code_points_before(t, at, 16), at); // «идентификатор » before the word
     // «Серийный номер» alone is a certificate's where its block names one
     // within 200 characters before.
     for (const qsizetype at : certificate.starts_in(folded))
@@ -1102,7 +1103,8 @@ bool treasury_account(const QString& value)
 // accrual's identifier, not an account: «КБК 18811601123010001140», «УИН
 // 18810477230000123456», «код бюджетной классификации (КБК)»,
 // «идентификатор начисления», «КБК | 18811601123010001140» of a table's
-// row. A table's row opened by the number takes no label from the line
+// row; a resolution's number of the same shape («постановление №
+// 18810050230012457811»), which is the accrual's identifier of its fine. A table's row opened by the number takes no label from the line
 // above, which is the heading of another column (account_windows reads the
 // columns). Read by hand, as acc_context_re is searched.
 bool budget_label_before(const QString& text, qsizetype start)
@@ -1123,7 +1125,8 @@ bool budget_label_before(const QString& text, qsizetype start)
     };
     qsizetype at = start;
     const QString last = word_before(at);
-    if (last == u"кбк" || last == u"уин" || last == u"уип" || last == u"классификации" || last == u"идентификатор")
+    if (last == u"кбк" || last == u"уин" || last == u"уип" || last == u"классификации" || last == u"идентификатор"
+        || last.startsWith(u"постановлени"))
         return true;
     return (last == u"начисления" || last == u"платежа") && word_before(at) == u"идентификатор";
 }
@@ -1768,7 +1771,7 @@ void add_requisite_detectors(DetectorTable& t)
                                      R"((?i:прицеп\w{0,20}+|мотоцикл\w{0,20}+|такси(?![\wА-Яа-яЁё]))[^\d\n№]{0,40}?))"
                                      R"((?P<v>(?<![\wА-Яа-яЁё]))")
                     + QStringLiteral(
-                        R"((?:(?i:[АВЕКМНОРСТУХABEKMHOPCTYX])\s?\d{3}\s?(?i:[АВЕКМНОРСТУХABEKMHOPCTYX]){2}\s?\d{2,3})")
+                        R"((?:(?i:[А-ЯЁABEKMHOPCTYX])\s?\d{3}\s?(?i:[А-ЯЁABEKMHOPCTYX]){2}\s?\d{2,3})")
                     + QStringLiteral(R"((?:[ \t\x{a0}]?RUS)?|)") + other_shapes
                     + QStringLiteral(R"())(?![\wА-Яа-яЁё]))")),
             false, nullptr, plate_windows);
@@ -1850,7 +1853,7 @@ void add_requisite_detectors(DetectorTable& t)
         const QString group = QStringLiteral(R"([A-ZА-ЯЁ0-9][A-ZА-ЯЁ0-9\-]{0,11}+)");
         const QString engine = QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:(?:номер|№|n)[ \t\x{a0}]{0,4}+двигател\w{0,4}+|)"
                                               R"(двигател\w{0,4}+[ \t\x{a0}]{0,4}+(?:№|номер|n|:)))"
-                                              R"((?>[ \t\x{a0}]*+[:№|]?[ \t\x{a0}]*+)(?P<v>(?-i:)")
+                                              R"((?>[ \t\x{a0}]*+[:№|]?[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?)(?P<v>(?-i:)")
             + group + QStringLiteral(R"((?:[ \t\x{a0}](?=[A-ZА-ЯЁ\-]{0,11}+\d))") + group
             + QStringLiteral(R"(){0,2}))(?![\wА-Яа-яЁё]))");
         const QString hex = QStringLiteral(R"([0-9A-Fa-f])");
@@ -1872,9 +1875,18 @@ void add_requisite_detectors(DetectorTable& t)
             R"(код\s{1,8}+субъекта\s{1,8}+кредитной\s{1,8}+истории(?>[ \t\x{a0}]*+[:—–\-]?[ \t\x{a0}]*+))"
             R"((?P<v>(?=[\wА-Яа-яЁё\-]{0,20}\d)(?=[\d\-]{0,20}+[A-Za-zА-Яа-яЁё])[A-Za-zА-Яа-яЁё\d])"
             R"((?:-?[A-Za-zА-Яа-яЁё\d]){3,19}+)(?![\wА-Яа-яЁё\-]))");
-        t.add(40, MANUAL, QStringLiteral("(?|") + engine + u'|' + certificate + u'|' + fund + u'|' + credit + u')',
+        // A driver's or a partner's identifier at an aggregator, letters and
+        // digits mixed: «ID партнёра 7f3c21a90b», «идентификатор водителя:
+        // a81c0f».
+        const QString partner = QStringLiteral(
+            R"((?:(?<![\wА-Яа-яЁё])(?-i:ID)|идентификатор)[ \t\x{a0}]{1,4}+(?:партн[её]р|водител)\w{0,3}+)"
+            R"((?>[ \t\x{a0}]*+[:№\-–—]?[ \t\x{a0}]*+))"
+            R"((?P<v>(?=[a-zA-Z\d]{0,32}\d)(?=[\d]{0,32}+[a-zA-Z])[a-zA-Z\d]{6,32}+)(?![\wА-Яа-яЁё\-]))");
+        t.add(40, MANUAL,
+            QStringLiteral("(?|") + engine + u'|' + certificate + u'|' + fund + u'|' + credit + u'|' + partner + u')',
             true, labelled_value_check, labelled_value_windows);
-        t.last().may_match = any_word({ u"двигател", u"сертификат", u"регистрационн", u"рег.", u"кредитн" });
+        t.last().may_match
+            = any_word({ u"двигател", u"сертификат", u"регистрационн", u"рег.", u"кредитн", u"партн", u"водител" });
     }
 }
 

@@ -860,3 +860,23 @@ TEST(RequisiteClasses, CreditHistorySubjectCodes)
         { "код субъекта РФ 77, бюро кредитных историй «Эквифакс»", {}, { "77" } },
     });
 }
+
+// An engine's number on the line after its label, an aggregator's partner
+// identifier, a plate after its label with letters no plate's alphabet
+// holds; a resolution's number of a fine's shape is no account, and the
+// label's words with no value after them stay.
+TEST(RequisiteClasses, EnginesPartnersPlatesAndResolutionsNumbers)
+{
+    expect_rows({
+        { "идентификационный номер (VIN) XW8ZZZ61ZKG012345, номер двигателя\nD4FB LH318204, цвет белый",
+            { "D4FB LH318204" }, { "цвет белый" } },
+        { "по данным агрегатора, ID партнёра 4be90c17d2; идентификатор водителя: 90aa41c7f3", { "4be90c17d2", "90aa41c7f3" },
+            { "по данным агрегатора" } },
+        { "Учебное ТС: KIA RIO, г/н Е 417 ДЖ 750, VIN XWEDB41AAK0012345", { "Е 417 ДЖ 750" }, { "KIA RIO" } },
+        { "ранее привлекался (постановление\n№ 18810050230012457811), штраф оплачен", {},
+            { "18810050230012457811", "штраф оплачен" } },
+        // Neighbours.
+        { "ID партнёра не присвоен, водитель 2019 года стажа; номер двигателя не читается", {},
+            { "не присвоен", "2019", "не читается" } },
+    });
+}
