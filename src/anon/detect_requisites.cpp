@@ -1523,6 +1523,24 @@ bool about_small_craft(const Folded& f)
     return words.any_in(f.folded);
 }
 
+// An animal's marks after their words: a brand's letters and digits
+// («клеймо KLG 3318», «клеймо: 4471»), a microchip's fifteen digits, together
+// or in groups of three («микрочип № 643094100512276», «номер чипа: 643 094
+// 100 512 276»), or the nine or ten of an older one.
+const Compiled& animal_mark_re()
+{
+    static const Compiled re(
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?|клейм(?:о|а|у|ом|е)(?![\wА-Яа-яЁё]))"
+                       R"((?>[ \t\x{a0}]*+[:\-—–]?[ \t\x{a0}]*+(?:№[ \t\x{a0}]*+)?))"
+                       R"((?P<v>(?-i:[A-ZА-ЯЁ]{1,4}[ \x{a0}\-]?\d{2,6}|\d{3,6})(?![\wА-Яа-яЁё]|[.,/\-]\d))|)"
+                       R"((?:(?:микро)?чип(?:а|у|ом|е|ирован\w{0,4}+)?(?![\wА-Яа-яЁё])|транспондер\w{0,3}+))"
+                       R"((?>[ \t\x{a0}]*+(?:\([^()\n]{1,16}+\)[ \t\x{a0}]*+)?[:\-—–]?[ \t\x{a0}]*+)"
+                       R"((?:(?:№|номер)[ \t\x{a0}]*+:?[ \t\x{a0}]*+)?))"
+                       R"((?P<v>(?<!\d)(?:\d{15}|\d{3}(?:[ \x{a0}]\d{3}){4}|\d{9,10})(?![\wА-Яа-яЁё]|[.,/\-]\d))))"),
+        true, Regex::StartLimit);
+    return re;
+}
+
 } // namespace
 
 void add_requisite_values(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
@@ -1554,6 +1572,9 @@ void add_requisite_values(const QString& text, const Folded& f, bool ascii, std:
                     v, m.end(QStringLiteral("v")), VIN, m.group(QStringLiteral("v")), QStringLiteral("regex:22") });
         });
     add_gun_table_serials(f, out);
+    static const WordSet animal_words(words_of(u"клейм микрочип чип транспондер"));
+    if (const Windows marks = word_windows(f, animal_words); !marks.empty())
+        for_each_match_in(text, animal_mark_re().on(ascii), marks, take(VIN, u"regex:22", nullptr));
     for_each_match_in(
         text, foreign_account_re().on(ascii), foreign_account_windows(f), take(ACCOUNT, u"regex:6", [](QStringView v) {
             if (v.at(0) >= u'A' && v.at(0) <= u'Z')
