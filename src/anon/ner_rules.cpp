@@ -11,6 +11,7 @@
 // after a word such as «банк» (also in the same column of the next line),
 // and words the dictionary knows and marks Orgn. Places: a settlement type
 // word with its name, a region or district phrase, and words marked Geox.
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 
@@ -424,6 +425,25 @@ private:
         }
     }
 
+    // A federal chain of shops is as public as a street's name: a shop of
+    // it names a place («у магазина «Пятёрочка»»), no one's firm.
+    static bool public_chain(QStringView name)
+    {
+        static const QSet<QString> chains = [] {
+            QSet<QString> out;
+            for (const QString& w : QStringLiteral(
+                     "пятёрочка|пятерочка|магнит|магнит у дома|перекрёсток|перекресток|дикси|лента|ашан|спар|"
+                     "fix price|фикс прайс|светофор|вкусвилл|красное&белое|красное и белое|бристоль|монетка|"
+                     "билла|глобус|окей|о'кей|metro|метро|леруа мерлен|оби|эльдорадо|м.видео|dns|ozon|озон|"
+                     "wildberries|вайлдберриз|спортмастер|детский мир|летуаль|л'этуаль|рив гош|магнит косметик|"
+                     "подружка|улыбка радуги|мария-ра|ярче|верный|хлеб соль|азбука вкуса|самбери|сима-ленд")
+                     .split(u'|'))
+                out.insert(w);
+            return out;
+        }();
+        return chains.contains(util::lower(name.toString()).simplified());
+    }
+
     static void quoted_orgs(const QString& chunk, std::vector<Found>& found)
     {
         // The kind's word, then its quoted name on the same line, or the end
@@ -433,7 +453,10 @@ private:
                            "магазин|ресторан|кафе|салон|гостиниц|отел|студи|бюро|центр|торгов\\w*\\s+дом|"
                            "групп\\w*\\s+компаний|организаци|предприяти|кооператив|фонд|коллеги\\w*\\s+адвокатов|"
                            "адвокатск\\w*\\s+(?:бюро|кабинет|образовани)|автосалон|автосервис|автошкол|автоцентр|"
-                           "техцентр|турагентств|туроператор|аптек|лаборатори|ателье|мастерск|стоматологи)"
+                           "техцентр|турагентств|туроператор|аптек|лаборатори|ателье|мастерск|стоматологи|"
+                           // An animal's kennel, clinic and shop, a farm.
+                           "питомник|ветклиник|ветлечебниц|ветеринарн\\w*\\s+(?:клиник|лечебниц|центр)|зоомагазин|"
+                           "кинологическ\\w*\\s+(?:клуб|центр)|фермерск\\w*\\s+хозяйств|ферм[аеуы])"
                            "\\w*(?:[ \\t\\x{a0}]+"
                            "(?P<q>«(?!»)[^«»\\n]{0,80}(?:«[^«»\\n]{1,80}»[^«»\\n]{0,40})?»|[\"“„][^«»\"“”„\\n]{1,80}[\"”“])"
                            "|(?=[ \\t\\x{a0}]*+\\r?\\n))"),
@@ -441,6 +464,8 @@ private:
         static const int q = re.group_index(QStringLiteral("q"));
         for (const util::RegexMatch& m : re.find_all(chunk)) {
             if (m.matched(q)) {
+                if (public_chain(QStringView(chunk).mid(m.start(q) + 1, m.end(q) - m.start(q) - 2)))
+                    continue;
                 found.push_back({m.start(q), m.end(q), "ORG", kQuotedOrg});
                 continue;
             }

@@ -436,6 +436,24 @@ TEST(PersonClasses, NamesOfNoPerson)
     });
 }
 
+// A pet's name the text gives after «кличка» or «по имени» is no person
+// where it stands alone again, in any case; a person whose name begins so,
+// and a person's nickname met again, stay masked.
+TEST(PersonClasses, APetsNameAgainIsNoPerson)
+{
+    check({
+        { "Собака по кличке Найда убежала со двора. Соседка видела, как Найда бежала к реке; Найду нашли вечером.", {},
+            { "Найда бежала", "Найду нашли" } },
+        { "кошку по имени Мурка искали два дня, Мурку нашла соседка Петрова Анна Ивановна",
+            { "Петрова Анна Ивановна" }, { "Мурку нашла" } },
+        { "щенок по кличке Граф пропал. Графа видели у школы.", {}, { "Графа видели" } },
+        // Neighbours.
+        { "собака по кличке Дана живёт у хозяйки, свидетель Данила Орлов пояснил", { "Данила Орлов" }, {} },
+        { "Смирнов, известный по кличке «Серый», задержан. Серый вину признал.", { "Смирнов", "Серый", "Серый" },
+            {} },
+    });
+}
+
 // After a firm is masked, its short name alone (the quoted name, or the
 // first part of a hyphenated one) written with its capital is that firm.
 TEST(PersonClasses, ShortNamesOfAMaskedFirm)
