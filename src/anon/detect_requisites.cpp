@@ -1541,6 +1541,36 @@ const Compiled& animal_mark_re()
     return re;
 }
 
+// A plate remembered in part, asterisks for the forgotten signs: «К 5** ТО
+// 40», «А***ВС 77», «Х 0*7 **». Its letters are a plate's, in capitals.
+const Compiled& partial_plate_re()
+{
+    static const Compiled re(QStringLiteral(R"((?<![\wА-Яа-яЁё*])[АВЕКМНОРСТУХ*][ \x{a0}]?[\d*]{3}[ \x{a0}]?)"
+                                            R"([АВЕКМНОРСТУХ*]{2}(?:[ \x{a0}]?[\d*]{2,3})?(?![\wА-Яа-яЁё*]))"),
+        false, Regex::StartLimit);
+    return re;
+}
+
+// Whether a partial plate keeps enough of itself to name a car: a letter
+// and a digit beside its asterisks, and at most five of them.
+bool partial_plate_ok(QStringView v)
+{
+    const auto stars = std::count(v.begin(), v.end(), u'*');
+    return stars >= 1 && stars <= 5 && std::any_of(v.begin(), v.end(), [](QChar c) { return c.isDigit(); })
+        && std::any_of(v.begin(), v.end(), [](QChar c) { return c.isLetter(); });
+}
+
+// Where a partial plate may begin: up to eleven characters before each run of
+// asterisks.
+Windows partial_plate_windows(const QString& text)
+{
+    Windows out;
+    for (qsizetype i = text.indexOf(u'*'); i >= 0; i = text.indexOf(u'*', i + 1))
+        if (i == 0 || text.at(i - 1) != u'*')
+            out.emplace_back(std::max<qsizetype>(0, i - 11), i);
+    return out;
+}
+
 } // namespace
 
 void add_requisite_values(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
@@ -1587,6 +1617,9 @@ void add_requisite_values(const QString& text, const Folded& f, bool ascii, std:
                     digits += c;
             return !(digits.size() == 20 && (treasury_account(digits) || begins_with(digits, u"301")));
         }));
+    if (text.contains(u'*'))
+        for_each_match_in(text, partial_plate_re().on(ascii), partial_plate_windows(text),
+            take(PLATE, u"regex:21", partial_plate_ok));
     if (about_small_craft(f)) {
         Windows letters;
         for (qsizetype i = text.indexOf(u'Р'); i >= 0; i = text.indexOf(u'Р', i + 1))
