@@ -32,13 +32,16 @@ struct WordInfo {
     float geox = 0, orgn = 0, adjf = 0;
     bool known = false;
     bool name_gent = false, name_datv = false; // a name reading in the genitive, in the dative
+    float geox_gent = 0, person_gent = 0;      // place and name part readings in the genitive
+    bool person_loct_only = false;             // name part readings, every one in the prepositional
+    bool bare_plural_gent = false;             // only a feminine or neuter noun's genitive plural («основ»)
 };
 
 WordInfo analyse_word(const QString& lower)
 {
     static const int surn = Grammemes::id_of("Surn"), name = Grammemes::id_of("Name"), patr = Grammemes::id_of("Patr"),
                      geox = Grammemes::id_of("Geox"), orgn = Grammemes::id_of("Orgn"), adjf = Grammemes::id_of("ADJF"),
-                     gent = Grammemes::id_of("gent"), datv = Grammemes::id_of("datv");
+                     gent = Grammemes::id_of("gent"), datv = Grammemes::id_of("datv"), loct = Grammemes::id_of("loct");
     const MorphAnalyzer& m = morph();
     const std::vector<Parse> rs = m.parse(lower);
     WordInfo info;
@@ -58,7 +61,18 @@ WordInfo analyse_word(const QString& lower)
         info.adjf += p.tag.has(adjf) ? w : 0;
         info.name_gent = info.name_gent || ((s || n) && p.tag.has(gent));
         info.name_datv = info.name_datv || ((s || n || pa) && p.tag.has(datv));
+        info.geox_gent += p.tag.has(geox) && p.tag.has(gent) ? w : 0;
+        info.person_gent += (s || n || pa) && p.tag.has(gent) ? w : 0;
     }
+    static const int noun = Grammemes::id_of("NOUN"), femn = Grammemes::id_of("femn"), neut = Grammemes::id_of("neut"),
+                     plur = Grammemes::id_of("plur");
+    info.bare_plural_gent = info.known && !rs.empty() && std::all_of(rs.begin(), rs.end(), [&](const Parse& p) {
+        return p.tag.has(noun) && (p.tag.has(femn) || p.tag.has(neut)) && p.tag.has(plur) && p.tag.has(gent)
+            && !p.tag.has(surn) && !p.tag.has(name) && !p.tag.has(patr);
+    });
+    info.person_loct_only = info.person > 0 && std::all_of(rs.begin(), rs.end(), [&](const Parse& p) {
+        return !(p.tag.has(surn) || p.tag.has(name) || p.tag.has(patr)) || p.tag.has(loct);
+    });
     return info;
 }
 
@@ -194,7 +208,21 @@ const QStringList& street_words()
     static const QStringList w = {"ул", "улица", "улицы", "улице", "улицу", "улицей", "просп", "проспект", "проспекта",
                                   "проспекте", "пр", "пр-т", "пер", "переулок", "переулка", "переулке", "бульвар",
                                   "бульвара", "б-р", "пл", "площадь", "площади", "наб", "набережная", "набережной",
-                                  "ш", "шоссе", "им", "имени", "мкр", "микрорайон", "проезд", "тупик", "аллея"};
+                                  "ш", "шоссе", "им", "имени", "мкр", "микрорайон", "проезд", "тупик", "аллея",
+                                  // Short forms in an oblique case: «в сторону пр-та Ленина».
+                                  "пр-та", "пр-те", "пр-ту", "пр-том", "пр-кт", "пр-кта", "пр-кте", "б-ра", "б-ре",
+                                  "пер-ка", "улицам", "проспекту", "проспектом", "переулку", "переулком",
+                                  "бульваре", "бульвару", "бульваром", "площадью", "набережную", "проезда",
+                                  "проезде", "проездом", "тупика", "аллеи", "аллее", "аллею"};
+    return w;
+}
+
+// Words after which a noun stands in the genitive.
+const QStringList& genitive_words()
+{
+    static const QStringList w = {"до", "из", "от", "у", "около", "возле", "близ", "вблизи", "из-под", "из-за",
+                                  "напротив", "мимо", "вокруг", "недалеко", "окрестностях", "окрестности",
+                                  "жителей", "жители", "жителям"};
     return w;
 }
 
@@ -611,7 +639,43 @@ private:
             return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);
         if (after(toks, seg[0], locative_words()) && w.geox > w.person)
             return false;
-        return w.person >= 0.2f || (surname_shaped(t.text) && w.adjf < 0.5f);
+        // A place in the genitive after a word that takes it, where no name
+        // part reads so: «до Вязников», «от Кимр», «у Мытищ».
+        if (after(toks, seg[0], genitive_words()) && w.geox_gent > w.person_gent)
+            return false;
+        if (thing_in_prepositional(toks, seg[0], w))
+            return false;
+        // A feminine or neuter noun's genitive plural, its ending none, and a
+        // place the dictionary knows with no name part's reading are no
+        // surname by that shape alone: «Основ законодательства», «Саратов,
+        // Вольская 89».
+        return w.person >= 0.2f
+            || (surname_shaped(t.text) && w.adjf < 0.5f && !w.bare_plural_gent
+                && !(w.known && w.person == 0 && w.geox > 0));
+    }
+
+    // A word the dictionary lacks whose name readings are all in the
+    // prepositional after «на» or «в», an adjective or a quote perhaps
+    // between, names a thing: a car («на Ларгусе», «в серой «Ларгусе»»).
+    static bool thing_in_prepositional(const std::vector<Token>& toks, std::size_t i, const WordInfo& w)
+    {
+        if (w.known || !w.person_loct_only)
+            return false;
+        std::size_t k = i;
+        for (int steps = 0; k > 0 && steps < 3; ++steps) {
+            const Token& b = toks[k - 1];
+            if (b.kind == Kind::Punct && is_opener(b.text) && b.text != u"(" && b.text != u"-") {
+                --k;
+                continue;
+            }
+            if (b.kind == Kind::Word && !b.cap && word_info(b.text).adjf >= 0.5f) {
+                --k;
+                continue;
+            }
+            break;
+        }
+        static const QStringList preps = {"на", "в", "во"};
+        return k > 0 && toks[k - 1].kind == Kind::Word && preps.contains(util::lower(toks[k - 1].text));
     }
 
     // A street named after a person without its type word: a name in the
