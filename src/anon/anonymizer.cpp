@@ -451,6 +451,73 @@ Anonymizer::Anonymizer(AnonStore& store, Options options)
 
 // --- analysis --------------------------------------------------------------
 
+namespace {
+
+// Whether a pet's word stands in the 60 characters before `at`, in the same
+// sentence and line.
+bool pet_word_before(const QString& text, qsizetype at)
+{
+    qsizetype from = at;
+    while (from > 0 && at - from < 60 && !QStringView(u".!?\n").contains(text.at(from - 1)))
+        --from;
+    for (qsizetype i = from; i < at;) {
+        if (!text.at(i).isLetter()) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < at && text.at(j).isLetter())
+            ++j;
+        if (is_pet_word(util::lower(text.mid(i, j - i))))
+            return true;
+        i = j;
+    }
+    return false;
+}
+
+// The names the text gives its animals after «кличка» or «по имени», a pet's
+// word before them in the sentence (a person's nickname is a person), in
+// lower case, each once and at most a few.
+std::vector<QString> pet_names(const QString& text)
+{
+    static const util::Regex given(
+        QStringLiteral("(?<![\\wА-Яа-яЁё])(?:кличк(?:а|и|е|у|ой)|по[ \\t\\x{a0}]+имени)[ \\t\\x{a0}]*+[«\"“„]?"
+                       "([А-ЯЁ][а-яё]{2,20})(?![\\wА-Яа-яЁё])"));
+    std::vector<QString> out;
+    if (!text.contains(QStringLiteral("кличк")) && !text.contains(QStringLiteral("имени")))
+        return out;
+    for (const util::RegexMatch& m : given.find_all(text)) {
+        const QString name = util::lower(m.group(1));
+        if (out.size() < 8 && std::find(out.begin(), out.end(), name) == out.end() && pet_word_before(text, m.start()))
+            out.push_back(name);
+    }
+    return out;
+}
+
+// Whether a person's span is one word, a pet's name in any case («Дина»,
+// «Дину», «Диной»), not a longer name that begins so («Динара»).
+bool names_a_pet(const QString& value, const std::vector<QString>& pets)
+{
+    if (value.isEmpty() || !std::all_of(value.begin(), value.end(), [](QChar c) { return c.isLetter(); }))
+        return false;
+    static const QSet<QString> endings { QStringLiteral("а"), QStringLiteral("у"), QStringLiteral("ы"),
+        QStringLiteral("е"), QStringLiteral("и"), QStringLiteral("ой"), QStringLiteral("ей"), QStringLiteral("ю"),
+        QStringLiteral("я"), QStringLiteral("ом"), QStringLiteral("ем") };
+    const QString word = util::lower(value);
+    for (const QString& pet : pets) {
+        if (word == pet)
+            return true;
+        // A name ending in a vowel changes it; one ending in a consonant
+        // takes an ending after it («Граф», «Графа»).
+        const QString stem = QStringView(u"аяоеы").contains(pet.back()) ? pet.chopped(1) : pet;
+        if (stem.size() >= 2 && word.startsWith(stem) && endings.contains(word.mid(stem.size())))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 AnonResult Anonymizer::analyze(const QString& original, const Call& call)
 {
     // Everything is found in the text with its words broken across lines
@@ -583,6 +650,10 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     // An event's place (a paid parking's, an offence's) is no one's address.
     std::erase_if(
         spans, [&text](const Span& sp) { return sp.category == ADDRESS && event_place(text, sp.start, sp.end); });
+    // A pet's name the text gives («собака по кличке Дина») is no person
+    // where it stands alone again («как Дина бежала»).
+    if (const std::vector<QString> pets = pet_names(text); !pets.empty())
+        std::erase_if(spans, [&pets](const Span& sp) { return sp.category == PERSON && names_a_pet(sp.value, pets); });
     std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(std::move(spans)), locs);
     // A short given name is tied to its person at the end, not filed first
     // as a person of its own.

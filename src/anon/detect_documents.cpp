@@ -101,6 +101,9 @@ QString other_documents()
         // The documents of a migrant's stay, a patient's records and leave.
         R"(миграционн\w{0,20}+\s+карт\w{0,20}+|лист\w{0,20}+\s+нетрудоспособност\w{0,20}+|ЭЛН|)"
         R"((?:медицинск|амбулаторн)\w{0,20}+\s+карт\w{0,20}+|истори\w{0,20}+\s+болезни|)"
+        // An animal's veterinary passport (its pedigree below).
+        R"(ветеринарн\w{0,20}+\s+паспорт\w{0,20}+|ветпаспорт\w{0,20}+|)"
+        R"(паспорт\w{0,20}+\s+(?:животн|питомц|собак|кошк)\w{0,20}+|)"
         // A hunter's and a gun owner's papers: the hunting licence, the
         // licence to buy a gun (its series «ЛОа», «ЛГа») and the permits to
         // keep one, the toxicology certificate.
@@ -240,9 +243,14 @@ QString other_documents()
     // other numbered paper named between; any number after «№», a line
     // breaking them, a letter or a year after a slash or a hyphen («№ 1234»,
     // «№ 4521/24», «№ 12-С», «№ 7841/С»).
+    // Or a bare «карта» after the clinic that keeps it, in the same
+    // sentence («состоит на учёте в поликлинике по месту жительства, карта
+    // № 48-1177»).
     const QString medical_words
         = QStringLiteral(R"((?:(?:медицинск|амбулаторн|стационарн)\w{0,20}+\s+карт\w{0,20}+|истори\w{0,20}+\s+болезни|)"
-                         R"(карт\w{0,20}+\s+(?:амбулаторн|стационарн)\w{0,20}+\s+больн\w{0,20}+))");
+                         R"(карт\w{0,20}+\s+(?:амбулаторн|стационарн)\w{0,20}+\s+больн\w{0,20}+|)"
+                         R"((?:поликлиник|диспансер|больниц|медчаст)\w{0,20}+[^\d\n.!?№]{0,60}?)"
+                         R"((?<![\wА-Яа-яЁё])карт(?:а|ы|у|е|ой)(?=[ \t\x{a0}]{0,3}+(?:№|N(?![\wА-Яа-яЁё])))))");
     const QString medical_number = QStringLiteral(
         R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,3}+)[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
         R"((?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})"
@@ -270,6 +278,12 @@ QString other_documents()
     // № 0031842»), a value apart from the blank's number.
     const QString blank_series = QStringLiteral(
         R"(сери[яи][ \t\x{a0}]{1,4}+(?P<v>(?-i:[А-ЯЁ]{2,3}))(?=[ \t\x{a0}]{1,4}+бланк\w{0,3}+[ \t\x{a0}]{0,4}+№))");
+    // An animal's pedigree, the kennel club's name before its number in
+    // clear («родословная РКФ № 4891273»).
+    const QString pedigree = QStringLiteral(R"(родословн\w{0,20}+)") + no_other_label_before_digits() + gap_char
+        + QStringLiteral(R"({0,40}?(?:(?:№|номер\w{0,3}+)[ \t\x{a0}]{0,3}+|(?-i:[A-ZА-ЯЁ]{2,5})[ \t\x{a0}]{1,3}+))")
+        + QStringLiteral(R"((?P<v>(?<![\wА-Яа-яЁё])(?-i:(?:[A-Z]{1,4}[\- ]?)?)\d{4,10})(?![\wА-Яа-яЁё\-/]|[.,]\d))")
+        + QStringLiteral(R"((?![ \t\x{a0}]{0,3}+г(?:од|\.|(?![\wА-Яа-яЁё]))))");
     return QStringLiteral("(?(DEFINE)(?<gap>") + gap_step + QStringLiteral("))(?|") + words
         + no_other_label_before_digits() + gap_char + QStringLiteral(R"({0,40}?(?P<v>)") + number + u')' + NDA() + u'|'
         + long_words + no_other_label_before_digits() + gap_char + QStringLiteral(R"({0,100}?(?P<v>)") + long_number
@@ -279,7 +293,7 @@ QString other_documents()
         + QStringLiteral(R"()(?![\d\-/])|)") + stay_number_first + u'|' + register_first + u'|' + number_first + u'|'
         + medical_words + no_other_label_before_digits()
         + QStringLiteral(R"((?:[^\d\n.!?()№]|(?<![\wА-Яа-яЁё]{4})\.|\([^()\n]{0,40}\)|\n(?![ \t\r]{0,64}+\n)){0,120}?)")
-        + medical_number + u'|' + student + u'|' + form_sheets + u'|' + tachograph + u'|' + blank_series
+        + medical_number + u'|' + student + u'|' + form_sheets + u'|' + tachograph + u'|' + blank_series + u'|' + pedigree
         + QStringLiteral(R"(|(?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+(*SKIP)(*F)))");
 }
 
@@ -617,7 +631,7 @@ Windows other_document_windows(const Folded& f, bool ascii)
                  u"квалификационн аттестат сертификат парковочн св-в реестр регистрационн "
                  u"карт охотнич рох рх хти лицензи справк справок установлени ипра пенсионн "
                  u"судов мореходн личн студенческ зачетн зачётн член диагностическ осаго "
-                 u"мед влэк орнз допуск сери"));
+                 u"мед влэк орнз допуск сери родословн ветеринарн ветпаспорт поликлиник диспансер больниц медчаст"));
     static const Compiled skipped(
         QStringLiteral(R"((?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+)"), true);
     Windows out;
@@ -1498,7 +1512,7 @@ void add_document_detectors(DetectorTable& t)
         u"паспорт", u"приписн", u"аттестат", u"сертификат", u"св-в", u"реестр", u"охотнич", u"рох", u"рх", u"хти",
         u"лицензи", u"мсэ", u"инвалидности", u"ипра", u"пенсионн", u"судов", u"мореходн", u"личн", u"студенческ",
         u"зачетн", u"зачётн", u"членск", u"справк", u"справок", u"заключени", u"карт", u"осаго", u"влэк", u"орнз",
-        u"допуск", u"член" });
+        u"допуск", u"член", u"родословн", u"ветеринарн", u"ветпаспорт" });
     // 25: a civil-registry certificate by the shape of its number alone, a
     // Roman series with two Cyrillic capitals («III-АН № 604219»), also with
     // other words or a date between it and the certificate's name, and blanks

@@ -184,11 +184,15 @@ class TableColumn {
 public:
     // `bare`: a heading's cell holds no digit, so a row's cell with a label
     // and its number («ИНН/КПП 7701234567/770101001») heads no column.
-    TableColumn(const Folded& f, const WordSet& heading, bool bare = false)
+    // `accepts`, when given, tells whether a heading's whole cell heads the
+    // column, when its word alone says too little («Счета за воду, газ»).
+    TableColumn(
+        const Folded& f, const WordSet& heading, bool bare = false, bool (*accepts)(QStringView cell) = nullptr)
         : f_(f)
         , t_(f.text)
         , heading_words_(heading)
         , bare_(bare)
+        , accepts_(accepts)
     {
     }
 
@@ -208,7 +212,7 @@ public:
             heading_ = *(it - 1);
             read_heading();
         }
-        if (heading_cell_ < 0)
+        if (heading_cells_.empty())
             return false;
         // Every line from the heading's down to this one is a row.
         for (qsizetype from = rows_to_ + 1; rows_to_ >= 0 && from < line_;) {
@@ -222,7 +226,7 @@ public:
             rows_to_ = to;
             from = to + 1;
         }
-        return rows_to_ >= 0 && heading_cell_ == k;
+        return rows_to_ >= 0 && std::find(heading_cells_.begin(), heading_cells_.end(), k) != heading_cells_.end();
     }
 
 private:
@@ -246,9 +250,12 @@ private:
         return cell_;
     }
 
+    // The cells of the heading's line that hold a heading word, each once,
+    // in order: a table may head several columns so («Лицевой счёт
+    // (содержание) | Лицевой счёт (капремонт)»).
     void read_heading()
     {
-        heading_cell_ = -1;
+        heading_cells_.clear();
         rows_to_ = -1;
         qsizetype from = heading_;
         while (from > 0 && heading_ - from <= kLongest && t_.at(from - 1) != u'\n')
@@ -258,16 +265,26 @@ private:
             to = t_.size();
         if ((from > 0 && t_.at(from - 1) != u'\n') || to - from > kLongest || !row_line(t_, from, to))
             return;
-        heading_cell_
-            = std::count_if(t_.begin() + from, t_.begin() + heading_, [](QChar c) { return c == u'|' || c == u'\t'; });
         rows_to_ = to;
-        if (bare_) {
-            const auto separator = [](QChar c) { return c == u'|' || c == u'\t'; };
-            const auto open = std::find_if(std::make_reverse_iterator(t_.begin() + heading_),
-                std::make_reverse_iterator(t_.begin() + from), separator);
-            const auto close = std::find_if(t_.begin() + heading_, t_.begin() + to, separator);
-            if (std::any_of(open.base(), close, [](QChar c) { return c.isDigit(); }))
-                heading_cell_ = -1;
+        const auto separator = [](QChar c) { return c == u'|' || c == u'\t'; };
+        qsizetype counted = from, cell = 0;
+        for (auto it = std::lower_bound(headings_.begin(), headings_.end(), from);
+             it != headings_.end() && *it <= heading_; ++it) {
+            for (; counted < *it; ++counted)
+                cell += separator(t_.at(counted));
+            if (!heading_cells_.empty() && heading_cells_.back() == cell)
+                continue;
+            if (bare_ || accepts_) {
+                const auto open = std::find_if(std::make_reverse_iterator(t_.begin() + *it),
+                    std::make_reverse_iterator(t_.begin() + from), separator);
+                const auto close = std::find_if(t_.begin() + *it, t_.begin() + to, separator);
+                if (bare_ && std::any_of(open.base(), close, [](QChar c) { return c.isDigit(); }))
+                    continue;
+                const qsizetype cell_from = open.base() - t_.begin();
+                if (accepts_ && !accepts_(QStringView(f_.folded).mid(cell_from, (close - t_.begin()) - cell_from)))
+                    continue;
+            }
+            heading_cells_.push_back(cell);
         }
     }
 
@@ -275,10 +292,12 @@ private:
     const QString& t_;
     const WordSet& heading_words_;
     const bool bare_;
+    bool (*const accepts_)(QStringView cell);
     std::vector<qsizetype> headings_; // where a heading word begins, read when first asked
     bool headings_read_ = false;
     qsizetype line_ = -1, line_end_ = -1, counted_ = 0, cell_ = 0;
-    qsizetype heading_ = -1, heading_cell_ = -1, rows_to_ = -1;
+    qsizetype heading_ = -1, rows_to_ = -1;
+    std::vector<qsizetype> heading_cells_;
 };
 
 // Which of `sets` holds the nearest label before `at` (a word of a set
@@ -691,6 +710,34 @@ Windows personal_account_windows(const Folded& f, bool)
 {
     static const WordSet words(words_of(u"лицев лиц. л/с лс елс"));
     return word_windows(f, words);
+}
+
+// Whether a table's heading cell names personal accounts: by their own word,
+// or an account's word with what it is paid for («Счета за воду, газ»,
+// «Счёт (капремонт)»), not an invoice's («Счёт № | Дата | Сумма»).
+bool heads_personal_accounts(QStringView cell)
+{
+    static const WordSet paid_for(words_of(u"вод газ электр свет тепл отоплен капремонт капитальн коммунал жку жкх"));
+    const QStringView c = cell.trimmed();
+    if (c.contains(u"лицев"))
+        return true;
+    for (const char16_t* own : { u"л/с", u"лс", u"елс" })
+        if (c.startsWith(own) && (c.size() == QStringView(own).size() || !c.at(QStringView(own).size()).isLetter()))
+            return true;
+    return (c.startsWith(u"счет") || c.startsWith(u"счёт")) && paid_for.any_in(c);
+}
+
+// The numbers in a table's column under a heading of personal accounts,
+// each run of digits in its cell («018830112, газ 36004471902»).
+Windows account_column_windows(const Folded& f, bool ascii_digits)
+{
+    static const WordSet heading(words_of(u"лицев л/с лс елс счет счёт счета"));
+    TableColumn column(f, heading, false, heads_personal_accounts);
+    Windows out;
+    for (const auto& [at, length] : f.runs_of_digits(ascii_digits))
+        if (column.at(at))
+            out.emplace_back(at, at);
+    return out;
 }
 
 // Where a ticket's number begins at `i`, thirteen digits after the
@@ -1479,6 +1526,54 @@ bool about_small_craft(const Folded& f)
     return words.any_in(f.folded);
 }
 
+// An animal's marks after their words: a brand's letters and digits
+// («клеймо KLG 3318», «клеймо: 4471»), a microchip's fifteen digits, together
+// or in groups of three («микрочип № 643094100512276», «номер чипа: 643 094
+// 100 512 276»), or the nine or ten of an older one.
+const Compiled& animal_mark_re()
+{
+    static const Compiled re(
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?|клейм(?:о|а|у|ом|е)(?![\wА-Яа-яЁё]))"
+                       R"((?>[ \t\x{a0}]*+[:\-—–]?[ \t\x{a0}]*+(?:№[ \t\x{a0}]*+)?))"
+                       R"((?P<v>(?-i:[A-ZА-ЯЁ]{1,4}[ \x{a0}\-]?\d{2,6}|\d{3,6})(?![\wА-Яа-яЁё]|[.,/\-]\d))|)"
+                       R"((?:(?:микро)?чип(?:а|у|ом|е|ирован\w{0,4}+)?(?![\wА-Яа-яЁё])|транспондер\w{0,3}+))"
+                       R"((?>[ \t\x{a0}]*+(?:\([^()\n]{1,16}+\)[ \t\x{a0}]*+)?[:\-—–]?[ \t\x{a0}]*+)"
+                       R"((?:(?:№|номер)[ \t\x{a0}]*+:?[ \t\x{a0}]*+)?))"
+                       R"((?P<v>(?<!\d)(?:\d{15}|\d{3}(?:[ \x{a0}]\d{3}){4}|\d{9,10})(?![\wА-Яа-яЁё]|[.,/\-]\d))))"),
+        true, Regex::StartLimit);
+    return re;
+}
+
+// A plate remembered in part, asterisks for the forgotten signs: «К 5** ТО
+// 40», «А***ВС 77», «Х 0*7 **». Its letters are a plate's, in capitals.
+const Compiled& partial_plate_re()
+{
+    static const Compiled re(QStringLiteral(R"((?<![\wА-Яа-яЁё*])[АВЕКМНОРСТУХ*][ \x{a0}]?[\d*]{3}[ \x{a0}]?)"
+                                            R"([АВЕКМНОРСТУХ*]{2}(?:[ \x{a0}]?[\d*]{2,3})?(?![\wА-Яа-яЁё*]))"),
+        false, Regex::StartLimit);
+    return re;
+}
+
+// Whether a partial plate keeps enough of itself to name a car: a letter
+// and a digit beside its asterisks, and at most five of them.
+bool partial_plate_ok(QStringView v)
+{
+    const auto stars = std::count(v.begin(), v.end(), u'*');
+    return stars >= 1 && stars <= 5 && std::any_of(v.begin(), v.end(), [](QChar c) { return c.isDigit(); })
+        && std::any_of(v.begin(), v.end(), [](QChar c) { return c.isLetter(); });
+}
+
+// Where a partial plate may begin: up to eleven characters before each run of
+// asterisks.
+Windows partial_plate_windows(const QString& text)
+{
+    Windows out;
+    for (qsizetype i = text.indexOf(u'*'); i >= 0; i = text.indexOf(u'*', i + 1))
+        if (i == 0 || text.at(i - 1) != u'*')
+            out.emplace_back(std::max<qsizetype>(0, i - 11), i);
+    return out;
+}
+
 } // namespace
 
 void add_requisite_values(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
@@ -1510,6 +1605,9 @@ void add_requisite_values(const QString& text, const Folded& f, bool ascii, std:
                     v, m.end(QStringLiteral("v")), VIN, m.group(QStringLiteral("v")), QStringLiteral("regex:22") });
         });
     add_gun_table_serials(f, out);
+    static const WordSet animal_words(words_of(u"клейм микрочип чип транспондер"));
+    if (const Windows marks = word_windows(f, animal_words); !marks.empty())
+        for_each_match_in(text, animal_mark_re().on(ascii), marks, take(VIN, u"regex:22", nullptr));
     for_each_match_in(
         text, foreign_account_re().on(ascii), foreign_account_windows(f), take(ACCOUNT, u"regex:6", [](QStringView v) {
             if (v.at(0) >= u'A' && v.at(0) <= u'Z')
@@ -1522,6 +1620,9 @@ void add_requisite_values(const QString& text, const Folded& f, bool ascii, std:
                     digits += c;
             return !(digits.size() == 20 && (treasury_account(digits) || begins_with(digits, u"301")));
         }));
+    if (text.contains(u'*'))
+        for_each_match_in(text, partial_plate_re().on(ascii), partial_plate_windows(text),
+            take(PLATE, u"regex:21", partial_plate_ok));
     if (about_small_craft(f)) {
         Windows letters;
         for (qsizetype i = text.indexOf(u'Р'); i >= 0; i = text.indexOf(u'Р', i + 1))
@@ -1811,9 +1912,23 @@ void add_requisite_detectors(DetectorTable& t)
                 R"((?:лицев\w{0,4}+[ \t\x{a0}]++сч[её]т\w{0,3}+|лиц\.[ \t\x{a0}]?сч(?:[её]т\w{0,3}+|\.)?)"
                 R"(|л/сч(?:[её]т\w{0,3}+|\.)?|л/с|(?-i:Е?ЛС)(?![\wА-Яа-яЁё]))\)?(?:[ \t\x{a0}]++(?:абонента|плательщика|потребителя|)"
                 R"(собственника|нанимателя|владельца|должника|квартиры|помещения))?)")
+            // What the account is for: «лицевой счёт по электроэнергии»,
+            // «л/с за газ», «лицевой счёт (капремонт)»; not a paper's number
+            // after «по договору».
+            + QStringLiteral(R"((?:[ \t\x{a0}]*+\([а-яё\- ]{2,30}+\)|[ \t\x{a0}]++(?:по|за)[ \t\x{a0}]++)"
+                             R"((?!договор|контракт|приказ|решени|заявлени|делу|счет|сч[её]т)[а-яё]{2,20}+)"
+                             R"((?:[ \t\x{a0}]++(?:на|и)?[ \t\x{a0}]*+[а-яё]{3,20}+){0,2}?)?)")
             + LABEL_GAP() + QStringLiteral(R"((?P<v>(?<![\d\-/])\d(?:[\-/]?\d){4,24}+)(?![\wА-Яа-яЁё\-/]))"),
         true, nullptr, personal_account_windows);
     t.last().may_match = any_word({ u"лицев", u"лиц.", u"л/с", u"лс" });
+    // 41: a personal account alone in a cell of a table's column headed so
+    // (account_column_windows): digits with hyphens or slashes between, a
+    // sum's, a date's or a share's marks around it none of its own.
+    t.add(41, ACCOUNT,
+        QStringLiteral(R"((?<![\wА-Яа-яЁё\-/.,])\d(?:[\-/]?\d){4,24}+(?![\wА-Яа-яЁё\-/]|[.,]\d))")
+            + QStringLiteral(R"((?![ \t\x{a0}]*+(?:руб|₽|р\.|коп|м3|м²|кв|квт|%)))"),
+        true, nullptr, account_column_windows);
+    t.last().may_match = any_word({ u"лицев", u"л/с", u"лс", u"счет", u"счёт", u"счета" });
     // 37: an electronic ticket's number after its word: «электронный билет №
     // 5552123456789», «номер авиабилета 555 2123456789», «ЭБ 74512345678901»,
     // and the numbers listed after it (ticket_windows); never a sum

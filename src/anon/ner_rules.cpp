@@ -11,6 +11,7 @@
 // after a word such as «банк» (also in the same column of the next line),
 // and words the dictionary knows and marks Orgn. Places: a settlement type
 // word with its name, a region or district phrase, and words marked Geox.
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 
@@ -31,13 +32,16 @@ struct WordInfo {
     float geox = 0, orgn = 0, adjf = 0;
     bool known = false;
     bool name_gent = false, name_datv = false; // a name reading in the genitive, in the dative
+    float geox_gent = 0, person_gent = 0;      // place and name part readings in the genitive
+    bool person_loct_only = false;             // name part readings, every one in the prepositional
+    bool bare_plural_gent = false;             // only a feminine or neuter noun's genitive plural («основ»)
 };
 
 WordInfo analyse_word(const QString& lower)
 {
     static const int surn = Grammemes::id_of("Surn"), name = Grammemes::id_of("Name"), patr = Grammemes::id_of("Patr"),
                      geox = Grammemes::id_of("Geox"), orgn = Grammemes::id_of("Orgn"), adjf = Grammemes::id_of("ADJF"),
-                     gent = Grammemes::id_of("gent"), datv = Grammemes::id_of("datv");
+                     gent = Grammemes::id_of("gent"), datv = Grammemes::id_of("datv"), loct = Grammemes::id_of("loct");
     const MorphAnalyzer& m = morph();
     const std::vector<Parse> rs = m.parse(lower);
     WordInfo info;
@@ -57,7 +61,18 @@ WordInfo analyse_word(const QString& lower)
         info.adjf += p.tag.has(adjf) ? w : 0;
         info.name_gent = info.name_gent || ((s || n) && p.tag.has(gent));
         info.name_datv = info.name_datv || ((s || n || pa) && p.tag.has(datv));
+        info.geox_gent += p.tag.has(geox) && p.tag.has(gent) ? w : 0;
+        info.person_gent += (s || n || pa) && p.tag.has(gent) ? w : 0;
     }
+    static const int noun = Grammemes::id_of("NOUN"), femn = Grammemes::id_of("femn"), neut = Grammemes::id_of("neut"),
+                     plur = Grammemes::id_of("plur");
+    info.bare_plural_gent = info.known && !rs.empty() && std::all_of(rs.begin(), rs.end(), [&](const Parse& p) {
+        return p.tag.has(noun) && (p.tag.has(femn) || p.tag.has(neut)) && p.tag.has(plur) && p.tag.has(gent)
+            && !p.tag.has(surn) && !p.tag.has(name) && !p.tag.has(patr);
+    });
+    info.person_loct_only = info.person > 0 && std::all_of(rs.begin(), rs.end(), [&](const Parse& p) {
+        return !(p.tag.has(surn) || p.tag.has(name) || p.tag.has(patr)) || p.tag.has(loct);
+    });
     return info;
 }
 
@@ -193,7 +208,21 @@ const QStringList& street_words()
     static const QStringList w = {"ул", "улица", "улицы", "улице", "улицу", "улицей", "просп", "проспект", "проспекта",
                                   "проспекте", "пр", "пр-т", "пер", "переулок", "переулка", "переулке", "бульвар",
                                   "бульвара", "б-р", "пл", "площадь", "площади", "наб", "набережная", "набережной",
-                                  "ш", "шоссе", "им", "имени", "мкр", "микрорайон", "проезд", "тупик", "аллея"};
+                                  "ш", "шоссе", "им", "имени", "мкр", "микрорайон", "проезд", "тупик", "аллея",
+                                  // Short forms in an oblique case: «в сторону пр-та Ленина».
+                                  "пр-та", "пр-те", "пр-ту", "пр-том", "пр-кт", "пр-кта", "пр-кте", "б-ра", "б-ре",
+                                  "пер-ка", "улицам", "проспекту", "проспектом", "переулку", "переулком",
+                                  "бульваре", "бульвару", "бульваром", "площадью", "набережную", "проезда",
+                                  "проезде", "проездом", "тупика", "аллеи", "аллее", "аллею"};
+    return w;
+}
+
+// Words after which a noun stands in the genitive.
+const QStringList& genitive_words()
+{
+    static const QStringList w = {"до", "из", "от", "у", "около", "возле", "близ", "вблизи", "из-под", "из-за",
+                                  "напротив", "мимо", "вокруг", "недалеко", "окрестностях", "окрестности",
+                                  "жителей", "жители", "жителям"};
     return w;
 }
 
@@ -424,6 +453,25 @@ private:
         }
     }
 
+    // A federal chain of shops is as public as a street's name: a shop of
+    // it names a place («у магазина «Пятёрочка»»), no one's firm.
+    static bool public_chain(QStringView name)
+    {
+        static const QSet<QString> chains = [] {
+            QSet<QString> out;
+            for (const QString& w : QStringLiteral(
+                     "пятёрочка|пятерочка|магнит|магнит у дома|перекрёсток|перекресток|дикси|лента|ашан|спар|"
+                     "fix price|фикс прайс|светофор|вкусвилл|красное&белое|красное и белое|бристоль|монетка|"
+                     "билла|глобус|окей|о'кей|metro|метро|леруа мерлен|оби|эльдорадо|м.видео|dns|ozon|озон|"
+                     "wildberries|вайлдберриз|спортмастер|детский мир|летуаль|л'этуаль|рив гош|магнит косметик|"
+                     "подружка|улыбка радуги|мария-ра|ярче|верный|хлеб соль|азбука вкуса|самбери|сима-ленд")
+                     .split(u'|'))
+                out.insert(w);
+            return out;
+        }();
+        return chains.contains(util::lower(name.toString()).simplified());
+    }
+
     static void quoted_orgs(const QString& chunk, std::vector<Found>& found)
     {
         // The kind's word, then its quoted name on the same line, or the end
@@ -433,7 +481,10 @@ private:
                            "магазин|ресторан|кафе|салон|гостиниц|отел|студи|бюро|центр|торгов\\w*\\s+дом|"
                            "групп\\w*\\s+компаний|организаци|предприяти|кооператив|фонд|коллеги\\w*\\s+адвокатов|"
                            "адвокатск\\w*\\s+(?:бюро|кабинет|образовани)|автосалон|автосервис|автошкол|автоцентр|"
-                           "техцентр|турагентств|туроператор|аптек|лаборатори|ателье|мастерск|стоматологи)"
+                           "техцентр|турагентств|туроператор|аптек|лаборатори|ателье|мастерск|стоматологи|"
+                           // An animal's kennel, clinic and shop, a farm.
+                           "питомник|ветклиник|ветлечебниц|ветеринарн\\w*\\s+(?:клиник|лечебниц|центр)|зоомагазин|"
+                           "кинологическ\\w*\\s+(?:клуб|центр)|фермерск\\w*\\s+хозяйств|ферм[аеуы])"
                            "\\w*(?:[ \\t\\x{a0}]+"
                            "(?P<q>«(?!»)[^«»\\n]{0,80}(?:«[^«»\\n]{1,80}»[^«»\\n]{0,40})?»|[\"“„][^«»\"“”„\\n]{1,80}[\"”“])"
                            "|(?=[ \\t\\x{a0}]*+\\r?\\n))"),
@@ -441,6 +492,8 @@ private:
         static const int q = re.group_index(QStringLiteral("q"));
         for (const util::RegexMatch& m : re.find_all(chunk)) {
             if (m.matched(q)) {
+                if (public_chain(QStringView(chunk).mid(m.start(q) + 1, m.end(q) - m.start(q) - 2)))
+                    continue;
                 found.push_back({m.start(q), m.end(q), "ORG", kQuotedOrg});
                 continue;
             }
@@ -586,7 +639,43 @@ private:
             return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);
         if (after(toks, seg[0], locative_words()) && w.geox > w.person)
             return false;
-        return w.person >= 0.2f || (surname_shaped(t.text) && w.adjf < 0.5f);
+        // A place in the genitive after a word that takes it, where no name
+        // part reads so: «до Вязников», «от Кимр», «у Мытищ».
+        if (after(toks, seg[0], genitive_words()) && w.geox_gent > w.person_gent)
+            return false;
+        if (thing_in_prepositional(toks, seg[0], w))
+            return false;
+        // A feminine or neuter noun's genitive plural, its ending none, and a
+        // place the dictionary knows with no name part's reading are no
+        // surname by that shape alone: «Основ законодательства», «Саратов,
+        // Вольская 89».
+        return w.person >= 0.2f
+            || (surname_shaped(t.text) && w.adjf < 0.5f && !w.bare_plural_gent
+                && !(w.known && w.person == 0 && w.geox > 0));
+    }
+
+    // A word the dictionary lacks whose name readings are all in the
+    // prepositional after «на» or «в», an adjective or a quote perhaps
+    // between, names a thing: a car («на Ларгусе», «в серой «Ларгусе»»).
+    static bool thing_in_prepositional(const std::vector<Token>& toks, std::size_t i, const WordInfo& w)
+    {
+        if (w.known || !w.person_loct_only)
+            return false;
+        std::size_t k = i;
+        for (int steps = 0; k > 0 && steps < 3; ++steps) {
+            const Token& b = toks[k - 1];
+            if (b.kind == Kind::Punct && is_opener(b.text) && b.text != u"(" && b.text != u"-") {
+                --k;
+                continue;
+            }
+            if (b.kind == Kind::Word && !b.cap && word_info(b.text).adjf >= 0.5f) {
+                --k;
+                continue;
+            }
+            break;
+        }
+        static const QStringList preps = {"на", "в", "во"};
+        return k > 0 && toks[k - 1].kind == Kind::Word && preps.contains(util::lower(toks[k - 1].text));
     }
 
     // A street named after a person without its type word: a name in the

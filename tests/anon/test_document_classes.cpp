@@ -604,8 +604,8 @@ void expect_filed(const char* utf8, const QString& category, std::vector<const c
 } // namespace
 
 // A number after «паспорт» is a passport's only in the same sentence and
-// only for a person's passport: the passport of a thing (a technical,
-// cadastral or veterinary one, of a product, a building, a project) and the
+// only for a person's passport: the passport of a thing (a technical or
+// cadastral one, of a product, a building, a project) and the
 // number of another paper named between them stay in clear.
 TEST(DocumentClasses, PassportNumbersOnlyInIdentityContexts)
 {
@@ -622,7 +622,6 @@ TEST(DocumentClasses, PassportNumbersOnlyInIdentityContexts)
         { "Согласно паспорту изделия, заводской номер 12345678, прибор исправен", {},
             { "заводской номер 12345678, прибор исправен" } },
         { "Кадастровый паспорт помещения № 77123456 приложен", {}, { "№ 77123456 приложен" } },
-        { "ветеринарный паспорт № 1234567 выдан на собаку", {}, { "№ 1234567 выдан на собаку" } },
         { "Паспорт безопасности объекта № 12345678 утверждён", {}, { "№ 12345678 утверждён" } },
     });
 }
@@ -1629,5 +1628,28 @@ TEST(DocumentClasses, NumbersOfVehiclesCrewsAndAuditorsPapers)
             {}, { "18810050230012457811", "512-л", "А65-1234/2024", "45-1287" } },
         { "аттестат аккредитации № АБ-4512; мед. заключение выдано 12.03.2024 (протокол № 45)", {},
             { "АБ-4512", "12.03.2024", "№ 45" } },
+    });
+}
+
+// An animal's papers are its owner's documents: the veterinary passport and
+// the pedigree after their words, a kennel club's name in clear; and a
+// patient's card after the clinic that keeps it. Other numbers near those
+// words stay.
+TEST(DocumentClasses, AnimalsPapersAndACardAtItsClinic)
+{
+    expect_rows({
+        { "ветеринарный паспорт № 1234567 выдан на собаку", { "1234567" }, { "выдан на собаку" } },
+        { "ветпаспорт RU-772104 оформлен в клинике", { "RU-772104" }, { "оформлен в клинике" } },
+        { "паспорт животного № 0045512, прививки отмечены", { "0045512" }, { ", прививки отмечены" } },
+        { "родословная РКФ № 5530127 и диплом выставки", { "5530127" }, { "родословная РКФ №", "и диплом выставки" } },
+        { "по родословной\nСКОР 0871142 кличка Гром", { "0871142" }, { "кличка Гром" } },
+        { "наблюдается в детской поликлинике № 3, амбулаторная карта № 17-5502; жалоб нет", { "17-5502" },
+            { "поликлинике № 3", "; жалоб нет" } },
+        { "состоит на учёте в диспансере, карта № 3318/21, диагноз не указан", { "3318/21" },
+            { ", диагноз не указан" } },
+        // Neighbours.
+        { "в поликлинике № 12 карта не заведена. Квартира № 4418 пуста.", {}, { "№ 12", "№ 4418" } },
+        { "в больнице оплатил картой, чек № 552178 сохранён", {}, { "552178" } },
+        { "родословная собаки утеряна в 2019 году, щенок от 12.04.2021", {}, { "2019", "12.04.2021" } },
     });
 }

@@ -436,6 +436,43 @@ TEST(PersonClasses, NamesOfNoPerson)
     });
 }
 
+// Words read as surnames by their shape alone are none where they name a
+// place in the genitive after a word that takes it, a street after a short
+// form in an oblique case, a car in the prepositional, a place the
+// dictionary knows or a noun's bare genitive plural; persons in the same
+// places stay masked.
+TEST(PersonClasses, PlacesStreetsAndThingsAreNoSurnames)
+{
+    check({
+        { "Автобус до Мытищ ушёл, маршрутка от Люберец опоздала.", {}, { "Мытищ", "Люберец" } },
+        { "Он свернул в сторону пр-та Мира, а затем к пр-ту Гагарина.", {}, { "Мира", "Гагарина" } },
+        { "Уехал на Логане, вернулся в синем «Солярисе».", {}, { "Логане", "Солярисе" } },
+        { "В соответствии с Основами и на основании Правил и Основ оформлено.", {}, { "Основ" } },
+        { "Подпись под строкой: Тверь, Советская 12-4", {}, { "Тверь" } },
+        // Neighbours.
+        { "Доехали до Иванова, у Петрова спросили, женился на Смирновой, фамилию Ключников назвал.",
+            { "Иванова", "Петрова", "Смирновой", "Ключников" }, {} },
+    });
+}
+
+// A pet's name the text gives after «кличка» or «по имени» is no person
+// where it stands alone again, in any case; a person whose name begins so,
+// and a person's nickname met again, stay masked.
+TEST(PersonClasses, APetsNameAgainIsNoPerson)
+{
+    check({
+        { "Собака по кличке Найда убежала со двора. Соседка видела, как Найда бежала к реке; Найду нашли вечером.", {},
+            { "Найда бежала", "Найду нашли" } },
+        { "кошку по имени Мурка искали два дня, Мурку нашла соседка Петрова Анна Ивановна",
+            { "Петрова Анна Ивановна" }, { "Мурку нашла" } },
+        { "щенок по кличке Граф пропал. Графа видели у школы.", {}, { "Графа видели" } },
+        // Neighbours.
+        { "собака по кличке Дана живёт у хозяйки, свидетель Данила Орлов пояснил", { "Данила Орлов" }, {} },
+        { "Смирнов, известный по кличке «Серый», задержан. Серый вину признал.", { "Смирнов", "Серый", "Серый" },
+            {} },
+    });
+}
+
 // After a firm is masked, its short name alone (the quoted name, or the
 // first part of a hyphenated one) written with its capital is that firm.
 TEST(PersonClasses, ShortNamesOfAMaskedFirm)
