@@ -239,12 +239,13 @@ const Compiled& address_re()
         const QString city_def = QStringLiteral("(?:") + short_city + u'|' + nm + QStringLiteral("(?:") + h + nm
             + QStringLiteral(R"()?)(?=[ \t\u00a0]{0,16}+(?:,|\r?\n)))");
 
+        // A type word is a whole word: «с проездом 17 м» holds no street.
         const QString street_pre = QStringLiteral(R"((?:(?:ул|пр-кт|пр-т|просп|пр|пер|бул|ш|наб|пл|мкрн|мкр|туп|ал))")
             + dot
             + QStringLiteral(
                 R"(|улиц[аеуы]|пр-кт|пр-т|проспект[аеу]?|переул(?:ок|ке|ка|ку)|б-р|бульвар[аеу]?|шоссе|)"
                 R"(набережн(?:ая|ой|ую)|площад[ьи]|мкрн|мкр|микрорайон[аеу]?|мкр-н|мк-н|проезд[аеу]?|пр-д|)"
-                R"(тупик[аеу]?|алле[яеи]|линия|тракт[аеу]?))");
+                R"(тупик[аеу]?|алле[яеи]|линия|тракт[аеу]?)(?:(?<=\.)|(?![а-яё])))");
         // Written after the name: «Каширское ш.», «Ленинский пр-кт», «Садовая
         // улица», «5-й микрорайон».
         const QString street_post = QStringLiteral(R"((?:(?:ул|просп|пр-кт|пр-т|пер|бул|ш|наб|пл|туп|ал|мкрн|мкр|пр))")
@@ -261,10 +262,11 @@ const Compiled& address_re()
         // capitalised or numbered ones: «наб. канала Грибоедова», «ул. 40 лет
         // Октября»; it always ends on a capitalised or numbered word. A house
         // part's word is none of them: «пр-кт Мира дом 88» holds no street
-        // «Мира дом 88».
+        // «Мира дом 88». Only a short word is cut with a dot («им.», «акад.»):
+        // a longer one ends its sentence («за проезд сигнала. Считаю …»).
         const QString lower_word = QStringLiteral(
             R"((?=[а-яё]{2})(?!(?:дом|кв|корп|корпус|стр|строение|оф|офис|пом|помещение|лит|литера|комн|комната|эт|этаж|вл|)"
-            R"(владение|уч|участок|зд|здание)(?![а-яё]))[а-яё]{2,12}+\.?)");
+            R"(владение|уч|участок|зд|здание)(?![а-яё]))[а-яё]{2,12}+(?:(?<![а-яё]{6})\.)?)");
         const QString street_name = word + QStringLiteral("(?:") + h + QStringLiteral("+(?:") + lower_word + h
             + QStringLiteral("+){0,2}") + word + QStringLiteral("){0,3}");
         // A name of several words may be broken by a line between them when

@@ -1512,13 +1512,15 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
     const QStringView near_before = QStringView(text).mid(from, start - from);
     const QStringView near_after = QStringView(text).mid(end, std::min(kAfter, text.size() - end));
     // A street with no house where a vehicle stood or went («на парковочном
-    // месте … на Алтуфьевском шоссе», «двигался по ул. Ленина»).
+    // месте … на Алтуфьевском шоссе», «двигался по ул. Ленина»), or a
+    // crossing of streets («на перекрёстке ул. Мира и ул. Ленина»).
     const QStringView place = QStringView(text).mid(start, std::min<qsizetype>(end - start, 120));
     const bool no_house
         = end - start <= 120 && std::none_of(place.begin(), place.end(), [](QChar c) { return c.isDigit(); });
     const bool vehicle = no_house
         && (near_before.contains(u"парков") || near_before.contains(u"стоянк") || near_before.contains(u"двигал")
-            || near_before.contains(u"следовал") || near_before.contains(u"ДТП"));
+            || near_before.contains(u"следовал") || near_before.contains(u"ДТП")
+            || near_before.contains(u"перекрёст") || near_before.contains(u"перекрест"));
     if (!vehicle && !near_before.contains(u"парковк") && !near_after.contains(u"парковк")
         && !near_before.contains(u"совершения") && !near_after.contains(u"водител") && !near_after.contains(u"управлял")
         && !near_after.contains(u"совершил") && !near_after.contains(u"находил"))
