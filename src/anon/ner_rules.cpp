@@ -215,7 +215,8 @@ const QStringList& station_words()
 
 // Whether `at` stands inside the quoted name of a route, its ends places
 // («по маршруту № 112 «Березовский — Екатеринбург»»): the opening quote
-// after «маршрут» and its number, read back at most 60 characters on the line.
+// after «маршрут» and its number (perhaps on the next line), read back at
+// most 60 characters on the quote's line.
 bool in_route_name(const QString& text, qsizetype at)
 {
     constexpr qsizetype kReach = 60;
@@ -225,7 +226,7 @@ bool in_route_name(const QString& text, qsizetype at)
     if (q == 0 || text.at(q - 1) != u'«')
         return false;
     static const util::Regex route(QStringLiteral(
-        R"((?<![\wА-Яа-яЁё])маршрут(?:а|у|ом|е|ы|ов)?[ \t\x{a0}]*+(?:№[ \t\x{a0}]*+\d{1,4}+[А-Яа-яA-Za-z]?[ \t\x{a0}]*+)?$)"));
+        R"((?<![\wА-Яа-яЁё])маршрут(?:а|у|ом|е|ы|ов)?[ \t\r\n\x{a0}]*+(?:№[ \t\x{a0}]*+\d{1,4}+[А-Яа-яA-Za-z]?[ \t\x{a0}]*+)?$)"));
     const qsizetype from = std::max<qsizetype>(0, q - 1 - 30);
     return route.contains(text.mid(from, q - 1 - from));
 }

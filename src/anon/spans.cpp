@@ -1081,8 +1081,11 @@ private:
             while (j < end && letter_at(t_, j))
                 ++j;
             const QString w = util::lower(t_.mid(i, j - i));
-            // A name's initial is no verb («… Быкову Д. Е.»).
-            if (++words > kMostTailWords || tail_stop_words().contains(w) || (i > body && j - i > 1 && verb_word(w)))
+            // A name's initial is no verb («… Быкову Д. Е.»), and a letter
+            // cut with its dot no preposition («по Ленинскому г.о.»).
+            const bool cut = j - i == 1 && j < t_.size() && t_.at(j) == u'.';
+            if (++words > kMostTailWords || (!cut && tail_stop_words().contains(w))
+                || (i > body && j - i > 1 && verb_word(w)))
                 return false;
             i = j;
         }
