@@ -1487,8 +1487,10 @@ std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<Q
         const auto lower = [](QChar c) { return c.isLower(); };
         const bool cased
             = upper(w.at(0)) && (std::all_of(w.begin(), w.end(), upper) || std::all_of(w.begin() + 1, w.end(), lower));
-        if (w.size() >= kShortest && w.size() <= kLongest && cased && !joined(i - 1) && !joined(e)
-            && !(e + 1 < text.size() && text.at(e) == u'.' && text.at(e + 1).isLetterOrNumber())) {
+        // A dot before a blank or the text's end closes a sentence: «… JASUR. Отчество».
+        const bool closed = e < text.size() && text.at(e) == u'.'
+            && (e + 1 == text.size() || !joined(e + 1));
+        if (w.size() >= kShortest && w.size() <= kLongest && cased && !joined(i - 1) && (!joined(e) || closed)) {
             const auto spells = [&loose](const QString& latin) {
                 const QString cyr = latin_to_cyrillic(latin);
                 return !cyr.isEmpty() && loose.contains(loose_spelling(cyr));
