@@ -187,6 +187,10 @@ const Compiled& address_re()
             + QStringLiteral(R"()?(?:(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|СПК|ГСК|КП|снт|днт|днп|тсн|снп))")
             + QStringLiteral("(?:") + gap + quoted + u'|' + wgap + nm + QStringLiteral(R"((?:[ \t\u00a0])") + nm
             + QStringLiteral(R"()?)|)")
+            // A named territory of its own before its streets: «тер.
+            // Аэропорт Шереметьево, ул. …».
+            + QStringLiteral("(?:тер") + dot + ngap + QStringLiteral("|территория") + wgap + u')' + nm
+            + QStringLiteral(R"((?:[ \t\u00a0])") + nm + QStringLiteral(R"(){0,2}(?=[ \t\u00a0]*+,)|)")
             + QStringLiteral(R"((?:[Сс]адовод\w{0,20}+|[Сс]адов\w{0,20}+|[Дд]ачн\w{0,20}+|[Оо]городнич\w{0,20}+))")
             + QStringLiteral(R"((?:[ \t\u00a0]+некоммерческ\w{0,20}+)?[ \t\u00a0]+(?:товариществ\w{0,20}+|)")
             + QStringLiteral(R"(партн[её]рств\w{0,20}+)(?:[ \t\u00a0]+собственников[ \t\u00a0]+недвижимости)?)") + h
@@ -357,7 +361,9 @@ const Compiled& address_re()
         const QString spelt
             = numeral + QStringLiteral("(?:") + h + QStringLiteral("{1,4}+") + numeral + QStringLiteral("){0,2}");
         // A house's letter may stand apart before a comma: «д. 57 Б, кв. 2».
-        const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,))?)")
+        // Its letter may stand in quotes: «дом 56 «А»».
+        const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,)|)")
+            + QStringLiteral(R"([ \t\u00a0]?[«"][А-ЯЁа-яё][»"])?)")
             + house_range
             // A deed repeats the number spelt out in brackets: «дом № 61 (шестьдесят один)».
             + QStringLiteral(R"((?:[ \t\u00a0]{0,2}+\()") + spelt + QStringLiteral(R"(\))?)")
@@ -386,8 +392,9 @@ const Compiled& address_re()
         // Its letter may stand apart before a comma («57 Б,»); a postal line
         // writes the house, its building and the flat as one («141-1-88»,
         // «9/1 - 84,»).
+        // A postal line joins the building to the house: «3к2-45».
         const QString bare_def = ND()
-            + QStringLiteral(R"(\d{1,4}(?:[а-яА-Я]|-[а-дА-Дж]|[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,))?(?:/\d{1,4})?)")
+            + QStringLiteral(R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,))?(?:/\d{1,4})?)")
             + QStringLiteral(
                 R"((?:-\d{1,4}){0,2}(?:[ \t\u00a0][-–][ \t\u00a0]\d{1,4}(?=[ \t\u00a0]*+(?:[,;]|\r?\n|$)))?)")
             + NDA() + no_word_on;
@@ -843,6 +850,15 @@ const Compiled& foreign_address_re()
 
 void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
+    // A European address in its own shape, with no label: the street's
+    // words in Latin letters, the house's number, a comma, a postcode of
+    // four or five digits and the city («Berliner Str. 41, 10713 Berlin»).
+    static const Regex european(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё\-.])[A-ZÄÖÜ][A-Za-zÄÖÜäöüßéè\-.]{1,40}+(?:[ \t\x{a0}][A-Za-zÄÖÜäöüßéè][A-Za-zÄÖÜäöüßéè\-.]{0,30}+){0,3})"
+        R"([ \t\x{a0}]\d{1,4}+[a-zA-Z]?(?:[/\-]\d{1,4}+)?,[ \t\x{a0}]{0,2}+\d{4,5}+[ \t\x{a0}][A-ZÄÖÜ][A-Za-zäöüß\-]{1,30}+)"
+        R"((?![\wА-Яа-яЁё]))"));
+    for (const auto& m : european.find_all(text))
+        out.push_back(Span { m.start(), m.end(), ADDRESS, m.group(), QStringLiteral("regex:addr") });
     static const WordSet labels(words_of(u"адрес жительства нахождения регистрации проживания"));
     if (!labels.any_in(folded.folded))
         return;
