@@ -851,10 +851,13 @@ const Compiled& foreign_address_re()
 void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     // A European address in its own shape, with no label: the street's
-    // words in Latin letters, the house's number, a comma, a postcode of
-    // four or five digits and the city («Berliner Str. 41, 10713 Berlin»).
+    // words in Latin letters, the last of them its type, the house's number,
+    // a comma, a postcode of four or five digits and the city («Berliner
+    // Str. 41, 10713 Berlin»).
     static const Regex european(QStringLiteral(
         R"((?<![\wА-Яа-яЁё\-.])[A-ZÄÖÜ][A-Za-zÄÖÜäöüßéè\-.]{1,40}+(?:[ \t\x{a0}][A-Za-zÄÖÜäöüßéè][A-Za-zÄÖÜäöüßéè\-.]{0,30}+){0,3})"
+        R"((?<=str\.|Str\.|straße|Straße|strasse|Strasse|weg|Weg|platz|Platz|allee|Allee|gasse|Gasse|ring|Ring|damm|Damm|)"
+        R"(ufer|Ufer|Street|St\.|Road|Rd\.|Avenue|Ave\.|Lane))"
         R"([ \t\x{a0}]\d{1,4}+[a-zA-Z]?(?:[/\-]\d{1,4}+)?,[ \t\x{a0}]{0,2}+\d{4,5}+[ \t\x{a0}][A-ZÄÖÜ][A-Za-zäöüß\-]{1,30}+)"
         R"((?![\wА-Яа-яЁё]))"));
     for (const auto& m : european.find_all(text))

@@ -1308,3 +1308,31 @@ TEST(AddressClasses, CommonWordsStationsRoutesAndCrossings)
             "г. Тверь, ул. акад. Павлова, д. 4, кв. 9", { "с семьёй" } },
     });
 }
+
+// A house's letter in quotes, a postal line's building joined to the house, a
+// named territory before its streets (an airport's), and a European address
+// in its own shape with no label; Latin words with numbers that are no
+// address stay in clear.
+TEST(AddressClasses, QuotedLettersJoinedBuildingsTerritoriesAndEuropeanAddresses)
+{
+    expect_found({
+        { "проживает: Курская область, город Курчатов, улица Садовая, дом 12 «Б»,\nквартира 7\nТелефон: нет",
+            "Курская область, город Курчатов, улица Садовая, дом 12 «Б»,\nквартира 7", { "Телефон: нет" } },
+        { "адрес: г. Тула, ул. Мира, д. 4 \"В\", кв. 2, с семьёй", "г. Тула, ул. Мира, д. 4 \"В\", кв. 2",
+            { "с семьёй" } },
+        { "факт. адрес: 143402, МО, г. Красногорск, ул. Лесная, 7к3-112\nтел. нет",
+            "143402, МО, г. Красногорск, ул. Лесная, 7к3-112", { "тел. нет" } },
+        { "Ответчик: 142015, Московская область, г.о. Домодедово, тер. Аэропорт Домодедово, ул. Центральная, вл. 9, стр. "
+          "3\n\nИСК",
+            "142015, Московская область, г.о. Домодедово, тер. Аэропорт Домодедово, ул. Центральная, вл. 9, стр. 3",
+            { "ИСК" } },
+        { "сын (Hauptstraße 17, 80331 München, тел. нет) приезжал", "Hauptstraße 17, 80331 München",
+            { "приезжал" } },
+        { "живёт в Вене (Mariahilfer Str. 5a, 1060 Wien), работает", "Mariahilfer Str. 5a, 1060 Wien", { "работает" } },
+    });
+    expect_clear({
+        { "Рейс SU 1234, 12 мая; модель Canon EOS 250D, 24 мегапикселя; версия Windows 10, 2022 года.",
+            { "SU 1234", "Canon EOS 250D", "Windows 10, 2022" } },
+        { "ст. 15, 1064 ГК РФ; Article 12, 1996 Convention", { "ст. 15, 1064", "Article 12, 1996 Convention" } },
+    });
+}
