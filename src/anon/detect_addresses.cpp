@@ -394,7 +394,8 @@ const Compiled& address_re()
         // «9/1 - 84,»).
         // A postal line joins the building to the house: «3к2-45».
         const QString bare_def = ND()
-            + QStringLiteral(R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,))?(?:/\d{1,4})?)")
+            + QStringLiteral(
+                R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,))?(?:/\d{1,4})?)")
             + QStringLiteral(
                 R"((?:-\d{1,4}){0,2}(?:[ \t\u00a0][-–][ \t\u00a0]\d{1,4}(?=[ \t\u00a0]*+(?:[,;]|\r?\n|$)))?)")
             + NDA() + no_word_on;

@@ -73,7 +73,8 @@ const Regex& org_re()
 void add_unquoted_orgs(const QString& text, std::size_t first, std::vector<Span>& out)
 {
     // A district's name: «Лискинского района».
-    const QString district = QStringLiteral(R"([ \t\x{a0}]++[А-ЯЁ][а-яё]{2,30}(?:ого|его|ой)[ \t\x{a0}]++(?:района|округа))");
+    const QString district
+        = QStringLiteral(R"([ \t\x{a0}]++[А-ЯЁ][а-яё]{2,30}(?:ого|его|ой)[ \t\x{a0}]++(?:района|округа))");
     static const Regex named(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:[Аа]двокатск(?:ая|ой|ую|ою)[ \t\x{a0}]++)")
         + QStringLiteral(R"(консультаци(?:я|и|ю|ей|ею)(?:[ \t\x{a0}]++№[ \t\x{a0}]*+\d{1,4}+(?:)") + district
         + QStringLiteral(")?|") + district
@@ -84,10 +85,10 @@ void add_unquoted_orgs(const QString& text, std::size_t first, std::vector<Span>
         out.push_back(Span { m.start(), m.end(), ORG, m.group(), QStringLiteral("regex:org") });
     // The short name a text defines in brackets right after the full one;
     // a legal form alone is none.
-    static const Regex bracket(QStringLiteral(
-        R"(\G[ \t\x{a0}]*+\([ \t\x{a0}]*+(?:далее[ \t\x{a0}]*+[-–—]?[ \t\x{a0}]*+)?\K)"
-        R"((?!(?:ООО|ОАО|ЗАО|ПАО|АО|НКО|АНО)[ \t\x{a0}]*+\)))"
-        R"([А-ЯЁ]{2,6}+(?:[ \t\x{a0}][А-ЯЁ]{2,6}+){0,2}(?=[ \t\x{a0}]*+\)))"));
+    static const Regex bracket(
+        QStringLiteral(R"(\G[ \t\x{a0}]*+\([ \t\x{a0}]*+(?:далее[ \t\x{a0}]*+[-–—]?[ \t\x{a0}]*+)?\K)"
+                       R"((?!(?:ООО|ОАО|ЗАО|ПАО|АО|НКО|АНО)[ \t\x{a0}]*+\)))"
+                       R"([А-ЯЁ]{2,6}+(?:[ \t\x{a0}][А-ЯЁ]{2,6}+){0,2}(?=[ \t\x{a0}]*+\)))"));
     for (std::size_t k = first, n = out.size(); k < n; ++k) {
         const qsizetype end = out[k].end;
         if (end >= text.size() || text.mid(end, 24).indexOf(u'(') < 0)

@@ -278,9 +278,10 @@ qsizetype with_particle(const QString& text, qsizetype b)
                                                      "(?:оглы|кызы|гызы|улы|уулу|угли|ўғли|ўгли|қизи|кизи|"
                                                      "(?<=[А-ЯЁ][ \\t\\x{a0}])(?:ОГЛЫ|КЫЗЫ|УГЛИ|ЎҒЛИ|ҚИЗИ))"
                                                      "(?![\\wА-Яа-яЁё])"));
-    static const util::Regex father(QStringLiteral("[ \\t\\x{a0}]{1,4}+(?:[А-ЯЁ][а-яё]{1,20}+[ \\t\\x{a0}]{1,4}+"
-                                                   "(?:оглы|кызы|гызы|угли|ўғли|ўгли|қизи|кизи)|[А-ЯЁ]{2,20}+"
-                                                   "[ \\t\\x{a0}]{1,4}+(?:ОГЛЫ|КЫЗЫ|УГЛИ|ЎҒЛИ|ҚИЗИ))(?![\\wА-Яа-яЁё])"));
+    static const util::Regex father(
+        QStringLiteral("[ \\t\\x{a0}]{1,4}+(?:[А-ЯЁ][а-яё]{1,20}+[ \\t\\x{a0}]{1,4}+"
+                       "(?:оглы|кызы|гызы|угли|ўғли|ўгли|қизи|кизи)|[А-ЯЁ]{2,20}+"
+                       "[ \\t\\x{a0}]{1,4}+(?:ОГЛЫ|КЫЗЫ|УГЛИ|ЎҒЛИ|ҚИЗИ))(?![\\wА-Яа-яЁё])"));
     const auto blank
         = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\u00a0'; };
     qsizetype e = b;
@@ -1488,8 +1489,7 @@ std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<Q
         const bool cased
             = upper(w.at(0)) && (std::all_of(w.begin(), w.end(), upper) || std::all_of(w.begin() + 1, w.end(), lower));
         // A dot before a blank or the text's end closes a sentence: «… JASUR. Отчество».
-        const bool closed = e < text.size() && text.at(e) == u'.'
-            && (e + 1 == text.size() || !joined(e + 1));
+        const bool closed = e < text.size() && text.at(e) == u'.' && (e + 1 == text.size() || !joined(e + 1));
         if (w.size() >= kShortest && w.size() <= kLongest && cased && !joined(i - 1) && (!joined(e) || closed)) {
             const auto spells = [&loose](const QString& latin) {
                 const QString cyr = latin_to_cyrillic(latin);
@@ -1644,9 +1644,9 @@ namespace {
 // A Turkic patronymic's particle at `at`, a whole word: «кызы», «оглы».
 bool turkic_particle_at(const QString& text, qsizetype at)
 {
-    for (const QStringView particle : { QStringView(u"оглы"), QStringView(u"кызы"), QStringView(u"гызы"),
-             QStringView(u"уулу"), QStringView(u"улы"), QStringView(u"угли"), QStringView(u"ўғли"),
-             QStringView(u"қизи") }) {
+    for (const QStringView particle :
+        { QStringView(u"оглы"), QStringView(u"кызы"), QStringView(u"гызы"), QStringView(u"уулу"), QStringView(u"улы"),
+            QStringView(u"угли"), QStringView(u"ўғли"), QStringView(u"қизи") }) {
         const qsizetype end = at + particle.size();
         if (end <= text.size() && QStringView(text).mid(at, particle.size()) == particle
             && (end == text.size() || !text.at(end).isLetterOrNumber()))

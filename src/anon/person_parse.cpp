@@ -122,7 +122,8 @@ struct TurkicPatronymic {
 std::optional<TurkicPatronymic> turkic_patronymic(const QString& text, std::vector<QString>& words)
 {
     static const util::Regex re(
-        QStringLiteral("(?<![\\wА-Яа-яЁё])([А-ЯЁ][а-яё]+)[ \\t\\x{a0}]+(оглы|кызы|гызы|улы|уулу|угли|ўғли|ўгли|қизи|кизи)(?![\\wА-Яа-яЁё])"));
+        QStringLiteral("(?<![\\wА-Яа-яЁё])([А-ЯЁ][а-яё]+)[ "
+                       "\\t\\x{a0}]+(оглы|кызы|гызы|улы|уулу|угли|ўғли|ўгли|қизи|кизи)(?![\\wА-Яа-яЁё])"));
     const auto m = re.search(text);
     if (!m)
         return std::nullopt;

@@ -1522,8 +1522,8 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
         = end - start <= 120 && std::none_of(place.begin(), place.end(), [](QChar c) { return c.isDigit(); });
     const bool vehicle = no_house
         && (near_before.contains(u"парков") || near_before.contains(u"стоянк") || near_before.contains(u"двигал")
-            || near_before.contains(u"следовал") || near_before.contains(u"ДТП")
-            || near_before.contains(u"перекрёст") || near_before.contains(u"перекрест"));
+            || near_before.contains(u"следовал") || near_before.contains(u"ДТП") || near_before.contains(u"перекрёст")
+            || near_before.contains(u"перекрест"));
     if (!vehicle && !near_before.contains(u"парковк") && !near_after.contains(u"парковк")
         && !near_before.contains(u"совершения") && !near_after.contains(u"водител") && !near_after.contains(u"управлял")
         && !near_after.contains(u"совершил") && !near_after.contains(u"находил"))
