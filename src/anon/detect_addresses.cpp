@@ -333,8 +333,11 @@ const Compiled& address_re()
         const QString oblique_named = QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}(?:ому|ему|ом|ем|ой|ей|ого|его))") + wgap
             + QStringLiteral(R"((?:улиц[еуы]|проспект[аеу]|переулк[еау]|бульвар[аеу]|проезд[аеу]|тупик[аеу]|)")
             + QStringLiteral(R"(набережн(?:ой|ую)|шоссе|тракт[аеу]))") + no_word_on;
+        // A distance is no street's number: «при проезде 40 км пути».
+        const QString no_distance
+            = QStringLiteral(R"((?!\d{1,5}+(?:[,.]\d{1,3}+)?[ \t\u00a0]*+(?:км|м|метр[а-я]{0,3}+)(?![а-яё])))");
         const QString street_def = QStringLiteral("(?:(?=[упнбшмтал])") + no_word_before + no_area
-            + QStringLiteral("(?:") + street_pre + gap + QStringLiteral("(?:") + wrapped_name + u'|' + street_name
+            + QStringLiteral("(?:") + street_pre + gap + no_distance + QStringLiteral("(?:") + wrapped_name + u'|' + street_name
             + lower_tail + QStringLiteral(")|") + not_after_name + street_pre + gap + lower_lead + QStringLiteral(")|")
             + no_kilometre + name_ahead + wgap + street_post + not_next_type + no_area_after + u'|' + oblique_named
             + u')';
