@@ -187,6 +187,10 @@ const Compiled& address_re()
             + QStringLiteral(R"()?(?:(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|СПК|ГСК|КП|снт|днт|днп|тсн|снп))")
             + QStringLiteral("(?:") + gap + quoted + u'|' + wgap + nm + QStringLiteral(R"((?:[ \t\u00a0])") + nm
             + QStringLiteral(R"()?)|)")
+            // A named territory of its own before its streets: «тер.
+            // Аэропорт Шереметьево, ул. …».
+            + QStringLiteral("(?:тер") + dot + ngap + QStringLiteral("|территория") + wgap + u')' + nm
+            + QStringLiteral(R"((?:[ \t\u00a0])") + nm + QStringLiteral(R"(){0,2}(?=[ \t\u00a0]*+,)|)")
             + QStringLiteral(R"((?:[Сс]адовод\w{0,20}+|[Сс]адов\w{0,20}+|[Дд]ачн\w{0,20}+|[Оо]городнич\w{0,20}+))")
             + QStringLiteral(R"((?:[ \t\u00a0]+некоммерческ\w{0,20}+)?[ \t\u00a0]+(?:товариществ\w{0,20}+|)")
             + QStringLiteral(R"(партн[её]рств\w{0,20}+)(?:[ \t\u00a0]+собственников[ \t\u00a0]+недвижимости)?)") + h
@@ -239,12 +243,13 @@ const Compiled& address_re()
         const QString city_def = QStringLiteral("(?:") + short_city + u'|' + nm + QStringLiteral("(?:") + h + nm
             + QStringLiteral(R"()?)(?=[ \t\u00a0]{0,16}+(?:,|\r?\n)))");
 
+        // A type word is a whole word: «с проездом 17 м» holds no street.
         const QString street_pre = QStringLiteral(R"((?:(?:ул|пр-кт|пр-т|просп|пр|пер|бул|ш|наб|пл|мкрн|мкр|туп|ал))")
             + dot
             + QStringLiteral(
                 R"(|улиц[аеуы]|пр-кт|пр-т|проспект[аеу]?|переул(?:ок|ке|ка|ку)|б-р|бульвар[аеу]?|шоссе|)"
                 R"(набережн(?:ая|ой|ую)|площад[ьи]|мкрн|мкр|микрорайон[аеу]?|мкр-н|мк-н|проезд[аеу]?|пр-д|)"
-                R"(тупик[аеу]?|алле[яеи]|линия|тракт[аеу]?))");
+                R"(тупик[аеу]?|алле[яеи]|линия|тракт[аеу]?)(?:(?<=\.)|(?![а-яё])))");
         // Written after the name: «Каширское ш.», «Ленинский пр-кт», «Садовая
         // улица», «5-й микрорайон».
         const QString street_post = QStringLiteral(R"((?:(?:ул|просп|пр-кт|пр-т|пер|бул|ш|наб|пл|туп|ал|мкрн|мкр|пр))")
@@ -261,10 +266,11 @@ const Compiled& address_re()
         // capitalised or numbered ones: «наб. канала Грибоедова», «ул. 40 лет
         // Октября»; it always ends on a capitalised or numbered word. A house
         // part's word is none of them: «пр-кт Мира дом 88» holds no street
-        // «Мира дом 88».
+        // «Мира дом 88». Only a short word is cut with a dot («им.», «акад.»):
+        // a longer one ends its sentence («за проезд сигнала. Считаю …»).
         const QString lower_word = QStringLiteral(
             R"((?=[а-яё]{2})(?!(?:дом|кв|корп|корпус|стр|строение|оф|офис|пом|помещение|лит|литера|комн|комната|эт|этаж|вл|)"
-            R"(владение|уч|участок|зд|здание)(?![а-яё]))[а-яё]{2,12}+\.?)");
+            R"(владение|уч|участок|зд|здание)(?![а-яё]))[а-яё]{2,12}+(?:(?<![а-яё]{6})\.)?)");
         const QString street_name = word + QStringLiteral("(?:") + h + QStringLiteral("+(?:") + lower_word + h
             + QStringLiteral("+){0,2}") + word + QStringLiteral("){0,3}");
         // A name of several words may be broken by a line between them when
@@ -327,8 +333,11 @@ const Compiled& address_re()
         const QString oblique_named = QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}(?:ому|ему|ом|ем|ой|ей|ого|его))") + wgap
             + QStringLiteral(R"((?:улиц[еуы]|проспект[аеу]|переулк[еау]|бульвар[аеу]|проезд[аеу]|тупик[аеу]|)")
             + QStringLiteral(R"(набережн(?:ой|ую)|шоссе|тракт[аеу]))") + no_word_on;
+        // A distance is no street's number: «при проезде 40 км пути».
+        const QString no_distance
+            = QStringLiteral(R"((?!\d{1,5}+(?:[,.]\d{1,3}+)?[ \t\u00a0]*+(?:км|м|метр[а-я]{0,3}+)(?![а-яё])))");
         const QString street_def = QStringLiteral("(?:(?=[упнбшмтал])") + no_word_before + no_area
-            + QStringLiteral("(?:") + street_pre + gap + QStringLiteral("(?:") + wrapped_name + u'|' + street_name
+            + QStringLiteral("(?:") + street_pre + gap + no_distance + QStringLiteral("(?:") + wrapped_name + u'|' + street_name
             + lower_tail + QStringLiteral(")|") + not_after_name + street_pre + gap + lower_lead + QStringLiteral(")|")
             + no_kilometre + name_ahead + wgap + street_post + not_next_type + no_area_after + u'|' + oblique_named
             + u')';
@@ -355,7 +364,9 @@ const Compiled& address_re()
         const QString spelt
             = numeral + QStringLiteral("(?:") + h + QStringLiteral("{1,4}+") + numeral + QStringLiteral("){0,2}");
         // A house's letter may stand apart before a comma: «д. 57 Б, кв. 2».
-        const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,))?)")
+        // Its letter may stand in quotes: «дом 56 «А»».
+        const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,)|)")
+            + QStringLiteral(R"([ \t\u00a0]?[«"][А-ЯЁа-яё][»"])?)")
             + house_range
             // A deed repeats the number spelt out in brackets: «дом № 61 (шестьдесят один)».
             + QStringLiteral(R"((?:[ \t\u00a0]{0,2}+\()") + spelt + QStringLiteral(R"(\))?)")
@@ -384,8 +395,10 @@ const Compiled& address_re()
         // Its letter may stand apart before a comma («57 Б,»); a postal line
         // writes the house, its building and the flat as one («141-1-88»,
         // «9/1 - 84,»).
+        // A postal line joins the building to the house: «3к2-45».
         const QString bare_def = ND()
-            + QStringLiteral(R"(\d{1,4}(?:[а-яА-Я]|-[а-дА-Дж]|[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,))?(?:/\d{1,4})?)")
+            + QStringLiteral(
+                R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,))?(?:/\d{1,4})?)")
             + QStringLiteral(
                 R"((?:-\d{1,4}){0,2}(?:[ \t\u00a0][-–][ \t\u00a0]\d{1,4}(?=[ \t\u00a0]*+(?:[,;]|\r?\n|$)))?)")
             + NDA() + no_word_on;
@@ -841,6 +854,18 @@ const Compiled& foreign_address_re()
 
 void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
+    // A European address in its own shape, with no label: the street's
+    // words in Latin letters, the last of them its type, the house's number,
+    // a comma, a postcode of four or five digits and the city («Berliner
+    // Str. 41, 10713 Berlin»).
+    static const Regex european(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё\-.])[A-ZÄÖÜ][A-Za-zÄÖÜäöüßéè\-.]{1,40}+(?:[ \t\x{a0}][A-Za-zÄÖÜäöüßéè][A-Za-zÄÖÜäöüßéè\-.]{0,30}+){0,3})"
+        R"((?<=str\.|Str\.|straße|Straße|strasse|Strasse|weg|Weg|platz|Platz|allee|Allee|gasse|Gasse|ring|Ring|damm|Damm|)"
+        R"(ufer|Ufer|Street|St\.|Road|Rd\.|Avenue|Ave\.|Lane))"
+        R"([ \t\x{a0}]\d{1,4}+[a-zA-Z]?(?:[/\-]\d{1,4}+)?,[ \t\x{a0}]{0,2}+\d{4,5}+[ \t\x{a0}][A-ZÄÖÜ][A-Za-zäöüß\-]{1,30}+)"
+        R"((?![\wА-Яа-яЁё]))"));
+    for (const auto& m : european.find_all(text))
+        out.push_back(Span { m.start(), m.end(), ADDRESS, m.group(), QStringLiteral("regex:addr") });
     static const WordSet labels(words_of(u"адрес жительства нахождения регистрации проживания"));
     if (!labels.any_in(folded.folded))
         return;

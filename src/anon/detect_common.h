@@ -492,6 +492,11 @@ std::vector<qsizetype> bare_mobiles(const Folded& f, bool ascii_digits);
 // «ext. 27») is part of it: each phone of `out` reaches over it.
 void add_phone_extensions(const QString& text, std::vector<Span>& out);
 const Regex& org_re();
+// Organisations named without quotes: an advocates' office by its number or
+// district, a trade union's branch by its union's abbreviation; and the
+// abbreviation in brackets after an organisation found («(СРО ААС)»), from
+// `first` of `out` on.
+void add_unquoted_orgs(const QString& text, std::size_t first, std::vector<Span>& out);
 // What the documents' values found in `out` bring with them: more numbers
 // of one paper listed after its first; the issuing office and date after
 // each passport number, as one value of their own, and none after a

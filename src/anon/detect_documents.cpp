@@ -898,6 +898,18 @@ bool name_cell(QStringView cell, Field field)
     }
 }
 
+// A Turkic patronymic alone in its cell: the father's name and its particle
+// («Рауф оглы», «БАХОДИР УГЛИ»).
+bool turkic_patronymic_cell(QStringView cell)
+{
+    const qsizetype gap = cell.indexOf(u' ');
+    if (gap < 2 || gap > 30 || cell.size() - gap > 6)
+        return false;
+    const QStringView father = cell.left(gap);
+    return father.at(0).isUpper() && std::all_of(father.begin(), father.end(), [](QChar c) { return c.isLetter(); })
+        && is_patronymic_particle(cell.mid(gap + 1).toString());
+}
+
 // A date in digits or words, «г.» or «года» after it, where the search
 // begins.
 const Compiled& cell_date_re()
@@ -993,7 +1005,7 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         case Field::Surname:
         case Field::GivenName:
         case Field::Patronymic:
-            if (name_cell(v, field))
+            if (name_cell(v, field) || (field == Field::Patronymic && turkic_patronymic_cell(v)))
                 out.push_back(Span { a, b, PERSON, v.toString(), QStringLiteral("regex:27") });
             break;
         case Field::Birth:
@@ -1145,6 +1157,21 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(first) + 1, { v, b });
             }
         }
+        // The row's other cells may hold a name part's label and its value
+        // each: «Фамилия: КОТОВ      Имя: ОЛЕГ      Отчество: ИЛЬИЧ».
+        if (row_kind != -1)
+            for (std::size_t k = first + 2; k < cells.size(); ++k) {
+                const auto [a, b] = cells[k];
+                const qsizetype colon = QStringView(t).mid(a, std::min(kColonReach, b - a)).indexOf(u':');
+                qsizetype v = a + colon + 1;
+                while (v < b && (t.at(v) == u' ' || t.at(v) == QChar(0xa0)))
+                    ++v;
+                if (colon <= 0 || v >= b)
+                    continue;
+                const Field field = field_of(QStringView(f.folded).mid(a, colon).trimmed());
+                if (field == Field::Surname || field == Field::GivenName || field == Field::Patronymic)
+                    take(field, { v, b });
+            }
         // A label opening the row, and a value after it: «| 24 | Фамилия | КОТОВ |».
         // A value may name its paper («паспорт 92 09 № 647213»): a cell
         // with a digit is no label.

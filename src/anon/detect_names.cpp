@@ -20,12 +20,18 @@ const Regex& org_re()
             + ws + QStringLiteral("ответственностью|(?:(?:публичн|непубличн|закрыт|открыт)") + adj + ws
             + QStringLiteral(")?акционерн") + adj + ws + QStringLiteral("обществ") + noun + QStringLiteral("|автономн")
             + fem + ws + QStringLiteral("некоммерческ") + fem + ws
-            + QStringLiteral("организаци(?:я|и|ю|ей|ею)|товариществ") + noun + ws + QStringLiteral("собственников") + ws
-            + QStringLiteral("жилья)");
+            + QStringLiteral("организаци(?:я|и|ю|ей|ею)")
+            // Its field of work may stand before the name: «… организация
+            // профессионального образования «…»».
+            + QStringLiteral("(?:") + ws + QStringLiteral("(?-i:[а-яё]{2,20}+)){0,3}")
+            + QStringLiteral("|(?:саморегулируем") + fem + ws + QStringLiteral("организаци(?:я|и|ю|ей|ею)") + ws
+            + QStringLiteral("(?-i:[а-яё]{2,20}+)") + ws + QStringLiteral(")?ассоциаци(?:я|и|ю|ей|ею)|товариществ")
+            + noun + ws + QStringLiteral("собственников") + ws + QStringLiteral("жилья)");
         const QString short_form
-            = QStringLiteral("(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|НКО|АНО|ГУП|МУП|ФГУП|ТСЖ|СНТ|ЖСК|КФХ|ТОО)"
-                             // A kind of business after the form: «ООО ПКО «…»», «ООО МФК «…»».
-                             R"((?:[ \t\x{a0}]+(?:ПКО|МФК|МКК|МФО|КПК|СЗ|УК|ЧОП|ЧОО|НПФ|КБ|СК|ИК))?)");
+            = QStringLiteral("(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|НКО|АНО|ГУП|МУП|ФГУП|ТСЖ|СНТ|ЖСК|КФХ|ТОО|ЧОУ|НОУ|АУЦ|УЦ)"
+                             // A kind of business after the form: «ООО ПКО «…»», «ООО МФК «…»»,
+                             // a school's «АНО ПО «…»», «ЧОУ ДПО «…»».
+                             R"((?:[ \t\x{a0}]+(?:ПКО|МФК|МКК|МФО|КПК|СЗ|УК|ЧОП|ЧОО|НПФ|КБ|СК|ИК|ПО|ДПО|ДО))?)");
         // A character of a quoted name, (?&c); a wrapped line goes on inside
         // it unless the next line plainly begins something else. A descriptor
         // before an inner quoted name holds no comma, (?&d). Called, not
@@ -57,11 +63,39 @@ const Regex& org_re()
         // letters of a form or of a sender's words: the matcher's own
         // start-up search cannot tell Cyrillic letters apart.
         return compile_pattern(
-            QStringLiteral(R"((?=[ОПЗНАТГМФСЖК]|об|от|ак|ав|пу|не|за|то|с[ \t\x{a0}])(?<![\wА-Яа-яЁё])(?:(?:)")
+            QStringLiteral(R"((?=[ОПЗНАТГМФСЖКЧУ]|об|от|ак|ав|пу|не|за|то|са|ас|с[ \t\x{a0}])(?<![\wА-Яа-яЁё])(?:(?:)")
             + long_form + u'|' + short_form + u')' + h + QStringLiteral(R"(*+(?:\r?\n)") + h + QStringLiteral("*+)?(?:")
             + guillemets + u'|' + straight + QStringLiteral(")|") + sender + u')' + chars);
     }();
     return re;
+}
+
+void add_unquoted_orgs(const QString& text, std::size_t first, std::vector<Span>& out)
+{
+    // A district's name: «Лискинского района».
+    const QString district
+        = QStringLiteral(R"([ \t\x{a0}]++[А-ЯЁ][а-яё]{2,30}(?:ого|его|ой)[ \t\x{a0}]++(?:района|округа))");
+    static const Regex named(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:[Аа]двокатск(?:ая|ой|ую|ою)[ \t\x{a0}]++)")
+        + QStringLiteral(R"(консультаци(?:я|и|ю|ей|ею)(?:[ \t\x{a0}]++№[ \t\x{a0}]*+\d{1,4}+(?:)") + district
+        + QStringLiteral(")?|") + district
+        + QStringLiteral(R"()|[А-ЯЁ][а-яё]{2,30}(?:ая|ой|ую)[ \t\x{a0}]++(?:(?:первичн|профсоюзн|территориальн))")
+        + QStringLiteral(R"([а-яё]{2,3}+[ \t\x{a0}]++){0,2}организаци(?:я|и|ю|ей|ею)[ \t\x{a0}]++[А-ЯЁ]{2,6}+))")
+        + QStringLiteral(R"((?![\wА-Яа-яЁё\-]))"));
+    for (const auto& m : named.find_all(text))
+        out.push_back(Span { m.start(), m.end(), ORG, m.group(), QStringLiteral("regex:org") });
+    // The short name a text defines in brackets right after the full one;
+    // a legal form alone is none.
+    static const Regex bracket(
+        QStringLiteral(R"(\G[ \t\x{a0}]*+\([ \t\x{a0}]*+(?:далее[ \t\x{a0}]*+[-–—]?[ \t\x{a0}]*+)?\K)"
+                       R"((?!(?:ООО|ОАО|ЗАО|ПАО|АО|НКО|АНО)[ \t\x{a0}]*+\)))"
+                       R"([А-ЯЁ]{2,6}+(?:[ \t\x{a0}][А-ЯЁ]{2,6}+){0,2}(?=[ \t\x{a0}]*+\)))"));
+    for (std::size_t k = first, n = out.size(); k < n; ++k) {
+        const qsizetype end = out[k].end;
+        if (end >= text.size() || text.mid(end, 24).indexOf(u'(') < 0)
+            continue;
+        if (const auto m = bracket.match_at(text.mid(end, 40)))
+            out.push_back(Span { end + m->start(), end + m->end(), ORG, m->group(), QStringLiteral("regex:org") });
+    }
 }
 
 void add_name_detectors(DetectorTable& t)

@@ -233,6 +233,33 @@ const QStringList& locative_words()
     return w;
 }
 
+// A railway station's word: the name after it is the station's («ст.
+// Бобров», «дежурная по станции Лиски»), no person's.
+const QStringList& station_words()
+{
+    static const QStringList w = {"ст", "станция", "станции", "станцию", "станцией", "ж/д", "платформа",
+                                  "платформы", "платформе", "разъезд", "разъезда"};
+    return w;
+}
+
+// Whether `at` stands inside the quoted name of a route, its ends places
+// («по маршруту № 112 «Березовский — Екатеринбург»»): the opening quote
+// after «маршрут» and its number (perhaps on the next line), read back at
+// most 60 characters on the quote's line.
+bool in_route_name(const QString& text, qsizetype at)
+{
+    constexpr qsizetype kReach = 60;
+    qsizetype q = at;
+    while (q > 0 && at - q < kReach && text.at(q - 1) != u'«' && text.at(q - 1) != u'»' && text.at(q - 1) != u'\n')
+        --q;
+    if (q == 0 || text.at(q - 1) != u'«')
+        return false;
+    static const util::Regex route(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё])маршрут(?:а|у|ом|е|ы|ов)?[ \t\r\n\x{a0}]*+(?:№[ \t\x{a0}]*+\d{1,4}+[А-Яа-яA-Za-z]?[ \t\x{a0}]*+)?$)"));
+    const qsizetype from = std::max<qsizetype>(0, q - 1 - 30);
+    return route.contains(text.mid(from, q - 1 - from));
+}
+
 // Whether the nearest word before token `i` (a dot skipped) is one of `words`.
 bool after(const std::vector<Token>& toks, std::size_t i, const QStringList& words)
 {
@@ -730,6 +757,13 @@ private:
                 for (++i; i < toks.size() && toks[i].kind == Kind::Word && (toks[i].cap || toks[i].initial)
                      && only_hspace(chunk, toks[i - 1].end, toks[i].start);)
                     ++i;
+                continue;
+            }
+            // A station's name is its one word after its word; a route's
+            // name holds places.
+            if ((toks[i].kind == Kind::Word && toks[i].cap && after(toks, i, station_words()))
+                || (toks[i].kind == Kind::Word && in_route_name(chunk, toks[i].start))) {
+                ++i;
                 continue;
             }
             if (nameish(toks, i) == Nameish::No || street_by_name(toks, i)) {

@@ -264,15 +264,24 @@ std::optional<std::pair<std::size_t, std::size_t>> name_after_citizenship(
     return std::pair<std::size_t, std::size_t> { j, k - 1 };
 }
 
-// A Turkic patronymic ends in «оглы» or «кызы», written in lower case after
-// it, on the same line or carried to the next: the mention takes it. After
+// A Turkic patronymic ends in «оглы» or «кызы» («угли», «қизи» in Uzbek),
+// written in lower case after it (in capitals after capitals), on the same
+// line or carried to the next: the mention takes it. A mention in an oblique
+// case may end before the father's name, which stays as written: «Алиеву
+// Эльвину Рауф оглы». After
 // two initials it is cut to «о.» or «к.» («Гасанов Э. Р. о.»), which counts
 // only where no number, capitalised word or abbreviation of its own follows
 // («к. 2» of a building, «к. ю. н.», «о. Сахалин»).
 qsizetype with_particle(const QString& text, qsizetype b)
 {
     static const util::Regex particle(QStringLiteral("[ \\t\\x{a0}]*+(?:\\r?\\n[ \\t\\x{a0}]{0,80}+)?"
-                                                     "(?:оглы|кызы|гызы|улы|уулу)(?![\\wА-Яа-яЁё])"));
+                                                     "(?:оглы|кызы|гызы|улы|уулу|угли|ўғли|ўгли|қизи|кизи|"
+                                                     "(?<=[А-ЯЁ][ \\t\\x{a0}])(?:ОГЛЫ|КЫЗЫ|УГЛИ|ЎҒЛИ|ҚИЗИ))"
+                                                     "(?![\\wА-Яа-яЁё])"));
+    static const util::Regex father(
+        QStringLiteral("[ \\t\\x{a0}]{1,4}+(?:[А-ЯЁ][а-яё]{1,20}+[ \\t\\x{a0}]{1,4}+"
+                       "(?:оглы|кызы|гызы|угли|ўғли|ўгли|қизи|кизи)|[А-ЯЁ]{2,20}+"
+                       "[ \\t\\x{a0}]{1,4}+(?:ОГЛЫ|КЫЗЫ|УГЛИ|ЎҒЛИ|ҚИЗИ))(?![\\wА-Яа-яЁё])"));
     const auto blank
         = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\u00a0'; };
     qsizetype e = b;
@@ -314,10 +323,14 @@ qsizetype with_particle(const QString& text, qsizetype b)
     // Every particle begins with one of these letters. Matched on the few
     // characters it can span: a match on the whole text checks all of it
     // first, once per mention.
-    if (p >= text.size() || !QStringView(u"окгу").contains(text.at(p)))
-        return b;
-    const auto m = particle.match_at(text.mid(b, p - b + 6));
-    return m ? b + m->end() : b;
+    if (p < text.size() && QStringView(u"окгуўқОКГУЎҚ").contains(text.at(p)))
+        if (const auto m = particle.match_at(text.mid(b, p - b + 6)))
+            return b + m->end();
+    // The father's name, then the particle, on the same line.
+    if (p == e && p < text.size() && text.at(p).isUpper())
+        if (const auto m = father.match_at(text.mid(b, 50)))
+            return b + m->end();
+    return b;
 }
 
 // A particle of a European or Arabic surname before it: «фон Вальтер», «де Голль».
@@ -1449,12 +1462,12 @@ std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<Q
 {
     constexpr qsizetype kShortest = 4, kLongest = 30;
     // Surnames alone: a given name is also a brand's or a word's in Latin
-    // letters («LADA», «Roman»).
+    // letters («LADA», «Roman»); one the dictionary lacks («Жасур») is none.
     const auto surname = [](const QString& name) {
         const NameRoles roles = name_roles(name);
         return has_surname_shape(name)
             ? !roles.contains(NameRoles::Name) || roles.contains(NameRoles::Surn)
-            : !roles.contains(NameRoles::Name) && (roles.contains(NameRoles::Surn) || !known(name));
+            : !known(name) || (!roles.contains(NameRoles::Name) && roles.contains(NameRoles::Surn));
     };
     std::vector<OffsetPair> out;
     const auto latin = [&text](qsizetype i) { return i >= 0 && i < text.size() && is_latin_letter(text.at(i)); };
@@ -1492,11 +1505,20 @@ std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<Q
         const auto lower = [](QChar c) { return c.isLower(); };
         const bool cased
             = upper(w.at(0)) && (std::all_of(w.begin(), w.end(), upper) || std::all_of(w.begin() + 1, w.end(), lower));
-        if (w.size() >= kShortest && w.size() <= kLongest && cased && !joined(i - 1) && !joined(e)
-            && !(e + 1 < text.size() && text.at(e) == u'.' && text.at(e + 1).isLetterOrNumber()))
-            if (const QString cyr = latin_to_cyrillic(w.toString());
-                !cyr.isEmpty() && loose.contains(loose_spelling(cyr)))
+        // A dot before a blank or the text's end closes a sentence: «… JASUR. Отчество».
+        const bool closed = e < text.size() && text.at(e) == u'.' && (e + 1 == text.size() || !joined(e + 1));
+        if (w.size() >= kShortest && w.size() <= kLongest && cased && !joined(i - 1) && (!joined(e) || closed)) {
+            const auto spells = [&loose](const QString& latin) {
+                const QString cyr = latin_to_cyrillic(latin);
+                return !cyr.isEmpty() && loose.contains(loose_spelling(cyr));
+            };
+            // Uzbek and Turkic passports write «ж» as «J»: «JASUR».
+            QString zh = w.toString();
+            if (spells(w.toString())
+                || ((w.contains(u'J') || w.contains(u'j'))
+                    && spells(zh.replace(u'J', QStringLiteral("ZH")).replace(u'j', QStringLiteral("zh")))))
                 out.emplace_back(i, e);
+        }
         i = e;
     }
     return out;
@@ -1639,8 +1661,9 @@ namespace {
 // A Turkic patronymic's particle at `at`, a whole word: «кызы», «оглы».
 bool turkic_particle_at(const QString& text, qsizetype at)
 {
-    for (const QStringView particle : { QStringView(u"оглы"), QStringView(u"кызы"), QStringView(u"гызы"),
-             QStringView(u"уулу"), QStringView(u"улы") }) {
+    for (const QStringView particle :
+        { QStringView(u"оглы"), QStringView(u"кызы"), QStringView(u"гызы"), QStringView(u"уулу"), QStringView(u"улы"),
+            QStringView(u"угли"), QStringView(u"ўғли"), QStringView(u"қизи") }) {
         const qsizetype end = at + particle.size();
         if (end <= text.size() && QStringView(text).mid(at, particle.size()) == particle
             && (end == text.size() || !text.at(end).isLetterOrNumber()))

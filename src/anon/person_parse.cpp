@@ -122,7 +122,8 @@ struct TurkicPatronymic {
 std::optional<TurkicPatronymic> turkic_patronymic(const QString& text, std::vector<QString>& words)
 {
     static const util::Regex re(
-        QStringLiteral("(?<![\\wА-Яа-яЁё])([А-ЯЁ][а-яё]+)[ \\t\\x{a0}]+(оглы|кызы|гызы|улы|уулу)(?![\\wА-Яа-яЁё])"));
+        QStringLiteral("(?<![\\wА-Яа-яЁё])([А-ЯЁ][а-яё]+)[ "
+                       "\\t\\x{a0}]+(оглы|кызы|гызы|улы|уулу|угли|ўғли|ўгли|қизи|кизи)(?![\\wА-Яа-яЁё])"));
     const auto m = re.search(text);
     if (!m)
         return std::nullopt;
@@ -131,7 +132,7 @@ std::optional<TurkicPatronymic> turkic_patronymic(const QString& text, std::vect
         return std::nullopt;
     words.erase(it);
     const QString particle = m->group(2);
-    const bool daughter = particle == u"кызы" || particle == u"гызы";
+    const bool daughter = particle == u"кызы" || particle == u"гызы" || particle == u"қизи" || particle == u"кизи";
     return TurkicPatronymic { m->group(1) + QLatin1Char(' ') + particle, daughter ? kFemn : kMasc };
 }
 

@@ -1081,8 +1081,11 @@ private:
             while (j < end && letter_at(t_, j))
                 ++j;
             const QString w = util::lower(t_.mid(i, j - i));
-            // A name's initial is no verb («… Быкову Д. Е.»).
-            if (++words > kMostTailWords || tail_stop_words().contains(w) || (i > body && j - i > 1 && verb_word(w)))
+            // A name's initial is no verb («… Быкову Д. Е.»), and a letter
+            // cut with its dot no preposition («по Ленинскому г.о.»).
+            const bool cut = j - i == 1 && j < t_.size() && t_.at(j) == u'.';
+            if (++words > kMostTailWords || (!cut && tail_stop_words().contains(w))
+                || (i > body && j - i > 1 && verb_word(w)))
                 return false;
             i = j;
         }
@@ -1512,13 +1515,15 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
     const QStringView near_before = QStringView(text).mid(from, start - from);
     const QStringView near_after = QStringView(text).mid(end, std::min(kAfter, text.size() - end));
     // A street with no house where a vehicle stood or went («на парковочном
-    // месте … на Алтуфьевском шоссе», «двигался по ул. Ленина»).
+    // месте … на Алтуфьевском шоссе», «двигался по ул. Ленина»), or a
+    // crossing of streets («на перекрёстке ул. Мира и ул. Ленина»).
     const QStringView place = QStringView(text).mid(start, std::min<qsizetype>(end - start, 120));
     const bool no_house
         = end - start <= 120 && std::none_of(place.begin(), place.end(), [](QChar c) { return c.isDigit(); });
     const bool vehicle = no_house
         && (near_before.contains(u"парков") || near_before.contains(u"стоянк") || near_before.contains(u"двигал")
-            || near_before.contains(u"следовал") || near_before.contains(u"ДТП"));
+            || near_before.contains(u"следовал") || near_before.contains(u"ДТП") || near_before.contains(u"перекрёст")
+            || near_before.contains(u"перекрест"));
     if (!vehicle && !near_before.contains(u"парковк") && !near_after.contains(u"парковк")
         && !near_before.contains(u"совершения") && !near_after.contains(u"водител") && !near_after.contains(u"управлял")
         && !near_after.contains(u"совершил") && !near_after.contains(u"находил"))
