@@ -270,7 +270,9 @@ const Compiled& address_re()
         // A name of several words may be broken by a line between them when
         // a house follows it: «ул. Маршала⏎Жукова, д. 28».
         // The line may break after a lower-case word: «ул. 40 лет⏎Победы».
-        const QString wrapped_name = word + QStringLiteral("(?:") + h + QStringLiteral("++") + word
+        // Its lower-case lead stays on the first line: «ул. им. К.Э.⏎Циолковского, д. 8».
+        const QString wrapped_name = QStringLiteral("(?:") + lower_word + h + QStringLiteral("++){0,2}") + word
+            + QStringLiteral("(?:") + h + QStringLiteral("++") + word
             + QStringLiteral("){0,2}(?:") + h + QStringLiteral("++") + lower_word
             + QStringLiteral(R"(){0,2}(?>[ \t\u00a0]*+\r?\n[ \t\u00a0]*+))") + word + QStringLiteral("(?:") + h
             + QStringLiteral("++") + word
@@ -421,10 +423,24 @@ const Compiled& address_re()
             + some_houses + QStringLiteral("))");
         // The settlements are tried once from a place, then the streets or
         // the houses after them.
+        // A settlement's region and street may stand in brackets after it:
+        // «КП «Лесная поляна» (Саратовский район, ул. Береговая, 3)».
+        const QString bracketed = QStringLiteral(R"(\((?:)") + region + sep + QStringLiteral("){0,3}") + on_street
+            + QStringLiteral(R"(\))");
+        // A house with its flat names a home without its street, as a
+        // neighbour's is given beside the street named before: «Лосева М.
+        // И., д. 212, кв. 19», «сын соседей из д. 50, корп. 1, кв. 15».
+        // A case's sheet («л. д. 45») is none, nor is a year after the flat.
+        const QString home = no_word_before
+            + QStringLiteral(R"((?<!л\.[ \t\u00a0])(?<!л\.)(?=д\.|дом(?![\wА-Яа-яЁё])))") + house
+            + QStringLiteral("(?:") + sep + QStringLiteral(R"((?=корп|к\.|стр))") + house + QStringLiteral("){0,2}")
+            + sep + QStringLiteral(R"((?=кв\.|квартир))") + house
+            + QStringLiteral(R"((?![ \t\u00a0]{0,4}+год))") + houses;
         const QString place = QStringLiteral("(?:") + stls + QStringLiteral("(?:") + sep
             + QStringLiteral(R"((?:на[ \t\u00a0]{1,2}+(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.))?)") + on_street + u'|'
-            + some_houses + QStringLiteral(")|") + on_street + u'|' + capital_street + QStringLiteral("(?:") + sep
-            + bare + QStringLiteral(")?") + some_houses + u'|' + inverted + u')';
+            + sep + bracketed + u'|' + some_houses + QStringLiteral(")|") + on_street + u'|' + capital_street
+            + QStringLiteral("(?:") + sep + bare + QStringLiteral(")?") + some_houses + u'|' + inverted + u'|' + home
+            + u')';
         const QString country = QStringLiteral("(?:Российская Федерация|Россия|РФ)");
         // The lead: a postcode, the country, regions; a city without its
         // kind only after one of them and a comma or a line break («РФ
@@ -465,7 +481,8 @@ const Compiled& address_re()
         const QString tail = in_city + QStringLiteral("(?:") + sep + postcode + QStringLiteral(")?(?:") + tsep
             + no_preposition + stl + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}(?:") + tsep
             + postcode + QStringLiteral(")?|") + line_sep + stl + QStringLiteral("(?:") + tsep + region
-            + QStringLiteral("){0,3}") + psep + postcode + QStringLiteral(")?");
+            + QStringLiteral("){0,3}") + psep + postcode + QStringLiteral("|") + tsep + region + QStringLiteral("(?:")
+            + tsep + region + QStringLiteral("){0,2}(?:") + tsep + postcode + QStringLiteral(")?)?");
         const QString definitions = QStringLiteral("(?(DEFINE)")
             + define("sep",
                 QStringLiteral("(?>") + h + QStringLiteral("*(?:[,;]") + h + QStringLiteral("*)?(?:\\r?\\n") + h
