@@ -1432,17 +1432,34 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
         return out;
     const BodyContacts bodies(text, spans);
     QSet<QString> keys;
+    // A postcode alone tells no contact apart: a post office's is the
+    // sender's own town's as well.
+    const auto keep_key = [&keys](const Span& sp) {
+        if (const QString key = contact_key(sp.value); !key.isEmpty())
+            keys.insert(sp.category + key);
+    };
     for (std::size_t k = 0; k < spans.size(); ++k)
         if (BodyContacts::is_contact(spans[k]) && bodies.of_body(spans[k].start)) {
             out[k] = 1;
-            keys.insert(spans[k].category + contact_key(spans[k].value));
+            keep_key(spans[k]);
         }
+    // A post office's own postcode after its short name and town, as a
+    // receipt or a postman's line writes it («ОПС Батайск 346880»).
+    static const util::Regex post_office = compile_pattern(
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])ОПС[ \t\x{a0}]{1,4}+(?:[А-ЯЁ][а-яё\-]{2,30}+[ \t\x{a0}]{1,4}+)?$)"), false);
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        const Span& sp = spans[k];
+        if (!out[k] && sp.category == ADDRESS && sp.end - sp.start == 6 && sp.start >= 4
+            && std::all_of(sp.value.begin(), sp.value.end(), [](QChar c) { return c.isDigit(); })
+            && post_office.contains(text.mid(std::max<qsizetype>(0, sp.start - 44), std::min<qsizetype>(sp.start, 44))))
+            out[k] = 1;
+    }
     // A bank's contacts under the role the text defines it by.
     if (const QSet<QString> roles = bank_roles(text); !roles.isEmpty())
         for (std::size_t k = 0; k < spans.size(); ++k)
             if (!out[k] && BodyContacts::is_contact(spans[k]) && bodies.of_role(spans[k].start, roles)) {
                 out[k] = 1;
-                keys.insert(spans[k].category + contact_key(spans[k].value));
+                keep_key(spans[k]);
             }
     // A public body's telephone: its name in a bracket right after it, or
     // «тел. для справок» in a letter from a body.

@@ -13,6 +13,7 @@
 #include "anon/detectors.h"
 #include "anon_fixture.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
@@ -1306,4 +1307,45 @@ TEST(AddressClasses, HomesAsCitizensWriteThem)
         { "в томе 3, д. 4, кв. 2023 года не указан", { "д. 4, кв. 2023" } },
         { "Дело № 2-55/2024, д. 5, кв. м 40", { "д. 5, кв. м 40" } },
     });
+}
+
+// A citizen's own address with the street written without its type, in his
+// own block: on a signature's line or the line under it, after «адрес»; the
+// street alone when the text names it as a street before. The sender's
+// postcode on a line of its own under his address is his too, a post
+// office's after its name is not. The same words in a story, and a month
+// with its year, stay in clear.
+TEST(AddressClasses, AStreetWithoutItsTypeInAPersonsBlock)
+{
+    expect_found({
+        { "Истец: Сомов П.Р., Курск, Радищева 17 ___________", "Курск, Радищева 17", { "Истец" } },
+        { "в графе «Адрес» записано «Орёл, Комсомольская 52-7», без индекса", "Орёл, Комсомольская 52-7",
+            { "без индекса" } },
+        { "12.03.2025        __________ Сомов П.Р.\n                  Тула, Оружейная 14/2-31",
+            "Тула, Оружейная 14/2-31", { "12.03.2025" } },
+        { "Жители дома по ул. Профсоюзная, д. 8.\nСтарший по дому ________ Лапин В.К., Профсоюзная 8 – 12   "
+          "01.04.2025",
+            "Профсоюзная 8 – 12", { "Старший по дому" } },
+        { "От: Сомова Петра Романовича, прож. г. Курск, ул. Радищева, д. 17, кв. 3\nИндекс 305000\nтел. нет\n"
+          "Принял: почтальон Лапина О.Е., ОПС Курск 305000",
+            "305000", { "тел. нет", "ОПС Курск 305000" } },
+    });
+    // No address there; the words a name's look-alike may hide are the
+    // persons' detectors' concern.
+    const std::vector<Clear> no_address {
+        { "В книге Горького 48 страниц, а в Курске, Радищева 17 — музей.", { "Горького 48", "Радищева 17" } },
+        { "Сдал ________ Лапин В.К., Москва, Март 2025", { "Москва, Март 2025" } },
+        { "Подпись ________ Лапин В.К., Садовникова 8", { "Садовникова 8" } },
+    };
+    for (const Clear& row : no_address) {
+        const QString text = QString::fromUtf8(row.text);
+        const AnonResult r = analyse(text);
+        for (const char* w : row.clear) {
+            const qsizetype at = text.indexOf(QString::fromUtf8(w));
+            ASSERT_GE(at, 0) << w;
+            for (const Replacement& x : r.replacements)
+                EXPECT_FALSE(x.category == ADDRESS && x.start < at + QString::fromUtf8(w).size() && at < x.end)
+                    << "«" << w << "» as an address\n  out: " << r.text.toStdString();
+        }
+    }
 }
