@@ -1049,6 +1049,35 @@ void add_lone_postcodes(const QString& text, const Folded& folded, bool ascii, s
     }
 }
 
+// A garden or dacha partnership named as where one lives, with no street
+// or plot after it: «проживала в ДНП Волжские дали», «жил в СНТ
+// «Ромашка»». Its name is quoted, or up to three words closed by a mark or
+// the line's end, a word in small letters only after an adjective
+// («Волжские дали», never «Ромашка летом»); read in fixed windows from its
+// short form.
+void add_partnership_homes(const QString& text, std::vector<Span>& out)
+{
+    static const WordSet forms(words_of(u"СНТСН СНТ ДНТСН ДНТ ДНП ТСН НСТ СНП ОНТ ДПК КП"));
+    static const Regex lives(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё])(?:прожива|жил|живёт|живет|зарегистрир)[а-яё]{0,10}+[ \t\x{a0}]++)"
+        R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}в[ \t\x{a0}]++$)"));
+    static const Regex named(QStringLiteral(
+        R"(^(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|КП)[ \t\x{a0}]{1,3}+)"
+        R"((?:«[^«»\n]{1,60}»|"[^"\n]{1,60}"|[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]{1,2}+(?:[А-ЯЁ][а-яё\-]{1,30}+|)"
+        R"((?<=(?:ие|ые|ая|яя|ый|ий|ое|ее)[ \t\x{a0}])[а-яё]{2,20}+)){0,2}(?=[ \t\x{a0}]*+(?:[,.;:)\r\n]|$))))"));
+    for (const qsizetype at : forms.starts_in(text)) {
+        if (at < 4 || text.at(at - 1).isLetterOrNumber())
+            continue;
+        const qsizetype from = std::max<qsizetype>(0, at - 48);
+        if (!lives.contains(text.mid(from, at - from)))
+            continue;
+        const auto m = named.search(text.mid(at, 100));
+        if (!m || (at + m->end() < text.size() && text.at(at + m->end()).isLetterOrNumber()))
+            continue;
+        out.push_back(Span { at, at + m->end(), ADDRESS, m->group(), QStringLiteral("regex:addr") });
+    }
+}
+
 } // namespace
 
 void add_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
@@ -1069,6 +1098,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_foreign_addresses(text, folded, ascii, out);
     add_untyped_streets(text, folded, ascii, first_found, out);
     add_lone_postcodes(text, folded, ascii, first_found, out);
+    add_partnership_homes(text, out);
 }
 
 } // namespace verdolina::anon::detect
