@@ -932,6 +932,7 @@ void add_untyped_streets(const QString& text, const Folded& folded, bool ascii, 
     static const QStringList residence = QStringLiteral("прож зарегистр адрес жительств от: кому: куда: "
                                                         "отправител получател")
                                              .split(u' ');
+    static const QStringList senders = QStringLiteral("от: кому: куда: отправител получател").split(u' ');
     constexpr qsizetype kBefore = 100; // the city, the street and the words before them
     QSet<QString> named_streets; // the capitalised words of the addresses found, read once when wanted
     bool streets_read = false;
@@ -945,11 +946,15 @@ void add_untyped_streets(const QString& text, const Folded& folded, bool ascii, 
         bool resident = false;
         for (const QString& w : residence)
             resident = resident || before.contains(w);
-        // The line under a signature's.
+        // The line under a signature's, or under a sender's or recipient's
+        // label with the name («Кому: Лапину В.К.⏎Курск, Радищева 17-3»).
         bool under_signature = false;
         if (ls >= 2) {
             const auto [ps, pe] = line_around(text, ls - 2, 160);
-            under_signature = QStringView(text).mid(ps, pe - ps).contains(u"__");
+            const QStringView above = QStringView(folded.folded).mid(ps, pe - ps);
+            under_signature = above.contains(u"__");
+            for (const QString& w : senders)
+                under_signature = under_signature || above.contains(w);
         }
         if (!signed_line && !resident && !under_signature)
             continue;
