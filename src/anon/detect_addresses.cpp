@@ -273,10 +273,9 @@ const Compiled& address_re()
         // The line may break after a lower-case word: «ул. 40 лет⏎Победы».
         // Its lower-case lead stays on the first line: «ул. им. К.Э.⏎Циолковского, д. 8».
         const QString wrapped_name = QStringLiteral("(?:") + lower_word + h + QStringLiteral("++){0,2}") + word
+            + QStringLiteral("(?:") + h + QStringLiteral("++") + word + QStringLiteral("){0,2}(?:") + h
+            + QStringLiteral("++") + lower_word + QStringLiteral(R"(){0,2}(?>[ \t\u00a0]*+\r?\n[ \t\u00a0]*+))") + word
             + QStringLiteral("(?:") + h + QStringLiteral("++") + word
-            + QStringLiteral("){0,2}(?:") + h + QStringLiteral("++") + lower_word
-            + QStringLiteral(R"(){0,2}(?>[ \t\u00a0]*+\r?\n[ \t\u00a0]*+))") + word + QStringLiteral("(?:") + h
-            + QStringLiteral("++") + word
             + QStringLiteral(R"()?(?=[ \t\u00a0]*+[,;]?[ \t\u00a0]*+(?:\r?\n[ \t\u00a0]*+)?(?:у[ \t\u00a0\r\n]+)?)")
             + QStringLiteral(R"((?:(?:д|зд|вл|уч|корп|стр|кв)(?:\.|[ \t\u00a0\r\n]++\d)|дом|корпус|з/у|\d)))");
         // The person a street is named after may keep the initials after
@@ -435,11 +434,11 @@ const Compiled& address_re()
         const QString home = no_word_before
             + QStringLiteral(R"((?<!л\.[ \t\u00a0])(?<!л\.)(?=д\.|дом(?![\wА-Яа-яЁё])))") + house
             + QStringLiteral("(?:") + sep + QStringLiteral(R"((?=корп|к\.|стр))") + house + QStringLiteral("){0,2}")
-            + sep + QStringLiteral(R"((?=кв\.|квартир))") + house
-            + QStringLiteral(R"((?![ \t\u00a0]{0,4}+год))") + houses;
+            + sep + QStringLiteral(R"((?=кв\.|квартир))") + house + QStringLiteral(R"((?![ \t\u00a0]{0,4}+год))")
+            + houses;
         const QString place = QStringLiteral("(?:") + stls + QStringLiteral("(?:") + sep
-            + QStringLiteral(R"((?:на[ \t\u00a0]{1,2}+(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.))?)") + on_street + u'|'
-            + sep + bracketed + u'|' + some_houses + QStringLiteral(")|") + on_street + u'|' + capital_street
+            + QStringLiteral(R"((?:на[ \t\u00a0]{1,2}+(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.))?)") + on_street + u'|' + sep
+            + bracketed + u'|' + some_houses + QStringLiteral(")|") + on_street + u'|' + capital_street
             + QStringLiteral("(?:") + sep + bare + QStringLiteral(")?") + some_houses + u'|' + inverted + u'|' + home
             + u')';
         const QString country = QStringLiteral("(?:Российская Федерация|Россия|РФ)");
@@ -913,18 +912,17 @@ bool blank_or_mark(QChar c)
 // the words of a residence or a sender's and recipient's labels on its
 // line, or on a signature's line or the line under it; «Горького 48» in a
 // story stays in clear. Sought back from the house's digits, in fixed windows.
-void add_untyped_streets(const QString& text, const Folded& folded, bool ascii, std::size_t first_found,
-    std::vector<Span>& out)
+void add_untyped_streets(
+    const QString& text, const Folded& folded, bool ascii, std::size_t first_found, std::vector<Span>& out)
 {
     static const Compiled re(
-        QStringLiteral(
-            R"((?:(?<![\wА-Яа-яЁё.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?:г\.[ \t\x{a0}]?)?)"
-            R"((?<city>[А-ЯЁ][а-яё]{2,30}+(?:-[а-яё]{1,3}+-[А-ЯЁ][а-яё]{2,30}+|-[А-ЯЁ][а-яё]{2,30}+)?))"
-            R"(,[ \t\x{a0}]{1,4}+)?(?<![\wА-Яа-яЁё.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?<![А-ЯЁ]\.))"
-            R"((?<street>[А-ЯЁ][а-яё]{2,30}+(?:-[А-ЯЁ][а-яё]{2,30}+)?)[ \t\x{a0}]{1,4}+)"
-            R"((?<house>\d{1,4}[а-яА-Я]?(?:/\d{1,4}[а-яА-Я]?)?(?:-\d{1,4}){0,2})"
-            R"((?:[ \t\x{a0}]?[–—-][ \t\x{a0}]?\d{1,4})?)(?![\wА-Яа-яЁё]|[.,:/\-]\d))"
-            R"((?![ \t\x{a0}]{0,2}+(?:экз|шт|лист|л\.|год|г\.|руб|р\.|%|час|мин|км|кг|см|мм|раз)))"),
+        QStringLiteral(R"((?:(?<![\wА-Яа-яЁё.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?:г\.[ \t\x{a0}]?)?)"
+                       R"((?<city>[А-ЯЁ][а-яё]{2,30}+(?:-[а-яё]{1,3}+-[А-ЯЁ][а-яё]{2,30}+|-[А-ЯЁ][а-яё]{2,30}+)?))"
+                       R"(,[ \t\x{a0}]{1,4}+)?(?<![\wА-Яа-яЁё.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?<![А-ЯЁ]\.))"
+                       R"((?<street>[А-ЯЁ][а-яё]{2,30}+(?:-[А-ЯЁ][а-яё]{2,30}+)?)[ \t\x{a0}]{1,4}+)"
+                       R"((?<house>\d{1,4}[а-яА-Я]?(?:/\d{1,4}[а-яА-Я]?)?(?:-\d{1,4}){0,2})"
+                       R"((?:[ \t\x{a0}]?[–—-][ \t\x{a0}]?\d{1,4})?)(?![\wА-Яа-яЁё]|[.,:/\-]\d))"
+                       R"((?![ \t\x{a0}]{0,2}+(?:экз|шт|лист|л\.|год|г\.|руб|р\.|%|час|мин|км|кг|см|мм|раз)))"),
         false);
     static const QStringList months = QStringLiteral("январ феврал март апрел май мая июн июл август сентябр "
                                                      "октябр ноябр декабр")
@@ -941,7 +939,8 @@ void add_untyped_streets(const QString& text, const Folded& folded, bool ascii, 
         if (length > 4 || at < 4 || at < last_end || !text.at(at - 1).isSpace())
             continue;
         const auto [ls, le] = line_around(text, at, 160);
-        const QStringView before = QStringView(folded.folded).mid(std::max(ls, at - kBefore), at - std::max(ls, at - kBefore));
+        const QStringView before
+            = QStringView(folded.folded).mid(std::max(ls, at - kBefore), at - std::max(ls, at - kBefore));
         const bool signed_line = QStringView(text).mid(ls, le - ls).contains(u"__");
         bool resident = false;
         for (const QString& w : residence)
@@ -966,7 +965,8 @@ void add_untyped_streets(const QString& text, const Folded& folded, bool ascii, 
                 continue;
             const QString street = m.group(QStringLiteral("street"));
             const QString lower_street = util::lower(street);
-            if (std::any_of(months.begin(), months.end(), [&](const QString& mo) { return lower_street.startsWith(mo); }))
+            if (std::any_of(
+                    months.begin(), months.end(), [&](const QString& mo) { return lower_street.startsWith(mo); }))
                 break;
             const qsizetype start = from + m.start();
             const bool opens_line = std::all_of(text.begin() + ls, text.begin() + start,
@@ -997,8 +997,8 @@ void add_untyped_streets(const QString& text, const Folded& folded, bool ascii, 
 
 // A postcode alone on its line, perhaps after its label («Индекс 346880»),
 // just under an address or over one: the sender's postcode written apart.
-void add_lone_postcodes(const QString& text, const Folded& folded, bool ascii, std::size_t first_found,
-    std::vector<Span>& out)
+void add_lone_postcodes(
+    const QString& text, const Folded& folded, bool ascii, std::size_t first_found, std::vector<Span>& out)
 {
     std::vector<std::pair<qsizetype, qsizetype>> found; // the addresses' (start, end), ascending by start
     for (std::size_t k = first_found; k < out.size(); ++k)
@@ -1024,11 +1024,13 @@ void add_lone_postcodes(const QString& text, const Folded& folded, bool ascii, s
         return std::binary_search(found.begin(), found.end(), std::make_pair(s, qsizetype { -1 }),
             [](const auto& a, const auto& b) { return a.first < b.first; });
     };
-    static const Regex alone(QStringLiteral(R"(^[ \t\x{a0}]*+(?:(?i:индекс|почтовый индекс)[ \t\x{a0}]*+:?[ \t\x{a0}]*+)?$)"));
+    static const Regex alone(
+        QStringLiteral(R"(^[ \t\x{a0}]*+(?:(?i:индекс|почтовый индекс)[ \t\x{a0}]*+:?[ \t\x{a0}]*+)?$)"));
     // A post office's own postcode on a receipt («ОПС Батайск 346880») is an
     // address too: the office's, left in clear with a body's contacts, and
     // so never masked where the sender's postcode is the same.
-    static const Regex post_office(QStringLiteral(R"((?<![\wА-Яа-яЁё])ОПС[ \t\x{a0}]{1,4}+(?:[А-ЯЁ][а-яё\-]{2,30}+[ \t\x{a0}]{1,4}+)?$)"));
+    static const Regex post_office(
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])ОПС[ \t\x{a0}]{1,4}+(?:[А-ЯЁ][а-яё\-]{2,30}+[ \t\x{a0}]{1,4}+)?$)"));
     for (const auto& [at, length] : folded.runs_of_digits(ascii)) {
         if (length != 6)
             continue;
@@ -1063,9 +1065,9 @@ void add_lone_postcodes(const QString& text, const Folded& folded, bool ascii, s
 void add_partnership_homes(const QString& text, std::vector<Span>& out)
 {
     static const WordSet forms(words_of(u"СНТСН СНТ ДНТСН ДНТ ДНП ТСН НСТ СНП ОНТ ДПК КП"));
-    static const Regex lives(QStringLiteral(
-        R"((?<![\wА-Яа-яЁё])(?:прожива|жил|живёт|живет|зарегистрир)[а-яё]{0,10}+[ \t\x{a0}]++)"
-        R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}в[ \t\x{a0}]++$)"));
+    static const Regex lives(
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:прожива|жил|живёт|живет|зарегистрир)[а-яё]{0,10}+[ \t\x{a0}]++)"
+                       R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}в[ \t\x{a0}]++$)"));
     static const Regex named(QStringLiteral(
         R"(^(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|КП)[ \t\x{a0}]{1,3}+)"
         R"((?:«[^«»\n]{1,60}»|"[^"\n]{1,60}"|[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]{1,2}+(?:[А-ЯЁ][а-яё\-]{1,30}+|)"
