@@ -938,6 +938,14 @@ void add_untyped_streets(
     for (const auto& [at, length] : folded.runs_of_digits(ascii)) {
         if (length > 4 || at < 4 || at < last_end || !text.at(at - 1).isSpace())
             continue;
+        // The street's word ends just before, in a small letter.
+        qsizetype word_end = at - 1;
+        while (word_end > 0 && at - word_end < 5
+            && (text.at(word_end - 1) == u' ' || text.at(word_end - 1) == u'\t'
+                || text.at(word_end - 1) == QChar(0x00A0)))
+            --word_end;
+        if (word_end < 3 || text.at(word_end - 1) < QChar(0x430) || text.at(word_end - 1) > QChar(0x451))
+            continue;
         const auto [ls, le] = line_around(text, at, 160);
         const QStringView before
             = QStringView(folded.folded).mid(std::max(ls, at - kBefore), at - std::max(ls, at - kBefore));
@@ -1044,7 +1052,12 @@ void add_lone_postcodes(
         if (!std::all_of(text.begin() + at + length, text.begin() + le, blank_or_mark)
             || !alone.contains(text.mid(ls, at - ls)))
             continue;
-        if (std::any_of(found.begin(), found.end(), [&](const auto& f) { return f.first <= at && at < f.second; }))
+        // Inside an address found: among the few that begin before it.
+        bool inside = false;
+        auto it = std::upper_bound(found.begin(), found.end(), std::make_pair(at, text.size()));
+        for (int back = 0; back < 8 && it != found.begin() && !inside; ++back)
+            inside = (--it)->second > at;
+        if (inside)
             continue;
         const bool under = ls >= 1 && address_ends_at(ls - 1);
         qsizetype next = le;
