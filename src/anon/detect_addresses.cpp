@@ -4,6 +4,7 @@
 #include "anon/detect_common.h"
 #include "util/text.h"
 
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <iterator>
@@ -276,10 +277,11 @@ const Compiled& address_re()
         // A name of several words may be broken by a line between them when
         // a house follows it: «ул. Маршала⏎Жукова, д. 28».
         // The line may break after a lower-case word: «ул. 40 лет⏎Победы».
-        const QString wrapped_name = word + QStringLiteral("(?:") + h + QStringLiteral("++") + word
-            + QStringLiteral("){0,2}(?:") + h + QStringLiteral("++") + lower_word
-            + QStringLiteral(R"(){0,2}(?>[ \t\u00a0]*+\r?\n[ \t\u00a0]*+))") + word + QStringLiteral("(?:") + h
-            + QStringLiteral("++") + word
+        // Its lower-case lead stays on the first line: «ул. им. К.Э.⏎Циолковского, д. 8».
+        const QString wrapped_name = QStringLiteral("(?:") + lower_word + h + QStringLiteral("++){0,2}") + word
+            + QStringLiteral("(?:") + h + QStringLiteral("++") + word + QStringLiteral("){0,2}(?:") + h
+            + QStringLiteral("++") + lower_word + QStringLiteral(R"(){0,2}(?>[ \t\u00a0]*+\r?\n[ \t\u00a0]*+))") + word
+            + QStringLiteral("(?:") + h + QStringLiteral("++") + word
             + QStringLiteral(R"()?(?=[ \t\u00a0]*+[,;]?[ \t\u00a0]*+(?:\r?\n[ \t\u00a0]*+)?(?:у[ \t\u00a0\r\n]+)?)")
             + QStringLiteral(R"((?:(?:д|зд|вл|уч|корп|стр|кв)(?:\.|[ \t\u00a0\r\n]++\d)|дом|корпус|з/у|\d)))");
         // The person a street is named after may keep the initials after
@@ -434,10 +436,24 @@ const Compiled& address_re()
             + some_houses + QStringLiteral("))");
         // The settlements are tried once from a place, then the streets or
         // the houses after them.
+        // A settlement's region and street may stand in brackets after it:
+        // «КП «Лесная поляна» (Саратовский район, ул. Береговая, 3)».
+        const QString bracketed = QStringLiteral(R"(\((?:)") + region + sep + QStringLiteral("){0,3}") + on_street
+            + QStringLiteral(R"(\))");
+        // A house with its flat names a home without its street, as a
+        // neighbour's is given beside the street named before: «Лосева М.
+        // И., д. 212, кв. 19», «сын соседей из д. 50, корп. 1, кв. 15».
+        // A case's sheet («л. д. 45») is none, nor is a year after the flat.
+        const QString home = no_word_before
+            + QStringLiteral(R"((?<!л\.[ \t\u00a0])(?<!л\.)(?=д\.|дом(?![\wА-Яа-яЁё])))") + house
+            + QStringLiteral("(?:") + sep + QStringLiteral(R"((?=корп|к\.|стр))") + house + QStringLiteral("){0,2}")
+            + sep + QStringLiteral(R"((?=кв\.|квартир))") + house + QStringLiteral(R"((?![ \t\u00a0]{0,4}+год))")
+            + houses;
         const QString place = QStringLiteral("(?:") + stls + QStringLiteral("(?:") + sep
-            + QStringLiteral(R"((?:на[ \t\u00a0]{1,2}+(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.))?)") + on_street + u'|'
-            + some_houses + QStringLiteral(")|") + on_street + u'|' + capital_street + QStringLiteral("(?:") + sep
-            + bare + QStringLiteral(")?") + some_houses + u'|' + inverted + u')';
+            + QStringLiteral(R"((?:на[ \t\u00a0]{1,2}+(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.))?)") + on_street + u'|' + sep
+            + bracketed + u'|' + some_houses + QStringLiteral(")|") + on_street + u'|' + capital_street
+            + QStringLiteral("(?:") + sep + bare + QStringLiteral(")?") + some_houses + u'|' + inverted + u'|' + home
+            + u')';
         const QString country = QStringLiteral("(?:Российская Федерация|Россия|РФ)");
         // The lead: a postcode, the country, regions; a city without its
         // kind only after one of them and a comma or a line break («РФ
@@ -478,7 +494,8 @@ const Compiled& address_re()
         const QString tail = in_city + QStringLiteral("(?:") + sep + postcode + QStringLiteral(")?(?:") + tsep
             + no_preposition + stl + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}(?:") + tsep
             + postcode + QStringLiteral(")?|") + line_sep + stl + QStringLiteral("(?:") + tsep + region
-            + QStringLiteral("){0,3}") + psep + postcode + QStringLiteral(")?");
+            + QStringLiteral("){0,3}") + psep + postcode + QStringLiteral("|") + tsep + region + QStringLiteral("(?:")
+            + tsep + region + QStringLiteral("){0,2}(?:") + tsep + postcode + QStringLiteral(")?)?");
         const QString definitions = QStringLiteral("(?(DEFINE)")
             + define("sep",
                 QStringLiteral("(?>") + h + QStringLiteral("*(?:[,;]") + h + QStringLiteral("*)?(?:\\r?\\n") + h
@@ -895,6 +912,217 @@ bool bare_street_name(const QString& val)
     return named_first.contains(val);
 }
 
+// Where the line holding `at` begins and ends, read at most `reach`
+// characters either way.
+std::pair<qsizetype, qsizetype> line_around(const QString& text, qsizetype at, qsizetype reach)
+{
+    qsizetype s = at;
+    while (s > 0 && at - s < reach && text.at(s - 1) != u'\n')
+        --s;
+    qsizetype e = at;
+    while (e < text.size() && e - at < reach && text.at(e) != u'\n' && text.at(e) != u'\r')
+        ++e;
+    return { s, e };
+}
+
+bool blank_or_mark(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == QChar(0x00A0) || c == u',' || c == u'.' || c == u';';
+}
+
+// A city, a street written without its type and its house, as a citizen
+// writes his own address: «Липецк, Горького 48», «Саратов, Вольская
+// 89/91-12», or the street alone when the text names it as a street
+// elsewhere («Богаткова 210/1 – 44»). Only in a person's own block: after
+// the words of a residence or a sender's and recipient's labels on its
+// line, or on a signature's line or the line under it; «Горького 48» in a
+// story stays in clear. Sought back from the house's digits, in fixed windows.
+void add_untyped_streets(
+    const QString& text, const Folded& folded, bool ascii, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Compiled re(
+        QStringLiteral(R"((?:(?<![\wА-Яа-яЁё.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?:г\.[ \t\x{a0}]?)?)"
+                       R"((?<city>[А-ЯЁ][а-яё]{2,30}+(?:-[а-яё]{1,3}+-[А-ЯЁ][а-яё]{2,30}+|-[А-ЯЁ][а-яё]{2,30}+)?))"
+                       R"(,[ \t\x{a0}]{1,4}+)?(?<![\wА-Яа-яЁё.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?<![А-ЯЁ]\.))"
+                       R"((?<street>[А-ЯЁ][а-яё]{2,30}+(?:-[А-ЯЁ][а-яё]{2,30}+)?)[ \t\x{a0}]{1,4}+)"
+                       R"((?<house>\d{1,4}[а-яА-Я]?(?:/\d{1,4}[а-яА-Я]?)?(?:-\d{1,4}){0,2})"
+                       R"((?:[ \t\x{a0}]?[–—-][ \t\x{a0}]?\d{1,4})?)(?![\wА-Яа-яЁё]|[.,:/\-]\d))"
+                       R"((?![ \t\x{a0}]{0,2}+(?:экз|шт|лист|л\.|год|г\.|руб|р\.|%|час|мин|км|кг|см|мм|раз)))"),
+        false);
+    static const QStringList months = QStringLiteral("январ феврал март апрел май мая июн июл август сентябр "
+                                                     "октябр ноябр декабр")
+                                          .split(u' ');
+    static const QStringList residence = QStringLiteral("прож зарегистр адрес жительств от: кому: куда: "
+                                                        "отправител получател")
+                                             .split(u' ');
+    static const QStringList senders = QStringLiteral("от: кому: куда: отправител получател").split(u' ');
+    constexpr qsizetype kBefore = 100; // the city, the street and the words before them
+    QSet<QString> named_streets; // the capitalised words of the addresses found, read once when wanted
+    bool streets_read = false;
+    qsizetype last_end = -1;
+    for (const auto& [at, length] : folded.runs_of_digits(ascii)) {
+        if (length > 4 || at < 4 || at < last_end || !text.at(at - 1).isSpace())
+            continue;
+        // The street's word ends just before, in a small letter.
+        qsizetype word_end = at - 1;
+        while (word_end > 0 && at - word_end < 5
+            && (text.at(word_end - 1) == u' ' || text.at(word_end - 1) == u'\t'
+                || text.at(word_end - 1) == QChar(0x00A0)))
+            --word_end;
+        if (word_end < 3 || text.at(word_end - 1) < QChar(0x430) || text.at(word_end - 1) > QChar(0x451))
+            continue;
+        const auto [ls, le] = line_around(text, at, 160);
+        const QStringView before
+            = QStringView(folded.folded).mid(std::max(ls, at - kBefore), at - std::max(ls, at - kBefore));
+        const bool signed_line = QStringView(text).mid(ls, le - ls).contains(u"__");
+        bool resident = false;
+        for (const QString& w : residence)
+            resident = resident || before.contains(w);
+        // The line under a signature's, or under a sender's or recipient's
+        // label with the name («Кому: Лапину В.К.⏎Курск, Радищева 17-3»).
+        bool under_signature = false;
+        if (ls >= 2) {
+            const auto [ps, pe] = line_around(text, ls - 2, 160);
+            const QStringView above = QStringView(folded.folded).mid(ps, pe - ps);
+            under_signature = above.contains(u"__");
+            for (const QString& w : senders)
+                under_signature = under_signature || above.contains(w);
+        }
+        if (!signed_line && !resident && !under_signature)
+            continue;
+        const qsizetype from = std::max(ls, at - kBefore);
+        const qsizetype to = std::min(text.size(), std::min(le, at + 24));
+        const QString window = text.mid(from, to - from);
+        for (const auto& m : re.on(ascii).find_all(window)) {
+            if (from + m.start(QStringLiteral("house")) != at)
+                continue;
+            const QString street = m.group(QStringLiteral("street"));
+            const QString lower_street = util::lower(street);
+            if (std::any_of(
+                    months.begin(), months.end(), [&](const QString& mo) { return lower_street.startsWith(mo); }))
+                break;
+            const qsizetype start = from + m.start();
+            const bool opens_line = std::all_of(text.begin() + ls, text.begin() + start,
+                [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(0x00A0); });
+            if (!signed_line && !resident && !opens_line)
+                break;
+            if (m.start(QStringLiteral("city")) < 0) {
+                if (!streets_read) {
+                    static const Regex capitalised(QStringLiteral(R"([А-ЯЁ][а-яё]{2,30}+)"));
+                    for (std::size_t k = first_found; k < out.size(); ++k)
+                        if (out[k].category == ADDRESS)
+                            for (const auto& w : capitalised.find_all(out[k].value))
+                                named_streets.insert(w.group());
+                    streets_read = true;
+                }
+                if (!named_streets.contains(street))
+                    break;
+            }
+            qsizetype end = from + m.end();
+            while (end > start && blank_or_mark(text.at(end - 1)))
+                --end;
+            out.push_back(Span { start, end, ADDRESS, text.mid(start, end - start), QStringLiteral("regex:addr") });
+            last_end = end;
+            break;
+        }
+    }
+}
+
+// A postcode alone on its line, perhaps after its label («Индекс 346880»),
+// just under an address or over one: the sender's postcode written apart.
+void add_lone_postcodes(
+    const QString& text, const Folded& folded, bool ascii, std::size_t first_found, std::vector<Span>& out)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> found; // the addresses' (start, end), ascending by start
+    for (std::size_t k = first_found; k < out.size(); ++k)
+        if (out[k].category == ADDRESS)
+            found.emplace_back(out[k].start, out[k].end);
+    if (found.empty())
+        return;
+    std::sort(found.begin(), found.end());
+    const auto address_ends_at = [&](qsizetype line_end) {
+        // An address ending on the line that ends at `line_end`, only blanks after it.
+        auto it = std::lower_bound(found.begin(), found.end(), std::make_pair(line_end, qsizetype { -1 }));
+        for (int back = 0; back < 8 && it != found.begin(); ++back) {
+            --it;
+            if (it->second <= line_end && it->second >= line_end - 4)
+                return std::all_of(text.begin() + it->second, text.begin() + line_end, blank_or_mark);
+        }
+        return false;
+    };
+    const auto address_opens_at = [&](qsizetype line_start) {
+        qsizetype s = line_start;
+        while (s < text.size() && s - line_start < 16 && (text.at(s) == u' ' || text.at(s) == u'\t'))
+            ++s;
+        return std::binary_search(found.begin(), found.end(), std::make_pair(s, qsizetype { -1 }),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+    };
+    static const Regex alone(
+        QStringLiteral(R"(^[ \t\x{a0}]*+(?:(?i:индекс|почтовый индекс)[ \t\x{a0}]*+:?[ \t\x{a0}]*+)?$)"));
+    // A post office's own postcode on a receipt («ОПС Батайск 346880») is an
+    // address too: the office's, left in clear with a body's contacts, and
+    // so never masked where the sender's postcode is the same.
+    static const Regex post_office(
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])ОПС[ \t\x{a0}]{1,4}+(?:[А-ЯЁ][а-яё\-]{2,30}+[ \t\x{a0}]{1,4}+)?$)"));
+    for (const auto& [at, length] : folded.runs_of_digits(ascii)) {
+        if (length != 6)
+            continue;
+        if (at >= 4 && post_office.contains(text.mid(std::max<qsizetype>(0, at - 44), std::min<qsizetype>(at, 44)))) {
+            out.push_back(Span { at, at + length, ADDRESS, text.mid(at, length), QStringLiteral("regex:addr") });
+            continue;
+        }
+        const auto [ls, le] = line_around(text, at, 40);
+        if ((ls > 0 && text.at(ls - 1) != u'\n') || (le < text.size() && text.at(le) != u'\n' && text.at(le) != u'\r'))
+            continue;
+        if (!std::all_of(text.begin() + at + length, text.begin() + le, blank_or_mark)
+            || !alone.contains(text.mid(ls, at - ls)))
+            continue;
+        // Inside an address found: among the few that begin before it.
+        bool inside = false;
+        auto it = std::upper_bound(found.begin(), found.end(), std::make_pair(at, text.size()));
+        for (int back = 0; back < 8 && it != found.begin() && !inside; ++back)
+            inside = (--it)->second > at;
+        if (inside)
+            continue;
+        const bool under = ls >= 1 && address_ends_at(ls - 1);
+        qsizetype next = le;
+        if (next < text.size() && text.at(next) == u'\r')
+            ++next;
+        const bool over = next + 1 < text.size() && address_opens_at(next + 1);
+        if (under || over)
+            out.push_back(Span { at, at + length, ADDRESS, text.mid(at, length), QStringLiteral("regex:addr") });
+    }
+}
+
+// A garden or dacha partnership named as where one lives, with no street
+// or plot after it: «проживала в ДНП Волжские дали», «жил в СНТ
+// «Ромашка»». Its name is quoted, or up to three words closed by a mark or
+// the line's end, a word in small letters only after an adjective
+// («Волжские дали», never «Ромашка летом»); read in fixed windows from its
+// short form.
+void add_partnership_homes(const QString& text, std::vector<Span>& out)
+{
+    static const WordSet forms(words_of(u"СНТСН СНТ ДНТСН ДНТ ДНП ТСН НСТ СНП ОНТ ДПК КП"));
+    static const Regex lives(
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:прожива|жил|живёт|живет|зарегистрир)[а-яё]{0,10}+[ \t\x{a0}]++)"
+                       R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}в[ \t\x{a0}]++$)"));
+    static const Regex named(QStringLiteral(
+        R"(^(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|КП)[ \t\x{a0}]{1,3}+)"
+        R"((?:«[^«»\n]{1,60}»|"[^"\n]{1,60}"|[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]{1,2}+(?:[А-ЯЁ][а-яё\-]{1,30}+|)"
+        R"((?<=(?:ие|ые|ая|яя|ый|ий|ое|ее)[ \t\x{a0}])[а-яё]{2,20}+)){0,2}(?=[ \t\x{a0}]*+(?:[,.;:)\r\n]|$))))"));
+    for (const qsizetype at : forms.starts_in(text)) {
+        if (at < 4 || text.at(at - 1).isLetterOrNumber())
+            continue;
+        const qsizetype from = std::max<qsizetype>(0, at - 48);
+        if (!lives.contains(text.mid(from, at - from)))
+            continue;
+        const auto m = named.search(text.mid(at, 100));
+        if (!m || (at + m->end() < text.size() && text.at(at + m->end()).isLetterOrNumber()))
+            continue;
+        out.push_back(Span { at, at + m->end(), ADDRESS, m->group(), QStringLiteral("regex:addr") });
+    }
+}
+
 } // namespace
 
 void add_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
@@ -908,10 +1136,14 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
                 out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
     };
+    const std::size_t first_found = out.size();
     add(matches_in(text, address_re().on(ascii), address_windows(folded, ascii)));
     if (may_hold_caps_address(text))
         add(address_caps_re().on(ascii).find_all(text));
     add_foreign_addresses(text, folded, ascii, out);
+    add_untyped_streets(text, folded, ascii, first_found, out);
+    add_lone_postcodes(text, folded, ascii, first_found, out);
+    add_partnership_homes(text, out);
 }
 
 } // namespace verdolina::anon::detect

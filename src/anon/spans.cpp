@@ -560,7 +560,8 @@ char16_t small(char16_t c)
 }
 
 // The words that name a court or another public body (a bank too, which
-// stays in clear wherever it is named), whole words in any case; the stems
+// stays in clear wherever it is named; a governor, whose letters go to his
+// administration's address), whole words in any case; the stems
 // they are sought by first, in one reading of the text.
 const util::Regex& body_word_re()
 {
@@ -569,7 +570,7 @@ const util::Regex& body_word_re()
             R"(^(?:суд(?:а|у|ом|е|ы|ов|ам|ами|ах)?|суд[ьеи]\w*|прокур\w*|министерств\w*|минюст\w*|)"
             R"(мин(?:труд|здрав|обр|эконом|фин|природ|транс|строй|сельхоз|просвещ|культ|цифр|спорт|энерго|вост|)"
             R"(имуществ|соцразв|оборон)\w*|департамент\w*|управлени\w*|отдел(?:а|у|ом|е|ы|ов|ени\w*)?|служб\w*|)"
-            R"(инспекци\w*|комитет\w*|комисси\w*|администраци\w*|мфц|многофункциональн\w*|пристав\w*|у?фссп|осп|)"
+            R"(инспекци\w*|комитет\w*|комисси\w*|администраци\w*|губернатор\w*|мфц|многофункциональн\w*|пристав\w*|у?фссп|осп|)"
             R"(росп|мосп|оп|[оу]?мвд|гу|гувд|овд|полици\w*|[оу]?гибдд|[оу]?гиббд|госавтоинспекци\w*|дпс|мрэо|у?фмс|)"
             R"(о?[гу]?[гу]?вм|м?[иу]?фнс|налогов\w*|пфр|о?сфр|фсс|мчс|фсб|у?фсин|фку|фонд\w*|загс|военкомат\w*|комиссариат\w*|палат\w*|)"
             R"(казначейств\w*|уфк|почтамт\w*|канцеляри\w*|дежурн\w*|при[её]мн\w*|школ\w*|гимнази\w*|)"
@@ -602,7 +603,8 @@ const std::array<std::vector<QString>, 59>& body_stems()
         std::array<std::vector<QString>, 59> out;
         for (const QString& w : detect::words_of(
                  u"суд прокур министерств минюст мин департамент управлени отдел служб инспекци комитет комисси "
-                 u"администраци мфц многофункциональн пристав фссп уфссп осп росп мосп оп мвд омвд умвд гу гувд овд "
+                 u"администраци губернатор мфц многофункциональн пристав фссп уфссп осп росп мосп оп мвд омвд умвд гу "
+                 u"гувд овд "
                  u"полици гибдд огибдд угибдд гиббд госавтоинспекци дпс мрэо фмс уфмс вм овм увм гувм оувм фнс "
                  u"ифнс уфнс мифнс налогов пфр сфр осфр фсс мчс фсб фсин уфсин фку фонд загс военкомат "
                  u"комиссариат палат казначейств уфк почтамт канцеляри дежурн приёмн приемн школ гимнази лице "
@@ -1434,17 +1436,34 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
         return out;
     const BodyContacts bodies(text, spans);
     QSet<QString> keys;
+    // A postcode alone tells no contact apart: a post office's is the
+    // sender's own town's as well.
+    const auto keep_key = [&keys](const Span& sp) {
+        if (const QString key = contact_key(sp.value); !key.isEmpty())
+            keys.insert(sp.category + key);
+    };
     for (std::size_t k = 0; k < spans.size(); ++k)
         if (BodyContacts::is_contact(spans[k]) && bodies.of_body(spans[k].start)) {
             out[k] = 1;
-            keys.insert(spans[k].category + contact_key(spans[k].value));
+            keep_key(spans[k]);
         }
+    // A post office's own postcode after its short name and town, as a
+    // receipt or a postman's line writes it («ОПС Батайск 346880»).
+    static const util::Regex post_office = compile_pattern(
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])ОПС[ \t\x{a0}]{1,4}+(?:[А-ЯЁ][а-яё\-]{2,30}+[ \t\x{a0}]{1,4}+)?$)"), false);
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        const Span& sp = spans[k];
+        if (!out[k] && sp.category == ADDRESS && sp.end - sp.start == 6 && sp.start >= 4
+            && std::all_of(sp.value.begin(), sp.value.end(), [](QChar c) { return c.isDigit(); })
+            && post_office.contains(text.mid(std::max<qsizetype>(0, sp.start - 44), std::min<qsizetype>(sp.start, 44))))
+            out[k] = 1;
+    }
     // A bank's contacts under the role the text defines it by.
     if (const QSet<QString> roles = bank_roles(text); !roles.isEmpty())
         for (std::size_t k = 0; k < spans.size(); ++k)
             if (!out[k] && BodyContacts::is_contact(spans[k]) && bodies.of_role(spans[k].start, roles)) {
                 out[k] = 1;
-                keys.insert(spans[k].category + contact_key(spans[k].value));
+                keep_key(spans[k]);
             }
     // A public body's telephone: its name in a bracket right after it, or
     // «тел. для справок» in a letter from a body.

@@ -13,6 +13,7 @@
 #include "anon/detectors.h"
 #include "anon_fixture.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
@@ -1335,4 +1336,86 @@ TEST(AddressClasses, QuotedLettersJoinedBuildingsTerritoriesAndEuropeanAddresses
             { "SU 1234", "Canon EOS 250D", "Windows 10, 2022" } },
         { "ст. 15, 1064 ГК РФ; Article 12, 1996 Convention", { "ст. 15, 1064", "Article 12, 1996 Convention" } },
     });
+}
+
+// Homes as citizens write them in a letter: a neighbour's house and flat
+// without the street named just before, a street named after a person with
+// the initials' line broken before the surname, a partnership's region and
+// street in brackets after it, and the district after the last plot. A case
+// sheet's number and a year after a flat's look-alike stay in clear.
+TEST(AddressClasses, HomesAsCitizensWriteThem)
+{
+    expect_found({
+        { "Соседи: Громов П.П., ул. Садовая, д. 14, кв. 7, и Белова А.С., д. 14, кв. 22. Оба видели", "д. 14, кв. 22",
+            { "Оба видели" } },
+        { "это подтвердит дочь соседей из д. 9, корп. 2, кв. 31, она всё видела", "д. 9, корп. 2, кв. 31",
+            { "она всё видела" } },
+        { "это подтвердит сын соседей из дом 5, корпус 2, квартира 17, он всё видел", "дом 5, корпус 2, квартира 17",
+            { "он всё видел" } },
+        { "Свидетель Орлов К.Н., ул. им. А.С.\nПушкина, д. 17, кв. 4, показал", "ул. им. А.С.\nПушкина, д. 17, кв. 4",
+            { "показал" } },
+        { "Собственник: Ларина О.В., проживает: г. Пенза, ул. им. Н.А.\nДобролюбова, 12-5\nтел. нет",
+            "г. Пенза, ул. им. Н.А.\nДобролюбова, 12-5", { "тел. нет" } },
+        { "жила в СНТ «Рассвет», ул. Вишнёвая, уч. 12, Пензенский р-н, затем переехала",
+            "СНТ «Рассвет», ул. Вишнёвая, уч. 12, Пензенский р-н", { "затем переехала" } },
+        { "снимал дачу в КП «Сосновый бор» (Пензенский район, ул. Озёрная, д. 7) у брата",
+            "КП «Сосновый бор» (Пензенский район, ул. Озёрная, д. 7)", { "у брата" } },
+        { "летом жили в ДНТ «Ягодка» (Бессоновский р-н, ул. Малиновая, уч. 3), осенью в городе",
+            "ДНТ «Ягодка» (Бессоновский р-н, ул. Малиновая, уч. 3)", { "осенью в городе" } },
+        // A partnership alone named as where one lives.
+        { "Подтвердить, что мать проживала в СНТ Зелёные холмы, может сосед", "СНТ Зелёные холмы", { "может сосед" } },
+        { "с 2020 года зарегистрирована в КП Сосновый Бор\nтел. нет", "КП Сосновый Бор", { "тел. нет" } },
+    });
+    expect_clear({
+        { "Протечка в д. 15 по всей кровле, т. 2 л. д. 45, кв. 3 этажа", { "д. 15", "д. 45, кв. 3" } },
+        { "в томе 3, д. 4, кв. 2023 года не указан", { "д. 4, кв. 2023" } },
+        { "Дело № 2-55/2024, д. 5, кв. м 40", { "д. 5, кв. м 40" } },
+        // A partnership's name closed by no mark, or one named as no home.
+        { "Он проживает в ДНП Рассвет летом, зимой в городе", { "Рассвет летом" } },
+        { "Председатель ДНП Рассвет, собрание 12 мая", { "Рассвет" } },
+    });
+}
+
+// A citizen's own address with the street written without its type, in his
+// own block: on a signature's line or the line under it, after «адрес»; the
+// street alone when the text names it as a street before. The sender's
+// postcode on a line of its own under his address is his too, a post
+// office's after its name is not. The same words in a story, and a month
+// with its year, stay in clear.
+TEST(AddressClasses, AStreetWithoutItsTypeInAPersonsBlock)
+{
+    expect_found({
+        { "Истец: Сомов П.Р., Курск, Радищева 17 ___________", "Курск, Радищева 17", { "Истец" } },
+        { "в графе «Адрес» записано «Орёл, Комсомольская 52-7», без индекса", "Орёл, Комсомольская 52-7",
+            { "без индекса" } },
+        { "12.03.2025        __________ Сомов П.Р.\n                  Тула, Оружейная 14/2-31",
+            "Тула, Оружейная 14/2-31", { "12.03.2025" } },
+        { "Кому: Лапину В.К.\nКурск, Радищева 17-3\nО возврате долга", "Курск, Радищева 17-3", { "О возврате долга" } },
+        { "Отправитель: Лапин В.К., Ростов-на-Дону, Садовая 17\nтел. нет", "Ростов-на-Дону, Садовая 17",
+            { "тел. нет" } },
+        { "Жители дома по ул. Профсоюзная, д. 8.\nСтарший по дому ________ Лапин В.К., Профсоюзная 8 – 12   "
+          "01.04.2025",
+            "Профсоюзная 8 – 12", { "Старший по дому" } },
+        { "От: Сомова Петра Романовича, прож. г. Курск, ул. Радищева, д. 17, кв. 3\nИндекс 305000\nтел. нет\n"
+          "Принял: почтальон Лапина О.Е., ОПС Курск 305000",
+            "305000", { "тел. нет", "ОПС Курск 305000" } },
+    });
+    // No address there; the words a name's look-alike may hide are the
+    // persons' detectors' concern.
+    const std::vector<Clear> no_address {
+        { "В книге Горького 48 страниц, а в Курске, Радищева 17 — музей.", { "Горького 48", "Радищева 17" } },
+        { "Сдал ________ Лапин В.К., Москва, Март 2025", { "Москва, Март 2025" } },
+        { "Подпись ________ Лапин В.К., Садовникова 8", { "Садовникова 8" } },
+    };
+    for (const Clear& row : no_address) {
+        const QString text = QString::fromUtf8(row.text);
+        const AnonResult r = analyse(text);
+        for (const char* w : row.clear) {
+            const qsizetype at = text.indexOf(QString::fromUtf8(w));
+            ASSERT_GE(at, 0) << w;
+            for (const Replacement& x : r.replacements)
+                EXPECT_FALSE(x.category == ADDRESS && x.start < at + QString::fromUtf8(w).size() && at < x.end)
+                    << "«" << w << "» as an address\n  out: " << r.text.toStdString();
+        }
+    }
 }
