@@ -457,10 +457,12 @@ TEST(AnonQuality, UnseenDocumentsE)
 // masked, persons 0.977, addresses 0.771, document numbers with a passport's
 // issuing office and date 0.957, 43 masks on no value. After the mending of
 // its round, never tuned on: 97.7 %, persons 0.992, addresses 0.886,
-// document numbers 0.978, 10 masks on no value. Floors a little below.
+// document numbers 0.978, 10 masks on no value. After the next round, mended
+// on other sets only: 97.9 %, addresses 0.914, 8 masks on no value, the rest
+// the same. Floors a little below.
 TEST(AnonQuality, UnseenDocumentsF)
 {
-    unseen_documents("anon_docs_unseen_f.jsonl", { 0.96, 0.98, 0.86, 0.96, 12 });
+    unseen_documents("anon_docs_unseen_f.jsonl", { 0.97, 0.98, 0.90, 0.96, 10 });
 }
 
 // A seventh such set: an estate agent's agreement for selling a plot with a
@@ -480,11 +482,12 @@ TEST(AnonQuality, UnseenDocumentsF)
 // values fully masked, persons 0.992, addresses 0.897, document numbers with
 // a passport's issuing office and date 0.790, 32 masks on no value. After
 // the mending of its round, never tuned on: 96.5 %, persons 1.000,
-// addresses 1.000, document numbers 0.864, 9 masks on no value. Floors a
-// little below.
+// addresses 1.000, document numbers 0.864, 9 masks on no value. After the
+// next round, mended on other sets only: 97.4 %, document numbers 0.901, 6
+// masks on no value, the rest the same. Floors a little below.
 TEST(AnonQuality, UnseenDocumentsG)
 {
-    unseen_documents("anon_docs_unseen_g.jsonl", { 0.95, 0.98, 0.97, 0.84, 11 });
+    unseen_documents("anon_docs_unseen_g.jsonl", { 0.96, 0.98, 0.97, 0.88, 8 });
 }
 
 // An eighth such set, written to be mended on: an extract from the register
@@ -578,10 +581,12 @@ TEST(AnonQuality, UnseenDocumentsK)
 // 0.963, addresses 0.838, document numbers with a passport's issuing office
 // and date 0.884, 5 masks on no value; with the whole round 94.7 %,
 // addresses 0.892, the rest the same. The detectors as they were before the
-// round mask 89.3 % of it, with 30 masks on no value. Floors a little below.
+// round mask 89.3 % of it, with 30 masks on no value. After the next round,
+// mended on other sets only: 95.5 %, persons 0.972, addresses 0.946, the
+// rest the same. Floors a little below.
 TEST(AnonQuality, UnseenDocumentsL)
 {
-    unseen_documents("anon_docs_unseen_l.jsonl", { 0.93, 0.95, 0.82, 0.87, 7 });
+    unseen_documents("anon_docs_unseen_l.jsonl", { 0.94, 0.96, 0.92, 0.87, 7 });
 }
 
 // A thirteenth such set, written to be mended on (so its later figures are
@@ -639,11 +644,14 @@ TEST(AnonQuality, UnseenDocumentsN)
 // neither the mends nor the other sets, held out and never tuned on: its
 // figures are honest ones. Its first measurement: 95.4 % of the 392 values
 // fully masked, persons 0.979, addresses 0.865, document numbers with a
-// passport's issuing office and date 0.925, 9 masks on no value. Floors a
-// little below.
+// passport's issuing office and date 0.925, 9 masks on no value. After the
+// mending of its round, never tuned on: 96.9 %, persons 0.979, addresses
+// 0.892, document numbers 0.985, 9 masks on no value. The detectors as they
+// were two rounds before mask 90.6 % of it, with 45 masks on no value.
+// Floors a little below.
 TEST(AnonQuality, UnseenDocumentsO)
 {
-    unseen_documents("anon_docs_unseen_o.jsonl", { 0.94, 0.97, 0.85, 0.91, 11 });
+    unseen_documents("anon_docs_unseen_o.jsonl", { 0.96, 0.97, 0.87, 0.97, 11 });
 }
 
 // A sixteenth such set, written to be mended on by someone who saw none of
@@ -663,10 +671,12 @@ TEST(AnonQuality, UnseenDocumentsO)
 // licences and medical certificates. Its first measurement: 82.1 % of the
 // 396 values fully masked, persons 0.936, addresses 0.833, document numbers
 // with a passport's issuing office and date 0.676, 8 masks on no value.
-// Floors a little below.
+// The classes of its misses were then mended: 99.7 %, persons 1.000,
+// addresses 1.000, document numbers 0.993, no mask on no value; the floors
+// sit a little below that.
 TEST(AnonQuality, UnseenDocumentsP)
 {
-    unseen_documents("anon_docs_unseen_p.jsonl", { 0.81, 0.92, 0.82, 0.66, 10 });
+    unseen_documents("anon_docs_unseen_p.jsonl", { 0.98, 0.98, 0.97, 0.98, 2 });
 }
 
 // A seventeenth such set, written to be mended on by someone who saw none of
@@ -682,8 +692,10 @@ TEST(AnonQuality, UnseenDocumentsP)
 // housing inspection with the flats' list. Its first measurement: 92.5 % of
 // the 402 values fully masked, persons 1.000, addresses 0.851, document
 // numbers with a passport's issuing office and date 0.889, 11 masks on no
-// value. Floors a little below.
+// value. The classes of its misses were then mended: 99.8 %, persons 0.994,
+// addresses 1.000, document numbers 1.000, 1 mask on no value; the floors
+// sit a little below that.
 TEST(AnonQuality, UnseenDocumentsQ)
 {
-    unseen_documents("anon_docs_unseen_q.jsonl", { 0.91, 0.98, 0.83, 0.87, 13 });
+    unseen_documents("anon_docs_unseen_q.jsonl", { 0.98, 0.98, 0.97, 0.98, 3 });
 }
