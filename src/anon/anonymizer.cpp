@@ -856,28 +856,10 @@ void Anonymizer::add_nicknames(const QString& text, std::vector<Span>& chosen, A
         return best;
     };
     // «собака Смирнова по кличке Граф»: an animal's name, not its owner's nickname.
-    const auto animal_before = [&text](qsizetype at) {
-        qsizetype from = at;
-        while (from > 0 && at - from < 60 && !QStringView(u".!?\n").contains(text.at(from - 1)))
-            --from;
-        for (qsizetype i = from; i < at;) {
-            if (!text.at(i).isLetter()) {
-                ++i;
-                continue;
-            }
-            qsizetype j = i;
-            while (j < at && text.at(j).isLetter())
-                ++j;
-            if (is_pet_word(util::lower(text.mid(i, j - i))))
-                return true;
-            i = j;
-        }
-        return false;
-    };
     std::vector<std::pair<QString, std::pair<QString, QString>>> names; // nickname, its person's placeholder
     QSet<QString> named;
     for (const util::RegexMatch& m : givings)
-        if (const Span* p = person_before(m.start()); p && !animal_before(m.start())) {
+        if (const Span* p = person_before(m.start()); p && !pet_word_before(text, m.start())) {
             // A nickname given again takes nothing more: its places are taken
             // by the first giving.
             if (named.contains(m.group(1)))
