@@ -971,6 +971,15 @@ void add_untyped_streets(
             --word_end;
         if (word_end < 3 || text.at(word_end - 1) < QChar(0x430) || text.at(word_end - 1) > QChar(0x451))
             continue;
+        // That word is capitalised, as the pattern's street is: most numbers
+        // after a small word («лет 5», «дом 7») go no further.
+        qsizetype word_start = word_end - 1;
+        while (word_start > 0 && word_end - word_start <= 31 && text.at(word_start - 1) >= QChar(0x430)
+            && text.at(word_start - 1) <= QChar(0x451))
+            --word_start;
+        if (word_start == 0 || !((text.at(word_start - 1) >= QChar(0x410) && text.at(word_start - 1) <= QChar(0x42F))
+                || text.at(word_start - 1) == QChar(0x401)))
+            continue;
         const auto [ls, le] = line_around(text, at, 160);
         const QStringView before
             = QStringView(folded.folded).mid(std::max(ls, at - kBefore), at - std::max(ls, at - kBefore));
