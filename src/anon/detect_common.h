@@ -443,6 +443,23 @@ struct TableRow {
 };
 TableRow::Kind read_row(const QString& text, qsizetype line, TableRow& row);
 
+// Reads `text` line by line as a table's rows, rules passed over: calls
+// `on_row(row)` with each row of cells and `on_break()` at each line that is
+// no row, where the columns under a heading end.
+template <class OnRow, class OnBreak> void for_each_table_row(const QString& text, OnRow&& on_row, OnBreak&& on_break)
+{
+    TableRow row;
+    for (qsizetype line = 0; line < text.size(); line = row.next) {
+        const TableRow::Kind read = read_row(text, line, row);
+        if (read == TableRow::Rule)
+            continue;
+        if (read == TableRow::None)
+            on_break();
+        else
+            on_row(row);
+    }
+}
+
 // The first places of the cells of a table's rows that stand under a
 // heading cell holding one of `heading`'s words (in the folded text): the
 // rows are the lines below the heading's with its separator of cells («|»,

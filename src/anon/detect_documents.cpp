@@ -741,18 +741,10 @@ Windows table_cells_under(const Folded& f, const WordSet& heading)
     constexpr qsizetype kLongestHeading = 60;
     const QString& t = f.text;
     Windows out;
-    TableRow row;
     TableRow::Kind kind = TableRow::None; // of the heading in force
     std::size_t heading_cells = 0;
     std::vector<int> columns; // under the heading in force, ascending
-    for (qsizetype line = 0; line < t.size(); line = row.next) {
-        const TableRow::Kind read = read_row(t, line, row);
-        if (read == TableRow::Rule)
-            continue;
-        if (read == TableRow::None) {
-            columns.clear();
-            continue;
-        }
+    for_each_table_row(t, [&](const TableRow& row) {
         std::vector<int> heads;
         for (std::size_t k = 0; k < row.cells.size(); ++k) {
             const auto [a, b] = row.cells[k];
@@ -775,7 +767,7 @@ Windows table_cells_under(const Folded& f, const WordSet& heading)
                     out.emplace_back(a, a);
             }
         }
-    }
+    }, [&columns] { columns.clear(); });
     return out;
 }
 

@@ -1393,18 +1393,10 @@ void add_gun_table_serials(const Folded& f, std::vector<Span>& out)
     const auto folded_cell = [&f](const std::pair<qsizetype, qsizetype>& c) {
         return QStringView(f.folded).mid(c.first, c.second - c.first);
     };
-    TableRow row;
     TableRow::Kind kind = TableRow::None;
     std::size_t heading_cells = 0;
     std::vector<std::size_t> columns;
-    for (qsizetype line = 0; line < t.size(); line = row.next) {
-        const TableRow::Kind read = read_row(t, line, row);
-        if (read == TableRow::Rule)
-            continue;
-        if (read == TableRow::None) {
-            columns.clear();
-            continue;
-        }
+    for_each_table_row(t, [&](const TableRow& row) {
         const bool calibre = std::any_of(row.cells.begin(), row.cells.end(),
             [&](const auto& c) { return c.second - c.first <= kLongestCell && folded_cell(c).contains(u"калибр"); });
         std::vector<std::size_t> heads;
@@ -1421,14 +1413,14 @@ void add_gun_table_serials(const Folded& f, std::vector<Span>& out)
             columns = std::move(heads);
             kind = row.kind;
             heading_cells = row.cells.size();
-            continue;
+            return;
         }
         if (row.kind != kind) {
             columns.clear();
-            continue;
+            return;
         }
         if (kind == TableRow::Blanks && row.cells.size() != heading_cells)
-            continue;
+            return;
         for (const std::size_t k : columns) {
             if (k >= row.cells.size())
                 break;
@@ -1451,7 +1443,7 @@ void add_gun_table_serials(const Folded& f, std::vector<Span>& out)
             if (shaped && digits >= 3)
                 out.push_back(Span { a, b, VIN, cell.toString(), QStringLiteral("regex:22") });
         }
-    }
+    }, [&columns] { columns.clear(); });
 }
 
 // A foreign bank's account after an account's word, sixteen digits or
