@@ -91,7 +91,7 @@ void add_unquoted_orgs(const QString& text, std::size_t first, std::vector<Span>
                        R"([А-ЯЁ]{2,6}+(?:[ \t\x{a0}][А-ЯЁ]{2,6}+){0,2}(?=[ \t\x{a0}]*+\)))"));
     for (std::size_t k = first, n = out.size(); k < n; ++k) {
         const qsizetype end = out[k].end;
-        if (end >= text.size() || text.mid(end, 24).indexOf(u'(') < 0)
+        if (end >= text.size() || QStringView(text).mid(end, 24).indexOf(u'(') < 0)
             continue;
         if (const auto m = bracket.match_at(text.mid(end, 40)))
             out.push_back(Span { end + m->start(), end + m->end(), ORG, m->group(), QStringLiteral("regex:org") });

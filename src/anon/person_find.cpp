@@ -272,12 +272,19 @@ std::optional<std::pair<std::size_t, std::size_t>> name_after_citizenship(
 // two initials it is cut to «о.» or «к.» («Гасанов Э. Р. о.»), which counts
 // only where no number, capitalised word or abbreviation of its own follows
 // («к. 2» of a building, «к. ю. н.», «о. Сахалин»).
+// The particles that follow a father's name in lower case, «сын»/«дочь».
+constexpr std::array<std::u16string_view, 10> kTurkicParticles { u"оглы", u"кызы", u"гызы", u"улы", u"уулу", u"угли",
+    u"ўғли", u"ўгли", u"қизи", u"кизи" };
+
 qsizetype with_particle(const QString& text, qsizetype b)
 {
-    static const util::Regex particle(QStringLiteral("[ \\t\\x{a0}]*+(?:\\r?\\n[ \\t\\x{a0}]{0,80}+)?"
-                                                     "(?:оглы|кызы|гызы|улы|уулу|угли|ўғли|ўгли|қизи|кизи|"
-                                                     "(?<=[А-ЯЁ][ \\t\\x{a0}])(?:ОГЛЫ|КЫЗЫ|УГЛИ|ЎҒЛИ|ҚИЗИ))"
-                                                     "(?![\\wА-Яа-яЁё])"));
+    static const util::Regex particle([] {
+        QStringList words;
+        for (const std::u16string_view p : kTurkicParticles)
+            words << QString::fromUtf16(p.data(), static_cast<qsizetype>(p.size()));
+        return QStringLiteral("[ \\t\\x{a0}]*+(?:\\r?\\n[ \\t\\x{a0}]{0,80}+)?(?:") + words.join(u'|')
+            + QStringLiteral("|(?<=[А-ЯЁ][ \\t\\x{a0}])(?:ОГЛЫ|КЫЗЫ|УГЛИ|ЎҒЛИ|ҚИЗИ))(?![\\wА-Яа-яЁё])");
+    }());
     static const util::Regex father(
         QStringLiteral("[ \\t\\x{a0}]{1,4}+(?:[А-ЯЁ][а-яё]{1,20}+[ \\t\\x{a0}]{1,4}+"
                        "(?:оглы|кызы|гызы|угли|ўғли|ўгли|қизи|кизи)|[А-ЯЁ]{2,20}+"
@@ -1513,10 +1520,10 @@ std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<Q
                 return !cyr.isEmpty() && loose.contains(loose_spelling(cyr));
             };
             // Uzbek and Turkic passports write «ж» as «J»: «JASUR».
-            QString zh = w.toString();
-            if (spells(w.toString())
+            QString word = w.toString();
+            if (spells(word)
                 || ((w.contains(u'J') || w.contains(u'j'))
-                    && spells(zh.replace(u'J', QStringLiteral("ZH")).replace(u'j', QStringLiteral("zh")))))
+                    && spells(word.replace(u'J', QStringLiteral("ZH")).replace(u'j', QStringLiteral("zh")))))
                 out.emplace_back(i, e);
         }
         i = e;
@@ -1661,9 +1668,7 @@ namespace {
 // A Turkic patronymic's particle at `at`, a whole word: «кызы», «оглы».
 bool turkic_particle_at(const QString& text, qsizetype at)
 {
-    for (const QStringView particle :
-        { QStringView(u"оглы"), QStringView(u"кызы"), QStringView(u"гызы"), QStringView(u"уулу"), QStringView(u"улы"),
-            QStringView(u"угли"), QStringView(u"ўғли"), QStringView(u"қизи") }) {
+    for (const QStringView particle : kTurkicParticles) {
         const qsizetype end = at + particle.size();
         if (end <= text.size() && QStringView(text).mid(at, particle.size()) == particle
             && (end == text.size() || !text.at(end).isLetterOrNumber()))
