@@ -377,11 +377,13 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
         return;
     // An address read across the columns of a block ends with its first line.
     for (Span& sp : spans) {
-        if (sp.category != ADDRESS)
+        if (sp.category != ADDRESS || blocks.empty())
             continue;
-        const qsizetype br = text.indexOf(u'\n', sp.start);
-        if (br < 0 || br >= sp.end)
+        // The break is sought inside the span alone.
+        const qsizetype inside = QStringView(text).mid(sp.start, sp.end - sp.start).indexOf(u'\n');
+        if (inside < 0)
             continue;
+        const qsizetype br = sp.start + inside;
         for (const auto& [from, to, col] : blocks) {
             if (sp.start < from || sp.end > to)
                 continue;

@@ -1421,9 +1421,12 @@ bool official_phone(const QString& text, qsizetype start, const std::vector<std:
         true);
     const qsizetype position_at = from + m->start();
     qsizetype paragraph = std::max<qsizetype>(0, position_at - 400);
-    const qsizetype blank = text.lastIndexOf(QStringLiteral("\n\n"), position_at);
-    if (blank >= paragraph)
-        paragraph = blank;
+    // A blank line within the window starts the paragraph; none is sought
+    // further back.
+    if (const qsizetype blank
+        = QStringView(text).mid(paragraph, position_at - paragraph).lastIndexOf(u"\n\n");
+        blank >= 0)
+        paragraph += blank;
     return body.contains(text.mid(paragraph, position_at - paragraph));
 }
 
