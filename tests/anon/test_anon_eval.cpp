@@ -699,3 +699,25 @@ TEST(AnonQuality, UnseenDocumentsQ)
 {
     unseen_documents("anon_docs_unseen_q.jsonl", { 0.98, 0.98, 0.97, 0.98, 3 });
 }
+
+// An eighteenth set of eight such documents, written before the mending of
+// that round by someone who changed no code and saw neither the mends nor
+// the other sets, held out and never tuned on: its figures are honest ones.
+// It is heavy in addresses and in the numbers of identity and registration
+// documents: a court's writ of execution with the creditor's application to
+// the bailiffs, a financial manager's register of creditors' claims in a
+// citizen's bankruptcy, a university's academic certificate with the
+// student's transfer to a private institute, a bailiff's act of arrest of a
+// debtor's property with its attesting witnesses, an application for a
+// foreign passport with ten years of work and the child's application, an
+// application for a maternity capital certificate with the children's birth
+// certificates, a registry office's record of a birth with the parents'
+// application, and a civil servant's declaration of his wife's income,
+// property and obligations. Its first measurement: 91.0 % of the 376 values
+// fully masked, persons 0.992, addresses 0.853, document numbers with a
+// passport's issuing office and date 0.817, 7 masks on no value. Floors a
+// little below.
+TEST(AnonQuality, UnseenDocumentsR)
+{
+    unseen_documents("anon_docs_unseen_r.jsonl", { 0.89, 0.97, 0.83, 0.80, 9 });
+}
