@@ -720,4 +720,21 @@ TEST(AnonQuality, UnseenDocumentsQ)
 TEST(AnonQuality, UnseenDocumentsR)
 {
     unseen_documents("anon_docs_unseen_r.jsonl", { 0.89, 0.97, 0.83, 0.80, 9 });
+// A nineteenth such set, written at the start of a round of mends to be
+// mended on by someone who saw none of the mends, so its later figures are
+// no honest ones; it is heavy in persons' addresses in every shape papers
+// carry them: a prosecutor's list of persons to be summoned to a criminal
+// trial, a sender's claim to a courier service with the waybill, the
+// courier's act and the post's return notice, a homeowners' association's
+// list of debtors with their flats, a municipality's exchange of a flat in
+// a condemned house for a new one, a complaint about noise from a
+// neighbour's flat with a witness's explanation, a court's request to serve
+// papers in Kazakhstan and Belarus, a bailiff's act of visits to a debtor's
+// addresses, and a motion to transfer a case with a hostel's certificate.
+// Its first measurement: 91.4 % of the 361 values fully masked, persons
+// 1.000, addresses 0.773, document numbers with a passport's issuing office
+// and date 1.000, 2 masks on no value. Floors a little below.
+TEST(AnonQuality, UnseenDocumentsS)
+{
+    unseen_documents("anon_docs_unseen_s.jsonl", { 0.90, 0.98, 0.76, 0.98, 4 });
 }
