@@ -720,6 +720,8 @@ TEST(AnonQuality, UnseenDocumentsQ)
 TEST(AnonQuality, UnseenDocumentsR)
 {
     unseen_documents("anon_docs_unseen_r.jsonl", { 0.89, 0.97, 0.83, 0.80, 9 });
+}
+
 // A nineteenth such set, written at the start of a round of mends to be
 // mended on by someone who saw none of the mends, so its later figures are
 // no honest ones; it is heavy in persons' addresses in every shape papers
@@ -737,4 +739,23 @@ TEST(AnonQuality, UnseenDocumentsR)
 TEST(AnonQuality, UnseenDocumentsS)
 {
     unseen_documents("anon_docs_unseen_s.jsonl", { 0.90, 0.98, 0.76, 0.98, 4 });
+}
+
+// A twentieth such set, written at the start of a round of mends to be mended
+// on by someone who saw none of the mends, so its later figures are no honest
+// ones; it is heavy in the numbers of persons' identity and registration
+// documents: a personnel file's card (form Т-2) with diplomas and a military
+// ID, a Kyrgyz citizen's application for citizenship with his residence
+// permit, a Tajik citizen's statement about lost papers with the consulate's
+// certificate, a bank's know-your-client form with a foreign representative,
+// an application to a registry office for repeated certificates, an Afghan
+// family's application to extend its temporary asylum, a guardian's appeal
+// against a disability decision, and an application to replace a passport
+// after marriage with its back page. Its first measurement: 87.1 % of the
+// 364 values fully masked, persons 0.876, addresses 0.833, document numbers
+// with a passport's issuing office and date 0.836, 6 masks on no value.
+// Floors a little below.
+TEST(AnonQuality, UnseenDocumentsT)
+{
+    unseen_documents("anon_docs_unseen_t.jsonl", { 0.86, 0.86, 0.82, 0.82, 8 });
 }
