@@ -61,6 +61,7 @@ struct Measured {
     std::map<QString, Counts> by;
     Counts doc_no; // PASSPORT, SNILS and DOC together
     QStringList false_masks; // the surfaces of replacements that fall on no value
+    QStringList overruns; // masks that cover a value and run on over words of no value
     QString report;
 
     double all() const { return overall(by); }
@@ -75,6 +76,39 @@ struct Measured {
 bool is_document_number(const QString& cls)
 {
     return cls == u"PASSPORT" || cls == u"SNILS" || cls == u"DOC";
+}
+
+// Whether a mask on a value also takes words that belong to no value: two
+// or more of them (one may be a marking convention: a firm's legal form,
+// «номер» between a series and its number, a phone's «доб.»), or any past
+// the end of a sentence, where the value has surely ended.
+bool runs_on(const Sentence& s, const Replacement& rep)
+{
+    const auto in_value = [&](qsizetype i) {
+        return std::any_of(s.gold.begin(), s.gold.end(), [&](const Gold& g) { return g.start <= i && i < g.end; });
+    };
+    int words = 0;
+    bool after_sentence_end = false;
+    for (qsizetype i = rep.start; i < rep.end;) {
+        if (!s.text.at(i).isLetterOrNumber()) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        bool outside = true;
+        for (; j < rep.end && s.text.at(j).isLetterOrNumber(); ++j)
+            outside = outside && !in_value(j);
+        if (outside) {
+            ++words;
+            qsizetype k = i - 1;
+            while (k > rep.start && s.text.at(k).isSpace())
+                --k;
+            after_sentence_end = after_sentence_end
+                || (k < i - 1 && QStringView(u".!?").contains(s.text.at(k)) && s.text.at(i).isUpper());
+        }
+        i = j;
+    }
+    return words >= 2 || after_sentence_end;
 }
 
 // Anonymises each text of a set as one request and counts, per marked value,
@@ -123,6 +157,8 @@ Measured measure(const std::vector<Sentence>& set, const char* name)
             c.on_value += good;
             if (!good)
                 m.false_masks << rep.category + QStringLiteral(": ") + rep.original;
+            else if (runs_on(s, rep))
+                m.overruns << rep.category + QStringLiteral(": ") + rep.original;
         }
     }
     int gold = 0, full = 0;
@@ -139,13 +175,15 @@ Measured measure(const std::vector<Sentence>& set, const char* name)
     out += QString::asprintf(
         "%-9s %5d %9s %8.3f %11.3f\n", "DOC_NO", m.doc_no.gold, "", m.doc_no.recall(), m.doc_no.partial_recall());
     out += QString::asprintf("all: %.3f (%d of %d values fully masked); PER %.3f, ADDR %.3f, DOC_NO %.3f; "
-                             "false-positive masks: %lld\n",
+                             "false-positive masks: %lld; masks running on past a value: %lld\n",
         m.all(), full, gold, m.of(u"PER"_qs).recall(), m.of(u"ADDR"_qs).recall(), m.doc_no.recall(),
-        static_cast<long long>(m.false_masks.size()));
+        static_cast<long long>(m.false_masks.size()), static_cast<long long>(m.overruns.size()));
     for (const QString& miss : misses)
         out += QStringLiteral("  missed ") + miss + u'\n';
     for (const QString& extra : m.false_masks)
         out += QStringLiteral("  extra ") + extra + u'\n';
+    for (const QString& over : m.overruns)
+        out += QStringLiteral("  runs on ") + over + u'\n';
     if (qEnvironmentVariableIntValue("VERDOLINA_EVAL_REPORT") == 1)
         std::printf("%s", out.toUtf8().constData());
     return m;
