@@ -9,17 +9,22 @@ namespace verdolina::anon::detect {
 
 namespace {
 
+// A found web address in lower case without its scheme.
+QString without_scheme(const QString& value)
+{
+    QString s = util::lower(value);
+    for (const QString& scheme : { QStringLiteral("https://"), QStringLiteral("http://") })
+        if (s.startsWith(scheme))
+            return s.mid(scheme.size());
+    return s;
+}
+
 // The host of a found web address: scheme, user part, port and path removed,
 // lower case, no final dot. A backslash ends the host as a slash does, as
 // browsers read it.
 QString host_of(const QString& value)
 {
-    QString s = util::lower(value);
-    for (const QString& scheme : { QStringLiteral("https://"), QStringLiteral("http://") })
-        if (s.startsWith(scheme)) {
-            s = s.mid(scheme.size());
-            break;
-        }
+    QString s = without_scheme(value);
     qsizetype end = s.size();
     for (QChar c : { QChar(u'/'), QChar(u'\\'), QChar(u'?'), QChar(u'#') }) {
         const qsizetype i = s.indexOf(c);
@@ -81,12 +86,7 @@ bool is_public_service_site(const QString& value)
         QStringLiteral("realty.yandex.ru"),
         QStringLiteral("market.yandex.ru"),
     };
-    QString s = util::lower(value);
-    for (const QString& scheme : { QStringLiteral("https://"), QStringLiteral("http://") })
-        if (s.startsWith(scheme)) {
-            s = s.mid(scheme.size());
-            break;
-        }
+    QString s = without_scheme(value);
     if (s.endsWith(u'/'))
         s.chop(1);
     if (s.contains(u'/') || s.contains(u'@') || s.contains(u'?') || s.contains(u'#') || s.contains(u':'))
