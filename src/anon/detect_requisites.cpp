@@ -199,7 +199,7 @@ public:
     bool at(qsizetype pos)
     {
         const qsizetype k = cell(pos);
-        if (line_end_ - line_ > kLongest || !row_line(t_, line_, line_end_))
+        if (!line_is_row_)
             return false;
         if (!headings_read_) {
             headings_ = heading_words_.starts_in(f_.folded);
@@ -244,6 +244,8 @@ private:
                 line_end_ = t_.size();
             counted_ = line_;
             cell_ = 0;
+            // Read once for all the places asked on the line.
+            line_is_row_ = line_end_ - line_ <= kLongest && row_line(t_, line_, line_end_);
         }
         for (; counted_ < pos; ++counted_)
             cell_ += t_.at(counted_) == u'|' || t_.at(counted_) == u'\t';
@@ -296,6 +298,7 @@ private:
     std::vector<qsizetype> headings_; // where a heading word begins, read when first asked
     bool headings_read_ = false;
     qsizetype line_ = -1, line_end_ = -1, counted_ = 0, cell_ = 0;
+    bool line_is_row_ = false;
     qsizetype heading_ = -1, rows_to_ = -1;
     std::vector<qsizetype> heading_cells_;
 };
