@@ -410,11 +410,9 @@ Windows birth_windows(const Folded& f, bool)
         if (j < t.size() && t.at(j).isUpper())
             out.emplace_back(j, j);
     }
-    // The words before a name, all their case forms.
-    static const QSet<QString> before_name = [] {
-        QSet<QString> w;
-        for (const QString& x :
-            words_of(u"сын сына сыну сыном сыне дочь дочери дочерью внук внука внуку внуком внуке внучка внучки внучке "
+    // The words before a name, all their case forms; the set of their
+    // beginnings finds the few places to look a word up at.
+    static const std::vector<QString> before_name_words = words_of(u"сын сына сыну сыном сыне дочь дочери дочерью внук внука внуку внуком внуке внучка внучки внучке "
                      u"внучку внучкой правнук правнука правнуку правнуком правнучка правнучки правнучке правнучку "
                      u"правнучкой супруг супруга супругу супругом супруге супруги супругой жена жены жене жену женой "
                      u"муж мужа мужу мужем муже мать матери матерью отец отца отцу отцом отце брат брата брату братом "
@@ -426,10 +424,9 @@ Windows birth_windows(const Folded& f, bool)
                      u"ребёнка ребенка ребёнку ребенку ребёнком ребенком дети детей детям детьми несовершеннолетний "
                      u"несовершеннолетнего несовершеннолетнему несовершеннолетним несовершеннолетняя "
                      u"несовершеннолетней несовершеннолетнюю малолетний малолетнего малолетнему малолетним "
-                     u"малолетняя малолетней малолетнюю"))
-            w.insert(x);
-        return w;
-    }();
+                     u"малолетняя малолетней малолетнюю");
+    static const QSet<QString> before_name(before_name_words.begin(), before_name_words.end());
+    static const WordSet before_name_starts(before_name_words);
     static const QSet<QString> possessive = [] {
         QSet<QString> w;
         for (const QString& x :
@@ -467,23 +464,19 @@ Windows birth_windows(const Folded& f, bool)
             ++i;
         return i;
     };
-    for (qsizetype i = 0; i < folded.size(); ++i) {
-        if (!cyrillic(i) || (i > 0 && folded.at(i - 1).isLetter()))
+    for (const qsizetype i : before_name_starts.starts_in(folded)) {
+        if (i > 0 && folded.at(i - 1).isLetter())
             continue;
         const QStringView w = word_at(i);
         // Looked up over the text's own letters: no copy of every word.
-        if (w.isEmpty() || !before_name.contains(QString::fromRawData(w.data(), w.size()))) {
-            while (i + 1 < folded.size() && folded.at(i + 1).isLetter())
-                ++i;
+        if (w.isEmpty() || !before_name.contains(QString::fromRawData(w.data(), w.size())))
             continue;
-        }
         qsizetype j = skip(i + w.size());
         if (const QStringView pronoun = j < t.size() && cyrillic(j) ? word_at(j) : QStringView();
             !pronoun.isEmpty() && possessive.contains(QString::fromRawData(pronoun.data(), pronoun.size())))
             j = skip(j + pronoun.size());
         if (j < t.size() && t.at(j).isUpper())
             out.emplace_back(j, j);
-        i += w.size() - 1;
     }
     static const WordSet heading(words_of(u"рожд"));
     const Windows cells = table_cells_under(f, heading);
