@@ -7,6 +7,7 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <tuple>
@@ -2055,12 +2056,16 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             lb = text.size();
         // The line's tokens serve the widening of its mentions too.
         names_detail::LineTokens line { &text, la, lb, tokens_in(text, la, lb) };
+        // Each token is judged once: those before the first dropped one are
+        // kept as they are, the rest one by one.
         std::vector<Tok> kept;
-        const bool drop
-            = std::any_of(line.toks.begin(), line.toks.end(), [&text](const Tok& t) { return no_name_token(text, t); });
+        const auto first_dropped = std::find_if(
+            line.toks.begin(), line.toks.end(), [&text](const Tok& t) { return no_name_token(text, t); });
+        const bool drop = first_dropped != line.toks.end();
         if (drop) {
-            kept = line.toks;
-            drop_no_name_tokens(text, kept);
+            kept.assign(line.toks.begin(), first_dropped);
+            std::copy_if(first_dropped + 1, line.toks.end(), std::back_inserter(kept),
+                [&text](const Tok& t) { return !no_name_token(text, t); });
         }
         const std::vector<Tok>& toks = drop ? kept : line.toks;
         // A surname spelt out letter by letter fills its line: no other name there.
