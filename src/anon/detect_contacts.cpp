@@ -223,6 +223,9 @@ void add_contact_detectors(DetectorTable& t)
                 R"((?:\.[a-z0-9\-]+){0,126}\.(?:ru|рф|com|net|org|su|info|biz|рус|online|site|pro|io))"
                 R"((?![\w])(?:/[^\s<>"«»]*)?|(?<![@\w.])[a-z0-9][a-z0-9\-]*+(?<!http|https|www)(*SKIP)(*F)))")),
         true, site_check);
+    // A site opens with its scheme or «www.», or ends its host in one of these domains.
+    t.last().may_match = any_word({ u"http", u"www.", u".ru", u".рф", u".com", u".net", u".org", u".su", u".info", u".biz", u".рус",
+        u".online", u".site", u".pro", u".io" });
     // A wrapped line may break a number right after the hyphen between two
     // of its groups: «555-⏎12-34».
     const QString hyphen_break = QStringLiteral(R"(-[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)");
