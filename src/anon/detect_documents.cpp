@@ -739,6 +739,9 @@ Windows table_cells_under(const Folded& f, const WordSet& heading)
 {
     // A longer cell is no heading.
     constexpr qsizetype kLongestHeading = 60;
+    // With no heading's word in the text no row is read.
+    if (!heading.any_in(f.folded))
+        return {};
     const QString& t = f.text;
     Windows out;
     TableRow::Kind kind = TableRow::None; // of the heading in force

@@ -835,7 +835,7 @@ Windows card_windows(const Folded& f, bool ascii_digits)
     if (!ascii_digits)
         return { { 0, f.text.size() } };
     static const WordSet fiscal(words_of(u"фн ккт фискальн накопител"));
-    const Windows cells = fiscal.any_in(f.folded) ? table_cells_under(f, fiscal) : Windows {};
+    const Windows cells = table_cells_under(f, fiscal);
     Windows out;
     for (const auto& [at, length] : f.ascii_runs())
         if (length >= 4 && !fiscal_label_before(f, at)
@@ -1389,6 +1389,12 @@ void add_gun_table_serials(const Folded& f, std::vector<Span>& out)
     const auto folded_cell = [&f](const std::pair<qsizetype, qsizetype>& c) {
         return QStringView(f.folded).mid(c.first, c.second - c.first);
     };
+    // A heading names a number or a series, and a gun or its calibre: a
+    // text without both words has no such table, and no row is read.
+    static const WordSet number_words(words_of(u"номер серия"));
+    static const WordSet gun_words(words_of(u"калибр оружи ружь ствол"));
+    if (!number_words.any_in(f.folded) || !gun_words.any_in(f.folded))
+        return;
     TableRow::Kind kind = TableRow::None;
     std::size_t heading_cells = 0;
     std::vector<std::size_t> columns;
