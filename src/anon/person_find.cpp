@@ -2037,6 +2037,101 @@ void form_blank_names(const QString& text, qsizetype la, qsizetype lb, std::vect
             out.push_back(parts[k + 1]);
 }
 
+// The value of a form's cell that opens with a name part's label and one
+// blank, no colon: «Фамилия КАЛИНИЧЕНКО», «имя ЛАРИСА», an item's number
+// before it («1. Фамилия ГАЙНУЛЛИНА»). The value is one word of that part, a
+// Turkic particle after a patronymic allowed («ШАВКАТ ЎҒЛИ»).
+std::optional<OffsetPair> label_cell_value(const QString& text, OffsetPair cell)
+{
+    constexpr qsizetype kLongestCell = 60;
+    auto [a, b] = cell;
+    if (b - a > kLongestCell)
+        return std::nullopt;
+    // An item's number: «1.», «2)».
+    qsizetype q = a;
+    while (q < b && q - a < 3 && text.at(q).isDigit())
+        ++q;
+    if (q > a && q < b && (text.at(q) == u'.' || text.at(q) == u')') && q + 1 < b && text.at(q + 1) == u' ') {
+        a = q + 1;
+        while (a < b && line_blank(text.at(a)))
+            ++a;
+    }
+    qsizetype label_end = a;
+    while (label_end < b && text.at(label_end).isLetter())
+        ++label_end;
+    if (label_end >= b || text.at(label_end) != u' ')
+        return std::nullopt;
+    const char field = name_field_label(text, a, label_end);
+    if (!field)
+        return std::nullopt;
+    const qsizetype v = label_end + 1;
+    qsizetype w = v;
+    while (w < b && text.at(w) != u' ')
+        ++w;
+    if (w == b)
+        return form_name_word(text, v, w, field) ? std::optional(OffsetPair { v, w }) : std::nullopt;
+    // One more word: a patronymic's particle after the father's name.
+    if (field != 'P' || !is_patronymic_particle(text.mid(w + 1, b - w - 1)) || !form_name_word(text, v, w, 'N'))
+        return std::nullopt;
+    return OffsetPair { v, b };
+}
+
+// The cells of a line: stretches between runs of two blanks or more.
+std::vector<OffsetPair> wide_cells(const QString& text, OffsetPair line)
+{
+    std::vector<OffsetPair> cells;
+    qsizetype from = line.first;
+    for (qsizetype i = line.first; i < line.second;) {
+        if (line_blank(text.at(i)) && (text.at(i) == u'\t' || (i + 1 < line.second && line_blank(text.at(i + 1))))) {
+            if (i > from)
+                cells.emplace_back(from, i);
+            while (i < line.second && line_blank(text.at(i)))
+                ++i;
+            from = i;
+            continue;
+        }
+        ++i;
+    }
+    if (line.second > from)
+        cells.emplace_back(from, line.second);
+    return cells;
+}
+
+// A form's name parts after their labels with no colon or blank between,
+// in capitals: several to a line, wide blanks between («Фамилия
+// КАЛИНИЧЕНКО      Имя ДМИТРИЙ      Отчество АЛЕКСАНДРОВИЧ»), or one to a
+// line with another part's label on the line above or below («Фамилия
+// ГАЙНУЛЛИНА⏎   Имя АЛСУ⏎   Отчество РУСТЕМОВНА»).
+void form_label_names(const QString& text, qsizetype la, qsizetype lb, std::vector<OffsetPair>& out)
+{
+    constexpr qsizetype kLongestLine = 400;
+    const OffsetPair line = trimmed_line(text, la, lb);
+    if (line.second - line.first > kLongestLine || line.second - line.first < 6)
+        return;
+    const auto in_capitals = [&text](OffsetPair v) {
+        const QStringView s = QStringView(text).mid(v.first, v.second - v.first);
+        return std::none_of(s.begin(), s.end(), [](QChar c) { return c.isLower(); });
+    };
+    std::vector<OffsetPair> values;
+    for (const OffsetPair& cell : wide_cells(text, line))
+        if (const auto v = label_cell_value(text, cell); v && in_capitals(*v))
+            values.push_back(*v);
+    if (values.empty())
+        return;
+    if (values.size() == 1) {
+        const auto labelled = [&](bool above) {
+            const OffsetPair l = neighbour_line(text, la, lb, above);
+            if (l.second <= l.first)
+                return false;
+            const std::vector<OffsetPair> cells = wide_cells(text, l);
+            return !cells.empty() && label_cell_value(text, cells.front()).has_value();
+        };
+        if (!labelled(true) && !labelled(false))
+            return;
+    }
+    out.insert(out.end(), values.begin(), values.end());
+}
+
 } // namespace
 
 std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::TextLines* lines)
@@ -2067,8 +2162,10 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
         const std::optional<OffsetPair> spelt = spelt_surname(text, la, lb);
         if (spelt)
             out.push_back(*spelt);
-        else
+        else {
             form_blank_names(text, la, lb, out);
+            form_label_names(text, la, lb, out);
+        }
         const std::size_t n = spelt ? 0 : toks.size();
         // Capitalised words with a name mark, asked for once per token.
         std::vector<char> marked(n);
