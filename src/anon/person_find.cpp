@@ -197,10 +197,19 @@ bool unknown_given_name(const Tok& t)
 
 // Any capitalised word before a patronymic is the given name where a
 // surname stands before it or no sentence opens with it («Гвоздецкая Мирра
-// Львовна»); one the dictionary lacks, anywhere.
+// Львовна»); one the dictionary lacks, anywhere. In capitals, where an
+// abbreviation may stand, one the dictionary lacks only between a surname
+// and a patronymic in capitals too: «РАХИМОВ ФАРРУХ САИДМУРОДОВИЧ».
 bool given_name_slot(const QString& text, const std::vector<Tok>& toks, std::size_t i)
 {
     const Tok& t = toks[i];
+    if (names_detail::all_upper(t.text) && !t.init && t.text.size() >= 3 && t.text.at(0).unicode() >= 0x400
+        && i > 0 && i + 1 < toks.size() && !known(t.text) && !is_role_word(t.text)) {
+        const Tok& surname = toks[i - 1];
+        return names_detail::all_upper(surname.text) && names_detail::all_upper(toks[i + 1].text)
+            && names_detail::adjacent(text, surname, t) && !surname.init
+            && (surname_word(surname) || has_surname_shape(surname.text));
+    }
     if (t.init || !t.cap() || t.text.size() < 2 || t.text.at(0).unicode() < 0x80 || is_role_word(t.text)
         || names_detail::all_upper(t.text))
         return unknown_given_name(t);
