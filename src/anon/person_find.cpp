@@ -461,16 +461,21 @@ qsizetype bare_initials_after(const QString& text, const std::vector<Tok>& toks,
 
 // Two or three capitalised Latin words after a role word, one of them a
 // name part or a surname by its Cyrillic reading or written with Latin
-// diacritics («Переводчик Bērziņa Ilze», «Заявитель Müller Hans»): the
-// index of the last, or `i - 1` when none.
+// diacritics («Переводчик Bērziņa Ilze», «Заявитель Müller Hans»), or after
+// «на имя», where a card or a ticket names its holder, in capitals too
+// («на имя FARRUKH RAKHIMOV»): the index of the last, or `i - 1` when none.
 std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, std::size_t i)
 {
-    if (i == 0 || toks[i - 1].init || !is_role_word(toks[i - 1].text) || !adjacent(text, toks[i - 1], toks[i]))
+    if (i == 0 || toks[i - 1].init || !adjacent(text, toks[i - 1], toks[i]))
+        return i - 1;
+    const bool holder = i >= 2 && toks[i - 1].text == u"имя" && util::lower(toks[i - 2].text) == u"на"
+        && adjacent(text, toks[i - 2], toks[i - 1]);
+    if (!holder && !is_role_word(toks[i - 1].text))
         return i - 1;
     std::size_t j = i;
     bool named = false;
     while (j < toks.size() && j - i < 3 && latin_word(toks[j]) && toks[j].text.size() >= 2
-        && !names_detail::all_upper(toks[j].text) && (j == i || adjacent(text, toks[j - 1], toks[j]))) {
+        && (holder || !names_detail::all_upper(toks[j].text)) && (j == i || adjacent(text, toks[j - 1], toks[j]))) {
         const QString& w = toks[j].text;
         named = named || !latin_name_roles(w).empty() || latin_surname_shape(toks[j])
             || std::any_of(w.begin(), w.end(), [](QChar c) { return c.unicode() >= 0x80; });

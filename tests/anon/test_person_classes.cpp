@@ -266,6 +266,13 @@ TEST(PersonClasses, LatinSpellings)
             { "Рахимов Жахонгир Ильхомович", "JAKHONGIR", "RAKHIMOV" }, {} },
         { "Работник Каримов Журабек Ильхомович, в анкете: JURABEK KARIMOV.", { "JURABEK", "KARIMOV" }, {} },
         { "Рейс JAKARTA — Москва, авиакомпания JAL.", {}, { "JAKARTA", "JAL" } },
+        // The holder a card or a ticket is issued to, after «на имя», in
+        // capitals too; a firm there is none.
+        { "банковская карта 2202 0217 6522 5295 на имя FARRUKH RAKHIMOV и 8 500 рублей.", { "FARRUKH RAKHIMOV" },
+            { "и 8 500 рублей" } },
+        { "Билет оформлен на имя Aziza Karimova, рейс SU 1234; полис на имя DILNOZA YUSUPOVA.",
+            { "Aziza Karimova", "DILNOZA YUSUPOVA" }, { "рейс SU 1234" } },
+        { "Лицензия на имя MICROSOFT CORPORATION, адаптер USB HUB.", {}, { "MICROSOFT CORPORATION", "USB HUB" } },
         // Latin words that are no name keep their place.
         { "Подпись: ______ P.S. Договор на Microsoft Office.", {}, { "P.S.", "Microsoft Office" } },
         { "Подано через сайт Gosuslugi (Госуслуги) и Müller GmbH. Рейс Moskva (Москва).", {},
