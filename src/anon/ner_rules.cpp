@@ -242,6 +242,20 @@ const QStringList& station_words()
     return w;
 }
 
+// A word for a unit of a country's land whose name follows it uninflected:
+// «провинции Балх», «штата Техас», «округа Колумбия». A word there is the
+// place's unless it is a sure name part («губернатору области Петрову»).
+const QStringList& land_unit_words()
+{
+    static const QStringList w = {"провинция", "провинции", "провинцию", "провинцией", "штат", "штата", "штате",
+                                  "штату", "штатом", "округ", "округа", "округе", "округу", "округом", "область",
+                                  "области", "областью", "уезд", "уезда", "уезде", "волость", "волости", "губерния",
+                                  "губернии", "губернию", "графство", "графства", "графстве", "кантон", "кантона",
+                                  "кантоне", "вилайет", "вилайета", "вилайете", "префектура", "префектуры",
+                                  "префектуре", "воеводство", "воеводства", "воеводстве"};
+    return w;
+}
+
 // Whether `at` stands inside the quoted name of a route, its ends places
 // («по маршруту № 112 «Березовский — Екатеринбург»»): the opening quote
 // after «маршрут» and its number (perhaps on the next line), read back at
@@ -744,6 +758,21 @@ private:
         return toks[i - 1].text == u"по" && !w.name_datv;
     }
 
+    // The one capitalised word after a unit of a country's land («провинции
+    // Балх»), unless the dictionary knows it as a name part or another
+    // capitalised word or an initial follows it («области Петрову Ивану»).
+    static bool land_name(const QString& chunk, const std::vector<Token>& toks, std::size_t i)
+    {
+        const Token& t = toks[i];
+        if (t.kind != Kind::Word || !t.cap || t.initial || !after(toks, i, land_unit_words()))
+            return false;
+        if (i + 1 < toks.size() && (toks[i + 1].cap || toks[i + 1].initial)
+            && only_hspace(chunk, t.end, toks[i + 1].start))
+            return false;
+        const WordInfo w = word_info(t.text);
+        return !(w.known && w.person > 0);
+    }
+
     static void persons(const QString& chunk, const std::vector<Token>& toks, std::vector<Found>& found)
     {
         std::size_t i = 0;
@@ -760,9 +789,11 @@ private:
                 continue;
             }
             // A station's name is its one word after its word; a route's
-            // name holds places.
+            // name holds places. So does the one word after a unit of a
+            // country's land, unless it is a sure name part.
             if ((toks[i].kind == Kind::Word && toks[i].cap && after(toks, i, station_words()))
-                || (toks[i].kind == Kind::Word && in_route_name(chunk, toks[i].start))) {
+                || (toks[i].kind == Kind::Word && in_route_name(chunk, toks[i].start))
+                || land_name(chunk, toks, i)) {
                 ++i;
                 continue;
             }
