@@ -256,6 +256,25 @@ const QStringList& land_unit_words()
     return w;
 }
 
+// Whether `at` stands inside a quoted name of a stop, a list of them
+// perhaps before it («между остановками «Эльмаш» и «Уралмаш»», «ост.
+// «Химмаш»», «станция метро «Динамо»»): a place, no firm. The quote is read
+// back 40 characters at most on its line, the words before it 120.
+bool in_stop_name(const QString& text, qsizetype at)
+{
+    constexpr qsizetype kReach = 120, kName = 40;
+    qsizetype q = at;
+    while (q > 0 && at - q < kName && text.at(q - 1) != u'«' && text.at(q - 1) != u'»' && text.at(q - 1) != u'\n')
+        --q;
+    if (q == 0 || text.at(q - 1) != u'«')
+        return false;
+    static const util::Regex stop(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё])(?:остановк[а-яё]{0,3}|ост\.|метро|платформ[а-яё]{0,3})[ \t\r\n\x{a0}]*+(?:«[^«»\n]{1,40}»[ \t\r\n\x{a0}]*+(?:,|и|или)[ \t\r\n\x{a0}]*+){0,3}$)"),
+        util::Regex::CaseInsensitive);
+    const qsizetype from = std::max<qsizetype>(0, q - 1 - kReach);
+    return stop.contains(text.mid(from, q - 1 - from));
+}
+
 // Whether `at` stands inside the quoted name of a route, its ends places
 // («по маршруту № 112 «Березовский — Екатеринбург»»): the opening quote
 // after «маршрут» and its number (perhaps on the next line), read back at
@@ -789,10 +808,11 @@ private:
                 continue;
             }
             // A station's name is its one word after its word; a route's
-            // name holds places. So does the one word after a unit of a
-            // country's land, unless it is a sure name part.
+            // name and a stop's hold places. So does the one word after a
+            // unit of a country's land, unless it is a sure name part.
             if ((toks[i].kind == Kind::Word && toks[i].cap && after(toks, i, station_words()))
-                || (toks[i].kind == Kind::Word && in_route_name(chunk, toks[i].start))
+                || (toks[i].kind == Kind::Word
+                    && (in_route_name(chunk, toks[i].start) || in_stop_name(chunk, toks[i].start)))
                 || land_name(chunk, toks, i)) {
                 ++i;
                 continue;
@@ -847,10 +867,11 @@ private:
             // name: «№ КУВИ-001/2024-123456789».
             if (t.end + 1 < chunk.size() && chunk.at(t.end) == u'-' && chunk.at(t.end + 1).isDigit())
                 continue;
-            // A street's name after its type word («ул. Газовиков») and a word
-            // cut short with a dot («Исп.» of an executor's line) are no firms.
+            // A street's name after its type word («ул. Газовиков»), a stop's
+            // and a word cut short with a dot («Исп.» of an executor's line)
+            // are no firms.
             const std::size_t i = static_cast<std::size_t>(&t - toks.data());
-            if (after(toks, i, street_words())
+            if (after(toks, i, street_words()) || in_stop_name(chunk, t.start)
                 || (!t.upper && t.text.size() <= 4 && t.end < chunk.size() && chunk.at(t.end) == u'.'))
                 continue;
             // Guessed readings say nothing of firms either: «Молдинг» is
