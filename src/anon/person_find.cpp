@@ -809,15 +809,44 @@ const QSet<QString>& named_after_words()
     return words;
 }
 
+// Whether the words before `at` are a word of named_after_words, a title of
+// up to four words perhaps between with blanks alone around them and no
+// name part among them: «имени первого Президента России», «им. академика»;
+// not «от имени», «по имени».
+bool after_named_after_word(const QString& text, qsizetype at)
+{
+    constexpr int kTitleWords = 4;
+    const QSet<QString>& words = named_after_words();
+    WordBefore b = word_before(text, at);
+    for (int k = 0; b.size > 0; ++k) {
+        // «от имени», «по имени» speak for a person or name one.
+        if (words.contains(b.word())) {
+            if (b.word() != u"имени")
+                return true;
+            const WordBefore prep = word_before(text, b.at);
+            return prep.word() != u"от" && prep.word() != u"по";
+        }
+        if (k == kTitleWords || !name_roles(text.mid(b.at, b.size)).empty())
+            return false;
+        const WordBefore next = word_before(text, b.at);
+        for (qsizetype i = next.at + next.size; next.size > 0 && i < b.at; ++i)
+            if (text.at(i) != u' ' && text.at(i) != u'\u00a0' && !(words.contains(next.word()) && text.at(i) == u'.'))
+                return false;
+        b = next;
+    }
+    return false;
+}
+
 // The initials and words of the person a street, a square or a body is
-// named after («ул. А.С. Пушкина», «им. В.И. Ленина»): no person. `before`
-// is the word before the token.
+// named after («ул. А.С. Пушкина», «им. В.И. Ленина», «имени первого
+// Президента России Б.Н. Ельцина»): no person. `before` is the word before
+// the token.
 bool named_after(const QString& text, const Tok& t, const QString& before)
 {
     const QSet<QString>& words = named_after_words();
     // A word with no initials before it is no mention of a person to the
     // finder anyway: only initials and the word after them are asked.
-    if (t.init && words.contains(before))
+    if (t.init && after_named_after_word(text, t.start))
         return true;
     if (before.size() != 1)
         return false;
@@ -831,7 +860,7 @@ bool named_after(const QString& text, const Tok& t, const QString& before)
             break;
         at = i - 2;
     }
-    return at < t.start && words.contains(word_before(text, at).word());
+    return at < t.start && after_named_after_word(text, at);
 }
 
 // The second word of a street's name after its type, blanks alone between

@@ -362,6 +362,25 @@ TEST(PersonClasses, StreetNamedAfterAPerson)
     });
 }
 
+// The person a body is named after, after «имени» or «им.» and a title of
+// a few words perhaps («имени первого Президента России Б.Н. Ельцина»),
+// stays in clear; a person after a name part or a sentence's end does not.
+TEST(PersonClasses, PersonsABodyIsNamedAfter)
+{
+    check({
+        { "| ФГАОУ ВО «Уральский федеральный университет имени первого Президента России Б.Н. Ельцина» | диплом |",
+            {}, { "Б.Н. Ельцина" } },
+        { "окончил МГУ им. М.В. Ломоносова и школу имени Героя Советского Союза А.И. Покрышкина, работает.", {},
+            { "М.В. Ломоносова", "А.И. Покрышкина" } },
+        { "Институт имени академика И.П. Павлова направил отзыв.", {}, { "И.П. Павлова" } },
+        // Neighbours.
+        { "Школа имени Пушкина. Ответчик Петров И.И. не явился.", { "Петров И.И." }, { "Школа имени Пушкина" } },
+        { "Действуя от имени Смирнова А.В., представитель Орлов К.Н. подал иск от имени своего доверителя "
+          "А.В. Смирнова и от имени В.Г. Лукина.",
+            { "Смирнова А.В.", "Орлов К.Н.", "А.В. Смирнова", "В.Г. Лукина" }, {} },
+    });
+}
+
 // A noun opening a sentence before a given name and patronymic is the
 // sentence's object, not a surname, unless the text confirms it: the
 // document or thing stays in clear, the person is masked.
