@@ -369,9 +369,32 @@ qsizetype with_prefix(const QString& text, qsizetype a)
     return at > 0 && text.at(at - 1).isLetterOrNumber() ? a : at;
 }
 
+// Where an initial of two letters ends just before `at`, a blank perhaps
+// between, which a sound of one letter of another script takes («Дж. Р.
+// Назаров», «Sh. R. Nazarov»): its start, else `at`.
+qsizetype two_letter_initial_before(const QString& text, qsizetype at)
+{
+    qsizetype p = at;
+    if (p > 0 && (text.at(p - 1) == u' ' || text.at(p - 1) == u'\u00a0'))
+        --p;
+    if (p < 3 || text.at(p - 1) != u'.' || (p > 3 && text.at(p - 4).isLetter())
+        || !names_detail::two_letter_initial(text.mid(p - 3, 2)))
+        return at;
+    // A number's unit is none: «50 Дж.».
+    qsizetype k = p - 4;
+    while (k >= 0 && k > p - 7 && (text.at(k) == u' ' || text.at(k) == u'\u00a0'))
+        --k;
+    return k >= 0 && text.at(k).isDigit() ? at : p - 3;
+}
+
+// A mention with a surname's prefix before it, a two-letter initial before
+// its first initial and a patronymic's particle after it.
 OffsetPair widened(const QString& text, OffsetPair p)
 {
-    return { with_prefix(text, p.first), with_particle(text, p.second) };
+    qsizetype a = with_prefix(text, p.first);
+    if (a + 1 < text.size() && text.at(a).isUpper() && text.at(a + 1) == u'.')
+        a = two_letter_initial_before(text, a);
+    return { a, with_particle(text, p.second) };
 }
 
 bool latin_word(const Tok& t)
@@ -2285,7 +2308,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 const bool two = j > i;
                 if (j + 1 < n && (two ? surname_slot(text, toks[j + 1]) : surname_word(toks[j + 1]))
                     && adjacent(text, toks[j], toks[j + 1], true) && !adjective_of_next_noun(text, toks, j + 1)) {
-                    out.emplace_back(t.start, toks[j + 1].end);
+                    out.emplace_back(two_letter_initial_before(text, t.start), toks[j + 1].end);
                     i = j + 2;
                     continue;
                 }

@@ -505,6 +505,19 @@ TEST(PersonClasses, PlacesStreetsAndThingsAreNoSurnames)
     });
 }
 
+// An initial of two letters for a sound of one letter of another script
+// before a one-letter initial belongs to the person; a unit after a number
+// does not.
+TEST(PersonClasses, TwoLetterInitials)
+{
+    check({
+        { "Заявитель ____________ А. Ш. Хамидзай\n    Переводчик ____________ Дж. Р. Назаров\nЗаявление принято",
+            { "А. Ш. Хамидзай", "Дж. Р. Назаров" }, { "Переводчик ____________", "Заявление принято" } },
+        { "Перевёл Дж.Р. Назаров, подписала Кх. Б. Юсупова.", { "Дж.Р. Назаров" }, { "Перевёл", "подписала Кх." } },
+        { "Энергия удара 50 Дж. Р. Петров измерил её.", { "Р. Петров" }, { "50 Дж." } },
+    });
+}
+
 // A pet's name the text gives after «кличка» or «по имени» is no person
 // where it stands alone again, in any case; a person whose name begins so,
 // and a person's nickname met again, stay masked.
