@@ -1497,6 +1497,22 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             if (last + 1 != group.end() && last->init && last != group.begin() && (last - 1)->init
                 && names_detail::adjacent(text, *last, *(last + 1), true) && surname_slot(text, *(last + 1)))
                 ++last;
+            // A name spelt again in Latin letters in brackets after it keeps
+            // as many words as the spelling has: «Хамидзай Ахмад Шах (HAMIDZAI
+            // AHMAD SHAH)», «Шах» a common word too.
+            if (!first->init && !is_latin_letter(first->text.at(0))) {
+                const std::vector<Tok>& lt = line.of(text, first->start);
+                const auto at = std::lower_bound(lt.begin(), lt.end(), first->start,
+                    [](const Tok& t, qsizetype start) { return t.start < start; });
+                if (at != lt.end() && *at == *first)
+                    if (const std::size_t k = spelled_twice(text, lt, static_cast<std::size_t>(at - lt.begin()));
+                        k > 0)
+                        if (const Tok& spelt_end = *(at + static_cast<std::ptrdiff_t>(k) - 1);
+                            spelt_end.end > last->end)
+                            if (const auto in_group = std::find(last, group.end(), spelt_end);
+                                in_group != group.end())
+                                last = in_group;
+            }
             keep = { *first, *last };
             if (keep.front() == keep.back() && !keep.front().init) {
                 // A lone word: no car model after its make, no body's adjective.

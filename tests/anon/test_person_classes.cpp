@@ -239,6 +239,19 @@ TEST(PersonClasses, ForeignPersonsAfterACitizenship)
     });
 }
 
+// Names of no patronymic a dictionary's marks miss: every word of a name
+// spelt again in Latin letters in brackets, a common word among them.
+TEST(PersonClasses, NamesWithoutAPatronymic)
+{
+    check({
+        { "Я, Хамидзай Ахмад Шах (HAMIDZAI AHMAD SHAH), 04.02.1987 года рождения, прошу",
+            { "Хамидзай Ахмад Шах", "HAMIDZAI AHMAD SHAH" }, { "года рождения, прошу" } },
+        { "Я, Ахмад Шах (Ahmad Shah), прошу продлить.", { "Ахмад Шах", "Ahmad Shah" }, { "прошу продлить" } },
+        // Neighbours.
+        { "Шах и мат (Check and mate).", {}, { "Шах и мат" } },
+    });
+}
+
 // Latin spellings without brackets: a Latin surname with initials or a given
 // name at a signature or after a slash, a Latin name before its Cyrillic
 // spelling in brackets, and Latin letters beyond ASCII. A Latin spelling of
