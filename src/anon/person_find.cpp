@@ -1300,6 +1300,17 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
     const Tok* prev = i0 > 0 ? &toks[i0 - 1] : nullptr;
     const Tok* nxt = i1 + 1 < n ? &toks[i1 + 1] : nullptr;
 
+    // A name part alone, and a word the dictionary lacks after it closing
+    // the cell, the line or the clause: the rest of the name, whichever part
+    // each is («| Хамидзай Омид | сын |»).
+    if (i0 == i1 && nxt && !toks[i0].init && surname_beside(toks[i0]) && unknown_given_name(*nxt)
+        && adjacent(text, toks[i0], *nxt) && !(i1 + 2 < n && adjacent(text, *nxt, toks[i1 + 2]) && toks[i1 + 2].cap())) {
+        qsizetype p = nxt->end;
+        while (p < text.size() && (text.at(p) == u' ' || text.at(p) == u'\u00a0'))
+            ++p;
+        if (p == text.size() || QStringView(u"|\t\r\n,;(").contains(text.at(p)))
+            return { a, nxt->end };
+    }
     const auto shared = readings_of(text.mid(a, b - a));
     const auto& rs = *shared;
     if (!rs.empty() && !set(rs[0].surname) && set(rs[0].name)) {

@@ -240,13 +240,18 @@ TEST(PersonClasses, ForeignPersonsAfterACitizenship)
 }
 
 // Names of no patronymic a dictionary's marks miss: every word of a name
-// spelt again in Latin letters in brackets, a common word among them.
+// spelt again in Latin letters in brackets, a common word among them; a
+// surname and a given name the dictionary lacks filling a table's cell. The
+// cells beside stay in clear.
 TEST(PersonClasses, NamesWithoutAPatronymic)
 {
     check({
         { "Я, Хамидзай Ахмад Шах (HAMIDZAI AHMAD SHAH), 04.02.1987 года рождения, прошу",
             { "Хамидзай Ахмад Шах", "HAMIDZAI AHMAD SHAH" }, { "года рождения, прошу" } },
         { "Я, Ахмад Шах (Ahmad Shah), прошу продлить.", { "Ахмад Шах", "Ahmad Shah" }, { "прошу продлить" } },
+        { "| № | Фамилия, имя | Родство |\n| 1 | Хамидзай Марьям | жена |\n| 2 | Хамидзай Омид | сын |\n"
+          "| 3 | Хамидзай Сара | дочь |",
+            { "Хамидзай Марьям", "Хамидзай Омид", "Хамидзай Сара" }, { "| сын |", "| дочь |", "Родство" } },
         // Neighbours.
         { "Шах и мат (Check and mate).", {}, { "Шах и мат" } },
     });
