@@ -229,6 +229,24 @@ bool patronymic_tok(const Tok& t)
     return !t.init && t.cap() && (name_roles(t.text).contains(NameRoles::Patr) || has_patronymic_shape(t.text));
 }
 
+// A word of kinship in any case, lower-case: «сыном», «дочери», «брату».
+bool kinship_word(const QString& word)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> w;
+        for (const QString& x : QString::fromUtf16(
+                 u"сын сына сыну сыном сыне дочь дочери дочерью внук внука внуку внуком внуке внучка внучки внучке "
+                 u"внучку внучкой супруг супруга супругу супругом супруге супруги супругой жена жены жене жену женой "
+                 u"муж мужа мужу мужем муже мать матери матерью отец отца отцу отцом отце брат брата брату братом "
+                 u"брате сестра сестры сестре сестру сестрой племянник племянника племяннику племянником племяннике "
+                 u"племянница племянницы племяннице племянницу племянницей")
+                 .split(u' '))
+            w.insert(x);
+        return w;
+    }();
+    return word.size() >= 3 && word.size() <= 12 && words.contains(word);
+}
+
 // A word of a foreign person's name: a name part, a word the dictionary
 // lacks or one that may be a surname; no role or state word.
 bool foreign_name_word(const Tok& t)
@@ -2275,6 +2293,15 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                     i = end->second + 1;
                     continue;
                 }
+            // A given name the dictionary lacks after a word of kinship, alone:
+            // «За сыном Омидом и дочерью Сарой».
+            if (i > 0 && !toks[i - 1].init && kinship_word(toks[i - 1].text) && unknown_given_name(t)
+                && adjacent(text, toks[i - 1], t) && !is_place_word(t.text)
+                && !(i + 1 < n && adjacent(text, t, toks[i + 1]) && (toks[i + 1].cap() || toks[i + 1].init))) {
+                out.emplace_back(t.start, t.end);
+                ++i;
+                continue;
+            }
             if (const std::size_t j = ticket_name(text, toks, i); j + 1 > i) {
                 out.emplace_back(t.start, toks[j].end);
                 i = j + 1;

@@ -241,8 +241,9 @@ TEST(PersonClasses, ForeignPersonsAfterACitizenship)
 
 // Names of no patronymic a dictionary's marks miss: every word of a name
 // spelt again in Latin letters in brackets, a common word among them; a
-// surname and a given name the dictionary lacks filling a table's cell. The
-// cells beside stay in clear.
+// surname and a given name the dictionary lacks filling a table's cell; a
+// given name it lacks alone after a word of kinship. Things after kinship
+// words and the cells beside stay in clear.
 TEST(PersonClasses, NamesWithoutAPatronymic)
 {
     check({
@@ -252,8 +253,11 @@ TEST(PersonClasses, NamesWithoutAPatronymic)
         { "| № | Фамилия, имя | Родство |\n| 1 | Хамидзай Марьям | жена |\n| 2 | Хамидзай Омид | сын |\n"
           "| 3 | Хамидзай Сара | дочь |",
             { "Хамидзай Марьям", "Хамидзай Омид", "Хамидзай Сара" }, { "| сын |", "| дочь |", "Родство" } },
+        { "За сыном Омидом и дочерью Сарой закреплены места. Брату Фариду и сестре Зарине помогает.",
+            { "Омидом", "Сарой", "Фариду", "Зарине" }, { "закреплены места", "помогает" } },
         // Neighbours.
-        { "Шах и мат (Check and mate).", {}, { "Шах и мат" } },
+        { "Передал сыну Ноутбук и жене Тойоту. С братом Москвичом ездил. Шах и мат (Check and mate).", {},
+            { "Ноутбук", "Тойоту", "Москвичом", "Шах и мат" } },
     });
 }
 
