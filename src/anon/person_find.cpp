@@ -2148,16 +2148,18 @@ void form_blank_names(const QString& text, qsizetype la, qsizetype lb, std::vect
             out.push_back(parts[k + 1]);
 }
 
-// The value of a form's cell that opens with a name part's label and one
-// blank, no colon: «Фамилия КАЛИНИЧЕНКО», «имя ЛАРИСА», an item's number
-// before it («1. Фамилия ГАЙНУЛЛИНА»). The value is one word of that part, a
-// Turkic particle after a patronymic allowed («ШАВКАТ ЎҒЛИ»).
-std::optional<OffsetPair> label_cell_value(const QString& text, OffsetPair cell)
+// The values of a form's cell of name parts' labels, each with one blank and
+// no colon before its value: «Фамилия КАЛИНИЧЕНКО», «имя ЛАРИСА», «Фамилия
+// ИВАНОВА Имя МАРИЯ», an item's number before them («1. Фамилия
+// ГАЙНУЛЛИНА»). A value is one word of its part, a Turkic particle after a
+// patronymic allowed («ШАВКАТ ЎҒЛИ»); a cell with any other word gives none.
+std::vector<OffsetPair> label_cell_values(const QString& text, OffsetPair cell)
 {
-    constexpr qsizetype kLongestCell = 60;
+    constexpr qsizetype kLongestCell = 120;
+    constexpr std::size_t kMostWords = 9;
     auto [a, b] = cell;
     if (b - a > kLongestCell)
-        return std::nullopt;
+        return {};
     // An item's number: «1.», «2)».
     qsizetype q = a;
     while (q < b && q - a < 3 && text.at(q).isDigit())
@@ -2167,24 +2169,39 @@ std::optional<OffsetPair> label_cell_value(const QString& text, OffsetPair cell)
         while (a < b && line_blank(text.at(a)))
             ++a;
     }
-    qsizetype label_end = a;
-    while (label_end < b && text.at(label_end).isLetter())
-        ++label_end;
-    if (label_end >= b || text.at(label_end) != u' ')
-        return std::nullopt;
-    const char field = name_field_label(text, a, label_end);
-    if (!field)
-        return std::nullopt;
-    const qsizetype v = label_end + 1;
-    qsizetype w = v;
-    while (w < b && text.at(w) != u' ')
-        ++w;
-    if (w == b)
-        return form_name_word(text, v, w, field) ? std::optional(OffsetPair { v, w }) : std::nullopt;
-    // One more word: a patronymic's particle after the father's name.
-    if (field != 'P' || !is_patronymic_particle(text.mid(w + 1, b - w - 1)) || !form_name_word(text, v, w, 'N'))
-        return std::nullopt;
-    return OffsetPair { v, b };
+    std::vector<OffsetPair> words;
+    for (qsizetype w = a; w < b && words.size() <= kMostWords;) {
+        qsizetype e = w;
+        while (e < b && !line_blank(text.at(e)))
+            ++e;
+        words.emplace_back(w, e);
+        w = e;
+        while (w < b && line_blank(text.at(w)))
+            ++w;
+    }
+    if (words.size() < 2 || words.size() > kMostWords)
+        return {};
+    std::vector<OffsetPair> out;
+    for (std::size_t k = 0; k < words.size();) {
+        const auto [la, lb] = words[k];
+        const char field = k + 1 < words.size() ? name_field_label(text, la, lb) : 0;
+        if (!field || std::any_of(text.begin() + la, text.begin() + lb, [](QChar c) { return !c.isLetter(); }))
+            return {};
+        const auto [v, w] = words[k + 1];
+        // A patronymic's particle after the father's name.
+        if (field == 'P' && k + 2 < words.size()
+            && is_patronymic_particle(text.mid(words[k + 2].first, words[k + 2].second - words[k + 2].first))
+            && form_name_word(text, v, w, 'N')) {
+            out.emplace_back(v, words[k + 2].second);
+            k += 3;
+            continue;
+        }
+        if (!form_name_word(text, v, w, field))
+            return {};
+        out.emplace_back(v, w);
+        k += 2;
+    }
+    return out;
 }
 
 // The cells of a line: stretches between runs of two blanks or more.
@@ -2209,7 +2226,7 @@ std::vector<OffsetPair> wide_cells(const QString& text, OffsetPair line)
 }
 
 // A form's name parts after their labels with no colon or blank between,
-// in capitals: several to a line, wide blanks between («Фамилия
+// in capitals: several to a line, wide blanks or one between («Фамилия
 // КАЛИНИЧЕНКО      Имя ДМИТРИЙ      Отчество АЛЕКСАНДРОВИЧ»), or one to a
 // line with another part's label on the line above or below («Фамилия
 // ГАЙНУЛЛИНА⏎   Имя АЛСУ⏎   Отчество РУСТЕМОВНА»).
@@ -2225,8 +2242,9 @@ void form_label_names(const QString& text, qsizetype la, qsizetype lb, std::vect
     };
     std::vector<OffsetPair> values;
     for (const OffsetPair& cell : wide_cells(text, line))
-        if (const auto v = label_cell_value(text, cell); v && in_capitals(*v))
-            values.push_back(*v);
+        for (const OffsetPair& v : label_cell_values(text, cell))
+            if (in_capitals(v))
+                values.push_back(v);
     if (values.empty())
         return;
     if (values.size() == 1) {
@@ -2235,7 +2253,7 @@ void form_label_names(const QString& text, qsizetype la, qsizetype lb, std::vect
             if (l.second <= l.first)
                 return false;
             const std::vector<OffsetPair> cells = wide_cells(text, l);
-            return !cells.empty() && label_cell_value(text, cells.front()).has_value();
+            return !cells.empty() && !label_cell_values(text, cells.front()).empty();
         };
         if (!labelled(true) && !labelled(false))
             return;
