@@ -158,6 +158,8 @@ struct Tokens {
     std::vector<QString> initials;
 };
 Tokens tokens(const QString& text);
+// An initial of two letters for a sound of one, without its dot: «Дж».
+bool two_letter_initial(const QString& core);
 std::vector<QString> drop_common_words(const std::vector<QString>& words);
 OffsetPair line_bounds(const QString& text, qsizetype pos);
 std::vector<Tok> tokens_in(const QString& text, qsizetype a, qsizetype b);

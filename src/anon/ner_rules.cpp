@@ -242,6 +242,39 @@ const QStringList& station_words()
     return w;
 }
 
+// A word for a unit of a country's land whose name follows it uninflected:
+// «провинции Балх», «штата Техас», «округа Колумбия». A word there is the
+// place's unless it is a sure name part («губернатору области Петрову»).
+const QStringList& land_unit_words()
+{
+    static const QStringList w = {"провинция", "провинции", "провинцию", "провинцией", "штат", "штата", "штате",
+                                  "штату", "штатом", "округ", "округа", "округе", "округу", "округом", "область",
+                                  "области", "областью", "уезд", "уезда", "уезде", "волость", "волости", "губерния",
+                                  "губернии", "губернию", "графство", "графства", "графстве", "кантон", "кантона",
+                                  "кантоне", "вилайет", "вилайета", "вилайете", "префектура", "префектуры",
+                                  "префектуре", "воеводство", "воеводства", "воеводстве"};
+    return w;
+}
+
+// Whether `at` stands inside a quoted name of a stop, a list of them
+// perhaps before it («между остановками «Эльмаш» и «Уралмаш»», «ост.
+// «Химмаш»», «станция метро «Динамо»»): a place, no firm. The quote is read
+// back 40 characters at most on its line, the words before it 120.
+bool in_stop_name(const QString& text, qsizetype at)
+{
+    constexpr qsizetype kReach = 120, kName = 40;
+    qsizetype q = at;
+    while (q > 0 && at - q < kName && text.at(q - 1) != u'«' && text.at(q - 1) != u'»' && text.at(q - 1) != u'\n')
+        --q;
+    if (q == 0 || text.at(q - 1) != u'«')
+        return false;
+    static const util::Regex stop(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё])(?:остановк[а-яё]{0,3}|ост\.|метро|платформ[а-яё]{0,3})[ \t\r\n\x{a0}]*+(?:«[^«»\n]{1,40}»[ \t\r\n\x{a0}]*+(?:,|и|или)[ \t\r\n\x{a0}]*+){0,3}$)"),
+        util::Regex::CaseInsensitive);
+    const qsizetype from = std::max<qsizetype>(0, q - 1 - kReach);
+    return stop.contains(text.mid(from, q - 1 - from));
+}
+
 // Whether `at` stands inside the quoted name of a route, its ends places
 // («по маршруту № 112 «Березовский — Екатеринбург»»): the opening quote
 // after «маршрут» and its number (perhaps on the next line), read back at
@@ -744,6 +777,21 @@ private:
         return toks[i - 1].text == u"по" && !w.name_datv;
     }
 
+    // The one capitalised word after a unit of a country's land («провинции
+    // Балх»), unless the dictionary knows it as a name part or another
+    // capitalised word or an initial follows it («области Петрову Ивану»).
+    static bool land_name(const QString& chunk, const std::vector<Token>& toks, std::size_t i)
+    {
+        const Token& t = toks[i];
+        if (t.kind != Kind::Word || !t.cap || t.initial || !after(toks, i, land_unit_words()))
+            return false;
+        if (i + 1 < toks.size() && (toks[i + 1].cap || toks[i + 1].initial)
+            && only_hspace(chunk, t.end, toks[i + 1].start))
+            return false;
+        const WordInfo w = word_info(t.text);
+        return !(w.known && w.person > 0);
+    }
+
     static void persons(const QString& chunk, const std::vector<Token>& toks, std::vector<Found>& found)
     {
         std::size_t i = 0;
@@ -760,9 +808,12 @@ private:
                 continue;
             }
             // A station's name is its one word after its word; a route's
-            // name holds places.
+            // name and a stop's hold places. So does the one word after a
+            // unit of a country's land, unless it is a sure name part.
             if ((toks[i].kind == Kind::Word && toks[i].cap && after(toks, i, station_words()))
-                || (toks[i].kind == Kind::Word && in_route_name(chunk, toks[i].start))) {
+                || (toks[i].kind == Kind::Word
+                    && (in_route_name(chunk, toks[i].start) || in_stop_name(chunk, toks[i].start)))
+                || land_name(chunk, toks, i)) {
                 ++i;
                 continue;
             }
@@ -816,10 +867,11 @@ private:
             // name: «№ КУВИ-001/2024-123456789».
             if (t.end + 1 < chunk.size() && chunk.at(t.end) == u'-' && chunk.at(t.end + 1).isDigit())
                 continue;
-            // A street's name after its type word («ул. Газовиков») and a word
-            // cut short with a dot («Исп.» of an executor's line) are no firms.
+            // A street's name after its type word («ул. Газовиков»), a stop's
+            // and a word cut short with a dot («Исп.» of an executor's line)
+            // are no firms.
             const std::size_t i = static_cast<std::size_t>(&t - toks.data());
-            if (after(toks, i, street_words())
+            if (after(toks, i, street_words()) || in_stop_name(chunk, t.start)
                 || (!t.upper && t.text.size() <= 4 && t.end < chunk.size() && chunk.at(t.end) == u'.'))
                 continue;
             // Guessed readings say nothing of firms either: «Молдинг» is

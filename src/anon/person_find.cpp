@@ -198,10 +198,19 @@ bool unknown_given_name(const Tok& t)
 
 // Any capitalised word before a patronymic is the given name where a
 // surname stands before it or no sentence opens with it («Гвоздецкая Мирра
-// Львовна»); one the dictionary lacks, anywhere.
+// Львовна»); one the dictionary lacks, anywhere. In capitals, where an
+// abbreviation may stand, one the dictionary lacks only between a surname
+// and a patronymic in capitals too: «РАХИМОВ ФАРРУХ САИДМУРОДОВИЧ».
 bool given_name_slot(const QString& text, const std::vector<Tok>& toks, std::size_t i)
 {
     const Tok& t = toks[i];
+    if (names_detail::all_upper(t.text) && !t.init && t.text.size() >= 3 && t.text.at(0).unicode() >= 0x400
+        && i > 0 && i + 1 < toks.size() && !known(t.text) && !is_role_word(t.text)) {
+        const Tok& surname = toks[i - 1];
+        return names_detail::all_upper(surname.text) && names_detail::all_upper(toks[i + 1].text)
+            && names_detail::adjacent(text, surname, t) && !surname.init
+            && (surname_word(surname) || has_surname_shape(surname.text));
+    }
     if (t.init || !t.cap() || t.text.size() < 2 || t.text.at(0).unicode() < 0x80 || is_role_word(t.text)
         || names_detail::all_upper(t.text))
         return unknown_given_name(t);
@@ -219,6 +228,24 @@ bool given_name_slot(const QString& text, const std::vector<Tok>& toks, std::siz
 bool patronymic_tok(const Tok& t)
 {
     return !t.init && t.cap() && (name_roles(t.text).contains(NameRoles::Patr) || has_patronymic_shape(t.text));
+}
+
+// A word of kinship in any case, lower-case: «сыном», «дочери», «брату».
+bool kinship_word(const QString& word)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> w;
+        for (const QString& x : QString::fromUtf16(
+                 u"сын сына сыну сыном сыне дочь дочери дочерью внук внука внуку внуком внуке внучка внучки внучке "
+                 u"внучку внучкой супруг супруга супругу супругом супруге супруги супругой жена жены жене жену женой "
+                 u"муж мужа мужу мужем муже мать матери матерью отец отца отцу отцом отце брат брата брату братом "
+                 u"брате сестра сестры сестре сестру сестрой племянник племянника племяннику племянником племяннике "
+                 u"племянница племянницы племяннице племянницу племянницей")
+                 .split(u' '))
+            w.insert(x);
+        return w;
+    }();
+    return word.size() >= 3 && word.size() <= 12 && words.contains(word);
 }
 
 // A word of a foreign person's name: a name part, a word the dictionary
@@ -361,9 +388,32 @@ qsizetype with_prefix(const QString& text, qsizetype a)
     return at > 0 && text.at(at - 1).isLetterOrNumber() ? a : at;
 }
 
+// Where an initial of two letters ends just before `at`, a blank perhaps
+// between, which a sound of one letter of another script takes («Дж. Р.
+// Назаров», «Sh. R. Nazarov»): its start, else `at`.
+qsizetype two_letter_initial_before(const QString& text, qsizetype at)
+{
+    qsizetype p = at;
+    if (p > 0 && (text.at(p - 1) == u' ' || text.at(p - 1) == u'\u00a0'))
+        --p;
+    if (p < 3 || text.at(p - 1) != u'.' || (p > 3 && text.at(p - 4).isLetter())
+        || !names_detail::two_letter_initial(text.mid(p - 3, 2)))
+        return at;
+    // A number's unit is none: «50 Дж.».
+    qsizetype k = p - 4;
+    while (k >= 0 && k > p - 7 && (text.at(k) == u' ' || text.at(k) == u'\u00a0'))
+        --k;
+    return k >= 0 && text.at(k).isDigit() ? at : p - 3;
+}
+
+// A mention with a surname's prefix before it, a two-letter initial before
+// its first initial and a patronymic's particle after it.
 OffsetPair widened(const QString& text, OffsetPair p)
 {
-    return { with_prefix(text, p.first), with_particle(text, p.second) };
+    qsizetype a = with_prefix(text, p.first);
+    if (a + 1 < text.size() && text.at(a).isUpper() && text.at(a + 1) == u'.')
+        a = two_letter_initial_before(text, a);
+    return { a, with_particle(text, p.second) };
 }
 
 bool latin_word(const Tok& t)
@@ -453,16 +503,21 @@ qsizetype bare_initials_after(const QString& text, const std::vector<Tok>& toks,
 
 // Two or three capitalised Latin words after a role word, one of them a
 // name part or a surname by its Cyrillic reading or written with Latin
-// diacritics («Переводчик Bērziņa Ilze», «Заявитель Müller Hans»): the
-// index of the last, or `i - 1` when none.
+// diacritics («Переводчик Bērziņa Ilze», «Заявитель Müller Hans»), or after
+// «на имя», where a card or a ticket names its holder, in capitals too
+// («на имя FARRUKH RAKHIMOV»): the index of the last, or `i - 1` when none.
 std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, std::size_t i)
 {
-    if (i == 0 || toks[i - 1].init || !is_role_word(toks[i - 1].text) || !adjacent(text, toks[i - 1], toks[i]))
+    if (i == 0 || toks[i - 1].init || !adjacent(text, toks[i - 1], toks[i]))
+        return i - 1;
+    const bool holder = i >= 2 && toks[i - 1].text == u"имя" && util::lower(toks[i - 2].text) == u"на"
+        && adjacent(text, toks[i - 2], toks[i - 1]);
+    if (!holder && !is_role_word(toks[i - 1].text))
         return i - 1;
     std::size_t j = i;
     bool named = false;
     while (j < toks.size() && j - i < 3 && latin_word(toks[j]) && toks[j].text.size() >= 2
-        && !names_detail::all_upper(toks[j].text) && (j == i || adjacent(text, toks[j - 1], toks[j]))) {
+        && (holder || !names_detail::all_upper(toks[j].text)) && (j == i || adjacent(text, toks[j - 1], toks[j]))) {
         const QString& w = toks[j].text;
         named = named || !latin_name_roles(w).empty() || latin_surname_shape(toks[j])
             || std::any_of(w.begin(), w.end(), [](QChar c) { return c.unicode() >= 0x80; });
@@ -796,15 +851,44 @@ const QSet<QString>& named_after_words()
     return words;
 }
 
+// Whether the words before `at` are a word of named_after_words, a title of
+// up to four words perhaps between with blanks alone around them and no
+// name part among them: «имени первого Президента России», «им. академика»;
+// not «от имени», «по имени».
+bool after_named_after_word(const QString& text, qsizetype at)
+{
+    constexpr int kTitleWords = 4;
+    const QSet<QString>& words = named_after_words();
+    WordBefore b = word_before(text, at);
+    for (int k = 0; b.size > 0; ++k) {
+        // «от имени», «по имени» speak for a person or name one.
+        if (words.contains(b.word())) {
+            if (b.word() != u"имени")
+                return true;
+            const WordBefore prep = word_before(text, b.at);
+            return prep.word() != u"от" && prep.word() != u"по";
+        }
+        if (k == kTitleWords || !name_roles(text.mid(b.at, b.size)).empty())
+            return false;
+        const WordBefore next = word_before(text, b.at);
+        for (qsizetype i = next.at + next.size; next.size > 0 && i < b.at; ++i)
+            if (text.at(i) != u' ' && text.at(i) != u'\u00a0' && !(words.contains(next.word()) && text.at(i) == u'.'))
+                return false;
+        b = next;
+    }
+    return false;
+}
+
 // The initials and words of the person a street, a square or a body is
-// named after («ул. А.С. Пушкина», «им. В.И. Ленина»): no person. `before`
-// is the word before the token.
+// named after («ул. А.С. Пушкина», «им. В.И. Ленина», «имени первого
+// Президента России Б.Н. Ельцина»): no person. `before` is the word before
+// the token.
 bool named_after(const QString& text, const Tok& t, const QString& before)
 {
     const QSet<QString>& words = named_after_words();
     // A word with no initials before it is no mention of a person to the
     // finder anyway: only initials and the word after them are asked.
-    if (t.init && words.contains(before))
+    if (t.init && after_named_after_word(text, t.start))
         return true;
     if (before.size() != 1)
         return false;
@@ -818,7 +902,7 @@ bool named_after(const QString& text, const Tok& t, const QString& before)
             break;
         at = i - 2;
     }
-    return at < t.start && words.contains(word_before(text, at).word());
+    return at < t.start && after_named_after_word(text, at);
 }
 
 // The second word of a street's name after its type, blanks alone between
@@ -1235,6 +1319,17 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
     const Tok* prev = i0 > 0 ? &toks[i0 - 1] : nullptr;
     const Tok* nxt = i1 + 1 < n ? &toks[i1 + 1] : nullptr;
 
+    // A name part alone, and a word the dictionary lacks after it closing
+    // the cell, the line or the clause: the rest of the name, whichever part
+    // each is («| Хамидзай Омид | сын |»).
+    if (i0 == i1 && nxt && !toks[i0].init && surname_beside(toks[i0]) && unknown_given_name(*nxt)
+        && adjacent(text, toks[i0], *nxt) && !(i1 + 2 < n && adjacent(text, *nxt, toks[i1 + 2]) && toks[i1 + 2].cap())) {
+        qsizetype p = nxt->end;
+        while (p < text.size() && (text.at(p) == u' ' || text.at(p) == u'\u00a0'))
+            ++p;
+        if (p == text.size() || QStringView(u"|\t\r\n,;(").contains(text.at(p)))
+            return { a, nxt->end };
+    }
     const auto shared = readings_of(text.mid(a, b - a));
     const auto& rs = *shared;
     if (!rs.empty() && !set(rs[0].surname) && set(rs[0].name)) {
@@ -1432,6 +1527,22 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             if (last + 1 != group.end() && last->init && last != group.begin() && (last - 1)->init
                 && names_detail::adjacent(text, *last, *(last + 1), true) && surname_slot(text, *(last + 1)))
                 ++last;
+            // A name spelt again in Latin letters in brackets after it keeps
+            // as many words as the spelling has: «Хамидзай Ахмад Шах (HAMIDZAI
+            // AHMAD SHAH)», «Шах» a common word too.
+            if (!first->init && !is_latin_letter(first->text.at(0))) {
+                const std::vector<Tok>& lt = line.of(text, first->start);
+                const auto at = std::lower_bound(lt.begin(), lt.end(), first->start,
+                    [](const Tok& t, qsizetype start) { return t.start < start; });
+                if (at != lt.end() && *at == *first)
+                    if (const std::size_t k = spelled_twice(text, lt, static_cast<std::size_t>(at - lt.begin()));
+                        k > 0)
+                        if (const Tok& spelt_end = *(at + static_cast<std::ptrdiff_t>(k) - 1);
+                            spelt_end.end > last->end)
+                            if (const auto in_group = std::find(last, group.end(), spelt_end);
+                                in_group != group.end())
+                                last = in_group;
+            }
             keep = { *first, *last };
             if (keep.front() == keep.back() && !keep.front().init) {
                 // A lone word: no car model after its make, no body's adjective.
@@ -2038,6 +2149,119 @@ void form_blank_names(const QString& text, qsizetype la, qsizetype lb, std::vect
             out.push_back(parts[k + 1]);
 }
 
+// The values of a form's cell of name parts' labels, each with one blank and
+// no colon before its value: «Фамилия КАЛИНИЧЕНКО», «имя ЛАРИСА», «Фамилия
+// ИВАНОВА Имя МАРИЯ», an item's number before them («1. Фамилия
+// ГАЙНУЛЛИНА»). A value is one word of its part, a Turkic particle after a
+// patronymic allowed («ШАВКАТ ЎҒЛИ»); a cell with any other word gives none.
+std::vector<OffsetPair> label_cell_values(const QString& text, OffsetPair cell)
+{
+    constexpr qsizetype kLongestCell = 120;
+    constexpr std::size_t kMostWords = 9;
+    auto [a, b] = cell;
+    if (b - a > kLongestCell)
+        return {};
+    // An item's number: «1.», «2)».
+    qsizetype q = a;
+    while (q < b && q - a < 3 && text.at(q).isDigit())
+        ++q;
+    if (q > a && q < b && (text.at(q) == u'.' || text.at(q) == u')') && q + 1 < b && text.at(q + 1) == u' ') {
+        a = q + 1;
+        while (a < b && line_blank(text.at(a)))
+            ++a;
+    }
+    std::vector<OffsetPair> words;
+    for (qsizetype w = a; w < b && words.size() <= kMostWords;) {
+        qsizetype e = w;
+        while (e < b && !line_blank(text.at(e)))
+            ++e;
+        words.emplace_back(w, e);
+        w = e;
+        while (w < b && line_blank(text.at(w)))
+            ++w;
+    }
+    if (words.size() < 2 || words.size() > kMostWords)
+        return {};
+    std::vector<OffsetPair> out;
+    for (std::size_t k = 0; k < words.size();) {
+        const auto [la, lb] = words[k];
+        const char field = k + 1 < words.size() ? name_field_label(text, la, lb) : 0;
+        if (!field || std::any_of(text.begin() + la, text.begin() + lb, [](QChar c) { return !c.isLetter(); }))
+            return {};
+        const auto [v, w] = words[k + 1];
+        // A patronymic's particle after the father's name.
+        if (field == 'P' && k + 2 < words.size()
+            && is_patronymic_particle(text.mid(words[k + 2].first, words[k + 2].second - words[k + 2].first))
+            && form_name_word(text, v, w, 'N')) {
+            out.emplace_back(v, words[k + 2].second);
+            k += 3;
+            continue;
+        }
+        if (!form_name_word(text, v, w, field))
+            return {};
+        out.emplace_back(v, w);
+        k += 2;
+    }
+    return out;
+}
+
+// The cells of a line: stretches between runs of two blanks or more.
+std::vector<OffsetPair> wide_cells(const QString& text, OffsetPair line)
+{
+    std::vector<OffsetPair> cells;
+    qsizetype from = line.first;
+    for (qsizetype i = line.first; i < line.second;) {
+        if (line_blank(text.at(i)) && (text.at(i) == u'\t' || (i + 1 < line.second && line_blank(text.at(i + 1))))) {
+            if (i > from)
+                cells.emplace_back(from, i);
+            while (i < line.second && line_blank(text.at(i)))
+                ++i;
+            from = i;
+            continue;
+        }
+        ++i;
+    }
+    if (line.second > from)
+        cells.emplace_back(from, line.second);
+    return cells;
+}
+
+// A form's name parts after their labels with no colon or blank between,
+// in capitals: several to a line, wide blanks or one between («Фамилия
+// КАЛИНИЧЕНКО      Имя ДМИТРИЙ      Отчество АЛЕКСАНДРОВИЧ»), or one to a
+// line with another part's label on the line above or below («Фамилия
+// ГАЙНУЛЛИНА⏎   Имя АЛСУ⏎   Отчество РУСТЕМОВНА»).
+void form_label_names(const QString& text, qsizetype la, qsizetype lb, std::vector<OffsetPair>& out)
+{
+    constexpr qsizetype kLongestLine = 400;
+    const OffsetPair line = trimmed_line(text, la, lb);
+    if (line.second - line.first > kLongestLine || line.second - line.first < 6)
+        return;
+    const auto in_capitals = [&text](OffsetPair v) {
+        const QStringView s = QStringView(text).mid(v.first, v.second - v.first);
+        return std::none_of(s.begin(), s.end(), [](QChar c) { return c.isLower(); });
+    };
+    std::vector<OffsetPair> values;
+    for (const OffsetPair& cell : wide_cells(text, line))
+        for (const OffsetPair& v : label_cell_values(text, cell))
+            if (in_capitals(v))
+                values.push_back(v);
+    if (values.empty())
+        return;
+    if (values.size() == 1) {
+        const auto labelled = [&](bool above) {
+            const OffsetPair l = neighbour_line(text, la, lb, above);
+            if (l.second <= l.first)
+                return false;
+            const std::vector<OffsetPair> cells = wide_cells(text, l);
+            return !cells.empty() && !label_cell_values(text, cells.front()).empty();
+        };
+        if (!labelled(true) && !labelled(false))
+            return;
+    }
+    out.insert(out.end(), values.begin(), values.end());
+}
+
 } // namespace
 
 std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::TextLines* lines)
@@ -2072,8 +2296,10 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
         const std::optional<OffsetPair> spelt = spelt_surname(text, la, lb);
         if (spelt)
             out.push_back(*spelt);
-        else
+        else {
             form_blank_names(text, la, lb, out);
+            form_label_names(text, la, lb, out);
+        }
         const std::size_t n = spelt ? 0 : toks.size();
         // Capitalised words with a name mark, asked for once per token.
         std::vector<char> marked(n);
@@ -2090,6 +2316,15 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                     i = end->second + 1;
                     continue;
                 }
+            // A given name the dictionary lacks after a word of kinship, alone:
+            // «За сыном Омидом и дочерью Сарой».
+            if (i > 0 && !toks[i - 1].init && kinship_word(toks[i - 1].text) && unknown_given_name(t)
+                && adjacent(text, toks[i - 1], t) && !is_place_word(t.text)
+                && !(i + 1 < n && adjacent(text, t, toks[i + 1]) && (toks[i + 1].cap() || toks[i + 1].init))) {
+                out.emplace_back(t.start, t.end);
+                ++i;
+                continue;
+            }
             if (const std::size_t j = ticket_name(text, toks, i); j + 1 > i) {
                 out.emplace_back(t.start, toks[j].end);
                 i = j + 1;
@@ -2150,7 +2385,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 const bool two = j > i;
                 if (j + 1 < n && (two ? surname_slot(text, toks[j + 1]) : surname_word(toks[j + 1]))
                     && adjacent(text, toks[j], toks[j + 1], true) && !adjective_of_next_noun(text, toks, j + 1)) {
-                    out.emplace_back(t.start, toks[j + 1].end);
+                    out.emplace_back(two_letter_initial_before(text, t.start), toks[j + 1].end);
                     i = j + 2;
                     continue;
                 }

@@ -5,6 +5,7 @@
 #include "anon/names.h"
 #include "util/text.h"
 
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <memory>
@@ -187,6 +188,13 @@ bool surname_noun_ok(const Parse& reading, const QString& gender)
 
 namespace names_detail {
 
+bool two_letter_initial(const QString& core)
+{
+    static const QSet<QString> pairs { QStringLiteral("Дж"), QStringLiteral("Ch"), QStringLiteral("Sh"),
+        QStringLiteral("Th"), QStringLiteral("Zh"), QStringLiteral("Kh") };
+    return core.size() == 2 && pairs.contains(core);
+}
+
 bool all_upper(const QString& s)
 {
     bool cased = false;
@@ -205,12 +213,14 @@ Tokens tokens(const QString& text)
     Tokens out;
     for (const util::RegexMatch& m : TOKEN_RE().find_all(t)) {
         QString core = m.group(0);
-        if (core.endsWith(QLatin1Char('.')))
+        const bool dot = core.endsWith(QLatin1Char('.'));
+        if (dot)
             core.chop(1);
         if (core.size() >= 2 && all_upper(core))
             core = title_parts(core);
-        if (core.size() == 1)
-            out.initials.push_back(core.toUpper());
+        // An initial of two letters for a sound of one: «Дж.».
+        if (core.size() == 1 || (dot && two_letter_initial(core)))
+            out.initials.push_back(core.size() == 1 ? core.toUpper() : core);
         else
             out.words.push_back(core);
     }
