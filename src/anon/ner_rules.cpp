@@ -256,6 +256,16 @@ const QStringList& land_unit_words()
     return w;
 }
 
+// Where the quoted name `at` stands in begins, just after its opening «,
+// sought back `reach` characters at most on its line; -1 outside quotes.
+qsizetype after_opening_quote(const QString& text, qsizetype at, qsizetype reach)
+{
+    qsizetype q = at;
+    while (q > 0 && at - q < reach && text.at(q - 1) != u'«' && text.at(q - 1) != u'»' && text.at(q - 1) != u'\n')
+        --q;
+    return q > 0 && text.at(q - 1) == u'«' ? q : -1;
+}
+
 // Whether `at` stands inside a quoted name of a stop, a list of them
 // perhaps before it («между остановками «Эльмаш» и «Уралмаш»», «ост.
 // «Химмаш»», «станция метро «Динамо»»): a place, no firm. The quote is read
@@ -263,10 +273,8 @@ const QStringList& land_unit_words()
 bool in_stop_name(const QString& text, qsizetype at)
 {
     constexpr qsizetype kReach = 120, kName = 40;
-    qsizetype q = at;
-    while (q > 0 && at - q < kName && text.at(q - 1) != u'«' && text.at(q - 1) != u'»' && text.at(q - 1) != u'\n')
-        --q;
-    if (q == 0 || text.at(q - 1) != u'«')
+    const qsizetype q = after_opening_quote(text, at, kName);
+    if (q < 0)
         return false;
     static const util::Regex stop(QStringLiteral(
         R"((?<![\wА-Яа-яЁё])(?:остановк[а-яё]{0,3}|ост\.|метро|платформ[а-яё]{0,3})[ \t\r\n\x{a0}]*+(?:«[^«»\n]{1,40}»[ \t\r\n\x{a0}]*+(?:,|и|или)[ \t\r\n\x{a0}]*+){0,3}$)"),
@@ -282,10 +290,8 @@ bool in_stop_name(const QString& text, qsizetype at)
 bool in_route_name(const QString& text, qsizetype at)
 {
     constexpr qsizetype kReach = 60;
-    qsizetype q = at;
-    while (q > 0 && at - q < kReach && text.at(q - 1) != u'«' && text.at(q - 1) != u'»' && text.at(q - 1) != u'\n')
-        --q;
-    if (q == 0 || text.at(q - 1) != u'«')
+    const qsizetype q = after_opening_quote(text, at, kReach);
+    if (q < 0)
         return false;
     static const util::Regex route(QStringLiteral(
         R"((?<![\wА-Яа-яЁё])маршрут(?:а|у|ом|е|ы|ов)?[ \t\r\n\x{a0}]*+(?:№[ \t\x{a0}]*+\d{1,4}+[А-Яа-яA-Za-z]?[ \t\x{a0}]*+)?$)"));
