@@ -81,8 +81,11 @@ void add_unquoted_orgs(const QString& text, std::size_t first, std::vector<Span>
         + QStringLiteral(R"()|[А-ЯЁ][а-яё]{2,30}(?:ая|ой|ую)[ \t\x{a0}]++(?:(?:первичн|профсоюзн|территориальн))")
         + QStringLiteral(R"([а-яё]{2,3}+[ \t\x{a0}]++){0,2}организаци(?:я|и|ю|ей|ею)[ \t\x{a0}]++[А-ЯЁ]{2,6}+))")
         + QStringLiteral(R"((?![\wА-Яа-яЁё\-]))"));
-    for (const auto& m : named.find_all(text))
-        out.push_back(Span { m.start(), m.end(), ORG, m.group(), QStringLiteral("regex:org") });
+    // Each name holds one of these words as written: a text without them is not searched.
+    static const WordSet named_words(words_of(u"консультаци района округа организаци"));
+    if (named_words.any_in(text))
+        for (const auto& m : named.find_all(text))
+            out.push_back(Span { m.start(), m.end(), ORG, m.group(), QStringLiteral("regex:org") });
     // The short name a text defines in brackets right after the full one;
     // a legal form alone is none.
     static const Regex bracket(
