@@ -175,12 +175,15 @@ struct TextLines {
     qsizetype size = -1;
     std::vector<qsizetype> starts; // of each kept line
     std::vector<std::vector<Tok>> toks;
+    // By kept line, for each of its tokens whether it can be no part of a
+    // name: judged once, for the line's mentions and the known places on it.
+    std::vector<std::vector<char>> no_name;
     std::size_t count = 0; // tokens kept
     // Where a common noun opening a sentence was found to be the surname
     // of the given name and patronymic after it, ascending.
     std::vector<qsizetype> noun_surnames;
-    // The tokens of the line that begins at `start`, or null.
-    const std::vector<Tok>* at(const QString& text, qsizetype start) const;
+    // The place among the kept lines of the line that begins at `start`, or -1.
+    std::ptrdiff_t at(const QString& text, qsizetype start) const;
     // Whether a noun surname of the same text begins at `start`.
     bool noun_surname_at(const QString& text, qsizetype start) const
     {
@@ -197,6 +200,8 @@ struct LineTokens {
     qsizetype start = -1, end = -1;
     std::vector<Tok> toks;
     const TextLines* lines = nullptr;
+    // The judgement of each of `toks` kept with them, or null.
+    const std::vector<char>* no_name = nullptr;
     const std::vector<Tok>& of(const QString& text, qsizetype pos);
 };
 OffsetPair extend(const QString& text, qsizetype a, qsizetype b);

@@ -7,7 +7,6 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <tuple>
@@ -1282,18 +1281,19 @@ const std::vector<Tok>& LineTokens::of(const QString& t, qsizetype pos)
     if (text != &t || pos < start || pos > end) {
         text = &t;
         std::tie(start, end) = line_bounds(t, pos);
-        const std::vector<Tok>* kept = lines ? lines->at(t, start) : nullptr;
-        toks = kept ? *kept : tokens_in(t, start, end);
+        const std::ptrdiff_t kept = lines ? lines->at(t, start) : -1;
+        toks = kept >= 0 ? lines->toks[static_cast<std::size_t>(kept)] : tokens_in(t, start, end);
+        no_name = kept >= 0 ? &lines->no_name[static_cast<std::size_t>(kept)] : nullptr;
     }
     return toks;
 }
 
-const std::vector<Tok>* TextLines::at(const QString& text, qsizetype start) const
+std::ptrdiff_t TextLines::at(const QString& text, qsizetype start) const
 {
     if (text.constData() != data || text.size() != size)
-        return nullptr;
+        return -1;
     const auto it = std::lower_bound(starts.begin(), starts.end(), start);
-    return it != starts.end() && *it == start ? &toks[static_cast<std::size_t>(it - starts.begin())] : nullptr;
+    return it != starts.end() && *it == start ? it - starts.begin() : -1;
 }
 
 OffsetPair extend(const QString& text, qsizetype a, qsizetype b)
@@ -1402,7 +1402,11 @@ namespace {
 // tokens_in(text, a, b), taken from the tokens of the line when [a, b)
 // begins and ends with whole tokens of it, as a place found for a known value
 // does: the reading from `a` to `b` then gives those same tokens.
-std::vector<Tok> tokens_of(const QString& text, qsizetype a, qsizetype b, names_detail::LineTokens& line)
+// The tokens of [a, b): the line's own where they begin and end there, else
+// read anew. With `names_only` those that can be no part of a name are left
+// out, by the line's judgement of them where it is kept.
+std::vector<Tok> tokens_of(
+    const QString& text, qsizetype a, qsizetype b, names_detail::LineTokens& line, bool names_only = false)
 {
     const std::vector<Tok>& lt = line.of(text, a);
     if (b <= line.end) {
@@ -1411,11 +1415,22 @@ std::vector<Tok> tokens_of(const QString& text, qsizetype a, qsizetype b, names_
         if (first != lt.end() && first->start == a) {
             const auto last
                 = std::lower_bound(first, lt.end(), b, [](const Tok& t, qsizetype at) { return t.end < at; });
-            if (last != lt.end() && last->end == b)
-                return std::vector<Tok>(first, last + 1);
+            if (last != lt.end() && last->end == b) {
+                if (!names_only)
+                    return std::vector<Tok>(first, last + 1);
+                std::vector<Tok> out;
+                for (auto it = first; it != last + 1; ++it)
+                    if (line.no_name ? !(*line.no_name)[static_cast<std::size_t>(it - lt.begin())]
+                                     : !no_name_token(text, *it))
+                        out.push_back(*it);
+                return out;
+            }
         }
     }
-    return tokens_in(text, a, b);
+    std::vector<Tok> out = tokens_in(text, a, b);
+    if (names_only)
+        drop_no_name_tokens(text, out);
+    return out;
 }
 
 // The token `t` of its line reads as the adjective of the lower-case noun
@@ -1477,8 +1492,7 @@ std::vector<OffsetPair> names_detail::refine_person_span(
         pos = lf < end ? lf + 1 : end;
         if (piece_end <= a)
             continue;
-        std::vector<Tok> piece_toks = tokens_of(text, a, piece_end, line);
-        drop_no_name_tokens(text, piece_toks);
+        std::vector<Tok> piece_toks = tokens_of(text, a, piece_end, line, true);
         for (const auto& group : names_detail::split_groups(piece_toks)) {
             // «Г. САРАТОВ»: the town word «г.» in capitals before a place.
             if (group.size() >= 2 && group[0].text == QStringLiteral("Г.") && !group[1].init
@@ -2280,17 +2294,17 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             lb = text.size();
         // The line's tokens serve the widening of its mentions too.
         names_detail::LineTokens line { &text, la, lb, tokens_in(text, la, lb) };
-        // Each token is judged once: those before the first dropped one are
-        // kept as they are, the rest one by one.
+        // Each token is judged once, for the line's mentions here and for
+        // the known places on it later.
+        std::vector<char> no_name(line.toks.size());
+        std::transform(line.toks.begin(), line.toks.end(), no_name.begin(),
+            [&text](const Tok& t) { return static_cast<char>(no_name_token(text, t)); });
+        const bool drop = std::find(no_name.begin(), no_name.end(), 1) != no_name.end();
         std::vector<Tok> kept;
-        const auto first_dropped = std::find_if(
-            line.toks.begin(), line.toks.end(), [&text](const Tok& t) { return no_name_token(text, t); });
-        const bool drop = first_dropped != line.toks.end();
-        if (drop) {
-            kept.assign(line.toks.begin(), first_dropped);
-            std::copy_if(first_dropped + 1, line.toks.end(), std::back_inserter(kept),
-                [&text](const Tok& t) { return !no_name_token(text, t); });
-        }
+        if (drop)
+            for (std::size_t k = 0; k < line.toks.size(); ++k)
+                if (!no_name[k])
+                    kept.push_back(line.toks[k]);
         const std::vector<Tok>& toks = drop ? kept : line.toks;
         // A surname spelt out letter by letter fills its line: no other name there.
         const std::optional<OffsetPair> spelt = spelt_surname(text, la, lb);
@@ -2442,6 +2456,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             lines->count += line.toks.size();
             lines->starts.push_back(la);
             lines->toks.push_back(std::move(line.toks));
+            lines->no_name.push_back(std::move(no_name));
         }
         la = lb + 1;
     }
