@@ -211,7 +211,7 @@ bool is_car_make(const QString& word)
         }
         return m;
     }();
-    return word.size() >= 2 && word.size() <= 14 && word.at(0).isUpper() && makes.contains(util::lower(word));
+    return word.size() >= 2 && word.size() <= 14 && word.at(0).isUpper() && makes.contains(util::LowerWord(word).str());
 }
 
 namespace {
@@ -495,10 +495,10 @@ bool has_patronymic_shape(const QString& word)
         QStringLiteral("ом"), QStringLiteral("е") };
     static const QStringList femn_endings { QStringLiteral("а"), QStringLiteral("ы"), QStringLiteral("е"),
         QStringLiteral("у"), QStringLiteral("ой") };
-    const QString lower = util::lower(word);
+    const util::LowerWord lower(word);
     // Asked of every capitalised word: the ending and the stem before it are
     // compared in place, not joined into a string for each pair.
-    const QStringView folded(lower);
+    const QStringView folded(lower.str());
     const auto fits = [folded](const QStringList& stems, const QStringList& endings) {
         for (const QString& st : stems)
             for (const QString& e : endings)

@@ -12,6 +12,24 @@ namespace verdolina::util {
 // Full Unicode lower/upper case of the whole text.
 QString lower(const QString& s);
 QString upper(const QString& s);
+// A short word in lower case, as lower() gives it, made without a copy on
+// the heap where its characters are ASCII or Cyrillic: for the sets of words
+// asked of every word of a long text. A longer word, or one with any other
+// character, is lowered by lower().
+class LowerWord {
+public:
+    explicit LowerWord(const QString& word);
+    LowerWord(const LowerWord&) = delete;
+    LowerWord& operator=(const LowerWord&) = delete;
+    // The word in lower case, valid while this lives.
+    const QString& str() const { return str_; }
+
+private:
+    static constexpr qsizetype kLongest = 32;
+    char16_t buf_[kLongest];
+    QString str_;
+};
+
 // Full lower case of one code point alone, without context or language
 // rules: one code point, except U+0130, which gives U+0069 U+0307. Writes
 // `out` and returns how many it wrote.

@@ -66,6 +66,18 @@ TEST(Text, CodePoints)
     EXPECT_EQ(index_of_code_point(s, 2), 3);
 }
 
+// A word lowered in place reads as lower() gives it, whatever its letters:
+// the fast path for ASCII and Cyrillic, the rest by Qt.
+TEST(Text, LowerWordAsLower)
+{
+    for (const QString& w : { QStringLiteral("ТОЙОТА"), QStringLiteral("Ёжиков"), QStringLiteral("ЂЕРЕК"),
+             QStringLiteral("Mercedes-Benz"), QStringLiteral("İstanbul"), QStringLiteral("ÉCOLE"),
+             QStringLiteral("Ω"), QStringLiteral("а😀Б"), QString(), QString(40, u'Ж') }) {
+        const LowerWord lw(w);
+        EXPECT_EQ(lw.str(), lower(w)) << w.toStdString();
+    }
+}
+
 TEST(Json, WriterForms)
 {
     Json v = Json::object();
