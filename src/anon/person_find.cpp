@@ -357,13 +357,31 @@ qsizetype with_particle(const QString& text, qsizetype b)
     // Every particle begins with one of these letters. Matched on the few
     // characters it can span: a match on the whole text checks all of it
     // first, once per mention.
-    if (p < text.size() && QStringView(u"окгуўқОКГУЎҚ").contains(text.at(p)))
+    // Each particle is a word of three or four letters: the patterns are
+    // tried only where such a word stands («к», «о» after a name are none).
+    const auto word_end = [&text](qsizetype from, qsizetype longest) {
+        qsizetype w = from;
+        while (w < text.size() && w - from <= longest && text.at(w).isLetter())
+            ++w;
+        return w;
+    };
+    const auto particle_sized = [&](qsizetype at) {
+        const qsizetype n = word_end(at, 4) - at;
+        return n == 3 || n == 4;
+    };
+    if (p < text.size() && QStringView(u"окгуўқОКГУЎҚ").contains(text.at(p)) && particle_sized(p))
         if (const auto m = particle.match_at(text.mid(b, p - b + 6)))
             return b + m->end();
     // The father's name, then the particle, on the same line.
-    if (p == e && p < text.size() && text.at(p).isUpper())
-        if (const auto m = father.match_at(text.mid(b, 50)))
-            return b + m->end();
+    if (p == e && p < text.size() && text.at(p).isUpper()) {
+        qsizetype q = word_end(p, 21);
+        const qsizetype gap = q;
+        while (q < text.size() && q - gap < 4 && blank(q))
+            ++q;
+        if (q > gap && particle_sized(q))
+            if (const auto m = father.match_at(text.mid(b, 50)))
+                return b + m->end();
+    }
     return b;
 }
 
