@@ -379,17 +379,20 @@ const Compiled& passport_issue_re()
         const QString gap = QStringLiteral(R"((?>[ \t\x{a0}_]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?))");
         const QString label
             = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|кем\s{1,8}выдан[аоы]?|)"
-                             R"(когда\s{1,8}выдан[аоы]?|орган,?\s{1,8}выдавш\w{0,4}(?:\s{1,8}(?:документ|паспорт))?)"
+                             R"(когда\s{1,8}выдан[аоы]?|орган,?\s{1,8}выдавш\w{0,4}(?:\s{1,8}(?:документ|паспорт))?|)"
+                             R"(орган\s{1,8}выдачи)"
                              R"()(?![\wА-Яа-яЁё]))"
                              R"((?>[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?))");
         const QString date = QStringLiteral(R"((?<!\d)(?:)") + date_fragment()
             + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.|(?![\wА-Яа-яЁё])))?)");
         // What opens an office's name after its date: «ОВД», «PMLP»,
-        // «Отделом», «Территориальным пунктом», «Тверским РУВД»; never the
-        // next sentence («12.03.2010 г. Истец просит»).
+        // «Отделом», «Территориальным пунктом», «Тверским РУВД», a
+        // foreign ministry's name in Latin («Ministry of Interior
+        // Affairs»); never the next sentence («12.03.2010 г. Истец просит»).
         const QString office_word
             = QStringLiteral(R"((?:(?-i:[А-ЯЁA-Z]{2})|отдел|управлени|территориальн|межрайонн|пункт|паспортн|)"
-                             R"(миграционн|министерств|департамент|служб|полици|милици|консульств|посольств))");
+                             R"(миграционн|министерств|департамент|служб|полици|милици|консульств|посольств|)"
+                             R"(ministry|department|directorate|embassy|consulate|police|authority))");
         const QString office_head = QStringLiteral(R"((?:(?-i:[А-ЯЁ][а-яё\-]{1,30})[ \t\x{a0}]{1,8})?)") + office_word;
         // A next line that goes on with an office's name: «по Пермскому
         // краю», «и Ленинградской обл.», «г. Курска», «России», «Тверского
@@ -402,19 +405,23 @@ const Compiled& passport_issue_re()
             R"([А-ЯЁ][а-яё\-]{1,30}[ \t\x{a0}]{1,8}(?:район|област|округ|кра[йяюе])|)"
             R"((?:МВД|УМВД|ГУМВД|ОМВД|УВД|ГУВД|ОВД|РОВД|ГРОВД|УФМС|ОУФМС|ФМС|ОФМС|ОВМ|ГУВМ|УВМ|ГУ|ТП|МО|ПВС|ОВИР|ОМ|)"
             R"(ОП)(?![\wА-Яа-яЁё])))");
-        // One step of the office: not where a part that ends it begins; a
-        // line's end after a word that needs the next line; a character
-        // other than an ending mark; a dot inside a number, after a short
-        // word or after «Респ»; a part in brackets; a line's end before a
-        // line going on.
+        // One step of the office: not where a part that ends it begins (the
+        // next requisite's label among them: «ГУ МВД России по г. Москве
+        // дата выдачи …»); a line's end after a word that needs the next
+        // line; a character other than an ending mark; a comma before a
+        // foreign city's name in Latin («…, Kabul»); a dot inside a number,
+        // after a short word or after «Респ»; a part in brackets; a line's
+        // end before a line going on.
         const QString step
             = QStringLiteral(R"((?!код(?:\s{1,8}подр|[ \t\x{a0}:]{1,8}\d{3}-\d{3})|к/п|к\.[ \t\x{a0}]?п\.|)"
+                             R"((?:дата|орган)\s{1,8}выдачи|(?:кем|когда)\s{1,8}выдан|срок\s{1,8}действия|)"
+                             R"(действител|дата\s{1,8}окончания|)"
                              R"(зарегистр|проживающ|прожива[ею]т|)"
                              R"(мест[оаеу]\s{1,8}(?:жительства|регистрации|проживания)|)")
             + date
             + QStringLiteral(
                 R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.)[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)|)"
-                R"([^,;\r\n.()\[\]]|\.(?=\d)|(?<![\wА-Яа-яЁё]{4})\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|\([^()\r\n]{0,60}\)|)"
+                R"([^,;\r\n.()\[\]|]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4})\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|\([^()\r\n]{0,60}\)|)"
                 R"(\r?\n(?=[ \t\x{a0}]{0,8})")
             + goes_on + QStringLiteral("))");
         // Called, not repeated in place: a bounded repeat of the group itself
@@ -437,7 +444,12 @@ const Compiled& passport_issue_re()
             + date + QStringLiteral(R"(\.?)") + gap + u')';
         // Anchored by \G where the search begins: a match anchored by the
         // caller would not run compiled.
-        return Compiled(QStringLiteral("(?(DEFINE)(?<step>") + step + QStringLiteral(R"())\G)") + gap + label
+        // The owner's words after the number («№ 401728365 на моё имя,
+        // дата выдачи …»).
+        const QString owner = QStringLiteral(R"((?:на[ \t\x{a0}]{1,8}(?:мо[ёе]|его|е[ёе]|ваше|наше)[ \t\x{a0}]{1,8}имя)")
+            + gap + u')';
+        return Compiled(QStringLiteral("(?(DEFINE)(?<step>") + step + QStringLiteral(R"())\G)") + gap + owner
+                + u'?' + label
                 + QStringLiteral("(?P<v>") + piece + QStringLiteral(R"()(?:\.?)") + gap + expiry + u'?' + label
                 + QStringLiteral("(?P<w>")
                 + piece + QStringLiteral("))?"),
@@ -804,7 +816,12 @@ enum class Field {
     Code,
     Stay,
     Paper,
-    Member
+    Member,
+    // A paper's series or number named alone («| Серия | 75 19 |»), whose
+    // paper a row above or a cell of its own row names.
+    Series,
+    // The kind of a person's paper («Вид документа»).
+    Kind
 };
 
 // The field of a label, its words read in the folded text: a colon after
@@ -829,6 +846,9 @@ Field field_of(QStringView label)
         return Field::GivenName;
     if (label == u"отчество")
         return Field::Patronymic;
+    if (label == u"серия" || label == u"номер" || label == u"серия и номер" || label == u"серия, номер"
+        || label == u"номер документа" || label == u"серия документа")
+        return Field::Series;
     if (label.startsWith(u"дата рожд") || label.startsWith(u"год рождения") || label == u"д.р." || label == u"д. р.")
         return Field::Birth;
     if (label.startsWith(u"код подр") || label == u"к/п" || label == u"к.п." || label == u"к. п.")
@@ -851,7 +871,8 @@ Field field_of(QStringView label)
         && std::any_of(papers.begin(), papers.end(), [&label](QStringView p) { return label.contains(p); }))
         return Field::Paper;
     static const std::array<QStringView, 4> paper_alone { u"свидетельство", u"удостоверение", u"диплом", u"аттестат" };
-    if (std::find(paper_alone.begin(), paper_alone.end(), label) != paper_alone.end())
+    if (std::any_of(paper_alone.begin(), paper_alone.end(),
+            [&label](QStringView p) { return label == p || (label.startsWith(p) && label.at(p.size()) == u' '); }))
         return Field::Paper;
     // A register's column of members' books or cards, named alone
     // («Членская книжка») or by their number («№ членского билета»).
@@ -867,7 +888,20 @@ Field field_of(QStringView label)
             && std::none_of(things.begin(), things.end(), [&label](QStringView w) { return label.contains(w); }))
         || label.contains(u"удостоверяющ"))
         return Field::Passport;
+    if (label.startsWith(u"вид документа") || label == u"документ" || label.startsWith(u"наименование документа"))
+        return Field::Kind;
     return Field::None;
+}
+
+// The kind of paper a cell names: 1 a passport, 2 another person's paper, 0
+// none.
+int paper_kind_of(QStringView folded)
+{
+    static const std::array<QStringView, 10> papers { u"диплом", u"аттестат", u"удостоверени", u"свидетельств",
+        u"сертификат", u"вид на жительство", u"разрешени", u"билет", u"полис", u"карт" };
+    if (folded.contains(u"паспорт"))
+        return 1;
+    return std::any_of(papers.begin(), papers.end(), [&folded](QStringView p) { return folded.contains(p); }) ? 2 : 0;
 }
 
 // A cell that holds no label and no value: empty, a row's number, a rule.
@@ -1006,6 +1040,7 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     int office_rows = kOfficeRows;
     std::vector<char> office_open; // by cell of that row: its office goes on
     int kind = TableRow::None; // of the rows read; -1 for a form's lines
+    int paper = 0; // the paper_kind_of whose series and number the rows give
     const auto take = [&](Field field, std::pair<qsizetype, qsizetype> cell) {
         const auto [a, b] = cell;
         const QStringView v = QStringView(t).mid(a, b - a);
@@ -1055,6 +1090,17 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 out.push_back(Span { d, b, MANUAL, n.toString(), QStringLiteral("regex:23") });
             break;
         }
+        case Field::Series: {
+            // A series or number alone: digits, capitals, blanks, «№» and
+            // hyphens, two digits at least.
+            const auto digits = std::count_if(v.begin(), v.end(), [](QChar c) { return c.isDigit(); });
+            if (paper != 0 && b - a <= 20 && digits >= 2 && std::all_of(v.begin(), v.end(), [](QChar c) {
+                    return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-';
+                }))
+                out.push_back(paper == 1 ? Span { a, b, PASSPORT, v.toString(), QStringLiteral("regex:12") }
+                                         : Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:23") });
+            break;
+        }
         case Field::Stay:
             // The number of the certificate of the stay's registration in its
             // cell («св-во № 1461 от 19.02.2024»).
@@ -1101,8 +1147,23 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         };
         if (const qsizetype e = date_end(t, a, b, ascii); e > 0) {
             push(a, e, true);
-            if (const qsizetype o = letters_after(e); o >= 0)
-                push(o, b, false);
+            // The office after its own label is any word («кем выдан 005»);
+            // the expiry after it stays in clear.
+            qsizetype o = e;
+            while (o < b && (t.at(o) == u' ' || t.at(o) == u',' || t.at(o) == u';'))
+                ++o;
+            const qsizetype labelled = issue_label_end(f.folded, o, b);
+            if (labelled < 0)
+                o = letters_after(e);
+            else
+                o = labelled;
+            if (o >= 0 && o < b) {
+                qsizetype oe = b;
+                for (const QStringView end : { QStringView(u"действител"), QStringView(u"срок действия") })
+                    if (const qsizetype at = QStringView(f.folded).mid(o, oe - o).indexOf(end); at >= 0)
+                        oe = o + at;
+                push(o, oe, labelled >= 0);
+            }
             return false;
         }
         for (qsizetype d = a + 1; d < b; ++d) {
@@ -1143,6 +1204,7 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         }
         if (row_kind != kind) {
             passport = false;
+            paper = 0;
             columns.clear();
             office_rows = kOfficeRows;
             kind = row_kind;
@@ -1190,15 +1252,54 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             && std::any_of(cells.begin() + static_cast<std::ptrdiff_t>(first) + 1, cells.end(), [&](const auto& c) {
                    return c.first < c.second
                        && (field_of(folded(c)) == Field::None
+                           || ((label == Field::Passport || label == Field::Kind) && paper_kind_of(folded(c)) != 0)
                            || std::any_of(
                                t.begin() + c.first, t.begin() + c.second, [](QChar ch) { return ch.isDigit(); }));
                })) {
             passport = passport || label == Field::Passport;
-            for (std::size_t k = first + 1; k < cells.size(); ++k)
-                take(label, cells[k]);
+            // The kind of paper whose series and number the rows below give.
+            if (label == Field::Passport || label == Field::Kind) {
+                paper = 0;
+                for (std::size_t k = first + 1; k < cells.size(); ++k)
+                    paper = std::max(paper, paper_kind_of(folded(cells[k])));
+                if (paper == 0 && folded(cells[first]).contains(u"паспорт"))
+                    paper = 1;
+            } else if (label != Field::Series && label != Field::Office && label != Field::IssueDate
+                && label != Field::Code) {
+                paper = 0;
+            }
+            for (std::size_t k = first + 1; k < cells.size(); ++k) {
+                // A cell with a label of its own: «кем выдан … | код
+                // подразделения 160-005».
+                const Field own = field_of(folded(cells[k]));
+                if (own == Field::None || own == label) {
+                    take(label, cells[k]);
+                    continue;
+                }
+                const auto [ca, cb] = cells[k];
+                qsizetype v = -1;
+                if (own == Field::Code || own == Field::IssueDate) {
+                    for (qsizetype i = ca; i < cb && v < 0; ++i)
+                        if (t.at(i).isDigit())
+                            v = i;
+                } else if (own == Field::Office) {
+                    v = issue_label_end(f.folded, ca, cb);
+                }
+                if (v >= 0)
+                    take(own, { v, cb });
+            }
             const bool issue = label == Field::Office || label == Field::Passport;
             office_rows = issue ? 0 : kOfficeRows;
             office_open.assign(cells.size(), label == Field::Office ? 1 : 0);
+            // A passport's cell whose office after «выдан» no date closes
+            // goes on in the row below.
+            if (label == Field::Passport)
+                for (std::size_t k = first + 1; k < cells.size(); ++k) {
+                    const QStringView c = folded(cells[k]);
+                    const qsizetype at = c.lastIndexOf(u"выдан");
+                    office_open[k] = at >= 0
+                        && std::none_of(c.begin() + at, c.end(), [](QChar ch) { return ch.isDigit(); });
+                }
             office_label = first;
             office_cells = cells.size();
             continue;
@@ -1254,6 +1355,14 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         // Cells set apart by blanks are told only by their count.
         if (row_kind == TableRow::Blanks && cells.size() != heading_cells)
             continue;
+        // The paper of a row's series and number is named in a cell of its own.
+        if (std::any_of(columns.begin(), columns.end(), [](const auto& c) { return c.second == Field::Series; })) {
+            paper = 0;
+            for (std::size_t k = first; k < cells.size(); ++k)
+                if (std::none_of(columns.begin(), columns.end(),
+                        [k](const auto& c) { return c.first == k && c.second == Field::Series; }))
+                    paper = std::max(paper, paper_kind_of(folded(cells[k])));
+        }
         for (const auto& [k, field] : columns)
             if (k < cells.size())
                 take(field, cells[k]);
@@ -1341,6 +1450,20 @@ void add_listed_numbers(const QString& text, std::vector<Span>& out)
                 ++i;
         return i;
     };
+    // The end of one blank or of a line's break and the blanks after it at
+    // `i`, or `i` where none is.
+    const auto blank_or_break = [&](qsizetype i) {
+        if (i < text.size() && text.at(i) == u' ')
+            return i + 1;
+        qsizetype j = i;
+        if (j < text.size() && text.at(j) == u'\r')
+            ++j;
+        if (j >= text.size() || text.at(j) != u'\n')
+            return i;
+        for (++j; blank(j) && j - i < 16;)
+            ++j;
+        return j;
+    };
     const std::size_t found = out.size();
     for (std::size_t k = 0; k < found; ++k) {
         if (out[k].source != u"regex:23" && out[k].category != PASSPORT)
@@ -1360,17 +1483,28 @@ void add_listed_numbers(const QString& text, std::vector<Span>& out)
             if (joined && i == comma && QStringView(text).mid(e, i - e).indexOf(u',') < 0)
                 break;
             i = past(i, u'№');
-            const qsizetype n = e - s;
-            if (i == e || i + n > text.size() || (i + n < text.size() && text.at(i + n).isLetterOrNumber()))
+            if (i == e || i >= text.size() || !text.at(i).isLetterOrNumber())
                 break;
-            bool same = text.at(i).isLetterOrNumber();
-            for (qsizetype j = 0; same && j < n; ++j)
-                same = shape(text.at(i + j)) == shape(text.at(s + j));
-            if (!same)
+            // Of the same shape, a blank in one where the other breaks its
+            // line («106624 0318742 и 106605⏎0417259»).
+            qsizetype j = s, m = i;
+            bool same = true;
+            while (same && j < e) {
+                const qsizetype bj = blank_or_break(j), bm = blank_or_break(m);
+                if (bj > j && bm > m) {
+                    j = bj;
+                    m = bm;
+                } else {
+                    same = m < text.size() && shape(text.at(m)) == shape(text.at(j));
+                    ++j;
+                    ++m;
+                }
+            }
+            if (!same || (m < text.size() && text.at(m).isLetterOrNumber()))
                 break;
-            out.push_back(Span { i, i + n, out[k].category, text.mid(i, n), out[k].source });
+            out.push_back(Span { i, m, out[k].category, text.mid(i, m - i), out[k].source });
             s = i;
-            e = i + n;
+            e = m;
         }
     }
 }
@@ -1568,9 +1702,12 @@ void add_document_detectors(DetectorTable& t)
     // or seven to nine digits after «№». The letters of «16 ОК 123456» (a
     // vehicle passport) are no series.
     // In a passports' column of a table, the number alone: two digits and
-    // seven («75 1234567», «751234567»), or a series of Latin capitals.
+    // seven («75 1234567», «751234567»), or a series of Latin capitals. Nine
+    // digits alone right after the state's name («паспорт гражданина
+    // Республики Таджикистан 401552907»).
     t.add(28, PASSPORT,
-        QStringLiteral(R"((?|паспорт\w{0,20}+)") + foreign_passport_title() + after_passport_of_a_thing()
+        QStringLiteral(R"((?|паспорт\w{0,20}+\s{1,8}+гражданин\w{0,3}+(?:\s{1,8}+(?-i:[А-ЯЁ][а-яё\-]{1,30}+)){1,3}+)"
+                       R"(\s{1,8}+(?P<v>\d{9})(?![\wА-Яа-яЁё]|[.,\-/]\d)|паспорт\w{0,20}+)") + foreign_passport_title() + after_passport_of_a_thing()
             + no_other_label_before_digits() + passport_gap_char()
             + QStringLiteral(R"({0,80}?(?P<v>(?<![\wА-Яа-яЁё])(?:(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,3})(?:[ \t\x{a0}]{2,6}+|[\s\-])?№?\s?\d{6,9})"
                              R"(|(?-i:(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12})(?![\wА-Яа-яЁё])|)"
