@@ -383,8 +383,11 @@ const Compiled& passport_issue_re()
                              R"(орган\s{1,8}выдачи)"
                              R"()(?![\wА-Яа-яЁё]))"
                              R"((?>[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?))");
-        const QString date = QStringLiteral(R"((?<!\d)(?:)") + date_fragment()
-            + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.|(?![\wА-Яа-яЁё])))?)");
+        // Also a form's day in quotes («04» октября 2011 г.).
+        const QString date = QStringLiteral(R"((?<!\d)(?:«\d{1,2}»[ \t\x{a0}]{1,8}+)"
+                                            R"((?:января|февраля|марта|апреля|мая|июня|июля|августа|сентября|)"
+                                            R"(октября|ноября|декабря)\s{1,8}\d{4}|)")
+            + date_fragment() + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.|(?![\wА-Яа-яЁё])))?)");
         // What opens an office's name after its date: «ОВД», «PMLP»,
         // «Отделом», «Территориальным пунктом», «Тверским РУВД», a
         // foreign ministry's name in Latin («Ministry of Interior
@@ -393,7 +396,9 @@ const Compiled& passport_issue_re()
             = QStringLiteral(R"((?:(?-i:[А-ЯЁA-Z]{2})|отдел|управлени|территориальн|межрайонн|пункт|паспортн|)"
                              R"(миграционн|министерств|департамент|служб|полици|милици|консульств|посольств|)"
                              R"(ministry|department|directorate|embassy|consulate|police|authority))");
-        const QString office_head = QStringLiteral(R"((?:(?-i:[А-ЯЁ][а-яё\-]{1,30})[ \t\x{a0}]{1,8})?)") + office_word;
+        // Its first word is no label of the office («Выдан Отделом …»).
+        const QString office_head
+            = QStringLiteral(R"((?:(?!выдан|кем(?![\wА-Яа-яЁё]))(?-i:[А-ЯЁ][а-яё\-]{1,30})[ \t\x{a0}]{1,8})?)") + office_word;
         // A next line that goes on with an office's name: «по Пермскому
         // краю», «и Ленинградской обл.», «г. Курска», «России», «Тверского
         // района», «ОВД …».
@@ -1601,11 +1606,40 @@ void add_member_numbers(const QString& text, const Folded& f, bool ascii, std::v
     }
 }
 
+// A migrant's paper whose series and number stand apart, «номер» between
+// («миграционная карта серии 6521 номер 0871236», «вид на жительство серия
+// 82 номер 0714385»): two values, the word between in clear. Begins at the
+// paper's words only.
+void add_series_then_number(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    static const WordSet words(words_of(u"миграционн вид вида виду видом разрешени"));
+    static const Compiled re(
+        QStringLiteral(
+            R"(\G(?:миграционн\w{0,20}+\s{1,8}+карт\w{0,20}+|вид\w{0,3}+\s{1,8}+на\s{1,8}+жительство|)"
+            R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание))"
+            R"([ \t\x{a0}]{1,8}+(?:\([^()\n]{0,20}+\)[ \t\x{a0}]{1,8}+)?сери[яи][ \t\x{a0}]{1,8}+)"
+            R"((?P<s>\d{2,4})(?!\d)[ \t\x{a0},]{1,8}+(?:номер|№)[ \t\x{a0}]{0,8}+(?P<n>\d{6,10})(?![\d\-/]))"),
+        true);
+    for (const qsizetype at : words.starts_in(f.folded)) {
+        if (at > 0 && f.folded.at(at - 1).isLetter())
+            continue;
+        const auto m = re.on(ascii).search(text, at);
+        if (!m)
+            continue;
+        for (const QString& g : { QStringLiteral("s"), QStringLiteral("n") }) {
+            const qsizetype s = m->start(g);
+            const qsizetype e = m->end(g);
+            out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+        }
+    }
+}
+
 } // namespace
 
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     add_series_policies(text, folded, ascii, out);
+    add_series_then_number(text, folded, ascii, out);
     add_member_numbers(text, folded, ascii, out);
     add_listed_numbers(text, out);
     add_passport_issues(text, ascii, out);

@@ -1760,3 +1760,22 @@ TEST(DocumentClasses, PassportIssuesAfterForeignLabels)
             {}, { "2019 года", "1234567890" } },
     });
 }
+
+// A form's date of issue with its day in quotes and the office's label on
+// the next line, each value apart; a migrant's paper's series and number
+// apart with «номер» between.
+TEST(DocumentClasses, IssueDatesInQuotesAndSeriesApart)
+{
+    expect_rows({
+        { "11. Паспорт: № 65 11 408752        Дата выдачи «04» октября 2011 г.\n    Выдан Отделом УФМС России по "
+          "Свердловской\nобл. в гор. Каменске-Уральском, код подразделения 660-041",
+            { "65 11 408752", "«04» октября 2011", "Отделом УФМС России по Свердловской\nобл. в гор. "
+                                                   "Каменске-Уральском", "660-041" },
+            { "Выдан", "код подразделения" } },
+        { "— миграционная карта серии 6521 номер 0871236, дата въезда 06.05.2024;", { "6521", "0871236" },
+            { "номер", "дата въезда 06.05.2024" } },
+        { "вид на жительство серия 82 номер 0714385 выдан ГУ МВД", { "82", "0714385" }, { "номер" } },
+        // Look-alikes: a card's series with no number after «номер».
+        { "миграционная карта серии 6521, номер не указан", {}, { "6521" } },
+    });
+}
