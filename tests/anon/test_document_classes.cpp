@@ -1779,3 +1779,19 @@ TEST(DocumentClasses, IssueDatesInQuotesAndSeriesApart)
         { "миграционная карта серии 6521, номер не указан", {}, { "6521" } },
     });
 }
+
+// A passport's date of issue met again is that date only after a word of
+// its issue on its line; elsewhere it is another event's on the same day.
+TEST(DocumentClasses, ADateOfIssueMetAgain)
+{
+    expect_rows(
+        {
+            { "Выдан паспорт серия 92 25 № 184307     Дата выдачи 24.02.2025\nКем выдан МВД ПО РЕСПУБЛИКЕ ТАТАРСТАН\n\n"
+              "Паспорт получила 24.02.2025      Личная подпись",
+                { "24.02.2025", "МВД ПО РЕСПУБЛИКЕ ТАТАРСТАН" }, { "получила 24.02.2025" } },
+            { "паспорт 6521 087123, дата выдачи 21.09.2021, выдан ОВД г. Куляба.\nЗаявление зарегистрировано в КУСП\n№ 3481 от "
+              "21.09.2021.\nНомер паспорта: 6521 087123\nФамилия: Рахимов\nДата выдачи: 21.09.2021.",
+                { "21.09.2021", "ОВД г. Куляба", "6521 087123", "21.09.2021" }, { "КУСП\n№ 3481 от 21.09.2021" } },
+        },
+        true, verdolina::testing::Sought::InOrder);
+}
