@@ -1799,3 +1799,16 @@ TEST(DocumentClasses, ADateOfIssueMetAgain)
         },
         true, verdolina::testing::Sought::InOrder);
 }
+
+// A foreign citizen's personal number after its long label or its short
+// one; a bank card's PIN is none.
+TEST(DocumentClasses, ForeignPersonalNumbers)
+{
+    expect_rows({
+        { "   персональный идентификационный номер (ПИН) 21103199000512\n6. Документ", { "21103199000512" },
+            { "(ПИН)", "6. Документ" } },
+        { "ПИНФЛ 31708980270045; персональный номер 21103199000513, выдан", { "31708980270045", "21103199000513" },
+            { "выдан" } },
+        { "ПИН-код 1234 карты не сообщал; ПИН 2024 года", {}, { "1234", "2024 года" } },
+    });
+}
