@@ -101,7 +101,7 @@ QString other_documents()
         // возвращение в Республику Таджикистан серии СВ № 0014728»).
         R"(свидетельств\w{0,20}+\s+о\s+рассмотрении\s+(?:ходатайства|заявления)\s+о\s+(?:признании\s+беженцем|)"
         R"(предоставлении\s+временного\s+убежища)|свидетельств\w{0,20}+\s+о\s+предоставлении\s+временного\s+убежища|)"
-        R"(свидетельств\w{0,20}+\s+на\s+возвращение(?:\s+в\s+(?:[А-ЯЁ][а-яё\-]{1,30}+\s+){1,3})?|)"
+        R"(свидетельств\w{0,20}+\s+на\s+возвращение(?:\s+в\s+(?:(?-i:[А-ЯЁ][а-яё\-]{1,30}+)\s+){1,3})?|)"
         // A draftee's certificate and its older form.
         R"(удостоверени\w{0,20}+\s+гражданин\w{0,3}+,?\s+подлежащ\w{0,10}+\s+призыв\w{0,5}+|)"
         R"(приписн\w{0,20}+\s+свидетельств\w{0,20}+|)"
@@ -1066,12 +1066,12 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 out.push_back(Span { a, b, BIRTHDATE, v.toString(), QStringLiteral("regex:30") });
             break;
         case Field::Office:
-            if (passport && b - a <= kLongestOffice
+            if ((passport || paper == 1) && b - a <= kLongestOffice
                 && std::any_of(v.begin(), v.end(), [](QChar c) { return c.isLetter(); }))
                 out.push_back(Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:12") });
             break;
         case Field::IssueDate:
-            if (passport && date_cell(t, a, b, ascii, false))
+            if ((passport || paper == 1) && date_cell(t, a, b, ascii, false))
                 out.push_back(Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:12") });
             break;
         case Field::Code:
@@ -1256,7 +1256,11 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         // A value may name its paper («паспорт 92 09 № 647213»): a cell
         // with a digit is no label.
         const Field label = field_of(folded(cells[first]));
-        if (label != Field::None
+        // Under a heading of series and numbers a row's paper is a value's
+        // kind, no label: «| паспорт | 45 12 | 345678 |».
+        const bool under_series = cells.size() == heading_cells
+            && std::any_of(columns.begin(), columns.end(), [](const auto& c) { return c.second == Field::Series; });
+        if (label != Field::None && !under_series
             && std::any_of(cells.begin() + static_cast<std::ptrdiff_t>(first) + 1, cells.end(), [&](const auto& c) {
                    return c.first < c.second
                        && (field_of(folded(c)) == Field::None
