@@ -386,11 +386,15 @@ const Compiled& passport_issue_re()
                              R"(орган\s{1,8}выдачи)"
                              R"()(?![\wА-Яа-яЁё]))"
                              R"((?>[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?))");
-        // Also a form's day in quotes («04» октября 2011 г.).
-        const QString date = QStringLiteral(R"((?<!\d)(?:«\d{1,2}»[ \t\x{a0}]{1,8}+)"
-                                            R"((?:января|февраля|марта|апреля|мая|июня|июля|августа|сентября|)"
-                                            R"(октября|ноября|декабря)\s{1,8}\d{4}|)")
-            + date_fragment() + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.|(?![\wА-Яа-яЁё])))?)");
+        const QString date = QStringLiteral(R"((?<!\d)(?:)") + date_fragment()
+            + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.|(?![\wА-Яа-яЁё])))?)");
+        // Where a date is a value, also a form's day in quotes («04» октября
+        // 2011 г.).
+        const QString value_date = QStringLiteral(R"((?:«\d{1,2}»[ \t\x{a0}]{1,8}+)"
+                                                  R"((?:января|февраля|марта|апреля|мая|июня|июля|августа|)"
+                                                  R"(сентября|октября|ноября|декабря)\s{1,8}\d{4})"
+                                                  R"((?:\s{0,3}г(?:ода|\.|(?![\wА-Яа-яЁё])))?|)")
+            + date + u')';
         // What opens an office's name after its date: «ОВД», «PMLP»,
         // «Отделом», «Территориальным пунктом», «Тверским РУВД», a
         // foreign ministry's name in Latin («Ministry of Interior
@@ -422,25 +426,24 @@ const Compiled& passport_issue_re()
         // end before a line going on.
         const QString step
             = QStringLiteral(R"((?!код(?:\s{1,8}подр|[ \t\x{a0}:]{1,8}\d{3}-\d{3})|к/п|к\.[ \t\x{a0}]?п\.|)"
-                             R"((?:дата|орган)\s{1,8}выдачи|(?:кем|когда)\s{1,8}выдан|срок\s{1,8}действия|)"
-                             R"(действител|дата\s{1,8}окончания|)"
                              R"(зарегистр|проживающ|прожива[ею]т|)"
                              R"(мест[оаеу]\s{1,8}(?:жительства|регистрации|проживания)|)")
             + date
             + QStringLiteral(
                 R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.)[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)|)"
-                R"([^,;\r\n.()\[\]|]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4})\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|\([^()\r\n]{0,60}\)|)"
+                R"([ \t\x{a0}](?![ \t\x{a0}]{0,8}+(?:(?:дата|орган)\s{1,8}выдачи|(?:кем|когда)\s{1,8}выдан|)"
+                R"(срок\s{1,8}действия|действител|дата\s{1,8}окончания))|[^,;\r\n.()\[\]| \t\x{a0}]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4})\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|\([^()\r\n]{0,60}\)|)"
                 R"(\r?\n(?=[ \t\x{a0}]{0,8})")
             + goes_on + QStringLiteral("))");
         // Called, not repeated in place: a bounded repeat of the group itself
         // would be copied as many times into the compiled pattern. The run
         // must end before its bound.
         const QString office = QStringLiteral("(?:(?&step)){1,%1}+(?!(?&step))").arg(kOfficeSteps);
-        const QString date_then_office = date
+        const QString date_then_office = value_date
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?(?=)") + office_head
             + u')' + office + QStringLiteral(")?");
         const QString office_then_date = office
-            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)") + date
+            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)") + value_date
             + QStringLiteral(")?");
         const QString piece = QStringLiteral("(?:") + date_then_office + u'|' + office_then_date + u')';
         // A foreign passport's form puts its expiry between the date of
