@@ -94,7 +94,14 @@ QString other_documents()
         R"((?![^\d]{0,40}?(?:изобретени|полезн\w{0,20}+\s+модел|промышленн\w{0,20}+\s+образ|)"
         R"(Российской\s+Федерации|РФ(?![\wА-Яа-яЁё])|Роспатент|евразийск)|)"
         R"([^\d]{0,40}+№?\s*+\d++\s++на\s++(?:изобретени|полезн|промышленн))|)"
-        R"(удостоверени\w{0,20}+\s+(?:личности|беженца|ветерана|инвалида|многодетн\w{0,20}+)|)"
+        R"(удостоверени\w{0,20}+\s+(?:личности|беженца|ветерана|инвалида|многодетн\w{0,20}+|опекуна|попечителя)|)"
+        // A refugee's certificates and a foreign citizen's paper to go home,
+        // their long titles whole («свидетельство о рассмотрении заявления о
+        // предоставлении временного убежища ПБ № 012874», «свидетельство на
+        // возвращение в Республику Таджикистан серии СВ № 0014728»).
+        R"(свидетельств\w{0,20}+\s+о\s+рассмотрении\s+(?:ходатайства|заявления)\s+о\s+(?:признании\s+беженцем|)"
+        R"(предоставлении\s+временного\s+убежища)|свидетельств\w{0,20}+\s+о\s+предоставлении\s+временного\s+убежища|)"
+        R"(свидетельств\w{0,20}+\s+на\s+возвращение(?:\s+в\s+(?:(?-i:[А-ЯЁ][а-яё\-]{1,30}+)\s+){1,3})?|)"
         // A draftee's certificate and its older form.
         R"(удостоверени\w{0,20}+\s+гражданин\w{0,3}+,?\s+подлежащ\w{0,10}+\s+призыв\w{0,5}+|)"
         R"(приписн\w{0,20}+\s+свидетельств\w{0,20}+|)"
@@ -111,11 +118,14 @@ QString other_documents()
         R"(лицензи\w{0,20}+(?=\s{1,8}+(?:на\s{1,8}+приобретени|(?:сери[яи]\s{1,8}+)?(?-i:[А-ЯЁ]{2}[а-яё])(?![\wА-Яа-яЁё])))|)"
         // A disabled person's and a pensioner's: the certificate of the
         // disability, the rehabilitation programme, the pension certificate.
-        R"(справк\w{0,20}+(?=\s{1,8}+(?-i:МСЭ))|установлени\w{0,20}+\s+инвалидности|(?-i:ИПРА)(?![\wА-Яа-яЁё])|)"
+        R"((?:справк\w{0,20}+|справок)(?=\s{1,8}+(?:сери[яи]\s{1,8}+)?(?-i:МСЭ))|установлени\w{0,20}+\s+инвалидности|(?-i:ИПРА)(?![\wА-Яа-яЁё])|)"
         R"(пенсионн\w{0,20}+\s+удостоверени\w{0,20}+|)"
         // A boat's ticket and its skipper's certificate, a seaman's book, a
         // serviceman's personal number, a tachograph's driver card (below).
         R"(судов\w{0,20}+\s+билет\w{0,20}+|мореходн\w{0,20}+\s+книжк\w{0,20}+|личн\w{0,20}+\s+номер\w{0,3}+|)"
+        // A foreign citizen's personal number («персональный
+        // идентификационный номер (ПИН) 21103199000512», «ПИНФЛ»).
+        R"(персональн\w{0,20}+\s+(?:идентификационн\w{0,20}+\s+)?номер\w{0,3}+|(?-i:ПИНФЛ|ПИН)(?![\wА-Яа-яЁё\-])|)"
         R"(удостоверени\w{0,20}+\s+на\s+право\s+управлени\w{0,20}+(?:\s+маломерн\w{0,20}+\s+судн\w{0,20}+)?|)"
         // Any certificate whose series of capitals follows its word at once
         // («по удостоверению ММ 004517», «удостоверение Б 074512»).
@@ -133,12 +143,16 @@ QString other_documents()
     // number (a migration card, a temporary residence); after «№» any
     // number of five digits or more (a patient's card), and a record's
     // number with its year after «/», dotted parts before it or a letter
-    // after it («4817/25», «1745.41.77/2019», «2206/314-Х»).
+    // after it («4817/25», «1745.41.77/2019», «2206/314-Х»); two runs of six
+    // digits (a certificate of training's blank and its number), and
+    // capitals, a region's digits and a number in hyphens (a voluntary
+    // medical policy «ДМС-66-0481725»).
     const QString number = QStringLiteral(
         R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
         R"([А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{4})?|(?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
         R"(|\d{4}|\d{2})(?:\s?№?\s?|-)\d{6,10}|(?<![\dA-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
         R"((?<!\d)\d{4}(?:(?:[ \-]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)\d{4}){3}|)"
+        R"((?<!\d)\d{6}[ \t\x{a0}]\d{6}(?!\d)|(?<![\wА-Яа-яЁё])[А-ЯЁA-Z]{2,4}-\d{2,4}-\d{6,10}(?![\d\-/])|)"
         R"((?<!\d)\d{1,6}(?:\.\d{1,4}){0,3}/\d{2,4}(?:-[А-ЯЁA-Z]{1,2}(?![\wА-Яа-яЁё]))?|(?<=№|№\s)\d{5,16}))");
     // Papers whose words before the number run longer: a diploma («диплом
     // о среднем профессиональном образовании серия 117724 № 1234567», a
@@ -165,6 +179,13 @@ QString other_documents()
         R"(допуск\w{0,3}+\s+инструктор\w{0,3}+|аттестат\w{0,20}+(?!\s+аккредитаци)|)"
         R"(сертификат\w{0,20}+(?!\s+(?:соответстви|ключ|качеств|происхождени|безопасност|на\s+(?:товар|продукци)))(?=[^\d\n№]{0,40}+№)|)"
         R"(сертификат\w{0,20}+(?=\s+по\s+(?:[\wА-Яа-яЁё]{1,20}+\s+){0,3}подготовк)|)"
+        // A language and law certificate of a migrant, its series of two
+        // capitals right after its word or its long title («сертификат КР
+        // 0417823», «сертификат о владении русским языком, знании истории
+        // России и основ законодательства Российской Федерации КР 0417823»).
+        R"(сертификат\w{0,20}+(?=[ \t\x{a0}]{1,3}+(?-i:[А-ЯЁ]{2})[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,10}(?!\d))|)"
+        R"(сертификат\w{0,20}+\s+о\s+владении\s+русским\s+языком(?:[,\s]{1,8}+(?:знании|основ|истории|)"
+        R"(законодательства|России|Российской|Федерации|и)){0,12}+|)"
         // Any certificate of a person's status whose series of capitals and
         // «№» follow its long title («удостоверение участника ликвидации
         // последствий катастрофы на Чернобыльской АЭС серии АЗ № 045127»).
@@ -361,18 +382,30 @@ const Compiled& passport_issue_re()
         const QString gap = QStringLiteral(R"((?>[ \t\x{a0}_]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?))");
         const QString label
             = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|кем\s{1,8}выдан[аоы]?|)"
-                             R"(когда\s{1,8}выдан[аоы]?|орган,?\s{1,8}выдавш\w{0,4}(?:\s{1,8}(?:документ|паспорт))?)"
+                             R"(когда\s{1,8}выдан[аоы]?|орган,?\s{1,8}выдавш\w{0,4}(?:\s{1,8}(?:документ|паспорт))?|)"
+                             R"(орган\s{1,8}выдачи)"
                              R"()(?![\wА-Яа-яЁё]))"
                              R"((?>[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?))");
         const QString date = QStringLiteral(R"((?<!\d)(?:)") + date_fragment()
             + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.|(?![\wА-Яа-яЁё])))?)");
+        // Where a date is a value, also a form's day in quotes («04» октября
+        // 2011 г.).
+        const QString value_date = QStringLiteral(R"((?:«\d{1,2}»[ \t\x{a0}]{1,8}+)"
+                                                  R"((?:января|февраля|марта|апреля|мая|июня|июля|августа|)"
+                                                  R"(сентября|октября|ноября|декабря)\s{1,8}\d{4})"
+                                                  R"((?:\s{0,3}г(?:ода|\.|(?![\wА-Яа-яЁё])))?|)")
+            + date + u')';
         // What opens an office's name after its date: «ОВД», «PMLP»,
-        // «Отделом», «Территориальным пунктом», «Тверским РУВД»; never the
-        // next sentence («12.03.2010 г. Истец просит»).
+        // «Отделом», «Территориальным пунктом», «Тверским РУВД», a
+        // foreign ministry's name in Latin («Ministry of Interior
+        // Affairs»); never the next sentence («12.03.2010 г. Истец просит»).
         const QString office_word
             = QStringLiteral(R"((?:(?-i:[А-ЯЁA-Z]{2})|отдел|управлени|территориальн|межрайонн|пункт|паспортн|)"
-                             R"(миграционн|министерств|департамент|служб|полици|милици|консульств|посольств))");
-        const QString office_head = QStringLiteral(R"((?:(?-i:[А-ЯЁ][а-яё\-]{1,30})[ \t\x{a0}]{1,8})?)") + office_word;
+                             R"(миграционн|министерств|департамент|служб|полици|милици|консульств|посольств|)"
+                             R"(ministry|department|directorate|embassy|consulate|police|authority))");
+        // Its first word is no label of the office («Выдан Отделом …»).
+        const QString office_head
+            = QStringLiteral(R"((?:(?!выдан|кем(?![\wА-Яа-яЁё]))(?-i:[А-ЯЁ][а-яё\-]{1,30})[ \t\x{a0}]{1,8})?)") + office_word;
         // A next line that goes on with an office's name: «по Пермскому
         // краю», «и Ленинградской обл.», «г. Курска», «России», «Тверского
         // района», «ОВД …».
@@ -384,11 +417,13 @@ const Compiled& passport_issue_re()
             R"([А-ЯЁ][а-яё\-]{1,30}[ \t\x{a0}]{1,8}(?:район|област|округ|кра[йяюе])|)"
             R"((?:МВД|УМВД|ГУМВД|ОМВД|УВД|ГУВД|ОВД|РОВД|ГРОВД|УФМС|ОУФМС|ФМС|ОФМС|ОВМ|ГУВМ|УВМ|ГУ|ТП|МО|ПВС|ОВИР|ОМ|)"
             R"(ОП)(?![\wА-Яа-яЁё])))");
-        // One step of the office: not where a part that ends it begins; a
-        // line's end after a word that needs the next line; a character
-        // other than an ending mark; a dot inside a number, after a short
-        // word or after «Респ»; a part in brackets; a line's end before a
-        // line going on.
+        // One step of the office: not where a part that ends it begins (the
+        // next requisite's label among them: «ГУ МВД России по г. Москве
+        // дата выдачи …»); a line's end after a word that needs the next
+        // line; a character other than an ending mark; a comma before a
+        // foreign city's name in Latin («…, Kabul»); a dot inside a number,
+        // after a short word or after «Респ»; a part in brackets; a line's
+        // end before a line going on.
         const QString step
             = QStringLiteral(R"((?!код(?:\s{1,8}подр|[ \t\x{a0}:]{1,8}\d{3}-\d{3})|к/п|к\.[ \t\x{a0}]?п\.|)"
                              R"(зарегистр|проживающ|прожива[ею]т|)"
@@ -396,18 +431,19 @@ const Compiled& passport_issue_re()
             + date
             + QStringLiteral(
                 R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.)[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)|)"
-                R"([^,;\r\n.()\[\]]|\.(?=\d)|(?<![\wА-Яа-яЁё]{4})\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|\([^()\r\n]{0,60}\)|)"
+                R"([ \t\x{a0}](?![ \t\x{a0}]{0,8}+(?:(?:дата|орган)\s{1,8}выдачи|(?:кем|когда)\s{1,8}выдан|)"
+                R"(срок\s{1,8}действия|действител|дата\s{1,8}окончания))|[^,;\r\n.()\[\]| \t\x{a0}]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4})\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|\([^()\r\n]{0,60}\)|)"
                 R"(\r?\n(?=[ \t\x{a0}]{0,8})")
             + goes_on + QStringLiteral("))");
         // Called, not repeated in place: a bounded repeat of the group itself
         // would be copied as many times into the compiled pattern. The run
         // must end before its bound.
         const QString office = QStringLiteral("(?:(?&step)){1,%1}+(?!(?&step))").arg(kOfficeSteps);
-        const QString date_then_office = date
+        const QString date_then_office = value_date
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?(?=)") + office_head
             + u')' + office + QStringLiteral(")?");
         const QString office_then_date = office
-            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)") + date
+            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)") + value_date
             + QStringLiteral(")?");
         const QString piece = QStringLiteral("(?:") + date_then_office + u'|' + office_then_date + u')';
         // A foreign passport's form puts its expiry between the date of
@@ -419,7 +455,12 @@ const Compiled& passport_issue_re()
             + date + QStringLiteral(R"(\.?)") + gap + u')';
         // Anchored by \G where the search begins: a match anchored by the
         // caller would not run compiled.
-        return Compiled(QStringLiteral("(?(DEFINE)(?<step>") + step + QStringLiteral(R"())\G)") + gap + label
+        // The owner's words after the number («№ 401728365 на моё имя,
+        // дата выдачи …»).
+        const QString owner = QStringLiteral(R"((?:на[ \t\x{a0}]{1,8}(?:мо[ёе]|его|е[ёе]|ваше|наше)[ \t\x{a0}]{1,8}имя)")
+            + gap + u')';
+        return Compiled(QStringLiteral("(?(DEFINE)(?<step>") + step + QStringLiteral(R"())\G)") + gap + owner
+                + u'?' + label
                 + QStringLiteral("(?P<v>") + piece + QStringLiteral(R"()(?:\.?)") + gap + expiry + u'?' + label
                 + QStringLiteral("(?P<w>")
                 + piece + QStringLiteral("))?"),
@@ -630,7 +671,7 @@ Windows other_document_windows(const Folded& f, bool ascii)
                  u"лист элн медицинск амбулаторн стационарн истори диплом вкладыш "
                  u"квалификационн аттестат сертификат парковочн св-в реестр регистрационн "
                  u"карт охотнич рох рх хти лицензи справк справок установлени ипра пенсионн "
-                 u"судов мореходн личн студенческ зачетн зачётн член диагностическ осаго "
+                 u"судов мореходн личн персональн пин студенческ зачетн зачётн член диагностическ осаго "
                  u"мед влэк орнз допуск сери родословн ветеринарн ветпаспорт поликлиник диспансер больниц медчаст"));
     static const Compiled skipped(
         QStringLiteral(R"((?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+)"), true);
@@ -789,7 +830,12 @@ enum class Field {
     Code,
     Stay,
     Paper,
-    Member
+    Member,
+    // A paper's series or number named alone («| Серия | 75 19 |»), whose
+    // paper a row above or a cell of its own row names.
+    Series,
+    // The kind of a person's paper («Вид документа»).
+    Kind
 };
 
 // The field of a label, its words read in the folded text: a colon after
@@ -814,6 +860,9 @@ Field field_of(QStringView label)
         return Field::GivenName;
     if (label == u"отчество")
         return Field::Patronymic;
+    if (label == u"серия" || label == u"номер" || label == u"серия и номер" || label == u"серия, номер"
+        || label == u"номер документа" || label == u"серия документа")
+        return Field::Series;
     if (label.startsWith(u"дата рожд") || label.startsWith(u"год рождения") || label == u"д.р." || label == u"д. р.")
         return Field::Birth;
     if (label.startsWith(u"код подр") || label == u"к/п" || label == u"к.п." || label == u"к. п.")
@@ -836,7 +885,8 @@ Field field_of(QStringView label)
         && std::any_of(papers.begin(), papers.end(), [&label](QStringView p) { return label.contains(p); }))
         return Field::Paper;
     static const std::array<QStringView, 4> paper_alone { u"свидетельство", u"удостоверение", u"диплом", u"аттестат" };
-    if (std::find(paper_alone.begin(), paper_alone.end(), label) != paper_alone.end())
+    if (std::any_of(paper_alone.begin(), paper_alone.end(),
+            [&label](QStringView p) { return label == p || (label.startsWith(p) && label.at(p.size()) == u' '); }))
         return Field::Paper;
     // A register's column of members' books or cards, named alone
     // («Членская книжка») or by their number («№ членского билета»).
@@ -852,7 +902,20 @@ Field field_of(QStringView label)
             && std::none_of(things.begin(), things.end(), [&label](QStringView w) { return label.contains(w); }))
         || label.contains(u"удостоверяющ"))
         return Field::Passport;
+    if (label.startsWith(u"вид документа") || label == u"документ" || label.startsWith(u"наименование документа"))
+        return Field::Kind;
     return Field::None;
+}
+
+// The kind of paper a cell names: 1 a passport, 2 another person's paper, 0
+// none.
+int paper_kind_of(QStringView folded)
+{
+    static const std::array<QStringView, 10> papers { u"диплом", u"аттестат", u"удостоверени", u"свидетельств",
+        u"сертификат", u"вид на жительство", u"разрешени", u"билет", u"полис", u"карт" };
+    if (folded.contains(u"паспорт"))
+        return 1;
+    return std::any_of(papers.begin(), papers.end(), [&folded](QStringView p) { return folded.contains(p); }) ? 2 : 0;
 }
 
 // A cell that holds no label and no value: empty, a row's number, a rule.
@@ -991,6 +1054,7 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     int office_rows = kOfficeRows;
     std::vector<char> office_open; // by cell of that row: its office goes on
     int kind = TableRow::None; // of the rows read; -1 for a form's lines
+    int paper = 0; // the paper_kind_of whose series and number the rows give
     const auto take = [&](Field field, std::pair<qsizetype, qsizetype> cell) {
         const auto [a, b] = cell;
         const QStringView v = QStringView(t).mid(a, b - a);
@@ -1008,12 +1072,12 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 out.push_back(Span { a, b, BIRTHDATE, v.toString(), QStringLiteral("regex:30") });
             break;
         case Field::Office:
-            if (passport && b - a <= kLongestOffice
+            if ((passport || paper == 1) && b - a <= kLongestOffice
                 && std::any_of(v.begin(), v.end(), [](QChar c) { return c.isLetter(); }))
                 out.push_back(Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:12") });
             break;
         case Field::IssueDate:
-            if (passport && date_cell(t, a, b, ascii, false))
+            if ((passport || paper == 1) && date_cell(t, a, b, ascii, false))
                 out.push_back(Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:12") });
             break;
         case Field::Code:
@@ -1038,6 +1102,17 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/';
                 }))
                 out.push_back(Span { d, b, MANUAL, n.toString(), QStringLiteral("regex:23") });
+            break;
+        }
+        case Field::Series: {
+            // A series or number alone: digits, capitals, blanks, «№» and
+            // hyphens, two digits at least.
+            const auto digits = std::count_if(v.begin(), v.end(), [](QChar c) { return c.isDigit(); });
+            if (paper != 0 && b - a <= 20 && digits >= 2 && std::all_of(v.begin(), v.end(), [](QChar c) {
+                    return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-';
+                }))
+                out.push_back(paper == 1 ? Span { a, b, PASSPORT, v.toString(), QStringLiteral("regex:12") }
+                                         : Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:23") });
             break;
         }
         case Field::Stay:
@@ -1086,8 +1161,23 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         };
         if (const qsizetype e = date_end(t, a, b, ascii); e > 0) {
             push(a, e, true);
-            if (const qsizetype o = letters_after(e); o >= 0)
-                push(o, b, false);
+            // The office after its own label is any word («кем выдан 005»);
+            // the expiry after it stays in clear.
+            qsizetype o = e;
+            while (o < b && (t.at(o) == u' ' || t.at(o) == u',' || t.at(o) == u';'))
+                ++o;
+            const qsizetype labelled = issue_label_end(f.folded, o, b);
+            if (labelled < 0)
+                o = letters_after(e);
+            else
+                o = labelled;
+            if (o >= 0 && o < b) {
+                qsizetype oe = b;
+                for (const QStringView end : { QStringView(u"действител"), QStringView(u"срок действия") })
+                    if (const qsizetype at = QStringView(f.folded).mid(o, oe - o).indexOf(end); at >= 0)
+                        oe = o + at;
+                push(o, oe, labelled >= 0);
+            }
             return false;
         }
         for (qsizetype d = a + 1; d < b; ++d) {
@@ -1128,6 +1218,7 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         }
         if (row_kind != kind) {
             passport = false;
+            paper = 0;
             columns.clear();
             office_rows = kOfficeRows;
             kind = row_kind;
@@ -1171,19 +1262,62 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         // A value may name its paper («паспорт 92 09 № 647213»): a cell
         // with a digit is no label.
         const Field label = field_of(folded(cells[first]));
-        if (label != Field::None
+        // Under a heading of series and numbers a row's paper is a value's
+        // kind, no label: «| паспорт | 45 12 | 345678 |».
+        const bool under_series = cells.size() == heading_cells
+            && std::any_of(columns.begin(), columns.end(), [](const auto& c) { return c.second == Field::Series; });
+        if (label != Field::None && !under_series
             && std::any_of(cells.begin() + static_cast<std::ptrdiff_t>(first) + 1, cells.end(), [&](const auto& c) {
                    return c.first < c.second
                        && (field_of(folded(c)) == Field::None
+                           || ((label == Field::Passport || label == Field::Kind) && paper_kind_of(folded(c)) != 0)
                            || std::any_of(
                                t.begin() + c.first, t.begin() + c.second, [](QChar ch) { return ch.isDigit(); }));
                })) {
             passport = passport || label == Field::Passport;
-            for (std::size_t k = first + 1; k < cells.size(); ++k)
-                take(label, cells[k]);
+            // The kind of paper whose series and number the rows below give.
+            if (label == Field::Passport || label == Field::Kind) {
+                paper = 0;
+                for (std::size_t k = first + 1; k < cells.size(); ++k)
+                    paper = std::max(paper, paper_kind_of(folded(cells[k])));
+                if (paper == 0 && folded(cells[first]).contains(u"паспорт"))
+                    paper = 1;
+            } else if (label != Field::Series && label != Field::Office && label != Field::IssueDate
+                && label != Field::Code) {
+                paper = 0;
+            }
+            for (std::size_t k = first + 1; k < cells.size(); ++k) {
+                // A cell with a label of its own: «кем выдан … | код
+                // подразделения 160-005».
+                const Field own = field_of(folded(cells[k]));
+                if (own == Field::None || own == label) {
+                    take(label, cells[k]);
+                    continue;
+                }
+                const auto [ca, cb] = cells[k];
+                qsizetype v = -1;
+                if (own == Field::Code || own == Field::IssueDate) {
+                    for (qsizetype i = ca; i < cb && v < 0; ++i)
+                        if (t.at(i).isDigit())
+                            v = i;
+                } else if (own == Field::Office) {
+                    v = issue_label_end(f.folded, ca, cb);
+                }
+                if (v >= 0)
+                    take(own, { v, cb });
+            }
             const bool issue = label == Field::Office || label == Field::Passport;
             office_rows = issue ? 0 : kOfficeRows;
             office_open.assign(cells.size(), label == Field::Office ? 1 : 0);
+            // A passport's cell whose office after «выдан» no date closes
+            // goes on in the row below.
+            if (label == Field::Passport)
+                for (std::size_t k = first + 1; k < cells.size(); ++k) {
+                    const QStringView c = folded(cells[k]);
+                    const qsizetype at = c.lastIndexOf(u"выдан");
+                    office_open[k] = at >= 0
+                        && std::none_of(c.begin() + at, c.end(), [](QChar ch) { return ch.isDigit(); });
+                }
             office_label = first;
             office_cells = cells.size();
             continue;
@@ -1239,6 +1373,14 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         // Cells set apart by blanks are told only by their count.
         if (row_kind == TableRow::Blanks && cells.size() != heading_cells)
             continue;
+        // The paper of a row's series and number is named in a cell of its own.
+        if (std::any_of(columns.begin(), columns.end(), [](const auto& c) { return c.second == Field::Series; })) {
+            paper = 0;
+            for (std::size_t k = first; k < cells.size(); ++k)
+                if (std::none_of(columns.begin(), columns.end(),
+                        [k](const auto& c) { return c.first == k && c.second == Field::Series; }))
+                    paper = std::max(paper, paper_kind_of(folded(cells[k])));
+        }
         for (const auto& [k, field] : columns)
             if (k < cells.size())
                 take(field, cells[k]);
@@ -1326,6 +1468,20 @@ void add_listed_numbers(const QString& text, std::vector<Span>& out)
                 ++i;
         return i;
     };
+    // The end of one blank or of a line's break and the blanks after it at
+    // `i`, or `i` where none is.
+    const auto blank_or_break = [&](qsizetype i) {
+        if (i < text.size() && text.at(i) == u' ')
+            return i + 1;
+        qsizetype j = i;
+        if (j < text.size() && text.at(j) == u'\r')
+            ++j;
+        if (j >= text.size() || text.at(j) != u'\n')
+            return i;
+        for (++j; blank(j) && j - i < 16;)
+            ++j;
+        return j;
+    };
     const std::size_t found = out.size();
     for (std::size_t k = 0; k < found; ++k) {
         if (out[k].source != u"regex:23" && out[k].category != PASSPORT)
@@ -1345,17 +1501,28 @@ void add_listed_numbers(const QString& text, std::vector<Span>& out)
             if (joined && i == comma && QStringView(text).mid(e, i - e).indexOf(u',') < 0)
                 break;
             i = past(i, u'№');
-            const qsizetype n = e - s;
-            if (i == e || i + n > text.size() || (i + n < text.size() && text.at(i + n).isLetterOrNumber()))
+            if (i == e || i >= text.size() || !text.at(i).isLetterOrNumber())
                 break;
-            bool same = text.at(i).isLetterOrNumber();
-            for (qsizetype j = 0; same && j < n; ++j)
-                same = shape(text.at(i + j)) == shape(text.at(s + j));
-            if (!same)
+            // Of the same shape, a blank in one where the other breaks its
+            // line («106624 0318742 и 106605⏎0417259»).
+            qsizetype j = s, m = i;
+            bool same = true;
+            while (same && j < e) {
+                const qsizetype bj = blank_or_break(j), bm = blank_or_break(m);
+                if (bj > j && bm > m) {
+                    j = bj;
+                    m = bm;
+                } else {
+                    same = m < text.size() && shape(text.at(m)) == shape(text.at(j));
+                    ++j;
+                    ++m;
+                }
+            }
+            if (!same || (m < text.size() && text.at(m).isLetterOrNumber()))
                 break;
-            out.push_back(Span { i, i + n, out[k].category, text.mid(i, n), out[k].source });
+            out.push_back(Span { i, m, out[k].category, text.mid(i, m - i), out[k].source });
             s = i;
-            e = i + n;
+            e = m;
         }
     }
 }
@@ -1452,11 +1619,40 @@ void add_member_numbers(const QString& text, const Folded& f, bool ascii, std::v
     }
 }
 
+// A migrant's paper whose series and number stand apart, «номер» between
+// («миграционная карта серии 6521 номер 0871236», «вид на жительство серия
+// 82 номер 0714385»): two values, the word between in clear. Begins at the
+// paper's words only.
+void add_series_then_number(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    static const WordSet words(words_of(u"миграционн вид вида виду видом разрешени"));
+    static const Compiled re(
+        QStringLiteral(
+            R"(\G(?:миграционн\w{0,20}+\s{1,8}+карт\w{0,20}+|вид\w{0,3}+\s{1,8}+на\s{1,8}+жительство|)"
+            R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание))"
+            R"([ \t\x{a0}]{1,8}+(?:\([^()\n]{0,20}+\)[ \t\x{a0}]{1,8}+)?сери[яи][ \t\x{a0}]{1,8}+)"
+            R"((?P<s>\d{2,4})(?!\d)[ \t\x{a0},]{1,8}+(?:номер|№)[ \t\x{a0}]{0,8}+(?P<n>\d{6,10})(?![\d\-/]))"),
+        true);
+    for (const qsizetype at : words.starts_in(f.folded)) {
+        if (at > 0 && f.folded.at(at - 1).isLetter())
+            continue;
+        const auto m = re.on(ascii).search(text, at);
+        if (!m)
+            continue;
+        for (const QString& g : { QStringLiteral("s"), QStringLiteral("n") }) {
+            const qsizetype s = m->start(g);
+            const qsizetype e = m->end(g);
+            out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+        }
+    }
+}
+
 } // namespace
 
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     add_series_policies(text, folded, ascii, out);
+    add_series_then_number(text, folded, ascii, out);
     add_member_numbers(text, folded, ascii, out);
     add_listed_numbers(text, out);
     add_passport_issues(text, ascii, out);
@@ -1534,7 +1730,7 @@ void add_document_detectors(DetectorTable& t)
         u"паспорт", u"приписн", u"аттестат", u"сертификат", u"св-в", u"реестр", u"охотнич", u"рох", u"рх", u"хти",
         u"лицензи", u"мсэ", u"инвалидности", u"ипра", u"пенсионн", u"судов", u"мореходн", u"личн", u"студенческ",
         u"зачетн", u"зачётн", u"членск", u"справк", u"справок", u"заключени", u"карт", u"осаго", u"влэк", u"орнз",
-        u"допуск", u"член", u"родословн", u"ветеринарн", u"ветпаспорт" });
+        u"допуск", u"член", u"родословн", u"ветеринарн", u"ветпаспорт", u"персональн", u"пин" });
     // 25: a civil-registry certificate by the shape of its number alone, a
     // Roman series with two Cyrillic capitals («III-АН № 604219»), also with
     // other words or a date between it and the certificate's name, and blanks
@@ -1553,9 +1749,12 @@ void add_document_detectors(DetectorTable& t)
     // or seven to nine digits after «№». The letters of «16 ОК 123456» (a
     // vehicle passport) are no series.
     // In a passports' column of a table, the number alone: two digits and
-    // seven («75 1234567», «751234567»), or a series of Latin capitals.
+    // seven («75 1234567», «751234567»), or a series of Latin capitals. Nine
+    // digits alone right after the state's name («паспорт гражданина
+    // Республики Таджикистан 401552907»).
     t.add(28, PASSPORT,
-        QStringLiteral(R"((?|паспорт\w{0,20}+)") + foreign_passport_title() + after_passport_of_a_thing()
+        QStringLiteral(R"((?|паспорт\w{0,20}+\s{1,8}+гражданин\w{0,3}+(?:\s{1,8}+(?-i:[А-ЯЁ][а-яё\-]{1,30}+)){1,3}+)"
+                       R"(\s{1,8}+(?P<v>\d{9})(?![\wА-Яа-яЁё]|[.,\-/]\d)|паспорт\w{0,20}+)") + foreign_passport_title() + after_passport_of_a_thing()
             + no_other_label_before_digits() + passport_gap_char()
             + QStringLiteral(R"({0,80}?(?P<v>(?<![\wА-Яа-яЁё])(?:(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,3})(?:[ \t\x{a0}]{2,6}+|[\s\-])?№?\s?\d{6,9})"
                              R"(|(?-i:(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12})(?![\wА-Яа-яЁё])|)"

@@ -75,7 +75,7 @@ Windows plate_windows(const Folded& f, bool ascii_digits)
 // and a date in words with its day's first word at the start of a word.
 Windows birth_label_windows(const Folded& f, bool)
 {
-    static const WordSet words(words_of(u"дата место д. родил родивш рожд год"));
+    static const WordSet words(words_of(u"дата место д. родил родивш рожд год число"));
     static const WordSet days(words_of(u"перв втор трет четв пят шест седьм восьм девят десят одиннадцат двенадцат "
                                        u"тринадцат четырнадцат пятнадцат шестнадцат семнадцат восемнадцат "
                                        u"девятнадцат двадцат тридцат"));
@@ -91,8 +91,9 @@ Windows birth_label_windows(const Folded& f, bool)
 
 // Where a birth date before «г.р.» or «года рождения» may begin: the day of
 // a date, at the last two digits of a run; and a bare year only right after
-// a person's name, past a comma, a dash or a bracket («Гарипова Амина
-// Ильдаровна, 2014 г.р.», «Лосев А.Ю. (1978 г.р.)»): a year after a word of
+// a person's name, past a comma, a dash, a bracket or a cell's bar («Гарипова Амина
+// Ильдаровна, 2014 г.р.», «Лосев А.Ю. (1978 г.р.)», «| Абдыкадырова Гульнара
+// Асановна | 1964 г.р. |»): a year after a word of
 // kinship alone or none names no one («Сестра, 2011 года рождения»).
 Windows birth_year_windows(const Folded& f, bool ascii_digits)
 {
@@ -107,7 +108,7 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
             return i;
         };
         e = skip(e);
-        if (e > 0 && QStringView(u",(—–-").contains(t.at(e - 1)))
+        if (e > 0 && QStringView(u",(—–-|").contains(t.at(e - 1)))
             e = skip(e - 1);
         if (e > 0 && t.at(e - 1) == u'\n')
             e = skip(e > 1 && t.at(e - 2) == u'\r' ? e - 2 : e - 1);
@@ -1767,7 +1768,9 @@ void add_requisite_detectors(DetectorTable& t)
             + QStringLiteral("|двухтысячного)");
         const QString in_words = day + s + month + s + year;
         t.add(19, BIRTHDATE,
-            QStringLiteral(R"((?|(?=[дмрг])(?:(?:дата\s+и\s+место|место\s+и\s+дата|дата)\s+рождения)"
+            // A form's «Число, месяц, год и место рождения» too.
+            QStringLiteral(R"((?|(?=[дмргч])(?:(?:дата\s+и\s+место|место\s+и\s+дата|дата|)"
+                           R"(число,?\s+месяц,?\s+(?:и\s+)?год(?:\s+и\s+место)?)\s+рождения)"
                            // Whose birth or how it is written, on the label's line:
                            // «дата рождения пациента», «дата рождения (число, месяц,
                            // год)»; not a verb's form («дата рождения изменена 12.03.2024»),

@@ -30,6 +30,7 @@
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace verdolina::anon {
 
@@ -405,6 +406,49 @@ void update_forms(KnownForms& k, const AnonStore& store)
     k.version = store.version();
 }
 
+// Whether a form is a date alone («24.02.2025», ««04» октября 2011 г.»).
+bool date_alone(const QString& form)
+{
+    static const QSet<QString> months { QStringLiteral("января"), QStringLiteral("февраля"),
+        QStringLiteral("марта"), QStringLiteral("апреля"), QStringLiteral("мая"), QStringLiteral("июня"),
+        QStringLiteral("июля"), QStringLiteral("августа"), QStringLiteral("сентября"), QStringLiteral("октября"),
+        QStringLiteral("ноября"), QStringLiteral("декабря") };
+    QStringList parts;
+    QString part;
+    for (const QChar c : util::lower(form)) {
+        if (c.isLetterOrNumber()) {
+            part += c;
+        } else if (c.isSpace() || c == u'.' || c == u'«' || c == u'»') {
+            if (!part.isEmpty())
+                parts << std::exchange(part, QString());
+        } else {
+            return false;
+        }
+    }
+    if (!part.isEmpty())
+        parts << part;
+    if (!parts.isEmpty() && (parts.back() == u"г" || parts.back() == u"года"))
+        parts.removeLast();
+    const auto digits = [](const QString& p, int from, int to) {
+        return p.size() >= from && p.size() <= to && std::all_of(p.begin(), p.end(), [](QChar c) { return c.isDigit(); });
+    };
+    return parts.size() == 3 && digits(parts[0], 1, 2) && (digits(parts[1], 1, 2) || months.contains(parts[1]))
+        && (digits(parts[2], 4, 4) || (digits(parts[2], 2, 2) && digits(parts[1], 1, 2)));
+}
+
+// A paper's date of issue met again is that date only after a word of its
+// issue on its line, within a label's reach («Дата выдачи: 12.05.2021»,
+// «выданным 21.09.2021»): elsewhere it is another event's on the same day
+// («Паспорт получила 24.02.2025», «КУСП № 3481 от 24.02.2025»).
+bool issue_date_again(const QString& text, qsizetype s)
+{
+    constexpr qsizetype kReach = 40;
+    qsizetype from = s;
+    while (from > 0 && s - from < kReach && text.at(from - 1) != u'\n')
+        --from;
+    return util::lower(text.mid(from, s - from)).contains(QStringLiteral("выда"));
+}
+
 // A birth date met again is that date only where it is written as it was
 // learned, whole (not the year of a longer date, «17.11.2024» for a birth
 // year «2024»), and under no other label: the date after «Дата ДТП:» or
@@ -687,7 +731,9 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                         continue;
                     else if (short_name ? text.at(s).isUpper() && short_name_alone(text, s, end)
                                 && !(short_form == 2 && common_word_in_cell(text, s, end))
-                                        : e.category != BIRTHDATE || birth_date_again(text, s, end, k.forms[id].text))
+                                        : e.category == BIRTHDATE ? birth_date_again(text, s, end, k.forms[id].text)
+                                                                  : e.category != MANUAL || !date_alone(k.forms[id].text)
+                                                  || issue_date_again(text, s))
                         out.push_back(
                             Span { s, end, e.category, firm ? firm->canonical : text.mid(s, end - s), source });
             }
