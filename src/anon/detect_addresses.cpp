@@ -2,6 +2,7 @@
 // regions and settlements, the form wholly in capitals of scanned court
 // papers, and addresses abroad in Latin letters after their label.
 #include "anon/detect_common.h"
+#include "anon/morph.h"
 #include "util/text.h"
 
 #include <QSet>
@@ -272,8 +273,13 @@ const Compiled& address_re()
         const QString lower_word = QStringLiteral(
             R"((?=[а-яё]{2})(?!(?:дом|кв|корп|корпус|стр|строение|оф|офис|пом|помещение|лит|литера|комн|комната|эт|этаж|вл|)"
             R"(владение|уч|участок|зд|здание)(?![а-яё]))[а-яё]{2,12}+(?:(?<![а-яё]{6})\.)?)");
-        const QString street_name = word + QStringLiteral("(?:") + h + QStringLiteral("+(?:") + lower_word + h
-            + QStringLiteral("+){0,2}") + word + QStringLiteral("){0,3}");
+        // A full stop after a name's word of three small letters or more
+        // ends the sentence, and the name with it: «по ул. Тверской. 14
+        // марта», «по улице Кедрова. Помещение …»; an initial («ул. Маршала
+        // Г.К. Жукова») or a short cut word («Сов.») goes on.
+        const QString not_ended = QStringLiteral(R"((?<![а-яё]{3}\.))");
+        const QString street_name = word + QStringLiteral("(?:") + not_ended + h + QStringLiteral("+(?:") + lower_word
+            + h + QStringLiteral("+){0,2}") + word + QStringLiteral("){0,3}");
         // A name of several words may be broken by a line between them when
         // a house follows it: «ул. Маршала⏎Жукова, д. 28».
         // The line may break after a lower-case word: «ул. 40 лет⏎Победы».
@@ -293,8 +299,12 @@ const Compiled& address_re()
         const QString name_ahead = QStringLiteral(R"((?:(?!\d{5})[А-ЯЁ0-9][\w\-.]{0,59}+)") + more_words + u')';
         // A name may also end on a lower-case word when a house follows:
         // «наб. Обводного канала, д. 118», «ул. 1905 года, д. 7».
-        const QString lower_tail = QStringLiteral("(?:") + h + QStringLiteral("+") + lower_word + QStringLiteral("(?=")
-            + h + QStringLiteral("*,?") + h + QStringLiteral(R"(*(?:д\.|дом|корп\.|стр\.|кв\.)))?)");
+        // So may it on a street type that is a common noun too, whatever
+        // follows: «пр. Обводный канал, 57-3-142».
+        const QString lower_tail = QStringLiteral("(?:") + h + QStringLiteral("+(?:") + lower_word
+            + QStringLiteral("(?=") + h + QStringLiteral("*,?") + h
+            + QStringLiteral(R"(*(?:д\.|дом|корп\.|стр\.|кв\.))|(?:канал|линия|спуск|проулок|въезд|кольцо|сквер))")
+            + no_letter + QStringLiteral("))?");
         // A type word never begins inside a word: «настаивал. Сорока» holds no «ал.».
         // «площадь комнаты 18», «площадь наложения составляет 41» is an area, not a square.
         // So is one with its unit within 40 characters («площадь по обмерам БТИ 54,3 кв. м», «Общая
@@ -382,7 +392,7 @@ const Compiled& address_re()
             + QStringLiteral(R"(|дом(?:а|ом|у)?|здани(?:я|ем)|строени(?:я|ем))|)")
             + QStringLiteral(R"((?:(?:д|корп|к|стр|кв|оф|пом|помещ|лит|комн|ком|пав|эт|вл|уч|зд))") + dot
             + spaced(QStringLiteral(
-                R"(|дом|доме|корпус|строение|квартира|офис|помещение|литера|литер|комната|павильон|бокс|гараж|)"
+                R"(|дом|доме|дома|корпус|корпуса|строение|квартир[аеуы]|офис|помещение|литера|литер|комната|павильон|бокс|гараж|)"
                 R"(машино-место|м/м|подъезд|этаж|владение|участок|уч-к|земельный~участок|з/у|з\.[ \t\u00a0]?у\.|)"
                 R"(зем\.[ \t\u00a0]?уч\.|зем\.[ \t\u00a0]?участок|здание|а/я|абонентский~ящик|общежити[ея])))"))
             // The premises' kind in brackets after its unit: «помещение (бокс) 214».
@@ -391,29 +401,45 @@ const Compiled& address_re()
             + house_no
             // A postal line joins a unit to its value after the house's
             // number: «40 к1 литА».
-            + QStringLiteral(R"(|(?<=\d[ \t\u00a0])(?:корп|лит|стр|к)(?=[\dА-ЯЁ]))") + house_no;
+            + QStringLiteral(R"(|(?<=\d[ \t\u00a0])(?:корп|лит|стр|к)(?=[\dА-ЯЁ]))")
+            + house_no
+            // A hostel is named without a number before its room: «д. 124,
+            // стр. 1, общежитие, ком. 514».
+            + u'|' + no_word_before
+            + QStringLiteral(R"(общежити[ея](?=[ \t\u00a0]*+,[ \t\u00a0]*+(?:ком|кв|блок|секц)))");
         // A house written as a bare number after the street: «ул. Пушкинская, 112», «ул. Ленина, 5-12»,
         // «ул. Мира, 7-б»; never the ordinal of a name after it («1-я Парковая»).
         // Its letter may stand apart before a comma («57 Б,»); a postal line
         // writes the house, its building and the flat as one («141-1-88»,
         // «9/1 - 84,»).
         // A postal line joins the building to the house: «3к2-45».
+        // The flat may follow the house by a dash of any kind («38а–12»,
+        // «37/2–81», «74–212»), and a highway's house its kilometre
+        // («Московское ш., 16 км, д. 1В»).
         const QString bare_def = ND()
             + QStringLiteral(
                 R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,))?(?:/\d{1,4})?)")
             + QStringLiteral(
-                R"((?:-\d{1,4}){0,2}(?:[ \t\u00a0][-–][ \t\u00a0]\d{1,4}(?=[ \t\u00a0]*+(?:[,;]|\r?\n|$)))?)")
-            + NDA() + no_word_on;
+                R"((?:[-–—]\d{1,4}){0,2}(?:[ \t\u00a0][-–][ \t\u00a0]\d{1,4}(?=[ \t\u00a0]*+(?:[,;]|\r?\n|$)))?)")
+            + NDA()
+            + QStringLiteral(R"((?:(?<=\d)-?й?[ \t\u00a0]км(?=[ \t\u00a0]*+,[ \t\u00a0]*+(?:д\.|дом|стр|зд|вл|корп))|)")
+            + no_word_on + u')';
         // The flat and the house before the street, in any case form: «в
         // квартире № 12 дома № 5 по ул. Лесной», «дом 5 по улице Лесной»,
         // «у дома 5 по ул. Лесной».
         const QString number = ngap + QStringLiteral("№?") + h + QStringLiteral("*") + house_no;
+        // After a house «по» names its street, perhaps without a type or
+        // with a type that is a common noun: «квартиры 64 дома 213 по
+        // Ново-Вокзальной», «дома 57 по Обводному каналу».
+        const QString untyped_oblique
+            = QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}+(?:-[А-ЯЁ][а-яё]{1,28}+)?(?<=ому|ему|ой|ей|ом|ем))")
+            + QStringLiteral(R"((?:[ \t\u00a0]{1,2}+(?:канал[уе]|лини[ие]))?)") + no_word_on;
         const QString inverted = no_word_before
             + QStringLiteral(R"((?:(?:[Кк]вартир[аеуыой]{1,2}|кв\.)(?![\wА-Яа-яЁё]))") + number + sep
             + QStringLiteral(R"((?:в[ \t\u00a0]{1,16}+)?)?(?:)") + near + QStringLiteral(R"([ \t\u00a0]{1,16}+)?)")
             + QStringLiteral(R"((?:[Дд]ом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number + QStringLiteral("(?:") + sep
-            + house + QStringLiteral("){0,3}") + h + QStringLiteral(R"(+(?:по|на))") + h + u'+' + street
-            + QStringLiteral("(?:") + sep + house + QStringLiteral("){0,12}");
+            + house + QStringLiteral("){0,3}") + h + QStringLiteral(R"(+(?:по|на))") + h + QStringLiteral("+(?:")
+            + street + u'|' + untyped_oblique + QStringLiteral(")(?:") + sep + house + QStringLiteral("){0,12}");
         // A type word opening a sentence with its capital («Шоссе
         // Космонавтов, дом 4»): only with a house after it, as «Улица была
         // пуста» or «Площадь квартиры» are no addresses.
@@ -445,15 +471,30 @@ const Compiled& address_re()
         // И., д. 212, кв. 19», «сын соседей из д. 50, корп. 1, кв. 15».
         // A case's sheet («л. д. 45») is none, nor is a year after the flat.
         const QString home = no_word_before
-            + QStringLiteral(R"((?<!л\.[ \t\u00a0])(?<!л\.)(?=д\.|дом(?![\wА-Яа-яЁё])))") + house
+            + QStringLiteral(R"((?<!л\.[ \t\u00a0])(?<!л\.)(?=д\.|дом[аеу]?(?![\wА-Яа-яЁё])))") + house
             + QStringLiteral("(?:") + sep + QStringLiteral(R"((?=корп|к\.|стр))") + house + QStringLiteral("){0,2}")
             + sep + QStringLiteral(R"((?=кв\.|квартир))") + house + QStringLiteral(R"((?![ \t\u00a0]{0,4}+год))")
             + houses;
-        const QString place = QStringLiteral("(?:") + stls + QStringLiteral("(?:") + sep
-            + QStringLiteral(R"((?:на[ \t\u00a0]{1,2}+(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.))?)") + on_street + u'|' + sep
-            + bracketed + u'|' + some_houses + QStringLiteral(")|") + on_street + u'|' + capital_street
-            + QStringLiteral("(?:") + sep + bare + QStringLiteral(")?") + some_houses + u'|' + inverted + u'|' + home
-            + u')';
+        // «г. Москва, на площади Революции» is where something happened:
+        // a street after «на» belongs to the address only with its house.
+        const QString onto_street = QStringLiteral(R"(на[ \t\u00a0]{1,2}+(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.))")
+            + streets + QStringLiteral("(?:") + sep + bare + houses + QStringLiteral("|(?:") + sep
+            + QStringLiteral(R"((?:в[ \t\u00a0]{1,2}+(?=д))?)") + house + QStringLiteral("){1,12})");
+        // With no settlement before it, the city may close the address
+        // after the house, alone before a comma or the line's end:
+        // «Морской пр., 74–212, Северодвинск, тел. …».
+        const QString city_last = QStringLiteral("(?:") + psep + QStringLiteral("(?<last_city>") + nm + u')'
+            + QStringLiteral(R"((?=[ \t\u00a0]*+(?:[,;]|\r?\n|$))(?![ \t\u00a0]*+,[ \t\u00a0]*+[А-ЯЁ]\.))?)");
+        // A village named with its district in the genitive is a home
+        // without a street: «проживающей в д. Большая Лукна Ефремовского района».
+        const QString village_of_district = stl + sep
+            + QStringLiteral(
+                R"((?=(?:[А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)[ \t\u00a0]{1,2}+района))")
+            + part("district");
+        const QString place = QStringLiteral("(?:") + stls + QStringLiteral("(?:") + sep + QStringLiteral("(?:")
+            + onto_street + u'|' + on_street + QStringLiteral(")|") + sep + bracketed + u'|' + some_houses
+            + QStringLiteral(")|") + on_street + city_last + u'|' + capital_street + QStringLiteral("(?:") + sep + bare
+            + QStringLiteral(")?") + some_houses + u'|' + inverted + u'|' + home + u'|' + village_of_district + u')';
         const QString country = QStringLiteral("(?:Российская Федерация|Россия|РФ)");
         // The lead: a postcode, the country, regions; a city without its
         // kind only after one of them and a comma or a line break («РФ
@@ -491,11 +532,19 @@ const Compiled& address_re()
                 R"((?:[А-ЯЁ][а-яё]{0,28}(?:ом|ем|ой|ей|ых|их|ого|его|ая|яя|ое|ее|ий|ый)[ \t\u00a0]{1,2}+(?=[А-ЯЁ])(?![А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+район))?)")
             + nm + QStringLiteral("(?:") + h + QStringLiteral("{1,2}+") + part("district")
             + QStringLiteral(R"()?|в[ \t\u00a0]{1,4}+(?:Москве|Санкт-Петербурге|Севастополе)(?![\wА-Яа-яЁё\-])))?)");
-        const QString tail = in_city + QStringLiteral("(?:") + sep + postcode + QStringLiteral(")?(?:") + tsep
-            + no_preposition + stl + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}(?:") + tsep
-            + postcode + QStringLiteral(")?|") + line_sep + stl + QStringLiteral("(?:") + tsep + region
-            + QStringLiteral("){0,3}") + psep + postcode + QStringLiteral("|") + tsep + region + QStringLiteral("(?:")
-            + tsep + region + QStringLiteral("){0,2}(?:") + tsep + postcode + QStringLiteral(")?)?");
+        // The flat may follow that city: «в доме № 5 по улице … в г.
+        // Москве, в квартире 77»; and the boxes or plots a partnership
+        // after the house: «д. 60/1, ГСК «Мотор-12», бокс 148».
+        const QString flat_after = QStringLiteral("(?:") + sep + QStringLiteral(R"((?:в[ \t\u00a0]{1,4}+)?)")
+            + QStringLiteral(R"((?=квартир|кв\.|комнат|ком\.))") + house + QStringLiteral(")?");
+        const QString partnership_houses
+            = QStringLiteral(R"((?:(?<=[»"”])(?:)") + sep + house + QStringLiteral("){1,3})?");
+        const QString tail = in_city + flat_after + QStringLiteral("(?:") + sep + postcode + QStringLiteral(")?(?:")
+            + tsep + no_preposition + stl + partnership_houses + QStringLiteral("(?:") + tsep + region
+            + QStringLiteral("){0,3}(?:") + tsep + postcode + QStringLiteral(")?|") + line_sep + stl
+            + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}") + psep + postcode + QStringLiteral("|")
+            + tsep + region + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,2}(?:") + tsep + postcode
+            + QStringLiteral(")?)?");
         const QString definitions = QStringLiteral("(?(DEFINE)")
             + define("sep",
                 QStringLiteral("(?>") + h + QStringLiteral("*(?:[,;]") + h + QStringLiteral("*)?(?:\\r?\\n") + h
@@ -1134,13 +1183,41 @@ void add_partnership_homes(const QString& text, std::vector<Span>& out)
 
 } // namespace
 
+// Whether a word the dictionary knows as a place's name: the city closing
+// an address after its house («…, 74–212, Северодвинск») is one, a
+// person's surname after it («…, кв. 3, Иванов») none.
+bool place_name(const QString& word)
+{
+    static const int geox = Grammemes::id_of("Geox");
+    const std::vector<Parse> rs = morph().parse(util::lower(word));
+    return std::any_of(rs.begin(), rs.end(), [](const Parse& p) { return p.tag.has(geox); });
+}
+
+// A full stop after a capitalised name's word ends the sentence, not the
+// address: «… по улице Кедрова.» is masked without it.
+qsizetype without_sentence_stop(const QString& val)
+{
+    qsizetype n = val.size();
+    if (n < 5 || val.at(n - 1) != u'.')
+        return n;
+    qsizetype s = n - 1;
+    while (s > 0 && val.at(s - 1).isLower())
+        --s;
+    return n - 1 - s >= 3 && s > 0 && val.at(s - 1).isUpper() ? n - 1 : n;
+}
+
 void add_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     const auto add = [&](const std::vector<util::RegexMatch>& found) {
         for (const auto& m : found) {
             // An address never begins with a space or comma, so stripping
             // both ends only trims its end.
-            const QString val = util::strip(m.group(), QStringLiteral(" ,"));
+            const qsizetype city = m.matched(QStringLiteral("last_city")) ? m.start(QStringLiteral("last_city")) : -1;
+            QString whole = city >= 0 && !place_name(m.group(QStringLiteral("last_city")))
+                ? text.mid(m.start(), city - m.start())
+                : m.group();
+            whole.truncate(without_sentence_stop(whole));
+            const QString val = util::strip(whole, QStringLiteral(" ,"));
             if (util::code_points(val) >= 6 && !bare_street_name(val))
                 out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
