@@ -138,7 +138,7 @@ const Compiled& address_re()
             + municipal + QStringLiteral(")|(?=[орРк])")
             + unit(QStringLiteral("обл|р-н|респ|Респ"), QStringLiteral("область|р-н|район|край|Республика")) + loc
             + QStringLiteral("|(?=[гмс])") + unit(municipal_abbr, municipal_word) + QStringLiteral("(?:город") + wgap
-            + QStringLiteral(")?") + loc
+            + QStringLiteral(")?(?:") + loc + u'|' + quoted + u')'
             + QStringLiteral(R"(|(?=[МЛРЧУКХЯ][ОТБДКМХРЧАН])(?:(?<![\wА-Яа-яЁё][ \t\u00a0])|(?<=адресу[ \t\u00a0])))"
                              R"((?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО|ЯНАО)(?=[ \t\u00a0]*+,))")
             + QStringLiteral(R"()(?:[ \t\u00a0]{0,3}+\()") + loc + QStringLiteral(R"(\))?))");
@@ -205,11 +205,12 @@ const Compiled& address_re()
             + no_letter;
         // The kinds of settlement, the stanitsa's «ст.» among them: before a
         // capitalised name it is no article («ст. 15 ГК РФ»).
-        const QString settlement_kind
-            = unit(QStringLiteral(R"(г|гор|пос|п|с|д|дер|ст|х|сл|пгт|рп|кп|дп|нп|р\.[ \t\u00a0]?п|н\.[ \t\u00a0]?п)"),
-                QStringLiteral(R"(город|посёлок|поселок|село|деревня|пгт|рп|ст-ца|станица|хутор|аул|слобода|кп|дп|нп|)"
-                               R"((?:коттеджный|дачный|рабочий)[ \t\u00a0]{1,16}+пос[её]лок|)"
-                               R"(населённый[ \t\u00a0]{1,16}+пункт|населенный[ \t\u00a0]{1,16}+пункт)"));
+        const QString settlement_kind = unit(
+            QStringLiteral(R"(г|гор|пос|п|с|д|дер|ст|х|сл|пгт|рп|кп|дп|нп|аг|р\.[ \t\u00a0]?п|н\.[ \t\u00a0]?п)"),
+            QStringLiteral(
+                R"(город|посёлок|поселок|село|деревня|агрогородок|пгт|рп|ст-ца|станица|хутор|аул|слобода|кп|дп|нп|)"
+                R"((?:коттеджный|дачный|рабочий)[ \t\u00a0]{1,16}+пос[её]лок|)"
+                R"(населённый[ \t\u00a0]{1,16}+пункт|населенный[ \t\u00a0]{1,16}+пункт)"));
         // The federal cities are written without «г.» at an address's start.
         const QString federal
             = QStringLiteral(R"((?:Москва|Санкт-Петербург|С\.-Петербург|СПб|Севастополь)(?![\wА-Яа-яЁё\-]))");
@@ -348,9 +349,15 @@ const Compiled& address_re()
         // A distance is no street's number: «при проезде 40 км пути».
         const QString no_distance
             = QStringLiteral(R"((?!\d{1,5}+(?:[,.]\d{1,3}+)?[ \t\u00a0]*+(?:км|м|метр[а-я]{0,3}+)(?![а-яё])))");
-        const QString street_def = QStringLiteral("(?:(?=[упнбшмтал])") + no_word_before + no_area
-            + QStringLiteral("(?:") + street_pre + gap + no_distance + QStringLiteral("(?:") + wrapped_name + u'|' + street_name
-            + lower_tail + QStringLiteral(")|") + not_after_name + street_pre + gap + lower_lead + QStringLiteral(")|")
+        // After a region's comma a highway's kilometre opens the place as
+        // its house would: «Новосибирский р-н, 18 км Бердского шоссе, стр. 4».
+        const QString kilometre_first
+            = QStringLiteral(R"((?<=,[ \t\u00a0])\d{1,4}+(?:-?й)?[ \t\u00a0]км[ \t\u00a0]{1,2}+(?=[А-ЯЁ]))");
+        const QString street_def = QStringLiteral("(?:") + kilometre_first + QStringLiteral("(?:") + oblique_named
+            + u'|' + name_ahead + wgap + street_post + not_next_type + QStringLiteral(")|")
+            + QStringLiteral("(?=[упнбшмтал])") + no_word_before + no_area + QStringLiteral("(?:") + street_pre + gap
+            + no_distance + QStringLiteral("(?:") + wrapped_name + u'|' + street_name + lower_tail
+            + QStringLiteral(")|") + not_after_name + street_pre + gap + lower_lead + QStringLiteral(")|")
             + no_kilometre + name_ahead + wgap + street_post + not_next_type + no_area_after + u'|' + oblique_named
             + u')';
         // Types that are also common nouns («Межевой канал», «Кадетская
@@ -399,6 +406,9 @@ const Compiled& address_re()
             + QStringLiteral(R"((?:[ \t\u00a0]{0,2}+\([а-яё\-]{3,20}+\))?)") + ngap + QStringLiteral("№?") + h
             + QStringLiteral("*")
             + house_no
+            // A part of the house may stand in brackets after it: «д. 61 (лит. А)».
+            + QStringLiteral(R"((?:[ \t\u00a0]{0,2}+\((?=лит|корп|стр|к\.))") + part("house")
+            + QStringLiteral(R"(\))?)")
             // A postal line joins a unit to its value after the house's
             // number: «40 к1 литА».
             + QStringLiteral(R"(|(?<=\d[ \t\u00a0])(?:корп|лит|стр|к)(?=[\dА-ЯЁ]))")
@@ -569,7 +579,7 @@ const Compiled& address_re()
         // begin inside a word; elsewhere the first two letters of a
         // settlement, street, house or nearness word.
         const QString first = QStringLiteral(R"([\dА-ЯЁр]|(?<![\wА-Яа-яЁё]))")
-            + QStringLiteral(R"((?:г[.о/]|п[.гоерл]|с[.етанлкп/]|д[.еоапн]|х[.у]|а[ул]|у[л \t\u00a0]|б[-ул]|ш[.о]|)"
+            + QStringLiteral(R"((?:г[.о/]|п[.гоерл]|с[.етанлкп/]|д[.еоапн]|х[.у]|а[улг]|у[л \t\u00a0]|б[-ул]|ш[.о]|)"
                              R"(н[аеп.]|м[.киу]|т[уре]|ли|к[вапо.р]|о[кгб]|в[ \t\u00a0нъбо]))");
         // An address after its label, or opening with its postcode, is
         // certain: its units may go without their dots (`loose`), and the
@@ -812,7 +822,8 @@ qsizetype partnership_name_before(const QString& text, qsizetype end, qsizetype 
     const QString word = util::lower(written);
     static const QStringList short_forms
         = QStringLiteral("снтсн снт днт днп днтсн тсн нст снп онт дпк спк гск кп").split(u' ');
-    static const QStringList written_small = QStringLiteral("снт днт днп тсн снп кп пос посёлок поселок").split(u' ');
+    static const QStringList written_small
+        = QStringLiteral("снт днт днп тсн снп кп пос посёлок поселок округ округа поселение").split(u' ');
     const bool partnership = (written == util::upper(written) && short_forms.contains(word))
         || written_small.contains(written) || word.startsWith(QStringLiteral("товариществ"))
         || word.startsWith(QStringLiteral("партнерств")) || word.startsWith(QStringLiteral("партнёрств"))
