@@ -943,6 +943,28 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
         R"((?![\wА-Яа-яЁё]))"));
     for (const auto& m : european.find_all(text))
         out.push_back(Span { m.start(), m.end(), ADDRESS, m.group(), QStringLiteral("regex:addr") });
+    // An address of Kazakhstan or another country of the former Union in
+    // Latin letters, its parts by commas, with no label: the country, the
+    // region and the city, then a street or a microdistrict by its type
+    // and the house's number, the flat and the postcode («Kazakhstan,
+    // Pavlodar Region, Ekibastuz, Mashkhur Zhusup St., 92, apt. 38, 141208»,
+    // «Pavlodar obl., Ekibastuz, 6 mkr., 12-44»).
+    static const Regex transliterated(QStringLiteral(
+        R"((?<![\w\-.])(?=[A-Z]|\d{1,3}[ \t\x{a0}](?:mkr|microdistrict))(?:[A-Z][a-z]{1,30}+(?:[ \t\x{a0}][A-Z][a-z]{1,30}+){0,2})"
+        R"((?:[ \t\x{a0}](?:Region|region|obl\.|oblast|District|district))?,[ \t\x{a0}]{1,2}+){0,4})"
+        R"((?:[A-Z][a-z]{1,30}+[ \t\x{a0}]|\d{1,3}[ \t\x{a0}]){1,3}(?:St\.|Street|Ave\.|Avenue|Blvd\.|ul\.|pr\.|mkr\.|)"
+        R"(microdistrict),[ \t\x{a0}]{1,2}+\d{1,4}+[A-Za-z]?(?:[\-/]\d{1,4}+){0,2}(?![\w\-/]))"
+        R"((?:,[ \t\x{a0}]{1,2}+(?:apt\.|kv\.|flat|office)[ \t\x{a0}]?\d{1,4}+(?!\w))?(?:,[ \t\x{a0}]{1,2}+\d{6}(?!\d))?)"));
+    // The same in the country's own language: «Павлодар облысы, Екібастұз
+    // қаласы, Мәшһүр Жүсіп көшесі, 92 үй, 38 пәтер».
+    static const Regex kazakh(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё])(?:[А-ЯЁӘҒҚҢӨҰҮҺІ][а-яёәғқңөұүһі]{1,30}+[ \t\x{a0}](?:облысы|ауданы|қаласы|ауылы|кенті),)"
+        R"([ \t\x{a0}]{1,2}+){0,3}(?:[А-ЯЁӘҒҚҢӨҰҮҺІ0-9][а-яёәғқңөұүһі0-9\-]{0,30}+[ \t\x{a0}]){1,3}(?:көшесі|даңғылы|)"
+        R"(шағын[ \t\x{a0}]ауданы),[ \t\x{a0}]{1,2}+\d{1,4}+[а-яА-Я]?(?:[ \t\x{a0}]үй)?(?:,[ \t\x{a0}]{1,2}+\d{1,4}+)"
+        R"([ \t\x{a0}]пәтер)?(?![\wА-Яа-яЁё]))"));
+    for (const Regex* re : { &transliterated, &kazakh })
+        for (const auto& m : re->find_all(text))
+            out.push_back(Span { m.start(), m.end(), ADDRESS, m.group(), QStringLiteral("regex:addr") });
     static const WordSet labels(words_of(u"адрес жительства нахождения регистрации проживания"));
     if (!labels.any_in(folded.folded))
         return;
@@ -1133,10 +1155,20 @@ void add_lone_postcodes(
     // so never masked where the sender's postcode is the same.
     static const Regex post_office(
         QStringLiteral(R"((?<![\wА-Яа-яЁё])ОПС[ \t\x{a0}]{1,4}+(?:[А-ЯЁ][а-яё\-]{2,30}+[ \t\x{a0}]{1,4}+)?$)"));
+    static const Regex labelled(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё])(?i:почтовый[ \t\x{a0}]{1,4}+)?(?i:индекс)[ \t\x{a0}]{0,4}+:?[ \t\x{a0}]{0,4}+$)"));
     for (const auto& [at, length] : folded.runs_of_digits(ascii)) {
         if (length != 6)
             continue;
         if (at >= 4 && post_office.contains(text.mid(std::max<qsizetype>(0, at - 44), std::min<qsizetype>(at, 44)))) {
+            out.push_back(Span { at, at + length, ADDRESS, text.mid(at, length), QStringLiteral("regex:addr") });
+            continue;
+        }
+        // After its label it is a postcode wherever it stands, in a form's
+        // cell too («Индекс: 620075   | Индекс: 420107»), an address found.
+        if (at >= 6 && labelled.contains(text.mid(std::max<qsizetype>(0, at - 24), std::min<qsizetype>(at, 24)))
+            && (at + length == text.size() || blank_or_mark(text.at(at + length)) || text.at(at + length) == u'|'
+                || text.at(at + length) == u'\n' || text.at(at + length) == u'\r')) {
             out.push_back(Span { at, at + length, ADDRESS, text.mid(at, length), QStringLiteral("regex:addr") });
             continue;
         }

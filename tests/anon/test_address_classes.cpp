@@ -1509,3 +1509,25 @@ TEST(AddressClasses, LeadsOfQuotedUnitsKilometresAndAgrotowns)
         { "проживает: г. Тверь, ул. Ленина, д. 61 (по данным БТИ), с семьёй", { "по данным БТИ" } },
     });
 }
+
+// A postcode after its label in a form's cell, and an address of
+// Kazakhstan in its own language or in Latin letters with no label.
+TEST(AddressClasses, LabelledPostcodesInCellsAndAddressesOfKazakhstan)
+{
+    expect_found({
+        { "Адрес: г. Казань, ул. Павлюхина, д. 108Б | Адрес: нет\nИндекс: 620075      | Индекс: 420107\nТел.: нет",
+            "620075", { "Тел.: нет" } },
+        { "Адрес: г. Казань, ул. Павлюхина, д. 108Б | Адрес: нет\nИндекс: 620075      | Индекс: 420107\nТел.: нет",
+            "420107", { "Тел.: нет" } },
+        { "Адрес для вручения:\nПавлодар облысы, Екібастұз қаласы, Мәшһүр Жүсіп көшесі, 92 үй, 38 пәтер\nПросьба",
+            "Павлодар облысы, Екібастұз қаласы, Мәшһүр Жүсіп көшесі, 92 үй, 38 пәтер", { "Просьба" } },
+        { "латиницей:\nKazakhstan, Pavlodar Region, Ekibastuz, Mashkhur Zhusup St., 92, apt. 38, 141208\nПросьба",
+            "Kazakhstan, Pavlodar Region, Ekibastuz, Mashkhur Zhusup St., 92, apt. 38, 141208", { "Просьба" } },
+        { "латиницей: Pavlodar obl., Ekibastuz, 6 mkr., 12-44; иных нет", "Pavlodar obl., Ekibastuz, 6 mkr., 12-44",
+            { "иных нет" } },
+    });
+    expect_clear({
+        { "Индекс потребительских цен 102345 пунктов, ул. Ленина, д. 5", { "102345" } },
+        { "Kazakhstan, Pavlodar Region, Ekibastuz: a city of 150 000", { "Kazakhstan, Pavlodar Region" } },
+    });
+}
