@@ -1026,7 +1026,7 @@ void add_untyped_streets(
         QStringLiteral(R"((?:(?<![\wА-Яа-яЁё.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?:г\.[ \t\x{a0}]?)?)"
                        R"((?<city>[А-ЯЁ][а-яё]{2,30}+(?:-[а-яё]{1,3}+-[А-ЯЁ][а-яё]{2,30}+|-[А-ЯЁ][а-яё]{2,30}+)?))"
                        R"(,[ \t\x{a0}]{1,4}+)?(?<![\wА-Яа-яЁё.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?<![А-ЯЁ]\.))"
-                       R"((?<street>[А-ЯЁ][а-яё]{2,30}+(?:-[А-ЯЁ][а-яё]{2,30}+)?)[ \t\x{a0}]{1,4}+)"
+                       R"((?<street>[А-ЯЁ][а-яё]{2,30}+(?:-[А-ЯЁ][а-яё]{2,30}+)?)(?<comma>,)?[ \t\x{a0}]{1,4}+)"
                        R"((?<house>\d{1,4}[а-яА-Я]?(?:/\d{1,4}[а-яА-Я]?)?(?:-\d{1,4}){0,2})"
                        R"((?:[ \t\x{a0}]?[–—-][ \t\x{a0}]?\d{1,4})?)(?![\wА-Яа-яЁё]|[.,:/\-]\d))"
                        R"((?![ \t\x{a0}]{0,2}+(?:экз|шт|лист|л\.|год|г\.|руб|р\.|%|час|мин|км|кг|см|мм|раз)))"),
@@ -1050,6 +1050,8 @@ void add_untyped_streets(
         while (word_end > 0 && at - word_end < 5
             && (text.at(word_end - 1) == u' ' || text.at(word_end - 1) == u'\t'
                 || text.at(word_end - 1) == QChar(0x00A0)))
+            --word_end;
+        if (word_end > 0 && text.at(word_end - 1) == u',')
             --word_end;
         if (word_end < 3 || text.at(word_end - 1) < QChar(0x430) || text.at(word_end - 1) > QChar(0x451))
             continue;
@@ -1079,8 +1081,11 @@ void add_untyped_streets(
             for (const QString& w : senders)
                 under_signature = under_signature || above.contains(w);
         }
-        if (!signed_line && !resident && !under_signature)
-            continue;
+        // Elsewhere only an address given in full before, written again in
+        // short: its city and its street, a comma between the street and
+        // the house too («… (Екатеринбург, Малышева, 51)» after «г.
+        // Екатеринбург, ул. Малышева, д. 51»).
+        const bool repeated_only = !signed_line && !resident && !under_signature;
         const qsizetype from = std::max(ls, at - kBefore);
         const qsizetype to = std::min(text.size(), std::min(le, at + 24));
         const QString window = text.mid(from, to - from);
@@ -1095,9 +1100,14 @@ void add_untyped_streets(
             const qsizetype start = from + m.start();
             const bool opens_line = std::all_of(text.begin() + ls, text.begin() + start,
                 [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(0x00A0); });
-            if (!signed_line && !resident && !opens_line)
+            const bool again = repeated_only || (!signed_line && !resident && !opens_line);
+            const bool comma = m.matched(QStringLiteral("comma"));
+            if (again && m.start(QStringLiteral("city")) < 0)
                 break;
-            if (m.start(QStringLiteral("city")) < 0) {
+            // After a comma the house closes the part: «Ленина, 5 человек» holds none.
+            if (comma && from + m.end() < text.size() && !QStringView(u",;.)\r\n").contains(text.at(from + m.end())))
+                break;
+            if (m.start(QStringLiteral("city")) < 0 || again || comma) {
                 if (!streets_read) {
                     static const Regex capitalised(QStringLiteral(R"([А-ЯЁ][а-яё]{2,30}+)"));
                     for (std::size_t k = first_found; k < out.size(); ++k)
@@ -1106,7 +1116,9 @@ void add_untyped_streets(
                                 named_streets.insert(w.group());
                     streets_read = true;
                 }
-                if (!named_streets.contains(street))
+                if (!named_streets.contains(street)
+                    || ((again || comma) && m.start(QStringLiteral("city")) >= 0
+                        && !named_streets.contains(m.group(QStringLiteral("city")))))
                     break;
             }
             qsizetype end = from + m.end();

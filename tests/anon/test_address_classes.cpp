@@ -92,6 +92,22 @@ void expect_clear(const std::vector<Clear>& rows)
     }
 }
 
+// No address falls on the words, whatever else may mask them.
+void expect_no_address(const std::vector<Clear>& rows)
+{
+    for (const Clear& row : rows) {
+        const QString text = QString::fromUtf8(row.text);
+        const AnonResult r = analyse(text);
+        for (const char* w : row.clear) {
+            const qsizetype at = text.indexOf(QString::fromUtf8(w));
+            ASSERT_GE(at, 0) << w;
+            for (const Replacement& x : r.replacements)
+                EXPECT_FALSE(x.category == ADDRESS && x.start < at + QString::fromUtf8(w).size() && at < x.end)
+                    << "«" << w << "» as an address\n  out: " << r.text.toStdString();
+        }
+    }
+}
+
 } // namespace
 
 // A federal city's units after the city, in their short and written-out
@@ -1407,17 +1423,7 @@ TEST(AddressClasses, AStreetWithoutItsTypeInAPersonsBlock)
         { "Сдал ________ Лапин В.К., Москва, Март 2025", { "Москва, Март 2025" } },
         { "Подпись ________ Лапин В.К., Садовникова 8", { "Садовникова 8" } },
     };
-    for (const Clear& row : no_address) {
-        const QString text = QString::fromUtf8(row.text);
-        const AnonResult r = analyse(text);
-        for (const char* w : row.clear) {
-            const qsizetype at = text.indexOf(QString::fromUtf8(w));
-            ASSERT_GE(at, 0) << w;
-            for (const Replacement& x : r.replacements)
-                EXPECT_FALSE(x.category == ADDRESS && x.start < at + QString::fromUtf8(w).size() && at < x.end)
-                    << "«" << w << "» as an address\n  out: " << r.text.toStdString();
-        }
-    }
+    expect_no_address(no_address);
 }
 
 // The parts after a house: a flat after a dash of any kind behind a house
@@ -1530,4 +1536,23 @@ TEST(AddressClasses, LabelledPostcodesInCellsAndAddressesOfKazakhstan)
         { "Индекс потребительских цен 102345 пунктов, ул. Ленина, д. 5", { "102345" } },
         { "Kazakhstan, Pavlodar Region, Ekibastuz: a city of 150 000", { "Kazakhstan, Pavlodar Region" } },
     });
+}
+
+// An address given in full, written again in short as a city, a street
+// without its type and a house, wherever it stands; a street and a city
+// the text names nowhere as an address's, or a count after the comma, are
+// no address.
+TEST(AddressClasses, AnAddressRepeatedInShort)
+{
+    expect_found({
+        { "Посылку сдали по адресу: г. Екатеринбург, ул. Малышева, д. 51, пом. 4.\nСогласно сведениям:\n"
+          "11.02.2025 — принято в пункте приёма (Екатеринбург, Малышева, 51);\n12.02.2025 — отправлено",
+            "Екатеринбург, Малышева, 51", { "принято в пункте приёма", "12.02.2025" } },
+    });
+    const std::vector<Clear> no_address {
+        { "Сдано: г. Пермь, ул. Ленина, д. 5.\nСогласно сведениям: Пермь, Ленина, 5 человек пришли.",
+            { "Пермь, Ленина, 5 человек" } },
+        { "Сдано: г. Пермь, ул. Ленина, д. 5.\nСогласно сведениям: Тула, Ленина, 5; иных нет.", { "Тула" } },
+    };
+    expect_no_address(no_address);
 }
