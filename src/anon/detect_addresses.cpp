@@ -1281,6 +1281,19 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add(matches_in(text, address_re().on(ascii), address_windows(folded, ascii)));
     if (may_hold_caps_address(text))
         add(address_caps_re().on(ascii).find_all(text));
+    // A home without its street in capitals, its house word in any case
+    // form, as the mixed case's `home` has it: «ДОМА 9, КОРП. 2, КВ. 31».
+    static const WordSet flats(words_of(u"КВ. КВАРТИР"));
+    if (flats.any_in(text)) {
+        static const Compiled caps_home(
+            QStringLiteral(
+                R"((?<![\wА-Яа-яЁё])(?<!Л\.[ \t\x{a0}])(?:Д\.|ДОМ[АЕУ]?(?![\wА-Яа-яЁё]))[ \t\x{a0}]{0,2}+№?[ \t\x{a0}]{0,2}+)"
+                R"(\d{1,4}+[А-Я]?(?:/\d{1,4}+)?(?:,[ \t\x{a0}]{0,2}+(?:КОРП\.|КОРПУС[АЕ]?|К\.|СТР\.|СТРОЕНИ[ЕЯ]))"
+                R"([ \t\x{a0}]{0,2}+\d{1,3}+[А-Я]?){0,2},[ \t\x{a0}]{0,2}+(?:КВ\.|КВАРТИР[АЕЫУ])[ \t\x{a0}]{0,2}+№?)"
+                R"([ \t\x{a0}]{0,2}+\d{1,4}+(?![\wА-Яа-яЁё])(?![ \t\x{a0}]{0,4}+ГОД))"),
+            false);
+        add(caps_home.on(ascii).find_all(text));
+    }
     add_foreign_addresses(text, folded, ascii, out);
     add_untyped_streets(text, folded, ascii, first_found, out);
     add_lone_postcodes(text, folded, ascii, first_found, out);
