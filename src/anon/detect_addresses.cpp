@@ -962,9 +962,14 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
         R"([ \t\x{a0}]{1,2}+){0,3}(?:[А-ЯЁӘҒҚҢӨҰҮҺІ0-9][а-яёәғқңөұүһі0-9\-]{0,30}+[ \t\x{a0}]){1,3}(?:көшесі|даңғылы|)"
         R"(шағын[ \t\x{a0}]ауданы),[ \t\x{a0}]{1,2}+\d{1,4}+[а-яА-Я]?(?:[ \t\x{a0}]үй)?(?:,[ \t\x{a0}]{1,2}+\d{1,4}+)"
         R"([ \t\x{a0}]пәтер)?(?![\wА-Яа-яЁё]))"));
-    for (const Regex* re : { &transliterated, &kazakh })
-        for (const auto& m : re->find_all(text))
-            out.push_back(Span { m.start(), m.end(), ADDRESS, m.group(), QStringLiteral("regex:addr") });
+    // Tried only on a text with a street's type of theirs.
+    static const WordSet latin_types(words_of(u"St. Street Ave. Avenue Blvd. ul. pr. mkr. microdistrict"));
+    static const WordSet kazakh_types(words_of(u"көшесі даңғылы ауданы"));
+    for (const auto& [re, types] :
+        { std::pair { &transliterated, &latin_types }, std::pair { &kazakh, &kazakh_types } })
+        if (types->any_in(text))
+            for (const auto& m : re->find_all(text))
+                out.push_back(Span { m.start(), m.end(), ADDRESS, m.group(), QStringLiteral("regex:addr") });
     static const WordSet labels(words_of(u"адрес жительства нахождения регистрации проживания"));
     if (!labels.any_in(folded.folded))
         return;
@@ -1041,6 +1046,17 @@ void add_untyped_streets(
     constexpr qsizetype kBefore = 100; // the city, the street and the words before them
     QSet<QString> named_streets; // the capitalised words of the addresses found, read once when wanted
     bool streets_read = false;
+    const auto named = [&]() -> const QSet<QString>& {
+        if (!streets_read) {
+            static const Regex capitalised(QStringLiteral(R"([А-ЯЁ][а-яё]{2,30}+)"));
+            for (std::size_t k = first_found; k < out.size(); ++k)
+                if (out[k].category == ADDRESS)
+                    for (const auto& w : capitalised.find_all(out[k].value))
+                        named_streets.insert(w.group());
+            streets_read = true;
+        }
+        return named_streets;
+    };
     qsizetype last_end = -1;
     for (const auto& [at, length] : folded.runs_of_digits(ascii)) {
         if (length > 4 || at < 4 || at < last_end || !text.at(at - 1).isSpace())
@@ -1086,6 +1102,8 @@ void add_untyped_streets(
         // the house too («… (Екатеринбург, Малышева, 51)» after «г.
         // Екатеринбург, ул. Малышева, д. 51»).
         const bool repeated_only = !signed_line && !resident && !under_signature;
+        if (repeated_only && !named().contains(text.mid(word_start - 1, word_end - word_start + 1)))
+            continue;
         const qsizetype from = std::max(ls, at - kBefore);
         const qsizetype to = std::min(text.size(), std::min(le, at + 24));
         const QString window = text.mid(from, to - from);
@@ -1108,14 +1126,7 @@ void add_untyped_streets(
             if (comma && from + m.end() < text.size() && !QStringView(u",;.)\r\n").contains(text.at(from + m.end())))
                 break;
             if (m.start(QStringLiteral("city")) < 0 || again || comma) {
-                if (!streets_read) {
-                    static const Regex capitalised(QStringLiteral(R"([А-ЯЁ][а-яё]{2,30}+)"));
-                    for (std::size_t k = first_found; k < out.size(); ++k)
-                        if (out[k].category == ADDRESS)
-                            for (const auto& w : capitalised.find_all(out[k].value))
-                                named_streets.insert(w.group());
-                    streets_read = true;
-                }
+                const QSet<QString>& named_streets = named();
                 if (!named_streets.contains(street)
                     || ((again || comma) && m.start(QStringLiteral("city")) >= 0
                         && !named_streets.contains(m.group(QStringLiteral("city")))))
