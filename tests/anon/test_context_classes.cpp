@@ -372,3 +372,18 @@ TEST(ContextClasses, TheAddressesOfAnOfficersBodyAndOfAMilitaryUnit)
             { "143907, Московская обл., г. Балашиха, ш. Энтузиастов, д. 5" }, {} },
     });
 }
+
+// A foreign state's embassy or consulate is a public body: its address and
+// phone under its name stay in clear, a citizen's beside it masked.
+TEST(ContextClasses, AForeignMissionsContactsStayInClear)
+{
+    expect_rows({
+        { "           ГЕНЕРАЛЬНОЕ КОНСУЛЬСТВО РЕСПУБЛИКИ ТАДЖИКИСТАН В Г. ЕКАТЕРИНБУРГЕ\n"
+          "              620014, г. Екатеринбург, ул. Вайнера, д. 9А, тел. (343) 371-52-09\n\n№ 14/2-0384\n",
+            {}, { "620014, г. Екатеринбург, ул. Вайнера, д. 9А", "(343) 371-52-09" } },
+        { "Посольство Республики Казахстан, 101000, г. Москва, Чистопрудный бульвар, д. 3А. Заявитель Иванов "
+          "Иван Иванович, проживающий: г. Москва, ул. Ленина, д. 5.\n",
+            { "Иванов Иван Иванович", "г. Москва, ул. Ленина, д. 5" },
+            { "101000, г. Москва, Чистопрудный бульвар, д. 3А" } },
+    });
+}
