@@ -962,11 +962,22 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
         R"([ \t\x{a0}]{1,2}+){0,3}(?:[А-ЯЁӘҒҚҢӨҰҮҺІ0-9][а-яёәғқңөұүһі0-9\-]{0,30}+[ \t\x{a0}]){1,3}(?:көшесі|даңғылы|)"
         R"(шағын[ \t\x{a0}]ауданы),[ \t\x{a0}]{1,2}+\d{1,4}+[а-яА-Я]?(?:[ \t\x{a0}]үй)?(?:,[ \t\x{a0}]{1,2}+\d{1,4}+)"
         R"([ \t\x{a0}]пәтер)?(?![\wА-Яа-яЁё]))"));
+    // A home abroad in Latin letters whose street goes without its type:
+    // places by commas, perhaps over a line's break, closed by the house or
+    // the flat by its word («Republic of Cyprus, Limassol, Agiou Andreou
+    // 214,⏎flat 12», «Mazar-i-Sharif, District 6,⏎Kart-e Bukhdi, house 31»).
+    static const Regex latin_home(QStringLiteral(
+        R"((?<![\w\-.])(?=[A-Z])(?:[A-Z][a-z]{0,30}+(?:-[A-Za-z][a-z]{0,30}+){0,3}(?:[ \t\x{a0}](?:of[ \t\x{a0}])?)"
+        R"([A-Z][a-z]{0,30}+(?:-[A-Za-z][a-z]{0,30}+){0,3}){0,3}(?:[ \t\x{a0}]\d{1,4}+[A-Za-z]?)?)"
+        R"(,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,16}+)?){2,5})"
+        R"((?:house|flat|apt\.|apartment)[ \t\x{a0}]?\d{1,4}+[A-Za-z]?(?![\w\-/]))"
+        R"((?:,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,16}+)?(?:flat|apt\.|apartment)[ \t\x{a0}]?\d{1,4}+(?![\w\-/]))?)"));
+    static const WordSet latin_units(words_of(u"house flat apt. apartment"));
     // Tried only on a text with a street's type of theirs.
     static const WordSet latin_types(words_of(u"St. Street Ave. Avenue Blvd. ul. pr. mkr. microdistrict"));
     static const WordSet kazakh_types(words_of(u"көшесі даңғылы ауданы"));
-    for (const auto& [re, types] :
-        { std::pair { &transliterated, &latin_types }, std::pair { &kazakh, &kazakh_types } })
+    for (const auto& [re, types] : { std::pair { &transliterated, &latin_types }, std::pair { &kazakh, &kazakh_types },
+             std::pair { &latin_home, &latin_units } })
         if (types->any_in(text))
             for (const auto& m : re->find_all(text))
                 out.push_back(Span { m.start(), m.end(), ADDRESS, m.group(), QStringLiteral("regex:addr") });

@@ -1519,8 +1519,9 @@ TEST(AddressClasses, LeadsOfQuotedUnitsKilometresAndAgrotowns)
     });
 }
 
-// A postcode after its label in a form's cell, and an address of
-// Kazakhstan in its own language or in Latin letters with no label.
+// A postcode after its label in a form's cell, an address of Kazakhstan in
+// its own language or in Latin letters with no label, and a home abroad in
+// Latin letters closed by its house's or flat's word.
 TEST(AddressClasses, LabelledPostcodesInCellsAndAddressesOfKazakhstan)
 {
     expect_found({
@@ -1534,10 +1535,16 @@ TEST(AddressClasses, LabelledPostcodesInCellsAndAddressesOfKazakhstan)
             "Kazakhstan, Pavlodar Region, Ekibastuz, Mashkhur Zhusup St., 92, apt. 38, 141208", { "Просьба" } },
         { "латиницей: Pavlodar obl., Ekibastuz, 6 mkr., 12-44; иных нет", "Pavlodar obl., Ekibastuz, 6 mkr., 12-44",
             { "иных нет" } },
+        { "проживающий за пределами Российской Федерации (Republic of Cyprus, Limassol, Agiou Andreou 214,\n"
+          "flat 12), паспорт нет",
+            "Republic of Cyprus, Limassol, Agiou Andreou 214,\nflat 12", { "паспорт нет" } },
+        { "дом семьи в Mazar-i-Sharif, District 6,\nKart-e Bukhdi, house 31 занят посторонними",
+            "Mazar-i-Sharif, District 6,\nKart-e Bukhdi, house 31", { "занят посторонними" } },
     });
     expect_clear({
         { "Индекс потребительских цен 102345 пунктов, ул. Ленина, д. 5", { "102345" } },
         { "Kazakhstan, Pavlodar Region, Ekibastuz: a city of 150 000", { "Kazakhstan, Pavlodar Region" } },
+        { "He said: Yes, house 5 was empty.", { "Yes, house 5" } },
     });
 }
 
