@@ -1039,13 +1039,14 @@ void add_untyped_streets(
     const QString& text, const Folded& folded, bool ascii, std::size_t first_found, std::vector<Span>& out)
 {
     static const Compiled re(
-        QStringLiteral(R"((?:(?<![\wА-Яа-яЁё.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?:г\.[ \t\x{a0}]?)?)"
-                       R"((?<city>[А-ЯЁ][а-яё]{2,30}+(?:-[а-яё]{1,3}+-[А-ЯЁ][а-яё]{2,30}+|-[А-ЯЁ][а-яё]{2,30}+)?))"
-                       R"(,[ \t\x{a0}]{1,4}+)?(?<![\wА-Яа-яЁё.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?<![А-ЯЁ]\.))"
-                       R"((?<street>[А-ЯЁ][а-яё]{2,30}+(?:-[А-ЯЁ][а-яё]{2,30}+)?)(?<comma>,)?[ \t\x{a0}]{1,4}+)"
-                       R"((?<house>\d{1,4}[а-яА-Я]?(?:/\d{1,4}[а-яА-Я]?)?(?:-\d{1,4}){0,2})"
-                       R"((?:[ \t\x{a0}]?[–—-][ \t\x{a0}]?\d{1,4})?)(?![\wА-Яа-яЁё]|[.,:/\-]\d))"
-                       R"((?![ \t\x{a0}]{0,2}+(?:экз|шт|лист|л\.|год|г\.|руб|р\.|%|час|мин|км|кг|см|мм|раз)))"),
+        QStringLiteral(
+            R"((?:(?<![\wА-Яа-яЁё.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?:г\.[ \t\x{a0}]?)?)"
+            R"((?<city>[А-ЯЁ][а-яё]{2,30}+(?:-[а-яё]{1,3}+-[А-ЯЁ][а-яё]{2,30}+|-[А-ЯЁ][а-яё]{2,30}+)?))"
+            R"(,[ \t\x{a0}]{1,4}+(?:на[ \t\x{a0}]{1,2}+)?)?(?<![\wА-Яа-яЁё.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?<![А-ЯЁ]\.))"
+            R"((?<street>[А-ЯЁ][а-яё]{2,30}+(?:-[А-ЯЁ][а-яё]{2,30}+)?)(?<comma>,)?[ \t\x{a0}]{1,4}+)"
+            R"((?<house>\d{1,4}[а-яА-Я]?(?:/\d{1,4}[а-яА-Я]?)?(?:-\d{1,4}){0,2})"
+            R"((?:[ \t\x{a0}]?[–—-][ \t\x{a0}]?\d{1,4})?)(?![\wА-Яа-яЁё]|[.,:/\-]\d))"
+            R"((?![ \t\x{a0}]{0,2}+(?:экз|шт|лист|л\.|год|г\.|руб|р\.|%|час|мин|км|кг|см|мм|раз)))"),
         false);
     static const QStringList months = QStringLiteral("январ феврал март апрел май мая июн июл август сентябр "
                                                      "октябр ноябр декабр")
@@ -1055,7 +1056,12 @@ void add_untyped_streets(
                                              .split(u' ');
     static const QStringList senders = QStringLiteral("от: кому: куда: отправител получател").split(u' ');
     constexpr qsizetype kBefore = 100; // the city, the street and the words before them
-    QSet<QString> named_streets; // the capitalised words of the addresses found, read once when wanted
+    // The capitalised words of the addresses found, read once when wanted,
+    // by their stems: a phrase writes them again in another case («пос.
+    // Смышляевка …, на ул. Олимпийской, в доме 5», then «в Смышляевку, на
+    // Олимпийскую, 5»).
+    const auto stem = [](const QString& w) { return w.size() > 5 ? w.left(w.size() - 2) : w; };
+    QSet<QString> named_streets;
     bool streets_read = false;
     const auto named = [&]() -> const QSet<QString>& {
         if (!streets_read) {
@@ -1063,7 +1069,7 @@ void add_untyped_streets(
             for (std::size_t k = first_found; k < out.size(); ++k)
                 if (out[k].category == ADDRESS)
                     for (const auto& w : capitalised.find_all(out[k].value))
-                        named_streets.insert(w.group());
+                        named_streets.insert(stem(w.group()));
             streets_read = true;
         }
         return named_streets;
@@ -1113,7 +1119,7 @@ void add_untyped_streets(
         // the house too («… (Екатеринбург, Малышева, 51)» after «г.
         // Екатеринбург, ул. Малышева, д. 51»).
         const bool repeated_only = !signed_line && !resident && !under_signature;
-        if (repeated_only && !named().contains(text.mid(word_start - 1, word_end - word_start + 1)))
+        if (repeated_only && !named().contains(stem(text.mid(word_start - 1, word_end - word_start + 1))))
             continue;
         const qsizetype from = std::max(ls, at - kBefore);
         const qsizetype to = std::min(text.size(), std::min(le, at + 24));
@@ -1138,9 +1144,9 @@ void add_untyped_streets(
                 break;
             if (m.start(QStringLiteral("city")) < 0 || again || comma) {
                 const QSet<QString>& named_streets = named();
-                if (!named_streets.contains(street)
+                if (!named_streets.contains(stem(street))
                     || ((again || comma) && m.start(QStringLiteral("city")) >= 0
-                        && !named_streets.contains(m.group(QStringLiteral("city")))))
+                        && !named_streets.contains(stem(m.group(QStringLiteral("city"))))))
                     break;
             }
             qsizetype end = from + m.end();

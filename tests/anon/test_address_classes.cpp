@@ -1549,7 +1549,7 @@ TEST(AddressClasses, LabelledPostcodesInCellsAndAddressesOfKazakhstan)
 }
 
 // An address given in full, written again in short as a city, a street
-// without its type and a house, wherever it stands; a street and a city
+// without its type and a house, wherever it stands and in whatever case; a street and a city
 // the text names nowhere as an address's, or a count after the comma, are
 // no address.
 TEST(AddressClasses, AnAddressRepeatedInShort)
@@ -1558,6 +1558,10 @@ TEST(AddressClasses, AnAddressRepeatedInShort)
         { "Посылку сдали по адресу: г. Екатеринбург, ул. Малышева, д. 51, пом. 4.\nСогласно сведениям:\n"
           "11.02.2025 — принято в пункте приёма (Екатеринбург, Малышева, 51);\n12.02.2025 — отправлено",
             "Екатеринбург, Малышева, 51", { "принято в пункте приёма", "12.02.2025" } },
+        // In another case, after a phrase's preposition.
+        { "Собственник проживает: пос. Смышляевка Волжского района, на ул. Олимпийской, в доме 5. Я ездил к нему "
+          "домой в Смышляевку, на Олимпийскую, 5, но он сказал",
+            "Смышляевку, на Олимпийскую, 5", { "но он сказал", "ездил к нему" } },
     });
     const std::vector<Clear> no_address {
         { "Сдано: г. Пермь, ул. Ленина, д. 5.\nСогласно сведениям: Пермь, Ленина, 5 человек пришли.",
