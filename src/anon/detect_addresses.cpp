@@ -1,6 +1,7 @@
 // Postal addresses: the ordinary form with its lead of postcode, country,
 // regions and settlements, the form wholly in capitals of scanned court
-// papers, and addresses abroad in Latin letters after their label.
+// papers, and addresses abroad in Latin letters, after their label or in
+// shapes of their own, and in Kazakh.
 #include "anon/detect_common.h"
 #include "anon/morph.h"
 #include "util/text.h"
@@ -972,8 +973,8 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
         R"(,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,16}+)?){2,5})"
         R"((?:house|flat|apt\.|apartment)[ \t\x{a0}]?\d{1,4}+[A-Za-z]?(?![\w\-/]))"
         R"((?:,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,16}+)?(?:flat|apt\.|apartment)[ \t\x{a0}]?\d{1,4}+(?![\w\-/]))?)"));
+    // Each tried only on a text with a street's type or a unit of its own.
     static const WordSet latin_units(words_of(u"house flat apt. apartment"));
-    // Tried only on a text with a street's type of theirs.
     static const WordSet latin_types(words_of(u"St. Street Ave. Avenue Blvd. ul. pr. mkr. microdistrict"));
     static const WordSet kazakh_types(words_of(u"көшесі даңғылы ауданы"));
     for (const auto& [re, types] : { std::pair { &transliterated, &latin_types }, std::pair { &kazakh, &kazakh_types },
