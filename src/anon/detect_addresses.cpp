@@ -1,7 +1,9 @@
 // Postal addresses: the ordinary form with its lead of postcode, country,
 // regions and settlements, the form wholly in capitals of scanned court
-// papers, and addresses abroad in Latin letters after their label.
+// papers, and addresses abroad in Latin letters, after their label or in
+// shapes of their own, and in Kazakh.
 #include "anon/detect_common.h"
+#include "anon/morph.h"
 #include "util/text.h"
 
 #include <QSet>
@@ -137,7 +139,7 @@ const Compiled& address_re()
             + municipal + QStringLiteral(")|(?=[орРк])")
             + unit(QStringLiteral("обл|р-н|респ|Респ"), QStringLiteral("область|р-н|район|край|Республика")) + loc
             + QStringLiteral("|(?=[гмс])") + unit(municipal_abbr, municipal_word) + QStringLiteral("(?:город") + wgap
-            + QStringLiteral(")?") + loc
+            + QStringLiteral(")?(?:") + loc + u'|' + quoted + u')'
             + QStringLiteral(R"(|(?=[МЛРЧУКХЯ][ОТБДКМХРЧАН])(?:(?<![\wА-Яа-яЁё][ \t\u00a0])|(?<=адресу[ \t\u00a0])))"
                              R"((?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО|ЯНАО)(?=[ \t\u00a0]*+,))")
             + QStringLiteral(R"()(?:[ \t\u00a0]{0,3}+\()") + loc + QStringLiteral(R"(\))?))");
@@ -204,11 +206,12 @@ const Compiled& address_re()
             + no_letter;
         // The kinds of settlement, the stanitsa's «ст.» among them: before a
         // capitalised name it is no article («ст. 15 ГК РФ»).
-        const QString settlement_kind
-            = unit(QStringLiteral(R"(г|гор|пос|п|с|д|дер|ст|х|сл|пгт|рп|кп|дп|нп|р\.[ \t\u00a0]?п|н\.[ \t\u00a0]?п)"),
-                QStringLiteral(R"(город|посёлок|поселок|село|деревня|пгт|рп|ст-ца|станица|хутор|аул|слобода|кп|дп|нп|)"
-                               R"((?:коттеджный|дачный|рабочий)[ \t\u00a0]{1,16}+пос[её]лок|)"
-                               R"(населённый[ \t\u00a0]{1,16}+пункт|населенный[ \t\u00a0]{1,16}+пункт)"));
+        const QString settlement_kind = unit(
+            QStringLiteral(R"(г|гор|пос|п|с|д|дер|ст|х|сл|пгт|рп|кп|дп|нп|аг|р\.[ \t\u00a0]?п|н\.[ \t\u00a0]?п)"),
+            QStringLiteral(
+                R"(город|посёлок|поселок|село|деревня|агрогородок|пгт|рп|ст-ца|станица|хутор|аул|слобода|кп|дп|нп|)"
+                R"((?:коттеджный|дачный|рабочий)[ \t\u00a0]{1,16}+пос[её]лок|)"
+                R"(населённый[ \t\u00a0]{1,16}+пункт|населенный[ \t\u00a0]{1,16}+пункт)"));
         // The federal cities are written without «г.» at an address's start.
         const QString federal
             = QStringLiteral(R"((?:Москва|Санкт-Петербург|С\.-Петербург|СПб|Севастополь)(?![\wА-Яа-яЁё\-]))");
@@ -272,8 +275,13 @@ const Compiled& address_re()
         const QString lower_word = QStringLiteral(
             R"((?=[а-яё]{2})(?!(?:дом|кв|корп|корпус|стр|строение|оф|офис|пом|помещение|лит|литера|комн|комната|эт|этаж|вл|)"
             R"(владение|уч|участок|зд|здание)(?![а-яё]))[а-яё]{2,12}+(?:(?<![а-яё]{6})\.)?)");
-        const QString street_name = word + QStringLiteral("(?:") + h + QStringLiteral("+(?:") + lower_word + h
-            + QStringLiteral("+){0,2}") + word + QStringLiteral("){0,3}");
+        // A full stop after a name's word of three small letters or more
+        // ends the sentence, and the name with it: «по ул. Тверской. 14
+        // марта», «по улице Кедрова. Помещение …»; an initial («ул. Маршала
+        // Г.К. Жукова») or a short cut word («Сов.») goes on.
+        const QString not_ended = QStringLiteral(R"((?<![а-яё]{3}\.))");
+        const QString street_name = word + QStringLiteral("(?:") + not_ended + h + QStringLiteral("+(?:") + lower_word
+            + h + QStringLiteral("+){0,2}") + word + QStringLiteral("){0,3}");
         // A name of several words may be broken by a line between them when
         // a house follows it: «ул. Маршала⏎Жукова, д. 28».
         // The line may break after a lower-case word: «ул. 40 лет⏎Победы».
@@ -293,8 +301,12 @@ const Compiled& address_re()
         const QString name_ahead = QStringLiteral(R"((?:(?!\d{5})[А-ЯЁ0-9][\w\-.]{0,59}+)") + more_words + u')';
         // A name may also end on a lower-case word when a house follows:
         // «наб. Обводного канала, д. 118», «ул. 1905 года, д. 7».
-        const QString lower_tail = QStringLiteral("(?:") + h + QStringLiteral("+") + lower_word + QStringLiteral("(?=")
-            + h + QStringLiteral("*,?") + h + QStringLiteral(R"(*(?:д\.|дом|корп\.|стр\.|кв\.)))?)");
+        // So may it on a street type that is a common noun too, whatever
+        // follows: «пр. Обводный канал, 57-3-142».
+        const QString lower_tail = QStringLiteral("(?:") + h + QStringLiteral("+(?:") + lower_word
+            + QStringLiteral("(?=") + h + QStringLiteral("*,?") + h
+            + QStringLiteral(R"(*(?:д\.|дом|корп\.|стр\.|кв\.))|(?:канал|линия|спуск|проулок|въезд|кольцо|сквер))")
+            + no_letter + QStringLiteral("))?");
         // A type word never begins inside a word: «настаивал. Сорока» holds no «ал.».
         // «площадь комнаты 18», «площадь наложения составляет 41» is an area, not a square.
         // So is one with its unit within 40 characters («площадь по обмерам БТИ 54,3 кв. м», «Общая
@@ -338,9 +350,15 @@ const Compiled& address_re()
         // A distance is no street's number: «при проезде 40 км пути».
         const QString no_distance
             = QStringLiteral(R"((?!\d{1,5}+(?:[,.]\d{1,3}+)?[ \t\u00a0]*+(?:км|м|метр[а-я]{0,3}+)(?![а-яё])))");
-        const QString street_def = QStringLiteral("(?:(?=[упнбшмтал])") + no_word_before + no_area
-            + QStringLiteral("(?:") + street_pre + gap + no_distance + QStringLiteral("(?:") + wrapped_name + u'|' + street_name
-            + lower_tail + QStringLiteral(")|") + not_after_name + street_pre + gap + lower_lead + QStringLiteral(")|")
+        // After a region's comma a highway's kilometre opens the place as
+        // its house would: «Новосибирский р-н, 18 км Бердского шоссе, стр. 4».
+        const QString kilometre_first
+            = QStringLiteral(R"((?<=,[ \t\u00a0])\d{1,4}+(?:-?й)?[ \t\u00a0]км[ \t\u00a0]{1,2}+(?=[А-ЯЁ]))");
+        const QString street_def = QStringLiteral("(?:") + kilometre_first + QStringLiteral("(?:") + oblique_named
+            + u'|' + name_ahead + wgap + street_post + not_next_type + QStringLiteral(")|")
+            + QStringLiteral("(?=[упнбшмтал])") + no_word_before + no_area + QStringLiteral("(?:") + street_pre + gap
+            + no_distance + QStringLiteral("(?:") + wrapped_name + u'|' + street_name + lower_tail
+            + QStringLiteral(")|") + not_after_name + street_pre + gap + lower_lead + QStringLiteral(")|")
             + no_kilometre + name_ahead + wgap + street_post + not_next_type + no_area_after + u'|' + oblique_named
             + u')';
         // Types that are also common nouns («Межевой канал», «Кадетская
@@ -382,38 +400,57 @@ const Compiled& address_re()
             + QStringLiteral(R"(|дом(?:а|ом|у)?|здани(?:я|ем)|строени(?:я|ем))|)")
             + QStringLiteral(R"((?:(?:д|корп|к|стр|кв|оф|пом|помещ|лит|комн|ком|пав|эт|вл|уч|зд))") + dot
             + spaced(QStringLiteral(
-                R"(|дом|доме|корпус|строение|квартира|офис|помещение|литера|литер|комната|павильон|бокс|гараж|)"
+                R"(|дом|доме|дома|корпус|корпуса|строение|квартир[аеуы]|офис|помещение|литера|литер|комната|павильон|бокс|гараж|)"
                 R"(машино-место|м/м|подъезд|этаж|владение|участок|уч-к|земельный~участок|з/у|з\.[ \t\u00a0]?у\.|)"
                 R"(зем\.[ \t\u00a0]?уч\.|зем\.[ \t\u00a0]?участок|здание|а/я|абонентский~ящик|общежити[ея])))"))
             // The premises' kind in brackets after its unit: «помещение (бокс) 214».
             + QStringLiteral(R"((?:[ \t\u00a0]{0,2}+\([а-яё\-]{3,20}+\))?)") + ngap + QStringLiteral("№?") + h
             + QStringLiteral("*")
             + house_no
+            // A part of the house may stand in brackets after it: «д. 61 (лит. А)».
+            + QStringLiteral(R"((?:[ \t\u00a0]{0,2}+\((?=лит|корп|стр|к\.))") + part("house")
+            + QStringLiteral(R"(\))?)")
             // A postal line joins a unit to its value after the house's
             // number: «40 к1 литА».
-            + QStringLiteral(R"(|(?<=\d[ \t\u00a0])(?:корп|лит|стр|к)(?=[\dА-ЯЁ]))") + house_no;
+            + QStringLiteral(R"(|(?<=\d[ \t\u00a0])(?:корп|лит|стр|к)(?=[\dА-ЯЁ]))")
+            + house_no
+            // A hostel is named without a number before its room: «д. 124,
+            // стр. 1, общежитие, ком. 514».
+            + u'|' + no_word_before
+            + QStringLiteral(R"(общежити[ея](?=[ \t\u00a0]*+,[ \t\u00a0]*+(?:ком|кв|блок|секц)))");
         // A house written as a bare number after the street: «ул. Пушкинская, 112», «ул. Ленина, 5-12»,
         // «ул. Мира, 7-б»; never the ordinal of a name after it («1-я Парковая»).
         // Its letter may stand apart before a comma («57 Б,»); a postal line
         // writes the house, its building and the flat as one («141-1-88»,
         // «9/1 - 84,»).
         // A postal line joins the building to the house: «3к2-45».
+        // The flat may follow the house by a dash of any kind («38а–12»,
+        // «37/2–81», «74–212»), and a highway's house its kilometre
+        // («Московское ш., 16 км, д. 1В»).
         const QString bare_def = ND()
             + QStringLiteral(
                 R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,))?(?:/\d{1,4})?)")
             + QStringLiteral(
-                R"((?:-\d{1,4}){0,2}(?:[ \t\u00a0][-–][ \t\u00a0]\d{1,4}(?=[ \t\u00a0]*+(?:[,;]|\r?\n|$)))?)")
-            + NDA() + no_word_on;
+                R"((?:[-–—]\d{1,4}){0,2}(?:[ \t\u00a0][-–][ \t\u00a0]\d{1,4}(?=[ \t\u00a0]*+(?:[,;]|\r?\n|$)))?)")
+            + NDA()
+            + QStringLiteral(R"((?:(?<=\d)-?й?[ \t\u00a0]км(?=[ \t\u00a0]*+,[ \t\u00a0]*+(?:д\.|дом|стр|зд|вл|корп))|)")
+            + no_word_on + u')';
         // The flat and the house before the street, in any case form: «в
         // квартире № 12 дома № 5 по ул. Лесной», «дом 5 по улице Лесной»,
         // «у дома 5 по ул. Лесной».
         const QString number = ngap + QStringLiteral("№?") + h + QStringLiteral("*") + house_no;
+        // After a house «по» names its street, perhaps without a type or
+        // with a type that is a common noun: «квартиры 64 дома 213 по
+        // Ново-Вокзальной», «дома 57 по Обводному каналу».
+        const QString untyped_oblique
+            = QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}+(?:-[А-ЯЁ][а-яё]{1,28}+)?(?<=ому|ему|ой|ей|ом|ем))")
+            + QStringLiteral(R"((?:[ \t\u00a0]{1,2}+(?:канал[уе]|лини[ие]))?)") + no_word_on;
         const QString inverted = no_word_before
             + QStringLiteral(R"((?:(?:[Кк]вартир[аеуыой]{1,2}|кв\.)(?![\wА-Яа-яЁё]))") + number + sep
             + QStringLiteral(R"((?:в[ \t\u00a0]{1,16}+)?)?(?:)") + near + QStringLiteral(R"([ \t\u00a0]{1,16}+)?)")
             + QStringLiteral(R"((?:[Дд]ом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number + QStringLiteral("(?:") + sep
-            + house + QStringLiteral("){0,3}") + h + QStringLiteral(R"(+(?:по|на))") + h + u'+' + street
-            + QStringLiteral("(?:") + sep + house + QStringLiteral("){0,12}");
+            + house + QStringLiteral("){0,3}") + h + QStringLiteral(R"(+(?:по|на))") + h + QStringLiteral("+(?:")
+            + street + u'|' + untyped_oblique + QStringLiteral(")(?:") + sep + house + QStringLiteral("){0,12}");
         // A type word opening a sentence with its capital («Шоссе
         // Космонавтов, дом 4»): only with a house after it, as «Улица была
         // пуста» or «Площадь квартиры» are no addresses.
@@ -445,15 +482,30 @@ const Compiled& address_re()
         // И., д. 212, кв. 19», «сын соседей из д. 50, корп. 1, кв. 15».
         // A case's sheet («л. д. 45») is none, nor is a year after the flat.
         const QString home = no_word_before
-            + QStringLiteral(R"((?<!л\.[ \t\u00a0])(?<!л\.)(?=д\.|дом(?![\wА-Яа-яЁё])))") + house
+            + QStringLiteral(R"((?<!л\.[ \t\u00a0])(?<!л\.)(?=д\.|дом[аеу]?(?![\wА-Яа-яЁё])))") + house
             + QStringLiteral("(?:") + sep + QStringLiteral(R"((?=корп|к\.|стр))") + house + QStringLiteral("){0,2}")
             + sep + QStringLiteral(R"((?=кв\.|квартир))") + house + QStringLiteral(R"((?![ \t\u00a0]{0,4}+год))")
             + houses;
-        const QString place = QStringLiteral("(?:") + stls + QStringLiteral("(?:") + sep
-            + QStringLiteral(R"((?:на[ \t\u00a0]{1,2}+(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.))?)") + on_street + u'|' + sep
-            + bracketed + u'|' + some_houses + QStringLiteral(")|") + on_street + u'|' + capital_street
-            + QStringLiteral("(?:") + sep + bare + QStringLiteral(")?") + some_houses + u'|' + inverted + u'|' + home
-            + u')';
+        // «г. Москва, на площади Революции» is where something happened:
+        // a street after «на» belongs to the address only with its house.
+        const QString onto_street = QStringLiteral(R"(на[ \t\u00a0]{1,2}+(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.))")
+            + streets + QStringLiteral("(?:") + sep + bare + houses + QStringLiteral("|(?:") + sep
+            + QStringLiteral(R"((?:в[ \t\u00a0]{1,2}+(?=д))?)") + house + QStringLiteral("){1,12})");
+        // With no settlement before it, the city may close the address
+        // after the house, alone before a comma or the line's end:
+        // «Морской пр., 74–212, Северодвинск, тел. …».
+        const QString city_last = QStringLiteral("(?:") + psep + QStringLiteral("(?<last_city>") + nm + u')'
+            + QStringLiteral(R"((?=[ \t\u00a0]*+(?:[,;]|\r?\n|$))(?![ \t\u00a0]*+,[ \t\u00a0]*+[А-ЯЁ]\.))?)");
+        // A village named with its district in the genitive is a home
+        // without a street: «проживающей в д. Большая Лукна Ефремовского района».
+        const QString village_of_district = stl + sep
+            + QStringLiteral(
+                R"((?=(?:[А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)[ \t\u00a0]{1,2}+района))")
+            + part("district");
+        const QString place = QStringLiteral("(?:") + stls + QStringLiteral("(?:") + sep + QStringLiteral("(?:")
+            + onto_street + u'|' + on_street + QStringLiteral(")|") + sep + bracketed + u'|' + some_houses
+            + QStringLiteral(")|") + on_street + city_last + u'|' + capital_street + QStringLiteral("(?:") + sep + bare
+            + QStringLiteral(")?") + some_houses + u'|' + inverted + u'|' + home + u'|' + village_of_district + u')';
         const QString country = QStringLiteral("(?:Российская Федерация|Россия|РФ)");
         // The lead: a postcode, the country, regions; a city without its
         // kind only after one of them and a comma or a line break («РФ
@@ -491,11 +543,19 @@ const Compiled& address_re()
                 R"((?:[А-ЯЁ][а-яё]{0,28}(?:ом|ем|ой|ей|ых|их|ого|его|ая|яя|ое|ее|ий|ый)[ \t\u00a0]{1,2}+(?=[А-ЯЁ])(?![А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+район))?)")
             + nm + QStringLiteral("(?:") + h + QStringLiteral("{1,2}+") + part("district")
             + QStringLiteral(R"()?|в[ \t\u00a0]{1,4}+(?:Москве|Санкт-Петербурге|Севастополе)(?![\wА-Яа-яЁё\-])))?)");
-        const QString tail = in_city + QStringLiteral("(?:") + sep + postcode + QStringLiteral(")?(?:") + tsep
-            + no_preposition + stl + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}(?:") + tsep
-            + postcode + QStringLiteral(")?|") + line_sep + stl + QStringLiteral("(?:") + tsep + region
-            + QStringLiteral("){0,3}") + psep + postcode + QStringLiteral("|") + tsep + region + QStringLiteral("(?:")
-            + tsep + region + QStringLiteral("){0,2}(?:") + tsep + postcode + QStringLiteral(")?)?");
+        // The flat may follow that city: «в доме № 5 по улице … в г.
+        // Москве, в квартире 77»; and the boxes or plots a partnership
+        // after the house: «д. 60/1, ГСК «Мотор-12», бокс 148».
+        const QString flat_after = QStringLiteral("(?:") + sep + QStringLiteral(R"((?:в[ \t\u00a0]{1,4}+)?)")
+            + QStringLiteral(R"((?=квартир|кв\.|комнат|ком\.))") + house + QStringLiteral(")?");
+        const QString partnership_houses
+            = QStringLiteral(R"((?:(?<=[»"”])(?:)") + sep + house + QStringLiteral("){1,3})?");
+        const QString tail = in_city + flat_after + QStringLiteral("(?:") + sep + postcode + QStringLiteral(")?(?:")
+            + tsep + no_preposition + stl + partnership_houses + QStringLiteral("(?:") + tsep + region
+            + QStringLiteral("){0,3}(?:") + tsep + postcode + QStringLiteral(")?|") + line_sep + stl
+            + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}") + psep + postcode + QStringLiteral("|")
+            + tsep + region + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,2}(?:") + tsep + postcode
+            + QStringLiteral(")?)?");
         const QString definitions = QStringLiteral("(?(DEFINE)")
             + define("sep",
                 QStringLiteral("(?>") + h + QStringLiteral("*(?:[,;]") + h + QStringLiteral("*)?(?:\\r?\\n") + h
@@ -520,7 +580,7 @@ const Compiled& address_re()
         // begin inside a word; elsewhere the first two letters of a
         // settlement, street, house or nearness word.
         const QString first = QStringLiteral(R"([\dА-ЯЁр]|(?<![\wА-Яа-яЁё]))")
-            + QStringLiteral(R"((?:г[.о/]|п[.гоерл]|с[.етанлкп/]|д[.еоапн]|х[.у]|а[ул]|у[л \t\u00a0]|б[-ул]|ш[.о]|)"
+            + QStringLiteral(R"((?:г[.о/]|п[.гоерл]|с[.етанлкп/]|д[.еоапн]|х[.у]|а[улг]|у[л \t\u00a0]|б[-ул]|ш[.о]|)"
                              R"(н[аеп.]|м[.киу]|т[уре]|ли|к[вапо.р]|о[кгб]|в[ \t\u00a0нъбо]))");
         // An address after its label, or opening with its postcode, is
         // certain: its units may go without their dots (`loose`), and the
@@ -763,7 +823,8 @@ qsizetype partnership_name_before(const QString& text, qsizetype end, qsizetype 
     const QString word = util::lower(written);
     static const QStringList short_forms
         = QStringLiteral("снтсн снт днт днп днтсн тсн нст снп онт дпк спк гск кп").split(u' ');
-    static const QStringList written_small = QStringLiteral("снт днт днп тсн снп кп пос посёлок поселок").split(u' ');
+    static const QStringList written_small
+        = QStringLiteral("снт днт днп тсн снп кп пос посёлок поселок округ округа поселение").split(u' ');
     const bool partnership = (written == util::upper(written) && short_forms.contains(word))
         || written_small.contains(written) || word.startsWith(QStringLiteral("товариществ"))
         || word.startsWith(QStringLiteral("партнерств")) || word.startsWith(QStringLiteral("партнёрств"))
@@ -883,6 +944,44 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
         R"((?![\wА-Яа-яЁё]))"));
     for (const auto& m : european.find_all(text))
         out.push_back(Span { m.start(), m.end(), ADDRESS, m.group(), QStringLiteral("regex:addr") });
+    // An address of Kazakhstan or another country of the former Union in
+    // Latin letters, its parts by commas, with no label: the country, the
+    // region and the city, then a street or a microdistrict by its type
+    // and the house's number, the flat and the postcode («Kazakhstan,
+    // Pavlodar Region, Ekibastuz, Mashkhur Zhusup St., 92, apt. 38, 141208»,
+    // «Pavlodar obl., Ekibastuz, 6 mkr., 12-44»).
+    static const Regex transliterated(QStringLiteral(
+        R"((?<![\w\-.])(?=[A-Z]|\d{1,3}[ \t\x{a0}](?:mkr|microdistrict))(?:[A-Z][a-z]{1,30}+(?:[ \t\x{a0}][A-Z][a-z]{1,30}+){0,2})"
+        R"((?:[ \t\x{a0}](?:Region|region|obl\.|oblast|District|district))?,[ \t\x{a0}]{1,2}+){0,4})"
+        R"((?:[A-Z][a-z]{1,30}+[ \t\x{a0}]|\d{1,3}[ \t\x{a0}]){1,3}(?:St\.|Street|Ave\.|Avenue|Blvd\.|ul\.|pr\.|mkr\.|)"
+        R"(microdistrict),[ \t\x{a0}]{1,2}+\d{1,4}+[A-Za-z]?(?:[\-/]\d{1,4}+){0,2}(?![\w\-/]))"
+        R"((?:,[ \t\x{a0}]{1,2}+(?:apt\.|kv\.|flat|office)[ \t\x{a0}]?\d{1,4}+(?!\w))?(?:,[ \t\x{a0}]{1,2}+\d{6}(?!\d))?)"));
+    // The same in the country's own language: «Павлодар облысы, Екібастұз
+    // қаласы, Мәшһүр Жүсіп көшесі, 92 үй, 38 пәтер».
+    static const Regex kazakh(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё])(?:[А-ЯЁӘҒҚҢӨҰҮҺІ][а-яёәғқңөұүһі]{1,30}+[ \t\x{a0}](?:облысы|ауданы|қаласы|ауылы|кенті),)"
+        R"([ \t\x{a0}]{1,2}+){0,3}(?:[А-ЯЁӘҒҚҢӨҰҮҺІ0-9][а-яёәғқңөұүһі0-9\-]{0,30}+[ \t\x{a0}]){1,3}(?:көшесі|даңғылы|)"
+        R"(шағын[ \t\x{a0}]ауданы),[ \t\x{a0}]{1,2}+\d{1,4}+[а-яА-Я]?(?:[ \t\x{a0}]үй)?(?:,[ \t\x{a0}]{1,2}+\d{1,4}+)"
+        R"([ \t\x{a0}]пәтер)?(?![\wА-Яа-яЁё]))"));
+    // A home abroad in Latin letters whose street goes without its type:
+    // places by commas, perhaps over a line's break, closed by the house or
+    // the flat by its word («Republic of Cyprus, Limassol, Agiou Andreou
+    // 214,⏎flat 12», «Mazar-i-Sharif, District 6,⏎Kart-e Bukhdi, house 31»).
+    static const Regex latin_home(QStringLiteral(
+        R"((?<![\w\-.])(?=[A-Z])(?:[A-Z][a-z]{0,30}+(?:-[A-Za-z][a-z]{0,30}+){0,3}(?:[ \t\x{a0}](?:of[ \t\x{a0}])?)"
+        R"([A-Z][a-z]{0,30}+(?:-[A-Za-z][a-z]{0,30}+){0,3}){0,3}(?:[ \t\x{a0}]\d{1,4}+[A-Za-z]?)?)"
+        R"(,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,16}+)?){2,5})"
+        R"((?:house|flat|apt\.|apartment)[ \t\x{a0}]?\d{1,4}+[A-Za-z]?(?![\w\-/]))"
+        R"((?:,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,16}+)?(?:flat|apt\.|apartment)[ \t\x{a0}]?\d{1,4}+(?![\w\-/]))?)"));
+    // Each tried only on a text with a street's type or a unit of its own.
+    static const WordSet latin_units(words_of(u"house flat apt. apartment"));
+    static const WordSet latin_types(words_of(u"St. Street Ave. Avenue Blvd. ul. pr. mkr. microdistrict"));
+    static const WordSet kazakh_types(words_of(u"көшесі даңғылы ауданы"));
+    for (const auto& [re, types] : { std::pair { &transliterated, &latin_types }, std::pair { &kazakh, &kazakh_types },
+             std::pair { &latin_home, &latin_units } })
+        if (types->any_in(text))
+            for (const auto& m : re->find_all(text))
+                out.push_back(Span { m.start(), m.end(), ADDRESS, m.group(), QStringLiteral("regex:addr") });
     static const WordSet labels(words_of(u"адрес жительства нахождения регистрации проживания"));
     if (!labels.any_in(folded.folded))
         return;
@@ -941,13 +1040,14 @@ void add_untyped_streets(
     const QString& text, const Folded& folded, bool ascii, std::size_t first_found, std::vector<Span>& out)
 {
     static const Compiled re(
-        QStringLiteral(R"((?:(?<![\wА-Яа-яЁё.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?:г\.[ \t\x{a0}]?)?)"
-                       R"((?<city>[А-ЯЁ][а-яё]{2,30}+(?:-[а-яё]{1,3}+-[А-ЯЁ][а-яё]{2,30}+|-[А-ЯЁ][а-яё]{2,30}+)?))"
-                       R"(,[ \t\x{a0}]{1,4}+)?(?<![\wА-Яа-яЁё.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?<![А-ЯЁ]\.))"
-                       R"((?<street>[А-ЯЁ][а-яё]{2,30}+(?:-[А-ЯЁ][а-яё]{2,30}+)?)[ \t\x{a0}]{1,4}+)"
-                       R"((?<house>\d{1,4}[а-яА-Я]?(?:/\d{1,4}[а-яА-Я]?)?(?:-\d{1,4}){0,2})"
-                       R"((?:[ \t\x{a0}]?[–—-][ \t\x{a0}]?\d{1,4})?)(?![\wА-Яа-яЁё]|[.,:/\-]\d))"
-                       R"((?![ \t\x{a0}]{0,2}+(?:экз|шт|лист|л\.|год|г\.|руб|р\.|%|час|мин|км|кг|см|мм|раз)))"),
+        QStringLiteral(
+            R"((?:(?<![\wА-Яа-яЁё.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?:г\.[ \t\x{a0}]?)?)"
+            R"((?<city>[А-ЯЁ][а-яё]{2,30}+(?:-[а-яё]{1,3}+-[А-ЯЁ][а-яё]{2,30}+|-[А-ЯЁ][а-яё]{2,30}+)?))"
+            R"(,[ \t\x{a0}]{1,4}+(?:на[ \t\x{a0}]{1,2}+)?)?(?<![\wА-Яа-яЁё.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?<![А-ЯЁ]\.))"
+            R"((?<street>[А-ЯЁ][а-яё]{2,30}+(?:-[А-ЯЁ][а-яё]{2,30}+)?)(?<comma>,)?[ \t\x{a0}]{1,4}+)"
+            R"((?<house>\d{1,4}[а-яА-Я]?(?:/\d{1,4}[а-яА-Я]?)?(?:-\d{1,4}){0,2})"
+            R"((?:[ \t\x{a0}]?[–—-][ \t\x{a0}]?\d{1,4})?)(?![\wА-Яа-яЁё]|[.,:/\-]\d))"
+            R"((?![ \t\x{a0}]{0,2}+(?:экз|шт|лист|л\.|год|г\.|руб|р\.|%|час|мин|км|кг|см|мм|раз)))"),
         false);
     static const QStringList months = QStringLiteral("январ феврал март апрел май мая июн июл август сентябр "
                                                      "октябр ноябр декабр")
@@ -957,8 +1057,24 @@ void add_untyped_streets(
                                              .split(u' ');
     static const QStringList senders = QStringLiteral("от: кому: куда: отправител получател").split(u' ');
     constexpr qsizetype kBefore = 100; // the city, the street and the words before them
-    QSet<QString> named_streets; // the capitalised words of the addresses found, read once when wanted
+    // The capitalised words of the addresses found, read once when wanted,
+    // by their stems: a phrase writes them again in another case («пос.
+    // Смышляевка …, на ул. Олимпийской, в доме 5», then «в Смышляевку, на
+    // Олимпийскую, 5»).
+    const auto stem = [](const QString& w) { return w.size() > 5 ? w.left(w.size() - 2) : w; };
+    QSet<QString> named_streets;
     bool streets_read = false;
+    const auto named = [&]() -> const QSet<QString>& {
+        if (!streets_read) {
+            static const Regex capitalised(QStringLiteral(R"([А-ЯЁ][а-яё]{2,30}+)"));
+            for (std::size_t k = first_found; k < out.size(); ++k)
+                if (out[k].category == ADDRESS)
+                    for (const auto& w : capitalised.find_all(out[k].value))
+                        named_streets.insert(stem(w.group()));
+            streets_read = true;
+        }
+        return named_streets;
+    };
     qsizetype last_end = -1;
     for (const auto& [at, length] : folded.runs_of_digits(ascii)) {
         if (length > 4 || at < 4 || at < last_end || !text.at(at - 1).isSpace())
@@ -968,6 +1084,8 @@ void add_untyped_streets(
         while (word_end > 0 && at - word_end < 5
             && (text.at(word_end - 1) == u' ' || text.at(word_end - 1) == u'\t'
                 || text.at(word_end - 1) == QChar(0x00A0)))
+            --word_end;
+        if (word_end > 0 && text.at(word_end - 1) == u',')
             --word_end;
         if (word_end < 3 || text.at(word_end - 1) < QChar(0x430) || text.at(word_end - 1) > QChar(0x451))
             continue;
@@ -997,7 +1115,12 @@ void add_untyped_streets(
             for (const QString& w : senders)
                 under_signature = under_signature || above.contains(w);
         }
-        if (!signed_line && !resident && !under_signature)
+        // Elsewhere only an address given in full before, written again in
+        // short: its city and its street, a comma between the street and
+        // the house too («… (Екатеринбург, Малышева, 51)» after «г.
+        // Екатеринбург, ул. Малышева, д. 51»).
+        const bool repeated_only = !signed_line && !resident && !under_signature;
+        if (repeated_only && !named().contains(stem(text.mid(word_start - 1, word_end - word_start + 1))))
             continue;
         const qsizetype from = std::max(ls, at - kBefore);
         const qsizetype to = std::min(text.size(), std::min(le, at + 24));
@@ -1013,18 +1136,18 @@ void add_untyped_streets(
             const qsizetype start = from + m.start();
             const bool opens_line = std::all_of(text.begin() + ls, text.begin() + start,
                 [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(0x00A0); });
-            if (!signed_line && !resident && !opens_line)
+            const bool again = repeated_only || (!signed_line && !resident && !opens_line);
+            const bool comma = m.matched(QStringLiteral("comma"));
+            if (again && m.start(QStringLiteral("city")) < 0)
                 break;
-            if (m.start(QStringLiteral("city")) < 0) {
-                if (!streets_read) {
-                    static const Regex capitalised(QStringLiteral(R"([А-ЯЁ][а-яё]{2,30}+)"));
-                    for (std::size_t k = first_found; k < out.size(); ++k)
-                        if (out[k].category == ADDRESS)
-                            for (const auto& w : capitalised.find_all(out[k].value))
-                                named_streets.insert(w.group());
-                    streets_read = true;
-                }
-                if (!named_streets.contains(street))
+            // After a comma the house closes the part: «Ленина, 5 человек» holds none.
+            if (comma && from + m.end() < text.size() && !QStringView(u",;.)\r\n").contains(text.at(from + m.end())))
+                break;
+            if (m.start(QStringLiteral("city")) < 0 || again || comma) {
+                const QSet<QString>& named_streets = named();
+                if (!named_streets.contains(stem(street))
+                    || ((again || comma) && m.start(QStringLiteral("city")) >= 0
+                        && !named_streets.contains(stem(m.group(QStringLiteral("city"))))))
                     break;
             }
             qsizetype end = from + m.end();
@@ -1073,10 +1196,20 @@ void add_lone_postcodes(
     // so never masked where the sender's postcode is the same.
     static const Regex post_office(
         QStringLiteral(R"((?<![\wА-Яа-яЁё])ОПС[ \t\x{a0}]{1,4}+(?:[А-ЯЁ][а-яё\-]{2,30}+[ \t\x{a0}]{1,4}+)?$)"));
+    static const Regex labelled(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё])(?i:почтовый[ \t\x{a0}]{1,4}+)?(?i:индекс)[ \t\x{a0}]{0,4}+:?[ \t\x{a0}]{0,4}+$)"));
     for (const auto& [at, length] : folded.runs_of_digits(ascii)) {
         if (length != 6)
             continue;
         if (at >= 4 && post_office.contains(text.mid(std::max<qsizetype>(0, at - 44), std::min<qsizetype>(at, 44)))) {
+            out.push_back(Span { at, at + length, ADDRESS, text.mid(at, length), QStringLiteral("regex:addr") });
+            continue;
+        }
+        // After its label it is a postcode wherever it stands, in a form's
+        // cell too («Индекс: 620075   | Индекс: 420107»), an address found.
+        if (at >= 6 && labelled.contains(text.mid(std::max<qsizetype>(0, at - 24), std::min<qsizetype>(at, 24)))
+            && (at + length == text.size() || blank_or_mark(text.at(at + length)) || text.at(at + length) == u'|'
+                || text.at(at + length) == u'\n' || text.at(at + length) == u'\r')) {
             out.push_back(Span { at, at + length, ADDRESS, text.mid(at, length), QStringLiteral("regex:addr") });
             continue;
         }
@@ -1134,13 +1267,41 @@ void add_partnership_homes(const QString& text, std::vector<Span>& out)
 
 } // namespace
 
+// Whether a word the dictionary knows as a place's name: the city closing
+// an address after its house («…, 74–212, Северодвинск») is one, a
+// person's surname after it («…, кв. 3, Иванов») none.
+bool place_name(const QString& word)
+{
+    static const int geox = Grammemes::id_of("Geox");
+    const std::vector<Parse> rs = morph().parse(util::lower(word));
+    return std::any_of(rs.begin(), rs.end(), [](const Parse& p) { return p.tag.has(geox); });
+}
+
+// A full stop after a capitalised name's word ends the sentence, not the
+// address: «… по улице Кедрова.» is masked without it.
+qsizetype without_sentence_stop(const QString& val)
+{
+    qsizetype n = val.size();
+    if (n < 5 || val.at(n - 1) != u'.')
+        return n;
+    qsizetype s = n - 1;
+    while (s > 0 && val.at(s - 1).isLower())
+        --s;
+    return n - 1 - s >= 3 && s > 0 && val.at(s - 1).isUpper() ? n - 1 : n;
+}
+
 void add_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     const auto add = [&](const std::vector<util::RegexMatch>& found) {
         for (const auto& m : found) {
             // An address never begins with a space or comma, so stripping
             // both ends only trims its end.
-            const QString val = util::strip(m.group(), QStringLiteral(" ,"));
+            const qsizetype city = m.matched(QStringLiteral("last_city")) ? m.start(QStringLiteral("last_city")) : -1;
+            QString whole = city >= 0 && !place_name(m.group(QStringLiteral("last_city")))
+                ? text.mid(m.start(), city - m.start())
+                : m.group();
+            whole.truncate(without_sentence_stop(whole));
+            const QString val = util::strip(whole, QStringLiteral(" ,"));
             if (util::code_points(val) >= 6 && !bare_street_name(val))
                 out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
@@ -1149,6 +1310,19 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add(matches_in(text, address_re().on(ascii), address_windows(folded, ascii)));
     if (may_hold_caps_address(text))
         add(address_caps_re().on(ascii).find_all(text));
+    // A home without its street in capitals, its house word in any case
+    // form, as the mixed case's `home` has it: «ДОМА 9, КОРП. 2, КВ. 31».
+    static const WordSet flats(words_of(u"КВ. КВАРТИР"));
+    if (flats.any_in(text)) {
+        static const Compiled caps_home(
+            QStringLiteral(
+                R"((?<![\wА-Яа-яЁё])(?<!Л\.[ \t\x{a0}])(?:Д\.|ДОМ[АЕУ]?(?![\wА-Яа-яЁё]))[ \t\x{a0}]{0,2}+№?[ \t\x{a0}]{0,2}+)"
+                R"(\d{1,4}+[А-Я]?(?:/\d{1,4}+)?(?:,[ \t\x{a0}]{0,2}+(?:КОРП\.|КОРПУС[АЕ]?|К\.|СТР\.|СТРОЕНИ[ЕЯ]))"
+                R"([ \t\x{a0}]{0,2}+\d{1,3}+[А-Я]?){0,2},[ \t\x{a0}]{0,2}+(?:КВ\.|КВАРТИР[АЕЫУ])[ \t\x{a0}]{0,2}+№?)"
+                R"([ \t\x{a0}]{0,2}+\d{1,4}+(?![\wА-Яа-яЁё])(?![ \t\x{a0}]{0,4}+ГОД))"),
+            false);
+        add(caps_home.on(ascii).find_all(text));
+    }
     add_foreign_addresses(text, folded, ascii, out);
     add_untyped_streets(text, folded, ascii, first_found, out);
     add_lone_postcodes(text, folded, ascii, first_found, out);

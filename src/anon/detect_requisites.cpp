@@ -646,6 +646,7 @@ Windows postal_windows(const Folded& f, bool ascii_digits)
                                         u"руб кадастр накладн квитанц чек полис код"));
     static const std::vector<const WordSet*> sets { &postal, &other };
     static const WordSet heading(words_of(u"шпи идентификатор трек рпо"));
+    static const WordSet waybill(words_of(u"экспресс-накладн"));
     const QString& t = f.text;
     TableColumn column(f, heading);
     const auto latin = [&t](qsizetype i) { return i >= 0 && i < t.size() && t.at(i) >= u'A' && t.at(i) <= u'Z'; };
@@ -663,6 +664,10 @@ Windows postal_windows(const Folded& f, bool ascii_digits)
         if (nearest_label(f, start, sets) == 0 || (column.at(start) && postal_id_valid(t.mid(start, size))))
             out.emplace_back(start, start);
     }
+    // A waybill's number is sought from its word.
+    for (const qsizetype w : waybill.starts_in(f.folded))
+        out.emplace_back(w, w);
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -716,7 +721,7 @@ bool heads_personal_accounts(QStringView cell)
 {
     static const WordSet paid_for(words_of(u"вод газ электр свет тепл отоплен капремонт капитальн коммунал жку жкх"));
     const QStringView c = cell.trimmed();
-    if (c.contains(u"лицев"))
+    if (c.contains(u"лицев") || c.startsWith(u"лиц. сч") || c.startsWith(u"лиц.сч"))
         return true;
     for (const char16_t* own : { u"л/с", u"лс", u"елс" })
         if (c.startsWith(own) && (c.size() == QStringView(own).size() || !c.at(QStringView(own).size()).isLetter()))
@@ -1718,9 +1723,11 @@ void add_requisite_detectors(DetectorTable& t)
     t.last().may_match = digit_run(13);
     // 9
     t.add(9, INN,
-        QStringLiteral(R"(ИНН(?:\s*/\s*КПП)?)") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{12}|\d{10}))") + NDA(),
+        // Kazakhstan's individual number after its label is a person's taxpayer number too: «ИИН 830202301257».
+        QStringLiteral(R"((?:ИНН(?:\s*/\s*КПП)?|ИИН))") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{12}|\d{10}))")
+            + NDA(),
         false);
-    t.last().may_match = any_written({ u"ИНН" });
+    t.last().may_match = any_written({ u"ИНН", u"ИИН" });
     // 10
     t.add(10, INN, ND() + QStringLiteral(R"((?:\d{12}|\d{10}))") + NDA(), false, inn_check, inn_windows);
     t.last().may_match = digit_run(10);
@@ -1889,9 +1896,14 @@ void add_requisite_detectors(DetectorTable& t)
     t.last().may_match = any_word({ u"imei", u"имей" });
     // 34: a postal item's identifier after a postal label or in a postal
     // list's column (postal_windows).
+    // So is a courier's waybill number after its word, as it tracks the
+    // parcel the same way: «экспресс-накладная № 1072448599».
     t.add(34, MANUAL,
-        ND() + QStringLiteral(R"((?:\d{14}(?![\dA-Z])|(?<![A-Za-z])[A-Z]{2}\d{9}[A-Z]{2}(?![A-Za-z])))") + NDA(), false,
-        nullptr, postal_windows);
+        ND() + QStringLiteral(R"((?:\d{14}(?![\dA-Z])|(?<![A-Za-z])[A-Z]{2}\d{9}[A-Z]{2}(?![A-Za-z])))") + NDA()
+            + QStringLiteral(
+                R"(|(?i:экспресс-накладн)[а-яА-Я]{0,4}+[ \t\x{a0}]{0,4}+№?[ \t\x{a0}]{0,4}+(?P<v>\d{8,14}))")
+            + NDA(),
+        false, nullptr, postal_windows);
     t.last().may_match = digit_run(9);
     // 35: a KPP after a firm's INN and a slash (kpp_after_inn_windows).
     t.add(35, KPP, ND() + QStringLiteral(R"(\d{4}[0-9A-Z]{2}\d{3}(?![\dA-Za-z]))"), false, nullptr,

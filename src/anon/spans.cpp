@@ -570,7 +570,7 @@ const util::Regex& body_word_re()
             R"(^(?:суд(?:а|у|ом|е|ы|ов|ам|ами|ах)?|суд[ьеи]\w*|прокур\w*|министерств\w*|минюст\w*|)"
             R"(мин(?:труд|здрав|обр|эконом|фин|природ|транс|строй|сельхоз|просвещ|культ|цифр|спорт|энерго|вост|)"
             R"(имуществ|соцразв|оборон)\w*|департамент\w*|управлени\w*|отдел(?:а|у|ом|е|ы|ов|ени\w*)?|служб\w*|)"
-            R"(инспекци\w*|комитет\w*|комисси\w*|администраци\w*|губернатор\w*|мфц|многофункциональн\w*|пристав\w*|у?фссп|осп|)"
+            R"(инспекци\w*|комитет\w*|комисси\w*|администраци\w*|губернатор\w*|посольств\w*|консульств\w*|мфц|многофункциональн\w*|пристав\w*|у?фссп|осп|)"
             R"(росп|мосп|оп|[оу]?мвд|гу|гувд|овд|полици\w*|[оу]?гибдд|[оу]?гиббд|госавтоинспекци\w*|дпс|мрэо|у?фмс|)"
             R"(о?[гу]?[гу]?вм|м?[иу]?фнс|налогов\w*|пфр|о?сфр|фсс|мчс|фсб|у?фсин|фку|фонд\w*|загс|военкомат\w*|комиссариат\w*|палат\w*|)"
             R"(казначейств\w*|уфк|почтамт\w*|канцеляри\w*|дежурн\w*|при[её]мн\w*|школ\w*|гимнази\w*|)"
@@ -603,7 +603,8 @@ const std::array<std::vector<QString>, 59>& body_stems()
         std::array<std::vector<QString>, 59> out;
         for (const QString& w : detect::words_of(
                  u"суд прокур министерств минюст мин департамент управлени отдел служб инспекци комитет комисси "
-                 u"администраци губернатор мфц многофункциональн пристав фссп уфссп осп росп мосп оп мвд омвд умвд гу "
+                 u"администраци губернатор посольств консульств мфц многофункциональн пристав фссп уфссп осп росп мосп "
+                 u"оп мвд омвд умвд гу "
                  u"гувд овд "
                  u"полици гибдд огибдд угибдд гиббд госавтоинспекци дпс мрэо фмс уфмс вм овм увм гувм оувм фнс "
                  u"ифнс уфнс мифнс налогов пфр сфр осфр фсс мчс фсб фсин уфсин фку фонд загс военкомат "
@@ -734,6 +735,18 @@ public:
         return pos >= 0 && named_body(pos, named);
     }
 
+    // Whether a military unit's name follows the address that ends at
+    // `end`: «…, ш. Энтузиастов, в/ч 3641» is the unit's address.
+    bool unit_after(qsizetype end) const
+    {
+        static const util::Regex unit = compile_pattern(
+            QStringLiteral(
+                R"(^[ \t\x{a0}]{0,4}+,?[ \t\x{a0}]{0,4}+(?:в/ч|войсков(?:ая|ой|ую)[ \t\x{a0}]{1,4}+част[ьи]))"
+                R"([ \t\x{a0}]{0,4}+№?[ \t\x{a0}]{0,4}+\d)"),
+            true);
+        return unit.contains(QStringView(t_).mid(end, 48).toString());
+    }
+
     // Whether the contact at `start` stands after a label that opens its
     // line and names one of `roles` («Кредитор: 8 800 …, www…, 630099, …»),
     // over the contacts before it on the same terms as a body's.
@@ -848,6 +861,10 @@ private:
                 bank = bank || c == u'б' || c == u'b';
                 ++e;
             }
+            // A military unit by its short name: «в/ч 3641».
+            if (e - i == 1 && small(p[i]) == u'в' && e + 1 < n && p[e] == u'/' && small(p[e + 1]) == u'ч'
+                && (e + 2 == n || !is_letter(p[e + 2])))
+                words_.push_back(i);
             const int slot = letter_slot(small(p[i]));
             bool opens = false;
             if (slot >= 0)
@@ -870,7 +887,8 @@ private:
                 auto known = judged.constFind(word);
                 if (known == judged.constEnd())
                     known = judged.insert(word, body_word_re().contains(word));
-                if (*known || court_unit(word, e) || state_school(word, e) || post_office(word, e))
+                if (*known || court_unit(word, e) || state_school(word, e) || post_office(word, e)
+                    || military_unit(word, e))
                     words_.push_back(i);
             }
             while (e < n && is_letter(p[e])) // the rest of a longer word
@@ -888,6 +906,15 @@ private:
             QStringLiteral(R"(^[ \t\x{a0}\r\n]{1,8}+(?:участ|пристав|департамент|коллеги|состав))"), true);
         return word.size() > 6 && util::lower(word).startsWith(QStringLiteral("судебн"))
             && unit.contains(QStringView(t_).mid(end, 40).toString());
+    }
+
+    // «войсковая часть 3641», «войсковой части»: the adjective names a
+    // military unit, a public body, only with its noun.
+    bool military_unit(const QString& word, qsizetype end) const
+    {
+        static const util::Regex unit = compile_pattern(QStringLiteral(R"(^[ \t\x{a0}\r\n]{1,8}+част)"), true);
+        return word.size() > 8 && util::lower(word).startsWith(QStringLiteral("войсков"))
+            && unit.contains(QStringView(t_).mid(end, 16).toString());
     }
 
     // «ОПС 197374»: a post office by its short name before its postcode
@@ -1100,8 +1127,12 @@ private:
     bool opens_name(qsizetype from, qsizetype first) const
     {
         static const int adjf = Grammemes::id_of("ADJF"), prep = Grammemes::id_of("PREP");
-        static const util::Regex staff
-            = compile_pattern(QStringLiteral(R"(^(?:помощник|секретар|специалист|сотрудник)\w*$)"), true);
+        // An officer's title before his body's name is staff too: «оперуполномоченный
+        // ОУР ОМВД …», «старший следователь СО …».
+        static const util::Regex staff = compile_pattern(
+            QStringLiteral(R"(^(?:помощник|секретар|специалист|сотрудник|оперуполномоченн|следовател|дознавател|)"
+                           R"(инспектор|участков|старш|командир)\w*$)"),
+            true);
         for (qsizetype i = from; i < first;) {
             if (!letter_at(t_, i)) {
                 ++i;
@@ -1446,7 +1477,8 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
             keys.insert(sp.category + key);
     };
     for (std::size_t k = 0; k < spans.size(); ++k)
-        if (BodyContacts::is_contact(spans[k]) && bodies.of_body(spans[k].start)) {
+        if (BodyContacts::is_contact(spans[k])
+            && (bodies.of_body(spans[k].start) || (spans[k].category == ADDRESS && bodies.unit_after(spans[k].end)))) {
             out[k] = 1;
             keep_key(spans[k]);
         }

@@ -92,6 +92,22 @@ void expect_clear(const std::vector<Clear>& rows)
     }
 }
 
+// No address falls on the words, whatever else may mask them.
+void expect_no_address(const std::vector<Clear>& rows)
+{
+    for (const Clear& row : rows) {
+        const QString text = QString::fromUtf8(row.text);
+        const AnonResult r = analyse(text);
+        for (const char* w : row.clear) {
+            const qsizetype at = text.indexOf(QString::fromUtf8(w));
+            ASSERT_GE(at, 0) << w;
+            for (const Replacement& x : r.replacements)
+                EXPECT_FALSE(x.category == ADDRESS && x.start < at + QString::fromUtf8(w).size() && at < x.end)
+                    << "«" << w << "» as an address\n  out: " << r.text.toStdString();
+        }
+    }
+}
+
 } // namespace
 
 // A federal city's units after the city, in their short and written-out
@@ -1407,15 +1423,150 @@ TEST(AddressClasses, AStreetWithoutItsTypeInAPersonsBlock)
         { "Сдал ________ Лапин В.К., Москва, Март 2025", { "Москва, Март 2025" } },
         { "Подпись ________ Лапин В.К., Садовникова 8", { "Садовникова 8" } },
     };
-    for (const Clear& row : no_address) {
-        const QString text = QString::fromUtf8(row.text);
-        const AnonResult r = analyse(text);
-        for (const char* w : row.clear) {
-            const qsizetype at = text.indexOf(QString::fromUtf8(w));
-            ASSERT_GE(at, 0) << w;
-            for (const Replacement& x : r.replacements)
-                EXPECT_FALSE(x.category == ADDRESS && x.start < at + QString::fromUtf8(w).size() && at < x.end)
-                    << "«" << w << "» as an address\n  out: " << r.text.toStdString();
-        }
-    }
+    expect_no_address(no_address);
+}
+
+// The parts after a house: a flat after a dash of any kind behind a house
+// with its letter or fraction, a highway's kilometre, a hostel's room, a
+// partnership's box after the house, a street whose type is a common noun,
+// the city closing an address that opened with its street, and a flat after
+// the city of a phrase. A surname after the flat is no city.
+TEST(AddressClasses, TheTailsAfterAHouse)
+{
+    expect_found({
+        { "проживает: 603146, Н. Новгород, Бекетова ул., 38а–12\n6 | кв. 115",
+            "603146, Н. Новгород, Бекетова ул., 38а–12", { "кв. 115" } },
+        { "по адресу: г. Пермь, ул. Куйбышева, 95б—12. Однако", "г. Пермь, ул. Куйбышева, 95б—12", { "Однако" } },
+        { "по адресу: 617762, г. Чайковский, ул. Вокзальная, 37/2–81, а также",
+            "617762, г. Чайковский, ул. Вокзальная, "
+            "37/2–81",
+            { "а также" } },
+        { "адрес: 163060, г. Архангельск, пр. Обводный канал, 57-3-142, тел. нет",
+            "163060, г. Архангельск, пр. Обводный канал, 57-3-142", { "тел. нет" } },
+        { "(443080, г. Самара, Московское ш., 16 км, д. 1В, стр. 2); по результатам",
+            "443080, г. Самара, Московское ш., 16 км, д. 1В, стр. 2", { "по результатам" } },
+        { "проживает: г. Москва, Ярославское ш., д. 124, стр. 1, общежитие, ком. 514 (т. 2)",
+            "г. Москва, Ярославское ш., д. 124, стр. 1, общежитие, ком. 514", { "т. 2" } },
+        { "Гаражный бокс: г. Новосибирск, ул. Станционная, д. 60/1, ГСК «Мотор-12», бокс 148. Со слов",
+            "г. Новосибирск, ул. Станционная, д. 60/1, ГСК «Мотор-12», бокс 148", { "Гаражный бокс", "Со слов" } },
+        { "Шестакову, Морской пр., 74–212, Северодвинск, тел. нет", "Морской пр., 74–212, Северодвинск",
+            { "тел. нет" } },
+        { "проживающая в доме № 5 по улице Лётчика Бабушкина в г. Москве, в квартире 77, тел. нет",
+            "доме № 5 по улице Лётчика Бабушкина в г. Москве, в квартире 77", { "тел. нет" } },
+        { "проживает: ул. Ленина, д. 5, кв. 3, Иванов, Петров", "ул. Ленина, д. 5, кв. 3", {} },
+    });
+    expect_clear({
+        { "ДТП на 23 км Можайского шоссе, водитель скрылся", { "23 км Можайского шоссе" } },
+        { "общежитие, ком. 5 и кухня", { "общежитие" } },
+    });
+}
+
+// An oblique phrase names its house and flat before the street, perhaps
+// without the street's type, and ends at its sentence's end; a village
+// with its district in the genitive is a home of its own.
+TEST(AddressClasses, ObliquePhrasesEndAtTheirSentence)
+{
+    expect_found({
+        { "ключи от квартиры № 4 в доме № 31, корпус 1, литера А по улице Кедрова. Помещение освобождено",
+            "квартиры № 4 в доме № 31, корпус 1, литера А по улице Кедрова", { "Помещение освобождено" } },
+        { "квартиры № 48 дома № 12 по ул. Тверской. 14 марта 2024 года", "квартиры № 48 дома № 12 по ул. Тверской",
+            { "14 марта 2024 года" } },
+        { "проживает: г. Тула, ул. Маршала Г.К. Жукова, д. 5, кв. 3. Далее",
+            "г. Тула, ул. Маршала Г.К. Жукова, д. 5, кв. 3", { "Далее" } },
+        { "ключи от квартиры 142 дома 57 корпуса 3 по Обводному каналу. Показания",
+            "квартиры 142 дома 57 корпуса 3 по Обводному каналу", { "Показания" } },
+        { "соседи из квартиры 64 дома 213 по Ново-Вокзальной, а также супруги",
+            "квартиры 64 дома 213 по Ново-Вокзальной", { "а также супруги" } },
+        { "сосед из дома 9, корп. 2, кв. 31, пояснил", "дома 9, корп. 2, кв. 31", { "пояснил" } },
+        { "ЖИЛЕЦ ДОМА 9, КОРП. 2, КВ. 31 ПОЯСНИЛ, ЧТО", "ДОМА 9, КОРП. 2, КВ. 31", { "ПОЯСНИЛ, ЧТО" } },
+        { "СОСЕД ИЗ Д. 14, КВ. 5 НЕ ЯВИЛСЯ", "Д. 14, КВ. 5", { "НЕ ЯВИЛСЯ" } },
+        { "матери, проживающей в д. Большая Лукна Ефремовского района. Отягчающих",
+            "д. Большая Лукна Ефремовского района", { "Отягчающих" } },
+        { "проживает: г. Москва, на площади Революции, д. 2, кв. 5, с семьёй",
+            "г. Москва, на площади Революции, д. 2, кв. 5", { "с семьёй" } },
+    });
+    expect_clear({
+        { "Встреча прошла: г. Москва, на площади Революции, был митинг.", { "г. Москва, на" } },
+        { "в квартире 3 дома было холодно по вечерам", { "квартире 3" } },
+        { "Л. Д. 45, КВ. 3 ГОДА; СРОК ДОМА 9, КВАРТАЛ 2", { "Д. 45, КВ. 3", "ДОМА 9, КВАРТАЛ 2" } },
+    });
+}
+
+// The lead of an address: a municipal unit with its quoted name, a
+// highway's kilometre after the district, and a Belarusian agrotown; a
+// part of the house in brackets after it goes on with it.
+TEST(AddressClasses, LeadsOfQuotedUnitsKilometresAndAgrotowns)
+{
+    expect_found({
+        { "Адрес: Архангельская область, городской округ «Город Архангельск», город Архангельск, улица Кедрова, "
+          "дом 31, квартира 4\nСторона 2",
+            "Архангельская область, городской округ «Город Архангельск», город Архангельск, улица Кедрова, дом 31, "
+            "квартира 4",
+            { "Сторона 2" } },
+        { "(ИП, ОГРНИП нет): Новосибирская обл., Новосибирский р-н, 18 км Бердского шоссе, стр. 4, офис 12. Работы "
+          "ведутся",
+            "Новосибирская обл., Новосибирский р-н, 18 км Бердского шоссе, стр. 4, офис 12", { "Работы ведутся" } },
+        { "зарегистрирована: Гомельская обл., Речицкий р-н, аг. Бабичи, ул. Мира, д. 17.",
+            "Гомельская обл., Речицкий р-н, аг. Бабичи, ул. Мира, д. 17", {} },
+        { "проживает: г. Тверь, ул. Ленина, д. 61 (лит. А), с семьёй", "г. Тверь, ул. Ленина, д. 61 (лит. А)",
+            { "с семьёй" } },
+    });
+    expect_clear({
+        { "Городской округ «Город Архангельск», от имени которого действует Администрация",
+            { "Городской округ «Город Архангельск»" } },
+        { "ДТП произошло на 18 км Бердского шоссе, водитель скрылся", { "18 км Бердского шоссе" } },
+        { "проживает: г. Тверь, ул. Ленина, д. 61 (по данным БТИ), с семьёй", { "по данным БТИ" } },
+    });
+}
+
+// A postcode after its label in a form's cell, an address of Kazakhstan in
+// its own language or in Latin letters with no label, and a home abroad in
+// Latin letters closed by its house's or flat's word.
+TEST(AddressClasses, LabelledPostcodesInCellsAndAddressesOfKazakhstan)
+{
+    expect_found({
+        { "Адрес: г. Казань, ул. Павлюхина, д. 108Б | Адрес: нет\nИндекс: 620075      | Индекс: 420107\nТел.: нет",
+            "620075", { "Тел.: нет" } },
+        { "Адрес: г. Казань, ул. Павлюхина, д. 108Б | Адрес: нет\nИндекс: 620075      | Индекс: 420107\nТел.: нет",
+            "420107", { "Тел.: нет" } },
+        { "Адрес для вручения:\nПавлодар облысы, Екібастұз қаласы, Мәшһүр Жүсіп көшесі, 92 үй, 38 пәтер\nПросьба",
+            "Павлодар облысы, Екібастұз қаласы, Мәшһүр Жүсіп көшесі, 92 үй, 38 пәтер", { "Просьба" } },
+        { "латиницей:\nKazakhstan, Pavlodar Region, Ekibastuz, Mashkhur Zhusup St., 92, apt. 38, 141208\nПросьба",
+            "Kazakhstan, Pavlodar Region, Ekibastuz, Mashkhur Zhusup St., 92, apt. 38, 141208", { "Просьба" } },
+        { "латиницей: Pavlodar obl., Ekibastuz, 6 mkr., 12-44; иных нет", "Pavlodar obl., Ekibastuz, 6 mkr., 12-44",
+            { "иных нет" } },
+        { "проживающий за пределами Российской Федерации (Republic of Cyprus, Limassol, Agiou Andreou 214,\n"
+          "flat 12), паспорт нет",
+            "Republic of Cyprus, Limassol, Agiou Andreou 214,\nflat 12", { "паспорт нет" } },
+        { "дом семьи в Mazar-i-Sharif, District 6,\nKart-e Bukhdi, house 31 занят посторонними",
+            "Mazar-i-Sharif, District 6,\nKart-e Bukhdi, house 31", { "занят посторонними" } },
+    });
+    expect_clear({
+        { "Индекс потребительских цен 102345 пунктов, ул. Ленина, д. 5", { "102345" } },
+        { "Kazakhstan, Pavlodar Region, Ekibastuz: a city of 150 000", { "Kazakhstan, Pavlodar Region" } },
+        { "He said: Yes, house 5 was empty.", { "Yes, house 5" } },
+    });
+}
+
+// An address given in full, written again in short as a city, a street
+// without its type and a house, wherever it stands and in whatever case; a street and a city
+// the text names nowhere as an address's, or a count after the comma, are
+// no address.
+TEST(AddressClasses, AnAddressRepeatedInShort)
+{
+    expect_found({
+        { "Посылку сдали по адресу: г. Екатеринбург, ул. Малышева, д. 51, пом. 4.\nСогласно сведениям:\n"
+          "11.02.2025 — принято в пункте приёма (Екатеринбург, Малышева, 51);\n12.02.2025 — отправлено",
+            "Екатеринбург, Малышева, 51", { "принято в пункте приёма", "12.02.2025" } },
+        // In another case, after a phrase's preposition.
+        { "Собственник проживает: пос. Смышляевка Волжского района, на ул. Олимпийской, в доме 5. Я ездил к нему "
+          "домой в Смышляевку, на Олимпийскую, 5, но он сказал",
+            "Смышляевку, на Олимпийскую, 5", { "но он сказал", "ездил к нему" } },
+    });
+    const std::vector<Clear> no_address {
+        { "Сдано: г. Пермь, ул. Ленина, д. 5.\nСогласно сведениям: Пермь, Ленина, 5 человек пришли.",
+            { "Пермь, Ленина, 5 человек" } },
+        { "Сдано: г. Пермь, ул. Ленина, д. 5.\nСогласно сведениям: Тула, Ленина, 5; иных нет.", { "Тула" } },
+    };
+    expect_no_address(no_address);
 }
