@@ -818,3 +818,22 @@ TEST(AnonQuality, UnseenDocumentsU)
 {
     unseen_documents("anon_docs_unseen_u.jsonl", { 0.92, 0.97, 0.86, 0.80, 4 });
 }
+
+// A twenty-second such set, written during a round of mends to be mended on
+// by someone who saw none of the mends, so its later figures are no honest
+// ones; it is heavy in the numbers of persons' identity papers and in their
+// addresses: a notarial power of attorney to sell a flat, a pre-trial
+// agreement with an accused in a fraud case, an employer's reference for a
+// visa in Russian and English with the employee's form, a lease of a garage
+// box with its acceptance act, a hotel's answer to the police with its
+// guests' registration cards, a pawnshop's ticket with the redemption by the
+// borrower's wife, a mobile operator's subscriber contract with a request to
+// replace a SIM card, and a certificate of a family's composition with an
+// application for a housing subsidy. Its first measurement: 93.4 % of the
+// 366 values fully masked, persons 0.954, addresses 0.850, document numbers
+// with a passport's issuing office and date 0.930, 4 masks on no value.
+// Floors a little below.
+TEST(AnonQuality, UnseenDocumentsV)
+{
+    unseen_documents("anon_docs_unseen_v.jsonl", { 0.92, 0.94, 0.83, 0.91, 6 });
+}
