@@ -837,3 +837,23 @@ TEST(AnonQuality, UnseenDocumentsV)
 {
     unseen_documents("anon_docs_unseen_v.jsonl", { 0.92, 0.94, 0.83, 0.91, 6 });
 }
+
+// A twenty-third set of eight such documents, written during a round of mends
+// to be mended on by someone who changed no code and saw none of the mends, so
+// its later figures are no honest ones; papers of social security, health,
+// education and municipal services carrying many persons' document numbers and
+// addresses: an application for the single child benefit with the family's
+// papers, a clinic's referral to a medical-social examination, a school's
+// personal file of a pupil, a university's order of enrolment with the list
+// of students for the hostel, an application for a social contract with the
+// family's members and incomes, an application to change the medical
+// insurer for a child, a registry office's death registration with the
+// application for the funeral benefit, and a parent's application for a
+// sick-leave certificate with the medical commission's extract and an
+// employer's request. Its first measurement: 91.2 % of the 362 values fully
+// masked, persons 0.981, addresses 0.895, document numbers with a passport's
+// issuing office and date 0.860, 4 masks on no value. Floors a little below.
+TEST(AnonQuality, UnseenDocumentsW)
+{
+    unseen_documents("anon_docs_unseen_w.jsonl", { 0.90, 0.97, 0.88, 0.85, 6 });
+}
