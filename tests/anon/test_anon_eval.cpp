@@ -857,3 +857,21 @@ TEST(AnonQuality, UnseenDocumentsW)
 {
     unseen_documents("anon_docs_unseen_w.jsonl", { 0.90, 0.97, 0.88, 0.85, 6 });
 }
+
+// A twenty-fourth set of eight such documents, written during a round of
+// mends to be mended on (so its later figures are no honest ones), with many
+// persons' document numbers and addresses in criminal, administrative and
+// business papers: a protocol of identification with the attesting witnesses
+// and the persons shown beside the suspect, a court's bail decision with the
+// pledger, a protocol of a foreign citizen's administrative detention, a
+// sole trader's registration sheet with the tax office's notice, a company's
+// list of participants, a sole participant's decision appointing a director
+// with the order, the bank's form and the act of handing over, a protocol of
+// confrontation, and a protocol of a suspect's detention. Its first
+// measurement: 92.9 % of the 392 values fully masked, persons 1.000,
+// addresses 0.902, document numbers with a passport's issuing office and
+// date 0.830, 5 masks on no value. Floors a little below.
+TEST(AnonQuality, UnseenDocumentsX)
+{
+    unseen_documents("anon_docs_unseen_x.jsonl", { 0.91, 0.98, 0.88, 0.81, 7 });
+}
