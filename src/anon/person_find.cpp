@@ -902,7 +902,6 @@ bool after_named_after_word(const QString& text, qsizetype at)
 // the token.
 bool named_after(const QString& text, const Tok& t, const QString& before)
 {
-    const QSet<QString>& words = named_after_words();
     // A word with no initials before it is no mention of a person to the
     // finder anyway: only initials and the word after them are asked.
     if (t.init && after_named_after_word(text, t.start))
