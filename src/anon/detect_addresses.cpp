@@ -424,12 +424,14 @@ const Compiled& address_re()
         // writes the house, its building and the flat as one («141-1-88»,
         // «9/1 - 84,»).
         // A postal line joins the building to the house: «3к2-45».
+        // Its letter may stand in quotes, as after a house's word: «ул. им.
+        // Е.И. Пугачёва, 48 «в», кв. 12».
         // The flat may follow the house by a dash of any kind («38а–12»,
         // «37/2–81», «74–212»), and a highway's house its kilometre
         // («Московское ш., 16 км, д. 1В»).
         const QString bare_def = ND()
-            + QStringLiteral(
-                R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,))?(?:/\d{1,4})?)")
+            + QStringLiteral(R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,)|)"
+                             R"([ \t\u00a0]?[«"][А-ЯЁа-яё][»"])?(?:/\d{1,4})?)")
             + QStringLiteral(
                 R"((?:[-–—]\d{1,4}){0,2}(?:[ \t\u00a0][-–][ \t\u00a0]\d{1,4}(?=[ \t\u00a0]*+(?:[,;]|\r?\n|$)))?)")
             + NDA()
@@ -691,7 +693,9 @@ const Compiled& address_caps_re()
             + street_post + u')';
         const QString house_range
             = QStringLiteral(R"((?:(?:[ \t\x{a0}]?–[ \t\x{a0}]?|[ \t\x{a0}]-[ \t\x{a0}])\d+[\wА-Яа-я/\-]*+)?)");
-        const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+,))?)")
+        const QString house_no
+            = QStringLiteral(
+                  R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+,)|[ \t\x{a0}]?[«"][А-ЯЁ][»"])?)")
             + house_range + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}\d{1,5}+)")
             + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
         // A house part, or the house near which a place lies («У Д. 43»).
@@ -706,7 +710,8 @@ const Compiled& address_caps_re()
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+\([А-ЯЁа-яё\-]{3,20}+\))?)")
             + QStringLiteral(R"((?>[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?№?[ \t\x{a0}]*+))") + house_no;
         const QString bare_house = ND()
-            + QStringLiteral(R"(\d{1,4}(?:[А-ЯA-Z]|[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+,))?(?:/\d{1,4})?)")
+            + QStringLiteral(
+                R"(\d{1,4}(?:[А-ЯA-Z]|[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+,)|[ \t\x{a0}]?[«"][А-ЯЁ][»"])?(?:/\d{1,4})?)")
             + QStringLiteral(
                 R"((?:-\d{1,4}){0,2}(?:[ \t\x{a0}][-–][ \t\x{a0}]\d{1,4}(?=[ \t\x{a0}]*+(?:[,;]|\r?\n|$)))?)")
             + NDA() + no_letter;
@@ -1095,7 +1100,8 @@ void add_untyped_streets(
         while (word_start > 0 && word_end - word_start <= 31 && text.at(word_start - 1) >= QChar(0x430)
             && text.at(word_start - 1) <= QChar(0x451))
             --word_start;
-        if (word_start == 0 || !((text.at(word_start - 1) >= QChar(0x410) && text.at(word_start - 1) <= QChar(0x42F))
+        if (word_start == 0
+            || !((text.at(word_start - 1) >= QChar(0x410) && text.at(word_start - 1) <= QChar(0x42F))
                 || text.at(word_start - 1) == QChar(0x401)))
             continue;
         const auto [ls, le] = line_around(text, at, 160);
