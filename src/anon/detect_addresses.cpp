@@ -96,6 +96,16 @@ const Compiled& address_re()
         // written in groups («паспорт 22 14 305871; д. Ивановка»).
         const QString opening = QStringLiteral(R"((?<!\d[ \t\u00a0]))");
         const QString quoted = QStringLiteral(R"([«"“„][^«»"“”„\n]{1,60}[»"”“])");
+        // A phrase in oblique cases leads each part with its preposition:
+        // «в Новосибирском районе, в с. Криводановка, по ул. Садовой, д.
+        // 19», «по ул. Строителей, в доме 4, квартире 71»; «в» before a
+        // settlement or a district, or before a house's part.
+        const QString in_place = part("in_place");
+        const QString in_house = part("in_house");
+        const QString in_place_def = QStringLiteral(
+            R"((?:в[ \t\u00a0]{1,2}+(?=[А-ЯЁ]|(?:г|гор|п|пос|с|д|дер|ст|х|рп|пгт)\.|город|сел|пос[её]л|деревн|станиц|хутор))?)");
+        const QString in_house_def = QStringLiteral(
+            R"((?:в[ \t\u00a0]{1,2}+(?=д|кв|корп|к\.|стр|оф|пом|комн|бокс|гараж|зд|лит|подъезд|общежити))?)");
 
         // A unit's abbreviation ends with its dot, and its name or number
         // may follow the dot at once («г.Казань», «д.88»). Written without
@@ -130,8 +140,12 @@ const Compiled& address_re()
         // («Республика Татарстан (Татарстан)»), and names a municipal unit's
         // city with its kind («г.о. город Казань»).
         // Its name may be cut with a dot: «Моск. обл.», «Ленингр. обл.».
-        const QString region_def
-            = QStringLiteral(R"((?:(?:(?:[А-ЯЁ][а-яё]{2,8}+\.(?=[ \t\u00a0]{1,2}+(?:обл|край|р-н)))") + u'|' + loc
+        // After «в» a phrase names it in the prepositional: «в Новосибирском
+        // районе», «в Московской области» («Губернатору Пензенской области»
+        // leads no address).
+        const QString after_in = QStringLiteral(R"((?<=(?<![\wА-Яа-яЁё])в[ \t\u00a0]))");
+        const QString region_def = after_in + loc + wgap + QStringLiteral(R"((?:области|крае|районе)(?![\wА-Яа-яЁё])|)")
+            + QStringLiteral(R"((?:(?:(?:[А-ЯЁ][а-яё]{2,8}+\.(?=[ \t\u00a0]{1,2}+(?:обл|край|р-н)))") + u'|' + loc
             + u')' + wgap
             + QStringLiteral(
                 R"((?:(?:область|обл\.?|край|р-н\.?|район|Республика|Респ\.|автономн(?:ый|ая)[ \t\u00a0]{1,16}+)"
@@ -147,7 +161,8 @@ const Compiled& address_re()
         // Советский», «г. Краснодар, Прикубанский внутригородской округ».
         const QString district_kind = spaced(
             QStringLiteral(R"(район|внутригородско[йм]~(?:округ[ае]?|район[ае]?)|административн(?:ый|ом)~округ[ае]?)"));
-        const QString district_def = QStringLiteral("(?:") + loc + wgap + QStringLiteral(R"((?:р-н\.?|)")
+        const QString district_def = QStringLiteral("(?:") + after_in + loc + wgap
+            + QStringLiteral(R"(районе(?![\wА-Яа-яЁё])|)") + loc + wgap + QStringLiteral(R"((?:р-н\.?|)")
             + district_kind + QStringLiteral(R"()(?![\wА-Яа-яЁё])|(?=[рв]))")
             + unit(QStringLiteral("р-н"), QStringLiteral("р-н|") + district_kind)
             + loc
@@ -209,7 +224,7 @@ const Compiled& address_re()
         const QString settlement_kind = unit(
             QStringLiteral(R"(г|гор|пос|п|с|д|дер|ст|х|сл|пгт|рп|кп|дп|нп|аг|р\.[ \t\u00a0]?п|н\.[ \t\u00a0]?п)"),
             QStringLiteral(
-                R"(город|посёлок|поселок|село|деревня|агрогородок|пгт|рп|ст-ца|станица|хутор|аул|слобода|кп|дп|нп|)"
+                R"(город|городе|посёлок|поселок|посёлке|поселке|село|селе|деревня|деревне|агрогородок|пгт|рп|ст-ца|станица|станице|хутор|хуторе|аул|слобода|кп|дп|нп|)"
                 R"((?:коттеджный|дачный|рабочий)[ \t\u00a0]{1,16}+пос[её]лок|)"
                 R"(населённый[ \t\u00a0]{1,16}+пункт|населенный[ \t\u00a0]{1,16}+пункт)"));
         // The federal cities are written without «г.» at an address's start.
@@ -240,8 +255,8 @@ const Compiled& address_re()
         // Самары, 443086, г. Самара, …».
         // A comma, and perhaps a line break after it.
         const QString psep = QStringLiteral(R"((?>[ \t\u00a0]{0,16}+,[ \t\u00a0]{0,16}+(?:\r?\n[ \t\u00a0]{0,16}+)?))");
-        const QString settlements_def = stl + QStringLiteral("(?:") + sep + QStringLiteral("(?:") + stl + u'|'
-            + part("district") + QStringLiteral(")){0,3}(?:") + sep + postcode + QStringLiteral(")?");
+        const QString settlements_def = stl + QStringLiteral("(?:") + sep + in_place + QStringLiteral("(?:") + stl
+            + u'|' + part("district") + QStringLiteral(")){0,3}(?:") + sep + postcode + QStringLiteral(")?");
         // A city without its kind after a postcode or a region: one or two
         // capitalised words closed by a comma or the line's end.
         const QString city_def = QStringLiteral("(?:") + short_city + u'|' + nm + QStringLiteral("(?:") + h + nm
@@ -463,8 +478,7 @@ const Compiled& address_re()
             + QStringLiteral(R"(+[А-ЯЁ0-9][\w\-]*+){0,2})");
         // A phrase may lead a house with its preposition: «…, на ул.
         // Кооперативной, в дом 18».
-        const QString houses = QStringLiteral("(?:") + sep + QStringLiteral(R"((?:в[ \t\u00a0]{1,2}+(?=д))?)") + house
-            + QStringLiteral("){0,12}");
+        const QString houses = QStringLiteral("(?:") + sep + in_house + house + QStringLiteral("){0,12}");
         const QString some_houses = QStringLiteral("(?:") + sep + house + QStringLiteral("){1,12}");
         const QString streets = street + QStringLiteral("(?:") + sep + QStringLiteral("(?:") + street + u'|' + weak
             + QStringLiteral("))?");
@@ -490,9 +504,10 @@ const Compiled& address_re()
             + houses;
         // «г. Москва, на площади Революции» is where something happened:
         // a street after «на» belongs to the address only with its house.
-        const QString onto_street = QStringLiteral(R"(на[ \t\u00a0]{1,2}+(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.))")
-            + streets + QStringLiteral("(?:") + sep + bare + houses + QStringLiteral("|(?:") + sep
-            + QStringLiteral(R"((?:в[ \t\u00a0]{1,2}+(?=д))?)") + house + QStringLiteral("){1,12})");
+        const QString onto_street
+            = QStringLiteral(R"((?:на|по)[ \t\u00a0]{1,2}+(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.|[А-ЯЁ]))") + streets
+            + QStringLiteral("(?:") + sep + bare + houses + QStringLiteral("|(?:") + sep + in_house + house
+            + QStringLiteral("){1,12})");
         // With no settlement before it, the city may close the address
         // after the house, alone before a comma or the line's end:
         // «Морской пр., 74–212, Северодвинск, тел. …».
@@ -512,8 +527,8 @@ const Compiled& address_re()
         // The lead: a postcode, the country, regions; a city without its
         // kind only after one of them and a comma or a line break («РФ
         // Иванов, ул. …» holds no city).
-        const QString regions
-            = QStringLiteral("(?:") + region + sep + QStringLiteral("(?:") + postcode + sep + QStringLiteral(")?)");
+        const QString regions = QStringLiteral("(?:") + region + sep + QStringLiteral("(?:") + postcode + sep
+            + QStringLiteral(")?") + in_place + u')';
         const QString lead = QStringLiteral("(?:(?:") + opening + postcode + sep + QStringLiteral("(?:") + country + sep
             + QStringLiteral(")?|") + country + sep + QStringLiteral("(?:") + postcode + sep + QStringLiteral(")?)")
             + regions + QStringLiteral("{0,6}|") + regions + QStringLiteral(R"({1,6})(?:(?<=[,\n]|[,\n][ \t\u00a0]))")
@@ -574,6 +589,7 @@ const Compiled& address_re()
                     R"((?=[А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3}[ \t\u00a0]*+[,;])))"
                     R"([А-ЯЁ][а-яё]{1,40}(?:-[А-ЯЁа-яё][а-яё]{0,40}){0,3})?)"))
             + define("nm", QStringLiteral(R"([А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3})"))
+            + define("in_place", in_place_def) + define("in_house", in_house_def)
             + define("postcode", ND() + QStringLiteral(R"(\d{6})") + NDA()) + define("near", near_def)
             + define("house", house_def) + define("bare", bare_def) + define("region", region_def)
             + define("district", district_def) + define("stl", settlement_def) + define("stls", settlements_def)
