@@ -643,9 +643,15 @@ const Compiled& address_caps_re()
                              R"((?=[А-ЯЁ][А-ЯЁ\-]{1,59}+[ \t\x{a0}]*+[,;]))[А-ЯЁ][А-ЯЁ\-]{1,59}+)?)");
         // A unit's abbreviation ends with its dot, its name may follow at
         // once («Г.КАЗАНЬ»); a unit's word has a blank or a line after it.
+        // A bank's or an operator's system prints the units without their
+        // dots («630099, НОВОСИБИРСКАЯ ОБЛ, Г НОВОСИБИРСК, УЛ КРАСНЫЙ
+        // ПРОСПЕКТ, Д 77Б, КВ 31»): so written, an abbreviation is one only
+        // where the address is certain (`loose`: after its label or a
+        // postcode), a blank after it.
+        const QString dot = QStringLiteral(R"((?:\.|(?(<loose>)(?=[ \t\x{a0}])|(*FAIL))))");
         const auto unit = [&](const QString& abbreviations, const QString& words) {
-            return QStringLiteral("(?:(?:") + abbreviations + QStringLiteral(R"()\.)") + gap + QStringLiteral("|(?:")
-                + words + u')' + no_letter + gap1 + u')';
+            return QStringLiteral("(?:(?:") + abbreviations + u')' + dot + gap + QStringLiteral("|(?:") + words + u')'
+                + no_letter + gap1 + u')';
         };
         // Its words may be broken by a line between them.
         const QString municipal
@@ -687,10 +693,12 @@ const Compiled& address_caps_re()
             + QStringLiteral(R"()|(?:ТЕР\.[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?)?(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|)")
             + QStringLiteral("СНП|ОНТ|ДПК|СПК|ГСК|КП)") + gap + QStringLiteral(R"((?:[«"“„][^«»"“”„\n]{1,60}[»"”“]|)")
             + caps_name + QStringLiteral("))");
-        const QString street_type = QStringLiteral(
-            R"((?:(?:УЛ|ПР|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ)\.|Б-Р|ПР-КТ|ПР-Т|ПР-Д|МКР-Н|)"
-            R"((?:УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК|АЛЛЕЯ|ТРАКТ))"
-            R"((?![\wА-Яа-яЁё])))");
+        const QString street_type
+            = QStringLiteral(R"((?:(?:УЛ|ПР|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ))") + dot
+            + QStringLiteral(
+                R"(|Б-Р|ПР-КТ|ПР-Т|ПР-Д|МКР-Н|)"
+                R"((?:УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК|АЛЛЕЯ|ТРАКТ))"
+                R"((?![\wА-Яа-яЁё])))");
         // Written after the name: «КАШИРСКОЕ Ш.», «5-Й МИКРОРАЙОН».
         const QString street_post = QStringLiteral(
             R"((?:(?:УЛ|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ)\.|(?:Б-Р|ПР-КТ|ПР-Т|ПР-Д|МКР-Н|)"
@@ -718,10 +726,12 @@ const Compiled& address_caps_re()
         const QString house = no_word_before
             + QStringLiteral(R"((?:(?:У|ОКОЛО|ВОЗЛЕ|НАПРОТИВ|ВБЛИЗИ)(?=[ \t\x{a0}\r\n]))") + gap
             + QStringLiteral(R"((?=Д\.|ДОМ))?)")
-            + QStringLiteral(R"((?i:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
-                             R"(помещение|помещ\.|лит\.|литера|литер|комн\.|комната|ком\.|подъезд|этаж|эт\.|зд\.|)"
-                             R"(здание|вл\.|)"
-                             R"(владение|уч\.|участок|уч-к|з/у|зем\.[ \t\x{a0}]?уч\.|а/я|общежитие))")
+            + QStringLiteral(
+                R"((?i:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
+                R"(помещение|помещ\.|лит\.|литера|литер|комн\.|комната|ком\.|подъезд|этаж|эт\.|зд\.|)"
+                R"(здание|вл\.|)"
+                R"(владение|уч\.|участок|уч-к|з/у|зем\.[ \t\x{a0}]?уч\.|а/я|общежитие|)"
+                R"((?(<loose>)(?:Д|КОРП|К|СТР|КВ|ОФ|ПОМ|ЛИТ|КОМН|КОМ|ЭТ|ЗД|ВЛ|УЧ)(?=[ \t\x{a0}])|(*FAIL))))")
             // The premises' kind in brackets after its unit: «ПОМЕЩЕНИЕ (БОКС) 214».
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+\([А-ЯЁа-яё\-]{3,20}+\))?)")
             + QStringLiteral(R"((?>[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?№?[ \t\x{a0}]*+))") + house_no;
@@ -744,7 +754,13 @@ const Compiled& address_caps_re()
         // After a postcode a city may go without its kind: «630099, НОВОСИБИРСК, УЛ. …».
         const QString city_after_postcode
             = QStringLiteral(R"((?:[А-ЯЁ][А-ЯЁ\-]{2,40}+(?:[ \t\x{a0}][А-ЯЁ][А-ЯЁ\-]{2,40}+)?(?=[ \t\x{a0}]*+,)))");
-        return Compiled(start + QStringLiteral("(?:") + opening + postcode + sep + QStringLiteral("(?:")
+        // An address after its label, in any letter case, or opening with
+        // its postcode is certain; the match begins after the label (\K).
+        const QString certain = QStringLiteral(
+            R"((?<loose>(?=[АаМм])(?<![\wА-Яа-яЁё])(?i:адрес[а-яё]{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){0,4}+)"
+            R"([ \t\x{a0}]{0,4}+:|место[ \t\x{a0}]{1,4}+(?:жительства|нахождения|регистрации|проживания|пребывания))"
+            R"([ \t\x{a0}]{0,4}+:)[ \t\x{a0}]{0,16}+(?:\r?\n[ \t\x{a0}]{0,16}+)?\K|(?=\d{6}(?!\d)))?)");
+        return Compiled(certain + start + QStringLiteral("(?:") + opening + postcode + sep + QStringLiteral("(?:")
                 + city_after_postcode + sep + QStringLiteral(")?")
                 + QStringLiteral(")?(?:(?:РОССИЙСКАЯ ФЕДЕРАЦИЯ|РОССИЯ|РФ)") + sep + then_postcode
                 + QStringLiteral(")?(?:") + region + sep + then_postcode + QStringLiteral("){0,6}(?:") + settlement
