@@ -1019,6 +1019,48 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
         if (types->any_in(text))
             for (const auto& m : re->find_all(text))
                 out.push_back(Span { m.start(), m.end(), ADDRESS, m.group(), QStringLiteral("regex:addr") });
+    // A Russian address in Latin letters, its units before their values and
+    // its parts in either order: «kv. 63, d. 14, ul. Basseynaya, Saint
+    // Petersburg, 196191, Russia», «g. Moscow, pr. Mira, bld. 5, apt. 12».
+    // Its parts are places, a region, the postcode and the country, a
+    // street by its type and the house's units by theirs; it holds a street
+    // and a house's number.
+    static const QString house_units
+        = QStringLiteral(R"((?:kv|apt|app|flat|office|of|room|d|dom|house|bld|bldg|building|korp|k|str|block|lit)\.?)"
+                         R"([ \t\x{a0}]?(?:No\.?[ \t\x{a0}]?)?)");
+    static const QString types_first = QStringLiteral(
+        R"((?:ul|ulitsa|str|pr|pr-t|pr-kt|prosp|prospekt|per|pereulok|bul|b-r|blvd|nab|sh|shosse|pl|proezd|pr-d|)"
+        R"(mkr|mkrn|tup|al)\.?[ \t\x{a0}])");
+    static const QString types_after = QStringLiteral(
+        R"([ \t\x{a0}](?:ul\.|ulitsa|St\.|Street|str\.|pr\.|prospekt|Prospekt|Ave\.|Avenue|per\.|pereulok|Lane|)"
+        R"(Blvd\.|nab\.|Embankment|sh\.|shosse|Highway|pl\.|Square))");
+    static const Regex latin_units_first([] {
+        const QString name
+            = QStringLiteral(R"([A-Z0-9][A-Za-z0-9'’\-]{0,30}+(?:[ \t\x{a0}][A-Z0-9][A-Za-z0-9'’\-]{0,30}+){0,2})");
+        const QString number = QStringLiteral(R"(\d{1,4}+[A-Za-z]?(?:[/\-]\d{1,4}+[A-Za-z]?)?(?![\w/\-]))");
+        // «St. Petersburg» is a city's name, no street.
+        const QString place = QStringLiteral(R"((?:(?:g|gor|pos|p|s|der|pgt|rp)\.[ \t\x{a0}]?|St\.[ \t\x{a0}])?)")
+            + name
+            + QStringLiteral(
+                R"((?:[ \t\x{a0}](?:oblast|obl\.|Oblast|Region|region|kray|krai|Krai|rayon|r-n|district|District))?)");
+        const QString part = QStringLiteral("(?:") + house_units + number + u'|' + types_first + name + u'|' + name
+            + types_after + QStringLiteral(R"(|\d{6}(?!\d)|)") + number + u'|' + place + u')';
+        return QStringLiteral(R"((?<![\w\-.’'])(?=[A-Za-z0-9]))") + part
+            + QStringLiteral(R"((?:,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,16}+)?)") + part + QStringLiteral("){1,9}+");
+    }());
+    static const WordSet latin_street_types(
+        words_of(u"ul. ulitsa str. pr. pr-t pr-kt prosp. prospekt per. pereulok bul. b-r nab. shosse proezd mkr."));
+    if (latin_street_types.any_in(text)) {
+        static const Regex street(QStringLiteral(R"((?:^|,[ \t\x{a0}\r\n]*+))") + types_first
+            + QStringLiteral(R"([A-Z0-9]|[a-z0-9])") + types_after + QStringLiteral(R"((?:,|$))"));
+        static const Regex house(QStringLiteral(R"((?:^|,[ \t\x{a0}\r\n]*+)(?:)") + house_units
+            + QStringLiteral(R"()?\d{1,4}+[A-Za-z]?(?:[/\-]\d{1,4}+[A-Za-z]?)?(?:,|$))"));
+        for (const auto& m : latin_units_first.find_all(text)) {
+            const QString val = m.group();
+            if (street.contains(val) && house.contains(val))
+                out.push_back(Span { m.start(), m.end(), ADDRESS, val, QStringLiteral("regex:addr") });
+        }
+    }
     static const WordSet labels(words_of(u"адрес жительства нахождения регистрации проживания"));
     if (!labels.any_in(folded.folded))
         return;

@@ -1640,3 +1640,28 @@ TEST(AddressClasses, CapitalsWithoutDotsAfterALabelOrAPostcode)
         { "ПРИ ЭТОМ Г КАЗАНЬ, УЛ ПАВЛЮХИНА, Д 108Б БЫЛ ЗАКРЫТ", { "Г КАЗАНЬ, УЛ ПАВЛЮХИНА" } },
     });
 }
+
+// A Russian address in Latin letters with its units before their values,
+// its parts in either order: the flat and the house before the street and
+// the city, or the city first; a page's or a section's number and a city
+// alone are none.
+TEST(AddressClasses, RussianAddressesInLatinLettersByTheirUnits)
+{
+    expect_found({
+        { "Chief Accountant, residing at kv. 63, d. 14, ul. Basseynaya, Saint Petersburg, 196191, Russia, has been "
+          "employed by",
+            "kv. 63, d. 14, ul. Basseynaya, Saint Petersburg, 196191, Russia", { "has been employed by" } },
+        { "He lives at apt. 12, bld. 5, pr. Mira, Moscow, 129090, Russia. He works",
+            "apt. 12, bld. 5, pr. Mira, Moscow, 129090, Russia", { "He works" } },
+        { "Address: 191186, Russia, St. Petersburg, Nevsky pr., 28, apt. 4; phone none",
+            "191186, Russia, St. Petersburg, Nevsky pr., 28, apt. 4", { "phone none" } },
+        { "residing at Russia, Kazan, str. Pushkina, d. 10, kv. 3, since 2010",
+            "Russia, Kazan, str. Pushkina, d. 10, kv. 3", { "since 2010" } },
+        { "Registered at Moscow Region, g. Khimki, per. Sadovy, d. 7, korp. 2, kv. 15. The",
+            "Moscow Region, g. Khimki, per. Sadovy, d. 7, korp. 2, kv. 15", {} },
+    });
+    expect_no_address({
+        { "see p. 5, d. 14 of the report, Smith, Jones on ul. Lenina", { "p. 5, d. 14" } },
+        { "in Saint Petersburg, Russia, the weather was fine", { "Saint Petersburg, Russia" } },
+    });
+}
