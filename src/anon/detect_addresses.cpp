@@ -100,12 +100,13 @@ const Compiled& address_re()
         // «в Новосибирском районе, в с. Криводановка, по ул. Садовой, д.
         // 19», «по ул. Строителей, в доме 4, квартире 71»; «в» before a
         // settlement or a district, or before a house's part.
-        const QString in_place = part("in_place");
-        const QString in_house = part("in_house");
+        // Called only where a «в» stands, as most parts have none.
+        const QString in_place = QStringLiteral("(?:(?=в)") + part("in_place") + QStringLiteral(")?");
+        const QString in_house = QStringLiteral("(?:(?=в)") + part("in_house") + QStringLiteral(")?");
         const QString in_place_def = QStringLiteral(
-            R"((?:в[ \t\u00a0]{1,2}+(?=[А-ЯЁ]|(?:г|гор|п|пос|с|д|дер|ст|х|рп|пгт)\.|город|сел|пос[её]л|деревн|станиц|хутор))?)");
+            R"((?:в[ \t\u00a0]{1,2}+(?=[А-ЯЁ]|(?:г|гор|п|пос|с|д|дер|ст|х|рп|пгт)\.|город|сел|пос[её]л|деревн|станиц|хутор)))");
         const QString in_house_def = QStringLiteral(
-            R"((?:в[ \t\u00a0]{1,2}+(?=д|кв|корп|к\.|стр|оф|пом|комн|бокс|гараж|зд|лит|подъезд|общежити))?)");
+            R"((?:в[ \t\u00a0]{1,2}+(?=д|кв|корп|к\.|стр|оф|пом|комн|бокс|гараж|зд|лит|подъезд|общежити)))");
 
         // A unit's abbreviation ends with its dot, and its name or number
         // may follow the dot at once («г.Казань», «д.88»). Written without
