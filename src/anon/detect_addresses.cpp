@@ -96,6 +96,17 @@ const Compiled& address_re()
         // written in groups («паспорт 22 14 305871; д. Ивановка»).
         const QString opening = QStringLiteral(R"((?<!\d[ \t\u00a0]))");
         const QString quoted = QStringLiteral(R"([«"“„][^«»"“”„\n]{1,60}[»"”“])");
+        // A phrase in oblique cases leads each part with its preposition:
+        // «в Новосибирском районе, в с. Криводановка, по ул. Садовой, д.
+        // 19», «по ул. Строителей, в доме 4, квартире 71»; «в» before a
+        // settlement or a district, or before a house's part.
+        // Called only where a «в» stands, as most parts have none.
+        const QString in_place = QStringLiteral("(?:(?=в)") + part("in_place") + QStringLiteral(")?");
+        const QString in_house = QStringLiteral("(?:(?=в)") + part("in_house") + QStringLiteral(")?");
+        const QString in_place_def = QStringLiteral(
+            R"((?:в[ \t\u00a0]{1,2}+(?=[А-ЯЁ]|(?:г|гор|п|пос|с|д|дер|ст|х|рп|пгт)\.|город|сел|пос[её]л|деревн|станиц|хутор)))");
+        const QString in_house_def = QStringLiteral(
+            R"((?:в[ \t\u00a0]{1,2}+(?=д|кв|корп|к\.|стр|оф|пом|комн|бокс|гараж|зд|лит|подъезд|общежити)))");
 
         // A unit's abbreviation ends with its dot, and its name or number
         // may follow the dot at once («г.Казань», «д.88»). Written without
@@ -130,8 +141,12 @@ const Compiled& address_re()
         // («Республика Татарстан (Татарстан)»), and names a municipal unit's
         // city with its kind («г.о. город Казань»).
         // Its name may be cut with a dot: «Моск. обл.», «Ленингр. обл.».
-        const QString region_def
-            = QStringLiteral(R"((?:(?:(?:[А-ЯЁ][а-яё]{2,8}+\.(?=[ \t\u00a0]{1,2}+(?:обл|край|р-н)))") + u'|' + loc
+        // After «в» a phrase names it in the prepositional: «в Новосибирском
+        // районе», «в Московской области» («Губернатору Пензенской области»
+        // leads no address).
+        const QString after_in = QStringLiteral(R"((?<=(?<![\wА-Яа-яЁё])в[ \t\u00a0]))");
+        const QString region_def = after_in + loc + wgap + QStringLiteral(R"((?:области|крае|районе)(?![\wА-Яа-яЁё])|)")
+            + QStringLiteral(R"((?:(?:(?:[А-ЯЁ][а-яё]{2,8}+\.(?=[ \t\u00a0]{1,2}+(?:обл|край|р-н)))") + u'|' + loc
             + u')' + wgap
             + QStringLiteral(
                 R"((?:(?:область|обл\.?|край|р-н\.?|район|Республика|Респ\.|автономн(?:ый|ая)[ \t\u00a0]{1,16}+)"
@@ -147,7 +162,8 @@ const Compiled& address_re()
         // Советский», «г. Краснодар, Прикубанский внутригородской округ».
         const QString district_kind = spaced(
             QStringLiteral(R"(район|внутригородско[йм]~(?:округ[ае]?|район[ае]?)|административн(?:ый|ом)~округ[ае]?)"));
-        const QString district_def = QStringLiteral("(?:") + loc + wgap + QStringLiteral(R"((?:р-н\.?|)")
+        const QString district_def = QStringLiteral("(?:") + after_in + loc + wgap
+            + QStringLiteral(R"(районе(?![\wА-Яа-яЁё])|)") + loc + wgap + QStringLiteral(R"((?:р-н\.?|)")
             + district_kind + QStringLiteral(R"()(?![\wА-Яа-яЁё])|(?=[рв]))")
             + unit(QStringLiteral("р-н"), QStringLiteral("р-н|") + district_kind)
             + loc
@@ -209,7 +225,7 @@ const Compiled& address_re()
         const QString settlement_kind = unit(
             QStringLiteral(R"(г|гор|пос|п|с|д|дер|ст|х|сл|пгт|рп|кп|дп|нп|аг|р\.[ \t\u00a0]?п|н\.[ \t\u00a0]?п)"),
             QStringLiteral(
-                R"(город|посёлок|поселок|село|деревня|агрогородок|пгт|рп|ст-ца|станица|хутор|аул|слобода|кп|дп|нп|)"
+                R"(город|городе|посёлок|поселок|посёлке|поселке|село|селе|деревня|деревне|агрогородок|пгт|рп|ст-ца|станица|станице|хутор|хуторе|аул|слобода|кп|дп|нп|)"
                 R"((?:коттеджный|дачный|рабочий)[ \t\u00a0]{1,16}+пос[её]лок|)"
                 R"(населённый[ \t\u00a0]{1,16}+пункт|населенный[ \t\u00a0]{1,16}+пункт)"));
         // The federal cities are written without «г.» at an address's start.
@@ -240,8 +256,8 @@ const Compiled& address_re()
         // Самары, 443086, г. Самара, …».
         // A comma, and perhaps a line break after it.
         const QString psep = QStringLiteral(R"((?>[ \t\u00a0]{0,16}+,[ \t\u00a0]{0,16}+(?:\r?\n[ \t\u00a0]{0,16}+)?))");
-        const QString settlements_def = stl + QStringLiteral("(?:") + sep + QStringLiteral("(?:") + stl + u'|'
-            + part("district") + QStringLiteral(")){0,3}(?:") + sep + postcode + QStringLiteral(")?");
+        const QString settlements_def = stl + QStringLiteral("(?:") + sep + in_place + QStringLiteral("(?:") + stl
+            + u'|' + part("district") + QStringLiteral(")){0,3}(?:") + sep + postcode + QStringLiteral(")?");
         // A city without its kind after a postcode or a region: one or two
         // capitalised words closed by a comma or the line's end.
         const QString city_def = QStringLiteral("(?:") + short_city + u'|' + nm + QStringLiteral("(?:") + h + nm
@@ -400,7 +416,7 @@ const Compiled& address_re()
             + QStringLiteral(R"(|дом(?:а|ом|у)?|здани(?:я|ем)|строени(?:я|ем))|)")
             + QStringLiteral(R"((?:(?:д|корп|к|стр|кв|оф|пом|помещ|лит|комн|ком|пав|эт|вл|уч|зд))") + dot
             + spaced(QStringLiteral(
-                R"(|дом|доме|дома|корпус|корпуса|строение|квартир[аеуы]|офис|помещение|литера|литер|комната|павильон|бокс|гараж|)"
+                R"(|дом|доме|дома|корпус|корпуса|строение|квартир[аеуы]|офис|помещение|литера|литер|комната|павильон|бокс|гараж|ряд|)"
                 R"(машино-место|м/м|подъезд|этаж|владение|участок|уч-к|земельный~участок|з/у|з\.[ \t\u00a0]?у\.|)"
                 R"(зем\.[ \t\u00a0]?уч\.|зем\.[ \t\u00a0]?участок|здание|а/я|абонентский~ящик|общежити[ея])))"))
             // The premises' kind in brackets after its unit: «помещение (бокс) 214».
@@ -424,12 +440,14 @@ const Compiled& address_re()
         // writes the house, its building and the flat as one («141-1-88»,
         // «9/1 - 84,»).
         // A postal line joins the building to the house: «3к2-45».
+        // Its letter may stand in quotes, as after a house's word: «ул. им.
+        // Е.И. Пугачёва, 48 «в», кв. 12».
         // The flat may follow the house by a dash of any kind («38а–12»,
         // «37/2–81», «74–212»), and a highway's house its kilometre
         // («Московское ш., 16 км, д. 1В»).
         const QString bare_def = ND()
-            + QStringLiteral(
-                R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,))?(?:/\d{1,4})?)")
+            + QStringLiteral(R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,)|)"
+                             R"([ \t\u00a0]?[«"][А-ЯЁа-яё][»"])?(?:/\d{1,4})?)")
             + QStringLiteral(
                 R"((?:[-–—]\d{1,4}){0,2}(?:[ \t\u00a0][-–][ \t\u00a0]\d{1,4}(?=[ \t\u00a0]*+(?:[,;]|\r?\n|$)))?)")
             + NDA()
@@ -461,8 +479,7 @@ const Compiled& address_re()
             + QStringLiteral(R"(+[А-ЯЁ0-9][\w\-]*+){0,2})");
         // A phrase may lead a house with its preposition: «…, на ул.
         // Кооперативной, в дом 18».
-        const QString houses = QStringLiteral("(?:") + sep + QStringLiteral(R"((?:в[ \t\u00a0]{1,2}+(?=д))?)") + house
-            + QStringLiteral("){0,12}");
+        const QString houses = QStringLiteral("(?:") + sep + in_house + house + QStringLiteral("){0,12}");
         const QString some_houses = QStringLiteral("(?:") + sep + house + QStringLiteral("){1,12}");
         const QString streets = street + QStringLiteral("(?:") + sep + QStringLiteral("(?:") + street + u'|' + weak
             + QStringLiteral("))?");
@@ -488,9 +505,10 @@ const Compiled& address_re()
             + houses;
         // «г. Москва, на площади Революции» is where something happened:
         // a street after «на» belongs to the address only with its house.
-        const QString onto_street = QStringLiteral(R"(на[ \t\u00a0]{1,2}+(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.))")
-            + streets + QStringLiteral("(?:") + sep + bare + houses + QStringLiteral("|(?:") + sep
-            + QStringLiteral(R"((?:в[ \t\u00a0]{1,2}+(?=д))?)") + house + QStringLiteral("){1,12})");
+        const QString onto_street
+            = QStringLiteral(R"((?:на|по)[ \t\u00a0]{1,2}+(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.|[А-ЯЁ]))") + streets
+            + QStringLiteral("(?:") + sep + bare + houses + QStringLiteral("|(?:") + sep + in_house + house
+            + QStringLiteral("){1,12})");
         // With no settlement before it, the city may close the address
         // after the house, alone before a comma or the line's end:
         // «Морской пр., 74–212, Северодвинск, тел. …».
@@ -510,8 +528,8 @@ const Compiled& address_re()
         // The lead: a postcode, the country, regions; a city without its
         // kind only after one of them and a comma or a line break («РФ
         // Иванов, ул. …» holds no city).
-        const QString regions
-            = QStringLiteral("(?:") + region + sep + QStringLiteral("(?:") + postcode + sep + QStringLiteral(")?)");
+        const QString regions = QStringLiteral("(?:") + region + sep + QStringLiteral("(?:") + postcode + sep
+            + QStringLiteral(")?") + in_place + u')';
         const QString lead = QStringLiteral("(?:(?:") + opening + postcode + sep + QStringLiteral("(?:") + country + sep
             + QStringLiteral(")?|") + country + sep + QStringLiteral("(?:") + postcode + sep + QStringLiteral(")?)")
             + regions + QStringLiteral("{0,6}|") + regions + QStringLiteral(R"({1,6})(?:(?<=[,\n]|[,\n][ \t\u00a0]))")
@@ -572,6 +590,7 @@ const Compiled& address_re()
                     R"((?=[А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3}[ \t\u00a0]*+[,;])))"
                     R"([А-ЯЁ][а-яё]{1,40}(?:-[А-ЯЁа-яё][а-яё]{0,40}){0,3})?)"))
             + define("nm", QStringLiteral(R"([А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3})"))
+            + define("in_place", in_place_def) + define("in_house", in_house_def)
             + define("postcode", ND() + QStringLiteral(R"(\d{6})") + NDA()) + define("near", near_def)
             + define("house", house_def) + define("bare", bare_def) + define("region", region_def)
             + define("district", district_def) + define("stl", settlement_def) + define("stls", settlements_def)
@@ -625,9 +644,15 @@ const Compiled& address_caps_re()
                              R"((?=[А-ЯЁ][А-ЯЁ\-]{1,59}+[ \t\x{a0}]*+[,;]))[А-ЯЁ][А-ЯЁ\-]{1,59}+)?)");
         // A unit's abbreviation ends with its dot, its name may follow at
         // once («Г.КАЗАНЬ»); a unit's word has a blank or a line after it.
+        // A bank's or an operator's system prints the units without their
+        // dots («630099, НОВОСИБИРСКАЯ ОБЛ, Г НОВОСИБИРСК, УЛ КРАСНЫЙ
+        // ПРОСПЕКТ, Д 77Б, КВ 31»): so written, an abbreviation is one only
+        // where the address is certain (`loose`: after its label or a
+        // postcode), a blank after it.
+        const QString dot = QStringLiteral(R"((?:\.|(?(<loose>)(?=[ \t\x{a0}])|(*FAIL))))");
         const auto unit = [&](const QString& abbreviations, const QString& words) {
-            return QStringLiteral("(?:(?:") + abbreviations + QStringLiteral(R"()\.)") + gap + QStringLiteral("|(?:")
-                + words + u')' + no_letter + gap1 + u')';
+            return QStringLiteral("(?:(?:") + abbreviations + u')' + dot + gap + QStringLiteral("|(?:") + words + u')'
+                + no_letter + gap1 + u')';
         };
         // Its words may be broken by a line between them.
         const QString municipal
@@ -669,10 +694,12 @@ const Compiled& address_caps_re()
             + QStringLiteral(R"()|(?:ТЕР\.[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?)?(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|)")
             + QStringLiteral("СНП|ОНТ|ДПК|СПК|ГСК|КП)") + gap + QStringLiteral(R"((?:[«"“„][^«»"“”„\n]{1,60}[»"”“]|)")
             + caps_name + QStringLiteral("))");
-        const QString street_type = QStringLiteral(
-            R"((?:(?:УЛ|ПР|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ)\.|Б-Р|ПР-КТ|ПР-Т|ПР-Д|МКР-Н|)"
-            R"((?:УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК|АЛЛЕЯ|ТРАКТ))"
-            R"((?![\wА-Яа-яЁё])))");
+        const QString street_type
+            = QStringLiteral(R"((?:(?:УЛ|ПР|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ))") + dot
+            + QStringLiteral(
+                R"(|Б-Р|ПР-КТ|ПР-Т|ПР-Д|МКР-Н|)"
+                R"((?:УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК|АЛЛЕЯ|ТРАКТ))"
+                R"((?![\wА-Яа-яЁё])))");
         // Written after the name: «КАШИРСКОЕ Ш.», «5-Й МИКРОРАЙОН».
         const QString street_post = QStringLiteral(
             R"((?:(?:УЛ|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ)\.|(?:Б-Р|ПР-КТ|ПР-Т|ПР-Д|МКР-Н|)"
@@ -691,22 +718,27 @@ const Compiled& address_caps_re()
             + street_post + u')';
         const QString house_range
             = QStringLiteral(R"((?:(?:[ \t\x{a0}]?–[ \t\x{a0}]?|[ \t\x{a0}]-[ \t\x{a0}])\d+[\wА-Яа-я/\-]*+)?)");
-        const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+,))?)")
+        const QString house_no
+            = QStringLiteral(
+                  R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+,)|[ \t\x{a0}]?[«"][А-ЯЁ][»"])?)")
             + house_range + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}\d{1,5}+)")
             + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
         // A house part, or the house near which a place lies («У Д. 43»).
         const QString house = no_word_before
             + QStringLiteral(R"((?:(?:У|ОКОЛО|ВОЗЛЕ|НАПРОТИВ|ВБЛИЗИ)(?=[ \t\x{a0}\r\n]))") + gap
             + QStringLiteral(R"((?=Д\.|ДОМ))?)")
-            + QStringLiteral(R"((?i:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
-                             R"(помещение|помещ\.|лит\.|литера|литер|комн\.|комната|ком\.|подъезд|этаж|эт\.|зд\.|)"
-                             R"(здание|вл\.|)"
-                             R"(владение|уч\.|участок|уч-к|з/у|зем\.[ \t\x{a0}]?уч\.|а/я|общежитие))")
+            + QStringLiteral(
+                R"((?i:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
+                R"(помещение|помещ\.|лит\.|литера|литер|комн\.|комната|ком\.|подъезд|этаж|эт\.|зд\.|)"
+                R"(здание|вл\.|)"
+                R"(владение|уч\.|участок|уч-к|з/у|зем\.[ \t\x{a0}]?уч\.|а/я|общежитие|)"
+                R"((?(<loose>)(?:Д|КОРП|К|СТР|КВ|ОФ|ПОМ|ЛИТ|КОМН|КОМ|ЭТ|ЗД|ВЛ|УЧ)(?=[ \t\x{a0}])|(*FAIL))))")
             // The premises' kind in brackets after its unit: «ПОМЕЩЕНИЕ (БОКС) 214».
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+\([А-ЯЁа-яё\-]{3,20}+\))?)")
             + QStringLiteral(R"((?>[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?№?[ \t\x{a0}]*+))") + house_no;
         const QString bare_house = ND()
-            + QStringLiteral(R"(\d{1,4}(?:[А-ЯA-Z]|[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+,))?(?:/\d{1,4})?)")
+            + QStringLiteral(
+                R"(\d{1,4}(?:[А-ЯA-Z]|[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+,)|[ \t\x{a0}]?[«"][А-ЯЁ][»"])?(?:/\d{1,4})?)")
             + QStringLiteral(
                 R"((?:-\d{1,4}){0,2}(?:[ \t\x{a0}][-–][ \t\x{a0}]\d{1,4}(?=[ \t\x{a0}]*+(?:[,;]|\r?\n|$)))?)")
             + NDA() + no_letter;
@@ -723,7 +755,13 @@ const Compiled& address_caps_re()
         // After a postcode a city may go without its kind: «630099, НОВОСИБИРСК, УЛ. …».
         const QString city_after_postcode
             = QStringLiteral(R"((?:[А-ЯЁ][А-ЯЁ\-]{2,40}+(?:[ \t\x{a0}][А-ЯЁ][А-ЯЁ\-]{2,40}+)?(?=[ \t\x{a0}]*+,)))");
-        return Compiled(start + QStringLiteral("(?:") + opening + postcode + sep + QStringLiteral("(?:")
+        // An address after its label, in any letter case, or opening with
+        // its postcode is certain; the match begins after the label (\K).
+        const QString certain = QStringLiteral(
+            R"((?<loose>(?=[АаМм])(?<![\wА-Яа-яЁё])(?i:адрес[а-яё]{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){0,4}+)"
+            R"([ \t\x{a0}]{0,4}+:|место[ \t\x{a0}]{1,4}+(?:жительства|нахождения|регистрации|проживания|пребывания))"
+            R"([ \t\x{a0}]{0,4}+:)[ \t\x{a0}]{0,16}+(?:\r?\n[ \t\x{a0}]{0,16}+)?\K|(?=\d{6}(?!\d)))?)");
+        return Compiled(certain + start + QStringLiteral("(?:") + opening + postcode + sep + QStringLiteral("(?:")
                 + city_after_postcode + sep + QStringLiteral(")?")
                 + QStringLiteral(")?(?:(?:РОССИЙСКАЯ ФЕДЕРАЦИЯ|РОССИЯ|РФ)") + sep + then_postcode
                 + QStringLiteral(")?(?:") + region + sep + then_postcode + QStringLiteral("){0,6}(?:") + settlement
@@ -982,6 +1020,48 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
         if (types->any_in(text))
             for (const auto& m : re->find_all(text))
                 out.push_back(Span { m.start(), m.end(), ADDRESS, m.group(), QStringLiteral("regex:addr") });
+    // A Russian address in Latin letters, its units before their values and
+    // its parts in either order: «kv. 63, d. 14, ul. Basseynaya, Saint
+    // Petersburg, 196191, Russia», «g. Moscow, pr. Mira, bld. 5, apt. 12».
+    // Its parts are places, a region, the postcode and the country, a
+    // street by its type and the house's units by theirs; it holds a street
+    // and a house's number.
+    static const QString house_units
+        = QStringLiteral(R"((?:kv|apt|app|flat|office|of|room|d|dom|house|bld|bldg|building|korp|k|str|block|lit)\.?)"
+                         R"([ \t\x{a0}]?(?:No\.?[ \t\x{a0}]?)?)");
+    static const QString types_first = QStringLiteral(
+        R"((?:ul|ulitsa|str|pr|pr-t|pr-kt|prosp|prospekt|per|pereulok|bul|b-r|blvd|nab|sh|shosse|pl|proezd|pr-d|)"
+        R"(mkr|mkrn|tup|al)\.?[ \t\x{a0}])");
+    static const QString types_after = QStringLiteral(
+        R"([ \t\x{a0}](?:ul\.|ulitsa|St\.|Street|str\.|pr\.|prospekt|Prospekt|Ave\.|Avenue|per\.|pereulok|Lane|)"
+        R"(Blvd\.|nab\.|Embankment|sh\.|shosse|Highway|pl\.|Square))");
+    static const Regex latin_units_first([] {
+        const QString name
+            = QStringLiteral(R"([A-Z0-9][A-Za-z0-9'’\-]{0,30}+(?:[ \t\x{a0}][A-Z0-9][A-Za-z0-9'’\-]{0,30}+){0,2})");
+        const QString number = QStringLiteral(R"(\d{1,4}+[A-Za-z]?(?:[/\-]\d{1,4}+[A-Za-z]?)?(?![\w/\-]))");
+        // «St. Petersburg» is a city's name, no street.
+        const QString place = QStringLiteral(R"((?:(?:g|gor|pos|p|s|der|pgt|rp)\.[ \t\x{a0}]?|St\.[ \t\x{a0}])?)")
+            + name
+            + QStringLiteral(
+                R"((?:[ \t\x{a0}](?:oblast|obl\.|Oblast|Region|region|kray|krai|Krai|rayon|r-n|district|District))?)");
+        const QString part = QStringLiteral("(?:") + house_units + number + u'|' + types_first + name + u'|' + name
+            + types_after + QStringLiteral(R"(|\d{6}(?!\d)|)") + number + u'|' + place + u')';
+        return QStringLiteral(R"((?<![\w\-.’'])(?=[A-Za-z0-9]))") + part
+            + QStringLiteral(R"((?:,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,16}+)?)") + part + QStringLiteral("){1,9}+");
+    }());
+    static const WordSet latin_street_types(
+        words_of(u"ul. ulitsa str. pr. pr-t pr-kt prosp. prospekt per. pereulok bul. b-r nab. shosse proezd mkr."));
+    if (latin_street_types.any_in(text)) {
+        static const Regex street(QStringLiteral(R"((?:^|,[ \t\x{a0}\r\n]*+))") + types_first
+            + QStringLiteral(R"([A-Z0-9]|[a-z0-9])") + types_after + QStringLiteral(R"((?:,|$))"));
+        static const Regex house(QStringLiteral(R"((?:^|,[ \t\x{a0}\r\n]*+)(?:)") + house_units
+            + QStringLiteral(R"()?\d{1,4}+[A-Za-z]?(?:[/\-]\d{1,4}+[A-Za-z]?)?(?:,|$))"));
+        for (const auto& m : latin_units_first.find_all(text)) {
+            const QString val = m.group();
+            if (street.contains(val) && house.contains(val))
+                out.push_back(Span { m.start(), m.end(), ADDRESS, val, QStringLiteral("regex:addr") });
+        }
+    }
     static const WordSet labels(words_of(u"адрес жительства нахождения регистрации проживания"));
     if (!labels.any_in(folded.folded))
         return;
@@ -1095,7 +1175,8 @@ void add_untyped_streets(
         while (word_start > 0 && word_end - word_start <= 31 && text.at(word_start - 1) >= QChar(0x430)
             && text.at(word_start - 1) <= QChar(0x451))
             --word_start;
-        if (word_start == 0 || !((text.at(word_start - 1) >= QChar(0x410) && text.at(word_start - 1) <= QChar(0x42F))
+        if (word_start == 0
+            || !((text.at(word_start - 1) >= QChar(0x410) && text.at(word_start - 1) <= QChar(0x42F))
                 || text.at(word_start - 1) == QChar(0x401)))
             continue;
         const auto [ls, le] = line_around(text, at, 160);

@@ -1570,3 +1570,118 @@ TEST(AddressClasses, AnAddressRepeatedInShort)
     };
     expect_no_address(no_address);
 }
+
+// A house's letter in quotes after a bare number, as after its word: «ул.
+// им. Е.И. Пугачёва, 48 «в», кв. 12», in capitals too; a quoted name after
+// a house is no letter.
+TEST(AddressClasses, QuotedLettersAfterABareNumber)
+{
+    expect_found({
+        { "Адрес фактического проживания: г. Саратов, ул. им. Е.И. Пугачёва, 48 «в», кв. 12\nТелефон",
+            "г. Саратов, ул. им. Е.И. Пугачёва, 48 «в», кв. 12", { "Телефон" } },
+        { "проживает: г. Тверь, пр-т им. Ю.А. Гагарина, 12 \"А\", кв. 3, с семьёй",
+            "г. Тверь, пр-т им. Ю.А. Гагарина, 12 \"А\", кв. 3", { "с семьёй" } },
+        { "проживает: г. Тверь, ул. Советская, 7«Б», оф. 4; иных нет", "г. Тверь, ул. Советская, 7«Б», оф. 4",
+            { "иных нет" } },
+        { "ПРОЖИВАЕТ: Г. САРАТОВ, УЛ. ВОЛЬСКАЯ, 48 «В», КВ. 12\nТЕЛЕФОН", "Г. САРАТОВ, УЛ. ВОЛЬСКАЯ, 48 «В», КВ. 12",
+            { "ТЕЛЕФОН" } },
+    });
+    expect_clear({ { "г. Тверь, ул. Ленина, 5 «Вектор» выпустил газету", { "«Вектор» выпустил" } } });
+}
+
+// A phrase in oblique cases leads each part with its preposition: a region
+// or a district in the prepositional, «в» before the settlement, «по» or
+// «на» before the street with a house after it, «в» before each house part.
+TEST(AddressClasses, PrepositionsBeforeEachPartOfAPhrase)
+{
+    expect_found({
+        { "проживающего в г. Березовском по ул. Строителей, в доме 4, квартире 71, и Ахмедова",
+            "г. Березовском по ул. Строителей, в доме 4, квартире 71", {} },
+        { "проживающий в Новосибирском районе, в с. Криводановка, по ул. Садовой, д. 19, действуя по доверенности",
+            "Новосибирском районе, в с. Криводановка, по ул. Садовой, д. 19", { "действуя по доверенности" } },
+        { "проживающий в Московской области, в г. Химки, на ул. Мира, в доме 5, в кв. 7, пояснил",
+            "Московской области, в г. Химки, на ул. Мира, в доме 5, в кв. 7", { "пояснил" } },
+        { "проживает в Краснодарском крае, в станице Ленинградской, по ул. Красной, д. 12, с семьёй",
+            "Краснодарском крае, в станице Ленинградской, по ул. Красной, д. 12", { "с семьёй" } },
+        { "проживает в городе Бердске, по Советской улице, в доме 14, в квартире 3, с семьёй",
+            "городе Бердске, по Советской улице, в доме 14, в квартире 3", { "с семьёй" } },
+        { "проживает в г. Новосибирске, в Ленинском районе, по ул. Станиславского, д. 2, кв. 8. Иных",
+            "г. Новосибирске, в Ленинском районе, по ул. Станиславского, д. 2, кв. 8", { "Иных" } },
+        { "проживающей в г. Первоуральске, на пр. Ильича, д. 22/3, в кв. 40.\n\n6. Соглашение",
+            "г. Первоуральске, на пр. Ильича, д. 22/3, в кв. 40", { "Соглашение" } },
+        { "проживает в пос. Рощино по пер. Садовому, в д. 3, в корп. 2, в кв. 5; иных нет",
+            "пос. Рощино по пер. Садовому, в д. 3, в корп. 2, в кв. 5", { "иных нет" } },
+    });
+    expect_no_address({
+        { "прописан в Московской области, в г. Химки. Работает", { "Московской области, в г. Химки" } },
+        { "дело рассмотрено в Ленинском районе, в городе Бердске было тепло", { "Ленинском районе" } },
+        { "он шёл в г. Березовском по ул. Строителей и пел", { "г. Березовском по" } },
+    });
+}
+
+// An address in capitals with its units printed without their dots, as a
+// bank's or an operator's system gives it, after its label in any letter
+// case or after its postcode; elsewhere such capitals stay in clear.
+TEST(AddressClasses, CapitalsWithoutDotsAfterALabelOrAPostcode)
+{
+    expect_found({
+        { "Адрес регистрации: 630099, НОВОСИБИРСКАЯ ОБЛ, Г НОВОСИБИРСК, УЛ КРАСНЫЙ ПРОСПЕКТ, Д 77Б, КВ 31\n"
+          "Адрес для доставки счетов: нет",
+            "630099, НОВОСИБИРСКАЯ ОБЛ, Г НОВОСИБИРСК, УЛ КРАСНЫЙ ПРОСПЕКТ, Д 77Б, КВ 31",
+            { "Адрес для доставки счетов: нет" } },
+        { "АДРЕС РЕГИСТРАЦИИ: МОСКОВСКАЯ ОБЛ, Г ХИМКИ, ПР-КТ ЮБИЛЕЙНЫЙ, Д 5, КОРП 2, КВ 7\nТЕЛЕФОН: нет",
+            "МОСКОВСКАЯ ОБЛ, Г ХИМКИ, ПР-КТ ЮБИЛЕЙНЫЙ, Д 5, КОРП 2, КВ 7", { "ТЕЛЕФОН: нет" } },
+        { "Место жительства: РЕСП ТАТАРСТАН, Г КАЗАНЬ, ПЕР ДУБРАВНЫЙ, Д 3, КВ 12; иных нет",
+            "РЕСП ТАТАРСТАН, Г КАЗАНЬ, ПЕР ДУБРАВНЫЙ, Д 3, КВ 12", { "иных нет" } },
+        { "Получатель: 420107, Г КАЗАНЬ, УЛ ПАВЛЮХИНА, Д 108Б, ОФ 4\nИНН нет",
+            "420107, Г КАЗАНЬ, УЛ ПАВЛЮХИНА, Д 108Б, ОФ 4", { "ИНН нет" } },
+    });
+    expect_no_address({
+        { "ПРИ ЭТОМ Г КАЗАНЬ, УЛ ПАВЛЮХИНА, Д 108Б БЫЛ ЗАКРЫТ", { "Г КАЗАНЬ, УЛ ПАВЛЮХИНА" } },
+    });
+}
+
+// A Russian address in Latin letters with its units before their values,
+// its parts in either order: the flat and the house before the street and
+// the city, or the city first; a page's or a section's number and a city
+// alone are none.
+TEST(AddressClasses, RussianAddressesInLatinLettersByTheirUnits)
+{
+    expect_found({
+        { "Chief Accountant, residing at kv. 63, d. 14, ul. Basseynaya, Saint Petersburg, 196191, Russia, has been "
+          "employed by",
+            "kv. 63, d. 14, ul. Basseynaya, Saint Petersburg, 196191, Russia", { "has been employed by" } },
+        { "He lives at apt. 12, bld. 5, pr. Mira, Moscow, 129090, Russia. He works",
+            "apt. 12, bld. 5, pr. Mira, Moscow, 129090, Russia", { "He works" } },
+        { "Address: 191186, Russia, St. Petersburg, Nevsky pr., 28, apt. 4; phone none",
+            "191186, Russia, St. Petersburg, Nevsky pr., 28, apt. 4", { "phone none" } },
+        { "residing at Russia, Kazan, str. Pushkina, d. 10, kv. 3, since 2010",
+            "Russia, Kazan, str. Pushkina, d. 10, kv. 3", { "since 2010" } },
+        { "Registered at Moscow Region, g. Khimki, per. Sadovy, d. 7, korp. 2, kv. 15. The",
+            "Moscow Region, g. Khimki, per. Sadovy, d. 7, korp. 2, kv. 15", {} },
+    });
+    expect_no_address({
+        { "see p. 5, d. 14 of the report, Smith, Jones on ul. Lenina", { "p. 5, d. 14" } },
+        { "in Saint Petersburg, Russia, the weather was fine", { "Saint Petersburg, Russia" } },
+    });
+}
+
+// A garage's box, a parking place or a garage with its row after a bare
+// house, a partnership's name before the address or not.
+TEST(AddressClasses, BoxesAndGaragesAfterABareHouse)
+{
+    expect_found({
+        { "в гаражно-строительном кооперативе «Северный-3» по адресу: г. Воронеж, ул. Хользунова, 40в, бокс 17.\n"
+          "1.2. Бокс принадлежит",
+            "г. Воронеж, ул. Хользунова, 40в, бокс 17", { "Бокс принадлежит" } },
+        { "расположенный в ГСК «Мотор-12» по адресу: г. Курск, ул. Ленина, 12, бокс № 5. Бокс принадлежит",
+            "г. Курск, ул. Ленина, 12, бокс № 5", { "Бокс принадлежит" } },
+        { "расположенный по адресу: г. Курск, ул. Ленина, 12а, гараж 44, ряд 3. Гараж принадлежит",
+            "г. Курск, ул. Ленина, 12а, гараж 44, ряд 3", { "Гараж принадлежит" } },
+        { "машино-место по адресу: г. Курск, пр-т Победы, 7/2, машино-место 18. Стоимость",
+            "г. Курск, пр-т Победы, 7/2, машино-место 18", { "Стоимость" } },
+        { "гаражный бокс: г. Курск, Московский пр-т, 40в, бокс 17, площадью 18 кв. м",
+            "г. Курск, Московский пр-т, 40в, бокс 17", { "площадью 18 кв. м" } },
+    });
+    expect_no_address({ { "в ряде случаев гараж стоял рядом с домом", { "ряде случаев", "рядом с домом" } } });
+}
