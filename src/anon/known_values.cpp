@@ -596,18 +596,10 @@ QString case_folded(const QString& text)
     const auto* in = reinterpret_cast<const char16_t*>(text.utf16());
     auto* to = reinterpret_cast<char16_t*>(out.data());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = in[i];
-        if (c < 0x80)
-            to[i] = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 0x20) : c;
-        else if (c >= 0x410 && c <= 0x42F) // А..Я
-            to[i] = static_cast<char16_t>(c + 0x20);
-        else if (c >= 0x400 && c <= 0x40F) // Ѐ..Џ, Ё among them
-            to[i] = static_cast<char16_t>(c + 0x50);
-        else if ((c >= 0x430 && c <= 0x45F) || (c >= 0xA0 && c <= 0xBF && c != 0xB5) || (c >= 0x2000 && c <= 0x206F)
-            || c == 0x2116) // small letters, Latin-1 and general punctuation, «№»
-            to[i] = c;
-        else
+        const int c = util::plain_lower(in[i]);
+        if (c < 0)
             return text.toCaseFolded();
+        to[i] = static_cast<char16_t>(c);
     }
     return out;
 }

@@ -21,19 +21,12 @@ LowerWord::LowerWord(const QString& word)
     }
     const auto* in = reinterpret_cast<const char16_t*>(word.utf16());
     for (qsizetype i = 0; i < word.size(); ++i) {
-        const char16_t c = in[i];
-        if (c < 0x80)
-            buf_[i] = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 0x20) : c;
-        else if (c >= 0x410 && c <= 0x42F) // А..Я
-            buf_[i] = static_cast<char16_t>(c + 0x20);
-        else if (c >= 0x400 && c <= 0x40F) // Ѐ..Џ, Ё among them
-            buf_[i] = static_cast<char16_t>(c + 0x50);
-        else if (c >= 0x430 && c <= 0x45F)
-            buf_[i] = c;
-        else {
+        const int c = plain_lower(in[i]);
+        if (c < 0) {
             str_ = lower(word);
             return;
         }
+        buf_[i] = static_cast<char16_t>(c);
     }
     str_ = QString::fromRawData(reinterpret_cast<const QChar*>(buf_), word.size());
 }

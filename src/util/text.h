@@ -12,8 +12,26 @@ namespace verdolina::util {
 // Full Unicode lower/upper case of the whole text.
 QString lower(const QString& s);
 QString upper(const QString& s);
+// The lower case of `c` where it is an ASCII or Cyrillic character or
+// another that has no case partner of its own in case files (Latin-1 and
+// general punctuation, «№»), which lowers and folds one to one; -1 for any
+// other, which is left to Qt.
+inline int plain_lower(char16_t c)
+{
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? c + 0x20 : c;
+    if (c >= 0x410 && c <= 0x42F) // А..Я
+        return c + 0x20;
+    if (c >= 0x400 && c <= 0x40F) // Ѐ..Џ, Ё among them
+        return c + 0x50;
+    if ((c >= 0x430 && c <= 0x45F) || (c >= 0xA0 && c <= 0xBF && c != 0xB5) || (c >= 0x2000 && c <= 0x206F)
+        || c == 0x2116)
+        return c;
+    return -1;
+}
+
 // A short word in lower case, as lower() gives it, made without a copy on
-// the heap where its characters are ASCII or Cyrillic: for the sets of words
+// the heap where plain_lower() lowers its characters: for the sets of words
 // asked of every word of a long text. A longer word, or one with any other
 // character, is lowered by lower().
 class LowerWord {
