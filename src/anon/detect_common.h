@@ -528,5 +528,9 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
 // Postal addresses: in the ordinary form, wholly in capitals, and abroad in
 // Latin letters after the words that announce an address.
 void add_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out);
+// An address written field by field, each part after its own label on a
+// form's line or in a table's row, two parts or more together, one of them
+// below a city: each part's value an address.
+void add_address_fields(const QString& text, const Folded& folded, std::vector<Span>& out);
 
 } // namespace verdolina::anon::detect
