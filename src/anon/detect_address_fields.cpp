@@ -52,13 +52,48 @@ Part part_of_one(QStringView label)
         { u"помещение", Part::House }, { u"помещение в пределах здания", Part::House },
         { u"помещение в пределах здания, сооружения", Part::House }, { u"комната", Part::House },
     } };
-    QString w = label.toString();
-    w.replace(u'ё', u'е');
-    w = w.simplified();
-    for (const Named& n : labels)
-        if (n.label == w)
-            return n.part;
+    // The label with «ё» read as «е» and each run of blanks as one, in a
+    // buffer of the longest label's size: no label is longer.
+    std::array<char16_t, 48> buffer {};
+    std::size_t n = 0;
+    for (qsizetype i = 0; i < label.size(); ++i) {
+        const char16_t c = label.at(i).unicode();
+        const bool blank = c == u' ' || c == u'\t' || c == 0xa0;
+        if (blank && (n == 0 || buffer[n - 1] == u' '))
+            continue;
+        if (n == buffer.size())
+            return Part::None;
+        buffer[n++] = blank ? u' ' : c == u'ё' ? u'е' : c;
+    }
+    const QStringView w(buffer.data(), static_cast<qsizetype>(n > 0 && buffer[n - 1] == u' ' ? n - 1 : n));
+    for (const Named& named : labels)
+        if (named.label == w)
+            return named.part;
     return Part::None;
+}
+
+// Whether a label may begin at `i`: at its line's start or a table's cell's,
+// after a run of blanks that sets fields apart, or after a number of its
+// own («14.», «1.9)»); read back a few characters at most.
+bool label_may_begin(const QString& t, qsizetype i)
+{
+    constexpr qsizetype kReach = 12;
+    const auto blank = [&t](qsizetype k) { return t.at(k) == u' ' || t.at(k) == QChar(0xa0); };
+    if (i > 0 && t.at(i - 1).isLetterOrNumber())
+        return false;
+    qsizetype k = i;
+    while (k > 0 && i - k < kReach && blank(k - 1))
+        --k;
+    if (k == 0 || t.at(k - 1) == u'\n' || t.at(k - 1) == u'|' || t.at(k - 1) == u'\t' || i - k >= 2)
+        return true;
+    const qsizetype number_end = k;
+    while (k > 0 && i - k < kReach && (t.at(k - 1).isDigit() || t.at(k - 1) == u'.' || t.at(k - 1) == u')'))
+        --k;
+    if (k == number_end || number_end == i)
+        return false;
+    while (k > 0 && i - k < kReach && blank(k - 1))
+        --k;
+    return k == 0 || t.at(k - 1) == u'\n' || t.at(k - 1) == u'|' || t.at(k - 1) == u'\t';
 }
 
 // Whether a value has the shape of its part: a postcode is six digits; a
@@ -189,10 +224,10 @@ void fields_of(const QString& t, const QString& folded, TableRow& row, std::vect
 void add_address_fields(const QString& text, const Folded& f, std::vector<Span>& out)
 {
     // The words the labels begin with.
-    static const WordSet words(words_of(u"индекс почтов пункт нас. улиц ул. элемент дом д. номер корп строени стр. "
-                                        u"квартир кв. помещени здани сооружени владени комнат регион субъект "
-                                        u"наименован област край республик район муниципальн городск сельск "
-                                        u"поселени внутригородск город государств стран"));
+    static const WordSet words(words_of(u"государств стран регион субъект наименован област край республик район "
+                                        u"муниципальн городск внутригородск поселени сельск город населен населён нас. "
+                                        u"элемент улиц ул. индекс почтов дом д. номер здани сооружени владени корп "
+                                        u"строени стр. квартир кв. помещени комнат"));
     const std::vector<qsizetype> at = words.starts_in(f.folded);
     if (at.empty())
         return;
@@ -257,7 +292,7 @@ void add_address_fields(const QString& text, const Folded& f, std::vector<Span>&
         fields_of(t, f.folded, row, fields);
     };
     for (const qsizetype word : at) {
-        if (word < done)
+        if (word < done || !label_may_begin(t, word))
             continue;
         // The line holding the word, sought back a row's length at most.
         qsizetype line = word;
