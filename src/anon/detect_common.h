@@ -532,5 +532,8 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
 // form's line or in a table's row, two parts or more together, one of them
 // below a city: each part's value an address.
 void add_address_fields(const QString& text, const Folded& folded, std::vector<Span>& out);
+// The years of birth of a list before one plural phrase («2016 и 2019
+// годов рождения», «2012, 2015 гг. р.»), each a birth date.
+void add_birth_years(const QString& text, const Folded& folded, std::vector<Span>& out);
 
 } // namespace verdolina::anon::detect
