@@ -535,5 +535,8 @@ void add_address_fields(const QString& text, const Folded& folded, std::vector<S
 // The years of birth of a list before one plural phrase («2016 и 2019
 // годов рождения», «2012, 2015 гг. р.»), each a birth date.
 void add_birth_years(const QString& text, const Folded& folded, std::vector<Span>& out);
+// An OGRN, an OGRNIP or an INN spelt digit by digit with blanks between,
+// after its label on its line or the line under it, its check digit right.
+void add_spelt_numbers(const QString& text, std::vector<Span>& out);
 
 } // namespace verdolina::anon::detect
