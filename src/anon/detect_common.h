@@ -528,5 +528,15 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
 // Postal addresses: in the ordinary form, wholly in capitals, and abroad in
 // Latin letters after the words that announce an address.
 void add_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out);
+// An address written field by field, each part after its own label on a
+// form's line or in a table's row, two parts or more together, one of them
+// below a city: each part's value an address.
+void add_address_fields(const QString& text, const Folded& folded, std::vector<Span>& out);
+// The years of birth of a list before one plural phrase («2016 и 2019
+// годов рождения», «2012, 2015 гг. р.»), each a birth date.
+void add_birth_years(const QString& text, const Folded& folded, std::vector<Span>& out);
+// An OGRN, an OGRNIP or an INN spelt digit by digit with blanks between,
+// after its label on its line or the line under it, its check digit right.
+void add_spelt_numbers(const QString& text, std::vector<Span>& out);
 
 } // namespace verdolina::anon::detect

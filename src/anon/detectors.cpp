@@ -229,6 +229,9 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
     add_unquoted_orgs(text, orgs, out);
     const std::size_t addresses = out.size();
     add_addresses(text, folded, ascii, out);
+    add_address_fields(text, folded, out);
+    add_birth_years(text, folded, out);
+    add_spelt_numbers(text, out);
     // A legal form with a quoted name inside an address is the garden
     // partnership of its plots, part of the address and no party. The
     // addresses by start, each with the farthest end of those up to it: an

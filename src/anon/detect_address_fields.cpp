@@ -1,0 +1,359 @@
+// An address written field by field, as forms and register sheets give it:
+// each part after its own label, on its own line or in a table's row
+// («почтовый индекс: 420139», «| Элемент улично-дорожной сети | УЛ.
+// СТРОИТЕЛЕЙ |», «дом / корпус / квартира: д. 66 / корп. — / кв. 241»).
+// Each part's value is an address of its own; the labels stay in clear.
+#include "anon/detect_common.h"
+
+#include <algorithm>
+#include <array>
+
+namespace verdolina::anon::detect {
+
+namespace {
+
+// What a label names. The country stays in clear; a region or a city a
+// letterhead or a court's seat names alone too; an address has a postcode,
+// a settlement or a street besides.
+enum class Part { None, Country, Region, City, Settlement, Street, Postcode, House };
+
+// A label's words longer than this are no label.
+constexpr qsizetype kLongestLabel = 60;
+// A value longer than this is no part of an address.
+constexpr qsizetype kLongestValue = 120;
+// A value goes on into at most this many rows below its own in its column.
+constexpr int kValueRows = 3;
+// Field lines of one address stand with at most one other line between.
+constexpr int kLinesApart = 2;
+
+Part part_of_one(QStringView label)
+{
+    struct Named {
+        QStringView label;
+        Part part;
+    };
+    static const std::array<Named, 46> labels { {
+        { u"государство", Part::Country }, { u"страна", Part::Country }, { u"регион", Part::Region },
+        { u"субъект", Part::Region }, { u"субъект рф", Part::Region }, { u"субъект российской федерации", Part::Region },
+        { u"наименование субъекта российской федерации", Part::Region }, { u"область", Part::Region },
+        { u"край", Part::Region }, { u"республика", Part::Region }, { u"район", Part::Region },
+        { u"муниципальный район", Part::Region }, { u"городской округ", Part::Region },
+        { u"муниципальное образование", Part::Region }, { u"муниципальный округ", Part::Region },
+        { u"внутригородская территория", Part::Region }, { u"поселение", Part::Region },
+        { u"городское поселение", Part::Region }, { u"сельское поселение", Part::Region }, { u"город", Part::City },
+        { u"населенный пункт", Part::Settlement }, { u"нас. пункт", Part::Settlement },
+        { u"элемент планировочной структуры", Part::Settlement }, { u"улица", Part::Street }, { u"ул.", Part::Street },
+        { u"элемент улично-дорожной сети", Part::Street }, { u"индекс", Part::Postcode },
+        { u"почтовый индекс", Part::Postcode }, { u"дом", Part::House }, { u"д.", Part::House },
+        { u"номер дома", Part::House }, { u"здание", Part::House }, { u"сооружение", Part::House },
+        { u"владение", Part::House }, { u"корпус", Part::House }, { u"корп.", Part::House },
+        { u"номер корпуса", Part::House }, { u"строение", Part::House }, { u"стр.", Part::House },
+        { u"квартира", Part::House }, { u"кв.", Part::House }, { u"номер квартиры", Part::House },
+        { u"помещение", Part::House }, { u"помещение в пределах здания", Part::House },
+        { u"помещение в пределах здания, сооружения", Part::House }, { u"комната", Part::House },
+    } };
+    // The label with «ё» read as «е» and each run of blanks as one, in a
+    // buffer of the longest label's size: no label is longer.
+    std::array<char16_t, 48> buffer {};
+    std::size_t n = 0;
+    for (qsizetype i = 0; i < label.size(); ++i) {
+        const char16_t c = label.at(i).unicode();
+        const bool blank = c == u' ' || c == u'\t' || c == 0xa0;
+        if (blank && (n == 0 || buffer[n - 1] == u' '))
+            continue;
+        if (n == buffer.size())
+            return Part::None;
+        buffer[n++] = blank ? u' ' : c == u'ё' ? u'е' : c;
+    }
+    const QStringView w(buffer.data(), static_cast<qsizetype>(n > 0 && buffer[n - 1] == u' ' ? n - 1 : n));
+    for (const Named& named : labels)
+        if (named.label == w)
+            return named.part;
+    return Part::None;
+}
+
+// Whether a label may begin at `i`: at its line's start or a table's cell's,
+// after a run of blanks that sets fields apart, or after a number of its
+// own («14.», «1.9)»); read back a few characters at most.
+bool label_may_begin(const QString& t, qsizetype i)
+{
+    constexpr qsizetype kReach = 12;
+    const auto blank = [&t](qsizetype k) { return t.at(k) == u' ' || t.at(k) == QChar(0xa0); };
+    if (i > 0 && t.at(i - 1).isLetterOrNumber())
+        return false;
+    qsizetype k = i;
+    while (k > 0 && i - k < kReach && blank(k - 1))
+        --k;
+    if (k == 0 || t.at(k - 1) == u'\n' || t.at(k - 1) == u'|' || t.at(k - 1) == u'\t' || i - k >= 2)
+        return true;
+    const qsizetype number_end = k;
+    while (k > 0 && i - k < kReach && (t.at(k - 1).isDigit() || t.at(k - 1) == u'.' || t.at(k - 1) == u')'))
+        --k;
+    if (k == number_end || number_end == i)
+        return false;
+    while (k > 0 && i - k < kReach && blank(k - 1))
+        --k;
+    return k == 0 || t.at(k - 1) == u'\n' || t.at(k - 1) == u'|' || t.at(k - 1) == u'\t';
+}
+
+// Whether a value has the shape of its part: a postcode is six digits; a
+// house's or a flat's number holds a digit and abbreviations at most
+// («д. 66 / корп. — / кв. 241», «Д. 17, К. 2»); a place or a street begins
+// with a letter or a digit and holds a letter.
+bool has_shape(Part part, QStringView v)
+{
+    if (part == Part::Postcode)
+        return v.size() == 6 && std::all_of(v.begin(), v.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (part == Part::House) {
+        constexpr qsizetype kLongestNumber = 40, kLongestAbbreviation = 6;
+        if (v.size() > kLongestNumber || std::none_of(v.begin(), v.end(), [](QChar c) { return c.isDigit(); }))
+            return false;
+        qsizetype run = 0;
+        for (const QChar c : v)
+            if ((run = c.isLetter() ? run + 1 : 0) > kLongestAbbreviation)
+                return false;
+        return true;
+    }
+    return v.front().isLetterOrNumber() && std::any_of(v.begin(), v.end(), [](QChar c) { return c.isLetter(); });
+}
+
+// The part a label names, read in the folded text: a number opening it
+// («14.», «1.9)») and a bracketed remark («Населённый пункт (город)») left
+// out; several labels joined by slashes («дом / корпус / квартира»,
+// «Здание/сооружение») name the finest of theirs.
+Part part_of(QStringView label)
+{
+    label = label.trimmed();
+    if (label.size() > kLongestLabel || label.isEmpty())
+        return Part::None;
+    qsizetype i = 0;
+    while (i < label.size() && i < 8 && (label.at(i).isDigit() || label.at(i) == u'.' || label.at(i) == u')'))
+        ++i;
+    // A label never begins with a digit but for its number.
+    if (i > 0 && (i == label.size() || !label.at(i).isSpace()))
+        return Part::None;
+    label = label.mid(i).trimmed();
+    if (const qsizetype open = label.indexOf(u'('); open >= 0) {
+        const qsizetype close = label.indexOf(u')', open);
+        if (close < 0 || close != label.size() - 1)
+            return Part::None;
+        label = label.left(open).trimmed();
+    }
+    Part best = Part::None;
+    for (qsizetype from = 0; from <= label.size();) {
+        qsizetype to = label.indexOf(u'/', from);
+        if (to < 0)
+            to = label.size();
+        const Part p = part_of_one(label.mid(from, to - from).trimmed());
+        if (p == Part::None)
+            return Part::None;
+        best = std::max(best, p);
+        from = to + 1;
+    }
+    return best;
+}
+
+// Whether a value holds anything: a dash, blanks or «нет» hold nothing.
+bool holds_value(QStringView folded)
+{
+    if (!std::any_of(folded.begin(), folded.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+        return false;
+    static const std::array<QStringView, 6> nothing { u"нет", u"отсутствует", u"не указан", u"не указано",
+        u"не имеется", u"без номера" };
+    return std::none_of(nothing.begin(), nothing.end(), [&folded](QStringView w) { return folded == w; });
+}
+
+struct Field {
+    Part part;
+    qsizetype start, end; // the value; empty where it holds nothing
+    std::size_t column = 0; // its cell in a table's row, 0 on a form's line
+};
+
+// The fields of one line: a form's label, its colon and the value, perhaps
+// several set apart by blanks («Дом: 5     Корпус: 2»), or a table's cells
+// with a label and its value in the next cell.
+void fields_of(const QString& t, const QString& folded, TableRow& row, std::vector<Field>& out)
+{
+    const auto blank = [&t](qsizetype i) { return t.at(i) == u' ' || t.at(i) == u'\t' || t.at(i) == QChar(0xa0); };
+    const auto value = [&](Part part, qsizetype a, qsizetype b, std::size_t column) {
+        while (a < b && blank(a))
+            ++a;
+        while (b > a && (blank(b - 1) || t.at(b - 1) == u',' || t.at(b - 1) == u';'))
+            --b;
+        if (b - a > kLongestValue || !holds_value(QStringView(folded).mid(a, b - a))
+            || !has_shape(part, QStringView(t).mid(a, b - a)))
+            b = a;
+        out.push_back(Field { part, a, b, column });
+    };
+    auto& cells = row.cells;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const auto [a, b] = cells[k];
+        const QStringView cell = QStringView(folded).mid(a, b - a);
+        const qsizetype colon = cell.left(kLongestLabel + 12).indexOf(u':');
+        if (colon > 0) {
+            const Part part = part_of(cell.left(colon));
+            if (part == Part::None)
+                continue;
+            // A label with its colon and the value in the next cell.
+            bool empty_after = true;
+            for (qsizetype i = a + colon + 1; i < b && empty_after; ++i)
+                empty_after = blank(i);
+            if (empty_after && k + 1 < cells.size() && part_of(QStringView(folded).mid(cells[k + 1].first,
+                                                             cells[k + 1].second - cells[k + 1].first))
+                    == Part::None) {
+                ++k;
+                value(part, cells[k].first, cells[k].second, k);
+            } else {
+                value(part, a + colon + 1, b, k);
+            }
+            continue;
+        }
+        const Part part = part_of(cell);
+        if (part == Part::None || k + 1 >= cells.size())
+            continue;
+        const auto [va, vb] = cells[k + 1];
+        if (part_of(QStringView(folded).mid(va, vb - va)) != Part::None)
+            continue;
+        ++k;
+        value(part, va, vb, k);
+    }
+}
+
+} // namespace
+
+void add_address_fields(const QString& text, const Folded& f, std::vector<Span>& out)
+{
+    // The words the labels begin with.
+    static const WordSet words(words_of(u"государств стран регион субъект наименован област край республик район "
+                                        u"муниципальн городск внутригородск поселени сельск город населен населён нас. "
+                                        u"элемент улиц ул. индекс почтов дом д. номер здани сооружени владени корп "
+                                        u"строени стр. квартир кв. помещени комнат"));
+    const std::vector<qsizetype> at = words.starts_in(f.folded);
+    if (at.empty())
+        return;
+    const QString& t = text;
+    const std::size_t before = out.size(); // the spans other finders gave
+    std::vector<std::pair<qsizetype, qsizetype>> values; // of the blocks taken, ascending
+    std::vector<std::pair<qsizetype, qsizetype>> blocks; // each taken block's first value's start and last's end
+    // The fields of the block read so far, and where its last line ended.
+    std::vector<Field> block;
+    qsizetype block_end = -1;
+    const auto flush = [&] {
+        int parts = 0;
+        bool place = false;
+        for (const Field& x : block)
+            if (x.end > x.start && x.part != Part::Country) {
+                ++parts;
+                place = place || x.part == Part::Postcode || x.part == Part::Settlement || x.part == Part::Street;
+            }
+        if (parts >= 2 && place) {
+            qsizetype first = -1, last = -1;
+            for (const Field& x : block)
+                if (x.end > x.start && x.part != Part::Country) {
+                    out.push_back(Span { x.start, x.end, ADDRESS, t.mid(x.start, x.end - x.start),
+                        QStringLiteral("regex:addr") });
+                    values.emplace_back(x.start, x.end);
+                    first = first < 0 ? x.start : first;
+                    last = x.end;
+                }
+            blocks.emplace_back(first, last);
+        }
+        block.clear();
+    };
+    // Whether the line at `line` is at most kLinesApart lines after the
+    // block's last.
+    const auto near_block = [&](qsizetype line) {
+        if (block.empty() || line < block_end)
+            return false;
+        int breaks = 0;
+        for (qsizetype i = block_end; i < line; ++i)
+            if (t.at(i) == u'\n' && ++breaks >= kLinesApart)
+                return false;
+        return true;
+    };
+    TableRow row;
+    std::vector<Field> found;
+    qsizetype done = 0; // the lines before it are read
+    // The fields of the line at `line`: a table's row, or else a form's line
+    // as one cell.
+    const auto read = [&](qsizetype line, std::vector<Field>& fields) {
+        fields.clear();
+        if (read_row(t, line, row) == TableRow::None) {
+            qsizetype end = row.next - 1;
+            if (end > line && end <= t.size() && t.at(end - 1) == u'\r')
+                --end;
+            end = std::min(end, t.size());
+            if (end - line > TableRow::kLongestRow)
+                return;
+            row.cells = { { line, end } };
+        }
+        if (row.kind == TableRow::Rule)
+            return;
+        fields_of(t, f.folded, row, fields);
+    };
+    for (const qsizetype word : at) {
+        if (word < done || !label_may_begin(t, word))
+            continue;
+        // The line holding the word, sought back a row's length at most.
+        qsizetype line = word;
+        while (line > 0 && word - line < TableRow::kLongestRow && t.at(line - 1) != u'\n')
+            --line;
+        if (line > 0 && t.at(line - 1) != u'\n') {
+            // A longer line is no form's: its other words are passed over.
+            const qsizetype lf = t.indexOf(u'\n', word);
+            done = lf < 0 ? t.size() : lf + 1;
+            continue;
+        }
+        read(line, found);
+        const TableRow::Kind kind = row.kind;
+        const std::size_t cells = row.cells.size();
+        done = std::max(row.next, word + 1);
+        if (found.empty())
+            continue;
+        if (!near_block(line))
+            flush();
+        block.insert(block.end(), found.begin(), found.end());
+        block_end = done;
+        // A table's value goes on in its column in the rows below, whose
+        // other cells are empty or hold a row's number alone.
+        if (kind != TableRow::Bars && kind != TableRow::Tabs)
+            continue;
+        const Field last = found.back();
+        if (last.end == last.start)
+            continue;
+        for (int k = 0; k < kValueRows && done < t.size(); ++k) {
+            if (read_row(t, done, row) != kind || row.cells.size() != cells)
+                break;
+            bool rest_empty = true;
+            for (std::size_t c = 0; c < cells && rest_empty; ++c)
+                if (c != last.column)
+                    rest_empty = std::none_of(t.begin() + row.cells[c].first, t.begin() + row.cells[c].second,
+                        [](QChar ch) { return ch.isLetter(); });
+            const auto [a, b] = row.cells[last.column];
+            if (!rest_empty || a == b)
+                break;
+            block.push_back(Field { last.part, a, b, last.column });
+            done = block_end = row.next;
+        }
+    }
+    flush();
+    if (blocks.empty())
+        return;
+    // An address another finder read over the labels between the parts
+    // («с. Ясная Поляна⏎УЛИЦА⏎Центральная») would mask the labels too: the
+    // parts found here stand for it. One inside a single part stays, and so
+    // does one begun before the block, which holds more.
+    const auto inside_one = [&](const Span& s) {
+        const auto it = std::upper_bound(values.begin(), values.end(), std::make_pair(s.start, t.size()));
+        return it != values.begin() && std::prev(it)->first <= s.start && std::prev(it)->second >= s.end;
+    };
+    const auto over_block = [&](const Span& s) {
+        const auto it = std::upper_bound(blocks.begin(), blocks.end(), std::make_pair(s.start, t.size()));
+        return it != blocks.begin() && std::prev(it)->second > s.start;
+    };
+    out.erase(std::remove_if(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(before),
+                  [&](const Span& s) { return s.category == ADDRESS && over_block(s) && !inside_one(s); }),
+        out.begin() + static_cast<std::ptrdiff_t>(before));
+}
+
+} // namespace verdolina::anon::detect

@@ -1,0 +1,121 @@
+// Addresses written field by field, as forms and register sheets give them:
+// each part after its own label on a form's line, in a table's row or with
+// blanks between, in capitals too; each part masked as an address of its
+// own, the labels kept in clear. A lone city or region (a letterhead, a
+// court's seat), a table's heading and a list of prices under the same
+// words stay in clear.
+#include "anon/anonymizer.h"
+#include "anon/detectors.h"
+#include "anon_fixture.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace verdolina;
+using namespace verdolina::anon;
+
+namespace {
+
+struct Fields {
+    const char* text;
+    std::vector<const char*> parts; // each masked as one address exactly, in order
+    std::vector<const char*> clear; // no character masked
+};
+
+AnonResult analyse(const QString& text)
+{
+    AnonStore store(1);
+    Anonymizer anon(store);
+    AnonResult r = anon.analyze(text, { .save = false });
+    EXPECT_EQ(anon.restore(r.text), text) << r.text.toStdString();
+    return r;
+}
+
+void expect_fields(const std::vector<Fields>& rows)
+{
+    for (const Fields& row : rows) {
+        const QString text = QString::fromUtf8(row.text);
+        const AnonResult r = analyse(text);
+        qsizetype from = 0;
+        for (const char* p : row.parts) {
+            const QString part = QString::fromUtf8(p);
+            const qsizetype at = text.indexOf(part, from);
+            ASSERT_GE(at, 0) << p;
+            from = at + part.size();
+            EXPECT_TRUE(std::any_of(r.replacements.begin(), r.replacements.end(), [&](const Replacement& x) {
+                return x.start == at && x.end == at + part.size() && x.category == ADDRESS;
+            })) << "expected the address «" << p << "»\n  out: " << r.text.toStdString();
+        }
+        for (const char* w : row.clear) {
+            const QString word = QString::fromUtf8(w);
+            const qsizetype at = text.indexOf(word);
+            ASSERT_GE(at, 0) << w;
+            for (const Replacement& x : r.replacements)
+                EXPECT_FALSE(x.start < at + word.size() && at < x.end)
+                    << "masked: «" << w << "»\n  out: " << r.text.toStdString();
+        }
+    }
+}
+
+} // namespace
+
+TEST(AddressFieldClasses, EachPartAfterItsLabel)
+{
+    expect_fields({
+        // A medical form's lines, the country and an empty part in clear.
+        { "10. Адрес места жительства (пребывания):\nгосударство: Российская Федерация\nпочтовый индекс: 420139\n"
+          "субъект: Республика Татарстан\nрайон: —\nнаселённый пункт: г. Казань\nулица: ул. Рихарда Зорге\n"
+          "дом / корпус / квартира: д. 66 / корп. — / кв. 241\n11. Лицо без определённого места жительства: нет",
+            { "420139", "Республика Татарстан", "г. Казань", "ул. Рихарда Зорге", "д. 66 / корп. — / кв. 241" },
+            { "государство: Российская Федерация", "почтовый индекс:", "район: —", "населённый пункт:",
+                "дом / корпус / квартира:", "11. Лицо без" } },
+        // A register sheet's rows in capitals, the settlement's name going
+        // on in the row below.
+        { "|  14   | Почтовый индекс                      | 141018                       |\n"
+          "|  15   | Субъект Российской Федерации         | 50 – МОСКОВСКАЯ ОБЛАСТЬ        |\n"
+          "|  16   | Городской округ                      | Г.О. МЫТИЩИ                   |\n"
+          "|  17   | Населённый пункт (город)             | Д. ГРИБКИ, МКР.               |\n"
+          "|       |                                      | ЛЕСНОЙ                        |\n"
+          "|  18   | Элемент улично-дорожной сети         | УЛ. СТРОИТЕЛЕЙ                |\n"
+          "|  19   | Здание/сооружение                    | Д. 17, К. 2                   |\n"
+          "|  20   | Помещение в пределах здания          | КВ. 84                       |\n"
+          "|  21   | Адрес электронной почты              | нет                          |",
+            { "141018", "50 – МОСКОВСКАЯ ОБЛАСТЬ", "Г.О. МЫТИЩИ", "Д. ГРИБКИ, МКР.", "ЛЕСНОЙ", "УЛ. СТРОИТЕЛЕЙ",
+                "Д. 17, К. 2", "КВ. 84" },
+            { "Почтовый индекс", "Субъект Российской Федерации", "Населённый пункт (город)", "Здание/сооружение",
+                "Помещение в пределах здания", "Адрес электронной почты" } },
+        // Capitalised labels with their colons, one a line.
+        { "Адрес регистрации:\nИндекс: 620075\nРегион: Свердловская область\nГород: Екатеринбург\nУлица: Малышева\n"
+          "Дом: 12\nКорпус: 3\nКвартира: 45\nТелефон: нет",
+            { "620075", "Свердловская область", "Екатеринбург", "Малышева", "12", "3", "45" },
+            { "Индекс:", "Регион:", "Город:", "Улица:", "Дом:", "Корпус:", "Квартира:", "Телефон: нет" } },
+        // Several fields on a line, blanks between.
+        { "Город: Тула      Улица: Советская      Дом: 5      Кв.: 17\nДата заполнения: 01.02.2024",
+            { "Тула", "Советская", "5", "17" }, { "Город:", "Улица:", "Дом:", "Кв.:", "Дата заполнения" } },
+        // Labels in capitals, their values after a tab or after blanks.
+        { "ИНДЕКС\t301000\nНАСЕЛЁННЫЙ ПУНКТ\tс. Ясная Поляна\nУЛИЦА\tЦентральная\nДОМ\t8\n",
+            { "301000", "с. Ясная Поляна", "Центральная", "8" }, { "ИНДЕКС", "НАСЕЛЁННЫЙ ПУНКТ", "УЛИЦА", "ДОМ" } },
+        { "Муниципальное образование      г.о. Мытищи\nЭлемент планировочной структуры     мкр. Изумрудный\n"
+          "Строение      2\n",
+            { "г.о. Мытищи", "мкр. Изумрудный", "2" },
+            { "Муниципальное образование", "Элемент планировочной структуры", "Строение" } },
+    });
+}
+
+TEST(AddressFieldClasses, LoneCitiesHeadingsAndPricesStayInClear)
+{
+    expect_fields({
+        // A letterhead's city and a court's seat.
+        { "Город: Москва\nДата: 12 марта 2024 г.\nПредмет: поставка", {}, { "Москва" } },
+        { "Регион: Тверская область\nГород: Тверь\nСудья: —", {}, { "Тверская область", "Тверь" } },
+        // A table's heading of the same words, and prices of property.
+        { "| Индекс | Город | Улица | Дом | Кв. |\n|--------|-------|-------|-----|-----|", {},
+            { "Индекс", "Город", "Улица", "Дом", "Кв." } },
+        { "| Квартира | 3 500 000 руб. |\n| Дом | 1 200 000 руб. |\n| Итого | 4 700 000 руб. |", {},
+            { "3 500 000", "1 200 000" } },
+        // Labels of other things.
+        { "Индекс цен: 107,4\nРайон поиска: лесной массив\nУлица: не указана", {},
+            { "107,4", "лесной массив" } },
+    });
+}
