@@ -599,7 +599,7 @@ Windows registration_windows(const Folded& f, bool ascii_digits)
     return out;
 }
 
-// Where «паспорт» begins, and with `series` «серия» too, except a
+// Where «паспорт» begins, and with `series` «серия» or «серии» too, except a
 // technical, cadastral or veterinary passport and «техпаспорт», which are a
 // thing's (so is the passport of a product, a building, a project or a deal:
 // after_passport_of_a_thing).
@@ -631,8 +631,9 @@ Windows passport_word_windows(const Folded& f, bool series)
         out.emplace_back(at, at);
     }
     if (series) {
-        for (qsizetype at = f.folded.indexOf(u"серия"); at >= 0; at = f.folded.indexOf(u"серия", at + 5))
-            out.emplace_back(at, at);
+        for (qsizetype at = f.folded.indexOf(u"сери"); at >= 0; at = f.folded.indexOf(u"сери", at + 4))
+            if (at + 4 < f.folded.size() && (f.folded.at(at + 4) == u'я' || f.folded.at(at + 4) == u'и'))
+                out.emplace_back(at, at);
         std::sort(out.begin(), out.end());
     }
     return out;
@@ -1682,7 +1683,10 @@ void add_document_detectors(DetectorTable& t)
     // 12
     {
         // Also in dashes («45-04-187452») and in a form's blanks («серия
-        // __75__ № __4218735__»).
+        // __75__ № __4218735__»). «Серии» leads the number alone where an
+        // owner's name stands between it and «паспорт» («на паспорт
+        // гражданина Гусейнова Э.Т. серии 65 21 номер 318590»): its digits
+        // right after it, never a writ's letters («серии ФС № 041873622»).
         const QString digits = QStringLiteral(
             R"(\d{2}[\s\-]?\d{2}[\s,\-_]*+(?:№|номер|N)?[\s_]*+\d{6}|\d{2}[\s_]*+(?:№|N)?[\s_]*+\d{7})");
         // A series of Latin or Cyrillic capitals: passports of other states,
@@ -1695,10 +1699,12 @@ void add_document_detectors(DetectorTable& t)
         t.add(12, PASSPORT,
             QStringLiteral(R"((?|(?:паспорт[^\W\d]*+))") + foreign_passport_title() + after_passport_of_a_thing() + gap
                 + QStringLiteral("(?:") + digits + u'|' + letters + QStringLiteral("))") + NDA()
-                + QStringLiteral("|серия") + gap + QStringLiteral("(?:") + digits + QStringLiteral("))") + NDA() + u')',
+                + QStringLiteral("|серия") + gap + QStringLiteral("(?:") + digits + QStringLiteral("))") + NDA()
+                + QStringLiteral(R"(|серии(?![\wА-Яа-яЁё])[ \t\x{a0}_]{1,8}+(?P<v>)") + ND() + QStringLiteral("(?:")
+                + digits + QStringLiteral("))") + NDA() + u')',
             true, nullptr, passport_or_series_windows);
     }
-    t.last().may_match = any_word({ u"паспорт", u"серия" });
+    t.last().may_match = any_word({ u"паспорт", u"серия", u"серии" });
     // 13
     // Not the number of a case, proceeding or check: «материалы проверки № 4510 123456».
     t.add(13, PASSPORT,

@@ -1257,6 +1257,28 @@ TEST(DocumentClasses, PassportIssuedAfterShortLabels)
     });
 }
 
+// A passport's series and number after «серии», however long the owner's
+// words between it and «паспорт» (a citizen's name in any case, with
+// initials, «на имя»); the owner's words and what follows stay in clear.
+TEST(DocumentClasses, PassportSeriesAfterItsOwnersName)
+{
+    expect_rows(
+        {
+            { "сим-карты, зарегистрированные на паспорт гражданина Гусейнова Э.Т. серии 65 21 номер 318590; 3.4. "
+              "участвовать",
+                { "65 21", "318590" }, { "зарегистрированные на паспорт гражданина", "3.4. участвовать" } },
+            { "по паспорту гражданки Российской Федерации Зарецкой Людмилы Аркадьевны серии 45 06 номер 318527, "
+              "выданному ОВД района Хорошёво-Мнёвники 21.03.2006",
+                { "45 06", "318527", "21.03.2006" }, { "по паспорту гражданки Российской Федерации" } },
+            { "предъявил паспорт на имя Ахмедова Рустама Ильхамовича серии 4519 номер 702614. Далее",
+                { "4519", "702614" }, { "предъявил паспорт на имя", "Далее" } },
+            // Neighbours: another paper's series, a series of goods.
+            { "выпущены облигации серии 02 в количестве 318590 штук", {}, { "серии 02", "318590 штук" } },
+            { "миграционная карта серии 6521 номер 0871236", { "6521", "0871236" }, { "миграционная карта" } },
+        },
+        false);
+}
+
 // An insurance policy's number after its series of letters or digits and
 // «№», the policy's date and other words between its word and the series;
 // a writ's series stays.
