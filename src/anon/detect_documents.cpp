@@ -358,8 +358,9 @@ const Compiled& bare_division_code_re()
 
 // What follows a passport's number as its requisites: after «выдан» (or
 // its short «выд.»), «дата выдачи», «кем выдан» or «орган, выдавший
-// документ», the date of issue and the issuing office in either order, and
-// after a second such label the other of them. A date first
+// документ» (in an English translation «issued by», «issued on», «date of
+// issue», «issuing authority»), the date of issue and the issuing office in
+// either order, and after a second such label the other of them. A date first
 // takes the office after it only where an office's word or a capital opens
 // it (never «выдан 12.03.2010 и утерян»). The office ends at a comma, a
 // semicolon, a bracket it did not open, a full stop after a word of four
@@ -383,7 +384,8 @@ const Compiled& passport_issue_re()
         const QString label
             = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|кем\s{1,8}выдан[аоы]?|)"
                              R"(когда\s{1,8}выдан[аоы]?|орган,?\s{1,8}выдавш\w{0,4}(?:\s{1,8}(?:документ|паспорт))?|)"
-                             R"(орган\s{1,8}выдачи)"
+                             R"(орган\s{1,8}выдачи|issued(?:\s{1,8}(?:by|on))?|date\s{1,8}of\s{1,8}issue|)"
+                             R"(issuing\s{1,8}authority)"
                              R"()(?![\wА-Яа-яЁё]))"
                              R"((?>[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?))");
         const QString date = QStringLiteral(R"((?<!\d)(?:)") + date_fragment()
@@ -432,7 +434,7 @@ const Compiled& passport_issue_re()
             + QStringLiteral(
                 R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.)[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)|)"
                 R"([ \t\x{a0}](?![ \t\x{a0}]{0,8}+(?:(?:дата|орган)\s{1,8}выдачи|(?:кем|когда)\s{1,8}выдан|)"
-                R"(срок\s{1,8}действия|действител|дата\s{1,8}окончания))|[^,;\r\n.()\[\]| \t\x{a0}]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4})\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|\([^()\r\n]{0,60}\)|)"
+                R"(срок\s{1,8}действия|действител|дата\s{1,8}окончания|on[ \t\x{a0}]{1,8}\d))|[^,;\r\n.()\[\]| \t\x{a0}]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4})\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|\([^()\r\n]{0,60}\)|)"
                 R"(\r?\n(?=[ \t\x{a0}]{0,8})")
             + goes_on + QStringLiteral("))");
         // Called, not repeated in place: a bounded repeat of the group itself
@@ -459,9 +461,13 @@ const Compiled& passport_issue_re()
         // дата выдачи …»).
         const QString owner = QStringLiteral(R"((?:на[ \t\x{a0}]{1,8}(?:мо[ёе]|его|е[ёе]|ваше|наше)[ \t\x{a0}]{1,8}имя)")
             + gap + u')';
+        // In English the second part has a preposition of its own:
+        // «issued by MVD 78001 on 11.10.2021», «issued on … by …».
+        const QString second_label = QStringLiteral("(?:") + label
+            + QStringLiteral(R"(|(?:on|by)(?![\wА-Яа-яЁё])[ \t\x{a0}]{1,8}))");
         return Compiled(QStringLiteral("(?(DEFINE)(?<step>") + step + QStringLiteral(R"())\G)") + gap + owner
                 + u'?' + label
-                + QStringLiteral("(?P<v>") + piece + QStringLiteral(R"()(?:\.?)") + gap + expiry + u'?' + label
+                + QStringLiteral("(?P<v>") + piece + QStringLiteral(R"()(?:\.?)") + gap + expiry + u'?' + second_label
                 + QStringLiteral("(?P<w>")
                 + piece + QStringLiteral("))?"),
             true);
@@ -617,6 +623,9 @@ Windows passport_word_windows(const Folded& f, bool series)
     }();
     const QString& t = f.text;
     Windows out;
+    // In an English translation, «passport».
+    for (qsizetype at = f.folded.indexOf(u"passport"); at >= 0; at = f.folded.indexOf(u"passport", at + 8))
+        out.emplace_back(at, at);
     for (qsizetype at = f.folded.indexOf(u"паспорт"); at >= 0; at = f.folded.indexOf(u"паспорт", at + 7)) {
         if (at >= 3 && QStringView(f.folded).mid(at - 3, 3) == u"тех")
             continue;
@@ -1697,14 +1706,14 @@ void add_document_detectors(DetectorTable& t)
         const QString gap
             = no_other_label_before_digits() + passport_gap_char() + QStringLiteral("{0,30}(?P<v>") + ND();
         t.add(12, PASSPORT,
-            QStringLiteral(R"((?|(?:паспорт[^\W\d]*+))") + foreign_passport_title() + after_passport_of_a_thing() + gap
+            QStringLiteral(R"((?|(?:паспорт[^\W\d]*+|passport(?![\wА-Яа-яЁё])))") + foreign_passport_title() + after_passport_of_a_thing() + gap
                 + QStringLiteral("(?:") + digits + u'|' + letters + QStringLiteral("))") + NDA()
                 + QStringLiteral("|серия") + gap + QStringLiteral("(?:") + digits + QStringLiteral("))") + NDA()
                 + QStringLiteral(R"(|серии(?![\wА-Яа-яЁё])[ \t\x{a0}_]{1,8}+(?P<v>)") + ND() + QStringLiteral("(?:")
                 + digits + QStringLiteral("))") + NDA() + u')',
             true, nullptr, passport_or_series_windows);
     }
-    t.last().may_match = any_word({ u"паспорт", u"серия", u"серии" });
+    t.last().may_match = any_word({ u"паспорт", u"passport", u"серия", u"серии" });
     // 13
     // Not the number of a case, proceeding or check: «материалы проверки № 4510 123456».
     t.add(13, PASSPORT,

@@ -1279,6 +1279,27 @@ TEST(DocumentClasses, PassportSeriesAfterItsOwnersName)
         false);
 }
 
+// A passport in an English translation: its number after «passport» and
+// «No.», the office and the date of issue after «issued by», «issued on»,
+// «on», «by», «date of issue» and «issuing authority», each a value of its
+// own; the words between and after stay in clear.
+TEST(DocumentClasses, PassportIssuedInEnglish)
+{
+    expect_rows(
+        {
+            { "Ms Anastasia Kornilova, passport No. 75 4408215 issued by MVD 78001 on 11.10.2021, residing at",
+                { "75 4408215", "MVD 78001", "11.10.2021" }, { "issued by", " on ", "residing at" } },
+            { "passport 45 06 318527 issued on 21.03.2006 by Department of Internal Affairs of Moscow, holds",
+                { "45 06 318527", "21.03.2006", "Department of Internal Affairs of Moscow" }, { " by ", "holds" } },
+            { "Passport number 4519 702614, date of issue 17.12.2019, issuing authority GU MVD of Moscow.",
+                { "4519 702614", "17.12.2019", "GU MVD of Moscow" }, { "date of issue", "issuing authority" } },
+            // Neighbours: «passport» naming no paper's number.
+            { "The passport office on 5th street was closed; passport renewal took 10 days.", {},
+                { "passport office on 5th street", "10 days" } },
+        },
+        false);
+}
+
 // An insurance policy's number after its series of letters or digits and
 // «№», the policy's date and other words between its word and the series;
 // a writ's series stays.
