@@ -1725,10 +1725,10 @@ void add_document_detectors(DetectorTable& t)
         false, nullptr, passport_number_windows);
     // Its words only ever skip; what it finds ends in six digits.
     t.last().may_match = digit_run(6);
-    // 14
+    // 14: also between a form's blanks («Код подразделения __ 642-002 __»).
     t.add(14, DIVISION,
         QStringLiteral(
-            R"((?:код\s+подр(?:азделения|азд\.|\.)|к/п|(?<![\wА-Яа-яЁё])к\.[ \t\x{a0}]?п\.)(?>\s*:?\s*)(?P<v>)")
+            R"((?:код\s+подр(?:азделения|азд\.|\.)|к/п|(?<![\wА-Яа-яЁё])к\.[ \t\x{a0}]?п\.)(?>[\s_]*+:?[\s_]*+)(?P<v>)")
             + ND() + QStringLiteral(R"(\d{3}-\d{3}))") + NDA(),
         true);
     t.last().may_match = any_word({ u"код", u"к/п", u"к." });
