@@ -1116,10 +1116,11 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         }
         case Field::Series: {
             // A series or number alone: digits, capitals, blanks, «№» and
-            // hyphens, two digits at least.
+            // hyphens, two digits at least; or both, a slash between them
+            // under «Серия/номер» («50 19 / 406281»).
             const auto digits = std::count_if(v.begin(), v.end(), [](QChar c) { return c.isDigit(); });
             if (paper != 0 && b - a <= 20 && digits >= 2 && std::all_of(v.begin(), v.end(), [](QChar c) {
-                    return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-';
+                    return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/';
                 }))
                 out.push_back(paper == 1 ? Span { a, b, PASSPORT, v.toString(), QStringLiteral("regex:12") }
                                          : Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:23") });
@@ -1226,12 +1227,22 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 row.cells = { { from, from + colon }, { v, w } };
             }
         }
-        if (row_kind != kind) {
+        // A form's line whose two labels a run of blanks sets apart («Дата
+        // выдачи: 07.08.2019      Код подразделения: 540-006») goes on the
+        // form's lines above, their passport named there.
+        int run_kind = row_kind;
+        if (row_kind == TableRow::Blanks && kind == -1 && !row.cells.empty()) {
+            const auto [a, b] = row.cells.front();
+            const qsizetype colon = QStringView(t).mid(a, std::min(kColonReach, b - a)).indexOf(u':');
+            if (colon > 0 && field_of(QStringView(f.folded).mid(a, colon).trimmed()) != Field::None)
+                run_kind = -1;
+        }
+        if (run_kind != kind) {
             passport = false;
             paper = 0;
             columns.clear();
             office_rows = kOfficeRows;
-            kind = row_kind;
+            kind = run_kind;
         }
         if (row_kind == TableRow::None)
             continue;
@@ -1284,7 +1295,6 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                            || std::any_of(
                                t.begin() + c.first, t.begin() + c.second, [](QChar ch) { return ch.isDigit(); }));
                })) {
-            passport = passport || label == Field::Passport;
             // The kind of paper whose series and number the rows below give.
             if (label == Field::Passport || label == Field::Kind) {
                 paper = 0;
@@ -1296,6 +1306,9 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 && label != Field::Code) {
                 paper = 0;
             }
+            // «Документ, удостоверяющий личность: свидетельство о рождении»
+            // names no passport: that paper's office and date are no one's.
+            passport = passport || (label == Field::Passport && paper != 2);
             for (std::size_t k = first + 1; k < cells.size(); ++k) {
                 // A cell with a label of its own: «кем выдан … | код
                 // подразделения 160-005».

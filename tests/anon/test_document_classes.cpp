@@ -1419,6 +1419,33 @@ TEST(DocumentClasses, DivisionCodesAfterShortLabels)
     });
 }
 
+// A form's lines: a passport named on one, its series and number a slash
+// between under «Серия/номер», and a line of two labels a run of blanks sets
+// apart («Дата выдачи: …      Код подразделения: …»), its date of issue a
+// value; the same line under another paper, or with labels of no passport,
+// stays in clear.
+TEST(DocumentClasses, PassportFormLinesOfTwoLabels)
+{
+    expect_rows({
+        { "Документ: ПАСПОРТ ГРАЖДАНИНА РФ\nСерия/номер: 50 19 / 406281\nКем выдан: ГУ МВД РОССИИ ПО "
+          "НОВОСИБИРСКОЙ ОБЛАСТИ\nДата выдачи: 07.08.2019      Код подразделения: 540-006\nАдрес регистрации",
+            { "50 19 / 406281", "ГУ МВД РОССИИ ПО НОВОСИБИРСКОЙ ОБЛАСТИ", "07.08.2019", "540-006" },
+            { "Серия/номер:", "Кем выдан:", "Код подразделения:", "Адрес регистрации" } },
+        { "Документ: паспорт\nСерия/номер: 5019 / 406281\nДата выдачи: 07.08.2019      Кем выдан: ОВД "
+          "Кировского района\nТелефон",
+            { "5019 / 406281", "07.08.2019", "ОВД Кировского района" }, { "Телефон" } },
+        // Neighbours: labels of no passport, another paper's dates.
+        { "Документ: ПАСПОРТ ГРАЖДАНИНА РФ\nСерия/номер: 50 19 / 406281\nДата заключения: 07.08.2019      Код "
+          "тарифа: 540-006",
+            { "50 19 / 406281" }, { "07.08.2019", "540-006" } },
+        { "Документ: водительское удостоверение\nДата выдачи: 07.08.2019      Срок действия: 07.08.2029", {},
+            { "07.08.2019", "07.08.2029" } },
+        { "Вид документа, удостоверяющего личность: свидетельство о рождении\nсерия: II-ТН      номер: 640217      "
+          "дата выдачи: 12.03.2016\nкем выдан: Отдел ЗАГС по г. Твери\nАдрес",
+            {}, { "12.03.2016", "Отдел ЗАГС по г. Твери" } },
+    });
+}
+
 // A civil-status certificate's series and number one value however a line
 // or a run of blanks stands between them or before them.
 TEST(DocumentClasses, CivilStatusSeriesAndNumberApart)
