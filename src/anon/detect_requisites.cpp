@@ -986,14 +986,15 @@ bool owned_by_body(const Folded& f, qsizetype at)
 // a body owns), and an employer's registration number in the social fund
 // after «регистрационный номер» where a fund's word stands in its line or
 // the three lines above («Сведения о регистрации в качестве страхователя
-// в … Фонда …»), and a credit history subject's code after «код субъекта
-// кредитной истории».
+// в … Фонда …»), a credit history subject's code after «код субъекта
+// кредитной истории», and a SIM card's ICCID after «ICCID», «SIM» or «сим».
 Windows labelled_value_windows(const Folded& f, bool)
 {
     static const WordSet engine(words_of(u"двигател партнер партнёр водител"));
     static const WordSet certificate(words_of(u"сертификат серийн"));
     static const WordSet registration(words_of(u"регистрационн рег."));
     static const WordSet fund(words_of(u"пфр фсс сфр осфр фонд страховател"));
+    static const WordSet sim(words_of(u"iccid sim сим"));
     const QString& t = f.text;
     const QString& folded = f.folded;
     const auto word_start = [&folded](qsizetype at) { return at == 0 || !folded.at(at - 1).isLetter(); };
@@ -1001,6 +1002,9 @@ Windows labelled_value_windows(const Folded& f, bool)
     for (const qsizetype at : engine.starts_in(folded))
         if (word_start(at))
             out.emplace_back(code_points_before(t, at, 16), at); // «идентификатор » before the word
+    for (const qsizetype at : sim.starts_in(folded))
+        if (word_start(at))
+            out.emplace_back(at, at);
     // «Серийный номер» alone is a certificate's where its block names one
     // within 200 characters before.
     for (const qsizetype at : certificate.starts_in(folded))
@@ -1039,6 +1043,10 @@ Windows labelled_value_windows(const Folded& f, bool)
 bool labelled_value_check(const QString& value, const QString&)
 {
     const auto digits = std::count_if(value.begin(), value.end(), [](QChar c) { return c.isDigit(); });
+    // A SIM card's ICCID: its label is the whole of its evidence.
+    if (value.startsWith(u"89") && (digits == 19 || digits == 20)
+        && std::all_of(value.begin(), value.end(), [](QChar c) { return c.isDigit() || c.isSpace(); }))
+        return true;
     const bool serial = value.size() >= 16 && std::all_of(value.begin(), value.end(), [](QChar c) {
         return c.isDigit() || c == u' ' || (c.toLower() >= u'a' && c.toLower() <= u'f');
     });
@@ -2006,11 +2014,20 @@ void add_requisite_detectors(DetectorTable& t)
             R"((?:(?<![\wА-Яа-яЁё])(?-i:ID)|идентификатор)[ \t\x{a0}]{1,4}+(?:партн[её]р|водител)\w{0,3}+)"
             R"((?>[ \t\x{a0}]*+[:№\-–—]?[ \t\x{a0}]*+))"
             R"((?P<v>(?=[a-zA-Z\d]{0,32}\d)(?=[\d]{0,32}+[a-zA-Z])[a-zA-Z\d]{6,32}+)(?![\wА-Яа-яЁё\-]))");
+        // A SIM card's ICCID after its label: «ICCID SIM-карты:
+        // 89701025306128744193», «SIM-карту 8970 1025 3061 2874 4193»; 19 or
+        // 20 digits, «89» first (the industry of telecommunications), run
+        // together or in fours. Its check digit is not always written by
+        // Luhn's rule, so the label alone tells it.
+        const QString sim = QStringLiteral(
+            R"((?:(?<![\wА-Яа-яЁё])(?-i:ICCID)|(?<![\wА-Яа-яЁё])(?:sim|сим)(?:-|[ \t\x{a0}])?(?:карт\w{0,3}+|card)))"
+            R"([^\d\n]{0,30}?(?P<v>(?<!\d)89(?:\d{17,18}|\d\d(?:[ \t\x{a0}]\d{4}){3}[ \t\x{a0}]\d{3,4}))(?![\d\-]))");
         t.add(40, MANUAL,
-            QStringLiteral("(?|") + engine + u'|' + certificate + u'|' + fund + u'|' + credit + u'|' + partner + u')',
+            QStringLiteral("(?|") + engine + u'|' + certificate + u'|' + fund + u'|' + credit + u'|' + partner + u'|'
+                + sim + u')',
             true, labelled_value_check, labelled_value_windows);
-        t.last().may_match
-            = any_word({ u"двигател", u"сертификат", u"регистрационн", u"рег.", u"кредитн", u"партн", u"водител" });
+        t.last().may_match = any_word({ u"двигател", u"сертификат", u"регистрационн", u"рег.", u"кредитн", u"партн",
+            u"водител", u"iccid", u"sim", u"сим" });
     }
 }
 
