@@ -93,7 +93,8 @@ Windows birth_label_windows(const Folded& f, bool)
 // a date, at the last two digits of a run; and a bare year only right after
 // a person's name, past a comma, a dash, a bracket or a cell's bar («Гарипова Амина
 // Ильдаровна, 2014 г.р.», «Лосев А.Ю. (1978 г.р.)», «| Абдыкадырова Гульнара
-// Асановна | 1964 г.р. |»): a year after a word of
+// Асановна | 1964 г.р. |»), a bracketed kinship or role between («(дочь),
+// 1991 г.р.»): a year after a word of
 // kinship alone or none names no one («Сестра, 2011 года рождения»).
 Windows birth_year_windows(const Folded& f, bool ascii_digits)
 {
@@ -110,6 +111,15 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
         e = skip(e);
         if (e > 0 && QStringView(u",(—–-|").contains(t.at(e - 1)))
             e = skip(e - 1);
+        // A word of kinship or a role in brackets after the name: «Елисеева
+        // Дарья Игоревна (дочь), 1991 г.р.».
+        if (e > 0 && t.at(e - 1) == u')') {
+            qsizetype o = e - 1;
+            while (o > 0 && e - o <= 30 && (t.at(o - 1).isLower() || QStringView(u" ,-").contains(t.at(o - 1))))
+                --o;
+            if (o > 0 && o < e - 1 && t.at(o - 1) == u'(')
+                e = skip(o - 1);
+        }
         if (e > 0 && t.at(e - 1) == u'\n')
             e = skip(e > 1 && t.at(e - 2) == u'\r' ? e - 2 : e - 1);
         if (e >= 2 && t.at(e - 1) == u'.' && t.at(e - 2).isUpper() && (e < 3 || !t.at(e - 3).isLetter()))

@@ -1202,7 +1202,8 @@ TEST(DocumentClasses, OtherDocumentsNumbersAreNoPassports)
 }
 
 // A bare birth year («2014 г.р.», «1978 года рождения») is a person's beside
-// the person's name, past a comma, a dash, a bracket or a line; a year after
+// the person's name, past a comma, a dash, a bracket, a bracketed word of
+// kinship or role or a line; a year after
 // a word of kinship alone names no one, and a year learned as a birth year
 // is not masked where the text meets it again as any year.
 TEST(DocumentClasses, BirthYearsBesideANamedPerson)
@@ -1216,6 +1217,8 @@ TEST(DocumentClasses, BirthYearsBesideANamedPerson)
         { "| мать | Абдыкадырова Гульнара Асановна | 1964 г.р. | Кыргызской Республики |", "1964" },
         { "3. Число, месяц, год и место рождения: 11.03.1990, с. Кочкор Кочкорского района", "11.03.1990" },
         { "Число, месяц и год рождения 05.06.1977", "05.06.1977" },
+        { "Снятые с учёта: Елисеева Дарья Игоревна (дочь), 1991 г.р., выбыла 22.06.2021", "1991" },
+        { "Корнилов Андрей Юрьевич (супруг, отец ребёнка), 1985 года рождения", "1985" },
     };
     for (const auto& [text, year] : years) {
         const QString t = QString::fromUtf8(text);
@@ -1228,6 +1231,7 @@ TEST(DocumentClasses, BirthYearsBesideANamedPerson)
             { "Отец — Лосев Андрей Юрьевич, 1978 года рождения, инженер. С 1978 по 1990 год семья жила в Воронеже.",
                 { "Лосев Андрей Юрьевич" }, { "С 1978 по 1990 год" } },
             { "Сестра, 2011 года рождения, — учащаяся школы.", {}, { "2011 года рождения" } },
+            { "Сестра (дочь), 2011 года рождения, выбыла.", {}, { "2011 года рождения" } },
             { "| сестра | 2011 г.р. | учащаяся |\n| Итого | 1964 г.р. |", {}, { "2011 г.р.", "1964 г.р." } },
             { "Иванов И.И., 12.03.1980 г.р., и его сестра, 14.05.1985 г.р., явились.", { "12.03.1980", "14.05.1985" },
                 { ", и его сестра, ", " г.р., явились" } },
