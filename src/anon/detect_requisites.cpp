@@ -1816,11 +1816,14 @@ void add_requisite_detectors(DetectorTable& t)
     // 20
     // «г.р.з.» is the label of a registration plate, not «год рождения».
     // A bare year's «г.» goes with it before «рождения»: «1980 г.
-    // рождения».
+    // рождения». «Гр.» before a name is a citizen's («01 февраля 2025
+    // г.⏎⏎Гр. Тарасенко В.П.», «от 01.02.2025 гр. Иванов»), and a blank line
+    // parts a date from any label.
     t.add(20, BIRTHDATE,
         QStringLiteral("(?P<v>(?:") + date
-            + QStringLiteral(
-                R"(|\d{4})(?:\s{0,3}г\.)?)\s*(?:г\.?\s?р\.(?!\s?з)|года\s+рождения|(?<=г\.)\s{0,3}рождения))"),
+            + QStringLiteral(R"(|\d{4})(?:\s{0,3}г\.)?)[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
+                             R"((?:г\.\s?р\.(?!\s?з)|г\s?р\.(?!\s?з)(?![ \t\x{a0}]{0,3}+(?-i:[А-ЯЁ]))|)"
+                             R"(года\s+рождения|(?<=г\.)\s{0,3}рождения))"),
         true, nullptr, birth_year_windows);
     t.last().may_match = any_word({ u"рождения", u"р." });
     // 30: a date with no label right after a person's full name and a

@@ -1242,6 +1242,27 @@ TEST(DocumentClasses, BirthYearsBesideANamedPerson)
         false);
 }
 
+// «Гр.» and «гр.» before a name are a citizen's, no «г.р.»: a contract's
+// date in its header or an act's date before them stays in clear, and so
+// does a date a blank line parts from «г.р.»; a birth date before «гр.» a
+// name does not follow, or a line breaking it, is masked.
+TEST(DocumentClasses, CitizensAbbreviationIsNoBirthLabel)
+{
+    expect_rows(
+        {
+            { "ДОГОВОР № 7\n\nг. Воронеж                              01 февраля 2025 г.\n\nГр. Тарасенко Виктор "
+              "Павлович, 11.07.1956 года рождения",
+                { "Тарасенко Виктор Павлович", "11.07.1956" }, { "01 февраля 2025 г." } },
+            { "Протокол от 01.02.2025 гр. Иванов И.И. пояснил", { "Иванов И.И." }, { "01.02.2025" } },
+            { "Акт составлен 03.03.2024 г. Гр. Петрова А.А. от подписи отказалась", { "Петрова А.А." },
+                { "03.03.2024" } },
+            { "Справка от 12.03.2024\n\nг.р. не указан", {}, { "12.03.2024" } },
+            { "Иванов И.И., 1980гр., пояснил", { "1980" }, { "пояснил" } },
+            { "Сидоров С.С., 12.03.1980\nг.р., пояснил", { "12.03.1980" }, { "пояснил" } },
+        },
+        false);
+}
+
 // A passport's issuing office and date after the short labels «выд.»,
 // «выд», «выданный» and «дата выдачи», in either order.
 TEST(DocumentClasses, PassportIssuedAfterShortLabels)
