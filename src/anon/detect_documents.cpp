@@ -1411,8 +1411,10 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
 }
 
 // The issuing office and date after each passport number found in `out`,
-// as values of their own.
-void add_passport_issues(const QString& text, bool ascii, std::vector<Span>& out)
+// as values of their own; and right after «паспорт» where no number stands
+// between («Паспорт выдан 17.05.2016 ТП УФМС России …»), a date or a
+// capital opening them («паспорт выдан не был» is no office).
+void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     // A passport's shape on the number another document's words lead
     // («свидетельство о регистрации ТС 52 41 № 803617, выдано МРЭО …») is
@@ -1430,17 +1432,29 @@ void add_passport_issues(const QString& text, bool ascii, std::vector<Span>& out
                 others.begin(), others.end(), s.end, [](const auto& o, qsizetype at) { return o.first < at; });
             return after != others.begin() && std::prev(after)->first <= s.start && std::prev(after)->second >= s.end;
         });
-    std::vector<qsizetype> ends;
+    std::vector<std::pair<qsizetype, bool>> ends; // and whether a number ends there
     for (const Span& s : out)
         if (s.category == PASSPORT)
-            ends.push_back(s.end);
+            ends.emplace_back(s.end, true);
+    for (const auto& [at, unused] : passport_word_windows(f, false)) {
+        qsizetype e = at;
+        while (e < text.size() && e - at < 20 && text.at(e).isLetter())
+            ++e;
+        ends.emplace_back(e, false);
+    }
     std::sort(ends.begin(), ends.end());
-    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+        ends.end());
     const Regex& re = passport_issue_re().on(ascii);
-    for (const qsizetype end : ends) {
+    for (const auto& [end, number] : ends) {
         const auto m = re.search(text, end);
         if (!m)
             continue;
+        if (!number) {
+            const QChar c = text.at(m->start(QStringLiteral("v")));
+            if (!c.isDigit() && !c.isUpper() && c != u'«')
+                continue;
+        }
         // The office and the date, each after its label, are two values,
         // the second label in clear between them.
         qsizetype e = 0;
@@ -1678,7 +1692,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     add_series_then_number(text, folded, ascii, out);
     add_member_numbers(text, folded, ascii, out);
     add_listed_numbers(text, out);
-    add_passport_issues(text, ascii, out);
+    add_passport_issues(text, folded, ascii, out);
     add_table_values(text, folded, ascii, out);
 }
 

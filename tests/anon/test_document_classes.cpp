@@ -1096,6 +1096,23 @@ TEST(DocumentClasses, PassportOfficeAndDateEachAfterItsLabel)
     });
 }
 
+// A passport's office and date right after «паспорт» where no number stands
+// between; a word that opens no office or date after «выдан» stays in clear.
+TEST(DocumentClasses, PassportIssuedWithNoNumberBefore)
+{
+    expect_rows({
+        { "Паспорт выдан 17.05.2016 ТП УФМС России по Свердловской обл. в г. Берёзовском. Код подразделения: "
+          "660-093",
+            { "17.05.2016 ТП УФМС России по Свердловской обл. в г. Берёзовском", "660-093" },
+            { "Паспорт выдан", "Код подразделения" } },
+        { "её паспорт, выданный Отделом УФМС России по Тверской обл. 12.03.2015, утерян",
+            { "Отделом УФМС России по Тверской обл.", "12.03.2015" }, { "её паспорт, выданный", "утерян" } },
+        // Neighbours.
+        { "паспорт выдан не был, заявление подано 12.03.2015", {}, { "паспорт выдан не был, заявление подано" } },
+        { "технический паспорт выдан БТИ Кировского района 12.03.2015", {}, { "БТИ Кировского района" } },
+    });
+}
+
 // The numbers of a professional's own papers: a qualification certificate
 // (a cadastral engineer's, an appraiser's), the number in the register of a
 // profession (expert technicians, arbitration managers, appraisers,
