@@ -1463,6 +1463,13 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
                 continue;
             const qsizetype s = m->start(group);
             qsizetype ge = m->end(group);
+            // After the office the second part is its date alone: what
+            // follows it («ДАТА ВЫДАЧИ: 07.08.2019⏎ТЕЛЕФОН») is no second
+            // office.
+            if (group == u"w" && m->matched(QStringLiteral("v")) && text.at(s).isDigit()
+                && !text.at(m->start(QStringLiteral("v"))).isDigit())
+                if (const auto d = cell_date_re().on(ascii).search(text, s); d && d->end() < ge)
+                    ge = d->end();
             while (ge > s && util::is_space(text.at(ge - 1).unicode()))
                 --ge;
             if (ge - s < 2)
