@@ -75,7 +75,7 @@ Windows plate_windows(const Folded& f, bool ascii_digits)
 // and a date in words with its day's first word at the start of a word.
 Windows birth_label_windows(const Folded& f, bool)
 {
-    static const WordSet words(words_of(u"дата место д. родил родивш рожд год число"));
+    static const WordSet words(words_of(u"дата место д. родил родивш рожд год число born date"));
     static const WordSet days(words_of(u"перв втор трет четв пят шест седьм восьм девят десят одиннадцат двенадцат "
                                        u"тринадцат четырнадцат пятнадцат шестнадцат семнадцат восемнадцат "
                                        u"девятнадцат двадцат тридцат"));
@@ -1766,7 +1766,8 @@ void add_requisite_detectors(DetectorTable& t)
             + NDA(),
         false);
     t.last().may_match = any_written({ u"ОКПО" });
-    // 19: a birth date after its label; or written in words, in any case
+    // 19: a birth date after its label (in English «born», «date of
+    // birth»); or written in words, in any case
     // and a line breaking it anywhere, after the label or before
     // «рождения» or «г.р.» («девятнадцатого февраля тысяча девятьсот
     // восемьдесят⏎четвёртого года рождения»), its «года» with it. A date in
@@ -1794,7 +1795,7 @@ void add_requisite_detectors(DetectorTable& t)
         const QString in_words = day + s + month + s + year;
         t.add(19, BIRTHDATE,
             // A form's «Число, месяц, год и место рождения» too.
-            QStringLiteral(R"((?|(?=[дмргч])(?:(?:дата\s+и\s+место|место\s+и\s+дата|дата|)"
+            QStringLiteral(R"((?|(?=[дмргчbd])(?:(?:дата\s+и\s+место|место\s+и\s+дата|дата|)"
                            R"(число,?\s+месяц,?\s+(?:и\s+)?год(?:\s+и\s+место)?)\s+рождения)"
                            // Whose birth or how it is written, on the label's line:
                            // «дата рождения пациента», «дата рождения (число, месяц,
@@ -1803,6 +1804,8 @@ void add_requisite_detectors(DetectorTable& t)
                            R"((?:[ \t\x{a0}]{1,8}+(?:\([^()\r\n]{1,40}+\)|(?!не[ \t\x{a0}])[а-яё]{2,20}+)"
                            R"((?<!ан|ен|ён|ана|ена|ёна|ано|ено|ёно|аны|ены|ёны|л|ла|ло|ли|сь|ся))){0,3}|)"
                            R"(д\.\s?р\.|родил(?:ся|ась)|)"
+                           // In an English translation: «born 19.01.1988», «date of birth: …».
+                           R"((?<![\wА-Яа-яЁё])(?:born(?:\s{1,8}+on)?|date\s{1,8}+of\s{1,8}+birth)(?![\wА-Яа-яЁё])|)"
                            // «родившийся», «рождённая», «родившемуся» and their kin.
                            R"((?:родивш|рожд[её]нн)[а-яё]{0,5}+|года?\s+рождения)(?>\s*:?\s*)(?P<v>)")
                 + date + u'|' + in_words
@@ -1812,7 +1815,7 @@ void add_requisite_detectors(DetectorTable& t)
                                  R"(\s{0,8}+г\.\s?р\.(?!\s?з))))"),
             true, nullptr, birth_label_windows);
     }
-    t.last().may_match = any_word({ u"рождения", u"родил", u"р.", u"родивш", u"рожд" });
+    t.last().may_match = any_word({ u"рождения", u"родил", u"р.", u"родивш", u"рожд", u"born", u"birth" });
     // 20
     // «г.р.з.» is the label of a registration plate, not «год рождения».
     // A bare year's «г.» goes with it before «рождения»: «1980 г.

@@ -46,6 +46,20 @@ TEST(RequisiteClasses, ImeiAfterItsLabel)
     });
 }
 
+// A birth date in an English translation after «born», «born on» and «date
+// of birth»; a date after another English word stays in clear.
+TEST(RequisiteClasses, BirthDatesInEnglish)
+{
+    expect_rows({
+        { "This is to certify that Ms Anastasia Kornilova, born 19.01.1988, passport No. 75 4408215",
+            { "19.01.1988" }, { ", passport No." } },
+        { "her son Matvey, born on 06.05.2014, lives with her", { "06.05.2014" }, { ", lives with her" } },
+        { "Date of birth: 19.01.1988\nPlace of birth: Leningrad", { "19.01.1988" }, { "Place of birth" } },
+        // Neighbours.
+        { "the firstborn 12.03.2015 contract; date of issue 19.01.1988", {}, { "12.03.2015", "19.01.1988" } },
+    });
+}
+
 // A SIM card's ICCID after «ICCID» or the card's word in any form and
 // spelling, its digits run together or in fours; the words after it, a
 // phone number after the card's word and a long number under no such label
