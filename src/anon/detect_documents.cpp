@@ -1689,6 +1689,34 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
             out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
         }
     }
+    // A certificate's, a military or another ID's series of letters and its
+    // number after «номер» («свидетельство о рождении на имя … серии II-АН
+    // номер 604219», «военный билет … серии АБ номер 1234567»), the paper
+    // named within kPaperReach characters before in the same paragraph; a
+    // writ's («исполнительный лист серии ФС номер …») is no one's.
+    constexpr qsizetype kPaperReach = 100;
+    static const WordSet papers(words_of(u"свидетельств билет удостоверени"));
+    static const Compiled lettered(
+        QStringLiteral(R"(\Gсери[яи][ \t\x{a0}]{1,8}+(?P<s>(?-i:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|[А-ЯЁA-Z]{1,3}))(?![\wА-Яа-яЁё\-]))"
+                       R"([ \t\x{a0},]{1,8}+номер[ \t\x{a0}]{0,8}+(?P<n>\d{6,10})(?![\d\-/]))"),
+        true);
+    for (qsizetype at = f.folded.indexOf(u"сери"); at >= 0; at = f.folded.indexOf(u"сери", at + 4)) {
+        if (at > 0 && f.folded.at(at - 1).isLetter())
+            continue;
+        const qsizetype from = std::max<qsizetype>(0, at - kPaperReach);
+        const QStringView before = QStringView(f.folded).mid(from, at - from);
+        const qsizetype paragraph = before.lastIndexOf(u"\n\n");
+        if (!papers.any_in(paragraph < 0 ? before : before.mid(paragraph)))
+            continue;
+        const auto m = lettered.on(ascii).search(text, at);
+        if (!m)
+            continue;
+        for (const QString& g : { QStringLiteral("s"), QStringLiteral("n") }) {
+            const qsizetype s = m->start(g);
+            const qsizetype e = m->end(g);
+            out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+        }
+    }
 }
 
 } // namespace

@@ -1912,6 +1912,27 @@ TEST(DocumentClasses, IssueDatesInQuotesAndSeriesApart)
     });
 }
 
+// A certificate's or an ID's series of letters and its number apart, «номер»
+// between, the owner's name between the paper and its series; a writ's
+// series and number, and a series with no paper named before it, stay in
+// clear.
+TEST(DocumentClasses, LetteredSeriesApartFromTheirNumbers)
+{
+    expect_rows(
+        {
+            { "свидетельство о рождении на имя Гусейнова Эльдара серии II-АН номер 604219 выдано отделом ЗАГС",
+                { "II-АН", "604219" }, { "номер", "выдано отделом ЗАГС" } },
+            { "военный билет на имя Гусейнова Э.Т. серии АБ номер 1234567, выдан", { "АБ", "1234567" },
+                { "номер", ", выдан" } },
+            { "удостоверение личности офицера на имя Петрова П.П. серия ГА номер 0412345", { "ГА", "0412345" },
+                { "номер" } },
+            // Neighbours.
+            { "исполнительный лист серии ФС номер 041873622 выдать", {}, { "ФС номер 041873622" } },
+            { "свидетельство приложено.\n\nАкции серии А номер 1234567 размещены", {}, { "А номер 1234567" } },
+        },
+        false);
+}
+
 // A passport's date of issue met again is that date only after a word of
 // its issue on its line; elsewhere it is another event's on the same day.
 TEST(DocumentClasses, ADateOfIssueMetAgain)
