@@ -358,8 +358,9 @@ const Compiled& bare_division_code_re()
 
 // What follows a passport's number as its requisites: after «выдан» (or
 // its short «выд.»), «дата выдачи», «кем выдан» or «орган, выдавший
-// документ», the date of issue and the issuing office in either order, and
-// after a second such label the other of them. A date first
+// документ» (in an English translation «issued by», «issued on», «date of
+// issue», «issuing authority»), the date of issue and the issuing office in
+// either order, and after a second such label the other of them. A date first
 // takes the office after it only where an office's word or a capital opens
 // it (never «выдан 12.03.2010 и утерян»). The office ends at a comma, a
 // semicolon, a bracket it did not open, a full stop after a word of four
@@ -383,7 +384,8 @@ const Compiled& passport_issue_re()
         const QString label
             = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|кем\s{1,8}выдан[аоы]?|)"
                              R"(когда\s{1,8}выдан[аоы]?|орган,?\s{1,8}выдавш\w{0,4}(?:\s{1,8}(?:документ|паспорт))?|)"
-                             R"(орган\s{1,8}выдачи)"
+                             R"(орган\s{1,8}выдачи|issued(?:\s{1,8}(?:by|on))?|date\s{1,8}of\s{1,8}issue|)"
+                             R"(issuing\s{1,8}authority)"
                              R"()(?![\wА-Яа-яЁё]))"
                              R"((?>[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?))");
         const QString date = QStringLiteral(R"((?<!\d)(?:)") + date_fragment()
@@ -432,7 +434,7 @@ const Compiled& passport_issue_re()
             + QStringLiteral(
                 R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.)[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)|)"
                 R"([ \t\x{a0}](?![ \t\x{a0}]{0,8}+(?:(?:дата|орган)\s{1,8}выдачи|(?:кем|когда)\s{1,8}выдан|)"
-                R"(срок\s{1,8}действия|действител|дата\s{1,8}окончания))|[^,;\r\n.()\[\]| \t\x{a0}]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4})\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|\([^()\r\n]{0,60}\)|)"
+                R"(срок\s{1,8}действия|действител|дата\s{1,8}окончания|on[ \t\x{a0}]{1,8}\d))|[^,;\r\n.()\[\]| \t\x{a0}]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4})\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|\([^()\r\n]{0,60}\)|)"
                 R"(\r?\n(?=[ \t\x{a0}]{0,8})")
             + goes_on + QStringLiteral("))");
         // Called, not repeated in place: a bounded repeat of the group itself
@@ -459,9 +461,13 @@ const Compiled& passport_issue_re()
         // дата выдачи …»).
         const QString owner = QStringLiteral(R"((?:на[ \t\x{a0}]{1,8}(?:мо[ёе]|его|е[ёе]|ваше|наше)[ \t\x{a0}]{1,8}имя)")
             + gap + u')';
+        // In English the second part has a preposition of its own:
+        // «issued by MVD 78001 on 11.10.2021», «issued on … by …».
+        const QString second_label = QStringLiteral("(?:") + label
+            + QStringLiteral(R"(|(?:on|by)(?![\wА-Яа-яЁё])[ \t\x{a0}]{1,8}))");
         return Compiled(QStringLiteral("(?(DEFINE)(?<step>") + step + QStringLiteral(R"())\G)") + gap + owner
                 + u'?' + label
-                + QStringLiteral("(?P<v>") + piece + QStringLiteral(R"()(?:\.?)") + gap + expiry + u'?' + label
+                + QStringLiteral("(?P<v>") + piece + QStringLiteral(R"()(?:\.?)") + gap + expiry + u'?' + second_label
                 + QStringLiteral("(?P<w>")
                 + piece + QStringLiteral("))?"),
             true);
@@ -599,7 +605,7 @@ Windows registration_windows(const Folded& f, bool ascii_digits)
     return out;
 }
 
-// Where «паспорт» begins, and with `series` «серия» too, except a
+// Where «паспорт» begins, and with `series` «серия» or «серии» too, except a
 // technical, cadastral or veterinary passport and «техпаспорт», which are a
 // thing's (so is the passport of a product, a building, a project or a deal:
 // after_passport_of_a_thing).
@@ -617,6 +623,9 @@ Windows passport_word_windows(const Folded& f, bool series)
     }();
     const QString& t = f.text;
     Windows out;
+    // In an English translation, «passport».
+    for (qsizetype at = f.folded.indexOf(u"passport"); at >= 0; at = f.folded.indexOf(u"passport", at + 8))
+        out.emplace_back(at, at);
     for (qsizetype at = f.folded.indexOf(u"паспорт"); at >= 0; at = f.folded.indexOf(u"паспорт", at + 7)) {
         if (at >= 3 && QStringView(f.folded).mid(at - 3, 3) == u"тех")
             continue;
@@ -631,8 +640,9 @@ Windows passport_word_windows(const Folded& f, bool series)
         out.emplace_back(at, at);
     }
     if (series) {
-        for (qsizetype at = f.folded.indexOf(u"серия"); at >= 0; at = f.folded.indexOf(u"серия", at + 5))
-            out.emplace_back(at, at);
+        for (qsizetype at = f.folded.indexOf(u"сери"); at >= 0; at = f.folded.indexOf(u"сери", at + 4))
+            if (at + 4 < f.folded.size() && (f.folded.at(at + 4) == u'я' || f.folded.at(at + 4) == u'и'))
+                out.emplace_back(at, at);
         std::sort(out.begin(), out.end());
     }
     return out;
@@ -1106,10 +1116,11 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         }
         case Field::Series: {
             // A series or number alone: digits, capitals, blanks, «№» and
-            // hyphens, two digits at least.
+            // hyphens, two digits at least; or both, a slash between them
+            // under «Серия/номер» («50 19 / 406281»).
             const auto digits = std::count_if(v.begin(), v.end(), [](QChar c) { return c.isDigit(); });
             if (paper != 0 && b - a <= 20 && digits >= 2 && std::all_of(v.begin(), v.end(), [](QChar c) {
-                    return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-';
+                    return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/';
                 }))
                 out.push_back(paper == 1 ? Span { a, b, PASSPORT, v.toString(), QStringLiteral("regex:12") }
                                          : Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:23") });
@@ -1216,12 +1227,22 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 row.cells = { { from, from + colon }, { v, w } };
             }
         }
-        if (row_kind != kind) {
+        // A form's line whose two labels a run of blanks sets apart («Дата
+        // выдачи: 07.08.2019      Код подразделения: 540-006») goes on the
+        // form's lines above, their passport named there.
+        int run_kind = row_kind;
+        if (row_kind == TableRow::Blanks && kind == -1 && !row.cells.empty()) {
+            const auto [a, b] = row.cells.front();
+            const qsizetype colon = QStringView(t).mid(a, std::min(kColonReach, b - a)).indexOf(u':');
+            if (colon > 0 && field_of(QStringView(f.folded).mid(a, colon).trimmed()) != Field::None)
+                run_kind = -1;
+        }
+        if (run_kind != kind) {
             passport = false;
             paper = 0;
             columns.clear();
             office_rows = kOfficeRows;
-            kind = row_kind;
+            kind = run_kind;
         }
         if (row_kind == TableRow::None)
             continue;
@@ -1274,7 +1295,6 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                            || std::any_of(
                                t.begin() + c.first, t.begin() + c.second, [](QChar ch) { return ch.isDigit(); }));
                })) {
-            passport = passport || label == Field::Passport;
             // The kind of paper whose series and number the rows below give.
             if (label == Field::Passport || label == Field::Kind) {
                 paper = 0;
@@ -1286,6 +1306,9 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 && label != Field::Code) {
                 paper = 0;
             }
+            // «Документ, удостоверяющий личность: свидетельство о рождении»
+            // names no passport: that paper's office and date are no one's.
+            passport = passport || (label == Field::Passport && paper != 2);
             for (std::size_t k = first + 1; k < cells.size(); ++k) {
                 // A cell with a label of its own: «кем выдан … | код
                 // подразделения 160-005».
@@ -1388,8 +1411,10 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
 }
 
 // The issuing office and date after each passport number found in `out`,
-// as values of their own.
-void add_passport_issues(const QString& text, bool ascii, std::vector<Span>& out)
+// as values of their own; and right after «паспорт» where no number stands
+// between («Паспорт выдан 17.05.2016 ТП УФМС России …»), a date or a
+// capital opening them («паспорт выдан не был» is no office).
+void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     // A passport's shape on the number another document's words lead
     // («свидетельство о регистрации ТС 52 41 № 803617, выдано МРЭО …») is
@@ -1407,17 +1432,29 @@ void add_passport_issues(const QString& text, bool ascii, std::vector<Span>& out
                 others.begin(), others.end(), s.end, [](const auto& o, qsizetype at) { return o.first < at; });
             return after != others.begin() && std::prev(after)->first <= s.start && std::prev(after)->second >= s.end;
         });
-    std::vector<qsizetype> ends;
+    std::vector<std::pair<qsizetype, bool>> ends; // and whether a number ends there
     for (const Span& s : out)
         if (s.category == PASSPORT)
-            ends.push_back(s.end);
+            ends.emplace_back(s.end, true);
+    for (const auto& [at, unused] : passport_word_windows(f, false)) {
+        qsizetype e = at;
+        while (e < text.size() && e - at < 20 && text.at(e).isLetter())
+            ++e;
+        ends.emplace_back(e, false);
+    }
     std::sort(ends.begin(), ends.end());
-    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+        ends.end());
     const Regex& re = passport_issue_re().on(ascii);
-    for (const qsizetype end : ends) {
+    for (const auto& [end, number] : ends) {
         const auto m = re.search(text, end);
         if (!m)
             continue;
+        if (!number) {
+            const QChar c = text.at(m->start(QStringLiteral("v")));
+            if (!c.isDigit() && !c.isUpper() && c != u'«')
+                continue;
+        }
         // The office and the date, each after its label, are two values,
         // the second label in clear between them.
         qsizetype e = 0;
@@ -1426,6 +1463,13 @@ void add_passport_issues(const QString& text, bool ascii, std::vector<Span>& out
                 continue;
             const qsizetype s = m->start(group);
             qsizetype ge = m->end(group);
+            // After the office the second part is its date alone: what
+            // follows it («ДАТА ВЫДАЧИ: 07.08.2019⏎ТЕЛЕФОН») is no second
+            // office.
+            if (group == u"w" && m->matched(QStringLiteral("v")) && text.at(s).isDigit()
+                && !text.at(m->start(QStringLiteral("v"))).isDigit())
+                if (const auto d = cell_date_re().on(ascii).search(text, s); d && d->end() < ge)
+                    ge = d->end();
             while (ge > s && util::is_space(text.at(ge - 1).unicode()))
                 --ge;
             if (ge - s < 2)
@@ -1645,6 +1689,34 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
             out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
         }
     }
+    // A certificate's, a military or another ID's series of letters and its
+    // number after «номер» («свидетельство о рождении на имя … серии II-АН
+    // номер 604219», «военный билет … серии АБ номер 1234567»), the paper
+    // named within kPaperReach characters before in the same paragraph; a
+    // writ's («исполнительный лист серии ФС номер …») is no one's.
+    constexpr qsizetype kPaperReach = 100;
+    static const WordSet papers(words_of(u"свидетельств билет удостоверени"));
+    static const Compiled lettered(
+        QStringLiteral(R"(\Gсери[яи][ \t\x{a0}]{1,8}+(?P<s>(?-i:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|[А-ЯЁA-Z]{1,3}))(?![\wА-Яа-яЁё\-]))"
+                       R"([ \t\x{a0},]{1,8}+номер[ \t\x{a0}]{0,8}+(?P<n>\d{6,10})(?![\d\-/]))"),
+        true);
+    for (qsizetype at = f.folded.indexOf(u"сери"); at >= 0; at = f.folded.indexOf(u"сери", at + 4)) {
+        if (at > 0 && f.folded.at(at - 1).isLetter())
+            continue;
+        const qsizetype from = std::max<qsizetype>(0, at - kPaperReach);
+        const QStringView before = QStringView(f.folded).mid(from, at - from);
+        const qsizetype paragraph = before.lastIndexOf(u"\n\n");
+        if (!papers.any_in(paragraph < 0 ? before : before.mid(paragraph)))
+            continue;
+        const auto m = lettered.on(ascii).search(text, at);
+        if (!m)
+            continue;
+        for (const QString& g : { QStringLiteral("s"), QStringLiteral("n") }) {
+            const qsizetype s = m->start(g);
+            const qsizetype e = m->end(g);
+            out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+        }
+    }
 }
 
 } // namespace
@@ -1655,7 +1727,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     add_series_then_number(text, folded, ascii, out);
     add_member_numbers(text, folded, ascii, out);
     add_listed_numbers(text, out);
-    add_passport_issues(text, ascii, out);
+    add_passport_issues(text, folded, ascii, out);
     add_table_values(text, folded, ascii, out);
 }
 
@@ -1682,7 +1754,10 @@ void add_document_detectors(DetectorTable& t)
     // 12
     {
         // Also in dashes («45-04-187452») and in a form's blanks («серия
-        // __75__ № __4218735__»).
+        // __75__ № __4218735__»). «Серии» leads the number alone where an
+        // owner's name stands between it and «паспорт» («на паспорт
+        // гражданина Гусейнова Э.Т. серии 65 21 номер 318590»): its digits
+        // right after it, never a writ's letters («серии ФС № 041873622»).
         const QString digits = QStringLiteral(
             R"(\d{2}[\s\-]?\d{2}[\s,\-_]*+(?:№|номер|N)?[\s_]*+\d{6}|\d{2}[\s_]*+(?:№|N)?[\s_]*+\d{7})");
         // A series of Latin or Cyrillic capitals: passports of other states,
@@ -1693,12 +1768,14 @@ void add_document_detectors(DetectorTable& t)
         const QString gap
             = no_other_label_before_digits() + passport_gap_char() + QStringLiteral("{0,30}(?P<v>") + ND();
         t.add(12, PASSPORT,
-            QStringLiteral(R"((?|(?:паспорт[^\W\d]*+))") + foreign_passport_title() + after_passport_of_a_thing() + gap
+            QStringLiteral(R"((?|(?:паспорт[^\W\d]*+|passport(?![\wА-Яа-яЁё])))") + foreign_passport_title() + after_passport_of_a_thing() + gap
                 + QStringLiteral("(?:") + digits + u'|' + letters + QStringLiteral("))") + NDA()
-                + QStringLiteral("|серия") + gap + QStringLiteral("(?:") + digits + QStringLiteral("))") + NDA() + u')',
+                + QStringLiteral("|серия") + gap + QStringLiteral("(?:") + digits + QStringLiteral("))") + NDA()
+                + QStringLiteral(R"(|серии(?![\wА-Яа-яЁё])[ \t\x{a0}_]{1,8}+(?P<v>)") + ND() + QStringLiteral("(?:")
+                + digits + QStringLiteral("))") + NDA() + u')',
             true, nullptr, passport_or_series_windows);
     }
-    t.last().may_match = any_word({ u"паспорт", u"серия" });
+    t.last().may_match = any_word({ u"паспорт", u"passport", u"серия", u"серии" });
     // 13
     // Not the number of a case, proceeding or check: «материалы проверки № 4510 123456».
     t.add(13, PASSPORT,
@@ -1710,10 +1787,10 @@ void add_document_detectors(DetectorTable& t)
         false, nullptr, passport_number_windows);
     // Its words only ever skip; what it finds ends in six digits.
     t.last().may_match = digit_run(6);
-    // 14
+    // 14: also between a form's blanks («Код подразделения __ 642-002 __»).
     t.add(14, DIVISION,
         QStringLiteral(
-            R"((?:код\s+подр(?:азделения|азд\.|\.)|к/п|(?<![\wА-Яа-яЁё])к\.[ \t\x{a0}]?п\.)(?>\s*:?\s*)(?P<v>)")
+            R"((?:код\s+подр(?:азделения|азд\.|\.)|к/п|(?<![\wА-Яа-яЁё])к\.[ \t\x{a0}]?п\.)(?>[\s_]*+:?[\s_]*+)(?P<v>)")
             + ND() + QStringLiteral(R"(\d{3}-\d{3}))") + NDA(),
         true);
     t.last().may_match = any_word({ u"код", u"к/п", u"к." });

@@ -75,7 +75,7 @@ Windows plate_windows(const Folded& f, bool ascii_digits)
 // and a date in words with its day's first word at the start of a word.
 Windows birth_label_windows(const Folded& f, bool)
 {
-    static const WordSet words(words_of(u"дата место д. родил родивш рожд год число"));
+    static const WordSet words(words_of(u"дата место д. родил родивш рожд год число born date"));
     static const WordSet days(words_of(u"перв втор трет четв пят шест седьм восьм девят десят одиннадцат двенадцат "
                                        u"тринадцат четырнадцат пятнадцат шестнадцат семнадцат восемнадцат "
                                        u"девятнадцат двадцат тридцат"));
@@ -93,7 +93,8 @@ Windows birth_label_windows(const Folded& f, bool)
 // a date, at the last two digits of a run; and a bare year only right after
 // a person's name, past a comma, a dash, a bracket or a cell's bar («Гарипова Амина
 // Ильдаровна, 2014 г.р.», «Лосев А.Ю. (1978 г.р.)», «| Абдыкадырова Гульнара
-// Асановна | 1964 г.р. |»): a year after a word of
+// Асановна | 1964 г.р. |»), a bracketed kinship or role between («(дочь),
+// 1991 г.р.»): a year after a word of
 // kinship alone or none names no one («Сестра, 2011 года рождения»).
 Windows birth_year_windows(const Folded& f, bool ascii_digits)
 {
@@ -110,6 +111,15 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
         e = skip(e);
         if (e > 0 && QStringView(u",(—–-|").contains(t.at(e - 1)))
             e = skip(e - 1);
+        // A word of kinship or a role in brackets after the name: «Елисеева
+        // Дарья Игоревна (дочь), 1991 г.р.».
+        if (e > 0 && t.at(e - 1) == u')') {
+            qsizetype o = e - 1;
+            while (o > 0 && e - o <= 30 && (t.at(o - 1).isLower() || QStringView(u" ,-").contains(t.at(o - 1))))
+                --o;
+            if (o > 0 && o < e - 1 && t.at(o - 1) == u'(')
+                e = skip(o - 1);
+        }
         if (e > 0 && t.at(e - 1) == u'\n')
             e = skip(e > 1 && t.at(e - 2) == u'\r' ? e - 2 : e - 1);
         if (e >= 2 && t.at(e - 1) == u'.' && t.at(e - 2).isUpper() && (e < 3 || !t.at(e - 3).isLetter()))
@@ -986,14 +996,15 @@ bool owned_by_body(const Folded& f, qsizetype at)
 // a body owns), and an employer's registration number in the social fund
 // after «регистрационный номер» where a fund's word stands in its line or
 // the three lines above («Сведения о регистрации в качестве страхователя
-// в … Фонда …»), and a credit history subject's code after «код субъекта
-// кредитной истории».
+// в … Фонда …»), a credit history subject's code after «код субъекта
+// кредитной истории», and a SIM card's ICCID after «ICCID», «SIM» or «сим».
 Windows labelled_value_windows(const Folded& f, bool)
 {
     static const WordSet engine(words_of(u"двигател партнер партнёр водител"));
     static const WordSet certificate(words_of(u"сертификат серийн"));
     static const WordSet registration(words_of(u"регистрационн рег."));
     static const WordSet fund(words_of(u"пфр фсс сфр осфр фонд страховател"));
+    static const WordSet sim(words_of(u"iccid sim сим"));
     const QString& t = f.text;
     const QString& folded = f.folded;
     const auto word_start = [&folded](qsizetype at) { return at == 0 || !folded.at(at - 1).isLetter(); };
@@ -1001,6 +1012,9 @@ Windows labelled_value_windows(const Folded& f, bool)
     for (const qsizetype at : engine.starts_in(folded))
         if (word_start(at))
             out.emplace_back(code_points_before(t, at, 16), at); // «идентификатор » before the word
+    for (const qsizetype at : sim.starts_in(folded))
+        if (word_start(at))
+            out.emplace_back(at, at);
     // «Серийный номер» alone is a certificate's where its block names one
     // within 200 characters before.
     for (const qsizetype at : certificate.starts_in(folded))
@@ -1039,6 +1053,10 @@ Windows labelled_value_windows(const Folded& f, bool)
 bool labelled_value_check(const QString& value, const QString&)
 {
     const auto digits = std::count_if(value.begin(), value.end(), [](QChar c) { return c.isDigit(); });
+    // A SIM card's ICCID: its label is the whole of its evidence.
+    if (value.startsWith(u"89") && (digits == 19 || digits == 20)
+        && std::all_of(value.begin(), value.end(), [](QChar c) { return c.isDigit() || c.isSpace(); }))
+        return true;
     const bool serial = value.size() >= 16 && std::all_of(value.begin(), value.end(), [](QChar c) {
         return c.isDigit() || c == u' ' || (c.toLower() >= u'a' && c.toLower() <= u'f');
     });
@@ -1748,7 +1766,8 @@ void add_requisite_detectors(DetectorTable& t)
             + NDA(),
         false);
     t.last().may_match = any_written({ u"ОКПО" });
-    // 19: a birth date after its label; or written in words, in any case
+    // 19: a birth date after its label (in English «born», «date of
+    // birth»); or written in words, in any case
     // and a line breaking it anywhere, after the label or before
     // «рождения» or «г.р.» («девятнадцатого февраля тысяча девятьсот
     // восемьдесят⏎четвёртого года рождения»), its «года» with it. A date in
@@ -1776,7 +1795,7 @@ void add_requisite_detectors(DetectorTable& t)
         const QString in_words = day + s + month + s + year;
         t.add(19, BIRTHDATE,
             // A form's «Число, месяц, год и место рождения» too.
-            QStringLiteral(R"((?|(?=[дмргч])(?:(?:дата\s+и\s+место|место\s+и\s+дата|дата|)"
+            QStringLiteral(R"((?|(?=[дмргчbd])(?:(?:дата\s+и\s+место|место\s+и\s+дата|дата|)"
                            R"(число,?\s+месяц,?\s+(?:и\s+)?год(?:\s+и\s+место)?)\s+рождения)"
                            // Whose birth or how it is written, on the label's line:
                            // «дата рождения пациента», «дата рождения (число, месяц,
@@ -1785,6 +1804,8 @@ void add_requisite_detectors(DetectorTable& t)
                            R"((?:[ \t\x{a0}]{1,8}+(?:\([^()\r\n]{1,40}+\)|(?!не[ \t\x{a0}])[а-яё]{2,20}+)"
                            R"((?<!ан|ен|ён|ана|ена|ёна|ано|ено|ёно|аны|ены|ёны|л|ла|ло|ли|сь|ся))){0,3}|)"
                            R"(д\.\s?р\.|родил(?:ся|ась)|)"
+                           // In an English translation: «born 19.01.1988», «date of birth: …».
+                           R"((?<![\wА-Яа-яЁё])(?:born(?:\s{1,8}+on)?|date\s{1,8}+of\s{1,8}+birth)(?![\wА-Яа-яЁё])|)"
                            // «родившийся», «рождённая», «родившемуся» and their kin.
                            R"((?:родивш|рожд[её]нн)[а-яё]{0,5}+|года?\s+рождения)(?>\s*:?\s*)(?P<v>)")
                 + date + u'|' + in_words
@@ -1794,15 +1815,18 @@ void add_requisite_detectors(DetectorTable& t)
                                  R"(\s{0,8}+г\.\s?р\.(?!\s?з))))"),
             true, nullptr, birth_label_windows);
     }
-    t.last().may_match = any_word({ u"рождения", u"родил", u"р.", u"родивш", u"рожд" });
+    t.last().may_match = any_word({ u"рождения", u"родил", u"р.", u"родивш", u"рожд", u"born", u"birth" });
     // 20
     // «г.р.з.» is the label of a registration plate, not «год рождения».
     // A bare year's «г.» goes with it before «рождения»: «1980 г.
-    // рождения».
+    // рождения». «Гр.» before a name is a citizen's («01 февраля 2025
+    // г.⏎⏎Гр. Тарасенко В.П.», «от 01.02.2025 гр. Иванов»), and a blank line
+    // parts a date from any label.
     t.add(20, BIRTHDATE,
         QStringLiteral("(?P<v>(?:") + date
-            + QStringLiteral(
-                R"(|\d{4})(?:\s{0,3}г\.)?)\s*(?:г\.?\s?р\.(?!\s?з)|года\s+рождения|(?<=г\.)\s{0,3}рождения))"),
+            + QStringLiteral(R"(|\d{4})(?:\s{0,3}г\.)?)[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
+                             R"((?:г\.\s?р\.(?!\s?з)|г\s?р\.(?!\s?з)(?![ \t\x{a0}]{0,3}+(?-i:[А-ЯЁ]))|)"
+                             R"(года\s+рождения|(?<=г\.)\s{0,3}рождения))"),
         true, nullptr, birth_year_windows);
     t.last().may_match = any_word({ u"рождения", u"р." });
     // 30: a date with no label right after a person's full name and a
@@ -2006,11 +2030,20 @@ void add_requisite_detectors(DetectorTable& t)
             R"((?:(?<![\wА-Яа-яЁё])(?-i:ID)|идентификатор)[ \t\x{a0}]{1,4}+(?:партн[её]р|водител)\w{0,3}+)"
             R"((?>[ \t\x{a0}]*+[:№\-–—]?[ \t\x{a0}]*+))"
             R"((?P<v>(?=[a-zA-Z\d]{0,32}\d)(?=[\d]{0,32}+[a-zA-Z])[a-zA-Z\d]{6,32}+)(?![\wА-Яа-яЁё\-]))");
+        // A SIM card's ICCID after its label: «ICCID SIM-карты:
+        // 89701025306128744193», «SIM-карту 8970 1025 3061 2874 4193»; 19 or
+        // 20 digits, «89» first (the industry of telecommunications), run
+        // together or in fours. Its check digit is not always written by
+        // Luhn's rule, so the label alone tells it.
+        const QString sim = QStringLiteral(
+            R"((?:(?<![\wА-Яа-яЁё])(?-i:ICCID)|(?<![\wА-Яа-яЁё])(?:sim|сим)(?:-|[ \t\x{a0}])?(?:карт\w{0,3}+|card)))"
+            R"([^\d\n]{0,30}?(?P<v>(?<!\d)89(?:\d{17,18}|\d\d(?:[ \t\x{a0}]\d{4}){3}[ \t\x{a0}]\d{3,4}))(?![\d\-]))");
         t.add(40, MANUAL,
-            QStringLiteral("(?|") + engine + u'|' + certificate + u'|' + fund + u'|' + credit + u'|' + partner + u')',
+            QStringLiteral("(?|") + engine + u'|' + certificate + u'|' + fund + u'|' + credit + u'|' + partner + u'|'
+                + sim + u')',
             true, labelled_value_check, labelled_value_windows);
-        t.last().may_match
-            = any_word({ u"двигател", u"сертификат", u"регистрационн", u"рег.", u"кредитн", u"партн", u"водител" });
+        t.last().may_match = any_word({ u"двигател", u"сертификат", u"регистрационн", u"рег.", u"кредитн", u"партн",
+            u"водител", u"iccid", u"sim", u"сим" });
     }
 }
 

@@ -1093,6 +1093,29 @@ TEST(DocumentClasses, PassportOfficeAndDateEachAfterItsLabel)
             { "ОВД района Хамовники г. Москвы", "12.03.2010", "772-089" }, { "дата выдачи", "Истец" } },
         { "паспорт: 4511 223344, дата выдачи: 10.10.2011, кем выдан: ОВД Заречного района г. Тулы, адрес: г. Тула",
             { "10.10.2011", "ОВД Заречного района г. Тулы" }, { "кем выдан:", "адрес" } },
+        // After the office the date alone: the next line of a form in
+        // capitals is no second office.
+        { "ПАСПОРТ 50 19 406281\nКЕМ ВЫДАН: ОТДЕЛОМ УФМС РОССИИ ПО Г. ТВЕРИ\nДАТА ВЫДАЧИ: 07.08.2019\nТЕЛЕФОН",
+            { "ОТДЕЛОМ УФМС РОССИИ ПО Г. ТВЕРИ", "07.08.2019" }, { "ТЕЛЕФОН" } },
+        { "паспорт 4510 123456 выдан ОВД района Хамовники, дата выдачи 12.03.2010 г.\nСНИЛС ОТСУТСТВУЕТ",
+            { "ОВД района Хамовники", "12.03.2010" }, { "СНИЛС ОТСУТСТВУЕТ" } },
+    });
+}
+
+// A passport's office and date right after «паспорт» where no number stands
+// between; a word that opens no office or date after «выдан» stays in clear.
+TEST(DocumentClasses, PassportIssuedWithNoNumberBefore)
+{
+    expect_rows({
+        { "Паспорт выдан 17.05.2016 ТП УФМС России по Свердловской обл. в г. Берёзовском. Код подразделения: "
+          "660-093",
+            { "17.05.2016 ТП УФМС России по Свердловской обл. в г. Берёзовском", "660-093" },
+            { "Паспорт выдан", "Код подразделения" } },
+        { "её паспорт, выданный Отделом УФМС России по Тверской обл. 12.03.2015, утерян",
+            { "Отделом УФМС России по Тверской обл.", "12.03.2015" }, { "её паспорт, выданный", "утерян" } },
+        // Neighbours.
+        { "паспорт выдан не был, заявление подано 12.03.2015", {}, { "паспорт выдан не был, заявление подано" } },
+        { "технический паспорт выдан БТИ Кировского района 12.03.2015", {}, { "БТИ Кировского района" } },
     });
 }
 
@@ -1202,7 +1225,8 @@ TEST(DocumentClasses, OtherDocumentsNumbersAreNoPassports)
 }
 
 // A bare birth year («2014 г.р.», «1978 года рождения») is a person's beside
-// the person's name, past a comma, a dash, a bracket or a line; a year after
+// the person's name, past a comma, a dash, a bracket, a bracketed word of
+// kinship or role or a line; a year after
 // a word of kinship alone names no one, and a year learned as a birth year
 // is not masked where the text meets it again as any year.
 TEST(DocumentClasses, BirthYearsBesideANamedPerson)
@@ -1216,6 +1240,8 @@ TEST(DocumentClasses, BirthYearsBesideANamedPerson)
         { "| мать | Абдыкадырова Гульнара Асановна | 1964 г.р. | Кыргызской Республики |", "1964" },
         { "3. Число, месяц, год и место рождения: 11.03.1990, с. Кочкор Кочкорского района", "11.03.1990" },
         { "Число, месяц и год рождения 05.06.1977", "05.06.1977" },
+        { "Снятые с учёта: Елисеева Дарья Игоревна (дочь), 1991 г.р., выбыла 22.06.2021", "1991" },
+        { "Корнилов Андрей Юрьевич (супруг, отец ребёнка), 1985 года рождения", "1985" },
     };
     for (const auto& [text, year] : years) {
         const QString t = QString::fromUtf8(text);
@@ -1228,12 +1254,34 @@ TEST(DocumentClasses, BirthYearsBesideANamedPerson)
             { "Отец — Лосев Андрей Юрьевич, 1978 года рождения, инженер. С 1978 по 1990 год семья жила в Воронеже.",
                 { "Лосев Андрей Юрьевич" }, { "С 1978 по 1990 год" } },
             { "Сестра, 2011 года рождения, — учащаяся школы.", {}, { "2011 года рождения" } },
+            { "Сестра (дочь), 2011 года рождения, выбыла.", {}, { "2011 года рождения" } },
             { "| сестра | 2011 г.р. | учащаяся |\n| Итого | 1964 г.р. |", {}, { "2011 г.р.", "1964 г.р." } },
             { "Иванов И.И., 12.03.1980 г.р., и его сестра, 14.05.1985 г.р., явились.", { "12.03.1980", "14.05.1985" },
                 { ", и его сестра, ", " г.р., явились" } },
             { "гр. Сидоров С.С., родившийся 05.06.1977 в г. Туле, и рождённая 1 марта 2015 г. дочь",
                 { "05.06.1977", "1 марта 2015" }, { "в г. Туле", "дочь" } },
             { "рождённые в браке дети, родившийся в 2015 году сын", {}, { "2015 году" } },
+        },
+        false);
+}
+
+// «Гр.» and «гр.» before a name are a citizen's, no «г.р.»: a contract's
+// date in its header or an act's date before them stays in clear, and so
+// does a date a blank line parts from «г.р.»; a birth date before «гр.» a
+// name does not follow, or a line breaking it, is masked.
+TEST(DocumentClasses, CitizensAbbreviationIsNoBirthLabel)
+{
+    expect_rows(
+        {
+            { "ДОГОВОР № 7\n\nг. Воронеж                              01 февраля 2025 г.\n\nГр. Тарасенко Виктор "
+              "Павлович, 11.07.1956 года рождения",
+                { "Тарасенко Виктор Павлович", "11.07.1956" }, { "01 февраля 2025 г." } },
+            { "Протокол от 01.02.2025 гр. Иванов И.И. пояснил", { "Иванов И.И." }, { "01.02.2025" } },
+            { "Акт составлен 03.03.2024 г. Гр. Петрова А.А. от подписи отказалась", { "Петрова А.А." },
+                { "03.03.2024" } },
+            { "Справка от 12.03.2024\n\nг.р. не указан", {}, { "12.03.2024" } },
+            { "Иванов И.И., 1980гр., пояснил", { "1980" }, { "пояснил" } },
+            { "Сидоров С.С., 12.03.1980\nг.р., пояснил", { "12.03.1980" }, { "пояснил" } },
         },
         false);
 }
@@ -1255,6 +1303,49 @@ TEST(DocumentClasses, PassportIssuedAfterShortLabels)
         { "паспорт 45 12 345678 выдвинут как довод 12.03.2015", { "45 12 345678" },
             { "выдвинут как довод 12.03.2015" } },
     });
+}
+
+// A passport's series and number after «серии», however long the owner's
+// words between it and «паспорт» (a citizen's name in any case, with
+// initials, «на имя»); the owner's words and what follows stay in clear.
+TEST(DocumentClasses, PassportSeriesAfterItsOwnersName)
+{
+    expect_rows(
+        {
+            { "сим-карты, зарегистрированные на паспорт гражданина Гусейнова Э.Т. серии 65 21 номер 318590; 3.4. "
+              "участвовать",
+                { "65 21", "318590" }, { "зарегистрированные на паспорт гражданина", "3.4. участвовать" } },
+            { "по паспорту гражданки Российской Федерации Зарецкой Людмилы Аркадьевны серии 45 06 номер 318527, "
+              "выданному ОВД района Хорошёво-Мнёвники 21.03.2006",
+                { "45 06", "318527", "21.03.2006" }, { "по паспорту гражданки Российской Федерации" } },
+            { "предъявил паспорт на имя Ахмедова Рустама Ильхамовича серии 4519 номер 702614. Далее",
+                { "4519", "702614" }, { "предъявил паспорт на имя", "Далее" } },
+            // Neighbours: another paper's series, a series of goods.
+            { "выпущены облигации серии 02 в количестве 318590 штук", {}, { "серии 02", "318590 штук" } },
+            { "миграционная карта серии 6521 номер 0871236", { "6521", "0871236" }, { "миграционная карта" } },
+        },
+        false);
+}
+
+// A passport in an English translation: its number after «passport» and
+// «No.», the office and the date of issue after «issued by», «issued on»,
+// «on», «by», «date of issue» and «issuing authority», each a value of its
+// own; the words between and after stay in clear.
+TEST(DocumentClasses, PassportIssuedInEnglish)
+{
+    expect_rows(
+        {
+            { "Ms Anastasia Kornilova, passport No. 75 4408215 issued by MVD 78001 on 11.10.2021, residing at",
+                { "75 4408215", "MVD 78001", "11.10.2021" }, { "issued by", " on ", "residing at" } },
+            { "passport 45 06 318527 issued on 21.03.2006 by Department of Internal Affairs of Moscow, holds",
+                { "45 06 318527", "21.03.2006", "Department of Internal Affairs of Moscow" }, { " by ", "holds" } },
+            { "Passport number 4519 702614, date of issue 17.12.2019, issuing authority GU MVD of Moscow.",
+                { "4519 702614", "17.12.2019", "GU MVD of Moscow" }, { "date of issue", "issuing authority" } },
+            // Neighbours: «passport» naming no paper's number.
+            { "The passport office on 5th street was closed; passport renewal took 10 days.", {},
+                { "passport office on 5th street", "10 days" } },
+        },
+        false);
 }
 
 // An insurance policy's number after its series of letters or digits and
@@ -1367,6 +1458,39 @@ TEST(DocumentClasses, DivisionCodesAfterShortLabels)
         { "| Паспорт | 4510 123456 |\n| Код подр. | 772-089 |", { "772-089" }, { "| Код подр. |" } },
         { "к.п.д. котла 92 %, к.п. 12, код подр. не указан, тел. 630-021", {},
             { "к.п.д. котла 92 %, к.п. 12, код подр. не указан" } },
+        // Between a form's blanks.
+        { "Серия __ 63 04 __ Номер __ 557190 __\nКем выдан __ ОВД ФРУНЗЕНСКОГО РАЙОНА Г. САРАТОВА __\nДата выдачи "
+          "__ 14.10.2004 __ Код подразделения __ 642-002 __\nАдрес регистрации",
+            { "14.10.2004", "642-002" }, { "Код подразделения", "Адрес регистрации" } },
+        { "паспорт 3619 502817, код подразделения: ____630-021____, ИНН", { "630-021" }, { "ИНН" } },
+        { "Код подразделения ________ (заполняется при наличии)", {}, { "заполняется при наличии" } },
+    });
+}
+
+// A form's lines: a passport named on one, its series and number a slash
+// between under «Серия/номер», and a line of two labels a run of blanks sets
+// apart («Дата выдачи: …      Код подразделения: …»), its date of issue a
+// value; the same line under another paper, or with labels of no passport,
+// stays in clear.
+TEST(DocumentClasses, PassportFormLinesOfTwoLabels)
+{
+    expect_rows({
+        { "Документ: ПАСПОРТ ГРАЖДАНИНА РФ\nСерия/номер: 50 19 / 406281\nКем выдан: ГУ МВД РОССИИ ПО "
+          "НОВОСИБИРСКОЙ ОБЛАСТИ\nДата выдачи: 07.08.2019      Код подразделения: 540-006\nАдрес регистрации",
+            { "50 19 / 406281", "ГУ МВД РОССИИ ПО НОВОСИБИРСКОЙ ОБЛАСТИ", "07.08.2019", "540-006" },
+            { "Серия/номер:", "Кем выдан:", "Код подразделения:", "Адрес регистрации" } },
+        { "Документ: паспорт\nСерия/номер: 5019 / 406281\nДата выдачи: 07.08.2019      Кем выдан: ОВД "
+          "Кировского района\nТелефон",
+            { "5019 / 406281", "07.08.2019", "ОВД Кировского района" }, { "Телефон" } },
+        // Neighbours: labels of no passport, another paper's dates.
+        { "Документ: ПАСПОРТ ГРАЖДАНИНА РФ\nСерия/номер: 50 19 / 406281\nДата заключения: 07.08.2019      Код "
+          "тарифа: 540-006",
+            { "50 19 / 406281" }, { "07.08.2019", "540-006" } },
+        { "Документ: водительское удостоверение\nДата выдачи: 07.08.2019      Срок действия: 07.08.2029", {},
+            { "07.08.2019", "07.08.2029" } },
+        { "Вид документа, удостоверяющего личность: свидетельство о рождении\nсерия: II-ТН      номер: 640217      "
+          "дата выдачи: 12.03.2016\nкем выдан: Отдел ЗАГС по г. Твери\nАдрес",
+            {}, { "12.03.2016", "Отдел ЗАГС по г. Твери" } },
     });
 }
 
@@ -1786,6 +1910,27 @@ TEST(DocumentClasses, IssueDatesInQuotesAndSeriesApart)
         // Look-alikes: a card's series with no number after «номер».
         { "миграционная карта серии 6521, номер не указан", {}, { "6521" } },
     });
+}
+
+// A certificate's or an ID's series of letters and its number apart, «номер»
+// between, the owner's name between the paper and its series; a writ's
+// series and number, and a series with no paper named before it, stay in
+// clear.
+TEST(DocumentClasses, LetteredSeriesApartFromTheirNumbers)
+{
+    expect_rows(
+        {
+            { "свидетельство о рождении на имя Гусейнова Эльдара серии II-АН номер 604219 выдано отделом ЗАГС",
+                { "II-АН", "604219" }, { "номер", "выдано отделом ЗАГС" } },
+            { "военный билет на имя Гусейнова Э.Т. серии АБ номер 1234567, выдан", { "АБ", "1234567" },
+                { "номер", ", выдан" } },
+            { "удостоверение личности офицера на имя Петрова П.П. серия ГА номер 0412345", { "ГА", "0412345" },
+                { "номер" } },
+            // Neighbours.
+            { "исполнительный лист серии ФС номер 041873622 выдать", {}, { "ФС номер 041873622" } },
+            { "свидетельство приложено.\n\nАкции серии А номер 1234567 размещены", {}, { "А номер 1234567" } },
+        },
+        false);
 }
 
 // A passport's date of issue met again is that date only after a word of

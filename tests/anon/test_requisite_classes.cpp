@@ -46,6 +46,43 @@ TEST(RequisiteClasses, ImeiAfterItsLabel)
     });
 }
 
+// A birth date in an English translation after «born», «born on» and «date
+// of birth»; a date after another English word stays in clear.
+TEST(RequisiteClasses, BirthDatesInEnglish)
+{
+    expect_rows({
+        { "This is to certify that Ms Anastasia Kornilova, born 19.01.1988, passport No. 75 4408215",
+            { "19.01.1988" }, { ", passport No." } },
+        { "her son Matvey, born on 06.05.2014, lives with her", { "06.05.2014" }, { ", lives with her" } },
+        { "Date of birth: 19.01.1988\nPlace of birth: Leningrad", { "19.01.1988" }, { "Place of birth" } },
+        // Neighbours.
+        { "the firstborn 12.03.2015 contract; date of issue 19.01.1988", {}, { "12.03.2015", "19.01.1988" } },
+    });
+}
+
+// A SIM card's ICCID after «ICCID» or the card's word in any form and
+// spelling, its digits run together or in fours; the words after it, a
+// phone number after the card's word and a long number under no such label
+// stay in clear.
+TEST(RequisiteClasses, SimCardIccidsAfterTheirLabel)
+{
+    expect_rows({
+        { "Абонентский номер: +7 983 512-07-36\nICCID SIM-карты: 89701025306128744193\nЛицевой счёт",
+            { "89701025306128744193" }, { "Лицевой счёт" } },
+        { "заблокировать утраченную SIM-карту 8970 1025 3061 2874 4193.\n\nНомер сохраняется",
+            { "8970 1025 3061 2874 4193" }, { "утраченную SIM-карту", "Номер сохраняется" } },
+        { "Новая SIM-карта 89701025306128751020 выдана 06.05.2025.", { "89701025306128751020" },
+            { "выдана 06.05.2025" } },
+        { "выдана сим карта № 8970102530612875102 (ICCID), тариф", { "8970102530612875102" }, { "(ICCID), тариф" } },
+        { "SIM card ICCID 8970 1025 3061 2875 1020 was replaced", { "8970 1025 3061 2875 1020" }, { "was replaced" } },
+        // Neighbours.
+        { "заменить SIM-карту абонентского номера +79835120736 в связи с утратой", {},
+            { "абонентского номера", "в связи с утратой" } },
+        { "SIM-карта выдана, договор 89701025306128751020-А", {}, { "выдана, договор" } },
+        { "заявка 89701025306128751 на замену SIM-карты", {}, { "89701025306128751" } },
+    });
+}
+
 // A postal item's identifier after a postal label, of either form, and in
 // a postal list's column with its check; a number after another label, or
 // one whose check fails in a list, stays.
