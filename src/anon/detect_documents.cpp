@@ -366,9 +366,9 @@ const Compiled& bare_division_code_re()
 // letters or more but «Респ» (so «г.», «обл.», «Респ.» and the dots of a
 // date stay inside), its date, the division code, or the registration or
 // residence that follows; and at the end of its line, unless that line ends
-// in a word that needs the next («в», «по», «г.») or the next line opens as
-// an office's name goes on («по Пермскому краю», «России», «Тверского
-// района»). It takes at most kOfficeSteps characters (a bracketed part or a
+// in a word that needs the next («в», «по», «г.», «Республике») or the next
+// line opens as an office's name goes on («по Пермскому краю», «России»,
+// «Тверского района»); a form's column may indent its lines deep. It takes at most kOfficeSteps characters (a bracketed part or a
 // line's end counts as one), more than the longest real office; one that
 // would run further ends nowhere that can be told and is no requisite.
 // Matched at the end of a found number only, so every part is bounded.
@@ -379,13 +379,13 @@ const Compiled& passport_issue_re()
     static const Compiled re = [] {
         // Blanks, a line break and the blanks after it, as far as a value's
         // parts are ever set apart.
-        const QString gap = QStringLiteral(R"((?>[ \t\x{a0}_]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?))");
+        const QString gap = QStringLiteral(R"((?>[ \t\x{a0}_]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?))");
         const QString label
             = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|кем\s{1,8}выдан[аоы]?|)"
                              R"(когда\s{1,8}выдан[аоы]?|орган,?\s{1,8}выдавш\w{0,4}(?:\s{1,8}(?:документ|паспорт))?|)"
                              R"(орган\s{1,8}выдачи)"
                              R"()(?![\wА-Яа-яЁё]))"
-                             R"((?>[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?))");
+                             R"((?>[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?))");
         const QString date = QStringLiteral(R"((?<!\d)(?:)") + date_fragment()
             + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.|(?![\wА-Яа-яЁё])))?)");
         // Where a date is a value, also a form's day in quotes («04» октября
@@ -430,20 +430,20 @@ const Compiled& passport_issue_re()
                              R"(мест[оаеу]\s{1,8}(?:жительства|регистрации|проживания)|)")
             + date
             + QStringLiteral(
-                R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.)[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)|)"
+                R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.|республик[аеиу])[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)|)"
                 R"([ \t\x{a0}](?![ \t\x{a0}]{0,8}+(?:(?:дата|орган)\s{1,8}выдачи|(?:кем|когда)\s{1,8}выдан|)"
                 R"(срок\s{1,8}действия|действител|дата\s{1,8}окончания))|[^,;\r\n.()\[\]| \t\x{a0}]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4})\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|\([^()\r\n]{0,60}\)|)"
-                R"(\r?\n(?=[ \t\x{a0}]{0,8})")
+                R"(\r?\n(?=[ \t\x{a0}]{0,64})")
             + goes_on + QStringLiteral("))");
         // Called, not repeated in place: a bounded repeat of the group itself
         // would be copied as many times into the compiled pattern. The run
         // must end before its bound.
         const QString office = QStringLiteral("(?:(?&step)){1,%1}+(?!(?&step))").arg(kOfficeSteps);
         const QString date_then_office = value_date
-            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?(?=)") + office_head
+            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?=)") + office_head
             + u')' + office + QStringLiteral(")?");
         const QString office_then_date = office
-            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)") + value_date
+            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?)") + value_date
             + QStringLiteral(")?");
         const QString piece = QStringLiteral("(?:") + date_then_office + u'|' + office_then_date + u')';
         // A foreign passport's form puts its expiry between the date of
