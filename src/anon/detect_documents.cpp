@@ -141,7 +141,8 @@ QString other_documents()
     // «№» («МК-0451278»), or a long number alone, also in groups of four, a
     // line breaking them (ОМС, ЭПТС); a series of four digits before the
     // number (a migration card, a temporary residence); after «№» any
-    // number of five digits or more (a patient's card), and a record's
+    // number of five digits or more (a patient's card, a ward's letter after
+    // a slash or a hyphen: «№ 11872/С»), and a record's
     // number with its year after «/», dotted parts before it or a letter
     // after it («4817/25», «1745.41.77/2019», «2206/314-Х»); two runs of six
     // digits (a certificate of training's blank and its number), and
@@ -153,7 +154,8 @@ QString other_documents()
         R"(|\d{4}|\d{2})(?:\s?№?\s?|-)\d{6,10}|(?<![\dA-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
         R"((?<!\d)\d{4}(?:(?:[ \-]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)\d{4}){3}|)"
         R"((?<!\d)\d{6}[ \t\x{a0}]\d{6}(?!\d)|(?<![\wА-Яа-яЁё])[А-ЯЁA-Z]{2,4}-\d{2,4}-\d{6,10}(?![\d\-/])|)"
-        R"((?<!\d)\d{1,6}(?:\.\d{1,4}){0,3}/\d{2,4}(?:-[А-ЯЁA-Z]{1,2}(?![\wА-Яа-яЁё]))?|(?<=№|№\s)\d{5,16}))");
+        R"((?<!\d)\d{1,6}(?:\.\d{1,4}){0,3}/\d{2,4}(?:-[А-ЯЁA-Z]{1,2}(?![\wА-Яа-яЁё]))?|)"
+        R"((?<=№|№\s)\d{5,16}(?:[/\-][А-ЯЁ]{1,2}(?![\wА-Яа-яЁё\-/]))?))");
     // Papers whose words before the number run longer: a diploma («диплом
     // о среднем профессиональном образовании серия 117724 № 1234567», a
     // series of six digits, or a blank's number of ten digits or more), an
@@ -187,9 +189,9 @@ QString other_documents()
         R"(сертификат\w{0,20}+\s+о\s+владении\s+русским\s+языком(?:[,\s]{1,8}+(?:знании|основ|истории|)"
         R"(законодательства|России|Российской|Федерации|и)){0,12}+|)"
         // Any certificate of a person's status whose series of capitals and
-        // «№» follow its long title («удостоверение участника ликвидации
+        // «№» follow its long title, a line breaking it («удостоверение участника ликвидации
         // последствий катастрофы на Чернобыльской АЭС серии АЗ № 045127»).
-        R"(удостоверени\w{0,20}+(?=[^\d\n]{0,100}?сери[яиюей][ \t\x{a0}]{1,8}+(?-i:[А-ЯЁA-Z]{1,3})[ \t\x{a0}]?№)))");
+        R"(удостоверени\w{0,20}+(?=(?:[^\d\n]|\n(?![ \t\r]{0,64}+\n)){0,100}?сери[яиюей][ \t\x{a0}]{1,8}+(?-i:[А-ЯЁA-Z]{1,3})[ \t\x{a0}]?№)))");
     const QString long_number = QStringLiteral(
         R"((?-i:(?<![\wА-Яа-яЁё])(?:\d{6}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{7}|[А-ЯЁA-Z]{1,3}(?:-[IVXLCІХ]{1,4})?)"
         R"([ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,10}|\d{4}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,10}|)"

@@ -1842,3 +1842,22 @@ TEST(DocumentClasses, PassportIssuesBrokenAcrossLines)
             { "ОВД Тверского района" }, { "Истец просит суд" } },
     });
 }
+
+// A status certificate's long title broken by a line before its series and
+// «№»; a patient's card's number with a ward's letter after a slash or a
+// hyphen right after «№». The words after them stay in clear.
+TEST(DocumentClasses, LongTitlesBrokenByALineAndCardsWithALetter)
+{
+    expect_rows({
+        { "на основании удостоверения члена семьи погибшего\n(умершего) ветерана боевых действий серии ВМ № 004817.\n"
+          "4. Зачислить",
+            { "ВМ № 004817" }, { "4. Зачислить" } },
+        { "удостоверение участника ликвидации последствий\nкатастрофы на Чернобыльской АЭС серии АЗ № 045127 выдано",
+            { "АЗ № 045127" }, { "выдано" } },
+        { "Пациент: Волков К.А., медицинская карта № 11872/С\nДиагноз: J18.1", { "11872/С" }, { "Диагноз", "J18.1" } },
+        { "медицинская карта стационарного больного № 20417-Х, отделение № 2", { "20417-Х" }, { "отделение № 2" } },
+        // Look-alikes: a blank line ends the title; a word after a card's slash.
+        { "удостоверение члена семьи погибшего\n\nСерии ВМ № 004817 не выдавались", {}, { "ВМ № 004817" } },
+        { "медицинская карта № 11872/стац. отделения", { "11872" }, { "стац. отделения" } },
+    });
+}
