@@ -1649,6 +1649,51 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
     }
 }
 
+// A passport's office and date right after its number with no «выдан»
+// between, as a hostel's list or a register writes them in one cell under
+// a heading of passports («80 22 417386 МВД по Республике Башкортостан
+// 19.09.2022», «…, ОУФМС России по Белгородской обл. 07.07.2010»): an
+// office's name or short name opens it and its date, on the same line,
+// closes it; or the date first and the office after it, up to the cell's
+// bar. Two values. Begins at the end of a found passport's number only.
+void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& out)
+{
+    static const Compiled re = [] {
+        const QString opener = QStringLiteral(
+            R"((?-i:(?:[А-ЯЁ][а-яё]{1,30}?(?:ск|цк)(?:им|ого|ий|ой)[ \t\x{a0}]{1,3}+)?)"
+            R"((?:ГУ[ \t\x{a0}]{1,3}+МВД|ТП[ \t\x{a0}]{1,3}+(?:О?УФМС|ОВМ)|МП[ \t\x{a0}]{1,3}+УФМС|МВД|УМВД|ГУМВД|ОМВД|)"
+            R"(УВД|ГУВД|ОВД|РОВД|УФМС|ОУФМС|ОФМС|ОВМ|ГУВМ|УВМ|ПВС|ОВИР)(?![\wА-Яа-яЁё])|)"
+            R"((?:Отдел|Управлени|Территориальн|Межрайонн)[а-яё]{0,6}+[ \t\x{a0}]))");
+        const QString date = QStringLiteral(R"(\d{1,2}\.\d{1,2}\.(?:19|20)\d\d(?:[ \t\x{a0}]{0,3}+г\.)?(?![\d.]))");
+        return Compiled(QStringLiteral(R"(\G[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:(?P<v>)") + opener
+                + QStringLiteral(R"([^|\r\n;]{0,200}?)[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?P<d>)") + date
+                + QStringLiteral(R"()|(?P<e>)") + date + QStringLiteral(R"()[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?P<w>)")
+                + opener + QStringLiteral(R"([^|\r\n;]{0,200}?)[ \t\x{a0}]*+\|))"),
+            true);
+    }();
+    std::vector<qsizetype> ends;
+    for (const Span& s : out)
+        if (s.category == PASSPORT)
+            ends.push_back(s.end);
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    for (const qsizetype end : ends) {
+        const auto m = re.on(ascii).search(text, end);
+        if (!m)
+            continue;
+        for (const QString& g : { QStringLiteral("v"), QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("w") }) {
+            if (!m->matched(g))
+                continue;
+            const qsizetype s = m->start(g);
+            qsizetype e = m->end(g);
+            while (e > s && (util::is_space(text.at(e - 1).unicode()) || text.at(e - 1) == u','))
+                --e;
+            if (e - s >= 2)
+                out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:12") });
+        }
+    }
+}
+
 } // namespace
 
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
@@ -1659,6 +1704,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     add_listed_numbers(text, out);
     add_passport_issues(text, ascii, out);
     add_table_values(text, folded, ascii, out);
+    add_unlabelled_issues(text, ascii, out);
 }
 
 void add_document_detectors(DetectorTable& t)
