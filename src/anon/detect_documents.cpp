@@ -1529,6 +1529,83 @@ void add_listed_numbers(const QString& text, std::vector<Span>& out)
     }
 }
 
+// The numbers of more papers of a list where add_listed_numbers stops: a
+// remark in brackets after a number before the comma («910283057146
+// (продолжение), 910291288470 (продолжение)») or a line broken after the
+// comma. Of the first one's shape and length, no blank inside; a few at
+// most after each.
+void add_remarked_list_numbers(const QString& text, std::vector<Span>& out)
+{
+    constexpr int kListed = 8;
+    constexpr qsizetype kRemark = 40;
+    const auto blank = [&text](qsizetype i) {
+        return i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == QChar(0xa0));
+    };
+    const auto shape = [](QChar c) {
+        return c.isDigit() ? QChar(u'9') : c.isLetter() ? QChar(c.isUpper() ? u'A' : u'a') : c;
+    };
+    std::vector<qsizetype> starts;
+    for (const Span& s : out)
+        starts.push_back(s.start);
+    std::sort(starts.begin(), starts.end());
+    const std::size_t found = out.size();
+    for (std::size_t k = 0; k < found; ++k) {
+        if (out[k].source != u"regex:23")
+            continue;
+        qsizetype s = out[k].start, e = out[k].end;
+        if (e - s < 6 || std::any_of(text.begin() + s, text.begin() + e, [](QChar c) { return c.isSpace(); }))
+            continue;
+        for (int listed = 0; listed < kListed; ++listed) {
+            qsizetype i = e;
+            while (blank(i))
+                ++i;
+            bool remark = false;
+            if (i < text.size() && text.at(i) == u'(') {
+                qsizetype j = i + 1;
+                while (j < text.size() && j - i <= kRemark && text.at(j) != u')' && text.at(j) != u'\n'
+                    && !text.at(j).isDigit())
+                    ++j;
+                if (j >= text.size() || text.at(j) != u')')
+                    break;
+                remark = true;
+                for (i = j + 1; blank(i);)
+                    ++i;
+            }
+            if (i >= text.size() || (text.at(i) != u',' && text.at(i) != u';'))
+                break;
+            ++i;
+            while (blank(i))
+                ++i;
+            bool broken = false;
+            if (i < text.size() && text.at(i) == u'\r')
+                ++i;
+            if (i < text.size() && text.at(i) == u'\n') {
+                broken = true;
+                for (const qsizetype b = ++i; blank(i) && i - b < 16;)
+                    ++i;
+            }
+            if (!remark && !broken)
+                break;
+            if (i < text.size() && text.at(i) == u'№')
+                for (++i; blank(i);)
+                    ++i;
+            const qsizetype m = i + (e - s);
+            if (m > text.size() || (m < text.size() && text.at(m).isLetterOrNumber())
+                || (i > 0 && text.at(i - 1).isLetterOrNumber()))
+                break;
+            bool same = true;
+            for (qsizetype j = 0; same && j < e - s; ++j)
+                same = shape(text.at(i + j)) == shape(text.at(s + j));
+            if (!same)
+                break;
+            if (!std::binary_search(starts.begin(), starts.end(), i))
+                out.push_back(Span { i, m, out[k].category, text.mid(i, m - i), out[k].source });
+            s = i;
+            e = m;
+        }
+    }
+}
+
 // An insurance policy's series of letters or four digits, «№» and its
 // number, hyphens in it, after the policy's word or its insurance's
 // («Договор страхования (полис) от 18.04.2024 серии ИПТ № 0154-2024-00318»),
@@ -1702,6 +1779,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     add_series_then_number(text, folded, ascii, out);
     add_member_numbers(text, folded, ascii, out);
     add_listed_numbers(text, out);
+    add_remarked_list_numbers(text, out);
     add_passport_issues(text, ascii, out);
     add_table_values(text, folded, ascii, out);
     add_unlabelled_issues(text, ascii, out);

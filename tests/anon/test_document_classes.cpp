@@ -1886,3 +1886,19 @@ TEST(DocumentClasses, PassportIssuesWithNoLabel)
             { "45 12 345678", "45 12 345679" }, { "утерян 12.03.2010", "ОВД отозван" } },
     });
 }
+
+// The sick notes of a list after the first one's number where a remark in
+// brackets follows a number or a line breaks after the comma; the remarks
+// and the words after the list stay in clear.
+TEST(DocumentClasses, ListedNumbersWithRemarksAndBrokenLines)
+{
+    expect_rows({
+        { "листки нетрудоспособности 910279416533,\n910283057146 (продолжение), 910291288470 (продолжение).\n24. Частота",
+            { "910279416533", "910283057146", "910291288470" }, { "(продолжение)", "24. Частота" } },
+        { "листки нетрудоспособности № 910128374651 (первичный); № 910130462718 (продолжение) закрыты",
+            { "910128374651", "910130462718" }, { "(первичный)", "(продолжение) закрыты" } },
+        // Look-alikes: a number of another shape after the remark, a sum after the list.
+        { "листок нетрудоспособности № 910128374651 (первичный), 17 дней, 12500 руб.", { "910128374651" },
+            { "17 дней", "12500 руб." } },
+    });
+}
