@@ -370,9 +370,10 @@ const Compiled& bare_division_code_re()
 // residence that follows; and at the end of its line, unless that line ends
 // in a word that needs the next («в», «по», «г.», «Республике») or the next
 // line opens as an office's name goes on («по Пермскому краю», «России»,
-// «Тверского района»); a form's column may indent its lines deep. It takes at most kOfficeSteps characters (a bracketed part or a
-// line's end counts as one), more than the longest real office; one that
-// would run further ends nowhere that can be told and is no requisite.
+// «Тверского района»); a form's column may indent its lines deep. It takes
+// at most kOfficeSteps characters (a bracketed part or a line's end counts
+// as one), more than the longest real office; one that would run further
+// ends nowhere that can be told and is no requisite.
 // Matched at the end of a found number only, so every part is bounded.
 constexpr int kOfficeSteps = 200;
 
@@ -1771,12 +1772,49 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
     }
 }
 
+// A civil registry's certificate whose Roman series and number stand apart,
+// «номер» between («серия: IV-ОД      номер: 771903      дата выдачи: …»,
+// «серии I-ЛЕ номер 630182»): two values, the word between in clear.
+// Begins at «номер» only, read back over the blanks to the series.
+void add_roman_series_then_number(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    constexpr qsizetype kBlanks = 24;
+    static const Compiled re(
+        QStringLiteral(R"(\G(?P<s>(?-i:[IVXLCІХ]{1,4}+-[А-ЯЁ]{2}))[ \t\x{a0}]{1,24}+номер[ \t\x{a0}]{0,4}+:?)"
+                       R"([ \t\x{a0}]{0,8}+(?P<n>\d{6})(?![\d\-/]))"),
+        true);
+    const auto roman = [](QChar c) { return QStringView(u"IVXLCІХ").contains(c); };
+    const QString& fo = f.folded;
+    for (qsizetype at = fo.indexOf(u"номер"); at >= 0; at = fo.indexOf(u"номер", at + 5)) {
+        qsizetype i = at;
+        while (i > 0 && at - i < kBlanks
+            && (text.at(i - 1) == u' ' || text.at(i - 1) == u'\t' || text.at(i - 1) == QChar(0xa0)))
+            --i;
+        if (i == at || i < 5 || !text.at(i - 1).isUpper() || !text.at(i - 2).isUpper() || text.at(i - 3) != u'-')
+            continue;
+        qsizetype b = i - 3;
+        while (b > 0 && i - 3 - b < 4 && roman(text.at(b - 1)))
+            --b;
+        if (b == i - 3 || (b > 0 && (text.at(b - 1).isLetterOrNumber() || text.at(b - 1) == u'-')))
+            continue;
+        const auto m = re.on(ascii).search(text, b);
+        if (!m)
+            continue;
+        for (const QString& g : { QStringLiteral("s"), QStringLiteral("n") }) {
+            const qsizetype s = m->start(g);
+            const qsizetype e = m->end(g);
+            out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+        }
+    }
+}
+
 } // namespace
 
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     add_series_policies(text, folded, ascii, out);
     add_series_then_number(text, folded, ascii, out);
+    add_roman_series_then_number(text, folded, ascii, out);
     add_member_numbers(text, folded, ascii, out);
     add_listed_numbers(text, out);
     add_remarked_list_numbers(text, out);

@@ -1902,3 +1902,18 @@ TEST(DocumentClasses, ListedNumbersWithRemarksAndBrokenLines)
             { "17 дней", "12500 руб." } },
     });
 }
+
+// A civil registry certificate's Roman series and its number apart, «номер»
+// between, in a form's line or a sentence; the labels stay in clear.
+TEST(DocumentClasses, RomanSeriesApartFromTheirNumbers)
+{
+    expect_rows({
+        { "1.8. Вид документа: свидетельство о рождении\nсерия: IV-ОД      номер: 771903      дата выдачи: 22.05.2018\n"
+          "кем выдан: Отдел ЗАГС",
+            { "IV-ОД", "771903" }, { "номер", "дата выдачи" } },
+        { "свидетельство о браке серии I-ЛЕ номер 218754, проживаем совместно", { "I-ЛЕ", "218754" },
+            { "номер", "проживаем" } },
+        // Look-alikes: a Roman numeral of a chapter and a number of another length.
+        { "глава IV-ОД номер 12; раздел II-АБ номер 1234567", {}, { "IV-ОД номер 12", "II-АБ номер 1234567" } },
+    });
+}
