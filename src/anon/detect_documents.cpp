@@ -971,12 +971,15 @@ bool turkic_patronymic_cell(QStringView cell)
         && is_patronymic_particle(cell.mid(gap + 1).toString());
 }
 
-// A date in digits or words, «г.» or «года» after it, where the search
-// begins.
+// A date in digits or words, its day in quotes too («19» марта 1941), «г.»
+// or «года» after it, where the search begins.
 const Compiled& cell_date_re()
 {
-    static const Compiled date(
-        QStringLiteral(R"(\G(?:)") + date_fragment() + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.)?)?)"), true);
+    static const Compiled date(QStringLiteral(R"(\G(?:«\d{1,2}»[ \t\x{a0}]{1,8}+)"
+                                              R"((?:января|февраля|марта|апреля|мая|июня|июля|августа|)"
+                                              R"(сентября|октября|ноября|декабря)\s{1,8}\d{4}|)")
+            + date_fragment() + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.)?)?)"),
+        true);
     return date;
 }
 
@@ -985,7 +988,7 @@ const Compiled& cell_date_re()
 bool date_cell(const QString& text, qsizetype a, qsizetype b, bool ascii, bool year)
 {
     static const Compiled bare_year(QStringLiteral(R"(\G\d{4}(?:\s{0,3}г(?:ода|\.)?)?)"), true);
-    if (b - a > 40 || a == b || !text.at(a).isDigit())
+    if (b - a > 40 || a == b || !(text.at(a).isDigit() || text.at(a) == u'«'))
         return false;
     for (const Compiled* re : { &cell_date_re(), &bare_year }) {
         if (re == &bare_year && !year)
@@ -1000,7 +1003,7 @@ bool date_cell(const QString& text, qsizetype a, qsizetype b, bool ascii, bool y
 // end or a comma, a semicolon or a blank after it; else -1.
 qsizetype date_end(const QString& text, qsizetype a, qsizetype b, bool ascii)
 {
-    if (a >= b || !text.at(a).isDigit())
+    if (a >= b || !(text.at(a).isDigit() || text.at(a) == u'«'))
         return -1;
     const auto m = cell_date_re().on(ascii).search(text, a);
     if (!m || m->end() > b)

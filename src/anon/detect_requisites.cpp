@@ -140,6 +140,9 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
     Windows out;
     for (const auto& [at, length] : f.runs_of_digits(ascii_digits)) {
         out.emplace_back(std::max(at, at + length - 2), at + length - 1);
+        // A form's day in quotes begins at its quote: «19» марта 1941 г.р.
+        if (length <= 2 && at > 0 && t.at(at - 1) == u'«')
+            out.emplace_back(at - 1, at - 1);
         if (length == 4 && !(at > 0 && t.at(at - 1) == u'.') && after_name(at))
             out.emplace_back(at, at);
     }
@@ -1682,10 +1685,25 @@ const Compiled& case_no_re()
     return re;
 }
 
+namespace {
+
+// A birth date as date_fragment reads it, or a form's day in quotes before
+// the month in words («19» марта 1941 г.); a window may begin at its digits,
+// past the opening quote.
+QString birth_date_fragment()
+{
+    return QStringLiteral(R"((?:«?\d{1,2}»[ \t\x{a0}]{1,8}+)"
+                          R"((?:января|февраля|марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|декабря))"
+                          R"(\s{1,8}\d{4}(?:\s{0,8}г(?:ода|\.|(?![\wА-Яа-яЁё])))?|)")
+        + date_fragment() + u')';
+}
+
+} // namespace
+
 void add_requisite_detectors(DetectorTable& t)
 {
     const QString plate = QStringLiteral("[АВЕКМНОРСТУХABEKMHOPCTYX]");
-    const QString date = date_fragment();
+    const QString date = birth_date_fragment();
     // 2
     // The record of a right's registration built on it is one value with
     // it: «77:08:0009012:4471-77/060/2024-7».

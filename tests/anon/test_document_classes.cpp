@@ -1917,3 +1917,16 @@ TEST(DocumentClasses, RomanSeriesApartFromTheirNumbers)
         { "глава IV-ОД номер 12; раздел II-АБ номер 1234567", {}, { "IV-ОД номер 12", "II-АБ номер 1234567" } },
     });
 }
+
+// A birth date with its day in quotes after its label, before «г.р.» or
+// in a table's cell; the words after the date stay in clear.
+TEST(DocumentClasses, BirthDatesWithQuotedDays)
+{
+    expect_rows({
+        { "| 1 | Пол | женский |\n| 2 | Дата рождения | «19» марта 1941 г. |\n| 3 | Место рождения | с. Колывань |",
+            { "«19» марта 1941 г." }, { "Место рождения", "с. Колывань" } },
+        { "Дата рождения: «02» августа 1993 г., место рождения: г. Белгород", { "«02» августа 1993 г." },
+            { "место рождения" } },
+        { "Иванова Анна Петровна, «19» марта 1941 г.р., паспорт", { "«19» марта 1941" }, { "г.р., паспорт" } },
+    });
+}
