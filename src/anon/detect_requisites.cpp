@@ -89,11 +89,45 @@ Windows birth_label_windows(const Folded& f, bool)
     return out;
 }
 
+// Where a word of kinship a list writes after a person's name, a comma
+// before it, ends at `e` past the blanks and a comma («Шмелёва Валентина
+// Петровна, мать, 1962 г.р.»): where that word begins, or -1.
+qsizetype kinship_after_name(const QString& t, qsizetype e)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> w;
+        for (const QString& x : QString::fromUtf16(u"мать отец сын дочь супруг супруга муж жена брат сестра внук внучка "
+                                                   u"правнук правнучка бабушка дедушка племянник племянница отчим "
+                                                   u"мачеха пасынок падчерица опекун опекаемый опекаемая подопечный "
+                                                   u"подопечная")
+                                    .split(u' '))
+            w.insert(x);
+        return w;
+    }();
+    const auto skip = [&t](qsizetype i) {
+        while (i > 0 && (t.at(i - 1) == u' ' || t.at(i - 1) == QChar(0xa0)))
+            --i;
+        return i;
+    };
+    e = skip(e);
+    if (e == 0 || t.at(e - 1) != u',')
+        return -1;
+    e = skip(e - 1);
+    qsizetype w = e;
+    while (w > 0 && e - w <= 12 && t.at(w - 1).isLower())
+        --w;
+    if (w == e || e - w > 12 || (w > 0 && t.at(w - 1).isLetter()) || !words.contains(t.mid(w, e - w)))
+        return -1;
+    const qsizetype before = skip(w);
+    return before > 0 && t.at(before - 1) == u',' ? w : qsizetype { -1 };
+}
+
 // Where a birth date before «г.р.» or «года рождения» may begin: the day of
 // a date, at the last two digits of a run; and a bare year only right after
 // a person's name, past a comma, a dash, a bracket or a cell's bar («Гарипова Амина
 // Ильдаровна, 2014 г.р.», «Лосев А.Ю. (1978 г.р.)», «| Абдыкадырова Гульнара
-// Асановна | 1964 г.р. |»): a year after a word of
+// Асановна | 1964 г.р. |»), or after the name and a word of kinship
+// («…, мать, 1962 г.р.»): a year after a word of
 // kinship alone or none names no one («Сестра, 2011 года рождения»).
 Windows birth_year_windows(const Folded& f, bool ascii_digits)
 {
@@ -145,6 +179,9 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
             out.emplace_back(at - 1, at - 1);
         if (length == 4 && !(at > 0 && t.at(at - 1) == u'.') && after_name(at))
             out.emplace_back(at, at);
+        else if (length == 4 && !(at > 0 && t.at(at - 1) == u'.'))
+            if (const qsizetype kin = kinship_after_name(t, at); kin > 0 && after_name(kin))
+                out.emplace_back(at, at);
     }
     std::sort(out.begin(), out.end());
     return out;

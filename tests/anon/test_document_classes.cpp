@@ -1918,9 +1918,11 @@ TEST(DocumentClasses, RomanSeriesApartFromTheirNumbers)
     });
 }
 
-// A birth date with its day in quotes after its label, before «г.р.» or
-// in a table's cell; the words after the date stay in clear.
-TEST(DocumentClasses, BirthDatesWithQuotedDays)
+// A birth date with its day in quotes after its label, a verb of birth,
+// before «г.р.» or in a table's cell; and a bare year before «г.р.» after a
+// name and a word of kinship. A kinship word alone before the year, the
+// words after the date, stay in clear.
+TEST(DocumentClasses, BirthDatesWithQuotedDaysAndYearsAfterKinship)
 {
     expect_rows({
         { "| 1 | Пол | женский |\n| 2 | Дата рождения | «19» марта 1941 г. |\n| 3 | Место рождения | с. Колывань |",
@@ -1928,5 +1930,10 @@ TEST(DocumentClasses, BirthDatesWithQuotedDays)
         { "Дата рождения: «02» августа 1993 г., место рождения: г. Белгород", { "«02» августа 1993 г." },
             { "место рождения" } },
         { "Иванова Анна Петровна, «19» марта 1941 г.р., паспорт", { "«19» марта 1941" }, { "г.р., паспорт" } },
+        { "4) Шмелёва Валентина Петровна, мать, 1962 г.р., пенсионер;\n5) Шмелёв Пётр Ильич, отчим, 1960 года рождения",
+            { "1962", "1960" }, { "мать", "пенсионер", "отчим" } },
+        // Look-alikes: a kinship word alone, a year of an event after a word.
+        { "Сестра, 2011 года рождения; Иванов И.И., выпуск, 2011 г.р. не указан", {},
+            { "2011 года рождения", "2011 г.р." } },
     });
 }
