@@ -191,7 +191,7 @@ QString other_documents()
         // Any certificate of a person's status whose series of capitals and
         // «№» follow its long title, a line breaking it («удостоверение участника ликвидации
         // последствий катастрофы на Чернобыльской АЭС серии АЗ № 045127»).
-        R"(удостоверени\w{0,20}+(?=(?:[^\d\n]|\n(?![ \t\r]{0,64}+\n)){0,100}?сери[яиюей][ \t\x{a0}]{1,8}+(?-i:[А-ЯЁA-Z]{1,3})[ \t\x{a0}]?№)))");
+        R"(удостоверени\w{0,20}+(?=(?&gap){0,100}?сери[яиюей][ \t\x{a0}]{1,8}+(?-i:[А-ЯЁA-Z]{1,3})[ \t\x{a0}]?№)))");
     const QString long_number = QStringLiteral(
         R"((?-i:(?<![\wА-Яа-яЁё])(?:\d{6}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{7}|[А-ЯЁA-Z]{1,3}(?:-[IVXLCІХ]{1,4})?)"
         R"([ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,10}|\d{4}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,10}|)"
@@ -1548,10 +1548,16 @@ void add_remarked_list_numbers(const QString& text, std::vector<Span>& out)
     const auto shape = [](QChar c) {
         return c.isDigit() ? QChar(u'9') : c.isLetter() ? QChar(c.isUpper() ? u'A' : u'a') : c;
     };
+    // The starts of the spans found, gathered at the first list only.
     std::vector<qsizetype> starts;
-    for (const Span& s : out)
-        starts.push_back(s.start);
-    std::sort(starts.begin(), starts.end());
+    const auto taken = [&](qsizetype at) {
+        if (starts.empty()) {
+            for (const Span& s : out)
+                starts.push_back(s.start);
+            std::sort(starts.begin(), starts.end());
+        }
+        return std::binary_search(starts.begin(), starts.end(), at);
+    };
     const std::size_t found = out.size();
     for (std::size_t k = 0; k < found; ++k) {
         if (out[k].source != u"regex:23")
@@ -1602,7 +1608,7 @@ void add_remarked_list_numbers(const QString& text, std::vector<Span>& out)
                 same = shape(text.at(i + j)) == shape(text.at(s + j));
             if (!same)
                 break;
-            if (!std::binary_search(starts.begin(), starts.end(), i))
+            if (!taken(i))
                 out.push_back(Span { i, m, out[k].category, text.mid(i, m - i), out[k].source });
             s = i;
             e = m;
@@ -1759,6 +1765,13 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
     std::sort(ends.begin(), ends.end());
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     for (const qsizetype end : ends) {
+        // Only an office's capital or a date's digit opens either order.
+        qsizetype i = end;
+        while (i < text.size() && i - end < 18 && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u','
+                   || text.at(i) == QChar(0xa0)))
+            ++i;
+        if (i == text.size() || !(text.at(i).isUpper() || text.at(i).isDigit()))
+            continue;
         const auto m = re.on(ascii).search(text, end);
         if (!m)
             continue;

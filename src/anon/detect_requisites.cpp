@@ -1726,13 +1726,14 @@ namespace {
 
 // A birth date as date_fragment reads it, or a form's day in quotes before
 // the month in words («19» марта 1941 г.); a window may begin at its digits,
-// past the opening quote.
+// past the opening quote. Tried second, so that a window at any other digits
+// pays two steps for it.
 QString birth_date_fragment()
 {
-    return QStringLiteral(R"((?:«?\d{1,2}»[ \t\x{a0}]{1,8}+)"
-                          R"((?:января|февраля|марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|декабря))"
-                          R"(\s{1,8}\d{4}(?:\s{0,8}г(?:ода|\.|(?![\wА-Яа-яЁё])))?|)")
-        + date_fragment() + u')';
+    return QStringLiteral("(?:") + date_fragment()
+        + QStringLiteral(R"(|(?:«|(?<=«))\d{1,2}»[ \t\x{a0}]{1,8}+)"
+                         R"((?:января|февраля|марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|декабря))"
+                         R"(\s{1,8}\d{4}(?:\s{0,8}г(?:ода|\.|(?![\wА-Яа-яЁё])))?))");
 }
 
 } // namespace
