@@ -141,7 +141,8 @@ QString other_documents()
     // «№» («МК-0451278»), or a long number alone, also in groups of four, a
     // line breaking them (ОМС, ЭПТС); a series of four digits before the
     // number (a migration card, a temporary residence); after «№» any
-    // number of five digits or more (a patient's card), and a record's
+    // number of five digits or more (a patient's card, a ward's letter after
+    // a slash or a hyphen: «№ 11872/С»), and a record's
     // number with its year after «/», dotted parts before it or a letter
     // after it («4817/25», «1745.41.77/2019», «2206/314-Х»); two runs of six
     // digits (a certificate of training's blank and its number), and
@@ -153,7 +154,8 @@ QString other_documents()
         R"(|\d{4}|\d{2})(?:\s?№?\s?|-)\d{6,10}|(?<![\dA-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
         R"((?<!\d)\d{4}(?:(?:[ \-]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)\d{4}){3}|)"
         R"((?<!\d)\d{6}[ \t\x{a0}]\d{6}(?!\d)|(?<![\wА-Яа-яЁё])[А-ЯЁA-Z]{2,4}-\d{2,4}-\d{6,10}(?![\d\-/])|)"
-        R"((?<!\d)\d{1,6}(?:\.\d{1,4}){0,3}/\d{2,4}(?:-[А-ЯЁA-Z]{1,2}(?![\wА-Яа-яЁё]))?|(?<=№|№\s)\d{5,16}))");
+        R"((?<!\d)\d{1,6}(?:\.\d{1,4}){0,3}/\d{2,4}(?:-[А-ЯЁA-Z]{1,2}(?![\wА-Яа-яЁё]))?|)"
+        R"((?<=№|№\s)\d{5,16}(?:[/\-][А-ЯЁ]{1,2}(?![\wА-Яа-яЁё\-/]))?))");
     // Papers whose words before the number run longer: a diploma («диплом
     // о среднем профессиональном образовании серия 117724 № 1234567», a
     // series of six digits, or a blank's number of ten digits or more), an
@@ -187,9 +189,9 @@ QString other_documents()
         R"(сертификат\w{0,20}+\s+о\s+владении\s+русским\s+языком(?:[,\s]{1,8}+(?:знании|основ|истории|)"
         R"(законодательства|России|Российской|Федерации|и)){0,12}+|)"
         // Any certificate of a person's status whose series of capitals and
-        // «№» follow its long title («удостоверение участника ликвидации
+        // «№» follow its long title, a line breaking it («удостоверение участника ликвидации
         // последствий катастрофы на Чернобыльской АЭС серии АЗ № 045127»).
-        R"(удостоверени\w{0,20}+(?=[^\d\n]{0,100}?сери[яиюей][ \t\x{a0}]{1,8}+(?-i:[А-ЯЁA-Z]{1,3})[ \t\x{a0}]?№)))");
+        R"(удостоверени\w{0,20}+(?=(?&gap){0,100}?сери[яиюей][ \t\x{a0}]{1,8}+(?-i:[А-ЯЁA-Z]{1,3})[ \t\x{a0}]?№)))");
     const QString long_number = QStringLiteral(
         R"((?-i:(?<![\wА-Яа-яЁё])(?:\d{6}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{7}|[А-ЯЁA-Z]{1,3}(?:-[IVXLCІХ]{1,4})?)"
         R"([ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,10}|\d{4}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,10}|)"
@@ -367,11 +369,12 @@ const Compiled& bare_division_code_re()
 // letters or more but «Респ» (so «г.», «обл.», «Респ.» and the dots of a
 // date stay inside), its date, the division code, or the registration or
 // residence that follows; and at the end of its line, unless that line ends
-// in a word that needs the next («в», «по», «г.») or the next line opens as
-// an office's name goes on («по Пермскому краю», «России», «Тверского
-// района»). It takes at most kOfficeSteps characters (a bracketed part or a
-// line's end counts as one), more than the longest real office; one that
-// would run further ends nowhere that can be told and is no requisite.
+// in a word that needs the next («в», «по», «г.», «Республике») or the next
+// line opens as an office's name goes on («по Пермскому краю», «России»,
+// «Тверского района»); a form's column may indent its lines deep. It takes
+// at most kOfficeSteps characters (a bracketed part or a line's end counts
+// as one), more than the longest real office; one that would run further
+// ends nowhere that can be told and is no requisite.
 // Matched at the end of a found number only, so every part is bounded.
 constexpr int kOfficeSteps = 200;
 
@@ -380,14 +383,14 @@ const Compiled& passport_issue_re()
     static const Compiled re = [] {
         // Blanks, a line break and the blanks after it, as far as a value's
         // parts are ever set apart.
-        const QString gap = QStringLiteral(R"((?>[ \t\x{a0}_]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?))");
+        const QString gap = QStringLiteral(R"((?>[ \t\x{a0}_]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?))");
         const QString label
             = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|кем\s{1,8}выдан[аоы]?|)"
                              R"(когда\s{1,8}выдан[аоы]?|орган,?\s{1,8}выдавш\w{0,4}(?:\s{1,8}(?:документ|паспорт))?|)"
                              R"(орган\s{1,8}выдачи|issued(?:\s{1,8}(?:by|on))?|date\s{1,8}of\s{1,8}issue|)"
                              R"(issuing\s{1,8}authority)"
                              R"()(?![\wА-Яа-яЁё]))"
-                             R"((?>[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?))");
+                             R"((?>[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?))");
         const QString date = QStringLiteral(R"((?<!\d)(?:)") + date_fragment()
             + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.|(?![\wА-Яа-яЁё])))?)");
         // Where a date is a value, also a form's day in quotes («04» октября
@@ -432,20 +435,20 @@ const Compiled& passport_issue_re()
                              R"(мест[оаеу]\s{1,8}(?:жительства|регистрации|проживания)|)")
             + date
             + QStringLiteral(
-                R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.)[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)|)"
+                R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.|республик[аеиу])[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)|)"
                 R"([ \t\x{a0}](?![ \t\x{a0}]{0,8}+(?:(?:дата|орган)\s{1,8}выдачи|(?:кем|когда)\s{1,8}выдан|)"
                 R"(срок\s{1,8}действия|действител|дата\s{1,8}окончания|on[ \t\x{a0}]{1,8}\d))|[^,;\r\n.()\[\]| \t\x{a0}]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4})\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|\([^()\r\n]{0,60}\)|)"
-                R"(\r?\n(?=[ \t\x{a0}]{0,8})")
+                R"(\r?\n(?=[ \t\x{a0}]{0,64})")
             + goes_on + QStringLiteral("))");
         // Called, not repeated in place: a bounded repeat of the group itself
         // would be copied as many times into the compiled pattern. The run
         // must end before its bound.
         const QString office = QStringLiteral("(?:(?&step)){1,%1}+(?!(?&step))").arg(kOfficeSteps);
         const QString date_then_office = value_date
-            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?(?=)") + office_head
+            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?=)") + office_head
             + u')' + office + QStringLiteral(")?");
         const QString office_then_date = office
-            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)") + value_date
+            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?)") + value_date
             + QStringLiteral(")?");
         const QString piece = QStringLiteral("(?:") + date_then_office + u'|' + office_then_date + u')';
         // A foreign passport's form puts its expiry between the date of
@@ -978,12 +981,15 @@ bool turkic_patronymic_cell(QStringView cell)
         && is_patronymic_particle(cell.mid(gap + 1).toString());
 }
 
-// A date in digits or words, «г.» or «года» after it, where the search
-// begins.
+// A date in digits or words, its day in quotes too («19» марта 1941), «г.»
+// or «года» after it, where the search begins.
 const Compiled& cell_date_re()
 {
-    static const Compiled date(
-        QStringLiteral(R"(\G(?:)") + date_fragment() + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.)?)?)"), true);
+    static const Compiled date(QStringLiteral(R"(\G(?:«\d{1,2}»[ \t\x{a0}]{1,8}+)"
+                                              R"((?:января|февраля|марта|апреля|мая|июня|июля|августа|)"
+                                              R"(сентября|октября|ноября|декабря)\s{1,8}\d{4}|)")
+            + date_fragment() + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.)?)?)"),
+        true);
     return date;
 }
 
@@ -992,7 +998,7 @@ const Compiled& cell_date_re()
 bool date_cell(const QString& text, qsizetype a, qsizetype b, bool ascii, bool year)
 {
     static const Compiled bare_year(QStringLiteral(R"(\G\d{4}(?:\s{0,3}г(?:ода|\.)?)?)"), true);
-    if (b - a > 40 || a == b || !text.at(a).isDigit())
+    if (b - a > 40 || a == b || !(text.at(a).isDigit() || text.at(a) == u'«'))
         return false;
     for (const Compiled* re : { &cell_date_re(), &bare_year }) {
         if (re == &bare_year && !year)
@@ -1007,7 +1013,7 @@ bool date_cell(const QString& text, qsizetype a, qsizetype b, bool ascii, bool y
 // end or a comma, a semicolon or a blank after it; else -1.
 qsizetype date_end(const QString& text, qsizetype a, qsizetype b, bool ascii)
 {
-    if (a >= b || !text.at(a).isDigit())
+    if (a >= b || !(text.at(a).isDigit() || text.at(a) == u'«'))
         return -1;
     const auto m = cell_date_re().on(ascii).search(text, a);
     if (!m || m->end() > b)
@@ -1571,6 +1577,89 @@ void add_listed_numbers(const QString& text, std::vector<Span>& out)
     }
 }
 
+// The numbers of more papers of a list where add_listed_numbers stops: a
+// remark in brackets after a number before the comma («910283057146
+// (продолжение), 910291288470 (продолжение)») or a line broken after the
+// comma. Of the first one's shape and length, no blank inside; a few at
+// most after each.
+void add_remarked_list_numbers(const QString& text, std::vector<Span>& out)
+{
+    constexpr int kListed = 8;
+    constexpr qsizetype kRemark = 40;
+    const auto blank = [&text](qsizetype i) {
+        return i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == QChar(0xa0));
+    };
+    const auto shape = [](QChar c) {
+        return c.isDigit() ? QChar(u'9') : c.isLetter() ? QChar(c.isUpper() ? u'A' : u'a') : c;
+    };
+    // The starts of the spans found, gathered at the first list only.
+    std::vector<qsizetype> starts;
+    const auto taken = [&](qsizetype at) {
+        if (starts.empty()) {
+            for (const Span& s : out)
+                starts.push_back(s.start);
+            std::sort(starts.begin(), starts.end());
+        }
+        return std::binary_search(starts.begin(), starts.end(), at);
+    };
+    const std::size_t found = out.size();
+    for (std::size_t k = 0; k < found; ++k) {
+        if (out[k].source != u"regex:23")
+            continue;
+        qsizetype s = out[k].start, e = out[k].end;
+        if (e - s < 6 || std::any_of(text.begin() + s, text.begin() + e, [](QChar c) { return c.isSpace(); }))
+            continue;
+        for (int listed = 0; listed < kListed; ++listed) {
+            qsizetype i = e;
+            while (blank(i))
+                ++i;
+            bool remark = false;
+            if (i < text.size() && text.at(i) == u'(') {
+                qsizetype j = i + 1;
+                while (j < text.size() && j - i <= kRemark && text.at(j) != u')' && text.at(j) != u'\n'
+                    && !text.at(j).isDigit())
+                    ++j;
+                if (j >= text.size() || text.at(j) != u')')
+                    break;
+                remark = true;
+                for (i = j + 1; blank(i);)
+                    ++i;
+            }
+            if (i >= text.size() || (text.at(i) != u',' && text.at(i) != u';'))
+                break;
+            ++i;
+            while (blank(i))
+                ++i;
+            bool broken = false;
+            if (i < text.size() && text.at(i) == u'\r')
+                ++i;
+            if (i < text.size() && text.at(i) == u'\n') {
+                broken = true;
+                for (const qsizetype b = ++i; blank(i) && i - b < 16;)
+                    ++i;
+            }
+            if (!remark && !broken)
+                break;
+            if (i < text.size() && text.at(i) == u'№')
+                for (++i; blank(i);)
+                    ++i;
+            const qsizetype m = i + (e - s);
+            if (m > text.size() || (m < text.size() && text.at(m).isLetterOrNumber())
+                || (i > 0 && text.at(i - 1).isLetterOrNumber()))
+                break;
+            bool same = true;
+            for (qsizetype j = 0; same && j < e - s; ++j)
+                same = shape(text.at(i + j)) == shape(text.at(s + j));
+            if (!same)
+                break;
+            if (!taken(i))
+                out.push_back(Span { i, m, out[k].category, text.mid(i, m - i), out[k].source });
+            s = i;
+            e = m;
+        }
+    }
+}
+
 // An insurance policy's series of letters or four digits, «№» and its
 // number, hyphens in it, after the policy's word or its insurance's
 // («Договор страхования (полис) от 18.04.2024 серии ИПТ № 0154-2024-00318»),
@@ -1719,16 +1808,107 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
     }
 }
 
+// A passport's office and date right after its number with no «выдан»
+// between, as a hostel's list or a register writes them in one cell under
+// a heading of passports («80 22 417386 МВД по Республике Башкортостан
+// 19.09.2022», «…, ОУФМС России по Белгородской обл. 07.07.2010»): an
+// office's name or short name opens it and its date, on the same line,
+// closes it; or the date first and the office after it, up to the cell's
+// bar. Two values. Begins at the end of a found passport's number only.
+void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& out)
+{
+    static const Compiled re = [] {
+        const QString opener = QStringLiteral(
+            R"((?-i:(?:[А-ЯЁ][а-яё]{1,30}?(?:ск|цк)(?:им|ого|ий|ой)[ \t\x{a0}]{1,3}+)?)"
+            R"((?:ГУ[ \t\x{a0}]{1,3}+МВД|ТП[ \t\x{a0}]{1,3}+(?:О?УФМС|ОВМ)|МП[ \t\x{a0}]{1,3}+УФМС|МВД|УМВД|ГУМВД|ОМВД|)"
+            R"(УВД|ГУВД|ОВД|РОВД|УФМС|ОУФМС|ОФМС|ОВМ|ГУВМ|УВМ|ПВС|ОВИР)(?![\wА-Яа-яЁё])|)"
+            R"((?:Отдел|Управлени|Территориальн|Межрайонн)[а-яё]{0,6}+[ \t\x{a0}]))");
+        const QString date = QStringLiteral(R"(\d{1,2}\.\d{1,2}\.(?:19|20)\d\d(?:[ \t\x{a0}]{0,3}+г\.)?(?![\d.]))");
+        return Compiled(QStringLiteral(R"(\G[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:(?P<v>)") + opener
+                + QStringLiteral(R"([^|\r\n;]{0,200}?)[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?P<d>)") + date
+                + QStringLiteral(R"()|(?P<e>)") + date + QStringLiteral(R"()[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?P<w>)")
+                + opener + QStringLiteral(R"([^|\r\n;]{0,200}?)[ \t\x{a0}]*+\|))"),
+            true);
+    }();
+    std::vector<qsizetype> ends;
+    for (const Span& s : out)
+        if (s.category == PASSPORT)
+            ends.push_back(s.end);
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    for (const qsizetype end : ends) {
+        // Only an office's capital or a date's digit opens either order.
+        qsizetype i = end;
+        while (i < text.size() && i - end < 18 && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u','
+                   || text.at(i) == QChar(0xa0)))
+            ++i;
+        if (i == text.size() || !(text.at(i).isUpper() || text.at(i).isDigit()))
+            continue;
+        const auto m = re.on(ascii).search(text, end);
+        if (!m)
+            continue;
+        for (const QString& g : { QStringLiteral("v"), QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("w") }) {
+            if (!m->matched(g))
+                continue;
+            const qsizetype s = m->start(g);
+            qsizetype e = m->end(g);
+            while (e > s && (util::is_space(text.at(e - 1).unicode()) || text.at(e - 1) == u','))
+                --e;
+            if (e - s >= 2)
+                out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:12") });
+        }
+    }
+}
+
+// A civil registry's certificate whose Roman series and number stand apart,
+// «номер» between («серия: IV-ОД      номер: 771903      дата выдачи: …»,
+// «серии I-ЛЕ номер 630182»): two values, the word between in clear.
+// Begins at «номер» only, read back over the blanks to the series.
+void add_roman_series_then_number(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    constexpr qsizetype kBlanks = 24;
+    static const Compiled re(
+        QStringLiteral(R"(\G(?P<s>(?-i:[IVXLCІХ]{1,4}+-[А-ЯЁ]{2}))[ \t\x{a0}]{1,24}+номер[ \t\x{a0}]{0,4}+:?)"
+                       R"([ \t\x{a0}]{0,8}+(?P<n>\d{6})(?![\d\-/]))"),
+        true);
+    const auto roman = [](QChar c) { return QStringView(u"IVXLCІХ").contains(c); };
+    const QString& fo = f.folded;
+    for (qsizetype at = fo.indexOf(u"номер"); at >= 0; at = fo.indexOf(u"номер", at + 5)) {
+        qsizetype i = at;
+        while (i > 0 && at - i < kBlanks
+            && (text.at(i - 1) == u' ' || text.at(i - 1) == u'\t' || text.at(i - 1) == QChar(0xa0)))
+            --i;
+        if (i == at || i < 5 || !text.at(i - 1).isUpper() || !text.at(i - 2).isUpper() || text.at(i - 3) != u'-')
+            continue;
+        qsizetype b = i - 3;
+        while (b > 0 && i - 3 - b < 4 && roman(text.at(b - 1)))
+            --b;
+        if (b == i - 3 || (b > 0 && (text.at(b - 1).isLetterOrNumber() || text.at(b - 1) == u'-')))
+            continue;
+        const auto m = re.on(ascii).search(text, b);
+        if (!m)
+            continue;
+        for (const QString& g : { QStringLiteral("s"), QStringLiteral("n") }) {
+            const qsizetype s = m->start(g);
+            const qsizetype e = m->end(g);
+            out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+        }
+    }
+}
+
 } // namespace
 
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     add_series_policies(text, folded, ascii, out);
     add_series_then_number(text, folded, ascii, out);
+    add_roman_series_then_number(text, folded, ascii, out);
     add_member_numbers(text, folded, ascii, out);
     add_listed_numbers(text, out);
+    add_remarked_list_numbers(text, out);
     add_passport_issues(text, folded, ascii, out);
     add_table_values(text, folded, ascii, out);
+    add_unlabelled_issues(text, ascii, out);
 }
 
 void add_document_detectors(DetectorTable& t)

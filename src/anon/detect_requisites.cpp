@@ -89,12 +89,46 @@ Windows birth_label_windows(const Folded& f, bool)
     return out;
 }
 
+// Where a word of kinship a list writes after a person's name, a comma
+// before it, ends at `e` past the blanks and a comma («Шмелёва Валентина
+// Петровна, мать, 1962 г.р.»): where that word begins, or -1.
+qsizetype kinship_after_name(const QString& t, qsizetype e)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> w;
+        for (const QString& x : QString::fromUtf16(u"мать отец сын дочь супруг супруга муж жена брат сестра внук внучка "
+                                                   u"правнук правнучка бабушка дедушка племянник племянница отчим "
+                                                   u"мачеха пасынок падчерица опекун опекаемый опекаемая подопечный "
+                                                   u"подопечная")
+                                    .split(u' '))
+            w.insert(x);
+        return w;
+    }();
+    const auto skip = [&t](qsizetype i) {
+        while (i > 0 && (t.at(i - 1) == u' ' || t.at(i - 1) == QChar(0xa0)))
+            --i;
+        return i;
+    };
+    e = skip(e);
+    if (e == 0 || t.at(e - 1) != u',')
+        return -1;
+    e = skip(e - 1);
+    qsizetype w = e;
+    while (w > 0 && e - w <= 12 && t.at(w - 1).isLower())
+        --w;
+    if (w == e || e - w > 12 || (w > 0 && t.at(w - 1).isLetter()) || !words.contains(t.mid(w, e - w)))
+        return -1;
+    const qsizetype before = skip(w);
+    return before > 0 && t.at(before - 1) == u',' ? w : qsizetype { -1 };
+}
+
 // Where a birth date before «г.р.» or «года рождения» may begin: the day of
 // a date, at the last two digits of a run; and a bare year only right after
 // a person's name, past a comma, a dash, a bracket or a cell's bar («Гарипова Амина
 // Ильдаровна, 2014 г.р.», «Лосев А.Ю. (1978 г.р.)», «| Абдыкадырова Гульнара
 // Асановна | 1964 г.р. |»), a bracketed kinship or role between («(дочь),
-// 1991 г.р.»): a year after a word of
+// 1991 г.р.»), or the name and a word of kinship after it («…, мать, 1962
+// г.р.»): a year after a word of
 // kinship alone or none names no one («Сестра, 2011 года рождения»).
 Windows birth_year_windows(const Folded& f, bool ascii_digits)
 {
@@ -150,8 +184,14 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
     Windows out;
     for (const auto& [at, length] : f.runs_of_digits(ascii_digits)) {
         out.emplace_back(std::max(at, at + length - 2), at + length - 1);
+        // A form's day in quotes begins at its quote: «19» марта 1941 г.р.
+        if (length <= 2 && at > 0 && t.at(at - 1) == u'«')
+            out.emplace_back(at - 1, at - 1);
         if (length == 4 && !(at > 0 && t.at(at - 1) == u'.') && after_name(at))
             out.emplace_back(at, at);
+        else if (length == 4 && !(at > 0 && t.at(at - 1) == u'.'))
+            if (const qsizetype kin = kinship_after_name(t, at); kin > 0 && after_name(kin))
+                out.emplace_back(at, at);
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -1700,10 +1740,26 @@ const Compiled& case_no_re()
     return re;
 }
 
+namespace {
+
+// A birth date as date_fragment reads it, or a form's day in quotes before
+// the month in words («19» марта 1941 г.); a window may begin at its digits,
+// past the opening quote. Tried second, so that a window at any other digits
+// pays two steps for it.
+QString birth_date_fragment()
+{
+    return QStringLiteral("(?:") + date_fragment()
+        + QStringLiteral(R"(|(?:«|(?<=«))\d{1,2}»[ \t\x{a0}]{1,8}+)"
+                         R"((?:января|февраля|марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|декабря))"
+                         R"(\s{1,8}\d{4}(?:\s{0,8}г(?:ода|\.|(?![\wА-Яа-яЁё])))?))");
+}
+
+} // namespace
+
 void add_requisite_detectors(DetectorTable& t)
 {
     const QString plate = QStringLiteral("[АВЕКМНОРСТУХABEKMHOPCTYX]");
-    const QString date = date_fragment();
+    const QString date = birth_date_fragment();
     // 2
     // The record of a right's registration built on it is one value with
     // it: «77:08:0009012:4471-77/060/2024-7».

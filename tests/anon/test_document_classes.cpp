@@ -1961,3 +1961,124 @@ TEST(DocumentClasses, ForeignPersonalNumbers)
         { "ПИН-код 1234 карты не сообщал; ПИН 2024 года", {}, { "1234", "2024 года" } },
     });
 }
+
+// A passport's office and date after «выдан» where the office breaks its
+// line after «Республике», or where a form's column indents its lines
+// deep; the division code's and the next field's labels stay in clear.
+TEST(DocumentClasses, PassportIssuesBrokenAcrossLines)
+{
+    const std::string indent(47, ' ');
+    const std::string deep = "паспорт 50 12 № 860427\n" + indent + "выдан Отделом УФМС России по\n" + indent
+        + "Новосибирской обл. в Центральном районе г. Новосибирска\n" + indent + "23.10.2012, к/п 540-001\n" + indent
+        + "тел. 8-913-911-07-62";
+    expect_rows({
+        { "серия 92 13 номер 448102, выдан Отделом УФМС России по Республике\nТатарстан в Советском районе г. Казани, "
+          "дата выдачи 24.07.2013\n15. Законный представитель",
+            { "448102", "Отделом УФМС России по Республике\nТатарстан в Советском районе г. Казани", "24.07.2013" },
+            { "дата выдачи", "15. Законный" } },
+        { "паспорт 80 22 417386, выдан МВД по Республике\nБашкортостан 19.09.2022, зарегистрирован по адресу",
+            { "МВД по Республике\nБашкортостан", "19.09.2022" }, { "зарегистрирован" } },
+        { deep.c_str(),
+            { "860427", "Отделом УФМС России по", "Новосибирской обл. в Центральном районе г. Новосибирска",
+                "23.10.2012", "540-001" },
+            { "к/п", "тел." } },
+        // Look-alikes: the next line after the office opens a sentence of its own.
+        { "паспорт 45 12 345678, выдан ОВД Тверского района 12.03.2010\n" "                Истец просит суд",
+            { "ОВД Тверского района" }, { "Истец просит суд" } },
+    });
+}
+
+// A status certificate's long title broken by a line before its series and
+// «№»; a patient's card's number with a ward's letter after a slash or a
+// hyphen right after «№». The words after them stay in clear.
+TEST(DocumentClasses, LongTitlesBrokenByALineAndCardsWithALetter)
+{
+    expect_rows({
+        { "на основании удостоверения члена семьи погибшего\n(умершего) ветерана боевых действий серии ВМ № 004817.\n"
+          "4. Зачислить",
+            { "ВМ № 004817" }, { "4. Зачислить" } },
+        { "удостоверение участника ликвидации последствий\nкатастрофы на Чернобыльской АЭС серии АЗ № 045127 выдано",
+            { "АЗ № 045127" }, { "выдано" } },
+        { "Пациент: Волков К.А., медицинская карта № 11872/С\nДиагноз: J18.1", { "11872/С" }, { "Диагноз", "J18.1" } },
+        { "медицинская карта стационарного больного № 20417-Х, отделение № 2", { "20417-Х" }, { "отделение № 2" } },
+        // Look-alikes: a blank line ends the title; a word after a card's slash.
+        { "удостоверение члена семьи погибшего\n\nСерии ВМ № 004817 не выдавались", {}, { "ВМ № 004817" } },
+        { "медицинская карта № 11872/стац. отделения", { "11872" }, { "стац. отделения" } },
+    });
+}
+
+// A passport's office and date right after its number with no «выдан», in a
+// cell under a heading of passports or in a list: the office opening with
+// its name or short name, its date closing it or opening the cell; the
+// address's cell after it stays the address's, words after it in clear.
+TEST(DocumentClasses, PassportIssuesWithNoLabel)
+{
+    expect_rows({
+        { "| № | Ф.И.О. | Паспорт (серия, номер, кем и когда выдан) | Адрес регистрации |\n|---|---|---|---|\n"
+          "| 1 | Нуриев Артур Рустемович | 80 22 417386 МВД по Республике Башкортостан 19.09.2022 | Нефтекамск |\n"
+          "| 2 | Цой Даниил Евгеньевич | 36 22 091574 ГУ МВД России по Самарской обл. 11.06.2021 | Чапаевск |\n"
+          "| 3 | Громов Никита Андреевич | 56 22 700139 Заельцовским РОВД г. Новосибирска 28.12.2002 | Заречный |",
+            { "80 22 417386", "МВД по Республике Башкортостан", "19.09.2022", "ГУ МВД России по Самарской обл.",
+                "11.06.2021", "Заельцовским РОВД г. Новосибирска", "28.12.2002" },
+            { "Нефтекамск", "Чапаевск", "Заречный" } },
+        { "| Лаврентьева Ксения Дмитриевна | 36 21 383420, 05.08.2021, УМВД России по Ульяновской области | Сызрань |",
+            { "36 21 383420", "05.08.2021", "УМВД России по Ульяновской области" }, { "Сызрань" } },
+        { "— Волков Андрей Николаевич, паспорт 14 10 744103, ОУФМС России по Белгородской обл. 07.07.2010, "
+          "проживает совместно",
+            { "14 10 744103", "ОУФМС России по Белгородской обл.", "07.07.2010" }, { "проживает совместно" } },
+        // Look-alikes: no office's name after the number, no date after the office.
+        { "паспорт 45 12 345678 утерян 12.03.2010; паспорт 45 12 345679 ОВД отозван\nзатем",
+            { "45 12 345678", "45 12 345679" }, { "утерян 12.03.2010", "ОВД отозван" } },
+    });
+}
+
+// The sick notes of a list after the first one's number where a remark in
+// brackets follows a number or a line breaks after the comma; the remarks
+// and the words after the list stay in clear.
+TEST(DocumentClasses, ListedNumbersWithRemarksAndBrokenLines)
+{
+    expect_rows({
+        { "листки нетрудоспособности 910279416533,\n910283057146 (продолжение), 910291288470 (продолжение).\n24. Частота",
+            { "910279416533", "910283057146", "910291288470" }, { "(продолжение)", "24. Частота" } },
+        { "листки нетрудоспособности № 910128374651 (первичный); № 910130462718 (продолжение) закрыты",
+            { "910128374651", "910130462718" }, { "(первичный)", "(продолжение) закрыты" } },
+        // Look-alikes: a number of another shape after the remark, a sum after the list.
+        { "листок нетрудоспособности № 910128374651 (первичный), 17 дней, 12500 руб.", { "910128374651" },
+            { "17 дней", "12500 руб." } },
+    });
+}
+
+// A civil registry certificate's Roman series and its number apart, «номер»
+// between, in a form's line or a sentence; the labels stay in clear.
+TEST(DocumentClasses, RomanSeriesApartFromTheirNumbers)
+{
+    expect_rows({
+        { "1.8. Вид документа: свидетельство о рождении\nсерия: IV-ОД      номер: 771903      дата выдачи: 22.05.2018\n"
+          "кем выдан: Отдел ЗАГС",
+            { "IV-ОД", "771903" }, { "номер", "дата выдачи" } },
+        { "свидетельство о браке серии I-ЛЕ номер 218754, проживаем совместно", { "I-ЛЕ", "218754" },
+            { "номер", "проживаем" } },
+        // Look-alikes: a Roman numeral of a chapter and a number of another length.
+        { "глава IV-ОД номер 12; раздел II-АБ номер 1234567", {}, { "IV-ОД номер 12", "II-АБ номер 1234567" } },
+    });
+}
+
+// A birth date with its day in quotes after its label, a verb of birth,
+// before «г.р.» or in a table's cell; and a bare year before «г.р.» after a
+// name and a word of kinship. A kinship word alone before the year, the
+// words after the date, stay in clear.
+TEST(DocumentClasses, BirthDatesWithQuotedDaysAndYearsAfterKinship)
+{
+    expect_rows({
+        { "| 1 | Пол | женский |\n| 2 | Дата рождения | «19» марта 1941 г. |\n| 3 | Место рождения | с. Колывань |",
+            { "«19» марта 1941 г." }, { "Место рождения", "с. Колывань" } },
+        { "Дата рождения: «02» августа 1993 г., место рождения: г. Белгород", { "«02» августа 1993 г." },
+            { "место рождения" } },
+        { "Иванова Анна Петровна, «19» марта 1941 г.р., паспорт", { "«19» марта 1941" }, { "г.р., паспорт" } },
+        { "4) Шмелёва Валентина Петровна, мать, 1962 г.р., пенсионер;\n5) Шмелёв Пётр Ильич, отчим, 1960 года рождения",
+            { "1962", "1960" }, { "мать", "пенсионер", "отчим" } },
+        // Look-alikes: a kinship word alone, a year of an event after a word.
+        { "Сестра, 2011 года рождения; Иванов И.И., выпуск, 2011 г.р. не указан", {},
+            { "2011 года рождения", "2011 г.р." } },
+    });
+}
