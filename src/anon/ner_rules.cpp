@@ -17,6 +17,7 @@
 
 #include "anon/morph.h"
 #include "anon/morph_lru.h"
+#include "anon/names.h"
 #include "anon/ner.h"
 #include "util/regex.h"
 #include "util/text.h"
@@ -649,6 +650,10 @@ private:
         // a product: «Уралдом-118», «Протерм-24», «КамАЗ-5320».
         if (i + 2 < toks.size() && toks[i + 1].text == u"-" && toks[i + 1].start == t.end
             && toks[i + 2].kind == Kind::Number && toks[i + 2].start == toks[i + 1].end)
+            return Nameish::No;
+        // An English title before initials is the signatory's, not a surname
+        // they close: «General Director S.L. Martynenko».
+        if (t.text.at(0).unicode() < 0x80 && is_role_word(t.text))
             return Nameish::No;
         const WordInfo w = word_info(t.text);
         if (w.person > 0 && w.person >= w.geox && w.person >= w.orgn)

@@ -320,6 +320,25 @@ TEST(PersonClasses, LatinSpellings)
     EXPECT_EQ(latin_folded(q("O'Neil")), QString());
 }
 
+// Latin initials before a Latin surname after an English title: the name is
+// masked with its initials, the title stays in clear.
+TEST(PersonClasses, SignatoriesAfterEnglishTitles)
+{
+    check({
+        { "General Director S.L. Martynenko\nHead of HR T.I. Vedernikova\n", { "S.L. Martynenko", "T.I. Vedernikova" },
+            { "General Director ", "Head of HR " } },
+        // The Latin spelling of a surname the text gives in Cyrillic keeps its initials.
+        { "Генеральный директор С.Л. Мартыненко.\nGeneral Director S.L. Martynenko", { "S.L. Martynenko" },
+            { "General Director " } },
+        { "CEO A.B. Smirnov signed it. Chief Accountant O.P. Ivanova and Manager K. Petrov agreed.",
+            { "A.B. Smirnov", "O.P. Ivanova", "K. Petrov" }, { "CEO ", "Chief Accountant ", "Manager ", " agreed." } },
+        { "Deputy Director T. I. Kuznetsova, Chief Financial Officer R.R. Garipov", { "T. I. Kuznetsova", "R.R. Garipov" },
+            { "Deputy Director ", "Chief Financial Officer " } },
+        { "Director General, HR Manager and CEO approved the Head of Sales report.", {},
+            { "Director General, HR Manager and CEO approved the Head of Sales report." } },
+    });
+}
+
 // A surname that is a common noun opening a sentence or a line before a
 // given name and patronymic, where the text confirms it: the name alone on
 // its line or in its cell, or the noun met again as the surname; words of
