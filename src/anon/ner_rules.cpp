@@ -334,6 +334,7 @@ public:
         const std::vector<Token> toks = tokenize(chunk);
         std::vector<Found> found;
         legal_forms(chunk, found);
+        latin_firms(chunk, found);
         quoted_orgs(chunk, found);
         places(chunk, toks, found);
         persons(chunk, toks, found);
@@ -517,6 +518,37 @@ private:
                 ++i;
             if (const auto q = quoted().match_at(chunk, i))
                 found.push_back({m.start(), q->end(), "ORG", kLegalOrg});
+        }
+    }
+
+    // A firm of an English paper: up to five capitalised Latin words (with
+    // «&», «of», «and» between) and a legal form after them («Baltic
+    // Logistics Company LLC», «Nordwind GmbH», «Smith & Sons Ltd.»). A form
+    // of a listed corporation («Inc.», «Corp.») after one word names a brand
+    // known to all as often («Apple Inc.»): it takes two.
+    static void latin_firms(const QString& chunk, std::vector<Found>& found)
+    {
+        static const util::Regex re(QStringLiteral(
+            R"((?<![\w&])(?!(?:The|A|An|This|That|By|In|At|For|To|From|With|Of|And|Dear|Mr|Ms|Mrs|Dr)[ \t\x{a0}]))"
+            R"((?P<n>[A-Z][A-Za-z0-9'\-]*+(?:[ \t\x{a0}]++(?:[A-Z][A-Za-z0-9'\-]*+|&|of|and)){0,4}))"
+            R"(,?[ \t\x{a0}]++(?P<f>LLC|L\.L\.C\.|Ltd\.?|Limited|P?JSC|CJSC|OJSC|GmbH|AG|LLP|PLC|plc|S\.A\.|SAS)"
+            R"(|B\.V\.|BV|N\.V\.|Oy|AB|S\.r\.l\.|S\.p\.A\.|Inc\.?|Corp\.?|Corporation|Co\.)(?![\w]))"));
+        static const int n = re.group_index(QStringLiteral("n")), f = re.group_index(QStringLiteral("f"));
+        for (const util::RegexMatch& m : re.find_all(chunk)) {
+            // A title before the name is no part of it: «Director Nordwind GmbH».
+            QStringList words = m.group(n).split(u' ', Qt::SkipEmptyParts);
+            qsizetype start = m.start();
+            while (!words.isEmpty() && is_role_word(words.front())) {
+                start = chunk.indexOf(words.front(), start) + words.front().size();
+                words.removeFirst();
+            }
+            while (start < m.end() && !chunk.at(start).isLetter())
+                ++start;
+            const QString form = m.group(f);
+            const bool listed = form.startsWith(u"Inc") || form.startsWith(u"Corp") || form == u"Co.";
+            if (words.isEmpty() || (listed && words.size() < 2))
+                continue;
+            found.push_back({start, m.end(), "ORG", kLegalOrg});
         }
     }
 

@@ -496,6 +496,24 @@ TEST(PersonClasses, LatinFirmsAfterARoleWord)
     });
 }
 
+// A firm of an English paper: capitalised Latin words before a legal form,
+// masked with the form, the words around it in clear. One word before the
+// form of a listed corporation is a brand as often.
+TEST(PersonClasses, LatinFirmsWithALegalForm)
+{
+    check({
+        { "has been employed by Baltic Logistics Company LLC since 1 March 2016 as Chief Accountant",
+            { "Baltic Logistics Company LLC" }, { "has been employed by ", " since 1 March 2016 as Chief Accountant" } },
+        { "The Buyer is Nordwind GmbH, the Seller is Smith & Sons Ltd. and the agent Acme Trading Inc.",
+            { "Nordwind GmbH", "Smith & Sons Ltd", "Acme Trading Inc" }, { "The Buyer is ", ", the Seller is " } },
+        { "Договор с компанией Volga Shipping Group JSC и с North Star Ventures, LLC расторгнут.",
+            { "Volga Shipping Group JSC", "North Star Ventures, LLC" }, { "Договор с компанией ", " расторгнут." } },
+        { "Director Nordwind Shipping LLC signed.", { "Nordwind Shipping LLC" }, { "Director " } },
+        { "Laptops by Apple Inc. and MICROSOFT CORPORATION licences; The LLC pays.", {},
+            { "Apple Inc.", "MICROSOFT CORPORATION", "The LLC pays." } },
+    });
+}
+
 // Names that are no person's: the person a street or a body is named after,
 // a pet's name, «Дед Мороз»; the owner of a pet and a person's nickname
 // stay masked.
