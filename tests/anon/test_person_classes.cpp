@@ -775,6 +775,25 @@ TEST(PersonClasses, NamePartsInCellsOfTheirOwn)
     });
 }
 
+// A name part's cell that holds its Latin spelling after a slash, or a
+// remark in brackets after it, and the labels of a former name part.
+TEST(PersonClasses, BilingualAndFormerNamePartsInCells)
+{
+    check({
+        { "| Фамилия / Surname | КОРНИЛОВА / KORNILOVA |\n| Имя / Given name | АНАСТАСИЯ / ANASTASIA |\n"
+          "| Прежняя фамилия | ДАНИЛЕНКО (до 2012 г.) |\n| Дата рождения | 19.01.1988 |",
+            { "КОРНИЛОВА", "KORNILOVA", "АНАСТАСИЯ", "ANASTASIA", "ДАНИЛЕНКО" },
+            { "| Имя / Given name |", "(до 2012 г.) |", "| Прежняя фамилия |" } },
+        { "| Фамилия при рождении | СЕМЁНОВА |\n| Прежнее имя | ОКСАНА (до 2015 г.) |\n"
+          "| Отчество / Patronymic | ИГОРЕВНА / IGOREVNA |\n| Пол | ЖЕН |",
+            { "СЕМЁНОВА", "ОКСАНА", "ИГОРЕВНА", "IGOREVNA" }, { "| Фамилия при рождении |", "(до 2015 г.)", "| ЖЕН |" } },
+        { "Девичья фамилия: ГОНЧАРУК\nПрежняя фамилия: нет", { "ГОНЧАРУК" }, { "Прежняя фамилия: нет" } },
+        // Look-alikes: no name part on either side of the slash, a remark alone.
+        { "| Имя / Name | файл / file |\n| Прежняя фамилия | (не менялась) |\n| Фамилия | да / нет |", {},
+            { "файл / file", "(не менялась)", "да / нет" } },
+    });
+}
+
 // A name part met alone again is the same person's each time: one key for
 // every mention of a lone patronymic, as for a lone given name; a given
 // name and patronymic alone are the person's whose entry took them.
