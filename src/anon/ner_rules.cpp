@@ -300,6 +300,23 @@ bool in_route_name(const QString& text, qsizetype at)
     return route.contains(text.mid(from, q - 1 - from));
 }
 
+// Whether `at` stands inside a quoted name that a common noun of a kind
+// gives a thing right before its quote: a weave, a model, a variety, a
+// brand («цепь плетения «Бисмарк»», «сорт «Антоновка»», «модель «Виктория»»).
+// The quote is read back 40 characters at most on its line, the noun 24.
+bool in_kind_name(const QString& text, qsizetype at)
+{
+    constexpr qsizetype kReach = 24, kName = 40;
+    const qsizetype q = after_opening_quote(text, at, kName);
+    if (q < 0)
+        return false;
+    static const util::Regex kind(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё])(?:плетени|модел|сорт|марк|сери|коллекци|бренд|фасон|рисун|узор|оттен|аромат|вкус|линейк)"
+        R"(|верси|модификаци|комплектаци|пород|тип)[а-яё]{0,4}+[ \t\x{a0}]*+$)"));
+    const qsizetype from = std::max<qsizetype>(0, q - 1 - kReach);
+    return kind.contains(text.mid(from, q - 1 - from));
+}
+
 // Whether the nearest word before token `i` (a dot skipped) is one of `words`.
 bool after(const std::vector<Token>& toks, std::size_t i, const QStringList& words)
 {
@@ -855,7 +872,8 @@ private:
             // unit of a country's land, unless it is a sure name part.
             if ((toks[i].kind == Kind::Word && toks[i].cap && after(toks, i, station_words()))
                 || (toks[i].kind == Kind::Word
-                    && (in_route_name(chunk, toks[i].start) || in_stop_name(chunk, toks[i].start)))
+                    && (in_route_name(chunk, toks[i].start) || in_stop_name(chunk, toks[i].start)
+                        || (toks[i].cap && in_kind_name(chunk, toks[i].start))))
                 || land_name(chunk, toks, i)) {
                 ++i;
                 continue;

@@ -514,6 +514,22 @@ TEST(PersonClasses, LatinFirmsWithALegalForm)
     });
 }
 
+// A quoted name after a common noun of a kind names a thing, no person: a
+// chain's weave, a model, a variety, a brand; a person's nickname in quotes
+// and a person after such a thing stay masked.
+TEST(PersonClasses, QuotedNamesOfAKind)
+{
+    check({
+        { "| 2 | Цепь плетение «Бисмарк», золото | 585 | 12,05 | 48 200 |", {}, { "«Бисмарк»" } },
+        { "Саженцы яблони сорта «Антоновка» и груши сорт «Лада»; платье модели «Виктория», духи с ароматом «Жасмин».",
+            {}, { "«Антоновка»", "«Лада»", "«Виктория»", "«Жасмин»" } },
+        { "Браслет плетения «Гарибальди», смартфон марки «Иванов», коляска серии «Мария»", {},
+            { "«Гарибальди»", "«Иванов»", "«Мария»" } },
+        { "Смирнов, известный по кличке «Серый», купил цепь плетения «Бисмарк» у Петрова Ивана Сергеевича.",
+            { "Смирнов", "Серый", "Петрова Ивана Сергеевича" }, { "«Бисмарк»" } },
+    });
+}
+
 // Names that are no person's: the person a street or a body is named after,
 // a pet's name, «Дед Мороз»; the owner of a pet and a person's nickname
 // stay masked.
