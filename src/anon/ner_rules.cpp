@@ -300,21 +300,20 @@ bool in_route_name(const QString& text, qsizetype at)
     return route.contains(text.mid(from, q - 1 - from));
 }
 
-// Whether `at` stands inside a quoted name that a common noun of a kind
-// gives a thing right before its quote: a weave, a model, a variety, a
-// brand («цепь плетения «Бисмарк»», «сорт «Антоновка»», «модель «Виктория»»).
-// The quote is read back 40 characters at most on its line, the noun 24.
-bool in_kind_name(const QString& text, qsizetype at)
+// Whether the quote that opens right before `at` holds a name that a
+// common noun of a kind before it gives a thing: a weave, a model, a
+// variety, a brand («цепь плетения «Бисмарк»», «сорт «Антоновка»»,
+// «модель «Виктория»»). The noun is read back 24 characters at most.
+bool opens_kind_name(const QString& text, qsizetype at)
 {
-    constexpr qsizetype kReach = 24, kName = 40;
-    const qsizetype q = after_opening_quote(text, at, kName);
-    if (q < 0)
+    constexpr qsizetype kReach = 24;
+    if (at < 2 || text.at(at - 1) != u'«')
         return false;
     static const util::Regex kind(QStringLiteral(
         R"((?<![\wА-Яа-яЁё])(?:плетени|модел|сорт|марк|сери|коллекци|бренд|фасон|рисун|узор|оттен|аромат|вкус|линейк)"
         R"(|верси|модификаци|комплектаци|пород|тип)[а-яё]{0,4}+[ \t\x{a0}]*+$)"));
-    const qsizetype from = std::max<qsizetype>(0, q - 1 - kReach);
-    return kind.contains(text.mid(from, q - 1 - from));
+    const qsizetype from = std::max<qsizetype>(0, at - 1 - kReach);
+    return kind.contains(text.mid(from, at - 1 - from));
 }
 
 // Whether the nearest word before token `i` (a dot skipped) is one of `words`.
@@ -545,27 +544,38 @@ private:
     // known to all as often («Apple Inc.»): it takes two.
     static void latin_firms(const QString& chunk, std::vector<Found>& found)
     {
-        static const util::Regex re(QStringLiteral(
+        // The form is sought first, its name then in the 120 characters
+        // before it: most texts hold no such form at all.
+        constexpr qsizetype kNameReach = 120;
+        static const util::Regex form(QStringLiteral(
+            R"((?<=[A-Za-z0-9&,][ \t\x{a0}]|[A-Za-z0-9&,][ \t\x{a0}]{2})(?:LLC|L\.L\.C\.|Ltd\.?|Limited|P?JSC|CJSC)"
+            R"(|OJSC|GmbH|AG|LLP|PLC|plc|S\.A\.|SAS|B\.V\.|BV|N\.V\.|Oy|AB|S\.r\.l\.|S\.p\.A\.|Inc\.?|Corp\.?)"
+            R"(|Corporation|Co\.)(?![\w]))"));
+        static const util::Regex name(QStringLiteral(
             R"((?<![\w&])(?!(?:The|A|An|This|That|By|In|At|For|To|From|With|Of|And|Dear|Mr|Ms|Mrs|Dr)[ \t\x{a0}]))"
-            R"((?P<n>[A-Z][A-Za-z0-9'\-]*+(?:[ \t\x{a0}]++(?:[A-Z][A-Za-z0-9'\-]*+|&|of|and)){0,4}))"
-            R"(,?[ \t\x{a0}]++(?P<f>LLC|L\.L\.C\.|Ltd\.?|Limited|P?JSC|CJSC|OJSC|GmbH|AG|LLP|PLC|plc|S\.A\.|SAS)"
-            R"(|B\.V\.|BV|N\.V\.|Oy|AB|S\.r\.l\.|S\.p\.A\.|Inc\.?|Corp\.?|Corporation|Co\.)(?![\w]))"));
-        static const int n = re.group_index(QStringLiteral("n")), f = re.group_index(QStringLiteral("f"));
-        for (const util::RegexMatch& m : re.find_all(chunk)) {
+            R"([A-Z][A-Za-z0-9'\-]*+(?:[ \t\x{a0}]++(?:[A-Z][A-Za-z0-9'\-]*+|&|of|and)){0,4}+,?[ \t\x{a0}]++$)"));
+        for (const util::RegexMatch& f : form.find_all(chunk)) {
+            const qsizetype from = std::max<qsizetype>(0, f.start() - kNameReach);
+            const QString before = chunk.mid(from, f.start() - from);
+            const auto m = name.search(before);
+            if (!m)
+                continue;
             // A title before the name is no part of it: «Director Nordwind GmbH».
-            QStringList words = m.group(n).split(u' ', Qt::SkipEmptyParts);
-            qsizetype start = m.start();
+            QStringList words = m->group(0).split(u' ', Qt::SkipEmptyParts);
+            if (!words.isEmpty() && (words.back() == u"," || words.back().endsWith(u',')))
+                words.back().chop(1);
+            qsizetype start = from + m->start();
             while (!words.isEmpty() && is_role_word(words.front())) {
                 start = chunk.indexOf(words.front(), start) + words.front().size();
                 words.removeFirst();
             }
-            while (start < m.end() && !chunk.at(start).isLetter())
+            while (start < f.start() && !chunk.at(start).isLetter())
                 ++start;
-            const QString form = m.group(f);
-            const bool listed = form.startsWith(u"Inc") || form.startsWith(u"Corp") || form == u"Co.";
+            const QString kind = f.group(0);
+            const bool listed = kind.startsWith(u"Inc") || kind.startsWith(u"Corp") || kind == u"Co.";
             if (words.isEmpty() || (listed && words.size() < 2))
                 continue;
-            found.push_back({start, m.end(), "ORG", kLegalOrg});
+            found.push_back({start, f.end(), "ORG", kLegalOrg});
         }
     }
 
@@ -702,7 +712,7 @@ private:
             return Nameish::No;
         // An English title before initials is the signatory's, not a surname
         // they close: «General Director S.L. Martynenko».
-        if (t.text.at(0).unicode() < 0x80 && is_role_word(t.text))
+        if (t.text.at(0).unicode() < 0x80 && is_initial_next_to(toks, i) && is_role_word(t.text))
             return Nameish::No;
         const WordInfo w = word_info(t.text);
         if (w.person > 0 && w.person >= w.geox && w.person >= w.orgn)
@@ -872,10 +882,18 @@ private:
             // unit of a country's land, unless it is a sure name part.
             if ((toks[i].kind == Kind::Word && toks[i].cap && after(toks, i, station_words()))
                 || (toks[i].kind == Kind::Word
-                    && (in_route_name(chunk, toks[i].start) || in_stop_name(chunk, toks[i].start)
-                        || (toks[i].cap && in_kind_name(chunk, toks[i].start))))
+                    && (in_route_name(chunk, toks[i].start) || in_stop_name(chunk, toks[i].start)))
                 || land_name(chunk, toks, i)) {
                 ++i;
+                continue;
+            }
+            // The words of a thing's name in quotes after its kind, up to the
+            // closing quote on its line, 40 characters at most.
+            if (toks[i].kind == Kind::Word && toks[i].cap && opens_kind_name(chunk, toks[i].start)) {
+                const qsizetype name_end = toks[i].start + 40;
+                for (++i; i < toks.size() && toks[i].start < name_end && toks[i].text != u"»"
+                     && only_hspace(chunk, toks[i - 1].end, toks[i].start);)
+                    ++i;
                 continue;
             }
             if (nameish(toks, i) == Nameish::No || street_by_name(toks, i)) {

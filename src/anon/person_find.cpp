@@ -484,8 +484,10 @@ bool latin_initial(const QString& text, const Tok& t)
 qsizetype latin_with_initials(const QString& text, const std::vector<Tok>& toks, std::size_t i)
 {
     const Tok& s = toks[i];
-    if (!latin_word(s) || s.text.size() < 3 || (latin_name_roles(s.text).empty() && !latin_surname_shape(s))
-        || is_role_word(s.text))
+    // A title before initials is none («Manager K. Petrov»), asked only
+    // where an initial follows.
+    if (!latin_word(s) || s.text.size() < 3 || i + 1 >= toks.size() || !latin_initial(text, toks[i + 1])
+        || (latin_name_roles(s.text).empty() && !latin_surname_shape(s)) || is_role_word(s.text))
         return 0;
     qsizetype end = 0;
     for (std::size_t j = i + 1; j < toks.size() && j - i <= 2 && latin_initial(text, toks[j]); ++j) {
