@@ -867,11 +867,20 @@ Field field_of(QStringView label)
     cut(label.indexOf(u'('));
     cut(label.indexOf(u'/'));
     cut(label.indexOf(u':'));
-    if (label == u"фамилия")
+    // A former name part is the person's too: «Прежняя фамилия», «Фамилия
+    // при рождении», «Прежнее имя».
+    QStringView part = label;
+    for (const QStringView former : { u"прежняя ", u"прежнее ", u"предыдущая ", u"предыдущее ", u"девичья " })
+        if (part.startsWith(former))
+            part = part.mid(former.size());
+    for (const QStringView former : { u" при рождении", u" до брака", u" до замужества", u" до изменения" })
+        if (part.endsWith(former))
+            part.chop(former.size());
+    if (part == u"фамилия")
         return Field::Surname;
-    if (label == u"имя")
+    if (part == u"имя")
         return Field::GivenName;
-    if (label == u"отчество")
+    if (part == u"отчество")
         return Field::Patronymic;
     if (label == u"серия" || label == u"номер" || label == u"серия и номер" || label == u"серия, номер"
         || label == u"номер документа" || label == u"серия документа")
@@ -967,6 +976,38 @@ bool name_cell(QStringView cell, Field field)
     default:
         return roles.contains(NameRoles::Patr) || has_patronymic_shape(word);
     }
+}
+
+// The name words of a cell of the name part `field` that holds more than
+// one: the part and its Latin spelling after a slash («АНАСТАСИЯ /
+// ANASTASIA»), or the part before a bracketed remark («ДАНИЛЕНКО (до 2012
+// г.)»). None when a word is no such part.
+std::vector<std::pair<qsizetype, qsizetype>> name_cell_parts(const QString& text, qsizetype a, qsizetype b, Field field)
+{
+    constexpr qsizetype kLongestCell = 80;
+    const QStringView v = QStringView(text).mid(a, b - a);
+    if (v.size() > kLongestCell)
+        return {};
+    const auto trimmed = [&text](qsizetype s, qsizetype e) {
+        while (s < e && text.at(s).isSpace())
+            ++s;
+        while (e > s && text.at(e - 1).isSpace())
+            --e;
+        return std::pair { s, e };
+    };
+    const auto part = [&](std::pair<qsizetype, qsizetype> p) {
+        return p.second > p.first && name_cell(QStringView(text).mid(p.first, p.second - p.first), field);
+    };
+    if (const qsizetype slash = v.indexOf(u'/'); slash > 0 && v.indexOf(u'/', slash + 1) < 0) {
+        const auto left = trimmed(a, a + slash), right = trimmed(a + slash + 1, b);
+        if (part(left) && part(right))
+            return { left, right };
+        return {};
+    }
+    if (const qsizetype open = v.indexOf(u'('); open > 0 && v.endsWith(u')') && v.at(open - 1).isSpace())
+        if (const auto left = trimmed(a, a + open); part(left))
+            return { left };
+    return {};
 }
 
 // A Turkic patronymic alone in its cell: the father's name and its particle
@@ -1082,6 +1123,9 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         case Field::Patronymic:
             if (name_cell(v, field) || (field == Field::Patronymic && turkic_patronymic_cell(v)))
                 out.push_back(Span { a, b, PERSON, v.toString(), QStringLiteral("regex:27") });
+            else
+                for (const auto& [pa, pb] : name_cell_parts(t, a, b, field))
+                    out.push_back(Span { pa, pb, PERSON, t.mid(pa, pb - pa), QStringLiteral("regex:27") });
             break;
         case Field::Birth:
             if (date_cell(t, a, b, ascii, true))

@@ -17,6 +17,7 @@
 
 #include "anon/morph.h"
 #include "anon/morph_lru.h"
+#include "anon/names.h"
 #include "anon/ner.h"
 #include "util/regex.h"
 #include "util/text.h"
@@ -299,6 +300,22 @@ bool in_route_name(const QString& text, qsizetype at)
     return route.contains(text.mid(from, q - 1 - from));
 }
 
+// Whether the quote that opens right before `at` holds a name that a
+// common noun of a kind before it gives a thing: a weave, a model, a
+// variety, a brand («цепь плетения «Бисмарк»», «сорт «Антоновка»»,
+// «модель «Виктория»»). The noun is read back 24 characters at most.
+bool opens_kind_name(const QString& text, qsizetype at)
+{
+    constexpr qsizetype kReach = 24;
+    if (at < 2 || text.at(at - 1) != u'«')
+        return false;
+    static const util::Regex kind(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё])(?:плетени|модел|сорт|марк|сери|коллекци|бренд|фасон|рисун|узор|оттен|аромат|вкус|линейк)"
+        R"(|верси|модификаци|комплектаци|пород|тип)[а-яё]{0,4}+[ \t\x{a0}]*+$)"));
+    const qsizetype from = std::max<qsizetype>(0, at - 1 - kReach);
+    return kind.contains(text.mid(from, at - 1 - from));
+}
+
 // Whether the nearest word before token `i` (a dot skipped) is one of `words`.
 bool after(const std::vector<Token>& toks, std::size_t i, const QStringList& words)
 {
@@ -333,6 +350,7 @@ public:
         const std::vector<Token> toks = tokenize(chunk);
         std::vector<Found> found;
         legal_forms(chunk, found);
+        latin_firms(chunk, found);
         quoted_orgs(chunk, found);
         places(chunk, toks, found);
         persons(chunk, toks, found);
@@ -519,6 +537,48 @@ private:
         }
     }
 
+    // A firm of an English paper: up to five capitalised Latin words (with
+    // «&», «of», «and» between) and a legal form after them («Baltic
+    // Logistics Company LLC», «Nordwind GmbH», «Smith & Sons Ltd.»). A form
+    // of a listed corporation («Inc.», «Corp.») after one word names a brand
+    // known to all as often («Apple Inc.»): it takes two.
+    static void latin_firms(const QString& chunk, std::vector<Found>& found)
+    {
+        // The form is sought first, its name then in the 120 characters
+        // before it: most texts hold no such form at all.
+        constexpr qsizetype kNameReach = 120;
+        static const util::Regex form(QStringLiteral(
+            R"((?<=[A-Za-z0-9&,][ \t\x{a0}]|[A-Za-z0-9&,][ \t\x{a0}]{2})(?:LLC|L\.L\.C\.|Ltd\.?|Limited|P?JSC|CJSC)"
+            R"(|OJSC|GmbH|AG|LLP|PLC|plc|S\.A\.|SAS|B\.V\.|BV|N\.V\.|Oy|AB|S\.r\.l\.|S\.p\.A\.|Inc\.?|Corp\.?)"
+            R"(|Corporation|Co\.)(?![\w]))"));
+        static const util::Regex name(QStringLiteral(
+            R"((?<![\w&])(?!(?:The|A|An|This|That|By|In|At|For|To|From|With|Of|And|Dear|Mr|Ms|Mrs|Dr)[ \t\x{a0}]))"
+            R"([A-Z][A-Za-z0-9'\-]*+(?:[ \t\x{a0}]++(?:[A-Z][A-Za-z0-9'\-]*+|&|of|and)){0,4}+,?[ \t\x{a0}]++$)"));
+        for (const util::RegexMatch& f : form.find_all(chunk)) {
+            const qsizetype from = std::max<qsizetype>(0, f.start() - kNameReach);
+            const QString before = chunk.mid(from, f.start() - from);
+            const auto m = name.search(before);
+            if (!m)
+                continue;
+            // A title before the name is no part of it: «Director Nordwind GmbH».
+            QStringList words = m->group(0).split(u' ', Qt::SkipEmptyParts);
+            if (!words.isEmpty() && (words.back() == u"," || words.back().endsWith(u',')))
+                words.back().chop(1);
+            qsizetype start = from + m->start();
+            while (!words.isEmpty() && is_role_word(words.front())) {
+                start = chunk.indexOf(words.front(), start) + words.front().size();
+                words.removeFirst();
+            }
+            while (start < f.start() && !chunk.at(start).isLetter())
+                ++start;
+            const QString kind = f.group(0);
+            const bool listed = kind.startsWith(u"Inc") || kind.startsWith(u"Corp") || kind == u"Co.";
+            if (words.isEmpty() || (listed && words.size() < 2))
+                continue;
+            found.push_back({start, f.end(), "ORG", kLegalOrg});
+        }
+    }
+
     // A federal chain of shops is as public as a street's name: a shop of
     // it names a place («у магазина «Пятёрочка»»), no one's firm.
     static bool public_chain(QStringView name)
@@ -649,6 +709,10 @@ private:
         // a product: «Уралдом-118», «Протерм-24», «КамАЗ-5320».
         if (i + 2 < toks.size() && toks[i + 1].text == u"-" && toks[i + 1].start == t.end
             && toks[i + 2].kind == Kind::Number && toks[i + 2].start == toks[i + 1].end)
+            return Nameish::No;
+        // An English title before initials is the signatory's, not a surname
+        // they close: «General Director S.L. Martynenko».
+        if (t.text.at(0).unicode() < 0x80 && is_initial_next_to(toks, i) && is_role_word(t.text))
             return Nameish::No;
         const WordInfo w = word_info(t.text);
         if (w.person > 0 && w.person >= w.geox && w.person >= w.orgn)
@@ -821,6 +885,15 @@ private:
                     && (in_route_name(chunk, toks[i].start) || in_stop_name(chunk, toks[i].start)))
                 || land_name(chunk, toks, i)) {
                 ++i;
+                continue;
+            }
+            // The words of a thing's name in quotes after its kind, up to the
+            // closing quote on its line, 40 characters at most.
+            if (toks[i].kind == Kind::Word && toks[i].cap && opens_kind_name(chunk, toks[i].start)) {
+                const qsizetype name_end = toks[i].start + 40;
+                for (++i; i < toks.size() && toks[i].start < name_end && toks[i].text != u"»"
+                     && only_hspace(chunk, toks[i - 1].end, toks[i].start);)
+                    ++i;
                 continue;
             }
             if (nameish(toks, i) == Nameish::No || street_by_name(toks, i)) {

@@ -484,7 +484,10 @@ bool latin_initial(const QString& text, const Tok& t)
 qsizetype latin_with_initials(const QString& text, const std::vector<Tok>& toks, std::size_t i)
 {
     const Tok& s = toks[i];
-    if (!latin_word(s) || s.text.size() < 3 || (latin_name_roles(s.text).empty() && !latin_surname_shape(s)))
+    // A title before initials is none («Manager K. Petrov»), asked only
+    // where an initial follows.
+    if (!latin_word(s) || s.text.size() < 3 || i + 1 >= toks.size() || !latin_initial(text, toks[i + 1])
+        || (latin_name_roles(s.text).empty() && !latin_surname_shape(s)) || is_role_word(s.text))
         return 0;
     qsizetype end = 0;
     for (std::size_t j = i + 1; j < toks.size() && j - i <= 2 && latin_initial(text, toks[j]); ++j) {
@@ -1483,6 +1486,25 @@ bool lone_surname_in_place(const QString& text, const Tok& t, names_detail::Line
     return i > 0 && (text.at(i - 1).isLower() || text.at(i - 1) == u',');
 }
 
+// Where one or two Latin initials right before a Latin surname at `at`
+// begin («S.L. Martynenko», «T. I. Vedernikova»), not before `floor`; `at`
+// itself when none stand there.
+qsizetype latin_initials_before(const QString& text, qsizetype at, qsizetype floor)
+{
+    qsizetype begin = at;
+    qsizetype p = at;
+    for (int k = 0; k < 2; ++k) {
+        qsizetype q = p;
+        while (q > floor && q > p - 2 && (text.at(q - 1) == u' ' || text.at(q - 1) == u'\u00a0'))
+            --q;
+        if (q - 2 < floor || text.at(q - 1) != u'.' || !text.at(q - 2).isUpper() || text.at(q - 2).unicode() >= 0x80
+            || (q - 3 >= 0 && text.at(q - 3).isLetterOrNumber()) || (k == 0 && q == p))
+            break;
+        begin = p = q - 2;
+    }
+    return begin;
+}
+
 } // namespace
 
 std::vector<OffsetPair> refine_person_span(const QString& text, qsizetype start, qsizetype end)
@@ -1594,7 +1616,9 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             }
             if (is_car_make(keep.front().text))
                 continue;
-            const OffsetPair m = widened(text, extend(text, keep.front().start, keep.back().end, line));
+            OffsetPair m = widened(text, extend(text, keep.front().start, keep.back().end, line));
+            if (is_latin_letter(text.at(m.first)))
+                m.first = latin_initials_before(text, m.first, start);
             // Initials that took no word are no name: «Г. ТОМСК» is a town.
             const auto inner = tokens_of(text, m.first, m.second, line);
             if (std::all_of(inner.begin(), inner.end(), [](const Tok& t) { return t.init; }))
@@ -1667,7 +1691,8 @@ std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<Q
             if (spells(word)
                 || ((w.contains(u'J') || w.contains(u'j'))
                     && spells(word.replace(u'J', QStringLiteral("ZH")).replace(u'j', QStringLiteral("zh")))))
-                out.emplace_back(i, e);
+                // With the Latin initials before it: «S.L. Martynenko».
+                out.emplace_back(latin_initials_before(text, i, std::max<qsizetype>(0, i - 8)), e);
         }
         i = e;
     }

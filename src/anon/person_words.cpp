@@ -45,7 +45,14 @@ const QSet<QString>& role_words()
                 "соседка", "знакомый", "друг", "подруга", "коллега", "лицо", "сторона", "гражданство", "фамилия", "имя",
                 "отчество", "подпись", "уполномоченный", "законный", "ответственный", "профессор", "доцент", "академик",
                 "депутат", "министр", "генерал", "губернатор", "мэр", "президент", "ректор", "декан", "сенатор",
-                "посол", "консул", "прапорщик", "ефрейтор", "рядовой", "старшина", "мичман", "адмирал" })
+                "посол", "консул", "прапорщик", "ефрейтор", "рядовой", "старшина", "мичман", "адмирал",
+                // The titles of an English paper's signatories: «General
+                // Director S.L. Martynenko», «Head of HR T.I. Vedernikova».
+                "director", "manager", "ceo", "cfo", "coo", "cto", "hr", "head", "chief", "accountant", "officer",
+                "president", "chairman", "chairwoman", "chairperson", "secretary", "executive", "deputy", "vice",
+                "lawyer", "attorney", "counsel", "notary", "engineer", "specialist", "inspector", "supervisor",
+                "coordinator", "assistant", "consultant", "treasurer", "auditor", "founder", "employee", "applicant",
+                "representative", "signatory", "clerk", "administrator", "advocate", "solicitor", "general" })
             w.insert(QString::fromUtf8(s));
         return w;
     }();

@@ -320,6 +320,25 @@ TEST(PersonClasses, LatinSpellings)
     EXPECT_EQ(latin_folded(q("O'Neil")), QString());
 }
 
+// Latin initials before a Latin surname after an English title: the name is
+// masked with its initials, the title stays in clear.
+TEST(PersonClasses, SignatoriesAfterEnglishTitles)
+{
+    check({
+        { "General Director S.L. Martynenko\nHead of HR T.I. Vedernikova\n", { "S.L. Martynenko", "T.I. Vedernikova" },
+            { "General Director ", "Head of HR " } },
+        // The Latin spelling of a surname the text gives in Cyrillic keeps its initials.
+        { "Генеральный директор С.Л. Мартыненко.\nGeneral Director S.L. Martynenko", { "S.L. Martynenko" },
+            { "General Director " } },
+        { "CEO A.B. Smirnov signed it. Chief Accountant O.P. Ivanova and Manager K. Petrov agreed.",
+            { "A.B. Smirnov", "O.P. Ivanova", "K. Petrov" }, { "CEO ", "Chief Accountant ", "Manager ", " agreed." } },
+        { "Deputy Director T. I. Kuznetsova, Chief Financial Officer R.R. Garipov", { "T. I. Kuznetsova", "R.R. Garipov" },
+            { "Deputy Director ", "Chief Financial Officer " } },
+        { "Director General, HR Manager and CEO approved the Head of Sales report.", {},
+            { "Director General, HR Manager and CEO approved the Head of Sales report." } },
+    });
+}
+
 // A surname that is a common noun opening a sentence or a line before a
 // given name and patronymic, where the text confirms it: the name alone on
 // its line or in its cell, or the noun met again as the surname; words of
@@ -474,6 +493,41 @@ TEST(PersonClasses, LatinFirmsAfterARoleWord)
             { "Müller Hans", "Jankauskaitė Rūta" }, {} },
         { "Заявитель Björk Göran и представитель Lefèvre François явились.", { "Björk Göran", "Lefèvre François" },
             {} },
+    });
+}
+
+// A firm of an English paper: capitalised Latin words before a legal form,
+// masked with the form, the words around it in clear. One word before the
+// form of a listed corporation is a brand as often.
+TEST(PersonClasses, LatinFirmsWithALegalForm)
+{
+    check({
+        { "has been employed by Baltic Logistics Company LLC since 1 March 2016 as Chief Accountant",
+            { "Baltic Logistics Company LLC" }, { "has been employed by ", " since 1 March 2016 as Chief Accountant" } },
+        { "The Buyer is Nordwind GmbH, the Seller is Smith & Sons Ltd. and the agent Acme Trading Inc.",
+            { "Nordwind GmbH", "Smith & Sons Ltd", "Acme Trading Inc" }, { "The Buyer is ", ", the Seller is " } },
+        { "Договор с компанией Volga Shipping Group JSC и с North Star Ventures, LLC расторгнут.",
+            { "Volga Shipping Group JSC", "North Star Ventures, LLC" }, { "Договор с компанией ", " расторгнут." } },
+        { "Director Nordwind Shipping LLC signed.", { "Nordwind Shipping LLC" }, { "Director " } },
+        { "Laptops by Apple Inc. and MICROSOFT CORPORATION licences; The LLC pays.", {},
+            { "Apple Inc.", "MICROSOFT CORPORATION", "The LLC pays." } },
+    });
+}
+
+// A quoted name after a common noun of a kind names a thing, no person: a
+// chain's weave, a model, a variety, a brand; a person's nickname in quotes
+// and a person after such a thing stay masked.
+TEST(PersonClasses, QuotedNamesOfAKind)
+{
+    check({
+        { "| 2 | Цепь плетение «Бисмарк», золото | 585 | 12,05 | 48 200 |", {}, { "«Бисмарк»" } },
+        { "Саженцы яблони сорта «Антоновка» и груши сорт «Лада»; платье модели «Виктория», духи с ароматом «Жасмин».",
+            {}, { "«Антоновка»", "«Лада»", "«Виктория»", "«Жасмин»" } },
+        { "Браслет плетения «Гарибальди», смартфон марки «Иванов», коляска серии «Мария»", {},
+            { "«Гарибальди»", "«Иванов»", "«Мария»" } },
+        { "Роза сорта «Анна Каренина» и кукла модели «Маша Петрова»", {}, { "«Анна Каренина»", "«Маша Петрова»" } },
+        { "Смирнов, известный по кличке «Серый», купил цепь плетения «Бисмарк» у Петрова Ивана Сергеевича.",
+            { "Смирнов", "Серый", "Петрова Ивана Сергеевича" }, { "«Бисмарк»" } },
     });
 }
 
@@ -735,6 +789,25 @@ TEST(PersonClasses, NamePartsInCellsOfTheirOwn)
         { "Отчество (при наличии) ______ НЕТ ______\nИмя ____ файла ____ Подпись ________\nГражданство ____ РОССИЯ "
           "____",
             {}, { "НЕТ", "Имя ____ файла", "РОССИЯ" } },
+    });
+}
+
+// A name part's cell that holds its Latin spelling after a slash, or a
+// remark in brackets after it, and the labels of a former name part.
+TEST(PersonClasses, BilingualAndFormerNamePartsInCells)
+{
+    check({
+        { "| Фамилия / Surname | КОРНИЛОВА / KORNILOVA |\n| Имя / Given name | АНАСТАСИЯ / ANASTASIA |\n"
+          "| Прежняя фамилия | ДАНИЛЕНКО (до 2012 г.) |\n| Дата рождения | 19.01.1988 |",
+            { "КОРНИЛОВА", "KORNILOVA", "АНАСТАСИЯ", "ANASTASIA", "ДАНИЛЕНКО" },
+            { "| Имя / Given name |", "(до 2012 г.) |", "| Прежняя фамилия |" } },
+        { "| Фамилия при рождении | СЕМЁНОВА |\n| Прежнее имя | ОКСАНА (до 2015 г.) |\n"
+          "| Отчество / Patronymic | ИГОРЕВНА / IGOREVNA |\n| Пол | ЖЕН |",
+            { "СЕМЁНОВА", "ОКСАНА", "ИГОРЕВНА", "IGOREVNA" }, { "| Фамилия при рождении |", "(до 2015 г.)", "| ЖЕН |" } },
+        { "Девичья фамилия: ГОНЧАРУК\nПрежняя фамилия: нет", { "ГОНЧАРУК" }, { "Прежняя фамилия: нет" } },
+        // Look-alikes: no name part on either side of the slash, a remark alone.
+        { "| Имя / Name | файл / file |\n| Прежняя фамилия | (не менялась) |\n| Фамилия | да / нет |", {},
+            { "файл / file", "(не менялась)", "да / нет" } },
     });
 }
 
