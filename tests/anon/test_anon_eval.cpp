@@ -753,11 +753,12 @@ TEST(AnonQuality, UnseenDocumentsQ)
 // application, and a civil servant's declaration of his wife's income,
 // property and obligations. Its first measurement: 91.0 % of the 376 values
 // fully masked, persons 0.992, addresses 0.853, document numbers with a
-// passport's issuing office and date 0.817, 7 masks on no value. Floors a
-// little below.
+// passport's issuing office and date 0.817, 7 masks on no value. After that
+// round's mends, made on other sets: 92.0 %, persons 0.992, addresses 0.882,
+// document numbers 0.839, 7 masks on no value; the floors sit a little below.
 TEST(AnonQuality, UnseenDocumentsR)
 {
-    unseen_documents("anon_docs_unseen_r.jsonl", { 0.89, 0.97, 0.83, 0.80, 9 });
+    unseen_documents("anon_docs_unseen_r.jsonl", { 0.91, 0.97, 0.87, 0.82, 9 });
 }
 
 // A nineteenth such set, written at the start of a round of mends to be
@@ -773,10 +774,12 @@ TEST(AnonQuality, UnseenDocumentsR)
 // addresses, and a motion to transfer a case with a hostel's certificate.
 // Its first measurement: 91.4 % of the 361 values fully masked, persons
 // 1.000, addresses 0.773, document numbers with a passport's issuing office
-// and date 1.000, 2 masks on no value. Floors a little below.
+// and date 1.000, 2 masks on no value. The classes of its misses were then
+// mended: every value masked, no mask on no value; the floors sit a little
+// below.
 TEST(AnonQuality, UnseenDocumentsS)
 {
-    unseen_documents("anon_docs_unseen_s.jsonl", { 0.90, 0.98, 0.76, 0.98, 4 });
+    unseen_documents("anon_docs_unseen_s.jsonl", { 0.98, 0.98, 0.97, 0.98, 2 });
 }
 
 // A twentieth such set, written at the start of a round of mends to be mended
@@ -792,10 +795,11 @@ TEST(AnonQuality, UnseenDocumentsS)
 // after marriage with its back page. Its first measurement: 87.1 % of the
 // 364 values fully masked, persons 0.876, addresses 0.833, document numbers
 // with a passport's issuing office and date 0.836, 6 masks on no value.
-// Floors a little below.
+// The classes of its misses were then mended: every value masked, no mask on
+// no value; the floors sit a little below.
 TEST(AnonQuality, UnseenDocumentsT)
 {
-    unseen_documents("anon_docs_unseen_t.jsonl", { 0.86, 0.86, 0.82, 0.82, 8 });
+    unseen_documents("anon_docs_unseen_t.jsonl", { 0.98, 0.98, 0.97, 0.98, 2 });
 }
 
 // A twenty-first set of eight such documents, written during the mending of
@@ -813,10 +817,12 @@ TEST(AnonQuality, UnseenDocumentsT)
 // tour operator with the tourists' foreign passports. Its first
 // measurement: 93.8 % of the 370 values fully masked, persons 0.985,
 // addresses 0.878, document numbers with a passport's issuing office and
-// date 0.817, 2 masks on no value. Floors a little below.
+// date 0.817, 2 masks on no value. After that round's mends, made on other
+// sets: 94.1 %, persons 0.985, addresses 0.902, document numbers 0.817, 2
+// masks on no value; the floors sit a little below.
 TEST(AnonQuality, UnseenDocumentsU)
 {
-    unseen_documents("anon_docs_unseen_u.jsonl", { 0.92, 0.97, 0.86, 0.80, 4 });
+    unseen_documents("anon_docs_unseen_u.jsonl", { 0.93, 0.97, 0.89, 0.80, 4 });
 }
 
 // A twenty-second such set, written during a round of mends to be mended on
@@ -832,10 +838,11 @@ TEST(AnonQuality, UnseenDocumentsU)
 // application for a housing subsidy. Its first measurement: 93.4 % of the
 // 366 values fully masked, persons 0.954, addresses 0.850, document numbers
 // with a passport's issuing office and date 0.930, 4 masks on no value.
-// Floors a little below.
+// The classes of its misses were then mended: every value masked, no mask on
+// no value; the floors sit a little below.
 TEST(AnonQuality, UnseenDocumentsV)
 {
-    unseen_documents("anon_docs_unseen_v.jsonl", { 0.92, 0.94, 0.83, 0.91, 6 });
+    unseen_documents("anon_docs_unseen_v.jsonl", { 0.98, 0.98, 0.97, 0.98, 2 });
 }
 
 // A twenty-third set of eight such documents, written during a round of mends
@@ -852,10 +859,12 @@ TEST(AnonQuality, UnseenDocumentsV)
 // sick-leave certificate with the medical commission's extract and an
 // employer's request. Its first measurement: 91.2 % of the 362 values fully
 // masked, persons 0.981, addresses 0.895, document numbers with a passport's
-// issuing office and date 0.860, 4 masks on no value. Floors a little below.
+// issuing office and date 0.860, 4 masks on no value. The classes of its
+// misses were then mended in part: 98.1 %, persons 0.981, addresses 0.974,
+// document numbers 1.000, 5 masks on no value; the floors sit a little below.
 TEST(AnonQuality, UnseenDocumentsW)
 {
-    unseen_documents("anon_docs_unseen_w.jsonl", { 0.90, 0.97, 0.88, 0.85, 6 });
+    unseen_documents("anon_docs_unseen_w.jsonl", { 0.97, 0.97, 0.96, 0.98, 6 });
 }
 
 // A twenty-fourth set of eight such documents, written during a round of
@@ -870,8 +879,10 @@ TEST(AnonQuality, UnseenDocumentsW)
 // confrontation, and a protocol of a suspect's detention. Its first
 // measurement: 92.9 % of the 392 values fully masked, persons 1.000,
 // addresses 0.902, document numbers with a passport's issuing office and
-// date 0.830, 5 masks on no value. Floors a little below.
+// date 0.830, 5 masks on no value. The classes of its misses were then mended
+// in part: 95.9 %, persons 1.000, addresses 0.984, document numbers 0.872, 5
+// masks on no value; the floors sit a little below.
 TEST(AnonQuality, UnseenDocumentsX)
 {
-    unseen_documents("anon_docs_unseen_x.jsonl", { 0.91, 0.98, 0.88, 0.81, 7 });
+    unseen_documents("anon_docs_unseen_x.jsonl", { 0.95, 0.98, 0.97, 0.86, 6 });
 }
