@@ -1096,8 +1096,9 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     // A colon ends a form's label within this many characters of its line.
     constexpr qsizetype kColonReach = 60;
     // The office's name goes on into at most this many rows below its own
-    // or its passport's.
-    constexpr int kOfficeRows = 4;
+    // or its passport's, and in each column for at most the longest office's
+    // length.
+    constexpr int kOfficeRows = 8;
     constexpr qsizetype kLongestOffice = 200;
     const QString& t = text;
     const auto folded
@@ -1110,6 +1111,17 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     std::size_t office_label = 0, office_cells = 0;
     int office_rows = kOfficeRows;
     std::vector<char> office_open; // by cell of that row: its office goes on
+    std::vector<qsizetype> office_length; // by cell: of its office taken so far
+    std::vector<qsizetype> office_end; // by cell: where its office's part above ends
+    // The office goes on below a passport's number found in a row of no
+    // label, not below a label.
+    bool office_by_number = false;
+    // The ends of the passports' numbers found, in order.
+    std::vector<qsizetype> numbers;
+    for (const Span& s : out)
+        if (s.category == PASSPORT)
+            numbers.push_back(s.end);
+    std::sort(numbers.begin(), numbers.end());
     int kind = TableRow::None; // of the rows read; -1 for a form's lines
     int paper = 0; // the paper_kind_of whose series and number the rows give
     const auto take = [&](Field field, std::pair<qsizetype, qsizetype> cell) {
@@ -1254,11 +1266,58 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         push(a, b, false);
         return true;
     };
+    // A cell below an office that opens with another requisite, no part of
+    // the office: a division code's label, a short label of capitals before
+    // its digits («ИНН 645391827604», «СНИЛС 112-233-445 95») or a label
+    // before its colon («тел.: …», «адрес: …»).
+    const auto requisite_opens = [&](std::pair<qsizetype, qsizetype> cell) {
+        const auto [a, b] = cell;
+        if (division_label_at(f.folded, a))
+            return true;
+        qsizetype i = a;
+        while (i < b && i - a < 30 && (t.at(i).isLetter() || t.at(i) == u'.'))
+            ++i;
+        if (i < b && t.at(i) == u':')
+            return true;
+        const bool capitals
+            = i - a >= 2 && std::all_of(t.begin() + a, t.begin() + i, [](QChar c) { return c.isUpper(); });
+        while (i < b && (t.at(i) == u' ' || t.at(i) == QChar(0xa0)))
+            ++i;
+        return capitals && i < b && t.at(i).isDigit();
+    };
+    // Whether a cell goes on with the office whose part above ends at `end`:
+    // that part ends in a word that needs the next («по», «в», «г.»), or the
+    // cell opens with a capital, a date, a place's short word or a
+    // preposition («Самарской обл.», «г. Самары», «в Кировском р-не»); not
+    // with other words («примечаний нет»).
+    const auto goes_on = [&](qsizetype end, std::pair<qsizetype, qsizetype> cell) {
+        const auto [a, b] = cell;
+        qsizetype w = end;
+        while (w > 0 && end - w < 12 && (f.folded.at(w - 1).isLetter() || f.folded.at(w - 1) == u'.'))
+            --w;
+        static const std::array<QStringView, 10> needs_next { u"по", u"в", u"во", u"и", u"на", u"при", u"г.", u"гор.",
+            u"республике", u"республики" };
+        // A whole word: «р-на» ends in no «на».
+        const QStringView last
+            = w > 0 && !f.folded.at(w - 1).isSpace() ? QStringView() : QStringView(f.folded).mid(w, end - w);
+        if (std::find(needs_next.begin(), needs_next.end(), last) != needs_next.end())
+            return true;
+        if (t.at(a).isUpper() || t.at(a).isDigit() || t.at(a) == u'«')
+            return true;
+        static const std::array<QStringView, 11> opens { u"г.", u"гор.", u"обл.", u"р-н", u"р-на", u"по ", u"в ",
+            u"во ", u"на ", u"при ", u"и " };
+        const QStringView v = QStringView(f.folded).mid(a, b - a);
+        return std::any_of(opens.begin(), opens.end(), [&v](QStringView o) { return v.startsWith(o); });
+    };
     TableRow row;
     for (qsizetype line = 0; line < t.size(); line = row.next) {
         int row_kind = read_row(t, line, row);
-        if (row_kind == TableRow::Rule)
+        // A rule closes the cells of a number's row above it.
+        if (row_kind == TableRow::Rule) {
+            if (office_by_number)
+                office_rows = kOfficeRows;
             continue;
+        }
         if (row_kind == TableRow::None) {
             // A form's line: a label, its colon and the value («Кем выдан: …»).
             qsizetype from = line;
@@ -1381,7 +1440,12 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             }
             const bool issue = label == Field::Office || label == Field::Passport;
             office_rows = issue ? 0 : kOfficeRows;
+            office_by_number = false;
             office_open.assign(cells.size(), label == Field::Office ? 1 : 0);
+            office_length.assign(cells.size(), 0);
+            office_end.assign(cells.size(), 0);
+            for (std::size_t k = 0; k < cells.size(); ++k)
+                office_end[k] = cells[k].second;
             // A passport's cell whose office after «выдан» no date closes
             // goes on in the row below.
             if (label == Field::Passport)
@@ -1400,7 +1464,8 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         // opening with «выдан» beside the rest of the passport's label
         // («| личность | выдан Отделом УФМС России |»). A date closes a
         // column's office.
-        if (office_rows < kOfficeRows && passport && row_kind != TableRow::Blanks && cells.size() == office_cells) {
+        if (office_rows < kOfficeRows && (passport || office_by_number) && row_kind != TableRow::Blanks
+            && cells.size() == office_cells) {
             const bool label_empty = first > office_label;
             std::vector<qsizetype> opens(cells.size(), -1);
             bool opened = false;
@@ -1409,7 +1474,7 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 opened = opened || opens[k] >= 0;
             }
             bool any = false;
-            if (label_empty || (label == Field::None && opened)) {
+            if (label_empty || (label == Field::None && (opened || office_by_number))) {
                 for (std::size_t k = office_label + 1; k < cells.size(); ++k) {
                     if (opens[k] >= 0) {
                         office_open[k] = 1;
@@ -1417,7 +1482,15 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     }
                     if (!office_open[k])
                         continue;
+                    office_length[k] += cells[k].second - cells[k].first;
+                    if (office_length[k] > kLongestOffice
+                        || (opens[k] < 0 && cells[k].first < cells[k].second
+                            && (requisite_opens(cells[k]) || !goes_on(office_end[k], cells[k])))) {
+                        office_open[k] = 0;
+                        continue;
+                    }
                     any = true;
+                    office_end[k] = cells[k].second;
                     office_open[k] = take_issue(cells[k]) ? 1 : 0;
                 }
             }
@@ -1427,6 +1500,31 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             }
         }
         office_rows = kOfficeRows;
+        // A passport's number in a cell of a row with no label («| 1 |
+        // Горелов Пётр | паспорт 63 10 482915, |»): its office, after
+        // «выдан» there with no date or in a cell below opening with
+        // «выдан», goes on down that column as under a label.
+        if (row_kind != TableRow::Blanks) {
+            const auto n = std::upper_bound(numbers.begin(), numbers.end(), cells[first].first);
+            if (n != numbers.end() && *n <= cells.back().second)
+                for (std::size_t k = std::max<std::size_t>(first, 1); k < cells.size(); ++k) {
+                    const auto [a, b] = cells[k];
+                    if (*n <= a || *n > b)
+                        continue;
+                    const QStringView c = QStringView(f.folded).mid(*n, b - *n);
+                    const qsizetype at = c.lastIndexOf(u"выдан");
+                    office_open.assign(cells.size(), 0);
+                    office_open[k]
+                        = at >= 0 && std::none_of(c.begin() + at, c.end(), [](QChar ch) { return ch.isDigit(); });
+                    office_length.assign(cells.size(), 0);
+                    office_end.assign(cells.size(), b);
+                    office_label = k - 1;
+                    office_cells = cells.size();
+                    office_rows = 0;
+                    office_by_number = true;
+                    break;
+                }
+        }
         // A heading of labels, with no digit in it, over rows of values.
         std::vector<std::pair<std::size_t, Field>> heads;
         bool digits = false;
