@@ -880,9 +880,9 @@ TEST(AnonQuality, UnseenDocumentsW)
 // measurement: 92.9 % of the 392 values fully masked, persons 1.000,
 // addresses 0.902, document numbers with a passport's issuing office and
 // date 0.830, 5 masks on no value. The classes of its misses were then mended
-// in part: 95.9 %, persons 1.000, addresses 0.984, document numbers 0.872, 5
+// in part: 98.7 %, persons 1.000, addresses 0.984, document numbers 0.989, 5
 // masks on no value; the floors sit a little below.
 TEST(AnonQuality, UnseenDocumentsX)
 {
-    unseen_documents("anon_docs_unseen_x.jsonl", { 0.95, 0.98, 0.97, 0.86, 6 });
+    unseen_documents("anon_docs_unseen_x.jsonl", { 0.97, 0.98, 0.97, 0.97, 6 });
 }
