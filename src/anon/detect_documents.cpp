@@ -1894,6 +1894,17 @@ void add_member_numbers(const QString& text, const Folded& f, bool ascii, std::v
     }
 }
 
+// A paper's series and its number, the groups «s» and «n» of a match, as
+// two values: the word between them stays in clear.
+void add_series_and_number(const QString& text, const util::RegexMatch& m, std::vector<Span>& out)
+{
+    for (const QString& g : { QStringLiteral("s"), QStringLiteral("n") }) {
+        const qsizetype s = m.start(g);
+        const qsizetype e = m.end(g);
+        out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+    }
+}
+
 // A migrant's paper whose series and number stand apart, «номер» between
 // («миграционная карта серии 6521 номер 0871236», «вид на жительство серия
 // 82 номер 0714385»): two values, the word between in clear. Begins at the
@@ -1914,11 +1925,7 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
         const auto m = re.on(ascii).search(text, at);
         if (!m)
             continue;
-        for (const QString& g : { QStringLiteral("s"), QStringLiteral("n") }) {
-            const qsizetype s = m->start(g);
-            const qsizetype e = m->end(g);
-            out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
-        }
+        add_series_and_number(text, *m, out);
     }
     // A certificate's, a military or another ID's series of letters and its
     // number after «номер» («свидетельство о рождении на имя … серии II-АН
@@ -1942,11 +1949,7 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
         const auto m = lettered.on(ascii).search(text, at);
         if (!m)
             continue;
-        for (const QString& g : { QStringLiteral("s"), QStringLiteral("n") }) {
-            const qsizetype s = m->start(g);
-            const qsizetype e = m->end(g);
-            out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
-        }
+        add_series_and_number(text, *m, out);
     }
 }
 
@@ -2030,11 +2033,7 @@ void add_roman_series_then_number(const QString& text, const Folded& f, bool asc
         const auto m = re.on(ascii).search(text, b);
         if (!m)
             continue;
-        for (const QString& g : { QStringLiteral("s"), QStringLiteral("n") }) {
-            const qsizetype s = m->start(g);
-            const qsizetype e = m->end(g);
-            out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
-        }
+        add_series_and_number(text, *m, out);
     }
 }
 
