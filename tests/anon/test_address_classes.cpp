@@ -11,6 +11,7 @@
 // kilometre, a court's or public body's own address).
 #include "anon/anonymizer.h"
 #include "anon/detectors.h"
+#include "anon_analyse.h"
 #include "anon_fixture.h"
 
 #include <QFile>
@@ -23,6 +24,7 @@
 
 using namespace verdolina;
 using namespace verdolina::anon;
+using verdolina::testing::analyse;
 
 namespace {
 
@@ -36,15 +38,6 @@ struct Clear {
     const char* text;
     std::vector<const char*> clear;
 };
-
-AnonResult analyse(const QString& text)
-{
-    AnonStore store(1);
-    Anonymizer anon(store);
-    AnonResult r = anon.analyze(text, { .save = false });
-    EXPECT_EQ(anon.restore(r.text), text) << r.text.toStdString();
-    return r;
-}
 
 bool covered(const AnonResult& r, qsizetype i)
 {

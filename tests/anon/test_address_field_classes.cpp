@@ -6,6 +6,7 @@
 // words stay in clear.
 #include "anon/anonymizer.h"
 #include "anon/detectors.h"
+#include "anon_analyse.h"
 #include "anon_fixture.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 using namespace verdolina;
 using namespace verdolina::anon;
+using verdolina::testing::analyse;
 
 namespace {
 
@@ -22,15 +24,6 @@ struct Fields {
     std::vector<const char*> parts; // each masked as one address exactly, in order
     std::vector<const char*> clear; // no character masked
 };
-
-AnonResult analyse(const QString& text)
-{
-    AnonStore store(1);
-    Anonymizer anon(store);
-    AnonResult r = anon.analyze(text, { .save = false });
-    EXPECT_EQ(anon.restore(r.text), text) << r.text.toStdString();
-    return r;
-}
 
 void expect_fields(const std::vector<Fields>& rows)
 {

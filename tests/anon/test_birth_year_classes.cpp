@@ -3,6 +3,7 @@
 // else, and one year before a plural phrase, stay in clear.
 #include "anon/anonymizer.h"
 #include "anon/detectors.h"
+#include "anon_analyse.h"
 #include "anon_fixture.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 using namespace verdolina;
 using namespace verdolina::anon;
+using verdolina::testing::analyse;
 
 namespace {
 
@@ -24,10 +26,7 @@ void expect_years(const std::vector<Years>& rows)
 {
     for (const Years& row : rows) {
         const QString text = QString::fromUtf8(row.text);
-        AnonStore store(1);
-        Anonymizer anon(store);
-        const AnonResult r = anon.analyze(text, { .save = false });
-        EXPECT_EQ(anon.restore(r.text), text);
+        const AnonResult r = analyse(text);
         const auto birth_at = [&](qsizetype at, qsizetype size) {
             return std::any_of(r.replacements.begin(), r.replacements.end(), [&](const Replacement& x) {
                 return x.category == BIRTHDATE && x.start < at + size && at < x.end;
