@@ -1941,6 +1941,13 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
     for (qsizetype at = f.folded.indexOf(u"сери"); at >= 0; at = f.folded.indexOf(u"сери", at + 4)) {
         if (at > 0 && f.folded.at(at - 1).isLetter())
             continue;
+        // A series of letters follows the word: a capital after its blanks
+        // («серии 45 …» of a passport turns away here).
+        qsizetype v = at + 5;
+        while (v < text.size() && v - at < 14 && (text.at(v) == u' ' || text.at(v) == u'\t' || text.at(v) == QChar(0xa0)))
+            ++v;
+        if (v >= text.size() || !text.at(v).isUpper())
+            continue;
         const qsizetype from = std::max<qsizetype>(0, at - kPaperReach);
         const QStringView before = QStringView(f.folded).mid(from, at - from);
         const qsizetype paragraph = before.lastIndexOf(u"\n\n");
