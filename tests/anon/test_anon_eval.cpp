@@ -886,3 +886,24 @@ TEST(AnonQuality, UnseenDocumentsX)
 {
     unseen_documents("anon_docs_unseen_x.jsonl", { 0.97, 0.98, 0.97, 0.97, 6 });
 }
+
+// A twenty-fifth set of eight such documents, written before the mending of
+// its round by someone who changed no code and saw neither the mends nor the
+// other sets, held out and never tuned on: its figures are honest ones. It is
+// heavy in persons' addresses and in the numbers of identity and other
+// personal papers: a military office's summons with a conscript's application
+// for alternative civil service and the draft board's decision, an
+// application for a firearm licence with the medical report and the district
+// police officer's reference, a claim for a life-insurance payment with the
+// beneficiaries and the insurer's refusal, an advocate's inquiry to a bank
+// with the bank's answer and the account statement, a candidate's
+// registration papers with a signature sheet, a lottery winner's application
+// with the tax statement, a patient's consent to surgery with a relative's
+// complaint, and a court order on alimony with the employer's reply. Its
+// first measurement: 94.0 % of the 496 values fully masked, persons 0.994,
+// addresses 0.890, document numbers with a passport's issuing office and date
+// 0.941, 7 masks on no value; the floors sit a little below.
+TEST(AnonQuality, UnseenDocumentsY)
+{
+    unseen_documents("anon_docs_unseen_y.jsonl", { 0.93, 0.98, 0.88, 0.93, 9 });
+}
