@@ -906,4 +906,23 @@ TEST(AnonQuality, UnseenDocumentsX)
 TEST(AnonQuality, UnseenDocumentsY)
 {
     unseen_documents("anon_docs_unseen_y.jsonl", { 0.93, 0.98, 0.88, 0.93, 9 });
+// A twenty-sixth set of eight such documents, written during a round of mends
+// to be mended on by someone who changed no code and saw none of the mends, so
+// its later figures are no honest ones; it is heavy in persons' addresses and
+// in the numbers of their identity and other papers: a court's writ of
+// execution with the creditor's application naming the debtor's licence and
+// vehicle papers, a financial manager's register of creditors' claims, a
+// college's academic transcript with the student's transfer and a contract
+// for paid education, a bailiff's act of arrest with the attesting witnesses
+// and the keepers, an application for a foreign passport with ten years of
+// work and a child's application, an application for a maternity-capital
+// certificate with the fund's decision, a registry office's record of a birth
+// with the parents' application, and a municipal employee's declaration for
+// himself, his wife and his son. Its first measurement: 94.7 % of the 471
+// values fully masked, persons 0.992, addresses 0.922, document numbers with
+// a passport's issuing office and date 0.907, 8 masks on no value; the floors
+// sit a little below.
+TEST(AnonQuality, UnseenDocumentsZ)
+{
+    unseen_documents("anon_docs_unseen_z.jsonl", { 0.94, 0.98, 0.91, 0.90, 10 });
 }
