@@ -926,3 +926,24 @@ TEST(AnonQuality, UnseenDocumentsZ)
 {
     unseen_documents("anon_docs_unseen_z.jsonl", { 0.94, 0.98, 0.91, 0.90, 10 });
 }
+
+// A twenty-seventh set of eight such documents, written during a round of mends
+// to be mended on by someone who changed no code and saw none of the mends, so
+// its later figures are no honest ones; of set U's eight kinds and heavy in
+// persons' addresses and the numbers of their identity and other papers: a
+// convict's petition for parole with the colony's character reference and the
+// relatives' guarantee of registration and work, a guardianship authority's
+// act of inspection of a would-be guardian's living conditions, a court's
+// decision on an adoption, a tax office's request with the taxpayer's answer
+// about a sold flat and car, a driver's application to have his licence back
+// with the traffic police's card, an application for a housing subsidy with
+// the family's papers and incomes, a claim to an insurer over a flooded flat
+// with the neighbours' details and the management company's act, and a
+// tourist's claim against a tour operator with the tourists' foreign
+// passports. Its first measurement: 96.0 % of the 449 values fully masked,
+// persons 1.000, addresses 0.915, document numbers with a passport's issuing
+// office and date 0.910, 3 masks on no value; the floors sit a little below.
+TEST(AnonQuality, UnseenDocumentsZA)
+{
+    unseen_documents("anon_docs_unseen_za.jsonl", { 0.95, 0.98, 0.90, 0.90, 5 });
+}
