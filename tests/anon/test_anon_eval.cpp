@@ -906,6 +906,8 @@ TEST(AnonQuality, UnseenDocumentsX)
 TEST(AnonQuality, UnseenDocumentsY)
 {
     unseen_documents("anon_docs_unseen_y.jsonl", { 0.93, 0.98, 0.88, 0.93, 9 });
+}
+
 // A twenty-sixth set of eight such documents, written during a round of mends
 // to be mended on by someone who changed no code and saw none of the mends, so
 // its later figures are no honest ones; it is heavy in persons' addresses and
