@@ -203,6 +203,11 @@ struct LineTokens {
     // The judgement of each of `toks` kept with them, or null.
     const std::vector<char>* no_name = nullptr;
     const std::vector<Tok>& of(const QString& text, qsizetype pos);
+    // Whether the `k`-th of `toks` can be no part of a name: the kept
+    // judgement, else judged here once per token of a line that was not kept
+    // (a line past the cap of kept tokens is walked as cheaply as a kept one).
+    bool no_name_at(std::size_t k);
+    std::vector<signed char> judged {}; // by no_name_at, -1 where not judged yet
 };
 OffsetPair extend(const QString& text, qsizetype a, qsizetype b);
 OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& line);

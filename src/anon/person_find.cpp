@@ -1304,8 +1304,20 @@ const std::vector<Tok>& LineTokens::of(const QString& t, qsizetype pos)
         const std::ptrdiff_t kept = lines ? lines->at(t, start) : -1;
         toks = kept >= 0 ? lines->toks[static_cast<std::size_t>(kept)] : tokens_in(t, start, end);
         no_name = kept >= 0 ? &lines->no_name[static_cast<std::size_t>(kept)] : nullptr;
+        judged.clear();
     }
     return toks;
+}
+
+bool LineTokens::no_name_at(std::size_t k)
+{
+    if (no_name)
+        return (*no_name)[k] != 0;
+    if (judged.size() != toks.size())
+        judged.assign(toks.size(), -1);
+    if (judged[k] < 0)
+        judged[k] = static_cast<signed char>(no_name_token(*text, toks[k]));
+    return judged[k] != 0;
 }
 
 std::ptrdiff_t TextLines::at(const QString& text, qsizetype start) const
