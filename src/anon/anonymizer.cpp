@@ -714,8 +714,27 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
                 = std::lower_bound(cleared.begin(), cleared.end(), std::make_pair(sp.end, qsizetype { -1 }));
             return below != cleared.begin() && (below - 1)->second > sp.start;
         };
+        // A person's form met again across the edge of a mention the finder
+        // chose reads its words apart from how the finder did: in «Иванов
+        // И.И. Иванов И.И.» the form «И.И. Иванов» straddles two mentions, and
+        // taking it would leave the outer words of both in clear.
+        const std::size_t chosen_count = merged.size();
+        const auto crosses_mention = [&merged, chosen_count](const Span& sp) {
+            if (sp.category != PERSON)
+                return false;
+            const auto first = merged.begin();
+            const auto last = merged.begin() + static_cast<std::ptrdiff_t>(chosen_count);
+            auto it = std::lower_bound(first, last, sp.start, [](const Span& c, qsizetype at) { return c.start < at; });
+            if (it != first)
+                --it;
+            for (; it != last && it->start < sp.end; ++it)
+                if (it->category == PERSON && it->end > sp.start
+                    && ((it->start < sp.start && it->end < sp.end) || (it->start > sp.start && it->end > sp.end)))
+                    return true;
+            return false;
+        };
         for (const std::size_t k : first_of_each_place(known))
-            if (!in_cleared(known[k]))
+            if (!in_cleared(known[k]) && !crosses_mention(known[k]))
                 merged.push_back(known[k]);
         chosen = resolve_overlaps(std::move(merged));
         assigned = registered(chosen);

@@ -114,7 +114,8 @@ void add_name_detectors(DetectorTable& t)
             // Under closing words a first name and a surname at least.
             R"((?=[A-Z][a-z]+(?:['\-][A-Z][a-z]+)*[ \t\x{a0}]+[A-Z])))"
             R"((?P<v>[A-Z](?:[a-z]+|'[A-Z][a-z]+)(?:['\-][A-Z][a-z]+)*)"
-            R"((?:[ \t\x{a0}]+[A-Z](?:[a-z]+|'[A-Z][a-z]+)(?:['\-][A-Z][a-z]+)*){0,2}))"
+            // A title opens the next name: «Ms Jane Doe Mr John Smith» is two.
+            R"((?:[ \t\x{a0}]+(?!(?:Mr|Mrs|Ms|Miss|Dr|Sir|Prof)(?![A-Za-z]))[A-Z](?:[a-z]+|'[A-Z][a-z]+)(?:['\-][A-Z][a-z]+)*){0,2}))"
             R"((?![A-Za-z]))"),
         false);
     t.last().may_match = any_word({ u"mr", u"ms", u"dr", u"sir", u"prof", u"regards", u"wishes", u"sincerely",

@@ -339,6 +339,22 @@ TEST(PersonClasses, SignatoriesAfterEnglishTitles)
     });
 }
 
+// Mentions that follow each other with nothing between them are each a
+// whole person: the same name written twice (a signature and its
+// transcript) is not read as its initials-first form across the two, and a
+// title opens the next Latin name instead of closing the one before.
+TEST(PersonClasses, MentionsSideBySide)
+{
+    check({
+        { "Иванов И.И. Иванов И.И.", { "Иванов", "И.И." }, {} },
+        { "Подпись: ПЕТРОВА А.С. ПЕТРОВА А.С. (расшифровка)", { "ПЕТРОВА", "А.С." }, { "(расшифровка)" } },
+        { "Члены комиссии Сидоров П.П. Сидоров П.П. Кузнецова А.А.", { "Сидоров", "П.П.", "Кузнецова А.А." },
+            { "Члены комиссии " } },
+        { "Ms Jane Doe Mr John Smith attended.", { "Jane Doe", "John Smith" }, { "Ms ", " Mr ", " attended." } },
+        { "Dr Anna Berg Prof Paul Klee Mrs Ann Lee", { "Anna Berg", "Paul Klee", "Ann Lee" }, { " Prof ", " Mrs " } },
+    });
+}
+
 // A surname that is a common noun opening a sentence or a line before a
 // given name and patronymic, where the text confirms it: the name alone on
 // its line or in its cell, or the noun met again as the surname; words of
