@@ -102,6 +102,7 @@ int register_hostile_texts()
         { "street_houses", QStringLiteral("ул. Ленина, д. 1, кв. 2, ") },
         { "case_words", QStringLiteral("дело № 4510 123456 отделом разделе ") },
         { "latin_names", QStringLiteral("Mr John Smith ") },
+        { "mentions_side_by_side", QStringLiteral("Иванов И.И. Иванов И.И. Ms Jane Doe Mr John Smith ") },
         { "latin_spellings", QStringLiteral("Гарипов Ильдар Ринатович, GARIPOV ILDAR, Garipov ") },
         { "form_blanks", QStringLiteral("Фамилия ____ ИВАНОВ ____ Имя ____ ИГОРЬ ____ Отчество ____ ПЕТРОВИЧ ____\n") },
         { "receipt_initials", QStringLiteral("Получатель: ТИМОФЕЕВ А Ю\n") },
