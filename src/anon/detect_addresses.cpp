@@ -296,8 +296,10 @@ const Compiled& address_re()
         // марта», «по улице Кедрова. Помещение …»; an initial («ул. Маршала
         // Г.К. Жукова») or a short cut word («Сов.») goes on.
         const QString not_ended = QStringLiteral(R"((?<![а-яё]{3}\.))");
+        // A number with its fraction after the name is the house written
+        // without a comma: «ул. Советская 14/3-27».
         const QString street_name = word + QStringLiteral("(?:") + not_ended + h + QStringLiteral("+(?:") + lower_word
-            + h + QStringLiteral("+){0,2}") + word + QStringLiteral("){0,3}");
+            + h + QStringLiteral("+){0,2}") + word + QStringLiteral(R"((?!/\d)){0,3})");
         // A name of several words may be broken by a line between them when
         // a house follows it: «ул. Маршала⏎Жукова, д. 28».
         // The line may break after a lower-case word: «ул. 40 лет⏎Победы».
@@ -401,12 +403,13 @@ const Compiled& address_re()
             = numeral + QStringLiteral("(?:") + h + QStringLiteral("{1,4}+") + numeral + QStringLiteral("){0,2}");
         // A house's letter may stand apart before a comma: «д. 57 Б, кв. 2».
         // Its letter may stand in quotes: «дом 56 «А»».
+        // The quoted letter may stand on the next line: «д. 27⏎«А», кв. 19».
         const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,)|)")
-            + QStringLiteral(R"([ \t\u00a0]?[«"][А-ЯЁа-яё][»"])?)")
+            + QStringLiteral(R"((?:[ \t\u00a0]?|[ \t\u00a0]*+\r?\n[ \t\u00a0]*+)[«"][А-ЯЁа-яё][»"])?)")
             + house_range
             // A deed repeats the number spelt out in brackets: «дом № 61 (шестьдесят один)».
             + QStringLiteral(R"((?:[ \t\u00a0]{0,2}+\()") + spelt + QStringLiteral(R"(\))?)")
-            + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}\d{1,5}+)") + no_letter
+            + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}-?\d{1,5}+)") + no_letter
             + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u'|' + spelt + u')';
         // A house part, a land plot as the address's last part («з/у 15»,
         // «земельный участок № 15»), a post box («а/я 15»), or the house
@@ -445,12 +448,16 @@ const Compiled& address_re()
         // The flat may follow the house by a dash of any kind («38а–12»,
         // «37/2–81», «74–212»), and a highway's house its kilometre
         // («Московское ш., 16 км, д. 1В»).
+        // A flat after a spaced dash closes the part, or a preposition
+        // follows it: «121 А – 7 с 12.05.2004», never «5 - 7 человек».
+        const QString flat_closed = QStringLiteral(
+            R"((?=[ \t\u00a0]*+(?:[,;]|\.(?!\d)|\r?\n|$)|[ \t\u00a0]{1,4}+(?:с|со|по|и|в|на|где)[ \t\u00a0]))");
         const QString bare_def = ND()
-            + QStringLiteral(R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,)|)"
-                             R"([ \t\u00a0]?[«"][А-ЯЁа-яё][»"])?(?:/\d{1,4})?)")
-            + QStringLiteral(
-                R"((?:[-–—]\d{1,4}){0,2}(?:[ \t\u00a0][-–][ \t\u00a0]\d{1,4}(?=[ \t\u00a0]*+(?:[,;]|\r?\n|$)))?)")
-            + NDA()
+            + QStringLiteral(R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|)"
+                             R"([ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,|[ \t\u00a0][-–][ \t\u00a0]\d)|)"
+                             R"((?:[ \t\u00a0]?|[ \t\u00a0]*+\r?\n[ \t\u00a0]*+)[«"][А-ЯЁа-яё][»"])?(?:/\d{1,4})?)")
+            + QStringLiteral(R"((?:[-–—]\d{1,4}){0,2}(?:[ \t\u00a0][-–][ \t\u00a0]\d{1,4})") + flat_closed
+            + QStringLiteral(")?") + NDA()
             + QStringLiteral(R"((?:(?<=\d)-?й?[ \t\u00a0]км(?=[ \t\u00a0]*+,[ \t\u00a0]*+(?:д\.|дом|стр|зд|вл|корп))|)")
             + no_word_on + u')';
         // The flat and the house before the street, in any case form: «в
@@ -721,7 +728,7 @@ const Compiled& address_caps_re()
         const QString house_no
             = QStringLiteral(
                   R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+,)|[ \t\x{a0}]?[«"][А-ЯЁ][»"])?)")
-            + house_range + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}\d{1,5}+)")
+            + house_range + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}-?\d{1,5}+)")
             + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
         // A house part, or the house near which a place lies («У Д. 43»).
         const QString house = no_word_before
