@@ -944,11 +944,13 @@ Windows address_windows(const Folded& folded, bool ascii)
     return all;
 }
 
-// Only a text with a street type in capitals can hold such an address.
+// Only a text with a street type in capitals can hold such an address; a
+// highway's type is its one letter, with its dot or, after a label, a blank.
 bool may_hold_caps_address(const QString& text)
 {
     static const WordSet types(words_of(u"УЛ ПР ПЕР Б-Р БУЛ НАБ ПЛ Ш. МКР ТУП ШОССЕ АЛ ТРАКТ МИКРОРАЙОН"));
-    return types.any_in(text);
+    static const WordSet highway(std::vector<QString> { QStringLiteral("Ш ") });
+    return types.any_in(text) || highway.any_in(text);
 }
 
 // A postal address abroad in Latin letters in the slot after the words that
