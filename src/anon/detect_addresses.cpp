@@ -202,10 +202,16 @@ const Compiled& address_re()
         // a settlement does: its plots are the houses («СНТ «Ромашка-2», уч.
         // 112», «тер. СНТ Ромашка, уч. 5»).
         // After «тер.» a line of the partnership's short name alone is no heading.
+        // So do a garage cooperative and its boxes: «г. Тула, ГСПК «Заря»,
+        // ул. Окружная, бокс 41»; «ГК» only after a comma and before its
+        // quoted name, as «ГК РФ» is the code and «ГК «Альфа»» opening a
+        // phrase a group of firms.
         const QString partnership = QStringLiteral(R"((?:тер)") + dot + ngap + QStringLiteral("|территория") + wgap
-            + QStringLiteral(R"()?(?:(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|СПК|ГСК|КП|снт|днт|днп|тсн|снп))")
-            + QStringLiteral("(?:") + gap + quoted + u'|' + wgap + nm + QStringLiteral(R"((?:[ \t\u00a0])") + nm
-            + QStringLiteral(R"()?)|)")
+            + QStringLiteral(R"()?(?:(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|СПК|ГСПК|ПГСК|ГСК|ГПК|ПГК|КП|)")
+            + QStringLiteral(R"(снт|днт|днп|тсн|снп)(?:)") + gap + quoted + u'|' + wgap + nm
+            + QStringLiteral(R"((?:[ \t\u00a0])") + nm + QStringLiteral(R"()?)|(?<=,[ \t\u00a0])ГК[ \t\u00a0]{0,2}+)")
+            + quoted
+            + QStringLiteral(R"(|)")
             // A named territory of its own before its streets: «тер.
             // Аэропорт Шереметьево, ул. …».
             + QStringLiteral("(?:тер") + dot + ngap + QStringLiteral("|территория") + wgap + u')' + nm
@@ -244,7 +250,7 @@ const Compiled& address_re()
         const QString kind_after = QStringLiteral(
             R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{0,30}+){0,2}(?:[ \t\u00a0][А-ЯЁ][а-яё]{1,30}+)?)"
             R"([ \t\u00a0]{1,2}+(?:г|пгт|рп|пос)\.)");
-        const QString settlement_def = QStringLiteral(R"((?=[абвгдкмнопрстухСМДТНОГК]|[ВБ]\.|)") + kind_after + u')'
+        const QString settlement_def = QStringLiteral(R"((?=[абвгдкмнопрстухСМДТНОГКП]|[ВБ]\.|)") + kind_after + u')'
             + no_word_before + QStringLiteral("(?:(?:") + near + wgap + QStringLiteral(")?") + settlement_kind
             + QStringLiteral("(?:") + loc + u'|' + short_city + u'|' + quoted
             + QStringLiteral(R"(|СПб(?![\wА-Яа-яЁё]))|)") + intracity + u'|' + federal + u'|' + partnership + u'|'
@@ -699,8 +705,9 @@ const Compiled& address_caps_re()
             + QStringLiteral("ОКРУГ|ПОСЕЛЕНИЕ)") + gap1 + QStringLiteral(R"((?:№[ \t\x{a0}]?\d{1,3}(?!\d)|)")
             + caps_name
             + QStringLiteral(R"()|(?:ТЕР\.[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?)?(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|)")
-            + QStringLiteral("СНП|ОНТ|ДПК|СПК|ГСК|КП)") + gap + QStringLiteral(R"((?:[«"“„][^«»"“”„\n]{1,60}[»"”“]|)")
-            + caps_name + QStringLiteral("))");
+            + QStringLiteral("СНП|ОНТ|ДПК|СПК|ГСПК|ПГСК|ГСК|ГПК|ПГК|КП)") + gap
+            + QStringLiteral(R"((?:[«"“„][^«»"“”„\n]{1,60}[»"”“]|)") + caps_name
+            + QStringLiteral(R"()|(?<=,[ \t\x{a0}])ГК[ \t\x{a0}]{0,2}+[«"“„][^«»"“”„\n]{1,60}[»"”“]))");
         const QString street_type
             = QStringLiteral(R"((?:(?:УЛ|ПР|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ))") + dot
             + QStringLiteral(
@@ -738,7 +745,7 @@ const Compiled& address_caps_re()
                 R"((?i:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
                 R"(помещение|помещ\.|лит\.|литера|литер|комн\.|комната|ком\.|подъезд|этаж|эт\.|зд\.|)"
                 R"(здание|вл\.|)"
-                R"(владение|уч\.|участок|уч-к|з/у|зем\.[ \t\x{a0}]?уч\.|а/я|общежитие|)"
+                R"(владение|уч\.|участок|уч-к|бокс|гараж|з/у|зем\.[ \t\x{a0}]?уч\.|а/я|общежитие|)"
                 R"((?(<loose>)(?:Д|КОРП|К|СТР|КВ|ОФ|ПОМ|ЛИТ|КОМН|КОМ|ЭТ|ЗД|ВЛ|УЧ)(?=[ \t\x{a0}])|(*FAIL))))")
             // The premises' kind in brackets after its unit: «ПОМЕЩЕНИЕ (БОКС) 214».
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+\([А-ЯЁа-яё\-]{3,20}+\))?)")
@@ -867,7 +874,7 @@ qsizetype partnership_name_before(const QString& text, qsizetype end, qsizetype 
     const QString written = text.mid(word_start, word_end - word_start);
     const QString word = util::lower(written);
     static const QStringList short_forms
-        = QStringLiteral("снтсн снт днт днп днтсн тсн нст снп онт дпк спк гск кп").split(u' ');
+        = QStringLiteral("снтсн снт днт днп днтсн тсн нст снп онт дпк спк гск гспк пгск гпк пгк гк кп").split(u' ');
     static const QStringList written_small
         = QStringLiteral("снт днт днп тсн снп кп пос посёлок поселок округ округа поселение").split(u' ');
     const bool partnership = (written == util::upper(written) && short_forms.contains(word))
