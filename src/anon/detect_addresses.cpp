@@ -170,12 +170,11 @@ const Compiled& address_re()
             // A phrase names the district in the genitive after a settlement
             // of two words, and its region after it: «с. Высокая Гора
             // Высокогорского района РТ», «… района Московской области».
-            + QStringLiteral(
-                R"(|(?:[А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)[ \t\u00a0]{1,2}+района)")
-            + QStringLiteral(R"((?:[ \t\u00a0]{1,2}+(?:(?:РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|МО|ЛО)(?![\wА-Яа-яЁё])|)")
-            + QStringLiteral(
-                R"([А-ЯЁ][а-яё]{1,28}(?:ой|ого)[ \t\u00a0]{1,2}+(?:области|края)|Республики[ \t\u00a0]{1,2}+)")
-            + nm + QStringLiteral("))?)");
+            // Its words may be wrapped onto the next line («… района Тверской⏎области»).
+            + QStringLiteral(R"(|(?:[А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)(?&wrap)района)")
+            + QStringLiteral(R"((?:(?&wrap)(?:(?:РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|МО|ЛО)(?![\wА-Яа-яЁё])|)")
+            + QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}(?:ой|ого)(?&wrap)(?:области|края)|Республики(?&wrap))") + nm
+            + QStringLiteral("))?)");
 
         // A federal city's own units after it: «вн. тер. г. муниципальный
         // округ Морские ворота», the written-out «внутригородская территория
@@ -273,8 +272,9 @@ const Compiled& address_re()
         const QString street_pre = QStringLiteral(R"((?:(?:ул|пр-кт|пр-т|просп|пр|пер|бул|ш|наб|пл|мкрн|мкр|туп|ал))")
             + dot
             + QStringLiteral(
-                R"(|улиц[аеуы]|пр-кт|пр-т|проспект[аеу]?|переул(?:ок|ке|ка|ку)|б-р|бульвар[аеу]?|шоссе|)"
-                R"(набережн(?:ая|ой|ую)|площад[ьи]|мкрн|мкр|микрорайон[аеу]?|мкр-н|мк-н|проезд[аеу]?|пр-д|)"
+                R"(|улиц[аеуы]|пр-кт[аеу]?|пр-т[аеу]?|проспект[аеу]?|переул(?:ок|ке|ка|ку)|б-р[аеу]?|бульвар[аеу]?|)"
+                R"(шоссе|набережн(?:ая|ой|ую)|площад[ьи]|мкрн|мкр|микрорайон[аеу]?|мкр-н[аеу]?|мк-н|проезд[аеу]?|)"
+                R"(пр-д[аеу]?|)"
                 R"(тупик[аеу]?|алле[яеи]|линия|тракт[аеу]?)(?:(?<=\.)|(?![а-яё])))");
         // Written after the name: «Каширское ш.», «Ленинский пр-кт», «Садовая
         // улица», «5-й микрорайон».
@@ -476,7 +476,7 @@ const Compiled& address_re()
         const QString untyped_oblique
             = QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}+(?:-[А-ЯЁ][а-яё]{1,28}+)?(?<=ому|ему|ой|ей|ом|ем))")
             + QStringLiteral(R"((?:[ \t\u00a0]{1,2}+(?:канал[уе]|лини[ие]))?)") + no_word_on;
-        const QString inverted = no_word_before
+        const QString inverted_def = no_word_before
             + QStringLiteral(R"((?:(?:[Кк]вартир[аеуыой]{1,2}|кв\.)(?![\wА-Яа-яЁё]))") + number + sep
             + QStringLiteral(R"((?:в[ \t\u00a0]{1,16}+)?)?(?:)") + near + QStringLiteral(R"([ \t\u00a0]{1,16}+)?)")
             + QStringLiteral(R"((?:[Дд]ом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number + QStringLiteral("(?:") + sep
@@ -531,12 +531,13 @@ const Compiled& address_re()
         // without a street: «проживающей в д. Большая Лукна Ефремовского района».
         const QString village_of_district = stl + sep
             + QStringLiteral(
-                R"((?=(?:[А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)[ \t\u00a0]{1,2}+района))")
+                R"((?=(?:[А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)(?&wrap)района))")
             + part("district");
         const QString place = QStringLiteral("(?:") + stls + QStringLiteral("(?:") + sep + QStringLiteral("(?:")
-            + onto_street + u'|' + on_street + QStringLiteral(")|") + sep + bracketed + u'|' + some_houses
-            + QStringLiteral(")|") + on_street + city_last + u'|' + capital_street + QStringLiteral("(?:") + sep + bare
-            + QStringLiteral(")?") + some_houses + u'|' + inverted + u'|' + home + u'|' + village_of_district + u')';
+            + onto_street + u'|' + on_street + QStringLiteral(")|") + sep + in_house + part("inverted") + u'|' + sep
+            + bracketed + u'|' + some_houses + QStringLiteral(")|") + on_street + city_last + u'|' + capital_street
+            + QStringLiteral("(?:") + sep + bare + QStringLiteral(")?") + some_houses + u'|' + part("inverted") + u'|'
+            + home + u'|' + village_of_district + u')';
         const QString country = QStringLiteral("(?:Российская Федерация|Россия|РФ)");
         // The lead: a postcode, the country, regions; a city without its
         // kind only after one of them and a comma or a line break («РФ
@@ -568,12 +569,17 @@ const Compiled& address_re()
         // Фруктовой в г. Нижнем Новгороде», «… в Санкт-Петербурге»; a
         // city's name of two words only after an adjective's ending.
         const QString in_city
-            = QStringLiteral(R"((?:[ \t\u00a0]{1,4}+(?:(?:в[ \t\u00a0]{1,4}+)?(?:(?:г|с|п|пос|д|ст)\.[ \t\u00a0]?|)")
+            = QStringLiteral(
+                  R"((?:(?<city_in_from>)[ \t\u00a0]{1,4}+(?:(?:в[ \t\u00a0]{1,4}+)?(?:(?:г|с|п|пос|д|ст)\.[ \t\u00a0]?|)")
             + QStringLiteral(R"((?:город[аеу]|сел[аеу]|пос[её]лк[аеу]|деревн[еи]|станиц[еы])[ \t\u00a0]{1,4}+))")
             + QStringLiteral(
                 R"((?:[А-ЯЁ][а-яё]{0,28}(?:ом|ем|ой|ей|ых|их|ого|его|ая|яя|ое|ее|ий|ый)[ \t\u00a0]{1,2}+(?=[А-ЯЁ])(?![А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+район))?)")
             + nm + QStringLiteral("(?:") + h + QStringLiteral("{1,2}+") + part("district")
-            + QStringLiteral(R"()?|в[ \t\u00a0]{1,4}+(?:Москве|Санкт-Петербурге|Севастополе)(?![\wА-Яа-яЁё\-])))?)");
+            + QStringLiteral(R"()?|в[ \t\u00a0]{1,4}+(?:Москве|Санкт-Петербурге|Севастополе)(?![\wА-Яа-яЁё\-]))")
+            // Or its city alone in the prepositional, «… кв. 41 в Томске»,
+            // kept by the caller only where the dictionary knows it as a
+            // place («… кв. 2 в Росреестре» names none).
+            + QStringLiteral(R"(|в[ \t\u00a0]{1,4}+(?<city_in>[А-ЯЁ][а-яё]{2,30}+(?<=[еи]))(?![\wА-Яа-яЁё\-])))?)");
         // The flat may follow that city: «в доме № 5 по улице … в г.
         // Москве, в квартире 77»; and the boxes or plots a partnership
         // after the house: «д. 60/1, ГСК «Мотор-12», бокс 148».
@@ -602,12 +608,14 @@ const Compiled& address_re()
                     R"([А-ЯЁа-яё][а-яё]{0,40}){0,3}(?:(?: {1,2}+|[ \t\u00a0]*+\r?\n[ \t\u00a0]*+)"
                     R"((?=[А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3}[ \t\u00a0]*+[,;])))"
                     R"([А-ЯЁ][а-яё]{1,40}(?:-[А-ЯЁа-яё][а-яё]{0,40}){0,3})?)"))
+            + define("wrap", QStringLiteral(R"((?>[ \t\u00a0]{1,2}+|[ \t\u00a0]{0,2}+\r?\n[ \t\u00a0]{0,16}+))"))
             + define("nm", QStringLiteral(R"([А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3})"))
             + define("in_place", in_place_def) + define("in_house", in_house_def)
             + define("postcode", ND() + QStringLiteral(R"(\d{6})") + NDA()) + define("near", near_def)
-            + define("house", house_def) + define("bare", bare_def) + define("region", region_def)
-            + define("district", district_def) + define("stl", settlement_def) + define("stls", settlements_def)
-            + define("city", city_def) + define("street", street_def) + define("weak", weak_def) + u')';
+            + define("house", house_def) + define("inverted", inverted_def) + define("bare", bare_def)
+            + define("region", region_def) + define("district", district_def) + define("stl", settlement_def)
+            + define("stls", settlements_def) + define("city", city_def) + define("street", street_def)
+            + define("weak", weak_def) + u')';
         // Only «респ.», «р.п.», «рядом» and a name ahead of its type word may
         // begin inside a word; elsewhere the first two letters of a
         // settlement, street, house or nearness word.
@@ -1095,7 +1103,8 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
 
 // A street named before its type with no house, no settlement and no mark
 // («на Алтуфьевском шоссе», «по Ленинскому проспекту») is a place or a
-// route, no one's address.
+// route, no one's address; so is one whose cut type stands in an oblique
+// case («в сторону пр-та Мира», «по б-ру Победы»).
 bool bare_street_name(const QString& val)
 {
     if (val.size() > 80 || std::any_of(val.begin(), val.end(), [](QChar c) { return c.isDigit() || c == u','; }))
@@ -1103,7 +1112,7 @@ bool bare_street_name(const QString& val)
     static const Regex named_first(QStringLiteral(
         R"(^[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]++[А-ЯЁ][а-яё\-]{1,30}+)?[ \t\x{a0}]++)"
         R"((?:шоссе|проспект[аеу]?|улиц[аеыу]|переул(?:ок|ке|ка|ку)|бульвар[аеу]?|проезд[аеу]?|набережн(?:ая|ой|ую)|)"
-        R"(площад[ьи]|тракт[аеу]?|тупик[аеу]?)$)"));
+        R"(площад[ьи]|тракт[аеу]?|тупик[аеу]?)$|^(?:пр-кт|пр-т|б-р|пр-д|мкр-н)[аеу](?![а-яё]))"));
     return named_first.contains(val);
 }
 
@@ -1397,6 +1406,8 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             QString whole = city >= 0 && !place_name(m.group(QStringLiteral("last_city")))
                 ? text.mid(m.start(), city - m.start())
                 : m.group();
+            if (m.matched(QStringLiteral("city_in")) && !place_name(m.group(QStringLiteral("city_in"))))
+                whole = text.mid(m.start(), m.start(QStringLiteral("city_in_from")) - m.start());
             whole.truncate(without_sentence_stop(whole));
             const QString val = util::strip(whole, QStringLiteral(" ,"));
             if (util::code_points(val) >= 6 && !bare_street_name(val))
