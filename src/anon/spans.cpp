@@ -700,7 +700,10 @@ public:
                 continue;
             if (is_contact(s))
                 contacts_.emplace_back(s.end, s.start);
-            else if ((s.category == PERSON && !addressed_official(s.start)) || s.category == ORG)
+            else if ((s.category == PERSON && !addressed_official(s.start)) || s.category == ORG
+                || (s.category == MANUAL && s.source.startsWith(u"regex")))
+                // A body named inside a person's data found in the text (the
+                // office that issued a passport) owns no contact after it.
                 owners_.emplace_back(s.start, s.end);
         }
         std::sort(contacts_.begin(), contacts_.end());
