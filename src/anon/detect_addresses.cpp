@@ -100,13 +100,14 @@ const Compiled& address_re()
         // «в Новосибирском районе, в с. Криводановка, по ул. Садовой, д.
         // 19», «по ул. Строителей, в доме 4, квартире 71»; «в» before a
         // settlement or a district, or before a house's part.
-        // Called only where a «в» stands, as most parts have none.
+        // Called only where a «в» stands, as most parts have none. A
+        // preposition may end its line («в пос. Рощино, на⏎ул. Лесной»).
         const QString in_place = QStringLiteral("(?:(?=в)") + part("in_place") + QStringLiteral(")?");
         const QString in_house = QStringLiteral("(?:(?=в)") + part("in_house") + QStringLiteral(")?");
         const QString in_place_def = QStringLiteral(
-            R"((?:в[ \t\u00a0]{1,2}+(?=[А-ЯЁ]|(?:г|гор|п|пос|с|д|дер|ст|х|рп|пгт)\.|город|сел|пос[её]л|деревн|станиц|хутор)))");
-        const QString in_house_def = QStringLiteral(
-            R"((?:в[ \t\u00a0]{1,2}+(?=д|кв|корп|к\.|стр|оф|пом|комн|бокс|гараж|зд|лит|подъезд|общежити)))");
+            R"((?:в(?&wrap)(?=[А-ЯЁ]|(?:г|гор|п|пос|с|д|дер|ст|х|рп|пгт)\.|город|сел|пос[её]л|деревн|станиц|хутор)))");
+        const QString in_house_def
+            = QStringLiteral(R"((?:в(?&wrap)(?=д|кв|корп|к\.|стр|оф|пом|комн|бокс|гараж|зд|лит|подъезд|общежити)))");
 
         // A unit's abbreviation ends with its dot, and its name or number
         // may follow the dot at once («г.Казань», «д.88»). Written without
@@ -144,7 +145,7 @@ const Compiled& address_re()
         // After «в» a phrase names it in the prepositional: «в Новосибирском
         // районе», «в Московской области» («Губернатору Пензенской области»
         // leads no address).
-        const QString after_in = QStringLiteral(R"((?<=(?<![\wА-Яа-яЁё])в[ \t\u00a0]))");
+        const QString after_in = QStringLiteral(R"((?<=(?<![\wА-Яа-яЁё])в[ \t\u00a0\n]|(?<![\wА-Яа-яЁё])в\r\n))");
         const QString region_def = after_in + loc + wgap + QStringLiteral(R"((?:области|крае|районе)(?![\wА-Яа-яЁё])|)")
             + QStringLiteral(R"((?:(?:(?:[А-ЯЁ][а-яё]{2,8}+\.(?=[ \t\u00a0]{1,2}+(?:обл|край|р-н)))") + u'|' + loc
             + u')' + wgap
@@ -518,9 +519,8 @@ const Compiled& address_re()
             + houses;
         // «г. Москва, на площади Революции» is where something happened:
         // a street after «на» belongs to the address only with its house.
-        const QString onto_street
-            = QStringLiteral(R"((?:на|по)[ \t\u00a0]{1,2}+(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.|[А-ЯЁ]))") + streets
-            + QStringLiteral("(?:") + sep + bare + houses + QStringLiteral("|(?:") + sep + in_house + house
+        const QString onto_street = QStringLiteral(R"((?:на|по)(?&wrap)(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.|[А-ЯЁ]))")
+            + streets + QStringLiteral("(?:") + sep + bare + houses + QStringLiteral("|(?:") + sep + in_house + house
             + QStringLiteral("){1,12})");
         // With no settlement before it, the city may close the address
         // after the house, alone before a comma or the line's end:
