@@ -774,13 +774,17 @@ private:
     // профессору А. В. Ломакину⏎170026, …», «Начальнику ОМВД …⏎Иванову
     // И. И.»): the address under it is the body's, not the official's. The
     // title stands just before the name, or opens the line above a line the
-    // name opens; read in fixed windows before the name.
+    // name opens; read in fixed windows before the name. A rank in the
+    // dative is a title too, its service perhaps after it («полковнику
+    // полиции Зайцеву А. М.»).
     bool addressed_official(qsizetype start) const
     {
         static const QSet<QString> titles = [] {
             QSet<QString> out;
             for (const QString& w : detect::words_of(u"ректору проректору директору начальнику руководителю "
-                                                     u"председателю декану заведующему профессору проф зав"))
+                                                     u"председателю декану заведующему профессору проф зав "
+                                                     u"генералу полковнику подполковнику майору капитану "
+                                                     u"лейтенанту советнику"))
                 out.insert(w);
             return out;
         }();
@@ -795,6 +799,17 @@ private:
         qsizetype e = start;
         while (e > 0 && start - e < 4 && blank_at(t_, e - 1))
             --e;
+        static const QSet<QString> services { QStringLiteral("полиции"), QStringLiteral("юстиции") };
+        qsizetype service = e;
+        while (service > 0 && e - service < 8 && letter_at(t_, service - 1))
+            --service;
+        if (service < e && services.contains(util::lower(t_.mid(service, e - service)))) {
+            qsizetype rank = service;
+            while (rank > 0 && service - rank < 4 && blank_at(t_, rank - 1))
+                --rank;
+            if (rank < service && title_ending_at(rank))
+                return true;
+        }
         if (title_ending_at(e))
             return true;
         // The name opens its line: the title opens the line above.
