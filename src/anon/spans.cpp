@@ -689,6 +689,26 @@ bool verb_word(const QString& lower)
     });
 }
 
+// What the likeliest reading of a word is: a short participle, what was
+// done to someone at a place («выявлен», «задержан»), or a verb in the past,
+// what its doer did («вырвал»); never where one lives («проживает»).
+enum class Deed { None, Done, DoneBy };
+
+Deed deed_word(const QString& lower)
+{
+    static LruMemo<QString, Deed> memo(4096);
+    return memo.get(lower, [](const QString& w) {
+        static const int verb = Grammemes::id_of("VERB"), past = Grammemes::id_of("past"),
+                         prts = Grammemes::id_of("PRTS");
+        const std::vector<Parse> rs = morph().parse(w);
+        if (rs.empty())
+            return Deed::None;
+        if (rs[0].tag.has(prts))
+            return Deed::Done;
+        return rs[0].tag.has(verb) && rs[0].tag.has(past) ? Deed::DoneBy : Deed::None;
+    });
+}
+
 class BodyContacts {
 public:
     BodyContacts(const QString& text, const std::vector<Span>& spans)
@@ -1596,7 +1616,9 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
         && (near_before.contains(u"парков") || near_before.contains(u"стоянк") || near_before.contains(u"двигал")
             || near_before.contains(u"следовал") || near_before.contains(u"ДТП") || near_before.contains(u"перекрёст")
             || near_before.contains(u"перекрест"));
-    if (!vehicle && !near_before.contains(u"парковк") && !near_after.contains(u"парковк")
+    // Or a time of day before it: «в 22 час. 15 мин. по адресу: …».
+    const bool at_time = near_before.contains(u"час") || near_before.contains(u"мин") || near_before.contains(u"ч.");
+    if (!vehicle && !at_time && !near_before.contains(u"парковк") && !near_after.contains(u"парковк")
         && !near_before.contains(u"совершения") && !near_after.contains(u"водител") && !near_after.contains(u"управлял")
         && !near_after.contains(u"совершил") && !near_after.contains(u"находил"))
         return false;
@@ -1648,7 +1670,27 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
         R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁ][а-яё]{1,30}+)?[ \t\r\n\x{a0}]++)"
         R"((?:[А-ЯЁ]\.[ \t\x{a0}]?[А-ЯЁ]\.|[А-ЯЁ][а-яё]{1,30}+[ \t\r\n\x{a0}]++[А-ЯЁ][а-яё]{1,30}+)[ \t\r\n\x{a0},]*+)"
         R"((?:(?:управлял|совершил)а?|находил(?:ся|ась))(?![\wА-Яа-яЁё]))"));
-    return on_place.contains(before) && actor.contains(after);
+    // Or at a time of day «на» or «по адресу» a place and what was done to
+    // someone there right after it: «в 22 час. 15 мин. по адресу: …,
+    // выявлен …»; or a house near which a deed was done, its doer's verb
+    // after it: «около 21 часа у дома 17 по ул. Лесной вырвал …». A doer's
+    // verb after «по адресу» leaves the place a home's («… находясь во
+    // дворе дома по адресу: …, увидел …»).
+    static const util::Regex near_house(
+        QStringLiteral(R"(^(?:у|около|возле|напротив|вблизи)[ \t\r\n\x{a0}]++(?:д\.|дом))"));
+    static const util::Regex deed(
+        QStringLiteral(R"(^[ \t\x{a0}]*+,?[ \t\r\n\x{a0}]*+([а-яё]{3,20}+)(?![\wА-Яа-яЁё\-]))"));
+    const bool near = near_house.contains(text.mid(start, 16));
+    const bool on = on_place.contains(before);
+    if (!near && !on)
+        return false;
+    if (on && actor.contains(after))
+        return true;
+    const auto m = deed.search(after);
+    if (!m || residence.contains(m->group(1)))
+        return false;
+    const Deed d = deed_word(m->group(1));
+    return d == Deed::Done || (near && d == Deed::DoneBy);
 }
 
 } // namespace verdolina::anon
