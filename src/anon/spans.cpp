@@ -1616,9 +1616,11 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
         && (near_before.contains(u"парков") || near_before.contains(u"стоянк") || near_before.contains(u"двигал")
             || near_before.contains(u"следовал") || near_before.contains(u"ДТП") || near_before.contains(u"перекрёст")
             || near_before.contains(u"перекрест"));
-    // Or a time of day before it: «в 22 час. 15 мин. по адресу: …».
+    // Or a time of day before it: «в 22 час. 15 мин. по адресу: …»; or an
+    // official's office where a procedural act is done.
     const bool at_time = near_before.contains(u"час") || near_before.contains(u"мин") || near_before.contains(u"ч.");
-    if (!vehicle && !at_time && !near_before.contains(u"парковк") && !near_after.contains(u"парковк")
+    const bool office = near_before.contains(u"кабинет");
+    if (!vehicle && !at_time && !office && !near_before.contains(u"парковк") && !near_after.contains(u"парковк")
         && !near_before.contains(u"совершения") && !near_after.contains(u"водител") && !near_after.contains(u"управлял")
         && !near_after.contains(u"совершил") && !near_after.contains(u"находил"))
         return false;
@@ -1634,6 +1636,11 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
     if (residence.contains(before))
         return false;
     if (vehicle)
+        return true;
+    // An official's office where an act is done: «в помещении служебного
+    // кабинета № 214 по адресу: …».
+    static const util::Regex official_office(QStringLiteral(R"((?i:служебн[а-яё]{1,4}+[ \t\r\n\x{a0}]++кабинет))"));
+    if (office && official_office.contains(before))
         return true;
     const QString after = near_after.toString();
     // A paid parking's place, named before the address or after it.
