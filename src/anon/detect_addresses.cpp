@@ -772,8 +772,11 @@ const Compiled& address_caps_re()
         const QString then_postcode = QStringLiteral("(?:") + postcode + sep + QStringLiteral(")?");
         // Every part begins a word with a digit or a capital that a capital,
         // a digit or an abbreviation's mark follows: most capitals of a
-        // text in mixed case are turned away at once.
-        const QString start = QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[\dА-ЯЁ][\dА-ЯЁ.\-/]))");
+        // text in mixed case are turned away at once. After a label a blank
+        // may follow the capital, a unit written without its dot («Адрес: Г
+        // САМАРА, Ш МОСКОВСКОЕ, Д 41»).
+        const QString start
+            = QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[\dА-ЯЁ](?:[\dА-ЯЁ.\-/]|(?(<loose>)[ \t\x{a0}]|(*FAIL)))))");
         // After a postcode a city may go without its kind: «630099, НОВОСИБИРСК, УЛ. …».
         const QString city_after_postcode
             = QStringLiteral(R"((?:[А-ЯЁ][А-ЯЁ\-]{2,40}+(?:[ \t\x{a0}][А-ЯЁ][А-ЯЁ\-]{2,40}+)?(?=[ \t\x{a0}]*+,)))");
