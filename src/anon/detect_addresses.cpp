@@ -576,10 +576,12 @@ const Compiled& address_re()
                 R"((?:[А-ЯЁ][а-яё]{0,28}(?:ом|ем|ой|ей|ых|их|ого|его|ая|яя|ое|ее|ий|ый)[ \t\u00a0]{1,2}+(?=[А-ЯЁ])(?![А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+район))?)")
             + nm + QStringLiteral("(?:") + h + QStringLiteral("{1,2}+") + part("district")
             + QStringLiteral(R"()?|в[ \t\u00a0]{1,4}+(?:Москве|Санкт-Петербурге|Севастополе)(?![\wА-Яа-яЁё\-]))")
-            // Or its city alone in the prepositional, «… кв. 41 в Томске»,
-            // kept by the caller only where the dictionary knows it as a
-            // place («… кв. 2 в Росреестре» names none).
-            + QStringLiteral(R"(|в[ \t\u00a0]{1,4}+(?<city_in>[А-ЯЁ][а-яё]{2,30}+(?<=[еи]))(?![\wА-Яа-яЁё\-])))?)");
+            // Or its city alone in the prepositional, an adjective perhaps
+            // before it: «… кв. 41 в Томске», «в Нижнем Новгороде», «в
+            // Мытищах»; kept by the caller only where the dictionary knows
+            // its noun as a place («… кв. 2 в Росреестре» names none).
+            + QStringLiteral(R"(|в[ \t\u00a0]{1,4}+(?:[А-ЯЁ][а-яё]{1,28}+(?<=ом|ем|ой|ей|ых|их)[ \t\u00a0]{1,2}+)?)")
+            + QStringLiteral(R"((?<city_in>[А-ЯЁ][а-яё]{2,30}+(?<=[еи]|ах|ях))(?![\wА-Яа-яЁё\-])))?)");
         // The flat may follow that city: «в доме № 5 по улице … в г.
         // Москве, в квартире 77»; and the boxes or plots a partnership
         // after the house: «д. 60/1, ГСК «Мотор-12», бокс 148».
