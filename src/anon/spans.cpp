@@ -1696,6 +1696,10 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
     const auto m = deed.search(after);
     if (!m || residence.contains(m->group(1)))
         return false;
+    // A flat is someone's home, wherever a deed was done in it.
+    static const util::Regex flat(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?i:кв\.|кв[ \t\x{a0}]|квартир|комн))"));
+    if (flat.contains(text.mid(start, std::min<qsizetype>(end - start, 200))))
+        return false;
     const Deed d = deed_word(m->group(1));
     return d == Deed::Done || (near && d == Deed::DoneBy);
 }
