@@ -100,13 +100,14 @@ const Compiled& address_re()
         // «в Новосибирском районе, в с. Криводановка, по ул. Садовой, д.
         // 19», «по ул. Строителей, в доме 4, квартире 71»; «в» before a
         // settlement or a district, or before a house's part.
-        // Called only where a «в» stands, as most parts have none.
+        // Called only where a «в» stands, as most parts have none. A
+        // preposition may end its line («в пос. Рощино, на⏎ул. Лесной»).
         const QString in_place = QStringLiteral("(?:(?=в)") + part("in_place") + QStringLiteral(")?");
         const QString in_house = QStringLiteral("(?:(?=в)") + part("in_house") + QStringLiteral(")?");
         const QString in_place_def = QStringLiteral(
-            R"((?:в[ \t\u00a0]{1,2}+(?=[А-ЯЁ]|(?:г|гор|п|пос|с|д|дер|ст|х|рп|пгт)\.|город|сел|пос[её]л|деревн|станиц|хутор)))");
-        const QString in_house_def = QStringLiteral(
-            R"((?:в[ \t\u00a0]{1,2}+(?=д|кв|корп|к\.|стр|оф|пом|комн|бокс|гараж|зд|лит|подъезд|общежити)))");
+            R"((?:в(?&wrap)(?=[А-ЯЁ]|(?:г|гор|п|пос|с|д|дер|ст|х|рп|пгт)\.|город|сел|пос[её]л|деревн|станиц|хутор)))");
+        const QString in_house_def
+            = QStringLiteral(R"((?:в(?&wrap)(?=д|кв|корп|к\.|стр|оф|пом|комн|бокс|гараж|зд|лит|подъезд|общежити)))");
 
         // A unit's abbreviation ends with its dot, and its name or number
         // may follow the dot at once («г.Казань», «д.88»). Written without
@@ -144,7 +145,7 @@ const Compiled& address_re()
         // After «в» a phrase names it in the prepositional: «в Новосибирском
         // районе», «в Московской области» («Губернатору Пензенской области»
         // leads no address).
-        const QString after_in = QStringLiteral(R"((?<=(?<![\wА-Яа-яЁё])в[ \t\u00a0]))");
+        const QString after_in = QStringLiteral(R"((?<=(?<![\wА-Яа-яЁё])в[ \t\u00a0\n]|(?<![\wА-Яа-яЁё])в\r\n))");
         const QString region_def = after_in + loc + wgap + QStringLiteral(R"((?:области|крае|районе)(?![\wА-Яа-яЁё])|)")
             + QStringLiteral(R"((?:(?:(?:[А-ЯЁ][а-яё]{2,8}+\.(?=[ \t\u00a0]{1,2}+(?:обл|край|р-н)))") + u'|' + loc
             + u')' + wgap
@@ -170,12 +171,11 @@ const Compiled& address_re()
             // A phrase names the district in the genitive after a settlement
             // of two words, and its region after it: «с. Высокая Гора
             // Высокогорского района РТ», «… района Московской области».
-            + QStringLiteral(
-                R"(|(?:[А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)[ \t\u00a0]{1,2}+района)")
-            + QStringLiteral(R"((?:[ \t\u00a0]{1,2}+(?:(?:РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|МО|ЛО)(?![\wА-Яа-яЁё])|)")
-            + QStringLiteral(
-                R"([А-ЯЁ][а-яё]{1,28}(?:ой|ого)[ \t\u00a0]{1,2}+(?:области|края)|Республики[ \t\u00a0]{1,2}+)")
-            + nm + QStringLiteral("))?)");
+            // Its words may be wrapped onto the next line («… района Тверской⏎области»).
+            + QStringLiteral(R"(|(?:[А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)(?&wrap)района)")
+            + QStringLiteral(R"((?:(?&wrap)(?:(?:РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|МО|ЛО)(?![\wА-Яа-яЁё])|)")
+            + QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}(?:ой|ого)(?&wrap)(?:области|края)|Республики(?&wrap))") + nm
+            + QStringLiteral("))?)");
 
         // A federal city's own units after it: «вн. тер. г. муниципальный
         // округ Морские ворота», the written-out «внутригородская территория
@@ -202,10 +202,16 @@ const Compiled& address_re()
         // a settlement does: its plots are the houses («СНТ «Ромашка-2», уч.
         // 112», «тер. СНТ Ромашка, уч. 5»).
         // After «тер.» a line of the partnership's short name alone is no heading.
+        // So do a garage cooperative and its boxes: «г. Тула, ГСПК «Заря»,
+        // ул. Окружная, бокс 41»; «ГК» only after a comma and before its
+        // quoted name, as «ГК РФ» is the code and «ГК «Альфа»» opening a
+        // phrase a group of firms.
         const QString partnership = QStringLiteral(R"((?:тер)") + dot + ngap + QStringLiteral("|территория") + wgap
-            + QStringLiteral(R"()?(?:(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|СПК|ГСК|КП|снт|днт|днп|тсн|снп))")
-            + QStringLiteral("(?:") + gap + quoted + u'|' + wgap + nm + QStringLiteral(R"((?:[ \t\u00a0])") + nm
-            + QStringLiteral(R"()?)|)")
+            + QStringLiteral(R"()?(?:(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|СПК|ГСПК|ПГСК|ГСК|ГПК|ПГК|КП|)")
+            + QStringLiteral(R"(снт|днт|днп|тсн|снп)(?:)") + gap + quoted + u'|' + wgap + nm
+            + QStringLiteral(R"((?:[ \t\u00a0])") + nm + QStringLiteral(R"()?)|(?<=,[ \t\u00a0])ГК[ \t\u00a0]{0,2}+)")
+            + quoted
+            + QStringLiteral(R"(|)")
             // A named territory of its own before its streets: «тер.
             // Аэропорт Шереметьево, ул. …».
             + QStringLiteral("(?:тер") + dot + ngap + QStringLiteral("|территория") + wgap + u')' + nm
@@ -244,7 +250,7 @@ const Compiled& address_re()
         const QString kind_after = QStringLiteral(
             R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{0,30}+){0,2}(?:[ \t\u00a0][А-ЯЁ][а-яё]{1,30}+)?)"
             R"([ \t\u00a0]{1,2}+(?:г|пгт|рп|пос)\.)");
-        const QString settlement_def = QStringLiteral(R"((?=[абвгдкмнопрстухСМДТНОГК]|[ВБ]\.|)") + kind_after + u')'
+        const QString settlement_def = QStringLiteral(R"((?=[абвгдкмнопрстухСМДТНОГКП]|[ВБ]\.|)") + kind_after + u')'
             + no_word_before + QStringLiteral("(?:(?:") + near + wgap + QStringLiteral(")?") + settlement_kind
             + QStringLiteral("(?:") + loc + u'|' + short_city + u'|' + quoted
             + QStringLiteral(R"(|СПб(?![\wА-Яа-яЁё]))|)") + intracity + u'|' + federal + u'|' + partnership + u'|'
@@ -267,8 +273,9 @@ const Compiled& address_re()
         const QString street_pre = QStringLiteral(R"((?:(?:ул|пр-кт|пр-т|просп|пр|пер|бул|ш|наб|пл|мкрн|мкр|туп|ал))")
             + dot
             + QStringLiteral(
-                R"(|улиц[аеуы]|пр-кт|пр-т|проспект[аеу]?|переул(?:ок|ке|ка|ку)|б-р|бульвар[аеу]?|шоссе|)"
-                R"(набережн(?:ая|ой|ую)|площад[ьи]|мкрн|мкр|микрорайон[аеу]?|мкр-н|мк-н|проезд[аеу]?|пр-д|)"
+                R"(|улиц[аеуы]|пр-кт[аеу]?|пр-т[аеу]?|проспект[аеу]?|переул(?:ок|ке|ка|ку)|б-р[аеу]?|бульвар[аеу]?|)"
+                R"(шоссе|набережн(?:ая|ой|ую)|площад[ьи]|мкрн|мкр|микрорайон[аеу]?|мкр-н[аеу]?|мк-н|проезд[аеу]?|)"
+                R"(пр-д[аеу]?|)"
                 R"(тупик[аеу]?|алле[яеи]|линия|тракт[аеу]?)(?:(?<=\.)|(?![а-яё])))");
         // Written after the name: «Каширское ш.», «Ленинский пр-кт», «Садовая
         // улица», «5-й микрорайон».
@@ -296,8 +303,10 @@ const Compiled& address_re()
         // марта», «по улице Кедрова. Помещение …»; an initial («ул. Маршала
         // Г.К. Жукова») or a short cut word («Сов.») goes on.
         const QString not_ended = QStringLiteral(R"((?<![а-яё]{3}\.))");
+        // A number with its fraction after the name is the house written
+        // without a comma: «ул. Советская 14/3-27».
         const QString street_name = word + QStringLiteral("(?:") + not_ended + h + QStringLiteral("+(?:") + lower_word
-            + h + QStringLiteral("+){0,2}") + word + QStringLiteral("){0,3}");
+            + h + QStringLiteral("+){0,2}") + word + QStringLiteral(R"((?!/\d)){0,3})");
         // A name of several words may be broken by a line between them when
         // a house follows it: «ул. Маршала⏎Жукова, д. 28».
         // The line may break after a lower-case word: «ул. 40 лет⏎Победы».
@@ -401,12 +410,13 @@ const Compiled& address_re()
             = numeral + QStringLiteral("(?:") + h + QStringLiteral("{1,4}+") + numeral + QStringLiteral("){0,2}");
         // A house's letter may stand apart before a comma: «д. 57 Б, кв. 2».
         // Its letter may stand in quotes: «дом 56 «А»».
+        // The quoted letter may stand on the next line: «д. 27⏎«А», кв. 19».
         const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,)|)")
-            + QStringLiteral(R"([ \t\u00a0]?[«"][А-ЯЁа-яё][»"])?)")
+            + QStringLiteral(R"((?:[ \t\u00a0]?|[ \t\u00a0]*+\r?\n[ \t\u00a0]*+)[«"][А-ЯЁа-яё][»"])?)")
             + house_range
             // A deed repeats the number spelt out in brackets: «дом № 61 (шестьдесят один)».
             + QStringLiteral(R"((?:[ \t\u00a0]{0,2}+\()") + spelt + QStringLiteral(R"(\))?)")
-            + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}\d{1,5}+)") + no_letter
+            + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}-?\d{1,5}+)") + no_letter
             + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u'|' + spelt + u')';
         // A house part, a land plot as the address's last part («з/у 15»,
         // «земельный участок № 15»), a post box («а/я 15»), or the house
@@ -445,12 +455,16 @@ const Compiled& address_re()
         // The flat may follow the house by a dash of any kind («38а–12»,
         // «37/2–81», «74–212»), and a highway's house its kilometre
         // («Московское ш., 16 км, д. 1В»).
+        // A flat after a spaced dash closes the part, or a preposition
+        // follows it: «121 А – 7 с 12.05.2004», never «5 - 7 человек».
+        const QString flat_closed = QStringLiteral(
+            R"((?=[ \t\u00a0]*+(?:[,;]|\.(?!\d)|\r?\n|$)|[ \t\u00a0]{1,4}+(?:с|со|по|и|в|на|где)[ \t\u00a0]))");
         const QString bare_def = ND()
-            + QStringLiteral(R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,)|)"
-                             R"([ \t\u00a0]?[«"][А-ЯЁа-яё][»"])?(?:/\d{1,4})?)")
-            + QStringLiteral(
-                R"((?:[-–—]\d{1,4}){0,2}(?:[ \t\u00a0][-–][ \t\u00a0]\d{1,4}(?=[ \t\u00a0]*+(?:[,;]|\r?\n|$)))?)")
-            + NDA()
+            + QStringLiteral(R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|)"
+                             R"([ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,|[ \t\u00a0][-–][ \t\u00a0]\d)|)"
+                             R"((?:[ \t\u00a0]?|[ \t\u00a0]*+\r?\n[ \t\u00a0]*+)[«"][А-ЯЁа-яё][»"])?(?:/\d{1,4})?)")
+            + QStringLiteral(R"((?:[-–—]\d{1,4}){0,2}(?:[ \t\u00a0][-–][ \t\u00a0]\d{1,4})") + flat_closed
+            + QStringLiteral(")?") + NDA()
             + QStringLiteral(R"((?:(?<=\d)-?й?[ \t\u00a0]км(?=[ \t\u00a0]*+,[ \t\u00a0]*+(?:д\.|дом|стр|зд|вл|корп))|)")
             + no_word_on + u')';
         // The flat and the house before the street, in any case form: «в
@@ -463,7 +477,7 @@ const Compiled& address_re()
         const QString untyped_oblique
             = QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}+(?:-[А-ЯЁ][а-яё]{1,28}+)?(?<=ому|ему|ой|ей|ом|ем))")
             + QStringLiteral(R"((?:[ \t\u00a0]{1,2}+(?:канал[уе]|лини[ие]))?)") + no_word_on;
-        const QString inverted = no_word_before
+        const QString inverted_def = no_word_before
             + QStringLiteral(R"((?:(?:[Кк]вартир[аеуыой]{1,2}|кв\.)(?![\wА-Яа-яЁё]))") + number + sep
             + QStringLiteral(R"((?:в[ \t\u00a0]{1,16}+)?)?(?:)") + near + QStringLiteral(R"([ \t\u00a0]{1,16}+)?)")
             + QStringLiteral(R"((?:[Дд]ом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number + QStringLiteral("(?:") + sep
@@ -505,9 +519,8 @@ const Compiled& address_re()
             + houses;
         // «г. Москва, на площади Революции» is where something happened:
         // a street after «на» belongs to the address only with its house.
-        const QString onto_street
-            = QStringLiteral(R"((?:на|по)[ \t\u00a0]{1,2}+(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.|[А-ЯЁ]))") + streets
-            + QStringLiteral("(?:") + sep + bare + houses + QStringLiteral("|(?:") + sep + in_house + house
+        const QString onto_street = QStringLiteral(R"((?:на|по)(?&wrap)(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.|[А-ЯЁ]))")
+            + streets + QStringLiteral("(?:") + sep + bare + houses + QStringLiteral("|(?:") + sep + in_house + house
             + QStringLiteral("){1,12})");
         // With no settlement before it, the city may close the address
         // after the house, alone before a comma or the line's end:
@@ -518,12 +531,13 @@ const Compiled& address_re()
         // without a street: «проживающей в д. Большая Лукна Ефремовского района».
         const QString village_of_district = stl + sep
             + QStringLiteral(
-                R"((?=(?:[А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)[ \t\u00a0]{1,2}+района))")
+                R"((?=(?:[А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)(?&wrap)района))")
             + part("district");
         const QString place = QStringLiteral("(?:") + stls + QStringLiteral("(?:") + sep + QStringLiteral("(?:")
-            + onto_street + u'|' + on_street + QStringLiteral(")|") + sep + bracketed + u'|' + some_houses
-            + QStringLiteral(")|") + on_street + city_last + u'|' + capital_street + QStringLiteral("(?:") + sep + bare
-            + QStringLiteral(")?") + some_houses + u'|' + inverted + u'|' + home + u'|' + village_of_district + u')';
+            + onto_street + u'|' + on_street + QStringLiteral(")|") + sep + in_house + part("inverted") + u'|' + sep
+            + bracketed + u'|' + some_houses + QStringLiteral(")|") + on_street + city_last + u'|' + capital_street
+            + QStringLiteral("(?:") + sep + bare + QStringLiteral(")?") + some_houses + u'|' + part("inverted") + u'|'
+            + home + u'|' + village_of_district + u')';
         const QString country = QStringLiteral("(?:Российская Федерация|Россия|РФ)");
         // The lead: a postcode, the country, regions; a city without its
         // kind only after one of them and a comma or a line break («РФ
@@ -555,12 +569,19 @@ const Compiled& address_re()
         // Фруктовой в г. Нижнем Новгороде», «… в Санкт-Петербурге»; a
         // city's name of two words only after an adjective's ending.
         const QString in_city
-            = QStringLiteral(R"((?:[ \t\u00a0]{1,4}+(?:(?:в[ \t\u00a0]{1,4}+)?(?:(?:г|с|п|пос|д|ст)\.[ \t\u00a0]?|)")
+            = QStringLiteral(
+                  R"((?:(?<city_in_from>)[ \t\u00a0]{1,4}+(?:(?:в[ \t\u00a0]{1,4}+)?(?:(?:г|с|п|пос|д|ст)\.[ \t\u00a0]?|)")
             + QStringLiteral(R"((?:город[аеу]|сел[аеу]|пос[её]лк[аеу]|деревн[еи]|станиц[еы])[ \t\u00a0]{1,4}+))")
             + QStringLiteral(
                 R"((?:[А-ЯЁ][а-яё]{0,28}(?:ом|ем|ой|ей|ых|их|ого|его|ая|яя|ое|ее|ий|ый)[ \t\u00a0]{1,2}+(?=[А-ЯЁ])(?![А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+район))?)")
             + nm + QStringLiteral("(?:") + h + QStringLiteral("{1,2}+") + part("district")
-            + QStringLiteral(R"()?|в[ \t\u00a0]{1,4}+(?:Москве|Санкт-Петербурге|Севастополе)(?![\wА-Яа-яЁё\-])))?)");
+            + QStringLiteral(R"()?|в[ \t\u00a0]{1,4}+(?:Москве|Санкт-Петербурге|Севастополе)(?![\wА-Яа-яЁё\-]))")
+            // Or its city alone in the prepositional, an adjective perhaps
+            // before it: «… кв. 41 в Томске», «в Нижнем Новгороде», «в
+            // Мытищах»; kept by the caller only where the dictionary knows
+            // its noun as a place («… кв. 2 в Росреестре» names none).
+            + QStringLiteral(R"(|в[ \t\u00a0]{1,4}+(?:[А-ЯЁ][а-яё]{1,28}+(?<=ом|ем|ой|ей|ых|их)[ \t\u00a0]{1,2}+)?)")
+            + QStringLiteral(R"((?<city_in>[А-ЯЁ][а-яё]{2,30}+(?<=[еи]|ах|ях))(?![\wА-Яа-яЁё\-])))?)");
         // The flat may follow that city: «в доме № 5 по улице … в г.
         // Москве, в квартире 77»; and the boxes or plots a partnership
         // after the house: «д. 60/1, ГСК «Мотор-12», бокс 148».
@@ -589,12 +610,14 @@ const Compiled& address_re()
                     R"([А-ЯЁа-яё][а-яё]{0,40}){0,3}(?:(?: {1,2}+|[ \t\u00a0]*+\r?\n[ \t\u00a0]*+)"
                     R"((?=[А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3}[ \t\u00a0]*+[,;])))"
                     R"([А-ЯЁ][а-яё]{1,40}(?:-[А-ЯЁа-яё][а-яё]{0,40}){0,3})?)"))
+            + define("wrap", QStringLiteral(R"((?>[ \t\u00a0]{1,2}+|[ \t\u00a0]{0,2}+\r?\n[ \t\u00a0]{0,16}+))"))
             + define("nm", QStringLiteral(R"([А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3})"))
             + define("in_place", in_place_def) + define("in_house", in_house_def)
             + define("postcode", ND() + QStringLiteral(R"(\d{6})") + NDA()) + define("near", near_def)
-            + define("house", house_def) + define("bare", bare_def) + define("region", region_def)
-            + define("district", district_def) + define("stl", settlement_def) + define("stls", settlements_def)
-            + define("city", city_def) + define("street", street_def) + define("weak", weak_def) + u')';
+            + define("house", house_def) + define("inverted", inverted_def) + define("bare", bare_def)
+            + define("region", region_def) + define("district", district_def) + define("stl", settlement_def)
+            + define("stls", settlements_def) + define("city", city_def) + define("street", street_def)
+            + define("weak", weak_def) + u')';
         // Only «респ.», «р.п.», «рядом» and a name ahead of its type word may
         // begin inside a word; elsewhere the first two letters of a
         // settlement, street, house or nearness word.
@@ -692,8 +715,9 @@ const Compiled& address_caps_re()
             + QStringLiteral("ОКРУГ|ПОСЕЛЕНИЕ)") + gap1 + QStringLiteral(R"((?:№[ \t\x{a0}]?\d{1,3}(?!\d)|)")
             + caps_name
             + QStringLiteral(R"()|(?:ТЕР\.[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?)?(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|)")
-            + QStringLiteral("СНП|ОНТ|ДПК|СПК|ГСК|КП)") + gap + QStringLiteral(R"((?:[«"“„][^«»"“”„\n]{1,60}[»"”“]|)")
-            + caps_name + QStringLiteral("))");
+            + QStringLiteral("СНП|ОНТ|ДПК|СПК|ГСПК|ПГСК|ГСК|ГПК|ПГК|КП)") + gap
+            + QStringLiteral(R"((?:[«"“„][^«»"“”„\n]{1,60}[»"”“]|)") + caps_name
+            + QStringLiteral(R"()|(?<=,[ \t\x{a0}])ГК[ \t\x{a0}]{0,2}+[«"“„][^«»"“”„\n]{1,60}[»"”“]))");
         const QString street_type
             = QStringLiteral(R"((?:(?:УЛ|ПР|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ))") + dot
             + QStringLiteral(
@@ -721,7 +745,7 @@ const Compiled& address_caps_re()
         const QString house_no
             = QStringLiteral(
                   R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+,)|[ \t\x{a0}]?[«"][А-ЯЁ][»"])?)")
-            + house_range + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}\d{1,5}+)")
+            + house_range + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}-?\d{1,5}+)")
             + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
         // A house part, or the house near which a place lies («У Д. 43»).
         const QString house = no_word_before
@@ -731,7 +755,7 @@ const Compiled& address_caps_re()
                 R"((?i:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
                 R"(помещение|помещ\.|лит\.|литера|литер|комн\.|комната|ком\.|подъезд|этаж|эт\.|зд\.|)"
                 R"(здание|вл\.|)"
-                R"(владение|уч\.|участок|уч-к|з/у|зем\.[ \t\x{a0}]?уч\.|а/я|общежитие|)"
+                R"(владение|уч\.|участок|уч-к|бокс|гараж|з/у|зем\.[ \t\x{a0}]?уч\.|а/я|общежитие|)"
                 R"((?(<loose>)(?:Д|КОРП|К|СТР|КВ|ОФ|ПОМ|ЛИТ|КОМН|КОМ|ЭТ|ЗД|ВЛ|УЧ)(?=[ \t\x{a0}])|(*FAIL))))")
             // The premises' kind in brackets after its unit: «ПОМЕЩЕНИЕ (БОКС) 214».
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+\([А-ЯЁа-яё\-]{3,20}+\))?)")
@@ -750,8 +774,11 @@ const Compiled& address_caps_re()
         const QString then_postcode = QStringLiteral("(?:") + postcode + sep + QStringLiteral(")?");
         // Every part begins a word with a digit or a capital that a capital,
         // a digit or an abbreviation's mark follows: most capitals of a
-        // text in mixed case are turned away at once.
-        const QString start = QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[\dА-ЯЁ][\dА-ЯЁ.\-/]))");
+        // text in mixed case are turned away at once. After a label a blank
+        // may follow the capital, a unit written without its dot («Адрес: Г
+        // САМАРА, Ш МОСКОВСКОЕ, Д 41»).
+        const QString start
+            = QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[\dА-ЯЁ](?:[\dА-ЯЁ.\-/]|(?(<loose>)[ \t\x{a0}]|(*FAIL)))))");
         // After a postcode a city may go without its kind: «630099, НОВОСИБИРСК, УЛ. …».
         const QString city_after_postcode
             = QStringLiteral(R"((?:[А-ЯЁ][А-ЯЁ\-]{2,40}+(?:[ \t\x{a0}][А-ЯЁ][А-ЯЁ\-]{2,40}+)?(?=[ \t\x{a0}]*+,)))");
@@ -860,7 +887,7 @@ qsizetype partnership_name_before(const QString& text, qsizetype end, qsizetype 
     const QString written = text.mid(word_start, word_end - word_start);
     const QString word = util::lower(written);
     static const QStringList short_forms
-        = QStringLiteral("снтсн снт днт днп днтсн тсн нст снп онт дпк спк гск кп").split(u' ');
+        = QStringLiteral("снтсн снт днт днп днтсн тсн нст снп онт дпк спк гск гспк пгск гпк пгк гк кп").split(u' ');
     static const QStringList written_small
         = QStringLiteral("снт днт днп тсн снп кп пос посёлок поселок округ округа поселение").split(u' ');
     const bool partnership = (written == util::upper(written) && short_forms.contains(word))
@@ -937,11 +964,13 @@ Windows address_windows(const Folded& folded, bool ascii)
     return all;
 }
 
-// Only a text with a street type in capitals can hold such an address.
+// Only a text with a street type in capitals can hold such an address; a
+// highway's type is its one letter, with its dot or, after a label, a blank.
 bool may_hold_caps_address(const QString& text)
 {
     static const WordSet types(words_of(u"УЛ ПР ПЕР Б-Р БУЛ НАБ ПЛ Ш. МКР ТУП ШОССЕ АЛ ТРАКТ МИКРОРАЙОН"));
-    return types.any_in(text);
+    static const WordSet highway(std::vector<QString> { QStringLiteral("Ш ") });
+    return types.any_in(text) || highway.any_in(text);
 }
 
 // A postal address abroad in Latin letters in the slot after the words that
@@ -1079,7 +1108,8 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
 
 // A street named before its type with no house, no settlement and no mark
 // («на Алтуфьевском шоссе», «по Ленинскому проспекту») is a place or a
-// route, no one's address.
+// route, no one's address; so is one whose cut type stands in an oblique
+// case («в сторону пр-та Мира», «по б-ру Победы»).
 bool bare_street_name(const QString& val)
 {
     if (val.size() > 80 || std::any_of(val.begin(), val.end(), [](QChar c) { return c.isDigit() || c == u','; }))
@@ -1087,7 +1117,7 @@ bool bare_street_name(const QString& val)
     static const Regex named_first(QStringLiteral(
         R"(^[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]++[А-ЯЁ][а-яё\-]{1,30}+)?[ \t\x{a0}]++)"
         R"((?:шоссе|проспект[аеу]?|улиц[аеыу]|переул(?:ок|ке|ка|ку)|бульвар[аеу]?|проезд[аеу]?|набережн(?:ая|ой|ую)|)"
-        R"(площад[ьи]|тракт[аеу]?|тупик[аеу]?)$)"));
+        R"(площад[ьи]|тракт[аеу]?|тупик[аеу]?)$|^(?:пр-кт|пр-т|б-р|пр-д|мкр-н)[аеу](?![а-яё]))"));
     return named_first.contains(val);
 }
 
@@ -1381,6 +1411,8 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             QString whole = city >= 0 && !place_name(m.group(QStringLiteral("last_city")))
                 ? text.mid(m.start(), city - m.start())
                 : m.group();
+            if (m.matched(QStringLiteral("city_in")) && !place_name(m.group(QStringLiteral("city_in"))))
+                whole = text.mid(m.start(), m.start(QStringLiteral("city_in_from")) - m.start());
             whole.truncate(without_sentence_stop(whole));
             const QString val = util::strip(whole, QStringLiteral(" ,"));
             if (util::code_points(val) >= 6 && !bare_street_name(val))

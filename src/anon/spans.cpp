@@ -689,6 +689,26 @@ bool verb_word(const QString& lower)
     });
 }
 
+// What the likeliest reading of a word is: a short participle, what was
+// done to someone at a place («выявлен», «задержан»), or a verb in the past,
+// what its doer did («вырвал»); never where one lives («проживает»).
+enum class Deed { None, Done, DoneBy };
+
+Deed deed_word(const QString& lower)
+{
+    static LruMemo<QString, Deed> memo(4096);
+    return memo.get(lower, [](const QString& w) {
+        static const int verb = Grammemes::id_of("VERB"), past = Grammemes::id_of("past"),
+                         prts = Grammemes::id_of("PRTS");
+        const std::vector<Parse> rs = morph().parse(w);
+        if (rs.empty())
+            return Deed::None;
+        if (rs[0].tag.has(prts))
+            return Deed::Done;
+        return rs[0].tag.has(verb) && rs[0].tag.has(past) ? Deed::DoneBy : Deed::None;
+    });
+}
+
 class BodyContacts {
 public:
     BodyContacts(const QString& text, const std::vector<Span>& spans)
@@ -700,7 +720,10 @@ public:
                 continue;
             if (is_contact(s))
                 contacts_.emplace_back(s.end, s.start);
-            else if ((s.category == PERSON && !addressed_official(s.start)) || s.category == ORG)
+            else if ((s.category == PERSON && !addressed_official(s.start)) || s.category == ORG
+                || (s.category == MANUAL && s.source.startsWith(u"regex")))
+                // A body named inside a person's data found in the text (the
+                // office that issued a passport) owns no contact after it.
                 owners_.emplace_back(s.start, s.end);
         }
         std::sort(contacts_.begin(), contacts_.end());
@@ -771,13 +794,17 @@ private:
     // профессору А. В. Ломакину⏎170026, …», «Начальнику ОМВД …⏎Иванову
     // И. И.»): the address under it is the body's, not the official's. The
     // title stands just before the name, or opens the line above a line the
-    // name opens; read in fixed windows before the name.
+    // name opens; read in fixed windows before the name. A rank in the
+    // dative is a title too, its service perhaps after it («полковнику
+    // полиции Зайцеву А. М.»).
     bool addressed_official(qsizetype start) const
     {
         static const QSet<QString> titles = [] {
             QSet<QString> out;
             for (const QString& w : detect::words_of(u"ректору проректору директору начальнику руководителю "
-                                                     u"председателю декану заведующему профессору проф зав"))
+                                                     u"председателю декану заведующему профессору проф зав "
+                                                     u"генералу полковнику подполковнику майору капитану "
+                                                     u"лейтенанту советнику"))
                 out.insert(w);
             return out;
         }();
@@ -792,6 +819,17 @@ private:
         qsizetype e = start;
         while (e > 0 && start - e < 4 && blank_at(t_, e - 1))
             --e;
+        static const QSet<QString> services { QStringLiteral("полиции"), QStringLiteral("юстиции") };
+        qsizetype service = e;
+        while (service > 0 && e - service < 8 && letter_at(t_, service - 1))
+            --service;
+        if (service < e && services.contains(util::lower(t_.mid(service, e - service)))) {
+            qsizetype rank = service;
+            while (rank > 0 && service - rank < 4 && blank_at(t_, rank - 1))
+                --rank;
+            if (rank < service && title_ending_at(rank))
+                return true;
+        }
         if (title_ending_at(e))
             return true;
         // The name opens its line: the title opens the line above.
@@ -1578,7 +1616,11 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
         && (near_before.contains(u"парков") || near_before.contains(u"стоянк") || near_before.contains(u"двигал")
             || near_before.contains(u"следовал") || near_before.contains(u"ДТП") || near_before.contains(u"перекрёст")
             || near_before.contains(u"перекрест"));
-    if (!vehicle && !near_before.contains(u"парковк") && !near_after.contains(u"парковк")
+    // Or a time of day before it: «в 22 час. 15 мин. по адресу: …»; or an
+    // official's office where a procedural act is done.
+    const bool at_time = near_before.contains(u"час") || near_before.contains(u"мин") || near_before.contains(u"ч.");
+    const bool office = near_before.contains(u"кабинет");
+    if (!vehicle && !at_time && !office && !near_before.contains(u"парковк") && !near_after.contains(u"парковк")
         && !near_before.contains(u"совершения") && !near_after.contains(u"водител") && !near_after.contains(u"управлял")
         && !near_after.contains(u"совершил") && !near_after.contains(u"находил"))
         return false;
@@ -1594,6 +1636,11 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
     if (residence.contains(before))
         return false;
     if (vehicle)
+        return true;
+    // An official's office where an act is done: «в помещении служебного
+    // кабинета № 214 по адресу: …».
+    static const util::Regex official_office(QStringLiteral(R"((?i:служебн[а-яё]{1,4}+[ \t\r\n\x{a0}]++кабинет))"));
+    if (office && official_office.contains(before))
         return true;
     const QString after = near_after.toString();
     // A paid parking's place, named before the address or after it.
@@ -1630,7 +1677,31 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
         R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁ][а-яё]{1,30}+)?[ \t\r\n\x{a0}]++)"
         R"((?:[А-ЯЁ]\.[ \t\x{a0}]?[А-ЯЁ]\.|[А-ЯЁ][а-яё]{1,30}+[ \t\r\n\x{a0}]++[А-ЯЁ][а-яё]{1,30}+)[ \t\r\n\x{a0},]*+)"
         R"((?:(?:управлял|совершил)а?|находил(?:ся|ась))(?![\wА-Яа-яЁё]))"));
-    return on_place.contains(before) && actor.contains(after);
+    // Or at a time of day «на» or «по адресу» a place and what was done to
+    // someone there right after it: «в 22 час. 15 мин. по адресу: …,
+    // выявлен …»; or a house near which a deed was done, its doer's verb
+    // after it: «около 21 часа у дома 17 по ул. Лесной вырвал …». A doer's
+    // verb after «по адресу» leaves the place a home's («… находясь во
+    // дворе дома по адресу: …, увидел …»).
+    static const util::Regex near_house(
+        QStringLiteral(R"(^(?:у|около|возле|напротив|вблизи)[ \t\r\n\x{a0}]++(?:д\.|дом))"));
+    static const util::Regex deed(
+        QStringLiteral(R"(^[ \t\x{a0}]*+,?[ \t\r\n\x{a0}]*+([а-яё]{3,20}+)(?![\wА-Яа-яЁё\-]))"));
+    const bool near = near_house.contains(text.mid(start, 16));
+    const bool on = on_place.contains(before);
+    if (!near && !on)
+        return false;
+    if (on && actor.contains(after))
+        return true;
+    const auto m = deed.search(after);
+    if (!m || residence.contains(m->group(1)))
+        return false;
+    // A flat is someone's home, wherever a deed was done in it.
+    static const util::Regex flat(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?i:кв\.|кв[ \t\x{a0}]|квартир|комн))"));
+    if (flat.contains(text.mid(start, std::min<qsizetype>(end - start, 200))))
+        return false;
+    const Deed d = deed_word(m->group(1));
+    return d == Deed::Done || (near && d == Deed::DoneBy);
 }
 
 } // namespace verdolina::anon
