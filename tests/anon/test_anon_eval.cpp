@@ -972,3 +972,22 @@ TEST(AnonQuality, UnseenDocumentsZB)
 {
     unseen_documents("anon_docs_unseen_zb.jsonl", { 0.92, 0.98, 0.78, 0.88, 8 });
 }
+
+// A twenty-ninth set of eight such documents, written during a round of mends
+// to be mended on by someone who changed no code and saw none of the mends, so
+// its later figures are no honest ones; heavy in persons' addresses of every
+// shape and the numbers of their identity and other papers: a protocol of
+// questioning a witness of an accident at work, a customs protocol of an
+// administrative offence against a passenger, an application to a children's
+// sports section with the medical certificate, a pensioner's application to
+// the Social Fund for recalculation with his work places, a claim to declare
+// a husband dead with the witnesses' details, a cemetery's register extract of
+// burials with the responsible persons, a gas company's act of connection with
+// the co-owners, and a notary's protocol of questioning a witness.
+// Its first measurement: 89.9 % of the 297 values fully masked, persons
+// 1.000, addresses 0.836, document numbers with a passport's issuing office
+// and date 0.881, 5 masks on no value; the floors sit a little below.
+TEST(AnonQuality, UnseenDocumentsZC)
+{
+    unseen_documents("anon_docs_unseen_zc.jsonl", { 0.88, 0.98, 0.81, 0.86, 7 });
+}
