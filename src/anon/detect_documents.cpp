@@ -359,8 +359,8 @@ const Compiled& bare_division_code_re()
 }
 
 // What follows a passport's number as its requisites: after «выдан» (or
-// its short «выд.»), «дата выдачи», «кем выдан» or «орган, выдавший
-// документ» (in an English translation «issued by», «issued on», «date of
+// its short «выд.»), «дата выдачи», «кем выдан», «когда и кем выдан» or
+// «орган, выдавший документ» with a comma after it (in an English translation «issued by», «issued on», «date of
 // issue», «issuing authority»), the date of issue and the issuing office in
 // either order, and after a second such label the other of them. A date first
 // takes the office after it only where an office's word or a capital opens
@@ -371,7 +371,7 @@ const Compiled& bare_division_code_re()
 // residence that follows; and at the end of its line, unless that line ends
 // in a word that needs the next («в», «по», «г.», «Республике») or the next
 // line opens as an office's name goes on («по Пермскому краю», «России»,
-// «Тверского района»); a form's column may indent its lines deep. It takes
+// «Тверского района», «Республике» after its adjective); a form's column may indent its lines deep. It takes
 // at most kOfficeSteps characters (a bracketed part or a line's end counts
 // as one), more than the longest real office; one that would run further
 // ends nowhere that can be told and is no requisite.
@@ -385,8 +385,9 @@ const Compiled& passport_issue_re()
         // parts are ever set apart.
         const QString gap = QStringLiteral(R"((?>[ \t\x{a0}_]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?))");
         const QString label
-            = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|кем\s{1,8}выдан[аоы]?|)"
-                             R"(когда\s{1,8}выдан[аоы]?|орган,?\s{1,8}выдавш\w{0,4}(?:\s{1,8}(?:документ|паспорт))?|)"
+            = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|)"
+                             R"((?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан[аоы]?|)"
+                             R"(орган,?\s{1,8}выдавш\w{0,4}(?:\s{1,8}(?:документ|паспорт)(?![\wА-Яа-яЁё]),?)?+|)"
                              R"(орган\s{1,8}выдачи|issued(?:\s{1,8}(?:by|on))?|date\s{1,8}of\s{1,8}issue|)"
                              R"(issuing\s{1,8}authority)"
                              R"()(?![\wА-Яа-яЁё]))"
@@ -428,7 +429,8 @@ const Compiled& passport_issue_re()
         // line; a character other than an ending mark; a comma before a
         // foreign city's name in Latin («…, Kabul»); a dot inside a number,
         // after a short word or after «Респ»; a part in brackets; a line's
-        // end before a line going on.
+        // end between a republic's adjective and its noun («по Удмуртской⏎
+        // Республике»), or before a line going on.
         const QString step
             = QStringLiteral(R"((?!код(?:\s{1,8}подр|[ \t\x{a0}:]{1,8}\d{3}-\d{3})|к/п|к\.[ \t\x{a0}]?п\.|)"
                              R"(зарегистр|проживающ|прожива[ею]т|)"
@@ -436,8 +438,9 @@ const Compiled& passport_issue_re()
             + date
             + QStringLiteral(
                 R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.|республик[аеиу])[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)|)"
-                R"([ \t\x{a0}](?![ \t\x{a0}]{0,8}+(?:(?:дата|орган)\s{1,8}выдачи|(?:кем|когда)\s{1,8}выдан|)"
+                R"([ \t\x{a0}](?![ \t\x{a0}]{0,8}+(?:(?:дата|орган)\s{1,8}выдачи|(?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан|)"
                 R"(срок\s{1,8}действия|действител|дата\s{1,8}окончания|on[ \t\x{a0}]{1,8}\d))|[^,;\r\n.()\[\]| \t\x{a0}]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4})\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|\([^()\r\n]{0,60}\)|)"
+                R"((?<=[сц]кой)\r?\n(?=[ \t\x{a0}]{0,64}+(?-i:Республик[еи])(?![\wА-Яа-яЁё]))|)"
                 R"(\r?\n(?=[ \t\x{a0}]{0,64})")
             + goes_on + QStringLiteral("))");
         // Called, not repeated in place: a bounded repeat of the group itself
