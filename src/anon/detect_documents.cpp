@@ -61,11 +61,12 @@ QString other_documents()
 {
     // A character between the words and the number, a line break with the
     // blanks after it counted as one, and a paper's form in brackets as one
-    // too («Медицинское заключение (форма № 002-О/у) | 45 № 002317»).
+    // too («Медицинское заключение (форма № 002-О/у) | 45 № 002317»), and so
+    // a product's name in quotes («полис «Надёжный дом» серии …»).
     // Called, not repeated in place: each bounded repeat of it would be
     // copied as many times into the compiled pattern.
     const QString gap_step
-        = QStringLiteral(R"((?:[^\d\n]|\n(?![ \t\r]{0,64}+\n)[ \t\x{a0}]{0,64}+|\((?:форм[аы]|ф\.)[^()\n]{0,30}+\)|\([^()\n№]{1,30}+\)))");
+        = QStringLiteral(R"((?:[^\d\n]|\n(?![ \t\r]{0,64}+\n)[ \t\x{a0}]{0,64}+|\((?:форм[аы]|ф\.)[^()\n]{0,30}+\)|\([^()\n№]{1,30}+\)|«[^«»\n\d№]{1,40}+»))");
     const QString gap_char = QStringLiteral("(?&gap)");
     // The words of the document; a stem takes an ending of at most 20
     // letters (a longer word is none of them), and a run of the first ones
@@ -78,6 +79,8 @@ QString other_documents()
     const QString words = QStringLiteral(
         R"((?<![\wА-Яа-яЁё])(?:бланк\w{0,20}+|свидетельств\w{0,20}+|СТС|ПТС|ЭПТС|трудов\w{0,20}+\s+книжк\w{0,20}+|)"
         R"(военн\w{0,20}+\s+билет\w{0,20}+|)"
+        // A certificate of a mother's (family) capital.
+        R"(сертификат\w{0,20}+\s+на\s+материнск\w{0,20}+\s+(?:\(семейн\w{0,20}+\)\s+)?капитал\w{0,3}+|)"
         // A vehicle's diagnostic card and its liability policy, a taxi's
         // permit (by its number's shape: a region's three digits and six),
         // a driving instructor's papers.
@@ -135,10 +138,12 @@ QString other_documents()
     // capitals («I-СТ № 123456»), two digits and two capitals («77 АВ
     // 1234567», «77 УН 123456»), two pairs of digits («99 27 481536», a
     // vehicle's registration certificate), one to three capitals with a
-    // small letter, a Roman part or a year after them («ТК-IV № 1234567»,
-    // «Б № 074512», «ЛОа № 0214587», «МСЭ-2011 № 0745218», «ХХХ
-    // 0123456789»), two digits and a number («82 № 1234567»), a dash for
-    // «№» («МК-0451278»), or a long number alone, also in groups of four, a
+    // small letter, a Roman part or digits after them («ТК-IV № 1234567»,
+    // «Б № 074512», «ЛОа № 0214587», «МСЭ-2011 № 0745218», «СК-07 №
+    // 0412785», «ХХХ 0123456789»), two digits and a number («82 № 1234567»),
+    // a dash for «№» («МК-0451278»), a line between a series and its number
+    // in a table's cell (a blank line ends the paper); a blank's series of six digits before «№» («бланк
+    // 102304 № 0015237»), or a long number alone, also in groups of four, a
     // line breaking them (ОМС, ЭПТС); a series of four digits before the
     // number (a migration card, a temporary residence); after «№» any
     // number of five digits or more (a patient's card, a ward's letter after
@@ -150,8 +155,9 @@ QString other_documents()
     // medical policy «ДМС-66-0481725»).
     const QString number = QStringLiteral(
         R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
-        R"([А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{4})?|(?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
-        R"(|\d{4}|\d{2})(?:\s?№?\s?|-)\d{6,10}|(?<![\dA-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
+        R"([А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{1,4})?|(?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
+        R"(|\d{4}|\d{2})(?:\s?№?\s?(?<!\n\n)|-|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6,10}|)"
+        R"((?<!\d)\d{6}[ \t\x{a0}]?№[ \t\x{a0}]?\d{7}(?!\d)|(?<![\dA-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
         R"((?<!\d)\d{4}(?:(?:[ \-]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)\d{4}){3}|)"
         R"((?<!\d)\d{6}[ \t\x{a0}]\d{6}(?!\d)|(?<![\wА-Яа-яЁё])[А-ЯЁA-Z]{2,4}-\d{2,4}-\d{6,10}(?![\d\-/])|)"
         R"((?<!\d)\d{1,6}(?:\.\d{1,4}){0,3}/\d{2,4}(?:-[А-ЯЁA-Z]{1,2}(?![\wА-Яа-яЁё]))?|)"
@@ -279,11 +285,13 @@ QString other_documents()
         R"((?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})"
         R"((?:[/\-](?:\d{1,6}|[А-ЯЁ]{1,2}(?![\wА-Яа-яЁё])))?(?:-?[А-ЯЁ]{1,2}(?![\wА-Яа-яЁё]))?))(?![\d/]))");
     // A student's card and record book, their numbers bare after the label
-    // in any grouping («№ 21-0473», «210473», «21 04 73»), never a year.
+    // in any grouping («№ 21-0473», «210473», «21 04 73»), a faculty's
+    // capitals between («19-ЮФ-0318»), never a year.
     const QString student
         = QStringLiteral(R"((?:студенческ\w{0,20}+\s+билет|зач[её]тн\w{0,20}+\s+книжк)\w{0,20}+)"
                          R"([ \t\x{a0}:]{0,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?:№[ \t\x{a0}]{0,3}+)?)"
-                         R"((?P<v>\d{2}[ \-]?\d{2}[ \-]?\d{2}(?![\d\-/])|\d{1,8}(?:[\-/]\d{1,8})?)(?![\d/\-]|[.,]\d))"
+                         R"((?P<v>\d{2}[ \-]?\d{2}[ \-]?\d{2}(?![\d\-/])|)"
+                         R"(\d{1,8}(?:[\-/](?-i:[А-ЯЁA-Z]{1,4})(?=[\-/]\d))?(?:[\-/]\d{1,8})?)(?![\d/\-]|[.,]\d))"
                          R"((?![ \t\x{a0}]{0,3}+г(?:од|\.|(?![\wА-Яа-яЁё]))))");
     // A patient's certificates on a medical form («справки формы 095/у №№
     // 1247 и 1318»; the list after the first is add_listed_numbers'): the

@@ -2150,3 +2150,31 @@ TEST(DocumentClasses, BirthDatesWithQuotedDaysAndYearsAfterKinship)
             { "2011 года рождения", "2011 г.р." } },
     });
 }
+
+// Series and numbers of personal papers in shapes of their own: a faculty's
+// capitals between a student's card's digits, a blank's series of six
+// digits, a series of capitals with digits after a hyphen, a vehicle
+// paper's series and number broken by a line in a table's cell, and a
+// policy's product named in quotes before its series. The words around
+// them stay in clear.
+TEST(DocumentClasses, SeriesAndNumbersInShapesOfTheirOwn)
+{
+    expect_rows({
+        { "Студенческий билет № 19-ЮФ-0318 и зачётную книжку № 2020/ПИ/045 сдал; студбилет не нужен",
+            { "19-ЮФ-0318", "2020/ПИ/045" }, { "сдал" } },
+        { "Бланк серия 102304 № 0015237\nДиплом выдан; (на бланке 772411 № 0045128) прилагаю",
+            { "102304 № 0015237", "772411 № 0045128" }, { "Диплом выдан", "прилагаю" } },
+        { "Сертификат на материнский (семейный) капитал серии МК-09 № 0512874 выдан; сертификат на материнский "
+          "капитал МК-7 0412786 получен",
+            { "МК-09 № 0512874", "МК-7 0412786" }, { "выдан", "получен" } },
+        { "Полис страхования жилья «Надёжный дом» серии СК-07 № 0412785 от 01.03.2024; страховка",
+            { "СК-07 № 0412785" }, { "«Надёжный дом»", "от 01.03.2024" } },
+        { "2\tГрузовой фургон ГАЗель, 2015 г.в.\tПТС 52 НК\n\t\t\t804172, СТС 52 31\n№ 560418\t400 000",
+            { "52 НК\n\t\t\t804172", "52 31\n№ 560418" }, { "400 000" } },
+        // Look-alikes: a group's number and a year, an order's number in
+        // quotes' place, a blank line between a series and a number.
+        { "студенческий билет группы ЭБ-21 выдан в 2021 году; договор «Лето» № 14-0412785 подписан", {},
+            { "ЭБ-21", "2021 году", "14-0412785" } },
+        { "ПТС 52 НК\n\n804172 рублей уплачено", {}, { "804172 рублей" } },
+    });
+}
