@@ -147,7 +147,8 @@ QString other_documents()
     // line breaking them (ОМС, ЭПТС); a series of four digits before the
     // number (a migration card, a temporary residence); after «№» any
     // number of five digits or more (a patient's card, a ward's letter after
-    // a slash or a hyphen: «№ 11872/С»), and a record's
+    // a slash or a hyphen: «№ 11872/С»), capitals and a number with its
+    // year or digits with capitals between («№ ПК-0418/24», «№ 52-ПР-0715»), and a record's
     // number with its year after «/», dotted parts before it or a letter
     // after it («4817/25», «1745.41.77/2019», «2206/314-Х»); two runs of six
     // digits (a certificate of training's blank and its number), and
@@ -161,7 +162,8 @@ QString other_documents()
         R"((?<!\d)\d{4}(?:(?:[ \-]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)\d{4}){3}|)"
         R"((?<!\d)\d{6}[ \t\x{a0}]\d{6}(?!\d)|(?<![\wА-Яа-яЁё])[А-ЯЁA-Z]{2,4}-\d{2,4}-\d{6,10}(?![\d\-/])|)"
         R"((?<!\d)\d{1,6}(?:\.\d{1,4}){0,3}/\d{2,4}(?:-[А-ЯЁA-Z]{1,2}(?![\wА-Яа-яЁё]))?|)"
-        R"((?<=№|№\s)\d{5,16}(?:[/\-][А-ЯЁ]{1,2}(?![\wА-Яа-яЁё\-/]))?))");
+        R"((?<=№|№\s)\d{5,16}(?:[/\-][А-ЯЁ]{1,2}(?![\wА-Яа-яЁё\-/]))?|)"
+        R"((?<=№|№\s)(?:[А-ЯЁ]{1,4}-\d{4,8}(?:/\d{2,4})?|\d{1,4}-[А-ЯЁ]{1,5}-\d{2,8})(?![\wА-Яа-яЁё\-/])))");
     // Papers whose words before the number run longer: a diploma («диплом
     // о среднем профессиональном образовании серия 117724 № 1234567», a
     // series of six digits, or a blank's number of ten digits or more), an
@@ -178,6 +180,13 @@ QString other_documents()
         // наличии (отсутствии) противопоказаний к управлению ТС серия 22 №
         // 451287») and a mariner's certificate of training.
         R"(медицинск\w{0,20}+\s+(?:заключени|справк)\w{0,20}+|мед\.\s{0,3}+заключени\w{0,20}+|)"
+        // Its official title whole, longer than any gap, up to its series
+        // of two digits and «№» («медицинское заключение о наличии (об
+        // отсутствии) у водителей транспортных средств медицинских
+        // противопоказаний, показаний или ограничений к управлению …»), a
+        // line breaking it; the first digits after it are the series'.
+        R"(медицинск\w{0,20}+\s+заключени\w{0,20}+[^\d\n№]{0,300}+(?:\r?\n(?![ \t\r]*+\n)[^\d\n№]{0,300}+)?)"
+        R"((?<=сери[яи][ \t\x{a0}])(?=\d{2}[ \t\x{a0}]?№)|)"
         // A railwayman's and an aviator's papers: the medical board's
         // conclusion, the checks of knowledge and of language, an
         // instructor's admission; an auditor's register number and
@@ -293,6 +302,17 @@ QString other_documents()
                          R"((?P<v>\d{2}[ \-]?\d{2}[ \-]?\d{2}(?![\d\-/])|)"
                          R"(\d{1,8}(?:[\-/](?-i:[А-ЯЁA-Z]{1,4})(?=[\-/]\d))?(?:[\-/]\d{1,8})?)(?![\d/\-]|[.,]\d))"
                          R"((?![ \t\x{a0}]{0,3}+г(?:од|\.|(?![\wА-Яа-яЁё]))))");
+    // A certificate of training or of a worker's profession under its long
+    // title, what it was for between («свидетельство о прохождении
+    // подготовки лиц, желающих принять на воспитание в свою семью ребенка,
+    // …, № 63-ПДР-0418», «свидетельство о профессии рабочего № 118-0472»),
+    // in one sentence, a line breaking it: any number after «№», capitals
+    // or its year in it.
+    const QString training_words = QStringLiteral(
+        R"(свидетельств\w{0,20}+\s+о\s+(?:профессии|прохождении\s+(?:подготовки|обучения)|обучении|)"
+        R"((?:повышении\s+)?квалификации|окончании))");
+    const QString training_number = QStringLiteral(
+        R"((?-i:(?:[А-ЯЁA-Z]{1,5}-)?\d{1,8}(?:-[А-ЯЁA-Z]{1,5})?(?:[\-/]\d{1,8}){0,2}))");
     // A patient's certificates on a medical form («справки формы 095/у №№
     // 1247 и 1318»; the list after the first is add_listed_numbers'): the
     // form's number ends in «/у».
@@ -324,7 +344,9 @@ QString other_documents()
         + QStringLiteral(R"()(?![\d\-/])|)") + stay_number_first + u'|' + register_first + u'|' + number_first + u'|'
         + medical_words + no_other_label_before_digits()
         + QStringLiteral(R"((?:[^\d\n.!?()№]|(?<![\wА-Яа-яЁё]{4})\.|\([^()\n]{0,40}\)|\n(?![ \t\r]{0,64}+\n)){0,120}?)")
-        + medical_number + u'|' + student + u'|' + form_sheets + u'|' + tachograph + u'|' + blank_series + u'|' + pedigree
+        + medical_number + u'|' + training_words + no_other_label_before_digits()
+        + QStringLiteral(R"([^\d\n№.!?]{0,160}+(?:\r?\n(?![ \t\r]*+\n)[^\d\n№.!?]{0,160}+)?)") + after_no + training_number + QStringLiteral(R"()(?![\wА-Яа-яЁё\-/]|[.,]\d)|)")
+        + student + u'|' + form_sheets + u'|' + tachograph + u'|' + blank_series + u'|' + pedigree
         + QStringLiteral(R"(|(?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+(*SKIP)(*F)))");
 }
 
