@@ -876,6 +876,9 @@ enum class Field {
     Code,
     Stay,
     Paper,
+    // A vehicle's passport or registration certificate, its column named
+    // by the paper's short name alone («ПТС / ЭПТС», «СТС»).
+    VehiclePaper,
     Member,
     // A paper's series or number named alone («| Серия | 75 19 |»), whose
     // paper a row above or a cell of its own row names.
@@ -883,6 +886,17 @@ enum class Field {
     // The kind of a person's paper («Вид документа»).
     Kind
 };
+
+// The kind of paper a cell names: 1 a passport, 2 another person's paper, 0
+// none.
+int paper_kind_of(QStringView folded)
+{
+    static const std::array<QStringView, 10> papers { u"диплом", u"аттестат", u"удостоверени", u"свидетельств",
+        u"сертификат", u"вид на жительство", u"разрешени", u"билет", u"полис", u"карт" };
+    if (folded.contains(u"паспорт"))
+        return 1;
+    return std::any_of(papers.begin(), papers.end(), [&folded](QStringView p) { return folded.contains(p); }) ? 2 : 0;
+}
 
 // The field of a label, its words read in the folded text: a colon after
 // them, a bracketed remark («Отчество (при наличии)») and a translation after
@@ -897,6 +911,11 @@ Field field_of(QStringView label)
         if (at >= 0)
             label = label.left(at).trimmed();
     };
+    // A paper's series or number in a column of its own, the paper named
+    // before it («Свидетельство о рождении (серия)»).
+    for (const QStringView part : { u"(серия)", u"(номер)" })
+        if (label.endsWith(part) && paper_kind_of(label) != 0)
+            return Field::Series;
     cut(label.indexOf(u'('));
     cut(label.indexOf(u'/'));
     cut(label.indexOf(u':'));
@@ -943,6 +962,8 @@ Field field_of(QStringView label)
     if (std::any_of(paper_alone.begin(), paper_alone.end(),
             [&label](QStringView p) { return label == p || (label.startsWith(p) && label.at(p.size()) == u' '); }))
         return Field::Paper;
+    if (label == u"птс" || label == u"стс" || label == u"эптс")
+        return Field::VehiclePaper;
     // A register's column of members' books or cards, named alone
     // («Членская книжка») or by their number («№ членского билета»).
     if ((label.startsWith(u"членск") || label.contains(u"номер") || label.startsWith(u"№")) && label.contains(u"членск")
@@ -960,17 +981,6 @@ Field field_of(QStringView label)
     if (label.startsWith(u"вид документа") || label == u"документ" || label.startsWith(u"наименование документа"))
         return Field::Kind;
     return Field::None;
-}
-
-// The kind of paper a cell names: 1 a passport, 2 another person's paper, 0
-// none.
-int paper_kind_of(QStringView folded)
-{
-    static const std::array<QStringView, 10> papers { u"диплом", u"аттестат", u"удостоверени", u"свидетельств",
-        u"сертификат", u"вид на жительство", u"разрешени", u"билет", u"полис", u"карт" };
-    if (folded.contains(u"паспорт"))
-        return 1;
-    return std::any_of(papers.begin(), papers.end(), [&folded](QStringView p) { return folded.contains(p); }) ? 2 : 0;
 }
 
 // A cell that holds no label and no value: empty, a row's number, a rule.
@@ -1157,6 +1167,24 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     std::sort(numbers.begin(), numbers.end());
     int kind = TableRow::None; // of the rows read; -1 for a form's lines
     int paper = 0; // the paper_kind_of whose series and number the rows give
+    int heading_paper = 0; // the paper the heading in force or its title names
+    // The line above the one at `line`, a blank line passed over, where it
+    // is short and no table's row: a table's title. Empty where none.
+    const auto title_above = [&t](qsizetype line) {
+        constexpr qsizetype kLongestTitle = 80;
+        qsizetype end = line - 1; // the line break before `line`
+        for (int blank = 0; end > 0 && blank < 2; ++blank) {
+            qsizetype from = t.lastIndexOf(u'\n', end - 1) + 1;
+            if (end - from > kLongestTitle)
+                return std::pair<qsizetype, qsizetype> { line, line };
+            const QStringView v = QStringView(t).mid(from, end - from).trimmed();
+            if (!v.isEmpty())
+                return v.contains(u'|') ? std::pair<qsizetype, qsizetype> { line, line }
+                                        : std::pair<qsizetype, qsizetype> { from, end };
+            end = from - 1;
+        }
+        return std::pair<qsizetype, qsizetype> { line, line };
+    };
     const auto take = [&](Field field, std::pair<qsizetype, qsizetype> cell) {
         const auto [a, b] = cell;
         const QStringView v = QStringView(t).mid(a, b - a);
@@ -1190,6 +1218,22 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 && std::all_of(v.begin(), v.end(), [](QChar c) { return c == u'-' || (c >= u'0' && c <= u'9'); }))
                 out.push_back(Span { a, b, DIVISION, v.toString(), QStringLiteral("regex:14") });
             break;
+        case Field::VehiclePaper: {
+            // Its number's own shapes only: fifteen digits (an electronic
+            // passport), or a region's two digits, two capitals or two
+            // digits and six digits («52 НК 804172», «52 31 № 560418»).
+            QString n;
+            for (const QChar c : v)
+                if (c != u' ' && c != QChar(0xa0) && c != u'№')
+                    n += c;
+            const auto digit = [&n](qsizetype i) { return n.at(i) >= u'0' && n.at(i) <= u'9'; };
+            bool ok = n.size() == 15 || n.size() == 10;
+            for (qsizetype i = 0; ok && i < n.size(); ++i)
+                ok = digit(i) || (n.size() == 10 && (i == 2 || i == 3) && n.at(i) >= u'А' && n.at(i) <= u'Я');
+            if (ok && b - a <= 24)
+                out.push_back(Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:23") });
+            break;
+        }
         case Field::Paper:
         case Field::Member: {
             // A number alone in its cell: digits, capitals, blanks, «№»,
@@ -1211,10 +1255,14 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         }
         case Field::Series: {
             // A series or number alone: digits, capitals, blanks, «№» and
-            // hyphens, two digits at least; or both, a slash between them
+            // hyphens, two digits at least or a Roman series; or both, a slash between them
             // under «Серия/номер» («50 19 / 406281»).
             const auto digits = std::count_if(v.begin(), v.end(), [](QChar c) { return c.isDigit(); });
-            if (paper != 0 && b - a <= 20 && digits >= 2 && std::all_of(v.begin(), v.end(), [](QChar c) {
+            const qsizetype dash = v.indexOf(u'-');
+            const bool roman = dash >= 1 && dash <= 4 && v.size() == dash + 3
+                && std::all_of(v.begin(), v.begin() + dash, [](QChar c) { return QStringView(u"IVXLCІХ").contains(c); })
+                && v.at(dash + 1).isUpper() && v.at(dash + 2).isUpper();
+            if (paper != 0 && b - a <= 20 && (digits >= 2 || roman) && std::all_of(v.begin(), v.end(), [](QChar c) {
                     return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/';
                 }))
                 out.push_back(paper == 1 ? Span { a, b, PASSPORT, v.toString(), QStringLiteral("regex:12") }
@@ -1429,7 +1477,16 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         // kind, no label: «| паспорт | 45 12 | 345678 |».
         const bool under_series = cells.size() == heading_cells
             && std::any_of(columns.begin(), columns.end(), [](const auto& c) { return c.second == Field::Series; });
-        if (label != Field::None && !under_series
+        // A heading that opens with its series and number and has other
+        // labels and columns of no field after it («| Серия, номер | Дата
+        // выдачи | Категории |») is no label with its values.
+        const bool series_heading = label == Field::Series
+            && std::none_of(t.begin() + cells[first].first, t.begin() + cells.back().second,
+                [](QChar ch) { return ch.isDigit(); })
+            && std::count_if(cells.begin() + static_cast<std::ptrdiff_t>(first) + 1, cells.end(),
+                   [&](const auto& c) { return field_of(folded(c)) != Field::None; })
+                > 0;
+        if (label != Field::None && !under_series && !series_heading
             && std::any_of(cells.begin() + static_cast<std::ptrdiff_t>(first) + 1, cells.end(), [&](const auto& c) {
                    return c.first < c.second
                        && (field_of(folded(c)) == Field::None
@@ -1572,6 +1629,18 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             heading_cells = cells.size();
             passport = std::any_of(
                 columns.begin(), columns.end(), [](const auto& c) { return c.second == Field::Passport; });
+            // The paper of the columns of series and numbers, where no cell
+            // of a row names it: named in the heading («Свидетельство о
+            // рождении (серия)») or in the table's title on the line above
+            // it, a blank line between at most («Водительские
+            // удостоверения:»).
+            heading_paper = 0;
+            for (std::size_t k = first; k < cells.size(); ++k)
+                heading_paper = std::max(heading_paper, paper_kind_of(folded(cells[k])));
+            // A title's card or permit may be a payment's or a firm's.
+            if (const QStringView title = folded(title_above(line));
+                heading_paper == 0 && !title.contains(u"карт") && !title.contains(u"разрешени"))
+                heading_paper = paper_kind_of(title);
             continue;
         }
         // Cells set apart by blanks are told only by their count.
@@ -1584,6 +1653,8 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 if (std::none_of(columns.begin(), columns.end(),
                         [k](const auto& c) { return c.first == k && c.second == Field::Series; }))
                     paper = std::max(paper, paper_kind_of(folded(cells[k])));
+            if (paper == 0)
+                paper = heading_paper;
         }
         for (const auto& [k, field] : columns)
             if (k < cells.size())
