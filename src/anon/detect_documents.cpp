@@ -2289,7 +2289,8 @@ void add_document_detectors(DetectorTable& t)
     // адвокатов Белгородской области 31/1077», «в реестре адвокатов … за №
     // 31/1077», «реестровый номер …», «31/1077 в реестре …»). Between the
     // certificate's words and its number only «адвоката», «№», «номер» and
-    // the date of issue: «удостоверение и ордер № 15» is the warrant's. A
+    // the date of issue, a line breaking them: «удостоверение и ордер № 15»
+    // is the warrant's. A
     // register of the bars («адвокатских образований») is a firm's.
     {
         const QString bars = QStringLiteral(R"((?![^\d\n]{0,40}?адвокатск[\wА-Яа-яЁё]*+\s++образовани))");
@@ -2297,7 +2298,7 @@ void add_document_detectors(DetectorTable& t)
         const QString number = QStringLiteral(R"((?P<v>(?<![\d\-/])\d{2,3}/\d{1,6})(?![\d/\-]))") + bars;
         t.add(32, MANUAL,
             QStringLiteral(R"((?|(?:удостоверени|адвокатск[\wА-Яа-яЁё]*+\s++удостоверени)[\wА-Яа-яЁё]*+)"
-                           R"((?:[ \t\x{a0}:,№N]++|адвокат[\wА-Яа-яЁё]*+|номер[\wА-Яа-яЁё]*+|от|выдан[\wА-Яа-яЁё]*+|)"
+                           R"((?:[ \t\x{a0}:,№N]++|\r?\n(?![ \t\r]*+\n)|адвокат[\wА-Яа-яЁё]*+|номер[\wА-Яа-яЁё]*+|от|выдан[\wА-Яа-яЁё]*+|)"
                            R"(\d{1,2}\.\d{1,2}\.\d{2,4}){0,12}?(?P<v>\d{1,7})(?![\d/]|\.\d)|)"
                            R"((?:регистрационн|реестр|рег\.)[\wА-Яа-яЁё]*+)")
                 + gap + number + u'|' + number
