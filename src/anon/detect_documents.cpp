@@ -1134,8 +1134,21 @@ qsizetype issue_label_end(const QString& folded, qsizetype a, qsizetype b)
     return i;
 }
 
+// What opens a passport's office written with no «выдан» before it: an
+// office's name or short name («МВД», «ГУ МВД», «Заельцовским РОВД»,
+// «Отделом …»).
+QString unlabelled_office_opener()
+{
+    return QStringLiteral(
+        R"((?-i:(?:[А-ЯЁ][а-яё]{1,30}?(?:ск|цк)(?:им|ого|ий|ой)[ \t\x{a0}]{1,3}+)?)"
+        R"((?:ГУ[ \t\x{a0}]{1,3}+МВД|ТП[ \t\x{a0}]{1,3}+(?:О?УФМС|ОВМ)|МП[ \t\x{a0}]{1,3}+УФМС|МВД|УМВД|ГУМВД|ОМВД|)"
+        R"(УВД|ГУВД|ОВД|РОВД|УФМС|ОУФМС|ОФМС|ОВМ|ГУВМ|УВМ|ПВС|ОВИР)(?![\wА-Яа-яЁё])|)"
+        R"((?:Отдел|Управлени|Территориальн|Межрайонн)[а-яё]{0,6}+[ \t\x{a0}]))");
+}
+
 void add_table_values(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
+    static const Compiled office_opens(QStringLiteral(R"(\G)") + unlabelled_office_opener(), true);
     // A colon ends a form's label within this many characters of its line.
     constexpr qsizetype kColonReach = 60;
     // The office's name goes on into at most this many rows below its own
@@ -1604,8 +1617,16 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     const QStringView c = QStringView(f.folded).mid(*n, b - *n);
                     const qsizetype at = c.lastIndexOf(u"выдан");
                     office_open.assign(cells.size(), 0);
-                    office_open[k]
-                        = at >= 0 && std::none_of(c.begin() + at, c.end(), [](QChar ch) { return ch.isDigit(); });
+                    // Or an office with no «выдан» and no date after the
+                    // number's comma («…, УМВД России по Вологодской обл., |»).
+                    qsizetype o = *n;
+                    while (o < b && (t.at(o) == u' ' || t.at(o) == u',' || t.at(o) == QChar(0xa0)))
+                        ++o;
+                    const bool bare_office = at < 0 && o > *n && o < b && t.at(o).isUpper()
+                        && std::none_of(c.begin(), c.end(), [](QChar ch) { return ch.isDigit(); })
+                        && office_opens.on(ascii).search(text, o);
+                    office_open[k] = bare_office
+                        || (at >= 0 && std::none_of(c.begin() + at, c.end(), [](QChar ch) { return ch.isDigit(); }));
                     office_length.assign(cells.size(), 0);
                     office_end.assign(cells.size(), b);
                     office_label = k - 1;
@@ -2070,20 +2091,18 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
 // 19.09.2022», «…, ОУФМС России по Белгородской обл. 07.07.2010»): an
 // office's name or short name opens it and its date, on the same line,
 // closes it; or the date first and the office after it, up to the cell's
-// bar. Two values. Begins at the end of a found passport's number only.
+// bar. Two values. Or the office alone up to the bar, its date in the row
+// below (add_table_values). Begins at the end of a found passport's number only.
 void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& out)
 {
     static const Compiled re = [] {
-        const QString opener = QStringLiteral(
-            R"((?-i:(?:[А-ЯЁ][а-яё]{1,30}?(?:ск|цк)(?:им|ого|ий|ой)[ \t\x{a0}]{1,3}+)?)"
-            R"((?:ГУ[ \t\x{a0}]{1,3}+МВД|ТП[ \t\x{a0}]{1,3}+(?:О?УФМС|ОВМ)|МП[ \t\x{a0}]{1,3}+УФМС|МВД|УМВД|ГУМВД|ОМВД|)"
-            R"(УВД|ГУВД|ОВД|РОВД|УФМС|ОУФМС|ОФМС|ОВМ|ГУВМ|УВМ|ПВС|ОВИР)(?![\wА-Яа-яЁё])|)"
-            R"((?:Отдел|Управлени|Территориальн|Межрайонн)[а-яё]{0,6}+[ \t\x{a0}]))");
+        const QString opener = unlabelled_office_opener();
         const QString date = QStringLiteral(R"(\d{1,2}\.\d{1,2}\.(?:19|20)\d\d(?:[ \t\x{a0}]{0,3}+г\.)?(?![\d.]))");
         return Compiled(QStringLiteral(R"(\G[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:(?P<v>)") + opener
                 + QStringLiteral(R"([^|\r\n;]{0,200}?)[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?P<d>)") + date
                 + QStringLiteral(R"()|(?P<e>)") + date + QStringLiteral(R"()[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?P<w>)")
-                + opener + QStringLiteral(R"([^|\r\n;]{0,200}?)[ \t\x{a0}]*+\|))"),
+                + opener + QStringLiteral(R"([^|\r\n;]{0,200}?)[ \t\x{a0}]*+\||(?P<u>)") + opener
+                + QStringLiteral(R"([^|\r\n;\d]{0,200}?)(?<![ \t\x{a0},])[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+\|))"),
             true);
     }();
     std::vector<qsizetype> ends;
@@ -2103,7 +2122,8 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
         const auto m = re.on(ascii).search(text, end);
         if (!m)
             continue;
-        for (const QString& g : { QStringLiteral("v"), QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("w") }) {
+        for (const QString& g : { QStringLiteral("v"), QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("w"),
+                 QStringLiteral("u") }) {
             if (!m->matched(g))
                 continue;
             const qsizetype s = m->start(g);
@@ -2197,11 +2217,16 @@ void add_document_detectors(DetectorTable& t)
         // the letters of «77 УН 123456» (a vehicle document), nor those of a
         // Roman series «III-ЖД № 512345».
         const QString letters = QStringLiteral(R"((?<![\wА-Яа-яЁё\-])(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,2})\s?№?\s?\d{6,9})");
+        // The series alone after «паспорт серия» where its cell or line
+        // ends, its number in the row or on the line below («| паспорт
+        // серия 9204 |⏎|  | номер 521847 |»).
+        const QString series_alone = QStringLiteral(
+            R"((?<=сери[яи][ \t\x{a0}])\d{2}[ \t\x{a0}]?\d{2}(?=[ \t\x{a0}]{0,8}+(?:\||\r?\n)))");
         const QString gap
             = no_other_label_before_digits() + passport_gap_char() + QStringLiteral("{0,30}(?P<v>") + ND();
         t.add(12, PASSPORT,
             QStringLiteral(R"((?|(?:паспорт[^\W\d]*+|passport(?![\wА-Яа-яЁё])))") + foreign_passport_title() + after_passport_of_a_thing() + gap
-                + QStringLiteral("(?:") + digits + u'|' + letters + QStringLiteral("))") + NDA()
+                + QStringLiteral("(?:") + digits + u'|' + letters + u'|' + series_alone + QStringLiteral("))") + NDA()
                 + QStringLiteral("|серия") + gap + QStringLiteral("(?:") + digits + QStringLiteral("))") + NDA()
                 + QStringLiteral(R"(|серии(?![\wА-Яа-яЁё])[ \t\x{a0}_]{1,8}+(?P<v>)") + ND() + QStringLiteral("(?:")
                 + digits + QStringLiteral("))") + NDA() + u')',
@@ -2290,8 +2315,8 @@ void add_document_detectors(DetectorTable& t)
     // 31/1077», «реестровый номер …», «31/1077 в реестре …»). Between the
     // certificate's words and its number only «адвоката», «№», «номер» and
     // the date of issue, a line breaking them: «удостоверение и ордер № 15»
-    // is the warrant's. A
-    // register of the bars («адвокатских образований») is a firm's.
+    // is the warrant's. A register of the bars («адвокатских образований»)
+    // is a firm's.
     {
         const QString bars = QStringLiteral(R"((?![^\d\n]{0,40}?адвокатск[\wА-Яа-яЁё]*+\s++образовани))");
         const QString gap = QStringLiteral(R"((?:(?!образовани)[^\d\n]|\n(?![ \t\r]*+\n)){0,90}?)");
