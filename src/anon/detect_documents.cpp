@@ -309,7 +309,7 @@ QString other_documents()
     // in one sentence, a line breaking it: any number after «№», capitals
     // or its year in it.
     const QString training_words = QStringLiteral(
-        R"(свидетельств\w{0,20}+\s+о\s+(?:профессии|прохождении\s+(?:подготовки|обучения)|обучении|)"
+        R"(свидетельств\w{0,20}+\s+об?\s+(?:профессии|прохождении\s+(?:подготовки|обучения)|обучении|)"
         R"((?:повышении\s+)?квалификации|окончании))");
     const QString training_number = QStringLiteral(
         R"((?-i:(?:[А-ЯЁA-Z]{1,5}-)?\d{1,8}(?:-[А-ЯЁA-Z]{1,5})?(?:[\-/]\d{1,8}){0,2}))");
