@@ -942,7 +942,7 @@ Field field_of(QStringView label)
         return Field::Birth;
     if (label.startsWith(u"код подр") || label == u"к/п" || label == u"к.п." || label == u"к. п.")
         return Field::Code;
-    if (label.startsWith(u"кем") && label.contains(u"выдан"))
+    if ((label.startsWith(u"кем") || label.startsWith(u"когда и кем")) && label.contains(u"выдан"))
         return Field::Office;
     if (label.startsWith(u"дата выдачи") || label.startsWith(u"когда выдан"))
         return Field::IssueDate;
