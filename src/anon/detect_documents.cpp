@@ -66,7 +66,8 @@ QString other_documents()
     // Called, not repeated in place: each bounded repeat of it would be
     // copied as many times into the compiled pattern.
     const QString gap_step
-        = QStringLiteral(R"((?:[^\d\n]|\n(?![ \t\r]{0,64}+\n)[ \t\x{a0}]{0,64}+|\((?:форм[аы]|ф\.)[^()\n]{0,30}+\)|\([^()\n№]{1,30}+\)|«[^«»\n\d№]{1,40}+»))");
+        = QStringLiteral(R"((?:[^\d\n]|\n(?![ \t\r]{0,64}+\n)[ \t\x{a0}]{0,64}+|\((?:форм[аы]|ф\.)[^()\n]{0,30}+\)|)"
+                         R"(\([^()\n№]{1,30}+\)|«[^«»\n\d№]{1,40}+»))");
     const QString gap_char = QStringLiteral("(?&gap)");
     // The words of the document; a stem takes an ending of at most 20
     // letters (a longer word is none of them), and a run of the first ones
@@ -345,7 +346,8 @@ QString other_documents()
         + medical_words + no_other_label_before_digits()
         + QStringLiteral(R"((?:[^\d\n.!?()№]|(?<![\wА-Яа-яЁё]{4})\.|\([^()\n]{0,40}\)|\n(?![ \t\r]{0,64}+\n)){0,120}?)")
         + medical_number + u'|' + training_words + no_other_label_before_digits()
-        + QStringLiteral(R"([^\d\n№.!?]{0,160}+(?:\r?\n(?![ \t\r]*+\n)[^\d\n№.!?]{0,160}+)?)") + after_no + training_number + QStringLiteral(R"()(?![\wА-Яа-яЁё\-/]|[.,]\d)|)")
+        + QStringLiteral(R"([^\d\n№.!?]{0,160}+(?:\r?\n(?![ \t\r]*+\n)[^\d\n№.!?]{0,160}+)?)") + after_no
+        + training_number + QStringLiteral(R"()(?![\wА-Яа-яЁё\-/]|[.,]\d)|)")
         + student + u'|' + form_sheets + u'|' + tachograph + u'|' + blank_series + u'|' + pedigree
         + QStringLiteral(R"(|(?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+(*SKIP)(*F)))");
 }
