@@ -143,9 +143,10 @@ QString other_documents()
     // «Б № 074512», «ЛОа № 0214587», «МСЭ-2011 № 0745218», «СК-07 №
     // 0412785», «ХХХ 0123456789»), two digits and a number («82 № 1234567»),
     // a dash for «№» («МК-0451278»), a line between a series and its number
-    // in a table's cell (a blank line ends the paper); a blank's series of six digits before «№» («бланк
-    // 102304 № 0015237»), or a long number alone, also in groups of four, a
-    // line breaking them (ОМС, ЭПТС); a series of four digits before the
+    // in a table's cell (a blank line ends the paper); a blank's series of
+    // six digits before «№» or a blank and its seven («бланк 102304 №
+    // 0015237»), or a long number alone, also in groups of four, a line
+    // breaking them (ОМС, ЭПТС); a series of four digits before the
     // number (a migration card, a temporary residence); after «№» any
     // number of five digits or more (a patient's card, a ward's letter after
     // a slash or a hyphen: «№ 11872/С»), capitals and a number with its
@@ -159,7 +160,7 @@ QString other_documents()
         R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
         R"([А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{1,4})?|(?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
         R"(|\d{4}|\d{2})(?:\s?№?\s?(?<!\n\n)|-|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6,10}|)"
-        R"((?<!\d)\d{6}[ \t\x{a0}]?№[ \t\x{a0}]?\d{7}(?!\d)|(?<![\dA-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
+        R"((?<!\d)\d{6}(?:[ \t\x{a0}]?№[ \t\x{a0}]?|[ \t\x{a0}])\d{7}(?!\d)|(?<![\dA-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
         R"((?<!\d)\d{4}(?:(?:[ \-]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)\d{4}){3}|)"
         R"((?<!\d)\d{6}[ \t\x{a0}]\d{6}(?!\d)|(?<![\wА-Яа-яЁё])[А-ЯЁA-Z]{2,4}-\d{2,4}-\d{6,10}(?![\d\-/])|)"
         R"((?<!\d)\d{1,6}(?:\.\d{1,4}){0,3}/\d{2,4}(?:-[А-ЯЁA-Z]{1,2}(?![\wА-Яа-яЁё]))?|)"
