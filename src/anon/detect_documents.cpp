@@ -1409,6 +1409,35 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         const QStringView v = QStringView(f.folded).mid(a, b - a);
         return std::any_of(opens.begin(), opens.end(), [&v](QStringView o) { return v.startsWith(o); });
     };
+    // A passport's series alone at its cell's end, found by its detector
+    // («| паспорт серия 9204 |»), and its number in the same column of the
+    // row below, «номер» or «№» before it or none («| номер 521847 |»).
+    std::size_t series_cell = 0, series_cells = 0; // the column of a series in the row above, of so many
+    const auto series_alone = [&](std::pair<qsizetype, qsizetype> cell) {
+        const auto [a, b] = cell;
+        if (!std::binary_search(numbers.begin(), numbers.end(), b))
+            return false;
+        qsizetype i = b;
+        int digits = 0;
+        while (i > a && digits <= 4 && (t.at(i - 1).isDigit() || (t.at(i - 1) == u' ' && digits == 2))) {
+            digits += t.at(i - 1).isDigit();
+            --i;
+        }
+        return digits == 4 && i > a && !t.at(i - 1).isLetterOrNumber() && folded(cell).contains(u"сери");
+    };
+    const auto take_number_below = [&](std::pair<qsizetype, qsizetype> cell) {
+        auto [a, b] = cell;
+        const QStringView c = folded(cell);
+        for (const QStringView w : { QStringView(u"номер"), QStringView(u"№") })
+            if (c.startsWith(w)) {
+                a += w.size();
+                break;
+            }
+        while (a < b && (t.at(a) == u' ' || t.at(a) == QChar(0xa0)))
+            ++a;
+        if (b - a == 6 && std::all_of(t.begin() + a, t.begin() + b, [](QChar ch) { return ch.isDigit(); }))
+            out.push_back(Span { a, b, PASSPORT, t.mid(a, b - a), QStringLiteral("regex:12") });
+    };
     TableRow row;
     for (qsizetype line = 0; line < t.size(); line = row.next) {
         int row_kind = read_row(t, line, row);
@@ -1453,9 +1482,22 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             office_rows = kOfficeRows;
             kind = run_kind;
         }
+        // The series' row is the one right above.
+        if (row_kind != TableRow::Bars && row_kind != TableRow::Tabs)
+            series_cells = 0;
         if (row_kind == TableRow::None)
             continue;
         auto& cells = row.cells;
+        if (row_kind == TableRow::Bars || row_kind == TableRow::Tabs) {
+            if (series_cell < cells.size() && cells.size() == series_cells)
+                take_number_below(cells[series_cell]);
+            series_cell = cells.size();
+            for (std::size_t k = 0; k < cells.size(); ++k)
+                if (series_alone(cells[k])) {
+                    series_cell = k;
+                    series_cells = cells.size();
+                }
+        }
         std::size_t first = 0;
         while (first < cells.size()
             && filler_cell(QStringView(t).mid(cells[first].first, cells[first].second - cells[first].first)))
