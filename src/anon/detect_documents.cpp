@@ -61,11 +61,13 @@ QString other_documents()
 {
     // A character between the words and the number, a line break with the
     // blanks after it counted as one, and a paper's form in brackets as one
-    // too («Медицинское заключение (форма № 002-О/у) | 45 № 002317»).
+    // too («Медицинское заключение (форма № 002-О/у) | 45 № 002317»), and so
+    // a product's name in quotes («полис «Надёжный дом» серии …»).
     // Called, not repeated in place: each bounded repeat of it would be
     // copied as many times into the compiled pattern.
     const QString gap_step
-        = QStringLiteral(R"((?:[^\d\n]|\n(?![ \t\r]{0,64}+\n)[ \t\x{a0}]{0,64}+|\((?:форм[аы]|ф\.)[^()\n]{0,30}+\)|\([^()\n№]{1,30}+\)))");
+        = QStringLiteral(R"((?:[^\d\n]|\n(?![ \t\r]{0,64}+\n)[ \t\x{a0}]{0,64}+|\((?:форм[аы]|ф\.)[^()\n]{0,30}+\)|)"
+                         R"(\([^()\n№]{1,30}+\)|«[^«»\n\d№]{1,40}+»))");
     const QString gap_char = QStringLiteral("(?&gap)");
     // The words of the document; a stem takes an ending of at most 20
     // letters (a longer word is none of them), and a run of the first ones
@@ -78,6 +80,8 @@ QString other_documents()
     const QString words = QStringLiteral(
         R"((?<![\wА-Яа-яЁё])(?:бланк\w{0,20}+|свидетельств\w{0,20}+|СТС|ПТС|ЭПТС|трудов\w{0,20}+\s+книжк\w{0,20}+|)"
         R"(военн\w{0,20}+\s+билет\w{0,20}+|)"
+        // A certificate of a mother's (family) capital.
+        R"(сертификат\w{0,20}+\s+на\s+материнск\w{0,20}+\s+(?:\(семейн\w{0,20}+\)\s+)?капитал\w{0,3}+|)"
         // A vehicle's diagnostic card and its liability policy, a taxi's
         // permit (by its number's shape: a region's three digits and six),
         // a driving instructor's papers.
@@ -135,14 +139,18 @@ QString other_documents()
     // capitals («I-СТ № 123456»), two digits and two capitals («77 АВ
     // 1234567», «77 УН 123456»), two pairs of digits («99 27 481536», a
     // vehicle's registration certificate), one to three capitals with a
-    // small letter, a Roman part or a year after them («ТК-IV № 1234567»,
-    // «Б № 074512», «ЛОа № 0214587», «МСЭ-2011 № 0745218», «ХХХ
-    // 0123456789»), two digits and a number («82 № 1234567»), a dash for
-    // «№» («МК-0451278»), or a long number alone, also in groups of four, a
-    // line breaking them (ОМС, ЭПТС); a series of four digits before the
+    // small letter, a Roman part or digits after them («ТК-IV № 1234567»,
+    // «Б № 074512», «ЛОа № 0214587», «МСЭ-2011 № 0745218», «СК-07 №
+    // 0412785», «ХХХ 0123456789»), two digits and a number («82 № 1234567»),
+    // a dash for «№» («МК-0451278»), a line between a series and its number
+    // in a table's cell (a blank line ends the paper); a blank's series of
+    // six digits before «№» or a blank and its seven («бланк 102304 №
+    // 0015237»), or a long number alone, also in groups of four, a line
+    // breaking them (ОМС, ЭПТС); a series of four digits before the
     // number (a migration card, a temporary residence); after «№» any
     // number of five digits or more (a patient's card, a ward's letter after
-    // a slash or a hyphen: «№ 11872/С»), and a record's
+    // a slash or a hyphen: «№ 11872/С»), capitals and a number with its
+    // year or digits with capitals between («№ ПК-0418/24», «№ 52-ПР-0715»), and a record's
     // number with its year after «/», dotted parts before it or a letter
     // after it («4817/25», «1745.41.77/2019», «2206/314-Х»); two runs of six
     // digits (a certificate of training's blank and its number), and
@@ -150,12 +158,14 @@ QString other_documents()
     // medical policy «ДМС-66-0481725»).
     const QString number = QStringLiteral(
         R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
-        R"([А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{4})?|(?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
-        R"(|\d{4}|\d{2})(?:\s?№?\s?|-)\d{6,10}|(?<![\dA-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
+        R"([А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{1,4})?|(?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
+        R"(|\d{4}|\d{2})(?:\s?№?\s?(?<!\n\n)|-|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6,10}|)"
+        R"((?<!\d)\d{6}(?:[ \t\x{a0}]?№[ \t\x{a0}]?|[ \t\x{a0}])\d{7}(?!\d)|(?<![\dA-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
         R"((?<!\d)\d{4}(?:(?:[ \-]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)\d{4}){3}|)"
         R"((?<!\d)\d{6}[ \t\x{a0}]\d{6}(?!\d)|(?<![\wА-Яа-яЁё])[А-ЯЁA-Z]{2,4}-\d{2,4}-\d{6,10}(?![\d\-/])|)"
         R"((?<!\d)\d{1,6}(?:\.\d{1,4}){0,3}/\d{2,4}(?:-[А-ЯЁA-Z]{1,2}(?![\wА-Яа-яЁё]))?|)"
-        R"((?<=№|№\s)\d{5,16}(?:[/\-][А-ЯЁ]{1,2}(?![\wА-Яа-яЁё\-/]))?))");
+        R"((?<=№|№\s)\d{5,16}(?:[/\-][А-ЯЁ]{1,2}(?![\wА-Яа-яЁё\-/]))?|)"
+        R"((?<=№|№\s)(?:[А-ЯЁ]{1,4}-\d{4,8}(?:/\d{2,4})?|\d{1,4}-[А-ЯЁ]{1,5}-\d{2,8})(?![\wА-Яа-яЁё\-/])))");
     // Papers whose words before the number run longer: a diploma («диплом
     // о среднем профессиональном образовании серия 117724 № 1234567», a
     // series of six digits, or a blank's number of ten digits or more), an
@@ -172,6 +182,13 @@ QString other_documents()
         // наличии (отсутствии) противопоказаний к управлению ТС серия 22 №
         // 451287») and a mariner's certificate of training.
         R"(медицинск\w{0,20}+\s+(?:заключени|справк)\w{0,20}+|мед\.\s{0,3}+заключени\w{0,20}+|)"
+        // Its official title whole, longer than any gap, up to its series
+        // of two digits and «№» («медицинское заключение о наличии (об
+        // отсутствии) у водителей транспортных средств медицинских
+        // противопоказаний, показаний или ограничений к управлению …»), a
+        // line breaking it; the first digits after it are the series'.
+        R"(медицинск\w{0,20}+\s+заключени\w{0,20}+[^\d\n№]{0,300}+(?:\r?\n(?![ \t\r]*+\n)[^\d\n№]{0,300}+)?)"
+        R"((?<=сери[яи][ \t\x{a0}])(?=\d{2}[ \t\x{a0}]?№)|)"
         // A railwayman's and an aviator's papers: the medical board's
         // conclusion, the checks of knowledge and of language, an
         // instructor's admission; an auditor's register number and
@@ -279,12 +296,27 @@ QString other_documents()
         R"((?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})"
         R"((?:[/\-](?:\d{1,6}|[А-ЯЁ]{1,2}(?![\wА-Яа-яЁё])))?(?:-?[А-ЯЁ]{1,2}(?![\wА-Яа-яЁё]))?))(?![\d/]))");
     // A student's card and record book, their numbers bare after the label
-    // in any grouping («№ 21-0473», «210473», «21 04 73»), never a year.
+    // in any grouping («№ 21-0473», «210473», «21 04 73»), a faculty's
+    // capitals between or before («19-ЮФ-0318», «ЮФ-19-0318», «С-0418»),
+    // never a year.
     const QString student
         = QStringLiteral(R"((?:студенческ\w{0,20}+\s+билет|зач[её]тн\w{0,20}+\s+книжк)\w{0,20}+)"
                          R"([ \t\x{a0}:]{0,4}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?:№[ \t\x{a0}]{0,3}+)?)"
-                         R"((?P<v>\d{2}[ \-]?\d{2}[ \-]?\d{2}(?![\d\-/])|\d{1,8}(?:[\-/]\d{1,8})?)(?![\d/\-]|[.,]\d))"
+                         R"((?P<v>\d{2}[ \-]?\d{2}[ \-]?\d{2}(?![\d\-/])|)"
+                         R"(\d{1,8}(?:[\-/](?-i:[А-ЯЁA-Z]{1,4})(?=[\-/]\d))?(?:[\-/]\d{1,8})?|)"
+                         R"((?-i:[А-ЯЁA-Z]{1,4})-(?:\d{1,8}[\-/]\d{1,8}|\d{3,8}))(?![\d/\-]|[.,]\d))"
                          R"((?![ \t\x{a0}]{0,3}+г(?:од|\.|(?![\wА-Яа-яЁё]))))");
+    // A certificate of training or of a worker's profession under its long
+    // title, what it was for between («свидетельство о прохождении
+    // подготовки лиц, желающих принять на воспитание в свою семью ребенка,
+    // …, № 63-ПДР-0418», «свидетельство о профессии рабочего № 118-0472»),
+    // in one sentence, a line breaking it: any number after «№», capitals
+    // or its year in it.
+    const QString training_words = QStringLiteral(
+        R"(свидетельств\w{0,20}+\s+об?\s+(?:профессии|прохождении\s+(?:подготовки|обучения)|обучении|)"
+        R"((?:повышении\s+)?квалификации|окончании))");
+    const QString training_number = QStringLiteral(
+        R"((?-i:(?:[А-ЯЁA-Z]{1,5}-)?\d{1,8}(?:-[А-ЯЁA-Z]{1,5})?(?:[\-/]\d{1,8}){0,2}))");
     // A patient's certificates on a medical form («справки формы 095/у №№
     // 1247 и 1318»; the list after the first is add_listed_numbers'): the
     // form's number ends in «/у».
@@ -316,7 +348,10 @@ QString other_documents()
         + QStringLiteral(R"()(?![\d\-/])|)") + stay_number_first + u'|' + register_first + u'|' + number_first + u'|'
         + medical_words + no_other_label_before_digits()
         + QStringLiteral(R"((?:[^\d\n.!?()№]|(?<![\wА-Яа-яЁё]{4})\.|\([^()\n]{0,40}\)|\n(?![ \t\r]{0,64}+\n)){0,120}?)")
-        + medical_number + u'|' + student + u'|' + form_sheets + u'|' + tachograph + u'|' + blank_series + u'|' + pedigree
+        + medical_number + u'|' + training_words + no_other_label_before_digits()
+        + QStringLiteral(R"([^\d\n№.!?]{0,160}+(?:\r?\n(?![ \t\r]*+\n)[^\d\n№.!?]{0,160}+)?)") + after_no
+        + training_number + QStringLiteral(R"()(?![\wА-Яа-яЁё\-/]|[.,]\d)|)")
+        + student + u'|' + form_sheets + u'|' + tachograph + u'|' + blank_series + u'|' + pedigree
         + QStringLiteral(R"(|(?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+(*SKIP)(*F)))");
 }
 
@@ -359,8 +394,8 @@ const Compiled& bare_division_code_re()
 }
 
 // What follows a passport's number as its requisites: after «выдан» (or
-// its short «выд.»), «дата выдачи», «кем выдан» or «орган, выдавший
-// документ» (in an English translation «issued by», «issued on», «date of
+// its short «выд.»), «дата выдачи», «кем выдан», «когда и кем выдан» or
+// «орган, выдавший документ» with a comma after it (in an English translation «issued by», «issued on», «date of
 // issue», «issuing authority»), the date of issue and the issuing office in
 // either order, and after a second such label the other of them. A date first
 // takes the office after it only where an office's word or a capital opens
@@ -371,7 +406,7 @@ const Compiled& bare_division_code_re()
 // residence that follows; and at the end of its line, unless that line ends
 // in a word that needs the next («в», «по», «г.», «Республике») or the next
 // line opens as an office's name goes on («по Пермскому краю», «России»,
-// «Тверского района»); a form's column may indent its lines deep. It takes
+// «Тверского района», «Республике» after its adjective); a form's column may indent its lines deep. It takes
 // at most kOfficeSteps characters (a bracketed part or a line's end counts
 // as one), more than the longest real office; one that would run further
 // ends nowhere that can be told and is no requisite.
@@ -385,8 +420,9 @@ const Compiled& passport_issue_re()
         // parts are ever set apart.
         const QString gap = QStringLiteral(R"((?>[ \t\x{a0}_]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?))");
         const QString label
-            = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|кем\s{1,8}выдан[аоы]?|)"
-                             R"(когда\s{1,8}выдан[аоы]?|орган,?\s{1,8}выдавш\w{0,4}(?:\s{1,8}(?:документ|паспорт))?|)"
+            = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|)"
+                             R"((?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан[аоы]?|)"
+                             R"(орган,?\s{1,8}выдавш\w{0,4}(?:\s{1,8}(?:документ|паспорт)(?![\wА-Яа-яЁё]),?)?+|)"
                              R"(орган\s{1,8}выдачи|issued(?:\s{1,8}(?:by|on))?|date\s{1,8}of\s{1,8}issue|)"
                              R"(issuing\s{1,8}authority)"
                              R"()(?![\wА-Яа-яЁё]))"
@@ -428,7 +464,8 @@ const Compiled& passport_issue_re()
         // line; a character other than an ending mark; a comma before a
         // foreign city's name in Latin («…, Kabul»); a dot inside a number,
         // after a short word or after «Респ»; a part in brackets; a line's
-        // end before a line going on.
+        // end between a republic's adjective and its noun («по Удмуртской⏎
+        // Республике»), or before a line going on.
         const QString step
             = QStringLiteral(R"((?!код(?:\s{1,8}подр|[ \t\x{a0}:]{1,8}\d{3}-\d{3})|к/п|к\.[ \t\x{a0}]?п\.|)"
                              R"(зарегистр|проживающ|прожива[ею]т|)"
@@ -436,16 +473,18 @@ const Compiled& passport_issue_re()
             + date
             + QStringLiteral(
                 R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.|республик[аеиу])[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)|)"
-                R"([ \t\x{a0}](?![ \t\x{a0}]{0,8}+(?:(?:дата|орган)\s{1,8}выдачи|(?:кем|когда)\s{1,8}выдан|)"
+                R"([ \t\x{a0}](?![ \t\x{a0}]{0,8}+(?:(?:дата|орган)\s{1,8}выдачи|(?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан|)"
                 R"(срок\s{1,8}действия|действител|дата\s{1,8}окончания|on[ \t\x{a0}]{1,8}\d))|[^,;\r\n.()\[\]| \t\x{a0}]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4})\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|\([^()\r\n]{0,60}\)|)"
+                R"((?<=[сц]кой)\r?\n(?=[ \t\x{a0}]{0,64}+(?-i:Республик[еи])(?![\wА-Яа-яЁё]))|)"
                 R"(\r?\n(?=[ \t\x{a0}]{0,64})")
             + goes_on + QStringLiteral("))");
         // Called, not repeated in place: a bounded repeat of the group itself
         // would be copied as many times into the compiled pattern. The run
         // must end before its bound.
         const QString office = QStringLiteral("(?:(?&step)){1,%1}+(?!(?&step))").arg(kOfficeSteps);
+        // Not a form's next label with its colon («Миграционная карта: …»).
         const QString date_then_office = value_date
-            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?=)") + office_head
+            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?![^\r\n:|]{1,40}:)(?=)") + office_head
             + u')' + office + QStringLiteral(")?");
         const QString office_then_date = office
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?)") + value_date
@@ -843,6 +882,9 @@ enum class Field {
     Code,
     Stay,
     Paper,
+    // A vehicle's passport or registration certificate, its column named
+    // by the paper's short name alone («ПТС / ЭПТС», «СТС»).
+    VehiclePaper,
     Member,
     // A paper's series or number named alone («| Серия | 75 19 |»), whose
     // paper a row above or a cell of its own row names.
@@ -850,6 +892,17 @@ enum class Field {
     // The kind of a person's paper («Вид документа»).
     Kind
 };
+
+// The kind of paper a cell names: 1 a passport, 2 another person's paper, 0
+// none.
+int paper_kind_of(QStringView folded)
+{
+    static const std::array<QStringView, 10> papers { u"диплом", u"аттестат", u"удостоверени", u"свидетельств",
+        u"сертификат", u"вид на жительство", u"разрешени", u"билет", u"полис", u"карт" };
+    if (folded.contains(u"паспорт"))
+        return 1;
+    return std::any_of(papers.begin(), papers.end(), [&folded](QStringView p) { return folded.contains(p); }) ? 2 : 0;
+}
 
 // The field of a label, its words read in the folded text: a colon after
 // them, a bracketed remark («Отчество (при наличии)») and a translation after
@@ -864,6 +917,11 @@ Field field_of(QStringView label)
         if (at >= 0)
             label = label.left(at).trimmed();
     };
+    // A paper's series or number in a column of its own, the paper named
+    // before it («Свидетельство о рождении (серия)»).
+    for (const QStringView part : { u"(серия)", u"(номер)" })
+        if (label.endsWith(part) && paper_kind_of(label) != 0)
+            return Field::Series;
     cut(label.indexOf(u'('));
     cut(label.indexOf(u'/'));
     cut(label.indexOf(u':'));
@@ -889,7 +947,7 @@ Field field_of(QStringView label)
         return Field::Birth;
     if (label.startsWith(u"код подр") || label == u"к/п" || label == u"к.п." || label == u"к. п.")
         return Field::Code;
-    if (label.startsWith(u"кем") && label.contains(u"выдан"))
+    if ((label.startsWith(u"кем") || label.startsWith(u"когда и кем")) && label.contains(u"выдан"))
         return Field::Office;
     if (label.startsWith(u"дата выдачи") || label.startsWith(u"когда выдан"))
         return Field::IssueDate;
@@ -910,6 +968,8 @@ Field field_of(QStringView label)
     if (std::any_of(paper_alone.begin(), paper_alone.end(),
             [&label](QStringView p) { return label == p || (label.startsWith(p) && label.at(p.size()) == u' '); }))
         return Field::Paper;
+    if (label == u"птс" || label == u"стс" || label == u"эптс")
+        return Field::VehiclePaper;
     // A register's column of members' books or cards, named alone
     // («Членская книжка») or by their number («№ членского билета»).
     if ((label.startsWith(u"членск") || label.contains(u"номер") || label.startsWith(u"№")) && label.contains(u"членск")
@@ -927,17 +987,6 @@ Field field_of(QStringView label)
     if (label.startsWith(u"вид документа") || label == u"документ" || label.startsWith(u"наименование документа"))
         return Field::Kind;
     return Field::None;
-}
-
-// The kind of paper a cell names: 1 a passport, 2 another person's paper, 0
-// none.
-int paper_kind_of(QStringView folded)
-{
-    static const std::array<QStringView, 10> papers { u"диплом", u"аттестат", u"удостоверени", u"свидетельств",
-        u"сертификат", u"вид на жительство", u"разрешени", u"билет", u"полис", u"карт" };
-    if (folded.contains(u"паспорт"))
-        return 1;
-    return std::any_of(papers.begin(), papers.end(), [&folded](QStringView p) { return folded.contains(p); }) ? 2 : 0;
 }
 
 // A cell that holds no label and no value: empty, a row's number, a rule.
@@ -1091,8 +1140,21 @@ qsizetype issue_label_end(const QString& folded, qsizetype a, qsizetype b)
     return i;
 }
 
+// What opens a passport's office written with no «выдан» before it: an
+// office's name or short name («МВД», «ГУ МВД», «Заельцовским РОВД»,
+// «Отделом …»).
+QString unlabelled_office_opener()
+{
+    return QStringLiteral(
+        R"((?-i:(?:[А-ЯЁ][а-яё]{1,30}?(?:ск|цк)(?:им|ого|ий|ой)[ \t\x{a0}]{1,3}+)?)"
+        R"((?:ГУ[ \t\x{a0}]{1,3}+МВД|ТП[ \t\x{a0}]{1,3}+(?:О?УФМС|ОВМ)|МП[ \t\x{a0}]{1,3}+УФМС|МВД|УМВД|ГУМВД|ОМВД|)"
+        R"(УВД|ГУВД|ОВД|РОВД|УФМС|ОУФМС|ОФМС|ОВМ|ГУВМ|УВМ|ПВС|ОВИР)(?![\wА-Яа-яЁё])|)"
+        R"((?:Отдел|Управлени|Территориальн|Межрайонн)[а-яё]{0,6}+[ \t\x{a0}]))");
+}
+
 void add_table_values(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
+    static const Compiled office_opens(QStringLiteral(R"(\G)") + unlabelled_office_opener(), true);
     // A colon ends a form's label within this many characters of its line.
     constexpr qsizetype kColonReach = 60;
     // The office's name goes on into at most this many rows below its own
@@ -1124,6 +1186,24 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     std::sort(numbers.begin(), numbers.end());
     int kind = TableRow::None; // of the rows read; -1 for a form's lines
     int paper = 0; // the paper_kind_of whose series and number the rows give
+    int heading_paper = 0; // the paper the heading in force or its title names
+    // The line above the one at `line`, a blank line passed over, where it
+    // is short and no table's row: a table's title. Empty where none.
+    const auto title_above = [&t](qsizetype line) {
+        constexpr qsizetype kLongestTitle = 80;
+        qsizetype end = line - 1; // the line break before `line`
+        for (int blank = 0; end > 0 && blank < 2; ++blank) {
+            qsizetype from = t.lastIndexOf(u'\n', end - 1) + 1;
+            if (end - from > kLongestTitle)
+                return std::pair<qsizetype, qsizetype> { line, line };
+            const QStringView v = QStringView(t).mid(from, end - from).trimmed();
+            if (!v.isEmpty())
+                return v.contains(u'|') ? std::pair<qsizetype, qsizetype> { line, line }
+                                        : std::pair<qsizetype, qsizetype> { from, end };
+            end = from - 1;
+        }
+        return std::pair<qsizetype, qsizetype> { line, line };
+    };
     const auto take = [&](Field field, std::pair<qsizetype, qsizetype> cell) {
         const auto [a, b] = cell;
         const QStringView v = QStringView(t).mid(a, b - a);
@@ -1157,6 +1237,22 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 && std::all_of(v.begin(), v.end(), [](QChar c) { return c == u'-' || (c >= u'0' && c <= u'9'); }))
                 out.push_back(Span { a, b, DIVISION, v.toString(), QStringLiteral("regex:14") });
             break;
+        case Field::VehiclePaper: {
+            // Its number's own shapes only: fifteen digits (an electronic
+            // passport), or a region's two digits, two capitals or two
+            // digits and six digits («52 НК 804172», «52 31 № 560418»).
+            QString n;
+            for (const QChar c : v)
+                if (c != u' ' && c != QChar(0xa0) && c != u'№')
+                    n += c;
+            const auto digit = [&n](qsizetype i) { return n.at(i) >= u'0' && n.at(i) <= u'9'; };
+            bool ok = n.size() == 15 || n.size() == 10;
+            for (qsizetype i = 0; ok && i < n.size(); ++i)
+                ok = digit(i) || (n.size() == 10 && (i == 2 || i == 3) && n.at(i) >= u'А' && n.at(i) <= u'Я');
+            if (ok && b - a <= 24)
+                out.push_back(Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:23") });
+            break;
+        }
         case Field::Paper:
         case Field::Member: {
             // A number alone in its cell: digits, capitals, blanks, «№»,
@@ -1178,10 +1274,14 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         }
         case Field::Series: {
             // A series or number alone: digits, capitals, blanks, «№» and
-            // hyphens, two digits at least; or both, a slash between them
+            // hyphens, two digits at least or a Roman series; or both, a slash between them
             // under «Серия/номер» («50 19 / 406281»).
             const auto digits = std::count_if(v.begin(), v.end(), [](QChar c) { return c.isDigit(); });
-            if (paper != 0 && b - a <= 20 && digits >= 2 && std::all_of(v.begin(), v.end(), [](QChar c) {
+            const qsizetype dash = v.indexOf(u'-');
+            const bool roman = dash >= 1 && dash <= 4 && v.size() == dash + 3
+                && std::all_of(v.begin(), v.begin() + dash, [](QChar c) { return QStringView(u"IVXLCІХ").contains(c); })
+                && v.at(dash + 1).isUpper() && v.at(dash + 2).isUpper();
+            if (paper != 0 && b - a <= 20 && (digits >= 2 || roman) && std::all_of(v.begin(), v.end(), [](QChar c) {
                     return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/';
                 }))
                 out.push_back(paper == 1 ? Span { a, b, PASSPORT, v.toString(), QStringLiteral("regex:12") }
@@ -1309,6 +1409,35 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         const QStringView v = QStringView(f.folded).mid(a, b - a);
         return std::any_of(opens.begin(), opens.end(), [&v](QStringView o) { return v.startsWith(o); });
     };
+    // A passport's series alone at its cell's end, found by its detector
+    // («| паспорт серия 9204 |»), and its number in the same column of the
+    // row below, «номер» or «№» before it or none («| номер 521847 |»).
+    std::size_t series_cell = 0, series_cells = 0; // the column of a series in the row above, of so many
+    const auto series_alone = [&](std::pair<qsizetype, qsizetype> cell) {
+        const auto [a, b] = cell;
+        if (!std::binary_search(numbers.begin(), numbers.end(), b))
+            return false;
+        qsizetype i = b;
+        int digits = 0;
+        while (i > a && digits <= 4 && (t.at(i - 1).isDigit() || (t.at(i - 1) == u' ' && digits == 2))) {
+            digits += t.at(i - 1).isDigit();
+            --i;
+        }
+        return digits == 4 && i > a && !t.at(i - 1).isLetterOrNumber() && folded(cell).contains(u"сери");
+    };
+    const auto take_number_below = [&](std::pair<qsizetype, qsizetype> cell) {
+        auto [a, b] = cell;
+        const QStringView c = folded(cell);
+        for (const QStringView w : { QStringView(u"номер"), QStringView(u"№") })
+            if (c.startsWith(w)) {
+                a += w.size();
+                break;
+            }
+        while (a < b && (t.at(a) == u' ' || t.at(a) == QChar(0xa0)))
+            ++a;
+        if (b - a == 6 && std::all_of(t.begin() + a, t.begin() + b, [](QChar ch) { return ch.isDigit(); }))
+            out.push_back(Span { a, b, PASSPORT, t.mid(a, b - a), QStringLiteral("regex:12") });
+    };
     TableRow row;
     for (qsizetype line = 0; line < t.size(); line = row.next) {
         int row_kind = read_row(t, line, row);
@@ -1353,9 +1482,22 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             office_rows = kOfficeRows;
             kind = run_kind;
         }
+        // The series' row is the one right above.
+        if (row_kind != TableRow::Bars && row_kind != TableRow::Tabs)
+            series_cells = 0;
         if (row_kind == TableRow::None)
             continue;
         auto& cells = row.cells;
+        if (row_kind == TableRow::Bars || row_kind == TableRow::Tabs) {
+            if (series_cell < cells.size() && cells.size() == series_cells)
+                take_number_below(cells[series_cell]);
+            series_cell = cells.size();
+            for (std::size_t k = 0; k < cells.size(); ++k)
+                if (series_alone(cells[k])) {
+                    series_cell = k;
+                    series_cells = cells.size();
+                }
+        }
         std::size_t first = 0;
         while (first < cells.size()
             && filler_cell(QStringView(t).mid(cells[first].first, cells[first].second - cells[first].first)))
@@ -1396,7 +1538,16 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         // kind, no label: «| паспорт | 45 12 | 345678 |».
         const bool under_series = cells.size() == heading_cells
             && std::any_of(columns.begin(), columns.end(), [](const auto& c) { return c.second == Field::Series; });
-        if (label != Field::None && !under_series
+        // A heading that opens with its series and number and has other
+        // labels and columns of no field after it («| Серия, номер | Дата
+        // выдачи | Категории |») is no label with its values.
+        const bool series_heading = label == Field::Series
+            && std::none_of(t.begin() + cells[first].first, t.begin() + cells.back().second,
+                [](QChar ch) { return ch.isDigit(); })
+            && std::count_if(cells.begin() + static_cast<std::ptrdiff_t>(first) + 1, cells.end(),
+                   [&](const auto& c) { return field_of(folded(c)) != Field::None; })
+                > 0;
+        if (label != Field::None && !under_series && !series_heading
             && std::any_of(cells.begin() + static_cast<std::ptrdiff_t>(first) + 1, cells.end(), [&](const auto& c) {
                    return c.first < c.second
                        && (field_of(folded(c)) == Field::None
@@ -1514,8 +1665,16 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     const QStringView c = QStringView(f.folded).mid(*n, b - *n);
                     const qsizetype at = c.lastIndexOf(u"выдан");
                     office_open.assign(cells.size(), 0);
-                    office_open[k]
-                        = at >= 0 && std::none_of(c.begin() + at, c.end(), [](QChar ch) { return ch.isDigit(); });
+                    // Or an office with no «выдан» and no date after the
+                    // number's comma («…, УМВД России по Вологодской обл., |»).
+                    qsizetype o = *n;
+                    while (o < b && (t.at(o) == u' ' || t.at(o) == u',' || t.at(o) == QChar(0xa0)))
+                        ++o;
+                    const bool bare_office = at < 0 && o > *n && o < b && t.at(o).isUpper()
+                        && std::none_of(c.begin(), c.end(), [](QChar ch) { return ch.isDigit(); })
+                        && office_opens.on(ascii).search(text, o);
+                    office_open[k] = bare_office
+                        || (at >= 0 && std::none_of(c.begin() + at, c.end(), [](QChar ch) { return ch.isDigit(); }));
                     office_length.assign(cells.size(), 0);
                     office_end.assign(cells.size(), b);
                     office_label = k - 1;
@@ -1539,6 +1698,18 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             heading_cells = cells.size();
             passport = std::any_of(
                 columns.begin(), columns.end(), [](const auto& c) { return c.second == Field::Passport; });
+            // The paper of the columns of series and numbers, where no cell
+            // of a row names it: named in the heading («Свидетельство о
+            // рождении (серия)») or in the table's title on the line above
+            // it, a blank line between at most («Водительские
+            // удостоверения:»).
+            heading_paper = 0;
+            for (std::size_t k = first; k < cells.size(); ++k)
+                heading_paper = std::max(heading_paper, paper_kind_of(folded(cells[k])));
+            // A title's card or permit may be a payment's or a firm's.
+            if (const QStringView title = folded(title_above(line));
+                heading_paper == 0 && !title.contains(u"карт") && !title.contains(u"разрешени"))
+                heading_paper = paper_kind_of(title);
             continue;
         }
         // Cells set apart by blanks are told only by their count.
@@ -1551,6 +1722,8 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 if (std::none_of(columns.begin(), columns.end(),
                         [k](const auto& c) { return c.first == k && c.second == Field::Series; }))
                     paper = std::max(paper, paper_kind_of(folded(cells[k])));
+            if (paper == 0)
+                paper = heading_paper;
         }
         for (const auto& [k, field] : columns)
             if (k < cells.size())
@@ -1966,20 +2139,18 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
 // 19.09.2022», «…, ОУФМС России по Белгородской обл. 07.07.2010»): an
 // office's name or short name opens it and its date, on the same line,
 // closes it; or the date first and the office after it, up to the cell's
-// bar. Two values. Begins at the end of a found passport's number only.
+// bar. Two values. Or the office alone up to the bar, its date in the row
+// below (add_table_values). Begins at the end of a found passport's number only.
 void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& out)
 {
     static const Compiled re = [] {
-        const QString opener = QStringLiteral(
-            R"((?-i:(?:[А-ЯЁ][а-яё]{1,30}?(?:ск|цк)(?:им|ого|ий|ой)[ \t\x{a0}]{1,3}+)?)"
-            R"((?:ГУ[ \t\x{a0}]{1,3}+МВД|ТП[ \t\x{a0}]{1,3}+(?:О?УФМС|ОВМ)|МП[ \t\x{a0}]{1,3}+УФМС|МВД|УМВД|ГУМВД|ОМВД|)"
-            R"(УВД|ГУВД|ОВД|РОВД|УФМС|ОУФМС|ОФМС|ОВМ|ГУВМ|УВМ|ПВС|ОВИР)(?![\wА-Яа-яЁё])|)"
-            R"((?:Отдел|Управлени|Территориальн|Межрайонн)[а-яё]{0,6}+[ \t\x{a0}]))");
+        const QString opener = unlabelled_office_opener();
         const QString date = QStringLiteral(R"(\d{1,2}\.\d{1,2}\.(?:19|20)\d\d(?:[ \t\x{a0}]{0,3}+г\.)?(?![\d.]))");
         return Compiled(QStringLiteral(R"(\G[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:(?P<v>)") + opener
                 + QStringLiteral(R"([^|\r\n;]{0,200}?)[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?P<d>)") + date
                 + QStringLiteral(R"()|(?P<e>)") + date + QStringLiteral(R"()[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?P<w>)")
-                + opener + QStringLiteral(R"([^|\r\n;]{0,200}?)[ \t\x{a0}]*+\|))"),
+                + opener + QStringLiteral(R"([^|\r\n;]{0,200}?)[ \t\x{a0}]*+\||(?P<u>)") + opener
+                + QStringLiteral(R"([^|\r\n;\d]{0,200}?)(?<![ \t\x{a0},])[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+\|))"),
             true);
     }();
     std::vector<qsizetype> ends;
@@ -1999,7 +2170,8 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
         const auto m = re.on(ascii).search(text, end);
         if (!m)
             continue;
-        for (const QString& g : { QStringLiteral("v"), QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("w") }) {
+        for (const QString& g : { QStringLiteral("v"), QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("w"),
+                 QStringLiteral("u") }) {
             if (!m->matched(g))
                 continue;
             const qsizetype s = m->start(g);
@@ -2093,11 +2265,16 @@ void add_document_detectors(DetectorTable& t)
         // the letters of «77 УН 123456» (a vehicle document), nor those of a
         // Roman series «III-ЖД № 512345».
         const QString letters = QStringLiteral(R"((?<![\wА-Яа-яЁё\-])(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,2})\s?№?\s?\d{6,9})");
+        // The series alone after «паспорт серия» where its cell or line
+        // ends, its number in the row or on the line below («| паспорт
+        // серия 9204 |⏎|  | номер 521847 |»).
+        const QString series_alone = QStringLiteral(
+            R"((?<=сери[яи][ \t\x{a0}])\d{2}[ \t\x{a0}]?\d{2}(?=[ \t\x{a0}]{0,8}+(?:\||\r?\n)))");
         const QString gap
             = no_other_label_before_digits() + passport_gap_char() + QStringLiteral("{0,30}(?P<v>") + ND();
         t.add(12, PASSPORT,
             QStringLiteral(R"((?|(?:паспорт[^\W\d]*+|passport(?![\wА-Яа-яЁё])))") + foreign_passport_title() + after_passport_of_a_thing() + gap
-                + QStringLiteral("(?:") + digits + u'|' + letters + QStringLiteral("))") + NDA()
+                + QStringLiteral("(?:") + digits + u'|' + letters + u'|' + series_alone + QStringLiteral("))") + NDA()
                 + QStringLiteral("|серия") + gap + QStringLiteral("(?:") + digits + QStringLiteral("))") + NDA()
                 + QStringLiteral(R"(|серии(?![\wА-Яа-яЁё])[ \t\x{a0}_]{1,8}+(?P<v>)") + ND() + QStringLiteral("(?:")
                 + digits + QStringLiteral("))") + NDA() + u')',
@@ -2185,15 +2362,16 @@ void add_document_detectors(DetectorTable& t)
     // адвокатов Белгородской области 31/1077», «в реестре адвокатов … за №
     // 31/1077», «реестровый номер …», «31/1077 в реестре …»). Between the
     // certificate's words and its number only «адвоката», «№», «номер» and
-    // the date of issue: «удостоверение и ордер № 15» is the warrant's. A
-    // register of the bars («адвокатских образований») is a firm's.
+    // the date of issue, a line breaking them: «удостоверение и ордер № 15»
+    // is the warrant's. A register of the bars («адвокатских образований»)
+    // is a firm's.
     {
         const QString bars = QStringLiteral(R"((?![^\d\n]{0,40}?адвокатск[\wА-Яа-яЁё]*+\s++образовани))");
         const QString gap = QStringLiteral(R"((?:(?!образовани)[^\d\n]|\n(?![ \t\r]*+\n)){0,90}?)");
         const QString number = QStringLiteral(R"((?P<v>(?<![\d\-/])\d{2,3}/\d{1,6})(?![\d/\-]))") + bars;
         t.add(32, MANUAL,
             QStringLiteral(R"((?|(?:удостоверени|адвокатск[\wА-Яа-яЁё]*+\s++удостоверени)[\wА-Яа-яЁё]*+)"
-                           R"((?:[ \t\x{a0}:,№N]++|адвокат[\wА-Яа-яЁё]*+|номер[\wА-Яа-яЁё]*+|от|выдан[\wА-Яа-яЁё]*+|)"
+                           R"((?:[ \t\x{a0}:,№N]++|\r?\n(?![ \t\r]*+\n)|адвокат[\wА-Яа-яЁё]*+|номер[\wА-Яа-яЁё]*+|от|выдан[\wА-Яа-яЁё]*+|)"
                            R"(\d{1,2}\.\d{1,2}\.\d{2,4}){0,12}?(?P<v>\d{1,7})(?![\d/]|\.\d)|)"
                            R"((?:регистрационн|реестр|рег\.)[\wА-Яа-яЁё]*+)")
                 + gap + number + u'|' + number
