@@ -72,6 +72,29 @@ bool settlement_word(const QString& word)
     return word.size() >= 3 && word.size() <= 12 && words.contains(util::lower(word));
 }
 
+// A body's heading in capitals names its town after a plural in the
+// genitive: «ОТДЕЛ СУДЕБНЫХ ПРИСТАВОВ Г. САМАРЫ», «КОЛЛЕГИЯ АДВОКАТОВ Г.
+// МОСКВЫ». The plural, a common noun and no name, with «Г.» and a word in
+// capitals after it is no surname with its initial.
+bool plural_before_town(const Tok& word, const Tok& initial, const Tok* after)
+{
+    if (!after || word.init || !initial.init || initial.text.at(0) != u'Г' || after->init || after->text.size() < 3
+        || !names_detail::all_upper(word.text) || !names_detail::all_upper(after->text))
+        return false;
+    static const int noun = Grammemes::id_of("NOUN"), gent = Grammemes::id_of("gent"), plur = Grammemes::id_of("plur"),
+                     surn = Grammemes::id_of("Surn"), name = Grammemes::id_of("Name"), patr = Grammemes::id_of("Patr");
+    const auto named = [&](const Parse& p) { return p.tag.has(surn) || p.tag.has(name) || p.tag.has(patr); };
+    // The town after «Г.» is none of a name's parts either: «ШЕЛЕСТОВ Г.
+    // ПЕТРОВ А.» lists two persons.
+    const std::vector<Parse> town = morph().parse(util::lower(after->text));
+    if (std::any_of(town.begin(), town.end(), named))
+        return false;
+    const std::vector<Parse> readings = morph().parse(util::lower(word.text));
+    return std::none_of(readings.begin(), readings.end(), named)
+        && std::any_of(readings.begin(), readings.end(),
+            [&](const Parse& p) { return p.tag.has(noun) && p.tag.has(gent) && p.tag.has(plur); });
+}
+
 // The surname slot of a pattern (beside a given name with a patronymic, or
 // beside two initials): besides any word that may be a surname, a
 // capitalised word the dictionary knows as a common one («Шелестов», the
@@ -1544,10 +1567,22 @@ std::vector<OffsetPair> names_detail::refine_person_span(
         if (piece_end <= a)
             continue;
         std::vector<Tok> piece_toks = tokens_of(text, a, piece_end, line, true);
-        for (const auto& group : names_detail::split_groups(piece_toks)) {
+        for (auto group : names_detail::split_groups(piece_toks)) {
             // «Г. САРАТОВ»: the town word «г.» in capitals before a place.
             if (group.size() >= 2 && group[0].text == QStringLiteral("Г.") && !group[1].init
                 && is_place_word(group[1].text))
+                continue;
+            // Nor does a body's heading end in a name: «… ПРИСТАВОВ Г. САМАРЫ».
+            for (std::size_t k = 0; k + 1 < group.size(); ++k) {
+                const std::vector<Tok>& lt = line.of(text, group[k + 1].start);
+                const auto next = std::upper_bound(lt.begin(), lt.end(), group[k + 1].start,
+                    [](qsizetype start, const Tok& t) { return start < t.start; });
+                if (plural_before_town(group[k], group[k + 1], next == lt.end() ? nullptr : &*next)) {
+                    group.resize(k);
+                    break;
+                }
+            }
+            if (group.empty())
                 continue;
             std::vector<Tok> keep;
             // «ИНН» is also a form of «Инна».
@@ -2416,7 +2451,8 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             }
             // A surname and up to two initials after it; two initials make a
             // surname of any word that may be one.
-            if (i + 1 < n && toks[i + 1].init && adjacent(text, t, toks[i + 1], true) && !t.init && t.cap()) {
+            if (i + 1 < n && toks[i + 1].init && adjacent(text, t, toks[i + 1], true) && !t.init && t.cap()
+                && !(i + 2 < n && plural_before_town(t, toks[i + 1], &toks[i + 2]))) {
                 std::size_t j = i + 1;
                 while (j < n && j - i <= 2 && toks[j].init && adjacent(text, toks[j - 1], toks[j], true))
                     ++j;

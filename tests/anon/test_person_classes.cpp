@@ -993,3 +993,24 @@ TEST(PersonClasses, SettlementsAndNumberedNamesAreNoPersons)
             { "«Адмирал Макаров»" } },
     });
 }
+
+// A body's heading in capitals names its town after a plural of its staff
+// or members in the genitive («… ПРИСТАВОВ Г. САМАРЫ»): the plural and the
+// town's «Г.» are no surname with its initial, and the body's address and
+// telephone under the heading stay its own. A surname with its initial in
+// capitals is still a person's.
+TEST(PersonClasses, BodyHeadingsNamingTheirTown)
+{
+    check({
+        { "УПРАВЛЕНИЕ ФЕДЕРАЛЬНОЙ СЛУЖБЫ СУДЕБНЫХ ПРИСТАВОВ ПО САМАРСКОЙ ОБЛАСТИ\n"
+          "КИРОВСКИЙ РАЙОННЫЙ ОТДЕЛ СУДЕБНЫХ ПРИСТАВОВ Г. САМАРЫ\n"
+          "443001, г. Самара, ул. Ленина, д. 5, тел. (846) 273-41-06\n\nАКТ\n"
+          "Судебный пристав-исполнитель Крутоярова А.А.",
+            { "Крутоярова А.А." },
+            { "ПРИСТАВОВ Г. САМАРЫ", "ул. Ленина, д. 5", "(846) 273-41-06" } },
+        { "СОЮЗ ЮРИСТОВ Г. КАЗАНИ\nКОЛЛЕГИЯ АДВОКАТОВ Г. ТВЕРИ «ЗАЩИТА»\nПАЛАТА НОТАРИУСОВ Г. ОМСКА", {},
+            { "ЮРИСТОВ Г. КАЗАНИ", "АДВОКАТОВ Г. ТВЕРИ", "НОТАРИУСОВ Г. ОМСКА" } },
+        { "Адвокат ИВАНОВ Г. Н. (г. Тверь)\nСвидетель ПЕТРОВА Г., житель Г. САМАРЫ", { "ИВАНОВ Г. Н.", "ПЕТРОВА Г." },
+            { "Г. САМАРЫ" } },
+    });
+}
