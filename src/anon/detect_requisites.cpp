@@ -7,6 +7,7 @@
 #include "util/text.h"
 
 #include <QSet>
+#include <array>
 
 namespace verdolina::anon::detect {
 
@@ -1708,6 +1709,26 @@ const Compiled& bik_find_re()
     return re;
 }
 
+// A person's account by its balance code and currency alone: a current
+// account of a resident or not (40817, 40820), a deposit (42301–42307,
+// 42601–42607), in roubles or a common currency. No budget's code or
+// accrual's identifier begins so; a declaration's or a register's table
+// writes these with no account's word beside them («текущий, рубль, № …»).
+bool individuals_account(const QString& value)
+{
+    const QString d = digits(value);
+    if (d.size() != 20)
+        return false;
+    const QStringView balance = QStringView(d).left(5);
+    const bool current = balance == u"40817" || balance == u"40820";
+    const bool deposit = (balance.startsWith(u"4230") || balance.startsWith(u"4260")) && d.at(4) >= u'1'
+        && d.at(4) <= u'7';
+    static const std::array<QStringView, 8> currencies { u"810", u"643", u"840", u"978", u"156", u"826", u"756",
+        u"398" };
+    const QStringView currency = QStringView(d).mid(5, 3);
+    return (current || deposit) && std::find(currencies.begin(), currencies.end(), currency) != currencies.end();
+}
+
 bool account_ok(const QString& value, const QString& text, qsizetype start, const BikKeys& biks)
 {
     // A personal account of another length was found after its own label.
@@ -1717,7 +1738,7 @@ bool account_ok(const QString& value, const QString& text, qsizetype start, cons
     // as public as the bank's name, wherever it is written.
     if (treasury_account(value) || budget_label_before(text, start) || begins_with(value, u"301"))
         return false;
-    if (biks.accepts(value))
+    if (biks.accepts(value) || individuals_account(value))
         return true;
     const qsizetype from = code_points_before(text, start, 40);
     // A word that ends before the number, as in the text before it alone.

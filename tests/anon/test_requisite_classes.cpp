@@ -178,6 +178,29 @@ TEST(RequisiteClasses, PersonalAccounts)
     });
 }
 
+// A person's current account or deposit of twenty digits is known by its
+// balance code and currency with no account's word beside it, as a
+// declaration's table of accounts or an inventory writes it; another
+// twenty digits alone, a firm's account, a budget's code or an accrual's
+// identifier, stays.
+TEST(RequisiteClasses, PersonsAccountsByTheirBalanceCode)
+{
+    expect_rows({
+        { "| 1 | АО «Банк Примерный» | текущий, рубль, № 40817810500012345678 | 01.03.2019 | 12 500,00 |",
+            { "40817810500012345678" }, { "| 01.03.2019 | 12 500,00 |" } },
+        { "| 2 | АО «Банк Примерный» | депозит, евро,\n№ 42306978100000123456 | 14.05.2022 | 0,00 |",
+            { "42306978100000123456" }, { "| 14.05.2022" } },
+        { "Вклад «Пенсионный», доллар США, 42601840700000765432, остаток 1 200,00 USD.", { "42601840700000765432" },
+            { ", остаток 1 200,00 USD." } },
+        { "перечислены на 40820810300000001122 (нерезидент)", { "40820810300000001122" }, { "(нерезидент)" } },
+        // Neighbours.
+        { "| 3 | ООО «Ромашка» | рубль, № 40702810500012345678 |", {}, { "40702810500012345678" } },
+        { "идентификатор 18810477230000123456 и код 40817999000000000001", {},
+            { "18810477230000123456", "40817999000000000001" } },
+        { "номер 42308810000000000000 вне кодов вкладов", {}, { "42308810000000000000" } },
+    });
+}
+
 // Electronic tickets' numbers and bookings' codes after their labels; sums,
 // banknotes and capitals' words of a heading stay.
 TEST(RequisiteClasses, TicketsAndBookings)
