@@ -772,6 +772,12 @@ bool heads_personal_accounts(QStringView cell)
 {
     static const WordSet paid_for(words_of(u"вод газ электр свет тепл отоплен капремонт капитальн коммунал жку жкх"));
     const QStringView c = cell.trimmed();
+    // A cell with a number of its own is a row's, the label beside its
+    // value («ИНН 1653815160; лицевой счёт 4172093815»): the cells under it
+    // are other rows' and hold what their own labels say.
+    for (qsizetype i = 0, run = 0; i < c.size(); ++i)
+        if ((run = c.at(i).isDigit() ? run + 1 : 0) >= 5)
+            return false;
     if (c.contains(u"лицев") || c.startsWith(u"лиц. сч") || c.startsWith(u"лиц.сч"))
         return true;
     for (const char16_t* own : { u"л/с", u"лс", u"елс" })
