@@ -2365,6 +2365,57 @@ void form_label_names(const QString& text, qsizetype la, qsizetype lb, std::vect
     out.insert(out.end(), values.begin(), values.end());
 }
 
+// A surname in capitals right after the word «фамилия» in any case inside
+// a sentence, «на» or a colon perhaps between: «фамилия КОРОВИНА, изменена
+// …», «сменила фамилию на ЛАПИНА в 2010 году». One word of a surname; a
+// heading's words («ФАМИЛИЯ ИМЯ ОТЧЕСТВО») and a run of capitals after it
+// are left to the other rules.
+void surname_after_its_word(const QString& text, qsizetype la, qsizetype lb, std::vector<OffsetPair>& out)
+{
+    constexpr qsizetype kLongestLine = 2000;
+    static const QString stem = QStringLiteral("фамили");
+    if (lb - la > kLongestLine)
+        return;
+    const QStringView line = QStringView(text).mid(la, lb - la);
+    for (qsizetype at = line.indexOf(stem, 0, Qt::CaseInsensitive); at >= 0;
+         at = line.indexOf(stem, at + stem.size(), Qt::CaseInsensitive)) {
+        if (at > 0 && line.at(at - 1).isLetter())
+            continue;
+        qsizetype i = at + stem.size();
+        const qsizetype word_end = i;
+        while (i < line.size() && i - word_end < 3 && line.at(i).isLower())
+            ++i;
+        static const QSet<QString> endings { QStringLiteral("я"), QStringLiteral("ю"), QStringLiteral("и"),
+            QStringLiteral("ей") };
+        if (!endings.contains(util::lower(line.mid(word_end, i - word_end).toString()))
+            || (i < line.size() && line.at(i).isLetter()))
+            continue;
+        const auto blanks = [&](qsizetype k) {
+            while (k < line.size() && line_blank(line.at(k)))
+                ++k;
+            return k;
+        };
+        i = blanks(i);
+        if (i < line.size() && (line.at(i) == u':' || line.at(i) == u'—' || line.at(i) == u'–'))
+            i = blanks(i + 1);
+        if (line.mid(i, 3) == u"на " || line.mid(i, 3) == u"на\t")
+            i = blanks(i + 3);
+        qsizetype e = i;
+        while (e < line.size() && e - i <= 30 && (line.at(e).isLetter() || line.at(e) == u'-'))
+            ++e;
+        if (e - i < 3 || !names_detail::all_upper(line.mid(i, e - i).toString()) || line.at(i).unicode() < 0x400)
+            continue;
+        // Another word in capitals after it: a heading, or a name the other rules read whole.
+        const qsizetype next = blanks(e);
+        if (next < line.size() && line.at(next).isUpper())
+            continue;
+        const QString word = title_cased(line.mid(i, e - i).toString());
+        if (is_role_word(word) || !form_name_word(text, la + i, la + e, 'S'))
+            continue;
+        out.emplace_back(la + i, la + e);
+    }
+}
+
 } // namespace
 
 std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::TextLines* lines)
@@ -2402,6 +2453,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
         else {
             form_blank_names(text, la, lb, out);
             form_label_names(text, la, lb, out);
+            surname_after_its_word(text, la, lb, out);
         }
         const std::size_t n = spelt ? 0 : toks.size();
         // Capitalised words with a name mark, asked for once per token.
