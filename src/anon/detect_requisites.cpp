@@ -1434,6 +1434,22 @@ const Compiled& serial_re()
     return re;
 }
 
+// A vehicle's identifier of another shape than the seventeen characters of
+// detector 22 after its label: a motorcycle's or an imported car's frame
+// number («VIN NC39-1104823», «номер рамы JH2PC35-4012345», «шасси (рама)
+// № 1084521»), letters and digits with three digits at least, hyphens
+// between; never a word («кузов отсутствует», «VIN не установлен»).
+const Compiled& vehicle_code_re()
+{
+    static const Compiled re(
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:(?-i:VIN)(?:-?код)?|(?:номер|№)[ \t\x{a0}]++(?:рамы|шасси|кузова)|)"
+                       R"((?:рама|шасси|кузов)(?:[ \t\x{a0}]*+\([а-яё]{1,10}+\))?[ \t\x{a0}]*+(?:№|номер)))"
+                       R"((?>[ \t\x{a0}]*+[:|\-–—]?[ \t\x{a0}]*+(?:№[ \t\x{a0}]*+)?))"
+                       R"((?P<v>(?-i:(?=[A-Z0-9\-]{0,24}?\d{3})[A-Z0-9](?:[A-Z0-9]|-(?=[A-Z0-9])){5,23}+))(?![\wА-Яа-яЁё\-]))"),
+        true, Regex::StartLimit);
+    return re;
+}
+
 // Whether the label of a serial that serial_re found, up to its value,
 // names another paper or ends a sentence: its number is no serial. Asked
 // of the label's first 120 characters.
@@ -1670,6 +1686,15 @@ void add_requisite_values(const QString& text, const Folded& f, bool ascii, std:
                     v, m.end(QStringLiteral("v")), VIN, m.group(QStringLiteral("v")), QStringLiteral("regex:22") });
         });
     add_gun_table_serials(f, out);
+    {
+        static const WordSet vehicle_words(words_of(u"vin рам шасси кузов"));
+        // The label opens at its word, or at «номер» or «№» before «рамы».
+        Windows labels = word_windows(f, vehicle_words);
+        labels.insert(labels.end(), at_words.begin(), at_words.end());
+        std::sort(labels.begin(), labels.end());
+        if (!labels.empty())
+            for_each_match_in(text, vehicle_code_re().on(ascii), labels, take(VIN, u"regex:22", nullptr));
+    }
     static const WordSet animal_words(words_of(u"клейм микрочип чип транспондер"));
     if (const Windows marks = word_windows(f, animal_words); !marks.empty())
         for_each_match_in(text, animal_mark_re().on(ascii), marks, take(VIN, u"regex:22", nullptr));

@@ -206,6 +206,25 @@ TEST(RequisiteClasses, PersonsAccountsByTheirBalanceCode)
     });
 }
 
+// A vehicle's identifier of another shape than a VIN's seventeen
+// characters after its label: a motorcycle's or an imported car's frame
+// number, a chassis' number; a word after the label and a building's
+// numbers stay.
+TEST(RequisiteClasses, FrameAndChassisNumbers)
+{
+    expect_rows({
+        { "мотоцикл Yamaha XJR400, 1998 г.в., VIN 4HM-0123456, цвет синий", { "4HM-0123456" }, { ", цвет синий" } },
+        { "Номер рамы: JZX100-0098765 (праворульный)", { "JZX100-0098765" }, { "(праворульный)" } },
+        { "| Марка | Toyota Mark II |\n| Шасси (рама) № | GX110-0123456 |\n| Кузов № | отсутствует |",
+            { "GX110-0123456" }, { "| отсутствует |" } },
+        { "трактор МТЗ-82, номер шасси 808123456, двигатель исправен", { "808123456" }, { ", двигатель исправен" } },
+        { "VIN-код: ZD4PE0A1234; рама № 0477125", { "ZD4PE0A1234", "0477125" }, {} },
+        // Neighbours.
+        { "VIN не установлен, кузов № ОТСУТСТВУЕТ, рама № 5 по описи", {}, { "ОТСУТСТВУЕТ", "№ 5 по описи" } },
+        { "д. 14, корпус 2, помещение № 1015; рамочное соглашение № 4512-ДП", {}, { "1015", "4512-ДП" } },
+    });
+}
+
 // Electronic tickets' numbers and bookings' codes after their labels; sums,
 // banknotes and capitals' words of a heading stay.
 TEST(RequisiteClasses, TicketsAndBookings)
