@@ -1102,6 +1102,17 @@ bool vessel_name(const QString& text, const Tok& t)
 }
 
 // A token that can be no part of a person's name whatever its marks.
+// «Пол», a form's label of the sex before its value («Пол МУЖ», «пол:
+// женский»), is no given name («Пол» of «Пол Маккартни»).
+bool sex_label(const QString& text, const Tok& t)
+{
+    if (t.text.size() != 3 || util::lower(t.text) != QStringLiteral("пол"))
+        return false;
+    static const util::Regex value(QStringLiteral(
+        R"((?i)^[ \t\x{a0}]{0,8}+[:\-–—]?[ \t\x{a0}]{0,8}+(?:муж|жен|м|ж)(?:ской|ский|\.)?(?![\wА-Яа-яЁё]))"));
+    return value.contains(QStringView(text).mid(t.end, 24).toString());
+}
+
 bool no_name_token(const QString& text, const Tok& t)
 {
     if (t.init && seal_mark(text, t))
@@ -1109,7 +1120,8 @@ bool no_name_token(const QString& text, const Tok& t)
     if (!t.init) {
         if (!t.cap())
             return false;
-        if (compound_place_tail(text, t) || compound_place_word(t) || number_label(text, t) || vessel_name(text, t))
+        if (compound_place_tail(text, t) || compound_place_word(t) || number_label(text, t) || vessel_name(text, t)
+            || sex_label(text, t))
             return true;
     }
     const WordBefore before = word_before(text, t.start);
