@@ -1,5 +1,6 @@
 // Which stretches of a text are person mentions: recognised person entities
 // cut into clean mentions, and names found line by line by their name marks.
+#include "anon/detect_common.h"
 #include "anon/morph_lru.h"
 #include "anon/names.h"
 #include "util/text.h"
@@ -2428,6 +2429,71 @@ void surname_after_its_word(const QString& text, qsizetype la, qsizetype lb, std
     }
 }
 
+// A table's cell that wraps a person's name onto the row below, the other
+// cells of that row left empty: a surname and a given name, or a surname
+// alone, above; the patronymic (or the given name and patronymic) below in
+// the same column («| 1 | Шелестов Корней | 01.02.1980 |⏎|   | Ильич | |»).
+// Each row's part is a mention of its own.
+void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
+{
+    if (!text.contains(u'|') && !text.contains(u'\t'))
+        return;
+    constexpr qsizetype kLongestCell = 60;
+    const auto words_of_cell = [&text](std::pair<qsizetype, qsizetype> cell) {
+        std::vector<Tok> toks;
+        if (cell.second - cell.first > kLongestCell)
+            return toks;
+        toks = tokens_in(text, cell.first, cell.second);
+        // Nothing but capitalised words, one blank between.
+        for (std::size_t k = 0; k < toks.size(); ++k)
+            if (toks[k].init || !toks[k].cap() || (k > 0 && !adjacent(text, toks[k - 1], toks[k])))
+                return std::vector<Tok> {};
+        if (!toks.empty() && (toks.front().start != cell.first || toks.back().end != cell.second))
+            return std::vector<Tok> {};
+        return toks;
+    };
+    const auto filled = [](const detect::TableRow& r) {
+        return std::count_if(r.cells.begin(), r.cells.end(), [](const auto& c) { return c.second > c.first; });
+    };
+    // A given name the dictionary lacks counts beside a patronymic («Мирра»).
+    const auto given = [](const Tok& t) {
+        const QString w = title_cased(t.text);
+        return name_roles(w).contains(NameRoles::Name) || !known(w);
+    };
+    const auto patronymic = [](const Tok& t) {
+        const QString w = title_cased(t.text);
+        return name_roles(w).contains(NameRoles::Patr) || has_patronymic_shape(w);
+    };
+    detect::TableRow above;
+    detect::for_each_table_row(
+        text,
+        [&](const detect::TableRow& row) {
+            if (above.kind == row.kind && (row.kind == detect::TableRow::Bars || row.kind == detect::TableRow::Tabs)
+                && above.cells.size() == row.cells.size() && filled(row) < filled(above))
+                for (std::size_t k = 0; k < row.cells.size(); ++k) {
+                    const std::vector<Tok> below = words_of_cell(row.cells[k]);
+                    if (below.empty() || below.size() > 2 || !patronymic(below.back()))
+                        continue;
+                    const std::vector<Tok> top = words_of_cell(above.cells[k]);
+                    // Surname and given name above a patronymic, or a surname above both.
+                    const bool parts = below.size() == 1
+                        ? top.size() == 2 && given(top[1]) && !patronymic(top[1])
+                        : top.size() == 1 && given(below[0]);
+                    // The surname one the dictionary marks so or lacks: a
+                    // common word above («Сомова», a possessive) is the
+                    // recogniser's to judge with its line.
+                    const QString surname = title_cased(top[0].text);
+                    if (!parts || is_role_word(surname) || is_place_word(surname)
+                        || (known(surname) && !name_roles(surname).contains(NameRoles::Surn)))
+                        continue;
+                    out.emplace_back(top.front().start, top.back().end);
+                    out.emplace_back(below.front().start, below.back().end);
+                }
+            above = row;
+        },
+        [&above] { above = {}; });
+}
+
 } // namespace
 
 std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::TextLines* lines)
@@ -2614,6 +2680,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
         }
         la = lb + 1;
     }
+    names_wrapped_in_cells(text, out);
     if (!openings.empty()) {
         const std::vector<char> surname = confirmed_openings(text, out, openings);
         for (std::size_t k = 0; k < openings.size(); ++k)

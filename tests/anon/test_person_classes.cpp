@@ -1036,3 +1036,19 @@ TEST(PersonClasses, SurnameInCapitalsAfterItsWord)
             { "ФАМИЛИЯ ИМЯ ОТЧЕСТВО", "УКАЗАНА", "ИНН", "НЕТ" } },
     });
 }
+
+// A table's cell that wraps a person's name onto the row below, the other
+// cells of that row empty: the surname and given name above, the
+// patronymic (or the given name and patronymic) below in the same column,
+// in capitals too. Other words wrapped so stay.
+TEST(PersonClasses, NamesWrappedInATablesCell)
+{
+    check({
+        { "| № | ФИО | Дата рождения |\n| 1 | ЗАЙЦЕВ ТИМУР | 01.02.1980 |\n|   | РАШИДОВИЧ | |\n"
+          "| 2 | Крутоярова Анна | 03.04.1975 |\n|   | Сергеевна | |\n| 3 | Домова | 1990 |\n|  | Вера Ильинична | |",
+            { "ЗАЙЦЕВ ТИМУР", "РАШИДОВИЧ", "Крутоярова Анна", "Сергеевна", "Домова", "Вера Ильинична" },
+            { "| № | ФИО | Дата рождения |" } },
+        { "| 5 | ПЕТРОВА ОЛЬГА | дочь | 2011 |\n|  | ИГОРЕВНА |  |  |", { "ПЕТРОВА ОЛЬГА", "ИГОРЕВНА" }, { "дочь" } },
+        { "| 4 | Москва Сити | офис |\n|  | Башня Федерация | |", {}, { "Москва Сити", "Башня Федерация" } },
+    });
+}
