@@ -7,6 +7,7 @@
 #include "util/text.h"
 
 #include <QSet>
+#include <array>
 
 namespace verdolina::anon::detect {
 
@@ -771,6 +772,12 @@ bool heads_personal_accounts(QStringView cell)
 {
     static const WordSet paid_for(words_of(u"вод газ электр свет тепл отоплен капремонт капитальн коммунал жку жкх"));
     const QStringView c = cell.trimmed();
+    // A cell with a number of its own is a row's, the label beside its
+    // value («ИНН 1653815160; лицевой счёт 4172093815»): the cells under it
+    // are other rows' and hold what their own labels say.
+    for (qsizetype i = 0, run = 0; i < c.size(); ++i)
+        if ((run = c.at(i).isDigit() ? run + 1 : 0) >= 5)
+            return false;
     if (c.contains(u"лицев") || c.startsWith(u"лиц. сч") || c.startsWith(u"лиц.сч"))
         return true;
     for (const char16_t* own : { u"л/с", u"лс", u"елс" })
@@ -1427,6 +1434,22 @@ const Compiled& serial_re()
     return re;
 }
 
+// A vehicle's identifier of another shape than the seventeen characters of
+// detector 22 after its label: a motorcycle's or an imported car's frame
+// number («VIN NC39-1104823», «номер рамы JH2PC35-4012345», «шасси (рама)
+// № 1084521»), letters and digits with three digits at least, hyphens
+// between; never a word («кузов отсутствует», «VIN не установлен»).
+const Compiled& vehicle_code_re()
+{
+    static const Compiled re(
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:(?-i:VIN)(?:-?код)?|(?:номер|№)[ \t\x{a0}]++(?:рамы|шасси|кузова)|)"
+                       R"((?:рама|шасси|кузов)(?:[ \t\x{a0}]*+\([а-яё]{1,10}+\))?[ \t\x{a0}]*+(?:№|номер)))"
+                       R"((?>[ \t\x{a0}]*+[:|\-–—]?[ \t\x{a0}]*+(?:№[ \t\x{a0}]*+)?))"
+                       R"((?P<v>(?-i:(?=[A-Z0-9\-]{0,24}?\d{3})[A-Z0-9](?:[A-Z0-9]|-(?=[A-Z0-9])){5,23}+))(?![\wА-Яа-яЁё\-]))"),
+        true, Regex::StartLimit);
+    return re;
+}
+
 // Whether the label of a serial that serial_re found, up to its value,
 // names another paper or ends a sentence: its number is no serial. Asked
 // of the label's first 120 characters.
@@ -1663,6 +1686,15 @@ void add_requisite_values(const QString& text, const Folded& f, bool ascii, std:
                     v, m.end(QStringLiteral("v")), VIN, m.group(QStringLiteral("v")), QStringLiteral("regex:22") });
         });
     add_gun_table_serials(f, out);
+    {
+        static const WordSet vehicle_words(words_of(u"vin рам шасси кузов"));
+        // The label opens at its word, or at «номер» or «№» before «рамы».
+        Windows labels = word_windows(f, vehicle_words);
+        labels.insert(labels.end(), at_words.begin(), at_words.end());
+        std::sort(labels.begin(), labels.end());
+        if (!labels.empty())
+            for_each_match_in(text, vehicle_code_re().on(ascii), labels, take(VIN, u"regex:22", nullptr));
+    }
     static const WordSet animal_words(words_of(u"клейм микрочип чип транспондер"));
     if (const Windows marks = word_windows(f, animal_words); !marks.empty())
         for_each_match_in(text, animal_mark_re().on(ascii), marks, take(VIN, u"regex:22", nullptr));
@@ -1708,6 +1740,26 @@ const Compiled& bik_find_re()
     return re;
 }
 
+// A person's account by its balance code and currency alone: a current
+// account of a resident or not (40817, 40820), a deposit (42301–42307,
+// 42601–42607), in roubles or a common currency. No budget's code or
+// accrual's identifier begins so; a declaration's or a register's table
+// writes these with no account's word beside them («текущий, рубль, № …»).
+bool individuals_account(const QString& value)
+{
+    const QString d = digits(value);
+    if (d.size() != 20)
+        return false;
+    const QStringView balance = QStringView(d).left(5);
+    const bool current = balance == u"40817" || balance == u"40820";
+    const bool deposit = (balance.startsWith(u"4230") || balance.startsWith(u"4260")) && d.at(4) >= u'1'
+        && d.at(4) <= u'7';
+    static const std::array<QStringView, 8> currencies { u"810", u"643", u"840", u"978", u"156", u"826", u"756",
+        u"398" };
+    const QStringView currency = QStringView(d).mid(5, 3);
+    return (current || deposit) && std::find(currencies.begin(), currencies.end(), currency) != currencies.end();
+}
+
 bool account_ok(const QString& value, const QString& text, qsizetype start, const BikKeys& biks)
 {
     // A personal account of another length was found after its own label.
@@ -1717,7 +1769,7 @@ bool account_ok(const QString& value, const QString& text, qsizetype start, cons
     // as public as the bank's name, wherever it is written.
     if (treasury_account(value) || budget_label_before(text, start) || begins_with(value, u"301"))
         return false;
-    if (biks.accepts(value))
+    if (biks.accepts(value) || individuals_account(value))
         return true;
     const qsizetype from = code_points_before(text, start, 40);
     // A word that ends before the number, as in the text before it alone.
@@ -1894,7 +1946,8 @@ void add_requisite_detectors(DetectorTable& t)
     // «завещаю сыну Черноволу Дмитрию Николаевичу,⏎11.04.1971;», «Мамедов
     // Эльвин Рауф оглы, 08.07.1987,». A line may break inside the name or
     // before the date. Or a date alone in a cell under a heading of birth
-    // dates, which a bar, a tab, two blanks or the line's end closes.
+    // dates, which a bar, a tab, two blanks or the line's end closes; a year
+    // alone there is the year of birth («| Дата (год) рожд. |» over «| 1977 |»).
     {
         const QString word = QStringLiteral(R"((?:[А-ЯЁ][а-яё]{1,30}+|[А-ЯЁ]{2,30}+)(?:-[А-ЯЁ][а-яёА-ЯЁ]{1,30}+)?)");
         const QString gap
@@ -1910,7 +1963,7 @@ void add_requisite_detectors(DetectorTable& t)
                 + particle
                 + QStringLiteral(R"()[ \x{a0}]{0,8}+[,;|\t(—–][ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?P<v>)")
                 + date + u')' + closes + QStringLiteral(R"(|(?P<v>)") + date
-                + QStringLiteral(R"()(?:[ \x{a0}]{0,8}+г\.?)?(?=[ \x{a0}]{0,8}+(?:[|\t\r\n]|$)|[ \x{a0}]{2})))"),
+                + QStringLiteral(R"(|(?:19|20)\d{2}(?![\d.,]))(?:[ \x{a0}]{0,8}+г\.?)?(?=[ \x{a0}]{0,8}+(?:[|\t\r\n]|$)|[ \x{a0}]{2})))"),
             false, nullptr, birth_windows);
         t.last().may_match = digit_run(2);
     }

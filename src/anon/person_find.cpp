@@ -1,5 +1,6 @@
 // Which stretches of a text are person mentions: recognised person entities
 // cut into clean mentions, and names found line by line by their name marks.
+#include "anon/detect_common.h"
 #include "anon/morph_lru.h"
 #include "anon/names.h"
 #include "util/text.h"
@@ -70,6 +71,29 @@ bool settlement_word(const QString& word)
         return w;
     }();
     return word.size() >= 3 && word.size() <= 12 && words.contains(util::lower(word));
+}
+
+// A body's heading in capitals names its town after a plural in the
+// genitive: «ОТДЕЛ СУДЕБНЫХ ПРИСТАВОВ Г. САМАРЫ», «КОЛЛЕГИЯ АДВОКАТОВ Г.
+// МОСКВЫ». The plural, a common noun and no name, with «Г.» and a word in
+// capitals after it is no surname with its initial.
+bool plural_before_town(const Tok& word, const Tok& initial, const Tok* after)
+{
+    if (!after || word.init || !initial.init || initial.text.at(0) != u'Г' || after->init || after->text.size() < 3
+        || !names_detail::all_upper(word.text) || !names_detail::all_upper(after->text))
+        return false;
+    static const int noun = Grammemes::id_of("NOUN"), gent = Grammemes::id_of("gent"), plur = Grammemes::id_of("plur"),
+                     surn = Grammemes::id_of("Surn"), name = Grammemes::id_of("Name"), patr = Grammemes::id_of("Patr");
+    const auto named = [&](const Parse& p) { return p.tag.has(surn) || p.tag.has(name) || p.tag.has(patr); };
+    // The town after «Г.» is none of a name's parts either: «ШЕЛЕСТОВ Г.
+    // ПЕТРОВ А.» lists two persons.
+    const std::vector<Parse> town = morph().parse(util::lower(after->text));
+    if (std::any_of(town.begin(), town.end(), named))
+        return false;
+    const std::vector<Parse> readings = morph().parse(util::lower(word.text));
+    return std::none_of(readings.begin(), readings.end(), named)
+        && std::any_of(readings.begin(), readings.end(),
+            [&](const Parse& p) { return p.tag.has(noun) && p.tag.has(gent) && p.tag.has(plur); });
 }
 
 // The surname slot of a pattern (beside a given name with a patronymic, or
@@ -1079,6 +1103,17 @@ bool vessel_name(const QString& text, const Tok& t)
 }
 
 // A token that can be no part of a person's name whatever its marks.
+// «Пол», a form's label of the sex before its value («Пол МУЖ», «пол:
+// женский»), is no given name («Пол» of «Пол Маккартни»).
+bool sex_label(const QString& text, const Tok& t)
+{
+    if (t.text.size() != 3 || util::lower(t.text) != QStringLiteral("пол"))
+        return false;
+    static const util::Regex value(QStringLiteral(
+        R"((?i)^[ \t\x{a0}]{0,8}+[:\-–—]?[ \t\x{a0}]{0,8}+(?:муж|жен|м|ж)(?:ской|ский|\.)?(?![\wА-Яа-яЁё]))"));
+    return value.contains(QStringView(text).mid(t.end, 24).toString());
+}
+
 bool no_name_token(const QString& text, const Tok& t)
 {
     if (t.init && seal_mark(text, t))
@@ -1086,7 +1121,8 @@ bool no_name_token(const QString& text, const Tok& t)
     if (!t.init) {
         if (!t.cap())
             return false;
-        if (compound_place_tail(text, t) || compound_place_word(t) || number_label(text, t) || vessel_name(text, t))
+        if (compound_place_tail(text, t) || compound_place_word(t) || number_label(text, t) || vessel_name(text, t)
+            || sex_label(text, t))
             return true;
     }
     const WordBefore before = word_before(text, t.start);
@@ -1544,10 +1580,22 @@ std::vector<OffsetPair> names_detail::refine_person_span(
         if (piece_end <= a)
             continue;
         std::vector<Tok> piece_toks = tokens_of(text, a, piece_end, line, true);
-        for (const auto& group : names_detail::split_groups(piece_toks)) {
+        for (auto group : names_detail::split_groups(piece_toks)) {
             // «Г. САРАТОВ»: the town word «г.» in capitals before a place.
             if (group.size() >= 2 && group[0].text == QStringLiteral("Г.") && !group[1].init
                 && is_place_word(group[1].text))
+                continue;
+            // Nor does a body's heading end in a name: «… ПРИСТАВОВ Г. САМАРЫ».
+            for (std::size_t k = 0; k + 1 < group.size(); ++k) {
+                const std::vector<Tok>& lt = line.of(text, group[k + 1].start);
+                const auto next = std::upper_bound(lt.begin(), lt.end(), group[k + 1].start,
+                    [](qsizetype start, const Tok& t) { return start < t.start; });
+                if (plural_before_town(group[k], group[k + 1], next == lt.end() ? nullptr : &*next)) {
+                    group.resize(k);
+                    break;
+                }
+            }
+            if (group.empty())
                 continue;
             std::vector<Tok> keep;
             // «ИНН» is also a form of «Инна».
@@ -2330,6 +2378,122 @@ void form_label_names(const QString& text, qsizetype la, qsizetype lb, std::vect
     out.insert(out.end(), values.begin(), values.end());
 }
 
+// A surname in capitals right after the word «фамилия» in any case inside
+// a sentence, «на» or a colon perhaps between: «фамилия КОРОВИНА, изменена
+// …», «сменила фамилию на ЛАПИНА в 2010 году». One word of a surname; a
+// heading's words («ФАМИЛИЯ ИМЯ ОТЧЕСТВО») and a run of capitals after it
+// are left to the other rules.
+void surname_after_its_word(const QString& text, qsizetype la, qsizetype lb, std::vector<OffsetPair>& out)
+{
+    constexpr qsizetype kLongestLine = 2000;
+    static const QString stem = QStringLiteral("фамили");
+    if (lb - la > kLongestLine)
+        return;
+    const QStringView line = QStringView(text).mid(la, lb - la);
+    for (qsizetype at = line.indexOf(stem, 0, Qt::CaseInsensitive); at >= 0;
+         at = line.indexOf(stem, at + stem.size(), Qt::CaseInsensitive)) {
+        if (at > 0 && line.at(at - 1).isLetter())
+            continue;
+        qsizetype i = at + stem.size();
+        const qsizetype word_end = i;
+        while (i < line.size() && i - word_end < 3 && line.at(i).isLower())
+            ++i;
+        static const QSet<QString> endings { QStringLiteral("я"), QStringLiteral("ю"), QStringLiteral("и"),
+            QStringLiteral("ей") };
+        if (!endings.contains(util::lower(line.mid(word_end, i - word_end).toString()))
+            || (i < line.size() && line.at(i).isLetter()))
+            continue;
+        const auto blanks = [&](qsizetype k) {
+            while (k < line.size() && line_blank(line.at(k)))
+                ++k;
+            return k;
+        };
+        i = blanks(i);
+        if (i < line.size() && (line.at(i) == u':' || line.at(i) == u'—' || line.at(i) == u'–'))
+            i = blanks(i + 1);
+        if (line.mid(i, 3) == u"на " || line.mid(i, 3) == u"на\t")
+            i = blanks(i + 3);
+        qsizetype e = i;
+        while (e < line.size() && e - i <= 30 && (line.at(e).isLetter() || line.at(e) == u'-'))
+            ++e;
+        if (e - i < 3 || !names_detail::all_upper(line.mid(i, e - i).toString()) || line.at(i).unicode() < 0x400)
+            continue;
+        // Another word in capitals after it: a heading, or a name the other rules read whole.
+        const qsizetype next = blanks(e);
+        if (next < line.size() && line.at(next).isUpper())
+            continue;
+        const QString word = title_cased(line.mid(i, e - i).toString());
+        if (is_role_word(word) || !form_name_word(text, la + i, la + e, 'S'))
+            continue;
+        out.emplace_back(la + i, la + e);
+    }
+}
+
+// A table's cell that wraps a person's name onto the row below, the other
+// cells of that row left empty: a surname and a given name, or a surname
+// alone, above; the patronymic (or the given name and patronymic) below in
+// the same column («| 1 | Шелестов Корней | 01.02.1980 |⏎|   | Ильич | |»).
+// Each row's part is a mention of its own.
+void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
+{
+    if (!text.contains(u'|') && !text.contains(u'\t'))
+        return;
+    constexpr qsizetype kLongestCell = 60;
+    const auto words_of_cell = [&text](std::pair<qsizetype, qsizetype> cell) {
+        std::vector<Tok> toks;
+        if (cell.second - cell.first > kLongestCell)
+            return toks;
+        toks = tokens_in(text, cell.first, cell.second);
+        // Nothing but capitalised words, one blank between.
+        for (std::size_t k = 0; k < toks.size(); ++k)
+            if (toks[k].init || !toks[k].cap() || (k > 0 && !adjacent(text, toks[k - 1], toks[k])))
+                return std::vector<Tok> {};
+        if (!toks.empty() && (toks.front().start != cell.first || toks.back().end != cell.second))
+            return std::vector<Tok> {};
+        return toks;
+    };
+    const auto filled = [](const detect::TableRow& r) {
+        return std::count_if(r.cells.begin(), r.cells.end(), [](const auto& c) { return c.second > c.first; });
+    };
+    // A given name the dictionary lacks counts beside a patronymic («Мирра»).
+    const auto given = [](const Tok& t) {
+        const QString w = title_cased(t.text);
+        return name_roles(w).contains(NameRoles::Name) || !known(w);
+    };
+    const auto patronymic = [](const Tok& t) {
+        const QString w = title_cased(t.text);
+        return name_roles(w).contains(NameRoles::Patr) || has_patronymic_shape(w);
+    };
+    detect::TableRow above;
+    detect::for_each_table_row(
+        text,
+        [&](const detect::TableRow& row) {
+            if (above.kind == row.kind && (row.kind == detect::TableRow::Bars || row.kind == detect::TableRow::Tabs)
+                && above.cells.size() == row.cells.size() && filled(row) < filled(above))
+                for (std::size_t k = 0; k < row.cells.size(); ++k) {
+                    const std::vector<Tok> below = words_of_cell(row.cells[k]);
+                    if (below.empty() || below.size() > 2 || !patronymic(below.back()))
+                        continue;
+                    const std::vector<Tok> top = words_of_cell(above.cells[k]);
+                    // Surname and given name above a patronymic, or a surname above both.
+                    const bool parts = below.size() == 1
+                        ? top.size() == 2 && given(top[1]) && !patronymic(top[1])
+                        : top.size() == 1 && given(below[0]);
+                    // The surname one the dictionary marks so or lacks: a
+                    // common word above («Сомова», a possessive) is the
+                    // recogniser's to judge with its line.
+                    const QString surname = title_cased(top[0].text);
+                    if (!parts || is_role_word(surname) || is_place_word(surname)
+                        || (known(surname) && !name_roles(surname).contains(NameRoles::Surn)))
+                        continue;
+                    out.emplace_back(top.front().start, top.back().end);
+                    out.emplace_back(below.front().start, below.back().end);
+                }
+            above = row;
+        },
+        [&above] { above = {}; });
+}
+
 } // namespace
 
 std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::TextLines* lines)
@@ -2367,6 +2531,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
         else {
             form_blank_names(text, la, lb, out);
             form_label_names(text, la, lb, out);
+            surname_after_its_word(text, la, lb, out);
         }
         const std::size_t n = spelt ? 0 : toks.size();
         // Capitalised words with a name mark, asked for once per token.
@@ -2416,7 +2581,8 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             }
             // A surname and up to two initials after it; two initials make a
             // surname of any word that may be one.
-            if (i + 1 < n && toks[i + 1].init && adjacent(text, t, toks[i + 1], true) && !t.init && t.cap()) {
+            if (i + 1 < n && toks[i + 1].init && adjacent(text, t, toks[i + 1], true) && !t.init && t.cap()
+                && !(i + 2 < n && plural_before_town(t, toks[i + 1], &toks[i + 2]))) {
                 std::size_t j = i + 1;
                 while (j < n && j - i <= 2 && toks[j].init && adjacent(text, toks[j - 1], toks[j], true))
                     ++j;
@@ -2514,6 +2680,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
         }
         la = lb + 1;
     }
+    names_wrapped_in_cells(text, out);
     if (!openings.empty()) {
         const std::vector<char> surname = confirmed_openings(text, out, openings);
         for (std::size_t k = 0; k < openings.size(); ++k)

@@ -1459,12 +1459,15 @@ bool department_in_bracket(const QString& text, qsizetype end)
 
 // Whether the telephone at `start` is an official's office phone after his
 // position in a body's department and his name: «Специалист отдела
-// камеральных проверок № 2 Дзюба Н.С., тел. (861) 991-12-45». `persons` are
-// the persons' (start, end), ascending.
-bool official_phone(const QString& text, qsizetype start, const std::vector<std::pair<qsizetype, qsizetype>>& persons)
+// камеральных проверок № 2 Дзюба Н.С., тел. (861) 991-12-45», the phone on
+// the line under the name too. `persons` are the persons' (start, end),
+// ascending. The body is named in the position's paragraph or in the
+// heading of its letter (`letters`, read when first needed).
+bool official_phone(const QString& text, qsizetype start, const std::vector<std::pair<qsizetype, qsizetype>>& persons,
+    std::optional<Letters>& letters)
 {
-    static const util::Regex label
-        = compile_pattern(QStringLiteral(R"(^[ \t\x{a0}]*+,?[ \t\x{a0}]*+(?:тел\.|телефон)[ \t\x{a0}.:]*+$)"), true);
+    static const util::Regex label = compile_pattern(
+        QStringLiteral(R"(^[ \t\x{a0}]*+,?[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?(?:тел\.|телефон)[ \t\x{a0}.:]*+$)"), true);
     static const util::Regex position = compile_pattern(
         QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:специалист|инспектор|начальник|консультант|сотрудник)[а-яё]{0,4}+)"
                        R"((?:[ \t\r\n\x{a0}]++[а-яё]{1,20}+){0,2}?[ \t\r\n\x{a0}]++(?:отдел|сектор|управлени|инспекци))"
@@ -1496,7 +1499,11 @@ bool official_phone(const QString& text, qsizetype start, const std::vector<std:
         = QStringView(text).mid(paragraph, position_at - paragraph).lastIndexOf(u"\n\n");
         blank >= 0)
         paragraph += blank;
-    return body.contains(text.mid(paragraph, position_at - paragraph));
+    if (body.contains(text.mid(paragraph, position_at - paragraph)))
+        return true;
+    if (!letters)
+        letters.emplace(text);
+    return letters->from_body(start);
 }
 
 } // namespace
@@ -1569,7 +1576,7 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
                 out[k] = letters->from_body(s.start);
             }
             // An official's office phone in the body's own letter or note.
-            if (!out[k] && official_phone(text, s.start, person_spans))
+            if (!out[k] && official_phone(text, s.start, person_spans, letters))
                 out[k] = 1;
         }
     }

@@ -70,3 +70,22 @@ TEST(BirthYearClasses, ListsBeforeAPluralPhrase)
         { "автомобили 2016 и 2019 годов выпуска", {}, { "2016", "2019" } },
     });
 }
+
+// A year alone in a table's cell under a heading of birth dates is the
+// year of birth, its «г.» with it, beside full dates of the same column; a
+// year in another column, a year with more after it and a sum stay.
+TEST(BirthYearClasses, YearsAloneUnderABirthHeading)
+{
+    expect_years({
+        { "| № | Ф.И.О. | Дата (год) рожд. | Родство |\n|---|---|---|---|\n| 1 | Шелестова Анна Ильинична | 03.04.1961 | "
+          "мать |\n| 2 | Шелестов Корней Ильич | 1959 | отец |\n| 3 | Шелестова Вера Корнеевна | 2011 г. | дочь |",
+            { "03.04.1961", "1959", "2011" }, { "мать", "отец", "дочь" } },
+        { "ФИО\tГод рождения\tСтаж\nКрутояров Е.В.\t1984\t2005\nДомова Б.Б.\t1990\t2012",
+            { "1984", "1990" }, { "2005", "2012" } },
+    });
+    expect_years({
+        { "| Год рождения | Примечание |\n| 1984–1990 | данные уточняются |\n| 2001, 2003 | сведения архива |", {},
+            { "1984", "2001" } },
+        { "| Свидетельство о рождении | Сумма |\n| I-ИК № 123456 | 2024 |", {}, { "2024" } },
+    });
+}
