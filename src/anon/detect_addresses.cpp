@@ -409,7 +409,8 @@ const Compiled& address_re()
         const QString spelt
             = numeral + QStringLiteral("(?:") + h + QStringLiteral("{1,4}+") + numeral + QStringLiteral("){0,2}");
         // A house's letter may stand apart before a comma: «д. 57 Б, кв. 2».
-        // Its letter may stand in quotes: «дом 56 «А»».
+        // Its letter may stand in quotes: «дом 56 «А»», and a building's
+        // letter alone: «корп. «В»».
         // The quoted letter may stand on the next line: «д. 27⏎«А», кв. 19».
         const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,)|)")
             + QStringLiteral(R"((?:[ \t\u00a0]?|[ \t\u00a0]*+\r?\n[ \t\u00a0]*+)[«"][А-ЯЁа-яё][»"])?)")
@@ -417,7 +418,8 @@ const Compiled& address_re()
             // A deed repeats the number spelt out in brackets: «дом № 61 (шестьдесят один)».
             + QStringLiteral(R"((?:[ \t\u00a0]{0,2}+\()") + spelt + QStringLiteral(R"(\))?)")
             + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}-?\d{1,5}+)") + no_letter
-            + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u'|' + spelt + u')';
+            + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + QStringLiteral(R"(|[«"][А-ЯЁа-яё][»"])") + u'|' + spelt
+            + u')';
         // A house part, a land plot as the address's last part («з/у 15»,
         // «земельный участок № 15»), a post box («а/я 15»), or the house
         // near which a place lies («у д. 43», «напротив дома 12»).
@@ -445,7 +447,8 @@ const Compiled& address_re()
             + u'|' + no_word_before
             + QStringLiteral(R"(общежити[ея](?=[ \t\u00a0]*+,[ \t\u00a0]*+(?:ком|кв|блок|секц)))");
         // A house written as a bare number after the street: «ул. Пушкинская, 112», «ул. Ленина, 5-12»,
-        // «ул. Мира, 7-б»; never the ordinal of a name after it («1-я Парковая»).
+        // «ул. Мира, 7-б», «ул. Мира, 12/40-в»; never the ordinal of a name
+        // after it («1-я Парковая»).
         // Its letter may stand apart before a comma («57 Б,»); a postal line
         // writes the house, its building and the flat as one («141-1-88»,
         // «9/1 - 84,»).
@@ -462,7 +465,8 @@ const Compiled& address_re()
         const QString bare_def = ND()
             + QStringLiteral(R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|)"
                              R"([ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,|[ \t\u00a0][-–][ \t\u00a0]\d)|)"
-                             R"((?:[ \t\u00a0]?|[ \t\u00a0]*+\r?\n[ \t\u00a0]*+)[«"][А-ЯЁа-яё][»"])?(?:/\d{1,4})?)")
+                             R"((?:[ \t\u00a0]?|[ \t\u00a0]*+\r?\n[ \t\u00a0]*+)[«"][А-ЯЁа-яё][»"])?)"
+                             R"((?:/\d{1,4}(?:[а-яА-Я]|-[а-дА-Дж])?)?)")
             + QStringLiteral(R"((?:[-–—]\d{1,4}){0,2}(?:[ \t\u00a0][-–][ \t\u00a0]\d{1,4})") + flat_closed
             + QStringLiteral(")?") + NDA()
             + QStringLiteral(R"((?:(?<=\d)-?й?[ \t\u00a0]км(?=[ \t\u00a0]*+,[ \t\u00a0]*+(?:д\.|дом|стр|зд|вл|корп))|)")

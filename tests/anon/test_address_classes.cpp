@@ -1712,7 +1712,8 @@ TEST(AddressClasses, BoxesAndGaragesAfterABareHouse)
 // A house after its street without a comma, its number with a fraction or
 // a flat («ул. Советская 14/3-27»); a house's letter apart and its flat
 // after a spaced dash with words after them; a quoted letter on the line
-// below its number; a premises' number with its letter before a hyphen.
+// below its number; a premises' number with its letter before a hyphen; a
+// fraction's letter («27/118-в»); a building's letter alone in quotes.
 TEST(AddressClasses, HouseNumbersAfterTheStreetAndTheirParts)
 {
     expect_found({
@@ -1732,11 +1733,22 @@ TEST(AddressClasses, HouseNumbersAfterTheStreetAndTheirParts)
             "630001, г. Новосибирск, ул. Дачная, д. 7, стр. 2, пом. Н-12", { "ИНН нет" } },
         { "адрес: г. Омск, ул. Лермонтова, д. 3, оф. А-7; иных нет", "г. Омск, ул. Лермонтова, д. 3, оф. А-7",
             { "иных нет" } },
+        // A fraction's letter after a hyphen, and a building's letter alone in quotes.
+        { "проживает: 410012, г. Саратов, ул. Рабочая, 27/118-в, кв. 14,\nтел.: нет",
+            "410012, г. Саратов, ул. Рабочая, 27/118-в, кв. 14", { "тел.: нет" } },
+        { "адрес: г. Курск, пр-т Победы, 5/2-Г, кв. 9; иных нет", "г. Курск, пр-т Победы, 5/2-Г, кв. 9",
+            { "иных нет" } },
+        { "адрес: г. Курск, ул. Мира, 40/3б, кв. 1; иных нет", "г. Курск, ул. Мира, 40/3б, кв. 1", { "иных нет" } },
+        { "адрес: 305000, Курская обл., Льговский р-н, с. Ивановское, ул. Школьная, д. 12, корп. «В»,\nтел.: нет",
+            "305000, Курская обл., Льговский р-н, с. Ивановское, ул. Школьная, д. 12, корп. «В»", { "тел.: нет" } },
+        { "проживает: г. Орёл, ул. Лесная, дом 8, корпус \"а\", квартира 2, с матерью",
+            "г. Орёл, ул. Лесная, дом 8, корпус \"а\", квартира 2", { "с матерью" } },
     });
     expect_clear({
         { "г. Тула, ул. Мира, 5 - 7 человек пришли", { "- 7 человек" } },
         { "проживает: г. Тула, ул. Мира, д. 5\n«Вектор» выпустил газету", { "«Вектор» выпустил" } },
         { "ул. Мира, 12, поз. Н-4 таблицы", { "поз. Н-4" } },
+        { "проживает: г. Тула, ул. Мира, д. 5, корп. «Вектор» выпустил", { "«Вектор» выпустил" } },
     });
 }
 
