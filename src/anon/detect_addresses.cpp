@@ -140,7 +140,9 @@ const Compiled& address_re()
         // closes it («Глава МО, …» names a municipality's head). A register's
         // extract repeats a republic's name in brackets after it
         // («Республика Татарстан (Татарстан)»), and names a municipal unit's
-        // city with its kind («г.о. город Казань»).
+        // city with its kind («г.о. город Казань»). Inside an address «МО»
+        // before a name is a municipal unit («…, Ясногорский р-н, МО
+        // Иваньковское, …»).
         // Its name may be cut with a dot: «Моск. обл.», «Ленингр. обл.».
         // After «в» a phrase names it in the prepositional: «в Новосибирском
         // районе», «в Московской области» («Губернатору Пензенской области»
@@ -156,6 +158,7 @@ const Compiled& address_re()
             + unit(QStringLiteral("обл|р-н|респ|Респ"), QStringLiteral("область|р-н|район|край|Республика")) + loc
             + QStringLiteral("|(?=[гмс])") + unit(municipal_abbr, municipal_word) + QStringLiteral("(?:город") + wgap
             + QStringLiteral(")?(?:") + loc + u'|' + quoted + u')'
+            + QStringLiteral(R"(|(?<=,[ \t\u00a0])МО[ \t\u00a0]{1,2}+(?:)") + loc + u'|' + quoted + u')'
             + QStringLiteral(R"(|(?=[МЛРЧУКХЯ][ОТБДКМХРЧАН])(?:(?<![\wА-Яа-яЁё][ \t\u00a0])|(?<=адресу[ \t\u00a0])))"
                              R"((?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО|ЯНАО)(?=[ \t\u00a0]*+,))")
             + QStringLiteral(R"()(?:[ \t\u00a0]{0,3}+\()") + loc + QStringLiteral(R"(\))?))");
