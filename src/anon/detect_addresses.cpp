@@ -145,10 +145,13 @@ const Compiled& address_re()
         // Иваньковское, …»).
         // Its name may be cut with a dot: «Моск. обл.», «Ленингр. обл.».
         // After «в» a phrase names it in the prepositional: «в Новосибирском
-        // районе», «в Московской области» («Губернатору Пензенской области»
-        // leads no address).
+        // районе», «в Московской области», the district with its region
+        // after it («в Кимрском районе Тверской области»; «Губернатору
+        // Пензенской области» leads no address).
         const QString after_in = QStringLiteral(R"((?<=(?<![\wА-Яа-яЁё])в[ \t\u00a0\n]|(?<![\wА-Яа-яЁё])в\r\n))");
-        const QString region_def = after_in + loc + wgap + QStringLiteral(R"((?:области|крае|районе)(?![\wА-Яа-яЁё])|)")
+        const QString region_def = after_in + loc + wgap
+            + QStringLiteral(R"((?:области|крае|районе(?:(?&wrap)[А-ЯЁ][а-яё]{1,28}(?:ой(?&wrap)области|ого(?&wrap)края))?)"
+                             R"()(?![\wА-Яа-яЁё])|)")
             + QStringLiteral(R"((?:(?:(?:[А-ЯЁ][а-яё]{2,8}+\.(?=[ \t\u00a0]{1,2}+(?:обл|край|р-н)))") + u'|' + loc
             + u')' + wgap
             + QStringLiteral(
@@ -234,12 +237,15 @@ const Compiled& address_re()
         const QString settlement_kind = unit(
             QStringLiteral(R"(г|гор|пос|п|с|д|дер|ст|х|сл|пгт|рп|кп|дп|нп|аг|р\.[ \t\u00a0]?п|н\.[ \t\u00a0]?п)"),
             QStringLiteral(
-                R"(город|городе|посёлок|поселок|посёлке|поселке|село|селе|деревня|деревне|агрогородок|пгт|рп|ст-ца|станица|станице|хутор|хуторе|аул|слобода|кп|дп|нп|)"
+                R"(город|городе|посёлок|поселок|посёлке|поселке|село|селе|деревня|деревне|агрогородок|пгт|рп|ст-ца|ст-це|станица|станице|хутор|хуторе|аул|слобода|кп|дп|нп|)"
                 R"((?:коттеджный|дачный|рабочий)[ \t\u00a0]{1,16}+пос[её]лок|)"
                 R"(населённый[ \t\u00a0]{1,16}+пункт|населенный[ \t\u00a0]{1,16}+пункт)"));
-        // The federal cities are written without «г.» at an address's start.
+        // The federal cities are written without «г.» at an address's start,
+        // and in the prepositional after «в» in a phrase («в Москве, в
+        // квартире 5 …»).
         const QString federal
-            = QStringLiteral(R"((?:Москва|Санкт-Петербург|С\.-Петербург|СПб|Севастополь)(?![\wА-Яа-яЁё\-]))");
+            = QStringLiteral(R"((?:Москва|Санкт-Петербург|С\.-Петербург|СПб|Севастополь|)")
+            + after_in + QStringLiteral(R"((?:Москве|Санкт-Петербурге|Севастополе))(?![\wА-Яа-яЁё\-]))");
         // A city's first word cut to its letter: «Н. Новгород», «Н.Тагил».
         const QString short_city = QStringLiteral(R"([А-ЯЁ]\.[ \t\u00a0]?)") + nm;
         // The letters a settlement begins with, tested first: most starts
