@@ -1837,7 +1837,8 @@ TEST(AddressClasses, PhrasesAroundTheHouses)
 }
 
 // A person's address under the office that issued his passport is his own,
-// not the office's; a body's address under its own name stays in clear.
+// not the office's; a body's address under its own name stays in clear, a
+// customs post's and a cemetery's too.
 TEST(AddressClasses, AnAddressUnderAPassportsIssuingOffice)
 {
     expect_found({
@@ -1858,6 +1859,27 @@ TEST(AddressClasses, AnAddressUnderAPassportsIssuingOffice)
         { "Прокурору Заволжского района г. Твери\nстаршему советнику юстиции Орлову П.П.\n170100, г. Тверь, ул. "
           "Советская, д. 48\n\nот Сомова Ильи Петровича",
             { "170100, г. Тверь, ул. Советская, д. 48" } },
+    });
+    // A customs post's and a cemetery's own addresses in their headings, the
+    // post's kind in brackets after its name.
+    expect_clear({
+        { "ФЕДЕРАЛЬНАЯ ТАМОЖЕННАЯ СЛУЖБА\nБалтийская таможня, таможенный пост Морской порт (грузовой)\n198035, г. "
+          "Санкт-Петербург, Межевой канал, д. 5\n\nПРОТОКОЛ",
+            { "198035, г. Санкт-Петербург, Межевой канал, д. 5" } },
+        { "Тульская таможня\n300041, г. Тула, ул. Луговая, 3\n\nот Орлова П.П., проживающего: г. Тула, ул. Мира, д. "
+          "3, кв. 5",
+            { "300041, г. Тула, ул. Луговая, 3" } },
+        { "МКУ «Служба благоустройства» г. Тулы\nКладбище «Смоленское», 300041, г. Тула, ул. Луговая, 3\n\nВЫПИСКА",
+            { "300041, г. Тула, ул. Луговая, 3" } },
+    });
+    expect_found({
+        { "Тульская таможня\n\nОрлов П.П., проживающий: г. Тула, ул. Мира, д. 3, кв. 5, работает на таможне",
+            "г. Тула, ул. Мира, д. 3, кв. 5", { "работает на таможне" } },
+        { "Орлов П.П. (свидетель)\nг. Тула, ул. Мира, д. 3, кв. 5\nПодпись", "г. Тула, ул. Мира, д. 3, кв. 5",
+            { "Подпись" } },
+        { "похоронен на кладбище «Смоленское» рядом с отцом; сын Орлов П.П., проживающий: г. Тула, ул. Мира, д. 3, "
+          "кв. 5",
+            "г. Тула, ул. Мира, д. 3, кв. 5", {} },
     });
     // A person named by his rank in a story keeps his address.
     expect_found({
