@@ -771,6 +771,21 @@ public:
         return unit.contains(QStringView(t_).mid(end, 48).toString());
     }
 
+    // Whether the address that ends at `end` is named in brackets after it
+    // as a body's building: «…, д. 12 (здание управы)», «(помещение
+    // инспекции)»; never one where a party lives (a hostel in a former
+    // school's building), read in a fixed window before `start`.
+    bool building_after(qsizetype start, qsizetype end) const
+    {
+        const qsizetype from = std::max<qsizetype>(0, start - 60);
+        if (party_word_re().contains(t_.mid(from, start - from)))
+            return false;
+        static const util::Regex building = compile_pattern(
+            QStringLiteral(R"(^[ \t\x{a0}]{0,4}+\((?:здание|помещение|офис)[ \t\x{a0}]{1,4}+[^()\n]{1,60}+\))"), true);
+        const auto m = building.search(QStringView(t_).mid(end, 80).toString());
+        return m && body_word_in(end, end + m->end());
+    }
+
     // Whether the contact at `start` stands after a label that opens its
     // line and names one of `roles` («Кредитор: 8 800 …, www…, 630099, …»),
     // over the contacts before it on the same terms as a body's.
@@ -1521,7 +1536,8 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
     };
     for (std::size_t k = 0; k < spans.size(); ++k)
         if (BodyContacts::is_contact(spans[k])
-            && (bodies.of_body(spans[k].start) || (spans[k].category == ADDRESS && bodies.unit_after(spans[k].end)))) {
+            && (bodies.of_body(spans[k].start) || (spans[k].category == ADDRESS
+                    && (bodies.unit_after(spans[k].end) || bodies.building_after(spans[k].start, spans[k].end))))) {
             out[k] = 1;
             keep_key(spans[k]);
         }

@@ -1838,7 +1838,8 @@ TEST(AddressClasses, PhrasesAroundTheHouses)
 
 // A person's address under the office that issued his passport is his own,
 // not the office's; a body's address under its own name stays in clear, a
-// customs post's and a cemetery's too.
+// customs post's and a cemetery's too, and one named a body's building in
+// brackets after it.
 TEST(AddressClasses, AnAddressUnderAPassportsIssuingOffice)
 {
     expect_found({
@@ -1871,6 +1872,12 @@ TEST(AddressClasses, AnAddressUnderAPassportsIssuingOffice)
             { "300041, г. Тула, ул. Луговая, 3" } },
         { "МКУ «Служба благоустройства» г. Тулы\nКладбище «Смоленское», 300041, г. Тула, ул. Луговая, 3\n\nВЫПИСКА",
             { "300041, г. Тула, ул. Луговая, 3" } },
+        // A body's building named in brackets after the address.
+        { "Мною, инспектором Орловым П.П., в помещении по адресу: г. Тверь, ул. Мира, д. 12А (здание инспекции), "
+          "опрошен",
+            { "г. Тверь, ул. Мира, д. 12А" } },
+        { "опрос проведён по адресу: г. Тверь, ул. Мира, д. 12 (здание администрации района), присутствовали",
+            { "г. Тверь, ул. Мира, д. 12" } },
     });
     expect_found({
         { "Тульская таможня\n\nОрлов П.П., проживающий: г. Тула, ул. Мира, д. 3, кв. 5, работает на таможне",
@@ -1880,6 +1887,10 @@ TEST(AddressClasses, AnAddressUnderAPassportsIssuingOffice)
         { "похоронен на кладбище «Смоленское» рядом с отцом; сын Орлов П.П., проживающий: г. Тула, ул. Мира, д. 3, "
           "кв. 5",
             "г. Тула, ул. Мира, д. 3, кв. 5", {} },
+        { "Орлов П.П., проживающий: г. Тверь, ул. Мира, д. 12 (помещение бывшей школы), пояснил",
+            "г. Тверь, ул. Мира, д. 12", { "пояснил" } },
+        { "Орлов П.П., проживающий: г. Тверь, ул. Мира, д. 12, кв. 4 (здание общежития), пояснил",
+            "г. Тверь, ул. Мира, д. 12, кв. 4", { "пояснил" } },
     });
     // A person named by his rank in a story keeps his address.
     expect_found({
