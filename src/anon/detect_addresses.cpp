@@ -140,13 +140,18 @@ const Compiled& address_re()
         // closes it («Глава МО, …» names a municipality's head). A register's
         // extract repeats a republic's name in brackets after it
         // («Республика Татарстан (Татарстан)»), and names a municipal unit's
-        // city with its kind («г.о. город Казань»).
+        // city with its kind («г.о. город Казань»). Inside an address «МО»
+        // before a name is a municipal unit («…, Ясногорский р-н, МО
+        // Иваньковское, …»).
         // Its name may be cut with a dot: «Моск. обл.», «Ленингр. обл.».
         // After «в» a phrase names it in the prepositional: «в Новосибирском
-        // районе», «в Московской области» («Губернатору Пензенской области»
-        // leads no address).
+        // районе», «в Московской области», the district with its region
+        // after it («в Кимрском районе Тверской области»; «Губернатору
+        // Пензенской области» leads no address).
         const QString after_in = QStringLiteral(R"((?<=(?<![\wА-Яа-яЁё])в[ \t\u00a0\n]|(?<![\wА-Яа-яЁё])в\r\n))");
-        const QString region_def = after_in + loc + wgap + QStringLiteral(R"((?:области|крае|районе)(?![\wА-Яа-яЁё])|)")
+        const QString region_def = after_in + loc + wgap
+            + QStringLiteral(R"((?:области|крае|районе(?:(?&wrap)[А-ЯЁ][а-яё]{1,28}(?:ой(?&wrap)области|ого(?&wrap)края))?)"
+                             R"()(?![\wА-Яа-яЁё])|)")
             + QStringLiteral(R"((?:(?:(?:[А-ЯЁ][а-яё]{2,8}+\.(?=[ \t\u00a0]{1,2}+(?:обл|край|р-н)))") + u'|' + loc
             + u')' + wgap
             + QStringLiteral(
@@ -156,6 +161,7 @@ const Compiled& address_re()
             + unit(QStringLiteral("обл|р-н|респ|Респ"), QStringLiteral("область|р-н|район|край|Республика")) + loc
             + QStringLiteral("|(?=[гмс])") + unit(municipal_abbr, municipal_word) + QStringLiteral("(?:город") + wgap
             + QStringLiteral(")?(?:") + loc + u'|' + quoted + u')'
+            + QStringLiteral(R"(|(?<=,[ \t\u00a0])МО[ \t\u00a0]{1,2}+(?:)") + loc + u'|' + quoted + u')'
             + QStringLiteral(R"(|(?=[МЛРЧУКХЯ][ОТБДКМХРЧАН])(?:(?<![\wА-Яа-яЁё][ \t\u00a0])|(?<=адресу[ \t\u00a0])))"
                              R"((?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО|ЯНАО)(?=[ \t\u00a0]*+,))")
             + QStringLiteral(R"()(?:[ \t\u00a0]{0,3}+\()") + loc + QStringLiteral(R"(\))?))");
@@ -231,12 +237,15 @@ const Compiled& address_re()
         const QString settlement_kind = unit(
             QStringLiteral(R"(г|гор|пос|п|с|д|дер|ст|х|сл|пгт|рп|кп|дп|нп|аг|р\.[ \t\u00a0]?п|н\.[ \t\u00a0]?п)"),
             QStringLiteral(
-                R"(город|городе|посёлок|поселок|посёлке|поселке|село|селе|деревня|деревне|агрогородок|пгт|рп|ст-ца|станица|станице|хутор|хуторе|аул|слобода|кп|дп|нп|)"
+                R"(город|городе|посёлок|поселок|посёлке|поселке|село|селе|деревня|деревне|агрогородок|пгт|рп|ст-ца|ст-це|станица|станице|хутор|хуторе|аул|слобода|кп|дп|нп|)"
                 R"((?:коттеджный|дачный|рабочий)[ \t\u00a0]{1,16}+пос[её]лок|)"
                 R"(населённый[ \t\u00a0]{1,16}+пункт|населенный[ \t\u00a0]{1,16}+пункт)"));
-        // The federal cities are written without «г.» at an address's start.
+        // The federal cities are written without «г.» at an address's start,
+        // and in the prepositional after «в» in a phrase («в Москве, в
+        // квартире 5 …»).
         const QString federal
-            = QStringLiteral(R"((?:Москва|Санкт-Петербург|С\.-Петербург|СПб|Севастополь)(?![\wА-Яа-яЁё\-]))");
+            = QStringLiteral(R"((?:Москва|Санкт-Петербург|С\.-Петербург|СПб|Севастополь|)")
+            + after_in + QStringLiteral(R"((?:Москве|Санкт-Петербурге|Севастополе))(?![\wА-Яа-яЁё\-]))");
         // A city's first word cut to its letter: «Н. Новгород», «Н.Тагил».
         const QString short_city = QStringLiteral(R"([А-ЯЁ]\.[ \t\u00a0]?)") + nm;
         // The letters a settlement begins with, tested first: most starts
@@ -409,7 +418,8 @@ const Compiled& address_re()
         const QString spelt
             = numeral + QStringLiteral("(?:") + h + QStringLiteral("{1,4}+") + numeral + QStringLiteral("){0,2}");
         // A house's letter may stand apart before a comma: «д. 57 Б, кв. 2».
-        // Its letter may stand in quotes: «дом 56 «А»».
+        // Its letter may stand in quotes: «дом 56 «А»», and a building's
+        // letter alone: «корп. «В»».
         // The quoted letter may stand on the next line: «д. 27⏎«А», кв. 19».
         const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,)|)")
             + QStringLiteral(R"((?:[ \t\u00a0]?|[ \t\u00a0]*+\r?\n[ \t\u00a0]*+)[«"][А-ЯЁа-яё][»"])?)")
@@ -417,7 +427,8 @@ const Compiled& address_re()
             // A deed repeats the number spelt out in brackets: «дом № 61 (шестьдесят один)».
             + QStringLiteral(R"((?:[ \t\u00a0]{0,2}+\()") + spelt + QStringLiteral(R"(\))?)")
             + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}-?\d{1,5}+)") + no_letter
-            + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u'|' + spelt + u')';
+            + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + QStringLiteral(R"(|[«"][А-ЯЁа-яё][»"])") + u'|' + spelt
+            + u')';
         // A house part, a land plot as the address's last part («з/у 15»,
         // «земельный участок № 15»), a post box («а/я 15»), or the house
         // near which a place lies («у д. 43», «напротив дома 12»).
@@ -445,7 +456,8 @@ const Compiled& address_re()
             + u'|' + no_word_before
             + QStringLiteral(R"(общежити[ея](?=[ \t\u00a0]*+,[ \t\u00a0]*+(?:ком|кв|блок|секц)))");
         // A house written as a bare number after the street: «ул. Пушкинская, 112», «ул. Ленина, 5-12»,
-        // «ул. Мира, 7-б»; never the ordinal of a name after it («1-я Парковая»).
+        // «ул. Мира, 7-б», «ул. Мира, 12/40-в»; never the ordinal of a name
+        // after it («1-я Парковая»).
         // Its letter may stand apart before a comma («57 Б,»); a postal line
         // writes the house, its building and the flat as one («141-1-88»,
         // «9/1 - 84,»).
@@ -462,7 +474,8 @@ const Compiled& address_re()
         const QString bare_def = ND()
             + QStringLiteral(R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|)"
                              R"([ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,|[ \t\u00a0][-–][ \t\u00a0]\d)|)"
-                             R"((?:[ \t\u00a0]?|[ \t\u00a0]*+\r?\n[ \t\u00a0]*+)[«"][А-ЯЁа-яё][»"])?(?:/\d{1,4})?)")
+                             R"((?:[ \t\u00a0]?|[ \t\u00a0]*+\r?\n[ \t\u00a0]*+)[«"][А-ЯЁа-яё][»"])?)"
+                             R"((?:/\d{1,4}(?:[а-яА-Я]|-[а-дА-Дж])?)?)")
             + QStringLiteral(R"((?:[-–—]\d{1,4}){0,2}(?:[ \t\u00a0][-–][ \t\u00a0]\d{1,4})") + flat_closed
             + QStringLiteral(")?") + NDA()
             + QStringLiteral(R"((?:(?<=\d)-?й?[ \t\u00a0]км(?=[ \t\u00a0]*+,[ \t\u00a0]*+(?:д\.|дом|стр|зд|вл|корп))|)")

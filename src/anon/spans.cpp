@@ -561,7 +561,8 @@ char16_t small(char16_t c)
 
 // The words that name a court or another public body (a bank too, which
 // stays in clear wherever it is named; a governor, whose letters go to his
-// administration's address), whole words in any case; the stems
+// administration's address; a customs post; a cemetery, whose address is
+// its keeper's), whole words in any case; the stems
 // they are sought by first, in one reading of the text.
 const util::Regex& body_word_re()
 {
@@ -573,7 +574,7 @@ const util::Regex& body_word_re()
             R"(инспекци\w*|комитет\w*|комисси\w*|администраци\w*|губернатор\w*|посольств\w*|консульств\w*|мфц|многофункциональн\w*|пристав\w*|у?фссп|осп|)"
             R"(росп|мосп|оп|[оу]?мвд|гу|гувд|овд|полици\w*|[оу]?гибдд|[оу]?гиббд|госавтоинспекци\w*|дпс|мрэо|у?фмс|)"
             R"(о?[гу]?[гу]?вм|м?[иу]?фнс|налогов\w*|пфр|о?сфр|фсс|мчс|фсб|у?фсин|фку|фонд\w*|загс|военкомат\w*|комиссариат\w*|палат\w*|)"
-            R"(казначейств\w*|уфк|почтамт\w*|канцеляри\w*|дежурн\w*|при[её]мн\w*|школ\w*|гимнази\w*|)"
+            R"(казначейств\w*|уфк|почтамт\w*|тамож\w*|кладбищ\w*|канцеляри\w*|дежурн\w*|при[её]мн\w*|школ\w*|гимнази\w*|)"
             R"(лице(?:й|я|ю|е|ем)|)"
             R"(больниц\w*|поликлиник\w*|учреждени\w*|уполномоченн\w*|следствен\w*|\w*банк(?:а|у|ом|е|и)?|\w*bank|)"
             R"(госком\w*|(?:гос|рос)\w{0,12}?(?:надзор|инспекци|стат|реестр|труд|патент|гвард|имуществ|архив|)"
@@ -608,7 +609,7 @@ const std::array<std::vector<QString>, 59>& body_stems()
                  u"гувд овд "
                  u"полици гибдд огибдд угибдд гиббд госавтоинспекци дпс мрэо фмс уфмс вм овм увм гувм оувм фнс "
                  u"ифнс уфнс мифнс налогов пфр сфр осфр фсс мчс фсб фсин уфсин фку фонд загс военкомат "
-                 u"комиссариат палат казначейств уфк почтамт канцеляри дежурн приёмн приемн школ гимнази лице "
+                 u"комиссариат палат казначейств уфк почтамт тамож кладбищ канцеляри дежурн приёмн приемн школ гимнази лице "
                  u"больниц поликлиник учреждени уполномоченн следствен гос рос гбу гку гау мбу мку мау фгбу гбоу "
                  u"мбоу мадоу мбдоу маоу гбуз огбуз кгбуз фгбоу фгаоу гбпоу гапоу буз обуз кбуз регистрирующ"))
             out[static_cast<std::size_t>(letter_slot(w.front().unicode()))].push_back(w);
@@ -768,6 +769,21 @@ public:
                 R"([ \t\x{a0}]{0,4}+№?[ \t\x{a0}]{0,4}+\d)"),
             true);
         return unit.contains(QStringView(t_).mid(end, 48).toString());
+    }
+
+    // Whether the address that ends at `end` is named in brackets after it
+    // as a body's building: «…, д. 12 (здание управы)», «(помещение
+    // инспекции)»; never one where a party lives (a hostel in a former
+    // school's building), read in a fixed window before `start`.
+    bool building_after(qsizetype start, qsizetype end) const
+    {
+        const qsizetype from = std::max<qsizetype>(0, start - 60);
+        if (party_word_re().contains(t_.mid(from, start - from)))
+            return false;
+        static const util::Regex building = compile_pattern(
+            QStringLiteral(R"(^[ \t\x{a0}]{0,4}+\((?:здание|помещение|офис)[ \t\x{a0}]{1,4}+[^()\n]{1,60}+\))"), true);
+        const auto m = building.search(QStringView(t_).mid(end, 80).toString());
+        return m && body_word_in(end, end + m->end());
     }
 
     // Whether the contact at `start` stands after a label that opens its
@@ -1019,6 +1035,10 @@ private:
                     continue;
                 }
             }
+            // A word in brackets ends the name it belongs to («таможенный
+            // пост Северный (пассажирский)»).
+            if (c == u')' && bracket_in_name(pos - 1) >= 0)
+                break;
             if (blank_at(t_, pos - 1) || QStringView(u",;:()—–-/+№|").contains(c)) {
                 --pos;
                 continue;
@@ -1523,7 +1543,8 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
     };
     for (std::size_t k = 0; k < spans.size(); ++k)
         if (BodyContacts::is_contact(spans[k])
-            && (bodies.of_body(spans[k].start) || (spans[k].category == ADDRESS && bodies.unit_after(spans[k].end)))) {
+            && (bodies.of_body(spans[k].start) || (spans[k].category == ADDRESS
+                    && (bodies.unit_after(spans[k].end) || bodies.building_after(spans[k].start, spans[k].end))))) {
             out[k] = 1;
             keep_key(spans[k]);
         }
