@@ -1656,6 +1656,13 @@ std::vector<OffsetPair> names_detail::refine_person_span(
                                 in_group != group.end())
                                 last = in_group;
             }
+            // Within the person the recogniser found, or a known form met
+            // again, a lone given name takes the word in the surname slot
+            // right before it («Лапин Тимур»: «лапин» is a common word too).
+            if (first == last && !first->init && name_roles(first->text).contains(NameRoles::Name)
+                && first != group.begin() && !(first - 1)->init && names_detail::adjacent(text, *(first - 1), *first)
+                && surname_slot(text, *(first - 1)))
+                --first;
             keep = { *first, *last };
             if (keep.front() == keep.back() && !keep.front().init) {
                 // A lone word: no car model after its make, no body's adjective.

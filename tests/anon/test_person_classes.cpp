@@ -339,6 +339,20 @@ TEST(PersonClasses, SignatoriesAfterEnglishTitles)
     });
 }
 
+// A surname that is also a common word, with a given name alone: the given
+// name and the recogniser make it a person, and the whole name goes; a
+// common noun opening a sentence before a given name stays.
+TEST(PersonClasses, SurnameAndGivenNameWithACommonWord)
+{
+    check({
+        { "Лапин Тимур подписал договор.", { "Лапин Тимур" }, { " подписал договор." } },
+        { "Истец Лапин Тимур и ответчик Лапина Оксана явились.", { "Лапин Тимур", "Лапина Оксана" },
+            { "Истец ", " и ответчик ", " явились." } },
+        { "В заседании Зайцев Роман пояснил, что долг возвращён.", { "Зайцев Роман" }, { "В заседании ", " пояснил" } },
+        { "Договор Иван подписал 01.02.2023.", {}, { "Договор " } },
+    });
+}
+
 // Mentions that follow each other with nothing between them are each a
 // whole person: the same name written twice (a signature and its
 // transcript) is not read as its initials-first form across the two, and a
