@@ -47,14 +47,15 @@ QString after_passport_of_a_thing()
 
 // The official title of a foreign passport after «паспорт» («гражданина
 // Российской Федерации, удостоверяющий личность гражданина Российской
-// Федерации за пределами территории Российской Федерации»), skipped whole
+// Федерации за пределами территории Российской Федерации», its citizen
+// also left out: «удостоверяющий личность за пределами РФ»), skipped whole
 // before its series and number.
 QString foreign_passport_title()
 {
     const QString rf = QStringLiteral(R"((?:Российской\s{1,8}+Федерации|РФ(?![\wА-Яа-яЁё])))");
     return QStringLiteral(R"((?:(?:[\s,]{1,8}+гражданин\w{0,3}+\s{1,8}+)") + rf
-        + QStringLiteral(R"()?[\s,]{1,8}+удостоверяющ\w{0,4}+\s{1,8}+личность\s{1,8}+гражданин\w{0,3}+\s{1,8}+)") + rf
-        + QStringLiteral(R"(\s{1,8}+за\s{1,8}+пределами\s{1,8}+(?:территории\s{1,8}+)?)") + rf + QStringLiteral(")?");
+        + QStringLiteral(R"()?[\s,]{1,8}+удостоверяющ\w{0,4}+\s{1,8}+личность\s{1,8}+(?:гражданин\w{0,3}+\s{1,8}+)") + rf
+        + QStringLiteral(R"(\s{1,8}+)?за\s{1,8}+пределами\s{1,8}+(?:территории\s{1,8}+)?)") + rf + QStringLiteral(")?");
 }
 
 QString other_documents()
@@ -384,18 +385,20 @@ Windows passport_number_windows(const Folded& f, bool ascii_digits)
 }
 
 // The division code after the bare word «код» right after a passport's
-// issuing office or date («…, код 772-089»).
+// issuing office or date («…, код 772-089»), or with no word at all after
+// their comma («выдан … 14.03.2018, 780-042»); never a phone's first groups.
 const Compiled& bare_division_code_re()
 {
-    static const Compiled re(QStringLiteral(R"(\G[ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
-                                            R"(код[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?P<v>(?<!\d)\d{3}-\d{3})(?!\d))"),
+    static const Compiled re(QStringLiteral(R"(\G(?:[ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
+                                            R"(код[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}|[ \t\x{a0}]{0,8}[,;][ \t\x{a0}]{1,8})"
+                                            R"()(?P<v>(?<!\d)\d{3}-\d{3})(?!\d|[\-.]\d))"),
         true);
     return re;
 }
 
 // What follows a passport's number as its requisites: after «выдан» (or
-// its short «выд.»), «дата выдачи», «кем выдан», «когда и кем выдан» or
-// «орган, выдавший документ» with a comma after it (in an English translation «issued by», «issued on», «date of
+// its short «выд.»), «дата выдачи», «кем выдан», «когда и кем выдан»,
+// «орган» before an office's capitals or «орган, выдавший документ» with a comma after it (in an English translation «issued by», «issued on», «date of
 // issue», «issuing authority»), the date of issue and the issuing office in
 // either order, and after a second such label the other of them. A date first
 // takes the office after it only where an office's word or a capital opens
@@ -423,7 +426,7 @@ const Compiled& passport_issue_re()
             = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|)"
                              R"((?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан[аоы]?|)"
                              R"(орган,?\s{1,8}выдавш\w{0,4}(?:\s{1,8}(?:документ|паспорт)(?![\wА-Яа-яЁё]),?)?+|)"
-                             R"(орган\s{1,8}выдачи|issued(?:\s{1,8}(?:by|on))?|date\s{1,8}of\s{1,8}issue|)"
+                             R"(орган\s{1,8}выдачи|орган(?=[ \t\x{a0}]{1,8}(?-i:[А-ЯЁA-Z]{2}))|issued(?:\s{1,8}(?:by|on))?|date\s{1,8}of\s{1,8}issue|)"
                              R"(issuing\s{1,8}authority)"
                              R"()(?![\wА-Яа-яЁё]))"
                              R"((?>[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?))");
