@@ -992,6 +992,13 @@ Field field_of(QStringView label)
     return Field::None;
 }
 
+// A division code alone: three digits, a hyphen, three digits.
+bool division_code_cell(QStringView v)
+{
+    return v.size() == 7 && v.at(3) == u'-'
+        && std::all_of(v.begin(), v.end(), [](QChar c) { return c == u'-' || (c >= u'0' && c <= u'9'); });
+}
+
 // A cell that holds no label and no value: empty, a row's number, a rule.
 bool filler_cell(QStringView cell)
 {
@@ -1231,13 +1238,28 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 && std::any_of(v.begin(), v.end(), [](QChar c) { return c.isLetter(); }))
                 out.push_back(Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:12") });
             break;
-        case Field::IssueDate:
-            if ((passport || paper == 1) && date_cell(t, a, b, ascii, false))
+        case Field::IssueDate: {
+            if (!passport && paper != 1)
+                break;
+            if (date_cell(t, a, b, ascii, false)) {
                 out.push_back(Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:12") });
+                break;
+            }
+            // The date and the division code in one cell after their joint
+            // label («Дата выдачи, код | 10.12.2012, 590-019 |»).
+            if (b - a < 16 || !division_code_cell(QStringView(t).mid(b - 7, 7)))
+                break;
+            qsizetype de = b - 7;
+            while (de > a && (t.at(de - 1) == u',' || t.at(de - 1) == u';' || util::is_space(t.at(de - 1).unicode())))
+                --de;
+            if (de < b - 7 && date_cell(t, a, de, ascii, false)) {
+                out.push_back(Span { a, de, MANUAL, t.mid(a, de - a), QStringLiteral("regex:12") });
+                out.push_back(Span { b - 7, b, DIVISION, t.mid(b - 7, 7), QStringLiteral("regex:14") });
+            }
             break;
+        }
         case Field::Code:
-            if (b - a == 7 && v.at(3) == u'-'
-                && std::all_of(v.begin(), v.end(), [](QChar c) { return c == u'-' || (c >= u'0' && c <= u'9'); }))
+            if (division_code_cell(v))
                 out.push_back(Span { a, b, DIVISION, v.toString(), QStringLiteral("regex:14") });
             break;
         case Field::VehiclePaper: {
