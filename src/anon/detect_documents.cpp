@@ -1188,6 +1188,10 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     // The office goes on below a passport's number found in a row of no
     // label, not below a label.
     bool office_by_number = false;
+    // That office begins below the number's cell, its date closing the cell:
+    // it goes on in rows whose label's cells are empty only, its first part
+    // opening as an office's name.
+    bool office_below = false;
     // The ends of the passports' numbers found, in order.
     std::vector<qsizetype> numbers;
     for (const Span& s : out)
@@ -1617,6 +1621,7 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             const bool issue = label == Field::Office || label == Field::Passport;
             office_rows = issue ? 0 : kOfficeRows;
             office_by_number = false;
+            office_below = false;
             office_open.assign(cells.size(), label == Field::Office ? 1 : 0);
             office_length.assign(cells.size(), 0);
             office_end.assign(cells.size(), 0);
@@ -1650,12 +1655,22 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 opened = opened || opens[k] >= 0;
             }
             bool any = false;
-            if (label_empty || (label == Field::None && (opened || office_by_number))) {
+            if (label_empty || (label == Field::None && (opened || office_by_number) && !office_below)) {
                 for (std::size_t k = office_label + 1; k < cells.size(); ++k) {
                     if (opens[k] >= 0) {
                         office_open[k] = 1;
                         cells[k].first = opens[k];
                     }
+                    // A cell of the next passport's number ends the office
+                    // above it.
+                    const auto number = std::lower_bound(numbers.begin(), numbers.end(), cells[k].first + 1);
+                    if (number != numbers.end() && *number <= cells[k].second)
+                        office_open[k] = 0;
+                    if (office_below && office_length[k] == 0 && opens[k] < 0 && cells[k].first < cells[k].second
+                        && !office_opens.on(ascii).search(text, cells[k].first)
+                        && !(cells[k].second - cells[k].first >= 2 && t.at(cells[k].first).isUpper()
+                            && t.at(cells[k].first + 1).isUpper()))
+                        office_open[k] = 0;
                     if (!office_open[k])
                         continue;
                     office_length[k] += cells[k].second - cells[k].first;
@@ -1688,7 +1703,22 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     if (*n <= a || *n > b)
                         continue;
                     const QStringView c = QStringView(f.folded).mid(*n, b - *n);
-                    const qsizetype at = c.lastIndexOf(u"выдан");
+                    qsizetype at = c.lastIndexOf(u"выдан");
+                    // Or its date alone after «выдан» or «выд.» closing the
+                    // cell, the office in the rows below («7009 512846, выд.
+                    // 09.02.2010 |⏎|  | Отделом УФМС … |»).
+                    bool dated_first = false;
+                    if (const qsizetype w = at >= 0 ? at : c.lastIndexOf(u"выд."); w >= 0) {
+                        qsizetype d = *n + w;
+                        while (d < b && (t.at(d).isLetter() || t.at(d) == u'.'))
+                            ++d;
+                        while (d < b && (t.at(d) == u' ' || t.at(d) == QChar(0xa0)))
+                            ++d;
+                        qsizetype e = date_end(t, d, b, ascii);
+                        while (e > 0 && e < b && (t.at(e) == u' ' || t.at(e) == u',' || t.at(e) == u'.'))
+                            ++e;
+                        dated_first = e == b;
+                    }
                     office_open.assign(cells.size(), 0);
                     // Or an office with no «выдан» and no date after the
                     // number's comma («…, УМВД России по Вологодской обл., |»).
@@ -1706,6 +1736,8 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     office_cells = cells.size();
                     office_rows = 0;
                     office_by_number = true;
+                    office_below = !office_open[k] && dated_first;
+                    office_open[k] = office_open[k] || dated_first;
                     break;
                 }
         }
