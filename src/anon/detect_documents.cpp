@@ -47,14 +47,15 @@ QString after_passport_of_a_thing()
 
 // The official title of a foreign passport after «паспорт» («гражданина
 // Российской Федерации, удостоверяющий личность гражданина Российской
-// Федерации за пределами территории Российской Федерации»), skipped whole
+// Федерации за пределами территории Российской Федерации», its citizen
+// also left out: «удостоверяющий личность за пределами РФ»), skipped whole
 // before its series and number.
 QString foreign_passport_title()
 {
     const QString rf = QStringLiteral(R"((?:Российской\s{1,8}+Федерации|РФ(?![\wА-Яа-яЁё])))");
     return QStringLiteral(R"((?:(?:[\s,]{1,8}+гражданин\w{0,3}+\s{1,8}+)") + rf
-        + QStringLiteral(R"()?[\s,]{1,8}+удостоверяющ\w{0,4}+\s{1,8}+личность\s{1,8}+гражданин\w{0,3}+\s{1,8}+)") + rf
-        + QStringLiteral(R"(\s{1,8}+за\s{1,8}+пределами\s{1,8}+(?:территории\s{1,8}+)?)") + rf + QStringLiteral(")?");
+        + QStringLiteral(R"()?[\s,]{1,8}+удостоверяющ\w{0,4}+\s{1,8}+личность\s{1,8}+(?:гражданин\w{0,3}+\s{1,8}+)") + rf
+        + QStringLiteral(R"(\s{1,8}+)?за\s{1,8}+пределами\s{1,8}+(?:территории\s{1,8}+)?)") + rf + QStringLiteral(")?");
 }
 
 QString other_documents()
@@ -131,9 +132,15 @@ QString other_documents()
         // идентификационный номер (ПИН) 21103199000512», «ПИНФЛ»).
         R"(персональн\w{0,20}+\s+(?:идентификационн\w{0,20}+\s+)?номер\w{0,3}+|(?-i:ПИНФЛ|ПИН)(?![\wА-Яа-яЁё\-])|)"
         R"(удостоверени\w{0,20}+\s+на\s+право\s+управлени\w{0,20}+(?:\s+маломерн\w{0,20}+\s+судн\w{0,20}+)?|)"
+        // A pupil's or an employee's personal file, its number right after
+        // «№» («личное дело № К-1182»); one with its year after a slash is
+        // a register's entry.
+        R"(личн\w{0,20}+\s+дел(?:[оауе]|ом)(?=[ \t\x{a0}]{1,3}+№[ \t\x{a0}]?(?-i:[А-ЯЁ]{1,4}-)?\d{3,8}(?![\wА-Яа-яЁё/\-]))|)"
         // Any certificate whose series of capitals follows its word at once
-        // («по удостоверению ММ 004517», «удостоверение Б 074512»).
-        R"(удостоверени\w{0,20}+(?=[ \t\x{a0}]{1,3}+(?:сери\w{1,2}+[ \t\x{a0}]{1,3}+)?)"
+        // or its trade («по удостоверению ММ 004517», «удостоверение Б
+        // 074512», «удостоверение по профессии КБ 118204»).
+        R"(удостоверени\w{0,20}+(?:\s{1,3}+(?:по|о)\s{1,3}+(?:профессии|специальности|квалификации))?)"
+        R"((?=(?:[ \t\x{a0}]{1,3}+|\r?\n[ \t\x{a0}]{0,8}+)(?:сери\w{1,2}+[ \t\x{a0}]{1,3}+)?)"
         R"((?-i:[А-ЯЁ]{1,3}(?:[ \t\x{a0}]?№?[ \t\x{a0}]?|-)\d{6}))))");
     // The number, letter case kept: a series of Roman numerals and two
     // capitals («I-СТ № 123456»), two digits and two capitals («77 АВ
@@ -384,18 +391,20 @@ Windows passport_number_windows(const Folded& f, bool ascii_digits)
 }
 
 // The division code after the bare word «код» right after a passport's
-// issuing office or date («…, код 772-089»).
+// issuing office or date («…, код 772-089»), or with no word at all after
+// their comma («выдан … 14.03.2018, 780-042»); never a phone's first groups.
 const Compiled& bare_division_code_re()
 {
-    static const Compiled re(QStringLiteral(R"(\G[ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
-                                            R"(код[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?P<v>(?<!\d)\d{3}-\d{3})(?!\d))"),
+    static const Compiled re(QStringLiteral(R"(\G(?:[ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
+                                            R"(код[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}|[ \t\x{a0}]{0,8}[,;][ \t\x{a0}]{1,8})"
+                                            R"()(?P<v>(?<!\d)\d{3}-\d{3})(?!\d|[\-.]\d))"),
         true);
     return re;
 }
 
 // What follows a passport's number as its requisites: after «выдан» (or
-// its short «выд.»), «дата выдачи», «кем выдан», «когда и кем выдан» or
-// «орган, выдавший документ» with a comma after it (in an English translation «issued by», «issued on», «date of
+// its short «выд.»), «дата выдачи», «кем выдан», «когда и кем выдан»,
+// «орган» before an office's capitals or «орган, выдавший документ» with a comma after it (in an English translation «issued by», «issued on», «date of
 // issue», «issuing authority»), the date of issue and the issuing office in
 // either order, and after a second such label the other of them. A date first
 // takes the office after it only where an office's word or a capital opens
@@ -423,7 +432,7 @@ const Compiled& passport_issue_re()
             = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|)"
                              R"((?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан[аоы]?|)"
                              R"(орган,?\s{1,8}выдавш\w{0,4}(?:\s{1,8}(?:документ|паспорт)(?![\wА-Яа-яЁё]),?)?+|)"
-                             R"(орган\s{1,8}выдачи|issued(?:\s{1,8}(?:by|on))?|date\s{1,8}of\s{1,8}issue|)"
+                             R"(орган\s{1,8}выдачи|орган(?=[ \t\x{a0}]{1,8}(?-i:[А-ЯЁA-Z]{2}))|issued(?:\s{1,8}(?:by|on))?|date\s{1,8}of\s{1,8}issue|)"
                              R"(issuing\s{1,8}authority)"
                              R"()(?![\wА-Яа-яЁё]))"
                              R"((?>[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?))");
@@ -989,6 +998,13 @@ Field field_of(QStringView label)
     return Field::None;
 }
 
+// A division code alone: three digits, a hyphen, three digits.
+bool division_code_cell(QStringView v)
+{
+    return v.size() == 7 && v.at(3) == u'-'
+        && std::all_of(v.begin(), v.end(), [](QChar c) { return c == u'-' || (c >= u'0' && c <= u'9'); });
+}
+
 // A cell that holds no label and no value: empty, a row's number, a rule.
 bool filler_cell(QStringView cell)
 {
@@ -1178,6 +1194,10 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     // The office goes on below a passport's number found in a row of no
     // label, not below a label.
     bool office_by_number = false;
+    // That office begins below the number's cell, its date closing the cell:
+    // it goes on in rows whose label's cells are empty only, its first part
+    // opening as an office's name.
+    bool office_below = false;
     // The ends of the passports' numbers found, in order.
     std::vector<qsizetype> numbers;
     for (const Span& s : out)
@@ -1228,13 +1248,28 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 && std::any_of(v.begin(), v.end(), [](QChar c) { return c.isLetter(); }))
                 out.push_back(Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:12") });
             break;
-        case Field::IssueDate:
-            if ((passport || paper == 1) && date_cell(t, a, b, ascii, false))
+        case Field::IssueDate: {
+            if (!passport && paper != 1)
+                break;
+            if (date_cell(t, a, b, ascii, false)) {
                 out.push_back(Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:12") });
+                break;
+            }
+            // The date and the division code in one cell after their joint
+            // label («Дата выдачи, код | 10.12.2012, 590-019 |»).
+            if (b - a < 16 || !division_code_cell(QStringView(t).mid(b - 7, 7)))
+                break;
+            qsizetype de = b - 7;
+            while (de > a && (t.at(de - 1) == u',' || t.at(de - 1) == u';' || util::is_space(t.at(de - 1).unicode())))
+                --de;
+            if (de < b - 7 && date_cell(t, a, de, ascii, false)) {
+                out.push_back(Span { a, de, MANUAL, t.mid(a, de - a), QStringLiteral("regex:12") });
+                out.push_back(Span { b - 7, b, DIVISION, t.mid(b - 7, 7), QStringLiteral("regex:14") });
+            }
             break;
+        }
         case Field::Code:
-            if (b - a == 7 && v.at(3) == u'-'
-                && std::all_of(v.begin(), v.end(), [](QChar c) { return c == u'-' || (c >= u'0' && c <= u'9'); }))
+            if (division_code_cell(v))
                 out.push_back(Span { a, b, DIVISION, v.toString(), QStringLiteral("regex:14") });
             break;
         case Field::VehiclePaper: {
@@ -1592,6 +1627,7 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             const bool issue = label == Field::Office || label == Field::Passport;
             office_rows = issue ? 0 : kOfficeRows;
             office_by_number = false;
+            office_below = false;
             office_open.assign(cells.size(), label == Field::Office ? 1 : 0);
             office_length.assign(cells.size(), 0);
             office_end.assign(cells.size(), 0);
@@ -1625,12 +1661,22 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 opened = opened || opens[k] >= 0;
             }
             bool any = false;
-            if (label_empty || (label == Field::None && (opened || office_by_number))) {
+            if (label_empty || (label == Field::None && (opened || office_by_number) && !office_below)) {
                 for (std::size_t k = office_label + 1; k < cells.size(); ++k) {
                     if (opens[k] >= 0) {
                         office_open[k] = 1;
                         cells[k].first = opens[k];
                     }
+                    // A cell of the next passport's number ends the office
+                    // above it.
+                    const auto number = std::lower_bound(numbers.begin(), numbers.end(), cells[k].first + 1);
+                    if (number != numbers.end() && *number <= cells[k].second)
+                        office_open[k] = 0;
+                    if (office_below && office_length[k] == 0 && opens[k] < 0 && cells[k].first < cells[k].second
+                        && !office_opens.on(ascii).search(text, cells[k].first)
+                        && !(cells[k].second - cells[k].first >= 2 && t.at(cells[k].first).isUpper()
+                            && t.at(cells[k].first + 1).isUpper()))
+                        office_open[k] = 0;
                     if (!office_open[k])
                         continue;
                     office_length[k] += cells[k].second - cells[k].first;
@@ -1663,7 +1709,22 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     if (*n <= a || *n > b)
                         continue;
                     const QStringView c = QStringView(f.folded).mid(*n, b - *n);
-                    const qsizetype at = c.lastIndexOf(u"выдан");
+                    qsizetype at = c.lastIndexOf(u"выдан");
+                    // Or its date alone after «выдан» or «выд.» closing the
+                    // cell, the office in the rows below («7009 512846, выд.
+                    // 09.02.2010 |⏎|  | Отделом УФМС … |»).
+                    bool dated_first = false;
+                    if (const qsizetype w = at >= 0 ? at : c.lastIndexOf(u"выд."); w >= 0) {
+                        qsizetype d = *n + w;
+                        while (d < b && (t.at(d).isLetter() || t.at(d) == u'.'))
+                            ++d;
+                        while (d < b && (t.at(d) == u' ' || t.at(d) == QChar(0xa0)))
+                            ++d;
+                        qsizetype e = date_end(t, d, b, ascii);
+                        while (e > 0 && e < b && (t.at(e) == u' ' || t.at(e) == u',' || t.at(e) == u'.'))
+                            ++e;
+                        dated_first = e == b;
+                    }
                     office_open.assign(cells.size(), 0);
                     // Or an office with no «выдан» and no date after the
                     // number's comma («…, УМВД России по Вологодской обл., |»).
@@ -1681,6 +1742,8 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     office_cells = cells.size();
                     office_rows = 0;
                     office_by_number = true;
+                    office_below = !office_open[k] && dated_first;
+                    office_open[k] = office_open[k] || dated_first;
                     break;
                 }
         }
