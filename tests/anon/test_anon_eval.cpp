@@ -755,10 +755,13 @@ TEST(AnonQuality, UnseenDocumentsQ)
 // fully masked, persons 0.992, addresses 0.853, document numbers with a
 // passport's issuing office and date 0.817, 7 masks on no value. After that
 // round's mends, made on other sets: 92.0 %, persons 0.992, addresses 0.882,
-// document numbers 0.839, 7 masks on no value; the floors sit a little below.
+// document numbers 0.839, 7 masks on no value; after the next round's, made on
+// sets of its kinds written by others who never saw it: 93.1 %, persons
+// 0.992, addresses 0.882, document numbers 0.849, 5 masks on no value; the
+// floors sit a little below.
 TEST(AnonQuality, UnseenDocumentsR)
 {
-    unseen_documents("anon_docs_unseen_r.jsonl", { 0.91, 0.97, 0.87, 0.82, 9 });
+    unseen_documents("anon_docs_unseen_r.jsonl", { 0.92, 0.98, 0.87, 0.84, 7 });
 }
 
 // A nineteenth such set, written at the start of a round of mends to be
@@ -819,10 +822,12 @@ TEST(AnonQuality, UnseenDocumentsT)
 // addresses 0.878, document numbers with a passport's issuing office and
 // date 0.817, 2 masks on no value. After that round's mends, made on other
 // sets: 94.1 %, persons 0.985, addresses 0.902, document numbers 0.817, 2
-// masks on no value; the floors sit a little below.
+// masks on no value; after the next round's, made on sets of its kinds written
+// by others who never saw it: 94.9 %, persons 0.985, addresses 0.902,
+// document numbers 0.854, 1 mask on no value; the floors sit a little below.
 TEST(AnonQuality, UnseenDocumentsU)
 {
-    unseen_documents("anon_docs_unseen_u.jsonl", { 0.93, 0.97, 0.89, 0.80, 4 });
+    unseen_documents("anon_docs_unseen_u.jsonl", { 0.94, 0.98, 0.89, 0.84, 3 });
 }
 
 // A twenty-second such set, written during a round of mends to be mended on
@@ -881,10 +886,12 @@ TEST(AnonQuality, UnseenDocumentsW)
 // addresses 0.902, document numbers with a passport's issuing office and
 // date 0.830, 5 masks on no value. The classes of its misses were then mended
 // in part: 98.7 %, persons 1.000, addresses 0.984, document numbers 0.989, 5
-// masks on no value; the floors sit a little below.
+// masks on no value; after the next round, 99.2 %, persons 1.000, addresses
+// 1.000, document numbers 1.000, 2 masks on no value; the floors sit a little
+// below.
 TEST(AnonQuality, UnseenDocumentsX)
 {
-    unseen_documents("anon_docs_unseen_x.jsonl", { 0.97, 0.98, 0.97, 0.97, 6 });
+    unseen_documents("anon_docs_unseen_x.jsonl", { 0.98, 0.98, 0.98, 0.98, 4 });
 }
 
 // A twenty-fifth set of eight such documents, written before the mending of
@@ -902,10 +909,12 @@ TEST(AnonQuality, UnseenDocumentsX)
 // complaint, and a court order on alimony with the employer's reply. Its
 // first measurement: 94.0 % of the 496 values fully masked, persons 0.994,
 // addresses 0.890, document numbers with a passport's issuing office and date
-// 0.941, 7 masks on no value; the floors sit a little below.
+// 0.941, 7 masks on no value. After its round's mends, made on other sets:
+// 95.4 %, persons 0.994, addresses 0.918, document numbers 0.941, 7 masks on
+// no value; the floors sit a little below.
 TEST(AnonQuality, UnseenDocumentsY)
 {
-    unseen_documents("anon_docs_unseen_y.jsonl", { 0.93, 0.98, 0.88, 0.93, 9 });
+    unseen_documents("anon_docs_unseen_y.jsonl", { 0.94, 0.98, 0.91, 0.93, 9 });
 }
 
 // A twenty-sixth set of eight such documents, written during a round of mends
@@ -922,11 +931,12 @@ TEST(AnonQuality, UnseenDocumentsY)
 // with the parents' application, and a municipal employee's declaration for
 // himself, his wife and his son. Its first measurement: 94.7 % of the 471
 // values fully masked, persons 0.992, addresses 0.922, document numbers with
-// a passport's issuing office and date 0.907, 8 masks on no value; the floors
-// sit a little below.
+// a passport's issuing office and date 0.907, 8 masks on no value. The classes
+// of its misses were then mended: every value masked, 2 masks on no value; the
+// floors sit a little below.
 TEST(AnonQuality, UnseenDocumentsZ)
 {
-    unseen_documents("anon_docs_unseen_z.jsonl", { 0.94, 0.98, 0.91, 0.90, 10 });
+    unseen_documents("anon_docs_unseen_z.jsonl", { 0.98, 0.98, 0.98, 0.98, 4 });
 }
 
 // A twenty-seventh set of eight such documents, written during a round of mends
@@ -944,10 +954,12 @@ TEST(AnonQuality, UnseenDocumentsZ)
 // tourist's claim against a tour operator with the tourists' foreign
 // passports. Its first measurement: 96.0 % of the 449 values fully masked,
 // persons 1.000, addresses 0.915, document numbers with a passport's issuing
-// office and date 0.910, 3 masks on no value; the floors sit a little below.
+// office and date 0.910, 3 masks on no value. The classes of its misses were
+// then mended: 99.8 %, persons, addresses and document numbers 1.000, 1 mask
+// on no value; the floors sit a little below.
 TEST(AnonQuality, UnseenDocumentsZA)
 {
-    unseen_documents("anon_docs_unseen_za.jsonl", { 0.95, 0.98, 0.90, 0.90, 5 });
+    unseen_documents("anon_docs_unseen_za.jsonl", { 0.98, 0.98, 0.98, 0.98, 3 });
 }
 
 // A twenty-eighth set of eight such documents, written during a round of mends
@@ -966,11 +978,12 @@ TEST(AnonQuality, UnseenDocumentsZA)
 // contract and technical conditions, and a notary's protocol securing evidence
 // from a messenger. Its first measurement: 93.0 % of the 541 values fully
 // masked, persons 1.000, addresses 0.800, document numbers with a passport's
-// issuing office and date 0.901, 6 masks on no value; the floors sit a little
-// below.
+// issuing office and date 0.901, 6 masks on no value. After its round's
+// mends, made on other sets: 93.5 %, persons 1.000, addresses 0.800, document
+// numbers 0.901, 4 masks on no value; the floors sit a little below.
 TEST(AnonQuality, UnseenDocumentsZB)
 {
-    unseen_documents("anon_docs_unseen_zb.jsonl", { 0.92, 0.98, 0.78, 0.88, 8 });
+    unseen_documents("anon_docs_unseen_zb.jsonl", { 0.93, 0.98, 0.79, 0.89, 6 });
 }
 
 // A twenty-ninth set of eight such documents, written during a round of mends
@@ -986,8 +999,12 @@ TEST(AnonQuality, UnseenDocumentsZB)
 // the co-owners, and a notary's protocol of questioning a witness.
 // Its first measurement: 89.9 % of the 297 values fully masked, persons
 // 1.000, addresses 0.836, document numbers with a passport's issuing office
-// and date 0.881, 5 masks on no value; the floors sit a little below.
+// and date 0.881, 5 masks on no value (measured after the round's first
+// mends of addresses). Its phrase addresses were then marked again without
+// their preposition, as set Z marks them, and the classes of its misses
+// mended: 97.0 %, persons, addresses and document numbers 1.000, 2 masks on no
+// value; the floors sit a little below.
 TEST(AnonQuality, UnseenDocumentsZC)
 {
-    unseen_documents("anon_docs_unseen_zc.jsonl", { 0.88, 0.98, 0.81, 0.86, 7 });
+    unseen_documents("anon_docs_unseen_zc.jsonl", { 0.96, 0.98, 0.98, 0.98, 4 });
 }
