@@ -678,16 +678,24 @@ const QSet<QString>& tail_stop_words()
     return words;
 }
 
+// The tag of a word's likeliest reading, remembered: the scene's and the
+// owner's tests ask it of the same few words again and again.
+std::optional<Tag> likeliest_tag(const QString& lower)
+{
+    static LruMemo<QString, std::optional<Tag>> memo(4096);
+    return memo.get(lower, [](const QString& w) {
+        const std::vector<Parse> rs = morph().parse(w);
+        return rs.empty() ? std::nullopt : std::optional<Tag>(rs[0].tag);
+    });
+}
+
 // A word whose likeliest reading is a verb, an infinitive or a gerund.
 bool verb_word(const QString& lower)
 {
-    static LruMemo<QString, bool> memo(4096);
-    return memo.get(lower, [](const QString& w) {
-        static const int verb = Grammemes::id_of("VERB"), infn = Grammemes::id_of("INFN"),
-                         grnd = Grammemes::id_of("GRND");
-        const std::vector<Parse> rs = morph().parse(w);
-        return !rs.empty() && (rs[0].tag.has(verb) || rs[0].tag.has(infn) || rs[0].tag.has(grnd));
-    });
+    static const int verb = Grammemes::id_of("VERB"), infn = Grammemes::id_of("INFN"),
+                     grnd = Grammemes::id_of("GRND");
+    const std::optional<Tag> t = likeliest_tag(lower);
+    return t && (t->has(verb) || t->has(infn) || t->has(grnd));
 }
 
 // What the likeliest reading of a word is: a short participle, what was
@@ -697,17 +705,14 @@ enum class Deed { None, Done, DoneBy };
 
 Deed deed_word(const QString& lower)
 {
-    static LruMemo<QString, Deed> memo(4096);
-    return memo.get(lower, [](const QString& w) {
-        static const int verb = Grammemes::id_of("VERB"), past = Grammemes::id_of("past"),
-                         prts = Grammemes::id_of("PRTS");
-        const std::vector<Parse> rs = morph().parse(w);
-        if (rs.empty())
-            return Deed::None;
-        if (rs[0].tag.has(prts))
-            return Deed::Done;
-        return rs[0].tag.has(verb) && rs[0].tag.has(past) ? Deed::DoneBy : Deed::None;
-    });
+    static const int verb = Grammemes::id_of("VERB"), past = Grammemes::id_of("past"),
+                     prts = Grammemes::id_of("PRTS");
+    const std::optional<Tag> t = likeliest_tag(lower);
+    if (!t)
+        return Deed::None;
+    if (t->has(prts))
+        return Deed::Done;
+    return t->has(verb) && t->has(past) ? Deed::DoneBy : Deed::None;
 }
 
 class BodyContacts {
