@@ -1587,6 +1587,9 @@ std::vector<OffsetPair> names_detail::refine_person_span(
                 continue;
             // Nor does a body's heading end in a name: «… ПРИСТАВОВ Г. САМАРЫ».
             for (std::size_t k = 0; k + 1 < group.size(); ++k) {
+                // Only an initial «Г.» can be the town's word: the line is read for no other.
+                if (!group[k + 1].init || group[k + 1].text.at(0) != u'Г')
+                    continue;
                 const std::vector<Tok>& lt = line.of(text, group[k + 1].start);
                 const auto next = std::upper_bound(lt.begin(), lt.end(), group[k + 1].start,
                     [](qsizetype start, const Tok& t) { return start < t.start; });
