@@ -916,8 +916,9 @@ bool word_in(QStringView part, const WordSet& words)
     return false;
 }
 
-// Detector 17 begins at the first number after a KPP's label on its line,
-// past the words, signs and table's separators of the label («КПП: »,
+// Detector 17 begins at the first number after a KPP's label (in any
+// letter case, or spelt out) on its line, past the words, signs and
+// table's separators of the label («КПП: »,
 // «КПП юридического лица | », «КПП (код причины постановки на учёт) — »)
 // within 60 characters and no other requisite's label; after «ИНН/КПП»
 // and an INN, at the number after its slash. A label alone on its line
@@ -930,11 +931,25 @@ Windows kpp_windows(const Folded& f, bool ascii_digits)
                  u"сумм руб дата договор"));
     static const WordSet heading(words_of(u"кпп"));
     const QString& t = f.text;
+    const QString& folded = f.folded;
+    // The label in any letter case, or spelt out: «кпп», «код причины
+    // постановки на учёт».
+    std::vector<std::pair<qsizetype, qsizetype>> labels;
+    for (qsizetype i = folded.indexOf(u"кпп"); i >= 0; i = folded.indexOf(u"кпп", i + 3))
+        labels.emplace_back(i, i + 3);
+    static const QString spelt = QStringLiteral("код причины постановки на уч");
+    for (qsizetype i = folded.indexOf(spelt); i >= 0; i = folded.indexOf(spelt, i + spelt.size())) {
+        qsizetype e = i + spelt.size();
+        while (e < t.size() && e - i < spelt.size() + 3 && t.at(e).isLetter())
+            ++e;
+        labels.emplace_back(i, e);
+    }
+    std::sort(labels.begin(), labels.end());
     Windows out;
-    for (qsizetype i = t.indexOf(u"КПП"); i >= 0; i = t.indexOf(u"КПП", i + 3)) {
-        if ((i > 0 && t.at(i - 1).isLetter()) || (i + 3 < t.size() && t.at(i + 3).isLetter()))
+    for (const auto& [i, label_end] : labels) {
+        if ((i > 0 && t.at(i - 1).isLetter()) || (label_end < t.size() && t.at(label_end).isLetter()))
             continue;
-        qsizetype k = i + 3;
+        qsizetype k = label_end;
         const qsizetype last = std::min(t.size(), k + 60);
         bool words = false;
         for (; k < last && !t.at(k).isDigit(); ++k) {
@@ -942,7 +957,7 @@ Windows kpp_windows(const Folded& f, bool ascii_digits)
                 break;
             words = words || t.at(k).isLetter();
         }
-        if (k >= last || !t.at(k).isDigit() || word_in(QStringView(f.folded).mid(i + 3, k - i - 3), other))
+        if (k >= last || !t.at(k).isDigit() || word_in(QStringView(folded).mid(label_end, k - label_end), other))
             continue;
         qsizetype e = k;
         while (e < t.size() && e - k < 13 && t.at(e).isDigit())
@@ -963,6 +978,8 @@ Windows kpp_windows(const Folded& f, bool ascii_digits)
         if (length >= 4 && length <= 9 && column.at(at))
             out.emplace_back(at, at);
     std::sort(out.begin(), out.end());
+    // «КПП (код причины постановки на учёт)» leads to one number twice.
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 
@@ -1867,7 +1884,7 @@ void add_requisite_detectors(DetectorTable& t)
     t.last().may_match = any_word({ u"карт", u"card", u"visa", u"mastercard", u"maestro", u"mir", u"мир" });
     // 17: a KPP after its label, or in its table's column (kpp_windows).
     t.add(17, KPP, ND() + QStringLiteral(R"(\d{4}[0-9A-Z]{2}\d{3}(?![\dA-Za-z]))"), false, nullptr, kpp_windows);
-    t.last().may_match = any_written({ u"КПП" });
+    t.last().may_match = any_word({ u"кпп", u"код причины" });
     // 18
     t.add(18, OKPO,
         QStringLiteral("ОКПО") + LABEL_GAP() + QStringLiteral("(?P<v>") + ND() + QStringLiteral(R"((?:\d{10}|\d{8})))")
@@ -2074,7 +2091,10 @@ void add_requisite_detectors(DetectorTable& t)
             + QStringLiteral(R"((?:[ \t\x{a0}]*+\([а-яё\- ]{2,30}+\)|[ \t\x{a0}]++(?:по|за)[ \t\x{a0}]++)"
                              R"((?!договор|контракт|приказ|решени|заявлени|делу|счет|сч[её]т)[а-яё]{2,20}+)"
                              R"((?:[ \t\x{a0}]++(?:на|и)?[ \t\x{a0}]*+[а-яё]{3,20}+){0,2}?)?)")
-            + LABEL_GAP() + QStringLiteral(R"((?P<v>(?<![\d\-/])\d(?:[\-/]?\d){4,24}+)(?![\wА-Яа-яЁё\-/]))"),
+            // The label's «№» before its colon or after it, and the cell's
+            // bar between the label and its number in a row of a table.
+            + QStringLiteral(R"((?>\s*+[:|]?\s*+№?\s*+:?\s*+))")
+            + QStringLiteral(R"((?P<v>(?<![\d\-/])\d(?:[\-/]?\d){4,24}+)(?![\wА-Яа-яЁё\-/]))"),
         true, nullptr, personal_account_windows);
     t.last().may_match = any_word({ u"лицев", u"лиц.", u"л/с", u"лс" });
     // 41: a personal account alone in a cell of a table's column headed so

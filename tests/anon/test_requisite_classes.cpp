@@ -902,6 +902,31 @@ TEST(RequisiteClasses, PlatesOfTrailersMotorcyclesAndTaxis)
     });
 }
 
+// A KPP after its label in small letters or spelt out, a personal
+// account after «№:» or a cell's bar, and a local number listed after a
+// phone or after a fax's word; a checkpoint's «кпп», a sum or a range of
+// years listed after a phone, and a fax's word before no number stay.
+TEST(RequisiteClasses, KppAccountsAndPhonesInLooserLayouts)
+{
+    expect_rows({
+        { "инн/кпп 6658944489/665801001, адрес нет", { "6658944489", "665801001" }, { "адрес нет" } },
+        { "код причины постановки на учёт: 770101001\nПодпись", { "770101001" }, { "Подпись" } },
+        { "КОД ПРИЧИНЫ ПОСТАНОВКИ НА УЧЁТ 502401001, ОКВЭД 69.10", { "502401001" }, { "ОКВЭД 69.10" } },
+        { "лицевой счет №: 8974008086\nПодпись", { "8974008086" }, { "Подпись" } },
+        { "| лицевой счёт | 61414165 | примечаний нет |", { "61414165" }, { "примечаний нет" } },
+        { "тел. 8 (4822) 12-34-56, 12-34-57 — приёмная", { "8 (4822) 12-34-56", "12-34-57" }, { "— приёмная" } },
+        { "тел.: +7 (495) 660-12-34 / 660-12-35 или 660-12-36, канцелярия",
+            { "+7 (495) 660-12-34", "660-12-35", "660-12-36" }, { "канцелярия" } },
+        { "Тел./факс 8 (4822) 32-11-05; факс 32-11-06, e-mail нет", { "8 (4822) 32-11-05", "32-11-06" },
+            { "e-mail нет" } },
+        // Neighbours.
+        { "через кпп 12 в 08:00; тел. 8 (4822) 12-34-56, 2019-20-21 гг.", { "8 (4822) 12-34-56" },
+            { "кпп 12", "2019-20-21" } },
+        { "тел. 8 (4822) 12-34-56, 125 000 руб. оплачено", { "8 (4822) 12-34-56" }, { "125 000 руб." } },
+        { "по факсу, 12-34 страницы; факс не работает", {}, { "12-34", "факс не работает" } },
+    });
+}
+
 // A plate with its region after a slash or the country's code in small
 // letters, and a spaced plate in small letters after «г.н.», «гос. рег.
 // знак», «регистрационный знак» or a label ending the line above; a
