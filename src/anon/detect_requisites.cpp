@@ -1843,12 +1843,17 @@ void add_requisite_detectors(DetectorTable& t)
     // Groups joined by hyphens or by single spaces: «112-233-445 95», «112 233 445 95»;
     // or the eleven digits written together where the text says they are a
     // SNILS (snils_windows), taken only by their check number.
-    t.add(3, SNILS, ND() + QStringLiteral(R"((?:\d{3}(?:-\d{3}-\d{3}| \d{3} \d{3})[\s\-]\d{2}|\d{11}))") + NDA(), false,
-        snils_check, snils_windows);
+    // A wrapped line may break it after a hyphen: «112-233-⏎445 95».
+    const QString snils_hyphen = QStringLiteral(R"(-(?:[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)?)");
+    t.add(3, SNILS,
+        ND() + QStringLiteral(R"((?:\d{3}(?:)") + snils_hyphen + QStringLiteral(R"(\d{3})") + snils_hyphen
+            + QStringLiteral(R"(\d{3}| \d{3} \d{3})[\s\-]\d{2}|\d{11}))") + NDA(),
+        false, snils_check, snils_windows);
     // 4
+    const QString snils_gap = QStringLiteral("(?:") + snils_hyphen + QStringLiteral("| )?");
     t.add(4, SNILS,
-        QStringLiteral("(?=с)СНИЛС") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{3}[\- ]?\d{3}[\- ]?\d{3}[\s\-]?\d{2}))")
-            + NDA(),
+        QStringLiteral("(?=с)СНИЛС") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{3})") + snils_gap
+            + QStringLiteral(R"(\d{3})") + snils_gap + QStringLiteral(R"(\d{3}[\s\-]?\d{2}))") + NDA(),
         true);
     t.last().may_match = any_word({ u"снилс" });
     // 5

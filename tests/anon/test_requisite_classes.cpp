@@ -927,6 +927,20 @@ TEST(RequisiteClasses, KppAccountsAndPhonesInLooserLayouts)
     });
 }
 
+// A SNILS that a wrapped line breaks after one of its hyphens, with its
+// label or by its shape and check; a broken run of another number with a
+// failing check stays.
+TEST(RequisiteClasses, SnilsBrokenAfterAHyphen)
+{
+    expect_rows({
+        { "СНИЛС 112-233-\n445 95, сведения проверены", { "112-233-\n445 95" }, { "сведения проверены" } },
+        { "страховой номер 112-\n233-445 95 выдан", { "112-\n233-445 95" }, { "выдан" } },
+        { "СНИЛС № 112233-\n445 95; стаж 12 лет", { "112233-\n445 95" }, { "стаж 12 лет" } },
+        // Neighbours.
+        { "код 112-233-\n445 96 не подошёл", {}, { "112-233-\n445 96" } },
+    });
+}
+
 // A plate with its region after a slash or the country's code in small
 // letters, and a spaced plate in small letters after «г.н.», «гос. рег.
 // знак», «регистрационный знак» or a label ending the line above; a
