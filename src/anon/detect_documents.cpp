@@ -428,6 +428,16 @@ const Compiled& passport_issue_re()
         // Blanks, a line break and the blanks after it, as far as a value's
         // parts are ever set apart.
         const QString gap = QStringLiteral(R"((?>[ \t\x{a0}_]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?))");
+        // Before the first label a bracket may open the requisites
+        // («паспорт 4510 123456 (выдан …)»).
+        const QString first_gap
+            = QStringLiteral(R"((?>[ \t\x{a0}_]{0,8}[,;(]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64}\(?)?))");
+        // The division code under its label, passed over in clear where it
+        // stands before the first label or between the two («…, код
+        // подразделения 772-031, выдан …»): its own detector hides it.
+        const QString code = QStringLiteral(R"((?:код\s{1,8}подр(?:азделения|азд\.|\.)|к/п)[ \t\x{a0}]{0,8}:?)"
+                                            R"([ \t\x{a0}]{0,8}\d{3}-\d{3}(?![\d\-]))")
+            + gap;
         const QString label
             = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|)"
                              R"((?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан[аоы]?|)"
@@ -448,14 +458,19 @@ const Compiled& passport_issue_re()
         // What opens an office's name after its date: «ОВД», «PMLP»,
         // «Отделом», «Территориальным пунктом», «Тверским РУВД», a
         // foreign ministry's name in Latin («Ministry of Interior
-        // Affairs»); never the next sentence («12.03.2010 г. Истец просит»).
+        // Affairs»); never the next sentence («12.03.2010 г. Истец просит»),
+        // a word of a text in capitals longer than any short name
+        // («ОБРАТИЛСЯ В СУД»), a short common one («НЕ», «ПО») or the label
+        // of another requisite («ИНН»).
         const QString office_word
-            = QStringLiteral(R"((?:(?-i:[А-ЯЁA-Z]{2})|отдел|управлени|территориальн|межрайонн|пункт|паспортн|)"
+            = QStringLiteral(R"((?:(?-i:[А-ЯЁA-Z]{2}(?:[А-ЯЁA-Z]{0,5}+(?![А-ЯЁA-Z])|(?=[а-яё])))|отдел|управлени|территориальн|межрайонн|пункт|паспортн|)"
                              R"(миграционн|министерств|департамент|служб|полици|милици|консульств|посольств|)"
                              R"(ministry|department|directorate|embassy|consulate|police|authority))");
         // Its first word is no label of the office («Выдан Отделом …»).
-        const QString office_head
-            = QStringLiteral(R"((?:(?!выдан|кем(?![\wА-Яа-яЁё]))(?-i:[А-ЯЁ][а-яё\-]{1,30})[ \t\x{a0}]{1,8})?)") + office_word;
+        const QString office_head = QStringLiteral(R"((?-i:(?!(?:ИНН|СНИЛС|ОГРНИП|ОГРН|КПП|БИК|ОКПО|ТЕЛ|НЕ|НА|ПО|ОТ|ДО|ЗА|)"
+                                                   R"(ИЗ|ИЛИ|ЧТО|СУД)(?![\wА-Яа-яЁё]))))")
+            + QStringLiteral(R"((?:(?!выдан|кем(?![\wА-Яа-яЁё]))(?-i:[А-ЯЁ](?:[а-яё\-]{1,30}|[А-ЯЁ\-]{1,30}))[ \t\x{a0}]{1,8})?)")
+            + office_word;
         // A next line that goes on with an office's name: «по Пермскому
         // краю», «и Ленинградской обл.», «г. Курска», «России», «Тверского
         // района», «ОВД …».
@@ -470,11 +485,14 @@ const Compiled& passport_issue_re()
         // One step of the office: not where a part that ends it begins (the
         // next requisite's label among them: «ГУ МВД России по г. Москве
         // дата выдачи …»); a line's end after a word that needs the next
-        // line; a character other than an ending mark; a comma before a
-        // foreign city's name in Latin («…, Kabul»); a dot inside a number,
-        // after a short word or after «Респ»; a part in brackets; a line's
-        // end between a republic's adjective and its noun («по Удмуртской⏎
-        // Республике»), or before a line going on.
+        // line; a character other than an ending mark, a blank but a tab
+        // (which sets a table's cells apart); a comma before a foreign
+        // city's name in Latin («…, Kabul»); a dot inside a number, after a
+        // short word that is no hyphenated word's end («р-не.» closes the
+        // sentence) or after «Респ»; a part in brackets but a party's
+        // remark («(далее — Заявитель)»); a line's end between a republic's
+        // adjective and its noun («по Удмуртской⏎Республике»), or before a
+        // line going on.
         const QString step
             = QStringLiteral(R"((?!код(?:\s{1,8}подр|[ \t\x{a0}:]{1,8}\d{3}-\d{3})|к/п|к\.[ \t\x{a0}]?п\.|)"
                              R"(зарегистр|проживающ|прожива[ею]т|)"
@@ -482,8 +500,9 @@ const Compiled& passport_issue_re()
             + date
             + QStringLiteral(
                 R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.|республик[аеиу])[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)|)"
-                R"([ \t\x{a0}](?![ \t\x{a0}]{0,8}+(?:(?:дата|орган)\s{1,8}выдачи|(?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан|)"
-                R"(срок\s{1,8}действия|действител|дата\s{1,8}окончания|on[ \t\x{a0}]{1,8}\d))|[^,;\r\n.()\[\]| \t\x{a0}]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4})\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|\([^()\r\n]{0,60}\)|)"
+                R"([ \x{a0}](?![ \t\x{a0}]{0,8}+(?:(?:дата|орган)\s{1,8}выдачи|(?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан|)"
+                R"(срок\s{1,8}действия|действител|дата\s{1,8}окончания|on[ \t\x{a0}]{1,8}\d))|[^,;\r\n.()\[\]| \t\x{a0}]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4}|-[\wА-Яа-яЁё]|-[\wА-Яа-яЁё]{2})\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|)"
+                R"(\((?![ \t\x{a0}]{0,3}+(?:далее|именуем|в[ \t\x{a0}]{1,3}+дальнейшем))[^()\r\n]{0,60}\)|)"
                 R"((?<=[сц]кой)\r?\n(?=[ \t\x{a0}]{0,64}+(?-i:Республик[еи])(?![\wА-Яа-яЁё]))|)"
                 R"(\r?\n(?=[ \t\x{a0}]{0,64})")
             + goes_on + QStringLiteral("))");
@@ -516,9 +535,10 @@ const Compiled& passport_issue_re()
         // «issued by MVD 78001 on 11.10.2021», «issued on … by …».
         const QString second_label = QStringLiteral("(?:") + label
             + QStringLiteral(R"(|(?:on|by)(?![\wА-Яа-яЁё])[ \t\x{a0}]{1,8}))");
-        return Compiled(QStringLiteral("(?(DEFINE)(?<step>") + step + QStringLiteral(R"())\G)") + gap + owner
-                + u'?' + label
-                + QStringLiteral("(?P<v>") + piece + QStringLiteral(R"()(?:\.?)") + gap + expiry + u'?' + second_label
+        return Compiled(QStringLiteral("(?(DEFINE)(?<step>") + step + QStringLiteral(R"())\G)") + first_gap
+                + QStringLiteral("(?:") + code + QStringLiteral(")?") + owner + u'?' + label + QStringLiteral("(?P<v>")
+                + piece + QStringLiteral(R"()(?:\.?)") + gap + expiry + u'?' + QStringLiteral("(?:") + code
+                + QStringLiteral(")?") + second_label
                 + QStringLiteral("(?P<w>")
                 + piece + QStringLiteral("))?"),
             true);
@@ -2316,13 +2336,15 @@ void add_document_detectors(DetectorTable& t)
     };
     // 12
     {
-        // Also in dashes («45-04-187452») and in a form's blanks («серия
-        // __75__ № __4218735__»). «Серии» leads the number alone where an
-        // owner's name stands between it and «паспорт» («на паспорт
-        // гражданина Гусейнова Э.Т. серии 65 21 номер 318590»): its digits
-        // right after it, never a writ's letters («серии ФС № 041873622»).
+        // Also in dashes («45-04-187452»), in a form's blanks («серия
+        // __75__ № __4218735__») and with a colon or «н.» before the number
+        // («серия: 4510 номер: 123456», «серия 4510 н. 123456»). «Серии»
+        // leads the number alone where an owner's name stands between it
+        // and «паспорт» («на паспорт гражданина Гусейнова Э.Т. серии 65 21
+        // номер 318590»): its digits right after it, never a writ's letters
+        // («серии ФС № 041873622»).
         const QString digits = QStringLiteral(
-            R"(\d{2}[\s\-]?\d{2}[\s,\-_]*+(?:№|номер|N)?[\s_]*+\d{6}|\d{2}[\s_]*+(?:№|N)?[\s_]*+\d{7})");
+            R"(\d{2}[\s\-]?\d{2}[\s,\-_]*+(?:(?:№|номер|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+\d{6}|\d{2}[\s_]*+(?:№|N)?[\s_]*+\d{7})");
         // A series of Latin or Cyrillic capitals: passports of other states,
         // after «паспорт» only («Серия ВК № 0418273» is a summons's). Not
         // the letters of «77 УН 123456» (a vehicle document), nor those of a
@@ -2335,8 +2357,14 @@ void add_document_detectors(DetectorTable& t)
             R"((?<=сери[яи][ \t\x{a0}])\d{2}[ \t\x{a0}]?\d{2}(?=[ \t\x{a0}]{0,8}+(?:\||\r?\n)))");
         const QString gap
             = no_other_label_before_digits() + passport_gap_char() + QStringLiteral("{0,30}(?P<v>") + ND();
+        // The citizen's words after «паспорт», longer than some of the
+        // gap, passed over whole («паспорт гражданина Российской Федерации
+        // 4510-123456»).
+        const QString citizen_of_russia = QStringLiteral(
+            R"((?:[ \t\x{a0}]{1,8}+гр(?:ажданин\w{0,3}+|\.)[ \t\x{a0}]{1,8}+(?:Российской[ \t\x{a0}]{1,8}+Федерации|РФ)(?![\wА-Яа-яЁё]))?+)");
         t.add(12, PASSPORT,
-            QStringLiteral(R"((?|(?:паспорт[^\W\d]*+|passport(?![\wА-Яа-яЁё])))") + foreign_passport_title() + after_passport_of_a_thing() + gap
+            QStringLiteral(R"((?|(?:паспорт[^\W\d]*+|passport(?![\wА-Яа-яЁё])))") + citizen_of_russia
+                + foreign_passport_title() + after_passport_of_a_thing() + gap
                 + QStringLiteral("(?:") + digits + u'|' + letters + u'|' + series_alone + QStringLiteral("))") + NDA()
                 + QStringLiteral("|серия") + gap + QStringLiteral("(?:") + digits + QStringLiteral("))") + NDA()
                 + QStringLiteral(R"(|серии(?![\wА-Яа-яЁё])[ \t\x{a0}_]{1,8}+(?P<v>)") + ND() + QStringLiteral("(?:")
