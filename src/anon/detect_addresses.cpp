@@ -105,9 +105,10 @@ const Compiled& address_re()
         const QString in_place = QStringLiteral("(?:(?=в)") + part("in_place") + QStringLiteral(")?");
         const QString in_house = QStringLiteral("(?:(?=в)") + part("in_house") + QStringLiteral(")?");
         const QString in_place_def = QStringLiteral(
-            R"((?:в(?&wrap)(?=[А-ЯЁ]|(?:г|гор|п|пос|с|д|дер|ст|х|рп|пгт)\.|город|сел|пос[её]л|деревн|станиц|хутор)))");
-        const QString in_house_def
-            = QStringLiteral(R"((?:в(?&wrap)(?=д|кв|корп|к\.|стр|оф|пом|комн|бокс|гараж|зд|лит|подъезд|общежити)))");
+            R"((?:в(?&wrap)(?=[А-ЯЁ]|(?:г|гор|п|пос|с|д|дер|ст|х|хут|рп|пгт|а|сл|нп|кп)\.|р\.[ \t\u00a0]?п|рп|пгт|город|сел|)"
+            R"(пос[её]л|деревн|станиц|хутор|аул|слобод|рабоч|коттеджн|дачн)))");
+        const QString in_house_def = QStringLiteral(
+            R"((?:в(?&wrap)(?=д|кв|корп|к\.|стр|оф|пом|комн|бокс|гараж|зд|лит|подъезд|общежити|вл|соор|блок|секц)))");
 
         // A unit's abbreviation ends with its dot, and its name or number
         // may follow the dot at once («г.Казань», «д.88»). Written without
@@ -150,20 +151,22 @@ const Compiled& address_re()
         // Пензенской области» leads no address).
         const QString after_in = QStringLiteral(R"((?<=(?<![\wА-Яа-яЁё])в[ \t\u00a0\n]|(?<![\wА-Яа-яЁё])в\r\n))");
         const QString region_def = after_in + loc + wgap
-            + QStringLiteral(R"((?:области|крае|районе(?:(?&wrap)[А-ЯЁ][а-яё]{1,28}(?:ой(?&wrap)области|ого(?&wrap)края))?)"
-                             R"()(?![\wА-Яа-яЁё])|)")
+            + QStringLiteral(R"((?:области|крае|Республике|автономн(?:ом|ой)[ \t\u00a0]{1,16}+(?:округе|области)|)"
+                             R"(районе(?:(?&wrap)[А-ЯЁ][а-яё]{1,28}(?:ой(?&wrap)области|ого(?&wrap)края))?)"
+                             R"()(?:[ \t\u00a0]{0,2}+[-–—][ \t\u00a0]{0,2}+Югр[аеы])?(?![\wА-Яа-яЁё])|)")
             + QStringLiteral(R"((?:(?:(?:[А-ЯЁ][а-яё]{2,8}+\.(?=[ \t\u00a0]{1,2}+(?:обл|край|р-н)))") + u'|' + loc
             + u')' + wgap
             + QStringLiteral(
-                R"((?:(?:область|обл\.?|край|р-н\.?|район|Республика|Респ\.|автономн(?:ый|ая)[ \t\u00a0]{1,16}+)"
-                R"((?:округ|область))(?![\wА-Яа-яЁё])|)")
+                R"((?:(?:область|обл\.?|край|кр\.|р-н\.?|район|Республика|Респ\.|автономн(?:ый|ая)[ \t\u00a0]{1,16}+)"
+                R"((?:округ(?:[ \t\u00a0]{0,2}+[-–—][ \t\u00a0]{0,2}+Югра)?|область))(?![\wА-Яа-яЁё])|)")
             + municipal + QStringLiteral(")|(?=[орРк])")
-            + unit(QStringLiteral("обл|р-н|респ|Респ"), QStringLiteral("область|р-н|район|край|Республика")) + loc
+            + unit(QStringLiteral("обл|р-н|респ|Респ"), QStringLiteral("область|р-н|район|край|Республика|Республике")) + loc
             + QStringLiteral("|(?=[гмс])") + unit(municipal_abbr, municipal_word) + QStringLiteral("(?:город") + wgap
             + QStringLiteral(")?(?:") + loc + u'|' + quoted + u')'
             + QStringLiteral(R"(|(?<=,[ \t\u00a0])МО[ \t\u00a0]{1,2}+(?:)") + loc + u'|' + quoted + u')'
             + QStringLiteral(R"(|(?=[МЛРЧУКХЯ][ОТБДКМХРЧАН])(?:(?<![\wА-Яа-яЁё][ \t\u00a0])|(?<=адресу[ \t\u00a0])))"
-                             R"((?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО|ЯНАО)(?=[ \t\u00a0]*+,))")
+                             R"((?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО(?:[ \t\u00a0]?[-–—][ \t\u00a0]?Югра)?|ЯНАО))")
+            + QStringLiteral(R"((?=[ \t\u00a0]*+(?:[,;]|\r?\n|$)))")
             + QStringLiteral(R"()(?:[ \t\u00a0]{0,3}+\()") + loc + QStringLiteral(R"(\))?))");
         // A city's district after the city: «г. Нижний Новгород, р-н
         // Советский», «г. Краснодар, Прикубанский внутригородской округ».
@@ -235,10 +238,11 @@ const Compiled& address_re()
         // The kinds of settlement, the stanitsa's «ст.» among them: before a
         // capitalised name it is no article («ст. 15 ГК РФ»).
         const QString settlement_kind = unit(
-            QStringLiteral(R"(г|гор|пос|п|с|д|дер|ст|х|сл|пгт|рп|кп|дп|нп|аг|р\.[ \t\u00a0]?п|н\.[ \t\u00a0]?п)"),
+            QStringLiteral(R"(г|гор|пос|п|с|д|дер|ст|х|хут|сл|пгт|рп|кп|дп|нп|аг|р\.[ \t\u00a0]?п|н\.[ \t\u00a0]?п)"),
+            // An aul cut to «а.» only with its dot: «а Петров» is a conjunction.
             QStringLiteral(
-                R"(город|городе|посёлок|поселок|посёлке|поселке|село|селе|деревня|деревне|агрогородок|пгт|рп|ст-ца|ст-це|станица|станице|хутор|хуторе|аул|слобода|кп|дп|нп|)"
-                R"((?:коттеджный|дачный|рабочий)[ \t\u00a0]{1,16}+пос[её]лок|)"
+                R"(город|городе|посёлок|поселок|посёлке|поселке|село|селе|деревня|деревне|агрогородок|пгт|рп|ст-ца|ст-це|станица|станице|хутор|хуторе|аул|ауле|а\.|слобода|слободе|кп|дп|нп|)"
+                R"((?:коттеджн|дачн|рабоч)(?:ый|ий|ом|ем)[ \t\u00a0]{1,16}+пос[её]л(?:ок|ке)|)"
                 R"(населённый[ \t\u00a0]{1,16}+пункт|населенный[ \t\u00a0]{1,16}+пункт)"));
         // The federal cities are written without «г.» at an address's start,
         // and in the prepositional after «в» in a phrase («в Москве, в
@@ -297,7 +301,9 @@ const Compiled& address_re()
         // «Петрова Анна Сергеевна⏎ул. Ленина» is no street «… ул.».
         const QString not_next_type
             = QStringLiteral(R"((?![ \t\u00a0]{0,16}+(?:\r?\n[ \t\u00a0]{0,16}+)?[А-ЯЁ][а-яё]))");
-        const QString word = QStringLiteral(R"([А-ЯЁ0-9][\w\-.]*+)");
+        // A Roman numeral may open a name's word: «ул. XXII Партсъезда».
+        const QString word = part("word");
+        const QString word_def = QStringLiteral(R"((?:[А-ЯЁ0-9]|[IVXLC](?=[IVXLC]{0,5}+[ \t\u00a0]))[\w\-.]*+)");
         // After the type word the name may hold lower-case words between its
         // capitalised or numbered ones: «наб. канала Грибоедова», «ул. 40 лет
         // Октября»; it always ends on a capitalised or numbered word. A house
@@ -435,11 +441,17 @@ const Compiled& address_re()
         const QString house_def = QStringLiteral("(?:") + no_word_before + near + wgap
             + QStringLiteral(R"((?:(?:д|зд|стр))") + dot
             + QStringLiteral(R"(|дом(?:а|ом|у)?|здани(?:я|ем)|строени(?:я|ем))|)")
-            + QStringLiteral(R"((?:(?:д|корп|к|стр|кв|оф|пом|помещ|лит|комн|ком|пав|эт|вл|уч|зд))") + dot
+            + QStringLiteral(R"((?:(?:д|корп|к|стр|кв|оф|пом|помещ|лит|комн|ком|пав|эт|вл|влд|уч|зд|соор|секц))")
+            + dot
+            // A phrase names the parts in the prepositional too: «в доме 5,
+            // корпусе 2, офисе 14». A body's room («каб. 305») is none: a
+            // body's contacts are read past it to its address.
             + spaced(QStringLiteral(
-                R"(|дом|доме|дома|корпус|корпуса|строение|квартир[аеуы]|офис|помещение|литера|литер|комната|павильон|бокс|гараж|ряд|)"
-                R"(машино-место|м/м|подъезд|этаж|владение|участок|уч-к|земельный~участок|з/у|з\.[ \t\u00a0]?у\.|)"
-                R"(зем\.[ \t\u00a0]?уч\.|зем\.[ \t\u00a0]?участок|здание|а/я|абонентский~ящик|общежити[ея])))"))
+                R"(|дом|доме|дома|корпус[аеу]?|строени[еия]|квартир[аеуы]|офис[аеу]?|помещени[еия]|литера|литер|)"
+                R"(комнат[аеуы]|павильон[аеу]?|бокс[аеу]?|гараж[аеу]?|ряд|)"
+                R"(машино-место|м/м|подъезд|этаж[аеу]?|владени[еия]|домовладени[еия]|сооружени[еия]|блок[аеу]?|)"
+                R"(секци[яиюе]|участ(?:ок|ке|ка)|уч-к|земельный~участок|з/у|з\.[ \t\u00a0]?у\.|)"
+                R"(зем\.[ \t\u00a0]?уч\.|зем\.[ \t\u00a0]?участок|здани[еия]|а/я|абонентский~ящик|общежити[ея])))"))
             // The premises' kind in brackets after its unit: «помещение (бокс) 214».
             + QStringLiteral(R"((?:[ \t\u00a0]{0,2}+\([а-яё\-]{3,20}+\))?)") + ngap + QStringLiteral("№?") + h
             + QStringLiteral("*")
@@ -624,7 +636,7 @@ const Compiled& address_re()
                     R"((?=[А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3}[ \t\u00a0]*+[,;])))"
                     R"([А-ЯЁ][а-яё]{1,40}(?:-[А-ЯЁа-яё][а-яё]{0,40}){0,3})?)"))
             + define("wrap", QStringLiteral(R"((?>[ \t\u00a0]{1,2}+|[ \t\u00a0]{0,2}+\r?\n[ \t\u00a0]{0,16}+))"))
-            + define("nm", QStringLiteral(R"([А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3})"))
+            + define("word", word_def) + define("nm", QStringLiteral(R"([А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3})"))
             + define("in_place", in_place_def) + define("in_house", in_house_def)
             + define("postcode", ND() + QStringLiteral(R"(\d{6})") + NDA()) + define("near", near_def)
             + define("house", house_def) + define("inverted", inverted_def) + define("bare", bare_def)
@@ -635,7 +647,7 @@ const Compiled& address_re()
         // begin inside a word; elsewhere the first two letters of a
         // settlement, street, house or nearness word.
         const QString first = QStringLiteral(R"([\dА-ЯЁр]|(?<![\wА-Яа-яЁё]))")
-            + QStringLiteral(R"((?:г[.о/]|п[.гоерл]|с[.етанлкп/]|д[.еоапн]|х[.у]|а[улг]|у[л \t\u00a0]|б[-ул]|ш[.о]|)"
+            + QStringLiteral(R"((?:г[.о/]|п[.гоерл]|с[.етанлкп/]|д[.еоапн]|х[.у]|а[улг.]|у[л \t\u00a0]|б[-ул]|ш[.о]|)"
                              R"(н[аеп.]|м[.киу]|т[уре]|ли|к[вапо.р]|о[кгб]|в[ \t\u00a0нъбо]))");
         // An address after its label, or opening with its postcode, is
         // certain: its units may go without their dots (`loose`), and the
@@ -700,14 +712,15 @@ const Compiled& address_caps_re()
         // before it («Г.О. ГОРОД КАЗАНЬ»); a republic's name repeated in
         // brackets after it.
         const QString region = QStringLiteral("(?:(?:") + caps_name + gap1
-            + QStringLiteral(R"((?:ОБЛ\.?|ОБЛАСТЬ|КРАЙ|Р-Н\.?|РАЙОН|РЕСПУБЛИКА|АВТОНОМН(?:ЫЙ|АЯ)[ \t\x{a0}]+)"
-                             R"((?:ОКРУГ|ОБЛАСТЬ)|)")
+            + QStringLiteral(R"((?:ОБЛ\.?|ОБЛАСТЬ|КРАЙ|КР\.|Р-Н\.?|РАЙОН|РЕСПУБЛИКА|АВТОНОМН(?:ЫЙ|АЯ)[ \t\x{a0}]+)"
+                             R"((?:ОКРУГ(?:[ \t\x{a0}]{0,2}+[-–—][ \t\x{a0}]{0,2}+ЮГРА)?|ОБЛАСТЬ)|)")
             + municipal + u')' + no_letter + u'|'
             + unit(QStringLiteral(R"(ОБЛ|Р-Н|РЕСП|Г\.[ \t\x{a0}]?О|Г\.[ \t\x{a0}]?П|С\.[ \t\x{a0}]?П)"),
                 QStringLiteral("ОБЛАСТЬ|Р-Н|РАЙОН|КРАЙ|РЕСПУБЛИКА|") + municipal)
             + QStringLiteral("(?:ГОРОД") + gap1 + QStringLiteral(")?") + caps_name
             + QStringLiteral(
-                R"(|(?<![\wА-Яа-яЁё][ \t\x{a0}])(?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО|ЯНАО)(?=[ \t\x{a0}]*+,))")
+                R"(|(?<![\wА-Яа-яЁё][ \t\x{a0}])(?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО(?:[ \t\x{a0}]?[-–—][ \t\x{a0}]?ЮГРА)?|ЯНАО))"
+                R"((?=[ \t\x{a0}]*+(?:[,;]|\r?\n|$)))")
             + QStringLiteral(R"()(?:[ \t\x{a0}]{0,3}+\()") + caps_name + QStringLiteral(R"(\))?))");
         // A city's district after the city: «Г. НИЖНИЙ НОВГОРОД, Р-Н СОВЕТСКИЙ».
         const QString district_kind = QStringLiteral("РАЙОН|ВНУТРИГОРОДСКОЙ") + gap1 + QStringLiteral("ОКРУГ");
@@ -742,7 +755,8 @@ const Compiled& address_caps_re()
             R"((?:(?:УЛ|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ)\.|(?:Б-Р|ПР-КТ|ПР-Т|ПР-Д|МКР-Н|)"
             R"(УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК|АЛЛЕЯ|ТРАКТ))"
             R"((?![\wА-Яа-яЁё\-])))");
-        const QString name_word = QStringLiteral(R"([А-ЯЁ0-9][А-ЯЁа-яё0-9\-]{0,59}+)");
+        const QString name_word
+            = QStringLiteral(R"((?:[IVXLC]{1,6}+(?=[ \t\x{a0}])|[А-ЯЁ0-9][А-ЯЁа-яё0-9\-]{0,59}+))");
         const QString caps_word = QStringLiteral(R"([А-ЯЁ0-9][А-ЯЁ0-9\-]{0,59}+)");
         // Named after a person: «УЛ. ИМ. ГЕРОЯ АВЕРКИЕВА А. А.»; its name
         // may be wrapped between its words, as a house follows it.
@@ -761,13 +775,16 @@ const Compiled& address_caps_re()
             + house_range + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}-?\d{1,5}+)")
             + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
         // A house part, or the house near which a place lies («У Д. 43»).
-        const QString house = no_word_before
+        // Defined once and called by name where it stands, as the pattern
+        // would grow past what the matcher compiles.
+        const QString house = QStringLiteral("(?&caps_house)");
+        const QString house_def = no_word_before
             + QStringLiteral(R"((?:(?:У|ОКОЛО|ВОЗЛЕ|НАПРОТИВ|ВБЛИЗИ)(?=[ \t\x{a0}\r\n]))") + gap
             + QStringLiteral(R"((?=Д\.|ДОМ))?)")
             + QStringLiteral(
                 R"((?i:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
                 R"(помещение|помещ\.|лит\.|литера|литер|комн\.|комната|ком\.|подъезд|этаж|эт\.|зд\.|)"
-                R"(здание|вл\.|)"
+                R"(здание|вл\.|влд\.|домовладение|соор\.|сооружение|блок|секция|)"
                 R"(владение|уч\.|участок|уч-к|бокс|гараж|з/у|зем\.[ \t\x{a0}]?уч\.|а/я|общежитие|)"
                 R"((?(<loose>)(?:Д|КОРП|К|СТР|КВ|ОФ|ПОМ|ЛИТ|КОМН|КОМ|ЭТ|ЗД|ВЛ|УЧ)(?=[ \t\x{a0}])|(*FAIL))))")
             // The premises' kind in brackets after its unit: «ПОМЕЩЕНИЕ (БОКС) 214».
@@ -808,7 +825,8 @@ const Compiled& address_caps_re()
                 + sep + QStringLiteral("(?:") + district + sep + QStringLiteral(")?") + then_postcode
                 + QStringLiteral("){0,3}") + street + QStringLiteral("(?:") + sep + bare_house + QStringLiteral("(?:")
                 + sep + house + QStringLiteral("){0,12}|(?:") + sep + house + QStringLiteral("){1,12})(?:") + sep
-                + postcode + QStringLiteral(")?") + unit_gap_definition(false),
+                + postcode + QStringLiteral(")?") + unit_gap_definition(false) + QStringLiteral("(?(DEFINE)")
+                + define("caps_house", house_def) + u')',
             false);
     }();
     return re;
@@ -825,7 +843,7 @@ const WordSet& address_words()
         // House parts, and the flat and house of an address written backwards.
         u"д. дом корп. корпус к. стр. строение кв. квартир оф. офис пом. помещение лит. литер комн. комнат "
         u"ком. павильон пав. бокс гараж машино-место м/м подъезд этаж эт. помещ. вл. владение уч. участок зд. "
-        u"здание уч-к з/у з. зем. а/я абонентский "
+        u"здание уч-к з/у з. зем. а/я абонентский влд. домовладени сооружени соор. блок секци "
         // Street types that are common nouns too.
         u"канал кан. спуск проулок въезд заезд просек квартал кв-л сквер дорога кольцо мк-н "
         // Street types written first with a capital, at a sentence's start.
