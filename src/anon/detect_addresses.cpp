@@ -595,12 +595,17 @@ const Compiled& address_re()
         // city's name of two words only after an adjective's ending.
         const QString in_city
             = QStringLiteral(
-                  R"((?:(?<city_in_from>)[ \t\u00a0]{1,4}+(?:(?:в[ \t\u00a0]{1,4}+)?(?:(?:г|с|п|пос|д|ст)\.[ \t\u00a0]?|)")
-            + QStringLiteral(R"((?:город[аеу]|сел[аеу]|пос[её]лк[аеу]|деревн[еи]|станиц[еы])[ \t\u00a0]{1,4}+))")
+                  R"((?:(?<city_in_from>)[ \t\u00a0]{1,4}+(?:(?:в[ \t\u00a0]{1,4}+)?)")
+            + QStringLiteral(R"((?:(?:г|гор|с|п|пос|д|дер|ст|х|хут|сл|аг|нп|пгт|рп|р\.[ \t\u00a0]?п)\.[ \t\u00a0]?|)")
+            + QStringLiteral(R"((?:пгт|рп|нп|город[аеу]|сел[аеу]|пос[её]лк[аеу]|деревн[еи]|станиц[еы]|хутор[аеу]?|)")
+            + QStringLiteral(R"(аул[аеу]?|слобод[аеы]|(?:рабоч|коттеджн|дачн)(?:ем|ого)[ \t\u00a0]{1,4}+пос[её]лк[аеу]))")
+            + QStringLiteral(R"([ \t\u00a0]{1,4}+))")
             + QStringLiteral(
                 R"((?:[А-ЯЁ][а-яё]{0,28}(?:ом|ем|ой|ей|ых|их|ого|его|ая|яя|ое|ее|ий|ый)[ \t\u00a0]{1,2}+(?=[А-ЯЁ])(?![А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+район))?)")
             + nm + QStringLiteral("(?:") + h + QStringLiteral("{1,2}+") + part("district")
             + QStringLiteral(R"()?|в[ \t\u00a0]{1,4}+(?:Москве|Санкт-Петербурге|Севастополе)(?![\wА-Яа-яЁё\-]))")
+            // Or a garden partnership by its quoted name: «… уч. 15 в СНТ «Ромашка»».
+            + QStringLiteral(R"(|в[ \t\u00a0]{1,4}+(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|ГСК)[ \t\u00a0]{1,2}+)") + quoted
             // Or its city alone in the prepositional, an adjective perhaps
             // before it: «… кв. 41 в Томске», «в Нижнем Новгороде», «в
             // Мытищах»; kept by the caller only where the dictionary knows
