@@ -716,8 +716,9 @@ const Compiled& address_caps_re()
         // A region, district or municipal unit, its type after its name or
         // before it («Г.О. ГОРОД КАЗАНЬ»); a republic's name repeated in
         // brackets after it.
-        const QString region = QStringLiteral("(?:(?:") + caps_name + gap1
-            + QStringLiteral(R"((?:ОБЛ\.?|ОБЛАСТЬ|КРАЙ|КР\.|Р-Н\.?|РАЙОН|РЕСПУБЛИКА|АВТОНОМН(?:ЫЙ|АЯ)[ \t\x{a0}]+)"
+        const QString region = QStringLiteral("(?&caps_region)");
+        const QString region_def = QStringLiteral("(?:(?:") + caps_name + gap1
+            + QStringLiteral(R"((?:ОБЛ\.?|ОБЛАСТЬ|КРАЙ|КР\.|Р-Н\.?|РАЙОН|РЕСПУБЛИКА|РЕСП\.|АВТОНОМН(?:ЫЙ|АЯ)[ \t\x{a0}]+)"
                              R"((?:ОКРУГ(?:[ \t\x{a0}]{0,2}+[-–—][ \t\x{a0}]{0,2}+ЮГРА)?|ОБЛАСТЬ)|)")
             + municipal + u')' + no_letter + u'|'
             + unit(QStringLiteral(R"(ОБЛ|Р-Н|РЕСП|Г\.[ \t\x{a0}]?О|Г\.[ \t\x{a0}]?П|С\.[ \t\x{a0}]?П)"),
@@ -729,12 +730,14 @@ const Compiled& address_caps_re()
             + QStringLiteral(R"()(?:[ \t\x{a0}]{0,3}+\()") + caps_name + QStringLiteral(R"(\))?))");
         // A city's district after the city: «Г. НИЖНИЙ НОВГОРОД, Р-Н СОВЕТСКИЙ».
         const QString district_kind = QStringLiteral("РАЙОН|ВНУТРИГОРОДСКОЙ") + gap1 + QStringLiteral("ОКРУГ");
-        const QString district = QStringLiteral("(?:") + caps_name + gap1 + QStringLiteral(R"((?:Р-Н\.?|)")
+        const QString district = QStringLiteral("(?&caps_district)");
+        const QString district_def = QStringLiteral("(?:") + caps_name + gap1 + QStringLiteral(R"((?:Р-Н\.?|)")
             + district_kind + QStringLiteral(R"()(?![\wА-Яа-яЁё])|)")
             + unit(QStringLiteral("Р-Н"), QStringLiteral("Р-Н|") + district_kind) + caps_name + u')';
-        const QString settlement = no_word_before + QStringLiteral("(?:")
-            + unit(QStringLiteral(R"(Г|ГОР|ПОС|П|С|Д|ДЕР|ПГТ|РП|Р\.[ \t\x{a0}]?П|СТ|Х|СЛ|КП)"),
-                QStringLiteral("ГОРОД|ПОСЕЛОК|ПОСЁЛОК|СЕЛО|ДЕРЕВНЯ|ПГТ|РП|СТ-ЦА|СТАНИЦА|ХУТОР|АУЛ|СЛОБОДА|КП"))
+        const QString settlement = QStringLiteral("(?&caps_stl)");
+        const QString settlement_def = no_word_before + QStringLiteral("(?:")
+            + unit(QStringLiteral(R"(Г|ГОР|ПОС|П|С|Д|ДЕР|ПГТ|РП|Р\.[ \t\x{a0}]?П|СТ|Х|ХУТ|СЛ|КП|АГ|НП)"),
+                QStringLiteral("ГОРОД|ПОСЕЛОК|ПОСЁЛОК|СЕЛО|ДЕРЕВНЯ|ПГТ|РП|СТ-ЦА|СТАНИЦА|ХУТОР|АУЛ|СЛОБОДА|КП|НП"))
             // A city's first word may be cut to its letter: «Г. Н. НОВГОРОД».
             + QStringLiteral(R"((?:[А-ЯЁ]\.[ \t\x{a0}]?)?)") + caps_name
             + QStringLiteral(R"(|(?:МОСКВА|САНКТ-ПЕТЕРБУРГ|СЕВАСТОПОЛЬ)(?![\wА-Яа-яЁё\-])|)")
@@ -753,12 +756,13 @@ const Compiled& address_caps_re()
             = QStringLiteral(R"((?:(?:УЛ|ПР|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ))") + dot
             + QStringLiteral(
                 R"(|Б-Р|ПР-КТ|ПР-Т|ПР-Д|МКР-Н|)"
-                R"((?:УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК|АЛЛЕЯ|ТРАКТ))"
+                R"((?:УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК|АЛЛЕЯ|ТРАКТ|)"
+                R"(ЛИНИЯ|КВАРТАЛ|КВ-Л))"
                 R"((?![\wА-Яа-яЁё])))");
         // Written after the name: «КАШИРСКОЕ Ш.», «5-Й МИКРОРАЙОН».
         const QString street_post = QStringLiteral(
             R"((?:(?:УЛ|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ)\.|(?:Б-Р|ПР-КТ|ПР-Т|ПР-Д|МКР-Н|)"
-            R"(УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК|АЛЛЕЯ|ТРАКТ))"
+            R"(УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК|АЛЛЕЯ|ТРАКТ|ЛИНИЯ))"
             R"((?![\wА-Яа-яЁё\-])))");
         const QString name_word
             = QStringLiteral(R"((?:[IVXLC]{1,6}+(?=[ \t\x{a0}])|[А-ЯЁ0-9][А-ЯЁа-яё0-9\-]{0,59}+))");
@@ -771,7 +775,8 @@ const Compiled& address_caps_re()
             + QStringLiteral(
                 R"(){0,2}(?:[ \t\x{a0}]++[А-ЯЁ]\.(?:[ \t\x{a0}]?[А-ЯЁ]\.)?)?|(?:[А-ЯЁ]\.[ \t\x{a0}]?){0,2}+)")
             + caps_word + QStringLiteral("(?:") + h + QStringLiteral("+") + caps_word + QStringLiteral(")?") + gap1
-            + street_post + u')';
+            // A line of Vasilyevsky or Petrograd island: «10-Я ЛИНИЯ В.О.».
+            + street_post + QStringLiteral(R"((?:[ \t\x{a0}]{1,4}+(?:В\.[ \t\x{a0}]?О\.|П\.[ \t\x{a0}]?С\.))?))");
         const QString house_range
             = QStringLiteral(R"((?:(?:[ \t\x{a0}]?–[ \t\x{a0}]?|[ \t\x{a0}]-[ \t\x{a0}])\d+[\wА-Яа-я/\-]*+)?)");
         const QString house_no
@@ -823,15 +828,24 @@ const Compiled& address_caps_re()
             R"((?<loose>(?=[АаМм])(?<![\wА-Яа-яЁё])(?i:адрес[а-яё]{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){0,4}+)"
             R"([ \t\x{a0}]{0,4}+:|место[ \t\x{a0}]{1,4}+(?:жительства|нахождения|регистрации|проживания|пребывания))"
             R"([ \t\x{a0}]{0,4}+:)[ \t\x{a0}]{0,16}+(?:\r?\n[ \t\x{a0}]{0,16}+)?\K|(?=\d{6}(?!\d)))?)");
+        // After the last house the settlement, its district, the regions
+        // and the postcode may follow, as the street comes first: «УЛ.
+        // МИРА, Д. 5, С. ИВАНОВКА, РАМЕНСКИЙ Р-Н, МОСКОВСКАЯ ОБЛ., 140100».
+        // A preposition is no settlement's kind written without its dot
+        // («…, КВ 3, С ИВАНОВЫМ»).
+        const QString tail = QStringLiteral("(?:") + sep + QStringLiteral(R"((?![СДПГХ][ \t\x{a0}]))") + settlement
+            + QStringLiteral("(?:") + sep + district + QStringLiteral(")?)?(?:") + sep + region
+            + QStringLiteral("){0,3}(?:") + sep + postcode + QStringLiteral(")?");
         return Compiled(certain + start + QStringLiteral("(?:") + opening + postcode + sep + QStringLiteral("(?:")
                 + city_after_postcode + sep + QStringLiteral(")?")
                 + QStringLiteral(")?(?:(?:РОССИЙСКАЯ ФЕДЕРАЦИЯ|РОССИЯ|РФ)") + sep + then_postcode
                 + QStringLiteral(")?(?:") + region + sep + then_postcode + QStringLiteral("){0,6}(?:") + settlement
                 + sep + QStringLiteral("(?:") + district + sep + QStringLiteral(")?") + then_postcode
                 + QStringLiteral("){0,3}") + street + QStringLiteral("(?:") + sep + bare_house + QStringLiteral("(?:")
-                + sep + house + QStringLiteral("){0,12}|(?:") + sep + house + QStringLiteral("){1,12})(?:") + sep
-                + postcode + QStringLiteral(")?") + unit_gap_definition(false) + QStringLiteral("(?(DEFINE)")
-                + define("caps_house", house_def) + u')',
+                + sep + house + QStringLiteral("){0,12}|(?:") + sep + house + QStringLiteral("){1,12})") + tail
+                + unit_gap_definition(false) + QStringLiteral("(?(DEFINE)") + define("caps_house", house_def)
+                + define("caps_region", region_def) + define("caps_district", district_def)
+                + define("caps_stl", settlement_def) + u')',
             false);
     }();
     return re;
@@ -1004,7 +1018,7 @@ Windows address_windows(const Folded& folded, bool ascii)
 // highway's type is its one letter, with its dot or, after a label, a blank.
 bool may_hold_caps_address(const QString& text)
 {
-    static const WordSet types(words_of(u"УЛ ПР ПЕР Б-Р БУЛ НАБ ПЛ Ш. МКР ТУП ШОССЕ АЛ ТРАКТ МИКРОРАЙОН"));
+    static const WordSet types(words_of(u"УЛ ПР ПЕР Б-Р БУЛ НАБ ПЛ Ш. МКР ТУП ШОССЕ АЛ ТРАКТ МИКРОРАЙОН ЛИНИЯ КВАРТАЛ КВ-Л"));
     static const WordSet highway(std::vector<QString> { QStringLiteral("Ш ") });
     return types.any_in(text) || highway.any_in(text);
 }
