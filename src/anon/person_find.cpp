@@ -1534,6 +1534,69 @@ bool lone_surname_in_place(const QString& text, const Tok& t, names_detail::Line
     return i > 0 && (text.at(i - 1).isLower() || text.at(i - 1) == u',');
 }
 
+// A surname alone right after a role word on its line, blanks alone between
+// («ответчик Петров», «свидетелю Сидоровой», «подсудимый ПЕТРОВ»): a word
+// marked a surname, one of a surname's shape or an adjective («Черных»,
+// «Толстого»). No capitalised word or initial after it (the finders of
+// fuller names take those), no quoted name, role word or make of cars, no
+// place unless it is marked a surname too, no adjective of the noun or
+// adjective after it («истцу Государственному учреждению», «ответчика
+// Московской области»).
+bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const Tok& t = toks[i];
+    if (i == 0 || t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x400)
+        return false;
+    const Tok& role = toks[i - 1];
+    // A state's name follows a citizenship word, and a name after it.
+    if (role.init || !adjacent(text, role, t) || !is_role_word(role.text) || is_citizenship_word(role.text))
+        return false;
+    if (i + 1 < toks.size() && (toks[i + 1].cap() || toks[i + 1].init) && adjacent(text, t, toks[i + 1], true))
+        return false;
+    if (t.start > 0 && QStringView(u"«\"“„").contains(text.at(t.start - 1)))
+        return false;
+    if (t.end < text.size() && (text.at(t.end) == u'-' || text.at(t.end) == u'.'))
+        return false;
+    // At its line's or its cell's end it may open a name or a body's name
+    // carried to the next line («гражданин Киргизской⏎Республики»): the
+    // finders of those take it.
+    qsizetype e = t.end;
+    while (e < text.size() && e < t.end + 8 && QStringView(u" \t\u00a0").contains(text.at(e)))
+        ++e;
+    if (e == text.size() || text.at(e) == u'\n' || text.at(e) == u'\r' || text.at(e) == u'|')
+        return false;
+    if (is_role_word(t.text) || is_car_make(t.text))
+        return false;
+    // A short word after it is a pronoun or a preposition, which agrees with nothing.
+    if (i + 1 < toks.size() && !toks[i + 1].init && toks[i + 1].text.size() >= 4 && adjacent(text, t, toks[i + 1])
+        && (agrees_with_next_noun(t.text, toks[i + 1].text) || agrees_with_next_adjective(t.text, toks[i + 1].text)))
+        return false;
+    if (names_detail::all_upper(t.text)) {
+        // A heading in capitals may be a body's: its words stay.
+        if (t.text.size() < 4 || names_detail::all_upper(role.text))
+            return false;
+        const QString word = t.text.left(1) + util::lower(t.text.mid(1));
+        return name_roles(word).contains(NameRoles::Surn) || (has_surname_shape(word) && !is_place_word(word));
+    }
+    // A town a surname's name shares is the person's after a role word
+    // («ответчика Жуковского»); any other place is a place.
+    if (name_roles(t.text).contains(NameRoles::Surn))
+        return true;
+    if (is_place_word(t.text))
+        return false;
+    if (!known(t.text))
+        return has_surname_shape(t.text);
+    // Of the common words, an adjective («Черных», «Толстого») or a word of
+    // a surname's shape that is no noun; a noun capitalised after a role
+    // word is as often a term the text defines («участка Виновника») or a
+    // thing («сыну Ноутбук»).
+    const std::vector<Parse> readings = morph().parse(util::lower(t.text));
+    const auto has = [&readings](const char* grammeme) {
+        return std::any_of(readings.begin(), readings.end(), [grammeme](const Parse& p) { return p.tag.has(grammeme); });
+    };
+    return has("ADJF") || (has_surname_shape(t.text) && !has("NOUN"));
+}
+
 // Where one or two Latin initials right before a Latin surname at `at`
 // begin («S.L. Martynenko», «T. I. Vedernikova»), not before `floor`; `at`
 // itself when none stand there.
@@ -2679,6 +2742,11 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                     i = j + 1;
                     continue;
                 }
+            }
+            if (surname_after_role(text, toks, i)) {
+                out.push_back(widened(text, { t.start, t.end }));
+                ++i;
+                continue;
             }
             ++i;
         }

@@ -57,5 +57,6 @@ TEST(MaskName, HiddenCommonOrForced)
     store.set_role(org->key, q("Истец"));
     EXPECT_EQ(mask_name(anon, q("ООО «Ромашка»")), q("[ОРГ_1]"));
     EXPECT_EQ(mask_name(anon, q("Вектор-Плюс")), q("Вектор-Плюс"));  // common words
-    EXPECT_EQ(mask_name(anon, q(" Зюзин ")), q("[ФИО_1]"));
+    // The entrepreneur «Иванов» above is the first person.
+    EXPECT_EQ(mask_name(anon, q(" Зюзин ")), q("[ФИО_2]"));
 }
