@@ -13,6 +13,19 @@ namespace verdolina::anon::detect {
 
 namespace {
 
+// The numbers in text_words of the budget's and the treasury's abbreviations,
+// given while the detectors are built: the tests below read them off the
+// one reading of the text's words, not each in a reading of its own.
+int kbk_word = -1;
+int ufk_word = -1;
+
+// Whether the text as written holds the word numbered `*word` above.
+bool written(const Folded& f, const int* word)
+{
+    detectors(); // every word numbered
+    return f.written(*word);
+}
+
 bool snils_check(const QString& value, const QString&)
 {
     return snils_valid(value);
@@ -76,14 +89,15 @@ Windows plate_windows(const Folded& f, bool ascii_digits)
 // and a date in words with its day's first word at the start of a word.
 Windows birth_label_windows(const Folded& f, bool)
 {
-    static const WordSet words(words_of(u"дата место д. родил родивш рожд год число born date"));
-    static const WordSet days(words_of(u"перв втор трет четв пят шест седьм восьм девят десят одиннадцат двенадцат "
-                                       u"тринадцат четырнадцат пятнадцат шестнадцат семнадцат восемнадцат "
-                                       u"девятнадцат двадцат тридцат"));
+    static const WordGroups words({ words_of(u"дата место д. родил родивш рожд год число born date"),
+        words_of(u"перв втор трет четв пят шест седьм восьм девят десят одиннадцат двенадцат "
+                 u"тринадцат четырнадцат пятнадцат шестнадцат семнадцат восемнадцат "
+                 u"девятнадцат двадцат тридцат") });
+    const auto found = words.starts_in(f.folded);
     Windows out;
-    for (const qsizetype at : words.starts_in(f.folded))
+    for (const qsizetype at : found[0])
         out.emplace_back(at, at);
-    for (const qsizetype at : days.starts_in(f.folded))
+    for (const qsizetype at : found[1])
         if (at == 0 || !f.folded.at(at - 1).isLetter())
             out.emplace_back(at, at);
     std::sort(out.begin(), out.end());
@@ -516,9 +530,7 @@ Windows birth_windows(const Folded& f, bool)
             ++i;
         return i;
     };
-    for (const qsizetype i : before_name_starts.starts_in(folded)) {
-        if (i > 0 && folded.at(i - 1).isLetter())
-            continue;
+    for (const qsizetype i : before_name_starts.word_starts_in(folded)) {
         const QStringView w = word_at(i);
         // Looked up over the text's own letters: no copy of every word.
         if (w.isEmpty() || !before_name.contains(QString::fromRawData(w.data(), w.size())))
@@ -1047,33 +1059,32 @@ bool owned_by_body(const Folded& f, qsizetype at)
 // кредитной истории», and a SIM card's ICCID after «ICCID», «SIM» or «сим».
 Windows labelled_value_windows(const Folded& f, bool)
 {
-    static const WordSet engine(words_of(u"двигател партнер партнёр водител"));
-    static const WordSet certificate(words_of(u"сертификат серийн"));
-    static const WordSet registration(words_of(u"регистрационн рег."));
+    static const WordGroups labels({ words_of(u"двигател партнер партнёр водител"), words_of(u"iccid sim сим"),
+        words_of(u"сертификат серийн"), words_of(u"регистрационн рег.") });
     static const WordSet fund(words_of(u"пфр фсс сфр осфр фонд страховател"));
-    static const WordSet sim(words_of(u"iccid sim сим"));
     const QString& t = f.text;
     const QString& folded = f.folded;
     const auto word_start = [&folded](qsizetype at) { return at == 0 || !folded.at(at - 1).isLetter(); };
+    const auto found = labels.word_starts_in(folded);
+    const std::vector<qsizetype>& engine = found[0];
+    const std::vector<qsizetype>& sim = found[1];
+    const std::vector<qsizetype>& certificate = found[2];
+    const std::vector<qsizetype>& registration = found[3];
     Windows out;
-    for (const qsizetype at : engine.starts_in(folded))
-        if (word_start(at))
-            out.emplace_back(code_points_before(t, at, 16), at); // «идентификатор » before the word
-    for (const qsizetype at : sim.starts_in(folded))
-        if (word_start(at))
-            out.emplace_back(at, at);
+    for (const qsizetype at : engine)
+        out.emplace_back(code_points_before(t, at, 16), at); // «идентификатор » before the word
+    for (const qsizetype at : sim)
+        out.emplace_back(at, at);
     // «Серийный номер» alone is a certificate's where its block names one
     // within 200 characters before.
-    for (const qsizetype at : certificate.starts_in(folded))
-        if (word_start(at) && !owned_by_body(f, at)
+    for (const qsizetype at : certificate)
+        if (!owned_by_body(f, at)
             && (QStringView(folded).mid(at).startsWith(u"сертификат")
                 || QStringView(folded)
                        .mid(std::max<qsizetype>(0, at - 200), std::min<qsizetype>(at, 200))
                        .contains(u"сертификат")))
             out.emplace_back(at, at);
-    for (const qsizetype at : registration.starts_in(folded)) {
-        if (!word_start(at))
-            continue;
+    for (const qsizetype at : registration) {
         qsizetype end = at;
         while (end < t.size() && end - at < 120 && t.at(end) != u'\n')
             ++end;
@@ -1172,7 +1183,7 @@ Windows account_windows(const Folded& f, bool ascii_digits)
         return { { 0, f.text.size() } };
     const QString& t = f.text;
     TableColumn column(f, heading);
-    const bool budget = t.contains(u"КБК") || f.folded.contains(u"бюджетной классификации");
+    const bool budget = written(f, &kbk_word) || f.folded.contains(u"бюджетной классификации");
     Windows out;
     for (const auto& [at, length] : f.ascii_runs()) {
         if (length < 20)
@@ -1265,7 +1276,7 @@ const Regex& payee_re()
 // accounts: a cheap test before the words above are looked for.
 bool may_name_treasury(const Folded& f)
 {
-    return f.text.contains(QStringView(u"УФК")) || f.folded.contains(QStringView(u"казначейс"))
+    return written(f, &ufk_word) || f.folded.contains(QStringView(u"казначейс"))
         || std::any_of(f.ascii_runs().begin(), f.ascii_runs().end(),
             [&f](const auto& run) { return run.second == 20 && treasury_account(f.text.mid(run.first, 20)); });
 }
@@ -1673,7 +1684,7 @@ void add_requisite_values(const QString& text, const Folded& f, bool ascii, std:
     for (const qsizetype at : serial_words().starts_in(f.folded))
         at_words.emplace_back(at, at);
     // «номер оружия»: the label's «№» or «номер» opens it a word before.
-    for (qsizetype i = f.folded.indexOf(u"номер"); i >= 0; i = f.folded.indexOf(u"номер", i + 5))
+    for (const qsizetype i : f.places_of(u"номер"))
         at_words.emplace_back(i, i);
     for (qsizetype i = text.indexOf(u'№'); i >= 0; i = text.indexOf(u'№', i + 1))
         at_words.emplace_back(i, i);
@@ -1810,6 +1821,8 @@ QString birth_date_fragment()
 
 void add_requisite_detectors(DetectorTable& t)
 {
+    kbk_word = number_of(text_words(), QStringLiteral("КБК"));
+    ufk_word = number_of(text_words(), QStringLiteral("УФК"));
     const QString plate = QStringLiteral("[АВЕКМНОРСТУХABEKMHOPCTYX]");
     const QString date = birth_date_fragment();
     // 2
