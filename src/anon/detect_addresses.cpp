@@ -73,6 +73,11 @@ const Compiled& address_re()
         // dot: «1-я Парковая» is no house «1».
         const QString no_word_on = QStringLiteral(R"((?![\wА-Яа-яЁё]|[\-.][\wА-Яа-яЁё]))");
         const QString gap = unit_gap();
+        // Between the words of a unit's kind of two («автономная⏎область»,
+        // «рабочий⏎посёлок»), and after the dash before Yugra: blanks, or a
+        // line break.
+        const QString kind_gap = QStringLiteral(R"((?>[ \t\u00a0]{0,16}+\r?\n[ \t\u00a0]{0,16}+|[ \t\u00a0]{1,16}+))");
+        const QString yugra_gap = QStringLiteral(R"((?:[ \t\u00a0]{0,2}+|[ \t\u00a0]{0,16}+\r?\n[ \t\u00a0]{0,16}+))");
         // Before a house's number a line break is a blank, whatever the next
         // line looks like: «кв.⏎3. Иных …» holds a flat, no list's item.
         const QString ngap = QStringLiteral(R"((?>[ \t\u00a0]*+(?:\r?\n[ \t\u00a0]*+)?))");
@@ -105,9 +110,10 @@ const Compiled& address_re()
         const QString in_place = QStringLiteral("(?:(?=в)") + part("in_place") + QStringLiteral(")?");
         const QString in_house = QStringLiteral("(?:(?=в)") + part("in_house") + QStringLiteral(")?");
         const QString in_place_def = QStringLiteral(
-            R"((?:в(?&wrap)(?=[А-ЯЁ]|(?:г|гор|п|пос|с|д|дер|ст|х|рп|пгт)\.|город|сел|пос[её]л|деревн|станиц|хутор)))");
-        const QString in_house_def
-            = QStringLiteral(R"((?:в(?&wrap)(?=д|кв|корп|к\.|стр|оф|пом|комн|бокс|гараж|зд|лит|подъезд|общежити)))");
+            R"((?:в(?&wrap)(?=[А-ЯЁ]|(?:г|гор|п|пос|с|д|дер|ст|х|хут|рп|пгт|а|сл|нп|кп|аг)\.|р\.[ \t\u00a0]?п|рп|пгт|нп|кп|дп|город|сел|)"
+            R"(пос[её]л|деревн|станиц|хутор|аул|слобод|рабоч|коттеджн|дачн)))");
+        const QString in_house_def = QStringLiteral(
+            R"((?:в(?&wrap)(?=д|кв|корп|к\.|стр|оф|пом|комн|бокс|гараж|зд|лит|подъезд|общежити|вл|соор|блок|секц)))");
 
         // A unit's abbreviation ends with its dot, and its name or number
         // may follow the dot at once («г.Казань», «д.88»). Written without
@@ -150,20 +156,25 @@ const Compiled& address_re()
         // Пензенской области» leads no address).
         const QString after_in = QStringLiteral(R"((?<=(?<![\wА-Яа-яЁё])в[ \t\u00a0\n]|(?<![\wА-Яа-яЁё])в\r\n))");
         const QString region_def = after_in + loc + wgap
-            + QStringLiteral(R"((?:области|крае|районе(?:(?&wrap)[А-ЯЁ][а-яё]{1,28}(?:ой(?&wrap)области|ого(?&wrap)края))?)"
-                             R"()(?![\wА-Яа-яЁё])|)")
+            + QStringLiteral(R"((?:области|крае|Республике|автономн(?:ом|ой))") + kind_gap
+            + QStringLiteral(R"((?:округе|области)|)"
+                             R"(районе(?:(?&wrap)[А-ЯЁ][а-яё]{1,28}(?:ой(?&wrap)области|ого(?&wrap)края))?)"
+                             R"()(?:[ \t\u00a0]{0,2}+[-–—])")
+            + yugra_gap + QStringLiteral(R"(Югр[аеы])?(?![\wА-Яа-яЁё])|)")
             + QStringLiteral(R"((?:(?:(?:[А-ЯЁ][а-яё]{2,8}+\.(?=[ \t\u00a0]{1,2}+(?:обл|край|р-н)))") + u'|' + loc
             + u')' + wgap
             + QStringLiteral(
-                R"((?:(?:область|обл\.?|край|р-н\.?|район|Республика|Респ\.|автономн(?:ый|ая)[ \t\u00a0]{1,16}+)"
-                R"((?:округ|область))(?![\wА-Яа-яЁё])|)")
+                R"((?:(?:область|обл\.?|край|кр\.|р-н\.?|район|Республика|Респ\.|автономн(?:ый|ая))")
+            + kind_gap + QStringLiteral(R"((?:округ(?:[ \t\u00a0]{0,2}+[-–—])") + yugra_gap
+            + QStringLiteral(R"(Югра)?|область))(?![\wА-Яа-яЁё])|)")
             + municipal + QStringLiteral(")|(?=[орРк])")
-            + unit(QStringLiteral("обл|р-н|респ|Респ"), QStringLiteral("область|р-н|район|край|Республика")) + loc
+            + unit(QStringLiteral("обл|р-н|респ|Респ"), QStringLiteral("область|р-н|район|край|Республика|Республике")) + loc
             + QStringLiteral("|(?=[гмс])") + unit(municipal_abbr, municipal_word) + QStringLiteral("(?:город") + wgap
             + QStringLiteral(")?(?:") + loc + u'|' + quoted + u')'
             + QStringLiteral(R"(|(?<=,[ \t\u00a0])МО[ \t\u00a0]{1,2}+(?:)") + loc + u'|' + quoted + u')'
             + QStringLiteral(R"(|(?=[МЛРЧУКХЯ][ОТБДКМХРЧАН])(?:(?<![\wА-Яа-яЁё][ \t\u00a0])|(?<=адресу[ \t\u00a0])))"
-                             R"((?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО|ЯНАО)(?=[ \t\u00a0]*+,))")
+                             R"((?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО(?:[ \t\u00a0]?[-–—][ \t\u00a0]?Югра)?|ЯНАО))")
+            + QStringLiteral(R"((?=[ \t\u00a0]*+(?:[,;]|\r?\n|$)))")
             + QStringLiteral(R"()(?:[ \t\u00a0]{0,3}+\()") + loc + QStringLiteral(R"(\))?))");
         // A city's district after the city: «г. Нижний Новгород, р-н
         // Советский», «г. Краснодар, Прикубанский внутригородской округ».
@@ -235,10 +246,11 @@ const Compiled& address_re()
         // The kinds of settlement, the stanitsa's «ст.» among them: before a
         // capitalised name it is no article («ст. 15 ГК РФ»).
         const QString settlement_kind = unit(
-            QStringLiteral(R"(г|гор|пос|п|с|д|дер|ст|х|сл|пгт|рп|кп|дп|нп|аг|р\.[ \t\u00a0]?п|н\.[ \t\u00a0]?п)"),
+            QStringLiteral(R"(г|гор|пос|п|с|д|дер|ст|х|хут|сл|пгт|рп|кп|дп|нп|аг|р\.[ \t\u00a0]?п|н\.[ \t\u00a0]?п)"),
+            // An aul cut to «а.» only with its dot: «а Петров» is a conjunction.
             QStringLiteral(
-                R"(город|городе|посёлок|поселок|посёлке|поселке|село|селе|деревня|деревне|агрогородок|пгт|рп|ст-ца|ст-це|станица|станице|хутор|хуторе|аул|слобода|кп|дп|нп|)"
-                R"((?:коттеджный|дачный|рабочий)[ \t\u00a0]{1,16}+пос[её]лок|)"
+                R"(город|городе|посёлок|поселок|посёлке|поселке|село|селе|деревня|деревне|агрогородок|пгт|рп|ст-ца|ст-це|станица|станице|хутор|хуторе|аул|ауле|а\.|слобода|слободе|кп|дп|нп|)"
+                R"((?:коттеджн|дачн|рабоч)(?:ый|ий|ом|ем)(?&kind_gap)пос[её]л(?:ок|ке)|)"
                 R"(населённый[ \t\u00a0]{1,16}+пункт|населенный[ \t\u00a0]{1,16}+пункт)"));
         // The federal cities are written without «г.» at an address's start,
         // and in the prepositional after «в» in a phrase («в Москве, в
@@ -255,10 +267,12 @@ const Compiled& address_re()
         const QString short_city_alone
             = QStringLiteral(R"([НВСБМ]\.[ \t\u00a0]?[А-ЯЁ][а-яё]{3,30}+(?=[ \t\u00a0]*+,))");
         // A postal service's line writes the kind after the name: «Казань
-        // г.», «Видное г.».
+        // г.», «Видное г.». A tab parts a cell from its label, and a name
+        // after the dot is the kind's own: «Адрес⇥г. Севастополь» holds no
+        // city «Адрес».
         const QString kind_after = QStringLiteral(
-            R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{0,30}+){0,2}(?:[ \t\u00a0][А-ЯЁ][а-яё]{1,30}+)?)"
-            R"([ \t\u00a0]{1,2}+(?:г|пгт|рп|пос)\.)");
+            R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{0,30}+){0,2}(?:[ \u00a0][А-ЯЁ][а-яё]{1,30}+)?)"
+            R"([ \u00a0]{1,2}+(?:г|пгт|рп|пос)\.(?![ \t\u00a0]{0,2}+[А-ЯЁ]))");
         const QString settlement_def = QStringLiteral(R"((?=[абвгдкмнопрстухСМДТНОГКП]|[ВБ]\.|)") + kind_after + u')'
             + no_word_before + QStringLiteral("(?:(?:") + near + wgap + QStringLiteral(")?") + settlement_kind
             + QStringLiteral("(?:") + loc + u'|' + short_city + u'|' + quoted
@@ -291,13 +305,15 @@ const Compiled& address_re()
         const QString street_post = QStringLiteral(R"((?:(?:ул|просп|пр-кт|пр-т|пер|бул|ш|наб|пл|туп|ал|мкрн|мкр|пр))")
             + dot
             + QStringLiteral(R"(|(?:улица|проспект|переулок|бульвар|шоссе|набережная|площадь|проезд|тупик|аллея|)"
-                             R"(тракт|микрорайон|б-р|пр-кт|пр-т|пр-д|мкр-н|мкрн|мкр))")
+                             R"(тракт|микрорайон|(?:б-р|пр-кт|пр-т|пр-д|мкр-н)[аеу]?|мкрн|мкр))")
             + no_word_on + u')';
         // A type written after a name is not the type of the next street:
         // «Петрова Анна Сергеевна⏎ул. Ленина» is no street «… ул.».
         const QString not_next_type
             = QStringLiteral(R"((?![ \t\u00a0]{0,16}+(?:\r?\n[ \t\u00a0]{0,16}+)?[А-ЯЁ][а-яё]))");
-        const QString word = QStringLiteral(R"([А-ЯЁ0-9][\w\-.]*+)");
+        // A Roman numeral may open a name's word: «ул. XXII Партсъезда».
+        const QString word = part("word");
+        const QString word_def = QStringLiteral(R"((?:[А-ЯЁ0-9]|[IVXLC](?=[IVXLC]{0,5}+[ \t\u00a0]))[\w\-.]*+)");
         // After the type word the name may hold lower-case words between its
         // capitalised or numbered ones: «наб. канала Грибоедова», «ул. 40 лет
         // Октября»; it always ends on a capitalised or numbered word. A house
@@ -320,19 +336,30 @@ const Compiled& address_re()
         // a house follows it: «ул. Маршала⏎Жукова, д. 28».
         // The line may break after a lower-case word: «ул. 40 лет⏎Победы».
         // Its lower-case lead stays on the first line: «ул. им. К.Э.⏎Циолковского, д. 8».
-        const QString wrapped_name = QStringLiteral("(?:") + lower_word + h + QStringLiteral("++){0,2}") + word
+        // So may it after its lower-case lead alone («ул. имени⏎Пушкина»),
+        // and go on for three words after the break («ул. Героя⏎Советского
+        // Союза Петрова»), whatever unit of the house follows.
+        const QString wrapped_name = QStringLiteral("(?:") + lower_word + h + QStringLiteral("++){0,2}(?:") + word
             + QStringLiteral("(?:") + h + QStringLiteral("++") + word + QStringLiteral("){0,2}(?:") + h
-            + QStringLiteral("++") + lower_word + QStringLiteral(R"(){0,2}(?>[ \t\u00a0]*+\r?\n[ \t\u00a0]*+))") + word
-            + QStringLiteral("(?:") + h + QStringLiteral("++") + word
-            + QStringLiteral(R"()?(?=[ \t\u00a0]*+[,;]?[ \t\u00a0]*+(?:\r?\n[ \t\u00a0]*+)?(?:у[ \t\u00a0\r\n]+)?)")
-            + QStringLiteral(R"((?:(?:д|зд|вл|уч|корп|стр|кв)(?:\.|[ \t\u00a0\r\n]++\d)|дом|корпус|з/у|\d)))");
+            + QStringLiteral("++") + lower_word + QStringLiteral("){0,2}|") + lower_word
+            + QStringLiteral(R"()(?>[ \t\u00a0]*+\r?\n[ \t\u00a0]*+))") + word + QStringLiteral("(?:") + h
+            + QStringLiteral("++") + word
+            + QStringLiteral(R"(){0,2}(?=[ \t\u00a0]*+[,;]?[ \t\u00a0]*+(?:\r?\n[ \t\u00a0]*+)?(?:у[ \t\u00a0\r\n]+)?)")
+            + QStringLiteral(R"((?:(?:д|зд|вл|влд|уч|корп|стр|кв|соор|лит|оф|пом)(?:\.|[ \t\u00a0\r\n]++\d)|дом|корпус|)")
+            + QStringLiteral(R"(з/у|владени|здани|участ|строени|сооружени|\d)))");
         // The person a street is named after may keep the initials after
         // the surname: «ул. им. Героя Аверкиева А. А.».
         const QString lower_lead = QStringLiteral("(?:") + lower_word + h + QStringLiteral("+){1,2}") + word
             + QStringLiteral("(?:") + h + QStringLiteral(R"(+[А-ЯЁ](?:\.(?:[ \t\u00a0]?[А-ЯЁ]\.)?|[\w\-]*+)){0,3})");
-        const QString more_words = QStringLiteral("(?:") + h + QStringLiteral(R"(+[А-ЯЁ][\w\-]*+){0,2})");
-        // A postcode is no name: «г. Казань 420107 ул. Ленина».
-        const QString name_ahead = QStringLiteral(R"((?:(?!\d{5})[А-ЯЁ0-9][\w\-.]{0,59}+)") + more_words + u')';
+        // Its words are parted by blanks: a tab parts a cell from its label
+        // («Адрес⇥Липовая аллея, д. 3»).
+        const QString more_words = QStringLiteral(R"((?:[ \u00a0]+[А-ЯЁ][\w\-]*+){0,2})");
+        // A postcode is no name: «г. Казань 420107 ул. Ленина», nor are a
+        // person's initials: «Петрову П.П.⏎ул. Мира».
+        // Nor does a tab part it from its type.
+        const QString name_ahead
+            = QStringLiteral(R"((?:(?!\d{5})(?![А-ЯЁ]\.[ \u00a0]?(?:[А-ЯЁ]\.)?(?![\wА-Яа-яЁё]))[А-ЯЁ0-9][\w\-.]{0,59}+)")
+            + more_words + QStringLiteral(R"()(?!\t))");
         // A name may also end on a lower-case word when a house follows:
         // «наб. Обводного канала, д. 118», «ул. 1905 года, д. 7».
         // So may it on a street type that is a common noun too, whatever
@@ -378,9 +405,13 @@ const Compiled& address_re()
         // in the same case: «по Ленинскому проспекту», «на Садовой улице»;
         // the name an adjective, so a preposition opening a sentence («По
         // улице») is none.
-        const QString oblique_named = QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}(?:ому|ему|ом|ем|ой|ей|ого|его))") + wgap
+        // So does a phrase a numbered one: «по 10-й линии В.О.».
+        const QString oblique_named
+            = QStringLiteral(R"((?:[А-ЯЁ][а-яё]{1,28}(?:ому|ему|ом|ем|ой|ей|ого|его)|\d{1,3}+-?(?:й|ой|ей|му|ому|ему)))")
+            + wgap
             + QStringLiteral(R"((?:улиц[еуы]|проспект[аеу]|переулк[еау]|бульвар[аеу]|проезд[аеу]|тупик[аеу]|)")
-            + QStringLiteral(R"(набережн(?:ой|ую)|шоссе|тракт[аеу]))") + no_word_on;
+            + QStringLiteral(R"(набережн(?:ой|ую)|шоссе|тракт[аеу]|алле[еи]|площад[иь]|лини(?:и|ю|ей)))") + no_word_on
+            + QStringLiteral(R"((?:[ \t\u00a0]{1,4}+(?:В\.[ \t\u00a0]?О\.|П\.[ \t\u00a0]?С\.))?)");
         // A distance is no street's number: «при проезде 40 км пути».
         const QString no_distance
             = QStringLiteral(R"((?!\d{1,5}+(?:[,.]\d{1,3}+)?[ \t\u00a0]*+(?:км|м|метр[а-я]{0,3}+)(?![а-яё])))");
@@ -388,20 +419,25 @@ const Compiled& address_re()
         // its house would: «Новосибирский р-н, 18 км Бердского шоссе, стр. 4».
         const QString kilometre_first
             = QStringLiteral(R"((?<=,[ \t\u00a0])\d{1,4}+(?:-?й)?[ \t\u00a0]км[ \t\u00a0]{1,2}+(?=[А-ЯЁ]))");
+        // A street named after a year ends on «года», whatever follows:
+        // «по ул. 1905 года в г. Казани».
+        const QString year_name = QStringLiteral(R"(\d{4}+[ \t\u00a0]{1,2}+года(?![\wА-Яа-яЁё]))");
         const QString street_def = QStringLiteral("(?:") + kilometre_first + QStringLiteral("(?:") + oblique_named
             + u'|' + name_ahead + wgap + street_post + not_next_type + QStringLiteral(")|")
             + QStringLiteral("(?=[упнбшмтал])") + no_word_before + no_area + QStringLiteral("(?:") + street_pre + gap
-            + no_distance + QStringLiteral("(?:") + wrapped_name + u'|' + street_name + lower_tail
+            + no_distance + QStringLiteral("(?:") + year_name + u'|' + wrapped_name + u'|' + street_name + lower_tail
             + QStringLiteral(")|") + not_after_name + street_pre + gap + lower_lead + QStringLiteral(")|")
             + no_kilometre + name_ahead + wgap + street_post + not_next_type + no_area_after + u'|' + oblique_named
             + u')';
         // Types that are also common nouns («Межевой канал», «Кадетская
         // линия», «квартал 5»): a street only with a house after it.
         const QString weak_def = no_word_before + QStringLiteral("(?:")
-            + QStringLiteral(R"((?:канал|кан\.|спуск|проулок|въезд|заезд|просек|квартал|кв-л|сквер))") + no_letter + gap
+            + QStringLiteral(R"((?:канал[уе]?|кан\.|спуск[уе]?|проулок|въезд[уе]?|заезд[уе]?|просек[уе]?|квартал[уе]?|кв-л|)")
+            + QStringLiteral(R"(сквер[уе]?))") + no_letter + gap
             + street_name + QStringLiteral("|") + name_ahead + wgap
             + QStringLiteral(R"((?:канал|линия|спуск|проулок|въезд|заезд|просек|квартал|кв-л|сквер|дорога|кольцо))")
-            + no_letter + QStringLiteral(R"((?:[ \t\u00a0]{1,16}+(?:В\.[ \t\u00a0]?О\.|П\.[ \t\u00a0]?С\.))?))");
+            + no_letter + QStringLiteral("(?:") + kind_gap
+            + QStringLiteral(R"((?:В\.[ \t\u00a0]?О\.|П\.[ \t\u00a0]?С\.))?))");
         // A number, a number with its letter or fraction, a Roman numeral
         // («пом. IV») or a lone capital («лит. А»).
         // A range of premises: «пом. 12–18», «оф. 3 - 5».
@@ -417,11 +453,18 @@ const Compiled& address_re()
             R"(два|две|три|четыре|пять|шесть|семь|восемь|девять|десять)(?![\wА-Яа-яЁё])))");
         const QString spelt
             = numeral + QStringLiteral("(?:") + h + QStringLiteral("{1,4}+") + numeral + QStringLiteral("){0,2}");
-        // A house's letter may stand apart before a comma: «д. 57 Б, кв. 2».
+        // A house's letter may stand apart where the part ends: before a
+        // comma, a full stop or a cell's end («д. 57 Б, кв. 2»), or a
+        // phrase's preposition («в доме 5 А по ул. Лесной»); a wrapped line
+        // may begin with it («д. 5⏎А, кв. 2»).
+        const QString letter_apart = QStringLiteral(R"((?:[ \t\u00a0]|[ \t\u00a0]*+\r?\n[ \t\u00a0]*+)[А-ЕЖЗИК])");
+        const QString letter_closed = QStringLiteral(
+            R"((?=[ \t\u00a0]*+(?:[,;|)]|\.(?![\wА-Яа-яЁё.])|\r?\n|$)|[ \t\u00a0]{1,4}+(?:по|на|в)[ \t\u00a0]))");
         // Its letter may stand in quotes: «дом 56 «А»», and a building's
         // letter alone: «корп. «В»».
         // The quoted letter may stand on the next line: «д. 27⏎«А», кв. 19».
-        const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,)|)")
+        const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+(?:)") + letter_apart + letter_closed
+            + QStringLiteral(R"(|)")
             + QStringLiteral(R"((?:[ \t\u00a0]?|[ \t\u00a0]*+\r?\n[ \t\u00a0]*+)[«"][А-ЯЁа-яё][»"])?)")
             + house_range
             // A deed repeats the number spelt out in brackets: «дом № 61 (шестьдесят один)».
@@ -429,21 +472,28 @@ const Compiled& address_re()
             + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}-?\d{1,5}+)") + no_letter
             + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + QStringLiteral(R"(|[«"][А-ЯЁа-яё][»"])") + u'|' + spelt
             + u')';
+        // A house's number after its unit, the number sign perhaps before
+        // it; a line may break after the sign too («кв. №⏎12»).
+        const QString number = ngap + QStringLiteral("(?:№") + ngap + QStringLiteral(")?") + house_no;
         // A house part, a land plot as the address's last part («з/у 15»,
         // «земельный участок № 15»), a post box («а/я 15»), or the house
         // near which a place lies («у д. 43», «напротив дома 12»).
         const QString house_def = QStringLiteral("(?:") + no_word_before + near + wgap
             + QStringLiteral(R"((?:(?:д|зд|стр))") + dot
             + QStringLiteral(R"(|дом(?:а|ом|у)?|здани(?:я|ем)|строени(?:я|ем))|)")
-            + QStringLiteral(R"((?:(?:д|корп|к|стр|кв|оф|пом|помещ|лит|комн|ком|пав|эт|вл|уч|зд))") + dot
+            + QStringLiteral(R"((?:(?:д|корп|к|стр|кв|оф|пом|помещ|лит|комн|ком|пав|эт|вл|влд|уч|зд|соор|секц))")
+            + dot
+            // A phrase names the parts in the prepositional too: «в доме 5,
+            // корпусе 2, офисе 14». A body's room («каб. 305») is none: a
+            // body's contacts are read past it to its address.
             + spaced(QStringLiteral(
-                R"(|дом|доме|дома|корпус|корпуса|строение|квартир[аеуы]|офис|помещение|литера|литер|комната|павильон|бокс|гараж|ряд|)"
-                R"(машино-место|м/м|подъезд|этаж|владение|участок|уч-к|земельный~участок|з/у|з\.[ \t\u00a0]?у\.|)"
-                R"(зем\.[ \t\u00a0]?уч\.|зем\.[ \t\u00a0]?участок|здание|а/я|абонентский~ящик|общежити[ея])))"))
+                R"(|дом|доме|дома|корпус[аеу]?|строени[еия]|квартир[аеуы]|офис[аеу]?|помещени[еия]|литера|литер|)"
+                R"(комнат[аеуы]|павильон[аеу]?|бокс[аеу]?|гараж[аеу]?|ряд|)"
+                R"(машино-место|м/м|подъезд|этаж[аеу]?|владени[еия]|домовладени[еия]|сооружени[еия]|блок[аеу]?|)"
+                R"(секци[яиюе]|участ(?:ок|ке|ка)|уч-к|земельный~участок|з/у|з\.[ \t\u00a0]?у\.|)"
+                R"(зем\.[ \t\u00a0]?уч\.|зем\.[ \t\u00a0]?участок|здани[еия]|а/я|абонентский~ящик|общежити[ея])))"))
             // The premises' kind in brackets after its unit: «помещение (бокс) 214».
-            + QStringLiteral(R"((?:[ \t\u00a0]{0,2}+\([а-яё\-]{3,20}+\))?)") + ngap + QStringLiteral("№?") + h
-            + QStringLiteral("*")
-            + house_no
+            + QStringLiteral(R"((?:[ \t\u00a0]{0,2}+\([а-яё\-]{3,20}+\))?)") + number
             // A part of the house may stand in brackets after it: «д. 61 (лит. А)».
             + QStringLiteral(R"((?:[ \t\u00a0]{0,2}+\((?=лит|корп|стр|к\.))") + part("house")
             + QStringLiteral(R"(\))?)")
@@ -472,8 +522,9 @@ const Compiled& address_re()
         const QString flat_closed = QStringLiteral(
             R"((?=[ \t\u00a0]*+(?:[,;]|\.(?!\d)|\r?\n|$)|[ \t\u00a0]{1,4}+(?:с|со|по|и|в|на|где)[ \t\u00a0]))");
         const QString bare_def = ND()
-            + QStringLiteral(R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|)"
-                             R"([ \t\u00a0][А-ЕЖЗИК](?=[ \t\u00a0]*+,|[ \t\u00a0][-–][ \t\u00a0]\d)|)"
+            + QStringLiteral(R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|)") + letter_apart
+            + QStringLiteral(R"((?:(?=[ \t\u00a0][-–][ \t\u00a0]\d)|)") + letter_closed
+            + QStringLiteral(R"()|)"
                              R"((?:[ \t\u00a0]?|[ \t\u00a0]*+\r?\n[ \t\u00a0]*+)[«"][А-ЯЁа-яё][»"])?)"
                              R"((?:/\d{1,4}(?:[а-яА-Я]|-[а-дА-Дж])?)?)")
             + QStringLiteral(R"((?:[-–—]\d{1,4}){0,2}(?:[ \t\u00a0][-–][ \t\u00a0]\d{1,4})") + flat_closed
@@ -482,8 +533,8 @@ const Compiled& address_re()
             + no_word_on + u')';
         // The flat and the house before the street, in any case form: «в
         // квартире № 12 дома № 5 по ул. Лесной», «дом 5 по улице Лесной»,
-        // «у дома 5 по ул. Лесной».
-        const QString number = ngap + QStringLiteral("№?") + h + QStringLiteral("*") + house_no;
+        // «у дома 5 по ул. Лесной», and a building or a plot so: «в здании 3
+        // по ул. Лесной».
         // After a house «по» names its street, perhaps without a type or
         // with a type that is a common noun: «квартиры 64 дома 213 по
         // Ново-Вокзальной», «дома 57 по Обводному каналу».
@@ -493,9 +544,10 @@ const Compiled& address_re()
         const QString inverted_def = no_word_before
             + QStringLiteral(R"((?:(?:[Кк]вартир[аеуыой]{1,2}|кв\.)(?![\wА-Яа-яЁё]))") + number + sep
             + QStringLiteral(R"((?:в[ \t\u00a0]{1,16}+)?)?(?:)") + near + QStringLiteral(R"([ \t\u00a0]{1,16}+)?)")
-            + QStringLiteral(R"((?:[Дд]ом[аеуом]{0,2}|д\.)(?![\wА-Яа-яЁё]))") + number + QStringLiteral("(?:") + sep
+            + QStringLiteral(R"((?:[Дд]ом[аеуом]{0,2}|д\.|(?:[Зз]дани|[Сс]троени|[Вв]ладени|[Дд]омовладени|[Сс]ооружени)[еияю]|)")
+            + QStringLiteral(R"([Уу]част(?:ок|ке|ка)|(?:зд|вл|влд|уч)\.)(?![\wА-Яа-яЁё]))") + number + QStringLiteral("(?:") + sep
             + house + QStringLiteral("){0,3}") + h + QStringLiteral(R"(+(?:по|на))") + h + QStringLiteral("+(?:")
-            + street + u'|' + untyped_oblique + QStringLiteral(")(?:") + sep + house + QStringLiteral("){0,12}");
+            + street + u'|' + weak + u'|' + untyped_oblique + QStringLiteral(")(?:") + sep + house + QStringLiteral("){0,12}");
         // A type word opening a sentence with its capital («Шоссе
         // Космонавтов, дом 4»): only with a house after it, as «Улица была
         // пуста» or «Площадь квартиры» are no addresses.
@@ -532,9 +584,10 @@ const Compiled& address_re()
             + houses;
         // «г. Москва, на площади Революции» is where something happened:
         // a street after «на» belongs to the address only with its house.
-        const QString onto_street = QStringLiteral(R"((?:на|по)(?&wrap)(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.|[А-ЯЁ]))")
-            + streets + QStringLiteral("(?:") + sep + bare + houses + QStringLiteral("|(?:") + sep + in_house + house
-            + QStringLiteral("){1,12})");
+        const QString onto_street
+            = QStringLiteral(R"((?:на|по)(?&wrap)(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.|шоссе|туп|ал|тракт|лини|кв|[А-ЯЁ\d]))")
+            + QStringLiteral("(?:") + streets + u'|' + weak + QStringLiteral(")(?:") + sep + bare + houses
+            + QStringLiteral("|(?:") + sep + in_house + house + QStringLiteral("){1,12})");
         // With no settlement before it, the city may close the address
         // after the house, alone before a comma or the line's end:
         // «Морской пр., 74–212, Северодвинск, тел. …».
@@ -583,12 +636,17 @@ const Compiled& address_re()
         // city's name of two words only after an adjective's ending.
         const QString in_city
             = QStringLiteral(
-                  R"((?:(?<city_in_from>)[ \t\u00a0]{1,4}+(?:(?:в[ \t\u00a0]{1,4}+)?(?:(?:г|с|п|пос|д|ст)\.[ \t\u00a0]?|)")
-            + QStringLiteral(R"((?:город[аеу]|сел[аеу]|пос[её]лк[аеу]|деревн[еи]|станиц[еы])[ \t\u00a0]{1,4}+))")
+                  R"((?:(?<city_in_from>)[ \t\u00a0]{1,4}+(?:(?:в[ \t\u00a0]{1,4}+)?)")
+            + QStringLiteral(R"((?:(?:г|гор|с|п|пос|д|дер|ст|х|хут|сл|аг|нп|пгт|рп|р\.[ \t\u00a0]?п)\.[ \t\u00a0]?|)")
+            + QStringLiteral(R"((?:пгт|рп|нп|город[аеу]|сел[аеу]|пос[её]лк[аеу]|деревн[еи]|станиц[еы]|ст-ц[еы]|хутор[аеу]?|)")
+            + QStringLiteral(R"(аул[аеу]?|слобод[аеы]|(?:рабоч|коттеджн|дачн)(?:ем|ого)[ \t\u00a0]{1,4}+пос[её]лк[аеу]))")
+            + QStringLiteral(R"([ \t\u00a0]{1,4}+))")
             + QStringLiteral(
                 R"((?:[А-ЯЁ][а-яё]{0,28}(?:ом|ем|ой|ей|ых|их|ого|его|ая|яя|ое|ее|ий|ый)[ \t\u00a0]{1,2}+(?=[А-ЯЁ])(?![А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+район))?)")
             + nm + QStringLiteral("(?:") + h + QStringLiteral("{1,2}+") + part("district")
             + QStringLiteral(R"()?|в[ \t\u00a0]{1,4}+(?:Москве|Санкт-Петербурге|Севастополе)(?![\wА-Яа-яЁё\-]))")
+            // Or a garden partnership by its quoted name: «… уч. 15 в СНТ «Ромашка»».
+            + QStringLiteral(R"(|в[ \t\u00a0]{1,4}+(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|ГСК|КП|кп)[ \t\u00a0]{1,2}+)") + quoted
             // Or its city alone in the prepositional, an adjective perhaps
             // before it: «… кв. 41 в Томске», «в Нижнем Новгороде», «в
             // Мытищах»; kept by the caller only where the dictionary knows
@@ -623,8 +681,8 @@ const Compiled& address_re()
                     R"([А-ЯЁа-яё][а-яё]{0,40}){0,3}(?:(?: {1,2}+|[ \t\u00a0]*+\r?\n[ \t\u00a0]*+)"
                     R"((?=[А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3}[ \t\u00a0]*+[,;])))"
                     R"([А-ЯЁ][а-яё]{1,40}(?:-[А-ЯЁа-яё][а-яё]{0,40}){0,3})?)"))
-            + define("wrap", QStringLiteral(R"((?>[ \t\u00a0]{1,2}+|[ \t\u00a0]{0,2}+\r?\n[ \t\u00a0]{0,16}+))"))
-            + define("nm", QStringLiteral(R"([А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3})"))
+            + define("kind_gap", kind_gap) + define("wrap", QStringLiteral(R"((?>[ \t\u00a0]{1,2}+|[ \t\u00a0]{0,2}+\r?\n[ \t\u00a0]{0,16}+))"))
+            + define("word", word_def) + define("nm", QStringLiteral(R"([А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3})"))
             + define("in_place", in_place_def) + define("in_house", in_house_def)
             + define("postcode", ND() + QStringLiteral(R"(\d{6})") + NDA()) + define("near", near_def)
             + define("house", house_def) + define("inverted", inverted_def) + define("bare", bare_def)
@@ -635,8 +693,8 @@ const Compiled& address_re()
         // begin inside a word; elsewhere the first two letters of a
         // settlement, street, house or nearness word.
         const QString first = QStringLiteral(R"([\dА-ЯЁр]|(?<![\wА-Яа-яЁё]))")
-            + QStringLiteral(R"((?:г[.о/]|п[.гоерл]|с[.етанлкп/]|д[.еоапн]|х[.у]|а[улг]|у[л \t\u00a0]|б[-ул]|ш[.о]|)"
-                             R"(н[аеп.]|м[.киу]|т[уре]|ли|к[вапо.р]|о[кгб]|в[ \t\u00a0нъбо]))");
+            + QStringLiteral(R"((?:г[.о/]|п[.гоерл]|с[.етанлкпо/]|д[.еоапн]|х[.у]|а[улг.]|у[лч \t\u00a0]|б[-ул]|ш[.о]|)"
+                             R"(н[аеп.]|м[.киу]|т[уре]|ли|к[вапо.р]|о[кгб]|в[ \t\u00a0нъбол]|з[д/]))");
         // An address after its label, or opening with its postcode, is
         // certain: its units may go without their dots (`loose`), and the
         // match begins after the label (\K).
@@ -699,26 +757,34 @@ const Compiled& address_caps_re()
         // A region, district or municipal unit, its type after its name or
         // before it («Г.О. ГОРОД КАЗАНЬ»); a republic's name repeated in
         // brackets after it.
-        const QString region = QStringLiteral("(?:(?:") + caps_name + gap1
-            + QStringLiteral(R"((?:ОБЛ\.?|ОБЛАСТЬ|КРАЙ|Р-Н\.?|РАЙОН|РЕСПУБЛИКА|АВТОНОМН(?:ЫЙ|АЯ)[ \t\x{a0}]+)"
-                             R"((?:ОКРУГ|ОБЛАСТЬ)|)")
+        const QString region = QStringLiteral("(?&caps_region)");
+        // A municipal unit's kind is no region's or district's name:
+        // «МУНИЦИПАЛЬНЫЙ РАЙОН РАМЕНСКИЙ».
+        const QString no_kind = QStringLiteral("(?!МУНИЦИПАЛЬН|ГОРОДСК|СЕЛЬСК|ВНУТРИГОРОДСК)");
+        const QString region_def = QStringLiteral("(?:(?:") + no_kind + caps_name + gap1
+            + QStringLiteral(R"((?:ОБЛ\.?|ОБЛАСТЬ|КРАЙ|КР\.|Р-Н\.?|РАЙОН|РЕСПУБЛИКА|РЕСП\.|АВТОНОМН(?:ЫЙ|АЯ)[ \t\x{a0}]+)"
+                             R"((?:ОКРУГ(?:[ \t\x{a0}]{0,2}+[-–—][ \t\x{a0}]{0,2}+ЮГРА)?|ОБЛАСТЬ)|)")
             + municipal + u')' + no_letter + u'|'
             + unit(QStringLiteral(R"(ОБЛ|Р-Н|РЕСП|Г\.[ \t\x{a0}]?О|Г\.[ \t\x{a0}]?П|С\.[ \t\x{a0}]?П)"),
                 QStringLiteral("ОБЛАСТЬ|Р-Н|РАЙОН|КРАЙ|РЕСПУБЛИКА|") + municipal)
             + QStringLiteral("(?:ГОРОД") + gap1 + QStringLiteral(")?") + caps_name
             + QStringLiteral(
-                R"(|(?<![\wА-Яа-яЁё][ \t\x{a0}])(?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО|ЯНАО)(?=[ \t\x{a0}]*+,))")
+                R"(|(?<![\wА-Яа-яЁё][ \t\x{a0}])(?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО(?:[ \t\x{a0}]?[-–—][ \t\x{a0}]?ЮГРА)?|ЯНАО))"
+                R"((?=[ \t\x{a0}]*+(?:[,;]|\r?\n|$)))")
             + QStringLiteral(R"()(?:[ \t\x{a0}]{0,3}+\()") + caps_name + QStringLiteral(R"(\))?))");
         // A city's district after the city: «Г. НИЖНИЙ НОВГОРОД, Р-Н СОВЕТСКИЙ».
         const QString district_kind = QStringLiteral("РАЙОН|ВНУТРИГОРОДСКОЙ") + gap1 + QStringLiteral("ОКРУГ");
-        const QString district = QStringLiteral("(?:") + caps_name + gap1 + QStringLiteral(R"((?:Р-Н\.?|)")
+        const QString district = QStringLiteral("(?&caps_district)");
+        const QString district_def = QStringLiteral("(?:") + no_kind + caps_name + gap1 + QStringLiteral(R"((?:Р-Н\.?|)")
             + district_kind + QStringLiteral(R"()(?![\wА-Яа-яЁё])|)")
             + unit(QStringLiteral("Р-Н"), QStringLiteral("Р-Н|") + district_kind) + caps_name + u')';
-        const QString settlement = no_word_before + QStringLiteral("(?:")
-            + unit(QStringLiteral(R"(Г|ГОР|ПОС|П|С|Д|ДЕР|ПГТ|РП|Р\.[ \t\x{a0}]?П|СТ|Х|СЛ|КП)"),
-                QStringLiteral("ГОРОД|ПОСЕЛОК|ПОСЁЛОК|СЕЛО|ДЕРЕВНЯ|ПГТ|РП|СТ-ЦА|СТАНИЦА|ХУТОР|АУЛ|СЛОБОДА|КП"))
-            // A city's first word may be cut to its letter: «Г. Н. НОВГОРОД».
-            + QStringLiteral(R"((?:[А-ЯЁ]\.[ \t\x{a0}]?)?)") + caps_name
+        const QString settlement = QStringLiteral("(?&caps_stl)");
+        const QString settlement_def = no_word_before + QStringLiteral("(?:")
+            + unit(QStringLiteral(R"(Г|ГОР|ПОС|П|С|Д|ДЕР|ПГТ|РП|Р\.[ \t\x{a0}]?П|СТ|Х|ХУТ|СЛ|КП|АГ|НП)"),
+                QStringLiteral("ГОРОД|ПОСЕЛОК|ПОСЁЛОК|СЕЛО|ДЕРЕВНЯ|ПГТ|РП|СТ-ЦА|СТАНИЦА|ХУТОР|АУЛ|СЛОБОДА|КП|НП"))
+            // A city's first word may be cut to its letter: «Г. Н. НОВГОРОД»;
+            // a kind's letter is none («П.⏎С. БОЛЬШОЕ МУРАШКИНО» after initials).
+            + QStringLiteral(R"((?:(?![СДПГХ]\.)[А-ЯЁ]\.[ \t\x{a0}]?)?)") + caps_name
             + QStringLiteral(R"(|(?:МОСКВА|САНКТ-ПЕТЕРБУРГ|СЕВАСТОПОЛЬ)(?![\wА-Яа-яЁё\-])|)")
             // So may it be without its kind: «Н.НОВГОРОД», «В. НОВГОРОД».
             + QStringLiteral(R"([НВСБМ]\.[ \t\x{a0}]?[А-ЯЁ]{4,30}+(?=[ \t\x{a0}]*+,)|)")
@@ -735,39 +801,47 @@ const Compiled& address_caps_re()
             = QStringLiteral(R"((?:(?:УЛ|ПР|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ))") + dot
             + QStringLiteral(
                 R"(|Б-Р|ПР-КТ|ПР-Т|ПР-Д|МКР-Н|)"
-                R"((?:УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК|АЛЛЕЯ|ТРАКТ))"
+                R"((?:УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК|АЛЛЕЯ|ТРАКТ|)"
+                R"(ЛИНИЯ|КВАРТАЛ|КВ-Л))"
                 R"((?![\wА-Яа-яЁё])))");
         // Written after the name: «КАШИРСКОЕ Ш.», «5-Й МИКРОРАЙОН».
         const QString street_post = QStringLiteral(
             R"((?:(?:УЛ|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ)\.|(?:Б-Р|ПР-КТ|ПР-Т|ПР-Д|МКР-Н|)"
-            R"(УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК|АЛЛЕЯ|ТРАКТ))"
+            R"(УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК|АЛЛЕЯ|ТРАКТ|ЛИНИЯ))"
             R"((?![\wА-Яа-яЁё\-])))");
-        const QString name_word = QStringLiteral(R"([А-ЯЁ0-9][А-ЯЁа-яё0-9\-]{0,59}+)");
+        const QString name_word
+            = QStringLiteral(R"((?:[IVXLC]{1,6}+(?=[ \t\x{a0}])|[А-ЯЁ0-9][А-ЯЁа-яё0-9\-]{0,59}+))");
         const QString caps_word = QStringLiteral(R"([А-ЯЁ0-9][А-ЯЁ0-9\-]{0,59}+)");
-        // Named after a person: «УЛ. ИМ. ГЕРОЯ АВЕРКИЕВА А. А.»; its name
-        // may be wrapped between its words, as a house follows it.
-        const QString street = no_word_before + QStringLiteral("(?:") + street_type + gap
-            + QStringLiteral(R"((?:ИМ\.[ \t\x{a0}]*+)?(?:[А-ЯЁ]\.[ \t\x{a0}]?){0,2}+)") + name_word
+        // Named after a person: «УЛ. ИМ. ГЕРОЯ АВЕРКИЕВА А. А.», a rank cut
+        // short before the name («УЛ. ГЕН. БЕЛОВА», «ПР-Т АК. КОРОЛЕВА»); its
+        // name may be wrapped between its words, as a house follows it.
+        const QString street = QStringLiteral("(?&caps_street)");
+        const QString street_def = no_word_before + QStringLiteral("(?:") + street_type + gap
+            + QStringLiteral(R"((?:[А-ЯЁ]{2,5}+\.[ \t\x{a0}]*+(?=[А-ЯЁ])){0,2}(?:[А-ЯЁ]\.[ \t\x{a0}]?){0,2}+)") + name_word
             + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+))") + name_word
             + QStringLiteral(
-                R"(){0,2}(?:[ \t\x{a0}]++[А-ЯЁ]\.(?:[ \t\x{a0}]?[А-ЯЁ]\.)?)?|(?:[А-ЯЁ]\.[ \t\x{a0}]?){0,2}+)")
+                R"(){0,3}(?:[ \t\x{a0}]++[А-ЯЁ]\.(?:[ \t\x{a0}]?[А-ЯЁ]\.)?)?|(?:[А-ЯЁ]\.[ \t\x{a0}]?){0,2}+)")
             + caps_word + QStringLiteral("(?:") + h + QStringLiteral("+") + caps_word + QStringLiteral(")?") + gap1
-            + street_post + u')';
+            // A line of Vasilyevsky or Petrograd island: «10-Я ЛИНИЯ В.О.».
+            + street_post + QStringLiteral(R"((?:[ \t\x{a0}]{1,4}+(?:В\.[ \t\x{a0}]?О\.|П\.[ \t\x{a0}]?С\.))?))");
         const QString house_range
             = QStringLiteral(R"((?:(?:[ \t\x{a0}]?–[ \t\x{a0}]?|[ \t\x{a0}]-[ \t\x{a0}])\d+[\wА-Яа-я/\-]*+)?)");
         const QString house_no
             = QStringLiteral(
-                  R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+,)|[ \t\x{a0}]?[«"][А-ЯЁ][»"])?)")
+                  R"((?:\d+[\wА-Яа-я/\-]*+(?:[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+(?:[,;|)]|\r?\n|$))|[ \t\x{a0}]?[«"][А-ЯЁ][»"])?)")
             + house_range + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}-?\d{1,5}+)")
             + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + u')';
         // A house part, or the house near which a place lies («У Д. 43»).
-        const QString house = no_word_before
+        // Defined once and called by name where it stands, as the pattern
+        // would grow past what the matcher compiles.
+        const QString house = QStringLiteral("(?&caps_house)");
+        const QString house_def = no_word_before
             + QStringLiteral(R"((?:(?:У|ОКОЛО|ВОЗЛЕ|НАПРОТИВ|ВБЛИЗИ)(?=[ \t\x{a0}\r\n]))") + gap
             + QStringLiteral(R"((?=Д\.|ДОМ))?)")
             + QStringLiteral(
                 R"((?i:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
                 R"(помещение|помещ\.|лит\.|литера|литер|комн\.|комната|ком\.|подъезд|этаж|эт\.|зд\.|)"
-                R"(здание|вл\.|)"
+                R"(здание|вл\.|влд\.|домовладение|соор\.|сооружение|блок|секция|)"
                 R"(владение|уч\.|участок|уч-к|бокс|гараж|з/у|зем\.[ \t\x{a0}]?уч\.|а/я|общежитие|)"
                 R"((?(<loose>)(?:Д|КОРП|К|СТР|КВ|ОФ|ПОМ|ЛИТ|КОМН|КОМ|ЭТ|ЗД|ВЛ|УЧ)(?=[ \t\x{a0}])|(*FAIL))))")
             // The premises' kind in brackets after its unit: «ПОМЕЩЕНИЕ (БОКС) 214».
@@ -775,7 +849,7 @@ const Compiled& address_caps_re()
             + QStringLiteral(R"((?>[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?№?[ \t\x{a0}]*+))") + house_no;
         const QString bare_house = ND()
             + QStringLiteral(
-                R"(\d{1,4}(?:[А-ЯA-Z]|[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+,)|[ \t\x{a0}]?[«"][А-ЯЁ][»"])?(?:/\d{1,4})?)")
+                R"(\d{1,4}(?:[А-ЯA-Z]|[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+(?:[,;|)]|\r?\n|$))|[ \t\x{a0}]?[«"][А-ЯЁ][»"])?(?:/\d{1,4})?)")
             + QStringLiteral(
                 R"((?:-\d{1,4}){0,2}(?:[ \t\x{a0}][-–][ \t\x{a0}]\d{1,4}(?=[ \t\x{a0}]*+(?:[,;]|\r?\n|$)))?)")
             + NDA() + no_letter;
@@ -801,14 +875,34 @@ const Compiled& address_caps_re()
             R"((?<loose>(?=[АаМм])(?<![\wА-Яа-яЁё])(?i:адрес[а-яё]{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){0,4}+)"
             R"([ \t\x{a0}]{0,4}+:|место[ \t\x{a0}]{1,4}+(?:жительства|нахождения|регистрации|проживания|пребывания))"
             R"([ \t\x{a0}]{0,4}+:)[ \t\x{a0}]{0,16}+(?:\r?\n[ \t\x{a0}]{0,16}+)?\K|(?=\d{6}(?!\d)))?)");
+        // After the last house the settlement, its district, the regions
+        // and the postcode may follow, as the street comes first: «УЛ.
+        // МИРА, Д. 5, С. ИВАНОВКА, РАМЕНСКИЙ Р-Н, МОСКОВСКАЯ ОБЛ., 140100».
+        // A preposition is no settlement's kind written without its dot
+        // («…, КВ 3, С ИВАНОВЫМ»).
+        const QString tail = QStringLiteral("(?:") + sep + QStringLiteral(R"((?![СДПГХ][ \t\x{a0}]))") + settlement
+            + QStringLiteral("(?:") + sep + district + QStringLiteral(")?)?(?:") + sep + region
+            + QStringLiteral("){0,3}(?:") + sep + postcode + QStringLiteral(")?");
+        // The settlements before the street, each perhaps with its district
+        // and postcode.
+        const QString settlements = QStringLiteral("(?:") + settlement + sep + QStringLiteral("(?:") + district + sep
+            + QStringLiteral(")?") + then_postcode + u')';
+        // A street may hold another («МКР. ЮБИЛЕЙНЫЙ, 10-Я ЛИНИЯ»), and a
+        // settlement may hold the houses with no street: «ПОСЕЛОК РОЩИНО, Д.
+        // 12Б», «СНТ «ЛУЧ», УЧ. 5», a bare number only before a house's unit.
+        const QString place = QStringLiteral("(?:") + settlements + QStringLiteral("{0,3}") + street
+            + QStringLiteral("(?:") + sep + street + QStringLiteral(")?(?:") + sep + bare_house + QStringLiteral("(?:")
+            + sep + house + QStringLiteral("){0,12}|(?:") + sep + house + QStringLiteral("){1,12})|") + settlements
+            + QStringLiteral("{1,3}(?:") + bare_house + sep + house + u'|' + house + QStringLiteral(")(?:") + sep + house
+            + QStringLiteral("){0,12})");
         return Compiled(certain + start + QStringLiteral("(?:") + opening + postcode + sep + QStringLiteral("(?:")
                 + city_after_postcode + sep + QStringLiteral(")?")
                 + QStringLiteral(")?(?:(?:РОССИЙСКАЯ ФЕДЕРАЦИЯ|РОССИЯ|РФ)") + sep + then_postcode
-                + QStringLiteral(")?(?:") + region + sep + then_postcode + QStringLiteral("){0,6}(?:") + settlement
-                + sep + QStringLiteral("(?:") + district + sep + QStringLiteral(")?") + then_postcode
-                + QStringLiteral("){0,3}") + street + QStringLiteral("(?:") + sep + bare_house + QStringLiteral("(?:")
-                + sep + house + QStringLiteral("){0,12}|(?:") + sep + house + QStringLiteral("){1,12})(?:") + sep
-                + postcode + QStringLiteral(")?") + unit_gap_definition(false),
+                + QStringLiteral(")?(?:") + region + sep + then_postcode + QStringLiteral("){0,6}") + place + tail
+                + unit_gap_definition(false) + QStringLiteral("(?(DEFINE)") + define("caps_house", house_def)
+                + define("caps_street", street_def)
+                + define("caps_region", region_def) + define("caps_district", district_def)
+                + define("caps_stl", settlement_def) + u')',
             false);
     }();
     return re;
@@ -825,7 +919,7 @@ const WordSet& address_words()
         // House parts, and the flat and house of an address written backwards.
         u"д. дом корп. корпус к. стр. строение кв. квартир оф. офис пом. помещение лит. литер комн. комнат "
         u"ком. павильон пав. бокс гараж машино-место м/м подъезд этаж эт. помещ. вл. владение уч. участок зд. "
-        u"здание уч-к з/у з. зем. а/я абонентский "
+        u"здание уч-к з/у з. зем. а/я абонентский влд. домовладени сооружени соор. блок секци "
         // Street types that are common nouns too.
         u"канал кан. спуск проулок въезд заезд просек квартал кв-л сквер дорога кольцо мк-н "
         // Street types written first with a capital, at a sentence's start.
@@ -981,9 +1075,14 @@ Windows address_windows(const Folded& folded, bool ascii)
 // highway's type is its one letter, with its dot or, after a label, a blank.
 bool may_hold_caps_address(const QString& text)
 {
-    static const WordSet types(words_of(u"УЛ ПР ПЕР Б-Р БУЛ НАБ ПЛ Ш. МКР ТУП ШОССЕ АЛ ТРАКТ МИКРОРАЙОН"));
+    static const WordSet types(words_of(u"УЛ ПР ПЕР Б-Р БУЛ НАБ ПЛ Ш. МКР ТУП ШОССЕ АЛ ТРАКТ МИКРОРАЙОН ЛИНИЯ КВАРТАЛ КВ-Л"));
     static const WordSet highway(std::vector<QString> { QStringLiteral("Ш ") });
-    return types.any_in(text) || highway.any_in(text);
+    // Or a settlement in capitals holding its houses with no street.
+    static const WordSet settlements(words_of(u"Г. ГОР. ГОРОД П. ПОС. ПОСЕЛОК ПОСЁЛОК С. СЕЛО Д. ДЕР. ДЕРЕВНЯ ПГТ РП "
+                                              u"Р.П. СТ. СТ-ЦА СТАНИЦА Х. ХУТ. ХУТОР АУЛ СЛ. СЛОБОДА КП НП АГ. СНТ ДНТ "
+                                              u"ДНП ТСН НСТ СНП ОНТ ДПК СПК ГСК ГСПК ПГСК ГПК ПГК МОСКВА САНКТ-ПЕТЕРБУРГ "
+                                              u"СЕВАСТОПОЛЬ"));
+    return types.any_in(text) || highway.any_in(text) || settlements.any_in(text);
 }
 
 // A postal address abroad in Latin letters in the slot after the words that
@@ -1120,17 +1219,19 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
 }
 
 // A street named before its type with no house, no settlement and no mark
-// («на Алтуфьевском шоссе», «по Ленинскому проспекту») is a place or a
-// route, no one's address; so is one whose cut type stands in an oblique
-// case («в сторону пр-та Мира», «по б-ру Победы»).
+// («на Алтуфьевском шоссе», «по Ленинскому проспекту», «по Тверскому б-ру»,
+// «по 10-й линии В.О.») is a place or a route, no one's address; so is one
+// whose cut type stands in an oblique case («в сторону пр-та Мира», «по
+// б-ру Победы»).
 bool bare_street_name(const QString& val)
 {
-    if (val.size() > 80 || std::any_of(val.begin(), val.end(), [](QChar c) { return c.isDigit() || c == u','; }))
+    if (val.size() > 80 || val.contains(u','))
         return false;
     static const Regex named_first(QStringLiteral(
-        R"(^[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]++[А-ЯЁ][а-яё\-]{1,30}+)?[ \t\x{a0}]++)"
+        R"(^(?:[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]++[А-ЯЁ][а-яё\-]{1,30}+)?|\d{1,3}+-?[а-я]{1,3}+)[ \t\x{a0}]++)"
         R"((?:шоссе|проспект[аеу]?|улиц[аеыу]|переул(?:ок|ке|ка|ку)|бульвар[аеу]?|проезд[аеу]?|набережн(?:ая|ой|ую)|)"
-        R"(площад[ьи]|тракт[аеу]?|тупик[аеу]?)$|^(?:пр-кт|пр-т|б-р|пр-д|мкр-н)[аеу](?![а-яё]))"));
+        R"(площад[ьи]|тракт[аеу]?|тупик[аеу]?|алле[яеи]|лини(?:я|и|ю|ей)|(?:пр-кт|пр-т|б-р|пр-д)[аеу]?))"
+        R"((?:[ \t\x{a0}]{1,4}+(?:В\.[ \t\x{a0}]?О\.|П\.[ \t\x{a0}]?С\.))?$|^(?:пр-кт|пр-т|б-р|пр-д|мкр-н)[аеу](?![а-яё]))"));
     return named_first.contains(val);
 }
 

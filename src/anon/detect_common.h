@@ -588,7 +588,8 @@ NumberLabel label_before(const Folded& f, qsizetype at);
 // begin, ascending: after a phone word, or in a list with another phone.
 std::vector<qsizetype> bare_mobiles(const Folded& f, bool ascii_digits);
 // A phone's extension written after it («доб. 214», «доп. 12», «вн. 3051»,
-// «ext. 27») is part of it: each phone of `out` reaches over it.
+// «ext. 27») is part of it: each phone of `out` reaches over it. A local
+// number listed right after a phone is a phone too.
 void add_phone_extensions(const QString& text, std::vector<Span>& out);
 const Regex& org_re();
 // Organisations named without quotes: an advocates' office by its number or

@@ -189,12 +189,30 @@ void add_phone_extensions(const QString& text, std::vector<Span>& out)
         QStringLiteral(R"([ \t\x{a0}]{0,3}+,?[ \t\x{a0}]{0,3}+\(?[ \t\x{a0}]?(?:доб(?:авочн[а-яё]{0,3}+)?|доп|вн|ext|)"
                        R"(extension)\.?[ \t\x{a0}]{0,3}+(?:[:№#][ \t\x{a0}]{0,3}+)?(\d{1,6})(?![\d\wА-Яа-яЁё]))"),
         true);
-    for (Span& s : out) {
+    // A local number listed right after a phone is the same line's other
+    // number, its area code left out: «тел. 8 (4822) 12-34-56, 12-34-57».
+    static const Regex listed = compile_pattern(
+        QStringLiteral(R"((?:[ \t\x{a0}]{0,3}+[,;/][ \t\x{a0}]{0,3}+(?:(?:или|и)[ \t\x{a0}]{1,3}+)?|)"
+                       R"([ \t\x{a0}]{1,3}+(?:или|и)[ \t\x{a0}]{1,3}+)(\d{1,3}-\d{2}-\d{2})(?![\d\wА-Яа-яЁё]|-\d))"),
+        true);
+    constexpr int kMostListed = 4;
+    const std::size_t phones = out.size();
+    for (std::size_t k = 0; k < phones; ++k) {
+        Span& s = out[k];
         if (s.category != PHONE || s.end >= text.size())
             continue;
         if (const auto m = extension.match_at(text, s.end)) {
             s.end = m->end(1);
             s.value = text.mid(s.start, s.end - s.start);
+        }
+        qsizetype end = s.end;
+        const QString source = s.source;
+        for (int n = 0; n < kMostListed && end < text.size(); ++n) {
+            const auto m = listed.match_at(text, end);
+            if (!m)
+                break;
+            out.push_back(Span { m->start(1), m->end(1), PHONE, m->group(1), source });
+            end = m->end(1);
         }
     }
 }
@@ -253,14 +271,15 @@ void add_contact_detectors(DetectorTable& t)
             + u')' + sep + group(2) + sep + group(2) + NDA(),
         false);
     t.last().may_match = any_written({ u"8", u"+7", u"(" });
-    // 24: a local number of five to seven digits after a phone word, which
-    // the trunk-prefixed form of detector 15 misses: «тел. 45-67-89».
+    // 24: a local number of five to seven digits after a phone word or a
+    // fax's, which the trunk-prefixed form of detector 15 misses: «тел.
+    // 45-67-89», «факс 45-67-90».
     t.add(24, PHONE,
-        QStringLiteral(R"((?=т)(?:(?:(?<![\wА-Яа-яЁё])тел\.?|телефон\w*+)[^\d\n]{0,20}?(?P<v>)") + ND()
+        QStringLiteral(R"((?=[тф])(?:(?:(?<![\wА-Яа-яЁё])(?:тел\.?|факс\w{0,3}+)|телефон\w*+)[^\d\n]{0,20}?(?P<v>)") + ND()
             + QStringLiteral(R"((?:\d{3}|\d{1,2}))") + hyphen + QStringLiteral(R"(\d{2})") + hyphen
             + QStringLiteral(R"(\d{2}))") + NDA() + QStringLiteral(R"(|телефон\w*+(*SKIP)(*F)))"),
         true);
-    t.last().may_match = any_word({ u"тел" });
+    t.last().may_match = any_word({ u"тел", u"факс" });
     // 26: a phone number in international form with a country code other than Russia's
     // («+44 20 7946 0958», «+1 (212) 555-01-00»): 10 to 15 digits in groups,
     // never an amount with its kopecks or cents («+15 000 000,00»).

@@ -48,14 +48,19 @@ QString after_passport_of_a_thing()
 // The official title of a foreign passport after «паспорт» («гражданина
 // Российской Федерации, удостоверяющий личность гражданина Российской
 // Федерации за пределами территории Российской Федерации», its citizen
-// also left out: «удостоверяющий личность за пределами РФ»), skipped whole
-// before its series and number.
+// also left out: «удостоверяющий личность за пределами РФ»; the older «для
+// выезда за границу», «для выезда из Российской Федерации и въезда в
+// Российскую Федерацию»), skipped whole before its series and number.
 QString foreign_passport_title()
 {
     const QString rf = QStringLiteral(R"((?:Российской\s{1,8}+Федерации|РФ(?![\wА-Яа-яЁё])))");
     return QStringLiteral(R"((?:(?:[\s,]{1,8}+гражданин\w{0,3}+\s{1,8}+)") + rf
         + QStringLiteral(R"()?[\s,]{1,8}+удостоверяющ\w{0,4}+\s{1,8}+личность\s{1,8}+(?:гражданин\w{0,3}+\s{1,8}+)") + rf
-        + QStringLiteral(R"(\s{1,8}+)?за\s{1,8}+пределами\s{1,8}+(?:территории\s{1,8}+)?)") + rf + QStringLiteral(")?");
+        + QStringLiteral(R"(\s{1,8}+)?за\s{1,8}+пределами\s{1,8}+(?:территории\s{1,8}+)?)") + rf
+        + QStringLiteral(R"(|\s{1,8}+для\s{1,8}+выезда\s{1,8}+(?:из\s{1,8}+)") + rf
+        + QStringLiteral(R"(\s{1,8}+)?(?:за\s{1,8}+(?:границу|рубеж|пределы\s{1,8}+(?:территории\s{1,8}+)?)") + rf
+        + QStringLiteral(R"()|и\s{1,8}+въезда\s{1,8}+в\s{1,8}+(?:Российскую\s{1,8}+Федерацию|РФ(?![\wА-Яа-яЁё]))))")
+        + QStringLiteral(")?");
 }
 
 QString other_documents()
@@ -92,8 +97,10 @@ QString other_documents()
         R"(удостоверени\w{0,20}+\s+о\s+повышении\s+квалификации|)"
         R"(вид\w{0,20}+\s+на\s+жительство|ВНЖ|РВП|разрешени\w{0,20}+\s+на\s+временное\s+проживание|полис\w{0,20}+|)"
         R"(полис\w{0,20}+\s+обязательн\w{0,20}+\s+медицинск\w{0,20}+\s+страховани\w{0,20}+|)"
-        // A vehicle's passport, also the electronic one, and its short forms.
+        // A vehicle's passport, also the electronic one, and its short forms;
+        // its registration certificate's full title, longer than the gap.
         R"((?:электронн\w{0,20}+\s+)?паспорт\w{0,20}+\s+(?:транспортн\w{0,20}+\s+средств\w{0,20}+|ТС(?![\wА-Яа-яЁё])|т/с)|)"
+        R"(свидетельств\w{0,20}+\s+о\s+регистрации\s+(?:транспортн\w{0,20}+\s+средств\w{0,20}+|ТС(?![\wА-Яа-яЁё])|т/с)|)"
         R"(патент(?<!евразийский патент|евразийского патент|евразийскому патент|евразийским патент|)"
         R"(евразийском патент)\w{0,20}+)"
         R"((?![^\d]{0,40}?(?:изобретени|полезн\w{0,20}+\s+модел|промышленн\w{0,20}+\s+образ|)"
@@ -110,8 +117,10 @@ QString other_documents()
         // A draftee's certificate and its older form.
         R"(удостоверени\w{0,20}+\s+гражданин\w{0,3}+,?\s+подлежащ\w{0,10}+\s+призыв\w{0,5}+|)"
         R"(приписн\w{0,20}+\s+свидетельств\w{0,20}+|)"
-        // The documents of a migrant's stay, a patient's records and leave.
+        // The documents of a migrant's stay, a patient's records and leave
+        // (also by its common name «больничный лист»).
         R"(миграционн\w{0,20}+\s+карт\w{0,20}+|лист\w{0,20}+\s+нетрудоспособност\w{0,20}+|ЭЛН|)"
+        R"(больничн\w{0,20}+\s+лист\w{0,20}+|)"
         R"((?:медицинск|амбулаторн)\w{0,20}+\s+карт\w{0,20}+|истори\w{0,20}+\s+болезни|)"
         // An animal's veterinary passport (its pedigree below).
         R"(ветеринарн\w{0,20}+\s+паспорт\w{0,20}+|ветпаспорт\w{0,20}+|)"
@@ -143,7 +152,8 @@ QString other_documents()
         R"((?=(?:[ \t\x{a0}]{1,3}+|\r?\n[ \t\x{a0}]{0,8}+)(?:сери\w{1,2}+[ \t\x{a0}]{1,3}+)?)"
         R"((?-i:[А-ЯЁ]{1,3}(?:[ \t\x{a0}]?№?[ \t\x{a0}]?|-)\d{6}))))");
     // The number, letter case kept: a series of Roman numerals and two
-    // capitals («I-СТ № 123456»), two digits and two capitals («77 АВ
+    // capitals, a comma after it or none («I-СТ № 123456», «I-СТ, №
+    // 123456»), two digits and two capitals («77 АВ
     // 1234567», «77 УН 123456»), two pairs of digits («99 27 481536», a
     // vehicle's registration certificate), one to three capitals with a
     // small letter, a Roman part or digits after them («ТК-IV № 1234567»,
@@ -164,7 +174,7 @@ QString other_documents()
     // capitals, a region's digits and a number in hyphens (a voluntary
     // medical policy «ДМС-66-0481725»).
     const QString number = QStringLiteral(
-        R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
+        R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁ]{2},?|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
         R"([А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{1,4})?|(?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
         R"(|\d{4}|\d{2})(?:\s?№?\s?(?<!\n\n)|-|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6,10}|)"
         R"((?<!\d)\d{6}(?:[ \t\x{a0}]?№[ \t\x{a0}]?|[ \t\x{a0}])\d{7}(?!\d)|(?<![\dA-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
@@ -428,6 +438,16 @@ const Compiled& passport_issue_re()
         // Blanks, a line break and the blanks after it, as far as a value's
         // parts are ever set apart.
         const QString gap = QStringLiteral(R"((?>[ \t\x{a0}_]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?))");
+        // Before the first label a bracket may open the requisites
+        // («паспорт 4510 123456 (выдан …)»).
+        const QString first_gap
+            = QStringLiteral(R"((?>[ \t\x{a0}_]{0,8}[,;(]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64}\(?)?))");
+        // The division code under its label, passed over in clear where it
+        // stands before the first label or between the two («…, код
+        // подразделения 772-031, выдан …»): its own detector hides it.
+        const QString code = QStringLiteral(R"((?:код\s{1,8}подр(?:азделения|азд\.|\.)|к/п)[ \t\x{a0}]{0,8}:?)"
+                                            R"([ \t\x{a0}]{0,8}\d{3}-\d{3}(?![\d\-]))")
+            + gap;
         const QString label
             = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|)"
                              R"((?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан[аоы]?|)"
@@ -448,14 +468,19 @@ const Compiled& passport_issue_re()
         // What opens an office's name after its date: «ОВД», «PMLP»,
         // «Отделом», «Территориальным пунктом», «Тверским РУВД», a
         // foreign ministry's name in Latin («Ministry of Interior
-        // Affairs»); never the next sentence («12.03.2010 г. Истец просит»).
+        // Affairs»); never the next sentence («12.03.2010 г. Истец просит»),
+        // a word of a text in capitals longer than any short name
+        // («ОБРАТИЛСЯ В СУД»), a short common one («НЕ», «ПО») or the label
+        // of another requisite («ИНН»).
         const QString office_word
-            = QStringLiteral(R"((?:(?-i:[А-ЯЁA-Z]{2})|отдел|управлени|территориальн|межрайонн|пункт|паспортн|)"
+            = QStringLiteral(R"((?:(?-i:[А-ЯЁA-Z]{2}(?:[А-ЯЁA-Z]{0,5}+(?![А-ЯЁA-Z])|(?=[а-яё])))|отдел|управлени|территориальн|межрайонн|пункт|паспортн|)"
                              R"(миграционн|министерств|департамент|служб|полици|милици|консульств|посольств|)"
                              R"(ministry|department|directorate|embassy|consulate|police|authority))");
         // Its first word is no label of the office («Выдан Отделом …»).
-        const QString office_head
-            = QStringLiteral(R"((?:(?!выдан|кем(?![\wА-Яа-яЁё]))(?-i:[А-ЯЁ][а-яё\-]{1,30})[ \t\x{a0}]{1,8})?)") + office_word;
+        const QString office_head = QStringLiteral(R"((?-i:(?!(?:ИНН|СНИЛС|ОГРНИП|ОГРН|КПП|БИК|ОКПО|ТЕЛ|НЕ|НА|ПО|ОТ|ДО|ЗА|)"
+                                                   R"(ИЗ|ИЛИ|ЧТО|СУД)(?![\wА-Яа-яЁё]))))")
+            + QStringLiteral(R"((?:(?!выдан|кем(?![\wА-Яа-яЁё]))(?-i:[А-ЯЁ](?:[а-яё\-]{1,30}|[А-ЯЁ\-]{1,30}))[ \t\x{a0}]{1,8})?)")
+            + office_word;
         // A next line that goes on with an office's name: «по Пермскому
         // краю», «и Ленинградской обл.», «г. Курска», «России», «Тверского
         // района», «ОВД …».
@@ -470,22 +495,26 @@ const Compiled& passport_issue_re()
         // One step of the office: not where a part that ends it begins (the
         // next requisite's label among them: «ГУ МВД России по г. Москве
         // дата выдачи …»); a line's end after a word that needs the next
-        // line; a character other than an ending mark; a comma before a
-        // foreign city's name in Latin («…, Kabul»); a dot inside a number,
-        // after a short word or after «Респ»; a part in brackets; a line's
-        // end between a republic's adjective and its noun («по Удмуртской⏎
-        // Республике»), or before a line going on.
+        // line, its indent with it; a character other than an ending mark,
+        // a blank but a tab inside a line (which sets a table's cells apart); a comma before a foreign
+        // city's name in Latin («…, Kabul»); a dot inside a number, after a
+        // short word that is no hyphenated word's end («р-не.» closes the
+        // sentence) or after «Респ»; a part in brackets but a party's
+        // remark («(далее — Заявитель)»); a line's end between a republic's
+        // adjective and its noun («по Удмуртской⏎Республике»), or before a
+        // line going on.
         const QString step
             = QStringLiteral(R"((?!код(?:\s{1,8}подр|[ \t\x{a0}:]{1,8}\d{3}-\d{3})|к/п|к\.[ \t\x{a0}]?п\.|)"
                              R"(зарегистр|проживающ|прожива[ею]т|)"
                              R"(мест[оаеу]\s{1,8}(?:жительства|регистрации|проживания)|)")
             + date
             + QStringLiteral(
-                R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.|республик[аеиу])[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)|)"
-                R"([ \t\x{a0}](?![ \t\x{a0}]{0,8}+(?:(?:дата|орган)\s{1,8}выдачи|(?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан|)"
-                R"(срок\s{1,8}действия|действител|дата\s{1,8}окончания|on[ \t\x{a0}]{1,8}\d))|[^,;\r\n.()\[\]| \t\x{a0}]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4})\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|\([^()\r\n]{0,60}\)|)"
-                R"((?<=[сц]кой)\r?\n(?=[ \t\x{a0}]{0,64}+(?-i:Республик[еи])(?![\wА-Яа-яЁё]))|)"
-                R"(\r?\n(?=[ \t\x{a0}]{0,64})")
+                R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.|республик[аеиу])[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)[ \t\x{a0}]{0,64}+|)"
+                R"([ \x{a0}](?![ \t\x{a0}]{0,8}+(?:(?:дата|орган)\s{1,8}выдачи|(?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан|)"
+                R"(срок\s{1,8}действия|действител|дата\s{1,8}окончания|on[ \t\x{a0}]{1,8}\d))|[^,;\r\n.()\[\]| \t\x{a0}]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4}|-[\wА-Яа-яЁё]|-[\wА-Яа-яЁё]{2})\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|)"
+                R"(\((?![ \t\x{a0}]{0,3}+(?:далее|именуем|в[ \t\x{a0}]{1,3}+дальнейшем))[^()\r\n]{0,60}\)|)"
+                R"((?<=[сц]кой)\r?\n[ \t\x{a0}]{0,64}+(?=(?-i:Республик[еи])(?![\wА-Яа-яЁё]))|)"
+                R"(\r?\n[ \t\x{a0}]{0,64}+(?=)")
             + goes_on + QStringLiteral("))");
         // Called, not repeated in place: a bounded repeat of the group itself
         // would be copied as many times into the compiled pattern. The run
@@ -516,9 +545,10 @@ const Compiled& passport_issue_re()
         // «issued by MVD 78001 on 11.10.2021», «issued on … by …».
         const QString second_label = QStringLiteral("(?:") + label
             + QStringLiteral(R"(|(?:on|by)(?![\wА-Яа-яЁё])[ \t\x{a0}]{1,8}))");
-        return Compiled(QStringLiteral("(?(DEFINE)(?<step>") + step + QStringLiteral(R"())\G)") + gap + owner
-                + u'?' + label
-                + QStringLiteral("(?P<v>") + piece + QStringLiteral(R"()(?:\.?)") + gap + expiry + u'?' + second_label
+        return Compiled(QStringLiteral("(?(DEFINE)(?<step>") + step + QStringLiteral(R"())\G)") + first_gap
+                + QStringLiteral("(?:") + code + QStringLiteral(")?") + owner + u'?' + label + QStringLiteral("(?P<v>")
+                + piece + QStringLiteral(R"()(?:\.?)") + gap + expiry + u'?' + QStringLiteral("(?:") + code
+                + QStringLiteral(")?") + second_label
                 + QStringLiteral("(?P<w>")
                 + piece + QStringLiteral("))?"),
             true);
@@ -733,7 +763,8 @@ Windows other_document_windows(const Folded& f, bool ascii)
                  u"квалификационн аттестат сертификат парковочн св-в реестр регистрационн "
                  u"карт охотнич рох рх хти лицензи справк справок установлени ипра пенсионн "
                  u"судов мореходн личн персональн пин студенческ зачетн зачётн член диагностическ осаго "
-                 u"мед влэк орнз допуск сери родословн ветеринарн ветпаспорт поликлиник диспансер больниц медчаст"));
+                 u"мед влэк орнз допуск сери родословн ветеринарн ветпаспорт поликлиник диспансер больниц медчаст "
+                 u"больничн"));
     static const Compiled skipped(
         QStringLiteral(R"((?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+)"), true);
     Windows out;
@@ -2143,17 +2174,22 @@ void add_series_and_number(const QString& text, const util::RegexMatch& m, std::
 
 // A migrant's paper whose series and number stand apart, «номер» between
 // («миграционная карта серии 6521 номер 0871236», «вид на жительство серия
-// 82 номер 0714385»): two values, the word between in clear. Begins at the
-// paper's words only.
+// 82 номер 0714385», «ВНЖ», «РВП», a work patent «патент на работу серия 77
+// номер 1909876543»), a colon or a line after the paper's words or between
+// the parts: two values, the word between in clear. Begins at the paper's
+// words only.
 void add_series_then_number(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
-    static const WordSet words(words_of(u"миграционн вид вида виду видом разрешени"));
+    static const WordSet words(words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"));
     static const Compiled re(
         QStringLiteral(
             R"(\G(?:миграционн\w{0,20}+\s{1,8}+карт\w{0,20}+|вид\w{0,3}+\s{1,8}+на\s{1,8}+жительство|)"
-            R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание))"
-            R"([ \t\x{a0}]{1,8}+(?:\([^()\n]{0,20}+\)[ \t\x{a0}]{1,8}+)?сери[яи][ \t\x{a0}]{1,8}+)"
-            R"((?P<s>\d{2,4})(?!\d)[ \t\x{a0},]{1,8}+(?:номер|№)[ \t\x{a0}]{0,8}+(?P<n>\d{6,10})(?![\d\-/]))"),
+            R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание|(?-i:ВНЖ|РВП)|)"
+            R"(патент\w{0,3}+(?:\s{1,8}+на\s{1,8}+(?:работу|осуществление\s{1,8}+трудовой\s{1,8}+деятельности))?))"
+            R"((?![\wА-Яа-яЁё])[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+            R"((?:\([^()\n]{0,20}+\)[ \t\x{a0}]{1,8}+)?(?<![\wА-Яа-яЁё])сери[яи][ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+            R"((?P<s>\d{2,4})(?!\d)(?:[ \t\x{a0},]{1,8}+|[ \t\x{a0},]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)(?:номер|№)[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)"
+            R"((?P<n>\d{6,10})(?![\d\-/]))"),
         true);
     for (const qsizetype at : words.starts_in(f.folded)) {
         if (at > 0 && f.folded.at(at - 1).isLetter())
@@ -2295,9 +2331,10 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
 
 void add_document_detectors(DetectorTable& t)
 {
-    // 11
+    // 11: a driving licence after its words, «ВУ» or «в/у», a line between
+    // them at most (a form's label above its number).
     t.add(11, DRIVER,
-        QStringLiteral(R"((?=в)(?:(?:водительск\w*\s+удостоверени\w*|\bВУ\b)[^\d\n]{0,25}(?P<v>)") + ND()
+        QStringLiteral(R"((?=в)(?:(?:водительск\w*\s+удостоверени\w*|\bВУ\b|в/у(?![\wА-Яа-яЁё]))(?:[^\d\n]|\n(?![ \t\r]*+\n)){0,25}(?P<v>)") + ND()
             + QStringLiteral(R"((?:\d{2}\s?(?:\d{2}|[А-ЯA-Z]{2})\s?№?\s?\d{6})")
             // A licence of another state: a series of Latin capitals and
             // digits, or capitals and digits mixed («AA 0917352», «KG1234567»).
@@ -2306,7 +2343,7 @@ void add_document_detectors(DetectorTable& t)
             + NDA() + QStringLiteral(R"(|водительск\w*+(*SKIP)(*F)))"),
         true);
     t.last().may_match = [driver = number_of(folded_words(), QStringLiteral("водительск"))](const Folded& f) {
-        if (f.has(driver))
+        if (f.has(driver) || f.folded.contains(u"в/у"))
             return true;
         for (qsizetype i = f.folded.indexOf(u"ву"); i >= 0; i = f.folded.indexOf(u"ву", i + 1))
             if (maybe_boundary(f.text, i - 1) && maybe_boundary(f.text, i + 2))
@@ -2315,13 +2352,15 @@ void add_document_detectors(DetectorTable& t)
     };
     // 12
     {
-        // Also in dashes («45-04-187452») and in a form's blanks («серия
-        // __75__ № __4218735__»). «Серии» leads the number alone where an
-        // owner's name stands between it and «паспорт» («на паспорт
-        // гражданина Гусейнова Э.Т. серии 65 21 номер 318590»): its digits
-        // right after it, never a writ's letters («серии ФС № 041873622»).
+        // Also in dashes («45-04-187452»), in a form's blanks («серия
+        // __75__ № __4218735__») and with a colon or «н.» before the number
+        // («серия: 4510 номер: 123456», «серия 4510 н. 123456»). «Серии»
+        // leads the number alone where an owner's name stands between it
+        // and «паспорт» («на паспорт гражданина Гусейнова Э.Т. серии 65 21
+        // номер 318590»): its digits right after it, never a writ's letters
+        // («серии ФС № 041873622»).
         const QString digits = QStringLiteral(
-            R"(\d{2}[\s\-]?\d{2}[\s,\-_]*+(?:№|номер|N)?[\s_]*+\d{6}|\d{2}[\s_]*+(?:№|N)?[\s_]*+\d{7})");
+            R"(\d{2}[\s\-]?\d{2}[\s,\-_]*+(?:(?:№|номер|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+\d{6}|\d{2}[\s_]*+(?:№|N)?[\s_]*+\d{7})");
         // A series of Latin or Cyrillic capitals: passports of other states,
         // after «паспорт» only («Серия ВК № 0418273» is a summons's). Not
         // the letters of «77 УН 123456» (a vehicle document), nor those of a
@@ -2334,8 +2373,14 @@ void add_document_detectors(DetectorTable& t)
             R"((?<=сери[яи][ \t\x{a0}])\d{2}[ \t\x{a0}]?\d{2}(?=[ \t\x{a0}]{0,8}+(?:\||\r?\n)))");
         const QString gap
             = no_other_label_before_digits() + passport_gap_char() + QStringLiteral("{0,30}(?P<v>") + ND();
+        // The citizen's words after «паспорт», longer than some of the
+        // gap, passed over whole («паспорт гражданина Российской Федерации
+        // 4510-123456»).
+        const QString citizen_of_russia = QStringLiteral(
+            R"((?:[ \t\x{a0}]{1,8}+гр(?:ажданин\w{0,3}+|\.)[ \t\x{a0}]{1,8}+(?:Российской[ \t\x{a0}]{1,8}+Федерации|РФ)(?![\wА-Яа-яЁё]))?+)");
         t.add(12, PASSPORT,
-            QStringLiteral(R"((?|(?:паспорт[^\W\d]*+|passport(?![\wА-Яа-яЁё])))") + foreign_passport_title() + after_passport_of_a_thing() + gap
+            QStringLiteral(R"((?|(?:паспорт[^\W\d]*+|passport(?![\wА-Яа-яЁё])))") + citizen_of_russia
+                + foreign_passport_title() + after_passport_of_a_thing() + gap
                 + QStringLiteral("(?:") + digits + u'|' + letters + u'|' + series_alone + QStringLiteral("))") + NDA()
                 + QStringLiteral("|серия") + gap + QStringLiteral("(?:") + digits + QStringLiteral("))") + NDA()
                 + QStringLiteral(R"(|серии(?![\wА-Яа-яЁё])[ \t\x{a0}_]{1,8}+(?P<v>)") + ND() + QStringLiteral("(?:")
@@ -2374,14 +2419,14 @@ void add_document_detectors(DetectorTable& t)
         u"паспорт", u"приписн", u"аттестат", u"сертификат", u"св-в", u"реестр", u"охотнич", u"рох", u"рх", u"хти",
         u"лицензи", u"мсэ", u"инвалидности", u"ипра", u"пенсионн", u"судов", u"мореходн", u"личн", u"студенческ",
         u"зачетн", u"зачётн", u"членск", u"справк", u"справок", u"заключени", u"карт", u"осаго", u"влэк", u"орнз",
-        u"допуск", u"член", u"родословн", u"ветеринарн", u"ветпаспорт", u"персональн", u"пин" });
+        u"допуск", u"член", u"родословн", u"ветеринарн", u"ветпаспорт", u"персональн", u"пин", u"больничн" });
     // 25: a civil-registry certificate by the shape of its number alone, a
     // Roman series with two Cyrillic capitals («III-АН № 604219»), also with
-    // other words or a date between it and the certificate's name, and blanks
-    // or a line's end between the series and «№».
+    // other words or a date between it and the certificate's name, and blanks,
+    // a comma or a line's end between the series and «№».
     t.add(25, MANUAL,
         led(QStringLiteral("[IVXLCІХ]"),
-            QStringLiteral(R"((?<![\wА-Яа-яЁё])[IVXLCІХ]{1,4}-[А-ЯЁ]{2}[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+            QStringLiteral(R"((?<![\wА-Яа-яЁё])[IVXLCІХ]{1,4}-[А-ЯЁ]{2}[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
                            R"(№[ \t\x{a0}]{0,3}+\d{6})")
                 + NDA()),
         false, nullptr, roman_series_windows);

@@ -54,7 +54,7 @@ bool imei_check(const QString& value, const QString&)
 // A plate begins one to three characters before a digit («А 123 ВС 77»,
 // «а123вс77», «АВ 7731 66») or at one («1234 АВ 77»), at the «г» of its
 // label («г/н», «гос. номер») or at a trailer's, a motorcycle's or a taxi's
-// word: the led test of its pattern.
+// word, or «регистрационный знак»: the led test of its pattern.
 Windows plate_windows(const Folded& f, bool ascii_digits)
 {
     const QString& text = f.text;
@@ -73,7 +73,7 @@ Windows plate_windows(const Folded& f, bool ascii_digits)
             if (text.at(i).isDigit() || text.at(i).isSurrogate())
                 out.emplace_back(std::max<qsizetype>(0, i - 3), i);
     const auto vehicle_words = static_cast<std::ptrdiff_t>(out.size());
-    static const WordSet vehicles(words_of(u"прицеп мотоцикл такси"));
+    static const WordSet vehicles(words_of(u"прицеп мотоцикл такси регистрационн"));
     for (const qsizetype at : vehicles.starts_in(f.folded))
         out.emplace_back(at, at);
     std::sort(out.begin() + vehicle_words, out.end());
@@ -89,7 +89,7 @@ Windows plate_windows(const Folded& f, bool ascii_digits)
 // and a date in words with its day's first word at the start of a word.
 Windows birth_label_windows(const Folded& f, bool)
 {
-    static const WordGroups words({ words_of(u"дата место д. родил родивш рожд год число born date"),
+    static const WordGroups words({ words_of(u"дата место д. д/р г.р род. родил родивш рожд год число born date"),
         words_of(u"перв втор трет четв пят шест седьм восьм девят десят одиннадцат двенадцат "
                  u"тринадцат четырнадцат пятнадцат шестнадцат семнадцат восемнадцат "
                  u"девятнадцат двадцат тридцат") });
@@ -928,8 +928,9 @@ bool word_in(QStringView part, const WordSet& words)
     return false;
 }
 
-// Detector 17 begins at the first number after a KPP's label on its line,
-// past the words, signs and table's separators of the label («КПП: »,
+// Detector 17 begins at the first number after a KPP's label (in any
+// letter case, or spelt out) on its line, past the words, signs and
+// table's separators of the label («КПП: »,
 // «КПП юридического лица | », «КПП (код причины постановки на учёт) — »)
 // within 60 characters and no other requisite's label; after «ИНН/КПП»
 // and an INN, at the number after its slash. A label alone on its line
@@ -942,11 +943,25 @@ Windows kpp_windows(const Folded& f, bool ascii_digits)
                  u"сумм руб дата договор"));
     static const WordSet heading(words_of(u"кпп"));
     const QString& t = f.text;
+    const QString& folded = f.folded;
+    // The label in any letter case, or spelt out: «кпп», «код причины
+    // постановки на учёт».
+    std::vector<std::pair<qsizetype, qsizetype>> labels;
+    for (qsizetype i = folded.indexOf(u"кпп"); i >= 0; i = folded.indexOf(u"кпп", i + 3))
+        labels.emplace_back(i, i + 3);
+    static const QString spelt = QStringLiteral("код причины постановки на уч");
+    for (qsizetype i = folded.indexOf(spelt); i >= 0; i = folded.indexOf(spelt, i + spelt.size())) {
+        qsizetype e = i + spelt.size();
+        while (e < t.size() && e - i < spelt.size() + 3 && t.at(e).isLetter())
+            ++e;
+        labels.emplace_back(i, e);
+    }
+    std::sort(labels.begin(), labels.end());
     Windows out;
-    for (qsizetype i = t.indexOf(u"КПП"); i >= 0; i = t.indexOf(u"КПП", i + 3)) {
-        if ((i > 0 && t.at(i - 1).isLetter()) || (i + 3 < t.size() && t.at(i + 3).isLetter()))
+    for (const auto& [i, label_end] : labels) {
+        if ((i > 0 && t.at(i - 1).isLetter()) || (label_end < t.size() && t.at(label_end).isLetter()))
             continue;
-        qsizetype k = i + 3;
+        qsizetype k = label_end;
         const qsizetype last = std::min(t.size(), k + 60);
         bool words = false;
         for (; k < last && !t.at(k).isDigit(); ++k) {
@@ -954,7 +969,7 @@ Windows kpp_windows(const Folded& f, bool ascii_digits)
                 break;
             words = words || t.at(k).isLetter();
         }
-        if (k >= last || !t.at(k).isDigit() || word_in(QStringView(f.folded).mid(i + 3, k - i - 3), other))
+        if (k >= last || !t.at(k).isDigit() || word_in(QStringView(folded).mid(label_end, k - label_end), other))
             continue;
         qsizetype e = k;
         while (e < t.size() && e - k < 13 && t.at(e).isDigit())
@@ -975,6 +990,8 @@ Windows kpp_windows(const Folded& f, bool ascii_digits)
         if (length >= 4 && length <= 9 && column.at(at))
             out.emplace_back(at, at);
     std::sort(out.begin(), out.end());
+    // «КПП (код причины постановки на учёт)» leads to one number twice.
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 
@@ -1839,12 +1856,17 @@ void add_requisite_detectors(DetectorTable& t)
     // Groups joined by hyphens or by single spaces: «112-233-445 95», «112 233 445 95»;
     // or the eleven digits written together where the text says they are a
     // SNILS (snils_windows), taken only by their check number.
-    t.add(3, SNILS, ND() + QStringLiteral(R"((?:\d{3}(?:-\d{3}-\d{3}| \d{3} \d{3})[\s\-]\d{2}|\d{11}))") + NDA(), false,
-        snils_check, snils_windows);
+    // A wrapped line may break it after a hyphen: «112-233-⏎445 95».
+    const QString snils_hyphen = QStringLiteral(R"(-(?:[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)?)");
+    t.add(3, SNILS,
+        ND() + QStringLiteral(R"((?:\d{3}(?:)") + snils_hyphen + QStringLiteral(R"(\d{3})") + snils_hyphen
+            + QStringLiteral(R"(\d{3}| \d{3} \d{3})[\s\-]\d{2}|\d{11}))") + NDA(),
+        false, snils_check, snils_windows);
     // 4
+    const QString snils_gap = QStringLiteral("(?:") + snils_hyphen + QStringLiteral("| )?");
     t.add(4, SNILS,
-        QStringLiteral("(?=с)СНИЛС") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{3}[\- ]?\d{3}[\- ]?\d{3}[\s\-]?\d{2}))")
-            + NDA(),
+        QStringLiteral("(?=с)СНИЛС") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{3})") + snils_gap
+            + QStringLiteral(R"(\d{3})") + snils_gap + QStringLiteral(R"(\d{3}[\s\-]?\d{2}))") + NDA(),
         true);
     t.last().may_match = any_word({ u"снилс" });
     // 5
@@ -1880,7 +1902,7 @@ void add_requisite_detectors(DetectorTable& t)
     t.last().may_match = any_word({ u"карт", u"card", u"visa", u"mastercard", u"maestro", u"mir", u"мир" });
     // 17: a KPP after its label, or in its table's column (kpp_windows).
     t.add(17, KPP, ND() + QStringLiteral(R"(\d{4}[0-9A-Z]{2}\d{3}(?![\dA-Za-z]))"), false, nullptr, kpp_windows);
-    t.last().may_match = any_written({ u"КПП" });
+    t.last().may_match = any_word({ u"кпп", u"код причины" });
     // 18
     t.add(18, OKPO,
         QStringLiteral("ОКПО") + LABEL_GAP() + QStringLiteral("(?P<v>") + ND() + QStringLiteral(R"((?:\d{10}|\d{8})))")
@@ -1917,26 +1939,34 @@ void add_requisite_detectors(DetectorTable& t)
         t.add(19, BIRTHDATE,
             // A form's «Число, месяц, год и место рождения» too.
             QStringLiteral(R"((?|(?=[дмргчbd])(?:(?:дата\s+и\s+место|место\s+и\s+дата|дата|)"
-                           R"(число,?\s+месяц,?\s+(?:и\s+)?год(?:\s+и\s+место)?)\s+рождения)"
+                           R"(число,?\s+месяц,?\s+(?:и\s+)?год(?:\s+и\s+место)?)\s+(?:рождения|рожд\.))"
                            // Whose birth or how it is written, on the label's line:
                            // «дата рождения пациента», «дата рождения (число, месяц,
                            // год)»; not a verb's form («дата рождения изменена 12.03.2024»),
                            // nor «не».
                            R"((?:[ \t\x{a0}]{1,8}+(?:\([^()\r\n]{1,40}+\)|(?!не[ \t\x{a0}])[а-яё]{2,20}+)"
                            R"((?<!ан|ен|ён|ана|ена|ёна|ано|ено|ёно|аны|ены|ёны|л|ла|ло|ли|сь|ся))){0,3}|)"
-                           R"(д\.\s?р\.|родил(?:ся|ась)|)"
+                           // Cut short: «д.р.», «д/р», «род.», «рожд.», and «г.р.» that
+                           // no year stands before.
+                           R"(д\.\s?р\.|(?<![\wА-Яа-яЁё/])(?:д/р|род\.|рожд\.)|(?<![\wА-Яа-яЁё.])(?<!\d[ \x{a0}])(?-i:г\.\s?р\.)(?!\s?з)|)"
+                           R"(родил(?:ся|ась)|)"
                            // In an English translation: «born 19.01.1988», «date of birth: …».
                            R"((?<![\wА-Яа-яЁё])(?:born(?:\s{1,8}+on)?|date\s{1,8}+of\s{1,8}+birth)(?![\wА-Яа-яЁё])|)"
                            // «родившийся», «рождённая», «родившемуся» and their kin.
-                           R"((?:родивш|рожд[её]нн)[а-яё]{0,5}+|года?\s+рождения)(?>\s*:?\s*)(?P<v>)")
-                + date + u'|' + in_words
+                           // «рождения» alone before a date: «…, рождения 14.07.1981».
+                           R"((?:родивш|рожд[её]нн)[а-яё]{0,5}+|(?:года?\s+)?рождения)(?>\s*+[:—–\-]?\s*+)(?P<v>)")
+                // After a label a year alone is the year of birth, and a
+                // date may be written with slashes or from its year.
+                + date + QStringLiteral(R"(|\d{1,2}/\d{1,2}/\d{4}(?!\d)|\d{4}-\d{2}-\d{2}(?!\d))")
+                + QStringLiteral(R"(|(?:19|20)\d{2}(?!\d|[.,/\-]\d)(?:\s{0,3}+г(?:ода|\.|(?![\wА-Яа-яЁё])))?|)") + in_words
                 + QStringLiteral(R"((?:\s{1,8}+года(?![\wА-Яа-яЁё])|\s{0,3}+г\.(?!\s?р\.))?)|)")
                 + QStringLiteral("(?P<v>") + in_words
                 + QStringLiteral(R"((?:\s{1,8}+года(?![\wА-Яа-яЁё]))?)(?=\s{1,8}+рождения(?![\wА-Яа-яЁё])|)"
                                  R"(\s{0,8}+г\.\s?р\.(?!\s?з))))"),
             true, nullptr, birth_label_windows);
     }
-    t.last().may_match = any_word({ u"рождения", u"родил", u"р.", u"родивш", u"рожд", u"born", u"birth" });
+    t.last().may_match
+        = any_word({ u"рождения", u"родил", u"р.", u"д/р", u"род.", u"родивш", u"рожд", u"born", u"birth" });
     // 20
     // «г.р.з.» is the label of a registration plate, not «год рождения».
     // A bare year's «г.» goes with it before «рождения»: «1980 г.
@@ -2001,14 +2031,16 @@ void add_requisite_detectors(DetectorTable& t)
             + QStringLiteral("{2}") + QStringLiteral(R"([ \x{a0}])") + region + QStringLiteral(R"()(?![\wА-Яа-яЁё]))");
         t.add(21, PLATE,
             led(QStringLiteral(R"([АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]\s?\d|(?i:г[/.ро])|)"
-                               R"([АВЕКМНОРСТУХABEKMHOPCTYX]{2}[ \x{a0}]?\d|\d{4}|(?i:пр|мо|та))"),
+                               R"([АВЕКМНОРСТУХABEKMHOPCTYX]{2}[ \x{a0}]?\d|\d{4}|(?i:пр|мо|та|ре))"),
+                // The region may follow a slash («А123ВС/77»), and the
+                // country's code be written in small letters.
                 QStringLiteral(R"((?<![\wА-Яа-яЁё]))") + plate + QStringLiteral(R"(\s?\d{3}\s?)") + plate
-                    + QStringLiteral(R"({2}\s?\d{2,3}(?:[ \t\x{a0}]?RUS)?(?![\wА-Яа-яЁё]))")
+                    + QStringLiteral(R"({2}(?:\s?|/)\d{2,3}(?:[ \t\x{a0}]?(?i:rus))?(?![\wА-Яа-яЁё]))")
                     // With small letters only written together, as «а123вс77»:
                     // spaced, it would read «в 100 км 20».
                     + QStringLiteral(R"(|(?<![\wА-Яа-яЁё])[АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]\d{3})")
                     + QStringLiteral(
-                        R"([АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]{2}\d{2,3}(?:[ \t\x{a0}]?RUS)?)")
+                        R"([АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]{2}/?\d{2,3}(?:[ \t\x{a0}]?(?i:rus))?)")
                     + QStringLiteral(R"((?![\wА-Яа-яЁё]))") + u'|'
                     + shape_alone
                     // After its label a plate may be spaced in small letters: «г/н а 123 вс 77».
@@ -2016,14 +2048,18 @@ void add_requisite_detectors(DetectorTable& t)
                     // a run of them is not read to its end from each. After a
                     // trailer's, a motorcycle's or a taxi's word, within a few
                     // words and no number, a plate of any shape.
-                    + QStringLiteral(
-                        R"(|(?:(?i:г/н|г\.\s?р\.\s?з\.|грз|гос\.?\s?номер\w{0,20}+|государственн\w{0,20}+\s+)")
-                    + QStringLiteral(R"((?:регистрационн\w{0,20}+\s+)?(?:номер\w{0,20}+|знак\w{0,20}+))[^\d\n]{0,12}?|)"
+                    // «г.н.», «гос. рег. знак», «регистрационный знак» too, and
+                    // the label may end the line above.
+                    + QStringLiteral(R"(|(?:(?i:г/н|г\.\s?н\.|г\.\s?р\.\s?з\.|грз|гос\.?\s?номер\w{0,20}+|)"
+                                     R"(гос\.\s?рег\.\s?знак\w{0,20}+|регистрационн\w{0,20}+\s+знак\w{0,20}+|)"
+                                     R"(государственн\w{0,20}+\s+)")
+                    + QStringLiteral(R"((?:регистрационн\w{0,20}+\s+)?(?:номер\w{0,20}+|знак\w{0,20}+)))"
+                                     R"([^\d\n]{0,12}?(?:\r?\n[ \t\x{a0}|]{0,8}+)?|)"
                                      R"((?i:прицеп\w{0,20}+|мотоцикл\w{0,20}+|такси(?![\wА-Яа-яЁё]))[^\d\n№]{0,40}?))"
                                      R"((?P<v>(?<![\wА-Яа-яЁё]))")
                     + QStringLiteral(
-                        R"((?:(?i:[А-ЯЁABEKMHOPCTYX])\s?\d{3}\s?(?i:[А-ЯЁABEKMHOPCTYX]){2}\s?\d{2,3})")
-                    + QStringLiteral(R"((?:[ \t\x{a0}]?RUS)?|)") + other_shapes
+                        R"((?:(?i:[А-ЯЁABEKMHOPCTYX])\s?\d{3}\s?(?i:[А-ЯЁABEKMHOPCTYX]){2}(?:\s?|/)\d{2,3})")
+                    + QStringLiteral(R"((?:[ \t\x{a0}]?(?i:rus))?|)") + other_shapes
                     + QStringLiteral(R"())(?![\wА-Яа-яЁё]))")),
             false, nullptr, plate_windows);
     }
@@ -2073,7 +2109,10 @@ void add_requisite_detectors(DetectorTable& t)
             + QStringLiteral(R"((?:[ \t\x{a0}]*+\([а-яё\- ]{2,30}+\)|[ \t\x{a0}]++(?:по|за)[ \t\x{a0}]++)"
                              R"((?!договор|контракт|приказ|решени|заявлени|делу|счет|сч[её]т)[а-яё]{2,20}+)"
                              R"((?:[ \t\x{a0}]++(?:на|и)?[ \t\x{a0}]*+[а-яё]{3,20}+){0,2}?)?)")
-            + LABEL_GAP() + QStringLiteral(R"((?P<v>(?<![\d\-/])\d(?:[\-/]?\d){4,24}+)(?![\wА-Яа-яЁё\-/]))"),
+            // The label's «№» before its colon or after it, and the cell's
+            // bar between the label and its number in a row of a table.
+            + QStringLiteral(R"((?>\s*+[:|]?\s*+№?\s*+:?\s*+))")
+            + QStringLiteral(R"((?P<v>(?<![\d\-/])\d(?:[\-/]?\d){4,24}+)(?![\wА-Яа-яЁё\-/]))"),
         true, nullptr, personal_account_windows);
     t.last().may_match = any_word({ u"лицев", u"лиц.", u"л/с", u"лс" });
     // 41: a personal account alone in a cell of a table's column headed so
