@@ -304,6 +304,17 @@ struct Folded {
         places_.emplace_back(word.toString(), std::move(places));
         return places_.back().second;
     }
+    // Where the words of the `group`-th set of `groups` begin in the folded
+    // text (WordGroups::starts_in): every group read at once, once per text,
+    // for all the detectors that ask.
+    const std::vector<qsizetype>& starts_of(const WordGroups& groups, std::size_t group) const
+    {
+        for (const auto& [g, places] : group_places_)
+            if (g == &groups)
+                return places[group];
+        group_places_.emplace_back(&groups, groups.starts_in(folded));
+        return group_places_.back().second[group];
+    }
     // Whether the text holds a run of `n` decimal digits; a surrogate counts
     // as one, since a digit outside the basic plane is one to the matcher.
     bool digits(int n) const
@@ -390,6 +401,7 @@ private:
     mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> runs;
     mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> any_runs;
     mutable std::deque<std::pair<QString, std::vector<qsizetype>>> places_; // a deque keeps what places_of gave
+    mutable std::deque<std::pair<const WordGroups*, std::vector<std::vector<qsizetype>>>> group_places_;
 };
 
 // Whether a caseless detector can match at all: false only when no word

@@ -26,6 +26,36 @@ bool written(const Folded& f, const int* word)
     return f.written(*word);
 }
 
+// The words the windows below begin at, by kind, each kind found where the
+// text holds it in one reading of the text for all of them.
+enum WindowWords : std::size_t {
+    kVehicles, // a vehicle's words before its plate
+    kWaybills, // a waybill
+    kPersonalAccounts, // a personal account
+    kBookings, // a booking
+    kTickets, // a ticket
+    kCards, // a card
+    kSerials, // a serial's label: a gun's, an outboard motor's, a hull's
+    kVehicleCodes, // a vehicle's codes
+    kAnimalMarks, // an animal's marks
+};
+
+const WordGroups& window_words()
+{
+    static const WordGroups words({
+        words_of(u"прицеп мотоцикл такси регистрационн"),
+        words_of(u"экспресс-накладн"),
+        words_of(u"лицев лиц. л/с лс елс"),
+        words_of(u"брон pnr booking"),
+        words_of(u"билет эб маршрут ticket"),
+        words_of(u"карт card visa mastercard maestro mir мир"),
+        words_of(u"оружи ружь карабин винтовк пистолет револьвер мотор плм корпус"),
+        words_of(u"vin рам шасси кузов"),
+        words_of(u"клейм микрочип чип транспондер"),
+    });
+    return words;
+}
+
 bool snils_check(const QString& value, const QString&)
 {
     return snils_valid(value);
@@ -73,8 +103,7 @@ Windows plate_windows(const Folded& f, bool ascii_digits)
             if (text.at(i).isDigit() || text.at(i).isSurrogate())
                 out.emplace_back(std::max<qsizetype>(0, i - 3), i);
     const auto vehicle_words = static_cast<std::ptrdiff_t>(out.size());
-    static const WordSet vehicles(words_of(u"прицеп мотоцикл такси регистрационн"));
-    for (const qsizetype at : vehicles.starts_in(f.folded))
+    for (const qsizetype at : f.starts_of(window_words(), kVehicles))
         out.emplace_back(at, at);
     std::sort(out.begin() + vehicle_words, out.end());
     // Each of the lists is in order already: merged, not sorted, they cost
@@ -709,7 +738,6 @@ Windows postal_windows(const Folded& f, bool ascii_digits)
                                         u"руб кадастр накладн квитанц чек полис код"));
     static const std::vector<const WordSet*> sets { &postal, &other };
     static const WordSet heading(words_of(u"шпи идентификатор трек рпо"));
-    static const WordSet waybill(words_of(u"экспресс-накладн"));
     const QString& t = f.text;
     TableColumn column(f, heading);
     const auto latin = [&t](qsizetype i) { return i >= 0 && i < t.size() && t.at(i) >= u'A' && t.at(i) <= u'Z'; };
@@ -728,7 +756,7 @@ Windows postal_windows(const Folded& f, bool ascii_digits)
             out.emplace_back(start, start);
     }
     // A waybill's number is sought from its word.
-    for (const qsizetype w : waybill.starts_in(f.folded))
+    for (const qsizetype w : f.starts_of(window_words(), kWaybills))
         out.emplace_back(w, w);
     std::sort(out.begin(), out.end());
     return out;
@@ -762,19 +790,18 @@ Windows kpp_after_inn_windows(const Folded& f, bool ascii_digits)
     return out;
 }
 
-// Where a word of `words` begins (the word sets read the folded text).
-Windows word_windows(const Folded& f, const WordSet& words)
+// Where a word of the group `words` of window_words begins.
+Windows word_windows(const Folded& f, WindowWords words)
 {
     Windows out;
-    for (const qsizetype at : words.starts_in(f.folded))
+    for (const qsizetype at : f.starts_of(window_words(), words))
         out.emplace_back(at, at);
     return out;
 }
 
 Windows personal_account_windows(const Folded& f, bool)
 {
-    static const WordSet words(words_of(u"лицев лиц. л/с лс елс"));
-    return word_windows(f, words);
+    return word_windows(f, kPersonalAccounts);
 }
 
 // Whether a table's heading cell names personal accounts: by their own word,
@@ -835,12 +862,11 @@ qsizetype ticket_end(const QString& t, qsizetype i)
 // 5552401234568»).
 Windows ticket_windows(const Folded& f, bool)
 {
-    static const WordSet words(words_of(u"билет эб маршрут ticket"));
     constexpr qsizetype kGap = 40;
     constexpr int kMostListed = 8;
     const QString& t = f.text;
     Windows out;
-    for (const qsizetype at : words.starts_in(f.folded)) {
+    for (const qsizetype at : f.starts_of(window_words(), kTickets)) {
         out.emplace_back(at, at);
         qsizetype i = at;
         while (i < t.size() && t.at(i).isLetter())
@@ -862,8 +888,7 @@ Windows ticket_windows(const Folded& f, bool)
 
 Windows booking_windows(const Folded& f, bool)
 {
-    static const WordSet words(words_of(u"брон pnr booking"));
-    return word_windows(f, words);
+    return word_windows(f, kBookings);
 }
 
 // Whether a till's or a fiscal document's label stands right before the
@@ -1007,12 +1032,11 @@ bool card_mask(QChar c)
 // «карта ...3609», «картой •• 3609».
 Windows masked_card_windows(const Folded& f, bool)
 {
-    static const WordSet words(words_of(u"карт card visa mastercard maestro mir мир"));
     constexpr qsizetype kGap = 40;
     const QString& t = f.text;
     const auto run_char = [&t](qsizetype i) { return t.at(i).isDigit() || card_mask(t.at(i)) || t.at(i) == u'.'; };
     Windows out;
-    for (const qsizetype at : words.starts_in(f.folded)) {
+    for (const qsizetype at : f.starts_of(window_words(), kCards)) {
         if (at > 0 && f.folded.at(at - 1).isLetter())
             continue;
         qsizetype i = at;
@@ -1423,13 +1447,6 @@ void drop_post_receipt_requisites(const Folded& f, std::vector<Span>& out)
 
 namespace {
 
-// The words a serial's label holds: a gun's, an outboard motor's, a hull's.
-const WordSet& serial_words()
-{
-    static const WordSet words(words_of(u"оружи ружь карабин винтовк пистолет револьвер мотор плм корпус"));
-    return words;
-}
-
 // A gun's, an outboard motor's or a boat hull's serial after its label, a
 // series of capitals perhaps before its digits: «номер оружия: ГЕ 4471»,
 // «Заводской номер корпуса | NS-KRT42077L819», «ружьё ИЖ-43 № 0218834»,
@@ -1698,7 +1715,7 @@ void add_requisite_values(const QString& text, const Folded& f, bool ascii, std:
         };
     };
     Windows at_words;
-    for (const qsizetype at : serial_words().starts_in(f.folded))
+    for (const qsizetype at : f.starts_of(window_words(), kSerials))
         at_words.emplace_back(at, at);
     // «номер оружия»: the label's «№» or «номер» opens it a word before.
     for (const qsizetype i : f.places_of(u"номер"))
@@ -1715,16 +1732,14 @@ void add_requisite_values(const QString& text, const Folded& f, bool ascii, std:
         });
     add_gun_table_serials(f, out);
     {
-        static const WordSet vehicle_words(words_of(u"vin рам шасси кузов"));
         // The label opens at its word, or at «номер» or «№» before «рамы».
-        Windows labels = word_windows(f, vehicle_words);
+        Windows labels = word_windows(f, kVehicleCodes);
         labels.insert(labels.end(), at_words.begin(), at_words.end());
         std::sort(labels.begin(), labels.end());
         if (!labels.empty())
             for_each_match_in(text, vehicle_code_re().on(ascii), labels, take(VIN, u"regex:22", nullptr));
     }
-    static const WordSet animal_words(words_of(u"клейм микрочип чип транспондер"));
-    if (const Windows marks = word_windows(f, animal_words); !marks.empty())
+    if (const Windows marks = word_windows(f, kAnimalMarks); !marks.empty())
         for_each_match_in(text, animal_mark_re().on(ascii), marks, take(VIN, u"regex:22", nullptr));
     for_each_match_in(
         text, foreign_account_re().on(ascii), foreign_account_windows(f), take(ACCOUNT, u"regex:6", [](QStringView v) {
