@@ -34,6 +34,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -114,6 +115,20 @@ public:
         });
         return out;
     }
+    // Where any of the words begins at the start of a word (no letter before
+    // it), ascending, each place once: a set of whole words read no further
+    // at the letters inside a word.
+    std::vector<qsizetype> word_starts_in(QStringView text) const
+    {
+        std::vector<qsizetype> out;
+        const char16_t* p = text.utf16();
+        scan<true>(text, [&out, p](std::size_t, const char16_t* at) {
+            if (out.empty() || out.back() != at - p)
+                out.push_back(at - p);
+            return false;
+        });
+        return out;
+    }
     // Whether any of the words occurs in the text.
     bool any_in(QStringView text) const
     {
@@ -121,13 +136,24 @@ public:
         scan(text, [&any](std::size_t, const char16_t*) { return any = true; });
         return any;
     }
+    // Calls `hit(number, place)` for each word found (`AtWordStart`: each
+    // with no letter before it), by ascending place: the word's number in the
+    // list given.
+    template<bool AtWordStart = false, typename Hit> void each_in(QStringView text, Hit hit) const
+    {
+        const char16_t* p = text.utf16();
+        scan<AtWordStart>(text, [&hit, p](std::size_t word, const char16_t* at) {
+            hit(word, at - p);
+            return false;
+        });
+    }
 
 private:
     // Calls `hit` with each word found and its place, until it returns true.
     // Most letters of a text begin some word of the set: the words of a
     // letter are read only when the next character may be a second letter of
     // one of them, and a word is compared whole once that letter agrees.
-    template<typename Hit> void scan(QStringView text, Hit hit) const
+    template<bool AtWordStart = false, typename Hit> void scan(QStringView text, Hit hit) const
     {
         const char16_t* p = text.utf16();
         const qsizetype n = text.size();
@@ -135,6 +161,9 @@ private:
             const std::uint8_t slot = slot_[p[i]];
             if (slot == 0 || (i + 1 < n && (seconds_[slot] >> (p[i + 1] & 63) & 1) == 0))
                 continue;
+            if constexpr (AtWordStart)
+                if (i > 0 && QChar(p[i - 1]).isLetter())
+                    continue;
             const auto [from, to] = ranges_[slot];
             for (std::size_t k = from; k < to; ++k) {
                 const std::u16string& w = words_[k];
@@ -154,6 +183,45 @@ private:
     // By slot: a bit for each second character (modulo 64) its words have,
     // all bits when one of them has a single character.
     std::vector<std::uint64_t> seconds_;
+};
+
+// Several word sets read in one reading of a text: starts_in(text)[g] is
+// what the g-th set's own starts_in would give (word_starts_in: its
+// word_starts_in). A detector that looks for words of several kinds reads a
+// long text once, not once for each kind.
+class WordGroups {
+public:
+    explicit WordGroups(const std::vector<std::vector<QString>>& groups)
+        : words_(flat(groups))
+        , groups_(groups.size())
+    {
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            group_of_.insert(group_of_.end(), groups[g].size(), g);
+    }
+    std::vector<std::vector<qsizetype>> starts_in(QStringView text) const { return read<false>(text); }
+    std::vector<std::vector<qsizetype>> word_starts_in(QStringView text) const { return read<true>(text); }
+
+private:
+    template<bool AtWordStart> std::vector<std::vector<qsizetype>> read(QStringView text) const
+    {
+        std::vector<std::vector<qsizetype>> out(groups_);
+        words_.each_in<AtWordStart>(text, [&](std::size_t word, qsizetype at) {
+            std::vector<qsizetype>& places = out[group_of_[word]];
+            if (places.empty() || places.back() != at)
+                places.push_back(at);
+        });
+        return out;
+    }
+    static std::vector<QString> flat(const std::vector<std::vector<QString>>& groups)
+    {
+        std::vector<QString> all;
+        for (const auto& g : groups)
+            all.insert(all.end(), g.begin(), g.end());
+        return all;
+    }
+    WordSet words_;
+    std::vector<std::size_t> group_of_; // by a word's number
+    std::size_t groups_;
 };
 
 // The words the detectors' tests below look for, in the folded text and in
@@ -222,6 +290,30 @@ struct Folded {
         if (!open)
             open_gates(written);
         return (*open >> id & 1) != 0;
+    }
+    // Where the folded text holds `word`, ascending, each occurrence after
+    // the end of the one before: read once for every detector that asks.
+    const std::vector<qsizetype>& places_of(QStringView word) const
+    {
+        for (const auto& [w, places] : places_)
+            if (w == word)
+                return places;
+        std::vector<qsizetype> places;
+        for (qsizetype at = folded.indexOf(word); at >= 0; at = folded.indexOf(word, at + word.size()))
+            places.push_back(at);
+        places_.emplace_back(word.toString(), std::move(places));
+        return places_.back().second;
+    }
+    // Where the words of the `group`-th set of `groups` begin in the folded
+    // text (WordGroups::starts_in): every group read at once, once per text,
+    // for all the detectors that ask.
+    const std::vector<qsizetype>& starts_of(const WordGroups& groups, std::size_t group) const
+    {
+        for (const auto& [g, places] : group_places_)
+            if (g == &groups)
+                return places[group];
+        group_places_.emplace_back(&groups, groups.starts_in(folded));
+        return group_places_.back().second[group];
     }
     // Whether the text holds a run of `n` decimal digits; a surrogate counts
     // as one, since a digit outside the basic plane is one to the matcher.
@@ -308,6 +400,8 @@ private:
     mutable std::optional<int> longest_run;
     mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> runs;
     mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> any_runs;
+    mutable std::deque<std::pair<QString, std::vector<qsizetype>>> places_; // a deque keeps what places_of gave
+    mutable std::deque<std::pair<const WordGroups*, std::vector<std::vector<qsizetype>>>> group_places_;
 };
 
 // Whether a caseless detector can match at all: false only when no word

@@ -705,9 +705,9 @@ Windows passport_word_windows(const Folded& f, bool series)
     const QString& t = f.text;
     Windows out;
     // In an English translation, «passport».
-    for (qsizetype at = f.folded.indexOf(u"passport"); at >= 0; at = f.folded.indexOf(u"passport", at + 8))
+    for (const qsizetype at : f.places_of(u"passport"))
         out.emplace_back(at, at);
-    for (qsizetype at = f.folded.indexOf(u"паспорт"); at >= 0; at = f.folded.indexOf(u"паспорт", at + 7)) {
+    for (const qsizetype at : f.places_of(u"паспорт")) {
         if (at >= 3 && QStringView(f.folded).mid(at - 3, 3) == u"тех")
             continue;
         qsizetype b = at;
@@ -721,7 +721,7 @@ Windows passport_word_windows(const Folded& f, bool series)
         out.emplace_back(at, at);
     }
     if (series) {
-        for (qsizetype at = f.folded.indexOf(u"сери"); at >= 0; at = f.folded.indexOf(u"сери", at + 4))
+        for (const qsizetype at : f.places_of(u"сери"))
             if (at + 4 < f.folded.size() && (f.folded.at(at + 4) == u'я' || f.folded.at(at + 4) == u'и'))
                 out.emplace_back(at, at);
         std::sort(out.begin(), out.end());
@@ -2210,7 +2210,7 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
         QStringLiteral(R"(\Gсери[яи][ \t\x{a0}]{1,8}+(?P<s>(?-i:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|[А-ЯЁA-Z]{1,3}))(?![\wА-Яа-яЁё\-]))"
                        R"([ \t\x{a0},]{1,8}+номер[ \t\x{a0}]{0,8}+(?P<n>\d{6,10})(?![\d\-/]))"),
         true);
-    for (qsizetype at = f.folded.indexOf(u"сери"); at >= 0; at = f.folded.indexOf(u"сери", at + 4)) {
+    for (const qsizetype at : f.places_of(u"сери")) {
         if (at > 0 && f.folded.at(at - 1).isLetter())
             continue;
         // A series of letters follows the word: a capital after its blanks
@@ -2295,8 +2295,7 @@ void add_roman_series_then_number(const QString& text, const Folded& f, bool asc
                        R"([ \t\x{a0}]{0,8}+(?P<n>\d{6})(?![\d\-/]))"),
         true);
     const auto roman = [](QChar c) { return QStringView(u"IVXLCІХ").contains(c); };
-    const QString& fo = f.folded;
-    for (qsizetype at = fo.indexOf(u"номер"); at >= 0; at = fo.indexOf(u"номер", at + 5)) {
+    for (const qsizetype at : f.places_of(u"номер")) {
         qsizetype i = at;
         while (i > 0 && at - i < kBlanks
             && (text.at(i - 1) == u' ' || text.at(i - 1) == u'\t' || text.at(i - 1) == QChar(0xa0)))

@@ -13,6 +13,49 @@ namespace verdolina::anon::detect {
 
 namespace {
 
+// The numbers in text_words of the budget's and the treasury's abbreviations,
+// given while the detectors are built: the tests below read them off the
+// one reading of the text's words, not each in a reading of its own.
+int kbk_word = -1;
+int ufk_word = -1;
+
+// Whether the text as written holds the word numbered `*word` above.
+bool written(const Folded& f, const int* word)
+{
+    detectors(); // every word numbered
+    return f.written(*word);
+}
+
+// The words the windows below begin at, by kind, each kind found where the
+// text holds it in one reading of the text for all of them.
+enum WindowWords : std::size_t {
+    kVehicles, // a vehicle's words before its plate
+    kWaybills, // a waybill
+    kPersonalAccounts, // a personal account
+    kBookings, // a booking
+    kTickets, // a ticket
+    kCards, // a card
+    kSerials, // a serial's label: a gun's, an outboard motor's, a hull's
+    kVehicleCodes, // a vehicle's codes
+    kAnimalMarks, // an animal's marks
+};
+
+const WordGroups& window_words()
+{
+    static const WordGroups words({
+        words_of(u"прицеп мотоцикл такси регистрационн"),
+        words_of(u"экспресс-накладн"),
+        words_of(u"лицев лиц. л/с лс елс"),
+        words_of(u"брон pnr booking"),
+        words_of(u"билет эб маршрут ticket"),
+        words_of(u"карт card visa mastercard maestro mir мир"),
+        words_of(u"оружи ружь карабин винтовк пистолет револьвер мотор плм корпус"),
+        words_of(u"vin рам шасси кузов"),
+        words_of(u"клейм микрочип чип транспондер"),
+    });
+    return words;
+}
+
 bool snils_check(const QString& value, const QString&)
 {
     return snils_valid(value);
@@ -60,8 +103,7 @@ Windows plate_windows(const Folded& f, bool ascii_digits)
             if (text.at(i).isDigit() || text.at(i).isSurrogate())
                 out.emplace_back(std::max<qsizetype>(0, i - 3), i);
     const auto vehicle_words = static_cast<std::ptrdiff_t>(out.size());
-    static const WordSet vehicles(words_of(u"прицеп мотоцикл такси регистрационн"));
-    for (const qsizetype at : vehicles.starts_in(f.folded))
+    for (const qsizetype at : f.starts_of(window_words(), kVehicles))
         out.emplace_back(at, at);
     std::sort(out.begin() + vehicle_words, out.end());
     // Each of the lists is in order already: merged, not sorted, they cost
@@ -76,14 +118,15 @@ Windows plate_windows(const Folded& f, bool ascii_digits)
 // and a date in words with its day's first word at the start of a word.
 Windows birth_label_windows(const Folded& f, bool)
 {
-    static const WordSet words(words_of(u"дата место д. д/р г.р род. родил родивш рожд год число born date"));
-    static const WordSet days(words_of(u"перв втор трет четв пят шест седьм восьм девят десят одиннадцат двенадцат "
-                                       u"тринадцат четырнадцат пятнадцат шестнадцат семнадцат восемнадцат "
-                                       u"девятнадцат двадцат тридцат"));
+    static const WordGroups words({ words_of(u"дата место д. д/р г.р род. родил родивш рожд год число born date"),
+        words_of(u"перв втор трет четв пят шест седьм восьм девят десят одиннадцат двенадцат "
+                 u"тринадцат четырнадцат пятнадцат шестнадцат семнадцат восемнадцат "
+                 u"девятнадцат двадцат тридцат") });
+    const auto found = words.starts_in(f.folded);
     Windows out;
-    for (const qsizetype at : words.starts_in(f.folded))
+    for (const qsizetype at : found[0])
         out.emplace_back(at, at);
-    for (const qsizetype at : days.starts_in(f.folded))
+    for (const qsizetype at : found[1])
         if (at == 0 || !f.folded.at(at - 1).isLetter())
             out.emplace_back(at, at);
     std::sort(out.begin(), out.end());
@@ -516,9 +559,7 @@ Windows birth_windows(const Folded& f, bool)
             ++i;
         return i;
     };
-    for (const qsizetype i : before_name_starts.starts_in(folded)) {
-        if (i > 0 && folded.at(i - 1).isLetter())
-            continue;
+    for (const qsizetype i : before_name_starts.word_starts_in(folded)) {
         const QStringView w = word_at(i);
         // Looked up over the text's own letters: no copy of every word.
         if (w.isEmpty() || !before_name.contains(QString::fromRawData(w.data(), w.size())))
@@ -697,7 +738,6 @@ Windows postal_windows(const Folded& f, bool ascii_digits)
                                         u"руб кадастр накладн квитанц чек полис код"));
     static const std::vector<const WordSet*> sets { &postal, &other };
     static const WordSet heading(words_of(u"шпи идентификатор трек рпо"));
-    static const WordSet waybill(words_of(u"экспресс-накладн"));
     const QString& t = f.text;
     TableColumn column(f, heading);
     const auto latin = [&t](qsizetype i) { return i >= 0 && i < t.size() && t.at(i) >= u'A' && t.at(i) <= u'Z'; };
@@ -716,7 +756,7 @@ Windows postal_windows(const Folded& f, bool ascii_digits)
             out.emplace_back(start, start);
     }
     // A waybill's number is sought from its word.
-    for (const qsizetype w : waybill.starts_in(f.folded))
+    for (const qsizetype w : f.starts_of(window_words(), kWaybills))
         out.emplace_back(w, w);
     std::sort(out.begin(), out.end());
     return out;
@@ -750,19 +790,18 @@ Windows kpp_after_inn_windows(const Folded& f, bool ascii_digits)
     return out;
 }
 
-// Where a word of `words` begins (the word sets read the folded text).
-Windows word_windows(const Folded& f, const WordSet& words)
+// Where a word of the group `words` of window_words begins.
+Windows word_windows(const Folded& f, WindowWords words)
 {
     Windows out;
-    for (const qsizetype at : words.starts_in(f.folded))
+    for (const qsizetype at : f.starts_of(window_words(), words))
         out.emplace_back(at, at);
     return out;
 }
 
 Windows personal_account_windows(const Folded& f, bool)
 {
-    static const WordSet words(words_of(u"лицев лиц. л/с лс елс"));
-    return word_windows(f, words);
+    return word_windows(f, kPersonalAccounts);
 }
 
 // Whether a table's heading cell names personal accounts: by their own word,
@@ -823,12 +862,11 @@ qsizetype ticket_end(const QString& t, qsizetype i)
 // 5552401234568»).
 Windows ticket_windows(const Folded& f, bool)
 {
-    static const WordSet words(words_of(u"билет эб маршрут ticket"));
     constexpr qsizetype kGap = 40;
     constexpr int kMostListed = 8;
     const QString& t = f.text;
     Windows out;
-    for (const qsizetype at : words.starts_in(f.folded)) {
+    for (const qsizetype at : f.starts_of(window_words(), kTickets)) {
         out.emplace_back(at, at);
         qsizetype i = at;
         while (i < t.size() && t.at(i).isLetter())
@@ -850,8 +888,7 @@ Windows ticket_windows(const Folded& f, bool)
 
 Windows booking_windows(const Folded& f, bool)
 {
-    static const WordSet words(words_of(u"брон pnr booking"));
-    return word_windows(f, words);
+    return word_windows(f, kBookings);
 }
 
 // Whether a till's or a fiscal document's label stands right before the
@@ -995,12 +1032,11 @@ bool card_mask(QChar c)
 // «карта ...3609», «картой •• 3609».
 Windows masked_card_windows(const Folded& f, bool)
 {
-    static const WordSet words(words_of(u"карт card visa mastercard maestro mir мир"));
     constexpr qsizetype kGap = 40;
     const QString& t = f.text;
     const auto run_char = [&t](qsizetype i) { return t.at(i).isDigit() || card_mask(t.at(i)) || t.at(i) == u'.'; };
     Windows out;
-    for (const qsizetype at : words.starts_in(f.folded)) {
+    for (const qsizetype at : f.starts_of(window_words(), kCards)) {
         if (at > 0 && f.folded.at(at - 1).isLetter())
             continue;
         qsizetype i = at;
@@ -1064,33 +1100,32 @@ bool owned_by_body(const Folded& f, qsizetype at)
 // кредитной истории», and a SIM card's ICCID after «ICCID», «SIM» or «сим».
 Windows labelled_value_windows(const Folded& f, bool)
 {
-    static const WordSet engine(words_of(u"двигател партнер партнёр водител"));
-    static const WordSet certificate(words_of(u"сертификат серийн"));
-    static const WordSet registration(words_of(u"регистрационн рег."));
+    static const WordGroups labels({ words_of(u"двигател партнер партнёр водител"), words_of(u"iccid sim сим"),
+        words_of(u"сертификат серийн"), words_of(u"регистрационн рег.") });
     static const WordSet fund(words_of(u"пфр фсс сфр осфр фонд страховател"));
-    static const WordSet sim(words_of(u"iccid sim сим"));
     const QString& t = f.text;
     const QString& folded = f.folded;
     const auto word_start = [&folded](qsizetype at) { return at == 0 || !folded.at(at - 1).isLetter(); };
+    const auto found = labels.word_starts_in(folded);
+    const std::vector<qsizetype>& engine = found[0];
+    const std::vector<qsizetype>& sim = found[1];
+    const std::vector<qsizetype>& certificate = found[2];
+    const std::vector<qsizetype>& registration = found[3];
     Windows out;
-    for (const qsizetype at : engine.starts_in(folded))
-        if (word_start(at))
-            out.emplace_back(code_points_before(t, at, 16), at); // «идентификатор » before the word
-    for (const qsizetype at : sim.starts_in(folded))
-        if (word_start(at))
-            out.emplace_back(at, at);
+    for (const qsizetype at : engine)
+        out.emplace_back(code_points_before(t, at, 16), at); // «идентификатор » before the word
+    for (const qsizetype at : sim)
+        out.emplace_back(at, at);
     // «Серийный номер» alone is a certificate's where its block names one
     // within 200 characters before.
-    for (const qsizetype at : certificate.starts_in(folded))
-        if (word_start(at) && !owned_by_body(f, at)
+    for (const qsizetype at : certificate)
+        if (!owned_by_body(f, at)
             && (QStringView(folded).mid(at).startsWith(u"сертификат")
                 || QStringView(folded)
                        .mid(std::max<qsizetype>(0, at - 200), std::min<qsizetype>(at, 200))
                        .contains(u"сертификат")))
             out.emplace_back(at, at);
-    for (const qsizetype at : registration.starts_in(folded)) {
-        if (!word_start(at))
-            continue;
+    for (const qsizetype at : registration) {
         qsizetype end = at;
         while (end < t.size() && end - at < 120 && t.at(end) != u'\n')
             ++end;
@@ -1189,7 +1224,7 @@ Windows account_windows(const Folded& f, bool ascii_digits)
         return { { 0, f.text.size() } };
     const QString& t = f.text;
     TableColumn column(f, heading);
-    const bool budget = t.contains(u"КБК") || f.folded.contains(u"бюджетной классификации");
+    const bool budget = written(f, &kbk_word) || f.folded.contains(u"бюджетной классификации");
     Windows out;
     for (const auto& [at, length] : f.ascii_runs()) {
         if (length < 20)
@@ -1282,7 +1317,7 @@ const Regex& payee_re()
 // accounts: a cheap test before the words above are looked for.
 bool may_name_treasury(const Folded& f)
 {
-    return f.text.contains(QStringView(u"УФК")) || f.folded.contains(QStringView(u"казначейс"))
+    return written(f, &ufk_word) || f.folded.contains(QStringView(u"казначейс"))
         || std::any_of(f.ascii_runs().begin(), f.ascii_runs().end(),
             [&f](const auto& run) { return run.second == 20 && treasury_account(f.text.mid(run.first, 20)); });
 }
@@ -1411,13 +1446,6 @@ void drop_post_receipt_requisites(const Folded& f, std::vector<Span>& out)
 }
 
 namespace {
-
-// The words a serial's label holds: a gun's, an outboard motor's, a hull's.
-const WordSet& serial_words()
-{
-    static const WordSet words(words_of(u"оружи ружь карабин винтовк пистолет револьвер мотор плм корпус"));
-    return words;
-}
 
 // A gun's, an outboard motor's or a boat hull's serial after its label, a
 // series of capitals perhaps before its digits: «номер оружия: ГЕ 4471»,
@@ -1687,10 +1715,10 @@ void add_requisite_values(const QString& text, const Folded& f, bool ascii, std:
         };
     };
     Windows at_words;
-    for (const qsizetype at : serial_words().starts_in(f.folded))
+    for (const qsizetype at : f.starts_of(window_words(), kSerials))
         at_words.emplace_back(at, at);
     // «номер оружия»: the label's «№» or «номер» opens it a word before.
-    for (qsizetype i = f.folded.indexOf(u"номер"); i >= 0; i = f.folded.indexOf(u"номер", i + 5))
+    for (const qsizetype i : f.places_of(u"номер"))
         at_words.emplace_back(i, i);
     for (qsizetype i = text.indexOf(u'№'); i >= 0; i = text.indexOf(u'№', i + 1))
         at_words.emplace_back(i, i);
@@ -1704,16 +1732,14 @@ void add_requisite_values(const QString& text, const Folded& f, bool ascii, std:
         });
     add_gun_table_serials(f, out);
     {
-        static const WordSet vehicle_words(words_of(u"vin рам шасси кузов"));
         // The label opens at its word, or at «номер» or «№» before «рамы».
-        Windows labels = word_windows(f, vehicle_words);
+        Windows labels = word_windows(f, kVehicleCodes);
         labels.insert(labels.end(), at_words.begin(), at_words.end());
         std::sort(labels.begin(), labels.end());
         if (!labels.empty())
             for_each_match_in(text, vehicle_code_re().on(ascii), labels, take(VIN, u"regex:22", nullptr));
     }
-    static const WordSet animal_words(words_of(u"клейм микрочип чип транспондер"));
-    if (const Windows marks = word_windows(f, animal_words); !marks.empty())
+    if (const Windows marks = word_windows(f, kAnimalMarks); !marks.empty())
         for_each_match_in(text, animal_mark_re().on(ascii), marks, take(VIN, u"regex:22", nullptr));
     for_each_match_in(
         text, foreign_account_re().on(ascii), foreign_account_windows(f), take(ACCOUNT, u"regex:6", [](QStringView v) {
@@ -1827,6 +1853,8 @@ QString birth_date_fragment()
 
 void add_requisite_detectors(DetectorTable& t)
 {
+    kbk_word = number_of(text_words(), QStringLiteral("КБК"));
+    ufk_word = number_of(text_words(), QStringLiteral("УФК"));
     const QString plate = QStringLiteral("[АВЕКМНОРСТУХABEKMHOPCTYX]");
     const QString date = birth_date_fragment();
     // 2
