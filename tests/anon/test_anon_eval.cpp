@@ -757,11 +757,13 @@ TEST(AnonQuality, UnseenDocumentsQ)
 // round's mends, made on other sets: 92.0 %, persons 0.992, addresses 0.882,
 // document numbers 0.839, 7 masks on no value; after the next round's, made on
 // sets of its kinds written by others who never saw it: 93.1 %, persons
-// 0.992, addresses 0.882, document numbers 0.849, 5 masks on no value; the
-// floors sit a little below.
+// 0.992, addresses 0.882, document numbers 0.849, 5 masks on no value; after
+// a round that swept each kind's shapes from a grammar of its own, not from
+// any set: 93.4 %, addresses 0.897, the rest the same; the floors sit a
+// little below.
 TEST(AnonQuality, UnseenDocumentsR)
 {
-    unseen_documents("anon_docs_unseen_r.jsonl", { 0.92, 0.98, 0.87, 0.84, 7 });
+    unseen_documents("anon_docs_unseen_r.jsonl", { 0.92, 0.98, 0.88, 0.84, 6 });
 }
 
 // A nineteenth such set, written at the start of a round of mends to be
@@ -911,10 +913,12 @@ TEST(AnonQuality, UnseenDocumentsX)
 // addresses 0.890, document numbers with a passport's issuing office and date
 // 0.941, 7 masks on no value. After its round's mends, made on other sets:
 // 95.4 %, persons 0.994, addresses 0.918, document numbers 0.941, 7 masks on
-// no value; the floors sit a little below.
+// no value; after a round that swept each kind's shapes from a grammar of its
+// own: 96.4 %, persons 1.000, addresses 0.932, document numbers 0.958, 7
+// masks on no value; the floors sit a little below.
 TEST(AnonQuality, UnseenDocumentsY)
 {
-    unseen_documents("anon_docs_unseen_y.jsonl", { 0.94, 0.98, 0.91, 0.93, 9 });
+    unseen_documents("anon_docs_unseen_y.jsonl", { 0.95, 0.98, 0.92, 0.94, 8 });
 }
 
 // A twenty-sixth set of eight such documents, written during a round of mends
@@ -1045,8 +1049,9 @@ TEST(AnonQuality, UnseenDocumentsZD)
 // with a misspelt name belongs to the deceased father. Its first
 // measurement: 92.6 % of the 351 values fully masked, persons 0.954,
 // addresses 0.855, document numbers with a passport's issuing office and date
-// 0.890, 12 masks on no value; the floors sit a little below.
+// 0.890, 12 masks on no value. After the round's sweeps: 93.2 %, document
+// numbers 0.915, the rest the same; the floors sit a little below.
 TEST(AnonQuality, UnseenDocumentsZE)
 {
-    unseen_documents("anon_docs_unseen_ze.jsonl", { 0.91, 0.94, 0.84, 0.87, 14 });
+    unseen_documents("anon_docs_unseen_ze.jsonl", { 0.92, 0.94, 0.84, 0.90, 13 });
 }
