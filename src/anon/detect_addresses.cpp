@@ -1077,12 +1077,31 @@ bool may_hold_caps_address(const QString& text)
 {
     static const WordSet types(words_of(u"УЛ ПР ПЕР Б-Р БУЛ НАБ ПЛ Ш. МКР ТУП ШОССЕ АЛ ТРАКТ МИКРОРАЙОН ЛИНИЯ КВАРТАЛ КВ-Л"));
     static const WordSet highway(std::vector<QString> { QStringLiteral("Ш ") });
-    // Or a settlement in capitals holding its houses with no street.
-    static const WordSet settlements(words_of(u"Г. ГОР. ГОРОД П. ПОС. ПОСЕЛОК ПОСЁЛОК С. СЕЛО Д. ДЕР. ДЕРЕВНЯ ПГТ РП "
-                                              u"Р.П. СТ. СТ-ЦА СТАНИЦА Х. ХУТ. ХУТОР АУЛ СЛ. СЛОБОДА КП НП АГ. СНТ ДНТ "
-                                              u"ДНП ТСН НСТ СНП ОНТ ДПК СПК ГСК ГСПК ПГСК ГПК ПГК МОСКВА САНКТ-ПЕТЕРБУРГ "
-                                              u"СЕВАСТОПОЛЬ"));
-    return types.any_in(text) || highway.any_in(text) || settlements.any_in(text);
+    // Or a settlement in capitals holding its houses with no street: its
+    // kind with a name in capitals soon after it («ПОСЕЛОК РОЩИНО», «С.
+    // ИВАНОВКА», «СНТ «ЛУЧ»»). A kind's letter is as often an initial («Д.А.
+    // Петров»): a text of initials and no name in capitals after one does not
+    // run the whole pattern over it.
+    static const std::vector<QString> kinds = words_of(u"Г. ГОР. ГОРОД П. ПОС. ПОСЕЛОК ПОСЁЛОК С. СЕЛО Д. ДЕР. ДЕРЕВНЯ "
+                                                       u"ПГТ РП Р.П. СТ. СТ-ЦА СТАНИЦА Х. ХУТ. ХУТОР АУЛ СЛ. СЛОБОДА КП "
+                                                       u"НП АГ. СНТ ДНТ ДНП ТСН НСТ СНП ОНТ ДПК СПК ГСК ГСПК ПГСК ГПК ПГК");
+    static const WordSet settlements(kinds);
+    static const WordSet cities(words_of(u"МОСКВА САНКТ-ПЕТЕРБУРГ СЕВАСТОПОЛЬ"));
+    if (types.any_in(text) || highway.any_in(text) || cities.any_in(text))
+        return true;
+    constexpr qsizetype kNameWithin = 12;
+    const auto capital = [](QChar c) { return (c >= u'А' && c <= u'Я') || c == u'Ё'; };
+    bool named = false;
+    settlements.each_in(text, [&](std::size_t kind, qsizetype at) {
+        if (named)
+            return;
+        const qsizetype from = at + kinds[kind].size();
+        int run = 0;
+        for (qsizetype i = from; i < text.size() && i - from < kNameWithin && text.at(i) != u'\n' && run < 3; ++i)
+            run = capital(text.at(i)) ? run + 1 : 0;
+        named = run >= 3;
+    });
+    return named;
 }
 
 // A postal address abroad in Latin letters in the slot after the words that
