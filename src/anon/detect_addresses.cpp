@@ -1073,35 +1073,47 @@ Windows address_windows(const Folded& folded, bool ascii)
 
 // Only a text with a street type in capitals can hold such an address; a
 // highway's type is its one letter, with its dot or, after a label, a blank.
+// Or one with a settlement in capitals holding its houses with no street: a
+// federal city, or a settlement's kind with its name in capitals right after
+// it («ПОСЕЛОК РОЩИНО», «С. ИВАНОВКА», «СНТ «ЛУЧ»»). A kind's letter is as
+// often an initial («Д.А. Петров (ИНН …)»): a text of initials and no
+// settlement's name does not run the whole pattern over it. The words of
+// every kind are found in one reading of the text.
 bool may_hold_caps_address(const QString& text)
 {
-    static const WordSet types(words_of(u"УЛ ПР ПЕР Б-Р БУЛ НАБ ПЛ Ш. МКР ТУП ШОССЕ АЛ ТРАКТ МИКРОРАЙОН ЛИНИЯ КВАРТАЛ КВ-Л"));
-    static const WordSet highway(std::vector<QString> { QStringLiteral("Ш ") });
-    // Or a settlement in capitals holding its houses with no street: its
-    // kind with a name in capitals soon after it («ПОСЕЛОК РОЩИНО», «С.
-    // ИВАНОВКА», «СНТ «ЛУЧ»»). A kind's letter is as often an initial («Д.А.
-    // Петров»): a text of initials and no name in capitals after one does not
-    // run the whole pattern over it.
     static const std::vector<QString> kinds = words_of(u"Г. ГОР. ГОРОД П. ПОС. ПОСЕЛОК ПОСЁЛОК С. СЕЛО Д. ДЕР. ДЕРЕВНЯ "
                                                        u"ПГТ РП Р.П. СТ. СТ-ЦА СТАНИЦА Х. ХУТ. ХУТОР АУЛ СЛ. СЛОБОДА КП "
                                                        u"НП АГ. СНТ ДНТ ДНП ТСН НСТ СНП ОНТ ДПК СПК ГСК ГСПК ПГСК ГПК ПГК");
-    static const WordSet settlements(kinds);
-    static const WordSet cities(words_of(u"МОСКВА САНКТ-ПЕТЕРБУРГ СЕВАСТОПОЛЬ"));
-    if (types.any_in(text) || highway.any_in(text) || cities.any_in(text))
-        return true;
-    constexpr qsizetype kNameWithin = 12;
+    // The words of the kinds come first: a word's number below kinds.size()
+    // is a kind's.
+    static const WordSet words = [] {
+        std::vector<QString> all = kinds;
+        for (const QString& w : words_of(u"УЛ ПР ПЕР Б-Р БУЛ НАБ ПЛ Ш. МКР ТУП ШОССЕ АЛ ТРАКТ МИКРОРАЙОН ЛИНИЯ КВАРТАЛ "
+                                         u"КВ-Л МОСКВА САНКТ-ПЕТЕРБУРГ СЕВАСТОПОЛЬ"))
+            all.push_back(w);
+        all.push_back(QStringLiteral("Ш "));
+        return WordSet(all);
+    }();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(0xa0); };
     const auto capital = [](QChar c) { return (c >= u'А' && c <= u'Я') || c == u'Ё'; };
-    bool named = false;
-    settlements.each_in(text, [&](std::size_t kind, qsizetype at) {
-        if (named)
-            return;
-        const qsizetype from = at + kinds[kind].size();
+    // Whether a name of three capitals at least opens at `i`, past two
+    // blanks and a quote at most.
+    const auto name_at = [&](qsizetype i) {
+        for (int k = 0; k < 2 && i < text.size() && blank(text.at(i)); ++k)
+            ++i;
+        if (i < text.size() && (text.at(i) == u'«' || text.at(i) == u'"'))
+            ++i;
         int run = 0;
-        for (qsizetype i = from; i < text.size() && i - from < kNameWithin && text.at(i) != u'\n' && run < 3; ++i)
-            run = capital(text.at(i)) ? run + 1 : 0;
-        named = run >= 3;
+        while (i < text.size() && run < 3 && capital(text.at(i)))
+            ++i, ++run;
+        return run == 3;
+    };
+    bool may = false;
+    words.each_in(text, [&](std::size_t word, qsizetype at) {
+        if (!may)
+            may = word >= kinds.size() || name_at(at + kinds[word].size());
     });
-    return named;
+    return may;
 }
 
 // A postal address abroad in Latin letters in the slot after the words that
