@@ -1110,8 +1110,7 @@ bool may_hold_caps_address(const QString& text)
     };
     bool may = false;
     words.each_in(text, [&](std::size_t word, qsizetype at) {
-        if (!may)
-            may = word >= kinds.size() || name_at(at + kinds[word].size());
+        return may = word >= kinds.size() || name_at(at + kinds[word].size());
     });
     return may;
 }

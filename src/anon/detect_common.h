@@ -104,31 +104,11 @@ public:
         return found;
     }
     // Where any of the words begins, ascending, each place once.
-    std::vector<qsizetype> starts_in(QStringView text) const
-    {
-        std::vector<qsizetype> out;
-        const char16_t* p = text.utf16();
-        scan(text, [&out, p](std::size_t, const char16_t* at) {
-            if (out.empty() || out.back() != at - p)
-                out.push_back(at - p);
-            return false;
-        });
-        return out;
-    }
+    std::vector<qsizetype> starts_in(QStringView text) const { return starts<false>(text); }
     // Where any of the words begins at the start of a word (no letter before
     // it), ascending, each place once: a set of whole words read no further
     // at the letters inside a word.
-    std::vector<qsizetype> word_starts_in(QStringView text) const
-    {
-        std::vector<qsizetype> out;
-        const char16_t* p = text.utf16();
-        scan<true>(text, [&out, p](std::size_t, const char16_t* at) {
-            if (out.empty() || out.back() != at - p)
-                out.push_back(at - p);
-            return false;
-        });
-        return out;
-    }
+    std::vector<qsizetype> word_starts_in(QStringView text) const { return starts<true>(text); }
     // Whether any of the words occurs in the text.
     bool any_in(QStringView text) const
     {
@@ -137,18 +117,27 @@ public:
         return any;
     }
     // Calls `hit(number, place)` for each word found (`AtWordStart`: each
-    // with no letter before it), by ascending place: the word's number in the
-    // list given.
+    // with no letter before it), by ascending place, until it returns true:
+    // the word's number in the list given.
     template<bool AtWordStart = false, typename Hit> void each_in(QStringView text, Hit hit) const
     {
         const char16_t* p = text.utf16();
-        scan<AtWordStart>(text, [&hit, p](std::size_t word, const char16_t* at) {
-            hit(word, at - p);
-            return false;
-        });
+        scan<AtWordStart>(text, [&hit, p](std::size_t word, const char16_t* at) { return hit(word, at - p); });
     }
 
 private:
+    template<bool AtWordStart> std::vector<qsizetype> starts(QStringView text) const
+    {
+        std::vector<qsizetype> out;
+        const char16_t* p = text.utf16();
+        scan<AtWordStart>(text, [&out, p](std::size_t, const char16_t* at) {
+            if (out.empty() || out.back() != at - p)
+                out.push_back(at - p);
+            return false;
+        });
+        return out;
+    }
+
     // Calls `hit` with each word found and its place, until it returns true.
     // Most letters of a text begin some word of the set: the words of a
     // letter are read only when the next character may be a second letter of
@@ -209,6 +198,7 @@ private:
             std::vector<qsizetype>& places = out[group_of_[word]];
             if (places.empty() || places.back() != at)
                 places.push_back(at);
+            return false;
         });
         return out;
     }
