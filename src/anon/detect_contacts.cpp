@@ -142,23 +142,32 @@ std::vector<qsizetype> bare_mobiles(const Folded& f, bool ascii_digits)
 {
     const QString& t = f.text;
     // Ten digits beginning with 9, and the trunk-prefixed mobiles of eleven
-    // («89161234567»), which stand for themselves; each a phone (1) after a
-    // phone word, none (-1) after another label, else unsure (0).
+    // («89161234567», «79161234567»), which stand for themselves; each a
+    // phone (1) after a phone word, none (-1) after another label, else
+    // unsure (0). A landline's ten digits with its area code («4822123456»,
+    // «84822123456») are a phone after a phone word, or in a list with one;
+    // eleven digits with the prefix 7 only after a phone word, its own or a
+    // neighbour's in a list: alone they are as often a document's number.
     struct Number {
         qsizetype at, end;
         bool bare;
         int phone;
+        bool worded; // a phone word before it or its neighbour in a list
+        bool seven;
     };
     std::vector<Number> numbers;
     for (const auto& [at, length] : f.runs_of_digits(ascii_digits)) {
         const int first = t.at(at).digitValue();
+        const int second = length > 1 ? t.at(at + 1).digitValue() : -1;
+        const auto area = [](int d) { return d == 3 || d == 4 || d == 8; };
         const bool bare = length == 10 && first == 9;
-        const bool trunk = length == 11 && (first == 7 || first == 8) && t.at(at + 1).digitValue() == 9;
-        if (!bare && !trunk)
+        const bool trunk = length == 11 && (first == 7 || first == 8) && second == 9;
+        const bool landline = (length == 10 && area(first)) || (length == 11 && (first == 7 || first == 8) && area(second));
+        if (!bare && !trunk && !landline)
             continue;
         const NumberLabel label = label_before(f, at);
         const int phone = label == NumberLabel::Phone ? 1 : label != NumberLabel::None ? -1 : trunk ? 1 : 0;
-        numbers.push_back({ at, at + length, bare, phone });
+        numbers.push_back({ at, at + length, bare, phone, label == NumberLabel::Phone, length == 11 && first == 7 });
     }
     // In a list a number takes the word of its neighbour; two bare mobiles
     // listed together are a list of phones by themselves.
@@ -170,13 +179,19 @@ std::vector<qsizetype> bare_mobiles(const Folded& f, bool ascii_digits)
             b.phone = 1;
         if (a.phone == 0 && b.phone == 1)
             a.phone = 1;
+        b.worded = b.worded || (a.worded && b.phone == 1);
     }
-    for (std::size_t k = numbers.size(); k-- > 1;)
-        if (numbers[k - 1].phone == 0 && numbers[k].phone == 1 && listed_together(t, numbers[k - 1].end, numbers[k].at))
-            numbers[k - 1].phone = 1;
+    for (std::size_t k = numbers.size(); k-- > 1;) {
+        Number &a = numbers[k - 1], &b = numbers[k];
+        if (!listed_together(t, a.end, b.at))
+            continue;
+        if (a.phone == 0 && b.phone == 1)
+            a.phone = 1;
+        a.worded = a.worded || (b.worded && a.phone == 1);
+    }
     std::vector<qsizetype> out;
     for (const Number& n : numbers)
-        if (n.bare && n.phone == 1)
+        if (n.phone == 1 && (!n.seven || n.worded))
             out.push_back(n.at);
     return out;
 }
@@ -289,9 +304,39 @@ void add_contact_detectors(DetectorTable& t)
         false, international_phone_check);
     t.last().may_match = [](const Folded& f) { return f.text.contains(u'+'); };
     // 31: a mobile number of ten digits without its trunk prefix after a
-    // phone word or in a list of phones: «Телефоны: 9161234567, 9031234567».
-    t.add(31, PHONE, ND() + QStringLiteral(R"(\d{10})") + NDA(), false, nullptr, mobile_windows);
+    // phone word or in a list of phones: «Телефоны: 9161234567, 9031234567»;
+    // eleven with the prefix 7, and a landline's digits after a phone word
+    // (bare_mobiles).
+    t.add(31, PHONE, ND() + QStringLiteral(R"((?:[78]\d{10}|\d{10}))") + NDA(), false, nullptr, mobile_windows);
     t.last().may_match = digit_run(10);
+    // 42: a phone with dots between its groups: «8.916.123.45.67», «+7 (4822)
+    // 12.34.56», «916.123.45.67». Without a prefix only a mobile's code, as
+    // no date, version or address of a network has its shape.
+    {
+        const QString prefix = QStringLiteral(R"((?<![\w+.\-])(?:\+7|8)[ .]?)");
+        const auto code = [](const QString& digits) {
+            return QStringLiteral(R"((?:\()") + digits + QStringLiteral(R"(\)[ .]?|)") + digits + QStringLiteral(R"(\.))");
+        };
+        t.add(42, PHONE,
+            led(QStringLiteral("[+89(]"),
+                QStringLiteral("(?:") + prefix + QStringLiteral("(?:") + code(QStringLiteral(R"([3489]\d{2})"))
+                    + QStringLiteral(R"(\d{3}|)") + code(QStringLiteral(R"([348]\d{3})"))
+                    + QStringLiteral(R"(\d{2})|(?<![\w+.\-(])9\d{2}\.\d{3}|(?<![\w+.\-])\([3489]\d{2}\)[ ]?\d{3}))")
+                    + QStringLiteral(R"(\.\d{2}\.\d{2}(?!\d|[.\-]\d))")),
+            false);
+        t.last().may_match = any_written({ u"." });
+    }
+    // 43: a messenger's or a social network's account: a name after «@»
+    // that no e-mail's user part stands before («Telegram: @ivan_petrov»),
+    // a Telegram link («t.me/ivan_petrov»), a Skype login after its word.
+    t.add(43, MANUAL,
+        led(QStringLiteral("[@tTsSсС]"),
+            QStringLiteral(R"((?<![A-Za-z0-9._%+\-@])@[A-Za-z][A-Za-z0-9_]{2,31}+(?![A-Za-z0-9_@]|\.[A-Za-z]))"
+                           R"(|(?<![\w.])t\.me/[A-Za-z0-9_]{3,64}+(?![\w/])|)"
+                           R"((?<![\w])(?i:skype|скайп\w{0,3}+)[ \t\x{a0}]*+[:\-—]?[ \t\x{a0}]*+)"
+                           R"((?P<v>(?:live:)?[A-Za-z][A-Za-z0-9._\-]{3,31}+)(?![\w@]))")),
+        false);
+    t.last().may_match = any_word({ u"@", u"t.me", u"skype", u"скайп" });
     // 39: a mobile after its trunk prefix in any grouping of its last seven
     // digits («+7 916 12 34 567», «8 916 1234 567», «+7 (916) 1-234-567»),
     // or without the prefix with its code in brackets or followed by a

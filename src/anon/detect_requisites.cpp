@@ -1216,7 +1216,9 @@ bool budget_code_shaped(QStringView d)
 // payment's table: none in a column under «КБК» or «код бюджетной
 // классификации», and where the text speaks of budget codes none of a
 // code's shape (budget_code_shaped). A code validates against a BIK of the
-// text as often as any number does.
+// text as often as any number does. And at a run of three digits or more
+// that a blank and a digit follow: an account's first group, its balance
+// code whole or in part.
 Windows account_windows(const Folded& f, bool ascii_digits)
 {
     static const WordSet heading(words_of(u"кбк классификаци"));
@@ -1227,6 +1229,10 @@ Windows account_windows(const Folded& f, bool ascii_digits)
     const bool budget = written(f, &kbk_word) || f.folded.contains(u"бюджетной классификации");
     Windows out;
     for (const auto& [at, length] : f.ascii_runs()) {
+        const qsizetype e = at + length;
+        if (length >= 3 && length < 20 && e + 1 < t.size() && (t.at(e) == u' ' || t.at(e) == QChar(0xa0))
+            && t.at(e + 1).isDigit())
+            out.emplace_back(at, at);
         if (length < 20)
             continue;
         if (length == 20 && (column.at(at) || (budget && budget_code_shaped(QStringView(t).mid(at, 20)))))
@@ -1483,12 +1489,14 @@ const Compiled& serial_re()
 // detector 22 after its label: a motorcycle's or an imported car's frame
 // number («VIN NC39-1104823», «номер рамы JH2PC35-4012345», «шасси (рама)
 // № 1084521»), letters and digits with three digits at least, hyphens
-// between; never a word («кузов отсутствует», «VIN не установлен»).
+// between; never a word («кузов отсутствует», «VIN не установлен»). The
+// passport of a vehicle names the body's parts in brackets: «Номер кузова
+// (кабины, прицепа)», «Кузов (кабина, прицеп) №».
 const Compiled& vehicle_code_re()
 {
     static const Compiled re(
-        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:(?-i:VIN)(?:-?код)?|(?:номер|№)[ \t\x{a0}]++(?:рамы|шасси|кузова)|)"
-                       R"((?:рама|шасси|кузов)(?:[ \t\x{a0}]*+\([а-яё]{1,10}+\))?[ \t\x{a0}]*+(?:№|номер)))"
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:(?-i:VIN)(?:-?код)?|(?:номер|№)[ \t\x{a0}]++(?:рамы|шасси|кузова)(?:[ \t\x{a0}]*+\([а-яё, ]{1,30}+\))?|)"
+                       R"((?:рама|шасси|кузов)(?:[ \t\x{a0}]*+\([а-яё, ]{1,30}+\))?[ \t\x{a0}]*+(?:№|номер)))"
                        R"((?>[ \t\x{a0}]*+[:|\-–—]?[ \t\x{a0}]*+(?:№[ \t\x{a0}]*+)?))"
                        R"((?P<v>(?-i:(?=[A-Z0-9\-]{0,24}?\d{3})[A-Z0-9](?:[A-Z0-9]|-(?=[A-Z0-9])){5,23}+))(?![\wА-Яа-яЁё\-]))"),
         true, Regex::StartLimit);
@@ -1887,9 +1895,15 @@ void add_requisite_detectors(DetectorTable& t)
     // 5
     t.add(5, CARD, ND() + QStringLiteral(R"((?:\d{4}[\s\-]?){3}\d{4}(?:\d{1,3})?)") + NDA(), false, luhn_check,
         card_windows);
-    // 6: accepted by account_ok in find_regex_spans
-    t.add(6, ACCOUNT, ND() + QStringLiteral(R"(\d{20})") + NDA(), false, nullptr, account_windows);
-    t.last().may_match = digit_run(20);
+    // 6: accepted by account_ok in find_regex_spans. Its twenty digits may
+    // stand in groups, one blank between them, as forms and letters space
+    // them: «40817 81050 00012 34567», «4081 7810 5000 0123 4567», «40817
+    // 810 5 0000 1234567», «408 17 810 5 0000 1234567»; a longer run of
+    // groups is none.
+    t.add(6, ACCOUNT,
+        ND() + QStringLiteral(R"((?:\d{20}|(?=\d{3})(?:\d(?:[ \x{a0}](?=\d))?+){19}\d(?![ \x{a0}]\d)))") + NDA(), false,
+        nullptr, account_windows);
+    t.last().may_match = digit_run(3);
     // 7
     t.add(7, OGRN, QStringLiteral("ОГРН(?:ИП)?") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{13}|\d{15}))") + NDA(),
         false);

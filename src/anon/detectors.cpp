@@ -69,6 +69,238 @@ void drop_passports_on_licences(std::vector<Span>& out)
     });
 }
 
+// Every detector's matches in `text` (of those `only` marks, when given).
+void run_detectors(const QString& text, const Folded& folded, bool ascii, const BikKeys& biks,
+    const std::vector<bool>* only, std::vector<Span>& out)
+{
+    const auto& dets = detectors();
+    // Each detector's value group and source, made once: a short text is
+    // read by every detector, so each costs per call.
+    struct Named {
+        int value_ascii, value_unicode;
+        QString source;
+    };
+    static const std::vector<Named> named = [&dets] {
+        std::vector<Named> out;
+        for (std::size_t prio = 0; prio < dets.size(); ++prio)
+            out.push_back(Named { dets[prio].regex.ascii.group_index(QStringLiteral("v")),
+                dets[prio].regex.unicode.group_index(QStringLiteral("v")),
+                QStringLiteral("regex:") + QString::number(prio) });
+        return out;
+    }();
+    for (std::size_t prio = 0; prio < dets.size(); ++prio) {
+        if (only && !(*only)[prio])
+            continue;
+        const Det& det = dets[prio];
+        if (det.may_match && !det.may_match(folded))
+            continue;
+        const Regex& re = det.regex.on(ascii);
+        const int v = ascii ? named[prio].value_ascii : named[prio].value_unicode;
+        const QString& source = named[prio].source;
+        // Each match is read as it is found: a long text's matches are not
+        // all held at once.
+        const auto take = [&](util::RegexMatch&& m) {
+            const bool group = v >= 0 && m.matched(v);
+            const qsizetype s = group ? m.start(v) : m.start();
+            qsizetype e = group ? m.end(v) : m.end();
+            if (det.category == SITE)
+                e = site_trim(text, s, e);
+            QString value = text.mid(s, e - s);
+            if (det.check && !det.check(value, text))
+                return;
+            if (det.category == ACCOUNT && !account_ok(value, text, s, biks))
+                return;
+            out.push_back(Span { s, e, det.category, std::move(value), source });
+        };
+        if (det.windows)
+            for_each_match_in(text, re, det.windows(folded, ascii), take);
+        else
+            re.for_each_match(text, take);
+    }
+}
+
+// The detectors of the values a scan's text layer may break across two
+// lines inside their digits: a taxpayer's and a registration number after
+// their labels, a SNILS, a card, an account, a VIN, a phone and an e-mail.
+// The numbers found by a check alone are left out: two numbers of two
+// lines read as one would pass it by chance.
+const std::vector<bool>& breakable_detectors()
+{
+    static const std::vector<bool> marks = [] {
+        std::vector<bool> m(detectors().size());
+        for (const int k : { 0, 3, 4, 5, 6, 7, 8, 9, 10, 15, 22, 24, 26, 39, 42 })
+            if (static_cast<std::size_t>(k) < m.size())
+                m[static_cast<std::size_t>(k)] = true;
+        return m;
+    }();
+    return marks;
+}
+
+// Whether a line break between the signs `l` and `r` may lie inside one
+// value: between digits, a digit and a phone's bracket, hyphen, dot or
+// plus, digits and Latin capitals (a VIN), or beside an e-mail's «@».
+bool breakable_between(QChar l, QChar r)
+{
+    const auto latin = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    const auto word = [](QChar c) { return c.isLetterOrNumber() || c == u'.' || c == u'_' || c == u'-'; };
+    const auto sign = [](QChar c) { return c == u'-' || c == u'(' || c == u')' || c == u'.'; };
+    if (l == u'@' || r == u'@')
+        return (l == u'@' && word(r) && r.unicode() < 0x80) || (r == u'@' && word(l) && l.unicode() < 0x80);
+    if ((l.isDigit() || latin(l)) && (r.isDigit() || latin(r)))
+        return true;
+    if (l.isDigit())
+        return sign(r);
+    return r.isDigit() && (sign(l) || l == u'+');
+}
+
+// Whether a number found by its check alone follows its label within 100
+// characters, as it must to be taken across a line break: two numbers of
+// two lines read as one pass a check by chance.
+bool labelled_if_checked(const QString& text, const Span& s, qsizetype at)
+{
+    static const std::vector<QString> cards { QStringLiteral("карт"), QStringLiteral("card") };
+    static const std::vector<QString> ogrn { QStringLiteral("огрн"), QStringLiteral("основной государственный регистрационный") };
+    static const std::vector<QString> inn { QStringLiteral("инн") };
+    const std::vector<QString>* labels = s.category == CARD ? &cards
+        : s.source == u"regex:8"                            ? &ogrn
+        : s.source == u"regex:10"                           ? &inn
+                                                            : nullptr;
+    if (!labels)
+        return true;
+    const qsizetype from = std::max<qsizetype>(0, at - 100);
+    const QString before = util::lower(text.mid(from, at - from)).simplified();
+    return std::any_of(labels->begin(), labels->end(), [&before](const QString& l) { return before.contains(l); });
+}
+
+// The values a single line break cuts inside (breakable_between), found in
+// pieces of the text around each such break with the break taken out (a
+// blank left where blanks stood beside it): «р/с 4081781050⏎0001234567»,
+// «ИНН 7513⏎94988299», «8 (903) 456-60⏎-13», «ivanov@⏎mail.ru». A piece
+// reaches a fixed length before and after its breaks; only the values that
+// hold a break are added, and no requisite of a fixed length whose part
+// before or after the break is one already (a number at a line's end and
+// another opening the next line).
+void add_broken_values(const QString& text, bool ascii, const BikKeys& biks, std::vector<Span>& out)
+{
+    constexpr qsizetype kBefore = 120, kAfter = 60;
+    const qsizetype n = text.size();
+    const auto blank = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == QChar(0xa0); };
+    struct Break {
+        qsizetype from, to; // the blanks and the line end taken out
+        bool blanks;
+    };
+    std::vector<Break> breaks;
+    for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1)) {
+        qsizetype a = i;
+        if (a > 0 && text.at(a - 1) == u'\r')
+            --a;
+        while (a > 0 && i - a < 8 && blank(a - 1))
+            --a;
+        qsizetype b = i + 1;
+        while (b < n && b - i < 8 && blank(b))
+            ++b;
+        if (a == 0 || b >= n || !breakable_between(text.at(a - 1), text.at(b)))
+            continue;
+        // A list's item opening the next line is no value's rest: «…12⏎3. Истец»,
+        // but a code in brackets is: «+7 (⏎985) …».
+        qsizetype d = b;
+        while (d < n && d - b < 3 && text.at(d).isDigit())
+            ++d;
+        if (d < n && d > b && d - b <= 2 && text.at(a - 1) != u'(' && (text.at(d) == u'.' || text.at(d) == u')')
+            && d + 1 < n && text.at(d + 1).isSpace())
+            continue;
+        breaks.push_back({ a, b, std::any_of(text.begin() + a, text.begin() + b, [](QChar c) { return c != u'\r' && c != u'\n'; }) });
+    }
+    if (breaks.empty())
+        return;
+    // The values found already, by start: a requisite found whole on either
+    // side of a break stays that one value.
+    std::vector<std::pair<qsizetype, std::size_t>> found;
+    for (std::size_t k = 0; k < out.size(); ++k)
+        if (out[k].category == INN || out[k].category == OGRN || out[k].category == CARD
+            || out[k].category == SNILS || (out[k].category == ACCOUNT && out[k].source == u"regex:6"))
+            found.emplace_back(out[k].start, k);
+    std::sort(found.begin(), found.end());
+    const auto holds_found = [&](const Span& s, qsizetype os, qsizetype oe) {
+        auto it = std::lower_bound(found.begin(), found.end(), std::make_pair(os, std::size_t { 0 }));
+        for (; it != found.end() && it->first < oe; ++it)
+            if (out[it->second].category == s.category && out[it->second].end <= oe)
+                return true;
+        return false;
+    };
+    for (std::size_t k = 0; k < breaks.size();) {
+        // A piece: the breaks whose reaches meet, from a blank or a line's
+        // start before the first to a blank after the last.
+        std::size_t last = k;
+        while (last + 1 < breaks.size() && breaks[last + 1].from - breaks[last].to <= kBefore + kAfter)
+            ++last;
+        qsizetype from = std::max<qsizetype>(0, breaks[k].from - kBefore);
+        while (from > 0 && from < breaks[k].from && !text.at(from - 1).isSpace())
+            ++from;
+        qsizetype to = std::min(n, breaks[last].to + kAfter);
+        while (to < n && to - breaks[last].to < kAfter + 40 && !text.at(to).isSpace())
+            ++to;
+        QString piece;
+        std::vector<qsizetype> at;
+        qsizetype i = from;
+        for (std::size_t j = k; j <= last; ++j) {
+            for (; i < breaks[j].from; ++i) {
+                piece += text.at(i);
+                at.push_back(i);
+            }
+            if (breaks[j].blanks) {
+                piece += u' ';
+                at.push_back(breaks[j].from);
+            }
+            i = breaks[j].to;
+        }
+        for (; i < to; ++i) {
+            piece += text.at(i);
+            at.push_back(i);
+        }
+        at.push_back(to);
+        std::vector<Span> spans;
+        run_detectors(piece, Folded(piece), ascii, biks, &breakable_detectors(), spans);
+        for (Span& s : spans) {
+            if (s.end <= s.start)
+                continue;
+            const qsizetype os = at[static_cast<std::size_t>(s.start)];
+            const qsizetype oe = at[static_cast<std::size_t>(s.end - 1)] + 1;
+            if (oe - os == s.end - s.start || holds_found(s, os, oe))
+                continue; // no break inside, or a requisite found whole beside it
+            if (!labelled_if_checked(text, s, os))
+                continue;
+            out.push_back(Span { os, oe, s.category, text.mid(os, oe - os), s.source });
+        }
+        k = last + 1;
+    }
+}
+
+// Takes out the card numbers found on an account's first sixteen digits
+// spaced in fours («4081 7810 6552 6575 9809»): a card's detector ranks
+// first, and the account's twenty digits are one value.
+void drop_cards_in_accounts(std::vector<Span>& out)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> accounts;
+    for (const Span& s : out)
+        if (s.category == ACCOUNT)
+            accounts.emplace_back(s.start, s.end);
+    if (accounts.empty())
+        return;
+    std::sort(accounts.begin(), accounts.end());
+    std::vector<qsizetype> farthest(accounts.size());
+    for (std::size_t k = 0; k < accounts.size(); ++k)
+        farthest[k] = std::max(accounts[k].second, k > 0 ? farthest[k - 1] : accounts[k].second);
+    std::erase_if(out, [&](const Span& s) {
+        if (s.category != CARD)
+            return false;
+        const auto after = std::upper_bound(accounts.begin(), accounts.end(),
+            std::make_pair(s.start, std::numeric_limits<qsizetype>::max()));
+        const auto k = static_cast<std::size_t>(after - accounts.begin());
+        return k > 0 && farthest[k - 1] >= s.end && farthest[k - 1] - s.start > s.end - s.start;
+    });
+}
+
 } // namespace
 
 size_t qHash(const Span& span, size_t seed) noexcept
@@ -175,48 +407,9 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
 
     const Folded folded(text);
     std::vector<Span> out;
-    const auto& dets = detectors();
-    // Each detector's value group and source, made once: a short text is
-    // read by every detector, so each costs per call.
-    struct Named {
-        int value_ascii, value_unicode;
-        QString source;
-    };
-    static const std::vector<Named> named = [&dets] {
-        std::vector<Named> out;
-        for (std::size_t prio = 0; prio < dets.size(); ++prio)
-            out.push_back(Named { dets[prio].regex.ascii.group_index(QStringLiteral("v")),
-                dets[prio].regex.unicode.group_index(QStringLiteral("v")),
-                QStringLiteral("regex:") + QString::number(prio) });
-        return out;
-    }();
-    for (std::size_t prio = 0; prio < dets.size(); ++prio) {
-        const Det& det = dets[prio];
-        if (det.may_match && !det.may_match(folded))
-            continue;
-        const Regex& re = det.regex.on(ascii);
-        const int v = ascii ? named[prio].value_ascii : named[prio].value_unicode;
-        const QString& source = named[prio].source;
-        // Each match is read as it is found: a long text's matches are not
-        // all held at once.
-        const auto take = [&](util::RegexMatch&& m) {
-            const bool group = v >= 0 && m.matched(v);
-            const qsizetype s = group ? m.start(v) : m.start();
-            qsizetype e = group ? m.end(v) : m.end();
-            if (det.category == SITE)
-                e = site_trim(text, s, e);
-            QString value = text.mid(s, e - s);
-            if (det.check && !det.check(value, text))
-                return;
-            if (det.category == ACCOUNT && !account_ok(value, text, s, biks))
-                return;
-            out.push_back(Span { s, e, det.category, std::move(value), source });
-        };
-        if (det.windows)
-            for_each_match_in(text, re, det.windows(folded, ascii), take);
-        else
-            re.for_each_match(text, take);
-    }
+    run_detectors(text, folded, ascii, biks, nullptr, out);
+    add_broken_values(text, ascii, biks, out);
+    drop_cards_in_accounts(out);
     add_phone_extensions(text, out);
     drop_treasury_requisites(folded, out);
     drop_post_receipt_requisites(folded, out);

@@ -1140,3 +1140,91 @@ TEST(RequisiteClasses, KazakhIndividualNumbersAfterTheirLabel)
         { "ИИН 83020230 не указан полностью", {}, { "83020230" } },
     });
 }
+
+// A value a scan's text layer breaks across two lines inside its digits,
+// after a digit, before or after a phone's hyphen or bracket, or beside an
+// e-mail's «@», is one value; a number found whole at a line's end stays
+// that value alone, and a list's item on the next line stays in clear.
+TEST(RequisiteClasses, ValuesBrokenByALine)
+{
+    expect_rows({
+        { "р/с 4081781050\n0001234567 в ПАО Сбербанк", { "4081781050\n0001234567" }, { "в ПАО Сбербанк" } },
+        { "л/с 4080281\n0146821961223\nБанк получателя", { "4080281\n0146821961223" }, { "Банк получателя" } },
+        { "инн 5003\n12345614 | ОКВЭД 69.10 |", { "5003\n12345614" }, { "| ОКВЭД 69.10 |" } },
+        { "основной государственный регистрационный номер индивидуального предпринимателя 3186952\n00012346, "
+          "дата регистрации",
+            { "3186952\n00012346" }, { ", дата регистрации" } },
+        { "на карту 2202 2006\n 1234 5676, выдана к счёту", { "2202 2006\n 1234 5676" }, { ", выдана к счёту" } },
+        { "VIN JTD19F1SY\nAA317330; ПТС утерян", { "JTD19F1SY\nAA317330" }, { "; ПТС утерян" } },
+        { "Тел. 8 (903) 456-60\n-13 — секретарь", { "8 (903) 456-60\n-13" }, { "— секретарь" } },
+        { "Контактный телефон: +7 (\n985) 931-23-45 (звонить)", { "+7 (\n985) 931-23-45" }, { "(звонить)" } },
+        { "тел.: 8.\n812.410.99.03 (канцелярия)", { "8.\n812.410.99.03" }, { "(канцелярия)" } },
+        { "e-mail: olga.smirnova1990\n@inbox.ru (основной)", { "olga.smirnova1990\n@inbox.ru" }, { "(основной)" } },
+        // Neighbours.
+        { "ИНН 7707083893\n12 марта 2024 г. заключён договор", { "7707083893" }, { "12 марта 2024 г." } },
+        { "оплачено по счёту 12\n3. Истец просит", {}, { "3. Истец просит" } },
+    });
+}
+
+// An account's twenty digits in groups of any size, one blank between
+// them, after an account's word; the bank's BIK and correspondent account
+// beside it, a correspondent account in groups and sums stay in clear.
+TEST(RequisiteClasses, AccountsInGroups)
+{
+    expect_rows({
+        { "р/с 40817 81050 00012 34567 в ПАО Сбербанк", { "40817 81050 00012 34567" }, { "в ПАО Сбербанк" } },
+        { "р/с 4081 7810 6552 6575 9809, открытый в отделении № 8607", { "4081 7810 6552 6575 9809" },
+            { ", открытый в отделении № 8607" } },
+        { "лицевой счёт 42307 810 0 8262 1780272\nБанк получателя: АО «Альфа-Банк»", { "42307 810 0 8262 1780272" },
+            { "Банк получателя" } },
+        { "Счёт получателя: 408 17 810 0 8450 5210288, БИК 044525225, к/с 30101810400000000225",
+            { "408 17 810 0 8450 5210288" }, { "044525225", "30101810400000000225" } },
+        // Neighbours.
+        { "к/с 30101 810 4 0000 0000225 в ГУ Банка России", {}, { "30101 810 4 0000 0000225" } },
+        { "на счёт поступило 1 250 000 руб. 12 коп.", {}, { "1 250 000 руб. 12 коп." } },
+    });
+}
+
+// A phone with dots between its groups, a landline's bare ten digits and
+// eleven digits with the prefix 7 after a phone word; a date, a network's
+// address and eleven digits after no phone word stay in clear.
+TEST(RequisiteClasses, PhonesWithDotsAndBareDigits)
+{
+    expect_rows({
+        { "Телефон: +7.910.565.88.64, дата выдачи", { "+7.910.565.88.64" }, { ", дата выдачи" } },
+        { "звонок с номера 8.952.643.38.91 в 14:35", { "8.952.643.38.91" }, { "в 14:35" } },
+        { "моб. 916.123.45.67; иных нет", { "916.123.45.67" }, { "; иных нет" } },
+        { "тел. 8 (4822) 12.34.56 (канцелярия)", { "8 (4822) 12.34.56" }, { "(канцелярия)" } },
+        { "тел. 4959635412, e-mail нет", { "4959635412" }, { ", e-mail нет" } },
+        { "Телефоны: 79853543491 | примечание |", { "79853543491" }, { "| примечание |" } },
+        // Neighbours.
+        { "сервер 192.168.10.12 недоступен с 01.02.2024", {}, { "192.168.10.12", "01.02.2024" } },
+        { "номер 79001234567 указан в описи", {}, { "79001234567" } },
+    });
+}
+
+// A messenger's account after «@», a Telegram link and a Skype login after
+// its word; an e-mail stays one e-mail, and «@» alone names no one.
+TEST(RequisiteClasses, MessengerAccounts)
+{
+    expect_rows({
+        { "Telegram: @ivan_petrov85, связь с представителем", { "@ivan_petrov85" }, { ", связь с представителем" } },
+        { "аккаунт в Telegram «@law_office» удалён", { "@law_office" }, { "» удалён" } },
+        { "ссылка https://t.me/olga_smirnova для связи", { "t.me/olga_smirnova" }, { "для связи" } },
+        { "Skype: olga.smirnova1990, по будням", { "olga.smirnova1990" }, { ", по будням" } },
+        // Neighbours.
+        { "e-mail: ivanov.ii@mail.ru (для уведомлений)", { "ivanov.ii@mail.ru" }, { "(для уведомлений)" } },
+        { "знак @ в адресе почты обязателен", {}, { "знак @ в адресе" } },
+    });
+}
+
+// A body's number after the vehicle passport's label with its parts in
+// brackets; «отсутствует» after a chassis' label stays in clear.
+TEST(RequisiteClasses, BodyNumbersAfterTheirPassportsLabel)
+{
+    expect_rows({
+        { "Номер кузова (кабины, прицепа): GX110-4641378, шасси (рама) № отсутствует", { "GX110-4641378" },
+            { ", шасси (рама) № отсутствует" } },
+        { "Кузов (кабина, прицеп) № NZE141-9627145 | цвет белый", { "NZE141-9627145" }, { "| цвет белый" } },
+    });
+}
