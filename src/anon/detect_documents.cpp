@@ -101,7 +101,7 @@ QString other_documents()
         // its registration certificate's full title, longer than the gap.
         R"((?:электронн\w{0,20}+\s+)?паспорт\w{0,20}+\s+(?:транспортн\w{0,20}+\s+средств\w{0,20}+|ТС(?![\wА-Яа-яЁё])|т/с)|)"
         R"(свидетельств\w{0,20}+\s+о\s+регистрации\s+(?:транспортн\w{0,20}+\s+средств\w{0,20}+|ТС(?![\wА-Яа-яЁё])|т/с)|)"
-        R"(патент(?<!евразийский патент|евразийского патент|евразийскому патент|евразийским патент|)"
+        R"(патент(?!ообладател|оспособн|овед)(?<!евразийский патент|евразийского патент|евразийскому патент|евразийским патент|)"
         R"(евразийском патент)\w{0,20}+)"
         R"((?![^\d]{0,40}?(?:изобретени|полезн\w{0,20}+\s+модел|промышленн\w{0,20}+\s+образ|)"
         R"(Российской\s+Федерации|РФ(?![\wА-Яа-яЁё])|Роспатент|евразийск)|)"
@@ -175,7 +175,7 @@ QString other_documents()
     // medical policy «ДМС-66-0481725»).
     const QString number = QStringLiteral(
         R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁ]{2},?|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
-        R"([А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{1,4})?|(?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
+        R"((?!(?:ИНН|ИИН|КПП|БИК)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{1,4})?|(?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
         R"(|\d{4}|\d{2})(?:\s?№?\s?(?<!\n\n)|-|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6,10}|)"
         R"((?<!\d)\d{6}(?:[ \t\x{a0}]?№[ \t\x{a0}]?|[ \t\x{a0}])\d{7}(?!\d)|(?<![\dA-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
         R"((?<!\d)\d{4}(?:(?:[ \-]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)\d{4}){3}|)"
@@ -380,22 +380,31 @@ QString other_documents()
 constexpr qsizetype kSkipReach = 64; // the longest match of the skipping branch
 
 bool after_number_label(const QString& text, qsizetype at);
+bool after_thing_passport(const QString& text, qsizetype at);
 
 Windows passport_number_windows(const Folded& f, bool ascii_digits)
 {
     if (!ascii_digits)
         return { { 0, f.text.size() } };
     // Not the number of an ordinary paper after its label or of a thing's
-    // passport («счёт № 1234 567890», «паспорт изделия № 45 12 345678»).
+    // passport («счёт № 1234 567890», «паспорт изделия № 45 12 345678»);
+    // a skipping word's window ends before such a number too («дел» in
+    // «изделия»), as that number would be no match in a scan of the whole.
     Windows out;
-    for (const auto& w : digit_runs<2>(f, true))
-        if (!after_number_label(f.text, w.first))
+    std::vector<qsizetype> others;
+    for (const auto& w : digit_runs<2>(f, true)) {
+        if (after_number_label(f.text, w.first) || after_thing_passport(f.text, w.first))
+            others.push_back(w.first);
+        else
             out.push_back(w);
+    }
     static const WordSet words(words_of(u"дел производств материал проверк кусп обращени"));
     const QString& t = f.text;
     for (const qsizetype at : words.starts_in(f.folded)) {
         qsizetype end = at;
-        const qsizetype last = std::min(t.size(), at + kSkipReach);
+        const auto other = std::upper_bound(others.begin(), others.end(), at);
+        const qsizetype last
+            = std::min({ t.size(), at + kSkipReach, other == others.end() ? t.size() : *other - 1 });
         while (end < last
             && (t.at(end).isLetterOrNumber() || t.at(end).isMark() || t.at(end).isSpace() || t.at(end).isSurrogate()
                 || t.at(end) == u'_' || t.at(end).category() == QChar::Punctuation_Connector || t.at(end) == u'№'
@@ -637,14 +646,40 @@ bool after_number_label(const QString& text, qsizetype at)
         for (const char* s : { "договор", "контракт", "соглашени", "счет", "счёт", "заказ", "заявк", "приказ",
                  "распоряжени", "накладн", "поручени", "протокол", "решени", "постановлени", "определени",
                  "спецификаци", "претензи", "письм", "квитанци", "ордер", "требовани", "уведомлени", "извещени",
-                 "заявлени", "справк", "сертификат", "фактур" })
+                 "заявлени", "справк", "сертификат", "фактур", "оплат" })
             w << QString::fromUtf8(s);
         return w;
     }();
-    if (whole.contains(label)
-        || std::any_of(stems.begin(), stems.end(), [&label](const QString& st) { return label.startsWith(st); }))
-        return true;
-    // A thing's passport: «паспорт изделия № …», «технический паспорт № …».
+    return whole.contains(label)
+        || std::any_of(stems.begin(), stems.end(), [&label](const QString& st) { return label.startsWith(st); });
+}
+
+// Whether a number at `at` follows a thing's passport, «№» between or none
+// («паспорт изделия № …», «паспорт объекта 12 34 567890», «технический
+// паспорт № …»): no person's paper.
+bool after_thing_passport(const QString& text, qsizetype at)
+{
+    const auto blank = [&text](qsizetype i) {
+        return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == QChar(0xa0) || text.at(i) == u'\n';
+    };
+    qsizetype i = at;
+    while (i > 0 && blank(i - 1))
+        --i;
+    if (i > 0 && text.at(i - 1) == u'№')
+        --i;
+    // The word before `i` in lower case; i moves to its start.
+    const auto word = [&](qsizetype& i) {
+        while (i > 0 && blank(i - 1))
+            --i;
+        qsizetype w = i;
+        while (w > 0 && i - w < 20 && text.at(w - 1).isLetter())
+            --w;
+        if (w == i || (w > 0 && text.at(w - 1).isLetter()))
+            return QString();
+        const QString lower = util::lower(text.mid(w, i - w));
+        i = w;
+        return lower;
+    };
     static const QStringList things = [] {
         QStringList w;
         for (const char* s : { "издели", "объект", "проект", "программ", "здани", "сооружени", "помещени",
@@ -661,7 +696,8 @@ bool after_number_label(const QString& text, qsizetype at)
     const auto any_stem = [](const QStringList& list, const QString& w) {
         return std::any_of(list.begin(), list.end(), [&w](const QString& st) { return w.startsWith(st); });
     };
-    const QString before = word(j);
+    const QString label = word(i);
+    const QString before = word(i);
     return (any_stem(things, label) && before.startsWith(u"паспорт"))
         || (label.startsWith(u"паспорт") && any_stem(kinds, before)) || label.startsWith(u"техпаспорт");
 }

@@ -2445,3 +2445,27 @@ TEST(DocumentClasses, SeriesAfterTheNumberOrNumberAfterItsWord)
         { "Копия удостоверения приобщена.\n\nОблигации № 123456 серии 01 погашены.", {}, { "123456 серии 01" } },
     });
 }
+
+// Numbers that are no person's paper stay in clear: an ordinary paper's
+// after its label and a thing's passport with or without «№» (a passport's
+// shape), ten digits after an invention's patent that pass a firm's INN
+// check by chance, and a patent holder's requisites; a work patent's ten
+// digits that pass it are the patent's, its series masked with them.
+TEST(DocumentClasses, NumbersOfThingsAndOrdinaryPapersStayInClear)
+{
+    expect_rows({
+        { "Истец оплатил счёт № 1234 567890 от 01.02.2023 и счет на оплату № 4510 123456.", {},
+            { "1234 567890", "4510 123456" } },
+        { "СЧЁТ-ФАКТУРА № 12 34 567890 ОТ 01.02.2023; акт № 4510 123456 подписан", {},
+            { "12 34 567890", "4510 123456" } },
+        { "Представлены паспорт изделия № 45 12 345678, паспорт объекта 12 34 567890 и технический паспорт № 4512 "
+          "345678.",
+            {}, { "45 12 345678", "12 34 567890", "4512 345678" } },
+        { "Ответчик нарушил патент на изобретение № 7707083893 и патент № 7707083893 на полезную модель.", {},
+            { "7707083893" } },
+        { "Патентообладатель ПАО «Сбербанк», ИНН 7707083893, получил патент.", {}, { "ИНН 7707083893" } },
+        { "Истец предъявил патент 77 7753470819, выданный на работу", { "77 7753470819" }, { "выданный на работу" } },
+        { "Истец предъявил паспорт гражданина РФ 4510 123456, договор № 45 12 345678 подписан.", { "4510 123456" },
+            { "45 12 345678" } },
+    });
+}
