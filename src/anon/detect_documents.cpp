@@ -131,8 +131,10 @@ QString other_documents()
         R"(охотнич\w{0,20}+\s+билет\w{0,20}+|(?-i:РОХа?|РХ)(?![\wА-Яа-яЁё])|(?-i:ХТИ)(?![\wА-Яа-яЁё])|)"
         R"(лицензи\w{0,20}+(?=\s{1,8}+(?:на\s{1,8}+приобретени|(?:сери[яи]\s{1,8}+)?(?-i:[А-ЯЁ]{2}[а-яё])(?![\wА-Яа-яЁё])))|)"
         // A disabled person's and a pensioner's: the certificate of the
-        // disability, the rehabilitation programme, the pension certificate.
+        // disability (also by its common name «справка об инвалидности»), the
+        // rehabilitation programme, the pension certificate.
         R"((?:справк\w{0,20}+|справок)(?=\s{1,8}+(?:сери[яи]\s{1,8}+)?(?-i:МСЭ))|установлени\w{0,20}+\s+инвалидности|(?-i:ИПРА)(?![\wА-Яа-яЁё])|)"
+        R"((?:справк\w{0,20}+|справок)\s+об\s+инвалидности|)"
         R"(пенсионн\w{0,20}+\s+удостоверени\w{0,20}+|)"
         // A boat's ticket and its skipper's certificate, a seaman's book, a
         // serviceman's personal number, a tachograph's driver card (below).

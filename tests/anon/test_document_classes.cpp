@@ -2469,3 +2469,16 @@ TEST(DocumentClasses, NumbersOfThingsAndOrdinaryPapersStayInClear)
             { "45 12 345678" } },
     });
 }
+
+// A disability's certificate by its common name, its series of the board
+// or none: «справка об инвалидности серии МСЭ-2011 № 1234567».
+TEST(DocumentClasses, DisabilityCertificateByItsCommonName)
+{
+    expect_rows({
+        { "представлена справка об инвалидности серии МСЭ-2011 № 1234567, группа II", { "МСЭ-2011 № 1234567" },
+            { "группа II" } },
+        { "СПРАВКИ ОБ ИНВАЛИДНОСТИ № 0123456 НЕ ПРЕДСТАВЛЕНО", { "0123456" }, { "НЕ ПРЕДСТАВЛЕНО" } },
+        { "справка об инвалидности выдана бюро МСЭ 12.03.2020, договор № 1234567 расторгнут", {},
+            { "12.03.2020", "1234567" } },
+    });
+}
