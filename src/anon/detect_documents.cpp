@@ -101,7 +101,7 @@ QString other_documents()
         // its registration certificate's full title, longer than the gap.
         R"((?:электронн\w{0,20}+\s+)?паспорт\w{0,20}+\s+(?:транспортн\w{0,20}+\s+средств\w{0,20}+|ТС(?![\wА-Яа-яЁё])|т/с)|)"
         R"(свидетельств\w{0,20}+\s+о\s+регистрации\s+(?:транспортн\w{0,20}+\s+средств\w{0,20}+|ТС(?![\wА-Яа-яЁё])|т/с)|)"
-        R"(патент(?<!евразийский патент|евразийского патент|евразийскому патент|евразийским патент|)"
+        R"(патент(?!ообладател|оспособн|овед)(?<!евразийский патент|евразийского патент|евразийскому патент|евразийским патент|)"
         R"(евразийском патент)\w{0,20}+)"
         R"((?![^\d]{0,40}?(?:изобретени|полезн\w{0,20}+\s+модел|промышленн\w{0,20}+\s+образ|)"
         R"(Российской\s+Федерации|РФ(?![\wА-Яа-яЁё])|Роспатент|евразийск)|)"
@@ -131,8 +131,10 @@ QString other_documents()
         R"(охотнич\w{0,20}+\s+билет\w{0,20}+|(?-i:РОХа?|РХ)(?![\wА-Яа-яЁё])|(?-i:ХТИ)(?![\wА-Яа-яЁё])|)"
         R"(лицензи\w{0,20}+(?=\s{1,8}+(?:на\s{1,8}+приобретени|(?:сери[яи]\s{1,8}+)?(?-i:[А-ЯЁ]{2}[а-яё])(?![\wА-Яа-яЁё])))|)"
         // A disabled person's and a pensioner's: the certificate of the
-        // disability, the rehabilitation programme, the pension certificate.
+        // disability (also by its common name «справка об инвалидности»), the
+        // rehabilitation programme, the pension certificate.
         R"((?:справк\w{0,20}+|справок)(?=\s{1,8}+(?:сери[яи]\s{1,8}+)?(?-i:МСЭ))|установлени\w{0,20}+\s+инвалидности|(?-i:ИПРА)(?![\wА-Яа-яЁё])|)"
+        R"((?:справк\w{0,20}+|справок)\s+об\s+инвалидности|)"
         R"(пенсионн\w{0,20}+\s+удостоверени\w{0,20}+|)"
         // A boat's ticket and its skipper's certificate, a seaman's book, a
         // serviceman's personal number, a tachograph's driver card (below).
@@ -175,7 +177,7 @@ QString other_documents()
     // medical policy «ДМС-66-0481725»).
     const QString number = QStringLiteral(
         R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁ]{2},?|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
-        R"([А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{1,4})?|(?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
+        R"((?!(?:ИНН|ИИН|КПП|БИК)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{1,4})?|(?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
         R"(|\d{4}|\d{2})(?:\s?№?\s?(?<!\n\n)|-|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6,10}|)"
         R"((?<!\d)\d{6}(?:[ \t\x{a0}]?№[ \t\x{a0}]?|[ \t\x{a0}])\d{7}(?!\d)|(?<![\dA-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
         R"((?<!\d)\d{4}(?:(?:[ \-]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)\d{4}){3}|)"
@@ -379,16 +381,32 @@ QString other_documents()
 // word boundary (the pattern has none), so they are sought inside words too.
 constexpr qsizetype kSkipReach = 64; // the longest match of the skipping branch
 
+bool after_number_label(const QString& text, qsizetype at);
+bool after_thing_passport(const QString& text, qsizetype at);
+
 Windows passport_number_windows(const Folded& f, bool ascii_digits)
 {
     if (!ascii_digits)
         return { { 0, f.text.size() } };
-    Windows out = digit_runs<2>(f, true);
+    // Not the number of an ordinary paper after its label or of a thing's
+    // passport («счёт № 1234 567890», «паспорт изделия № 45 12 345678»);
+    // a skipping word's window ends before such a number too («дел» in
+    // «изделия»), as that number would be no match in a scan of the whole.
+    Windows out;
+    std::vector<qsizetype> others;
+    for (const auto& w : digit_runs<2>(f, true)) {
+        if (after_number_label(f.text, w.first) || after_thing_passport(f.text, w.first))
+            others.push_back(w.first);
+        else
+            out.push_back(w);
+    }
     static const WordSet words(words_of(u"дел производств материал проверк кусп обращени"));
     const QString& t = f.text;
     for (const qsizetype at : words.starts_in(f.folded)) {
         qsizetype end = at;
-        const qsizetype last = std::min(t.size(), at + kSkipReach);
+        const auto other = std::upper_bound(others.begin(), others.end(), at);
+        const qsizetype last
+            = std::min({ t.size(), at + kSkipReach, other == others.end() ? t.size() : *other - 1 });
         while (end < last
             && (t.at(end).isLetterOrNumber() || t.at(end).isMark() || t.at(end).isSpace() || t.at(end).isSurrogate()
                 || t.at(end) == u'_' || t.at(end).category() == QChar::Punctuation_Connector || t.at(end) == u'№'
@@ -630,12 +648,60 @@ bool after_number_label(const QString& text, qsizetype at)
         for (const char* s : { "договор", "контракт", "соглашени", "счет", "счёт", "заказ", "заявк", "приказ",
                  "распоряжени", "накладн", "поручени", "протокол", "решени", "постановлени", "определени",
                  "спецификаци", "претензи", "письм", "квитанци", "ордер", "требовани", "уведомлени", "извещени",
-                 "заявлени", "справк", "сертификат", "фактур" })
+                 "заявлени", "справк", "сертификат", "фактур", "оплат" })
             w << QString::fromUtf8(s);
         return w;
     }();
     return whole.contains(label)
         || std::any_of(stems.begin(), stems.end(), [&label](const QString& st) { return label.startsWith(st); });
+}
+
+// Whether a number at `at` follows a thing's passport, «№» between or none
+// («паспорт изделия № …», «паспорт объекта 12 34 567890», «технический
+// паспорт № …»): no person's paper.
+bool after_thing_passport(const QString& text, qsizetype at)
+{
+    const auto blank = [&text](qsizetype i) {
+        return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == QChar(0xa0) || text.at(i) == u'\n';
+    };
+    qsizetype i = at;
+    while (i > 0 && blank(i - 1))
+        --i;
+    if (i > 0 && text.at(i - 1) == u'№')
+        --i;
+    // The word before `i` in lower case; i moves to its start.
+    const auto word = [&](qsizetype& i) {
+        while (i > 0 && blank(i - 1))
+            --i;
+        qsizetype w = i;
+        while (w > 0 && i - w < 20 && text.at(w - 1).isLetter())
+            --w;
+        if (w == i || (w > 0 && text.at(w - 1).isLetter()))
+            return QString();
+        const QString lower = util::lower(text.mid(w, i - w));
+        i = w;
+        return lower;
+    };
+    static const QStringList things = [] {
+        QStringList w;
+        for (const char* s : { "издели", "объект", "проект", "программ", "здани", "сооружени", "помещени",
+                 "оборудовани", "прибор", "товар", "продукци", "безопасност", "качеств" })
+            w << QString::fromUtf8(s);
+        return w;
+    }();
+    static const QStringList kinds = [] {
+        QStringList w;
+        for (const char* s : { "техническ", "энергетическ", "экологическ", "кадастров", "санитарн" })
+            w << QString::fromUtf8(s);
+        return w;
+    }();
+    const auto any_stem = [](const QStringList& list, const QString& w) {
+        return std::any_of(list.begin(), list.end(), [&w](const QString& st) { return w.startsWith(st); });
+    };
+    const QString label = word(i);
+    const QString before = word(i);
+    return (any_stem(things, label) && before.startsWith(u"паспорт"))
+        || (label.startsWith(u"паспорт") && any_stem(kinds, before)) || label.startsWith(u"техпаспорт");
 }
 
 // A notarial blank by its shape begins at a run of two digits that no
@@ -2199,31 +2265,64 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
             continue;
         add_series_and_number(text, *m, out);
     }
-    // A certificate's, a military or another ID's series of letters and its
-    // number after «номер» («свидетельство о рождении на имя … серии II-АН
-    // номер 604219», «военный билет … серии АБ номер 1234567»), the paper
-    // named within kPaperReach characters before in the same paragraph; a
-    // writ's («исполнительный лист серии ФС номер …») is no one's.
+    // A paper's series and its number apart, «номер» between (with «№» the
+    // paper's own pattern takes them whole) or the number first and its
+    // series after («свидетельство о рождении на имя … серии
+    // II-АН номер 604219», «военный билет серии АБ номер 1234567», «ПТС
+    // серия 77 ОХ номер 123456», «загранпаспорт серия 75 номер 1234567»;
+    // «военный билет № 1234567 серии АБ», «свидетельство о рождении №
+    // 512345 серии III-ЖД»), a line breaking them, the paper named within
+    // kPaperReach characters before in the same paragraph; a writ's
+    // («исполнительный лист серии ФС номер …») is no one's, nor the number
+    // of an ordinary paper after its label («договор № …»).
     constexpr qsizetype kPaperReach = 100;
-    static const WordSet papers(words_of(u"свидетельств билет удостоверени"));
-    static const Compiled lettered(
-        QStringLiteral(R"(\Gсери[яи][ \t\x{a0}]{1,8}+(?P<s>(?-i:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|[А-ЯЁA-Z]{1,3}))(?![\wА-Яа-яЁё\-]))"
-                       R"([ \t\x{a0},]{1,8}+номер[ \t\x{a0}]{0,8}+(?P<n>\d{6,10})(?![\d\-/]))"),
+    static const WordSet papers(
+        words_of(u"свидетельств билет удостоверени паспорт загранпаспорт птс стс внж рвп жительств карт патент "
+                 u"разрешени полис бланк книжк"));
+    const QString series = QStringLiteral(
+        R"((?P<s>(?-i:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{2,4}|[А-ЯЁA-Z]{1,3}))(?![\wА-Яа-яЁё\-]))");
+    const QString apart = QStringLiteral(R"((?:[ \t\x{a0},]{1,8}+|[ \t\x{a0},]{0,8}+\r?\n[ \t\x{a0}]{0,8}+))");
+    static const Compiled lettered(QStringLiteral(R"(\Gсери[яи][ \t\x{a0}]{1,8}+)") + series + apart
+            + QStringLiteral(R"(номер[ \t\x{a0}]{0,8}+(?P<n>\d{6,10})(?![\d\-/]))"),
         true);
-    for (const qsizetype at : f.places_of(u"сери")) {
-        if (at > 0 && f.folded.at(at - 1).isLetter())
-            continue;
-        // A series of letters follows the word: a capital after its blanks
-        // («серии 45 …» of a passport turns away here).
-        qsizetype v = at + 5;
-        while (v < text.size() && v - at < 14 && (text.at(v) == u' ' || text.at(v) == u'\t' || text.at(v) == QChar(0xa0)))
-            ++v;
-        if (v >= text.size() || !text.at(v).isUpper())
-            continue;
+    static const Compiled number_first(QStringLiteral(R"(\G№[ \t\x{a0}]{0,3}+(?P<n>(?-i:[A-Z]{0,2})\d{6,10})(?![\d\-/]))")
+            + apart + QStringLiteral(R"(сери[яи][ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)") + series,
+        true);
+    const auto blank = [&text](qsizetype i) {
+        return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == QChar(0xa0);
+    };
+    // Whether a paper's word stands before `at` within reach in its paragraph.
+    const auto paper_before = [&](qsizetype at) {
         const qsizetype from = std::max<qsizetype>(0, at - kPaperReach);
         const QStringView before = QStringView(f.folded).mid(from, at - from);
         const qsizetype paragraph = before.lastIndexOf(u"\n\n");
-        if (!papers.any_in(paragraph < 0 ? before : before.mid(paragraph)))
+        return papers.any_in(paragraph < 0 ? before : before.mid(paragraph));
+    };
+    for (const qsizetype at : f.places_of(u"сери")) {
+        if (at > 0 && f.folded.at(at - 1).isLetter())
+            continue;
+        // The number before the word: «№», blanks, up to ten digits (two
+        // Latin capitals before them), blanks, a comma or a line's end.
+        qsizetype i = at;
+        while (i > 0 && at - i < 16 && (blank(i - 1) || text.at(i - 1) == u',' || text.at(i - 1) == u'\n' || text.at(i - 1) == u'\r'))
+            --i;
+        qsizetype d = i;
+        while (d > 0 && i - d < 12 && (text.at(d - 1).isDigit() || (text.at(d - 1) >= u'A' && text.at(d - 1) <= u'Z')))
+            --d;
+        qsizetype n = d;
+        while (n > 0 && d - n < 3 && blank(n - 1))
+            --n;
+        if (i - d >= 6 && n > 0 && text.at(n - 1) == u'№' && !after_number_label(text, d) && paper_before(n - 1)) {
+            if (const auto m = number_first.on(ascii).search(text, n - 1)) {
+                add_series_and_number(text, *m, out);
+                continue;
+            }
+        }
+        // A series after the word: a capital or a digit after its blanks.
+        qsizetype v = at + 5;
+        while (v < text.size() && v - at < 14 && blank(v))
+            ++v;
+        if (v >= text.size() || !(text.at(v).isUpper() || text.at(v).isDigit()) || !paper_before(at))
             continue;
         const auto m = lettered.on(ascii).search(text, at);
         if (!m)

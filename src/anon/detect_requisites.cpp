@@ -579,15 +579,29 @@ Windows birth_windows(const Folded& f, bool)
 }
 
 // Detector 10 begins at a run of ten or twelve digits that is no mobile
-// number in a list of phones («Телефоны: 9161234567, 9031234567»).
+// number in a list of phones («Телефоны: 9161234567, 9031234567»), nor ten
+// digits a patent's or a policy's word leads on their line («патент на
+// изобретение № 2712345680», «патент 77 1909876543»): a patent's or a
+// paper's number, which passes a firm's check by chance.
 Windows inn_windows(const Folded& f, bool ascii_digits)
 {
+    constexpr qsizetype kPaperReach = 48;
+    static const WordSet papers(words_of(u"патент полис инн"));
     const QString& t = f.text;
     const std::vector<qsizetype> mobiles = bare_mobiles(f, ascii_digits);
+    const auto of_a_paper = [&](qsizetype at) {
+        qsizetype from = at;
+        while (from > 0 && at - from < kPaperReach && t.at(from - 1) != u'\n')
+            --from;
+        const QStringView before = QStringView(f.folded).mid(from, at - from);
+        const std::vector<char> found = papers.in(before);
+        return (found[0] || found[1]) && !found[2];
+    };
     Windows out;
     for (const auto& [at, length] : f.runs_of_digits(ascii_digits)) {
         const bool sure = counted_exactly(t, at, length, ascii_digits);
-        if ((!sure || length == 10 || length == 12) && !std::binary_search(mobiles.begin(), mobiles.end(), at))
+        if ((!sure || length == 10 || length == 12) && !std::binary_search(mobiles.begin(), mobiles.end(), at)
+            && !(length == 10 && sure && of_a_paper(at)))
             out.emplace_back(at, at);
     }
     return out;
