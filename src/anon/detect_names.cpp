@@ -16,9 +16,12 @@ const Regex& org_re()
         const QString noun = QStringLiteral("(?:о|а|у|ом|е)");
         const QString adj = QStringLiteral("(?:ое|ого|ому|ым|ом)");
         const QString fem = QStringLiteral("(?:ая|ой|ую|ою)");
+        const QString m_adj = QStringLiteral("(?:ый|ий|ого|его|ому|ему|ым|им|ом|ем)");
         const QString long_form = QStringLiteral("(?i:обществ") + noun + ws + u'с' + ws + QStringLiteral("ограниченной")
             + ws + QStringLiteral("ответственностью|(?:(?:публичн|непубличн|закрыт|открыт)") + adj + ws
-            + QStringLiteral(")?акционерн") + adj + ws + QStringLiteral("обществ") + noun + QStringLiteral("|автономн")
+            + QStringLiteral(")?акционерн") + adj + ws + QStringLiteral("обществ") + noun
+            // Of the nineties: «Акционерное общество закрытого типа».
+            + QStringLiteral("(?:") + ws + QStringLiteral("(?:закрытого|открытого)") + ws + QStringLiteral("типа)?|автономн")
             + fem + ws + QStringLiteral("некоммерческ") + fem + ws
             + QStringLiteral("организаци(?:я|и|ю|ей|ею)")
             // Its field of work may stand before the name: «… организация
@@ -26,9 +29,23 @@ const Regex& org_re()
             + QStringLiteral("(?:") + ws + QStringLiteral("(?-i:[а-яё]{2,20}+)){0,3}")
             + QStringLiteral("|(?:саморегулируем") + fem + ws + QStringLiteral("организаци(?:я|и|ю|ей|ею)") + ws
             + QStringLiteral("(?-i:[а-яё]{2,20}+)") + ws + QStringLiteral(")?ассоциаци(?:я|и|ю|ей|ею)|товариществ")
-            + noun + ws + QStringLiteral("собственников") + ws + QStringLiteral("жилья)");
+            + noun + ws + QStringLiteral("собственников") + ws + QStringLiteral("жилья")
+            // Other forms a work record of old still names: «Товарищество с
+            // ограниченной ответственностью», a state or municipal unitary
+            // enterprise (no body), a cooperative, a research and production
+            // association, a private enterprise.
+            + QStringLiteral("|товариществ") + noun + ws + u'с' + ws + QStringLiteral("ограниченной") + ws
+            + QStringLiteral("ответственностью|(?:(?:федеральн") + adj + ws + QStringLiteral(")?(?:государственн|муниципальн)")
+            + adj + ws + QStringLiteral(")?унитарн") + adj + ws + QStringLiteral("предприяти(?:е|я|ю|ем|и)")
+            + QStringLiteral("|(?:(?:сельскохозяйственн|рыболовецк)") + m_adj + ws
+            + QStringLiteral(")?(?:производственн|сельскохозяйственн)") + m_adj + ws
+            + QStringLiteral("кооператив(?:а|у|ом|е)?|научно-производственн") + adj + ws
+            + QStringLiteral("(?:объединени|предприяти)(?:е|я|ю|ем|и)|(?:(?:индивидуальн|мал)") + adj + ws
+            + QStringLiteral(")?частн") + adj + ws + QStringLiteral("предприяти(?:е|я|ю|ем|и))");
         const QString short_form
-            = QStringLiteral("(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|НКО|АНО|ГУП|МУП|ФГУП|ТСЖ|СНТ|ЖСК|КФХ|ТОО|ЧОУ|НОУ|АУЦ|УЦ)"
+            = QStringLiteral("(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|НКО|АНО|ГУП|МУП|ФГУП|ТСЖ|СНТ|ЖСК|КФХ|ТОО|ЧОУ|НОУ|АУЦ|УЦ|"
+                             // The older firms' forms, with their quoted name only.
+                             "АОЗТ|АООТ|ИЧП|ЧП|МП|НПО|НПП|НПФ|ПКФ|ПК|СПК|СХПК|ТД)"
                              // A kind of business after the form: «ООО ПКО «…»», «ООО МФК «…»»,
                              // a school's «АНО ПО «…»», «ЧОУ ДПО «…»».
                              R"((?:[ \t\x{a0}]+(?:ПКО|МФК|МКК|МФО|КПК|СЗ|УК|ЧОП|ЧОО|НПФ|КБ|СК|ИК|ПО|ДПО|ДО))?)");
@@ -63,7 +80,7 @@ const Regex& org_re()
         // letters of a form or of a sender's words: the matcher's own
         // start-up search cannot tell Cyrillic letters apart.
         return compile_pattern(
-            QStringLiteral(R"((?=[ОПЗНАТГМФСЖКЧУ]|об|от|ак|ав|пу|не|за|то|са|ас|с[ \t\x{a0}])(?<![\wА-Яа-яЁё])(?:(?:)")
+            QStringLiteral(R"((?=[ОПЗНАТГМФСЖКЧУИ]|об|от|ак|ав|пу|не|за|то|са|ас|с[ \t\x{a0}]|ун|го|му|фе|се|ры|пр|на|ин|ма|ча)(?<![\wА-Яа-яЁё])(?:(?:)")
             + long_form + u'|' + short_form + u')' + h + QStringLiteral(R"(*+(?:\r?\n)") + h + QStringLiteral("*+)?(?:")
             + guillemets + u'|' + straight + QStringLiteral(")|") + sender + u')' + chars);
     }();

@@ -168,7 +168,8 @@ qsizetype kinship_after_name(const QString& t, qsizetype e)
 
 // Where a birth date before «г.р.» or «года рождения» may begin: the day of
 // a date, at the last two digits of a run; and a bare year only right after
-// a person's name, past a comma, a dash, a bracket or a cell's bar («Гарипова Амина
+// a person's name, past a comma, a dash, a bracket, a cell's bar or a colon
+// («Поляков Г.О.: 1975 г.р.», «Гарипова Амина
 // Ильдаровна, 2014 г.р.», «Лосев А.Ю. (1978 г.р.)», «| Абдыкадырова Гульнара
 // Асановна | 1964 г.р. |»), a bracketed kinship or role between («(дочь),
 // 1991 г.р.»), or the name and a word of kinship after it («…, мать, 1962
@@ -177,8 +178,8 @@ qsizetype kinship_after_name(const QString& t, qsizetype e)
 Windows birth_year_windows(const Folded& f, bool ascii_digits)
 {
     const QString& t = f.text;
-    // The word that ends at `e`, past the blanks, a comma, a dash or an
-    // opening bracket and one line break before it, is the last of a name:
+    // The word that ends at `e`, past the blanks, a comma, a dash, a colon or
+    // an opening bracket and one line break before it, is the last of a name:
     // an initial, or a capitalised part of a name no role or kinship word.
     const auto after_name = [&t](qsizetype e) {
         const auto skip = [&t](qsizetype i) {
@@ -187,7 +188,7 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
             return i;
         };
         e = skip(e);
-        if (e > 0 && QStringView(u",(—–-|").contains(t.at(e - 1)))
+        if (e > 0 && QStringView(u",(—–-|:").contains(t.at(e - 1)))
             e = skip(e - 1);
         // A word of kinship or a role in brackets after the name: «Елисеева
         // Дарья Игоревна (дочь), 1991 г.р.».
@@ -2020,9 +2021,13 @@ void add_requisite_detectors(DetectorTable& t)
         QStringLiteral("(?P<v>(?:") + date
             + QStringLiteral(R"(|\d{4})(?:\s{0,3}г\.)?)[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
                              R"((?:г\.\s?р\.(?!\s?з)|г\s?р\.(?!\s?з)(?![ \t\x{a0}]{0,3}+(?-i:[А-ЯЁ]))|)"
+                             // Cut shorter: «1979 г.р,», «1979 г/р», «1979 года рожд.».
+                             R"(г\.\s?р(?=[ \x{a0}]*+(?:[,;)|\t\r\n]|$))|г/р(?![\wА-Яа-яЁё/])|года\s+рожд\.|)"
+                             // A date in words keeps its «года»: «21 мая 1969 года рождения».
+                             R"((?<=года[ \t\x{a0}\n])рожд(?:ения|\.)|)"
                              R"(года\s+рождения|(?<=г\.)\s{0,3}рождения))"),
         true, nullptr, birth_year_windows);
-    t.last().may_match = any_word({ u"рождения", u"р." });
+    t.last().may_match = any_word({ u"рождения", u"р.", u"г.р", u"г/р", u"рожд." });
     // 30: a date with no label right after a person's full name and a
     // comma, which closes the date's clause in turn (a date a verb follows
     // is an event's: «…, 01.03.2024 переданы ключи»). The name, in any case,

@@ -365,7 +365,7 @@ private:
     {
         static const util::Regex re(QStringLiteral(
             "(?<![\\w])(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|НКО|АНО|ГУП|МУП|ФГУП|ГБУ|ГКУ|ГАУ|МБУ|МКУ|МАУ|ФГБУ|ФГУ|ТСЖ|ТСН|"
-            "СНТ|ДНТ|ЖСК|ГСК|КФХ|ТОО|АКБ|КБ|НПФ|МФО|МКК|МФК|СПК|ЧОП|ЧОО|НОУ|ЧУ|САО|СПАО|ОСАО|СК|"
+            "СНТ|ДНТ|ЖСК|ГСК|КФХ|ТОО|АОЗТ|АООТ|АКБ|КБ|НПФ|МФО|МКК|МФК|СПК|ЧОП|ЧОО|НОУ|ЧУ|САО|СПАО|ОСАО|СК|"
             "ГБУЗ|ГАУЗ|МБУЗ|ГУЗ|ФКУ|ГБОУ|МБОУ|МАОУ|МКОУ|ГБПОУ|ГАПОУ|ФГБОУ|ФГАОУ|МБДОУ|МАДОУ|ЧОУ|АНОО|ГАУК|ГБУК)(?![\\w])"));
         return re;
     }
@@ -598,29 +598,53 @@ private:
         return chains.contains(util::lower(name.toString()).simplified());
     }
 
+    // Where a capitalised adjective that ends right before `at`, past blanks,
+    // begins («Щёкинский », «Уральской »), or -1.
+    static qsizetype place_adjective_before(const QString& chunk, qsizetype at)
+    {
+        static const util::Regex adjective(QStringLiteral(
+            "(?<![\\w-])[А-ЯЁ][а-яё]{1,30}(?:-[А-ЯЁа-яё][а-яё]{1,30})?(?:ий|ый|ой|ая|ое|ого|ому|ом|ей|ую|ое|его|ему|ем)"
+            "[ \\t\\x{a0}]{1,3}$"));
+        const qsizetype from = std::max<qsizetype>(0, at - 48);
+        const auto m = adjective.search(chunk.mid(from, at - from));
+        return m ? from + m->start() : -1;
+    }
+
     static void quoted_orgs(const QString& chunk, std::vector<Found>& found)
     {
         // The kind's word, then its quoted name on the same line, or the end
         // of the line (quote_below).
         static const util::Regex re(
-            QStringLiteral("(?<![\\w])(?:банк|компани|фирм|завод|фабрик|холдинг|концерн|агентств|издательств|клиник|"
+            QStringLiteral("(?<![\\w])(?:банк|компани|фирм|[а-яё]{0,12}?(?:завод|фабрик|комбинат)|холдинг|концерн|агентств|издательств|клиник|"
                            "магазин|ресторан|кафе|салон|гостиниц|отел|студи|бюро|центр|торгов\\w*\\s+дом|"
                            "групп\\w*\\s+компаний|организаци|предприяти|кооператив|фонд|коллеги\\w*\\s+адвокатов|"
                            "адвокатск\\w*\\s+(?:бюро|кабинет|образовани)|автосалон|автосервис|автошкол|автоцентр|"
                            "техцентр|турагентств|туроператор|аптек|лаборатори|ателье|мастерск|стоматологи|"
                            // An animal's kennel, clinic and shop, a farm.
                            "питомник|ветклиник|ветлечебниц|ветеринарн\\w*\\s+(?:клиник|лечебниц|центр)|зоомагазин|"
-                           "кинологическ\\w*\\s+(?:клуб|центр)|фермерск\\w*\\s+хозяйств|ферм[аеуы])"
+                           "кинологическ\\w*\\s+(?:клуб|центр)|фермерск\\w*\\s+хозяйств|ферм[аеуы]|"
+                           // The farms and firms of a work record of old: «колхоз «Рассвет»»,
+                           // «в леспромхозе «…»», «трест «…»».
+                           "колхоз|совхоз|леспромхоз|агрофирм|агрокомбинат|артел|трест|товариществ|объединени)"
                            "\\w*(?:[ \\t\\x{a0}]+"
-                           "(?P<q>«(?!»)[^«»\\n]{0,80}(?:«[^«»\\n]{1,80}»[^«»\\n]{0,40})?»|[\"“„][^«»\"“”„\\n]{1,80}[\"”“])"
+                           // A line may break once inside the name: «Сибирь-⏎Металл».
+                           "(?P<q>«(?!»)(?:[^«»\\n]|\\n(?![ \\t]*+\\r?\\n)){0,80}(?:«[^«»\\n]{1,80}»[^«»\\n]{0,40})?»"
+                           "|[\"“„][^«»\"“”„\\n]{1,80}[\"”“])"
                            "|(?=[ \\t\\x{a0}]*+\\r?\\n))"),
             util::Regex::CaseInsensitive);
         static const int q = re.group_index(QStringLiteral("q"));
+        static const util::Regex plant(QStringLiteral("[а-яё]{0,12}?(?:завод|фабрик|комбинат)"), util::Regex::CaseInsensitive);
         for (const util::RegexMatch& m : re.find_all(chunk)) {
             if (m.matched(q)) {
                 if (public_chain(QStringView(chunk).mid(m.start(q) + 1, m.end(q) - m.start(q) - 2)))
                     continue;
-                found.push_back({m.start(q), m.end(q), "ORG", kQuotedOrg});
+                // A plant named by its place's adjective is named by it too:
+                // «Щёкинский завод «Кислородмаш»», «Уральской фабрики «…»».
+                qsizetype start = m.start(q);
+                if (plant.match_at(chunk, m.start()))
+                    if (const qsizetype a = place_adjective_before(chunk, m.start()); a >= 0)
+                        start = a;
+                found.push_back({start, m.end(q), "ORG", kQuotedOrg});
                 continue;
             }
             if (const qsizetype below = quote_below(chunk, m.end()); below >= 0)

@@ -3,8 +3,8 @@
 // else, and one year before a plural phrase, stay in clear.
 #include "anon/anonymizer.h"
 #include "anon/detectors.h"
-#include "anon_analyse.h"
 #include "anon_fixture.h"
+#include "anon_rows.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -12,7 +12,6 @@
 
 using namespace verdolina;
 using namespace verdolina::anon;
-using verdolina::testing::analyse;
 
 namespace {
 
@@ -26,7 +25,7 @@ void expect_years(const std::vector<Years>& rows)
 {
     for (const Years& row : rows) {
         const QString text = QString::fromUtf8(row.text);
-        const AnonResult r = analyse(text);
+        const AnonResult r = verdolina::testing::analyse(text, true).result;
         const auto birth_at = [&](qsizetype at, qsizetype size) {
             return std::any_of(r.replacements.begin(), r.replacements.end(), [&](const Replacement& x) {
                 return x.category == BIRTHDATE && x.start < at + size && at < x.end;
@@ -87,5 +86,30 @@ TEST(BirthYearClasses, YearsAloneUnderABirthHeading)
         { "| Год рождения | Примечание |\n| 1984–1990 | данные уточняются |\n| 2001, 2003 | сведения архива |", {},
             { "1984", "2001" } },
         { "| Свидетельство о рождении | Сумма |\n| I-ИК № 123456 | 2024 |", {}, { "2024" } },
+    });
+}
+
+// A year or a date before the words of birth cut shorter, after a name and
+// a colon, and a date in words with its «года»: each hidden, the words
+// after it in clear; a date of a paper or an event stays.
+TEST(BirthYearClasses, WordsOfBirthCutShortAndAfterAColon)
+{
+    verdolina::testing::expect_rows({
+        { "Собственник Поляков Г.О.: 1975 г.р., ИНН не присвоен", { "1975" }, { "г.р., ИНН не присвоен" } },
+        { "свидетель Лебедев Андрей Викторович, 1979 г.р, ранее не судим", { "1979" }, { "ранее не судим" } },
+        { "| Гасанов Эмиль Эльдарович | 1988 г.р | брат |", { "1988" }, { "брат" } },
+        { "Кузнецовой Марины Олеговны, 08.10.1966 г/р, проживающей там же", { "08.10.1966" },
+            { "проживающей там же" } },
+        { "Иванов Сергей Петрович, 1979 года рожд., в браке не состоит", { "1979" }, { "в браке не состоит" } },
+        { "Заявитель: Сотникова Маргарита Леонидовна,\n21 мая 1969 года рождения, уроженка г. Новочеркасска",
+            { "21 мая 1969 года" }, { "рождения, уроженка" } },
+        { "допросила свидетеля Мельникову Дарью Олеговну, 14 сентября 1991 года\nрождения, место рождения",
+            { "14 сентября 1991 года" }, { "место рождения" } },
+    });
+    verdolina::testing::expect_rows({
+        { "Договор заключён 21 мая 2019 года. Решение от 08.10.2016 г. вступило в силу.", {},
+            { "21 мая 2019 года", "08.10.2016" } },
+        { "Директор: Поляков Г.О.: 2019 г. отчёт сдан", {}, { "2019" } },
+        { "нотариусом Шайхутдиновой Г.Р. 19.02.2026, реестр. № 16/47", {}, { "19.02.2026" } },
     });
 }
