@@ -212,6 +212,50 @@ bool agreeing_noun_surname(const QString& text, const Tok& t, const QString& gra
     });
 }
 
+// A reading of `word` as an animate noun in the singular, no body's
+// name or abbreviation, in the case `kase` (a grammeme's id), or in its
+// nominative where `nominative` allows.
+bool animate_noun_in(const std::vector<Parse>& readings, int kase, bool nominative)
+{
+    static const int noun = Grammemes::id_of("NOUN"), anim = Grammemes::id_of("anim"), sing = Grammemes::id_of("sing"),
+                     nomn = Grammemes::id_of("nomn"), orgn = Grammemes::id_of("Orgn"), abbr = Grammemes::id_of("Abbr");
+    return std::any_of(readings.begin(), readings.end(), [&](const Parse& w) {
+        return w.tag.has(noun) && w.tag.has(anim) && w.tag.has(sing) && !w.tag.has(orgn) && !w.tag.has(abbr)
+            && (w.tag.has(kase) || (nominative && w.tag.has(nomn)));
+    });
+}
+
+// A word beside a given name alone that is its surname though the
+// dictionary gives it no surname's mark: inside a sentence, a word of a
+// surname's shape or one the dictionary lacks with that shape, or a common
+// noun of a surname's kind in the name's case: an animate one in any case,
+// or in its nominative beside a woman's name, which keeps a man's surname of
+// that shape undeclined («Волку Олегу», «Лис Еленой», «Сове Анне»); a thing
+// only in the dative, the instrumental or the prepositional («Зиме Ольге»),
+// as an object shares the nominative, the genitive and the accusative with
+// a name («передал Товар Анне»).
+bool surname_by_given_name(const QString& text, const Tok& t, const PersonName& name)
+{
+    if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x400 || names_detail::all_upper(t.text)
+        || is_role_word(t.text) || is_car_make(t.text) || opens_sentence(text, t.start))
+        return false;
+    if (t.start > 0 && QStringView(u"«\"“„").contains(text.at(t.start - 1)))
+        return false;
+    if (has_surname_shape(t.text))
+        return !is_place_word(t.text) || name_roles(t.text).contains(NameRoles::Surn);
+    if (!known(t.text) || is_place_word(t.text) || !name.name || name.name->isEmpty())
+        return false;
+    const int kase = Grammemes::id_of(name.case_.toStdString());
+    const bool woman = name.gender && *name.gender == u"femn";
+    const std::vector<Parse> readings = morph().parse(util::lower(t.text));
+    if (animate_noun_in(readings, kase, woman))
+        return true;
+    static const int noun = Grammemes::id_of("NOUN"), sing = Grammemes::id_of("sing");
+    return (name.case_ == u"datv" || name.case_ == u"ablt" || name.case_ == u"loct")
+        && std::any_of(readings.begin(), readings.end(),
+            [&](const Parse& p) { return p.tag.has(noun) && p.tag.has(sing) && p.tag.has(kase); });
+}
+
 // A given name the dictionary lacks before a patronymic («Мирра Львовна»).
 bool unknown_given_name(const Tok& t)
 {
@@ -1404,7 +1448,9 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         // With a patronymic beside the given name, any word that may be a
         // surname is one; with a given name alone, only a marked surname.
         const bool full = set(rs[0].patronymic);
-        const auto fits = [full, &text](const Tok& t) { return full ? surname_slot(text, t) : surname_word(t); };
+        const auto fits = [full, &text, &rs](const Tok& t) {
+            return full ? surname_slot(text, t) : surname_word(t) || surname_by_given_name(text, t, rs[0]);
+        };
         // A noun opening the sentence that the person finder found to be
         // the surname here (confirmed_openings) is one again; so is one in
         // the name's oblique case.
@@ -1534,6 +1580,66 @@ bool lone_surname_in_place(const QString& text, const Tok& t, names_detail::Line
     return i > 0 && (text.at(i - 1).isLower() || text.at(i - 1) == u',');
 }
 
+// A party's or a participant's role in a case, by which a court names a
+// person and never a defined term of a contract («представитель
+// Застройщика», «сыну Москвичу» stay).
+bool party_of_a_case(const QString& role)
+{
+    static const QSet<QString> roles = [] {
+        QSet<QString> w;
+        for (const char* r : { "истец", "истица", "ответчик", "ответчица", "соответчик", "соответчица", "заявитель",
+                 "заявительница", "свидетель", "свидетельница", "потерпевший", "подсудимый", "обвиняемый",
+                 "подозреваемый", "осуждённый", "осужденный", "взыскатель", "должник", "понятой", "апеллянт" })
+            w.insert(QString::fromUtf8(r));
+        return w;
+    }();
+    const QString lower = util::lower(role);
+    if (roles.contains(lower))
+        return true;
+    const std::vector<Parse> readings = morph().parse(lower);
+    return std::any_of(
+        readings.begin(), readings.end(), [](const Parse& p) { return roles.contains(p.normal_form); });
+}
+
+// A word for a person by a deed or a trade made with a suffix of agents
+// («Виновник», «Страхователь», «Перевозчик», «Оператор»): a defined term
+// where it is capitalised, rarely a surname the dictionary leaves unmarked.
+bool agent_noun(const QString& lower)
+{
+    static const std::array<QStringView, 9> suffixes { u"тель", u"щик", u"чик", u"ник", u"тор", u"ист", u"лец",
+        u"вец", u"ант" };
+    return std::any_of(suffixes.begin(), suffixes.end(), [&lower](QStringView s) { return lower.endsWith(s); });
+}
+
+// A surname that is a word for an animal or a trade («Волк», «Сова»,
+// «Кузнец») set beside a party's role as its apposition: the animate noun in
+// the role's own case and number («с ответчика Волка», «свидетелю Сове»), or
+// in its nominative after a woman's role, which a man's surname of that
+// shape keeps for a woman («ответчице Волк»). A thing or a body's word
+// («истец Банк»), a noun that hangs on the role in another case («Работник
+// Виновника») and an agent's noun stay.
+bool animate_apposition(const QString& role, const QString& word)
+{
+    if (!party_of_a_case(role))
+        return false;
+    static const int sing = Grammemes::id_of("sing"), femn = Grammemes::id_of("femn");
+    static const std::array<int, 6> cases = [] {
+        std::array<int, 6> ids {};
+        for (std::size_t k = 0; k < ids.size(); ++k)
+            ids[k] = Grammemes::id_of(CASES()[k].toStdString());
+        return ids;
+    }();
+    const std::vector<Parse> roles = morph().parse(util::lower(role));
+    std::vector<Parse> readings = morph().parse(util::lower(word));
+    std::erase_if(readings, [](const Parse& p) { return agent_noun(p.normal_form); });
+    for (const Parse& r : roles)
+        if (r.tag.has(sing))
+            for (const int c : cases)
+                if (r.tag.has(c) && animate_noun_in(readings, c, r.tag.has(femn)))
+                    return true;
+    return false;
+}
+
 // A surname alone right after a role word on its line, blanks alone between
 // («ответчик Петров», «свидетелю Сидоровой», «подсудимый ПЕТРОВ»): a word
 // marked a surname, one of a surname's shape or an adjective («Черных»,
@@ -1576,7 +1682,8 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
         if (t.text.size() < 4 || names_detail::all_upper(role.text))
             return false;
         const QString word = t.text.left(1) + util::lower(t.text.mid(1));
-        return name_roles(word).contains(NameRoles::Surn) || (has_surname_shape(word) && !is_place_word(word));
+        return name_roles(word).contains(NameRoles::Surn) || (has_surname_shape(word) && !is_place_word(word))
+            || animate_apposition(role.text, word);
     }
     // A town a surname's name shares is the person's after a role word
     // («ответчика Жуковского»); any other place is a place.
@@ -1594,7 +1701,7 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
     const auto has = [&readings](const char* grammeme) {
         return std::any_of(readings.begin(), readings.end(), [grammeme](const Parse& p) { return p.tag.has(grammeme); });
     };
-    return has("ADJF") || (has_surname_shape(t.text) && !has("NOUN"));
+    return has("ADJF") || (has_surname_shape(t.text) && !has("NOUN")) || animate_apposition(role.text, t.text);
 }
 
 // Where one or two Latin initials right before a Latin surname at `at`
