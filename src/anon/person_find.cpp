@@ -2609,6 +2609,141 @@ void surname_after_its_word(const QString& text, qsizetype la, qsizetype lb, std
     }
 }
 
+// The name part a label standing alone asks for: a table's cell «Фамилия»,
+// «Имя:», «Отчество (при наличии)»; 0 for none, else 'S', 'N' or 'P'.
+char whole_name_label(const QString& text, qsizetype a, qsizetype b)
+{
+    const char field = name_field_label(text, a, b);
+    if (!field)
+        return 0;
+    // The label's word opens the cell: «Дата рождения», «Прежняя фамилия» ask for other things.
+    const QStringView v = QStringView(text).mid(a, b - a).trimmed();
+    static const std::array<QStringView, 3> words { u"фамилия", u"имя", u"отчество" };
+    const QStringView word = words[field == 'S' ? 0 : field == 'N' ? 1 : 2];
+    return v.size() >= word.size() && util::lower(v.left(word.size()).toString()) == word ? field : 0;
+}
+
+// The value of a name part `field` in [a, b) after its own label: one word
+// with a capital first as form_name_word reads it, and for a surname any
+// other noun or adjective too («Зима», «ВОЛК»), which a label makes a name
+// whatever the dictionary reads; a patronymic with its Turkic particle
+// («Намик кызы»). A dash, «нет», «не указано» and labels are none.
+std::optional<OffsetPair> labelled_name_value(const QString& text, qsizetype a, qsizetype b, char field)
+{
+    std::tie(a, b) = trimmed_line(text, a, b);
+    if (b - a < 2 || whole_name_label(text, a, b))
+        return std::nullopt;
+    qsizetype e = a;
+    while (e < b && (text.at(e).isLetter() || (text.at(e) == u'-' && e > a)))
+        ++e;
+    if (e < b) {
+        qsizetype p = e;
+        while (p < b && line_blank(text.at(p)))
+            ++p;
+        if (field != 'P' || p == e || !is_patronymic_particle(text.mid(p, b - p).trimmed()))
+            return std::nullopt;
+    }
+    if (form_name_word(text, a, e, field))
+        return OffsetPair { a, b };
+    if (field != 'S' || !text.at(a).isUpper())
+        return std::nullopt;
+    const QString word = title_cased(text.mid(a, e - a));
+    if (is_role_word(word))
+        return std::nullopt;
+    static const int noun = Grammemes::id_of("NOUN"), adjf = Grammemes::id_of("ADJF");
+    static const std::vector<int> function_words = [] {
+        std::vector<int> ids;
+        for (const char* g : { "ADVB", "NPRO", "PREP", "CONJ", "PRCL", "INTJ", "PRED", "NUMR" })
+            ids.push_back(Grammemes::id_of(g));
+        return ids;
+    }();
+    const std::vector<Parse> readings = morph().parse(util::lower(word));
+    const bool fits
+        = std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(noun) || p.tag.has(adjf); })
+        && std::none_of(readings.begin(), readings.end(), [](const Parse& p) {
+               return std::any_of(function_words.begin(), function_words.end(), [&p](int g) { return p.tag.has(g); });
+           });
+    return fits ? std::optional<OffsetPair>(OffsetPair { a, b }) : std::nullopt;
+}
+
+// Name parts each in a cell of their own under a label: the label's cell
+// and the value's beside it in one row («| Фамилия | Петрова | Имя | Анна
+// |», «Фамилия⇥Петрова», one part to a row too), or a heading's row of
+// labels over rows of values in the same columns («| Фамилия | Имя | …
+// |⏎| Петрова | Анна | …»); and a label with its colon before the value on
+// its line or after a comma («Фамилия: Зима», «…, имя: Анна»).
+void names_in_labelled_cells(const QString& text, std::vector<OffsetPair>& out)
+{
+    constexpr qsizetype kLongestCell = 60;
+    const auto short_cell = [](const OffsetPair& c) { return c.second > c.first && c.second - c.first <= kLongestCell; };
+    std::vector<char> heading; // the field each column of a heading asks for
+    if (text.contains(u'|') || text.contains(u'\t'))
+        detect::for_each_table_row(
+            text,
+            [&](const detect::TableRow& row) {
+                if (row.kind != detect::TableRow::Bars && row.kind != detect::TableRow::Tabs) {
+                    heading.clear();
+                    return;
+                }
+                std::vector<char> fields(row.cells.size());
+                for (std::size_t k = 0; k < row.cells.size(); ++k)
+                    if (short_cell(row.cells[k]))
+                        fields[k] = whole_name_label(text, row.cells[k].first, row.cells[k].second);
+                if (std::count_if(fields.begin(), fields.end(), [](char f) { return f != 0; }) >= 2) {
+                    // A heading's row when no label has a value beside it.
+                    bool pairs = false;
+                    for (std::size_t k = 0; k + 1 < row.cells.size(); ++k)
+                        if (fields[k] && !fields[k + 1] && short_cell(row.cells[k + 1])
+                            && labelled_name_value(text, row.cells[k + 1].first, row.cells[k + 1].second, fields[k]))
+                            pairs = true;
+                    if (!pairs) {
+                        heading = fields;
+                        return;
+                    }
+                }
+                for (std::size_t k = 0; k + 1 < row.cells.size(); ++k)
+                    if (fields[k] && short_cell(row.cells[k + 1]))
+                        if (const auto v
+                            = labelled_name_value(text, row.cells[k + 1].first, row.cells[k + 1].second, fields[k]))
+                            out.push_back(*v);
+                if (heading.size() == row.cells.size())
+                    for (std::size_t k = 0; k < row.cells.size(); ++k)
+                        if (heading[k] && short_cell(row.cells[k]))
+                            if (const auto v
+                                = labelled_name_value(text, row.cells[k].first, row.cells[k].second, heading[k]))
+                                out.push_back(*v);
+            },
+            [&heading] { heading.clear(); });
+    // «Фамилия: Зима» at a line's start or after a comma or a semicolon.
+    static const std::array<QStringView, 3> labels { u"фамилия", u"имя", u"отчество" };
+    for (std::size_t f = 0; f < labels.size(); ++f) {
+        const QStringView label = labels[f];
+        for (qsizetype at = text.indexOf(label, 0, Qt::CaseInsensitive); at >= 0;
+             at = text.indexOf(label, at + label.size(), Qt::CaseInsensitive)) {
+            qsizetype p = at;
+            while (p > 0 && p > at - 8 && line_blank(text.at(p - 1)))
+                --p;
+            if (p > 0 && !QStringView(u"\n,;:").contains(text.at(p - 1)))
+                continue;
+            qsizetype c = at + label.size();
+            // «Отчество (при наличии):».
+            if (c + 1 < text.size() && text.at(c) == u' ' && text.at(c + 1) == u'(')
+                if (const qsizetype close = text.indexOf(u')', c); close > c && close - c <= 20)
+                    c = close + 1;
+            if (c >= text.size() || text.at(c) != u':')
+                continue;
+            ++c;
+            qsizetype e = c;
+            while (e < text.size() && e - c <= kLongestCell && !QStringView(u"\n\r,;|\t").contains(text.at(e)))
+                ++e;
+            if (e - c > kLongestCell)
+                continue;
+            if (const auto v = labelled_name_value(text, c, e, "SNP"[f]))
+                out.push_back(*v);
+        }
+    }
+}
+
 // A table's cell that wraps a person's name onto the row below, the other
 // cells of that row left empty: a surname and a given name, or a surname
 // alone, above; the patronymic (or the given name and patronymic) below in
@@ -2866,6 +3001,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
         la = lb + 1;
     }
     names_wrapped_in_cells(text, out);
+    names_in_labelled_cells(text, out);
     if (!openings.empty()) {
         const std::vector<char> surname = confirmed_openings(text, out, openings);
         for (std::size_t k = 0; k < openings.size(); ++k)
