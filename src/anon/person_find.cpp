@@ -2069,6 +2069,24 @@ bool surname_above_name_below(const QString& text, const std::vector<Tok>& above
     return !(below.size() >= 3 && adjacent(text, below[1], below[2]) && full_triplet({ below[0], below[1], below[2] }));
 }
 
+// A given name ending the line above and its patronymic opening the line
+// below, in one letter case, the two reading as one name in one case
+// («Кузнец Анны⏎Игоревны», «Дмитрий⏎Ильич Крутояров»), whatever the
+// surname beside them: the given name marked so or one the dictionary lacks
+// in its slot.
+bool given_name_above_patronymic_below(
+    const QString& text, const std::vector<Tok>& above, const std::vector<Tok>& below)
+{
+    const Tok& n = above.back();
+    const Tok& p = below.front();
+    if (n.init || p.init || !n.cap() || !patronymic_tok(p) || names_detail::all_upper(n.text)
+        || names_detail::all_upper(p.text))
+        return false;
+    if (!name_roles(n.text).contains(NameRoles::Name) && !given_name_slot(text, above, above.size() - 1))
+        return false;
+    return name_patr({ n, p });
+}
+
 } // namespace
 
 namespace {
@@ -2143,7 +2161,7 @@ std::optional<QString> join_name_lines(const QString& text)
         if (below.size() > 3)
             below.resize(3);
         if (surname_and_initials_across(text, above, below) || initials_across(text, above, below)
-            || surname_above_name_below(text, above, below)) {
+            || surname_above_name_below(text, above, below) || given_name_above_patronymic_below(text, above, below)) {
             if (!out)
                 out = text;
             for (qsizetype i = e; i < b; ++i)

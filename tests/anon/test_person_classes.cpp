@@ -1171,3 +1171,21 @@ TEST(PersonClasses, NamePartsInLabelledCells)
             {}, { "| Фамилия | Имя | Отчество |", "—", "Нет", "Отсутствует", "не указана", "(при наличии)" } },
     });
 }
+
+// A line break between a given name and its patronymic, the surname a
+// common word or one the dictionary lacks, on either side of them; the
+// person is one mention. A word opening the next line that only looks like
+// a patronymic's neighbour stays.
+TEST(PersonClasses, GivenNameAndPatronymicAcrossALine)
+{
+    check({
+        { "по иску Кузнец Анны\nИгоревны к обществу о взыскании", { "Кузнец Анны\nИгоревны" },
+            { "по иску", "к обществу" } },
+        { "Признать Соловья Олега\n   Львовича виновным в совершении", { "Соловья Олега\n   Львовича" },
+            { "виновным" } },
+        { "Суд допросил Дмитрия\n      Ильича Крутоярова в качестве свидетеля.", { "Дмитрия\n      Ильича Крутоярова" },
+            { "Суд допросил", "в качестве свидетеля" } },
+        { "Сова Дмитрий\nБахтиёрович обратился с жалобой.", { "Сова Дмитрий\nБахтиёрович" }, { "обратился" } },
+        { "Договор поставки\nИльич подписал не глядя.", {}, { "Договор поставки" } },
+    });
+}
