@@ -2938,7 +2938,26 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                             || (j + 1 < n && adjacent(text, toks[j], toks[j + 1])
                                 && agrees_with_next_noun(toks[j].text, toks[j + 1].text))));
                 const bool slot = surname_slot(text, t) && (!surname_follows || surname_word(t));
-                if ((j > i + 2 && slot) || (j > i + 1 && surname_word(t))) {
+                // One initial makes a surname of a word of a surname's shape
+                // (in capitals too), and of any word that may be one in a
+                // row of such persons: «КРУТОЯРОВ Г. ПЕТРОВ А.», «Волк М.
+                // Шило З.».
+                const QString cased = t.text.left(1) + util::lower(t.text.mid(1));
+                const auto one_initial_pair = [&](std::size_t k) {
+                    return k + 1 < n && !toks[k].init && toks[k].cap() && toks[k + 1].init
+                        && adjacent(text, toks[k], toks[k + 1], true) && surname_slot(text, toks[k])
+                        && (surname_beside(toks[k])
+                            || has_surname_shape(toks[k].text.left(1) + util::lower(toks[k].text.mid(1))))
+                        && !(k + 2 < n && toks[k + 2].init && adjacent(text, toks[k + 1], toks[k + 2], true));
+                };
+                const bool one = j == i + 2 && surname_slot(text, t)
+                    && !plural_before_town(t, toks[i + 1], j < n ? &toks[j] : nullptr)
+                    && ((has_surname_shape(cased) && !is_place_word(cased))
+                        || (surname_beside(t)
+                            && ((j < n && adjacent(text, toks[j - 1], toks[j], true) && one_initial_pair(j))
+                                || (i >= 2 && adjacent(text, toks[i - 1], t, true) && toks[i - 1].init
+                                    && one_initial_pair(i - 2)))));
+                if ((j > i + 2 && slot) || (j > i + 1 && (surname_word(t) || one))) {
                     out.emplace_back(t.start, toks[j - 1].end);
                     i = j;
                     continue;

@@ -1189,3 +1189,17 @@ TEST(PersonClasses, GivenNameAndPatronymicAcrossALine)
         { "Договор поставки\nИльич подписал не глядя.", {}, { "Договор поставки" } },
     });
 }
+
+// Persons with one initial each in a row, in capitals too: a word of a
+// surname's shape, or one that may be a surname beside another such
+// person. Letters of an appendix's or a section's name stay.
+TEST(PersonClasses, SurnamesWithOneInitialInARow)
+{
+    check({
+        { "Подписи: КРУТОЯРОВ Г. ПЕТРОВ А. присутствовали.", { "КРУТОЯРОВ Г.", "ПЕТРОВ А." }, { "присутствовали" } },
+        { "Подписи: Волк М. Сорока З. присутствовали.", { "Волк М.", "Сорока З." }, { "Подписи", "присутствовали" } },
+        { "Комиссия: ШЕЛЕСТОВА Е. ГВОЗДЕЦКИЙ Б.", { "ШЕЛЕСТОВА Е.", "ГВОЗДЕЦКИЙ Б." }, { "Комиссия" } },
+        { "См. далее Приложение А. Раздел Б. и Таблица В. настоящего отчёта.", {},
+            { "Приложение А. Раздел Б.", "Таблица В." } },
+    });
+}
