@@ -212,6 +212,50 @@ bool agreeing_noun_surname(const QString& text, const Tok& t, const QString& gra
     });
 }
 
+// A reading of `word` as an animate noun in the singular, no body's
+// name or abbreviation, in the case `kase` (a grammeme's id), or in its
+// nominative where `nominative` allows.
+bool animate_noun_in(const std::vector<Parse>& readings, int kase, bool nominative)
+{
+    static const int noun = Grammemes::id_of("NOUN"), anim = Grammemes::id_of("anim"), sing = Grammemes::id_of("sing"),
+                     nomn = Grammemes::id_of("nomn"), orgn = Grammemes::id_of("Orgn"), abbr = Grammemes::id_of("Abbr");
+    return std::any_of(readings.begin(), readings.end(), [&](const Parse& w) {
+        return w.tag.has(noun) && w.tag.has(anim) && w.tag.has(sing) && !w.tag.has(orgn) && !w.tag.has(abbr)
+            && (w.tag.has(kase) || (nominative && w.tag.has(nomn)));
+    });
+}
+
+// A word beside a given name alone that is its surname though the
+// dictionary gives it no surname's mark: inside a sentence, a word of a
+// surname's shape or one the dictionary lacks with that shape, or a common
+// noun of a surname's kind in the name's case: an animate one in any case,
+// or in its nominative beside a woman's name, which keeps a man's surname of
+// that shape undeclined («Волку Олегу», «Лис Еленой», «Сове Анне»); a thing
+// only in the dative, the instrumental or the prepositional («Зиме Ольге»),
+// as an object shares the nominative, the genitive and the accusative with
+// a name («передал Товар Анне»).
+bool surname_by_given_name(const QString& text, const Tok& t, const PersonName& name)
+{
+    if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x400 || names_detail::all_upper(t.text)
+        || is_role_word(t.text) || is_car_make(t.text) || opens_sentence(text, t.start))
+        return false;
+    if (t.start > 0 && QStringView(u"«\"“„").contains(text.at(t.start - 1)))
+        return false;
+    if (has_surname_shape(t.text))
+        return !is_place_word(t.text) || name_roles(t.text).contains(NameRoles::Surn);
+    if (!known(t.text) || is_place_word(t.text) || !name.name || name.name->isEmpty())
+        return false;
+    const int kase = Grammemes::id_of(name.case_.toStdString());
+    const bool woman = name.gender && *name.gender == u"femn";
+    const std::vector<Parse> readings = morph().parse(util::lower(t.text));
+    if (animate_noun_in(readings, kase, woman))
+        return true;
+    static const int noun = Grammemes::id_of("NOUN"), sing = Grammemes::id_of("sing");
+    return (name.case_ == u"datv" || name.case_ == u"ablt" || name.case_ == u"loct")
+        && std::any_of(readings.begin(), readings.end(),
+            [&](const Parse& p) { return p.tag.has(noun) && p.tag.has(sing) && p.tag.has(kase); });
+}
+
 // A given name the dictionary lacks before a patronymic («Мирра Львовна»).
 bool unknown_given_name(const Tok& t)
 {
@@ -1404,7 +1448,9 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         // With a patronymic beside the given name, any word that may be a
         // surname is one; with a given name alone, only a marked surname.
         const bool full = set(rs[0].patronymic);
-        const auto fits = [full, &text](const Tok& t) { return full ? surname_slot(text, t) : surname_word(t); };
+        const auto fits = [full, &text, &rs](const Tok& t) {
+            return full ? surname_slot(text, t) : surname_word(t) || surname_by_given_name(text, t, rs[0]);
+        };
         // A noun opening the sentence that the person finder found to be
         // the surname here (confirmed_openings) is one again; so is one in
         // the name's oblique case.
@@ -1534,6 +1580,66 @@ bool lone_surname_in_place(const QString& text, const Tok& t, names_detail::Line
     return i > 0 && (text.at(i - 1).isLower() || text.at(i - 1) == u',');
 }
 
+// A party's or a participant's role in a case, by which a court names a
+// person and never a defined term of a contract («представитель
+// Застройщика», «сыну Москвичу» stay).
+bool party_of_a_case(const QString& role)
+{
+    static const QSet<QString> roles = [] {
+        QSet<QString> w;
+        for (const char* r : { "истец", "истица", "ответчик", "ответчица", "соответчик", "соответчица", "заявитель",
+                 "заявительница", "свидетель", "свидетельница", "потерпевший", "подсудимый", "обвиняемый",
+                 "подозреваемый", "осуждённый", "осужденный", "взыскатель", "должник", "понятой", "апеллянт" })
+            w.insert(QString::fromUtf8(r));
+        return w;
+    }();
+    const QString lower = util::lower(role);
+    if (roles.contains(lower))
+        return true;
+    const std::vector<Parse> readings = morph().parse(lower);
+    return std::any_of(
+        readings.begin(), readings.end(), [](const Parse& p) { return roles.contains(p.normal_form); });
+}
+
+// A word for a person by a deed or a trade made with a suffix of agents
+// («Виновник», «Страхователь», «Перевозчик», «Оператор»): a defined term
+// where it is capitalised, rarely a surname the dictionary leaves unmarked.
+bool agent_noun(const QString& lower)
+{
+    static const std::array<QStringView, 9> suffixes { u"тель", u"щик", u"чик", u"ник", u"тор", u"ист", u"лец",
+        u"вец", u"ант" };
+    return std::any_of(suffixes.begin(), suffixes.end(), [&lower](QStringView s) { return lower.endsWith(s); });
+}
+
+// A surname that is a word for an animal or a trade («Волк», «Сова»,
+// «Кузнец») set beside a party's role as its apposition: the animate noun in
+// the role's own case and number («с ответчика Волка», «свидетелю Сове»), or
+// in its nominative after a woman's role, which a man's surname of that
+// shape keeps for a woman («ответчице Волк»). A thing or a body's word
+// («истец Банк»), a noun that hangs on the role in another case («Работник
+// Виновника») and an agent's noun stay.
+bool animate_apposition(const QString& role, const QString& word)
+{
+    if (!party_of_a_case(role))
+        return false;
+    static const int sing = Grammemes::id_of("sing"), femn = Grammemes::id_of("femn");
+    static const std::array<int, 6> cases = [] {
+        std::array<int, 6> ids {};
+        for (std::size_t k = 0; k < ids.size(); ++k)
+            ids[k] = Grammemes::id_of(CASES()[k].toStdString());
+        return ids;
+    }();
+    const std::vector<Parse> roles = morph().parse(util::lower(role));
+    std::vector<Parse> readings = morph().parse(util::lower(word));
+    std::erase_if(readings, [](const Parse& p) { return agent_noun(p.normal_form); });
+    for (const Parse& r : roles)
+        if (r.tag.has(sing))
+            for (const int c : cases)
+                if (r.tag.has(c) && animate_noun_in(readings, c, r.tag.has(femn)))
+                    return true;
+    return false;
+}
+
 // A surname alone right after a role word on its line, blanks alone between
 // («ответчик Петров», «свидетелю Сидоровой», «подсудимый ПЕТРОВ»): a word
 // marked a surname, one of a surname's shape or an adjective («Черных»,
@@ -1576,7 +1682,8 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
         if (t.text.size() < 4 || names_detail::all_upper(role.text))
             return false;
         const QString word = t.text.left(1) + util::lower(t.text.mid(1));
-        return name_roles(word).contains(NameRoles::Surn) || (has_surname_shape(word) && !is_place_word(word));
+        return name_roles(word).contains(NameRoles::Surn) || (has_surname_shape(word) && !is_place_word(word))
+            || animate_apposition(role.text, word);
     }
     // A town a surname's name shares is the person's after a role word
     // («ответчика Жуковского»); any other place is a place.
@@ -1594,7 +1701,7 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
     const auto has = [&readings](const char* grammeme) {
         return std::any_of(readings.begin(), readings.end(), [grammeme](const Parse& p) { return p.tag.has(grammeme); });
     };
-    return has("ADJF") || (has_surname_shape(t.text) && !has("NOUN"));
+    return has("ADJF") || (has_surname_shape(t.text) && !has("NOUN")) || animate_apposition(role.text, t.text);
 }
 
 // Where one or two Latin initials right before a Latin surname at `at`
@@ -1962,6 +2069,24 @@ bool surname_above_name_below(const QString& text, const std::vector<Tok>& above
     return !(below.size() >= 3 && adjacent(text, below[1], below[2]) && full_triplet({ below[0], below[1], below[2] }));
 }
 
+// A given name ending the line above and its patronymic opening the line
+// below, in one letter case, the two reading as one name in one case
+// («Кузнец Анны⏎Игоревны», «Дмитрий⏎Ильич Крутояров»), whatever the
+// surname beside them: the given name marked so or one the dictionary lacks
+// in its slot.
+bool given_name_above_patronymic_below(
+    const QString& text, const std::vector<Tok>& above, const std::vector<Tok>& below)
+{
+    const Tok& n = above.back();
+    const Tok& p = below.front();
+    if (n.init || p.init || !n.cap() || !patronymic_tok(p) || names_detail::all_upper(n.text)
+        || names_detail::all_upper(p.text))
+        return false;
+    if (!name_roles(n.text).contains(NameRoles::Name) && !given_name_slot(text, above, above.size() - 1))
+        return false;
+    return name_patr({ n, p });
+}
+
 } // namespace
 
 namespace {
@@ -2036,7 +2161,7 @@ std::optional<QString> join_name_lines(const QString& text)
         if (below.size() > 3)
             below.resize(3);
         if (surname_and_initials_across(text, above, below) || initials_across(text, above, below)
-            || surname_above_name_below(text, above, below)) {
+            || surname_above_name_below(text, above, below) || given_name_above_patronymic_below(text, above, below)) {
             if (!out)
                 out = text;
             for (qsizetype i = e; i < b; ++i)
@@ -2502,6 +2627,141 @@ void surname_after_its_word(const QString& text, qsizetype la, qsizetype lb, std
     }
 }
 
+// The name part a label standing alone asks for: a table's cell «Фамилия»,
+// «Имя:», «Отчество (при наличии)»; 0 for none, else 'S', 'N' or 'P'.
+char whole_name_label(const QString& text, qsizetype a, qsizetype b)
+{
+    const char field = name_field_label(text, a, b);
+    if (!field)
+        return 0;
+    // The label's word opens the cell: «Дата рождения», «Прежняя фамилия» ask for other things.
+    const QStringView v = QStringView(text).mid(a, b - a).trimmed();
+    static const std::array<QStringView, 3> words { u"фамилия", u"имя", u"отчество" };
+    const QStringView word = words[field == 'S' ? 0 : field == 'N' ? 1 : 2];
+    return v.size() >= word.size() && util::lower(v.left(word.size()).toString()) == word ? field : 0;
+}
+
+// The value of a name part `field` in [a, b) after its own label: one word
+// with a capital first as form_name_word reads it, and for a surname any
+// other noun or adjective too («Зима», «ВОЛК»), which a label makes a name
+// whatever the dictionary reads; a patronymic with its Turkic particle
+// («Намик кызы»). A dash, «нет», «не указано» and labels are none.
+std::optional<OffsetPair> labelled_name_value(const QString& text, qsizetype a, qsizetype b, char field)
+{
+    std::tie(a, b) = trimmed_line(text, a, b);
+    if (b - a < 2 || whole_name_label(text, a, b))
+        return std::nullopt;
+    qsizetype e = a;
+    while (e < b && (text.at(e).isLetter() || (text.at(e) == u'-' && e > a)))
+        ++e;
+    if (e < b) {
+        qsizetype p = e;
+        while (p < b && line_blank(text.at(p)))
+            ++p;
+        if (field != 'P' || p == e || !is_patronymic_particle(text.mid(p, b - p).trimmed()))
+            return std::nullopt;
+    }
+    if (form_name_word(text, a, e, field))
+        return OffsetPair { a, b };
+    if (field != 'S' || !text.at(a).isUpper())
+        return std::nullopt;
+    const QString word = title_cased(text.mid(a, e - a));
+    if (is_role_word(word))
+        return std::nullopt;
+    static const int noun = Grammemes::id_of("NOUN"), adjf = Grammemes::id_of("ADJF");
+    static const std::vector<int> function_words = [] {
+        std::vector<int> ids;
+        for (const char* g : { "ADVB", "NPRO", "PREP", "CONJ", "PRCL", "INTJ", "PRED", "NUMR" })
+            ids.push_back(Grammemes::id_of(g));
+        return ids;
+    }();
+    const std::vector<Parse> readings = morph().parse(util::lower(word));
+    const bool fits
+        = std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(noun) || p.tag.has(adjf); })
+        && std::none_of(readings.begin(), readings.end(), [](const Parse& p) {
+               return std::any_of(function_words.begin(), function_words.end(), [&p](int g) { return p.tag.has(g); });
+           });
+    return fits ? std::optional<OffsetPair>(OffsetPair { a, b }) : std::nullopt;
+}
+
+// Name parts each in a cell of their own under a label: the label's cell
+// and the value's beside it in one row («| Фамилия | Петрова | Имя | Анна
+// |», «Фамилия⇥Петрова», one part to a row too), or a heading's row of
+// labels over rows of values in the same columns («| Фамилия | Имя | …
+// |⏎| Петрова | Анна | …»); and a label with its colon before the value on
+// its line or after a comma («Фамилия: Зима», «…, имя: Анна»).
+void names_in_labelled_cells(const QString& text, std::vector<OffsetPair>& out)
+{
+    constexpr qsizetype kLongestCell = 60;
+    const auto short_cell = [](const OffsetPair& c) { return c.second > c.first && c.second - c.first <= kLongestCell; };
+    std::vector<char> heading; // the field each column of a heading asks for
+    if (text.contains(u'|') || text.contains(u'\t'))
+        detect::for_each_table_row(
+            text,
+            [&](const detect::TableRow& row) {
+                if (row.kind != detect::TableRow::Bars && row.kind != detect::TableRow::Tabs) {
+                    heading.clear();
+                    return;
+                }
+                std::vector<char> fields(row.cells.size());
+                for (std::size_t k = 0; k < row.cells.size(); ++k)
+                    if (short_cell(row.cells[k]))
+                        fields[k] = whole_name_label(text, row.cells[k].first, row.cells[k].second);
+                if (std::count_if(fields.begin(), fields.end(), [](char f) { return f != 0; }) >= 2) {
+                    // A heading's row when no label has a value beside it.
+                    bool pairs = false;
+                    for (std::size_t k = 0; k + 1 < row.cells.size(); ++k)
+                        if (fields[k] && !fields[k + 1] && short_cell(row.cells[k + 1])
+                            && labelled_name_value(text, row.cells[k + 1].first, row.cells[k + 1].second, fields[k]))
+                            pairs = true;
+                    if (!pairs) {
+                        heading = fields;
+                        return;
+                    }
+                }
+                for (std::size_t k = 0; k + 1 < row.cells.size(); ++k)
+                    if (fields[k] && short_cell(row.cells[k + 1]))
+                        if (const auto v
+                            = labelled_name_value(text, row.cells[k + 1].first, row.cells[k + 1].second, fields[k]))
+                            out.push_back(*v);
+                if (heading.size() == row.cells.size())
+                    for (std::size_t k = 0; k < row.cells.size(); ++k)
+                        if (heading[k] && short_cell(row.cells[k]))
+                            if (const auto v
+                                = labelled_name_value(text, row.cells[k].first, row.cells[k].second, heading[k]))
+                                out.push_back(*v);
+            },
+            [&heading] { heading.clear(); });
+    // «Фамилия: Зима» at a line's start or after a comma or a semicolon.
+    static const std::array<QStringView, 3> labels { u"фамилия", u"имя", u"отчество" };
+    for (std::size_t f = 0; f < labels.size(); ++f) {
+        const QStringView label = labels[f];
+        for (qsizetype at = text.indexOf(label, 0, Qt::CaseInsensitive); at >= 0;
+             at = text.indexOf(label, at + label.size(), Qt::CaseInsensitive)) {
+            qsizetype p = at;
+            while (p > 0 && p > at - 8 && line_blank(text.at(p - 1)))
+                --p;
+            if (p > 0 && !QStringView(u"\n,;:").contains(text.at(p - 1)))
+                continue;
+            qsizetype c = at + label.size();
+            // «Отчество (при наличии):».
+            if (c + 1 < text.size() && text.at(c) == u' ' && text.at(c + 1) == u'(')
+                if (const qsizetype close = text.indexOf(u')', c); close > c && close - c <= 20)
+                    c = close + 1;
+            if (c >= text.size() || text.at(c) != u':')
+                continue;
+            ++c;
+            qsizetype e = c;
+            while (e < text.size() && e - c <= kLongestCell && !QStringView(u"\n\r,;|\t").contains(text.at(e)))
+                ++e;
+            if (e - c > kLongestCell)
+                continue;
+            if (const auto v = labelled_name_value(text, c, e, "SNP"[f]))
+                out.push_back(*v);
+        }
+    }
+}
+
 // A table's cell that wraps a person's name onto the row below, the other
 // cells of that row left empty: a surname and a given name, or a surname
 // alone, above; the patronymic (or the given name and patronymic) below in
@@ -2678,7 +2938,26 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                             || (j + 1 < n && adjacent(text, toks[j], toks[j + 1])
                                 && agrees_with_next_noun(toks[j].text, toks[j + 1].text))));
                 const bool slot = surname_slot(text, t) && (!surname_follows || surname_word(t));
-                if ((j > i + 2 && slot) || (j > i + 1 && surname_word(t))) {
+                // One initial makes a surname of a word of a surname's shape
+                // (in capitals too), and of any word that may be one in a
+                // row of such persons: «КРУТОЯРОВ Г. ПЕТРОВ А.», «Волк М.
+                // Шило З.».
+                const QString cased = t.text.left(1) + util::lower(t.text.mid(1));
+                const auto one_initial_pair = [&](std::size_t k) {
+                    return k + 1 < n && !toks[k].init && toks[k].cap() && toks[k + 1].init
+                        && adjacent(text, toks[k], toks[k + 1], true) && surname_slot(text, toks[k])
+                        && (surname_beside(toks[k])
+                            || has_surname_shape(toks[k].text.left(1) + util::lower(toks[k].text.mid(1))))
+                        && !(k + 2 < n && toks[k + 2].init && adjacent(text, toks[k + 1], toks[k + 2], true));
+                };
+                const bool one = j == i + 2 && surname_slot(text, t)
+                    && !plural_before_town(t, toks[i + 1], j < n ? &toks[j] : nullptr)
+                    && ((has_surname_shape(cased) && !is_place_word(cased))
+                        || (surname_beside(t)
+                            && ((j < n && adjacent(text, toks[j - 1], toks[j], true) && one_initial_pair(j))
+                                || (i >= 2 && adjacent(text, toks[i - 1], t, true) && toks[i - 1].init
+                                    && one_initial_pair(i - 2)))));
+                if ((j > i + 2 && slot) || (j > i + 1 && (surname_word(t) || one))) {
                     out.emplace_back(t.start, toks[j - 1].end);
                     i = j;
                     continue;
@@ -2759,6 +3038,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
         la = lb + 1;
     }
     names_wrapped_in_cells(text, out);
+    names_in_labelled_cells(text, out);
     if (!openings.empty()) {
         const std::vector<char> surname = confirmed_openings(text, out, openings);
         for (std::size_t k = 0; k < openings.size(); ++k)

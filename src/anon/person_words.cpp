@@ -201,7 +201,7 @@ bool is_car_make(const QString& word)
                  "рено", "ниссан", "фольксваген", "шевроле", "форд", "мазда", "мицубиси", "митсубиси", "хонда",
                  "лексус", "бмв", "мерседес", "мерседес-бенц", "ауди", "опель", "пежо", "ситроен", "субару", "сузуки",
                  "вольво", "джили", "чери", "хавал", "хавейл", "уаз", "газ", "камаз", "инфинити", "порше", "датсун",
-                 "дэу", "дэо", "фиат", "ягуар", "skoda", "toyota", "kia", "hyundai", "lada", "renault", "nissan",
+                 "дэу", "дэо", "фиат", "ягуар", "москвич", "skoda", "toyota", "kia", "hyundai", "lada", "renault", "nissan",
                  "volkswagen", "chevrolet", "ford", "mazda", "mitsubishi", "honda", "lexus", "bmw", "mercedes",
                  "mercedes-benz", "audi", "opel", "peugeot", "citroen", "subaru", "suzuki", "volvo", "geely", "chery",
                  "haval", "infiniti", "porsche", "datsun", "daewoo", "fiat", "jaguar" }) {
