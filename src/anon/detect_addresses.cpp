@@ -175,6 +175,9 @@ const Compiled& address_re()
             + unit(QStringLiteral("обл|р-н|респ|Респ"), QStringLiteral("область|р-н|район|край|Республика|Республике")) + loc
             + QStringLiteral("|(?=[гмс])") + unit(municipal_abbr, municipal_word) + QStringLiteral("(?:город") + wgap
             + QStringLiteral(")?(?:") + loc + u'|' + quoted + u')'
+            // A rural settlement's name may keep its council's word: «сельское
+            // поселение Клюквинский сельсовет».
+            + QStringLiteral("(?:") + wgap + QStringLiteral(R"((?:сельсовет|поссовет)(?!\w))?)")
             + QStringLiteral(R"(|(?<=,\h)МО\h{1,2}+(?:)") + loc + u'|' + quoted + u')'
             + QStringLiteral(R"(|(?=[МЛРЧУКХЯ][ОТБДКМХРЧАН])(?:(?<!\w\h)|(?<=адресу\h)))"
                              R"((?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО(?:\h?[-–—]\h?Югра)?|ЯНАО))")
@@ -230,13 +233,20 @@ const Compiled& address_re()
         const QString partnership = QStringLiteral(R"((?:тер)") + dot + ngap + QStringLiteral("|территория") + wgap
             + QStringLiteral(R"()?(?:(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|СПК|ГСПК|ПГСК|ГСК|ГПК|ПГК|КП|)")
             + QStringLiteral(R"(снт|днт|днп|тсн|снп)(?:)") + gap + quoted + u'|' + wgap + nm
-            + QStringLiteral(R"((?:\h)") + nm + QStringLiteral(R"()?)|(?<=,\h)ГК\h{0,2}+)")
+            + QStringLiteral(R"((?:\h)") + nm + QStringLiteral(R"()?)")
+            // Or by its number: «ГСК № 5, гараж 12», «СНТ №3».
+            + u'|' + gap + QStringLiteral(R"(№\h?\d{1,4}+(?!\d))|(?<=,\h)ГК\h{0,2}+)")
             + quoted
             + QStringLiteral(R"(|)")
+            // An industrial zone, its kind before its name or after it:
+            // «промзона «Южная»», «Северная промзона».
+            + spaced(QStringLiteral(R"((?:промзона|промышленная~зона|пром\.~зона)(?!\w))")) + QStringLiteral("(?:")
+            + gap + quoted + u'|' + wgap + nm + QStringLiteral(")|") + nm + wgap
+            + spaced(QStringLiteral(R"((?:промзона|промышленная~зона)(?!\w)|)"))
             // A named territory of its own before its streets: «тер.
             // Аэропорт Шереметьево, ул. …».
             + QStringLiteral("(?:тер") + dot + ngap + QStringLiteral("|территория") + wgap + u')' + nm
-            + QStringLiteral(R"((?:\h)") + nm + QStringLiteral(R"(){0,2}(?=\h*+,)|)")
+            + QStringLiteral(R"((?:\h)") + nm + QStringLiteral(R"(){0,2}(?=\h*+(?:,|\r?\n))|)")
             + QStringLiteral(R"((?:[Сс]адовод\w{0,20}+|[Сс]адов\w{0,20}+|[Дд]ачн\w{0,20}+|[Оо]городнич\w{0,20}+))")
             + QStringLiteral(R"((?:\h+некоммерческ\w{0,20}+)?\h+(?:товариществ\w{0,20}+|)")
             + QStringLiteral(R"(партн[её]рств\w{0,20}+)(?:\h+собственников\h+недвижимости)?)") + h
@@ -249,13 +259,20 @@ const Compiled& address_re()
             + no_letter;
         // The kinds of settlement, the stanitsa's «ст.» among them: before a
         // capitalised name it is no article («ст. 15 ГК РФ»).
-        const QString settlement_kind = unit(
-            QStringLiteral(R"(г|гор|пос|п|с|д|дер|ст|х|хут|сл|пгт|рп|кп|дп|нп|аг|р\.\h?п|н\.\h?п)"),
-            // An aul cut to «а.» only with its dot: «а Петров» is a conjunction.
-            QStringLiteral(
-                R"(город|городе|посёлок|поселок|посёлке|поселке|село|селе|деревня|деревне|агрогородок|пгт|рп|ст-ца|ст-це|станица|станице|хутор|хуторе|аул|ауле|а\.|слобода|слободе|кп|дп|нп|)"
-                R"((?:коттеджн|дачн|рабоч)(?:ый|ий|ом|ем)(?&kind_gap)пос[её]л(?:ок|ке)|)"
-                R"(населённый\h{1,16}+пункт|населенный\h{1,16}+пункт)"));
+        // A village's kinds, every settlement's but a city's, stand apart too:
+        // a village's houses may go by their bare numbers with no street.
+        const QString village_abbreviations
+            = QStringLiteral(R"(пос|п|с|д|дер|ст|х|хут|сл|пгт|рп|кп|дп|нп|аг|р\.\h?п|н\.\h?п)");
+        // An aul cut to «а.» only with its dot: «а Петров» is a conjunction.
+        const QString village_words = QStringLiteral(
+            R"(посёлок|поселок|посёлке|поселке|село|селе|деревня|деревне|агрогородок|пгт|рп|ст-ца|ст-це|станица|станице|хутор|хуторе|аул|ауле|а\.|слобода|слободе|кп|дп|нп|)"
+            R"((?:коттеджн|дачн|рабоч)(?:ый|ий|ом|ем)(?&kind_gap)пос[её]л(?:ок|ке)|)"
+            R"(населённый\h{1,16}+пункт|населенный\h{1,16}+пункт)");
+        // A village's kinds are defined once and called by name.
+        const QString village_kind = part("village_kind");
+        const QString village_kind_def = unit(village_abbreviations, village_words);
+        const QString settlement_kind
+            = QStringLiteral("(?:") + unit(QStringLiteral("г|гор"), QStringLiteral("город|городе")) + u'|' + village_kind + u')';
         // The federal cities are written without «г.» at an address's start,
         // and in the prepositional after «в» in a phrase («в Москве, в
         // квартире 5 …»).
@@ -277,7 +294,8 @@ const Compiled& address_re()
         const QString kind_after = QStringLiteral(
             R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{0,30}+){0,2}(?:[ \u00a0][А-ЯЁ][а-яё]{1,30}+)?)"
             R"([ \u00a0]{1,2}+(?:г|пгт|рп|пос)\.(?!\h{0,2}+[А-ЯЁ]))");
-        const QString settlement_def = QStringLiteral(R"((?=[абвгдкмнопрстухСМДТНОГКП]|[ВБ]\.|)") + kind_after + u')'
+        const QString settlement_def = QStringLiteral(R"((?=[абвгдкмнопрстухСМДТНОГКП]|[ВБ]\.|)") + kind_after
+            + QStringLiteral(R"(|[А-ЯЁ][а-яё]{1,30}+[ \t\u00a0\r\n]{1,4}+пром))")
             + no_word_before + QStringLiteral("(?:(?:") + near + wgap + QStringLiteral(")?") + settlement_kind
             + QStringLiteral("(?:") + loc + u'|' + short_city + u'|' + quoted
             + QStringLiteral(R"(|СПб(?!\w))|)") + intracity + u'|' + federal + u'|' + partnership + u'|'
@@ -426,8 +444,26 @@ const Compiled& address_re()
         // A street named after a year ends on «года», whatever follows:
         // «по ул. 1905 года в г. Казани».
         const QString year_name = QStringLiteral(R"(\d{4}+\h{1,2}+года(?!\w))");
+        // A ring road or a highway stands where a street does, its kilometre
+        // before it or after: «24 км МКАД», «автодорога М-4 «Дон», 480 км»,
+        // «а/д Р-22 «Каспий» 12-й км». Only after a region's or a
+        // settlement's comma, or an address's label: a kilometre elsewhere
+        // names the place of an event («на 24 км МКАД»).
+        const QString road_kind
+            = spaced(QStringLiteral(R"((?:автодорог[аиеу]|автомобильн(?:ая|ой)~дорог[аиеу]|а/д|трасс[аеуы]|ФАД))"));
+        const QString ring_road = QStringLiteral(R"((?:МКАД|ЦКАД|КАД)(?!\w))");
+        const QString highway = QStringLiteral(R"([МАРК]-\d{1,3}+(?![\w\-])(?:\h{1,2}+)") + quoted
+            + QStringLiteral(")?");
+        const QString road = part("road");
+        const QString road_def_body = QStringLiteral("(?:") + road_kind + wgap + QStringLiteral("(?:") + ring_road + u'|'
+            + highway + u'|' + quoted + QStringLiteral(")|") + ring_road + u'|' + highway + u')';
+        const QString road_km = QStringLiteral(R"(\d{1,4}+(?:-?й)?\h?км(?!\w))");
+        const QString road_def = QStringLiteral(R"((?:(?<=,\h)|(?<=,\n)|(?(<loose>)(?<=:\h)|(*FAIL))))")
+            + QStringLiteral("(?:") + road_km + wgap + road + u'|' + road + QStringLiteral("(?:(?:") + psep
+            + QStringLiteral(R"(|\h{1,2}+))") + road_km + QStringLiteral(")?)");
         const QString street_def = QStringLiteral("(?:") + kilometre_first + QStringLiteral("(?:") + oblique_named
             + u'|' + name_ahead + wgap + street_post + not_next_type + QStringLiteral(")|")
+            + QStringLiteral(R"((?=[\dМАРКЦФат]))") + road_def + u'|'
             + QStringLiteral("(?=[упнбшмтал])") + no_word_before + no_area + QStringLiteral("(?:") + street_pre + gap
             + no_distance + QStringLiteral("(?:") + year_name + u'|' + wrapped_name + u'|' + street_name + lower_tail
             + QStringLiteral(")|") + not_after_name + street_pre + gap + lower_lead + QStringLiteral(")|")
@@ -533,7 +569,7 @@ const Compiled& address_re()
                              R"((?:/\d{1,4}(?:[а-яА-Я]|-[а-дА-Дж])?)?)")
             + QStringLiteral(R"((?:[-–—]\d{1,4}){0,2}(?:\h[-–]\h\d{1,4})") + flat_closed
             + QStringLiteral(")?") + NDA()
-            + QStringLiteral(R"((?:(?<=\d)-?й?\hкм(?=\h*+,\h*+(?:д\.|дом|стр|зд|вл|корп))|)")
+            + QStringLiteral(R"((?:(?<=\d)-?й?\hкм(?=\h*+(?:,\h*+(?:\r?\n\h*+)?|\r?\n\h*+)(?:д\.|дом|стр|зд|вл|корп))|)")
             + no_word_on + u')';
         // The flat and the house before the street, in any case form: «в
         // квартире № 12 дома № 5 по ул. Лесной», «дом 5 по улице Лесной»,
@@ -581,11 +617,17 @@ const Compiled& address_re()
         // neighbour's is given beside the street named before: «Лосева М.
         // И., д. 212, кв. 19», «сын соседей из д. 50, корп. 1, кв. 15».
         // A case's sheet («л. д. 45») is none, nor is a year after the flat.
-        const QString home = no_word_before
-            + QStringLiteral(R"((?<!л\.\h)(?<!л\.)(?=д\.|дом[аеу]?(?!\w)))") + house
-            + QStringLiteral("(?:") + sep + QStringLiteral(R"((?=корп|к\.|стр))") + house + QStringLiteral("){0,2}")
-            + sep + QStringLiteral(R"((?=кв\.|квартир))") + house + QStringLiteral(R"((?!\h{0,4}+год))")
-            + houses;
+        // The flat may come first, the street after them: «кв. 3, д. 5, ул.
+        // Ленина, г. Курск».
+        const QString buildings
+            = QStringLiteral("(?:") + sep + QStringLiteral(R"((?=корп|к\.|стр))") + house + QStringLiteral("){0,2}");
+        const QString no_year = QStringLiteral(R"((?!\h{0,4}+год))");
+        const QString home = no_word_before + QStringLiteral("(?:")
+            + QStringLiteral(R"((?<!л\.\h)(?<!л\.)(?=д\.|дом[аеу]?(?!\w)))") + house + buildings
+            + sep + QStringLiteral(R"((?=кв\.|квартир))") + house + no_year
+            + QStringLiteral(R"(|(?=кв\.|квартир[аы]?(?!\w)))") + house + sep
+            + QStringLiteral(R"((?=д\.|дом(?!\w)))") + house + buildings + no_year + QStringLiteral(")")
+            + houses + QStringLiteral("(?:") + sep + streets + QStringLiteral(")?");
         // «г. Москва, на площади Революции» is where something happened:
         // a street after «на» belongs to the address only with its house.
         const QString onto_street
@@ -603,11 +645,24 @@ const Compiled& address_re()
             + QStringLiteral(
                 R"((?=(?:[А-ЯЁ][а-яё]{1,30}+\h{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)(?&wrap)района))")
             + part("district");
+        // A village's houses may go by their bare numbers after a comma,
+        // with no street: «с. Ивановка, 12», «нп Лесной, 5, к. 1»; a year or
+        // a count is none («д. Петровка, 2019», «с. Ивановка, 12 человек»),
+        // the number closes its part or a preposition follows it («…, 12 с
+        // 2015 года»).
+        const QString village = no_word_before + QStringLiteral("(?:") + near + wgap + QStringLiteral(")?")
+            + village_kind + QStringLiteral("(?:") + loc + u'|' + quoted + u')';
+        const QString village_houses = village + QStringLiteral("(?:") + sep + part("district")
+            + QStringLiteral(R"()?)") + psep + QStringLiteral(R"((?!\d{4}))") + bare
+            + QStringLiteral(R"((?:(?=\h*+[)|])|)") + flat_closed + u')' + houses;
+        // A phrase may lead its house with a preposition: «в с. Ивановка в доме 12».
+        const QString some_houses_in
+            = QStringLiteral("(?:") + sep + in_house + house + QStringLiteral("){1,12}");
         const QString place = QStringLiteral("(?:") + stls + QStringLiteral("(?:") + sep + QStringLiteral("(?:")
             + onto_street + u'|' + on_street + QStringLiteral(")|") + sep + in_house + part("inverted") + u'|' + sep
-            + bracketed + u'|' + some_houses + QStringLiteral(")|") + on_street + city_last + u'|' + capital_street
+            + bracketed + u'|' + some_houses_in + QStringLiteral(")|") + on_street + city_last + u'|' + capital_street
             + QStringLiteral("(?:") + sep + bare + QStringLiteral(")?") + some_houses + u'|' + part("inverted") + u'|'
-            + home + u'|' + village_of_district + u')';
+            + home + u'|' + village_of_district + u'|' + village_houses + u')';
         const QString country = QStringLiteral("(?:Российская Федерация|Россия|РФ)");
         // The lead: a postcode, the country, regions; a city without its
         // kind only after one of them and a comma or a line break («РФ
@@ -659,15 +714,23 @@ const Compiled& address_re()
             + QStringLiteral(R"((?<city_in>[А-ЯЁ][а-яё]{2,30}+(?<=[еи]|ах|ях))(?![\w\-])))?)");
         // The flat may follow that city: «в доме № 5 по улице … в г.
         // Москве, в квартире 77»; and the boxes or plots a partnership
-        // after the house: «д. 60/1, ГСК «Мотор-12», бокс 148».
+        // after the house: «д. 60/1, ГСК «Мотор-12», бокс 148», «ул.
+        // Энгельса, ГСК № 5, гараж 12».
         const QString flat_after = QStringLiteral("(?:") + sep + QStringLiteral(R"((?:в\h{1,4}+)?)")
             + QStringLiteral(R"((?=квартир|кв\.|комнат|ком\.))") + house + QStringLiteral(")?");
         const QString partnership_houses
-            = QStringLiteral(R"((?:(?<=[»"”])(?:)") + sep + house + QStringLiteral("){1,3})?");
+            = QStringLiteral(R"((?:(?<=[»"”\d])(?:)") + sep + house + QStringLiteral("){1,3})?");
+        // The regions after the settlement may begin the next line without a
+        // comma: «…, с. Ивановка⏎Курский р-н, Курская обл.».
+        const QString rsep = QStringLiteral("(?:") + tsep + u'|' + line_sep + u')';
         const QString tail = in_city + flat_after + QStringLiteral("(?:") + sep + postcode + QStringLiteral(")?(?:")
-            + tsep + no_preposition + stl + partnership_houses + QStringLiteral("(?:") + tsep + region
-            + QStringLiteral("){0,3}(?:") + tsep + postcode + QStringLiteral(")?|") + line_sep + stl
-            + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}") + psep + postcode + QStringLiteral("|")
+            + tsep + no_preposition + stl + partnership_houses + QStringLiteral("(?:") + rsep + region
+            + QStringLiteral("){0,3}(?:") + tsep + postcode + QStringLiteral(")?|") + line_sep + no_preposition + stl
+            + QStringLiteral("(?:") + rsep + region + QStringLiteral("){0,3}(?:") + psep + postcode
+            // Or with no postcode where its line ends there, or goes on after a
+            // comma with no date: «кв. 3⏎г. Курск, Курская обл.⏎Телефон …».
+            + QStringLiteral(R"(|(?=\h*+(?:[;.]?\h*+(?:\r?\n|$)|,(?!\h*+(?:\r?\n\h*+)?[«"\d]))))")
+            + QStringLiteral(")|")
             + tsep + region + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,2}(?:") + tsep + postcode
             + QStringLiteral(")?)?");
         const QString definitions = QStringLiteral("(?(DEFINE)")
@@ -692,19 +755,23 @@ const Compiled& address_re()
             + define("house", house_def) + define("inverted", inverted_def) + define("bare", bare_def)
             + define("region", region_def) + define("district", district_def) + define("stl", settlement_def)
             + define("stls", settlements_def) + define("city", city_def) + define("street", street_def)
-            + define("weak", weak_def) + u')';
+            + define("weak", weak_def) + define("village_kind", village_kind_def) + define("road", road_def_body) + u')';
         // Only «респ.», «р.п.», «рядом» and a name ahead of its type word may
         // begin inside a word; elsewhere the first two letters of a
         // settlement, street, house or nearness word.
         const QString first = QStringLiteral(R"([\dА-ЯЁр]|(?<!\w))")
-            + QStringLiteral(R"((?:г[.о/]|п[.гоерл]|с[.етанлкпо/]|д[.еоапн]|х[.у]|а[улг.]|у[лч \t\u00a0]|б[-ул]|ш[.о]|)"
+            + QStringLiteral(R"((?:г[.о/]|п[.гоерл]|с[.етанлкпо/]|д[.еоапн]|х[.у]|а[улг.в/]|у[лч \t\u00a0]|б[-ул]|ш[.о]|)"
                              R"(н[аеп.]|м[.киу]|т[уре]|ли|к[вапо.р]|о[кгб]|в[ \t\u00a0нъбол]|з[д/]))");
         // An address after its label, or opening with its postcode, is
         // certain: its units may go without their dots (`loose`), and the
         // match begins after the label (\K).
+        // A table's cell holds it after the label's cell («| Адрес | …»,
+        // «Адрес⇥…»), and «по месту жительства», «по месту пребывания» lead
+        // it as «по адресу» does.
         const QString label = QStringLiteral(
-            R"((?<!\w)(?:[Аа]дрес[а-яё]{0,4}+(?:\h{1,4}+[а-яё]{1,20}+){0,4}+\h{0,4}+:|)"
-            R"((?<=[Пп]о\h)[Аа]дресу(?:\h{0,4}+:)?|)"
+            R"((?<!\w)(?:[Аа]дрес[а-яё]{0,4}+(?:[ \u00a0]{1,4}+[а-яё]{1,20}+){0,4}+(?:\h{0,4}+[:|]|\t)|)"
+            R"((?<=[Пп]о\h)(?:[Аа]дресу|месту\h{1,4}+(?:жительства|пребывания|регистрации|проживания|)"
+            R"(нахождения))(?:\h{0,4}+:)?|)"
             R"([Мм]есто\h{1,4}+(?:жительства|нахождения|регистрации|проживания|пребывания)\h{0,4}+:))"
             R"(\h{0,16}+(?:\r?\n\h{0,16}+)?\K)");
         // Tried only where a label or a postcode can begin.
@@ -926,6 +993,8 @@ const WordSet& address_words()
         u"здание уч-к з/у з. зем. а/я абонентский влд. домовладени сооружени соор. блок секци "
         // Street types that are common nouns too.
         u"канал кан. спуск проулок въезд заезд просек квартал кв-л сквер дорога кольцо мк-н "
+        // Roads that stand where a street does.
+        u"МКАД ЦКАД КАД автодорог а/д трасс "
         // Street types written first with a capital, at a sentence's start.
         u"Улица Проспект Переулок Бульвар Шоссе Набережная Площадь Проезд Тупик Аллея Микрорайон Тракт "
         // And the flat or the house opening a phrase: «Квартира № 5 в доме № 7 по …».
@@ -949,7 +1018,7 @@ bool ends_address_lead(char16_t c)
 
 // Whether the mark at `i` that ends a lead stands inside a municipal unit:
 // the slash of its short kind («с/п Ганусовское», «г/п»), or the number sign
-// of its number («муниципальный округ № 7»).
+// of its number («муниципальный округ № 7») or of a partnership's («ГСК № 5»).
 bool inside_municipal_unit(const QString& text, qsizetype i)
 {
     const QChar c = text.at(i);
@@ -964,7 +1033,19 @@ bool inside_municipal_unit(const QString& text, qsizetype i)
             || text.at(end - 1) == u'\r' || text.at(end - 1) == QChar(0x00A0)))
         --end;
     const QStringView before = QStringView(text).left(end);
-    return before.endsWith(u"округ") || before.endsWith(u"округа");
+    if (before.endsWith(u"округ") || before.endsWith(u"округа"))
+        return true;
+    // Or a partnership's or a cooperative's number: «ГСК № 5», «СНТ №3».
+    qsizetype start = end;
+    while (start > 0 && end - start < 6 && text.at(start - 1).isUpper())
+        --start;
+    static const QSet<QString> forms = [] {
+        QSet<QString> out;
+        for (const QString& w : words_of(u"СНТСН СНТ ДНТСН ДНТ ДНП ТСН НСТ СНП ОНТ ДПК СПК ГСПК ПГСК ГСК ГПК ПГК"))
+            out.insert(w);
+        return out;
+    }();
+    return (start == 0 || !text.at(start - 1).isLetterOrNumber()) && forms.contains(text.mid(start, end - start));
 }
 
 // When a closing quote stands just before `end` and closes the name of a
@@ -1008,9 +1089,76 @@ qsizetype partnership_name_before(const QString& text, qsizetype end, qsizetype 
     return partnership ? open : -1;
 }
 
+// Where a village's kind stands before its name and a house's bare number
+// after a comma («с. Ивановка, 12», «нп Лесной, 5»),
+// an address that holds none of address_words: read back from each short
+// run of digits after a comma over the name's two words at most.
+std::vector<qsizetype> village_kinds_before_numbers(const QString& text, const Folded& folded, bool ascii)
+{
+    static const QSet<QString> kinds = [] {
+        QSet<QString> out;
+        for (const QString& w : words_of(u"пос п с д дер ст х хут сл пгт рп кп дп нп аг р.п н.п посёлок поселок село "
+                                         u"деревня станица ст-ца хутор аул слобода"))
+            out.insert(w);
+        return out;
+    }();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(0xa0) || c == u'\n' || c == u'\r'; };
+    const auto in_word = [](QChar c) { return c.isLetter() || c == u'-'; };
+    std::vector<qsizetype> out;
+    for (const auto& [at, length] : folded.runs_of_digits(ascii)) {
+        if (length > 3)
+            continue;
+        qsizetype i = at;
+        while (i > 0 && at - i < 8 && blank(text.at(i - 1)))
+            --i;
+        if (i == 0 || text.at(i - 1) != u',')
+            continue;
+        --i;
+        for (int words = 0; words < 2; ++words) {
+            // A name's word with its capital, or a quoted name.
+            qsizetype w = i;
+            if (w > 0 && (text.at(w - 1) == u'»' || text.at(w - 1) == u'"')) {
+                --w;
+                while (w > 0 && i - w < 40 && text.at(w - 1) != u'«' && text.at(w - 1) != u'"'
+                    && text.at(w - 1) != u'\n')
+                    --w;
+                if (w == 0 || (text.at(w - 1) != u'«' && text.at(w - 1) != u'"'))
+                    break;
+                --w;
+            } else {
+                while (w > 0 && i - w < 40 && in_word(text.at(w - 1)))
+                    --w;
+                if (w == i || !text.at(w).isUpper())
+                    break;
+            }
+            qsizetype k = w;
+            while (k > 0 && w - k < 2 && blank(text.at(k - 1)))
+                --k;
+            // The kind's word, its dot perhaps at once before the name.
+            qsizetype e = k;
+            if (e > 0 && text.at(e - 1) == u'.')
+                --e;
+            qsizetype b = e;
+            // «р.п», «н.п»: a dot inside the kind, never two in a row.
+            while (b > 0 && e - b < 10
+                && (in_word(text.at(b - 1)) || (text.at(b - 1) == u'.' && b >= 2 && text.at(b - 2) != u'.')))
+                --b;
+            if (b < e && (b == 0 || !text.at(b - 1).isLetterOrNumber()) && kinds.contains(text.mid(b, e - b))) {
+                out.push_back(b);
+                break;
+            }
+            if (k == w)
+                break;
+            i = k;
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // Where an address of address_re may begin: at most kLead characters before
-// one of address_words and after the last character that ends a lead; on a
-// long text most letters are neither.
+// one of address_words (or a village's kind before a bare house) and after
+// the last character that ends a lead; on a long text most letters are neither.
 Windows address_windows(const Folded& folded, bool ascii)
 {
     const QString& text = folded.text;
@@ -1021,7 +1169,15 @@ Windows address_windows(const Folded& folded, bool ascii)
     // of the next word goes on as that one's did, so no stretch is read twice.
     qsizetype last_word = -1;
     qsizetype last_first = 0;
-    for (const qsizetype word : address_words().starts_in(text)) {
+    std::vector<qsizetype> words = address_words().starts_in(text);
+    if (const std::vector<qsizetype> villages = village_kinds_before_numbers(text, folded, ascii); !villages.empty()) {
+        std::vector<qsizetype> all;
+        all.reserve(words.size() + villages.size());
+        std::merge(words.begin(), words.end(), villages.begin(), villages.end(), std::back_inserter(all));
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        words = std::move(all);
+    }
+    for (const qsizetype word : words) {
         qsizetype first = word;
         for (const qsizetype from = std::max<qsizetype>(0, word - kLead); first > from;) {
             if (first == last_word) {
@@ -1060,7 +1216,7 @@ Windows address_windows(const Folded& folded, bool ascii)
     // An address after its label may hold no such word either, its units
     // written without their dots («по адресу: ул Ленина, д 5»): it is tried
     // from the label's first letter.
-    static const WordSet label_words(words_of(u"адрес Адрес место Место"));
+    static const WordSet label_words(words_of(u"адрес Адрес место Место месту"));
     Windows labels;
     for (const qsizetype at : label_words.starts_in(text))
         if (at == 0 || !text.at(at - 1).isLetterOrNumber())
