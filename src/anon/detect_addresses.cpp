@@ -66,21 +66,25 @@ QString spaced(QString pattern)
 const Compiled& address_re()
 {
     static const Compiled re = [] {
-        const QString h = QStringLiteral(R"([ \t\u00a0])");
-        const QString no_letter = QStringLiteral(R"((?![\wА-Яа-яЁё]))");
-        const QString no_word_before = QStringLiteral(R"((?<![\wА-Яа-яЁё]))");
+        // A blank is \h (a space, a tab, a no-break space or a narrower one),
+        // and the matcher reads \w in Unicode, every Cyrillic letter among
+        // its letters: one code each where a class spelling them out would
+        // take many, as the pattern stands near the size the matcher compiles.
+        const QString h = QStringLiteral(R"(\h)");
+        const QString no_letter = QStringLiteral(R"((?!\w))");
+        const QString no_word_before = QStringLiteral(R"((?<!\w))");
         // Nor does a word go on after a unit or a number by a hyphen or a
         // dot: «1-я Парковая» is no house «1».
-        const QString no_word_on = QStringLiteral(R"((?![\wА-Яа-яЁё]|[\-.][\wА-Яа-яЁё]))");
+        const QString no_word_on = QStringLiteral(R"((?!\w|[\-.]\w))");
         const QString gap = unit_gap();
         // Between the words of a unit's kind of two («автономная⏎область»,
         // «рабочий⏎посёлок»), and after the dash before Yugra: blanks, or a
         // line break.
-        const QString kind_gap = QStringLiteral(R"((?>[ \t\u00a0]{0,16}+\r?\n[ \t\u00a0]{0,16}+|[ \t\u00a0]{1,16}+))");
-        const QString yugra_gap = QStringLiteral(R"((?:[ \t\u00a0]{0,2}+|[ \t\u00a0]{0,16}+\r?\n[ \t\u00a0]{0,16}+))");
+        const QString kind_gap = QStringLiteral(R"((?>\h{0,16}+\r?\n\h{0,16}+|\h{1,16}+))");
+        const QString yugra_gap = QStringLiteral(R"((?:\h{0,2}+|\h{0,16}+\r?\n\h{0,16}+))");
         // Before a house's number a line break is a blank, whatever the next
         // line looks like: «кв.⏎3. Иных …» holds a flat, no list's item.
-        const QString ngap = QStringLiteral(R"((?>[ \t\u00a0]*+(?:\r?\n[ \t\u00a0]*+)?))");
+        const QString ngap = QStringLiteral(R"((?>\h*+(?:\r?\n\h*+)?))");
         // Between the words of one unit's name or type: blanks, or a line
         // break as after a unit's abbreviation.
         const QString wgap = part("wgap");
@@ -99,7 +103,7 @@ const Compiled& address_re()
         const QString city = part("city");
         // A postcode opening an address is no last group of a number
         // written in groups («паспорт 22 14 305871; д. Ивановка»).
-        const QString opening = QStringLiteral(R"((?<!\d[ \t\u00a0]))");
+        const QString opening = QStringLiteral(R"((?<!\d\h))");
         const QString quoted = QStringLiteral(R"([«"“„][^«»"“”„\n]{1,60}[»"”“])");
         // A phrase in oblique cases leads each part with its preposition:
         // «в Новосибирском районе, в с. Криводановка, по ул. Садовой, д.
@@ -110,7 +114,7 @@ const Compiled& address_re()
         const QString in_place = QStringLiteral("(?:(?=в)") + part("in_place") + QStringLiteral(")?");
         const QString in_house = QStringLiteral("(?:(?=в)") + part("in_house") + QStringLiteral(")?");
         const QString in_place_def = QStringLiteral(
-            R"((?:в(?&wrap)(?=[А-ЯЁ]|(?:г|гор|п|пос|с|д|дер|ст|х|хут|рп|пгт|а|сл|нп|кп|аг)\.|р\.[ \t\u00a0]?п|рп|пгт|нп|кп|дп|город|сел|)"
+            R"((?:в(?&wrap)(?=[А-ЯЁ]|(?:г|гор|п|пос|с|д|дер|ст|х|хут|рп|пгт|а|сл|нп|кп|аг)\.|р\.\h?п|рп|пгт|нп|кп|дп|город|сел|)"
             R"(пос[её]л|деревн|станиц|хутор|аул|слобод|рабоч|коттеджн|дачн)))");
         const QString in_house_def = QStringLiteral(
             R"((?:в(?&wrap)(?=д|кв|корп|к\.|стр|оф|пом|комн|бокс|гараж|зд|лит|подъезд|общежити|вл|соор|блок|секц)))");
@@ -120,7 +124,7 @@ const Compiled& address_re()
         // the dot («ул Ленина, д 5»), it is one only where the address is
         // already certain (`loose`: after its label or a postcode), and
         // then a word of its own.
-        const QString dot = QStringLiteral(R"((?:\.|(?(<loose>)(?![\wА-Яа-яЁё.\-])|(*FAIL))))");
+        const QString dot = QStringLiteral(R"((?:\.|(?(<loose>)(?![\w.\-])|(*FAIL))))");
         // What follows a unit's type: after its dot the name may follow at
         // once, after a word a blank or a line break stands between.
         const auto unit = [&](const QString& abbreviations, const QString& words) {
@@ -131,11 +135,11 @@ const Compiled& address_re()
         // kind after the name or before it: «Раменский г.о.», «г.о. Подольск»,
         // «с/п Ганусовское».
         const QString municipal_abbr
-            = QStringLiteral(R"(г\.[ \t\u00a0]?о|м\.[ \t\u00a0]?о|с\.[ \t\u00a0]?п|г\.[ \t\u00a0]?п)");
+            = QStringLiteral(R"(г\.\h?о|м\.\h?о|с\.\h?п|г\.\h?п)");
         // Its words may be broken by a line between them («Кстовский
         // муниципальный⏎округ»).
         const QString municipal_word
-            = spaced(QStringLiteral(R"(городско[йм]~округ[ае]?|м\.[ \t\u00a0]?р-н|муниципальн(?:ый|ом)~(?:район[ае]?|)"
+            = spaced(QStringLiteral(R"(городско[йм]~округ[ае]?|м\.\h?р-н|муниципальн(?:ый|ом)~(?:район[ае]?|)"
                                     R"(округ[ае]?)|(?:сельско|городско)(?:е|м)~поселени[ие]|[сг]/п|с/[со]|сельсовет|)"
                                     R"(сельский~округ)"));
         const QString municipal = QStringLiteral("(?:(?:") + municipal_abbr + u')' + dot + QStringLiteral("|(?:")
@@ -154,43 +158,46 @@ const Compiled& address_re()
         // районе», «в Московской области», the district with its region
         // after it («в Кимрском районе Тверской области»; «Губернатору
         // Пензенской области» leads no address).
-        const QString after_in = QStringLiteral(R"((?<=(?<![\wА-Яа-яЁё])в[ \t\u00a0\n]|(?<![\wА-Яа-яЁё])в\r\n))");
+        const QString after_in = QStringLiteral(R"((?<=(?<!\w)в[ \t\u00a0\n]|(?<!\w)в\r\n))");
         const QString region_def = after_in + loc + wgap
             + QStringLiteral(R"((?:области|крае|Республике|автономн(?:ом|ой))") + kind_gap
             + QStringLiteral(R"((?:округе|области)|)"
                              R"(районе(?:(?&wrap)[А-ЯЁ][а-яё]{1,28}(?:ой(?&wrap)области|ого(?&wrap)края))?)"
-                             R"()(?:[ \t\u00a0]{0,2}+[-–—])")
-            + yugra_gap + QStringLiteral(R"(Югр[аеы])?(?![\wА-Яа-яЁё])|)")
-            + QStringLiteral(R"((?:(?:(?:[А-ЯЁ][а-яё]{2,8}+\.(?=[ \t\u00a0]{1,2}+(?:обл|край|р-н)))") + u'|' + loc
+                             R"()(?:\h{0,2}+[-–—])")
+            + yugra_gap + QStringLiteral(R"(Югр[аеы])?(?!\w)|)")
+            + QStringLiteral(R"((?:(?:(?:[А-ЯЁ][а-яё]{2,8}+\.(?=\h{1,2}+(?:обл|край|р-н)))") + u'|' + loc
             + u')' + wgap
             + QStringLiteral(
                 R"((?:(?:область|обл\.?|край|кр\.|р-н\.?|район|Республика|Респ\.|автономн(?:ый|ая))")
-            + kind_gap + QStringLiteral(R"((?:округ(?:[ \t\u00a0]{0,2}+[-–—])") + yugra_gap
-            + QStringLiteral(R"(Югра)?|область))(?![\wА-Яа-яЁё])|)")
+            + kind_gap + QStringLiteral(R"((?:округ(?:\h{0,2}+[-–—])") + yugra_gap
+            + QStringLiteral(R"(Югра)?|область))(?!\w)|)")
             + municipal + QStringLiteral(")|(?=[орРк])")
             + unit(QStringLiteral("обл|р-н|респ|Респ"), QStringLiteral("область|р-н|район|край|Республика|Республике")) + loc
             + QStringLiteral("|(?=[гмс])") + unit(municipal_abbr, municipal_word) + QStringLiteral("(?:город") + wgap
             + QStringLiteral(")?(?:") + loc + u'|' + quoted + u')'
-            + QStringLiteral(R"(|(?<=,[ \t\u00a0])МО[ \t\u00a0]{1,2}+(?:)") + loc + u'|' + quoted + u')'
-            + QStringLiteral(R"(|(?=[МЛРЧУКХЯ][ОТБДКМХРЧАН])(?:(?<![\wА-Яа-яЁё][ \t\u00a0])|(?<=адресу[ \t\u00a0])))"
-                             R"((?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО(?:[ \t\u00a0]?[-–—][ \t\u00a0]?Югра)?|ЯНАО))")
-            + QStringLiteral(R"((?=[ \t\u00a0]*+(?:[,;]|\r?\n|$)))")
-            + QStringLiteral(R"()(?:[ \t\u00a0]{0,3}+\()") + loc + QStringLiteral(R"(\))?))");
+            // A rural settlement's name may keep its council's word: «сельское
+            // поселение Клюквинский сельсовет».
+            + QStringLiteral("(?:") + wgap + QStringLiteral(R"((?:сельсовет|поссовет)(?!\w))?)")
+            + QStringLiteral(R"(|(?<=,\h)МО\h{1,2}+(?:)") + loc + u'|' + quoted + u')'
+            + QStringLiteral(R"(|(?=[МЛРЧУКХЯ][ОТБДКМХРЧАН])(?:(?<!\w\h)|(?<=адресу\h)))"
+                             R"((?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО(?:\h?[-–—]\h?Югра)?|ЯНАО))")
+            + QStringLiteral(R"((?=\h*+(?:[,;]|\r?\n|$)))")
+            + QStringLiteral(R"()(?:\h{0,3}+\()") + loc + QStringLiteral(R"(\))?))");
         // A city's district after the city: «г. Нижний Новгород, р-н
         // Советский», «г. Краснодар, Прикубанский внутригородской округ».
         const QString district_kind = spaced(
             QStringLiteral(R"(район|внутригородско[йм]~(?:округ[ае]?|район[ае]?)|административн(?:ый|ом)~округ[ае]?)"));
         const QString district_def = QStringLiteral("(?:") + after_in + loc + wgap
-            + QStringLiteral(R"(районе(?![\wА-Яа-яЁё])|)") + loc + wgap + QStringLiteral(R"((?:р-н\.?|)")
-            + district_kind + QStringLiteral(R"()(?![\wА-Яа-яЁё])|(?=[рв]))")
+            + QStringLiteral(R"(районе(?!\w)|)") + loc + wgap + QStringLiteral(R"((?:р-н\.?|)")
+            + district_kind + QStringLiteral(R"()(?!\w)|(?=[рв]))")
             + unit(QStringLiteral("р-н"), QStringLiteral("р-н|") + district_kind)
             + loc
             // A phrase names the district in the genitive after a settlement
             // of two words, and its region after it: «с. Высокая Гора
             // Высокогорского района РТ», «… района Московской области».
             // Its words may be wrapped onto the next line («… района Тверской⏎области»).
-            + QStringLiteral(R"(|(?:[А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)(?&wrap)района)")
-            + QStringLiteral(R"((?:(?&wrap)(?:(?:РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|МО|ЛО)(?![\wА-Яа-яЁё])|)")
+            + QStringLiteral(R"(|(?:[А-ЯЁ][а-яё]{1,30}+\h{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)(?&wrap)района)")
+            + QStringLiteral(R"((?:(?&wrap)(?:(?:РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|МО|ЛО)(?!\w)|)")
             + QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}(?:ой|ого)(?&wrap)(?:области|края)|Республики(?&wrap))") + nm
             + QStringLiteral("))?)");
 
@@ -202,13 +209,13 @@ const Compiled& address_re()
             + QStringLiteral("г") + dot
             + spaced(QStringLiteral(
                 R"(|внутригородск(?:ая|ое)~(?:территория|муниципальное~образование))"
-                R"((?:[ \t\u00a0]{0,16}+\(внутригородское~муниципальное~образование\))?)"
+                R"((?:\h{0,16}+\(внутригородское~муниципальное~образование\))?)"
                 R"((?:~(?:города|г\.)~федерального~значения)?(?:~(?:Санкт-Петербурга|Москвы|Севастополя))?))"));
         const QString intracity_kind = spaced(
             QStringLiteral(R"((?:муниципальный~округ|поселение|городской~округ|город|г\.|пос[её]лок|пос\.|п\.))"));
-        const QString intracity_name = QStringLiteral(R"((?:№[ \t\u00a0]?\d{1,3}(?!\d)|)") + quoted + u'|' + nm
+        const QString intracity_name = QStringLiteral(R"((?:№\h?\d{1,3}(?!\d)|)") + quoted + u'|' + nm
             + QStringLiteral("(?:") + wgap + nm + QStringLiteral("){0,2}(?:") + wgap
-            + QStringLiteral(R"([а-яё]{3,20}+(?=[ \t\u00a0]{0,16}+(?:,|\r?\n)))?))");
+            + QStringLiteral(R"([а-яё]{3,20}+(?=\h{0,16}+(?:,|\r?\n)))?))");
         // After a kind's dot its name may follow at once («вн.тер.г.муниципальный округ»).
         const QString after_kind = QStringLiteral("(?:(?<=\\.)") + gap + u'|' + wgap + u')';
         const QString intracity = intracity_head + QStringLiteral("(?:") + after_kind + intracity_kind
@@ -226,16 +233,23 @@ const Compiled& address_re()
         const QString partnership = QStringLiteral(R"((?:тер)") + dot + ngap + QStringLiteral("|территория") + wgap
             + QStringLiteral(R"()?(?:(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|СПК|ГСПК|ПГСК|ГСК|ГПК|ПГК|КП|)")
             + QStringLiteral(R"(снт|днт|днп|тсн|снп)(?:)") + gap + quoted + u'|' + wgap + nm
-            + QStringLiteral(R"((?:[ \t\u00a0])") + nm + QStringLiteral(R"()?)|(?<=,[ \t\u00a0])ГК[ \t\u00a0]{0,2}+)")
+            + QStringLiteral(R"((?:\h)") + nm + QStringLiteral(R"()?)")
+            // Or by its number: «ГСК № 5, гараж 12», «СНТ №3».
+            + u'|' + gap + QStringLiteral(R"(№\h?\d{1,4}+(?!\d))|(?<=,\h)ГК\h{0,2}+)")
             + quoted
             + QStringLiteral(R"(|)")
+            // An industrial zone, its kind before its name or after it:
+            // «промзона «Южная»», «Северная промзона».
+            + spaced(QStringLiteral(R"((?:промзона|промышленная~зона|пром\.~зона)(?!\w))")) + QStringLiteral("(?:")
+            + gap + quoted + u'|' + wgap + nm + QStringLiteral(")|") + nm + wgap
+            + spaced(QStringLiteral(R"((?:промзона|промышленная~зона)(?!\w)|)"))
             // A named territory of its own before its streets: «тер.
             // Аэропорт Шереметьево, ул. …».
             + QStringLiteral("(?:тер") + dot + ngap + QStringLiteral("|территория") + wgap + u')' + nm
-            + QStringLiteral(R"((?:[ \t\u00a0])") + nm + QStringLiteral(R"(){0,2}(?=[ \t\u00a0]*+,)|)")
+            + QStringLiteral(R"((?:\h)") + nm + QStringLiteral(R"(){0,2}(?=\h*+(?:,|\r?\n))|)")
             + QStringLiteral(R"((?:[Сс]адовод\w{0,20}+|[Сс]адов\w{0,20}+|[Дд]ачн\w{0,20}+|[Оо]городнич\w{0,20}+))")
-            + QStringLiteral(R"((?:[ \t\u00a0]+некоммерческ\w{0,20}+)?[ \t\u00a0]+(?:товариществ\w{0,20}+|)")
-            + QStringLiteral(R"(партн[её]рств\w{0,20}+)(?:[ \t\u00a0]+собственников[ \t\u00a0]+недвижимости)?)") + h
+            + QStringLiteral(R"((?:\h+некоммерческ\w{0,20}+)?\h+(?:товариществ\w{0,20}+|)")
+            + QStringLiteral(R"(партн[её]рств\w{0,20}+)(?:\h+собственников\h+недвижимости)?)") + h
             + QStringLiteral("*") + quoted + u')';
         // Where an address or its settlement lies near another («вблизи д.
         // Ивлево», «у д. 43»).
@@ -245,38 +259,46 @@ const Compiled& address_re()
             + no_letter;
         // The kinds of settlement, the stanitsa's «ст.» among them: before a
         // capitalised name it is no article («ст. 15 ГК РФ»).
-        const QString settlement_kind = unit(
-            QStringLiteral(R"(г|гор|пос|п|с|д|дер|ст|х|хут|сл|пгт|рп|кп|дп|нп|аг|р\.[ \t\u00a0]?п|н\.[ \t\u00a0]?п)"),
-            // An aul cut to «а.» only with its dot: «а Петров» is a conjunction.
-            QStringLiteral(
-                R"(город|городе|посёлок|поселок|посёлке|поселке|село|селе|деревня|деревне|агрогородок|пгт|рп|ст-ца|ст-це|станица|станице|хутор|хуторе|аул|ауле|а\.|слобода|слободе|кп|дп|нп|)"
-                R"((?:коттеджн|дачн|рабоч)(?:ый|ий|ом|ем)(?&kind_gap)пос[её]л(?:ок|ке)|)"
-                R"(населённый[ \t\u00a0]{1,16}+пункт|населенный[ \t\u00a0]{1,16}+пункт)"));
+        // A village's kinds, every settlement's but a city's, stand apart too:
+        // a village's houses may go by their bare numbers with no street.
+        const QString village_abbreviations
+            = QStringLiteral(R"(пос|п|с|д|дер|ст|х|хут|сл|пгт|рп|кп|дп|нп|аг|р\.\h?п|н\.\h?п)");
+        // An aul cut to «а.» only with its dot: «а Петров» is a conjunction.
+        const QString village_words = QStringLiteral(
+            R"(посёлок|поселок|посёлке|поселке|село|селе|деревня|деревне|агрогородок|пгт|рп|ст-ца|ст-це|станица|станице|хутор|хуторе|аул|ауле|а\.|слобода|слободе|кп|дп|нп|)"
+            R"((?:коттеджн|дачн|рабоч)(?:ый|ий|ом|ем)(?&kind_gap)пос[её]л(?:ок|ке)|)"
+            R"(населённый\h{1,16}+пункт|населенный\h{1,16}+пункт)");
+        // A village's kinds are defined once and called by name.
+        const QString village_kind = part("village_kind");
+        const QString village_kind_def = unit(village_abbreviations, village_words);
+        const QString settlement_kind
+            = QStringLiteral("(?:") + unit(QStringLiteral("г|гор"), QStringLiteral("город|городе")) + u'|' + village_kind + u')';
         // The federal cities are written without «г.» at an address's start,
         // and in the prepositional after «в» in a phrase («в Москве, в
         // квартире 5 …»).
         const QString federal
             = QStringLiteral(R"((?:Москва|Санкт-Петербург|С\.-Петербург|СПб|Севастополь|)")
-            + after_in + QStringLiteral(R"((?:Москве|Санкт-Петербурге|Севастополе))(?![\wА-Яа-яЁё\-]))");
+            + after_in + QStringLiteral(R"((?:Москве|Санкт-Петербурге|Севастополе))(?![\w\-]))");
         // A city's first word cut to its letter: «Н. Новгород», «Н.Тагил».
-        const QString short_city = QStringLiteral(R"([А-ЯЁ]\.[ \t\u00a0]?)") + nm;
+        const QString short_city = QStringLiteral(R"([А-ЯЁ]\.\h?)") + nm;
         // The letters a settlement begins with, tested first: most starts
         // of an address are at other words.
         // A city cut to its first letter may go without its kind before
         // its comma: «Н.Новгород, ул. …», «В. Новгород, …».
         const QString short_city_alone
-            = QStringLiteral(R"([НВСБМ]\.[ \t\u00a0]?[А-ЯЁ][а-яё]{3,30}+(?=[ \t\u00a0]*+,))");
+            = QStringLiteral(R"([НВСБМ]\.\h?[А-ЯЁ][а-яё]{3,30}+(?=\h*+,))");
         // A postal service's line writes the kind after the name: «Казань
         // г.», «Видное г.». A tab parts a cell from its label, and a name
         // after the dot is the kind's own: «Адрес⇥г. Севастополь» holds no
         // city «Адрес».
         const QString kind_after = QStringLiteral(
             R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{0,30}+){0,2}(?:[ \u00a0][А-ЯЁ][а-яё]{1,30}+)?)"
-            R"([ \u00a0]{1,2}+(?:г|пгт|рп|пос)\.(?![ \t\u00a0]{0,2}+[А-ЯЁ]))");
-        const QString settlement_def = QStringLiteral(R"((?=[абвгдкмнопрстухСМДТНОГКП]|[ВБ]\.|)") + kind_after + u')'
+            R"([ \u00a0]{1,2}+(?:г|пгт|рп|пос)\.(?!\h{0,2}+[А-ЯЁ]))");
+        const QString settlement_def = QStringLiteral(R"((?=[абвгдкмнопрстухСМДТНОГКП]|[ВБ]\.|)") + kind_after
+            + QStringLiteral(R"(|[А-ЯЁ][а-яё]{1,30}+[ \t\u00a0\r\n]{1,4}+пром))")
             + no_word_before + QStringLiteral("(?:(?:") + near + wgap + QStringLiteral(")?") + settlement_kind
             + QStringLiteral("(?:") + loc + u'|' + short_city + u'|' + quoted
-            + QStringLiteral(R"(|СПб(?![\wА-Яа-яЁё]))|)") + intracity + u'|' + federal + u'|' + partnership + u'|'
+            + QStringLiteral(R"(|СПб(?!\w))|)") + intracity + u'|' + federal + u'|' + partnership + u'|'
             + short_city_alone + u'|' + kind_after + u')';
         // A settlement may hold another («д. Кузяево, СНТ «Ветеран-3»»), a
         // federal city its units, a city its district; the postcode may follow the last of them
@@ -284,13 +306,13 @@ const Compiled& address_re()
         // another settlement it opens an address of its own: «… суд г.
         // Самары, 443086, г. Самара, …».
         // A comma, and perhaps a line break after it.
-        const QString psep = QStringLiteral(R"((?>[ \t\u00a0]{0,16}+,[ \t\u00a0]{0,16}+(?:\r?\n[ \t\u00a0]{0,16}+)?))");
+        const QString psep = QStringLiteral(R"((?>\h{0,16}+,\h{0,16}+(?:\r?\n\h{0,16}+)?))");
         const QString settlements_def = stl + QStringLiteral("(?:") + sep + in_place + QStringLiteral("(?:") + stl
             + u'|' + part("district") + QStringLiteral(")){0,3}(?:") + sep + postcode + QStringLiteral(")?");
         // A city without its kind after a postcode or a region: one or two
         // capitalised words closed by a comma or the line's end.
         const QString city_def = QStringLiteral("(?:") + short_city + u'|' + nm + QStringLiteral("(?:") + h + nm
-            + QStringLiteral(R"()?)(?=[ \t\u00a0]{0,16}+(?:,|\r?\n)))");
+            + QStringLiteral(R"()?)(?=\h{0,16}+(?:,|\r?\n)))");
 
         // A type word is a whole word: «с проездом 17 м» holds no street.
         const QString street_pre = QStringLiteral(R"((?:(?:ул|пр-кт|пр-т|просп|пр|пер|бул|ш|наб|пл|мкрн|мкр|туп|ал))")
@@ -310,10 +332,10 @@ const Compiled& address_re()
         // A type written after a name is not the type of the next street:
         // «Петрова Анна Сергеевна⏎ул. Ленина» is no street «… ул.».
         const QString not_next_type
-            = QStringLiteral(R"((?![ \t\u00a0]{0,16}+(?:\r?\n[ \t\u00a0]{0,16}+)?[А-ЯЁ][а-яё]))");
+            = QStringLiteral(R"((?!\h{0,16}+(?:\r?\n\h{0,16}+)?[А-ЯЁ][а-яё]))");
         // A Roman numeral may open a name's word: «ул. XXII Партсъезда».
         const QString word = part("word");
-        const QString word_def = QStringLiteral(R"((?:[А-ЯЁ0-9]|[IVXLC](?=[IVXLC]{0,5}+[ \t\u00a0]))[\w\-.]*+)");
+        const QString word_def = QStringLiteral(R"((?:[А-ЯЁ0-9]|[IVXLC](?=[IVXLC]{0,5}+\h))[\w\-.]*+)");
         // After the type word the name may hold lower-case words between its
         // capitalised or numbered ones: «наб. канала Грибоедова», «ул. 40 лет
         // Октября»; it always ends on a capitalised or numbered word. A house
@@ -342,15 +364,15 @@ const Compiled& address_re()
         const QString wrapped_name = QStringLiteral("(?:") + lower_word + h + QStringLiteral("++){0,2}(?:") + word
             + QStringLiteral("(?:") + h + QStringLiteral("++") + word + QStringLiteral("){0,2}(?:") + h
             + QStringLiteral("++") + lower_word + QStringLiteral("){0,2}|") + lower_word
-            + QStringLiteral(R"()(?>[ \t\u00a0]*+\r?\n[ \t\u00a0]*+))") + word + QStringLiteral("(?:") + h
+            + QStringLiteral(R"()(?>\h*+\r?\n\h*+))") + word + QStringLiteral("(?:") + h
             + QStringLiteral("++") + word
-            + QStringLiteral(R"(){0,2}(?=[ \t\u00a0]*+[,;]?[ \t\u00a0]*+(?:\r?\n[ \t\u00a0]*+)?(?:у[ \t\u00a0\r\n]+)?)")
+            + QStringLiteral(R"(){0,2}(?=\h*+[,;]?\h*+(?:\r?\n\h*+)?(?:у[ \t\u00a0\r\n]+)?)")
             + QStringLiteral(R"((?:(?:д|зд|вл|влд|уч|корп|стр|кв|соор|лит|оф|пом)(?:\.|[ \t\u00a0\r\n]++\d)|дом|корпус|)")
             + QStringLiteral(R"(з/у|владени|здани|участ|строени|сооружени|\d)))");
         // The person a street is named after may keep the initials after
         // the surname: «ул. им. Героя Аверкиева А. А.».
         const QString lower_lead = QStringLiteral("(?:") + lower_word + h + QStringLiteral("+){1,2}") + word
-            + QStringLiteral("(?:") + h + QStringLiteral(R"(+[А-ЯЁ](?:\.(?:[ \t\u00a0]?[А-ЯЁ]\.)?|[\w\-]*+)){0,3})");
+            + QStringLiteral("(?:") + h + QStringLiteral(R"(+[А-ЯЁ](?:\.(?:\h?[А-ЯЁ]\.)?|[\w\-]*+)){0,3})");
         // Its words are parted by blanks: a tab parts a cell from its label
         // («Адрес⇥Липовая аллея, д. 3»).
         const QString more_words = QStringLiteral(R"((?:[ \u00a0]+[А-ЯЁ][\w\-]*+){0,2})");
@@ -358,7 +380,7 @@ const Compiled& address_re()
         // person's initials: «Петрову П.П.⏎ул. Мира».
         // Nor does a tab part it from its type.
         const QString name_ahead
-            = QStringLiteral(R"((?:(?!\d{5})(?![А-ЯЁ]\.[ \u00a0]?(?:[А-ЯЁ]\.)?(?![\wА-Яа-яЁё]))[А-ЯЁ0-9][\w\-.]{0,59}+)")
+            = QStringLiteral(R"((?:(?!\d{5})(?![А-ЯЁ]\.[ \u00a0]?(?:[А-ЯЁ]\.)?(?!\w))[А-ЯЁ0-9][\w\-.]{0,59}+)")
             + more_words + QStringLiteral(R"()(?!\t))");
         // A name may also end on a lower-case word when a house follows:
         // «наб. Обводного канала, д. 118», «ул. 1905 года, д. 7».
@@ -373,24 +395,24 @@ const Compiled& address_re()
         // So is one with its unit within 40 characters («площадь по обмерам БТИ 54,3 кв. м», «Общая
         // площадь жилых помещений — 7 864,3 кв. м»), and one an area's adjective names.
         // The number may open the next line right after the word («на площади⏎6 м²»).
-        const QString area_unit = QStringLiteral(R"((?:[^\n\d]{0,40}+|[ \t\u00a0]{0,16}+\r?\n[ \t\u00a0]{0,16}+))")
-            + QStringLiteral(R"(\d[\d \u00a0]{0,12}+(?:[,.]\d+)?[ \t\u00a0]*+)")
-            + QStringLiteral(R"((?:кв\.|кв[ \t\u00a0]|м²|м2|метр|квадрат|га(?![\wА-Яа-яЁё])|гектар|сот))");
-        const QString no_area = QStringLiteral(R"((?!площад[ьи](?:[ \t\u00a0]+(?:[а-яё]+[ \t\u00a0]+){1,3}\d|)")
+        const QString area_unit = QStringLiteral(R"((?:[^\n\d]{0,40}+|\h{0,16}+\r?\n\h{0,16}+))")
+            + QStringLiteral(R"(\d[\d \u00a0]{0,12}+(?:[,.]\d+)?\h*+)")
+            + QStringLiteral(R"((?:кв\.|кв\h|м²|м2|метр|квадрат|га(?!\w)|гектар|сот))");
+        const QString no_area = QStringLiteral(R"((?!площад[ьи](?:\h+(?:[а-яё]+\h+){1,3}\d|)")
             + area_unit + QStringLiteral("))");
         // «Общая площадь жилых помещений», «Жилая площадь — 32 кв. м» are
         // areas: a square written after its name is followed by no word,
         // number or mark that begins a measure, nor by its unit.
         const QString no_area_after
             = QStringLiteral(
-                  R"((?:(?<!площадь)|(?![ \t\u00a0]{0,16}+(?:\r?\n[ \t\u00a0]{0,16}+)?(?:[а-яё\d]|[—–:=\-]))))")
+                  R"((?:(?<!площадь)|(?!\h{0,16}+(?:\r?\n\h{0,16}+)?(?:[а-яё\d]|[—–:=\-]))))")
             + QStringLiteral("(?!(?<=площадь|площади)") + area_unit
             + QStringLiteral(R"()(?<![Оо]бщая площадь|[Жж]илая площадь|[Пп]олезная площадь|[Нн]ежилая площадь))")
             + QStringLiteral(R"((?<![Тт]орговая площадь))");
         // A highway's kilometre is a place of events, not an address: «на 23
         // км Можайского шоссе». Read only before a name's first character.
         const QString no_kilometre = QStringLiteral(
-            R"((?=[А-ЯЁ0-9])(?<!км[ \t\u00a0])(?<!км\.[ \t\u00a0])(?<!километре[ \t\u00a0])(?<!километр[ \t\u00a0]))");
+            R"((?=[А-ЯЁ0-9])(?<!км\h)(?<!км\.\h)(?<!километре\h)(?<!километр\h))");
         // A type word after a capitalised word is written after its name:
         // «на 23 км Можайского шоссе водитель Долгих» holds no street
         // «шоссе водитель Долгих». The lookbehind reads each length of that
@@ -398,7 +420,7 @@ const Compiled& address_re()
         // a type and a lower-case word follow.
         QStringList name_lengths;
         for (int n = 1; n <= 30; ++n)
-            name_lengths << QStringLiteral(R"([А-ЯЁ][а-яё]{%1}[ \t\u00a0])").arg(n);
+            name_lengths << QStringLiteral(R"([А-ЯЁ][а-яё]{%1}\h)").arg(n);
         const QString not_after_name = QStringLiteral("(?=") + street_pre + gap + lower_word + QStringLiteral(")(?<!")
             + name_lengths.join(u'|') + u')';
         // A phrase in oblique cases names the street before its type word
@@ -411,19 +433,37 @@ const Compiled& address_re()
             + wgap
             + QStringLiteral(R"((?:улиц[еуы]|проспект[аеу]|переулк[еау]|бульвар[аеу]|проезд[аеу]|тупик[аеу]|)")
             + QStringLiteral(R"(набережн(?:ой|ую)|шоссе|тракт[аеу]|алле[еи]|площад[иь]|лини(?:и|ю|ей)))") + no_word_on
-            + QStringLiteral(R"((?:[ \t\u00a0]{1,4}+(?:В\.[ \t\u00a0]?О\.|П\.[ \t\u00a0]?С\.))?)");
+            + QStringLiteral(R"((?:\h{1,4}+(?:В\.\h?О\.|П\.\h?С\.))?)");
         // A distance is no street's number: «при проезде 40 км пути».
         const QString no_distance
-            = QStringLiteral(R"((?!\d{1,5}+(?:[,.]\d{1,3}+)?[ \t\u00a0]*+(?:км|м|метр[а-я]{0,3}+)(?![а-яё])))");
+            = QStringLiteral(R"((?!\d{1,5}+(?:[,.]\d{1,3}+)?\h*+(?:км|м|метр[а-я]{0,3}+)(?![а-яё])))");
         // After a region's comma a highway's kilometre opens the place as
         // its house would: «Новосибирский р-н, 18 км Бердского шоссе, стр. 4».
         const QString kilometre_first
-            = QStringLiteral(R"((?<=,[ \t\u00a0])\d{1,4}+(?:-?й)?[ \t\u00a0]км[ \t\u00a0]{1,2}+(?=[А-ЯЁ]))");
+            = QStringLiteral(R"((?<=,\h)\d{1,4}+(?:-?й)?\hкм\h{1,2}+(?=[А-ЯЁ]))");
         // A street named after a year ends on «года», whatever follows:
         // «по ул. 1905 года в г. Казани».
-        const QString year_name = QStringLiteral(R"(\d{4}+[ \t\u00a0]{1,2}+года(?![\wА-Яа-яЁё]))");
+        const QString year_name = QStringLiteral(R"(\d{4}+\h{1,2}+года(?!\w))");
+        // A ring road or a highway stands where a street does, its kilometre
+        // before it or after: «24 км МКАД», «автодорога М-4 «Дон», 480 км»,
+        // «а/д Р-22 «Каспий» 12-й км». Only after a region's or a
+        // settlement's comma, or an address's label: a kilometre elsewhere
+        // names the place of an event («на 24 км МКАД»).
+        const QString road_kind
+            = spaced(QStringLiteral(R"((?:автодорог[аиеу]|автомобильн(?:ая|ой)~дорог[аиеу]|а/д|трасс[аеуы]|ФАД))"));
+        const QString ring_road = QStringLiteral(R"((?:МКАД|ЦКАД|КАД)(?!\w))");
+        const QString highway = QStringLiteral(R"([МАРК]-\d{1,3}+(?![\w\-])(?:\h{1,2}+)") + quoted
+            + QStringLiteral(")?");
+        const QString road = part("road");
+        const QString road_def_body = QStringLiteral("(?:") + road_kind + wgap + QStringLiteral("(?:") + ring_road + u'|'
+            + highway + u'|' + quoted + QStringLiteral(")|") + ring_road + u'|' + highway + u')';
+        const QString road_km = QStringLiteral(R"(\d{1,4}+(?:-?й)?\h?км(?!\w))");
+        const QString road_def = QStringLiteral(R"((?:(?<=,\h)|(?<=,\n)|(?(<loose>)(?<=:\h)|(*FAIL))))")
+            + QStringLiteral("(?:") + road_km + wgap + road + u'|' + road + QStringLiteral("(?:(?:") + psep
+            + QStringLiteral(R"(|\h{1,2}+))") + road_km + QStringLiteral(")?)");
         const QString street_def = QStringLiteral("(?:") + kilometre_first + QStringLiteral("(?:") + oblique_named
             + u'|' + name_ahead + wgap + street_post + not_next_type + QStringLiteral(")|")
+            + QStringLiteral(R"((?=[\dМАРКЦФат]))") + road_def + u'|'
             + QStringLiteral("(?=[упнбшмтал])") + no_word_before + no_area + QStringLiteral("(?:") + street_pre + gap
             + no_distance + QStringLiteral("(?:") + year_name + u'|' + wrapped_name + u'|' + street_name + lower_tail
             + QStringLiteral(")|") + not_after_name + street_pre + gap + lower_lead + QStringLiteral(")|")
@@ -437,12 +477,12 @@ const Compiled& address_re()
             + street_name + QStringLiteral("|") + name_ahead + wgap
             + QStringLiteral(R"((?:канал|линия|спуск|проулок|въезд|заезд|просек|квартал|кв-л|сквер|дорога|кольцо))")
             + no_letter + QStringLiteral("(?:") + kind_gap
-            + QStringLiteral(R"((?:В\.[ \t\u00a0]?О\.|П\.[ \t\u00a0]?С\.))?))");
+            + QStringLiteral(R"((?:В\.\h?О\.|П\.\h?С\.))?))");
         // A number, a number with its letter or fraction, a Roman numeral
         // («пом. IV») or a lone capital («лит. А»).
         // A range of premises: «пом. 12–18», «оф. 3 - 5».
         const QString house_range
-            = QStringLiteral(R"((?:(?:[ \t\u00a0]?–[ \t\u00a0]?|[ \t\u00a0]-[ \t\u00a0])\d+[\wА-Яа-я/\-]*+)?)");
+            = QStringLiteral(R"((?:(?:\h?–\h?|\h-\h)\d+[\wА-Яа-я/\-]*+)?)");
         // A premises' number may open with its letter («пом. П12»), and a
         // deed spells the numbers out («дом шестьдесят один, квартира
         // восемнадцать»): at most three numerals, in the nominative.
@@ -450,25 +490,25 @@ const Compiled& address_re()
             R"((?:(?:одиннадцать|двенадцать|тринадцать|четырнадцать|пятнадцать|шестнадцать|семнадцать|)"
             R"(восемнадцать|девятнадцать|двадцать|тридцать|сорок|пятьдесят|шестьдесят|семьдесят|восемьдесят|)"
             R"(девяносто|сто|двести|триста|четыреста|пятьсот|шестьсот|семьсот|восемьсот|девятьсот|один|одна|)"
-            R"(два|две|три|четыре|пять|шесть|семь|восемь|девять|десять)(?![\wА-Яа-яЁё])))");
+            R"(два|две|три|четыре|пять|шесть|семь|восемь|девять|десять)(?!\w)))");
         const QString spelt
             = numeral + QStringLiteral("(?:") + h + QStringLiteral("{1,4}+") + numeral + QStringLiteral("){0,2}");
         // A house's letter may stand apart where the part ends: before a
         // comma, a full stop or a cell's end («д. 57 Б, кв. 2»), or a
         // phrase's preposition («в доме 5 А по ул. Лесной»); a wrapped line
         // may begin with it («д. 5⏎А, кв. 2»).
-        const QString letter_apart = QStringLiteral(R"((?:[ \t\u00a0]|[ \t\u00a0]*+\r?\n[ \t\u00a0]*+)[А-ЕЖЗИК])");
+        const QString letter_apart = QStringLiteral(R"((?:\h|\h*+\r?\n\h*+)[А-ЕЖЗИК])");
         const QString letter_closed = QStringLiteral(
-            R"((?=[ \t\u00a0]*+(?:[,;|)]|\.(?![\wА-Яа-яЁё.])|\r?\n|$)|[ \t\u00a0]{1,4}+(?:по|на|в)[ \t\u00a0]))");
+            R"((?=\h*+(?:[,;|)]|\.(?![\w.])|\r?\n|$)|\h{1,4}+(?:по|на|в)\h))");
         // Its letter may stand in quotes: «дом 56 «А»», and a building's
         // letter alone: «корп. «В»».
         // The quoted letter may stand on the next line: «д. 27⏎«А», кв. 19».
         const QString house_no = QStringLiteral(R"((?:\d+[\wА-Яа-я/\-]*+(?:)") + letter_apart + letter_closed
             + QStringLiteral(R"(|)")
-            + QStringLiteral(R"((?:[ \t\u00a0]?|[ \t\u00a0]*+\r?\n[ \t\u00a0]*+)[«"][А-ЯЁа-яё][»"])?)")
+            + QStringLiteral(R"((?:\h?|\h*+\r?\n\h*+)[«"][А-ЯЁа-яё][»"])?)")
             + house_range
             // A deed repeats the number spelt out in brackets: «дом № 61 (шестьдесят один)».
-            + QStringLiteral(R"((?:[ \t\u00a0]{0,2}+\()") + spelt + QStringLiteral(R"(\))?)")
+            + QStringLiteral(R"((?:\h{0,2}+\()") + spelt + QStringLiteral(R"(\))?)")
             + QStringLiteral(R"(|[IVXLC]++)") + no_letter + QStringLiteral(R"(|[А-ЯЁA-Z]{1,2}-?\d{1,5}+)") + no_letter
             + QStringLiteral(R"(|[А-ЯЁA-Z])") + no_letter + QStringLiteral(R"(|[«"][А-ЯЁа-яё][»"])") + u'|' + spelt
             + u')';
@@ -490,21 +530,21 @@ const Compiled& address_re()
                 R"(|дом|доме|дома|корпус[аеу]?|строени[еия]|квартир[аеуы]|офис[аеу]?|помещени[еия]|литера|литер|)"
                 R"(комнат[аеуы]|павильон[аеу]?|бокс[аеу]?|гараж[аеу]?|ряд|)"
                 R"(машино-место|м/м|подъезд|этаж[аеу]?|владени[еия]|домовладени[еия]|сооружени[еия]|блок[аеу]?|)"
-                R"(секци[яиюе]|участ(?:ок|ке|ка)|уч-к|земельный~участок|з/у|з\.[ \t\u00a0]?у\.|)"
-                R"(зем\.[ \t\u00a0]?уч\.|зем\.[ \t\u00a0]?участок|здани[еия]|а/я|абонентский~ящик|общежити[ея])))"))
+                R"(секци[яиюе]|участ(?:ок|ке|ка)|уч-к|земельный~участок|з/у|з\.\h?у\.|)"
+                R"(зем\.\h?уч\.|зем\.\h?участок|здани[еия]|а/я|абонентский~ящик|общежити[ея])))"))
             // The premises' kind in brackets after its unit: «помещение (бокс) 214».
-            + QStringLiteral(R"((?:[ \t\u00a0]{0,2}+\([а-яё\-]{3,20}+\))?)") + number
+            + QStringLiteral(R"((?:\h{0,2}+\([а-яё\-]{3,20}+\))?)") + number
             // A part of the house may stand in brackets after it: «д. 61 (лит. А)».
-            + QStringLiteral(R"((?:[ \t\u00a0]{0,2}+\((?=лит|корп|стр|к\.))") + part("house")
+            + QStringLiteral(R"((?:\h{0,2}+\((?=лит|корп|стр|к\.))") + part("house")
             + QStringLiteral(R"(\))?)")
             // A postal line joins a unit to its value after the house's
             // number: «40 к1 литА».
-            + QStringLiteral(R"(|(?<=\d[ \t\u00a0])(?:корп|лит|стр|к)(?=[\dА-ЯЁ]))")
+            + QStringLiteral(R"(|(?<=\d\h)(?:корп|лит|стр|к)(?=[\dА-ЯЁ]))")
             + house_no
             // A hostel is named without a number before its room: «д. 124,
             // стр. 1, общежитие, ком. 514».
             + u'|' + no_word_before
-            + QStringLiteral(R"(общежити[ея](?=[ \t\u00a0]*+,[ \t\u00a0]*+(?:ком|кв|блок|секц)))");
+            + QStringLiteral(R"(общежити[ея](?=\h*+,\h*+(?:ком|кв|блок|секц)))");
         // A house written as a bare number after the street: «ул. Пушкинская, 112», «ул. Ленина, 5-12»,
         // «ул. Мира, 7-б», «ул. Мира, 12/40-в»; never the ordinal of a name
         // after it («1-я Парковая»).
@@ -520,16 +560,16 @@ const Compiled& address_re()
         // A flat after a spaced dash closes the part, or a preposition
         // follows it: «121 А – 7 с 12.05.2004», never «5 - 7 человек».
         const QString flat_closed = QStringLiteral(
-            R"((?=[ \t\u00a0]*+(?:[,;]|\.(?!\d)|\r?\n|$)|[ \t\u00a0]{1,4}+(?:с|со|по|и|в|на|где)[ \t\u00a0]))");
+            R"((?=\h*+(?:[,;]|\.(?!\d)|\r?\n|$)|\h{1,4}+(?:с|со|по|и|в|на|где)\h))");
         const QString bare_def = ND()
             + QStringLiteral(R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|)") + letter_apart
-            + QStringLiteral(R"((?:(?=[ \t\u00a0][-–][ \t\u00a0]\d)|)") + letter_closed
+            + QStringLiteral(R"((?:(?=\h[-–]\h\d)|)") + letter_closed
             + QStringLiteral(R"()|)"
-                             R"((?:[ \t\u00a0]?|[ \t\u00a0]*+\r?\n[ \t\u00a0]*+)[«"][А-ЯЁа-яё][»"])?)"
+                             R"((?:\h?|\h*+\r?\n\h*+)[«"][А-ЯЁа-яё][»"])?)"
                              R"((?:/\d{1,4}(?:[а-яА-Я]|-[а-дА-Дж])?)?)")
-            + QStringLiteral(R"((?:[-–—]\d{1,4}){0,2}(?:[ \t\u00a0][-–][ \t\u00a0]\d{1,4})") + flat_closed
+            + QStringLiteral(R"((?:[-–—]\d{1,4}){0,2}(?:\h[-–]\h\d{1,4})") + flat_closed
             + QStringLiteral(")?") + NDA()
-            + QStringLiteral(R"((?:(?<=\d)-?й?[ \t\u00a0]км(?=[ \t\u00a0]*+,[ \t\u00a0]*+(?:д\.|дом|стр|зд|вл|корп))|)")
+            + QStringLiteral(R"((?:(?<=\d)-?й?\hкм(?=\h*+(?:,\h*+(?:\r?\n\h*+)?|\r?\n\h*+)(?:д\.|дом|стр|зд|вл|корп))|)")
             + no_word_on + u')';
         // The flat and the house before the street, in any case form: «в
         // квартире № 12 дома № 5 по ул. Лесной», «дом 5 по улице Лесной»,
@@ -540,12 +580,12 @@ const Compiled& address_re()
         // Ново-Вокзальной», «дома 57 по Обводному каналу».
         const QString untyped_oblique
             = QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}+(?:-[А-ЯЁ][а-яё]{1,28}+)?(?<=ому|ему|ой|ей|ом|ем))")
-            + QStringLiteral(R"((?:[ \t\u00a0]{1,2}+(?:канал[уе]|лини[ие]))?)") + no_word_on;
+            + QStringLiteral(R"((?:\h{1,2}+(?:канал[уе]|лини[ие]))?)") + no_word_on;
         const QString inverted_def = no_word_before
-            + QStringLiteral(R"((?:(?:[Кк]вартир[аеуыой]{1,2}|кв\.)(?![\wА-Яа-яЁё]))") + number + sep
-            + QStringLiteral(R"((?:в[ \t\u00a0]{1,16}+)?)?(?:)") + near + QStringLiteral(R"([ \t\u00a0]{1,16}+)?)")
+            + QStringLiteral(R"((?:(?:[Кк]вартир[аеуыой]{1,2}|кв\.)(?!\w))") + number + sep
+            + QStringLiteral(R"((?:в\h{1,16}+)?)?(?:)") + near + QStringLiteral(R"(\h{1,16}+)?)")
             + QStringLiteral(R"((?:[Дд]ом[аеуом]{0,2}|д\.|(?:[Зз]дани|[Сс]троени|[Вв]ладени|[Дд]омовладени|[Сс]ооружени)[еияю]|)")
-            + QStringLiteral(R"([Уу]част(?:ок|ке|ка)|(?:зд|вл|влд|уч)\.)(?![\wА-Яа-яЁё]))") + number + QStringLiteral("(?:") + sep
+            + QStringLiteral(R"([Уу]част(?:ок|ке|ка)|(?:зд|вл|влд|уч)\.)(?!\w))") + number + QStringLiteral("(?:") + sep
             + house + QStringLiteral("){0,3}") + h + QStringLiteral(R"(+(?:по|на))") + h + QStringLiteral("+(?:")
             + street + u'|' + weak + u'|' + untyped_oblique + QStringLiteral(")(?:") + sep + house + QStringLiteral("){0,12}");
         // A type word opening a sentence with its capital («Шоссе
@@ -553,7 +593,7 @@ const Compiled& address_re()
         // пуста» or «Площадь квартиры» are no addresses.
         const QString capital_street = no_word_before
             + QStringLiteral(R"((?:Улица|Проспект|Переулок|Бульвар|Шоссе|Набережная|Площадь|Проезд|Тупик|Аллея|)"
-                             R"(Микрорайон|Тракт)(?![\wА-Яа-яЁё]))")
+                             R"(Микрорайон|Тракт)(?!\w))")
             + h + QStringLiteral("+") + word + QStringLiteral("(?:") + h
             + QStringLiteral(R"(+[А-ЯЁ0-9][\w\-]*+){0,2})");
         // A phrase may lead a house with its preposition: «…, на ул.
@@ -577,11 +617,17 @@ const Compiled& address_re()
         // neighbour's is given beside the street named before: «Лосева М.
         // И., д. 212, кв. 19», «сын соседей из д. 50, корп. 1, кв. 15».
         // A case's sheet («л. д. 45») is none, nor is a year after the flat.
-        const QString home = no_word_before
-            + QStringLiteral(R"((?<!л\.[ \t\u00a0])(?<!л\.)(?=д\.|дом[аеу]?(?![\wА-Яа-яЁё])))") + house
-            + QStringLiteral("(?:") + sep + QStringLiteral(R"((?=корп|к\.|стр))") + house + QStringLiteral("){0,2}")
-            + sep + QStringLiteral(R"((?=кв\.|квартир))") + house + QStringLiteral(R"((?![ \t\u00a0]{0,4}+год))")
-            + houses;
+        // The flat may come first, the street after them: «кв. 3, д. 5, ул.
+        // Ленина, г. Курск».
+        const QString buildings
+            = QStringLiteral("(?:") + sep + QStringLiteral(R"((?=корп|к\.|стр))") + house + QStringLiteral("){0,2}");
+        const QString no_year = QStringLiteral(R"((?!\h{0,4}+год))");
+        const QString home = no_word_before + QStringLiteral("(?:")
+            + QStringLiteral(R"((?<!л\.\h)(?<!л\.)(?=д\.|дом[аеу]?(?!\w)))") + house + buildings
+            + sep + QStringLiteral(R"((?=кв\.|квартир))") + house + no_year
+            + QStringLiteral(R"(|(?=кв\.|квартир[аы]?(?!\w)))") + house + sep
+            + QStringLiteral(R"((?=д\.|дом(?!\w)))") + house + buildings + no_year + QStringLiteral(")")
+            + houses + QStringLiteral("(?:") + sep + streets + QStringLiteral(")?");
         // «г. Москва, на площади Революции» is where something happened:
         // a street after «на» belongs to the address only with its house.
         const QString onto_street
@@ -592,18 +638,31 @@ const Compiled& address_re()
         // after the house, alone before a comma or the line's end:
         // «Морской пр., 74–212, Северодвинск, тел. …».
         const QString city_last = QStringLiteral("(?:") + psep + QStringLiteral("(?<last_city>") + nm + u')'
-            + QStringLiteral(R"((?=[ \t\u00a0]*+(?:[,;]|\r?\n|$))(?![ \t\u00a0]*+,[ \t\u00a0]*+[А-ЯЁ]\.))?)");
+            + QStringLiteral(R"((?=\h*+(?:[,;]|\r?\n|$))(?!\h*+,\h*+[А-ЯЁ]\.))?)");
         // A village named with its district in the genitive is a home
         // without a street: «проживающей в д. Большая Лукна Ефремовского района».
         const QString village_of_district = stl + sep
             + QStringLiteral(
-                R"((?=(?:[А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)(?&wrap)района))")
+                R"((?=(?:[А-ЯЁ][а-яё]{1,30}+\h{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)(?&wrap)района))")
             + part("district");
+        // A village's houses may go by their bare numbers after a comma,
+        // with no street: «с. Ивановка, 12», «нп Лесной, 5, к. 1»; a year or
+        // a count is none («д. Петровка, 2019», «с. Ивановка, 12 человек»),
+        // the number closes its part or a preposition follows it («…, 12 с
+        // 2015 года»).
+        const QString village = no_word_before + QStringLiteral("(?:") + near + wgap + QStringLiteral(")?")
+            + village_kind + QStringLiteral("(?:") + loc + u'|' + quoted + u')';
+        const QString village_houses = village + QStringLiteral("(?:") + sep + part("district")
+            + QStringLiteral(R"()?)") + psep + QStringLiteral(R"((?!\d{4}))") + bare
+            + QStringLiteral(R"((?:(?=\h*+[)|])|)") + flat_closed + u')' + houses;
+        // A phrase may lead its house with a preposition: «в с. Ивановка в доме 12».
+        const QString some_houses_in
+            = QStringLiteral("(?:") + sep + in_house + house + QStringLiteral("){1,12}");
         const QString place = QStringLiteral("(?:") + stls + QStringLiteral("(?:") + sep + QStringLiteral("(?:")
             + onto_street + u'|' + on_street + QStringLiteral(")|") + sep + in_house + part("inverted") + u'|' + sep
-            + bracketed + u'|' + some_houses + QStringLiteral(")|") + on_street + city_last + u'|' + capital_street
+            + bracketed + u'|' + some_houses_in + QStringLiteral(")|") + on_street + city_last + u'|' + capital_street
             + QStringLiteral("(?:") + sep + bare + QStringLiteral(")?") + some_houses + u'|' + part("inverted") + u'|'
-            + home + u'|' + village_of_district + u')';
+            + home + u'|' + village_of_district + u'|' + village_houses + u')';
         const QString country = QStringLiteral("(?:Российская Федерация|Россия|РФ)");
         // The lead: a postcode, the country, regions; a city without its
         // kind only after one of them and a comma or a line break («РФ
@@ -612,12 +671,12 @@ const Compiled& address_re()
             + QStringLiteral(")?") + in_place + u')';
         const QString lead = QStringLiteral("(?:(?:") + opening + postcode + sep + QStringLiteral("(?:") + country + sep
             + QStringLiteral(")?|") + country + sep + QStringLiteral("(?:") + postcode + sep + QStringLiteral(")?)")
-            + regions + QStringLiteral("{0,6}|") + regions + QStringLiteral(R"({1,6})(?:(?<=[,\n]|[,\n][ \t\u00a0]))")
+            + regions + QStringLiteral("{0,6}|") + regions + QStringLiteral(R"({1,6})(?:(?<=[,\n]|[,\n]\h))")
             + city + sep + QStringLiteral(")?");
         // A postal line of a letterhead may leave out the street's type:
         // «443001, г. Самара, Молодогвардейская, 33». It opens its line or
         // follows a comma or a colon; its bare house is no year («…, Январь 2024»).
-        const QString postal_line = QStringLiteral(R"((?:(?<![^\n,:])|(?<=[\n,:][ \t\u00a0])))") + postcode + sep
+        const QString postal_line = QStringLiteral(R"((?:(?<![^\n,:])|(?<=[\n,:]\h)))") + postcode + sep
             + QStringLiteral("(?:") + country + sep + QStringLiteral(")?") + regions + QStringLiteral("{0,6}(?:") + stls
             + u'|' + city + u')' + sep + nm + QStringLiteral("(?:") + h + nm + QStringLiteral("){0,2}") + sep
             + QStringLiteral(R"((?:(?!\d{4}))") + bare + houses + u'|' + house + houses + u')';
@@ -626,44 +685,52 @@ const Compiled& address_re()
         // Санкт-Петербург»), or the settlement on the next line with its
         // postcode, as a letterhead writes it («кв. 3⏎г. Тверь, 170100»);
         // a place and date line under an address («г. Тверь, 01.02.2024») is none.
-        const QString tsep = QStringLiteral(R"((?>[ \t\u00a0]{0,16}+,[ \t\u00a0]{0,16}+(?:\r?\n[ \t\u00a0]{0,16}+)?))");
-        const QString line_sep = QStringLiteral(R"((?>[ \t\u00a0]{0,16}+\r?\n[ \t\u00a0]{0,16}+))");
+        const QString tsep = QStringLiteral(R"((?>\h{0,16}+,\h{0,16}+(?:\r?\n\h{0,16}+)?))");
+        const QString line_sep = QStringLiteral(R"((?>\h{0,16}+\r?\n\h{0,16}+))");
         // A preposition is no settlement's kind written without its dot
         // («…, кв 3, с Ивановым»).
-        const QString no_preposition = QStringLiteral(R"((?![сдпгх][ \t\u00a0]))");
+        const QString no_preposition = QStringLiteral(R"((?![сдпгх]\h))");
         // A phrase in oblique cases names its settlement last: «… по улице
         // Фруктовой в г. Нижнем Новгороде», «… в Санкт-Петербурге»; a
         // city's name of two words only after an adjective's ending.
         const QString in_city
             = QStringLiteral(
-                  R"((?:(?<city_in_from>)[ \t\u00a0]{1,4}+(?:(?:в[ \t\u00a0]{1,4}+)?)")
-            + QStringLiteral(R"((?:(?:г|гор|с|п|пос|д|дер|ст|х|хут|сл|аг|нп|пгт|рп|р\.[ \t\u00a0]?п)\.[ \t\u00a0]?|)")
+                  R"((?:(?<city_in_from>)\h{1,4}+(?:(?:в\h{1,4}+)?)")
+            + QStringLiteral(R"((?:(?:г|гор|с|п|пос|д|дер|ст|х|хут|сл|аг|нп|пгт|рп|р\.\h?п)\.\h?|)")
             + QStringLiteral(R"((?:пгт|рп|нп|город[аеу]|сел[аеу]|пос[её]лк[аеу]|деревн[еи]|станиц[еы]|ст-ц[еы]|хутор[аеу]?|)")
-            + QStringLiteral(R"(аул[аеу]?|слобод[аеы]|(?:рабоч|коттеджн|дачн)(?:ем|ого)[ \t\u00a0]{1,4}+пос[её]лк[аеу]))")
-            + QStringLiteral(R"([ \t\u00a0]{1,4}+))")
+            + QStringLiteral(R"(аул[аеу]?|слобод[аеы]|(?:рабоч|коттеджн|дачн)(?:ем|ого)\h{1,4}+пос[её]лк[аеу]))")
+            + QStringLiteral(R"(\h{1,4}+))")
             + QStringLiteral(
-                R"((?:[А-ЯЁ][а-яё]{0,28}(?:ом|ем|ой|ей|ых|их|ого|его|ая|яя|ое|ее|ий|ый)[ \t\u00a0]{1,2}+(?=[А-ЯЁ])(?![А-ЯЁ][а-яё]{1,30}+[ \t\u00a0]{1,2}+район))?)")
+                R"((?:[А-ЯЁ][а-яё]{0,28}(?:ом|ем|ой|ей|ых|их|ого|его|ая|яя|ое|ее|ий|ый)\h{1,2}+(?=[А-ЯЁ])(?![А-ЯЁ][а-яё]{1,30}+\h{1,2}+район))?)")
             + nm + QStringLiteral("(?:") + h + QStringLiteral("{1,2}+") + part("district")
-            + QStringLiteral(R"()?|в[ \t\u00a0]{1,4}+(?:Москве|Санкт-Петербурге|Севастополе)(?![\wА-Яа-яЁё\-]))")
+            + QStringLiteral(R"()?|в\h{1,4}+(?:Москве|Санкт-Петербурге|Севастополе)(?![\w\-]))")
             // Or a garden partnership by its quoted name: «… уч. 15 в СНТ «Ромашка»».
-            + QStringLiteral(R"(|в[ \t\u00a0]{1,4}+(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|ГСК|КП|кп)[ \t\u00a0]{1,2}+)") + quoted
+            + QStringLiteral(R"(|в\h{1,4}+(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|ГСК|КП|кп)\h{1,2}+)") + quoted
             // Or its city alone in the prepositional, an adjective perhaps
             // before it: «… кв. 41 в Томске», «в Нижнем Новгороде», «в
             // Мытищах»; kept by the caller only where the dictionary knows
             // its noun as a place («… кв. 2 в Росреестре» names none).
-            + QStringLiteral(R"(|в[ \t\u00a0]{1,4}+(?:[А-ЯЁ][а-яё]{1,28}+(?<=ом|ем|ой|ей|ых|их)[ \t\u00a0]{1,2}+)?)")
-            + QStringLiteral(R"((?<city_in>[А-ЯЁ][а-яё]{2,30}+(?<=[еи]|ах|ях))(?![\wА-Яа-яЁё\-])))?)");
+            + QStringLiteral(R"(|в\h{1,4}+(?:[А-ЯЁ][а-яё]{1,28}+(?<=ом|ем|ой|ей|ых|их)\h{1,2}+)?)")
+            + QStringLiteral(R"((?<city_in>[А-ЯЁ][а-яё]{2,30}+(?<=[еи]|ах|ях))(?![\w\-])))?)");
         // The flat may follow that city: «в доме № 5 по улице … в г.
         // Москве, в квартире 77»; and the boxes or plots a partnership
-        // after the house: «д. 60/1, ГСК «Мотор-12», бокс 148».
-        const QString flat_after = QStringLiteral("(?:") + sep + QStringLiteral(R"((?:в[ \t\u00a0]{1,4}+)?)")
+        // after the house: «д. 60/1, ГСК «Мотор-12», бокс 148», «ул.
+        // Энгельса, ГСК № 5, гараж 12».
+        const QString flat_after = QStringLiteral("(?:") + sep + QStringLiteral(R"((?:в\h{1,4}+)?)")
             + QStringLiteral(R"((?=квартир|кв\.|комнат|ком\.))") + house + QStringLiteral(")?");
         const QString partnership_houses
-            = QStringLiteral(R"((?:(?<=[»"”])(?:)") + sep + house + QStringLiteral("){1,3})?");
+            = QStringLiteral(R"((?:(?<=[»"”\d])(?:)") + sep + house + QStringLiteral("){1,3})?");
+        // The regions after the settlement may begin the next line without a
+        // comma: «…, с. Ивановка⏎Курский р-н, Курская обл.».
+        const QString rsep = QStringLiteral("(?:") + tsep + u'|' + line_sep + u')';
         const QString tail = in_city + flat_after + QStringLiteral("(?:") + sep + postcode + QStringLiteral(")?(?:")
-            + tsep + no_preposition + stl + partnership_houses + QStringLiteral("(?:") + tsep + region
-            + QStringLiteral("){0,3}(?:") + tsep + postcode + QStringLiteral(")?|") + line_sep + stl
-            + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,3}") + psep + postcode + QStringLiteral("|")
+            + tsep + no_preposition + stl + partnership_houses + QStringLiteral("(?:") + rsep + region
+            + QStringLiteral("){0,3}(?:") + tsep + postcode + QStringLiteral(")?|") + line_sep + no_preposition + stl
+            + QStringLiteral("(?:") + rsep + region + QStringLiteral("){0,3}(?:") + psep + postcode
+            // Or with no postcode where its line ends there, or goes on after a
+            // comma with no date: «кв. 3⏎г. Курск, Курская обл.⏎Телефон …».
+            + QStringLiteral(R"(|(?=\h*+(?:[;.]?\h*+(?:\r?\n|$)|,(?!\h*+(?:\r?\n\h*+)?[«"\d]))))")
+            + QStringLiteral(")|")
             + tsep + region + QStringLiteral("(?:") + tsep + region + QStringLiteral("){0,2}(?:") + tsep + postcode
             + QStringLiteral(")?)?");
         const QString definitions = QStringLiteral("(?(DEFINE)")
@@ -677,32 +744,36 @@ const Compiled& address_re()
             // closed by a comma.
             + define("loc",
                 QStringLiteral(
-                    R"([А-ЯЁ][а-яё]{1,40}(?:-(?:[ \t\u00a0]*+\r?\n[ \t\u00a0]*+(?=[А-ЯЁа-яё]{2,40}+[ \t\u00a0]*+[,;]))?)"
-                    R"([А-ЯЁа-яё][а-яё]{0,40}){0,3}(?:(?: {1,2}+|[ \t\u00a0]*+\r?\n[ \t\u00a0]*+)"
-                    R"((?=[А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3}[ \t\u00a0]*+[,;])))"
+                    R"([А-ЯЁ][а-яё]{1,40}(?:-(?:\h*+\r?\n\h*+(?=[А-ЯЁа-яё]{2,40}+\h*+[,;]))?)"
+                    R"([А-ЯЁа-яё][а-яё]{0,40}){0,3}(?:(?: {1,2}+|\h*+\r?\n\h*+)"
+                    R"((?=[А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3}\h*+[,;])))"
                     R"([А-ЯЁ][а-яё]{1,40}(?:-[А-ЯЁа-яё][а-яё]{0,40}){0,3})?)"))
-            + define("kind_gap", kind_gap) + define("wrap", QStringLiteral(R"((?>[ \t\u00a0]{1,2}+|[ \t\u00a0]{0,2}+\r?\n[ \t\u00a0]{0,16}+))"))
+            + define("kind_gap", kind_gap) + define("wrap", QStringLiteral(R"((?>\h{1,2}+|\h{0,2}+\r?\n\h{0,16}+))"))
             + define("word", word_def) + define("nm", QStringLiteral(R"([А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3})"))
             + define("in_place", in_place_def) + define("in_house", in_house_def)
             + define("postcode", ND() + QStringLiteral(R"(\d{6})") + NDA()) + define("near", near_def)
             + define("house", house_def) + define("inverted", inverted_def) + define("bare", bare_def)
             + define("region", region_def) + define("district", district_def) + define("stl", settlement_def)
             + define("stls", settlements_def) + define("city", city_def) + define("street", street_def)
-            + define("weak", weak_def) + u')';
+            + define("weak", weak_def) + define("village_kind", village_kind_def) + define("road", road_def_body) + u')';
         // Only «респ.», «р.п.», «рядом» and a name ahead of its type word may
         // begin inside a word; elsewhere the first two letters of a
         // settlement, street, house or nearness word.
-        const QString first = QStringLiteral(R"([\dА-ЯЁр]|(?<![\wА-Яа-яЁё]))")
-            + QStringLiteral(R"((?:г[.о/]|п[.гоерл]|с[.етанлкпо/]|д[.еоапн]|х[.у]|а[улг.]|у[лч \t\u00a0]|б[-ул]|ш[.о]|)"
+        const QString first = QStringLiteral(R"([\dА-ЯЁр]|(?<!\w))")
+            + QStringLiteral(R"((?:г[.о/]|п[.гоерл]|с[.етанлкпо/]|д[.еоапн]|х[.у]|а[улг.в/]|у[лч \t\u00a0]|б[-ул]|ш[.о]|)"
                              R"(н[аеп.]|м[.киу]|т[уре]|ли|к[вапо.р]|о[кгб]|в[ \t\u00a0нъбол]|з[д/]))");
         // An address after its label, or opening with its postcode, is
         // certain: its units may go without their dots (`loose`), and the
         // match begins after the label (\K).
+        // A table's cell holds it after the label's cell («| Адрес | …»,
+        // «Адрес⇥…»), and «по месту жительства», «по месту пребывания» lead
+        // it as «по адресу» does.
         const QString label = QStringLiteral(
-            R"((?<![\wА-Яа-яЁё])(?:[Аа]дрес[а-яё]{0,4}+(?:[ \t\u00a0]{1,4}+[а-яё]{1,20}+){0,4}+[ \t\u00a0]{0,4}+:|)"
-            R"((?<=[Пп]о[ \t\u00a0])[Аа]дресу(?:[ \t\u00a0]{0,4}+:)?|)"
-            R"([Мм]есто[ \t\u00a0]{1,4}+(?:жительства|нахождения|регистрации|проживания|пребывания)[ \t\u00a0]{0,4}+:))"
-            R"([ \t\u00a0]{0,16}+(?:\r?\n[ \t\u00a0]{0,16}+)?\K)");
+            R"((?<!\w)(?:[Аа]дрес[а-яё]{0,4}+(?:[ \u00a0]{1,4}+[а-яё]{1,20}+){0,4}+(?:\h{0,4}+[:|]|\t)|)"
+            R"((?<=[Пп]о\h)(?:[Аа]дресу|месту\h{1,4}+(?:жительства|пребывания|регистрации|проживания|)"
+            R"(нахождения))(?:\h{0,4}+:)?|)"
+            R"([Мм]есто\h{1,4}+(?:жительства|нахождения|регистрации|проживания|пребывания)\h{0,4}+:))"
+            R"(\h{0,16}+(?:\r?\n\h{0,16}+)?\K)");
         // Tried only where a label or a postcode can begin.
         const QString certain = QStringLiteral("(?(?=[АаМм\\d])(?<loose>") + label + QStringLiteral("|(?=") + ND()
             + QStringLiteral(R"(\d{6}(?!\d)))?)(?(<loose>)|(?=)") + first + QStringLiteral("))");
@@ -724,8 +795,8 @@ const Compiled& address_caps_re()
 {
     static const Compiled re = [] {
         const QString h = QStringLiteral(R"([ \t\x{a0}])");
-        const QString no_letter = QStringLiteral(R"((?![\wА-Яа-яЁё]))");
-        const QString no_word_before = QStringLiteral(R"((?<![\wА-Яа-яЁё]))");
+        const QString no_letter = QStringLiteral(R"((?!\w))");
+        const QString no_word_before = QStringLiteral(R"((?<!\w))");
         const QString sep = QStringLiteral("(?>") + h + QStringLiteral("*(?:[,;]") + h + QStringLiteral("*)?(?:\\r?\\n")
             + h + QStringLiteral("*)?)");
         const QString gap = unit_gap();
@@ -769,14 +840,14 @@ const Compiled& address_caps_re()
                 QStringLiteral("ОБЛАСТЬ|Р-Н|РАЙОН|КРАЙ|РЕСПУБЛИКА|") + municipal)
             + QStringLiteral("(?:ГОРОД") + gap1 + QStringLiteral(")?") + caps_name
             + QStringLiteral(
-                R"(|(?<![\wА-Яа-яЁё][ \t\x{a0}])(?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО(?:[ \t\x{a0}]?[-–—][ \t\x{a0}]?ЮГРА)?|ЯНАО))"
+                R"(|(?<!\w[ \t\x{a0}])(?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО(?:[ \t\x{a0}]?[-–—][ \t\x{a0}]?ЮГРА)?|ЯНАО))"
                 R"((?=[ \t\x{a0}]*+(?:[,;]|\r?\n|$)))")
             + QStringLiteral(R"()(?:[ \t\x{a0}]{0,3}+\()") + caps_name + QStringLiteral(R"(\))?))");
         // A city's district after the city: «Г. НИЖНИЙ НОВГОРОД, Р-Н СОВЕТСКИЙ».
         const QString district_kind = QStringLiteral("РАЙОН|ВНУТРИГОРОДСКОЙ") + gap1 + QStringLiteral("ОКРУГ");
         const QString district = QStringLiteral("(?&caps_district)");
         const QString district_def = QStringLiteral("(?:") + no_kind + caps_name + gap1 + QStringLiteral(R"((?:Р-Н\.?|)")
-            + district_kind + QStringLiteral(R"()(?![\wА-Яа-яЁё])|)")
+            + district_kind + QStringLiteral(R"()(?!\w)|)")
             + unit(QStringLiteral("Р-Н"), QStringLiteral("Р-Н|") + district_kind) + caps_name + u')';
         const QString settlement = QStringLiteral("(?&caps_stl)");
         const QString settlement_def = no_word_before + QStringLiteral("(?:")
@@ -785,7 +856,7 @@ const Compiled& address_caps_re()
             // A city's first word may be cut to its letter: «Г. Н. НОВГОРОД»;
             // a kind's letter is none («П.⏎С. БОЛЬШОЕ МУРАШКИНО» after initials).
             + QStringLiteral(R"((?:(?![СДПГХ]\.)[А-ЯЁ]\.[ \t\x{a0}]?)?)") + caps_name
-            + QStringLiteral(R"(|(?:МОСКВА|САНКТ-ПЕТЕРБУРГ|СЕВАСТОПОЛЬ)(?![\wА-Яа-яЁё\-])|)")
+            + QStringLiteral(R"(|(?:МОСКВА|САНКТ-ПЕТЕРБУРГ|СЕВАСТОПОЛЬ)(?![\w\-])|)")
             // So may it be without its kind: «Н.НОВГОРОД», «В. НОВГОРОД».
             + QStringLiteral(R"([НВСБМ]\.[ \t\x{a0}]?[А-ЯЁ]{4,30}+(?=[ \t\x{a0}]*+,)|)")
             // A federal city's own unit, and a garden partnership.
@@ -803,12 +874,12 @@ const Compiled& address_caps_re()
                 R"(|Б-Р|ПР-КТ|ПР-Т|ПР-Д|МКР-Н|)"
                 R"((?:УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК|АЛЛЕЯ|ТРАКТ|)"
                 R"(ЛИНИЯ|КВАРТАЛ|КВ-Л))"
-                R"((?![\wА-Яа-яЁё])))");
+                R"((?!\w)))");
         // Written after the name: «КАШИРСКОЕ Ш.», «5-Й МИКРОРАЙОН».
         const QString street_post = QStringLiteral(
             R"((?:(?:УЛ|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ)\.|(?:Б-Р|ПР-КТ|ПР-Т|ПР-Д|МКР-Н|)"
             R"(УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК|АЛЛЕЯ|ТРАКТ|ЛИНИЯ))"
-            R"((?![\wА-Яа-яЁё\-])))");
+            R"((?![\w\-])))");
         const QString name_word
             = QStringLiteral(R"((?:[IVXLC]{1,6}+(?=[ \t\x{a0}])|[А-ЯЁ0-9][А-ЯЁа-яё0-9\-]{0,59}+))");
         const QString caps_word = QStringLiteral(R"([А-ЯЁ0-9][А-ЯЁ0-9\-]{0,59}+)");
@@ -865,14 +936,14 @@ const Compiled& address_caps_re()
         // may follow the capital, a unit written without its dot («Адрес: Г
         // САМАРА, Ш МОСКОВСКОЕ, Д 41»).
         const QString start
-            = QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[\dА-ЯЁ](?:[\dА-ЯЁ.\-/]|(?(<loose>)[ \t\x{a0}]|(*FAIL)))))");
+            = QStringLiteral(R"((?<!\w)(?=[\dА-ЯЁ](?:[\dА-ЯЁ.\-/]|(?(<loose>)[ \t\x{a0}]|(*FAIL)))))");
         // After a postcode a city may go without its kind: «630099, НОВОСИБИРСК, УЛ. …».
         const QString city_after_postcode
             = QStringLiteral(R"((?:[А-ЯЁ][А-ЯЁ\-]{2,40}+(?:[ \t\x{a0}][А-ЯЁ][А-ЯЁ\-]{2,40}+)?(?=[ \t\x{a0}]*+,)))");
         // An address after its label, in any letter case, or opening with
         // its postcode is certain; the match begins after the label (\K).
         const QString certain = QStringLiteral(
-            R"((?<loose>(?=[АаМм])(?<![\wА-Яа-яЁё])(?i:адрес[а-яё]{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){0,4}+)"
+            R"((?<loose>(?=[АаМм])(?<!\w)(?i:адрес[а-яё]{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){0,4}+)"
             R"([ \t\x{a0}]{0,4}+:|место[ \t\x{a0}]{1,4}+(?:жительства|нахождения|регистрации|проживания|пребывания))"
             R"([ \t\x{a0}]{0,4}+:)[ \t\x{a0}]{0,16}+(?:\r?\n[ \t\x{a0}]{0,16}+)?\K|(?=\d{6}(?!\d)))?)");
         // After the last house the settlement, its district, the regions
@@ -922,6 +993,8 @@ const WordSet& address_words()
         u"здание уч-к з/у з. зем. а/я абонентский влд. домовладени сооружени соор. блок секци "
         // Street types that are common nouns too.
         u"канал кан. спуск проулок въезд заезд просек квартал кв-л сквер дорога кольцо мк-н "
+        // Roads that stand where a street does.
+        u"МКАД ЦКАД КАД автодорог а/д трасс "
         // Street types written first with a capital, at a sentence's start.
         u"Улица Проспект Переулок Бульвар Шоссе Набережная Площадь Проезд Тупик Аллея Микрорайон Тракт "
         // And the flat or the house opening a phrase: «Квартира № 5 в доме № 7 по …».
@@ -945,7 +1018,7 @@ bool ends_address_lead(char16_t c)
 
 // Whether the mark at `i` that ends a lead stands inside a municipal unit:
 // the slash of its short kind («с/п Ганусовское», «г/п»), or the number sign
-// of its number («муниципальный округ № 7»).
+// of its number («муниципальный округ № 7») or of a partnership's («ГСК № 5»).
 bool inside_municipal_unit(const QString& text, qsizetype i)
 {
     const QChar c = text.at(i);
@@ -960,7 +1033,19 @@ bool inside_municipal_unit(const QString& text, qsizetype i)
             || text.at(end - 1) == u'\r' || text.at(end - 1) == QChar(0x00A0)))
         --end;
     const QStringView before = QStringView(text).left(end);
-    return before.endsWith(u"округ") || before.endsWith(u"округа");
+    if (before.endsWith(u"округ") || before.endsWith(u"округа"))
+        return true;
+    // Or a partnership's or a cooperative's number: «ГСК № 5», «СНТ №3».
+    qsizetype start = end;
+    while (start > 0 && end - start < 6 && text.at(start - 1).isUpper())
+        --start;
+    static const QSet<QString> forms = [] {
+        QSet<QString> out;
+        for (const QString& w : words_of(u"СНТСН СНТ ДНТСН ДНТ ДНП ТСН НСТ СНП ОНТ ДПК СПК ГСПК ПГСК ГСК ГПК ПГК"))
+            out.insert(w);
+        return out;
+    }();
+    return (start == 0 || !text.at(start - 1).isLetterOrNumber()) && forms.contains(text.mid(start, end - start));
 }
 
 // When a closing quote stands just before `end` and closes the name of a
@@ -1004,9 +1089,76 @@ qsizetype partnership_name_before(const QString& text, qsizetype end, qsizetype 
     return partnership ? open : -1;
 }
 
+// Where a village's kind stands before its name and a house's bare number
+// after a comma («с. Ивановка, 12», «нп Лесной, 5»),
+// an address that holds none of address_words: read back from each short
+// run of digits after a comma over the name's two words at most.
+std::vector<qsizetype> village_kinds_before_numbers(const QString& text, const Folded& folded, bool ascii)
+{
+    static const QSet<QString> kinds = [] {
+        QSet<QString> out;
+        for (const QString& w : words_of(u"пос п с д дер ст х хут сл пгт рп кп дп нп аг р.п н.п посёлок поселок село "
+                                         u"деревня станица ст-ца хутор аул слобода"))
+            out.insert(w);
+        return out;
+    }();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(0xa0) || c == u'\n' || c == u'\r'; };
+    const auto in_word = [](QChar c) { return c.isLetter() || c == u'-'; };
+    std::vector<qsizetype> out;
+    for (const auto& [at, length] : folded.runs_of_digits(ascii)) {
+        if (length > 3)
+            continue;
+        qsizetype i = at;
+        while (i > 0 && at - i < 8 && blank(text.at(i - 1)))
+            --i;
+        if (i == 0 || text.at(i - 1) != u',')
+            continue;
+        --i;
+        for (int words = 0; words < 2; ++words) {
+            // A name's word with its capital, or a quoted name.
+            qsizetype w = i;
+            if (w > 0 && (text.at(w - 1) == u'»' || text.at(w - 1) == u'"')) {
+                --w;
+                while (w > 0 && i - w < 40 && text.at(w - 1) != u'«' && text.at(w - 1) != u'"'
+                    && text.at(w - 1) != u'\n')
+                    --w;
+                if (w == 0 || (text.at(w - 1) != u'«' && text.at(w - 1) != u'"'))
+                    break;
+                --w;
+            } else {
+                while (w > 0 && i - w < 40 && in_word(text.at(w - 1)))
+                    --w;
+                if (w == i || !text.at(w).isUpper())
+                    break;
+            }
+            qsizetype k = w;
+            while (k > 0 && w - k < 2 && blank(text.at(k - 1)))
+                --k;
+            // The kind's word, its dot perhaps at once before the name.
+            qsizetype e = k;
+            if (e > 0 && text.at(e - 1) == u'.')
+                --e;
+            qsizetype b = e;
+            // «р.п», «н.п»: a dot inside the kind, never two in a row.
+            while (b > 0 && e - b < 10
+                && (in_word(text.at(b - 1)) || (text.at(b - 1) == u'.' && b >= 2 && text.at(b - 2) != u'.')))
+                --b;
+            if (b < e && (b == 0 || !text.at(b - 1).isLetterOrNumber()) && kinds.contains(text.mid(b, e - b))) {
+                out.push_back(b);
+                break;
+            }
+            if (k == w)
+                break;
+            i = k;
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // Where an address of address_re may begin: at most kLead characters before
-// one of address_words and after the last character that ends a lead; on a
-// long text most letters are neither.
+// one of address_words (or a village's kind before a bare house) and after
+// the last character that ends a lead; on a long text most letters are neither.
 Windows address_windows(const Folded& folded, bool ascii)
 {
     const QString& text = folded.text;
@@ -1017,7 +1169,15 @@ Windows address_windows(const Folded& folded, bool ascii)
     // of the next word goes on as that one's did, so no stretch is read twice.
     qsizetype last_word = -1;
     qsizetype last_first = 0;
-    for (const qsizetype word : address_words().starts_in(text)) {
+    std::vector<qsizetype> words = address_words().starts_in(text);
+    if (const std::vector<qsizetype> villages = village_kinds_before_numbers(text, folded, ascii); !villages.empty()) {
+        std::vector<qsizetype> all;
+        all.reserve(words.size() + villages.size());
+        std::merge(words.begin(), words.end(), villages.begin(), villages.end(), std::back_inserter(all));
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        words = std::move(all);
+    }
+    for (const qsizetype word : words) {
         qsizetype first = word;
         for (const qsizetype from = std::max<qsizetype>(0, word - kLead); first > from;) {
             if (first == last_word) {
@@ -1056,7 +1216,7 @@ Windows address_windows(const Folded& folded, bool ascii)
     // An address after its label may hold no such word either, its units
     // written without their dots («по адресу: ул Ленина, д 5»): it is tried
     // from the label's first letter.
-    static const WordSet label_words(words_of(u"адрес Адрес место Место"));
+    static const WordSet label_words(words_of(u"адрес Адрес место Место месту"));
     Windows labels;
     for (const qsizetype at : label_words.starts_in(text))
         if (at == 0 || !text.at(at - 1).isLetterOrNumber())
@@ -1128,7 +1288,7 @@ const Compiled& foreign_address_re()
         return Compiled(
             led(QStringLiteral("[пПаАмМ]"),
                 QStringLiteral(
-                    R"((?<![\wА-Яа-яЁё])(?:адрес\w{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){1,4}+[ \t\x{a0}]{0,4}+:|)"
+                    R"((?<!\w)(?:адрес\w{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){1,4}+[ \t\x{a0}]{0,4}+:|)"
                     R"(по\s+адресу|адрес\w*+(?:\s+(?:места\s+)?(?:проживания|регистрации|)"
                     R"(жительства|нахождения))?|мест\w*\s+(?:жительства|нахождения|регистрации|проживания)))"
                     R"((?>[ \t\x{a0}]*:?[ \t\x{a0}]*)(?P<v>)")
@@ -1146,11 +1306,11 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     // a comma, a postcode of four or five digits and the city («Berliner
     // Str. 41, 10713 Berlin»).
     static const Regex european(QStringLiteral(
-        R"((?<![\wА-Яа-яЁё\-.])[A-ZÄÖÜ][A-Za-zÄÖÜäöüßéè\-.]{1,40}+(?:[ \t\x{a0}][A-Za-zÄÖÜäöüßéè][A-Za-zÄÖÜäöüßéè\-.]{0,30}+){0,3})"
+        R"((?<![\w\-.])[A-ZÄÖÜ][A-Za-zÄÖÜäöüßéè\-.]{1,40}+(?:[ \t\x{a0}][A-Za-zÄÖÜäöüßéè][A-Za-zÄÖÜäöüßéè\-.]{0,30}+){0,3})"
         R"((?<=str\.|Str\.|straße|Straße|strasse|Strasse|weg|Weg|platz|Platz|allee|Allee|gasse|Gasse|ring|Ring|damm|Damm|)"
         R"(ufer|Ufer|Street|St\.|Road|Rd\.|Avenue|Ave\.|Lane))"
         R"([ \t\x{a0}]\d{1,4}+[a-zA-Z]?(?:[/\-]\d{1,4}+)?,[ \t\x{a0}]{0,2}+\d{4,5}+[ \t\x{a0}][A-ZÄÖÜ][A-Za-zäöüß\-]{1,30}+)"
-        R"((?![\wА-Яа-яЁё]))"));
+        R"((?!\w))"));
     for (const auto& m : european.find_all(text))
         out.push_back(Span { m.start(), m.end(), ADDRESS, m.group(), QStringLiteral("regex:addr") });
     // An address of Kazakhstan or another country of the former Union in
@@ -1168,10 +1328,10 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     // The same in the country's own language: «Павлодар облысы, Екібастұз
     // қаласы, Мәшһүр Жүсіп көшесі, 92 үй, 38 пәтер».
     static const Regex kazakh(QStringLiteral(
-        R"((?<![\wА-Яа-яЁё])(?:[А-ЯЁӘҒҚҢӨҰҮҺІ][а-яёәғқңөұүһі]{1,30}+[ \t\x{a0}](?:облысы|ауданы|қаласы|ауылы|кенті),)"
+        R"((?<!\w)(?:[А-ЯЁӘҒҚҢӨҰҮҺІ][а-яёәғқңөұүһі]{1,30}+[ \t\x{a0}](?:облысы|ауданы|қаласы|ауылы|кенті),)"
         R"([ \t\x{a0}]{1,2}+){0,3}(?:[А-ЯЁӘҒҚҢӨҰҮҺІ0-9][а-яёәғқңөұүһі0-9\-]{0,30}+[ \t\x{a0}]){1,3}(?:көшесі|даңғылы|)"
         R"(шағын[ \t\x{a0}]ауданы),[ \t\x{a0}]{1,2}+\d{1,4}+[а-яА-Я]?(?:[ \t\x{a0}]үй)?(?:,[ \t\x{a0}]{1,2}+\d{1,4}+)"
-        R"([ \t\x{a0}]пәтер)?(?![\wА-Яа-яЁё]))"));
+        R"([ \t\x{a0}]пәтер)?(?!\w))"));
     // A home abroad in Latin letters whose street goes without its type:
     // places by commas, perhaps over a line's break, closed by the house or
     // the flat by its word («Republic of Cyprus, Limassol, Agiou Andreou
@@ -1295,12 +1455,12 @@ void add_untyped_streets(
 {
     static const Compiled re(
         QStringLiteral(
-            R"((?:(?<![\wА-Яа-яЁё.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?:г\.[ \t\x{a0}]?)?)"
+            R"((?:(?<![\w.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?:г\.[ \t\x{a0}]?)?)"
             R"((?<city>[А-ЯЁ][а-яё]{2,30}+(?:-[а-яё]{1,3}+-[А-ЯЁ][а-яё]{2,30}+|-[А-ЯЁ][а-яё]{2,30}+)?))"
-            R"(,[ \t\x{a0}]{1,4}+(?:на[ \t\x{a0}]{1,2}+)?)?(?<![\wА-Яа-яЁё.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?<![А-ЯЁ]\.))"
+            R"(,[ \t\x{a0}]{1,4}+(?:на[ \t\x{a0}]{1,2}+)?)?(?<![\w.\-])(?<![А-ЯЁ]\.[ \t\x{a0}])(?<![А-ЯЁ]\.))"
             R"((?<street>[А-ЯЁ][а-яё]{2,30}+(?:-[А-ЯЁ][а-яё]{2,30}+)?)(?<comma>,)?[ \t\x{a0}]{1,4}+)"
             R"((?<house>\d{1,4}[а-яА-Я]?(?:/\d{1,4}[а-яА-Я]?)?(?:-\d{1,4}){0,2})"
-            R"((?:[ \t\x{a0}]?[–—-][ \t\x{a0}]?\d{1,4})?)(?![\wА-Яа-яЁё]|[.,:/\-]\d))"
+            R"((?:[ \t\x{a0}]?[–—-][ \t\x{a0}]?\d{1,4})?)(?!\w|[.,:/\-]\d))"
             R"((?![ \t\x{a0}]{0,2}+(?:экз|шт|лист|л\.|год|г\.|руб|р\.|%|час|мин|км|кг|см|мм|раз)))"),
         false);
     static const QStringList months = QStringLiteral("январ феврал март апрел май мая июн июл август сентябр "
@@ -1450,9 +1610,9 @@ void add_lone_postcodes(
     // address too: the office's, left in clear with a body's contacts, and
     // so never masked where the sender's postcode is the same.
     static const Regex post_office(
-        QStringLiteral(R"((?<![\wА-Яа-яЁё])ОПС[ \t\x{a0}]{1,4}+(?:[А-ЯЁ][а-яё\-]{2,30}+[ \t\x{a0}]{1,4}+)?$)"));
+        QStringLiteral(R"((?<!\w)ОПС[ \t\x{a0}]{1,4}+(?:[А-ЯЁ][а-яё\-]{2,30}+[ \t\x{a0}]{1,4}+)?$)"));
     static const Regex labelled(QStringLiteral(
-        R"((?<![\wА-Яа-яЁё])(?i:почтовый[ \t\x{a0}]{1,4}+)?(?i:индекс)[ \t\x{a0}]{0,4}+:?[ \t\x{a0}]{0,4}+$)"));
+        R"((?<!\w)(?i:почтовый[ \t\x{a0}]{1,4}+)?(?i:индекс)[ \t\x{a0}]{0,4}+:?[ \t\x{a0}]{0,4}+$)"));
     for (const auto& [at, length] : folded.runs_of_digits(ascii)) {
         if (length != 6)
             continue;
@@ -1501,7 +1661,7 @@ void add_partnership_homes(const QString& text, std::vector<Span>& out)
 {
     static const WordSet forms(words_of(u"СНТСН СНТ ДНТСН ДНТ ДНП ТСН НСТ СНП ОНТ ДПК КП"));
     static const Regex lives(
-        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:прожива|жил|живёт|живет|зарегистрир)[а-яё]{0,10}+[ \t\x{a0}]++)"
+        QStringLiteral(R"((?<!\w)(?:прожива|жил|живёт|живет|зарегистрир)[а-яё]{0,10}+[ \t\x{a0}]++)"
                        R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}в[ \t\x{a0}]++$)"));
     static const Regex named(QStringLiteral(
         R"(^(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|КП)[ \t\x{a0}]{1,3}+)"
@@ -1573,10 +1733,10 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     if (flats.any_in(text)) {
         static const Compiled caps_home(
             QStringLiteral(
-                R"((?<![\wА-Яа-яЁё])(?<!Л\.[ \t\x{a0}])(?:Д\.|ДОМ[АЕУ]?(?![\wА-Яа-яЁё]))[ \t\x{a0}]{0,2}+№?[ \t\x{a0}]{0,2}+)"
+                R"((?<!\w)(?<!Л\.[ \t\x{a0}])(?:Д\.|ДОМ[АЕУ]?(?!\w))[ \t\x{a0}]{0,2}+№?[ \t\x{a0}]{0,2}+)"
                 R"(\d{1,4}+[А-Я]?(?:/\d{1,4}+)?(?:,[ \t\x{a0}]{0,2}+(?:КОРП\.|КОРПУС[АЕ]?|К\.|СТР\.|СТРОЕНИ[ЕЯ]))"
                 R"([ \t\x{a0}]{0,2}+\d{1,3}+[А-Я]?){0,2},[ \t\x{a0}]{0,2}+(?:КВ\.|КВАРТИР[АЕЫУ])[ \t\x{a0}]{0,2}+№?)"
-                R"([ \t\x{a0}]{0,2}+\d{1,4}+(?![\wА-Яа-яЁё])(?![ \t\x{a0}]{0,4}+ГОД))"),
+                R"([ \t\x{a0}]{0,2}+\d{1,4}+(?!\w)(?![ \t\x{a0}]{0,4}+ГОД))"),
             false);
         add(caps_home.on(ascii).find_all(text));
     }

@@ -5,7 +5,10 @@
 // inside a place's or a date street's name, a range of premises, a
 // generated table of every written form of each part with every blank after
 // a unit's dot, units without their dots after a label or a postcode, and
-// «МО». Each address is one replacement from its first character to its
+// «МО»; a village's houses by their bare numbers, the flat before the house,
+// units without dots in a labelled cell, roads, industrial zones and
+// numbered cooperatives, and a line broken before the last parts with no
+// comma. Each address is one replacement from its first character to its
 // last, and the words after it stay in clear; each table has rows of
 // look-alikes that stay in clear (areas, articles, case numbers, a highway's
 // kilometre, a court's or public body's own address).
@@ -2150,5 +2153,114 @@ TEST(AddressClasses, CapitalsWithoutAStreetOrWithTwo)
     // A settlement in capitals with no house stays apart from the next words.
     expect_clear({
         { "ПОСЕЛОК РОЩИНО, ДОМ КУЛЬТУРЫ ОТКРЫТ С 9 ЧАСОВ", { "ДОМ КУЛЬТУРЫ ОТКРЫТ" } },
+    });
+}
+
+// A village's houses by their bare numbers after a comma, with no street,
+// in every place an address stands; a phrase's preposition before its
+// house. A count, a year or a date after a village's comma is no house.
+TEST(AddressClasses, AVillagesHousesByTheirBareNumbers)
+{
+    expect_found({
+        { "Петров П.П., проживающий по адресу: нп Лесной, 5, к. 1, обратился с заявлением.", "нп Лесной, 5, к. 1",
+            { "обратился с заявлением" } },
+        { "Сидорова М.И., 01.02.1990 года рождения, Курская обл., д. Петровка, 7, не работает.",
+            "Курская обл., д. Петровка, 7", { "не работает" } },
+        { "зарегистрирован по месту пребывания: х. Обуховка, 3/1 на срок до 01.09.2025.", "х. Обуховка, 3/1",
+            { "на срок" } },
+        { "Петров П.П. (Курский р-н, с. Ивановка, 12-2) обратился в суд.", "Курский р-н, с. Ивановка, 12-2",
+            { "обратился в суд" } },
+        { "| Адрес | п. Рощино, 14А, кв. 2 |\n| Телефон | нет |", "п. Рощино, 14А, кв. 2", { "Телефон" } },
+        { "Петров П.П. проживает в с. Ивановка в доме 12 вместе с семьёй.", "с. Ивановка в доме 12",
+            { "вместе с семьёй" } },
+    });
+    expect_no_address({
+        { "В с. Ивановка, 12 человек получили помощь.", { "Ивановка, 12 человек" } },
+        { "Жители д. Петровка, 2019 год, обратились в администрацию.", { "Петровка, 2019" } },
+        { "Собрание в с. Ивановка, 12 марта 2020 г. не состоялось.", { "Ивановка, 12 марта" } },
+        { "на ст. Каневская, 3 вагона отцеплены", { "Каневская, 3 вагона" } },
+    });
+}
+
+// The flat before the house, the street and the settlement after them, as
+// one address; and a house with its flat before its street.
+TEST(AddressClasses, TheFlatOrTheHouseBeforeTheStreet)
+{
+    expect_found({
+        { "Адрес регистрации: кв. 3, д. 5, ул. Ленина, г. Курск, Курская обл., 305000\nТелефон: не указан",
+            "кв. 3, д. 5, ул. Ленина, г. Курск, Курская обл., 305000", { "Телефон" } },
+        { "проживающий по адресу: д. 5, кв. 3, ул. Ленина, г. Курск, обратился с заявлением.",
+            "д. 5, кв. 3, ул. Ленина, г. Курск", { "обратился с заявлением" } },
+        { "Петров П.П. (квартира 12, дом 4, корп. 2, ул. Мира) обратился в суд.",
+            "квартира 12, дом 4, корп. 2, ул. Мира", { "обратился в суд" } },
+    });
+}
+
+// Units without their dots where the address is certain: after «по месту
+// жительства», «по месту пребывания», or in a table's cell after the
+// address's label, split by a bar or a tab. A table's heading and a court
+// named by the party's residence hold none.
+TEST(AddressClasses, UnitsWithoutDotsAfterAResidenceOrInALabelledCell)
+{
+    expect_found({
+        { "Ответчик зарегистрирован по месту жительства: г Курск, ул Ленина, д 5, кв 3. Иных сведений нет.",
+            "г Курск, ул Ленина, д 5, кв 3", { "Иных сведений нет" } },
+        { "Петров П.П. зарегистрирован по месту пребывания г Курск ул Ленина д 5 кв 3 с 2015 года.",
+            "г Курск ул Ленина д 5 кв 3", { "2015 года" } },
+        { "| 2 | Адрес регистрации | г Курск, ул Ленина, д 5, кв 3 |\n| 3 | Телефон | нет |",
+            "г Курск, ул Ленина, д 5, кв 3", { "Телефон" } },
+        { "Адрес\tКурская обл, Курский р-н, с Ивановка, ул Садовая, д 12\nТелефон\tнет",
+            "Курская обл, Курский р-н, с Ивановка, ул Садовая, д 12", { "Телефон" } },
+    });
+    expect_clear({
+        { "| Адрес | Телефон |\n| --- | --- |", { "Адрес", "Телефон" } },
+        { "Адрес\tТелефон\tПримечание", { "Адрес", "Телефон" } },
+        { "Иск подан по месту жительства истца в соответствии со ст. 29 ГПК РФ.", { "жительства истца" } },
+    });
+}
+
+// A ring road or a highway where a street stands, its kilometre before it
+// or after, after a region's comma; an industrial zone and a cooperative
+// by its number where a settlement stands; a rural settlement's name with
+// its council's word. A kilometre of an event, a member of a cooperative
+// and the grounds of a zone stay in clear.
+TEST(AddressClasses, RoadsIndustrialZonesAndNumberedCooperatives)
+{
+    expect_found({
+        { "место нахождения: Московская обл., Ленинский г.о., 24 км МКАД, стр. 1, ИНН нет",
+            "Московская обл., Ленинский г.о., 24 км МКАД, стр. 1", { "ИНН нет" } },
+        { "проживающий по адресу: Воронежская обл., Рамонский р-н, автодорога М-4 «Дон», 480 км, стр. 2, обратился",
+            "Воронежская обл., Рамонский р-н, автодорога М-4 «Дон», 480 км, стр. 2", { "обратился" } },
+        { "Адрес: г. Курск, промзона Южная, стр. 4\nТелефон: нет", "г. Курск, промзона Южная, стр. 4", { "Телефон" } },
+        { "ООО «Вектор» (г. Тольятти, Северная промзона, ул. Новозаводская, д. 6) поставило товар.",
+            "г. Тольятти, Северная промзона, ул. Новозаводская, д. 6", { "поставило товар" } },
+        { "Петров П.П., 12.03.1985 г.р., г. Курск, ул. Энгельса, ГСК № 5, гараж 12, паспорт не предъявлен.",
+            "г. Курск, ул. Энгельса, ГСК № 5, гараж 12", { "паспорт не предъявлен" } },
+        { "Адрес: Курская обл., Курский р-н, сельское поселение Клюквинский сельсовет, д. Долгое, д. 12. Иных нет.",
+            "Курская обл., Курский р-н, сельское поселение Клюквинский сельсовет, д. Долгое, д. 12", { "Иных нет" } },
+    });
+    expect_no_address({
+        { "ДТП произошло на 24 км МКАД в 14:00.", { "24 км МКАД" } },
+        { "Авария на 480 км автодороги М-4 «Дон» произошла ночью.", { "480 км автодороги М-4" } },
+        { "Он является членом ГСК № 5 с 2010 года.", { "ГСК № 5" } },
+        { "На территории промзоны Южная обнаружен склад.", { "промзоны Южная" } },
+    });
+}
+
+// A line broken between the last parts with no comma: the settlement and
+// its regions on the next line, a named territory's or a kilometre's house
+// on it. A place and a date on the line under an address stay in clear.
+TEST(AddressClasses, ALineBrokenBetweenTheLastPartsWithoutAComma)
+{
+    expect_found({
+        { "Адрес регистрации: ул. Ленина, д. 5, кв. 3\nг. Курск, Курская обл.\nТелефон: не указан",
+            "ул. Ленина, д. 5, кв. 3\nг. Курск, Курская обл.", { "Телефон" } },
+        { "проживающий по адресу: ул. Садовая, д. 12, с. Ивановка\nКурский р-н, Курская область, обратился",
+            "ул. Садовая, д. 12, с. Ивановка\nКурский р-н, Курская область", { "обратился" } },
+        { "Адрес: Московская обл., г.о. Домодедово, тер. Аэропорт Домодедово\nстр. 1\nТелефон: нет",
+            "Московская обл., г.о. Домодедово, тер. Аэропорт Домодедово\nстр. 1", { "Телефон" } },
+        { "Адрес: Московская обл., Одинцовский г.о., Можайское ш., 42 км\nд. 3\nТелефон: нет",
+            "Московская обл., Одинцовский г.о., Можайское ш., 42 км\nд. 3", { "Телефон" } },
+        { "Истец: Петров П.П., ул. Ленина, д. 5\nг. Курск, 12.03.2024", "ул. Ленина, д. 5", { "г. Курск, 12.03.2024" } },
     });
 }
