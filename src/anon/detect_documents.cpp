@@ -2295,12 +2295,23 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
     const QString series = QStringLiteral(
         R"((?P<s>(?-i:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{2,4}|[А-ЯЁA-Z]{1,3}))(?![\wА-Яа-яЁё\-]))");
     const QString apart = QStringLiteral(R"((?:[ \t\x{a0},]{1,8}+|[ \t\x{a0},]{0,8}+\r?\n[ \t\x{a0}]{0,8}+))");
+    // The number, six to ten digits (digits_ok), a line breaking them but
+    // before a number that runs on on the next line («12 000 рублей»).
+    const QString broken_number = QStringLiteral(
+        R"(\d{1,10}+(?:[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+\d{1,9}+(?![ \t\x{a0}]?\d))?(?![\d\-/]))");
+    const auto digits_ok = [&text](const util::RegexMatch& m) {
+        const qsizetype s = m.start(QStringLiteral("n"));
+        const qsizetype e = m.end(QStringLiteral("n"));
+        const auto d = std::count_if(text.begin() + s, text.begin() + e, [](QChar c) { return c.isDigit(); });
+        return d >= 6 && d <= 10;
+    };
     static const Compiled lettered(
         QStringLiteral(R"(\Gсери[яи](?:[ \t\x{a0}]{1,8}+|[ \t\x{a0}]{0,8}+:[ \t\x{a0}]{0,8}+))") + series + apart
-            + QStringLiteral(R"(номер[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+(?P<n>\d{6,10})(?![\d\-/]))"),
+            + QStringLiteral(R"(номер[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+(?P<n>)") + broken_number + u')',
         true);
     static const Compiled number_first(
-        QStringLiteral(R"(\G(?:№|номер)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,3}+(?P<n>(?-i:[A-Z]{0,2})\d{6,10})(?![\d\-/]))")
+        QStringLiteral(R"(\G(?:№|номер)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,3}+(?P<n>(?-i:[A-Z]{0,2}))") + broken_number
+            + u')'
             + apart + QStringLiteral(R"(сери[яи][ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)") + series,
         true);
     const auto blank = [&text](qsizetype i) {
@@ -2322,9 +2333,30 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
         qsizetype i = at;
         while (i > 0 && at - i < 16 && (blank(i - 1) || text.at(i - 1) == u',' || text.at(i - 1) == u'\n' || text.at(i - 1) == u'\r'))
             --i;
-        qsizetype d = i;
-        while (d > 0 && i - d < 12 && (text.at(d - 1).isDigit() || (text.at(d - 1) >= u'A' && text.at(d - 1) <= u'Z')))
-            --d;
+        const auto digits_back = [&](qsizetype from) {
+            qsizetype d = from;
+            while (d > 0 && from - d < 12 && (text.at(d - 1).isDigit() || (text.at(d - 1) >= u'A' && text.at(d - 1) <= u'Z')))
+                --d;
+            return d;
+        };
+        qsizetype d = digits_back(i);
+        qsizetype count = i - d;
+        // Its first digits on the line above.
+        qsizetype b = d;
+        while (b > 0 && d - b < 8 && blank(b - 1))
+            --b;
+        if (b > 0 && text.at(b - 1) == u'\n' && count > 0) {
+            qsizetype c = b - 1;
+            if (c > 0 && text.at(c - 1) == u'\r')
+                --c;
+            while (c > 0 && b - c < 10 && blank(c - 1))
+                --c;
+            const qsizetype first = digits_back(c);
+            if (first < c && text.at(first).isDigit()) {
+                count += c - first;
+                d = first;
+            }
+        }
         qsizetype n = d;
         while (n > 0 && d - n < 3 && (blank(n - 1) || text.at(n - 1) == u':'))
             --n;
@@ -2332,8 +2364,8 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
             : n >= 5 && QStringView(f.folded).mid(n - 5, 5) == u"номер" && !(n > 5 && f.folded.at(n - 6).isLetter())
             ? n - 5
             : -1;
-        if (i - d >= 6 && label >= 0 && !after_number_label(text, d) && paper_before(label)) {
-            if (const auto m = number_first.on(ascii).search(text, label)) {
+        if (count >= 6 && label >= 0 && !after_number_label(text, d) && paper_before(label)) {
+            if (const auto m = number_first.on(ascii).search(text, label); m && digits_ok(*m)) {
                 add_series_and_number(text, *m, out);
                 continue;
             }
@@ -2345,7 +2377,7 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
         if (v >= text.size() || !(text.at(v).isUpper() || text.at(v).isDigit()) || !paper_before(at))
             continue;
         const auto m = lettered.on(ascii).search(text, at);
-        if (!m)
+        if (!m || !digits_ok(*m))
             continue;
         add_series_and_number(text, *m, out);
     }
