@@ -101,6 +101,8 @@ QString other_documents()
         // its registration certificate's full title, longer than the gap.
         R"((?:электронн\w{0,20}+\s+)?паспорт\w{0,20}+\s+(?:транспортн\w{0,20}+\s+средств\w{0,20}+|ТС(?![\wА-Яа-яЁё])|т/с)|)"
         R"(свидетельств\w{0,20}+\s+о\s+регистрации\s+(?:транспортн\w{0,20}+\s+средств\w{0,20}+|ТС(?![\wА-Яа-яЁё])|т/с)|)"
+        // A work patent's official title, longer than the gap.
+        R"(патент\w{0,3}+\s+на\s+осуществлени\w{0,3}+\s+трудов\w{0,3}+\s+деятельност\w{0,3}+|)"
         R"(патент(?!ообладател|оспособн|овед)(?<!евразийский патент|евразийского патент|евразийскому патент|евразийским патент|)"
         R"(евразийском патент)\w{0,20}+)"
         R"((?![^\d]{0,40}?(?:изобретени|полезн\w{0,20}+\s+модел|промышленн\w{0,20}+\s+образ|)"
@@ -576,7 +578,9 @@ const Compiled& passport_issue_re()
 
 // Whether a number at `at` follows «№» after the label of an ordinary
 // numbered paper, with its date between («Договор № 21 ПК 1234567», «по
-// счёту от 01.02.2023 № …»): its number, not a notarial blank's. Read back
+// счёту от 01.02.2023 № …»), or opens the cell after that label's cell, «№»
+// before it or none («| Счёт | № 1234 567890 |», «| Номер счёта | 1234
+// 567890 |»): its number, not a notarial blank's or a passport's. Read back
 // by hand: a pattern run on a piece of the text between the windowed scans
 // of the whole would make the matcher check the whole text again each time.
 bool after_number_label(const QString& text, qsizetype at)
@@ -587,9 +591,18 @@ bool after_number_label(const QString& text, qsizetype at)
     qsizetype i = at;
     while (i > 0 && blank(i - 1))
         --i;
-    if (i == 0 || text.at(i - 1) != u'№')
+    const bool no = i > 0 && text.at(i - 1) == u'№';
+    if (no) {
+        --i;
+        while (i > 0 && blank(i - 1) && text.at(i - 1) != u'\n')
+            --i;
+    }
+    // The bar that ends the label's cell, on the number's line.
+    const bool cell = i > 0 && text.at(i - 1) == u'|' && !QStringView(text).mid(i, at - i).contains(u'\n');
+    if (cell)
+        --i;
+    if (!no && !cell)
         return false;
-    --i;
     // The word before `i` in lower case, a dot after it skipped; i moves to its start.
     const auto word = [&](qsizetype& i) {
         while (i > 0 && blank(i - 1))
@@ -2282,10 +2295,23 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
     const QString series = QStringLiteral(
         R"((?P<s>(?-i:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{2,4}|[А-ЯЁA-Z]{1,3}))(?![\wА-Яа-яЁё\-]))");
     const QString apart = QStringLiteral(R"((?:[ \t\x{a0},]{1,8}+|[ \t\x{a0},]{0,8}+\r?\n[ \t\x{a0}]{0,8}+))");
-    static const Compiled lettered(QStringLiteral(R"(\Gсери[яи][ \t\x{a0}]{1,8}+)") + series + apart
-            + QStringLiteral(R"(номер[ \t\x{a0}]{0,8}+(?P<n>\d{6,10})(?![\d\-/]))"),
+    // The number, six to ten digits (digits_ok), a line breaking them but
+    // before a number that runs on on the next line («12 000 рублей»).
+    const QString broken_number = QStringLiteral(
+        R"(\d{1,10}+(?:[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+\d{1,9}+(?![ \t\x{a0}]?\d))?(?![\d\-/]))");
+    const auto digits_ok = [&text](const util::RegexMatch& m) {
+        const qsizetype s = m.start(QStringLiteral("n"));
+        const qsizetype e = m.end(QStringLiteral("n"));
+        const auto d = std::count_if(text.begin() + s, text.begin() + e, [](QChar c) { return c.isDigit(); });
+        return d >= 6 && d <= 10;
+    };
+    static const Compiled lettered(
+        QStringLiteral(R"(\Gсери[яи](?:[ \t\x{a0}]{1,8}+|[ \t\x{a0}]{0,8}+:[ \t\x{a0}]{0,8}+))") + series + apart
+            + QStringLiteral(R"(номер[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+(?P<n>)") + broken_number + u')',
         true);
-    static const Compiled number_first(QStringLiteral(R"(\G№[ \t\x{a0}]{0,3}+(?P<n>(?-i:[A-Z]{0,2})\d{6,10})(?![\d\-/]))")
+    static const Compiled number_first(
+        QStringLiteral(R"(\G(?:№|номер)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,3}+(?P<n>(?-i:[A-Z]{0,2}))") + broken_number
+            + u')'
             + apart + QStringLiteral(R"(сери[яи][ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)") + series,
         true);
     const auto blank = [&text](qsizetype i) {
@@ -2301,31 +2327,57 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
     for (const qsizetype at : f.places_of(u"сери")) {
         if (at > 0 && f.folded.at(at - 1).isLetter())
             continue;
-        // The number before the word: «№», blanks, up to ten digits (two
-        // Latin capitals before them), blanks, a comma or a line's end.
+        // The number before the word: «№» or «номер», blanks, up to ten
+        // digits (two Latin capitals before them), blanks, a comma or a
+        // line's end.
         qsizetype i = at;
         while (i > 0 && at - i < 16 && (blank(i - 1) || text.at(i - 1) == u',' || text.at(i - 1) == u'\n' || text.at(i - 1) == u'\r'))
             --i;
-        qsizetype d = i;
-        while (d > 0 && i - d < 12 && (text.at(d - 1).isDigit() || (text.at(d - 1) >= u'A' && text.at(d - 1) <= u'Z')))
-            --d;
+        const auto digits_back = [&](qsizetype from) {
+            qsizetype d = from;
+            while (d > 0 && from - d < 12 && (text.at(d - 1).isDigit() || (text.at(d - 1) >= u'A' && text.at(d - 1) <= u'Z')))
+                --d;
+            return d;
+        };
+        qsizetype d = digits_back(i);
+        qsizetype count = i - d;
+        // Its first digits on the line above.
+        qsizetype b = d;
+        while (b > 0 && d - b < 8 && blank(b - 1))
+            --b;
+        if (b > 0 && text.at(b - 1) == u'\n' && count > 0) {
+            qsizetype c = b - 1;
+            if (c > 0 && text.at(c - 1) == u'\r')
+                --c;
+            while (c > 0 && b - c < 10 && blank(c - 1))
+                --c;
+            const qsizetype first = digits_back(c);
+            if (first < c && text.at(first).isDigit()) {
+                count += c - first;
+                d = first;
+            }
+        }
         qsizetype n = d;
-        while (n > 0 && d - n < 3 && blank(n - 1))
+        while (n > 0 && d - n < 3 && (blank(n - 1) || text.at(n - 1) == u':'))
             --n;
-        if (i - d >= 6 && n > 0 && text.at(n - 1) == u'№' && !after_number_label(text, d) && paper_before(n - 1)) {
-            if (const auto m = number_first.on(ascii).search(text, n - 1)) {
+        const qsizetype label = n > 0 && text.at(n - 1) == u'№' ? n - 1
+            : n >= 5 && QStringView(f.folded).mid(n - 5, 5) == u"номер" && !(n > 5 && f.folded.at(n - 6).isLetter())
+            ? n - 5
+            : -1;
+        if (count >= 6 && label >= 0 && !after_number_label(text, d) && paper_before(label)) {
+            if (const auto m = number_first.on(ascii).search(text, label); m && digits_ok(*m)) {
                 add_series_and_number(text, *m, out);
                 continue;
             }
         }
         // A series after the word: a capital or a digit after its blanks.
         qsizetype v = at + 5;
-        while (v < text.size() && v - at < 14 && blank(v))
+        while (v < text.size() && v - at < 14 && (blank(v) || text.at(v) == u':'))
             ++v;
         if (v >= text.size() || !(text.at(v).isUpper() || text.at(v).isDigit()) || !paper_before(at))
             continue;
         const auto m = lettered.on(ascii).search(text, at);
-        if (!m)
+        if (!m || !digits_ok(*m))
             continue;
         add_series_and_number(text, *m, out);
     }
@@ -2413,11 +2465,40 @@ void add_roman_series_then_number(const QString& text, const Folded& f, bool asc
     }
 }
 
+// An electronic vehicle passport's fifteen digits in groups of any size
+// after its words, a line breaking them («ЭПТС № 1643 0100 1234 567»,
+// «электронный паспорт транспортного средства 16430⏎1001234567»); its run
+// whole is detector 23's. Begins at the words only.
+void add_grouped_vehicle_passports(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    constexpr int kDigits = 15;
+    static const WordSet words(words_of(u"эптс электронн"));
+    static const Compiled re(QStringLiteral(
+                                 R"(\G(?:ЭПТС|электронн\w{0,20}+\s{1,8}+паспорт\w{0,20}+\s{1,8}+)"
+                                 R"((?:транспортн\w{0,20}+\s{1,8}+средств\w{0,20}+|ТС(?![\wА-Яа-яЁё])|т/с)))")
+            + no_other_label_before_digits()
+            + QStringLiteral(R"((?:[^\d\n]|\n(?![ \t\r]*+\n)){0,40}?(?P<v>(?<!\d)\d{1,12}+)"
+                             R"((?:(?:[ \t\x{a0}]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)\d{1,12}+){1,5}+)(?![ \t\x{a0}]?\d))"),
+        true);
+    for (const qsizetype at : words.starts_in(f.folded)) {
+        if (at > 0 && f.folded.at(at - 1).isLetter())
+            continue;
+        const auto m = re.on(ascii).search(text, at);
+        if (!m)
+            continue;
+        const qsizetype s = m->start(QStringLiteral("v"));
+        const qsizetype e = m->end(QStringLiteral("v"));
+        if (std::count_if(text.begin() + s, text.begin() + e, [](QChar c) { return c.isDigit(); }) == kDigits)
+            out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+    }
+}
+
 } // namespace
 
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     add_series_policies(text, folded, ascii, out);
+    add_grouped_vehicle_passports(text, folded, ascii, out);
     add_series_then_number(text, folded, ascii, out);
     add_roman_series_then_number(text, folded, ascii, out);
     add_member_numbers(text, folded, ascii, out);
@@ -2434,7 +2515,9 @@ void add_document_detectors(DetectorTable& t)
     // them at most (a form's label above its number).
     t.add(11, DRIVER,
         QStringLiteral(R"((?=в)(?:(?:водительск\w*\s+удостоверени\w*|\bВУ\b|в/у(?![\wА-Яа-яЁё]))(?:[^\d\n]|\n(?![ \t\r]*+\n)){0,25}(?P<v>)") + ND()
-            + QStringLiteral(R"((?:\d{2}\s?(?:\d{2}|[А-ЯA-Z]{2})\s?№?\s?\d{6})")
+            + QStringLiteral(R"((?:\d{2}\s?(?:\d{2}|[А-ЯA-Z]{2}))")
+            // A line between the series and the number, its indents with it.
+            + QStringLiteral(R"((?:\s?№?\s?|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6})")
             // A licence of another state: a series of Latin capitals and
             // digits, or capitals and digits mixed («AA 0917352», «KG1234567»).
             + QStringLiteral(
@@ -2538,11 +2621,13 @@ void add_document_detectors(DetectorTable& t)
     // vehicle passport) are no series.
     // In a passports' column of a table, the number alone: two digits and
     // seven («75 1234567», «751234567»), or a series of Latin capitals. Nine
-    // digits alone right after the state's name («паспорт гражданина
-    // Республики Таджикистан 401552907»).
+    // digits alone right after the state's name, in capitals too, a
+    // citizen of either sex, a colon or a cell's bar between («паспорт
+    // гражданина Республики Таджикистан 401552907», «Паспорт гражданки
+    // Республики Таджикистан: 401552907»).
     t.add(28, PASSPORT,
-        QStringLiteral(R"((?|паспорт\w{0,20}+\s{1,8}+гражданин\w{0,3}+(?:\s{1,8}+(?-i:[А-ЯЁ][а-яё\-]{1,30}+)){1,3}+)"
-                       R"(\s{1,8}+(?P<v>\d{9})(?![\wА-Яа-яЁё]|[.,\-/]\d)|паспорт\w{0,20}+)") + foreign_passport_title() + after_passport_of_a_thing()
+        QStringLiteral(R"((?|паспорт\w{0,20}+\s{1,8}+граждан(?:ин|к)\w{0,3}+(?:\s{1,8}+(?-i:[А-ЯЁ][А-ЯЁа-яё\-]{1,30}+)){1,3}+)"
+                       R"((?:\s{1,8}+|[ \t\x{a0}]{0,8}+[:|][ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)(?P<v>\d{9})(?![\wА-Яа-яЁё]|[.,\-/]\d)|паспорт\w{0,20}+)") + foreign_passport_title() + after_passport_of_a_thing()
             + no_other_label_before_digits() + passport_gap_char()
             + QStringLiteral(R"({0,80}?(?P<v>(?<![\wА-Яа-яЁё])(?:(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,3})(?:[ \t\x{a0}]{2,6}+|[\s\-])?№?\s?\d{6,9})"
                              R"(|(?-i:(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12})(?![\wА-Яа-яЁё])|)"

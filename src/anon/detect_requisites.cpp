@@ -581,22 +581,35 @@ Windows birth_windows(const Folded& f, bool)
 
 // Detector 10 begins at a run of ten or twelve digits that is no mobile
 // number in a list of phones («Телефоны: 9161234567, 9031234567»), nor ten
-// digits a patent's or a policy's word leads on their line («патент на
-// изобретение № 2712345680», «патент 77 1909876543»): a patent's or a
-// paper's number, which passes a firm's check by chance.
+// digits a patent's or a policy's word leads on their line or the line
+// above («патент на изобретение № 2712345680», «патент 77 1909876543»): a
+// patent's or a paper's number, which passes a firm's check by chance.
 Windows inn_windows(const Folded& f, bool ascii_digits)
 {
-    constexpr qsizetype kPaperReach = 48;
+    // A work patent's title whole, its cell's bar and its series.
+    constexpr qsizetype kPaperReach = 64;
     static const WordSet papers(words_of(u"патент полис инн"));
     const QString& t = f.text;
     const std::vector<qsizetype> mobiles = bare_mobiles(f, ascii_digits);
+    // On the number's line, or where nothing names it there, at the end of
+    // the line before (no blank line between): a form's label above its
+    // number, or a title long enough to be broken («патент на
+    // осуществление трудовой деятельности⏎77 7753470819»).
     const auto of_a_paper = [&](qsizetype at) {
         qsizetype from = at;
         while (from > 0 && at - from < kPaperReach && t.at(from - 1) != u'\n')
             --from;
-        const QStringView before = QStringView(f.folded).mid(from, at - from);
-        const std::vector<char> found = papers.in(before);
-        return (found[0] || found[1]) && !found[2];
+        const std::vector<char> found = papers.in(QStringView(f.folded).mid(from, at - from));
+        if (found[0] || found[1] || found[2] || from == 0 || t.at(from - 1) != u'\n')
+            return (found[0] || found[1]) && !found[2];
+        qsizetype end = from - 1;
+        while (end > 0 && (t.at(end - 1) == u' ' || t.at(end - 1) == u'\t' || t.at(end - 1) == u'\r'))
+            --end;
+        qsizetype start = end;
+        while (start > 0 && end - start < kPaperReach && t.at(start - 1) != u'\n')
+            --start;
+        const std::vector<char> above = papers.in(QStringView(f.folded).mid(start, end - start));
+        return (above[0] || above[1]) && !above[2];
     };
     Windows out;
     for (const auto& [at, length] : f.runs_of_digits(ascii_digits)) {

@@ -5,6 +5,7 @@
 #include "util/text.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <limits>
@@ -121,14 +122,18 @@ void run_detectors(const QString& text, const Folded& folded, bool ascii, const 
 
 // The detectors of the values a scan's text layer may break across two
 // lines inside their digits: a taxpayer's and a registration number after
-// their labels, a SNILS, a card, an account, a VIN, a phone and an e-mail.
-// The numbers found by a check alone are left out: two numbers of two
-// lines read as one would pass it by chance.
+// their labels, a SNILS, a card, an account, a VIN, a phone and an e-mail,
+// and the papers' numbers after their words or of a shape of their own (a
+// licence, a passport, the other papers, a civil registry's Roman series, a
+// foreign passport, a notarial blank). The numbers found by a check alone
+// are left out: two numbers of two lines read as one would pass it by
+// chance; so is a passport's bare shape (13), which any two numbers of a
+// column's lines would take.
 const std::vector<bool>& breakable_detectors()
 {
     static const std::vector<bool> marks = [] {
         std::vector<bool> m(detectors().size());
-        for (const int k : { 0, 3, 4, 5, 6, 7, 8, 9, 10, 15, 22, 24, 26, 39, 42 })
+        for (const int k : { 0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 22, 23, 24, 25, 26, 28, 29, 39, 42 })
             if (static_cast<std::size_t>(k) < m.size())
                 m[static_cast<std::size_t>(k)] = true;
         return m;
@@ -221,6 +226,29 @@ void add_broken_values(const QString& text, bool ascii, const BikKeys& biks, std
             || out[k].category == SNILS || (out[k].category == ACCOUNT && out[k].source == u"regex:6"))
             found.emplace_back(out[k].start, k);
     std::sort(found.begin(), found.end());
+    // And the papers' numbers found whole, by start: a paper's whole number
+    // at a line's end and another number opening the next line, which runs
+    // on past the two read as one, are two («АБ 1234567⏎12 000 рублей»).
+    const auto paper = [](const Span& s) {
+        static const QSet<QString> sources { QStringLiteral("regex:11"), QStringLiteral("regex:12"),
+            QStringLiteral("regex:23"), QStringLiteral("regex:25"), QStringLiteral("regex:28"),
+            QStringLiteral("regex:29") };
+        return sources.contains(s.source);
+    };
+    std::vector<std::pair<qsizetype, qsizetype>> papers; // (start, end)
+    for (const Span& s : out)
+        if (paper(s))
+            papers.emplace_back(s.start, s.end);
+    std::sort(papers.begin(), papers.end());
+    const auto extends_paper = [&](qsizetype os, qsizetype oe) {
+        const auto it = std::lower_bound(papers.begin(), papers.end(), std::make_pair(os, qsizetype { -1 }));
+        if (it == papers.end() || it->first != os || it->second >= oe)
+            return false;
+        qsizetype k = oe;
+        if (k < n && (blank(k) || text.at(k) == u'.' || text.at(k) == u','))
+            ++k;
+        return k < n && text.at(k).isDigit();
+    };
     const auto holds_found = [&](const Span& s, qsizetype os, qsizetype oe) {
         auto it = std::lower_bound(found.begin(), found.end(), std::make_pair(os, std::size_t { 0 }));
         for (; it != found.end() && it->first < oe; ++it)
@@ -266,8 +294,8 @@ void add_broken_values(const QString& text, bool ascii, const BikKeys& biks, std
                 continue;
             const qsizetype os = at[static_cast<std::size_t>(s.start)];
             const qsizetype oe = at[static_cast<std::size_t>(s.end - 1)] + 1;
-            if (oe - os == s.end - s.start || holds_found(s, os, oe))
-                continue; // no break inside, or a requisite found whole beside it
+            if (oe - os == s.end - s.start || holds_found(s, os, oe) || (paper(s) && extends_paper(os, oe)))
+                continue; // no break inside, or a requisite or a paper's number found whole beside it
             if (!labelled_if_checked(text, s, os))
                 continue;
             out.push_back(Span { os, oe, s.category, text.mid(os, oe - os), s.source });

@@ -2482,3 +2482,89 @@ TEST(DocumentClasses, DisabilityCertificateByItsCommonName)
             { "12.03.2020", "1234567" } },
     });
 }
+
+// A scan's text layer breaks a paper's number across two lines anywhere:
+// inside its digits, between its series and number, beside «№»; the break
+// is a blank inside the value, in every paper with a word or a shape of its
+// own. A number on the next line that opens a list item or follows a whole
+// number is no part of it.
+TEST(DocumentClasses, PapersNumbersBrokenByALine)
+{
+    expect_rows({
+        { "паспорт серии 45 10 1234\n56, предъявлен суду", { "45 10 1234\n56" }, { "предъявлен суду" } },
+        { "| Водительское удостоверение | 99 12 34\n5678 | приобщено |", { "99 12 34\n5678" }, { "приобщено" } },
+        { "водительское удостоверение 64 КЕ   \n    318384, сведения проверены", { "64 КЕ   \n    318384" },
+            { "сведения проверены" } },
+        { "ПТС 78 УО 6543\n21 на автомобиль Toyota Camry", { "78 УО 6543\n21" }, { "Toyota Camry" } },
+        { "Военный билет: АБ 12345\n67\nИстец просит суд", { "АБ 12345\n67" }, { "Истец просит суд" } },
+        { "свидетельство о рождении III-ЖД № 512\n345 приобщено к делу", { "III-ЖД № 512\n345" },
+            { "приобщено к делу" } },
+        { "загранпаспорт 75 № 12345\n67, копия имеется", { "75 № 12345\n67" }, { "копия имеется" } },
+        { "ВНЖ серии 82 № 07143\n85 выдан", { "82 № 07143\n85" }, {} },
+        { "миграционная карта серии 4617 № 08712\n36, цель въезда — работа", { "4617 № 08712\n36" },
+            { "цель въезда" } },
+        { "Нотариус подпись\n77 АГ 4567\n890\n", { "77 АГ 4567\n890" }, {} },
+        { "заграничный паспорт серия 75 номер 1234\n567, выдан МВД", { "75", "1234\n567" }, {} },
+        { "| Загранпаспорт | № 1234\n567 серии 75 | копия |", { "1234\n567", "75" }, { "копия" } },
+        // Look-alikes: a list item after the number, the next line's amount
+        // after a whole one.
+        { "паспорт 45 10 123456\n2. Истец просит суд", { "45 10 123456" }, { "2. Истец просит суд" } },
+        { "военный билет АБ 1234567\n12 000 рублей взыскать", { "АБ 1234567" }, { "12 000 рублей" } },
+    });
+}
+
+// A Russian foreign passport, a work patent and a passport of another state
+// written the ways their owners' papers write them: the number named first
+// with «номер» and the series after it, colons after the words; a patent's
+// official title, its ten digits passing a firm's check, its label on the
+// line above; nine digits after a citizen of either sex of a state, in
+// capitals too, after a colon or in the next cell.
+TEST(DocumentClasses, ForeignPassportsPatentsAndNinePassportDigits)
+{
+    expect_rows({
+        { "заграничный паспорт номер 8003314, серия 32, сведения проверены", { "8003314", "32" },
+            { "сведения проверены" } },
+        { "Загранпаспорт: серия: 32 номер: 8003314\nИстец просит суд", { "32", "8003314" }, { "Истец просит суд" } },
+        { "| Патент на осуществление трудовой деятельности | 50 5025491769 | предъявлен |", { "50 5025491769" },
+            { "предъявлен" } },
+        { "ПАТЕНТ НА ОСУЩЕСТВЛЕНИЕ ТРУДОВОЙ ДЕЯТЕЛЬНОСТИ серии 50 5025491769, копия в деле", { "50 5025491769" },
+            { "копия в деле" } },
+        { "Патент на работу:\n77 7753470819 выдан УВМ", { "77 7753470819" }, {} },
+        { "Паспорт гражданки Республики Таджикистан: 401234567\nпредъявлен суду", { "401234567" },
+            { "предъявлен суду" } },
+        { "ПАСПОРТ ГРАЖДАНИНА КЫРГЫЗСКОЙ РЕСПУБЛИКИ 401234567, ИСТЕЦ ПРОСИТ", { "401234567" }, { "ИСТЕЦ ПРОСИТ" } },
+        { "| Паспорт гражданина Республики Армения | 401234567 | копия |", { "401234567" }, { "копия" } },
+        // Look-alikes: a firm's INN on the line above a patent's word, a
+        // patent for an invention.
+        { "ИНН 7707083893\nпатент на изобретение № 2712345 принадлежит Ответчику", {},
+            { "2712345", "принадлежит Ответчику" } },
+    });
+}
+
+// An electronic vehicle passport's fifteen digits in groups of any size, a
+// line breaking them; fewer or more digits are no such number.
+TEST(DocumentClasses, ElectronicVehiclePassportsInGroups)
+{
+    expect_rows({
+        { "ЭПТС № 1643 0100 1234 567 от 12.03.2024", { "1643 0100 1234 567" }, { "12.03.2024" } },
+        { "электронный паспорт транспортного средства 164 301 001 234 567, автомобиль Lada Vesta",
+            { "164 301 001 234 567" }, { "Lada Vesta" } },
+        { "выписка из электронного паспорта транспортного средства № 1643 0100\n1234 567 приложена",
+            { "1643 0100\n1234 567" }, { "приложена" } },
+        { "ЭПТС оформлен 12.03.2024, пробег 12 345 км, цена 1 250 000 руб.", {}, { "12 345", "1 250 000" } },
+    });
+}
+
+// An ordinary paper's number in the cell after its label's cell, «№» before
+// it or none, stays in clear whatever its shape: an invoice's, a contract's,
+// an act's broken by a line.
+TEST(DocumentClasses, OrdinaryPapersNumbersInCellsStayInClear)
+{
+    expect_rows({
+        { "| Счёт | № 1234 567890 |", {}, { "1234 567890" } },
+        { "| Счёт на оплату | № 4510 123456 от 12.03.2024 |", {}, { "4510 123456" } },
+        { "| Номер счёта | 1234 567890 |", {}, { "1234 567890" } },
+        { "| Договор | № 45 10 123456 |\t| Акт | № 4510\n123456 |", {}, { "45 10 123456", "4510\n123456" } },
+        { "| Паспорт | № 4510 123456 |", { "4510 123456" }, {} },
+    });
+}
