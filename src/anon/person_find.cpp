@@ -2733,11 +2733,26 @@ void names_in_labelled_cells(const QString& text, std::vector<OffsetPair>& out)
             },
             [&heading] { heading.clear(); });
     // «Фамилия: Зима» at a line's start or after a comma or a semicolon.
+    // One reading of the text by the labels' first letters: a search that
+    // ignores case folds every character of the text, once for each label.
     static const std::array<QStringView, 3> labels { u"фамилия", u"имя", u"отчество" };
+    std::array<std::vector<qsizetype>, 3> places;
+    const QStringView all(text);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const char16_t c = all[i].unicode();
+        const std::size_t f = c == u'ф' || c == u'Ф' ? 0 : c == u'и' || c == u'И' ? 1 : c == u'о' || c == u'О' ? 2 : 3;
+        if (f == 3)
+            continue;
+        if (all.sliced(i).startsWith(labels[f], Qt::CaseInsensitive))
+            places[f].push_back(i);
+    }
     for (std::size_t f = 0; f < labels.size(); ++f) {
         const QStringView label = labels[f];
-        for (qsizetype at = text.indexOf(label, 0, Qt::CaseInsensitive); at >= 0;
-             at = text.indexOf(label, at + label.size(), Qt::CaseInsensitive)) {
+        qsizetype past = 0; // a match never begins inside the one before
+        for (const qsizetype at : places[f]) {
+            if (at < past)
+                continue;
+            past = at + label.size();
             qsizetype p = at;
             while (p > 0 && p > at - 8 && line_blank(text.at(p - 1)))
                 --p;
