@@ -85,6 +85,11 @@ TEST(FirmNames, OldFormsAndKindsOfFirm)
         { "работал в совхозе «Победа» и в леспромхозе «Северный» вальщиком", { "«Победа»", "«Северный»" },
             { "вальщиком" } },
         { "С 1975 года работал на заводе «Сибирь-\nМеталл» токарем.", { "«Сибирь-\nМеталл»" }, { "токарем" } },
+        // A person's words in a firm's name are the name's.
+        { "Работал в колхозе «Путь Ильича», затем в совхозе «Заветы Ильича» трактористом.",
+            { "«Путь Ильича»", "«Заветы Ильича»" }, { "трактористом" } },
+        { "работал в колхозе имени Ленина шофёром, затем на заводе им. Петрова слесарем",
+            { "имени Ленина", "им. Петрова" }, { "шофёром", "слесарем" } },
     });
     verdolina::testing::expect_rows({
         { "согласно Федеральному закону «О государственных и муниципальных унитарных предприятиях»", {},
@@ -122,4 +127,16 @@ TEST(FirmNames, LaterMentionsInAnyCase)
             { "Урале выполнены", "Уралу доставлено" } },
         { "Истец: ООО «Надежда». Показания Надежды Ивановны Сомовой оглашены.", { "ООО «Надежда»" }, { "оглашены" } },
     }, false);
+}
+
+// A firm's name that holds a person's words is no person: nothing of it is
+// filed as one.
+TEST(FirmNames, PersonWordsInAFirmsName)
+{
+    for (const char* text : { "Работал в колхозе «Путь Ильича» трактористом.",
+             "на Ленинградском заводе имени Кирова токарем", "Истец: ООО «Иван да Марья», в лице директора." }) {
+        const auto r = verdolina::testing::analyse(QString::fromUtf8(text)).result;
+        for (const Replacement& x : r.replacements)
+            EXPECT_NE(x.category, PERSON) << text << "\n  " << x.original.toStdString();
+    }
 }
