@@ -606,6 +606,24 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     const QString rule_source = QStringLiteral("rule");
     for (const auto& [s, e] : found_persons)
         spans.push_back(make_span(text, s, e, PERSON, rule_source));
+    // A person's words inside a firm's quoted name, or the name it is named
+    // after, are the firm's: «колхоз «Путь Ильича»», «завод имени Петрова».
+    {
+        std::vector<OffsetPair> named;
+        for (const Span& sp : spans)
+            if (sp.category == ORG && sp.source == ner_source && !sp.value.isEmpty()
+                && (QStringView(u"«\"“„").contains(sp.value.at(0)) || sp.value.startsWith(u"имени")
+                    || sp.value.startsWith(u"им.")))
+                named.emplace_back(sp.start, sp.end);
+        std::sort(named.begin(), named.end());
+        if (!named.empty())
+            std::erase_if(spans, [&named](const Span& sp) {
+                if (sp.category != PERSON)
+                    return false;
+                const auto it = std::upper_bound(named.begin(), named.end(), OffsetPair { sp.start, sp.end });
+                return it != named.begin() && std::prev(it)->first < sp.start && sp.end <= std::prev(it)->second;
+            });
+    }
 
     // A person's name spelt in Latin letters in brackets after it is that
     // person's too.

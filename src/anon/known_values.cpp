@@ -18,6 +18,7 @@
 // those of the entries the dictionary's log of changes names, so that one new
 // value costs its own forms, not those of a thousand others.
 #include "anon/anonymizer.h"
+#include "anon/morph.h"
 #include "anon/names.h"
 #include "util/text.h"
 
@@ -270,9 +271,64 @@ bool too_long_to_seek(const QString& form, bool person)
     return false;
 }
 
+// The oblique cases of a firm's one-word name as a noun declines it in the
+// singular («поставки Уралтехснаба», «с Уралтехснабом», «Техносилу»), each
+// written with the name's capital; a hyphenated name declines its last part
+// only («Стройресурс-Урала»). None for a word that may as well be a place or
+// a person's name part («Урал», «Надежда»): its cases name them as often.
+std::vector<QString> declined(const QString& name)
+{
+    static const int noun = Grammemes::id_of("NOUN"), nomn = Grammemes::id_of("nomn"),
+                     sing = Grammemes::id_of("sing");
+    static const std::vector<int> others = [] {
+        std::vector<int> ids;
+        for (const char* g : { "Geox", "Name", "Surn", "Patr" })
+            ids.push_back(Grammemes::id_of(g));
+        return ids;
+    }();
+    const qsizetype hyphen = name.lastIndexOf(u'-');
+    const QString head = hyphen > 0 ? name.left(hyphen + 1) : QString();
+    const QString last = name.mid(hyphen + 1);
+    if (util::code_points(last) < 3
+        || !std::all_of(last.begin(), last.end(), [](QChar c) { return c.unicode() >= 0x0400 && c.unicode() < 0x0460; }))
+        return {};
+    const std::vector<Parse> readings = morph().parse(util::lower(last));
+    const Parse* base = nullptr;
+    for (const Parse& p : readings) {
+        if (hyphen < 0 && std::any_of(others.begin(), others.end(), [&p](int g) { return p.tag.has(g); }))
+            return {};
+        if (!base && p.tag.has(noun) && p.tag.has(nomn) && p.tag.has(sing))
+            base = &p;
+    }
+    std::vector<QString> out;
+    const bool upper = last == last.toUpper();
+    // A made-up name the analyser reads as some other word's case
+    // («Агроком» as an instrumental) declines as a masculine noun of its
+    // hard consonant.
+    if (!base) {
+        if (!QStringView(u"бвгдзклмнпрстфх").contains(util::lower(last.right(1)).at(0)))
+            return out;
+        for (const char16_t* ending : { u"а", u"у", u"ом", u"е" }) {
+            const QString e = QString::fromUtf16(ending);
+            out.push_back(head + last + (upper ? e.toUpper() : e));
+        }
+        return out;
+    }
+    for (const char* c : { "gent", "datv", "accs", "ablt", "loct" })
+        if (const std::optional<Parse> form = base->inflect({ c, "sing" })) {
+            QString w = upper ? form->word.toUpper() : form->word;
+            if (w.isEmpty() || util::lower(w) == util::lower(last))
+                continue;
+            if (last.at(0).isUpper())
+                w[0] = w.at(0).toUpper();
+            out.push_back(head + w);
+        }
+    return out;
+}
+
 // The forms of an entry, each with whether it is a firm's short name
 // (EntryForms::short_form): the quoted name without its legal form and
-// quotes, and the first part of a hyphenated one of five letters or more
+// quotes, in any case, and the first part of a hyphenated one of five letters or more
 // («Стройресурс» of ООО «Стройресурс-Урал»), which a later text writes
 // alone. A short name counts only written with its capital, so that a
 // common word it may be stays.
@@ -293,8 +349,13 @@ std::vector<std::pair<QString, char>> forms_of(const Entity& e)
             const QString first = name.section(u'-', 0, 0);
             if (name.at(0).isUpper()) {
                 forms.try_emplace(name, 1);
-                if (first != name && first.size() >= 5)
+                for (const QString& f : declined(name))
+                    forms.try_emplace(f, 1);
+                if (first != name && first.size() >= 5) {
                     forms.try_emplace(first, 2);
+                    for (const QString& f : declined(first))
+                        forms.try_emplace(f, 2);
+                }
             }
         }
     }

@@ -630,11 +630,17 @@ private:
                            // A line may break once inside the name: «Сибирь-⏎Металл».
                            "(?P<q>«(?!»)(?:[^«»\\n]|\\n(?![ \\t]*+\\r?\\n)){0,80}(?:«[^«»\\n]{1,80}»[^«»\\n]{0,40})?»"
                            "|[\"“„][^«»\"“”„\\n]{1,80}[\"”“])"
+                           // Named after someone: «колхоз имени Ленина», «завод им. Петрова».
+                           "|[ \\t\\x{a0}]++(?P<n>(?:имени|им\\.)[ \\t\\x{a0}]*+(?-i:[А-ЯЁ][а-яё]+(?:[ \\t\\x{a0}]+[А-ЯЁ][а-яё]+){0,2}))"
                            "|(?=[ \\t\\x{a0}]*+\\r?\\n))"),
             util::Regex::CaseInsensitive);
-        static const int q = re.group_index(QStringLiteral("q"));
+        static const int q = re.group_index(QStringLiteral("q")), named = re.group_index(QStringLiteral("n"));
         static const util::Regex plant(QStringLiteral("[а-яё]{0,12}?(?:завод|фабрик|комбинат)"), util::Regex::CaseInsensitive);
         for (const util::RegexMatch& m : re.find_all(chunk)) {
+            if (m.matched(named)) {
+                found.push_back({m.start(named), m.end(named), "ORG", kQuotedOrg});
+                continue;
+            }
             if (m.matched(q)) {
                 if (public_chain(QStringView(chunk).mid(m.start(q) + 1, m.end(q) - m.start(q) - 2)))
                     continue;
@@ -985,9 +991,20 @@ private:
         }
     }
 
-    // Overlapping findings: the lower rank wins, then the longer one.
+    // Overlapping findings: the lower rank wins, then the longer one. A
+    // person inside a firm's quoted name or the name it bears («колхоз «Путь
+    // Ильича»», «завод имени Петрова») is the name's words.
     static std::vector<NerEntity> choose(std::vector<Found>& found)
     {
+        std::vector<std::pair<qsizetype, qsizetype>> named;
+        for (const Found& f : found)
+            if (f.rank == kQuotedOrg)
+                named.emplace_back(f.start, f.stop);
+        std::erase_if(found, [&named](const Found& f) {
+            return f.rank == kPerson && std::any_of(named.begin(), named.end(), [&f](const auto& n) {
+                return n.first < f.start && f.stop <= n.second;
+            });
+        });
         std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
             if (a.rank != b.rank)
                 return a.rank < b.rank;
