@@ -199,7 +199,7 @@ const util::Regex& TOKEN_RE()
 const util::Regex& SPAN_TOKEN_RE()
 {
     static const util::Regex re = compile_pattern(QStringLiteral(
-        R"((?P<init>(?<![А-ЯЁа-яёA-Za-z\x{c0}-\x{d6}\x{d8}-\x{f6}\x{f8}-\x{24f}])[А-ЯЁ]\.)|(?P<word>[А-ЯЁA-Zа-яёa-z\x{c0}-\x{d6}\x{d8}-\x{f6}\x{f8}-\x{24f}]+(?:-[А-ЯЁA-Zа-яёa-z\x{c0}-\x{d6}\x{d8}-\x{f6}\x{f8}-\x{24f}]+)*))"));
+        R"((?P<init>(?<![А-ЯЁа-яёA-Za-z\x{c0}-\x{d6}\x{d8}-\x{f6}\x{f8}-\x{24f}])[А-ЯЁ]\.|(?<=(?<![А-ЯЁа-яёA-Za-z\x{c0}-\x{d6}\x{d8}-\x{f6}\x{f8}-\x{24f}])[А-ЯЁ]\.)[А-ЯЁ](?![\p{L}\p{N}.])|(?<=(?<![А-ЯЁа-яёA-Za-z\x{c0}-\x{d6}\x{d8}-\x{f6}\x{f8}-\x{24f}])[А-ЯЁ]\. )(?:[БГДЕЁЖЗЙЛМНПРТФХЦЧШЩЪЫЬЭЮ](?![\p{L}\p{N}.])|[АВИКОСУЯ](?=[ \t]*(?:$|[\r\n|,;)]))))|(?P<word>[А-ЯЁA-Zа-яёa-z\x{c0}-\x{d6}\x{d8}-\x{f6}\x{f8}-\x{24f}]+(?:-[А-ЯЁA-Zа-яёa-z\x{c0}-\x{d6}\x{d8}-\x{f6}\x{f8}-\x{24f}]+)*))"));
     return re;
 }
 

@@ -81,8 +81,10 @@ struct Tok {
 // The parser's name token: a capital, letters, at most one hyphenated part,
 // an optional final dot.
 const util::Regex& TOKEN_RE();
-// An initial (group "init": a Cyrillic capital and a dot, no letter before)
-// or a word (group "word": letters joined by single hyphens).
+// An initial (group "init": a Cyrillic capital and a dot, no letter before,
+// or a capital after such an initial that no letter, digit or dot follows,
+// its dot left out) or a word (group "word": letters joined by single
+// hyphens).
 const util::Regex& SPAN_TOKEN_RE();
 // One or more / zero or more spaces, tabs or no-break spaces.
 const util::Regex& HGAP_RE();

@@ -225,6 +225,17 @@ bool animate_noun_in(const std::vector<Parse>& readings, int kase, bool nominati
     });
 }
 
+// A noun in its nominative singular, no body's name or abbreviation.
+bool nominative_noun(const QString& word)
+{
+    static const int noun = Grammemes::id_of("NOUN"), sing = Grammemes::id_of("sing"), nomn = Grammemes::id_of("nomn"),
+                     orgn = Grammemes::id_of("Orgn"), abbr = Grammemes::id_of("Abbr");
+    const std::vector<Parse> readings = morph().parse(util::lower(word));
+    return std::any_of(readings.begin(), readings.end(), [&](const Parse& w) {
+        return w.tag.has(noun) && w.tag.has(sing) && w.tag.has(nomn) && !w.tag.has(orgn) && !w.tag.has(abbr);
+    });
+}
+
 // A word beside a given name alone that is its surname though the
 // dictionary gives it no surname's mark: inside a sentence, a word of a
 // surname's shape or one the dictionary lacks with that shape, or a common
@@ -1314,10 +1325,38 @@ std::vector<Tok> tokens_in(const QString& text, qsizetype a, qsizetype b)
     b = std::min(b, text.size());
     std::vector<Tok> out;
     const auto at = [&text](qsizetype i) { return text.at(i).unicode(); };
+    // An initial, a letter and its dot with no letter before, ending at `e`.
+    const auto initial_before = [&](qsizetype e) {
+        return e - 2 >= a && at(e - 1) == u'.' && span_capital(at(e - 2)) && (e - 2 == a || !span_letter(at(e - 3)));
+    };
+    // The last initial written without its dot after another, a capital at
+    // `i` no letter, digit or dot follows: «Петров П.П», «А.С,», or after one
+    // blank («Петров П. П»). There a letter that is a word of its own may
+    // open a sentence («И. В связи»): it is an initial only where the line,
+    // a cell or a clause ends after it.
+    const auto bare_initial = [&](qsizetype i) {
+        if (i + 1 < b && (text.at(i + 1).isLetterOrNumber() || at(i + 1) == u'.'))
+            return false;
+        if (initial_before(i))
+            return true;
+        if (i - 1 < a || at(i - 1) != u' ' || !initial_before(i - 1))
+            return false;
+        if (!QStringView(u"АВИКОСУЯ").contains(text.at(i)))
+            return true;
+        qsizetype p = i + 1;
+        while (p < b && (at(p) == u' ' || at(p) == u'\t'))
+            ++p;
+        return p == b || QStringView(u"\r\n|,;)").contains(text.at(p));
+    };
     for (qsizetype i = a; i < b;) {
         if (span_capital(at(i)) && i + 1 < b && at(i + 1) == u'.' && (i == a || !span_letter(at(i - 1)))) {
             out.push_back(Tok { i, i + 2, text.mid(i, 2), true });
             i += 2;
+            continue;
+        }
+        if (span_capital(at(i)) && bare_initial(i)) {
+            out.push_back(Tok { i, i + 1, text.mid(i, 1), true });
+            ++i;
             continue;
         }
         if (!span_letter(at(i))) {
@@ -1640,6 +1679,71 @@ bool animate_apposition(const QString& role, const QString& word)
     return false;
 }
 
+// A surname that is a word for a thing («Зима», «Шило», «Ковш») set beside
+// a party's role as its apposition, in the role's own case and number. A
+// body is as often such a party, so a thing counts only after a role no
+// body takes (a witness, the accused, a woman's role: «свидетелю Ковшу»,
+// «ответчицы Калины»), in its nominative too after a woman's role or where
+// it ends in «-о», which a surname keeps undeclined («ответчице Ковш»,
+// «свидетеля Шило»); after a man's role of a civil case only a noun in «-а»
+// or «-я» that names no body («ответчика Зимы», not «ответчика Фирмы»). Not
+// in the accusative but a witness's, which an object shares.
+bool thing_apposition(const QString& role, const QString& word)
+{
+    if (!party_of_a_case(role))
+        return false;
+    static const QSet<QString> persons_only = [] {
+        QSet<QString> w;
+        for (const char* r : { "истица", "ответчица", "соответчица", "заявительница", "свидетель", "свидетельница",
+                 "подсудимый", "обвиняемый", "подозреваемый", "осуждённый", "осужденный", "понятой" })
+            w.insert(QString::fromUtf8(r));
+        return w;
+    }();
+    static const QSet<QString> bodies = [] {
+        QSet<QString> w;
+        for (const char* r : { "фирма", "школа", "больница", "поликлиника", "клиника", "аптека", "библиотека", "служба",
+                 "палата", "прокуратура", "префектура", "биржа", "почта", "касса", "управа", "дума", "сторона",
+                 "семья", "страна", "контора", "группа", "команда", "бригада", "артель", "редакция", "мэрия" })
+            w.insert(QString::fromUtf8(r));
+        return w;
+    }();
+    static const int sing = Grammemes::id_of("sing"), femn = Grammemes::id_of("femn"), noun = Grammemes::id_of("NOUN"),
+                     nomn = Grammemes::id_of("nomn"), orgn = Grammemes::id_of("Orgn"), abbr = Grammemes::id_of("Abbr"),
+                     accs = Grammemes::id_of("accs");
+    static const std::array<int, 6> cases = [] {
+        std::array<int, 6> ids {};
+        for (std::size_t k = 0; k < ids.size(); ++k)
+            ids[k] = Grammemes::id_of(CASES()[k].toStdString());
+        return ids;
+    }();
+    const QString lower = util::lower(word);
+    const std::vector<Parse> roles = morph().parse(util::lower(role));
+    std::vector<Parse> readings = morph().parse(lower);
+    std::erase_if(readings, [](const Parse& p) { return agent_noun(p.normal_form); });
+    const bool civil_man_role = std::none_of(roles.begin(), roles.end(), [](const Parse& r) {
+        return persons_only.contains(r.normal_form) || r.tag.has(femn);
+    });
+    for (const Parse& r : roles) {
+        if (!r.tag.has(sing))
+            continue;
+        const bool person = persons_only.contains(r.normal_form) || r.tag.has(femn);
+        const bool nominative = person && (r.tag.has(femn) || lower.endsWith(u'о'));
+        // An object shares the accusative with the role: «обязать ответчика
+        // Квартиру освободить»; none is a witness's.
+        const bool witness = r.normal_form.startsWith(u"свидетел") || r.normal_form == u"понятой";
+        for (const int c : cases)
+            if (r.tag.has(c) && (c != accs || witness) && std::any_of(readings.begin(), readings.end(), [&](const Parse& w) {
+                    return w.tag.has(noun) && w.tag.has(sing) && !w.tag.has(orgn) && !w.tag.has(abbr)
+                        && !bodies.contains(w.normal_form) && (w.tag.has(c) || (nominative && w.tag.has(nomn)))
+                        && (!civil_man_role
+                            || ((w.normal_form.endsWith(u'а') || w.normal_form.endsWith(u'я'))
+                                && !w.normal_form.endsWith(u"ия")));
+                }))
+                return true;
+    }
+    return false;
+}
+
 // A surname alone right after a role word on its line, blanks alone between
 // («ответчик Петров», «свидетелю Сидоровой», «подсудимый ПЕТРОВ»): a word
 // marked a surname, one of a surname's shape or an adjective («Черных»,
@@ -1683,7 +1787,7 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
             return false;
         const QString word = t.text.left(1) + util::lower(t.text.mid(1));
         return name_roles(word).contains(NameRoles::Surn) || (has_surname_shape(word) && !is_place_word(word))
-            || animate_apposition(role.text, word);
+            || animate_apposition(role.text, word) || thing_apposition(role.text, word);
     }
     // A town a surname's name shares is the person's after a role word
     // («ответчика Жуковского»); any other place is a place.
@@ -1701,7 +1805,8 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
     const auto has = [&readings](const char* grammeme) {
         return std::any_of(readings.begin(), readings.end(), [grammeme](const Parse& p) { return p.tag.has(grammeme); });
     };
-    return has("ADJF") || (has_surname_shape(t.text) && !has("NOUN")) || animate_apposition(role.text, t.text);
+    return has("ADJF") || (has_surname_shape(t.text) && !has("NOUN")) || animate_apposition(role.text, t.text)
+        || thing_apposition(role.text, t.text);
 }
 
 // Where one or two Latin initials right before a Latin surname at `at`
@@ -2965,13 +3070,30 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                             || has_surname_shape(toks[k].text.left(1) + util::lower(toks[k].text.mid(1))))
                         && !(k + 2 < n && toks[k + 2].init && adjacent(text, toks[k + 1], toks[k + 2], true));
                 };
+                // A common noun in its nominative takes one initial in a row
+                // beside a person whose surname has its marks or shape
+                // («Шило З. Петров А.»), and after a party's role any noun
+                // its apposition can be («ответчика Зимы У.»).
+                const auto strong_pair = [&](std::size_t k) {
+                    return one_initial_pair(k)
+                        && (surname_word(toks[k])
+                            || has_surname_shape(toks[k].text.left(1) + util::lower(toks[k].text.mid(1))));
+                };
+                const bool in_row = (j < n && adjacent(text, toks[j - 1], toks[j], true))
+                    ? one_initial_pair(j)
+                    : false;
+                const bool after_row = i >= 2 && adjacent(text, toks[i - 1], t, true) && toks[i - 1].init
+                    && one_initial_pair(i - 2);
                 const bool one = j == i + 2 && surname_slot(text, t)
                     && !plural_before_town(t, toks[i + 1], j < n ? &toks[j] : nullptr)
                     && ((has_surname_shape(cased) && !is_place_word(cased))
-                        || (surname_beside(t)
-                            && ((j < n && adjacent(text, toks[j - 1], toks[j], true) && one_initial_pair(j))
-                                || (i >= 2 && adjacent(text, toks[i - 1], t, true) && toks[i - 1].init
-                                    && one_initial_pair(i - 2)))));
+                        || (surname_beside(t) && (in_row || after_row))
+                        || (!is_place_word(t.text) && nominative_noun(t.text)
+                            && ((in_row && strong_pair(j)) || (after_row && strong_pair(i - 2))))
+                        || (i > 0 && !toks[i - 1].init && adjacent(text, toks[i - 1], t)
+                            && is_role_word(toks[i - 1].text) && !is_place_word(t.text)
+                            && (animate_apposition(toks[i - 1].text, t.text)
+                                || thing_apposition(toks[i - 1].text, t.text))));
                 if ((j > i + 2 && slot) || (j > i + 1 && (surname_word(t) || one))) {
                     out.emplace_back(t.start, toks[j - 1].end);
                     i = j;

@@ -1203,3 +1203,41 @@ TEST(PersonClasses, SurnamesWithOneInitialInARow)
             { "Приложение А. Раздел Б.", "Таблица В." } },
     });
 }
+
+// The last initial written without its dot, joined to the one before or
+// after a blank, before a comma, a cell's bar, a line's end or a word. After
+// a blank a letter that is a word of its own opening the next clause stays.
+TEST(PersonClasses, LastInitialWithoutItsDot)
+{
+    check({
+        { "Истица Петрова А.С, проживающая в г. Самаре, обратилась.", { "Петрова А.С" }, { "проживающая" } },
+        { "Взыскать с Рахимовой В.Т в пользу истца долг.", { "Рахимовой В.Т" }, { "в пользу истца" } },
+        { "| 1 | Зайцева О.И | бухгалтер |", { "Зайцева О.И" }, { "бухгалтер" } },
+        { "Члены комиссии: Петров П.П, Сидоров С.С, секретарь.", { "Петров П.П", "Сидоров С.С" },
+            { "Члены комиссии", "секретарь" } },
+        { "Выдать Ткачук Г. П копию решения.", { "Ткачук Г. П" }, { "копию решения" } },
+        { "Договор подписал Петров И. В связи с этим иск подан.", { "Петров И." }, { "В связи" } },
+    });
+}
+
+// A surname that is a word for a thing alone after a party's role, as its
+// apposition in the role's case: after a role no body takes (a witness,
+// the accused, a woman's role), its nominative too where a surname keeps it
+// undeclined, and after a man's role of a civil case a noun in «-а» naming no
+// body; with one initial after the role too. A body's word, an object in the
+// accusative and a noun in another case stay.
+TEST(PersonClasses, ThingSurnameAfterARole)
+{
+    check({
+        { "Взыскать с ответчика Зимы в пользу истца долг.", { "Зимы" }, { "в пользу истца" } },
+        { "Разъяснить свидетелю Ковшу права.", { "Ковшу" }, { "права" } },
+        { "Подсудимая Калина вину признала.", { "Калина" }, { "вину признала" } },
+        { "Допросить свидетеля Шило в заседании.", { "Шило" }, { "в заседании" } },
+        { "Отказать истице Гвоздь в иске.", { "Гвоздь" }, { "в иске" } },
+        { "Взыскать с ответчика Зимы У. в пользу истца долг.", { "Зимы У." }, { "в пользу истца" } },
+        { "Подписи: Шило З. Петров А. присутствовали.", { "Шило З.", "Петров А." }, { "присутствовали" } },
+        { "Взыскать с ответчика Фирмы долг. Представитель истца Фонда не явился. Обязать ответчика Квартиру "
+          "освободить. Ответчик Зимой не пользовался.",
+            {}, { "Фирмы", "Фонда", "Квартиру", "Зимой" } },
+    });
+}
