@@ -135,7 +135,7 @@ const Compiled& address_re()
         // kind after the name or before it: «Раменский г.о.», «г.о. Подольск»,
         // «с/п Ганусовское».
         const QString municipal_abbr
-            = QStringLiteral(R"(г\.\h?о|м\.\h?о|с\.\h?п|г\.\h?п)");
+            = QStringLiteral(R"(г\.\h?о|м\.\h?о|м\.\h?р|с\.\h?п|г\.\h?п)");
         // Its words may be broken by a line between them («Кстовский
         // муниципальный⏎округ»).
         const QString municipal_word
@@ -149,7 +149,10 @@ const Compiled& address_re()
         // the Moscow region (and «РТ», «РБ», «ЛО» … the others so cut) at an address's start, before the comma that
         // closes it («Глава МО, …» names a municipality's head). A register's
         // extract repeats a republic's name in brackets after it
-        // («Республика Татарстан (Татарстан)»), and names a municipal unit's
+        // («Республика Татарстан (Татарстан)»), or gives a region's second
+        // name after a dash («Чувашская Республика – Чувашия», «Кемеровская
+        // область – Кузбасс»); an autonomous okrug goes by «АО» after its
+        // adjective («Ненецкий АО»); and it names a municipal unit's
         // city with its kind («г.о. город Казань»). Inside an address «МО»
         // before a name is a municipal unit («…, Ясногорский р-н, МО
         // Иваньковское, …»).
@@ -168,7 +171,7 @@ const Compiled& address_re()
             + QStringLiteral(R"((?:(?:(?:[А-ЯЁ][а-яё]{2,8}+\.(?=\h{1,2}+(?:обл|край|р-н)))") + u'|' + loc
             + u')' + wgap
             + QStringLiteral(
-                R"((?:(?:область|обл\.?|край|кр\.|р-н\.?|район|Республика|Респ\.|автономн(?:ый|ая))")
+                R"((?:(?:область|обл\.?|край|кр\.|р-н\.?|район|Республика|Респ\.|(?<=[иы]й\h)АО|автономн(?:ый|ая))")
             + kind_gap + QStringLiteral(R"((?:округ(?:\h{0,2}+[-–—])") + yugra_gap
             + QStringLiteral(R"(Югра)?|область))(?!\w)|)")
             + municipal + QStringLiteral(")|(?=[орРк])")
@@ -179,10 +182,11 @@ const Compiled& address_re()
             // поселение Клюквинский сельсовет».
             + QStringLiteral("(?:") + wgap + QStringLiteral(R"((?:сельсовет|поссовет)(?!\w))?)")
             + QStringLiteral(R"(|(?<=,\h)МО\h{1,2}+(?:)") + loc + u'|' + quoted + u')'
-            + QStringLiteral(R"(|(?=[МЛРЧУКХЯ][ОТБДКМХРЧАН])(?:(?<!\w\h)|(?<=адресу\h)))"
-                             R"((?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО(?:\h?[-–—]\h?Югра)?|ЯНАО))")
+            + QStringLiteral(R"(|(?=[МЛРЧУКХЯД][ОТБДКМХРЧАН])(?:(?<!\w\h)|(?<=адресу\h)))"
+                             R"((?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО(?:\h?[-–—]\h?Югра)?|ЯНАО|ДНР|ЛНР))")
             + QStringLiteral(R"((?=\h*+(?:[,;]|\r?\n|$)))")
-            + QStringLiteral(R"()(?:\h{0,3}+\()") + loc + QStringLiteral(R"(\))?))");
+            + QStringLiteral(R"()(?:\h{0,3}+\()") + loc + QStringLiteral(R"(\)|\h{0,2}+[-–—]\h{0,2}+(?=[А-ЯЁ]))") + loc
+            + QStringLiteral(")?)");
         // A city's district after the city: «г. Нижний Новгород, р-н
         // Советский», «г. Краснодар, Прикубанский внутригородской округ».
         const QString district_kind = spaced(
@@ -349,7 +353,8 @@ const Compiled& address_re()
         // ends the sentence, and the name with it: «по ул. Тверской. 14
         // марта», «по улице Кедрова. Помещение …»; an initial («ул. Маршала
         // Г.К. Жукова») or a short cut word («Сов.») goes on.
-        const QString not_ended = QStringLiteral(R"((?<![а-яё]{3}\.))");
+        // So does one after a number («ул. Ленина 7-3. Иных …»).
+        const QString not_ended = QStringLiteral(R"((?<![а-яё]{3}\.)(?<!\d\.))");
         // A number with its fraction after the name is the house written
         // without a comma: «ул. Советская 14/3-27».
         const QString street_name = word + QStringLiteral("(?:") + not_ended + h + QStringLiteral("+(?:") + lower_word
@@ -497,9 +502,11 @@ const Compiled& address_re()
         // comma, a full stop or a cell's end («д. 57 Б, кв. 2»), or a
         // phrase's preposition («в доме 5 А по ул. Лесной»); a wrapped line
         // may begin with it («д. 5⏎А, кв. 2»).
-        const QString letter_apart = QStringLiteral(R"((?:\h|\h*+\r?\n\h*+)[А-ЕЖЗИК])");
+        // In small letters too («кв. 15 а»), or before a bracket: closed so, it
+        // is no conjunction, and with no dot no settlement's kind («д. 43 г. Уфы»).
+        const QString letter_apart = QStringLiteral(R"((?:\h|\h*+\r?\n\h*+)(?:[А-ЕЖЗИК]|[а-в](?!\.)))");
         const QString letter_closed = QStringLiteral(
-            R"((?=\h*+(?:[,;|)]|\.(?![\w.])|\r?\n|$)|\h{1,4}+(?:по|на|в)\h))");
+            R"((?=\h*+(?:[,;|)]|\.(?![\w.])|\r?\n|$)|\h{1,4}+(?:по|на|в)\h|\h{1,2}+\())");
         // Its letter may stand in quotes: «дом 56 «А»», and a building's
         // letter alone: «корп. «В»».
         // The quoted letter may stand on the next line: «д. 27⏎«А», кв. 19».
@@ -521,7 +528,7 @@ const Compiled& address_re()
         const QString house_def = QStringLiteral("(?:") + no_word_before + near + wgap
             + QStringLiteral(R"((?:(?:д|зд|стр))") + dot
             + QStringLiteral(R"(|дом(?:а|ом|у)?|здани(?:я|ем)|строени(?:я|ем))|)")
-            + QStringLiteral(R"((?:(?:д|корп|к|стр|кв|оф|пом|помещ|лит|комн|ком|пав|эт|вл|влд|уч|зд|соор|секц))")
+            + QStringLiteral(R"((?:(?:д|корп|к|стр|кв|оф|пом|помещ|лит|комн|ком|пав|эт|под|вл|влд|уч|зд|соор|секц))")
             + dot
             // A phrase names the parts in the prepositional too: «в доме 5,
             // корпусе 2, офисе 14». A body's room («каб. 305») is none: a
@@ -534,13 +541,21 @@ const Compiled& address_re()
                 R"(зем\.\h?уч\.|зем\.\h?участок|здани[еия]|а/я|абонентский~ящик|общежити[ея])))"))
             // The premises' kind in brackets after its unit: «помещение (бокс) 214».
             + QStringLiteral(R"((?:\h{0,2}+\([а-яё\-]{3,20}+\))?)") + number
-            // A part of the house may stand in brackets after it: «д. 61 (лит. А)».
-            + QStringLiteral(R"((?:\h{0,2}+\((?=лит|корп|стр|к\.))") + part("house")
+            // A part of the house may stand in brackets after it: «д. 61 (лит. А)»,
+            // and a room after its flat: «кв. 15 (комн. 2)».
+            + QStringLiteral(R"((?:\h{0,2}+\((?=лит|корп|стр|к\.|комн|ком\.|пом))") + part("house")
             + QStringLiteral(R"(\))?)")
             // A postal line joins a unit to its value after the house's
             // number: «40 к1 литА».
             + QStringLiteral(R"(|(?<=\d\h)(?:корп|лит|стр|к)(?=[\dА-ЯЁ]))")
             + house_no
+            // A floor by its number before its word, or by its kind, before
+            // the premises on it: «д. 5, 3 этаж, офис 305», «эт. цокольный,
+            // пом. 1», «подвал, пом. 2».
+            + QStringLiteral(R"(|(?<![\w.\-])\d{1,2}+(?:-?(?:й|ий|ой))?\h{1,2}+этаж(?!\w))")
+            + QStringLiteral(R"(|(?<![\w.\-])(?:(?:эт\.|этаж)\h{1,2}+(?:цокольный|подвальный|мансардный|технический))")
+            + spaced(QStringLiteral(R"(|(?:цокольный|подвальный|мансардный|технический)~этаж|подвал|мансарда))"))
+            + QStringLiteral(R"((?=\h*+,\h*+(?:пом|оф|ком|кв|каб)))")
             // A hostel is named without a number before its room: «д. 124,
             // стр. 1, общежитие, ком. 514».
             + u'|' + no_word_before
@@ -746,7 +761,7 @@ const Compiled& address_re()
                 QStringLiteral(
                     R"([А-ЯЁ][а-яё]{1,40}(?:-(?:\h*+\r?\n\h*+(?=[А-ЯЁа-яё]{2,40}+\h*+[,;]))?)"
                     R"([А-ЯЁа-яё][а-яё]{0,40}){0,3}(?:(?: {1,2}+|\h*+\r?\n\h*+)"
-                    R"((?=[А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3}\h*+[,;])))"
+                    R"((?=[А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3}(?:\h*+[,;]|\h{1,2}+[–—-]\h))))"
                     R"([А-ЯЁ][а-яё]{1,40}(?:-[А-ЯЁа-яё][а-яё]{0,40}){0,3})?)"))
             + define("kind_gap", kind_gap) + define("wrap", QStringLiteral(R"((?>\h{1,2}+|\h{0,2}+\r?\n\h{0,16}+))"))
             + define("word", word_def) + define("nm", QStringLiteral(R"([А-ЯЁ][а-яё]{1,40}+(?:-[А-ЯЁа-яё][а-яё]{0,40}+){0,3})"))
@@ -774,9 +789,19 @@ const Compiled& address_re()
             R"(нахождения))(?:\h{0,4}+:)?|)"
             R"([Мм]есто\h{1,4}+(?:жительства|нахождения|регистрации|проживания|пребывания)\h{0,4}+:))"
             R"(\h{0,16}+(?:\r?\n\h{0,16}+)?\K)");
-        // Tried only where a label or a postcode can begin.
-        const QString certain = QStringLiteral("(?(?=[АаМм\\d])(?<loose>") + label + QStringLiteral("|(?=") + ND()
-            + QStringLiteral(R"(\d{6}(?!\d)))?)(?(<loose>)|(?=)") + first + QStringLiteral("))");
+        // Its shape alone makes it as certain where every unit goes without
+        // its dot: a street's type, its name, then the house's unit and
+        // number or a house with its flat, a settlement and a region perhaps
+        // before them («г Курск ул Ленина д 5 кв 3», «ул Ленина 5-3»).
+        const QString undotted = QStringLiteral(
+            R"((?<!\w)(?=(?:[А-ЯЁ][а-яё\-]{2,30}+\h{1,2}+(?:обл|р-н|край)\.?\h{1,2}+)?)"
+            R"((?:(?:г|с|п|пос|д|дер|рп|пгт)\.?\h{1,2}+[А-ЯЁ][а-яё\-]{1,30}+,?\h{1,2}+)?)"
+            R"((?:ул|пр-кт|пр-т|пр|пер|ш|наб|пл|б-р|бул|мкр|туп|пр-д)\h{1,2}+[А-ЯЁ0-9][\w\-]*+)"
+            R"((?:\h{1,2}+[А-ЯЁ][\w\-]*+){0,2},?\h{1,2}+(?:(?:д|дом)\h{1,2}+(?:№\h?)?\d|\d{1,4}+[а-я]?[\-/]\d)))");
+        // Tried only where a label, a postcode or such a shape can begin.
+        const QString certain = QStringLiteral("(?(?=[АаМм\\d]|[А-ЯЁгспдупшнбмт][\\w\\-]{0,6}\\h)(?<loose>") + label
+            + QStringLiteral("|(?=") + ND() + QStringLiteral(R"(\d{6}(?!\d))|)") + undotted
+            + QStringLiteral(R"()?)(?(<loose>)|(?=)") + first + QStringLiteral("))");
         return Compiled(certain + QStringLiteral("(?:(?:") + lead + QStringLiteral(")?") + place + u'|' + postal_line
                 + u')' + tail + unit_gap_definition(true) + definitions,
             false, Regex::StartLimit);
@@ -1174,6 +1199,18 @@ Windows address_windows(const Folded& folded, bool ascii)
         std::vector<qsizetype> all;
         all.reserve(words.size() + villages.size());
         std::merge(words.begin(), words.end(), villages.begin(), villages.end(), std::back_inserter(all));
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        words = std::move(all);
+    }
+    // An address whose units all go without their dots, known by its shape
+    // (address_re), holds none of those words: read back from its street's type.
+    static const WordSet undotted_types(std::vector<QString> { QStringLiteral("ул "), QStringLiteral("пр "),
+        QStringLiteral("пер "), QStringLiteral("ш "), QStringLiteral("наб "), QStringLiteral("пл "),
+        QStringLiteral("бул "), QStringLiteral("мкр "), QStringLiteral("туп ") });
+    if (const std::vector<qsizetype> undotted = undotted_types.word_starts_in(text); !undotted.empty()) {
+        std::vector<qsizetype> all;
+        all.reserve(words.size() + undotted.size());
+        std::merge(words.begin(), words.end(), undotted.begin(), undotted.end(), std::back_inserter(all));
         all.erase(std::unique(all.begin(), all.end()), all.end());
         words = std::move(all);
     }
