@@ -106,6 +106,7 @@ int register_hostile_texts()
         { "latin_spellings", QStringLiteral("Гарипов Ильдар Ринатович, GARIPOV ILDAR, Garipov ") },
         { "form_blanks", QStringLiteral("Фамилия ____ ИВАНОВ ____ Имя ____ ИГОРЬ ____ Отчество ____ ПЕТРОВИЧ ____\n") },
         { "receipt_initials", QStringLiteral("Получатель: ТИМОФЕЕВ А Ю\n") },
+        { "labels_open_brackets", QStringLiteral("Имя (без скобки\nФамилия (при наличии\n") },
         { "quoted_vessels", QStringLiteral("т/х «Нева-Лайн», МАПП Верхний Ларс Северо-Осетинской таможни, ") },
         { "paper_labels",
             QStringLiteral("карта водителя (форма № 2) удостоверение МН лицензия ЛОа справок ф. 095/у №№ зачётная "

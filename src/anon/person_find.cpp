@@ -2866,8 +2866,8 @@ void names_in_labelled_cells(const QString& text, std::vector<OffsetPair>& out)
             qsizetype c = at + label.size();
             // «Отчество (при наличии):».
             if (c + 1 < text.size() && text.at(c) == u' ' && text.at(c + 1) == u'(')
-                if (const qsizetype close = text.indexOf(u')', c); close > c && close - c <= 20)
-                    c = close + 1;
+                if (const qsizetype close = QStringView(text).mid(c, 21).indexOf(u')'); close > 0)
+                    c += close + 1;
             if (c >= text.size() || text.at(c) != u':')
                 continue;
             ++c;
