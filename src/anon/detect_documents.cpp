@@ -2472,7 +2472,6 @@ void add_roman_series_then_number(const QString& text, const Folded& f, bool asc
 void add_grouped_vehicle_passports(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     constexpr int kDigits = 15;
-    static const WordSet words(words_of(u"эптс электронн"));
     static const Compiled re(QStringLiteral(
                                  R"(\G(?:ЭПТС|электронн\w{0,20}+\s{1,8}+паспорт\w{0,20}+\s{1,8}+)"
                                  R"((?:транспортн\w{0,20}+\s{1,8}+средств\w{0,20}+|ТС(?![\wА-Яа-яЁё])|т/с)))")
@@ -2480,7 +2479,13 @@ void add_grouped_vehicle_passports(const QString& text, const Folded& f, bool as
             + QStringLiteral(R"((?:[^\d\n]|\n(?![ \t\r]*+\n)){0,40}?(?P<v>(?<!\d)\d{1,12}+)"
                              R"((?:(?:[ \t\x{a0}]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)\d{1,12}+){1,5}+)(?![ \t\x{a0}]?\d))"),
         true);
-    for (const qsizetype at : words.starts_in(f.folded)) {
+    // The two words' places, read once per text and shared, not a reading
+    // of every word of the text for two rare ones.
+    std::vector<qsizetype> starts = f.places_of(u"эптс");
+    const auto& spelt = f.places_of(u"электронн");
+    starts.insert(starts.end(), spelt.begin(), spelt.end());
+    std::sort(starts.begin(), starts.end());
+    for (const qsizetype at : starts) {
         if (at > 0 && f.folded.at(at - 1).isLetter())
             continue;
         const auto m = re.on(ascii).search(text, at);
