@@ -78,10 +78,11 @@ const Regex& org_re()
             R"([A-Za-z][A-Za-z0-9]*+(?:[\-.&][A-Za-z0-9]++)*+["»”“])");
         // A match begins with a form's capital, or with the first two small
         // letters of a form or of a sender's words (four for the older forms,
-        // whose first two open many common words): the matcher's own start-up
-        // search cannot tell Cyrillic letters apart.
+        // whose first two open many common words), tried at a word's start
+        // only: the matcher's own start-up search cannot tell Cyrillic
+        // letters apart.
         return compile_pattern(
-            QStringLiteral(R"((?=[ОПЗНАТГМФСЖКЧУИ]|об|от|ак|ав|пу|не|за|то|са|ас|с[ \t\x{a0}]|унит|госу|муни|феде|сель|рыбо|прои|науч|инди|мал[оы]|част)(?<![\wА-Яа-яЁё])(?:(?:)")
+            QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[ОПЗНАТГМФСЖКЧУИ]|об|от|ак|ав|пу|не|за|то|са|ас|с[ \t\x{a0}]|унит|госу|муни|феде|сель|рыбо|прои|науч|инди|мал[оы]|част)(?:(?:)")
             + long_form + u'|' + short_form + u')' + h + QStringLiteral(R"(*+(?:\r?\n)") + h + QStringLiteral("*+)?(?:")
             + guillemets + u'|' + straight + QStringLiteral(")|") + sender + u')' + chars);
     }();
