@@ -384,7 +384,7 @@ QString other_documents()
 constexpr qsizetype kSkipReach = 64; // the longest match of the skipping branch
 
 bool after_number_label(const QString& text, qsizetype at);
-bool after_thing_passport(const QString& text, qsizetype at);
+bool after_thing_passport(const QString& text, const QString& folded, qsizetype at);
 
 Windows passport_number_windows(const Folded& f, bool ascii_digits)
 {
@@ -397,7 +397,7 @@ Windows passport_number_windows(const Folded& f, bool ascii_digits)
     Windows out;
     std::vector<qsizetype> others;
     for (const auto& w : digit_runs<2>(f, true)) {
-        if (after_number_label(f.text, w.first) || after_thing_passport(f.text, w.first))
+        if (after_number_label(f.text, w.first) || after_thing_passport(f.text, f.folded, w.first))
             others.push_back(w.first);
         else
             out.push_back(w);
@@ -672,7 +672,7 @@ bool after_number_label(const QString& text, qsizetype at)
 // Whether a number at `at` follows a thing's passport, «№» between or none
 // («паспорт изделия № …», «паспорт объекта 12 34 567890», «технический
 // паспорт № …»): no person's paper.
-bool after_thing_passport(const QString& text, qsizetype at)
+bool after_thing_passport(const QString& text, const QString& folded, qsizetype at)
 {
     const auto blank = [&text](qsizetype i) {
         return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == QChar(0xa0) || text.at(i) == u'\n';
@@ -682,7 +682,8 @@ bool after_thing_passport(const QString& text, qsizetype at)
         --i;
     if (i > 0 && text.at(i - 1) == u'№')
         --i;
-    // The word before `i` in lower case; i moves to its start.
+    // The word before `i` as the folded text has it (asked at every number:
+    // no string made); i moves to its start.
     const auto word = [&](qsizetype& i) {
         while (i > 0 && blank(i - 1))
             --i;
@@ -690,8 +691,8 @@ bool after_thing_passport(const QString& text, qsizetype at)
         while (w > 0 && i - w < 20 && text.at(w - 1).isLetter())
             --w;
         if (w == i || (w > 0 && text.at(w - 1).isLetter()))
-            return QString();
-        const QString lower = util::lower(text.mid(w, i - w));
+            return QStringView();
+        const QStringView lower = QStringView(folded).mid(w, i - w);
         i = w;
         return lower;
     };
@@ -708,11 +709,11 @@ bool after_thing_passport(const QString& text, qsizetype at)
             w << QString::fromUtf8(s);
         return w;
     }();
-    const auto any_stem = [](const QStringList& list, const QString& w) {
+    const auto any_stem = [](const QStringList& list, QStringView w) {
         return std::any_of(list.begin(), list.end(), [&w](const QString& st) { return w.startsWith(st); });
     };
-    const QString label = word(i);
-    const QString before = word(i);
+    const QStringView label = word(i);
+    const QStringView before = word(i);
     return (any_stem(things, label) && before.startsWith(u"паспорт"))
         || (label.startsWith(u"паспорт") && any_stem(kinds, before)) || label.startsWith(u"техпаспорт");
 }
