@@ -2838,17 +2838,27 @@ void names_in_labelled_cells(const QString& text, std::vector<OffsetPair>& out)
             },
             [&heading] { heading.clear(); });
     // «Фамилия: Зима» at a line's start or after a comma or a semicolon.
-    // One reading of the text by the labels' first letters: a search that
-    // ignores case folds every character of the text, once for each label.
+    // A label stands first on its line or after a comma, a semicolon or a
+    // colon, at most eight blanks between: only the first letter after each
+    // such mark is read (the marks found by the string search, a label
+    // compared where that letter may open one), not every letter of the text.
     static const std::array<QStringView, 3> labels { u"фамилия", u"имя", u"отчество" };
     std::array<std::vector<qsizetype>, 3> places;
     const QStringView all(text);
-    for (qsizetype i = 0; i < all.size(); ++i) {
+    std::vector<qsizetype> anchors { 0 };
+    for (const QChar mark : { u'\n', u',', u';', u':' })
+        for (qsizetype d = all.indexOf(mark); d >= 0; d = all.indexOf(mark, d + 1))
+            anchors.push_back(d + 1);
+    std::sort(anchors.begin(), anchors.end());
+    for (const qsizetype a : anchors) {
+        qsizetype i = a;
+        while (i < all.size() && i - a < 8 && line_blank(all[i]))
+            ++i;
+        if (i >= all.size())
+            continue;
         const char16_t c = all[i].unicode();
         const std::size_t f = c == u'ф' || c == u'Ф' ? 0 : c == u'и' || c == u'И' ? 1 : c == u'о' || c == u'О' ? 2 : 3;
-        if (f == 3)
-            continue;
-        if (all.sliced(i).startsWith(labels[f], Qt::CaseInsensitive))
+        if (f != 3 && all.sliced(i).startsWith(labels[f], Qt::CaseInsensitive))
             places[f].push_back(i);
     }
     for (std::size_t f = 0; f < labels.size(); ++f) {
