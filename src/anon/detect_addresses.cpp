@@ -502,11 +502,16 @@ const Compiled& address_re()
         // comma, a full stop or a cell's end («д. 57 Б, кв. 2»), or a
         // phrase's preposition («в доме 5 А по ул. Лесной»); a wrapped line
         // may begin with it («д. 5⏎А, кв. 2»).
-        // In small letters too («кв. 15 а»), or before a bracket: closed so, it
-        // is no conjunction, and with no dot no settlement's kind («д. 43 г. Уфы»).
-        const QString letter_apart = QStringLiteral(R"((?:\h|\h*+\r?\n\h*+)(?:[А-ЕЖЗИК]|[а-в](?!\.)))");
+        // In small letters too («кв. 15 а»), with no dot no settlement's kind
+        // («д. 43 г. Уфы»), but only where the part ends or «кв.», «корп.»
+        // follow: before a word it is a conjunction or a preposition, and «в»
+        // before a bracket is the preposition too («д. 5 в (бывшем) общежитии»).
+        const QString small_closed
+            = QStringLiteral(R"(\h*+(?:[,;|)]|\.(?![\w.])|\r?\n|$)|\h{1,4}+(?:кв|корп|стр|пом|оф)\.)");
+        const QString letter_apart = QStringLiteral(R"((?:\h|\h*+\r?\n\h*+)(?:[А-ЕЖЗИК]|[аб](?!\.)(?=)") + small_closed
+            + QStringLiteral(R"(|\h{1,2}+\()|в(?=)") + small_closed + QStringLiteral("))");
         const QString letter_closed = QStringLiteral(
-            R"((?=\h*+(?:[,;|)]|\.(?![\w.])|\r?\n|$)|\h{1,4}+(?:по|на|в)\h|\h{1,2}+\())");
+            R"((?=\h*+(?:[,;|)]|\.(?![\w.])|\r?\n|$)|\h{1,4}+(?:по|на|в)\h|\h{1,2}+\(|\h{1,4}+(?:кв|корп|стр|пом|оф)\.))");
         // Its letter may stand in quotes: «дом 56 «А»», and a building's
         // letter alone: «корп. «В»».
         // The quoted letter may stand on the next line: «д. 27⏎«А», кв. 19».
@@ -665,11 +670,14 @@ const Compiled& address_re()
         // a count is none («д. Петровка, 2019», «с. Ивановка, 12 человек»),
         // the number closes its part or a preposition follows it («…, 12 с
         // 2015 года»).
+        // «и» and another number after it make a count: «д. Петровка, 5 и 6 классы».
+        const QString village_closed = QStringLiteral(
+            R"((?=\h*+(?:[,;]|\.(?!\d)|\r?\n|$)|\h{1,4}+(?:с|со|по|в|на|где)\h|\h{1,4}+и\h(?!\h*+\d)))");
         const QString village = no_word_before + QStringLiteral("(?:") + near + wgap + QStringLiteral(")?")
             + village_kind + QStringLiteral("(?:") + loc + u'|' + quoted + u')';
         const QString village_houses = village + QStringLiteral("(?:") + sep + part("district")
             + QStringLiteral(R"()?)") + psep + QStringLiteral(R"((?!\d{4}))") + bare
-            + QStringLiteral(R"((?:(?=\h*+[)|])|)") + flat_closed + u')' + houses;
+            + QStringLiteral(R"((?:(?=\h*+[)|])|)") + village_closed + u')' + houses;
         // A phrase may lead its house with a preposition: «в с. Ивановка в доме 12».
         const QString some_houses_in
             = QStringLiteral("(?:") + sep + in_house + house + QStringLiteral("){1,12}");

@@ -594,6 +594,9 @@ std::vector<qsizetype> bare_mobiles(const Folded& f, bool ascii_digits);
 // number listed right after a phone is a phone too.
 void add_phone_extensions(const QString& text, std::vector<Span>& out);
 const Regex& org_re();
+// Whether org_re's match at [start, end) is a firm: «ПК «…»» only with a
+// cooperative's word near, being as often a software package.
+bool org_is_firm(const QString& text, qsizetype start, qsizetype end);
 // Organisations named without quotes: an advocates' office by its number or
 // district, a trade union's branch by its union's abbreviation; and the
 // abbreviation in brackets after an organisation found («(СРО ААС)»), from

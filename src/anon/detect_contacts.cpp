@@ -333,8 +333,12 @@ void add_contact_detectors(DetectorTable& t)
         led(QStringLiteral("[@tTsSсС]"),
             QStringLiteral(R"((?<![A-Za-z0-9._%+\-@])@[A-Za-z][A-Za-z0-9_]{2,31}+(?![A-Za-z0-9_@]|\.[A-Za-z]))"
                            R"(|(?<![\w.])t\.me/[A-Za-z0-9_]{3,64}+(?![\w/])|)"
-                           R"((?<![\w])(?i:skype|скайп\w{0,3}+)[ \t\x{a0}]*+[:\-—]?[ \t\x{a0}]*+)"
-                           R"((?P<v>(?:live:)?[A-Za-z][A-Za-z0-9._\-]{3,31}+)(?![\w@]))")),
+                           // After a colon or a dash any login; with blanks alone one of
+                           // a login's shape, no word («Skype Technologies»). A full stop
+                           // after it ends the sentence.
+                           R"((?<![\w])(?i:skype|скайп\w{0,3}+)[ \t\x{a0}]*+(?:[:\-—][ \t\x{a0}]*+|)"
+                           R"((?<=[ \t\x{a0}])(?=live:|[A-Za-z][A-Za-z\-]{0,31}+(?:[0-9_]|\.[A-Za-z0-9]))))"
+                           R"((?P<v>(?:live:)?[A-Za-z](?:[A-Za-z0-9_\-]|\.(?=[A-Za-z0-9_\-])){3,31}+)(?![\w@]))")),
         false);
     t.last().may_match = any_word({ u"@", u"t.me", u"skype", u"скайп" });
     // 39: a mobile after its trunk prefix in any grouping of its last seven

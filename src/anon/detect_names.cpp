@@ -44,8 +44,10 @@ const Regex& org_re()
             + QStringLiteral(")?частн") + adj + ws + QStringLiteral("предприяти(?:е|я|ю|ем|и))");
         const QString short_form
             = QStringLiteral("(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|НКО|АНО|ГУП|МУП|ФГУП|ТСЖ|СНТ|ЖСК|КФХ|ТОО|ЧОУ|НОУ|АУЦ|УЦ|"
-                             // The older firms' forms, with their quoted name only.
-                             "АОЗТ|АООТ|ИЧП|ЧП|МП|НПО|НПП|НПФ|ПКФ|ПК|СПК|СХПК|ТД)"
+                             // The older firms' forms, with their quoted name only. «МП»
+                             // is as often the stamp's place of a form, and «ПК» a
+                             // software package (org_is_firm).
+                             "АОЗТ|АООТ|ИЧП|ЧП|НПО|НПП|НПФ|ПКФ|ПК|СПК|СХПК|ТД)"
                              // A kind of business after the form: «ООО ПКО «…»», «ООО МФК «…»»,
                              // a school's «АНО ПО «…»», «ЧОУ ДПО «…»».
                              R"((?:[ \t\x{a0}]+(?:ПКО|МФК|МКК|МФО|КПК|СЗ|УК|ЧОП|ЧОО|НПФ|КБ|СК|ИК|ПО|ДПО|ДО))?)");
@@ -87,6 +89,18 @@ const Regex& org_re()
             + guillemets + u'|' + straight + QStringLiteral(")|") + sender + u')' + chars);
     }();
     return re;
+}
+
+bool org_is_firm(const QString& text, qsizetype start, qsizetype end)
+{
+    // «ПК «Гранд-Смета»» is a software package; a cooperative by «ПК» only
+    // where a word of a cooperative or its membership stands near.
+    if (!QStringView(text).mid(start, 3).startsWith(u"ПК") || (start + 2 < end && text.at(start + 2).isLetter()))
+        return true;
+    constexpr qsizetype kNear = 60;
+    const qsizetype from = std::max<qsizetype>(0, start - kNear);
+    const QString near = QStringView(text).mid(from, std::min(end + kNear, text.size()) - from).toString().toLower();
+    return near.contains(u"кооператив") || near.contains(u"пайщик") || near.contains(u"паев") || near.contains(u"член");
 }
 
 void add_unquoted_orgs(const QString& text, std::size_t first, std::vector<Span>& out)

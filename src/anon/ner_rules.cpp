@@ -598,12 +598,14 @@ private:
         return chains.contains(util::lower(name.toString()).simplified());
     }
 
-    // Where a capitalised adjective that ends right before `at`, past blanks,
-    // begins («Щёкинский », «Уральской »), or -1.
+    // Where a capitalised place's adjective in «-ский» or «-цкий», in any of
+    // its cases, that ends right before `at`, past blanks, begins
+    // («Щёкинский », «Уральской »), or -1. A noun in another case ending
+    // alike («Директором завода», «Проверкой фабрики») is none.
     static qsizetype place_adjective_before(const QString& chunk, qsizetype at)
     {
         static const util::Regex adjective(QStringLiteral(
-            "(?<![\\w-])[А-ЯЁ][а-яё]{1,30}(?:-[А-ЯЁа-яё][а-яё]{1,30})?(?:ий|ый|ой|ая|ое|ого|ому|ом|ей|ую|ое|его|ему|ем)"
+            "(?<![\\w-])[А-ЯЁ][а-яё]{1,30}(?:-[А-ЯЁа-яё][а-яё]{1,30})?[сц]к(?:ий|ой|ая|ое|ие|ого|ому|ом|им|ую|ою|их|ими)"
             "[ \\t\\x{a0}]{1,3}$"));
         const qsizetype from = std::max<qsizetype>(0, at - 48);
         const auto m = adjective.search(chunk.mid(from, at - from));

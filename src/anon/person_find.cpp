@@ -236,6 +236,44 @@ bool nominative_noun(const QString& word)
     });
 }
 
+// Whether the word before `at` on its line, blanks alone between, is a
+// preposition («по», «согласно», «в»).
+bool after_preposition(const QString& text, qsizetype at)
+{
+    qsizetype e = at;
+    while (e > 0 && at - e < 4 && QStringView(u" \t\u00a0").contains(text.at(e - 1)))
+        --e;
+    if (e == at)
+        return false;
+    qsizetype b = e;
+    while (b > 0 && e - b <= 12 && text.at(b - 1).isLetter())
+        --b;
+    if (b == e || e - b > 12 || (b > 0 && text.at(b - 1).isLetter()))
+        return false;
+    static const int prep = Grammemes::id_of("PREP");
+    const std::vector<Parse> readings = morph().parse(util::lower(text.mid(b, e - b)));
+    return std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(prep); });
+}
+
+// A paper's, a deed's or a thing's word that a legal text writes with a
+// capital as a defined term («Договор», «Приказ», «Квартира»), in any case.
+bool thing_word_of_legal_text(const QString& word)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> w;
+        for (const QString& x : QString::fromUtf16(
+                 u"договор соглашение контракт приказ распоряжение постановление решение определение указ закон "
+                 u"кодекс устав положение регламент протокол акт завещание доверенность заявление претензия "
+                 u"квартира дом помещение здание участок имущество объект товар работа услуга сделка счёт счет "
+                 u"заём заем кредит вклад доля право")
+                 .split(u' '))
+            w.insert(x);
+        return w;
+    }();
+    const std::vector<Parse> readings = morph().parse(util::lower(word));
+    return std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return words.contains(p.normal_form); });
+}
+
 // A word beside a given name alone that is its surname though the
 // dictionary gives it no surname's mark: inside a sentence, a word of a
 // surname's shape or one the dictionary lacks with that shape, or a common
@@ -261,6 +299,11 @@ bool surname_by_given_name(const QString& text, const Tok& t, const PersonName& 
     const std::vector<Parse> readings = morph().parse(util::lower(t.text));
     if (animate_noun_in(readings, kase, woman))
         return true;
+    // A thing's noun after a preposition is the phrase's own («по Договору
+    // Ивану», «В Квартире Ольге»), and a paper's or a thing's word that a
+    // legal text writes with a capital is no surname.
+    if (thing_word_of_legal_text(t.text) || after_preposition(text, t.start))
+        return false;
     static const int noun = Grammemes::id_of("NOUN"), sing = Grammemes::id_of("sing");
     return (name.case_ == u"datv" || name.case_ == u"ablt" || name.case_ == u"loct")
         && std::any_of(readings.begin(), readings.end(),
@@ -1645,8 +1688,8 @@ bool party_of_a_case(const QString& role)
 // where it is capitalised, rarely a surname the dictionary leaves unmarked.
 bool agent_noun(const QString& lower)
 {
-    static const std::array<QStringView, 9> suffixes { u"тель", u"щик", u"чик", u"ник", u"тор", u"ист", u"лец",
-        u"вец", u"ант" };
+    static const std::array<QStringView, 11> suffixes { u"тель", u"щик", u"чик", u"ник", u"тор", u"ист", u"лец",
+        u"вец", u"ант", u"ат", u"ер" };
     return std::any_of(suffixes.begin(), suffixes.end(), [&lower](QStringView s) { return lower.endsWith(s); });
 }
 
@@ -1703,7 +1746,12 @@ bool thing_apposition(const QString& role, const QString& word)
         QSet<QString> w;
         for (const char* r : { "фирма", "школа", "больница", "поликлиника", "клиника", "аптека", "библиотека", "служба",
                  "палата", "прокуратура", "префектура", "биржа", "почта", "касса", "управа", "дума", "сторона",
-                 "семья", "страна", "контора", "группа", "команда", "бригада", "артель", "редакция", "мэрия" })
+                 "семья", "страна", "контора", "группа", "команда", "бригада", "артель", "редакция", "мэрия",
+                 // Firms' and institutions' kinds, which a party is as often.
+                 "гостиница", "газета", "фабрика", "ферма", "компания", "корпорация", "организация", "типография",
+                 "пекарня", "столовая", "база", "станция", "лавка", "мастерская", "гимназия", "академия",
+                 "лечебница", "парикмахерская", "администрация", "инспекция", "комиссия", "коллегия", "студия",
+                 "лаборатория", "ассоциация", "федерация", "партия", "церковь", "епархия", "община" })
             w.insert(QString::fromUtf8(r));
         return w;
     }();
@@ -1716,6 +1764,9 @@ bool thing_apposition(const QString& role, const QString& word)
             ids[k] = Grammemes::id_of(CASES()[k].toStdString());
         return ids;
     }();
+    // A deed's or a paper's word is the object: «с ответчицы Работы по договору».
+    if (thing_word_of_legal_text(word))
+        return false;
     const QString lower = util::lower(word);
     const std::vector<Parse> roles = morph().parse(util::lower(role));
     std::vector<Parse> readings = morph().parse(lower);
@@ -2746,6 +2797,29 @@ char whole_name_label(const QString& text, qsizetype a, qsizetype b)
     return v.size() >= word.size() && util::lower(v.left(word.size()).toString()) == word ? field : 0;
 }
 
+// A table's heading word in [a, b) that asks for no name: «Должность»,
+// «Телефон», «Дата рождения», «№». Such a cell is a heading's, never a
+// name part's value.
+bool table_heading_word(const QString& text, qsizetype a, qsizetype b)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> w;
+        for (const QString& x : QString::fromUtf16(
+                 u"№ №№ должность телефон тел адрес дата подпись примечание примечания статус роль пол возраст год "
+                 u"место гражданство паспорт e-mail email почта родство отдел подразделение организация профессия "
+                 u"специальность стаж оклад сумма доля снилс инн номер комментарий основание категория тип описание "
+                 u"звание образование квалификация разряд контакты сведения документ период количество")
+                 .split(u' '))
+            w.insert(x);
+        return w;
+    }();
+    std::tie(a, b) = trimmed_line(text, a, b);
+    qsizetype e = a;
+    while (e < b && e - a <= 16 && (text.at(e).isLetter() || text.at(e) == u'-' || text.at(e) == u'№'))
+        ++e;
+    return e > a && (e == b || !text.at(e).isLetter()) && words.contains(util::lower(text.mid(a, e - a)));
+}
+
 // The value of a name part `field` in [a, b) after its own label: one word
 // with a capital first as form_name_word reads it, and for a surname any
 // other noun or adjective too («Зима», «ВОЛК»), which a label makes a name
@@ -2754,7 +2828,7 @@ char whole_name_label(const QString& text, qsizetype a, qsizetype b)
 std::optional<OffsetPair> labelled_name_value(const QString& text, qsizetype a, qsizetype b, char field)
 {
     std::tie(a, b) = trimmed_line(text, a, b);
-    if (b - a < 2 || whole_name_label(text, a, b))
+    if (b - a < 2 || whole_name_label(text, a, b) || table_heading_word(text, a, b))
         return std::nullopt;
     qsizetype e = a;
     while (e < b && (text.at(e).isLetter() || (text.at(e) == u'-' && e > a)))
@@ -2812,7 +2886,25 @@ void names_in_labelled_cells(const QString& text, std::vector<OffsetPair>& out)
                 for (std::size_t k = 0; k < row.cells.size(); ++k)
                     if (short_cell(row.cells[k]))
                         fields[k] = whole_name_label(text, row.cells[k].first, row.cells[k].second);
-                if (std::count_if(fields.begin(), fields.end(), [](char f) { return f != 0; }) >= 2) {
+                // One name label among other headings' words is a heading too:
+                // «| № | Фамилия | Должность | Телефон |».
+                const auto labels = std::count_if(fields.begin(), fields.end(), [](char f) { return f != 0; });
+                bool others = false, all_others_headings = true;
+                for (std::size_t k = 0; k < row.cells.size(); ++k)
+                    if (!fields[k] && row.cells[k].second > row.cells[k].first
+                        && !QStringView(text).mid(row.cells[k].first, row.cells[k].second - row.cells[k].first)
+                                .trimmed()
+                                .isEmpty()) {
+                        others = true;
+                        if (!short_cell(row.cells[k])
+                            || !table_heading_word(text, row.cells[k].first, row.cells[k].second))
+                            all_others_headings = false;
+                    }
+                if (labels == 1 && others && all_others_headings) {
+                    heading = fields;
+                    return;
+                }
+                if (labels >= 2) {
                     // A heading's row when no label has a value beside it.
                     bool pairs = false;
                     for (std::size_t k = 0; k + 1 < row.cells.size(); ++k)

@@ -1212,6 +1212,10 @@ TEST(RequisiteClasses, MessengerAccounts)
         { "аккаунт в Telegram «@law_office» удалён", { "@law_office" }, { "» удалён" } },
         { "ссылка https://t.me/olga_smirnova для связи", { "t.me/olga_smirnova" }, { "для связи" } },
         { "Skype: olga.smirnova1990, по будням", { "olga.smirnova1990" }, { ", по будням" } },
+        { "Мой логин в скайпе ivan.petrov. Skype live:olga_s2 для связи.", { "ivan.petrov", "live:olga_s2" },
+            { ". Skype", "для связи" } },
+        { "Связь по Skype Technologies и скайпу Microsoft невозможна. Звонок по Skype завтра.", {},
+            { "Technologies", "Microsoft", "завтра" } },
         // Neighbours.
         { "e-mail: ivanov.ii@mail.ru (для уведомлений)", { "ivanov.ii@mail.ru" }, { "(для уведомлений)" } },
         { "знак @ в адресе почты обязателен", {}, { "знак @ в адресе" } },
