@@ -522,10 +522,12 @@ TEST(AnonQuality, UnseenDocumentsF)
 // the mending of its round, never tuned on: 96.5 %, persons 1.000,
 // addresses 1.000, document numbers 0.864, 9 masks on no value. After the
 // next round, mended on other sets only: 97.4 %, document numbers 0.901, 6
-// masks on no value, the rest the same. Floors a little below.
+// masks on no value, the rest the same. After a second round of sweeps over
+// each kind's grammar: 97.7 %, document numbers 0.914, 5 masks on no value.
+// Floors a little below.
 TEST(AnonQuality, UnseenDocumentsG)
 {
-    unseen_documents("anon_docs_unseen_g.jsonl", { 0.96, 0.98, 0.97, 0.88, 8 });
+    unseen_documents("anon_docs_unseen_g.jsonl", { 0.96, 0.98, 0.97, 0.90, 8 });
 }
 
 // An eighth such set, written to be mended on: an extract from the register
@@ -759,11 +761,12 @@ TEST(AnonQuality, UnseenDocumentsQ)
 // sets of its kinds written by others who never saw it: 93.1 %, persons
 // 0.992, addresses 0.882, document numbers 0.849, 5 masks on no value; after
 // a round that swept each kind's shapes from a grammar of its own, not from
-// any set: 93.4 %, addresses 0.897, the rest the same; the floors sit a
+// any set: 93.4 %, addresses 0.897, the rest the same; after a second such
+// round: 94.1 %, addresses 0.912, document numbers 0.871; the floors sit a
 // little below.
 TEST(AnonQuality, UnseenDocumentsR)
 {
-    unseen_documents("anon_docs_unseen_r.jsonl", { 0.92, 0.98, 0.88, 0.84, 6 });
+    unseen_documents("anon_docs_unseen_r.jsonl", { 0.93, 0.98, 0.90, 0.86, 6 });
 }
 
 // A nineteenth such set, written at the start of a round of mends to be
@@ -915,7 +918,8 @@ TEST(AnonQuality, UnseenDocumentsX)
 // 95.4 %, persons 0.994, addresses 0.918, document numbers 0.941, 7 masks on
 // no value; after a round that swept each kind's shapes from a grammar of its
 // own: 96.4 %, persons 1.000, addresses 0.932, document numbers 0.958, 7
-// masks on no value; the floors sit a little below.
+// masks on no value; after a second such round: 96.8 %, the rest the same;
+// the floors sit a little below.
 TEST(AnonQuality, UnseenDocumentsY)
 {
     unseen_documents("anon_docs_unseen_y.jsonl", { 0.95, 0.98, 0.92, 0.94, 8 });
@@ -984,10 +988,12 @@ TEST(AnonQuality, UnseenDocumentsZA)
 // masked, persons 1.000, addresses 0.800, document numbers with a passport's
 // issuing office and date 0.901, 6 masks on no value. After its round's
 // mends, made on other sets: 93.5 %, persons 1.000, addresses 0.800, document
-// numbers 0.901, 4 masks on no value; the floors sit a little below.
+// numbers 0.901, 4 masks on no value; after a round of sweeps over each
+// kind's grammar: 94.1 %, addresses 0.813, document numbers 0.908, 4 masks on
+// no value; the floors sit a little below.
 TEST(AnonQuality, UnseenDocumentsZB)
 {
-    unseen_documents("anon_docs_unseen_zb.jsonl", { 0.93, 0.98, 0.79, 0.89, 6 });
+    unseen_documents("anon_docs_unseen_zb.jsonl", { 0.93, 0.98, 0.80, 0.90, 6 });
 }
 
 // A twenty-ninth set of eight such documents, written during a round of mends
@@ -1007,10 +1013,11 @@ TEST(AnonQuality, UnseenDocumentsZB)
 // mends of addresses). Its phrase addresses were then marked again without
 // their preposition, as set Z marks them, and the classes of its misses
 // mended: 97.0 %, persons, addresses and document numbers 1.000, 2 masks on no
-// value; the floors sit a little below.
+// value; after its birth dates and firms were mended by class: 98.3 %; the
+// floors sit a little below.
 TEST(AnonQuality, UnseenDocumentsZC)
 {
-    unseen_documents("anon_docs_unseen_zc.jsonl", { 0.96, 0.98, 0.98, 0.98, 4 });
+    unseen_documents("anon_docs_unseen_zc.jsonl", { 0.97, 0.98, 0.98, 0.98, 4 });
 }
 
 // A thirtieth set of eight such documents, written before the round's mends by
@@ -1027,10 +1034,12 @@ TEST(AnonQuality, UnseenDocumentsZC)
 // property, and a joint application to register a marriage with a foreign
 // bride. Its first measurement: 98.1 % of the 314 values fully masked, persons
 // 0.992, addresses 0.938, document numbers with a passport's issuing office
-// and date 0.985, 3 masks on no value; the floors sit a little below.
+// and date 0.985, 3 masks on no value; after a round of sweeps over each
+// kind's grammar: 99.0 %, persons and document numbers 1.000, the rest the
+// same; the floors sit a little below.
 TEST(AnonQuality, UnseenDocumentsZD)
 {
-    unseen_documents("anon_docs_unseen_zd.jsonl", { 0.97, 0.98, 0.92, 0.97, 5 });
+    unseen_documents("anon_docs_unseen_zd.jsonl", { 0.98, 0.98, 0.92, 0.98, 5 });
 }
 
 // A thirty-first set of eight such documents, written during a round of mends
