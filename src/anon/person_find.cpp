@@ -20,6 +20,15 @@ using names_detail::tokens_in;
 
 namespace {
 
+// A set of the words written in `words` apart by single blanks.
+QSet<QString> word_set(const char16_t* words)
+{
+    QSet<QString> w;
+    for (const QString& x : QString::fromUtf16(words).split(u' '))
+        w.insert(x);
+    return w;
+}
+
 bool surname_word(const Tok& t)
 {
     return !t.init && t.cap() && name_roles(t.text).contains(NameRoles::Surn);
@@ -259,17 +268,11 @@ bool after_preposition(const QString& text, qsizetype at)
 // capital as a defined term («Договор», «Приказ», «Квартира»), in any case.
 bool thing_word_of_legal_text(const QString& word)
 {
-    static const QSet<QString> words = [] {
-        QSet<QString> w;
-        for (const QString& x : QString::fromUtf16(
-                 u"договор соглашение контракт приказ распоряжение постановление решение определение указ закон "
-                 u"кодекс устав положение регламент протокол акт завещание доверенность заявление претензия "
-                 u"квартира дом помещение здание участок имущество объект товар работа услуга сделка счёт счет "
-                 u"заём заем кредит вклад доля право")
-                 .split(u' '))
-            w.insert(x);
-        return w;
-    }();
+    static const QSet<QString> words = word_set(
+        u"договор соглашение контракт приказ распоряжение постановление решение определение указ закон "
+        u"кодекс устав положение регламент протокол акт завещание доверенность заявление претензия "
+        u"квартира дом помещение здание участок имущество объект товар работа услуга сделка счёт счет "
+        u"заём заем кредит вклад доля право");
     const std::vector<Parse> readings = morph().parse(util::lower(word));
     return std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return words.contains(p.normal_form); });
 }
@@ -354,18 +357,12 @@ bool patronymic_tok(const Tok& t)
 // A word of kinship in any case, lower-case: «сыном», «дочери», «брату».
 bool kinship_word(const QString& word)
 {
-    static const QSet<QString> words = [] {
-        QSet<QString> w;
-        for (const QString& x : QString::fromUtf16(
-                 u"сын сына сыну сыном сыне дочь дочери дочерью внук внука внуку внуком внуке внучка внучки внучке "
-                 u"внучку внучкой супруг супруга супругу супругом супруге супруги супругой жена жены жене жену женой "
-                 u"муж мужа мужу мужем муже мать матери матерью отец отца отцу отцом отце брат брата брату братом "
-                 u"брате сестра сестры сестре сестру сестрой племянник племянника племяннику племянником племяннике "
-                 u"племянница племянницы племяннице племянницу племянницей")
-                 .split(u' '))
-            w.insert(x);
-        return w;
-    }();
+    static const QSet<QString> words = word_set(
+        u"сын сына сыну сыном сыне дочь дочери дочерью внук внука внуку внуком внуке внучка внучки внучке "
+        u"внучку внучкой супруг супруга супругу супругом супруге супруги супругой жена жены жене жену женой "
+        u"муж мужа мужу мужем муже мать матери матерью отец отца отцу отцом отце брат брата брату братом "
+        u"брате сестра сестры сестре сестру сестрой племянник племянника племяннику племянником племяннике "
+        u"племянница племянницы племяннице племянницу племянницей");
     return word.size() >= 3 && word.size() <= 12 && words.contains(word);
 }
 
@@ -2802,17 +2799,11 @@ char whole_name_label(const QString& text, qsizetype a, qsizetype b)
 // name part's value.
 bool table_heading_word(const QString& text, qsizetype a, qsizetype b)
 {
-    static const QSet<QString> words = [] {
-        QSet<QString> w;
-        for (const QString& x : QString::fromUtf16(
-                 u"№ №№ должность телефон тел адрес дата подпись примечание примечания статус роль пол возраст год "
-                 u"место гражданство паспорт e-mail email почта родство отдел подразделение организация профессия "
-                 u"специальность стаж оклад сумма доля снилс инн номер комментарий основание категория тип описание "
-                 u"звание образование квалификация разряд контакты сведения документ период количество")
-                 .split(u' '))
-            w.insert(x);
-        return w;
-    }();
+    static const QSet<QString> words = word_set(
+        u"№ №№ должность телефон тел адрес дата подпись примечание примечания статус роль пол возраст год "
+        u"место гражданство паспорт e-mail email почта родство отдел подразделение организация профессия "
+        u"специальность стаж оклад сумма доля снилс инн номер комментарий основание категория тип описание "
+        u"звание образование квалификация разряд контакты сведения документ период количество");
     std::tie(a, b) = trimmed_line(text, a, b);
     qsizetype e = a;
     while (e < b && e - a <= 16 && (text.at(e).isLetter() || text.at(e) == u'-' || text.at(e) == u'№'))
