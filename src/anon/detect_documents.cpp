@@ -713,8 +713,10 @@ bool after_thing_passport(const QString& text, const QString& folded, qsizetype 
         return std::any_of(list.begin(), list.end(), [&w](const QString& st) { return w.startsWith(st); });
     };
     const QStringView label = word(i);
+    if (label.isEmpty())
+        return false;
     const QStringView before = word(i);
-    return (any_stem(things, label) && before.startsWith(u"паспорт"))
+    return (before.startsWith(u"паспорт") && any_stem(things, label))
         || (label.startsWith(u"паспорт") && any_stem(kinds, before)) || label.startsWith(u"техпаспорт");
 }
 
@@ -2488,6 +2490,11 @@ void add_grouped_vehicle_passports(const QString& text, const Folded& f, bool as
     std::sort(starts.begin(), starts.end());
     for (const qsizetype at : starts) {
         if (at > 0 && f.folded.at(at - 1).isLetter())
+            continue;
+        // «электронн…» opens the pattern only with «паспорт» in its reach:
+        // most are of «электронной почты».
+        if (f.folded.at(at) == u'э' && f.folded.at(at + 1) == u'л'
+            && !QStringView(f.folded).mid(at, 48).contains(u"паспорт"))
             continue;
         const auto m = re.on(ascii).search(text, at);
         if (!m)
