@@ -806,8 +806,10 @@ const Compiled& address_re()
             R"((?:(?:г|с|п|пос|д|дер|рп|пгт)\.?\h{1,2}+[А-ЯЁ][а-яё\-]{1,30}+,?\h{1,2}+)?)"
             R"((?:ул|пр-кт|пр-т|пр|пер|ш|наб|пл|б-р|бул|мкр|туп|пр-д)\h{1,2}+[А-ЯЁ0-9][\w\-]*+)"
             R"((?:\h{1,2}+[А-ЯЁ][\w\-]*+){0,2},?\h{1,2}+(?:(?:д|дом)\h{1,2}+(?:№\h?)?\d|\d{1,4}+[а-я]?[\-/]\d)))");
-        // Tried only where a label, a postcode or such a shape can begin.
-        const QString certain = QStringLiteral("(?(?=[АаМм\\d]|[А-ЯЁгспдупшнбмт][\\w\\-]{0,6}\\h)(?<loose>") + label
+        // Tried only where a label, a postcode or such a shape can begin: the
+        // shape at a word's start only, as it asks, so that the letters inside
+        // words are not read on to a blank at each.
+        const QString certain = QStringLiteral("(?(?=[АаМм\\d]|(?<!\\w)[А-ЯЁгспдупшнбмт][\\w\\-]{0,6}\\h)(?<loose>") + label
             + QStringLiteral("|(?=") + ND() + QStringLiteral(R"(\d{6}(?!\d))|)") + undotted
             + QStringLiteral(R"()?)(?(<loose>)|(?=)") + first + QStringLiteral("))");
         return Compiled(certain + QStringLiteral("(?:(?:") + lead + QStringLiteral(")?") + place + u'|' + postal_line
