@@ -1,4 +1,5 @@
 #include "anon/anonymizer.h"
+#include "anon/detect_common.h"
 
 #include "anon/morph.h"
 #include "anon/names.h"
@@ -307,7 +308,7 @@ void column_addresses(const QString& source, const Column& column, std::vector<S
 // the right one's line, then the next line's left one) ends with its line.
 void add_column_addresses(const QString& text, std::vector<Span>& spans)
 {
-    if (!text.contains(u'|') && !text.contains(QStringLiteral("    ")))
+    if (!text.contains(u'|') && !util::holds_text(text, u"    "))
         return;
     const std::vector<Piece> lines = lines_of(text);
     std::vector<Span> found;
@@ -486,9 +487,19 @@ std::vector<QString> pet_names(const QString& text)
         QStringLiteral("(?<![\\wА-Яа-яЁё])(?:кличк(?:а|и|е|у|ой)|по[ \\t\\x{a0}]+имени)[ \\t\\x{a0}]*+[«\"“„]?"
                        "([А-ЯЁ][а-яё]{2,20})(?![\\wА-Яа-яЁё])"));
     std::vector<QString> out;
-    if (!text.contains(QStringLiteral("кличк")) && !text.contains(QStringLiteral("имени")))
+    // Tried only where «кличк» or «по» before «имени» stands.
+    std::vector<qsizetype> starts = detect::places_of_any(text, { u"кличк" });
+    for (const qsizetype at : detect::places_of_any(text, { u"имени" })) {
+        qsizetype k = at;
+        while (k > 0 && (text.at(k - 1) == u' ' || text.at(k - 1) == u'\t' || text.at(k - 1) == QChar(0x00A0)))
+            --k;
+        if (k < at && k >= 2 && QStringView(text).mid(k - 2, 2) == u"по")
+            starts.push_back(k - 2);
+    }
+    if (starts.empty())
         return out;
-    for (const util::RegexMatch& m : given.find_all(text)) {
+    std::sort(starts.begin(), starts.end());
+    for (const util::RegexMatch& m : detect::matches_at(text, given, starts)) {
         const QString name = util::lower(m.group(1));
         if (out.size() < 8 && std::find(out.begin(), out.end(), name) == out.end() && pet_word_before(text, m.start()))
             out.push_back(name);
@@ -868,7 +879,8 @@ void Anonymizer::add_nicknames(const QString& text, std::vector<Span>& chosen, A
     // a person just named is that person, wherever it occurs in the text.
     static const util::Regex given(QStringLiteral(
         "(?<![\\wА-Яа-яЁё])(?:прозвищ[уеа]|кличк[еуиа]|по-уличному)[ \\t\\x{a0}]*[«\"“„]?([А-ЯЁ][а-яё]{2,})[»\"”“]?"));
-    const std::vector<util::RegexMatch> givings = given.find_all(text);
+    const std::vector<util::RegexMatch> givings
+        = detect::matches_at(text, given, detect::places_of_any(text, { u"прозвищ", u"кличк", u"по-уличному" }));
     if (givings.empty())
         return;
     // The persons by where they end, to find the one just before a place

@@ -2,6 +2,8 @@
 
 #include "util/text.h"
 
+#include <algorithm>
+
 #include <QStringList>
 
 namespace verdolina::anon::detect {
@@ -109,6 +111,32 @@ bool maybe_boundary(const QString& t, qsizetype i)
     if (c.isSurrogate() || c.category() == QChar::Other_NotAssigned)
         return true;
     return !(c.isLetterOrNumber() || c == u'_');
+}
+
+std::vector<qsizetype> places_of_any(QStringView text, std::initializer_list<QStringView> words)
+{
+    std::vector<qsizetype> out;
+    for (const QStringView w : words)
+        for (qsizetype at = util::find_text(text, w); at >= 0; at = util::find_text(text, w, at + 1))
+            out.push_back(at);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+std::vector<util::RegexMatch> matches_at(const QString& text, const Regex& re, const std::vector<qsizetype>& starts)
+{
+    std::vector<util::RegexMatch> out;
+    qsizetype pos = 0; // no later match begins before it
+    for (const qsizetype at : starts) {
+        if (at < pos)
+            continue;
+        if (auto m = re.match_at(text, at)) {
+            pos = m->end();
+            out.push_back(std::move(*m));
+        }
+    }
+    return out;
 }
 
 std::vector<util::RegexMatch> matches_in(const QString& text, const Regex& re, const Windows& windows)

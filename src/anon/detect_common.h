@@ -30,6 +30,7 @@
 #include "anon/regex_dialect.h"
 #include "anon/validators.h"
 #include "util/regex.h"
+#include "util/text.h"
 
 #include <QString>
 #include <algorithm>
@@ -289,7 +290,7 @@ struct Folded {
             if (w == word)
                 return places;
         std::vector<qsizetype> places;
-        for (qsizetype at = folded.indexOf(word); at >= 0; at = folded.indexOf(word, at + word.size()))
+        for (qsizetype at = util::find_text(folded, word); at >= 0; at = util::find_text(folded, word, at + word.size()))
             places.push_back(at);
         places_.emplace_back(word.toString(), std::move(places));
         return places_.back().second;
@@ -417,6 +418,13 @@ bool maybe_boundary(const QString& t, qsizetype i);
 // Ranges (first, last) of the places where a match may begin, ascending by
 // first; they may meet or overlap.
 using Windows = std::vector<std::pair<qsizetype, qsizetype>>;
+
+// Where any of `words` stands in `text` (as written), ascending, each place once.
+std::vector<qsizetype> places_of_any(QStringView text, std::initializer_list<QStringView> words);
+// The matches of `re` left to right, as find_all gives them, when every match
+// begins at one of `starts` (ascending): tried there only, not at each place
+// of a long text. Only for a pattern that never matches empty.
+std::vector<util::RegexMatch> matches_at(const QString& text, const Regex& re, const std::vector<qsizetype>& starts);
 
 // The matches of `re` left to right, as find_all gives them, when none can
 // begin outside `windows`: the matcher is started only in them and gives up

@@ -2217,7 +2217,7 @@ void add_member_numbers(const QString& text, const Folded& f, bool ascii, std::v
         true);
     static const WordSet professions(words_of(u"оценщик оценочн эксперт арбитражн кадастров аудитор медиатор патентн"));
     const QString& fo = f.folded;
-    for (qsizetype at = fo.indexOf(u"рег"); at >= 0; at = fo.indexOf(u"рег", at + 3)) {
+    for (qsizetype at = util::find_text(fo, u"рег"); at >= 0; at = util::find_text(fo, u"рег", at + 3)) {
         if (at > 0 && fo.at(at - 1).isLetter())
             continue;
         const auto m = re.on(ascii).search(text, at);
@@ -2538,9 +2538,9 @@ void add_document_detectors(DetectorTable& t)
             + NDA() + QStringLiteral(R"(|водительск\w*+(*SKIP)(*F)))"),
         true);
     t.last().may_match = [driver = number_of(folded_words(), QStringLiteral("водительск"))](const Folded& f) {
-        if (f.has(driver) || f.folded.contains(u"в/у"))
+        if (f.has(driver) || util::holds_text(f.folded, u"в/у"))
             return true;
-        for (qsizetype i = f.folded.indexOf(u"ву"); i >= 0; i = f.folded.indexOf(u"ву", i + 1))
+        for (qsizetype i = util::find_text(f.folded, u"ву"); i >= 0; i = util::find_text(f.folded, u"ву", i + 1))
             if (maybe_boundary(f.text, i - 1) && maybe_boundary(f.text, i + 2))
                 return true;
         return false;

@@ -202,12 +202,28 @@ struct KnownForms {
     // The form as folded pieces joined by gap keys, as its pattern reads it.
     void insert(int id)
     {
-        static const util::Regex word_gap(QStringLiteral("[\\s.]+"));
         const QString& text = forms[id].text;
+        // Cut at runs of blanks and dots, as the matcher's \s reads blanks:
+        // the separators and the ASCII controls from tab to carriage return.
+        const auto gap = [](QChar c) {
+            const char16_t u = c.unicode();
+            if (u == u'.' || u == u' ' || (u >= 0x09 && u <= 0x0D))
+                return true;
+            const QChar::Category k = c.category();
+            return k == QChar::Separator_Space || k == QChar::Separator_Line || k == QChar::Separator_Paragraph;
+        };
         QStringList pieces;
-        for (const QString& piece : word_gap.split(text))
-            if (!piece.isEmpty())
-                pieces.push_back(piece.toCaseFolded());
+        for (qsizetype i = 0; i < text.size();) {
+            if (gap(text.at(i))) {
+                ++i;
+                continue;
+            }
+            qsizetype e = i;
+            while (e < text.size() && !gap(text.at(e)))
+                ++e;
+            pieces.push_back(text.mid(i, e - i).toCaseFolded());
+            i = e;
+        }
         if (pieces.isEmpty()) {
             forms[id].scan = true; // a form of dots alone
             return;

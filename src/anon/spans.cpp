@@ -1397,7 +1397,7 @@ std::vector<std::pair<qsizetype, qsizetype>> executor_lines(const QString& text)
     static const util::Regex mark
         = compile_pattern(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:Исп|ИСП)\.(?![\wА-Яа-яЁё]))"));
     std::vector<std::pair<qsizetype, qsizetype>> out;
-    for (const util::RegexMatch& m : mark.find_all(text)) {
+    for (const util::RegexMatch& m : detect::matches_at(text, mark, detect::places_of_any(text, { u"Исп.", u"ИСП." }))) {
         const qsizetype last = std::min(text.size(), m.end() + 300);
         qsizetype end = m.end();
         for (int lines = 0; end < last && lines < 2; ++end)
@@ -1422,7 +1422,9 @@ QSet<QString> bank_roles(const QString& text)
         = compile_pattern(QStringLiteral(R"(\n[ \t\x{a0}\r]*+\n|(?<![\wА-Яа-яЁё])сторон[ыа](?![\wА-Яа-яЁё]))"), true);
     QSet<QString> banks, others;
     qsizetype last = 0;
-    for (const util::RegexMatch& m : defined.find_all(text)) {
+    // A definition opens with «именуем…» or a bracket.
+    std::vector<qsizetype> starts = detect::places_of_any(text, { u"именуем", u"(" });
+    for (const util::RegexMatch& m : detect::matches_at(text, defined, starts)) {
         qsizetype from = std::max(last, m.start() - 400);
         last = m.end();
         const QString before = text.mid(from, m.start() - from);

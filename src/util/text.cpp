@@ -10,6 +10,48 @@
 
 namespace verdolina::util {
 
+namespace {
+
+// How common a letter is in Russian text, higher for rarer: the needle's
+// rarest letter stops the vector search least often.
+int rarity(char16_t c)
+{
+    static constexpr char16_t common[] = u" оеаинтсрвлкмдпуяыьгзбчйхжшюцщэфъё.,";
+    for (std::size_t k = 0; common[k]; ++k)
+        if (common[k] == c)
+            return static_cast<int>(k) - 64;
+    return 0;
+}
+
+} // namespace
+
+qsizetype find_text(QStringView hay, QStringView needle, qsizetype from)
+{
+    const qsizetype n = needle.size();
+    if (from < 0)
+        from = 0;
+    if (n == 0)
+        return from <= hay.size() ? from : -1;
+    if (n > hay.size() - from)
+        return -1;
+    qsizetype key = 0;
+    for (qsizetype k = 1; k < n; ++k)
+        if (rarity(needle[k].unicode()) > rarity(needle[key].unicode()))
+            key = k;
+    const QChar c = needle[key];
+    const char16_t* h = hay.utf16();
+    const char16_t* w = needle.utf16();
+    const qsizetype last = hay.size() - n; // the last start that leaves room
+    for (qsizetype at = hay.indexOf(c, from + key); at >= 0; at = hay.indexOf(c, at + 1)) {
+        const qsizetype start = at - key;
+        if (start > last)
+            return -1;
+        if (std::char_traits<char16_t>::compare(h + start, w, static_cast<std::size_t>(n)) == 0)
+            return start;
+    }
+    return -1;
+}
+
 QString lower(const QString& s) { return s.toLower(); }
 QString upper(const QString& s) { return s.toUpper(); }
 

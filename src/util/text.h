@@ -4,10 +4,18 @@
 // text form of numbers and flags, and counting and cutting by code point.
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <cstdint>
 #include <optional>
 
 namespace verdolina::util {
+
+// Where `needle` first stands in `hay` at or after `from`; -1 for none (an
+// empty needle stands at `from`). Found by its rarest letter with the vector
+// search for one character, then compared whole: on a long Cyrillic text a
+// comparison begun at every place costs ten times as much.
+qsizetype find_text(QStringView hay, QStringView needle, qsizetype from = 0);
+inline bool holds_text(QStringView hay, QStringView needle) { return find_text(hay, needle) >= 0; }
 
 // Full Unicode lower/upper case of the whole text.
 QString lower(const QString& s);

@@ -78,6 +78,24 @@ TEST(Text, LowerWordAsLower)
     }
 }
 
+// The search by a needle's rarest letter finds what a plain search finds:
+// at the text's edges, after a near miss that overlaps the match, from any
+// offset, and nothing past the end.
+TEST(Text, FindTextAgreesWithPlainSearch)
+{
+    const QString hay = QStringLiteral("кличка Дина; по имени Граф, кличкой «Рекс». ИМЕНИ ссс имен");
+    const QStringList needles { QStringLiteral("кличк"), QStringLiteral("имени"), QStringLiteral("имен"),
+        QStringLiteral("Рекс»."), QStringLiteral("к"), QStringLiteral("нет такого"), QStringLiteral("сс"),
+        QStringLiteral("кличка Дина; по имени Граф, кличкой «Рекс». ИМЕНИ ссс имен!") };
+    for (const QString& needle : needles)
+        for (qsizetype from = 0; from <= hay.size() + 1; ++from)
+            EXPECT_EQ(find_text(hay, needle, from), QStringView(hay).indexOf(needle, std::min(from, hay.size() + 1)))
+                << needle.toStdString() << " from " << from;
+    EXPECT_EQ(find_text(hay, QStringView(), 3), 3);
+    EXPECT_TRUE(holds_text(hay, u"ссс имен"));
+    EXPECT_FALSE(holds_text(QString(), u"а"));
+}
+
 TEST(Json, WriterForms)
 {
     Json v = Json::object();
