@@ -461,7 +461,7 @@ namespace {
 bool pet_word_before(const QString& text, qsizetype at)
 {
     qsizetype from = at;
-    while (from > 0 && at - from < 60 && !QStringView(u".!?\n").contains(text.at(from - 1)))
+    while (from > 0 && at - from < 60 && !util::one_of(text.at(from - 1), u".!?\n"))
         --from;
     for (qsizetype i = from; i < at;) {
         if (!text.at(i).isLetter()) {
@@ -522,7 +522,7 @@ bool names_a_pet(const QString& value, const std::vector<QString>& pets)
             return true;
         // A name ending in a vowel changes it; one ending in a consonant
         // takes an ending after it («Граф», «Графа»).
-        const QString stem = QStringView(u"аяоеы").contains(pet.back()) ? pet.chopped(1) : pet;
+        const QString stem = util::one_of(pet.back(), u"аяоеы") ? pet.chopped(1) : pet;
         if (stem.size() >= 2 && word.startsWith(stem) && endings.contains(word.mid(stem.size())))
             return true;
     }
@@ -623,7 +623,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         std::vector<OffsetPair> named;
         for (const Span& sp : spans)
             if (sp.category == ORG && sp.source == ner_source && !sp.value.isEmpty()
-                && (QStringView(u"«\"“„").contains(sp.value.at(0)) || sp.value.startsWith(u"имени")
+                && (util::one_of(sp.value.at(0), u"«\"“„") || sp.value.startsWith(u"имени")
                     || sp.value.startsWith(u"им.")))
                 named.emplace_back(sp.start, sp.end);
         std::sort(named.begin(), named.end());

@@ -62,7 +62,7 @@ void add_birth_years(const QString& text, const Folded& f, std::vector<Span>& ou
         // «г.р.» is a birth's already; the others take «рождения» after them
         // («гг. р.» too).
         if (here.startsWith(u"г.р.")) {
-            if (after < t.size() && QStringView(u"з").contains(folded.at(after)))
+            if (after < t.size() && util::one_of(folded.at(after), u"з"))
                 continue; // a registration plate's «г.р.з.»
         } else {
             qsizetype i = after;

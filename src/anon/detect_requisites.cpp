@@ -188,13 +188,13 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
             return i;
         };
         e = skip(e);
-        if (e > 0 && QStringView(u",(—–-|:").contains(t.at(e - 1)))
+        if (e > 0 && util::one_of(t.at(e - 1), u",(—–-|:"))
             e = skip(e - 1);
         // A word of kinship or a role in brackets after the name: «Елисеева
         // Дарья Игоревна (дочь), 1991 г.р.».
         if (e > 0 && t.at(e - 1) == u')') {
             qsizetype o = e - 1;
-            while (o > 0 && e - o <= 30 && (t.at(o - 1).isLower() || QStringView(u" ,-").contains(t.at(o - 1))))
+            while (o > 0 && e - o <= 30 && (t.at(o - 1).isLower() || util::one_of(t.at(o - 1), u" ,-")))
                 --o;
             if (o > 0 && o < e - 1 && t.at(o - 1) == u'(')
                 e = skip(o - 1);
@@ -498,7 +498,7 @@ Windows birth_windows(const Folded& f, bool)
                 ++k;
             if (k > j && k < t.size() && (t.at(k) == u'.' || t.at(k) == u')'))
                 j = k + 1;
-            else if (j < t.size() && QStringView(u"—–-•*").contains(t.at(j)))
+            else if (j < t.size() && util::one_of(t.at(j), u"—–-•*"))
                 j = j + 1;
             while (j < t.size() && blank(j))
                 ++j;
@@ -1315,7 +1315,7 @@ bool budget_label_before(const QString& text, qsizetype start)
         ++line_end;
     const bool row = line_end - start <= 2000 && row_line(text, start, line_end);
     const auto word_before = [&text, row](qsizetype& at) {
-        while (at > 0 && (text.at(at - 1).isSpace() || QStringView(u":№()|").contains(text.at(at - 1)))
+        while (at > 0 && (text.at(at - 1).isSpace() || util::one_of(text.at(at - 1), u":№()|"))
             && !(row && text.at(at - 1) == u'\n'))
             --at;
         const qsizetype end = at;

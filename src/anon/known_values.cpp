@@ -322,7 +322,7 @@ std::vector<QString> declined(const QString& name)
     // («Агроком» as an instrumental) declines as a masculine noun of its
     // hard consonant.
     if (!base) {
-        if (!QStringView(u"бвгдзклмнпрстфх").contains(util::lower(last.right(1)).at(0)))
+        if (!util::one_of(util::lower(last.right(1)).at(0), u"бвгдзклмнпрстфх"))
             return out;
         for (const char16_t* ending : { u"а", u"у", u"ом", u"е" }) {
             const QString e = QString::fromUtf16(ending);
@@ -648,7 +648,7 @@ bool common_word_in_cell(const QString& text, qsizetype s, qsizetype e)
 {
     constexpr qsizetype kWidestGap = 40;
     const auto blank = [&text](qsizetype i) { return gap_char(text.at(i)) && text.at(i) != u'\t'; };
-    const auto edge = [&text](qsizetype i) { return QStringView(u"\r\n|\t").contains(text.at(i)); };
+    const auto edge = [&text](qsizetype i) { return util::one_of(text.at(i), u"\r\n|\t"); };
     qsizetype a = s;
     while (a > 0 && s - a < kWidestGap && blank(a - 1))
         --a;

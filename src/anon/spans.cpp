@@ -448,7 +448,7 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
     // A name that opens its line after its form or «банк» ending the line
     // above reads on from there: «ГБУЗ⏎«Динская ЦРБ»», «ПАО «Банк⏎Сибирь-Инвест»».
     if (from > 0 && text.at(from - 1) == u'\n' && std::all_of(text.begin() + from, text.begin() + start, [](QChar c) {
-            return c == u' ' || c == u'\t' || QStringView(u"«\"“„").contains(c);
+            return c == u' ' || c == u'\t' || util::one_of(c, u"«\"“„");
         })) {
         qsizetype k = from - 1;
         if (k > 0 && text.at(k - 1) == u'\r')
@@ -804,7 +804,7 @@ public:
         while (s > 0 && pos - s < 40 && letter_at(t_, s - 1))
             --s;
         for (qsizetype k = s; k > 0 && t_.at(k - 1) != u'\n'; --k)
-            if (!blank_at(t_, k - 1) && !QStringView(u"-–—•*|.0123456789").contains(t_.at(k - 1)))
+            if (!blank_at(t_, k - 1) && !util::one_of(t_.at(k - 1), u"-–—•*|.0123456789"))
                 return false;
         return roles.contains(util::lower(t_.mid(s, pos - s)));
     }
@@ -1044,7 +1044,7 @@ private:
             // пост Северный (пассажирский)»).
             if (c == u')' && bracket_in_name(pos - 1) >= 0)
                 break;
-            if (blank_at(t_, pos - 1) || QStringView(u",;:()—–-/+№|").contains(c)) {
+            if (blank_at(t_, pos - 1) || util::one_of(c, u",;:()—–-/+№|")) {
                 --pos;
                 continue;
             }
@@ -1118,7 +1118,7 @@ private:
                 // nothing of a body stands after the bracket.
                 from = bracket_in_name(from - 1);
                 continue;
-            } else if (QStringView(u";:()|\t,!?").contains(c)) {
+            } else if (util::one_of(c, u";:()|\t,!?")) {
                 break;
             } else if (c == u'.' && sentence_end(from - 1)) {
                 break;
@@ -1341,7 +1341,7 @@ private:
             const QChar c = t_.at(i);
             if (c == u'\f')
                 return true;
-            if (QStringView(u"-=_—*").contains(c))
+            if (util::one_of(c, u"-=_—*"))
                 ++marks;
             else if (!c.isSpace())
                 return false;

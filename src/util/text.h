@@ -7,6 +7,7 @@
 #include <QStringView>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace verdolina::util {
 
@@ -16,6 +17,10 @@ namespace verdolina::util {
 // comparison begun at every place costs ten times as much.
 qsizetype find_text(QStringView hay, QStringView needle, qsizetype from = 0);
 inline bool holds_text(QStringView hay, QStringView needle) { return find_text(hay, needle) >= 0; }
+
+// Whether `c` is one of the characters of `set`: for a handful of signs a
+// loop over them, with none of a general search's setting up.
+inline bool one_of(QChar c, std::u16string_view set) { return set.find(c.unicode()) != std::u16string_view::npos; }
 
 // Full Unicode lower/upper case of the whole text.
 QString lower(const QString& s);
