@@ -596,12 +596,13 @@ int letter_slot(char16_t c)
     return -1;
 }
 
-// The stems a body's word opens with, by the slot of their first letter; a
-// word that holds «банк» or «bank» anywhere is tried too («Сбербанк»).
-const std::array<std::vector<QString>, 59>& body_stems()
+// The stems a body's word opens with, by the slots of their first two
+// letters (every stem has two at least); a word that holds «банк» or «bank»
+// anywhere is tried too («Сбербанк»).
+const std::vector<std::vector<QString>>& body_stems()
 {
-    static const std::array<std::vector<QString>, 59> stems = [] {
-        std::array<std::vector<QString>, 59> out;
+    static const std::vector<std::vector<QString>> stems = [] {
+        std::vector<std::vector<QString>> out(59 * 59);
         for (const QString& w : detect::words_of(
                  u"суд прокур министерств минюст мин департамент управлени отдел служб инспекци комитет комисси "
                  u"администраци губернатор посольств консульств мфц многофункциональн пристав фссп уфссп осп росп мосп "
@@ -612,7 +613,8 @@ const std::array<std::vector<QString>, 59>& body_stems()
                  u"комиссариат палат казначейств уфк почтамт тамож кладбищ канцеляри дежурн приёмн приемн школ гимнази лице "
                  u"больниц поликлиник учреждени уполномоченн следствен гос рос гбу гку гау мбу мку мау фгбу гбоу "
                  u"мбоу мадоу мбдоу маоу гбуз огбуз кгбуз фгбоу фгаоу гбпоу гапоу буз обуз кбуз регистрирующ"))
-            out[static_cast<std::size_t>(letter_slot(w.front().unicode()))].push_back(w);
+            out[static_cast<std::size_t>(letter_slot(w.at(0).unicode()) * 59 + letter_slot(w.at(1).unicode()))]
+                .push_back(w);
         return out;
     }();
     return stems;
@@ -925,9 +927,10 @@ private:
                 && (e + 2 == n || !is_letter(p[e + 2])))
                 words_.push_back(i);
             const int slot = letter_slot(small(p[i]));
+            const int second = e - i >= 2 ? letter_slot(small(p[i + 1])) : -1;
             bool opens = false;
-            if (slot >= 0)
-                for (const QString& stem : stems[static_cast<std::size_t>(slot)]) {
+            if (slot >= 0 && second >= 0)
+                for (const QString& stem : stems[static_cast<std::size_t>(slot * 59 + second)]) {
                     if (stem.size() > e - i)
                         continue;
                     qsizetype k = 0;
