@@ -308,7 +308,17 @@ void column_addresses(const QString& source, const Column& column, std::vector<S
 // the right one's line, then the next line's left one) ends with its line.
 void add_column_addresses(const QString& text, std::vector<Span>& spans)
 {
-    if (!text.contains(u'|') && !util::holds_text(text, u"    "))
+    // Four blanks in a row, read in one pass: a search for them stops at each blank.
+    const auto wide_gap = [&text] {
+        int run = 0;
+        for (const QChar c : text)
+            if (c != u' ')
+                run = 0;
+            else if (++run == 4)
+                return true;
+        return false;
+    };
+    if (!text.contains(u'|') && !wide_gap())
         return;
     const std::vector<Piece> lines = lines_of(text);
     std::vector<Span> found;
@@ -485,7 +495,8 @@ std::vector<QString> pet_names(const QString& text)
 {
     static const util::Regex given(
         QStringLiteral("(?<![\\wА-Яа-яЁё])(?:кличк(?:а|и|е|у|ой)|по[ \\t\\x{a0}]+имени)[ \\t\\x{a0}]*+[«\"“„]?"
-                       "([А-ЯЁ][а-яё]{2,20})(?![\\wА-Яа-яЁё])"));
+                       "([А-ЯЁ][а-яё]{2,20})(?![\\wА-Яа-яЁё])"),
+        util::Regex::StartLimit);
     std::vector<QString> out;
     // Tried only where «кличк» or «по» before «имени» stands.
     std::vector<qsizetype> starts = detect::places_of_any(text, { u"кличк" });
@@ -878,7 +889,8 @@ void Anonymizer::add_nicknames(const QString& text, std::vector<Span>& chosen, A
     // «Смирнов, известный по прозвищу "Серый"»: the nickname the text gives
     // a person just named is that person, wherever it occurs in the text.
     static const util::Regex given(QStringLiteral(
-        "(?<![\\wА-Яа-яЁё])(?:прозвищ[уеа]|кличк[еуиа]|по-уличному)[ \\t\\x{a0}]*[«\"“„]?([А-ЯЁ][а-яё]{2,})[»\"”“]?"));
+        "(?<![\\wА-Яа-яЁё])(?:прозвищ[уеа]|кличк[еуиа]|по-уличному)[ \\t\\x{a0}]*[«\"“„]?([А-ЯЁ][а-яё]{2,})[»\"”“]?"),
+        util::Regex::StartLimit);
     const std::vector<util::RegexMatch> givings
         = detect::matches_at(text, given, detect::places_of_any(text, { u"прозвищ", u"кличк", u"по-уличному" }));
     if (givings.empty())

@@ -144,7 +144,7 @@ std::vector<util::RegexMatch> matches_at(const QString& text, const Regex& re, c
     for (const qsizetype at : starts) {
         if (at < pos)
             continue;
-        if (auto m = re.match_at(text, at)) {
+        if (auto m = re.search_starting_by(text, at, at)) {
             pos = m->end();
             out.push_back(std::move(*m));
         }

@@ -423,7 +423,9 @@ using Windows = std::vector<std::pair<qsizetype, qsizetype>>;
 std::vector<qsizetype> places_of_any(QStringView text, std::initializer_list<QStringView> words);
 // The matches of `re` left to right, as find_all gives them, when every match
 // begins at one of `starts` (ascending): tried there only, not at each place
-// of a long text. Only for a pattern that never matches empty.
+// of a long text (`re` compiled with Regex::StartLimit, which keeps the
+// compiled matcher; an anchored match would leave it). Only for a pattern
+// that never matches empty.
 std::vector<util::RegexMatch> matches_at(const QString& text, const Regex& re, const std::vector<qsizetype>& starts);
 
 // The matches of `re` left to right, as find_all gives them, when none can

@@ -1398,7 +1398,8 @@ private:
 std::vector<std::pair<qsizetype, qsizetype>> executor_lines(const QString& text)
 {
     static const util::Regex mark
-        = compile_pattern(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:Исп|ИСП)\.(?![\wА-Яа-яЁё]))"));
+        = compile_pattern(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:Исп|ИСП)\.(?![\wА-Яа-яЁё]))"), false, false,
+            util::Regex::StartLimit);
     std::vector<std::pair<qsizetype, qsizetype>> out;
     for (const util::RegexMatch& m : detect::matches_at(text, mark, detect::places_of_any(text, { u"Исп.", u"ИСП." }))) {
         const qsizetype last = std::min(text.size(), m.end() + 300);
@@ -1420,7 +1421,7 @@ QSet<QString> bank_roles(const QString& text)
     static const util::Regex defined = compile_pattern(
         QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:именуем\w{0,4}+(?:\s++(?:в\s++дальнейшем|далее))?|\(\s*+далее)"
                        R"((?:\s++по\s++тексту)?)\s*+[—–\-:]?\s*+[«"“]?([А-ЯЁ][А-Яа-яЁё\-]{2,30}+)[»"”]?)"),
-        false);
+        false, false, util::Regex::StartLimit);
     static const util::Regex stop
         = compile_pattern(QStringLiteral(R"(\n[ \t\x{a0}\r]*+\n|(?<![\wА-Яа-яЁё])сторон[ыа](?![\wА-Яа-яЁё]))"), true);
     QSet<QString> banks, others;
