@@ -1341,7 +1341,7 @@ const Compiled& foreign_address_re()
                     R"((?>[ \t\x{a0}]*:?[ \t\x{a0}]*)(?P<v>)")
                     + word + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|,[ \t\x{a0}]*+))") + word
                     + QStringLiteral("){1,12}+)")),
-            true);
+            true, Regex::StartLimit);
     }();
     return re;
 }
@@ -1358,8 +1358,21 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
         R"(ufer|Ufer|Street|St\.|Road|Rd\.|Avenue|Ave\.|Lane))"
         R"([ \t\x{a0}]\d{1,4}+[a-zA-Z]?(?:[/\-]\d{1,4}+)?,[ \t\x{a0}]{0,2}+\d{4,5}+[ \t\x{a0}][A-ZÄÖÜ][A-Za-zäöüß\-]{1,30}+)"
         R"((?!\w))"));
-    for (const auto& m : european.find_all(text))
-        out.push_back(Span { m.start(), m.end(), ADDRESS, m.group(), QStringLiteral("regex:addr") });
+    // Its postcode of four or five digits stands before a blank and the
+    // city's Latin capital: a text with none is not read by the pattern.
+    const auto postcode_before_city = [&] {
+        for (const auto& [at, length] : folded.runs_of_digits(ascii)) {
+            const qsizetype e = at + length;
+            if (length >= 4 && (length <= 5 || !ascii) && e + 1 < text.size()
+                && (text.at(e) == u' ' || text.at(e) == u'\t' || text.at(e) == QChar(0x00A0))
+                && ((text.at(e + 1) >= u'A' && text.at(e + 1) <= u'Z') || util::one_of(text.at(e + 1), u"ÄÖÜ")))
+                return true;
+        }
+        return false;
+    };
+    if (postcode_before_city())
+        for (const auto& m : european.find_all(text))
+            out.push_back(Span { m.start(), m.end(), ADDRESS, m.group(), QStringLiteral("regex:addr") });
     // An address of Kazakhstan or another country of the former Union in
     // Latin letters, its parts by commas, with no label: the country, the
     // region and the city, then a street or a microdistrict by its type
@@ -1444,7 +1457,18 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     if (!labels.any_in(folded.folded))
         return;
     static const Regex latin_word(QStringLiteral("[A-Za-z\\x{c0}-\\x{24f}]{2}"));
-    for (const auto& m : foreign_address_re().on(ascii).find_all(text)) {
+    // The label opens the match: «адрес…», «мест…», or «по» before «адресу».
+    const QString& fo = folded.folded;
+    std::vector<qsizetype> starts = places_of_any(fo, { u"адрес", u"мест" });
+    for (const qsizetype at : places_of_any(fo, { u"адресу" })) {
+        qsizetype k = at;
+        while (k > 0 && util::regex_space(fo.at(k - 1)))
+            --k;
+        if (k < at && k >= 2 && QStringView(fo).mid(k - 2, 2) == u"по")
+            starts.push_back(k - 2);
+    }
+    std::sort(starts.begin(), starts.end());
+    for (const auto& m : matches_at(text, foreign_address_re().on(ascii), starts)) {
         const qsizetype s = m.start(QStringLiteral("v"));
         qsizetype e = m.end(QStringLiteral("v"));
         while (e > s && (text.at(e - 1) == u'.' || text.at(e - 1) == u','))

@@ -20,6 +20,7 @@
 #include "anon/anonymizer.h"
 #include "anon/morph.h"
 #include "anon/names.h"
+#include "util/regex.h"
 #include "util/text.h"
 
 #include <QHash>
@@ -203,15 +204,8 @@ struct KnownForms {
     void insert(int id)
     {
         const QString& text = forms[id].text;
-        // Cut at runs of blanks and dots, as the matcher's \s reads blanks:
-        // the separators and the ASCII controls from tab to carriage return.
-        const auto gap = [](QChar c) {
-            const char16_t u = c.unicode();
-            if (u == u'.' || u == u' ' || (u >= 0x09 && u <= 0x0D))
-                return true;
-            const QChar::Category k = c.category();
-            return k == QChar::Separator_Space || k == QChar::Separator_Line || k == QChar::Separator_Paragraph;
-        };
+        // Cut at runs of blanks and dots, as the matcher reads them.
+        const auto gap = [](QChar c) { return c == u'.' || util::regex_space(c); };
         QStringList pieces;
         for (qsizetype i = 0; i < text.size();) {
             if (gap(text.at(i))) {

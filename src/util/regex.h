@@ -18,6 +18,19 @@
 
 namespace verdolina::util {
 
+// Whether the matcher's \s takes `c`: a separator, or an ASCII control from
+// tab to carriage return.
+inline bool regex_space(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u == u' ' || (u >= 0x09 && u <= 0x0D))
+        return true;
+    if (u < 0x80)
+        return false;
+    const QChar::Category k = c.category();
+    return k == QChar::Separator_Space || k == QChar::Separator_Line || k == QChar::Separator_Paragraph;
+}
+
 class RegexError : public Error {
 public:
     using Error::Error;
