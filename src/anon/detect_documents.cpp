@@ -420,14 +420,28 @@ Windows passport_number_windows(const Folded& f, bool ascii_digits)
     return out;
 }
 
-// The division code after the bare word «код» right after a passport's
-// issuing office or date («…, код 772-089»), or with no word at all after
-// their comma («выдан … 14.03.2018, 780-042»); never a phone's first groups.
+// A division code's digits: three, a hyphen (blanks around it, a line
+// broken after it) or none, three.
+QString division_code_value()
+{
+    return QStringLiteral(R"(\d{3}(?:[ \t\x{a0}]{0,2}+[\-–][ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)?\d{3}(?![\d\-]))");
+}
+
+// The division code after the bare word «код» or «КП» right after a
+// passport's issuing office or date («…, код 772-089»), or with no word at
+// all after their comma («выдан … 14.03.2018, 780-042») or in a table's cell
+// of its own after theirs; never a phone's first groups.
 const Compiled& bare_division_code_re()
 {
-    static const Compiled re(QStringLiteral(R"(\G(?:[ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
-                                            R"(код[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}|[ \t\x{a0}]{0,8}[,;][ \t\x{a0}]{1,8})"
-                                            R"()(?P<v>(?<!\d)\d{3}-\d{3})(?!\d|[\-.]\d))"),
+    // After «код» also with no hyphen («код 770001»); after the comma alone
+    // only with it.
+    static const Compiled re(QStringLiteral(R"(\G(?|[ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
+                                            R"(код[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?P<v>(?<!\d)\d{3}-?\d{3})|)"
+                                            R"([ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?-i:КП)[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8})"
+                                            R"((?P<v>(?<!\d)\d{3}-\d{3})|)"
+                                            R"([ \t\x{a0}]{0,8}[,;][ \t\x{a0}]{1,8}(?P<v>(?<!\d)\d{3}-\d{3})|)"
+                                            R"([ \t\x{a0}]{0,8}\|[ \t\x{a0}]{1,8}(?P<v>\d{3}-\d{3})(?=[ \t\x{a0}]{0,8}\|)))"
+                                            R"((?!\d|[\-.]\d))"),
         true);
     return re;
 }
@@ -460,18 +474,22 @@ const Compiled& passport_issue_re()
         const QString gap = QStringLiteral(R"((?>[ \t\x{a0}_]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?))");
         // Before the first label a bracket may open the requisites
         // («паспорт 4510 123456 (выдан …)»).
-        const QString first_gap
-            = QStringLiteral(R"((?>[ \t\x{a0}_]{0,8}[,;(]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64}\(?)?))");
+        // Or a table's bar: the office in a cell of its own after the
+        // number's, its date in the next («| 4510 123456 | выдан ОВД … |
+        // 12.03.2010 |»).
+        const QString first_gap = QStringLiteral(
+            R"((?>[ \t\x{a0}_]{0,8}(?:[,;(]|(?<cell>\|))?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64}\(?)?))");
         // The division code under its label, passed over in clear where it
         // stands before the first label or between the two («…, код
         // подразделения 772-031, выдан …»): its own detector hides it.
         const QString code = QStringLiteral(R"((?:код\s{1,8}подр(?:азделения|азд\.|\.)|к/п)[ \t\x{a0}]{0,8}:?)"
-                                            R"([ \t\x{a0}]{0,8}\d{3}-\d{3}(?![\d\-]))")
-            + gap;
+                                            R"([ \t\x{a0}]{0,8}(?:№[ \t\x{a0}]{0,3})?)")
+            + division_code_value() + gap;
         const QString label
             = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|)"
                              R"((?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан[аоы]?|)"
-                             R"(орган,?\s{1,8}выдавш\w{0,4}(?:\s{1,8}(?:документ|паспорт)(?![\wА-Яа-яЁё]),?)?+|)"
+                             R"(орган\w{0,2}+,?\s{1,8}выдавш\w{0,4}(?:\s{1,8}(?:документ|паспорт)(?![\wА-Яа-яЁё]),?)?+|)"
+                             R"(выдавш\w{0,4}+\s{1,8}(?:его\s{1,8})?орган|)"
                              R"(орган\s{1,8}выдачи|орган(?=[ \t\x{a0}]{1,8}(?-i:[А-ЯЁA-Z]{2}))|issued(?:\s{1,8}(?:by|on))?|date\s{1,8}of\s{1,8}issue|)"
                              R"(issuing\s{1,8}authority)"
                              R"()(?![\wА-Яа-яЁё]))"
@@ -524,7 +542,9 @@ const Compiled& passport_issue_re()
         // adjective and its noun («по Удмуртской⏎Республике»), or before a
         // line going on.
         const QString step
-            = QStringLiteral(R"((?!код(?:\s{1,8}подр|[ \t\x{a0}:]{1,8}\d{3}-\d{3})|к/п|к\.[ \t\x{a0}]?п\.|)"
+            = QStringLiteral(R"((?!код(?:\s{1,8}подр|[ \t\x{a0}:]{1,8}\d{3}-?\d{3})|к/п|к\.[ \t\x{a0}]?п\.|)"
+                             R"((?<![\wА-Яа-яЁё])(?-i:КП)[ \t\x{a0}]{1,3}\d{3}-|)"
+                             R"((?<![\wА-Яа-яЁё])от[ \t\x{a0}]{1,8}+«?\d|)"
                              R"(зарегистр|проживающ|прожива[ею]т|)"
                              R"(мест[оаеу]\s{1,8}(?:жительства|регистрации|проживания)|)")
             + date
@@ -545,8 +565,9 @@ const Compiled& passport_issue_re()
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?![^\r\n:|]{1,40}:)(?=)") + office_head
             + u')' + office + QStringLiteral(")?");
         const QString office_then_date = office
-            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?)") + value_date
-            + QStringLiteral(")?");
+            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?:от[ \t\x{a0}]{1,8})?)")
+            + value_date + QStringLiteral(R"(|(?(<cell>)[ \t\x{a0}]{0,8}\|[ \t\x{a0}]{0,8})") + value_date
+            + QStringLiteral(R"((?=[ \t\x{a0}]{0,8}\|)|(*FAIL)))?)");
         const QString piece = QStringLiteral("(?:") + date_then_office + u'|' + office_then_date + u')';
         // A foreign passport's form puts its expiry between the date of
         // issue and the office («Срок действия до: 11.05.2031», «Дата
@@ -1074,7 +1095,8 @@ Field field_of(QStringView label)
     if (label.startsWith(u"дата выдачи") || label.startsWith(u"когда выдан"))
         return Field::IssueDate;
     if (label == u"выдан" || label == u"паспорт выдан" || label.startsWith(u"орган, выдавш")
-        || label.startsWith(u"орган выдавш") || label.startsWith(u"наименование органа"))
+        || label.startsWith(u"орган выдавш") || label.startsWith(u"наименование органа")
+        || label.startsWith(u"выдавший орган") || label.startsWith(u"орган выдачи"))
         return Field::Office;
     // The number of a person's other paper: «№ полиса ОМС», «Серия и номер
     // диплома», «Номер разрешения на парковку», «Номер заключения» (a
@@ -1382,7 +1404,9 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             break;
         }
         case Field::Code:
-            if (division_code_cell(v))
+            // Under its label also its six digits with no hyphen.
+            if (division_code_cell(v)
+                || (v.size() == 6 && std::all_of(v.begin(), v.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })))
                 out.push_back(Span { a, b, DIVISION, v.toString(), QStringLiteral("regex:14") });
             break;
         case Field::VehiclePaper: {
@@ -1907,6 +1931,30 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     }
 }
 
+// Where an office taken from `s` to `e` ends before the date that closes
+// it («ОВД Тверского района, 15.04.2021», «… от 12.03.2010»): the office's
+// end and the date's start, the comma and «от» between them in clear; `e`
+// and -1 where no date ends there. The office is bounded, so is the walk.
+std::pair<qsizetype, qsizetype> office_before_date(const QString& text, bool ascii, qsizetype s, qsizetype e)
+{
+    while (e > s && util::is_space(text.at(e - 1).unicode()))
+        --e;
+    for (qsizetype i = s + 1; i < e; ++i) {
+        if (!(text.at(i).isDigit() || text.at(i) == u'«') || text.at(i - 1).isLetterOrNumber())
+            continue;
+        if (const auto d = cell_date_re().on(ascii).search(text, i); !d || d->end() < e - 1)
+            continue;
+        qsizetype o = i;
+        while (o > s && (util::is_space(text.at(o - 1).unicode()) || text.at(o - 1) == u',' || text.at(o - 1) == u'|'))
+            --o;
+        if (o - s > 2 && QStringView(text).mid(o - 3, 3).compare(u" от", Qt::CaseInsensitive) == 0)
+            for (o -= 3; o > s && (util::is_space(text.at(o - 1).unicode()) || text.at(o - 1) == u',');)
+                --o;
+        return { o, i };
+    }
+    return { e, -1 };
+}
+
 // The issuing office and date after each passport number found in `out`,
 // as values of their own; and right after «паспорт» where no number stands
 // between («Паспорт выдан 17.05.2016 ТП УФМС России …»), a date or a
@@ -1971,9 +2019,31 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
                 --ge;
             if (ge - s < 2)
                 continue;
+            e = ge;
+            // After the date the second part is its office alone: a date
+            // after that office («кем выдан: …, 15.04.2021 между сторонами
+            // …») is another event's.
+            if (!text.at(s).isDigit() && text.at(s) != u'«') {
+                const auto [oe, ds] = office_before_date(text, ascii, s, ge);
+                const bool date_first = group == u"w" && m->matched(QStringLiteral("v"))
+                    && (text.at(m->start(QStringLiteral("v"))).isDigit()
+                        || text.at(m->start(QStringLiteral("v"))) == u'«');
+                // A form's blanks before the date («__ 14.10.2004») are
+                // no office.
+                // Elsewhere the office and its date stay one span, but
+                // for «от» between them, a word of the sentence.
+                const bool from = ds >= 0 && QStringView(text).mid(oe, ds - oe).contains(u"от", Qt::CaseInsensitive);
+                if (ds >= 0 && (date_first || from)
+                    && std::any_of(text.begin() + s, text.begin() + oe, [](QChar c) { return c.isLetter(); })) {
+                    if (!date_first)
+                        out.push_back(Span { ds, ge, MANUAL, text.mid(ds, ge - ds), QStringLiteral("regex:12") });
+                    else
+                        e = oe;
+                    ge = oe;
+                }
+            }
             // Filed with the passport detector's rank.
             out.push_back(Span { s, ge, MANUAL, text.mid(s, ge - s), QStringLiteral("regex:12") });
-            e = ge;
         }
         if (e == 0)
             continue;
@@ -2594,11 +2664,13 @@ void add_document_detectors(DetectorTable& t)
         false, nullptr, passport_number_windows);
     // Its words only ever skip; what it finds ends in six digits.
     t.last().may_match = digit_run(6);
-    // 14: also between a form's blanks («Код подразделения __ 642-002 __»).
+    // 14: also between a form's blanks («Код подразделения __ 642-002 __»),
+    // after «№», with no hyphen («код подразделения 770001»), blanks around
+    // the hyphen or a line broken after it.
     t.add(14, DIVISION,
-        QStringLiteral(
-            R"((?:код\s+подр(?:азделения|азд\.|\.)|к/п|(?<![\wА-Яа-яЁё])к\.[ \t\x{a0}]?п\.)(?>[\s_]*+:?[\s_]*+)(?P<v>)")
-            + ND() + QStringLiteral(R"(\d{3}-\d{3}))") + NDA(),
+        QStringLiteral(R"((?:код\s+подр(?:азделения|азд\.|\.)|к/п|(?<![\wА-Яа-яЁё])к\.[ \t\x{a0}]?п\.))"
+                       R"((?>[\s_]*+:?[\s_]*+(?:№[ \t\x{a0}]{0,3}+)?)(?P<v>)")
+            + ND() + division_code_value() + QStringLiteral(")") + NDA(),
         true);
     t.last().may_match = any_word({ u"код", u"к/п", u"к." });
     // 23: numbers of the other identity and registration documents, after
