@@ -521,15 +521,21 @@ const Compiled& passport_issue_re()
             + office_word;
         // A next line that goes on with an office's name: «по Пермскому
         // краю», «и Ленинградской обл.», «г. Курска», «России», «Тверского
-        // района», «ОВД …».
+        // района», «дел Республики …», «ОВД …», also in capitals.
         const QString goes_on = QStringLiteral(
             R"((?-i:(?:по|в|во|на|при)[ \t\x{a0}]+(?:[А-ЯЁ]|г\.|гор\.|город|район|област|округ|кра[йяюе]|вопрос)|)"
             R"(и[ \t\x{a0}]+[А-ЯЁ]|г\.|гор\.|район|област|округ|кра[йяюе]|республик|город|р-н|обл\.|)"
             R"(Росси[ияю]|Российск|РФ(?![\wА-Яа-яЁё])|отдел|управлени|территориальн|межрайонн|пункт|миграци|)"
-            R"(внутренних|милици|полици|паспортн|визов|отделени|)"
-            R"([А-ЯЁ][а-яё\-]{1,30}[ \t\x{a0}]{1,8}(?:район|област|округ|кра[йяюе])|)"
-            R"((?:МВД|УМВД|ГУМВД|ОМВД|УВД|ГУВД|ОВД|РОВД|ГРОВД|УФМС|ОУФМС|ФМС|ОФМС|ОВМ|ГУВМ|УВМ|ГУ|ТП|МО|ПВС|ОВИР|ОМ|)"
-            R"(ОП)(?![\wА-Яа-яЁё])))");
+            R"(внутренних|милици|полици|паспортн|визов|отделени|райсовет|горсовет|юстиции|дел[ \t\x{a0}]+[А-ЯЁ]|)"
+            R"([А-ЯЁ][а-яё\-]{1,30}[ \t\x{a0}]{1,8}(?:район|област|округ|кра[йяюе]|райсовет|горсовет)|)"
+            // A state's name after its ministry («МВД⏎Республики Узбекистан»).
+            R"(Республики[ \t\x{a0}]+[А-ЯЁ]|)"
+            // The same words in a text in capitals.
+            R"((?:РАЙОН|ОБЛАСТ|ОКРУГ|КРА[ЙЯЮЕ]|РЕСПУБЛИКИ[ \t\x{a0}]+[А-ЯЁ]|РОССИ[ИЯЮ]|РОССИЙСК|ВНУТРЕННИХ|МИГРАЦИ|ОТДЕЛ|УПРАВЛЕНИ|)"
+            R"(МИЛИЦИ|ПОЛИЦИ|ПАСПОРТН|РАЙСОВЕТ|ГОРСОВЕТ)|)"
+            R"([А-ЯЁ][А-ЯЁ\-]{1,30}[ \t\x{a0}]{1,8}(?:РАЙОН|ОБЛАСТ|ОКРУГ|КРА[ЙЯЮЕ]|РАЙСОВЕТ|ГОРСОВЕТ)|)"
+            R"((?:МВД|УМВД|ГУМВД|ОМВД|УВД|ГУВД|ОВД|РОВД|ГРОВД|РУВД|ГОВД|УФМС|ОУФМС|ФМС|ОФМС|ОВМ|ГУВМ|УВМ|ГУ|ТП|МО|МП|)"
+            R"(ПВС|ОВИР|ОМ|ОП|ГМС|РК|РБ|РТ|КР)(?![\wА-Яа-яЁё])))");
         // One step of the office: not where a part that ends it begins (the
         // next requisite's label among them: «ГУ МВД России по г. Москве
         // дата выдачи …»); a line's end after a word that needs the next
@@ -537,7 +543,8 @@ const Compiled& passport_issue_re()
         // a blank but a tab inside a line (which sets a table's cells apart); a comma before a foreign
         // city's name in Latin («…, Kabul»); a dot inside a number, after a
         // short word that is no hyphenated word's end («р-не.» closes the
-        // sentence) or after «Респ»; a part in brackets but a party's
+        // sentence) nor a short city's name before the next sentence («г.
+        // Уфы. Истец …»), or after «Респ»; a part in brackets but a party's
         // remark («(далее — Заявитель)»); a line's end between a republic's
         // adjective and its noun («по Удмуртской⏎Республике»), or before a
         // line going on.
@@ -551,7 +558,7 @@ const Compiled& passport_issue_re()
             + QStringLiteral(
                 R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.|республик[аеиу])[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)[ \t\x{a0}]{0,64}+|)"
                 R"([ \x{a0}](?![ \t\x{a0}]{0,8}+(?:(?:дата|орган)\s{1,8}выдачи|(?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан|)"
-                R"(срок\s{1,8}действия|действител|дата\s{1,8}окончания|on[ \t\x{a0}]{1,8}\d))|[^,;\r\n.()\[\]| \t\x{a0}]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4}|-[\wА-Яа-яЁё]|-[\wА-Яа-яЁё]{2})\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|)"
+                R"(срок\s{1,8}действия|действител|дата\s{1,8}окончания|on[ \t\x{a0}]{1,8}\d))|[^,;\r\n.()\[\]| \t\x{a0}]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4}|-[\wА-Яа-яЁё]|-[\wА-Яа-яЁё]{2})(?!(?<=(?<![\wА-Яа-яЁё])(?-i:[А-ЯЁ][а-яё])|(?<![\wА-Яа-яЁё])(?-i:[А-ЯЁ][а-яё]{2}))\.[ \t\x{a0}]++(?-i:[А-ЯЁ][а-яё]))\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|)"
                 R"(\((?![ \t\x{a0}]{0,3}+(?:далее|именуем|в[ \t\x{a0}]{1,3}+дальнейшем))[^()\r\n]{0,60}\)|)"
                 R"((?<=[сц]кой)\r?\n[ \t\x{a0}]{0,64}+(?=(?-i:Республик[еи])(?![\wА-Яа-яЁё]))|)"
                 R"(\r?\n[ \t\x{a0}]{0,64}+(?=)")
@@ -2023,11 +2030,14 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
             // After the date the second part is its office alone: a date
             // after that office («кем выдан: …, 15.04.2021 между сторонами
             // …») is another event's.
-            if (!text.at(s).isDigit() && text.at(s) != u'«') {
+            // An office may open with its number («2 отделением милиции»).
+            const auto date_at = [&](qsizetype at) {
+                return (text.at(at).isDigit() || text.at(at) == u'«') && cell_date_re().on(ascii).search(text, at);
+            };
+            if (!date_at(s)) {
                 const auto [oe, ds] = office_before_date(text, ascii, s, ge);
-                const bool date_first = group == u"w" && m->matched(QStringLiteral("v"))
-                    && (text.at(m->start(QStringLiteral("v"))).isDigit()
-                        || text.at(m->start(QStringLiteral("v"))) == u'«');
+                const bool date_first
+                    = group == u"w" && m->matched(QStringLiteral("v")) && date_at(m->start(QStringLiteral("v")));
                 // A form's blanks before the date («__ 14.10.2004») are
                 // no office.
                 // Elsewhere the office and its date stay one span, but
