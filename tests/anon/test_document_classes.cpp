@@ -1751,9 +1751,11 @@ TEST(DocumentClasses, PassportIssuesInCellsAndAfterOtherLabels)
 }
 
 // An office's name goes on past a line's end before a state's name after
-// its ministry, a ministry's own words, a soviet's district, and the same
-// words in a text in capitals; it ends at a short city's name closing the
-// sentence. The next sentence stays in clear.
+// its ministry, a ministry's own words, a soviet's district, a district
+// office's short name, and the same words in a text in capitals; it ends at
+// a short city's name closing the sentence and at a date in a form's
+// quotes. After its date an office may open with its number. The next
+// sentence stays in clear.
 TEST(DocumentClasses, PassportOfficesBrokenByALineAndEndingInShortNames)
 {
     expect_rows({
@@ -1776,7 +1778,29 @@ TEST(DocumentClasses, PassportOfficesBrokenByALineAndEndingInShortNames)
             { "Октябрьским РОВД г. Уфы" }, { "Истец просит суд взыскать долг" } },
         { "паспорт 3602 123456, выдан 2 отделением милиции Октябрьского РОВД г. Уфы от 01.02.2001, проживает",
             { "2 отделением милиции Октябрьского РОВД г. Уфы", "01.02.2001" }, { " от ", "проживает" } },
-        // Neighbours: the next line is a sentence of its own.
+        { "ПАСПОРТ 3602 123456, КОГДА И КЕМ ВЫДАН: «12» МАРТА 2003 Г. ЛЕНИНСКИМ РОВД\nГ. САМАРЫ, ИМЕНУЕМЫЙ В "
+          "ДАЛЬНЕЙШЕМ «ЗАЕМЩИК»",
+            { "«12» МАРТА 2003 Г. ЛЕНИНСКИМ РОВД\nГ. САМАРЫ" }, { "ИМЕНУЕМЫЙ В ДАЛЬНЕЙШЕМ" } },
+        { "паспорт гражданина СССР II-ЛО № 123456, выдавший орган: ОВД\nИсполкома Кировского райсовета г. Москвы, "
+          "дата выдачи: 12.03.1985, ИНН не присвоен",
+            { "ОВД\nИсполкома Кировского райсовета г. Москвы", "12.03.1985" }, { "дата выдачи:", "ИНН не присвоен" } },
+        { "паспорт гражданина Украины ЕК 123456, выдан Печерским\nРО ГУ ГМС Украины в г. Киеве 12.03.2010, "
+          "проживает",
+            { "Печерским\nРО ГУ ГМС Украины в г. Киеве 12.03.2010" }, { "проживает" } },
+        // A date in a form's quotes ends the office; an office after its
+        // date may open with its number.
+        { "паспорт 4510 123456, выданный МВД по Республике Татарстан «12» марта 2010 г.\nВ судебном заседании "
+          "истец поддержал требования",
+            { "МВД по Республике Татарстан «12» марта 2010 г." }, { "В судебном заседании истец поддержал" } },
+        { "паспорт 3602 123456, выдан 12.03.2001 2 отделением милиции Октябрьского РОВД г. Уфы, проживает",
+            { "12.03.2001 2 отделением милиции Октябрьского РОВД г. Уфы" }, { "проживает" } },
+        { "паспорт гражданина СССР II-ЛО № 123456, выдан 12.03.1985 20 о/м УВД Калининского р-на г. Ленинграда; "
+          "проживает",
+            { "12.03.1985 20 о/м УВД Калининского р-на г. Ленинграда" }, { "; проживает" } },
+        // Neighbours: the next line is a sentence of its own, a number
+        // after the date opens no office.
+        { "паспорт 4510 123456 выдан 12.03.2010 2 экземпляра договора подписаны сторонами", { "12.03.2010" },
+            { "2 экземпляра договора подписаны сторонами" } },
         { "паспорт гражданина Республики Таджикистан № 401552907, выдан МВД\nРеспублика Таджикистан является "
           "стороной соглашения",
             { "401552907" }, { "Республика Таджикистан является стороной соглашения" } },
