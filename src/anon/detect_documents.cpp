@@ -476,9 +476,11 @@ const Compiled& passport_issue_re()
         // («паспорт 4510 123456 (выдан …)»).
         // Or a table's bar: the office in a cell of its own after the
         // number's, its date in the next («| 4510 123456 | выдан ОВД … |
-        // 12.03.2010 |»).
+        // 12.03.2010 |»); or a full stop before the label's capital, the
+        // requisites a sentence of their own («4510 123456. Выдан ОВД …»).
         const QString first_gap = QStringLiteral(
-            R"((?>[ \t\x{a0}_]{0,8}(?:[,;(]|(?<cell>\|))?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64}\(?)?))");
+            R"((?>[ \t\x{a0}_]{0,8}(?:[,;(]|(?<cell>\|)|(?<stop>\.)(?=[ \t\x{a0}\r\n]{1,8}(?-i:[ВДКО])))?)"
+            R"([ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64}\(?)?))");
         // The division code under its label, passed over in clear where it
         // stands before the first label or between the two («…, код
         // подразделения 772-031, выдан …»): its own detector hides it.
@@ -2008,7 +2010,9 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
         const auto m = re.search(text, end);
         if (!m)
             continue;
-        if (!number) {
+        // After a full stop, as with no number, only a date or a capital
+        // opens them.
+        if (!number || m->matched(QStringLiteral("stop"))) {
             const QChar c = text.at(m->start(QStringLiteral("v")));
             if (!c.isDigit() && !c.isUpper() && c != u'«')
                 continue;

@@ -1719,10 +1719,12 @@ TEST(DocumentClasses, DivisionCodesWrittenOtherWays)
 }
 
 // A passport's office and date after the labels of other forms («выдавший
-// орган»), in a table's cells of their own after the number's, the office
-// and its date apart with «от» between them (the word in clear); after a
-// date of issue and its office, another event's date stays in clear, and a
-// date in the next cell after an office that shares the number's cell.
+// орган»), in a sentence of their own after the number's (a date or a
+// capital opening them), in a table's cells of their own after the
+// number's, the office and its date apart with «от» between them (the word
+// in clear); after a date of issue and its office, another event's date
+// stays in clear, and a date in the next cell after an office that shares
+// the number's cell.
 TEST(DocumentClasses, PassportIssuesInCellsAndAfterOtherLabels)
 {
     expect_rows({
@@ -1744,7 +1746,16 @@ TEST(DocumentClasses, PassportIssuesInCellsAndAfterOtherLabels)
           "между сторонами заключён договор займа",
             { "12.03.2010", "ОВД района Марьино г. Москвы" },
             { "15.04.2021 между сторонами заключён договор займа" } },
+        // The requisites a sentence of their own after the number's.
+        { "Паспорт 4510 123456. Выдан ОВД района Марьино г. Москвы 14.03.2011. Код подразделения 772-031. Истец "
+          "явился",
+            { "4510 123456", "ОВД района Марьино г. Москвы 14.03.2011", "772-031" },
+            { "Выдан", "Код подразделения", "Истец явился" } },
+        { "Паспорт 4510 123456.\nДата выдачи: 14.03.2011.\nКем выдан: ОВД района Марьино г. Москвы.\nИстец",
+            { "14.03.2011", "ОВД района Марьино г. Москвы" }, { "Дата выдачи:", "Кем выдан:", "Истец" } },
         // Neighbours.
+        { "Паспорт 4510 123456. Выдан он был давно, но истец его утерял.", { "4510 123456" },
+            { "Выдан он был давно, но истец его утерял" } },
         { "| 1 | паспорт 4510 123456, выдан ОВД района Марьино г. Москвы | 01.02.2023 | подписан |",
             { "ОВД района Марьино г. Москвы" }, { "01.02.2023", "подписан" } },
     });
