@@ -493,7 +493,7 @@ const Compiled& passport_issue_re()
                              R"(орган\w{0,2}+,?\s{1,8}выдавш\w{0,4}(?:\s{1,8}(?:документ|паспорт)(?![\wА-Яа-яЁё]),?)?+|)"
                              R"(выдавш\w{0,4}+\s{1,8}(?:его\s{1,8})?орган|)"
                              R"(орган\s{1,8}выдачи|орган(?=[ \t\x{a0}]{1,8}(?-i:[А-ЯЁA-Z]{2}))|issued(?:\s{1,8}(?:by|on))?|date\s{1,8}of\s{1,8}issue|)"
-                             R"(issuing\s{1,8}authority)"
+                             R"(issuing\s{1,8}authority|authority(?=[ \t\x{a0}]{0,8}:))"
                              R"()(?![\wА-Яа-яЁё]))"
                              R"((?>[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?))");
         const QString date = QStringLiteral(R"((?<!\d)(?:)") + date_fragment()
@@ -514,8 +514,8 @@ const Compiled& passport_issue_re()
         // of another requisite («ИНН»).
         const QString office_word
             = QStringLiteral(R"((?:(?-i:[А-ЯЁA-Z]{2}(?:[А-ЯЁA-Z]{0,5}+(?![А-ЯЁA-Z])|(?=[а-яё])))|отдел|управлени|территориальн|межрайонн|пункт|паспортн|)"
-                             R"(миграционн|министерств|департамент|служб|полици|милици|консульств|посольств|)"
-                             R"(ministry|department|directorate|embassy|consulate|police|authority))");
+                             R"(миграционн|министерств|департамент|служб|полици|милици|консульств|посольств|агентств|)"
+                             R"(органом(?![\wА-Яа-яЁё])|ministry|department|directorate|embassy|consulate|police|authority))");
         // Its first word is no label of the office («Выдан Отделом …»).
         const QString office_head = QStringLiteral(R"((?-i:(?!(?:ИНН|СНИЛС|ОГРНИП|ОГРН|КПП|БИК|ОКПО|ТЕЛ|НЕ|НА|ПО|ОТ|ДО|ЗА|)"
                                                    R"(ИЗ|ИЛИ|ЧТО|СУД)(?![\wА-Яа-яЁё]))))")

@@ -1685,6 +1685,26 @@ TEST(DocumentClasses, DivisionCodesAfterShortLabels)
     });
 }
 
+// A foreign passport's office after the English label of a bilingual form
+// («Authority:»), or after its date as «органом …» or an agency; the
+// words after them stay in clear.
+TEST(DocumentClasses, ForeignPassportsOfficesAfterTheirOwnWords)
+{
+    expect_rows({
+        { "национальный паспорт гражданина Кыргызской Республики AC 1234567, Authority: MKK 211041, дата выдачи "
+          "12.03.2019, проживает",
+            { "AC 1234567", "MKK 211041", "12.03.2019" }, { "Authority:", "дата выдачи", "проживает" } },
+        { "паспорт гражданина Украины FE 123456, выдан 5 мая 2019 г. органом 8032, проживает",
+            { "FE 123456", "5 мая 2019 г.", "8032" }, { "проживает" } },
+        { "паспорт гражданина Республики Молдова B 1234567, выданный 12.03.2019 Агентством публичных услуг, "
+          "проживает",
+            { "12.03.2019", "Агентством публичных услуг" }, { "проживает" } },
+        // Neighbours: a word after the date that opens no office.
+        { "паспорт 4510 123456 выдан 12.03.2010 организацией не востребован", { "12.03.2010" },
+            { "организацией не востребован" } },
+    });
+}
+
 // A division code however its label and digits are written: with no hyphen
 // after the label's full words or after «код», «№» after the label, the
 // capitals «КП», blanks around the hyphen, a line broken after it, six digits
