@@ -495,7 +495,8 @@ const Compiled& passport_issue_re()
                              R"(орган\s{1,8}выдачи|орган(?=[ \t\x{a0}]{1,8}(?-i:[А-ЯЁA-Z]{2}))|issued(?:\s{1,8}(?:by|on))?|date\s{1,8}of\s{1,8}issue|)"
                              R"(issuing\s{1,8}authority|authority(?=[ \t\x{a0}]{0,8}:))"
                              R"()(?![\wА-Яа-яЁё]))"
-                             R"((?>[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?))");
+                             // The label may end its table's cell, the value in the next.
+                             R"((?>[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\|[ \t\x{a0}]{0,8})?(?:\r?\n[ \t\x{a0}]{0,64})?))");
         const QString date = QStringLiteral(R"((?<!\d)(?:)") + date_fragment()
             + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.|(?![\wА-Яа-яЁё])))?)");
         // Where a date is a value, also a form's day in quotes («04» октября
@@ -2012,8 +2013,16 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
         if (!m)
             continue;
         // After a full stop, as with no number, only a date or a capital
-        // opens them.
-        if (!number || m->matched(QStringLiteral("stop"))) {
+        // opens them; so in the next cell after the label's.
+        qsizetype before_v = m->start(QStringLiteral("v"));
+        while (before_v > end && util::is_space(text.at(before_v - 1).unicode()))
+            --before_v;
+        const bool cell_after_label = before_v > end && text.at(before_v - 1) == u'|';
+        // A table's heading: the next label in the next cell («| Дата выдачи
+        // | Действителен до |»).
+        if (cell_after_label && !number)
+            continue;
+        if (!number || m->matched(QStringLiteral("stop")) || cell_after_label) {
             const QChar c = text.at(m->start(QStringLiteral("v")));
             if (!c.isDigit() && !c.isUpper() && c != u'«')
                 continue;
@@ -2051,9 +2060,12 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
                     = group == u"w" && m->matched(QStringLiteral("v")) && date_at(m->start(QStringLiteral("v")));
                 // A form's blanks before the date («__ 14.10.2004») are
                 // no office.
-                // Elsewhere the office and its date stay one span, but
-                // for «от» between them, a word of the sentence.
-                const bool from = ds >= 0 && QStringView(text).mid(oe, ds - oe).contains(u"от", Qt::CaseInsensitive);
+                // Elsewhere the office and its date stay one span, but for
+                // «от» between them, a word of the sentence, or a table's
+                // bar.
+                const bool from = ds >= 0
+                    && (QStringView(text).mid(oe, ds - oe).contains(u"от", Qt::CaseInsensitive)
+                        || QStringView(text).mid(oe, ds - oe).contains(u'|'));
                 if (ds >= 0 && (date_first || from)
                     && std::any_of(text.begin() + s, text.begin() + oe, [](QChar c) { return c.isLetter(); })) {
                     if (!date_first)

@@ -1741,10 +1741,10 @@ TEST(DocumentClasses, DivisionCodesWrittenOtherWays)
 // A passport's office and date after the labels of other forms («выдавший
 // орган»), in a sentence of their own after the number's (a date or a
 // capital opening them), in a table's cells of their own after the
-// number's, the office and its date apart with «от» between them (the word
-// in clear); after a date of issue and its office, another event's date
-// stays in clear, and a date in the next cell after an office that shares
-// the number's cell.
+// number's or the label's, the office and its date apart with «от» between
+// them (the word in clear); after a date of issue and its office, another
+// event's date stays in clear, and a date in the next cell after an office
+// that shares the number's cell.
 TEST(DocumentClasses, PassportIssuesInCellsAndAfterOtherLabels)
 {
     expect_rows({
@@ -1766,6 +1766,14 @@ TEST(DocumentClasses, PassportIssuesInCellsAndAfterOtherLabels)
           "между сторонами заключён договор займа",
             { "12.03.2010", "ОВД района Марьино г. Москвы" },
             { "15.04.2021 между сторонами заключён договор займа" } },
+        // The label ends its cell, the value in the next.
+        { "| Иванов И.И. | паспорт 4510 123456 выдан | ОВД района Марьино г. Москвы 14.03.2011 | явился |",
+            { "4510 123456", "ОВД района Марьино г. Москвы 14.03.2011" }, { "выдан", "явился" } },
+        { "| Иванов И.И. | паспорт 4510 123456, дата выдачи | 14.03.2011 | явился |", { "14.03.2011" },
+            { "дата выдачи", "явился" } },
+        { "| паспорт 4510 123456 выдан | не указано |", { "4510 123456" }, { "не указано" } },
+        { "| № | Турист | Загранпаспорт | Дата выдачи | Действителен до | Кем выдан |", {},
+            { "Дата выдачи | Действителен до | Кем выдан" } },
         // The requisites a sentence of their own after the number's.
         { "Паспорт 4510 123456. Выдан ОВД района Марьино г. Москвы 14.03.2011. Код подразделения 772-031. Истец "
           "явился",
