@@ -1789,12 +1789,14 @@ TEST(DocumentClasses, PassportIssuesInCellsAndAfterOtherLabels)
     });
 }
 
-// An office's name goes on past a line's end before a state's name after
-// its ministry, a ministry's own words, a soviet's district, a district
-// office's short name, and the same words in a text in capitals; it ends at
-// a short city's name closing the sentence and at a date in a form's
-// quotes. After its date an office may open with its number. The next
-// sentence stays in clear.
+// An office's name goes on past a line's end after a word that needs the
+// next line (never into a line that opens with the next label, nor after a
+// republic's whole name) or before a state's name after its ministry, a
+// ministry's own words, a soviet's district, a district office's short
+// name, and the same words in a text in capitals; it ends at a short city's
+// name closing the sentence and at a date in a form's quotes. After its
+// date an office may open with its number. The next sentence stays in
+// clear.
 TEST(DocumentClasses, PassportOfficesBrokenByALineAndEndingInShortNames)
 {
     expect_rows({
@@ -1855,6 +1857,14 @@ TEST(DocumentClasses, PassportOfficesBrokenByALineAndEndingInShortNames)
         { "паспорт гражданина СССР II-ЛО № 123456, выдан 12.03.1985 20 о/м УВД Калининского р-на г. Ленинграда; "
           "проживает",
             { "12.03.1985 20 о/м УВД Калининского р-на г. Ленинграда" }, { "; проживает" } },
+        // A republic's name whole at a line's end, the next line's label
+        // in clear.
+        { "паспорт 45 10 123456\nВыдан: МВД по\nУдмуртской Республике\nДата выдачи: 2 марта 2010\nКод "
+          "подразделения: 180-001",
+            { "МВД по\nУдмуртской Республике", "2 марта 2010", "180-001" },
+            { "Дата выдачи:", "Код подразделения:" } },
+        { "Паспорт\t45 10 123456\nВыдан\tОВД Советского района г.\nДата выдачи\t12.03.2010\nАдрес",
+            { "12.03.2010" }, { "Дата выдачи", "Адрес" } },
         // Neighbours: the next line is a sentence of its own or another
         // body's name, a number after the date opens no office.
         { "паспорт 4510 123456, выдан ОВД района Марьино г. Москвы\nУправление Росреестра по Москве сообщило об "
