@@ -420,14 +420,28 @@ Windows passport_number_windows(const Folded& f, bool ascii_digits)
     return out;
 }
 
-// The division code after the bare word «код» right after a passport's
-// issuing office or date («…, код 772-089»), or with no word at all after
-// their comma («выдан … 14.03.2018, 780-042»); never a phone's first groups.
+// A division code's digits: three, a hyphen (blanks around it, a line
+// broken after it) or none, three.
+QString division_code_value()
+{
+    return QStringLiteral(R"(\d{3}(?:[ \t\x{a0}]{0,2}+[\-–][ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)?\d{3}(?![\d\-]))");
+}
+
+// The division code after the bare word «код» or «КП» right after a
+// passport's issuing office or date («…, код 772-089»), or with no word at
+// all after their comma («выдан … 14.03.2018, 780-042») or in a table's cell
+// of its own after theirs; never a phone's first groups.
 const Compiled& bare_division_code_re()
 {
-    static const Compiled re(QStringLiteral(R"(\G(?:[ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
-                                            R"(код[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}|[ \t\x{a0}]{0,8}[,;][ \t\x{a0}]{1,8})"
-                                            R"()(?P<v>(?<!\d)\d{3}-\d{3})(?!\d|[\-.]\d))"),
+    // After «код» also with no hyphen («код 770001»); after the comma alone
+    // only with it.
+    static const Compiled re(QStringLiteral(R"(\G(?|[ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
+                                            R"(код[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?P<v>(?<!\d)\d{3}-?\d{3})|)"
+                                            R"([ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?(?-i:КП)[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8})"
+                                            R"((?P<v>(?<!\d)\d{3}-\d{3})|)"
+                                            R"([ \t\x{a0}]{0,8}[,;][ \t\x{a0}]{1,8}(?P<v>(?<!\d)\d{3}-\d{3})|)"
+                                            R"([ \t\x{a0}]{0,8}\|[ \t\x{a0}]{1,8}(?P<v>\d{3}-\d{3})(?=[ \t\x{a0}]{0,8}\|)))"
+                                            R"((?!\d|[\-.]\d))"),
         true);
     return re;
 }
@@ -460,22 +474,29 @@ const Compiled& passport_issue_re()
         const QString gap = QStringLiteral(R"((?>[ \t\x{a0}_]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?))");
         // Before the first label a bracket may open the requisites
         // («паспорт 4510 123456 (выдан …)»).
-        const QString first_gap
-            = QStringLiteral(R"((?>[ \t\x{a0}_]{0,8}[,;(]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64}\(?)?))");
+        // Or a table's bar: the office in a cell of its own after the
+        // number's, its date in the next («| 4510 123456 | выдан ОВД … |
+        // 12.03.2010 |»); or a full stop before the label's capital, the
+        // requisites a sentence of their own («4510 123456. Выдан ОВД …»).
+        const QString first_gap = QStringLiteral(
+            R"((?>[ \t\x{a0}_]{0,8}(?:[,;(]|(?<cell>\|)|(?<stop>\.)(?=[ \t\x{a0}\r\n]{1,8}(?-i:[ВДКО])))?)"
+            R"([ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64}\(?)?))");
         // The division code under its label, passed over in clear where it
         // stands before the first label or between the two («…, код
         // подразделения 772-031, выдан …»): its own detector hides it.
         const QString code = QStringLiteral(R"((?:код\s{1,8}подр(?:азделения|азд\.|\.)|к/п)[ \t\x{a0}]{0,8}:?)"
-                                            R"([ \t\x{a0}]{0,8}\d{3}-\d{3}(?![\d\-]))")
-            + gap;
+                                            R"([ \t\x{a0}]{0,8}(?:№[ \t\x{a0}]{0,3})?)")
+            + division_code_value() + gap;
         const QString label
             = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|)"
                              R"((?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан[аоы]?|)"
-                             R"(орган,?\s{1,8}выдавш\w{0,4}(?:\s{1,8}(?:документ|паспорт)(?![\wА-Яа-яЁё]),?)?+|)"
+                             R"(орган\w{0,2}+,?\s{1,8}выдавш\w{0,4}(?:\s{1,8}(?:документ|паспорт)(?![\wА-Яа-яЁё]),?)?+|)"
+                             R"(выдавш\w{0,4}+\s{1,8}(?:его\s{1,8})?орган|)"
                              R"(орган\s{1,8}выдачи|орган(?=[ \t\x{a0}]{1,8}(?-i:[А-ЯЁA-Z]{2}))|issued(?:\s{1,8}(?:by|on))?|date\s{1,8}of\s{1,8}issue|)"
-                             R"(issuing\s{1,8}authority)"
+                             R"(issuing\s{1,8}authority|authority(?=[ \t\x{a0}]{0,8}:))"
                              R"()(?![\wА-Яа-яЁё]))"
-                             R"((?>[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?))");
+                             // The label may end its table's cell, the value in the next.
+                             R"((?>[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\|[ \t\x{a0}]{0,8})?(?:\r?\n[ \t\x{a0}]{0,64})?))");
         const QString date = QStringLiteral(R"((?<!\d)(?:)") + date_fragment()
             + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.|(?![\wА-Яа-яЁё])))?)");
         // Where a date is a value, also a form's day in quotes («04» октября
@@ -494,44 +515,63 @@ const Compiled& passport_issue_re()
         // of another requisite («ИНН»).
         const QString office_word
             = QStringLiteral(R"((?:(?-i:[А-ЯЁA-Z]{2}(?:[А-ЯЁA-Z]{0,5}+(?![А-ЯЁA-Z])|(?=[а-яё])))|отдел|управлени|территориальн|межрайонн|пункт|паспортн|)"
-                             R"(миграционн|министерств|департамент|служб|полици|милици|консульств|посольств|)"
-                             R"(ministry|department|directorate|embassy|consulate|police|authority))");
+                             R"(миграционн|министерств|департамент|служб|полици|милици|консульств|посольств|агентств|)"
+                             R"(органом(?![\wА-Яа-яЁё])|ministry|department|directorate|embassy|consulate|police|authority))");
         // Its first word is no label of the office («Выдан Отделом …»).
         const QString office_head = QStringLiteral(R"((?-i:(?!(?:ИНН|СНИЛС|ОГРНИП|ОГРН|КПП|БИК|ОКПО|ТЕЛ|НЕ|НА|ПО|ОТ|ДО|ЗА|)"
                                                    R"(ИЗ|ИЛИ|ЧТО|СУД)(?![\wА-Яа-яЁё]))))")
             + QStringLiteral(R"((?:(?!выдан|кем(?![\wА-Яа-яЁё]))(?-i:[А-ЯЁ](?:[а-яё\-]{1,30}|[А-ЯЁ\-]{1,30}))[ \t\x{a0}]{1,8})?)")
-            + office_word;
+            + office_word
+            // Or its number first («20 о/м УВД …», «2 отделением милиции …»).
+            + QStringLiteral(R"(|\d{1,3}[ \t\x{a0}]{1,8}+(?:о/м|отдел|пункт|территориальн|межрайонн))");
         // A next line that goes on with an office's name: «по Пермскому
         // краю», «и Ленинградской обл.», «г. Курска», «России», «Тверского
-        // района», «ОВД …».
+        // района», «дел Республики …», «Министерства …», «№ 1 …», «ОВД …»,
+        // also in capitals.
         const QString goes_on = QStringLiteral(
             R"((?-i:(?:по|в|во|на|при)[ \t\x{a0}]+(?:[А-ЯЁ]|г\.|гор\.|город|район|област|округ|кра[йяюе]|вопрос)|)"
             R"(и[ \t\x{a0}]+[А-ЯЁ]|г\.|гор\.|район|област|округ|кра[йяюе]|республик|город|р-н|обл\.|)"
             R"(Росси[ияю]|Российск|РФ(?![\wА-Яа-яЁё])|отдел|управлени|территориальн|межрайонн|пункт|миграци|)"
-            R"(внутренних|милици|полици|паспортн|визов|отделени|)"
-            R"([А-ЯЁ][а-яё\-]{1,30}[ \t\x{a0}]{1,8}(?:район|област|округ|кра[йяюе])|)"
-            R"((?:МВД|УМВД|ГУМВД|ОМВД|УВД|ГУВД|ОВД|РОВД|ГРОВД|УФМС|ОУФМС|ФМС|ОФМС|ОВМ|ГУВМ|УВМ|ГУ|ТП|МО|ПВС|ОВИР|ОМ|)"
-            R"(ОП)(?![\wА-Яа-яЁё])))");
+            R"(внутренних|милици|полици|паспортн|визов|отделени|райсовет|горсовет|юстиции|дел[ \t\x{a0}]+[А-ЯЁ]|)"
+            R"([Ии]сполком|Министерства[ \t\x{a0}]|Управления[ \t\x{a0}]|№[ \t\x{a0}]{0,3}\d|\(Якутия\)|)"
+            R"([А-ЯЁ][а-яё\-]{1,30}[ \t\x{a0}]{1,8}(?:район|област|округ|кра[йяюе]|райсовет|горсовет)|)"
+            // A state's name after its ministry («МВД⏎Республики Узбекистан»).
+            R"(Республики[ \t\x{a0}]+[А-ЯЁ]|)"
+            // The same words in a text in capitals.
+            R"((?:РАЙОН|ОБЛАСТ|ОКРУГ|КРА[ЙЯЮЕ]|РЕСПУБЛИКИ[ \t\x{a0}]+[А-ЯЁ]|РОССИ[ИЯЮ]|РОССИЙСК|ВНУТРЕННИХ|МИГРАЦИ|ОТДЕЛ|УПРАВЛЕНИ|)"
+            R"(МИЛИЦИ|ПОЛИЦИ|ПАСПОРТН|РАЙСОВЕТ|ГОРСОВЕТ|ИСПОЛКОМ|Г\.|ГОР\.)|)"
+            R"([А-ЯЁ][А-ЯЁ\-]{1,30}[ \t\x{a0}]{1,8}(?:РАЙОН|ОБЛАСТ|ОКРУГ|КРА[ЙЯЮЕ]|РАЙСОВЕТ|ГОРСОВЕТ)|)"
+            R"((?:МВД|УМВД|ГУМВД|ОМВД|УВД|ГУВД|ОВД|РОВД|ГРОВД|РУВД|ГОВД|УФМС|ОУФМС|ФМС|ОФМС|ОВМ|ГУВМ|УВМ|ГУ|ТП|МО|МП|)"
+            R"(ПВС|ОВИР|ОМ|ОП|ГМС|РО|РК|РБ|РТ|КР)(?![\wА-Яа-яЁё])))");
         // One step of the office: not where a part that ends it begins (the
         // next requisite's label among them: «ГУ МВД России по г. Москве
         // дата выдачи …»); a line's end after a word that needs the next
-        // line, its indent with it; a character other than an ending mark,
+        // line («по», «г.», «району», «№»), its indent with it; a character other than an ending mark,
         // a blank but a tab inside a line (which sets a table's cells apart); a comma before a foreign
         // city's name in Latin («…, Kabul»); a dot inside a number, after a
         // short word that is no hyphenated word's end («р-не.» closes the
-        // sentence) or after «Респ»; a part in brackets but a party's
+        // sentence) nor a short city's name before the next sentence («г.
+        // Уфы. Истец …»), or after «Респ»; a part in brackets but a party's
         // remark («(далее — Заявитель)»); a line's end between a republic's
         // adjective and its noun («по Удмуртской⏎Республике»), or before a
         // line going on.
         const QString step
-            = QStringLiteral(R"((?!код(?:\s{1,8}подр|[ \t\x{a0}:]{1,8}\d{3}-\d{3})|к/п|к\.[ \t\x{a0}]?п\.|)"
+            = QStringLiteral(R"((?!код(?:\s{1,8}подр|[ \t\x{a0}:]{1,8}\d{3}-?\d{3})|к/п|к\.[ \t\x{a0}]?п\.|)"
+                             R"((?<![\wА-Яа-яЁё])(?-i:КП)[ \t\x{a0}]{1,3}\d{3}-|)"
+                             R"((?<![\wА-Яа-яЁё])от[ \t\x{a0}]{1,8}+(?:«\d|)")
+            + date
+            + QStringLiteral(R"()|)"
                              R"(зарегистр|проживающ|прожива[ею]т|)"
-                             R"(мест[оаеу]\s{1,8}(?:жительства|регистрации|проживания)|)")
+                             R"(мест[оаеу]\s{1,8}(?:жительства|регистрации|проживания)|)"
+                             // A form's day in quotes opens the date too.
+                             R"(«\d{1,2}»[ \t\x{a0}]{1,8}+(?:января|февраля|марта|апреля|мая|июня|июля|августа|)"
+                             R"(сентября|октября|ноября|декабря)|)")
             + date
             + QStringLiteral(
-                R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.|республик[аеиу])[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)[ \t\x{a0}]{0,64}+|)"
+                R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.|(?<!кой[ \t\x{a0}])республик[аеиу]|району|№)[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)[ \t\x{a0}]{0,64}+)"
+                R"((?!(?:дата|орган)\s{1,8}выдачи|код\s{1,8}подр|(?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан|срок\s{1,8}действия|действител)|)"
                 R"([ \x{a0}](?![ \t\x{a0}]{0,8}+(?:(?:дата|орган)\s{1,8}выдачи|(?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан|)"
-                R"(срок\s{1,8}действия|действител|дата\s{1,8}окончания|on[ \t\x{a0}]{1,8}\d))|[^,;\r\n.()\[\]| \t\x{a0}]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4}|-[\wА-Яа-яЁё]|-[\wА-Яа-яЁё]{2})\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|)"
+                R"(срок\s{1,8}действия|действител|дата\s{1,8}окончания|on[ \t\x{a0}]{1,8}\d))|[^,;\r\n.()\[\]| \t\x{a0}]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4}|-[\wА-Яа-яЁё]|-[\wА-Яа-яЁё]{2})(?!(?<=(?<![\wА-Яа-яЁё])(?-i:[А-ЯЁ][а-яё])|(?<![\wА-Яа-яЁё])(?-i:[А-ЯЁ][а-яё]{2}))\.[ \t\x{a0}]++(?-i:[А-ЯЁ][а-яё]))\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|)"
                 R"(\((?![ \t\x{a0}]{0,3}+(?:далее|именуем|в[ \t\x{a0}]{1,3}+дальнейшем))[^()\r\n]{0,60}\)|)"
                 R"((?<=[сц]кой)\r?\n[ \t\x{a0}]{0,64}+(?=(?-i:Республик[еи])(?![\wА-Яа-яЁё]))|)"
                 R"(\r?\n[ \t\x{a0}]{0,64}+(?=)")
@@ -545,8 +585,9 @@ const Compiled& passport_issue_re()
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?![^\r\n:|]{1,40}:)(?=)") + office_head
             + u')' + office + QStringLiteral(")?");
         const QString office_then_date = office
-            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?)") + value_date
-            + QStringLiteral(")?");
+            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?:от[ \t\x{a0}]{1,8})?)")
+            + value_date + QStringLiteral(R"(|(?(<cell>)[ \t\x{a0}]{0,8}\|[ \t\x{a0}]{0,8})") + value_date
+            + QStringLiteral(R"((?=[ \t\x{a0}]{0,8}\|)|(*FAIL)))?)");
         const QString piece = QStringLiteral("(?:") + date_then_office + u'|' + office_then_date + u')';
         // A foreign passport's form puts its expiry between the date of
         // issue and the office («Срок действия до: 11.05.2031», «Дата
@@ -1074,7 +1115,8 @@ Field field_of(QStringView label)
     if (label.startsWith(u"дата выдачи") || label.startsWith(u"когда выдан"))
         return Field::IssueDate;
     if (label == u"выдан" || label == u"паспорт выдан" || label.startsWith(u"орган, выдавш")
-        || label.startsWith(u"орган выдавш") || label.startsWith(u"наименование органа"))
+        || label.startsWith(u"орган выдавш") || label.startsWith(u"наименование органа")
+        || label.startsWith(u"выдавший орган") || label.startsWith(u"орган выдачи"))
         return Field::Office;
     // The number of a person's other paper: «№ полиса ОМС», «Серия и номер
     // диплома», «Номер разрешения на парковку», «Номер заключения» (a
@@ -1382,7 +1424,9 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             break;
         }
         case Field::Code:
-            if (division_code_cell(v))
+            // Under its label also its six digits with no hyphen.
+            if (division_code_cell(v)
+                || (v.size() == 6 && std::all_of(v.begin(), v.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })))
                 out.push_back(Span { a, b, DIVISION, v.toString(), QStringLiteral("regex:14") });
             break;
         case Field::VehiclePaper: {
@@ -1907,6 +1951,30 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     }
 }
 
+// Where an office taken from `s` to `e` ends before the date that closes
+// it («ОВД Тверского района, 15.04.2021», «… от 12.03.2010»): the office's
+// end and the date's start, the comma and «от» between them in clear; `e`
+// and -1 where no date ends there. The office is bounded, so is the walk.
+std::pair<qsizetype, qsizetype> office_before_date(const QString& text, bool ascii, qsizetype s, qsizetype e)
+{
+    while (e > s && util::is_space(text.at(e - 1).unicode()))
+        --e;
+    for (qsizetype i = s + 1; i < e; ++i) {
+        if (!(text.at(i).isDigit() || text.at(i) == u'«') || text.at(i - 1).isLetterOrNumber())
+            continue;
+        if (const auto d = cell_date_re().on(ascii).search(text, i); !d || d->end() < e - 1)
+            continue;
+        qsizetype o = i;
+        while (o > s && (util::is_space(text.at(o - 1).unicode()) || text.at(o - 1) == u',' || text.at(o - 1) == u'|'))
+            --o;
+        if (o - s > 2 && QStringView(text).mid(o - 3, 3).compare(u" от", Qt::CaseInsensitive) == 0)
+            for (o -= 3; o > s && (util::is_space(text.at(o - 1).unicode()) || text.at(o - 1) == u',');)
+                --o;
+        return { o, i };
+    }
+    return { e, -1 };
+}
+
 // The issuing office and date after each passport number found in `out`,
 // as values of their own; and right after «паспорт» where no number stands
 // between («Паспорт выдан 17.05.2016 ТП УФМС России …»), a date or a
@@ -1947,7 +2015,17 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
         const auto m = re.search(text, end);
         if (!m)
             continue;
-        if (!number) {
+        // After a full stop, as with no number, only a date or a capital
+        // opens them; so in the next cell after the label's.
+        qsizetype before_v = m->start(QStringLiteral("v"));
+        while (before_v > end && util::is_space(text.at(before_v - 1).unicode()))
+            --before_v;
+        const bool cell_after_label = before_v > end && text.at(before_v - 1) == u'|';
+        // A table's heading: the next label in the next cell («| Дата выдачи
+        // | Действителен до |»).
+        if (cell_after_label && !number)
+            continue;
+        if (!number || m->matched(QStringLiteral("stop")) || cell_after_label) {
             const QChar c = text.at(m->start(QStringLiteral("v")));
             if (!c.isDigit() && !c.isUpper() && c != u'«')
                 continue;
@@ -1971,9 +2049,37 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
                 --ge;
             if (ge - s < 2)
                 continue;
+            e = ge;
+            // After the date the second part is its office alone: a date
+            // after that office («кем выдан: …, 15.04.2021 между сторонами
+            // …») is another event's.
+            // An office may open with its number («2 отделением милиции»).
+            const auto date_at = [&](qsizetype at) {
+                return (text.at(at).isDigit() || text.at(at) == u'«') && cell_date_re().on(ascii).search(text, at);
+            };
+            if (!date_at(s)) {
+                const auto [oe, ds] = office_before_date(text, ascii, s, ge);
+                const bool date_first
+                    = group == u"w" && m->matched(QStringLiteral("v")) && date_at(m->start(QStringLiteral("v")));
+                // A form's blanks before the date («__ 14.10.2004») are
+                // no office.
+                // Elsewhere the office and its date stay one span, but for
+                // «от» between them, a word of the sentence, or a table's
+                // bar.
+                const bool from = ds >= 0
+                    && (QStringView(text).mid(oe, ds - oe).contains(u"от", Qt::CaseInsensitive)
+                        || QStringView(text).mid(oe, ds - oe).contains(u'|'));
+                if (ds >= 0 && (date_first || from)
+                    && std::any_of(text.begin() + s, text.begin() + oe, [](QChar c) { return c.isLetter(); })) {
+                    if (!date_first)
+                        out.push_back(Span { ds, ge, MANUAL, text.mid(ds, ge - ds), QStringLiteral("regex:12") });
+                    else
+                        e = oe;
+                    ge = oe;
+                }
+            }
             // Filed with the passport detector's rank.
             out.push_back(Span { s, ge, MANUAL, text.mid(s, ge - s), QStringLiteral("regex:12") });
-            e = ge;
         }
         if (e == 0)
             continue;
@@ -2594,11 +2700,13 @@ void add_document_detectors(DetectorTable& t)
         false, nullptr, passport_number_windows);
     // Its words only ever skip; what it finds ends in six digits.
     t.last().may_match = digit_run(6);
-    // 14: also between a form's blanks («Код подразделения __ 642-002 __»).
+    // 14: also between a form's blanks («Код подразделения __ 642-002 __»),
+    // after «№», with no hyphen («код подразделения 770001»), blanks around
+    // the hyphen or a line broken after it.
     t.add(14, DIVISION,
-        QStringLiteral(
-            R"((?:код\s+подр(?:азделения|азд\.|\.)|к/п|(?<![\wА-Яа-яЁё])к\.[ \t\x{a0}]?п\.)(?>[\s_]*+:?[\s_]*+)(?P<v>)")
-            + ND() + QStringLiteral(R"(\d{3}-\d{3}))") + NDA(),
+        QStringLiteral(R"((?:код\s+подр(?:азделения|азд\.|\.)|к/п|(?<![\wА-Яа-яЁё])к\.[ \t\x{a0}]?п\.))"
+                       R"((?>[\s_]*+:?[\s_]*+(?:№[ \t\x{a0}]{0,3}+)?)(?P<v>)")
+            + ND() + division_code_value() + QStringLiteral(")") + NDA(),
         true);
     t.last().may_match = any_word({ u"код", u"к/п", u"к." });
     // 23: numbers of the other identity and registration documents, after
