@@ -775,6 +775,11 @@ public:
                 R"(^[ \t\x{a0}]{0,4}+,?[ \t\x{a0}]{0,4}+(?:в/ч|войсков(?:ая|ой|ую)[ \t\x{a0}]{1,4}+част[ьи]))"
                 R"([ \t\x{a0}]{0,4}+№?[ \t\x{a0}]{0,4}+\d)"),
             true);
+        // Its first letter stands within the blanks and the comma the
+        // pattern lets before it: most addresses have none there.
+        const QStringView near = QStringView(t_).mid(end, 10);
+        if (!near.contains(u'в') && !near.contains(u'В'))
+            return false;
         return unit.contains(QStringView(t_).mid(end, 48).toString());
     }
 
@@ -784,6 +789,9 @@ public:
     // school's building), read in a fixed window before `start`.
     bool building_after(qsizetype start, qsizetype end) const
     {
+        // The bracket opens within the blanks the pattern lets before it.
+        if (!QStringView(t_).mid(end, 5).contains(u'('))
+            return false;
         const qsizetype from = std::max<qsizetype>(0, start - 60);
         if (party_word_re().contains(t_.mid(from, start - from)))
             return false;
