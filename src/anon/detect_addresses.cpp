@@ -779,11 +779,12 @@ const Compiled& address_re()
             + define("region", region_def) + define("district", district_def) + define("stl", settlement_def)
             + define("stls", settlements_def) + define("city", city_def) + define("street", street_def)
             + define("weak", weak_def) + define("village_kind", village_kind_def) + define("road", road_def_body) + u')';
-        // Only «респ.», «р.п.», «рядом» and a name ahead of its type word may
-        // begin inside a word; elsewhere the first two letters of a
+        // A digit or a capital anywhere (a name ahead of its type word, in a
+        // scan's text glued to the word before it); at a word's start «р»
+        // («респ.», «р.п.», «рядом») or the first two letters of a
         // settlement, street, house or nearness word.
-        const QString first = QStringLiteral(R"([\dА-ЯЁр]|(?<!\w))")
-            + QStringLiteral(R"((?:г[.о/]|п[.гоерл]|с[.етанлкпо/]|д[.еоапн]|х[.у]|а[улг.в/]|у[лч \t\u00a0]|б[-ул]|ш[.о]|)"
+        const QString first = QStringLiteral(R"([\dА-ЯЁ]|(?<!\w))")
+            + QStringLiteral(R"((?:р|г[.о/]|п[.гоерл]|с[.етанлкпо/]|д[.еоапн]|х[.у]|а[улг.в/]|у[лч \t\u00a0]|б[-ул]|ш[.о]|)"
                              R"(н[аеп.]|м[.киу]|т[уре]|ли|к[вапо.р]|о[кгб]|в[ \t\u00a0нъбол]|з[д/]))");
         // An address after its label, or opening with its postcode, is
         // certain: its units may go without their dots (`loose`), and the

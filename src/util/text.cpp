@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <cmath>
@@ -13,14 +14,18 @@ namespace verdolina::util {
 namespace {
 
 // How common a letter is in Russian text, higher for rarer: the needle's
-// rarest letter stops the vector search least often.
+// rarest letter stops the vector search least often. Looked up, not sought:
+// a short text's search is mostly its setting up.
 int rarity(char16_t c)
 {
-    static constexpr char16_t common[] = u" оеаинтсрвлкмдпуяыьгзбчйхжшюцщэфъё.,";
-    for (std::size_t k = 0; common[k]; ++k)
-        if (common[k] == c)
-            return static_cast<int>(k) - 64;
-    return 0;
+    static const std::array<signed char, 0x460> table = [] {
+        std::array<signed char, 0x460> out {};
+        constexpr char16_t common[] = u" оеаинтсрвлкмдпуяыьгзбчйхжшюцщэфъё.,";
+        for (std::size_t k = 0; common[k]; ++k)
+            out[common[k]] = static_cast<signed char>(static_cast<int>(k) - 64);
+        return out;
+    }();
+    return c < table.size() ? table[c] : 0;
 }
 
 } // namespace
@@ -34,14 +39,25 @@ qsizetype find_text(QStringView hay, QStringView needle, qsizetype from)
         return from <= hay.size() ? from : -1;
     if (n > hay.size() - from)
         return -1;
-    qsizetype key = 0;
-    for (qsizetype k = 1; k < n; ++k)
-        if (rarity(needle[k].unicode()) > rarity(needle[key].unicode()))
-            key = k;
-    const QChar c = needle[key];
     const char16_t* h = hay.utf16();
     const char16_t* w = needle.utf16();
     const qsizetype last = hay.size() - n; // the last start that leaves room
+    // A short stretch is compared place by place: the vector search would
+    // cost more to start than it saves.
+    if (last - from < 48) {
+        for (qsizetype start = from; start <= last; ++start)
+            if (h[start] == w[0] && std::char_traits<char16_t>::compare(h + start, w, static_cast<std::size_t>(n)) == 0)
+                return start;
+        return -1;
+    }
+    qsizetype key = 0;
+    int best = rarity(w[0]);
+    for (qsizetype k = 1; k < n; ++k)
+        if (const int r = rarity(w[k]); r > best) {
+            key = k;
+            best = r;
+        }
+    const QChar c = needle[key];
     for (qsizetype at = hay.indexOf(c, from + key); at >= 0; at = hay.indexOf(c, at + 1)) {
         const qsizetype start = at - key;
         if (start > last)
