@@ -200,6 +200,10 @@ const Compiled& address_re()
             // of two words, and its region after it: «с. Высокая Гора
             // Высокогорского района РТ», «… района Московской области».
             // Its words may be wrapped onto the next line («… района Тверской⏎области»).
+            // Moscow's administrative okrugs go by their letters: «г. Москва,
+            // ЮЗАО, район Ясенево», «г. Москва, НАО, поселение Московский»;
+            // «САО «ВСК»» is an insurer.
+            + QStringLiteral(R"(|(?=[ЦСВЮЗНТ])(?:ЦАО|САО|СВАО|ВАО|ЮВАО|ЮАО|ЮЗАО|ЗАО|СЗАО|ЗелАО|НАО|ТАО|ТиНАО)(?![\w\-])(?!\h*+[«"]))")
             + QStringLiteral(R"(|(?:[А-ЯЁ][а-яё]{1,30}+\h{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)(?&wrap)района)")
             + QStringLiteral(R"((?:(?&wrap)(?:(?:РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|МО|ЛО)(?!\w)|)")
             + QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}(?:ой|ого)(?&wrap)(?:области|края)|Республики(?&wrap))") + nm
@@ -239,7 +243,7 @@ const Compiled& address_re()
             + QStringLiteral(R"(снт|днт|днп|тсн|снп)(?:)") + gap + quoted + u'|' + wgap + nm
             + QStringLiteral(R"((?:\h)") + nm + QStringLiteral(R"()?)")
             // Or by its number: «ГСК № 5, гараж 12», «СНТ №3».
-            + u'|' + gap + QStringLiteral(R"(№\h?\d{1,4}+(?!\d))|(?<=,\h)ГК\h{0,2}+)")
+            + u'|' + gap + QStringLiteral(R"(№\h?\d{1,4}+(?!\d)|-\d{1,4}+(?![\d\-]))|(?<=,\h)ГК\h{0,2}+)")
             + quoted
             + QStringLiteral(R"(|)")
             // An industrial zone, its kind before its name or after it:
@@ -540,12 +544,17 @@ const Compiled& address_re()
             // body's contacts are read past it to its address.
             + spaced(QStringLiteral(
                 R"(|дом|доме|дома|корпус[аеу]?|строени[еия]|квартир[аеуы]|офис[аеу]?|помещени[еия]|литера|литер|)"
-                R"(комнат[аеуы]|павильон[аеу]?|бокс[аеу]?|гараж[аеу]?|ряд|)"
+                R"(комнат[аеуы]|павильон[аеу]?|гаражн(?:ый|ого|ом)~бокс[аеу]?|бокс[аеу]?|гараж[аеу]?|ряд|)"
                 R"(машино-место|м/м|подъезд|этаж[аеу]?|владени[еия]|домовладени[еия]|сооружени[еия]|блок[аеу]?|)"
                 R"(секци[яиюе]|участ(?:ок|ке|ка)|уч-к|земельный~участок|з/у|з\.\h?у\.|)"
                 R"(зем\.\h?уч\.|зем\.\h?участок|здани[еия]|а/я|абонентский~ящик|общежити[ея])))"))
             // The premises' kind in brackets after its unit: «помещение (бокс) 214».
             + QStringLiteral(R"((?:\h{0,2}+\([а-яё\-]{3,20}+\))?)") + number
+            // A list of flats or premises under one unit: «кв. 15, 16», «пом.
+            // 1, 2 и 3»; each number closes its part, as «кв. 15, 2 этаж» holds
+            // a floor.
+            + QStringLiteral(R"((?:(?:\h{0,2}+,|\h{1,2}+и)\h{1,2}+\d{1,4}+[а-я]?(?![\w\-/]|\.\d))")
+            + QStringLiteral(R"((?=\h*+(?:[,;|]|\.(?!\d)|\r?\n|$)|\t|\h{1,2}+и\h)){0,6})")
             // A part of the house may stand in brackets after it: «д. 61 (лит. А)»,
             // and a room after its flat: «кв. 15 (комн. 2)».
             + QStringLiteral(R"((?:\h{0,2}+\((?=лит|корп|стр|к\.|комн|ком\.|пом))") + part("house")
@@ -681,9 +690,17 @@ const Compiled& address_re()
         // A phrase may lead its house with a preposition: «в с. Ивановка в доме 12».
         const QString some_houses_in
             = QStringLiteral("(?:") + sep + in_house + house + QStringLiteral("){1,12}");
+        // After a settlement a street may go without its type, as a postal
+        // line writes it: «г. Курск, Ленина, 7-3», «г. Курск, Ленина 7-3»,
+        // «г. Орёл, Комсомольская, д. 12, кв. 5»; its bare house closes its
+        // part, and one right after the name holds its flat or fraction.
+        const QString untyped_street = QStringLiteral(R"((?=[А-ЯЁ]))") + nm + QStringLiteral("(?:") + h + nm
+            + QStringLiteral(")?(?:") + some_houses + u'|' + psep + QStringLiteral(R"((?!\d{4}))") + bare
+            + QStringLiteral(R"((?:(?=\h*+[)|]|\t)|)") + village_closed + u')' + houses
+            + QStringLiteral(R"(|\h{1,2}+(?=\d{1,4}+[а-яА-Я]?[\-/–]\d))") + bare + houses + u')';
         const QString place = QStringLiteral("(?:") + stls + QStringLiteral("(?:") + sep + QStringLiteral("(?:")
             + onto_street + u'|' + on_street + QStringLiteral(")|") + sep + in_house + part("inverted") + u'|' + sep
-            + bracketed + u'|' + some_houses_in + QStringLiteral(")|") + on_street + city_last + u'|' + capital_street
+            + bracketed + u'|' + some_houses_in + u'|' + sep + untyped_street + QStringLiteral(")|") + on_street + city_last + u'|' + capital_street
             + QStringLiteral("(?:") + sep + bare + QStringLiteral(")?") + some_houses + u'|' + part("inverted") + u'|'
             + home + u'|' + village_of_district + u'|' + village_houses + u')';
         const QString country = QStringLiteral("(?:Российская Федерация|Россия|РФ)");
@@ -746,7 +763,10 @@ const Compiled& address_re()
         // The regions after the settlement may begin the next line without a
         // comma: «…, с. Ивановка⏎Курский р-н, Курская обл.».
         const QString rsep = QStringLiteral("(?:") + tsep + u'|' + line_sep + u')';
-        const QString tail = in_city + flat_after + QStringLiteral("(?:") + sep + postcode + QStringLiteral(")?(?:")
+        // The postcode last may keep its word after a comma: «…, кв. 15,
+        // индекс 305000» (one on a line of its own is a lone postcode's).
+        const QString tail = in_city + flat_after + QStringLiteral("(?:") + sep
+            + QStringLiteral(R"((?:(?<=,\h)(?:почтовый\h)?[Ии]ндекс:?\h{1,2}+)?)") + postcode + QStringLiteral(")?(?:")
             + tsep + no_preposition + stl + partnership_houses + QStringLiteral("(?:") + rsep + region
             + QStringLiteral("){0,3}(?:") + tsep + postcode + QStringLiteral(")?|") + line_sep + no_preposition + stl
             + QStringLiteral("(?:") + rsep + region + QStringLiteral("){0,3}(?:") + psep + postcode
@@ -883,7 +903,10 @@ const Compiled& address_caps_re()
         const QString district = QStringLiteral("(?&caps_district)");
         const QString district_def = QStringLiteral("(?:") + no_kind + caps_name + gap1 + QStringLiteral(R"((?:Р-Н\.?|)")
             + district_kind + QStringLiteral(R"()(?!\w)|)")
-            + unit(QStringLiteral("Р-Н"), QStringLiteral("Р-Н|") + district_kind) + caps_name + u')';
+            + unit(QStringLiteral("Р-Н"), QStringLiteral("Р-Н|") + district_kind) + caps_name
+            // Moscow's administrative okrugs by their letters: «Г. МОСКВА, ЮЗАО, …».
+            + QStringLiteral(R"(|(?:ЦАО|САО|СВАО|ВАО|ЮВАО|ЮАО|ЮЗАО|ЗАО|СЗАО|ЗЕЛАО|НАО|ТАО|ТИНАО)(?![\w\-])(?![ \t\x{a0}]*+[«"]))")
+            + u')';
         const QString settlement = QStringLiteral("(?&caps_stl)");
         const QString settlement_def = no_word_before + QStringLiteral("(?:")
             + unit(QStringLiteral(R"(Г|ГОР|ПОС|П|С|Д|ДЕР|ПГТ|РП|Р\.[ \t\x{a0}]?П|СТ|Х|ХУТ|СЛ|КП|АГ|НП)"),
@@ -952,7 +975,10 @@ const Compiled& address_caps_re()
                 R"((?(<loose>)(?:Д|КОРП|К|СТР|КВ|ОФ|ПОМ|ЛИТ|КОМН|КОМ|ЭТ|ЗД|ВЛ|УЧ)(?=[ \t\x{a0}])|(*FAIL))))")
             // The premises' kind in brackets after its unit: «ПОМЕЩЕНИЕ (БОКС) 214».
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+\([А-ЯЁа-яё\-]{3,20}+\))?)")
-            + QStringLiteral(R"((?>[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?№?[ \t\x{a0}]*+))") + house_no;
+            + QStringLiteral(R"((?>[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?№?[ \t\x{a0}]*+))") + house_no
+            // A list of flats or premises under one unit: «КВ. 15, 16».
+            + QStringLiteral(R"((?:(?:[ \t\x{a0}]{0,2}+,|[ \t\x{a0}]{1,2}+И)[ \t\x{a0}]{1,2}+\d{1,4}+[А-Я]?(?![\w\-/]|\.\d))")
+            + QStringLiteral(R"((?=[ \t\x{a0}]*+(?:[,;|]|\.(?!\d)|\r?\n|$)|\t|[ \t\x{a0}]{1,2}+И[ \t\x{a0}])){0,6})");
         const QString bare_house = ND()
             + QStringLiteral(
                 R"(\d{1,4}(?:[А-ЯA-Z]|[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+(?:[,;|)]|\r?\n|$))|[ \t\x{a0}]?[«"][А-ЯЁ][»"])?(?:/\d{1,4})?)")
@@ -1137,6 +1163,14 @@ std::vector<qsizetype> village_kinds_before_numbers(const QString& text, const F
             out.insert(w);
         return out;
     }();
+    // A city's kind holds a street without its type before the number
+    // («г. Курск, Ленина, 7-3»), never a bare house of its own.
+    static const QSet<QString> city_kinds = [] {
+        QSet<QString> out;
+        for (const QString& w : words_of(u"г гор город"))
+            out.insert(w);
+        return out;
+    }();
     const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(0xa0) || c == u'\n' || c == u'\r'; };
     const auto in_word = [](QChar c) { return c.isLetter() || c == u'-'; };
     std::vector<qsizetype> out;
@@ -1146,10 +1180,26 @@ std::vector<qsizetype> village_kinds_before_numbers(const QString& text, const F
         qsizetype i = at;
         while (i > 0 && at - i < 8 && blank(text.at(i - 1)))
             --i;
-        if (i == 0 || text.at(i - 1) != u',')
+        // After a comma, or a name right before a house with its flat or
+        // fraction («Ленина 7-3»): then the name is a street's.
+        const qsizetype after = at + length;
+        const bool joined = i < at && after + 1 < text.size()
+            && (text.at(after) == u'-' || text.at(after) == u'/') && text.at(after + 1).isDigit();
+        if (i == 0 || (text.at(i - 1) != u',' && !joined))
             continue;
-        --i;
-        for (int words = 0; words < 2; ++words) {
+        if (text.at(i - 1) == u',')
+            --i;
+        // The street's name read past before the settlement's, once.
+        bool street = joined;
+        bool street_read = false;
+        for (int words = 0; words < 4; ++words) {
+            if (!street_read && words > 0 && i > 1 && text.at(i - 1) == u',') {
+                qsizetype c = i - 1;
+                while (c > 0 && i - c < 8 && blank(text.at(c - 1)))
+                    --c;
+                i = c;
+                street = street_read = true;
+            }
             // A name's word with its capital, or a quoted name.
             qsizetype w = i;
             if (w > 0 && (text.at(w - 1) == u'»' || text.at(w - 1) == u'"')) {
@@ -1178,16 +1228,18 @@ std::vector<qsizetype> village_kinds_before_numbers(const QString& text, const F
             while (b > 0 && e - b < 10
                 && (in_word(text.at(b - 1)) || (text.at(b - 1) == u'.' && b >= 2 && text.at(b - 2) != u'.')))
                 --b;
-            if (b < e && (b == 0 || !text.at(b - 1).isLetterOrNumber()) && kinds.contains(text.mid(b, e - b))) {
+            if (b < e && (b == 0 || !text.at(b - 1).isLetterOrNumber())
+                && (kinds.contains(text.mid(b, e - b)) || (street && city_kinds.contains(text.mid(b, e - b))))) {
                 out.push_back(b);
                 break;
             }
-            if (k == w)
+            if (k == w && !(k > 1 && text.at(k - 1) == u',' && !street_read))
                 break;
             i = k;
         }
     }
     std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 
@@ -1602,17 +1654,25 @@ void add_untyped_streets(
             const bool comma = m.matched(QStringLiteral("comma"));
             if (again && m.start(QStringLiteral("city")) < 0)
                 break;
+            // The city may follow the house with its kind: «Ленина 7-3, г. Курск».
+            qsizetype city_end = -1;
+            if (m.start(QStringLiteral("city")) < 0 && !again) {
+                static const Regex city_after(QStringLiteral(
+                    R"(^,[ \t\x{a0}]{0,4}+(?:г\.|город)[ \t\x{a0}]?+[А-ЯЁ][а-яё]{2,30}+(?:-[а-яё]{1,3}+-[А-ЯЁ][а-яё]{2,30}+|-[А-ЯЁ][а-яё]{2,30}+)?(?![\w\-]))"));
+                if (const auto c = city_after.search(text.mid(from + m.end(), 48)))
+                    city_end = from + m.end() + c->end();
+            }
             // After a comma the house closes the part: «Ленина, 5 человек» holds none.
             if (comma && from + m.end() < text.size() && !QStringView(u",;.)\r\n").contains(text.at(from + m.end())))
                 break;
-            if (m.start(QStringLiteral("city")) < 0 || again || comma) {
+            if ((m.start(QStringLiteral("city")) < 0 && city_end < 0) || again || comma) {
                 const QSet<QString>& named_streets = named();
                 if (!named_streets.contains(stem(street))
                     || ((again || comma) && m.start(QStringLiteral("city")) >= 0
                         && !named_streets.contains(stem(m.group(QStringLiteral("city"))))))
                     break;
             }
-            qsizetype end = from + m.end();
+            qsizetype end = city_end >= 0 ? city_end : from + m.end();
             while (end > start && blank_or_mark(text.at(end - 1)))
                 --end;
             out.push_back(Span { start, end, ADDRESS, text.mid(start, end - start), QStringLiteral("regex:addr") });
