@@ -1026,7 +1026,13 @@ const Compiled& address_caps_re()
             + QStringLiteral("(?:") + sep + street + QStringLiteral(")?(?:") + sep + bare_house + QStringLiteral("(?:")
             + sep + house + QStringLiteral("){0,12}|(?:") + sep + house + QStringLiteral("){1,12})|") + settlements
             + QStringLiteral("{1,3}(?:") + bare_house + sep + house + u'|' + house + QStringLiteral(")(?:") + sep + house
-            + QStringLiteral("){0,12})");
+            + QStringLiteral("){0,12}|") + settlements
+            // A street without its type after its settlement, as in the mixed
+            // case: «Г. КУРСК, ЛЕНИНА, 7-3», «Г. КУРСК, ЛЕНИНА 7-3».
+            + QStringLiteral("{1,3}") + caps_name + QStringLiteral("(?:(?:") + sep + house + QStringLiteral("){1,12}|")
+            + QStringLiteral(R"((?:[ \t\x{a0}]*+,[ \t\x{a0}]*+(?!\d{4})(?=\d{1,4}+[А-Я]?(?:[\-/]\d{1,4}+){0,2}+)")
+            + QStringLiteral(R"([ \t\x{a0}]*+(?:[,;|)]|\r?\n|$))|[ \t\x{a0}]{1,2}+(?=\d{1,4}+[А-Я]?[\-/]\d)))")
+            + bare_house + QStringLiteral("(?:") + sep + house + QStringLiteral("){0,12}))");
         return Compiled(certain + start + QStringLiteral("(?:") + opening + postcode + sep + QStringLiteral("(?:")
                 + city_after_postcode + sep + QStringLiteral(")?")
                 + QStringLiteral(")?(?:(?:РОССИЙСКАЯ ФЕДЕРАЦИЯ|РОССИЯ|РФ)") + sep + then_postcode
@@ -1171,6 +1177,12 @@ std::vector<qsizetype> village_kinds_before_numbers(const QString& text, const F
             out.insert(w);
         return out;
     }();
+    static const QSet<QString> federal = [] {
+        QSet<QString> out;
+        for (const QString& w : words_of(u"Москва Санкт-Петербург Севастополь"))
+            out.insert(w);
+        return out;
+    }();
     const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(0xa0) || c == u'\n' || c == u'\r'; };
     const auto in_word = [](QChar c) { return c.isLetter() || c == u'-'; };
     std::vector<qsizetype> out;
@@ -1215,6 +1227,11 @@ std::vector<qsizetype> village_kinds_before_numbers(const QString& text, const F
                     --w;
                 if (w == i || !text.at(w).isUpper())
                     break;
+            }
+            // A federal city goes without its kind: «Москва, Тверская, 7-3».
+            if (street && federal.contains(QStringView(text).mid(w, i - w).toString())) {
+                out.push_back(w);
+                break;
             }
             qsizetype k = w;
             while (k > 0 && w - k < 2 && blank(text.at(k - 1)))

@@ -2351,8 +2351,9 @@ TEST(AddressClasses, UnitsWithoutDotsKnownByTheirShape)
 // A street written without its type after a settlement, as a postal line
 // gives it: its house bare after a comma, with its flat or fraction right
 // after the name, or with its unit; the city may follow a street so
-// written in a person's block. A number after the name that closes no part
-// (a date, a count) makes no house.
+// written in a person's block; a federal city without its kind, and the
+// same in capitals. A number after the name that closes no part (a date, a
+// count) makes no house.
 TEST(AddressClasses, StreetsWithoutTheirTypeAfterASettlement)
 {
     expect_found({
@@ -2366,12 +2367,18 @@ TEST(AddressClasses, StreetsWithoutTheirTypeAfterASettlement)
         { "Ответчик: Петров П.П., г. Курск, Карла Маркса 7/2-15; иных нет", "г. Курск, Карла Маркса 7/2-15",
             { "иных нет" } },
         { "Адрес: Ленина 7-3, г. Курск, иных нет", "Ленина 7-3, г. Курск", { "иных нет" } },
+        { "Петров П.П., Москва, Тверская, 7-3, обратился в суд.", "Москва, Тверская, 7-3", { "обратился в суд" } },
+        { "АДРЕС МЕСТА ЖИТЕЛЬСТВА: Г. КУРСК, ЛЕНИНА, 7-3\nТЕЛЕФОН", "Г. КУРСК, ЛЕНИНА, 7-3", { "ТЕЛЕФОН" } },
+        { "ИСТЕЦ: Сомов П.Р., Г. КУРСК, ЛЕНИНА, Д. 7, КВ. 3, ИНЫХ НЕТ", "Г. КУРСК, ЛЕНИНА, Д. 7, КВ. 3",
+            { "ИНЫХ НЕТ" } },
     });
     expect_no_address({
         { "Судья Петров, г. Курск, Иванов, 12 марта 2024 года рассмотрел дело.", { "12 марта 2024" } },
         { "Он переехал в г. Курск, Иванова, 5 лет назад.", { "5 лет назад" } },
         { "Дело рассмотрено в г. Курске, Петрова 3-я инстанция.", { "3-я инстанция" } },
         { "г. Москва, Россия, 2024", { "г. Москва, Россия, 2024" } },
+        { "Петров П.П., Москва, Тверская, 12 марта обратился в суд.", { "Тверская, 12 марта" } },
+        { "СУДЬЯ ПЕТРОВ, Г. КУРСК, ИВАНОВ, 12 МАРТА; Г. МОСКВА, РОССИЯ, 2024", { "12 МАРТА", "2024" } },
     });
 }
 
