@@ -924,7 +924,7 @@ const Compiled& address_caps_re()
             + caps_name
             + QStringLiteral(R"()|(?:ТЕР\.[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?)?(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|)")
             + QStringLiteral("СНП|ОНТ|ДПК|СПК|ГСПК|ПГСК|ГСК|ГПК|ПГК|КП)") + gap
-            + QStringLiteral(R"((?:[«"“„][^«»"“”„\n]{1,60}[»"”“]|)") + caps_name
+            + QStringLiteral(R"((?:[«"“„][^«»"“”„\n]{1,60}[»"”“]|№[ \t\x{a0}]?\d{1,4}+(?!\d)|-\d{1,4}+(?![\d\-])|)") + caps_name
             + QStringLiteral(R"()|(?<=,[ \t\x{a0}])ГК[ \t\x{a0}]{0,2}+[«"“„][^«»"“”„\n]{1,60}[»"”“]))");
         const QString street_type
             = QStringLiteral(R"((?:(?:УЛ|ПР|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ))") + dot
@@ -935,9 +935,12 @@ const Compiled& address_caps_re()
                 R"((?!\w)))");
         // Written after the name: «КАШИРСКОЕ Ш.», «5-Й МИКРОРАЙОН».
         const QString street_post = QStringLiteral(
-            R"((?:(?:УЛ|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ)\.|(?:Б-Р|ПР-КТ|ПР-Т|ПР-Д|МКР-Н|)"
+            R"((?:(?:УЛ|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ|ПР)\.|(?:Б-Р|ПР-КТ|ПР-Т|ПР-Д|МКР-Н|)"
             R"(УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК|АЛЛЕЯ|ТРАКТ|ЛИНИЯ))"
-            R"((?![\w\-])))");
+            R"((?![\w\-])|)"
+            // A numbered quarter only with its house after it: «7-Й КВАРТАЛ, Д. 5»,
+            // never «3 КВАРТАЛ, 2023».
+            R"(КВАРТАЛ(?=[ \t\x{a0}]*+,[ \t\x{a0}]*+(?:Д\.|ДОМ))))");
         const QString name_word
             = QStringLiteral(R"((?:[IVXLC]{1,6}+(?=[ \t\x{a0}])|[А-ЯЁ0-9][А-ЯЁа-яё0-9\-]{0,59}+))");
         const QString caps_word = QStringLiteral(R"([А-ЯЁ0-9][А-ЯЁ0-9\-]{0,59}+)");
@@ -971,7 +974,7 @@ const Compiled& address_caps_re()
                 R"((?i:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
                 R"(помещение|помещ\.|лит\.|литера|литер|комн\.|комната|ком\.|подъезд|этаж|эт\.|зд\.|)"
                 R"(здание|вл\.|влд\.|домовладение|соор\.|сооружение|блок|секция|)"
-                R"(владение|уч\.|участок|уч-к|бокс|гараж|з/у|зем\.[ \t\x{a0}]?уч\.|а/я|общежитие|)"
+                R"(владение|уч\.|участок|уч-к|гаражный[ \t\x{a0}]бокс|бокс|гараж|з/у|зем\.[ \t\x{a0}]?уч\.|а/я|общежитие|)"
                 R"((?(<loose>)(?:Д|КОРП|К|СТР|КВ|ОФ|ПОМ|ЛИТ|КОМН|КОМ|ЭТ|ЗД|ВЛ|УЧ)(?=[ \t\x{a0}])|(*FAIL))))")
             // The premises' kind in brackets after its unit: «ПОМЕЩЕНИЕ (БОКС) 214».
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+\([А-ЯЁа-яё\-]{3,20}+\))?)")
@@ -981,7 +984,7 @@ const Compiled& address_caps_re()
             + QStringLiteral(R"((?=[ \t\x{a0}]*+(?:[,;|]|\.(?!\d)|\r?\n|$)|\t|[ \t\x{a0}]{1,2}+И[ \t\x{a0}])){0,6})");
         const QString bare_house = ND()
             + QStringLiteral(
-                R"(\d{1,4}(?:[А-ЯA-Z]|[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+(?:[,;|)]|\r?\n|$))|[ \t\x{a0}]?[«"][А-ЯЁ][»"])?(?:/\d{1,4})?)")
+                R"(\d{1,4}(?:[А-ЯA-Z]|-[А-ЕЖЗИК](?!\w)|[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+(?:[,;|)]|\r?\n|$))|[ \t\x{a0}]?[«"][А-ЯЁ][»"])?(?:/\d{1,4})?)")
             + QStringLiteral(
                 R"((?:-\d{1,4}){0,2}(?:[ \t\x{a0}][-–][ \t\x{a0}]\d{1,4}(?=[ \t\x{a0}]*+(?:[,;]|\r?\n|$)))?)")
             + NDA() + no_letter;
@@ -1014,11 +1017,14 @@ const Compiled& address_caps_re()
         // («…, КВ 3, С ИВАНОВЫМ»).
         const QString tail = QStringLiteral("(?:") + sep + QStringLiteral(R"((?![СДПГХ][ \t\x{a0}]))") + settlement
             + QStringLiteral("(?:") + sep + district + QStringLiteral(")?)?(?:") + sep + region
-            + QStringLiteral("){0,3}(?:") + sep + postcode + QStringLiteral(")?");
+            + QStringLiteral("){0,3}(?:") + sep + QStringLiteral(R"((?:(?<=,[ \t\x{a0}])ИНДЕКС:?[ \t\x{a0}]{1,2}+)?)")
+            + postcode + QStringLiteral(")?");
         // The settlements before the street, each perhaps with its district
         // and postcode.
-        const QString settlements = QStringLiteral("(?:") + settlement + sep + QStringLiteral("(?:") + district + sep
-            + QStringLiteral(")?") + then_postcode + u')';
+        // A federal city's okrug before its district, a village's district
+        // and region before its street («С. ИВАНОВКА, КУРСКИЙ Р-Н, КУРСКАЯ ОБЛ., УЛ. …»).
+        const QString settlements = QStringLiteral("(?:") + settlement + sep + QStringLiteral("(?:(?:") + district
+            + u'|' + region + u')' + sep + QStringLiteral("){0,2}") + then_postcode + u')';
         // A street may hold another («МКР. ЮБИЛЕЙНЫЙ, 10-Я ЛИНИЯ»), and a
         // settlement may hold the houses with no street: «ПОСЕЛОК РОЩИНО, Д.
         // 12Б», «СНТ «ЛУЧ», УЧ. 5», a bare number only before a house's unit.
@@ -1031,7 +1037,7 @@ const Compiled& address_caps_re()
             // case: «Г. КУРСК, ЛЕНИНА, 7-3», «Г. КУРСК, ЛЕНИНА 7-3».
             + QStringLiteral("{1,3}") + caps_name + QStringLiteral("(?:(?:") + sep + house + QStringLiteral("){1,12}|")
             + QStringLiteral(R"((?:[ \t\x{a0}]*+,[ \t\x{a0}]*+(?!\d{4})(?=\d{1,4}+[А-Я]?(?:[\-/]\d{1,4}+){0,2}+)")
-            + QStringLiteral(R"([ \t\x{a0}]*+(?:[,;|)]|\r?\n|$))|[ \t\x{a0}]{1,2}+(?=\d{1,4}+[А-Я]?[\-/]\d)))")
+            + QStringLiteral(R"((?:\t|[ \t\x{a0}]*+(?:[,;|)]|\.(?!\d)|\r?\n|$)))|[ \t\x{a0}]{1,2}+(?=\d{1,4}+[А-Я]?[\-/]\d)))")
             + bare_house + QStringLiteral("(?:") + sep + house + QStringLiteral("){0,12}))");
         return Compiled(certain + start + QStringLiteral("(?:") + opening + postcode + sep + QStringLiteral("(?:")
                 + city_after_postcode + sep + QStringLiteral(")?")
