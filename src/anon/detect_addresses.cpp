@@ -543,7 +543,7 @@ const Compiled& address_re()
             // корпусе 2, офисе 14». A body's room («каб. 305») is none: a
             // body's contacts are read past it to its address.
             + spaced(QStringLiteral(
-                R"(|дом|доме|дома|корпус[аеу]?|строени[еия]|квартир[аеуы]|офис[аеу]?|помещени[еия]|литера|литер|)"
+                R"(|дом|доме|дома|корпус[аеу]?|строени[еия]|квартир[аеуы]|кв-р[аеуы]|офис[аеу]?|помещени[еия]|литера|литер|)"
                 R"(комнат[аеуы]|павильон[аеу]?|гаражн(?:ый|ого|ом)~бокс[аеу]?|бокс[аеу]?|гараж[аеу]?|ряд|)"
                 R"(машино-место|м/м|подъезд|этаж[аеу]?|владени[еия]|домовладени[еия]|сооружени[еия]|блок[аеу]?|)"
                 R"(секци[яиюе]|участ(?:ок|ке|ка)|уч-к|земельный~участок|з/у|з\.\h?у\.|)"
@@ -627,7 +627,11 @@ const Compiled& address_re()
             + QStringLiteral(R"(+[А-ЯЁ0-9][\w\-]*+){0,2})");
         // A phrase may lead a house with its preposition: «…, на ул.
         // Кооперативной, в дом 18».
-        const QString houses = QStringLiteral("(?:") + sep + in_house + house + QStringLiteral("){0,12}");
+        // A second house after «и»: «ул. Ленина, д. 5 и д. 7». Called by
+        // name, as many places of the pattern hold it.
+        const QString houses_def = QStringLiteral(R"((?:(?:\h{1,2}+и\h{1,2}+(?=д\.|дом)|)") + sep + u')' + in_house
+            + house + QStringLiteral("){0,12}");
+        const QString houses = part("houses");
         const QString some_houses = QStringLiteral("(?:") + sep + house + QStringLiteral("){1,12}");
         const QString streets = street + QStringLiteral("(?:") + sep + QStringLiteral("(?:") + street + u'|' + weak
             + QStringLiteral("))?");
@@ -798,7 +802,8 @@ const Compiled& address_re()
             + define("house", house_def) + define("inverted", inverted_def) + define("bare", bare_def)
             + define("region", region_def) + define("district", district_def) + define("stl", settlement_def)
             + define("stls", settlements_def) + define("city", city_def) + define("street", street_def)
-            + define("weak", weak_def) + define("village_kind", village_kind_def) + define("road", road_def_body) + u')';
+            + define("weak", weak_def) + define("village_kind", village_kind_def) + define("road", road_def_body)
+            + define("houses", houses_def) + u')';
         // Only «респ.», «р.п.», «рядом» and a name ahead of its type word may
         // begin inside a word; elsewhere the first two letters of a
         // settlement, street, house or nearness word.

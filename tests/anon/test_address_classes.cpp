@@ -2383,7 +2383,8 @@ TEST(AddressClasses, StreetsWithoutTheirTypeAfterASettlement)
 }
 
 // Moscow's administrative okrugs by their letters between the city and its
-// district or settlement, a list of flats or premises under one unit, and a
+// district or settlement, a list of flats or premises under one unit, a
+// second house after «и», a flat cut with a hyphen («кв-ра»), and a
 // postcode that keeps its word after the last comma; a floor or a date after
 // the flat, a list's next item and an insurer named with the okrug's letters
 // stay out.
@@ -2404,6 +2405,9 @@ TEST(AddressClasses, MoscowsOkrugsListsOfFlatsAndAPostcodesWord)
             { "ОТВЕТЧИК" } },
         { "проживает по адресу: г. Курск, ул. Мира, д. 4, кв. 15, индекс 305000, о чём",
             "г. Курск, ул. Мира, д. 4, кв. 15, индекс 305000", { "о чём" } },
+        { "Петров П.П. проживает: г. Курск, ул. Ленина, д. 5 и д. 7, о чём сообщил.",
+            "г. Курск, ул. Ленина, д. 5 и д. 7", { "о чём сообщил" } },
+        { "Адрес: г. Курск, ул. Ленина, д. 5, кв-ра 3, иных нет", "г. Курск, ул. Ленина, д. 5, кв-ра 3", { "иных нет" } },
         { "Адрес: г. Курск, ГСК-12, гараж 34; иных нет", "г. Курск, ГСК-12, гараж 34", { "иных нет" } },
         { "Адрес: г. Курск, ГСК «Мотор», гаражный бокс № 12; иных нет", "г. Курск, ГСК «Мотор», гаражный бокс № 12",
             { "иных нет" } },
