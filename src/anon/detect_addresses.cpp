@@ -315,8 +315,10 @@ const Compiled& address_re()
         // Самары, 443086, г. Самара, …».
         // A comma, and perhaps a line break after it.
         const QString psep = QStringLiteral(R"((?>\h{0,16}+,\h{0,16}+(?:\r?\n\h{0,16}+)?))");
+        // The region may follow the city before the street: «г. Курск, Курская обл., ул. …».
         const QString settlements_def = stl + QStringLiteral("(?:") + sep + in_place + QStringLiteral("(?:") + stl
-            + u'|' + part("district") + QStringLiteral(")){0,3}(?:") + sep + postcode + QStringLiteral(")?");
+            + u'|' + part("district") + u'|' + region + QStringLiteral(")){0,3}(?:") + sep + postcode
+            + QStringLiteral(")?");
         // A city without its kind after a postcode or a region: one or two
         // capitalised words closed by a comma or the line's end.
         const QString city_def = QStringLiteral("(?:") + short_city + u'|' + nm + QStringLiteral("(?:") + h + nm
@@ -554,7 +556,10 @@ const Compiled& address_re()
             // 1, 2 и 3»; each number closes its part, as «кв. 15, 2 этаж» holds
             // a floor.
             + QStringLiteral(R"((?:(?:\h{0,2}+,|\h{1,2}+и)\h{1,2}+\d{1,4}+[а-я]?(?![\w\-/]|\.\d))")
-            + QStringLiteral(R"((?=\h*+(?:[,;|]|\.(?!\d)|\r?\n|$)|\t|\h{1,2}+и\h)){0,6})")
+            + QStringLiteral(R"((?=\h*+(?:[,;|]|\.(?!\d)|\r?\n|$)|\t|\h{1,2}+и\h))")
+            // The list may go on on the next line, before a comma there: a
+            // number and a full stop opening a line are a list's item.
+            + QStringLiteral(R"(|\h{0,2}+,\h*+\r?\n\h*+\d{1,4}+[а-я]?(?![\w\-/])(?=\h*+[,;])){0,6})")
             // A part of the house may stand in brackets after it: «д. 61 (лит. А)»,
             // and a room after its flat: «кв. 15 (комн. 2)».
             + QStringLiteral(R"((?:\h{0,2}+\((?=лит|корп|стр|к\.|комн|ком\.|пом))") + part("house")
@@ -707,7 +712,15 @@ const Compiled& address_re()
             + bracketed + u'|' + some_houses_in + u'|' + sep + untyped_street + QStringLiteral(")|") + on_street + city_last + u'|' + capital_street
             + QStringLiteral("(?:") + sep + bare + QStringLiteral(")?") + some_houses + u'|' + part("inverted") + u'|'
             + home + u'|' + village_of_district + u'|' + village_houses + u')';
-        const QString country = QStringLiteral("(?:Российская Федерация|Россия|РФ)");
+        // Or a neighbouring country where a citizen lives abroad, before its
+        // comma: «Украина, г. Харьков, …», «Республика Беларусь, г. Минск, …»
+        // (a republic's name is read as a region's); a place of birth's
+        // country closing its line («г. Ереван Республики Армения») is none.
+        const QString country = part("country");
+        const QString country_def = QStringLiteral(
+            R"((?:Российская Федерация|Россия|РФ|(?=[УБКУТАГМ])(?:Украина|Беларусь|Казахстан|Кыргызстан|Киргизия|)"
+            R"(Узбекистан|Таджикистан|Туркменистан|Армения|Азербайджан|Грузия|Молдова|Абхазия|Кыргызская Республика|)"
+            R"(Азербайджанская Республика)(?![\w\-])(?=\h*+,)))");
         // The lead: a postcode, the country, regions; a city without its
         // kind only after one of them and a comma or a line break («РФ
         // Иванов, ул. …» holds no city).
@@ -770,7 +783,7 @@ const Compiled& address_re()
         // The postcode last may keep its word after a comma: «…, кв. 15,
         // индекс 305000» (one on a line of its own is a lone postcode's).
         const QString tail = in_city + flat_after + QStringLiteral("(?:") + sep
-            + QStringLiteral(R"((?:(?<=,\h)(?:почтовый\h)?[Ии]ндекс:?\h{1,2}+)?)") + postcode + QStringLiteral(")?(?:")
+            + QStringLiteral(R"((?:(?<=,\h|,\n)(?:почтовый\h)?[Ии]ндекс:?\h{1,2}+)?)") + postcode + QStringLiteral(")?(?:")
             + tsep + no_preposition + stl + partnership_houses + QStringLiteral("(?:") + rsep + region
             + QStringLiteral("){0,3}(?:") + tsep + postcode + QStringLiteral(")?|") + line_sep + no_preposition + stl
             + QStringLiteral("(?:") + rsep + region + QStringLiteral("){0,3}(?:") + psep + postcode
@@ -803,7 +816,7 @@ const Compiled& address_re()
             + define("region", region_def) + define("district", district_def) + define("stl", settlement_def)
             + define("stls", settlements_def) + define("city", city_def) + define("street", street_def)
             + define("weak", weak_def) + define("village_kind", village_kind_def) + define("road", road_def_body)
-            + define("houses", houses_def) + u')';
+            + define("houses", houses_def) + define("country", country_def) + u')';
         // Only «респ.», «р.п.», «рядом» and a name ahead of its type word may
         // begin inside a word; elsewhere the first two letters of a
         // settlement, street, house or nearness word.
