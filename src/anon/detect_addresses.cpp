@@ -545,7 +545,7 @@ const Compiled& address_re()
             // корпусе 2, офисе 14». A body's room («каб. 305») is none: a
             // body's contacts are read past it to its address.
             + spaced(QStringLiteral(
-                R"(|дом|доме|дома|корпус[аеу]?|строени[еия]|квартир[аеуы]|кв-р[аеуы]|офис[аеу]?|помещени[еия]|литера|литер|)"
+                R"(|дом|доме|дома|корпус[аеу]?|строени[еия]|квартир[аеуы]|кв-р[аеуы]|(?:не)?жил(?:ое|ого|ом)~помещени[еия]|кладов(?:ая|ой|ую)|офис[аеу]?|помещени[еия]|литера|литер|)"
                 R"(комнат[аеуы]|павильон[аеу]?|гаражн(?:ый|ого|ом)~бокс[аеу]?|бокс[аеу]?|гараж[аеу]?|ряд|)"
                 R"(машино-место|м/м|подъезд|этаж[аеу]?|владени[еия]|домовладени[еия]|сооружени[еия]|блок[аеу]?|)"
                 R"(секци[яиюе]|участ(?:ок|ке|ка)|уч-к|земельный~участок|з/у|з\.\h?у\.|)"
@@ -620,7 +620,11 @@ const Compiled& address_re()
             + QStringLiteral(R"((?:в\h{1,16}+)?)?(?:)") + near + QStringLiteral(R"(\h{1,16}+)?)")
             + QStringLiteral(R"((?:[Дд]ом[аеуом]{0,2}|д\.|(?:[Зз]дани|[Сс]троени|[Вв]ладени|[Дд]омовладени|[Сс]ооружени)[еияю]|)")
             + QStringLiteral(R"([Уу]част(?:ок|ке|ка)|(?:зд|вл|влд|уч)\.)(?!\w))") + number + QStringLiteral("(?:") + sep
-            + house + QStringLiteral("){0,3}") + h + QStringLiteral(R"(+(?:по|на))") + h + QStringLiteral("+(?:")
+            + house + QStringLiteral("){0,3}")
+            // A participle may stand before the street: «дома № 12,
+            // расположенного по ул. Ленина».
+            + QStringLiteral(R"((?:,?\h{1,2}+(?:расположенн|находящ)[а-яё]{2,6}+)?)") + h
+            + QStringLiteral(R"(+(?:по|на))") + h + QStringLiteral("+(?:")
             + street + u'|' + weak + u'|' + untyped_oblique + QStringLiteral(")(?:") + sep + house + QStringLiteral("){0,12}");
         // A type word opening a sentence with its capital («Шоссе
         // Космонавтов, дом 4»): only with a house after it, as «Улица была
@@ -1629,6 +1633,22 @@ void add_untyped_streets(
         }
         return named_streets;
     };
+    std::vector<std::pair<qsizetype, qsizetype>> found; // the addresses' (start, end), by start
+    bool found_read = false;
+    const auto inside_found = [&](qsizetype at) {
+        if (!found_read) {
+            for (std::size_t k = first_found; k < out.size(); ++k)
+                if (out[k].category == ADDRESS)
+                    found.emplace_back(out[k].start, out[k].end);
+            std::sort(found.begin(), found.end());
+            found_read = true;
+        }
+        auto it = std::upper_bound(found.begin(), found.end(), std::make_pair(at, text.size()));
+        for (int back = 0; back < 8 && it != found.begin(); ++back)
+            if ((--it)->second > at)
+                return true;
+        return false;
+    };
     qsizetype last_end = -1;
     for (const auto& [at, length] : folded.runs_of_digits(ascii)) {
         if (length > 4 || at < 4 || at < last_end || !text.at(at - 1).isSpace())
@@ -1676,6 +1696,10 @@ void add_untyped_streets(
         // Екатеринбург, ул. Малышева, д. 51»).
         const bool repeated_only = !signed_line && !resident && !under_signature;
         if (repeated_only && !named().contains(stem(text.mid(word_start - 1, word_end - word_start + 1))))
+            continue;
+        // A house inside an address found is that address's, kept or left
+        // in clear with it (a body's own address stays whole).
+        if (inside_found(at))
             continue;
         const qsizetype from = std::max(ls, at - kBefore);
         const qsizetype to = std::min(text.size(), std::min(le, at + 24));

@@ -2474,3 +2474,24 @@ TEST(AddressClasses, ALineBrokenBeforeARegionACountryOrAListsNextFlat)
         { "Адрес: г. Курск, ул. Мира, д. 4, кв. 15,\n2. Взыскать с ответчика", { "2. Взыскать" } },
     });
 }
+
+// A house before its street with a participle between («дома № 12,
+// расположенного по ул. …»), premises named with their adjective and a
+// storeroom as a unit; a body's own address with its street written without
+// its type stays whole in clear, no part of it taken for a citizen's block.
+TEST(AddressClasses, ParticiplesBeforeTheStreetPremisesAndABodysUntypedStreet)
+{
+    expect_found({
+        { "Истец проживает в квартире № 5 дома № 12, расположенного по ул. Ленина в г. Курске. Иск подан.",
+            "квартире № 5 дома № 12, расположенного по ул. Ленина в г. Курске", { "Иск подан" } },
+        { "Адрес объекта: г. Курск, ул. Ленина, д. 5, нежилое помещение № 3, иных нет",
+            "г. Курск, ул. Ленина, д. 5, нежилое помещение № 3", { "иных нет" } },
+        { "Адрес объекта: г. Курск, ул. Ленина, д. 5, кладовая № 3, иных нет", "г. Курск, ул. Ленина, д. 5, кладовая № 3",
+            { "иных нет" } },
+    });
+    expect_clear({
+        { "Отдел МВД России по Курскому району, Курская обл., с. Ивановка, Садовая, 12\n\nДело № 2-15/2024",
+            { "с. Ивановка, Садовая, 12" } },
+        { "Собственник дома 12, находящегося на территории, обратился", { "дома 12, находящегося" } },
+    });
+}
