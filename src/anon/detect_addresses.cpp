@@ -710,7 +710,9 @@ const Compiled& address_re()
         const QString untyped_street = QStringLiteral(R"((?=[А-ЯЁ]))") + nm + QStringLiteral("(?:") + h + nm
             + QStringLiteral(")?(?:") + some_houses + u'|' + psep + QStringLiteral(R"((?!\d{4}))") + bare
             + QStringLiteral(R"((?:(?=\h*+[)|]|\t)|)") + village_closed + u')' + houses
-            + QStringLiteral(R"(|\h{1,2}+(?=\d{1,4}+[а-яА-Я]?[\-/–]\d))") + bare + houses + u')';
+            // A case's number is none («Дело 2-15/2024»), nor a count («2-3 раза»).
+            + QStringLiteral(R"(|\h{1,2}+(?=\d{1,4}+[а-яА-Я]?[\-/–]\d)(?!\d{1,4}+[а-яА-Я]?(?:[\-–]\d{1,4}+)?/\d{4}))")
+            + bare + QStringLiteral(R"((?:(?=\h*+[)|]|\t)|)") + village_closed + u')' + houses + u')';
         const QString place = QStringLiteral("(?:") + stls + QStringLiteral("(?:") + sep + QStringLiteral("(?:")
             + onto_street + u'|' + on_street + QStringLiteral(")|") + sep + in_house + part("inverted") + u'|' + sep
             + bracketed + u'|' + some_houses_in + u'|' + sep + untyped_street + QStringLiteral(")|") + on_street + city_last + u'|' + capital_street
@@ -1059,7 +1061,11 @@ const Compiled& address_caps_re()
             // case: «Г. КУРСК, ЛЕНИНА, 7-3», «Г. КУРСК, ЛЕНИНА 7-3».
             + QStringLiteral("{1,3}") + caps_name + QStringLiteral("(?:(?:") + sep + house + QStringLiteral("){1,12}|")
             + QStringLiteral(R"((?:[ \t\x{a0}]*+,[ \t\x{a0}]*+(?!\d{4})(?=\d{1,4}+[А-Я]?(?:[\-/]\d{1,4}+){0,2}+)")
-            + QStringLiteral(R"((?:\t|[ \t\x{a0}]*+(?:[,;|)]|\.(?!\d)|\r?\n|$)))|[ \t\x{a0}]{1,2}+(?=\d{1,4}+[А-Я]?[\-/]\d)))")
+            + QStringLiteral(R"((?:\t|[ \t\x{a0}]*+(?:[,;|)]|\.(?!\d)|\r?\n|$)))|[ \t\x{a0}]{1,2}+)")
+            // Right after the name the house holds its flat or fraction and
+            // closes its part; a case's number («ДЕЛО 2-15/2024») is none.
+            + QStringLiteral(R"((?!\d{1,4}+[А-Я]?(?:-\d{1,4}+)?/\d{4})(?=\d{1,4}+[А-Я]?(?:[\-/]\d{1,4}+){1,2}+)")
+            + QStringLiteral(R"((?:\t|[ \t\x{a0}]*+(?:[,;|)]|\.(?!\d)|\r?\n|$)))))")
             + bare_house + QStringLiteral("(?:") + sep + house + QStringLiteral("){0,12}))");
         return Compiled(certain + start + QStringLiteral("(?:") + opening + postcode + sep + QStringLiteral("(?:")
                 + city_after_postcode + sep + QStringLiteral(")?")
