@@ -673,7 +673,7 @@ const Compiled& address_re()
         // «г. Москва, на площади Революции» is where something happened:
         // a street after «на» belongs to the address only with its house.
         const QString onto_street
-            = QStringLiteral(R"((?:на|по)(?&wrap)(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.|шоссе|туп|ал|тракт|лини|кв|[А-ЯЁ\d]))")
+            = QStringLiteral(R"((?:на|по|в(?=\h{1,2}+(?:мкр|микрорайон|квартал|кв-л)))(?&wrap)(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.|шоссе|туп|ал|тракт|лини|кв|[А-ЯЁ\d]))")
             + QStringLiteral("(?:") + streets + u'|' + weak + QStringLiteral(")(?:") + sep + bare + houses
             + QStringLiteral("|(?:") + sep + in_house + house + QStringLiteral("){1,12})");
         // With no settlement before it, the city may close the address
@@ -1830,21 +1830,24 @@ void add_lone_postcodes(
 }
 
 // A garden or dacha partnership named as where one lives, with no street
-// or plot after it: «проживала в ДНП Волжские дали», «жил в СНТ
-// «Ромашка»». Its name is quoted, or up to three words closed by a mark or
-// the line's end, a word in small letters only after an adjective
-// («Волжские дали», never «Ромашка летом»); read in fixed windows from its
-// short form.
+// after it, perhaps with its plot: «проживала в ДНП Волжские дали», «жил в
+// СНТ «Ромашка»», «проживал на территории СНТ «Ромашка» на участке № 12».
+// Its name is quoted, or up to three words closed by a mark or the line's
+// end, a word in small letters only after an adjective («Волжские дали»,
+// never «Ромашка летом»); read in fixed windows from its short form.
 void add_partnership_homes(const QString& text, std::vector<Span>& out)
 {
     static const WordSet forms(words_of(u"СНТСН СНТ ДНТСН ДНТ ДНП ТСН НСТ СНП ОНТ ДПК КП"));
     static const Regex lives(
         QStringLiteral(R"((?<!\w)(?:прожива|жил|живёт|живет|зарегистрир)[а-яё]{0,10}+[ \t\x{a0}]++)"
-                       R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}в[ \t\x{a0}]++$)"));
+                       R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}(?:в|на[ \t\x{a0}]++территории)[ \t\x{a0}]++$)"));
     static const Regex named(QStringLiteral(
         R"(^(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|КП)[ \t\x{a0}]{1,3}+)"
         R"((?:«[^«»\n]{1,60}»|"[^"\n]{1,60}"|[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]{1,2}+(?:[А-ЯЁ][а-яё\-]{1,30}+|)"
-        R"((?<=(?:ие|ые|ая|яя|ый|ий|ое|ее)[ \t\x{a0}])[а-яё]{2,20}+)){0,2}(?=[ \t\x{a0}]*+(?:[,.;:)\r\n]|$))))"));
+        R"((?<=(?:ие|ые|ая|яя|ый|ий|ое|ее)[ \t\x{a0}])[а-яё]{2,20}+)){0,2})"
+        R"((?=[ \t\x{a0}]*+(?:[,.;:)\r\n]|$)|,?[ \t\x{a0}]{1,2}+(?:на[ \t\x{a0}]{1,2}+)?(?:участк|уч\.))))"
+        // Its plot may follow: «… СНТ «Ромашка» на участке № 12».
+        R"((?:,?[ \t\x{a0}]{1,2}+(?:на[ \t\x{a0}]{1,2}+)?(?:участк[еау]|участок|уч\.)[ \t\x{a0}]?+№?[ \t\x{a0}]?+\d{1,4}+(?!\d))?)"));
     for (const qsizetype at : forms.starts_in(text)) {
         if (at < 4 || text.at(at - 1).isLetterOrNumber())
             continue;

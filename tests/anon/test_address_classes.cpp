@@ -2497,3 +2497,21 @@ TEST(AddressClasses, ParticiplesBeforeTheStreetPremisesAndABodysUntypedStreet)
         { "Собственник дома 12, находящегося на территории, обратился", { "дома 12, находящегося" } },
     });
 }
+
+// A phrase leads a microdistrict or a quarter with «в» after its city, and
+// a partnership named as a home after «на территории» keeps its plot; «в
+// квартале от дома» names no place.
+TEST(AddressClasses, MicrodistrictsAfterInAndPartnershipsWithTheirPlots)
+{
+    expect_found({
+        { "Петров П.П. проживает в г. Курске, в мкр. Северный, в доме 5. Иск подан.",
+            "г. Курске, в мкр. Северный, в доме 5", { "Иск подан" } },
+        { "Петров П.П. проживал на территории СНТ «Ромашка» на участке № 12. Иск подан.",
+            "СНТ «Ромашка» на участке № 12", { "Иск подан" } },
+        { "Петров П.П. жил в СНТ «Ромашка», участок 5, летом.", "СНТ «Ромашка», участок 5", { "летом" } },
+    });
+    expect_no_address({
+        { "Он работал в г. Курске, в квартале от дома.", { "квартале от дома" } },
+        { "Петров П.П. жил в СНТ «Ромашка» в 2019 году.", { "2019 году" } },
+    });
+}
