@@ -594,7 +594,7 @@ const Compiled& address_re()
         // A flat after a spaced dash closes the part, or a preposition
         // follows it: «121 А – 7 с 12.05.2004», never «5 - 7 человек».
         const QString flat_closed = QStringLiteral(
-            R"((?=\h*+(?:[,;]|\.(?!\d)|\r?\n|$)|\h{1,4}+(?:с|со|по|и|в|на|где)\h))");
+            R"((?=\t|\h*+(?:[,;|]|\.(?!\d)|\r?\n|$)|\h{1,4}+(?:с|со|по|и|в|на|где)\h))");
         const QString bare_def = ND()
             + QStringLiteral(R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|)") + letter_apart
             + QStringLiteral(R"((?:(?=\h[-–]\h\d)|)") + letter_closed

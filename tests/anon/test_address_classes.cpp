@@ -2386,7 +2386,8 @@ TEST(AddressClasses, StreetsWithoutTheirTypeAfterASettlement)
 
 // Moscow's administrative okrugs by their letters between the city and its
 // district or settlement, a list of flats or premises under one unit, a
-// second house after «и», a flat cut with a hyphen («кв-ра»), and a
+// second house after «и», a flat cut with a hyphen («кв-ра») or after a
+// spaced dash before a cell's end, and a
 // postcode that keeps its word after the last comma; a floor or a date after
 // the flat, a list's next item and an insurer named with the okrug's letters
 // stay out.
@@ -2411,6 +2412,8 @@ TEST(AddressClasses, MoscowsOkrugsListsOfFlatsAndAPostcodesWord)
             "г. Курск, ул. Ленина, д. 5 и д. 7", { "о чём сообщил" } },
         { "Адрес: г. Курск, ул. Ленина, д. 5, кв-ра 3, иных нет", "г. Курск, ул. Ленина, д. 5, кв-ра 3", { "иных нет" } },
         { "Адрес: г. Курск, ГСК-12, гараж 34; иных нет", "г. Курск, ГСК-12, гараж 34", { "иных нет" } },
+        { "| Место регистрации | Курская область, г. Курск, ул. Ленина, 5 - 3 | Примечание |",
+            "Курская область, г. Курск, ул. Ленина, 5 - 3", { "Примечание" } },
         { "Адрес: г. Курск, ГСК «Мотор», гаражный бокс № 12; иных нет", "г. Курск, ГСК «Мотор», гаражный бокс № 12",
             { "иных нет" } },
     });
