@@ -200,6 +200,10 @@ const Compiled& address_re()
             // of two words, and its region after it: «с. Высокая Гора
             // Высокогорского района РТ», «… района Московской области».
             // Its words may be wrapped onto the next line («… района Тверской⏎области»).
+            // Moscow's administrative okrugs go by their letters: «г. Москва,
+            // ЮЗАО, район Ясенево», «г. Москва, НАО, поселение Московский»;
+            // «САО «ВСК»» is an insurer.
+            + QStringLiteral(R"(|(?=[ЦСВЮЗНТ])(?:ЦАО|САО|СВАО|ВАО|ЮВАО|ЮАО|ЮЗАО|ЗАО|СЗАО|ЗелАО|НАО|ТАО|ТиНАО)(?![\w\-])(?!\h*+[«"]))")
             + QStringLiteral(R"(|(?:[А-ЯЁ][а-яё]{1,30}+\h{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)(?&wrap)района)")
             + QStringLiteral(R"((?:(?&wrap)(?:(?:РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|МО|ЛО)(?!\w)|)")
             + QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}(?:ой|ого)(?&wrap)(?:области|края)|Республики(?&wrap))") + nm
@@ -239,7 +243,7 @@ const Compiled& address_re()
             + QStringLiteral(R"(снт|днт|днп|тсн|снп)(?:)") + gap + quoted + u'|' + wgap + nm
             + QStringLiteral(R"((?:\h)") + nm + QStringLiteral(R"()?)")
             // Or by its number: «ГСК № 5, гараж 12», «СНТ №3».
-            + u'|' + gap + QStringLiteral(R"(№\h?\d{1,4}+(?!\d))|(?<=,\h)ГК\h{0,2}+)")
+            + u'|' + gap + QStringLiteral(R"(№\h?\d{1,4}+(?!\d)|-\d{1,4}+(?![\d\-]))|(?<=,\h)ГК\h{0,2}+)")
             + quoted
             + QStringLiteral(R"(|)")
             // An industrial zone, its kind before its name or after it:
@@ -311,8 +315,10 @@ const Compiled& address_re()
         // Самары, 443086, г. Самара, …».
         // A comma, and perhaps a line break after it.
         const QString psep = QStringLiteral(R"((?>\h{0,16}+,\h{0,16}+(?:\r?\n\h{0,16}+)?))");
+        // The region may follow the city before the street: «г. Курск, Курская обл., ул. …».
         const QString settlements_def = stl + QStringLiteral("(?:") + sep + in_place + QStringLiteral("(?:") + stl
-            + u'|' + part("district") + QStringLiteral(")){0,3}(?:") + sep + postcode + QStringLiteral(")?");
+            + u'|' + part("district") + u'|' + region + QStringLiteral(")){0,3}(?:") + sep + postcode
+            + QStringLiteral(")?");
         // A city without its kind after a postcode or a region: one or two
         // capitalised words closed by a comma or the line's end.
         const QString city_def = QStringLiteral("(?:") + short_city + u'|' + nm + QStringLiteral("(?:") + h + nm
@@ -539,13 +545,21 @@ const Compiled& address_re()
             // корпусе 2, офисе 14». A body's room («каб. 305») is none: a
             // body's contacts are read past it to its address.
             + spaced(QStringLiteral(
-                R"(|дом|доме|дома|корпус[аеу]?|строени[еия]|квартир[аеуы]|офис[аеу]?|помещени[еия]|литера|литер|)"
-                R"(комнат[аеуы]|павильон[аеу]?|бокс[аеу]?|гараж[аеу]?|ряд|)"
+                R"(|дом|доме|дома|корпус[аеу]?|строени[еия]|квартир[аеуы]|кв-р[аеуы]|(?:не)?жил(?:ое|ого|ом)~помещени[еия]|кладов(?:ая|ой|ую)|офис[аеу]?|помещени[еия]|литера|литер|)"
+                R"(комнат[аеуы]|павильон[аеу]?|гаражн(?:ый|ого|ом)~бокс[аеу]?|бокс[аеу]?|гараж[аеу]?|ряд|)"
                 R"(машино-место|м/м|подъезд|этаж[аеу]?|владени[еия]|домовладени[еия]|сооружени[еия]|блок[аеу]?|)"
                 R"(секци[яиюе]|участ(?:ок|ке|ка)|уч-к|земельный~участок|з/у|з\.\h?у\.|)"
                 R"(зем\.\h?уч\.|зем\.\h?участок|здани[еия]|а/я|абонентский~ящик|общежити[ея])))"))
             // The premises' kind in brackets after its unit: «помещение (бокс) 214».
             + QStringLiteral(R"((?:\h{0,2}+\([а-яё\-]{3,20}+\))?)") + number
+            // A list of flats or premises under one unit: «кв. 15, 16», «пом.
+            // 1, 2 и 3»; each number closes its part, as «кв. 15, 2 этаж» holds
+            // a floor.
+            + QStringLiteral(R"((?:(?:\h{0,2}+,|\h{1,2}+и)\h{1,2}+\d{1,4}+[а-я]?(?![\w\-/]|\.\d))")
+            + QStringLiteral(R"((?=\h*+(?:[,;|]|\.(?!\d)|\r?\n|$)|\t|\h{1,2}+и\h))")
+            // The list may go on on the next line, before a comma there: a
+            // number and a full stop opening a line are a list's item.
+            + QStringLiteral(R"(|\h{0,2}+,\h*+\r?\n\h*+\d{1,4}+[а-я]?(?![\w\-/])(?=\h*+[,;])){0,6})")
             // A part of the house may stand in brackets after it: «д. 61 (лит. А)»,
             // and a room after its flat: «кв. 15 (комн. 2)».
             + QStringLiteral(R"((?:\h{0,2}+\((?=лит|корп|стр|к\.|комн|ком\.|пом))") + part("house")
@@ -580,7 +594,7 @@ const Compiled& address_re()
         // A flat after a spaced dash closes the part, or a preposition
         // follows it: «121 А – 7 с 12.05.2004», never «5 - 7 человек».
         const QString flat_closed = QStringLiteral(
-            R"((?=\h*+(?:[,;]|\.(?!\d)|\r?\n|$)|\h{1,4}+(?:с|со|по|и|в|на|где)\h))");
+            R"((?=\t|\h*+(?:[,;|]|\.(?!\d)|\r?\n|$)|\h{1,4}+(?:с|со|по|и|в|на|где)\h))");
         const QString bare_def = ND()
             + QStringLiteral(R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|)") + letter_apart
             + QStringLiteral(R"((?:(?=\h[-–]\h\d)|)") + letter_closed
@@ -606,7 +620,11 @@ const Compiled& address_re()
             + QStringLiteral(R"((?:в\h{1,16}+)?)?(?:)") + near + QStringLiteral(R"(\h{1,16}+)?)")
             + QStringLiteral(R"((?:[Дд]ом[аеуом]{0,2}|д\.|(?:[Зз]дани|[Сс]троени|[Вв]ладени|[Дд]омовладени|[Сс]ооружени)[еияю]|)")
             + QStringLiteral(R"([Уу]част(?:ок|ке|ка)|(?:зд|вл|влд|уч)\.)(?!\w))") + number + QStringLiteral("(?:") + sep
-            + house + QStringLiteral("){0,3}") + h + QStringLiteral(R"(+(?:по|на))") + h + QStringLiteral("+(?:")
+            + house + QStringLiteral("){0,3}")
+            // A participle may stand before the street: «дома № 12,
+            // расположенного по ул. Ленина».
+            + QStringLiteral(R"((?:,?\h{1,2}+(?:расположенн|находящ)[а-яё]{2,6}+)?)") + h
+            + QStringLiteral(R"(+(?:по|на))") + h + QStringLiteral("+(?:")
             + street + u'|' + weak + u'|' + untyped_oblique + QStringLiteral(")(?:") + sep + house + QStringLiteral("){0,12}");
         // A type word opening a sentence with its capital («Шоссе
         // Космонавтов, дом 4»): only with a house after it, as «Улица была
@@ -618,7 +636,11 @@ const Compiled& address_re()
             + QStringLiteral(R"(+[А-ЯЁ0-9][\w\-]*+){0,2})");
         // A phrase may lead a house with its preposition: «…, на ул.
         // Кооперативной, в дом 18».
-        const QString houses = QStringLiteral("(?:") + sep + in_house + house + QStringLiteral("){0,12}");
+        // A second house after «и»: «ул. Ленина, д. 5 и д. 7». Called by
+        // name, as many places of the pattern hold it.
+        const QString houses_def = QStringLiteral(R"((?:(?:\h{1,2}+и\h{1,2}+(?=д\.|дом)|)") + sep + u')' + in_house
+            + house + QStringLiteral("){0,12}");
+        const QString houses = part("houses");
         const QString some_houses = QStringLiteral("(?:") + sep + house + QStringLiteral("){1,12}");
         const QString streets = street + QStringLiteral("(?:") + sep + QStringLiteral("(?:") + street + u'|' + weak
             + QStringLiteral("))?");
@@ -651,7 +673,7 @@ const Compiled& address_re()
         // «г. Москва, на площади Революции» is where something happened:
         // a street after «на» belongs to the address only with its house.
         const QString onto_street
-            = QStringLiteral(R"((?:на|по)(?&wrap)(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.|шоссе|туп|ал|тракт|лини|кв|[А-ЯЁ\d]))")
+            = QStringLiteral(R"((?:на|по|в(?=\h{1,2}+(?:мкр|микрорайон|квартал|кв-л)))(?&wrap)(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.|шоссе|туп|ал|тракт|лини|кв|[А-ЯЁ\d]))")
             + QStringLiteral("(?:") + streets + u'|' + weak + QStringLiteral(")(?:") + sep + bare + houses
             + QStringLiteral("|(?:") + sep + in_house + house + QStringLiteral("){1,12})");
         // With no settlement before it, the city may close the address
@@ -681,12 +703,30 @@ const Compiled& address_re()
         // A phrase may lead its house with a preposition: «в с. Ивановка в доме 12».
         const QString some_houses_in
             = QStringLiteral("(?:") + sep + in_house + house + QStringLiteral("){1,12}");
+        // After a settlement a street may go without its type, as a postal
+        // line writes it: «г. Курск, Ленина, 7-3», «г. Курск, Ленина 7-3»,
+        // «г. Орёл, Комсомольская, д. 12, кв. 5»; its bare house closes its
+        // part, and one right after the name holds its flat or fraction.
+        const QString untyped_street = QStringLiteral(R"((?=[А-ЯЁ]))") + nm + QStringLiteral("(?:") + h + nm
+            + QStringLiteral(")?(?:") + some_houses + u'|' + psep + QStringLiteral(R"((?!\d{4}))") + bare
+            + QStringLiteral(R"((?:(?=\h*+[)|]|\t)|)") + village_closed + u')' + houses
+            // A case's number is none («Дело 2-15/2024»), nor a count («2-3 раза»).
+            + QStringLiteral(R"(|\h{1,2}+(?=\d{1,4}+[а-яА-Я]?[\-/–]\d)(?!\d{1,4}+[а-яА-Я]?(?:[\-–]\d{1,4}+)?/\d{4}))")
+            + bare + QStringLiteral(R"((?:(?=\h*+[)|]|\t)|)") + village_closed + u')' + houses + u')';
         const QString place = QStringLiteral("(?:") + stls + QStringLiteral("(?:") + sep + QStringLiteral("(?:")
             + onto_street + u'|' + on_street + QStringLiteral(")|") + sep + in_house + part("inverted") + u'|' + sep
-            + bracketed + u'|' + some_houses_in + QStringLiteral(")|") + on_street + city_last + u'|' + capital_street
+            + bracketed + u'|' + some_houses_in + u'|' + sep + untyped_street + QStringLiteral(")|") + on_street + city_last + u'|' + capital_street
             + QStringLiteral("(?:") + sep + bare + QStringLiteral(")?") + some_houses + u'|' + part("inverted") + u'|'
             + home + u'|' + village_of_district + u'|' + village_houses + u')';
-        const QString country = QStringLiteral("(?:Российская Федерация|Россия|РФ)");
+        // Or a neighbouring country where a citizen lives abroad, before its
+        // comma: «Украина, г. Харьков, …», «Республика Беларусь, г. Минск, …»
+        // (a republic's name is read as a region's); a place of birth's
+        // country closing its line («г. Ереван Республики Армения») is none.
+        const QString country = part("country");
+        const QString country_def = QStringLiteral(
+            R"((?:Российская Федерация|Россия|РФ|(?=[УБКУТАГМ])(?:Украина|Беларусь|Казахстан|Кыргызстан|Киргизия|)"
+            R"(Узбекистан|Таджикистан|Туркменистан|Армения|Азербайджан|Грузия|Молдова|Абхазия|Кыргызская Республика|)"
+            R"(Азербайджанская Республика)(?![\w\-])(?=\h*+,)))");
         // The lead: a postcode, the country, regions; a city without its
         // kind only after one of them and a comma or a line break («РФ
         // Иванов, ул. …» holds no city).
@@ -746,7 +786,10 @@ const Compiled& address_re()
         // The regions after the settlement may begin the next line without a
         // comma: «…, с. Ивановка⏎Курский р-н, Курская обл.».
         const QString rsep = QStringLiteral("(?:") + tsep + u'|' + line_sep + u')';
-        const QString tail = in_city + flat_after + QStringLiteral("(?:") + sep + postcode + QStringLiteral(")?(?:")
+        // The postcode last may keep its word after a comma: «…, кв. 15,
+        // индекс 305000» (one on a line of its own is a lone postcode's).
+        const QString tail = in_city + flat_after + QStringLiteral("(?:") + sep
+            + QStringLiteral(R"((?:(?<=,\h|,\n)(?:почтовый\h)?[Ии]ндекс:?\h{1,2}+)?)") + postcode + QStringLiteral(")?(?:")
             + tsep + no_preposition + stl + partnership_houses + QStringLiteral("(?:") + rsep + region
             + QStringLiteral("){0,3}(?:") + tsep + postcode + QStringLiteral(")?|") + line_sep + no_preposition + stl
             + QStringLiteral("(?:") + rsep + region + QStringLiteral("){0,3}(?:") + psep + postcode
@@ -778,7 +821,8 @@ const Compiled& address_re()
             + define("house", house_def) + define("inverted", inverted_def) + define("bare", bare_def)
             + define("region", region_def) + define("district", district_def) + define("stl", settlement_def)
             + define("stls", settlements_def) + define("city", city_def) + define("street", street_def)
-            + define("weak", weak_def) + define("village_kind", village_kind_def) + define("road", road_def_body) + u')';
+            + define("weak", weak_def) + define("village_kind", village_kind_def) + define("road", road_def_body)
+            + define("houses", houses_def) + define("country", country_def) + u')';
         // A digit or a capital anywhere (a name ahead of its type word, in a
         // scan's text glued to the word before it); at a word's start «р»
         // («респ.», «р.п.», «рядом») or the first two letters of a
@@ -884,7 +928,10 @@ const Compiled& address_caps_re()
         const QString district = QStringLiteral("(?&caps_district)");
         const QString district_def = QStringLiteral("(?:") + no_kind + caps_name + gap1 + QStringLiteral(R"((?:Р-Н\.?|)")
             + district_kind + QStringLiteral(R"()(?!\w)|)")
-            + unit(QStringLiteral("Р-Н"), QStringLiteral("Р-Н|") + district_kind) + caps_name + u')';
+            + unit(QStringLiteral("Р-Н"), QStringLiteral("Р-Н|") + district_kind) + caps_name
+            // Moscow's administrative okrugs by their letters: «Г. МОСКВА, ЮЗАО, …».
+            + QStringLiteral(R"(|(?:ЦАО|САО|СВАО|ВАО|ЮВАО|ЮАО|ЮЗАО|ЗАО|СЗАО|ЗЕЛАО|НАО|ТАО|ТИНАО)(?![\w\-])(?![ \t\x{a0}]*+[«"]))")
+            + u')';
         const QString settlement = QStringLiteral("(?&caps_stl)");
         const QString settlement_def = no_word_before + QStringLiteral("(?:")
             + unit(QStringLiteral(R"(Г|ГОР|ПОС|П|С|Д|ДЕР|ПГТ|РП|Р\.[ \t\x{a0}]?П|СТ|Х|ХУТ|СЛ|КП|АГ|НП)"),
@@ -902,7 +949,7 @@ const Compiled& address_caps_re()
             + caps_name
             + QStringLiteral(R"()|(?:ТЕР\.[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?)?(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|)")
             + QStringLiteral("СНП|ОНТ|ДПК|СПК|ГСПК|ПГСК|ГСК|ГПК|ПГК|КП)") + gap
-            + QStringLiteral(R"((?:[«"“„][^«»"“”„\n]{1,60}[»"”“]|)") + caps_name
+            + QStringLiteral(R"((?:[«"“„][^«»"“”„\n]{1,60}[»"”“]|№[ \t\x{a0}]?\d{1,4}+(?!\d)|-\d{1,4}+(?![\d\-])|)") + caps_name
             + QStringLiteral(R"()|(?<=,[ \t\x{a0}])ГК[ \t\x{a0}]{0,2}+[«"“„][^«»"“”„\n]{1,60}[»"”“]))");
         const QString street_type
             = QStringLiteral(R"((?:(?:УЛ|ПР|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ))") + dot
@@ -913,9 +960,12 @@ const Compiled& address_caps_re()
                 R"((?!\w)))");
         // Written after the name: «КАШИРСКОЕ Ш.», «5-Й МИКРОРАЙОН».
         const QString street_post = QStringLiteral(
-            R"((?:(?:УЛ|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ)\.|(?:Б-Р|ПР-КТ|ПР-Т|ПР-Д|МКР-Н|)"
+            R"((?:(?:УЛ|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ|ПР)\.|(?:Б-Р|ПР-КТ|ПР-Т|ПР-Д|МКР-Н|)"
             R"(УЛИЦА|ПРОСПЕКТ|ПЕРЕУЛОК|БУЛЬВАР|ШОССЕ|НАБЕРЕЖНАЯ|ПЛОЩАДЬ|МИКРОРАЙОН|ПРОЕЗД|ТУПИК|АЛЛЕЯ|ТРАКТ|ЛИНИЯ))"
-            R"((?![\w\-])))");
+            R"((?![\w\-])|)"
+            // A numbered quarter only with its house after it: «7-Й КВАРТАЛ, Д. 5»,
+            // never «3 КВАРТАЛ, 2023».
+            R"(КВАРТАЛ(?=[ \t\x{a0}]*+,[ \t\x{a0}]*+(?:Д\.|ДОМ))))");
         const QString name_word
             = QStringLiteral(R"((?:[IVXLC]{1,6}+(?=[ \t\x{a0}])|[А-ЯЁ0-9][А-ЯЁа-яё0-9\-]{0,59}+))");
         const QString caps_word = QStringLiteral(R"([А-ЯЁ0-9][А-ЯЁ0-9\-]{0,59}+)");
@@ -949,14 +999,17 @@ const Compiled& address_caps_re()
                 R"((?i:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
                 R"(помещение|помещ\.|лит\.|литера|литер|комн\.|комната|ком\.|подъезд|этаж|эт\.|зд\.|)"
                 R"(здание|вл\.|влд\.|домовладение|соор\.|сооружение|блок|секция|)"
-                R"(владение|уч\.|участок|уч-к|бокс|гараж|з/у|зем\.[ \t\x{a0}]?уч\.|а/я|общежитие|)"
+                R"(владение|уч\.|участок|уч-к|гаражный[ \t\x{a0}]бокс|бокс|гараж|з/у|зем\.[ \t\x{a0}]?уч\.|а/я|общежитие|)"
                 R"((?(<loose>)(?:Д|КОРП|К|СТР|КВ|ОФ|ПОМ|ЛИТ|КОМН|КОМ|ЭТ|ЗД|ВЛ|УЧ)(?=[ \t\x{a0}])|(*FAIL))))")
             // The premises' kind in brackets after its unit: «ПОМЕЩЕНИЕ (БОКС) 214».
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+\([А-ЯЁа-яё\-]{3,20}+\))?)")
-            + QStringLiteral(R"((?>[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?№?[ \t\x{a0}]*+))") + house_no;
+            + QStringLiteral(R"((?>[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?№?[ \t\x{a0}]*+))") + house_no
+            // A list of flats or premises under one unit: «КВ. 15, 16».
+            + QStringLiteral(R"((?:(?:[ \t\x{a0}]{0,2}+,|[ \t\x{a0}]{1,2}+И)[ \t\x{a0}]{1,2}+\d{1,4}+[А-Я]?(?![\w\-/]|\.\d))")
+            + QStringLiteral(R"((?=[ \t\x{a0}]*+(?:[,;|]|\.(?!\d)|\r?\n|$)|\t|[ \t\x{a0}]{1,2}+И[ \t\x{a0}])){0,6})");
         const QString bare_house = ND()
             + QStringLiteral(
-                R"(\d{1,4}(?:[А-ЯA-Z]|[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+(?:[,;|)]|\r?\n|$))|[ \t\x{a0}]?[«"][А-ЯЁ][»"])?(?:/\d{1,4})?)")
+                R"(\d{1,4}(?:[А-ЯA-Z]|-[А-ЕЖЗИК](?!\w)|[ \t\x{a0}][А-ЕЖЗИК](?=[ \t\x{a0}]*+(?:[,;|)]|\r?\n|$))|[ \t\x{a0}]?[«"][А-ЯЁ][»"])?(?:/\d{1,4})?)")
             + QStringLiteral(
                 R"((?:-\d{1,4}){0,2}(?:[ \t\x{a0}][-–][ \t\x{a0}]\d{1,4}(?=[ \t\x{a0}]*+(?:[,;]|\r?\n|$)))?)")
             + NDA() + no_letter;
@@ -989,11 +1042,14 @@ const Compiled& address_caps_re()
         // («…, КВ 3, С ИВАНОВЫМ»).
         const QString tail = QStringLiteral("(?:") + sep + QStringLiteral(R"((?![СДПГХ][ \t\x{a0}]))") + settlement
             + QStringLiteral("(?:") + sep + district + QStringLiteral(")?)?(?:") + sep + region
-            + QStringLiteral("){0,3}(?:") + sep + postcode + QStringLiteral(")?");
+            + QStringLiteral("){0,3}(?:") + sep + QStringLiteral(R"((?:(?<=,[ \t\x{a0}])ИНДЕКС:?[ \t\x{a0}]{1,2}+)?)")
+            + postcode + QStringLiteral(")?");
         // The settlements before the street, each perhaps with its district
         // and postcode.
-        const QString settlements = QStringLiteral("(?:") + settlement + sep + QStringLiteral("(?:") + district + sep
-            + QStringLiteral(")?") + then_postcode + u')';
+        // A federal city's okrug before its district, a village's district
+        // and region before its street («С. ИВАНОВКА, КУРСКИЙ Р-Н, КУРСКАЯ ОБЛ., УЛ. …»).
+        const QString settlements = QStringLiteral("(?:") + settlement + sep + QStringLiteral("(?:(?:") + district
+            + u'|' + region + u')' + sep + QStringLiteral("){0,2}") + then_postcode + u')';
         // A street may hold another («МКР. ЮБИЛЕЙНЫЙ, 10-Я ЛИНИЯ»), and a
         // settlement may hold the houses with no street: «ПОСЕЛОК РОЩИНО, Д.
         // 12Б», «СНТ «ЛУЧ», УЧ. 5», a bare number only before a house's unit.
@@ -1001,7 +1057,17 @@ const Compiled& address_caps_re()
             + QStringLiteral("(?:") + sep + street + QStringLiteral(")?(?:") + sep + bare_house + QStringLiteral("(?:")
             + sep + house + QStringLiteral("){0,12}|(?:") + sep + house + QStringLiteral("){1,12})|") + settlements
             + QStringLiteral("{1,3}(?:") + bare_house + sep + house + u'|' + house + QStringLiteral(")(?:") + sep + house
-            + QStringLiteral("){0,12})");
+            + QStringLiteral("){0,12}|") + settlements
+            // A street without its type after its settlement, as in the mixed
+            // case: «Г. КУРСК, ЛЕНИНА, 7-3», «Г. КУРСК, ЛЕНИНА 7-3».
+            + QStringLiteral("{1,3}") + caps_name + QStringLiteral("(?:(?:") + sep + house + QStringLiteral("){1,12}|")
+            + QStringLiteral(R"((?:[ \t\x{a0}]*+,[ \t\x{a0}]*+(?!\d{4})(?=\d{1,4}+[А-Я]?(?:[\-/]\d{1,4}+){0,2}+)")
+            + QStringLiteral(R"((?:\t|[ \t\x{a0}]*+(?:[,;|)]|\.(?!\d)|\r?\n|$)))|[ \t\x{a0}]{1,2}+)")
+            // Right after the name the house holds its flat or fraction and
+            // closes its part; a case's number («ДЕЛО 2-15/2024») is none.
+            + QStringLiteral(R"((?!\d{1,4}+[А-Я]?(?:-\d{1,4}+)?/\d{4})(?=\d{1,4}+[А-Я]?(?:[\-/]\d{1,4}+){1,2}+)")
+            + QStringLiteral(R"((?:\t|[ \t\x{a0}]*+(?:[,;|)]|\.(?!\d)|\r?\n|$)))))")
+            + bare_house + QStringLiteral("(?:") + sep + house + QStringLiteral("){0,12}))");
         return Compiled(certain + start + QStringLiteral("(?:") + opening + postcode + sep + QStringLiteral("(?:")
                 + city_after_postcode + sep + QStringLiteral(")?")
                 + QStringLiteral(")?(?:(?:РОССИЙСКАЯ ФЕДЕРАЦИЯ|РОССИЯ|РФ)") + sep + then_postcode
@@ -1138,6 +1204,20 @@ std::vector<qsizetype> village_kinds_before_numbers(const QString& text, const F
             out.insert(w);
         return out;
     }();
+    // A city's kind holds a street without its type before the number
+    // («г. Курск, Ленина, 7-3»), never a bare house of its own.
+    static const QSet<QString> city_kinds = [] {
+        QSet<QString> out;
+        for (const QString& w : words_of(u"г гор город"))
+            out.insert(w);
+        return out;
+    }();
+    static const QSet<QString> federal = [] {
+        QSet<QString> out;
+        for (const QString& w : words_of(u"Москва Санкт-Петербург Севастополь"))
+            out.insert(w);
+        return out;
+    }();
     const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(0xa0) || c == u'\n' || c == u'\r'; };
     const auto in_word = [](QChar c) { return c.isLetter() || c == u'-'; };
     std::vector<qsizetype> out;
@@ -1147,10 +1227,26 @@ std::vector<qsizetype> village_kinds_before_numbers(const QString& text, const F
         qsizetype i = at;
         while (i > 0 && at - i < 8 && blank(text.at(i - 1)))
             --i;
-        if (i == 0 || text.at(i - 1) != u',')
+        // After a comma, or a name right before a house with its flat or
+        // fraction («Ленина 7-3»): then the name is a street's.
+        const qsizetype after = at + length;
+        const bool joined = i < at && after + 1 < text.size()
+            && (text.at(after) == u'-' || text.at(after) == u'/') && text.at(after + 1).isDigit();
+        if (i == 0 || (text.at(i - 1) != u',' && !joined))
             continue;
-        --i;
-        for (int words = 0; words < 2; ++words) {
+        if (text.at(i - 1) == u',')
+            --i;
+        // The street's name read past before the settlement's, once.
+        bool street = joined;
+        bool street_read = false;
+        for (int words = 0; words < 4; ++words) {
+            if (!street_read && words > 0 && i > 1 && text.at(i - 1) == u',') {
+                qsizetype c = i - 1;
+                while (c > 0 && i - c < 8 && blank(text.at(c - 1)))
+                    --c;
+                i = c;
+                street = street_read = true;
+            }
             // A name's word with its capital, or a quoted name.
             qsizetype w = i;
             if (w > 0 && (text.at(w - 1) == u'»' || text.at(w - 1) == u'"')) {
@@ -1167,6 +1263,11 @@ std::vector<qsizetype> village_kinds_before_numbers(const QString& text, const F
                 if (w == i || !text.at(w).isUpper())
                     break;
             }
+            // A federal city goes without its kind: «Москва, Тверская, 7-3».
+            if (street && federal.contains(QStringView(text).mid(w, i - w).toString())) {
+                out.push_back(w);
+                break;
+            }
             qsizetype k = w;
             while (k > 0 && w - k < 2 && blank(text.at(k - 1)))
                 --k;
@@ -1179,16 +1280,18 @@ std::vector<qsizetype> village_kinds_before_numbers(const QString& text, const F
             while (b > 0 && e - b < 10
                 && (in_word(text.at(b - 1)) || (text.at(b - 1) == u'.' && b >= 2 && text.at(b - 2) != u'.')))
                 --b;
-            if (b < e && (b == 0 || !text.at(b - 1).isLetterOrNumber()) && kinds.contains(text.mid(b, e - b))) {
+            if (b < e && (b == 0 || !text.at(b - 1).isLetterOrNumber())
+                && (kinds.contains(text.mid(b, e - b)) || (street && city_kinds.contains(text.mid(b, e - b))))) {
                 out.push_back(b);
                 break;
             }
-            if (k == w)
+            if (k == w && !(k > 1 && text.at(k - 1) == u',' && !street_read))
                 break;
             i = k;
         }
     }
     std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 
@@ -1561,6 +1664,22 @@ void add_untyped_streets(
         }
         return named_streets;
     };
+    std::vector<std::pair<qsizetype, qsizetype>> found; // the addresses' (start, end), by start
+    bool found_read = false;
+    const auto inside_found = [&](qsizetype at) {
+        if (!found_read) {
+            for (std::size_t k = first_found; k < out.size(); ++k)
+                if (out[k].category == ADDRESS)
+                    found.emplace_back(out[k].start, out[k].end);
+            std::sort(found.begin(), found.end());
+            found_read = true;
+        }
+        auto it = std::upper_bound(found.begin(), found.end(), std::make_pair(at, text.size()));
+        for (int back = 0; back < 8 && it != found.begin(); ++back)
+            if ((--it)->second > at)
+                return true;
+        return false;
+    };
     qsizetype last_end = -1;
     for (const auto& [at, length] : folded.runs_of_digits(ascii)) {
         if (length > 4 || at < 4 || at < last_end || !text.at(at - 1).isSpace())
@@ -1609,6 +1728,10 @@ void add_untyped_streets(
         const bool repeated_only = !signed_line && !resident && !under_signature;
         if (repeated_only && !named().contains(stem(text.mid(word_start - 1, word_end - word_start + 1))))
             continue;
+        // A house inside an address found is that address's, kept or left
+        // in clear with it (a body's own address stays whole).
+        if (inside_found(at))
+            continue;
         const qsizetype from = std::max(ls, at - kBefore);
         const qsizetype to = std::min(text.size(), std::min(le, at + 24));
         const QString window = text.mid(from, to - from);
@@ -1627,17 +1750,25 @@ void add_untyped_streets(
             const bool comma = m.matched(QStringLiteral("comma"));
             if (again && m.start(QStringLiteral("city")) < 0)
                 break;
+            // The city may follow the house with its kind: «Ленина 7-3, г. Курск».
+            qsizetype city_end = -1;
+            if (m.start(QStringLiteral("city")) < 0 && !again) {
+                static const Regex city_after(QStringLiteral(
+                    R"(^,[ \t\x{a0}]{0,4}+(?:г\.|город)[ \t\x{a0}]?+[А-ЯЁ][а-яё]{2,30}+(?:-[а-яё]{1,3}+-[А-ЯЁ][а-яё]{2,30}+|-[А-ЯЁ][а-яё]{2,30}+)?(?![\w\-]))"));
+                if (const auto c = city_after.search(text.mid(from + m.end(), 48)))
+                    city_end = from + m.end() + c->end();
+            }
             // After a comma the house closes the part: «Ленина, 5 человек» holds none.
             if (comma && from + m.end() < text.size() && !QStringView(u",;.)\r\n").contains(text.at(from + m.end())))
                 break;
-            if (m.start(QStringLiteral("city")) < 0 || again || comma) {
+            if ((m.start(QStringLiteral("city")) < 0 && city_end < 0) || again || comma) {
                 const QSet<QString>& named_streets = named();
                 if (!named_streets.contains(stem(street))
                     || ((again || comma) && m.start(QStringLiteral("city")) >= 0
                         && !named_streets.contains(stem(m.group(QStringLiteral("city"))))))
                     break;
             }
-            qsizetype end = from + m.end();
+            qsizetype end = city_end >= 0 ? city_end : from + m.end();
             while (end > start && blank_or_mark(text.at(end - 1)))
                 --end;
             out.push_back(Span { start, end, ADDRESS, text.mid(start, end - start), QStringLiteral("regex:addr") });
@@ -1724,21 +1855,24 @@ void add_lone_postcodes(
 }
 
 // A garden or dacha partnership named as where one lives, with no street
-// or plot after it: «проживала в ДНП Волжские дали», «жил в СНТ
-// «Ромашка»». Its name is quoted, or up to three words closed by a mark or
-// the line's end, a word in small letters only after an adjective
-// («Волжские дали», never «Ромашка летом»); read in fixed windows from its
-// short form.
+// after it, perhaps with its plot: «проживала в ДНП Волжские дали», «жил в
+// СНТ «Ромашка»», «проживал на территории СНТ «Ромашка» на участке № 12».
+// Its name is quoted, or up to three words closed by a mark or the line's
+// end, a word in small letters only after an adjective («Волжские дали»,
+// never «Ромашка летом»); read in fixed windows from its short form.
 void add_partnership_homes(const QString& text, std::vector<Span>& out)
 {
     static const WordSet forms(words_of(u"СНТСН СНТ ДНТСН ДНТ ДНП ТСН НСТ СНП ОНТ ДПК КП"));
     static const Regex lives(
         QStringLiteral(R"((?<!\w)(?:прожива|жил|живёт|живет|зарегистрир)[а-яё]{0,10}+[ \t\x{a0}]++)"
-                       R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}в[ \t\x{a0}]++$)"));
+                       R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}(?:в|на[ \t\x{a0}]++территории)[ \t\x{a0}]++$)"));
     static const Regex named(QStringLiteral(
         R"(^(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|КП)[ \t\x{a0}]{1,3}+)"
         R"((?:«[^«»\n]{1,60}»|"[^"\n]{1,60}"|[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]{1,2}+(?:[А-ЯЁ][а-яё\-]{1,30}+|)"
-        R"((?<=(?:ие|ые|ая|яя|ый|ий|ое|ее)[ \t\x{a0}])[а-яё]{2,20}+)){0,2}(?=[ \t\x{a0}]*+(?:[,.;:)\r\n]|$))))"));
+        R"((?<=(?:ие|ые|ая|яя|ый|ий|ое|ее)[ \t\x{a0}])[а-яё]{2,20}+)){0,2})"
+        R"((?=[ \t\x{a0}]*+(?:[,.;:)\r\n]|$)|,?[ \t\x{a0}]{1,2}+(?:на[ \t\x{a0}]{1,2}+)?(?:участк|уч\.))))"
+        // Its plot may follow: «… СНТ «Ромашка» на участке № 12».
+        R"((?:,?[ \t\x{a0}]{1,2}+(?:на[ \t\x{a0}]{1,2}+)?(?:участк[еау]|участок|уч\.)[ \t\x{a0}]?+№?[ \t\x{a0}]?+\d{1,4}+(?!\d))?)"));
     for (const qsizetype at : forms.starts_in(text)) {
         if (at < 4 || text.at(at - 1).isLetterOrNumber())
             continue;
