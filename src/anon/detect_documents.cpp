@@ -1026,6 +1026,45 @@ int paper_kind_of(QStringView folded)
     return std::any_of(papers.begin(), papers.end(), [&folded](QStringView p) { return folded.contains(p); }) ? 2 : 0;
 }
 
+// Whether a folded label names a person's paper numbered in its cell or in
+// its column below, in any case or short form and with no «номер» needed
+// («Водительское удостоверение», «в/у», «Миграционная карта», «Полис ОМС»,
+// «ЕНП», «ЭЛН», «Военный билет», «ВНЖ», «Свидетельство о рождении»). A
+// patent is a worker's only with its work named: one for an invention is
+// no person's paper.
+bool personal_paper_label(QStringView label)
+{
+    static const std::array<QStringView, 10> whole { u"ву", u"в/у", u"в/б", u"внж", u"рвп", u"енп", u"элн", u"птс",
+        u"стс", u"эптс" };
+    if (std::find(whole.begin(), whole.end(), label) != whole.end())
+        return true;
+    static const std::array<QStringView, 21> stems { u"водительск", u"водит. удост", u"вод. удост", u"миграционн",
+        u"мигр. карт", u"нетрудоспособност", u"больничн", u"медицинская карт", u"медицинской карт", u"медкарт",
+        u"мед. карт", u"амбулаторн", u"карта пациента", u"истори", u"военн", u"вид на ж", u"на временное проживание",
+        u"полис", u"единый номер полиса", u"паспорт", u"адвокат" };
+    const auto starts = [&label](QStringView s) {
+        const qsizetype at = label.indexOf(s);
+        return at == 0 || (at > 0 && !label.at(at - 1).isLetter());
+    };
+    if (std::any_of(stems.begin(), stems.end(), starts))
+        return (!label.startsWith(u"истори") || label.contains(u"болезн"))
+            && (!label.startsWith(u"военн") || label.contains(u"билет"))
+            && (!label.startsWith(u"миграционн") || label.contains(u"карт"))
+            && (!starts(u"адвокат") || label.contains(u"удостоверени"))
+            && (!starts(u"паспорт") || label.contains(u"транспортн") || label.contains(u" тс")
+                || label.contains(u" т/с"));
+    static const std::array<QStringView, 4> workers { u"на работу", u"трудов", u"на осуществлени", u"иностранн" };
+    if (label.startsWith(u"патент") || label.startsWith(u"трудовой патент"))
+        return std::any_of(workers.begin(), workers.end(), [&label](QStringView w) { return label.contains(w); });
+    // A civil-status or a vehicle's registration certificate, its name
+    // short or not.
+    static const std::array<QStringView, 4> certificates { u"свидетельств", u"св-в", u"свид-в", u"свид." };
+    static const std::array<QStringView, 9> of_what { u"о рождении", u"о браке", u"о смерти", u"о расторжении",
+        u"о перемене", u"об установлении", u"об усыновлении", u"о регистрации тс", u"о регистрации т" };
+    return std::any_of(certificates.begin(), certificates.end(), [&label](QStringView c) { return label.startsWith(c); })
+        && std::any_of(of_what.begin(), of_what.end(), [&label](QStringView w) { return label.contains(w); });
+}
+
 // The field of a label, its words read in the folded text: a colon after
 // them, a bracketed remark («Отчество (при наличии)») and a translation after
 // a slash («Фамилия / Surname») left out. «Фамилия, имя, отчество» names a
@@ -1089,6 +1128,8 @@ Field field_of(QStringView label)
     static const std::array<QStringView, 4> paper_alone { u"свидетельство", u"удостоверение", u"диплом", u"аттестат" };
     if (std::any_of(paper_alone.begin(), paper_alone.end(),
             [&label](QStringView p) { return label == p || (label.startsWith(p) && label.at(p.size()) == u' '); }))
+        return Field::Paper;
+    if (personal_paper_label(label))
         return Field::Paper;
     if (label == u"птс" || label == u"стс" || label == u"эптс")
         return Field::VehiclePaper;
@@ -1414,6 +1455,11 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             const QStringView n = QStringView(t).mid(d, b - d);
             const auto digits = std::count_if(n.begin(), n.end(), [](QChar c) { return c.isDigit(); });
             const bool short_ok = (d > a || field == Field::Member) && digits > 0 && n.front().isDigit();
+            // Nor another requisite under its own label («УИД 77RS0001-…»).
+            static const std::array<QStringView, 9> requisites { u"УИД ", u"ИНН ", u"ОГРН ", u"ОГРНИП ", u"КПП ",
+                u"БИК ", u"ОКПО ", u"ОКТМО ", u"СНИЛС " };
+            if (std::any_of(requisites.begin(), requisites.end(), [&n](QStringView r) { return n.startsWith(r); }))
+                break;
             if (b - a <= 30 && (digits >= 4 || short_ok) && std::all_of(n.begin(), n.end(), [](QChar c) {
                     return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/';
                 }))
@@ -2532,9 +2578,10 @@ void add_document_detectors(DetectorTable& t)
             // A line between the series and the number, its indents with it.
             + QStringLiteral(R"((?:\s?№?\s?|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6})")
             // A licence of another state: a series of Latin capitals and
-            // digits, or capitals and digits mixed («AA 0917352», «KG1234567»).
+            // digits, or capitals and digits mixed («AA 0917352», «KG1234567»),
+            // not the head of a case's identifier («77RS0001-01-2024-…»).
             + QStringLiteral(
-                R"(|(?<![\wА-Яа-яЁё])(?-i:[A-Z]{1,3}\s?№?\s?\d{6,9}|(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12}))))")
+                R"(|(?<![\wА-Яа-яЁё])(?-i:[A-Z]{1,3}\s?№?\s?\d{6,9}|(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12}(?![\-/]\d)))))")
             + NDA() + QStringLiteral(R"(|водительск\w*+(*SKIP)(*F)))"),
         true);
     t.last().may_match = [driver = number_of(folded_words(), QStringLiteral("водительск"))](const Folded& f) {
