@@ -167,7 +167,9 @@ QString other_documents()
     // in a table's cell (a blank line ends the paper); a blank's series of
     // six digits before «№» or a blank and its seven («бланк 102304 №
     // 0015237»), or a long number alone, also in groups of four, a line
-    // breaking them (ОМС, ЭПТС); a series of four digits before the
+    // breaking them (ОМС, ЭПТС), or twelve to sixteen digits in groups of
+    // any length («910 263 548 173», «7755 1234 56789012»), never a sum; a Roman
+    // series' Latin look-alikes («I-MЮ»); a series of four digits before the
     // number (a migration card, a temporary residence); after «№» any
     // number of five digits or more (a patient's card, a ward's letter after
     // a slash or a hyphen: «№ 11872/С»), capitals and a number with its
@@ -178,11 +180,12 @@ QString other_documents()
     // capitals, a region's digits and a number in hyphens (a voluntary
     // medical policy «ДМС-66-0481725»).
     const QString number = QStringLiteral(
-        R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁ]{2},?|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
+        R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁABCEHKMOPTXY]{2},?|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
         R"((?!(?:ИНН|ИИН|КПП|БИК)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{1,4})?|(?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
         R"(|\d{4}|\d{2})(?:\s?№?\s?(?<!\n\n)|-|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6,10}|)"
         R"((?<!\d)\d{6}(?:[ \t\x{a0}]?№[ \t\x{a0}]?|[ \t\x{a0}])\d{7}(?!\d)|(?<![\dA-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
         R"((?<!\d)\d{4}(?:(?:[ \-]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)\d{4}){3}|)"
+        R"((?<![\wА-Яа-яЁё])(?:\d\h?+){11,15}\d(?!\h?\d|\h*+(?:руб|р\.|₽|коп|долл|евро))|)"
         R"((?<!\d)\d{6}[ \t\x{a0}]\d{6}(?!\d)|(?<![\wА-Яа-яЁё])[А-ЯЁA-Z]{2,4}-\d{2,4}-\d{6,10}(?![\d\-/])|)"
         R"((?<!\d)\d{1,6}(?:\.\d{1,4}){0,3}/\d{2,4}(?:-[А-ЯЁA-Z]{1,2}(?![\wА-Яа-яЁё]))?|)"
         R"((?<=№|№\s)\d{5,16}(?:[/\-][А-ЯЁ]{1,2}(?![\wА-Яа-яЁё\-/]))?|)"
@@ -2246,6 +2249,62 @@ void add_series_policies(const QString& text, const Folded& f, bool ascii, std::
     });
 }
 
+// The short forms of papers' labels, a gate of their words read with the
+// detectors' own: registered while the detectors are built.
+int short_label_gate()
+{
+    static const int gate = word_gate({ u"в/б", u"св-в", u"свид-в", u"свид.", u"мигр.", u"медкарт", u"мед.", u"пациент",
+                                          u"ж-во", u"енп", u"больничн" },
+        false);
+    return gate;
+}
+
+// A paper's number after the short form of its label, which detector 23's
+// pattern has no room for: a military ID's «в/б», a certificate's «св-во»,
+// «свид-во» or «свид.» before what it certifies (a birth, a vehicle's
+// registration), «мигр. карта», «вид на ж-во», a single policy's «ЕНП», a
+// bare «больничный», and a patient's «медкарта», «мед. карта» or «карта
+// пациента» (any number after «№» there). Other words between, no other
+// numbered paper, digit or end of a sentence. Filed with detector 23's
+// rank. Begins at the words only, and only in a text that holds one.
+void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    if (!f.gate(short_label_gate(), false))
+        return;
+    static const WordSet words(words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн"));
+    static const Compiled re = [] {
+        const QString gap = no_other_label_before_digits()
+            + QStringLiteral(R"((?:[^\d\n№.!?]|\n(?![ \t\r]*+\n)){0,30}?)");
+        // A series and its number, or a long number in any grouping.
+        const QString number = QStringLiteral(
+            R"((?:№\h{0,3}+)?(?P<v>(?-i:(?:[IVXLCІХ]{1,4}-[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
+            R"([А-ЯЁA-Z]{2})(?:,?\h?№?\h?|\h*+\r?\n\h*+(?:№\h?)?)\d{6,10}|(?:\d\h?+){8,15}\d(?!\h*+(?:руб|р\.|₽|коп)))))"
+            R"((?![\wА-Яа-яЁё]|\h?\d|[.,/\-]\d))");
+        const QString certified = QStringLiteral(
+            R"((?:о\h{1,3}+(?:рождении|браке|заключении\h{1,3}+брака|смерти|расторжении\h{1,3}+брака|перемене\h{1,3}+имени|)"
+            R"(регистрации\h{1,3}+(?:ТС(?![\wА-Яа-яЁё])|т/с|транспортного\h{1,3}+средства))|)"
+            R"(об\h{1,3}+(?:установлении\h{1,3}+отцовства|усыновлении)))");
+        const QString medical = QStringLiteral(
+            R"((?:(?:медкарт|мед\.\h{0,3}+карт)\w{0,3}+|карт\w{0,3}+\h{1,3}+пациент\w{0,3}+))");
+        return Compiled(QStringLiteral(R"((?|(?:в/б(?![\wА-Яа-яЁё])|(?:св-в[оаеу]|свид-в[оаеу]|свид\.)\h{1,3}+)") + certified
+                + QStringLiteral(R"(|мигр\.\h{0,3}+карт\w{0,3}+|вид\w{0,2}+\h{1,3}+на\h{1,3}+ж-во|(?-i:ЕНП)|)"
+                                 R"(больничн\w{0,3}+))")
+                + gap + number + u'|' + medical + gap
+                + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё]))\h{0,3}+(?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
+                + QStringLiteral(R"((?:[/\-](?:\d{1,6}|(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё])))?))(?![\d/]|[.,]\d)))"),
+            true, Regex::StartLimit);
+    }();
+    Windows windows;
+    for (const qsizetype at : words.starts_in(f.folded))
+        if (at == 0 || !f.folded.at(at - 1).isLetter())
+            windows.emplace_back(at, at);
+    for_each_match_in(text, re.on(ascii), windows, [&](util::RegexMatch&& m) {
+        const qsizetype s = m.start(QStringLiteral("v"));
+        const qsizetype e = m.end(QStringLiteral("v"));
+        out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+    });
+}
+
 // A professional's number in the register of members of his association
 // («регистрационный № 009716 от 14.07.2015 в реестре членов РОО», «рег. №
 // 1234 в реестре членов»), where a word of his profession stands before it
@@ -2557,6 +2616,7 @@ void add_grouped_vehicle_passports(const QString& text, const Folded& f, bool as
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     add_series_policies(text, folded, ascii, out);
+    add_short_labelled_papers(text, folded, ascii, out);
     add_grouped_vehicle_passports(text, folded, ascii, out);
     add_series_then_number(text, folded, ascii, out);
     add_roman_series_then_number(text, folded, ascii, out);
@@ -2570,10 +2630,14 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
 
 void add_document_detectors(DetectorTable& t)
 {
-    // 11: a driving licence after its words, «ВУ» or «в/у», a line between
-    // them at most (a form's label above its number).
+    short_label_gate();
+    // 11: a driving licence after its words, their short forms («водит.
+    // удост.», «водительских прав»), «ВУ» or «в/у», a line between them at
+    // most (a form's label above its number).
     t.add(11, DRIVER,
-        QStringLiteral(R"((?=в)(?:(?:водительск\w*\s+удостоверени\w*|\bВУ\b|в/у(?![\wА-Яа-яЁё]))(?:[^\d\n]|\n(?![ \t\r]*+\n)){0,25}(?P<v>)") + ND()
+        QStringLiteral(R"((?=в)(?:(?:водительск\w*\s+(?:удостоверени\w*|удост\.|прав\w*)|)"
+                       R"(вод(?:ит)?\.\s{0,3}удост(?:оверени\w*|\.)?|\bВУ\b|в/у(?![\wА-Яа-яЁё])))")
+            + no_other_label_before_digits() + QStringLiteral(R"((?:[^\d\n]|\n(?![ \t\r]*+\n)){0,25}(?P<v>)") + ND()
             + QStringLiteral(R"((?:\d{2}\s?(?:\d{2}|[А-ЯA-Z]{2}))")
             // A line between the series and the number, its indents with it.
             + QStringLiteral(R"((?:\s?№?\s?|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6})")
@@ -2584,8 +2648,10 @@ void add_document_detectors(DetectorTable& t)
                 R"(|(?<![\wА-Яа-яЁё])(?-i:[A-Z]{1,3}\s?№?\s?\d{6,9}|(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12}(?![\-/]\d)))))")
             + NDA() + QStringLiteral(R"(|водительск\w*+(*SKIP)(*F)))"),
         true);
-    t.last().may_match = [driver = number_of(folded_words(), QStringLiteral("водительск"))](const Folded& f) {
-        if (f.has(driver) || f.folded.contains(u"в/у"))
+    t.last().may_match = [driver = number_of(folded_words(), QStringLiteral("водительск")),
+                             short_form = number_of(folded_words(), QStringLiteral("вод.")),
+                             shorter = number_of(folded_words(), QStringLiteral("водит."))](const Folded& f) {
+        if (f.has(driver) || f.has(short_form) || f.has(shorter) || f.folded.contains(u"в/у"))
             return true;
         for (qsizetype i = f.folded.indexOf(u"ву"); i >= 0; i = f.folded.indexOf(u"ву", i + 1))
             if (maybe_boundary(f.text, i - 1) && maybe_boundary(f.text, i + 2))
@@ -2663,12 +2729,13 @@ void add_document_detectors(DetectorTable& t)
         u"зачетн", u"зачётн", u"членск", u"справк", u"справок", u"заключени", u"карт", u"осаго", u"влэк", u"орнз",
         u"допуск", u"член", u"родословн", u"ветеринарн", u"ветпаспорт", u"персональн", u"пин", u"больничн" });
     // 25: a civil-registry certificate by the shape of its number alone, a
-    // Roman series with two Cyrillic capitals («III-АН № 604219»), also with
+    // Roman series with two Cyrillic capitals («III-АН № 604219»), Latin
+    // ones that look the same among them («I-MЮ»), also with
     // other words or a date between it and the certificate's name, and blanks,
     // a comma or a line's end between the series and «№».
     t.add(25, MANUAL,
         led(QStringLiteral("[IVXLCІХ]"),
-            QStringLiteral(R"((?<![\wА-Яа-яЁё])[IVXLCІХ]{1,4}-[А-ЯЁ]{2}[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+            QStringLiteral(R"((?<![\wА-Яа-яЁё])[IVXLCІХ]{1,4}-[А-ЯЁABCEHKMOPTXY]{2}[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
                            R"(№[ \t\x{a0}]{0,3}+\d{6})")
                 + NDA()),
         false, nullptr, roman_series_windows);
