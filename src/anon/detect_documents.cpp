@@ -162,7 +162,8 @@ QString other_documents()
     // vehicle's registration certificate), one to three capitals with a
     // small letter, a Roman part or digits after them («ТК-IV № 1234567»,
     // «Б № 074512», «ЛОа № 0214587», «МСЭ-2011 № 0745218», «СК-07 №
-    // 0412785», «ХХХ 0123456789»), two digits and a number («82 № 1234567»),
+    // 0412785», «ХХХ 0123456789»; a policy's kind «ОМС» is none), two
+    // digits and a number («82 № 1234567»),
     // a dash for «№» («МК-0451278»), a line between a series and its number
     // in a table's cell (a blank line ends the paper); a blank's series of
     // six digits before «№» or a blank and its seven («бланк 102304 №
@@ -181,7 +182,7 @@ QString other_documents()
     // medical policy «ДМС-66-0481725»).
     const QString number = QStringLiteral(
         R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁABCEHKMOPTXY]{2},?|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
-        R"((?!(?:ИНН|ИИН|КПП|БИК)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{1,4})?|(?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
+        R"((?!(?:ИНН|ИИН|КПП|БИК|ОМС|ДМС)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{1,4})?|(?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
         R"(|\d{4}|\d{2})(?:\s?№?\s?(?<!\n\n)|-|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6,10}|)"
         R"((?<!\d)\d{6}(?:[ \t\x{a0}]?№[ \t\x{a0}]?|[ \t\x{a0}])\d{7}(?!\d)|(?<![\dA-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
         R"((?<!\d)\d{4}(?:(?:[ \-]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)\d{4}){3}|)"
@@ -1041,9 +1042,10 @@ bool personal_paper_label(QStringView label)
         u"стс", u"эптс" };
     if (std::find(whole.begin(), whole.end(), label) != whole.end())
         return true;
-    static const std::array<QStringView, 21> stems { u"водительск", u"водит. удост", u"вод. удост", u"миграционн",
+    static const std::array<QStringView, 22> stems { u"водительск", u"водит. удост", u"вод. удост", u"миграционн",
         u"мигр. карт", u"нетрудоспособност", u"больничн", u"медицинская карт", u"медицинской карт", u"медкарт",
-        u"мед. карт", u"амбулаторн", u"карта пациента", u"истори", u"военн", u"вид на ж", u"на временное проживание",
+        u"мед. карт", u"амбулаторн", u"карта пациента", u"истори", u"военн", u"на жительств", u"на ж-во",
+        u"на временное проживание",
         u"полис", u"единый номер полиса", u"паспорт", u"адвокат" };
     const auto starts = [&label](QStringView s) {
         const qsizetype at = label.indexOf(s);
@@ -1087,6 +1089,9 @@ Field field_of(QStringView label)
         if (label.endsWith(part) && paper_kind_of(label) != 0)
             return Field::Series;
     cut(label.indexOf(u'('));
+    // «в/у», «в/б» are whole labels, no translation after a slash.
+    if (label.size() == 3 && label.at(1) == u'/' && personal_paper_label(label))
+        return Field::Paper;
     cut(label.indexOf(u'/'));
     cut(label.indexOf(u':'));
     // A former name part is the person's too: «Прежняя фамилия», «Фамилия
@@ -2254,7 +2259,7 @@ void add_series_policies(const QString& text, const Folded& f, bool ascii, std::
 int short_label_gate()
 {
     static const int gate = word_gate({ u"в/б", u"св-в", u"свид-в", u"свид.", u"мигр.", u"медкарт", u"мед.", u"пациент",
-                                          u"ж-во", u"енп", u"больничн" },
+                                          u"ж-во", u"енп", u"больничн", u"рвп", u"временное прож" },
         false);
     return gate;
 }
@@ -2264,20 +2269,20 @@ int short_label_gate()
 // «свид-во» or «свид.» before what it certifies (a birth, a vehicle's
 // registration), «мигр. карта», «вид на ж-во», a single policy's «ЕНП», a
 // bare «больничный», and a patient's «медкарта», «мед. карта» or «карта
-// пациента» (any number after «№» there). Other words between, no other
+// пациента» and a temporary residence permit (any number after «№» there). Other words between, no other
 // numbered paper, digit or end of a sentence. Filed with detector 23's
 // rank. Begins at the words only, and only in a text that holds one.
 void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     if (!f.gate(short_label_gate(), false))
         return;
-    static const WordSet words(words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн"));
+    static const WordSet words(words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени"));
     static const Compiled re = [] {
         const QString gap = no_other_label_before_digits()
             + QStringLiteral(R"((?:[^\d\n№.!?]|\n(?![ \t\r]*+\n)){0,30}?)");
         // A series and its number, or a long number in any grouping.
         const QString number = QStringLiteral(
-            R"((?:№\h{0,3}+)?(?P<v>(?-i:(?:[IVXLCІХ]{1,4}-[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
+            R"((?:№№?\h{0,3}+)?(?P<v>(?-i:(?:[IVXLCІХ]{1,4}-[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
             R"([А-ЯЁA-Z]{2})(?:,?\h?№?\h?|\h*+\r?\n\h*+(?:№\h?)?)\d{6,10}|(?:\d\h?+){8,15}\d(?!\h*+(?:руб|р\.|₽|коп)))))"
             R"((?![\wА-Яа-яЁё]|\h?\d|[.,/\-]\d))");
         const QString certified = QStringLiteral(
@@ -2285,7 +2290,8 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"(регистрации\h{1,3}+(?:ТС(?![\wА-Яа-яЁё])|т/с|транспортного\h{1,3}+средства))|)"
             R"(об\h{1,3}+(?:установлении\h{1,3}+отцовства|усыновлении)))");
         const QString medical = QStringLiteral(
-            R"((?:(?:медкарт|мед\.\h{0,3}+карт)\w{0,3}+|карт\w{0,3}+\h{1,3}+пациент\w{0,3}+))");
+            R"((?:(?:медкарт|мед\.\h{0,3}+карт)\w{0,3}+|карт\w{0,3}+\h{1,3}+пациент\w{0,3}+|(?-i:РВП)|)"
+            R"(разрешени\w{0,3}+\h{1,3}+на\h{1,3}+временное\h{1,3}+проживание))");
         return Compiled(QStringLiteral(R"((?|(?:в/б(?![\wА-Яа-яЁё])|(?:св-в[оаеу]|свид-в[оаеу]|свид\.)\h{1,3}+)") + certified
                 + QStringLiteral(R"(|мигр\.\h{0,3}+карт\w{0,3}+|вид\w{0,2}+\h{1,3}+на\h{1,3}+ж-во|(?-i:ЕНП)|)"
                                  R"(больничн\w{0,3}+))")
