@@ -1033,11 +1033,20 @@ int paper_kind_of(QStringView folded)
 // Whether a folded label names a person's paper numbered in its cell or in
 // its column below, in any case or short form and with no «номер» needed
 // («Водительское удостоверение», «в/у», «Миграционная карта», «Полис ОМС»,
-// «ЕНП», «ЭЛН», «Военный билет», «ВНЖ», «Свидетельство о рождении»). A
-// patent is a worker's only with its work named: one for an invention is
-// no person's paper.
+// «ЕНП», «ЭЛН», «Военный билет», «ВНЖ», «Свидетельство о рождении»), its
+// number named before it or not. A patent is a worker's only with its work
+// or its series named: one for an invention is no person's paper.
 bool personal_paper_label(QStringView label)
 {
+    // Its number named before it: «Номер ЭЛН», «№ ВУ», «Серия и номер СТС».
+    bool series = false;
+    for (const QStringView named : { QStringView(u"серия и номер "), QStringView(u"серия, номер "),
+             QStringView(u"номер "), QStringView(u"№ ") })
+        if (label.startsWith(named)) {
+            series = named.startsWith(u"серия");
+            label = label.mid(named.size());
+            break;
+        }
     static const std::array<QStringView, 10> whole { u"ву", u"в/у", u"в/б", u"внж", u"рвп", u"енп", u"элн", u"птс",
         u"стс", u"эптс" };
     if (std::find(whole.begin(), whole.end(), label) != whole.end())
@@ -1059,8 +1068,9 @@ bool personal_paper_label(QStringView label)
             && (!starts(u"паспорт") || label.contains(u"транспортн") || label.contains(u" тс")
                 || label.contains(u" т/с"));
     static const std::array<QStringView, 4> workers { u"на работу", u"трудов", u"на осуществлени", u"иностранн" };
+    // A series is a worker's patent's only.
     if (label.startsWith(u"патент") || label.startsWith(u"трудовой патент"))
-        return std::any_of(workers.begin(), workers.end(), [&label](QStringView w) { return label.contains(w); });
+        return series || std::any_of(workers.begin(), workers.end(), [&label](QStringView w) { return label.contains(w); });
     // A civil-status or a vehicle's registration certificate, its name
     // short or not.
     static const std::array<QStringView, 4> certificates { u"свидетельств", u"св-в", u"свид-в", u"свид." };
@@ -2279,7 +2289,7 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
     static const WordSet words(words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени"));
     static const Compiled re = [] {
         const QString gap = no_other_label_before_digits()
-            + QStringLiteral(R"((?:[^\d\n№.!?]|\n(?![ \t\r]*+\n)){0,30}?)");
+            + QStringLiteral(R"((?:[^\d\n№.!?]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]*+\n)){0,30}?)");
         // A series and its number, or a long number in any grouping.
         const QString number = QStringLiteral(
             R"((?:№№?\h{0,3}+)?(?P<v>(?-i:(?:[IVXLCІХ]{1,4}-[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
@@ -2405,7 +2415,7 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
     constexpr qsizetype kPaperReach = 100;
     static const WordSet papers(
         words_of(u"свидетельств билет удостоверени паспорт загранпаспорт птс стс внж рвп жительств карт патент "
-                 u"разрешени полис бланк книжк"));
+                 u"разрешени полис бланк книжк в/у в/б св-в свид"));
     const QString series = QStringLiteral(
         R"((?P<s>(?-i:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{2,4}|[А-ЯЁA-Z]{1,3}))(?![\wА-Яа-яЁё\-]))");
     const QString apart = QStringLiteral(R"((?:[ \t\x{a0},]{1,8}+|[ \t\x{a0},]{0,8}+\r?\n[ \t\x{a0}]{0,8}+))");
@@ -2427,6 +2437,11 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
         QStringLiteral(R"(\G(?:№|номер)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,3}+(?P<n>(?-i:[A-Z]{0,2}))") + broken_number
             + u')'
             + apart + QStringLiteral(R"(сери[яи][ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)") + series,
+        true);
+    // Or both after «серия/номер», a slash between them too («серия/номер
+    // 4619/0123456»).
+    static const Compiled slashed(QStringLiteral(R"(\Gсери[яи]\h{0,3}+/\h{0,3}+номер\h{0,8}+:?\h{0,8}+)") + series
+            + QStringLiteral(R"(\h{0,3}+/\h{0,3}+(?P<n>\d{6,10})(?![\d\-/]))"),
         true);
     const auto blank = [&text](qsizetype i) {
         return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == QChar(0xa0);
@@ -2484,6 +2499,11 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
                 continue;
             }
         }
+        if (at + 5 < text.size() && (text.at(at + 5) == u'/' || blank(at + 5)) && paper_before(at))
+            if (const auto m = slashed.on(ascii).search(text, at)) {
+                add_series_and_number(text, *m, out);
+                continue;
+            }
         // A series after the word: a capital or a digit after its blanks.
         qsizetype v = at + 5;
         while (v < text.size() && v - at < 14 && (blank(v) || text.at(v) == u':'))
