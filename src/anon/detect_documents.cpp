@@ -2269,7 +2269,8 @@ void add_series_policies(const QString& text, const Folded& f, bool ascii, std::
 int short_label_gate()
 {
     static const int gate = word_gate({ u"в/б", u"св-в", u"свид-в", u"свид.", u"мигр.", u"медкарт", u"мед.", u"пациент",
-                                          u"ж-во", u"енп", u"больничн", u"рвп", u"временное прож" },
+                                          u"ж-во", u"енп", u"больничн", u"рвп", u"временное прож", u"лн", u"б/л",
+                                          u"нетрудоспособности от", u"билет от", u"карта от", u"карты от" },
         false);
     return gate;
 }
@@ -2278,15 +2279,19 @@ int short_label_gate()
 // pattern has no room for: a military ID's «в/б», a certificate's «св-во»,
 // «свид-во» or «свид.» before what it certifies (a birth, a vehicle's
 // registration), «мигр. карта», «вид на ж-во», a single policy's «ЕНП», a
-// bare «больничный», and a patient's «медкарта», «мед. карта» or «карта
-// пациента» and a temporary residence permit (any number after «№» there). Other words between, no other
+// bare «больничный», «ЛН», «б/л», a sick note, a military ID and a
+// migration card dated before their number, and a patient's «медкарта»,
+// «мед. карта» or «карта пациента» and a temporary residence permit (any
+// number after «№» there). Other words between, no other
 // numbered paper, digit or end of a sentence. Filed with detector 23's
 // rank. Begins at the words only, and only in a text that holds one.
 void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     if (!f.gate(short_label_gate(), false))
         return;
-    static const WordSet words(words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени"));
+    static const WordSet words(
+        words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени лн б/л лист военн "
+                 u"миграционн"));
     static const Compiled re = [] {
         const QString gap = no_other_label_before_digits()
             + QStringLiteral(R"((?:[^\d\n№.!?]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]*+\n)){0,30}?)");
@@ -2299,13 +2304,19 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"((?:о\h{1,3}+(?:рождении|браке|заключении\h{1,3}+брака|смерти|расторжении\h{1,3}+брака|перемене\h{1,3}+имени|)"
             R"(регистрации\h{1,3}+(?:ТС(?![\wА-Яа-яЁё])|т/с|транспортного\h{1,3}+средства))|)"
             R"(об\h{1,3}+(?:установлении\h{1,3}+отцовства|усыновлении)))");
+        // A sick note, a military ID and a migration card with their date
+        // of issue before the number («листок нетрудоспособности от
+        // 12.03.2024 № 910263548173»).
+        const QString dated = QStringLiteral(
+            R"((?:лист\w{0,3}+\h{1,3}+нетрудоспособности|военн\w{0,3}+\h{1,3}+билет\w{0,3}+|миграционн\w{0,3}+\h{1,3}+карт\w{0,3}+))"
+            R"(\h{0,3}+,?\h{0,3}+от\h{1,3}+\d{1,2}\.\d{1,2}\.\d{2,4}(?:\h{0,3}+г(?:ода|\.|(?![\wА-Яа-яЁё])))?,?)");
         const QString medical = QStringLiteral(
             R"((?:(?:медкарт|мед\.\h{0,3}+карт)\w{0,3}+|карт\w{0,3}+\h{1,3}+пациент\w{0,3}+|(?-i:РВП)|)"
             R"(разрешени\w{0,3}+\h{1,3}+на\h{1,3}+временное\h{1,3}+проживание))");
         return Compiled(QStringLiteral(R"((?|(?:в/б(?![\wА-Яа-яЁё])|(?:св-в[оаеу]|свид-в[оаеу]|свид\.)\h{1,3}+)") + certified
-                + QStringLiteral(R"(|мигр\.\h{0,3}+карт\w{0,3}+|вид\w{0,2}+\h{1,3}+на\h{1,3}+ж-во|(?-i:ЕНП)|)"
-                                 R"(больничн\w{0,3}+))")
-                + gap + number + u'|' + medical + gap
+                + QStringLiteral(R"(|мигр\.\h{0,3}+карт\w{0,3}+|вид\w{0,2}+\h{1,3}+на\h{1,3}+ж-во|(?-i:ЕНП|ЛН)(?![\wА-Яа-яЁё])|)"
+                                 R"(больничн\w{0,3}+|б/л(?![\wА-Яа-яЁё])))")
+                + gap + number + u'|' + dated + gap + number + u'|' + medical + gap
                 + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё]))\h{0,3}+(?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
                 + QStringLiteral(R"((?:[/\-](?:\d{1,6}|(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё])))?))(?![\d/]|[.,]\d)))"),
             true, Regex::StartLimit);
