@@ -2462,7 +2462,14 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
         const qsizetype from = std::max<qsizetype>(0, at - kPaperReach);
         const QStringView before = QStringView(f.folded).mid(from, at - from);
         const qsizetype paragraph = before.lastIndexOf(u"\n\n");
-        return papers.any_in(paragraph < 0 ? before : before.mid(paragraph));
+        const QStringView own = paragraph < 0 ? before : before.mid(paragraph);
+        if (papers.any_in(own))
+            return true;
+        // A driving licence's «ВУ», a word of its own.
+        for (qsizetype i = own.indexOf(u"ву"); i >= 0; i = own.indexOf(u"ву", i + 1))
+            if ((i == 0 || !own.at(i - 1).isLetter()) && (i + 2 == own.size() || !own.at(i + 2).isLetter()))
+                return true;
+        return false;
     };
     for (const qsizetype at : f.places_of(u"сери")) {
         if (at > 0 && f.folded.at(at - 1).isLetter())
@@ -2674,7 +2681,7 @@ void add_document_detectors(DetectorTable& t)
     t.add(11, DRIVER,
         QStringLiteral(R"((?=в)(?:(?:водительск\w*\s+(?:удостоверени\w*|удост\.|прав\w*)|)"
                        R"(вод(?:ит)?\.\s{0,3}удост(?:оверени\w*|\.)?|\bВУ\b|в/у(?![\wА-Яа-яЁё])))")
-            + no_other_label_before_digits() + QStringLiteral(R"((?:[^\d\n]|\n(?![ \t\r]*+\n)){0,25}(?P<v>)") + ND()
+            + no_other_label_before_digits() + QStringLiteral(R"((?:[^\d\n]|\n(?![ \t\r]*+\n)){0,40}(?P<v>)") + ND()
             + QStringLiteral(R"((?:\d{2}\s?(?:\d{2}|[А-ЯA-Z]{2}))")
             // A line between the series and the number, its indents with it.
             + QStringLiteral(R"((?:\s?№?\s?|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6})")
