@@ -1478,6 +1478,25 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 u"БИК ", u"ОКПО ", u"ОКТМО ", u"СНИЛС " };
             if (std::any_of(requisites.begin(), requisites.end(), [&n](QStringView r) { return n.startsWith(r); }))
                 break;
+            // Nor a sum in groups of three («12 500», «1 250 000») or a year
+            // alone («2024») in the row of a paper's name.
+            const auto sum = [&n] {
+                qsizetype i = 0;
+                while (i < n.size() && i < 3 && n.at(i).isDigit())
+                    ++i;
+                if (i == 0)
+                    return false;
+                bool groups = false;
+                while (i + 4 <= n.size() && (n.at(i) == u' ' || n.at(i) == QChar(0xa0)) && n.at(i + 1).isDigit()
+                    && n.at(i + 2).isDigit() && n.at(i + 3).isDigit()) {
+                    i += 4;
+                    groups = true;
+                }
+                return groups && i == n.size();
+            };
+            const bool year = n.size() == 4 && (n.startsWith(u"19") || n.startsWith(u"20")) && digits == 4;
+            if (sum() || year)
+                break;
             if (b - a <= 30 && (digits >= 4 || short_ok) && std::all_of(n.begin(), n.end(), [](QChar c) {
                     return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/';
                 }))
