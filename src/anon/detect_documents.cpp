@@ -1051,6 +1051,13 @@ bool personal_paper_label(QStringView label)
         u"стс", u"эптс" };
     if (std::find(whole.begin(), whole.end(), label) != whole.end())
         return true;
+    // Every cell of a table is asked: one reading for a word of any of the
+    // labels below first.
+    static const WordSet any(words_of(u"водительск водит. вод. миграционн мигр. нетрудоспособност больничн медицинск "
+                                      u"медкарт мед. амбулаторн пациент истори военн жительств ж-во проживани полис "
+                                      u"паспорт адвокат патент свидетельств св-в свид"));
+    if (!any.any_in(label))
+        return false;
     static const std::array<QStringView, 22> stems { u"водительск", u"водит. удост", u"вод. удост", u"миграционн",
         u"мигр. карт", u"нетрудоспособност", u"больничн", u"медицинская карт", u"медицинской карт", u"медкарт",
         u"мед. карт", u"амбулаторн", u"карта пациента", u"истори", u"военн", u"на жительств", u"на ж-во",
@@ -1495,7 +1502,8 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 return groups && i == n.size();
             };
             const bool year = n.size() == 4 && (n.startsWith(u"19") || n.startsWith(u"20")) && digits == 4;
-            if (sum() || year)
+            // (twelve digits and more are a number, «910 263 548 173»).
+            if ((digits < 12 && sum()) || year)
                 break;
             if (b - a <= 30 && (digits >= 4 || short_ok) && std::all_of(n.begin(), n.end(), [](QChar c) {
                     return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/';
@@ -2536,7 +2544,10 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
                 continue;
             }
         }
-        if (at + 5 < text.size() && (text.at(at + 5) == u'/' || blank(at + 5)) && paper_before(at))
+        qsizetype slash = at + 5;
+        while (slash < text.size() && slash - at < 8 && blank(slash))
+            ++slash;
+        if (slash < text.size() && text.at(slash) == u'/' && paper_before(at))
             if (const auto m = slashed.on(ascii).search(text, at)) {
                 add_series_and_number(text, *m, out);
                 continue;
