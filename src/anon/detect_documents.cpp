@@ -162,12 +162,15 @@ QString other_documents()
     // vehicle's registration certificate), one to three capitals with a
     // small letter, a Roman part or digits after them («ТК-IV № 1234567»,
     // «Б № 074512», «ЛОа № 0214587», «МСЭ-2011 № 0745218», «СК-07 №
-    // 0412785», «ХХХ 0123456789»), two digits and a number («82 № 1234567»),
+    // 0412785», «ХХХ 0123456789»; a policy's kind «ОМС» is none), two
+    // digits and a number («82 № 1234567»),
     // a dash for «№» («МК-0451278»), a line between a series and its number
     // in a table's cell (a blank line ends the paper); a blank's series of
     // six digits before «№» or a blank and its seven («бланк 102304 №
     // 0015237»), or a long number alone, also in groups of four, a line
-    // breaking them (ОМС, ЭПТС); a series of four digits before the
+    // breaking them (ОМС, ЭПТС), or twelve to sixteen digits in groups of
+    // any length («910 263 548 173», «7755 1234 56789012»), never a sum; a Roman
+    // series' Latin look-alikes («I-MЮ»); a series of four digits before the
     // number (a migration card, a temporary residence); after «№» any
     // number of five digits or more (a patient's card, a ward's letter after
     // a slash or a hyphen: «№ 11872/С»), capitals and a number with its
@@ -178,11 +181,12 @@ QString other_documents()
     // capitals, a region's digits and a number in hyphens (a voluntary
     // medical policy «ДМС-66-0481725»).
     const QString number = QStringLiteral(
-        R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁ]{2},?|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
-        R"((?!(?:ИНН|ИИН|КПП|БИК)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{1,4})?|(?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
+        R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁABCEHKMOPTXY]{2},?|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
+        R"((?!(?:ИНН|ИИН|КПП|БИК|ОМС|ДМС)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{1,4})?|(?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
         R"(|\d{4}|\d{2})(?:\s?№?\s?(?<!\n\n)|-|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6,10}|)"
         R"((?<!\d)\d{6}(?:[ \t\x{a0}]?№[ \t\x{a0}]?|[ \t\x{a0}])\d{7}(?!\d)|(?<![\dA-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
         R"((?<!\d)\d{4}(?:(?:[ \-]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)\d{4}){3}|)"
+        R"((?<![\wА-Яа-яЁё])(?<!\d\h)(?:\d\h?+){11,15}\d(?!\h?\d|\h*+(?:руб|р\.|₽|коп|долл|евро))|)"
         R"((?<!\d)\d{6}[ \t\x{a0}]\d{6}(?!\d)|(?<![\wА-Яа-яЁё])[А-ЯЁA-Z]{2,4}-\d{2,4}-\d{6,10}(?![\d\-/])|)"
         R"((?<!\d)\d{1,6}(?:\.\d{1,4}){0,3}/\d{2,4}(?:-[А-ЯЁA-Z]{1,2}(?![\wА-Яа-яЁё]))?|)"
         R"((?<=№|№\s)\d{5,16}(?:[/\-][А-ЯЁ]{1,2}(?![\wА-Яа-яЁё\-/]))?|)"
@@ -1067,6 +1071,63 @@ int paper_kind_of(QStringView folded)
     return std::any_of(papers.begin(), papers.end(), [&folded](QStringView p) { return folded.contains(p); }) ? 2 : 0;
 }
 
+// Whether a folded label names a person's paper numbered in its cell or in
+// its column below, in any case or short form and with no «номер» needed
+// («Водительское удостоверение», «в/у», «Миграционная карта», «Полис ОМС»,
+// «ЕНП», «ЭЛН», «Военный билет», «ВНЖ», «Свидетельство о рождении»), its
+// number named before it or not. A patent is a worker's only with its work
+// or its series named: one for an invention is no person's paper.
+bool personal_paper_label(QStringView label)
+{
+    // Its number named before it: «Номер ЭЛН», «№ ВУ», «Серия и номер СТС».
+    bool series = false;
+    for (const QStringView named : { QStringView(u"серия и номер "), QStringView(u"серия, номер "),
+             QStringView(u"номер "), QStringView(u"№ ") })
+        if (label.startsWith(named)) {
+            series = named.startsWith(u"серия");
+            label = label.mid(named.size());
+            break;
+        }
+    static const std::array<QStringView, 10> whole { u"ву", u"в/у", u"в/б", u"внж", u"рвп", u"енп", u"элн", u"птс",
+        u"стс", u"эптс" };
+    if (std::find(whole.begin(), whole.end(), label) != whole.end())
+        return true;
+    // Every cell of a table is asked: one reading for a word of any of the
+    // labels below first.
+    static const WordSet any(words_of(u"водительск водит. вод. миграционн мигр. нетрудоспособност больничн медицинск "
+                                      u"медкарт мед. амбулаторн пациент истори военн жительств ж-во проживани полис "
+                                      u"паспорт адвокат патент свидетельств св-в свид"));
+    if (!any.any_in(label))
+        return false;
+    static const std::array<QStringView, 22> stems { u"водительск", u"водит. удост", u"вод. удост", u"миграционн",
+        u"мигр. карт", u"нетрудоспособност", u"больничн", u"медицинская карт", u"медицинской карт", u"медкарт",
+        u"мед. карт", u"амбулаторн", u"карта пациента", u"истори", u"военн", u"на жительств", u"на ж-во",
+        u"на временное проживание",
+        u"полис", u"единый номер полиса", u"паспорт", u"адвокат" };
+    const auto starts = [&label](QStringView s) {
+        const qsizetype at = label.indexOf(s);
+        return at == 0 || (at > 0 && !label.at(at - 1).isLetter());
+    };
+    if (std::any_of(stems.begin(), stems.end(), starts))
+        return (!label.startsWith(u"истори") || label.contains(u"болезн"))
+            && (!label.startsWith(u"военн") || label.contains(u"билет"))
+            && (!label.startsWith(u"миграционн") || label.contains(u"карт"))
+            && (!starts(u"адвокат") || label.contains(u"удостоверени"))
+            && (!starts(u"паспорт") || label.contains(u"транспортн") || label.contains(u" тс")
+                || label.contains(u" т/с"));
+    static const std::array<QStringView, 4> workers { u"на работу", u"трудов", u"на осуществлени", u"иностранн" };
+    // A series is a worker's patent's only.
+    if (label.startsWith(u"патент") || label.startsWith(u"трудовой патент"))
+        return series || std::any_of(workers.begin(), workers.end(), [&label](QStringView w) { return label.contains(w); });
+    // A civil-status or a vehicle's registration certificate, its name
+    // short or not.
+    static const std::array<QStringView, 4> certificates { u"свидетельств", u"св-в", u"свид-в", u"свид." };
+    static const std::array<QStringView, 9> of_what { u"о рождении", u"о браке", u"о смерти", u"о расторжении",
+        u"о перемене", u"об установлении", u"об усыновлении", u"о регистрации тс", u"о регистрации т" };
+    return std::any_of(certificates.begin(), certificates.end(), [&label](QStringView c) { return label.startsWith(c); })
+        && std::any_of(of_what.begin(), of_what.end(), [&label](QStringView w) { return label.contains(w); });
+}
+
 // The field of a label, its words read in the folded text: a colon after
 // them, a bracketed remark («Отчество (при наличии)») and a translation after
 // a slash («Фамилия / Surname») left out. «Фамилия, имя, отчество» names a
@@ -1086,6 +1147,9 @@ Field field_of(QStringView label)
         if (label.endsWith(part) && paper_kind_of(label) != 0)
             return Field::Series;
     cut(label.indexOf(u'('));
+    // «в/у», «в/б» are whole labels, no translation after a slash.
+    if (label.size() == 3 && label.at(1) == u'/' && personal_paper_label(label))
+        return Field::Paper;
     cut(label.indexOf(u'/'));
     cut(label.indexOf(u':'));
     // A former name part is the person's too: «Прежняя фамилия», «Фамилия
@@ -1131,6 +1195,8 @@ Field field_of(QStringView label)
     static const std::array<QStringView, 4> paper_alone { u"свидетельство", u"удостоверение", u"диплом", u"аттестат" };
     if (std::any_of(paper_alone.begin(), paper_alone.end(),
             [&label](QStringView p) { return label == p || (label.startsWith(p) && label.at(p.size()) == u' '); }))
+        return Field::Paper;
+    if (personal_paper_label(label))
         return Field::Paper;
     if (label == u"птс" || label == u"стс" || label == u"эптс")
         return Field::VehiclePaper;
@@ -1458,6 +1524,31 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             const QStringView n = QStringView(t).mid(d, b - d);
             const auto digits = std::count_if(n.begin(), n.end(), [](QChar c) { return c.isDigit(); });
             const bool short_ok = (d > a || field == Field::Member) && digits > 0 && n.front().isDigit();
+            // Nor another requisite under its own label («УИД 77RS0001-…»).
+            static const std::array<QStringView, 9> requisites { u"УИД ", u"ИНН ", u"ОГРН ", u"ОГРНИП ", u"КПП ",
+                u"БИК ", u"ОКПО ", u"ОКТМО ", u"СНИЛС " };
+            if (std::any_of(requisites.begin(), requisites.end(), [&n](QStringView r) { return n.startsWith(r); }))
+                break;
+            // Nor a sum in groups of three («12 500», «1 250 000») or a year
+            // alone («2024») in the row of a paper's name.
+            const auto sum = [&n] {
+                qsizetype i = 0;
+                while (i < n.size() && i < 3 && n.at(i).isDigit())
+                    ++i;
+                if (i == 0)
+                    return false;
+                bool groups = false;
+                while (i + 4 <= n.size() && (n.at(i) == u' ' || n.at(i) == QChar(0xa0)) && n.at(i + 1).isDigit()
+                    && n.at(i + 2).isDigit() && n.at(i + 3).isDigit()) {
+                    i += 4;
+                    groups = true;
+                }
+                return groups && i == n.size();
+            };
+            const bool year = n.size() == 4 && (n.startsWith(u"19") || n.startsWith(u"20")) && digits == 4;
+            // (twelve digits and more are a number, «910 263 548 173»).
+            if ((digits < 12 && sum()) || year)
+                break;
             if (b - a <= 30 && (digits >= 4 || short_ok) && std::all_of(n.begin(), n.end(), [](QChar c) {
                     return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/';
                 }))
@@ -2306,6 +2397,74 @@ void add_series_policies(const QString& text, const Folded& f, bool ascii, std::
     });
 }
 
+// The short forms of papers' labels, a gate of their words read with the
+// detectors' own: registered while the detectors are built.
+int short_label_gate()
+{
+    static const int gate = word_gate({ u"в/б", u"св-в", u"свид-в", u"свид.", u"мигр.", u"медкарт", u"мед.", u"пациент",
+                                          u"ж-во", u"енп", u"больничн", u"рвп", u"временное прож", u"лн", u"б/л",
+                                          u"нетрудоспособности от", u"билет от", u"карта от", u"карты от" },
+        false);
+    return gate;
+}
+
+// A paper's number after the short form of its label, which detector 23's
+// pattern has no room for: a military ID's «в/б», a certificate's «св-во»,
+// «свид-во» or «свид.» before what it certifies (a birth, a vehicle's
+// registration), «мигр. карта», «вид на ж-во», a single policy's «ЕНП», a
+// bare «больничный», «ЛН», «б/л», a sick note, a military ID and a
+// migration card dated before their number, and a patient's «медкарта»,
+// «мед. карта» or «карта пациента» and a temporary residence permit (any
+// number after «№» there). Other words between, no other
+// numbered paper, digit or end of a sentence. Filed with detector 23's
+// rank. Begins at the words only, and only in a text that holds one.
+void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    if (!f.gate(short_label_gate(), false))
+        return;
+    static const WordSet words(
+        words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени лн б/л лист военн "
+                 u"миграционн"));
+    static const Compiled re = [] {
+        const QString gap = no_other_label_before_digits()
+            + QStringLiteral(R"((?:[^\d\n№.!?]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]*+\n)){0,30}?)");
+        // A series and its number, or a long number in any grouping.
+        const QString number = QStringLiteral(
+            R"((?:№№?\h{0,3}+)?(?P<v>(?-i:(?:[IVXLCІХ]{1,4}-[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
+            R"([А-ЯЁA-Z]{2})(?:,?\h?№?\h?|\h*+\r?\n\h*+(?:№\h?)?)\d{6,10}|(?:\d\h?+){8,15}\d(?!\h*+(?:руб|р\.|₽|коп)))))"
+            R"((?![\wА-Яа-яЁё]|\h?\d|[.,/\-]\d))");
+        const QString certified = QStringLiteral(
+            R"((?:о\h{1,3}+(?:рождении|браке|заключении\h{1,3}+брака|смерти|расторжении\h{1,3}+брака|перемене\h{1,3}+имени|)"
+            R"(регистрации\h{1,3}+(?:ТС(?![\wА-Яа-яЁё])|т/с|транспортного\h{1,3}+средства))|)"
+            R"(об\h{1,3}+(?:установлении\h{1,3}+отцовства|усыновлении)))");
+        // A sick note, a military ID and a migration card with their date
+        // of issue before the number («листок нетрудоспособности от
+        // 12.03.2024 № 910263548173»).
+        const QString dated = QStringLiteral(
+            R"((?:лист\w{0,3}+\h{1,3}+нетрудоспособности|военн\w{0,3}+\h{1,3}+билет\w{0,3}+|миграционн\w{0,3}+\h{1,3}+карт\w{0,3}+))"
+            R"(\h{0,3}+,?\h{0,3}+от\h{1,3}+\d{1,2}\.\d{1,2}\.\d{2,4}(?:\h{0,3}+г(?:ода|\.|(?![\wА-Яа-яЁё])))?,?)");
+        const QString medical = QStringLiteral(
+            R"((?:(?:медкарт|мед\.\h{0,3}+карт)\w{0,3}+|карт\w{0,3}+\h{1,3}+пациент\w{0,3}+|(?-i:РВП)|)"
+            R"(разрешени\w{0,3}+\h{1,3}+на\h{1,3}+временное\h{1,3}+проживание))");
+        return Compiled(QStringLiteral(R"((?|(?:в/б(?![\wА-Яа-яЁё])|(?:св-в[оаеу]|свид-в[оаеу]|свид\.)\h{1,3}+)") + certified
+                + QStringLiteral(R"(|мигр\.\h{0,3}+карт\w{0,3}+|вид\w{0,2}+\h{1,3}+на\h{1,3}+ж-во|(?-i:ЕНП|ЛН)(?![\wА-Яа-яЁё])|)"
+                                 R"(больничн\w{0,3}+|б/л(?![\wА-Яа-яЁё])))")
+                + gap + number + u'|' + dated + gap + number + u'|' + medical + gap
+                + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё]))\h{0,3}+(?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
+                + QStringLiteral(R"((?:[/\-](?:\d{1,6}|(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё])))?))(?![\d/]|[.,]\d)))"),
+            true, Regex::StartLimit);
+    }();
+    Windows windows;
+    for (const qsizetype at : words.starts_in(f.folded))
+        if (at == 0 || !f.folded.at(at - 1).isLetter())
+            windows.emplace_back(at, at);
+    for_each_match_in(text, re.on(ascii), windows, [&](util::RegexMatch&& m) {
+        const qsizetype s = m.start(QStringLiteral("v"));
+        const qsizetype e = m.end(QStringLiteral("v"));
+        out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+    });
+}
+
 // A professional's number in the register of members of his association
 // («регистрационный № 009716 от 14.07.2015 в реестре членов РОО», «рег. №
 // 1234 в реестре членов»), where a word of his profession stands before it
@@ -2400,7 +2559,7 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
     constexpr qsizetype kPaperReach = 100;
     static const WordSet papers(
         words_of(u"свидетельств билет удостоверени паспорт загранпаспорт птс стс внж рвп жительств карт патент "
-                 u"разрешени полис бланк книжк"));
+                 u"разрешени полис бланк книжк в/у в/б св-в свид"));
     const QString series = QStringLiteral(
         R"((?P<s>(?-i:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{2,4}|[А-ЯЁA-Z]{1,3}))(?![\wА-Яа-яЁё\-]))");
     const QString apart = QStringLiteral(R"((?:[ \t\x{a0},]{1,8}+|[ \t\x{a0},]{0,8}+\r?\n[ \t\x{a0}]{0,8}+))");
@@ -2423,6 +2582,11 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
             + u')'
             + apart + QStringLiteral(R"(сери[яи][ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)") + series,
         true);
+    // Or both after «серия/номер», a slash between them too («серия/номер
+    // 4619/0123456»).
+    static const Compiled slashed(QStringLiteral(R"(\Gсери[яи]\h{0,3}+/\h{0,3}+номер\h{0,8}+:?\h{0,8}+)") + series
+            + QStringLiteral(R"(\h{0,3}+/\h{0,3}+(?P<n>\d{6,10})(?![\d\-/]))"),
+        true);
     const auto blank = [&text](qsizetype i) {
         return text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == QChar(0xa0);
     };
@@ -2431,7 +2595,14 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
         const qsizetype from = std::max<qsizetype>(0, at - kPaperReach);
         const QStringView before = QStringView(f.folded).mid(from, at - from);
         const qsizetype paragraph = before.lastIndexOf(u"\n\n");
-        return papers.any_in(paragraph < 0 ? before : before.mid(paragraph));
+        const QStringView own = paragraph < 0 ? before : before.mid(paragraph);
+        if (papers.any_in(own))
+            return true;
+        // A driving licence's «ВУ», a word of its own.
+        for (qsizetype i = own.indexOf(u"ву"); i >= 0; i = own.indexOf(u"ву", i + 1))
+            if ((i == 0 || !own.at(i - 1).isLetter()) && (i + 2 == own.size() || !own.at(i + 2).isLetter()))
+                return true;
+        return false;
     };
     for (const qsizetype at : f.places_of(u"сери")) {
         if (at > 0 && f.folded.at(at - 1).isLetter())
@@ -2479,6 +2650,14 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
                 continue;
             }
         }
+        qsizetype slash = at + 5;
+        while (slash < text.size() && slash - at < 8 && blank(slash))
+            ++slash;
+        if (slash < text.size() && text.at(slash) == u'/' && paper_before(at))
+            if (const auto m = slashed.on(ascii).search(text, at)) {
+                add_series_and_number(text, *m, out);
+                continue;
+            }
         // A series after the word: a capital or a digit after its blanks.
         qsizetype v = at + 5;
         while (v < text.size() && v - at < 14 && (blank(v) || text.at(v) == u':'))
@@ -2617,6 +2796,7 @@ void add_grouped_vehicle_passports(const QString& text, const Folded& f, bool as
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     add_series_policies(text, folded, ascii, out);
+    add_short_labelled_papers(text, folded, ascii, out);
     add_grouped_vehicle_passports(text, folded, ascii, out);
     add_series_then_number(text, folded, ascii, out);
     add_roman_series_then_number(text, folded, ascii, out);
@@ -2630,21 +2810,28 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
 
 void add_document_detectors(DetectorTable& t)
 {
-    // 11: a driving licence after its words, «ВУ» or «в/у», a line between
-    // them at most (a form's label above its number).
+    short_label_gate();
+    // 11: a driving licence after its words, their short forms («водит.
+    // удост.», «водительских прав»), «ВУ» or «в/у», a line between them at
+    // most (a form's label above its number).
     t.add(11, DRIVER,
-        QStringLiteral(R"((?=в)(?:(?:водительск\w*\s+удостоверени\w*|\bВУ\b|в/у(?![\wА-Яа-яЁё]))(?:[^\d\n]|\n(?![ \t\r]*+\n)){0,25}(?P<v>)") + ND()
+        QStringLiteral(R"((?=в)(?:(?:водительск\w*\s+(?:удостоверени\w*|удост\.|прав\w*)|)"
+                       R"(вод(?:ит)?\.\s{0,3}удост(?:оверени\w*|\.)?|\bВУ\b|в/у(?![\wА-Яа-яЁё])))")
+            + no_other_label_before_digits() + QStringLiteral(R"((?:[^\d\n]|\n(?![ \t\r]*+\n)){0,40}(?P<v>)") + ND()
             + QStringLiteral(R"((?:\d{2}\s?(?:\d{2}|[А-ЯA-Z]{2}))")
             // A line between the series and the number, its indents with it.
             + QStringLiteral(R"((?:\s?№?\s?|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6})")
             // A licence of another state: a series of Latin capitals and
-            // digits, or capitals and digits mixed («AA 0917352», «KG1234567»).
+            // digits, or capitals and digits mixed («AA 0917352», «KG1234567»),
+            // not the head of a case's identifier («77RS0001-01-2024-…»).
             + QStringLiteral(
-                R"(|(?<![\wА-Яа-яЁё])(?-i:[A-Z]{1,3}\s?№?\s?\d{6,9}|(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12}))))")
+                R"(|(?<![\wА-Яа-яЁё])(?-i:[A-Z]{1,3}\s?№?\s?\d{6,9}|(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12}(?![\-/]\d)))))")
             + NDA() + QStringLiteral(R"(|водительск\w*+(*SKIP)(*F)))"),
         true);
-    t.last().may_match = [driver = number_of(folded_words(), QStringLiteral("водительск"))](const Folded& f) {
-        if (f.has(driver) || util::holds_text(f.folded, u"в/у"))
+    t.last().may_match = [driver = number_of(folded_words(), QStringLiteral("водительск")),
+                             short_form = number_of(folded_words(), QStringLiteral("вод.")),
+                             shorter = number_of(folded_words(), QStringLiteral("водит."))](const Folded& f) {
+        if (f.has(driver) || f.has(short_form) || f.has(shorter) || util::holds_text(f.folded, u"в/у"))
             return true;
         for (qsizetype i = util::find_text(f.folded, u"ву"); i >= 0; i = util::find_text(f.folded, u"ву", i + 1))
             if (maybe_boundary(f.text, i - 1) && maybe_boundary(f.text, i + 2))
@@ -2724,12 +2911,13 @@ void add_document_detectors(DetectorTable& t)
         u"зачетн", u"зачётн", u"членск", u"справк", u"справок", u"заключени", u"карт", u"осаго", u"влэк", u"орнз",
         u"допуск", u"член", u"родословн", u"ветеринарн", u"ветпаспорт", u"персональн", u"пин", u"больничн" });
     // 25: a civil-registry certificate by the shape of its number alone, a
-    // Roman series with two Cyrillic capitals («III-АН № 604219»), also with
+    // Roman series with two Cyrillic capitals («III-АН № 604219»), Latin
+    // ones that look the same among them («I-MЮ»), also with
     // other words or a date between it and the certificate's name, and blanks,
     // a comma or a line's end between the series and «№».
     t.add(25, MANUAL,
         led(QStringLiteral("[IVXLCІХ]"),
-            QStringLiteral(R"((?<![\wА-Яа-яЁё])[IVXLCІХ]{1,4}-[А-ЯЁ]{2}[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+            QStringLiteral(R"((?<![\wА-Яа-яЁё])[IVXLCІХ]{1,4}-[А-ЯЁABCEHKMOPTXY]{2}[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
                            R"(№[ \t\x{a0}]{0,3}+\d{6})")
                 + NDA()),
         false, nullptr, roman_series_windows);
