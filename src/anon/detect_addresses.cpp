@@ -1759,7 +1759,7 @@ void add_untyped_streets(
                     city_end = from + m.end() + c->end();
             }
             // After a comma the house closes the part: «Ленина, 5 человек» holds none.
-            if (comma && from + m.end() < text.size() && !QStringView(u",;.)\r\n").contains(text.at(from + m.end())))
+            if (comma && from + m.end() < text.size() && !util::one_of(text.at(from + m.end()), u",;.)\r\n"))
                 break;
             if ((m.start(QStringLiteral("city")) < 0 && city_end < 0) || again || comma) {
                 const QSet<QString>& named_streets = named();

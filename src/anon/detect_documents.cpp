@@ -1562,7 +1562,7 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             const auto digits = std::count_if(v.begin(), v.end(), [](QChar c) { return c.isDigit(); });
             const qsizetype dash = v.indexOf(u'-');
             const bool roman = dash >= 1 && dash <= 4 && v.size() == dash + 3
-                && std::all_of(v.begin(), v.begin() + dash, [](QChar c) { return QStringView(u"IVXLCІХ").contains(c); })
+                && std::all_of(v.begin(), v.begin() + dash, [](QChar c) { return util::one_of(c, u"IVXLCІХ"); })
                 && v.at(dash + 1).isUpper() && v.at(dash + 2).isUpper();
             if (paper != 0 && b - a <= 20 && (digits >= 2 || roman) && std::all_of(v.begin(), v.end(), [](QChar c) {
                     return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/';
@@ -2733,7 +2733,7 @@ void add_roman_series_then_number(const QString& text, const Folded& f, bool asc
         QStringLiteral(R"(\G(?P<s>(?-i:[IVXLCІХ]{1,4}+-[А-ЯЁ]{2}))[ \t\x{a0}]{1,24}+номер[ \t\x{a0}]{0,4}+:?)"
                        R"([ \t\x{a0}]{0,8}+(?P<n>\d{6})(?![\d\-/]))"),
         true);
-    const auto roman = [](QChar c) { return QStringView(u"IVXLCІХ").contains(c); };
+    const auto roman = [](QChar c) { return util::one_of(c, u"IVXLCІХ"); };
     for (const qsizetype at : f.places_of(u"номер")) {
         qsizetype i = at;
         while (i > 0 && at - i < kBlanks

@@ -526,7 +526,7 @@ bool is_citizenship_word(const QString& word)
         return w;
     }();
     // Asked of every word of every line: the first letter turns most away.
-    if (word.size() < 8 || word.size() > 11 || !QStringView(u"гГпПуУ").contains(word.at(0)))
+    if (word.size() < 8 || word.size() > 11 || !util::one_of(word.at(0), u"гГпПуУ"))
         return false;
     const QString lower = util::lower(word);
     if (lower == u"уроженец")
