@@ -440,7 +440,7 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
     // The clause before: back to the last sentence or line end, 120 characters at most.
     const auto clause_start = [&text](qsizetype at) {
         qsizetype k = at;
-        while (k > 0 && at - k < 120 && !QStringLiteral(".;\n").contains(text.at(k - 1)))
+        while (k > 0 && at - k < 120 && !util::one_of(text.at(k - 1), u".;\n"))
             --k;
         return k;
     };
@@ -459,7 +459,7 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
     // A name inside the quotes of its legal form reads from before the form,
     // and the words of an institution's form («ГБУЗ НСО «ГНОКБ»») with it.
     QString lead = before;
-    while (!lead.isEmpty() && (lead.back().isSpace() || QStringLiteral("«\"“„").contains(lead.back())))
+    while (!lead.isEmpty() && (lead.back().isSpace() || util::one_of(lead.back(), u"«\"“„")))
         lead.chop(1);
     qsizetype form = lead.size();
     for (int words = 0; words < 2; ++words) {
