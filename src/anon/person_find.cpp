@@ -105,6 +105,19 @@ bool plural_before_town(const Tok& word, const Tok& initial, const Tok* after)
             [&](const Parse& p) { return p.tag.has(noun) && p.tag.has(gent) && p.tag.has(plur); });
 }
 
+// A word of three or four letters in capitals that the dictionary reads as
+// a noun and never as an abbreviation or a body's name.
+bool short_noun_in_capitals(const QString& word)
+{
+    if (word.size() < 3 || !known(util::lower(word)))
+        return false;
+    static const int noun = Grammemes::id_of("NOUN"), abbr = Grammemes::id_of("Abbr"), orgn = Grammemes::id_of("Orgn");
+    const std::vector<Parse> readings = morph().parse(util::lower(word));
+    return std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(noun); })
+        && std::none_of(
+            readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(abbr) || p.tag.has(orgn); });
+}
+
 // The surname slot of a pattern (beside a given name with a patronymic, or
 // beside two initials): besides any word that may be a surname, a
 // capitalised word the dictionary knows as a common one («Шелестов», the
@@ -118,7 +131,10 @@ bool surname_slot(const QString& text, const Tok& t)
     if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x80 || is_role_word(t.text)
         || is_car_make(t.text))
         return false;
-    if (names_detail::all_upper(t.text) && t.text.size() <= 4)
+    // A short word in capitals is an abbreviation («ИНН», «ФИО»), unless the
+    // dictionary knows it as a common noun alone: «КОВШ Н.С.», «ШИЛО
+    // КОНСТАНТИН ЛЬВОВИЧ».
+    if (names_detail::all_upper(t.text) && t.text.size() <= 4 && !short_noun_in_capitals(t.text))
         return false;
     if (t.start > 0 && QStringView(u"«\"“„").contains(text.at(t.start - 1)))
         return false;
@@ -144,8 +160,18 @@ bool surname_slot(const QString& text, const Tok& t)
 // Петрович не получал»), and confirmed_openings decides.
 bool noun_surname_opening(const QString& text, const Tok& t, const PersonName& after)
 {
+    // In capitals, only before a name in capitals: «ГВОЗДЬ ВИКТОР ОЛЕГОВИЧ».
+    const auto capitals_after = [&text](qsizetype at) {
+        if (at < text.size() && text.at(at) == u' ')
+            ++at;
+        qsizetype e = at;
+        while (e < text.size() && e - at < 24 && text.at(e).isLetter())
+            ++e;
+        return e > at + 1 && names_detail::all_upper(text.mid(at, e - at));
+    };
     if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x80 || after.case_ != u"nomn"
-        || names_detail::all_upper(t.text) || !opens_sentence(text, t.start) || is_role_word(t.text)
+        || (names_detail::all_upper(t.text) && !capitals_after(t.end)) || !opens_sentence(text, t.start)
+        || is_role_word(t.text)
         || is_car_make(t.text) || is_place_word(t.text))
         return false;
     if (t.start > 0 && QStringView(u"«\"“„").contains(text.at(t.start - 1)))
@@ -429,7 +455,7 @@ qsizetype with_particle(const QString& text, qsizetype b)
         for (const std::u16string_view p : kTurkicParticles)
             words << QString::fromUtf16(p.data(), static_cast<qsizetype>(p.size()));
         return QStringLiteral("[ \\t\\x{a0}]*+(?:\\r?\\n[ \\t\\x{a0}]{0,80}+)?(?:") + words.join(u'|')
-            + QStringLiteral("|(?<=[А-ЯЁ][ \\t\\x{a0}])(?:ОГЛЫ|КЫЗЫ|УГЛИ|ЎҒЛИ|ҚИЗИ))(?![\\wА-Яа-яЁё])");
+            + QStringLiteral("|(?:ОГЛЫ|КЫЗЫ|УГЛИ|ЎҒЛИ|ҚИЗИ))(?![\\wА-Яа-яЁё])");
     }());
     static const util::Regex father(
         QStringLiteral("[ \\t\\x{a0}]{1,4}+(?:[А-ЯЁ][а-яё]{1,20}+[ \\t\\x{a0}]{1,4}+"
@@ -488,7 +514,9 @@ qsizetype with_particle(const QString& text, qsizetype b)
         const qsizetype n = word_end(at, 4) - at;
         return n == 3 || n == 4;
     };
-    if (p < text.size() && QStringView(u"окгуўқОКГУЎҚ").contains(text.at(p)) && particle_sized(p))
+    // One in capitals follows a name in capitals: «АЛИЕВА АЙГЮЛЬ ИЛЬХАМ КЫЗЫ».
+    if (p < text.size() && QStringView(u"окгуўқОКГУЎҚ").contains(text.at(p)) && particle_sized(p)
+        && (text.at(p).isLower() || (b > 0 && text.at(b - 1).isUpper())))
         if (const auto m = particle.match_at(text.mid(b, p - b + 6)))
             return b + m->end();
     // The father's name, then the particle, on the same line.
@@ -1209,9 +1237,38 @@ bool sex_label(const QString& text, const Tok& t)
     return value.contains(QStringView(text).mid(t.end, 24).toString());
 }
 
+// The letters of the label «Ф.И.О.» («Ф. И. О.»), which a form writes
+// before the name it asks for: no initials of a person. `t` is any of them.
+bool name_label_letter(const QString& text, const Tok& t)
+{
+    static const QString letters = QStringLiteral("ФИО");
+    const qsizetype k = letters.indexOf(t.text.at(0));
+    if (k < 0 || t.text.size() != 2)
+        return false;
+    // Back to the «Ф.» past blanks of one each, then the three letters forward.
+    qsizetype p = t.start;
+    for (qsizetype step = k; step > 0; --step) {
+        if (p > 0 && text.at(p - 1) == u' ')
+            --p;
+        if (p < 2 || text.at(p - 1) != u'.' || text.at(p - 2) != letters.at(step - 1))
+            return false;
+        p -= 2;
+    }
+    if (p > 0 && text.at(p - 1).isLetter())
+        return false;
+    for (qsizetype step = 0; step < 3; ++step) {
+        if (step > 0 && p < text.size() && text.at(p) == u' ')
+            ++p;
+        if (p + 1 >= text.size() || text.at(p) != letters.at(step) || text.at(p + 1) != u'.')
+            return false;
+        p += 2;
+    }
+    return p == text.size() || !text.at(p).isLetter();
+}
+
 bool no_name_token(const QString& text, const Tok& t)
 {
-    if (t.init && seal_mark(text, t))
+    if (t.init && (seal_mark(text, t) || name_label_letter(text, t)))
         return true;
     if (!t.init) {
         if (!t.cap())
@@ -1281,7 +1338,8 @@ std::vector<char> confirmed_openings(
         if (a > 0 && !cell_edge(a - 1))
             return false;
         qsizetype b = out[o.mention].second;
-        while (b < text.size() && (blank(b) || text.at(b) == u'.' || text.at(b) == u';'))
+        // A tab after the name closes its cell.
+        while (b < text.size() && text.at(b) != u'\t' && (blank(b) || text.at(b) == u'.' || text.at(b) == u';'))
             ++b;
         if (b < text.size() && text.at(b) == u',') {
             ++b;
