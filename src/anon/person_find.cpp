@@ -2238,8 +2238,12 @@ bool initials_across(const QString& text, const std::vector<Tok>& above, const s
     if (surname_above == surname_below)
         return false;
     if (surname_below) {
+        // A role word or a preposition before the first initial («о А.⏎Т.
+        // Долгих») leaves it no surname of its own; after a thing's word it
+        // is the thing's letter («приложение А.»).
         if (n >= 2 && !above[n - 2].init && adjacent(text, above[n - 2], above[n - 1]))
-            return is_role_word(above[n - 2].text);
+            return is_role_word(above[n - 2].text)
+                || (!above[n - 2].cap() && after_preposition(text, above[n - 1].start));
         qsizetype i = above.back().start;
         while (i > 0 && QStringView(u" \t\u00a0").contains(text.at(i - 1)))
             --i;
@@ -2285,6 +2289,44 @@ bool surname_above_name_below(const QString& text, const std::vector<Tok>& above
 // («Кузнец Анны⏎Игоревны», «Дмитрий⏎Ильич Крутояров»), whatever the
 // surname beside them: the given name marked so or one the dictionary lacks
 // in its slot.
+// A given name and patronymic ending the line above, no surname before
+// them, and their surname opening the line below, in the same letter case
+// («Гражданин Виктор Олегович⏎Гвоздь обратился»): a word that may be a
+// surname, a common noun in the name's nominative or in its oblique case
+// (agreeing_noun_surname); no paper's, thing's or body's word, nor an
+// adjective of the noun after it.
+bool name_above_surname_below(const QString& text, const std::vector<Tok>& above, const std::vector<Tok>& below)
+{
+    const std::size_t n = above.size();
+    const Tok& s = below.front();
+    if (n < 2 || s.init || !s.cap() || above[n - 2].init || above[n - 1].init || !patronymic_tok(above[n - 1])
+        || !adjacent(text, above[n - 2], above[n - 1]) || is_role_word(s.text) || is_place_word(s.text)
+        || names_detail::all_upper(s.text) != names_detail::all_upper(above[n - 1].text))
+        return false;
+    if (n >= 3 && !above[n - 3].init && above[n - 3].cap() && adjacent(text, above[n - 3], above[n - 2])
+        && surname_slot(text, above[n - 3]))
+        return false;
+    if (below.size() >= 2 && adjacent(text, s, below[1]) && agrees_with_next_noun(s.text, below[1].text))
+        return false;
+    const std::vector<Tok> pair { above[n - 2], above[n - 1] };
+    if (!name_patr(pair))
+        return false;
+    const auto rs = readings_of(joined(pair));
+    if (rs->empty())
+        return false;
+    const QString& kase = rs->front().case_;
+    if (surname_beside(s) || has_surname_shape(s.text))
+        return true;
+    // A body opens the next sentence as often: «Суд установил».
+    static const QSet<QString> bodies = word_set(u"суд банк общество орган фонд отдел комитет совет служба "
+                                                 u"управление министерство департамент инспекция комиссия "
+                                                 u"администрация прокуратура полиция организация компания "
+                                                 u"предприятие учреждение государство сторона");
+    if (thing_word_of_legal_text(s.text) || bodies.contains(util::lower(s.text)))
+        return false;
+    return kase == u"nomn" ? nominative_noun(s.text) : agreeing_noun_surname(text, s, kase);
+}
+
 bool given_name_above_patronymic_below(
     const QString& text, const std::vector<Tok>& above, const std::vector<Tok>& below)
 {
@@ -2372,7 +2414,8 @@ std::optional<QString> join_name_lines(const QString& text)
         if (below.size() > 3)
             below.resize(3);
         if (surname_and_initials_across(text, above, below) || initials_across(text, above, below)
-            || surname_above_name_below(text, above, below) || given_name_above_patronymic_below(text, above, below)) {
+            || surname_above_name_below(text, above, below) || given_name_above_patronymic_below(text, above, below)
+            || name_above_surname_below(text, above, below)) {
             if (!out)
                 out = text;
             for (qsizetype i = e; i < b; ++i)
