@@ -105,6 +105,38 @@ bool plural_before_town(const Tok& word, const Tok& initial, const Tok* after)
             [&](const Parse& p) { return p.tag.has(noun) && p.tag.has(gent) && p.tag.has(plur); });
 }
 
+// A signature's place before `at` on its line: a run of underscores or a
+// slash («________ Гвоздь В.», «/В. Гвоздь/»), or a role word and its colon
+// («Исполнитель: В. Гвоздь»), blanks between.
+bool signature_before(const QString& text, qsizetype at)
+{
+    qsizetype p = at;
+    while (p > 0 && at - p < 8 && (text.at(p - 1) == u' ' || text.at(p - 1) == u'\t' || text.at(p - 1) == u'\u00a0'))
+        --p;
+    if (p == 0)
+        return false;
+    if (text.at(p - 1) == u'/')
+        return true;
+    if (text.at(p - 1) == u'_')
+        return p >= 3 && text.at(p - 2) == u'_' && text.at(p - 3) == u'_';
+    if (text.at(p - 1) != u':')
+        return false;
+    qsizetype b = p - 1;
+    while (b > 0 && p - 1 - b < 20 && text.at(b - 1).isLetter())
+        --b;
+    return b < p - 1 && (b == 0 || !text.at(b - 1).isLetter()) && is_role_word(text.mid(b, p - 1 - b));
+}
+
+// Nothing but blanks before the end of the line, a cell's bar or tab, or a
+// signature's closing slash or bracket after `at`.
+bool closes_its_cell(const QString& text, qsizetype at)
+{
+    qsizetype p = at;
+    while (p < text.size() && p - at < 8 && (text.at(p) == u' ' || text.at(p) == u'\u00a0'))
+        ++p;
+    return p == text.size() || QStringView(u"\r\n|\t/)").contains(text.at(p));
+}
+
 // A word of three or four letters in capitals that the dictionary reads as
 // a noun and never as an abbreviation or a body's name.
 bool short_noun_in_capitals(const QString& word)
@@ -3273,11 +3305,24 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                         && (surname_word(toks[k])
                             || has_surname_shape(toks[k].text.left(1) + util::lower(toks[k].text.mid(1))));
                 };
-                const bool in_row = (j < n && adjacent(text, toks[j - 1], toks[j], true))
-                    ? one_initial_pair(j)
-                    : false;
-                const bool after_row = i >= 2 && adjacent(text, toks[i - 1], t, true) && toks[i - 1].init
-                    && one_initial_pair(i - 2);
+                // The persons of a row stand side by side or apart by a comma
+                // or a semicolon: «Гвоздь В., Алиев К.».
+                const auto listed = [&text](const Tok& left, const Tok& right) {
+                    if (adjacent(text, left, right, true))
+                        return true;
+                    int marks = 0;
+                    for (qsizetype k = left.end; k < right.start; ++k) {
+                        const QChar c = text.at(k);
+                        if (c == u',' || c == u';')
+                            ++marks;
+                        else if (c != u' ' && c != u'\u00a0')
+                            return false;
+                    }
+                    return marks == 1 && right.start - left.end <= 3;
+                };
+                const bool in_row = (j < n && listed(toks[j - 1], toks[j])) ? one_initial_pair(j) : false;
+                const bool after_row
+                    = i >= 2 && listed(toks[i - 1], t) && toks[i - 1].init && one_initial_pair(i - 2);
                 const bool one = j == i + 2 && surname_slot(text, t)
                     && !plural_before_town(t, toks[i + 1], j < n ? &toks[j] : nullptr)
                     && ((has_surname_shape(cased) && !is_place_word(cased))
@@ -3287,7 +3332,10 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                         || (i > 0 && !toks[i - 1].init && adjacent(text, toks[i - 1], t)
                             && is_role_word(toks[i - 1].text) && !is_place_word(t.text)
                             && (animate_apposition(toks[i - 1].text, t.text)
-                                || thing_apposition(toks[i - 1].text, t.text))));
+                                || thing_apposition(toks[i - 1].text, t.text)))
+                        // A signature: «________ Гвоздь В.», «Исполнитель: Ковш Н.».
+                        || (!is_place_word(t.text) && nominative_noun(t.text) && signature_before(text, t.start)
+                            && closes_its_cell(text, toks[i + 1].end)));
                 if ((j > i + 2 && slot) || (j > i + 1 && (surname_word(t) || one))) {
                     out.emplace_back(t.start, toks[j - 1].end);
                     i = j;
@@ -3300,7 +3348,15 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 while (j + 1 < n && j - i < 2 && toks[j + 1].init && adjacent(text, toks[j], toks[j + 1], true))
                     ++j;
                 const bool two = j > i;
-                if (j + 1 < n && (two ? surname_slot(text, toks[j + 1]) : surname_word(toks[j + 1]))
+                // One initial takes a common noun as the surname where a
+                // signature closes with them: «Исполнитель: В. Гвоздь».
+                const auto signed_noun = [&](const Tok& s) {
+                    return signature_before(text, t.start) && closes_its_cell(text, s.end) && surname_slot(text, s)
+                        && !is_place_word(s.text) && nominative_noun(s.text);
+                };
+                if (j + 1 < n
+                    && (two ? surname_slot(text, toks[j + 1])
+                            : surname_word(toks[j + 1]) || signed_noun(toks[j + 1]))
                     && adjacent(text, toks[j], toks[j + 1], true) && !adjective_of_next_noun(text, toks, j + 1)) {
                     out.emplace_back(two_letter_initial_before(text, t.start), toks[j + 1].end);
                     i = j + 2;

@@ -1319,3 +1319,23 @@ TEST(PersonClasses, NamesBrokenBeforeTheSurname)
         { "Истец Иван Петрович\nЗаявление подал вовремя.", { "Иван Петрович" }, { "Заявление" } },
     });
 }
+
+// A person with one initial: a common noun as the surname in a row of such
+// persons apart by commas or semicolons, and in a signature after an
+// underline, a slash or a role's label, closing its line or cell. Letters
+// of a list's items and a thing's letter inside a sentence stay.
+TEST(PersonClasses, OneInitialInRowsAndSignatures)
+{
+    check({
+        { "Присутствовали: Гвоздь В., Алиев К., Петров С. и другие.", { "Гвоздь В.", "Алиев К.", "Петров С." },
+            { "Присутствовали", "и другие" } },
+        { "Члены комиссии: Иванов И.; Смирнова А.; Ковш Н.\nРешили:", { "Иванов И.", "Смирнова А.", "Ковш Н." },
+            { "Решили" } },
+        { "Исполнитель: В. Гвоздь\nТел. 8-900-000-00-00", { "В. Гвоздь" }, { "Тел" } },
+        { "Подпись ________ Шило К.\nДата", { "Шило К." }, { "Подпись", "Дата" } },
+        { "Продавец ________ /Н. Ковш/ подпись", { "Н. Ковш" }, { "Продавец", "подпись" } },
+        { "См. Приложение А., Приложение Б. и Таблица В. к договору.", {},
+            { "Приложение А.", "Приложение Б.", "Таблица В." } },
+        { "Основание: пункт А. Договор расторгнут.", {}, { "Договор расторгнут" } },
+    });
+}
