@@ -343,8 +343,10 @@ bool thing_word_of_legal_text(const QString& word)
 // that shape undeclined («Волку Олегу», «Лис Еленой», «Сове Анне»); a thing
 // only in the dative, the instrumental or the prepositional («Зиме Ольге»),
 // as an object shares the nominative, the genitive and the accusative with
-// a name («передал Товар Анне»).
-bool surname_by_given_name(const QString& text, const Tok& t, const PersonName& name)
+// a name («передал Товар Анне»). After the name (`after`) a thing's noun in
+// the name's case is its surname in any case («обязал Виктора Гвоздя»), and
+// one in «-о», which no case changes, in its nominative («Константину Шило»).
+bool surname_by_given_name(const QString& text, const Tok& t, const PersonName& name, bool after = false)
 {
     if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x400 || names_detail::all_upper(t.text)
         || is_role_word(t.text) || is_car_make(t.text) || opens_sentence(text, t.start))
@@ -365,10 +367,18 @@ bool surname_by_given_name(const QString& text, const Tok& t, const PersonName& 
     // legal text writes with a capital is no surname.
     if (thing_word_of_legal_text(t.text) || after_preposition(text, t.start))
         return false;
-    static const int noun = Grammemes::id_of("NOUN"), sing = Grammemes::id_of("sing");
-    return (name.case_ == u"datv" || name.case_ == u"ablt" || name.case_ == u"loct")
-        && std::any_of(readings.begin(), readings.end(),
-            [&](const Parse& p) { return p.tag.has(noun) && p.tag.has(sing) && p.tag.has(kase); });
+    static const int noun = Grammemes::id_of("NOUN"), sing = Grammemes::id_of("sing"), nomn = Grammemes::id_of("nomn");
+    // Papers in «-о» a text hands to a person stay: «направить Анне Письмо».
+    static const QSet<QString> papers = word_set(u"дело письмо свидетельство средство имущество");
+    const bool undeclined = after && t.text.endsWith(u'о') && !papers.contains(util::lower(t.text));
+    // A man's name in the accusative reads as his genitive too, and an
+    // object after it in the accusative is none of his: «с Ивана Сумму».
+    static const int gent = Grammemes::id_of("gent"), accs = Grammemes::id_of("accs");
+    const int own = after && kase == accs && !woman ? gent : kase;
+    return (after || name.case_ == u"datv" || name.case_ == u"ablt" || name.case_ == u"loct")
+        && std::any_of(readings.begin(), readings.end(), [&](const Parse& p) {
+               return p.tag.has(noun) && p.tag.has(sing) && (p.tag.has(own) || (undeclined && p.tag.has(nomn)));
+           });
 }
 
 // A given name the dictionary lacks before a patronymic («Мирра Львовна»).
@@ -564,12 +574,13 @@ qsizetype with_particle(const QString& text, qsizetype b)
     return b;
 }
 
-// A particle of a European or Arabic surname before it: «фон Вальтер», «де Голль».
+// A particle of a European or Arabic surname before it, or two: «фон
+// Вальтер», «де Голль», «ван дер Берг».
 qsizetype with_prefix(const QString& text, qsizetype a)
 {
-    static const util::Regex prefix(
-        QStringLiteral("(?<![\\wА-Яа-яЁё])(?i:фон|де|дер|ди|дю|ле|ла|аль|эль|ибн|бен)[ \\t\\x{a0}]+$"));
-    const qsizetype from = std::max<qsizetype>(0, a - 8);
+    static const util::Regex prefix(QStringLiteral(
+        "(?<![\\wА-Яа-яЁё])(?:(?i:фон|ван|де|дер|ди|дю|ле|ла|аль|эль|ибн|бен)[ \\t\\x{a0}]+){1,2}+$"));
+    const qsizetype from = std::max<qsizetype>(0, a - 12);
     // Blanks end the stretch, and before them one of the particles' last
     // letters (none of which has a case partner besides its capital).
     qsizetype p = a;
@@ -1617,8 +1628,8 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         // With a patronymic beside the given name, any word that may be a
         // surname is one; with a given name alone, only a marked surname.
         const bool full = set(rs[0].patronymic);
-        const auto fits = [full, &text, &rs](const Tok& t) {
-            return full ? surname_slot(text, t) : surname_word(t) || surname_by_given_name(text, t, rs[0]);
+        const auto fits = [full, &text, &rs](const Tok& t, bool after = false) {
+            return full ? surname_slot(text, t) : surname_word(t) || surname_by_given_name(text, t, rs[0], after);
         };
         // A noun opening the sentence that the person finder found to be
         // the surname here (confirmed_openings) is one again; so is one in
@@ -1628,7 +1639,7 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
                 || (full && agreeing_noun_surname(text, *prev, rs[0].case_)))
             && adjacent(text, *prev, toks[i0]))
             return { prev->start, b };
-        if (nxt && fits(*nxt) && adjacent(text, toks[i1], *nxt))
+        if (nxt && fits(*nxt, true) && adjacent(text, toks[i1], *nxt))
             return { a, nxt->end };
         // A single initial after them stands for the surname: «Валентина
         // Петровна С.».
