@@ -335,6 +335,44 @@ bool thing_word_of_legal_text(const QString& word)
     return std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return words.contains(p.normal_form); });
 }
 
+// A common noun in its nominative opening a line, a cell or a list's
+// numbered item, with two initials after it that close the cell or the
+// item: «Гвоздь В.О. | Продавец», «1. КОВШ Н.С. — продавец». A noun that opens
+// a sentence goes on with it.
+bool noun_alone_with_initials(const QString& text, const Tok& noun, const Tok& last_initial)
+{
+    const auto blank = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == u'\u00a0'; };
+    qsizetype a = noun.start;
+    bool numbered = false;
+    while (a > 0 && noun.start - a < 8 && (blank(a - 1) || text.at(a - 1).isDigit() || text.at(a - 1) == u'.')) {
+        numbered = numbered || text.at(a - 1).isDigit();
+        --a;
+    }
+    if (a > 0 && !QStringView(u"\n|\t").contains(text.at(a - 1)))
+        return false;
+    const qsizetype e = last_initial.end;
+    const bool closed = closes_its_cell(text, e)
+        || (numbered && e + 2 < text.size() && blank(e) && (text.at(e + 1) == u'—' || text.at(e + 1) == u'–'));
+    if (!closed || is_role_word(noun.text) || is_place_word(noun.text) || thing_word_of_legal_text(noun.text))
+        return false;
+    if (names_detail::all_upper(noun.text) && noun.text.size() <= 4 && !short_noun_in_capitals(noun.text))
+        return false;
+    // Letters after a part's, a place's or a kind's word name it («Раздел
+    // А.Б.», «Литера А.Б.»), and a paper's or an abstract noun's suffix
+    // names no surname.
+    static const QSet<QString> designated = word_set(
+        u"раздел глава пункт подпункт статья часть том лист таблица схема рисунок форма графа строка столбец "
+        u"серия тип класс категория группа литера литер корпус блок секция подъезд этаж зона сектор ряд место "
+        u"вариант образец модель марка код шифр индекс");
+    const QString lower = util::lower(noun.text);
+    static const std::array<std::u16string_view, 6> suffixes { u"ние", u"тие", u"ция", u"ство", u"ость", u"есть" };
+    if (designated.contains(lower) || std::any_of(suffixes.begin(), suffixes.end(), [&lower](std::u16string_view x) {
+            return lower.endsWith(QStringView(x.data(), static_cast<qsizetype>(x.size())));
+        }))
+        return false;
+    return nominative_noun(noun.text);
+}
+
 // A word beside a given name alone that is its surname though the
 // dictionary gives it no surname's mark: inside a sentence, a word of a
 // surname's shape or one the dictionary lacks with that shape, or a common
@@ -1376,11 +1414,17 @@ std::vector<char> confirmed_openings(
     };
     const auto alone = [&](const NounOpening& o) {
         qsizetype a = o.noun.start;
-        while (a > 0 && (blank(a - 1) || text.at(a - 1).isDigit() || text.at(a - 1) == u'.' || text.at(a - 1) == u')'))
+        bool numbered = false;
+        while (a > 0 && (blank(a - 1) || text.at(a - 1).isDigit() || text.at(a - 1) == u'.' || text.at(a - 1) == u')')) {
+            numbered = numbered || text.at(a - 1).isDigit();
             --a;
+        }
         if (a > 0 && !cell_edge(a - 1))
             return false;
         qsizetype b = out[o.mention].second;
+        // A list's item: «1. Гвоздь Виктор Олегович — продавец».
+        if (numbered && b + 2 < text.size() && blank(b) && (text.at(b + 1) == u'—' || text.at(b + 1) == u'–'))
+            return true;
         // A tab after the name closes its cell.
         while (b < text.size() && text.at(b) != u'\t' && (blank(b) || text.at(b) == u'.' || text.at(b) == u';'))
             ++b;
@@ -3294,7 +3338,8 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                         && ((!surname_beside(toks[j]) && !has_surname_shape(toks[j].text))
                             || (j + 1 < n && adjacent(text, toks[j], toks[j + 1])
                                 && agrees_with_next_noun(toks[j].text, toks[j + 1].text))));
-                const bool slot = surname_slot(text, t) && (!surname_follows || surname_word(t));
+                const bool slot = (surname_slot(text, t) || (j > i + 2 && noun_alone_with_initials(text, t, toks[j - 1])))
+                    && (!surname_follows || surname_word(t));
                 // One initial makes a surname of a word of a surname's shape
                 // (in capitals too), and of any word that may be one in a
                 // row of such persons: «КРУТОЯРОВ Г. ПЕТРОВ А.», «Волк М.

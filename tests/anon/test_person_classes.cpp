@@ -1356,3 +1356,19 @@ TEST(PersonClasses, GivenNameAndACommonNounSurnameAfterIt)
             { "Сумму", "Договор", "Акт", "Письмо" } },
     });
 }
+
+// A common noun opening a cell, a line or a numbered item with two initials
+// that close it, and a full name in a numbered item before a dash: a
+// person. Letters after a part's, a place's or a paper's word name it.
+TEST(PersonClasses, CommonNounSurnameOpeningACell)
+{
+    check({
+        { "Гвоздь В.О. | Продавец | 12.03.1985", { "Гвоздь В.О." }, { "Продавец" } },
+        { "КОВШ Н.С.\tПокупатель\tг. Тверь", { "КОВШ Н.С." }, { "Покупатель" } },
+        { "1. Ковш Н.С. — продавец.", { "Ковш Н.С." }, { "продавец" } },
+        { "1. Гвоздь Виктор Олегович — продавец.", { "Гвоздь Виктор Олегович" }, { "продавец" } },
+        { "Литера А.Б. | 1 этаж", {}, { "Литера А.Б." } },
+        { "1. Раздел А.Б. — общие положения", {}, { "Раздел А.Б." } },
+        { "Уведомление И.П.\nТекст", {}, { "Уведомление И.П." } },
+    });
+}
