@@ -336,9 +336,11 @@ bool thing_word_of_legal_text(const QString& word)
 }
 
 // A common noun in its nominative opening a line, a cell or a list's
-// numbered item, with two initials after it that close the cell or the
-// item: «Гвоздь В.О. | Продавец», «1. КОВШ Н.С. — продавец». A noun that opens
+// numbered item, with the initials after it that close the cell or the
+// item: «Гвоздь В.О. | Продавец», «1. КОВШ Н. — продавец». A noun that opens
 // a sentence goes on with it.
+bool lettered_word(const QString& word);
+
 bool noun_alone_with_initials(const QString& text, const Tok& noun, const Tok& last_initial)
 {
     const auto blank = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == u'\u00a0'; };
@@ -357,20 +359,31 @@ bool noun_alone_with_initials(const QString& text, const Tok& noun, const Tok& l
         return false;
     if (names_detail::all_upper(noun.text) && noun.text.size() <= 4 && !short_noun_in_capitals(noun.text))
         return false;
-    // Letters after a part's, a place's or a kind's word name it («Раздел
-    // А.Б.», «Литера А.Б.»), and a paper's or an abstract noun's suffix
-    // names no surname.
+    return !lettered_word(noun.text) && nominative_noun(noun.text);
+}
+
+// A noun after which a letter names a part, a place or a kind («Раздел
+// А.», «Литера Б.», «Корпусе В.»), in any case, or one with a paper's or an
+// abstract noun's suffix («Приложение», «Сообщество»): no surname before an
+// initial.
+bool lettered_word(const QString& word)
+{
     static const QSet<QString> designated = word_set(
         u"раздел глава пункт подпункт статья часть том лист таблица схема рисунок форма графа строка столбец "
         u"серия тип класс категория группа литера литер корпус блок секция подъезд этаж зона сектор ряд место "
-        u"вариант образец модель марка код шифр индекс");
-    const QString lower = util::lower(noun.text);
+        u"вариант образец модель марка код шифр индекс зал кабинет склад цех павильон аудитория помещение "
+        u"строение сооружение здание квартира комната очередь этап период участок");
+    const QString lower = util::lower(word);
     static const std::array<std::u16string_view, 6> suffixes { u"ние", u"тие", u"ция", u"ство", u"ость", u"есть" };
-    if (designated.contains(lower) || std::any_of(suffixes.begin(), suffixes.end(), [&lower](std::u16string_view x) {
-            return lower.endsWith(QStringView(x.data(), static_cast<qsizetype>(x.size())));
-        }))
-        return false;
-    return nominative_noun(noun.text);
+    const std::vector<Parse> readings = morph().parse(lower);
+    const auto ends_so = [](const QString& w) {
+        return std::any_of(suffixes.begin(), suffixes.end(), [&w](std::u16string_view x) {
+            return w.endsWith(QStringView(x.data(), static_cast<qsizetype>(x.size())));
+        });
+    };
+    return designated.contains(lower) || ends_so(lower) || std::any_of(readings.begin(), readings.end(), [&](const Parse& p) {
+        return designated.contains(p.normal_form) || ends_so(p.normal_form);
+    });
 }
 
 // A word beside a given name alone that is its surname though the
@@ -3392,7 +3405,10 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                         // A signature: «________ Гвоздь В.», «Исполнитель: Ковш Н.».
                         || (!is_place_word(t.text) && nominative_noun(t.text) && signature_before(text, t.start)
                             && closes_its_cell(text, toks[i + 1].end)));
-                if ((j > i + 2 && slot) || (j > i + 1 && (surname_word(t) || one))) {
+                // Alone in its cell or numbered item: «1. Гвоздь В. — продавец».
+                const bool alone = j == i + 2 && noun_alone_with_initials(text, t, toks[i + 1])
+                    && !(i + 2 < n && toks[i + 2].init && adjacent(text, toks[i + 1], toks[i + 2], true));
+                if ((j > i + 2 && slot) || (j > i + 1 && (surname_word(t) || one || alone))) {
                     out.emplace_back(t.start, toks[j - 1].end);
                     i = j;
                     continue;

@@ -1357,7 +1357,7 @@ TEST(PersonClasses, GivenNameAndACommonNounSurnameAfterIt)
     });
 }
 
-// A common noun opening a cell, a line or a numbered item with two initials
+// A common noun opening a cell, a line or a numbered item with the initials
 // that close it, and a full name in a numbered item before a dash: a
 // person. Letters after a part's, a place's or a paper's word name it.
 TEST(PersonClasses, CommonNounSurnameOpeningACell)
@@ -1367,7 +1367,9 @@ TEST(PersonClasses, CommonNounSurnameOpeningACell)
         { "КОВШ Н.С.\tПокупатель\tг. Тверь", { "КОВШ Н.С." }, { "Покупатель" } },
         { "1. Ковш Н.С. — продавец.", { "Ковш Н.С." }, { "продавец" } },
         { "1. Гвоздь Виктор Олегович — продавец.", { "Гвоздь Виктор Олегович" }, { "продавец" } },
+        { "2. Шило К. — покупатель.", { "Шило К." }, { "покупатель" } },
         { "Литера А.Б. | 1 этаж", {}, { "Литера А.Б." } },
+        { "Таблица Б. | итог\nПриложение В.\nКорпус Г.\tсклад", {}, { "Таблица Б.", "Приложение В.", "Корпус Г." } },
         { "1. Раздел А.Б. — общие положения", {}, { "Раздел А.Б." } },
         { "Уведомление И.П.\nТекст", {}, { "Уведомление И.П." } },
     });
