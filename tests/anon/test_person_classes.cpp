@@ -1374,3 +1374,16 @@ TEST(PersonClasses, CommonNounSurnameOpeningACell)
         { "Уведомление И.П.\nТекст", {}, { "Уведомление И.П." } },
     });
 }
+
+// An Azerbaijani surname in «-заде», hyphenated or not, in capitals too, has a
+// surname's shape wherever it stands: opening a cell, after a given name alone,
+// above its given name across a line.
+TEST(PersonClasses, SurnamesInZade)
+{
+    check({
+        { "Гусейн-заде Лейла Рашидовна | Продавец | 12.03.1985", { "Гусейн-заде Лейла Рашидовна" }, { "Продавец" } },
+        { "ГУСЕЙН-ЗАДЕ Л.Р.\tПокупатель", { "ГУСЕЙН-ЗАДЕ Л.Р." }, { "Покупатель" } },
+        { "Разъяснить Лейле Гусейн-заде право на обжалование.", { "Лейле Гусейн-заде" }, { "право" } },
+        { "Истец Тагизаде\nЭльчин Рауфович обратился в суд.", { "Тагизаде\nЭльчин Рауфович" }, { "обратился" } },
+    });
+}
