@@ -1964,8 +1964,14 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
     if (i == 0 || t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x400)
         return false;
     const Tok& role = toks[i - 1];
+    // A title of address names nobody but a person: any word after it is
+    // the surname («г-н Гвоздь», «г-жа Шило»).
+    static const QSet<QString> titles = word_set(u"г-н г-на г-ну г-ном г-не г-жа г-жи г-же г-жу г-жой гр-н гр-ка "
+                                                 u"господин госпожа господина госпожи господину госпоже господином "
+                                                 u"госпожой");
+    const bool title = !role.init && titles.contains(util::lower(role.text));
     // A state's name follows a citizenship word, and a name after it.
-    if (role.init || !adjacent(text, role, t) || !is_role_word(role.text) || is_citizenship_word(role.text))
+    if (role.init || !adjacent(text, role, t) || (!title && !is_role_word(role.text)) || is_citizenship_word(role.text))
         return false;
     if (i + 1 < toks.size() && (toks[i + 1].cap() || toks[i + 1].init) && adjacent(text, t, toks[i + 1], true))
         return false;
@@ -1983,6 +1989,8 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
         return false;
     if (is_role_word(t.text) || is_car_make(t.text))
         return false;
+    if (title && !names_detail::all_upper(t.text))
+        return name_roles(t.text).contains(NameRoles::Surn) || !is_place_word(t.text);
     // A short word after it is a pronoun or a preposition, which agrees with nothing.
     if (i + 1 < toks.size() && !toks[i + 1].init && toks[i + 1].text.size() >= 4 && adjacent(text, t, toks[i + 1])
         && (agrees_with_next_noun(t.text, toks[i + 1].text) || agrees_with_next_adjective(t.text, toks[i + 1].text)))
