@@ -3387,6 +3387,8 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 const auto listed = [&text](const Tok& left, const Tok& right) {
                     if (adjacent(text, left, right, true))
                         return true;
+                    if (right.start - left.end > 3)
+                        return false;
                     int marks = 0;
                     for (qsizetype k = left.end; k < right.start; ++k) {
                         const QChar c = text.at(k);
@@ -3395,7 +3397,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                         else if (c != u' ' && c != u'\u00a0')
                             return false;
                     }
-                    return marks == 1 && right.start - left.end <= 3;
+                    return marks == 1;
                 };
                 const bool in_row = (j < n && listed(toks[j - 1], toks[j])) ? one_initial_pair(j) : false;
                 const bool after_row
