@@ -3430,15 +3430,18 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 while (j + 1 < n && j - i < 2 && toks[j + 1].init && adjacent(text, toks[j], toks[j + 1], true))
                     ++j;
                 const bool two = j > i;
-                // One initial takes a common noun as the surname where a
-                // signature closes with them: «Исполнитель: В. Гвоздь».
+                // One initial takes a word of a surname's shape («Л.
+                // Гусейн-заде»), and a common noun where a signature closes
+                // with them: «Исполнитель: В. Гвоздь».
                 const auto signed_noun = [&](const Tok& s) {
                     return signature_before(text, t.start) && closes_its_cell(text, s.end) && surname_slot(text, s)
                         && !is_place_word(s.text) && nominative_noun(s.text);
                 };
                 if (j + 1 < n
                     && (two ? surname_slot(text, toks[j + 1])
-                            : surname_word(toks[j + 1]) || signed_noun(toks[j + 1]))
+                            : surname_word(toks[j + 1]) || signed_noun(toks[j + 1])
+                                || (has_surname_shape(toks[j + 1].text) && !is_place_word(toks[j + 1].text)
+                                    && surname_slot(text, toks[j + 1])))
                     && adjacent(text, toks[j], toks[j + 1], true) && !adjective_of_next_noun(text, toks, j + 1)) {
                     out.emplace_back(two_letter_initial_before(text, t.start), toks[j + 1].end);
                     i = j + 2;

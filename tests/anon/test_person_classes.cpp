@@ -1322,8 +1322,9 @@ TEST(PersonClasses, NamesBrokenBeforeTheSurname)
 
 // A person with one initial: a common noun as the surname in a row of such
 // persons apart by commas or semicolons, and in a signature after an
-// underline, a slash or a role's label, closing its line or cell. Letters
-// of a list's items and a thing's letter inside a sentence stay.
+// underline, a slash or a role's label, closing its line or cell; a word of
+// a surname's shape after the initial anywhere. Letters of a list's items, a
+// thing's letter inside a sentence and a place after its letter stay.
 TEST(PersonClasses, OneInitialInRowsAndSignatures)
 {
     check({
@@ -1334,6 +1335,9 @@ TEST(PersonClasses, OneInitialInRowsAndSignatures)
         { "Исполнитель: В. Гвоздь\nТел. 8-900-000-00-00", { "В. Гвоздь" }, { "Тел" } },
         { "Подпись ________ Шило К.\nДата", { "Шило К." }, { "Подпись", "Дата" } },
         { "Продавец ________ /Н. Ковш/ подпись", { "Н. Ковш" }, { "Продавец", "подпись" } },
+        { "Исполнитель: Л. Гусейн-заде\nТел. 8-900-000-00-00", { "Л. Гусейн-заде" }, { "Тел" } },
+        { "Сведения представил А. Крутояров, ведущий специалист.", { "А. Крутояров" }, { "ведущий" } },
+        { "п. Б. Ивановка и г. Т. Шевченково", {}, { "Ивановка" } },
         { "См. Приложение А., Приложение Б. и Таблица В. к договору.", {},
             { "Приложение А.", "Приложение Б.", "Таблица В." } },
         { "Основание: пункт А. Договор расторгнут.", {}, { "Договор расторгнут" } },
