@@ -386,6 +386,14 @@ bool lettered_word(const QString& word)
     });
 }
 
+// A noun in «-о» that as a surname keeps its form in every case («Шило»,
+// «Долото»); no paper a text hands to a person («Письмо», «Дело»).
+bool undeclined_noun(const QString& word)
+{
+    static const QSet<QString> papers = word_set(u"дело письмо свидетельство средство имущество");
+    return word.endsWith(u'о') && !papers.contains(util::lower(word)) && !thing_word_of_legal_text(word);
+}
+
 // A word beside a given name alone that is its surname though the
 // dictionary gives it no surname's mark: inside a sentence, a word of a
 // surname's shape or one the dictionary lacks with that shape, or a common
@@ -419,9 +427,7 @@ bool surname_by_given_name(const QString& text, const Tok& t, const PersonName& 
     if (thing_word_of_legal_text(t.text) || after_preposition(text, t.start))
         return false;
     static const int noun = Grammemes::id_of("NOUN"), sing = Grammemes::id_of("sing"), nomn = Grammemes::id_of("nomn");
-    // Papers in «-о» a text hands to a person stay: «направить Анне Письмо».
-    static const QSet<QString> papers = word_set(u"дело письмо свидетельство средство имущество");
-    const bool undeclined = after && t.text.endsWith(u'о') && !papers.contains(util::lower(t.text));
+    const bool undeclined = after && undeclined_noun(t.text);
     // A man's name in the accusative reads as his genitive too, and an
     // object after it in the accusative is none of his: «с Ивана Сумму».
     static const int gent = Grammemes::id_of("gent"), accs = Grammemes::id_of("accs");
@@ -2377,11 +2383,14 @@ bool surname_above_name_below(const QString& text, const std::vector<Tok>& above
     const auto rs = readings_of(joined(pair));
     const QString& kase = rs->front().case_;
     if (!(surname_beside(s) || has_surname_shape(s.text) || !known(s.text))) {
-        static const int sing = Grammemes::id_of("sing");
+        static const int sing = Grammemes::id_of("sing"), nomn = Grammemes::id_of("nomn");
         const int id = Grammemes::id_of(kase.toStdString());
         const std::vector<Parse> readings = morph().parse(util::lower(s.text));
-        if (std::none_of(readings.begin(), readings.end(),
-                [&](const Parse& p) { return p.tag.has(id) && p.tag.has(sing) && !p.tag.has("VERB"); }))
+        // A noun in «-о» as a surname keeps it in every case: «Шило⏎Константину».
+        const bool undeclined = undeclined_noun(s.text);
+        if (std::none_of(readings.begin(), readings.end(), [&](const Parse& p) {
+                return (p.tag.has(id) || (undeclined && p.tag.has(nomn))) && p.tag.has(sing) && !p.tag.has("VERB");
+            }))
             return false;
     }
     // Not where a line holds a whole name of its own.
