@@ -613,9 +613,11 @@ qsizetype with_particle(const QString& text, qsizetype b)
         const qsizetype n = word_end(at, 4) - at;
         return n == 3 || n == 4;
     };
-    // One in capitals follows a name in capitals: «АЛИЕВА АЙГЮЛЬ ИЛЬХАМ КЫЗЫ».
+    // One in capitals follows a name in capitals or initials: «АЛИЕВА АЙГЮЛЬ
+    // ИЛЬХАМ КЫЗЫ», «МАМЕДОВ Э.Р. ОГЛЫ».
     if (p < text.size() && QStringView(u"окгуўқОКГУЎҚ").contains(text.at(p)) && particle_sized(p)
-        && (text.at(p).isLower() || (b > 0 && text.at(b - 1).isUpper())))
+        && (text.at(p).isLower()
+            || (b > 0 && (text.at(b - 1).isUpper() || (after_initial && text.at(b - 1) == u'.')))))
         if (const auto m = particle.match_at(text.mid(b, p - b + 6)))
             return b + m->end();
     // The father's name, then the particle, on the same line.
