@@ -405,7 +405,7 @@ bool undeclined_noun(const QString& word)
 // a name («передал Товар Анне»). After the name (`after`) a thing's noun in
 // the name's case is its surname in any case («обязал Виктора Гвоздя»), and
 // one in «-о», which no case changes, in its nominative («Константину Шило»).
-bool surname_by_given_name(const QString& text, const Tok& t, const PersonName& name, bool after = false)
+bool surname_by_given_name(const QString& text, const Tok& t, const PersonName& name, const Tok* after = nullptr)
 {
     if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x400 || names_detail::all_upper(t.text)
         || is_role_word(t.text) || is_car_make(t.text) || opens_sentence(text, t.start))
@@ -432,6 +432,16 @@ bool surname_by_given_name(const QString& text, const Tok& t, const PersonName& 
     // object after it in the accusative is none of his: «с Ивана Сумму».
     static const int gent = Grammemes::id_of("gent"), accs = Grammemes::id_of("accs");
     const int own = after && kase == accs && !woman ? gent : kase;
+    // The given name before it written in that case, and in the nominative
+    // in no other: «Анне» of «Анне Конверт» is the dative of «Анна».
+    if (after) {
+        const std::vector<Parse> own_readings = morph().parse(util::lower(after->text));
+        if (std::none_of(own_readings.begin(), own_readings.end(), [kase](const Parse& p) { return p.tag.has(kase); }))
+            return false;
+        if (name.case_ == u"nomn"
+            && !std::all_of(own_readings.begin(), own_readings.end(), [](const Parse& p) { return p.tag.has(nomn); }))
+            return false;
+    }
     return (after || name.case_ == u"datv" || name.case_ == u"ablt" || name.case_ == u"loct")
         && std::any_of(readings.begin(), readings.end(), [&](const Parse& p) {
                return p.tag.has(noun) && p.tag.has(sing) && (p.tag.has(own) || (undeclined && p.tag.has(nomn)));
@@ -1693,7 +1703,7 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         // With a patronymic beside the given name, any word that may be a
         // surname is one; with a given name alone, only a marked surname.
         const bool full = set(rs[0].patronymic);
-        const auto fits = [full, &text, &rs](const Tok& t, bool after = false) {
+        const auto fits = [full, &text, &rs](const Tok& t, const Tok* after = nullptr) {
             return full ? surname_slot(text, t) : surname_word(t) || surname_by_given_name(text, t, rs[0], after);
         };
         // A noun opening the sentence that the person finder found to be
@@ -1704,7 +1714,7 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
                 || (full && agreeing_noun_surname(text, *prev, rs[0].case_)))
             && adjacent(text, *prev, toks[i0]))
             return { prev->start, b };
-        if (nxt && fits(*nxt, true) && adjacent(text, toks[i1], *nxt))
+        if (nxt && fits(*nxt, &toks[i1]) && adjacent(text, toks[i1], *nxt))
             return { a, nxt->end };
         // A single initial after them stands for the surname: «Валентина
         // Петровна С.».
