@@ -137,11 +137,14 @@ bool closes_its_cell(const QString& text, qsizetype at)
     return p == text.size() || QStringView(u"\r\n|\t/)").contains(text.at(p));
 }
 
+bool lettered_word(const QString& word);
+
 // A word of three or four letters in capitals that the dictionary reads as
-// a noun and never as an abbreviation or a body's name.
+// a noun and never as an abbreviation or a body's name, nor a word a letter
+// or a number follows («КОД», «ТОМ»).
 bool short_noun_in_capitals(const QString& word)
 {
-    if (word.size() < 3 || !known(util::lower(word)))
+    if (word.size() < 3 || !known(util::lower(word)) || lettered_word(word))
         return false;
     static const int noun = Grammemes::id_of("NOUN"), abbr = Grammemes::id_of("Abbr"), orgn = Grammemes::id_of("Orgn");
     const std::vector<Parse> readings = morph().parse(util::lower(word));
@@ -339,8 +342,6 @@ bool thing_word_of_legal_text(const QString& word)
 // numbered item, with the initials after it that close the cell or the
 // item: «Гвоздь В.О. | Продавец», «1. КОВШ Н. — продавец». A noun that opens
 // a sentence goes on with it.
-bool lettered_word(const QString& word);
-
 bool noun_alone_with_initials(const QString& text, const Tok& noun, const Tok& last_initial)
 {
     const auto blank = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == u'\u00a0'; };
