@@ -105,6 +105,54 @@ bool plural_before_town(const Tok& word, const Tok& initial, const Tok* after)
             [&](const Parse& p) { return p.tag.has(noun) && p.tag.has(gent) && p.tag.has(plur); });
 }
 
+// A signature's place before `at` on its line: a run of underscores or a
+// slash («________ Гвоздь В.», «/В. Гвоздь/»), or a role word and its colon
+// («Исполнитель: В. Гвоздь»), blanks between.
+bool signature_before(const QString& text, qsizetype at)
+{
+    qsizetype p = at;
+    while (p > 0 && at - p < 8 && (text.at(p - 1) == u' ' || text.at(p - 1) == u'\t' || text.at(p - 1) == u'\u00a0'))
+        --p;
+    if (p == 0)
+        return false;
+    if (text.at(p - 1) == u'/')
+        return true;
+    if (text.at(p - 1) == u'_')
+        return p >= 3 && text.at(p - 2) == u'_' && text.at(p - 3) == u'_';
+    if (text.at(p - 1) != u':')
+        return false;
+    qsizetype b = p - 1;
+    while (b > 0 && p - 1 - b < 20 && text.at(b - 1).isLetter())
+        --b;
+    return b < p - 1 && (b == 0 || !text.at(b - 1).isLetter()) && is_role_word(text.mid(b, p - 1 - b));
+}
+
+// Nothing but blanks before the end of the line, a cell's bar or tab, or a
+// signature's closing slash or bracket after `at`.
+bool closes_its_cell(const QString& text, qsizetype at)
+{
+    qsizetype p = at;
+    while (p < text.size() && p - at < 8 && (text.at(p) == u' ' || text.at(p) == u'\u00a0'))
+        ++p;
+    return p == text.size() || QStringView(u"\r\n|\t/)").contains(text.at(p));
+}
+
+bool lettered_word(const QString& word);
+
+// A word of three or four letters in capitals that the dictionary reads as
+// a noun and never as an abbreviation or a body's name, nor a word a letter
+// or a number follows («КОД», «ТОМ»).
+bool short_noun_in_capitals(const QString& word)
+{
+    if (word.size() < 3 || !known(util::lower(word)) || lettered_word(word))
+        return false;
+    static const int noun = Grammemes::id_of("NOUN"), abbr = Grammemes::id_of("Abbr"), orgn = Grammemes::id_of("Orgn");
+    const std::vector<Parse> readings = morph().parse(util::lower(word));
+    return std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(noun); })
+        && std::none_of(
+            readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(abbr) || p.tag.has(orgn); });
+}
+
 // The surname slot of a pattern (beside a given name with a patronymic, or
 // beside two initials): besides any word that may be a surname, a
 // capitalised word the dictionary knows as a common one («Шелестов», the
@@ -118,7 +166,10 @@ bool surname_slot(const QString& text, const Tok& t)
     if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x80 || is_role_word(t.text)
         || is_car_make(t.text))
         return false;
-    if (names_detail::all_upper(t.text) && t.text.size() <= 4)
+    // A short word in capitals is an abbreviation («ИНН», «ФИО»), unless the
+    // dictionary knows it as a common noun alone: «КОВШ Н.С.», «ШИЛО
+    // КОНСТАНТИН ЛЬВОВИЧ».
+    if (names_detail::all_upper(t.text) && t.text.size() <= 4 && !short_noun_in_capitals(t.text))
         return false;
     if (t.start > 0 && QStringView(u"«\"“„").contains(text.at(t.start - 1)))
         return false;
@@ -144,8 +195,18 @@ bool surname_slot(const QString& text, const Tok& t)
 // Петрович не получал»), and confirmed_openings decides.
 bool noun_surname_opening(const QString& text, const Tok& t, const PersonName& after)
 {
+    // In capitals, only before a name in capitals: «ГВОЗДЬ ВИКТОР ОЛЕГОВИЧ».
+    const auto capitals_after = [&text](qsizetype at) {
+        if (at < text.size() && text.at(at) == u' ')
+            ++at;
+        qsizetype e = at;
+        while (e < text.size() && e - at < 24 && text.at(e).isLetter())
+            ++e;
+        return e > at + 1 && names_detail::all_upper(text.mid(at, e - at));
+    };
     if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x80 || after.case_ != u"nomn"
-        || names_detail::all_upper(t.text) || !opens_sentence(text, t.start) || is_role_word(t.text)
+        || (names_detail::all_upper(t.text) && !capitals_after(t.end)) || !opens_sentence(text, t.start)
+        || is_role_word(t.text)
         || is_car_make(t.text) || is_place_word(t.text))
         return false;
     if (t.start > 0 && QStringView(u"«\"“„").contains(text.at(t.start - 1)))
@@ -277,6 +338,63 @@ bool thing_word_of_legal_text(const QString& word)
     return std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return words.contains(p.normal_form); });
 }
 
+// A common noun in its nominative opening a line, a cell or a list's
+// numbered item, with the initials after it that close the cell or the
+// item: «Гвоздь В.О. | Продавец», «1. КОВШ Н. — продавец». A noun that opens
+// a sentence goes on with it.
+bool noun_alone_with_initials(const QString& text, const Tok& noun, const Tok& last_initial)
+{
+    const auto blank = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == u'\u00a0'; };
+    qsizetype a = noun.start;
+    bool numbered = false;
+    while (a > 0 && noun.start - a < 8 && (blank(a - 1) || text.at(a - 1).isDigit() || text.at(a - 1) == u'.')) {
+        numbered = numbered || text.at(a - 1).isDigit();
+        --a;
+    }
+    if (a > 0 && !QStringView(u"\n|\t").contains(text.at(a - 1)))
+        return false;
+    const qsizetype e = last_initial.end;
+    const bool closed = closes_its_cell(text, e)
+        || (numbered && e + 2 < text.size() && blank(e) && (text.at(e + 1) == u'—' || text.at(e + 1) == u'–'));
+    if (!closed || is_role_word(noun.text) || is_place_word(noun.text) || thing_word_of_legal_text(noun.text))
+        return false;
+    if (names_detail::all_upper(noun.text) && noun.text.size() <= 4 && !short_noun_in_capitals(noun.text))
+        return false;
+    return !lettered_word(noun.text) && nominative_noun(noun.text);
+}
+
+// A noun after which a letter names a part, a place or a kind («Раздел
+// А.», «Литера Б.», «Корпусе В.»), in any case, or one with a paper's or an
+// abstract noun's suffix («Приложение», «Сообщество»): no surname before an
+// initial.
+bool lettered_word(const QString& word)
+{
+    static const QSet<QString> designated = word_set(
+        u"раздел глава пункт подпункт статья часть том лист таблица схема рисунок форма графа строка столбец "
+        u"серия тип класс категория группа литера литер корпус блок секция подъезд этаж зона сектор ряд место "
+        u"вариант образец модель марка код шифр индекс зал кабинет склад цех павильон аудитория помещение "
+        u"строение сооружение здание квартира комната очередь этап период участок");
+    const QString lower = util::lower(word);
+    static const std::array<std::u16string_view, 6> suffixes { u"ние", u"тие", u"ция", u"ство", u"ость", u"есть" };
+    const std::vector<Parse> readings = morph().parse(lower);
+    const auto ends_so = [](const QString& w) {
+        return std::any_of(suffixes.begin(), suffixes.end(), [&w](std::u16string_view x) {
+            return w.endsWith(QStringView(x.data(), static_cast<qsizetype>(x.size())));
+        });
+    };
+    return designated.contains(lower) || ends_so(lower) || std::any_of(readings.begin(), readings.end(), [&](const Parse& p) {
+        return designated.contains(p.normal_form) || ends_so(p.normal_form);
+    });
+}
+
+// A noun in «-о» that as a surname keeps its form in every case («Шило»,
+// «Долото»); no paper a text hands to a person («Письмо», «Дело»).
+bool undeclined_noun(const QString& word)
+{
+    static const QSet<QString> papers = word_set(u"дело письмо свидетельство средство имущество");
+    return word.endsWith(u'о') && !papers.contains(util::lower(word)) && !thing_word_of_legal_text(word);
+}
+
 // A word beside a given name alone that is its surname though the
 // dictionary gives it no surname's mark: inside a sentence, a word of a
 // surname's shape or one the dictionary lacks with that shape, or a common
@@ -285,8 +403,10 @@ bool thing_word_of_legal_text(const QString& word)
 // that shape undeclined («Волку Олегу», «Лис Еленой», «Сове Анне»); a thing
 // only in the dative, the instrumental or the prepositional («Зиме Ольге»),
 // as an object shares the nominative, the genitive and the accusative with
-// a name («передал Товар Анне»).
-bool surname_by_given_name(const QString& text, const Tok& t, const PersonName& name)
+// a name («передал Товар Анне»). After the name (`after`) a thing's noun in
+// the name's case is its surname in any case («обязал Виктора Гвоздя»), and
+// one in «-о», which no case changes, in its nominative («Константину Шило»).
+bool surname_by_given_name(const QString& text, const Tok& t, const PersonName& name, const Tok* after = nullptr)
 {
     if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x400 || names_detail::all_upper(t.text)
         || is_role_word(t.text) || is_car_make(t.text) || opens_sentence(text, t.start))
@@ -307,10 +427,26 @@ bool surname_by_given_name(const QString& text, const Tok& t, const PersonName& 
     // legal text writes with a capital is no surname.
     if (thing_word_of_legal_text(t.text) || after_preposition(text, t.start))
         return false;
-    static const int noun = Grammemes::id_of("NOUN"), sing = Grammemes::id_of("sing");
-    return (name.case_ == u"datv" || name.case_ == u"ablt" || name.case_ == u"loct")
-        && std::any_of(readings.begin(), readings.end(),
-            [&](const Parse& p) { return p.tag.has(noun) && p.tag.has(sing) && p.tag.has(kase); });
+    static const int noun = Grammemes::id_of("NOUN"), sing = Grammemes::id_of("sing"), nomn = Grammemes::id_of("nomn");
+    const bool undeclined = after && undeclined_noun(t.text);
+    // A man's name in the accusative reads as his genitive too, and an
+    // object after it in the accusative is none of his: «с Ивана Сумму».
+    static const int gent = Grammemes::id_of("gent"), accs = Grammemes::id_of("accs");
+    const int own = after && kase == accs && !woman ? gent : kase;
+    // The given name before it written in that case, and in the nominative
+    // in no other: «Анне» of «Анне Конверт» is the dative of «Анна».
+    if (after) {
+        const std::vector<Parse> own_readings = morph().parse(util::lower(after->text));
+        if (std::none_of(own_readings.begin(), own_readings.end(), [kase](const Parse& p) { return p.tag.has(kase); }))
+            return false;
+        if (name.case_ == u"nomn"
+            && !std::all_of(own_readings.begin(), own_readings.end(), [](const Parse& p) { return p.tag.has(nomn); }))
+            return false;
+    }
+    return (after || name.case_ == u"datv" || name.case_ == u"ablt" || name.case_ == u"loct")
+        && std::any_of(readings.begin(), readings.end(), [&](const Parse& p) {
+               return p.tag.has(noun) && p.tag.has(sing) && (p.tag.has(own) || (undeclined && p.tag.has(nomn)));
+           });
 }
 
 // A given name the dictionary lacks before a patronymic («Мирра Львовна»).
@@ -429,7 +565,7 @@ qsizetype with_particle(const QString& text, qsizetype b)
         for (const std::u16string_view p : kTurkicParticles)
             words << QString::fromUtf16(p.data(), static_cast<qsizetype>(p.size()));
         return QStringLiteral("[ \\t\\x{a0}]*+(?:\\r?\\n[ \\t\\x{a0}]{0,80}+)?(?:") + words.join(u'|')
-            + QStringLiteral("|(?<=[А-ЯЁ][ \\t\\x{a0}])(?:ОГЛЫ|КЫЗЫ|УГЛИ|ЎҒЛИ|ҚИЗИ))(?![\\wА-Яа-яЁё])");
+            + QStringLiteral("|(?:ОГЛЫ|КЫЗЫ|УГЛИ|ЎҒЛИ|ҚИЗИ))(?![\\wА-Яа-яЁё])");
     }());
     static const util::Regex father(
         QStringLiteral("[ \\t\\x{a0}]{1,4}+(?:[А-ЯЁ][а-яё]{1,20}+[ \\t\\x{a0}]{1,4}+"
@@ -488,7 +624,11 @@ qsizetype with_particle(const QString& text, qsizetype b)
         const qsizetype n = word_end(at, 4) - at;
         return n == 3 || n == 4;
     };
-    if (p < text.size() && QStringView(u"окгуўқОКГУЎҚ").contains(text.at(p)) && particle_sized(p))
+    // One in capitals follows a name in capitals or initials: «АЛИЕВА АЙГЮЛЬ
+    // ИЛЬХАМ КЫЗЫ», «МАМЕДОВ Э.Р. ОГЛЫ».
+    if (p < text.size() && QStringView(u"окгуўқОКГУЎҚ").contains(text.at(p)) && particle_sized(p)
+        && (text.at(p).isLower()
+            || (b > 0 && (text.at(b - 1).isUpper() || (after_initial && text.at(b - 1) == u'.')))))
         if (const auto m = particle.match_at(text.mid(b, p - b + 6)))
             return b + m->end();
     // The father's name, then the particle, on the same line.
@@ -504,12 +644,13 @@ qsizetype with_particle(const QString& text, qsizetype b)
     return b;
 }
 
-// A particle of a European or Arabic surname before it: «фон Вальтер», «де Голль».
+// A particle of a European or Arabic surname before it, or two: «фон
+// Вальтер», «де Голль», «ван дер Берг».
 qsizetype with_prefix(const QString& text, qsizetype a)
 {
-    static const util::Regex prefix(
-        QStringLiteral("(?<![\\wА-Яа-яЁё])(?i:фон|де|дер|ди|дю|ле|ла|аль|эль|ибн|бен)[ \\t\\x{a0}]+$"));
-    const qsizetype from = std::max<qsizetype>(0, a - 8);
+    static const util::Regex prefix(QStringLiteral(
+        "(?<![\\wА-Яа-яЁё])(?:(?i:фон|ван|де|дер|ди|дю|ле|ла|аль|эль|ибн|бен)[ \\t\\x{a0}]+){1,2}+$"));
+    const qsizetype from = std::max<qsizetype>(0, a - 12);
     // Blanks end the stretch, and before them one of the particles' last
     // letters (none of which has a case partner besides its capital).
     qsizetype p = a;
@@ -1209,9 +1350,38 @@ bool sex_label(const QString& text, const Tok& t)
     return value.contains(QStringView(text).mid(t.end, 24).toString());
 }
 
+// The letters of the label «Ф.И.О.» («Ф. И. О.»), which a form writes
+// before the name it asks for: no initials of a person. `t` is any of them.
+bool name_label_letter(const QString& text, const Tok& t)
+{
+    static const QString letters = QStringLiteral("ФИО");
+    const qsizetype k = letters.indexOf(t.text.at(0));
+    if (k < 0 || t.text.size() != 2)
+        return false;
+    // Back to the «Ф.» past blanks of one each, then the three letters forward.
+    qsizetype p = t.start;
+    for (qsizetype step = k; step > 0; --step) {
+        if (p > 0 && text.at(p - 1) == u' ')
+            --p;
+        if (p < 2 || text.at(p - 1) != u'.' || text.at(p - 2) != letters.at(step - 1))
+            return false;
+        p -= 2;
+    }
+    if (p > 0 && text.at(p - 1).isLetter())
+        return false;
+    for (qsizetype step = 0; step < 3; ++step) {
+        if (step > 0 && p < text.size() && text.at(p) == u' ')
+            ++p;
+        if (p + 1 >= text.size() || text.at(p) != letters.at(step) || text.at(p + 1) != u'.')
+            return false;
+        p += 2;
+    }
+    return p == text.size() || !text.at(p).isLetter();
+}
+
 bool no_name_token(const QString& text, const Tok& t)
 {
-    if (t.init && seal_mark(text, t))
+    if (t.init && (seal_mark(text, t) || name_label_letter(text, t)))
         return true;
     if (!t.init) {
         if (!t.cap())
@@ -1276,12 +1446,19 @@ std::vector<char> confirmed_openings(
     };
     const auto alone = [&](const NounOpening& o) {
         qsizetype a = o.noun.start;
-        while (a > 0 && (blank(a - 1) || text.at(a - 1).isDigit() || text.at(a - 1) == u'.' || text.at(a - 1) == u')'))
+        bool numbered = false;
+        while (a > 0 && (blank(a - 1) || text.at(a - 1).isDigit() || text.at(a - 1) == u'.' || text.at(a - 1) == u')')) {
+            numbered = numbered || text.at(a - 1).isDigit();
             --a;
+        }
         if (a > 0 && !cell_edge(a - 1))
             return false;
         qsizetype b = out[o.mention].second;
-        while (b < text.size() && (blank(b) || text.at(b) == u'.' || text.at(b) == u';'))
+        // A list's item: «1. Гвоздь Виктор Олегович — продавец».
+        if (numbered && b + 2 < text.size() && blank(b) && (text.at(b + 1) == u'—' || text.at(b + 1) == u'–'))
+            return true;
+        // A tab after the name closes its cell.
+        while (b < text.size() && text.at(b) != u'\t' && (blank(b) || text.at(b) == u'.' || text.at(b) == u';'))
             ++b;
         if (b < text.size() && text.at(b) == u',') {
             ++b;
@@ -1527,8 +1704,8 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         // With a patronymic beside the given name, any word that may be a
         // surname is one; with a given name alone, only a marked surname.
         const bool full = set(rs[0].patronymic);
-        const auto fits = [full, &text, &rs](const Tok& t) {
-            return full ? surname_slot(text, t) : surname_word(t) || surname_by_given_name(text, t, rs[0]);
+        const auto fits = [full, &text, &rs](const Tok& t, const Tok* after = nullptr) {
+            return full ? surname_slot(text, t) : surname_word(t) || surname_by_given_name(text, t, rs[0], after);
         };
         // A noun opening the sentence that the person finder found to be
         // the surname here (confirmed_openings) is one again; so is one in
@@ -1538,7 +1715,7 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
                 || (full && agreeing_noun_surname(text, *prev, rs[0].case_)))
             && adjacent(text, *prev, toks[i0]))
             return { prev->start, b };
-        if (nxt && fits(*nxt) && adjacent(text, toks[i1], *nxt))
+        if (nxt && fits(*nxt, &toks[i1]) && adjacent(text, toks[i1], *nxt))
             return { a, nxt->end };
         // A single initial after them stands for the surname: «Валентина
         // Петровна С.».
@@ -1806,8 +1983,14 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
     if (i == 0 || t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x400)
         return false;
     const Tok& role = toks[i - 1];
+    // A title of address names nobody but a person: any word after it is
+    // the surname («г-н Гвоздь», «г-жа Шило»).
+    static const QSet<QString> titles = word_set(u"г-н г-на г-ну г-ном г-не г-жа г-жи г-же г-жу г-жой гр-н гр-ка "
+                                                 u"господин госпожа господина госпожи господину госпоже господином "
+                                                 u"госпожой");
+    const bool title = !role.init && titles.contains(util::lower(role.text));
     // A state's name follows a citizenship word, and a name after it.
-    if (role.init || !adjacent(text, role, t) || !is_role_word(role.text) || is_citizenship_word(role.text))
+    if (role.init || !adjacent(text, role, t) || (!title && !is_role_word(role.text)) || is_citizenship_word(role.text))
         return false;
     if (i + 1 < toks.size() && (toks[i + 1].cap() || toks[i + 1].init) && adjacent(text, t, toks[i + 1], true))
         return false;
@@ -1825,6 +2008,8 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
         return false;
     if (is_role_word(t.text) || is_car_make(t.text))
         return false;
+    if (title && !names_detail::all_upper(t.text))
+        return name_roles(t.text).contains(NameRoles::Surn) || !is_place_word(t.text);
     // A short word after it is a pronoun or a preposition, which agrees with nothing.
     if (i + 1 < toks.size() && !toks[i + 1].init && toks[i + 1].text.size() >= 4 && adjacent(text, t, toks[i + 1])
         && (agrees_with_next_noun(t.text, toks[i + 1].text) || agrees_with_next_adjective(t.text, toks[i + 1].text)))
@@ -2180,8 +2365,12 @@ bool initials_across(const QString& text, const std::vector<Tok>& above, const s
     if (surname_above == surname_below)
         return false;
     if (surname_below) {
+        // A role word or a preposition before the first initial («о А.⏎Т.
+        // Долгих») leaves it no surname of its own; after a thing's word it
+        // is the thing's letter («приложение А.»).
         if (n >= 2 && !above[n - 2].init && adjacent(text, above[n - 2], above[n - 1]))
-            return is_role_word(above[n - 2].text);
+            return is_role_word(above[n - 2].text)
+                || (!above[n - 2].cap() && after_preposition(text, above[n - 1].start));
         qsizetype i = above.back().start;
         while (i > 0 && QStringView(u" \t\u00a0").contains(text.at(i - 1)))
             --i;
@@ -2207,11 +2396,14 @@ bool surname_above_name_below(const QString& text, const std::vector<Tok>& above
     const auto rs = readings_of(joined(pair));
     const QString& kase = rs->front().case_;
     if (!(surname_beside(s) || has_surname_shape(s.text) || !known(s.text))) {
-        static const int sing = Grammemes::id_of("sing");
+        static const int sing = Grammemes::id_of("sing"), nomn = Grammemes::id_of("nomn");
         const int id = Grammemes::id_of(kase.toStdString());
         const std::vector<Parse> readings = morph().parse(util::lower(s.text));
-        if (std::none_of(readings.begin(), readings.end(),
-                [&](const Parse& p) { return p.tag.has(id) && p.tag.has(sing) && !p.tag.has("VERB"); }))
+        // A noun in «-о» as a surname keeps it in every case: «Шило⏎Константину».
+        const bool undeclined = undeclined_noun(s.text);
+        if (std::none_of(readings.begin(), readings.end(), [&](const Parse& p) {
+                return (p.tag.has(id) || (undeclined && p.tag.has(nomn))) && p.tag.has(sing) && !p.tag.has("VERB");
+            }))
             return false;
     }
     // Not where a line holds a whole name of its own.
@@ -2227,6 +2419,44 @@ bool surname_above_name_below(const QString& text, const std::vector<Tok>& above
 // («Кузнец Анны⏎Игоревны», «Дмитрий⏎Ильич Крутояров»), whatever the
 // surname beside them: the given name marked so or one the dictionary lacks
 // in its slot.
+// A given name and patronymic ending the line above, no surname before
+// them, and their surname opening the line below, in the same letter case
+// («Гражданин Виктор Олегович⏎Гвоздь обратился»): a word that may be a
+// surname, a common noun in the name's nominative or in its oblique case
+// (agreeing_noun_surname); no paper's, thing's or body's word, nor an
+// adjective of the noun after it.
+bool name_above_surname_below(const QString& text, const std::vector<Tok>& above, const std::vector<Tok>& below)
+{
+    const std::size_t n = above.size();
+    const Tok& s = below.front();
+    if (n < 2 || s.init || !s.cap() || above[n - 2].init || above[n - 1].init || !patronymic_tok(above[n - 1])
+        || !adjacent(text, above[n - 2], above[n - 1]) || is_role_word(s.text) || is_place_word(s.text)
+        || names_detail::all_upper(s.text) != names_detail::all_upper(above[n - 1].text))
+        return false;
+    if (n >= 3 && !above[n - 3].init && above[n - 3].cap() && adjacent(text, above[n - 3], above[n - 2])
+        && surname_slot(text, above[n - 3]))
+        return false;
+    if (below.size() >= 2 && adjacent(text, s, below[1]) && agrees_with_next_noun(s.text, below[1].text))
+        return false;
+    const std::vector<Tok> pair { above[n - 2], above[n - 1] };
+    if (!name_patr(pair))
+        return false;
+    const auto rs = readings_of(joined(pair));
+    if (rs->empty())
+        return false;
+    const QString& kase = rs->front().case_;
+    if (surname_beside(s) || has_surname_shape(s.text))
+        return true;
+    // A body opens the next sentence as often: «Суд установил».
+    static const QSet<QString> bodies = word_set(u"суд банк общество орган фонд отдел комитет совет служба "
+                                                 u"управление министерство департамент инспекция комиссия "
+                                                 u"администрация прокуратура полиция организация компания "
+                                                 u"предприятие учреждение государство сторона");
+    if (thing_word_of_legal_text(s.text) || bodies.contains(util::lower(s.text)))
+        return false;
+    return kase == u"nomn" ? nominative_noun(s.text) : agreeing_noun_surname(text, s, kase);
+}
+
 bool given_name_above_patronymic_below(
     const QString& text, const std::vector<Tok>& above, const std::vector<Tok>& below)
 {
@@ -2314,7 +2544,8 @@ std::optional<QString> join_name_lines(const QString& text)
         if (below.size() > 3)
             below.resize(3);
         if (surname_and_initials_across(text, above, below) || initials_across(text, above, below)
-            || surname_above_name_below(text, above, below) || given_name_above_patronymic_below(text, above, below)) {
+            || surname_above_name_below(text, above, below) || given_name_above_patronymic_below(text, above, below)
+            || name_above_surname_below(text, above, below)) {
             if (!out)
                 out = text;
             for (qsizetype i = e; i < b; ++i)
@@ -3150,7 +3381,8 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                         && ((!surname_beside(toks[j]) && !has_surname_shape(toks[j].text))
                             || (j + 1 < n && adjacent(text, toks[j], toks[j + 1])
                                 && agrees_with_next_noun(toks[j].text, toks[j + 1].text))));
-                const bool slot = surname_slot(text, t) && (!surname_follows || surname_word(t));
+                const bool slot = (surname_slot(text, t) || (j > i + 2 && noun_alone_with_initials(text, t, toks[j - 1])))
+                    && (!surname_follows || surname_word(t));
                 // One initial makes a surname of a word of a surname's shape
                 // (in capitals too), and of any word that may be one in a
                 // row of such persons: «КРУТОЯРОВ Г. ПЕТРОВ А.», «Волк М.
@@ -3172,11 +3404,26 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                         && (surname_word(toks[k])
                             || has_surname_shape(toks[k].text.left(1) + util::lower(toks[k].text.mid(1))));
                 };
-                const bool in_row = (j < n && adjacent(text, toks[j - 1], toks[j], true))
-                    ? one_initial_pair(j)
-                    : false;
-                const bool after_row = i >= 2 && adjacent(text, toks[i - 1], t, true) && toks[i - 1].init
-                    && one_initial_pair(i - 2);
+                // The persons of a row stand side by side or apart by a comma
+                // or a semicolon: «Гвоздь В., Алиев К.».
+                const auto listed = [&text](const Tok& left, const Tok& right) {
+                    if (adjacent(text, left, right, true))
+                        return true;
+                    if (right.start - left.end > 3)
+                        return false;
+                    int marks = 0;
+                    for (qsizetype k = left.end; k < right.start; ++k) {
+                        const QChar c = text.at(k);
+                        if (c == u',' || c == u';')
+                            ++marks;
+                        else if (c != u' ' && c != u'\u00a0')
+                            return false;
+                    }
+                    return marks == 1;
+                };
+                const bool in_row = (j < n && listed(toks[j - 1], toks[j])) ? one_initial_pair(j) : false;
+                const bool after_row
+                    = i >= 2 && listed(toks[i - 1], t) && toks[i - 1].init && one_initial_pair(i - 2);
                 const bool one = j == i + 2 && surname_slot(text, t)
                     && !plural_before_town(t, toks[i + 1], j < n ? &toks[j] : nullptr)
                     && ((has_surname_shape(cased) && !is_place_word(cased))
@@ -3186,8 +3433,14 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                         || (i > 0 && !toks[i - 1].init && adjacent(text, toks[i - 1], t)
                             && is_role_word(toks[i - 1].text) && !is_place_word(t.text)
                             && (animate_apposition(toks[i - 1].text, t.text)
-                                || thing_apposition(toks[i - 1].text, t.text))));
-                if ((j > i + 2 && slot) || (j > i + 1 && (surname_word(t) || one))) {
+                                || thing_apposition(toks[i - 1].text, t.text)))
+                        // A signature: «________ Гвоздь В.», «Исполнитель: Ковш Н.».
+                        || (!is_place_word(t.text) && nominative_noun(t.text) && signature_before(text, t.start)
+                            && closes_its_cell(text, toks[i + 1].end)));
+                // Alone in its cell or numbered item: «1. Гвоздь В. — продавец».
+                const bool alone = j == i + 2 && noun_alone_with_initials(text, t, toks[i + 1])
+                    && !(i + 2 < n && toks[i + 2].init && adjacent(text, toks[i + 1], toks[i + 2], true));
+                if ((j > i + 2 && slot) || (j > i + 1 && (surname_word(t) || one || alone))) {
                     out.emplace_back(t.start, toks[j - 1].end);
                     i = j;
                     continue;
@@ -3199,7 +3452,18 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 while (j + 1 < n && j - i < 2 && toks[j + 1].init && adjacent(text, toks[j], toks[j + 1], true))
                     ++j;
                 const bool two = j > i;
-                if (j + 1 < n && (two ? surname_slot(text, toks[j + 1]) : surname_word(toks[j + 1]))
+                // One initial takes a word of a surname's shape («Л.
+                // Гусейн-заде»), and a common noun where a signature closes
+                // with them: «Исполнитель: В. Гвоздь».
+                const auto signed_noun = [&](const Tok& s) {
+                    return signature_before(text, t.start) && closes_its_cell(text, s.end) && surname_slot(text, s)
+                        && !is_place_word(s.text) && nominative_noun(s.text);
+                };
+                if (j + 1 < n
+                    && (two ? surname_slot(text, toks[j + 1])
+                            : surname_word(toks[j + 1]) || signed_noun(toks[j + 1])
+                                || (has_surname_shape(toks[j + 1].text) && !is_place_word(toks[j + 1].text)
+                                    && surname_slot(text, toks[j + 1])))
                     && adjacent(text, toks[j], toks[j + 1], true) && !adjective_of_next_noun(text, toks, j + 1)) {
                     out.emplace_back(two_letter_initial_before(text, t.start), toks[j + 1].end);
                     i = j + 2;

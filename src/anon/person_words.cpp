@@ -477,6 +477,15 @@ QString surname_nominative_by_shape(const QString& word, const QString& gender, 
 
 bool has_surname_shape(const QString& word)
 {
+    // An Azerbaijani surname in «-заде», which no case changes: «Гусейн-заде»,
+    // «Тагизаде», «МЕХТИ-ЗАДЕ».
+    if (word.size() >= 7 && word.at(0).isUpper()) {
+        const QStringView tail = QStringView(word).right(4);
+        if (tail.compare(u"заде", Qt::CaseInsensitive) == 0) {
+            const QChar before = word.at(word.size() - 5);
+            return before == u'-' ? word.at(word.size() - 6).isLetter() : before.isLetter();
+        }
+    }
     // A double surname: each part capitalised, the last of a surname's shape
     // («Прокудину-Горскому»).
     if (word.contains(u'-')) {
