@@ -47,7 +47,7 @@ bool surname_beside(const Tok& t)
 bool opens_sentence(const QString& text, qsizetype at)
 {
     qsizetype i = at;
-    while (i > 0 && QStringView(u" \t\u00a0«\"“„(—–-").contains(text.at(i - 1)))
+    while (i > 0 && util::one_of(text.at(i - 1), u" \t\u00a0«\"“„(—–-"))
         --i;
     if (i == 0 || text.at(i - 1) == u'\n' || text.at(i - 1) == u'\r')
         return true;
@@ -134,7 +134,7 @@ bool closes_its_cell(const QString& text, qsizetype at)
     qsizetype p = at;
     while (p < text.size() && p - at < 8 && (text.at(p) == u' ' || text.at(p) == u'\u00a0'))
         ++p;
-    return p == text.size() || QStringView(u"\r\n|\t/)").contains(text.at(p));
+    return p == text.size() || util::one_of(text.at(p), u"\r\n|\t/)");
 }
 
 bool lettered_word(const QString& word);
@@ -171,7 +171,7 @@ bool surname_slot(const QString& text, const Tok& t)
     // КОНСТАНТИН ЛЬВОВИЧ».
     if (names_detail::all_upper(t.text) && t.text.size() <= 4 && !short_noun_in_capitals(t.text))
         return false;
-    if (t.start > 0 && QStringView(u"«\"“„").contains(text.at(t.start - 1)))
+    if (t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„"))
         return false;
     const bool shaped = has_surname_shape(t.text);
     if (!shaped && (is_place_word(t.text) || settlement_word(t.text)))
@@ -209,7 +209,7 @@ bool noun_surname_opening(const QString& text, const Tok& t, const PersonName& a
         || is_role_word(t.text)
         || is_car_make(t.text) || is_place_word(t.text))
         return false;
-    if (t.start > 0 && QStringView(u"«\"“„").contains(text.at(t.start - 1)))
+    if (t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„"))
         return false;
     static const QSet<QString> time_words = [] {
         QSet<QString> w;
@@ -247,13 +247,13 @@ bool noun_surname_opening(const QString& text, const Tok& t, const PersonName& a
 bool wrapped_line_start(const QString& text, qsizetype at)
 {
     qsizetype i = at;
-    while (i > 0 && QStringView(u" \t\u00a0").contains(text.at(i - 1)))
+    while (i > 0 && util::one_of(text.at(i - 1), u" \t\u00a0"))
         --i;
     if (i == 0 || text.at(i - 1) != u'\n')
         return false;
     --i;
     // Blanks and a \r at the end of the line above, at most a few.
-    for (int k = 0; i > 0 && k < 16 && QStringView(u" \t\r\u00a0").contains(text.at(i - 1)); ++k)
+    for (int k = 0; i > 0 && k < 16 && util::one_of(text.at(i - 1), u" \t\r\u00a0"); ++k)
         --i;
     return i > 0 && (text.at(i - 1).isLower() || text.at(i - 1) == u',');
 }
@@ -269,7 +269,7 @@ bool agreeing_noun_surname(const QString& text, const Tok& t, const QString& gra
     if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x80 || grammatical_case == u"nomn"
         || names_detail::all_upper(t.text) || is_role_word(t.text) || is_car_make(t.text) || is_place_word(t.text))
         return false;
-    if (t.start > 0 && QStringView(u"«\"“„").contains(text.at(t.start - 1)))
+    if (t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„"))
         return false;
     if ((grammatical_case == u"gent" || grammatical_case == u"accs") && !wrapped_line_start(text, t.start))
         return false;
@@ -311,7 +311,7 @@ bool nominative_noun(const QString& word)
 bool after_preposition(const QString& text, qsizetype at)
 {
     qsizetype e = at;
-    while (e > 0 && at - e < 4 && QStringView(u" \t\u00a0").contains(text.at(e - 1)))
+    while (e > 0 && at - e < 4 && util::one_of(text.at(e - 1), u" \t\u00a0"))
         --e;
     if (e == at)
         return false;
@@ -351,7 +351,7 @@ bool noun_alone_with_initials(const QString& text, const Tok& noun, const Tok& l
         numbered = numbered || text.at(a - 1).isDigit();
         --a;
     }
-    if (a > 0 && !QStringView(u"\n|\t").contains(text.at(a - 1)))
+    if (a > 0 && !util::one_of(text.at(a - 1), u"\n|\t"))
         return false;
     const qsizetype e = last_initial.end;
     const bool closed = closes_its_cell(text, e)
@@ -411,7 +411,7 @@ bool surname_by_given_name(const QString& text, const Tok& t, const PersonName& 
     if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x400 || names_detail::all_upper(t.text)
         || is_role_word(t.text) || is_car_make(t.text) || opens_sentence(text, t.start))
         return false;
-    if (t.start > 0 && QStringView(u"«\"“„").contains(text.at(t.start - 1)))
+    if (t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„"))
         return false;
     if (has_surname_shape(t.text))
         return !is_place_word(t.text) || name_roles(t.text).contains(NameRoles::Surn);
@@ -580,7 +580,7 @@ qsizetype with_particle(const QString& text, qsizetype b)
         ++e;
     const bool after_initial
         = b >= 2 && text.at(b - 1) == u'.' && text.at(b - 2).isUpper() && (b < 3 || !text.at(b - 3).isLetter());
-    if (after_initial && e - b <= 2 && e + 1 < text.size() && QStringView(u"ок").contains(text.at(e))
+    if (after_initial && e - b <= 2 && e + 1 < text.size() && util::one_of(text.at(e), u"ок")
         && text.at(e + 1) == u'.') {
         qsizetype n = e + 2;
         while (n < text.size() && n - e < 10 && blank(n))
@@ -594,7 +594,7 @@ qsizetype with_particle(const QString& text, qsizetype b)
         while (w < text.size() && w - n < 4 && text.at(w).isLower())
             ++w;
         const bool abbreviation = w > n && w < text.size() && text.at(w) == u'.';
-        if (QStringView(u",;:)\r\n—–-").contains(c) || (n > e + 2 && c.isLower() && !abbreviation))
+        if (util::one_of(c, u",;:)\r\n—–-") || (n > e + 2 && c.isLower() && !abbreviation))
             return e + 2;
         return b;
     }
@@ -626,7 +626,7 @@ qsizetype with_particle(const QString& text, qsizetype b)
     };
     // One in capitals follows a name in capitals or initials: «АЛИЕВА АЙГЮЛЬ
     // ИЛЬХАМ КЫЗЫ», «МАМЕДОВ Э.Р. ОГЛЫ».
-    if (p < text.size() && QStringView(u"окгуўқОКГУЎҚ").contains(text.at(p)) && particle_sized(p)
+    if (p < text.size() && util::one_of(text.at(p), u"окгуўқОКГУЎҚ") && particle_sized(p)
         && (text.at(p).isLower()
             || (b > 0 && (text.at(b - 1).isUpper() || (after_initial && text.at(b - 1) == u'.')))))
         if (const auto m = particle.match_at(text.mid(b, p - b + 6)))
@@ -656,7 +656,7 @@ qsizetype with_prefix(const QString& text, qsizetype a)
     qsizetype p = a;
     while (p > from && (text.at(p - 1) == u' ' || text.at(p - 1) == u'\t' || text.at(p - 1) == u'\u00a0'))
         --p;
-    if (p == a || p == from || !QStringView(u"нериюаьНЕРИЮАЬ").contains(text.at(p - 1)))
+    if (p == a || p == from || !util::one_of(text.at(p - 1), u"нериюаьНЕРИЮАЬ"))
         return a;
     const auto m = prefix.search(text.mid(from, a - from));
     if (!m)
@@ -778,7 +778,7 @@ qsizetype bare_initials_after(const QString& text, const std::vector<Tok>& toks,
     qsizetype p = toks[i + 2].end;
     while (p < text.size() && (text.at(p) == u' ' || text.at(p) == u'\t'))
         ++p;
-    return p == text.size() || QStringView(u"\r\n|,;)").contains(text.at(p)) ? toks[i + 2].end : 0;
+    return p == text.size() || util::one_of(text.at(p), u"\r\n|,;)") ? toks[i + 2].end : 0;
 }
 
 // Two or three capitalised Latin words after a role word, one of them a
@@ -1223,7 +1223,7 @@ bool animal_or_character(const QString& text, const Tok& t, const QString& befor
 {
     // Every word sought begins with one of these letters and has three to
     // nine: most words before a capital are turned away here.
-    if (before.size() < 3 || before.size() > 9 || !QStringView(u"скпщлжхид").contains(before.at(0)))
+    if (before.size() < 3 || before.size() > 9 || !util::one_of(before.at(0), u"скпщлжхид"))
         return false;
     // The animal's word as written in lower case: «Кот Василий Петрович» is a person.
     if (before.startsWith(QStringLiteral("кличк"))
@@ -1278,7 +1278,7 @@ bool seal_mark(const QString& text, const Tok& t)
                     return true;
                 continue;
             }
-            return c == u'\n' || c == u'\r' || c == u'\t' || (step < 0 && QStringView(u"_)/").contains(c));
+            return c == u'\n' || c == u'\r' || c == u'\t' || (step < 0 && util::one_of(c, u"_)/"));
         }
         return true;
     };
@@ -1558,12 +1558,12 @@ std::vector<Tok> tokens_in(const QString& text, qsizetype a, qsizetype b)
             return true;
         if (i - 1 < a || at(i - 1) != u' ' || !initial_before(i - 1))
             return false;
-        if (!QStringView(u"АВИКОСУЯ").contains(text.at(i)))
+        if (!util::one_of(text.at(i), u"АВИКОСУЯ"))
             return true;
         qsizetype p = i + 1;
         while (p < b && (at(p) == u' ' || at(p) == u'\t'))
             ++p;
-        return p == b || QStringView(u"\r\n|,;)").contains(text.at(p));
+        return p == b || util::one_of(text.at(p), u"\r\n|,;)");
     };
     for (qsizetype i = a; i < b;) {
         if (span_capital(at(i)) && i + 1 < b && at(i + 1) == u'.' && (i == a || !span_letter(at(i - 1)))) {
@@ -1695,7 +1695,7 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         qsizetype p = nxt->end;
         while (p < text.size() && (text.at(p) == u' ' || text.at(p) == u'\u00a0'))
             ++p;
-        if (p == text.size() || QStringView(u"|\t\r\n,;(").contains(text.at(p)))
+        if (p == text.size() || util::one_of(text.at(p), u"|\t\r\n,;("))
             return { a, nxt->end };
     }
     const auto shared = readings_of(text.mid(a, b - a));
@@ -1822,7 +1822,7 @@ bool lone_surname_in_place(const QString& text, const Tok& t, names_detail::Line
     if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x80 || names_detail::all_upper(t.text)
         || is_place_word(t.text) || is_role_word(t.text))
         return false;
-    if (t.start > 0 && QStringView(u"«\"“„").contains(text.at(t.start - 1)))
+    if (t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„"))
         return false;
     const std::vector<Tok>& lt = line.of(text, t.start);
     const auto at = std::lower_bound(
@@ -1831,7 +1831,7 @@ bool lone_surname_in_place(const QString& text, const Tok& t, names_detail::Line
         && is_role_word((at - 1)->text))
         return true;
     qsizetype i = t.start;
-    while (i > 0 && QStringView(u" \t\u00a0").contains(text.at(i - 1)))
+    while (i > 0 && util::one_of(text.at(i - 1), u" \t\u00a0"))
         --i;
     return i > 0 && (text.at(i - 1).isLower() || text.at(i - 1) == u',');
 }
@@ -1994,7 +1994,7 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
         return false;
     if (i + 1 < toks.size() && (toks[i + 1].cap() || toks[i + 1].init) && adjacent(text, t, toks[i + 1], true))
         return false;
-    if (t.start > 0 && QStringView(u"«\"“„").contains(text.at(t.start - 1)))
+    if (t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„"))
         return false;
     if (t.end < text.size() && (text.at(t.end) == u'-' || text.at(t.end) == u'.'))
         return false;
@@ -2002,7 +2002,7 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
     // carried to the next line («гражданин Киргизской⏎Республики»): the
     // finders of those take it.
     qsizetype e = t.end;
-    while (e < text.size() && e < t.end + 8 && QStringView(u" \t\u00a0").contains(text.at(e)))
+    while (e < text.size() && e < t.end + 8 && util::one_of(text.at(e), u" \t\u00a0"))
         ++e;
     if (e == text.size() || text.at(e) == u'\n' || text.at(e) == u'\r' || text.at(e) == u'|')
         return false;
@@ -2242,7 +2242,7 @@ std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<Q
     // A letter, a digit or a mark of an address, a file or a site beside it.
     const auto joined = [&text](qsizetype i) {
         return i >= 0 && i < text.size()
-            && (text.at(i).isLetterOrNumber() || QStringView(u"@._/\\:").contains(text.at(i)));
+            && (text.at(i).isLetterOrNumber() || util::one_of(text.at(i), u"@._/\\:"));
     };
     for (qsizetype i = first; i < text.size();) {
         if (!latin(i)) {
@@ -2372,9 +2372,9 @@ bool initials_across(const QString& text, const std::vector<Tok>& above, const s
             return is_role_word(above[n - 2].text)
                 || (!above[n - 2].cap() && after_preposition(text, above[n - 1].start));
         qsizetype i = above.back().start;
-        while (i > 0 && QStringView(u" \t\u00a0").contains(text.at(i - 1)))
+        while (i > 0 && util::one_of(text.at(i - 1), u" \t\u00a0"))
             --i;
-        return i == 0 || QStringView(u"\n:(|\t,").contains(text.at(i - 1));
+        return i == 0 || util::one_of(text.at(i - 1), u"\n:(|\t,");
     }
     return true;
 }
@@ -3185,7 +3185,7 @@ void names_in_labelled_cells(const QString& text, std::vector<OffsetPair>& out)
             qsizetype p = at;
             while (p > 0 && p > at - 8 && line_blank(text.at(p - 1)))
                 --p;
-            if (p > 0 && !QStringView(u"\n,;:").contains(text.at(p - 1)))
+            if (p > 0 && !util::one_of(text.at(p - 1), u"\n,;:"))
                 continue;
             qsizetype c = at + label.size();
             // «Отчество (при наличии):».
@@ -3196,7 +3196,7 @@ void names_in_labelled_cells(const QString& text, std::vector<OffsetPair>& out)
                 continue;
             ++c;
             qsizetype e = c;
-            while (e < text.size() && e - c <= kLongestCell && !QStringView(u"\n\r,;|\t").contains(text.at(e)))
+            while (e < text.size() && e - c <= kLongestCell && !util::one_of(text.at(e), u"\n\r,;|\t"))
                 ++e;
             if (e - c > kLongestCell)
                 continue;
