@@ -157,7 +157,7 @@ QString other_documents()
         R"((?-i:[А-ЯЁ]{1,3}(?:[ \t\x{a0}]?№?[ \t\x{a0}]?|-)\d{6}))))");
     // The number, letter case kept: a series of Roman numerals and two
     // capitals, a comma after it or none («I-СТ № 123456», «I-СТ, №
-    // 123456»), two digits and two capitals («77 АВ
+    // 123456»), a dash or a blank for the hyphen («I – СТ», «I СТ»), two digits and two capitals («77 АВ
     // 1234567», «77 УН 123456»), two pairs of digits («99 27 481536», a
     // vehicle's registration certificate), one to three capitals with a
     // small letter, a Roman part or digits after them («ТК-IV № 1234567»,
@@ -181,7 +181,7 @@ QString other_documents()
     // capitals, a region's digits and a number in hyphens (a voluntary
     // medical policy «ДМС-66-0481725»).
     const QString number = QStringLiteral(
-        R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁABCEHKMOPTXY]{2},?|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
+        R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁABCEHKMOPTXY]{2},?|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
         R"((?!(?:ИНН|ИИН|КПП|БИК|ОМС|ДМС)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{1,4})?|(?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
         R"(|\d{4}|\d{2})(?:\s?№?\s?(?<!\n\n)|-|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6,10}|)"
         R"((?<!\d)\d{6}(?:[ \t\x{a0}]?№[ \t\x{a0}]?|[ \t\x{a0}])\d{7}(?!\d)|(?<![\dA-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
@@ -817,6 +817,10 @@ Windows registration_windows(const Folded& f, bool ascii_digits)
 // technical, cadastral or veterinary passport and «техпаспорт», which are a
 // thing's (so is the passport of a product, a building, a project or a deal:
 // after_passport_of_a_thing).
+// The numbers in folded_words of «п-т» and «дул», given while the
+// detectors are built.
+std::array<int, 2> passport_short_words { -1, -1 };
+
 Windows passport_word_windows(const Folded& f, bool series)
 {
     static const QSet<QString> things = [] {
@@ -834,7 +838,14 @@ Windows passport_word_windows(const Folded& f, bool series)
     // In an English translation, «passport».
     for (const qsizetype at : f.places_of(u"passport"))
         out.emplace_back(at, at);
-    for (const qsizetype at : f.places_of(u"паспорт")) {
+    // Its short forms too («пасп.», «п-т», «ДУЛ»): «пасп» is read in place
+    // of «паспорт», the other two only where the text holds them.
+    const auto short_form = [&t](qsizetype at, qsizetype n) {
+        return at + n >= t.size() || !t.at(at + n).isLetterOrNumber();
+    };
+    for (const qsizetype at : f.places_of(u"пасп")) {
+        if (!(QStringView(f.folded).mid(at + 4, 3) == u"орт" || short_form(at, 4)))
+            continue;
         if (at >= 3 && QStringView(f.folded).mid(at - 3, 3) == u"тех")
             continue;
         qsizetype b = at;
@@ -847,12 +858,22 @@ Windows passport_word_windows(const Folded& f, bool series)
             continue;
         out.emplace_back(at, at);
     }
+    bool unsorted = false;
+    for (std::size_t k = 0; k < passport_short_words.size(); ++k)
+        if (passport_short_words[k] >= 0 && f.has(passport_short_words[k]))
+            for (const qsizetype at : f.places_of(k == 0 ? u"п-т" : u"дул"))
+                if ((at == 0 || !t.at(at - 1).isLetterOrNumber()) && short_form(at, 3)) {
+                    out.emplace_back(at, at);
+                    unsorted = true;
+                }
     if (series) {
         for (const qsizetype at : f.places_of(u"сери"))
             if (at + 4 < f.folded.size() && (f.folded.at(at + 4) == u'я' || f.folded.at(at + 4) == u'и'))
                 out.emplace_back(at, at);
-        std::sort(out.begin(), out.end());
+        unsorted = true;
     }
+    if (unsorted)
+        std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -906,15 +927,15 @@ Windows other_document_windows(const Folded& f, bool ascii)
     return out;
 }
 
-// Detector 25's series, its hyphen and two capitals (4 to 7 characters), the
-// blanks and at most one line break after them (up to 18) stand 4 to 25
-// characters before its «№».
+// Detector 25's series, its hyphen (a dash, blanks around it, or a blank
+// alone) and two capitals (4 to 9 characters), the blanks and at most one
+// line break after them (up to 18) stand 4 to 27 characters before its «№».
 Windows roman_series_windows(const Folded& f, bool)
 {
     Windows out;
     for (qsizetype n = f.text.indexOf(u'№'); n >= 0; n = f.text.indexOf(u'№', n + 1))
         if (n >= 4)
-            out.emplace_back(std::max<qsizetype>(0, n - 25), n - 4);
+            out.emplace_back(std::max<qsizetype>(0, n - 27), n - 4);
     return out;
 }
 
@@ -2811,6 +2832,8 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
 void add_document_detectors(DetectorTable& t)
 {
     short_label_gate();
+    passport_short_words = { number_of(folded_words(), QStringLiteral("п-т")),
+        number_of(folded_words(), QStringLiteral("дул")) };
     // 11: a driving licence after its words, their short forms («водит.
     // удост.», «водительских прав»), «ВУ» or «в/у», a line between them at
     // most (a form's label above its number).
@@ -2848,7 +2871,11 @@ void add_document_detectors(DetectorTable& t)
         // номер 318590»): its digits right after it, never a writ's letters
         // («серии ФС № 041873622»).
         const QString digits = QStringLiteral(
-            R"(\d{2}[\s\-]?\d{2}[\s,\-_]*+(?:(?:№|номер|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+\d{6}|\d{2}[\s_]*+(?:№|N)?[\s_]*+\d{7})");
+            R"(\d{2}[\s\-]?\d{2}[\s,\-_]*+(?:(?:№|номер|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+\d{6}|\d{2}[\s_]*+(?:№|N)?[\s_]*+\d{7}|)"
+            // A scan's text layer may read a zero as a capital O («4О10
+            // 123456»), a digit first or second still.
+            R"((?-i:(?=[ОO]?\d)(?=[\d \-№]{0,14}+[ОO])[\dОO]{2}[ \-]?[\dОO]{2}[ \t\x{a0}]*+(?:№[ \t\x{a0}]*+)?[\dОO]{6})"
+            R"((?![\wА-Яа-яЁё])))");
         // A series of Latin or Cyrillic capitals: passports of other states,
         // after «паспорт» only («Серия ВК № 0418273» is a summons's). Not
         // the letters of «77 УН 123456» (a vehicle document), nor those of a
@@ -2867,7 +2894,8 @@ void add_document_detectors(DetectorTable& t)
         const QString citizen_of_russia = QStringLiteral(
             R"((?:[ \t\x{a0}]{1,8}+гр(?:ажданин\w{0,3}+|\.)[ \t\x{a0}]{1,8}+(?:Российской[ \t\x{a0}]{1,8}+Федерации|РФ)(?![\wА-Яа-яЁё]))?+)");
         t.add(12, PASSPORT,
-            QStringLiteral(R"((?|(?:паспорт[^\W\d]*+|passport(?![\wА-Яа-яЁё])))") + citizen_of_russia
+            QStringLiteral(R"((?|(?:паспорт[^\W\d]*+|passport(?![\wА-Яа-яЁё])|)")
+                + QStringLiteral(R"(пасп\.?(?![\wА-Яа-яЁё])|п-т(?![\wА-Яа-яЁё])|(?-i:ДУЛ)(?![\wА-Яа-яЁё])))") + citizen_of_russia
                 + foreign_passport_title() + after_passport_of_a_thing() + gap
                 + QStringLiteral("(?:") + digits + u'|' + letters + u'|' + series_alone + QStringLiteral("))") + NDA()
                 + QStringLiteral("|серия") + gap + QStringLiteral("(?:") + digits + QStringLiteral("))") + NDA()
@@ -2875,7 +2903,7 @@ void add_document_detectors(DetectorTable& t)
                 + digits + QStringLiteral("))") + NDA() + u')',
             true, nullptr, passport_or_series_windows);
     }
-    t.last().may_match = any_word({ u"паспорт", u"passport", u"серия", u"серии" });
+    t.last().may_match = any_word({ u"пасп", u"п-т", u"дул", u"passport", u"серия", u"серии" });
     // 13
     // Not the number of a case, proceeding or check: «материалы проверки № 4510 123456».
     t.add(13, PASSPORT,
@@ -2913,11 +2941,12 @@ void add_document_detectors(DetectorTable& t)
     // 25: a civil-registry certificate by the shape of its number alone, a
     // Roman series with two Cyrillic capitals («III-АН № 604219»), Latin
     // ones that look the same among them («I-MЮ»), also with
-    // other words or a date between it and the certificate's name, and blanks,
+    // other words or a date between it and the certificate's name, a dash or
+    // a blank for its hyphen («I – МЮ», «I МЮ»), and blanks,
     // a comma or a line's end between the series and «№».
     t.add(25, MANUAL,
         led(QStringLiteral("[IVXLCІХ]"),
-            QStringLiteral(R"((?<![\wА-Яа-яЁё])[IVXLCІХ]{1,4}-[А-ЯЁABCEHKMOPTXY]{2}[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+            QStringLiteral(R"((?<![\wА-Яа-яЁё])[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁABCEHKMOPTXY]{2}[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
                            R"(№[ \t\x{a0}]{0,3}+\d{6})")
                 + NDA()),
         false, nullptr, roman_series_windows);
