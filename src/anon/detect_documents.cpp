@@ -2451,7 +2451,7 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             + QStringLiteral(R"((?:[^\d\n№.!?]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]*+\n)){0,30}?)");
         // A series and its number, or a long number in any grouping.
         const QString number = QStringLiteral(
-            R"((?:№№?\h{0,3}+)?(?P<v>(?-i:(?:[IVXLCІХ]{1,4}-[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
+            R"((?:№№?\h{0,3}+)?(?P<v>(?-i:(?:[IVXLCІХ]{1,4}(?:\h?[\-–—]\h?|\h)[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
             R"([А-ЯЁA-Z]{2})(?:,?\h?№?\h?|\h*+\r?\n\h*+(?:№\h?)?)\d{6,10}|(?:\d\h?+){8,15}\d(?!\h*+(?:руб|р\.|₽|коп)))))"
             R"((?![\wА-Яа-яЁё]|\h?\d|[.,/\-]\d))");
         const QString certified = QStringLiteral(
@@ -2886,6 +2886,10 @@ void add_document_detectors(DetectorTable& t)
         // серия 9204 |⏎|  | номер 521847 |»).
         const QString series_alone = QStringLiteral(
             R"((?<=сери[яи][ \t\x{a0}])\d{2}[ \t\x{a0}]?\d{2}(?=[ \t\x{a0}]{0,8}+(?:\||\r?\n)))");
+        // A passport of the USSR: a Roman series and two capitals, its
+        // hyphen a dash too («паспорт СССР XVI-ЛБ 123456», «II–АК»).
+        const QString soviet = QStringLiteral(
+            R"((?<![\wА-Яа-яЁё])(?-i:[IVXLCІХ]{1,4}[\-–—][А-ЯЁ]{2}),?[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6})");
         const QString gap
             = no_other_label_before_digits() + passport_gap_char() + QStringLiteral("{0,30}(?P<v>") + ND();
         // The citizen's words after «паспорт», longer than some of the
@@ -2897,7 +2901,7 @@ void add_document_detectors(DetectorTable& t)
             QStringLiteral(R"((?|(?:паспорт[^\W\d]*+|passport(?![\wА-Яа-яЁё])|)")
                 + QStringLiteral(R"(пасп\.?(?![\wА-Яа-яЁё])|п-т(?![\wА-Яа-яЁё])|(?-i:ДУЛ)(?![\wА-Яа-яЁё])))") + citizen_of_russia
                 + foreign_passport_title() + after_passport_of_a_thing() + gap
-                + QStringLiteral("(?:") + digits + u'|' + letters + u'|' + series_alone + QStringLiteral("))") + NDA()
+                + QStringLiteral("(?:") + digits + u'|' + letters + u'|' + series_alone + u'|' + soviet + QStringLiteral("))") + NDA()
                 + QStringLiteral("|серия") + gap + QStringLiteral("(?:") + digits + QStringLiteral("))") + NDA()
                 + QStringLiteral(R"(|серии(?![\wА-Яа-яЁё])[ \t\x{a0}_]{1,8}+(?P<v>)") + ND() + QStringLiteral("(?:")
                 + digits + QStringLiteral("))") + NDA() + u')',
@@ -2958,7 +2962,8 @@ void add_document_detectors(DetectorTable& t)
     // or seven to nine digits after «№». The letters of «16 ОК 123456» (a
     // vehicle passport) are no series.
     // In a passports' column of a table, the number alone: two digits and
-    // seven («75 1234567», «751234567»), or a series of Latin capitals. Nine
+    // seven («75 1234567», «751234567»), a Russian one in dashes
+    // («4510-123456», «45-10-123456»), or a series of Latin capitals. Nine
     // digits alone right after the state's name, in capitals too, a
     // citizen of either sex, a colon or a cell's bar between («паспорт
     // гражданина Республики Таджикистан 401552907», «Паспорт гражданки
@@ -2971,6 +2976,7 @@ void add_document_detectors(DetectorTable& t)
                              R"(|(?-i:(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12})(?![\wА-Яа-яЁё])|)"
                              R"((?:№|N|номер)\s?\d{7,9}))|)"
                              R"((?:№[ \t\x{a0}]?)?(?P<v>\d{2}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{7}|\d{9}|)"
+                             R"((?<![\d\-])\d{2}(?:-?\d{2}|-\d{2}-)(?:-|[ \t\x{a0}])?\d{6}(?![\-/.]\d)|)"
                              R"((?-i:[A-Z]{1,2})[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,9})))")
             + NDA(),
         true, nullptr, passport_windows);

@@ -2873,5 +2873,20 @@ TEST(DocumentClasses, PassportShortLabelsScannedZerosAndRomanSeriesDashes)
         { "сыну выдано повторное свидетельство IV - ЛБ № 123456 от 12.03.2015", { "IV - ЛБ № 123456" },
             { "12.03.2015" } },
         { "Приложение I АБ к договору № 45", {}, { "I АБ", "договору № 45" } },
+        { "св-во о рождении I МЮ № 512345, договор № 45", { "I МЮ № 512345" }, { "договор № 45" } },
+    });
+}
+
+// A passport of the USSR by its Roman series after «паспорт», and a
+// Russian passport's number in dashes alone in a passports' column, where
+// a contract's number in the same column stays in clear.
+TEST(DocumentClasses, SovietPassportsAndDashedNumbersInColumns)
+{
+    expect_rows({
+        { "паспорт СССР XVI-ЛБ 123456, выданный 12.03.1980", { "XVI-ЛБ 123456" }, { "выданный" } },
+        { "паспорт гражданина СССР серии IV-МЮ 512345, выданный", { "IV-МЮ 512345" }, { "выданный" } },
+        { "| ФИО | Паспорт |\n| Иванов И.И. | 45-10-123456 |\n| Петров П.П. | 4511-654321 |\n",
+            { "45-10-123456", "4511-654321" }, { "ФИО" } },
+        { "| ФИО | Документ |\n| Иванов И.И. | договор 2023-123456 |\n", {}, { "2023-123456" } },
     });
 }
