@@ -2959,8 +2959,8 @@ void add_document_detectors(DetectorTable& t)
     // the citizenship stand between («паспорт гражданина Киргизской
     // Республики AC 1234567»): a series of one to three capitals and six to
     // nine digits, a number of Latin capitals and digits mixed («K8R2TQ7M1»),
-    // or seven to nine digits after «№». The letters of «16 ОК 123456» (a
-    // vehicle passport) are no series.
+    // or seven to nine digits after «№», also after «passport» in English.
+    // The letters of «16 ОК 123456» (a vehicle passport) are no series.
     // In a passports' column of a table, the number alone: two digits and
     // seven («75 1234567», «751234567»), a Russian one in dashes
     // («4510-123456», «45-10-123456»), or a series of Latin capitals. Nine
@@ -2970,7 +2970,7 @@ void add_document_detectors(DetectorTable& t)
     // Республики Таджикистан: 401552907»).
     t.add(28, PASSPORT,
         QStringLiteral(R"((?|паспорт\w{0,20}+\s{1,8}+граждан(?:ин|к)\w{0,3}+(?:\s{1,8}+(?-i:[А-ЯЁ][А-ЯЁа-яё\-]{1,30}+)){1,3}+)"
-                       R"((?:\s{1,8}+|[ \t\x{a0}]{0,8}+[:|][ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)(?P<v>\d{9})(?![\wА-Яа-яЁё]|[.,\-/]\d)|паспорт\w{0,20}+)") + foreign_passport_title() + after_passport_of_a_thing()
+                       R"((?:\s{1,8}+|[ \t\x{a0}]{0,8}+[:|][ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)(?P<v>\d{9})(?![\wА-Яа-яЁё]|[.,\-/]\d)|(?:паспорт\w{0,20}+|passport(?![\wА-Яа-яЁё])))") + foreign_passport_title() + after_passport_of_a_thing()
             + no_other_label_before_digits() + passport_gap_char()
             + QStringLiteral(R"({0,80}?(?P<v>(?<![\wА-Яа-яЁё])(?:(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,3})(?:[ \t\x{a0}]{2,6}+|[\s\-])?№?\s?\d{6,9})"
                              R"(|(?-i:(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12})(?![\wА-Яа-яЁё])|)"
@@ -2980,7 +2980,7 @@ void add_document_detectors(DetectorTable& t)
                              R"((?-i:[A-Z]{1,2})[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,9})))")
             + NDA(),
         true, nullptr, passport_windows);
-    t.last().may_match = any_word({ u"паспорт", u"документ" });
+    t.last().may_match = any_word({ u"паспорт", u"passport", u"документ" });
     // 29: a notarial blank by its shape alone, wherever it stands (under a
     // signature, after «доверенность от … №»): two digits, two Cyrillic
     // capitals, seven digits; not the number of a contract, an invoice or an

@@ -2890,3 +2890,14 @@ TEST(DocumentClasses, SovietPassportsAndDashedNumbersInColumns)
         { "| ФИО | Документ |\n| Иванов И.И. | договор 2023-123456 |\n", {}, { "2023-123456" } },
     });
 }
+
+// A foreign passport's number of letters and digits mixed after «passport»
+// in an English text, a product's passport in English in clear.
+TEST(DocumentClasses, ForeignPassportsAfterTheEnglishWord)
+{
+    expect_rows({
+        { "national passport C01X00T47, expires 2030", { "C01X00T47" }, { "expires 2030" } },
+        { "passport No. AB1234567 of the Republic of Uzbekistan", { "AB1234567" }, { "Republic of Uzbekistan" } },
+        { "passport of the product 2023 edition", {}, { "2023 edition" } },
+    });
+}
