@@ -2871,7 +2871,10 @@ void add_document_detectors(DetectorTable& t)
         // номер 318590»): its digits right after it, never a writ's letters
         // («серии ФС № 041873622»).
         const QString digits = QStringLiteral(
-            R"(\d{2}[\s\-]?\d{2}[\s,\-_]*+(?:(?:№|номер|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+\d{6}|\d{2}[\s_]*+(?:№|N)?[\s_]*+\d{7}|)"
+            R"(\d{2}[\s\-]?\d{2}[\s,\-_]*+(?:(?:№|номер|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+\d{6}|)"
+            // A foreign passport's two digits and seven, a hyphen between
+            // or the seven grouped («72-5124873», «72 512 4873»).
+            R"(\d{2}[\s_\-]*+(?:№|N)?[\s_]*+(?:\d{7}|\d{3}[ \t\x{a0}]\d{4})|)"
             // A scan's text layer may read a zero as a capital O («4О10
             // 123456»), a digit first or second still.
             R"((?-i:(?=[ОO]?\d)(?=[\d \-№]{0,14}+[ОO])[\dОO]{2}[ \-]?[\dОO]{2}[ \t\x{a0}]*+(?:№[ \t\x{a0}]*+)?[\dОO]{6})"
