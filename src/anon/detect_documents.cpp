@@ -817,9 +817,10 @@ Windows registration_windows(const Folded& f, bool ascii_digits)
 // technical, cadastral or veterinary passport and «техпаспорт», which are a
 // thing's (so is the passport of a product, a building, a project or a deal:
 // after_passport_of_a_thing).
-// The numbers in folded_words of «п-т» and «дул», given while the
+// The numbers in folded_words of «п-т», «дул» and «удостоверяющ» (a
+// paper that proves who one is, named for the passport), given while the
 // detectors are built.
-std::array<int, 2> passport_short_words { -1, -1 };
+std::array<int, 3> passport_short_words { -1, -1, -1 };
 
 Windows passport_word_windows(const Folded& f, bool series)
 {
@@ -861,8 +862,8 @@ Windows passport_word_windows(const Folded& f, bool series)
     bool unsorted = false;
     for (std::size_t k = 0; k < passport_short_words.size(); ++k)
         if (passport_short_words[k] >= 0 && f.has(passport_short_words[k]))
-            for (const qsizetype at : f.places_of(k == 0 ? u"п-т" : u"дул"))
-                if ((at == 0 || !t.at(at - 1).isLetterOrNumber()) && short_form(at, 3)) {
+            for (const qsizetype at : f.places_of(k == 0 ? u"п-т" : k == 1 ? u"дул" : u"удостоверяющ"))
+                if ((at == 0 || !t.at(at - 1).isLetterOrNumber()) && (k == 2 || short_form(at, 3))) {
                     out.emplace_back(at, at);
                     unsorted = true;
                 }
@@ -2833,7 +2834,7 @@ void add_document_detectors(DetectorTable& t)
 {
     short_label_gate();
     passport_short_words = { number_of(folded_words(), QStringLiteral("п-т")),
-        number_of(folded_words(), QStringLiteral("дул")) };
+        number_of(folded_words(), QStringLiteral("дул")), number_of(folded_words(), QStringLiteral("удостоверяющ")) };
     // 11: a driving licence after its words, their short forms («водит.
     // удост.», «водительских прав»), «ВУ» or «в/у», a line between them at
     // most (a form's label above its number).
@@ -2902,7 +2903,10 @@ void add_document_detectors(DetectorTable& t)
             R"((?:[ \t\x{a0}]{1,8}+гр(?:ажданин\w{0,3}+|\.)[ \t\x{a0}]{1,8}+(?:Российской[ \t\x{a0}]{1,8}+Федерации|РФ)(?![\wА-Яа-яЁё]))?+)");
         t.add(12, PASSPORT,
             QStringLiteral(R"((?|(?:паспорт[^\W\d]*+|passport(?![\wА-Яа-яЁё])|)")
-                + QStringLiteral(R"(пасп\.?(?![\wА-Яа-яЁё])|п-т(?![\wА-Яа-яЁё])|(?-i:ДУЛ)(?![\wА-Яа-яЁё])))") + citizen_of_russia
+                + QStringLiteral(R"(пасп\.?(?![\wА-Яа-яЁё])|п-т(?![\wА-Яа-яЁё])|(?-i:ДУЛ)(?![\wА-Яа-яЁё])|)")
+                // The paper that proves who one is, its number right after
+                // («документа, удостоверяющего личность: 4510-123456»).
+                + QStringLiteral(R"(удостоверяющ\w{0,4}+[ \t\x{a0}]{1,8}+личность(?=[ \t\x{a0}:,\-–—]{1,8}+\d)))") + citizen_of_russia
                 + foreign_passport_title() + after_passport_of_a_thing() + gap
                 + QStringLiteral("(?:") + digits + u'|' + letters + u'|' + series_alone + u'|' + soviet + QStringLiteral("))") + NDA()
                 + QStringLiteral("|серия") + gap + QStringLiteral("(?:") + digits + QStringLiteral("))") + NDA()
@@ -2910,7 +2914,7 @@ void add_document_detectors(DetectorTable& t)
                 + digits + QStringLiteral("))") + NDA() + u')',
             true, nullptr, passport_or_series_windows);
     }
-    t.last().may_match = any_word({ u"пасп", u"п-т", u"дул", u"passport", u"серия", u"серии" });
+    t.last().may_match = any_word({ u"пасп", u"п-т", u"дул", u"удостоверяющ", u"passport", u"серия", u"серии" });
     // 13
     // Not the number of a case, proceeding or check: «материалы проверки № 4510 123456».
     t.add(13, PASSPORT,

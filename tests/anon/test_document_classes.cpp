@@ -2855,7 +2855,8 @@ TEST(DocumentClasses, PapersUnderShortLabelsAndNumbersInAnyGrouping)
     });
 }
 
-// A passport after the short forms of its label, its zeros read as a
+// A passport after the short forms of its label or the words of a paper
+// that proves who one is, its zeros read as a
 // capital O off a scan, and a birth certificate's Roman series with a dash
 // or a blank for its hyphen; the contract, the sum and the date after them
 // stay in clear, and so does a product's passport.
@@ -2867,6 +2868,11 @@ TEST(DocumentClasses, PassportShortLabelsScannedZerosAndRomanSeriesDashes)
         { "Иванов И.И., п-т 45-10 123456, сумма 45 000 руб.", { "45-10 123456" }, { "45 000 руб." } },
         { "ДУЛ: 4510№123456, выдан 01.02.2015", { "4510№123456" }, {} },
         { "ПАСП 45 10 № 123456 ВЫДАН", { "45 10 № 123456" }, {} },
+        { "Реквизиты документа, удостоверяющего личность: 4510-123456, договор № 45-17",
+            { "4510-123456" }, { "договор № 45-17" } },
+        { "документ, удостоверяющий личность, 45-10 123456; счёт № 123 от 01.02.2024", { "45-10 123456" },
+            { "счёт № 123", "01.02.2024" } },
+        { "доверенность, удостоверяющая полномочия, № 45-17 от 01.02.2024", {}, { "№ 45-17", "01.02.2024" } },
         { "паспорт 4О10 123456, проживающий по договору № 45-17", { "4О10 123456" }, { "договору № 45-17" } },
         { "паспорт гражданина РФ 451О 1234О6 и счёт № 123", { "451О 1234О6" }, { "счёт № 123" } },
         { "паспорт изделия 4О10 123456 в двух экземплярах", {}, { "4О10 123456" } },
