@@ -157,7 +157,7 @@ QString other_documents()
         R"((?-i:[А-ЯЁ]{1,3}(?:[ \t\x{a0}]?№?[ \t\x{a0}]?|-)\d{6}))))");
     // The number, letter case kept: a series of Roman numerals and two
     // capitals, a comma after it or none («I-СТ № 123456», «I-СТ, №
-    // 123456»), two digits and two capitals («77 АВ
+    // 123456»), a dash or a blank for the hyphen («I – СТ», «I СТ»), two digits and two capitals («77 АВ
     // 1234567», «77 УН 123456»), two pairs of digits («99 27 481536», a
     // vehicle's registration certificate), one to three capitals with a
     // small letter, a Roman part or digits after them («ТК-IV № 1234567»,
@@ -181,7 +181,7 @@ QString other_documents()
     // capitals, a region's digits and a number in hyphens (a voluntary
     // medical policy «ДМС-66-0481725»).
     const QString number = QStringLiteral(
-        R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}-[А-ЯЁABCEHKMOPTXY]{2},?|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
+        R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁABCEHKMOPTXY]{2},?|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
         R"((?!(?:ИНН|ИИН|КПП|БИК|ОМС|ДМС)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{1,4})?|(?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
         R"(|\d{4}|\d{2})(?:\s?№?\s?(?<!\n\n)|-|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6,10}|)"
         R"((?<!\d)\d{6}(?:[ \t\x{a0}]?№[ \t\x{a0}]?|[ \t\x{a0}])\d{7}(?!\d)|(?<![\dA-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
@@ -824,6 +824,11 @@ Windows registration_windows(const Folded& f, bool ascii_digits)
 // technical, cadastral or veterinary passport and «техпаспорт», which are a
 // thing's (so is the passport of a product, a building, a project or a deal:
 // after_passport_of_a_thing).
+// The numbers in folded_words of «п-т», «дул» and «удостоверяющ» (a
+// paper that proves who one is, named for the passport), given while the
+// detectors are built.
+std::array<int, 3> passport_short_words { -1, -1, -1 };
+
 Windows passport_word_windows(const Folded& f, bool series)
 {
     static const QSet<QString> things = [] {
@@ -841,7 +846,14 @@ Windows passport_word_windows(const Folded& f, bool series)
     // In an English translation, «passport».
     for (const qsizetype at : f.places_of(u"passport"))
         out.emplace_back(at, at);
-    for (const qsizetype at : f.places_of(u"паспорт")) {
+    // Its short forms too («пасп.», «п-т», «ДУЛ»): «пасп» is read in place
+    // of «паспорт», the other two only where the text holds them.
+    const auto short_form = [&t](qsizetype at, qsizetype n) {
+        return at + n >= t.size() || !t.at(at + n).isLetterOrNumber();
+    };
+    for (const qsizetype at : f.places_of(u"пасп")) {
+        if (!(QStringView(f.folded).mid(at + 4, 3) == u"орт" || short_form(at, 4)))
+            continue;
         if (at >= 3 && QStringView(f.folded).mid(at - 3, 3) == u"тех")
             continue;
         qsizetype b = at;
@@ -854,12 +866,22 @@ Windows passport_word_windows(const Folded& f, bool series)
             continue;
         out.emplace_back(at, at);
     }
+    bool unsorted = false;
+    for (std::size_t k = 0; k < passport_short_words.size(); ++k)
+        if (passport_short_words[k] >= 0 && f.has(passport_short_words[k]))
+            for (const qsizetype at : f.places_of(k == 0 ? u"п-т" : k == 1 ? u"дул" : u"удостоверяющ"))
+                if ((at == 0 || !t.at(at - 1).isLetterOrNumber()) && (k == 2 || short_form(at, 3))) {
+                    out.emplace_back(at, at);
+                    unsorted = true;
+                }
     if (series) {
         for (const qsizetype at : f.places_of(u"сери"))
             if (at + 4 < f.folded.size() && (f.folded.at(at + 4) == u'я' || f.folded.at(at + 4) == u'и'))
                 out.emplace_back(at, at);
-        std::sort(out.begin(), out.end());
+        unsorted = true;
     }
+    if (unsorted)
+        std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -913,15 +935,15 @@ Windows other_document_windows(const Folded& f, bool ascii)
     return out;
 }
 
-// Detector 25's series, its hyphen and two capitals (4 to 7 characters), the
-// blanks and at most one line break after them (up to 18) stand 4 to 25
-// characters before its «№».
+// Detector 25's series, its hyphen (a dash, blanks around it, or a blank
+// alone) and two capitals (4 to 9 characters), the blanks and at most one
+// line break after them (up to 18) stand 4 to 27 characters before its «№».
 Windows roman_series_windows(const Folded& f, bool)
 {
     Windows out;
     for (qsizetype n = f.text.indexOf(u'№'); n >= 0; n = f.text.indexOf(u'№', n + 1))
         if (n >= 4)
-            out.emplace_back(std::max<qsizetype>(0, n - 25), n - 4);
+            out.emplace_back(std::max<qsizetype>(0, n - 27), n - 4);
     return out;
 }
 
@@ -2437,7 +2459,7 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             + QStringLiteral(R"((?:[^\d\n№.!?]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]*+\n)){0,30}?)");
         // A series and its number, or a long number in any grouping.
         const QString number = QStringLiteral(
-            R"((?:№№?\h{0,3}+)?(?P<v>(?-i:(?:[IVXLCІХ]{1,4}-[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
+            R"((?:№№?\h{0,3}+)?(?P<v>(?-i:(?:[IVXLCІХ]{1,4}(?:\h?[\-–—]\h?|\h)[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
             R"([А-ЯЁA-Z]{2})(?:,?\h?№?\h?|\h*+\r?\n\h*+(?:№\h?)?)\d{6,10}|(?:\d\h?+){8,15}\d(?!\h*+(?:руб|р\.|₽|коп)))))"
             R"((?![\wА-Яа-яЁё]|\h?\d|[.,/\-]\d))");
         const QString certified = QStringLiteral(
@@ -2818,6 +2840,8 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
 void add_document_detectors(DetectorTable& t)
 {
     short_label_gate();
+    passport_short_words = { number_of(folded_words(), QStringLiteral("п-т")),
+        number_of(folded_words(), QStringLiteral("дул")), number_of(folded_words(), QStringLiteral("удостоверяющ")) };
     // 11: a driving licence after its words, their short forms («водит.
     // удост.», «водительских прав»), «ВУ» or «в/у», a line between them at
     // most (a form's label above its number).
@@ -2855,7 +2879,14 @@ void add_document_detectors(DetectorTable& t)
         // номер 318590»): its digits right after it, never a writ's letters
         // («серии ФС № 041873622»).
         const QString digits = QStringLiteral(
-            R"(\d{2}[\s\-]?\d{2}[\s,\-_]*+(?:(?:№|номер|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+\d{6}|\d{2}[\s_]*+(?:№|N)?[\s_]*+\d{7})");
+            R"(\d{2}[\s\-]?\d{2}[\s,\-_]*+(?:(?:№|номер|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+\d{6}|)"
+            // A foreign passport's two digits and seven, a hyphen between
+            // or the seven grouped («72-5124873», «72 512 4873»).
+            R"(\d{2}[\s_\-]*+(?:№|N)?[\s_]*+(?:\d{7}|\d{3}[ \t\x{a0}]\d{4})|)"
+            // A scan's text layer may read a zero as a capital O («4О10
+            // 123456»), a digit first or second still.
+            R"((?-i:(?=[ОO]?\d)(?=[\d \-№]{0,14}+[ОO])[\dОO]{2}[ \-]?[\dОO]{2}[ \t\x{a0}]*+(?:№[ \t\x{a0}]*+)?[\dОO]{6})"
+            R"((?![\wА-Яа-яЁё])))");
         // A series of Latin or Cyrillic capitals: passports of other states,
         // after «паспорт» only («Серия ВК № 0418273» is a summons's). Not
         // the letters of «77 УН 123456» (a vehicle document), nor those of a
@@ -2866,6 +2897,10 @@ void add_document_detectors(DetectorTable& t)
         // серия 9204 |⏎|  | номер 521847 |»).
         const QString series_alone = QStringLiteral(
             R"((?<=сери[яи][ \t\x{a0}])\d{2}[ \t\x{a0}]?\d{2}(?=[ \t\x{a0}]{0,8}+(?:\||\r?\n)))");
+        // A passport of the USSR: a Roman series and two capitals, its
+        // hyphen a dash too («паспорт СССР XVI-ЛБ 123456», «II–АК»).
+        const QString soviet = QStringLiteral(
+            R"((?<![\wА-Яа-яЁё])(?-i:[IVXLCІХ]{1,4}[\-–—][А-ЯЁ]{2}),?[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6})");
         const QString gap
             = no_other_label_before_digits() + passport_gap_char() + QStringLiteral("{0,30}(?P<v>") + ND();
         // The citizen's words after «паспорт», longer than some of the
@@ -2874,15 +2909,19 @@ void add_document_detectors(DetectorTable& t)
         const QString citizen_of_russia = QStringLiteral(
             R"((?:[ \t\x{a0}]{1,8}+гр(?:ажданин\w{0,3}+|\.)[ \t\x{a0}]{1,8}+(?:Российской[ \t\x{a0}]{1,8}+Федерации|РФ)(?![\wА-Яа-яЁё]))?+)");
         t.add(12, PASSPORT,
-            QStringLiteral(R"((?|(?:паспорт[^\W\d]*+|passport(?![\wА-Яа-яЁё])))") + citizen_of_russia
+            QStringLiteral(R"((?|(?:паспорт[^\W\d]*+|passport(?![\wА-Яа-яЁё])|)")
+                + QStringLiteral(R"(пасп\.?(?![\wА-Яа-яЁё])|п-т(?![\wА-Яа-яЁё])|(?-i:ДУЛ)(?![\wА-Яа-яЁё])|)")
+                // The paper that proves who one is, its number right after
+                // («документа, удостоверяющего личность: 4510-123456»).
+                + QStringLiteral(R"(удостоверяющ\w{0,4}+[ \t\x{a0}]{1,8}+личность(?=[ \t\x{a0}:,\-–—]{1,8}+\d)))") + citizen_of_russia
                 + foreign_passport_title() + after_passport_of_a_thing() + gap
-                + QStringLiteral("(?:") + digits + u'|' + letters + u'|' + series_alone + QStringLiteral("))") + NDA()
+                + QStringLiteral("(?:") + digits + u'|' + letters + u'|' + series_alone + u'|' + soviet + QStringLiteral("))") + NDA()
                 + QStringLiteral("|серия") + gap + QStringLiteral("(?:") + digits + QStringLiteral("))") + NDA()
                 + QStringLiteral(R"(|серии(?![\wА-Яа-яЁё])[ \t\x{a0}_]{1,8}+(?P<v>)") + ND() + QStringLiteral("(?:")
                 + digits + QStringLiteral("))") + NDA() + u')',
             true, nullptr, passport_or_series_windows);
     }
-    t.last().may_match = any_word({ u"паспорт", u"passport", u"серия", u"серии" });
+    t.last().may_match = any_word({ u"пасп", u"п-т", u"дул", u"удостоверяющ", u"passport", u"серия", u"серии" });
     // 13
     // Not the number of a case, proceeding or check: «материалы проверки № 4510 123456».
     t.add(13, PASSPORT,
@@ -2920,11 +2959,12 @@ void add_document_detectors(DetectorTable& t)
     // 25: a civil-registry certificate by the shape of its number alone, a
     // Roman series with two Cyrillic capitals («III-АН № 604219»), Latin
     // ones that look the same among them («I-MЮ»), also with
-    // other words or a date between it and the certificate's name, and blanks,
+    // other words or a date between it and the certificate's name, a dash or
+    // a blank for its hyphen («I – МЮ», «I МЮ»), and blanks,
     // a comma or a line's end between the series and «№».
     t.add(25, MANUAL,
         led(QStringLiteral("[IVXLCІХ]"),
-            QStringLiteral(R"((?<![\wА-Яа-яЁё])[IVXLCІХ]{1,4}-[А-ЯЁABCEHKMOPTXY]{2}[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+            QStringLiteral(R"((?<![\wА-Яа-яЁё])[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁABCEHKMOPTXY]{2}[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
                            R"(№[ \t\x{a0}]{0,3}+\d{6})")
                 + NDA()),
         false, nullptr, roman_series_windows);
@@ -2933,26 +2973,28 @@ void add_document_detectors(DetectorTable& t)
     // the citizenship stand between («паспорт гражданина Киргизской
     // Республики AC 1234567»): a series of one to three capitals and six to
     // nine digits, a number of Latin capitals and digits mixed («K8R2TQ7M1»),
-    // or seven to nine digits after «№». The letters of «16 ОК 123456» (a
-    // vehicle passport) are no series.
+    // or seven to nine digits after «№», also after «passport» in English.
+    // The letters of «16 ОК 123456» (a vehicle passport) are no series.
     // In a passports' column of a table, the number alone: two digits and
-    // seven («75 1234567», «751234567»), or a series of Latin capitals. Nine
+    // seven («75 1234567», «751234567»), a Russian one in dashes
+    // («4510-123456», «45-10-123456»), or a series of Latin capitals. Nine
     // digits alone right after the state's name, in capitals too, a
     // citizen of either sex, a colon or a cell's bar between («паспорт
     // гражданина Республики Таджикистан 401552907», «Паспорт гражданки
     // Республики Таджикистан: 401552907»).
     t.add(28, PASSPORT,
         QStringLiteral(R"((?|паспорт\w{0,20}+\s{1,8}+граждан(?:ин|к)\w{0,3}+(?:\s{1,8}+(?-i:[А-ЯЁ][А-ЯЁа-яё\-]{1,30}+)){1,3}+)"
-                       R"((?:\s{1,8}+|[ \t\x{a0}]{0,8}+[:|][ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)(?P<v>\d{9})(?![\wА-Яа-яЁё]|[.,\-/]\d)|паспорт\w{0,20}+)") + foreign_passport_title() + after_passport_of_a_thing()
+                       R"((?:\s{1,8}+|[ \t\x{a0}]{0,8}+[:|][ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)(?P<v>\d{9})(?![\wА-Яа-яЁё]|[.,\-/]\d)|(?:паспорт\w{0,20}+|passport(?![\wА-Яа-яЁё])))") + foreign_passport_title() + after_passport_of_a_thing()
             + no_other_label_before_digits() + passport_gap_char()
             + QStringLiteral(R"({0,80}?(?P<v>(?<![\wА-Яа-яЁё])(?:(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,3})(?:[ \t\x{a0}]{2,6}+|[\s\-])?№?\s?\d{6,9})"
                              R"(|(?-i:(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12})(?![\wА-Яа-яЁё])|)"
                              R"((?:№|N|номер)\s?\d{7,9}))|)"
                              R"((?:№[ \t\x{a0}]?)?(?P<v>\d{2}[ \t\x{a0}]?№?[ \t\x{a0}]?\d{7}|\d{9}|)"
+                             R"((?<![\d\-])\d{2}(?:-?\d{2}|-\d{2}-)(?:-|[ \t\x{a0}])?\d{6}(?![\-/.]\d)|)"
                              R"((?-i:[A-Z]{1,2})[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,9})))")
             + NDA(),
         true, nullptr, passport_windows);
-    t.last().may_match = any_word({ u"паспорт", u"документ" });
+    t.last().may_match = any_word({ u"паспорт", u"passport", u"документ" });
     // 29: a notarial blank by its shape alone, wherever it stands (under a
     // signature, after «доверенность от … №»): two digits, two Cyrillic
     // capitals, seven digits; not the number of a contract, an invoice or an
