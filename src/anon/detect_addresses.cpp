@@ -472,9 +472,14 @@ const Compiled& address_re()
         const QString road_def = QStringLiteral(R"((?:(?<=,\h)|(?<=,\n)|(?(<loose>)(?<=:\h)|(*FAIL))))")
             + QStringLiteral("(?:") + road_km + wgap + road + u'|' + road + QStringLiteral("(?:(?:") + psep
             + QStringLiteral(R"(|\h{1,2}+))") + road_km + QStringLiteral(")?)");
+        // An ordinal may stand before the type: «3-я ул. Строителей»; the
+        // street after it is read as any other, its name capitalised.
+        const QString ordinal_first = QStringLiteral(R"(\d{1,2}+-?(?:я|й|ая|ий|ой)\h{1,2}+)"
+                                                     R"((?=[упнбшмтал][а-яё\-]{0,10}+\.?\h{1,2}+[А-ЯЁ]))")
+            + street;
         const QString street_def = QStringLiteral("(?:") + kilometre_first + QStringLiteral("(?:") + oblique_named
             + u'|' + name_ahead + wgap + street_post + not_next_type + QStringLiteral(")|")
-            + QStringLiteral(R"((?=[\dМАРКЦФат]))") + road_def + u'|'
+            + QStringLiteral(R"((?=[\dМАРКЦФат])(?:)") + road_def + u'|' + ordinal_first + u')' + u'|'
             + QStringLiteral("(?=[упнбшмтал])") + no_word_before + no_area + QStringLiteral("(?:") + street_pre + gap
             + no_distance + QStringLiteral("(?:") + year_name + u'|' + wrapped_name + u'|' + street_name + lower_tail
             + QStringLiteral(")|") + not_after_name + street_pre + gap + lower_lead + QStringLiteral(")|")

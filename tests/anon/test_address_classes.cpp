@@ -573,6 +573,21 @@ TEST(AddressClasses, RegionsAndMunicipalUnitsByTheirCutForms)
     });
 }
 
+// An ordinal before a street's type is the street's own: «3-я ул.
+// Строителей» after the city, in any case of the type's word.
+TEST(AddressClasses, AnOrdinalBeforeTheStreetsType)
+{
+    for (const char* value : {
+             "г. Москва, 3-я ул. Строителей, д. 14, кв. 7",
+             "г. Воронеж, 2-й пер. Школьный, д. 3",
+             "г. Тула, 1-я улица Металлургов, д. 5",
+             "г. Курск, 5-й проезд Кулакова, д. 10",
+         }) {
+        const std::string text = std::string("зарегистрирован по адресу: ") + value + " с 2015 года";
+        expect_found({ { text.c_str(), value, { "с 2015 года" } } });
+    }
+}
+
 // A street named after a person is part of an address, never a person; a
 // blank's series and number («63 АО 094517») is no firm; the place of an
 // event (a paid parking, an offence so named, a driver's offence at a time
