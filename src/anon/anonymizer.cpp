@@ -1217,6 +1217,35 @@ std::vector<PersonName> cyrillic_person_readings(const AnonStore& store, const Q
 
 namespace {
 
+// Whether a person's reading with no surname holds fewer of the value's
+// capitalised words than the value has: the word left out would be lost on
+// restoring. Initials and particles in small letters («оглы», «фон») are not
+// counted.
+bool drops_a_word(const QString& value, const PersonName& reading)
+{
+    if (reading.surname || !reading.name)
+        return false;
+    int words = 0;
+    for (qsizetype i = 0; i < value.size();) {
+        if (!value.at(i).isLetter()) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < value.size() && (value.at(j).isLetter() || value.at(j) == u'-'))
+            ++j;
+        const bool initial = j < value.size() && value.at(j) == u'.' && j - i <= 2;
+        if (!initial && j - i >= 2 && value.at(i).isUpper())
+            ++words;
+        i = j;
+    }
+    return words > 1 + (reading.patronymic ? 1 : 0);
+}
+
+} // namespace
+
+namespace {
+
 // `out[key] = value`, put at the end at once when the keys come ascending, as
 // the spans of a text do: a long text has hundreds of thousands of them.
 void assign(Assignment& out, const std::pair<qsizetype, qsizetype>& key, std::pair<QString, QString> value)
@@ -1261,8 +1290,11 @@ Assignment Anonymizer::register_spans(const std::vector<Span>& spans)
             const std::vector<PersonName> as_cyrillic = cyrillic_person_readings(*store_, sp.value);
             const std::vector<PersonName>& readings = as_cyrillic.empty() ? *it : as_cyrillic;
             Filed made;
-            if (readings.empty()) {
-                // A "name" that reads as no name is hidden all the same.
+            if (readings.empty() || drops_a_word(sp.value, readings.front())) {
+                // A "name" that reads as no name is hidden all the same; so is
+                // one whose reading leaves out a word of it (a common noun
+                // after the given name, «Виктора Гвоздя»), as written, which
+                // restoring gives back whole.
                 made = filed(store_->get_or_add(MANUAL, sp.value), QString());
             } else {
                 const auto [ent, reading] = store_->get_or_add_person(sp.value, readings);

@@ -18,12 +18,13 @@
 
 namespace verdolina::util {
 
-// Whether the matcher's \s takes `c`: a separator, or an ASCII control from
-// tab to carriage return.
+// Whether the matcher's \s takes `c`: a separator, an ASCII control from
+// tab to carriage return, the next-line control or the Mongolian vowel
+// separator (its horizontal and vertical blanks).
 inline bool regex_space(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u == u' ' || (u >= 0x09 && u <= 0x0D))
+    if (u == u' ' || (u >= 0x09 && u <= 0x0D) || u == 0x85 || u == 0x180E)
         return true;
     if (u < 0x80)
         return false;

@@ -1409,3 +1409,18 @@ TEST(PersonClasses, SurnameAfterATitleOfAddress)
         { "Г-н Председатель открыл заседание. Г-н Москва — нет такого.", {}, { "Председатель", "Москва" } },
     });
 }
+
+// A name whose reading leaves a word of it out (a common noun after the given
+// name is its surname) is hidden and restored whole, never as the given name
+// alone.
+TEST(PersonClasses, NamesWhoseReadingLeavesAWordOutAreRestoredWhole)
+{
+    for (const char* t : { "Суд обязал Виктора Гвоздя возвратить деньги.", "Направить Константину Шило копию решения суда.",
+             "Витя Гвоздь передал документы.", "Суд обязал Виктора Олеговича Гвоздя возвратить деньги." }) {
+        AnonStore store(1);
+        Anonymizer anon(store);
+        const AnonResult r = anon.analyze(q(t), { .save = false });
+        EXPECT_NE(r.text, q(t));
+        EXPECT_EQ(anon.restore(r.text), q(t)) << r.text.toStdString();
+    }
+}
