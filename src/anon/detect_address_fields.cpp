@@ -25,6 +25,8 @@ constexpr qsizetype kLongestValue = 120;
 constexpr int kValueRows = 3;
 // Field lines of one address stand with at most one other line between.
 constexpr int kLinesApart = 2;
+// A cell holds at most this many labelled values one after another.
+constexpr int kFieldsInCell = 8;
 
 Part part_of_one(QStringView label)
 {
@@ -172,18 +174,101 @@ struct Field {
 // The fields of one line: a form's label, its colon and the value, perhaps
 // several set apart by blanks («Дом: 5     Корпус: 2»), or a table's cells
 // with a label and its value in the next cell.
+bool is_blank(const QString& t, qsizetype i)
+{
+    return t.at(i) == u' ' || t.at(i) == u'\t' || t.at(i) == QChar(0xa0);
+}
+
+// A part's value between `a` and `b`, blanks and a closing comma left out;
+// empty where it holds nothing or has no shape of its part.
+void push_value(const QString& t, const QString& folded, Part part, qsizetype a, qsizetype b, std::size_t column,
+    std::vector<Field>& out)
+{
+    while (a < b && is_blank(t, a))
+        ++a;
+    // A number's sentence ends at its full stop («квартира: 3. Телефон …»).
+    if (part == Part::House)
+        for (qsizetype i = a + 1; i + 2 < b && i - a < kLongestValue; ++i)
+            if (t.at(i) == u'.' && t.at(i - 1).isDigit() && is_blank(t, i + 1) && t.at(i + 2).isUpper()) {
+                b = i;
+                break;
+            }
+    while (b > a && (is_blank(t, b - 1) || t.at(b - 1) == u',' || t.at(b - 1) == u';' || (part == Part::House && t.at(b - 1) == u'.')))
+        --b;
+    if (b - a > kLongestValue || !holds_value(QStringView(folded).mid(a, b - a))
+        || !has_shape(part, QStringView(t).mid(a, b - a)))
+        b = a;
+    out.push_back(Field { part, a, b, column });
+}
+
+// A table's heading row of labels alone («| Населённый пункт | Улица | Дом |
+// Квартира |») gives its columns' parts; their values stand in the row
+// below it, a rule between passed over. Returns where the rows read end,
+// or -1 where the row is no such heading.
+qsizetype heading_fields(const QString& t, const QString& folded, TableRow& row, std::vector<Field>& out)
+{
+    if (row.kind != TableRow::Bars && row.kind != TableRow::Tabs)
+        return -1;
+    std::vector<Part> parts;
+    int labels = 0;
+    for (const auto& [a, b] : row.cells) {
+        const QStringView cell = QStringView(folded).mid(a, b - a).trimmed();
+        const Part p = cell.isEmpty() ? Part::None : part_of(cell);
+        if (!cell.isEmpty() && p == Part::None)
+            return -1;
+        labels += p != Part::None && p != Part::Country;
+        parts.push_back(p);
+    }
+    if (labels < 2)
+        return -1;
+    const TableRow::Kind kind = row.kind;
+    // A rule, or a row of bars and dashes («|---|---|»), is passed over.
+    const auto rule = [&t, &row](TableRow::Kind k) {
+        return k == TableRow::Rule
+            || (k == TableRow::Bars && std::none_of(row.cells.begin(), row.cells.end(), [&t](const auto& c) {
+                   return std::any_of(
+                       t.begin() + c.first, t.begin() + c.second, [](QChar ch) { return ch.isLetterOrNumber(); });
+               }));
+    };
+    TableRow::Kind below = read_row(t, row.next, row);
+    if (rule(below))
+        below = read_row(t, row.next, row);
+    if (below != kind || row.cells.size() != parts.size())
+        return -1;
+    for (std::size_t c = 0; c < parts.size(); ++c)
+        if (parts[c] != Part::None)
+            push_value(t, folded, parts[c], row.cells[c].first, row.cells[c].second, c, out);
+    return row.next;
+}
+
 void fields_of(const QString& t, const QString& folded, TableRow& row, std::vector<Field>& out)
 {
-    const auto blank = [&t](qsizetype i) { return t.at(i) == u' ' || t.at(i) == u'\t' || t.at(i) == QChar(0xa0); };
+    const auto blank = [&t](qsizetype i) { return is_blank(t, i); };
     const auto value = [&](Part part, qsizetype a, qsizetype b, std::size_t column) {
-        while (a < b && blank(a))
-            ++a;
-        while (b > a && (blank(b - 1) || t.at(b - 1) == u',' || t.at(b - 1) == u';'))
-            --b;
-        if (b - a > kLongestValue || !holds_value(QStringView(folded).mid(a, b - a))
-            || !has_shape(part, QStringView(t).mid(a, b - a)))
-            b = a;
-        out.push_back(Field { part, a, b, column });
+        push_value(t, folded, part, a, b, column, out);
+    };
+    // A value up to the next label with its colon in the same cell
+    // («Город: Курск, улица: Ленина, дом: 7»): each label is sought back
+    // from a colon a label's length at most, at a word after a blank.
+    const auto several = [&](Part part, qsizetype from, qsizetype b, std::size_t column) {
+        for (int n = 0; n < kFieldsInCell; ++n) {
+            qsizetype label = -1, colon = from;
+            Part next = Part::None;
+            for (; colon < b && label < 0; ++colon) {
+                if (t.at(colon) != u':')
+                    continue;
+                for (qsizetype s = std::max(from + 1, colon - kLongestLabel); s < colon && label < 0; ++s)
+                    if (blank(s - 1) && t.at(s).isLetter()
+                        && (next = part_of(QStringView(folded).mid(s, colon - s))) != Part::None)
+                        label = s;
+            }
+            if (label < 0)
+                break;
+            value(part, from, label, column);
+            part = next;
+            from = colon;
+        }
+        value(part, from, b, column);
     };
     auto& cells = row.cells;
     for (std::size_t k = 0; k < cells.size(); ++k) {
@@ -204,7 +289,7 @@ void fields_of(const QString& t, const QString& folded, TableRow& row, std::vect
                 ++k;
                 value(part, cells[k].first, cells[k].second, k);
             } else {
-                value(part, a + colon + 1, b, k);
+                several(part, a + colon + 1, b, k);
             }
             continue;
         }
@@ -308,8 +393,17 @@ void add_address_fields(const QString& text, const Folded& f, std::vector<Span>&
         const TableRow::Kind kind = row.kind;
         const std::size_t cells = row.cells.size();
         done = std::max(row.next, word + 1);
-        if (found.empty())
+        if (std::none_of(found.begin(), found.end(), [](const Field& x) { return x.end > x.start; })) {
+            found.clear();
+            const qsizetype end = heading_fields(t, f.folded, row, found);
+            if (end < 0 || found.empty())
+                continue;
+            if (!near_block(line))
+                flush();
+            block.insert(block.end(), found.begin(), found.end());
+            done = block_end = end;
             continue;
+        }
         if (!near_block(line))
             flush();
         block.insert(block.end(), found.begin(), found.end());

@@ -133,7 +133,7 @@ const Compiled& address_re()
         };
         // A municipal division between the region and the settlement, its
         // kind after the name or before it: «Раменский г.о.», «г.о. Подольск»,
-        // «с/п Ганусовское».
+        // «с/п Ганусовское», a rural post office's «п/о Разумное».
         const QString municipal_abbr
             = QStringLiteral(R"(г\.\h?о|м\.\h?о|м\.\h?р|с\.\h?п|г\.\h?п)");
         // Its words may be broken by a line between them («Кстовский
@@ -141,7 +141,7 @@ const Compiled& address_re()
         const QString municipal_word
             = spaced(QStringLiteral(R"(городско[йм]~округ[ае]?|м\.\h?р-н|муниципальн(?:ый|ом)~(?:район[ае]?|)"
                                     R"(округ[ае]?)|(?:сельско|городско)(?:е|м)~поселени[ие]|[сг]/п|с/[со]|сельсовет|)"
-                                    R"(сельский~округ)"));
+                                    R"(сельский~округ|п/о|с/пос\.?)"));
         const QString municipal = QStringLiteral("(?:(?:") + municipal_abbr + u')' + dot + QStringLiteral("|(?:")
             + municipal_word + QStringLiteral("))");
         // A region or district, its type after its name or before it
@@ -152,10 +152,10 @@ const Compiled& address_re()
         // («Республика Татарстан (Татарстан)»), or gives a region's second
         // name after a dash («Чувашская Республика – Чувашия», «Кемеровская
         // область – Кузбасс»); an autonomous okrug goes by «АО» after its
-        // adjective («Ненецкий АО»); and it names a municipal unit's
+        // adjective («Ненецкий АО», «Еврейская АО»); and it names a municipal unit's
         // city with its kind («г.о. город Казань»). Inside an address «МО»
         // before a name is a municipal unit («…, Ясногорский р-н, МО
-        // Иваньковское, …»).
+        // Иваньковское, …», «МО г. Новомосковск»).
         // Its name may be cut with a dot: «Моск. обл.», «Ленингр. обл.».
         // After «в» a phrase names it in the prepositional: «в Новосибирском
         // районе», «в Московской области», the district with its region
@@ -171,19 +171,19 @@ const Compiled& address_re()
             + QStringLiteral(R"((?:(?:(?:[А-ЯЁ][а-яё]{2,8}+\.(?=\h{1,2}+(?:обл|край|р-н)))") + u'|' + loc
             + u')' + wgap
             + QStringLiteral(
-                R"((?:(?:область|обл\.?|край|кр\.|р-н\.?|район|Республика|Респ\.|(?<=[иы]й\h)АО|автономн(?:ый|ая))")
+                R"((?:(?:область|обл\.?|край|кр\.|р-н\.?|район|Республика|Респ\.|(?<=[иы]й\h|ая\h)АО|автономн(?:ый|ая))")
             + kind_gap + QStringLiteral(R"((?:округ(?:\h{0,2}+[-–—])") + yugra_gap
             + QStringLiteral(R"(Югра)?|область))(?!\w)|)")
             + municipal + QStringLiteral(")|(?=[орРк])")
             + unit(QStringLiteral("обл|р-н|респ|Респ"), QStringLiteral("область|р-н|район|край|Республика|Республике")) + loc
-            + QStringLiteral("|(?=[гмс])") + unit(municipal_abbr, municipal_word) + QStringLiteral("(?:город") + wgap
+            + QStringLiteral("|(?=[гмсп])") + unit(municipal_abbr, municipal_word) + QStringLiteral("(?:город") + wgap
             + QStringLiteral(")?(?:") + loc + u'|' + quoted + u')'
             // A rural settlement's name may keep its council's word: «сельское
             // поселение Клюквинский сельсовет».
             + QStringLiteral("(?:") + wgap + QStringLiteral(R"((?:сельсовет|поссовет)(?!\w))?)")
-            + QStringLiteral(R"(|(?<=,\h)МО\h{1,2}+(?:)") + loc + u'|' + quoted + u')'
-            + QStringLiteral(R"(|(?=[МЛРЧУКХЯД][ОТБДКМХРЧАН])(?:(?<!\w\h)|(?<=адресу\h)))"
-                             R"((?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО(?:\h?[-–—]\h?Югра)?|ЯНАО|ДНР|ЛНР))")
+            + QStringLiteral(R"(|(?<=,\h)МО\h{1,2}+(?:г\.\h?|город\h)?(?:)") + loc + u'|' + quoted + u')'
+            + QStringLiteral(R"(|(?=[МЛРЧУКХЯД][ОТБДКМХРЧАНС])(?:(?<!\w\h)|(?<=адресу\h)))"
+                             R"((?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО(?:\h?[-–—]\h?Югра)?|ЯНАО|ДНР|ЛНР|РСО[-–]Алания))")
             + QStringLiteral(R"((?=\h*+(?:[,;]|\r?\n|$)))")
             + QStringLiteral(R"()(?:\h{0,3}+\()") + loc + QStringLiteral(R"(\)|\h{0,2}+[-–—]\h{0,2}+(?=[А-ЯЁ]))") + loc
             + QStringLiteral(")?)");
@@ -472,9 +472,14 @@ const Compiled& address_re()
         const QString road_def = QStringLiteral(R"((?:(?<=,\h)|(?<=,\n)|(?(<loose>)(?<=:\h)|(*FAIL))))")
             + QStringLiteral("(?:") + road_km + wgap + road + u'|' + road + QStringLiteral("(?:(?:") + psep
             + QStringLiteral(R"(|\h{1,2}+))") + road_km + QStringLiteral(")?)");
+        // An ordinal may stand before the type: «3-я ул. Строителей»; the
+        // street after it is read as any other, its name capitalised.
+        const QString ordinal_first = QStringLiteral(R"(\d{1,2}+-?(?:я|й|ая|ий|ой)\h{1,2}+)"
+                                                     R"((?=[упнбшмтал][а-яё\-]{0,10}+\.?\h{1,2}+[А-ЯЁ]))")
+            + street;
         const QString street_def = QStringLiteral("(?:") + kilometre_first + QStringLiteral("(?:") + oblique_named
             + u'|' + name_ahead + wgap + street_post + not_next_type + QStringLiteral(")|")
-            + QStringLiteral(R"((?=[\dМАРКЦФат]))") + road_def + u'|'
+            + QStringLiteral(R"((?=[\dМАРКЦФат])(?:)") + road_def + u'|' + ordinal_first + u')' + u'|'
             + QStringLiteral("(?=[упнбшмтал])") + no_word_before + no_area + QStringLiteral("(?:") + street_pre + gap
             + no_distance + QStringLiteral("(?:") + year_name + u'|' + wrapped_name + u'|' + street_name + lower_tail
             + QStringLiteral(")|") + not_after_name + street_pre + gap + lower_lead + QStringLiteral(")|")

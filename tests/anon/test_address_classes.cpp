@@ -548,6 +548,46 @@ TEST(AddressClasses, MunicipalUnitsBrokenByALine)
     }
 }
 
+// A region's lead the address keeps from its first word: an autonomous
+// oblast by «АО» after its adjective, a republic by its letters with its
+// second name, a municipal unit named by its city after «МО», a rural post
+// office's and a rural settlement's cut kinds; the words after stay in clear.
+TEST(AddressClasses, RegionsAndMunicipalUnitsByTheirCutForms)
+{
+    for (const char* value : {
+             "Еврейская АО, г. Биробиджан, ул. Ленина, д. 7, кв. 3",
+             "РСО-Алания, г. Владикавказ, ул. Мира, д. 15",
+             "Тульская обл., МО г. Новомосковск, с. Спасское, ул. Мира, д. 5",
+             "Тульская обл., МО город Донской, ул. Ленина, д. 2",
+             "Белгородская обл., п/о Разумное, с. Разумное, ул. Центральная, д. 12, кв. 3",
+             "Челябинская обл., Сосновский р-н, с/пос. Краснопольское, п. Терема, ул. Мира, д. 5",
+         }) {
+        const std::string text = std::string("проживающий по адресу: ") + value + ", паспорт не предъявлен";
+        expect_found({ { text.c_str(), value, { "паспорт не предъявлен" } } });
+    }
+    // A cut kind's look-alikes far from any address.
+    expect_clear({
+        { "Глава МО г. Новомосковск подписал постановление.", { "Глава МО г. Новомосковск подписал" } },
+        // A firm after the adjective is a firm's name, no region.
+        { "Еврейская АО «Рассвет» поставила товар.", { "Еврейская", "поставила товар" } },
+    });
+}
+
+// An ordinal before a street's type is the street's own: «3-я ул.
+// Строителей» after the city, in any case of the type's word.
+TEST(AddressClasses, AnOrdinalBeforeTheStreetsType)
+{
+    for (const char* value : {
+             "г. Москва, 3-я ул. Строителей, д. 14, кв. 7",
+             "г. Воронеж, 2-й пер. Школьный, д. 3",
+             "г. Тула, 1-я улица Металлургов, д. 5",
+             "г. Курск, 5-й проезд Кулакова, д. 10",
+         }) {
+        const std::string text = std::string("зарегистрирован по адресу: ") + value + " с 2015 года";
+        expect_found({ { text.c_str(), value, { "с 2015 года" } } });
+    }
+}
+
 // A street named after a person is part of an address, never a person; a
 // blank's series and number («63 АО 094517») is no firm; the place of an
 // event (a paid parking, an offence so named, a driver's offence at a time
