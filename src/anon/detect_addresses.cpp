@@ -561,7 +561,10 @@ const Compiled& address_re()
             // 1, 2 и 3»; each number closes its part, as «кв. 15, 2 этаж» holds
             // a floor.
             + QStringLiteral(R"((?:(?:\h{0,2}+,|\h{1,2}+и)\h{1,2}+\d{1,4}+[а-я]?(?![\w\-/]|\.\d))")
-            + QStringLiteral(R"((?=\h*+(?:[,;|]|\.(?!\d)|\r?\n|$)|\t|\h{1,2}+и\h))")
+            // Before «и» the number after it closes its part as well: «кв. 7,
+            // 10 и 12 марта» holds a date's day, no flat.
+            + QStringLiteral(R"((?=\h*+(?:[,;|]|\.(?!\d)|\r?\n|$)|\t|\h{1,2}+и\h{1,2}+\d{1,4}+[а-я]?(?![\w\-/]|\.\d))")
+            + QStringLiteral(R"((?:\h*+(?:[,;|]|\.(?!\d)|\r?\n|$)|\t)))")
             // The list may go on on the next line, before a comma there: a
             // number and a full stop opening a line are a list's item.
             + QStringLiteral(R"(|\h{0,2}+,\h*+\r?\n\h*+\d{1,4}+[а-я]?(?![\w\-/])(?=\h*+[,;])){0,6})")

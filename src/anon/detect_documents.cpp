@@ -1137,9 +1137,19 @@ bool personal_paper_label(QStringView label)
         const qsizetype at = label.indexOf(s);
         return at == 0 || (at > 0 && !label.at(at - 1).isLetter());
     };
+    // «больничный» names a sick note alone or before «лист», never in a
+    // hospital's name («больничного учреждения»).
+    const auto sick_note = [&label] {
+        const qsizetype at = label.indexOf(u"больничн");
+        qsizetype e = at;
+        while (e < label.size() && label.at(e).isLetter())
+            ++e;
+        const QStringView rest = label.mid(e).trimmed();
+        return rest.isEmpty() || rest.startsWith(u"лист");
+    };
     if (std::any_of(stems.begin(), stems.end(), starts))
         return (!label.startsWith(u"истори") || label.contains(u"болезн"))
-            && (!label.startsWith(u"военн") || label.contains(u"билет"))
+            && (!starts(u"военн") || label.contains(u"билет")) && (!starts(u"больничн") || sick_note())
             && (!label.startsWith(u"миграционн") || label.contains(u"карт"))
             && (!starts(u"адвокат") || label.contains(u"удостоверени"))
             && (!starts(u"паспорт") || label.contains(u"транспортн") || label.contains(u" тс")
@@ -2835,6 +2845,14 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     add_passport_issues(text, folded, ascii, out);
     add_table_values(text, folded, ascii, out);
     add_unlabelled_issues(text, ascii, out);
+    // A sum written in thousands («150 000 000», «1 250 000 000 000») after
+    // a paper's word is no paper's number; twelve digits in four threes are a
+    // sick note's, fifteen in five an electronic vehicle passport's.
+    static const Regex sum_in_thousands(QStringLiteral(
+        R"(^(?:\d{1,2}(?:\h\d{3}){2,}+|\d{3}\h\d{3}\h\d{3})$)"));
+    std::erase_if(out, [](const Span& s) {
+        return s.source == u"regex:23" && s.value.size() >= 11 && sum_in_thousands.contains(s.value);
+    });
 }
 
 void add_document_detectors(DetectorTable& t)

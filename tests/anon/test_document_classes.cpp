@@ -2784,6 +2784,9 @@ TEST(DocumentClasses, OrdinaryPapersNumbersInCellsStayInClear)
 TEST(DocumentClasses, PapersNamedByAColumnsHeading)
 {
     expect_rows({
+        // A hospital's or a military commissariat's column names a body, no paper.
+        { "| Наименование больничного учреждения | Адрес |\n| ГБУЗ 1234 | нет |", {}, { "ГБУЗ 1234" } },
+        { "Наименование военного комиссариата: ОВК 12345, иных нет", {}, { "ОВК 12345" } },
         { "| № | ФИО | Водительское удостоверение | Примечание |\n|---|---|---|---|\n"
           "| 1 | Смирнов Олег Петрович | 77 АВ 123456 | не явился |\n| 2 | Козлова Анна Ивановна | 99 12 345678 | явилась |",
             { "77 АВ 123456", "99 12 345678" }, { "явилась" } },
@@ -2824,6 +2827,10 @@ TEST(DocumentClasses, PapersNamedByAColumnsHeading)
 TEST(DocumentClasses, PapersUnderShortLabelsAndNumbersInAnyGrouping)
 {
     expect_rows({
+        // A sum in groups of three after a paper's word stays in clear, its
+        // amount in words or a verb after it.
+        { "Больничный на сумму 150 000 000 (сто пятьдесят миллионов) рублей.", {}, { "150 000 000" } },
+        { "Согласно ЛН сумма 1 250 000 000 000 составила.", {}, { "1 250 000 000 000" } },
         { "предъявил водит. удост. 77 АВ 123456, изъято", { "77 АВ 123456" }, { "изъято" } },
         { "лишён водительских прав 9912345678 — приобщено", { "9912345678" }, { "приобщено" } },
         { "св-во о регистрации ТС 77 УН № 123456 — в деле", { "77 УН № 123456" }, { "в деле" } },
