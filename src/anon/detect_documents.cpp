@@ -13,6 +13,30 @@ namespace verdolina::anon::detect {
 
 namespace {
 
+// The words several papers' readers start from, found in one reading of a
+// text for all of them (Folded::starts_of), not in one reading each.
+enum PaperWords : std::size_t { kCaseWords, kRegistrationLabels, kFirstWords, kPolicyWords, kShortLabels, kSeriesWords };
+const WordGroups& paper_words()
+{
+    static const WordGroups words({
+        words_of(u"дел производств материал проверк кусп обращени"),
+        words_of(u"удостоверени адвокатск регистрационн реестр рег."),
+        words_of(u"бланк свидетельств стс птс эптс трудов военн вид внж рвп разрешени "
+                 u"полис электронн паспорт патент удостоверени приписн миграционн "
+                 u"лист элн медицинск амбулаторн стационарн истори диплом вкладыш "
+                 u"квалификационн аттестат сертификат парковочн св-в реестр регистрационн "
+                 u"карт охотнич рох рх хти лицензи справк справок установлени ипра пенсионн "
+                 u"судов мореходн личн персональн пин студенческ зачетн зачётн член диагностическ осаго "
+                 u"мед влэк орнз допуск сери родословн ветеринарн ветпаспорт поликлиник диспансер больниц медчаст "
+                 u"больничн"),
+        words_of(u"полис страховани"),
+        words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени лн б/л лист военн "
+                 u"миграционн"),
+        words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
+    });
+    return words;
+}
+
 // What may stand between «паспорт» (or «серия») and an identity document's
 // number: no end of a sentence (a full stop after a word of four letters or
 // more before a capital: «гр. РФ» goes on), no blank line and no digit.
@@ -406,9 +430,8 @@ Windows passport_number_windows(const Folded& f, bool ascii_digits)
         else
             out.push_back(w);
     }
-    static const WordSet words(words_of(u"дел производств материал проверк кусп обращени"));
     const QString& t = f.text;
-    for (const qsizetype at : words.starts_in(f.folded)) {
+    for (const qsizetype at : f.starts_of(paper_words(), kCaseWords)) {
         qsizetype end = at;
         const auto other = std::upper_bound(others.begin(), others.end(), at);
         const qsizetype last
@@ -791,7 +814,6 @@ Windows blank_windows(const Folded& f, bool ascii_digits)
 Windows registration_windows(const Folded& f, bool ascii_digits)
 {
     constexpr qsizetype kReach = 120;
-    static const WordSet labels(words_of(u"удостоверени адвокатск регистрационн реестр рег."));
     static const WordSet holders(words_of(u"адвокат диплом"));
     const QString& t = f.text;
     // Whether «адвокат…» or «диплом…» stands near `at`, no blank line between.
@@ -810,7 +832,7 @@ Windows registration_windows(const Folded& f, bool ascii_digits)
         return holders.any_in(QStringView(f.folded).mid(from, to - from));
     };
     Windows out;
-    for (const qsizetype at : labels.starts_in(f.folded))
+    for (const qsizetype at : f.starts_of(paper_words(), kRegistrationLabels))
         if (!(at > 0 && t.at(at - 1).isLetter()) && near_holder(at))
             out.emplace_back(at, at);
     for (const auto& [at, length] : f.runs_of_digits(ascii_digits))
@@ -912,20 +934,11 @@ Windows passport_or_series_windows(const Folded& f, bool)
 // either, so that the windows begin where a scan of the whole text would.
 Windows other_document_windows(const Folded& f, bool ascii)
 {
-    static const WordSet first_words(
-        words_of(u"бланк свидетельств стс птс эптс трудов военн вид внж рвп разрешени "
-                 u"полис электронн паспорт патент удостоверени приписн миграционн "
-                 u"лист элн медицинск амбулаторн стационарн истори диплом вкладыш "
-                 u"квалификационн аттестат сертификат парковочн св-в реестр регистрационн "
-                 u"карт охотнич рох рх хти лицензи справк справок установлени ипра пенсионн "
-                 u"судов мореходн личн персональн пин студенческ зачетн зачётн член диагностическ осаго "
-                 u"мед влэк орнз допуск сери родословн ветеринарн ветпаспорт поликлиник диспансер больниц медчаст "
-                 u"больничн"));
     static const Compiled skipped(
         QStringLiteral(R"((?:бланк|свидетельств|трудов|военн|полис|удостоверени|вид|патент)\w*+)"), true);
     Windows out;
     qsizetype skipped_to = -1;
-    for (const qsizetype at : first_words.starts_in(f.folded)) {
+    for (const qsizetype at : f.starts_of(paper_words(), kFirstWords)) {
         if (at < skipped_to)
             continue;
         out.emplace_back(at, at);
@@ -2395,7 +2408,6 @@ void add_remarked_list_numbers(const QString& text, std::vector<Span>& out)
 // large to compile. Begins at the words only.
 void add_series_policies(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
-    static const WordSet words(words_of(u"полис страховани"));
     static const Compiled re = [] {
         // One step between: a character, or the policy's date after «от»
         // as one step, so that no digit else passes.
@@ -2419,9 +2431,9 @@ void add_series_policies(const QString& text, const Folded& f, bool ascii, std::
     constexpr qsizetype kReach = 100;
     Windows windows;
     qsizetype series = -1;
-    for (const qsizetype at : words.starts_in(f.folded)) {
+    for (const qsizetype at : f.starts_of(paper_words(), kPolicyWords)) {
         if (series < at)
-            series = f.folded.indexOf(u"сери", at);
+            series = util::find_text(f.folded, u"сери", at);
         if (series < 0)
             break;
         if (series - at <= kReach)
@@ -2461,9 +2473,6 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
 {
     if (!f.gate(short_label_gate(), false))
         return;
-    static const WordSet words(
-        words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени лн б/л лист военн "
-                 u"миграционн"));
     static const Compiled re = [] {
         const QString gap = no_other_label_before_digits()
             + QStringLiteral(R"((?:[^\d\n№.!?]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]*+\n)){0,30}?)");
@@ -2494,7 +2503,7 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             true, Regex::StartLimit);
     }();
     Windows windows;
-    for (const qsizetype at : words.starts_in(f.folded))
+    for (const qsizetype at : f.starts_of(paper_words(), kShortLabels))
         if (at == 0 || !f.folded.at(at - 1).isLetter())
             windows.emplace_back(at, at);
     for_each_match_in(text, re.on(ascii), windows, [&](util::RegexMatch&& m) {
@@ -2566,7 +2575,6 @@ void add_series_and_number(const QString& text, const util::RegexMatch& m, std::
 // words only.
 void add_series_then_number(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
-    static const WordSet words(words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"));
     static const Compiled re(
         QStringLiteral(
             R"(\G(?:миграционн\w{0,20}+\s{1,8}+карт\w{0,20}+|вид\w{0,3}+\s{1,8}+на\s{1,8}+жительство|)"
@@ -2577,7 +2585,7 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
             R"((?P<s>\d{2,4})(?!\d)(?:[ \t\x{a0},]{1,8}+|[ \t\x{a0},]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)(?:номер|№)[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)"
             R"((?P<n>\d{6,10})(?![\d\-/]))"),
         true);
-    for (const qsizetype at : words.starts_in(f.folded)) {
+    for (const qsizetype at : f.starts_of(paper_words(), kSeriesWords)) {
         if (at > 0 && f.folded.at(at - 1).isLetter())
             continue;
         const auto m = re.on(ascii).search(text, at);
