@@ -65,7 +65,7 @@ QString after_passport_of_a_thing()
 {
     return QStringLiteral(
         R"((?![ \t\x{a0}]++(?:на[ \t\x{a0}]++)?(?:издели|объект|проект|программ|БТИ(?![\wА-Яа-яЁё])|безопасност|)"
-        R"(качеств|сделк|здани|дом[ау]?(?![\wА-Яа-яЁё])|помещени|квартир|оборудовани|прибор|товар|продукци|отход|)"
+        R"(качеств|сделк|здани|дом[ау]?(?![\wА-Яа-яЁё])|помещени|квартир|оборудовани|прибор|товар|продукци|отход|энергетическ|)"
         R"(животн|питомц|собак|кошк|транспортн)))");
 }
 
@@ -528,7 +528,7 @@ const Compiled& passport_issue_re()
             + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.|(?![\wА-Яа-яЁё])))?)");
         // Where a date is a value, also a form's day in quotes («04» октября
         // 2011 г.).
-        const QString value_date = QStringLiteral(R"((?:«\d{1,2}»[ \t\x{a0}]{1,8}+)"
+        const QString value_date = QStringLiteral(R"((?:«\d{1,2}»(?:[ \t\x{a0}]{1,8}+|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+))"
                                                   R"((?:января|февраля|марта|апреля|мая|июня|июля|августа|)"
                                                   R"(сентября|октября|ноября|декабря)\s{1,8}\d{4})"
                                                   R"((?:\s{0,3}г(?:ода|\.|(?![\wА-Яа-яЁё])))?|)")
@@ -545,7 +545,8 @@ const Compiled& passport_issue_re()
                              R"(миграционн|министерств|департамент|служб|полици|милици|консульств|посольств|агентств|)"
                              R"(органом(?![\wА-Яа-яЁё])|ministry|department|directorate|embassy|consulate|police|authority))");
         // Its first word is no label of the office («Выдан Отделом …»).
-        const QString office_head = QStringLiteral(R"((?-i:(?!(?:ИНН|СНИЛС|ОГРНИП|ОГРН|КПП|БИК|ОКПО|ТЕЛ|НЕ|НА|ПО|ОТ|ДО|ЗА|)"
+        // Nor a foreign passport's expiry («ДЕЙСТВИТЕЛЕН ДО …»).
+        const QString office_head = QStringLiteral(R"((?!действител|срок\s{1,8}действия)(?-i:(?!(?:ИНН|СНИЛС|ОГРНИП|ОГРН|КПП|БИК|ОКПО|ТЕЛ|НЕ|НА|ПО|ОТ|ДО|ЗА|)"
                                                    R"(ИЗ|ИЛИ|ЧТО|СУД)(?![\wА-Яа-яЁё]))))")
             + QStringLiteral(R"((?:(?!выдан|кем(?![\wА-Яа-яЁё]))(?-i:[А-ЯЁ](?:[а-яё\-]{1,30}|[А-ЯЁ\-]{1,30}))[ \t\x{a0}]{1,8})?)")
             + office_word
@@ -593,7 +594,7 @@ const Compiled& passport_issue_re()
                              R"(зарегистр|проживающ|прожива[ею]т|)"
                              R"(мест[оаеу]\s{1,8}(?:жительства|регистрации|проживания)|)"
                              // A form's day in quotes opens the date too.
-                             R"(«\d{1,2}»[ \t\x{a0}]{1,8}+(?:января|февраля|марта|апреля|мая|июня|июля|августа|)"
+                             R"(«\d{1,2}»(?:[ \t\x{a0}]{1,8}+|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)(?:января|февраля|марта|апреля|мая|июня|июля|августа|)"
                              R"(сентября|октября|ноября|декабря)|)")
             + date
             + QStringLiteral(
@@ -792,7 +793,9 @@ bool after_thing_passport(const QString& text, const QString& folded, qsizetype 
         return false;
     const QStringView before = word(i);
     return (before.startsWith(u"паспорт") && any_stem(things, label))
-        || (label.startsWith(u"паспорт") && any_stem(kinds, before)) || label.startsWith(u"техпаспорт");
+        || (label.startsWith(u"паспорт") && any_stem(kinds, before)) || label.startsWith(u"техпаспорт")
+        // A building's «паспорт энергетической эффективности».
+        || (label.startsWith(u"эффективност") && before.startsWith(u"энергетическ"));
 }
 
 // A notarial blank by its shape begins at a run of two digits that no
@@ -907,6 +910,20 @@ Windows passport_word_windows(const Folded& f, bool series)
     return out;
 }
 
+// Where a national identity card's words begin: «ID-карта», «ID карта»,
+// «идентификационная карта», «удостоверение личности» (read by detector 28
+// only where a state's citizen or a number follows).
+std::vector<qsizetype> id_card_places(const Folded& f)
+{
+    std::vector<qsizetype> out;
+    for (const char16_t* w : { u"id-карт", u"id карт", u"идентификационн", u"удостоверени" })
+        for (const qsizetype at : f.places_of(w))
+            if (at == 0 || !f.text.at(at - 1).isLetterOrNumber())
+                out.push_back(at);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // Detector 28 begins at «паспорт», and at the cells of a table's column
 // under a heading of passports or documents, whose rows need not say
 // «паспорт» («Загранпаспорт», «№ паспорта», «Документ»).
@@ -914,6 +931,11 @@ Windows passport_windows(const Folded& f, bool)
 {
     static const WordSet heading(words_of(u"паспорт документ"));
     Windows out = passport_word_windows(f, false);
+    // And at a national identity card's words, which other states issue
+    // in place of a passport («ID-карта», «идентификационная карта»,
+    // «удостоверение личности гражданина Республики Казахстан»).
+    for (const qsizetype at : id_card_places(f))
+        out.emplace_back(at, at);
     const Windows cells = table_cells_under(f, heading);
     if (!cells.empty()) {
         out.insert(out.end(), cells.begin(), cells.end());
@@ -2132,9 +2154,19 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
     for (const Span& s : out)
         if (s.source == u"regex:23")
             others.emplace_back(s.start, s.end);
+    // A national identity card's number is its own, though detector 23
+    // reads its «удостоверение» too: its office and date follow.
+    const auto id_card_number = [&f](const Span& s) {
+        if (s.source != u"regex:28")
+            return false;
+        const qsizetype from = std::max<qsizetype>(0, s.start - 100);
+        const QStringView before = QStringView(f.folded).mid(from, s.start - from);
+        return before.contains(u"id-карт") || before.contains(u"id карт") || before.contains(u"идентификационн")
+            || (before.contains(u"удостоверени") && before.contains(u"личности"));
+    };
     if (!others.empty())
-        std::erase_if(out, [&others](const Span& s) {
-            if (s.category != PASSPORT)
+        std::erase_if(out, [&others, &id_card_number](const Span& s) {
+            if (s.category != PASSPORT || id_card_number(s))
                 return false;
             const auto after = std::lower_bound(
                 others.begin(), others.end(), s.end, [](const auto& o, qsizetype at) { return o.first < at; });
@@ -2905,7 +2937,7 @@ void add_document_detectors(DetectorTable& t)
         // номер 318590»): its digits right after it, never a writ's letters
         // («серии ФС № 041873622»).
         const QString digits = QStringLiteral(
-            R"(\d{2}[\s\-]?\d{2}[\s,\-_]*+(?:(?:№|номер|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+\d{6}|)"
+            R"(\d{2}[\s\-]?\d{2}[\s,;\-_]*+(?:(?:№|номер|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+\d{6}|)"
             // A foreign passport's two digits and seven, a hyphen between
             // or the seven grouped («72-5124873», «72 512 4873»).
             R"(\d{2}[\s_\-]*+(?:№|N)?[\s_]*+(?:\d{7}|\d{3}[ \t\x{a0}]\d{4})|)"
@@ -3010,7 +3042,9 @@ void add_document_detectors(DetectorTable& t)
     // Республики Таджикистан: 401552907»).
     t.add(28, PASSPORT,
         QStringLiteral(R"((?|паспорт\w{0,20}+\s{1,8}+граждан(?:ин|к)\w{0,3}+(?:\s{1,8}+(?-i:[А-ЯЁ][А-ЯЁа-яё\-]{1,30}+)){1,3}+)"
-                       R"((?:\s{1,8}+|[ \t\x{a0}]{0,8}+[:|][ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)(?P<v>\d{9})(?![\wА-Яа-яЁё]|[.,\-/]\d)|(?:паспорт\w{0,20}+|passport(?![\wА-Яа-яЁё])))") + foreign_passport_title() + after_passport_of_a_thing()
+                       R"((?:\s{1,8}+|[ \t\x{a0}]{0,8}+[:|][ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)(?P<v>\d{9})(?![\wА-Яа-яЁё]|[.,\-/]\d)|(?:паспорт\w{0,20}+|passport(?![\wА-Яа-яЁё])|)"
+                       R"((?:ID|айди)[\-\s]?карт\w{0,3}+|идентификационн\w{0,3}+\s{1,8}+карт\w{0,3}+|)"
+                       R"(удостоверени\w{0,3}+\s{1,8}+личности(?=\s{1,8}+граждан)))") + foreign_passport_title() + after_passport_of_a_thing()
             + no_other_label_before_digits() + passport_gap_char()
             + QStringLiteral(R"({0,80}?(?P<v>(?<![\wА-Яа-яЁё])(?:(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,3})(?:[ \t\x{a0}]{2,6}+|[\s\-])?№?\s?\d{6,9})"
                              R"(|(?-i:(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12})(?![\wА-Яа-яЁё])|)"
@@ -3020,7 +3054,8 @@ void add_document_detectors(DetectorTable& t)
                              R"((?-i:[A-Z]{1,2})[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6,9})))")
             + NDA(),
         true, nullptr, passport_windows);
-    t.last().may_match = any_word({ u"паспорт", u"passport", u"документ" });
+    t.last().may_match
+        = any_word({ u"паспорт", u"passport", u"документ", u"карт", u"идентификационн", u"удостоверени" });
     // 29: a notarial blank by its shape alone, wherever it stands (under a
     // signature, after «доверенность от … №»): two digits, two Cyrillic
     // capitals, seven digits; not the number of a contract, an invoice or an
