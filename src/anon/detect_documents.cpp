@@ -2092,9 +2092,22 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             for (std::size_t k = first; k < cells.size(); ++k)
                 heading_paper = std::max(heading_paper, paper_kind_of(folded(cells[k])));
             // A title's card or permit may be a payment's or a firm's.
-            if (const QStringView title = folded(title_above(line));
-                heading_paper == 0 && !title.contains(u"карт") && !title.contains(u"разрешени"))
+            const QStringView title = folded(title_above(line));
+            const bool other_title = title.contains(u"карт") || title.contains(u"разрешени");
+            if (heading_paper == 0 && !other_title)
                 heading_paper = paper_kind_of(title);
+            // Columns of a series and number beside the office or the date
+            // of issue, no paper named anywhere nor a column of the papers'
+            // kinds, are a passport's («| ФИО | Серия | Номер | Кем выдан |
+            // Дата выдачи |»).
+            const auto has = [&columns](Field field) {
+                return std::any_of(
+                    columns.begin(), columns.end(), [field](const auto& c) { return c.second == field; });
+            };
+            if (heading_paper == 0 && !other_title && has(Field::Series)
+                && (has(Field::Office) || has(Field::IssueDate)) && !has(Field::Kind) && !has(Field::Paper)
+                && !has(Field::VehiclePaper))
+                heading_paper = 1;
             continue;
         }
         // Cells set apart by blanks are told only by their count.
