@@ -1463,6 +1463,39 @@ QString unlabelled_office_opener()
         R"((?:Отдел|Управлени|Территориальн|Межрайонн)[а-яё]{0,6}+[ \t\x{a0}]))");
 }
 
+// Where the value of a form's line from `v` to `w` ends: before the next
+// label with its colon on the same line («Кем выдан: ОВД …, Дата выдачи:
+// …», «… обл. Дата выдачи: …»), and an office's at its sentence's end, a full
+// stop after a word of four letters or more but «Респ» before a capital
+// («… краю. Суд установил …»). Each colon reads back a label's length only.
+qsizetype form_value_end(const QString& t, const QString& folded, qsizetype v, qsizetype w, bool office)
+{
+    constexpr qsizetype kLongestLabel = 40;
+    for (qsizetype p = v; p < w; ++p) {
+        if (t.at(p) == u':') {
+            // The longest label ending at the colon, opening at a word.
+            for (qsizetype s = std::max(v + 1, p - kLongestLabel); s < p; ++s) {
+                if (!t.at(s).isLetter() || t.at(s - 1).isLetterOrNumber() || t.at(s - 1) == u'-')
+                    continue;
+                if (field_of(QStringView(folded).mid(s, p - s).trimmed()) == Field::None)
+                    continue;
+                qsizetype e = s;
+                while (e > v && (util::is_space(t.at(e - 1).unicode()) || t.at(e - 1) == u',' || t.at(e - 1) == u';'))
+                    --e;
+                return e;
+            }
+        }
+        if (office && t.at(p) == u'.' && p + 2 < w && t.at(p + 1) == u' ' && t.at(p + 2).isUpper()) {
+            qsizetype b = p;
+            while (b > v && t.at(b - 1).isLetter())
+                --b;
+            if (p - b >= 4 && QStringView(folded).mid(b, p - b) != u"респ")
+                return p;
+        }
+    }
+    return w;
+}
+
 void add_table_values(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     static const Compiled office_opens(QStringLiteral(R"(\G)") + unlabelled_office_opener(), true);
@@ -1811,12 +1844,16 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 ++from;
             const qsizetype end = row.next - 1 - (row.next - 1 > line && t.at(row.next - 2) == u'\r');
             const qsizetype colon = QStringView(t).mid(from, std::min(kColonReach, end - from)).indexOf(u':');
-            if (colon > 0 && field_of(QStringView(f.folded).mid(from, colon).trimmed()) != Field::None) {
+            const Field field
+                = colon > 0 ? field_of(QStringView(f.folded).mid(from, colon).trimmed()) : Field::None;
+            if (field != Field::None) {
                 row_kind = -1;
                 qsizetype v = from + colon + 1;
                 while (v < end && (t.at(v) == u' ' || t.at(v) == u'\t'))
                     ++v;
                 qsizetype w = end;
+                if (field == Field::Office || field == Field::IssueDate)
+                    w = form_value_end(t, f.folded, v, w, field == Field::Office);
                 while (w > v && (t.at(w - 1) == u' ' || t.at(w - 1) == u'\t'))
                     --w;
                 row.cells = { { from, from + colon }, { v, w } };
@@ -2201,8 +2238,18 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
     const Regex& re = passport_issue_re().on(ascii);
     for (const auto& [end, number] : ends) {
         const auto m = re.search(text, end);
-        if (!m)
+        if (!m) {
+            // The division code under its word right after the number, no
+            // office or date between («паспорт 4510 123456, код 772-031»).
+            if (const auto code = number ? bare_division_code_re().on(ascii).search(text, end) : std::nullopt;
+                code && (QStringView(f.folded).mid(end, code->start(QStringLiteral("v")) - end).contains(u"код")
+                    || QStringView(f.folded).mid(end, code->start(QStringLiteral("v")) - end).contains(u"кп"))) {
+                const qsizetype cs = code->start(QStringLiteral("v"));
+                const qsizetype ce = code->end(QStringLiteral("v"));
+                out.push_back(Span { cs, ce, DIVISION, text.mid(cs, ce - cs), QStringLiteral("regex:14") });
+            }
             continue;
+        }
         // After a full stop, as with no number, only a date or a capital
         // opens them; so in the next cell after the label's.
         qsizetype before_v = m->start(QStringLiteral("v"));
