@@ -549,11 +549,13 @@ const Compiled& passport_issue_re()
         // Its first word is no label of the office («Выдан Отделом …»).
         // Nor a foreign passport's expiry («ДЕЙСТВИТЕЛЕН ДО …»).
         const QString office_head = QStringLiteral(R"((?!действител|срок\s{1,8}действия)(?-i:(?!(?:ИНН|СНИЛС|ОГРНИП|ОГРН|КПП|БИК|ОКПО|ТЕЛ|НЕ|НА|ПО|ОТ|ДО|ЗА|)"
-                                                   R"(ИЗ|ИЛИ|ЧТО|СУД)(?![\wА-Яа-яЁё]))))")
-            + QStringLiteral(R"((?:(?!выдан|кем(?![\wА-Яа-яЁё]))(?-i:[А-ЯЁ](?:[а-яё\-]{1,30}|[А-ЯЁ\-]{1,30}))[ \t\x{a0}]{1,8})?)")
+                                                   R"(ИЗ|ИЛИ|ЧТО|СУД|КЕМ|КОД|ДАТА)(?![\wА-Яа-яЁё]))))")
+            + QStringLiteral(R"((?:(?!выдан|кем(?![\wА-Яа-яЁё]))(?-i:[А-ЯЁ](?:[а-яё\-]{1,30}|[А-ЯЁ\-]{1,30})))"
+                             R"((?:[ \t\x{a0}]{1,8}|[ \t\x{a0}]{0,8}\r?\n[ \t\x{a0}]{0,8}))?)")
             + office_word
             // Or its number first («20 о/м УВД …», «2 отделением милиции …»).
-            + QStringLiteral(R"(|\d{1,3}[ \t\x{a0}]{1,8}+(?:о/м|отдел|пункт|территориальн|межрайонн))");
+            + QStringLiteral(R"(|\d{1,3}(?:[ \t\x{a0}]{1,8}+|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+))"
+                             R"((?:о/м|отдел|пункт|территориальн|межрайонн))");
         // A next line that goes on with an office's name: «по Пермскому
         // краю», «и Ленинградской обл.», «г. Курска», «России», «Тверского
         // района», «дел Республики …», «Министерства …», «№ 1 …»,
@@ -566,7 +568,7 @@ const Compiled& passport_issue_re()
             R"(внутренних|милици|полици|паспортн|визов|отделени|райсовет|горсовет|юстиции|дел[ \t\x{a0}]+[А-ЯЁ]|)"
             R"([Ии]сполком|Министерства[ \t\x{a0}]|Управления[ \t\x{a0}]|)"
             R"(№[ \t\x{a0}]{0,3}\d{1,3}(?![\d\-/.,])|\(Якутия\)|)"
-            R"([А-ЯЁ][а-яё\-]{1,30}[ \t\x{a0}]{1,8}(?:район|област|округ|кра[йяюе]|райсовет|горсовет)|)"
+            R"([А-ЯЁ][а-яё\-]{1,30}[ \t\x{a0}]{1,8}(?:район|област|округ|кра[йяюе]|райсовет|горсовет|р-н|АО(?![\wА-Яа-яЁё]))|)"
             // A state's name after its ministry («МВД⏎Республики Узбекистан»).
             R"(Республики[ \t\x{a0}]+[А-ЯЁ]|)"
             // The same words in a text in capitals.
@@ -1473,13 +1475,30 @@ QString unlabelled_office_opener()
 
 // Where the value of a form's line from `v` to `w` ends: before the next
 // label with its colon on the same line («Кем выдан: ОВД …, Дата выдачи:
-// …», «… обл. Дата выдачи: …»), and an office's at its sentence's end, a full
-// stop after a word of four letters or more but «Респ» before a capital
-// («… краю. Суд установил …»). Each colon reads back a label's length only.
-qsizetype form_value_end(const QString& t, const QString& folded, qsizetype v, qsizetype w, bool office)
+// …», «… обл. Дата выдачи: …») or after a comma without one; an office's
+// after its date and at its sentence's end, a full stop after a word of four
+// letters or more but «Респ» before a capital («… краю. Суд установил …»).
+// Each colon reads back a label's length only.
+qsizetype form_value_end(const QString& t, const QString& folded, bool ascii, qsizetype v, qsizetype w, bool office)
 {
     constexpr qsizetype kLongestLabel = 40;
     for (qsizetype p = v; p < w; ++p) {
+        // After a comma: the next label with no colon («…, дата выдачи
+        // 21.07.2003»), or the office's date, which closes it («…, 06.02.2013
+        // г., гражданство …»).
+        if (t.at(p) == u',' || t.at(p) == u';') {
+            qsizetype n = p + 1;
+            while (n < w && util::is_space(t.at(n).unicode()))
+                ++n;
+            if (n < w && t.at(n).isLetter()) {
+                const Field next = field_of(QStringView(folded).mid(n, std::min(kLongestLabel, w - n)).trimmed());
+                if (next == Field::IssueDate || next == Field::Code || next == Field::Office)
+                    return p;
+            }
+            if (office && n < w && (t.at(n).isDigit() || t.at(n) == u'«'))
+                if (const auto d = cell_date_re().on(ascii).search(t, n); d && d->end() <= w)
+                    return d->end();
+        }
         if (t.at(p) == u':') {
             // The longest label ending at the colon, opening at a word.
             for (qsizetype s = std::max(v + 1, p - kLongestLabel); s < p; ++s) {
@@ -1861,7 +1880,7 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     ++v;
                 qsizetype w = end;
                 if (field == Field::Office || field == Field::IssueDate)
-                    w = form_value_end(t, f.folded, v, w, field == Field::Office);
+                    w = form_value_end(t, f.folded, ascii, v, w, field == Field::Office);
                 while (w > v && (t.at(w - 1) == u' ' || t.at(w - 1) == u'\t'))
                     --w;
                 row.cells = { { from, from + colon }, { v, w } };
@@ -3033,7 +3052,8 @@ void add_document_detectors(DetectorTable& t)
         // gap, passed over whole («паспорт гражданина Российской Федерации
         // 4510-123456»).
         const QString citizen_of_russia = QStringLiteral(
-            R"((?:[ \t\x{a0}]{1,8}+гр(?:ажданин\w{0,3}+|\.)[ \t\x{a0}]{1,8}+(?:Российской[ \t\x{a0}]{1,8}+Федерации|РФ)(?![\wА-Яа-яЁё]))?+)");
+            R"((?:(?:[ \t\x{a0}]{1,8}+|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)гр(?:ажданин\w{0,3}+|\.)\s{1,8}+)"
+            R"((?:Российской\s{1,8}+Федерации|РФ)(?![\wА-Яа-яЁё]))?+)");
         t.add(12, PASSPORT,
             QStringLiteral(R"((?|(?:паспорт[^\W\d]*+|passport(?![\wА-Яа-яЁё])|)")
                 + QStringLiteral(R"(пасп\.?(?![\wА-Яа-яЁё])|п-т(?![\wА-Яа-яЁё])|(?-i:ДУЛ)(?![\wА-Яа-яЁё])|)")
