@@ -795,6 +795,12 @@ bool after_thing_passport(const QString& text, const QString& folded, qsizetype 
             w << QString::fromUtf8(s);
         return w;
     }();
+    static const QStringList numbered = [] {
+        QStringList w;
+        for (const char* s : { "инвентарн", "заводск", "кадастров", "серийн", "реестров", "учетн", "учётн" })
+            w << QString::fromUtf8(s);
+        return w;
+    }();
     const auto any_stem = [](const QStringList& list, QStringView w) {
         return std::any_of(list.begin(), list.end(), [&w](const QString& st) { return w.startsWith(st); });
     };
@@ -805,7 +811,10 @@ bool after_thing_passport(const QString& text, const QString& folded, qsizetype 
     return (before.startsWith(u"паспорт") && any_stem(things, label))
         || (label.startsWith(u"паспорт") && any_stem(kinds, before)) || label.startsWith(u"техпаспорт")
         // A building's «паспорт энергетической эффективности».
-        || (label.startsWith(u"эффективност") && before.startsWith(u"энергетическ"));
+        || (label.startsWith(u"эффективност") && before.startsWith(u"энергетическ"))
+        // A thing's own number in a passport's shape («инвентарный номер 45 10
+        // 123456», «заводской № …»).
+        || ((label == u"номер" || label == u"ном") && any_stem(numbered, before)) || any_stem(numbered, label);
 }
 
 // A notarial blank by its shape begins at a run of two digits that no
@@ -1140,7 +1149,9 @@ int paper_kind_of(QStringView folded)
 {
     static const std::array<QStringView, 10> papers { u"диплом", u"аттестат", u"удостоверени", u"свидетельств",
         u"сертификат", u"вид на жительство", u"разрешени", u"билет", u"полис", u"карт" };
-    if (folded.contains(u"паспорт"))
+    // A national identity card serves as a passport.
+    if (folded.contains(u"паспорт") || folded.contains(u"удостоверение личности гражданин")
+        || folded.contains(u"id-карт") || folded.contains(u"идентификационная карт"))
         return 1;
     return std::any_of(papers.begin(), papers.end(), [&folded](QStringView p) { return folded.contains(p); }) ? 2 : 0;
 }
