@@ -606,8 +606,8 @@ const Compiled& passport_issue_re()
                              // In capitals, where «И» may join the office's names.
                              R"((?:И[ \t\x{a0}]{1,8}+)?(?:В[ \t\x{a0}]{1,8}+СВЯЗИ|С[ \t\x{a0}]{1,8}+ТЕХ[ \t\x{a0}]{1,8}+ПОР|ПОСЛЕ[ \t\x{a0}]))|)"
                              // A sentence's end after a quoted name («… «Шатурский».
-                             // Истец …»).
-                             R"((?<=»)\.[ \t\x{a0}]++(?-i:[А-ЯЁ])|)"
+                             // Истец …») or a short word's own dot («… обл.. Истец»).
+                             R"((?<=»)\.[ \t\x{a0}]++(?-i:[А-ЯЁ])|(?<=\.)\.(?![^ \t\x{a0}\r\n])|)"
                              R"(мест[оаеу]\s{1,8}(?:жительства|регистрации|проживания)|)"
                              // A form's day in quotes opens the date too.
                              R"(«\d{1,2}»(?:[ \t\x{a0}]{1,8}+|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)(?:января|февраля|марта|апреля|мая|июня|июля|августа|)"
@@ -3041,7 +3041,8 @@ void add_document_detectors(DetectorTable& t)
         // номер 318590»): its digits right after it, never a writ's letters
         // («серии ФС № 041873622»).
         const QString digits = QStringLiteral(
-            R"(\d{2}[\s\-]?\d{2}[\s,;\-_]*+(?:(?:№|номер|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+\d{6}|)"
+            // The number also in two threes after the label («45 10 123 456»).
+            R"(\d{2}[\s\-]?\d{2}[\s,;\-_]*+(?:(?:№|номер|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+(?:\d{6}|\d{3}[ \t\x{a0}]\d{3}(?!\d))|)"
             // A foreign passport's two digits and seven, a hyphen between
             // or the seven grouped («72-5124873», «72 512 4873»).
             R"(\d{2}[\s_\-]*+(?:№|N)?[\s_]*+(?:\d{7}|\d{3}[ \t\x{a0}]\d{4})|)"
