@@ -3168,3 +3168,16 @@ TEST(DocumentClasses, PassportNumbersInTwoThrees)
         { "Паспорт проекта № 45 10 123 456 от 12.03.2010 согласован.", {}, { "45 10 123 456", "12.03.2010" } },
     });
 }
+
+// The office after its date, the next requisite's label with its colon after
+// a comma; a form's next label right after the date opens no office.
+TEST(DocumentClasses, PassportOfficeAfterItsDateBeforeTheNextLabel)
+{
+    expect_rows({
+        { "Ответчик, паспорт гр. РФ 4708925689, выдан: 06.02.2005 Кировским РОВД г. Уфы, код подразделения: 204-067 "
+          "(далее — Истец)",
+            { "4708925689", "06.02.2005 Кировским РОВД г. Уфы", "204-067" }, { "код подразделения", "(далее — Истец)" } },
+        { "паспорт 4708 925689, выдан 06.02.2005 Миграционная карта: 4621 № 1187346",
+            { "4708 925689", "06.02.2005", "4621 № 1187346" }, { "Миграционная карта" } },
+    });
+}
