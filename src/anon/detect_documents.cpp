@@ -65,7 +65,8 @@ QString after_passport_of_a_thing()
 {
     return QStringLiteral(
         R"((?![ \t\x{a0}]++(?:на[ \t\x{a0}]++)?(?:издели|объект|проект|программ|БТИ(?![\wА-Яа-яЁё])|безопасност|)"
-        R"(качеств|сделк|здани|дом[ау]?(?![\wА-Яа-яЁё])|помещени|квартир|оборудовани|прибор|товар|продукци|отход|энергетическ|)"
+        R"(качеств|сделк|здани|дом[ау]?(?![\wА-Яа-яЁё])|домовладени|помещени|квартир|оборудовани|прибор|товар|продукци|отход|)"
+        R"(энергетическ|)"
         R"(животн|питомц|собак|кошк|транспортн)))");
 }
 
@@ -777,9 +778,12 @@ bool after_thing_passport(const QString& text, const QString& folded, qsizetype 
     if (i > 0 && text.at(i - 1) == u'№')
         --i;
     // The word before `i` as the folded text has it (asked at every number:
-    // no string made); i moves to its start.
+    // no string made), a short form's dot after it passed over («Тех.»); i
+    // moves to its start.
     const auto word = [&](qsizetype& i) {
         while (i > 0 && blank(i - 1))
+            --i;
+        if (i > 1 && text.at(i - 1) == u'.' && text.at(i - 2).isLetter())
             --i;
         qsizetype w = i;
         while (w > 0 && i - w < 20 && text.at(w - 1).isLetter())
@@ -793,13 +797,13 @@ bool after_thing_passport(const QString& text, const QString& folded, qsizetype 
     static const QStringList things = [] {
         QStringList w;
         for (const char* s : { "издели", "объект", "проект", "программ", "здани", "сооружени", "помещени",
-                 "оборудовани", "прибор", "товар", "продукци", "безопасност", "качеств" })
+                 "оборудовани", "прибор", "товар", "продукци", "безопасност", "качеств", "домовладени" })
             w << QString::fromUtf8(s);
         return w;
     }();
     static const QStringList kinds = [] {
         QStringList w;
-        for (const char* s : { "техническ", "энергетическ", "экологическ", "кадастров", "санитарн" })
+        for (const char* s : { "техническ", "тех", "энергетическ", "экологическ", "кадастров", "санитарн", "ветеринарн" })
             w << QString::fromUtf8(s);
         return w;
     }();
@@ -816,7 +820,9 @@ bool after_thing_passport(const QString& text, const QString& folded, qsizetype 
     if (label.isEmpty())
         return false;
     const QStringView before = word(i);
-    return (before.startsWith(u"паспорт") && any_stem(things, label))
+    // Two words of the thing («паспорт безопасности объекта …»).
+    const QStringView third = any_stem(things, before) ? word(i) : QStringView();
+    return (before.startsWith(u"паспорт") && any_stem(things, label)) || third.startsWith(u"паспорт")
         || (label.startsWith(u"паспорт") && any_stem(kinds, before)) || label.startsWith(u"техпаспорт")
         // A building's «паспорт энергетической эффективности».
         || (label.startsWith(u"эффективност") && before.startsWith(u"энергетическ"))
@@ -915,6 +921,10 @@ Windows passport_word_windows(const Folded& f, bool series)
         while (w > 0 && b - w < 16 && t.at(w - 1).isLetter())
             --w;
         if (b > w && b < at && things.contains(f.folded.mid(w, b - w)))
+            continue;
+        // «Тех. паспорт».
+        if (b > 3 && b < at && t.at(b - 1) == u'.' && QStringView(f.folded).mid(b - 4, 3) == u"тех"
+            && (b == 4 || !t.at(b - 5).isLetter()))
             continue;
         out.emplace_back(at, at);
     }
@@ -3073,7 +3083,9 @@ void add_document_detectors(DetectorTable& t)
         // 4510-123456»).
         const QString citizen_of_russia = QStringLiteral(
             R"((?:(?:[ \t\x{a0}]{1,8}+|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)гр(?:ажданин\w{0,3}+|\.)\s{1,8}+)"
-            R"((?:Российской\s{1,8}+Федерации|РФ)(?![\wА-Яа-яЁё]))?+)");
+            R"((?:Российской\s{1,8}+Федерации|РФ)(?![\wА-Яа-яЁё]))?+)"
+            // The USSR's, its form's year after («гражданина СССР образца 1974 года»).
+            R"((?:\s{1,8}+(?:гражданина\s{1,8}+)?СССР(?:\s{1,8}+образца\s{1,8}+\d{4}\s{1,8}+(?:года|г\.))?+)?+)");
         t.add(12, PASSPORT,
             QStringLiteral(R"((?|(?:паспорт[^\W\d]*+|passport(?![\wА-Яа-яЁё])|)")
                 + QStringLiteral(R"(пасп\.?(?![\wА-Яа-яЁё])|п-т(?![\wА-Яа-яЁё])|(?-i:ДУЛ)(?![\wА-Яа-яЁё])|)")

@@ -3181,3 +3181,18 @@ TEST(DocumentClasses, PassportOfficeAfterItsDateBeforeTheNextLabel)
             { "4708 925689", "06.02.2005", "4621 № 1187346" }, { "Миграционная карта" } },
     });
 }
+
+// A passport of the USSR after its form's year, its office and date after
+// it; the numbers of things' passports in a passport's shape stay in clear
+// (a technical one by its short «Тех.», a house's, one named by two words).
+TEST(DocumentClasses, PassportsOfTheUssrByTheirFormsYearAndThingsPassports)
+{
+    expect_rows({
+        { "паспорт гражданина СССР образца 1974 года серии XVI-ЛБ № 123456, выдан Ленинским РОВД г. Уфы 12.03.1985",
+            { "XVI-ЛБ № 123456", "Ленинским РОВД г. Уфы 12.03.1985" }, { "образца 1974 года" } },
+        { "Тех. паспорт № 4510 123456 от 12.03.2020 изготовлен БТИ.", {}, { "4510 123456", "12.03.2020" } },
+        { "паспорт домовладения № 4510 123456 выдан 12.03.2020", {}, { "4510 123456", "12.03.2020" } },
+        { "Паспорт безопасности объекта 45 10 123456 утверждён 12.03.2020.", {}, { "45 10 123456", "12.03.2020" } },
+        { "Паспорт качества № 45 10 123456 от 12.03.2020 выдан заводом.", {}, { "45 10 123456", "12.03.2020" } },
+    });
+}
