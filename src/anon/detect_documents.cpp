@@ -1908,6 +1908,28 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 while (v < end && (t.at(v) == u' ' || t.at(v) == u'\t'))
                     ++v;
                 qsizetype w = end;
+                // A passport's requisite under its label, on the next line
+                // alone («Дата выдачи:⏎18.07.2016»).
+                const bool requisite = field == Field::Office || field == Field::IssueDate || field == Field::Series
+                    || field == Field::Code;
+                if (v == end && requisite && row.next < t.size()) {
+                    qsizetype nv = row.next;
+                    while (nv < t.size() && (t.at(nv) == u' ' || t.at(nv) == u'\t'))
+                        ++nv;
+                    qsizetype ne = t.indexOf(u'\n', nv);
+                    if (ne < 0)
+                        ne = t.size();
+                    const qsizetype next_end = ne - (ne > nv && t.at(ne - 1) == u'\r');
+                    const qsizetype next_colon
+                        = QStringView(t).mid(nv, std::min(kColonReach, next_end - nv)).indexOf(u':');
+                    if (nv < next_end && !t.at(nv).isSpace() && t.at(nv) != u'|'
+                        && (next_colon <= 0
+                            || field_of(QStringView(f.folded).mid(nv, next_colon).trimmed()) == Field::None)) {
+                        v = nv;
+                        w = next_end;
+                        row.next = std::min(t.size(), ne + 1);
+                    }
+                }
                 if (field == Field::Office || field == Field::IssueDate)
                     w = form_value_end(t, f.folded, ascii, v, w, field == Field::Office);
                 while (w > v && (t.at(w - 1) == u' ' || t.at(w - 1) == u'\t'))
@@ -1931,6 +1953,12 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             columns.clear();
             office_rows = kOfficeRows;
             kind = run_kind;
+            // A form's lines under the passport's title («Паспорт гражданина
+            // Российской Федерации⏎Серия и номер: …»).
+            if (const QStringView title = folded(title_above(line)); kind == -1 && title.startsWith(u"паспорт")
+                && std::none_of(title.begin(), title.end(), [](QChar ch) { return ch.isDigit(); })
+                && field_of(title) == Field::Passport)
+                paper = 1;
         }
         // The series' row is the one right above.
         if (row_kind != TableRow::Bars && row_kind != TableRow::Tabs)
