@@ -803,7 +803,8 @@ bool after_thing_passport(const QString& text, const QString& folded, qsizetype 
     }();
     static const QStringList kinds = [] {
         QStringList w;
-        for (const char* s : { "техническ", "тех", "энергетическ", "экологическ", "кадастров", "санитарн", "ветеринарн" })
+        for (const char* s :
+            { "техническ", "тех", "энергетическ", "экологическ", "кадастров", "санитарн", "ветеринарн" })
             w << QString::fromUtf8(s);
         return w;
     }();
@@ -823,7 +824,8 @@ bool after_thing_passport(const QString& text, const QString& folded, qsizetype 
     // Two words of the thing («паспорт безопасности объекта …»).
     const QStringView third = any_stem(things, before) ? word(i) : QStringView();
     return (before.startsWith(u"паспорт") && any_stem(things, label)) || third.startsWith(u"паспорт")
-        || (label.startsWith(u"паспорт") && any_stem(kinds, before)) || label.startsWith(u"техпаспорт")
+        || (label.startsWith(u"паспорт") && any_stem(kinds, before))
+        || label.startsWith(u"техпаспорт")
         // A building's «паспорт энергетической эффективности».
         || (label.startsWith(u"эффективност") && before.startsWith(u"энергетическ"))
         // A thing's own number in a passport's shape («инвентарный номер 45 10
@@ -1900,8 +1902,7 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 ++from;
             const qsizetype end = row.next - 1 - (row.next - 1 > line && t.at(row.next - 2) == u'\r');
             const qsizetype colon = QStringView(t).mid(from, std::min(kColonReach, end - from)).indexOf(u':');
-            const Field field
-                = colon > 0 ? field_of(QStringView(f.folded).mid(from, colon).trimmed()) : Field::None;
+            const Field field = colon > 0 ? field_of(QStringView(f.folded).mid(from, colon).trimmed()) : Field::None;
             if (field != Field::None) {
                 row_kind = -1;
                 qsizetype v = from + colon + 1;
