@@ -1000,10 +1000,10 @@ Windows kpp_windows(const Folded& f, bool ascii_digits)
     // The label in any letter case, or spelt out: «кпп», «код причины
     // постановки на учёт».
     std::vector<std::pair<qsizetype, qsizetype>> labels;
-    for (qsizetype i = folded.indexOf(u"кпп"); i >= 0; i = folded.indexOf(u"кпп", i + 3))
+    for (qsizetype i = util::find_text(folded, u"кпп"); i >= 0; i = util::find_text(folded, u"кпп", i + 3))
         labels.emplace_back(i, i + 3);
     static const QString spelt = QStringLiteral("код причины постановки на уч");
-    for (qsizetype i = folded.indexOf(spelt); i >= 0; i = folded.indexOf(spelt, i + spelt.size())) {
+    for (qsizetype i = util::find_text(folded, spelt); i >= 0; i = util::find_text(folded, spelt, i + spelt.size())) {
         qsizetype e = i + spelt.size();
         while (e < t.size() && e - i < spelt.size() + 3 && t.at(e).isLetter())
             ++e;
@@ -1164,7 +1164,8 @@ Windows labelled_value_windows(const Folded& f, bool)
             out.emplace_back(at, at);
     }
     // «код субъекта кредитной истории», a line breaking it.
-    for (qsizetype at = folded.indexOf(u"субъекта"); at >= 0; at = folded.indexOf(u"субъекта", at + 8)) {
+    for (qsizetype at = util::find_text(folded, u"субъекта"); at >= 0;
+         at = util::find_text(folded, u"субъекта", at + 8)) {
         qsizetype k = at;
         while (k > 0 && at - k < 8 && folded.at(k - 1).isSpace())
             --k;
@@ -1254,7 +1255,7 @@ Windows account_windows(const Folded& f, bool ascii_digits)
         return { { 0, f.text.size() } };
     const QString& t = f.text;
     TableColumn column(f, heading);
-    const bool budget = written(f, &kbk_word) || f.folded.contains(u"бюджетной классификации");
+    const bool budget = written(f, &kbk_word) || util::holds_text(f.folded, u"бюджетной классификации");
     Windows out;
     for (const auto& [at, length] : f.ascii_runs()) {
         const qsizetype e = at + length;
@@ -1351,7 +1352,7 @@ const Regex& payee_re()
 // accounts: a cheap test before the words above are looked for.
 bool may_name_treasury(const Folded& f)
 {
-    return written(f, &ufk_word) || f.folded.contains(QStringView(u"казначейс"))
+    return written(f, &ufk_word) || util::holds_text(f.folded, u"казначейс")
         || std::any_of(f.ascii_runs().begin(), f.ascii_runs().end(),
             [&f](const auto& run) { return run.second == 20 && treasury_account(f.text.mid(run.first, 20)); });
 }
@@ -1411,8 +1412,9 @@ void drop_treasury_requisites(const Folded& f, std::vector<Span>& out)
 void drop_post_receipt_requisites(const Folded& f, std::vector<Span>& out)
 {
     const QString& folded = f.folded;
-    const auto names_post
-        = [](QStringView part) { return part.contains(u"почта россии") || part.contains(u"почты россии"); };
+    const auto names_post = [](QStringView part) {
+        return util::holds_text(part, u"почта россии") || util::holds_text(part, u"почты россии");
+    };
     if (!names_post(folded))
         return;
     static const WordSet receipt(words_of(u"чек касс ккт приход смена фн"));

@@ -2826,7 +2826,7 @@ bool form_name_word(const QString& text, qsizetype a, qsizetype b, char field)
 void form_blank_names(const QString& text, qsizetype la, qsizetype lb, std::vector<OffsetPair>& out)
 {
     constexpr qsizetype kLongestLine = 400;
-    if (lb - la > kLongestLine || QStringView(text).mid(la, lb - la).indexOf(u"__") < 0)
+    if (lb - la > kLongestLine || !util::holds_text(QStringView(text).mid(la, lb - la), u"__"))
         return;
     // The stretches between runs of two underscores or more.
     std::vector<OffsetPair> parts;
