@@ -866,6 +866,20 @@ Windows account_column_windows(const Folded& f, bool ascii_digits)
     return out;
 }
 
+// A plate in a table's column under a plate's heading («Гос. номер»,
+// «ГРЗ», «Регистрационный знак»): where each run of digits opens, and up to
+// the letters before it.
+Windows plate_column_windows(const Folded& f, bool ascii_digits)
+{
+    static const WordSet heading(words_of(u"госномер гос. гос грз г/н г.р.з. регистрационн номерн"));
+    TableColumn column(f, heading);
+    Windows out;
+    for (const auto& [at, length] : f.runs_of_digits(ascii_digits))
+        if (column.at(at))
+            out.emplace_back(std::max<qsizetype>(0, at - 3), at);
+    return out;
+}
+
 // Where a ticket's number begins at `i`, thirteen digits after the
 // airline's three («555 2123456789») or nine to sixteen together: its end,
 // else -1.
@@ -1895,13 +1909,17 @@ void add_requisite_detectors(DetectorTable& t)
     const QString date = birth_date_fragment();
     // 2
     // The record of a right's registration built on it is one value with
-    // it: «77:08:0009012:4471-77/060/2024-7».
-    t.add(2, CADASTRE,
-        ND()
-            + QStringLiteral(
-                R"(\d{2}:\d{2}:\d{6,7}:\d{1,6}(?:-\d{2,3}/\d{2,3}(?:/\d{2,3})?/\d{4}-\d{1,7}(?:/\d{1,3})?)?)")
-            + NDA(),
-        false);
+    // it: «77:08:0009012:4471-77/060/2024-7». Its colons may stand between
+    // blanks («78 : 22 : 8028072 : 9604»), and a wrapped line may break it
+    // after one («77:01:0001001:⏎1234»).
+    {
+        const QString colon = QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+:(?:[ \t\x{a0}]{0,2}+\r?\n)?+[ \t\x{a0}]{0,2}+))");
+        t.add(2, CADASTRE,
+            ND() + QStringLiteral(R"(\d{2})") + colon + QStringLiteral(R"(\d{2})") + colon
+                + QStringLiteral(R"(\d{6,7})") + colon
+                + QStringLiteral(R"(\d{1,6}(?:-\d{2,3}/\d{2,3}(?:/\d{2,3})?/\d{4}-\d{1,7}(?:/\d{1,3})?)?)") + NDA(),
+            false);
+    }
     t.last().may_match = any_written({ u":" });
     // 3
     // Groups joined by hyphens or by single spaces: «112-233-445 95», «112 233 445 95»;
@@ -2130,6 +2148,22 @@ void add_requisite_detectors(DetectorTable& t)
                     + QStringLiteral(R"((?:[ \t\x{a0}]?(?i:rus))?|)") + other_shapes
                     + QStringLiteral(R"())(?![\wА-Яа-яЁё]))")),
             false, nullptr, plate_windows);
+    }
+    // 44: a plate of any shape in a table's column under a plate's heading
+    // (plate_column_windows), the taxi's «АВ 123 77» too, which alone in a
+    // sentence is as often a code's.
+    {
+        const QString l = QStringLiteral("(?i:[АВЕКМНОРСТУХABEKMHOPCTYX])");
+        const QString region = QStringLiteral(R"((?:0[1-9]|[1-9]\d|[127]\d\d)(?!\d))");
+        const QString sp = QStringLiteral(R"([ \x{a0}]?)");
+        t.add(44, PLATE,
+            QStringLiteral(R"((?<![\wА-Яа-яЁё]))") + QStringLiteral("(?:") + l + sp + QStringLiteral(R"(\d{3})") + sp
+                + l + QStringLiteral("{2}") + QStringLiteral(R"((?:[ \x{a0}]?|/)\d{2,3})") + u'|' + l
+                + QStringLiteral("{2}") + sp + QStringLiteral(R"(\d{3,4})") + sp + region + QStringLiteral(R"(|\d{4})")
+                + sp + l + QStringLiteral("{2}") + sp + region
+                + QStringLiteral(R"()(?:[ \x{a0}]?(?i:rus))?(?![\wА-Яа-яЁё]))"),
+            false, nullptr, plate_column_windows);
+        t.last().may_match = digit_run(3);
     }
     // 22
     t.add(22, VIN, QStringLiteral(R"(\b(?=[A-HJ-NPR-Z0-9]*[A-HJ-NPR-Z])(?=[A-HJ-NPR-Z0-9]*\d)[A-HJ-NPR-Z0-9]{17}\b)"),

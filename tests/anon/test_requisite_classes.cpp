@@ -125,6 +125,42 @@ TEST(RequisiteClasses, RegistrationRecordOnACadastralNumber)
     });
 }
 
+// A cadastral number with blanks around its colons, or broken by a line
+// after one, is one value; a quarter's number, a time and a ratio stay.
+TEST(RequisiteClasses, CadastralNumbersSpacedAndBroken)
+{
+    expect_rows({
+        { "земельный участок с кадастровым № 78 : 22 : 8028072 : 9604, категория земель",
+            { "78 : 22 : 8028072 : 9604" }, { ", категория земель" } },
+        { "кадастровый номер 50: 21: 0110203: 1234 принадлежит", { "50: 21: 0110203: 1234" }, { "принадлежит" } },
+        { "квартира с кадастровым номером 77:01:0001001:\n1234, площадью 54,3 кв. м", { "77:01:0001001:\n1234" },
+            { ", площадью 54,3 кв. м" } },
+        { "кадастровый номер 16:50:\n110203:17 (дом)", { "16:50:\n110203:17" }, { "(дом)" } },
+        // Neighbours.
+        { "в кадастровом квартале 77:01:0001001, площадь 600 кв. м", {}, { "77:01:0001001, площадь" } },
+        { "заседание в 10 : 30 : 00, соотношение 12 : 15 : 1234567", {}, { "10 : 30 : 00", "12 : 15 : 1234567" } },
+    });
+}
+
+// A plate of any shape in a table's column under a plate's heading, the
+// taxi's three digits too; the model, the year and a code under another
+// heading stay in clear.
+TEST(RequisiteClasses, PlatesInATablesColumn)
+{
+    expect_rows({
+        { "| № | Марка | Гос. номер | Год |\n| 1 | Kia Rio | НУ 993 777 | 2017 |\n"
+          "| 2 | Lada Vesta | А123ВС 77 | 2019 |",
+            { "НУ 993 777", "А123ВС 77" }, { "2019 |" } },
+        { "Транспорт\tГРЗ\tГод выпуска\nHonda CB400\t1234 АВ 77\t2015\nМЗСА 817711\tАВ 7731 50\t2020",
+            { "1234 АВ 77", "АВ 7731 50" }, { "2020" } },
+        { "| Транспортное средство | Регистрационный знак |\n| Toyota Camry | a123bc 77 RUS |", { "a123bc 77 RUS" },
+            { "Toyota Camry" } },
+        // Neighbours.
+        { "| № | Марка | Гос. номер | Год |\n| 1 | ГАЗ 3302 | нет | 2017 |", {}, { "ГАЗ 3302", "2017" } },
+        { "| Код | Наименование |\n| АВ 123 77 | услуга |", {}, { "АВ 123 77" } },
+    });
+}
+
 // A KPP after a firm's INN and a slash, whatever the row's label and
 // separators; a ten-digit number that is no INN before a slash stays.
 TEST(RequisiteClasses, KppAfterTheInnAndASlash)
