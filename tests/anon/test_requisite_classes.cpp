@@ -161,6 +161,31 @@ TEST(RequisiteClasses, PlatesInATablesColumn)
     });
 }
 
+// A party's phone and e-mail after the codes of the bank that holds its
+// account are the party's; the bank's own codes and requisites, and a
+// bank's contacts where no party's account names it, stay in clear.
+TEST(RequisiteClasses, ContactsAfterTheBankOfAnAccount)
+{
+    expect_rows({
+        { "Р/с 40702810984777183417\nв Банк ВТБ (ПАО)\nБИК 044525187\nК/с 30101810700000000187\nТел.: +7 (964) "
+          "265-65-15\nE-mail: orlov1984@mail.ru\nГенеральный директор",
+            { "40702810984777183417", "+7 (964) 265-65-15", "orlov1984@mail.ru" },
+            { "Банк ВТБ (ПАО)", "044525187", "30101810700000000187", "Генеральный директор" } },
+        { "р/с 40817810099910004312 в ПАО Сбербанк, БИК 044525225, к/с 30101810400000000225, e-mail: "
+          "o.sergeev@mail.ru, сайт sergeev-photo.ru",
+            { "40817810099910004312", "o.sergeev@mail.ru", "sergeev-photo.ru" }, { "ПАО Сбербанк, БИК 044525225" } },
+        // Neighbours.
+        { "р/с 40702810938000012345 в ПАО Сбербанк, БИК 044525225, к/с 30101810400000000225, ИНН банка 7707083893, "
+          "КПП 773601001",
+            { "40702810938000012345" }, { "7707083893", "773601001" } },
+        { "Расчётный счёт 40817810570000123456 открыт в АО «Тинькофф Банк»; адрес банка: 127287, г. Москва, ул. "
+          "Хуторская 2-я, д. 38А, тел. 8 800 555-77-78",
+            { "40817810570000123456" }, { "127287, г. Москва, ул. Хуторская 2-я, д. 38А", "8 800 555-77-78" } },
+        { "ПАО Сбербанк\nБИК 044525225\nК/с 30101810400000000225\nТел. 8 (800) 555-55-50, сайт www.sberbank.ru", {},
+            { "8 (800) 555-55-50", "www.sberbank.ru" } },
+    });
+}
+
 // A KPP after a firm's INN and a slash, whatever the row's label and
 // separators; a ten-digit number that is no INN before a slash stays.
 TEST(RequisiteClasses, KppAfterTheInnAndASlash)
