@@ -186,6 +186,23 @@ TEST(RequisiteClasses, ContactsAfterTheBankOfAnAccount)
     });
 }
 
+// An account's groups may stand with dots between them; a budget code, a
+// correspondent account, a list of clauses and a sum so written stay.
+TEST(RequisiteClasses, AccountsGroupedWithDots)
+{
+    expect_rows({
+        { "расчётный счёт 40817.810.5.00001234567 в ПАО Сбербанк", { "40817.810.5.00001234567" },
+            { "в ПАО Сбербанк" } },
+        { "Счёт получателя: 40702.810.9.3800.0012345\nНазначение платежа: оплата", { "40702.810.9.3800.0012345" },
+            { "Назначение платежа" } },
+        // Neighbours.
+        { "КБК 182.1.01.02010.01.1000.110, ОКТМО 45383000; к/с 30101.810.4.00000000225, БИК 044525225", {},
+            { "182.1.01.02010.01.1000.110", "30101.810.4.00000000225" } },
+        { "пункты 1.2.3.4.5.6.7.8.9.10.11.12.13.14 договора, сумма 1.234.567.890.123.456.789,00 руб.", {},
+            { "1.2.3.4.5.6.7.8.9.10.11.12.13.14", "1.234.567.890.123.456.789,00" } },
+    });
+}
+
 // A KPP after a firm's INN and a slash, whatever the row's label and
 // separators; a ten-digit number that is no INN before a slash stays.
 TEST(RequisiteClasses, KppAfterTheInnAndASlash)
