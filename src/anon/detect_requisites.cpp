@@ -611,11 +611,26 @@ Windows inn_windows(const Folded& f, bool ascii_digits)
         const std::vector<char> above = papers.in(QStringView(f.folded).mid(start, end - start));
         return (above[0] || above[1]) && !above[2];
     };
+    // A number right after «№» is a paper's («счёт на оплату № 7927813841»,
+    // «договор № 502781934512») unless a taxpayer's label stands before it
+    // on its line («ИНН получателя № …»).
+    const auto numbered = [&](qsizetype at) {
+        qsizetype k = at;
+        while (k > 0 && at - k < 2 && (t.at(k - 1) == u' ' || t.at(k - 1) == QChar(0xa0)))
+            --k;
+        if (k == 0 || t.at(k - 1) != u'№')
+            return false;
+        qsizetype from = k - 1;
+        while (from > 0 && k - from < kPaperReach && t.at(from - 1) != u'\n')
+            --from;
+        const QStringView line = QStringView(f.folded).mid(from, k - from);
+        return !line.contains(u"инн") && !line.contains(u"налогоплательщик");
+    };
     Windows out;
     for (const auto& [at, length] : f.runs_of_digits(ascii_digits)) {
         const bool sure = counted_exactly(t, at, length, ascii_digits);
         if ((!sure || length == 10 || length == 12) && !std::binary_search(mobiles.begin(), mobiles.end(), at)
-            && !(length == 10 && sure && of_a_paper(at)))
+            && !(length == 10 && sure && of_a_paper(at)) && !(sure && numbered(at)))
             out.emplace_back(at, at);
     }
     return out;

@@ -203,6 +203,35 @@ TEST(RequisiteClasses, AccountsGroupedWithDots)
     });
 }
 
+// An e-mail broken by a line after its domain's last dot, a top-level
+// domain opening the next line, is one value; a sentence after an e-mail's
+// full stop stays.
+TEST(RequisiteClasses, EmailsBrokenAfterTheDomainsDot)
+{
+    expect_rows({
+        { "e-mail: s.kuznetsov77@gmail.\ncom (для уведомлений)", { "s.kuznetsov77@gmail.\ncom" },
+            { "(для уведомлений)" } },
+        { "E-MAIL: IVANOV@VEKTOR-STROY.\nRU, тел. нет", { "IVANOV@VEKTOR-STROY.\nRU" }, { ", тел. нет" } },
+        // Neighbours.
+        { "письмо направлено на ivanov@mail.ru.\nОтвет не получен", { "ivanov@mail.ru" }, { "Ответ не получен" } },
+        { "копия на petrov@list.ru.\nCom. 5 прилагается", { "petrov@list.ru" }, { "Com. 5 прилагается" } },
+    });
+}
+
+// A ten- or twelve-digit number right after «№» is a paper's, even where
+// it passes a taxpayer's check; after a taxpayer's label it is the INN.
+TEST(RequisiteClasses, NumberedPapersAreNoInn)
+{
+    expect_rows({
+        { "ИНН получателя № 5260181598, адрес не указан", { "5260181598" }, { "адрес не указан" } },
+        { "идентификационный номер налогоплательщика № 396030824643 указан", { "396030824643" }, { "указан" } },
+        // Neighbours.
+        { "счёт на оплату № 5260181598 от 23.05.2025 на сумму 1 200 руб.", {}, { "5260181598 от 23.05.2025" } },
+        { "по договору №396030824643 от 01.02.2024; заявка № 1860913905", {},
+            { "396030824643 от 01.02.2024", "1860913905" } },
+    });
+}
+
 // A KPP after a firm's INN and a slash, whatever the row's label and
 // separators; a ten-digit number that is no INN before a slash stays.
 TEST(RequisiteClasses, KppAfterTheInnAndASlash)
