@@ -1287,7 +1287,7 @@ Windows account_windows(const Folded& f, bool ascii_digits)
     Windows out;
     for (const auto& [at, length] : f.ascii_runs()) {
         const qsizetype e = at + length;
-        if (length >= 3 && length < 20 && e + 1 < t.size() && util::one_of(t.at(e), u" \u00a0.")
+        if (length >= 3 && length < 20 && e + 1 < t.size() && util::one_of(t.at(e), u" \u00a0.-")
             && t.at(e + 1).isDigit())
             out.emplace_back(at, at);
         if (length < 20)
@@ -1959,10 +1959,11 @@ void add_requisite_detectors(DetectorTable& t)
     // 6: accepted by account_ok in find_regex_spans. Its twenty digits may
     // stand in groups, one blank between them, as forms and letters space
     // them: «40817 81050 00012 34567», «4081 7810 5000 0123 4567», «40817
-    // 810 5 0000 1234567», «408 17 810 5 0000 1234567», or a dot between
-    // them («40817.810.5.00001234567»); a longer run of groups is none.
+    // 810 5 0000 1234567», «408 17 810 5 0000 1234567», or a dot or a
+    // hyphen between them («40817.810.5.00001234567»); a longer run of
+    // groups is none.
     t.add(6, ACCOUNT,
-        ND() + QStringLiteral(R"((?:\d{20}|(?=\d{3})(?:\d(?:[ \x{a0}.](?=\d))?+){19}\d(?![ \x{a0}.]\d)))") + NDA(),
+        ND() + QStringLiteral(R"((?:\d{20}|(?=\d{3})(?:\d(?:[ \x{a0}.\-](?=\d))?+){19}\d(?![ \x{a0}.\-]\d)))") + NDA(),
         false, nullptr, account_windows);
     t.last().may_match = digit_run(3);
     // 7

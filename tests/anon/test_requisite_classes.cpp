@@ -186,20 +186,24 @@ TEST(RequisiteClasses, ContactsAfterTheBankOfAnAccount)
     });
 }
 
-// An account's groups may stand with dots between them; a budget code, a
-// correspondent account, a list of clauses and a sum so written stay.
-TEST(RequisiteClasses, AccountsGroupedWithDots)
+// An account's groups may stand with dots or hyphens between them; a
+// budget code, a correspondent account, a list of clauses, a sum, a case
+// number and the numbers after a phone so written stay.
+TEST(RequisiteClasses, AccountsGroupedWithDotsOrHyphens)
 {
     expect_rows({
         { "расчётный счёт 40817.810.5.00001234567 в ПАО Сбербанк", { "40817.810.5.00001234567" },
             { "в ПАО Сбербанк" } },
         { "Счёт получателя: 40702.810.9.3800.0012345\nНазначение платежа: оплата", { "40702.810.9.3800.0012345" },
             { "Назначение платежа" } },
+        { "р/с 40817-810-5-0000-1234567 в ПАО Сбербанк", { "40817-810-5-0000-1234567" }, { "в ПАО Сбербанк" } },
         // Neighbours.
         { "КБК 182.1.01.02010.01.1000.110, ОКТМО 45383000; к/с 30101.810.4.00000000225, БИК 044525225", {},
             { "182.1.01.02010.01.1000.110", "30101.810.4.00000000225" } },
         { "пункты 1.2.3.4.5.6.7.8.9.10.11.12.13.14 договора, сумма 1.234.567.890.123.456.789,00 руб.", {},
             { "1.2.3.4.5.6.7.8.9.10.11.12.13.14", "1.234.567.890.123.456.789,00" } },
+        { "тел. 8-916-555-35-35-1234-56789; дело № 2-1234/2024", { "8-916-555-35-35" },
+            { "1234-56789", "2-1234/2024" } },
     });
 }
 
