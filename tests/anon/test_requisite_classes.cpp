@@ -236,6 +236,22 @@ TEST(RequisiteClasses, NumberedPapersAreNoInn)
     });
 }
 
+// A VIN typed with Cyrillic capitals that look as Latin ones, after its
+// label, «(VIN)» too; a label with no number after it, and a model's
+// name, stay in clear.
+TEST(RequisiteClasses, VinsInCyrillicLookalikes)
+{
+    expect_rows({
+        { "VIN ХТА21099043512345, цвет белый", { "ХТА21099043512345" }, { ", цвет белый" } },
+        { "идентификационный номер (VIN) ХТА210740Y1234567\nМарка, модель ТС: Lada", { "ХТА210740Y1234567" },
+            { "Марка, модель ТС: Lada" } },
+        { "кузов № ХТА21099043512345 (синий)", { "ХТА21099043512345" }, { "(синий)" } },
+        // Neighbours.
+        { "VIN ОТСУТСТВУЕТ, кузов № НЕ УСТАНОВЛЕН, модель ВАЗ-21099 2003 г.в.", {},
+            { "ОТСУТСТВУЕТ", "НЕ УСТАНОВЛЕН", "ВАЗ-21099 2003" } },
+    });
+}
+
 // A KPP after a firm's INN and a slash, whatever the row's label and
 // separators; a ten-digit number that is no INN before a slash stays.
 TEST(RequisiteClasses, KppAfterTheInnAndASlash)
