@@ -43,7 +43,7 @@ enum WindowWords : std::size_t {
 const WordGroups& window_words()
 {
     static const WordGroups words({
-        words_of(u"прицеп мотоцикл такси регистрационн"),
+        words_of(u"прицеп мотоцикл такси регистрационн рег."),
         words_of(u"экспресс-накладн"),
         words_of(u"лицев лиц. л/с лс елс"),
         words_of(u"брон pnr booking"),
@@ -2154,10 +2154,10 @@ void add_requisite_detectors(DetectorTable& t)
                     // a run of them is not read to its end from each. After a
                     // trailer's, a motorcycle's or a taxi's word, within a few
                     // words and no number, a plate of any shape.
-                    // «г.н.», «гос. рег. знак», «регистрационный знак» too, and
+                    // «г.н.», «гос. рег. знак», «рег. знак», «регистрационный знак» too, and
                     // the label may end the line above.
                     + QStringLiteral(R"(|(?:(?i:г/н|г\.\s?н\.|г\.\s?р\.\s?з\.|грз|гос\.?\s?номер\w{0,20}+|)"
-                                     R"(гос\.\s?рег\.\s?знак\w{0,20}+|регистрационн\w{0,20}+\s+знак\w{0,20}+|)"
+                                     R"((?:гос\.\s?)?рег\.\s?знак\w{0,20}+|регистрационн\w{0,20}+\s+знак\w{0,20}+|)"
                                      R"(государственн\w{0,20}+\s+)")
                     + QStringLiteral(R"((?:регистрационн\w{0,20}+\s+)?(?:номер\w{0,20}+|знак\w{0,20}+)))"
                                      R"([^\d\n]{0,12}?(?:\r?\n[ \t\x{a0}|]{0,8}+)?|)"

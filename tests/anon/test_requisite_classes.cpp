@@ -252,6 +252,18 @@ TEST(RequisiteClasses, VinsInCyrillicLookalikes)
     });
 }
 
+// A plate of any shape after the short «рег. знак», a taxi's and a
+// trailer's too; the label with no plate after it stays.
+TEST(RequisiteClasses, PlatesAfterTheShortRegistrationLabel)
+{
+    expect_rows({
+        { "рег. знак ЕК 123 77 (такси)", { "ЕК 123 77" }, { "(такси)" } },
+        { "полуприцеп, гос. рег. знак АВ 1234 50, 2012 г.в.", { "АВ 1234 50" }, { ", 2012 г.в." } },
+        // Neighbours.
+        { "рег. знак: не выдан; кв. 123 77 м; рег. номер договора 12345", {}, { "кв. 123 77 м", "12345" } },
+    });
+}
+
 // A KPP after a firm's INN and a slash, whatever the row's label and
 // separators; a ten-digit number that is no INN before a slash stays.
 TEST(RequisiteClasses, KppAfterTheInnAndASlash)
