@@ -886,7 +886,7 @@ Windows account_column_windows(const Folded& f, bool ascii_digits)
 // the letters before it.
 Windows plate_column_windows(const Folded& f, bool ascii_digits)
 {
-    static const WordSet heading(words_of(u"госномер гос. гос грз г/н г.р.з. регистрационн номерн"));
+    static const WordSet heading(words_of(u"госномер гос. гос грз г/н г.р.з. знак"));
     TableColumn column(f, heading);
     Windows out;
     for (const auto& [at, length] : f.runs_of_digits(ascii_digits))
