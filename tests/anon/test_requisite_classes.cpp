@@ -209,11 +209,15 @@ TEST(RequisiteClasses, AccountsGroupedWithDotsOrHyphens)
 }
 
 // An e-mail broken by a line after its domain's last dot, a top-level
-// domain opening the next line, is one value; a sentence after an e-mail's
-// full stop stays.
-TEST(RequisiteClasses, EmailsBrokenAfterTheDomainsDot)
+// domain opening the next line, or after a sign of its user's part, is one
+// value; a sentence after an e-mail's full stop, and a number before an
+// e-mail on the next line, stay.
+TEST(RequisiteClasses, EmailsBrokenByALine)
 {
     expect_rows({
+        { "e-mail: ivan.\npetrov@mail.ru (для уведомлений)", { "ivan.\npetrov@mail.ru" }, { "(для уведомлений)" } },
+        { "почта law_office_\nsmirnov@bk.ru; тел. нет", { "law_office_\nsmirnov@bk.ru" }, { "; тел. нет" } },
+        { "Итого 5.\nivanov@mail.ru", { "ivanov@mail.ru" }, { "Итого 5." } },
         { "e-mail: s.kuznetsov77@gmail.\ncom (для уведомлений)", { "s.kuznetsov77@gmail.\ncom" },
             { "(для уведомлений)" } },
         { "E-MAIL: IVANOV@VEKTOR-STROY.\nRU, тел. нет", { "IVANOV@VEKTOR-STROY.\nRU" }, { ", тел. нет" } },
