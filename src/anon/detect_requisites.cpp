@@ -43,7 +43,7 @@ enum WindowWords : std::size_t {
 const WordGroups& window_words()
 {
     static const WordGroups words({
-        words_of(u"прицеп мотоцикл такси регистрационн"),
+        words_of(u"прицеп мотоцикл такси регистрационн рег."),
         words_of(u"экспресс-накладн"),
         words_of(u"лицев лиц. л/с лс елс"),
         words_of(u"брон pnr booking"),
@@ -611,11 +611,26 @@ Windows inn_windows(const Folded& f, bool ascii_digits)
         const std::vector<char> above = papers.in(QStringView(f.folded).mid(start, end - start));
         return (above[0] || above[1]) && !above[2];
     };
+    // A number right after «№» is a paper's («счёт на оплату № 7927813841»,
+    // «договор № 502781934512») unless a taxpayer's label stands before it
+    // on its line («ИНН получателя № …»).
+    const auto numbered = [&](qsizetype at) {
+        qsizetype k = at;
+        while (k > 0 && at - k < 2 && (t.at(k - 1) == u' ' || t.at(k - 1) == QChar(0xa0)))
+            --k;
+        if (k == 0 || t.at(k - 1) != u'№')
+            return false;
+        qsizetype from = k - 1;
+        while (from > 0 && k - from < kPaperReach && t.at(from - 1) != u'\n')
+            --from;
+        const QStringView line = QStringView(f.folded).mid(from, k - from);
+        return !line.contains(u"инн") && !line.contains(u"налогоплательщик");
+    };
     Windows out;
     for (const auto& [at, length] : f.runs_of_digits(ascii_digits)) {
         const bool sure = counted_exactly(t, at, length, ascii_digits);
         if ((!sure || length == 10 || length == 12) && !std::binary_search(mobiles.begin(), mobiles.end(), at)
-            && !(length == 10 && sure && of_a_paper(at)))
+            && !(length == 10 && sure && of_a_paper(at)) && !(sure && numbered(at)))
             out.emplace_back(at, at);
     }
     return out;
@@ -863,6 +878,20 @@ Windows account_column_windows(const Folded& f, bool ascii_digits)
     for (const auto& [at, length] : f.runs_of_digits(ascii_digits))
         if (column.at(at))
             out.emplace_back(at, at);
+    return out;
+}
+
+// A plate in a table's column under a plate's heading («Гос. номер»,
+// «ГРЗ», «Регистрационный знак»): where each run of digits opens, and up to
+// the letters before it.
+Windows plate_column_windows(const Folded& f, bool ascii_digits)
+{
+    static const WordSet heading(words_of(u"госномер гос. гос грз г/н г.р.з. знак"));
+    TableColumn column(f, heading);
+    Windows out;
+    for (const auto& [at, length] : f.runs_of_digits(ascii_digits))
+        if (column.at(at))
+            out.emplace_back(std::max<qsizetype>(0, at - 3), at);
     return out;
 }
 
@@ -1259,7 +1288,7 @@ Windows account_windows(const Folded& f, bool ascii_digits)
     Windows out;
     for (const auto& [at, length] : f.ascii_runs()) {
         const qsizetype e = at + length;
-        if (length >= 3 && length < 20 && e + 1 < t.size() && (t.at(e) == u' ' || t.at(e) == QChar(0xa0))
+        if (length >= 3 && length < 20 && e + 1 < t.size() && util::one_of(t.at(e), u" \u00a0.-")
             && t.at(e + 1).isDigit())
             out.emplace_back(at, at);
         if (length < 20)
@@ -1521,14 +1550,18 @@ const Compiled& serial_re()
 // № 1084521»), letters and digits with three digits at least, hyphens
 // between; never a word («кузов отсутствует», «VIN не установлен»). The
 // passport of a vehicle names the body's parts in brackets: «Номер кузова
-// (кабины, прицепа)», «Кузов (кабина, прицеп) №».
+// (кабины, прицепа)», «Кузов (кабина, прицеп) №». A VIN typed with
+// Cyrillic capitals that look as its Latin ones («ХТА21099043512345»), and
+// after «(VIN)», is one too.
 const Compiled& vehicle_code_re()
 {
     static const Compiled re(
-        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:(?-i:VIN)(?:-?код)?|(?:номер|№)[ \t\x{a0}]++(?:рамы|шасси|кузова)(?:[ \t\x{a0}]*+\([а-яё, ]{1,30}+\))?|)"
-                       R"((?:рама|шасси|кузов)(?:[ \t\x{a0}]*+\([а-яё, ]{1,30}+\))?[ \t\x{a0}]*+(?:№|номер)))"
-                       R"((?>[ \t\x{a0}]*+[:|\-–—]?[ \t\x{a0}]*+(?:№[ \t\x{a0}]*+)?))"
-                       R"((?P<v>(?-i:(?=[A-Z0-9\-]{0,24}?\d{3})[A-Z0-9](?:[A-Z0-9]|-(?=[A-Z0-9])){5,23}+))(?![\wА-Яа-яЁё\-]))"),
+        QStringLiteral(
+            R"((?<![\wА-Яа-яЁё])(?:(?-i:VIN)(?:-?код)?\)?|(?:номер|№)[ \t\x{a0}]++(?:рамы|шасси|кузова)(?:[ \t\x{a0}]*+\([а-яё, ]{1,30}+\))?|)"
+            R"((?:рама|шасси|кузов)(?:[ \t\x{a0}]*+\([а-яё, ]{1,30}+\))?[ \t\x{a0}]*+(?:№|номер)))"
+            R"((?>[ \t\x{a0}]*+[:|\-–—]?[ \t\x{a0}]*+(?:№[ \t\x{a0}]*+)?))"
+            R"((?P<v>(?-i:(?=[A-Z0-9АВЕКМНОРСТУХ\-]{0,24}?\d{3})[A-Z0-9АВЕКМНОРСТУХ])"
+            R"((?:[A-Z0-9АВЕКМНОРСТУХ]|-(?=[A-Z0-9АВЕКМНОРСТУХ])){5,23}+))(?![\wА-Яа-яЁё\-]))"),
         true, Regex::StartLimit);
     return re;
 }
@@ -1897,13 +1930,17 @@ void add_requisite_detectors(DetectorTable& t)
     const QString date = birth_date_fragment();
     // 2
     // The record of a right's registration built on it is one value with
-    // it: «77:08:0009012:4471-77/060/2024-7».
-    t.add(2, CADASTRE,
-        ND()
-            + QStringLiteral(
-                R"(\d{2}:\d{2}:\d{6,7}:\d{1,6}(?:-\d{2,3}/\d{2,3}(?:/\d{2,3})?/\d{4}-\d{1,7}(?:/\d{1,3})?)?)")
-            + NDA(),
-        false);
+    // it: «77:08:0009012:4471-77/060/2024-7». Its colons may stand between
+    // blanks («78 : 22 : 8028072 : 9604»), and a wrapped line may break it
+    // after one («77:01:0001001:⏎1234»).
+    {
+        const QString colon = QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+:(?:[ \t\x{a0}]{0,2}+\r?\n)?+[ \t\x{a0}]{0,2}+))");
+        t.add(2, CADASTRE,
+            ND() + QStringLiteral(R"(\d{2})") + colon + QStringLiteral(R"(\d{2})") + colon
+                + QStringLiteral(R"(\d{6,7})") + colon
+                + QStringLiteral(R"(\d{1,6}(?:-\d{2,3}/\d{2,3}(?:/\d{2,3})?/\d{4}-\d{1,7}(?:/\d{1,3})?)?)") + NDA(),
+            false);
+    }
     t.last().may_match = any_written({ u":" });
     // 3
     // Groups joined by hyphens or by single spaces: «112-233-445 95», «112 233 445 95»;
@@ -1928,11 +1965,12 @@ void add_requisite_detectors(DetectorTable& t)
     // 6: accepted by account_ok in find_regex_spans. Its twenty digits may
     // stand in groups, one blank between them, as forms and letters space
     // them: «40817 81050 00012 34567», «4081 7810 5000 0123 4567», «40817
-    // 810 5 0000 1234567», «408 17 810 5 0000 1234567»; a longer run of
+    // 810 5 0000 1234567», «408 17 810 5 0000 1234567», or a dot or a
+    // hyphen between them («40817.810.5.00001234567»); a longer run of
     // groups is none.
     t.add(6, ACCOUNT,
-        ND() + QStringLiteral(R"((?:\d{20}|(?=\d{3})(?:\d(?:[ \x{a0}](?=\d))?+){19}\d(?![ \x{a0}]\d)))") + NDA(), false,
-        nullptr, account_windows);
+        ND() + QStringLiteral(R"((?:\d{20}|(?=\d{3})(?:\d(?:[ \x{a0}.\-](?=\d))?+){19}\d(?![ \x{a0}.\-]\d)))") + NDA(),
+        false, nullptr, account_windows);
     t.last().may_match = digit_run(3);
     // 7
     t.add(7, OGRN, QStringLiteral("ОГРН(?:ИП)?") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{13}|\d{15}))") + NDA(),
@@ -2118,10 +2156,10 @@ void add_requisite_detectors(DetectorTable& t)
                     // a run of them is not read to its end from each. After a
                     // trailer's, a motorcycle's or a taxi's word, within a few
                     // words and no number, a plate of any shape.
-                    // «г.н.», «гос. рег. знак», «регистрационный знак» too, and
+                    // «г.н.», «гос. рег. знак», «рег. знак», «регистрационный знак» too, and
                     // the label may end the line above.
                     + QStringLiteral(R"(|(?:(?i:г/н|г\.\s?н\.|г\.\s?р\.\s?з\.|грз|гос\.?\s?номер\w{0,20}+|)"
-                                     R"(гос\.\s?рег\.\s?знак\w{0,20}+|регистрационн\w{0,20}+\s+знак\w{0,20}+|)"
+                                     R"((?:гос\.\s?)?рег\.\s?знак\w{0,20}+|регистрационн\w{0,20}+\s+знак\w{0,20}+|)"
                                      R"(государственн\w{0,20}+\s+)")
                     + QStringLiteral(R"((?:регистрационн\w{0,20}+\s+)?(?:номер\w{0,20}+|знак\w{0,20}+)))"
                                      R"([^\d\n]{0,12}?(?:\r?\n[ \t\x{a0}|]{0,8}+)?|)"
@@ -2132,6 +2170,22 @@ void add_requisite_detectors(DetectorTable& t)
                     + QStringLiteral(R"((?:[ \t\x{a0}]?(?i:rus))?|)") + other_shapes
                     + QStringLiteral(R"())(?![\wА-Яа-яЁё]))")),
             false, nullptr, plate_windows);
+    }
+    // 44: a plate of any shape in a table's column under a plate's heading
+    // (plate_column_windows), the taxi's «АВ 123 77» too, which alone in a
+    // sentence is as often a code's.
+    {
+        const QString l = QStringLiteral("(?i:[АВЕКМНОРСТУХABEKMHOPCTYX])");
+        const QString region = QStringLiteral(R"((?:0[1-9]|[1-9]\d|[127]\d\d)(?!\d))");
+        const QString sp = QStringLiteral(R"([ \x{a0}]?)");
+        t.add(44, PLATE,
+            QStringLiteral(R"((?<![\wА-Яа-яЁё]))") + QStringLiteral("(?:") + l + sp + QStringLiteral(R"(\d{3})") + sp
+                + l + QStringLiteral("{2}") + QStringLiteral(R"((?:[ \x{a0}]?|/)\d{2,3})") + u'|' + l
+                + QStringLiteral("{2}") + sp + QStringLiteral(R"(\d{3,4})") + sp + region + QStringLiteral(R"(|\d{4})")
+                + sp + l + QStringLiteral("{2}") + sp + region
+                + QStringLiteral(R"()(?:[ \x{a0}]?(?i:rus))?(?![\wА-Яа-яЁё]))"),
+            false, nullptr, plate_column_windows);
+        t.last().may_match = digit_run(3);
     }
     // 22
     t.add(22, VIN, QStringLiteral(R"(\b(?=[A-HJ-NPR-Z0-9]*[A-HJ-NPR-Z])(?=[A-HJ-NPR-Z0-9]*\d)[A-HJ-NPR-Z0-9]{17}\b)"),
