@@ -118,7 +118,7 @@ Windows plate_windows(const Folded& f, bool ascii_digits)
 // and a date in words with its day's first word at the start of a word.
 Windows birth_label_windows(const Folded& f, bool)
 {
-    static const WordGroups words({ words_of(u"дата место д. д/р г.р род. родил родивш рожд год число born date"),
+    static const WordGroups words({ words_of(u"дата место д. д/р г.р г/р род. родил родивш рожд год число born date"),
         words_of(u"перв втор трет четв пят шест седьм восьм девят десят одиннадцат двенадцат "
                  u"тринадцат четырнадцат пятнадцат шестнадцат семнадцат восемнадцат "
                  u"девятнадцат двадцат тридцат") });
@@ -489,7 +489,8 @@ Windows birth_windows(const Folded& f, bool)
         const char16_t c = p[i];
         if (i > 0 && (c >= 0x80 || (c != u'\n' && c != u',' && c != u';' && c != u':' && c != u'|' && c != u'\t')))
             continue;
-        qsizetype j = i == 0 && c != u'\n' ? 0 : i + 1;
+        // A row at the text's very start opens after its bar too.
+        qsizetype j = i == 0 && c != u'\n' && c != u'|' && c != u'\t' ? 0 : i + 1;
         while (j < t.size() && blank(j))
             ++j;
         if (c == u'\n' || i == 0) {
@@ -505,6 +506,23 @@ Windows birth_windows(const Folded& f, bool)
         }
         if (j < t.size() && t.at(j).isUpper())
             out.emplace_back(j, j);
+    }
+    // A name's cell whose next cell stands under a heading of another date
+    // («Дата регистрации», «Дата выдачи») gives a register's date, no birth.
+    static const WordSet other_dates(words_of(u"регистрац выдач снят смерт прибыт убыт выбыт вселен заключ постановк"));
+    if (const Windows others = table_cells_under(f, other_dates); !others.empty()) {
+        constexpr qsizetype kLongestName = 120;
+        std::erase_if(out, [&](const std::pair<qsizetype, qsizetype>& w) {
+            qsizetype k = w.first;
+            while (k < t.size() && k - w.first < kLongestName && t.at(k) != u'|' && t.at(k) != u'\t' && t.at(k) != u'\n')
+                ++k;
+            if (k >= t.size() || t.at(k) == u'\n' || k - w.first >= kLongestName)
+                return false;
+            ++k;
+            while (k < t.size() && blank(k))
+                ++k;
+            return std::binary_search(others.begin(), others.end(), std::pair<qsizetype, qsizetype> { k, k });
+        });
     }
     // The words before a name, all their case forms; the set of their
     // beginnings finds the few places to look a word up at.
@@ -2003,11 +2021,12 @@ void add_requisite_detectors(DetectorTable& t)
                            // nor «не».
                            R"((?:[ \t\x{a0}]{1,8}+(?:\([^()\r\n]{1,40}+\)|(?!не[ \t\x{a0}])[а-яё]{2,20}+)"
                            R"((?<!ан|ен|ён|ана|ена|ёна|ано|ено|ёно|аны|ены|ёны|л|ла|ло|ли|сь|ся))){0,3}|)"
-                           // Cut short: «д.р.», «д/р», «род.», «рожд.», and «г.р.» that
-                           // no year stands before. In capitals «Д.Р.» and «Г.Р.» are
-                           // a label after a patronymic or no word, and a person's
+                           // Cut short: «д.р.», «д/р», «род.», «рожд.», and «г.р.» or
+                           // «г/р» that no year stands before. In capitals «Д.Р.» and
+                           // «Г.Р.» are a label after a patronymic or no word, and a person's
                            // initials after a surname («Исаева Д.Р. 12.03.2024»).
                            R"((?-i:[дД]\.\s?р\.)|(?<![\wА-Яа-яЁё/])(?:д/р|род\.|рожд\.)|(?<![\wА-Яа-яЁё.])(?<!\d[ \x{a0}])(?-i:г\.\s?р\.)(?!\s?з)|)"
+                           R"((?<![\wА-Яа-яЁё/])(?<!\d[ \x{a0}])г/р(?![\wА-Яа-яЁё/])|)"
                            R"((?:(?<![\wА-Яа-яЁё.])(?<![\wА-Яа-яЁё][ \x{a0}])(?<!\d[ \x{a0}])|(?<=ич |вна |чна ))(?-i:[ДГ]\.\s?Р\.)(?!\s?З)|)"
                            // «родился в 1979 году» after a name with its patronymic or
                            // initials; an idea or a plan is born in a year too.
@@ -2030,7 +2049,7 @@ void add_requisite_detectors(DetectorTable& t)
             true, nullptr, birth_label_windows);
     }
     t.last().may_match
-        = any_word({ u"рождения", u"родил", u"р.", u"д/р", u"род.", u"родивш", u"рожд", u"born", u"birth" });
+        = any_word({ u"рождения", u"родил", u"р.", u"д/р", u"г/р", u"род.", u"родивш", u"рожд", u"born", u"birth" });
     // 20
     // «г.р.з.» is the label of a registration plate, not «год рождения».
     // A bare year's «г.» goes with it before «рождения»: «1980 г.
@@ -2038,11 +2057,13 @@ void add_requisite_detectors(DetectorTable& t)
     // г.⏎⏎Гр. Тарасенко В.П.», «от 01.02.2025 гр. Иванов»), and a blank line
     // parts a date from any label.
     t.add(20, BIRTHDATE,
+        // A date may be written with slashes: «12/03/1985 г.р.».
         QStringLiteral("(?P<v>(?:") + date
-            + QStringLiteral(R"(|\d{4})(?:\s{0,3}г\.)?)[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
+            + QStringLiteral(R"(|\d{1,2}/\d{1,2}/\d{4}(?!\d)|\d{4})(?:\s{0,3}г\.)?)[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
                              R"((?:г\.\s?р\.(?!\s?з)|г\s?р\.(?!\s?з)(?![ \t\x{a0}]{0,3}+(?-i:[А-ЯЁ]))|)"
-                             // Cut shorter: «1979 г.р,», «1979 г/р», «1979 года рожд.».
-                             R"(г\.\s?р(?=[ \x{a0}]*+(?:[,;)|\t\r\n]|$))|г/р(?![\wА-Яа-яЁё/])|года\s+рожд\.|)"
+                             // Cut shorter: «1979 г.р,», «1979 г.р —», «1979 г/р», «1979 года рожд.»,
+                             // «12.09.1948 г.рожд.».
+                             R"(г\.\s?р(?=[ \x{a0}]*+(?:[,;)|\t\r\n—–]|$))|г/р(?![\wА-Яа-яЁё/])|(?:года\s+|г\.\s?)рожд\.|)"
                              // A date in words keeps its «года»: «21 мая 1969 года рождения».
                              R"((?<=года[ \t\x{a0}\n])рожд(?:ения|\.)|)"
                              R"(года\s+рождения|(?<=г\.)\s{0,3}рождения))"),
@@ -2068,7 +2089,10 @@ void add_requisite_detectors(DetectorTable& t)
             R"(ВНУ|ВНОЙ|ЧНА|ЧНЫ|ЧНЕ|ЧНУ|ЧНОЙ))");
         const QString particle
             = QStringLiteral(R"([ \t\x{a0}]{1,8}+(?:оглы|кызы|гызы|улы|уулу|ОГЛЫ|КЫЗЫ|ГЫЗЫ|УЛЫ|УУЛУ)(?![\wА-Яа-яЁё]))");
-        const QString closes = QStringLiteral(R"((?:[ \x{a0}]{0,8}+г\.)?[ \x{a0}]{0,8}+(?![^,;.|\t)\r\n]))");
+        // The dot of a year's «г.» closes no clause: «…, 16 февраля 2015 г.
+        // обратился в суд» is an event's.
+        const QString closes
+            = QStringLiteral(R"((?:[ \x{a0}]{0,8}+г\.)?[ \x{a0}]{0,8}+(?<![гГ])(?![^,;.|\t)\r\n]))");
         t.add(30, BIRTHDATE,
             QStringLiteral("(?|") + word + gap + word + gap + word + QStringLiteral("(?:") + patronymic_end + u'|'
                 + particle
