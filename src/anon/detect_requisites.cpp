@@ -507,22 +507,30 @@ Windows birth_windows(const Folded& f, bool)
         if (j < t.size() && t.at(j).isUpper())
             out.emplace_back(j, j);
     }
-    // A name's cell whose next cell stands under a heading of another date
-    // («Дата регистрации», «Дата выдачи») gives a register's date, no birth.
-    static const WordSet other_dates(words_of(u"регистрац выдач снят смерт прибыт убыт выбыт вселен заключ постановк"));
-    if (const Windows others = table_cells_under(f, other_dates); !others.empty()) {
-        constexpr qsizetype kLongestName = 120;
-        std::erase_if(out, [&](const std::pair<qsizetype, qsizetype>& w) {
-            qsizetype k = w.first;
-            while (k < t.size() && k - w.first < kLongestName && t.at(k) != u'|' && t.at(k) != u'\t' && t.at(k) != u'\n')
-                ++k;
-            if (k >= t.size() || t.at(k) == u'\n' || k - w.first >= kLongestName)
-                return false;
+    // A name's cell whose next cell, a date's, stands under a heading of
+    // another date («Дата регистрации», «Дата выдачи») gives a register's
+    // date, no birth. The table is read for it only where such a cell is.
+    constexpr qsizetype kLongestName = 120;
+    const auto next_cell = [&](qsizetype from) {
+        qsizetype k = from;
+        // A name's cell holds no comma nor semicolon.
+        while (k < t.size() && k - from < kLongestName && !util::one_of(t.at(k), u"|\t\n,;"))
             ++k;
-            while (k < t.size() && blank(k))
-                ++k;
-            return std::binary_search(others.begin(), others.end(), std::pair<qsizetype, qsizetype> { k, k });
-        });
+        if (k >= t.size() || k - from >= kLongestName || (t.at(k) != u'|' && t.at(k) != u'\t'))
+            return qsizetype { -1 };
+        ++k;
+        while (k < t.size() && blank(k))
+            ++k;
+        return k < t.size() && t.at(k).isDigit() ? k : qsizetype { -1 };
+    };
+    if (std::any_of(out.begin(), out.end(), [&](const auto& w) { return next_cell(w.first) >= 0; })) {
+        static const WordSet other_dates(
+            words_of(u"регистрац выдач снят смерт прибыт убыт выбыт вселен заключ постановк"));
+        if (const Windows others = table_cells_under(f, other_dates); !others.empty())
+            std::erase_if(out, [&](const std::pair<qsizetype, qsizetype>& w) {
+                const qsizetype k = next_cell(w.first);
+                return k >= 0 && std::binary_search(others.begin(), others.end(), std::pair { k, k });
+            });
     }
     // The words before a name, all their case forms; the set of their
     // beginnings finds the few places to look a word up at.
