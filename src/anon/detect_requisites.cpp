@@ -2106,9 +2106,12 @@ void add_requisite_detectors(DetectorTable& t)
         const QString particle
             = QStringLiteral(R"([ \t\x{a0}]{1,8}+(?:оглы|кызы|гызы|улы|уулу|ОГЛЫ|КЫЗЫ|ГЫЗЫ|УЛЫ|УУЛУ)(?![\wА-Яа-яЁё]))");
         // The dot of a year's «г.» closes no clause: «…, 16 февраля 2015 г.
-        // обратился в суд» is an event's.
+        // обратился в суд» is an event's; so is a date a verb in the past
+        // follows past its comma («…, 12.03.2024, подал иск»), not «пол».
         const QString closes
-            = QStringLiteral(R"((?:[ \x{a0}]{0,8}+г\.)?[ \x{a0}]{0,8}+(?<![гГ])(?![^,;.|\t)\r\n]))");
+            = QStringLiteral(R"((?:[ \x{a0}]{0,8}+г\.)?[ \x{a0}]{0,8}+(?<![гГ])(?![^,;.|\t)\r\n]))")
+            + QStringLiteral(R"((?![,;][ \t\x{a0}]{0,8}+(?:[а-яё]{3,20}(?:л|ла|ли|лся|лась|лись)|)"
+                             R"([А-ЯЁ]{3,20}(?:Л|ЛА|ЛИ|ЛСЯ|ЛАСЬ|ЛИСЬ))(?![а-яёА-ЯЁ])))");
         t.add(30, BIRTHDATE,
             QStringLiteral("(?|") + word + gap + word + gap + word + QStringLiteral("(?:") + patronymic_end + u'|'
                 + particle

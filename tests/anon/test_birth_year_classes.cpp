@@ -141,14 +141,17 @@ TEST(BirthYearClasses, CapitalLabelsAndTheVerbOfBirth)
 // «г.р» before a dash, «г.рожд.», «г/р» before a year, a date with slashes,
 // a register's row at the text's very start and «родился в 1965 году» after
 // a surname with its initials before it: each value hidden, the words after
-// it in clear. A date before «г.» and a verb is an event's, a date under a
-// heading of another date a register's, and a thing is born in a year too.
+// it in clear. A date before «г.» and a verb, or before a comma and a verb
+// in the past, is an event's, a date under a heading of another date a
+// register's, and a thing is born in a year too.
 TEST(BirthYearClasses, ShortMarksRowsAtTheStartAndInitialsFirst)
 {
     verdolina::testing::expect_rows({
         { "| СОКОЛОВ АНДРЕЙ ПАВЛОВИЧ | 21.07.1959 | собственник |", { "21.07.1959" }, { "собственник" } },
         { "Лебедев Никита Игоревич, 10.12.1963 г.р — истец по делу.", { "10.12.1963" }, { "г.р — истец по делу" } },
         { "3. Соколова Анна Павловна, 21.07.1959 г.р — дочь", { "21.07.1959" }, { "г.р — дочь" } },
+        { "— Иванов Иван Иванович, 12.03.1985, пол мужской", { "12.03.1985" }, { "пол мужской" } },
+        { "— Иванова Ирина Ивановна, 12.03.1985; была судима", { "12.03.1985" }, { "была судима" } },
         { "Петров П.Л., 16.07.1996 г.рожд. — истец по делу.", { "16.07.1996" }, { "г.рожд. — истец по делу" } },
         { "Новикова Мария Александровна (10.01.2000 г.рожд.), именуемая в дальнейшем «Заёмщик»", { "10.01.2000" },
             { "г.рожд.), именуемая в дальнейшем" } },
@@ -167,6 +170,8 @@ TEST(BirthYearClasses, ShortMarksRowsAtTheStartAndInitialsFirst)
         { "Новикова Мария Александровна, 20 января 2015 г. получила уведомление", {},
             { "20 января 2015 г. получила уведомление" } },
         { "Кузнецов Дмитрий Олегович, 16.02.2015 г. обратился в суд", {}, { "16.02.2015 г. обратился в суд" } },
+        { "Иванов Иван Иванович, 12.03.2024, подал иск о взыскании", {}, { "12.03.2024, подал иск" } },
+        { "ИВАНОВ ИВАН ИВАНОВИЧ, 12.03.2024, ОБРАТИЛСЯ В СУД", {}, { "12.03.2024, ОБРАТИЛСЯ" } },
         { "| ФИО | Дата регистрации | Основание |\n| Иванов Иван Иванович | 12.03.2015 | договор найма |", {},
             { "12.03.2015", "договор найма" } },
         { "| ФИО | Дата рождения | Дата регистрации | Дата снятия с учёта |\n| Смирнов Алексей Викторович | 27.07.1955 | "
