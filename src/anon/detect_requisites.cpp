@@ -118,7 +118,7 @@ Windows plate_windows(const Folded& f, bool ascii_digits)
 // and a date in words with its day's first word at the start of a word.
 Windows birth_label_windows(const Folded& f, bool)
 {
-    static const WordGroups words({ words_of(u"дата место д. д/р г.р род. родил родивш рожд год число born date"),
+    static const WordGroups words({ words_of(u"дата место д. д/р г.р г/р род. родил родивш рожд год число born date"),
         words_of(u"перв втор трет четв пят шест седьм восьм девят десят одиннадцат двенадцат "
                  u"тринадцат четырнадцат пятнадцат шестнадцат семнадцат восемнадцат "
                  u"девятнадцат двадцат тридцат") });
@@ -489,7 +489,8 @@ Windows birth_windows(const Folded& f, bool)
         const char16_t c = p[i];
         if (i > 0 && (c >= 0x80 || (c != u'\n' && c != u',' && c != u';' && c != u':' && c != u'|' && c != u'\t')))
             continue;
-        qsizetype j = i == 0 && c != u'\n' ? 0 : i + 1;
+        // A row at the text's very start opens after its bar too.
+        qsizetype j = i == 0 && c != u'\n' && c != u'|' && c != u'\t' ? 0 : i + 1;
         while (j < t.size() && blank(j))
             ++j;
         if (c == u'\n' || i == 0) {
@@ -505,6 +506,31 @@ Windows birth_windows(const Folded& f, bool)
         }
         if (j < t.size() && t.at(j).isUpper())
             out.emplace_back(j, j);
+    }
+    // A name's cell whose next cell, a date's, stands under a heading of
+    // another date («Дата регистрации», «Дата выдачи») gives a register's
+    // date, no birth. The table is read for it only where such a cell is.
+    constexpr qsizetype kLongestName = 120;
+    const auto next_cell = [&](qsizetype from) {
+        qsizetype k = from;
+        // A name's cell holds no comma nor semicolon.
+        while (k < t.size() && k - from < kLongestName && !util::one_of(t.at(k), u"|\t\n,;"))
+            ++k;
+        if (k >= t.size() || k - from >= kLongestName || (t.at(k) != u'|' && t.at(k) != u'\t'))
+            return qsizetype { -1 };
+        ++k;
+        while (k < t.size() && blank(k))
+            ++k;
+        return k < t.size() && t.at(k).isDigit() ? k : qsizetype { -1 };
+    };
+    if (std::any_of(out.begin(), out.end(), [&](const auto& w) { return next_cell(w.first) >= 0; })) {
+        static const WordSet other_dates(
+            words_of(u"регистрац выдач снят смерт прибыт убыт выбыт вселен заключ постановк"));
+        if (const Windows others = table_cells_under(f, other_dates); !others.empty())
+            std::erase_if(out, [&](const std::pair<qsizetype, qsizetype>& w) {
+                const qsizetype k = next_cell(w.first);
+                return k >= 0 && std::binary_search(others.begin(), others.end(), std::pair { k, k });
+            });
     }
     // The words before a name, all their case forms; the set of their
     // beginnings finds the few places to look a word up at.
@@ -1917,7 +1943,13 @@ QString birth_date_fragment()
     return QStringLiteral("(?:") + date_fragment()
         + QStringLiteral(R"(|(?:«|(?<=«))\d{1,2}»[ \t\x{a0}]{1,8}+)"
                          R"((?:января|февраля|марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|декабря))"
-                         R"(\s{1,8}\d{4}(?:\s{0,8}г(?:ода|\.|(?![\wА-Яа-яЁё])))?))");
+                         R"(\s{1,8}\d{4}(?:\s{0,8}г(?:ода|\.|(?![\wА-Яа-яЁё])))?)"
+                         // The day with its ending, or the month cut short: «12-го
+                         // марта 1985 года», «12 мар. 1985 г.».
+                         R"(|\d{1,2}(?:-го[ \t\x{a0}]{1,8}+)"
+                         R"((?:января|февраля|марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|декабря))"
+                         R"([ \t\x{a0}]{1,8}+|[ \t\x{a0}]{1,8}+(?:янв|февр?|мар|апр|июн|июл|авг|сент?|окт|нояб?|дек)\.)"
+                         R"([ \t\x{a0}]{0,8}+)\d{4}(?!\d)(?:\s{0,8}г(?:ода|\.|(?![\wА-Яа-яЁё])))?))");
 }
 
 } // namespace
@@ -2043,11 +2075,12 @@ void add_requisite_detectors(DetectorTable& t)
                            // nor «не».
                            R"((?:[ \t\x{a0}]{1,8}+(?:\([^()\r\n]{1,40}+\)|(?!не[ \t\x{a0}])[а-яё]{2,20}+)"
                            R"((?<!ан|ен|ён|ана|ена|ёна|ано|ено|ёно|аны|ены|ёны|л|ла|ло|ли|сь|ся))){0,3}|)"
-                           // Cut short: «д.р.», «д/р», «род.», «рожд.», and «г.р.» that
-                           // no year stands before. In capitals «Д.Р.» and «Г.Р.» are
-                           // a label after a patronymic or no word, and a person's
+                           // Cut short: «д.р.», «д/р», «род.», «рожд.», and «г.р.» or
+                           // «г/р» that no year stands before. In capitals «Д.Р.» and
+                           // «Г.Р.» are a label after a patronymic or no word, and a person's
                            // initials after a surname («Исаева Д.Р. 12.03.2024»).
                            R"((?-i:[дД]\.\s?р\.)|(?<![\wА-Яа-яЁё/])(?:д/р|род\.|рожд\.)|(?<![\wА-Яа-яЁё.])(?<!\d[ \x{a0}])(?-i:г\.\s?р\.)(?!\s?з)|)"
+                           R"((?<![\wА-Яа-яЁё/])(?<!\d[ \x{a0}])г/р(?![\wА-Яа-яЁё/])|)"
                            R"((?:(?<![\wА-Яа-яЁё.])(?<![\wА-Яа-яЁё][ \x{a0}])(?<!\d[ \x{a0}])|(?<=ич |вна |чна ))(?-i:[ДГ]\.\s?Р\.)(?!\s?З)|)"
                            // «родился в 1979 году» after a name with its patronymic or
                            // initials; an idea or a plan is born in a year too.
@@ -2058,7 +2091,9 @@ void add_requisite_detectors(DetectorTable& t)
                            R"((?<![\wА-Яа-яЁё])(?:born(?:\s{1,8}+on)?|date\s{1,8}+of\s{1,8}+birth)(?![\wА-Яа-яЁё])|)"
                            // «родившийся», «рождённая», «родившемуся» and their kin.
                            // «рождения» alone before a date: «…, рождения 14.07.1981».
-                           R"((?:родивш|рожд[её]нн)[а-яё]{0,5}+|(?:года?\s+)?рождения)(?>\s*+[:—–\-]?\s*+)(?P<v>)")
+                           // A form's underscores may stand before the date: «Дата
+                           // рождения: ___12.03.1985___».
+                           R"((?:родивш|рожд[её]нн)[а-яё]{0,5}+|(?:года?\s+)?рождения)(?>\s*+[:—–\-]?\s*+_{0,30}+)(?P<v>)")
                 // After a label a year alone is the year of birth, and a
                 // date may be written with slashes or from its year.
                 + date + QStringLiteral(R"(|\d{1,2}/\d{1,2}/\d{4}(?!\d)|\d{4}-\d{2}-\d{2}(?!\d))")
@@ -2070,7 +2105,7 @@ void add_requisite_detectors(DetectorTable& t)
             true, nullptr, birth_label_windows);
     }
     t.last().may_match
-        = any_word({ u"рождения", u"родил", u"р.", u"д/р", u"род.", u"родивш", u"рожд", u"born", u"birth" });
+        = any_word({ u"рождения", u"родил", u"р.", u"д/р", u"г/р", u"род.", u"родивш", u"рожд", u"born", u"birth" });
     // 20
     // «г.р.з.» is the label of a registration plate, not «год рождения».
     // A bare year's «г.» goes with it before «рождения»: «1980 г.
@@ -2078,11 +2113,13 @@ void add_requisite_detectors(DetectorTable& t)
     // г.⏎⏎Гр. Тарасенко В.П.», «от 01.02.2025 гр. Иванов»), and a blank line
     // parts a date from any label.
     t.add(20, BIRTHDATE,
+        // A date may be written with slashes: «12/03/1985 г.р.».
         QStringLiteral("(?P<v>(?:") + date
-            + QStringLiteral(R"(|\d{4})(?:\s{0,3}г\.)?)[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
+            + QStringLiteral(R"(|\d{1,2}/\d{1,2}/\d{4}(?!\d)|\d{4})(?:\s{0,3}г\.)?)[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
                              R"((?:г\.\s?р\.(?!\s?з)|г\s?р\.(?!\s?з)(?![ \t\x{a0}]{0,3}+(?-i:[А-ЯЁ]))|)"
-                             // Cut shorter: «1979 г.р,», «1979 г/р», «1979 года рожд.».
-                             R"(г\.\s?р(?=[ \x{a0}]*+(?:[,;)|\t\r\n]|$))|г/р(?![\wА-Яа-яЁё/])|года\s+рожд\.|)"
+                             // Cut shorter: «1979 г.р,», «1979 г.р —», «1979 г/р», «1979 года рожд.»,
+                             // «12.09.1948 г.рожд.».
+                             R"(г\.\s?р(?=[ \x{a0}]*+(?:[,;)|\t\r\n—–]|$))|г/р(?![\wА-Яа-яЁё/])|(?:года\s+|г\.\s?)рожд\.|)"
                              // A date in words keeps its «года»: «21 мая 1969 года рождения».
                              R"((?<=года[ \t\x{a0}\n])рожд(?:ения|\.)|)"
                              R"(года\s+рождения|(?<=г\.)\s{0,3}рождения))"),
@@ -2108,7 +2145,13 @@ void add_requisite_detectors(DetectorTable& t)
             R"(ВНУ|ВНОЙ|ЧНА|ЧНЫ|ЧНЕ|ЧНУ|ЧНОЙ))");
         const QString particle
             = QStringLiteral(R"([ \t\x{a0}]{1,8}+(?:оглы|кызы|гызы|улы|уулу|ОГЛЫ|КЫЗЫ|ГЫЗЫ|УЛЫ|УУЛУ)(?![\wА-Яа-яЁё]))");
-        const QString closes = QStringLiteral(R"((?:[ \x{a0}]{0,8}+г\.)?[ \x{a0}]{0,8}+(?![^,;.|\t)\r\n]))");
+        // The dot of a year's «г.» closes no clause: «…, 16 февраля 2015 г.
+        // обратился в суд» is an event's; so is a date a verb in the past
+        // follows past its comma («…, 12.03.2024, подал иск»), not «пол».
+        const QString closes
+            = QStringLiteral(R"((?:[ \x{a0}]{0,8}+г\.)?[ \x{a0}]{0,8}+(?<![гГ])(?![^,;.|\t)\r\n]))")
+            + QStringLiteral(R"((?![,;][ \t\x{a0}]{0,8}+(?:[а-яё]{3,20}(?:л|ла|ли|лся|лась|лись)|)"
+                             R"([А-ЯЁ]{3,20}(?:Л|ЛА|ЛИ|ЛСЯ|ЛАСЬ|ЛИСЬ))(?![а-яёА-ЯЁ])))");
         t.add(30, BIRTHDATE,
             QStringLiteral("(?|") + word + gap + word + gap + word + QStringLiteral("(?:") + patronymic_end + u'|'
                 + particle
