@@ -1176,3 +1176,9 @@ TEST(AnonQuality, UnseenDocumentsZJ)
 {
     unseen_documents("anon_docs_unseen_zj.jsonl", { 0.95, 0.98, 0.96, 0.92, 15 });
 }
+
+// ZK_PLACEHOLDER
+TEST(AnonQuality, UnseenDocumentsZK)
+{
+    unseen_documents("anon_docs_unseen_zk.jsonl", { 0.0, 0.0, 0.0, 0.0, 100 });
+}
