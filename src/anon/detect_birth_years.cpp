@@ -1,7 +1,8 @@
 // The years of birth of several persons listed before one plural phrase:
 // «двоих малолетних детей 2016 и 2019 годов рождения», «2010, 2014 и 2019
 // гг. рождения», «2012 и 2015 г.р.». The year detector takes a year just
-// before its words; the others of the list are found here.
+// before its words; the others of the list are found here. And the year of
+// «родился в 1965 году» after a surname with its initials before it.
 #include "anon/detect_common.h"
 
 #include <algorithm>
@@ -38,12 +39,72 @@ qsizetype year_ending_at(const QString& t, qsizetype e)
     return s;
 }
 
+// «Т.Л. Петров, родился в 1965 году»: the year a person was born in, the
+// initials before the surname (detector 19 reads the verb after a
+// patronymic or after initials that follow the surname). The verb begins at
+// `at`; the year, if any, goes to `out`.
+void add_year_born_after_initials(const QString& t, const QString& folded, qsizetype at, std::vector<Span>& out)
+{
+    constexpr qsizetype kSurname = 30;
+    if (at > 0 && folded.at(at - 1).isLetter())
+        return;
+    const QStringView here = QStringView(folded).mid(at, 9);
+    qsizetype i = at + (here.startsWith(u"родился") ? 7 : here.startsWith(u"родилась") ? 8 : 0);
+    if (i == at || (i < t.size() && t.at(i).isLetter()))
+        return;
+    const auto skip = [&t](qsizetype k) {
+        const qsizetype from = k;
+        while (k < t.size() && k - from < kBlanks && blank_at(t, k))
+            ++k;
+        return k;
+    };
+    qsizetype k = skip(i);
+    if (k == i || k + 1 >= t.size() || folded.at(k) != u'в' || !blank_at(t, k + 1))
+        return;
+    const qsizetype year = skip(k + 1);
+    if (year_ending_at(t, year + 4) != year || (year + 4 < t.size() && t.at(year + 4).isDigit()))
+        return;
+    k = year + 4;
+    while (k < t.size() && k - year < 8 && blank_at(t, k))
+        ++k;
+    const QStringView unit = QStringView(folded).mid(k, 5);
+    if (!(unit.startsWith(u"году") && (unit.size() == 4 || !unit.at(4).isLetter())) && !unit.startsWith(u"г."))
+        return;
+    // Before the verb: a comma or none, the surname, its initials.
+    qsizetype e = at;
+    while (e > 0 && at - e < kBlanks && blank_at(t, e - 1))
+        --e;
+    if (e > 0 && t.at(e - 1) == u',')
+        --e;
+    qsizetype w = e;
+    while (w > 0 && e - w <= kSurname && t.at(w - 1).isLetter())
+        --w;
+    if (e - w < 2 || e - w > kSurname || !t.at(w).isUpper() || w < 3 || !blank_at(t, w - 1))
+        return;
+    qsizetype d = w - 1;
+    if (d > 0 && blank_at(t, d - 1))
+        --d;
+    // «Т.Л.», «Т. Л.» or «Т.», no letter before the first.
+    int initials = 0;
+    while (initials < 2 && d >= 2 && t.at(d - 1) == u'.' && t.at(d - 2).isUpper()) {
+        d -= 2;
+        ++initials;
+        if (initials < 2 && d > 0 && t.at(d - 1) == u' ')
+            --d;
+    }
+    while (d < w && !t.at(d).isLetter())
+        ++d;
+    if (initials == 0 || (d > 0 && t.at(d - 1).isLetter()))
+        return;
+    out.push_back(Span { year, year + 4, BIRTHDATE, t.mid(year, 4), QStringLiteral("regex:19") });
+}
+
 } // namespace
 
 void add_birth_years(const QString& text, const Folded& f, std::vector<Span>& out)
 {
     // The plural phrases of birth after a list of years.
-    static const WordSet words(words_of(u"годов гг. г.г. г.р."));
+    static const WordSet words(words_of(u"годов гг. г.г. г.р. родил"));
     if (!words.any_in(f.folded))
         return;
     const QString& t = text;
@@ -51,6 +112,10 @@ void add_birth_years(const QString& text, const Folded& f, std::vector<Span>& ou
     static const std::array<QStringView, 4> plural { u"годов", u"гг.", u"г.г.", u"г.р." };
     for (const qsizetype at : words.starts_in(folded)) {
         const QStringView here = QStringView(folded).mid(at, 24);
+        if (here.startsWith(u"родил")) {
+            add_year_born_after_initials(t, folded, at, out);
+            continue;
+        }
         qsizetype after = -1;
         for (const QStringView p : plural)
             if (here.startsWith(p)) {

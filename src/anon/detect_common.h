@@ -631,7 +631,8 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
 // below a city: each part's value an address.
 void add_address_fields(const QString& text, const Folded& folded, std::vector<Span>& out);
 // The years of birth of a list before one plural phrase («2016 и 2019
-// годов рождения», «2012, 2015 гг. р.»), each a birth date.
+// годов рождения», «2012, 2015 гг. р.»), each a birth date; and the year of
+// «родился в 1965 году» after a surname its initials stand before.
 void add_birth_years(const QString& text, const Folded& folded, std::vector<Span>& out);
 // An OGRN, an OGRNIP or an INN spelt digit by digit with blanks between,
 // after its label on its line or the line under it, its check digit right.

@@ -242,9 +242,17 @@ qsizetype site_trim(const QString& text, qsizetype s, qsizetype e)
 
 void add_contact_detectors(DetectorTable& t)
 {
-    // 0
+    // 0: a wrapped line may break it after a dot, an underscore or a
+    // hyphen of its user's part («ivan.⏎petrov@mail.ru»), and after its
+    // domain's last dot, where a top-level domain opens the next line in
+    // small letters or capitals («ivanov@gmail.⏎com»), never a sentence's
+    // first word («Com. 5»).
     t.add(0, EMAIL,
-        QStringLiteral(R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-zА-Яа-я]{2,}|[A-Za-z0-9._%+\-]++(*SKIP)(*F))"),
+        QStringLiteral(R"([A-Za-z0-9._%+\-]+(?:(?<=[A-Za-z][._\-])[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)"
+                       R"([A-Za-z0-9._%+\-]+)?@[A-Za-z0-9.\-]+\.(?:[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)"
+                       R"((?=(?:ru|com|net|org|su|info|biz|рф|pro|io|me|by|kz|ua|online|site|)"
+                       R"(RU|COM|NET|ORG|SU|INFO|BIZ|РФ|PRO|IO|ME|BY|KZ|UA|ONLINE|SITE)(?![\wА-Яа-яЁё])))?)"
+                       R"([A-Za-zА-Яа-я]{2,}|[A-Za-z0-9._%+\-]++(*SKIP)(*F))"),
         false);
     t.last().may_match = any_written({ u"@" });
     // 1: no skip past a first label ending in http, https or www, inside which

@@ -43,7 +43,7 @@ enum WindowWords : std::size_t {
 const WordGroups& window_words()
 {
     static const WordGroups words({
-        words_of(u"прицеп мотоцикл такси регистрационн"),
+        words_of(u"прицеп мотоцикл такси регистрационн рег."),
         words_of(u"экспресс-накладн"),
         words_of(u"лицев лиц. л/с лс елс"),
         words_of(u"брон pnr booking"),
@@ -118,7 +118,7 @@ Windows plate_windows(const Folded& f, bool ascii_digits)
 // and a date in words with its day's first word at the start of a word.
 Windows birth_label_windows(const Folded& f, bool)
 {
-    static const WordGroups words({ words_of(u"дата место д. д/р г.р род. родил родивш рожд год число born date"),
+    static const WordGroups words({ words_of(u"дата место д. д/р г.р г/р род. родил родивш рожд год число born date"),
         words_of(u"перв втор трет четв пят шест седьм восьм девят десят одиннадцат двенадцат "
                  u"тринадцат четырнадцат пятнадцат шестнадцат семнадцат восемнадцат "
                  u"девятнадцат двадцат тридцат") });
@@ -489,7 +489,8 @@ Windows birth_windows(const Folded& f, bool)
         const char16_t c = p[i];
         if (i > 0 && (c >= 0x80 || (c != u'\n' && c != u',' && c != u';' && c != u':' && c != u'|' && c != u'\t')))
             continue;
-        qsizetype j = i == 0 && c != u'\n' ? 0 : i + 1;
+        // A row at the text's very start opens after its bar too.
+        qsizetype j = i == 0 && c != u'\n' && c != u'|' && c != u'\t' ? 0 : i + 1;
         while (j < t.size() && blank(j))
             ++j;
         if (c == u'\n' || i == 0) {
@@ -505,6 +506,31 @@ Windows birth_windows(const Folded& f, bool)
         }
         if (j < t.size() && t.at(j).isUpper())
             out.emplace_back(j, j);
+    }
+    // A name's cell whose next cell, a date's, stands under a heading of
+    // another date («Дата регистрации», «Дата выдачи») gives a register's
+    // date, no birth. The table is read for it only where such a cell is.
+    constexpr qsizetype kLongestName = 120;
+    const auto next_cell = [&](qsizetype from) {
+        qsizetype k = from;
+        // A name's cell holds no comma nor semicolon.
+        while (k < t.size() && k - from < kLongestName && !util::one_of(t.at(k), u"|\t\n,;"))
+            ++k;
+        if (k >= t.size() || k - from >= kLongestName || (t.at(k) != u'|' && t.at(k) != u'\t'))
+            return qsizetype { -1 };
+        ++k;
+        while (k < t.size() && blank(k))
+            ++k;
+        return k < t.size() && t.at(k).isDigit() ? k : qsizetype { -1 };
+    };
+    if (std::any_of(out.begin(), out.end(), [&](const auto& w) { return next_cell(w.first) >= 0; })) {
+        static const WordSet other_dates(
+            words_of(u"регистрац выдач снят смерт прибыт убыт выбыт вселен заключ постановк"));
+        if (const Windows others = table_cells_under(f, other_dates); !others.empty())
+            std::erase_if(out, [&](const std::pair<qsizetype, qsizetype>& w) {
+                const qsizetype k = next_cell(w.first);
+                return k >= 0 && std::binary_search(others.begin(), others.end(), std::pair { k, k });
+            });
     }
     // The words before a name, all their case forms; the set of their
     // beginnings finds the few places to look a word up at.
@@ -611,11 +637,26 @@ Windows inn_windows(const Folded& f, bool ascii_digits)
         const std::vector<char> above = papers.in(QStringView(f.folded).mid(start, end - start));
         return (above[0] || above[1]) && !above[2];
     };
+    // A number right after «№» is a paper's («счёт на оплату № 7927813841»,
+    // «договор № 502781934512») unless a taxpayer's label stands before it
+    // on its line («ИНН получателя № …»).
+    const auto numbered = [&](qsizetype at) {
+        qsizetype k = at;
+        while (k > 0 && at - k < 2 && (t.at(k - 1) == u' ' || t.at(k - 1) == QChar(0xa0)))
+            --k;
+        if (k == 0 || t.at(k - 1) != u'№')
+            return false;
+        qsizetype from = k - 1;
+        while (from > 0 && k - from < kPaperReach && t.at(from - 1) != u'\n')
+            --from;
+        const QStringView line = QStringView(f.folded).mid(from, k - from);
+        return !line.contains(u"инн") && !line.contains(u"налогоплательщик");
+    };
     Windows out;
     for (const auto& [at, length] : f.runs_of_digits(ascii_digits)) {
         const bool sure = counted_exactly(t, at, length, ascii_digits);
         if ((!sure || length == 10 || length == 12) && !std::binary_search(mobiles.begin(), mobiles.end(), at)
-            && !(length == 10 && sure && of_a_paper(at)))
+            && !(length == 10 && sure && of_a_paper(at)) && !(sure && numbered(at)))
             out.emplace_back(at, at);
     }
     return out;
@@ -866,6 +907,20 @@ Windows account_column_windows(const Folded& f, bool ascii_digits)
     return out;
 }
 
+// A plate in a table's column under a plate's heading («Гос. номер»,
+// «ГРЗ», «Регистрационный знак»): where each run of digits opens, and up to
+// the letters before it.
+Windows plate_column_windows(const Folded& f, bool ascii_digits)
+{
+    static const WordSet heading(words_of(u"госномер гос. гос грз г/н г.р.з. знак"));
+    TableColumn column(f, heading);
+    Windows out;
+    for (const auto& [at, length] : f.runs_of_digits(ascii_digits))
+        if (column.at(at))
+            out.emplace_back(std::max<qsizetype>(0, at - 3), at);
+    return out;
+}
+
 // Where a ticket's number begins at `i`, thirteen digits after the
 // airline's three («555 2123456789») or nine to sixteen together: its end,
 // else -1.
@@ -1000,10 +1055,10 @@ Windows kpp_windows(const Folded& f, bool ascii_digits)
     // The label in any letter case, or spelt out: «кпп», «код причины
     // постановки на учёт».
     std::vector<std::pair<qsizetype, qsizetype>> labels;
-    for (qsizetype i = folded.indexOf(u"кпп"); i >= 0; i = folded.indexOf(u"кпп", i + 3))
+    for (qsizetype i = util::find_text(folded, u"кпп"); i >= 0; i = util::find_text(folded, u"кпп", i + 3))
         labels.emplace_back(i, i + 3);
     static const QString spelt = QStringLiteral("код причины постановки на уч");
-    for (qsizetype i = folded.indexOf(spelt); i >= 0; i = folded.indexOf(spelt, i + spelt.size())) {
+    for (qsizetype i = util::find_text(folded, spelt); i >= 0; i = util::find_text(folded, spelt, i + spelt.size())) {
         qsizetype e = i + spelt.size();
         while (e < t.size() && e - i < spelt.size() + 3 && t.at(e).isLetter())
             ++e;
@@ -1164,7 +1219,8 @@ Windows labelled_value_windows(const Folded& f, bool)
             out.emplace_back(at, at);
     }
     // «код субъекта кредитной истории», a line breaking it.
-    for (qsizetype at = folded.indexOf(u"субъекта"); at >= 0; at = folded.indexOf(u"субъекта", at + 8)) {
+    for (qsizetype at = util::find_text(folded, u"субъекта"); at >= 0;
+         at = util::find_text(folded, u"субъекта", at + 8)) {
         qsizetype k = at;
         while (k > 0 && at - k < 8 && folded.at(k - 1).isSpace())
             --k;
@@ -1254,11 +1310,11 @@ Windows account_windows(const Folded& f, bool ascii_digits)
         return { { 0, f.text.size() } };
     const QString& t = f.text;
     TableColumn column(f, heading);
-    const bool budget = written(f, &kbk_word) || f.folded.contains(u"бюджетной классификации");
+    const bool budget = written(f, &kbk_word) || util::holds_text(f.folded, u"бюджетной классификации");
     Windows out;
     for (const auto& [at, length] : f.ascii_runs()) {
         const qsizetype e = at + length;
-        if (length >= 3 && length < 20 && e + 1 < t.size() && (t.at(e) == u' ' || t.at(e) == QChar(0xa0))
+        if (length >= 3 && length < 20 && e + 1 < t.size() && util::one_of(t.at(e), u" \u00a0.-")
             && t.at(e + 1).isDigit())
             out.emplace_back(at, at);
         if (length < 20)
@@ -1351,7 +1407,7 @@ const Regex& payee_re()
 // accounts: a cheap test before the words above are looked for.
 bool may_name_treasury(const Folded& f)
 {
-    return written(f, &ufk_word) || f.folded.contains(QStringView(u"казначейс"))
+    return written(f, &ufk_word) || util::holds_text(f.folded, u"казначейс")
         || std::any_of(f.ascii_runs().begin(), f.ascii_runs().end(),
             [&f](const auto& run) { return run.second == 20 && treasury_account(f.text.mid(run.first, 20)); });
 }
@@ -1411,8 +1467,9 @@ void drop_treasury_requisites(const Folded& f, std::vector<Span>& out)
 void drop_post_receipt_requisites(const Folded& f, std::vector<Span>& out)
 {
     const QString& folded = f.folded;
-    const auto names_post
-        = [](QStringView part) { return part.contains(u"почта россии") || part.contains(u"почты россии"); };
+    const auto names_post = [](QStringView part) {
+        return util::holds_text(part, u"почта россии") || util::holds_text(part, u"почты россии");
+    };
     if (!names_post(folded))
         return;
     static const WordSet receipt(words_of(u"чек касс ккт приход смена фн"));
@@ -1519,14 +1576,18 @@ const Compiled& serial_re()
 // № 1084521»), letters and digits with three digits at least, hyphens
 // between; never a word («кузов отсутствует», «VIN не установлен»). The
 // passport of a vehicle names the body's parts in brackets: «Номер кузова
-// (кабины, прицепа)», «Кузов (кабина, прицеп) №».
+// (кабины, прицепа)», «Кузов (кабина, прицеп) №». A VIN typed with
+// Cyrillic capitals that look as its Latin ones («ХТА21099043512345»), and
+// after «(VIN)», is one too.
 const Compiled& vehicle_code_re()
 {
     static const Compiled re(
-        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:(?-i:VIN)(?:-?код)?|(?:номер|№)[ \t\x{a0}]++(?:рамы|шасси|кузова)(?:[ \t\x{a0}]*+\([а-яё, ]{1,30}+\))?|)"
-                       R"((?:рама|шасси|кузов)(?:[ \t\x{a0}]*+\([а-яё, ]{1,30}+\))?[ \t\x{a0}]*+(?:№|номер)))"
-                       R"((?>[ \t\x{a0}]*+[:|\-–—]?[ \t\x{a0}]*+(?:№[ \t\x{a0}]*+)?))"
-                       R"((?P<v>(?-i:(?=[A-Z0-9\-]{0,24}?\d{3})[A-Z0-9](?:[A-Z0-9]|-(?=[A-Z0-9])){5,23}+))(?![\wА-Яа-яЁё\-]))"),
+        QStringLiteral(
+            R"((?<![\wА-Яа-яЁё])(?:(?-i:VIN)(?:-?код)?\)?|(?:номер|№)[ \t\x{a0}]++(?:рамы|шасси|кузова)(?:[ \t\x{a0}]*+\([а-яё, ]{1,30}+\))?|)"
+            R"((?:рама|шасси|кузов)(?:[ \t\x{a0}]*+\([а-яё, ]{1,30}+\))?[ \t\x{a0}]*+(?:№|номер)))"
+            R"((?>[ \t\x{a0}]*+[:|\-–—]?[ \t\x{a0}]*+(?:№[ \t\x{a0}]*+)?))"
+            R"((?P<v>(?-i:(?=[A-Z0-9АВЕКМНОРСТУХ\-]{0,24}?\d{3})[A-Z0-9АВЕКМНОРСТУХ])"
+            R"((?:[A-Z0-9АВЕКМНОРСТУХ]|-(?=[A-Z0-9АВЕКМНОРСТУХ])){5,23}+))(?![\wА-Яа-яЁё\-]))"),
         true, Regex::StartLimit);
     return re;
 }
@@ -1882,7 +1943,13 @@ QString birth_date_fragment()
     return QStringLiteral("(?:") + date_fragment()
         + QStringLiteral(R"(|(?:«|(?<=«))\d{1,2}»[ \t\x{a0}]{1,8}+)"
                          R"((?:января|февраля|марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|декабря))"
-                         R"(\s{1,8}\d{4}(?:\s{0,8}г(?:ода|\.|(?![\wА-Яа-яЁё])))?))");
+                         R"(\s{1,8}\d{4}(?:\s{0,8}г(?:ода|\.|(?![\wА-Яа-яЁё])))?)"
+                         // The day with its ending, or the month cut short: «12-го
+                         // марта 1985 года», «12 мар. 1985 г.».
+                         R"(|\d{1,2}(?:-го[ \t\x{a0}]{1,8}+)"
+                         R"((?:января|февраля|марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|декабря))"
+                         R"([ \t\x{a0}]{1,8}+|[ \t\x{a0}]{1,8}+(?:янв|февр?|мар|апр|июн|июл|авг|сент?|окт|нояб?|дек)\.)"
+                         R"([ \t\x{a0}]{0,8}+)\d{4}(?!\d)(?:\s{0,8}г(?:ода|\.|(?![\wА-Яа-яЁё])))?))");
 }
 
 } // namespace
@@ -1895,13 +1962,17 @@ void add_requisite_detectors(DetectorTable& t)
     const QString date = birth_date_fragment();
     // 2
     // The record of a right's registration built on it is one value with
-    // it: «77:08:0009012:4471-77/060/2024-7».
-    t.add(2, CADASTRE,
-        ND()
-            + QStringLiteral(
-                R"(\d{2}:\d{2}:\d{6,7}:\d{1,6}(?:-\d{2,3}/\d{2,3}(?:/\d{2,3})?/\d{4}-\d{1,7}(?:/\d{1,3})?)?)")
-            + NDA(),
-        false);
+    // it: «77:08:0009012:4471-77/060/2024-7». Its colons may stand between
+    // blanks («78 : 22 : 8028072 : 9604»), and a wrapped line may break it
+    // after one («77:01:0001001:⏎1234»).
+    {
+        const QString colon = QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+:(?:[ \t\x{a0}]{0,2}+\r?\n)?+[ \t\x{a0}]{0,2}+))");
+        t.add(2, CADASTRE,
+            ND() + QStringLiteral(R"(\d{2})") + colon + QStringLiteral(R"(\d{2})") + colon
+                + QStringLiteral(R"(\d{6,7})") + colon
+                + QStringLiteral(R"(\d{1,6}(?:-\d{2,3}/\d{2,3}(?:/\d{2,3})?/\d{4}-\d{1,7}(?:/\d{1,3})?)?)") + NDA(),
+            false);
+    }
     t.last().may_match = any_written({ u":" });
     // 3
     // Groups joined by hyphens or by single spaces: «112-233-445 95», «112 233 445 95»;
@@ -1926,11 +1997,12 @@ void add_requisite_detectors(DetectorTable& t)
     // 6: accepted by account_ok in find_regex_spans. Its twenty digits may
     // stand in groups, one blank between them, as forms and letters space
     // them: «40817 81050 00012 34567», «4081 7810 5000 0123 4567», «40817
-    // 810 5 0000 1234567», «408 17 810 5 0000 1234567»; a longer run of
+    // 810 5 0000 1234567», «408 17 810 5 0000 1234567», or a dot or a
+    // hyphen between them («40817.810.5.00001234567»); a longer run of
     // groups is none.
     t.add(6, ACCOUNT,
-        ND() + QStringLiteral(R"((?:\d{20}|(?=\d{3})(?:\d(?:[ \x{a0}](?=\d))?+){19}\d(?![ \x{a0}]\d)))") + NDA(), false,
-        nullptr, account_windows);
+        ND() + QStringLiteral(R"((?:\d{20}|(?=\d{3})(?:\d(?:[ \x{a0}.\-](?=\d))?+){19}\d(?![ \x{a0}.\-]\d)))") + NDA(),
+        false, nullptr, account_windows);
     t.last().may_match = digit_run(3);
     // 7
     t.add(7, OGRN, QStringLiteral("ОГРН(?:ИП)?") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{13}|\d{15}))") + NDA(),
@@ -2003,11 +2075,12 @@ void add_requisite_detectors(DetectorTable& t)
                            // nor «не».
                            R"((?:[ \t\x{a0}]{1,8}+(?:\([^()\r\n]{1,40}+\)|(?!не[ \t\x{a0}])[а-яё]{2,20}+)"
                            R"((?<!ан|ен|ён|ана|ена|ёна|ано|ено|ёно|аны|ены|ёны|л|ла|ло|ли|сь|ся))){0,3}|)"
-                           // Cut short: «д.р.», «д/р», «род.», «рожд.», and «г.р.» that
-                           // no year stands before. In capitals «Д.Р.» and «Г.Р.» are
-                           // a label after a patronymic or no word, and a person's
+                           // Cut short: «д.р.», «д/р», «род.», «рожд.», and «г.р.» or
+                           // «г/р» that no year stands before. In capitals «Д.Р.» and
+                           // «Г.Р.» are a label after a patronymic or no word, and a person's
                            // initials after a surname («Исаева Д.Р. 12.03.2024»).
                            R"((?-i:[дД]\.\s?р\.)|(?<![\wА-Яа-яЁё/])(?:д/р|род\.|рожд\.)|(?<![\wА-Яа-яЁё.])(?<!\d[ \x{a0}])(?-i:г\.\s?р\.)(?!\s?з)|)"
+                           R"((?<![\wА-Яа-яЁё/])(?<!\d[ \x{a0}])г/р(?![\wА-Яа-яЁё/])|)"
                            R"((?:(?<![\wА-Яа-яЁё.])(?<![\wА-Яа-яЁё][ \x{a0}])(?<!\d[ \x{a0}])|(?<=ич |вна |чна ))(?-i:[ДГ]\.\s?Р\.)(?!\s?З)|)"
                            // «родился в 1979 году» after a name with its patronymic or
                            // initials; an idea or a plan is born in a year too.
@@ -2018,7 +2091,9 @@ void add_requisite_detectors(DetectorTable& t)
                            R"((?<![\wА-Яа-яЁё])(?:born(?:\s{1,8}+on)?|date\s{1,8}+of\s{1,8}+birth)(?![\wА-Яа-яЁё])|)"
                            // «родившийся», «рождённая», «родившемуся» and their kin.
                            // «рождения» alone before a date: «…, рождения 14.07.1981».
-                           R"((?:родивш|рожд[её]нн)[а-яё]{0,5}+|(?:года?\s+)?рождения)(?>\s*+[:—–\-]?\s*+)(?P<v>)")
+                           // A form's underscores may stand before the date: «Дата
+                           // рождения: ___12.03.1985___».
+                           R"((?:родивш|рожд[её]нн)[а-яё]{0,5}+|(?:года?\s+)?рождения)(?>\s*+[:—–\-]?\s*+_{0,30}+)(?P<v>)")
                 // After a label a year alone is the year of birth, and a
                 // date may be written with slashes or from its year.
                 + date + QStringLiteral(R"(|\d{1,2}/\d{1,2}/\d{4}(?!\d)|\d{4}-\d{2}-\d{2}(?!\d))")
@@ -2030,7 +2105,7 @@ void add_requisite_detectors(DetectorTable& t)
             true, nullptr, birth_label_windows);
     }
     t.last().may_match
-        = any_word({ u"рождения", u"родил", u"р.", u"д/р", u"род.", u"родивш", u"рожд", u"born", u"birth" });
+        = any_word({ u"рождения", u"родил", u"р.", u"д/р", u"г/р", u"род.", u"родивш", u"рожд", u"born", u"birth" });
     // 20
     // «г.р.з.» is the label of a registration plate, not «год рождения».
     // A bare year's «г.» goes with it before «рождения»: «1980 г.
@@ -2038,11 +2113,13 @@ void add_requisite_detectors(DetectorTable& t)
     // г.⏎⏎Гр. Тарасенко В.П.», «от 01.02.2025 гр. Иванов»), and a blank line
     // parts a date from any label.
     t.add(20, BIRTHDATE,
+        // A date may be written with slashes: «12/03/1985 г.р.».
         QStringLiteral("(?P<v>(?:") + date
-            + QStringLiteral(R"(|\d{4})(?:\s{0,3}г\.)?)[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
+            + QStringLiteral(R"(|\d{1,2}/\d{1,2}/\d{4}(?!\d)|\d{4})(?:\s{0,3}г\.)?)[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
                              R"((?:г\.\s?р\.(?!\s?з)|г\s?р\.(?!\s?з)(?![ \t\x{a0}]{0,3}+(?-i:[А-ЯЁ]))|)"
-                             // Cut shorter: «1979 г.р,», «1979 г/р», «1979 года рожд.».
-                             R"(г\.\s?р(?=[ \x{a0}]*+(?:[,;)|\t\r\n]|$))|г/р(?![\wА-Яа-яЁё/])|года\s+рожд\.|)"
+                             // Cut shorter: «1979 г.р,», «1979 г.р —», «1979 г/р», «1979 года рожд.»,
+                             // «12.09.1948 г.рожд.».
+                             R"(г\.\s?р(?=[ \x{a0}]*+(?:[,;)|\t\r\n—–]|$))|г/р(?![\wА-Яа-яЁё/])|(?:года\s+|г\.\s?)рожд\.|)"
                              // A date in words keeps its «года»: «21 мая 1969 года рождения».
                              R"((?<=года[ \t\x{a0}\n])рожд(?:ения|\.)|)"
                              R"(года\s+рождения|(?<=г\.)\s{0,3}рождения))"),
@@ -2068,7 +2145,13 @@ void add_requisite_detectors(DetectorTable& t)
             R"(ВНУ|ВНОЙ|ЧНА|ЧНЫ|ЧНЕ|ЧНУ|ЧНОЙ))");
         const QString particle
             = QStringLiteral(R"([ \t\x{a0}]{1,8}+(?:оглы|кызы|гызы|улы|уулу|ОГЛЫ|КЫЗЫ|ГЫЗЫ|УЛЫ|УУЛУ)(?![\wА-Яа-яЁё]))");
-        const QString closes = QStringLiteral(R"((?:[ \x{a0}]{0,8}+г\.)?[ \x{a0}]{0,8}+(?![^,;.|\t)\r\n]))");
+        // The dot of a year's «г.» closes no clause: «…, 16 февраля 2015 г.
+        // обратился в суд» is an event's; so is a date a verb in the past
+        // follows past its comma («…, 12.03.2024, подал иск»), not «пол».
+        const QString closes
+            = QStringLiteral(R"((?:[ \x{a0}]{0,8}+г\.)?[ \x{a0}]{0,8}+(?<![гГ])(?![^,;.|\t)\r\n]))")
+            + QStringLiteral(R"((?![,;][ \t\x{a0}]{0,8}+(?:[а-яё]{3,20}(?:л|ла|ли|лся|лась|лись)|)"
+                             R"([А-ЯЁ]{3,20}(?:Л|ЛА|ЛИ|ЛСЯ|ЛАСЬ|ЛИСЬ))(?![а-яёА-ЯЁ])))");
         t.add(30, BIRTHDATE,
             QStringLiteral("(?|") + word + gap + word + gap + word + QStringLiteral("(?:") + patronymic_end + u'|'
                 + particle
@@ -2116,10 +2199,10 @@ void add_requisite_detectors(DetectorTable& t)
                     // a run of them is not read to its end from each. After a
                     // trailer's, a motorcycle's or a taxi's word, within a few
                     // words and no number, a plate of any shape.
-                    // «г.н.», «гос. рег. знак», «регистрационный знак» too, and
+                    // «г.н.», «гос. рег. знак», «рег. знак», «регистрационный знак» too, and
                     // the label may end the line above.
                     + QStringLiteral(R"(|(?:(?i:г/н|г\.\s?н\.|г\.\s?р\.\s?з\.|грз|гос\.?\s?номер\w{0,20}+|)"
-                                     R"(гос\.\s?рег\.\s?знак\w{0,20}+|регистрационн\w{0,20}+\s+знак\w{0,20}+|)"
+                                     R"((?:гос\.\s?)?рег\.\s?знак\w{0,20}+|регистрационн\w{0,20}+\s+знак\w{0,20}+|)"
                                      R"(государственн\w{0,20}+\s+)")
                     + QStringLiteral(R"((?:регистрационн\w{0,20}+\s+)?(?:номер\w{0,20}+|знак\w{0,20}+)))"
                                      R"([^\d\n]{0,12}?(?:\r?\n[ \t\x{a0}|]{0,8}+)?|)"
@@ -2130,6 +2213,22 @@ void add_requisite_detectors(DetectorTable& t)
                     + QStringLiteral(R"((?:[ \t\x{a0}]?(?i:rus))?|)") + other_shapes
                     + QStringLiteral(R"())(?![\wА-Яа-яЁё]))")),
             false, nullptr, plate_windows);
+    }
+    // 44: a plate of any shape in a table's column under a plate's heading
+    // (plate_column_windows), the taxi's «АВ 123 77» too, which alone in a
+    // sentence is as often a code's.
+    {
+        const QString l = QStringLiteral("(?i:[АВЕКМНОРСТУХABEKMHOPCTYX])");
+        const QString region = QStringLiteral(R"((?:0[1-9]|[1-9]\d|[127]\d\d)(?!\d))");
+        const QString sp = QStringLiteral(R"([ \x{a0}]?)");
+        t.add(44, PLATE,
+            QStringLiteral(R"((?<![\wА-Яа-яЁё]))") + QStringLiteral("(?:") + l + sp + QStringLiteral(R"(\d{3})") + sp
+                + l + QStringLiteral("{2}") + QStringLiteral(R"((?:[ \x{a0}]?|/)\d{2,3})") + u'|' + l
+                + QStringLiteral("{2}") + sp + QStringLiteral(R"(\d{3,4})") + sp + region + QStringLiteral(R"(|\d{4})")
+                + sp + l + QStringLiteral("{2}") + sp + region
+                + QStringLiteral(R"()(?:[ \x{a0}]?(?i:rus))?(?![\wА-Яа-яЁё]))"),
+            false, nullptr, plate_column_windows);
+        t.last().may_match = digit_run(3);
     }
     // 22
     t.add(22, VIN, QStringLiteral(R"(\b(?=[A-HJ-NPR-Z0-9]*[A-HJ-NPR-Z])(?=[A-HJ-NPR-Z0-9]*\d)[A-HJ-NPR-Z0-9]{17}\b)"),

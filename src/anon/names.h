@@ -170,15 +170,21 @@ std::vector<std::vector<Tok>> split_groups(const std::vector<Tok>& toks);
 // text order, up to kMaxTokens in all: a long text is tokenised once for
 // the finder and the cutting of known places alike.
 struct TextLines {
+    // Tokens are kept up to the first cap; past it a line's tokens are read
+    // again when asked, but its judgements (a byte a token) are still kept,
+    // up to the second.
     static constexpr std::size_t kMaxTokens = std::size_t { 1 } << 19;
+    static constexpr std::size_t kMaxJudged = std::size_t { 1 } << 24;
     const QChar* data = nullptr; // the text they were read from
     qsizetype size = -1;
     std::vector<qsizetype> starts; // of each kept line
-    std::vector<std::vector<Tok>> toks;
+    std::vector<std::vector<Tok>> toks; // empty for a line whose tokens were not kept
+    std::vector<char> toks_kept; // by kept line
     // By kept line, for each of its tokens whether it can be no part of a
     // name: judged once, for the line's mentions and the known places on it.
     std::vector<std::vector<char>> no_name;
     std::size_t count = 0; // tokens kept
+    std::size_t judged = 0; // judgements kept
     // Where a common noun opening a sentence was found to be the surname
     // of the given name and patronymic after it, ascending.
     std::vector<qsizetype> noun_surnames;

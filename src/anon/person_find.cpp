@@ -1638,7 +1638,8 @@ const std::vector<Tok>& LineTokens::of(const QString& t, qsizetype pos)
         text = &t;
         std::tie(start, end) = line_bounds(t, pos);
         const std::ptrdiff_t kept = lines ? lines->at(t, start) : -1;
-        toks = kept >= 0 ? lines->toks[static_cast<std::size_t>(kept)] : tokens_in(t, start, end);
+        toks = kept >= 0 && lines->toks_kept[static_cast<std::size_t>(kept)] ? lines->toks[static_cast<std::size_t>(kept)]
+                                                                               : tokens_in(t, start, end);
         no_name = kept >= 0 ? &lines->no_name[static_cast<std::size_t>(kept)] : nullptr;
         judged.clear();
     }
@@ -2825,7 +2826,7 @@ bool form_name_word(const QString& text, qsizetype a, qsizetype b, char field)
 void form_blank_names(const QString& text, qsizetype la, qsizetype lb, std::vector<OffsetPair>& out)
 {
     constexpr qsizetype kLongestLine = 400;
-    if (lb - la > kLongestLine || QStringView(text).mid(la, lb - la).indexOf(u"__") < 0)
+    if (lb - la > kLongestLine || !util::holds_text(QStringView(text).mid(la, lb - la), u"__"))
         return;
     // The stretches between runs of two underscores or more.
     std::vector<OffsetPair> parts;
@@ -3523,10 +3524,17 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             }
             ++i;
         }
-        if (lines && lines->count + line.toks.size() <= names_detail::TextLines::kMaxTokens) {
-            lines->count += line.toks.size();
+        if (lines && lines->judged + line.toks.size() <= names_detail::TextLines::kMaxJudged) {
+            const bool keep = lines->count + line.toks.size() <= names_detail::TextLines::kMaxTokens;
+            lines->judged += line.toks.size();
             lines->starts.push_back(la);
-            lines->toks.push_back(std::move(line.toks));
+            lines->toks_kept.push_back(static_cast<char>(keep));
+            if (keep) {
+                lines->count += line.toks.size();
+                lines->toks.push_back(std::move(line.toks));
+            } else {
+                lines->toks.emplace_back();
+            }
             lines->no_name.push_back(std::move(no_name));
         }
         la = lb + 1;

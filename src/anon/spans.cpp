@@ -726,6 +726,8 @@ public:
             const Span& s = spans[k];
             if (s.start < 0 || s.end <= s.start || s.end > t_.size())
                 continue;
+            if (s.category == ACCOUNT)
+                accounts_.push_back(s.end);
             if (is_contact(s))
                 contacts_.emplace_back(s.end, s.start);
             else if ((s.category == PERSON && !addressed_official(s.start)) || s.category == ORG
@@ -736,6 +738,7 @@ public:
         }
         std::sort(contacts_.begin(), contacts_.end());
         std::sort(owners_.begin(), owners_.end());
+        std::sort(accounts_.begin(), accounts_.end());
         read_body_words();
     }
 
@@ -764,6 +767,29 @@ public:
         bool named = false;
         const qsizetype pos = owner_end(start, named);
         return pos >= 0 && named_body(pos, named);
+    }
+
+    // Whether the contact at `start` follows the codes of the bank a
+    // party's block names right after the party's account («Р/с … в Банк
+    // ВТБ (ПАО)⏎БИК …⏎К/с …⏎Тел.: …»): the bank holds the account there,
+    // and the block goes on with the account owner's phone and e-mail.
+    bool after_accounts_bank(qsizetype start) const
+    {
+        bool named = false;
+        const qsizetype pos = owner_end(start, named);
+        const auto last = std::lower_bound(words_.begin(), words_.end(), pos);
+        if (pos < 0 || last == words_.begin() || pos - *(last - 1) > kPhrase)
+            return false;
+        const qsizetype body = *(last - 1);
+        qsizetype word_end = body;
+        while (word_end < pos && letter_at(t_, word_end))
+            ++word_end;
+        const auto account = std::lower_bound(accounts_.begin(), accounts_.end(), body + 1);
+        if (!bank_word_re().contains(t_.mid(body, word_end - body)) || account == accounts_.begin()
+            || body - *(account - 1) > 60)
+            return false;
+        const QString codes = util::lower(t_.mid(word_end, pos - word_end));
+        return codes.contains(u"бик") || codes.contains(u"к/с") || codes.contains(u"корр");
     }
 
     // Whether a military unit's name follows the address that ends at
@@ -1283,6 +1309,7 @@ private:
     const QString& t_;
     std::vector<std::pair<qsizetype, qsizetype>> contacts_; // (end, start)
     std::vector<std::pair<qsizetype, qsizetype>> owners_; // persons and firms, (start, end)
+    std::vector<qsizetype> accounts_; // where each account ends
     std::vector<qsizetype> words_; // where the body's words begin, ascending
 };
 
@@ -1562,7 +1589,10 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
     };
     for (std::size_t k = 0; k < spans.size(); ++k)
         if (BodyContacts::is_contact(spans[k])
-            && (bodies.of_body(spans[k].start) || (spans[k].category == ADDRESS
+            && ((bodies.of_body(spans[k].start)
+                    && !((spans[k].category == PHONE || spans[k].category == EMAIL || spans[k].category == SITE)
+                        && bodies.after_accounts_bank(spans[k].start)))
+                || (spans[k].category == ADDRESS
                     && (bodies.unit_after(spans[k].end) || bodies.building_after(spans[k].start, spans[k].end))))) {
             out[k] = 1;
             keep_key(spans[k]);

@@ -125,6 +125,150 @@ TEST(RequisiteClasses, RegistrationRecordOnACadastralNumber)
     });
 }
 
+// A cadastral number with blanks around its colons, or broken by a line
+// after one, is one value; a quarter's number, a time and a ratio stay.
+TEST(RequisiteClasses, CadastralNumbersSpacedAndBroken)
+{
+    expect_rows({
+        { "земельный участок с кадастровым № 78 : 22 : 8028072 : 9604, категория земель",
+            { "78 : 22 : 8028072 : 9604" }, { ", категория земель" } },
+        { "кадастровый номер 50: 21: 0110203: 1234 принадлежит", { "50: 21: 0110203: 1234" }, { "принадлежит" } },
+        { "квартира с кадастровым номером 77:01:0001001:\n1234, площадью 54,3 кв. м", { "77:01:0001001:\n1234" },
+            { ", площадью 54,3 кв. м" } },
+        { "кадастровый номер 16:50:\n110203:17 (дом)", { "16:50:\n110203:17" }, { "(дом)" } },
+        // Neighbours.
+        { "в кадастровом квартале 77:01:0001001, площадь 600 кв. м", {}, { "77:01:0001001, площадь" } },
+        { "заседание в 10 : 30 : 00, соотношение 12 : 15 : 1234567", {}, { "10 : 30 : 00", "12 : 15 : 1234567" } },
+    });
+}
+
+// A plate of any shape in a table's column under a plate's heading, the
+// taxi's three digits too; the model, the year and a code under another
+// heading stay in clear.
+TEST(RequisiteClasses, PlatesInATablesColumn)
+{
+    expect_rows({
+        { "| № | Марка | Гос. номер | Год |\n| 1 | Kia Rio | НУ 993 777 | 2017 |\n"
+          "| 2 | Lada Vesta | А123ВС 77 | 2019 |",
+            { "НУ 993 777", "А123ВС 77" }, { "2019 |" } },
+        { "Транспорт\tГРЗ\tГод выпуска\nHonda CB400\t1234 АВ 77\t2015\nМЗСА 817711\tАВ 7731 50\t2020",
+            { "1234 АВ 77", "АВ 7731 50" }, { "2020" } },
+        { "| Транспортное средство | Регистрационный знак |\n| Toyota Camry | a123bc 77 RUS |", { "a123bc 77 RUS" },
+            { "Toyota Camry" } },
+        // Neighbours.
+        { "| № | Марка | Гос. номер | Год |\n| 1 | ГАЗ 3302 | нет | 2017 |", {}, { "ГАЗ 3302", "2017" } },
+        { "| Код | Наименование |\n| АВ 123 77 | услуга |", {}, { "АВ 123 77" } },
+        { "| Регистрационный номер | Дата |\n| АВ 123 77 | 01.02.2024 |", {}, { "АВ 123 77" } },
+    });
+}
+
+// A party's phone and e-mail after the codes of the bank that holds its
+// account are the party's; the bank's own codes and requisites, and a
+// bank's contacts where no party's account names it, stay in clear.
+TEST(RequisiteClasses, ContactsAfterTheBankOfAnAccount)
+{
+    expect_rows({
+        { "Р/с 40702810984777183417\nв Банк ВТБ (ПАО)\nБИК 044525187\nК/с 30101810700000000187\nТел.: +7 (964) "
+          "265-65-15\nE-mail: orlov1984@mail.ru\nГенеральный директор",
+            { "40702810984777183417", "+7 (964) 265-65-15", "orlov1984@mail.ru" },
+            { "Банк ВТБ (ПАО)", "044525187", "30101810700000000187", "Генеральный директор" } },
+        { "р/с 40817810099910004312 в ПАО Сбербанк, БИК 044525225, к/с 30101810400000000225, e-mail: "
+          "o.sergeev@mail.ru, сайт sergeev-photo.ru",
+            { "40817810099910004312", "o.sergeev@mail.ru", "sergeev-photo.ru" }, { "ПАО Сбербанк, БИК 044525225" } },
+        // Neighbours.
+        { "р/с 40702810938000012345 в ПАО Сбербанк, БИК 044525225, к/с 30101810400000000225, ИНН банка 7707083893, "
+          "КПП 773601001",
+            { "40702810938000012345" }, { "7707083893", "773601001" } },
+        { "Расчётный счёт 40817810570000123456 открыт в АО «Тинькофф Банк»; адрес банка: 127287, г. Москва, ул. "
+          "Хуторская 2-я, д. 38А, тел. 8 800 555-77-78",
+            { "40817810570000123456" }, { "127287, г. Москва, ул. Хуторская 2-я, д. 38А", "8 800 555-77-78" } },
+        { "ПАО Сбербанк\nБИК 044525225\nК/с 30101810400000000225\nТел. 8 (800) 555-55-50, сайт www.sberbank.ru", {},
+            { "8 (800) 555-55-50", "www.sberbank.ru" } },
+    });
+}
+
+// An account's groups may stand with dots or hyphens between them; a
+// budget code, a correspondent account, a list of clauses, a sum, a case
+// number and the numbers after a phone so written stay.
+TEST(RequisiteClasses, AccountsGroupedWithDotsOrHyphens)
+{
+    expect_rows({
+        { "расчётный счёт 40817.810.5.00001234567 в ПАО Сбербанк", { "40817.810.5.00001234567" },
+            { "в ПАО Сбербанк" } },
+        { "Счёт получателя: 40702.810.9.3800.0012345\nНазначение платежа: оплата", { "40702.810.9.3800.0012345" },
+            { "Назначение платежа" } },
+        { "р/с 40817-810-5-0000-1234567 в ПАО Сбербанк", { "40817-810-5-0000-1234567" }, { "в ПАО Сбербанк" } },
+        // Neighbours.
+        { "КБК 182.1.01.02010.01.1000.110, ОКТМО 45383000; к/с 30101.810.4.00000000225, БИК 044525225", {},
+            { "182.1.01.02010.01.1000.110", "30101.810.4.00000000225" } },
+        { "пункты 1.2.3.4.5.6.7.8.9.10.11.12.13.14 договора, сумма 1.234.567.890.123.456.789,00 руб.", {},
+            { "1.2.3.4.5.6.7.8.9.10.11.12.13.14", "1.234.567.890.123.456.789,00" } },
+        { "тел. 8-916-555-35-35-1234-56789; дело № 2-1234/2024", { "8-916-555-35-35" },
+            { "1234-56789", "2-1234/2024" } },
+    });
+}
+
+// An e-mail broken by a line after its domain's last dot, a top-level
+// domain opening the next line, or after a sign of its user's part, is one
+// value; a sentence after an e-mail's full stop, and a number before an
+// e-mail on the next line, stay.
+TEST(RequisiteClasses, EmailsBrokenByALine)
+{
+    expect_rows({
+        { "e-mail: ivan.\npetrov@mail.ru (для уведомлений)", { "ivan.\npetrov@mail.ru" }, { "(для уведомлений)" } },
+        { "почта law_office_\nsmirnov@bk.ru; тел. нет", { "law_office_\nsmirnov@bk.ru" }, { "; тел. нет" } },
+        { "Итого 5.\nivanov@mail.ru", { "ivanov@mail.ru" }, { "Итого 5." } },
+        { "e-mail: s.kuznetsov77@gmail.\ncom (для уведомлений)", { "s.kuznetsov77@gmail.\ncom" },
+            { "(для уведомлений)" } },
+        { "E-MAIL: IVANOV@VEKTOR-STROY.\nRU, тел. нет", { "IVANOV@VEKTOR-STROY.\nRU" }, { ", тел. нет" } },
+        // Neighbours.
+        { "письмо направлено на ivanov@mail.ru.\nОтвет не получен", { "ivanov@mail.ru" }, { "Ответ не получен" } },
+        { "копия на petrov@list.ru.\nCom. 5 прилагается", { "petrov@list.ru" }, { "Com. 5 прилагается" } },
+    });
+}
+
+// A ten- or twelve-digit number right after «№» is a paper's, even where
+// it passes a taxpayer's check; after a taxpayer's label it is the INN.
+TEST(RequisiteClasses, NumberedPapersAreNoInn)
+{
+    expect_rows({
+        { "ИНН получателя № 5260181598, адрес не указан", { "5260181598" }, { "адрес не указан" } },
+        { "идентификационный номер налогоплательщика № 396030824643 указан", { "396030824643" }, { "указан" } },
+        // Neighbours.
+        { "счёт на оплату № 5260181598 от 23.05.2025 на сумму 1 200 руб.", {}, { "5260181598 от 23.05.2025" } },
+        { "по договору №396030824643 от 01.02.2024; заявка № 1860913905", {},
+            { "396030824643 от 01.02.2024", "1860913905" } },
+    });
+}
+
+// A VIN typed with Cyrillic capitals that look as Latin ones, after its
+// label, «(VIN)» too; a label with no number after it, and a model's
+// name, stay in clear.
+TEST(RequisiteClasses, VinsInCyrillicLookalikes)
+{
+    expect_rows({
+        { "VIN ХТА21099043512345, цвет белый", { "ХТА21099043512345" }, { ", цвет белый" } },
+        { "идентификационный номер (VIN) ХТА210740Y1234567\nМарка, модель ТС: Lada", { "ХТА210740Y1234567" },
+            { "Марка, модель ТС: Lada" } },
+        { "кузов № ХТА21099043512345 (синий)", { "ХТА21099043512345" }, { "(синий)" } },
+        // Neighbours.
+        { "VIN ОТСУТСТВУЕТ, кузов № НЕ УСТАНОВЛЕН, модель ВАЗ-21099 2003 г.в.", {},
+            { "ОТСУТСТВУЕТ", "НЕ УСТАНОВЛЕН", "ВАЗ-21099 2003" } },
+    });
+}
+
+// A plate of any shape after the short «рег. знак», a taxi's and a
+// trailer's too; the label with no plate after it stays.
+TEST(RequisiteClasses, PlatesAfterTheShortRegistrationLabel)
+{
+    expect_rows({
+        { "рег. знак ЕК 123 77 (такси)", { "ЕК 123 77" }, { "(такси)" } },
+        { "полуприцеп, гос. рег. знак АВ 1234 50, 2012 г.в.", { "АВ 1234 50" }, { ", 2012 г.в." } },
+        // Neighbours.
+        { "рег. знак: не выдан; кв. 123 77 м; рег. номер договора 12345", {}, { "кв. 123 77 м", "12345" } },
+    });
+}
+
 // A KPP after a firm's INN and a slash, whatever the row's label and
 // separators; a ten-digit number that is no INN before a slash stays.
 TEST(RequisiteClasses, KppAfterTheInnAndASlash)
