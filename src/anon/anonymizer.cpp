@@ -1220,9 +1220,14 @@ namespace {
 // Whether a person's reading with no surname holds fewer of the value's
 // capitalised words than the value has: the word left out would be lost on
 // restoring. Initials and particles in small letters («оглы», «фон») are not
-// counted.
+// counted. A surname's reading with no initials leaves out
+// the initials written together after it («Иванов ИИ»).
 bool drops_a_word(const QString& value, const PersonName& reading)
 {
+    if (reading.surname && !reading.name_initial) {
+        const qsizetype last = value.lastIndexOf(u' ');
+        return last > 0 && value.size() - last == 3 && value.at(last + 1).isUpper() && value.at(last + 2).isUpper();
+    }
     if (reading.surname || !reading.name)
         return false;
     int words = 0;

@@ -186,6 +186,19 @@ bool surname_slot(const QString& text, const Tok& t)
         [](const Parse& p) { return p.tag.has(noun) && p.tag.has(nomn) && p.tag.has(sing); });
 }
 
+// A short common noun in capitals in the surname slot beside initials alone
+// is a surname only where its place says so: after a party's role or in a
+// signature («Ответчик ШИЛО К.Л», «________ КОВШ Н.С.»); elsewhere it is the
+// word it is («МИР А.Б.»). `before` is the token before it, if any.
+bool short_noun_out_of_place(const QString& text, const Tok& t, const Tok* before)
+{
+    if (!names_detail::all_upper(t.text) || t.text.size() > 4 || surname_beside(t))
+        return false;
+    if (before && !before->init && names_detail::adjacent(text, *before, t) && is_role_word(before->text))
+        return false;
+    return !signature_before(text, t.start);
+}
+
 // A common noun («Шило», «Гвоздь», «Бублик», but also «Договор»,
 // «Уведомление») opening a sentence or a line before a given name and
 // patronymic in the nominative, which may be a surname: the noun in its own
@@ -373,7 +386,8 @@ bool lettered_word(const QString& word)
         u"раздел глава пункт подпункт статья часть том лист таблица схема рисунок форма графа строка столбец "
         u"серия тип класс категория группа литера литер корпус блок секция подъезд этаж зона сектор ряд место "
         u"вариант образец модель марка код шифр индекс зал кабинет склад цех павильон аудитория помещение "
-        u"строение сооружение здание квартира комната очередь этап период участок");
+        u"строение сооружение здание квартира комната очередь этап период участок лот объект отдел отделение "
+        u"подразделение филиал управление служба департамент бригада смена");
     const QString lower = util::lower(word);
     static const std::array<std::u16string_view, 6> suffixes { u"ние", u"тие", u"ция", u"ство", u"ость", u"есть" };
     const std::vector<Parse> readings = morph().parse(lower);
@@ -779,6 +793,37 @@ qsizetype bare_initials_after(const QString& text, const std::vector<Tok>& toks,
     while (p < text.size() && (text.at(p) == u' ' || text.at(p) == u'\t'))
         ++p;
     return p == text.size() || util::one_of(text.at(p), u"\r\n|,;)") ? toks[i + 2].end : 0;
+}
+
+// The end of two initials written together without their dots after the
+// surname at token `i`, one blank between: «Иванов ИИ», «ИВАНОВОЙ АГ». The
+// surname one the dictionary marks so or of a surname's shape; the pair
+// closed by a mark, the line's end or a word in lower case; 0 when none.
+qsizetype glued_initials_after(const QString& text, const Tok& s)
+{
+    // Read from the text: the line's tokens may leave out a pair that
+    // spells an abbreviation («РК», «ВВ»).
+    const qsizetype at = s.end + 1, end = s.end + 3;
+    if (s.init || !s.cap() || s.text.size() < 3 || end > text.size() || text.at(s.end) != u' ')
+        return 0;
+    for (qsizetype k = at; k < end; ++k)
+        if (text.at(k).unicode() < 0x410 || text.at(k).unicode() > 0x42f)
+            return 0;
+    if (end < text.size() && !util::one_of(text.at(end), u" \t\r\n\u00a0|,;.:)"))
+        return 0;
+    const QString cased = s.text.left(1) + util::lower(s.text.mid(1));
+    if (is_role_word(cased) || is_place_word(cased)
+        || !(surname_word(s) || has_surname_shape(cased) || is_east_asian_surname(cased)))
+        return 0;
+    // A body's or a form's letters open what follows them, a name in
+    // quotes or a capitalised word: «Петров ИП Сидоров», «Иванов АО «Заря»».
+    qsizetype q = end;
+    while (q < text.size() && q - end < 4 && util::one_of(text.at(q), u" \t\u00a0"))
+        ++q;
+    if (q > end && q < text.size()
+        && (text.at(q).isUpper() || text.at(q).isDigit() || util::one_of(text.at(q), u"«\"“„№")))
+        return 0;
+    return end;
 }
 
 // Two or three capitalised Latin words after a role word, one of them a
@@ -1466,6 +1511,15 @@ std::vector<char> confirmed_openings(
                 ++b;
             return b < text.size() && text.at(b).isDigit();
         }
+        // A line that goes on below in small letters wraps its sentence,
+        // blanks or a tab before it: «Договор Иван Петрович⏎\tподписал».
+        if (b < text.size() && (text.at(b) == u'\r' || text.at(b) == u'\n')) {
+            qsizetype c = b;
+            while (c < text.size() && c - b < 16 && (blank(c) || text.at(c) == u'\r' || text.at(c) == u'\n'))
+                ++c;
+            if (c < text.size() && text.at(c).isLower())
+                return false;
+        }
         return b == text.size() || cell_edge(b);
     };
     std::vector<char> confirmed(openings.size(), 0);
@@ -1730,7 +1784,8 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
     if (only_initials) {
         const bool two = i1 > i0;
         const auto fits = [two, &text](const Tok& t) { return two ? surname_slot(text, t) : surname_beside(t); };
-        if (prev && fits(*prev) && adjacent(text, *prev, toks[i0], true))
+        if (prev && fits(*prev) && adjacent(text, *prev, toks[i0], true)
+            && !short_noun_out_of_place(text, *prev, i0 > 1 ? &toks[i0 - 2] : nullptr))
             return { prev->start, b };
         // «Г. НОВОСИБИРСКА» is the town word in capitals before a place.
         const bool town = !two && toks[i0].text == u"Г." && nxt && is_place_word(nxt->text);
@@ -2187,6 +2242,11 @@ std::vector<OffsetPair> names_detail::refine_person_span(
                 if (at != lt.end() && at + 1 != lt.end() && adjacent(text, *at, *(at + 1))
                     && agrees_with_next_adjective(at->text, (at + 1)->text))
                     continue;
+                // Nor a body's short name before the state's: «Приказ Минфина
+                // России», «письмо Минюста РФ»; no person is named so.
+                if (at != lt.end() && at + 1 != lt.end() && !surname_word(*at) && adjacent(text, *at, *(at + 1))
+                    && ((at + 1)->text == u"России" || (at + 1)->text == u"РФ" || (at + 1)->text == u"Российской"))
+                    continue;
                 // Nor a place's name after its adjective: «МАПП Верхний Ларс».
                 if (at != lt.end() && at != lt.begin() && !(at - 1)->init && adjacent(text, *(at - 1), *at)
                     && !opens_sentence(text, (at - 1)->start) && names_a_place_with((at - 1)->text, at->text))
@@ -2424,7 +2484,7 @@ bool surname_above_name_below(const QString& text, const std::vector<Tok>& above
 // («Гражданин Виктор Олегович⏎Гвоздь обратился»): a word that may be a
 // surname, a common noun in the name's nominative or in its oblique case
 // (agreeing_noun_surname); no paper's, thing's or body's word, nor an
-// adjective of the noun after it.
+// adjective of the noun after it, nor a label before its colon.
 bool name_above_surname_below(const QString& text, const std::vector<Tok>& above, const std::vector<Tok>& below)
 {
     const std::size_t n = above.size();
@@ -2432,6 +2492,9 @@ bool name_above_surname_below(const QString& text, const std::vector<Tok>& above
     if (n < 2 || s.init || !s.cap() || above[n - 2].init || above[n - 1].init || !patronymic_tok(above[n - 1])
         || !adjacent(text, above[n - 2], above[n - 1]) || is_role_word(s.text) || is_place_word(s.text)
         || names_detail::all_upper(s.text) != names_detail::all_upper(above[n - 1].text))
+        return false;
+    // A word with its colon opens a label's line: «Адрес:», «Телефон:».
+    if (s.end < text.size() && text.at(s.end) == u':')
         return false;
     if (n >= 3 && !above[n - 3].init && above[n - 3].cap() && adjacent(text, above[n - 3], above[n - 2])
         && surname_slot(text, above[n - 3]))
@@ -3346,6 +3409,12 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 i += 2 * k;
                 continue;
             }
+            if (const qsizetype e = glued_initials_after(text, t); e > 0) {
+                out.emplace_back(t.start, e);
+                while (i < n && toks[i].start < e)
+                    ++i;
+                continue;
+            }
             // Surname, given name and patronymic.
             if (i + 3 <= n && marked[i] && marked[i + 1] && marked[i + 2]) {
                 const std::vector<Tok> win3(
@@ -3381,7 +3450,11 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                         && ((!surname_beside(toks[j]) && !has_surname_shape(toks[j].text))
                             || (j + 1 < n && adjacent(text, toks[j], toks[j + 1])
                                 && agrees_with_next_noun(toks[j].text, toks[j + 1].text))));
-                const bool slot = (surname_slot(text, t) || (j > i + 2 && noun_alone_with_initials(text, t, toks[j - 1])))
+                // Alone in its cell or numbered item a short common noun in
+                // capitals is a surname too: «2\tКОВШ Н.С.».
+                const bool slot
+                    = ((surname_slot(text, t) && !short_noun_out_of_place(text, t, i > 0 ? &toks[i - 1] : nullptr))
+                          || (j > i + 2 && noun_alone_with_initials(text, t, toks[j - 1])))
                     && (!surname_follows || surname_word(t));
                 // One initial makes a surname of a word of a surname's shape
                 // (in capitals too), and of any word that may be one in a
@@ -3435,8 +3508,8 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                             && (animate_apposition(toks[i - 1].text, t.text)
                                 || thing_apposition(toks[i - 1].text, t.text)))
                         // A signature: «________ Гвоздь В.», «Исполнитель: Ковш Н.».
-                        || (!is_place_word(t.text) && nominative_noun(t.text) && signature_before(text, t.start)
-                            && closes_its_cell(text, toks[i + 1].end)));
+                        || (!is_place_word(t.text) && !lettered_word(t.text) && nominative_noun(t.text)
+                            && signature_before(text, t.start) && closes_its_cell(text, toks[i + 1].end)));
                 // Alone in its cell or numbered item: «1. Гвоздь В. — продавец».
                 const bool alone = j == i + 2 && noun_alone_with_initials(text, t, toks[i + 1])
                     && !(i + 2 < n && toks[i + 2].init && adjacent(text, toks[i + 1], toks[i + 2], true));

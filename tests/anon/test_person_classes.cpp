@@ -1424,3 +1424,86 @@ TEST(PersonClasses, NamesWhoseReadingLeavesAWordOutAreRestoredWhole)
         EXPECT_EQ(anon.restore(r.text), q(t)) << r.text.toStdString();
     }
 }
+
+// Two initials written together without their dots after a surname of any
+// kind, in a sentence, in capitals or closing a line: the pair belongs to the
+// person. A body's or a form's letters that open a name after them, and
+// letters after a word that is no surname, stay.
+TEST(PersonClasses, InitialsWrittenTogetherAfterASurname)
+{
+    check({
+        { "Ответчик Савельев ЯД иск не признал.", { "Савельев ЯД" }, { "Ответчик", "иск не признал" } },
+        { "Решение принято Рябовой ВВ единолично.", { "Рябовой ВВ" }, { "Решение принято", "единолично" } },
+        { "Передать дело Ситниковой ИМ для исполнения.", { "Ситниковой ИМ" }, { "Передать дело", "для исполнения" } },
+        { "Выдана ВЛАСОВОЙ ГЕ в том, что она работает", { "ВЛАСОВОЙ ГЕ" }, { "Выдана", "в том, что" } },
+        { "Истец: ТРЕТЬЯКОВ КЮ\nАдрес: г. Тверь", { "ТРЕТЬЯКОВ КЮ" }, { "Истец", "Адрес" } },
+        { "Передать дело Паку НР, Шевченко ОА и Гуревичу ВО.", { "Паку НР", "Шевченко ОА", "Гуревичу ВО" },
+            { "Передать дело", "и" } },
+        // The letters of a body or a form before a name or a number are theirs.
+        { "Поставщик Петров ИП Сидоров А.А. и Кузнецов АО «Заря» заключили договор.", { "Сидоров А.А." },
+            { " ИП ", "заключили договор" } },
+        { "Раздел Поставки ТС и порядок ОО определены.", {}, { "Поставки ТС", "порядок ОО" } },
+    });
+}
+
+// A common noun in its nominative opening a sentence before a given name and
+// patronymic is the sentence's object when the line goes on below in small
+// letters, broken by a tab or blanks as well; a name that closes its line
+// before a new one takes it.
+TEST(PersonClasses, NounBeforeANameWrappedInItsSentence)
+{
+    check({
+        { "Договор Иван Петрович\n\tподписал в присутствии нотариуса.", { "Иван Петрович" },
+            { "Договор", "подписал" } },
+        { "Уведомление Анна Сергеевна\n   не получала.", { "Анна Сергеевна" }, { "Уведомление", "не получала" } },
+        { "Договор Иван Петрович\r\nподписал.", { "Иван Петрович" }, { "Договор", "подписал" } },
+        { "Договор Иван Петрович подписал.", { "Иван Петрович" }, { "Договор", "подписал" } },
+        { "Гвоздь Виктор Олегович\nАдрес: г. Тверь", { "Гвоздь Виктор Олегович" }, { "Адрес" } },
+        { "Продавец:\nШило Анна Игоревна\n\tПокупатель:", { "Шило Анна Игоревна" }, { "Продавец", "Покупатель" } },
+    });
+}
+
+// A short common noun in capitals before two initials is a surname where its
+// place says so (after a party's role, in a signature, alone in its cell or
+// numbered item), an East Asian surname anywhere; elsewhere it stays as it is,
+// and so do the initials after it.
+TEST(PersonClasses, ShortNounInCapitalsBeforeInitials)
+{
+    check({
+        { "В разделе МИР А.Б. указано.", {}, { "МИР А.Б." } },
+        { "МИР А.Б. — наименование раздела", {}, { "МИР А.Б.", "наименование" } },
+        { "Ответчик ШИЛО К.Л. не явился.", { "ШИЛО К.Л." }, { "Ответчик", "не явился" } },
+        { "Продавец ________ КОВШ Н.С.", { "КОВШ Н.С." }, { "Продавец" } },
+        { "2\tКОВШ Н.С.\tПокупатель", { "КОВШ Н.С." }, { "Покупатель" } },
+        { "ЛИ А.Б. пояснил суду.", { "ЛИ А.Б." }, { "пояснил" } },
+        { "Свидетель КИМ А.Б. пояснил, что ЦОЙ В.Р. был дома.", { "КИМ А.Б.", "ЦОЙ В.Р." }, { "Свидетель", "был дома" } },
+    });
+}
+
+// One letter after a unit's, a lot's or an object's word names it, in a
+// numbered item and after a label's colon, where a common noun's signature
+// would be a person: «3. Лот В.», «Исполнитель: Отдел А.».
+TEST(PersonClasses, LetteredUnitsWithOneInitial)
+{
+    check({
+        { "3. Лот В.\n4. Цена 1000 руб.", {}, { "Лот В.", "Цена" } },
+        { "Исполнитель: Отдел А.", {}, { "Отдел А." } },
+        { "Исполнитель: Сектор Б.\nЗаказчик: Филиал В.\nОтветственный: Управление Г.", {},
+            { "Сектор Б.", "Филиал В.", "Управление Г." } },
+        { "1. Объект Д.\n2. Бригада Е.", {}, { "Объект Д.", "Бригада Е." } },
+        { "Исполнитель: Ковш Н.", { "Ковш Н." }, { "Исполнитель" } },
+        { "________ Гвоздь В.", { "Гвоздь В." }, {} },
+        { "1. КОВШ Н. — продавец", { "КОВШ Н." }, { "продавец" } },
+    });
+}
+
+// A body's short name before the state's name («Минфина России», «Минюста
+// РФ») is no person; a surname the dictionary marks keeps its place.
+TEST(PersonClasses, BodysShortNameBeforeTheState)
+{
+    check({
+        { "Приказ Минфина России от 10.12.2020 № 123н.", {}, { "Приказ Минфина России" } },
+        { "Письмо Минюста РФ и разъяснения Минтруда России получены.", {}, { "Минюста РФ", "Минтруда России" } },
+        { "Истец Иванов России не покидал.", { "Иванов" }, { "Истец", "России" } },
+    });
+}
