@@ -1335,7 +1335,9 @@ bool seal_mark(const QString& text, const Tok& t)
 // расходы»), no surname.
 bool adjective_of_next_noun(const QString& text, const std::vector<Tok>& toks, std::size_t i)
 {
-    return i + 1 < toks.size() && !toks[i + 1].init && toks[i + 1].text.at(0).isLower()
+    // A word of one letter is a preposition or a conjunction, though the
+    // dictionary reads it as a noun's abbreviation too («в», «с»).
+    return i + 1 < toks.size() && !toks[i + 1].init && toks[i + 1].text.at(0).isLower() && toks[i + 1].text.size() > 1
         && names_detail::adjacent(text, toks[i], toks[i + 1]) && agrees_with_next_noun(toks[i].text, toks[i + 1].text);
 }
 
@@ -2396,8 +2398,11 @@ bool surname_and_initials_across(const QString& text, const std::vector<Tok>& ab
         return surname_slot(text, above.back()) && !(n >= 2 && above[n - 2].init)
             && !(below.size() >= 3 && word(below[2]) && adjacent(text, below[1], below[2], true)
                 && surname_slot(text, below[2]));
+    // The initials' dot ends no sentence: the word that opens the line below
+    // is in the middle of one, and any word that may be a surname is one.
     if (n >= 2 && two_initials_at(text, above, n - 2) && word(below.front()))
-        return surname_slot(text, below.front()) && !adjective_of_next_noun(text, below, 0)
+        return (surname_beside(below.front()) || surname_slot(text, below.front()))
+            && !is_place_word(below.front().text) && !adjective_of_next_noun(text, below, 0)
             && !(n >= 3 && word(above[n - 3]) && adjacent(text, above[n - 3], above[n - 2], true)
                 && surname_slot(text, above[n - 3]))
             && !two_initials_at(text, below, 1);

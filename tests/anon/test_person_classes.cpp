@@ -1507,3 +1507,19 @@ TEST(PersonClasses, BodysShortNameBeforeTheState)
         { "Истец Иванов России не покидал.", { "Иванов" }, { "Истец", "России" } },
     });
 }
+
+// Two initials ending a line and the surname opening the next one, in any
+// case and indented: one person, the words after the surname in clear. The
+// initials' dot ends no sentence, so the word below is inside one. A place
+// below a part's letters stays.
+TEST(PersonClasses, InitialsAboveTheSurnameBelow)
+{
+    check({
+        { "подписано представителем А.Е.\nКирилловым в установленный срок.", { "А.Е.\nКирилловым" },
+            { "в установленный срок" } },
+        { "Истец Н.П.\n  Кулакова в суд не явилась.", { "Н.П.\n  Кулакова" }, { "Истец", "в суд не явилась" } },
+        { "с участием свидетеля П.Ф.\nБелых с 10 часов.", { "П.Ф.\nБелых" }, { "с участием свидетеля", "с 10 часов" } },
+        { "подписано представителем Н.Р.\n\tСедых в срок.", { "Н.Р.\n\tСедых" }, { "в срок" } },
+        { "См. раздел А.Б.\nМосква является столицей.", {}, { "раздел А.Б.", "Москва является" } },
+    });
+}
