@@ -2080,11 +2080,12 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
             || animate_apposition(role.text, word) || thing_apposition(role.text, word);
     }
     // A town a surname's name shares is the person's after a role word
-    // («ответчика Жуковского»); any other place is a place.
-    if (name_roles(t.text).contains(NameRoles::Surn))
+    // («ответчика Жуковского», «взыскателя Пестова», a surname's shape
+    // though no surname's mark); any other place is a place.
+    if (name_roles(t.text).contains(NameRoles::Surn) || is_east_asian_surname(t.text))
         return true;
     if (is_place_word(t.text))
-        return false;
+        return has_surname_shape(t.text);
     if (!known(t.text))
         return has_surname_shape(t.text);
     // Of the common words, an adjective («Черных», «Толстого») or a word of
