@@ -826,6 +826,45 @@ qsizetype glued_initials_after(const QString& text, const Tok& s)
     return end;
 }
 
+// A surname alone after a signature's underline, slash or role label and
+// closing its cell: «Подпись ______ Седых», «/Яблонская/». A word that may
+// be a surname or has a surname's shape, or an adjective («Черных»); no
+// label («Дата», «Расшифровка»), role or place of no surname's shape.
+bool signed_surname(const QString& text, const Tok& t)
+{
+    if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x400 || !signature_before(text, t.start)
+        || !closes_its_cell(text, t.end))
+        return false;
+    // A slash opens a signature only where another closes it: «ИНН/КПП» is
+    // a pair of labels.
+    qsizetype p = t.start;
+    while (p > 0 && t.start - p < 8 && util::one_of(text.at(p - 1), u" \t\u00a0"))
+        --p;
+    if (text.at(p - 1) == u'/') {
+        qsizetype q = t.end;
+        while (q < text.size() && q - t.end < 8 && util::one_of(text.at(q), u" \u00a0"))
+            ++q;
+        if (q == text.size() || text.at(q) != u'/')
+            return false;
+    }
+    const QString cased = t.text.left(1) + util::lower(t.text.mid(1));
+    if (is_role_word(cased) || is_car_make(cased))
+        return false;
+    const bool shaped = has_surname_shape(cased);
+    if (is_place_word(cased) && !shaped)
+        return false;
+    if (shaped || name_roles(cased).contains(NameRoles::Surn))
+        return true;
+    // In capitals, where abbreviations stand, only a surname's mark or shape.
+    if (names_detail::all_upper(t.text))
+        return false;
+    if (surname_beside(t))
+        return true;
+    static const int adjf = Grammemes::id_of("ADJF");
+    const std::vector<Parse> readings = morph().parse(util::lower(cased));
+    return std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(adjf); });
+}
+
 // Two or three capitalised Latin words after a role word, one of them a
 // name part or a surname by its Cyrillic reading or written with Latin
 // diacritics («Переводчик Bērziņa Ilze», «Заявитель Müller Hans»), or after
@@ -3595,7 +3634,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                     continue;
                 }
             }
-            if (surname_after_role(text, toks, i)) {
+            if (signed_surname(text, t) || surname_after_role(text, toks, i)) {
                 out.push_back(widened(text, { t.start, t.end }));
                 ++i;
                 continue;

@@ -1544,3 +1544,20 @@ TEST(PersonClasses, SurnameAloneAfterAWomansRoleOrOfAnyOrigin)
             { "Московской области", "Государственному учреждению" } },
     });
 }
+
+// A surname alone closing a signature's line after its underline, between
+// its slashes or after a role's label: an adjective's surname («Седых») and
+// one of a surname's shape the dictionary does not mark. Labels, roles,
+// abbreviations in capitals and a pair of labels apart by a slash stay.
+TEST(PersonClasses, SurnameAloneInASignature)
+{
+    check({
+        { "Подпись ______ Седых", { "Седых" }, { "Подпись" } },
+        { "Ответчик ________ Яблонская\nДата ________", { "Яблонская" }, { "Ответчик", "Дата" } },
+        { "Директор ________ /Мамина-Сибиряк/", { "Мамина-Сибиряк" }, { "Директор" } },
+        { "Исполнитель: Черных", { "Черных" }, { "Исполнитель" } },
+        { "Подпись ______ Расшифровка ______\nПодпись ______ Главный\n______ Печать", {},
+            { "Расшифровка", "Главный", "Печать" } },
+        { "ИНН/КПП\tАдрес", {}, { "ИНН/КПП", "Адрес" } },
+    });
+}
