@@ -29,6 +29,8 @@ QSet<QString> word_set(const char16_t* words)
     return w;
 }
 
+bool requisite_label(const QString& word);
+
 bool surname_word(const Tok& t)
 {
     return !t.init && t.cap() && name_roles(t.text).contains(NameRoles::Surn);
@@ -36,10 +38,12 @@ bool surname_word(const Tok& t)
 
 // Beside a given name and patronymic, or beside two initials, a capitalised
 // word is the surname whatever the dictionary's first reading says («Белых
-// Анна Сергеевна», «Дурново А.П.»), unless it is a role or common word.
+// Анна Сергеевна», «Дурново А.П.»), unless it is a role or common word, or a
+// requisite's label («ИНН», the plural of «Инна», after «С.Р.»).
 bool surname_beside(const Tok& t)
 {
-    return surname_word(t) || (!t.init && t.cap() && (may_be_surname(t.text) || is_east_asian_surname(t.text)));
+    return !requisite_label(t.text)
+        && (surname_word(t) || (!t.init && t.cap() && (may_be_surname(t.text) || is_east_asian_surname(t.text))));
 }
 
 // A word that opens a sentence: the line's first, or after the end of a
@@ -163,6 +167,8 @@ bool surname_slot(const QString& text, const Tok& t)
 {
     if (surname_beside(t))
         return true;
+    if (requisite_label(t.text))
+        return false;
     if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x80 || is_role_word(t.text)
         || is_car_make(t.text))
         return false;

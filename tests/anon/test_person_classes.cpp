@@ -1561,3 +1561,15 @@ TEST(PersonClasses, SurnameAloneInASignature)
         { "ИНН/КПП\tАдрес", {}, { "ИНН/КПП", "Адрес" } },
     });
 }
+
+// A requisite's label after a person's initials («ИНН», which the dictionary
+// also reads as the plural of «Инна») is no surname of them: the initials
+// keep the surname before them, the label its place.
+TEST(PersonClasses, RequisiteLabelAfterInitials)
+{
+    check({
+        { "ИП КУЛАКОВ С.Р.\tИНН 772512345678", { "КУЛАКОВ С.Р." }, { "ИП", "\tИНН " } },
+        { "ИП Кулаков С.Р. ИНН 772512345678, ОГРНИП 304770000012345", { "Кулаков С.Р." }, { "ИП", " ИНН ", "ОГРНИП" } },
+        { "Исполнитель: Петрова А.Н. КПП 770101001", { "Петрова А.Н." }, { "Исполнитель", "КПП" } },
+    });
+}
