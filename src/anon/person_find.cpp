@@ -810,7 +810,7 @@ qsizetype glued_initials_after(const QString& text, const Tok& s)
     // Read from the text: the line's tokens may leave out a pair that
     // spells an abbreviation («РК», «ВВ»).
     const qsizetype at = s.end + 1, end = s.end + 3;
-    if (s.init || !s.cap() || s.text.size() < 3 || end > text.size() || text.at(s.end) != u' ')
+    if (s.init || !s.cap() || s.text.size() < 2 || end > text.size() || text.at(s.end) != u' ')
         return 0;
     for (qsizetype k = at; k < end; ++k)
         if (text.at(k).unicode() < 0x410 || text.at(k).unicode() > 0x42f)
@@ -818,8 +818,10 @@ qsizetype glued_initials_after(const QString& text, const Tok& s)
     if (end < text.size() && !util::one_of(text.at(end), u" \t\r\n\u00a0|,;.:)"))
         return 0;
     const QString cased = s.text.left(1) + util::lower(s.text.mid(1));
-    if (is_role_word(cased) || is_place_word(cased)
-        || !(surname_word(s) || has_surname_shape(cased) || is_east_asian_surname(cased)))
+    // A town a surname's name shares («Михайлов ГН») is the person's here.
+    if (is_role_word(cased) || (is_place_word(cased) && !name_roles(cased).contains(NameRoles::Surn))
+        || !(surname_word(s) || name_roles(cased).contains(NameRoles::Surn) || has_surname_shape(cased)
+            || is_east_asian_surname(cased)))
         return 0;
     // A body's or a form's letters open what follows them, a name in
     // quotes or a capitalised word: «Петров ИП Сидоров», «Иванов АО «Заря»».
