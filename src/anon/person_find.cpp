@@ -1233,8 +1233,10 @@ bool after_named_after_word(const QString& text, qsizetype at)
     const QSet<QString>& words = named_after_words();
     WordBefore b = word_before(text, at);
     for (int k = 0; b.size > 0; ++k) {
-        // «от имени», «по имени» speak for a person or name one.
-        if (words.contains(b.word())) {
+        // «от имени», «по имени» speak for a person or name one. A capital
+        // «Ш.» before initials is one of them («Р.Ш. Петровский»), no «ш.»
+        // of a highway.
+        if (words.contains(b.word()) && !(b.size == 1 && text.at(b.at).isUpper())) {
             if (b.word() != u"имени")
                 return true;
             const WordBefore prep = word_before(text, b.at);

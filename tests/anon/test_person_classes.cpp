@@ -1579,3 +1579,24 @@ TEST(PersonClasses, RequisiteLabelAfterInitials)
         { "Исполнитель: Петрова А.Н. КПП 770101001", { "Петрова А.Н." }, { "Исполнитель", "КПП" } },
     });
 }
+
+// «Ш.» glued after a person's first initial is the second initial, never a
+// highway's type the name after it would name a street by: the person is
+// whole, in a list, a signature or before the surname's initials, and the
+// highway of an address stays the address's.
+TEST(PersonClasses, InitialShBesideAnother)
+{
+    check({
+        { "Присутствовали: 1. Р.Ш. Петровский, 2. Н.О. Кравченко.", { "Р.Ш. Петровский", "Н.О. Кравченко" },
+            { "Присутствовали", ", 2." } },
+        { "подпись ______ Ш.С. Мясников", { "Ш.С. Мясников" }, { "подпись" } },
+        { "Свидетель Мясников Ш.С. пояснил.", { "Мясников Ш.С." }, { "Свидетель", "пояснил" } },
+    });
+    for (const char* t : { "г. Москва, ш. Энтузиастов, д. 5", "Москва, Ш. ЭНТУЗИАСТОВ, Д. 5" }) {
+        AnonStore store(1);
+        Anonymizer anon(store);
+        const AnonResult r = anon.analyze(q(t), { .save = false });
+        ASSERT_EQ(r.replacements.size(), 1U) << r.text.toStdString();
+        EXPECT_EQ(r.replacements[0].category, QStringLiteral("АДРЕС")) << r.text.toStdString();
+    }
+}
