@@ -2452,7 +2452,8 @@ bool surname_and_initials_across(const QString& text, const std::vector<Tok>& ab
     // is in the middle of one, and any word that may be a surname is one.
     if (n >= 2 && two_initials_at(text, above, n - 2) && word(below.front()))
         return (surname_beside(below.front()) || surname_slot(text, below.front()))
-            && !is_place_word(below.front().text) && !adjective_of_next_noun(text, below, 0)
+            && !(is_place_word(below.front().text) && !name_roles(below.front().text).contains(NameRoles::Surn))
+            && !adjective_of_next_noun(text, below, 0)
             && !(n >= 3 && word(above[n - 3]) && adjacent(text, above[n - 3], above[n - 2], true)
                 && surname_slot(text, above[n - 3]))
             && !two_initials_at(text, below, 1);
