@@ -31,6 +31,29 @@ QSet<QString> word_set(const char16_t* words)
 
 bool requisite_label(const QString& word);
 
+QString name_cased(const QString& word);
+
+// A double surname whose first part the dictionary marks a surname, whatever
+// it reads in the second («Новиков-Прибой», «Мамину-Сибиряку»).
+bool double_surname(const QString& word)
+{
+    const qsizetype dash = word.indexOf(u'-');
+    if (dash < 3 || dash + 3 > word.size() || !word.at(dash + 1).isUpper())
+        return false;
+    return name_roles(name_cased(word.left(dash))).contains(NameRoles::Surn);
+}
+
+// A word in capitals as a name is written, each part of a double one with
+// its capital: «ИВАНОВУ-СМОЛЕНСКОМУ» as «Иванову-Смоленскому».
+QString name_cased(const QString& word)
+{
+    QString out = util::lower(word);
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (i == 0 || out.at(i - 1) == u'-')
+            out[i] = word.at(i);
+    return out;
+}
+
 bool surname_word(const Tok& t)
 {
     return !t.init && t.cap() && name_roles(t.text).contains(NameRoles::Surn);
@@ -43,7 +66,9 @@ bool surname_word(const Tok& t)
 bool surname_beside(const Tok& t)
 {
     return !requisite_label(t.text)
-        && (surname_word(t) || (!t.init && t.cap() && (may_be_surname(t.text) || is_east_asian_surname(t.text))));
+        && (surname_word(t)
+            || (!t.init && t.cap()
+                && (may_be_surname(t.text) || is_east_asian_surname(t.text) || double_surname(t.text))));
 }
 
 // A word that opens a sentence: the line's first, or after the end of a
@@ -817,7 +842,7 @@ qsizetype glued_initials_after(const QString& text, const Tok& s)
             return 0;
     if (end < text.size() && !util::one_of(text.at(end), u" \t\r\n\u00a0|,;.:)"))
         return 0;
-    const QString cased = s.text.left(1) + util::lower(s.text.mid(1));
+    const QString cased = name_cased(s.text);
     // A town a surname's name shares («Михайлов ГН») is the person's here.
     if (is_role_word(cased) || (is_place_word(cased) && !name_roles(cased).contains(NameRoles::Surn))
         || !(surname_word(s) || name_roles(cased).contains(NameRoles::Surn) || has_surname_shape(cased)
@@ -855,7 +880,7 @@ bool signed_surname(const QString& text, const Tok& t)
         if (q == text.size() || text.at(q) != u'/')
             return false;
     }
-    const QString cased = t.text.left(1) + util::lower(t.text.mid(1));
+    const QString cased = name_cased(t.text);
     if (is_role_word(cased) || is_car_make(cased))
         return false;
     const bool shaped = has_surname_shape(cased);
@@ -2124,14 +2149,14 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
         // A heading in capitals may be a body's: its words stay.
         if (t.text.size() < 4 || names_detail::all_upper(role.text))
             return false;
-        const QString word = t.text.left(1) + util::lower(t.text.mid(1));
+        const QString word = name_cased(t.text);
         return name_roles(word).contains(NameRoles::Surn) || (has_surname_shape(word) && !is_place_word(word))
             || animate_apposition(role.text, word) || thing_apposition(role.text, word);
     }
     // A town a surname's name shares is the person's after a role word
     // («ответчика Жуковского», «взыскателя Пестова», a surname's shape
     // though no surname's mark); any other place is a place.
-    if (name_roles(t.text).contains(NameRoles::Surn) || is_east_asian_surname(t.text))
+    if (name_roles(t.text).contains(NameRoles::Surn) || is_east_asian_surname(t.text) || double_surname(t.text))
         return true;
     if (is_place_word(t.text))
         return has_surname_shape(t.text);

@@ -1602,3 +1602,22 @@ TEST(PersonClasses, InitialShBesideAnother)
         EXPECT_EQ(r.replacements[0].category, QStringLiteral("АДРЕС")) << r.text.toStdString();
     }
 }
+
+// A double surname whose first part is a surname is one whatever its second
+// part reads as («Прибой», «Сибиряк»), in capitals too: in a list before
+// initials, before a given name and patronymic, after a role, before initials
+// written together. A town's or a firm's double name stays.
+TEST(PersonClasses, DoubleSurnamesOfAnySecondPart)
+{
+    check({
+        { "Члены комиссии:\n1. Шилов Т.Д., 2. Новиков-Прибой Т.Р.", { "Шилов Т.Д.", "Новиков-Прибой Т.Р." },
+            { "Члены комиссии" } },
+        { "Гр. Новикова-Прибой Эльвира Маратовна пояснила.", { "Новикова-Прибой Эльвира Маратовна" },
+            { "Гр.", "пояснила" } },
+        { "Взыскать с потерпевшего Новикова-Прибоя в пользу свидетеля Мамина-Сибиряка сумму.",
+            { "Новикова-Прибоя", "Мамина-Сибиряка" }, { "в пользу", "сумму" } },
+        { "Ответчик ИВАНОВ-СМОЛЕНСКИЙ иск не признал. Передать дело Иванову-Смоленскому АР.",
+            { "ИВАНОВ-СМОЛЕНСКИЙ", "Иванову-Смоленскому АР" }, { "Ответчик", "иск не признал", "Передать дело" } },
+        { "г. Орехово-Зуево, Альфа-Банк и Каменск-Уральский", {}, { "Альфа-Банк", "Каменск-Уральский" } },
+    });
+}
