@@ -2160,8 +2160,10 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
         return true;
     if (is_place_word(t.text))
         return has_surname_shape(t.text);
+    // The dictionary lacks many a surname no case changes: «Сенько»,
+    // «Головко», «Хитрово».
     if (!known(t.text))
-        return has_surname_shape(t.text);
+        return has_surname_shape(t.text) || (t.text.size() >= 5 && (t.text.endsWith(u"ко") || t.text.endsWith(u"ово")));
     // Of the common words, an adjective («Черных», «Толстого») or a word of
     // a surname's shape that is no noun; a noun capitalised after a role
     // word is as often a term the text defines («участка Виновника») or a
