@@ -2146,10 +2146,19 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
         && (agrees_with_next_noun(t.text, toks[i + 1].text) || agrees_with_next_adjective(t.text, toks[i + 1].text)))
         return false;
     if (names_detail::all_upper(t.text)) {
-        // A heading in capitals may be a body's: its words stay.
-        if (t.text.size() < 4 || names_detail::all_upper(role.text))
+        // A heading in capitals may be a body's: its words stay. A word of
+        // three letters is a surname by its mark alone, no abbreviation's
+        // («Ответчик КАЦ», not «Ответчик ООО»).
+        if (t.text.size() < 3 || names_detail::all_upper(role.text))
             return false;
         const QString word = name_cased(t.text);
+        if (t.text.size() == 3) {
+            static const int abbr = Grammemes::id_of("Abbr"), orgn = Grammemes::id_of("Orgn");
+            const std::vector<Parse> readings = morph().parse(util::lower(t.text));
+            return name_roles(word).contains(NameRoles::Surn)
+                && std::none_of(readings.begin(), readings.end(),
+                    [](const Parse& p) { return p.tag.has(abbr) || p.tag.has(orgn); });
+        }
         return name_roles(word).contains(NameRoles::Surn) || (has_surname_shape(word) && !is_place_word(word))
             || animate_apposition(role.text, word) || thing_apposition(role.text, word);
     }
