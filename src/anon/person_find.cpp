@@ -844,10 +844,20 @@ qsizetype glued_initials_after(const QString& text, const Tok& s)
         return 0;
     const QString cased = name_cased(s.text);
     // A town a surname's name shares («Михайлов ГН») is the person's here.
+    const bool marked = surname_word(s) || name_roles(cased).contains(NameRoles::Surn) || double_surname(cased)
+        || is_east_asian_surname(cased);
     if (is_role_word(cased) || (is_place_word(cased) && !name_roles(cased).contains(NameRoles::Surn))
-        || !(surname_word(s) || name_roles(cased).contains(NameRoles::Surn) || has_surname_shape(cased)
-            || is_east_asian_surname(cased)))
+        || !(marked || has_surname_shape(cased)))
         return 0;
+    // After a word of a surname's shape alone, a state's or a body's
+    // abbreviation is its own: «Минфина РФ».
+    if (!marked) {
+        static const int geox = Grammemes::id_of("Geox"), orgn = Grammemes::id_of("Orgn");
+        const std::vector<Parse> readings = morph().parse(util::lower(text.mid(at, 2)));
+        if (std::any_of(readings.begin(), readings.end(),
+                [](const Parse& r) { return r.tag.has(geox) || r.tag.has(orgn); }))
+            return 0;
+    }
     // A body's or a form's letters open what follows them, a name in
     // quotes or a capitalised word: «Петров ИП Сидоров», «Иванов АО «Заря»».
     qsizetype q = end;
