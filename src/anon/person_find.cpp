@@ -1598,12 +1598,16 @@ std::vector<char> confirmed_openings(
             return b < text.size() && text.at(b).isDigit();
         }
         // A line that goes on below in small letters wraps its sentence,
-        // blanks or a tab before it: «Договор Иван Петрович⏎\tподписал».
+        // blanks or a tab before it: «Договор Иван Петрович⏎\tподписал»;
+        // a role below the name is its cell's caption («⏎продавец»).
         if (b < text.size() && (text.at(b) == u'\r' || text.at(b) == u'\n')) {
             qsizetype c = b;
             while (c < text.size() && c - b < 16 && (blank(c) || text.at(c) == u'\r' || text.at(c) == u'\n'))
                 ++c;
-            if (c < text.size() && text.at(c).isLower())
+            qsizetype w = c;
+            while (w < text.size() && w - c < 24 && text.at(w).isLetter())
+                ++w;
+            if (c < text.size() && text.at(c).isLower() && !is_role_word(text.mid(c, w - c)))
                 return false;
         }
         return b == text.size() || cell_edge(b);
