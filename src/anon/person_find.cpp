@@ -2179,7 +2179,11 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
     // A town a surname's name shares is the person's after a role word
     // («ответчика Жуковского», «взыскателя Пестова», a surname's shape
     // though no surname's mark); any other place is a place.
-    if (name_roles(t.text).contains(NameRoles::Surn) || is_east_asian_surname(t.text) || double_surname(t.text))
+    // An Azerbaijani surname in «-заде» has a surname's shape whatever the
+    // dictionary guesses of it: «истец Гусейн-заде».
+    const bool zade = t.text.size() >= 7 && QStringView(t.text).right(4).compare(u"заде", Qt::CaseInsensitive) == 0;
+    if (name_roles(t.text).contains(NameRoles::Surn) || is_east_asian_surname(t.text) || double_surname(t.text)
+        || (zade && has_surname_shape(t.text)))
         return true;
     if (is_place_word(t.text))
         return has_surname_shape(t.text);
