@@ -641,8 +641,8 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
                 if (sp.category != ADDRESS || sp.start < 2 || sp.start + 1 >= n || text.at(sp.start) != u'Ш'
                     || text.at(sp.start + 1) != u'.')
                     return false;
-                const auto it = std::upper_bound(
-                    initialled.begin(), initialled.end(), OffsetPair { sp.start, std::numeric_limits<qsizetype>::max() });
+                const auto it = std::upper_bound(initialled.begin(), initialled.end(),
+                    OffsetPair { sp.start, std::numeric_limits<qsizetype>::max() });
                 return it != initialled.begin() && std::prev(it)->first < sp.start && sp.start < std::prev(it)->second;
             });
         }

@@ -854,8 +854,8 @@ qsizetype glued_initials_after(const QString& text, const Tok& s)
     if (!marked) {
         static const int geox = Grammemes::id_of("Geox"), orgn = Grammemes::id_of("Orgn");
         const std::vector<Parse> readings = morph().parse(util::lower(text.mid(at, 2)));
-        if (std::any_of(readings.begin(), readings.end(),
-                [](const Parse& r) { return r.tag.has(geox) || r.tag.has(orgn); }))
+        if (std::any_of(
+                readings.begin(), readings.end(), [](const Parse& r) { return r.tag.has(geox) || r.tag.has(orgn); }))
             return 0;
     }
     // A body's or a form's letters open what follows them, a name in
