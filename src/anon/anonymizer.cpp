@@ -628,6 +628,25 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     const QString rule_source = QStringLiteral("rule");
     for (const auto& [s, e] : found_persons)
         spans.push_back(make_span(text, s, e, PERSON, rule_source));
+    // A highway's «Ш.» that a person's first initial stands glued before is
+    // that person's second initial: «Р.Ш. Петровский, 2» names no address.
+    {
+        std::vector<OffsetPair> initialled;
+        for (const auto& [s, e] : found_persons)
+            if (s + 2 < e && text.at(s).isUpper() && text.at(s + 1) == u'.')
+                initialled.emplace_back(s, e);
+        if (!initialled.empty()) {
+            std::sort(initialled.begin(), initialled.end());
+            std::erase_if(spans, [&](const Span& sp) {
+                if (sp.category != ADDRESS || sp.start < 2 || sp.start + 1 >= n || text.at(sp.start) != u'Ш'
+                    || text.at(sp.start + 1) != u'.')
+                    return false;
+                const auto it = std::upper_bound(initialled.begin(), initialled.end(),
+                    OffsetPair { sp.start, std::numeric_limits<qsizetype>::max() });
+                return it != initialled.begin() && std::prev(it)->first < sp.start && sp.start < std::prev(it)->second;
+            });
+        }
+    }
     // A person's words inside a firm's quoted name, or the name it is named
     // after, are the firm's: «колхоз «Путь Ильича»», «завод имени Петрова».
     {
@@ -1220,9 +1239,14 @@ namespace {
 // Whether a person's reading with no surname holds fewer of the value's
 // capitalised words than the value has: the word left out would be lost on
 // restoring. Initials and particles in small letters («оглы», «фон») are not
-// counted.
+// counted. A surname's reading with no initials leaves out
+// the initials written together after it («Иванов ИИ»).
 bool drops_a_word(const QString& value, const PersonName& reading)
 {
+    if (reading.surname && !reading.name_initial) {
+        const qsizetype last = value.lastIndexOf(u' ');
+        return last > 0 && value.size() - last == 3 && value.at(last + 1).isUpper() && value.at(last + 2).isUpper();
+    }
     if (reading.surname || !reading.name)
         return false;
     int words = 0;

@@ -29,6 +29,31 @@ QSet<QString> word_set(const char16_t* words)
     return w;
 }
 
+bool requisite_label(const QString& word);
+
+QString name_cased(const QString& word);
+
+// A double surname whose first part the dictionary marks a surname, whatever
+// it reads in the second («Новиков-Прибой», «Мамину-Сибиряку»).
+bool double_surname(const QString& word)
+{
+    const qsizetype dash = word.indexOf(u'-');
+    if (dash < 3 || dash + 3 > word.size() || !word.at(dash + 1).isUpper())
+        return false;
+    return name_roles(name_cased(word.left(dash))).contains(NameRoles::Surn);
+}
+
+// A word in capitals as a name is written, each part of a double one with
+// its capital: «ИВАНОВУ-СМОЛЕНСКОМУ» as «Иванову-Смоленскому».
+QString name_cased(const QString& word)
+{
+    QString out = util::lower(word);
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (i == 0 || out.at(i - 1) == u'-')
+            out[i] = word.at(i);
+    return out;
+}
+
 bool surname_word(const Tok& t)
 {
     return !t.init && t.cap() && name_roles(t.text).contains(NameRoles::Surn);
@@ -36,10 +61,14 @@ bool surname_word(const Tok& t)
 
 // Beside a given name and patronymic, or beside two initials, a capitalised
 // word is the surname whatever the dictionary's first reading says («Белых
-// Анна Сергеевна», «Дурново А.П.»), unless it is a role or common word.
+// Анна Сергеевна», «Дурново А.П.»), unless it is a role or common word, or a
+// requisite's label («ИНН», the plural of «Инна», after «С.Р.»).
 bool surname_beside(const Tok& t)
 {
-    return surname_word(t) || (!t.init && t.cap() && (may_be_surname(t.text) || is_east_asian_surname(t.text)));
+    return !requisite_label(t.text)
+        && (surname_word(t)
+            || (!t.init && t.cap()
+                && (may_be_surname(t.text) || is_east_asian_surname(t.text) || double_surname(t.text))));
 }
 
 // A word that opens a sentence: the line's first, or after the end of a
@@ -163,6 +192,8 @@ bool surname_slot(const QString& text, const Tok& t)
 {
     if (surname_beside(t))
         return true;
+    if (requisite_label(t.text))
+        return false;
     if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x80 || is_role_word(t.text)
         || is_car_make(t.text))
         return false;
@@ -184,6 +215,19 @@ bool surname_slot(const QString& text, const Tok& t)
     const std::vector<Parse> readings = morph().parse(t.text);
     return std::none_of(readings.begin(), readings.end(),
         [](const Parse& p) { return p.tag.has(noun) && p.tag.has(nomn) && p.tag.has(sing); });
+}
+
+// A short common noun in capitals in the surname slot beside initials alone
+// is a surname only where its place says so: after a party's role or in a
+// signature («Ответчик ШИЛО К.Л», «________ КОВШ Н.С.»); elsewhere it is the
+// word it is («МИР А.Б.»). `before` is the token before it, if any.
+bool short_noun_out_of_place(const QString& text, const Tok& t, const Tok* before)
+{
+    if (!names_detail::all_upper(t.text) || t.text.size() > 4 || surname_beside(t))
+        return false;
+    if (before && !before->init && names_detail::adjacent(text, *before, t) && is_role_word(before->text))
+        return false;
+    return !signature_before(text, t.start);
 }
 
 // A common noun («Шило», «Гвоздь», «Бублик», but also «Договор»,
@@ -373,7 +417,8 @@ bool lettered_word(const QString& word)
         u"раздел глава пункт подпункт статья часть том лист таблица схема рисунок форма графа строка столбец "
         u"серия тип класс категория группа литера литер корпус блок секция подъезд этаж зона сектор ряд место "
         u"вариант образец модель марка код шифр индекс зал кабинет склад цех павильон аудитория помещение "
-        u"строение сооружение здание квартира комната очередь этап период участок");
+        u"строение сооружение здание квартира комната очередь этап период участок лот объект отдел отделение "
+        u"подразделение филиал управление служба департамент бригада смена");
     const QString lower = util::lower(word);
     static const std::array<std::u16string_view, 6> suffixes { u"ние", u"тие", u"ция", u"ство", u"ость", u"есть" };
     const std::vector<Parse> readings = morph().parse(lower);
@@ -781,6 +826,88 @@ qsizetype bare_initials_after(const QString& text, const std::vector<Tok>& toks,
     return p == text.size() || util::one_of(text.at(p), u"\r\n|,;)") ? toks[i + 2].end : 0;
 }
 
+// The end of two initials written together without their dots after the
+// surname at token `i`, one blank between: «Иванов ИИ», «ИВАНОВОЙ АГ». The
+// surname one the dictionary marks so or of a surname's shape; the pair
+// closed by a mark, the line's end or a word in lower case; 0 when none.
+qsizetype glued_initials_after(const QString& text, const Tok& s)
+{
+    // Read from the text: the line's tokens may leave out a pair that
+    // spells an abbreviation («РК», «ВВ»).
+    const qsizetype at = s.end + 1, end = s.end + 3;
+    if (s.init || !s.cap() || s.text.size() < 2 || end > text.size() || text.at(s.end) != u' ')
+        return 0;
+    for (qsizetype k = at; k < end; ++k)
+        if (text.at(k).unicode() < 0x410 || text.at(k).unicode() > 0x42f)
+            return 0;
+    if (end < text.size() && !util::one_of(text.at(end), u" \t\r\n\u00a0|,;.:)"))
+        return 0;
+    const QString cased = name_cased(s.text);
+    // A town a surname's name shares («Михайлов ГН») is the person's here.
+    const bool marked = surname_word(s) || name_roles(cased).contains(NameRoles::Surn) || double_surname(cased)
+        || is_east_asian_surname(cased);
+    if (is_role_word(cased) || (is_place_word(cased) && !name_roles(cased).contains(NameRoles::Surn))
+        || !(marked || has_surname_shape(cased)))
+        return 0;
+    // After a word of a surname's shape alone, a state's or a body's
+    // abbreviation is its own: «Минфина РФ».
+    if (!marked) {
+        static const int geox = Grammemes::id_of("Geox"), orgn = Grammemes::id_of("Orgn");
+        const std::vector<Parse> readings = morph().parse(util::lower(text.mid(at, 2)));
+        if (std::any_of(
+                readings.begin(), readings.end(), [](const Parse& r) { return r.tag.has(geox) || r.tag.has(orgn); }))
+            return 0;
+    }
+    // A body's or a form's letters open what follows them, a name in
+    // quotes or a capitalised word: «Петров ИП Сидоров», «Иванов АО «Заря»».
+    qsizetype q = end;
+    while (q < text.size() && q - end < 4 && util::one_of(text.at(q), u" \t\u00a0"))
+        ++q;
+    if (q > end && q < text.size()
+        && (text.at(q).isUpper() || text.at(q).isDigit() || util::one_of(text.at(q), u"«\"“„№")))
+        return 0;
+    return end;
+}
+
+// A surname alone after a signature's underline, slash or role label and
+// closing its cell: «Подпись ______ Седых», «/Яблонская/». A word that may
+// be a surname or has a surname's shape, or an adjective («Черных»); no
+// label («Дата», «Расшифровка»), role or place of no surname's shape.
+bool signed_surname(const QString& text, const Tok& t)
+{
+    if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x400 || !signature_before(text, t.start)
+        || !closes_its_cell(text, t.end))
+        return false;
+    // A slash opens a signature only where another closes it: «ИНН/КПП» is
+    // a pair of labels.
+    qsizetype p = t.start;
+    while (p > 0 && t.start - p < 8 && util::one_of(text.at(p - 1), u" \t\u00a0"))
+        --p;
+    if (text.at(p - 1) == u'/') {
+        qsizetype q = t.end;
+        while (q < text.size() && q - t.end < 8 && util::one_of(text.at(q), u" \u00a0"))
+            ++q;
+        if (q == text.size() || text.at(q) != u'/')
+            return false;
+    }
+    const QString cased = name_cased(t.text);
+    if (is_role_word(cased) || is_car_make(cased))
+        return false;
+    const bool shaped = has_surname_shape(cased);
+    if (is_place_word(cased) && !shaped)
+        return false;
+    if (shaped || name_roles(cased).contains(NameRoles::Surn))
+        return true;
+    // In capitals, where abbreviations stand, only a surname's mark or shape.
+    if (names_detail::all_upper(t.text))
+        return false;
+    if (surname_beside(t))
+        return true;
+    static const int adjf = Grammemes::id_of("ADJF");
+    const std::vector<Parse> readings = morph().parse(util::lower(cased));
+    return std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(adjf); });
+}
+
 // Two or three capitalised Latin words after a role word, one of them a
 // name part or a surname by its Cyrillic reading or written with Latin
 // diacritics («Переводчик Bērziņa Ilze», «Заявитель Müller Hans»), or after
@@ -1141,8 +1268,10 @@ bool after_named_after_word(const QString& text, qsizetype at)
     const QSet<QString>& words = named_after_words();
     WordBefore b = word_before(text, at);
     for (int k = 0; b.size > 0; ++k) {
-        // «от имени», «по имени» speak for a person or name one.
-        if (words.contains(b.word())) {
+        // «от имени», «по имени» speak for a person or name one. A capital
+        // «Ш.» before initials is one of them («Р.Ш. Петровский»), no «ш.»
+        // of a highway.
+        if (words.contains(b.word()) && !(b.size == 1 && text.at(b.at).isUpper())) {
             if (b.word() != u"имени")
                 return true;
             const WordBefore prep = word_before(text, b.at);
@@ -1290,7 +1419,9 @@ bool seal_mark(const QString& text, const Tok& t)
 // расходы»), no surname.
 bool adjective_of_next_noun(const QString& text, const std::vector<Tok>& toks, std::size_t i)
 {
-    return i + 1 < toks.size() && !toks[i + 1].init && toks[i + 1].text.at(0).isLower()
+    // A word of one letter is a preposition or a conjunction, though the
+    // dictionary reads it as a noun's abbreviation too («в», «с»).
+    return i + 1 < toks.size() && !toks[i + 1].init && toks[i + 1].text.at(0).isLower() && toks[i + 1].text.size() > 1
         && names_detail::adjacent(text, toks[i], toks[i + 1]) && agrees_with_next_noun(toks[i].text, toks[i + 1].text);
 }
 
@@ -1465,6 +1596,19 @@ std::vector<char> confirmed_openings(
             while (b < text.size() && blank(b))
                 ++b;
             return b < text.size() && text.at(b).isDigit();
+        }
+        // A line that goes on below in small letters wraps its sentence,
+        // blanks or a tab before it: «Договор Иван Петрович⏎\tподписал»;
+        // a role below the name is its cell's caption («⏎продавец»).
+        if (b < text.size() && (text.at(b) == u'\r' || text.at(b) == u'\n')) {
+            qsizetype c = b;
+            while (c < text.size() && c - b < 16 && (blank(c) || text.at(c) == u'\r' || text.at(c) == u'\n'))
+                ++c;
+            qsizetype w = c;
+            while (w < text.size() && w - c < 24 && text.at(w).isLetter())
+                ++w;
+            if (c < text.size() && text.at(c).isLower() && !is_role_word(text.mid(c, w - c)))
+                return false;
         }
         return b == text.size() || cell_edge(b);
     };
@@ -1731,7 +1875,8 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
     if (only_initials) {
         const bool two = i1 > i0;
         const auto fits = [two, &text](const Tok& t) { return two ? surname_slot(text, t) : surname_beside(t); };
-        if (prev && fits(*prev) && adjacent(text, *prev, toks[i0], true))
+        if (prev && fits(*prev) && adjacent(text, *prev, toks[i0], true)
+            && !short_noun_out_of_place(text, *prev, i0 > 1 ? &toks[i0 - 2] : nullptr))
             return { prev->start, b };
         // «Г. НОВОСИБИРСКА» is the town word in capitals before a place.
         const bool town = !two && toks[i0].text == u"Г." && nxt && is_place_word(nxt->text);
@@ -2016,21 +2161,37 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
         && (agrees_with_next_noun(t.text, toks[i + 1].text) || agrees_with_next_adjective(t.text, toks[i + 1].text)))
         return false;
     if (names_detail::all_upper(t.text)) {
-        // A heading in capitals may be a body's: its words stay.
-        if (t.text.size() < 4 || names_detail::all_upper(role.text))
+        // A heading in capitals may be a body's: its words stay. A word of
+        // three letters is a surname by its mark alone, no abbreviation's
+        // («Ответчик КАЦ», not «Ответчик ООО»).
+        if (t.text.size() < 3 || names_detail::all_upper(role.text))
             return false;
-        const QString word = t.text.left(1) + util::lower(t.text.mid(1));
+        const QString word = name_cased(t.text);
+        if (t.text.size() == 3) {
+            static const int abbr = Grammemes::id_of("Abbr"), orgn = Grammemes::id_of("Orgn");
+            const std::vector<Parse> readings = morph().parse(util::lower(t.text));
+            return name_roles(word).contains(NameRoles::Surn)
+                && std::none_of(readings.begin(), readings.end(),
+                    [](const Parse& p) { return p.tag.has(abbr) || p.tag.has(orgn); });
+        }
         return name_roles(word).contains(NameRoles::Surn) || (has_surname_shape(word) && !is_place_word(word))
             || animate_apposition(role.text, word) || thing_apposition(role.text, word);
     }
     // A town a surname's name shares is the person's after a role word
-    // («ответчика Жуковского»); any other place is a place.
-    if (name_roles(t.text).contains(NameRoles::Surn))
+    // («ответчика Жуковского», «взыскателя Пестова», a surname's shape
+    // though no surname's mark); any other place is a place.
+    // An Azerbaijani surname in «-заде» has a surname's shape whatever the
+    // dictionary guesses of it: «истец Гусейн-заде».
+    const bool zade = t.text.size() >= 7 && QStringView(t.text).right(4).compare(u"заде", Qt::CaseInsensitive) == 0;
+    if (name_roles(t.text).contains(NameRoles::Surn) || is_east_asian_surname(t.text) || double_surname(t.text)
+        || (zade && has_surname_shape(t.text)))
         return true;
     if (is_place_word(t.text))
-        return false;
-    if (!known(t.text))
         return has_surname_shape(t.text);
+    // The dictionary lacks many a surname no case changes: «Сенько»,
+    // «Головко», «Хитрово».
+    if (!known(t.text))
+        return has_surname_shape(t.text) || (t.text.size() >= 5 && (t.text.endsWith(u"ко") || t.text.endsWith(u"ово")));
     // Of the common words, an adjective («Черных», «Толстого») or a word of
     // a surname's shape that is no noun; a noun capitalised after a role
     // word is as often a term the text defines («участка Виновника») or a
@@ -2188,6 +2349,11 @@ std::vector<OffsetPair> names_detail::refine_person_span(
                 if (at != lt.end() && at + 1 != lt.end() && adjacent(text, *at, *(at + 1))
                     && agrees_with_next_adjective(at->text, (at + 1)->text))
                     continue;
+                // Nor a body's short name before the state's: «Приказ Минфина
+                // России», «письмо Минюста РФ»; no person is named so.
+                if (at != lt.end() && at + 1 != lt.end() && !surname_word(*at) && adjacent(text, *at, *(at + 1))
+                    && ((at + 1)->text == u"России" || (at + 1)->text == u"РФ" || (at + 1)->text == u"Российской"))
+                    continue;
                 // Nor a place's name after its adjective: «МАПП Верхний Ларс».
                 if (at != lt.end() && at != lt.begin() && !(at - 1)->init && adjacent(text, *(at - 1), *at)
                     && !opens_sentence(text, (at - 1)->start) && names_a_place_with((at - 1)->text, at->text))
@@ -2337,8 +2503,12 @@ bool surname_and_initials_across(const QString& text, const std::vector<Tok>& ab
         return surname_slot(text, above.back()) && !(n >= 2 && above[n - 2].init)
             && !(below.size() >= 3 && word(below[2]) && adjacent(text, below[1], below[2], true)
                 && surname_slot(text, below[2]));
+    // The initials' dot ends no sentence: the word that opens the line below
+    // is in the middle of one, and any word that may be a surname is one.
     if (n >= 2 && two_initials_at(text, above, n - 2) && word(below.front()))
-        return surname_slot(text, below.front()) && !adjective_of_next_noun(text, below, 0)
+        return (surname_beside(below.front()) || surname_slot(text, below.front()))
+            && !(is_place_word(below.front().text) && !name_roles(below.front().text).contains(NameRoles::Surn))
+            && !adjective_of_next_noun(text, below, 0)
             && !(n >= 3 && word(above[n - 3]) && adjacent(text, above[n - 3], above[n - 2], true)
                 && surname_slot(text, above[n - 3]))
             && !two_initials_at(text, below, 1);
@@ -2425,7 +2595,7 @@ bool surname_above_name_below(const QString& text, const std::vector<Tok>& above
 // («Гражданин Виктор Олегович⏎Гвоздь обратился»): a word that may be a
 // surname, a common noun in the name's nominative or in its oblique case
 // (agreeing_noun_surname); no paper's, thing's or body's word, nor an
-// adjective of the noun after it.
+// adjective of the noun after it, nor a label before its colon.
 bool name_above_surname_below(const QString& text, const std::vector<Tok>& above, const std::vector<Tok>& below)
 {
     const std::size_t n = above.size();
@@ -2433,6 +2603,9 @@ bool name_above_surname_below(const QString& text, const std::vector<Tok>& above
     if (n < 2 || s.init || !s.cap() || above[n - 2].init || above[n - 1].init || !patronymic_tok(above[n - 1])
         || !adjacent(text, above[n - 2], above[n - 1]) || is_role_word(s.text) || is_place_word(s.text)
         || names_detail::all_upper(s.text) != names_detail::all_upper(above[n - 1].text))
+        return false;
+    // A word with its colon opens a label's line: «Адрес:», «Телефон:».
+    if (s.end < text.size() && text.at(s.end) == u':')
         return false;
     if (n >= 3 && !above[n - 3].init && above[n - 3].cap() && adjacent(text, above[n - 3], above[n - 2])
         && surname_slot(text, above[n - 3]))
@@ -3347,6 +3520,12 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 i += 2 * k;
                 continue;
             }
+            if (const qsizetype e = glued_initials_after(text, t); e > 0) {
+                out.emplace_back(t.start, e);
+                while (i < n && toks[i].start < e)
+                    ++i;
+                continue;
+            }
             // Surname, given name and patronymic.
             if (i + 3 <= n && marked[i] && marked[i + 1] && marked[i + 2]) {
                 const std::vector<Tok> win3(
@@ -3382,7 +3561,11 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                         && ((!surname_beside(toks[j]) && !has_surname_shape(toks[j].text))
                             || (j + 1 < n && adjacent(text, toks[j], toks[j + 1])
                                 && agrees_with_next_noun(toks[j].text, toks[j + 1].text))));
-                const bool slot = (surname_slot(text, t) || (j > i + 2 && noun_alone_with_initials(text, t, toks[j - 1])))
+                // Alone in its cell or numbered item a short common noun in
+                // capitals is a surname too: «2\tКОВШ Н.С.».
+                const bool slot
+                    = ((surname_slot(text, t) && !short_noun_out_of_place(text, t, i > 0 ? &toks[i - 1] : nullptr))
+                          || (j > i + 2 && noun_alone_with_initials(text, t, toks[j - 1])))
                     && (!surname_follows || surname_word(t));
                 // One initial makes a surname of a word of a surname's shape
                 // (in capitals too), and of any word that may be one in a
@@ -3436,8 +3619,8 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                             && (animate_apposition(toks[i - 1].text, t.text)
                                 || thing_apposition(toks[i - 1].text, t.text)))
                         // A signature: «________ Гвоздь В.», «Исполнитель: Ковш Н.».
-                        || (!is_place_word(t.text) && nominative_noun(t.text) && signature_before(text, t.start)
-                            && closes_its_cell(text, toks[i + 1].end)));
+                        || (!is_place_word(t.text) && !lettered_word(t.text) && nominative_noun(t.text)
+                            && signature_before(text, t.start) && closes_its_cell(text, toks[i + 1].end)));
                 // Alone in its cell or numbered item: «1. Гвоздь В. — продавец».
                 const bool alone = j == i + 2 && noun_alone_with_initials(text, t, toks[i + 1])
                     && !(i + 2 < n && toks[i + 2].init && adjacent(text, toks[i + 1], toks[i + 2], true));
@@ -3517,7 +3700,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                     continue;
                 }
             }
-            if (surname_after_role(text, toks, i)) {
+            if (signed_surname(text, t) || surname_after_role(text, toks, i)) {
                 out.push_back(widened(text, { t.start, t.end }));
                 ++i;
                 continue;

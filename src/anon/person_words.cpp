@@ -46,6 +46,11 @@ const QSet<QString>& role_words()
                 "отчество", "подпись", "уполномоченный", "законный", "ответственный", "профессор", "доцент", "академик",
                 "депутат", "министр", "генерал", "губернатор", "мэр", "президент", "ректор", "декан", "сенатор",
                 "посол", "консул", "прапорщик", "ефрейтор", "рядовой", "старшина", "мичман", "адмирал",
+                // The women's forms of the roles above.
+                "взыскательница", "должница", "заёмщица", "заемщица", "наследница", "собственница", "владелица",
+                "продавщица", "покупательница", "работница", "сотрудница", "исполнительница", "представительница",
+                "доверительница", "нанимательница", "поручительница", "участница", "учредительница", "пассажирка",
+                "руководительница", "заказчица", "подрядчица", "вкладчица", "клиентка", "пациентка",
                 // The titles of an English paper's signatories: «General
                 // Director S.L. Martynenko», «Head of HR T.I. Vedernikova».
                 "director", "manager", "ceo", "cfo", "coo", "cto", "hr", "head", "chief", "accountant", "officer",
@@ -486,13 +491,13 @@ bool has_surname_shape(const QString& word)
             return before == u'-' ? word.at(word.size() - 6).isLetter() : before.isLetter();
         }
     }
-    // A double surname: each part capitalised, the last of a surname's shape
-    // («Прокудину-Горскому»).
+    // A double surname: each part capitalised, the last or the first of a
+    // surname's shape («Прокудину-Горскому», «Новикова-Прибоя»).
     if (word.contains(u'-')) {
         const QStringList parts = word.split(u'-');
         return std::all_of(parts.begin(), parts.end(), [](const QString& p) {
             return p.size() >= 2 && p.at(0).isUpper();
-        }) && has_surname_shape(parts.back());
+        }) && (has_surname_shape(parts.back()) || has_surname_shape(parts.front()));
     }
     for (const QString& gender : { QStringLiteral("masc"), QStringLiteral("femn") })
         for (int c = 0; c < 6; ++c)

@@ -1394,6 +1394,8 @@ TEST(PersonClasses, SurnamesInZade)
         { "Гусейн-заде Лейла Рашидовна | Продавец | 12.03.1985", { "Гусейн-заде Лейла Рашидовна" }, { "Продавец" } },
         { "ГУСЕЙН-ЗАДЕ Л.Р.\tПокупатель", { "ГУСЕЙН-ЗАДЕ Л.Р." }, { "Покупатель" } },
         { "Разъяснить Лейле Гусейн-заде право на обжалование.", { "Лейле Гусейн-заде" }, { "право" } },
+        { "Суд полагает, что истец Гусейн-заде злоупотребляет правом, а заявителя Мехти-заде нет.",
+            { "Гусейн-заде", "Мехти-заде" }, { "истец", "злоупотребляет", "нет" } },
         { "Истец Тагизаде\nЭльчин Рауфович обратился в суд.", { "Тагизаде\nЭльчин Рауфович" }, { "обратился" } },
     });
 }
@@ -1423,4 +1425,213 @@ TEST(PersonClasses, NamesWhoseReadingLeavesAWordOutAreRestoredWhole)
         EXPECT_NE(r.text, q(t));
         EXPECT_EQ(anon.restore(r.text), q(t)) << r.text.toStdString();
     }
+}
+
+// Two initials written together without their dots after a surname of any
+// kind, in a sentence, in capitals or closing a line: the pair belongs to the
+// person. A body's or a form's letters that open a name after them, and
+// letters after a word that is no surname, stay.
+TEST(PersonClasses, InitialsWrittenTogetherAfterASurname)
+{
+    check({
+        { "Ответчик Савельев ЯД иск не признал.", { "Савельев ЯД" }, { "Ответчик", "иск не признал" } },
+        { "Решение принято Рябовой ВВ единолично.", { "Рябовой ВВ" }, { "Решение принято", "единолично" } },
+        { "Передать дело Ситниковой ИМ для исполнения.", { "Ситниковой ИМ" }, { "Передать дело", "для исполнения" } },
+        { "Выдана ВЛАСОВОЙ ГЕ в том, что она работает", { "ВЛАСОВОЙ ГЕ" }, { "Выдана", "в том, что" } },
+        { "Истец: ТРЕТЬЯКОВ КЮ\nАдрес: г. Тверь", { "ТРЕТЬЯКОВ КЮ" }, { "Истец", "Адрес" } },
+        { "Передать дело Паку НР, Шевченко ОА и Гуревичу ВО.", { "Паку НР", "Шевченко ОА", "Гуревичу ВО" },
+            { "Передать дело", "и" } },
+        // A surname in capitals in any case, a town's name a surname shares,
+        // and a short East Asian surname.
+        { "Выдана МАТВЕЕВУ ИТ в том, что он работает", { "МАТВЕЕВУ ИТ" }, { "Выдана", "в том" } },
+        { "ЗАЯВЛЕНИЕ\nот РОДИОНОВА ЛГ и ЛИ ВИ", { "РОДИОНОВА ЛГ", "ЛИ ВИ" }, { "ЗАЯВЛЕНИЕ", "от", " и " } },
+        { "Ответчик Михайлов ГН иск не признал.", { "Михайлов ГН" }, { "Ответчик", "иск" } },
+        { "г. Москва РФ, Республика Татарстан РТ", {}, { "Москва РФ", "Татарстан РТ" } },
+        { "Письмо Минфина РФ и приказ Минтруда РФ получены.", {}, { "Минфина РФ", "Минтруда РФ" } },
+        // The letters of a body or a form before a name or a number are theirs.
+        { "Поставщик Петров ИП Сидоров А.А. и Кузнецов АО «Заря» заключили договор.", { "Сидоров А.А." },
+            { " ИП ", "заключили договор" } },
+        { "Раздел Поставки ТС и порядок ОО определены.", {}, { "Поставки ТС", "порядок ОО" } },
+    });
+}
+
+// A common noun in its nominative opening a sentence before a given name and
+// patronymic is the sentence's object when the line goes on below in small
+// letters, broken by a tab or blanks as well; a name that closes its line
+// before a new one takes it.
+TEST(PersonClasses, NounBeforeANameWrappedInItsSentence)
+{
+    check({
+        { "Договор Иван Петрович\n\tподписал в присутствии нотариуса.", { "Иван Петрович" },
+            { "Договор", "подписал" } },
+        { "Уведомление Анна Сергеевна\n   не получала.", { "Анна Сергеевна" }, { "Уведомление", "не получала" } },
+        { "Договор Иван Петрович\r\nподписал.", { "Иван Петрович" }, { "Договор", "подписал" } },
+        { "Договор Иван Петрович подписал.", { "Иван Петрович" }, { "Договор", "подписал" } },
+        { "Гвоздь Виктор Олегович\nАдрес: г. Тверь", { "Гвоздь Виктор Олегович" }, { "Адрес" } },
+        { "Продавец:\nШило Анна Игоревна\n\tПокупатель:", { "Шило Анна Игоревна" }, { "Продавец", "Покупатель" } },
+        { "Гвоздь Виктор Олегович\nпродавец", { "Гвоздь Виктор Олегович" }, { "продавец" } },
+    });
+}
+
+// A short common noun in capitals before two initials is a surname where its
+// place says so (after a party's role, in a signature, alone in its cell or
+// numbered item), an East Asian surname anywhere; elsewhere it stays as it is,
+// and so do the initials after it.
+TEST(PersonClasses, ShortNounInCapitalsBeforeInitials)
+{
+    check({
+        { "В разделе МИР А.Б. указано.", {}, { "МИР А.Б." } },
+        { "МИР А.Б. — наименование раздела", {}, { "МИР А.Б.", "наименование" } },
+        { "Ответчик ШИЛО К.Л. не явился.", { "ШИЛО К.Л." }, { "Ответчик", "не явился" } },
+        { "Продавец ________ КОВШ Н.С.", { "КОВШ Н.С." }, { "Продавец" } },
+        { "2\tКОВШ Н.С.\tПокупатель", { "КОВШ Н.С." }, { "Покупатель" } },
+        { "ЛИ А.Б. пояснил суду.", { "ЛИ А.Б." }, { "пояснил" } },
+        { "Свидетель КИМ А.Б. пояснил, что ЦОЙ В.Р. был дома.", { "КИМ А.Б.", "ЦОЙ В.Р." },
+            { "Свидетель", "был дома" } },
+    });
+}
+
+// One letter after a unit's, a lot's or an object's word names it, in a
+// numbered item and after a label's colon, where a common noun's signature
+// would be a person: «3. Лот В.», «Исполнитель: Отдел А.».
+TEST(PersonClasses, LetteredUnitsWithOneInitial)
+{
+    check({
+        { "3. Лот В.\n4. Цена 1000 руб.", {}, { "Лот В.", "Цена" } },
+        { "Исполнитель: Отдел А.", {}, { "Отдел А." } },
+        { "Исполнитель: Сектор Б.\nЗаказчик: Филиал В.\nОтветственный: Управление Г.", {},
+            { "Сектор Б.", "Филиал В.", "Управление Г." } },
+        { "1. Объект Д.\n2. Бригада Е.", {}, { "Объект Д.", "Бригада Е." } },
+        { "Исполнитель: Ковш Н.", { "Ковш Н." }, { "Исполнитель" } },
+        { "________ Гвоздь В.", { "Гвоздь В." }, {} },
+        { "1. КОВШ Н. — продавец", { "КОВШ Н." }, { "продавец" } },
+    });
+}
+
+// A body's short name before the state's name («Минфина России», «Минюста
+// РФ») is no person; a surname the dictionary marks keeps its place.
+TEST(PersonClasses, BodysShortNameBeforeTheState)
+{
+    check({
+        { "Приказ Минфина России от 10.12.2020 № 123н.", {}, { "Приказ Минфина России" } },
+        { "Письмо Минюста РФ и разъяснения Минтруда России получены.", {}, { "Минюста РФ", "Минтруда России" } },
+        { "Истец Иванов России не покидал.", { "Иванов" }, { "Истец", "России" } },
+    });
+}
+
+// Two initials ending a line and the surname opening the next one, in any
+// case and indented: one person, the words after the surname in clear. The
+// initials' dot ends no sentence, so the word below is inside one. A place
+// below a part's letters stays.
+TEST(PersonClasses, InitialsAboveTheSurnameBelow)
+{
+    check({
+        { "подписано представителем А.Е.\nКирилловым в установленный срок.", { "А.Е.\nКирилловым" },
+            { "в установленный срок" } },
+        { "Истец Н.П.\n  Кулакова в суд не явилась.", { "Н.П.\n  Кулакова" }, { "Истец", "в суд не явилась" } },
+        { "с участием свидетеля П.Ф.\nБелых с 10 часов.", { "П.Ф.\nБелых" }, { "с участием свидетеля", "с 10 часов" } },
+        { "подписано представителем Н.Р.\n\tСедых в срок.", { "Н.Р.\n\tСедых" }, { "в срок" } },
+        { "направить копию Р.А.\nАлександрову и С.В.\nЖуковскому в срок.", { "Р.А.\nАлександрову", "С.В.\nЖуковскому" },
+            { "направить копию", " и ", "в срок" } },
+        { "См. раздел А.Б.\nМосква является столицей.", {}, { "раздел А.Б.", "Москва является" } },
+    });
+}
+
+// A surname alone after a party's role in a woman's form, and after any role
+// an East Asian surname the dictionary reads as a common noun («Пак», «Шин»)
+// or a surname's shape a town's name shares, in every case. Places of no
+// surname's shape and adjectives of the noun after them stay.
+TEST(PersonClasses, SurnameAloneAfterAWomansRoleOrOfAnyOrigin)
+{
+    check({
+        { "Взыскать в пользу взыскательницы Яблонской сумму долга.", { "Яблонской" }, { "в пользу", "сумму долга" } },
+        { "Копию решения направить должнице Сидоровой и наследнице Петровой.", { "Сидоровой", "Петровой" },
+            { "Копию решения", " и " } },
+        { "Ответчик Пак в заседание не явился, заявитель Шин злоупотребляет правом.", { "Пак", "Шин" },
+            { "в заседание", "злоупотребляет" } },
+        { "Исковые требования истца Шина удовлетворить, с ответчика Пака взыскать.", { "Шина", "Пака" },
+            { "Исковые требования", "взыскать" } },
+        { "Взыскать с должника Пестова в пользу истца Королёва сумму.", { "Пестова", "Королёва" }, { "сумму" } },
+        // A surname no case changes that the dictionary lacks.
+        { "Направить ответчице Сенько, взыскателю Головко и должнику Хитрово копии.",
+            { "Сенько", "Головко", "Хитрово" }, { "Направить ответчице", "копии" } },
+        { "Истец Яблоко не явился.", {}, { "Яблоко" } },
+        // In capitals a surname of three letters by its mark, no
+        // abbreviation of a legal form.
+        { "Ответчик КАЦ иск не признал, свидетель БАХ пояснил.", { "КАЦ", "БАХ" }, { "иск не признал", "пояснил" } },
+        { "Ответчик ООО иск не признал. Истец ПАО и заявитель ИП обратились, ответчик МУП тоже.", {},
+            { "ООО", "ПАО", "ИП", "МУП" } },
+        { "Истец Москва и ответчик Тверь.", {}, { "Москва", "Тверь" } },
+        { "Взыскать с ответчика Московской области и истцу Государственному учреждению.", {},
+            { "Московской области", "Государственному учреждению" } },
+    });
+}
+
+// A surname alone closing a signature's line after its underline, between
+// its slashes or after a role's label: an adjective's surname («Седых») and
+// one of a surname's shape the dictionary does not mark. Labels, roles,
+// abbreviations in capitals and a pair of labels apart by a slash stay.
+TEST(PersonClasses, SurnameAloneInASignature)
+{
+    check({
+        { "Подпись ______ Седых", { "Седых" }, { "Подпись" } },
+        { "Ответчик ________ Яблонская\nДата ________", { "Яблонская" }, { "Ответчик", "Дата" } },
+        { "Директор ________ /Мамина-Сибиряк/", { "Мамина-Сибиряк" }, { "Директор" } },
+        { "Исполнитель: Черных", { "Черных" }, { "Исполнитель" } },
+        { "Подпись ______ Расшифровка ______\nПодпись ______ Главный\n______ Печать", {},
+            { "Расшифровка", "Главный", "Печать" } },
+        { "ИНН/КПП\tАдрес", {}, { "ИНН/КПП", "Адрес" } },
+    });
+}
+
+// A requisite's label after a person's initials («ИНН», which the dictionary
+// also reads as the plural of «Инна») is no surname of them: the initials
+// keep the surname before them, the label its place.
+TEST(PersonClasses, RequisiteLabelAfterInitials)
+{
+    check({
+        { "ИП КУЛАКОВ С.Р.\tИНН 772512345678", { "КУЛАКОВ С.Р." }, { "ИП", "\tИНН " } },
+        { "ИП Кулаков С.Р. ИНН 772512345678, ОГРНИП 304770000012345", { "Кулаков С.Р." }, { "ИП", " ИНН ", "ОГРНИП" } },
+        { "Исполнитель: Петрова А.Н. КПП 770101001", { "Петрова А.Н." }, { "Исполнитель", "КПП" } },
+    });
+}
+
+// «Ш.» glued after a person's first initial is the second initial, never a
+// highway's type the name after it would name a street by: the person is
+// whole, in a list, a signature or before the surname's initials, and the
+// highway of an address stays the address's.
+TEST(PersonClasses, InitialShBesideAnother)
+{
+    check({
+        { "Присутствовали: 1. Р.Ш. Петровский, 2. Н.О. Кравченко.", { "Р.Ш. Петровский", "Н.О. Кравченко" },
+            { "Присутствовали", ", 2." } },
+        { "подпись ______ Ш.С. Мясников", { "Ш.С. Мясников" }, { "подпись" } },
+        { "Свидетель Мясников Ш.С. пояснил.", { "Мясников Ш.С." }, { "Свидетель", "пояснил" } },
+    });
+    for (const char* t : { "г. Москва, ш. Энтузиастов, д. 5", "Москва, Ш. ЭНТУЗИАСТОВ, Д. 5" }) {
+        AnonStore store(1);
+        Anonymizer anon(store);
+        const AnonResult r = anon.analyze(q(t), { .save = false });
+        ASSERT_EQ(r.replacements.size(), 1U) << r.text.toStdString();
+        EXPECT_EQ(r.replacements[0].category, QStringLiteral("АДРЕС")) << r.text.toStdString();
+    }
+}
+
+// A double surname whose first part is a surname is one whatever its second
+// part reads as («Прибой», «Сибиряк»), in capitals too: in a list before
+// initials, before a given name and patronymic, after a role, before initials
+// written together. A town's or a firm's double name stays.
+TEST(PersonClasses, DoubleSurnamesOfAnySecondPart)
+{
+    check({
+        { "Члены комиссии:\n1. Шилов Т.Д., 2. Новиков-Прибой Т.Р.", { "Шилов Т.Д.", "Новиков-Прибой Т.Р." },
+            { "Члены комиссии" } },
+        { "Гр. Новикова-Прибой Эльвира Маратовна пояснила.", { "Новикова-Прибой Эльвира Маратовна" },
+            { "Гр.", "пояснила" } },
+        { "Взыскать с потерпевшего Новикова-Прибоя в пользу свидетеля Мамина-Сибиряка сумму.",
+            { "Новикова-Прибоя", "Мамина-Сибиряка" }, { "в пользу", "сумму" } },
+        { "Ответчик ИВАНОВ-СМОЛЕНСКИЙ иск не признал. Передать дело Иванову-Смоленскому АР.",
+            { "ИВАНОВ-СМОЛЕНСКИЙ", "Иванову-Смоленскому АР" }, { "Ответчик", "иск не признал", "Передать дело" } },
+        { "г. Орехово-Зуево, Альфа-Банк и Каменск-Уральский", {}, { "Альфа-Банк", "Каменск-Уральский" } },
+    });
 }
