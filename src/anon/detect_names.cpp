@@ -29,7 +29,7 @@ const Regex& org_re()
             + QStringLiteral("(?:") + ws + QStringLiteral("(?-i:[а-яё]{2,20}+)){0,3}")
             + QStringLiteral("|(?:саморегулируем") + fem + ws + QStringLiteral("организаци(?:я|и|ю|ей|ею)") + ws
             + QStringLiteral("(?-i:[а-яё]{2,20}+)") + ws + QStringLiteral(")?ассоциаци(?:я|и|ю|ей|ею)|товариществ")
-            + noun + ws + QStringLiteral("собственников") + ws + QStringLiteral("жилья")
+            + noun + ws + QStringLiteral("собственников") + ws + QStringLiteral("(?:жилья|недвижимости)")
             // Other forms a work record of old still names: «Товарищество с
             // ограниченной ответственностью», a state or municipal unitary
             // enterprise (no body), a cooperative, a research and production
@@ -37,20 +37,37 @@ const Regex& org_re()
             + QStringLiteral("|товариществ") + noun + ws + u'с' + ws + QStringLiteral("ограниченной") + ws
             + QStringLiteral("ответственностью|(?:(?:федеральн") + adj + ws + QStringLiteral(")?(?:государственн|муниципальн)")
             + adj + ws + QStringLiteral(")?унитарн") + adj + ws + QStringLiteral("предприяти(?:е|я|ю|ем|и)")
-            + QStringLiteral("|(?:(?:сельскохозяйственн|рыболовецк)") + m_adj + ws
-            + QStringLiteral(")?(?:производственн|сельскохозяйственн)") + m_adj + ws
+            + QStringLiteral("|(?:(?:сельскохозяйственн|рыболовецк|кредитн)") + m_adj + ws
+            + QStringLiteral(")?(?:производственн|сельскохозяйственн|потребительск|жилищно-строительн|гаражно-строительн)")
+            + m_adj + ws
             + QStringLiteral("кооператив(?:а|у|ом|е)?|научно-производственн") + adj + ws
             + QStringLiteral("(?:объединени|предприяти)(?:е|я|ю|ем|и)|(?:(?:индивидуальн|мал)") + adj + ws
-            + QStringLiteral(")?частн") + adj + ws + QStringLiteral("предприяти(?:е|я|ю|ем|и))");
+            + QStringLiteral(")?частн") + adj + ws + QStringLiteral("предприяти(?:е|я|ю|ем|и)")
+            // A private school, kindergarten or clinic, its kind of work
+            // before or after its noun: «Частное дошкольное образовательное
+            // учреждение «…»», «частного учреждения здравоохранения «…»».
+            + QStringLiteral("|частн") + adj + ws + QStringLiteral("(?:(?-i:[а-яё]{2,20}+|[А-ЯЁ]{2,20}+)") + ws
+            + QStringLiteral("){0,2}учреждени(?:е|я|ю|ем|и)(?:") + ws + QStringLiteral("(?-i:[а-яё]{2,20}+|[А-ЯЁ]{2,20}+)){0,2}")
+            + QStringLiteral("|(?:микрокредитн|микрофинансов)") + fem + ws + QStringLiteral("компани(?:я|и|ю|ей|ею)")
+            + QStringLiteral("|(?:садоводческ|огородническ)") + adj + ws + QStringLiteral("некоммерческ") + adj + ws
+            + QStringLiteral("товариществ") + noun
+            // A bar, a fund, a union or a company named by its noun alone
+            // takes a name that opens with a capital or a digit («обществу
+            // «Вектор»», never «в обществе «потребления»»); a bar's name
+            // alone is the value, as its register writes it (org_start).
+            + QStringLiteral("|(?:(?<bare>коллеги(?:я|и|ю|ей|ею)") + ws + QStringLiteral("адвокатов|адвокатск") + adj + ws
+            + QStringLiteral("бюро)|(?:(?:благотворительн|некоммерческ)") + m_adj + ws
+            + QStringLiteral(")?фонд(?:а|у|ом|е)?|союз(?:а|у|ом|е)?|обществ") + noun
+            + QStringLiteral(R"()(?=[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?[«"“„](?-i:[A-ZА-ЯЁ0-9]))))");
         const QString short_form
-            = QStringLiteral("(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|НКО|АНО|ГУП|МУП|ФГУП|ТСЖ|СНТ|ЖСК|КФХ|ТОО|ЧОУ|НОУ|АУЦ|УЦ|"
+            = QStringLiteral("(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|НКО|АНО|ГУП|МУП|ФГУП|ТСЖ|ТСН|СНТ|ЖСК|ГСК|КПК|МФО|МКК|МФК|КФХ|ТОО|ЧДОУ|ЧОУ|ЧУЗ|ЧУ|НОУ|АУЦ|УЦ|"
                              // The older firms' forms, with their quoted name only. «МП»
                              // is as often the stamp's place of a form, and «ПК» a
                              // software package (org_is_firm).
                              "АОЗТ|АООТ|ИЧП|ЧП|НПО|НПП|НПФ|ПКФ|ПК|СПК|СХПК|ТД)"
                              // A kind of business after the form: «ООО ПКО «…»», «ООО МФК «…»»,
                              // a school's «АНО ПО «…»», «ЧОУ ДПО «…»».
-                             R"((?:[ \t\x{a0}]+(?:ПКО|МФК|МКК|МФО|КПК|СЗ|УК|ЧОП|ЧОО|НПФ|КБ|СК|ИК|ПО|ДПО|ДО))?)");
+                             R"((?:[ \t\x{a0}]+(?:ПКО|МФК|МКК|МФО|КПК|СЗ|УК|ЧОП|ЧОО|НПФ|КБ|СК|ИК|ПО|ДПО|ДО|ОО))?)");
         // A character of a quoted name, (?&c); a wrapped line goes on inside
         // it unless the next line plainly begins something else. A descriptor
         // before an inner quoted name holds no comma, (?&d). Called, not
@@ -84,15 +101,36 @@ const Regex& org_re()
         // only: the matcher's own start-up search cannot tell Cyrillic
         // letters apart.
         return compile_pattern(
-            QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[ОПЗНАТГМФСЖКЧУИ]|об|от|ак|ав|пу|не|за|то|са|ас|с[ \t\x{a0}]|унит|госу|муни|феде|сель|рыбо|прои|науч|инди|мал[оы]|част)(?:(?:)")
+            QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[ОПЗНАТГМФСЖКЧУИБ]|об|от|ак|ав|пу|не|за|то|са|ас|с[ \t\x{a0}]|унит|госу|муни|феде|сель|рыбо|прои|науч|инди|мал[оы]|част|огор|колл|адво|благ|фонд|союз|кред|потр|жили|гара|микр)(?:(?:)")
             + long_form + u'|' + short_form + u')' + h + QStringLiteral(R"(*+(?:\r?\n)") + h + QStringLiteral("*+)?(?:")
             + guillemets + u'|' + straight + QStringLiteral(")|") + sender + u')' + chars);
     }();
     return re;
 }
 
+qsizetype org_start(const QString& text, const util::RegexMatch& m)
+{
+    static const int bare = org_re().group_index(QStringLiteral("bare"));
+    if (!m.matched(bare))
+        return m.start();
+    qsizetype k = m.end(bare);
+    while (k < m.end() && !util::one_of(text.at(k), u"«\"“„"))
+        ++k;
+    return k;
+}
+
 bool org_is_firm(const QString& text, qsizetype start, qsizetype end)
 {
+    // A clinic whose medical commission gave a paper («ВЛЭК ЧУЗ «…»»,
+    // «заключение врачебной комиссии ЧУЗ «…»») acts as a hospital does,
+    // which stays in clear.
+    if (QStringView(text).mid(start, 3) == u"ЧУЗ") {
+        static const Regex commission(QStringLiteral(
+            R"((?<![\wА-Яа-яЁё])(?:ВЛЭК|ВЭК|ВВК|ВК|КЭК|МСЭ|(?i:врачебн\w{2,3}+[ \t\x{a0}]++комисси\w{1,3}+))[ \t\x{a0}]++$)"));
+        const qsizetype from = std::max<qsizetype>(0, start - 32);
+        if (commission.search(text.mid(from, start - from)))
+            return false;
+    }
     // «ПК «Гранд-Смета»» is a software package; a cooperative by «ПК» only
     // where a word of a cooperative or its membership stands near.
     if (!QStringView(text).mid(start, 3).startsWith(u"ПК") || (start + 2 < end && text.at(start + 2).isLetter()))
