@@ -121,16 +121,6 @@ qsizetype org_start(const QString& text, const util::RegexMatch& m)
 
 bool org_is_firm(const QString& text, qsizetype start, qsizetype end)
 {
-    // A clinic whose medical commission gave a paper («ВЛЭК ЧУЗ «…»»,
-    // «заключение врачебной комиссии ЧУЗ «…»») acts as a hospital does,
-    // which stays in clear.
-    if (QStringView(text).mid(start, 3) == u"ЧУЗ") {
-        static const Regex commission(QStringLiteral(
-            R"((?<![\wА-Яа-яЁё])(?:ВЛЭК|ВЭК|ВВК|ВК|КЭК|МСЭ|(?i:врачебн\w{2,3}+[ \t\x{a0}]++комисси\w{1,3}+))[ \t\x{a0}]++$)"));
-        const qsizetype from = std::max<qsizetype>(0, start - 32);
-        if (commission.search(text.mid(from, start - from)))
-            return false;
-    }
     // «ПК «Гранд-Смета»» is a software package; a cooperative by «ПК» only
     // where a word of a cooperative or its membership stands near.
     if (!QStringView(text).mid(start, 3).startsWith(u"ПК") || (start + 2 < end && text.at(start + 2).isLetter()))

@@ -515,6 +515,20 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
         if (bank_word_re().contains(matchable(text.mid(from, start - from))))
             return true;
     }
+    // A clinic whose medical commission gave a paper («ВЛЭК ЧУЗ «…»»,
+    // «заключение врачебной комиссии ЧУЗ «…»») acts as a hospital does.
+    static const util::Regex commission = compile_pattern(
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:ВЛЭК|ВЭК|ВВК|ВК|КЭК|МСЭ|(?i:врачебн\w{2,3}+\s++комисси\w{1,3}+))\s++)"
+                       R"(ЧУЗ[ \t\x{a0}]*+[«"“„]?$)"));
+    if (value.startsWith(u"ЧУЗ") || forms == u"ЧУЗ") {
+        const qsizetype from_clinic = std::max<qsizetype>(0, start - 40);
+        qsizetype quote = 0;
+        while (quote < value.size() && !util::one_of(value.at(quote), u"«\"“„"))
+            ++quote;
+        const QString upto = text.mid(from_clinic, start - from_clinic) + value.left(quote + 1);
+        if (commission.contains(upto))
+            return true;
+    }
     if (party_before_re().contains(before))
         return false;
     const QString after = text.mid(end, 40).trimmed();
