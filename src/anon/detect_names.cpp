@@ -60,14 +60,14 @@ const Regex& org_re()
             + QStringLiteral(")?фонд(?:а|у|ом|е)?|союз(?:а|у|ом|е)?|обществ") + noun
             + QStringLiteral(R"()(?=[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?[«"“„](?-i:[A-ZА-ЯЁ0-9]))))");
         const QString short_form
-            = QStringLiteral("(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|НКО|АНО|ГУП|МУП|ФГУП|ТСЖ|ТСН|СНТ|ЖСК|ГСК|КПК|МФО|МКК|МФК|КФХ|ТОО|ЧДОУ|ЧОУ|ЧУЗ|ЧУ|НОУ|АУЦ|УЦ|"
+            = QStringLiteral("(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|НКО|АНО|ГУП|МУП|ФГУП|ТСЖ|ТСН|СНТ|ЖСК|ГСК|КПК|МФО|МКК|МФК|КФХ|ТОО|ЧДОУ|ЧПОУ|ЧОУ|ЧУЗ|ЧУ|НОЧУ|НЧОУ|НОУ|АУЦ|УЦ|"
                              // The older firms' forms, with their quoted name only. «МП»
                              // is as often the stamp's place of a form, and «ПК» a
                              // software package (org_is_firm).
                              "АОЗТ|АООТ|ИЧП|ЧП|НПО|НПП|НПФ|ПКФ|ПК|СПК|СХПК|ТД)"
                              // A kind of business after the form: «ООО ПКО «…»», «ООО МФК «…»»,
                              // a school's «АНО ПО «…»», «ЧОУ ДПО «…»».
-                             R"((?:[ \t\x{a0}]+(?:ПКО|МФК|МКК|МФО|КПК|СЗ|УК|ЧОП|ЧОО|НПФ|КБ|СК|ИК|ПО|ДПО|ДО|ОО))?)");
+                             R"((?:[ \t\x{a0}]+(?:ПКО|МФК|МКК|МФО|КПК|СЗ|УК|ЧОП|ЧОО|НПФ|КБ|СК|ИК|ПО|ДПО|ДО|ОО|ВО|ВПО|СПО))?)");
         // A character of a quoted name, (?&c); a wrapped line goes on inside
         // it unless the next line plainly begins something else. A descriptor
         // before an inner quoted name holds no comma, (?&d). Called, not
