@@ -54,9 +54,13 @@ const Regex& org_re()
             // A bar, a fund, a union or a company named by its noun alone
             // takes a name that opens with a capital or a digit («обществу
             // «Вектор»», never «в обществе «потребления»»); a bar's name
-            // alone is the value, as its register writes it (org_start).
+            // alone is the value, as its register writes it, and so is a
+            // name under its label (org_start).
             + QStringLiteral("|(?:(?<bare>коллеги(?:я|и|ю|ей|ею)") + ws + QStringLiteral("адвокатов|адвокатск") + adj + ws
-            + QStringLiteral("бюро)|(?:(?:благотворительн|некоммерческ)") + m_adj + ws
+            // A firm's name under its label in a form or a block of requisites.
+            + QStringLiteral("бюро|(?:(?:полное|сокращ[её]нное|фирменное)") + ws + QStringLiteral("наименование(?:") + ws
+            + QStringLiteral("(?&q))?+|наименование") + ws + QStringLiteral(R"((?&q))(?:[ \t\x{a0}]*+:)?)|)")
+            + QStringLiteral("(?:(?:благотворительн|некоммерческ)") + m_adj + ws
             + QStringLiteral(")?фонд(?:а|у|ом|е)?|союз(?:а|у|ом|е)?|обществ") + noun
             + QStringLiteral(R"()(?=[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?[«"“„](?-i:[A-ZА-ЯЁ0-9]))))");
         const QString short_form
@@ -74,7 +78,11 @@ const Regex& org_re()
         // written out at each count, which would make the pattern too large.
         const QString goes_on = QStringLiteral(R"(|\r?\n)") + next_line_goes_on(true) + u')';
         const QString chars = QStringLiteral(R"((?(DEFINE)(?<c>[^«»"“”„\r\n])") + goes_on
-            + QStringLiteral(R"((?<d>[^«»"“”„\r\n,;])") + goes_on + u')';
+            + QStringLiteral(R"((?<d>[^«»"“”„\r\n,;])") + goes_on
+            // Whose name a label names: «наименование работодателя».
+            + QStringLiteral("(?<q>(?i:организации|юридического") + ws
+            + QStringLiteral("лица|предприятия|работодателя|поставщика|исполнителя|заказчика|получателя|контрагента|"
+                             "страхователя)))");
         const QString ch = QStringLiteral("(?&c)");
         const QString desc = QStringLiteral("(?&d)");
         // The name in quotes, with one inner quoted name after a descriptor
@@ -101,7 +109,7 @@ const Regex& org_re()
         // only: the matcher's own start-up search cannot tell Cyrillic
         // letters apart.
         return compile_pattern(
-            QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[ОПЗНАТГМФСЖКЧУИБ]|об|от|ак|ав|пу|не|за|то|са|ас|с[ \t\x{a0}]|унит|госу|муни|феде|сель|рыбо|прои|науч|инди|мал[оы]|част|огор|колл|адво|благ|фонд|союз|кред|потр|жили|гара|микр)(?:(?:)")
+            QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[ОПЗНАТГМФСЖКЧУИБ]|об|от|ак|ав|пу|не|за|то|са|ас|с[ \t\x{a0}]|унит|госу|муни|феде|сель|рыбо|прои|науч|инди|мал[оы]|част|огор|колл|адво|благ|фонд|союз|кред|потр|жили|гара|микр|наим|полн|сокр|фирм)(?:(?:)")
             + long_form + u'|' + short_form + u')' + h + QStringLiteral(R"(*+(?:\r?\n)") + h + QStringLiteral("*+)?(?:")
             + guillemets + u'|' + straight + QStringLiteral(")|") + sender + u')' + chars);
     }();
