@@ -516,17 +516,21 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
             return true;
     }
     // A clinic whose medical commission gave a paper («ВЛЭК ЧУЗ «…»»,
-    // «заключение врачебной комиссии ЧУЗ «…»») acts as a hospital does.
-    static const util::Regex commission = compile_pattern(
-        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:ВЛЭК|ВЭК|ВВК|ВК|КЭК|МСЭ|(?i:врачебн\w{2,3}+\s++комисси\w{1,3}+))\s++)"
-                       R"(ЧУЗ[ \t\x{a0}]*+[«"“„]?$)"));
-    if (value.startsWith(u"ЧУЗ") || forms == u"ЧУЗ") {
-        const qsizetype from_clinic = std::max<qsizetype>(0, start - 40);
+    // «заключение врачебной комиссии ЧУЗ «…»») acts as a hospital does; a
+    // fund, a union or a company of the state is a public body
+    // («Государственный фонд «Защитники Отечества»»). Either is read up to
+    // the name's opening quote.
+    static const util::Regex public_kind = compile_pattern(
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:(?:ВЛЭК|ВЭК|ВВК|ВК|КЭК|МСЭ|(?i:врачебн\w{2,3}+\s++комисси\w{1,3}+))\s++ЧУЗ)"
+                       R"(|(?i:(?:государственн|федеральн|муниципальн)\w{1,3}+\s++(?:фонд|союз|обществ)\w{0,3}+)))"
+                       R"([ \t\x{a0}]*+[«"“„]?$)"));
+    {
+        const qsizetype from_kind = std::max<qsizetype>(0, start - 48);
         qsizetype quote = 0;
-        while (quote < value.size() && !util::one_of(value.at(quote), u"«\"“„"))
+        while (quote < value.size() && quote < 48 && !util::one_of(value.at(quote), u"«\"“„"))
             ++quote;
-        const QString upto = text.mid(from_clinic, start - from_clinic) + value.left(quote + 1);
-        if (commission.contains(upto))
+        if (quote < value.size()
+            && public_kind.contains(text.mid(from_kind, start - from_kind) + value.left(quote + 1)))
             return true;
     }
     if (party_before_re().contains(before))
