@@ -97,6 +97,10 @@ const Regex& org_re()
             + QStringLiteral("{1,80}") + closes + QStringLiteral(R"(["”“»](?:)") + ch + QStringLiteral("{0,40}")
             + closes + QStringLiteral(R"(["”“]|["”“]?)|)") + ch + QStringLiteral("{1,80}") + closes
             + QStringLiteral(R"(["”“»]))");
+        // A plain text's quotes: single ones, and guillemets typed as two
+        // angle brackets («ООО 'Ромашка'», «ООО <<Ромашка>>»).
+        const QString typed = QStringLiteral(R"('(?![ \t\x{a0}])[^'«»"“”„<>\r\n]{1,80}+(?<![ \t\x{a0}])')"
+                                             R"((?![\wА-Яа-яЁё])|<<(?!>)[^«»<>\r\n]{1,80}+>>)");
         // A firm's short Latin name as the sender of a message: «с номера
         // "Dolg-Stop"», «отправитель «FinCollect»».
         const QString sender = QStringLiteral(
@@ -111,7 +115,7 @@ const Regex& org_re()
         return compile_pattern(
             QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[ОПЗНАТГМФСЖКЧУИБ]|об|от|ак|ав|пу|не|за|то|са|ас|с[ \t\x{a0}]|унит|госу|муни|феде|сель|рыбо|прои|науч|инди|мал[оы]|част|огор|колл|адво|благ|фонд|союз|кред|потр|жили|гара|микр|наим|полн|сокр|фирм)(?:(?:)")
             + long_form + u'|' + short_form + u')' + h + QStringLiteral(R"(*+(?:\r?\n)") + h + QStringLiteral("*+)?(?:")
-            + guillemets + u'|' + straight + QStringLiteral(")|") + sender + u')' + chars);
+            + guillemets + u'|' + straight + u'|' + typed + QStringLiteral(")|") + sender + u')' + chars);
     }();
     return re;
 }
