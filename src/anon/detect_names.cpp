@@ -16,6 +16,7 @@ const Regex& org_re()
         const QString noun = QStringLiteral("(?:о|а|у|ом|е)");
         const QString adj = QStringLiteral("(?:ое|ого|ому|ым|ом)");
         const QString fem = QStringLiteral("(?:ая|ой|ую|ою)");
+        const QString k_adj = QStringLiteral("(?:ое|ого|ому|им|ом)"); // of «-ское»
         const QString m_adj = QStringLiteral("(?:ый|ий|ого|его|ому|ему|ым|им|ом|ем)");
         const QString long_form = QStringLiteral("(?i:обществ") + noun + ws + u'с' + ws + QStringLiteral("ограниченной")
             + ws + QStringLiteral("ответственностью|(?:(?:публичн|непубличн|закрыт|открыт)") + adj + ws
@@ -49,20 +50,20 @@ const Regex& org_re()
             + QStringLiteral("|частн") + adj + ws + QStringLiteral("(?:(?-i:[а-яё]{2,20}+|[А-ЯЁ]{2,20}+)") + ws
             + QStringLiteral("){0,2}учреждени(?:е|я|ю|ем|и)(?:") + ws + QStringLiteral("(?-i:[а-яё]{2,20}+|[А-ЯЁ]{2,20}+)){0,2}")
             + QStringLiteral("|(?:микрокредитн|микрофинансов)") + fem + ws + QStringLiteral("компани(?:я|и|ю|ей|ею)")
-            + QStringLiteral("|(?:садоводческ|огородническ)") + adj + ws + QStringLiteral("некоммерческ") + adj + ws
+            + QStringLiteral("|(?:садоводческ|огородническ)") + k_adj + ws + QStringLiteral("некоммерческ") + k_adj + ws
             + QStringLiteral("товариществ") + noun
             // A bar, a fund, a union or a company named by its noun alone
             // takes a name that opens with a capital or a digit («обществу
             // «Вектор»», never «в обществе «потребления»»); a bar's name
             // alone is the value, as its register writes it, and so is a
             // name under its label (org_start).
-            + QStringLiteral("|(?:(?<bare>коллеги(?:я|и|ю|ей|ею)") + ws + QStringLiteral("адвокатов|адвокатск") + adj + ws
+            + QStringLiteral("|(?:(?<bare>коллеги(?:я|и|ю|ей|ею)") + ws + QStringLiteral("адвокатов|адвокатск") + k_adj + ws
             // A firm's name under its label in a form or a block of requisites.
             + QStringLiteral("бюро|(?:(?:полное|сокращ[её]нное|фирменное)") + ws + QStringLiteral("наименование(?:") + ws
             + QStringLiteral("(?&q))?+|наименование") + ws + QStringLiteral(R"((?&q))(?:[ \t\x{a0}]*+:)?)|)")
             + QStringLiteral("(?:(?:благотворительн|некоммерческ)") + m_adj + ws
             + QStringLiteral(")?фонд(?:а|у|ом|е)?|союз(?:а|у|ом|е)?|обществ") + noun
-            + QStringLiteral(R"()(?=[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?[«"“„](?-i:[A-ZА-ЯЁ0-9]))))");
+            + QStringLiteral(R"()(?=[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?(?:[«"“„']|<<)(?-i:[A-ZА-ЯЁ0-9]))))");
         const QString short_form
             = QStringLiteral("(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|НКО|АНО|ГУП|МУП|ФГУП|ТСЖ|ТСН|СНТ|ЖСК|ГСК|КПК|МФО|МКК|МФК|КФХ|ТОО|ЧДОУ|ЧПОУ|ЧОУ|ЧУЗ|ЧУ|НОЧУ|НЧОУ|НОУ|АУЦ|УЦ|"
                              // The older firms' forms, with their quoted name only. «МП»
@@ -99,8 +100,10 @@ const Regex& org_re()
             + QStringLiteral(R"(["”“»]))");
         // A plain text's quotes: single ones, and guillemets typed as two
         // angle brackets («ООО 'Ромашка'», «ООО <<Ромашка>>»).
-        const QString typed = QStringLiteral(R"('(?![ \t\x{a0}])[^'«»"“”„<>\r\n]{1,80}+(?<![ \t\x{a0}])')"
-                                             R"((?![\wА-Яа-яЁё])|<<(?!>)[^«»<>\r\n]{1,80}+>>)");
+        // Either may hold one line break.
+        const QString typed = QStringLiteral(R"('(?![ \t\x{a0}])[^'«»"“”„<>\r\n]{1,80}+(?:\r?\n[^'«»"“”„<>\r\n]{1,80}+)?)"
+                                             R"((?<![ \t\x{a0}])'(?![\wА-Яа-яЁё])|<<(?!>)[^«»<>\r\n]{1,80}+)"
+                                             R"((?:\r?\n[^«»<>\r\n]{1,80}+)?>>)");
         // A firm's short Latin name as the sender of a message: «с номера
         // "Dolg-Stop"», «отправитель «FinCollect»».
         const QString sender = QStringLiteral(
@@ -126,7 +129,7 @@ qsizetype org_start(const QString& text, const util::RegexMatch& m)
     if (!m.matched(bare))
         return m.start();
     qsizetype k = m.end(bare);
-    while (k < m.end() && !util::one_of(text.at(k), u"«\"“„"))
+    while (k < m.end() && !util::one_of(text.at(k), u"«\"“„'<"))
         ++k;
     return k;
 }
