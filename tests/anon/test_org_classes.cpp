@@ -163,3 +163,13 @@ TEST(OrgClasses, AQuotedNameInAPlainTextsQuotes)
         { "Он сказал: 'Это ООО' и ушёл, 'так' вышло.", {}, { "'Это ООО'", "и ушёл, 'так' вышло" } },
     });
 }
+
+// A firm's short name met again names the firm, but a brand or a model of
+// the same word after its word stays in clear.
+TEST(OrgClasses, AFirmsShortNameMetAgainButNotAsABrand)
+{
+    expect_rows({ { "От ЖСК «Атлант» ответа нет: Атлант молчит, а у соседа холодильник модели «Атлант» и машина "
+                    "марки Атлант.",
+                      { "Атлант", "Атлант" }, { "молчит", "модели «Атлант»", "марки Атлант" } } },
+        false, Sought::InOrder);
+}
