@@ -605,7 +605,8 @@ std::vector<qsizetype> bare_mobiles(const Folded& f, bool ascii_digits);
 void add_phone_extensions(const QString& text, std::vector<Span>& out);
 const Regex& org_re();
 // Where org_re's match begins as a value: at the quoted name after a
-// bar's form («коллегия адвокатов», «адвокатское бюро»).
+// bar's form («коллегия адвокатов «…»») or a label of a firm's name
+// («Наименование организации: «…»»), at its start otherwise.
 qsizetype org_start(const QString& text, const util::RegexMatch& m);
 // Whether org_re's match at [start, end) is a firm: «ПК «…»» only with a
 // cooperative's word near, being as often a software package.

@@ -1,5 +1,6 @@
 // Names found by their shape: Latin names after a title or under a letter's
-// closing words, organisations with a legal form and a quoted name.
+// closing words, organisations with a legal form (or a label of a firm's
+// name) and a quoted name.
 #include "anon/detect_common.h"
 
 namespace verdolina::anon::detect {
@@ -99,8 +100,8 @@ const Regex& org_re()
             + closes + QStringLiteral(R"(["”“]|["”“]?)|)") + ch + QStringLiteral("{1,80}") + closes
             + QStringLiteral(R"(["”“»]))");
         // A plain text's quotes: single ones, and guillemets typed as two
-        // angle brackets («ООО 'Ромашка'», «ООО <<Ромашка>>»).
-        // Either may hold one line break.
+        // angle brackets («ООО 'Ромашка'», «ООО <<Ромашка>>»), either with
+        // one line break at most.
         const QString typed = QStringLiteral(R"('(?![ \t\x{a0}])[^'«»"“”„<>\r\n]{1,80}+(?:\r?\n[^'«»"“”„<>\r\n]{1,80}+)?)"
                                              R"((?<![ \t\x{a0}])'(?![\wА-Яа-яЁё])|<<(?!>)[^«»<>\r\n]{1,80}+)"
                                              R"((?:\r?\n[^«»<>\r\n]{1,80}+)?>>)");
