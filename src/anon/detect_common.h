@@ -604,6 +604,10 @@ std::vector<qsizetype> bare_mobiles(const Folded& f, bool ascii_digits);
 // number listed right after a phone is a phone too.
 void add_phone_extensions(const QString& text, std::vector<Span>& out);
 const Regex& org_re();
+// Where org_re's match begins as a value: at the quoted name after a
+// bar's form («коллегия адвокатов «…»») or a label of a firm's name
+// («Наименование организации: «…»»), at its start otherwise.
+qsizetype org_start(const QString& text, const util::RegexMatch& m);
 // Whether org_re's match at [start, end) is a firm: «ПК «…»» only with a
 // cooperative's word near, being as often a software package.
 bool org_is_firm(const QString& text, qsizetype start, qsizetype end);

@@ -1,5 +1,6 @@
 // Names found by their shape: Latin names after a title or under a letter's
-// closing words, organisations with a legal form and a quoted name.
+// closing words, organisations with a legal form (or a label of a firm's
+// name) and a quoted name.
 #include "anon/detect_common.h"
 
 namespace verdolina::anon::detect {
@@ -16,6 +17,7 @@ const Regex& org_re()
         const QString noun = QStringLiteral("(?:о|а|у|ом|е)");
         const QString adj = QStringLiteral("(?:ое|ого|ому|ым|ом)");
         const QString fem = QStringLiteral("(?:ая|ой|ую|ою)");
+        const QString k_adj = QStringLiteral("(?:ое|ого|ому|им|ом)"); // of «-ское»
         const QString m_adj = QStringLiteral("(?:ый|ий|ого|его|ому|ему|ым|им|ом|ем)");
         const QString long_form = QStringLiteral("(?i:обществ") + noun + ws + u'с' + ws + QStringLiteral("ограниченной")
             + ws + QStringLiteral("ответственностью|(?:(?:публичн|непубличн|закрыт|открыт)") + adj + ws
@@ -29,7 +31,7 @@ const Regex& org_re()
             + QStringLiteral("(?:") + ws + QStringLiteral("(?-i:[а-яё]{2,20}+)){0,3}")
             + QStringLiteral("|(?:саморегулируем") + fem + ws + QStringLiteral("организаци(?:я|и|ю|ей|ею)") + ws
             + QStringLiteral("(?-i:[а-яё]{2,20}+)") + ws + QStringLiteral(")?ассоциаци(?:я|и|ю|ей|ею)|товариществ")
-            + noun + ws + QStringLiteral("собственников") + ws + QStringLiteral("жилья")
+            + noun + ws + QStringLiteral("собственников") + ws + QStringLiteral("(?:жилья|недвижимости)")
             // Other forms a work record of old still names: «Товарищество с
             // ограниченной ответственностью», a state or municipal unitary
             // enterprise (no body), a cooperative, a research and production
@@ -37,27 +39,52 @@ const Regex& org_re()
             + QStringLiteral("|товариществ") + noun + ws + u'с' + ws + QStringLiteral("ограниченной") + ws
             + QStringLiteral("ответственностью|(?:(?:федеральн") + adj + ws + QStringLiteral(")?(?:государственн|муниципальн)")
             + adj + ws + QStringLiteral(")?унитарн") + adj + ws + QStringLiteral("предприяти(?:е|я|ю|ем|и)")
-            + QStringLiteral("|(?:(?:сельскохозяйственн|рыболовецк)") + m_adj + ws
-            + QStringLiteral(")?(?:производственн|сельскохозяйственн)") + m_adj + ws
+            + QStringLiteral("|(?:(?:сельскохозяйственн|рыболовецк|кредитн)") + m_adj + ws
+            + QStringLiteral(")?(?:производственн|сельскохозяйственн|потребительск|жилищно-строительн|гаражно-строительн)")
+            + m_adj + ws
             + QStringLiteral("кооператив(?:а|у|ом|е)?|научно-производственн") + adj + ws
             + QStringLiteral("(?:объединени|предприяти)(?:е|я|ю|ем|и)|(?:(?:индивидуальн|мал)") + adj + ws
-            + QStringLiteral(")?частн") + adj + ws + QStringLiteral("предприяти(?:е|я|ю|ем|и))");
+            + QStringLiteral(")?частн") + adj + ws + QStringLiteral("предприяти(?:е|я|ю|ем|и)")
+            // A private school, kindergarten or clinic, its kind of work
+            // before or after its noun: «Частное дошкольное образовательное
+            // учреждение «…»», «частного учреждения здравоохранения «…»».
+            + QStringLiteral("|частн") + adj + ws + QStringLiteral("(?:(?-i:[а-яё]{2,20}+|[А-ЯЁ]{2,20}+)") + ws
+            + QStringLiteral("){0,2}учреждени(?:е|я|ю|ем|и)(?:") + ws + QStringLiteral("(?-i:[а-яё]{2,20}+|[А-ЯЁ]{2,20}+)){0,2}")
+            + QStringLiteral("|(?:микрокредитн|микрофинансов)") + fem + ws + QStringLiteral("компани(?:я|и|ю|ей|ею)")
+            + QStringLiteral("|(?:садоводческ|огородническ)") + k_adj + ws + QStringLiteral("некоммерческ") + k_adj + ws
+            + QStringLiteral("товариществ") + noun
+            // A bar, a fund, a union or a company named by its noun alone
+            // takes a name that opens with a capital or a digit («обществу
+            // «Вектор»», never «в обществе «потребления»»); a bar's name
+            // alone is the value, as its register writes it, and so is a
+            // name under its label (org_start).
+            + QStringLiteral("|(?:(?<bare>коллеги(?:я|и|ю|ей|ею)") + ws + QStringLiteral("адвокатов|адвокатск") + k_adj + ws
+            // A firm's name under its label in a form or a block of requisites.
+            + QStringLiteral("бюро|(?:(?:полное|сокращ[её]нное|фирменное)") + ws + QStringLiteral("наименование(?:") + ws
+            + QStringLiteral("(?&q))?+|наименование") + ws + QStringLiteral(R"((?&q))(?:[ \t\x{a0}]*+:)?)|)")
+            + QStringLiteral("(?:(?:благотворительн|некоммерческ)") + m_adj + ws
+            + QStringLiteral(")?фонд(?:а|у|ом|е)?|союз(?:а|у|ом|е)?|обществ") + noun
+            + QStringLiteral(R"()(?=[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?(?:[«"“„']|<<)(?-i:[A-ZА-ЯЁ0-9]))))");
         const QString short_form
-            = QStringLiteral("(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|НКО|АНО|ГУП|МУП|ФГУП|ТСЖ|СНТ|ЖСК|КФХ|ТОО|ЧОУ|НОУ|АУЦ|УЦ|"
+            = QStringLiteral("(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|НКО|АНО|ГУП|МУП|ФГУП|ТСЖ|ТСН|СНТ|ЖСК|ГСК|КПК|МФО|МКК|МФК|КФХ|ТОО|ЧДОУ|ЧПОУ|ЧОУ|ЧУЗ|ЧУ|НОЧУ|НЧОУ|НОУ|АУЦ|УЦ|"
                              // The older firms' forms, with their quoted name only. «МП»
                              // is as often the stamp's place of a form, and «ПК» a
                              // software package (org_is_firm).
                              "АОЗТ|АООТ|ИЧП|ЧП|НПО|НПП|НПФ|ПКФ|ПК|СПК|СХПК|ТД)"
                              // A kind of business after the form: «ООО ПКО «…»», «ООО МФК «…»»,
                              // a school's «АНО ПО «…»», «ЧОУ ДПО «…»».
-                             R"((?:[ \t\x{a0}]+(?:ПКО|МФК|МКК|МФО|КПК|СЗ|УК|ЧОП|ЧОО|НПФ|КБ|СК|ИК|ПО|ДПО|ДО))?)");
+                             R"((?:[ \t\x{a0}]+(?:ПКО|МФК|МКК|МФО|КПК|СЗ|УК|ЧОП|ЧОО|НПФ|КБ|СК|ИК|ПО|ДПО|ДО|ОО|ВО|ВПО|СПО))?)");
         // A character of a quoted name, (?&c); a wrapped line goes on inside
         // it unless the next line plainly begins something else. A descriptor
         // before an inner quoted name holds no comma, (?&d). Called, not
         // written out at each count, which would make the pattern too large.
         const QString goes_on = QStringLiteral(R"(|\r?\n)") + next_line_goes_on(true) + u')';
         const QString chars = QStringLiteral(R"((?(DEFINE)(?<c>[^«»"“”„\r\n])") + goes_on
-            + QStringLiteral(R"((?<d>[^«»"“”„\r\n,;])") + goes_on + u')';
+            + QStringLiteral(R"((?<d>[^«»"“”„\r\n,;])") + goes_on
+            // Whose name a label names: «наименование работодателя».
+            + QStringLiteral("(?<q>(?i:организации|юридического") + ws
+            + QStringLiteral("лица|предприятия|работодателя|поставщика|исполнителя|заказчика|получателя|контрагента|"
+                             "страхователя)))");
         const QString ch = QStringLiteral("(?&c)");
         const QString desc = QStringLiteral("(?&d)");
         // The name in quotes, with one inner quoted name after a descriptor
@@ -72,6 +99,12 @@ const Regex& org_re()
             + QStringLiteral("{1,80}") + closes + QStringLiteral(R"(["”“»](?:)") + ch + QStringLiteral("{0,40}")
             + closes + QStringLiteral(R"(["”“]|["”“]?)|)") + ch + QStringLiteral("{1,80}") + closes
             + QStringLiteral(R"(["”“»]))");
+        // A plain text's quotes: single ones, and guillemets typed as two
+        // angle brackets («ООО 'Ромашка'», «ООО <<Ромашка>>»), either with
+        // one line break at most.
+        const QString typed = QStringLiteral(R"('(?![ \t\x{a0}])[^'«»"“”„<>\r\n]{1,80}+(?:\r?\n[^'«»"“”„<>\r\n]{1,80}+)?)"
+                                             R"((?<![ \t\x{a0}])'(?![\wА-Яа-яЁё])|<<(?!>)[^«»<>\r\n]{1,80}+)"
+                                             R"((?:\r?\n[^«»<>\r\n]{1,80}+)?>>)");
         // A firm's short Latin name as the sender of a message: «с номера
         // "Dolg-Stop"», «отправитель «FinCollect»».
         const QString sender = QStringLiteral(
@@ -84,11 +117,22 @@ const Regex& org_re()
         // only: the matcher's own start-up search cannot tell Cyrillic
         // letters apart.
         return compile_pattern(
-            QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[ОПЗНАТГМФСЖКЧУИ]|об|от|ак|ав|пу|не|за|то|са|ас|с[ \t\x{a0}]|унит|госу|муни|феде|сель|рыбо|прои|науч|инди|мал[оы]|част)(?:(?:)")
+            QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[ОПЗНАТГМФСЖКЧУИБ]|об|от|ак|ав|пу|не|за|то|са|ас|с[ \t\x{a0}]|унит|госу|муни|феде|сель|рыбо|прои|науч|инди|мал[оы]|част|огор|колл|адво|благ|фонд|союз|кред|потр|жили|гара|микр|наим|полн|сокр|фирм)(?:(?:)")
             + long_form + u'|' + short_form + u')' + h + QStringLiteral(R"(*+(?:\r?\n)") + h + QStringLiteral("*+)?(?:")
-            + guillemets + u'|' + straight + QStringLiteral(")|") + sender + u')' + chars);
+            + guillemets + u'|' + straight + u'|' + typed + QStringLiteral(")|") + sender + u')' + chars);
     }();
     return re;
+}
+
+qsizetype org_start(const QString& text, const util::RegexMatch& m)
+{
+    static const int bare = org_re().group_index(QStringLiteral("bare"));
+    if (!m.matched(bare))
+        return m.start();
+    qsizetype k = m.end(bare);
+    while (k < m.end() && !util::one_of(text.at(k), u"«\"“„'<"))
+        ++k;
+    return k;
 }
 
 bool org_is_firm(const QString& text, qsizetype start, qsizetype end)

@@ -446,8 +446,8 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
     add_requisite_values(text, folded, ascii, out);
     const std::size_t orgs = out.size();
     for (const auto& m : org_re().find_all(text))
-        if (org_is_firm(text, m.start(), m.end()))
-            out.push_back(Span { m.start(), m.end(), ORG, m.group(), QStringLiteral("regex:org") });
+        if (const qsizetype start = org_start(text, m); org_is_firm(text, start, m.end()))
+            out.push_back(Span { start, m.end(), ORG, text.mid(start, m.end() - start), QStringLiteral("regex:org") });
     add_unquoted_orgs(text, orgs, out);
     const std::size_t addresses = out.size();
     add_addresses(text, folded, ascii, out);

@@ -634,6 +634,23 @@ bool short_name_alone(const QString& text, qsizetype s, qsizetype e)
     return i == end || !street_words.contains(util::lower(text.mid(i, end - i)));
 }
 
+// Whether a firm's name found again at `s` names a brand or a model there
+// («холодильник модели «Атлант»» beside ЖСК «Атлант»): its word stands
+// right before it, past blanks and a quote.
+bool brand_before(const QString& text, qsizetype s)
+{
+    static const QSet<QString> brand_words { QStringLiteral("марки"), QStringLiteral("марка"),
+        QStringLiteral("марку"), QStringLiteral("модели"), QStringLiteral("модель"), QStringLiteral("бренда"),
+        QStringLiteral("бренд"), QStringLiteral("знака"), QStringLiteral("знак") };
+    qsizetype i = s;
+    while (i > 0 && s - i < 4 && (gap_char(text.at(i - 1)) || util::one_of(text.at(i - 1), u"«\"“„")))
+        --i;
+    const qsizetype end = i;
+    while (i > 0 && end - i < 8 && text.at(i - 1).isLetter())
+        --i;
+    return i < end && brand_words.contains(util::lower(text.mid(i, end - i)));
+}
+
 // Whether the first part of a hyphenated firm's name found at [s, e) is a
 // common word alone in a table's cell: the heading of a row («Тахограф |
 // Меркурий ТА-001» beside ООО «Тахограф-Сервис»), no firm. Alone on a plain
@@ -790,7 +807,7 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                         firm = begun;
                 }
                 for (const auto& [s, end] : found.at(id))
-                    if (outranked(s, end))
+                    if (outranked(s, end) || (e.category == ORG && brand_before(text, s)))
                         continue;
                     else if (short_name ? text.at(s).isUpper() && short_name_alone(text, s, end)
                                 && !(short_form == 2 && common_word_in_cell(text, s, end))

@@ -515,6 +515,24 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
         if (bank_word_re().contains(matchable(text.mid(from, start - from))))
             return true;
     }
+    // A clinic whose medical commission gave a paper («ВЛЭК ЧУЗ «…»»,
+    // «заключение врачебной комиссии ЧУЗ «…»») acts as a hospital does; a
+    // fund, a union or a company of the state is a public body
+    // («Государственный фонд «Защитники Отечества»»). Either is read up to
+    // the name's opening quote.
+    static const util::Regex public_kind = compile_pattern(
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:(?:ВЛЭК|ВЭК|ВВК|ВК|КЭК|МСЭ|(?i:врачебн\w{2,3}+\s++комисси\w{1,3}+))\s++ЧУЗ)"
+                       R"(|(?i:(?:государственн|федеральн|муниципальн)\w{1,3}+\s++(?:фонд|союз|обществ)\w{0,3}+)))"
+                       R"([ \t\x{a0}]*+[«"“„'<]?$)"));
+    {
+        const qsizetype from_kind = std::max<qsizetype>(0, start - 48);
+        qsizetype quote = 0;
+        while (quote < value.size() && quote < 48 && !util::one_of(value.at(quote), u"«\"“„'<"))
+            ++quote;
+        if (quote < value.size()
+            && public_kind.contains(text.mid(from_kind, start - from_kind) + value.left(quote + 1)))
+            return true;
+    }
     if (party_before_re().contains(before))
         return false;
     const QString after = text.mid(end, 40).trimmed();
