@@ -243,8 +243,10 @@ const Compiled& address_re()
             + QStringLiteral(R"(снт|днт|днп|тсн|снп)(?:)") + gap + quoted + u'|' + wgap + nm
             + QStringLiteral(R"((?:\h)") + nm + QStringLiteral(R"()?)")
             // Or by its number: «ГСК № 5, гараж 12», «СНТ №3».
-            + u'|' + gap + QStringLiteral(R"(№\h?\d{1,4}+(?!\d)|-\d{1,4}+(?![\d\-]))|(?<=,\h)ГК\h{0,2}+)")
-            + quoted
+            // Its number may stand before its quoted name: «СНТ № 3 «Энергетик»».
+            + u'|' + gap + QStringLiteral(R"(№\h?\d{1,4}+(?!\d)(?:\h{1,2}+)") + quoted
+            // A gardeners' partnership of old by its short form: «СТ «Строитель»».
+            + QStringLiteral(R"()?|-\d{1,4}+(?![\d\-]))|(?:(?<=,\h)ГК\h{0,2}+|СТ\h{1,2}+))") + quoted
             + QStringLiteral(R"(|)")
             // An industrial zone, its kind before its name or after it:
             // «промзона «Южная»», «Северная промзона».
@@ -1183,13 +1185,26 @@ qsizetype partnership_name_before(const QString& text, qsizetype end, qsizetype 
         --word_end;
     if (word_end > from && text.at(word_end - 1) == u'.') // «пос. «Солнечный»»
         --word_end;
+    // A number between the short form and the name: «СНТ № 3 «Энергетик»».
+    if (word_end > from && text.at(word_end - 1).isDigit()) {
+        qsizetype k = word_end;
+        while (k > from && word_end - k < 4 && text.at(k - 1).isDigit())
+            --k;
+        while (k > from && (text.at(k - 1) == u' ' || text.at(k - 1) == QChar(0x00A0)))
+            --k;
+        if (k > from && text.at(k - 1) == QChar(0x2116)) {
+            word_end = k - 1;
+            while (word_end > from && (text.at(word_end - 1) == u' ' || text.at(word_end - 1) == QChar(0x00A0)))
+                --word_end;
+        }
+    }
     qsizetype word_start = word_end;
     while (word_start > from && word_end - word_start < 40 && text.at(word_start - 1).isLetter())
         --word_start;
     const QString written = text.mid(word_start, word_end - word_start);
     const QString word = util::lower(written);
     static const QStringList short_forms
-        = QStringLiteral("снтсн снт днт днп днтсн тсн нст снп онт дпк спк гск гспк пгск гпк пгк гк кп").split(u' ');
+        = QStringLiteral("снтсн снт днт днп днтсн тсн нст снп онт дпк спк гск гспк пгск гпк пгк гк кп ст").split(u' ');
     static const QStringList written_small
         = QStringLiteral("снт днт днп тсн снп кп пос посёлок поселок округ округа поселение").split(u' ');
     const bool partnership = (written == util::upper(written) && short_forms.contains(word))
@@ -1870,27 +1885,99 @@ void add_lone_postcodes(
 // never «Ромашка летом»); read in fixed windows from its short form.
 void add_partnership_homes(const QString& text, std::vector<Span>& out)
 {
-    static const WordSet forms(words_of(u"СНТСН СНТ ДНТСН ДНТ ДНП ТСН НСТ СНП ОНТ ДПК КП"));
+    static const WordSet forms(words_of(u"СНТСН СНТ ДНТСН ДНТ ДНП ТСН НСТ СНП ОНТ ДПК КП СТ"));
     static const Regex lives(
         QStringLiteral(R"((?<!\w)(?:прожива|жил|живёт|живет|зарегистрир)[а-яё]{0,10}+[ \t\x{a0}]++)"
                        R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}(?:в|на[ \t\x{a0}]++территории)[ \t\x{a0}]++$)"));
     static const Regex named(QStringLiteral(
-        R"(^(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|КП)[ \t\x{a0}]{1,3}+)"
+        R"(^(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|КП|СТ(?=[ \t\x{a0}]{1,3}+[«"]))[ \t\x{a0}]{1,3}+)"
+        R"((?:№[ \t\x{a0}]?+\d{1,4}+[ \t\x{a0}]{1,2}+(?=[«"]))?)"
         R"((?:«[^«»\n]{1,60}»|"[^"\n]{1,60}"|[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]{1,2}+(?:[А-ЯЁ][а-яё\-]{1,30}+|)"
         R"((?<=(?:ие|ые|ая|яя|ый|ий|ое|ее)[ \t\x{a0}])[а-яё]{2,20}+)){0,2})"
         R"((?=[ \t\x{a0}]*+(?:[,.;:)\r\n]|$)|,?[ \t\x{a0}]{1,2}+(?:на[ \t\x{a0}]{1,2}+)?(?:участк|уч\.))))"
         // Its plot may follow: «… СНТ «Ромашка» на участке № 12».
-        R"((?:,?[ \t\x{a0}]{1,2}+(?:на[ \t\x{a0}]{1,2}+)?(?:участк[еау]|участок|уч\.)[ \t\x{a0}]?+№?[ \t\x{a0}]?+\d{1,4}+(?!\d))?)"));
+        R"((?<plot>,?[ \t\x{a0}]{1,2}+(?:на[ \t\x{a0}]{1,2}+)?(?:участк[еау]|участок|уч\.)[ \t\x{a0}]?+№?[ \t\x{a0}]?+\d{1,4}+(?!\d))?)"));
     for (const qsizetype at : forms.starts_in(text)) {
         if (at < 4 || text.at(at - 1).isLetterOrNumber())
-            continue;
-        const qsizetype from = std::max<qsizetype>(0, at - 48);
-        if (!lives.contains(text.mid(from, at - from)))
             continue;
         const auto m = named.search(text.mid(at, 100));
         if (!m || (at + m->end() < text.size() && text.at(at + m->end()).isLetterOrNumber()))
             continue;
+        // With its plot it is a property's address whatever the verb: «имеет
+        // дачу в СНТ «Заря» на участке 92»; without, only where one lives.
+        const qsizetype from = std::max<qsizetype>(0, at - 48);
+        if (!m->matched(QStringLiteral("plot")) && !lives.contains(text.mid(from, at - from)))
+            continue;
         out.push_back(Span { at, at + m->end(), ADDRESS, m->group(), QStringLiteral("regex:addr") });
+    }
+}
+
+// A village named with its district or region in the genitive after the
+// words of a residence, with no street («проживает в с. Красный Яр
+// Кстовского муниципального района Нижегородской области», «адрес: дер.
+// Берёзовка Заокского района»): the kind's word opens it, the name's one to
+// three words follow, then the district, the region or both. An address
+// read from inside it or just after it (its street and house) is joined to
+// it. A village alone («в с. Ивановка») or one after other words (a court's
+// seat, a scene) stays as it was.
+void add_villages_of_districts(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const WordSet kinds(words_of(u"д. дер. деревн с. село селе сел. х. хут. хутор ст-ц станиц пос. п. посёл "
+                                        u"посел пгт рп р.п. р. аул слобод"));
+    static const Regex lives(
+        QStringLiteral(R"((?<!\w)(?:прожива|жив[уёе]|жил|зарегистрир|переехал|выехал|прибыл|вселил|адрес|)"
+                       R"(жительства|регистрации|пребывания|проживания)[а-яё]{0,10}+[ \t\x{a0}]*+:?[ \t\x{a0}]*+)"
+                       R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}(?:(?:в|на)[ \t\x{a0}]++)?$)"),
+        Regex::CaseInsensitive);
+    static const Regex village = [] {
+        const QString gap = QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))");
+        const QString sep = QStringLiteral("(?:,?") + gap + u')';
+        const QString kind = QStringLiteral(
+            R"((?:д\.|дер\.|деревн[яеи]|с\.|село|селе|сел\.|х\.|хут\.|хутор[еа]?|ст-ц[аеы]|станиц[аеы]|пос\.|п\.|)"
+            R"(посёл(?:ок|ке|ка)|посел(?:ок|ке|ка)|пгт\.?|рп\.?|р\.[ \t\x{a0}]?п\.|аул[еа]?|слобод[аеы])(?!\w))");
+        const QString word = QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2})");
+        // «Кстовского (муниципального) района», «Богородского городского
+        // округа», «городского округа Истра».
+        const QString district = QStringLiteral(R"((?:(?:[А-ЯЁ][а-яё]{2,30}+-)?[А-ЯЁ][а-яё]{2,30}(?:ого|его))") + gap
+            + QStringLiteral("(?:(?:муниципального|городского)") + gap
+            + QStringLiteral(R"()?(?:района|р-на|округа|г\.[ \t\x{a0}]?о\.)|(?:муниципального|городского))") + gap
+            + QStringLiteral("(?:района|округа)") + gap + word + u')';
+        // «Нижегородской области», «Краснодарского края», «Республики Адыгея», «РТ».
+        const QString region = QStringLiteral(R"((?:[А-ЯЁ][а-яё]{2,30}(?:ой|ого))") + gap
+            + QStringLiteral(R"((?:области|обл\.|края|автономного)") + gap
+            + QStringLiteral(R"(округа)|Республики)") + gap + word
+            + QStringLiteral(R"(|(?:РТ|РБ|РД|РМЭ|КБР|ХМАО|ЯНАО)(?!\w)))");
+        return Regex(kind + gap + word + QStringLiteral("(?:") + gap + word + QStringLiteral("){0,2}?(?:") + sep
+            + district + QStringLiteral("(?:") + sep + region + QStringLiteral(")?|") + sep + region
+            + QStringLiteral(R"()(?![\w\-]))"));
+    }();
+    for (const qsizetype at : kinds.word_starts_in(text)) {
+        const qsizetype from = std::max<qsizetype>(0, at - 60);
+        if (!lives.contains(text.mid(from, at - from)))
+            continue;
+        const auto m = village.match_at(text, at);
+        if (!m)
+            continue;
+        const qsizetype end = m->end();
+        // The street and house read as an address of their own from inside
+        // it or right after its comma join it.
+        std::size_t joined = out.size();
+        for (std::size_t k = first_found; k < out.size(); ++k) {
+            const Span& a = out[k];
+            if (a.category != ADDRESS || a.end <= end || a.start < at)
+                continue;
+            qsizetype between = end;
+            while (between < a.start && between < end + 4 && (text.at(between) == u',' || text.at(between).isSpace()))
+                ++between;
+            if (a.start <= between)
+                joined = k;
+        }
+        if (joined < out.size()) {
+            out[joined].start = at;
+            out[joined].value = text.mid(at, out[joined].end - at);
+            continue;
+        }
+        out.push_back(Span { at, end, ADDRESS, text.mid(at, end - at), QStringLiteral("regex:addr") });
     }
 }
 
@@ -1958,6 +2045,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_untyped_streets(text, folded, ascii, first_found, out);
     add_lone_postcodes(text, folded, ascii, first_found, out);
     add_partnership_homes(text, out);
+    add_villages_of_districts(text, first_found, out);
 }
 
 } // namespace verdolina::anon::detect
