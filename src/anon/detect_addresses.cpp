@@ -277,6 +277,7 @@ const Compiled& address_re()
         const QString village_words = QStringLiteral(
             R"(посёлок|поселок|посёлке|поселке|село|селе|деревня|деревне|агрогородок|пгт|рп|ст-ца|ст-це|станица|станице|хутор|хуторе|аул|ауле|а\.|слобода|слободе|кп|дп|нп|)"
             R"((?:коттеджн|дачн|рабоч)(?:ый|ий|ом|ем)(?&kind_gap)пос[её]л(?:ок|ке)|)"
+            R"(пос[её]л(?:ок|ке)(?&kind_gap)городского(?&kind_gap)типа|махалл[яеи]|)"
             R"(населённый\h{1,16}+пункт|населенный\h{1,16}+пункт)");
         // A village's kinds are defined once and called by name.
         const QString village_kind = part("village_kind");
@@ -339,7 +340,7 @@ const Compiled& address_re()
         const QString street_post = QStringLiteral(R"((?:(?:ул|просп|пр-кт|пр-т|пер|бул|ш|наб|пл|туп|ал|мкрн|мкр|пр))")
             + dot
             + QStringLiteral(R"(|(?:улица|проспект|переулок|бульвар|шоссе|набережная|площадь|проезд|тупик|аллея|)"
-                             R"(тракт|микрорайон|(?:б-р|пр-кт|пр-т|пр-д|мкр-н)[аеу]?|мкрн|мкр))")
+                             R"(тракт|микрорайоне?|(?:б-р|пр-кт|пр-т|пр-д|мкр-н)[аеу]?|мкрн|мкр))")
             + no_word_on + u')';
         // A type written after a name is not the type of the next street:
         // «Петрова Анна Сергеевна⏎ул. Ленина» is no street «… ул.».
@@ -347,7 +348,11 @@ const Compiled& address_re()
             = QStringLiteral(R"((?!\h{0,16}+(?:\r?\n\h{0,16}+)?[А-ЯЁ][а-яё]))");
         // A Roman numeral may open a name's word: «ул. XXII Партсъезда».
         const QString word = part("word");
-        const QString word_def = QStringLiteral(R"((?:[А-ЯЁ0-9]|[IVXLC](?=[IVXLC]{0,5}+\h))[\w\-.]*+)");
+        // A date after the name is none of its words: «у дома 5 по ул. Зелёной
+        // 12.03.2023», «… 12 марта».
+        const QString not_a_date = QStringLiteral(R"((?!\d{1,2}+(?:\.\d{1,2}+\.\d{2,4}+(?!\d)|\h{1,2}+(?:январ|феврал|марта|)"
+                                                  R"(апрел|ма[яй]|июн|июл|август|сентябр|октябр|ноябр|декабр))))");
+        const QString word_def = not_a_date + QStringLiteral(R"((?:[А-ЯЁ0-9]|[IVXLC](?=[IVXLC]{0,5}+\h))[\w\-.]*+)");
         // After the type word the name may hold lower-case words between its
         // capitalised or numbered ones: «наб. канала Грибоедова», «ул. 40 лет
         // Октября»; it always ends on a capitalised or numbered word. A house
@@ -381,7 +386,7 @@ const Compiled& address_re()
             + QStringLiteral("++") + word
             + QStringLiteral(R"(){0,2}(?=\h*+[,;]?\h*+(?:\r?\n\h*+)?(?:у[ \t\u00a0\r\n]+)?)")
             + QStringLiteral(R"((?:(?:д|зд|вл|влд|уч|корп|стр|кв|соор|лит|оф|пом)(?:\.|[ \t\u00a0\r\n]++\d)|дом|корпус|)")
-            + QStringLiteral(R"(з/у|владени|здани|участ|строени|сооружени|\d)))");
+            + QStringLiteral(R"(з/у|д/в|владени|здани|участ|строени|сооружени|\d)))");
         // The person a street is named after may keep the initials after
         // the surname: «ул. им. Героя Аверкиева А. А.».
         const QString lower_lead = QStringLiteral("(?:") + lower_word + h + QStringLiteral("+){1,2}") + word
@@ -484,6 +489,8 @@ const Compiled& address_re()
             + QStringLiteral(R"((?=[\dМАРКЦФат])(?:)") + road_def + u'|' + ordinal_first + u')' + u'|'
             + QStringLiteral("(?=[упнбшмтал])") + no_word_before + no_area + QStringLiteral("(?:") + street_pre + gap
             + no_distance + QStringLiteral("(?:") + year_name + u'|' + wrapped_name + u'|' + street_name + lower_tail
+            // A name in quotes or a number with its sign: «мкр. «Олимпийский»», «мкр. № 12».
+            + QStringLiteral(R"(|[«"][А-ЯЁ\d][^«»"\n]{1,40}+[»"]|№\h?\d{1,4}+(?!\d))")
             + QStringLiteral(")|") + not_after_name + street_pre + gap + lower_lead + QStringLiteral(")|")
             + no_kilometre + name_ahead + wgap + street_post + not_next_type + no_area_after + u'|' + oblique_named
             + u')';
@@ -491,7 +498,7 @@ const Compiled& address_re()
         // линия», «квартал 5»): a street only with a house after it.
         const QString weak_def = no_word_before + QStringLiteral("(?:")
             + QStringLiteral(R"((?:канал[уе]?|кан\.|спуск[уе]?|проулок|въезд[уе]?|заезд[уе]?|просек[уе]?|квартал[уе]?|кв-л|)")
-            + QStringLiteral(R"(сквер[уе]?))") + no_letter + gap
+            + QStringLiteral(R"(сквер[уе]?))") + no_letter + gap + QStringLiteral(R"((?:№\h?)?)")
             + street_name + QStringLiteral("|") + name_ahead + wgap
             + QStringLiteral(R"((?:канал|линия|спуск|проулок|въезд|заезд|просек|квартал|кв-л|сквер|дорога|кольцо))")
             + no_letter + QStringLiteral("(?:") + kind_gap
@@ -555,7 +562,7 @@ const Compiled& address_re()
                 R"(|дом|доме|дома|корпус[аеу]?|строени[еия]|квартир[аеуы]|кв-р[аеуы]|(?:не)?жил(?:ое|ого|ом)~помещени[еия]|кладов(?:ая|ой|ую)|офис[аеу]?|помещени[еия]|литера|литер|)"
                 R"(комнат[аеуы]|павильон[аеу]?|гаражн(?:ый|ого|ом)~бокс[аеу]?|бокс[аеу]?|гараж[аеу]?|ряд|)"
                 R"(машино-место|м/м|подъезд|этаж[аеу]?|владени[еия]|домовладени[еия]|сооружени[еия]|блок[аеу]?|)"
-                R"(секци[яиюе]|участ(?:ок|ке|ка)|уч-к|земельный~участок|з/у|з\.\h?у\.|)"
+                R"(секци[яиюе]|участ(?:ок|ке|ка)|уч-к|земельный~участок|з/у|з\.\h?у\.|д/в|)"
                 R"(зем\.\h?уч\.|зем\.\h?участок|здани[еия]|а/я|абонентский~ящик|общежити[ея])))"))
             // The premises' kind in brackets after its unit: «помещение (бокс) 214».
             + QStringLiteral(R"((?:\h{0,2}+\([а-яё\-]{3,20}+\))?)") + number
@@ -605,7 +612,7 @@ const Compiled& address_re()
         // follows it: «121 А – 7 с 12.05.2004», never «5 - 7 человек».
         const QString flat_closed = QStringLiteral(
             R"((?=\t|\h*+(?:[,;|]|\.(?!\d)|\r?\n|$)|\h{1,4}+(?:с|со|по|и|в|на|где)\h))");
-        const QString bare_def = ND()
+        const QString bare_def = ND() + not_a_date
             + QStringLiteral(R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|)") + letter_apart
             + QStringLiteral(R"((?:(?=\h[-–]\h\d)|)") + letter_closed
             + QStringLiteral(R"()|)"
@@ -683,7 +690,7 @@ const Compiled& address_re()
         // «г. Москва, на площади Революции» is where something happened:
         // a street after «на» belongs to the address only with its house.
         const QString onto_street
-            = QStringLiteral(R"((?:на|по|в(?=\h{1,2}+(?:мкр|микрорайон|квартал|кв-л)))(?&wrap)(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.|шоссе|туп|ал|тракт|лини|кв|[А-ЯЁ\d]))")
+            = QStringLiteral(R"((?:на|по|в(?=\h{1,2}+(?:\d{1,2}+-?[а-я]{0,2}+\h{1,2}+)?(?:мкр|микрорайон|квартал|кв-л)))(?&wrap)(?=ул|пр|пер|б-р|бул|наб|пл|мкр|микр|ш\.|шоссе|туп|ал|тракт|лини|кв|[А-ЯЁ\d]))")
             + QStringLiteral("(?:") + streets + u'|' + weak + QStringLiteral(")(?:") + sep + bare + houses
             + QStringLiteral("|(?:") + sep + in_house + house + QStringLiteral("){1,12})");
         // With no settlement before it, the city may close the address
@@ -734,7 +741,7 @@ const Compiled& address_re()
         // country closing its line («г. Ереван Республики Армения») is none.
         const QString country = part("country");
         const QString country_def = QStringLiteral(
-            R"((?:Российская Федерация|Россия|РФ|(?=[УБКУТАГМ])(?:Украина|Беларусь|Казахстан|Кыргызстан|Киргизия|)"
+            R"((?:Российская(?&wrap)Федерация|Россия|РФ|(?=[УБКУТАГМ])(?:Украина|Беларусь|Казахстан|Кыргызстан|Киргизия|)"
             R"(Узбекистан|Таджикистан|Туркменистан|Армения|Азербайджан|Грузия|Молдова|Абхазия|Кыргызская Республика|)"
             R"(Азербайджанская Республика)(?![\w\-])(?=\h*+,)))");
         // The lead: a postcode, the country, regions; a city without its
@@ -1009,7 +1016,7 @@ const Compiled& address_caps_re()
                 R"((?i:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
                 R"(помещение|помещ\.|лит\.|литера|литер|комн\.|комната|ком\.|подъезд|этаж|эт\.|зд\.|)"
                 R"(здание|вл\.|влд\.|домовладение|соор\.|сооружение|блок|секция|)"
-                R"(владение|уч\.|участок|уч-к|гаражный[ \t\x{a0}]бокс|бокс|гараж|з/у|зем\.[ \t\x{a0}]?уч\.|а/я|общежитие|)"
+                R"(владение|уч\.|участок|уч-к|гаражный[ \t\x{a0}]бокс|бокс|гараж|з/у|д/в|зем\.[ \t\x{a0}]?уч\.|а/я|общежитие|)"
                 R"((?(<loose>)(?:Д|КОРП|К|СТР|КВ|ОФ|ПОМ|ЛИТ|КОМН|КОМ|ЭТ|ЗД|ВЛ|УЧ)(?=[ \t\x{a0}])|(*FAIL))))")
             // The premises' kind in brackets after its unit: «ПОМЕЩЕНИЕ (БОКС) 214».
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+\([А-ЯЁа-яё\-]{3,20}+\))?)")
@@ -1102,7 +1109,7 @@ const WordSet& address_words()
         // House parts, and the flat and house of an address written backwards.
         u"д. дом корп. корпус к. стр. строение кв. квартир оф. офис пом. помещение лит. литер комн. комнат "
         u"ком. павильон пав. бокс гараж машино-место м/м подъезд этаж эт. помещ. вл. владение уч. участок зд. "
-        u"здание уч-к з/у з. зем. а/я абонентский влд. домовладени сооружени соор. блок секци "
+        u"здание уч-к з/у д/в з. зем. а/я абонентский влд. домовладени сооружени соор. блок секци "
         // Street types that are common nouns too.
         u"канал кан. спуск проулок въезд заезд просек квартал кв-л сквер дорога кольцо мк-н "
         // Roads that stand where a street does.
@@ -1616,9 +1623,9 @@ bool bare_street_name(const QString& val)
     if (val.size() > 80 || val.contains(u','))
         return false;
     static const Regex named_first(QStringLiteral(
-        R"(^(?:[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]++[А-ЯЁ][а-яё\-]{1,30}+)?|\d{1,3}+-?[а-я]{1,3}+)[ \t\x{a0}]++)"
+        R"(^(?:[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]++[А-ЯЁ][а-яё\-]{1,30}+)?|\d{1,3}+(?:-?[а-я]{1,3}+)?)[ \t\x{a0}]++)"
         R"((?:шоссе|проспект[аеу]?|улиц[аеыу]|переул(?:ок|ке|ка|ку)|бульвар[аеу]?|проезд[аеу]?|набережн(?:ая|ой|ую)|)"
-        R"(площад[ьи]|тракт[аеу]?|тупик[аеу]?|алле[яеи]|лини(?:я|и|ю|ей)|(?:пр-кт|пр-т|б-р|пр-д)[аеу]?))"
+        R"(площад[ьи]|тракт[аеу]?|тупик[аеу]?|алле[яеи]|лини(?:я|и|ю|ей)|микрорайоне|(?:пр-кт|пр-т|б-р|пр-д)[аеу]?))"
         R"((?:[ \t\x{a0}]{1,4}+(?:В\.[ \t\x{a0}]?О\.|П\.[ \t\x{a0}]?С\.))?$|^(?:пр-кт|пр-т|б-р|пр-д|мкр-н)[аеу](?![а-яё]))"));
     return named_first.contains(val);
 }
