@@ -911,7 +911,7 @@ const Compiled& address_caps_re()
         // ПРОСПЕКТ, Д 77Б, КВ 31»): so written, an abbreviation is one only
         // where the address is certain (`loose`: after its label or a
         // postcode), a blank after it.
-        const QString dot = QStringLiteral(R"((?:\.|(?(<loose>)(?=[ \t\x{a0}])|(*FAIL))))");
+        const QString dot = QStringLiteral(R"((?:\.|(?(<loose>)(?=[ \t\x{a0}\r\n])|(*FAIL))))");
         const auto unit = [&](const QString& abbreviations, const QString& words) {
             return QStringLiteral("(?:(?:") + abbreviations + u')' + dot + gap + QStringLiteral("|(?:") + words + u')'
                 + no_letter + gap1 + u')';
@@ -1017,7 +1017,7 @@ const Compiled& address_caps_re()
                 R"(помещение|помещ\.|лит\.|литера|литер|комн\.|комната|ком\.|подъезд|этаж|эт\.|зд\.|)"
                 R"(здание|вл\.|влд\.|домовладение|соор\.|сооружение|блок|секция|)"
                 R"(владение|уч\.|участок|уч-к|гаражный[ \t\x{a0}]бокс|бокс|гараж|з/у|д/в|зем\.[ \t\x{a0}]?уч\.|а/я|общежитие|)"
-                R"((?(<loose>)(?:Д|КОРП|К|СТР|КВ|ОФ|ПОМ|ЛИТ|КОМН|КОМ|ЭТ|ЗД|ВЛ|УЧ)(?=[ \t\x{a0}])|(*FAIL))))")
+                R"((?(<loose>)(?:Д|КОРП|К|СТР|КВ|ОФ|ПОМ|ЛИТ|КОМН|КОМ|ЭТ|ЗД|ВЛ|УЧ)(?=[ \t\x{a0}\r\n\d])|(*FAIL))))")
             // The premises' kind in brackets after its unit: «ПОМЕЩЕНИЕ (БОКС) 214».
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+\([А-ЯЁа-яё\-]{3,20}+\))?)")
             + QStringLiteral(R"((?>[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?№?[ \t\x{a0}]*+))") + house_no
@@ -1042,16 +1042,21 @@ const Compiled& address_caps_re()
         // may follow the capital, a unit written without its dot («Адрес: Г
         // САМАРА, Ш МОСКОВСКОЕ, Д 41»).
         const QString start
-            = QStringLiteral(R"((?<!\w)(?=[\dА-ЯЁ](?:[\dА-ЯЁ.\-/]|(?(<loose>)[ \t\x{a0}]|(*FAIL)))))");
+            = QStringLiteral(R"((?<!\w)(?=[\dА-ЯЁ](?:[\dА-ЯЁ.\-/]|(?(<loose>)[ \t\x{a0}\r\n]|(*FAIL)))))");
         // After a postcode a city may go without its kind: «630099, НОВОСИБИРСК, УЛ. …».
         const QString city_after_postcode
-            = QStringLiteral(R"((?:[А-ЯЁ][А-ЯЁ\-]{2,40}+(?:[ \t\x{a0}][А-ЯЁ][А-ЯЁ\-]{2,40}+)?(?=[ \t\x{a0}]*+,)))");
+            = QStringLiteral(R"((?:[А-ЯЁ][А-ЯЁ\-]{2,40}+(?:[ \t\x{a0}][А-ЯЁ][А-ЯЁ\-]{2,40}+)?(?=[ \t\x{a0}]*+,|(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+))"
+                             R"((?:УЛ|УЛИЦА|ПР-КТ|ПР-Т|ПРОСПЕКТ|ПЕР|ПЕРЕУЛОК|Ш|ШОССЕ|МКР|Б-Р|БУЛЬВАР|НАБ|ПЛ|ТУПИК|ПРОЕЗД)[. \r\n])))");
         // An address after its label, in any letter case, or opening with
         // its postcode is certain; the match begins after the label (\K).
         const QString certain = QStringLiteral(
-            R"((?<loose>(?=[АаМм])(?<!\w)(?i:адрес[а-яё]{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){0,4}+)"
-            R"([ \t\x{a0}]{0,4}+:|место[ \t\x{a0}]{1,4}+(?:жительства|нахождения|регистрации|проживания|пребывания))"
-            R"([ \t\x{a0}]{0,4}+:)[ \t\x{a0}]{0,16}+(?:\r?\n[ \t\x{a0}]{0,16}+)?\K|(?=\d{6}(?!\d)))?)");
+            R"((?<loose>(?=[АаМмПпЗз])(?<!\w)(?i:адрес[а-яё]{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){0,4}+)"
+            R"([ \t\x{a0}]{0,4}+:|мест[оу][ \t\x{a0}]{1,4}+(?:жительства|нахождения|регистрации|проживания|пребывания))"
+            // Or a residence's verb before its colon: «фактически проживает: Г КАЗАНЬ …».
+            R"([ \t\x{a0}]{0,4}+:|(?:проживает|проживающ[а-яё]{2,3}|зарегистрирован[а-яё]{0,3}))"
+            R"([ \t\x{a0}]{0,4}+:)[ \t\x{a0}]{0,16}+(?:\r?\n[ \t\x{a0}]{0,16}+)?\K|(?=\d{6}(?!\d)))"
+            // A table's cell holds nothing else: «| Г ТУЛА УЛ ЛЕНИНА Д 5 |».
+            R"(|(?<=\|[ \t\x{a0}]))?)");
         // After the last house the settlement, its district, the regions
         // and the postcode may follow, as the street comes first: «УЛ.
         // МИРА, Д. 5, С. ИВАНОВКА, РАМЕНСКИЙ Р-Н, МОСКОВСКАЯ ОБЛ., 140100».
@@ -1087,8 +1092,8 @@ const Compiled& address_caps_re()
             + bare_house + QStringLiteral("(?:") + sep + house + QStringLiteral("){0,12}))");
         return Compiled(certain + start + QStringLiteral("(?:") + opening + postcode + sep + QStringLiteral("(?:")
                 + city_after_postcode + sep + QStringLiteral(")?")
-                + QStringLiteral(")?(?:(?:РОССИЙСКАЯ ФЕДЕРАЦИЯ|РОССИЯ|РФ)") + sep + then_postcode
-                + QStringLiteral(")?(?:") + region + sep + then_postcode + QStringLiteral("){0,6}") + place + tail
+                + QStringLiteral(")?(?:(?:РОССИЙСКАЯ ФЕДЕРАЦИЯ|РОССИЯ|РФ)") + sep + QStringLiteral("(?:") + postcode + sep
+                + QStringLiteral("(?:") + city_after_postcode + sep + QStringLiteral(")?)?)?(?:") + region + sep + then_postcode + QStringLiteral("){0,6}") + place + tail
                 + unit_gap_definition(false) + QStringLiteral("(?(DEFINE)") + define("caps_house", house_def)
                 + define("caps_street", street_def)
                 + define("caps_region", region_def) + define("caps_district", district_def)
