@@ -361,7 +361,7 @@ const Compiled& address_re()
         // a longer one ends its sentence («за проезд сигнала. Считаю …»).
         const QString lower_word = QStringLiteral(
             R"((?=[а-яё]{2})(?!(?:дом|кв|корп|корпус|стр|строение|оф|офис|пом|помещение|лит|литера|комн|комната|эт|этаж|вл|)"
-            R"(владение|уч|участок|зд|здание)(?![а-яё]))[а-яё]{2,12}+(?:(?<![а-яё]{6})\.)?)");
+            R"(владение|уч|участок|зд|здание|около|примерно|после|через|более|менее|свыше)(?![а-яё]))[а-яё]{2,12}+(?:(?<![а-яё]{6})\.)?)");
         // A full stop after a name's word of three small letters or more
         // ends the sentence, and the name with it: «по ул. Тверской. 14
         // марта», «по улице Кедрова. Помещение …»; an initial («ул. Маршала
@@ -2018,6 +2018,40 @@ qsizetype without_sentence_stop(const QString& val)
     return n - 1 - s >= 3 && s > 0 && val.at(s - 1).isUpper() ? n - 1 : n;
 }
 
+// A number that closes an address after a blank and before a word of a
+// count or a time is that count, not a house: «у дома 5 по ул. Садовой 14
+// часов назад»; the small words before it are the sentence's («по ул. Мира
+// живут 3 человека»). The address's length without them, or its whole length.
+qsizetype without_count(const QString& text, qsizetype start, const QString& val)
+{
+    static const Regex count(QStringLiteral(
+        R"(^[ \t\x{a0}]{1,2}+(?:час|минут|сут(?:ок|ки)|дн(?:я|ей)|лет(?![а-яё])|год|месяц|недел|человек|раз(?:а|)(?![а-яё])|)"
+        R"(метр|км(?![а-яё])|руб|процент|штук))"));
+    qsizetype n = val.size();
+    qsizetype d = n;
+    while (d > 0 && n - d < 4 && val.at(d - 1).isDigit())
+        --d;
+    if (d == n || d == 0 || n - d > 3 || (val.at(d - 1) != u' ' && val.at(d - 1) != QChar(0x00A0)))
+        return n;
+    const qsizetype end = start + n;
+    if (!count.match_at(text.mid(end, 24), 0))
+        return n;
+    const auto blank = [](QChar c) { return c == u' ' || c == QChar(0x00A0); };
+    while (d > 0 && blank(val.at(d - 1)))
+        --d;
+    for (int words = 0; words < 3; ++words) {
+        qsizetype w = d;
+        while (w > 0 && d - w < 16 && val.at(w - 1).isLower())
+            --w;
+        if (w == d || w == 0 || !blank(val.at(w - 1)))
+            break;
+        d = w;
+        while (d > 0 && blank(val.at(d - 1)))
+            --d;
+    }
+    return d;
+}
+
 void add_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     const auto add = [&](const std::vector<util::RegexMatch>& found) {
@@ -2031,7 +2065,8 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             if (m.matched(QStringLiteral("city_in")) && !place_name(m.group(QStringLiteral("city_in"))))
                 whole = text.mid(m.start(), m.start(QStringLiteral("city_in_from")) - m.start());
             whole.truncate(without_sentence_stop(whole));
-            const QString val = util::strip(whole, QStringLiteral(" ,"));
+            QString val = util::strip(whole, QStringLiteral(" ,"));
+            val.truncate(without_count(text, m.start(), val));
             if (util::code_points(val) >= 6 && !bare_street_name(val))
                 out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
         }

@@ -2684,9 +2684,9 @@ TEST(AddressClasses, MicrodistrictsInThePrepositional)
     });
 }
 
-// A date after the street's name is none of its words nor its house, in a
-// scene's phrase or an address.
-TEST(AddressClasses, ADateAfterTheStreetsName)
+// A date, a time or a count after the street's name is none of its words
+// nor its house, in a scene's phrase or an address.
+TEST(AddressClasses, ADateTimeOrCountAfterTheStreetsName)
 {
     expect_found({
         { "ДТП произошло в районе дома № 36 по ул. Зелёной 12.03.2023 в 14 часов",
@@ -2695,6 +2695,16 @@ TEST(AddressClasses, ADateAfterTheStreetsName)
             "вблизи дома 78 по ш. Энтузиастов", { "5 мая 2023 г. водителем" } },
         { "проживает по адресу: г. Тула, ул. Ленина 5, иных нет", "г. Тула, ул. Ленина 5", { "иных нет" } },
         { "проживает по адресу: г. Тула, ул. 8 Марта, д. 5, иных нет", "г. Тула, ул. 8 Марта, д. 5", { "иных нет" } },
+    });
+    // Nor is a time or a count after it, by its word or after «около».
+    expect_found({
+        { "ДТП произошло у дома 5 по ул. Садовой 14 часов назад", "у дома 5 по ул. Садовой", { "14 часов назад" } },
+        { "ДТП произошло в районе дома № 5 по ул. Садовой около 14 часов",
+            "в районе дома № 5 по ул. Садовой", { "около 14 часов" } },
+        { "в квартире 5 дома 7 по ул. Мира живут 3 человека", "квартире 5 дома 7 по ул. Мира",
+            { "живут 3 человека" } },
+        { "проживает по адресу: г. Тула, ул. 40 лет Победы, д. 5, иных нет", "г. Тула, ул. 40 лет Победы, д. 5",
+            { "иных нет" } },
     });
     expect_clear({
         { "ДТП произошло на ул. Зелёной 12 марта в 14 часов", { "12 марта в 14 часов" } },
