@@ -299,12 +299,12 @@ const Compiled& address_re()
         const QString short_city_alone
             = QStringLiteral(R"([НВСБМ]\.\h?[А-ЯЁ][а-яё]{3,30}+(?=\h*+,))");
         // A postal service's line writes the kind after the name: «Казань
-        // г.», «Видное г.». A tab parts a cell from its label, and a name
-        // after the dot is the kind's own: «Адрес⇥г. Севастополь» holds no
-        // city «Адрес».
+        // г.», «Видное г.»; «Богородский г.о.» is a municipal unit. A tab
+        // parts a cell from its label, and a name after the dot is the
+        // kind's own: «Адрес⇥г. Севастополь» holds no city «Адрес».
         const QString kind_after = QStringLiteral(
             R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{0,30}+){0,2}(?:[ \u00a0][А-ЯЁ][а-яё]{1,30}+)?)"
-            R"([ \u00a0]{1,2}+(?:г|пгт|рп|пос)\.(?!\h{0,2}+[А-ЯЁ]))");
+            R"([ \u00a0]{1,2}+(?:г|пгт|рп|пос)\.(?![оп]\.)(?!\h{0,2}+[А-ЯЁ]))");
         const QString settlement_def = QStringLiteral(R"((?=[абвгдкмнопрстухСМДТНОГКП]|[ВБ]\.|)") + kind_after
             + QStringLiteral(R"(|[А-ЯЁ][а-яё]{1,30}+[ \t\u00a0\r\n]{1,4}+пром))")
             + no_word_before + QStringLiteral("(?:(?:") + near + wgap + QStringLiteral(")?") + settlement_kind
@@ -1897,12 +1897,17 @@ void add_lone_postcodes(
 // never «Ромашка летом»); read in fixed windows from its short form.
 void add_partnership_homes(const QString& text, std::vector<Span>& out)
 {
-    static const WordSet forms(words_of(u"СНТСН СНТ ДНТСН ДНТ ДНП ТСН НСТ СНП ОНТ ДПК КП СТ"));
+    static const WordSet forms(words_of(u"СНТСН СНТ ДНТСН ДНТ ДНП ТСН НСТ СНП ОНТ ДПК КП СТ снт днт тсн садоводческ "
+                                        u"Садоводческ дачн Дачн"));
     static const Regex lives(
         QStringLiteral(R"((?<!\w)(?:прожива|жил|живёт|живет|зарегистрир)[а-яё]{0,10}+[ \t\x{a0}]++)"
                        R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}(?:в|на[ \t\x{a0}]++территории)[ \t\x{a0}]++$)"));
     static const Regex named(QStringLiteral(
-        R"(^(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|КП|СТ(?=[ \t\x{a0}]{1,3}+[«"]))[ \t\x{a0}]{1,3}+)"
+        R"(^(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|КП|(?:СТ|снт|днт|тсн)(?=[ \t\x{a0}]{1,3}+[«"])|)"
+        // Written out in full before its quoted name: «в садоводческом
+        // некоммерческом товариществе «Заря»».
+        R"((?:[Сс]адоводческ|[Дд]ачн)[а-яё]{2,4}+(?:[ \t\x{a0}]некоммерческ[а-яё]{2,4}+)?[ \t\x{a0}](?:товариществ|партн[её]рств)[а-яё]{1,3}+)"
+        R"((?:[ \t\x{a0}]собственников[ \t\x{a0}]недвижимости)?(?=[ \t\x{a0}]{1,3}+[«"]))[ \t\x{a0}]{1,3}+)"
         R"((?:№[ \t\x{a0}]?+\d{1,4}+[ \t\x{a0}]{1,2}+(?=[«"]))?)"
         R"((?:«[^«»\n]{1,60}»|"[^"\n]{1,60}"|[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]{1,2}+(?:[А-ЯЁ][а-яё\-]{1,30}+|)"
         R"((?<=(?:ие|ые|ая|яя|ый|ий|ое|ее)[ \t\x{a0}])[а-яё]{2,20}+)){0,2})"
@@ -1930,15 +1935,15 @@ void add_partnership_homes(const QString& text, std::vector<Span>& out)
 // Берёзовка Заокского района»): the kind's word opens it, the name's one to
 // three words follow, then the district, the region or both. An address
 // read from inside it or just after it (its street and house) is joined to
-// it. A village alone («в с. Ивановка») or one after other words (a court's
-// seat, a scene) stays as it was.
+// it, whatever words stand before. A village alone («в с. Ивановка») or one
+// with no street after other words (a court's seat, a scene) stays as it was.
 void add_villages_of_districts(const QString& text, std::size_t first_found, std::vector<Span>& out)
 {
     static const WordSet kinds(words_of(u"д. дер. деревн с. село селе сел. х. хут. хутор ст-ц станиц пос. п. посёл "
-                                        u"посел пгт рп р.п. р. аул слобод"));
+                                        u"посел пгт рп р.п. р. аул слобод рабоч"));
     static const Regex lives(
         QStringLiteral(R"((?<!\w)(?:прожива|жив[уёе]|жил|зарегистрир|переехал|выехал|прибыл|вселил|адрес|)"
-                       R"(жительства|регистрации|пребывания|проживания)[а-яё]{0,10}+[ \t\x{a0}]*+:?[ \t\x{a0}]*+)"
+                       R"(жительства|регистрации|пребывания|проживания)[а-яё]{0,10}+[ \t\x{a0}]*+[:|]?[ \t\x{a0}]*+)"
                        R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}(?:(?:в|на)[ \t\x{a0}]++)?$)"),
         Regex::CaseInsensitive);
     static const Regex village = [] {
@@ -1946,7 +1951,8 @@ void add_villages_of_districts(const QString& text, std::size_t first_found, std
         const QString sep = QStringLiteral("(?:,?") + gap + u')';
         const QString kind = QStringLiteral(
             R"((?:д\.|дер\.|деревн[яеи]|с\.|село|селе|сел\.|х\.|хут\.|хутор[еа]?|ст-ц[аеы]|станиц[аеы]|пос\.|п\.|)"
-            R"(посёл(?:ок|ке|ка)|посел(?:ок|ке|ка)|пгт\.?|рп\.?|р\.[ \t\x{a0}]?п\.|аул[еа]?|слобод[аеы])(?!\w))");
+            R"((?:рабоч(?:ий|ем|его)[ \t\x{a0}])?(?:посёл|посел)(?:ок|ке|ка)(?:[ \t\x{a0}]городского[ \t\x{a0}]типа)?|)"
+            R"(пгт\.?|рп\.?|р\.[ \t\x{a0}]?п\.|аул[еа]?|слобод[аеы])(?!\w))");
         const QString word = QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2})");
         // «Кстовского (муниципального) района», «Богородского городского
         // округа», «городского округа Истра».
@@ -1964,12 +1970,11 @@ void add_villages_of_districts(const QString& text, std::size_t first_found, std
             + QStringLiteral(R"()(?![\w\-]))"));
     }();
     for (const qsizetype at : kinds.word_starts_in(text)) {
-        const qsizetype from = std::max<qsizetype>(0, at - 60);
-        if (!lives.contains(text.mid(from, at - from)))
-            continue;
         const auto m = village.match_at(text, at);
         if (!m)
             continue;
+        const qsizetype from = std::max<qsizetype>(0, at - 60);
+        const bool residence = lives.contains(text.mid(from, at - from));
         const qsizetype end = m->end();
         // The street and house read as an address of their own from inside
         // it or right after its comma join it.
@@ -1984,12 +1989,14 @@ void add_villages_of_districts(const QString& text, std::size_t first_found, std
             if (a.start <= between)
                 joined = k;
         }
+        // Its street and house make it an address whatever stands before it.
         if (joined < out.size()) {
             out[joined].start = at;
             out[joined].value = text.mid(at, out[joined].end - at);
             continue;
         }
-        out.push_back(Span { at, end, ADDRESS, text.mid(at, end - at), QStringLiteral("regex:addr") });
+        if (residence)
+            out.push_back(Span { at, end, ADDRESS, text.mid(at, end - at), QStringLiteral("regex:addr") });
     }
 }
 
