@@ -952,7 +952,8 @@ const Compiled& address_caps_re()
         const QString settlement = QStringLiteral("(?&caps_stl)");
         const QString settlement_def = no_word_before + QStringLiteral("(?:")
             + unit(QStringLiteral(R"(Г|ГОР|ПОС|П|С|Д|ДЕР|ПГТ|РП|Р\.[ \t\x{a0}]?П|СТ|Х|ХУТ|СЛ|КП|АГ|НП)"),
-                QStringLiteral("ГОРОД|ПОСЕЛОК|ПОСЁЛОК|СЕЛО|ДЕРЕВНЯ|ПГТ|РП|СТ-ЦА|СТАНИЦА|ХУТОР|АУЛ|СЛОБОДА|КП|НП"))
+                QStringLiteral("ГОРОД|РАБОЧИЙ[ \\t\\x{a0}]ПОС[ЕЁ]ЛОК|ПОС[ЕЁ]ЛОК[ \\t\\x{a0}]ГОРОДСКОГО[ \\t\\x{a0}]ТИПА|ПОСЕЛОК|"
+                               "ПОСЁЛОК|СЕЛО|ДЕРЕВНЯ|ПГТ|РП|СТ-ЦА|СТАНИЦА|ХУТОР|АУЛ|СЛОБОДА|КП|НП"))
             // A city's first word may be cut to its letter: «Г. Н. НОВГОРОД»;
             // a kind's letter is none («П.⏎С. БОЛЬШОЕ МУРАШКИНО» after initials).
             + QStringLiteral(R"((?:(?![СДПГХ]\.)[А-ЯЁ]\.[ \t\x{a0}]?)?)") + caps_name
@@ -991,7 +992,7 @@ const Compiled& address_caps_re()
         // name may be wrapped between its words, as a house follows it.
         const QString street = QStringLiteral("(?&caps_street)");
         const QString street_def = no_word_before + QStringLiteral("(?:") + street_type + gap
-            + QStringLiteral(R"((?:[А-ЯЁ]{2,5}+\.[ \t\x{a0}]*+(?=[А-ЯЁ])){0,2}(?:[А-ЯЁ]\.[ \t\x{a0}]?){0,2}+)") + name_word
+            + QStringLiteral(R"((?:№[ \t\x{a0}]?(?=\d))?(?:[А-ЯЁ]{2,5}+\.[ \t\x{a0}]*+(?=[А-ЯЁ])){0,2}(?:[А-ЯЁ]\.[ \t\x{a0}]?){0,2}+)") + name_word
             + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+))") + name_word
             + QStringLiteral(
                 R"(){0,3}(?:[ \t\x{a0}]++[А-ЯЁ]\.(?:[ \t\x{a0}]?[А-ЯЁ]\.)?)?|(?:[А-ЯЁ]\.[ \t\x{a0}]?){0,2}+)")
@@ -1050,7 +1051,7 @@ const Compiled& address_caps_re()
         // An address after its label, in any letter case, or opening with
         // its postcode is certain; the match begins after the label (\K).
         const QString certain = QStringLiteral(
-            R"((?<loose>(?=[АаМмПпЗз])(?<!\w)(?i:адрес[а-яё]{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){0,4}+)"
+            R"((?<loose>(?=[АаМмПпЗз])(?<!\w)(?i:адрес[а-яё]{0,4}+(?:[ \t\x{a0}]{1,4}+\(?[а-яё]{1,20}+\)?){0,4}+)"
             R"([ \t\x{a0}]{0,4}+:|мест[оу][ \t\x{a0}]{1,4}+(?:жительства|нахождения|регистрации|проживания|пребывания))"
             // Or a residence's verb before its colon: «фактически проживает: Г КАЗАНЬ …».
             R"([ \t\x{a0}]{0,4}+:|(?:проживает|проживающ[а-яё]{2,3}|зарегистрирован[а-яё]{0,3}))"
@@ -1429,7 +1430,7 @@ bool may_hold_caps_address(const QString& text)
 {
     static const std::vector<QString> kinds = words_of(u"Г. ГОР. ГОРОД П. ПОС. ПОСЕЛОК ПОСЁЛОК С. СЕЛО Д. ДЕР. ДЕРЕВНЯ "
                                                        u"ПГТ РП Р.П. СТ. СТ-ЦА СТАНИЦА Х. ХУТ. ХУТОР АУЛ СЛ. СЛОБОДА КП "
-                                                       u"НП АГ. СНТ ДНТ ДНП ТСН НСТ СНП ОНТ ДПК СПК ГСК ГСПК ПГСК ГПК ПГК");
+                                                       u"НП АГ. СНТ ДНТ ДНП ТСН НСТ СНП ОНТ ДПК СПК ГСК ГСПК ПГСК ГПК ПГК ПОС ДЕР ХУТ");
     // The words of the kinds come first: a word's number below kinds.size()
     // is a kind's.
     static const WordSet words = [] {
