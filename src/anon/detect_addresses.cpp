@@ -1057,7 +1057,7 @@ const Compiled& address_caps_re()
             R"([ \t\x{a0}]{0,4}+:|(?:проживает|проживающ[а-яё]{2,3}|зарегистрирован[а-яё]{0,3}))"
             R"([ \t\x{a0}]{0,4}+:)[ \t\x{a0}]{0,16}+(?:\r?\n[ \t\x{a0}]{0,16}+)?\K|(?=\d{6}(?!\d)))"
             // A table's cell holds nothing else: «| Г ТУЛА УЛ ЛЕНИНА Д 5 |».
-            R"(|(?<=\|[ \t\x{a0}]))?)");
+            R"(|(?<=\|)|(?<=\|[ \t\x{a0}]))?)");
         // After the last house the settlement, its district, the regions
         // and the postcode may follow, as the street comes first: «УЛ.
         // МИРА, Д. 5, С. ИВАНОВКА, РАМЕНСКИЙ Р-Н, МОСКОВСКАЯ ОБЛ., 140100».
