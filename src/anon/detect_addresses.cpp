@@ -1951,7 +1951,7 @@ void add_villages_of_districts(const QString& text, std::size_t first_found, std
         const QString gap = QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))");
         const QString sep = QStringLiteral("(?:,?") + gap + u')';
         const QString kind = QStringLiteral(
-            R"((?:д\.|дер\.|деревн[яеи]|с\.|село|селе|сел\.|х\.|хут\.|хутор[еа]?|ст-ц[аеы]|станиц[аеы]|пос\.|п\.|)"
+            R"((?:д\.|дер\.|деревн[яеию]|с\.|село|селе|сел\.|х\.|хут\.|хутор[еа]?|ст-ц[аеыу]|станиц[аеыу]|пос\.|п\.|)"
             R"((?:рабоч(?:ий|ем|его)[ \t\x{a0}])?(?:посёл|посел)(?:ок|ке|ка)(?:[ \t\x{a0}]городского[ \t\x{a0}]типа)?|)"
             R"(пгт\.?|рп\.?|р\.[ \t\x{a0}]?п\.|аул[еа]?|слобод[аеы])(?!\w))");
         const QString word = QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2})");
@@ -1970,12 +1970,26 @@ void add_villages_of_districts(const QString& text, std::size_t first_found, std
             + district + QStringLiteral("(?:") + sep + region + QStringLiteral(")?|") + sep + region
             + QStringLiteral(R"()(?![\w\-]))"));
     }();
+    // Where the addresses found so far end: a village after one of them
+    // and «на» or «в» is the next of a move («с ул. Мира, д. 4 на деревню …»).
+    std::vector<qsizetype> ends;
+    for (std::size_t k = first_found; k < out.size(); ++k)
+        if (out[k].category == ADDRESS)
+            ends.push_back(out[k].end);
+    std::sort(ends.begin(), ends.end());
+    const auto after_address = [&](qsizetype at) {
+        const auto e = std::lower_bound(ends.begin(), ends.end(), at - 8);
+        if (e == ends.end() || *e > at)
+            return false;
+        const QString between = text.mid(*e, at - *e).trimmed();
+        return between == u"на" || between == u"в";
+    };
     for (const qsizetype at : kinds.word_starts_in(text)) {
         const auto m = village.match_at(text, at);
         if (!m)
             continue;
         const qsizetype from = std::max<qsizetype>(0, at - 60);
-        const bool residence = lives.contains(text.mid(from, at - from));
+        const bool residence = lives.contains(text.mid(from, at - from)) || after_address(at);
         const qsizetype end = m->end();
         // The street and house read as an address of their own from inside
         // it or right after its comma join it.
@@ -1996,6 +2010,19 @@ void add_villages_of_districts(const QString& text, std::size_t first_found, std
             out[joined].value = text.mid(at, out[joined].end - at);
             continue;
         }
+        // An address that takes in its name but not its district goes on
+        // to its end: «ул. Мира, д. 4 в с. Красный Яр Самарской области».
+        bool extended = false;
+        for (std::size_t k = first_found; k < out.size() && !extended; ++k) {
+            Span& a = out[k];
+            if (a.category == ADDRESS && a.start < at && a.end > at && a.end < end) {
+                a.end = end;
+                a.value = text.mid(a.start, end - a.start);
+                extended = true;
+            }
+        }
+        if (extended)
+            continue;
         if (residence)
             out.push_back(Span { at, end, ADDRESS, text.mid(at, end - at), QStringLiteral("regex:addr") });
     }
