@@ -2653,8 +2653,8 @@ TEST(AddressClasses, GardenPartnershipsByOldFormsNumbersAndPlots)
 }
 
 // Parts of rural and suburban addresses by their rarer written forms: a
-// homestead as «д/в», «посёлок городского типа» in full, a mahalla, a
-// microdistrict or a street named in quotes or by its number, a quarter by
+// homestead as «д/в», «посёлок городского типа» in full, an Uzbek district
+// («туман») and mahalla, a microdistrict or a street named in quotes or by its number, a quarter by
 // its number sign, and the country's full name broken by a line.
 TEST(AddressClasses, HomesteadsMahallasAndQuotedOrNumberedMicrodistricts)
 {
@@ -2671,6 +2671,10 @@ TEST(AddressClasses, HomesteadsMahallasAndQuotedOrNumberedMicrodistricts)
             "Пестречинский район, посёлок городского типа Каменка, вл. 30\"Б\"", { "(л.д. 45)" } },
         { "адрес: Узбекистан, Самаркандская обл., г. Самарканд, махалля Регистан, ул. Ташкентская, д. 64\nПодпись",
             "Узбекистан, Самаркандская обл., г. Самарканд, махалля Регистан, ул. Ташкентская, д. 64", { "Подпись" } },
+        { "адрес: Республика Узбекистан, Ташкентская обл., Зангиатинский туман, махалля Навбахор, ул. Мустакиллик, "
+          "д. 12; иных нет",
+            "Республика Узбекистан, Ташкентская обл., Зангиатинский туман, махалля Навбахор, ул. Мустакиллик, д. 12",
+            { "иных нет" } },
         { "Ответчик сменил адрес с г. Казань, квартал № 12, д. 43А на г. Тула, ул. Мира, д. 4. Иск подан",
             "г. Казань, квартал № 12, д. 43А", { "Ответчик сменил адрес с", "Иск подан" } },
         { "адрес: 191224, г. Ставрополь, микрорайон «Олимпийский», д. 147 «А», пом. 237А, иных нет",
@@ -2685,6 +2689,7 @@ TEST(AddressClasses, HomesteadsMahallasAndQuotedOrNumberedMicrodistricts)
     });
     expect_no_address({
         { "Согласно п. № 12 договора, д/в оплачено 5 000 руб.", { "п. № 12", "5 000 руб." } },
+        { "Над городом стоял густой туман, видимость 50 м.", { "густой туман" } },
         { "Проект «Ромашка» одобрен 12.03.2023 г., см. л.д. 5", { "Проект «Ромашка»", "12.03.2023 г.", "л.д. 5" } },
     });
 }
