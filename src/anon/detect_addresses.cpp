@@ -171,7 +171,7 @@ const Compiled& address_re()
             + QStringLiteral(R"((?:(?:(?:[А-ЯЁ][а-яё]{2,8}+\.(?=\h{1,2}+(?:обл|край|р-н)))") + u'|' + loc
             + u')' + wgap
             + QStringLiteral(
-                R"((?:(?:область|обл\.?|край|кр\.|р-н\.?|район|Республика|Респ\.|(?<=[иы]й\h|ая\h)АО|автономн(?:ый|ая))")
+                R"((?:(?:область|обл\.?|край|кр\.|р-н\.?|район|туман|Республика|Респ\.|(?<=[иы]й\h|ая\h)АО|автономн(?:ый|ая))")
             + kind_gap + QStringLiteral(R"((?:округ(?:\h{0,2}+[-–—])") + yugra_gap
             + QStringLiteral(R"(Югра)?|область))(?!\w)|)")
             + municipal + QStringLiteral(")|(?=[орРк])")
@@ -243,8 +243,10 @@ const Compiled& address_re()
             + QStringLiteral(R"(снт|днт|днп|тсн|снп)(?:)") + gap + quoted + u'|' + wgap + nm
             + QStringLiteral(R"((?:\h)") + nm + QStringLiteral(R"()?)")
             // Or by its number: «ГСК № 5, гараж 12», «СНТ №3».
-            + u'|' + gap + QStringLiteral(R"(№\h?\d{1,4}+(?!\d)|-\d{1,4}+(?![\d\-]))|(?<=,\h)ГК\h{0,2}+)")
-            + quoted
+            // Its number may stand before its quoted name: «СНТ № 3 «Энергетик»».
+            + u'|' + gap + QStringLiteral(R"(№\h?\d{1,4}+(?!\d)(?:\h{1,2}+)") + quoted
+            // A gardeners' partnership of old by its short form: «СТ «Строитель»».
+            + QStringLiteral(R"()?|-\d{1,4}+(?![\d\-]))|(?:(?<=,\h)ГК\h{0,2}+|СТ\h{1,2}+))") + quoted
             + QStringLiteral(R"(|)")
             // An industrial zone, its kind before its name or after it:
             // «промзона «Южная»», «Северная промзона».
@@ -275,6 +277,7 @@ const Compiled& address_re()
         const QString village_words = QStringLiteral(
             R"(посёлок|поселок|посёлке|поселке|село|селе|деревня|деревне|агрогородок|пгт|рп|ст-ца|ст-це|станица|станице|хутор|хуторе|аул|ауле|а\.|слобода|слободе|кп|дп|нп|)"
             R"((?:коттеджн|дачн|рабоч)(?:ый|ий|ом|ем)(?&kind_gap)пос[её]л(?:ок|ке)|)"
+            R"(пос[её]л(?:ок|ке)(?&kind_gap)городского(?&kind_gap)типа|махалл[яеи]|)"
             R"(населённый\h{1,16}+пункт|населенный\h{1,16}+пункт)");
         // A village's kinds are defined once and called by name.
         const QString village_kind = part("village_kind");
@@ -296,12 +299,12 @@ const Compiled& address_re()
         const QString short_city_alone
             = QStringLiteral(R"([НВСБМ]\.\h?[А-ЯЁ][а-яё]{3,30}+(?=\h*+,))");
         // A postal service's line writes the kind after the name: «Казань
-        // г.», «Видное г.». A tab parts a cell from its label, and a name
-        // after the dot is the kind's own: «Адрес⇥г. Севастополь» holds no
-        // city «Адрес».
+        // г.», «Видное г.»; «Богородский г.о.» is a municipal unit. A tab
+        // parts a cell from its label, and a name after the dot is the
+        // kind's own: «Адрес⇥г. Севастополь» holds no city «Адрес».
         const QString kind_after = QStringLiteral(
             R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{0,30}+){0,2}(?:[ \u00a0][А-ЯЁ][а-яё]{1,30}+)?)"
-            R"([ \u00a0]{1,2}+(?:г|пгт|рп|пос)\.(?!\h{0,2}+[А-ЯЁ]))");
+            R"([ \u00a0]{1,2}+(?:г|пгт|рп|пос)\.(?![оп]\.)(?!\h{0,2}+[А-ЯЁ]))");
         const QString settlement_def = QStringLiteral(R"((?=[абвгдкмнопрстухСМДТНОГКП]|[ВБ]\.|)") + kind_after
             + QStringLiteral(R"(|[А-ЯЁ][а-яё]{1,30}+[ \t\u00a0\r\n]{1,4}+пром))")
             + no_word_before + QStringLiteral("(?:(?:") + near + wgap + QStringLiteral(")?") + settlement_kind
@@ -337,7 +340,7 @@ const Compiled& address_re()
         const QString street_post = QStringLiteral(R"((?:(?:ул|просп|пр-кт|пр-т|пер|бул|ш|наб|пл|туп|ал|мкрн|мкр|пр))")
             + dot
             + QStringLiteral(R"(|(?:улица|проспект|переулок|бульвар|шоссе|набережная|площадь|проезд|тупик|аллея|)"
-                             R"(тракт|микрорайон|(?:б-р|пр-кт|пр-т|пр-д|мкр-н)[аеу]?|мкрн|мкр))")
+                             R"(тракт|микрорайоне?|(?:б-р|пр-кт|пр-т|пр-д|мкр-н)[аеу]?|мкрн|мкр))")
             + no_word_on + u')';
         // A type written after a name is not the type of the next street:
         // «Петрова Анна Сергеевна⏎ул. Ленина» is no street «… ул.».
@@ -345,7 +348,11 @@ const Compiled& address_re()
             = QStringLiteral(R"((?!\h{0,16}+(?:\r?\n\h{0,16}+)?[А-ЯЁ][а-яё]))");
         // A Roman numeral may open a name's word: «ул. XXII Партсъезда».
         const QString word = part("word");
-        const QString word_def = QStringLiteral(R"((?:[А-ЯЁ0-9]|[IVXLC](?=[IVXLC]{0,5}+\h))[\w\-.]*+)");
+        // A date after the name is none of its words: «у дома 5 по ул. Зелёной
+        // 12.03.2023», «… 12 марта».
+        const QString not_a_date = QStringLiteral(R"((?!\d{1,2}+(?:\.\d{1,2}+\.\d{2,4}+(?!\d)|\h{1,2}+(?:январ|феврал|марта|)"
+                                                  R"(апрел|ма[яй]|июн|июл|август|сентябр|октябр|ноябр|декабр))))");
+        const QString word_def = not_a_date + QStringLiteral(R"((?:[А-ЯЁ0-9]|[IVXLC](?=[IVXLC]{0,5}+\h))[\w\-.]*+)");
         // After the type word the name may hold lower-case words between its
         // capitalised or numbered ones: «наб. канала Грибоедова», «ул. 40 лет
         // Октября»; it always ends on a capitalised or numbered word. A house
@@ -354,7 +361,7 @@ const Compiled& address_re()
         // a longer one ends its sentence («за проезд сигнала. Считаю …»).
         const QString lower_word = QStringLiteral(
             R"((?=[а-яё]{2})(?!(?:дом|кв|корп|корпус|стр|строение|оф|офис|пом|помещение|лит|литера|комн|комната|эт|этаж|вл|)"
-            R"(владение|уч|участок|зд|здание)(?![а-яё]))[а-яё]{2,12}+(?:(?<![а-яё]{6})\.)?)");
+            R"(владение|уч|участок|зд|здание|около|примерно|после|через|более|менее|свыше)(?![а-яё]))[а-яё]{2,12}+(?:(?<![а-яё]{6})\.)?)");
         // A full stop after a name's word of three small letters or more
         // ends the sentence, and the name with it: «по ул. Тверской. 14
         // марта», «по улице Кедрова. Помещение …»; an initial («ул. Маршала
@@ -379,7 +386,7 @@ const Compiled& address_re()
             + QStringLiteral("++") + word
             + QStringLiteral(R"(){0,2}(?=\h*+[,;]?\h*+(?:\r?\n\h*+)?(?:у[ \t\u00a0\r\n]+)?)")
             + QStringLiteral(R"((?:(?:д|зд|вл|влд|уч|корп|стр|кв|соор|лит|оф|пом)(?:\.|[ \t\u00a0\r\n]++\d)|дом|корпус|)")
-            + QStringLiteral(R"(з/у|владени|здани|участ|строени|сооружени|\d)))");
+            + QStringLiteral(R"(з/у|д/в|владени|здани|участ|строени|сооружени|\d)))");
         // The person a street is named after may keep the initials after
         // the surname: «ул. им. Героя Аверкиева А. А.».
         const QString lower_lead = QStringLiteral("(?:") + lower_word + h + QStringLiteral("+){1,2}") + word
@@ -482,6 +489,8 @@ const Compiled& address_re()
             + QStringLiteral(R"((?=[\dМАРКЦФат])(?:)") + road_def + u'|' + ordinal_first + u')' + u'|'
             + QStringLiteral("(?=[упнбшмтал])") + no_word_before + no_area + QStringLiteral("(?:") + street_pre + gap
             + no_distance + QStringLiteral("(?:") + year_name + u'|' + wrapped_name + u'|' + street_name + lower_tail
+            // A name in quotes or a number with its sign: «мкр. «Олимпийский»», «мкр. № 12».
+            + QStringLiteral(R"(|[«"][А-ЯЁ\d][^«»"\n]{1,40}+[»"]|№\h?\d{1,4}+(?!\d))")
             + QStringLiteral(")|") + not_after_name + street_pre + gap + lower_lead + QStringLiteral(")|")
             + no_kilometre + name_ahead + wgap + street_post + not_next_type + no_area_after + u'|' + oblique_named
             + u')';
@@ -489,7 +498,7 @@ const Compiled& address_re()
         // линия», «квартал 5»): a street only with a house after it.
         const QString weak_def = no_word_before + QStringLiteral("(?:")
             + QStringLiteral(R"((?:канал[уе]?|кан\.|спуск[уе]?|проулок|въезд[уе]?|заезд[уе]?|просек[уе]?|квартал[уе]?|кв-л|)")
-            + QStringLiteral(R"(сквер[уе]?))") + no_letter + gap
+            + QStringLiteral(R"(сквер[уе]?))") + no_letter + gap + QStringLiteral(R"((?:№\h?)?)")
             + street_name + QStringLiteral("|") + name_ahead + wgap
             + QStringLiteral(R"((?:канал|линия|спуск|проулок|въезд|заезд|просек|квартал|кв-л|сквер|дорога|кольцо))")
             + no_letter + QStringLiteral("(?:") + kind_gap
@@ -553,7 +562,7 @@ const Compiled& address_re()
                 R"(|дом|доме|дома|корпус[аеу]?|строени[еия]|квартир[аеуы]|кв-р[аеуы]|(?:не)?жил(?:ое|ого|ом)~помещени[еия]|кладов(?:ая|ой|ую)|офис[аеу]?|помещени[еия]|литера|литер|)"
                 R"(комнат[аеуы]|павильон[аеу]?|гаражн(?:ый|ого|ом)~бокс[аеу]?|бокс[аеу]?|гараж[аеу]?|ряд|)"
                 R"(машино-место|м/м|подъезд|этаж[аеу]?|владени[еия]|домовладени[еия]|сооружени[еия]|блок[аеу]?|)"
-                R"(секци[яиюе]|участ(?:ок|ке|ка)|уч-к|земельный~участок|з/у|з\.\h?у\.|)"
+                R"(секци[яиюе]|участ(?:ок|ке|ка)|уч-к|земельный~участок|з/у|з\.\h?у\.|д/в|)"
                 R"(зем\.\h?уч\.|зем\.\h?участок|здани[еия]|а/я|абонентский~ящик|общежити[ея])))"))
             // The premises' kind in brackets after its unit: «помещение (бокс) 214».
             + QStringLiteral(R"((?:\h{0,2}+\([а-яё\-]{3,20}+\))?)") + number
@@ -603,7 +612,7 @@ const Compiled& address_re()
         // follows it: «121 А – 7 с 12.05.2004», never «5 - 7 человек».
         const QString flat_closed = QStringLiteral(
             R"((?=\t|\h*+(?:[,;|]|\.(?!\d)|\r?\n|$)|\h{1,4}+(?:с|со|по|и|в|на|где)\h))");
-        const QString bare_def = ND()
+        const QString bare_def = ND() + not_a_date
             + QStringLiteral(R"(\d{1,4}(?:к\d{1,3}+|[а-яА-Я]|-[а-дА-Дж]|)") + letter_apart
             + QStringLiteral(R"((?:(?=\h[-–]\h\d)|)") + letter_closed
             + QStringLiteral(R"()|)"
@@ -681,7 +690,7 @@ const Compiled& address_re()
         // «г. Москва, на площади Революции» is where something happened:
         // a street after «на» belongs to the address only with its house.
         const QString onto_street
-            = QStringLiteral(R"((?:на|по|в(?=\h{1,2}+(?:мкр|микрорайон|квартал|кв-л)))(?&wrap)(?=ул|пр|пер|б-р|бул|наб|пл|мкр|ш\.|шоссе|туп|ал|тракт|лини|кв|[А-ЯЁ\d]))")
+            = QStringLiteral(R"((?:на|по|в(?=\h{1,2}+(?:\d{1,2}+-?[а-я]{0,2}+\h{1,2}+)?(?:мкр|микрорайон|квартал|кв-л)))(?&wrap)(?=ул|пр|пер|б-р|бул|наб|пл|мкр|микр|ш\.|шоссе|туп|ал|тракт|лини|кв|[А-ЯЁ\d]))")
             + QStringLiteral("(?:") + streets + u'|' + weak + QStringLiteral(")(?:") + sep + bare + houses
             + QStringLiteral("|(?:") + sep + in_house + house + QStringLiteral("){1,12})");
         // With no settlement before it, the city may close the address
@@ -732,7 +741,7 @@ const Compiled& address_re()
         // country closing its line («г. Ереван Республики Армения») is none.
         const QString country = part("country");
         const QString country_def = QStringLiteral(
-            R"((?:Российская Федерация|Россия|РФ|(?=[УБКУТАГМ])(?:Украина|Беларусь|Казахстан|Кыргызстан|Киргизия|)"
+            R"((?:Российская(?&wrap)Федерация|Россия|РФ|(?=[УБКУТАГМ])(?:Украина|Беларусь|Казахстан|Кыргызстан|Киргизия|)"
             R"(Узбекистан|Таджикистан|Туркменистан|Армения|Азербайджан|Грузия|Молдова|Абхазия|Кыргызская Республика|)"
             R"(Азербайджанская Республика)(?![\w\-])(?=\h*+,)))");
         // The lead: a postcode, the country, regions; a city without its
@@ -902,7 +911,7 @@ const Compiled& address_caps_re()
         // ПРОСПЕКТ, Д 77Б, КВ 31»): so written, an abbreviation is one only
         // where the address is certain (`loose`: after its label or a
         // postcode), a blank after it.
-        const QString dot = QStringLiteral(R"((?:\.|(?(<loose>)(?=[ \t\x{a0}])|(*FAIL))))");
+        const QString dot = QStringLiteral(R"((?:\.|(?(<loose>)(?=[ \t\x{a0}\r\n])|(*FAIL))))");
         const auto unit = [&](const QString& abbreviations, const QString& words) {
             return QStringLiteral("(?:(?:") + abbreviations + u')' + dot + gap + QStringLiteral("|(?:") + words + u')'
                 + no_letter + gap1 + u')';
@@ -943,7 +952,8 @@ const Compiled& address_caps_re()
         const QString settlement = QStringLiteral("(?&caps_stl)");
         const QString settlement_def = no_word_before + QStringLiteral("(?:")
             + unit(QStringLiteral(R"(Г|ГОР|ПОС|П|С|Д|ДЕР|ПГТ|РП|Р\.[ \t\x{a0}]?П|СТ|Х|ХУТ|СЛ|КП|АГ|НП)"),
-                QStringLiteral("ГОРОД|ПОСЕЛОК|ПОСЁЛОК|СЕЛО|ДЕРЕВНЯ|ПГТ|РП|СТ-ЦА|СТАНИЦА|ХУТОР|АУЛ|СЛОБОДА|КП|НП"))
+                QStringLiteral("ГОРОД|РАБОЧИЙ[ \\t\\x{a0}]ПОС[ЕЁ]ЛОК|ПОС[ЕЁ]ЛОК[ \\t\\x{a0}]ГОРОДСКОГО[ \\t\\x{a0}]ТИПА|ПОСЕЛОК|"
+                               "ПОСЁЛОК|СЕЛО|ДЕРЕВНЯ|ПГТ|РП|СТ-ЦА|СТАНИЦА|ХУТОР|АУЛ|СЛОБОДА|КП|НП"))
             // A city's first word may be cut to its letter: «Г. Н. НОВГОРОД»;
             // a kind's letter is none («П.⏎С. БОЛЬШОЕ МУРАШКИНО» after initials).
             + QStringLiteral(R"((?:(?![СДПГХ]\.)[А-ЯЁ]\.[ \t\x{a0}]?)?)") + caps_name
@@ -982,7 +992,7 @@ const Compiled& address_caps_re()
         // name may be wrapped between its words, as a house follows it.
         const QString street = QStringLiteral("(?&caps_street)");
         const QString street_def = no_word_before + QStringLiteral("(?:") + street_type + gap
-            + QStringLiteral(R"((?:[А-ЯЁ]{2,5}+\.[ \t\x{a0}]*+(?=[А-ЯЁ])){0,2}(?:[А-ЯЁ]\.[ \t\x{a0}]?){0,2}+)") + name_word
+            + QStringLiteral(R"((?:№[ \t\x{a0}]?(?=\d))?(?:[А-ЯЁ]{2,5}+\.[ \t\x{a0}]*+(?=[А-ЯЁ])){0,2}(?:[А-ЯЁ]\.[ \t\x{a0}]?){0,2}+)") + name_word
             + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+))") + name_word
             + QStringLiteral(
                 R"(){0,3}(?:[ \t\x{a0}]++[А-ЯЁ]\.(?:[ \t\x{a0}]?[А-ЯЁ]\.)?)?|(?:[А-ЯЁ]\.[ \t\x{a0}]?){0,2}+)")
@@ -1007,8 +1017,8 @@ const Compiled& address_caps_re()
                 R"((?i:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
                 R"(помещение|помещ\.|лит\.|литера|литер|комн\.|комната|ком\.|подъезд|этаж|эт\.|зд\.|)"
                 R"(здание|вл\.|влд\.|домовладение|соор\.|сооружение|блок|секция|)"
-                R"(владение|уч\.|участок|уч-к|гаражный[ \t\x{a0}]бокс|бокс|гараж|з/у|зем\.[ \t\x{a0}]?уч\.|а/я|общежитие|)"
-                R"((?(<loose>)(?:Д|КОРП|К|СТР|КВ|ОФ|ПОМ|ЛИТ|КОМН|КОМ|ЭТ|ЗД|ВЛ|УЧ)(?=[ \t\x{a0}])|(*FAIL))))")
+                R"(владение|уч\.|участок|уч-к|гаражный[ \t\x{a0}]бокс|бокс|гараж|з/у|д/в|зем\.[ \t\x{a0}]?уч\.|а/я|общежитие|)"
+                R"((?(<loose>)(?:Д|КОРП|К|СТР|КВ|ОФ|ПОМ|ЛИТ|КОМН|КОМ|ЭТ|ЗД|ВЛ|УЧ)(?=[ \t\x{a0}\r\n\d])|(*FAIL))))")
             // The premises' kind in brackets after its unit: «ПОМЕЩЕНИЕ (БОКС) 214».
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+\([А-ЯЁа-яё\-]{3,20}+\))?)")
             + QStringLiteral(R"((?>[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?№?[ \t\x{a0}]*+))") + house_no
@@ -1033,16 +1043,21 @@ const Compiled& address_caps_re()
         // may follow the capital, a unit written without its dot («Адрес: Г
         // САМАРА, Ш МОСКОВСКОЕ, Д 41»).
         const QString start
-            = QStringLiteral(R"((?<!\w)(?=[\dА-ЯЁ](?:[\dА-ЯЁ.\-/]|(?(<loose>)[ \t\x{a0}]|(*FAIL)))))");
+            = QStringLiteral(R"((?<!\w)(?=[\dА-ЯЁ](?:[\dА-ЯЁ.\-/]|(?(<loose>)[ \t\x{a0}\r\n]|(*FAIL)))))");
         // After a postcode a city may go without its kind: «630099, НОВОСИБИРСК, УЛ. …».
         const QString city_after_postcode
-            = QStringLiteral(R"((?:[А-ЯЁ][А-ЯЁ\-]{2,40}+(?:[ \t\x{a0}][А-ЯЁ][А-ЯЁ\-]{2,40}+)?(?=[ \t\x{a0}]*+,)))");
+            = QStringLiteral(R"((?:[А-ЯЁ][А-ЯЁ\-]{2,40}+(?:[ \t\x{a0}][А-ЯЁ][А-ЯЁ\-]{2,40}+)?(?=[ \t\x{a0}]*+,|(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+))"
+                             R"((?:УЛ|УЛИЦА|ПР-КТ|ПР-Т|ПРОСПЕКТ|ПЕР|ПЕРЕУЛОК|Ш|ШОССЕ|МКР|Б-Р|БУЛЬВАР|НАБ|ПЛ|ТУПИК|ПРОЕЗД)[. \r\n])))");
         // An address after its label, in any letter case, or opening with
         // its postcode is certain; the match begins after the label (\K).
         const QString certain = QStringLiteral(
-            R"((?<loose>(?=[АаМм])(?<!\w)(?i:адрес[а-яё]{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){0,4}+)"
-            R"([ \t\x{a0}]{0,4}+:|место[ \t\x{a0}]{1,4}+(?:жительства|нахождения|регистрации|проживания|пребывания))"
-            R"([ \t\x{a0}]{0,4}+:)[ \t\x{a0}]{0,16}+(?:\r?\n[ \t\x{a0}]{0,16}+)?\K|(?=\d{6}(?!\d)))?)");
+            R"((?<loose>(?=[АаМмПпЗз])(?<!\w)(?i:адрес[а-яё]{0,4}+(?:[ \t\x{a0}]{1,4}+\(?[а-яё]{1,20}+\)?){0,4}+)"
+            R"([ \t\x{a0}]{0,4}+:|мест[оу][ \t\x{a0}]{1,4}+(?:жительства|нахождения|регистрации|проживания|пребывания))"
+            // Or a residence's verb before its colon: «фактически проживает: Г КАЗАНЬ …».
+            R"([ \t\x{a0}]{0,4}+:|(?:проживает|проживающ[а-яё]{2,3}|зарегистрирован[а-яё]{0,3}))"
+            R"([ \t\x{a0}]{0,4}+:)[ \t\x{a0}]{0,16}+(?:\r?\n[ \t\x{a0}]{0,16}+)?\K|(?=\d{6}(?!\d)))"
+            // A table's cell holds nothing else: «| Г ТУЛА УЛ ЛЕНИНА Д 5 |».
+            R"(|(?<=\|)|(?<=\|[ \t\x{a0}]))?)");
         // After the last house the settlement, its district, the regions
         // and the postcode may follow, as the street comes first: «УЛ.
         // МИРА, Д. 5, С. ИВАНОВКА, РАМЕНСКИЙ Р-Н, МОСКОВСКАЯ ОБЛ., 140100».
@@ -1078,8 +1093,8 @@ const Compiled& address_caps_re()
             + bare_house + QStringLiteral("(?:") + sep + house + QStringLiteral("){0,12}))");
         return Compiled(certain + start + QStringLiteral("(?:") + opening + postcode + sep + QStringLiteral("(?:")
                 + city_after_postcode + sep + QStringLiteral(")?")
-                + QStringLiteral(")?(?:(?:РОССИЙСКАЯ ФЕДЕРАЦИЯ|РОССИЯ|РФ)") + sep + then_postcode
-                + QStringLiteral(")?(?:") + region + sep + then_postcode + QStringLiteral("){0,6}") + place + tail
+                + QStringLiteral(")?(?:(?:РОССИЙСКАЯ ФЕДЕРАЦИЯ|РОССИЯ|РФ)") + sep + QStringLiteral("(?:") + postcode + sep
+                + QStringLiteral("(?:") + city_after_postcode + sep + QStringLiteral(")?)?)?(?:") + region + sep + then_postcode + QStringLiteral("){0,6}") + place + tail
                 + unit_gap_definition(false) + QStringLiteral("(?(DEFINE)") + define("caps_house", house_def)
                 + define("caps_street", street_def)
                 + define("caps_region", region_def) + define("caps_district", district_def)
@@ -1100,7 +1115,7 @@ const WordSet& address_words()
         // House parts, and the flat and house of an address written backwards.
         u"д. дом корп. корпус к. стр. строение кв. квартир оф. офис пом. помещение лит. литер комн. комнат "
         u"ком. павильон пав. бокс гараж машино-место м/м подъезд этаж эт. помещ. вл. владение уч. участок зд. "
-        u"здание уч-к з/у з. зем. а/я абонентский влд. домовладени сооружени соор. блок секци "
+        u"здание уч-к з/у д/в з. зем. а/я абонентский влд. домовладени сооружени соор. блок секци "
         // Street types that are common nouns too.
         u"канал кан. спуск проулок въезд заезд просек квартал кв-л сквер дорога кольцо мк-н "
         // Roads that stand where a street does.
@@ -1183,13 +1198,26 @@ qsizetype partnership_name_before(const QString& text, qsizetype end, qsizetype 
         --word_end;
     if (word_end > from && text.at(word_end - 1) == u'.') // «пос. «Солнечный»»
         --word_end;
+    // A number between the short form and the name: «СНТ № 3 «Энергетик»».
+    if (word_end > from && text.at(word_end - 1).isDigit()) {
+        qsizetype k = word_end;
+        while (k > from && word_end - k < 4 && text.at(k - 1).isDigit())
+            --k;
+        while (k > from && (text.at(k - 1) == u' ' || text.at(k - 1) == QChar(0x00A0)))
+            --k;
+        if (k > from && text.at(k - 1) == QChar(0x2116)) {
+            word_end = k - 1;
+            while (word_end > from && (text.at(word_end - 1) == u' ' || text.at(word_end - 1) == QChar(0x00A0)))
+                --word_end;
+        }
+    }
     qsizetype word_start = word_end;
     while (word_start > from && word_end - word_start < 40 && text.at(word_start - 1).isLetter())
         --word_start;
     const QString written = text.mid(word_start, word_end - word_start);
     const QString word = util::lower(written);
     static const QStringList short_forms
-        = QStringLiteral("снтсн снт днт днп днтсн тсн нст снп онт дпк спк гск гспк пгск гпк пгк гк кп").split(u' ');
+        = QStringLiteral("снтсн снт днт днп днтсн тсн нст снп онт дпк спк гск гспк пгск гпк пгк гк кп ст").split(u' ');
     static const QStringList written_small
         = QStringLiteral("снт днт днп тсн снп кп пос посёлок поселок округ округа поселение").split(u' ');
     const bool partnership = (written == util::upper(written) && short_forms.contains(word))
@@ -1402,7 +1430,7 @@ bool may_hold_caps_address(const QString& text)
 {
     static const std::vector<QString> kinds = words_of(u"Г. ГОР. ГОРОД П. ПОС. ПОСЕЛОК ПОСЁЛОК С. СЕЛО Д. ДЕР. ДЕРЕВНЯ "
                                                        u"ПГТ РП Р.П. СТ. СТ-ЦА СТАНИЦА Х. ХУТ. ХУТОР АУЛ СЛ. СЛОБОДА КП "
-                                                       u"НП АГ. СНТ ДНТ ДНП ТСН НСТ СНП ОНТ ДПК СПК ГСК ГСПК ПГСК ГПК ПГК");
+                                                       u"НП АГ. СНТ ДНТ ДНП ТСН НСТ СНП ОНТ ДПК СПК ГСК ГСПК ПГСК ГПК ПГК ПОС ДЕР ХУТ");
     // The words of the kinds come first: a word's number below kinds.size()
     // is a kind's.
     static const WordSet words = [] {
@@ -1601,9 +1629,9 @@ bool bare_street_name(const QString& val)
     if (val.size() > 80 || val.contains(u','))
         return false;
     static const Regex named_first(QStringLiteral(
-        R"(^(?:[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]++[А-ЯЁ][а-яё\-]{1,30}+)?|\d{1,3}+-?[а-я]{1,3}+)[ \t\x{a0}]++)"
+        R"(^(?:[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]++[А-ЯЁ][а-яё\-]{1,30}+)?|\d{1,3}+(?:-?[а-я]{1,3}+)?)[ \t\x{a0}]++)"
         R"((?:шоссе|проспект[аеу]?|улиц[аеыу]|переул(?:ок|ке|ка|ку)|бульвар[аеу]?|проезд[аеу]?|набережн(?:ая|ой|ую)|)"
-        R"(площад[ьи]|тракт[аеу]?|тупик[аеу]?|алле[яеи]|лини(?:я|и|ю|ей)|(?:пр-кт|пр-т|б-р|пр-д)[аеу]?))"
+        R"(площад[ьи]|тракт[аеу]?|тупик[аеу]?|алле[яеи]|лини(?:я|и|ю|ей)|микрорайоне|(?:пр-кт|пр-т|б-р|пр-д)[аеу]?))"
         R"((?:[ \t\x{a0}]{1,4}+(?:В\.[ \t\x{a0}]?О\.|П\.[ \t\x{a0}]?С\.))?$|^(?:пр-кт|пр-т|б-р|пр-д|мкр-н)[аеу](?![а-яё]))"));
     return named_first.contains(val);
 }
@@ -1870,27 +1898,133 @@ void add_lone_postcodes(
 // never «Ромашка летом»); read in fixed windows from its short form.
 void add_partnership_homes(const QString& text, std::vector<Span>& out)
 {
-    static const WordSet forms(words_of(u"СНТСН СНТ ДНТСН ДНТ ДНП ТСН НСТ СНП ОНТ ДПК КП"));
+    static const WordSet forms(words_of(u"СНТСН СНТ ДНТСН ДНТ ДНП ТСН НСТ СНП ОНТ ДПК КП СТ снт днт тсн садоводческ "
+                                        u"Садоводческ дачн Дачн"));
     static const Regex lives(
         QStringLiteral(R"((?<!\w)(?:прожива|жил|живёт|живет|зарегистрир)[а-яё]{0,10}+[ \t\x{a0}]++)"
                        R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}(?:в|на[ \t\x{a0}]++территории)[ \t\x{a0}]++$)"));
     static const Regex named(QStringLiteral(
-        R"(^(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|КП)[ \t\x{a0}]{1,3}+)"
+        R"(^(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК|КП|(?:СТ|снт|днт|тсн)(?=[ \t\x{a0}]{1,3}+[«"])|)"
+        // Written out in full before its quoted name: «в садоводческом
+        // некоммерческом товариществе «Заря»».
+        R"((?:[Сс]адоводческ|[Дд]ачн)[а-яё]{2,4}+(?:[ \t\x{a0}]некоммерческ[а-яё]{2,4}+)?[ \t\x{a0}](?:товариществ|партн[её]рств)[а-яё]{1,3}+)"
+        R"((?:[ \t\x{a0}]собственников[ \t\x{a0}]недвижимости)?(?=[ \t\x{a0}]{1,3}+[«"]))[ \t\x{a0}]{1,3}+)"
+        R"((?:№[ \t\x{a0}]?+\d{1,4}+[ \t\x{a0}]{1,2}+(?=[«"]))?)"
         R"((?:«[^«»\n]{1,60}»|"[^"\n]{1,60}"|[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]{1,2}+(?:[А-ЯЁ][а-яё\-]{1,30}+|)"
         R"((?<=(?:ие|ые|ая|яя|ый|ий|ое|ее)[ \t\x{a0}])[а-яё]{2,20}+)){0,2})"
         R"((?=[ \t\x{a0}]*+(?:[,.;:)\r\n]|$)|,?[ \t\x{a0}]{1,2}+(?:на[ \t\x{a0}]{1,2}+)?(?:участк|уч\.))))"
         // Its plot may follow: «… СНТ «Ромашка» на участке № 12».
-        R"((?:,?[ \t\x{a0}]{1,2}+(?:на[ \t\x{a0}]{1,2}+)?(?:участк[еау]|участок|уч\.)[ \t\x{a0}]?+№?[ \t\x{a0}]?+\d{1,4}+(?!\d))?)"));
+        R"((?<plot>,?[ \t\x{a0}]{1,2}+(?:на[ \t\x{a0}]{1,2}+)?(?:участк[еау]|участок|уч\.)[ \t\x{a0}]?+№?[ \t\x{a0}]?+\d{1,4}+(?!\d))?)"));
     for (const qsizetype at : forms.starts_in(text)) {
         if (at < 4 || text.at(at - 1).isLetterOrNumber())
-            continue;
-        const qsizetype from = std::max<qsizetype>(0, at - 48);
-        if (!lives.contains(text.mid(from, at - from)))
             continue;
         const auto m = named.search(text.mid(at, 100));
         if (!m || (at + m->end() < text.size() && text.at(at + m->end()).isLetterOrNumber()))
             continue;
+        // With its plot it is a property's address whatever the verb: «имеет
+        // дачу в СНТ «Заря» на участке 92»; without, only where one lives.
+        const qsizetype from = std::max<qsizetype>(0, at - 48);
+        if (!m->matched(QStringLiteral("plot")) && !lives.contains(text.mid(from, at - from)))
+            continue;
         out.push_back(Span { at, at + m->end(), ADDRESS, m->group(), QStringLiteral("regex:addr") });
+    }
+}
+
+// A village named with its district or region in the genitive after the
+// words of a residence, with no street («проживает в с. Красный Яр
+// Кстовского муниципального района Нижегородской области», «адрес: дер.
+// Берёзовка Заокского района»): the kind's word opens it, the name's one to
+// three words follow, then the district, the region or both. An address
+// read from inside it or just after it (its street and house) is joined to
+// it, whatever words stand before. A village alone («в с. Ивановка») or one
+// with no street after other words (a court's seat, a scene) stays as it was.
+void add_villages_of_districts(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const WordSet kinds(words_of(u"д. дер. деревн с. село селе сел. х. хут. хутор ст-ц станиц пос. п. посёл "
+                                        u"посел пгт рп р.п. р. аул слобод рабоч"));
+    static const Regex lives(
+        QStringLiteral(R"((?<!\w)(?:прожива|жив[уёе]|жил|зарегистрир|переехал|выехал|прибыл|вселил|адрес|)"
+                       R"(жительства|регистрации|пребывания|проживания)[а-яё]{0,10}+[ \t\x{a0}]*+[:|]?[ \t\x{a0}]*+)"
+                       R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}(?:(?:в|на)[ \t\x{a0}]++)?$)"),
+        Regex::CaseInsensitive);
+    static const Regex village = [] {
+        const QString gap = QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))");
+        const QString sep = QStringLiteral("(?:,?") + gap + u')';
+        const QString kind = QStringLiteral(
+            R"((?:д\.|дер\.|деревн[яеию]|с\.|село|селе|сел\.|х\.|хут\.|хутор[еа]?|ст-ц[аеыу]|станиц[аеыу]|пос\.|п\.|)"
+            R"((?:рабоч(?:ий|ем|его)[ \t\x{a0}])?(?:посёл|посел)(?:ок|ке|ка)(?:[ \t\x{a0}]городского[ \t\x{a0}]типа)?|)"
+            R"(пгт\.?|рп\.?|р\.[ \t\x{a0}]?п\.|аул[еа]?|слобод[аеы])(?!\w))");
+        const QString word = QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2})");
+        // «Кстовского (муниципального) района», «Богородского городского
+        // округа», «городского округа Истра».
+        const QString district = QStringLiteral(R"((?:(?:[А-ЯЁ][а-яё]{2,30}+-)?[А-ЯЁ][а-яё]{2,30}(?:ого|его))") + gap
+            + QStringLiteral("(?:(?:муниципального|городского)") + gap
+            + QStringLiteral(R"()?(?:района|р-на|округа|г\.[ \t\x{a0}]?о\.)|(?:муниципального|городского))") + gap
+            + QStringLiteral("(?:района|округа)") + gap + word + u')';
+        // «Нижегородской области», «Краснодарского края», «Республики Адыгея», «РТ».
+        const QString region = QStringLiteral(R"((?:[А-ЯЁ][а-яё]{2,30}(?:ой|ого))") + gap
+            + QStringLiteral(R"((?:области|обл\.|края|автономного)") + gap
+            + QStringLiteral(R"(округа)|Республики)") + gap + word
+            + QStringLiteral(R"(|(?:РТ|РБ|РД|РМЭ|КБР|ХМАО|ЯНАО)(?!\w)))");
+        return Regex(kind + gap + word + QStringLiteral("(?:") + gap + word + QStringLiteral("){0,2}?(?:") + sep
+            + district + QStringLiteral("(?:") + sep + region + QStringLiteral(")?|") + sep + region
+            + QStringLiteral(R"()(?![\w\-]))"));
+    }();
+    // Where the addresses found so far end: a village after one of them
+    // and «на» or «в» is the next of a move («с ул. Мира, д. 4 на деревню …»).
+    std::vector<qsizetype> ends;
+    for (std::size_t k = first_found; k < out.size(); ++k)
+        if (out[k].category == ADDRESS)
+            ends.push_back(out[k].end);
+    std::sort(ends.begin(), ends.end());
+    const auto after_address = [&](qsizetype at) {
+        const auto e = std::lower_bound(ends.begin(), ends.end(), at - 8);
+        if (e == ends.end() || *e > at)
+            return false;
+        const QString between = text.mid(*e, at - *e).trimmed();
+        return between == u"на" || between == u"в";
+    };
+    for (const qsizetype at : kinds.word_starts_in(text)) {
+        const auto m = village.match_at(text, at);
+        if (!m)
+            continue;
+        const qsizetype from = std::max<qsizetype>(0, at - 60);
+        const bool residence = lives.contains(text.mid(from, at - from)) || after_address(at);
+        const qsizetype end = m->end();
+        // The street and house read as an address of their own from inside
+        // it or right after its comma join it.
+        std::size_t joined = out.size();
+        for (std::size_t k = first_found; k < out.size(); ++k) {
+            const Span& a = out[k];
+            if (a.category != ADDRESS || a.end <= end || a.start < at)
+                continue;
+            qsizetype between = end;
+            while (between < a.start && between < end + 4 && (text.at(between) == u',' || text.at(between).isSpace()))
+                ++between;
+            if (a.start <= between)
+                joined = k;
+        }
+        // Its street and house make it an address whatever stands before it.
+        if (joined < out.size()) {
+            out[joined].start = at;
+            out[joined].value = text.mid(at, out[joined].end - at);
+            continue;
+        }
+        // An address that takes in its name but not its district goes on
+        // to its end: «ул. Мира, д. 4 в с. Красный Яр Самарской области».
+        bool extended = false;
+        for (std::size_t k = first_found; k < out.size() && !extended; ++k) {
+            Span& a = out[k];
+            if (a.category == ADDRESS && a.start < at && a.end > at && a.end < end) {
+                a.end = end;
+                a.value = text.mid(a.start, end - a.start);
+                extended = true;
+            }
+        }
+        if (extended)
+            continue;
+        if (residence)
+            out.push_back(Span { at, end, ADDRESS, text.mid(at, end - at), QStringLiteral("regex:addr") });
     }
 }
 
@@ -1919,6 +2053,40 @@ qsizetype without_sentence_stop(const QString& val)
     return n - 1 - s >= 3 && s > 0 && val.at(s - 1).isUpper() ? n - 1 : n;
 }
 
+// A number that closes an address after a blank and before a word of a
+// count or a time is that count, not a house: «у дома 5 по ул. Садовой 14
+// часов назад»; the small words before it are the sentence's («по ул. Мира
+// живут 3 человека»). The address's length without them, or its whole length.
+qsizetype without_count(const QString& text, qsizetype start, const QString& val)
+{
+    static const Regex count(QStringLiteral(
+        R"(^[ \t\x{a0}]{1,2}+(?:час|минут|сут(?:ок|ки)|дн(?:я|ей)|лет(?![а-яё])|год|месяц|недел|человек|раз(?:а|)(?![а-яё])|)"
+        R"(метр|км(?![а-яё])|руб|процент|штук))"));
+    qsizetype n = val.size();
+    qsizetype d = n;
+    while (d > 0 && n - d < 4 && val.at(d - 1).isDigit())
+        --d;
+    if (d == n || d == 0 || n - d > 3 || (val.at(d - 1) != u' ' && val.at(d - 1) != QChar(0x00A0)))
+        return n;
+    const qsizetype end = start + n;
+    if (!count.match_at(text.mid(end, 24), 0))
+        return n;
+    const auto blank = [](QChar c) { return c == u' ' || c == QChar(0x00A0); };
+    while (d > 0 && blank(val.at(d - 1)))
+        --d;
+    for (int words = 0; words < 3; ++words) {
+        qsizetype w = d;
+        while (w > 0 && d - w < 16 && val.at(w - 1).isLower())
+            --w;
+        if (w == d || w == 0 || !blank(val.at(w - 1)))
+            break;
+        d = w;
+        while (d > 0 && blank(val.at(d - 1)))
+            --d;
+    }
+    return d;
+}
+
 void add_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     const auto add = [&](const std::vector<util::RegexMatch>& found) {
@@ -1932,7 +2100,8 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             if (m.matched(QStringLiteral("city_in")) && !place_name(m.group(QStringLiteral("city_in"))))
                 whole = text.mid(m.start(), m.start(QStringLiteral("city_in_from")) - m.start());
             whole.truncate(without_sentence_stop(whole));
-            const QString val = util::strip(whole, QStringLiteral(" ,"));
+            QString val = util::strip(whole, QStringLiteral(" ,"));
+            val.truncate(without_count(text, m.start(), val));
             if (util::code_points(val) >= 6 && !bare_street_name(val))
                 out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
@@ -1958,6 +2127,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_untyped_streets(text, folded, ascii, first_found, out);
     add_lone_postcodes(text, folded, ascii, first_found, out);
     add_partnership_homes(text, out);
+    add_villages_of_districts(text, first_found, out);
 }
 
 } // namespace verdolina::anon::detect
