@@ -15,7 +15,15 @@ namespace {
 
 // The words several papers' readers start from, found in one reading of a
 // text for all of them (Folded::starts_of), not in one reading each.
-enum PaperWords : std::size_t { kCaseWords, kRegistrationLabels, kFirstWords, kPolicyWords, kShortLabels, kSeriesWords };
+enum PaperWords : std::size_t {
+    kCaseWords,
+    kRegistrationLabels,
+    kFirstWords,
+    kPolicyWords,
+    kShortLabels,
+    kSeriesWords,
+    kSeriesApartWords
+};
 const WordGroups& paper_words()
 {
     static const WordGroups words({
@@ -33,6 +41,8 @@ const WordGroups& paper_words()
         words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени лн б/л лист военн "
                  u"миграционн"),
         words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
+        words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
+                 u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр."),
     });
     return words;
 }
@@ -2608,7 +2618,7 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
         words_of(u"свидетельств билет удостоверени паспорт загранпаспорт птс стс внж рвп жительств карт патент "
                  u"разрешени полис бланк книжк в/у в/б св-в свид"));
     const QString series = QStringLiteral(
-        R"((?P<s>(?-i:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{2,4}|[А-ЯЁA-Z]{1,3}))(?![\wА-Яа-яЁё\-]))");
+        R"((?P<s>(?-i:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{2,4}|(?!И[ \t\x{a0}])[А-ЯЁA-Z]{1,3}))(?![\wА-Яа-яЁё\-]))");
     const QString apart = QStringLiteral(R"((?:[ \t\x{a0},]{1,8}+|[ \t\x{a0},]{0,8}+\r?\n[ \t\x{a0}]{0,8}+))");
     // The number, six to ten digits (digits_ok), a line breaking them but
     // before a number that runs on on the next line («12 000 рублей»).
@@ -2716,6 +2726,86 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
             continue;
         add_series_and_number(text, *m, out);
     }
+}
+
+// A paper's series and its number after the paper's words, «номер»
+// between, a comma or a line's end before it («военный билет АК номер
+// 1234567», «свидетельство о рождении сер. IX - ПЮ, номер 630241», «справка
+// МСЭ-2011 номер 0745218», «трудовая книжка ТК-IV номер 1234567»): two
+// values, the word between in clear; with «№» alone between («военного
+// билета серии НУ, № 0044717», «ТК XII № 3882060») one value. A series of
+// capitals alone needs «серия» before it or two or three capitals that are
+// no paper's or body's short name («полис ОМС номер …»). No other paper
+// named between. A driving licence's are its detector's; a passport's shape
+// on them («серия 6189 номер 755237») is no passport. Begins at the paper's
+// words only.
+void add_series_apart_from_numbers(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    static const Compiled re = [] {
+        const QString driver = QStringLiteral(
+            R"((?<d>водительск\w{0,20}+\s{1,8}+(?:удостоверени\w{0,3}+|удост\.|прав\w{0,3}+)|)"
+            R"(вод(?:ит)?\.\s{0,3}+удост(?:оверени\w{0,3}+|\.)?|(?-i:ВУ)(?![\wА-Яа-яЁё])|в/у(?![\wА-Яа-яЁё])|)"
+            R"(удостоверени\w{0,3}+\s{1,8}+на\s{1,8}+право\s{1,8}+управлени\w{0,3}+\s{1,8}+(?:транспортн|ТС|т/с)))");
+        const QString papers = QStringLiteral(
+            R"((?:удостоверени\w{0,20}+|свидетельств\w{0,20}+|св-в[оаеу]|свид-в[оаеу]|свид\.|военн\w{0,3}+\s{1,8}+билет\w{0,3}+|)"
+            R"(в/б|приписн\w{0,3}+\s{1,8}+свидетельств\w{0,3}+|трудов\w{0,3}+\s{1,8}+книжк\w{0,3}+|вкладыш\w{0,3}+|)"
+            R"(полис\w{0,3}+|(?-i:ПТС|СТС|ЭПТС|ВНЖ|РВП)|паспорт\w{0,3}+\s{1,8}+(?:транспортн\w{0,3}+\s{1,8}+средств\w{0,3}+|)"
+            R"((?-i:ТС)|т/с)|справк\w{0,3}+|вид\w{0,2}+\s{1,8}+на\s{1,8}+жительство|)"
+            R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание|)"
+            R"(патент\w{0,3}+(?![^\d\n]{0,40}?(?:изобретени|полезн|промышленн))|(?:миграционн\w{0,3}+|мигр\.)\s{0,3}+карт\w{0,3}+))");
+        // One step between the words and the series: no digit, «№», end of
+        // a sentence, blank line or another paper's word.
+        const QString step = QStringLiteral(
+            R"((?:(?!(?<![\wА-Яа-яЁё])(?:паспорт|свидетельств|удостоверени|билет|полис|карт|книжк|патент|справк|)"
+            R"(договор|счет|счёт|приказ|дел[оау](?![\wА-Яа-яЁё])))(?:[^\d\n№.!?]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]*+\n))))");
+        // The series: a Roman one and two capitals (also blanks or a dash
+        // for its hyphen, Latin look-alikes), a work-record book's capitals
+        // and Roman numerals, a disability certificate's year, digits and
+        // capitals, digits; capitals alone after «серия» or no short name.
+        const QString series = QStringLiteral(
+            R"((?-i:(?<![\wА-Яа-яЁё\-])(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁABCEHKMOPTXY]{2}|)"
+            R"([А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[IVXLCІХ]{1,4}|МСЭ-\d{4}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{4}|\d{2}|)"
+            R"((?<=сери[яи][ \t\x{a0}]|сери[яи]:[ \t\x{a0}]|сер\.[ \t\x{a0}])(?!И(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}|)"
+            R"((?!(?:ОМС|ДМС|РФ|ТС|ВУ|ЕНП|ВНЖ|РВП|МСЭ|СТС|ПТС|ИНН|МВД|ФМС|ГАИ|ОВД|ИП|АО|ООО|ПАО|ЗАО|ОАО|СНГ|ГУ|УМВД)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{2,3}))"
+            R"((?![\wА-Яа-яЁё\-])))");
+        return Compiled(QStringLiteral(R"(\G(?:)") + driver + u'|' + papers + u')' + no_other_label_before_digits()
+                + step + QStringLiteral(R"({0,60}?(?:(?<![\wА-Яа-яЁё])(?:сери[яи]|сер\.)[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)"
+                                        R"((?:\r?\n[ \t\x{a0}]{0,8}+)?)?(?P<s>)")
+                + series
+                + QStringLiteral(R"()[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+                                 R"((?:(?P<w>номер\w{0,2}+)|№)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+                                 R"((?P<n>\d{6,10})(?![\d\-/]|[.,]\d))"),
+            true);
+    }();
+    std::vector<std::pair<qsizetype, qsizetype>> found;
+    for (const qsizetype at : f.starts_of(paper_words(), kSeriesApartWords)) {
+        if (at > 0 && f.folded.at(at - 1).isLetter())
+            continue;
+        const auto m = re.on(ascii).search(text, at);
+        if (!m)
+            continue;
+        const bool driver = m->matched(QStringLiteral("d"));
+        const QString source = driver ? QStringLiteral("regex:11") : QStringLiteral("regex:23");
+        const QString& category = driver ? DRIVER : MANUAL;
+        const qsizetype s = m->start(QStringLiteral("s"));
+        const qsizetype e = m->end(QStringLiteral("n"));
+        if (m->matched(QStringLiteral("w"))) {
+            const qsizetype se = m->end(QStringLiteral("s"));
+            const qsizetype ns = m->start(QStringLiteral("n"));
+            out.push_back(Span { s, se, category, text.mid(s, se - s), source });
+            out.push_back(Span { ns, e, category, text.mid(ns, e - ns), source });
+        } else {
+            out.push_back(Span { s, e, category, text.mid(s, e - s), source });
+        }
+        found.emplace_back(s, e);
+    }
+    if (found.empty())
+        return;
+    std::erase_if(out, [&found](const Span& sp) {
+        return sp.category == PASSPORT && std::any_of(found.begin(), found.end(), [&sp](const auto& r) {
+            return sp.start < r.second && r.first < sp.end;
+        });
+    });
 }
 
 // A passport's office and date right after its number with no «выдан»
@@ -2846,6 +2936,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     add_short_labelled_papers(text, folded, ascii, out);
     add_grouped_vehicle_passports(text, folded, ascii, out);
     add_series_then_number(text, folded, ascii, out);
+    add_series_apart_from_numbers(text, folded, ascii, out);
     add_roman_series_then_number(text, folded, ascii, out);
     add_member_numbers(text, folded, ascii, out);
     add_listed_numbers(text, out);

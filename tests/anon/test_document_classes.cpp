@@ -2654,6 +2654,40 @@ TEST(DocumentClasses, SeriesAfterTheNumberOrNumberAfterItsWord)
     });
 }
 
+// A paper's series of any shape and its number after the paper's words,
+// «номер» between, a comma, a line's end or «сер.» around them, or «№»
+// after a comma or a blank inside a work-record book's series: the series
+// and the number masked, the word between and the words after in clear; a
+// driving licence's filed as a driver's, not as a passport. A body's short
+// name before «номер», a patent for an invention and another paper's
+// number named between stay in clear.
+TEST(DocumentClasses, SeriesApartFromNumbersAfterThePapersWords)
+{
+    expect_rows({
+        { "военный билет АК номер 1234567 выдан", { "АК", "1234567" }, { "номер", "выдан" } },
+        { "свидетельство о рождении сер. IX - ПЮ, номер 630241, выдано", { "IX - ПЮ", "630241" },
+            { "номер", "выдано" } },
+        { "справка об инвалидности\nМСЭ-2009, номер 0007031 сдана", { "МСЭ-2009", "0007031" }, { "номер", "сдана" } },
+        { "трудовой книжки серия ВТ XVI номер 5669701 на имя истца", { "ВТ XVI", "5669701" },
+            { "номер", "на имя истца" } },
+        { "ПРИЛОЖЕНИЕ: ВОЕННЫЙ БИЛЕТ РД НОМЕР 3324142 — КОПИЯ.", { "РД", "3324142" }, { "НОМЕР", "КОПИЯ" } },
+        { "полис ОСАГО серии ХХХ, № 0123456789 приобщён", { "ХХХ, № 0123456789" }, { "приобщён" } },
+        { "военного билета серии НУ, № 0044717, прилагается", { "НУ, № 0044717" }, { "прилагается" } },
+        { "трудовая книжка ТК XII № 3882060 утеряна", { "ТК XII № 3882060" }, { "утеряна" } },
+        { "свидетельство о браке V-БH номер: 849107 от 12.03.2015", { "V-БH", "849107" }, { "номер", "12.03.2015" } },
+        { "ПТС 52 ММ, номер 467114 на автомобиль", { "52 ММ", "467114" }, { "номер", "на автомобиль" } },
+        { "миграционная карта 4617\nномер 1234567 сдана", { "4617", "1234567" }, { "номер", "сдана" } },
+        // Look-alikes: a policy's kind, capitals of «серия и номер», a
+        // patent for an invention, another paper between.
+        { "полис ОМС номер 1234567890123456 выдан", { "1234567890123456" }, { "ОМС", "номер", "выдан" } },
+        { "патент на изобретение РФ номер 2712345 принадлежит истцу", {}, { "РФ номер 2712345" } },
+        { "военный билет не представлен, по договору АБ номер 1234567 оплачено", {}, { "АБ номер 1234567" } },
+    });
+    expect_filed("водительское удостоверение серия 6189 номер 755237 сдано", DRIVER, { "6189", "755237" });
+    expect_rows({ { "ВОДИТЕЛЬСКИМ УДОСТОВЕРЕНИЕМ СЕРИЯ И НОМЕР 6147141038 — КОПИЯ", { "6147141038" },
+        { "СЕРИЯ И НОМЕР", "КОПИЯ" } } });
+}
+
 // Numbers that are no person's paper stay in clear: an ordinary paper's
 // after its label and a thing's passport with or without «№» (a passport's
 // shape), ten digits after an invention's patent that pass a firm's INN
