@@ -22,7 +22,8 @@ enum PaperWords : std::size_t {
     kPolicyWords,
     kShortLabels,
     kSeriesWords,
-    kSeriesApartWords
+    kSeriesApartWords,
+    kBareNumberWords
 };
 const WordGroups& paper_words()
 {
@@ -43,6 +44,7 @@ const WordGroups& paper_words()
         words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр."),
+        words_of(u"пенсионн удостоверени разрешени рвп свидетельств студенческ зачетн зачётн"),
     });
     return words;
 }
@@ -190,11 +192,13 @@ QString other_documents()
         R"((?=(?:[ \t\x{a0}]{1,3}+|\r?\n[ \t\x{a0}]{0,8}+)(?:сери\w{1,2}+[ \t\x{a0}]{1,3}+)?)"
         R"((?-i:[А-ЯЁ]{1,3}(?:[ \t\x{a0}]?№?[ \t\x{a0}]?|-)\d{6}))))");
     // The number, letter case kept: a series of Roman numerals and two
-    // capitals, a comma after it or none («I-СТ № 123456», «I-СТ, №
+    // capitals (Latin ones too: a foreign state's certificate), a comma
+    // after it or none («I-СТ № 123456», «I-СТ, №
     // 123456»), a dash or a blank for the hyphen («I – СТ», «I СТ»), two digits and two capitals («77 АВ
     // 1234567», «77 УН 123456»), two pairs of digits («99 27 481536», a
     // vehicle's registration certificate), one to three capitals with a
-    // small letter, a Roman part or digits after them («ТК-IV № 1234567»,
+    // small letter, a Roman part (its hyphen a blank too) or digits after
+    // them («ТК-IV № 1234567», «ТК IV 1234567»,
     // «Б № 074512», «ЛОа № 0214587», «МСЭ-2011 № 0745218», «СК-07 №
     // 0412785», «ХХХ 0123456789»; a policy's kind «ОМС» is none), two
     // digits and a number («82 № 1234567»),
@@ -215,8 +219,9 @@ QString other_documents()
     // capitals, a region's digits and a number in hyphens (a voluntary
     // medical policy «ДМС-66-0481725»).
     const QString number = QStringLiteral(
-        R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁABCEHKMOPTXY]{2},?|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
-        R"((?!(?:ИНН|ИИН|КПП|БИК|ОМС|ДМС)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{1,4})?|(?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
+        R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁA-Z]{2},?|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
+        R"((?!(?:ИНН|ИИН|КПП|БИК|ОМС|ДМС)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}(?:[а-яё]|[\- \t\x{a0}][IVXLCІХ]{1,4}|-\d{1,4})?|)"
+        R"((?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
         R"(|\d{4}|\d{2})(?:\s?№?\s?(?<!\n\n)|-|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6,10}|)"
         R"((?<!\d)\d{6}(?:[ \t\x{a0}]?№[ \t\x{a0}]?|[ \t\x{a0}])\d{7}(?!\d)|(?<![\dA-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
         R"((?<!\d)\d{4}(?:(?:[ \-]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)\d{4}){3}|)"
@@ -1118,8 +1123,9 @@ int paper_kind_of(QStringView folded)
 {
     static const std::array<QStringView, 10> papers { u"диплом", u"аттестат", u"удостоверени", u"свидетельств",
         u"сертификат", u"вид на жительство", u"разрешени", u"билет", u"полис", u"карт" };
+    // A vehicle's passport is no person's.
     if (folded.contains(u"паспорт"))
-        return 1;
+        return folded.contains(u"транспортн") || folded.contains(u" тс") || folded.contains(u"т/с") ? 2 : 1;
     return std::any_of(papers.begin(), papers.end(), [&folded](QStringView p) { return folded.contains(p); }) ? 2 : 0;
 }
 
@@ -2476,7 +2482,7 @@ int short_label_gate()
 // bare «больничный», «ЛН», «б/л», a sick note, a military ID and a
 // migration card dated before their number, and a patient's «медкарта»,
 // «мед. карта» or «карта пациента» and a temporary residence permit (any
-// number after «№» there). Other words between, no other
+// number after «№» or «номер» there, a line between). Other words between, no other
 // numbered paper, digit or end of a sentence. Filed with detector 23's
 // rank. Begins at the words only, and only in a text that holds one.
 void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
@@ -2508,7 +2514,8 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
                 + QStringLiteral(R"(|мигр\.\h{0,3}+карт\w{0,3}+|вид\w{0,2}+\h{1,3}+на\h{1,3}+ж-во|(?-i:ЕНП|ЛН)(?![\wА-Яа-яЁё])|)"
                                  R"(больничн\w{0,3}+|б/л(?![\wА-Яа-яЁё])))")
                 + gap + number + u'|' + dated + gap + number + u'|' + medical + gap
-                + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё]))\h{0,3}+(?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
+                + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,2}+:?)\h{0,3}+(?:\r?\n\h{0,8}+)?)")
+                + QStringLiteral(R"((?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
                 + QStringLiteral(R"((?:[/\-](?:\d{1,6}|(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё])))?))(?![\d/]|[.,]\d)))"),
             true, Regex::StartLimit);
     }();
@@ -2728,12 +2735,28 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
     }
 }
 
+// One step from a paper's words to its number: no digit, «№», end of a
+// sentence, blank line or another paper's or numbered thing's word at a
+// word's start («факт» names no act).
+QString step_to_a_papers_number()
+{
+    return QStringLiteral(
+        R"((?:(?!(?<![\wА-Яа-яЁё])(?:паспорт|свидетельств|удостоверени|билет|полис|карт|книжк|патент|справк|)"
+        R"(договор|контракт|сч[её]т|заказ|приказ|акт(?![\wА-Яа-яЁё])|дел[оау](?![\wА-Яа-яЁё])|протокол|постановлени|)"
+        R"(решени|определени|заявлени|квитанци|накладн|поручени|запис)))"
+        R"((?:[^\d\n№.!?]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]*+\n))))");
+}
+
 // A paper's series and its number after the paper's words, «номер»
 // between, a comma or a line's end before it («военный билет АК номер
 // 1234567», «свидетельство о рождении сер. IX - ПЮ, номер 630241», «справка
 // МСЭ-2011 номер 0745218», «трудовая книжка ТК-IV номер 1234567»): two
 // values, the word between in clear; with «№» alone between («военного
-// билета серии НУ, № 0044717», «ТК XII № 3882060») one value. A series of
+// билета серии НУ, № 0044717», «ТК XII № 3882060») or a blank between a
+// policy's three capitals and ten digits after its long title («полис
+// обязательного страхования гражданской ответственности владельцев
+// транспортных средств: ТТТ 5739318521», also glued and after «№») one
+// value. A series of
 // capitals alone needs «серия» before it or two or three capitals that are
 // no paper's or body's short name («полис ОМС номер …»). No other paper
 // named between. A driving licence's are its detector's; a passport's shape
@@ -2749,15 +2772,13 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
         const QString papers = QStringLiteral(
             R"((?:удостоверени\w{0,20}+|свидетельств\w{0,20}+|св-в[оаеу]|свид-в[оаеу]|свид\.|военн\w{0,3}+\s{1,8}+билет\w{0,3}+|)"
             R"(в/б|приписн\w{0,3}+\s{1,8}+свидетельств\w{0,3}+|трудов\w{0,3}+\s{1,8}+книжк\w{0,3}+|вкладыш\w{0,3}+|)"
+            R"(полис\w{0,3}+\s{1,8}+обязательного\s{1,8}+страхования\s{1,8}+гражданской\s{1,8}+ответственности)"
+            R"((?:\s{1,8}+владельцев\s{1,8}+транспортных\s{1,8}+средств)?|)"
             R"(полис\w{0,3}+|(?-i:ПТС|СТС|ЭПТС|ВНЖ|РВП)|паспорт\w{0,3}+\s{1,8}+(?:транспортн\w{0,3}+\s{1,8}+средств\w{0,3}+|)"
             R"((?-i:ТС)|т/с)|справк\w{0,3}+|вид\w{0,2}+\s{1,8}+на\s{1,8}+жительство|)"
             R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание|)"
             R"(патент\w{0,3}+(?![^\d\n]{0,40}?(?:изобретени|полезн|промышленн))|(?:миграционн\w{0,3}+|мигр\.)\s{0,3}+карт\w{0,3}+))");
-        // One step between the words and the series: no digit, «№», end of
-        // a sentence, blank line or another paper's word.
-        const QString step = QStringLiteral(
-            R"((?:(?!(?<![\wА-Яа-яЁё])(?:паспорт|свидетельств|удостоверени|билет|полис|карт|книжк|патент|справк|)"
-            R"(договор|счет|счёт|приказ|дел[оау](?![\wА-Яа-яЁё])))(?:[^\d\n№.!?]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]*+\n))))");
+        const QString step = step_to_a_papers_number();
         // The series: a Roman one and two capitals (also blanks or a dash
         // for its hyphen, Latin look-alikes), a work-record book's capitals
         // and Roman numerals, a disability certificate's year, digits and
@@ -2767,13 +2788,15 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
             R"([А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[IVXLCІХ]{1,4}|МСЭ-\d{4}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{4}|\d{2}|)"
             R"((?<=сери[яи][ \t\x{a0}]|сери[яи]:[ \t\x{a0}]|сер\.[ \t\x{a0}])(?!И(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}|)"
             R"((?!(?:ОМС|ДМС|РФ|ТС|ВУ|ЕНП|ВНЖ|РВП|МСЭ|СТС|ПТС|ИНН|МВД|ФМС|ГАИ|ОВД|ИП|АО|ООО|ПАО|ЗАО|ОАО|СНГ|ГУ|УМВД)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{2,3}))"
-            R"((?![\wА-Яа-яЁё\-])))");
-        return Compiled(QStringLiteral(R"(\G(?:)") + driver + u'|' + papers + u')' + no_other_label_before_digits()
-                + step + QStringLiteral(R"({0,60}?(?:(?<![\wА-Яа-яЁё])(?:сери[яи]|сер\.)[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)"
-                                        R"((?:\r?\n[ \t\x{a0}]{0,8}+)?)?(?P<s>)")
+            R"((?![\wА-Яа-яЁё\-])|(?<![\wА-Яа-яЁё])[А-ЯЁA-Z]{3}(?=\d{10}(?!\d))))");
+        // The step called, not copied at each of its repeats.
+        return Compiled(QStringLiteral(R"((?(DEFINE)(?<step>)") + step + QStringLiteral(R"())\G(?:)") + driver + u'|'
+                + papers + QStringLiteral(R"()(?&step){0,60}?(?:(?<![\wА-Яа-яЁё])(?:сери[яи]|сер\.)[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)"
+                                 R"((?:\r?\n[ \t\x{a0}]{0,8}+)?)?(?:№{1,2}[ \t\x{a0}]{0,3}+)?(?P<s>)")
                 + series
                 + QStringLiteral(R"()[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
-                                 R"((?:(?P<w>номер\w{0,2}+)|№)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+                                 R"((?:(?P<w>номер\w{0,2}+)|№|(?-i:(?<=[А-ЯЁA-Z]{3}|[А-ЯЁA-Z]{3}[ \t\x{a0}]))(?=\d{10}(?!\d))))"
+                                 R"([ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
                                  R"((?P<n>\d{6,10})(?![\d\-/]|[.,]\d))"),
             true);
     }();
@@ -2806,6 +2829,49 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
             return sp.start < r.second && r.first < sp.end;
         });
     });
+}
+
+// The bare number of a pension certificate, of a large family's
+// certificate, of a temporary residence permit, of a birth certificate with
+// no series (a foreign state's) and of a student's card or record book
+// right after its label, in the next cell of a table's row or on the form's
+// next line, «Номер:» or «№» before it or none («пенсионного удостоверения
+// 933344», «| Зачётная книжка | 861442 |», «удостоверение многодетной
+// семьи⏎Номер: 783503»); never a year or a sum. And a birth certificate's
+// number after «№» or «номер» with the words of its state between
+// («свидетельство о рождении, выданное в Республике Таджикистан, №
+// 8484653»), no other paper named between. Begins at the labels' words
+// only.
+void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    static const Compiled re(
+        QStringLiteral(
+            R"(\G(?:(?<c>пенсионн\w{0,3}+\s{1,8}+удостоверени\w{0,3}+|удостоверени\w{0,3}+\s{1,8}+многодетн\w{0,3}+)"
+            R"((?:\s{1,8}+(?:семьи|матери|отца|родителя|родителей))?|)"
+            R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание(?:\s{1,8}+в\s{1,8}+целях\s{1,8}+получения)"
+            R"(\s{1,8}+образования)?|(?-i:РВП)|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+рождении)|)"
+            R"(студенческ\w{0,3}+\s{1,8}+билет\w{0,3}+|зач[её]тн\w{0,3}+\s{1,8}+книжк\w{0,3}+))"
+            R"([ \t\x{a0}]{0,8}+(?:[:|][ \t\x{a0}]{0,8}+)?(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+            R"((?:(?:(?:серия\s{1,8}+и\s{1,8}+)?номер\w{0,2}+|№)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+)?)"
+            R"((?P<v>(?(<c>)\d{5,10}|(?-i:(?:[А-ЯЁA-Z]{1,4}-)?)(?=(?:\d[ \-/]?){4})\d{2,8}(?:[ \-/]\d{1,8}){0,2})))"
+            R"((?![\d\-/]|[.,]\d|[ \t\x{a0}]{0,3}+(?:г(?:од|\.|(?![\wА-Яа-яЁё]))|руб|р\.)))"),
+        true);
+    // The step called, not copied at each of its repeats.
+    static const Compiled far(QStringLiteral(R"((?(DEFINE)(?<step>)") + step_to_a_papers_number()
+            + QStringLiteral(R"())\Gсвидетельств\w{0,3}+\s{1,8}+о\s{1,8}+рождении(?&step){0,80}?(?:№|номер\w{0,2}+:?)[ \t\x{a0}]{0,3}+(?P<v>\d{6,10})(?![\d\-/]|[.,]\d))"),
+        true);
+    for (const qsizetype at : f.starts_of(paper_words(), kBareNumberWords)) {
+        if (at > 0 && f.folded.at(at - 1).isLetter())
+            continue;
+        auto m = re.on(ascii).search(text, at);
+        if (!m && f.folded.at(at) == u'с')
+            m = far.on(ascii).search(text, at);
+        if (!m)
+            continue;
+        const qsizetype s = m->start(QStringLiteral("v"));
+        const qsizetype e = m->end(QStringLiteral("v"));
+        out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+    }
 }
 
 // A passport's office and date right after its number with no «выдан»
@@ -2937,6 +3003,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     add_grouped_vehicle_passports(text, folded, ascii, out);
     add_series_then_number(text, folded, ascii, out);
     add_series_apart_from_numbers(text, folded, ascii, out);
+    add_bare_numbers_after_labels(text, folded, ascii, out);
     add_roman_series_then_number(text, folded, ascii, out);
     add_member_numbers(text, folded, ascii, out);
     add_listed_numbers(text, out);
@@ -3114,10 +3181,11 @@ void add_document_detectors(DetectorTable& t)
     t.last().may_match = any_word({ u"паспорт", u"passport", u"документ" });
     // 29: a notarial blank by its shape alone, wherever it stands (under a
     // signature, after «доверенность от … №»): two digits, two Cyrillic
-    // capitals, seven digits; not the number of a contract, an invoice or an
+    // capitals, «№» or none, seven digits; not the number of a contract, an invoice or an
     // order after «№» (blank_windows).
     t.add(29, MANUAL,
-        led(QStringLiteral(R"(\d)"), ND() + QStringLiteral(R"(\d{2}[ \t\x{a0}]?[А-ЯЁ]{2}[ \t\x{a0}]?\d{7})") + NDA()),
+        led(QStringLiteral(R"(\d)"),
+            ND() + QStringLiteral(R"(\d{2}[ \t\x{a0}]?[А-ЯЁ]{2}[ \t\x{a0}]?(?:№[ \t\x{a0}]?)?\d{7})") + NDA()),
         false, nullptr, blank_windows);
     t.last().may_match = digit_run(7);
     // 32: an advocate's own identifiers, a person's like a passport's: the

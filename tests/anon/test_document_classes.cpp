@@ -2688,6 +2688,66 @@ TEST(DocumentClasses, SeriesApartFromNumbersAfterThePapersWords)
         { "СЕРИЯ И НОМЕР", "КОПИЯ" } } });
 }
 
+// A policy's three capitals and ten digits after its long title, glued,
+// after a blank or after «№»; a work-record book's Roman part after a
+// blank; a foreign state's birth certificate with a Latin series; a
+// notarial blank with «№» before its seven digits: each number whole, the
+// words after it in clear. A protocol's six digits after its series and a
+// contract's number stay in clear.
+TEST(DocumentClasses, PoliciesBooksAndBlanksInTheirOtherShapes)
+{
+    expect_rows({
+        { "полис обязательного страхования гражданской ответственности владельцев транспортных средств: ТТТ "
+          "5739318521; оплачен",
+            { "ТТТ 5739318521" }, { "оплачен" } },
+        { "полис обязательного страхования гражданской ответственности владельцев транспортных средств № "
+          "ЕЕЕ0386464936, имеется в деле",
+            { "ЕЕЕ0386464936" }, { "имеется в деле" } },
+        { "полис ОСАГО ХХХ0123456789 оплачен", { "ХХХ0123456789" }, { "оплачен" } },
+        { "трудовой книжки серия ТК I 3097533, имеется", { "ТК I 3097533" }, { "имеется" } },
+        { "Наименование документа: трудовой книжки\nТК XIX\n6009142\nДата выдачи: 20.11.2003",
+            { "ТК XIX\n6009142" }, { "20.11.2003" } },
+        { "свидетельство о рождении Республики Казахстан II-KZ № 3082900 выдано", { "II-KZ № 3082900" },
+            { "Республики Казахстан", "выдано" } },
+        { "доверенность серии 78 АЕ № 0457721, выдана нотариусом", { "78 АЕ № 0457721" }, { "выдана нотариусом" } },
+        { "протокол 63 АВ № 074391 составлен; договор № 21 ПК 1234567 подписан", {},
+            { "63 АВ № 074391", "21 ПК 1234567" } },
+    });
+}
+
+// The bare number of a pension certificate, a large family's, a temporary
+// residence permit's, a student's card and record book and a foreign birth
+// certificate's right after the label, in the next cell or on the form's
+// next line after «Номер:»; a birth certificate's after its state's words
+// and «№»; a temporary residence permit's after «номер» or a line after
+// «№». Dates after them in clear; a year, a sum, a record of the act and a
+// decision's number stay in clear.
+TEST(DocumentClasses, BareNumbersAfterThePapersLabels)
+{
+    expect_rows({
+        { "пенсионного удостоверения 933344; по ч. 1 ст. 264 УК РФ.", { "933344" }, { "ст. 264 УК РФ" } },
+        { "| 5 | Пенсионное удостоверение | 274469 | 16.06.2010 |", { "274469" }, { "16.06.2010" } },
+        { "удостоверение многодетной семьи\nНомер: 783503\nДата выдачи: 18.07.2020", { "783503" },
+            { "Номер", "18.07.2020" } },
+        { "| 9 | Зачётная книжка | 861442 | 16.11.2023 |", { "861442" }, { "16.11.2023" } },
+        { "| 9 | разрешение на временное проживание в целях получения образования | 600228 | 17.02.1999 |",
+            { "600228" }, { "17.02.1999" } },
+        { "РВП номер 0357800; постановлением № 2718 от 11.11.2018", { "0357800" }, { "№ 2718", "11.11.2018" } },
+        { "разрешения на временное проживание №\n1463, приобщено", { "1463" }, { "приобщено" } },
+        { "иностранное свидетельство о рождении\nНомер: 0615777\nДата выдачи: 27.02.2013", { "0615777" },
+            { "27.02.2013" } },
+        { "свидетельство о рождении, выданное в Республике Таджикистан, № 8484653 оригинал", { "8484653" },
+            { "Республике Таджикистан", "оригинал" } },
+        { "справка, подтверждающая факт установления инвалидности, сер. МСЭ-2011 номер 7968560 выдана",
+            { "МСЭ-2011", "7968560" }, { "факт установления", "номер", "выдана" } },
+        // Look-alikes.
+        { "студенческий билет 2021 года выдан; удостоверение многодетной семьи 2023 г. выдано", {},
+            { "2021 года", "2023 г." } },
+        { "пенсионное удостоверение 15000 руб. не давало", {}, { "15000 руб." } },
+        { "свидетельство о рождении не выдано, решением № 123456 отказано", {}, { "№ 123456" } },
+    });
+}
+
 // Numbers that are no person's paper stay in clear: an ordinary paper's
 // after its label and a thing's passport with or without «№» (a passport's
 // shape), ten digits after an invention's patent that pass a firm's INN
