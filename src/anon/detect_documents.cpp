@@ -44,7 +44,7 @@ const WordGroups& paper_words()
         words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр."),
-        words_of(u"пенсионн удостоверени разрешени рвп свидетельств студенческ зачетн зачётн"),
+        words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ зачетн зачётн"),
     });
     return words;
 }
@@ -2840,8 +2840,9 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
 // семьи⏎Номер: 783503»); never a year or a sum. And a birth certificate's
 // number after «№» or «номер» with the words of its state between
 // («свидетельство о рождении, выданное в Республике Таджикистан, №
-// 8484653»), no other paper named between. Begins at the labels' words
-// only.
+// 8484653») and a policy's after «номер» («полис добровольного
+// медицинского страхования номер 145-306420/16»), no other paper named
+// between. Begins at the labels' words only.
 void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     static const Compiled re(
@@ -2858,19 +2859,64 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
         true);
     // The step called, not copied at each of its repeats.
     static const Compiled far(QStringLiteral(R"((?(DEFINE)(?<step>)") + step_to_a_papers_number()
-            + QStringLiteral(R"())\Gсвидетельств\w{0,3}+\s{1,8}+о\s{1,8}+рождении(?&step){0,80}?(?:№|номер\w{0,2}+:?)[ \t\x{a0}]{0,3}+(?P<v>\d{6,10})(?![\d\-/]|[.,]\d))"),
+            + QStringLiteral(R"())\G(?|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+рождении(?&step){0,80}?(?:№|номер\w{0,2}+:?))"
+                             R"([ \t\x{a0}]{0,3}+(?P<v>\d{6,10})(?![\d\-/]|[.,]\d)|)"
+                             R"(полис\w{0,3}+(?&step){0,60}?номер\w{0,2}+:?[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+                             R"((?P<v>(?-i:(?=[A-ZА-ЯЁ\d\-/]{0,30}\d{5})[A-ZА-ЯЁ\d]{1,24}(?:[\-/][A-ZА-ЯЁ\d]{1,12}){0,3})))"
+                             R"((?![\wА-Яа-яЁё\-/])))"),
         true);
     for (const qsizetype at : f.starts_of(paper_words(), kBareNumberWords)) {
         if (at > 0 && f.folded.at(at - 1).isLetter())
             continue;
         auto m = re.on(ascii).search(text, at);
-        if (!m && f.folded.at(at) == u'с')
+        if (!m && (f.folded.at(at) == u'с' || f.folded.at(at) == u'п'))
             m = far.on(ascii).search(text, at);
         if (!m)
             continue;
         const qsizetype s = m->start(QStringLiteral("v"));
         const qsizetype e = m->end(QStringLiteral("v"));
         out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+    }
+}
+
+// A paper's number by a series of its own that no other paper has,
+// wherever it stands (its paper named after it or not at all: «МСЭ-2011
+// 0745218 — справка об инвалидности»): a disability certificate's «МСЭ» and
+// year, seven digits; a work-record book's «ТК», «АТ» or «ВТ» and
+// Roman numerals, seven digits; a liability policy's three capitals of its
+// series («ХХХ», «ААВ»), ten digits; «№» or a blank between or none. Read
+// back from each run of digits over at most kSeriesReach characters.
+void add_numbers_by_their_series(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    constexpr qsizetype kSeriesReach = 16;
+    static const Compiled re(
+        QStringLiteral(
+            R"(\G(?-i:(?:(?:МСЭ-\d{4}|(?:ТК|АТ|ВТ)(?:[ \t\x{a0}]?-[ \t\x{a0}]?|[ \t\x{a0}])[IVXLCІХ]{1,4})(?&no)\d{7}|)"
+            R"((?:([А-ЯЁA-Z])\g{-1}\g{-1}|АА[ВСКМНОР])(?&no)\d{10}))(?![\d\-/]|[.,]\d))"
+            R"((?(DEFINE)(?<no>[ \t\x{a0}]?(?:№[ \t\x{a0}]?)?)))"),
+        false);
+    const auto letter = [&text](qsizetype i) { return text.at(i).isLetter(); };
+    qsizetype last = -1; // the end of the last value taken
+    for (const auto& [at, length] : f.runs_of_digits(ascii)) {
+        if ((ascii && length != 6 && length != 7 && length != 10) || at < 3)
+            continue;
+        // Where a series may begin: a capital after no letter, digit or
+        // hyphen, within reach before the digits.
+        for (qsizetype s = std::max<qsizetype>(last, at - kSeriesReach); s < at - 2; ++s) {
+            if (!text.at(s).isUpper() || (s > 0 && (letter(s - 1) || text.at(s - 1).isDigit() || text.at(s - 1) == u'-')))
+                continue;
+            const auto m = re.on(ascii).search(text, s);
+            if (!m || m->end() != at + length)
+                continue;
+            // Nor where a passport was found.
+            const qsizetype e = m->end();
+            if (std::any_of(out.begin(), out.end(),
+                    [&](const Span& p) { return p.category == PASSPORT && p.start < e && s < p.end; }))
+                break;
+            out.push_back(Span { s, m->end(), MANUAL, text.mid(s, m->end() - s), QStringLiteral("regex:23") });
+            last = m->end();
+            break;
+        }
     }
 }
 
@@ -3004,6 +3050,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     add_series_then_number(text, folded, ascii, out);
     add_series_apart_from_numbers(text, folded, ascii, out);
     add_bare_numbers_after_labels(text, folded, ascii, out);
+    add_numbers_by_their_series(text, folded, ascii, out);
     add_roman_series_then_number(text, folded, ascii, out);
     add_member_numbers(text, folded, ascii, out);
     add_listed_numbers(text, out);

@@ -2748,6 +2748,29 @@ TEST(DocumentClasses, BareNumbersAfterThePapersLabels)
     });
 }
 
+// A disability certificate's, a work-record book's and a liability
+// policy's number by a series no other paper has, its paper named after it
+// or not at all; a policy's number after «номер» and its long title. The
+// words after them in clear; a firm's INN, a Roman series with no «№» and
+// letters that are no policy's series stay in clear.
+TEST(DocumentClasses, NumbersByASeriesOfTheirOwnAnywhere)
+{
+    expect_rows({
+        { "Документ МСЭ-2007 7698281, справка об инвалидности, имеется в деле.", { "МСЭ-2007 7698281" },
+            { "справка об инвалидности", "имеется в деле" } },
+        { "Документ ТК-X 5999526 — трудовой книжки прилагается.", { "ТК-X 5999526" }, { "прилагается" } },
+        { "| 3 | АТ IV № 1234567 | 12.03.2001 |", { "АТ IV № 1234567" }, { "12.03.2001" } },
+        { "Документ № ААС 3871663404 — электронный полис ОСАГО", { "ААС 3871663404" }, { "электронный полис" } },
+        { "оплачено по ХХХ №3565647622 до 01.02.2024", { "ХХХ №3565647622" }, { "01.02.2024" } },
+        { "Имеется полис ДМС номер 145-306420/16, на имя истца.", { "145-306420/16" }, { "на имя истца" } },
+        { "ПОЛИС ДОБРОВОЛЬНОГО МЕДИЦИНСКОГО СТРАХОВАНИЯ НОМЕР ГЗ40-1084898 — КОПИЯ.", { "ГЗ40-1084898" },
+            { "КОПИЯ" } },
+        // Look-alikes.
+        { "ИНН 7712345678, акт III-АН 604219, ОКС 1234567890 и полис ДМС номер договора 12345", {},
+            { "III-АН 604219", "ОКС 1234567890", "номер договора 12345" } },
+    });
+}
+
 // Numbers that are no person's paper stay in clear: an ordinary paper's
 // after its label and a thing's passport with or without «№» (a passport's
 // shape), ten digits after an invention's patent that pass a firm's INN
