@@ -2494,11 +2494,11 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             + QStringLiteral(R"((?:[^\d\n№.!?]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]*+\n)){0,30}?)");
         // A series and its number, or a long number in any grouping.
         const QString number = QStringLiteral(
-            R"((?:№№?\h{0,3}+)?(?P<v>(?-i:(?:[IVXLCІХ]{1,4}(?:\h?[\-–—]\h?|\h)[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
+            R"((?:№№?\h{0,3}+)?(?P<v>(?<![\wА-Яа-яЁё])(?-i:(?:[IVXLCІХ]{1,4}(?:\h?[\-–—]\h?|\h)[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
             R"([А-ЯЁA-Z]{2})(?:,?\h?№?\h?|\h*+\r?\n\h*+(?:№\h?)?)\d{6,10}|(?:\d\h?+){8,15}\d(?!\h*+(?:руб|р\.|₽|коп)))))"
             R"((?![\wА-Яа-яЁё]|\h?\d|[.,/\-]\d))");
         const QString certified = QStringLiteral(
-            R"((?:о\h{1,3}+(?:рождении|браке|заключении\h{1,3}+брака|смерти|расторжении\h{1,3}+брака|перемене\h{1,3}+имени|)"
+            R"((?:о\h{1,3}+(?:рождении|рожд\.|браке|заключении\h{1,3}+брака|смерти|расторжении\h{1,3}+брака|перемене\h{1,3}+имени|)"
             R"(регистрации\h{1,3}+(?:ТС(?![\wА-Яа-яЁё])|т/с|транспортного\h{1,3}+средства))|)"
             R"(об\h{1,3}+(?:установлении\h{1,3}+отцовства|усыновлении)))");
         // A sick note, a military ID and a migration card with their date
@@ -2758,7 +2758,8 @@ QString step_to_a_papers_number()
 // транспортных средств: ТТТ 5739318521», also glued and after «№») one
 // value. A series of
 // capitals alone needs «серия» before it or two or three capitals that are
-// no paper's or body's short name («полис ОМС номер …»). No other paper
+// no paper's or body's short name («полис ОМС номер …») nor a short word of
+// a text in capitals («ЗА», «ПО»). No other paper
 // named between. A driving licence's are its detector's; a passport's shape
 // on them («серия 6189 номер 755237») is no passport. Begins at the paper's
 // words only.
@@ -2770,7 +2771,8 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
             R"(вод(?:ит)?\.\s{0,3}+удост(?:оверени\w{0,3}+|\.)?|(?-i:ВУ)(?![\wА-Яа-яЁё])|в/у(?![\wА-Яа-яЁё])|)"
             R"(удостоверени\w{0,3}+\s{1,8}+на\s{1,8}+право\s{1,8}+управлени\w{0,3}+\s{1,8}+(?:транспортн|ТС|т/с)))");
         const QString papers = QStringLiteral(
-            R"((?:удостоверени\w{0,20}+|свидетельств\w{0,20}+|св-в[оаеу]|свид-в[оаеу]|свид\.|военн\w{0,3}+\s{1,8}+билет\w{0,3}+|)"
+            R"((?:удостоверени\w{0,20}+|(?:свидетельств\w{0,20}+|св-в[оаеу]|свид-в[оаеу]|свид\.)(?:\s{1,8}+о\s{1,8}+рожд\.)?|)"
+            R"(военн\w{0,3}+\s{1,8}+билет\w{0,3}+|)"
             R"(в/б|приписн\w{0,3}+\s{1,8}+свидетельств\w{0,3}+|трудов\w{0,3}+\s{1,8}+книжк\w{0,3}+|вкладыш\w{0,3}+|)"
             R"(полис\w{0,3}+\s{1,8}+обязательного\s{1,8}+страхования\s{1,8}+гражданской\s{1,8}+ответственности)"
             R"((?:\s{1,8}+владельцев\s{1,8}+транспортных\s{1,8}+средств)?|)"
@@ -2787,7 +2789,8 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
             R"((?-i:(?<![\wА-Яа-яЁё\-])(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁABCEHKMOPTXY]{2}|)"
             R"([А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[IVXLCІХ]{1,4}|МСЭ-\d{4}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{4}|\d{2}|)"
             R"((?<=сери[яи][ \t\x{a0}]|сери[яи]:[ \t\x{a0}]|сер\.[ \t\x{a0}])(?!И(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}|)"
-            R"((?!(?:ОМС|ДМС|РФ|ТС|ВУ|ЕНП|ВНЖ|РВП|МСЭ|СТС|ПТС|ИНН|МВД|ФМС|ГАИ|ОВД|ИП|АО|ООО|ПАО|ЗАО|ОАО|СНГ|ГУ|УМВД)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{2,3}))"
+            R"((?!(?:ОМС|ДМС|РФ|ТС|ВУ|ЕНП|ВНЖ|РВП|МСЭ|СТС|ПТС|ИНН|МВД|ФМС|ГАИ|ОВД|ИП|АО|ООО|ПАО|ЗАО|ОАО|СНГ|ГУ|УМВД|)"
+            R"(ЗА|НА|ПО|ОТ|ДО|ИЗ|ОБ|ПРИ|ДЛЯ|ИЛИ|ЕГО|ЕЁ|ЕЕ|ИХ|НЕ|ВСЕ)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{2,3}))"
             R"((?![\wА-Яа-яЁё\-])|(?<![\wА-Яа-яЁё])[А-ЯЁA-Z]{3}(?=\d{10}(?!\d))))");
         // The step called, not copied at each of its repeats.
         return Compiled(QStringLiteral(R"((?(DEFINE)(?<step>)") + step + QStringLiteral(R"())\G(?:)") + driver + u'|'
@@ -3074,11 +3077,13 @@ void add_document_detectors(DetectorTable& t)
     passport_short_words = { number_of(folded_words(), QStringLiteral("п-т")),
         number_of(folded_words(), QStringLiteral("дул")), number_of(folded_words(), QStringLiteral("удостоверяющ")) };
     // 11: a driving licence after its words, their short forms («водит.
-    // удост.», «водительских прав»), «ВУ» or «в/у», a line between them at
-    // most (a form's label above its number).
+    // удост.», «водительских прав»), «ВУ» or «в/у», its official title
+    // («удостоверение на право управления транспортными средствами»), a
+    // line between them at most (a form's label above its number).
     t.add(11, DRIVER,
-        QStringLiteral(R"((?=в)(?:(?:водительск\w*\s+(?:удостоверени\w*|удост\.|прав\w*)|)"
-                       R"(вод(?:ит)?\.\s{0,3}удост(?:оверени\w*|\.)?|\bВУ\b|в/у(?![\wА-Яа-яЁё])))")
+        QStringLiteral(R"((?=[ву])(?:(?:водительск\w*\s+(?:удостоверени\w*|удост\.|прав\w*)|)"
+                       R"(вод(?:ит)?\.\s{0,3}удост(?:оверени\w*|\.)?|\bВУ\b|в/у(?![\wА-Яа-яЁё])|)"
+                       R"(удостоверени\w*\s+на\s+право\s+управлени\w*\s+(?:транспортн\w*\s+средств\w*|ТС\b|т/с)))")
             + no_other_label_before_digits() + QStringLiteral(R"((?:[^\d\n]|\n(?![ \t\r]*+\n)){0,40}(?P<v>)") + ND()
             + QStringLiteral(R"((?:\d{2}\s?(?:\d{2}|[А-ЯA-Z]{2}))")
             // A line between the series and the number, its indents with it.
@@ -3092,8 +3097,9 @@ void add_document_detectors(DetectorTable& t)
         true);
     t.last().may_match = [driver = number_of(folded_words(), QStringLiteral("водительск")),
                              short_form = number_of(folded_words(), QStringLiteral("вод.")),
-                             shorter = number_of(folded_words(), QStringLiteral("водит."))](const Folded& f) {
-        if (f.has(driver) || f.has(short_form) || f.has(shorter) || util::holds_text(f.folded, u"в/у"))
+                             shorter = number_of(folded_words(), QStringLiteral("водит.")),
+                             title = number_of(folded_words(), QStringLiteral("управлени"))](const Folded& f) {
+        if (f.has(driver) || f.has(short_form) || f.has(shorter) || f.has(title) || util::holds_text(f.folded, u"в/у"))
             return true;
         for (qsizetype i = util::find_text(f.folded, u"ву"); i >= 0; i = util::find_text(f.folded, u"ву", i + 1))
             if (maybe_boundary(f.text, i - 1) && maybe_boundary(f.text, i + 2))
