@@ -44,7 +44,7 @@ const WordGroups& paper_words()
         words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр."),
-        words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ зачетн зачётн"),
+        words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ зачетн зачётн адвокатск"),
     });
     return words;
 }
@@ -2736,15 +2736,15 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
 }
 
 // One step from a paper's words to its number: no digit, «№», end of a
-// sentence, blank line or another paper's or numbered thing's word at a
-// word's start («факт» names no act).
+// sentence or clause, blank line or another paper's or numbered thing's
+// word at a word's start («факт» names no act).
 QString step_to_a_papers_number()
 {
     return QStringLiteral(
-        R"((?:(?!(?<![\wА-Яа-яЁё])(?:паспорт|свидетельств|удостоверени|билет|полис|карт|книжк|патент|справк|)"
+        R"((?:(?!(?<![\wА-Яа-яЁё])(?:паспорт|свидетельств|удостоверени|билет|полис|карт|книжк|патент|справк|лист|)"
         R"(договор|контракт|сч[её]т|заказ|приказ|акт(?![\wА-Яа-яЁё])|дел[оау](?![\wА-Яа-яЁё])|протокол|постановлени|)"
         R"(решени|определени|заявлени|квитанци|накладн|поручени|запис)))"
-        R"((?:[^\d\n№.!?]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]*+\n))))");
+        R"((?:[^\d\n№.!?;]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]*+\n))))");
 }
 
 // A paper's series and its number after the paper's words, «номер»
@@ -2923,6 +2923,132 @@ void add_numbers_by_their_series(const QString& text, const Folded& f, bool asci
     }
 }
 
+// A person's paper named right after its number, a comma, a dash, a
+// colon, a bracket or a table's bar between or none («IX-ЛО 581421 — свидетельство о
+// заключении брака», «82 № 1234567, вид на жительство», «№ 8206 —
+// удостоверение адвоката»), a repeat's or a copy's word before the paper's
+// («дубликат трудовой книжки»): the number is the paper's. Only a paper of
+// a person, not one of a thing, a firm or a right («свидетельство о
+// регистрации права»), and only a number that opens its line, cell or
+// clause or follows a word that names no paper of its own («договор №
+// 123456, полис …» is the contract's). Read back from the paper's words
+// over at most kNumberReach characters.
+void add_numbers_before_their_papers(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    constexpr qsizetype kNumberReach = 40;
+    static const Compiled re = [] {
+        const QString number = QStringLiteral(
+            R"((?-i:(?:[IVXLCІХ]{1,4}[ \t\x{a0}]?[\-–—][ \t\x{a0}]?[А-ЯЁA-Z]{2}|[А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}]))"
+            R"([IVXLCІХ]{1,4}|МСЭ-\d{4}|\d{2}[ \t\x{a0}]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|\d{4}|\d{2}|[А-ЯЁA-Z]{1,3})?)"
+            R"((?:[ \t\x{a0}]?№[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|[ \t\x{a0}]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)?)"
+            R"((?:\d{4,16}|\d{2}[\-/]\d{4}|(?:[А-ЯЁA-Z]{1,4}-)?\d{2}-\d{4})(?:/\d{2,4})?)(?![\d\-/]))");
+        const QString paper = QStringLiteral(
+            R"((?:(?:дубликат\w{0,3}+|повторн\w{0,3}+|иностранн\w{0,3}+|национальн\w{0,3}+|выписк\w{0,3}+\s{1,8}+из)\s{1,8}+)?)"
+            R"((?:(?<d>водительск\w{0,3}+\s{1,8}+(?:удостоверени|прав)|(?-i:ВУ)(?![\wА-Яа-яЁё])|в/у|)"
+            R"(удостоверени\w{0,3}+\s{1,8}+на\s{1,8}+право\s{1,8}+управлени\w{0,3}+\s{1,8}+(?:транспортн|ТС|т/с))|)"
+            R"((?-i:ВНЖ|РВП|ПТС|СТС|ЭПТС)(?![\wА-Яа-яЁё])|в/б|адвокатск\w{0,3}+\s{1,8}+удостоверени|)"
+            R"(удостоверени\w{0,3}+\s{1,8}+(?:адвоката|многодетн|личности\s{1,8}+военнослужащ)|)"
+            R"((?:свидетельств\w{0,3}+|св-в[оаеу]|свид-в[оаеу]|свид\.)\s{1,8}+(?:о\s{1,8}+(?:рожд|браке|заключении\s{1,8}+брака|)"
+            R"(смерти|расторжении|перемене|регистрации\s{1,8}+(?:ТС|т/с|транспортн))|об\s{1,8}+(?:установлении\s{1,8}+отцовства|усыновлении))|)"
+            R"(приписн\w{0,3}+\s{1,8}+свидетельств|военн\w{0,3}+\s{1,8}+билет|трудов\w{0,3}+\s{1,8}+книжк|вкладыш|полис|)"
+            R"(паспорт\w{0,3}+\s{1,8}+(?:транспортн|ТС|т/с)|электронн\w{0,3}+\s{1,8}+паспорт\w{0,3}+\s{1,8}+транспортн|)"
+            R"(справк\w{0,3}+\s{1,8}+(?:МСЭ|об\s{1,8}+(?:инвалидности|установлении\s{1,8}+инвалидности))|вид\w{0,2}+\s{1,8}+на\s{1,8}+жительство|)"
+            R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание|патент\w{0,3}+(?:\s{1,8}+на\s{1,8}+(?:работу|осуществлени))?(?![^\d\n]{0,40}?(?:изобретени|полезн|промышленн))|)"
+            R"(миграционн\w{0,3}+\s{1,8}+карт|пенсионн\w{0,3}+\s{1,8}+удостоверени|студенческ\w{0,3}+\s{1,8}+билет|зач[её]тн\w{0,3}+\s{1,8}+книжк))");
+        return Compiled(QStringLiteral(R"(\G(?:№[ \t\x{a0}]?)?(?P<v>(?=[\wА-Яа-яЁё]))") + number
+                + QStringLiteral(R"()[ \t\x{a0}]*+(?:[,—–:(|\-][ \t\x{a0}]*+)?)") + paper,
+            true);
+    }();
+    // Whether the number at `at` opens its line, a cell, a bracket, a
+    // clause after a colon, a semicolon or a dash, or follows a word that
+    // names no paper of its own («Документ», «Представлено»): a number
+    // after another paper's words is that paper's («патент на изобретение №
+    // 2712345, полис …»).
+    static const QStringList leads = [] {
+        QStringList w;
+        for (const char* st : { "документ", "предъявлен", "представлен", "приложени", "приложен", "копи", "имеется",
+                 "оригинал", "также", "и" })
+            w << QString::fromUtf8(st);
+        return w;
+    }();
+    const auto opens = [&](qsizetype at) {
+        qsizetype i = at;
+        while (i > 0 && at - i < 8 && (text.at(i - 1) == u' ' || text.at(i - 1) == u'\t' || text.at(i - 1) == QChar(0xa0)))
+            --i;
+        if (i == 0 || util::one_of(text.at(i - 1), u"\n:|(;—–"))
+            return true;
+        qsizetype w = i;
+        while (w > 0 && i - w < 20 && text.at(w - 1).isLetter())
+            --w;
+        if (w == i || (w > 0 && text.at(w - 1).isLetterOrNumber()))
+            return false;
+        const QStringView word = QStringView(f.folded).mid(w, i - w);
+        return std::any_of(leads.begin(), leads.end(),
+            [&word](const QString& st) { return st.size() == 1 ? word == st : word.startsWith(st); });
+    };
+    std::vector<qsizetype> starts = f.starts_of(paper_words(), kSeriesApartWords);
+    const auto& more = f.starts_of(paper_words(), kBareNumberWords);
+    starts.insert(starts.end(), more.begin(), more.end());
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    qsizetype last = -1;
+    std::vector<std::pair<qsizetype, qsizetype>> drivers;
+    for (const qsizetype at : starts) {
+        if (at > 0 && f.folded.at(at - 1).isLetter())
+            continue;
+        // The paper's word, or a repeat's word before it, after a digit and
+        // at most a separator.
+        qsizetype p = at;
+        for (const QStringView q : { QStringView(u"дубликат"), QStringView(u"повторн"), QStringView(u"иностранн"),
+                 QStringView(u"национальн"), QStringView(u"выписка из"), QStringView(u"выписки из") }) {
+            qsizetype b = at;
+            while (b > 0 && at - b < 3 && text.at(b - 1).isSpace())
+                --b;
+            qsizetype w = b;
+            while (w > 0 && b - w < 16 && (text.at(w - 1).isLetter() || text.at(w - 1) == u' '))
+                --w;
+            const qsizetype k = QStringView(f.folded).mid(w, b - w).lastIndexOf(q);
+            if (k >= 0 && (w + k == 0 || !text.at(w + k - 1).isLetter())) {
+                p = w + k;
+                break;
+            }
+        }
+        qsizetype i = p;
+        while (i > 0 && p - i < 6 && (util::one_of(text.at(i - 1), u" \t,—–:(|-") || text.at(i - 1) == QChar(0xa0)))
+            --i;
+        if (i == 0 || !text.at(i - 1).isDigit() || i - 1 < last)
+            continue;
+        // Where the number may begin: after no letter, digit or hyphen.
+        for (qsizetype s = std::max<qsizetype>({ 0, last, i - kNumberReach }); s < i; ++s) {
+            if (s > 0 && (text.at(s - 1).isLetterOrNumber() || text.at(s - 1) == u'-' || text.at(s - 1) == u'/'
+                    || text.at(s - 1) == u'.'))
+                continue;
+            if (!(text.at(s).isLetterOrNumber() || text.at(s) == u'№'))
+                continue;
+            const auto m = re.on(ascii).search(text, s);
+            if (!m || m->end() <= at)
+                continue;
+            if (!opens(s))
+                break;
+            const qsizetype vs = m->start(QStringLiteral("v"));
+            const qsizetype ve = m->end(QStringLiteral("v"));
+            const bool driver = m->matched(QStringLiteral("d"));
+            out.push_back(Span { vs, ve, driver ? DRIVER : MANUAL, text.mid(vs, ve - vs),
+                driver ? QStringLiteral("regex:11") : QStringLiteral("regex:23") });
+            if (driver)
+                drivers.emplace_back(vs, ve);
+            last = ve;
+            break;
+        }
+    }
+    if (!drivers.empty())
+        std::erase_if(out, [&drivers](const Span& sp) {
+            return sp.category == PASSPORT && std::any_of(drivers.begin(), drivers.end(), [&sp](const auto& r) {
+                return sp.start < r.second && r.first < sp.end;
+            });
+        });
+}
+
 // A passport's office and date right after its number with no «выдан»
 // between, as a hostel's list or a register writes them in one cell under
 // a heading of passports («80 22 417386 МВД по Республике Башкортостан
@@ -3054,6 +3180,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     add_series_apart_from_numbers(text, folded, ascii, out);
     add_bare_numbers_after_labels(text, folded, ascii, out);
     add_numbers_by_their_series(text, folded, ascii, out);
+    add_numbers_before_their_papers(text, folded, ascii, out);
     add_roman_series_then_number(text, folded, ascii, out);
     add_member_numbers(text, folded, ascii, out);
     add_listed_numbers(text, out);
@@ -3259,7 +3386,7 @@ void add_document_detectors(DetectorTable& t)
         t.add(32, MANUAL,
             QStringLiteral(R"((?|(?:удостоверени|адвокатск[\wА-Яа-яЁё]*+\s++удостоверени)[\wА-Яа-яЁё]*+)"
                            R"((?:[ \t\x{a0}:,№N]++|\r?\n(?![ \t\r]*+\n)|адвокат[\wА-Яа-яЁё]*+|номер[\wА-Яа-яЁё]*+|от|выдан[\wА-Яа-яЁё]*+|)"
-                           R"(\d{1,2}\.\d{1,2}\.\d{2,4}){0,12}?(?P<v>\d{1,7})(?![\d/]|\.\d)|)"
+                           R"(\d{1,2}\.\d{1,2}\.\d{2,4}(?!\d)){0,12}?(?P<v>\d{1,7})(?![\d/]|\.\d)|)"
                            R"((?:регистрационн|реестр|рег\.)[\wА-Яа-яЁё]*+)")
                 + gap + number + u'|' + number
                 + QStringLiteral(R"((?=[ \t\x{a0}]{0,8}+(?:[—–\-,][ \t\x{a0}]{0,8}+)?)"
