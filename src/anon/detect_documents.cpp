@@ -2747,6 +2747,20 @@ QString step_to_a_papers_number()
         R"((?:[^\d\n№.!?;]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]*+\n))))");
 }
 
+// Takes out the passports and the INNs found by their shape alone
+// (detector 10's check digits hold by chance on one number in ten) on the
+// paper numbers found from `found` on: a paper's number has their shapes.
+void drop_shapes_on_papers(const std::vector<std::pair<qsizetype, qsizetype>>& found, std::vector<Span>& out)
+{
+    if (found.empty())
+        return;
+    std::erase_if(out, [&found](const Span& sp) {
+        return (sp.category == PASSPORT || (sp.category == INN && sp.source == u"regex:10"))
+            && std::any_of(found.begin(), found.end(),
+                [&sp](const auto& r) { return sp.start < r.second && r.first < sp.end; });
+    });
+}
+
 // A paper's series and its number after the paper's words, «номер»
 // between, a comma or a line's end before it («военный билет АК номер
 // 1234567», «свидетельство о рождении сер. IX - ПЮ, номер 630241», «справка
@@ -2825,13 +2839,7 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
         }
         found.emplace_back(s, e);
     }
-    if (found.empty())
-        return;
-    std::erase_if(out, [&found](const Span& sp) {
-        return sp.category == PASSPORT && std::any_of(found.begin(), found.end(), [&sp](const auto& r) {
-            return sp.start < r.second && r.first < sp.end;
-        });
-    });
+    drop_shapes_on_papers(found, out);
 }
 
 // The bare number of a pension certificate, of a large family's
@@ -2900,6 +2908,7 @@ void add_numbers_by_their_series(const QString& text, const Folded& f, bool asci
         false);
     const auto letter = [&text](qsizetype i) { return text.at(i).isLetter(); };
     qsizetype last = -1; // the end of the last value taken
+    std::vector<std::pair<qsizetype, qsizetype>> found;
     for (const auto& [at, length] : f.runs_of_digits(ascii)) {
         if ((ascii && length != 6 && length != 7 && length != 10) || at < 3)
             continue;
@@ -2917,10 +2926,12 @@ void add_numbers_by_their_series(const QString& text, const Folded& f, bool asci
                     [&](const Span& p) { return p.category == PASSPORT && p.start < e && s < p.end; }))
                 break;
             out.push_back(Span { s, m->end(), MANUAL, text.mid(s, m->end() - s), QStringLiteral("regex:23") });
+            found.emplace_back(s, e);
             last = m->end();
             break;
         }
     }
+    drop_shapes_on_papers(found, out);
 }
 
 // A person's paper named right after its number, a comma, a dash, a
@@ -2938,16 +2949,19 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
     constexpr qsizetype kNumberReach = 40;
     static const Compiled re = [] {
         const QString number = QStringLiteral(
-            R"((?-i:(?:[IVXLCІХ]{1,4}[ \t\x{a0}]?[\-–—][ \t\x{a0}]?[А-ЯЁA-Z]{2}|[А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}]))"
+            R"((?-i:(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁA-Z]{2}|[А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}]))"
             R"([IVXLCІХ]{1,4}|МСЭ-\d{4}|\d{2}[ \t\x{a0}]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|\d{4}|\d{2}|[А-ЯЁA-Z]{1,3})?)"
             R"((?:[ \t\x{a0}]?№[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|[ \t\x{a0}]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)?)"
-            R"((?:\d{4,16}|\d{2}[\-/]\d{4}|(?:[А-ЯЁA-Z]{1,4}-)?\d{2}-\d{4})(?:/\d{2,4})?)(?![\d\-/]))");
+            R"((?:\d{4,16}|\d{2}[\-/]\d{4}|(?:[А-ЯЁA-Z]{1,4}-)?\d{2}-\d{4}|\d{4}(?:[ \t\x{a0}]\d{4}){3}|\d{3}(?:[ \t\x{a0}]\d{3}){4}|)"
+            R"(\d{2}[ \t\x{a0}]\d{2}[ \t\x{a0}]\d{2}|[А-ЯЁA-Z]{2}\d{2}-\d{7}|\d{3}-\d{6}/\d{2})(?:/\d{2,4})?)(?![\d\-/]))");
         const QString paper = QStringLiteral(
-            R"((?:(?:дубликат\w{0,3}+|повторн\w{0,3}+|иностранн\w{0,3}+|национальн\w{0,3}+|выписк\w{0,3}+\s{1,8}+из)\s{1,8}+)?)"
-            R"((?:(?<d>водительск\w{0,3}+\s{1,8}+(?:удостоверени|прав)|(?-i:ВУ)(?![\wА-Яа-яЁё])|в/у|)"
+            R"((?:(?:дубликат\w{0,3}+|повторн\w{0,3}+|иностранн\w{0,3}+|национальн\w{0,3}+|выписк\w{0,3}+\s{1,8}+из|)"
+            R"(электронн\w{0,3}+|временн\w{0,3}+|единый\s{1,8}+номер|страхов\w{0,3}+\s{1,8}+медицинск\w{0,3}+)\s{1,8}+)?)"
+            R"((?:(?<d>водительск\w{0,3}+\s{1,8}+(?:удостоверени|прав)|(?-i:ВУ)(?![\wА-Яа-яЁё])|в/у|вод(?:ит)?\.\s{0,3}+удост|)"
             R"(удостоверени\w{0,3}+\s{1,8}+на\s{1,8}+право\s{1,8}+управлени\w{0,3}+\s{1,8}+(?:транспортн|ТС|т/с))|)"
             R"((?-i:ВНЖ|РВП|ПТС|СТС|ЭПТС)(?![\wА-Яа-яЁё])|в/б|адвокатск\w{0,3}+\s{1,8}+удостоверени|)"
-            R"(удостоверени\w{0,3}+\s{1,8}+(?:адвоката|многодетн|личности\s{1,8}+военнослужащ)|)"
+            R"(удостоверени\w{0,3}+\s{1,8}+(?:адвоката|многодетн|личности\s{1,8}+военнослужащ|взамен\s{1,8}+военн|)"
+            R"(гражданин\w{0,3}+,?\s{1,8}+подлежащ)|)"
             R"((?:свидетельств\w{0,3}+|св-в[оаеу]|свид-в[оаеу]|свид\.)\s{1,8}+(?:о\s{1,8}+(?:рожд|браке|заключении\s{1,8}+брака|)"
             R"(смерти|расторжении|перемене|регистрации\s{1,8}+(?:ТС|т/с|транспортн))|об\s{1,8}+(?:установлении\s{1,8}+отцовства|усыновлении))|)"
             R"(приписн\w{0,3}+\s{1,8}+свидетельств|военн\w{0,3}+\s{1,8}+билет|трудов\w{0,3}+\s{1,8}+книжк|вкладыш|полис|)"
@@ -2992,7 +3006,7 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     qsizetype last = -1;
-    std::vector<std::pair<qsizetype, qsizetype>> drivers;
+    std::vector<std::pair<qsizetype, qsizetype>> found;
     for (const qsizetype at : starts) {
         if (at > 0 && f.folded.at(at - 1).isLetter())
             continue;
@@ -3000,12 +3014,14 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
         // at most a separator.
         qsizetype p = at;
         for (const QStringView q : { QStringView(u"дубликат"), QStringView(u"повторн"), QStringView(u"иностранн"),
-                 QStringView(u"национальн"), QStringView(u"выписка из"), QStringView(u"выписки из") }) {
+                 QStringView(u"национальн"), QStringView(u"выписка из"), QStringView(u"выписки из"),
+                 QStringView(u"электронн"), QStringView(u"временн"), QStringView(u"единый номер"),
+                 QStringView(u"страхов") }) {
             qsizetype b = at;
             while (b > 0 && at - b < 3 && text.at(b - 1).isSpace())
                 --b;
             qsizetype w = b;
-            while (w > 0 && b - w < 16 && (text.at(w - 1).isLetter() || text.at(w - 1) == u' '))
+            while (w > 0 && b - w < 24 && (text.at(w - 1).isLetter() || text.at(w - 1) == u' '))
                 --w;
             const qsizetype k = QStringView(f.folded).mid(w, b - w).lastIndexOf(q);
             if (k >= 0 && (w + k == 0 || !text.at(w + k - 1).isLetter())) {
@@ -3035,18 +3051,12 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             const bool driver = m->matched(QStringLiteral("d"));
             out.push_back(Span { vs, ve, driver ? DRIVER : MANUAL, text.mid(vs, ve - vs),
                 driver ? QStringLiteral("regex:11") : QStringLiteral("regex:23") });
-            if (driver)
-                drivers.emplace_back(vs, ve);
+            found.emplace_back(vs, ve);
             last = ve;
             break;
         }
     }
-    if (!drivers.empty())
-        std::erase_if(out, [&drivers](const Span& sp) {
-            return sp.category == PASSPORT && std::any_of(drivers.begin(), drivers.end(), [&sp](const auto& r) {
-                return sp.start < r.second && r.first < sp.end;
-            });
-        });
+    drop_shapes_on_papers(found, out);
 }
 
 // A passport's office and date right after its number with no «выдан»
@@ -3374,7 +3384,8 @@ void add_document_detectors(DetectorTable& t)
     // any order and a line breaking it («регистрационный номер 63/2107 в
     // реестре адвокатов Самарской области», «регистрационный номер в⏎реестре
     // адвокатов Белгородской области 31/1077», «в реестре адвокатов … за №
-    // 31/1077», «реестровый номер …», «31/1077 в реестре …»). Between the
+    // 31/1077», «реестровый номер …», «31/1077 в реестре …», «66/9896 (рег.
+    // номер в реестре адвокатов)»). Between the
     // certificate's words and its number only «адвоката», «№», «номер» and
     // the date of issue, a line breaking them: «удостоверение и ордер № 15»
     // is the warrant's. A register of the bars («адвокатских образований»)
@@ -3389,8 +3400,8 @@ void add_document_detectors(DetectorTable& t)
                            R"(\d{1,2}\.\d{1,2}\.\d{2,4}(?!\d)){0,12}?(?P<v>\d{1,7})(?![\d/]|\.\d)|)"
                            R"((?:регистрационн|реестр|рег\.)[\wА-Яа-яЁё]*+)")
                 + gap + number + u'|' + number
-                + QStringLiteral(R"((?=[ \t\x{a0}]{0,8}+(?:[—–\-,][ \t\x{a0}]{0,8}+)?)"
-                                 R"((?:регистрационн|реестров|в[ \t\x{a0}]++реестр))|)")
+                + QStringLiteral(R"((?=[ \t\x{a0}]{0,8}+(?:[—–\-,(][ \t\x{a0}]{0,8}+)?)"
+                                 R"((?:регистрационн|реестров|рег\.|в[ \t\x{a0}]++реестр))|)")
                 // A diploma's registration number right after its label:
                 // digits, capitals, hyphens and slashes («1234», «12-345/Б»).
                 + QStringLiteral(
