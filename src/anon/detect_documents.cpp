@@ -44,7 +44,7 @@ const WordGroups& paper_words()
         words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр."),
-        words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ зачетн зачётн адвокатск"),
+        words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ зачетн зачётн адвокатск енп"),
     });
     return words;
 }
@@ -2480,7 +2480,8 @@ int short_label_gate()
 // «свид-во» or «свид.» before what it certifies (a birth, a vehicle's
 // registration), «мигр. карта», «вид на ж-во», a single policy's «ЕНП», a
 // bare «больничный», «ЛН», «б/л», a sick note, a military ID and a
-// migration card dated before their number, and a patient's «медкарта»,
+// migration card dated before their number (a line after its «№»), and a
+// patient's «медкарта»,
 // «мед. карта» or «карта пациента» and a temporary residence permit (any
 // number after «№» or «номер» there, a line between). Other words between, no other
 // numbered paper, digit or end of a sentence. Filed with detector 23's
@@ -2494,7 +2495,7 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             + QStringLiteral(R"((?:[^\d\n№.!?]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]*+\n)){0,30}?)");
         // A series and its number, or a long number in any grouping.
         const QString number = QStringLiteral(
-            R"((?:№№?\h{0,3}+)?(?P<v>(?<![\wА-Яа-яЁё])(?-i:(?:[IVXLCІХ]{1,4}(?:\h?[\-–—]\h?|\h)[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
+            R"((?:№№?\h{0,3}+(?:\r?\n\h{0,8}+)?)?(?P<v>(?<![\wА-Яа-яЁё])(?-i:(?:[IVXLCІХ]{1,4}(?:\h?[\-–—]\h?|\h)[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
             R"([А-ЯЁA-Z]{2})(?:,?\h?№?\h?|\h*+\r?\n\h*+(?:№\h?)?)\d{6,10}|(?:\d\h?+){8,15}\d(?!\h*+(?:руб|р\.|₽|коп)))))"
             R"((?![\wА-Яа-яЁё]|\h?\d|[.,/\-]\d))");
         const QString certified = QStringLiteral(
@@ -2848,10 +2849,11 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
 // right after its label, in the next cell of a table's row or on the form's
 // next line, «Номер:» or «№» before it or none («пенсионного удостоверения
 // 933344», «| Зачётная книжка | 861442 |», «удостоверение многодетной
-// семьи⏎Номер: 783503»); never a year or a sum. And a birth certificate's
-// number after «№» or «номер» with the words of its state between
-// («свидетельство о рождении, выданное в Республике Таджикистан, №
-// 8484653») and a policy's after «номер» («полис добровольного
+// семьи⏎Номер: 783503»), a line after «№» too; never a year or a sum. And
+// a birth certificate's number after «№» or «номер», or its series of
+// capitals and «№», with the words of its state between («свидетельство о
+// рождении, выданное в Республике Таджикистан, № 8484653», «…,⏎I-TN №
+// 8716685») and a policy's after «номер» («полис добровольного
 // медицинского страхования номер 145-306420/16»), no other paper named
 // between. Begins at the labels' words only.
 void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
@@ -2864,14 +2866,16 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
             R"(\s{1,8}+образования)?|(?-i:РВП)|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+рождении)|)"
             R"(студенческ\w{0,3}+\s{1,8}+билет\w{0,3}+|зач[её]тн\w{0,3}+\s{1,8}+книжк\w{0,3}+))"
             R"([ \t\x{a0}]{0,8}+(?:[:|][ \t\x{a0}]{0,8}+)?(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
-            R"((?:(?:(?:серия\s{1,8}+и\s{1,8}+)?номер\w{0,2}+|№)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+)?)"
-            R"((?P<v>(?(<c>)\d{5,10}|(?-i:(?:[А-ЯЁA-Z]{1,4}-)?)(?=(?:\d[ \-/]?){4})\d{2,8}(?:[ \-/]\d{1,8}){0,2})))"
+            R"((?:(?:(?:серия\s{1,8}+и\s{1,8}+)?номер\w{0,2}+|№)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)?)"
+            R"((?P<v>(?(<c>)(?!(?:19|20)\d\d(?!\d))\d{4,10}|(?-i:(?:[А-ЯЁA-Z]{1,4}-)?)(?=(?:\d[ \-/]?){4})\d{2,8}(?:[ \-/]\d{1,8}){0,2})))"
             R"((?![\d\-/]|[.,]\d|[ \t\x{a0}]{0,3}+(?:г(?:од|\.|(?![\wА-Яа-яЁё]))|руб|р\.)))"),
         true);
     // The step called, not copied at each of its repeats.
     static const Compiled far(QStringLiteral(R"((?(DEFINE)(?<step>)") + step_to_a_papers_number()
-            + QStringLiteral(R"())\G(?|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+рождении(?&step){0,80}?(?:№|номер\w{0,2}+:?))"
-                             R"([ \t\x{a0}]{0,3}+(?P<v>\d{6,10})(?![\d\-/]|[.,]\d)|)"
+            + QStringLiteral(R"())\G(?|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+рождении(?&step){0,80}?)"
+                             R"((?|(?P<v>(?-i:(?:[IVXLCІХ]{1,4}[\-–—])?[А-ЯЁA-Z]{2})[ \t\x{a0}]?№[ \t\x{a0}]?\d{6,10})|)"
+                             R"((?:№|номер\w{0,2}+:?)[ \t\x{a0}]{0,3}+(?P<v>\d{6,10})))"
+                             R"((?![\d\-/]|[.,]\d)|)"
                              R"(полис\w{0,3}+(?&step){0,60}?номер\w{0,2}+:?[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
                              R"((?P<v>(?-i:(?=[A-ZА-ЯЁ\d\-/]{0,30}\d{5})[A-ZА-ЯЁ\d]{1,24}(?:[\-/][A-ZА-ЯЁ\d]{1,12}){0,3})))"
                              R"((?![\wА-Яа-яЁё\-/])))"),
@@ -2953,13 +2957,14 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             R"([IVXLCІХ]{1,4}|МСЭ-\d{4}|\d{2}[ \t\x{a0}]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|\d{4}|\d{2}|[А-ЯЁA-Z]{1,3})?)"
             R"((?:[ \t\x{a0}]?№[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|[ \t\x{a0}]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)?)"
             R"((?:\d{4,16}|\d{2}[\-/]\d{4}|(?:[А-ЯЁA-Z]{1,4}-)?\d{2}-\d{4}|\d{4}(?:[ \t\x{a0}]\d{4}){3}|\d{3}(?:[ \t\x{a0}]\d{3}){4}|)"
-            R"(\d{2}[ \t\x{a0}]\d{2}[ \t\x{a0}]\d{2}|[А-ЯЁA-Z]{2}\d{2}-\d{7}|\d{3}-\d{6}/\d{2})(?:/\d{2,4})?)(?![\d\-/]))");
+            R"(\d{2}[ \t\x{a0}]\d{2}[ \t\x{a0}]\d{2}|[А-ЯЁA-Z]{2}\d{2}-\d{7}|\d{3}-\d{6}/\d{2}|[А-ЯЁA-Z]{2,4}-\d{2,4}-\d{6,10}))"
+            R"((?:/\d{2,4})?)(?![\d\-/]))");
         const QString paper = QStringLiteral(
             R"((?:(?:дубликат\w{0,3}+|повторн\w{0,3}+|иностранн\w{0,3}+|национальн\w{0,3}+|выписк\w{0,3}+\s{1,8}+из|)"
             R"(электронн\w{0,3}+|временн\w{0,3}+|единый\s{1,8}+номер|страхов\w{0,3}+\s{1,8}+медицинск\w{0,3}+)\s{1,8}+)?)"
             R"((?:(?<d>водительск\w{0,3}+\s{1,8}+(?:удостоверени|прав)|(?-i:ВУ)(?![\wА-Яа-яЁё])|в/у|вод(?:ит)?\.\s{0,3}+удост|)"
             R"(удостоверени\w{0,3}+\s{1,8}+на\s{1,8}+право\s{1,8}+управлени\w{0,3}+\s{1,8}+(?:транспортн|ТС|т/с))|)"
-            R"((?-i:ВНЖ|РВП|ПТС|СТС|ЭПТС)(?![\wА-Яа-яЁё])|в/б|адвокатск\w{0,3}+\s{1,8}+удостоверени|)"
+            R"((?-i:ВНЖ|РВП|ПТС|СТС|ЭПТС|ЕНП)(?![\wА-Яа-яЁё])|в/б|адвокатск\w{0,3}+\s{1,8}+удостоверени|)"
             R"(удостоверени\w{0,3}+\s{1,8}+(?:адвоката|многодетн|личности\s{1,8}+военнослужащ|взамен\s{1,8}+военн|)"
             R"(гражданин\w{0,3}+,?\s{1,8}+подлежащ)|)"
             R"((?:свидетельств\w{0,3}+|св-в[оаеу]|свид-в[оаеу]|свид\.)\s{1,8}+(?:о\s{1,8}+(?:рожд|браке|заключении\s{1,8}+брака|)"
@@ -3048,6 +3053,10 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
                 break;
             const qsizetype vs = m->start(QStringLiteral("v"));
             const qsizetype ve = m->end(QStringLiteral("v"));
+            // A year («| 2019 | Полис ОСАГО |») is no number.
+            const QStringView v = QStringView(text).mid(vs, ve - vs);
+            if (v.size() == 4 && (v.startsWith(u"19") || v.startsWith(u"20")))
+                break;
             const bool driver = m->matched(QStringLiteral("d"));
             out.push_back(Span { vs, ve, driver ? DRIVER : MANUAL, text.mid(vs, ve - vs),
                 driver ? QStringLiteral("regex:11") : QStringLiteral("regex:23") });
@@ -3397,6 +3406,7 @@ void add_document_detectors(DetectorTable& t)
         t.add(32, MANUAL,
             QStringLiteral(R"((?|(?:удостоверени|адвокатск[\wА-Яа-яЁё]*+\s++удостоверени)[\wА-Яа-яЁё]*+)"
                            R"((?:[ \t\x{a0}:,№N]++|\r?\n(?![ \t\r]*+\n)|адвокат[\wА-Яа-яЁё]*+|номер[\wА-Яа-яЁё]*+|от|выдан[\wА-Яа-яЁё]*+|)"
+                           R"(серия\s++и\s++номер|)"
                            R"(\d{1,2}\.\d{1,2}\.\d{2,4}(?!\d)){0,12}?(?P<v>\d{1,7})(?![\d/]|\.\d)|)"
                            R"((?:регистрационн|реестр|рег\.)[\wА-Яа-яЁё]*+)")
                 + gap + number + u'|' + number
