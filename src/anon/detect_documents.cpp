@@ -1121,8 +1121,14 @@ enum class Field {
 // none.
 int paper_kind_of(QStringView folded)
 {
-    static const std::array<QStringView, 10> papers { u"диплом", u"аттестат", u"удостоверени", u"свидетельств",
-        u"сертификат", u"вид на жительство", u"разрешени", u"билет", u"полис", u"карт" };
+    static const std::array<QStringView, 15> papers { u"диплом", u"аттестат", u"удостоверени", u"свидетельств",
+        u"сертификат", u"вид на жительство", u"разрешени", u"билет", u"полис", u"карт", u"книжк", u"патент",
+        u"справка мсэ", u"св-в", u"свид-в" };
+    // A paper's short name as the whole cell.
+    static const std::array<QStringView, 9> short_names { u"ву", u"в/у", u"в/б", u"стс", u"птс", u"эптс", u"внж",
+        u"рвп", u"енп" };
+    if (std::find(short_names.begin(), short_names.end(), folded.trimmed()) != short_names.end())
+        return 2;
     // A vehicle's passport is no person's.
     if (folded.contains(u"паспорт"))
         return folded.contains(u"транспортн") || folded.contains(u" тс") || folded.contains(u"т/с") ? 2 : 1;
@@ -1632,8 +1638,18 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             const bool roman = dash >= 1 && dash <= 4 && v.size() == dash + 3
                 && std::all_of(v.begin(), v.begin() + dash, [](QChar c) { return util::one_of(c, u"IVXLCІХ"); })
                 && v.at(dash + 1).isUpper() && v.at(dash + 2).isUpper();
-            if (paper != 0 && b - a <= 20 && (digits >= 2 || roman) && std::all_of(v.begin(), v.end(), [](QChar c) {
-                    return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/';
+            // Another paper's series of capitals alone, a work-record
+            // book's with its Roman part, a civil registry's with a dash or
+            // a blank for its hyphen («АК», «ХХХ», «ТК-IV», «XIX–РО», «VI
+            // ЛБ»).
+            const bool capitals = paper == 2 && v.size() <= 10 && !v.isEmpty() && v.at(0).isUpper()
+                && std::all_of(v.begin(), v.end(),
+                    [](QChar c) { return c.isUpper() || c == u'-' || c == u'–' || c == u'—' || c == u' '; })
+                && v.count(u'-') + v.count(u'–') + v.count(u'—') <= 1 && v.count(u' ') <= 2 && v != u"НЕТ" && v != u"НЕ"
+                && v != u"ДА";
+            if (paper != 0 && b - a <= 20 && (digits >= 2 || roman || capitals) && std::all_of(v.begin(), v.end(), [](QChar c) {
+                    return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/' || c == u'–'
+                        || c == u'—';
                 }))
                 out.push_back(paper == 1 ? Span { a, b, PASSPORT, v.toString(), QStringLiteral("regex:12") }
                                          : Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:23") });

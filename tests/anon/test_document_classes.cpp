@@ -2853,6 +2853,29 @@ TEST(DocumentClasses, NumbersBeforeTheirPapersWords)
         { "XXX № 1040123032" }, { "копия" } } });
 }
 
+// A table of a person's papers with the series and the number in columns
+// of their own: a series of capitals alone, a work-record book's, a civil
+// registry's with a dash or a blank for its hyphen, a paper named by its
+// short name or «св-во»; the dates of issue and the papers' names in
+// clear, a series' cell that says there is none too.
+TEST(DocumentClasses, SeriesAndNumbersInColumnsOfAPapersTable)
+{
+    expect_rows({
+        { "| № | Вид документа | Серия | Номер | Дата выдачи |\n|---|---|---|---|---|\n"
+          "| 1 | Военный билет | АК | 1234567 | 12.03.2010 |\n"
+          "| 2 | Трудовая книжка | ТК-IV | 0747034 | 09.02.2018 |\n"
+          "| 3 | Свидетельство о смерти | XIX–РО | 102914 | 17.11.1997 |\n"
+          "| 4 | Св-во о рождении | VI ЛБ | 920982 | 12.07.2010 |\n"
+          "| 5 | ВУ | 61 94 | 846849 | 02.11.1995 |\n"
+          "| 6 | Полис ОСАГО | ХХХ | 9291113684 | 23.08.2017 |\n"
+          "| 7 | Удостоверение многодетной семьи | НЕТ | 451278 | 01.02.2020 |\n",
+            { "АК", "1234567", "ТК-IV", "0747034", "XIX–РО", "102914", "VI ЛБ", "920982", "61 94", "846849", "ХХХ",
+                "9291113684", "451278" },
+            { "12.03.2010", "09.02.2018", "17.11.1997", "12.07.2010", "02.11.1995", "23.08.2017", "НЕТ",
+                "01.02.2020" } },
+    }, true, verdolina::testing::Sought::InOrder);
+}
+
 // Numbers that are no person's paper stay in clear: an ordinary paper's
 // after its label and a thing's passport with or without «№» (a passport's
 // shape), ten digits after an invention's patent that pass a firm's INN
