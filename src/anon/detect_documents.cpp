@@ -2270,7 +2270,7 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
 // The numbers of more papers of one kind listed after the first one's
 // («листками нетрудоспособности № 910128374651 и № 910130462718», «№ 1460,
 // № 1461», «заграничных паспортов 75 1234567, 75 1234568»): a comma, «и» or
-// «или», «№», and a number of the same shape (digits, letters and signs
+// «или», «серии» or «№», and a number of the same shape (digits, letters and signs
 // where the first has them), a few at most.
 void add_listed_numbers(const QString& text, std::vector<Span>& out)
 {
@@ -2322,6 +2322,11 @@ void add_listed_numbers(const QString& text, std::vector<Span>& out)
                 }
             if (joined && i == comma && QStringView(text).mid(e, i - e).indexOf(u',') < 0)
                 break;
+            // The series' word again («серии 63 ОН № 350472 и серии 63 ОН №
+            // 659708»).
+            if (const qsizetype w = past(i, u' '); QStringView(text).mid(w, 4).compare(u"сери", Qt::CaseInsensitive) == 0
+                && w + 5 < text.size() && util::one_of(text.at(w + 4), u"яиЯИ") && blank(w + 5))
+                i = w + 5;
             i = past(i, u'№');
             if (i == e || i >= text.size() || !text.at(i).isLetterOrNumber())
                 break;
@@ -2780,7 +2785,8 @@ void drop_shapes_on_papers(const std::vector<std::pair<qsizetype, qsizetype>>& f
 
 // A paper's series and its number after the paper's words, «номер»
 // between, a comma or a line's end before it («военный билет АК номер
-// 1234567», «свидетельство о рождении сер. IX - ПЮ, номер 630241», «справка
+// 1234567», «свидетельство о рождении сер. IX - ПЮ, номер 630241», a form's
+// blanks around them («серия __ХО__ № __8328899__»), «справка
 // МСЭ-2011 номер 0745218», «трудовая книжка ТК-IV номер 1234567»): two
 // values, the word between in clear; with «№» alone between («военного
 // билета серии НУ, № 0044717», «ТК XII № 3882060») or a blank between a
@@ -2817,20 +2823,20 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
         // and Roman numerals, a disability certificate's year, digits and
         // capitals, digits; capitals alone after «серия» or no short name.
         const QString series = QStringLiteral(
-            R"((?-i:(?<![\wА-Яа-яЁё\-])(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁABCEHKMOPTXY]{2}|)"
+            R"((?-i:(?<![^\W_]|-)(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁABCEHKMOPTXY]{2}|)"
             R"([А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[IVXLCІХ]{1,4}|МСЭ-\d{4}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{4}|\d{2}|)"
             R"((?<=сери[яи][ \t\x{a0}]|сери[яи]:[ \t\x{a0}]|сер\.[ \t\x{a0}])(?!И(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}|)"
             R"((?!(?:ОМС|ДМС|РФ|ТС|ВУ|ЕНП|ВНЖ|РВП|МСЭ|СТС|ПТС|ИНН|МВД|ФМС|ГАИ|ОВД|ИП|АО|ООО|ПАО|ЗАО|ОАО|СНГ|ГУ|УМВД|)"
             R"(ЗА|НА|ПО|ОТ|ДО|ИЗ|ОБ|ПРИ|ДЛЯ|ИЛИ|ЕГО|ЕЁ|ЕЕ|ИХ|НЕ|ВСЕ)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{2,3}))"
-            R"((?![\wА-Яа-яЁё\-])|(?<![\wА-Яа-яЁё])[А-ЯЁA-Z]{3}(?=\d{10}(?!\d))))");
+            R"((?![^\W_]|-)|(?<![\wА-Яа-яЁё])[А-ЯЁA-Z]{3}(?=\d{10}(?!\d))))");
         // The step called, not copied at each of its repeats.
         return Compiled(QStringLiteral(R"((?(DEFINE)(?<step>)") + step + QStringLiteral(R"())\G(?:)") + driver + u'|'
                 + papers + QStringLiteral(R"()(?&step){0,60}?(?:(?<![\wА-Яа-яЁё])(?:сери[яи]|сер\.)[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)"
-                                 R"((?:\r?\n[ \t\x{a0}]{0,8}+)?)?(?:№{1,2}[ \t\x{a0}]{0,3}+)?(?P<s>)")
+                                 R"((?:\r?\n[ \t\x{a0}]{0,8}+)?)?(?:№{1,2}[ \t\x{a0}]{0,3}+)?_{0,8}+(?P<s>)")
                 + series
-                + QStringLiteral(R"()[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+                + QStringLiteral(R"()_{0,8}+[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
                                  R"((?:(?P<w>номер\w{0,2}+)|№|(?-i:(?<=[А-ЯЁA-Z]{3}|[А-ЯЁA-Z]{3}[ \t\x{a0}]))(?=\d{10}(?!\d))))"
-                                 R"([ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+                                 R"([ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?_{0,8}+)"
                                  R"((?P<n>\d{6,10})(?![\d\-/]|[.,]\d))"),
             true);
     }();
