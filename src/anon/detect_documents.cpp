@@ -2514,10 +2514,11 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
     static const Compiled re = [] {
         const QString gap = no_other_label_before_digits()
             + QStringLiteral(R"((?:[^\d\n№.!?]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]*+\n)){0,30}?)");
-        // A series and its number, or a long number in any grouping.
+        // A series and its number, or a long number in any grouping, a line
+        // breaking it.
         const QString number = QStringLiteral(
             R"((?:№№?\h{0,3}+(?:\r?\n\h{0,8}+)?)?(?P<v>(?<![\wА-Яа-яЁё])(?-i:(?:[IVXLCІХ]{1,4}(?:\h?[\-–—]\h?|\h)[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
-            R"([А-ЯЁA-Z]{2})(?:,?\h?№?\h?|\h*+\r?\n\h*+(?:№\h?)?)\d{6,10}|(?:\d\h?+){8,15}\d(?!\h*+(?:руб|р\.|₽|коп)))))"
+            R"([А-ЯЁA-Z]{2})(?:,?\h?№?\h?|\h*+\r?\n\h*+(?:№\h?)?)\d{6,10}|(?:\d(?:\h|\h*+\r?\n\h*+)?+){8,15}\d(?!\h*+(?:руб|р\.|₽|коп)))))"
             R"((?![\wА-Яа-яЁё]|\h?\d|[.,/\-]\d))");
         const QString certified = QStringLiteral(
             R"((?:о\h{1,3}+(?:рождении|рожд\.|браке|заключении\h{1,3}+брака|смерти|расторжении\h{1,3}+брака|перемене\h{1,3}+имени|)"
@@ -2896,7 +2897,7 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
     static const Compiled far(QStringLiteral(R"((?(DEFINE)(?<step>)") + step_to_a_papers_number()
             + QStringLiteral(R"())\G(?|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+рождении(?&step){0,80}?)"
                              R"((?|(?P<v>(?-i:(?:[IVXLCІХ]{1,4}[\-–—])?[А-ЯЁA-Z]{2})[ \t\x{a0}]?№[ \t\x{a0}]?\d{6,10})|)"
-                             R"((?:№|номер\w{0,2}+:?)[ \t\x{a0}]{0,3}+(?P<v>\d{6,10})))"
+                             R"((?:№|номер\w{0,2}+:?)[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?P<v>\d{6,10})))"
                              R"((?![\d\-/]|[.,]\d)|)"
                              R"(полис\w{0,3}+(?&step){0,60}?номер\w{0,2}+:?[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
                              R"((?P<v>(?-i:(?=[A-ZА-ЯЁ\d\-/]{0,30}\d{5})[A-ZА-ЯЁ\d]{1,24}(?:[\-/][A-ZА-ЯЁ\d]{1,12}){0,3})))"
@@ -3417,9 +3418,9 @@ void add_document_detectors(DetectorTable& t)
     // адвокатов Белгородской области 31/1077», «в реестре адвокатов … за №
     // 31/1077», «реестровый номер …», «31/1077 в реестре …», «66/9896 (рег.
     // номер в реестре адвокатов)»). Between the
-    // certificate's words and its number only «адвоката», «№», «номер» and
-    // the date of issue, a line breaking them: «удостоверение и ордер № 15»
-    // is the warrant's. A register of the bars («адвокатских образований»)
+    // certificate's words and its number only «адвоката», «№», «номер»,
+    // «серия и номер», the date of issue and a table's bar, a line breaking
+    // them: «удостоверение и ордер № 15» is the warrant's. A register of the bars («адвокатских образований»)
     // is a firm's.
     {
         const QString bars = QStringLiteral(R"((?![^\d\n]{0,40}?адвокатск[\wА-Яа-яЁё]*+\s++образовани))");
@@ -3427,7 +3428,7 @@ void add_document_detectors(DetectorTable& t)
         const QString number = QStringLiteral(R"((?P<v>(?<![\d\-/])\d{2,3}/\d{1,6})(?![\d/\-]))") + bars;
         t.add(32, MANUAL,
             QStringLiteral(R"((?|(?:удостоверени|адвокатск[\wА-Яа-яЁё]*+\s++удостоверени)[\wА-Яа-яЁё]*+)"
-                           R"((?:[ \t\x{a0}:,№N]++|\r?\n(?![ \t\r]*+\n)|адвокат[\wА-Яа-яЁё]*+|номер[\wА-Яа-яЁё]*+|от|выдан[\wА-Яа-яЁё]*+|)"
+                           R"((?:[ \t\x{a0}:,№N|]++|\r?\n(?![ \t\r]*+\n)|адвокат[\wА-Яа-яЁё]*+|номер[\wА-Яа-яЁё]*+|от|выдан[\wА-Яа-яЁё]*+|)"
                            R"(серия\s++и\s++номер|)"
                            R"(\d{1,2}\.\d{1,2}\.\d{2,4}(?!\d)){0,12}?(?P<v>\d{1,7})(?![\d/]|\.\d)|)"
                            R"((?:регистрационн|реестр|рег\.)[\wА-Яа-яЁё]*+)")
