@@ -1121,17 +1121,24 @@ enum class Field {
 // none.
 int paper_kind_of(QStringView folded)
 {
-    static const std::array<QStringView, 15> papers { u"диплом", u"аттестат", u"удостоверени", u"свидетельств",
-        u"сертификат", u"вид на жительство", u"разрешени", u"билет", u"полис", u"карт", u"книжк", u"патент",
-        u"справка мсэ", u"св-в", u"свид-в" };
-    // A paper's short name as the whole cell.
+    // A paper's short name as the whole cell, a vehicle's passport (no
+    // person's), a book, a patent, a disability certificate, «св-во».
     static const std::array<QStringView, 9> short_names { u"ву", u"в/у", u"в/б", u"стс", u"птс", u"эптс", u"внж",
         u"рвп", u"енп" };
     if (std::find(short_names.begin(), short_names.end(), folded.trimmed()) != short_names.end())
         return 2;
-    // A vehicle's passport is no person's.
+    if (folded.contains(u"паспорт")
+        && (folded.contains(u"транспортн") || folded.contains(u" тс") || folded.contains(u"т/с")))
+        return 2;
+    static const std::array<QStringView, 5> more_papers { u"книжк", u"патент", u"справка мсэ", u"св-в", u"свид-в" };
+    if (!folded.contains(u"паспорт")
+        && std::any_of(more_papers.begin(), more_papers.end(), [&folded](QStringView p) { return folded.contains(p); }))
+        return 2;
+
+    static const std::array<QStringView, 10> papers { u"диплом", u"аттестат", u"удостоверени", u"свидетельств",
+        u"сертификат", u"вид на жительство", u"разрешени", u"билет", u"полис", u"карт" };
     if (folded.contains(u"паспорт"))
-        return folded.contains(u"транспортн") || folded.contains(u" тс") || folded.contains(u"т/с") ? 2 : 1;
+        return 1;
     return std::any_of(papers.begin(), papers.end(), [&folded](QStringView p) { return folded.contains(p); }) ? 2 : 0;
 }
 
