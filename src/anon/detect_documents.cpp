@@ -3245,6 +3245,19 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     std::erase_if(out, [](const Span& s) {
         return s.source == u"regex:23" && s.value.size() >= 11 && sum_in_thousands.contains(s.value);
     });
+    // Nor is the number of a civil registry's record of the act after a
+    // certificate's words («свидетельство о рождении, запись акта № 123456»,
+    // «актовая запись № …»): a register's entry.
+    static const Regex record(QStringLiteral(R"((?:запис\w{0,3}\s{1,8}акт\w{0,3}|актов\w{0,3}\s{1,8}запис\w{0,3}))"
+                                             R"([^\d№\n]{0,20}№\s{0,3}$)"),
+        Regex::CaseInsensitive);
+    constexpr qsizetype kRecordReach = 48;
+    std::erase_if(out, [&text](const Span& s) {
+        if (s.source != u"regex:23" || s.start < 8)
+            return false;
+        const qsizetype from = std::max<qsizetype>(0, s.start - kRecordReach);
+        return record.contains(text.mid(from, s.start - from));
+    });
 }
 
 void add_document_detectors(DetectorTable& t)
