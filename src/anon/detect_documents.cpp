@@ -1654,10 +1654,11 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     [](QChar c) { return c.isUpper() || c == u'-' || c == u'–' || c == u'—' || c == u' '; })
                 && v.count(u'-') + v.count(u'–') + v.count(u'—') <= 1 && v.count(u' ') <= 2 && v != u"НЕТ" && v != u"НЕ"
                 && v != u"ДА";
-            if (paper != 0 && b - a <= 20 && (digits >= 2 || roman || capitals) && std::all_of(v.begin(), v.end(), [](QChar c) {
-                    return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/' || c == u'–'
-                        || c == u'—';
-                }))
+            if (paper != 0 && b - a <= 20 && (digits >= 2 || roman || capitals)
+                && std::all_of(v.begin(), v.end(), [](QChar c) {
+                       return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/'
+                           || c == u'–' || c == u'—';
+                   }))
                 out.push_back(paper == 1 ? Span { a, b, PASSPORT, v.toString(), QStringLiteral("regex:12") }
                                          : Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:23") });
             break;
@@ -2331,8 +2332,9 @@ void add_listed_numbers(const QString& text, std::vector<Span>& out)
                 break;
             // The series' word again («серии 63 ОН № 350472 и серии 63 ОН №
             // 659708»).
-            if (const qsizetype w = past(i, u' '); QStringView(text).mid(w, 4).compare(u"сери", Qt::CaseInsensitive) == 0
-                && w + 5 < text.size() && util::one_of(text.at(w + 4), u"яиЯИ") && blank(w + 5))
+            if (const qsizetype w = past(i, u' ');
+                QStringView(text).mid(w, 4).compare(u"сери", Qt::CaseInsensitive) == 0 && w + 5 < text.size()
+                && util::one_of(text.at(w + 4), u"яиЯИ") && blank(w + 5))
                 i = w + 5;
             i = past(i, u'№');
             if (i == e || i >= text.size() || !text.at(i).isLetterOrNumber())
@@ -2540,9 +2542,11 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
         const QString medical = QStringLiteral(
             R"((?:(?:медкарт|мед\.\h{0,3}+карт)\w{0,3}+|карт\w{0,3}+\h{1,3}+пациент\w{0,3}+|(?-i:РВП)|)"
             R"(разрешени\w{0,3}+\h{1,3}+на\h{1,3}+временное\h{1,3}+проживание))");
-        return Compiled(QStringLiteral(R"((?|(?:в/б(?![\wА-Яа-яЁё])|(?:св-в[оаеу]|свид-в[оаеу]|свид\.)\h{1,3}+)") + certified
-                + QStringLiteral(R"(|мигр\.\h{0,3}+карт\w{0,3}+|вид\w{0,2}+\h{1,3}+на\h{1,3}+ж-во|(?-i:ЕНП|ЛН)(?![\wА-Яа-яЁё])|)"
-                                 R"(больничн\w{0,3}+|б/л(?![\wА-Яа-яЁё])))")
+        return Compiled(QStringLiteral(R"((?|(?:в/б(?![\wА-Яа-яЁё])|(?:св-в[оаеу]|свид-в[оаеу]|свид\.)\h{1,3}+)")
+                + certified
+                + QStringLiteral(
+                    R"(|мигр\.\h{0,3}+карт\w{0,3}+|вид\w{0,2}+\h{1,3}+на\h{1,3}+ж-во|(?-i:ЕНП|ЛН)(?![\wА-Яа-яЁё])|)"
+                    R"(больничн\w{0,3}+|б/л(?![\wА-Яа-яЁё])))")
                 + gap + number + u'|' + dated + gap + number + u'|' + medical + gap
                 + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,2}+:?)\h{0,3}+(?:\r?\n\h{0,8}+)?)")
                 + QStringLiteral(R"((?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
@@ -2786,8 +2790,8 @@ void drop_shapes_on_papers(const std::vector<std::pair<qsizetype, qsizetype>>& f
         return;
     std::erase_if(out, [&found](const Span& sp) {
         return (sp.category == PASSPORT || (sp.category == INN && sp.source == u"regex:10"))
-            && std::any_of(found.begin(), found.end(),
-                [&sp](const auto& r) { return sp.start < r.second && r.first < sp.end; });
+            && std::any_of(
+                found.begin(), found.end(), [&sp](const auto& r) { return sp.start < r.second && r.first < sp.end; });
     });
 }
 
@@ -2801,12 +2805,11 @@ void drop_shapes_on_papers(const std::vector<std::pair<qsizetype, qsizetype>>& f
 // policy's three capitals and ten digits after its long title («полис
 // обязательного страхования гражданской ответственности владельцев
 // транспортных средств: ТТТ 5739318521», also glued and after «№») one
-// value. A series of
-// capitals alone needs «серия» before it or two or three capitals that are
-// no paper's or body's short name («полис ОМС номер …») nor a short word of
-// a text in capitals («ЗА», «ПО»). No other paper
-// named between. A driving licence's are its detector's; a passport's shape
-// on them («серия 6189 номер 755237») is no passport. Begins at the paper's
+// value. A series of capitals alone needs «серия» before it or two or three
+// capitals that are no paper's or body's short name («полис ОМС номер …»)
+// nor a short word of a text in capitals («ЗА», «ПО»). No other paper named
+// between. A driving licence's are its detector's; a passport's shape on
+// them («серия 6189 номер 755237») is no passport. Begins at the paper's
 // words only.
 void add_series_apart_from_numbers(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
@@ -2839,13 +2842,16 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
             R"((?![^\W_]|-)|(?<![\wА-Яа-яЁё])[А-ЯЁA-Z]{3}(?=\d{10}(?!\d))))");
         // The step called, not copied at each of its repeats.
         return Compiled(QStringLiteral(R"((?(DEFINE)(?<step>)") + step + QStringLiteral(R"())\G(?:)") + driver + u'|'
-                + papers + QStringLiteral(R"()(?&step){0,60}?(?:(?<![\wА-Яа-яЁё])(?:сери[яи]|сер\.)[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)"
-                                 R"((?:\r?\n[ \t\x{a0}]{0,8}+)?)?(?:№{1,2}[ \t\x{a0}]{0,3}+)?_{0,8}+(?P<s>)")
+                + papers
+                + QStringLiteral(
+                    R"()(?&step){0,60}?(?:(?<![\wА-Яа-яЁё])(?:сери[яи]|сер\.)[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)"
+                    R"((?:\r?\n[ \t\x{a0}]{0,8}+)?)?(?:№{1,2}[ \t\x{a0}]{0,3}+)?_{0,8}+(?P<s>)")
                 + series
-                + QStringLiteral(R"()_{0,8}+[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
-                                 R"((?:(?P<w>номер\w{0,2}+)|№|(?-i:(?<=[А-ЯЁA-Z]{3}|[А-ЯЁA-Z]{3}[ \t\x{a0}]))(?=\d{10}(?!\d))))"
-                                 R"([ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?_{0,8}+)"
-                                 R"((?P<n>\d{6,10})(?![\d\-/]|[.,]\d))"),
+                + QStringLiteral(
+                    R"()_{0,8}+[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+                    R"((?:(?P<w>номер\w{0,2}+)|№|(?-i:(?<=[А-ЯЁA-Z]{3}|[А-ЯЁA-Z]{3}[ \t\x{a0}]))(?=\d{10}(?!\d))))"
+                    R"([ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?_{0,8}+)"
+                    R"((?P<n>\d{6,10})(?![\d\-/]|[.,]\d))"),
             true);
     }();
     std::vector<std::pair<qsizetype, qsizetype>> found;
@@ -2902,13 +2908,14 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
         true);
     // The step called, not copied at each of its repeats.
     static const Compiled far(QStringLiteral(R"((?(DEFINE)(?<step>)") + step_to_a_papers_number()
-            + QStringLiteral(R"())\G(?|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+рождении(?&step){0,80}?)"
-                             R"((?|(?P<v>(?-i:(?:[IVXLCІХ]{1,4}[\-–—])?[А-ЯЁA-Z]{2})[ \t\x{a0}]?№[ \t\x{a0}]?\d{6,10})|)"
-                             R"((?:№|номер\w{0,2}+:?)[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?P<v>\d{6,10})))"
-                             R"((?![\d\-/]|[.,]\d)|)"
-                             R"(полис\w{0,3}+(?&step){0,60}?номер\w{0,2}+:?[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
-                             R"((?P<v>(?-i:(?=[A-ZА-ЯЁ\d\-/]{0,30}\d{5})[A-ZА-ЯЁ\d]{1,24}(?:[\-/][A-ZА-ЯЁ\d]{1,12}){0,3})))"
-                             R"((?![\wА-Яа-яЁё\-/])))"),
+            + QStringLiteral(
+                R"())\G(?|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+рождении(?&step){0,80}?)"
+                R"((?|(?P<v>(?-i:(?:[IVXLCІХ]{1,4}[\-–—])?[А-ЯЁA-Z]{2})[ \t\x{a0}]?№[ \t\x{a0}]?\d{6,10})|)"
+                R"((?:№|номер\w{0,2}+:?)[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?P<v>\d{6,10})))"
+                R"((?![\d\-/]|[.,]\d)|)"
+                R"(полис\w{0,3}+(?&step){0,60}?номер\w{0,2}+:?[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+                R"((?P<v>(?-i:(?=[A-ZА-ЯЁ\d\-/]{0,30}\d{5})[A-ZА-ЯЁ\d]{1,24}(?:[\-/][A-ZА-ЯЁ\d]{1,12}){0,3})))"
+                R"((?![\wА-Яа-яЁё\-/])))"),
         true);
     for (const qsizetype at : f.starts_of(paper_words(), kBareNumberWords)) {
         if (at > 0 && f.folded.at(at - 1).isLetter())
@@ -2949,7 +2956,8 @@ void add_numbers_by_their_series(const QString& text, const Folded& f, bool asci
         // Where a series may begin: a capital after no letter, digit or
         // hyphen, within reach before the digits.
         for (qsizetype s = std::max<qsizetype>(last, at - kSeriesReach); s < at - 2; ++s) {
-            if (!text.at(s).isUpper() || (s > 0 && (letter(s - 1) || text.at(s - 1).isDigit() || text.at(s - 1) == u'-')))
+            if (!text.at(s).isUpper()
+                || (s > 0 && (letter(s - 1) || text.at(s - 1).isDigit() || text.at(s - 1) == u'-')))
                 continue;
             const auto m = re.on(ascii).search(text, s);
             if (!m || m->end() != at + length)
@@ -3022,7 +3030,8 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
     }();
     const auto opens = [&](qsizetype at) {
         qsizetype i = at;
-        while (i > 0 && at - i < 8 && (text.at(i - 1) == u' ' || text.at(i - 1) == u'\t' || text.at(i - 1) == QChar(0xa0)))
+        while (
+            i > 0 && at - i < 8 && (text.at(i - 1) == u' ' || text.at(i - 1) == u'\t' || text.at(i - 1) == QChar(0xa0)))
             --i;
         if (i == 0 || util::one_of(text.at(i - 1), u"\n:|(;—–"))
             return true;
@@ -3048,10 +3057,10 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
         // The paper's word, or a repeat's word before it, after a digit and
         // at most a separator.
         qsizetype p = at;
-        for (const QStringView q : { QStringView(u"дубликат"), QStringView(u"повторн"), QStringView(u"иностранн"),
-                 QStringView(u"национальн"), QStringView(u"выписка из"), QStringView(u"выписки из"),
-                 QStringView(u"электронн"), QStringView(u"временн"), QStringView(u"единый номер"),
-                 QStringView(u"страхов") }) {
+        for (const QStringView q :
+            { QStringView(u"дубликат"), QStringView(u"повторн"), QStringView(u"иностранн"), QStringView(u"национальн"),
+                QStringView(u"выписка из"), QStringView(u"выписки из"), QStringView(u"электронн"),
+                QStringView(u"временн"), QStringView(u"единый номер"), QStringView(u"страхов") }) {
             qsizetype b = at;
             while (b > 0 && at - b < 3 && text.at(b - 1).isSpace())
                 --b;
@@ -3071,7 +3080,8 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             continue;
         // Where the number may begin: after no letter, digit or hyphen.
         for (qsizetype s = std::max<qsizetype>({ 0, last, i - kNumberReach }); s < i; ++s) {
-            if (s > 0 && (text.at(s - 1).isLetterOrNumber() || text.at(s - 1) == u'-' || text.at(s - 1) == u'/'
+            if (s > 0
+                && (text.at(s - 1).isLetterOrNumber() || text.at(s - 1) == u'-' || text.at(s - 1) == u'/'
                     || text.at(s - 1) == u'.'))
                 continue;
             if (!(text.at(s).isLetterOrNumber() || text.at(s) == u'№'))
@@ -3447,11 +3457,12 @@ void add_document_detectors(DetectorTable& t)
         const QString gap = QStringLiteral(R"((?:(?!образовани)[^\d\n]|\n(?![ \t\r]*+\n)){0,90}?)");
         const QString number = QStringLiteral(R"((?P<v>(?<![\d\-/])\d{2,3}/\d{1,6})(?![\d/\-]))") + bars;
         t.add(32, MANUAL,
-            QStringLiteral(R"((?|(?:удостоверени|адвокатск[\wА-Яа-яЁё]*+\s++удостоверени)[\wА-Яа-яЁё]*+)"
-                           R"((?:[ \t\x{a0}:,№N|]++|\r?\n(?![ \t\r]*+\n)|адвокат[\wА-Яа-яЁё]*+|номер[\wА-Яа-яЁё]*+|от|выдан[\wА-Яа-яЁё]*+|)"
-                           R"(серия\s++и\s++номер|)"
-                           R"(\d{1,2}\.\d{1,2}\.\d{2,4}(?!\d)){0,12}?(?P<v>\d{1,7})(?![\d/]|\.\d)|)"
-                           R"((?:регистрационн|реестр|рег\.)[\wА-Яа-яЁё]*+)")
+            QStringLiteral(
+                R"((?|(?:удостоверени|адвокатск[\wА-Яа-яЁё]*+\s++удостоверени)[\wА-Яа-яЁё]*+)"
+                R"((?:[ \t\x{a0}:,№N|]++|\r?\n(?![ \t\r]*+\n)|адвокат[\wА-Яа-яЁё]*+|номер[\wА-Яа-яЁё]*+|от|выдан[\wА-Яа-яЁё]*+|)"
+                R"(серия\s++и\s++номер|)"
+                R"(\d{1,2}\.\d{1,2}\.\d{2,4}(?!\d)){0,12}?(?P<v>\d{1,7})(?![\d/]|\.\d)|)"
+                R"((?:регистрационн|реестр|рег\.)[\wА-Яа-яЁё]*+)")
                 + gap + number + u'|' + number
                 + QStringLiteral(R"((?=[ \t\x{a0}]{0,8}+(?:[—–\-,(][ \t\x{a0}]{0,8}+)?)"
                                  R"((?:регистрационн|реестров|рег\.|в[ \t\x{a0}]++реестр))|)")
