@@ -15,7 +15,16 @@ namespace {
 
 // The words several papers' readers start from, found in one reading of a
 // text for all of them (Folded::starts_of), not in one reading each.
-enum PaperWords : std::size_t { kCaseWords, kRegistrationLabels, kFirstWords, kPolicyWords, kShortLabels, kSeriesWords };
+enum PaperWords : std::size_t {
+    kCaseWords,
+    kRegistrationLabels,
+    kFirstWords,
+    kPolicyWords,
+    kShortLabels,
+    kSeriesWords,
+    kSeriesApartWords,
+    kBareNumberWords
+};
 const WordGroups& paper_words()
 {
     static const WordGroups words({
@@ -33,6 +42,9 @@ const WordGroups& paper_words()
         words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени лн б/л лист военн "
                  u"миграционн"),
         words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
+        words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
+                 u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр."),
+        words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ зачетн зачётн адвокатск енп"),
     });
     return words;
 }
@@ -181,11 +193,13 @@ QString other_documents()
         R"((?=(?:[ \t\x{a0}]{1,3}+|\r?\n[ \t\x{a0}]{0,8}+)(?:сери\w{1,2}+[ \t\x{a0}]{1,3}+)?)"
         R"((?-i:[А-ЯЁ]{1,3}(?:[ \t\x{a0}]?№?[ \t\x{a0}]?|-)\d{6}))))");
     // The number, letter case kept: a series of Roman numerals and two
-    // capitals, a comma after it or none («I-СТ № 123456», «I-СТ, №
+    // capitals (Latin ones too: a foreign state's certificate), a comma
+    // after it or none («I-СТ № 123456», «I-СТ, №
     // 123456»), a dash or a blank for the hyphen («I – СТ», «I СТ»), two digits and two capitals («77 АВ
     // 1234567», «77 УН 123456»), two pairs of digits («99 27 481536», a
     // vehicle's registration certificate), one to three capitals with a
-    // small letter, a Roman part or digits after them («ТК-IV № 1234567»,
+    // small letter, a Roman part (its hyphen a blank too) or digits after
+    // them («ТК-IV № 1234567», «ТК IV 1234567»,
     // «Б № 074512», «ЛОа № 0214587», «МСЭ-2011 № 0745218», «СК-07 №
     // 0412785», «ХХХ 0123456789»; a policy's kind «ОМС» is none), two
     // digits and a number («82 № 1234567»),
@@ -206,8 +220,9 @@ QString other_documents()
     // capitals, a region's digits and a number in hyphens (a voluntary
     // medical policy «ДМС-66-0481725»).
     const QString number = QStringLiteral(
-        R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁABCEHKMOPTXY]{2},?|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
-        R"((?!(?:ИНН|ИИН|КПП|БИК|ОМС|ДМС)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}(?:[а-яё]|-[IVXLCІХ]{1,4}|-\d{1,4})?|(?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
+        R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁA-Z]{2},?|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
+        R"((?!(?:ИНН|ИИН|КПП|БИК|ОМС|ДМС)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}(?:[а-яё]|[\- \t\x{a0}][IVXLCІХ]{1,4}|-\d{1,4})?|)"
+        R"((?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
         R"(|\d{4}|\d{2})(?:\s?№?\s?(?<!\n\n)|-|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6,10}|)"
         R"((?<!\d)\d{6}(?:[ \t\x{a0}]?№[ \t\x{a0}]?|[ \t\x{a0}])\d{7}(?!\d)|(?<![\dA-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
         R"((?<!\d)\d{4}(?:(?:[ \-]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)\d{4}){3}|)"
@@ -1167,6 +1182,20 @@ enum class Field {
 // none.
 int paper_kind_of(QStringView folded)
 {
+    // A paper's short name as the whole cell, a vehicle's passport (no
+    // person's), a book, a patent, a disability certificate, «св-во».
+    static const std::array<QStringView, 9> short_names { u"ву", u"в/у", u"в/б", u"стс", u"птс", u"эптс", u"внж",
+        u"рвп", u"енп" };
+    if (std::find(short_names.begin(), short_names.end(), folded.trimmed()) != short_names.end())
+        return 2;
+    if (folded.contains(u"паспорт")
+        && (folded.contains(u"транспортн") || folded.contains(u" тс") || folded.contains(u"т/с")))
+        return 2;
+    static const std::array<QStringView, 5> more_papers { u"книжк", u"патент", u"справка мсэ", u"св-в", u"свид-в" };
+    if (!folded.contains(u"паспорт")
+        && std::any_of(more_papers.begin(), more_papers.end(), [&folded](QStringView p) { return folded.contains(p); }))
+        return 2;
+
     static const std::array<QStringView, 10> papers { u"диплом", u"аттестат", u"удостоверени", u"свидетельств",
         u"сертификат", u"вид на жительство", u"разрешени", u"билет", u"полис", u"карт" };
     // A national identity card serves as a passport.
@@ -1729,9 +1758,20 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             const bool roman = dash >= 1 && dash <= 4 && v.size() == dash + 3
                 && std::all_of(v.begin(), v.begin() + dash, [](QChar c) { return util::one_of(c, u"IVXLCІХ"); })
                 && v.at(dash + 1).isUpper() && v.at(dash + 2).isUpper();
-            if (paper != 0 && b - a <= 20 && (digits >= 2 || roman) && std::all_of(v.begin(), v.end(), [](QChar c) {
-                    return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/';
-                }))
+            // Another paper's series of capitals alone, a work-record
+            // book's with its Roman part, a civil registry's with a dash or
+            // a blank for its hyphen («АК», «ХХХ», «ТК-IV», «XIX–РО», «VI
+            // ЛБ»).
+            const bool capitals = paper == 2 && v.size() <= 10 && !v.isEmpty() && v.at(0).isUpper()
+                && std::all_of(v.begin(), v.end(),
+                    [](QChar c) { return c.isUpper() || c == u'-' || c == u'–' || c == u'—' || c == u' '; })
+                && v.count(u'-') + v.count(u'–') + v.count(u'—') <= 1 && v.count(u' ') <= 2 && v != u"НЕТ" && v != u"НЕ"
+                && v != u"ДА";
+            if (paper != 0 && b - a <= 20 && (digits >= 2 || roman || capitals)
+                && std::all_of(v.begin(), v.end(), [](QChar c) {
+                       return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/'
+                           || c == u'–' || c == u'—';
+                   }))
                 out.push_back(paper == 1 ? Span { a, b, PASSPORT, v.toString(), QStringLiteral("regex:12") }
                                          : Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:23") });
             break;
@@ -2415,7 +2455,7 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
 // The numbers of more papers of one kind listed after the first one's
 // («листками нетрудоспособности № 910128374651 и № 910130462718», «№ 1460,
 // № 1461», «заграничных паспортов 75 1234567, 75 1234568»): a comma, «и» or
-// «или», «№», and a number of the same shape (digits, letters and signs
+// «или», «серии» or «№», and a number of the same shape (digits, letters and signs
 // where the first has them), a few at most.
 void add_listed_numbers(const QString& text, std::vector<Span>& out)
 {
@@ -2467,6 +2507,12 @@ void add_listed_numbers(const QString& text, std::vector<Span>& out)
                 }
             if (joined && i == comma && QStringView(text).mid(e, i - e).indexOf(u',') < 0)
                 break;
+            // The series' word again («серии 63 ОН № 350472 и серии 63 ОН №
+            // 659708»).
+            if (const qsizetype w = past(i, u' ');
+                QStringView(text).mid(w, 4).compare(u"сери", Qt::CaseInsensitive) == 0 && w + 5 < text.size()
+                && util::one_of(text.at(w + 4), u"яиЯИ") && blank(w + 5))
+                i = w + 5;
             i = past(i, u'№');
             if (i == e || i >= text.size() || !text.at(i).isLetterOrNumber())
                 break;
@@ -2641,9 +2687,10 @@ int short_label_gate()
 // «свид-во» or «свид.» before what it certifies (a birth, a vehicle's
 // registration), «мигр. карта», «вид на ж-во», a single policy's «ЕНП», a
 // bare «больничный», «ЛН», «б/л», a sick note, a military ID and a
-// migration card dated before their number, and a patient's «медкарта»,
+// migration card dated before their number (a line after its «№»), and a
+// patient's «медкарта»,
 // «мед. карта» or «карта пациента» and a temporary residence permit (any
-// number after «№» there). Other words between, no other
+// number after «№» or «номер» there, a line between). Other words between, no other
 // numbered paper, digit or end of a sentence. Filed with detector 23's
 // rank. Begins at the words only, and only in a text that holds one.
 void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
@@ -2653,13 +2700,14 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
     static const Compiled re = [] {
         const QString gap = no_other_label_before_digits()
             + QStringLiteral(R"((?:[^\d\n№.!?]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]*+\n)){0,30}?)");
-        // A series and its number, or a long number in any grouping.
+        // A series and its number, or a long number in any grouping, a line
+        // breaking it.
         const QString number = QStringLiteral(
-            R"((?:№№?\h{0,3}+)?(?P<v>(?-i:(?:[IVXLCІХ]{1,4}(?:\h?[\-–—]\h?|\h)[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
-            R"([А-ЯЁA-Z]{2})(?:,?\h?№?\h?|\h*+\r?\n\h*+(?:№\h?)?)\d{6,10}|(?:\d\h?+){8,15}\d(?!\h*+(?:руб|р\.|₽|коп)))))"
+            R"((?:№№?\h{0,3}+(?:\r?\n\h{0,8}+)?)?(?P<v>(?<![\wА-Яа-яЁё])(?-i:(?:[IVXLCІХ]{1,4}(?:\h?[\-–—]\h?|\h)[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
+            R"([А-ЯЁA-Z]{2})(?:,?\h?№?\h?|\h*+\r?\n\h*+(?:№\h?)?)\d{6,10}|(?:\d(?:\h|\h*+\r?\n\h*+)?+){8,15}\d(?!\h*+(?:руб|р\.|₽|коп)))))"
             R"((?![\wА-Яа-яЁё]|\h?\d|[.,/\-]\d))");
         const QString certified = QStringLiteral(
-            R"((?:о\h{1,3}+(?:рождении|браке|заключении\h{1,3}+брака|смерти|расторжении\h{1,3}+брака|перемене\h{1,3}+имени|)"
+            R"((?:о\h{1,3}+(?:рождении|рожд\.|браке|заключении\h{1,3}+брака|смерти|расторжении\h{1,3}+брака|перемене\h{1,3}+имени|)"
             R"(регистрации\h{1,3}+(?:ТС(?![\wА-Яа-яЁё])|т/с|транспортного\h{1,3}+средства))|)"
             R"(об\h{1,3}+(?:установлении\h{1,3}+отцовства|усыновлении)))");
         // A sick note, a military ID and a migration card with their date
@@ -2671,11 +2719,14 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
         const QString medical = QStringLiteral(
             R"((?:(?:медкарт|мед\.\h{0,3}+карт)\w{0,3}+|карт\w{0,3}+\h{1,3}+пациент\w{0,3}+|(?-i:РВП)|)"
             R"(разрешени\w{0,3}+\h{1,3}+на\h{1,3}+временное\h{1,3}+проживание))");
-        return Compiled(QStringLiteral(R"((?|(?:в/б(?![\wА-Яа-яЁё])|(?:св-в[оаеу]|свид-в[оаеу]|свид\.)\h{1,3}+)") + certified
-                + QStringLiteral(R"(|мигр\.\h{0,3}+карт\w{0,3}+|вид\w{0,2}+\h{1,3}+на\h{1,3}+ж-во|(?-i:ЕНП|ЛН)(?![\wА-Яа-яЁё])|)"
-                                 R"(больничн\w{0,3}+|б/л(?![\wА-Яа-яЁё])))")
+        return Compiled(QStringLiteral(R"((?|(?:в/б(?![\wА-Яа-яЁё])|(?:св-в[оаеу]|свид-в[оаеу]|свид\.)\h{1,3}+)")
+                + certified
+                + QStringLiteral(
+                    R"(|мигр\.\h{0,3}+карт\w{0,3}+|вид\w{0,2}+\h{1,3}+на\h{1,3}+ж-во|(?-i:ЕНП|ЛН)(?![\wА-Яа-яЁё])|)"
+                    R"(больничн\w{0,3}+|б/л(?![\wА-Яа-яЁё])))")
                 + gap + number + u'|' + dated + gap + number + u'|' + medical + gap
-                + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё]))\h{0,3}+(?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
+                + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,2}+:?)\h{0,3}+(?:\r?\n\h{0,8}+)?)")
+                + QStringLiteral(R"((?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
                 + QStringLiteral(R"((?:[/\-](?:\d{1,6}|(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё])))?))(?![\d/]|[.,]\d)))"),
             true, Regex::StartLimit);
     }();
@@ -2785,7 +2836,7 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
         words_of(u"свидетельств билет удостоверени паспорт загранпаспорт птс стс внж рвп жительств карт патент "
                  u"разрешени полис бланк книжк в/у в/б св-в свид"));
     const QString series = QStringLiteral(
-        R"((?P<s>(?-i:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{2,4}|[А-ЯЁA-Z]{1,3}))(?![\wА-Яа-яЁё\-]))");
+        R"((?P<s>(?-i:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{2,4}|(?!И[ \t\x{a0}])[А-ЯЁA-Z]{1,3}))(?![\wА-Яа-яЁё\-]))");
     const QString apart = QStringLiteral(R"((?:[ \t\x{a0},]{1,8}+|[ \t\x{a0},]{0,8}+\r?\n[ \t\x{a0}]{0,8}+))");
     // The number, six to ten digits (digits_ok), a line breaking them but
     // before a number that runs on on the next line («12 000 рублей»).
@@ -2893,6 +2944,345 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
             continue;
         add_series_and_number(text, *m, out);
     }
+}
+
+// One step from a paper's words to its number: no digit, «№», end of a
+// sentence or clause, blank line or another paper's or numbered thing's
+// word at a word's start («факт» names no act).
+QString step_to_a_papers_number()
+{
+    return QStringLiteral(
+        R"((?:(?!(?<![\wА-Яа-яЁё])(?:паспорт|свидетельств|удостоверени|билет|полис|карт|книжк|патент|справк|лист|)"
+        R"(договор|контракт|сч[её]т|заказ|приказ|акт(?![\wА-Яа-яЁё])|дел[оау](?![\wА-Яа-яЁё])|протокол|постановлени|)"
+        R"(решени|определени|заявлени|квитанци|накладн|поручени|запис)))"
+        R"((?:[^\d\n№.!?;]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]*+\n))))");
+}
+
+// Takes out the passports and the INNs found by their shape alone
+// (detector 10's check digits hold by chance on one number in ten) on the
+// paper numbers found from `found` on: a paper's number has their shapes.
+void drop_shapes_on_papers(const std::vector<std::pair<qsizetype, qsizetype>>& found, std::vector<Span>& out)
+{
+    if (found.empty())
+        return;
+    std::erase_if(out, [&found](const Span& sp) {
+        return (sp.category == PASSPORT || (sp.category == INN && sp.source == u"regex:10"))
+            && std::any_of(
+                found.begin(), found.end(), [&sp](const auto& r) { return sp.start < r.second && r.first < sp.end; });
+    });
+}
+
+// A paper's series and its number after the paper's words, «номер»
+// between, a comma or a line's end before it («военный билет АК номер
+// 1234567», «свидетельство о рождении сер. IX - ПЮ, номер 630241», a form's
+// blanks around them («серия __ХО__ № __8328899__»), «справка
+// МСЭ-2011 номер 0745218», «трудовая книжка ТК-IV номер 1234567»): two
+// values, the word between in clear; with «№» alone between («военного
+// билета серии НУ, № 0044717», «ТК XII № 3882060») or a blank between a
+// policy's three capitals and ten digits after its long title («полис
+// обязательного страхования гражданской ответственности владельцев
+// транспортных средств: ТТТ 5739318521», also glued and after «№») one
+// value. A series of capitals alone needs «серия» before it or two or three
+// capitals that are no paper's or body's short name («полис ОМС номер …»)
+// nor a short word of a text in capitals («ЗА», «ПО»). No other paper named
+// between. A driving licence's are its detector's; a passport's shape on
+// them («серия 6189 номер 755237») is no passport. Begins at the paper's
+// words only.
+void add_series_apart_from_numbers(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    static const Compiled re = [] {
+        const QString driver = QStringLiteral(
+            R"((?<d>водительск\w{0,20}+\s{1,8}+(?:удостоверени\w{0,3}+|удост\.|прав\w{0,3}+)|)"
+            R"(вод(?:ит)?\.\s{0,3}+удост(?:оверени\w{0,3}+|\.)?|(?-i:ВУ)(?![\wА-Яа-яЁё])|в/у(?![\wА-Яа-яЁё])|)"
+            R"(удостоверени\w{0,3}+\s{1,8}+на\s{1,8}+право\s{1,8}+управлени\w{0,3}+\s{1,8}+(?:транспортн|ТС|т/с)))");
+        const QString papers = QStringLiteral(
+            R"((?:удостоверени\w{0,20}+|(?:свидетельств\w{0,20}+|св-в[оаеу]|свид-в[оаеу]|свид\.)(?:\s{1,8}+о\s{1,8}+рожд\.)?|)"
+            R"(военн\w{0,3}+\s{1,8}+билет\w{0,3}+|)"
+            R"(в/б|приписн\w{0,3}+\s{1,8}+свидетельств\w{0,3}+|трудов\w{0,3}+\s{1,8}+книжк\w{0,3}+|вкладыш\w{0,3}+|)"
+            R"(полис\w{0,3}+\s{1,8}+обязательного\s{1,8}+страхования\s{1,8}+гражданской\s{1,8}+ответственности)"
+            R"((?:\s{1,8}+владельцев\s{1,8}+транспортных\s{1,8}+средств)?|)"
+            R"(полис\w{0,3}+|(?-i:ПТС|СТС|ЭПТС|ВНЖ|РВП)|паспорт\w{0,3}+\s{1,8}+(?:транспортн\w{0,3}+\s{1,8}+средств\w{0,3}+|)"
+            R"((?-i:ТС)|т/с)|справк\w{0,3}+|вид\w{0,2}+\s{1,8}+на\s{1,8}+жительство|)"
+            R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание|)"
+            R"(патент\w{0,3}+(?![^\d\n]{0,40}?(?:изобретени|полезн|промышленн))|(?:миграционн\w{0,3}+|мигр\.)\s{0,3}+карт\w{0,3}+))");
+        const QString step = step_to_a_papers_number();
+        // The series: a Roman one and two capitals (also blanks or a dash
+        // for its hyphen, Latin look-alikes), a work-record book's capitals
+        // and Roman numerals, a disability certificate's year, digits and
+        // capitals, digits; capitals alone after «серия» or no short name.
+        const QString series = QStringLiteral(
+            R"((?-i:(?<![^\W_]|-)(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁABCEHKMOPTXY]{2}|)"
+            R"([А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[IVXLCІХ]{1,4}|МСЭ-\d{4}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{4}|\d{2}|)"
+            R"((?<=сери[яи][ \t\x{a0}]|сери[яи]:[ \t\x{a0}]|сер\.[ \t\x{a0}])(?!И(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}|)"
+            R"((?!(?:ОМС|ДМС|РФ|ТС|ВУ|ЕНП|ВНЖ|РВП|МСЭ|СТС|ПТС|ИНН|МВД|ФМС|ГАИ|ОВД|ИП|АО|ООО|ПАО|ЗАО|ОАО|СНГ|ГУ|УМВД|)"
+            R"(ЗА|НА|ПО|ОТ|ДО|ИЗ|ОБ|ПРИ|ДЛЯ|ИЛИ|ЕГО|ЕЁ|ЕЕ|ИХ|НЕ|ВСЕ)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{2,3}))"
+            R"((?![^\W_]|-)|(?<![\wА-Яа-яЁё])[А-ЯЁA-Z]{3}(?=\d{10}(?!\d))))");
+        // The step called, not copied at each of its repeats.
+        return Compiled(QStringLiteral(R"((?(DEFINE)(?<step>)") + step + QStringLiteral(R"())\G(?:)") + driver + u'|'
+                + papers
+                + QStringLiteral(
+                    R"()(?&step){0,60}?(?:(?<![\wА-Яа-яЁё])(?:сери[яи]|сер\.)[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)"
+                    R"((?:\r?\n[ \t\x{a0}]{0,8}+)?)?(?:№{1,2}[ \t\x{a0}]{0,3}+)?_{0,8}+(?P<s>)")
+                + series
+                + QStringLiteral(
+                    R"()_{0,8}+[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+                    R"((?:(?P<w>номер\w{0,2}+)|№|(?-i:(?<=[А-ЯЁA-Z]{3}|[А-ЯЁA-Z]{3}[ \t\x{a0}]))(?=\d{10}(?!\d))))"
+                    R"([ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?_{0,8}+)"
+                    R"((?P<n>\d{6,10})(?![\d\-/]|[.,]\d))"),
+            true);
+    }();
+    std::vector<std::pair<qsizetype, qsizetype>> found;
+    for (const qsizetype at : f.starts_of(paper_words(), kSeriesApartWords)) {
+        if (at > 0 && f.folded.at(at - 1).isLetter())
+            continue;
+        const auto m = re.on(ascii).search(text, at);
+        if (!m)
+            continue;
+        const bool driver = m->matched(QStringLiteral("d"));
+        const QString source = driver ? QStringLiteral("regex:11") : QStringLiteral("regex:23");
+        const QString& category = driver ? DRIVER : MANUAL;
+        const qsizetype s = m->start(QStringLiteral("s"));
+        const qsizetype e = m->end(QStringLiteral("n"));
+        if (m->matched(QStringLiteral("w"))) {
+            const qsizetype se = m->end(QStringLiteral("s"));
+            const qsizetype ns = m->start(QStringLiteral("n"));
+            out.push_back(Span { s, se, category, text.mid(s, se - s), source });
+            out.push_back(Span { ns, e, category, text.mid(ns, e - ns), source });
+        } else {
+            out.push_back(Span { s, e, category, text.mid(s, e - s), source });
+        }
+        found.emplace_back(s, e);
+    }
+    drop_shapes_on_papers(found, out);
+}
+
+// The bare number of a pension certificate, of a large family's
+// certificate, of a temporary residence permit, of a birth certificate with
+// no series (a foreign state's) and of a student's card or record book
+// right after its label, in the next cell of a table's row or on the form's
+// next line, «Номер:» or «№» before it or none («пенсионного удостоверения
+// 933344», «| Зачётная книжка | 861442 |», «удостоверение многодетной
+// семьи⏎Номер: 783503»), a line after «№» too; never a year or a sum. And
+// a birth certificate's number after «№» or «номер», or its series of
+// capitals and «№», with the words of its state between («свидетельство о
+// рождении, выданное в Республике Таджикистан, № 8484653», «…,⏎I-TN №
+// 8716685») and a policy's after «номер» («полис добровольного
+// медицинского страхования номер 145-306420/16»), no other paper named
+// between. Begins at the labels' words only.
+void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    static const Compiled re(
+        QStringLiteral(
+            R"(\G(?:(?<c>пенсионн\w{0,3}+\s{1,8}+удостоверени\w{0,3}+|удостоверени\w{0,3}+\s{1,8}+многодетн\w{0,3}+)"
+            R"((?:\s{1,8}+(?:семьи|матери|отца|родителя|родителей))?|)"
+            R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание(?:\s{1,8}+в\s{1,8}+целях\s{1,8}+получения)"
+            R"(\s{1,8}+образования)?|(?-i:РВП)|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+рождении)|)"
+            R"(студенческ\w{0,3}+\s{1,8}+билет\w{0,3}+|зач[её]тн\w{0,3}+\s{1,8}+книжк\w{0,3}+))"
+            R"([ \t\x{a0}]{0,8}+(?:[:|][ \t\x{a0}]{0,8}+)?(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+            R"((?:(?:(?:серия\s{1,8}+и\s{1,8}+)?номер\w{0,2}+|№)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)?)"
+            R"((?P<v>(?(<c>)(?!(?:19|20)\d\d(?!\d))\d{4,10}|(?-i:(?:[А-ЯЁA-Z]{1,4}-)?)(?=(?:\d[ \-/]?){4})\d{2,8}(?:[ \-/]\d{1,8}){0,2})))"
+            R"((?![\d\-/]|[.,]\d|[ \t\x{a0}]{0,3}+(?:г(?:од|\.|(?![\wА-Яа-яЁё]))|руб|р\.)))"),
+        true);
+    // The step called, not copied at each of its repeats.
+    static const Compiled far(QStringLiteral(R"((?(DEFINE)(?<step>)") + step_to_a_papers_number()
+            + QStringLiteral(
+                R"())\G(?|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+рождении(?&step){0,80}?)"
+                R"((?|(?P<v>(?-i:(?:[IVXLCІХ]{1,4}[\-–—])?[А-ЯЁA-Z]{2})[ \t\x{a0}]?№[ \t\x{a0}]?\d{6,10})|)"
+                R"((?:№|номер\w{0,2}+:?)[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?P<v>\d{6,10})))"
+                R"((?![\d\-/]|[.,]\d)|)"
+                R"(полис\w{0,3}+(?&step){0,60}?номер\w{0,2}+:?[ \t\x{a0}]{0,3}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+                R"((?P<v>(?-i:(?=[A-ZА-ЯЁ\d\-/]{0,30}\d{5})[A-ZА-ЯЁ\d]{1,24}(?:[\-/][A-ZА-ЯЁ\d]{1,12}){0,3})))"
+                R"((?![\wА-Яа-яЁё\-/])))"),
+        true);
+    for (const qsizetype at : f.starts_of(paper_words(), kBareNumberWords)) {
+        if (at > 0 && f.folded.at(at - 1).isLetter())
+            continue;
+        auto m = re.on(ascii).search(text, at);
+        if (!m && (f.folded.at(at) == u'с' || f.folded.at(at) == u'п'))
+            m = far.on(ascii).search(text, at);
+        if (!m)
+            continue;
+        const qsizetype s = m->start(QStringLiteral("v"));
+        const qsizetype e = m->end(QStringLiteral("v"));
+        out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+    }
+}
+
+// A paper's number by a series of its own that no other paper has,
+// wherever it stands (its paper named after it or not at all: «МСЭ-2011
+// 0745218 — справка об инвалидности»): a disability certificate's «МСЭ» and
+// year, seven digits; a work-record book's «ТК», «АТ» or «ВТ» and
+// Roman numerals, seven digits; a liability policy's three capitals of its
+// series («ХХХ», «ААВ»), ten digits; «№» or a blank between or none. Read
+// back from each run of digits over at most kSeriesReach characters.
+void add_numbers_by_their_series(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    constexpr qsizetype kSeriesReach = 16;
+    static const Compiled re(
+        QStringLiteral(
+            R"(\G(?-i:(?:(?:МСЭ-\d{4}|(?:ТК|АТ|ВТ)(?:[ \t\x{a0}]?-[ \t\x{a0}]?|[ \t\x{a0}])[IVXLCІХ]{1,4})(?&no)\d{7}|)"
+            R"((?:([А-ЯЁA-Z])\g{-1}\g{-1}|АА[ВСКМНОР])(?&no)\d{10}))(?![\d\-/]|[.,]\d))"
+            R"((?(DEFINE)(?<no>[ \t\x{a0}]?(?:№[ \t\x{a0}]?)?)))"),
+        false);
+    const auto letter = [&text](qsizetype i) { return text.at(i).isLetter(); };
+    qsizetype last = -1; // the end of the last value taken
+    std::vector<std::pair<qsizetype, qsizetype>> found;
+    for (const auto& [at, length] : f.runs_of_digits(ascii)) {
+        if ((ascii && length != 6 && length != 7 && length != 10) || at < 3)
+            continue;
+        // Where a series may begin: a capital after no letter, digit or
+        // hyphen, within reach before the digits.
+        for (qsizetype s = std::max<qsizetype>(last, at - kSeriesReach); s < at - 2; ++s) {
+            if (!text.at(s).isUpper()
+                || (s > 0 && (letter(s - 1) || text.at(s - 1).isDigit() || text.at(s - 1) == u'-')))
+                continue;
+            const auto m = re.on(ascii).search(text, s);
+            if (!m || m->end() != at + length)
+                continue;
+            // Nor where a passport was found.
+            const qsizetype e = m->end();
+            if (std::any_of(out.begin(), out.end(),
+                    [&](const Span& p) { return p.category == PASSPORT && p.start < e && s < p.end; }))
+                break;
+            out.push_back(Span { s, m->end(), MANUAL, text.mid(s, m->end() - s), QStringLiteral("regex:23") });
+            found.emplace_back(s, e);
+            last = m->end();
+            break;
+        }
+    }
+    drop_shapes_on_papers(found, out);
+}
+
+// A person's paper named right after its number, a comma, a dash, a
+// colon, a bracket or a table's bar between or none («IX-ЛО 581421 — свидетельство о
+// заключении брака», «82 № 1234567, вид на жительство», «№ 8206 —
+// удостоверение адвоката»), a repeat's or a copy's word before the paper's
+// («дубликат трудовой книжки»): the number is the paper's. Only a paper of
+// a person, not one of a thing, a firm or a right («свидетельство о
+// регистрации права»), and only a number that opens its line, cell or
+// clause or follows a word that names no paper of its own («договор №
+// 123456, полис …» is the contract's). Read back from the paper's words
+// over at most kNumberReach characters.
+void add_numbers_before_their_papers(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    constexpr qsizetype kNumberReach = 40;
+    static const Compiled re = [] {
+        const QString number = QStringLiteral(
+            R"((?-i:(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁA-Z]{2}|[А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}]))"
+            R"([IVXLCІХ]{1,4}|МСЭ-\d{4}|\d{2}[ \t\x{a0}]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|\d{4}|\d{2}|[А-ЯЁA-Z]{1,3})?)"
+            R"((?:[ \t\x{a0}]?№[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|[ \t\x{a0}]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)?)"
+            R"((?:\d{4,16}|\d{2}[\-/]\d{4}|(?:[А-ЯЁA-Z]{1,4}-)?\d{2}-\d{4}|\d{4}(?:[ \t\x{a0}]\d{4}){3}|\d{3}(?:[ \t\x{a0}]\d{3}){4}|)"
+            R"(\d{2}[ \t\x{a0}]\d{2}[ \t\x{a0}]\d{2}|[А-ЯЁA-Z]{2}\d{2}-\d{7}|\d{3}-\d{6}/\d{2}|[А-ЯЁA-Z]{2,4}-\d{2,4}-\d{6,10}))"
+            R"((?:/\d{2,4})?)(?![\d\-/]))");
+        const QString paper = QStringLiteral(
+            R"((?:(?:дубликат\w{0,3}+|повторн\w{0,3}+|иностранн\w{0,3}+|национальн\w{0,3}+|выписк\w{0,3}+\s{1,8}+из|)"
+            R"(электронн\w{0,3}+|временн\w{0,3}+|единый\s{1,8}+номер|страхов\w{0,3}+\s{1,8}+медицинск\w{0,3}+)\s{1,8}+)?)"
+            R"((?:(?<d>водительск\w{0,3}+\s{1,8}+(?:удостоверени|прав)|(?-i:ВУ)(?![\wА-Яа-яЁё])|в/у|вод(?:ит)?\.\s{0,3}+удост|)"
+            R"(удостоверени\w{0,3}+\s{1,8}+на\s{1,8}+право\s{1,8}+управлени\w{0,3}+\s{1,8}+(?:транспортн|ТС|т/с))|)"
+            R"((?-i:ВНЖ|РВП|ПТС|СТС|ЭПТС|ЕНП)(?![\wА-Яа-яЁё])|в/б|адвокатск\w{0,3}+\s{1,8}+удостоверени|)"
+            R"(удостоверени\w{0,3}+\s{1,8}+(?:адвоката|многодетн|личности\s{1,8}+военнослужащ|взамен\s{1,8}+военн|)"
+            R"(гражданин\w{0,3}+,?\s{1,8}+подлежащ)|)"
+            R"((?:свидетельств\w{0,3}+|св-в[оаеу]|свид-в[оаеу]|свид\.)\s{1,8}+(?:о\s{1,8}+(?:рожд|браке|заключении\s{1,8}+брака|)"
+            R"(смерти|расторжении|перемене|регистрации\s{1,8}+(?:ТС|т/с|транспортн))|об\s{1,8}+(?:установлении\s{1,8}+отцовства|усыновлении))|)"
+            R"(приписн\w{0,3}+\s{1,8}+свидетельств|военн\w{0,3}+\s{1,8}+билет|трудов\w{0,3}+\s{1,8}+книжк|вкладыш|полис|)"
+            R"(паспорт\w{0,3}+\s{1,8}+(?:транспортн|ТС|т/с)|электронн\w{0,3}+\s{1,8}+паспорт\w{0,3}+\s{1,8}+транспортн|)"
+            R"(справк\w{0,3}+\s{1,8}+(?:МСЭ|об\s{1,8}+(?:инвалидности|установлении\s{1,8}+инвалидности))|вид\w{0,2}+\s{1,8}+на\s{1,8}+жительство|)"
+            R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание|патент\w{0,3}+(?:\s{1,8}+на\s{1,8}+(?:работу|осуществлени))?(?![^\d\n]{0,40}?(?:изобретени|полезн|промышленн))|)"
+            R"(миграционн\w{0,3}+\s{1,8}+карт|пенсионн\w{0,3}+\s{1,8}+удостоверени|студенческ\w{0,3}+\s{1,8}+билет|зач[её]тн\w{0,3}+\s{1,8}+книжк))");
+        return Compiled(QStringLiteral(R"(\G(?:№[ \t\x{a0}]?)?(?P<v>(?=[\wА-Яа-яЁё]))") + number
+                + QStringLiteral(R"()[ \t\x{a0}]*+(?:[,—–:(|\-][ \t\x{a0}]*+)?)") + paper,
+            true);
+    }();
+    // Whether the number at `at` opens its line, a cell, a bracket, a
+    // clause after a colon, a semicolon or a dash, or follows a word that
+    // names no paper of its own («Документ», «Представлено»): a number
+    // after another paper's words is that paper's («патент на изобретение №
+    // 2712345, полис …»).
+    static const QStringList leads = [] {
+        QStringList w;
+        for (const char* st : { "документ", "предъявлен", "представлен", "приложени", "приложен", "копи", "имеется",
+                 "оригинал", "также", "и" })
+            w << QString::fromUtf8(st);
+        return w;
+    }();
+    const auto opens = [&](qsizetype at) {
+        qsizetype i = at;
+        while (
+            i > 0 && at - i < 8 && (text.at(i - 1) == u' ' || text.at(i - 1) == u'\t' || text.at(i - 1) == QChar(0xa0)))
+            --i;
+        if (i == 0 || util::one_of(text.at(i - 1), u"\n:|(;—–"))
+            return true;
+        qsizetype w = i;
+        while (w > 0 && i - w < 20 && text.at(w - 1).isLetter())
+            --w;
+        if (w == i || (w > 0 && text.at(w - 1).isLetterOrNumber()))
+            return false;
+        const QStringView word = QStringView(f.folded).mid(w, i - w);
+        return std::any_of(leads.begin(), leads.end(),
+            [&word](const QString& st) { return st.size() == 1 ? word == st : word.startsWith(st); });
+    };
+    std::vector<qsizetype> starts = f.starts_of(paper_words(), kSeriesApartWords);
+    const auto& more = f.starts_of(paper_words(), kBareNumberWords);
+    starts.insert(starts.end(), more.begin(), more.end());
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    qsizetype last = -1;
+    std::vector<std::pair<qsizetype, qsizetype>> found;
+    for (const qsizetype at : starts) {
+        if (at > 0 && f.folded.at(at - 1).isLetter())
+            continue;
+        // The paper's word, or a repeat's word before it, after a digit and
+        // at most a separator.
+        qsizetype p = at;
+        for (const QStringView q :
+            { QStringView(u"дубликат"), QStringView(u"повторн"), QStringView(u"иностранн"), QStringView(u"национальн"),
+                QStringView(u"выписка из"), QStringView(u"выписки из"), QStringView(u"электронн"),
+                QStringView(u"временн"), QStringView(u"единый номер"), QStringView(u"страхов") }) {
+            qsizetype b = at;
+            while (b > 0 && at - b < 3 && text.at(b - 1).isSpace())
+                --b;
+            qsizetype w = b;
+            while (w > 0 && b - w < 24 && (text.at(w - 1).isLetter() || text.at(w - 1) == u' '))
+                --w;
+            const qsizetype k = QStringView(f.folded).mid(w, b - w).lastIndexOf(q);
+            if (k >= 0 && (w + k == 0 || !text.at(w + k - 1).isLetter())) {
+                p = w + k;
+                break;
+            }
+        }
+        qsizetype i = p;
+        while (i > 0 && p - i < 6 && (util::one_of(text.at(i - 1), u" \t,—–:(|-") || text.at(i - 1) == QChar(0xa0)))
+            --i;
+        if (i == 0 || !text.at(i - 1).isDigit() || i - 1 < last)
+            continue;
+        // Where the number may begin: after no letter, digit or hyphen.
+        for (qsizetype s = std::max<qsizetype>({ 0, last, i - kNumberReach }); s < i; ++s) {
+            if (s > 0
+                && (text.at(s - 1).isLetterOrNumber() || text.at(s - 1) == u'-' || text.at(s - 1) == u'/'
+                    || text.at(s - 1) == u'.'))
+                continue;
+            if (!(text.at(s).isLetterOrNumber() || text.at(s) == u'№'))
+                continue;
+            const auto m = re.on(ascii).search(text, s);
+            if (!m || m->end() <= at)
+                continue;
+            if (!opens(s))
+                break;
+            const qsizetype vs = m->start(QStringLiteral("v"));
+            const qsizetype ve = m->end(QStringLiteral("v"));
+            // A year («| 2019 | Полис ОСАГО |») is no number.
+            const QStringView v = QStringView(text).mid(vs, ve - vs);
+            if (v.size() == 4 && (v.startsWith(u"19") || v.startsWith(u"20")))
+                break;
+            const bool driver = m->matched(QStringLiteral("d"));
+            out.push_back(Span { vs, ve, driver ? DRIVER : MANUAL, text.mid(vs, ve - vs),
+                driver ? QStringLiteral("regex:11") : QStringLiteral("regex:23") });
+            found.emplace_back(vs, ve);
+            last = ve;
+            break;
+        }
+    }
+    drop_shapes_on_papers(found, out);
 }
 
 // A passport's office and date right after its number with no «выдан»
@@ -3023,6 +3413,10 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     add_short_labelled_papers(text, folded, ascii, out);
     add_grouped_vehicle_passports(text, folded, ascii, out);
     add_series_then_number(text, folded, ascii, out);
+    add_series_apart_from_numbers(text, folded, ascii, out);
+    add_bare_numbers_after_labels(text, folded, ascii, out);
+    add_numbers_by_their_series(text, folded, ascii, out);
+    add_numbers_before_their_papers(text, folded, ascii, out);
     add_roman_series_then_number(text, folded, ascii, out);
     add_member_numbers(text, folded, ascii, out);
     add_listed_numbers(text, out);
@@ -3038,6 +3432,19 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     std::erase_if(out, [](const Span& s) {
         return s.source == u"regex:23" && s.value.size() >= 11 && sum_in_thousands.contains(s.value);
     });
+    // Nor is the number of a civil registry's record of the act after a
+    // certificate's words («свидетельство о рождении, запись акта № 123456»,
+    // «актовая запись № …»): a register's entry.
+    static const Regex record(QStringLiteral(R"((?:запис\w{0,3}\s{1,8}акт\w{0,3}|актов\w{0,3}\s{1,8}запис\w{0,3}))"
+                                             R"([^\d№\n]{0,20}№\s{0,3}$)"),
+        Regex::CaseInsensitive);
+    constexpr qsizetype kRecordReach = 48;
+    std::erase_if(out, [&text](const Span& s) {
+        if (s.source != u"regex:23" || s.start < 8)
+            return false;
+        const qsizetype from = std::max<qsizetype>(0, s.start - kRecordReach);
+        return record.contains(text.mid(from, s.start - from));
+    });
 }
 
 void add_document_detectors(DetectorTable& t)
@@ -3046,11 +3453,13 @@ void add_document_detectors(DetectorTable& t)
     passport_short_words = { number_of(folded_words(), QStringLiteral("п-т")),
         number_of(folded_words(), QStringLiteral("дул")), number_of(folded_words(), QStringLiteral("удостоверяющ")) };
     // 11: a driving licence after its words, their short forms («водит.
-    // удост.», «водительских прав»), «ВУ» or «в/у», a line between them at
-    // most (a form's label above its number).
+    // удост.», «водительских прав»), «ВУ» or «в/у», its official title
+    // («удостоверение на право управления транспортными средствами»), a
+    // line between them at most (a form's label above its number).
     t.add(11, DRIVER,
-        QStringLiteral(R"((?=в)(?:(?:водительск\w*\s+(?:удостоверени\w*|удост\.|прав\w*)|)"
-                       R"(вод(?:ит)?\.\s{0,3}удост(?:оверени\w*|\.)?|\bВУ\b|в/у(?![\wА-Яа-яЁё])))")
+        QStringLiteral(R"((?=[ву])(?:(?:водительск\w*\s+(?:удостоверени\w*|удост\.|прав\w*)|)"
+                       R"(вод(?:ит)?\.\s{0,3}удост(?:оверени\w*|\.)?|\bВУ\b|в/у(?![\wА-Яа-яЁё])|)"
+                       R"(удостоверени\w*\s+на\s+право\s+управлени\w*\s+(?:транспортн\w*\s+средств\w*|ТС\b|т/с)))")
             + no_other_label_before_digits() + QStringLiteral(R"((?:[^\d\n]|\n(?![ \t\r]*+\n)){0,40}(?P<v>)") + ND()
             + QStringLiteral(R"((?:\d{2}\s?(?:\d{2}|[А-ЯA-Z]{2}))")
             // A line between the series and the number, its indents with it.
@@ -3064,8 +3473,9 @@ void add_document_detectors(DetectorTable& t)
         true);
     t.last().may_match = [driver = number_of(folded_words(), QStringLiteral("водительск")),
                              short_form = number_of(folded_words(), QStringLiteral("вод.")),
-                             shorter = number_of(folded_words(), QStringLiteral("водит."))](const Folded& f) {
-        if (f.has(driver) || f.has(short_form) || f.has(shorter) || util::holds_text(f.folded, u"в/у"))
+                             shorter = number_of(folded_words(), QStringLiteral("водит.")),
+                             title = number_of(folded_words(), QStringLiteral("управлени"))](const Folded& f) {
+        if (f.has(driver) || f.has(short_form) || f.has(shorter) || f.has(title) || util::holds_text(f.folded, u"в/у"))
             return true;
         for (qsizetype i = util::find_text(f.folded, u"ву"); i >= 0; i = util::find_text(f.folded, u"ву", i + 1))
             if (maybe_boundary(f.text, i - 1) && maybe_boundary(f.text, i + 2))
@@ -3207,10 +3617,11 @@ void add_document_detectors(DetectorTable& t)
         = any_word({ u"паспорт", u"passport", u"документ", u"карт", u"идентификационн", u"удостоверени" });
     // 29: a notarial blank by its shape alone, wherever it stands (under a
     // signature, after «доверенность от … №»): two digits, two Cyrillic
-    // capitals, seven digits; not the number of a contract, an invoice or an
+    // capitals, «№» or none, seven digits; not the number of a contract, an invoice or an
     // order after «№» (blank_windows).
     t.add(29, MANUAL,
-        led(QStringLiteral(R"(\d)"), ND() + QStringLiteral(R"(\d{2}[ \t\x{a0}]?[А-ЯЁ]{2}[ \t\x{a0}]?\d{7})") + NDA()),
+        led(QStringLiteral(R"(\d)"),
+            ND() + QStringLiteral(R"(\d{2}[ \t\x{a0}]?[А-ЯЁ]{2}[ \t\x{a0}]?(?:№[ \t\x{a0}]?)?\d{7})") + NDA()),
         false, nullptr, blank_windows);
     t.last().may_match = digit_run(7);
     // 32: an advocate's own identifiers, a person's like a passport's: the
@@ -3219,23 +3630,26 @@ void add_document_detectors(DetectorTable& t)
     // any order and a line breaking it («регистрационный номер 63/2107 в
     // реестре адвокатов Самарской области», «регистрационный номер в⏎реестре
     // адвокатов Белгородской области 31/1077», «в реестре адвокатов … за №
-    // 31/1077», «реестровый номер …», «31/1077 в реестре …»). Between the
-    // certificate's words and its number only «адвоката», «№», «номер» and
-    // the date of issue, a line breaking them: «удостоверение и ордер № 15»
-    // is the warrant's. A register of the bars («адвокатских образований»)
+    // 31/1077», «реестровый номер …», «31/1077 в реестре …», «66/9896 (рег.
+    // номер в реестре адвокатов)»). Between the
+    // certificate's words and its number only «адвоката», «№», «номер»,
+    // «серия и номер», the date of issue and a table's bar, a line breaking
+    // them: «удостоверение и ордер № 15» is the warrant's. A register of the bars («адвокатских образований»)
     // is a firm's.
     {
         const QString bars = QStringLiteral(R"((?![^\d\n]{0,40}?адвокатск[\wА-Яа-яЁё]*+\s++образовани))");
         const QString gap = QStringLiteral(R"((?:(?!образовани)[^\d\n]|\n(?![ \t\r]*+\n)){0,90}?)");
         const QString number = QStringLiteral(R"((?P<v>(?<![\d\-/])\d{2,3}/\d{1,6})(?![\d/\-]))") + bars;
         t.add(32, MANUAL,
-            QStringLiteral(R"((?|(?:удостоверени|адвокатск[\wА-Яа-яЁё]*+\s++удостоверени)[\wА-Яа-яЁё]*+)"
-                           R"((?:[ \t\x{a0}:,№N]++|\r?\n(?![ \t\r]*+\n)|адвокат[\wА-Яа-яЁё]*+|номер[\wА-Яа-яЁё]*+|от|выдан[\wА-Яа-яЁё]*+|)"
-                           R"(\d{1,2}\.\d{1,2}\.\d{2,4}){0,12}?(?P<v>\d{1,7})(?![\d/]|\.\d)|)"
-                           R"((?:регистрационн|реестр|рег\.)[\wА-Яа-яЁё]*+)")
+            QStringLiteral(
+                R"((?|(?:удостоверени|адвокатск[\wА-Яа-яЁё]*+\s++удостоверени)[\wА-Яа-яЁё]*+)"
+                R"((?:[ \t\x{a0}:,№N|]++|\r?\n(?![ \t\r]*+\n)|адвокат[\wА-Яа-яЁё]*+|номер[\wА-Яа-яЁё]*+|от|выдан[\wА-Яа-яЁё]*+|)"
+                R"(серия\s++и\s++номер|)"
+                R"(\d{1,2}\.\d{1,2}\.\d{2,4}(?!\d)){0,12}?(?P<v>\d{1,7})(?![\d/]|\.\d)|)"
+                R"((?:регистрационн|реестр|рег\.)[\wА-Яа-яЁё]*+)")
                 + gap + number + u'|' + number
-                + QStringLiteral(R"((?=[ \t\x{a0}]{0,8}+(?:[—–\-,][ \t\x{a0}]{0,8}+)?)"
-                                 R"((?:регистрационн|реестров|в[ \t\x{a0}]++реестр))|)")
+                + QStringLiteral(R"((?=[ \t\x{a0}]{0,8}+(?:[—–\-,(][ \t\x{a0}]{0,8}+)?)"
+                                 R"((?:регистрационн|реестров|рег\.|в[ \t\x{a0}]++реестр))|)")
                 // A diploma's registration number right after its label:
                 // digits, capitals, hyphens and slashes («1234», «12-345/Б»).
                 + QStringLiteral(
