@@ -1194,3 +1194,31 @@ TEST(AnonQuality, UnseenDocumentsZK)
 {
     unseen_documents("anon_docs_unseen_zk.jsonl", { 0.92, 0.95, 0.91, 0.80, 13 });
 }
+
+// Three sets of eight such documents written on one day for the mending (not
+// held out: their misses are looked at and their classes mended), of common
+// kinds: a flooding claim, a consumer judgment, a gift of a flat, an
+// application to the bailiffs, a will and a certificate of inheritance, a
+// lease of premises, an offence record and a reinstatement claim (ZL); a sale
+// of a village plot, an alimony claim, two powers of attorney, a bank's loan
+// claim, a fraud victim's interrogation, a car's sale, a divorce with a table
+// of property and a residence permit's application (ZM); a register extract
+// with three owners, hearing minutes, a motor-insurance claim with the
+// accident notice, an advocate's agreement and warrant, a discharge summary
+// and a claim, a tenancy with its residents, a bankruptcy petition with its
+// tables and residents' signatures list (ZN). First measurements: 99.0 %,
+// 98.5 % and 95.1 % of values fully masked, 9, 12 and 16 masks on no value.
+TEST(AnonQuality, UnseenDocumentsZL)
+{
+    unseen_documents("anon_docs_unseen_zl.jsonl", { 0.98, 0.97, 0.98, 0.98, 10 });
+}
+
+TEST(AnonQuality, UnseenDocumentsZM)
+{
+    unseen_documents("anon_docs_unseen_zm.jsonl", { 0.98, 0.97, 0.98, 0.98, 13 });
+}
+
+TEST(AnonQuality, UnseenDocumentsZN)
+{
+    unseen_documents("anon_docs_unseen_zn.jsonl", { 0.94, 0.98, 0.77, 0.98, 17 });
+}
