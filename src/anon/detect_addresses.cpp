@@ -2087,6 +2087,50 @@ qsizetype without_count(const QString& text, qsizetype start, const QString& val
     return d;
 }
 
+// Whether an address found at `start` opens with «площадь» that is an area,
+// not a square: a number follows it («общую площадь 44,3 (сорок четыре …)
+// кв. м»), unless a year's («площадь 1905 года»), or a word in small
+// letters («площадь участка»), or an area's adjective stands before it
+// («общую площадь», «жилой площади»). A square has its name after it.
+bool area_not_square(const QString& text, qsizetype start, const QString& val)
+{
+    if (!(val.startsWith(QStringLiteral("площад")) || val.startsWith(QStringLiteral("Площад"))) || val.size() < 7
+        || !util::one_of(val.at(6), u"ьи"))
+        return false;
+    static const QSet<QString> measures { QStringLiteral("общ"), QStringLiteral("жил"), QStringLiteral("нежил"),
+        QStringLiteral("полезн"), QStringLiteral("торгов"), QStringLiteral("служебн"), QStringLiteral("подсобн"),
+        QStringLiteral("застроенн"), QStringLiteral("отапливаем"), QStringLiteral("арендуем"),
+        QStringLiteral("занимаем"), QStringLiteral("указанн"), QStringLiteral("суммарн"), QStringLiteral("расчётн") };
+    constexpr qsizetype kReach = 14;
+    qsizetype i = start;
+    while (i > 0 && start - i < 4 && (text.at(i - 1) == u' ' || text.at(i - 1) == QChar(0x00A0)))
+        --i;
+    const qsizetype end = i;
+    while (i > 0 && end - i < kReach && text.at(i - 1).isLetter())
+        --i;
+    if (i < end && end < start) {
+        const QString before = util::lower(text.mid(i, end - i));
+        for (qsizetype cut = std::min<qsizetype>(before.size(), 11); cut >= 3; --cut)
+            if (measures.contains(before.left(cut)) && before.size() - cut <= 3)
+                return true;
+    }
+    qsizetype a = 7;
+    while (a < val.size() && val.at(a).isSpace())
+        ++a;
+    if (a == 7 || a >= val.size())
+        return false;
+    if (val.at(a).isLower())
+        return !val.mid(a).startsWith(QStringLiteral("им"));
+    if (!val.at(a).isDigit())
+        return false;
+    qsizetype d = start + a;
+    while (d < text.size() && d - start - a < 5 && text.at(d).isDigit())
+        ++d;
+    while (d < text.size() && d - start - a < 8 && (text.at(d) == u' ' || text.at(d) == QChar(0x00A0)))
+        ++d;
+    return !QStringView(text).mid(d, 3).startsWith(u"год");
+}
+
 void add_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     const auto add = [&](const std::vector<util::RegexMatch>& found) {
@@ -2102,7 +2146,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             whole.truncate(without_sentence_stop(whole));
             QString val = util::strip(whole, QStringLiteral(" ,"));
             val.truncate(without_count(text, m.start(), val));
-            if (util::code_points(val) >= 6 && !bare_street_name(val))
+            if (util::code_points(val) >= 6 && !bare_street_name(val) && !area_not_square(text, m.start(), val))
                 out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
     };

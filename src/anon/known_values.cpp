@@ -336,12 +336,26 @@ std::vector<QString> declined(const QString& name)
     return out;
 }
 
+// Whether the dictionary reads a word as a place's name («Пенза», «Урал»):
+// alone it names the place as often as a firm called after it.
+bool geographical(const QString& word)
+{
+    static const int geox = Grammemes::id_of("Geox");
+    // A hyphenated name is read by its last part («Стройресурс-Урал»): only
+    // a single word is tested.
+    if (word.contains(u' ') || word.contains(u'-'))
+        return false;
+    const std::vector<Parse> readings = morph().parse(util::lower(word));
+    return std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(geox); });
+}
+
 // The forms of an entry, each with whether it is a firm's short name
 // (EntryForms::short_form): the quoted name without its legal form and
 // quotes, in any case, and the first part of a hyphenated one of five letters or more
 // («Стройресурс» of ООО «Стройресурс-Урал»), which a later text writes
 // alone. A short name counts only written with its capital, so that a
-// common word it may be stays.
+// common word it may be stays; one that is a place's name counts not at all
+// («Пенза» of ООО «Пенза-Логистик» beside «г. Пенза»).
 std::vector<std::pair<QString, char>> forms_of(const Entity& e)
 {
     std::map<QString, char> forms;
@@ -357,11 +371,11 @@ std::vector<std::pair<QString, char>> forms_of(const Entity& e)
             forms[m->group(0)] = 0;
             const QString name = util::strip(m->group(1));
             const QString first = name.section(u'-', 0, 0);
-            if (name.at(0).isUpper()) {
+            if (name.at(0).isUpper() && !geographical(name)) {
                 forms.try_emplace(name, 1);
                 for (const QString& f : declined(name))
                     forms.try_emplace(f, 1);
-                if (first != name && first.size() >= 5) {
+                if (first != name && first.size() >= 5 && !geographical(first)) {
                     forms.try_emplace(first, 2);
                     for (const QString& f : declined(first))
                         forms.try_emplace(f, 2);
@@ -610,7 +624,8 @@ std::unordered_map<int, std::vector<std::pair<qsizetype, qsizetype>>> trie_match
 
 // Whether a firm's short name found at [s, e) is written as itself: not the
 // part of a hyphenated word («Волго» of «Волго-Вятском»), nor a street's
-// name after its type word («ул. Мира» beside ООО «Мира»).
+// name after its type word («ул. Мира» beside ООО «Мира»), nor a city's
+// after its word («г. Самара», «в городе Самаре» beside ООО «Самара»).
 bool short_name_alone(const QString& text, qsizetype s, qsizetype e)
 {
     const auto letter = [&text](qsizetype i) { return i >= 0 && i < text.size() && text.at(i).isLetter(); };
@@ -624,7 +639,9 @@ bool short_name_alone(const QString& text, qsizetype s, qsizetype e)
         QStringLiteral("пл"), QStringLiteral("площадь"), QStringLiteral("площади"), QStringLiteral("наб"),
         QStringLiteral("набережная"), QStringLiteral("набережной"), QStringLiteral("проезд"), QStringLiteral("пр-д"),
         QStringLiteral("мкр"), QStringLiteral("микрорайон"), QStringLiteral("тупик"), QStringLiteral("аллея"),
-        QStringLiteral("им"), QStringLiteral("имени") };
+        QStringLiteral("им"), QStringLiteral("имени"), QStringLiteral("г"), QStringLiteral("гор"),
+        QStringLiteral("город"), QStringLiteral("города"), QStringLiteral("городе"), QStringLiteral("городу"),
+        QStringLiteral("городом") };
     qsizetype i = s;
     while (i > 0 && s - i < 8 && (gap_char(text.at(i - 1)) || text.at(i - 1) == u'.'))
         --i;
