@@ -1984,7 +1984,28 @@ void add_villages_of_districts(const QString& text, std::size_t first_found, std
         const QString between = text.mid(*e, at - *e).trimmed();
         return between == u"на" || between == u"в";
     };
+    // The kind's words and the blanks after them hold small letters, dots,
+    // hyphens and blanks alone, and the name opens with a capital and a
+    // small letter: most kinds' words (a house's «д. 5», a clause's «п. 3»)
+    // are passed over without the pattern.
+    const auto name_follows = [&text](qsizetype at) {
+        constexpr qsizetype kLongestKind = 64;
+        qsizetype j = at;
+        while (j < text.size() && j - at < kLongestKind) {
+            const char16_t c = text.at(j).unicode();
+            if (!((c >= u'а' && c <= u'я') || c == u'ё' || c == u'.' || c == u'-' || c == u' ' || c == u'\t'
+                    || c == u'\r' || c == u'\n' || c == 0xa0))
+                break;
+            ++j;
+        }
+        if (j + 1 >= text.size())
+            return false;
+        const char16_t c = text.at(j).unicode(), d = text.at(j + 1).unicode();
+        return ((c >= u'А' && c <= u'Я') || c == u'Ё') && ((d >= u'а' && d <= u'я') || d == u'ё');
+    };
     for (const qsizetype at : kinds.word_starts_in(text)) {
+        if (!name_follows(at))
+            continue;
         const auto m = village.match_at(text, at);
         if (!m)
             continue;

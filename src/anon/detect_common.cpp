@@ -2,9 +2,8 @@
 
 #include "util/text.h"
 
-#include <algorithm>
-
 #include <QStringList>
+#include <algorithm>
 
 namespace verdolina::anon::detect {
 
@@ -225,6 +224,23 @@ std::vector<Det> DetectorTable::in_order() &&
         out.push_back(std::move(det));
     }
     return out;
+}
+
+const WordGroups& start_words()
+{
+    static const WordGroups words = [] {
+        std::vector<std::vector<QString>> groups = paper_word_groups();
+        for (auto& g : requisite_word_groups())
+            groups.push_back(std::move(g));
+        return WordGroups(groups);
+    }();
+    return words;
+}
+
+std::size_t requisite_groups_base()
+{
+    static const std::size_t base = paper_word_groups().size();
+    return base;
 }
 
 } // namespace verdolina::anon::detect

@@ -228,6 +228,16 @@ int number_of(std::vector<QString>& words, const QString& word);
 // of the text as written (`written`), whose presence Folded::gate tells.
 int word_gate(std::initializer_list<const char16_t*> words, bool written);
 
+// The groups of words the papers' readers (detect_documents.cpp) and the
+// requisites' readers (detect_requisites.cpp) start from, read in one
+// reading of a text for all of them: the papers' groups first, numbered as
+// their own list numbers them, then the requisites' from
+// requisite_groups_base().
+std::vector<std::vector<QString>> paper_word_groups();
+std::vector<std::vector<QString>> requisite_word_groups();
+const WordGroups& start_words();
+std::size_t requisite_groups_base();
+
 struct Det;
 const std::vector<Det>& detectors();
 

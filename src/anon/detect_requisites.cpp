@@ -40,20 +40,10 @@ enum WindowWords : std::size_t {
     kAnimalMarks, // an animal's marks
 };
 
-const WordGroups& window_words()
+// Where a word of the group `group` begins.
+const std::vector<qsizetype>& window_starts(const Folded& f, WindowWords group)
 {
-    static const WordGroups words({
-        words_of(u"прицеп мотоцикл такси регистрационн рег."),
-        words_of(u"экспресс-накладн"),
-        words_of(u"лицев лиц. л/с лс елс"),
-        words_of(u"брон pnr booking"),
-        words_of(u"билет эб маршрут ticket"),
-        words_of(u"карт card visa mastercard maestro mir мир"),
-        words_of(u"оружи ружь карабин винтовк пистолет револьвер мотор плм корпус"),
-        words_of(u"vin рам шасси кузов"),
-        words_of(u"клейм микрочип чип транспондер"),
-    });
-    return words;
+    return f.starts_of(start_words(), requisite_groups_base() + group);
 }
 
 bool snils_check(const QString& value, const QString&)
@@ -103,7 +93,7 @@ Windows plate_windows(const Folded& f, bool ascii_digits)
             if (text.at(i).isDigit() || text.at(i).isSurrogate())
                 out.emplace_back(std::max<qsizetype>(0, i - 3), i);
     const auto vehicle_words = static_cast<std::ptrdiff_t>(out.size());
-    for (const qsizetype at : f.starts_of(window_words(), kVehicles))
+    for (const qsizetype at : window_starts(f, kVehicles))
         out.emplace_back(at, at);
     std::sort(out.begin() + vehicle_words, out.end());
     // Each of the lists is in order already: merged, not sorted, they cost
@@ -825,7 +815,7 @@ Windows postal_windows(const Folded& f, bool ascii_digits)
             out.emplace_back(start, start);
     }
     // A waybill's number is sought from its word.
-    for (const qsizetype w : f.starts_of(window_words(), kWaybills))
+    for (const qsizetype w : window_starts(f, kWaybills))
         out.emplace_back(w, w);
     std::sort(out.begin(), out.end());
     return out;
@@ -859,11 +849,11 @@ Windows kpp_after_inn_windows(const Folded& f, bool ascii_digits)
     return out;
 }
 
-// Where a word of the group `words` of window_words begins.
+// Where a word of the group `words` begins, as windows.
 Windows word_windows(const Folded& f, WindowWords words)
 {
     Windows out;
-    for (const qsizetype at : f.starts_of(window_words(), words))
+    for (const qsizetype at : window_starts(f, words))
         out.emplace_back(at, at);
     return out;
 }
@@ -949,7 +939,7 @@ Windows ticket_windows(const Folded& f, bool)
     constexpr int kMostListed = 8;
     const QString& t = f.text;
     Windows out;
-    for (const qsizetype at : f.starts_of(window_words(), kTickets)) {
+    for (const qsizetype at : window_starts(f, kTickets)) {
         out.emplace_back(at, at);
         qsizetype i = at;
         while (i < t.size() && t.at(i).isLetter())
@@ -1119,7 +1109,7 @@ Windows masked_card_windows(const Folded& f, bool)
     const QString& t = f.text;
     const auto run_char = [&t](qsizetype i) { return t.at(i).isDigit() || card_mask(t.at(i)) || t.at(i) == u'.'; };
     Windows out;
-    for (const qsizetype at : f.starts_of(window_words(), kCards)) {
+    for (const qsizetype at : window_starts(f, kCards)) {
         if (at > 0 && f.folded.at(at - 1).isLetter())
             continue;
         qsizetype i = at;
@@ -1812,7 +1802,7 @@ void add_requisite_values(const QString& text, const Folded& f, bool ascii, std:
         };
     };
     Windows at_words;
-    for (const qsizetype at : f.starts_of(window_words(), kSerials))
+    for (const qsizetype at : window_starts(f, kSerials))
         at_words.emplace_back(at, at);
     // «номер оружия»: the label's «№» or «номер» opens it a word before.
     for (const qsizetype i : f.places_of(u"номер"))
@@ -2373,6 +2363,22 @@ void add_requisite_detectors(DetectorTable& t)
         t.last().may_match = any_word({ u"двигател", u"сертификат", u"регистрационн", u"рег.", u"кредитн", u"партн",
             u"водител", u"iccid", u"sim", u"сим" });
     }
+}
+
+std::vector<std::vector<QString>> requisite_word_groups()
+{
+    // In the order of WindowWords.
+    return {
+        words_of(u"прицеп мотоцикл такси регистрационн рег."),
+        words_of(u"экспресс-накладн"),
+        words_of(u"лицев лиц. л/с лс елс"),
+        words_of(u"брон pnr booking"),
+        words_of(u"билет эб маршрут ticket"),
+        words_of(u"карт card visa mastercard maestro mir мир"),
+        words_of(u"оружи ружь карабин винтовк пистолет револьвер мотор плм корпус"),
+        words_of(u"vin рам шасси кузов"),
+        words_of(u"клейм микрочип чип транспондер"),
+    };
 }
 
 } // namespace verdolina::anon::detect
