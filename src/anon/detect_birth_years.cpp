@@ -101,8 +101,9 @@ void add_year_born_after_initials(const QString& t, const QString& folded, qsize
 }
 
 // A birth date in digits may be written again in words right after it, as
-// a civil registry's certificate does: «дата рождения 05.03.2017 пятого
-// марта две тысячи семнадцатого года», in brackets or on the next line too.
+// a civil registry's certificate does: «дата рождения 21.09.2012 двадцать
+// первого сентября две тысячи двенадцатого года», in brackets or on the
+// next line too.
 // The words are the same date and go hidden with it.
 void add_birth_dates_in_words(const QString& t, std::vector<Span>& out)
 {

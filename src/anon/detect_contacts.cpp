@@ -199,7 +199,7 @@ std::vector<qsizetype> bare_mobiles(const Folded& f, bool ascii_digits)
 namespace {
 
 // Where a city number of five to seven digits in groups opening at `at`
-// ends («72-18-43», «2-15-47»); -1 where none does.
+// ends («45-27-90», «3-42-19»); -1 where none does.
 qsizetype city_number_end(const QString& t, qsizetype at)
 {
     const auto digits = [&t](qsizetype i, int least, int most) {
@@ -217,9 +217,9 @@ qsizetype city_number_end(const QString& t, qsizetype at)
 }
 
 // A city number alone in a cell of a table's column headed by a phone's
-// word («| Телефон |» over «| 33-61-08 |»): its heading names it as a
+// word («| Телефон |» over «| 52-07-31 |»): its heading names it as a
 // phone word before it does (detector 24). Only such a cell whole, or the
-// number and its kind in brackets («72-18-43 (дом.)»): a flat's, a sum's
+// number and its kind in brackets («70-44-12 (дом.)»): a flat's, a sum's
 // or a date's cell in that column is none.
 void add_phone_column(const QString& text, std::vector<Span>& out)
 {
@@ -285,8 +285,8 @@ void add_phone_extensions(const QString& text, std::vector<Span>& out)
     // A local number listed right after a phone is the same line's other
     // number, its area code left out: «тел. 8 (4822) 12-34-56, 12-34-57»;
     // the phones' kinds may stand after them in brackets or before them cut
-    // short: «+7 915 982-40-17 (мобильный), 72-18-43 (домашний)», «…, дом.
-    // 2-15-47», «…; раб. тел. 33-61-08».
+    // short: «+7 912 604-33-18 (мобильный), 45-27-90 (домашний)», «…, дом.
+    // 3-42-19», «…; раб. тел. 2-19-64».
     static const QString kind
         = QStringLiteral(R"((?:(?:мобильн|сотов|домашн|рабоч|служебн)[а-яё]{0,3}+|моб\.?|сот\.?|дом\.?|раб\.?))");
     static const Regex listed

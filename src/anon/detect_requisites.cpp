@@ -520,7 +520,7 @@ Windows birth_windows(const Folded& f, bool)
                 ++j;
         } else if (c == u'|' || c == u'\t') {
             // A register's cell may open with its item's number too: «| 1.2.
-            // Гаврилюк Денис Романович, 02.09.1976, …».
+            // Тимошенко Аркадий Сергеевич, 11.11.1961, …».
             if (const qsizetype item = numbered_item_end(j); item > j && item < t.size() && blank(item)) {
                 j = item;
                 while (j < t.size() && blank(j))
@@ -1136,8 +1136,8 @@ bool card_mask(QChar c)
 // within 40 characters after a card's word on its line: «с карты
 // покупателя ****5972», «карта № 2202 20** **** 3609», «MIR •3609»,
 // «карта ...3609», «картой •• 3609»; or on the next line where the word
-// ends its own, a wrapped line breaking before the number («с карты⏎4276
-// 38** **** 5515»).
+// ends its own, a wrapped line breaking before the number («с карты⏎2202
+// 71** **** 4038»).
 Windows masked_card_windows(const Folded& f, bool)
 {
     constexpr qsizetype kGap = 40;
