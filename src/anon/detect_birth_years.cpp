@@ -2,7 +2,8 @@
 // «двоих малолетних детей 2016 и 2019 годов рождения», «2010, 2014 и 2019
 // гг. рождения», «2012 и 2015 г.р.». The year detector takes a year just
 // before its words; the others of the list are found here. And the year of
-// «родился в 1965 году» after a surname with its initials before it.
+// «родился в 1965 году» after a surname with its initials before it. And
+// a birth date written in words after the same date in digits.
 #include "anon/detect_common.h"
 
 #include <algorithm>
@@ -99,10 +100,40 @@ void add_year_born_after_initials(const QString& t, const QString& folded, qsize
     out.push_back(Span { year, year + 4, BIRTHDATE, t.mid(year, 4), QStringLiteral("regex:19") });
 }
 
+// A birth date in digits may be written again in words right after it, as
+// a civil registry's certificate does: «дата рождения 21.09.2012 двадцать
+// первого сентября две тысячи двенадцатого года», in brackets or on the
+// next line too.
+// The words are the same date and go hidden with it.
+void add_birth_dates_in_words(const QString& t, std::vector<Span>& out)
+{
+    static const Regex in_words = compile_pattern(
+        QStringLiteral(
+            R"([ \t\x{a0}]{0,8}+(?:[(,—–\-][ \t\x{a0}]{0,8}+)?(?:\r?\n[ \t\x{a0}]{0,8}+)?\(?)"
+            // The day: one or two words, the last an ordinal's.
+            R"((?<v>(?:[а-яё]{5,12}+\s{1,8}+)?[а-яё]{4,16}+(?<=ого)\s{1,8}+)"
+            R"((?:января|февраля|марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|декабря)\s{1,8}+)"
+            // The year: its thousands, then one or two words, the last an ordinal's.
+            R"((?:(?:тысяча\s{1,8}+девятьсот|две\s{1,8}+тысячи)(?:\s{1,8}+[а-яё]{4,16}+){1,2}(?<=ого)|)"
+            R"(двухтысячного|тысяча\s{1,8}+девятисотого))"
+            R"((?:\s{1,8}+года)?)(?![а-яё]))"),
+        true);
+    const std::size_t dates = out.size();
+    for (std::size_t k = 0; k < dates; ++k) {
+        const Span& s = out[k];
+        if (s.category != BIRTHDATE || s.end >= t.size() || s.end - s.start < 8 || !t.at(s.start).isDigit()
+            || !t.at(s.end - 1).isDigit())
+            continue;
+        if (const auto m = in_words.match_at(t, s.end))
+            out.push_back(Span { m->start(1), m->end(1), BIRTHDATE, m->group(1), s.source });
+    }
+}
+
 } // namespace
 
 void add_birth_years(const QString& text, const Folded& f, std::vector<Span>& out)
 {
+    add_birth_dates_in_words(text, out);
     // The plural phrases of birth after a list of years.
     static const WordSet words(words_of(u"годов гг. г.г. г.р. родил"));
     if (!words.any_in(f.folded))

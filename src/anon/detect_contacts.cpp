@@ -196,6 +196,84 @@ std::vector<qsizetype> bare_mobiles(const Folded& f, bool ascii_digits)
     return out;
 }
 
+namespace {
+
+// Where a city number of five to seven digits in groups opening at `at`
+// ends («45-27-90», «3-42-19»); -1 where none does.
+qsizetype city_number_end(const QString& t, qsizetype at)
+{
+    const auto digits = [&t](qsizetype i, int least, int most) {
+        qsizetype k = i;
+        while (k < t.size() && k - i < most && t.at(k).isDigit())
+            ++k;
+        return k - i >= least ? k : qsizetype { -1 };
+    };
+    qsizetype k = digits(at, 1, 3);
+    for (int group = 0; group < 2 && k >= 0; ++group)
+        k = k < t.size() && t.at(k) == u'-' ? digits(k + 1, 2, 2) : -1;
+    if (k < 0 || (k < t.size() && (t.at(k).isLetterOrNumber() || t.at(k) == u'-')))
+        return -1;
+    return k;
+}
+
+// A city number alone in a cell of a table's column headed by a phone's
+// word («| Телефон |» over «| 52-07-31 |»): its heading names it as a
+// phone word before it does (detector 24). Only such a cell whole, or the
+// number and its kind in brackets («70-44-12 (дом.)»): a flat's, a sum's
+// or a date's cell in that column is none.
+void add_phone_column(const QString& text, std::vector<Span>& out)
+{
+    constexpr qsizetype kLongestHeading = 60;
+    if (!text.contains(u"елефон") && !text.contains(u"ЕЛЕФОН") && !text.contains(u"Тел.") && !text.contains(u"тел."))
+        return;
+    const auto heading = [&text](qsizetype a, qsizetype b) {
+        if (b - a > kLongestHeading)
+            return false;
+        const QString cell = util::lower(text.mid(a, b - a));
+        return cell.contains(u"телефон") || cell.startsWith(u"тел.") || cell.contains(QStringLiteral(" тел."));
+    };
+    TableRow::Kind kind = TableRow::None; // of the heading in force
+    std::size_t heading_cells = 0;
+    std::vector<std::size_t> columns; // under the heading in force
+    for_each_table_row(
+        text,
+        [&](const TableRow& row) {
+            std::vector<std::size_t> heads;
+            for (std::size_t k = 0; k < row.cells.size(); ++k)
+                if (heading(row.cells[k].first, row.cells[k].second))
+                    heads.push_back(k);
+            if (!heads.empty()) {
+                columns = std::move(heads);
+                kind = row.kind;
+                heading_cells = row.cells.size();
+                return;
+            }
+            if (row.kind != kind) {
+                columns.clear();
+                return;
+            }
+            // Cells set apart by blanks are told only by their count.
+            if (kind == TableRow::Blanks && row.cells.size() != heading_cells)
+                return;
+            for (const std::size_t k : columns) {
+                if (k >= row.cells.size())
+                    break;
+                const auto [a, b] = row.cells[k];
+                const qsizetype e = a < b ? city_number_end(text, a) : -1;
+                if (e < 0)
+                    continue;
+                qsizetype rest = e;
+                while (rest < b && text.at(rest) == u' ')
+                    ++rest;
+                if (rest == b || text.at(rest) == u'(')
+                    out.push_back(Span { a, e, PHONE, text.mid(a, e - a), QStringLiteral("regex:24") });
+            }
+        },
+        [&columns] { columns.clear(); });
+}
+
+} // namespace
+
 void add_phone_extensions(const QString& text, std::vector<Span>& out)
 {
     // Read at the phone's end only, a few blanks, a comma or a bracket
@@ -205,11 +283,20 @@ void add_phone_extensions(const QString& text, std::vector<Span>& out)
                        R"(extension)\.?[ \t\x{a0}]{0,3}+(?:[:№#][ \t\x{a0}]{0,3}+)?(\d{1,6})(?![\d\wА-Яа-яЁё]))"),
         true);
     // A local number listed right after a phone is the same line's other
-    // number, its area code left out: «тел. 8 (4822) 12-34-56, 12-34-57».
-    static const Regex listed = compile_pattern(
-        QStringLiteral(R"((?:[ \t\x{a0}]{0,3}+[,;/][ \t\x{a0}]{0,3}+(?:(?:или|и)[ \t\x{a0}]{1,3}+)?|)"
-                       R"([ \t\x{a0}]{1,3}+(?:или|и)[ \t\x{a0}]{1,3}+)(\d{1,3}-\d{2}-\d{2})(?![\d\wА-Яа-яЁё]|-\d))"),
-        true);
+    // number, its area code left out: «тел. 8 (4822) 12-34-56, 12-34-57»;
+    // the phones' kinds may stand after them in brackets or before them cut
+    // short: «+7 912 604-33-18 (мобильный), 45-27-90 (домашний)», «…, дом.
+    // 3-42-19», «…; раб. тел. 2-19-64».
+    static const QString kind
+        = QStringLiteral(R"((?:(?:мобильн|сотов|домашн|рабоч|служебн)[а-яё]{0,3}+|моб\.?|сот\.?|дом\.?|раб\.?))");
+    static const Regex listed
+        = compile_pattern(QStringLiteral(R"((?:[ \t\x{a0}]{0,3}+\()") + kind + QStringLiteral(R"(\))?)")
+                + QStringLiteral(R"((?:[ \t\x{a0}]{0,3}+[,;/][ \t\x{a0}]{0,3}+(?:(?:или|и)[ \t\x{a0}]{1,3}+)?|)"
+                                 R"([ \t\x{a0}]{1,3}+(?:или|и)[ \t\x{a0}]{1,3}+|(?<=\))[ \t\x{a0}]{1,3}+))")
+                + QStringLiteral(R"((?:(?<![\wА-Яа-яЁё]))") + kind
+                + QStringLiteral(R"((?:[ \t\x{a0}]{1,3}+тел\.?)?[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,3}+)?)")
+                + QStringLiteral(R"((\d{1,3}-\d{2}-\d{2})(?![\d\wА-Яа-яЁё]|-\d))"),
+            true);
     constexpr int kMostListed = 4;
     const std::size_t phones = out.size();
     for (std::size_t k = 0; k < phones; ++k) {
@@ -230,6 +317,7 @@ void add_phone_extensions(const QString& text, std::vector<Span>& out)
             end = m->end(1);
         }
     }
+    add_phone_column(text, out);
 }
 
 qsizetype site_trim(const QString& text, qsizetype s, qsizetype e)

@@ -581,7 +581,7 @@ const Compiled& passport_issue_re()
         // One step of the office: not where a part that ends it begins (the
         // next requisite's label among them: «ГУ МВД России по г. Москве
         // дата выдачи …»); a line's end after a word that needs the next
-        // line («по», «г.», «№»), its indent with it; a character other than an ending mark,
+        // line («по», «г.», «города», «№»), its indent with it; a character other than an ending mark,
         // a blank but a tab inside a line (which sets a table's cells apart); a comma before a foreign
         // city's name in Latin («…, Kabul»); a dot inside a number, after a
         // short word that is no hyphenated word's end («р-не.» closes the
@@ -612,7 +612,7 @@ const Compiled& passport_issue_re()
                              R"(сентября|октября|ноября|декабря)|)")
             + date
             + QStringLiteral(
-                R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.|(?<!кой[ \t\x{a0}])республик[аеиу]|№)[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)[ \t\x{a0}]{0,64}+)"
+                R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.|города|(?<!кой[ \t\x{a0}])республик[аеиу]|№)[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)[ \t\x{a0}]{0,64}+)"
                 R"((?!(?:дата|орган)\s{1,8}выдачи|код\s{1,8}подр|(?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан|срок\s{1,8}действия|действител)|)"
                 // «по району» ends its line before the district's name: one
                 // or two capitalised words, then a mark, the line's end, the
@@ -641,11 +641,12 @@ const Compiled& passport_issue_re()
             + QStringLiteral(R"((?=[ \t\x{a0}]{0,8}\|)|(*FAIL)))?)");
         const QString piece = QStringLiteral("(?:") + date_then_office + u'|' + office_then_date + u')';
         // A foreign passport's form puts its expiry between the date of
-        // issue and the office («Срок действия до: 11.05.2031», «Дата
-        // окончания срока: …»); passed over, in clear.
+        // issue and the office («Срок действия до: 11.05.2031», «срок
+        // действия: до 10.08.2030», «Дата окончания срока: …»); passed
+        // over, in clear.
         const QString expiry
             = QStringLiteral(R"((?:(?:срок\s{1,8}+действия|дата\s{1,8}+окончания(?:\s{1,8}+срока(?:\s{1,8}+действия)?)?|)"
-                             R"(действител\w{0,4}+)(?:\s{1,8}+до)?[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)")
+                             R"(действител\w{0,4}+)(?:\s{1,8}+до)?[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+(?:до[ \t\x{a0}]{1,8}+)?)")
             + date + QStringLiteral(R"(\.?)") + gap + u')';
         // Anchored by \G where the search begins: a match anchored by the
         // caller would not run compiled.

@@ -474,6 +474,23 @@ Windows birth_windows(const Folded& f, bool)
     const QString& t = f.text;
     const auto blank = [&t](qsizetype i) { return t.at(i) == u' ' || t.at(i) == u'\t' || t.at(i) == QChar(0xa0); };
     Windows out;
+    // Where a list's item number opening at `j` ends: «1.», «2)», or a
+    // register's nested one, «1.1.», «2.3.1.»; `j` where none opens.
+    const auto numbered_item_end = [&t](qsizetype j) {
+        constexpr int kLevels = 3;
+        qsizetype end = j;
+        for (int level = 0; level < kLevels; ++level) {
+            qsizetype k = end;
+            while (k < t.size() && k - end < 3 && t.at(k).isDigit())
+                ++k;
+            if (k == end || k >= t.size() || (t.at(k) != u'.' && t.at(k) != u')'))
+                break;
+            end = k + 1;
+            if (t.at(k) == u')')
+                break;
+        }
+        return end;
+    };
     const auto* p = reinterpret_cast<const char16_t*>(t.utf16());
     for (qsizetype i = 0; i < t.size(); ++i) {
         const char16_t c = p[i];
@@ -484,15 +501,21 @@ Windows birth_windows(const Folded& f, bool)
         while (j < t.size() && blank(j))
             ++j;
         if (c == u'\n' || i == 0) {
-            qsizetype k = j;
-            while (k < t.size() && k - j < 3 && t.at(k).isDigit())
-                ++k;
-            if (k > j && k < t.size() && (t.at(k) == u'.' || t.at(k) == u')'))
-                j = k + 1;
+            const qsizetype item = numbered_item_end(j);
+            if (item > j)
+                j = item;
             else if (j < t.size() && util::one_of(t.at(j), u"—–-•*"))
                 j = j + 1;
             while (j < t.size() && blank(j))
                 ++j;
+        } else if (c == u'|' || c == u'\t') {
+            // A register's cell may open with its item's number too: «| 1.2.
+            // Тимошенко Аркадий Сергеевич, 11.11.1961, …».
+            if (const qsizetype item = numbered_item_end(j); item > j && item < t.size() && blank(item)) {
+                j = item;
+                while (j < t.size() && blank(j))
+                    ++j;
+            }
         }
         if (j < t.size() && t.at(j).isUpper())
             out.emplace_back(j, j);
@@ -1102,7 +1125,9 @@ bool card_mask(QChar c)
 // Detector 16 begins where a run of digits or of a mask's signs opens
 // within 40 characters after a card's word on its line: «с карты
 // покупателя ****5972», «карта № 2202 20** **** 3609», «MIR •3609»,
-// «карта ...3609», «картой •• 3609».
+// «карта ...3609», «картой •• 3609»; or on the next line where the word
+// ends its own, a wrapped line breaking before the number («с карты⏎2202
+// 71** **** 4038»).
 Windows masked_card_windows(const Folded& f, bool)
 {
     constexpr qsizetype kGap = 40;
@@ -1115,9 +1140,20 @@ Windows masked_card_windows(const Folded& f, bool)
         qsizetype i = at;
         while (i < t.size() && t.at(i).isLetter())
             ++i;
-        for (const qsizetype last = std::min(t.size(), i + kGap); i < last && t.at(i) != u'\n'; ++i)
+        bool bare = true; // nothing but blanks, a colon or «№» after the word yet
+        bool wrapped = false;
+        for (qsizetype last = std::min(t.size(), i + kGap); i < last; ++i) {
+            if (t.at(i) == u'\n') {
+                if (!bare || wrapped)
+                    break;
+                wrapped = true;
+                last = std::min(t.size(), i + 1 + kGap);
+                continue;
+            }
             if (run_char(i) && !run_char(i - 1))
                 out.emplace_back(i, i);
+            bare = bare && util::one_of(t.at(i), u" \t\r\u00a0:№");
+        }
     }
     std::sort(out.begin(), out.end());
     return out;
