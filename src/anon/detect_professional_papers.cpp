@@ -17,21 +17,31 @@ namespace verdolina::anon::detect {
 
 namespace {
 
-enum Paper : std::size_t { kRegister, kAttestation, kPolicy, kTraining, kTicket, kVetPassport, kChip, kPapers };
+enum Paper : std::size_t {
+    kRegister,
+    kAttestation,
+    kPolicy,
+    kTraining,
+    kTicket,
+    kVetPassport,
+    kChip,
+    kMember,
+    kPapers
+};
 
 // The words each paper's label begins with, read at the start of a word.
 const WordSet& label_words()
 {
     static const WordSet words(
         words_of(u"реестр квалификационн аттестат полис удостоверени свидетельств сертификат диплом билет "
-                 u"авиабилет посадочн ветеринарн ветпаспорт микрочип чип транспондер"));
+                 u"авиабилет посадочн ветеринарн ветпаспорт микрочип чип транспондер регистрационн рег."));
     return words;
 }
 
 Paper paper_of(std::size_t word)
 {
     static constexpr Paper papers[] = { kRegister, kAttestation, kAttestation, kPolicy, kTraining, kTraining, kTraining,
-        kTraining, kTicket, kTicket, kTicket, kVetPassport, kVetPassport, kChip, kChip, kChip };
+        kTraining, kTicket, kTicket, kTicket, kVetPassport, kVetPassport, kChip, kChip, kChip, kMember, kMember };
     return papers[word];
 }
 
@@ -125,6 +135,19 @@ const Compiled& paper_re(Paper paper)
                 vet_bare, true),
             make(QStringLiteral(R"((?:(?:микро)?чип(?:а|у|ом|е|ы|ов)?(?![\wА-Яа-яЁё])|транспондер\w{0,3}+))"), 60, chip,
                 chip),
+            // The number first, the register of persons after it: «рег. №
+            // 937 от 06.07.2021 в реестре членов …», «регистрационный
+            // номер⏎0196 в сводном государственном реестре арбитражных
+            // управляющих».
+            Compiled(QStringLiteral(R"((?:регистрационн\w{0,3}+|рег\.)\s{0,8}+(?:номер\w{0,3}+)?\s{0,8}+:?\s{0,8}+)")
+                    + QStringLiteral(R"((?:№\s{0,8}+)?(?P<v>\d{1,8})(?![\d/.\-])(?=\s{1,8}+(?:от\s{1,8}+)")
+                    + date_fragment()
+                    + QStringLiteral(
+                        R"(\s{1,8}+)?(?:в|во)\s{1,8}+(?:[\wА-Яа-яЁё\-]{1,30}+\s{1,8}+){0,3}?реестр\w{0,3}+)")
+                    + QStringLiteral(R"((?:\s{1,8}+[\wА-Яа-яЁё\-]{1,30}+){0,3}?\s{1,8}+(?:членов|оценщиков|инженеров|)")
+                    + QStringLiteral(
+                        R"(управляющих|экспертов|аудиторов|медиаторов|поверенных|переводчиков)(?![\wА-Яа-яЁё])))"),
+                true, Regex::StartLimit),
         };
     }();
     return res[paper];
@@ -148,8 +171,8 @@ qsizetype paragraph_start(const QString& fo, qsizetype at, qsizetype reach)
 }
 
 // A register's number is a person's where the register is named of his
-// fellows («реестр членов», «реестр оценщиков») or, named alone, his
-// profession stands in its paragraph; a register of firms, claims,
+// fellows («реестр членов», «реестр оценщиков») or named alone, and his
+// profession stands in its paragraph before it or in its sentence after; a register of firms, claims,
 // property or papers is none («реестр экспертных заключений»).
 bool person_register(const QString& fo, qsizetype at, qsizetype value, qsizetype end)
 {
@@ -176,10 +199,16 @@ bool person_register(const QString& fo, qsizetype at, qsizetype value, qsizetype
     }
     static const WordSet others(words_of(u"саморегулируемых требовани кредитор недвижим юридическ лицензи "
                                          u"егрюл егрип егрн залог уведомлени"));
-    if (others.any_in(QStringView(fo).mid(at, end - at)))
+    // After it, to the end of its sentence or bracket at most.
+    qsizetype to = std::max(end, value);
+    const auto ends = [&fo](qsizetype i) {
+        return util::one_of(fo.at(i), u");\n") || (fo.at(i) == u'.' && (i + 1 == fo.size() || !fo.at(i + 1).isDigit()));
+    };
+    for (const qsizetype last = std::min(fo.size(), to + 100); to < last && !ends(to);)
+        ++to;
+    if (others.any_in(QStringView(fo).mid(at, to - at)))
         return false;
     const qsizetype from = paragraph_start(fo, at, 300);
-    const qsizetype to = std::min(fo.size(), end + 100);
     return professions.any_in(QStringView(fo).mid(from, to - from));
 }
 
@@ -299,11 +328,15 @@ void add_professional_papers(const QString& text, const Folded& folded, bool asc
         for (const util::RegexMatch& m : matches_at(text, paper_re(paper).on(ascii), starts[p])) {
             if (paper == kRegister && !person_register(fo, m.start(), m.start(QStringLiteral("v")), m.end()))
                 continue;
+            if (paper == kMember
+                && !person_register(fo, m.start(QStringLiteral("v")), m.start(QStringLiteral("v")), m.end()))
+                continue;
             if (paper == kPolicy && !liability_policy(fo, m.start(), m.end()))
                 continue;
             if (after_bodies_register(fo, m.start(QStringLiteral("v"))))
                 continue;
-            push(text, m, QStringLiteral("s"), out, ours);
+            if (paper != kMember)
+                push(text, m, QStringLiteral("s"), out, ours);
             push(text, m, QStringLiteral("v"), out, ours);
             if (paper == kTraining)
                 if (const auto r = registration_after_re().on(ascii).search_starting_by(text, m.end(), m.end()))
