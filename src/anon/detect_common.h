@@ -637,6 +637,9 @@ void add_unquoted_orgs(const QString& text, std::size_t first, std::vector<Span>
 // (its name going on into the rows below), date of issue and division code
 // beside a passport's row.
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out);
+// A professional's register numbers, certificates and liability policy, a
+// passenger's ticket, an animal's veterinary passport and microchip.
+void add_professional_papers(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out);
 // Postal addresses: in the ordinary form, wholly in capitals, and abroad in
 // Latin letters after the words that announce an address.
 void add_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out);

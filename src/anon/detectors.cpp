@@ -443,6 +443,7 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
     drop_post_receipt_requisites(folded, out);
     drop_passports_on_licences(out);
     add_document_values(text, folded, ascii, out);
+    add_professional_papers(text, folded, ascii, out);
     add_requisite_values(text, folded, ascii, out);
     const std::size_t orgs = out.size();
     for (const auto& m : org_re().find_all(text))
