@@ -2278,6 +2278,19 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             }
             if (group.empty())
                 continue;
+            // A short word cut by a dot before a word in small letters is a
+            // label's abbreviation: «Юр. адрес», «Факт. адрес», «Почт. адрес».
+            if (group.size() == 1 && !group[0].init) {
+                qsizetype e = group[0].start;
+                while (e < text.size() && e - group[0].start <= 5 && text.at(e).isLetter())
+                    ++e;
+                qsizetype p = e + 1;
+                while (p < text.size() && p - e < 4 && (text.at(p) == u' ' || text.at(p) == u'\u00a0'))
+                    ++p;
+                if (e - group[0].start <= 5 && e < text.size() && text.at(e) == u'.' && p > e + 1
+                    && p < text.size() && text.at(p).isLower())
+                    continue;
+            }
             std::vector<Tok> keep;
             // «ИНН» is also a form of «Инна».
             for (const Tok& t : group)

@@ -1691,7 +1691,8 @@ TEST(PersonClasses, SurnameWithTheFormerInBrackets)
 
 // A region's adjective before «области», «обл.», «края» or «округа» is no
 // surname after a role word or a preposition; a car's make and model after a
-// role word, in Latin or Cyrillic letters, are no person.
+// role word, in Latin or Cyrillic letters, are no person; nor «Юр.», «Факт.»
+// or «Почт.» before «адрес» in a cell.
 TEST(PersonClasses, RegionsCarsAndAddressLabelsAreNoPersons)
 {
     check({
@@ -1706,7 +1707,10 @@ TEST(PersonClasses, RegionsCarsAndAddressLabelsAreNoPersons)
             { "истца Kia Rio, г/н", "ответчик Toyota Camry" } },
         { "автомобиль потерпевшего Hyundai Solaris и автомобиль истца Киа Рио столкнулись", {},
             { "потерпевшего Hyundai Solaris", "истца Киа Рио" } },
-        // A person after a role word still is one.
+        // A label's abbreviation in a cell; a surname after a role word still is one.
+        { "| Адрес: 344019, г. Ростов-на-Дону | Юр. адрес: 344011, г. Ростов-на-Дону |\n"
+          "| Факт. адрес: г. Шахты | Почт. адрес: а/я 15 |",
+            {}, { "| Юр. адрес:", "| Факт. адрес:", "| Почт. адрес:" } },
         { "истца Кияшко Рината и ответчика Свердлова Ивана", { "Кияшко Рината", "Свердлова Ивана" },
             { "истца", "ответчика" } },
     });
