@@ -3509,10 +3509,14 @@ qsizetype capitals_before_particle(const QString& text, const std::vector<Tok>& 
         return e;
     if (!word(i + 2))
         return -1;
+    // The particle first: the surname's reading is asked of few words.
+    const qsizetype e = capital_particle_after(text, toks[i + 2].end, latin);
+    if (e < 0)
+        return -1;
     const QString cased = name_cased(t.text);
     const bool surname = surname_beside(Tok { t.start, t.end, cased })
         || has_surname_shape(latin ? latin_to_cyrillic(cased) : cased);
-    return surname ? capital_particle_after(text, toks[i + 2].end, latin) : -1;
+    return surname ? e : -1;
 }
 
 // A surname with the former one in brackets right after it, both of a
