@@ -921,6 +921,9 @@ std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, 
         && adjacent(text, toks[i - 2], toks[i - 1]);
     if (!holder && !is_role_word(toks[i - 1].text))
         return i - 1;
+    // A car's make and model after its owner's role: «автомобилю истца Toyota Camry».
+    if (is_car_make(toks[i].text))
+        return i - 1;
     std::size_t j = i;
     bool named = false;
     while (j < toks.size() && j - i < 3 && latin_word(toks[j]) && toks[j].text.size() >= 2
@@ -2154,6 +2157,11 @@ bool surname_after_role(const QString& text, const std::vector<Tok>& toks, std::
         return false;
     if (is_role_word(t.text) || is_car_make(t.text))
         return false;
+    // A region's adjective before its unit, written short too: «адвокатов
+    // Челябинской обл.», «адвокатов Пермского края».
+    static const QSet<QString> units = word_set(u"обл области областью края краю крае округа округу округе р-на");
+    if (i + 1 < toks.size() && adjacent(text, t, toks[i + 1]) && units.contains(toks[i + 1].text))
+        return false;
     if (title && !names_detail::all_upper(t.text))
         return name_roles(t.text).contains(NameRoles::Surn) || !is_place_word(t.text);
     // A short word after it is a pronoun or a preposition, which agrees with nothing.
@@ -2270,6 +2278,19 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             }
             if (group.empty())
                 continue;
+            // A short word cut by a dot before a word in small letters is a
+            // label's abbreviation: «Юр. адрес», «Факт. адрес», «Почт. адрес».
+            if (group.size() == 1 && !group[0].init) {
+                qsizetype e = group[0].start;
+                while (e < text.size() && e - group[0].start <= 5 && text.at(e).isLetter())
+                    ++e;
+                qsizetype p = e + 1;
+                while (p < text.size() && p - e < 4 && (text.at(p) == u' ' || text.at(p) == u'\u00a0'))
+                    ++p;
+                if (e - group[0].start <= 5 && e < text.size() && text.at(e) == u'.' && p > e + 1
+                    && p < text.size() && text.at(p).isLower())
+                    continue;
+            }
             std::vector<Tok> keep;
             // «ИНН» is also a form of «Инна».
             for (const Tok& t : group)
@@ -3445,6 +3466,100 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
         [&above] { above = {}; });
 }
 
+// Where a Turkic particle in capitals of the words' script follows `at`
+// as a whole word, a few blanks between: its end, else -1. «КЫЗЫ», «ОГЛЫ»;
+// «UGLI», «OGLI», «KIZI» of an Uzbek or Azerbaijani name's Latin spelling.
+qsizetype capital_particle_after(const QString& text, qsizetype at, bool latin)
+{
+    qsizetype p = at;
+    while (p < text.size() && p - at < 4 && (text.at(p) == u' ' || text.at(p) == u'\u00a0'))
+        ++p;
+    if (p == at)
+        return -1;
+    qsizetype e = p;
+    while (e < text.size() && e - p <= 4 && text.at(e).isLetter())
+        ++e;
+    if (e - p != 4 || (e < text.size() && (text.at(e).isLetterOrNumber() || text.at(e) == u'-')))
+        return -1;
+    static const QSet<QString> cyrillic = word_set(u"КЫЗЫ ОГЛЫ ГЫЗЫ УГЛИ КИЗИ");
+    static const QSet<QString> roman = word_set(u"UGLI OGLI KIZI QIZI OGLU KYZY");
+    return (latin ? roman : cyrillic).contains(text.mid(p, 4)) ? e : -1;
+}
+
+// A full name in capitals closed by a Turkic particle: the particle marks
+// it whatever the dictionary knows of the given name and the father's
+// («ШАХБАЗОВА НУРАНА ЭЛЬЧИН КЫЗЫ», «YULDASHEV SHERZOD IKROM UGLI»). Three
+// words before it take a surname's shape or mark in the first; two are the
+// given name and the father's. The end of the particle, else -1.
+qsizetype capitals_before_particle(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const Tok& t = toks[i];
+    if (t.init || t.text.size() < 2 || !names_detail::all_upper(t.text) || is_role_word(name_cased(t.text)))
+        return -1;
+    const bool latin = is_latin_letter(t.text.at(0));
+    if (!latin && t.text.at(0).unicode() < 0x400)
+        return -1;
+    const auto word = [&](std::size_t k) {
+        return k < toks.size() && !toks[k].init && toks[k].text.size() >= 2 && names_detail::all_upper(toks[k].text)
+            && is_latin_letter(toks[k].text.at(0)) == latin && adjacent(text, toks[k - 1], toks[k]);
+    };
+    if (!word(i + 1))
+        return -1;
+    if (const qsizetype e = capital_particle_after(text, toks[i + 1].end, latin); e > 0)
+        return e;
+    if (!word(i + 2))
+        return -1;
+    // The particle first: the surname's reading is asked of few words.
+    const qsizetype e = capital_particle_after(text, toks[i + 2].end, latin);
+    if (e < 0)
+        return -1;
+    const QString cased = name_cased(t.text);
+    const bool surname = surname_beside(Tok { t.start, t.end, cased })
+        || has_surname_shape(latin ? latin_to_cyrillic(cased) : cased);
+    return surname ? e : -1;
+}
+
+// A surname with the former one in brackets right after it, both of a
+// surname's mark or shape and written alike, in any case: «САВЕЛЬЕВОЙ
+// (ГРОМОВОЙ) МАРИНЕ ПЕТРОВНЕ». The person takes a given name and
+// patronymic after the bracket. Its end, else -1.
+qsizetype surname_with_former(const QString& text, const std::vector<Tok>& toks, std::size_t i)
+{
+    const Tok& t = toks[i];
+    if (i + 1 >= toks.size() || t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x400)
+        return -1;
+    const Tok& f = toks[i + 1];
+    const qsizetype open = f.start - 1;
+    if (f.init || open < t.end || open - t.end > 2 || text.at(open) != u'(' || f.end >= text.size()
+        || text.at(f.end) != u')' || names_detail::all_upper(t.text) != names_detail::all_upper(f.text)
+        || f.text.size() < 3 || f.text.at(0).unicode() < 0x400)
+        return -1;
+    for (qsizetype k = t.end; k < open; ++k)
+        if (text.at(k) != u' ' && text.at(k) != u'\u00a0')
+            return -1;
+    const auto surname_like = [](const Tok& w) {
+        const QString cased = name_cased(w.text);
+        return !is_role_word(cased) && !is_place_word(cased)
+            && (surname_word(Tok { w.start, w.end, cased }) || has_surname_shape(cased));
+    };
+    if (!surname_like(t) || !surname_like(f))
+        return -1;
+    qsizetype e = f.end + 1;
+    if (i + 3 < toks.size()) {
+        const Tok& g = toks[i + 2];
+        const Tok& p = toks[i + 3];
+        bool blanks = g.start > e && g.start - e <= 3;
+        for (qsizetype k = e; blanks && k < g.start; ++k)
+            blanks = text.at(k) == u' ' || text.at(k) == u'\u00a0';
+        if (blanks && adjacent(text, g, p) && names_detail::all_upper(g.text) == names_detail::all_upper(t.text)) {
+            const Tok gc { g.start, g.end, name_cased(g.text) }, pc { p.start, p.end, name_cased(p.text) };
+            if (name_patr({ gc, pc }))
+                return with_particle(text, p.end);
+        }
+    }
+    return e;
+}
+
 } // namespace
 
 std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::TextLines* lines)
@@ -3521,6 +3636,19 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                 continue;
             }
             if (const qsizetype e = glued_initials_after(text, t); e > 0) {
+                out.emplace_back(t.start, e);
+                while (i < n && toks[i].start < e)
+                    ++i;
+                continue;
+            }
+            // A full name closed by a particle in capitals, and a surname
+            // with the former one in brackets.
+            if (const qsizetype e
+                = std::max(capitals_before_particle(text, toks, i), surname_with_former(text, toks, i));
+                e > 0) {
+                // The form's label took the surname alone just before.
+                while (!out.empty() && out.back().first >= t.start && out.back().second <= e)
+                    out.pop_back();
                 out.emplace_back(t.start, e);
                 while (i < n && toks[i].start < e)
                     ++i;

@@ -1635,3 +1635,83 @@ TEST(PersonClasses, DoubleSurnamesOfAnySecondPart)
         { "г. Орехово-Зуево, Альфа-Банк и Каменск-Уральский", {}, { "Альфа-Банк", "Каменск-Уральский" } },
     });
 }
+
+// A full name in capitals closed by «КЫЗЫ» or «ОГЛЫ» is one person though
+// the dictionary knows neither the given name nor the father's: in a cell of
+// a table, in a line. Words in capitals of a cell without a particle stay.
+TEST(PersonClasses, TurkicNamesInCapitalsTheDictionaryLacks)
+{
+    check({
+        { "| 4 | 03.05.2024 | 12 000,00 | перевод | ШАХБАЗОВА НУРАНА ЭЛЬЧИН КЫЗЫ | карта 4276 |",
+            { "ШАХБАЗОВА НУРАНА ЭЛЬЧИН КЫЗЫ" }, { "| перевод |", "| карта 4276 |", "12 000,00" } },
+        { "| Получатель | ГАХРАМАНОВ ТУРАЛ ЗАКИР ОГЛЫ |\n| Банк | ПАО СБЕРБАНК |",
+            { "ГАХРАМАНОВ ТУРАЛ ЗАКИР ОГЛЫ" }, { "| Получатель |", "| Банк |", "ПАО СБЕРБАНК" } },
+        { "Плательщик: ИСМАЙЛОВА ГЮНЕЛЬ ТАРИЕЛ КЫЗЫ, ИНН 770412345678", { "ИСМАЙЛОВА ГЮНЕЛЬ ТАРИЕЛ КЫЗЫ" },
+            { "Плательщик:", ", ИНН" } },
+        // No particle: a cell's words in capitals are no person.
+        { "| 5 | 04.05.2024 | ПЕРЕВОД С КАРТЫ НА КАРТУ | ОПЛАТА УСЛУГ СВЯЗИ |", {},
+            { "ПЕРЕВОД С КАРТЫ НА КАРТУ", "ОПЛАТА УСЛУГ СВЯЗИ" } },
+    });
+}
+
+// The Latin spelling of a Turkic name in a form, after «(латинскими
+// буквами):» or «Latin:», closed by «UGLI», «OGLI» or «KIZI», beside its
+// Cyrillic form. A remark in the slot stays.
+TEST(PersonClasses, LatinTurkicNamesInAForm)
+{
+    check({
+        { "1. Фамилия, имя, отчество: ЮЛДАШЕВ ШЕРЗОД ИКРОМ УГЛИ\n   (латинскими буквами): YULDASHEV SHERZOD IKROM "
+          "UGLI\n2. Дата рождения: 03.04.1992",
+            { "ЮЛДАШЕВ ШЕРЗОД ИКРОМ УГЛИ", "YULDASHEV SHERZOD IKROM UGLI" }, { "(латинскими буквами):", "2. Дата" } },
+        { "ФИО: Нематова Гулнора Рустам кизи\nLatin: NEMATOVA GULNORA RUSTAM KIZI\nПол: ж",
+            { "Нематова Гулнора Рустам кизи", "NEMATOVA GULNORA RUSTAM KIZI" }, { "Latin:", "Пол: ж" } },
+        { "ФИО: Гусейнов Орхан Ильгар оглы\nLatin: HUSEYNOV ORKHAN ILGAR OGLI\nГражданство: Азербайджан",
+            { "Гусейнов Орхан Ильгар оглы", "HUSEYNOV ORKHAN ILGAR OGLI" }, { "Latin:", "Гражданство" } },
+        { "(латинскими буквами): NOT APPLICABLE\nLatin: SEE PASSPORT", {}, { "NOT APPLICABLE", "SEE PASSPORT" } },
+    });
+}
+
+// A surname with the former one in brackets before the given name and
+// patronymic, in capitals or not and in any case: the bracket is the
+// person's. A bracketed role or remark stays.
+TEST(PersonClasses, SurnameWithTheFormerInBrackets)
+{
+    check({
+        { "дочери — САВЕЛЬЕВОЙ (ГРОМОВОЙ) МАРИНЕ ПЕТРОВНЕ, 03.02.1971 года рождения.",
+            { "САВЕЛЬЕВОЙ (ГРОМОВОЙ) МАРИНЕ ПЕТРОВНЕ" }, { "дочери —", "года рождения" } },
+        { "наследнику Савельевой (Громовой) Марине Петровне, 03.02.1971", { "Савельевой (Громовой) Марине Петровне" },
+            { "наследнику" } },
+        { "Истец: ТИМОШЕНКО (ПАВЛЮК) ОЛЬГА ИВАНОВНА\nАдрес: г. Тверь", { "ТИМОШЕНКО (ПАВЛЮК) ОЛЬГА ИВАНОВНА" },
+            { "Истец:", "Адрес:" } },
+        // Not a former surname.
+        { "ответчику ПЕТРОВУ (ИСТЦУ ПО ВСТРЕЧНОМУ ИСКУ) ИВАНУ", {}, { "(ИСТЦУ ПО ВСТРЕЧНОМУ ИСКУ)" } },
+        { "Фамилия: (не менялась)     Имя: —", {}, { "(не менялась)" } },
+    });
+}
+
+// A region's adjective before «области», «обл.», «края» or «округа» is no
+// surname after a role word or a preposition; a car's make and model after a
+// role word, in Latin or Cyrillic letters, are no person; nor «Юр.», «Факт.»
+// or «Почт.» before «адрес» in a cell.
+TEST(PersonClasses, RegionsCarsAndAddressLabelsAreNoPersons)
+{
+    check({
+        { "адвокат Коваль Роман Сергеевич, номер 66/1234 в реестре адвокатов Челябинской области, удостоверение",
+            { "Коваль Роман Сергеевич" }, { "адвокатов Челябинской области" } },
+        { "выдано Управлением Минюста России по Свердловской области 14.09.2016", {}, { "по Свердловской области" } },
+        { "рег. № 66/2291 в реестре адвокатов Пермского края, ИНН", {}, { "адвокатов Пермского края" } },
+        { "рег. № 74/118 в реестре адвокатов Челябинской обл., ИНН", {}, { "адвокатов Челябинской обл." } },
+        { "представитель истца из Ханты-Мансийского автономного округа и истец Ненецкого автономного округа", {},
+            { "Ханты-Мансийского автономного округа", "Ненецкого автономного округа" } },
+        { "не уступил дорогу автомобилю истца Kia Rio, г/н Т 482 КС 116, а ответчик Toyota Camry увёз.", {},
+            { "истца Kia Rio, г/н", "ответчик Toyota Camry" } },
+        { "автомобиль потерпевшего Hyundai Solaris и автомобиль истца Киа Рио столкнулись", {},
+            { "потерпевшего Hyundai Solaris", "истца Киа Рио" } },
+        // A label's abbreviation in a cell; a surname after a role word still is one.
+        { "| Адрес: 344019, г. Ростов-на-Дону | Юр. адрес: 344011, г. Ростов-на-Дону |\n"
+          "| Факт. адрес: г. Шахты | Почт. адрес: а/я 15 |",
+            {}, { "| Юр. адрес:", "| Факт. адрес:", "| Почт. адрес:" } },
+        { "истца Кияшко Рината и ответчика Свердлова Ивана", { "Кияшко Рината", "Свердлова Ивана" },
+            { "истца", "ответчика" } },
+    });
+}
