@@ -2683,6 +2683,37 @@ bool turkic_particle_at(const QString& text, qsizetype at)
 
 } // namespace
 
+namespace {
+
+// Whether the line from `b` opens with a form's label: up to three words,
+// then a colon («Дата рождения: …», «Адрес регистрации:»). Its first word
+// is no surname of the name that ends the line above.
+bool opens_with_label(const QString& text, qsizetype b)
+{
+    constexpr int kLabelWords = 3;
+    constexpr qsizetype kLongestWord = 24;
+    qsizetype i = b;
+    for (int words = 0; words < kLabelWords; ++words) {
+        const qsizetype w = i;
+        while (i < text.size() && i - w < kLongestWord
+            && (text.at(i).isLetter() || text.at(i) == u'.' || text.at(i) == u'-' || text.at(i) == u'/'))
+            ++i;
+        if (i == w)
+            return false;
+        qsizetype j = i;
+        while (j < text.size() && j - i < 2 && (text.at(j) == u' ' || text.at(j) == u'\t'))
+            ++j;
+        if (j < text.size() && text.at(j) == u':')
+            return true;
+        if (j == i)
+            return false;
+        i = j;
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<QString> join_name_lines(const QString& text)
 {
     std::optional<QString> out;
@@ -2723,7 +2754,7 @@ std::optional<QString> join_name_lines(const QString& text)
                 (*out)[i] = u' ';
             continue;
         }
-        if (!text.at(b).isUpper())
+        if (!text.at(b).isUpper() || opens_with_label(text, b))
             continue;
         const qsizetype line = text.lastIndexOf(u'\n', e - 1) + 1;
         const qsizetype next_end = text.indexOf(u'\n', b) < 0 ? text.size() : text.indexOf(u'\n', b);

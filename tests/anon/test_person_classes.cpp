@@ -1715,3 +1715,18 @@ TEST(PersonClasses, RegionsCarsAndAddressLabelsAreNoPersons)
             { "истца", "ответчика" } },
     });
 }
+
+// A given name and patronymic ending a form's line take no word of the next
+// line that opens with a label: «Дата» of «Дата рождения:» is no surname.
+TEST(PersonClasses, ALabelOnTheNextLineIsNoSurname)
+{
+    check({
+        { "Фамилия: ПЕТРОВА\nИмя, отчество: Наталья Петровна\nДата рождения: 12.03.1985\nМесто рождения: г. Тула",
+            { "ПЕТРОВА", "Наталья Петровна" }, { "Дата рождения:", "Место рождения:" } },
+        { "Имя, отчество: Олег Игоревич\nАдрес регистрации: г. Тверь, ул. Мира, д. 4", { "Олег Игоревич" },
+            { "Адрес регистрации:" } },
+        // A surname on the next line still joins its name.
+        { "Заявитель: Наталья Петровна\nСоколова, проживающая в г. Туле", { "Наталья Петровна\nСоколова" },
+            { "Заявитель:", "проживающая" } },
+    });
+}
