@@ -422,8 +422,14 @@ Windows passport_number_windows(const Folded& f, bool ascii_digits)
     // «изделия»), as that number would be no match in a scan of the whole.
     Windows out;
     std::vector<qsizetype> others;
+    // A thing's passport or number is named by one of these words: a text
+    // without them asks no number of it.
+    static const std::array<QStringView, 9> thing_words { u"паспорт", u"эффективност", u"инвентарн", u"заводск",
+        u"кадастров", u"серийн", u"реестров", u"учетн", u"учётн" };
+    const bool things = std::any_of(
+        thing_words.begin(), thing_words.end(), [&f](QStringView w) { return util::holds_text(f.folded, w); });
     for (const auto& w : digit_runs<2>(f, true)) {
-        if (after_number_label(f.text, w.first) || after_thing_passport(f.text, f.folded, w.first))
+        if (after_number_label(f.text, w.first) || (things && after_thing_passport(f.text, f.folded, w.first)))
             others.push_back(w.first);
         else
             out.push_back(w);
@@ -812,7 +818,12 @@ bool after_thing_passport(const QString& text, const QString& folded, qsizetype 
             w << QString::fromUtf8(s);
         return w;
     }();
+    // Asked at every number: a word whose first letter opens no stem of the
+    // list is passed over at once.
     const auto any_stem = [](const QStringList& list, QStringView w) {
+        const auto opens = [&w](const QString& st) { return st.at(0) == w.at(0); };
+        if (w.isEmpty() || std::none_of(list.begin(), list.end(), opens))
+            return false;
         return std::any_of(list.begin(), list.end(), [&w](const QString& st) { return w.startsWith(st); });
     };
     const QStringView label = word(i);
