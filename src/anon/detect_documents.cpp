@@ -3126,7 +3126,7 @@ void add_numbers_by_their_series(const QString& text, const Folded& f, bool asci
             continue;
         // Where a series may begin: a capital after no letter, digit or
         // hyphen, within reach before the digits.
-        for (qsizetype s = std::max<qsizetype>(last, at - kSeriesReach); s < at - 2; ++s) {
+        for (qsizetype s = std::max({ qsizetype { 0 }, last, at - kSeriesReach }); s < at - 2; ++s) {
             if (!text.at(s).isUpper()
                 || (s > 0 && (letter(s - 1) || text.at(s - 1).isDigit() || text.at(s - 1) == u'-')))
                 continue;

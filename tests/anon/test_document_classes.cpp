@@ -2249,6 +2249,8 @@ TEST(DocumentClasses, PapersOfMigrantsRefugeesAndGuardians)
         { "выдана справка серии МСЭ-2023 № 2207418, разработана ИПРА; копии справок МСЭ-2023 № 2207419 и МСЭ-2017 № "
           "0431826, ИПРА",
             { "МСЭ-2023 № 2207418", "МСЭ-2023 № 2207419", "МСЭ-2017 № 0431826" }, { "разработана ИПРА" } },
+        // At the text's very start: the series read back from the digits stops there.
+        { "ТК-IV 1234567 — трудовая книжка работника", { "ТК-IV 1234567" }, { "трудовая книжка работника" } },
         // Look-alikes: a certificate of conformity, a statement's number, a
         // guardianship's order.
         { "сертификат соответствия РОСС 0417823; заявление о предоставлении временного убежища № 012875 от "
