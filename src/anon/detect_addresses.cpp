@@ -1938,10 +1938,9 @@ void add_partnership_homes(const QString& text, std::vector<Span>& out)
 // read from inside it or just after it (its street and house) is joined to
 // it, whatever words stand before. A village alone («в с. Ивановка») or one
 // with no street after other words (a court's seat, a scene) stays as it was.
-void add_villages_of_districts(const QString& text, std::size_t first_found, std::vector<Span>& out)
+void add_villages_of_districts(
+    const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
 {
-    static const WordSet kinds(words_of(u"д. дер. деревн с. село селе сел. х. хут. хутор ст-ц станиц пос. п. посёл "
-                                        u"посел пгт рп р.п. р. аул слобод рабоч"));
     static const Regex lives(
         QStringLiteral(R"((?<!\w)(?:прожива|жив[уёе]|жил|зарегистрир|переехал|выехал|прибыл|вселил|адрес|)"
                        R"(жительства|регистрации|пребывания|проживания)[а-яё]{0,10}+[ \t\x{a0}]*+[:|]?[ \t\x{a0}]*+)"
@@ -2003,8 +2002,10 @@ void add_villages_of_districts(const QString& text, std::size_t first_found, std
         const char16_t c = text.at(j).unicode(), d = text.at(j + 1).unicode();
         return ((c >= u'А' && c <= u'Я') || c == u'Ё') && ((d >= u'а' && d <= u'я') || d == u'ё');
     };
-    for (const qsizetype at : kinds.word_starts_in(text)) {
-        if (!name_follows(at))
+    // The kinds' words at a word's start, found in the folded text with the
+    // other readers' starting words: a capital's kind word fails the pattern.
+    for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
+        if ((at > 0 && text.at(at - 1).isLetter()) || !name_follows(at))
             continue;
         const auto m = village.match_at(text, at);
         if (!m)
@@ -2192,7 +2193,13 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_untyped_streets(text, folded, ascii, first_found, out);
     add_lone_postcodes(text, folded, ascii, first_found, out);
     add_partnership_homes(text, out);
-    add_villages_of_districts(text, first_found, out);
+    add_villages_of_districts(text, folded, first_found, out);
+}
+
+std::vector<QString> village_kind_words()
+{
+    return words_of(u"д. дер. деревн с. село селе сел. х. хут. хутор ст-ц станиц пос. п. посёл посел пгт рп р.п. р. аул "
+                    u"слобод рабоч");
 }
 
 } // namespace verdolina::anon::detect

@@ -232,6 +232,9 @@ const WordGroups& start_words()
         std::vector<std::vector<QString>> groups = paper_word_groups();
         for (auto& g : requisite_word_groups())
             groups.push_back(std::move(g));
+        for (auto& g : professional_word_groups())
+            groups.push_back(std::move(g));
+        groups.push_back(village_kind_words());
         return WordGroups(groups);
     }();
     return words;
@@ -241,6 +244,18 @@ std::size_t requisite_groups_base()
 {
     static const std::size_t base = paper_word_groups().size();
     return base;
+}
+
+std::size_t professional_groups_base()
+{
+    static const std::size_t base = requisite_groups_base() + requisite_word_groups().size();
+    return base;
+}
+
+std::size_t village_group()
+{
+    static const std::size_t group = professional_groups_base() + professional_word_groups().size();
+    return group;
 }
 
 } // namespace verdolina::anon::detect

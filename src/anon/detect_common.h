@@ -230,13 +230,19 @@ int word_gate(std::initializer_list<const char16_t*> words, bool written);
 
 // The groups of words the papers' readers (detect_documents.cpp) and the
 // requisites' readers (detect_requisites.cpp) start from, read in one
-// reading of a text for all of them: the papers' groups first, numbered as
-// their own list numbers them, then the requisites' from
+// reading of the folded text for all of them: the papers' groups first,
+// numbered as their own list numbers them, then the requisites' from
 // requisite_groups_base().
 std::vector<std::vector<QString>> paper_word_groups();
 std::vector<std::vector<QString>> requisite_word_groups();
+// The professionals' and passengers' papers' labels (detect_professional_papers.cpp)
+// and the kinds of villages (detect_addresses.cpp) follow, from their bases.
+std::vector<std::vector<QString>> professional_word_groups();
+std::vector<QString> village_kind_words();
 const WordGroups& start_words();
 std::size_t requisite_groups_base();
+std::size_t professional_groups_base();
+std::size_t village_group();
 
 struct Det;
 const std::vector<Det>& detectors();
@@ -300,7 +306,8 @@ struct Folded {
             if (w == word)
                 return places;
         std::vector<qsizetype> places;
-        for (qsizetype at = util::find_text(folded, word); at >= 0; at = util::find_text(folded, word, at + word.size()))
+        for (qsizetype at = util::find_text(folded, word); at >= 0;
+             at = util::find_text(folded, word, at + word.size()))
             places.push_back(at);
         places_.emplace_back(word.toString(), std::move(places));
         return places_.back().second;
@@ -550,7 +557,7 @@ TableRow::Kind read_row(const QString& text, qsizetype line, TableRow& row);
 // Reads `text` line by line as a table's rows, rules passed over: calls
 // `on_row(row)` with each row of cells and `on_break()` at each line that is
 // no row, where the columns under a heading end.
-template <class OnRow, class OnBreak> void for_each_table_row(const QString& text, OnRow&& on_row, OnBreak&& on_break)
+template<class OnRow, class OnBreak> void for_each_table_row(const QString& text, OnRow&& on_row, OnBreak&& on_break)
 {
     TableRow row;
     for (qsizetype line = 0; line < text.size(); line = row.next) {

@@ -162,7 +162,8 @@ std::vector<qsizetype> bare_mobiles(const Folded& f, bool ascii_digits)
         const auto area = [](int d) { return d == 3 || d == 4 || d == 8; };
         const bool bare = length == 10 && first == 9;
         const bool trunk = length == 11 && (first == 7 || first == 8) && second == 9;
-        const bool landline = (length == 10 && area(first)) || (length == 11 && (first == 7 || first == 8) && area(second));
+        const bool landline
+            = (length == 10 && area(first)) || (length == 11 && (first == 7 || first == 8) && area(second));
         if (!bare && !trunk && !landline)
             continue;
         const NumberLabel label = label_before(f, at);
@@ -224,7 +225,8 @@ qsizetype city_number_end(const QString& t, qsizetype at)
 void add_phone_column(const QString& text, std::vector<Span>& out)
 {
     constexpr qsizetype kLongestHeading = 60;
-    if (!text.contains(u"елефон") && !text.contains(u"ЕЛЕФОН") && !text.contains(u"Тел.") && !text.contains(u"тел."))
+    if (!util::holds_text(text, u"елефон") && !util::holds_text(text, u"ЕЛЕФОН") && !util::holds_text(text, u"Тел.")
+        && !util::holds_text(text, u"тел."))
         return;
     const auto heading = [&text](qsizetype a, qsizetype b) {
         if (b - a > kLongestHeading)
@@ -309,7 +311,18 @@ void add_phone_extensions(const QString& text, std::vector<Span>& out)
         }
         qsizetype end = s.end;
         const QString source = s.source;
-        for (int n = 0; n < kMostListed && end < text.size(); ++n) {
+        // A listed number's groups («12-34-56») stand within a short reach
+        // of the phone's end: most phones are not asked the pattern.
+        const auto groups_near = [&text](qsizetype from) {
+            constexpr qsizetype kReach = 72;
+            const qsizetype to = std::min(text.size() - 3, from + kReach);
+            for (qsizetype i = from + 1; i < to; ++i)
+                if (text.at(i) == u'-' && text.at(i - 1).isDigit() && text.at(i + 1).isDigit()
+                    && text.at(i + 2).isDigit())
+                    return true;
+            return false;
+        };
+        for (int n = 0; n < kMostListed && end < text.size() && groups_near(end); ++n) {
             const auto m = listed.match_at(text, end);
             if (!m)
                 break;
@@ -353,8 +366,8 @@ void add_contact_detectors(DetectorTable& t)
                 R"((?![\w])(?:/[^\s<>"«»]*)?|(?<![@\w.])[a-z0-9][a-z0-9\-]*+(?<!http|https|www)(*SKIP)(*F)))")),
         true, site_check);
     // A site opens with its scheme or «www.», or ends its host in one of these domains.
-    t.last().may_match = any_word({ u"http", u"www.", u".ru", u".рф", u".com", u".net", u".org", u".su", u".info", u".biz", u".рус",
-        u".online", u".site", u".pro", u".io" });
+    t.last().may_match = any_word({ u"http", u"www.", u".ru", u".рф", u".com", u".net", u".org", u".su", u".info",
+        u".biz", u".рус", u".online", u".site", u".pro", u".io" });
     // A wrapped line may break a number right after the hyphen between two
     // of its groups: «555-⏎12-34».
     const QString hyphen_break = QStringLiteral(R"(-[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)");
@@ -386,8 +399,8 @@ void add_contact_detectors(DetectorTable& t)
     // fax's, which the trunk-prefixed form of detector 15 misses: «тел.
     // 45-67-89», «факс 45-67-90».
     t.add(24, PHONE,
-        QStringLiteral(R"((?=[тф])(?:(?:(?<![\wА-Яа-яЁё])(?:тел\.?|факс\w{0,3}+)|телефон\w*+)[^\d\n]{0,20}?(?P<v>)") + ND()
-            + QStringLiteral(R"((?:\d{3}|\d{1,2}))") + hyphen + QStringLiteral(R"(\d{2})") + hyphen
+        QStringLiteral(R"((?=[тф])(?:(?:(?<![\wА-Яа-яЁё])(?:тел\.?|факс\w{0,3}+)|телефон\w*+)[^\d\n]{0,20}?(?P<v>)")
+            + ND() + QStringLiteral(R"((?:\d{3}|\d{1,2}))") + hyphen + QStringLiteral(R"(\d{2})") + hyphen
             + QStringLiteral(R"(\d{2}))") + NDA() + QStringLiteral(R"(|телефон\w*+(*SKIP)(*F)))"),
         true);
     t.last().may_match = any_word({ u"тел", u"факс" });
@@ -411,7 +424,8 @@ void add_contact_detectors(DetectorTable& t)
     {
         const QString prefix = QStringLiteral(R"((?<![\w+.\-])(?:\+7|8)[ .]?)");
         const auto code = [](const QString& digits) {
-            return QStringLiteral(R"((?:\()") + digits + QStringLiteral(R"(\)[ .]?|)") + digits + QStringLiteral(R"(\.))");
+            return QStringLiteral(R"((?:\()") + digits + QStringLiteral(R"(\)[ .]?|)") + digits
+                + QStringLiteral(R"(\.))");
         };
         t.add(42, PHONE,
             led(QStringLiteral("[+89(]"),

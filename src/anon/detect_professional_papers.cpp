@@ -30,12 +30,10 @@ enum Paper : std::size_t {
 };
 
 // The words each paper's label begins with, read at the start of a word.
-const WordSet& label_words()
+std::vector<QString> label_words()
 {
-    static const WordSet words(
-        words_of(u"реестр квалификационн аттестат полис удостоверени свидетельств сертификат диплом билет "
-                 u"авиабилет посадочн ветеринарн ветпаспорт микрочип чип транспондер регистрационн рег."));
-    return words;
+    return words_of(u"реестр квалификационн аттестат полис удостоверени свидетельств сертификат диплом билет "
+                    u"авиабилет посадочн ветеринарн ветпаспорт микрочип чип транспондер регистрационн рег.");
 }
 
 Paper paper_of(std::size_t word)
@@ -309,15 +307,16 @@ void add_professional_papers(const QString& text, const Folded& folded, bool asc
             return s.category == MANUAL && s.source == u"regex:23"
                 && ((bodies && after_bodies_register(fo, s.start)) || after_act(fo, s.start));
         });
+    // The labels' words at a word's start, found with the other readers'
+    // starting words in one reading of the text.
     std::array<std::vector<qsizetype>, kPapers> starts;
     bool any = false;
-    label_words().each_in<true>(QStringView(fo), [&](std::size_t word, qsizetype at) {
-        auto& places = starts[paper_of(word)];
-        if (places.empty() || places.back() != at)
-            places.push_back(at);
-        any = true;
-        return false;
-    });
+    for (std::size_t p = 0; p < kPapers; ++p)
+        for (const qsizetype at : folded.starts_of(start_words(), professional_groups_base() + p))
+            if (at == 0 || !fo.at(at - 1).isLetter()) {
+                starts[p].push_back(at);
+                any = true;
+            }
     if (!any)
         return;
     std::vector<std::pair<qsizetype, qsizetype>> ours;
@@ -344,6 +343,16 @@ void add_professional_papers(const QString& text, const Folded& folded, bool asc
         }
     }
     drop_values_inside(ours, out);
+}
+
+std::vector<std::vector<QString>> professional_word_groups()
+{
+    // By paper, in the order of Paper.
+    const std::vector<QString> words = label_words();
+    std::vector<std::vector<QString>> groups(kPapers);
+    for (std::size_t k = 0; k < words.size(); ++k)
+        groups[paper_of(k)].push_back(words[k]);
+    return groups;
 }
 
 } // namespace verdolina::anon::detect
