@@ -155,12 +155,24 @@ private:
                 if (i > 0 && QChar(p[i - 1]).isLetter())
                     continue;
             const auto [from, to] = ranges_[slot];
-            for (std::size_t k = from; k < to; ++k) {
+            // A letter's words are in order: its one-letter word first, then
+            // those of each second letter together, found by halving, not
+            // compared one by one.
+            std::size_t k = from;
+            for (; k < to && words_[k].size() == 1; ++k)
+                if (hit(number_[k], p + i))
+                    return;
+            if (i + 1 >= n)
+                continue;
+            const char16_t second = p[i + 1];
+            k = static_cast<std::size_t>(std::lower_bound(words_.begin() + static_cast<std::ptrdiff_t>(k),
+                                             words_.begin() + static_cast<std::ptrdiff_t>(to), second,
+                                             [](const std::u16string& w, char16_t c) { return w[1] < c; })
+                - words_.begin());
+            for (; k < to && words_[k][1] == second; ++k) {
                 const std::u16string& w = words_[k];
-                const auto size = static_cast<qsizetype>(w.size());
-                if (size > n - i || (size > 1 && p[i + 1] != w[1]))
-                    continue;
-                if (std::equal(w.begin() + 1, w.end(), p + i + 1) && hit(number_[k], p + i))
+                if (static_cast<qsizetype>(w.size()) <= n - i && std::equal(w.begin() + 2, w.end(), p + i + 2)
+                    && hit(number_[k], p + i))
                     return;
             }
         }
