@@ -2758,17 +2758,27 @@ std::optional<QString> join_name_lines(const QString& text)
             continue;
         const qsizetype line = text.lastIndexOf(u'\n', e - 1) + 1;
         const qsizetype next_end = text.indexOf(u'\n', b) < 0 ? text.size() : text.indexOf(u'\n', b);
-        std::vector<Tok> above = tokens_in(text, std::max(line, e - 120), e);
-        std::vector<Tok> below = tokens_in(text, b, std::min(next_end, b + 120));
-        // A seal's «М.П.» at a line's end is none of a name's initials.
-        drop_no_name_tokens(text, above);
-        drop_no_name_tokens(text, below);
+        // The last three tokens above and the first three below that can be
+        // part of a name (a seal's «М.П.» at a line's end is none of a name's
+        // initials), each judged only until three are kept.
+        constexpr std::size_t kKept = 3;
+        std::vector<Tok> above;
+        {
+            std::vector<Tok> all = tokens_in(text, std::max(line, e - 120), e);
+            for (auto it = all.rbegin(); it != all.rend() && above.size() < kKept; ++it)
+                if (!no_name_token(text, *it))
+                    above.push_back(std::move(*it));
+            std::reverse(above.begin(), above.end());
+        }
+        std::vector<Tok> below;
+        {
+            std::vector<Tok> all = tokens_in(text, b, std::min(next_end, b + 120));
+            for (auto it = all.begin(); it != all.end() && below.size() < kKept; ++it)
+                if (!no_name_token(text, *it))
+                    below.push_back(std::move(*it));
+        }
         if (above.empty() || below.empty() || above.back().end != e || below.front().start != b)
             continue;
-        if (above.size() > 3)
-            above.erase(above.begin(), above.end() - 3);
-        if (below.size() > 3)
-            below.resize(3);
         if (surname_and_initials_across(text, above, below) || initials_across(text, above, below)
             || surname_above_name_below(text, above, below) || given_name_above_patronymic_below(text, above, below)
             || name_above_surname_below(text, above, below)) {
