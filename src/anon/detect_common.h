@@ -583,12 +583,47 @@ template<class OnRow, class OnBreak> void for_each_table_row(const QString& text
     }
 }
 
+// Calls `on_cell(a, b)` with each cell of the rows under a heading row, in
+// the columns `heads(row)` names for it (the places of its heading cells,
+// ascending; none for a row that heads nothing): down to a row of another
+// kind or a line that is no row. Cells set apart by blanks are told only by
+// their count, so only a row of the heading's count is read.
+template<class Heads, class OnCell> void for_each_cell_under(const QString& text, Heads&& heads, OnCell&& on_cell)
+{
+    TableRow::Kind kind = TableRow::None; // of the heading in force
+    std::size_t heading_cells = 0;
+    std::vector<std::size_t> columns; // under the heading in force, ascending
+    for_each_table_row(
+        text,
+        [&](const TableRow& row) {
+            std::vector<std::size_t> named = heads(row);
+            if (!named.empty()) {
+                columns = std::move(named);
+                kind = row.kind;
+                heading_cells = row.cells.size();
+            } else if (row.kind != kind) {
+                columns.clear();
+            } else if (kind != TableRow::Blanks || row.cells.size() == heading_cells) {
+                for (const std::size_t k : columns) {
+                    if (k >= row.cells.size())
+                        break;
+                    on_cell(row.cells[k].first, row.cells[k].second);
+                }
+            }
+        },
+        [&columns] { columns.clear(); });
+}
+
 // The first places of the cells of a table's rows that stand under a
 // heading cell holding one of `heading`'s words (in the folded text): the
 // rows are the lines below the heading's with its separator of cells («|»,
 // a tab, or runs of two blanks and as many cells), down to the first line
 // without one; rules between the rows are passed over.
 Windows table_cells_under(const Folded& f, const WordSet& heading);
+
+// The start of the paragraph holding `at` (after a blank line) in `text`, or
+// `reach` characters before `at`.
+qsizetype paragraph_start(const QString& text, qsizetype at, qsizetype reach);
 
 // The detectors of each kind, with their numbers.
 void add_contact_detectors(DetectorTable& t);

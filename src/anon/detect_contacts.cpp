@@ -234,44 +234,25 @@ void add_phone_column(const QString& text, std::vector<Span>& out)
         const QString cell = util::lower(text.mid(a, b - a));
         return cell.contains(u"телефон") || cell.startsWith(u"тел.") || cell.contains(QStringLiteral(" тел."));
     };
-    TableRow::Kind kind = TableRow::None; // of the heading in force
-    std::size_t heading_cells = 0;
-    std::vector<std::size_t> columns; // under the heading in force
-    for_each_table_row(
+    for_each_cell_under(
         text,
         [&](const TableRow& row) {
             std::vector<std::size_t> heads;
             for (std::size_t k = 0; k < row.cells.size(); ++k)
                 if (heading(row.cells[k].first, row.cells[k].second))
                     heads.push_back(k);
-            if (!heads.empty()) {
-                columns = std::move(heads);
-                kind = row.kind;
-                heading_cells = row.cells.size();
-                return;
-            }
-            if (row.kind != kind) {
-                columns.clear();
-                return;
-            }
-            // Cells set apart by blanks are told only by their count.
-            if (kind == TableRow::Blanks && row.cells.size() != heading_cells)
-                return;
-            for (const std::size_t k : columns) {
-                if (k >= row.cells.size())
-                    break;
-                const auto [a, b] = row.cells[k];
-                const qsizetype e = a < b ? city_number_end(text, a) : -1;
-                if (e < 0)
-                    continue;
-                qsizetype rest = e;
-                while (rest < b && text.at(rest) == u' ')
-                    ++rest;
-                if (rest == b || text.at(rest) == u'(')
-                    out.push_back(Span { a, e, PHONE, text.mid(a, e - a), QStringLiteral("regex:24") });
-            }
+            return heads;
         },
-        [&columns] { columns.clear(); });
+        [&](qsizetype a, qsizetype b) {
+            const qsizetype e = a < b ? city_number_end(text, a) : -1;
+            if (e < 0)
+                return;
+            qsizetype rest = e;
+            while (rest < b && text.at(rest) == u' ')
+                ++rest;
+            if (rest == b || text.at(rest) == u'(')
+                out.push_back(Span { a, e, PHONE, text.mid(a, e - a), QStringLiteral("regex:24") });
+        });
 }
 
 } // namespace

@@ -1114,36 +1114,39 @@ Windows table_cells_under(const Folded& f, const WordSet& heading)
     // With no heading's word in the text no row is read.
     if (!heading.any_in(f.folded))
         return {};
-    const QString& t = f.text;
     Windows out;
-    TableRow::Kind kind = TableRow::None; // of the heading in force
-    std::size_t heading_cells = 0;
-    std::vector<int> columns; // under the heading in force, ascending
-    for_each_table_row(t, [&](const TableRow& row) {
-        std::vector<int> heads;
-        for (std::size_t k = 0; k < row.cells.size(); ++k) {
-            const auto [a, b] = row.cells[k];
-            if (b - a <= kLongestHeading && heading.any_in(QStringView(f.folded).mid(a, b - a)))
-                heads.push_back(static_cast<int>(k));
-        }
-        if (!heads.empty()) {
-            columns = std::move(heads);
-            kind = row.kind;
-            heading_cells = row.cells.size();
-        } else if (row.kind != kind) {
-            columns.clear();
-        } else if (kind != TableRow::Blanks || row.cells.size() == heading_cells) {
-            // Cells set apart by blanks are told only by their count.
-            for (const int k : columns) {
-                if (static_cast<std::size_t>(k) >= row.cells.size())
-                    break;
-                const auto [a, b] = row.cells[static_cast<std::size_t>(k)];
-                if (a < b)
-                    out.emplace_back(a, a);
+    for_each_cell_under(
+        f.text,
+        [&](const TableRow& row) {
+            std::vector<std::size_t> heads;
+            for (std::size_t k = 0; k < row.cells.size(); ++k) {
+                const auto [a, b] = row.cells[k];
+                if (b - a <= kLongestHeading && heading.any_in(QStringView(f.folded).mid(a, b - a)))
+                    heads.push_back(k);
             }
-        }
-    }, [&columns] { columns.clear(); });
+            return heads;
+        },
+        [&out](qsizetype a, qsizetype b) {
+            if (a < b)
+                out.emplace_back(a, a);
+        });
     return out;
+}
+
+qsizetype paragraph_start(const QString& text, qsizetype at, qsizetype reach)
+{
+    qsizetype from = at;
+    while (from > 0 && at - from < reach) {
+        if (text.at(from - 1) == u'\n') {
+            qsizetype j = from - 1;
+            while (j > 0 && (text.at(j - 1) == u' ' || text.at(j - 1) == u'\t' || text.at(j - 1) == u'\r'))
+                --j;
+            if (j > 0 && text.at(j - 1) == u'\n')
+                break;
+        }
+        --from;
+    }
+    return from;
 }
 
 namespace {
@@ -2759,17 +2762,7 @@ void add_member_numbers(const QString& text, const Folded& f, bool ascii, std::v
         if (!m)
             continue;
         // Back to the paragraph's start or kReach characters.
-        qsizetype from = at;
-        while (from > 0 && at - from < kReach) {
-            if (fo.at(from - 1) == u'\n') {
-                qsizetype j = from - 1;
-                while (j > 0 && (fo.at(j - 1) == u' ' || fo.at(j - 1) == u'\t' || fo.at(j - 1) == u'\r'))
-                    --j;
-                if (j > 0 && fo.at(j - 1) == u'\n')
-                    break;
-            }
-            --from;
-        }
+        const qsizetype from = paragraph_start(fo, at, kReach);
         if (!professions.any_in(QStringView(fo).mid(from, at - from)))
             continue;
         const qsizetype s = m->start(QStringLiteral("v"));

@@ -151,23 +151,6 @@ const Compiled& paper_re(Paper paper)
     return res[paper];
 }
 
-// The start of the paragraph holding `at`, or `reach` characters before it.
-qsizetype paragraph_start(const QString& fo, qsizetype at, qsizetype reach)
-{
-    qsizetype from = at;
-    while (from > 0 && at - from < reach) {
-        if (fo.at(from - 1) == u'\n') {
-            qsizetype j = from - 1;
-            while (j > 0 && (fo.at(j - 1) == u' ' || fo.at(j - 1) == u'\t' || fo.at(j - 1) == u'\r'))
-                --j;
-            if (j > 0 && fo.at(j - 1) == u'\n')
-                break;
-        }
-        --from;
-    }
-    return from;
-}
-
 // A register's number is a person's where the register is named of his
 // fellows («реестр членов», «реестр оценщиков») or named alone, and his
 // profession stands in its paragraph before it or in its sentence after; a register of firms, claims,

@@ -1658,13 +1658,10 @@ void add_gun_table_serials(const Folded& f, std::vector<Span>& out)
     static const WordSet gun_words(words_of(u"калибр оружи ружь ствол"));
     if (!number_words.any_in(f.folded) || !gun_words.any_in(f.folded))
         return;
-    TableRow::Kind kind = TableRow::None;
-    std::size_t heading_cells = 0;
-    std::vector<std::size_t> columns;
-    for_each_table_row(t, [&](const TableRow& row) {
+    const auto heads = [&](const TableRow& row) {
         const bool calibre = std::any_of(row.cells.begin(), row.cells.end(),
             [&](const auto& c) { return c.second - c.first <= kLongestCell && folded_cell(c).contains(u"калибр"); });
-        std::vector<std::size_t> heads;
+        std::vector<std::size_t> named;
         for (std::size_t k = 0; k < row.cells.size(); ++k) {
             const QStringView cell = folded_cell(row.cells[k]);
             if (cell.size() > kLongestCell || (!cell.contains(u"номер") && !cell.startsWith(u"серия"))
@@ -1672,43 +1669,29 @@ void add_gun_table_serials(const Folded& f, std::vector<Span>& out)
                 || cell.contains(u"билет"))
                 continue;
             if (calibre || cell.contains(u"оружи") || cell.contains(u"ружь") || cell.contains(u"ствол"))
-                heads.push_back(k);
+                named.push_back(k);
         }
-        if (!heads.empty()) {
-            columns = std::move(heads);
-            kind = row.kind;
-            heading_cells = row.cells.size();
-            return;
-        }
-        if (row.kind != kind) {
-            columns.clear();
-            return;
-        }
-        if (kind == TableRow::Blanks && row.cells.size() != heading_cells)
-            return;
-        for (const std::size_t k : columns) {
-            if (k >= row.cells.size())
-                break;
-            auto [a, b] = row.cells[k];
-            if (a < b && t.at(a) == u'№') {
+        return named;
+    };
+    for_each_cell_under(t, heads, [&](qsizetype a, qsizetype b) {
+        if (a < b && t.at(a) == u'№') {
+            ++a;
+            while (a < b && (t.at(a) == u' ' || t.at(a) == QChar(0xa0)))
                 ++a;
-                while (a < b && (t.at(a) == u' ' || t.at(a) == QChar(0xa0)))
-                    ++a;
-            }
-            const QStringView cell = QStringView(t).mid(a, b - a);
-            if (cell.isEmpty() || cell.size() > 24)
-                continue;
-            int digits = 0, run = 0;
-            bool shaped = true;
-            for (const QChar c : cell) {
-                run = c.isDigit() ? run + 1 : 0;
-                digits = std::max(digits, run);
-                shaped = shaped && (c.isDigit() || (c.isLetter() && c.isUpper()) || c == u'-' || c == u' ');
-            }
-            if (shaped && digits >= 3)
-                out.push_back(Span { a, b, VIN, cell.toString(), QStringLiteral("regex:22") });
         }
-    }, [&columns] { columns.clear(); });
+        const QStringView cell = QStringView(t).mid(a, b - a);
+        if (cell.isEmpty() || cell.size() > 24)
+            return;
+        int digits = 0, run = 0;
+        bool shaped = true;
+        for (const QChar c : cell) {
+            run = c.isDigit() ? run + 1 : 0;
+            digits = std::max(digits, run);
+            shaped = shaped && (c.isDigit() || (c.isLetter() && c.isUpper()) || c == u'-' || c == u' ');
+        }
+        if (shaped && digits >= 3)
+            out.push_back(Span { a, b, VIN, cell.toString(), QStringLiteral("regex:22") });
+    });
 }
 
 // A foreign bank's account after an account's word, sixteen digits or
