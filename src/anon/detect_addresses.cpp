@@ -2052,16 +2052,6 @@ void add_villages_of_districts(
 
 } // namespace
 
-// Whether a word the dictionary knows as a place's name: the city closing
-// an address after its house («…, 74–212, Северодвинск») is one, a
-// person's surname after it («…, кв. 3, Иванов») none.
-bool place_name(const QString& word)
-{
-    static const int geox = Grammemes::id_of("Geox");
-    const std::vector<Parse> rs = morph().parse(util::lower(word));
-    return std::any_of(rs.begin(), rs.end(), [](const Parse& p) { return p.tag.has(geox); });
-}
-
 // A full stop after a capitalised name's word ends the sentence, not the
 // address: «… по улице Кедрова.» is masked without it.
 qsizetype without_sentence_stop(const QString& val)
@@ -2160,6 +2150,9 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             // An address never begins with a space or comma, so stripping
             // both ends only trims its end.
             const qsizetype city = m.matched(QStringLiteral("last_city")) ? m.start(QStringLiteral("last_city")) : -1;
+            // The city closing an address after its house («…, 74–212,
+            // Северодвинск») is a place's name, a person's surname after it
+            // («…, кв. 3, Иванов») none.
             QString whole = city >= 0 && !place_name(m.group(QStringLiteral("last_city")))
                 ? text.mid(m.start(), city - m.start())
                 : m.group();

@@ -340,13 +340,9 @@ std::vector<QString> declined(const QString& name)
 // alone it names the place as often as a firm called after it.
 bool geographical(const QString& word)
 {
-    static const int geox = Grammemes::id_of("Geox");
     // A hyphenated name is read by its last part («Стройресурс-Урал»): only
     // a single word is tested.
-    if (word.contains(u' ') || word.contains(u'-'))
-        return false;
-    const std::vector<Parse> readings = morph().parse(util::lower(word));
-    return std::any_of(readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(geox); });
+    return !word.contains(u' ') && !word.contains(u'-') && place_name(word);
 }
 
 // The forms of an entry, each with whether it is a firm's short name

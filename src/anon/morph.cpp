@@ -1375,4 +1375,11 @@ bool known(const QString& word)
     });
 }
 
+bool place_name(const QString& word)
+{
+    static const int geox = Grammemes::id_of("Geox");
+    const std::vector<Parse> rs = morph().parse(util::lower(word));
+    return std::any_of(rs.begin(), rs.end(), [](const Parse& p) { return p.tag.has(geox); });
+}
+
 }  // namespace verdolina::anon

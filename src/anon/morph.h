@@ -236,5 +236,8 @@ private:
 // A word of fewer than 2 characters has no roles and the analyser is not asked.
 NameRoles name_roles(const QString& word);
 bool known(const QString& word);
+// Whether the dictionary reads the word (any letter case) as a place's name
+// («Северодвинск», «Урал»); not memoised.
+bool place_name(const QString& word);
 
 }  // namespace verdolina::anon
