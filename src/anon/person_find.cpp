@@ -3492,11 +3492,13 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
                     const bool parts = below.size() == 1
                         ? top.size() == 2 && given(top[1]) && !patronymic(top[1])
                         : top.size() == 1 && given(below[0]);
+                    if (!parts) // an empty cell above has no surname to read
+                        continue;
                     // The surname one the dictionary marks so or lacks: a
                     // common word above («Сомова», a possessive) is the
                     // recogniser's to judge with its line.
                     const QString surname = title_cased(top[0].text);
-                    if (!parts || is_role_word(surname) || is_place_word(surname)
+                    if (is_role_word(surname) || is_place_word(surname)
                         || (known(surname) && !name_roles(surname).contains(NameRoles::Surn)))
                         continue;
                     out.emplace_back(top.front().start, top.back().end);

@@ -1222,3 +1222,33 @@ TEST(AnonQuality, UnseenDocumentsZN)
 {
     unseen_documents("anon_docs_unseen_zn.jsonl", { 0.94, 0.98, 0.77, 0.98, 17 });
 }
+
+// Three more sets for the mending, written the same way on 2026-12-30: a
+// house's sale by a notarial power of attorney, a minor's trip with the
+// parents' consent, a registration at a place of stay, a parking space's
+// sale, a gift of a plot's share, a renunciation of inheritance, a broker's
+// questionnaire and a creditor's application to the debtor's bank (ZO); an
+// appeal to the financial ombudsman over a motor claim, a widow's
+// application to the Social Fund, a complaint to the customs over parcels, a
+// military registration card's extract, a claim over unpaid sick leave, a
+// tax deduction's cover letter, a sole trader's supply contract and a
+// bailiff's ban on a debtor's vehicles (ZP); a minor witness's questioning, a
+// seizure protocol, a statement over fraud on a classifieds site, a
+// counterclaim in a divorce, an alimony agreement for a parent, a courier's
+// claim, a flat's return act and neighbours' complaint (ZQ). First
+// measurements: 92.9 %, 97.4 % and 99.2 % of values fully masked, 7, 24 and
+// 32 masks on no value.
+TEST(AnonQuality, UnseenDocumentsZO)
+{
+    unseen_documents("anon_docs_unseen_zo.jsonl", { 0.92, 0.99, 0.75, 0.92, 8 });
+}
+
+TEST(AnonQuality, UnseenDocumentsZP)
+{
+    unseen_documents("anon_docs_unseen_zp.jsonl", { 0.97, 0.98, 0.93, 0.98, 25 });
+}
+
+TEST(AnonQuality, UnseenDocumentsZQ)
+{
+    unseen_documents("anon_docs_unseen_zq.jsonl", { 0.99, 0.99, 0.97, 0.99, 33 });
+}
