@@ -446,9 +446,17 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
     add_professional_papers(text, folded, ascii, out);
     add_requisite_values(text, folded, ascii, out);
     const std::size_t orgs = out.size();
-    for (const auto& m : org_re().find_all(text))
-        if (const qsizetype start = org_start(text, m); org_is_firm(text, start, m.end()))
-            out.push_back(Span { start, m.end(), ORG, text.mid(start, m.end() - start), QStringLiteral("regex:org") });
+    // Every firm's name the pattern takes is quoted: a text with no quote is
+    // not searched.
+    const bool quoted = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'«' || u == u'"' || u == u'“' || u == u'„' || u == u'\'' || u == u'<';
+    });
+    if (quoted)
+        for (const auto& m : org_re().find_all(text))
+            if (const qsizetype start = org_start(text, m); org_is_firm(text, start, m.end()))
+                out.push_back(
+                    Span { start, m.end(), ORG, text.mid(start, m.end() - start), QStringLiteral("regex:org") });
     add_unquoted_orgs(text, orgs, out);
     const std::size_t addresses = out.size();
     add_addresses(text, folded, ascii, out);
