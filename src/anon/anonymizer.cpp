@@ -272,9 +272,39 @@ struct Column {
     }
 };
 
+// Whether [end, start) of `text` holds a line break and, on the next line,
+// the rest of a form's label wrapped in its own column: words in small
+// letters with no colon, then the wide blanks before the value's column
+// («… ул. Данщина,⏎регистрации                   д. 5, кв. 47»). The value
+// wrapped so goes on over the label's words as one.
+bool wrapped_label_between(const QString& text, qsizetype end, qsizetype start)
+{
+    constexpr qsizetype kLongestLabel = 60;
+    qsizetype i = end;
+    while (i < start && blank(text.at(i)))
+        ++i;
+    if (i >= start || text.at(i) != u'\n')
+        return false;
+    ++i;
+    while (i < start && blank(text.at(i)))
+        ++i;
+    if (i >= start || !text.at(i).isLower())
+        return false;
+    const qsizetype words = i;
+    while (i < start && i - words <= kLongestLabel
+        && (text.at(i).isLetter() || text.at(i) == u' ' || text.at(i) == u'(' || text.at(i) == u')'
+            || text.at(i) == u'-' || text.at(i) == u','))
+        ++i;
+    qsizetype gap = i;
+    while (gap > words && text.at(gap - 1) == u' ')
+        --gap;
+    return i == start && i - gap >= 4;
+}
+
 // The addresses of a column that run over a line into the next piece, each
-// piece of them an address of its own, as the text places them.
-void column_addresses(const QString& source, const Column& column, std::vector<Span>& out)
+// piece of them an address of its own, as the text places them; pieces
+// parted by a wrapped label's words only (`labels`) make one.
+void column_addresses(const QString& source, const Column& column, std::vector<Span>& out, bool labels = false)
 {
     if (column.at.size() < 2)
         return;
@@ -294,7 +324,12 @@ void column_addresses(const QString& source, const Column& column, std::vector<S
             if (s >= e)
                 continue;
             const Piece p = trimmed(source, piece.start + (s - offset), piece.start + (e - offset));
-            if (p.end - p.start >= 4)
+            if (p.end - p.start < 4)
+                continue;
+            if (labels && !out.empty() && out.back().category == ADDRESS && out.back().end < p.start
+                && wrapped_label_between(source, out.back().end, p.start))
+                out.back() = make_span(source, out.back().start, p.end, ADDRESS, sp.source);
+            else
                 out.push_back(make_span(source, p.start, p.end, ADDRESS, sp.source));
         }
     }
@@ -378,7 +413,7 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
         if (both >= 2 && j - i >= 2) {
             const std::size_t before = found.size();
             column_addresses(text, lefts, found);
-            column_addresses(text, rights, found);
+            column_addresses(text, rights, found, true);
             if (found.size() > before)
                 blocks.emplace_back(lines[i].start, lines[j - 1].end, col);
         }
@@ -1076,12 +1111,17 @@ std::vector<Span> Anonymizer::extend_addresses(
             continue;
         qsizetype line = sp.start;
         int bars = 0;
-        while (line > 0 && text.at(line - 1) != u'\n' && sp.start - line < 200) {
+        // Whether the row holds nothing before the address's cell.
+        bool empty_before = true;
+        while (line > 0 && text.at(line - 1) != u'\n' && sp.start - line < 400) {
             const QChar c = text.at(line - 1);
             if (c == u'|')
                 ++bars;
-            else if (c != u' ' && c != u'\t' && c != QChar(0x00A0))
-                break;
+            else if (c != u' ' && c != u'\t' && c != QChar(0x00A0)) {
+                if (bars == 0)
+                    break;
+                empty_before = false;
+            }
             --line;
         }
         if (line == 0 || text.at(line - 1) != u'\n' || bars == 0)
@@ -1127,8 +1167,38 @@ std::vector<Span> Anonymizer::extend_addresses(
         }
         // A town alone is no one's address, and as a value of its own it
         // would be sought again wherever the town is named.
-        if (head < end - 1 && (postcode || places >= 2))
+        if (empty_before && head < end - 1 && (postcode || places >= 2)) {
             heads.push_back(make_span(text, head, end - 1, ADDRESS, sp.source));
+            continue;
+        }
+        // Else the cell above and the address read as one line after the
+        // other: the part of an address so read that lies in the cell above
+        // is its first part, whatever the row holds before it («| адрес:
+        // 422701, РТ, Высокогорский р-н, | …⏎| … | пос. Пыра, ул. Луговая, 7 |»).
+        // That part opens with a postcode or a region, as a lead plainly does.
+        static const util::Regex lead(QStringLiteral(
+            R"(^(?:\d{6}(?!\d)|(?:МО|ЛО|НСО|КК|РТ|РБ|РД|РК|РМЭ|ХМАО|ЯНАО)(?!\w)|Республика\h|)"
+            R"([А-ЯЁ][а-яё]{2,30}+(?:ая|ий|ый)\h{1,2}+(?:обл\.|область|край)(?!\w)))"));
+        // The cell is read so only where such a lead opens it or follows its
+        // label's colon.
+        qsizetype opens = cell;
+        for (qsizetype c = cell; c < end && c - cell < 40; ++c)
+            if (text.at(c) == u':') {
+                opens = c + 1;
+                break;
+            }
+        opens = trimmed(text, opens, end).start;
+        if (!lead.match_at(text.mid(opens, std::min<qsizetype>(end - opens, 64)), 0))
+            continue;
+        const QString joined = text.mid(cell, end - cell) + u'\n' + text.mid(sp.start, sp.end - sp.start);
+        const qsizetype cut = end - cell;
+        for (const Span& a : find_regex_spans(joined))
+            if (a.category == ADDRESS && a.start < cut - 1 && a.end > cut + 1) {
+                const Piece p = trimmed(text, cell + a.start, end - 1);
+                if (p.end - p.start >= 6 && lead.match_at(text.mid(p.start, p.end - p.start), 0))
+                    heads.push_back(make_span(text, p.start, p.end, ADDRESS, sp.source));
+                break;
+            }
     }
     if (heads.empty())
         return chosen;

@@ -126,6 +126,11 @@ bool has_shape(Part part, QStringView v)
 Part part_of(QStringView label)
 {
     label = label.trimmed();
+    // A form's dotted leader after the label («Квартира ........») is none of it.
+    while (!label.isEmpty() && (label.back() == u'.' || label.back() == QChar(0x2026)) && label.size() > 3
+        && (label.at(label.size() - 2) == u'.' || label.at(label.size() - 2) == QChar(0x2026)))
+        label.chop(1);
+    label = label.trimmed();
     if (label.size() > kLongestLabel || label.isEmpty())
         return Part::None;
     qsizetype i = 0;
@@ -163,6 +168,30 @@ bool holds_value(QStringView folded)
     static const std::array<QStringView, 6> nothing { u"нет", u"отсутствует", u"не указан", u"не указано",
         u"не имеется", u"без номера" };
     return std::none_of(nothing.begin(), nothing.end(), [&folded](QStringView w) { return folded == w; });
+}
+
+// A form's dotted leader between a label and its value («Индекс ........
+// 443110»): where its run of three dots or more («…» counts as three) begins
+// within a label's length from `a`, and where the blanks after it end; -1
+// for none.
+std::pair<qsizetype, qsizetype> leader_in(const QString& t, qsizetype a, qsizetype b)
+{
+    const qsizetype last = std::min(b, a + kLongestLabel + 1);
+    for (qsizetype i = a + 1; i < last; ++i) {
+        qsizetype j = i;
+        int dots = 0;
+        while (j < b && (t.at(j) == u'.' || t.at(j) == QChar(0x2026))) {
+            dots += t.at(j) == u'.' ? 1 : 3;
+            ++j;
+        }
+        if (dots >= 3) {
+            while (j < b && (t.at(j) == u' ' || t.at(j) == u'\t' || t.at(j) == QChar(0xa0)))
+                ++j;
+            return { i, j };
+        }
+        i = j;
+    }
+    return { -1, -1 };
 }
 
 struct Field {
@@ -275,6 +304,12 @@ void fields_of(const QString& t, const QString& folded, TableRow& row, std::vect
         const auto [a, b] = cells[k];
         const QStringView cell = QStringView(folded).mid(a, b - a);
         const qsizetype colon = cell.left(kLongestLabel + 12).indexOf(u':');
+        if (const auto [dots, after] = leader_in(t, a, b); dots > a && (colon < 0 || a + colon > dots)) {
+            const Part part = part_of(QStringView(folded).mid(a, dots - a));
+            if (part != Part::None)
+                value(part, after, b, k);
+            continue;
+        }
         if (colon > 0) {
             const Part part = part_of(cell.left(colon));
             if (part == Part::None)

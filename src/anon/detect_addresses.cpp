@@ -135,7 +135,7 @@ const Compiled& address_re()
         // kind after the name or before it: «Раменский г.о.», «г.о. Подольск»,
         // «с/п Ганусовское», a rural post office's «п/о Разумное».
         const QString municipal_abbr
-            = QStringLiteral(R"(г\.\h?о|м\.\h?о|м\.\h?р|с\.\h?п|г\.\h?п)");
+            = QStringLiteral(R"(г\.\h?о\.\h?г|г\.\h?о|м\.\h?о|м\.\h?р|с\.\h?п|г\.\h?п)");
         // Its words may be broken by a line between them («Кстовский
         // муниципальный⏎округ»).
         const QString municipal_word
@@ -176,14 +176,14 @@ const Compiled& address_re()
             + QStringLiteral(R"(Югра)?|область))(?!\w)|)")
             + municipal + QStringLiteral(")|(?=[орРк])")
             + unit(QStringLiteral("обл|р-н|респ|Респ"), QStringLiteral("область|р-н|район|край|Республика|Республике")) + loc
-            + QStringLiteral("|(?=[гмсп])") + unit(municipal_abbr, municipal_word) + QStringLiteral("(?:город") + wgap
-            + QStringLiteral(")?(?:") + loc + u'|' + quoted + u')'
+            + QStringLiteral("|(?=[гмсп])") + unit(municipal_abbr, municipal_word)
+            + QStringLiteral(R"((?:город(?:-курорт|-герой)?)") + wgap + QStringLiteral(R"(|г\.\h?)?(?:)") + loc + u'|' + quoted + u')'
             // A rural settlement's name may keep its council's word: «сельское
             // поселение Клюквинский сельсовет».
             + QStringLiteral("(?:") + wgap + QStringLiteral(R"((?:сельсовет|поссовет)(?!\w))?)")
             + QStringLiteral(R"(|(?<=,\h)МО\h{1,2}+(?:г\.\h?|город\h)?(?:)") + loc + u'|' + quoted + u')'
-            + QStringLiteral(R"(|(?=[МЛРЧУКХЯД][ОТБДКМХРЧАНС])(?:(?<!\w\h)|(?<=адресу\h)))"
-                             R"((?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО(?:\h?[-–—]\h?Югра)?|ЯНАО|ДНР|ЛНР|РСО[-–]Алания))")
+            + QStringLiteral(R"(|(?=[МЛРЧУКХЯДНЕ][ОТБДКМХРЧАНСЭ])(?:(?<!\w\h)|(?<=адресу\h)))"
+                             R"((?:МО|ЛО|НСО|КК|РТ|РБ|РД|РК|РМ|РМЭ|РХ|ЧР|УР|КБР|КЧР|ХМАО(?:\h?[-–—]\h?Югра)?|ЯНАО|ЕАО|ЧАО|ДНР|ЛНР|РСО[-–]Алания))")
             + QStringLiteral(R"((?=\h*+(?:[,;]|\r?\n|$)))")
             + QStringLiteral(R"()(?:\h{0,3}+\()") + loc + QStringLiteral(R"(\)|\h{0,2}+[-–—]\h{0,2}+(?=[А-ЯЁ]))") + loc
             + QStringLiteral(")?)");
@@ -205,7 +205,7 @@ const Compiled& address_re()
             // «САО «ВСК»» is an insurer.
             + QStringLiteral(R"(|(?=[ЦСВЮЗНТ])(?:ЦАО|САО|СВАО|ВАО|ЮВАО|ЮАО|ЮЗАО|ЗАО|СЗАО|ЗелАО|НАО|ТАО|ТиНАО)(?![\w\-])(?!\h*+[«"]))")
             + QStringLiteral(R"(|(?:[А-ЯЁ][а-яё]{1,30}+\h{1,2}+)?[А-ЯЁ][а-яё]{1,28}(?:ого|его)(?&wrap)района)")
-            + QStringLiteral(R"((?:(?&wrap)(?:(?:РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|МО|ЛО)(?!\w)|)")
+            + QStringLiteral(R"((?:(?&wrap)(?:(?:РТ|РБ|РД|РК|РМ|РМЭ|РХ|ЧР|УР|КБР|КЧР|МО|ЛО|НСО)(?!\w)|)")
             + QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}(?:ой|ого)(?&wrap)(?:области|края)|Республики(?&wrap))") + nm
             + QStringLiteral("))?)");
 
@@ -278,7 +278,9 @@ const Compiled& address_re()
             R"(посёлок|поселок|посёлке|поселке|село|селе|деревня|деревне|агрогородок|пгт|рп|ст-ца|ст-це|станица|станице|хутор|хуторе|аул|ауле|а\.|слобода|слободе|кп|дп|нп|)"
             R"((?:коттеджн|дачн|рабоч)(?:ый|ий|ом|ем)(?&kind_gap)пос[её]л(?:ок|ке)|)"
             R"(пос[её]л(?:ок|ке)(?&kind_gap)городского(?&kind_gap)типа|махалл[яеи]|)"
-            R"(населённый\h{1,16}+пункт|населенный\h{1,16}+пункт)");
+            R"(населённый\h{1,16}+пункт|населенный\h{1,16}+пункт|)"
+            // A railway station's settlement: «пос. ж/д ст. Высокая Гора», «ж.д. ст. Лужки».
+            R"((?:(?:пос|п)\.\h{0,2}+)?(?:ж/д|ж\.\h?д\.)\h{0,2}+(?:ст\.|станци[яиюе]|разъезд|рзд\.))");
         // A village's kinds are defined once and called by name.
         const QString village_kind = part("village_kind");
         const QString village_kind_def = unit(village_abbreviations, village_words);
@@ -305,7 +307,7 @@ const Compiled& address_re()
         const QString kind_after = QStringLiteral(
             R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{0,30}+){0,2}(?:[ \u00a0][А-ЯЁ][а-яё]{1,30}+)?)"
             R"([ \u00a0]{1,2}+(?:г|пгт|рп|пос)\.(?![оп]\.)(?!\h{0,2}+[А-ЯЁ]))");
-        const QString settlement_def = QStringLiteral(R"((?=[абвгдкмнопрстухСМДТНОГКП]|[ВБ]\.|)") + kind_after
+        const QString settlement_def = QStringLiteral(R"((?=[абвгджкмнопрстухСМДТНОГКП]|[ВБ]\.|)") + kind_after
             + QStringLiteral(R"(|[А-ЯЁ][а-яё]{1,30}+[ \t\u00a0\r\n]{1,4}+пром))")
             + no_word_before + QStringLiteral("(?:(?:") + near + wgap + QStringLiteral(")?") + settlement_kind
             + QStringLiteral("(?:") + loc + u'|' + short_city + u'|' + quoted
@@ -640,9 +642,14 @@ const Compiled& address_re()
             + house + QStringLiteral("){0,3}")
             // A participle may stand before the street: «дома № 12,
             // расположенного по ул. Ленина».
-            + QStringLiteral(R"((?:,?\h{1,2}+(?:расположенн|находящ)[а-яё]{2,6}+)?)") + h
-            + QStringLiteral(R"(+(?:по|на))") + h + QStringLiteral("+(?:")
-            + street + u'|' + weak + u'|' + untyped_oblique + QStringLiteral(")(?:") + sep + house + QStringLiteral("){0,12}");
+            + QStringLiteral(R"((?:,?\h{1,2}+(?:расположенн|находящ)[а-яё]{2,6}+)?(?:)") + h
+            + QStringLiteral(R"(+(?:по|на))") + h + QStringLiteral("+(?:") + street + u'|' + weak + u'|'
+            + untyped_oblique
+            // A comma may close the house's parts, and a line break stand
+            // before the street's preposition or after it («…, корпус 1,⏎по
+            // улице …»): then the street has its type.
+            + QStringLiteral(R"()|(?>,?\h*+\r?\n\h*+|,\h*+)(?:по|на)(?>\h*+\r?\n\h*+|\h++)(?:)") + street + u'|'
+            + weak + QStringLiteral("))(?:") + sep + house + QStringLiteral("){0,12}");
         // A type word opening a sentence with its capital («Шоссе
         // Космонавтов, дом 4»): only with a house after it, as «Улица была
         // пуста» or «Площадь квартиры» are no addresses.
@@ -845,7 +852,7 @@ const Compiled& address_re()
         // («респ.», «р.п.», «рядом») or the first two letters of a
         // settlement, street, house or nearness word.
         const QString first = QStringLiteral(R"([\dА-ЯЁ]|(?<!\w))")
-            + QStringLiteral(R"((?:р|г[.о/]|п[.гоерл]|с[.етанлкпо/]|д[.еоапн]|х[.у]|а[улг.в/]|у[лч \t\u00a0]|б[-ул]|ш[.о]|)"
+            + QStringLiteral(R"((?:р|г[.о/]|п[.гоерл]|ж[/.]|с[.етанлкпо/]|д[.еоапн]|х[.у]|а[улг.в/]|у[лч \t\u00a0]|б[-ул]|ш[.о]|)"
                              R"(н[аеп.]|м[.киу]|т[уре]|ли|к[вапо.р]|о[кгб]|в[ \t\u00a0нъбол]|з[д/]))");
         // An address after its label, or opening with its postcode, is
         // certain: its units may go without their dots (`loose`), and the
@@ -1142,13 +1149,15 @@ bool ends_address_lead(char16_t c)
 }
 
 // Whether the mark at `i` that ends a lead stands inside a municipal unit:
-// the slash of its short kind («с/п Ганусовское», «г/п»), or the number sign
+// the slash of its short kind («с/п Ганусовское», «г/п») or of a railway
+// station's («пос. ж/д ст. Высокая Гора»), or the number sign
 // of its number («муниципальный округ № 7») or of a partnership's («ГСК № 5»).
 bool inside_municipal_unit(const QString& text, qsizetype i)
 {
     const QChar c = text.at(i);
     if (c == u'/')
-        return i >= 1 && i + 1 < text.size() && (text.at(i - 1) == u'с' || text.at(i - 1) == u'г')
+        return i >= 1 && i + 1 < text.size()
+            && (text.at(i - 1) == u'с' || text.at(i - 1) == u'г' || (text.at(i - 1) == u'ж' && text.at(i + 1) == u'д'))
             && (i < 2 || !text.at(i - 2).isLetter()) && text.at(i + 1).isLetter();
     if (c != QChar(0x2116))
         return false;
@@ -1964,7 +1973,7 @@ void add_villages_of_districts(
         const QString region = QStringLiteral(R"((?:[А-ЯЁ][а-яё]{2,30}(?:ой|ого))") + gap
             + QStringLiteral(R"((?:области|обл\.|края|автономного)") + gap
             + QStringLiteral(R"(округа)|Республики)") + gap + word
-            + QStringLiteral(R"(|(?:РТ|РБ|РД|РМЭ|КБР|ХМАО|ЯНАО)(?!\w)))");
+            + QStringLiteral(R"(|(?:РТ|РБ|РД|РМЭ|КБР|ХМАО|ЯНАО|НСО|МО|ЛО)(?!\w)))");
         return Regex(kind + gap + word + QStringLiteral("(?:") + gap + word + QStringLiteral("){0,2}?(?:") + sep
             + district + QStringLiteral("(?:") + sep + region + QStringLiteral(")?|") + sep + region
             + QStringLiteral(R"()(?![\w\-]))"));
