@@ -275,11 +275,24 @@ struct Column {
 // Whether [end, start) of `text` holds a line break and, on the next line,
 // the rest of a form's label wrapped in its own column: words in small
 // letters with no colon, then the wide blanks before the value's column
-// («… ул. Данщина,⏎регистрации                   д. 5, кв. 47»). The value
-// wrapped so goes on over the label's words as one.
-bool wrapped_label_between(const QString& text, qsizetype end, qsizetype start)
+// («Место жительства и (или)      614068, г. Пермь, ул. Данщина,⏎регистрации
+// д. 5, кв. 47»). The label so wrapped is plainly unfinished on the first
+// line (it ends on a conjunction or a preposition) or its rest opens with a
+// conjunction, and the value goes on with its street or house, not with a
+// settlement of another address. The value wrapped so goes on over the
+// label's words as one; another label under the first («Место работы⏎
+// должность») parts two values.
+bool wrapped_label_between(const QString& text, qsizetype first, qsizetype end, qsizetype start)
 {
     constexpr qsizetype kLongestLabel = 60;
+    static const util::Regex goes_on_word(QStringLiteral(R"((?:^|\s)\(?(?:и|или|и/или|по|в|на|для|о|об)\)?$)"));
+    static const util::Regex opens_with_conjunction(QStringLiteral(R"(^(?:и|или)\s)"));
+    static const util::Regex house_or_street(QStringLiteral(
+        R"(^(?:(?:ул|пр|пер|бул|наб|пл|мкр|корп|стр|кв|оф|пом|лит|уч|зд|вл)\.|д\.\s?\d|(?:дом|корпус|квартира|б-р|ш\.)\s))"));
+    qsizetype line = first;
+    while (line > 0 && first - line < kLongestLabel * 2 && text.at(line - 1) != u'\n')
+        --line;
+    const Piece left = trimmed(text, line, first);
     qsizetype i = end;
     while (i < start && blank(text.at(i)))
         ++i;
@@ -298,7 +311,10 @@ bool wrapped_label_between(const QString& text, qsizetype end, qsizetype start)
     qsizetype gap = i;
     while (gap > words && text.at(gap - 1) == u' ')
         --gap;
-    return i == start && i - gap >= 4;
+    if (i != start || i - gap < 4 || !house_or_street.match_at(text.mid(start, 16), 0))
+        return false;
+    return goes_on_word.contains(text.mid(left.start, left.end - left.start))
+        || opens_with_conjunction.match_at(text.mid(words, gap - words) + u' ', 0);
 }
 
 // The addresses of a column that run over a line into the next piece, each
@@ -327,7 +343,7 @@ void column_addresses(const QString& source, const Column& column, std::vector<S
             if (p.end - p.start < 4)
                 continue;
             if (labels && !out.empty() && out.back().category == ADDRESS && out.back().end < p.start
-                && wrapped_label_between(source, out.back().end, p.start))
+                && wrapped_label_between(source, out.back().start, out.back().end, p.start))
                 out.back() = make_span(source, out.back().start, p.end, ADDRESS, sp.source);
             else
                 out.push_back(make_span(source, p.start, p.end, ADDRESS, sp.source));
@@ -1202,6 +1218,41 @@ std::vector<Span> Anonymizer::extend_addresses(
     }
     if (heads.empty())
         return chosen;
+    // A firm's name wholly inside a head is the partnership its address
+    // names («МО, г.о. Истра, СНТ «Рассвет», | …⏎| … | уч. 47 |»): the head
+    // takes its place. The spans by their start, read near each head only.
+    std::vector<std::pair<qsizetype, std::size_t>> by_start;
+    for (std::size_t k = 0; k < chosen.size(); ++k)
+        by_start.emplace_back(chosen[k].start, k);
+    std::sort(by_start.begin(), by_start.end());
+    std::vector<char> dropped(chosen.size(), 0);
+    for (const Span& h : heads) {
+        std::vector<std::size_t> orgs;
+        bool other = false;
+        for (auto it = std::lower_bound(by_start.begin(), by_start.end(), std::make_pair(h.start - 400, std::size_t { 0 }));
+             it != by_start.end() && it->first < h.end && !other; ++it) {
+            const Span& c = chosen[it->second];
+            if (c.end <= h.start)
+                continue;
+            if (c.category == ORG && c.start >= h.start && c.end <= h.end)
+                orgs.push_back(it->second);
+            else
+                other = true;
+        }
+        if (!other)
+            for (const std::size_t k : orgs)
+                dropped[k] = 1;
+    }
+    if (std::find(dropped.begin(), dropped.end(), 1) != dropped.end()) {
+        std::size_t k = 0;
+        std::erase_if(chosen, [&](const Span&) { return dropped[k++] != 0; });
+        reach.clear();
+        for (const Span& sp : chosen)
+            reach.emplace_back(sp.start, sp.end);
+        std::sort(reach.begin(), reach.end());
+        for (std::size_t i = 1; i < reach.size(); ++i)
+            reach[i].second = std::max(reach[i].second, reach[i - 1].second);
+    }
     // Only where nothing is chosen yet.
     std::erase_if(heads, [&reach](const Span& h) {
         const auto below = std::lower_bound(reach.begin(), reach.end(), std::make_pair(h.end, qsizetype { -1 }));

@@ -2921,7 +2921,7 @@ TEST(AddressClasses, MunicipalUnitsShortRegionsAndStations)
 // two columns goes on over the label's wrapped words as one; a table's
 // cell that ends on a comma holds the lead of the address in the cell
 // below, whatever the row holds before it, but only a lead of a postcode or
-// a region.
+// a region, a partnership's name in it included.
 TEST(AddressClasses, WrittenOutAndWrappedInColumns)
 {
     expect_found({
@@ -2939,6 +2939,21 @@ TEST(AddressClasses, WrittenOutAndWrappedInColumns)
           "| адрес: 420127, РТ, г. Казань, | адрес: 422701, РТ, Высокогорский р-н,    |\n"
           "| пр-кт Ямашева, д. 93, кв. 318 | пос. ж/д ст. Высокая Гора, ул. Луговая, 7 |",
             "422701, РТ, Высокогорский р-н", { "Покупатель" } },
+        // The partnership's name in the cell above is the address's, no firm's.
+        { "| Кадастровый номер | Площадь | Категория земель        | Местоположение                 |\n"
+          "|-------------------|---------|-------------------------|--------------------------------|\n"
+          "| 50:08:0050321:47  | 600     | земли с/х назначения,   | МО, г.о. Истра, СНТ «Рассвет», |\n"
+          "|                   |         | для ведения садоводства | уч. 47                         |",
+            "МО, г.о. Истра, СНТ «Рассвет»", { "для ведения садоводства" } },
+    });
+    // Another label under the first parts two values, and a wrapped
+    // address goes on over a label only with its street or house.
+    expect_found({
+        { "Место работы              ООО «Север», г. Курск,\nдолжность                 ул. Мира, д. 1",
+            "ул. Мира, д. 1", { "должность" } },
+        { "Адрес регистрации         г. Курск, ул. Мира, д. 1, кв. 5\nфактический               г. Курск, ул. Ленина, "
+          "д. 2, кв. 7\nТелефон                   нет",
+            "г. Курск, ул. Ленина, д. 2, кв. 7", { "фактический", "Телефон" } },
     });
     expect_no_address({
         { "в доме 5,\nпо мнению суда, проживали трое.", { "по мнению суда" } },
