@@ -278,8 +278,8 @@ struct Column {
 // («Место жительства и (или)      614068, г. Пермь, ул. Данщина,⏎регистрации
 // д. 5, кв. 47»). The label so wrapped is plainly unfinished on the first
 // line (it ends on a conjunction or a preposition) or its rest opens with a
-// conjunction, and the value goes on with its street or house, not with a
-// settlement of another address. The value wrapped so goes on over the
+// conjunction, and the value goes on with its street or house, or after a
+// lead alone closed by a comma, not with a settlement of another address. The value wrapped so goes on over the
 // label's words as one; another label under the first («Место работы⏎
 // должность») parts two values.
 bool wrapped_label_between(const QString& text, qsizetype first, qsizetype end, qsizetype start)
@@ -311,7 +311,11 @@ bool wrapped_label_between(const QString& text, qsizetype first, qsizetype end, 
     qsizetype gap = i;
     while (gap > words && text.at(gap - 1) == u' ')
         --gap;
-    if (i != start || i - gap < 4 || !house_or_street.match_at(text.mid(start, 16), 0))
+    static const util::Regex street_or_house(QStringLiteral(
+        R"((?<!\w)(?:(?:ул|пр|пер|бул|наб|пл|мкр|корп|стр|кв|оф|пом|уч|зд|вл)\.|д\.\s?\d|улиц|пр-кт|проспект|дом\s))"));
+    const bool lead_alone = end > first && text.at(end - 1) == u','
+        && !street_or_house.contains(text.mid(first, end - first));
+    if (i != start || i - gap < 4 || !(lead_alone || house_or_street.match_at(text.mid(start, 16), 0)))
         return false;
     return goes_on_word.contains(text.mid(left.start, left.end - left.start))
         || opens_with_conjunction.match_at(text.mid(words, gap - words) + u' ', 0);
