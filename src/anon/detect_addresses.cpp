@@ -940,11 +940,11 @@ const Compiled& address_caps_re()
             + QStringLiteral(R"((?:ОБЛ\.?|ОБЛАСТЬ|КРАЙ|КР\.|Р-Н\.?|РАЙОН|РЕСПУБЛИКА|РЕСП\.|АВТОНОМН(?:ЫЙ|АЯ)[ \t\x{a0}]+)"
                              R"((?:ОКРУГ(?:[ \t\x{a0}]{0,2}+[-–—][ \t\x{a0}]{0,2}+ЮГРА)?|ОБЛАСТЬ)|)")
             + municipal + u')' + no_letter + u'|'
-            + unit(QStringLiteral(R"(ОБЛ|Р-Н|РЕСП|Г\.[ \t\x{a0}]?О|Г\.[ \t\x{a0}]?П|С\.[ \t\x{a0}]?П)"),
+            + unit(QStringLiteral(R"(ОБЛ|Р-Н|РЕСП|Г\.[ \t\x{a0}]?О\.[ \t\x{a0}]?Г|Г\.[ \t\x{a0}]?О|Г\.[ \t\x{a0}]?П|С\.[ \t\x{a0}]?П)"),
                 QStringLiteral("ОБЛАСТЬ|Р-Н|РАЙОН|КРАЙ|РЕСПУБЛИКА|") + municipal)
-            + QStringLiteral("(?:ГОРОД") + gap1 + QStringLiteral(")?") + caps_name
+            + QStringLiteral("(?:ГОРОД(?:-КУРОРТ|-ГЕРОЙ)?") + gap1 + QStringLiteral(R"(|Г\.[ \t\x{a0}]?)?)") + caps_name
             + QStringLiteral(
-                R"(|(?<!\w[ \t\x{a0}])(?:МО|ЛО|РТ|РБ|РД|РК|РМ|РХ|ЧР|УР|КБР|КЧР|ХМАО(?:[ \t\x{a0}]?[-–—][ \t\x{a0}]?ЮГРА)?|ЯНАО))"
+                R"(|(?<!\w[ \t\x{a0}])(?:МО|ЛО|НСО|КК|РТ|РБ|РД|РК|РМ|РМЭ|РХ|ЧР|УР|КБР|КЧР|ХМАО(?:[ \t\x{a0}]?[-–—][ \t\x{a0}]?ЮГРА)?|ЯНАО|ЕАО|ЧАО))"
                 R"((?=[ \t\x{a0}]*+(?:[,;]|\r?\n|$)))")
             + QStringLiteral(R"()(?:[ \t\x{a0}]{0,3}+\()") + caps_name + QStringLiteral(R"(\))?))");
         // A city's district after the city: «Г. НИЖНИЙ НОВГОРОД, Р-Н СОВЕТСКИЙ».
