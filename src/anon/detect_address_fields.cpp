@@ -170,20 +170,28 @@ bool holds_value(QStringView folded)
     return std::none_of(nothing.begin(), nothing.end(), [&folded](QStringView w) { return folded == w; });
 }
 
+// The end of a form's dotted leader from `i` (its dots, «…» counting as
+// three, perhaps with single blanks between: «. . . .»), and its count of dots.
+std::pair<qsizetype, int> leader_from(const QString& t, qsizetype i, qsizetype b)
+{
+    const auto dot = [&t](qsizetype k) { return t.at(k) == u'.' || t.at(k) == QChar(0x2026); };
+    int dots = 0;
+    qsizetype j = i;
+    while (j < b && (dot(j) || (j + 1 < b && j > i && (t.at(j) == u' ' || t.at(j) == QChar(0xa0)) && dot(j + 1)))) {
+        dots += t.at(j) == u'.' ? 1 : t.at(j) == QChar(0x2026) ? 3 : 0;
+        ++j;
+    }
+    return { j, dots };
+}
+
 // A form's dotted leader between a label and its value («Индекс ........
-// 443110»): where its run of three dots or more («…» counts as three) begins
-// within a label's length from `a`, and where the blanks after it end; -1
-// for none.
+// 443110»): where its run of three dots or more begins within a label's
+// length from `a`, and where the blanks after it end; -1 for none.
 std::pair<qsizetype, qsizetype> leader_in(const QString& t, qsizetype a, qsizetype b)
 {
     const qsizetype last = std::min(b, a + kLongestLabel + 1);
     for (qsizetype i = a + 1; i < last; ++i) {
-        qsizetype j = i;
-        int dots = 0;
-        while (j < b && (t.at(j) == u'.' || t.at(j) == QChar(0x2026))) {
-            dots += t.at(j) == u'.' ? 1 : 3;
-            ++j;
-        }
+        auto [j, dots] = leader_from(t, i, b);
         if (dots >= 3) {
             while (j < b && (t.at(j) == u' ' || t.at(j) == u'\t' || t.at(j) == QChar(0xa0)))
                 ++j;
@@ -215,6 +223,10 @@ void push_value(const QString& t, const QString& folded, Part part, qsizetype a,
 {
     while (a < b && is_blank(t, a))
         ++a;
+    // A leader after the label's colon is none of the value («Индекс: ........ 443110»).
+    if (const auto [after, dots] = leader_from(t, a, b); dots >= 3)
+        for (a = after; a < b && is_blank(t, a);)
+            ++a;
     // A number's sentence ends at its full stop («квартира: 3. Телефон …»).
     if (part == Part::House)
         for (qsizetype i = a + 1; i + 2 < b && i - a < kLongestValue; ++i)

@@ -143,7 +143,8 @@ TEST(AddressFieldClasses, LoneCitiesHeadingsAndPricesStayInClear)
 }
 
 // A form's labels with dotted leaders before their values («Индекс ........
-// 443110», «Город………г. Самара»), and the same as a table of two columns; a
+// 443110», «Город………г. Самара», «Город . . . г. Самара», after a colon too),
+// and the same as a table of two columns; a
 // leader before a sum or a page is no address's.
 TEST(AddressFieldClasses, DottedLeadersAndTwoColumnTables)
 {
@@ -155,6 +156,10 @@ TEST(AddressFieldClasses, DottedLeadersAndTwoColumnTables)
             { "Почтовый индекс", "Субъект РФ", "Населенный пункт", "Дом / корпус / строение", "Квартира", "Подпись" } },
         { "Индекс………………443110\nРегион……………Самарская область\nГород………………г. Самара\nДом…………………106Б\nКвартира…………88",
             { "443110", "Самарская область", "г. Самара", "106Б", "88" }, { "Индекс", "Регион", "Город", "Квартира" } },
+        // A leader after the colon, one of spaced dots, and several fields on a line.
+        { "Адрес регистрации:\nИндекс: ........ 443110\nГород . . . . . . г. Самара\n"
+          "Улица ..... ул. Ново-Садовая   Дом ........ 106Б   Квартира ...... 88",
+            { "443110", "г. Самара", "ул. Ново-Садовая", "106Б", "88" }, { "Индекс:", "Город", "Дом", "Квартира" } },
         { "| Индекс                  | 443110            |\n| Регион                  | Самарская область |\n"
           "| Город                   | г. Самара         |\n| Улица                   | ул. Ново-Садовая  |\n"
           "| Дом / корпус / строение | д. 106Б, корп. 2  |\n| Квартира                | 88                |",
