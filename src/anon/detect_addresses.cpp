@@ -280,7 +280,7 @@ const Compiled& address_re()
             R"(пос[её]л(?:ок|ке)(?&kind_gap)городского(?&kind_gap)типа|махалл[яеи]|)"
             R"(населённый\h{1,16}+пункт|населенный\h{1,16}+пункт|)"
             // A railway station's settlement: «пос. ж/д ст. Высокая Гора», «ж.д. ст. Лужки».
-            R"((?:(?:пос|п)\.\h{0,2}+)?(?:ж/д|ж\.\h?д\.)\h{0,2}+(?:ст\.|станци[яиюе]|разъезд|рзд\.))");
+            R"((?:(?:пос|п)\.\h?)?ж(?:/|\.\h?)д\.?\h?(?:ст\.|станци[яи]))");
         // A village's kinds are defined once and called by name.
         const QString village_kind = part("village_kind");
         const QString village_kind_def = unit(village_abbreviations, village_words);
@@ -636,7 +636,10 @@ const Compiled& address_re()
             + QStringLiteral(R"((?:\h{1,2}+(?:канал[уе]|лини[ие]))?)") + no_word_on;
         const QString inverted_def = no_word_before
             + QStringLiteral(R"((?:(?:[Кк]вартир[аеуыой]{1,2}|кв\.)(?!\w))") + number + sep
-            + QStringLiteral(R"((?:в\h{1,16}+)?)?(?:)") + near + QStringLiteral(R"(\h{1,16}+)?)")
+            // A participle may stand between the flat and its house: «квартиры
+            // № 8, расположенной в доме № 153».
+            + QStringLiteral(R"((?:(?:расположенн|находящ)[а-яё]{2,6}+\h{1,4}+)?(?:в\h{1,16}+)?)?(?:)") + near
+            + QStringLiteral(R"(\h{1,16}+)?)")
             + QStringLiteral(R"((?:[Дд]ом[аеуом]{0,2}|д\.|(?:[Зз]дани|[Сс]троени|[Вв]ладени|[Дд]омовладени|[Сс]ооружени)[еияю]|)")
             + QStringLiteral(R"([Уу]част(?:ок|ке|ка)|(?:зд|вл|влд|уч)\.)(?!\w))") + number + QStringLiteral("(?:") + sep
             + house + QStringLiteral("){0,3}")
@@ -782,7 +785,7 @@ const Compiled& address_re()
         // city's name of two words only after an adjective's ending.
         const QString in_city
             = QStringLiteral(
-                  R"((?:(?<city_in_from>)\h{1,4}+(?:(?:в\h{1,4}+)?)")
+                  R"((?:(?<city_in_from>)(?>\h{1,4}+|\h{0,4}+\r?\n\h{0,16}+(?=в\h))(?:(?:в\h{1,4}+)?)")
             + QStringLiteral(R"((?:(?:г|гор|с|п|пос|д|дер|ст|х|хут|сл|аг|нп|пгт|рп|р\.\h?п)\.\h?|)")
             + QStringLiteral(R"((?:пгт|рп|нп|город[аеу]|сел[аеу]|пос[её]лк[аеу]|деревн[еи]|станиц[еы]|ст-ц[еы]|хутор[аеу]?|)")
             + QStringLiteral(R"(аул[аеу]?|слобод[аеы]|(?:рабоч|коттеджн|дачн)(?:ем|ого)\h{1,4}+пос[её]лк[аеу]))")
