@@ -3437,6 +3437,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
 void add_document_detectors(DetectorTable& t)
 {
     short_label_gate();
+    number_register_words();
     passport_short_words = { number_of(folded_words(), QStringLiteral("п-т")),
         number_of(folded_words(), QStringLiteral("дул")), number_of(folded_words(), QStringLiteral("удостоверяющ")) };
     // 11: a driving licence after its words, their short forms («водит.

@@ -18,6 +18,10 @@ namespace {
 // one reading of the text's words, not each in a reading of its own.
 int kbk_word = -1;
 int ufk_word = -1;
+// And in folded_words, the budget's, the treasury's and the post's words.
+int budget_word = -1;
+int treasury_word = -1;
+std::array<int, 2> post_words { -1, -1 };
 
 // Whether the text as written holds the word numbered `*word` above.
 bool written(const Folded& f, const int* word)
@@ -1344,7 +1348,7 @@ Windows account_windows(const Folded& f, bool ascii_digits)
         return { { 0, f.text.size() } };
     const QString& t = f.text;
     TableColumn column(f, heading);
-    const bool budget = written(f, &kbk_word) || util::holds_text(f.folded, u"бюджетной классификации");
+    const bool budget = written(f, &kbk_word) || holds_word(f, &budget_word);
     Windows out;
     for (const auto& [at, length] : f.ascii_runs()) {
         const qsizetype e = at + length;
@@ -1441,7 +1445,7 @@ const Regex& payee_re()
 // accounts: a cheap test before the words above are looked for.
 bool may_name_treasury(const Folded& f)
 {
-    return written(f, &ufk_word) || util::holds_text(f.folded, u"казначейс")
+    return written(f, &ufk_word) || holds_word(f, &treasury_word)
         || std::any_of(f.ascii_runs().begin(), f.ascii_runs().end(),
             [&f](const auto& run) { return run.second == 20 && treasury_account(f.text.mid(run.first, 20)); });
 }
@@ -1501,10 +1505,7 @@ void drop_treasury_requisites(const Folded& f, std::vector<Span>& out)
 void drop_post_receipt_requisites(const Folded& f, std::vector<Span>& out)
 {
     const QString& folded = f.folded;
-    const auto names_post = [](QStringView part) {
-        return util::holds_text(part, u"почта россии") || util::holds_text(part, u"почты россии");
-    };
-    if (!names_post(folded))
+    if (!holds_word(f, &post_words[0]) && !holds_word(f, &post_words[1]))
         return;
     static const WordSet receipt(words_of(u"чек касс ккт приход смена фн"));
     // The lines of the span's block around it, four at most each way and
@@ -1975,6 +1976,10 @@ void add_requisite_detectors(DetectorTable& t)
 {
     kbk_word = number_of(text_words(), QStringLiteral("КБК"));
     ufk_word = number_of(text_words(), QStringLiteral("УФК"));
+    budget_word = number_of(folded_words(), QStringLiteral("бюджетной классификации"));
+    treasury_word = number_of(folded_words(), QStringLiteral("казначейс"));
+    post_words = { number_of(folded_words(), QStringLiteral("почта россии")),
+        number_of(folded_words(), QStringLiteral("почты россии")) };
     const QString plate = QStringLiteral("[АВЕКМНОРСТУХABEKMHOPCTYX]");
     const QString date = birth_date_fragment();
     // 2

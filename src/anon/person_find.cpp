@@ -3208,10 +3208,16 @@ void surname_after_its_word(const QString& text, qsizetype la, qsizetype lb, std
     if (lb - la > kLongestLine)
         return;
     const QStringView line = QStringView(text).mid(la, lb - la);
-    for (qsizetype at = line.indexOf(stem, 0, Qt::CaseInsensitive); at >= 0;
-         at = line.indexOf(stem, at + stem.size(), Qt::CaseInsensitive)) {
-        if (at > 0 && line.at(at - 1).isLetter())
+    // The stem's first letter is looked for, and the stem compared there:
+    // a caseless search of each line costs many times more.
+    for (qsizetype at = 0; at + stem.size() <= line.size(); ++at) {
+        if ((line.at(at) != u'ф' && line.at(at) != u'Ф')
+            || line.mid(at, stem.size()).compare(stem, Qt::CaseInsensitive) != 0)
             continue;
+        if (at > 0 && line.at(at - 1).isLetter()) {
+            at += stem.size() - 1;
+            continue;
+        }
         qsizetype i = at + stem.size();
         const qsizetype word_end = i;
         while (i < line.size() && i - word_end < 3 && line.at(i).isLower())
@@ -3395,11 +3401,11 @@ void names_in_labelled_cells(const QString& text, std::vector<OffsetPair>& out)
     static const std::array<QStringView, 3> labels { u"фамилия", u"имя", u"отчество" };
     std::array<std::vector<qsizetype>, 3> places;
     const QStringView all(text);
+    // The marks in one reading, in text order.
     std::vector<qsizetype> anchors { 0 };
-    for (const QChar mark : { u'\n', u',', u';', u':' })
-        for (qsizetype d = all.indexOf(mark); d >= 0; d = all.indexOf(mark, d + 1))
+    for (qsizetype d = 0; d < all.size(); ++d)
+        if (const char16_t u = all[d].unicode(); u == u'\n' || u == u',' || u == u';' || u == u':')
             anchors.push_back(d + 1);
-    std::sort(anchors.begin(), anchors.end());
     for (const qsizetype a : anchors) {
         qsizetype i = a;
         while (i < all.size() && i - a < 8 && line_blank(all[i]))
