@@ -3160,6 +3160,38 @@ std::vector<OffsetPair> wide_cells(const QString& text, OffsetPair line)
     return cells;
 }
 
+// Which of the name labels' words the text holds in any case: «фамили»
+// (surname_after_its_word), and «фамилия», «имя» or «отчество» (a label
+// of name_field_label, which form_label_names needs), read in one pass.
+struct NameLabelWords {
+    bool surname_stem = false;
+    bool label = false;
+};
+
+NameLabelWords name_label_words(const QString& text)
+{
+    NameLabelWords out;
+    const QStringView all(text);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const char16_t c = all[i].unicode();
+        const auto at = [&](QStringView word) {
+            return all.size() - i >= word.size() && all.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+        };
+        if (c == u'ф' || c == u'Ф') {
+            if (at(u"фамили")) {
+                out.surname_stem = true;
+                out.label = out.label || at(u"фамилия");
+            }
+        } else if (c == u'и' || c == u'И')
+            out.label = out.label || at(u"имя");
+        else if (c == u'о' || c == u'О')
+            out.label = out.label || at(u"отчество");
+        if (out.surname_stem && out.label)
+            break;
+    }
+    return out;
+}
+
 // A form's name parts after their labels with no colon or blank between,
 // in capitals: several to a line, wide blanks or one between («Фамилия
 // КАЛИНИЧЕНКО      Имя ДМИТРИЙ      Отчество АЛЕКСАНДРОВИЧ»), or one to a
@@ -3618,6 +3650,9 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
         lines->data = text.constData();
         lines->size = text.size();
     }
+    // The form's readers below find a name only after a label's word: a
+    // text with none is not read for them line by line.
+    const NameLabelWords labels = name_label_words(text);
     std::vector<OffsetPair> out;
     std::vector<NounOpening> openings;
     qsizetype la = 0;
@@ -3645,8 +3680,10 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             out.push_back(*spelt);
         else {
             form_blank_names(text, la, lb, out);
-            form_label_names(text, la, lb, out);
-            surname_after_its_word(text, la, lb, out);
+            if (labels.label)
+                form_label_names(text, la, lb, out);
+            if (labels.surname_stem)
+                surname_after_its_word(text, la, lb, out);
         }
         const std::size_t n = spelt ? 0 : toks.size();
         // Capitalised words with a name mark, asked for once per token.
