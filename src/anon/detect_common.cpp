@@ -237,6 +237,7 @@ const WordGroups& start_words()
         groups.push_back(village_kind_words());
         for (const QStringView w : place_words())
             groups.push_back({ w.toString() });
+        groups.push_back(address_field_words());
         return WordGroups(groups);
     }();
     return words;
@@ -255,6 +256,12 @@ std::size_t place_groups_base()
 {
     static const std::size_t base = village_group() + 1;
     return base;
+}
+
+std::size_t address_field_group()
+{
+    static const std::size_t group = place_groups_base() + place_words().size();
+    return group;
 }
 
 std::size_t requisite_groups_base()

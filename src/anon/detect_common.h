@@ -259,6 +259,10 @@ std::size_t village_group();
 // from place_groups_base(), read with the starting words.
 const std::vector<QStringView>& place_words();
 std::size_t place_groups_base();
+// The words an address's field labels begin with (detect_address_fields.cpp),
+// one group last.
+std::vector<QString> address_field_words();
+std::size_t address_field_group();
 
 struct Det;
 const std::vector<Det>& detectors();
