@@ -467,14 +467,12 @@ Anonymizer::Anonymizer(AnonStore& store, Options options)
 namespace {
 
 // Whether a pet's word stands in the 60 characters before `at`, in the same
-// sentence and line, or an animal's breed or coat in the 60 after `end` on
-// its line («Кличка: Джек, порода: такса»).
+// sentence and line, or an animal's breed or coat in the 60 after `end`, on
+// its line or the next of a form («Кличка: Джек, порода: такса», «Кличка:
+// Рекс⏎Порода: лабрадор»).
 bool pet_word_near(const QString& text, qsizetype at, qsizetype end)
 {
-    qsizetype to = end;
-    while (to < text.size() && to - end < 60 && text.at(to) != u'\n')
-        ++to;
-    const QString after = util::lower(text.mid(end, to - end));
+    const QString after = util::lower(text.mid(end, 60));
     if (after.contains(u"порода") || after.contains(u"породы") || after.contains(u"окрас"))
         return true;
     qsizetype from = at;
@@ -496,15 +494,15 @@ bool pet_word_near(const QString& text, qsizetype at, qsizetype end)
 }
 
 // The names the text gives its animals after «кличка» or «по имени», a
-// form's label or a cell's bar perhaps between («Кличка: Джек», «| Кличка
-// животного | Дина |»), a pet's word before them in the sentence or its
+// form's label, a dash or a cell's bar perhaps between («Кличка: Джек»,
+// «кличка – Бакс», «| Кличка животного | Дина |»), a pet's word before them in the sentence or its
 // breed after them (a person's nickname is a person), in lower case, each
 // once and at most a few.
 std::vector<QString> pet_names(const QString& text)
 {
     static const util::Regex given(
         QStringLiteral("(?<![\\wА-Яа-яЁё])(?:[Кк]личк(?:а|и|е|у|ой)(?:[ \\t\\x{a0}]+(?:животного|собаки|кошки|кота|"
-                       "питомца|пса|щенка|лошади))?|по[ \\t\\x{a0}]+имени)[ \\t\\x{a0}]*+(?:[:|][ \\t\\x{a0}]*+)?[«\"“„]?"
+                       "питомца|пса|щенка|лошади))?|по[ \\t\\x{a0}]+имени)[ \\t\\x{a0}]*+(?:[:|–—-][ \\t\\x{a0}]*+)?[«\"“„]?"
                        "([А-ЯЁ][а-яё]{2,20})(?![\\wА-Яа-яЁё])"),
         util::Regex::StartLimit);
     std::vector<QString> out;
