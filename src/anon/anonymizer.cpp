@@ -530,6 +530,20 @@ std::vector<QString> pet_names(const QString& text)
     return out;
 }
 
+// A company's name alone that the dictionary itself knows as one («Яндекс»,
+// «Газпром», «Аэрофлот»): a name known to all, which no small firm of a
+// party bears without its legal form.
+bool dictionary_company(const QString& value)
+{
+    if (value.size() < 3 || !std::all_of(value.begin(), value.end(), [](QChar c) { return c.isLetter() || c == u'-'; }))
+        return false;
+    static const int orgn = Grammemes::id_of("Orgn");
+    const std::vector<Parse> readings = morph().parse(util::lower(value));
+    return !readings.empty() && std::all_of(readings.begin(), readings.end(), [](const Parse& p) {
+        return p.tag.has(orgn) && !p.predicted;
+    });
+}
+
 // Whether a person's span is one word, a pet's name in any case («Дина»,
 // «Дину», «Диной»), not a longer name that begins so («Динара»).
 bool names_a_pet(const QString& value, const std::vector<QString>& pets)
@@ -642,7 +656,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
             // A heading line above a company name is no part of the name.
             if (parts.size() > 1 && common_words(val))
                 continue;
-            if (is_public_body(val) || is_heading(val))
+            if (is_public_body(val) || is_heading(val) || dictionary_company(val))
                 continue;
             spans.push_back(make_span(text, s, e, ORG, ner_source));
         }
