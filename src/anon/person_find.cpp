@@ -182,6 +182,21 @@ bool short_noun_in_capitals(const QString& word)
             readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(abbr) || p.tag.has(orgn); });
 }
 
+// A bank's name that the dictionary knows as a common word, in any case:
+// «Сбербанка», «Альфа-Банку», «Райффайзенбанком». Before a given name and
+// patronymic it names the employer: «сотрудником Сбербанка Андреем
+// Викторовичем».
+bool bank_name_word(const QString& word)
+{
+    if (word.size() <= 4)
+        return false;
+    const QString lower = util::lower(word);
+    for (const char16_t* ending : { u"банк", u"банка", u"банку", u"банком", u"банке" })
+        if (lower.endsWith(QStringView(ending)))
+            return true;
+    return false;
+}
+
 // The surname slot of a pattern (beside a given name with a patronymic, or
 // beside two initials): besides any word that may be a surname, a
 // capitalised word the dictionary knows as a common one («Шелестов», the
@@ -192,7 +207,7 @@ bool surname_slot(const QString& text, const Tok& t)
 {
     if (surname_beside(t))
         return true;
-    if (requisite_label(t.text))
+    if (requisite_label(t.text) || bank_name_word(t.text))
         return false;
     if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x80 || is_role_word(t.text)
         || is_car_make(t.text))
@@ -1357,9 +1372,18 @@ bool animal_or_character(const QString& text, const Tok& t, const QString& befor
     // nine: most words before a capital are turned away here.
     if (before.size() < 3 || before.size() > 9 || !util::one_of(before.at(0), u"скпщлжхид"))
         return false;
-    // The animal's word as written in lower case: «Кот Василий Петрович» is a person.
-    if (before.startsWith(QStringLiteral("кличк"))
-        || (text.at(at).isLower() && is_pet_word(before) && names_the_animal(before, t)))
+    // The animal's word as written in lower case: «Кот Василий Петрович» is a
+    // person. Opening a sentence it is capitalised, and a word in lower case
+    // after the one name tells the animal: «Кот Маруся выпал из окна».
+    const auto lower_word_after = [&text](qsizetype end) {
+        while (end < text.size() && (text.at(end) == u' ' || text.at(end) == u'\t' || text.at(end) == QChar(0x00A0)))
+            ++end;
+        return end < text.size() && text.at(end).isLower();
+    };
+    if (before.startsWith(QStringLiteral("кличк")))
+        return true;
+    if (is_pet_word(before) && (text.at(at).isLower() || (opens_sentence(text, at) && lower_word_after(t.end)))
+        && names_the_animal(before, t))
         return true;
     if (before == u"имени") {
         const WordBefore po = word_before(text, at);
@@ -1656,6 +1680,18 @@ std::vector<char> confirmed_openings(
 }
 
 } // namespace
+
+bool names_an_animal(const QString& text, qsizetype start, qsizetype end)
+{
+    const WordBefore before = word_before(text, start);
+    if (before.size == 0 || end <= start)
+        return false;
+    Tok t;
+    t.start = start;
+    t.end = end;
+    t.text = text.mid(start, end - start);
+    return animal_or_character(text, t, before.word(), before.at);
+}
 
 namespace names_detail {
 
