@@ -189,8 +189,13 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
             if (o > 0 && o < e - 1 && t.at(o - 1) == u'(')
                 e = skip(o - 1);
         }
-        if (e > 0 && t.at(e - 1) == u'\n')
+        // The line may break after the name's comma: «Кондратьева Ирина
+        // Олеговна,⏎    1988 г.р.».
+        if (e > 0 && t.at(e - 1) == u'\n') {
             e = skip(e > 1 && t.at(e - 2) == u'\r' ? e - 2 : e - 1);
+            if (e > 0 && t.at(e - 1) == u',')
+                e = skip(e - 1);
+        }
         if (e >= 2 && t.at(e - 1) == u'.' && t.at(e - 2).isUpper() && (e < 3 || !t.at(e - 3).isLetter()))
             return true;
         qsizetype w = e;
@@ -619,7 +624,8 @@ Windows birth_windows(const Folded& f, bool)
         if (j < t.size() && t.at(j).isUpper())
             out.emplace_back(j, j);
     }
-    static const WordSet heading(words_of(u"рожд"));
+    // «г.р.» heads a column of years of birth too.
+    static const WordSet heading(words_of(u"рожд г.р. г/р"));
     const Windows cells = table_cells_under(f, heading);
     out.insert(out.end(), cells.begin(), cells.end());
     std::sort(out.begin(), out.end());
