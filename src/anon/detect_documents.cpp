@@ -517,7 +517,7 @@ const Compiled& passport_issue_re()
         // подразделения 772-031, выдан …», «…, код 520-031, выдан …»): its
         // own detector hides it.
         const QString code = QStringLiteral(R"((?:код(?:\s{1,8}подр(?:азделения|азд\.|\.))?|к/п)[ \t\x{a0}]{0,8}:?)"
-                                            R"([ \t\x{a0}]{0,8}(?:№[ \t\x{a0}]{0,3})?)")
+                                            R"([ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?(?:№[ \t\x{a0}]{0,3})?)")
             + division_code_value() + gap;
         const QString label
             = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|)"
@@ -1615,10 +1615,28 @@ qsizetype leader_end(const QString& t, qsizetype from, qsizetype to)
 // after the label of an identity paper, no digit in it.
 bool passport_title(QStringView title)
 {
-    const qsizetype colon = title.indexOf(u':');
-    return colon > 0 && title.left(colon).contains(u"удостоверяющ") && title.mid(colon + 1).trimmed().startsWith(u"паспорт")
-        && field_of(title.mid(colon + 1).trimmed().left(60)) == Field::Passport
-        && std::none_of(title.begin(), title.end(), [](QChar ch) { return ch.isDigit(); });
+    if (!title.contains(u"паспорт") || std::any_of(title.begin(), title.end(), [](QChar ch) { return ch.isDigit(); }))
+        return false;
+    // A thing's passport, a deal's or a project's, is no person's.
+    static const std::array<QStringView, 22> things { u"издели", u"объект", u"проект", u"программ", u"бти",
+        u"безопасност", u"качеств", u"сделк", u"здани", u"домовладени", u"помещени", u"квартир", u"оборудовани",
+        u"прибор", u"товар", u"продукци", u"отход", u"энергетическ", u"животн", u"транспортн", u"техническ",
+        u"ветеринарн" };
+    if (std::any_of(things.begin(), things.end(), [&title](QStringView w) { return title.contains(w); }))
+        return false;
+    // The paper after the label's colon or dash names it where it stands:
+    // «Документ, удостоверяющий личность: свидетельство о рождении» is none.
+    qsizetype sep = title.indexOf(u':');
+    qsizetype after = sep + 1;
+    for (const QStringView dash : { QStringView(u" — "), QStringView(u" – ") })
+        if (const qsizetype d = title.indexOf(dash); d > 0 && (sep < 0 || d < sep)) {
+            sep = d;
+            after = d + dash.size();
+        }
+    const QStringView rest = sep > 0 ? title.mid(after).trimmed() : QStringView();
+    if (!rest.isEmpty())
+        return rest.startsWith(u"паспорт") && field_of(rest.left(60)) == Field::Passport;
+    return field_of(title.left(60)) == Field::Passport;
 }
 
 void add_table_values(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
@@ -2756,8 +2774,11 @@ void add_entrepreneur_certificates(const QString& text, const Folded& f, bool as
 {
     static const Compiled re(
         QStringLiteral(R"(свидетельств\w{0,20}+\s{1,8}+о\s{1,8}+(?:государственной\s{1,8}+)?регистрации\s{1,8}+)"
-                       R"((?:физического\s{1,8}+лица\s{1,8}+)?в\s{1,8}+качестве\s{1,8}+индивидуальн\w{0,3}+\s{1,8}+)"
-                       R"(предпринимател\w{0,3}+[ \t\x{a0},]{0,8}+(?:\r?\n[ \t\x{a0}]{0,64}+)?(?:сери[яи]:?[ \t\x{a0}]{1,8}+)?)"
+                       R"((?:физического\s{1,8}+лица\s{1,8}+)?(?:в\s{1,8}+качестве\s{1,8}+)?)"
+                       R"((?:индивидуальн\w{0,3}+\s{1,8}+предпринимател\w{0,3}+|(?-i:ИП)(?![\wА-Яа-яЁё])))"
+                       // Its date may stand before its series.
+                       R"((?:[ \t\x{a0},]{1,8}+от[ \t\x{a0}]{1,8}+\d{1,2}\.\d{1,2}\.\d{4}(?:[ \t\x{a0}]{0,3}+г\.)?)?)"
+                       R"([ \t\x{a0},]{0,8}+(?:\r?\n[ \t\x{a0}]{0,64}+)?(?:сери[яи]:?[ \t\x{a0}]{1,8}+)?)"
                        R"((?P<v>(?:\d{2}[ \t\x{a0}]{0,3}+)?№[ \t\x{a0}]{0,3}+\d{6,10}|\d{2}[ \t\x{a0}]{1,3}+\d{9})(?![\d\-/]))"),
         true, Regex::StartLimit);
     Windows windows;
