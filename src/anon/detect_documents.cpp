@@ -466,9 +466,10 @@ const Compiled& bare_division_code_re()
 {
     // After «код» also with no hyphen («код 770001»); after the comma alone
     // only with it.
-    static const Compiled re(QStringLiteral(R"(\G(?|[ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
+    // A form's column may indent the word's line deep.
+    static const Compiled re(QStringLiteral(R"(\G(?|[ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?)"
                                             R"(код[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?(?P<v>(?<!\d)\d{3}-?\d{3})|)"
-                                            R"([ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?(?-i:КП)[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8})"
+                                            R"([ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?-i:КП)[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8})"
                                             R"((?P<v>(?<!\d)\d{3}-\d{3})|)"
                                             R"([ \t\x{a0}]{0,8}[,;][ \t\x{a0}]{1,8}(?P<v>(?<!\d)\d{3}-\d{3})|)"
                                             R"([ \t\x{a0}]{0,8}\|[ \t\x{a0}]{1,8}(?P<v>\d{3}-\d{3})(?=[ \t\x{a0}]{0,8}\|)))"
@@ -1589,12 +1590,12 @@ qsizetype form_value_end(const QString& t, const QString& folded, bool ascii, qs
 // A character of a form's leader between a label and its value.
 bool is_leader_char(QChar c)
 {
-    return c == u'.' || c == QChar(0x2026);
+    return c == u'.' || c == QChar(0x2026) || c == u'_';
 }
 
-// Where a leader of three dots or more (or ellipses) first met in [from,
-// to) ends, its blanks after it passed; -1 where none is. The label before
-// it is a label only where field_of tells one.
+// Where a leader of three dots or underscores or more (or ellipses) first
+// met in [from, to) ends; -1 where none is. The label before it is a label
+// only where field_of tells one.
 qsizetype leader_end(const QString& t, qsizetype from, qsizetype to)
 {
     constexpr qsizetype kLongestLeader = 160;
@@ -2058,7 +2059,9 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 }
                 if (field == Field::Office || field == Field::IssueDate)
                     w = form_value_end(t, f.folded, ascii, v, w, field == Field::Office);
-                while (w > v && (t.at(w - 1) == u' ' || t.at(w - 1) == u'\t'))
+                // A blank's underscores after the value close it too
+                // («Дата рождения ____ 03.03.1983 ____»).
+                while (w > v && (t.at(w - 1) == u' ' || t.at(w - 1) == u'\t' || (leader > 0 && t.at(w - 1) == u'_')))
                     --w;
                 row.cells = { { from, from + colon }, { v, w } };
             }

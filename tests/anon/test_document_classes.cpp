@@ -3510,8 +3510,9 @@ TEST(DocumentClasses, OfficesOfCommonwealthPassports)
 // division code right after the number and the office and date after it,
 // the code's line broken; a form's table under the passport's line, the
 // office wrapped into the row below; the code after the date in a wrapped
-// cell; the rest of a form's label in its column passed over in clear; and
-// a form's fields after dotted leaders. Look-alikes: a thing's, a deal's or
+// cell; the code on a deep-indented line of its own; the rest of a form's
+// label in its column passed over in clear; and a form's fields after
+// leaders of dots or underscores. Look-alikes: a thing's, a deal's or
 // another paper's table, a contract's field after a leader.
 TEST(DocumentClasses, PassportRequisitesAfterTheCodeInFormsTablesAndLeaders)
 {
@@ -3551,6 +3552,13 @@ TEST(DocumentClasses, PassportRequisitesAfterTheCodeInFormsTablesAndLeaders)
             { "ГОРБУНОВА", "Валентина", "Николаевна", "22.11.1954", "63 00 номер 418275", "Ленинским РОВД г. Саратова",
                 "18.12.2000", "642-002" },
             { "Фамилия", "Дата рождения", "Кем выдан ..", "Код подразделения ..", "Место рождения ......" } },
+        { "Паспорт гражданина РФ\nСерия ........ 63 00\nНомер ........ 418275\nКем выдан .... Ленинским РОВД г. Саратова",
+            { "63 00", "418275", "Ленинским РОВД г. Саратова" }, { "Серия", "Номер", "Кем выдан" } },
+        { "Фамилия ____________ Сидорова\nДата рождения ____ 03.03.1983 ____\nПодпись ________ Дата ____________",
+            { "Сидорова", "03.03.1983" }, { "Дата рождения", "Подпись", "Дата ____" } },
+        { "Доверитель: Кузнецов Олег Петрович,\n            15.06.1979 года рождения, паспорт 4510 123456,\n"
+          "            код 770-012, выдан ОВД района Марьино г. Москвы 12.03.2010",
+            { "4510 123456", "770-012", "ОВД района Марьино г. Москвы 12.03.2010" }, { "код", "выдан" } },
     }, false);
     expect_rows({
         { "Документ, удостоверяющий личность: свидетельство о рождении\n| Серия | II-ТН |\n| Номер | 583026 |\n"
