@@ -2017,8 +2017,9 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             const qsizetype end = row.next - 1 - (row.next - 1 > line && t.at(row.next - 2) == u'\r');
             qsizetype colon = QStringView(t).mid(from, std::min(kColonReach, end - from)).indexOf(u':');
             // Or a leader of dots between the label and its value, as a
-            // printed form has them («Дата рождения ........ 22.11.1954»).
-            const qsizetype leader = colon < 0 ? leader_end(t, from, std::min(from + kColonReach, end)) : -1;
+            // printed form has them («Дата рождения ........ 22.11.1954»),
+            // before any colon of the value.
+            const qsizetype leader = leader_end(t, from, colon >= 0 ? from + colon : std::min(from + kColonReach, end));
             qsizetype label_end = from + colon;
             if (leader > 0) {
                 label_end = leader;
@@ -2034,6 +2035,10 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 qsizetype v = leader > 0 ? leader : from + colon + 1;
                 while (v < end && (t.at(v) == u' ' || t.at(v) == u'\t'))
                     ++v;
+                // A leader may end in the colon («Фамилия .......: …»).
+                if (leader > 0 && v < end && t.at(v) == u':')
+                    for (++v; v < end && (t.at(v) == u' ' || t.at(v) == u'\t');)
+                        ++v;
                 qsizetype w = end;
                 // A passport's requisite under its label, on the next line
                 // alone («Дата выдачи:⏎18.07.2016»).

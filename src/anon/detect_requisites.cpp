@@ -2115,8 +2115,9 @@ void add_requisite_detectors(DetectorTable& t)
                            // «родившийся», «рождённая», «родившемуся» and their kin.
                            // «рождения» alone before a date: «…, рождения 14.07.1981».
                            // A form's underscores may stand before the date: «Дата
-                           // рождения: ___12.03.1985___».
-                           R"((?:родивш|рожд[её]нн)[а-яё]{0,5}+|(?:года?\s+)?рождения)(?>\s*+[:—–\-]?\s*+_{0,30}+)(?P<v>)")
+                           // рождения: ___12.03.1985___», or a leader of dots
+                           // («Дата рождения ........ 22.11.1954»).
+                           R"((?:родивш|рожд[её]нн)[а-яё]{0,5}+|(?:года?\s+)?рождения)(?>\s*+(?:[.…]{3,80}+[ \t\x{a0}]*+)?[:—–\-]?\s*+_{0,30}+)(?P<v>)")
                 // After a label a year alone is the year of birth, and a
                 // date may be written with slashes or from its year.
                 + date + QStringLiteral(R"(|\d{1,2}/\d{1,2}/\d{4}(?!\d)|\d{4}-\d{2}-\d{2}(?!\d))")
