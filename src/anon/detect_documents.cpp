@@ -1949,8 +1949,8 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     };
     // Whether a cell goes on with the office whose part above ends at `end`:
     // that part ends in a word that needs the next («по», «в», «г.»), or the
-    // cell opens with a capital, a date, a place's short word or a
-    // preposition («Самарской обл.», «г. Самары», «в Кировском р-не»); not
+    // cell opens with a capital, a date, a place's word or a preposition
+    // («Самарской обл.», «г. Самары», «в Кировском р-не», «области»); not
     // with other words («примечаний нет»).
     const auto goes_on = [&](qsizetype end, std::pair<qsizetype, qsizetype> cell) {
         const auto [a, b] = cell;
@@ -1966,8 +1966,11 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             return true;
         if (t.at(a).isUpper() || t.at(a).isDigit() || t.at(a) == u'«')
             return true;
-        static const std::array<QStringView, 11> opens { u"г.", u"гор.", u"обл.", u"р-н", u"р-на", u"по ", u"в ",
-            u"во ", u"на ", u"при ", u"и " };
+        // An office's place word goes on after its adjective above
+        // («Тверского | района г. Москвы |»).
+        static const std::array<QStringView, 19> opens { u"г.", u"гор.", u"обл.", u"р-н", u"р-на", u"р-не", u"по ",
+            u"в ", u"во ", u"на ", u"при ", u"и ", u"район", u"област", u"округ", u"края", u"краю", u"крае",
+            u"республик" };
         const QStringView v = QStringView(f.folded).mid(a, b - a);
         return std::any_of(opens.begin(), opens.end(), [&v](QStringView o) { return v.startsWith(o); });
     };
