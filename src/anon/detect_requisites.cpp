@@ -193,8 +193,13 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
             if (o > 0 && o < e - 1 && t.at(o - 1) == u'(')
                 e = skip(o - 1);
         }
-        if (e > 0 && t.at(e - 1) == u'\n')
+        // The line may break after the name's comma: «Кондратьева Ирина
+        // Олеговна,⏎    1988 г.р.».
+        if (e > 0 && t.at(e - 1) == u'\n') {
             e = skip(e > 1 && t.at(e - 2) == u'\r' ? e - 2 : e - 1);
+            if (e > 0 && t.at(e - 1) == u',')
+                e = skip(e - 1);
+        }
         if (e >= 2 && t.at(e - 1) == u'.' && t.at(e - 2).isUpper() && (e < 3 || !t.at(e - 3).isLetter()))
             return true;
         qsizetype w = e;
@@ -623,7 +628,8 @@ Windows birth_windows(const Folded& f, bool)
         if (j < t.size() && t.at(j).isUpper())
             out.emplace_back(j, j);
     }
-    static const WordSet heading(words_of(u"рожд"));
+    // «г.р.» heads a column of years of birth too.
+    static const WordSet heading(words_of(u"рожд г.р. г/р"));
     const Windows cells = table_cells_under(f, heading);
     out.insert(out.end(), cells.begin(), cells.end());
     std::sort(out.begin(), out.end());
@@ -2114,8 +2120,9 @@ void add_requisite_detectors(DetectorTable& t)
                            // «родившийся», «рождённая», «родившемуся» and their kin.
                            // «рождения» alone before a date: «…, рождения 14.07.1981».
                            // A form's underscores may stand before the date: «Дата
-                           // рождения: ___12.03.1985___».
-                           R"((?:родивш|рожд[её]нн)[а-яё]{0,5}+|(?:года?\s+)?рождения)(?>\s*+[:—–\-]?\s*+_{0,30}+)(?P<v>)")
+                           // рождения: ___12.03.1985___», or a leader of dots
+                           // («Дата рождения ........ 22.11.1954»).
+                           R"((?:родивш|рожд[её]нн)[а-яё]{0,5}+|(?:года?\s+)?рождения)(?>\s*+(?:[.…]{3,80}+[ \t\x{a0}]*+)?[:—–\-]?\s*+_{0,30}+)(?P<v>)")
                 // After a label a year alone is the year of birth, and a
                 // date may be written with slashes or from its year.
                 + date + QStringLiteral(R"(|\d{1,2}/\d{1,2}/\d{4}(?!\d)|\d{4}-\d{2}-\d{2}(?!\d))")
