@@ -522,9 +522,14 @@ Anonymizer::Anonymizer(AnonStore& store, Options options)
 namespace {
 
 // Whether a pet's word stands in the 60 characters before `at`, in the same
-// sentence and line.
-bool pet_word_before(const QString& text, qsizetype at)
+// sentence and line, or an animal's breed or coat in the 60 after `end`, on
+// its line or the next of a form («Кличка: Джек, порода: такса», «Кличка:
+// Рекс⏎Порода: лабрадор»).
+bool pet_word_near(const QString& text, qsizetype at, qsizetype end)
 {
+    const QString after = util::lower(text.mid(end, 60));
+    if (after.contains(u"порода") || after.contains(u"породы") || after.contains(u"окрас"))
+        return true;
     qsizetype from = at;
     while (from > 0 && at - from < 60 && !util::one_of(text.at(from - 1), u".!?\n"))
         --from;
@@ -543,18 +548,24 @@ bool pet_word_before(const QString& text, qsizetype at)
     return false;
 }
 
-// The names the text gives its animals after «кличка» or «по имени», a pet's
-// word before them in the sentence (a person's nickname is a person), in
-// lower case, each once and at most a few.
+// The names the text gives its animals after «кличка» or «по имени», a
+// form's label, a dash or a cell's bar perhaps between («Кличка: Джек»,
+// «кличка – Бакс», «| Кличка животного | Дина |»), a pet's word before them in the sentence or its
+// breed after them (a person's nickname is a person), in lower case, each
+// once and at most a few.
 std::vector<QString> pet_names(const QString& text)
 {
     static const util::Regex given(
-        QStringLiteral("(?<![\\wА-Яа-яЁё])(?:кличк(?:а|и|е|у|ой)|по[ \\t\\x{a0}]+имени)[ \\t\\x{a0}]*+[«\"“„]?"
+        QStringLiteral("(?<![\\wА-Яа-яЁё])(?:[Кк]личк(?:а|и|е|у|ой)(?:[ \\t\\x{a0}]+(?:животного|собаки|кошки|кота|"
+                       "питомца|пса|щенка|лошади))?|по[ \\t\\x{a0}]+имени)[ \\t\\x{a0}]*+(?:[:|–—-][ \\t\\x{a0}]*+)?[«\"“„]?"
                        "([А-ЯЁ][а-яё]{2,20})(?![\\wА-Яа-яЁё])"),
         util::Regex::StartLimit);
     std::vector<QString> out;
-    // Tried only where «кличк» or «по» before «имени» stands.
-    std::vector<qsizetype> starts = detect::places_of_any(text, { u"кличк" });
+    // Tried only where «кличк» («Кличк») or «по» before «имени» stands.
+    std::vector<qsizetype> starts;
+    for (const qsizetype at : detect::places_of_any(text, { u"личк" }))
+        if (at > 0 && (text.at(at - 1) == u'к' || text.at(at - 1) == u'К'))
+            starts.push_back(at - 1);
     for (const qsizetype at : detect::places_of_any(text, { u"имени" })) {
         qsizetype k = at;
         while (k > 0 && (text.at(k - 1) == u' ' || text.at(k - 1) == u'\t' || text.at(k - 1) == QChar(0x00A0)))
@@ -567,10 +578,25 @@ std::vector<QString> pet_names(const QString& text)
     std::sort(starts.begin(), starts.end());
     for (const util::RegexMatch& m : detect::matches_at(text, given, starts)) {
         const QString name = util::lower(m.group(1));
-        if (out.size() < 8 && std::find(out.begin(), out.end(), name) == out.end() && pet_word_before(text, m.start()))
+        if (out.size() < 8 && std::find(out.begin(), out.end(), name) == out.end()
+            && pet_word_near(text, m.start(1), m.end()))
             out.push_back(name);
     }
     return out;
+}
+
+// A company's name alone that the dictionary itself knows as one («Яндекс»,
+// «Газпром», «Аэрофлот»): a name known to all, which no small firm of a
+// party bears without its legal form.
+bool dictionary_company(const QString& value)
+{
+    if (value.size() < 3 || !std::all_of(value.begin(), value.end(), [](QChar c) { return c.isLetter() || c == u'-'; }))
+        return false;
+    static const int orgn = Grammemes::id_of("Orgn");
+    const std::vector<Parse> readings = morph().parse(util::lower(value));
+    return !readings.empty() && std::all_of(readings.begin(), readings.end(), [](const Parse& p) {
+        return p.tag.has(orgn) && !p.predicted;
+    });
 }
 
 // Whether a person's span is one word, a pet's name in any case («Дина»,
@@ -650,10 +676,21 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     line.lines = &lines;
 
     const QString ner_source = QStringLiteral("ner");
+    // The names of animals the recogniser takes for persons, by the animal's
+    // word before them («собака Найда»): that name alone is the animal's
+    // wherever the text writes it again («Найда бегала без поводка»).
+    std::vector<QString> pets = pet_names(text);
     for (const NerSpan& ent : ner_(text)) {
         const qsizetype es = std::clamp<qsizetype>(ent.start, 0, n);
         const qsizetype ee = std::clamp<qsizetype>(ent.end, es, n);
         if (ent.type == QStringLiteral("PER")) {
+            if (pets.size() < 8 && ee - es >= 3 && std::all_of(text.begin() + es, text.begin() + ee, [](QChar c) {
+                    return c.isLetter();
+                }) && names_an_animal(text, es, ee)) {
+                const QString pet = util::lower(text.mid(es, ee - es));
+                if (std::find(pets.begin(), pets.end(), pet) == pets.end())
+                    pets.push_back(pet);
+            }
             for (const auto& [s, e] : names_detail::refine_person_span(text, es, ee, line))
                 spans.push_back(make_span(text, s, e, PERSON, ner_source));
             continue;
@@ -674,7 +711,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
             // A heading line above a company name is no part of the name.
             if (parts.size() > 1 && common_words(val))
                 continue;
-            if (is_public_body(val) || is_heading(val))
+            if (is_public_body(val) || is_heading(val) || dictionary_company(val))
                 continue;
             spans.push_back(make_span(text, s, e, ORG, ner_source));
         }
@@ -768,7 +805,7 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         spans, [&text](const Span& sp) { return sp.category == ADDRESS && event_place(text, sp.start, sp.end); });
     // A pet's name the text gives («собака по кличке Дина») is no person
     // where it stands alone again («как Дина бежала»).
-    if (const std::vector<QString> pets = pet_names(text); !pets.empty())
+    if (!pets.empty())
         std::erase_if(spans, [&pets](const Span& sp) { return sp.category == PERSON && names_a_pet(sp.value, pets); });
     std::vector<Span> chosen = extend_addresses(text, resolve_overlaps(std::move(spans)), locs);
     // A short given name is tied to its person at the end, not filed first
@@ -996,7 +1033,7 @@ void Anonymizer::add_nicknames(const QString& text, std::vector<Span>& chosen, A
     std::vector<std::pair<QString, std::pair<QString, QString>>> names; // nickname, its person's placeholder
     QSet<QString> named;
     for (const util::RegexMatch& m : givings)
-        if (const Span* p = person_before(m.start()); p && !pet_word_before(text, m.start())) {
+        if (const Span* p = person_before(m.start()); p && !pet_word_near(text, m.start(), m.end())) {
             // A nickname given again takes nothing more: its places are taken
             // by the first giving.
             if (named.contains(m.group(1)))

@@ -353,14 +353,17 @@ void fields_of(const QString& t, const QString& folded, TableRow& row, std::vect
 
 } // namespace
 
+std::vector<QString> address_field_words()
+{
+    return words_of(u"государств стран регион субъект наименован област край республик район муниципальн городск "
+                    u"внутригородск поселени сельск город населен населён нас. элемент улиц ул. индекс почтов дом д. "
+                    u"номер здани сооружени владени корп строени стр. квартир кв. помещени комнат");
+}
+
 void add_address_fields(const QString& text, const Folded& f, std::vector<Span>& out)
 {
-    // The words the labels begin with.
-    static const WordSet words(words_of(u"государств стран регион субъект наименован област край республик район "
-                                        u"муниципальн городск внутригородск поселени сельск город населен населён нас. "
-                                        u"элемент улиц ул. индекс почтов дом д. номер здани сооружени владени корп "
-                                        u"строени стр. квартир кв. помещени комнат"));
-    const std::vector<qsizetype> at = words.starts_in(f.folded);
+    // The words the labels begin with, read with the other readers' words.
+    const std::vector<qsizetype>& at = f.starts_of(start_words(), address_field_group());
     if (at.empty())
         return;
     const QString& t = text;

@@ -235,9 +235,33 @@ const WordGroups& start_words()
         for (auto& g : professional_word_groups())
             groups.push_back(std::move(g));
         groups.push_back(village_kind_words());
+        for (const QStringView w : place_words())
+            groups.push_back({ w.toString() });
+        groups.push_back(address_field_words());
         return WordGroups(groups);
     }();
     return words;
+}
+
+const std::vector<QStringView>& place_words()
+{
+    // None overlaps itself, so every start is also a place after the end of
+    // the one before, as places_of gives them.
+    static const std::vector<QStringView> words { u"passport", u"пасп", u"п-т", u"дул", u"удостоверяющ", u"сери",
+        u"номер", u"эптс", u"электронн", u"id-карт", u"id карт", u"идентификационн", u"удостоверени" };
+    return words;
+}
+
+std::size_t place_groups_base()
+{
+    static const std::size_t base = village_group() + 1;
+    return base;
+}
+
+std::size_t address_field_group()
+{
+    static const std::size_t group = place_groups_base() + place_words().size();
+    return group;
 }
 
 std::size_t requisite_groups_base()

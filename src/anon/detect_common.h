@@ -255,6 +255,14 @@ const WordGroups& start_words();
 std::size_t requisite_groups_base();
 std::size_t professional_groups_base();
 std::size_t village_group();
+// Words Folded::places_of is asked for by many readers, one group each
+// from place_groups_base(), read with the starting words.
+const std::vector<QStringView>& place_words();
+std::size_t place_groups_base();
+// The words an address's field labels begin with (detect_address_fields.cpp),
+// one group last.
+std::vector<QString> address_field_words();
+std::size_t address_field_group();
 
 struct Det;
 const std::vector<Det>& detectors();
@@ -314,6 +322,10 @@ struct Folded {
     // the end of the one before: read once for every detector that asks.
     const std::vector<qsizetype>& places_of(QStringView word) const
     {
+        const std::vector<QStringView>& shared = place_words();
+        for (std::size_t k = 0; k < shared.size(); ++k)
+            if (shared[k] == word)
+                return starts_of(start_words(), place_groups_base() + k);
         for (const auto& [w, places] : places_)
             if (w == word)
                 return places;
@@ -423,6 +435,15 @@ private:
     mutable std::deque<std::pair<QString, std::vector<qsizetype>>> places_; // a deque keeps what places_of gave
     mutable std::deque<std::pair<const WordGroups*, std::vector<std::vector<qsizetype>>>> group_places_;
 };
+
+// Whether the folded text holds the word numbered `*word` in folded_words,
+// numbered while the detectors are built: a test read off the one reading
+// of the text's words, not a search of the text of its own.
+inline bool holds_word(const Folded& f, const int* word)
+{
+    detectors(); // every word numbered
+    return f.has(*word);
+}
 
 // Whether a caseless detector can match at all: false only when no word
 // without which it cannot match is in the text. Scanning every letter of a
@@ -666,7 +687,7 @@ std::vector<qsizetype> bare_mobiles(const Folded& f, bool ascii_digits);
 // A phone's extension written after it («доб. 214», «доп. 12», «вн. 3051»,
 // «ext. 27») is part of it: each phone of `out` reaches over it. A local
 // number listed right after a phone is a phone too.
-void add_phone_extensions(const QString& text, std::vector<Span>& out);
+void add_phone_extensions(const QString& text, const Folded& folded, std::vector<Span>& out);
 const Regex& org_re();
 // Where org_re's match begins as a value: at the quoted name after a
 // bar's form («коллегия адвокатов «…»») or a label of a firm's name
@@ -694,6 +715,8 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
 // A professional's register numbers, certificates and liability policy, a
 // passenger's ticket, an animal's veterinary passport and microchip.
 void add_professional_papers(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out);
+// Numbers the registers' words the function above tests: called while the detectors are built.
+void number_register_words();
 // Postal addresses: in the ordinary form, wholly in capitals, and abroad in
 // Latin letters after the words that announce an address.
 void add_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out);

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <array>
 
 namespace verdolina::anon::detect {
 
@@ -217,16 +218,19 @@ qsizetype city_number_end(const QString& t, qsizetype at)
     return k;
 }
 
+// The words of a phones' column heading, numbered while the detectors are
+// built («Телефон», «тел.» in any case).
+std::array<int, 2> phone_words { -1, -1 };
+
 // A city number alone in a cell of a table's column headed by a phone's
 // word («| Телефон |» over «| 52-07-31 |»): its heading names it as a
 // phone word before it does (detector 24). Only such a cell whole, or the
 // number and its kind in brackets («70-44-12 (дом.)»): a flat's, a sum's
 // or a date's cell in that column is none.
-void add_phone_column(const QString& text, std::vector<Span>& out)
+void add_phone_column(const QString& text, const Folded& f, std::vector<Span>& out)
 {
     constexpr qsizetype kLongestHeading = 60;
-    if (!util::holds_text(text, u"елефон") && !util::holds_text(text, u"ЕЛЕФОН") && !util::holds_text(text, u"Тел.")
-        && !util::holds_text(text, u"тел."))
+    if (!holds_word(f, &phone_words[0]) && !holds_word(f, &phone_words[1]))
         return;
     const auto heading = [&text](qsizetype a, qsizetype b) {
         if (b - a > kLongestHeading)
@@ -257,7 +261,7 @@ void add_phone_column(const QString& text, std::vector<Span>& out)
 
 } // namespace
 
-void add_phone_extensions(const QString& text, std::vector<Span>& out)
+void add_phone_extensions(const QString& text, const Folded& folded, std::vector<Span>& out)
 {
     // Read at the phone's end only, a few blanks, a comma or a bracket
     // before the word: «… доб. 214», «…, доп. 12», «(вн. 3051)», «ext. 27».
@@ -311,7 +315,7 @@ void add_phone_extensions(const QString& text, std::vector<Span>& out)
             end = m->end(1);
         }
     }
-    add_phone_column(text, out);
+    add_phone_column(text, folded, out);
 }
 
 qsizetype site_trim(const QString& text, qsizetype s, qsizetype e)
@@ -324,6 +328,7 @@ qsizetype site_trim(const QString& text, qsizetype s, qsizetype e)
 
 void add_contact_detectors(DetectorTable& t)
 {
+    phone_words = { number_of(folded_words(), QStringLiteral("елефон")), number_of(folded_words(), QStringLiteral("тел.")) };
     // 0: a wrapped line may break it after a dot, an underscore or a
     // hyphen of its user's part («ivan.⏎petrov@mail.ru»), and after its
     // domain's last dot, where a top-level domain opens the next line in

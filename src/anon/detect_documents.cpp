@@ -466,9 +466,10 @@ const Compiled& bare_division_code_re()
 {
     // After «код» also with no hyphen («код 770001»); after the comma alone
     // only with it.
-    static const Compiled re(QStringLiteral(R"(\G(?|[ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?)"
+    // A form's column may indent the word's line deep.
+    static const Compiled re(QStringLiteral(R"(\G(?|[ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?)"
                                             R"(код[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?(?P<v>(?<!\d)\d{3}-?\d{3})|)"
-                                            R"([ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?(?-i:КП)[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8})"
+                                            R"([ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?-i:КП)[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8})"
                                             R"((?P<v>(?<!\d)\d{3}-\d{3})|)"
                                             R"([ \t\x{a0}]{0,8}[,;][ \t\x{a0}]{1,8}(?P<v>(?<!\d)\d{3}-\d{3})|)"
                                             R"([ \t\x{a0}]{0,8}\|[ \t\x{a0}]{1,8}(?P<v>\d{3}-\d{3})(?=[ \t\x{a0}]{0,8}\|)))"
@@ -514,9 +515,10 @@ const Compiled& passport_issue_re()
             R"([ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64}\(?)?))");
         // The division code under its label, passed over in clear where it
         // stands before the first label or between the two («…, код
-        // подразделения 772-031, выдан …»): its own detector hides it.
-        const QString code = QStringLiteral(R"((?:код\s{1,8}подр(?:азделения|азд\.|\.)|к/п)[ \t\x{a0}]{0,8}:?)"
-                                            R"([ \t\x{a0}]{0,8}(?:№[ \t\x{a0}]{0,3})?)")
+        // подразделения 772-031, выдан …», «…, код 520-031, выдан …»): its
+        // own detector hides it.
+        const QString code = QStringLiteral(R"((?:код(?:\s{1,8}подр(?:азделения|азд\.|\.))?|к/п)[ \t\x{a0}]{0,8}:?)"
+                                            R"([ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?(?:№[ \t\x{a0}]{0,3})?)")
             + division_code_value() + gap;
         const QString label
             = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|)"
@@ -526,8 +528,13 @@ const Compiled& passport_issue_re()
                              R"(орган\s{1,8}выдачи|орган(?=[ \t\x{a0}]{1,8}(?-i:[А-ЯЁA-Z]{2}))|issued(?:\s{1,8}(?:by|on))?|date\s{1,8}of\s{1,8}issue|)"
                              R"(issuing\s{1,8}authority|authority(?=[ \t\x{a0}]{0,8}:))"
                              R"()(?![\wА-Яа-яЁё]))"
-                             // The label may end its table's cell, the value in the next.
-                             R"((?>[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\|[ \t\x{a0}]{0,8})?(?:\r?\n[ \t\x{a0}]{0,64})?))");
+                             // The label may end its table's cell, the value in the next;
+                             // or its line, the value on the next past the rest of a
+                             // form's label in its column, a run of blanks after it
+                             // («выдан⏎удостоверяющий личность       ГУ МВД …»); a form's
+                             // leader of dots after it («Кем выдан ........ ОВД …»).
+                             R"((?>[ \t\x{a0}]{0,8}(?::|[.…]{2,80}+)?[ \t\x{a0}]{0,8}(?:\|[ \t\x{a0}]{0,8})?(?:\r?\n[ \t\x{a0}]{0,64})"
+                             R"((?:(?-i:[а-яё]{2,20}+(?:,?[ \x{a0}][а-яё]{1,20}+){0,3}+,?)[ \t\x{a0}]{3,64}+)?)?))");
         const QString date = QStringLiteral(R"((?<!\d)(?:)") + date_fragment()
             + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.|(?![\wА-Яа-яЁё])))?)");
         // Where a date is a value, also a form's day in quotes («04» октября
@@ -604,8 +611,9 @@ const Compiled& passport_issue_re()
             + QStringLiteral(R"()|)"
                              R"(зарегистр|проживающ|прожива[ею]т|)"
                              // The narrative after it, in lower case: «… и утерян», «… в
-                             // связи с …», «… и с тех пор …» (never «… и г. Севастополю»).
-                             R"((?<=[ \t\x{a0}])(?-i:(?:и|а)[ \t\x{a0}]{1,8}+(?!г\.|гор\.)[а-яё]|в[ \t\x{a0}]{1,8}+связи|)"
+                             // связи с …», «… и с тех пор …» (never «… и г. Севастополю»),
+                             // also opening the line after «выдан».
+                             R"((?<=[ \t\x{a0}\n])(?-i:(?:и|а)[ \t\x{a0}]{1,8}+(?!г\.|гор\.)[а-яё]|в[ \t\x{a0}]{1,8}+связи|)"
                              R"(с[ \t\x{a0}]{1,8}+тех[ \t\x{a0}]{1,8}+пор|после[ \t\x{a0}]|)"
                              // In capitals, where «И» may join the office's names.
                              R"((?:И[ \t\x{a0}]{1,8}+)?(?:В[ \t\x{a0}]{1,8}+СВЯЗИ|С[ \t\x{a0}]{1,8}+ТЕХ[ \t\x{a0}]{1,8}+ПОР|ПОСЛЕ[ \t\x{a0}]))|)"
@@ -1580,6 +1588,59 @@ qsizetype form_value_end(const QString& t, const QString& folded, bool ascii, qs
     return w;
 }
 
+// A character of a form's leader between a label and its value.
+bool is_leader_char(QChar c)
+{
+    return c == u'.' || c == QChar(0x2026) || c == u'_';
+}
+
+// Where a leader of three dots or underscores or more (or ellipses) first
+// met in [from, to) ends; -1 where none is. The label before it is a label
+// only where field_of tells one.
+qsizetype leader_end(const QString& t, qsizetype from, qsizetype to)
+{
+    constexpr qsizetype kLongestLeader = 160;
+    for (qsizetype i = from; i < to; ++i) {
+        if (!is_leader_char(t.at(i)))
+            continue;
+        qsizetype e = i;
+        while (e < t.size() && e - i < kLongestLeader && is_leader_char(t.at(e)))
+            ++e;
+        if (e - i >= 3 || (e - i >= 2 && t.at(i) == QChar(0x2026)))
+            return e;
+        i = e;
+    }
+    return -1;
+}
+
+// A table's title that names the passport its rows give: the passport
+// after the label of an identity paper, no digit in it.
+bool passport_title(QStringView title)
+{
+    if (!title.contains(u"паспорт") || std::any_of(title.begin(), title.end(), [](QChar ch) { return ch.isDigit(); }))
+        return false;
+    // A thing's passport, a deal's or a project's, is no person's.
+    static const std::array<QStringView, 22> things { u"издели", u"объект", u"проект", u"программ", u"бти",
+        u"безопасност", u"качеств", u"сделк", u"здани", u"домовладени", u"помещени", u"квартир", u"оборудовани",
+        u"прибор", u"товар", u"продукци", u"отход", u"энергетическ", u"животн", u"транспортн", u"техническ",
+        u"ветеринарн" };
+    if (std::any_of(things.begin(), things.end(), [&title](QStringView w) { return title.contains(w); }))
+        return false;
+    // The paper after the label's colon or dash names it where it stands:
+    // «Документ, удостоверяющий личность: свидетельство о рождении» is none.
+    qsizetype sep = title.indexOf(u':');
+    qsizetype after = sep + 1;
+    for (const QStringView dash : { QStringView(u" — "), QStringView(u" – ") })
+        if (const qsizetype d = title.indexOf(dash); d > 0 && (sep < 0 || d < sep)) {
+            sep = d;
+            after = d + dash.size();
+        }
+    const QStringView rest = sep > 0 ? title.mid(after).trimmed() : QStringView();
+    if (!rest.isEmpty())
+        return rest.startsWith(u"паспорт") && field_of(rest.left(60)) == Field::Passport;
+    return field_of(title.left(60)) == Field::Passport;
+}
+
 void add_table_values(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
 {
     static const Compiled office_opens(QStringLiteral(R"(\G)") + unlabelled_office_opener(), true);
@@ -1817,8 +1878,24 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 ++i;
             return i < b && t.at(i).isLetter() && !division_label_at(f.folded, i) ? i : qsizetype { -1 };
         };
+        // The division code under its word after the date in the cell
+        // («| | 28.11.2008, код 522-012 |»).
+        const auto code_after = [&](qsizetype e) {
+            qsizetype i = e;
+            while (i < b && (t.at(i) == u' ' || t.at(i) == u',' || t.at(i) == u';'))
+                ++i;
+            if (i >= b || !division_label_at(f.folded, i))
+                return;
+            if (const auto code = bare_division_code_re().on(ascii).search(text, e);
+                code && code->end(QStringLiteral("v")) <= b) {
+                const qsizetype cs = code->start(QStringLiteral("v"));
+                const qsizetype ce = code->end(QStringLiteral("v"));
+                out.push_back(Span { cs, ce, DIVISION, t.mid(cs, ce - cs), QStringLiteral("regex:14") });
+            }
+        };
         if (const qsizetype e = date_end(t, a, b, ascii); e > 0) {
             push(a, e, true);
+            code_after(e);
             // The office after its own label is any word («кем выдан 005»);
             // the expiry after it stays in clear.
             qsizetype o = e;
@@ -1846,6 +1923,7 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 continue;
             push(a, d, false);
             push(d, e, true);
+            code_after(e);
             return false;
         }
         push(a, b, false);
@@ -1872,8 +1950,8 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     };
     // Whether a cell goes on with the office whose part above ends at `end`:
     // that part ends in a word that needs the next («по», «в», «г.»), or the
-    // cell opens with a capital, a date, a place's short word or a
-    // preposition («Самарской обл.», «г. Самары», «в Кировском р-не»); not
+    // cell opens with a capital, a date, a place's word or a preposition
+    // («Самарской обл.», «г. Самары», «в Кировском р-не», «области»); not
     // with other words («примечаний нет»).
     const auto goes_on = [&](qsizetype end, std::pair<qsizetype, qsizetype> cell) {
         const auto [a, b] = cell;
@@ -1889,8 +1967,11 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             return true;
         if (t.at(a).isUpper() || t.at(a).isDigit() || t.at(a) == u'«')
             return true;
-        static const std::array<QStringView, 11> opens { u"г.", u"гор.", u"обл.", u"р-н", u"р-на", u"по ", u"в ",
-            u"во ", u"на ", u"при ", u"и " };
+        // An office's place word goes on after its adjective above
+        // («Тверского | района г. Москвы |»).
+        static const std::array<QStringView, 19> opens { u"г.", u"гор.", u"обл.", u"р-н", u"р-на", u"р-не", u"по ",
+            u"в ", u"во ", u"на ", u"при ", u"и ", u"район", u"област", u"округ", u"края", u"краю", u"крае",
+            u"республик" };
         const QStringView v = QStringView(f.folded).mid(a, b - a);
         return std::any_of(opens.begin(), opens.end(), [&v](QStringView o) { return v.startsWith(o); });
     };
@@ -1938,19 +2019,36 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             while (from < row.next - 1 && (t.at(from) == u' ' || t.at(from) == u'\t'))
                 ++from;
             const qsizetype end = row.next - 1 - (row.next - 1 > line && t.at(row.next - 2) == u'\r');
-            const qsizetype colon = QStringView(t).mid(from, std::min(kColonReach, end - from)).indexOf(u':');
+            qsizetype colon = QStringView(t).mid(from, std::min(kColonReach, end - from)).indexOf(u':');
+            // Or a leader of dots between the label and its value, as a
+            // printed form has them («Дата рождения ........ 22.11.1954»),
+            // before any colon of the value.
+            const qsizetype leader = leader_end(t, from, colon >= 0 ? from + colon : std::min(from + kColonReach, end));
+            qsizetype label_end = from + colon;
+            if (leader > 0) {
+                label_end = leader;
+                while (label_end > from && is_leader_char(t.at(label_end - 1)))
+                    --label_end;
+                while (label_end > from && (t.at(label_end - 1) == u' ' || t.at(label_end - 1) == u'\t'))
+                    --label_end;
+                colon = label_end - from;
+            }
             const Field field = colon > 0 ? field_of(QStringView(f.folded).mid(from, colon).trimmed()) : Field::None;
             if (field != Field::None) {
                 row_kind = -1;
-                qsizetype v = from + colon + 1;
+                qsizetype v = leader > 0 ? leader : from + colon + 1;
                 while (v < end && (t.at(v) == u' ' || t.at(v) == u'\t'))
                     ++v;
+                // A leader may end in the colon («Фамилия .......: …»).
+                if (leader > 0 && v < end && t.at(v) == u':')
+                    for (++v; v < end && (t.at(v) == u' ' || t.at(v) == u'\t');)
+                        ++v;
                 qsizetype w = end;
                 // A passport's requisite under its label, on the next line
                 // alone («Дата выдачи:⏎18.07.2016»).
                 const bool requisite = field == Field::Office || field == Field::IssueDate || field == Field::Series
                     || field == Field::Code;
-                if (v == end && requisite && row.next < t.size()) {
+                if (v == end && leader < 0 && requisite && row.next < t.size()) {
                     qsizetype nv = row.next;
                     while (nv < t.size() && (t.at(nv) == u' ' || t.at(nv) == u'\t'))
                         ++nv;
@@ -1970,7 +2068,9 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 }
                 if (field == Field::Office || field == Field::IssueDate)
                     w = form_value_end(t, f.folded, ascii, v, w, field == Field::Office);
-                while (w > v && (t.at(w - 1) == u' ' || t.at(w - 1) == u'\t'))
+                // A blank's underscores after the value close it too
+                // («Дата рождения ____ 03.03.1983 ____»).
+                while (w > v && (t.at(w - 1) == u' ' || t.at(w - 1) == u'\t' || (leader > 0 && t.at(w - 1) == u'_')))
                     --w;
                 row.cells = { { from, from + colon }, { v, w } };
             }
@@ -1997,6 +2097,13 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 && std::none_of(title.begin(), title.end(), [](QChar ch) { return ch.isDigit(); })
                 && field_of(title) == Field::Passport)
                 paper = 1;
+            // A form's table under its paper's line, the paper after its
+            // label («Документ, удостоверяющий личность: паспорт гражданина
+            // Российской Федерации⏎| Серия | 36 15 |»): the passport's.
+            else if ((kind == TableRow::Bars || kind == TableRow::Tabs) && passport_title(title)) {
+                passport = true;
+                paper = 1;
+            }
         }
         // The series' row is the one right above.
         if (row_kind != TableRow::Bars && row_kind != TableRow::Tabs)
@@ -2359,19 +2466,19 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
         ends.end());
     const Regex& re = passport_issue_re().on(ascii);
     for (const auto& [end, number] : ends) {
-        const auto m = re.search(text, end);
-        if (!m) {
-            // The division code under its word right after the number, no
-            // office or date between («паспорт 4510 123456, код 772-031»).
-            if (const auto code = number ? bare_division_code_re().on(ascii).search(text, end) : std::nullopt;
-                code && (QStringView(f.folded).mid(end, code->start(QStringLiteral("v")) - end).contains(u"код")
-                    || QStringView(f.folded).mid(end, code->start(QStringLiteral("v")) - end).contains(u"кп"))) {
-                const qsizetype cs = code->start(QStringLiteral("v"));
-                const qsizetype ce = code->end(QStringLiteral("v"));
-                out.push_back(Span { cs, ce, DIVISION, text.mid(cs, ce - cs), QStringLiteral("regex:14") });
-            }
-            continue;
+        // The division code under its word right after the number, no
+        // office or date between («паспорт 4510 123456, код 772-031»), the
+        // office and date after it or none.
+        if (const auto code = number ? bare_division_code_re().on(ascii).search(text, end) : std::nullopt;
+            code && (QStringView(f.folded).mid(end, code->start(QStringLiteral("v")) - end).contains(u"код")
+                || QStringView(f.folded).mid(end, code->start(QStringLiteral("v")) - end).contains(u"кп"))) {
+            const qsizetype cs = code->start(QStringLiteral("v"));
+            const qsizetype ce = code->end(QStringLiteral("v"));
+            out.push_back(Span { cs, ce, DIVISION, text.mid(cs, ce - cs), QStringLiteral("regex:14") });
         }
+        const auto m = re.search(text, end);
+        if (!m)
+            continue;
         // After a full stop, as with no number, only a date or a capital
         // opens them; so in the next cell after the label's.
         qsizetype before_v = m->start(QStringLiteral("v"));
@@ -2435,8 +2542,10 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
                     ge = oe;
                 }
             }
-            // Filed with the passport detector's rank.
-            out.push_back(Span { s, ge, MANUAL, text.mid(s, ge - s), QStringLiteral("regex:12") });
+            // Filed with the passport detector's rank; marks alone are
+            // none (a leader's dots), and would be hidden all over the text.
+            if (std::any_of(text.begin() + s, text.begin() + ge, [](QChar c) { return c.isLetterOrNumber(); }))
+                out.push_back(Span { s, ge, MANUAL, text.mid(s, ge - s), QStringLiteral("regex:12") });
         }
         if (e == 0)
             continue;
@@ -2659,6 +2768,35 @@ void add_series_policies(const QString& text, const Folded& f, bool ascii, std::
         if (series - at <= kReach)
             windows.emplace_back(at, at);
     }
+    if (windows.empty())
+        return;
+    for_each_match_in(text, re.on(ascii), windows, [&](util::RegexMatch&& m) {
+        const qsizetype s = m.start(QStringLiteral("v"));
+        const qsizetype e = m.end(QStringLiteral("v"));
+        out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+    });
+}
+
+// An entrepreneur's certificate of registration under its whole title, its
+// series and number after it («свидетельства о государственной регистрации
+// физического лица в качестве индивидуального предпринимателя серии 58 №
+// 002314567»), a line breaking the title anywhere; too long for detector
+// 23's gap, filed with its rank. Begins at «свидетельств» only.
+void add_entrepreneur_certificates(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    static const Compiled re(
+        QStringLiteral(R"(свидетельств\w{0,20}+\s{1,8}+о\s{1,8}+(?:государственной\s{1,8}+)?регистрации\s{1,8}+)"
+                       R"((?:физического\s{1,8}+лица\s{1,8}+)?(?:в\s{1,8}+качестве\s{1,8}+)?)"
+                       R"((?:индивидуальн\w{0,3}+\s{1,8}+предпринимател\w{0,3}+|(?-i:ИП)(?![\wА-Яа-яЁё])))"
+                       // Its date may stand before its series.
+                       R"((?:[ \t\x{a0},]{1,8}+от[ \t\x{a0}]{1,8}+\d{1,2}\.\d{1,2}\.\d{4}(?:[ \t\x{a0}]{0,3}+г\.)?)?)"
+                       R"([ \t\x{a0},]{0,8}+(?:\r?\n[ \t\x{a0}]{0,64}+)?(?:сери[яи]:?[ \t\x{a0}]{1,8}+)?)"
+                       R"((?P<v>(?:\d{2}[ \t\x{a0}]{0,3}+)?№[ \t\x{a0}]{0,3}+\d{6,10}|\d{2}[ \t\x{a0}]{1,3}+\d{9})(?![\d\-/]))"),
+        true, Regex::StartLimit);
+    Windows windows;
+    for (const qsizetype at : f.starts_of(paper_words(), kFirstWords))
+        if (QStringView(f.folded).mid(at, 12) == u"свидетельств")
+            windows.emplace_back(at, at);
     if (windows.empty())
         return;
     for_each_match_in(text, re.on(ascii), windows, [&](util::RegexMatch&& m) {
@@ -3397,6 +3535,7 @@ void add_grouped_vehicle_passports(const QString& text, const Folded& f, bool as
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     add_series_policies(text, folded, ascii, out);
+    add_entrepreneur_certificates(text, folded, ascii, out);
     add_short_labelled_papers(text, folded, ascii, out);
     add_grouped_vehicle_passports(text, folded, ascii, out);
     add_series_then_number(text, folded, ascii, out);
@@ -3437,6 +3576,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
 void add_document_detectors(DetectorTable& t)
 {
     short_label_gate();
+    number_register_words();
     passport_short_words = { number_of(folded_words(), QStringLiteral("п-т")),
         number_of(folded_words(), QStringLiteral("дул")), number_of(folded_words(), QStringLiteral("удостоверяющ")) };
     // 11: a driving licence after its words, their short forms («водит.

@@ -215,6 +215,10 @@ const Compiled& registration_after_re()
     return re;
 }
 
+// The words of the registers in folded_words, numbered while the detectors
+// are built (number_register_words).
+std::array<int, 2> register_words { -1, -1 };
+
 // The register of self-regulating bodies names a body's own number
 // («в едином государственном реестре саморегулируемых организаций
 // оценщиков за № 0003»): no person's.
@@ -278,14 +282,20 @@ void drop_values_inside(std::vector<std::pair<qsizetype, qsizetype>>& ours, std:
     });
 }
 
+void number_register_words()
+{
+    register_words = { number_of(folded_words(), QStringLiteral("саморегулируемых организаци")),
+        number_of(folded_words(), QStringLiteral("реестр")) };
+}
+
 void add_professional_papers(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     const QString& fo = folded.folded;
     // A body's own number in the register of bodies, and an act's number
     // («включён в реестр экспертов-техников протоколом № 12»), are read by
     // others' words too.
-    const bool bodies = util::holds_text(fo, u"саморегулируемых организаци");
-    if (bodies || util::holds_text(fo, u"реестр"))
+    const bool bodies = holds_word(folded, &register_words[0]);
+    if (bodies || holds_word(folded, &register_words[1]))
         std::erase_if(out, [&](const Span& s) {
             return s.category == MANUAL && s.source == u"regex:23"
                 && ((bodies && after_bodies_register(fo, s.start)) || after_act(fo, s.start));

@@ -18,6 +18,10 @@ namespace {
 // one reading of the text's words, not each in a reading of its own.
 int kbk_word = -1;
 int ufk_word = -1;
+// And in folded_words, the budget's, the treasury's and the post's words.
+int budget_word = -1;
+int treasury_word = -1;
+std::array<int, 2> post_words { -1, -1 };
 
 // Whether the text as written holds the word numbered `*word` above.
 bool written(const Folded& f, const int* word)
@@ -189,8 +193,13 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
             if (o > 0 && o < e - 1 && t.at(o - 1) == u'(')
                 e = skip(o - 1);
         }
-        if (e > 0 && t.at(e - 1) == u'\n')
+        // The line may break after the name's comma: «Кондратьева Ирина
+        // Олеговна,⏎    1988 г.р.».
+        if (e > 0 && t.at(e - 1) == u'\n') {
             e = skip(e > 1 && t.at(e - 2) == u'\r' ? e - 2 : e - 1);
+            if (e > 0 && t.at(e - 1) == u',')
+                e = skip(e - 1);
+        }
         if (e >= 2 && t.at(e - 1) == u'.' && t.at(e - 2).isUpper() && (e < 3 || !t.at(e - 3).isLetter()))
             return true;
         qsizetype w = e;
@@ -619,7 +628,8 @@ Windows birth_windows(const Folded& f, bool)
         if (j < t.size() && t.at(j).isUpper())
             out.emplace_back(j, j);
     }
-    static const WordSet heading(words_of(u"рожд"));
+    // «г.р.» heads a column of years of birth too.
+    static const WordSet heading(words_of(u"рожд г.р. г/р"));
     const Windows cells = table_cells_under(f, heading);
     out.insert(out.end(), cells.begin(), cells.end());
     std::sort(out.begin(), out.end());
@@ -1344,7 +1354,7 @@ Windows account_windows(const Folded& f, bool ascii_digits)
         return { { 0, f.text.size() } };
     const QString& t = f.text;
     TableColumn column(f, heading);
-    const bool budget = written(f, &kbk_word) || util::holds_text(f.folded, u"бюджетной классификации");
+    const bool budget = written(f, &kbk_word) || holds_word(f, &budget_word);
     Windows out;
     for (const auto& [at, length] : f.ascii_runs()) {
         const qsizetype e = at + length;
@@ -1441,7 +1451,7 @@ const Regex& payee_re()
 // accounts: a cheap test before the words above are looked for.
 bool may_name_treasury(const Folded& f)
 {
-    return written(f, &ufk_word) || util::holds_text(f.folded, u"казначейс")
+    return written(f, &ufk_word) || holds_word(f, &treasury_word)
         || std::any_of(f.ascii_runs().begin(), f.ascii_runs().end(),
             [&f](const auto& run) { return run.second == 20 && treasury_account(f.text.mid(run.first, 20)); });
 }
@@ -1501,10 +1511,7 @@ void drop_treasury_requisites(const Folded& f, std::vector<Span>& out)
 void drop_post_receipt_requisites(const Folded& f, std::vector<Span>& out)
 {
     const QString& folded = f.folded;
-    const auto names_post = [](QStringView part) {
-        return util::holds_text(part, u"почта россии") || util::holds_text(part, u"почты россии");
-    };
-    if (!names_post(folded))
+    if (!holds_word(f, &post_words[0]) && !holds_word(f, &post_words[1]))
         return;
     static const WordSet receipt(words_of(u"чек касс ккт приход смена фн"));
     // The lines of the span's block around it, four at most each way and
@@ -1975,6 +1982,10 @@ void add_requisite_detectors(DetectorTable& t)
 {
     kbk_word = number_of(text_words(), QStringLiteral("КБК"));
     ufk_word = number_of(text_words(), QStringLiteral("УФК"));
+    budget_word = number_of(folded_words(), QStringLiteral("бюджетной классификации"));
+    treasury_word = number_of(folded_words(), QStringLiteral("казначейс"));
+    post_words = { number_of(folded_words(), QStringLiteral("почта россии")),
+        number_of(folded_words(), QStringLiteral("почты россии")) };
     const QString plate = QStringLiteral("[АВЕКМНОРСТУХABEKMHOPCTYX]");
     const QString date = birth_date_fragment();
     // 2
@@ -2109,8 +2120,9 @@ void add_requisite_detectors(DetectorTable& t)
                            // «родившийся», «рождённая», «родившемуся» and their kin.
                            // «рождения» alone before a date: «…, рождения 14.07.1981».
                            // A form's underscores may stand before the date: «Дата
-                           // рождения: ___12.03.1985___».
-                           R"((?:родивш|рожд[её]нн)[а-яё]{0,5}+|(?:года?\s+)?рождения)(?>\s*+[:—–\-]?\s*+_{0,30}+)(?P<v>)")
+                           // рождения: ___12.03.1985___», or a leader of dots
+                           // («Дата рождения ........ 22.11.1954»).
+                           R"((?:родивш|рожд[её]нн)[а-яё]{0,5}+|(?:года?\s+)?рождения)(?>\s*+(?:[.…]{3,80}+[ \t\x{a0}]*+)?[:—–\-]?\s*+_{0,30}+)(?P<v>)")
                 // After a label a year alone is the year of birth, and a
                 // date may be written with slashes or from its year.
                 + date + QStringLiteral(R"(|\d{1,2}/\d{1,2}/\d{4}(?!\d)|\d{4}-\d{2}-\d{2}(?!\d))")

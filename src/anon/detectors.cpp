@@ -438,7 +438,7 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
     run_detectors(text, folded, ascii, biks, nullptr, out);
     add_broken_values(text, ascii, biks, out);
     drop_cards_in_accounts(out);
-    add_phone_extensions(text, out);
+    add_phone_extensions(text, folded, out);
     drop_treasury_requisites(folded, out);
     drop_post_receipt_requisites(folded, out);
     drop_passports_on_licences(out);

@@ -140,6 +140,10 @@ bool names_a_place_with(const QString& adjective, const QString& word);
 // A word for a pet or another animal in lower case, in any case form
 // («собака», «кота», «питомцем»): a capitalised word after it is its name.
 bool is_pet_word(const QString& lower);
+// The word at [start, end) of `text` names an animal by the word before it
+// («собака Найда», «Кот Маруся выпал», «по кличке Граф»), as the finders of
+// persons read it there.
+bool names_an_animal(const QString& text, qsizetype start, qsizetype end);
 // A letter of the Latin script, with or without diacritics («ē», «ı», «ß»).
 bool is_latin_letter(QChar c);
 // A Latin word in lower case ASCII, each letter with diacritics by its base

@@ -19,6 +19,7 @@
 #include "anon/morph_lru.h"
 #include "anon/names.h"
 #include "anon/ner.h"
+#include "anon/spans.h"
 #include "util/regex.h"
 #include "util/text.h"
 
@@ -36,6 +37,8 @@ struct WordInfo {
     float geox_gent = 0, person_gent = 0;      // place and name part readings in the genitive
     bool person_loct_only = false;             // name part readings, every one in the prepositional
     bool bare_plural_gent = false;             // only a feminine or neuter noun's genitive plural («основ»)
+    bool common_animate = false;               // a known animate noun in the singular alone, no name part («мужчина»)
+    bool month = false, month_nomn = false;    // a month's name in some reading; in its own dictionary form
 };
 
 WordInfo analyse_word(const QString& lower)
@@ -71,6 +74,22 @@ WordInfo analyse_word(const QString& lower)
         return p.tag.has(noun) && (p.tag.has(femn) || p.tag.has(neut)) && p.tag.has(plur) && p.tag.has(gent)
             && !p.tag.has(surn) && !p.tag.has(name) && !p.tag.has(patr);
     });
+    static const int anim = Grammemes::id_of("anim");
+    // A plural's genitive of such a noun is a surname's form as often
+    // («Ключников», «Плотников»): the singular's forms alone count.
+    info.common_animate = info.known && info.person == 0
+        && std::any_of(rs.begin(), rs.end(),
+            [&](const Parse& p) { return p.tag.has(noun) && p.tag.has(anim) && !p.predicted; })
+        && std::none_of(rs.begin(), rs.end(), [&](const Parse& p) { return p.tag.has(plur); });
+    static const QSet<QString> months { QStringLiteral("январь"), QStringLiteral("февраль"), QStringLiteral("март"),
+        QStringLiteral("апрель"), QStringLiteral("май"), QStringLiteral("июнь"), QStringLiteral("июль"),
+        QStringLiteral("август"), QStringLiteral("сентябрь"), QStringLiteral("октябрь"), QStringLiteral("ноябрь"),
+        QStringLiteral("декабрь") };
+    for (const Parse& p : rs)
+        if (!p.predicted && p.tag.has(noun) && months.contains(p.normal_form)) {
+            info.month = true;
+            info.month_nomn = info.month_nomn || p.word == p.normal_form;
+        }
     info.person_loct_only = info.person > 0 && std::all_of(rs.begin(), rs.end(), [&](const Parse& p) {
         return !(p.tag.has(surn) || p.tag.has(name) || p.tag.has(patr)) || p.tag.has(loct);
     });
@@ -243,6 +262,17 @@ const QStringList& station_words()
     return w;
 }
 
+// A word for a river, a lake or a bay: the one name after it is the
+// water's («по реке Дон», «на озере Селигер»), no person's.
+const QStringList& water_words()
+{
+    static const QStringList w = {"река", "реки", "реке", "реку", "рекой", "озеро", "озера", "озере", "озеру",
+                                  "озером", "водохранилище", "водохранилища", "водохранилищу", "водохранилищем",
+                                  "залив", "залива", "заливе", "заливу", "заливом", "пролив", "пролива", "проливе",
+                                  "ручей", "ручья", "ручье", "протока", "протоки", "протоке"};
+    return w;
+}
+
 // A word for a unit of a country's land whose name follows it uninflected:
 // «провинции Балх», «штата Техас», «округа Колумбия». A word there is the
 // place's unless it is a sure name part («губернатору области Петрову»).
@@ -303,15 +333,20 @@ bool in_route_name(const QString& text, qsizetype at)
 // Whether the quote that opens right before `at` holds a name that a
 // common noun of a kind before it gives a thing: a weave, a model, a
 // variety, a brand («цепь плетения «Бисмарк»», «сорт «Антоновка»»,
-// «модель «Виктория»»). The noun is read back 24 characters at most.
+// «модель «Виктория»»), or a service of the internet, a taxi's or a
+// delivery's, one word perhaps between («на сайте объявлений «Авито»»,
+// «в приложении «Тинькофф»», «такси «Максим»»). The noun is read back 40
+// characters at most.
 bool opens_kind_name(const QString& text, qsizetype at)
 {
-    constexpr qsizetype kReach = 24;
+    constexpr qsizetype kReach = 40;
     if (at < 2 || text.at(at - 1) != u'«')
         return false;
     static const util::Regex kind(QStringLiteral(
-        R"((?<![\wА-Яа-яЁё])(?:плетени|модел|сорт|марк|сери|коллекци|бренд|фасон|рисун|узор|оттен|аромат|вкус|линейк)"
-        R"(|верси|модификаци|комплектаци|пород|тип)[а-яё]{0,4}+[ \t\x{a0}]*+$)"));
+        R"((?<![\wА-Яа-яЁё])(?:(?:плетени|модел|сорт|марк|сери|коллекци|бренд|фасон|рисун|узор|оттен|аромат|вкус|линейк)"
+        R"(|верси|модификаци|комплектаци|пород|тип)[а-яё]{0,4}+|(?:сайт|приложени|сервис|мессенджер|платформ|маркетплейс)"
+        R"(|такси|агрегатор|портал|браузер|социальн[а-яё]{1,3}+[ \t\x{a0}]++сет|соцсет|онлайн-сервис|интернет-магазин))"
+        R"([а-яё]{0,4}+(?:[ \t\x{a0}]++[а-яё]{2,14}+)?)[ \t\x{a0}]*+$)"));
     const qsizetype from = std::max<qsizetype>(0, at - 1 - kReach);
     return kind.contains(text.mid(from, at - 1 - from));
 }
@@ -759,7 +794,7 @@ private:
         return Nameish::No;
     }
 
-    static bool accept(const std::vector<Token>& toks, const std::vector<std::size_t>& seg,
+    static bool accept(const QString& chunk, const std::vector<Token>& toks, const std::vector<std::size_t>& seg,
                        const std::vector<Nameish>& kinds)
     {
         int words = 0, initials = 0, strong_words = 0, upper_words = 0;
@@ -797,6 +832,26 @@ private:
         if (seg[0] + 1 < toks.size() && toks[seg[0] + 1].kind == Kind::Word && !toks[seg[0] + 1].cap
             && w.adjf >= 0.5f)
             return false;
+        // A month's name is a date's word, not the given name a form of it
+        // also reads as: «| Март 2025 |», «Август – 20 дней»; an oblique form
+        // beside a number only («8 Марта», «Марта 2024 г.»).
+        if (w.month) {
+            const std::size_t i = seg[0];
+            const bool number_before = i > 0 && toks[i - 1].kind == Kind::Number
+                && only_hspace(chunk, toks[i - 1].end, t.start);
+            const bool number_after = i + 1 < toks.size() && toks[i + 1].kind == Kind::Number
+                && only_hspace(chunk, t.end, toks[i + 1].start);
+            if (w.month_nomn || number_before || number_after)
+                return false;
+        }
+        // A word the dictionary lacks cut short by a dot before a word in
+        // lower case or a cell's bar is an abbreviation: «| Номин. |».
+        if (!w.known && seg[0] + 2 < toks.size() && toks[seg[0] + 1].text == u"." && toks[seg[0] + 1].start == t.end) {
+            const Token& next = toks[seg[0] + 2];
+            if (only_hspace(chunk, toks[seg[0] + 1].end, next.start)
+                && (next.text == u"|" || (next.kind == Kind::Word && !next.cap)))
+                return false;
+        }
         if (t.sent_start)
             return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);
         if (after(toks, seg[0], locative_words()) && w.geox > w.person)
@@ -807,12 +862,13 @@ private:
             return false;
         if (thing_in_prepositional(toks, seg[0], w))
             return false;
-        // A feminine or neuter noun's genitive plural, its ending none, and a
-        // place the dictionary knows with no name part's reading are no
-        // surname by that shape alone: «Основ законодательства», «Саратов,
+        // A feminine or neuter noun's genitive plural, its ending none, a
+        // word for a person or an animal the dictionary knows with no name
+        // part's reading, and a place it knows so are no surname by that
+        // shape alone: «Основ законодательства», «Мужчина сказал», «Саратов,
         // Вольская 89».
         return w.person >= 0.2f
-            || (surname_shaped(t.text) && w.adjf < 0.5f && !w.bare_plural_gent
+            || (surname_shaped(t.text) && w.adjf < 0.5f && !w.bare_plural_gent && !w.common_animate
                 && !(w.known && w.person == 0 && w.geox > 0));
     }
 
@@ -896,6 +952,51 @@ private:
 
     static void persons(const QString& chunk, const std::vector<Token>& toks, std::vector<Found>& found)
     {
+        // The names of things and services in quotes, after their kind («на
+        // сайте объявлений «Авито»», «сорт «Антоновка»») or known to all
+        // («Леруа Мерлен», «М.Видео»), in lower case, a few: no person's
+        // words in those quotes, nor where the text writes the name again
+        // unquoted («Катя Авито», «через Леруа Мерлен»), unless it is one
+        // word the dictionary knows as a name part («водитель Максим» after
+        // «такси «Максим»»).
+        constexpr std::size_t kThings = 16;
+        constexpr qsizetype kThingName = 60;
+        std::vector<QString> things;
+        for (const Token& t : toks) {
+            if (things.size() >= kThings)
+                break;
+            if ((t.kind != Kind::Word || !t.cap) || t.start == 0 || chunk.at(t.start - 1) != u'«')
+                continue;
+            qsizetype close = t.start;
+            while (close < chunk.size() && close - t.start < kThingName && !util::one_of(chunk.at(close), u"«»\n"))
+                ++close;
+            if (close >= chunk.size() || chunk.at(close) != u'»' || close == t.start)
+                continue;
+            const QString name = chunk.mid(t.start, close - t.start);
+            if ((opens_kind_name(chunk, t.start) || names_widely_known_company(name))
+                && std::find(things.begin(), things.end(), util::lower(name)) == things.end())
+                things.push_back(util::lower(name));
+        }
+        // The end of such a name written from token `k`, or -1.
+        const auto thing_at = [&](std::size_t k) -> qsizetype {
+            const Token& t = toks[k];
+            if (things.empty() || t.kind != Kind::Word || !(t.cap || t.initial))
+                return -1;
+            for (const QString& name : things) {
+                const qsizetype end = t.start + name.size();
+                if (end > chunk.size() || (end < chunk.size() && chunk.at(end).isLetterOrNumber())
+                    || QStringView(chunk).mid(t.start, name.size()).compare(name, Qt::CaseInsensitive) != 0)
+                    continue;
+                const bool quoted = t.start > 0 && chunk.at(t.start - 1) == u'«';
+                if (end == t.end && !quoted) {
+                    const WordInfo w = word_info(t.text);
+                    if (w.known && w.person > 0)
+                        continue;
+                }
+                return end;
+            }
+            return -1;
+        };
         std::size_t i = 0;
         while (i < toks.size()) {
             // A run: name-like tokens with nothing but spaces between them
@@ -909,10 +1010,11 @@ private:
                     ++i;
                 continue;
             }
-            // A station's name is its one word after its word; a route's
-            // name and a stop's hold places. So does the one word after a
-            // unit of a country's land, unless it is a sure name part.
-            if ((toks[i].kind == Kind::Word && toks[i].cap && after(toks, i, station_words()))
+            // A station's or a water's name is its one word after its word;
+            // a route's name and a stop's hold places. So does the one word
+            // after a unit of a country's land, unless it is a sure name part.
+            if ((toks[i].kind == Kind::Word && toks[i].cap
+                    && (after(toks, i, station_words()) || after(toks, i, water_words())))
                 || (toks[i].kind == Kind::Word
                     && (in_route_name(chunk, toks[i].start) || in_stop_name(chunk, toks[i].start)))
                 || land_name(chunk, toks, i)) {
@@ -928,19 +1030,25 @@ private:
                     ++i;
                 continue;
             }
-            if (nameish(toks, i) == Nameish::No || street_by_name(toks, i)) {
+            if (const qsizetype end = thing_at(i); end >= 0) {
+                while (i < toks.size() && toks[i].start < end)
+                    ++i;
+                continue;
+            }
+            const Nameish first = nameish(toks, i);
+            if (first == Nameish::No || street_by_name(toks, i)) {
                 ++i;
                 continue;
             }
             std::vector<std::size_t> run{i};
-            std::vector<Nameish> kinds{nameish(toks, i)};
+            std::vector<Nameish> kinds{first};
             std::size_t j = i + 1;
             for (; j < toks.size(); ++j) {
                 const Token& prev = toks[j - 1];
                 const Token& t = toks[j];
                 const bool gap_ok = only_hspace(chunk, prev.end, t.start) && (t.start > prev.end || prev.initial);
                 const Nameish k = nameish(toks, j);
-                if (!gap_ok || k == Nameish::No)
+                if (!gap_ok || k == Nameish::No || thing_at(j) >= 0)
                     break;
                 run.push_back(j);
                 kinds.push_back(k);
@@ -950,7 +1058,7 @@ private:
             std::vector<std::size_t> seg;
             std::vector<Nameish> seg_kinds;
             auto flush = [&] {
-                if (!seg.empty() && accept(toks, seg, seg_kinds))
+                if (!seg.empty() && accept(chunk, toks, seg, seg_kinds))
                     found.push_back({toks[seg.front()].start, toks[seg.back()].end, "PER", kPerson});
                 seg.clear();
                 seg_kinds.clear();

@@ -182,6 +182,21 @@ bool short_noun_in_capitals(const QString& word)
             readings.begin(), readings.end(), [](const Parse& p) { return p.tag.has(abbr) || p.tag.has(orgn); });
 }
 
+// A bank's name that the dictionary knows as a common word, in any case:
+// «Сбербанка», «Альфа-Банку», «Райффайзенбанком». Before a given name and
+// patronymic it names the employer: «сотрудником Сбербанка Андреем
+// Викторовичем».
+bool bank_name_word(const QString& word)
+{
+    if (word.size() <= 4)
+        return false;
+    const QString lower = util::lower(word);
+    for (const char16_t* ending : { u"банк", u"банка", u"банку", u"банком", u"банке" })
+        if (lower.endsWith(QStringView(ending)))
+            return true;
+    return false;
+}
+
 // The surname slot of a pattern (beside a given name with a patronymic, or
 // beside two initials): besides any word that may be a surname, a
 // capitalised word the dictionary knows as a common one («Шелестов», the
@@ -192,7 +207,7 @@ bool surname_slot(const QString& text, const Tok& t)
 {
     if (surname_beside(t))
         return true;
-    if (requisite_label(t.text))
+    if (requisite_label(t.text) || bank_name_word(t.text))
         return false;
     if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x80 || is_role_word(t.text)
         || is_car_make(t.text))
@@ -1357,9 +1372,18 @@ bool animal_or_character(const QString& text, const Tok& t, const QString& befor
     // nine: most words before a capital are turned away here.
     if (before.size() < 3 || before.size() > 9 || !util::one_of(before.at(0), u"скпщлжхид"))
         return false;
-    // The animal's word as written in lower case: «Кот Василий Петрович» is a person.
-    if (before.startsWith(QStringLiteral("кличк"))
-        || (text.at(at).isLower() && is_pet_word(before) && names_the_animal(before, t)))
+    // The animal's word as written in lower case: «Кот Василий Петрович» is a
+    // person. Opening a sentence it is capitalised, and a word in lower case
+    // after the one name tells the animal: «Кот Маруся выпал из окна».
+    const auto lower_word_after = [&text](qsizetype end) {
+        while (end < text.size() && (text.at(end) == u' ' || text.at(end) == u'\t' || text.at(end) == QChar(0x00A0)))
+            ++end;
+        return end < text.size() && text.at(end).isLower();
+    };
+    if (before.startsWith(QStringLiteral("кличк")))
+        return true;
+    if (is_pet_word(before) && (text.at(at).isLower() || (opens_sentence(text, at) && lower_word_after(t.end)))
+        && names_the_animal(before, t))
         return true;
     if (before == u"имени") {
         const WordBefore po = word_before(text, at);
@@ -1656,6 +1680,18 @@ std::vector<char> confirmed_openings(
 }
 
 } // namespace
+
+bool names_an_animal(const QString& text, qsizetype start, qsizetype end)
+{
+    const WordBefore before = word_before(text, start);
+    if (before.size == 0 || end <= start)
+        return false;
+    Tok t;
+    t.start = start;
+    t.end = end;
+    t.text = text.mid(start, end - start);
+    return animal_or_character(text, t, before.word(), before.at);
+}
 
 namespace names_detail {
 
@@ -3160,6 +3196,38 @@ std::vector<OffsetPair> wide_cells(const QString& text, OffsetPair line)
     return cells;
 }
 
+// Which of the name labels' words the text holds in any case: «фамили»
+// (surname_after_its_word), and «фамилия», «имя» or «отчество» (a label
+// of name_field_label, which form_label_names needs), read in one pass.
+struct NameLabelWords {
+    bool surname_stem = false;
+    bool label = false;
+};
+
+NameLabelWords name_label_words(const QString& text)
+{
+    NameLabelWords out;
+    const QStringView all(text);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const char16_t c = all[i].unicode();
+        const auto at = [&](QStringView word) {
+            return all.size() - i >= word.size() && all.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+        };
+        if (c == u'ф' || c == u'Ф') {
+            if (at(u"фамили")) {
+                out.surname_stem = true;
+                out.label = out.label || at(u"фамилия");
+            }
+        } else if (c == u'и' || c == u'И')
+            out.label = out.label || at(u"имя");
+        else if (c == u'о' || c == u'О')
+            out.label = out.label || at(u"отчество");
+        if (out.surname_stem && out.label)
+            break;
+    }
+    return out;
+}
+
 // A form's name parts after their labels with no colon or blank between,
 // in capitals: several to a line, wide blanks or one between («Фамилия
 // КАЛИНИЧЕНКО      Имя ДМИТРИЙ      Отчество АЛЕКСАНДРОВИЧ»), or one to a
@@ -3208,10 +3276,16 @@ void surname_after_its_word(const QString& text, qsizetype la, qsizetype lb, std
     if (lb - la > kLongestLine)
         return;
     const QStringView line = QStringView(text).mid(la, lb - la);
-    for (qsizetype at = line.indexOf(stem, 0, Qt::CaseInsensitive); at >= 0;
-         at = line.indexOf(stem, at + stem.size(), Qt::CaseInsensitive)) {
-        if (at > 0 && line.at(at - 1).isLetter())
+    // The stem's first letter is looked for, and the stem compared there:
+    // a caseless search of each line costs many times more.
+    for (qsizetype at = 0; at + stem.size() <= line.size(); ++at) {
+        if ((line.at(at) != u'ф' && line.at(at) != u'Ф')
+            || line.mid(at, stem.size()).compare(stem, Qt::CaseInsensitive) != 0)
             continue;
+        if (at > 0 && line.at(at - 1).isLetter()) {
+            at += stem.size() - 1;
+            continue;
+        }
         qsizetype i = at + stem.size();
         const qsizetype word_end = i;
         while (i < line.size() && i - word_end < 3 && line.at(i).isLower())
@@ -3395,11 +3469,11 @@ void names_in_labelled_cells(const QString& text, std::vector<OffsetPair>& out)
     static const std::array<QStringView, 3> labels { u"фамилия", u"имя", u"отчество" };
     std::array<std::vector<qsizetype>, 3> places;
     const QStringView all(text);
+    // The marks in one reading, in text order.
     std::vector<qsizetype> anchors { 0 };
-    for (const QChar mark : { u'\n', u',', u';', u':' })
-        for (qsizetype d = all.indexOf(mark); d >= 0; d = all.indexOf(mark, d + 1))
+    for (qsizetype d = 0; d < all.size(); ++d)
+        if (const char16_t u = all[d].unicode(); u == u'\n' || u == u',' || u == u';' || u == u':')
             anchors.push_back(d + 1);
-    std::sort(anchors.begin(), anchors.end());
     for (const qsizetype a : anchors) {
         qsizetype i = a;
         while (i < all.size() && i - a < 8 && line_blank(all[i]))
@@ -3612,6 +3686,9 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
         lines->data = text.constData();
         lines->size = text.size();
     }
+    // The form's readers below find a name only after a label's word: a
+    // text with none is not read for them line by line.
+    const NameLabelWords labels = name_label_words(text);
     std::vector<OffsetPair> out;
     std::vector<NounOpening> openings;
     qsizetype la = 0;
@@ -3639,8 +3716,10 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
             out.push_back(*spelt);
         else {
             form_blank_names(text, la, lb, out);
-            form_label_names(text, la, lb, out);
-            surname_after_its_word(text, la, lb, out);
+            if (labels.label)
+                form_label_names(text, la, lb, out);
+            if (labels.surname_stem)
+                surname_after_its_word(text, la, lb, out);
         }
         const std::size_t n = spelt ? 0 : toks.size();
         // Capitalised words with a name mark, asked for once per token.

@@ -520,6 +520,14 @@ bool has_patronymic_shape(const QString& word)
     // Asked of every capitalised word: the ending and the stem before it are
     // compared in place, not joined into a string for each pair.
     const QStringView folded(lower.str());
+    // Every stem ends in «ич», «вн» or «чн», one or two letters of an ending
+    // after it at most: a word with none of them there is turned away at once.
+    const auto pair_at = [folded](qsizetype k, QStringView two) {
+        return folded.size() >= k && folded.sliced(folded.size() - k, 2) == two;
+    };
+    if (!pair_at(2, u"ич") && !pair_at(3, u"ич") && !pair_at(4, u"ич") && !pair_at(3, u"вн") && !pair_at(4, u"вн")
+        && !pair_at(3, u"чн") && !pair_at(4, u"чн"))
+        return false;
     const auto fits = [folded](const QStringList& stems, const QStringList& endings) {
         for (const QString& st : stems)
             for (const QString& e : endings)

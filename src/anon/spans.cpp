@@ -434,6 +434,38 @@ const util::Regex& party_before_re()
 
 } // namespace
 
+bool names_widely_known_company(const QString& name)
+{
+    // The names by which everyone knows them, lower case, «ё» as «е», one
+    // blank between words: telecoms, the largest services of the internet,
+    // carriers, fuel and power companies, federal chains of shops and
+    // delivery services. A small firm's name that may sound alike
+    // («Газпром-Сервис Плюс», «Лента-Строй») is none of them.
+    static const QSet<QString> names = [] {
+        QSet<QString> out;
+        for (const QString& w : QStringLiteral(
+                 "мтс|мобильные телесистемы|мегафон|вымпелком|вымпел-коммуникации|билайн|ростелеком|т2 мобайл|"
+                 "теле2|tele2|yota|"
+                 "яндекс|yandex|яндекс.такси|яндекс такси|яндекс go|яндекс еда|яндекс.еда|яндекс.маркет|яндекс маркет|"
+                 "яндекс доставка|яндекс.доставка|яндекс лавка|яндекс.лавка|яндекс.деньги|юmoney|юкасса|"
+                 "интернет решения|озон|ozon|вайлдберриз|wildberries|рвб|авито|avito|кех екоммерц|вконтакте|вк|"
+                 "мэйл.ру|mail.ru|сбермегамаркет|мегамаркет|тинькофф|т-банк|сбербанк онлайн|сбер|госуслуги|"
+                 "ржд|российские железные дороги|федеральная пассажирская компания|аэрофлот|"
+                 "аэрофлот - российские авиалинии|аэрофлот – российские авиалинии|уральские авиалинии|"
+                 "газпром|газпром нефть|газпром межрегионгаз|роснефть|лукойл|россети|мосэнерго|мосэнергосбыт|"
+                 "интер рао|т плюс|сургутнефтегаз|"
+                 "тандер|агроторг|х5 ритейл груп|x5 retail group|леруа мерлен|леруа мерлен восток|мвм|м.видео|"
+                 "эльдорадо|днс ритейл|dns|спортмастер|ашан|детский мир|икеа|ikea|"
+                 "сдэк|сдэк-глобал|cdek|боксберри|boxberry|деловые линии|пэк")
+                 .split(u'|'))
+            out.insert(w);
+        return out;
+    }();
+    QString key = util::lower(name).simplified();
+    key.replace(u'ё', u'е');
+    return names.contains(key);
+}
+
 bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
 {
     const QString value = matchable(text.mid(start, end - start));
@@ -484,6 +516,13 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
     if (bank_word_re().contains(value) || names_payment_system(name) || names_postal_operator(name)
         || (forms.isEmpty() && bank_before.contains(lead)))
         return true;
+    // So is a service or a company everyone knows, named by its name alone
+    // («на сайте «Авито»», «сервиса «Яндекс Еда»»). Under its legal form it
+    // is named as a party or a counterparty is («ООО «Яндекс.Такси»»), and
+    // is masked as one.
+    if (forms.isEmpty() && (util::strip(value) == name || (quoted && quoted->start() == 0))
+        && names_widely_known_company(name))
+        return true;
     // A bank's quoted name with the word after its closing quote: «ПАО «АК
     // БАРС» БАНК». Capitalised, as a name's part is, never «передано ООО
     // «Ромашка» банку»; nor the label of the bank's line of a firm's
@@ -513,6 +552,31 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
     if (forms.isEmpty() && quoted && bank_unit.contains(lead)) {
         const qsizetype from = std::max<qsizetype>(0, start - 400);
         if (bank_word_re().contains(matchable(text.mid(from, start - from))))
+            return true;
+    }
+    // And its office by the office's short form, a one-word name after it
+    // («Подразделение: ОО «Самарский»», «ДО «Заельцовский»»), where a bank
+    // is named shortly before it or in the paper's heading, the bank's own
+    // form of a client's papers.
+    static const util::Regex bank_office = compile_pattern(QStringLiteral(
+        R"(^(?:ОО|ДО|ККО|ОКВКУ|ОПЕРО)[ \t\x{a0}]*+«[А-ЯЁ][а-яё]{2,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+)?»$)"));
+    if (bank_office.contains(value)) {
+        constexpr qsizetype kHeading = 300;
+        const qsizetype from = std::max<qsizetype>(0, start - 400);
+        if (bank_word_re().contains(matchable(text.mid(from, start - from)))
+            || bank_word_re().contains(matchable(text.left(std::min(kHeading, from)))))
+            return true;
+    }
+    // A credit institution its bank's requisites follow, its BIK right
+    // after its name and a correspondent account after that: «в АО «Волжский
+    // кредит», БИК 043601829, к/с 301…». A firm's own block names its codes
+    // of registration first, and its bank after them.
+    {
+        static const util::Regex bik_after = compile_pattern(
+            QStringLiteral(R"(^[ \t\x{a0}]*+[,(]?[ \t\x{a0}]*+БИК[ \t\x{a0}:№]*+\d{9}+[ \t\x{a0}]*+[,;)]?[ \t\x{a0}]*+)"
+                           R"((?:к/с|кор(?:р)?\.?[ \t\x{a0}]*+сч|корреспондентск))"),
+            true);
+        if (bik_after.contains(text.mid(end, 60)))
             return true;
     }
     // A clinic whose medical commission gave a paper («ВЛЭК ЧУЗ «…»»,

@@ -16,9 +16,14 @@
 // - acts_as_public_body(text, start, end): the organisation written at
 //   [start, end) of `text` is a bank (its name holds the word, or follows
 //   the word «банк», also at the end of the line above) or a payment system
-//   (Visa, Mastercard, МИР), wherever it is named, or a bank's own unit by
+//   (Visa, Mastercard, МИР), wherever it is named, or a company everyone
+//   knows (names_widely_known_company) by its name alone, without a legal
+//   form, or a bank's own unit by
 //   its quoted name («ипотечного центра «…»», «дополнительного офиса «…»»,
-//   «филиала «…»») with a bank named within 400 characters before; or it
+//   «филиала «…»») with a bank named within 400 characters before, or its
+//   office by the office's short form («ОО «Самарский»») with a bank named
+//   so or in the text's first 300 characters, or a credit institution whose
+//   BIK and correspondent account follow its name; or it
 //   is a state or municipal institution of health care, education or social care (by its
 //   form, also written before its quoted name: «ГБУЗ НСО «ГНОКБ»», «ГБУЗ⏎«…»»)
 //   and nothing marks it as a party (a role word before it, «между» in its
@@ -79,6 +84,11 @@ std::vector<std::pair<qsizetype, qsizetype>> outranking_known(const std::vector<
 bool is_generic(const QString& text);
 bool is_public_body(const QString& text);
 bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end);
+// A company everyone knows by `name` (its name without its legal form and
+// quotes, in any letter case): a telecom, a large service of the internet, a
+// carrier, a fuel or power company, a federal chain of shops or a delivery
+// service («Авито», «Яндекс Еда», «Ростелеком»).
+bool names_widely_known_company(const QString& name);
 std::vector<char> public_body_contacts(const QString& text, const std::vector<Span>& spans);
 bool event_place(const QString& text, qsizetype start, qsizetype end);
 
