@@ -1237,18 +1237,19 @@ TEST(AnonQuality, UnseenDocumentsZN)
 // counterclaim in a divorce, an alimony agreement for a parent, a courier's
 // claim, a flat's return act and neighbours' complaint (ZQ). First
 // measurements: 92.9 %, 97.4 % and 99.2 % of values fully masked, 7, 24 and
-// 32 masks on no value.
+// 32 masks on no value; their classes mended: 99.7 %, 98.7 % and 100 %, 5,
+// 24 and 26.
 TEST(AnonQuality, UnseenDocumentsZO)
 {
-    unseen_documents("anon_docs_unseen_zo.jsonl", { 0.92, 0.99, 0.75, 0.92, 8 });
+    unseen_documents("anon_docs_unseen_zo.jsonl", { 0.99, 0.99, 0.98, 0.98, 6 });
 }
 
 TEST(AnonQuality, UnseenDocumentsZP)
 {
-    unseen_documents("anon_docs_unseen_zp.jsonl", { 0.97, 0.98, 0.93, 0.98, 25 });
+    unseen_documents("anon_docs_unseen_zp.jsonl", { 0.98, 0.98, 0.96, 0.98, 25 });
 }
 
 TEST(AnonQuality, UnseenDocumentsZQ)
 {
-    unseen_documents("anon_docs_unseen_zq.jsonl", { 0.99, 0.99, 0.97, 0.99, 33 });
+    unseen_documents("anon_docs_unseen_zq.jsonl", { 0.99, 0.99, 0.98, 0.99, 27 });
 }
