@@ -532,8 +532,9 @@ const Compiled& passport_issue_re()
                              // or its line, the value on the next past the rest of a
                              // form's label in its column, a run of blanks after it
                              // («выдан⏎удостоверяющий личность       ГУ МВД …»); a form's
-                             // leader of dots after it («Кем выдан ........ ОВД …»).
-                             R"((?>[ \t\x{a0}]{0,8}(?::|[.…]{2,80}+)?[ \t\x{a0}]{0,8}(?:\|[ \t\x{a0}]{0,8})?(?:\r?\n[ \t\x{a0}]{0,64})"
+                             // leader of dots after it («Кем выдан ........ ОВД …»), or a comma
+                             // before a capital or a digit («выдан, ГУ МВД …»).
+                             R"((?>[ \t\x{a0}]{0,8}(?::|,(?=[ \t\x{a0}]{0,8}(?-i:[А-ЯЁ\d«]))|[.…]{2,80}+)?[ \t\x{a0}]{0,8}(?:\|[ \t\x{a0}]{0,8})?(?:\r?\n[ \t\x{a0}]{0,64})"
                              R"((?:(?-i:[а-яё]{2,20}+(?:,?[ \x{a0}][а-яё]{1,20}+){0,3}+,?)[ \t\x{a0}]{3,64}+)?)?))");
         const QString date = QStringLiteral(R"((?<!\d)(?:)") + date_fragment()
             + QStringLiteral(R"()(?:\s{0,3}г(?:ода|\.|(?![\wА-Яа-яЁё])))?)");
@@ -2476,15 +2477,39 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
             const qsizetype ce = code->end(QStringLiteral("v"));
             out.push_back(Span { cs, ce, DIVISION, text.mid(cs, ce - cs), QStringLiteral("regex:14") });
         }
-        const auto m = re.search(text, end);
+        // The date of issue after «от» right after the number, the office
+        // with its label after it («паспорт 4510 123456 от 12.03.2012
+        // выдан ГУ МВД …»).
+        qsizetype from = end;
+        if (number) {
+            qsizetype i = end;
+            while (i < text.size() && i - end < 8 && (text.at(i) == u' ' || text.at(i) == u',' || text.at(i) == QChar(0xa0)))
+                ++i;
+            if (i + 3 < text.size() && QStringView(f.folded).mid(i, 3) == u"от " && text.at(i + 3).isDigit())
+                if (const auto d = cell_date_re().on(ascii).search(text, i + 3)) {
+                    qsizetype de = d->end();
+                    while (de > i + 3 && util::is_space(text.at(de - 1).unicode()))
+                        --de;
+                    // Not the start of a longer number.
+                    if (de < text.size()
+                        && (text.at(de).isDigit()
+                            || (text.at(de) == u'.' && de + 1 < text.size() && text.at(de + 1).isDigit())))
+                        de = -1;
+                    if (de > 0) {
+                        out.push_back(Span { i + 3, de, MANUAL, text.mid(i + 3, de - i - 3), QStringLiteral("regex:12") });
+                        from = de;
+                    }
+                }
+        }
+        const auto m = re.search(text, from);
         if (!m)
             continue;
         // After a full stop, as with no number, only a date or a capital
         // opens them; so in the next cell after the label's.
         qsizetype before_v = m->start(QStringLiteral("v"));
-        while (before_v > end && util::is_space(text.at(before_v - 1).unicode()))
+        while (before_v > from && util::is_space(text.at(before_v - 1).unicode()))
             --before_v;
-        const bool cell_after_label = before_v > end && text.at(before_v - 1) == u'|';
+        const bool cell_after_label = before_v > from && text.at(before_v - 1) == u'|';
         // A table's heading: the next label in the next cell («| Дата выдачи
         // | Действителен до |»).
         if (cell_after_label && !number)
@@ -3417,16 +3442,34 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
 // office's name or short name opens it and its date, on the same line,
 // closes it; or the date first and the office after it, up to the cell's
 // bar. Two values. Or the office alone up to the bar, its date in the row
-// below (add_table_values). Begins at the end of a found passport's number only.
+// below (add_table_values). In a table also each in a cell of its own after
+// the number's («| 4510 123456 | ОВД … | 12.03.2010 |»). Begins at the end of
+// a found passport's number only.
 void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& out)
 {
     static const Compiled re = [] {
-        const QString opener = unlabelled_office_opener();
-        const QString date = QStringLiteral(R"(\d{1,2}\.\d{1,2}\.(?:19|20)\d\d(?:[ \t\x{a0}]{0,3}+г\.)?(?![\d.]))");
-        return Compiled(QStringLiteral(R"(\G[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:(?P<v>)") + opener
-                + QStringLiteral(R"([^|\r\n;]{0,200}?)[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?P<d>)") + date
-                + QStringLiteral(R"()|(?P<e>)") + date + QStringLiteral(R"()[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?P<w>)")
-                + opener + QStringLiteral(R"([^|\r\n;]{0,200}?)[ \t\x{a0}]*+\||(?P<u>)") + opener
+        // Also a consulate or an embassy abroad; in a cell of its own
+        // also in lower case («| отделом УФМС … |»).
+        const QString opener = QStringLiteral("(?:") + unlabelled_office_opener()
+            + QStringLiteral(R"(|(?-i:(?:Генеральн[а-яё]{0,4}+[ \t\x{a0}]{1,3}+[Кк]|К)онсульств|Посольств)[а-яё]{0,4}+[ \t\x{a0}])"
+                             R"(|(?(<bar>)(?-i:(?:отдел|управлени|территориальн|межрайонн)[а-яё]{0,6}+[ \t\x{a0}])|(*FAIL))))");
+        // Its date in digits or with the month's name.
+        const QString date = QStringLiteral(R"((?:\d{1,2}\.\d{1,2}\.(?:19|20)\d\d|\d{1,2}[ \t\x{a0}]{1,3}+(?-i:января|февраля|)"
+                                            R"(марта|апреля|мая|июня|июля|августа|сентября|октября|ноября|декабря)[ \t\x{a0}]{1,3}+)"
+                                            R"((?:19|20)\d\d(?:[ \t\x{a0}]{1,3}+года)?)(?:[ \t\x{a0}]{0,3}+г\.)?(?![\d.]))");
+        // In a table the number's cell may end before the office's, and
+        // the office's cell before the date's: then the date closes its
+        // own cell.
+        const QString apart = QStringLiteral(R"([ \t\x{a0}]{0,8}+(?:,|(?(<bar>)\|))?[ \t\x{a0}]{0,8}+)");
+        const QString closed = QStringLiteral(R"((?(<bar>)(?=[ \t\x{a0}]{0,8}+\|)))");
+        // A cell's office names a police, migration or consular body
+        // («| Отдел кадров | 12.10.1996 |» is a staff list's).
+        const QString body = QStringLiteral(R"((?(<bar>)(?=[^|\r\n]{0,200}?(?:МВД|ФМС|ОВД|УВД|ОВМ|УВМ|ПВС|ОВИР|милици|)"
+                                            R"(полици|миграци|внутренних[ \t\x{a0}]{1,3}+дел|консульств|посольств|паспортн))))");
+        return Compiled(QStringLiteral(R"(\G[ \t\x{a0}]{0,8}+(?:,|(?<bar>\|))?[ \t\x{a0}]{0,8}+(?:)") + body + QStringLiteral("(?P<v>") + opener
+                + QStringLiteral(R"([^|\r\n;]{0,200}?))") + apart + QStringLiteral("(?P<d>") + date + u')' + closed
+                + QStringLiteral(R"(|(?P<e>)") + date + u')' + apart + body + QStringLiteral("(?P<w>")
+                + opener + QStringLiteral(R"([^|\r\n;]{0,200}?)[ \t\x{a0}]*+\||(?(<bar>)(*FAIL))(?P<u>)") + opener
                 + QStringLiteral(R"([^|\r\n;\d]{0,200}?)(?<![ \t\x{a0},])[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+\|))"),
             true);
     }();
@@ -3440,9 +3483,12 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
         // Only an office's capital or a date's digit opens either order.
         qsizetype i = end;
         while (i < text.size() && i - end < 18 && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u','
-                   || text.at(i) == QChar(0xa0)))
+                   || text.at(i) == u'|' || text.at(i) == QChar(0xa0)))
             ++i;
-        if (i == text.size() || !(text.at(i).isUpper() || text.at(i).isDigit()))
+        // In a cell of its own also a lower-case office word.
+        if (i == text.size()
+            || !(text.at(i).isUpper() || text.at(i).isDigit()
+                || (text.at(i).isLower() && QStringView(text).mid(end, i - end).contains(u'|'))))
             continue;
         const auto m = re.on(ascii).search(text, end);
         if (!m)

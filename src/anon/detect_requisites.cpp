@@ -2012,13 +2012,19 @@ void add_requisite_detectors(DetectorTable& t)
         ND() + QStringLiteral(R"((?:\d{3}(?:)") + snils_hyphen + QStringLiteral(R"(\d{3})") + snils_hyphen
             + QStringLiteral(R"(\d{3}| \d{3} \d{3})[\s\-]\d{2}|\d{11}))") + NDA(),
         false, snils_check, snils_windows);
-    // 4
+    // 4: after «СНИЛС» or the label written out, the card's own words
+    // («страховое свидетельство обязательного пенсионного страхования №
+    // …», «страховой номер индивидуального лицевого счёта …»), whatever
+    // its check number.
     const QString snils_gap = QStringLiteral("(?:") + snils_hyphen + QStringLiteral("| )?");
     t.add(4, SNILS,
-        QStringLiteral("(?=с)СНИЛС") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{3})") + snils_gap
+        QStringLiteral(R"((?=с)(?:СНИЛС|страхов\w{0,3}+\s{1,8}+(?:свидетельств\w{0,3}+(?:\s{1,8}+обязательного)"
+                       R"(\s{1,8}+пенсионного\s{1,8}+страхования)?|номер\w{0,3}+\s{1,8}+индивидуального\s{1,8}+)"
+                       R"(лицевого\s{1,8}+сч[её]та)))")
+            + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{3})") + snils_gap
             + QStringLiteral(R"(\d{3})") + snils_gap + QStringLiteral(R"(\d{3}[\s\-]?\d{2}))") + NDA(),
         true);
-    t.last().may_match = any_word({ u"снилс" });
+    t.last().may_match = any_word({ u"снилс", u"страховое", u"страхового", u"страховом", u"страховой", u"страховому" });
     // 5
     t.add(5, CARD, ND() + QStringLiteral(R"((?:\d{4}[\s\-]?){3}\d{4}(?:\d{1,3})?)") + NDA(), false, luhn_check,
         card_windows);
