@@ -3576,10 +3576,31 @@ void add_grouped_vehicle_passports(const QString& text, const Folded& f, bool as
     }
 }
 
+// A licence to buy a weapon by its series in capitals, «серии» or «№»
+// before the number or none («лицензия ЛОА № 1234567», «лицензия серии
+// ЛГА 0123456», «лицензии ЛОа 1234567»): the series and the number, the
+// licence's kind between in clear where it is written («лицензия на
+// приобретение оружия ЛОА № …» is the paper's own pattern's). Begins at
+// «лицензи» only.
+void add_weapon_licences(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    static const Compiled re(QStringLiteral(R"(\Gлицензи\w{0,3}+[ \t\x{a0}]{1,8}+(?:сери[яи][ \t\x{a0}]{1,8}+)?)"
+                                            R"((?P<s>(?-i:Л[А-ЯЁ](?:[АаПп])?))(?![\wА-Яа-яЁё])[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]{0,8}+)?)"
+                                            R"((?P<n>\d{6,8})(?![\d\-/]))"),
+        true);
+    for (const qsizetype at : f.starts_of(paper_words(), kFirstWords)) {
+        if (QStringView(f.folded).mid(at, 7) != u"лицензи" || (at > 0 && f.folded.at(at - 1).isLetter()))
+            continue;
+        if (const auto m = re.on(ascii).search(text, at))
+            add_series_and_number(text, *m, out);
+    }
+}
+
 } // namespace
 
 void add_document_values(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
+    add_weapon_licences(text, folded, ascii, out);
     add_series_policies(text, folded, ascii, out);
     add_entrepreneur_certificates(text, folded, ascii, out);
     add_short_labelled_papers(text, folded, ascii, out);

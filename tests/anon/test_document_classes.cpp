@@ -3646,3 +3646,18 @@ TEST(DocumentClasses, PassportIssuesInCellsAndSnilsUnderItsLongLabel)
         { "страховое свидетельство № 12 на имущество от 01.02.2023", {}, { "12 на имущество" } },
     });
 }
+
+// A licence to buy a weapon by its series in capitals or with its small
+// letter, «серии» or «№» before the number or none; a firm's licences
+// (a medical one's hyphenated number, a secrecy one's longer series) stay
+// in clear.
+TEST(DocumentClasses, WeaponLicencesBySeries)
+{
+    expect_rows({
+        { "лицензия ЛОА № 1234567", { "ЛОА", "1234567" }, { "лицензия" } },
+        { "лицензия серии ЛГА 0123456 от 12.03.2012", { "ЛГА", "0123456" }, { "серии" } },
+        { "по лицензии ЛОа 1234567, выданной ОЛРР", { "ЛОа", "1234567" }, {} },
+        { "лицензия ЛО-77-01-012345 на медицинскую деятельность", {}, { "ЛО-77-01-012345" } },
+        { "лицензия ЛСЗ № 0012345 выдана ООО «Вектор»", {}, { "ЛСЗ № 0012345" } },
+    });
+}
