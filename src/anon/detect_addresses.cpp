@@ -1635,7 +1635,7 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
 // («на Алтуфьевском шоссе», «по Ленинскому проспекту», «по Тверскому б-ру»,
 // «по 10-й линии В.О.») is a place or a route, no one's address; so is one
 // whose cut type stands in an oblique case («в сторону пр-та Мира», «по
-// б-ру Победы»).
+// б-ру Победы») with no house after it.
 bool bare_street_name(const QString& val)
 {
     if (val.size() > 80 || val.contains(u','))
@@ -1644,7 +1644,9 @@ bool bare_street_name(const QString& val)
         R"(^(?:[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]++[А-ЯЁ][а-яё\-]{1,30}+)?|\d{1,3}+(?:-?[а-я]{1,3}+)?)[ \t\x{a0}]++)"
         R"((?:шоссе|проспект[аеу]?|улиц[аеыу]|переул(?:ок|ке|ка|ку)|бульвар[аеу]?|проезд[аеу]?|набережн(?:ая|ой|ую)|)"
         R"(площад[ьи]|тракт[аеу]?|тупик[аеу]?|алле[яеи]|лини(?:я|и|ю|ей)|микрорайоне|(?:пр-кт|пр-т|б-р|пр-д)[аеу]?))"
-        R"((?:[ \t\x{a0}]{1,4}+(?:В\.[ \t\x{a0}]?О\.|П\.[ \t\x{a0}]?С\.))?$|^(?:пр-кт|пр-т|б-р|пр-д|мкр-н)[аеу](?![а-яё]))"));
+        R"((?:[ \t\x{a0}]{1,4}+(?:В\.[ \t\x{a0}]?О\.|П\.[ \t\x{a0}]?С\.))?$|^(?:пр-кт|пр-т|б-р|пр-д|мкр-н)[аеу](?![а-яё]))"
+        // A house after it makes it an address: «на пр-те Мира в доме 10».
+        R"((?![^\n]*?(?<![а-яё])(?:д\.|дом[аеу]?(?![а-яё])|корп|кв\.)))"));
     return named_first.contains(val);
 }
 
@@ -2062,6 +2064,37 @@ void add_villages_of_districts(
     }
 }
 
+// Where a house named in a phrase («в доме 10, кв. 5») that begins at `at`
+// ends; -1 when none begins there.
+qsizetype house_in_phrase_end(const QString& text, qsizetype at)
+{
+    static const Regex in_house(QStringLiteral(
+        R"([ \t\x{a0}]{1,2}+в[ \t\x{a0}]{1,2}+доме[ \t\x{a0}]{1,2}+(?:№[ \t\x{a0}]?)?\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+[А-Яа-я]?)?)"
+        R"((?:,?[ \t\x{a0}]{1,2}+(?:корпус[еа]?|корп\.|стр\.|строени[еи]|кв\.|квартир[аеы])[ \t\x{a0}]{0,2}+(?:№[ \t\x{a0}]?)?)"
+        R"(\d{1,4}+[А-Яа-я]?){0,3}(?![\w/\-]))"));
+    const auto m = in_house.match_at(text, at);
+    return m ? m->end() : -1;
+}
+
+// A street with its city in the genitive keeps its house after the city:
+// «на ул. Ленина г. Казани в доме 10, кв. 5». Read at each address's end.
+void add_houses_after_city(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex city_last(
+        QStringLiteral(R"((?<![А-ЯЁа-яё])(?:г\.|города)[ \t\x{a0}]?[А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2}$)"));
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS || a.end >= text.size() || a.end - a.start > 200)
+            continue;
+        if (!city_last.contains(a.value.right(48)))
+            continue;
+        if (const qsizetype end = house_in_phrase_end(text, a.end); end > 0) {
+            a.end = end;
+            a.value = text.mid(a.start, a.end - a.start);
+        }
+    }
+}
+
 // A residential complex named in quotes stands where a street does, its
 // houses after it: «г. Тверь, ЖК «Солнечный», корп. 2, кв. 15», «в жилом
 // комплексе «Заря», д. 4». Read in fixed windows from its word; the complex
@@ -2243,7 +2276,10 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             whole.truncate(without_sentence_stop(whole));
             QString val = util::strip(whole, QStringLiteral(" ,"));
             val.truncate(without_count(text, m.start(), val));
-            if (util::code_points(val) >= 6 && !bare_street_name(val) && !area_not_square(text, m.start(), val))
+            // A street with no house of its own is kept when its house follows
+            // its city: «на пр-те Мира г. Казани в доме 10».
+            const bool bare = bare_street_name(val) && house_in_phrase_end(text, m.start() + val.size()) < 0;
+            if (util::code_points(val) >= 6 && !bare && !area_not_square(text, m.start(), val))
                 out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
     };
@@ -2270,6 +2306,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_partnership_homes(text, out);
     add_villages_of_districts(text, folded, first_found, out);
     add_residential_complexes(text, first_found, out);
+    add_houses_after_city(text, first_found, out);
 }
 
 std::vector<QString> village_kind_words()

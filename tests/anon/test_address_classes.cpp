@@ -2983,7 +2983,8 @@ TEST(AddressClasses, WrittenOutAndWrappedInColumns)
 
 // A residential complex named in quotes holds its houses as a street does,
 // the city before it opening the address; an owner's holding («влад.»)
-// is a house part after a street. The complex alone names no home.
+// is a house part after a street; a street whose cut type stands in an
+// oblique case is one with a house after it. The complex alone names no home.
 TEST(AddressClasses, ResidentialComplexesAndHoldings)
 {
     expect_found({
@@ -2997,9 +2998,14 @@ TEST(AddressClasses, ResidentialComplexesAndHoldings)
             "жилом комплексе «Южный», корпус 3, квартира 41", { "передана" } },
         { "к ответчику Иванову И.И. (г. Пермь, ул. Советская, влад. 4, стр. 2) о взыскании.",
             "г. Пермь, ул. Советская, влад. 4, стр. 2", { "о взыскании" } },
+        // A street's cut type in an oblique case with its house after it.
+        { "в жилом доме на пр-те Мира г. Казани в доме 10, что подтверждается выпиской.",
+            "пр-те Мира г. Казани в доме 10", { "что подтверждается" } },
+        { "проживает по б-ру Победы в доме 7 с семьёй.", "б-ру Победы в доме 7", { "с семьёй" } },
     });
     expect_no_address({
         { "Застройщик ЖК «Заря» нарушил срок передачи, неустойка 12 дней.", { "ЖК «Заря»", "12 дней" } },
         { "в жилом комплексе «Южный» проживают 300 семей.", { "жилом комплексе «Южный»", "300" } },
+        { "автомобиль двигался по пр-ту Строителей г. Пензы в сторону центра.", { "пр-ту Строителей г. Пензы" } },
     });
 }
