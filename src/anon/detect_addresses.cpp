@@ -555,7 +555,7 @@ const Compiled& address_re()
         const QString house_def = QStringLiteral("(?:") + no_word_before + near + wgap
             + QStringLiteral(R"((?:(?:д|зд|стр))") + dot
             + QStringLiteral(R"(|дом(?:а|ом|у)?|здани(?:я|ем)|строени(?:я|ем))|)")
-            + QStringLiteral(R"((?:(?:д|корп|к|стр|кв|оф|пом|помещ|лит|комн|ком|пав|эт|под|вл|влд|уч|зд|соор|секц))")
+            + QStringLiteral(R"((?:(?:д|корп|к|стр|кв|оф|пом|помещ|лит|комн|ком|пав|эт|под|вл|влад|влд|уч|зд|соор|секц))")
             + dot
             // A phrase names the parts in the prepositional too: «в доме 5,
             // корпусе 2, офисе 14». A body's room («каб. 305») is none: a
@@ -1026,7 +1026,7 @@ const Compiled& address_caps_re()
             + QStringLiteral(
                 R"((?i:д\.|дом|корп\.|корпус|к\.|стр\.|строение|кв\.|квартира|оф\.|офис|пом\.|)"
                 R"(помещение|помещ\.|лит\.|литера|литер|комн\.|комната|ком\.|подъезд|этаж|эт\.|зд\.|)"
-                R"(здание|вл\.|влд\.|домовладение|соор\.|сооружение|блок|секция|)"
+                R"(здание|вл\.|влад\.|влд\.|домовладение|соор\.|сооружение|блок|секция|)"
                 R"(владение|уч\.|участок|уч-к|гаражный[ \t\x{a0}]бокс|бокс|гараж|з/у|д/в|зем\.[ \t\x{a0}]?уч\.|а/я|общежитие|)"
                 R"((?(<loose>)(?:Д|КОРП|К|СТР|КВ|ОФ|ПОМ|ЛИТ|КОМН|КОМ|ЭТ|ЗД|ВЛ|УЧ)(?=[ \t\x{a0}\r\n\d])|(*FAIL))))")
             // The premises' kind in brackets after its unit: «ПОМЕЩЕНИЕ (БОКС) 214».
@@ -1124,7 +1124,7 @@ const WordSet& address_words()
         u"площад мкр микрорайон проезд пр-д туп. тупик аллея ал. линия тракт "
         // House parts, and the flat and house of an address written backwards.
         u"д. дом корп. корпус к. стр. строение кв. квартир оф. офис пом. помещение лит. литер комн. комнат "
-        u"ком. павильон пав. бокс гараж машино-место м/м подъезд этаж эт. помещ. вл. владение уч. участок зд. "
+        u"ком. павильон пав. бокс гараж машино-место м/м подъезд этаж эт. помещ. вл. влад. владение уч. участок зд. "
         u"здани уч-к з/у д/в з. зем. а/я абонентский влд. домовладени сооружени соор. блок секци "
         // Street types that are common nouns too.
         u"канал кан. спуск проулок въезд заезд просек квартал кв-л сквер дорога кольцо мк-н "
@@ -1635,7 +1635,7 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
 // («на Алтуфьевском шоссе», «по Ленинскому проспекту», «по Тверскому б-ру»,
 // «по 10-й линии В.О.») is a place or a route, no one's address; so is one
 // whose cut type stands in an oblique case («в сторону пр-та Мира», «по
-// б-ру Победы»).
+// б-ру Победы») with no house after it.
 bool bare_street_name(const QString& val)
 {
     if (val.size() > 80 || val.contains(u','))
@@ -1644,7 +1644,9 @@ bool bare_street_name(const QString& val)
         R"(^(?:[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]++[А-ЯЁ][а-яё\-]{1,30}+)?|\d{1,3}+(?:-?[а-я]{1,3}+)?)[ \t\x{a0}]++)"
         R"((?:шоссе|проспект[аеу]?|улиц[аеыу]|переул(?:ок|ке|ка|ку)|бульвар[аеу]?|проезд[аеу]?|набережн(?:ая|ой|ую)|)"
         R"(площад[ьи]|тракт[аеу]?|тупик[аеу]?|алле[яеи]|лини(?:я|и|ю|ей)|микрорайоне|(?:пр-кт|пр-т|б-р|пр-д)[аеу]?))"
-        R"((?:[ \t\x{a0}]{1,4}+(?:В\.[ \t\x{a0}]?О\.|П\.[ \t\x{a0}]?С\.))?$|^(?:пр-кт|пр-т|б-р|пр-д|мкр-н)[аеу](?![а-яё]))"));
+        R"((?:[ \t\x{a0}]{1,4}+(?:В\.[ \t\x{a0}]?О\.|П\.[ \t\x{a0}]?С\.))?$|^(?:пр-кт|пр-т|б-р|пр-д|мкр-н)[аеу](?![а-яё]))"
+        // A house after it makes it an address: «на пр-те Мира в доме 10».
+        R"((?![^\n]*?(?<![а-яё])(?:д\.|дом[аеу]?(?![а-яё])|корп|кв\.)))"));
     return named_first.contains(val);
 }
 
@@ -2062,6 +2064,107 @@ void add_villages_of_districts(
     }
 }
 
+// Where a house named in a phrase («в доме 10, кв. 5») that begins at `at`
+// ends; -1 when none begins there.
+qsizetype house_in_phrase_end(const QString& text, qsizetype at)
+{
+    static const Regex in_house(QStringLiteral(
+        R"([ \t\x{a0}]{1,2}+в[ \t\x{a0}]{1,2}+доме[ \t\x{a0}]{1,2}+(?:№[ \t\x{a0}]?)?\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+[А-Яа-я]?)?)"
+        R"((?:,?[ \t\x{a0}]{1,2}+(?:корпус[еа]?|корп\.|стр\.|строени[еи]|кв\.|квартир[аеы])[ \t\x{a0}]{0,2}+(?:№[ \t\x{a0}]?)?)"
+        R"(\d{1,4}+[А-Яа-я]?){0,3}(?![\w/\-]))"));
+    const auto m = in_house.match_at(text, at);
+    return m ? m->end() : -1;
+}
+
+// A street with its city in the genitive keeps its house after the city:
+// «на ул. Ленина г. Казани в доме 10, кв. 5». Read at each address's end.
+void add_houses_after_city(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex city_last(
+        QStringLiteral(R"((?<![А-ЯЁа-яё])(?:г\.|города)[ \t\x{a0}]?[А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2}$)"));
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS || a.end >= text.size() || a.end - a.start > 200)
+            continue;
+        if (!city_last.contains(a.value.right(48)))
+            continue;
+        if (const qsizetype end = house_in_phrase_end(text, a.end); end > 0) {
+            a.end = end;
+            a.value = text.mid(a.start, a.end - a.start);
+        }
+    }
+}
+
+// A residential complex named in quotes stands where a street does, its
+// houses after it: «г. Тверь, ЖК «Солнечный», корп. 2, кв. 15», «в жилом
+// комплексе «Заря», д. 4». Read in fixed windows from its word; the complex
+// alone («застройщик ЖК «Заря»») names no home and stays in clear. The city
+// and what stands before it (region, country, postcode), or an address
+// found just before it, open the address.
+void add_residential_complexes(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const WordSet forms(words_of(u"ЖК жилой жилого жилом Жилой Жилого Жилом"));
+    static const Regex named(QStringLiteral(
+        R"((?:ЖК|[Жж]ил(?:ой|ого|ом)[ \t\x{a0}]{1,2}+комплекс[аеу]?)[ \t\x{a0}]{1,2}+)"
+        R"((?:«[^«»\n]{1,60}+»|"[^"\n]{1,60}+"|“[^“”\n]{1,60}+”))"
+        R"((?:,?(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))"
+        R"((?:д\.|дом[аеу]?|корп\.|корпус[аеу]?|к\.|стр\.|строени[еяи]|кв\.|квартир[аеуы]|секци[яиюе]|)"
+        R"(подъезд|оф\.|офис|пом\.|помещени[еяи]|уч\.|участ(?:ок|ке|ка)|эт\.|этаж))"
+        R"([ \t\x{a0}]{0,2}+№?[ \t\x{a0}]{0,2}+\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+[А-Яа-я]?)?(?![\w/\-])){1,6})"));
+    // The city with what may stand before it, closing the text read back.
+    static const Regex city_before(QStringLiteral(
+        R"((?:(?:(?<!\d)\d{6}|Россия|Российская[ \t\x{a0}]Федерация|РФ|[А-ЯЁ][а-яё\-]{2,30}+[ \t\x{a0}](?:обл\.|область|край)|)"
+        R"(Республика[ \t\x{a0}][А-ЯЁ][а-яё\-]{2,30}+),[ \t\x{a0}]{1,2}+){0,4})"
+        R"((?:г\.|город)[ \t\x{a0}]?[А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2})"
+        R"((?:,[ \t\x{a0}]{1,2}+(?<!\d)\d{6})?,?[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,16}+)?$)"));
+    for (const qsizetype at : forms.starts_in(text)) {
+        if (at > 0 && text.at(at - 1).isLetterOrNumber())
+            continue;
+        const auto m = named.match_at(text, at);
+        if (!m)
+            continue;
+        const qsizetype end = m->end();
+        qsizetype start = at;
+        // The gap back to what stands before: a comma, blanks, one line break.
+        qsizetype gap = at;
+        while (gap > 0 && at - gap < 24 && (text.at(gap - 1) == u',' || text.at(gap - 1).isSpace()))
+            --gap;
+        bool joined = false;
+        for (std::size_t k = first_found; k < out.size(); ++k) {
+            const Span& a = out[k];
+            if (a.category == ADDRESS && a.start < gap && a.end >= gap && a.end <= at) {
+                start = std::min(start, a.start);
+                joined = true;
+            }
+        }
+        if (!joined) {
+            const qsizetype from = std::max<qsizetype>(0, at - 160);
+            const QString before = text.mid(from, at - from);
+            if (const auto c = city_before.search(before))
+                start = from + c->start();
+        }
+        // What it takes in is its own: the parts read alone go.
+        std::size_t kept = first_found;
+        for (std::size_t k = first_found; k < out.size(); ++k)
+            if (!(out[k].category == ADDRESS && out[k].start >= start && out[k].end <= end))
+                if (kept++ != k)
+                    out[kept - 1] = std::move(out[k]);
+        out.resize(kept);
+        bool widened = false;
+        for (std::size_t k = first_found; k < out.size(); ++k) {
+            Span& a = out[k];
+            if (a.category == ADDRESS && a.start < end && a.end > start) {
+                a.start = std::min(a.start, start);
+                a.end = std::max(a.end, end);
+                a.value = text.mid(a.start, a.end - a.start);
+                widened = true;
+            }
+        }
+        if (!widened)
+            out.push_back(Span { start, end, ADDRESS, text.mid(start, end - start), QStringLiteral("regex:addr") });
+    }
+}
+
 } // namespace
 
 // A full stop after a capitalised name's word ends the sentence, not the
@@ -2173,7 +2276,10 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             whole.truncate(without_sentence_stop(whole));
             QString val = util::strip(whole, QStringLiteral(" ,"));
             val.truncate(without_count(text, m.start(), val));
-            if (util::code_points(val) >= 6 && !bare_street_name(val) && !area_not_square(text, m.start(), val))
+            // A street with no house of its own is kept when its house follows
+            // its city: «на пр-те Мира г. Казани в доме 10».
+            const bool bare = bare_street_name(val) && house_in_phrase_end(text, m.start() + val.size()) < 0;
+            if (util::code_points(val) >= 6 && !bare && !area_not_square(text, m.start(), val))
                 out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
     };
@@ -2199,6 +2305,8 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_lone_postcodes(text, folded, ascii, first_found, out);
     add_partnership_homes(text, out);
     add_villages_of_districts(text, folded, first_found, out);
+    add_residential_complexes(text, first_found, out);
+    add_houses_after_city(text, first_found, out);
 }
 
 std::vector<QString> village_kind_words()

@@ -8,8 +8,8 @@
 // «МО»; a village's houses by their bare numbers, the flat before the house,
 // units without dots in a labelled cell, roads, industrial zones and
 // numbered cooperatives, and a line broken before the last parts with no
-// comma. Each address is one replacement from its first character to its
-// last, and the words after it stay in clear; each table has rows of
+// comma; a residential complex's houses and an owner's holding. Each
+// address is one replacement from its first character to its last, and the words after it stay in clear; each table has rows of
 // look-alikes that stay in clear (areas, articles, case numbers, a highway's
 // kilometre, a court's or public body's own address).
 #include "anon/anonymizer.h"
@@ -2978,5 +2978,34 @@ TEST(AddressClasses, WrittenOutAndWrappedInColumns)
         { "| Иванов Иван Петрович,         | Петров Пётр Иванович,                    |\n"
           "| пр-кт Ямашева, д. 93, кв. 318 | пос. Пыра, ул. Луговая, 7                |",
             { "Иванов Иван Петрович", "Петров Пётр Иванович" } },
+    });
+}
+
+// A residential complex named in quotes holds its houses as a street does,
+// the city before it opening the address; an owner's holding («влад.»)
+// is a house part after a street; a street whose cut type stands in an
+// oblique case is one with a house after it. The complex alone names no home.
+TEST(AddressClasses, ResidentialComplexesAndHoldings)
+{
+    expect_found({
+        { "зарегистрированный по адресу: г. Уфа, жилой комплекс «Солнечный», корп. 2, кв. 15, ответчик обязан.",
+            "г. Уфа, жилой комплекс «Солнечный», корп. 2, кв. 15", { "ответчик" } },
+        { "| Петрова Анна Сергеевна | 450077, г. Казань, ЖК «Времена года», д. 1, кв. 9 | 1 200 000 руб. |",
+            "450077, г. Казань, ЖК «Времена года», д. 1, кв. 9", { "1 200 000 руб." } },
+        { "Адрес:\tРоссия, 170100, г. Тверь, ЖК «Заря»,\nд. 4/1, кв. 12\nТелефон:\tнет",
+            "Россия, 170100, г. Тверь, ЖК «Заря»,\nд. 4/1, кв. 12", { "Телефон" } },
+        { "квартира в жилом комплексе «Южный», корпус 3, квартира 41, передана истцу.",
+            "жилом комплексе «Южный», корпус 3, квартира 41", { "передана" } },
+        { "к ответчику Иванову И.И. (г. Пермь, ул. Советская, влад. 4, стр. 2) о взыскании.",
+            "г. Пермь, ул. Советская, влад. 4, стр. 2", { "о взыскании" } },
+        // A street's cut type in an oblique case with its house after it.
+        { "в жилом доме на пр-те Мира г. Казани в доме 10, что подтверждается выпиской.",
+            "пр-те Мира г. Казани в доме 10", { "что подтверждается" } },
+        { "проживает по б-ру Победы в доме 7 с семьёй.", "б-ру Победы в доме 7", { "с семьёй" } },
+    });
+    expect_no_address({
+        { "Застройщик ЖК «Заря» нарушил срок передачи, неустойка 12 дней.", { "ЖК «Заря»", "12 дней" } },
+        { "в жилом комплексе «Южный» проживают 300 семей.", { "жилом комплексе «Южный»", "300" } },
+        { "автомобиль двигался по пр-ту Строителей г. Пензы в сторону центра.", { "пр-ту Строителей г. Пензы" } },
     });
 }
