@@ -2754,6 +2754,17 @@ void add_remarked_list_numbers(const QString& text, std::vector<Span>& out)
     }
 }
 
+// The paper's number (group «v») of each match of `re` begun in `windows`,
+// filed as detector 23's.
+void add_paper_values(const QString& text, const Regex& re, const Windows& windows, std::vector<Span>& out)
+{
+    for_each_match_in(text, re, windows, [&](util::RegexMatch&& m) {
+        const qsizetype s = m.start(QStringLiteral("v"));
+        const qsizetype e = m.end(QStringLiteral("v"));
+        out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
+    });
+}
+
 // An insurance policy's series of letters or four digits, «№» and its
 // number, hyphens in it, after the policy's word or its insurance's
 // («Договор страхования (полис) от 18.04.2024 серии ИПТ № 0154-2024-00318»),
@@ -2795,11 +2806,7 @@ void add_series_policies(const QString& text, const Folded& f, bool ascii, std::
     }
     if (windows.empty())
         return;
-    for_each_match_in(text, re.on(ascii), windows, [&](util::RegexMatch&& m) {
-        const qsizetype s = m.start(QStringLiteral("v"));
-        const qsizetype e = m.end(QStringLiteral("v"));
-        out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
-    });
+    add_paper_values(text, re.on(ascii), windows, out);
 }
 
 // An entrepreneur's certificate of registration under its whole title, its
@@ -2824,11 +2831,7 @@ void add_entrepreneur_certificates(const QString& text, const Folded& f, bool as
             windows.emplace_back(at, at);
     if (windows.empty())
         return;
-    for_each_match_in(text, re.on(ascii), windows, [&](util::RegexMatch&& m) {
-        const qsizetype s = m.start(QStringLiteral("v"));
-        const qsizetype e = m.end(QStringLiteral("v"));
-        out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
-    });
+    add_paper_values(text, re.on(ascii), windows, out);
 }
 
 // The short forms of papers' labels, a gate of their words read with the
@@ -2894,11 +2897,7 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
     for (const qsizetype at : f.starts_of(paper_words(), kShortLabels))
         if (at == 0 || !f.folded.at(at - 1).isLetter())
             windows.emplace_back(at, at);
-    for_each_match_in(text, re.on(ascii), windows, [&](util::RegexMatch&& m) {
-        const qsizetype s = m.start(QStringLiteral("v"));
-        const qsizetype e = m.end(QStringLiteral("v"));
-        out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:23") });
-    });
+    add_paper_values(text, re.on(ascii), windows, out);
 }
 
 // A professional's number in the register of members of his association
