@@ -2101,9 +2101,9 @@ void add_houses_after_city(const QString& text, std::size_t first_found, std::ve
 // alone («застройщик ЖК «Заря»») names no home and stays in clear. The city
 // and what stands before it (region, country, postcode), or an address
 // found just before it, open the address.
-void add_residential_complexes(const QString& text, std::size_t first_found, std::vector<Span>& out)
+void add_residential_complexes(
+    const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
 {
-    static const WordSet forms(words_of(u"ЖК жилой жилого жилом Жилой Жилого Жилом"));
     static const Regex named(QStringLiteral(
         R"((?:ЖК|[Жж]ил(?:ой|ого|ом)[ \t\x{a0}]{1,2}+комплекс[аеу]?)[ \t\x{a0}]{1,2}+)"
         R"((?:«[^«»\n]{1,60}+»|"[^"\n]{1,60}+"|“[^“”\n]{1,60}+”))"
@@ -2117,7 +2117,9 @@ void add_residential_complexes(const QString& text, std::size_t first_found, std
         R"(Республика[ \t\x{a0}][А-ЯЁ][а-яё\-]{2,30}+),[ \t\x{a0}]{1,2}+){0,4})"
         R"((?:г\.|город)[ \t\x{a0}]?[А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2})"
         R"((?:,[ \t\x{a0}]{1,2}+(?<!\d)\d{6})?,?[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,16}+)?$)"));
-    for (const qsizetype at : forms.starts_in(text)) {
+    // The complex's words in any case, read with the other readers' words:
+    // the pattern, in its own cases, tells.
+    for (const qsizetype at : folded.starts_of(start_words(), residential_group())) {
         if (at > 0 && text.at(at - 1).isLetterOrNumber())
             continue;
         const auto m = named.match_at(text, at);
@@ -2305,8 +2307,13 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_lone_postcodes(text, folded, ascii, first_found, out);
     add_partnership_homes(text, out);
     add_villages_of_districts(text, folded, first_found, out);
-    add_residential_complexes(text, first_found, out);
+    add_residential_complexes(text, folded, first_found, out);
     add_houses_after_city(text, first_found, out);
+}
+
+std::vector<QString> residential_complex_words()
+{
+    return words_of(u"жк жилой жилого жилом");
 }
 
 std::vector<QString> village_kind_words()

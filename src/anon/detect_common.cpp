@@ -238,6 +238,7 @@ const WordGroups& start_words()
         for (const QStringView w : place_words())
             groups.push_back({ w.toString() });
         groups.push_back(address_field_words());
+        groups.push_back(residential_complex_words());
         return WordGroups(groups);
     }();
     return words;
@@ -261,6 +262,12 @@ std::size_t place_groups_base()
 std::size_t address_field_group()
 {
     static const std::size_t group = place_groups_base() + place_words().size();
+    return group;
+}
+
+std::size_t residential_group()
+{
+    static const std::size_t group = address_field_group() + 1;
     return group;
 }
 
