@@ -1286,3 +1286,14 @@ TEST(AnonQuality, UnseenDocumentsZT)
 {
     unseen_documents("anon_docs_unseen_zt.jsonl", { 0.96, 0.94, 0.96, 0.96, 8 });
 }
+
+// One more set for the mending, of papers with many persons in lists and
+// tables and text layers wrapping values across lines: a jurors' candidates'
+// list, a school excursion's bus notice, a business trip's order, a hostel's
+// register of residents, a sailing club's membership forms, an election
+// observer's papers, a kindergarten's list of persons who may take a child
+// and an employer's list for a medical examination (ZV).
+TEST(AnonQuality, UnseenDocumentsZV)
+{
+    unseen_documents("anon_docs_unseen_zv.jsonl", { 0.92, 0.98, 0.95, 0.85, 6 });
+}
