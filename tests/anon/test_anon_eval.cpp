@@ -1297,3 +1297,16 @@ TEST(AnonQuality, UnseenDocumentsZV)
 {
     unseen_documents("anon_docs_unseen_zv.jsonl", { 0.92, 0.98, 0.95, 0.85, 6 });
 }
+
+// Whole documents of consumers' and customers' papers, written while the
+// detectors were being mended by an evaluator who saw neither the mends nor
+// the other sets, and never tuned on: a marketplace's swapped parcel, an
+// appeal over disputed fast-payment transfers, a frame house's acceptance, a
+// car-sharing fine, a failed number transfer, a dry cleaner's ruined coat, a
+// kitchen made to order and a withdrawal from an online school. Its first
+// measurement: 96.8 % of the 251 values fully masked, persons 0.977,
+// addresses 0.867, document numbers 0.973, 16 masks on no value.
+TEST(AnonQuality, UnseenDocumentsZU)
+{
+    unseen_documents("anon_docs_unseen_zu.jsonl", { 0.96, 0.97, 0.86, 0.97, 17 });
+}
