@@ -156,7 +156,7 @@ QString other_documents()
         // rehabilitation programme, the pension certificate.
         R"((?:справк\w{0,20}+|справок)(?=\s{1,8}+(?:сери[яи]\s{1,8}+)?(?-i:МСЭ))|установлени\w{0,20}+\s+инвалидности|(?-i:ИПРА)(?![\wА-Яа-яЁё])|)"
         R"((?:справк\w{0,20}+|справок)\s+об\s+инвалидности|)"
-        R"(пенсионн\w{0,20}+\s+удостоверени\w{0,20}+|)"
+        R"(пенсионн\w{0,20}+\s+удостоверени\w{0,20}+|удостоверени\w{0,20}+\s+пенсионер\w{0,3}+|)"
         // A boat's ticket and its skipper's certificate, a seaman's book, a
         // serviceman's personal number, a tachograph's driver card (below).
         R"(судов\w{0,20}+\s+билет\w{0,20}+|мореходн\w{0,20}+\s+книжк\w{0,20}+|личн\w{0,20}+\s+номер\w{0,3}+|)"
@@ -3209,8 +3209,9 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
 // certificate, of a temporary residence permit, of a birth certificate with
 // no series (a foreign state's) and of a student's card or record book
 // right after its label, in the next cell of a table's row or on the form's
-// next line, «Номер:» or «№» before it or none («пенсионного удостоверения
-// 933344», «| Зачётная книжка | 861442 |», «удостоверение многодетной
+// next line, a colon or a dash after it, «Номер:» or «№» before it or none
+// («пенсионного удостоверения 933344», «удостоверение пенсионера № 402117»,
+// «| Зачётная книжка | 861442 |», «удостоверение многодетной
 // семьи⏎Номер: 783503»), a line after «№» too; never a year or a sum. And
 // a birth certificate's number after «№» or «номер», or its series of
 // capitals and «№», with the words of its state between («свидетельство о
@@ -3222,12 +3223,13 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
 {
     static const Compiled re(
         QStringLiteral(
-            R"(\G(?:(?<c>пенсионн\w{0,3}+\s{1,8}+удостоверени\w{0,3}+|удостоверени\w{0,3}+\s{1,8}+многодетн\w{0,3}+)"
+            R"(\G(?:(?<c>пенсионн\w{0,3}+\s{1,8}+удостоверени\w{0,3}+|удостоверени\w{0,3}+\s{1,8}+пенсионер\w{0,2}+|)"
+            R"(удостоверени\w{0,3}+\s{1,8}+многодетн\w{0,3}+)"
             R"((?:\s{1,8}+(?:семьи|матери|отца|родителя|родителей))?|)"
             R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание(?:\s{1,8}+в\s{1,8}+целях\s{1,8}+получения)"
             R"(\s{1,8}+образования)?|(?-i:РВП)|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+рождении)|)"
             R"(студенческ\w{0,3}+\s{1,8}+билет\w{0,3}+|зач[её]тн\w{0,3}+\s{1,8}+книжк\w{0,3}+))"
-            R"([ \t\x{a0}]{0,8}+(?:[:|][ \t\x{a0}]{0,8}+)?(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+            R"([ \t\x{a0}]{0,8}+(?:[:|—–\-][ \t\x{a0}]{0,8}+)?(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
             R"((?:(?:(?:серия\s{1,8}+и\s{1,8}+)?номер\w{0,2}+|№)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)?)"
             R"((?P<v>(?(<c>)(?!(?:19|20)\d\d(?!\d))\d{4,10}|(?-i:(?:[А-ЯЁA-Z]{1,4}-)?)(?=(?:\d[ \-/]?){4})\d{2,8}(?:[ \-/]\d{1,8}){0,2})))"
             R"((?![\d\-/]|[.,]\d|[ \t\x{a0}]{0,3}+(?:г(?:од|\.|(?![\wА-Яа-яЁё]))|руб|р\.)))"),
@@ -3337,7 +3339,7 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             R"(паспорт\w{0,3}+\s{1,8}+(?:транспортн|ТС|т/с)|электронн\w{0,3}+\s{1,8}+паспорт\w{0,3}+\s{1,8}+транспортн|)"
             R"(справк\w{0,3}+\s{1,8}+(?:МСЭ|об\s{1,8}+(?:инвалидности|установлении\s{1,8}+инвалидности))|вид\w{0,2}+\s{1,8}+на\s{1,8}+жительство|)"
             R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание|патент\w{0,3}+(?:\s{1,8}+на\s{1,8}+(?:работу|осуществлени))?(?![^\d\n]{0,40}?(?:изобретени|полезн|промышленн))|)"
-            R"(миграционн\w{0,3}+\s{1,8}+карт|пенсионн\w{0,3}+\s{1,8}+удостоверени|студенческ\w{0,3}+\s{1,8}+билет|зач[её]тн\w{0,3}+\s{1,8}+книжк))");
+            R"(миграционн\w{0,3}+\s{1,8}+карт|пенсионн\w{0,3}+\s{1,8}+удостоверени|удостоверени\w{0,3}+\s{1,8}+пенсионер|студенческ\w{0,3}+\s{1,8}+билет|зач[её]тн\w{0,3}+\s{1,8}+книжк))");
         return Compiled(QStringLiteral(R"(\G(?:№[ \t\x{a0}]?)?(?P<v>(?=[\wА-Яа-яЁё]))") + number
                 + QStringLiteral(R"()[ \t\x{a0}]*+(?:[,—–:(|\-][ \t\x{a0}]*+)?)") + paper,
             true);
@@ -3659,9 +3661,11 @@ void add_document_detectors(DetectorTable& t)
             + QStringLiteral(R"((?:\s?№?\s?|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6})")
             // A licence of another state: a series of Latin capitals and
             // digits, or capitals and digits mixed («AA 0917352», «KG1234567»),
-            // not the head of a case's identifier («77RS0001-01-2024-…»).
+            // not the head of a case's identifier («77RS0001-01-2024-…»);
+            // an older or an international one's two Cyrillic capitals
+            // («№ РР 264596»).
             + QStringLiteral(
-                R"(|(?<![\wА-Яа-яЁё])(?-i:[A-Z]{1,3}\s?№?\s?\d{6,9}|(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12}(?![\-/]\d)))))")
+                R"(|(?<![\wА-Яа-яЁё])(?-i:(?:[A-Z]{1,3}|[А-ЯЁ]{2})\s?№?\s?\d{6,9}|(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12}(?![\-/]\d)))))")
             + NDA() + QStringLiteral(R"(|водительск\w*+(*SKIP)(*F)))"),
         true);
     t.last().may_match = [driver = number_of(folded_words(), QStringLiteral("водительск")),

@@ -450,15 +450,27 @@ bool counted_exactly(const QString& t, qsizetype at, qsizetype length, bool asci
 
 // A bare run of eleven digits is a SNILS where a SNILS label or a person's
 // other requisites are the nearest label before it, or where it stands in
-// the column of a table under a «СНИЛС» heading; anywhere else an order
-// number, a sum or a phone whose check number holds by chance is none. The
-// grouped shapes are SNILS by their shape wherever they stand. The matches
-// of detector 3 begin at a run of three digits or at such a run of eleven.
+// the column of a table under a «СНИЛС» heading (its cells set apart by
+// bars, tabs or runs of blanks); anywhere else an order number, a sum or a
+// phone whose check number holds by chance is none. The grouped shapes are
+// SNILS by their shape wherever they stand. The matches of detector 3 begin
+// at a run of three digits or at such a run of eleven.
 Windows snils_windows(const Folded& f, bool ascii_digits)
 {
     const QString& t = f.text;
     static const WordSet heading(words_of(u"снилс"));
     TableColumn column(f, heading);
+    // The column's cells of a table aligned by blanks, read once and only
+    // for a bare run no label names.
+    std::optional<Windows> cells;
+    const auto in_column = [&](qsizetype at) {
+        if (column.at(at))
+            return true;
+        if (!cells)
+            cells = table_cells_under(f, heading);
+        const auto it = std::lower_bound(cells->begin(), cells->end(), std::make_pair(at, qsizetype { -1 }));
+        return it != cells->end() && it->first == at;
+    };
     Windows out;
     for (const auto& [at, length] : f.runs_of_digits(ascii_digits)) {
         // A run whose count is unsure is tried.
@@ -468,7 +480,7 @@ Windows snils_windows(const Folded& f, bool ascii_digits)
         else if (length == 11) {
             const NumberLabel label = label_before(f, at);
             if (label == NumberLabel::Snils || label == NumberLabel::Requisite
-                || (label == NumberLabel::None && column.at(at)))
+                || (label == NumberLabel::None && in_column(at)))
                 out.emplace_back(at, at);
         }
     }
