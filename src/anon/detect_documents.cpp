@@ -3823,7 +3823,8 @@ void add_document_detectors(DetectorTable& t)
         false, nullptr, blank_windows);
     t.last().may_match = digit_run(7);
     // 32: an advocate's own identifiers, a person's like a passport's: the
-    // number of the certificate («удостоверение адвоката № 3091») and the
+    // number of the certificate («удостоверение адвоката № 3091», under a
+    // signature «уд. № 3091», «удост. № 3091») and the
     // number in a region's register of advocates, the words of its phrase in
     // any order and a line breaking it («регистрационный номер 63/2107 в
     // реестре адвокатов Самарской области», «регистрационный номер в⏎реестре
@@ -3840,7 +3841,7 @@ void add_document_detectors(DetectorTable& t)
         const QString number = QStringLiteral(R"((?P<v>(?<![\d\-/])\d{2,3}/\d{1,6})(?![\d/\-]))") + bars;
         t.add(32, MANUAL,
             QStringLiteral(
-                R"((?|(?:удостоверени|адвокатск[\wА-Яа-яЁё]*+\s++удостоверени)[\wА-Яа-яЁё]*+)"
+                R"((?|(?:удостоверени[\wА-Яа-яЁё]*+|адвокатск[\wА-Яа-яЁё]*+\s++удостоверени[\wА-Яа-яЁё]*+|уд\.|удост\.))"
                 R"((?:[ \t\x{a0}:,№N|]++|\r?\n(?![ \t\r]*+\n)|адвокат[\wА-Яа-яЁё]*+|номер[\wА-Яа-яЁё]*+|от|выдан[\wА-Яа-яЁё]*+|)"
                 R"(серия\s++и\s++номер|)"
                 R"(\d{1,2}\.\d{1,2}\.\d{2,4}(?!\d)){0,12}?(?P<v>\d{1,7})(?![\d/]|\.\d)|)"
@@ -3865,7 +3866,7 @@ std::vector<std::vector<QString>> paper_word_groups()
     // In the order of PaperWords.
     return {
         words_of(u"дел производств материал проверк кусп обращени"),
-        words_of(u"удостоверени адвокатск регистрационн реестр рег."),
+        words_of(u"удостоверени адвокатск регистрационн реестр рег. уд. удост."),
         words_of(u"бланк свидетельств стс птс эптс трудов военн вид внж рвп разрешени "
                  u"полис электронн паспорт патент удостоверени приписн миграционн "
                  u"лист элн медицинск амбулаторн стационарн истори диплом вкладыш "

@@ -1416,8 +1416,10 @@ bool treasury_account(const QString& value)
 // 18810477230000123456», «код бюджетной классификации (КБК)»,
 // «идентификатор начисления», «КБК | 18811601123010001140» of a table's
 // row; a resolution's number of the same shape («постановление №
-// 18810050230012457811»), which is the accrual's identifier of its fine. A table's row opened by the number takes no label from the line
-// above, which is the heading of another column (account_windows reads the
+// 18810050230012457811», «постановление по делу об административном
+// правонарушении № …»), which is the accrual's identifier of its fine. A
+// table's row opened by the number takes no label from the line above,
+// which is the heading of another column (account_windows reads the
 // columns). Read by hand, as acc_context_re is searched.
 bool budget_label_before(const QString& text, qsizetype start)
 {
@@ -1438,7 +1440,7 @@ bool budget_label_before(const QString& text, qsizetype start)
     qsizetype at = start;
     const QString last = word_before(at);
     if (last == u"кбк" || last == u"уин" || last == u"уип" || last == u"классификации" || last == u"идентификатор"
-        || last.startsWith(u"постановлени"))
+        || last.startsWith(u"постановлени") || last.startsWith(u"правонарушени"))
         return true;
     return (last == u"начисления" || last == u"платежа") && word_before(at) == u"идентификатор";
 }
