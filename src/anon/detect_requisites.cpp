@@ -251,7 +251,11 @@ const std::vector<LabelWords>& label_words()
 {
     static const std::vector<LabelWords> sets = [] {
         std::vector<LabelWords> out;
-        out.push_back({ WordSet(words_of(u"снилс страхов пенсионн")), NumberLabel::Snils });
+        // The SNILS's words, and its insurance certificate's cut short
+        // («страх. свид.»).
+        std::vector<QString> snils = words_of(u"снилс страхов пенсионн");
+        snils.push_back(QStringLiteral("страх. свид"));
+        out.push_back({ WordSet(std::move(snils)), NumberLabel::Snils });
         out.push_back({ WordSet(words_of(u"инн паспорт рожд г.р полис")), NumberLabel::Requisite });
         out.push_back({ WordSet(words_of(u"тел моб сотов факс whatsapp viber telegram контакт звон смс sms")),
             NumberLabel::Phone });
