@@ -53,6 +53,18 @@ QString no_other_label_before_digits()
         R"(инвентарн|заводск|кадастров|реестр|регистрационн|артикул|изделия)))");
 }
 
+// After «свидетельство», the title of a firm's certificate: of its
+// registration or its record in the register of legal entities
+// («свидетельство о государственной регистрации юридического лица серии 77
+// № 012345678», «о внесении записи в ЕГРЮЛ»), no person's paper.
+QString not_a_firms_certificate()
+{
+    return QStringLiteral(
+        R"((?!\s{1,8}+о\s{1,8}+(?:государственной\s{1,8}+регистрации\s{1,8}+юридическ|)"
+        R"(внесении\s{1,8}+записи\s{1,8}+в\s{1,8}+(?-i:ЕГРЮЛ)|)"
+        R"(внесении\s{1,8}+записи\s{1,8}+в\s{1,8}+единый\s{1,8}+государственный\s{1,8}+реестр\s{1,8}+юридических)))");
+}
+
 // The word after «паспорт» that makes it a thing's («технический паспорт
 // БТИ», «паспорт изделия»).
 QString after_passport_of_a_thing()
@@ -386,8 +398,10 @@ QString other_documents()
         + QStringLiteral(R"({0,40}?(?:(?:№|номер\w{0,3}+)[ \t\x{a0}]{0,3}+|(?-i:[A-ZА-ЯЁ]{2,5})[ \t\x{a0}]{1,3}+))")
         + QStringLiteral(R"((?P<v>(?<![\wА-Яа-яЁё])(?-i:(?:[A-Z]{1,4}[\- ]?)?)\d{4,10})(?![\wА-Яа-яЁё\-/]|[.,]\d))")
         + QStringLiteral(R"((?![ \t\x{a0}]{0,3}+г(?:од|\.|(?![\wА-Яа-яЁё]))))");
+    // A firm's certificate of its record («свидетельство о внесении записи в
+    // ЕГРЮЛ серии 50 № …») is no person's paper.
     return QStringLiteral("(?(DEFINE)(?<gap>") + gap_step + QStringLiteral("))(?|") + words
-        + no_other_label_before_digits() + gap_char + QStringLiteral(R"({0,40}?(?P<v>)") + number + u')' + NDA() + u'|'
+        + no_other_label_before_digits() + QStringLiteral(R"((?![^\d\n]{0,40}?(?-i:ЕГРЮЛ)))") + gap_char + QStringLiteral(R"({0,40}?(?P<v>)") + number + u')' + NDA() + u'|'
         + long_words + no_other_label_before_digits() + gap_char + QStringLiteral(R"({0,100}?(?P<v>)") + long_number
         + u')' + NDA() + u'|' + policy_words + no_other_label_before_digits() + gap_char + QStringLiteral("{0,60}?")
         + after_no + policy_number + QStringLiteral(R"()(?![\wА-Яа-яЁё\-/])|)") + permit_words
@@ -3145,7 +3159,8 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
             R"(вод(?:ит)?\.\s{0,3}+удост(?:оверени\w{0,3}+|\.)?|(?-i:ВУ)(?![\wА-Яа-яЁё])|в/у(?![\wА-Яа-яЁё])|)"
             R"(удостоверени\w{0,3}+\s{1,8}+на\s{1,8}+право\s{1,8}+управлени\w{0,3}+\s{1,8}+(?:транспортн|ТС|т/с)))");
         const QString papers = QStringLiteral(
-            R"((?:удостоверени\w{0,20}+|(?:свидетельств\w{0,20}+|св-в[оаеу]|свид-в[оаеу]|свид\.)(?:\s{1,8}+о\s{1,8}+рожд\.)?|)"
+            R"((?:удостоверени\w{0,20}+|(?:свидетельств\w{0,20}+|св-в[оаеу]|свид-в[оаеу]|свид\.)(?:\s{1,8}+о\s{1,8}+рожд\.)?)")
+            + not_a_firms_certificate() + QStringLiteral(R"(|)"
             R"(военн\w{0,3}+\s{1,8}+билет\w{0,3}+|)"
             R"(в/б|приписн\w{0,3}+\s{1,8}+свидетельств\w{0,3}+|трудов\w{0,3}+\s{1,8}+книжк\w{0,3}+|вкладыш\w{0,3}+|)"
             R"(полис\w{0,3}+\s{1,8}+обязательного\s{1,8}+страхования\s{1,8}+гражданской\s{1,8}+ответственности)"

@@ -1057,9 +1057,36 @@ bool fiscal_label_before(const Folded& f, qsizetype at)
     return false;
 }
 
+// Whether a case's word and «№» stand right before `at`: «уголовное дело №
+// 12401450001000123», «по делу № …», «КУСП № …». A criminal case's
+// seventeen digits pass a card's check one time in ten.
+bool case_label_before(const Folded& f, qsizetype at)
+{
+    const QString& t = f.text;
+    qsizetype i = at;
+    bool numbered = false;
+    for (int signs = 0; i > 0 && signs < 4; ++signs) {
+        const QChar c = t.at(i - 1);
+        if (c != u' ' && c != u'\u00a0' && c != u'№')
+            break;
+        numbered = numbered || c == u'№';
+        --i;
+    }
+    if (!numbered)
+        return false;
+    const qsizetype end = i;
+    while (i > 0 && end - i < 20 && t.at(i - 1).isLetter())
+        --i;
+    const QStringView word = QStringView(f.folded).mid(i, end - i);
+    static const QSet<QStringView> cases { u"дело", u"дела", u"делу", u"делом", u"деле", u"кусп", u"производство",
+        u"производства", u"производству" };
+    return (i == 0 || !t.at(i - 1).isLetter()) && cases.contains(word);
+}
+
 // Detector 5 begins at a run of four digits or more that no till's or
-// fiscal document's label leads (fiscal_label_before), and that opens no
-// cell of a table's column under such a label («ФН | ФД | ФП»).
+// fiscal document's label leads (fiscal_label_before), nor a case's
+// (case_label_before), and that opens no cell of a table's column under a
+// till's label («ФН | ФД | ФП»).
 Windows card_windows(const Folded& f, bool ascii_digits)
 {
     if (!ascii_digits)
@@ -1068,7 +1095,7 @@ Windows card_windows(const Folded& f, bool ascii_digits)
     const Windows cells = table_cells_under(f, fiscal);
     Windows out;
     for (const auto& [at, length] : f.ascii_runs())
-        if (length >= 4 && !fiscal_label_before(f, at)
+        if (length >= 4 && !fiscal_label_before(f, at) && !case_label_before(f, at)
             && !std::binary_search(cells.begin(), cells.end(), std::make_pair(at, at)))
             out.emplace_back(at, at);
     return out;
