@@ -3852,7 +3852,12 @@ void add_document_detectors(DetectorTable& t)
     // is a firm's.
     {
         const QString bars = QStringLiteral(R"((?![^\d\n]{0,40}?адвокатск[\wА-Яа-яЁё]*+\s++образовани))");
-        const QString gap = QStringLiteral(R"((?:(?!образовани)[^\d\n]|\n(?![ \t\r]*+\n)){0,90}?)");
+        // No end of a sentence in it (a full stop before a capital but
+        // after a short word or «Респ»: «г. Москвы» goes on), so that an
+        // outgoing letter's number in the next sentence is not taken.
+        const QString gap = QStringLiteral(
+            R"((?:(?!образовани)(?:[^\d\n.!?]|\.(?![ \t\x{a0}]*+\r?\n?[ \t\x{a0}]*+(?-i:[А-ЯЁA-Z]))|)"
+            R"((?<=[\wА-Яа-яЁё])(?<![\wА-Яа-яЁё]{4})\.|(?<=Респ)\.)|\n(?![ \t\r]*+\n)){0,90}?)");
         const QString number = QStringLiteral(R"((?P<v>(?<![\d\-/])\d{2,3}/\d{1,6})(?![\d/\-]))") + bars;
         t.add(32, MANUAL,
             QStringLiteral(
