@@ -203,7 +203,8 @@ QString other_documents()
     // 0015237»), or a long number alone, also in groups of four, a line
     // breaking them (ОМС, ЭПТС), or twelve to sixteen digits in groups of
     // any length («910 263 548 173», «7755 1234 56789012»), never a sum; a Roman
-    // series' Latin look-alikes («I-MЮ»); a series of four digits before the
+    // series' Latin look-alikes («I-MЮ») or its numeral in an Arabic digit
+    // («1-МЮ»); a series of four digits before the
     // number (a migration card, a temporary residence); after «№» any
     // number of five digits or more (a patient's card, a ward's letter after
     // a slash or a hyphen: «№ 11872/С»), capitals and a number with its
@@ -214,7 +215,7 @@ QString other_documents()
     // capitals, a region's digits and a number in hyphens (a voluntary
     // medical policy «ДМС-66-0481725»).
     const QString number = QStringLiteral(
-        R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁA-Z]{2},?|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
+        R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁA-Z]{2},?|(?:\d[\-–—]|\d{2}[\s\-]?)[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
         R"((?!(?:ИНН|ИИН|КПП|БИК|ОМС|ДМС)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}(?:[а-яё]|[\- \t\x{a0}][IVXLCІХ]{1,4}|-\d{1,4})?|)"
         R"((?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
         R"(|\d{4}|\d{2})(?:\s?№?\s?(?<!\n\n)|-|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6,10}|)"
@@ -1383,6 +1384,28 @@ Field field_of(QStringView label)
     return Field::None;
 }
 
+// A paper's series alone in a cell whose next cell holds its number alone,
+// after the paper's label in the row («| Свидетельство о рождении | III-МЮ
+// | 512345 |», «| ПТС | 77 АБ | 123456 |», «| Военный билет | АК |
+// 1234567 |»): a Roman series and two capitals (its numerals in Arabic
+// digits too), two digits and two capitals or two, four or two digits, two
+// capitals; the number six to ten digits, «№» before them or none.
+bool series_before_number(const QString& text, std::pair<qsizetype, qsizetype> series,
+    std::pair<qsizetype, qsizetype> number, bool ascii)
+{
+    static const Compiled series_re(
+        QStringLiteral(R"(\G(?:(?:[IVXLCІХ]{1,4}|\d{1,2})[ \t\x{a0}]?[\-–—][ \t\x{a0}]?[А-ЯЁA-Z]{2}|)"
+                       R"([IVXLCІХ]{1,4}[ \t\x{a0}][А-ЯЁ]{2}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁ]{2}|\d{2})|\d{4}|\d{2}|)"
+                       R"((?!НЕ|ДА|РФ)[А-ЯЁA-Z]{2})(?![\wА-Яа-яЁё\-]))"),
+        false);
+    static const Compiled number_re(QStringLiteral(R"(\G(?:№[ \t\x{a0}]?)?\d{6,10}(?![\wА-Яа-яЁё\-/.,]))"), false);
+    const auto whole = [&text, ascii](const Compiled& re, std::pair<qsizetype, qsizetype> cell) {
+        const auto m = re.on(ascii).search(text, cell.first);
+        return m && m->start() == cell.first && m->end() == cell.second;
+    };
+    return series.first < series.second && whole(series_re, series) && whole(number_re, number);
+}
+
 // A division code alone: three digits, a hyphen, three digits.
 bool division_code_cell(QStringView v)
 {
@@ -1824,12 +1847,14 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         }
         case Field::Series: {
             // A series or number alone: digits, capitals, blanks, «№» and
-            // hyphens, two digits at least or a Roman series; or both, a slash between them
+            // hyphens, two digits at least or a Roman series (its numerals
+            // also in Arabic digits, «1-МЮ»); or both, a slash between them
             // under «Серия/номер» («50 19 / 406281»).
             const auto digits = std::count_if(v.begin(), v.end(), [](QChar c) { return c.isDigit(); });
             const qsizetype dash = v.indexOf(u'-');
             const bool roman = dash >= 1 && dash <= 4 && v.size() == dash + 3
-                && std::all_of(v.begin(), v.begin() + dash, [](QChar c) { return util::one_of(c, u"IVXLCІХ"); })
+                && (std::all_of(v.begin(), v.begin() + dash, [](QChar c) { return util::one_of(c, u"IVXLCІХ"); })
+                    || (dash == 1 && v.at(0).isDigit()))
                 && v.at(dash + 1).isUpper() && v.at(dash + 2).isUpper();
             // Another paper's series of capitals alone, a work-record
             // book's with its Roman part, a civil registry's with a dash or
@@ -2212,6 +2237,12 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 // подразделения 160-005».
                 const Field own = field_of(folded(cells[k]));
                 if (own == Field::None || own == label) {
+                    if (label == Field::Paper && k + 1 < cells.size()
+                        && series_before_number(t, cells[k], cells[k + 1], ascii)) {
+                        const auto [sa, sb] = cells[k];
+                        out.push_back(Span { sa, sb, MANUAL, t.mid(sa, sb - sa), QStringLiteral("regex:23") });
+                        continue;
+                    }
                     take(label, cells[k]);
                     continue;
                 }
@@ -3171,12 +3202,14 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
             R"(патент\w{0,3}+(?![^\d\n]{0,40}?(?:изобретени|полезн|промышленн))|(?:миграционн\w{0,3}+|мигр\.)\s{0,3}+карт\w{0,3}+))");
         const QString step = step_to_a_papers_number();
         // The series: a Roman one and two capitals (also blanks or a dash
-        // for its hyphen, Latin look-alikes), a work-record book's capitals
-        // and Roman numerals, a disability certificate's year, digits and
-        // capitals, digits; capitals alone after «серия» or no short name.
+        // for its hyphen, Latin look-alikes, Arabic digits for its numerals:
+        // «1-МЮ»), a work-record book's capitals and Roman numerals, a
+        // disability certificate's year, digits and capitals, digits;
+        // capitals alone after «серия» or no short name.
         const QString series = QStringLiteral(
             R"((?-i:(?<![^\W_]|-)(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁABCEHKMOPTXY]{2}|)"
-            R"([А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[IVXLCІХ]{1,4}|МСЭ-\d{4}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{4}|\d{2}|)"
+            R"([А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[IVXLCІХ]{1,4}|МСЭ-\d{4}|\d[\-–—][А-ЯЁ]{2}|)"
+            R"(\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{4}|\d{2}|)"
             R"((?<=сери[яи][ \t\x{a0}]|сери[яи]:[ \t\x{a0}]|сер\.[ \t\x{a0}])(?!И(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}|)"
             R"((?!(?:ОМС|ДМС|РФ|ТС|ВУ|ЕНП|ВНЖ|РВП|МСЭ|СТС|ПТС|ИНН|МВД|ФМС|ГАИ|ОВД|ИП|АО|ООО|ПАО|ЗАО|ОАО|СНГ|ГУ|УМВД|)"
             R"(ЗА|НА|ПО|ОТ|ДО|ИЗ|ОБ|ПРИ|ДЛЯ|ИЛИ|ЕГО|ЕЁ|ЕЕ|ИХ|НЕ|ВСЕ)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{2,3}))"
