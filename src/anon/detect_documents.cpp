@@ -56,11 +56,14 @@ QString no_other_label_before_digits()
 // After «свидетельство», the title of a firm's certificate: of its
 // registration or its record in the register of legal entities
 // («свидетельство о государственной регистрации юридического лица серии 77
-// № 012345678», «о внесении записи в ЕГРЮЛ»), no person's paper.
-QString not_a_firms_certificate()
+// № 012345678», «о внесении записи в ЕГРЮЛ»); or of a right to property
+// («о государственной регистрации права», «о праве собственности на
+// землю»): no person's paper.
+QString no_firms_or_rights_certificate()
 {
     return QStringLiteral(
-        R"((?!\s{1,8}+о\s{1,8}+(?:государственной\s{1,8}+регистрации\s{1,8}+юридическ|)"
+        R"((?!\s{1,8}+о\s{1,8}+(?:государственной\s{1,8}+регистрации\s{1,8}+(?:юридическ|прав[аоу])|)"
+        R"(праве\s{1,8}+собственности|)"
         R"(внесении\s{1,8}+записи\s{1,8}+в\s{1,8}+(?-i:ЕГРЮЛ)|)"
         R"(внесении\s{1,8}+записи\s{1,8}+в\s{1,8}+единый\s{1,8}+государственный\s{1,8}+реестр\s{1,8}+юридических)))");
 }
@@ -399,10 +402,8 @@ QString other_documents()
         + QStringLiteral(R"({0,40}?(?:(?:№|номер\w{0,3}+)[ \t\x{a0}]{0,3}+|(?-i:[A-ZА-ЯЁ]{2,5})[ \t\x{a0}]{1,3}+))")
         + QStringLiteral(R"((?P<v>(?<![\wА-Яа-яЁё])(?-i:(?:[A-Z]{1,4}[\- ]?)?)\d{4,10})(?![\wА-Яа-яЁё\-/]|[.,]\d))")
         + QStringLiteral(R"((?![ \t\x{a0}]{0,3}+г(?:од|\.|(?![\wА-Яа-яЁё]))))");
-    // A firm's certificate of its record («свидетельство о внесении записи в
-    // ЕГРЮЛ серии 50 № …») is no person's paper.
     return QStringLiteral("(?(DEFINE)(?<gap>") + gap_step + QStringLiteral("))(?|") + words
-        + no_other_label_before_digits() + QStringLiteral(R"((?![^\d\n]{0,40}?(?-i:ЕГРЮЛ)))") + gap_char + QStringLiteral(R"({0,40}?(?P<v>)") + number + u')' + NDA() + u'|'
+        + no_other_label_before_digits() + gap_char + QStringLiteral(R"({0,40}?(?P<v>)") + number + u')' + NDA() + u'|'
         + long_words + no_other_label_before_digits() + gap_char + QStringLiteral(R"({0,100}?(?P<v>)") + long_number
         + u')' + NDA() + u'|' + policy_words + no_other_label_before_digits() + gap_char + QStringLiteral("{0,60}?")
         + after_no + policy_number + QStringLiteral(R"()(?![\wА-Яа-яЁё\-/])|)") + permit_words
@@ -3191,7 +3192,7 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
             R"(удостоверени\w{0,3}+\s{1,8}+на\s{1,8}+право\s{1,8}+управлени\w{0,3}+\s{1,8}+(?:транспортн|ТС|т/с)))");
         const QString papers = QStringLiteral(
             R"((?:удостоверени\w{0,20}+|(?:свидетельств\w{0,20}+|св-в[оаеу]|свид-в[оаеу]|свид\.)(?:\s{1,8}+о\s{1,8}+рожд\.)?)")
-            + not_a_firms_certificate() + QStringLiteral(R"(|)"
+            + no_firms_or_rights_certificate() + QStringLiteral(R"(|)"
             R"(военн\w{0,3}+\s{1,8}+билет\w{0,3}+|)"
             R"(в/б|приписн\w{0,3}+\s{1,8}+свидетельств\w{0,3}+|трудов\w{0,3}+\s{1,8}+книжк\w{0,3}+|вкладыш\w{0,3}+|)"
             R"(полис\w{0,3}+\s{1,8}+обязательного\s{1,8}+страхования\s{1,8}+гражданской\s{1,8}+ответственности)"
@@ -3681,11 +3682,24 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
                                              R"([^\d№\n]{0,20}№\s{0,3}$)"),
         Regex::CaseInsensitive);
     constexpr qsizetype kRecordReach = 48;
+    // Nor that of a firm's certificate of its record or of a right to
+    // property right after its title, its series between or none and no
+    // other paper named («свидетельство о внесении записи в ЕГРЮЛ серии 50
+    // № …», «о праве собственности серия 77 АБ номер …»), which the series'
+    // reader leaves (no_firms_or_rights_certificate) and the others' gaps
+    // are too small to tell.
+    static const Regex firms(
+        QStringLiteral(R"(свидетельств\w{0,3}\s{1,8}о\s{1,8}(?:внесении\s{1,8}записи\s{1,8}в\s{1,8}ЕГРЮЛ|)"
+                       R"(праве\s{1,8}собственности|государственной\s{1,8}регистрации\s{1,8}(?:права|юридическ)))"
+                       R"((?:(?!свидетельств|удостоверени|паспорт|полис|билет)[^№\n]){0,40}(?:№\s{0,3})?$)"),
+        Regex::CaseInsensitive);
+    constexpr qsizetype kTitleReach = 120;
     std::erase_if(out, [&text](const Span& s) {
         if (s.source != u"regex:23" || s.start < 8)
             return false;
         const qsizetype from = std::max<qsizetype>(0, s.start - kRecordReach);
-        return record.contains(text.mid(from, s.start - from));
+        const qsizetype title = std::max<qsizetype>(0, s.start - kTitleReach);
+        return record.contains(text.mid(from, s.start - from)) || firms.contains(text.mid(title, s.start - title));
     });
 }
 
