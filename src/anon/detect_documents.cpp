@@ -1132,13 +1132,19 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
     return row.kind;
 }
 
-Windows table_cells_under(const Folded& f, const WordSet& heading)
+Windows table_cells_under(const Folded& f, const WordSet& heading, bool word_start)
 {
     // A longer cell is no heading.
     constexpr qsizetype kLongestHeading = 60;
     // With no heading's word in the text no row is read.
     if (!heading.any_in(f.folded))
         return {};
+    const auto heads_column = [&](QStringView cell) {
+        if (!word_start)
+            return heading.any_in(cell);
+        const std::vector<qsizetype> at = heading.word_starts_in(cell);
+        return !at.empty();
+    };
     Windows out;
     for_each_cell_under(
         f.text,
@@ -1146,7 +1152,7 @@ Windows table_cells_under(const Folded& f, const WordSet& heading)
             std::vector<std::size_t> heads;
             for (std::size_t k = 0; k < row.cells.size(); ++k) {
                 const auto [a, b] = row.cells[k];
-                if (b - a <= kLongestHeading && heading.any_in(QStringView(f.folded).mid(a, b - a)))
+                if (b - a <= kLongestHeading && heads_column(QStringView(f.folded).mid(a, b - a)))
                     heads.push_back(k);
             }
             return heads;

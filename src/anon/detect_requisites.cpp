@@ -2021,6 +2021,21 @@ QString birth_date_fragment()
                          R"([ \t\x{a0}]{0,8}+)\d{4}(?!\d)(?:\s{0,8}г(?:ода|\.|(?![\wА-Яа-яЁё])))?))");
 }
 
+// Where a cell of a table's column under a «СНИЛС» or an «ИНН» heading
+// begins (table_cells_under): its number is a person's whatever its check
+// digits, as a form's is after its label.
+Windows snils_cell_windows(const Folded& f, bool)
+{
+    static const WordSet heading(words_of(u"снилс"));
+    return table_cells_under(f, heading);
+}
+
+Windows inn_cell_windows(const Folded& f, bool)
+{
+    static const WordSet heading(words_of(u"инн"));
+    return table_cells_under(f, heading, true);
+}
+
 } // namespace
 
 void add_requisite_detectors(DetectorTable& t)
@@ -2059,13 +2074,13 @@ void add_requisite_detectors(DetectorTable& t)
         false, snils_check, snils_windows);
     // 4: after «СНИЛС» or the label written out, the card's own words
     // («страховое свидетельство обязательного пенсионного страхования №
-    // …», «страховой номер индивидуального лицевого счёта …»), whatever
-    // its check number.
+    // …», «страховой номер индивидуального лицевого счёта …», cut short
+    // «страховой номер …»), whatever its check number.
     const QString snils_gap = QStringLiteral("(?:") + snils_hyphen + QStringLiteral("| )?");
     t.add(4, SNILS,
         QStringLiteral(R"((?=с)(?:СНИЛС|страхов\w{0,3}+\s{1,8}+(?:свидетельств\w{0,3}+(?:\s{1,8}+обязательного)"
-                       R"(\s{1,8}+пенсионного\s{1,8}+страхования)?|номер\w{0,3}+\s{1,8}+индивидуального\s{1,8}+)"
-                       R"(лицевого\s{1,8}+сч[её]та)))")
+                       R"(\s{1,8}+пенсионного\s{1,8}+страхования)?|номер\w{0,3}+(?:\s{1,8}+индивидуального\s{1,8}+)"
+                       R"(лицевого\s{1,8}+сч[её]та)?)))")
             + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{3})") + snils_gap
             + QStringLiteral(R"(\d{3})") + snils_gap + QStringLiteral(R"(\d{3}[\s\-]?\d{2}))") + NDA(),
         true);
@@ -2453,6 +2468,15 @@ void add_requisite_detectors(DetectorTable& t)
         t.last().may_match = any_word({ u"двигател", u"сертификат", u"регистрационн", u"рег.", u"кредитн", u"партн",
             u"водител", u"iccid", u"sim", u"сим" });
     }
+    // 45, 46: a SNILS and a person's INN alone in a cell of a table's column
+    // under their heading (snils_cell_windows, inn_cell_windows), whatever
+    // their check digits.
+    t.add(45, SNILS,
+        QStringLiteral(R"((?:\d{3}([\- ])\d{3}\1\d{3}[ \-]\d{2}|\d{11})(?![\d\-/]|[.,]\d))"), false, nullptr,
+        snils_cell_windows);
+    t.last().may_match = any_word({ u"снилс" });
+    t.add(46, INN, QStringLiteral(R"(\d{12}(?![\d\-/]|[.,]\d))"), false, nullptr, inn_cell_windows);
+    t.last().may_match = any_written({ u"ИНН", u"Инн", u"инн" });
 }
 
 std::vector<std::vector<QString>> requisite_word_groups()
