@@ -2030,6 +2030,16 @@ Windows snils_cell_windows(const Folded& f, bool)
     return table_cells_under(f, heading);
 }
 
+// Where «налогоплательщик…» begins: the long label of a taxpayer's number
+// («идентификационный номер налогоплательщика …»).
+Windows taxpayer_windows(const Folded& f, bool)
+{
+    Windows out;
+    for (const qsizetype at : f.places_of(u"налогоплательщик"))
+        out.emplace_back(at, at);
+    return out;
+}
+
 Windows inn_cell_windows(const Folded& f, bool)
 {
     static const WordSet heading(words_of(u"инн"));
@@ -2075,16 +2085,18 @@ void add_requisite_detectors(DetectorTable& t)
     // 4: after «СНИЛС» or the label written out, the card's own words
     // («страховое свидетельство обязательного пенсионного страхования №
     // …», «страховой номер индивидуального лицевого счёта …», cut short
-    // «страховой номер …»), whatever its check number.
+    // «страховой номер …», «страх. свид. …»), a few words between
+    // («СНИЛС застрахованного лица …»), whatever its check number.
     const QString snils_gap = QStringLiteral("(?:") + snils_hyphen + QStringLiteral("| )?");
     t.add(4, SNILS,
         QStringLiteral(R"((?=с)(?:СНИЛС|страхов\w{0,3}+\s{1,8}+(?:свидетельств\w{0,3}+(?:\s{1,8}+обязательного)"
                        R"(\s{1,8}+пенсионного\s{1,8}+страхования)?|номер\w{0,3}+(?:\s{1,8}+индивидуального\s{1,8}+)"
-                       R"(лицевого\s{1,8}+сч[её]та)?)))")
-            + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{3})") + snils_gap
+                       R"(лицевого\s{1,8}+сч[её]та)?)|страх\.\s{0,3}+свид\.?)(?:\s*+/\s*+ИНН)?)")
+            + QStringLiteral(R"((?:[ \t\x{a0}]{1,3}+[а-яё]{2,20}+){0,3}+)") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{3})") + snils_gap
             + QStringLiteral(R"(\d{3})") + snils_gap + QStringLiteral(R"(\d{3}[\s\-]?\d{2}))") + NDA(),
         true);
-    t.last().may_match = any_word({ u"снилс", u"страховое", u"страхового", u"страховом", u"страховой", u"страховому" });
+    t.last().may_match = any_word(
+        { u"снилс", u"страховое", u"страхового", u"страховом", u"страховой", u"страховому", u"страх." });
     // 5
     t.add(5, CARD, ND() + QStringLiteral(R"((?:\d{4}[\s\-]?){3}\d{4}(?:\d{1,3})?)") + NDA(), false, luhn_check,
         card_windows);
@@ -2105,11 +2117,16 @@ void add_requisite_detectors(DetectorTable& t)
     // 8
     t.add(8, OGRN, ND() + QStringLiteral(R"((?:\d{13}|\d{15}))") + NDA(), false, ogrn_check, ogrn_windows);
     t.last().may_match = digit_run(13);
-    // 9
+    // 9: whatever its check digits after its label, a few small words
+    // between («ИНН физического лица», «ИНН гражданина»).
+    // Kazakhstan's individual number after its label is a person's taxpayer
+    // number too: «ИИН 830202301257».
+    const QString small_words = QStringLiteral(R"((?:[ \t\x{a0}]{1,3}+[а-яё]{2,20}+){0,3}+)");
+    // A pair's label names both numbers in its order: «СНИЛС / ИНН: … / …».
     t.add(9, INN,
-        // Kazakhstan's individual number after its label is a person's taxpayer number too: «ИИН 830202301257».
-        QStringLiteral(R"((?:ИНН(?:\s*/\s*КПП)?|ИИН))") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{12}|\d{10}))")
-            + NDA(),
+        QStringLiteral(R"((?|(?:ИНН(?:\s*/\s*(?:КПП|СНИЛС))?|ИИН))") + small_words + LABEL_GAP()
+            + QStringLiteral(R"((?P<v>\d{12}|\d{10})|СНИЛС\s*/\s*ИНН)") + LABEL_GAP()
+            + QStringLiteral(R"(\d{3}[ \-]?\d{3}[ \-]?\d{3}[ \-]?\d{2}\s*/\s*(?P<v>\d{12})))") + NDA(),
         false);
     t.last().may_match = any_written({ u"ИНН", u"ИИН" });
     // 10
@@ -2477,6 +2494,13 @@ void add_requisite_detectors(DetectorTable& t)
     t.last().may_match = any_word({ u"снилс" });
     t.add(46, INN, QStringLiteral(R"(\d{12}(?![\d\-/]|[.,]\d))"), false, nullptr, inn_cell_windows);
     t.last().may_match = any_written({ u"ИНН", u"Инн", u"инн" });
+    // 47: a taxpayer's number after its long label, whatever its check
+    // digits (taxpayer_windows).
+    t.add(47, INN,
+        QStringLiteral(R"(налогоплательщика)") + small_words + LABEL_GAP()
+            + QStringLiteral(R"((?P<v>\d{12}|\d{10}))") + NDA(),
+        true, nullptr, taxpayer_windows);
+    t.last().may_match = any_word({ u"налогоплательщика" });
 }
 
 std::vector<std::vector<QString>> requisite_word_groups()
