@@ -2085,13 +2085,14 @@ void add_requisite_detectors(DetectorTable& t)
     // 4: after «СНИЛС» or the label written out, the card's own words
     // («страховое свидетельство обязательного пенсионного страхования №
     // …», «страховой номер индивидуального лицевого счёта …», cut short
-    // «страховой номер …», «страх. свид. …»), a few words between
-    // («СНИЛС застрахованного лица …»), whatever its check number.
+    // «страховой номер …», «страх. свид. …», its abbreviation in brackets
+    // after them), a few words between («СНИЛС застрахованного лица …»),
+    // whatever its check number.
     const QString snils_gap = QStringLiteral("(?:") + snils_hyphen + QStringLiteral("| )?");
     t.add(4, SNILS,
         QStringLiteral(R"((?=с)(?:СНИЛС|страхов\w{0,3}+\s{1,8}+(?:свидетельств\w{0,3}+(?:\s{1,8}+обязательного)"
                        R"(\s{1,8}+пенсионного\s{1,8}+страхования)?|номер\w{0,3}+(?:\s{1,8}+индивидуального\s{1,8}+)"
-                       R"(лицевого\s{1,8}+сч[её]та)?)|страх\.\s{0,3}+свид\.?)(?:\s*+/\s*+ИНН)?)")
+                       R"(лицевого\s{1,8}+сч[её]та)?)|страх\.\s{0,3}+свид\.?)(?:\s*+/\s*+ИНН|\s{0,3}+\(СНИЛС\))?)")
             + QStringLiteral(R"((?:[ \t\x{a0}]{1,3}+[а-яё]{2,20}+){0,3}+)") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{3})") + snils_gap
             + QStringLiteral(R"(\d{3})") + snils_gap + QStringLiteral(R"(\d{3}[\s\-]?\d{2}))") + NDA(),
         true);
