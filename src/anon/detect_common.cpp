@@ -170,7 +170,8 @@ QString NDA()
 
 QString LABEL_GAP()
 {
-    return QStringLiteral(R"((?>\s*:?\s*№?\s*))");
+    // A colon, a dash or a table's bar after a label, «№» after them.
+    return QStringLiteral(R"((?>\s*[:|—–\-]?\s*№?\s*))");
 }
 
 QString led(const QString& first, const QString& pattern)

@@ -642,8 +642,9 @@ template<class Heads, class OnCell> void for_each_cell_under(const QString& text
 // heading cell holding one of `heading`'s words (in the folded text): the
 // rows are the lines below the heading's with its separator of cells («|»,
 // a tab, or runs of two blanks and as many cells), down to the first line
-// without one; rules between the rows are passed over.
-Windows table_cells_under(const Folded& f, const WordSet& heading);
+// without one; rules between the rows are passed over. With `word_start`
+// the heading's word begins a word of its cell («ИНН», not «длинный»).
+Windows table_cells_under(const Folded& f, const WordSet& heading, bool word_start = false);
 
 // The start of the paragraph holding `at` (after a blank line) in `text`, or
 // `reach` characters before `at`.

@@ -53,6 +53,21 @@ QString no_other_label_before_digits()
         R"(инвентарн|заводск|кадастров|реестр|регистрационн|артикул|изделия)))");
 }
 
+// After «свидетельство», the title of a firm's certificate: of its
+// registration or its record in the register of legal entities
+// («свидетельство о государственной регистрации юридического лица серии 77
+// № 012345678», «о внесении записи в ЕГРЮЛ»); or of a right to property
+// («о государственной регистрации права», «о праве собственности на
+// землю»): no person's paper.
+QString no_firms_or_rights_certificate()
+{
+    return QStringLiteral(
+        R"((?!\s{1,8}+о\s{1,8}+(?:государственной\s{1,8}+регистрации\s{1,8}+(?:юридическ|прав[аоу])|)"
+        R"(праве\s{1,8}+собственности|)"
+        R"(внесении\s{1,8}+записи\s{1,8}+в\s{1,8}+(?-i:ЕГРЮЛ)|)"
+        R"(внесении\s{1,8}+записи\s{1,8}+в\s{1,8}+единый\s{1,8}+государственный\s{1,8}+реестр\s{1,8}+юридических)))");
+}
+
 // The word after «паспорт» that makes it a thing's («технический паспорт
 // БТИ», «паспорт изделия»).
 QString after_passport_of_a_thing()
@@ -156,7 +171,7 @@ QString other_documents()
         // rehabilitation programme, the pension certificate.
         R"((?:справк\w{0,20}+|справок)(?=\s{1,8}+(?:сери[яи]\s{1,8}+)?(?-i:МСЭ))|установлени\w{0,20}+\s+инвалидности|(?-i:ИПРА)(?![\wА-Яа-яЁё])|)"
         R"((?:справк\w{0,20}+|справок)\s+об\s+инвалидности|)"
-        R"(пенсионн\w{0,20}+\s+удостоверени\w{0,20}+|)"
+        R"(пенсионн\w{0,20}+\s+удостоверени\w{0,20}+|удостоверени\w{0,20}+\s+пенсионер\w{0,3}+|)"
         // A boat's ticket and its skipper's certificate, a seaman's book, a
         // serviceman's personal number, a tachograph's driver card (below).
         R"(судов\w{0,20}+\s+билет\w{0,20}+|мореходн\w{0,20}+\s+книжк\w{0,20}+|личн\w{0,20}+\s+номер\w{0,3}+|)"
@@ -191,7 +206,8 @@ QString other_documents()
     // 0015237»), or a long number alone, also in groups of four, a line
     // breaking them (ОМС, ЭПТС), or twelve to sixteen digits in groups of
     // any length («910 263 548 173», «7755 1234 56789012»), never a sum; a Roman
-    // series' Latin look-alikes («I-MЮ»); a series of four digits before the
+    // series' Latin look-alikes («I-MЮ») or its numeral in an Arabic digit
+    // («1-МЮ»); a series of four digits before the
     // number (a migration card, a temporary residence); after «№» any
     // number of five digits or more (a patient's card, a ward's letter after
     // a slash or a hyphen: «№ 11872/С»), capitals and a number with its
@@ -202,7 +218,7 @@ QString other_documents()
     // capitals, a region's digits and a number in hyphens (a voluntary
     // medical policy «ДМС-66-0481725»).
     const QString number = QStringLiteral(
-        R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁA-Z]{2},?|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
+        R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁA-Z]{2},?|(?:\d[\-–—]|\d{2}[\s\-]?)[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
         R"((?!(?:ИНН|ИИН|КПП|БИК|ОМС|ДМС)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}(?:[а-яё]|[\- \t\x{a0}][IVXLCІХ]{1,4}|-\d{1,4})?|)"
         R"((?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
         R"(|\d{4}|\d{2})(?:\s?№?\s?(?<!\n\n)|-|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6,10}|)"
@@ -1116,13 +1132,19 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
     return row.kind;
 }
 
-Windows table_cells_under(const Folded& f, const WordSet& heading)
+Windows table_cells_under(const Folded& f, const WordSet& heading, bool word_start)
 {
     // A longer cell is no heading.
     constexpr qsizetype kLongestHeading = 60;
     // With no heading's word in the text no row is read.
     if (!heading.any_in(f.folded))
         return {};
+    const auto heads_column = [&](QStringView cell) {
+        if (!word_start)
+            return heading.any_in(cell);
+        const std::vector<qsizetype> at = heading.word_starts_in(cell);
+        return !at.empty();
+    };
     Windows out;
     for_each_cell_under(
         f.text,
@@ -1130,7 +1152,7 @@ Windows table_cells_under(const Folded& f, const WordSet& heading)
             std::vector<std::size_t> heads;
             for (std::size_t k = 0; k < row.cells.size(); ++k) {
                 const auto [a, b] = row.cells[k];
-                if (b - a <= kLongestHeading && heading.any_in(QStringView(f.folded).mid(a, b - a)))
+                if (b - a <= kLongestHeading && heads_column(QStringView(f.folded).mid(a, b - a)))
                     heads.push_back(k);
             }
             return heads;
@@ -1367,6 +1389,28 @@ Field field_of(QStringView label)
     if (label.startsWith(u"вид документа") || label == u"документ" || label.startsWith(u"наименование документа"))
         return Field::Kind;
     return Field::None;
+}
+
+// A paper's series alone in a cell whose next cell holds its number alone,
+// after the paper's label in the row («| Свидетельство о рождении | III-МЮ
+// | 512345 |», «| ПТС | 77 АБ | 123456 |», «| Военный билет | АК |
+// 1234567 |»): a Roman series and two capitals (its numerals in Arabic
+// digits too), two digits and two capitals or two, four or two digits, two
+// capitals; the number six to ten digits, «№» before them or none.
+bool series_before_number(const QString& text, std::pair<qsizetype, qsizetype> series,
+    std::pair<qsizetype, qsizetype> number, bool ascii)
+{
+    static const Compiled series_re(
+        QStringLiteral(R"(\G(?:(?:[IVXLCІХ]{1,4}|\d{1,2})[ \t\x{a0}]?[\-–—][ \t\x{a0}]?[А-ЯЁA-Z]{2}|)"
+                       R"([IVXLCІХ]{1,4}[ \t\x{a0}][А-ЯЁ]{2}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁ]{2}|\d{2})|\d{4}|\d{2}|)"
+                       R"((?!НЕ|ДА|РФ)[А-ЯЁA-Z]{2})(?![\wА-Яа-яЁё\-]))"),
+        false);
+    static const Compiled number_re(QStringLiteral(R"(\G(?:№[ \t\x{a0}]?)?\d{6,10}(?![\wА-Яа-яЁё\-/.,]))"), false);
+    const auto whole = [&text, ascii](const Compiled& re, std::pair<qsizetype, qsizetype> cell) {
+        const auto m = re.on(ascii).search(text, cell.first);
+        return m && m->start() == cell.first && m->end() == cell.second;
+    };
+    return series.first < series.second && whole(series_re, series) && whole(number_re, number);
 }
 
 // A division code alone: three digits, a hyphen, three digits.
@@ -1810,12 +1854,14 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         }
         case Field::Series: {
             // A series or number alone: digits, capitals, blanks, «№» and
-            // hyphens, two digits at least or a Roman series; or both, a slash between them
+            // hyphens, two digits at least or a Roman series (its numerals
+            // also in Arabic digits, «1-МЮ»); or both, a slash between them
             // under «Серия/номер» («50 19 / 406281»).
             const auto digits = std::count_if(v.begin(), v.end(), [](QChar c) { return c.isDigit(); });
             const qsizetype dash = v.indexOf(u'-');
             const bool roman = dash >= 1 && dash <= 4 && v.size() == dash + 3
-                && std::all_of(v.begin(), v.begin() + dash, [](QChar c) { return util::one_of(c, u"IVXLCІХ"); })
+                && (std::all_of(v.begin(), v.begin() + dash, [](QChar c) { return util::one_of(c, u"IVXLCІХ"); })
+                    || (dash == 1 && v.at(0).isDigit()))
                 && v.at(dash + 1).isUpper() && v.at(dash + 2).isUpper();
             // Another paper's series of capitals alone, a work-record
             // book's with its Roman part, a civil registry's with a dash or
@@ -2198,6 +2244,12 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 // подразделения 160-005».
                 const Field own = field_of(folded(cells[k]));
                 if (own == Field::None || own == label) {
+                    if (label == Field::Paper && k + 1 < cells.size()
+                        && series_before_number(t, cells[k], cells[k + 1], ascii)) {
+                        const auto [sa, sb] = cells[k];
+                        out.push_back(Span { sa, sb, MANUAL, t.mid(sa, sb - sa), QStringLiteral("regex:23") });
+                        continue;
+                    }
                     take(label, cells[k]);
                     continue;
                 }
@@ -3145,7 +3197,8 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
             R"(вод(?:ит)?\.\s{0,3}+удост(?:оверени\w{0,3}+|\.)?|(?-i:ВУ)(?![\wА-Яа-яЁё])|в/у(?![\wА-Яа-яЁё])|)"
             R"(удостоверени\w{0,3}+\s{1,8}+на\s{1,8}+право\s{1,8}+управлени\w{0,3}+\s{1,8}+(?:транспортн|ТС|т/с)))");
         const QString papers = QStringLiteral(
-            R"((?:удостоверени\w{0,20}+|(?:свидетельств\w{0,20}+|св-в[оаеу]|свид-в[оаеу]|свид\.)(?:\s{1,8}+о\s{1,8}+рожд\.)?|)"
+            R"((?:удостоверени\w{0,20}+|(?:свидетельств\w{0,20}+|св-в[оаеу]|свид-в[оаеу]|свид\.)(?:\s{1,8}+о\s{1,8}+рожд\.)?)")
+            + no_firms_or_rights_certificate() + QStringLiteral(R"(|)"
             R"(военн\w{0,3}+\s{1,8}+билет\w{0,3}+|)"
             R"(в/б|приписн\w{0,3}+\s{1,8}+свидетельств\w{0,3}+|трудов\w{0,3}+\s{1,8}+книжк\w{0,3}+|вкладыш\w{0,3}+|)"
             R"(полис\w{0,3}+\s{1,8}+обязательного\s{1,8}+страхования\s{1,8}+гражданской\s{1,8}+ответственности)"
@@ -3156,12 +3209,14 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
             R"(патент\w{0,3}+(?![^\d\n]{0,40}?(?:изобретени|полезн|промышленн))|(?:миграционн\w{0,3}+|мигр\.)\s{0,3}+карт\w{0,3}+))");
         const QString step = step_to_a_papers_number();
         // The series: a Roman one and two capitals (also blanks or a dash
-        // for its hyphen, Latin look-alikes), a work-record book's capitals
-        // and Roman numerals, a disability certificate's year, digits and
-        // capitals, digits; capitals alone after «серия» or no short name.
+        // for its hyphen, Latin look-alikes, Arabic digits for its numerals:
+        // «1-МЮ»), a work-record book's capitals and Roman numerals, a
+        // disability certificate's year, digits and capitals, digits;
+        // capitals alone after «серия» or no short name.
         const QString series = QStringLiteral(
             R"((?-i:(?<![^\W_]|-)(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁABCEHKMOPTXY]{2}|)"
-            R"([А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[IVXLCІХ]{1,4}|МСЭ-\d{4}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{4}|\d{2}|)"
+            R"([А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[IVXLCІХ]{1,4}|МСЭ-\d{4}|\d[\-–—][А-ЯЁ]{2}|)"
+            R"(\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{4}|\d{2}|)"
             R"((?<=сери[яи][ \t\x{a0}]|сери[яи]:[ \t\x{a0}]|сер\.[ \t\x{a0}])(?!И(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}|)"
             R"((?!(?:ОМС|ДМС|РФ|ТС|ВУ|ЕНП|ВНЖ|РВП|МСЭ|СТС|ПТС|ИНН|МВД|ФМС|ГАИ|ОВД|ИП|АО|ООО|ПАО|ЗАО|ОАО|СНГ|ГУ|УМВД|)"
             R"(ЗА|НА|ПО|ОТ|ДО|ИЗ|ОБ|ПРИ|ДЛЯ|ИЛИ|ЕГО|ЕЁ|ЕЕ|ИХ|НЕ|ВСЕ)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{2,3}))"
@@ -3209,8 +3264,9 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
 // certificate, of a temporary residence permit, of a birth certificate with
 // no series (a foreign state's) and of a student's card or record book
 // right after its label, in the next cell of a table's row or on the form's
-// next line, «Номер:» or «№» before it or none («пенсионного удостоверения
-// 933344», «| Зачётная книжка | 861442 |», «удостоверение многодетной
+// next line, a colon or a dash after it, «Номер:» or «№» before it or none
+// («пенсионного удостоверения 933344», «удостоверение пенсионера № 402117»,
+// «| Зачётная книжка | 861442 |», «удостоверение многодетной
 // семьи⏎Номер: 783503»), a line after «№» too; never a year or a sum. And
 // a birth certificate's number after «№» or «номер», or its series of
 // capitals and «№», with the words of its state between («свидетельство о
@@ -3222,12 +3278,13 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
 {
     static const Compiled re(
         QStringLiteral(
-            R"(\G(?:(?<c>пенсионн\w{0,3}+\s{1,8}+удостоверени\w{0,3}+|удостоверени\w{0,3}+\s{1,8}+многодетн\w{0,3}+)"
+            R"(\G(?:(?<c>пенсионн\w{0,3}+\s{1,8}+удостоверени\w{0,3}+|удостоверени\w{0,3}+\s{1,8}+пенсионер\w{0,2}+|)"
+            R"(удостоверени\w{0,3}+\s{1,8}+многодетн\w{0,3}+)"
             R"((?:\s{1,8}+(?:семьи|матери|отца|родителя|родителей))?|)"
             R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание(?:\s{1,8}+в\s{1,8}+целях\s{1,8}+получения)"
             R"(\s{1,8}+образования)?|(?-i:РВП)|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+рождении)|)"
             R"(студенческ\w{0,3}+\s{1,8}+билет\w{0,3}+|зач[её]тн\w{0,3}+\s{1,8}+книжк\w{0,3}+))"
-            R"([ \t\x{a0}]{0,8}+(?:[:|][ \t\x{a0}]{0,8}+)?(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+            R"([ \t\x{a0}]{0,8}+(?:[:|—–\-][ \t\x{a0}]{0,8}+)?(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
             R"((?:(?:(?:серия\s{1,8}+и\s{1,8}+)?номер\w{0,2}+|№)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)?)"
             R"((?P<v>(?(<c>)(?!(?:19|20)\d\d(?!\d))\d{4,10}|(?-i:(?:[А-ЯЁA-Z]{1,4}-)?)(?=(?:\d[ \-/]?){4})\d{2,8}(?:[ \-/]\d{1,8}){0,2})))"
             R"((?![\d\-/]|[.,]\d|[ \t\x{a0}]{0,3}+(?:г(?:од|\.|(?![\wА-Яа-яЁё]))|руб|р\.)))"),
@@ -3337,7 +3394,7 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             R"(паспорт\w{0,3}+\s{1,8}+(?:транспортн|ТС|т/с)|электронн\w{0,3}+\s{1,8}+паспорт\w{0,3}+\s{1,8}+транспортн|)"
             R"(справк\w{0,3}+\s{1,8}+(?:МСЭ|об\s{1,8}+(?:инвалидности|установлении\s{1,8}+инвалидности))|вид\w{0,2}+\s{1,8}+на\s{1,8}+жительство|)"
             R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание|патент\w{0,3}+(?:\s{1,8}+на\s{1,8}+(?:работу|осуществлени))?(?![^\d\n]{0,40}?(?:изобретени|полезн|промышленн))|)"
-            R"(миграционн\w{0,3}+\s{1,8}+карт|пенсионн\w{0,3}+\s{1,8}+удостоверени|студенческ\w{0,3}+\s{1,8}+билет|зач[её]тн\w{0,3}+\s{1,8}+книжк))");
+            R"(миграционн\w{0,3}+\s{1,8}+карт|пенсионн\w{0,3}+\s{1,8}+удостоверени|удостоверени\w{0,3}+\s{1,8}+пенсионер|студенческ\w{0,3}+\s{1,8}+билет|зач[её]тн\w{0,3}+\s{1,8}+книжк))");
         return Compiled(QStringLiteral(R"(\G(?:№[ \t\x{a0}]?)?(?P<v>(?=[\wА-Яа-яЁё]))") + number
                 + QStringLiteral(R"()[ \t\x{a0}]*+(?:[,—–:(|\-][ \t\x{a0}]*+)?)") + paper,
             true);
@@ -3631,11 +3688,24 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
                                              R"([^\d№\n]{0,20}№\s{0,3}$)"),
         Regex::CaseInsensitive);
     constexpr qsizetype kRecordReach = 48;
+    // Nor that of a firm's certificate of its record or of a right to
+    // property right after its title, its series between or none and no
+    // other paper named («свидетельство о внесении записи в ЕГРЮЛ серии 50
+    // № …», «о праве собственности серия 77 АБ номер …»), which the series'
+    // reader leaves (no_firms_or_rights_certificate) and the others' gaps
+    // are too small to tell.
+    static const Regex firms(
+        QStringLiteral(R"(свидетельств\w{0,3}\s{1,8}о\s{1,8}(?:внесении\s{1,8}записи\s{1,8}в\s{1,8}ЕГРЮЛ|)"
+                       R"(праве\s{1,8}собственности|государственной\s{1,8}регистрации\s{1,8}(?:права|юридическ)))"
+                       R"((?:(?!свидетельств|удостоверени|паспорт|полис|билет)[^№\n]){0,40}(?:№\s{0,3})?$)"),
+        Regex::CaseInsensitive);
+    constexpr qsizetype kTitleReach = 120;
     std::erase_if(out, [&text](const Span& s) {
         if (s.source != u"regex:23" || s.start < 8)
             return false;
         const qsizetype from = std::max<qsizetype>(0, s.start - kRecordReach);
-        return record.contains(text.mid(from, s.start - from));
+        const qsizetype title = std::max<qsizetype>(0, s.start - kTitleReach);
+        return record.contains(text.mid(from, s.start - from)) || firms.contains(text.mid(title, s.start - title));
     });
 }
 
@@ -3659,9 +3729,11 @@ void add_document_detectors(DetectorTable& t)
             + QStringLiteral(R"((?:\s?№?\s?|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6})")
             // A licence of another state: a series of Latin capitals and
             // digits, or capitals and digits mixed («AA 0917352», «KG1234567»),
-            // not the head of a case's identifier («77RS0001-01-2024-…»).
+            // not the head of a case's identifier («77RS0001-01-2024-…»);
+            // an older or an international one's two Cyrillic capitals
+            // («№ РР 264596»).
             + QStringLiteral(
-                R"(|(?<![\wА-Яа-яЁё])(?-i:[A-Z]{1,3}\s?№?\s?\d{6,9}|(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12}(?![\-/]\d)))))")
+                R"(|(?<![\wА-Яа-яЁё])(?-i:(?:[A-Z]{1,3}|[А-ЯЁ]{2})\s?№?\s?\d{6,9}|(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12}(?![\-/]\d)))))")
             + NDA() + QStringLiteral(R"(|водительск\w*+(*SKIP)(*F)))"),
         true);
     t.last().may_match = [driver = number_of(folded_words(), QStringLiteral("водительск")),
@@ -3819,7 +3891,8 @@ void add_document_detectors(DetectorTable& t)
         false, nullptr, blank_windows);
     t.last().may_match = digit_run(7);
     // 32: an advocate's own identifiers, a person's like a passport's: the
-    // number of the certificate («удостоверение адвоката № 3091») and the
+    // number of the certificate («удостоверение адвоката № 3091», under a
+    // signature «уд. № 3091», «удост. № 3091») and the
     // number in a region's register of advocates, the words of its phrase in
     // any order and a line breaking it («регистрационный номер 63/2107 в
     // реестре адвокатов Самарской области», «регистрационный номер в⏎реестре
@@ -3832,11 +3905,16 @@ void add_document_detectors(DetectorTable& t)
     // is a firm's.
     {
         const QString bars = QStringLiteral(R"((?![^\d\n]{0,40}?адвокатск[\wА-Яа-яЁё]*+\s++образовани))");
-        const QString gap = QStringLiteral(R"((?:(?!образовани)[^\d\n]|\n(?![ \t\r]*+\n)){0,90}?)");
+        // No end of a sentence in it (a full stop before a capital but
+        // after a short word or «Респ»: «г. Москвы» goes on), so that an
+        // outgoing letter's number in the next sentence is not taken.
+        const QString gap = QStringLiteral(
+            R"((?:(?!образовани)(?:[^\d\n.!?]|\.(?![ \t\x{a0}]*+\r?\n?[ \t\x{a0}]*+(?-i:[А-ЯЁA-Z]))|)"
+            R"((?<=[\wА-Яа-яЁё])(?<![\wА-Яа-яЁё]{4})\.|(?<=Респ)\.)|\n(?![ \t\r]*+\n)){0,90}?)");
         const QString number = QStringLiteral(R"((?P<v>(?<![\d\-/])\d{2,3}/\d{1,6})(?![\d/\-]))") + bars;
         t.add(32, MANUAL,
             QStringLiteral(
-                R"((?|(?:удостоверени|адвокатск[\wА-Яа-яЁё]*+\s++удостоверени)[\wА-Яа-яЁё]*+)"
+                R"((?|(?:удостоверени[\wА-Яа-яЁё]*+|адвокатск[\wА-Яа-яЁё]*+\s++удостоверени[\wА-Яа-яЁё]*+|уд\.|удост\.))"
                 R"((?:[ \t\x{a0}:,№N|]++|\r?\n(?![ \t\r]*+\n)|адвокат[\wА-Яа-яЁё]*+|номер[\wА-Яа-яЁё]*+|от|выдан[\wА-Яа-яЁё]*+|)"
                 R"(серия\s++и\s++номер|)"
                 R"(\d{1,2}\.\d{1,2}\.\d{2,4}(?!\d)){0,12}?(?P<v>\d{1,7})(?![\d/]|\.\d)|)"
@@ -3861,7 +3939,7 @@ std::vector<std::vector<QString>> paper_word_groups()
     // In the order of PaperWords.
     return {
         words_of(u"дел производств материал проверк кусп обращени"),
-        words_of(u"удостоверени адвокатск регистрационн реестр рег."),
+        words_of(u"удостоверени адвокатск регистрационн реестр рег. уд. удост."),
         words_of(u"бланк свидетельств стс птс эптс трудов военн вид внж рвп разрешени "
                  u"полис электронн паспорт патент удостоверени приписн миграционн "
                  u"лист элн медицинск амбулаторн стационарн истори диплом вкладыш "

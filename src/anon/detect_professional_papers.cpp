@@ -78,8 +78,10 @@ QString paper_pattern(const QString& label, int most, const QString& numbered, c
         + blanks + line + QStringLiteral(R"((?:\|[ \t\x{a0}]{0,8}+)?(?<!(?<![\wА-Яа-яЁё])[свк][ \t\x{a0}]))")
         + QStringLiteral(R"((?<!(?<![\wА-Яа-яЁё])(?:до|по|на|от)[ \t\x{a0}]))") + QStringLiteral("(?P<v>") + bare
         + QStringLiteral("))")
+        // Nor the head of a longer one, a notarial act's entry in its
+        // register («№ 17-н/73-2024-2-943»).
         + QStringLiteral(
-            R"((?![\wА-Яа-яЁё]|[.,/\-]\d|[ \t\x{a0}]*+(?:руб|₽|р\.|коп|год|гг?\.|лет|час|дн|)"
+            R"((?![\wА-Яа-яЁё]|[.,/\-]\d|-[А-Яа-яЁё]{1,3}/|[ \t\x{a0}]*+(?:руб|₽|р\.|коп|год|гг?\.|лет|час|дн|)"
             R"(январ|феврал|март|апрел|ма[яй]|июн|июл|август|сентябр|октябр|ноябр|декабр)))");
 }
 

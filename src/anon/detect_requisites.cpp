@@ -251,7 +251,11 @@ const std::vector<LabelWords>& label_words()
 {
     static const std::vector<LabelWords> sets = [] {
         std::vector<LabelWords> out;
-        out.push_back({ WordSet(words_of(u"снилс страхов пенсионн")), NumberLabel::Snils });
+        // The SNILS's words, and its insurance certificate's cut short
+        // («страх. свид.»).
+        std::vector<QString> snils = words_of(u"снилс страхов пенсионн");
+        snils.push_back(QStringLiteral("страх. свид"));
+        out.push_back({ WordSet(std::move(snils)), NumberLabel::Snils });
         out.push_back({ WordSet(words_of(u"инн паспорт рожд г.р полис")), NumberLabel::Requisite });
         out.push_back({ WordSet(words_of(u"тел моб сотов факс whatsapp viber telegram контакт звон смс sms")),
             NumberLabel::Phone });
@@ -450,15 +454,27 @@ bool counted_exactly(const QString& t, qsizetype at, qsizetype length, bool asci
 
 // A bare run of eleven digits is a SNILS where a SNILS label or a person's
 // other requisites are the nearest label before it, or where it stands in
-// the column of a table under a «СНИЛС» heading; anywhere else an order
-// number, a sum or a phone whose check number holds by chance is none. The
-// grouped shapes are SNILS by their shape wherever they stand. The matches
-// of detector 3 begin at a run of three digits or at such a run of eleven.
+// the column of a table under a «СНИЛС» heading (its cells set apart by
+// bars, tabs or runs of blanks); anywhere else an order number, a sum or a
+// phone whose check number holds by chance is none. The grouped shapes are
+// SNILS by their shape wherever they stand. The matches of detector 3 begin
+// at a run of three digits or at such a run of eleven.
 Windows snils_windows(const Folded& f, bool ascii_digits)
 {
     const QString& t = f.text;
     static const WordSet heading(words_of(u"снилс"));
     TableColumn column(f, heading);
+    // The column's cells of a table aligned by blanks, read once and only
+    // for a bare run no label names.
+    std::optional<Windows> cells;
+    const auto in_column = [&](qsizetype at) {
+        if (column.at(at))
+            return true;
+        if (!cells)
+            cells = table_cells_under(f, heading);
+        const auto it = std::lower_bound(cells->begin(), cells->end(), std::make_pair(at, qsizetype { -1 }));
+        return it != cells->end() && it->first == at;
+    };
     Windows out;
     for (const auto& [at, length] : f.runs_of_digits(ascii_digits)) {
         // A run whose count is unsure is tried.
@@ -468,7 +484,7 @@ Windows snils_windows(const Folded& f, bool ascii_digits)
         else if (length == 11) {
             const NumberLabel label = label_before(f, at);
             if (label == NumberLabel::Snils || label == NumberLabel::Requisite
-                || (label == NumberLabel::None && column.at(at)))
+                || (label == NumberLabel::None && in_column(at)))
                 out.emplace_back(at, at);
         }
     }
@@ -1041,9 +1057,36 @@ bool fiscal_label_before(const Folded& f, qsizetype at)
     return false;
 }
 
+// Whether a case's word and «№» stand right before `at`: «уголовное дело №
+// 12401450001000123», «по делу № …», «КУСП № …». A criminal case's
+// seventeen digits pass a card's check one time in ten.
+bool case_label_before(const Folded& f, qsizetype at)
+{
+    const QString& t = f.text;
+    qsizetype i = at;
+    bool numbered = false;
+    for (int signs = 0; i > 0 && signs < 4; ++signs) {
+        const QChar c = t.at(i - 1);
+        if (c != u' ' && c != u'\u00a0' && c != u'№')
+            break;
+        numbered = numbered || c == u'№';
+        --i;
+    }
+    if (!numbered)
+        return false;
+    const qsizetype end = i;
+    while (i > 0 && end - i < 20 && t.at(i - 1).isLetter())
+        --i;
+    const QStringView word = QStringView(f.folded).mid(i, end - i);
+    static const QSet<QStringView> cases { u"дело", u"дела", u"делу", u"делом", u"деле", u"кусп", u"производство",
+        u"производства", u"производству" };
+    return (i == 0 || !t.at(i - 1).isLetter()) && cases.contains(word);
+}
+
 // Detector 5 begins at a run of four digits or more that no till's or
-// fiscal document's label leads (fiscal_label_before), and that opens no
-// cell of a table's column under such a label («ФН | ФД | ФП»).
+// fiscal document's label leads (fiscal_label_before), nor a case's
+// (case_label_before), and that opens no cell of a table's column under a
+// till's label («ФН | ФД | ФП»).
 Windows card_windows(const Folded& f, bool ascii_digits)
 {
     if (!ascii_digits)
@@ -1052,7 +1095,7 @@ Windows card_windows(const Folded& f, bool ascii_digits)
     const Windows cells = table_cells_under(f, fiscal);
     Windows out;
     for (const auto& [at, length] : f.ascii_runs())
-        if (length >= 4 && !fiscal_label_before(f, at)
+        if (length >= 4 && !fiscal_label_before(f, at) && !case_label_before(f, at)
             && !std::binary_search(cells.begin(), cells.end(), std::make_pair(at, at)))
             out.emplace_back(at, at);
     return out;
@@ -1404,8 +1447,10 @@ bool treasury_account(const QString& value)
 // 18810477230000123456», «код бюджетной классификации (КБК)»,
 // «идентификатор начисления», «КБК | 18811601123010001140» of a table's
 // row; a resolution's number of the same shape («постановление №
-// 18810050230012457811»), which is the accrual's identifier of its fine. A table's row opened by the number takes no label from the line
-// above, which is the heading of another column (account_windows reads the
+// 18810050230012457811», «постановление по делу об административном
+// правонарушении № …»), which is the accrual's identifier of its fine. A
+// table's row opened by the number takes no label from the line above,
+// which is the heading of another column (account_windows reads the
 // columns). Read by hand, as acc_context_re is searched.
 bool budget_label_before(const QString& text, qsizetype start)
 {
@@ -1426,7 +1471,7 @@ bool budget_label_before(const QString& text, qsizetype start)
     qsizetype at = start;
     const QString last = word_before(at);
     if (last == u"кбк" || last == u"уин" || last == u"уип" || last == u"классификации" || last == u"идентификатор"
-        || last.startsWith(u"постановлени"))
+        || last.startsWith(u"постановлени") || last.startsWith(u"правонарушени"))
         return true;
     return (last == u"начисления" || last == u"платежа") && word_before(at) == u"идентификатор";
 }
@@ -1976,6 +2021,31 @@ QString birth_date_fragment()
                          R"([ \t\x{a0}]{0,8}+)\d{4}(?!\d)(?:\s{0,8}г(?:ода|\.|(?![\wА-Яа-яЁё])))?))");
 }
 
+// Where a cell of a table's column under a «СНИЛС» or an «ИНН» heading
+// begins (table_cells_under): its number is a person's whatever its check
+// digits, as a form's is after its label.
+Windows snils_cell_windows(const Folded& f, bool)
+{
+    static const WordSet heading(words_of(u"снилс"));
+    return table_cells_under(f, heading);
+}
+
+// Where «налогоплательщик…» begins: the long label of a taxpayer's number
+// («идентификационный номер налогоплательщика …»).
+Windows taxpayer_windows(const Folded& f, bool)
+{
+    Windows out;
+    for (const qsizetype at : f.places_of(u"налогоплательщик"))
+        out.emplace_back(at, at);
+    return out;
+}
+
+Windows inn_cell_windows(const Folded& f, bool)
+{
+    static const WordSet heading(words_of(u"инн"));
+    return table_cells_under(f, heading, true);
+}
+
 } // namespace
 
 void add_requisite_detectors(DetectorTable& t)
@@ -2014,17 +2084,20 @@ void add_requisite_detectors(DetectorTable& t)
         false, snils_check, snils_windows);
     // 4: after «СНИЛС» or the label written out, the card's own words
     // («страховое свидетельство обязательного пенсионного страхования №
-    // …», «страховой номер индивидуального лицевого счёта …»), whatever
-    // its check number.
+    // …», «страховой номер индивидуального лицевого счёта …», cut short
+    // «страховой номер …», «страх. свид. …», its abbreviation in brackets
+    // after them), a few words between («СНИЛС застрахованного лица …»),
+    // whatever its check number.
     const QString snils_gap = QStringLiteral("(?:") + snils_hyphen + QStringLiteral("| )?");
     t.add(4, SNILS,
         QStringLiteral(R"((?=с)(?:СНИЛС|страхов\w{0,3}+\s{1,8}+(?:свидетельств\w{0,3}+(?:\s{1,8}+обязательного)"
-                       R"(\s{1,8}+пенсионного\s{1,8}+страхования)?|номер\w{0,3}+\s{1,8}+индивидуального\s{1,8}+)"
-                       R"(лицевого\s{1,8}+сч[её]та)))")
-            + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{3})") + snils_gap
+                       R"(\s{1,8}+пенсионного\s{1,8}+страхования)?|номер\w{0,3}+(?:\s{1,8}+индивидуального\s{1,8}+)"
+                       R"(лицевого\s{1,8}+сч[её]та)?)|страх\.\s{0,3}+свид\.?)(?:\s*+/\s*+ИНН|\s{0,3}+\(СНИЛС\))?)")
+            + QStringLiteral(R"((?:[ \t\x{a0}]{1,3}+[а-яё]{2,20}+){0,3}+)") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{3})") + snils_gap
             + QStringLiteral(R"(\d{3})") + snils_gap + QStringLiteral(R"(\d{3}[\s\-]?\d{2}))") + NDA(),
         true);
-    t.last().may_match = any_word({ u"снилс", u"страховое", u"страхового", u"страховом", u"страховой", u"страховому" });
+    t.last().may_match = any_word(
+        { u"снилс", u"страховое", u"страхового", u"страховом", u"страховой", u"страховому", u"страх." });
     // 5
     t.add(5, CARD, ND() + QStringLiteral(R"((?:\d{4}[\s\-]?){3}\d{4}(?:\d{1,3})?)") + NDA(), false, luhn_check,
         card_windows);
@@ -2045,11 +2118,16 @@ void add_requisite_detectors(DetectorTable& t)
     // 8
     t.add(8, OGRN, ND() + QStringLiteral(R"((?:\d{13}|\d{15}))") + NDA(), false, ogrn_check, ogrn_windows);
     t.last().may_match = digit_run(13);
-    // 9
+    // 9: whatever its check digits after its label, a few small words
+    // between («ИНН физического лица», «ИНН гражданина»).
+    // Kazakhstan's individual number after its label is a person's taxpayer
+    // number too: «ИИН 830202301257».
+    const QString small_words = QStringLiteral(R"((?:[ \t\x{a0}]{1,3}+[а-яё]{2,20}+){0,3}+)");
+    // A pair's label names both numbers in its order: «СНИЛС / ИНН: … / …».
     t.add(9, INN,
-        // Kazakhstan's individual number after its label is a person's taxpayer number too: «ИИН 830202301257».
-        QStringLiteral(R"((?:ИНН(?:\s*/\s*КПП)?|ИИН))") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{12}|\d{10}))")
-            + NDA(),
+        QStringLiteral(R"((?|(?:ИНН(?:\s*/\s*(?:КПП|СНИЛС))?|ИИН))") + small_words + LABEL_GAP()
+            + QStringLiteral(R"((?P<v>\d{12}|\d{10})|СНИЛС\s*/\s*ИНН)") + LABEL_GAP()
+            + QStringLiteral(R"(\d{3}[ \-]?\d{3}[ \-]?\d{3}[ \-]?\d{2}\s*/\s*(?P<v>\d{12})))") + NDA(),
         false);
     t.last().may_match = any_written({ u"ИНН", u"ИИН" });
     // 10
@@ -2408,6 +2486,22 @@ void add_requisite_detectors(DetectorTable& t)
         t.last().may_match = any_word({ u"двигател", u"сертификат", u"регистрационн", u"рег.", u"кредитн", u"партн",
             u"водител", u"iccid", u"sim", u"сим" });
     }
+    // 45, 46: a SNILS and a person's INN alone in a cell of a table's column
+    // under their heading (snils_cell_windows, inn_cell_windows), whatever
+    // their check digits.
+    t.add(45, SNILS,
+        QStringLiteral(R"((?:\d{3}([\- ])\d{3}\1\d{3}[ \-]\d{2}|\d{11})(?![\d\-/]|[.,]\d))"), false, nullptr,
+        snils_cell_windows);
+    t.last().may_match = any_word({ u"снилс" });
+    t.add(46, INN, QStringLiteral(R"(\d{12}(?![\d\-/]|[.,]\d))"), false, nullptr, inn_cell_windows);
+    t.last().may_match = any_written({ u"ИНН", u"Инн", u"инн" });
+    // 47: a taxpayer's number after its long label, whatever its check
+    // digits (taxpayer_windows).
+    t.add(47, INN,
+        QStringLiteral(R"(налогоплательщика)") + small_words + LABEL_GAP()
+            + QStringLiteral(R"((?P<v>\d{12}|\d{10}))") + NDA(),
+        true, nullptr, taxpayer_windows);
+    t.last().may_match = any_word({ u"налогоплательщика" });
 }
 
 std::vector<std::vector<QString>> requisite_word_groups()

@@ -50,6 +50,37 @@ QString without_reply_marks(QString text)
     return text;
 }
 
+// The text with a Latin «N» or «No» that stands for «№» before a number
+// turned into «№» (a blank for the «o» and its dot), as a keyboard without
+// the sign or a text layer writes it: «военный билет АВ N 1234567», «No.
+// 512345». Only a whole word before blanks and a digit: the letter that
+// opens a number glued to it is its own («N12345678»).
+QString with_number_signs(QString text)
+{
+    const qsizetype n = text.size();
+    const auto blank = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == QChar(0xa0); };
+    for (qsizetype i = text.indexOf(u'N'); i >= 0; i = text.indexOf(u'N', i + 1)) {
+        if (i > 0 && (text.at(i - 1).isLetterOrNumber() || text.at(i - 1) == u'-'))
+            continue;
+        qsizetype j = i + 1;
+        const bool o = j < n && text.at(j) == u'o';
+        if (o)
+            ++j;
+        const bool dot = o && j < n && text.at(j) == u'.';
+        if (dot)
+            ++j;
+        const qsizetype word_end = j;
+        while (j < n && j - word_end < 2 && blank(j))
+            ++j;
+        if (j >= n || !text.at(j).isDigit() || (j == word_end && !o))
+            continue;
+        text[i] = QChar(u'№');
+        for (qsizetype k = i + 1; k < word_end; ++k)
+            text[k] = u' ';
+    }
+    return text;
+}
+
 // Takes out the passport numbers found on a driving licence's number, which
 // has a passport's shape too. They would lose to the licence's own span,
 // and would take its date of issue for a passport's.
@@ -426,8 +457,9 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
 {
     // Matched on a well-formed copy, which has the same offsets, with the
     // quote marks that begin the lines of a quoted reply blanked: they are
-    // no part of the text («> г. Томск, ул. Мира,⏎> д. 5»).
-    const QString text = without_reply_marks(matchable(original));
+    // no part of the text («> г. Томск, ул. Мира,⏎> д. 5»); and a Latin «N»
+    // for «№» written as the sign.
+    const QString text = with_number_signs(without_reply_marks(matchable(original)));
     const bool ascii = only_ascii_digits(text);
     BikKeys biks;
     for (const auto& m : bik_find_re().on(ascii).find_all(text))
