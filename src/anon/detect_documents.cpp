@@ -677,12 +677,17 @@ const Compiled& passport_issue_re()
         // дата выдачи …»).
         const QString owner = QStringLiteral(R"((?:на[ \t\x{a0}]{1,8}(?:мо[ёе]|его|е[ёе]|ваше|наше)[ \t\x{a0}]{1,8}имя)")
             + gap + u')';
+        // And after the label, in clear too («выданный ей ГУ МВД …»,
+        // «выданный на его имя 12.03.2010 …»).
+        const QString recipient
+            = QStringLiteral(R"((?:(?:ему|ей|мне|нам|им)|на[ \t\x{a0}]{1,8}(?:мо[ёе]|его|е[ёе]|ваше|наше)[ \t\x{a0}]{1,8}имя))"
+                             R"((?![\wА-Яа-яЁё])(?:[ \t\x{a0}]{0,8}+,)?[ \t\x{a0}]{1,8}+)");
         // In English the second part has a preposition of its own:
         // «issued by MVD 78001 on 11.10.2021», «issued on … by …».
         const QString second_label = QStringLiteral("(?:") + label
             + QStringLiteral(R"(|(?:on|by)(?![\wА-Яа-яЁё])[ \t\x{a0}]{1,8}))");
         return Compiled(QStringLiteral("(?(DEFINE)(?<step>") + step + QStringLiteral(R"())\G)") + first_gap
-                + QStringLiteral("(?:") + code + QStringLiteral(")?") + owner + u'?' + label + QStringLiteral("(?P<v>")
+                + QStringLiteral("(?:") + code + QStringLiteral(")?") + owner + u'?' + label + QStringLiteral("(?:") + recipient + QStringLiteral(")?(?P<v>")
                 + piece + QStringLiteral(R"()(?:\.?)") + gap + expiry + u'?' + QStringLiteral("(?:") + code
                 + QStringLiteral(")?") + second_label
                 + QStringLiteral("(?P<w>")
