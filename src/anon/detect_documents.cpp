@@ -570,7 +570,8 @@ const Compiled& passport_issue_re()
                              R"((?:о/м|отдел|пункт|территориальн|межрайонн))");
         // A next line that goes on with an office's name: «по Пермскому
         // краю», «и Ленинградской обл.», «г. Курска», «России», «Тверского
-        // района», «дел Республики …», «Министерства …», «№ 1 …»,
+        // района», «Московской обл.», «административного округа», «дел
+        // Республики …», «Министерства …», «№ 1 …»,
         // «ОВД …» (never «ГУ ФССП …», another body's name, nor «Россия …»,
         // «Российская …» opening a sentence), also in capitals.
         const QString goes_on = QStringLiteral(
@@ -578,9 +579,10 @@ const Compiled& passport_issue_re()
             R"(и[ \t\x{a0}]+[А-ЯЁ]|г\.|гор\.|район|област|округ|кра[йяюе]|республик|город|р-н|обл\.|)"
             R"(России|Российской|РФ(?![\wА-Яа-яЁё])|отдел|управлени|территориальн|межрайонн|пункт|миграци|)"
             R"(внутренних|милици|полици|паспортн|визов|отделени|райсовет|горсовет|юстиции|дел[ \t\x{a0}]+[А-ЯЁ]|)"
+            R"(административн\w{0,4}+[ \t\x{a0}]+округ|)"
             R"([Ии]сполком|Министерства[ \t\x{a0}]|Управления[ \t\x{a0}]|)"
             R"(№[ \t\x{a0}]{0,3}\d{1,3}(?![\d\-/.,])|\(Якутия\)|)"
-            R"([А-ЯЁ][а-яё\-]{1,30}[ \t\x{a0}]{1,8}(?:район|област|округ|кра[йяюе]|райсовет|горсовет|административн|р-н|)"
+            R"([А-ЯЁ][а-яё\-]{1,30}[ \t\x{a0}]{1,8}(?:район|област|обл\.|округ|кра[йяюе]|райсовет|горсовет|административн|р-н|)"
             R"(АО(?![\wА-Яа-яЁё]))|)"
             // A state's name after its ministry («МВД⏎Республики Узбекистан»);
             // a region's second name after its dash («Кемеровской области⏎–
@@ -598,7 +600,7 @@ const Compiled& passport_issue_re()
         // One step of the office: not where a part that ends it begins (the
         // next requisite's label among them: «ГУ МВД России по г. Москве
         // дата выдачи …»); a line's end after a word that needs the next
-        // line («по», «г.», «города», «№»), its indent with it; a character other than an ending mark,
+        // line («по», «г.», «города», «в городе», «№»), its indent with it; a character other than an ending mark,
         // a blank but a tab inside a line (which sets a table's cells apart); a comma before a foreign
         // city's name in Latin («…, Kabul»); a dot inside a number, after a
         // short word that is no hyphenated word's end («р-не.» closes the
@@ -632,7 +634,7 @@ const Compiled& passport_issue_re()
                              R"(сентября|октября|ноября|декабря)|)")
             + date
             + QStringLiteral(
-                R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.|города|(?<!кой[ \t\x{a0}])республик[аеиу]|№)[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)[ \t\x{a0}]{0,64}+)"
+                R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.|города|городе|(?<!кой[ \t\x{a0}])республик[аеиу]|№)[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)[ \t\x{a0}]{0,64}+)"
                 R"((?!(?:дата|орган)\s{1,8}выдачи|код\s{1,8}подр|(?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан|срок\s{1,8}действия|действител)|)"
                 // «по району» ends its line before the district's name: one
                 // or two capitalised words, then a mark, the line's end, the
