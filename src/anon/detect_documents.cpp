@@ -2055,18 +2055,27 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 office_rows = kOfficeRows;
             continue;
         }
-        // A line of a table set by blanks holding only text under the office
-        // taken in the row above, indented to its column: the office going
-        // on, the table's rows after it («1  Котов И.И.  4510 123456  ТП УФМС
-        // России по  12.03.2010⏎                        Пермскому краю»).
-        if (const qsizetype column = std::exchange(blank_office_column, -1);
-            column > 0 && row_kind == TableRow::None && blank_office_lines < kOfficeRows) {
+        // A line of a table set by blanks holding text under the office
+        // taken in the row above, indented to its column, alone or beside
+        // fewer cells than the heading's (a name going on too): the office
+        // going on, the table's rows after it («1  Котов И.И.  4510 123456  ТП
+        // УФМС России по  12.03.2010⏎                        Пермскому краю»).
+        if (const qsizetype column = std::exchange(blank_office_column, -1); column > 0
+            && blank_office_lines < kOfficeRows
+            && (row_kind == TableRow::None || (row_kind == TableRow::Blanks && row.cells.size() != heading_cells))) {
             qsizetype a = line, b = std::min(row.next - 1, t.size());
-            while (a < b && (t.at(a) == u' ' || t.at(a) == QChar(0xa0)))
-                ++a;
-            while (b > a && util::is_space(t.at(b - 1).unicode()))
-                --b;
-            if (std::abs(a - line - column) <= 1 && b > a && blank_office_length + (b - a) <= kLongestOffice
+            if (row_kind == TableRow::None) {
+                while (a < b && (t.at(a) == u' ' || t.at(a) == QChar(0xa0)))
+                    ++a;
+                while (b > a && util::is_space(t.at(b - 1).unicode()))
+                    --b;
+            } else {
+                const auto cell = std::find_if(row.cells.begin(), row.cells.end(),
+                    [&](const auto& c) { return std::abs(c.first - line - column) <= 1; });
+                a = cell == row.cells.end() ? -1 : cell->first;
+                b = cell == row.cells.end() ? -1 : cell->second;
+            }
+            if (a >= 0 && std::abs(a - line - column) <= 1 && b > a && blank_office_length + (b - a) <= kLongestOffice
                 && t.at(a).isLetter() && !QStringView(t).mid(a, b - a).contains(u':')
                 && goes_on(blank_office_end, { a, b })) {
                 out.push_back(Span { a, b, MANUAL, t.mid(a, b - a), QStringLiteral("regex:12") });
