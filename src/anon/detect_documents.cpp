@@ -531,11 +531,11 @@ const Compiled& passport_issue_re()
             R"([ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64}\(?)?))");
         // The division code under its label, passed over in clear where it
         // stands before the first label or between the two («…, код
-        // подразделения 772-031, выдан …», «…, код 520-031, выдан …»): its
-        // own detector hides it.
+        // подразделения 772-031, выдан …», «…, код 520-031, выдан …», «…
+        // (код подразделения 772-031), выдан …»): its own detector hides it.
         const QString code = QStringLiteral(R"((?:код(?:\s{1,8}подр(?:азделения|азд\.|\.))?|к/п)[ \t\x{a0}]{0,8}:?)"
                                             R"([ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?(?:№[ \t\x{a0}]{0,3})?)")
-            + division_code_value() + gap;
+            + division_code_value() + QStringLiteral(R"(\)?)") + gap;
         const QString label
             = QStringLiteral(R"((?:выдан(?:[аоы]|н\w{0,6}+)?|выд\.?|дата\s{1,8}выдачи|)"
                              R"((?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан[аоы]?|)"
@@ -576,8 +576,13 @@ const Compiled& passport_issue_re()
                              R"(органом(?![\wА-Яа-яЁё])|ministry|department|directorate|embassy|consulate|police|authority))");
         // Its first word is no label of the office («Выдан Отделом …»).
         // Nor a foreign passport's expiry («ДЕЙСТВИТЕЛЕН ДО …»).
+        // Nor a firm or another body opening the next sentence («… 12.03.2010
+        // г. ООО «Вектор» …», «… ОСП по Кировскому району возбуждено …»): no
+        // passport's office.
         const QString office_head = QStringLiteral(R"((?!действител|срок\s{1,8}действия)(?-i:(?!(?:ИНН|СНИЛС|ОГРНИП|ОГРН|КПП|БИК|ОКПО|ТЕЛ|НЕ|НА|ПО|ОТ|ДО|ЗА|)"
-                                                   R"(ИЗ|ИЛИ|ЧТО|СУД|КЕМ|КОД|ДАТА)(?![\wА-Яа-яЁё]))))")
+                                                   R"(ИЗ|ИЛИ|ЧТО|СУД|КЕМ|КОД|ДАТА|ООО|ОАО|ЗАО|ПАО|НАО|АО|ИП|ГУП|МУП|ФГУП|СНТ|ТСЖ|ТСН|ГСК|)"
+                                                   R"(ДНТ|АНО|КФХ|ОСП|ФССП|УФССП|ГУФССП|ИФНС|МИФНС|ФНС|УФНС|МРЭО|ГИБДД|ЗАГС|ПФР|ОПФР|СФР|ОСФР|)"
+                                                   R"(ФСС)(?![\wА-Яа-яЁё])|Банк|Сбербанк)))")
             + QStringLiteral(R"((?:(?!выдан|кем(?![\wА-Яа-яЁё]))(?-i:[А-ЯЁ](?:[а-яё\-]{1,30}|[А-ЯЁ\-]{1,30})))"
                              R"((?:[ \t\x{a0}]{1,8}|[ \t\x{a0}]{0,8}\r?\n[ \t\x{a0}]{0,8}))?)")
             + office_word
@@ -586,40 +591,51 @@ const Compiled& passport_issue_re()
                              R"((?:о/м|отдел|пункт|территориальн|межрайонн))");
         // A next line that goes on with an office's name: «по Пермскому
         // краю», «и Ленинградской обл.», «г. Курска», «России», «Тверского
-        // района», «дел Республики …», «Министерства …», «№ 1 …»,
-        // «ОВД …»,
-        // also in capitals.
+        // района», «Северо-Западного округа», «Московской обл.»,
+        // «административного округа», «дел
+        // Республики …», «Министерства …», «№ 1 …»,
+        // «ОВД …» (never «ГУ ФССП …», another body's name, nor «Россия …»,
+        // «Российская …» opening a sentence), also in capitals.
         const QString goes_on = QStringLiteral(
             R"((?-i:(?:по|в|во|на|при)[ \t\x{a0}]+(?:[А-ЯЁ]|г\.|гор\.|город|район|област|округ|кра[йяюе]|вопрос)|)"
             R"(и[ \t\x{a0}]+[А-ЯЁ]|г\.|гор\.|район|област|округ|кра[йяюе]|республик|город|р-н|обл\.|)"
-            R"(Росси[ияю]|Российск|РФ(?![\wА-Яа-яЁё])|отдел|управлени|территориальн|межрайонн|пункт|миграци|)"
+            R"(России|Российской|РФ(?![\wА-Яа-яЁё])|отдел|управлени|территориальн|межрайонн|пункт|миграци|)"
             R"(внутренних|милици|полици|паспортн|визов|отделени|райсовет|горсовет|юстиции|дел[ \t\x{a0}]+[А-ЯЁ]|)"
+            R"(административн\w{0,4}+[ \t\x{a0}]+округ|)"
             R"([Ии]сполком|Министерства[ \t\x{a0}]|Управления[ \t\x{a0}]|)"
             R"(№[ \t\x{a0}]{0,3}\d{1,3}(?![\d\-/.,])|\(Якутия\)|)"
-            R"([А-ЯЁ][а-яё\-]{1,30}[ \t\x{a0}]{1,8}(?:район|област|округ|кра[йяюе]|райсовет|горсовет|административн|р-н|)"
+            R"([А-ЯЁ][а-яё\-]{1,30}(?:-[А-ЯЁ][а-яё\-]{1,30})?[ \t\x{a0}]{1,8}(?:район|област|обл\.|округ|кра[йяюе]|райсовет|горсовет|административн|р-н|)"
             R"(АО(?![\wА-Яа-яЁё]))|)"
-            // A state's name after its ministry («МВД⏎Республики Узбекистан»).
-            R"(Республики[ \t\x{a0}]+[А-ЯЁ]|)"
+            // A state's name after its ministry («МВД⏎Республики Узбекистан»);
+            // a region's second name after its dash («Кемеровской области⏎–
+            // Кузбассу», «округу⏎– Югре», «Республике⏎– Чувашии»).
+            R"(Республики[ \t\x{a0}]+[А-ЯЁ]|[–—\-][ \t\x{a0}]{1,3}+(?:Кузбас|Югр|Чуваши|КУЗБАС|ЮГР|ЧУВАШИ)|)"
             // The same words in a text in capitals.
-            R"((?:РАЙОН|ОБЛАСТ|ОКРУГ|КРА[ЙЯЮЕ]|РЕСПУБЛИКИ[ \t\x{a0}]+[А-ЯЁ]|РОССИ[ИЯЮ]|РОССИЙСК|ВНУТРЕННИХ|МИГРАЦИ|ОТДЕЛ|УПРАВЛЕНИ|)"
+            R"((?:РАЙОН|ОБЛАСТ|ОКРУГ|КРА[ЙЯЮЕ]|РЕСПУБЛИКИ[ \t\x{a0}]+[А-ЯЁ]|РОССИИ|РОССИЙСКОЙ|ВНУТРЕННИХ|МИГРАЦИ|ОТДЕЛ|УПРАВЛЕНИ|)"
             R"(МИЛИЦИ|ПОЛИЦИ|ПАСПОРТН|РАЙСОВЕТ|ГОРСОВЕТ|ИСПОЛКОМ|МЕЖРАЙОНН|ТЕРРИТОРИАЛЬН|ОБЛ\.|Г\.|ГОР\.)|)"
             // «ПО Г. МОСКВЕ», «ПО МОСКОВСКОЙ ОБЛ.», «В ПУШКИНСКОМ РАЙОНЕ».
             R"((?:ПО|В)[ \t\x{a0}]+(?:Г\.|ГОР\.|[А-ЯЁ]{2,30}(?:СКОЙ|СКОМУ|СКОМ|ЦКОЙ|ЦКОМ)[ \t\x{a0}])|)"
             R"([А-ЯЁ][А-ЯЁ\-]{1,30}[ \t\x{a0}]{1,8}(?:РАЙОН|ОБЛАСТ|ОКРУГ|КРА[ЙЯЮЕ]|РАЙСОВЕТ|ГОРСОВЕТ)|)"
             R"((?:МВД|УМВД|ГУМВД|ОМВД|УВД|ГУВД|ОВД|РОВД|ГРОВД|РУВД|ГОВД|УФМС|ОУФМС|ФМС|ОФМС|ОВМ|ГУВМ|УВМ|ГУ|ТП|МО|МП|)"
-            R"(ПВС|ОВИР|ОМ|ОП|ГМС|РО|РК|РБ|РТ|КР)(?![\wА-Яа-яЁё])))");
+            R"(ПВС|ОВИР|ОМ|ОП|ГМС|РО|РК|РБ|РТ|КР)(?![\wА-Яа-яЁё])(?![ \t\x{a0}]{1,8}+(?:ФССП|ФНС|ИФНС|ФСИН|ПФР|СФР|ОСФР|ФСС|ФКУ|)"
+            R"(Росреестр|Банк|Пенсионн|Федеральн|Социальн))))");
         // One step of the office: not where a part that ends it begins (the
         // next requisite's label among them: «ГУ МВД России по г. Москве
         // дата выдачи …»); a line's end after a word that needs the next
-        // line («по», «г.», «города», «№»), its indent with it; a character other than an ending mark,
+        // line («по», «г.», «города», «в городе», «№»), its indent with it; a character other than an ending mark,
         // a blank but a tab inside a line (which sets a table's cells apart); a comma before a foreign
         // city's name in Latin («…, Kabul»); a dot inside a number, after a
         // short word that is no hyphenated word's end («р-не.» closes the
         // sentence) nor a short city's name before the next sentence («г.
-        // Уфы. Истец …»), or after «Респ»; a part in brackets but a party's
-        // remark («(далее — Заявитель)»); a line's end between a republic's
-        // adjective and its noun («по Удмуртской⏎Республике»), or before a
-        // line going on.
+        // Уфы. Истец …», «МВД РК. Истец …», «… обл. Истец …») nor a bracket
+        // («(Якутия).»), or after «Респ»; a
+        // part in brackets that names a place («(Якутия)», «(г. Ленинград)»,
+        // «(ныне …)»), not a party's remark («(далее — Заявитель)»), the
+        // division code («(код подразделения …)») or a remark in lower case
+        // («(копия прилагается)»); a line's end between a republic's
+        // adjective and its noun («по Удмуртской⏎Республике»), a region's
+        // dash and its second name («округу –⏎Югре»), the words of a city's
+        // name («г. Нижнего⏎Новгорода»), or before a line going on.
         const QString step
             = QStringLiteral(R"((?!код(?:\s{1,8}подр|[ \t\x{a0}:]{1,8}\d{3}-?\d{3})|к/п|к\.[ \t\x{a0}]?п\.|)"
                              R"((?<![\wА-Яа-яЁё])(?-i:КП)[ \t\x{a0}]{1,3}\d{3}-|)"
@@ -632,6 +648,10 @@ const Compiled& passport_issue_re()
                              // also opening the line after «выдан».
                              R"((?<=[ \t\x{a0}\n])(?-i:(?:и|а)[ \t\x{a0}]{1,8}+(?!г\.|гор\.)[а-яё]|в[ \t\x{a0}]{1,8}+связи|)"
                              R"(с[ \t\x{a0}]{1,8}+тех[ \t\x{a0}]{1,8}+пор|после[ \t\x{a0}]|)"
+                             // What befell the paper: «… г. Москвы был утерян», «… утрачен
+                             // при переезде», «… является недействительным».
+                             R"((?:был[аои]?[ \t\x{a0}]{1,8}+)?(?:утерян|утрачен|похищен|признан|замен[её]н|изъят|)"
+                             R"(уничтожен|аннулирован)[а-яё]{0,4}+(?![\wА-Яа-яЁё])|(?:является|являлся|находится|хранится)[ \t\x{a0}]|)"
                              // In capitals, where «И» may join the office's names.
                              R"((?:И[ \t\x{a0}]{1,8}+)?(?:В[ \t\x{a0}]{1,8}+СВЯЗИ|С[ \t\x{a0}]{1,8}+ТЕХ[ \t\x{a0}]{1,8}+ПОР|ПОСЛЕ[ \t\x{a0}]))|)"
                              // A sentence's end after a quoted name («… «Шатурский».
@@ -643,7 +663,7 @@ const Compiled& passport_issue_re()
                              R"(сентября|октября|ноября|декабря)|)")
             + date
             + QStringLiteral(
-                R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.|города|(?<!кой[ \t\x{a0}])республик[аеиу]|№)[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)[ \t\x{a0}]{0,64}+)"
+                R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.|города|городе|(?<!кой[ \t\x{a0}])республик[аеиу]|№)[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)[ \t\x{a0}]{0,64}+)"
                 R"((?!(?:дата|орган)\s{1,8}выдачи|код\s{1,8}подр|(?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан|срок\s{1,8}действия|действител)|)"
                 // «по району» ends its line before the district's name: one
                 // or two capitalised words, then a mark, the line's end, the
@@ -651,9 +671,18 @@ const Compiled& passport_issue_re()
                 R"((?<![\wА-Яа-яЁё])району[ \t\x{a0}]{0,8}\r?\n[ \t\x{a0}]{0,64}+(?=(?-i:[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}][А-ЯЁ][а-яё\-]{1,30}+)?))"
                 R"((?:[ \t\x{a0}]{0,4}+(?:[,;.)]|\r?\n|$)|[ \t\x{a0}]{1,4}+(?:\d|г\.|гор\.|города|код|дата|(?-i:[А-ЯЁ]{2}))))|)"
                 R"([ \x{a0}](?![ \t\x{a0}]{0,8}+(?:(?:дата|орган)\s{1,8}выдачи|(?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан|)"
-                R"(срок\s{1,8}действия|действител|дата\s{1,8}окончания|on[ \t\x{a0}]{1,8}\d))|[^,;\r\n.()\[\]| \t\x{a0}]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4}|-[\wА-Яа-яЁё]|-[\wА-Яа-яЁё]{2})(?!(?<=(?<![\wА-Яа-яЁё])(?-i:[А-ЯЁ][а-яё])|(?<![\wА-Яа-яЁё])(?-i:[А-ЯЁ][а-яё]{2}))\.[ \t\x{a0}]++(?-i:[А-ЯЁ][а-яё]))\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|)"
-                R"(\((?![ \t\x{a0}]{0,3}+(?:далее|именуем|в[ \t\x{a0}]{1,3}+дальнейшем))[^()\r\n]{0,60}\)|)"
+                R"(срок\s{1,8}действия|действител|дата\s{1,8}окончания|on[ \t\x{a0}]{1,8}\d))|[^,;\r\n.()\[\]| \t\x{a0}]|,(?=[ \t\x{a0}]{1,3}(?-i:[A-Z][a-z]{2,20})(?![\wА-Яа-яЁё]))|\.(?=\d)|(?<![\wА-Яа-яЁё]{4}|-[\wА-Яа-яЁё]|-[\wА-Яа-яЁё]{2}|\))(?!(?<=(?<![\wА-Яа-яЁё])(?-i:[А-ЯЁ][а-яё])|(?<![\wА-Яа-яЁё])(?-i:[А-ЯЁ][а-яё]{2})|(?<![\wА-Яа-яЁё])(?-i:[А-ЯЁ]{2})|(?<![\wА-Яа-яЁё])(?-i:[А-ЯЁ]{3})|(?<![\wА-Яа-яЁё])обл)\.[ \t\x{a0}]++(?-i:[А-ЯЁ][ \t\x{a0}]?[а-яё]))\.|(?<=(?<![\wА-Яа-яЁё])респ)\.|)"
+                R"(\((?![ \t\x{a0}]{0,3}+(?:далее|именуем|в[ \t\x{a0}]{1,3}+дальнейшем|код|к/п|к\.[ \t\x{a0}]?п\.|(?-i:КП)(?![\wА-Яа-яЁё]))))"
+                R"((?=[ \t\x{a0}]{0,3}+(?:(?-i:[А-ЯЁA-Z\d])|г\.|гор\.|ныне|бывш))[^()\r\n]{0,60}\)|)"
                 R"((?<=[сц]кой)\r?\n[ \t\x{a0}]{0,64}+(?=(?-i:Республик[еи])(?![\wА-Яа-яЁё]))|)"
+                R"((?<=[ \t\x{a0}][–—\-])\r?\n[ \t\x{a0}]{0,64}+(?=(?-i:Кузбас|Югр|Чуваши|КУЗБАС|ЮГР|ЧУВАШИ))|)"
+                // (Each branch of the lookbehind has a length of its own.)
+                R"((?-i:(?<=[ \t\x{a0}]Нижнего|[ \t\x{a0}]Нижний|[ \t\x{a0}]Нижнем|[ \t\x{a0}]Великого|)"
+                R"([ \t\x{a0}]Великий|[ \t\x{a0}]Великом|[ \t\x{a0}]Старого|[ \t\x{a0}]Старый|)"
+                R"([ \t\x{a0}]Старом|[ \t\x{a0}]Набережных|[ \t\x{a0}]Набережные|)"
+                R"([ \t\x{a0}]Минеральных|[ \t\x{a0}]Минеральные|[ \t\x{a0}]Сергиева|)"
+                R"([ \t\x{a0}]Сергиев)"
+                R"())\r?\n[ \t\x{a0}]{0,64}+(?=(?-i:[А-ЯЁ][а-яё]))|)"
                 R"(\r?\n[ \t\x{a0}]{0,64}+(?=)")
             + goes_on + QStringLiteral("))");
         // Called, not repeated in place: a bounded repeat of the group itself
@@ -666,8 +695,11 @@ const Compiled& passport_issue_re()
         const QString date_then_office = value_date
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?![^\r\n:|,;]{1,40}:)(?=)") + office_head
             + u')' + office + QStringLiteral(")?");
-        const QString office_then_date = office
-            + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?:от[ \t\x{a0}]{1,8})?)")
+        // Nor the next label, a table's heading («Кем выдан   Дата выдачи»).
+        const QString office_then_date
+            = QStringLiteral(R"((?!(?:дата|орган)\s{1,8}выдачи|код\s{1,8}подр|срок\s{1,8}действия))") + office
+            + QStringLiteral(
+                R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?:от[ \t\x{a0}]{1,8})?)")
             + value_date + QStringLiteral(R"(|(?(<cell>)[ \t\x{a0}]{0,8}\|[ \t\x{a0}]{0,8})") + value_date
             + QStringLiteral(R"((?=[ \t\x{a0}]{0,8}\|)|(*FAIL)))?)");
         const QString piece = QStringLiteral("(?:") + date_then_office + u'|' + office_then_date + u')';
@@ -685,12 +717,17 @@ const Compiled& passport_issue_re()
         // дата выдачи …»).
         const QString owner = QStringLiteral(R"((?:на[ \t\x{a0}]{1,8}(?:мо[ёе]|его|е[ёе]|ваше|наше)[ \t\x{a0}]{1,8}имя)")
             + gap + u')';
+        // And after the label, in clear too («выданный ей ГУ МВД …»,
+        // «выданный на его имя 12.03.2010 …»).
+        const QString recipient
+            = QStringLiteral(R"((?:(?:ему|ей|мне|нам|им)|на[ \t\x{a0}]{1,8}(?:мо[ёе]|его|е[ёе]|ваше|наше)[ \t\x{a0}]{1,8}имя))"
+                             R"((?![\wА-Яа-яЁё])(?:[ \t\x{a0}]{0,8}+,)?[ \t\x{a0}]{1,8}+)");
         // In English the second part has a preposition of its own:
         // «issued by MVD 78001 on 11.10.2021», «issued on … by …».
         const QString second_label = QStringLiteral("(?:") + label
             + QStringLiteral(R"(|(?:on|by)(?![\wА-Яа-яЁё])[ \t\x{a0}]{1,8}))");
         return Compiled(QStringLiteral("(?(DEFINE)(?<step>") + step + QStringLiteral(R"())\G)") + first_gap
-                + QStringLiteral("(?:") + code + QStringLiteral(")?") + owner + u'?' + label + QStringLiteral("(?P<v>")
+                + QStringLiteral("(?:") + code + QStringLiteral(")?") + owner + u'?' + label + QStringLiteral("(?:") + recipient + QStringLiteral(")?(?P<v>")
                 + piece + QStringLiteral(R"()(?:\.?)") + gap + expiry + u'?' + QStringLiteral("(?:") + code
                 + QStringLiteral(")?") + second_label
                 + QStringLiteral("(?P<w>")
@@ -2051,6 +2088,11 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         if (b - a == 6 && std::all_of(t.begin() + a, t.begin() + b, [](QChar ch) { return ch.isDigit(); }))
             out.push_back(Span { a, b, PASSPORT, t.mid(a, b - a), QStringLiteral("regex:12") });
     };
+    // In a table set by blanks, where the office taken in the row above
+    // begins from its line's start (-1 for none) and ends, its length so
+    // far and the lines it went on below.
+    qsizetype blank_office_column = -1, blank_office_end = 0, blank_office_length = 0;
+    int blank_office_lines = 0;
     TableRow row;
     for (qsizetype line = 0; line < t.size(); line = row.next) {
         int row_kind = read_row(t, line, row);
@@ -2059,6 +2101,37 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             if (office_by_number)
                 office_rows = kOfficeRows;
             continue;
+        }
+        // A line of a table set by blanks holding text under the office
+        // taken in the row above, indented to its column, alone or beside
+        // fewer cells than the heading's (a name going on too): the office
+        // going on, the table's rows after it («1  Котов И.И.  4510 123456  ТП
+        // УФМС России по  12.03.2010⏎                        Пермскому краю»).
+        if (const qsizetype column = std::exchange(blank_office_column, -1); column > 0
+            && blank_office_lines < kOfficeRows
+            && (row_kind == TableRow::None || (row_kind == TableRow::Blanks && row.cells.size() != heading_cells))) {
+            qsizetype a = line, b = std::min(row.next - 1, t.size());
+            if (row_kind == TableRow::None) {
+                while (a < b && (t.at(a) == u' ' || t.at(a) == QChar(0xa0)))
+                    ++a;
+                while (b > a && util::is_space(t.at(b - 1).unicode()))
+                    --b;
+            } else {
+                const auto cell = std::find_if(row.cells.begin(), row.cells.end(),
+                    [&](const auto& c) { return std::abs(c.first - line - column) <= 1; });
+                a = cell == row.cells.end() ? -1 : cell->first;
+                b = cell == row.cells.end() ? -1 : cell->second;
+            }
+            if (a >= 0 && std::abs(a - line - column) <= 1 && b > a && blank_office_length + (b - a) <= kLongestOffice
+                && t.at(a).isLetter() && !QStringView(t).mid(a, b - a).contains(u':')
+                && goes_on(blank_office_end, { a, b })) {
+                out.push_back(Span { a, b, MANUAL, t.mid(a, b - a), QStringLiteral("regex:12") });
+                blank_office_column = column;
+                blank_office_end = b;
+                blank_office_length += b - a;
+                ++blank_office_lines;
+                continue;
+            }
         }
         if (row_kind == TableRow::None) {
             // A form's line: a label, its colon and the value («Кем выдан: …»).
@@ -2442,9 +2515,18 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             if (paper == 0)
                 paper = heading_paper;
         }
-        for (const auto& [k, field] : columns)
-            if (k < cells.size())
-                take(field, cells[k]);
+        for (const auto& [k, field] : columns) {
+            if (k >= cells.size())
+                continue;
+            const std::size_t taken = out.size();
+            take(field, cells[k]);
+            if (field == Field::Office && row_kind == TableRow::Blanks && out.size() > taken) {
+                blank_office_column = cells[k].first - line;
+                blank_office_end = cells[k].second;
+                blank_office_length = cells[k].second - cells[k].first;
+                blank_office_lines = 0;
+            }
+        }
     }
 }
 
@@ -2470,6 +2552,39 @@ std::pair<qsizetype, qsizetype> office_before_date(const QString& text, bool asc
         return { o, i };
     }
     return { e, -1 };
+}
+
+// Where the citizen's words after «паспорт» end («паспорт гражданина РФ»,
+// «паспорт Российской Федерации»), and a bracket closing them; `e` where
+// none follow.
+qsizetype passport_title_end(const QString& folded, qsizetype e)
+{
+    static const std::array<QStringView, 4> citizens { u"гражданина", u"гражданки", u"гр.", u"" };
+    static const std::array<QStringView, 3> states { u"российской федерации", u"рф", u"россии" };
+    const auto blanks = [&folded](qsizetype i) {
+        const qsizetype from = i;
+        while (i < folded.size() && i - from < 3 && (folded.at(i) == u' ' || folded.at(i) == QChar(0xa0)))
+            ++i;
+        return i > from ? i : -1;
+    };
+    const auto word = [&folded](qsizetype i, QStringView w) {
+        return QStringView(folded).mid(i, w.size()) == w
+            && (i + w.size() == folded.size() || !folded.at(i + w.size()).isLetter());
+    };
+    qsizetype i = blanks(e);
+    for (const QStringView c : citizens) {
+        if (i < 0)
+            break;
+        const qsizetype j = c.isEmpty() ? i : word(i, c) ? blanks(i + c.size()) : -1;
+        if (j < 0)
+            continue;
+        const auto state = std::find_if(states.begin(), states.end(), [&](QStringView s) { return word(j, s); });
+        if (state != states.end()) {
+            e = j + state->size();
+            break;
+        }
+    }
+    return e < folded.size() && folded.at(e) == u')' ? e + 1 : e;
 }
 
 // The issuing office and date after each passport number found in `out`,
@@ -2508,11 +2623,26 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
     for (const Span& s : out)
         if (s.category == PASSPORT)
             ends.emplace_back(s.end, true);
+    // The word after a passport's number («4510 123456 — паспорт
+    // гражданина РФ, выдан …», «4510 123456 (паспорт РФ), выдан …») leads
+    // its requisites as the number would.
+    std::vector<qsizetype> number_ends;
+    for (const Span& s : out)
+        if (s.category == PASSPORT)
+            number_ends.push_back(s.end);
+    std::sort(number_ends.begin(), number_ends.end());
+    const auto after_number = [&](qsizetype at) {
+        const auto it = std::upper_bound(number_ends.begin(), number_ends.end(), at);
+        if (it == number_ends.begin() || at - *std::prev(it) > 4)
+            return false;
+        return std::all_of(text.begin() + *std::prev(it), text.begin() + at,
+            [](QChar c) { return util::one_of(c, u" \u00a0(,-\u2013\u2014"); });
+    };
     for (const auto& [at, unused] : passport_word_windows(f, false)) {
         qsizetype e = at;
         while (e < text.size() && e - at < 20 && text.at(e).isLetter())
             ++e;
-        ends.emplace_back(e, false);
+        ends.emplace_back(passport_title_end(f.folded, e), after_number(at));
     }
     std::sort(ends.begin(), ends.end());
     ends.erase(std::unique(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
@@ -2537,7 +2667,8 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
             qsizetype i = end;
             while (i < text.size() && i - end < 8 && (text.at(i) == u' ' || text.at(i) == u',' || text.at(i) == QChar(0xa0)))
                 ++i;
-            if (i + 3 < text.size() && QStringView(f.folded).mid(i, 3) == u"от " && text.at(i + 3).isDigit())
+            if (i + 3 < text.size() && QStringView(f.folded).mid(i, 3) == u"от "
+                && (text.at(i + 3).isDigit() || text.at(i + 3) == u'«'))
                 if (const auto d = cell_date_re().on(ascii).search(text, i + 3)) {
                     qsizetype de = d->end();
                     while (de > i + 3 && util::is_space(text.at(de - 1).unicode()))
@@ -3757,8 +3888,10 @@ void add_document_detectors(DetectorTable& t)
         // номер 318590»): its digits right after it, never a writ's letters
         // («серии ФС № 041873622»).
         const QString digits = QStringLiteral(
-            // The number also in two threes after the label («45 10 123 456»).
-            R"(\d{2}[\s\-]?\d{2}[\s,;\-_]*+(?:(?:№|номер|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+(?:\d{6}|\d{3}[ \t\x{a0}]\d{3}(?!\d))|)"
+            // The number also in two threes after the label («45 10 123 456»),
+            // and a text layer's wider blanks between the series' halves
+            // («45  10  123456»).
+            R"(\d{2}(?:[ \t\x{a0}]{2,3}+|[\s\-])?\d{2}[\s,;\-_]*+(?:(?:№|номер|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+(?:\d{6}|\d{3}[ \t\x{a0}]\d{3}(?!\d))|)"
             // A foreign passport's two digits and seven, a hyphen between
             // or the seven grouped («72-5124873», «72 512 4873»).
             R"(\d{2}[\s_\-]*+(?:№|N)?[\s_]*+(?:\d{7}|\d{3}[ \t\x{a0}]\d{4})|)"
@@ -3769,17 +3902,19 @@ void add_document_detectors(DetectorTable& t)
         // A series of Latin or Cyrillic capitals: passports of other states,
         // after «паспорт» only («Серия ВК № 0418273» is a summons's). Not
         // the letters of «77 УН 123456» (a vehicle document), nor those of a
-        // Roman series «III-ЖД № 512345».
-        const QString letters = QStringLiteral(R"((?<![\wА-Яа-яЁё\-])(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,2})\s?№?\s?\d{6,9})");
+        // Roman series «III-ЖД № 512345», its hyphen a dash too («I–ЭД»).
+        const QString letters = QStringLiteral(
+            R"((?<![\wА-Яа-яЁё\-–—])(?<![\-–—][ \t\x{a0}])(?<!\d\s)(?-i:[A-ZА-ЯЁ]{1,2})\s?№?\s?\d{6,9})");
         // The series alone after «паспорт серия» where its cell or line
         // ends, its number in the row or on the line below («| паспорт
         // серия 9204 |⏎|  | номер 521847 |»).
         const QString series_alone = QStringLiteral(
             R"((?<=сери[яи][ \t\x{a0}])\d{2}[ \t\x{a0}]?\d{2}(?=[ \t\x{a0}]{0,8}+(?:\||\r?\n)))");
         // A passport of the USSR: a Roman series and two capitals, its
-        // hyphen a dash too («паспорт СССР XVI-ЛБ 123456», «II–АК»).
+        // hyphen a dash too, blanks around it («паспорт СССР XVI-ЛБ 123456»,
+        // «II–АК», «I - ЭД»).
         const QString soviet = QStringLiteral(
-            R"((?<![\wА-Яа-яЁё])(?-i:[IVXLCІХ]{1,4}[\-–—][А-ЯЁ]{2}),?[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6})");
+            R"((?<![\wА-Яа-яЁё])(?-i:[IVXLCІХ]{1,4}[ \t\x{a0}]?[\-–—][ \t\x{a0}]?[А-ЯЁ]{2}),?[ \t\x{a0}]?№?[ \t\x{a0}]?\d{6})");
         const QString gap
             = no_other_label_before_digits() + passport_gap_char() + QStringLiteral("{0,30}(?P<v>") + ND();
         // The citizen's words after «паспорт», longer than some of the
