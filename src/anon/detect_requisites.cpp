@@ -2082,6 +2082,10 @@ void add_requisite_detectors(DetectorTable& t)
         ND() + QStringLiteral(R"((?:\d{3}(?:)") + snils_hyphen + QStringLiteral(R"(\d{3})") + snils_hyphen
             + QStringLiteral(R"(\d{3}| \d{3} \d{3})[\s\-]\d{2}|\d{11}))") + NDA(),
         false, snils_check, snils_windows);
+    // A few words or a bracketed remark between a label and its number
+    // («ИНН физического лица», «ИНН ФЛ», «СНИЛС (при наличии)»).
+    const QString small_words
+        = QStringLiteral(R"((?:[ \t\x{a0}]{0,3}+\([^()\n\d]{1,30}+\))?(?:[ \t\x{a0}]{1,3}+[А-Яа-яЁё]{2,20}+){0,3}+)");
     // 4: after «СНИЛС» or the label written out, the card's own words
     // («страховое свидетельство обязательного пенсионного страхования №
     // …», «страховой номер индивидуального лицевого счёта …», cut short
@@ -2093,7 +2097,7 @@ void add_requisite_detectors(DetectorTable& t)
         QStringLiteral(R"((?=с)(?:СНИЛС|страхов\w{0,3}+\s{1,8}+(?:свидетельств\w{0,3}+(?:\s{1,8}+обязательного)"
                        R"(\s{1,8}+пенсионного\s{1,8}+страхования)?|номер\w{0,3}+(?:\s{1,8}+индивидуального\s{1,8}+)"
                        R"(лицевого\s{1,8}+сч[её]та)?)|страх\.\s{0,3}+свид\.?)(?:\s*+/\s*+ИНН|\s{0,3}+\(СНИЛС\))?)")
-            + QStringLiteral(R"((?:[ \t\x{a0}]{1,3}+[а-яё]{2,20}+){0,3}+)") + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{3})") + snils_gap
+            + small_words + LABEL_GAP() + QStringLiteral(R"((?P<v>\d{3})") + snils_gap
             + QStringLiteral(R"(\d{3})") + snils_gap + QStringLiteral(R"(\d{3}[\s\-]?\d{2}))") + NDA(),
         true);
     t.last().may_match = any_word(
@@ -2118,11 +2122,10 @@ void add_requisite_detectors(DetectorTable& t)
     // 8
     t.add(8, OGRN, ND() + QStringLiteral(R"((?:\d{13}|\d{15}))") + NDA(), false, ogrn_check, ogrn_windows);
     t.last().may_match = digit_run(13);
-    // 9: whatever its check digits after its label, a few small words
-    // between («ИНН физического лица», «ИНН гражданина»).
+    // 9: whatever its check digits after its label, a few words or a
+    // bracketed remark between (small_words).
     // Kazakhstan's individual number after its label is a person's taxpayer
     // number too: «ИИН 830202301257».
-    const QString small_words = QStringLiteral(R"((?:[ \t\x{a0}]{1,3}+[а-яё]{2,20}+){0,3}+)");
     // A pair's label names both numbers in its order: «СНИЛС / ИНН: … / …».
     t.add(9, INN,
         QStringLiteral(R"((?|(?:ИНН(?:\s*/\s*(?:КПП|СНИЛС))?|ИИН))") + small_words + LABEL_GAP()
