@@ -1177,6 +1177,15 @@ Windows masked_card_windows(const Folded& f, bool)
     return out;
 }
 
+// Detector 45 begins where detector 16 may, but at no fiscal drive's
+// number, whose label a line break may part from a card's word above it.
+Windows full_card_windows(const Folded& f, bool ascii_digits)
+{
+    Windows out = masked_card_windows(f, ascii_digits);
+    std::erase_if(out, [&f](const auto& w) { return fiscal_label_before(f, w.first); });
+    return out;
+}
+
 // A masked card number shows a mask's sign (dots only before its last
 // digits) and its last four digits.
 bool masked_card_check(const QString& value, const QString&)
@@ -2062,6 +2071,14 @@ void add_requisite_detectors(DetectorTable& t)
                        R"(\d{0,8}[*•…XxХх]{1,12} ?\d{4}|\.{2,3}\d{4}))")
             + QStringLiteral(R"((?![\d*•])(?![\wА-Яа-яЁё]))"),
         false, masked_card_check, masked_card_windows);
+    t.last().may_match = any_word({ u"карт", u"card", u"visa", u"mastercard", u"maestro", u"mir", u"мир" });
+    // 45: a card number in full after a card's word (masked_card_windows),
+    // whatever its check digit: a receipt written by hand carries its slips
+    // («на карту № 2202 2036 1457 8890»). A run of more groups after it is an
+    // account's, no card's.
+    t.add(45, CARD,
+        ND() + QStringLiteral(R"((?:\d{4}[ \x{a0}\-]?){3}\d{4}(?:\d{1,3})?(?![ \x{a0}\-]?\d)(?![\wА-Яа-яЁё]))"), false,
+        nullptr, full_card_windows);
     t.last().may_match = any_word({ u"карт", u"card", u"visa", u"mastercard", u"maestro", u"mir", u"мир" });
     // 17: a KPP after its label, or in its table's column (kpp_windows).
     t.add(17, KPP, ND() + QStringLiteral(R"(\d{4}[0-9A-Z]{2}\d{3}(?![\dA-Za-z]))"), false, nullptr, kpp_windows);
