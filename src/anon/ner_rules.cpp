@@ -223,6 +223,42 @@ bool only_hspace(const QString& text, qsizetype from, qsizetype to)
     return true;
 }
 
+// A word alone in a table's cell: a bar, a tab, two blanks or the line's
+// edge on either side of it.
+bool alone_in_cell(const QString& text, qsizetype from, qsizetype to)
+{
+    const auto edge = [&text](qsizetype i, int step) {
+        int blanks = 0;
+        for (; i >= 0 && i < text.size() && blanks < 80; i += step, ++blanks) {
+            const QChar c = text.at(i);
+            if (c == u'|' || c == u'\t' || c == u'\n' || c == u'\r')
+                return true;
+            if (c != u' ' && c != u'\u00a0')
+                return blanks >= 2;
+        }
+        return i < 0 || i >= text.size() || blanks >= 2;
+    };
+    return edge(from - 1, -1) && edge(to, 1);
+}
+
+// The words that head a table's columns of fields and their values («| Поле
+// | Значение |»): alone in a cell, a column's name, though one may read as a
+// given name in an oblique case («Поле» of «Поля»).
+bool column_heading_word(const QString& word)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> w;
+        for (const QString& x : QString::fromUtf16(u"поле поля графа графы значение значения показатель показатели "
+                                                   u"параметр параметры реквизит реквизиты признак атрибут "
+                                                   u"наименование сведения данные описание содержание строка "
+                                                   u"столбец позиция элемент характеристика информация")
+                                    .split(u' '))
+            w.insert(x);
+        return w;
+    }();
+    return word.size() <= 16 && words.contains(util::lower(word));
+}
+
 const QStringList& street_words()
 {
     static const QStringList w = {"ул", "улица", "улицы", "улице", "улицу", "улицей", "просп", "проспект", "проспекта",
@@ -700,9 +736,12 @@ private:
 
     static void places(const QString& chunk, const std::vector<Token>& toks, std::vector<Found>& found)
     {
-        // A settlement type word and a capitalised name: «г. Москва», «селе Ивановка».
+        // A settlement type word and a capitalised name: «г. Москва», «селе Ивановка»;
+        // a municipal unit's («г.о. Чехов», «городского округа Пушкино»).
         static const util::Regex settlement(
-            QStringLiteral("(?<![\\w])(?:г\\.|гор\\.|город(?:а|е|у|ом)?|пос\\.|пос[её]л(?:ок|ка|ке|ку|ком)|п\\.|с\\.|"
+            QStringLiteral("(?<![\\w])(?:[гм]\\.[ \\x{a0}]?о\\.|городско(?:й|го|м|му)[ \\t\\x{a0}]+округ(?:а|е|у|ом)?|"
+                           "муниципально(?:е|го|м|му)[ \\t\\x{a0}]+образовани(?:е|я|и|ю|ем)|"
+                           "г\\.|гор\\.|город(?:а|е|у|ом)?|пос\\.|пос[её]л(?:ок|ка|ке|ку|ком)|п\\.|с\\.|"
                            "сел(?:о|а|е|у|ом)|дер\\.|д\\.|деревн(?:я|и|е|ю|ей)|пгт\\.?|ст-ц[аеы]|станиц(?:а|ы|е|у|ей)|"
                            "х\\.|хутор(?:а|е|у|ом)?)[ \\t\\x{a0}]*"
                            "(?P<n>[А-ЯЁ][а-яё]+(?:-[А-ЯЁа-яё][а-яё]*)*)(?:[ \\t\\x{a0}]+(?P<m>[А-ЯЁ][а-яё]+))?"));
@@ -852,6 +891,8 @@ private:
                 && (next.text == u"|" || (next.kind == Kind::Word && !next.cap)))
                 return false;
         }
+        if (column_heading_word(t.text) && alone_in_cell(chunk, t.start, t.end))
+            return false;
         if (t.sent_start)
             return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);
         if (after(toks, seg[0], locative_words()) && w.geox > w.person)
