@@ -280,7 +280,9 @@ const Compiled& address_re()
             R"(пос[её]л(?:ок|ке)(?&kind_gap)городского(?&kind_gap)типа|махалл[яеи]|)"
             R"(населённый\h{1,16}+пункт|населенный\h{1,16}+пункт|)"
             // A railway station's settlement: «пос. ж/д ст. Высокая Гора», «ж.д. ст. Лужки».
-            R"((?:(?:пос|п)\.\h?)?ж(?:/|\.\h?)д\.?\h?(?:ст\.|станци[яи]))");
+            R"((?:(?:пос|п)\.\h?)?ж(?:/|\.\h?|\.?-)д\.?\h?(?:ст\.|станци[яи])|)"
+            // A tract of garden plots by its name: «массив Дунай, СНТ «…»».
+            R"(массиве?)");
         // A village's kinds are defined once and called by name.
         const QString village_kind = part("village_kind");
         const QString village_kind_def = unit(village_abbreviations, village_words);
