@@ -3677,7 +3677,8 @@ void add_document_detectors(DetectorTable& t)
     };
     // 12
     {
-        // Also in dashes («45-04-187452»), in a form's blanks («серия
+        // Also in dashes («45-04-187452»), a slash between («45 04 /
+        // 187452»), in a form's blanks («серия
         // __75__ № __4218735__») and with a colon or «н.» before the number
         // («серия: 4510 номер: 123456», «серия 4510 н. 123456»). «Серии»
         // leads the number alone where an owner's name stands between it
@@ -3686,7 +3687,7 @@ void add_document_detectors(DetectorTable& t)
         // («серии ФС № 041873622»).
         const QString digits = QStringLiteral(
             // The number also in two threes after the label («45 10 123 456»).
-            R"(\d{2}[\s\-]?\d{2}[\s,;\-_]*+(?:(?:№|номер|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+(?:\d{6}|\d{3}[ \t\x{a0}]\d{3}(?!\d))|)"
+            R"(\d{2}[\s\-]?\d{2}[\s,;\-_/]*+(?:(?:№|номер|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+(?:\d{6}|\d{3}[ \t\x{a0}]\d{3}(?!\d))|)"
             // A foreign passport's two digits and seven, a hyphen between
             // or the seven grouped («72-5124873», «72 512 4873»).
             R"(\d{2}[\s_\-]*+(?:№|N)?[\s_]*+(?:\d{7}|\d{3}[ \t\x{a0}]\d{4})|)"
