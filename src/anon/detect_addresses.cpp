@@ -2262,6 +2262,49 @@ bool area_not_square(const QString& text, qsizetype start, const QString& val)
     return !QStringView(text).mid(d, 3).startsWith(u"год");
 }
 
+namespace {
+
+// A settlement named by its capitals after «п.» or «пос.» («п. ВНИИСС,»,
+// «пос. ЦЭС,»), after a comma, a colon or at its line's start, stands where
+// a name of a capital and small letters does: the
+// text with its letters after the first in small ones, offsets kept; none
+// where no such name stands.
+std::optional<QString> capitals_settlements_cased(const QString& text, const Folded& folded)
+{
+    constexpr qsizetype kLongestName = 8;
+    const auto blank = [&text](qsizetype i) { return util::one_of(text.at(i), u" \t\u00a0"); };
+    std::optional<QString> out;
+    for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
+        // It follows a region or a district in a list, a label, or opens its line.
+        qsizetype b = at;
+        while (b > 0 && at - b < 16 && blank(b - 1))
+            --b;
+        if (b > 0 && !util::one_of(text.at(b - 1), u",:\n"))
+            continue;
+        qsizetype i = at;
+        if (QStringView(folded.folded).mid(at, 4) == u"пос.")
+            i += 4;
+        else if (QStringView(folded.folded).mid(at, 2) == u"п.")
+            i += 2;
+        else
+            continue;
+        if (i < text.size() && blank(i))
+            ++i;
+        qsizetype e = i;
+        while (e < text.size() && e - i <= kLongestName && text.at(e).isUpper() && text.at(e).unicode() >= 0x400)
+            ++e;
+        if (e - i < 2 || e - i > kLongestName || e == text.size() || text.at(e) != u',')
+            continue;
+        if (!out)
+            out = text;
+        for (qsizetype k = i + 1; k < e; ++k)
+            (*out)[k] = text.at(k).toLower();
+    }
+    return out;
+}
+
+} // namespace
+
 void add_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     const auto add = [&](const std::vector<util::RegexMatch>& found) {
@@ -2288,7 +2331,15 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
         }
     };
     const std::size_t first_found = out.size();
-    add(matches_in(text, address_re().on(ascii), address_windows(folded, ascii)));
+    if (const std::optional<QString> cased = capitals_settlements_cased(text, folded)) {
+        // Read in the copy, the values taken back from the text.
+        const std::size_t before = out.size();
+        add(matches_in(*cased, address_re().on(ascii), address_windows(folded, ascii)));
+        for (std::size_t k = before; k < out.size(); ++k)
+            out[k].value = text.mid(out[k].start, out[k].end - out[k].start);
+    } else {
+        add(matches_in(text, address_re().on(ascii), address_windows(folded, ascii)));
+    }
     if (may_hold_caps_address(text))
         add(address_caps_re().on(ascii).find_all(text));
     // A home without its street in capitals, its house word in any case
