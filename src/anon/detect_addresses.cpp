@@ -281,7 +281,7 @@ const Compiled& address_re()
             R"(населённый\h{1,16}+пункт|населенный\h{1,16}+пункт|)"
             // A railway station's settlement: «пос. ж/д ст. Высокая Гора», «ж.д. ст. Лужки».
             R"((?:(?:пос|п)\.\h?)?ж(?:/|\.\h?|\.?-)д\.?\h?(?:ст\.|станци[яи])|)"
-            // A tract of garden plots by its name: «массив Дунай, СНТ «…»».
+            // A tract of garden plots by its name: «массив Лебяжье, СНТ «…»».
             R"(массиве?)");
         // A village's kinds are defined once and called by name.
         const QString village_kind = part("village_kind");
@@ -2264,16 +2264,35 @@ bool area_not_square(const QString& text, qsizetype start, const QString& val)
 
 namespace {
 
-// A settlement named by its capitals after «п.» or «пос.» («п. ВНИИСС,»,
-// «пос. ЦЭС,»), after a comma, a colon or at its line's start, stands where
-// a name of a capital and small letters does: the
-// text with its letters after the first in small ones, offsets kept; none
-// where no such name stands.
-std::optional<QString> capitals_settlements_cased(const QString& text, const Folded& folded)
+// The text as the address pattern reads it, offsets kept, where it holds
+// what the pattern has no room for; none where it holds nothing of it:
+// - a settlement named by its capitals after «п.» or «пос.» («п. НИИСХ,»,
+//   «пос. РТС,»), after a comma, a colon or at its line's start, with its
+//   letters after the first in small ones, as a name of a word is written;
+// - a street's ordinal that ends its line before the «линия» of its name
+//   («ул. 7-я⏎   линия, уч. 40»), the line break a blank.
+std::optional<QString> address_reading(const QString& text, const Folded& folded)
 {
     constexpr qsizetype kLongestName = 8;
     const auto blank = [&text](qsizetype i) { return util::one_of(text.at(i), u" \t\u00a0"); };
     std::optional<QString> out;
+    for (const qsizetype at : folded.places_of(u"линия")) {
+        qsizetype b = at;
+        while (b > 0 && at - b < 40 && blank(b - 1))
+            --b;
+        if (b == 0 || text.at(b - 1) != u'\n')
+            continue;
+        const qsizetype lf = b - 1;
+        qsizetype e = lf > 0 && text.at(lf - 1) == u'\r' ? lf - 1 : lf;
+        while (e > 0 && lf - e < 16 && blank(e - 1))
+            --e;
+        if (e < 3 || text.at(e - 1) != u'я' || text.at(e - 2) != u'-' || !text.at(e - 3).isDigit())
+            continue;
+        if (!out)
+            out = text;
+        for (qsizetype k = e; k <= lf; ++k)
+            (*out)[k] = u' ';
+    }
     for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
         // It follows a region or a district in a list, a label, or opens its line.
         qsizetype b = at;
@@ -2331,10 +2350,10 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
         }
     };
     const std::size_t first_found = out.size();
-    if (const std::optional<QString> cased = capitals_settlements_cased(text, folded)) {
+    if (const std::optional<QString> read = address_reading(text, folded)) {
         // Read in the copy, the values taken back from the text.
         const std::size_t before = out.size();
-        add(matches_in(*cased, address_re().on(ascii), address_windows(folded, ascii)));
+        add(matches_in(*read, address_re().on(ascii), address_windows(folded, ascii)));
         for (std::size_t k = before; k < out.size(); ++k)
             out[k].value = text.mid(out[k].start, out[k].end - out[k].start);
     } else {

@@ -737,7 +737,7 @@ private:
     static void places(const QString& chunk, const std::vector<Token>& toks, std::vector<Found>& found)
     {
         // A settlement type word and a capitalised name: «г. Москва», «селе Ивановка»;
-        // a municipal unit's («г.о. Чехов», «городского округа Пушкино»).
+        // a municipal unit's («г.о. Королёв», «городского округа Жуковский»).
         static const util::Regex settlement(
             QStringLiteral("(?<![\\w])(?:[гм]\\.[ \\x{a0}]?о\\.|городско(?:й|го|м|му)[ \\t\\x{a0}]+округ(?:а|е|у|ом)?|"
                            "муниципально(?:е|го|м|му)[ \\t\\x{a0}]+образовани(?:е|я|и|ю|ем)|"

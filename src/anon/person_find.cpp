@@ -654,7 +654,7 @@ qsizetype with_particle(const QString& text, qsizetype b)
         while (w < text.size() && w - n < 4 && text.at(w).isLower())
             ++w;
         const bool abbreviation = w > n && w < text.size() && text.at(w) == u'.';
-        // A bracket after it opens the mention's role: «Мамедовым Р.А.о. (займодавец)».
+        // A bracket after it opens the mention's role: «Гасановым Т.Р.о. (заимодавец)».
         if (util::one_of(c, u",;:()\r\n—–-") || (n > e + 2 && c.isLower() && !abbreviation))
             return e + 2;
         return b;
@@ -751,8 +751,8 @@ bool initial_at(const QString& text, qsizetype at)
         && (at == 0 || !text.at(at - 1).isLetter());
 }
 
-// The initials of a double given name are joined by a hyphen («Волк
-// А.-М.С.», «А.-М. С. Волк»): a mention ending at the first of them takes
+// The initials of a double given name are joined by a hyphen («Лисс
+// Э.-Л.Р.», «Э.-Л. Р. Лисс»): a mention ending at the first of them takes
 // the second and the patronymic's after it; one opening at the second takes
 // the first.
 qsizetype with_hyphened_initials(const QString& text, qsizetype b)
@@ -775,7 +775,7 @@ qsizetype hyphened_initial_before(const QString& text, qsizetype a)
 }
 
 // Two initials with a Turkic patronymic's particle before a surname, the
-// particle cut or whole: «Р.А.о. Мамедов», «Т. Н. кызы Алиевой»; the start
+// particle cut or whole: «Т.Р.о. Гасанов», «Л. Ф. кызы Исмаиловой»; the start
 // of the first initial, else `a`.
 qsizetype initials_with_particle_before(const QString& text, qsizetype a)
 {
