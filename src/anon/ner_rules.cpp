@@ -246,16 +246,12 @@ bool alone_in_cell(const QString& text, qsizetype from, qsizetype to)
 // given name in an oblique case («Поле» of «Поля»).
 bool column_heading_word(const QString& word)
 {
-    static const QSet<QString> words = [] {
-        QSet<QString> w;
-        for (const QString& x : QString::fromUtf16(u"поле поля графа графы значение значения показатель показатели "
-                                                   u"параметр параметры реквизит реквизиты признак атрибут "
-                                                   u"наименование сведения данные описание содержание строка "
-                                                   u"столбец позиция элемент характеристика информация")
-                                    .split(u' '))
-            w.insert(x);
-        return w;
-    }();
+    static const QStringList list = QString::fromUtf16(u"поле поля графа графы значение значения показатель "
+                                                       u"показатели параметр параметры реквизит реквизиты признак "
+                                                       u"атрибут наименование сведения данные описание содержание "
+                                                       u"строка столбец позиция элемент характеристика информация")
+                                        .split(u' ');
+    static const QSet<QString> words(list.begin(), list.end());
     return word.size() <= 16 && words.contains(util::lower(word));
 }
 
