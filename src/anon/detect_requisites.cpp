@@ -60,6 +60,11 @@ bool luhn_check(const QString& value, const QString&)
     return luhn_valid(value);
 }
 
+bool luhn_fails(const QString& value, const QString&)
+{
+    return !luhn_valid(value);
+}
+
 bool ogrn_check(const QString& value, const QString&)
 {
     return ogrn_valid(value);
@@ -2075,10 +2080,10 @@ void add_requisite_detectors(DetectorTable& t)
     // 45: a card number in full after a card's word (masked_card_windows),
     // whatever its check digit: a receipt written by hand carries its slips
     // («на карту № 2202 2031 7745 9018»). A run of more groups after it is an
-    // account's, no card's.
+    // account's, no card's. One that passes its check detector 5 finds.
     t.add(45, CARD,
         ND() + QStringLiteral(R"((?:\d{4}[ \x{a0}\-]?){3}\d{4}(?:\d{1,3})?(?![ \x{a0}\-]?\d{4})(?![\wА-Яа-яЁё]))"),
-        false, nullptr, full_card_windows);
+        false, luhn_fails, full_card_windows);
     t.last().may_match = any_word({ u"карт", u"card", u"visa", u"mastercard", u"maestro", u"mir", u"мир" });
     // 17: a KPP after its label, or in its table's column (kpp_windows).
     t.add(17, KPP, ND() + QStringLiteral(R"(\d{4}[0-9A-Z]{2}\d{3}(?![\dA-Za-z]))"), false, nullptr, kpp_windows);
