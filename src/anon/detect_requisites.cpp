@@ -1182,11 +1182,37 @@ Windows masked_card_windows(const Folded& f, bool)
     return out;
 }
 
-// Detector 45 begins where detector 16 may, but at no fiscal drive's
-// number, whose label a line break may part from a card's word above it.
+// Detector 45 begins where detector 16 may; in the cells under a card's
+// heading («| Номер карты |»); and on the line under a card's label that
+// ends its own with a colon («Номер карты получателя:⏎…»). Never at a
+// fiscal drive's number, whose label a line break may part from a card's
+// word above it.
 Windows full_card_windows(const Folded& f, bool ascii_digits)
 {
+    constexpr qsizetype kGap = 40;
+    static const WordSet heading(words_of(u"карт card"));
+    const QString& t = f.text;
     Windows out = masked_card_windows(f, ascii_digits);
+    for (const auto& cell : table_cells_under(f, heading))
+        out.push_back(cell);
+    for (const qsizetype at : window_starts(f, kCards)) {
+        qsizetype i = at;
+        while (i < t.size() && i - at < kGap && t.at(i) != u':' && t.at(i) != u'\n')
+            ++i;
+        if (i == t.size() || t.at(i) != u':')
+            continue;
+        ++i;
+        while (i < t.size() && util::one_of(t.at(i), u" \t\r\u00a0"))
+            ++i;
+        if (i == t.size() || t.at(i) != u'\n')
+            continue;
+        ++i;
+        while (i < t.size() && util::one_of(t.at(i), u" \t\u00a0"))
+            ++i;
+        if (i < t.size() && t.at(i).isDigit())
+            out.emplace_back(i, i);
+    }
+    std::sort(out.begin(), out.end());
     std::erase_if(out, [&f](const auto& w) { return fiscal_label_before(f, w.first); });
     return out;
 }
