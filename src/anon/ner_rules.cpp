@@ -665,6 +665,20 @@ private:
         return chains.contains(util::lower(name.toString()).simplified());
     }
 
+    // A shopping or business centre named at `at` («торгового центра «…»»,
+    // «бизнес-центр «…»») is a place the way a street is, no party's firm.
+    static bool mall_at(const QString& chunk, qsizetype at)
+    {
+        static const util::Regex centre(QStringLiteral("центр"), util::Regex::CaseInsensitive);
+        static const util::Regex kind(
+            QStringLiteral("(?:торгов|развлекательн|офисн|делов)[а-яё]{0,4}[ \\t\\x{a0}]{1,3}$|бизнес-$"),
+            util::Regex::CaseInsensitive);
+        if (!centre.match_at(chunk, at))
+            return false;
+        const qsizetype from = std::max<qsizetype>(0, at - 24);
+        return kind.contains(chunk.mid(from, at - from));
+    }
+
     // Where a capitalised place's adjective in «-ский» or «-цкий», in any of
     // its cases, that ends right before `at`, past blanks, begins
     // («Щёкинский », «Уральской »), or -1. A noun in another case ending
@@ -711,7 +725,8 @@ private:
                 continue;
             }
             if (m.matched(q)) {
-                if (public_chain(QStringView(chunk).mid(m.start(q) + 1, m.end(q) - m.start(q) - 2)))
+                if (public_chain(QStringView(chunk).mid(m.start(q) + 1, m.end(q) - m.start(q) - 2))
+                    || mall_at(chunk, m.start()))
                     continue;
                 // A plant named by its place's adjective is named by it too:
                 // «Щёкинский завод «Кислородмаш»», «Уральской фабрики «…»».

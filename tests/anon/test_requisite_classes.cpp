@@ -1252,7 +1252,8 @@ TEST(RequisiteClasses, AnimalsBrandsAndMicrochips)
 
 // A kennel, a veterinary clinic, a pet shop and a farm with their quoted
 // names are organisations, the name on the next line too; a federal chain's
-// shop names a place and stays, as does the kind's word without a name.
+// shop and a shopping centre name a place and stay, as does the kind's word
+// without a name.
 TEST(RequisiteClasses, KennelsClinicsFarmsAndChainShops)
 {
     expect_rows({
@@ -1266,6 +1267,10 @@ TEST(RequisiteClasses, KennelsClinicsFarmsAndChainShops)
         // Neighbours.
         { "видел собаку у магазина «Магнит» на углу, потом у «Перекрёстка»", {}, { "«Магнит»", "на углу" } },
         { "встреча у магазина «Пятерочка» в 10 часов", {}, { "«Пятерочка»" } },
+        // A shopping or business centre names a place; a training centre is a firm.
+        { "вышла из торгового центра «Полярис», у торгово-развлекательного центра «Акварель», в бизнес-центре "
+          "«Вершина»; учебный центр «Горизонт» выдал справку",
+            { "«Горизонт»" }, { "«Полярис»", "«Акварель»", "«Вершина»" } },
         { "питомник закрыт, ветклиника работает до 20:00", {}, { "питомник закрыт", "ветклиника работает" } },
     });
 }
