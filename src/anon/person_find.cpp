@@ -814,8 +814,10 @@ qsizetype initials_with_particle_before(const QString& text, qsizetype a)
     return i;
 }
 
-// A mention with a surname's prefix before it, a two-letter initial before
-// its first initial and a patronymic's particle after it.
+// A mention with a surname's prefix before it, a two-letter initial or the
+// other half of a hyphened one before its first initial, two initials with
+// a particle before its surname, and the rest of hyphened initials and a
+// patronymic's particle after it.
 OffsetPair widened(const QString& text, OffsetPair p)
 {
     qsizetype a = with_prefix(text, p.first);
