@@ -3677,9 +3677,9 @@ void add_document_detectors(DetectorTable& t)
     };
     // 12
     {
-        // Also in dashes («45-04-187452»), a slash between («45 04 /
-        // 187452»), in a form's blanks («серия
-        // __75__ № __4218735__») and with a colon or «н.» before the number
+        // Also in dashes («45-04-187452»), with a slash between («45 04 /
+        // 187452»), in a form's blanks («серия __75__ № __4218735__») and
+        // with a colon or «н.» before the number
         // («серия: 4510 номер: 123456», «серия 4510 н. 123456»). «Серии»
         // leads the number alone where an owner's name stands between it
         // and «паспорт» («на паспорт гражданина Гусейнова Э.Т. серии 65 21
