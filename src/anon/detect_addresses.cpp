@@ -280,7 +280,9 @@ const Compiled& address_re()
             R"(пос[её]л(?:ок|ке)(?&kind_gap)городского(?&kind_gap)типа|махалл[яеи]|)"
             R"(населённый\h{1,16}+пункт|населенный\h{1,16}+пункт|)"
             // A railway station's settlement: «пос. ж/д ст. Высокая Гора», «ж.д. ст. Лужки».
-            R"((?:(?:пос|п)\.\h?)?ж(?:/|\.\h?)д\.?\h?(?:ст\.|станци[яи]))");
+            R"((?:(?:пос|п)\.\h?)?ж(?:/|\.\h?|\.?-)д\.?\h?(?:ст\.|станци[яи])|)"
+            // A tract of garden plots by its name: «массив Лебяжье, СНТ «…»».
+            R"(массиве?)");
         // A village's kinds are defined once and called by name.
         const QString village_kind = part("village_kind");
         const QString village_kind_def = unit(village_abbreviations, village_words);
@@ -2260,6 +2262,68 @@ bool area_not_square(const QString& text, qsizetype start, const QString& val)
     return !QStringView(text).mid(d, 3).startsWith(u"год");
 }
 
+namespace {
+
+// The text as the address pattern reads it, offsets kept, where it holds
+// what the pattern has no room for; none where it holds nothing of it:
+// - a settlement named by its capitals after «п.» or «пос.» («п. НИИСХ,»,
+//   «пос. РТС,»), after a comma, a colon or at its line's start, with its
+//   letters after the first in small ones, as a name of a word is written;
+// - a street's ordinal that ends its line before the «линия» of its name
+//   («ул. 7-я⏎   линия, уч. 40»), the line break a blank.
+std::optional<QString> address_reading(const QString& text, const Folded& folded)
+{
+    constexpr qsizetype kLongestName = 8;
+    const auto blank = [&text](qsizetype i) { return util::one_of(text.at(i), u" \t\u00a0"); };
+    std::optional<QString> out;
+    for (const qsizetype at : folded.places_of(u"линия")) {
+        qsizetype b = at;
+        while (b > 0 && at - b < 40 && blank(b - 1))
+            --b;
+        if (b == 0 || text.at(b - 1) != u'\n')
+            continue;
+        const qsizetype lf = b - 1;
+        qsizetype e = lf > 0 && text.at(lf - 1) == u'\r' ? lf - 1 : lf;
+        while (e > 0 && lf - e < 16 && blank(e - 1))
+            --e;
+        if (e < 3 || text.at(e - 1) != u'я' || text.at(e - 2) != u'-' || !text.at(e - 3).isDigit())
+            continue;
+        if (!out)
+            out = text;
+        for (qsizetype k = e; k <= lf; ++k)
+            (*out)[k] = u' ';
+    }
+    for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
+        // It follows a region or a district in a list, a label, or opens its line.
+        qsizetype b = at;
+        while (b > 0 && at - b < 16 && blank(b - 1))
+            --b;
+        if (b > 0 && !util::one_of(text.at(b - 1), u",:\n"))
+            continue;
+        qsizetype i = at;
+        if (QStringView(folded.folded).mid(at, 4) == u"пос.")
+            i += 4;
+        else if (QStringView(folded.folded).mid(at, 2) == u"п.")
+            i += 2;
+        else
+            continue;
+        if (i < text.size() && blank(i))
+            ++i;
+        qsizetype e = i;
+        while (e < text.size() && e - i <= kLongestName && text.at(e).isUpper() && text.at(e).unicode() >= 0x400)
+            ++e;
+        if (e - i < 2 || e - i > kLongestName || e == text.size() || text.at(e) != u',')
+            continue;
+        if (!out)
+            out = text;
+        for (qsizetype k = i + 1; k < e; ++k)
+            (*out)[k] = text.at(k).toLower();
+    }
+    return out;
+}
+
+} // namespace
+
 void add_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     const auto add = [&](const std::vector<util::RegexMatch>& found) {
@@ -2286,7 +2350,15 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
         }
     };
     const std::size_t first_found = out.size();
-    add(matches_in(text, address_re().on(ascii), address_windows(folded, ascii)));
+    if (const std::optional<QString> read = address_reading(text, folded)) {
+        // Read in the copy, the values taken back from the text.
+        const std::size_t before = out.size();
+        add(matches_in(*read, address_re().on(ascii), address_windows(folded, ascii)));
+        for (std::size_t k = before; k < out.size(); ++k)
+            out[k].value = text.mid(out[k].start, out[k].end - out[k].start);
+    } else {
+        add(matches_in(text, address_re().on(ascii), address_windows(folded, ascii)));
+    }
     if (may_hold_caps_address(text))
         add(address_caps_re().on(ascii).find_all(text));
     // A home without its street in capitals, its house word in any case

@@ -65,6 +65,13 @@ const Regex& org_re()
             + QStringLiteral("(?:(?:благотворительн|некоммерческ)") + m_adj + ws
             + QStringLiteral(")?фонд(?:а|у|ом|е)?|союз(?:а|у|ом|е)?|обществ") + noun
             + QStringLiteral(R"()(?=[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?(?:[«"“„']|<<)(?-i:[A-ZА-ЯЁ0-9]))))");
+        // A kind of business written out after a firm's form, before its
+        // name: «Общество с ограниченной ответственностью профессиональная
+        // коллекторская организация «…»», «… специализированный застройщик
+        // «…»», in any letter case.
+        const QString kind_of_business = QStringLiteral("(?:(?:") + ws
+            + QStringLiteral("(?i:[а-яё]{1,20}(?:ая|ой|ую|ый|ий|ое|ого|ому|ым|им|ом|ем))){1,3}") + ws
+            + QStringLiteral("(?i:организаци(?:я|и|ю|ей|ею)|компани(?:я|и|ю|ей|ею)|застройщик(?:а|у|ом|е)?))?");
         const QString short_form
             = QStringLiteral("(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|НКО|АНО|ГУП|МУП|ФГУП|ТСЖ|ТСН|СНТ|ЖСК|ГСК|КПК|МФО|МКК|МФК|КФХ|ТОО|ЧДОУ|ЧПОУ|ЧОУ|ЧУЗ|ЧУ|НОЧУ|НЧОУ|НОУ|АУЦ|УЦ|"
                              // The older firms' forms, with their quoted name only. «МП»
@@ -117,8 +124,8 @@ const Regex& org_re()
         // only: the matcher's own start-up search cannot tell Cyrillic
         // letters apart.
         return compile_pattern(
-            QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[ОПЗНАТГМФСЖКЧУИБ]|об|от|ак|ав|пу|не|за|то|са|ас|с[ \t\x{a0}]|унит|госу|муни|феде|сель|рыбо|прои|науч|инди|мал[оы]|част|огор|колл|адво|благ|фонд|союз|кред|потр|жили|гара|микр|наим|полн|сокр|фирм)(?:(?:)")
-            + long_form + u'|' + short_form + u')' + h + QStringLiteral(R"(*+(?:\r?\n)") + h + QStringLiteral("*+)?(?:")
+            QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[ОПЗНАТГМФСЖКЧУИБ]|об|от|ак|ав|пу|не|за|то|са|ас|с[ \t\x{a0}]|унит|госу|муни|феде|сель|рыбо|прои|науч|инди|мал[оы]|част|огор|колл|адво|благ|фонд|союз|кред|потр|жили|гара|микр|наим|полн|сокр|фирм)(?:(?:(?:)")
+            + long_form + u')' + kind_of_business + u'|' + short_form + u')' + h + QStringLiteral(R"(*+(?:\r?\n)") + h + QStringLiteral("*+)?(?:")
             + guillemets + u'|' + straight + u'|' + typed + QStringLiteral(")|") + sender + u')' + chars);
     }();
     return re;

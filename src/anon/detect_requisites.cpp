@@ -60,6 +60,11 @@ bool luhn_check(const QString& value, const QString&)
     return luhn_valid(value);
 }
 
+bool luhn_fails(const QString& value, const QString&)
+{
+    return !luhn_valid(value);
+}
+
 bool ogrn_check(const QString& value, const QString&)
 {
     return ogrn_valid(value);
@@ -1220,6 +1225,41 @@ Windows masked_card_windows(const Folded& f, bool)
     return out;
 }
 
+// Detector 48 begins where detector 16 may; in the cells under a card's
+// heading («| Номер карты |»); and on the line under a card's label that
+// ends its own with a colon («Номер карты получателя:⏎…»). Never at a
+// fiscal drive's number, whose label a line break may part from a card's
+// word above it.
+Windows full_card_windows(const Folded& f, bool ascii_digits)
+{
+    constexpr qsizetype kGap = 40;
+    static const WordSet heading(words_of(u"карт card"));
+    const QString& t = f.text;
+    Windows out = masked_card_windows(f, ascii_digits);
+    for (const auto& cell : table_cells_under(f, heading))
+        out.push_back(cell);
+    for (const qsizetype at : window_starts(f, kCards)) {
+        qsizetype i = at;
+        while (i < t.size() && i - at < kGap && t.at(i) != u':' && t.at(i) != u'\n')
+            ++i;
+        if (i == t.size() || t.at(i) != u':')
+            continue;
+        ++i;
+        while (i < t.size() && util::one_of(t.at(i), u" \t\r\u00a0"))
+            ++i;
+        if (i == t.size() || t.at(i) != u'\n')
+            continue;
+        ++i;
+        while (i < t.size() && util::one_of(t.at(i), u" \t\u00a0"))
+            ++i;
+        if (i < t.size() && t.at(i).isDigit())
+            out.emplace_back(i, i);
+    }
+    std::sort(out.begin(), out.end());
+    std::erase_if(out, [&f](const auto& w) { return fiscal_label_before(f, w.first); });
+    return out;
+}
+
 // A masked card number shows a mask's sign (dots only before its last
 // digits) and its last four digits.
 bool masked_card_check(const QString& value, const QString&)
@@ -2143,6 +2183,14 @@ void add_requisite_detectors(DetectorTable& t)
                        R"(\d{0,8}[*•…XxХх]{1,12} ?\d{4}|\.{2,3}\d{4}))")
             + QStringLiteral(R"((?![\d*•])(?![\wА-Яа-яЁё]))"),
         false, masked_card_check, masked_card_windows);
+    t.last().may_match = any_word({ u"карт", u"card", u"visa", u"mastercard", u"maestro", u"mir", u"мир" });
+    // 48: a card number in full after a card's word (masked_card_windows),
+    // whatever its check digit: a receipt written by hand carries its slips
+    // («на карту № 2202 2031 7745 9018»). A run of more groups after it is an
+    // account's, no card's. One that passes its check detector 5 finds.
+    t.add(48, CARD,
+        ND() + QStringLiteral(R"((?:\d{4}[ \x{a0}\-]?){3}\d{4}(?:\d{1,3})?(?![ \x{a0}\-]?\d{4})(?![\wА-Яа-яЁё]))"),
+        false, luhn_fails, full_card_windows);
     t.last().may_match = any_word({ u"карт", u"card", u"visa", u"mastercard", u"maestro", u"mir", u"мир" });
     // 17: a KPP after its label, or in its table's column (kpp_windows).
     t.add(17, KPP, ND() + QStringLiteral(R"(\d{4}[0-9A-Z]{2}\d{3}(?![\dA-Za-z]))"), false, nullptr, kpp_windows);

@@ -223,6 +223,38 @@ bool only_hspace(const QString& text, qsizetype from, qsizetype to)
     return true;
 }
 
+// A word alone in a table's cell: a bar, a tab, two blanks or the line's
+// edge on either side of it.
+bool alone_in_cell(const QString& text, qsizetype from, qsizetype to)
+{
+    const auto edge = [&text](qsizetype i, int step) {
+        int blanks = 0;
+        for (; i >= 0 && i < text.size() && blanks < 80; i += step, ++blanks) {
+            const QChar c = text.at(i);
+            if (c == u'|' || c == u'\t' || c == u'\n' || c == u'\r')
+                return true;
+            if (c != u' ' && c != u'\u00a0')
+                return blanks >= 2;
+        }
+        return i < 0 || i >= text.size() || blanks >= 2;
+    };
+    return edge(from - 1, -1) && edge(to, 1);
+}
+
+// The words that head a table's columns of fields and their values («| Поле
+// | Значение |»): alone in a cell, a column's name, though one may read as a
+// given name in an oblique case («Поле» of «Поля»).
+bool column_heading_word(const QString& word)
+{
+    static const QStringList list = QString::fromUtf16(u"поле поля графа графы значение значения показатель "
+                                                       u"показатели параметр параметры реквизит реквизиты признак "
+                                                       u"атрибут наименование сведения данные описание содержание "
+                                                       u"строка столбец позиция элемент характеристика информация")
+                                        .split(u' ');
+    static const QSet<QString> words(list.begin(), list.end());
+    return word.size() <= 16 && words.contains(util::lower(word));
+}
+
 const QStringList& street_words()
 {
     static const QStringList w = {"ул", "улица", "улицы", "улице", "улицу", "улицей", "просп", "проспект", "проспекта",
@@ -633,6 +665,20 @@ private:
         return chains.contains(util::lower(name.toString()).simplified());
     }
 
+    // A shopping or business centre named at `at` («торгового центра «…»»,
+    // «бизнес-центр «…»») is a place the way a street is, no party's firm.
+    static bool mall_at(const QString& chunk, qsizetype at)
+    {
+        static const util::Regex centre(QStringLiteral("центр"), util::Regex::CaseInsensitive);
+        static const util::Regex kind(
+            QStringLiteral("(?:торгов|развлекательн|офисн|делов)[а-яё]{0,4}[ \\t\\x{a0}]{1,3}$|бизнес-$"),
+            util::Regex::CaseInsensitive);
+        if (!centre.match_at(chunk, at))
+            return false;
+        const qsizetype from = std::max<qsizetype>(0, at - 24);
+        return kind.contains(chunk.mid(from, at - from));
+    }
+
     // Where a capitalised place's adjective in «-ский» or «-цкий», in any of
     // its cases, that ends right before `at`, past blanks, begins
     // («Щёкинский », «Уральской »), or -1. A noun in another case ending
@@ -679,7 +725,8 @@ private:
                 continue;
             }
             if (m.matched(q)) {
-                if (public_chain(QStringView(chunk).mid(m.start(q) + 1, m.end(q) - m.start(q) - 2)))
+                if (public_chain(QStringView(chunk).mid(m.start(q) + 1, m.end(q) - m.start(q) - 2))
+                    || mall_at(chunk, m.start()))
                     continue;
                 // A plant named by its place's adjective is named by it too:
                 // «Щёкинский завод «Кислородмаш»», «Уральской фабрики «…»».
@@ -700,9 +747,11 @@ private:
 
     static void places(const QString& chunk, const std::vector<Token>& toks, std::vector<Found>& found)
     {
-        // A settlement type word and a capitalised name: «г. Москва», «селе Ивановка».
+        // A settlement type word and a capitalised name: «г. Москва», «селе Ивановка»;
+        // a city's district («г.о. Королёв», «городского округа Жуковский»).
         static const util::Regex settlement(
-            QStringLiteral("(?<![\\w])(?:г\\.|гор\\.|город(?:а|е|у|ом)?|пос\\.|пос[её]л(?:ок|ка|ке|ку|ком)|п\\.|с\\.|"
+            QStringLiteral("(?<![\\w])(?:г\\.(?:[ \\x{a0}]?о\\.)?|городско(?:й|го|м|му)[ \\t\\x{a0}]+округ(?:а|е|у|ом)?|"
+                           "гор\\.|город(?:а|е|у|ом)?|пос\\.|пос[её]л(?:ок|ка|ке|ку|ком)|п\\.|с\\.|"
                            "сел(?:о|а|е|у|ом)|дер\\.|д\\.|деревн(?:я|и|е|ю|ей)|пгт\\.?|ст-ц[аеы]|станиц(?:а|ы|е|у|ей)|"
                            "х\\.|хутор(?:а|е|у|ом)?)[ \\t\\x{a0}]*"
                            "(?P<n>[А-ЯЁ][а-яё]+(?:-[А-ЯЁа-яё][а-яё]*)*)(?:[ \\t\\x{a0}]+(?P<m>[А-ЯЁ][а-яё]+))?"));
@@ -852,6 +901,8 @@ private:
                 && (next.text == u"|" || (next.kind == Kind::Word && !next.cap)))
                 return false;
         }
+        if (column_heading_word(t.text) && alone_in_cell(chunk, t.start, t.end))
+            return false;
         if (t.sent_start)
             return kinds[0] == Nameish::Strong && (w.surn + w.patr >= 0.4f || w.person >= 0.6f);
         if (after(toks, seg[0], locative_words()) && w.geox > w.person)

@@ -654,7 +654,8 @@ qsizetype with_particle(const QString& text, qsizetype b)
         while (w < text.size() && w - n < 4 && text.at(w).isLower())
             ++w;
         const bool abbreviation = w > n && w < text.size() && text.at(w) == u'.';
-        if (util::one_of(c, u",;:)\r\n—–-") || (n > e + 2 && c.isLower() && !abbreviation))
+        // A bracket after it opens the mention's role: «Гасановым Т.Р.о. (заимодавец)».
+        if (util::one_of(c, u",;:()\r\n—–-") || (n > e + 2 && c.isLower() && !abbreviation))
             return e + 2;
         return b;
     }
@@ -743,14 +744,88 @@ qsizetype two_letter_initial_before(const QString& text, qsizetype at)
     return k >= 0 && text.at(k).isDigit() ? at : p - 3;
 }
 
-// A mention with a surname's prefix before it, a two-letter initial before
-// its first initial and a patronymic's particle after it.
+// An initial («А.») at `at`: a capital and its dot, no letter before.
+bool initial_at(const QString& text, qsizetype at)
+{
+    return at >= 0 && at + 1 < text.size() && text.at(at).isUpper() && text.at(at + 1) == u'.'
+        && (at == 0 || !text.at(at - 1).isLetter());
+}
+
+// The initials of a double given name are joined by a hyphen («Лисс
+// Э.-Л.Р.», «Э.-Л. Р. Лисс»): a mention ending at the first of them takes
+// the second and the patronymic's after it; one opening at the second takes
+// the first.
+qsizetype with_hyphened_initials(const QString& text, qsizetype b)
+{
+    if (!initial_at(text, b - 2) || b >= text.size() || text.at(b) != u'-' || !initial_at(text, b + 1))
+        return b;
+    qsizetype e = b + 3;
+    for (int more = 0; more < 2; ++more) {
+        const qsizetype at = e < text.size() && text.at(e) == u' ' ? e + 1 : e;
+        if (!initial_at(text, at))
+            break;
+        e = at + 2;
+    }
+    return e;
+}
+
+qsizetype hyphened_initial_before(const QString& text, qsizetype a)
+{
+    return initial_at(text, a) && a >= 3 && text.at(a - 1) == u'-' && initial_at(text, a - 3) ? a - 3 : a;
+}
+
+// Two initials with a Turkic patronymic's particle before a surname, the
+// particle cut or whole: «Т.Р.о. Гасанов», «Л. Ф. кызы Исмаиловой»; the start
+// of the first initial, else `a`.
+qsizetype initials_with_particle_before(const QString& text, qsizetype a)
+{
+    const auto blank = [&text](qsizetype i) { return i >= 0 && (text.at(i) == u' ' || text.at(i) == u'\u00a0'); };
+    qsizetype p = a;
+    if (!blank(p - 1))
+        return a;
+    while (p > a - 3 && blank(p - 1))
+        --p;
+    // The particle, cut («о.», «к.») or whole, ends at `p`.
+    qsizetype q = -1;
+    if (p >= 2 && text.at(p - 1) == u'.' && util::one_of(text.at(p - 2), u"ок")) {
+        q = p - 2;
+    } else {
+        for (const std::u16string_view particle : kTurkicParticles) {
+            const qsizetype n = static_cast<qsizetype>(particle.size());
+            if (p - n >= 0 && QStringView(text).mid(p - n, n) == QStringView(particle.data(), n)) {
+                q = p - n;
+                break;
+            }
+        }
+        if (q < 0 || !blank(q - 1))
+            return a;
+    }
+    if (q > 0 && text.at(q - 1).isLetter())
+        return a;
+    // Two initials before it, blanks or none between.
+    qsizetype i = q;
+    for (int k = 0; k < 2; ++k) {
+        if (blank(i - 1))
+            --i;
+        if (!initial_at(text, i - 2))
+            return a;
+        i -= 2;
+    }
+    return i;
+}
+
+// A mention with a surname's prefix before it, a two-letter initial or the
+// other half of a hyphened one before its first initial, two initials with
+// a particle before its surname, and the rest of hyphened initials and a
+// patronymic's particle after it.
 OffsetPair widened(const QString& text, OffsetPair p)
 {
     qsizetype a = with_prefix(text, p.first);
     if (a + 1 < text.size() && text.at(a).isUpper() && text.at(a + 1) == u'.')
-        a = two_letter_initial_before(text, a);
-    return { a, with_particle(text, p.second) };
+        a = two_letter_initial_before(text, hyphened_initial_before(text, a));
+    else if (a == p.first)
+        a = initials_with_particle_before(text, a);
+    return { a, with_particle(text, with_hyphened_initials(text, p.second)) };
 }
 
 bool latin_word(const Tok& t)
