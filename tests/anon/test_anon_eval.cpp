@@ -1253,3 +1253,60 @@ TEST(AnonQuality, UnseenDocumentsZQ)
 {
     unseen_documents("anon_docs_unseen_zq.jsonl", { 0.99, 0.99, 0.98, 0.99, 27 });
 }
+
+// Two more sets for the mending, written the same way: a defence motion to
+// end a case on reconciliation, a complaint against a speed camera's fine, a
+// handwriting expert's conclusion, a probation inspection's submission, a
+// personal guarantee as a measure of restraint, a car's detention, the
+// return of material evidence and an advocate's interview of a witness (ZR);
+// an LLC's participants' meeting on dividends, a pledge of a share, a surety
+// for a loan, a handwritten receipt with a court order's application, a
+// collector's succession after an assignment, a court-approved settlement
+// over an accident, a claim to release property from arrest and a housing
+// cooperative's certificate of a paid share (ZS).
+TEST(AnonQuality, UnseenDocumentsZR)
+{
+    unseen_documents("anon_docs_unseen_zr.jsonl", { 0.98, 0.99, 0.93, 0.96, 5 });
+}
+
+TEST(AnonQuality, UnseenDocumentsZS)
+{
+    unseen_documents("anon_docs_unseen_zs.jsonl", { 0.94, 0.95, 0.97, 0.90, 15 });
+}
+
+// Whole documents of family, social, labour and housing kinds, written by an
+// evaluator who saw none of the mends and never tuned on: a guardian's
+// appointment, a labour dispute commission's decision, a termination by
+// agreement, a young family's housing application, an early pension's
+// complaint, a kindergarten's waiting list, a utility debt's reconciliation
+// and a father's child-care leave. Its first measurement: 96.3 % of the 328
+// values fully masked, persons 0.942, addresses 0.969, document numbers
+// 0.965, 7 masks on no value.
+TEST(AnonQuality, UnseenDocumentsZT)
+{
+    unseen_documents("anon_docs_unseen_zt.jsonl", { 0.96, 0.94, 0.96, 0.96, 8 });
+}
+
+// One more set for the mending, of papers with many persons in lists and
+// tables and text layers wrapping values across lines: a jurors' candidates'
+// list, a school excursion's bus notice, a business trip's order, a hostel's
+// register of residents, a sailing club's membership forms, an election
+// observer's papers, a kindergarten's list of persons who may take a child
+// and an employer's list for a medical examination (ZV).
+TEST(AnonQuality, UnseenDocumentsZV)
+{
+    unseen_documents("anon_docs_unseen_zv.jsonl", { 0.92, 0.98, 0.95, 0.85, 6 });
+}
+
+// Whole documents of consumers' and customers' papers, written while the
+// detectors were being mended by an evaluator who saw neither the mends nor
+// the other sets, and never tuned on: a marketplace's swapped parcel, an
+// appeal over disputed fast-payment transfers, a frame house's acceptance, a
+// car-sharing fine, a failed number transfer, a dry cleaner's ruined coat, a
+// kitchen made to order and a withdrawal from an online school. Its first
+// measurement: 96.8 % of the 251 values fully masked, persons 0.977,
+// addresses 0.867, document numbers 0.973, 16 masks on no value.
+TEST(AnonQuality, UnseenDocumentsZU)
+{
+    unseen_documents("anon_docs_unseen_zu.jsonl", { 0.96, 0.97, 0.86, 0.97, 17 });
+}
