@@ -460,7 +460,8 @@ QString division_code_value()
 
 // The division code after the bare word «код» or «КП» right after a
 // passport's issuing office or date («…, код 772-089»), or with no word at
-// all after their comma («выдан … 14.03.2018, 780-042») or in a table's cell
+// all after their comma («выдан … 14.03.2018, 780-042», a line's end between)
+// or in a table's cell
 // of its own after theirs; never a phone's first groups.
 const Compiled& bare_division_code_re()
 {
@@ -471,7 +472,7 @@ const Compiled& bare_division_code_re()
                                             R"(код[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?(?P<v>(?<!\d)\d{3}-?\d{3})|)"
                                             R"([ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?-i:КП)[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8})"
                                             R"((?P<v>(?<!\d)\d{3}-\d{3})|)"
-                                            R"([ \t\x{a0}]{0,8}[,;][ \t\x{a0}]{1,8}(?P<v>(?<!\d)\d{3}-\d{3})|)"
+                                            R"([ \t\x{a0}]{0,8}[,;](?:[ \t\x{a0}]{1,8}|[ \t\x{a0}]{0,8}\r?\n[ \t\x{a0}]{0,64})(?P<v>(?<!\d)\d{3}-\d{3})|)"
                                             R"([ \t\x{a0}]{0,8}\|[ \t\x{a0}]{1,8}(?P<v>\d{3}-\d{3})(?=[ \t\x{a0}]{0,8}\|)))"
                                             R"((?!\d|[\-.]\d))"),
         true);
@@ -1767,11 +1768,14 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 break;
             }
             // The date and the division code in one cell after their joint
-            // label («Дата выдачи, код | 10.12.2012, 590-019 |»).
+            // label («Дата выдачи, код | 10.12.2012, 590-019 |», «… / код
+            // подр. | 30.05.2022 / 610-021 |»).
             if (b - a < 16 || !division_code_cell(QStringView(t).mid(b - 7, 7)))
                 break;
             qsizetype de = b - 7;
-            while (de > a && (t.at(de - 1) == u',' || t.at(de - 1) == u';' || util::is_space(t.at(de - 1).unicode())))
+            while (de > a
+                && (t.at(de - 1) == u',' || t.at(de - 1) == u';' || t.at(de - 1) == u'/'
+                    || util::is_space(t.at(de - 1).unicode())))
                 --de;
             if (de < b - 7 && date_cell(t, a, de, ascii, false)) {
                 out.push_back(Span { a, de, MANUAL, t.mid(a, de - a), QStringLiteral("regex:12") });
@@ -1904,11 +1908,19 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             return true;
         if (b - a > kLongestOffice)
             return false;
+        // A word alone is the office's only where it is its place's word
+        // after the adjective above («| ГУ МВД России по Ростовской |⏎|  |
+        // области |»).
+        static const std::array<QStringView, 8> place_words { u"област", u"обл.", u"кра", u"район", u"округ",
+            u"республик", u"р-н", u"р-на" };
         const auto push = [&](qsizetype s, qsizetype e, bool date) {
             while (e > s && (t.at(e - 1) == u' ' || t.at(e - 1) == u',' || t.at(e - 1) == u';'))
                 --e;
+            const QStringView word = QStringView(f.folded).mid(s, e - s);
             if (e - s >= 2 && std::any_of(t.begin() + s, t.begin() + e, [](QChar c) { return c.isLetterOrNumber(); })
-                && (date || QStringView(t).mid(s, e - s).contains(u' ')))
+                && (date || word.contains(u' ')
+                    || (e - s <= 12 && std::any_of(place_words.begin(), place_words.end(),
+                                           [&word](QStringView w) { return word.startsWith(w); }))))
                 out.push_back(Span { s, e, MANUAL, t.mid(s, e - s), QStringLiteral("regex:12") });
         };
         const auto letters_after = [&](qsizetype i) {
@@ -3817,9 +3829,10 @@ void add_document_detectors(DetectorTable& t)
         // («серии ФС № 041873622»).
         const QString digits = QStringLiteral(
             // The number also in two threes after the label («45 10 123 456»),
-            // and a text layer's wider blanks between the series' halves
-            // («45  10  123456»).
-            R"(\d{2}(?:[ \t\x{a0}]{2,3}+|[\s\-])?\d{2}[\s,;\-_]*+(?:(?:№|номер|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+(?:\d{6}|\d{3}[ \t\x{a0}]\d{3}(?!\d))|)"
+            // a text layer's wider blanks between the series' halves
+            // («45  10  123456») and a slash before the number («50 19 /
+            // 406281»).
+            R"(\d{2}(?:[ \t\x{a0}]{2,3}+|[\s\-])?\d{2}[\s,;\-_/]*+(?:(?:№|номер|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+(?:\d{6}|\d{3}[ \t\x{a0}]\d{3}(?!\d))|)"
             // A foreign passport's two digits and seven, a hyphen between
             // or the seven grouped («72-5124873», «72 512 4873»).
             R"(\d{2}[\s_\-]*+(?:№|N)?[\s_]*+(?:\d{7}|\d{3}[ \t\x{a0}]\d{4})|)"
