@@ -1124,8 +1124,10 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
         row.kind = TableRow::Blanks;
     if (row.kind == TableRow::None || row.kind == TableRow::Rule)
         return row.kind;
-    // The cells, a bar opening the row left out.
-    if (row.kind == TableRow::Bars && t.at(from) == u'|')
+    // The cells, a bar opening the line left out; a bar after blanks sets an
+    // empty first cell apart in a table with no outer bars («215  | Котов |
+    // …⏎     |       | …»).
+    if (row.kind == TableRow::Bars && t.at(from) == u'|' && from == line)
         ++from;
     const auto add = [&](qsizetype a, qsizetype b) {
         while (a < b && blank(a))
@@ -1710,6 +1712,9 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     // it goes on in rows whose label's cells are empty only, its first part
     // opening as an office's name.
     bool office_below = false;
+    // Or it opens the cell below the number's, its comma closing that cell:
+    // there too the first part opens as an office's name.
+    bool office_named_below = false;
     // The ends of the passports' numbers found, in order.
     std::vector<qsizetype> numbers;
     for (const Span& s : out)
@@ -2346,7 +2351,8 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     const auto number = std::lower_bound(numbers.begin(), numbers.end(), cells[k].first + 1);
                     if (number != numbers.end() && *number <= cells[k].second)
                         office_open[k] = 0;
-                    if (office_below && office_length[k] == 0 && opens[k] < 0 && cells[k].first < cells[k].second
+                    if ((office_below || office_named_below) && office_length[k] == 0 && opens[k] < 0
+                        && cells[k].first < cells[k].second
                         && !office_opens.on(ascii).search(text, cells[k].first)
                         && !(cells[k].second - cells[k].first >= 2 && t.at(cells[k].first).isUpper()
                             && t.at(cells[k].first + 1).isUpper()))
@@ -2408,6 +2414,11 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     const bool bare_office = at < 0 && o > *n && o < b && t.at(o).isUpper()
                         && std::none_of(c.begin(), c.end(), [](QChar ch) { return ch.isDigit(); })
                         && office_opens.on(ascii).search(text, o);
+                    // Or the number's comma closing the cell, the office
+                    // opening the cell below («| паспорт РФ 4612 508817, |⏎|
+                    // | ОУФМС России по МО по |»).
+                    const bool comma_closes
+                        = at < 0 && o == b && QStringView(t).mid(*n, b - *n).contains(u',');
                     office_open[k] = bare_office
                         || (at >= 0 && std::none_of(c.begin() + at, c.end(), [](QChar ch) { return ch.isDigit(); }));
                     office_length.assign(cells.size(), 0);
@@ -2417,7 +2428,8 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     office_rows = 0;
                     office_by_number = true;
                     office_below = !office_open[k] && dated_first;
-                    office_open[k] = office_open[k] || dated_first;
+                    office_named_below = !office_open[k] && comma_closes;
+                    office_open[k] = office_open[k] || dated_first || comma_closes;
                     break;
                 }
         }

@@ -1766,6 +1766,18 @@ TEST(DocumentClasses, PassportOfficeWrappedDownTheNumbersColumn)
                 { "4612 807315", "21.03.2013", "ТП № 2 ОУФМС России по", "Московской обл. в г. Клину", "4618 220471",
                     "02.08.2018", "ГУ МВД России по Московской обл." },
                 { "| Сын", "| нет     |" } },
+            // A register with no outer bars: the number's comma closes its
+            // cell and the office opens the cell below, its date closing it;
+            // a row below that names no office stays in clear.
+            { "Комн.| Ф.И.О.                  | Дата  | Документ                      | Заезд\n"
+              "-----+-------------------------+-------+-------------------------------+------\n"
+              "215  | Котов Андрей Львович    | 1978  | паспорт РФ 46 12 508821,      | 15.09.2025\n"
+              "     |                         |       | ОУФМС России по МО по         | –\n"
+              "     |                         |       | Мытищинскому р-ну, 03.10.2012 |\n"
+              "216  | Котова Инна Львовна     | 1969  | паспорт РФ 5804 117362,       | 01.10.2025\n"
+              "     |                         |       | нет сведений                  | –\n",
+                { "46 12 508821", "ОУФМС России по МО по", "Мытищинскому р-ну", "03.10.2012", "5804 117362" },
+                { "нет сведений" } },
             // A table set by blanks: the office goes on in its column on
             // the line below, the next rows are read under the heading, and
             // the text after the table stays in clear.
