@@ -476,7 +476,8 @@ QString division_code_value()
 
 // The division code after the bare word «код» or «КП» right after a
 // passport's issuing office or date («…, код 772-089»), or with no word at
-// all after their comma («выдан … 14.03.2018, 780-042») or in a table's cell
+// all after their comma («выдан … 14.03.2018, 780-042», a line's end between)
+// or in a table's cell
 // of its own after theirs; never a phone's first groups.
 const Compiled& bare_division_code_re()
 {
@@ -487,7 +488,7 @@ const Compiled& bare_division_code_re()
                                             R"(код[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,8})?(?P<v>(?<!\d)\d{3}-?\d{3})|)"
                                             R"([ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?-i:КП)[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8})"
                                             R"((?P<v>(?<!\d)\d{3}-\d{3})|)"
-                                            R"([ \t\x{a0}]{0,8}[,;][ \t\x{a0}]{1,8}(?P<v>(?<!\d)\d{3}-\d{3})|)"
+                                            R"([ \t\x{a0}]{0,8}[,;](?:[ \t\x{a0}]{1,8}|[ \t\x{a0}]{0,8}\r?\n[ \t\x{a0}]{0,64})(?P<v>(?<!\d)\d{3}-\d{3})|)"
                                             R"([ \t\x{a0}]{0,8}\|[ \t\x{a0}]{1,8}(?P<v>\d{3}-\d{3})(?=[ \t\x{a0}]{0,8}\|)))"
                                             R"((?!\d|[\-.]\d))"),
         true);
@@ -1139,8 +1140,10 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
         row.kind = TableRow::Blanks;
     if (row.kind == TableRow::None || row.kind == TableRow::Rule)
         return row.kind;
-    // The cells, a bar opening the row left out.
-    if (row.kind == TableRow::Bars && t.at(from) == u'|')
+    // The cells, a bar opening the line left out; a bar after blanks sets an
+    // empty first cell apart in a table with no outer bars («215  | Котов |
+    // …⏎     |       | …»).
+    if (row.kind == TableRow::Bars && t.at(from) == u'|' && from == line)
         ++from;
     const auto add = [&](qsizetype a, qsizetype b) {
         while (a < b && blank(a))
@@ -1753,6 +1756,9 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     // it goes on in rows whose label's cells are empty only, its first part
     // opening as an office's name.
     bool office_below = false;
+    // Or it opens the cell below the number's, its comma closing that cell:
+    // there too the first part opens as an office's name.
+    bool office_named_below = false;
     // The ends of the passports' numbers found, in order.
     std::vector<qsizetype> numbers;
     for (const Span& s : out)
@@ -1811,11 +1817,14 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 break;
             }
             // The date and the division code in one cell after their joint
-            // label («Дата выдачи, код | 10.12.2012, 590-019 |»).
+            // label («Дата выдачи, код | 10.12.2012, 590-019 |», «… / код
+            // подр. | 30.05.2022 / 610-021 |»).
             if (b - a < 16 || !division_code_cell(QStringView(t).mid(b - 7, 7)))
                 break;
             qsizetype de = b - 7;
-            while (de > a && (t.at(de - 1) == u',' || t.at(de - 1) == u';' || util::is_space(t.at(de - 1).unicode())))
+            while (de > a
+                && (t.at(de - 1) == u',' || t.at(de - 1) == u';' || t.at(de - 1) == u'/'
+                    || util::is_space(t.at(de - 1).unicode())))
                 --de;
             if (de < b - 7 && date_cell(t, a, de, ascii, false)) {
                 out.push_back(Span { a, de, MANUAL, t.mid(a, de - a), QStringLiteral("regex:12") });
@@ -1950,11 +1959,19 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             return true;
         if (b - a > kLongestOffice)
             return false;
+        // A word alone is the office's only where it is its place's word
+        // after the adjective above («| ГУ МВД России по Ростовской |⏎|  |
+        // области |»).
+        static const std::array<QStringView, 8> place_words { u"област", u"обл.", u"кра", u"район", u"округ",
+            u"республик", u"р-н", u"р-на" };
         const auto push = [&](qsizetype s, qsizetype e, bool date) {
             while (e > s && (t.at(e - 1) == u' ' || t.at(e - 1) == u',' || t.at(e - 1) == u';'))
                 --e;
+            const QStringView word = QStringView(f.folded).mid(s, e - s);
             if (e - s >= 2 && std::any_of(t.begin() + s, t.begin() + e, [](QChar c) { return c.isLetterOrNumber(); })
-                && (date || QStringView(t).mid(s, e - s).contains(u' ')))
+                && (date || word.contains(u' ')
+                    || (e - s <= 12 && std::any_of(place_words.begin(), place_words.end(),
+                                           [&word](QStringView w) { return word.startsWith(w); }))))
                 out.push_back(Span { s, e, MANUAL, t.mid(s, e - s), QStringLiteral("regex:12") });
         };
         const auto letters_after = [&](qsizetype i) {
@@ -2386,7 +2403,8 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     const auto number = std::lower_bound(numbers.begin(), numbers.end(), cells[k].first + 1);
                     if (number != numbers.end() && *number <= cells[k].second)
                         office_open[k] = 0;
-                    if (office_below && office_length[k] == 0 && opens[k] < 0 && cells[k].first < cells[k].second
+                    if ((office_below || office_named_below) && office_length[k] == 0 && opens[k] < 0
+                        && cells[k].first < cells[k].second
                         && !office_opens.on(ascii).search(text, cells[k].first)
                         && !(cells[k].second - cells[k].first >= 2 && t.at(cells[k].first).isUpper()
                             && t.at(cells[k].first + 1).isUpper()))
@@ -2448,6 +2466,11 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     const bool bare_office = at < 0 && o > *n && o < b && t.at(o).isUpper()
                         && std::none_of(c.begin(), c.end(), [](QChar ch) { return ch.isDigit(); })
                         && office_opens.on(ascii).search(text, o);
+                    // Or the number's comma closing the cell, the office
+                    // opening the cell below («| паспорт РФ 4612 508817, |⏎|
+                    // | ОУФМС России по МО по |»).
+                    const bool comma_closes
+                        = at < 0 && o == b && QStringView(t).mid(*n, b - *n).contains(u',');
                     office_open[k] = bare_office
                         || (at >= 0 && std::none_of(c.begin() + at, c.end(), [](QChar ch) { return ch.isDigit(); }));
                     office_length.assign(cells.size(), 0);
@@ -2457,7 +2480,8 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     office_rows = 0;
                     office_by_number = true;
                     office_below = !office_open[k] && dated_first;
-                    office_open[k] = office_open[k] || dated_first;
+                    office_named_below = !office_open[k] && comma_closes;
+                    office_open[k] = office_open[k] || dated_first || comma_closes;
                     break;
                 }
         }
