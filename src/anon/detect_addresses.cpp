@@ -1650,6 +1650,70 @@ bool bare_street_name(const QString& val)
     return named_first.contains(val);
 }
 
+// A street alone, its type before its name, with no house, settlement or
+// comma («ул. Ленина», «улице Гагарина», «площади Революции»), in a story of
+// a route or a scene: a word of a crossing, a direction, a movement or a
+// street's works in its sentence before it, or a direction or a second
+// street after it («шёл по ул. Ленина в сторону центра», «на перекрёстке
+// ул. Кирова и ул. Гагарина», «жители домов по ул. Лесной и ул. Полевой»),
+// with no word of a residence («проживает на ул. Садовой»). It is no one's
+// address; one that opens a line, a cell or a label's value stays one.
+bool street_in_story(const QString& text, qsizetype start, const QString& val)
+{
+    if (val.size() > 60 || val.contains(u','))
+        return false;
+    static const Regex lone(QStringLiteral(
+        R"(^(?:ул\.|улиц[аеуы]|пр-кт[аеу]?|пр-т[аеу]?|просп\.|проспект[аеу]?|пер\.|переул(?:ок|ке|ка|ку)|б-р[аеу]?|)"
+        R"(бульвар[аеу]?|наб\.|набережн(?:ая|ой|ую)|пл\.|площад[иь]|проезд[аеу]?|пр-д[аеу]?|ш\.|шоссе|туп\.|тупик[аеу]?|)"
+        R"(алле[яеиу]|тракт[аеу]?)[ \x{a0}]?(?:\d{1,3}+[ \x{a0}])?[А-ЯЁ][\w\-]*+(?:[ \x{a0}]++[А-ЯЁа-яё][\w\-]*+){0,3})"
+        // A measure the name was read on with: «по ул. Мира длиной 300 м».
+        R"((?:[ \x{a0}][а-яё]{3,16}+[ \x{a0}]\d{1,5}+)?$)"));
+    if (!lone.contains(val))
+        return false;
+    static const Regex house_word(QStringLiteral(R"((?<![\w\-])(?:д|дом|кв|корп|стр|зд|вл)(?![\w\-]))"));
+    if (house_word.contains(val))
+        return false;
+    // What opens an address: a line's or a cell's start, a label's colon,
+    // a bracket, a leader of dots or blanks.
+    qsizetype i = start;
+    while (i > 0 && (text.at(i - 1) == u' ' || text.at(i - 1) == QChar(0x00A0)))
+        --i;
+    if (i == 0 || start - i >= 2 || util::one_of(text.at(i - 1), u"\n\t:|(.—–-"))
+        return false;
+    // Its sentence back to a full stop after a word, not a cut one («ул.»).
+    const auto sentence_end = [&text](qsizetype at) {
+        if (util::one_of(text.at(at), u"!?\n"))
+            return true;
+        if (text.at(at) != u'.')
+            return false;
+        qsizetype w = at;
+        while (w > 0 && at - w < 5 && text.at(w - 1).isLetter())
+            --w;
+        return at - w > 4;
+    };
+    qsizetype s = i;
+    while (s > 0 && i - s < 160 && !sentence_end(s - 1))
+        --s;
+    const QString before = text.mid(s, i - s);
+    static const Regex residence(
+        QStringLiteral(
+            R"((?<![а-яё])(?:прожива|прож\.|жив[её]т|живу|жил[аи]?(?![а-яё])|зарегистр|адрес|жительств|пребыван|)"
+            R"(нахожд|находи|располож|переехал|переселил))"),
+        Regex::CaseInsensitive);
+    if (residence.contains(before))
+        return false;
+    static const Regex scene_before(
+        QStringLiteral(
+            R"((?<![а-яё])(?:перекр[её]ст|пересечени|сторон[уы]|район[еа]|вдоль|мимо|движени|маршрут|ш[её]л|шла|шли|)"
+            R"(ехал|едет|двигал|следовал|проезжа|направлял|убежал|уш[её]л|прош[её]л|пош[её]л|гулял|жител|переименов|)"
+            R"(состоял|произош|перекрыт|ремонт)|(?<![а-яё])(?:и|или)$)"),
+        Regex::CaseInsensitive);
+    static const Regex scene_after(QStringLiteral(
+        R"(^[^.!?\n]{0,40}?(?:(?<![а-яё])в[ \x{a0}](?:сторону|направлении)|(?<![а-яё])и[ \x{a0}](?:ул\.|улиц|пр\.|пр-|просп|)"
+        R"(пер\.|пл\.|площад)|произош|перекрыт|длиной|протяж))"));
+    return scene_before.contains(before) || scene_after.contains(text.mid(start + val.size(), 48));
+}
+
 // Where the line holding `at` begins and ends, read at most `reach`
 // characters either way.
 std::pair<qsizetype, qsizetype> line_around(const QString& text, qsizetype at, qsizetype reach)
@@ -2167,6 +2231,170 @@ void add_residential_complexes(
     }
 }
 
+// One part of an address's lead or tail, as the parts after a comma read: a
+// postcode, the country, a region or a district, a settlement, a city's
+// quarter. `odd` is set for the parts the address pattern does not read: a
+// settlement whose name ends on a number («п. Горки-2», «г. Арзамас-16») and
+// a numbered quarter, a common noun that is a street only before a house
+// («кв-л 12», «квартал 3»).
+QString address_part_pattern()
+{
+    const QString name
+        = QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{0,30}+){0,2}(?:[ \x{a0}][А-ЯЁ][а-яё]{1,30}+)?)");
+    return QStringLiteral(R"((?:(?<!\d)\d{6}(?!\d)|Россия|Российская[ \x{a0}]Федерация|РФ|)")
+        // A region or a district, its kind after its name or before it.
+        + QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁ][а-яё]{1,30}+)?\.?[ \x{a0}]{1,2}+)"
+                         R"((?:обл\.|область|край|р-н|район|г\.[ \x{a0}]?о\.|Республика|)"
+                         R"((?:муниципальный|городской|автономный)[ \x{a0}]{1,2}+(?:район|округ))"
+                         R"((?:[ \x{a0}]{0,2}+[-–—][ \x{a0}]{0,2}+[А-ЯЁ][а-яё]{2,20}+)?)(?![\w\-])|)"
+                         R"((?:обл\.|область|край|р-н|район|Респ\.|Республика|г\.[ \x{a0}]?о\.|)"
+                         R"((?:муниципальный|городской)[ \x{a0}]{1,2}+(?:район|округ))[ \x{a0}]{1,2}+)")
+        + name
+        + QStringLiteral(R"((?:[ \x{a0}]?\([А-ЯЁ][а-яё]{2,20}+\))?|)")
+        // A settlement by its kind, its name perhaps ending on a number.
+        + QStringLiteral(R"((?<![\w\-])(?:(?:г|гор|п|пос|пгт|с|д|дер|ст|х|хут|рп|р\.[ \x{a0}]?п|нп|сл|аг)\.|)"
+                         R"(город|пос[её]лок|село|деревня|станица|ст-ца|хутор|аул|пгт|рп)[ \x{a0}]{0,2}+)")
+        + name
+        + QStringLiteral(R"((?<odd_name>-\d{1,3}+)?(?![\w\-])|)")
+        // A city's quarter by its number.
+        + QStringLiteral(R"((?<![\w\-])(?<odd>(?:кв-л|квартал)[ \x{a0}]{1,2}+(?:№[ \x{a0}]?)?\d{1,3}+[А-Яа-я]?|)"
+                         R"(\d{1,3}+-?(?:й|ый|ий)[ \x{a0}]{1,2}+(?:квартал|кв-л))(?![\w\-])))");
+}
+
+// Where the gap between two parts of an address ends, read back from `at`:
+// blanks, a comma and at most one line break, a comma or the break required;
+// -1 when none stands there.
+qsizetype part_gap_before(const QString& text, qsizetype at)
+{
+    qsizetype i = at;
+    int breaks = 0;
+    bool comma = false;
+    while (i > 0 && at - i < 24) {
+        const QChar c = text.at(i - 1);
+        if (c == u'\n')
+            ++breaks;
+        else if (c == u',' && !comma)
+            comma = true;
+        else if (c != u' ' && c != u'\t' && c != u'\r' && c != QChar(0x00A0))
+            break;
+        --i;
+    }
+    return (comma || breaks == 1) && breaks <= 1 ? i : -1;
+}
+
+qsizetype part_gap_after(const QString& text, qsizetype at)
+{
+    qsizetype i = at;
+    int breaks = 0;
+    bool comma = false;
+    while (i < text.size() && i - at < 24) {
+        const QChar c = text.at(i);
+        if (c == u'\n')
+            ++breaks;
+        else if (c == u',' && !comma && breaks == 0)
+            comma = true;
+        else if (c != u' ' && c != u'\t' && c != u'\r' && c != QChar(0x00A0))
+            break;
+        ++i;
+    }
+    return comma && breaks == 0 ? i : -1;
+}
+
+// Whether an address may open at `at`: at a line's or a cell's start (a
+// bar, a tab, a run of blanks), after a label's colon or a bracket, or after
+// the words that announce it («по адресу», «по месту жительства»). A part
+// after other words («суд г. Самары, …») is theirs.
+bool opens_address(const QString& text, qsizetype at)
+{
+    static const Regex announced(QStringLiteral(
+        R"((?:[\n:(|\t—–]|[ \x{a0}]{2}|(?<![\w\-])(?:адрес[уа]?|жительства|регистрации|пребывания|нахождения|)"
+        R"(проживания|местонахождения))[ \x{a0}]*+$)"));
+    qsizetype i = at;
+    while (i > 0 && (text.at(i - 1) == u' ' || text.at(i - 1) == QChar(0x00A0)))
+        --i;
+    if (i == 0)
+        return true;
+    const qsizetype from = std::max<qsizetype>(0, at - 24);
+    return announced.contains(text.mid(from, at - from));
+}
+
+// The parts the address pattern does not read, and the lead and tail they
+// stand in: a settlement whose name ends on a number and a numbered quarter
+// before the street or the house («Ставропольский край, пгт Горки-2, ул. …»,
+// «г. Уфа, квартал 3, пл. Революции, д. 12») or after the house («…, д. 5,
+// кв. 2, п. Горки-2, 143000»). Read part by part from each address found,
+// at most eight parts each way, back only to where an address may open; the
+// parts are taken only when one of them is such an odd part.
+void add_odd_lead_parts(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex back(address_part_pattern() + u'$');
+    static const Regex ahead(address_part_pattern());
+    constexpr qsizetype kPart = 90; // longer than any one part
+    constexpr int kParts = 8;
+    const std::size_t found = out.size();
+    for (std::size_t k = first_found; k < found; ++k) {
+        if (out[k].category != ADDRESS)
+            continue;
+        // Back over the lead: the earliest place where an address may open
+        // with an odd part taken.
+        qsizetype start = out[k].start;
+        bool odd = false;
+        qsizetype at = start;
+        for (int n = 0; n < kParts; ++n) {
+            const qsizetype gap = part_gap_before(text, at);
+            if (gap < 0)
+                break;
+            const qsizetype from = std::max<qsizetype>(0, gap - kPart);
+            const auto m = back.search(text.mid(from, gap - from));
+            if (!m)
+                break;
+            at = from + m->start();
+            odd = odd || m->matched(QStringLiteral("odd")) || m->matched(QStringLiteral("odd_name"));
+            if (odd && opens_address(text, at))
+                start = at;
+        }
+        // Ahead over the tail; the pattern may have read a settlement's
+        // name up to its number («…, кв. 3, п. Горки» of «п. Горки-2»).
+        qsizetype end = out[k].end;
+        bool odd_after = false;
+        static const Regex number_on(QStringLiteral(R"(-\d{1,3}+(?![\w\-]))"));
+        if (const auto m = number_on.match_at(text, end); m && end > 0 && text.at(end - 1).isLetter()) {
+            end = m->end();
+            odd_after = true;
+        }
+        at = end;
+        for (int n = 0; n < kParts; ++n) {
+            const qsizetype gap = part_gap_after(text, at);
+            if (gap < 0)
+                break;
+            const auto m = ahead.match_at(text, gap);
+            if (!m)
+                break;
+            at = m->end();
+            odd_after = odd_after || m->matched(QStringLiteral("odd")) || m->matched(QStringLiteral("odd_name"));
+            if (odd_after)
+                end = at;
+        }
+        if (start == out[k].start && end == out[k].end)
+            continue;
+        out[k].start = start;
+        out[k].end = end;
+        out[k].value = text.mid(start, end - start);
+    }
+    // The addresses now inside a widened one are its parts.
+    std::vector<char> inside(out.size(), 0);
+    for (std::size_t k = first_found; k < out.size(); ++k)
+        for (std::size_t j = first_found; j < out.size() && out[k].category == ADDRESS; ++j)
+            if (j != k && out[j].category == ADDRESS && out[j].start <= out[k].start && out[k].end <= out[j].end
+                && out[j].end - out[j].start > out[k].end - out[k].start)
+                inside[k] = 1;
+    std::size_t kept = first_found;
+    for (std::size_t k = first_found; k < out.size(); ++k)
+        if (!inside[k] && kept++ != k)
+            out[kept - 1] = std::move(out[k]);
+    out.resize(kept);
+}
+
 } // namespace
 
 // A full stop after a capitalised name's word ends the sentence, not the
@@ -2280,7 +2508,8 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             val.truncate(without_count(text, m.start(), val));
             // A street with no house of its own is kept when its house follows
             // its city: «на пр-те Мира г. Казани в доме 10».
-            const bool bare = bare_street_name(val) && house_in_phrase_end(text, m.start() + val.size()) < 0;
+            const bool bare = (bare_street_name(val) || street_in_story(text, m.start(), val))
+                && house_in_phrase_end(text, m.start() + val.size()) < 0;
             if (util::code_points(val) >= 6 && !bare && !area_not_square(text, m.start(), val))
                 out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
@@ -2309,6 +2538,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_villages_of_districts(text, folded, first_found, out);
     add_residential_complexes(text, folded, first_found, out);
     add_houses_after_city(text, first_found, out);
+    add_odd_lead_parts(text, first_found, out);
 }
 
 std::vector<QString> residential_complex_words()
