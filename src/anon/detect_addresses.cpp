@@ -2241,20 +2241,27 @@ QString address_part_pattern()
 {
     const QString name
         = QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{0,30}+){0,2}(?:[ \x{a0}][А-ЯЁ][а-яё]{1,30}+)?)");
+    // Between a part's kind and its name: blanks, or a line broken after
+    // the kind («с.⏎Горки-2», «Моск.⏎обл.»).
+    const QString gap = QStringLiteral(R"((?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,16}+))");
     return QStringLiteral(R"((?:(?<!\d)\d{6}(?!\d)|Россия|Российская[ \x{a0}]Федерация|РФ|)")
-        // A region or a district, its kind after its name or before it.
-        + QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁ][а-яё]{1,30}+)?\.?[ \x{a0}]{1,2}+)"
-                         R"((?:обл\.|область|край|р-н|район|г\.[ \x{a0}]?о\.|Республика|)"
-                         R"((?:муниципальный|городской|автономный)[ \x{a0}]{1,2}+(?:район|округ))"
+        // A region or a district, its kind after its name or before it, or
+        // a region by its letters.
+        + QStringLiteral(R"((?:ХМАО(?:[ \x{a0}]?[-–—][ \x{a0}]?Югра)?|ЯНАО|МО|ЛО|НСО|РТ|РБ|УР|ЧР)(?![\w\-])|)")
+        + QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁ][а-яё]{1,30}+)?\.?)") + gap
+        + QStringLiteral(R"((?:обл\.|область|край|р-н|район|г\.[ \x{a0}]?о\.|Республика|)"
+                         R"((?:муниципальный|городской|автономный))")
+        + gap
+        + QStringLiteral(R"((?:район|округ))"
                          R"((?:[ \x{a0}]{0,2}+[-–—][ \x{a0}]{0,2}+[А-ЯЁ][а-яё]{2,20}+)?)(?![\w\-])|)"
                          R"((?:обл\.|область|край|р-н|район|Респ\.|Республика|г\.[ \x{a0}]?о\.|)"
-                         R"((?:муниципальный|городской)[ \x{a0}]{1,2}+(?:район|округ))[ \x{a0}]{1,2}+)")
-        + name
+                         R"((?:муниципальный|городской))")
+        + gap + QStringLiteral(R"((?:район|округ)))") + gap + name
         + QStringLiteral(R"((?:[ \x{a0}]?\([А-ЯЁ][а-яё]{2,20}+\))?|)")
         // A settlement by its kind, its name perhaps ending on a number.
         + QStringLiteral(R"((?<![\w\-])(?:(?:г|гор|п|пос|пгт|с|д|дер|ст|х|хут|рп|р\.[ \x{a0}]?п|нп|сл|аг)\.|)"
-                         R"(город|пос[её]лок|село|деревня|станица|ст-ца|хутор|аул|пгт|рп)[ \x{a0}]{0,2}+)")
-        + name
+                         R"(город|пос[её]лок|село|деревня|станица|ст-ца|хутор|аул|пгт|рп)(?:[ \x{a0}]?|)")
+        + gap + QStringLiteral(")") + name
         + QStringLiteral(R"((?<odd_name>-\d{1,3}+)?(?![\w\-])|)")
         // A city's quarter by its number.
         + QStringLiteral(R"((?<![\w\-])(?<odd>(?:кв-л|квартал)[ \x{a0}]{1,2}+(?:№[ \x{a0}]?)?\d{1,3}+[А-Яа-я]?|)"
@@ -2318,6 +2325,26 @@ bool opens_address(const QString& text, qsizetype at)
     return announced.contains(text.mid(from, at - from));
 }
 
+// Where a run of a house's parts after a comma that begins at `at` ends,
+// -1 when none: the house by its unit or its bare number, then its other
+// units («, 80, оф. 188», «, влад. 74», «, д. 96 лит. А, пом. 1Н»).
+qsizetype house_run_end(const QString& text, qsizetype at)
+{
+    static const Regex run = [] {
+        const QString unit_part = QStringLiteral(
+            R"((?:(?:(?:д|зд|влад|вл|уч|корп|к|стр|кв|пом|ком|комн|оф|эт)\.|дом|здание|владение|участок|корпус|)"
+            R"(строение|квартира|помещение|нежилое[ \x{a0}]помещение|комната|офис|этаж)[ \x{a0}]{0,2}+)"
+            R"((?:№[ \x{a0}]?)?(?:\d{1,4}+[А-Яа-я]?(?:к\d{1,2}+)?(?:/\d{1,4}+[А-Яа-я]?)?|[IVX]{1,5}+)|)"
+            R"((?:лит\.|литера)[ \x{a0}]?[А-Я])(?![\w\-/]))");
+        const QString comma = QStringLiteral(R"([ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?)");
+        return Regex(comma + QStringLiteral(R"((?:(?!\d{4})\d{1,4}+[А-Яа-я]?(?:[/\-–]\d{1,4}+){0,2}(?![\w\-/])|)")
+            + unit_part + QStringLiteral(R"()(?:(?:)") + comma + QStringLiteral(R"(|[ \x{a0}]{1,2}+(?=лит)))")
+            + unit_part + QStringLiteral("){0,8}"));
+    }();
+    const auto m = run.match_at(text, at);
+    return m ? m->end() : -1;
+}
+
 // The parts the address pattern does not read, and the lead and tail they
 // stand in: a settlement whose name ends on a number and a numbered quarter
 // before the street or the house («Ставропольский край, пгт Горки-2, ул. …»,
@@ -2325,12 +2352,27 @@ bool opens_address(const QString& text, qsizetype at)
 // кв. 2, п. Горки-2, 143000»). Read part by part from each address found,
 // at most eight parts each way, back only to where an address may open; the
 // parts are taken only when one of them is such an odd part.
-void add_odd_lead_parts(const QString& text, std::size_t first_found, std::vector<Span>& out)
+void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
 {
     static const Regex back(address_part_pattern() + u'$');
     static const Regex ahead(address_part_pattern());
     constexpr qsizetype kPart = 90; // longer than any one part
     constexpr int kParts = 8;
+    // Such a settlement holds its houses with no street: «с. Горки-2, д. 96,
+    // пом. 1Н», «пгт Горки-2, влад. 74».
+    const std::size_t villages = out.size();
+    for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
+        if (at > 0 && text.at(at - 1).isLetterOrNumber())
+            continue;
+        const auto m = ahead.match_at(text, at);
+        if (!m || !m->matched(QStringLiteral("odd_name")))
+            continue;
+        const qsizetype end = house_run_end(text, m->end());
+        const bool taken = std::any_of(out.begin() + static_cast<std::ptrdiff_t>(first_found), out.end(),
+            [&](const Span& a) { return a.category == ADDRESS && a.start < m->end() && at < a.end; });
+        if (end > 0 && !taken)
+            out.push_back(Span { at, end, ADDRESS, text.mid(at, end - at), QStringLiteral("regex:addr") });
+    }
     const std::size_t found = out.size();
     for (std::size_t k = first_found; k < found; ++k) {
         if (out[k].category != ADDRESS)
@@ -2338,7 +2380,7 @@ void add_odd_lead_parts(const QString& text, std::size_t first_found, std::vecto
         // Back over the lead: the earliest place where an address may open
         // with an odd part taken.
         qsizetype start = out[k].start;
-        bool odd = false;
+        bool odd = k >= villages;
         qsizetype at = start;
         for (int n = 0; n < kParts; ++n) {
             const qsizetype gap = part_gap_before(text, at);
@@ -2362,6 +2404,13 @@ void add_odd_lead_parts(const QString& text, std::size_t first_found, std::vecto
             end = m->end();
             odd_after = true;
         }
+        // A street's name may end on a common noun in the genitive before
+        // its house: «наб. Обводного канала, 80».
+        static const Regex noun_on(QStringLiteral(
+            R"((?<=[а-яё]ого|[а-яё]его|[а-яё]ой|[а-яё]ей)[ \x{a0}]{1,2}+(?:канала|реки|протоки|пруда|озера|залива|бухты)(?![\w\-]))"));
+        if (const auto m = noun_on.match_at(text, end); m)
+            if (const qsizetype house = house_run_end(text, m->end()); house > 0)
+                end = house;
         at = end;
         for (int n = 0; n < kParts; ++n) {
             const qsizetype gap = part_gap_after(text, at);
@@ -2538,7 +2587,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_villages_of_districts(text, folded, first_found, out);
     add_residential_complexes(text, folded, first_found, out);
     add_houses_after_city(text, first_found, out);
-    add_odd_lead_parts(text, first_found, out);
+    add_odd_lead_parts(text, folded, first_found, out);
 }
 
 std::vector<QString> residential_complex_words()
