@@ -2313,9 +2313,11 @@ qsizetype part_gap_after(const QString& text, qsizetype at)
 // after other words («суд г. Самары, …») is theirs.
 bool opens_address(const QString& text, qsizetype at)
 {
-    static const Regex announced(QStringLiteral(
-        R"((?:[\n:(|\t—–]|[ \x{a0}]{2}|(?<![\w\-])(?:адрес[уа]?|жительства|регистрации|пребывания|нахождения|)"
-        R"(проживания|местонахождения))[ \x{a0}]*+$)"));
+    static const Regex announced(
+        QStringLiteral(
+            R"((?:[\n:(|\t—–]|[ \x{a0}]{2}|(?<![\w\-])(?:адрес[уа]?|жительства|регистрации|пребывания|нахождения|)"
+            R"(проживания|местонахождения))[ \x{a0}]*+$)"),
+        Regex::CaseInsensitive);
     qsizetype i = at;
     while (i > 0 && (text.at(i - 1) == u' ' || text.at(i - 1) == QChar(0x00A0)))
         --i;
@@ -2327,21 +2329,25 @@ bool opens_address(const QString& text, qsizetype at)
 
 // Where a run of a house's parts after a comma that begins at `at` ends,
 // -1 when none: the house by its unit or its bare number, then its other
-// units («, 80, оф. 188», «, влад. 74», «, д. 96 лит. А, пом. 1Н»).
-qsizetype house_run_end(const QString& text, qsizetype at)
+// units («, 80, оф. 188», «, влад. 74», «, д. 96 лит. А, пом. 1Н», «, 2
+// этаж»); `caps`: in any letter case, as an address in capitals writes them.
+qsizetype house_run_end(const QString& text, qsizetype at, bool caps = false)
 {
-    static const Regex run = [] {
+    const auto build = [](unsigned options) {
         const QString unit_part = QStringLiteral(
             R"((?:(?:(?:д|зд|влад|вл|уч|корп|к|стр|кв|пом|ком|комн|оф|эт)\.|дом|здание|владение|участок|корпус|)"
             R"(строение|квартира|помещение|нежилое[ \x{a0}]помещение|комната|офис|этаж)[ \x{a0}]{0,2}+)"
             R"((?:№[ \x{a0}]?)?(?:\d{1,4}+[А-Яа-я]?(?:к\d{1,2}+)?(?:/\d{1,4}+[А-Яа-я]?)?|[IVX]{1,5}+)|)"
-            R"((?:лит\.|литера)[ \x{a0}]?[А-Я])(?![\w\-/]))");
+            R"((?:лит\.|литера)[ \x{a0}]?[А-Я]|\d{1,2}+(?:-?й)?[ \x{a0}]этаж)(?![\w\-/]))");
         const QString comma = QStringLiteral(R"([ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?)");
-        return Regex(comma + QStringLiteral(R"((?:(?!\d{4})\d{1,4}+[А-Яа-я]?(?:[/\-–]\d{1,4}+){0,2}(?![\w\-/])|)")
-            + unit_part + QStringLiteral(R"()(?:(?:)") + comma + QStringLiteral(R"(|[ \x{a0}]{1,2}+(?=лит)))")
-            + unit_part + QStringLiteral("){0,8}"));
-    }();
-    const auto m = run.match_at(text, at);
+        return Regex(comma + QStringLiteral("(?:") + unit_part
+                + QStringLiteral(R"(|(?!\d{4})\d{1,4}+[А-Яа-я]?(?:[/\-–]\d{1,4}+){0,2}(?![\w\-/]))(?:(?:)") + comma
+                + QStringLiteral(R"(|[ \x{a0}]{1,2}+(?=лит)))") + unit_part + QStringLiteral("){0,8}"),
+            options);
+    };
+    static const Regex run = build(Regex::None);
+    static const Regex run_caps = build(Regex::CaseInsensitive);
+    const auto m = (caps ? run_caps : run).match_at(text, at);
     return m ? m->end() : -1;
 }
 
@@ -2356,6 +2362,9 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
 {
     static const Regex back(address_part_pattern() + u'$');
     static const Regex ahead(address_part_pattern());
+    // An address in capitals has its parts in capitals.
+    static const Regex back_caps(address_part_pattern() + u'$', Regex::CaseInsensitive);
+    static const Regex ahead_caps(address_part_pattern(), Regex::CaseInsensitive);
     constexpr qsizetype kPart = 90; // longer than any one part
     constexpr int kParts = 8;
     // Such a settlement holds its houses with no street: «с. Горки-2, д. 96,
@@ -2379,26 +2388,45 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
             continue;
         // Back over the lead: the earliest place where an address may open
         // with an odd part taken.
+        const bool caps = std::none_of(out[k].value.begin(), out[k].value.end(), [](QChar c) { return c.isLower(); });
+        const Regex& back_of = caps ? back_caps : back;
+        const Regex& ahead_of = caps ? ahead_caps : ahead;
         qsizetype start = out[k].start;
-        bool odd = k >= villages;
+        // The pattern in capitals reads fewer kinds of a lead's parts: each is odd.
+        bool odd = caps || k >= villages;
         qsizetype at = start;
+        // A street's ordinal left at the end of the line above its name
+        // («2-я⏎Парковая ул.») is the street's.
+        static const Regex ordinal_above(
+            QStringLiteral(R"((?<![\w\-])\d{1,2}+-?(?:я|й|е|ая|ий|ый|ой)[ \x{a0}]*+\r?\n[ \x{a0}]*+$)"));
+        if (at > 0 && text.at(at).isUpper()) {
+            const qsizetype from = std::max<qsizetype>(0, at - 24);
+            if (const auto m = ordinal_above.search(text.mid(from, at - from))) {
+                at = from + m->start();
+                odd = true;
+                if (opens_address(text, at))
+                    start = at;
+            }
+        }
         for (int n = 0; n < kParts; ++n) {
             const qsizetype gap = part_gap_before(text, at);
             if (gap < 0)
                 break;
             const qsizetype from = std::max<qsizetype>(0, gap - kPart);
-            const auto m = back.search(text.mid(from, gap - from));
+            const auto m = back_of.search(text.mid(from, gap - from));
             if (!m)
                 break;
             at = from + m->start();
-            odd = odd || m->matched(QStringLiteral("odd")) || m->matched(QStringLiteral("odd_name"));
+            // A part the pattern left, broken by a line inside it («Моск.⏎обл.»), is odd too.
+            odd = odd || m->matched(QStringLiteral("odd")) || m->matched(QStringLiteral("odd_name"))
+                || m->group().contains(u'\n');
             if (odd && opens_address(text, at))
                 start = at;
         }
         // Ahead over the tail; the pattern may have read a settlement's
         // name up to its number («…, кв. 3, п. Горки» of «п. Горки-2»).
         qsizetype end = out[k].end;
-        bool odd_after = false;
+        bool odd_after = caps;
         static const Regex number_on(QStringLiteral(R"(-\d{1,3}+(?![\w\-]))"));
         if (const auto m = number_on.match_at(text, end); m && end > 0 && text.at(end - 1).isLetter()) {
             end = m->end();
@@ -2411,12 +2439,17 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         if (const auto m = noun_on.match_at(text, end); m)
             if (const qsizetype house = house_run_end(text, m->end()); house > 0)
                 end = house;
+        // The pattern in capitals leaves some of a house's parts after it
+        // («…, КОРП. 3, 2 ЭТАЖ, ОФ.117»).
+        if (caps)
+            if (const qsizetype house = house_run_end(text, end, true); house > 0)
+                end = house;
         at = end;
         for (int n = 0; n < kParts; ++n) {
             const qsizetype gap = part_gap_after(text, at);
             if (gap < 0)
                 break;
-            const auto m = ahead.match_at(text, gap);
+            const auto m = ahead_of.match_at(text, gap);
             if (!m)
                 break;
             at = m->end();
