@@ -2252,8 +2252,8 @@ QString address_part_pattern()
         + QStringLiteral(R"((?:обл\.|область|край|р-н|район|г\.[ \x{a0}]?о\.|Республика|)"
                          R"((?:муниципальный|городской|автономный))")
         + gap
-        + QStringLiteral(R"((?:район|округ))"
-                         R"((?:[ \x{a0}]{0,2}+[-–—][ \x{a0}]{0,2}+[А-ЯЁ][а-яё]{2,20}+)?)(?![\w\-])|)"
+        + QStringLiteral(R"((?:район|округ)))"
+                         R"((?:[ \x{a0}]{0,2}+[-–—][ \x{a0}]{0,2}+[А-ЯЁ][а-яё]{2,20}+)?(?![\w\-])|)"
                          R"((?:обл\.|область|край|р-н|район|Респ\.|Республика|г\.[ \x{a0}]?о\.|)"
                          R"((?:муниципальный|городской))")
         + gap + QStringLiteral(R"((?:район|округ)))") + gap + name
@@ -2289,6 +2289,7 @@ qsizetype part_gap_before(const QString& text, qsizetype at)
     return (comma || breaks == 1) && breaks <= 1 ? i : -1;
 }
 
+// The same gap read ahead from `at`: a comma, a line break only after it.
 qsizetype part_gap_after(const QString& text, qsizetype at)
 {
     qsizetype i = at;
@@ -2304,7 +2305,7 @@ qsizetype part_gap_after(const QString& text, qsizetype at)
             break;
         ++i;
     }
-    return comma && breaks == 0 ? i : -1;
+    return comma && breaks <= 1 ? i : -1;
 }
 
 // Whether an address may open at `at`: at a line's or a cell's start (a
@@ -2336,7 +2337,8 @@ qsizetype house_run_end(const QString& text, qsizetype at, bool caps = false)
     const auto build = [](unsigned options) {
         const QString unit_part = QStringLiteral(
             R"((?:(?:(?:д|зд|влад|вл|уч|корп|к|стр|кв|пом|ком|комн|оф|эт)\.|дом|здание|владение|участок|корпус|)"
-            R"(строение|квартира|помещение|нежилое[ \x{a0}]помещение|комната|офис|этаж)[ \x{a0}]{0,2}+)"
+            R"(строение|квартира|помещение|нежилое[ \x{a0}]помещение|комната|офис|этаж))"
+            R"((?:[ \x{a0}]{0,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,16}+))"
             R"((?:№[ \x{a0}]?)?(?:\d{1,4}+[А-Яа-я]?(?:к\d{1,2}+)?(?:/\d{1,4}+[А-Яа-я]?)?|[IVX]{1,5}+)|)"
             R"((?:лит\.|литера)[ \x{a0}]?[А-Я]|\d{1,2}+(?:-?й)?[ \x{a0}]этаж)(?![\w\-/]))");
         const QString comma = QStringLiteral(R"([ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?)");
@@ -2397,8 +2399,9 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         qsizetype at = start;
         // A street's ordinal left at the end of the line above its name
         // («2-я⏎Парковая ул.») is the street's.
-        static const Regex ordinal_above(
-            QStringLiteral(R"((?<![\w\-])\d{1,2}+-?(?:я|й|е|ая|ий|ый|ой)[ \x{a0}]*+\r?\n[ \x{a0}]*+$)"));
+        static const Regex ordinal_above(QStringLiteral(
+            R"((?<![\w\-])(?:\d{1,2}+-?(?:я|й|е|ая|ий|ый|ой)[ \x{a0}]*+\r?\n|\d{1,4}+[ \x{a0}]лет)[ \x{a0}]*+)"
+            R"((?:\r?\n[ \x{a0}]*+)?$)"));
         if (at > 0 && text.at(at).isUpper()) {
             const qsizetype from = std::max<qsizetype>(0, at - 24);
             if (const auto m = ordinal_above.search(text.mid(from, at - from))) {
@@ -2426,7 +2429,7 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         // Ahead over the tail; the pattern may have read a settlement's
         // name up to its number («…, кв. 3, п. Горки» of «п. Горки-2»).
         qsizetype end = out[k].end;
-        bool odd_after = caps;
+        bool odd_after = caps || start < out[k].start;
         static const Regex number_on(QStringLiteral(R"(-\d{1,3}+(?![\w\-]))"));
         if (const auto m = number_on.match_at(text, end); m && end > 0 && text.at(end - 1).isLetter()) {
             end = m->end();
@@ -2457,6 +2460,11 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
             if (odd_after)
                 end = at;
         }
+        // A postcode closing the line or the clause after any address is its own.
+        static const Regex postcode_last(
+            QStringLiteral(R"([ \x{a0}]*+,[ \x{a0}]{0,2}+(?<!\d)\d{6}(?=[ \x{a0}]*+(?:[;)|]|\.(?!\d)|\r?\n|$)))"));
+        if (const auto m = postcode_last.match_at(text, end))
+            end = m->end();
         if (start == out[k].start && end == out[k].end)
             continue;
         out[k].start = start;
