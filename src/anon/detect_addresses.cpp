@@ -2329,7 +2329,7 @@ bool opens_address(const QString& text, qsizetype at)
 }
 
 // Where a run of a house's parts after a comma that begins at `at` ends,
-// -1 when none: the house by its unit or its bare number, then its other
+// -1 when none: the house by its unit or its bare number closing its part, then its other
 // units («, 80, оф. 188», «, влад. 74», «, д. 96 лит. А, пом. 1Н», «, 2
 // этаж»); `caps`: in any letter case, as an address in capitals writes them.
 qsizetype house_run_end(const QString& text, qsizetype at, bool caps = false)
@@ -2343,8 +2343,9 @@ qsizetype house_run_end(const QString& text, qsizetype at, bool caps = false)
             R"((?:лит\.|литера)[ \x{a0}]?[А-Я]|\d{1,2}+(?:-?й)?[ \x{a0}]этаж)(?![\w\-/]))");
         const QString comma = QStringLiteral(R"([ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?)");
         return Regex(comma + QStringLiteral("(?:") + unit_part
-                + QStringLiteral(R"(|(?!\d{4})\d{1,4}+[А-Яа-я]?(?:[/\-–]\d{1,4}+){0,2}(?![\w\-/]))(?:(?:)") + comma
-                + QStringLiteral(R"(|[ \x{a0}]{1,2}+(?=лит)))") + unit_part + QStringLiteral("){0,8}"),
+                + QStringLiteral(R"(|(?!\d{4})\d{1,4}+[А-Яа-я]?(?:[/\-–]\d{1,4}+){0,2})"
+                                 R"((?=[ \x{a0}]*+(?:[,;)|]|\.(?!\d)|\r?\n|$)))(?:(?:)")
+                + comma + QStringLiteral(R"(|[ \x{a0}]{1,2}+(?=лит)))") + unit_part + QStringLiteral("){0,8}"),
             options);
     };
     static const Regex run = build(Regex::None);
@@ -2435,6 +2436,15 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
             end = m->end();
             odd_after = true;
         }
+        // A street's name of several words wrapped onto the next line keeps
+        // the house after it, whatever unit it has («ул. Маршала⏎Жукова,
+        // влад. 109»).
+        static const Regex name_goes_on(QStringLiteral(
+            R"([ \x{a0}]*+\r?\n[ \x{a0}]*+[А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}][А-ЯЁ][а-яё]{1,30}+){0,2}(?=[ \x{a0}]*+,))"));
+        if (end > 0 && text.at(end - 1).isLower() && !caps)
+            if (const auto m = name_goes_on.match_at(text, end); m)
+                if (const qsizetype house = house_run_end(text, m->end()); house > 0)
+                    end = house;
         // A street's name may end on a common noun in the genitive before
         // its house: «наб. Обводного канала, 80».
         static const Regex noun_on(QStringLiteral(
