@@ -2354,6 +2354,37 @@ qsizetype house_run_end(const QString& text, qsizetype at, bool caps = false)
     return m ? m->end() : -1;
 }
 
+// The part of an address (address_part_pattern, anchored at its end in
+// `whole`) that ends at `end`: the longest one, begun at a word's start
+// after the mark before it (a comma, a colon, a bar, a tab); tried only at
+// those starts, not at each place of the text before.
+struct PartRead {
+    qsizetype start = 0;
+    bool odd = false; // a part the address pattern does not read
+};
+std::optional<PartRead> part_ending_at(const QString& text, qsizetype end, const Regex& whole)
+{
+    constexpr qsizetype kPart = 90; // longer than any one part
+    qsizetype from = end;
+    while (from > 0 && end - from < kPart && !util::one_of(text.at(from - 1), u",:;|\t"))
+        --from;
+    const QString segment = text.mid(from, end - from);
+    for (qsizetype at = 0; at < segment.size(); ++at) {
+        if (at > 0 && !segment.at(at - 1).isSpace() && segment.at(at - 1) != u'(')
+            continue;
+        while (at < segment.size() && segment.at(at).isSpace())
+            ++at;
+        if (at >= segment.size())
+            break;
+        if (const auto m = whole.match_at(segment, at))
+            // One broken by a line inside it («Моск.⏎обл.») is odd too.
+            return PartRead { from + at,
+                m->matched(QStringLiteral("odd")) || m->matched(QStringLiteral("odd_name"))
+                    || m->group().contains(u'\n') };
+    }
+    return std::nullopt;
+}
+
 // The parts the address pattern does not read, and the lead and tail they
 // stand in: a settlement whose name ends on a number and a numbered quarter
 // before the street or the house («Ставропольский край, пгт Горки-2, ул. …»,
@@ -2361,6 +2392,30 @@ qsizetype house_run_end(const QString& text, qsizetype at, bool caps = false)
 // кв. 2, п. Горки-2, 143000»). Read part by part from each address found,
 // at most eight parts each way, back only to where an address may open; the
 // parts are taken only when one of them is such an odd part.
+// Whether [from, to) of `text` may hold an odd part (add_odd_lead_parts): a
+// name ending on a number after its hyphen, a quarter's word, or with
+// `breaks` a line broken inside a part, not after its comma. Read before
+// the parts are, as most addresses hold none.
+bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks)
+{
+    from = std::max<qsizetype>(0, from);
+    to = std::min(to, text.size());
+    qsizetype last = -1; // the last character that is no blank
+    for (qsizetype i = from; i < to; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'-' && i > from && text.at(i - 1).isLetter() && i + 1 < to && text.at(i + 1).isDigit())
+            return true;
+        if (c == u'в' && i > from && text.at(i - 1) == u'к'
+            && (QStringView(text).mid(i + 1, 2) == u"-л" || QStringView(text).mid(i - 1, 7) == u"квартал"))
+            return true;
+        if (c == u'\n' && breaks && last >= 0 && text.at(last) != u',')
+            return true;
+        if (!c.isSpace())
+            last = i;
+    }
+    return false;
+}
+
 void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
 {
     static const Regex back(address_part_pattern() + u'$');
@@ -2368,13 +2423,12 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
     // An address in capitals has its parts in capitals.
     static const Regex back_caps(address_part_pattern() + u'$', Regex::CaseInsensitive);
     static const Regex ahead_caps(address_part_pattern(), Regex::CaseInsensitive);
-    constexpr qsizetype kPart = 90; // longer than any one part
     constexpr int kParts = 8;
     // Such a settlement holds its houses with no street: «с. Горки-2, д. 96,
     // пом. 1Н», «пгт Горки-2, влад. 74».
     const std::size_t villages = out.size();
     for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
-        if (at > 0 && text.at(at - 1).isLetterOrNumber())
+        if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || !odd_marks(text, at, at + 48, false))
             continue;
         const auto m = ahead.match_at(text, at);
         if (!m || !m->matched(QStringLiteral("odd_name")))
@@ -2386,6 +2440,7 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
             out.push_back(Span { at, end, ADDRESS, text.mid(at, end - at), QStringLiteral("regex:addr") });
     }
     const std::size_t found = out.size();
+    std::vector<std::size_t> widened;
     for (std::size_t k = first_found; k < found; ++k) {
         if (out[k].category != ADDRESS)
             continue;
@@ -2412,18 +2467,18 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
                     start = at;
             }
         }
-        for (int n = 0; n < kParts; ++n) {
+        // Read back no further than the address before it ends.
+        constexpr qsizetype kLead = 300; // longer than the parts read back
+        const qsizetype lead_from = std::max(at - kLead, k > first_found && out[k - 1].end <= at ? out[k - 1].end : 0);
+        for (int n = 0; n < kParts && (odd || odd_marks(text, lead_from, at, true)); ++n) {
             const qsizetype gap = part_gap_before(text, at);
             if (gap < 0)
                 break;
-            const qsizetype from = std::max<qsizetype>(0, gap - kPart);
-            const auto m = back_of.search(text.mid(from, gap - from));
-            if (!m)
+            const auto part = part_ending_at(text, gap, back_of);
+            if (!part)
                 break;
-            at = from + m->start();
-            // A part the pattern left, broken by a line inside it («Моск.⏎обл.»), is odd too.
-            odd = odd || m->matched(QStringLiteral("odd")) || m->matched(QStringLiteral("odd_name"))
-                || m->group().contains(u'\n');
+            at = part->start;
+            odd = odd || part->odd;
             if (odd && opens_address(text, at))
                 start = at;
         }
@@ -2432,7 +2487,9 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         qsizetype end = out[k].end;
         bool odd_after = caps || start < out[k].start;
         static const Regex number_on(QStringLiteral(R"(-\d{1,3}+(?![\w\-]))"));
-        if (const auto m = number_on.match_at(text, end); m && end > 0 && text.at(end - 1).isLetter()) {
+        const auto at_end = [&](char16_t c) { return end < text.size() && text.at(end) == c; };
+        if (const auto m = at_end(u'-') ? number_on.match_at(text, end) : std::nullopt;
+            m && end > 0 && text.at(end - 1).isLetter()) {
             end = m->end();
             odd_after = true;
         }
@@ -2449,7 +2506,7 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         // its house: «наб. Обводного канала, 80».
         static const Regex noun_on(QStringLiteral(
             R"((?<=[а-яё]ого|[а-яё]его|[а-яё]ой|[а-яё]ей)[ \x{a0}]{1,2}+(?:канала|реки|протоки|пруда|озера|залива|бухты)(?![\w\-]))"));
-        if (const auto m = noun_on.match_at(text, end); m)
+        if (const auto m = at_end(u' ') ? noun_on.match_at(text, end) : std::nullopt; m)
             if (const qsizetype house = house_run_end(text, m->end()); house > 0)
                 end = house;
         // The pattern in capitals leaves some of a house's parts after it
@@ -2458,7 +2515,11 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
             if (const qsizetype house = house_run_end(text, end, true); house > 0)
                 end = house;
         at = end;
-        for (int n = 0; n < kParts; ++n) {
+        // Read ahead no further than the next address begins.
+        constexpr qsizetype kTail = 160; // longer than the parts read ahead
+        const qsizetype tail_to
+            = std::min(at + kTail, k + 1 < found && out[k + 1].start >= at ? out[k + 1].start : text.size());
+        for (int n = 0; n < kParts && (odd_after || odd_marks(text, at, tail_to, false)); ++n) {
             const qsizetype gap = part_gap_after(text, at);
             if (gap < 0)
                 break;
@@ -2473,19 +2534,26 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         // A postcode closing the line or the clause after any address is its own.
         static const Regex postcode_last(
             QStringLiteral(R"([ \x{a0}]*+,[ \x{a0}]{0,2}+(?<!\d)\d{6}(?=[ \x{a0}]*+(?:[;)|]|\.(?!\d)|\r?\n|$)))"));
-        if (const auto m = postcode_last.match_at(text, end))
+        qsizetype digit = end;
+        while (digit < text.size() && digit - end < 6 && (text.at(digit) == u',' || text.at(digit) == u' '))
+            ++digit;
+        if (const auto m
+            = digit < text.size() && text.at(digit).isDigit() ? postcode_last.match_at(text, end) : std::nullopt)
             end = m->end();
         if (start == out[k].start && end == out[k].end)
             continue;
         out[k].start = start;
         out[k].end = end;
         out[k].value = text.mid(start, end - start);
+        widened.push_back(k);
     }
     // The addresses now inside a widened one are its parts.
+    if (widened.empty())
+        return;
     std::vector<char> inside(out.size(), 0);
     for (std::size_t k = first_found; k < out.size(); ++k)
-        for (std::size_t j = first_found; j < out.size() && out[k].category == ADDRESS; ++j)
-            if (j != k && out[j].category == ADDRESS && out[j].start <= out[k].start && out[k].end <= out[j].end
+        for (const std::size_t j : widened)
+            if (j != k && out[k].category == ADDRESS && out[j].start <= out[k].start && out[k].end <= out[j].end
                 && out[j].end - out[j].start > out[k].end - out[k].start)
                 inside[k] = 1;
     std::size_t kept = first_found;
