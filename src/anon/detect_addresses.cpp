@@ -2385,13 +2385,6 @@ std::optional<PartRead> part_ending_at(const QString& text, qsizetype end, const
     return std::nullopt;
 }
 
-// The parts the address pattern does not read, and the lead and tail they
-// stand in: a settlement whose name ends on a number and a numbered quarter
-// before the street or the house («Ставропольский край, пгт Горки-2, ул. …»,
-// «г. Уфа, квартал 3, пл. Революции, д. 12») or after the house («…, д. 5,
-// кв. 2, п. Горки-2, 143000»). Read part by part from each address found,
-// at most eight parts each way, back only to where an address may open; the
-// parts are taken only when one of them is such an odd part.
 // Whether [from, to) of `text` may hold an odd part (add_odd_lead_parts): a
 // name ending on a number after its hyphen, a quarter's word, or with
 // `breaks` a line broken inside a part, not after its comma. Read before
@@ -2416,6 +2409,17 @@ bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks)
     return false;
 }
 
+// The parts the address pattern does not read, and the lead and tail they
+// stand in: a settlement whose name ends on a number and a numbered quarter
+// before the street or the house («Ставропольский край, пгт Горки-2, ул. …»,
+// «г. Уфа, квартал 3, пл. Революции, д. 12») or after the house («…, д. 5,
+// кв. 2, п. Горки-2, 143000»), and such a settlement's houses with no
+// street. Read part by part from each address found, at most eight parts
+// each way, back only to where an address may open; the parts are taken
+// only when one of them is such an odd part, or the address is in capitals.
+// Besides, what the pattern leaves after a house: a street's name wrapped
+// onto the next line or ending on a common noun before its house, and a
+// postcode closing the line.
 void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
 {
     static const Regex back(address_part_pattern() + u'$');
