@@ -1652,6 +1652,70 @@ bool bare_street_name(const QString& val)
     return named_first.contains(val);
 }
 
+// A street alone, its type before its name, with no house, settlement or
+// comma («ул. Ленина», «улице Гагарина», «площади Революции»), in a story of
+// a route or a scene: a word of a crossing, a direction, a movement or a
+// street's works in its sentence before it, or a direction or a second
+// street after it («шёл по ул. Ленина в сторону центра», «на перекрёстке
+// ул. Кирова и ул. Гагарина», «жители домов по ул. Лесной и ул. Полевой»),
+// with no word of a residence («проживает на ул. Садовой»). It is no one's
+// address; one that opens a line, a cell or a label's value stays one.
+bool street_in_story(const QString& text, qsizetype start, const QString& val)
+{
+    if (val.size() > 60 || val.contains(u','))
+        return false;
+    static const Regex lone(QStringLiteral(
+        R"(^(?:ул\.|улиц[аеуы]|пр-кт[аеу]?|пр-т[аеу]?|просп\.|проспект[аеу]?|пер\.|переул(?:ок|ке|ка|ку)|б-р[аеу]?|)"
+        R"(бульвар[аеу]?|наб\.|набережн(?:ая|ой|ую)|пл\.|площад[иь]|проезд[аеу]?|пр-д[аеу]?|ш\.|шоссе|туп\.|тупик[аеу]?|)"
+        R"(алле[яеиу]|тракт[аеу]?)[ \x{a0}]?(?:\d{1,3}+[ \x{a0}])?[А-ЯЁ][\w\-]*+(?:[ \x{a0}]++[А-ЯЁа-яё][\w\-]*+){0,3})"
+        // A measure the name was read on with: «по ул. Мира длиной 300 м».
+        R"((?:[ \x{a0}][а-яё]{3,16}+[ \x{a0}]\d{1,5}+)?$)"));
+    if (!lone.contains(val))
+        return false;
+    static const Regex house_word(QStringLiteral(R"((?<![\w\-])(?:д|дом|кв|корп|стр|зд|вл)(?![\w\-]))"));
+    if (house_word.contains(val))
+        return false;
+    // What opens an address: a line's or a cell's start, a label's colon,
+    // a bracket, a leader of dots or blanks.
+    qsizetype i = start;
+    while (i > 0 && (text.at(i - 1) == u' ' || text.at(i - 1) == QChar(0x00A0)))
+        --i;
+    if (i == 0 || start - i >= 2 || util::one_of(text.at(i - 1), u"\n\t:|(.—–-"))
+        return false;
+    // Its sentence back to a full stop after a word, not a cut one («ул.»).
+    const auto sentence_end = [&text](qsizetype at) {
+        if (util::one_of(text.at(at), u"!?\n"))
+            return true;
+        if (text.at(at) != u'.')
+            return false;
+        qsizetype w = at;
+        while (w > 0 && at - w < 5 && text.at(w - 1).isLetter())
+            --w;
+        return at - w > 4;
+    };
+    qsizetype s = i;
+    while (s > 0 && i - s < 160 && !sentence_end(s - 1))
+        --s;
+    const QString before = text.mid(s, i - s);
+    static const Regex residence(
+        QStringLiteral(
+            R"((?<![а-яё])(?:прожива|прож\.|жив[её]т|живу|жил[аи]?(?![а-яё])|зарегистр|адрес|жительств|пребыван|)"
+            R"(нахожд|находи|располож|переехал|переселил))"),
+        Regex::CaseInsensitive);
+    if (residence.contains(before))
+        return false;
+    static const Regex scene_before(
+        QStringLiteral(
+            R"((?<![а-яё])(?:перекр[её]ст|пересечени|сторон[уы]|район[еа]|вдоль|мимо|движени|маршрут|ш[её]л|шла|шли|)"
+            R"(ехал|едет|двигал|следовал|проезжа|направлял|убежал|уш[её]л|прош[её]л|пош[её]л|гулял|жител|переименов|)"
+            R"(состоял|произош|перекрыт|ремонт)|(?<![а-яё])(?:и|или)$)"),
+        Regex::CaseInsensitive);
+    static const Regex scene_after(QStringLiteral(
+        R"(^[^.!?\n]{0,40}?(?:(?<![а-яё])в[ \x{a0}](?:сторону|направлении)|(?<![а-яё])и[ \x{a0}](?:ул\.|улиц|пр\.|пр-|просп|)"
+        R"(пер\.|пл\.|площад)|произош|перекрыт|длиной|протяж))"));
+    return scene_before.contains(before) || scene_after.contains(text.mid(start + val.size(), 48));
+}
+
 // Where the line holding `at` begins and ends, read at most `reach`
 // characters either way.
 std::pair<qsizetype, qsizetype> line_around(const QString& text, qsizetype at, qsizetype reach)
@@ -2169,6 +2233,342 @@ void add_residential_complexes(
     }
 }
 
+// One part of an address's lead or tail, as the parts after a comma read: a
+// postcode, the country, a region or a district, a settlement, a city's
+// quarter. `odd` is set for the parts the address pattern does not read: a
+// settlement whose name ends on a number («п. Горки-2», «г. Арзамас-16») and
+// a numbered quarter, a common noun that is a street only before a house
+// («кв-л 12», «квартал 3»).
+QString address_part_pattern()
+{
+    const QString name
+        = QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{0,30}+){0,2}(?:[ \x{a0}][А-ЯЁ][а-яё]{1,30}+)?)");
+    // Between a part's kind and its name: blanks, or a line broken after
+    // the kind («с.⏎Горки-2», «Моск.⏎обл.»).
+    const QString gap = QStringLiteral(R"((?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,16}+))");
+    return QStringLiteral(R"((?:(?<!\d)\d{6}(?!\d)|Россия|Российская[ \x{a0}]Федерация|РФ|)")
+        // A region or a district, its kind after its name or before it, or
+        // a region by its letters.
+        + QStringLiteral(R"((?:ХМАО(?:[ \x{a0}]?[-–—][ \x{a0}]?Югра)?|ЯНАО|МО|ЛО|НСО|РТ|РБ|УР|ЧР)(?![\w\-])|)")
+        + QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁ][а-яё]{1,30}+)?\.?)") + gap
+        + QStringLiteral(R"((?:обл\.|область|край|р-н|район|г\.[ \x{a0}]?о\.|Республика|)"
+                         R"((?:муниципальный|городской|автономный))")
+        + gap
+        + QStringLiteral(R"((?:район|округ)))"
+                         R"((?:[ \x{a0}]{0,2}+[-–—][ \x{a0}]{0,2}+[А-ЯЁ][а-яё]{2,20}+)?(?![\w\-])|)"
+                         R"((?:обл\.|область|край|р-н|район|Респ\.|Республика|г\.[ \x{a0}]?о\.|)"
+                         R"((?:муниципальный|городской))")
+        + gap + QStringLiteral(R"((?:район|округ)))") + gap + name
+        + QStringLiteral(R"((?:[ \x{a0}]?\([А-ЯЁ][а-яё]{2,20}+\))?|)")
+        // A settlement by its kind, its name perhaps ending on a number.
+        + QStringLiteral(R"((?<![\w\-])(?:(?:г|гор|п|пос|пгт|с|д|дер|ст|х|хут|рп|р\.[ \x{a0}]?п|нп|сл|аг)\.|)"
+                         R"(город|пос[её]лок|село|деревня|станица|ст-ца|хутор|аул|пгт|рп)(?:[ \x{a0}]?|)")
+        + gap + QStringLiteral(")") + name
+        + QStringLiteral(R"((?<odd_name>-\d{1,3}+)?(?![\w\-])|)")
+        // A city's quarter by its number.
+        + QStringLiteral(R"((?<![\w\-])(?<odd>(?:кв-л|квартал)[ \x{a0}]{1,2}+(?:№[ \x{a0}]?)?\d{1,3}+[А-Яа-я]?|)"
+                         R"(\d{1,3}+-?(?:й|ый|ий)[ \x{a0}]{1,2}+(?:квартал|кв-л))(?![\w\-])))");
+}
+
+// Where the gap between two parts of an address ends, read back from `at`:
+// blanks, a comma and at most one line break, a comma or the break required;
+// -1 when none stands there.
+qsizetype part_gap_before(const QString& text, qsizetype at)
+{
+    qsizetype i = at;
+    int breaks = 0;
+    bool comma = false;
+    while (i > 0 && at - i < 24) {
+        const QChar c = text.at(i - 1);
+        if (c == u'\n')
+            ++breaks;
+        else if (c == u',' && !comma)
+            comma = true;
+        else if (c != u' ' && c != u'\t' && c != u'\r' && c != QChar(0x00A0))
+            break;
+        --i;
+    }
+    return (comma || breaks == 1) && breaks <= 1 ? i : -1;
+}
+
+// The same gap read ahead from `at`: a comma, a line break only after it.
+qsizetype part_gap_after(const QString& text, qsizetype at)
+{
+    qsizetype i = at;
+    int breaks = 0;
+    bool comma = false;
+    while (i < text.size() && i - at < 24) {
+        const QChar c = text.at(i);
+        if (c == u'\n')
+            ++breaks;
+        else if (c == u',' && !comma && breaks == 0)
+            comma = true;
+        else if (c != u' ' && c != u'\t' && c != u'\r' && c != QChar(0x00A0))
+            break;
+        ++i;
+    }
+    return comma && breaks <= 1 ? i : -1;
+}
+
+// Whether an address may open at `at`: at a line's or a cell's start (a
+// bar, a tab, a run of blanks), after a label's colon or a bracket, or after
+// the words that announce it («по адресу», «по месту жительства»). A part
+// after other words («суд г. Самары, …») is theirs.
+bool opens_address(const QString& text, qsizetype at)
+{
+    static const Regex announced(
+        QStringLiteral(
+            R"((?:[\n:(|\t—–]|[ \x{a0}]{2}|(?<![\w\-])(?:адрес[уа]?|жительства|регистрации|пребывания|нахождения|)"
+            R"(проживания|местонахождения))[ \x{a0}]*+$)"),
+        Regex::CaseInsensitive);
+    qsizetype i = at;
+    while (i > 0 && (text.at(i - 1) == u' ' || text.at(i - 1) == QChar(0x00A0)))
+        --i;
+    if (i == 0)
+        return true;
+    const qsizetype from = std::max<qsizetype>(0, at - 24);
+    return announced.contains(text.mid(from, at - from));
+}
+
+// Where a run of a house's parts after a comma that begins at `at` ends,
+// -1 when none: the house by its unit or its bare number closing its part, then its other
+// units («, 80, оф. 188», «, влад. 74», «, д. 96 лит. А, пом. 1Н», «, 2
+// этаж»); `caps`: in any letter case, as an address in capitals writes them.
+qsizetype house_run_end(const QString& text, qsizetype at, bool caps = false)
+{
+    const auto build = [](unsigned options) {
+        const QString unit_part = QStringLiteral(
+            R"((?:(?:(?:д|зд|влад|вл|уч|корп|к|стр|кв|пом|ком|комн|оф|эт)\.|дом|здание|владение|участок|корпус|)"
+            R"(строение|квартира|помещение|нежилое[ \x{a0}]помещение|комната|офис|этаж))"
+            R"((?:[ \x{a0}]{0,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,16}+))"
+            R"((?:№[ \x{a0}]?)?(?:\d{1,4}+[А-Яа-я]?(?:к\d{1,2}+)?(?:/\d{1,4}+[А-Яа-я]?)?|[IVX]{1,5}+)|)"
+            R"((?:лит\.|литера)[ \x{a0}]?[А-Я]|\d{1,2}+(?:-?й)?[ \x{a0}]этаж)(?![\w\-/]))");
+        const QString comma = QStringLiteral(R"([ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?)");
+        return Regex(comma + QStringLiteral("(?:") + unit_part
+                + QStringLiteral(R"(|(?!\d{4})\d{1,4}+[А-Яа-я]?(?:[/\-–]\d{1,4}+){0,2})"
+                                 R"((?=[ \x{a0}]*+(?:[,;)|]|\.(?!\d)|\r?\n|$)))(?:(?:)")
+                + comma + QStringLiteral(R"(|[ \x{a0}]{1,2}+(?=лит)))") + unit_part + QStringLiteral("){0,8}"),
+            options);
+    };
+    static const Regex run = build(Regex::None);
+    static const Regex run_caps = build(Regex::CaseInsensitive);
+    const auto m = (caps ? run_caps : run).match_at(text, at);
+    return m ? m->end() : -1;
+}
+
+// The part of an address (address_part_pattern, anchored at its end in
+// `whole`) that ends at `end`: the longest one, begun at a word's start
+// after the mark before it (a comma, a colon, a bar, a tab); tried only at
+// those starts, not at each place of the text before.
+struct PartRead {
+    qsizetype start = 0;
+    bool odd = false; // a part the address pattern does not read
+};
+std::optional<PartRead> part_ending_at(const QString& text, qsizetype end, const Regex& whole)
+{
+    constexpr qsizetype kPart = 90; // longer than any one part
+    qsizetype from = end;
+    while (from > 0 && end - from < kPart && !util::one_of(text.at(from - 1), u",:;|\t"))
+        --from;
+    const QString segment = text.mid(from, end - from);
+    for (qsizetype at = 0; at < segment.size(); ++at) {
+        if (at > 0 && !segment.at(at - 1).isSpace() && segment.at(at - 1) != u'(')
+            continue;
+        while (at < segment.size() && segment.at(at).isSpace())
+            ++at;
+        if (at >= segment.size())
+            break;
+        if (const auto m = whole.match_at(segment, at))
+            // One broken by a line inside it («Моск.⏎обл.») is odd too.
+            return PartRead { from + at,
+                m->matched(QStringLiteral("odd")) || m->matched(QStringLiteral("odd_name"))
+                    || m->group().contains(u'\n') };
+    }
+    return std::nullopt;
+}
+
+// Whether [from, to) of `text` may hold an odd part (add_odd_lead_parts): a
+// name ending on a number after its hyphen, a quarter's word, or with
+// `breaks` a line broken inside a part, not after its comma. Read before
+// the parts are, as most addresses hold none.
+bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks)
+{
+    from = std::max<qsizetype>(0, from);
+    to = std::min(to, text.size());
+    qsizetype last = -1; // the last character that is no blank
+    for (qsizetype i = from; i < to; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'-' && i > from && text.at(i - 1).isLetter() && i + 1 < to && text.at(i + 1).isDigit())
+            return true;
+        if (c == u'в' && i > from && text.at(i - 1) == u'к'
+            && (QStringView(text).mid(i + 1, 2) == u"-л" || QStringView(text).mid(i - 1, 7) == u"квартал"))
+            return true;
+        if (c == u'\n' && breaks && last >= 0 && text.at(last) != u',')
+            return true;
+        if (!c.isSpace())
+            last = i;
+    }
+    return false;
+}
+
+// The parts the address pattern does not read, and the lead and tail they
+// stand in: a settlement whose name ends on a number and a numbered quarter
+// before the street or the house («Ставропольский край, пгт Горки-2, ул. …»,
+// «г. Уфа, квартал 3, пл. Революции, д. 12») or after the house («…, д. 5,
+// кв. 2, п. Горки-2, 143000»), and such a settlement's houses with no
+// street. Read part by part from each address found, at most eight parts
+// each way, back only to where an address may open; the parts are taken
+// only when one of them is such an odd part, or the address is in capitals.
+// Besides, what the pattern leaves after a house: a street's name wrapped
+// onto the next line or ending on a common noun before its house, and a
+// postcode closing the line.
+void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex back(address_part_pattern() + u'$');
+    static const Regex ahead(address_part_pattern());
+    // An address in capitals has its parts in capitals.
+    static const Regex back_caps(address_part_pattern() + u'$', Regex::CaseInsensitive);
+    static const Regex ahead_caps(address_part_pattern(), Regex::CaseInsensitive);
+    constexpr int kParts = 8;
+    // Such a settlement holds its houses with no street: «с. Горки-2, д. 96,
+    // пом. 1Н», «пгт Горки-2, влад. 74».
+    const std::size_t villages = out.size();
+    for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
+        if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || !odd_marks(text, at, at + 48, false))
+            continue;
+        const auto m = ahead.match_at(text, at);
+        if (!m || !m->matched(QStringLiteral("odd_name")))
+            continue;
+        const qsizetype end = house_run_end(text, m->end());
+        const bool taken = std::any_of(out.begin() + static_cast<std::ptrdiff_t>(first_found), out.end(),
+            [&](const Span& a) { return a.category == ADDRESS && a.start < m->end() && at < a.end; });
+        if (end > 0 && !taken)
+            out.push_back(Span { at, end, ADDRESS, text.mid(at, end - at), QStringLiteral("regex:addr") });
+    }
+    const std::size_t found = out.size();
+    std::vector<std::size_t> widened;
+    for (std::size_t k = first_found; k < found; ++k) {
+        if (out[k].category != ADDRESS)
+            continue;
+        // Back over the lead: the earliest place where an address may open
+        // with an odd part taken.
+        const bool caps = std::none_of(out[k].value.begin(), out[k].value.end(), [](QChar c) { return c.isLower(); });
+        const Regex& back_of = caps ? back_caps : back;
+        const Regex& ahead_of = caps ? ahead_caps : ahead;
+        qsizetype start = out[k].start;
+        // The pattern in capitals reads fewer kinds of a lead's parts: each is odd.
+        bool odd = caps || k >= villages;
+        qsizetype at = start;
+        // A street's ordinal left at the end of the line above its name
+        // («2-я⏎Парковая ул.») is the street's.
+        static const Regex ordinal_above(QStringLiteral(
+            R"((?<![\w\-])(?:\d{1,2}+-?(?:я|й|е|ая|ий|ый|ой)[ \x{a0}]*+\r?\n|\d{1,4}+[ \x{a0}]лет)[ \x{a0}]*+)"
+            R"((?:\r?\n[ \x{a0}]*+)?$)"));
+        if (at > 0 && text.at(at).isUpper()) {
+            const qsizetype from = std::max<qsizetype>(0, at - 24);
+            if (const auto m = ordinal_above.search(text.mid(from, at - from))) {
+                at = from + m->start();
+                odd = true;
+                if (opens_address(text, at))
+                    start = at;
+            }
+        }
+        // Read back no further than the address before it ends.
+        constexpr qsizetype kLead = 300; // longer than the parts read back
+        const qsizetype lead_from = std::max(at - kLead, k > first_found && out[k - 1].end <= at ? out[k - 1].end : 0);
+        for (int n = 0; n < kParts && (odd || odd_marks(text, lead_from, at, true)); ++n) {
+            const qsizetype gap = part_gap_before(text, at);
+            if (gap < 0)
+                break;
+            const auto part = part_ending_at(text, gap, back_of);
+            if (!part)
+                break;
+            at = part->start;
+            odd = odd || part->odd;
+            if (odd && opens_address(text, at))
+                start = at;
+        }
+        // Ahead over the tail; the pattern may have read a settlement's
+        // name up to its number («…, кв. 3, п. Горки» of «п. Горки-2»).
+        qsizetype end = out[k].end;
+        bool odd_after = caps || start < out[k].start;
+        static const Regex number_on(QStringLiteral(R"(-\d{1,3}+(?![\w\-]))"));
+        const auto at_end = [&](char16_t c) { return end < text.size() && text.at(end) == c; };
+        if (const auto m = at_end(u'-') ? number_on.match_at(text, end) : std::nullopt;
+            m && end > 0 && text.at(end - 1).isLetter()) {
+            end = m->end();
+            odd_after = true;
+        }
+        // A street's name of several words wrapped onto the next line keeps
+        // the house after it, whatever unit it has («ул. Маршала⏎Жукова,
+        // влад. 109»).
+        static const Regex name_goes_on(QStringLiteral(
+            R"([ \x{a0}]*+\r?\n[ \x{a0}]*+[А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}][А-ЯЁ][а-яё]{1,30}+){0,2}(?=[ \x{a0}]*+,))"));
+        if (end > 0 && text.at(end - 1).isLower() && !caps)
+            if (const auto m = name_goes_on.match_at(text, end); m)
+                if (const qsizetype house = house_run_end(text, m->end()); house > 0)
+                    end = house;
+        // A street's name may end on a common noun in the genitive before
+        // its house: «наб. Обводного канала, 80».
+        static const Regex noun_on(QStringLiteral(
+            R"((?<=[а-яё]ого|[а-яё]его|[а-яё]ой|[а-яё]ей)[ \x{a0}]{1,2}+(?:канала|реки|протоки|пруда|озера|залива|бухты)(?![\w\-]))"));
+        if (const auto m = at_end(u' ') ? noun_on.match_at(text, end) : std::nullopt; m)
+            if (const qsizetype house = house_run_end(text, m->end()); house > 0)
+                end = house;
+        // The pattern in capitals leaves some of a house's parts after it
+        // («…, КОРП. 3, 2 ЭТАЖ, ОФ.117»).
+        if (caps)
+            if (const qsizetype house = house_run_end(text, end, true); house > 0)
+                end = house;
+        at = end;
+        // Read ahead no further than the next address begins.
+        constexpr qsizetype kTail = 160; // longer than the parts read ahead
+        const qsizetype tail_to
+            = std::min(at + kTail, k + 1 < found && out[k + 1].start >= at ? out[k + 1].start : text.size());
+        for (int n = 0; n < kParts && (odd_after || odd_marks(text, at, tail_to, false)); ++n) {
+            const qsizetype gap = part_gap_after(text, at);
+            if (gap < 0)
+                break;
+            const auto m = ahead_of.match_at(text, gap);
+            if (!m)
+                break;
+            at = m->end();
+            odd_after = odd_after || m->matched(QStringLiteral("odd")) || m->matched(QStringLiteral("odd_name"));
+            if (odd_after)
+                end = at;
+        }
+        // A postcode closing the line or the clause after any address is its own.
+        static const Regex postcode_last(
+            QStringLiteral(R"([ \x{a0}]*+,[ \x{a0}]{0,2}+(?<!\d)\d{6}(?=[ \x{a0}]*+(?:[;)|]|\.(?!\d)|\r?\n|$)))"));
+        qsizetype digit = end;
+        while (digit < text.size() && digit - end < 6 && (text.at(digit) == u',' || text.at(digit) == u' '))
+            ++digit;
+        if (const auto m
+            = digit < text.size() && text.at(digit).isDigit() ? postcode_last.match_at(text, end) : std::nullopt)
+            end = m->end();
+        if (start == out[k].start && end == out[k].end)
+            continue;
+        out[k].start = start;
+        out[k].end = end;
+        out[k].value = text.mid(start, end - start);
+        widened.push_back(k);
+    }
+    // The addresses now inside a widened one are its parts.
+    if (widened.empty())
+        return;
+    std::vector<char> inside(out.size(), 0);
+    for (std::size_t k = first_found; k < out.size(); ++k)
+        for (const std::size_t j : widened)
+            if (j != k && out[k].category == ADDRESS && out[j].start <= out[k].start && out[k].end <= out[j].end
+                && out[j].end - out[j].start > out[k].end - out[k].start)
+                inside[k] = 1;
+    std::size_t kept = first_found;
+    for (std::size_t k = first_found; k < out.size(); ++k)
+        if (!inside[k] && kept++ != k)
+            out[kept - 1] = std::move(out[k]);
+    out.resize(kept);
+}
+
 } // namespace
 
 // A full stop after a capitalised name's word ends the sentence, not the
@@ -2344,7 +2744,8 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             val.truncate(without_count(text, m.start(), val));
             // A street with no house of its own is kept when its house follows
             // its city: «на пр-те Мира г. Казани в доме 10».
-            const bool bare = bare_street_name(val) && house_in_phrase_end(text, m.start() + val.size()) < 0;
+            const bool bare = (bare_street_name(val) || street_in_story(text, m.start(), val))
+                && house_in_phrase_end(text, m.start() + val.size()) < 0;
             if (util::code_points(val) >= 6 && !bare && !area_not_square(text, m.start(), val))
                 out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
@@ -2381,6 +2782,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_villages_of_districts(text, folded, first_found, out);
     add_residential_complexes(text, folded, first_found, out);
     add_houses_after_city(text, first_found, out);
+    add_odd_lead_parts(text, folded, first_found, out);
 }
 
 std::vector<QString> residential_complex_words()
