@@ -1086,8 +1086,12 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
         row.kind = TableRow::Blanks;
     if (row.kind == TableRow::None || row.kind == TableRow::Rule)
         return row.kind;
-    // The cells, a bar opening the row left out.
-    if (row.kind == TableRow::Bars && t.at(from) == u'|')
+    // The cells, a bar opening the row left out: a border, where the row
+    // opens the line with it or closes with one too. A table drawn without
+    // borders opens a row with blanks and a bar where its first cell is
+    // empty («     |       | рожд.»): that cell is kept, or the row's
+    // columns would fall one to the left of its heading's.
+    if (row.kind == TableRow::Bars && t.at(from) == u'|' && (from == line || t.at(end - 1) == u'|'))
         ++from;
     const auto add = [&](qsizetype a, qsizetype b) {
         while (a < b && blank(a))
