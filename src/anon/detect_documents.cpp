@@ -1052,6 +1052,31 @@ bool has_blank_pair(QStringView text)
     return false;
 }
 
+// Whether a bar at column `column` of the line at `line` stands under a bar
+// (or a rule's cross) inside the nearest line above that opens with neither
+// (within a few lines, rows and rules opening with one passed over): a
+// cells' separator of a table with no outer borders, not a border.
+bool under_inner_bar(const QString& t, qsizetype line, qsizetype column)
+{
+    constexpr int kRowsUp = 8;
+    if (column == 0)
+        return false;
+    qsizetype end = line - 1; // the line break before the line above's end
+    for (int up = 0; up < kRowsUp && end > 0; ++up) {
+        const qsizetype from = t.lastIndexOf(u'\n', end - 1) + 1;
+        if (end - from > TableRow::kLongestRow)
+            return false;
+        qsizetype first = from;
+        while (first < end && (t.at(first) == u' ' || t.at(first) == u'\t' || t.at(first) == QChar(0xa0)))
+            ++first;
+        if (first == end || (t.at(first) != u'|' && t.at(first) != u'+'))
+            return first < from + column && from + column < end
+                && (t.at(from + column) == u'|' || t.at(from + column) == u'+');
+        end = from - 1;
+    }
+    return false;
+}
+
 } // namespace
 
 TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
@@ -1086,12 +1111,14 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
         row.kind = TableRow::Blanks;
     if (row.kind == TableRow::None || row.kind == TableRow::Rule)
         return row.kind;
-    // The cells, a bar opening the row left out: a border, where the row
-    // opens the line with it or closes with one too. A table drawn without
-    // borders opens a row with blanks and a bar where its first cell is
-    // empty («     |       | рожд.»): that cell is kept, or the row's
+    // The cells, a bar opening the row left out: a border. A table drawn
+    // without borders opens a row with blanks and a bar where its first cell
+    // is empty («     |       | рожд.»), the row closing with no bar or
+    // that bar standing under one of the nearest row above that opens with a
+    // cell («Комн.| Ф.И.О.», «-----+-----»): that cell is kept, or the row's
     // columns would fall one to the left of its heading's.
-    if (row.kind == TableRow::Bars && t.at(from) == u'|' && (from == line || t.at(end - 1) == u'|'))
+    if (row.kind == TableRow::Bars && t.at(from) == u'|'
+        && (from == line || (t.at(end - 1) == u'|' && !under_inner_bar(t, line, from - line))))
         ++from;
     const auto add = [&](qsizetype a, qsizetype b) {
         while (a < b && blank(a))
@@ -2009,9 +2036,47 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         if (b - a == 6 && std::all_of(t.begin() + a, t.begin() + b, [](QChar ch) { return ch.isDigit(); }))
             out.push_back(Span { a, b, PASSPORT, t.mid(a, b - a), QStringLiteral("regex:12") });
     };
+    // A person's paper named at the end of a cell, its number wrapped into
+    // the same column of the row below («| AD 0916654, патент |⏎| | 50 №
+    // 2514082971 |»): by cell of the row above, whether it ends so.
+    std::vector<char> paper_above;
+    const auto ends_in_paper = [&](std::pair<qsizetype, qsizetype> cell) {
+        QStringView c = folded(cell);
+        const qsizetype comma = std::max(c.lastIndexOf(u','), c.lastIndexOf(u';'));
+        c = c.mid(comma + 1).trimmed();
+        if (c.isEmpty() || c.size() > 40 || c.contains(u"паспорт")
+            || std::any_of(c.begin(), c.end(), [](QChar ch) { return ch.isDigit(); }))
+            return false;
+        static const std::array<QStringView, 6> workers { u"патент", u"вид на ж", u"разрешение на работу",
+            u"разрешение на временное", u"рвп", u"внж" };
+        return personal_paper_label(c)
+            || std::any_of(workers.begin(), workers.end(), [&c](QStringView w) { return c.startsWith(w); });
+    };
+    // Its number opening the cell below, up to a comma: six digits or more.
+    const auto take_paper_below = [&](std::pair<qsizetype, qsizetype> cell) {
+        const auto [a, b] = cell;
+        qsizetype e = a;
+        while (e < b && t.at(e) != u',' && t.at(e) != u';')
+            ++e;
+        while (e > a && t.at(e - 1).isSpace())
+            --e;
+        if (std::count_if(t.begin() + a, t.begin() + e, [](QChar ch) { return ch.isDigit(); }) >= 6)
+            take(Field::Paper, { a, e });
+    };
     TableRow row;
     for (qsizetype line = 0; line < t.size(); line = row.next) {
         int row_kind = read_row(t, line, row);
+        if (row_kind != TableRow::Bars && row_kind != TableRow::Tabs)
+            paper_above.clear();
+        else {
+            if (paper_above.size() == row.cells.size())
+                for (std::size_t k = 0; k < row.cells.size(); ++k)
+                    if (paper_above[k])
+                        take_paper_below(row.cells[k]);
+            paper_above.assign(row.cells.size(), 0);
+            for (std::size_t k = 0; k < row.cells.size(); ++k)
+                paper_above[k] = ends_in_paper(row.cells[k]) ? 1 : 0;
+        }
         // A rule closes the cells of a number's row above it.
         if (row_kind == TableRow::Rule) {
             if (office_by_number)
