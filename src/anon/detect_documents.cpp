@@ -2038,29 +2038,37 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     };
     // A person's paper named at the end of a cell, its number wrapped into
     // the same column of the row below («| AD 0916654, патент |⏎| | 50 №
-    // 2514082971 |»): by cell of the row above, whether it ends so.
+    // 2514082971 |»): by cell of the row above, 1 where it ends so, 2 where
+    // that paper is a patent, a worker's only with its series' two digits.
     std::vector<char> paper_above;
-    const auto ends_in_paper = [&](std::pair<qsizetype, qsizetype> cell) {
+    const auto ends_in_paper = [&](std::pair<qsizetype, qsizetype> cell) -> char {
         QStringView c = folded(cell);
         const qsizetype comma = std::max(c.lastIndexOf(u','), c.lastIndexOf(u';'));
         c = c.mid(comma + 1).trimmed();
         if (c.isEmpty() || c.size() > 40 || c.contains(u"паспорт")
             || std::any_of(c.begin(), c.end(), [](QChar ch) { return ch.isDigit(); }))
-            return false;
-        static const std::array<QStringView, 6> workers { u"патент", u"вид на ж", u"разрешение на работу",
+            return 0;
+        if (c.startsWith(u"патент"))
+            return 2;
+        static const std::array<QStringView, 5> workers { u"вид на ж", u"разрешение на работу",
             u"разрешение на временное", u"рвп", u"внж" };
         return personal_paper_label(c)
-            || std::any_of(workers.begin(), workers.end(), [&c](QStringView w) { return c.startsWith(w); });
+                || std::any_of(workers.begin(), workers.end(), [&c](QStringView w) { return c.startsWith(w); })
+            ? 1
+            : 0;
     };
     // Its number opening the cell below, up to a comma: six digits or more.
-    const auto take_paper_below = [&](std::pair<qsizetype, qsizetype> cell) {
+    const auto take_paper_below = [&](std::pair<qsizetype, qsizetype> cell, char paper) {
         const auto [a, b] = cell;
         qsizetype e = a;
         while (e < b && t.at(e) != u',' && t.at(e) != u';')
             ++e;
         while (e > a && t.at(e - 1).isSpace())
             --e;
-        if (std::count_if(t.begin() + a, t.begin() + e, [](QChar ch) { return ch.isDigit(); }) >= 6)
+        const bool series = e - a > 3 && t.at(a).isDigit() && t.at(a + 1).isDigit()
+            && (t.at(a + 2) == u' ' || t.at(a + 2) == u'№');
+        if ((paper == 1 || series)
+            && std::count_if(t.begin() + a, t.begin() + e, [](QChar ch) { return ch.isDigit(); }) >= 6)
             take(Field::Paper, { a, e });
     };
     TableRow row;
@@ -2072,10 +2080,10 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             if (paper_above.size() == row.cells.size())
                 for (std::size_t k = 0; k < row.cells.size(); ++k)
                     if (paper_above[k])
-                        take_paper_below(row.cells[k]);
+                        take_paper_below(row.cells[k], paper_above[k]);
             paper_above.assign(row.cells.size(), 0);
             for (std::size_t k = 0; k < row.cells.size(); ++k)
-                paper_above[k] = ends_in_paper(row.cells[k]) ? 1 : 0;
+                paper_above[k] = ends_in_paper(row.cells[k]);
         }
         // A rule closes the cells of a number's row above it.
         if (row_kind == TableRow::Rule) {
