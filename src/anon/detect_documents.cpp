@@ -1703,6 +1703,9 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     // it goes on in rows whose label's cells are empty only, its first part
     // opening as an office's name.
     bool office_below = false;
+    // Or below a number closing its cell: it opens there as an office's
+    // name, in a row that opens no item of its own.
+    bool office_named_below = false;
     // The ends of the passports' numbers found, in order.
     std::vector<qsizetype> numbers;
     for (const Span& s : out)
@@ -2294,6 +2297,7 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             office_rows = issue ? 0 : kOfficeRows;
             office_by_number = false;
             office_below = false;
+            office_named_below = false;
             office_open.assign(cells.size(), label == Field::Office ? 1 : 0);
             office_length.assign(cells.size(), 0);
             office_end.assign(cells.size(), 0);
@@ -2338,10 +2342,12 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     const auto number = std::lower_bound(numbers.begin(), numbers.end(), cells[k].first + 1);
                     if (number != numbers.end() && *number <= cells[k].second)
                         office_open[k] = 0;
-                    if (office_below && office_length[k] == 0 && opens[k] < 0 && cells[k].first < cells[k].second
-                        && !office_opens.on(ascii).search(text, cells[k].first)
-                        && !(cells[k].second - cells[k].first >= 2 && t.at(cells[k].first).isUpper()
-                            && t.at(cells[k].first + 1).isUpper()))
+                    if ((office_below || office_named_below) && office_length[k] == 0 && opens[k] < 0
+                        && cells[k].first < cells[k].second
+                        && ((office_named_below && cells[0].first < cells[0].second)
+                            || (!office_opens.on(ascii).search(text, cells[k].first)
+                                && !(cells[k].second - cells[k].first >= 2 && t.at(cells[k].first).isUpper()
+                                    && t.at(cells[k].first + 1).isUpper()))))
                         office_open[k] = 0;
                     if (!office_open[k])
                         continue;
@@ -2409,7 +2415,11 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                     office_rows = 0;
                     office_by_number = true;
                     office_below = !office_open[k] && dated_first;
-                    office_open[k] = office_open[k] || dated_first;
+                    // Or nothing after the number but its comma: the office
+                    // may open the cell below («паспорт РФ 46 12 508817, |⏎|
+                    // | ОУФМС России по МО по |»).
+                    office_named_below = !office_open[k] && !dated_first && o == b;
+                    office_open[k] = office_open[k] || dated_first || office_named_below;
                     break;
                 }
         }
