@@ -1177,6 +1177,18 @@ Windows masked_card_windows(const Folded& f, bool)
     return out;
 }
 
+// Detector 45 begins at a card's word, or a few words before it where a
+// loyalty card's words lead it («бонусная карта»).
+Windows labelled_card_windows(const Folded& f, bool)
+{
+    constexpr qsizetype kLead = 24;
+    Windows out;
+    for (const qsizetype at : window_starts(f, kCards))
+        if (at == 0 || !f.folded.at(at - 1).isLetter())
+            out.emplace_back(std::max<qsizetype>(0, at - kLead), at);
+    return out;
+}
+
 // A masked card number shows a mask's sign (dots only before its last
 // digits) and its last four digits.
 bool masked_card_check(const QString& value, const QString&)
@@ -2063,6 +2075,28 @@ void add_requisite_detectors(DetectorTable& t)
             + QStringLiteral(R"((?![\d*•])(?![\wА-Яа-яЁё]))"),
         false, masked_card_check, masked_card_windows);
     t.last().may_match = any_word({ u"карт", u"card", u"visa", u"mastercard", u"maestro", u"mir", u"мир" });
+    // 45: a card's number in full after the card's word, a few words and
+    // «№» between or none («на его карту 2200 1536 4718 0093», «карта
+    // Сбербанка № 2202 …»), whatever its check digit (a number so written
+    // is a card's; one more group after it makes an account); a loyalty or
+    // bonus card's number of six digits or more after its words («бонусная
+    // карта авиакомпании № 1004872613», «карта лояльности 5532 0091 2271»).
+    // A SIM card's ICCID is detector 40's.
+    {
+        const QString between = QStringLiteral(
+            R"((?:[ \t\x{a0}]{1,3}+[A-Za-zА-Яа-яЁё«»"\-.]{1,20}+){0,3}?[ \t\x{a0}]{0,3}+[:№]?[ \t\x{a0}]{0,3}+)");
+        const QString loyalty = QStringLiteral(
+            R"((?:(?:бонусн|дисконтн|клубн|накопительн|скидочн)[а-яё]{0,3}+[ \t\x{a0}]{1,3}+карт[а-яё]{0,3}+|)"
+            R"(карт[а-яё]{0,3}+[ \t\x{a0}]{1,3}+(?:лояльности|участника|постоянного[ \t\x{a0}]{1,3}+)"
+            R"((?:клиента|покупателя|пассажира))))");
+        const QString payment = QStringLiteral(
+            R"((?<!sim-)(?<!сим-)(?<!sim )(?<!сим )карт(?:а|у|ы|е|ой|очк[аиуе]|очкой)(?![\wА-Яа-яЁё]))");
+        t.add(45, CARD,
+            QStringLiteral("(?|") + loyalty + between + QStringLiteral(R"((?P<v>\d(?:[ \-]?\d){5,19}+)(?!\d|[ \-]\d{2})|)")
+                + payment + between + QStringLiteral(R"((?P<v>(?:\d{4}[ \-]?){3}\d{4}(?:\d{1,3})?)(?!\d|[ \-]\d{2})))"),
+            true, nullptr, labelled_card_windows);
+        t.last().may_match = any_word({ u"карт" });
+    }
     // 17: a KPP after its label, or in its table's column (kpp_windows).
     t.add(17, KPP, ND() + QStringLiteral(R"(\d{4}[0-9A-Z]{2}\d{3}(?![\dA-Za-z]))"), false, nullptr, kpp_windows);
     t.last().may_match = any_word({ u"кпп", u"код причины" });

@@ -142,7 +142,7 @@ TEST(Detectors, NumbersWithCheckDigits)
         { "номер 12345678965 в заявлении", SNILS, "eleven bare digits, wrong check number" },
         { "номер 123-456-789 65", SNILS, "printed form, wrong check number" },
         { "номер 001-001-998 64", SNILS, "body at the threshold" },
-        { "карта 4111 1111 1111 1112", CARD, "Luhn fails" },
+        { "заказ 4111 1111 1111 1112", CARD, "Luhn fails, no card's word" },
         { "счёт 14111 1111 1111 1111", CARD, "digit before the number" },
     });
 }

@@ -847,6 +847,27 @@ TEST(RequisiteClasses, MaskedCardNumbers)
     });
 }
 
+// A card's full number after the card's word, a few words or «№» between,
+// whatever its check digit; a loyalty or bonus card's number after its
+// words. An account in groups after «карты», a SIM card's ICCID, a card
+// file's and a card's short figures stay as their own readers take them.
+TEST(RequisiteClasses, CardNumbersAfterTheCardsWord)
+{
+    expect_rows({
+        { "аванс перечислить на его карту 2200 4018 5531 0427 (ПАО Сбербанк).", { "2200 4018 5531 0427" },
+            { "(ПАО Сбербанк)" } },
+        { "по карте Сбербанка № 4276-1605-3318-2241 возвращено", { "4276-1605-3318-2241" }, { "возвращено" } },
+        { "на карту 2202200915374428, остаток 0", { "2202200915374428" }, { "остаток 0" } },
+        { "бонусная карта авиакомпании № 1007761342; питание", { "1007761342" }, { "; питание" } },
+        { "карта лояльности 5532 0091 2276, баллов 400", { "5532 0091 2276" }, { "баллов 400" } },
+        // Neighbours.
+        { "счёт карты 4081 7810 5000 0123 4567 открыт", { "4081 7810 5000 0123 4567" }, { "открыт" } },
+        { "картотека 1234 5678 9012 3456 и карта № 12 от 01.02.2024", {},
+            { "1234 5678 9012 3456", "№ 12 от 01.02.2024" } },
+        { "бонусная карта № 12, скидка 5 %", {}, { "№ 12", "5 %" } },
+    });
+}
+
 // An electronic signature certificate's serial after its label, together
 // or in pairs; one a body owns, and a certificate of another kind, stay.
 TEST(RequisiteClasses, SignatureCertificateSerials)
