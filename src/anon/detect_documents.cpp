@@ -181,7 +181,8 @@ QString other_documents()
     // 1234567», «77 УН 123456»), two pairs of digits («99 27 481536», a
     // vehicle's registration certificate), one to three capitals with a
     // small letter, a Roman part (its hyphen a blank too) or digits after
-    // them («ТК-IV № 1234567», «ТК IV 1234567»,
+    // them («ТК-IV № 1234567», «ТК IV 1234567», a boat's ticket's series
+    // after its inspectorate's name, «ГИМС 63 № 001847»,
     // «Б № 074512», «ЛОа № 0214587», «МСЭ-2011 № 0745218», «СК-07 №
     // 0412785», «ХХХ 0123456789»; a policy's kind «ОМС» is none), two
     // digits and a number («82 № 1234567»),
@@ -203,6 +204,7 @@ QString other_documents()
     // medical policy «ДМС-66-0481725»).
     const QString number = QStringLiteral(
         R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁA-Z]{2},?|\d{2}[\s\-]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
+        R"(ГИМС[ \t\x{a0}]{1,3}+\d{2}|)"
         R"((?!(?:ИНН|ИИН|КПП|БИК|ОМС|ДМС)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}(?:[а-яё]|[\- \t\x{a0}][IVXLCІХ]{1,4}|-\d{1,4})?|)"
         R"((?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
         R"(|\d{4}|\d{2})(?:\s?№?\s?(?<!\n\n)|-|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6,10}|)"
