@@ -1055,6 +1055,12 @@ bool has_blank_pair(QStringView text)
     return false;
 }
 
+// A table's bar: «|», or a box-drawing one's («│», «┃», «║»).
+bool is_bar(QChar c)
+{
+    return c == u'|' || c == u'│' || c == u'┃' || c == u'║';
+}
+
 // Whether a bar at column `column` of the line at `line` stands under a bar
 // (or a rule's cross) inside the nearest line above that opens with neither
 // (within a few lines, rows and rules opening with one passed over): a
@@ -1072,15 +1078,21 @@ bool under_inner_bar(const QString& t, qsizetype line, qsizetype column)
         qsizetype first = from;
         while (first < end && (t.at(first) == u' ' || t.at(first) == u'\t' || t.at(first) == QChar(0xa0)))
             ++first;
-        if (first == end || (t.at(first) != u'|' && t.at(first) != u'+'))
+        if (first == end || (!is_bar(t.at(first)) && t.at(first) != u'+'))
             return first < from + column && from + column < end
-                && (t.at(from + column) == u'|' || t.at(from + column) == u'+');
+                && (is_bar(t.at(from + column)) || t.at(from + column) == u'+');
         end = from - 1;
     }
     return false;
 }
 
 } // namespace
+
+// A character of a rule drawn with box-drawing lines («├──┼──┤», «└──┴──┘»).
+bool is_box_rule(QChar c)
+{
+    return c.unicode() >= 0x2500 && c.unicode() <= 0x257F && !is_bar(c);
+}
 
 TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
 {
@@ -1103,10 +1115,12 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
     const QStringView text = QStringView(t).mid(from, end - from);
     if (text.size() >= 3
         && std::all_of(text.begin(), text.end(),
-            [](QChar c) { return c == u'-' || c == u'+' || c == u'=' || c == u':' || c == u' ' || c == u'\t'; })
-        && (text.contains(u'-') || text.contains(u'=')))
+            [](QChar c) {
+                return c == u'-' || c == u'+' || c == u'=' || c == u':' || c == u' ' || c == u'\t' || is_box_rule(c);
+            })
+        && (text.contains(u'-') || text.contains(u'=') || std::any_of(text.begin(), text.end(), is_box_rule)))
         row.kind = TableRow::Rule;
-    else if (text.contains(u'|'))
+    else if (std::any_of(text.begin(), text.end(), is_bar))
         row.kind = TableRow::Bars;
     else if (text.contains(u'\t'))
         row.kind = TableRow::Tabs;
@@ -1120,8 +1134,8 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
     // that bar standing under one of the nearest row above that opens with a
     // cell («Комн.| Ф.И.О.», «-----+-----»): that cell is kept, or the row's
     // columns would fall one to the left of its heading's.
-    if (row.kind == TableRow::Bars && t.at(from) == u'|'
-        && (from == line || (t.at(end - 1) == u'|' && !under_inner_bar(t, line, from - line))))
+    if (row.kind == TableRow::Bars && is_bar(t.at(from))
+        && (from == line || (is_bar(t.at(end - 1)) && !under_inner_bar(t, line, from - line))))
         ++from;
     const auto add = [&](qsizetype a, qsizetype b) {
         while (a < b && blank(a))
@@ -1132,7 +1146,7 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
     };
     for (qsizetype i = from; i <= end;) {
         const bool apart = i < end
-            && (row.kind == TableRow::Bars       ? t.at(i) == u'|'
+            && (row.kind == TableRow::Bars       ? is_bar(t.at(i))
                     : row.kind == TableRow::Tabs ? t.at(i) == u'\t'
                                                  : blank(i) && i + 1 < end && blank(i + 1));
         if (i == end || apart) {

@@ -2203,8 +2203,9 @@ void add_requisite_detectors(DetectorTable& t)
     // «завещаю сыну Черноволу Дмитрию Николаевичу,⏎11.04.1971;», «Мамедов
     // Эльвин Рауф оглы, 08.07.1987,». A line may break inside the name or
     // before the date. Or a date alone in a cell under a heading of birth
-    // dates, which a bar, a tab, two blanks or the line's end closes; a year
-    // alone there is the year of birth («| Дата (год) рожд. |» over «| 1977 |»).
+    // dates, which a bar (a box-drawn one too), a tab, two blanks or the
+    // line's end closes; a year alone there is the year of birth («| Дата
+    // (год) рожд. |» over «| 1977 |»).
     {
         const QString word = QStringLiteral(R"((?:[А-ЯЁ][а-яё]{1,30}+|[А-ЯЁ]{2,30}+)(?:-[А-ЯЁ][а-яёА-ЯЁ]{1,30}+)?)");
         const QString gap
@@ -2218,7 +2219,7 @@ void add_requisite_detectors(DetectorTable& t)
         // обратился в суд» is an event's; so is a date a verb in the past
         // follows past its comma («…, 12.03.2024, подал иск»), not «пол».
         const QString closes
-            = QStringLiteral(R"((?:[ \x{a0}]{0,8}+г\.)?[ \x{a0}]{0,8}+(?<![гГ])(?![^,;.|\t)\r\n]))")
+            = QStringLiteral(R"((?:[ \x{a0}]{0,8}+г\.)?[ \x{a0}]{0,8}+(?<![гГ])(?![^,;.|│┃║\t)\r\n]))")
             + QStringLiteral(R"((?![,;][ \t\x{a0}]{0,8}+(?:[а-яё]{3,20}(?:л|ла|ли|лся|лась|лись)|)"
                              R"([А-ЯЁ]{3,20}(?:Л|ЛА|ЛИ|ЛСЯ|ЛАСЬ|ЛИСЬ))(?![а-яёА-ЯЁ])))");
         t.add(30, BIRTHDATE,
@@ -2226,7 +2227,7 @@ void add_requisite_detectors(DetectorTable& t)
                 + particle
                 + QStringLiteral(R"()[ \x{a0}]{0,8}+[,;|\t(—–][ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?P<v>)")
                 + date + u')' + closes + QStringLiteral(R"(|(?P<v>)") + date
-                + QStringLiteral(R"(|(?:19|20)\d{2}(?![\d.,]))(?:[ \x{a0}]{0,8}+г\.?)?(?=[ \x{a0}]{0,8}+(?:[|\t\r\n]|$)|[ \x{a0}]{2})))"),
+                + QStringLiteral(R"(|(?:19|20)\d{2}(?![\d.,]))(?:[ \x{a0}]{0,8}+г\.?)?(?=[ \x{a0}]{0,8}+(?:[|│┃║\t\r\n]|$)|[ \x{a0}]{2})))"),
             false, nullptr, birth_windows);
         t.last().may_match = digit_run(2);
     }
