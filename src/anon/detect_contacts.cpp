@@ -265,9 +265,12 @@ void add_phone_extensions(const QString& text, const Folded& folded, std::vector
 {
     // Read at the phone's end only, a few blanks, a comma or a bracket
     // before the word: «… доб. 214», «…, доп. 12», «(вн. 3051)», «ext. 27».
+    // Digits going on as a phone's groups open another phone, «доп.» for a
+    // second number («…, доп. 8 (8482) 51-66-07»), no extension.
     static const Regex extension = compile_pattern(
         QStringLiteral(R"([ \t\x{a0}]{0,3}+,?[ \t\x{a0}]{0,3}+\(?[ \t\x{a0}]?(?:доб(?:авочн[а-яё]{0,3}+)?|доп|вн|ext|)"
-                       R"(extension)\.?[ \t\x{a0}]{0,3}+(?:[:№#][ \t\x{a0}]{0,3}+)?(\d{1,6})(?![\d\wА-Яа-яЁё]))"),
+                       R"(extension)\.?[ \t\x{a0}]{0,3}+(?:[:№#][ \t\x{a0}]{0,3}+)?(\d{1,6}))"
+                       R"((?![\d\wА-Яа-яЁё]|[ \t\x{a0}]{1,3}+\(?\d|[\-–]\d))"),
         true);
     // A local number listed right after a phone is the same line's other
     // number, its area code left out: «тел. 8 (4822) 12-34-56, 12-34-57»;

@@ -129,7 +129,8 @@ QString other_documents()
         R"(разрешени\w{0,20}+(?=[ \t\x{a0}|]{0,40}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?:№[ \t\x{a0}]{0,3}+)?\d{3}[ \t\x{a0}]\d{6}(?!\d))|)"
         R"(свидетельств\w{0,20}+\s+на\s+право\s+обучени\w{0,3}+\s+вождени\w{0,3}+|)"
         R"(удостоверени\w{0,20}+\s+о\s+повышении\s+квалификации|)"
-        R"(вид\w{0,20}+\s+на\s+жительство|ВНЖ|РВП|разрешени\w{0,20}+\s+на\s+временное\s+проживание|полис\w{0,20}+|)"
+        R"(вид\w{0,20}+\s+на\s+жит(?:ельство|\.)|ВНЖ|РВП|разрешени\w{0,20}+\s+на\s+(?:временное\s+проживание|работу)|)"
+        R"(полис\w{0,20}+|)"
         R"(полис\w{0,20}+\s+обязательн\w{0,20}+\s+медицинск\w{0,20}+\s+страховани\w{0,20}+|)"
         // A vehicle's passport, also the electronic one, and its short forms;
         // its registration certificate's full title, longer than the gap.
@@ -196,7 +197,8 @@ QString other_documents()
     // 1234567», «77 УН 123456»), two pairs of digits («99 27 481536», a
     // vehicle's registration certificate), one to three capitals with a
     // small letter, a Roman part (its hyphen a blank too) or digits after
-    // them («ТК-IV № 1234567», «ТК IV 1234567»,
+    // them («ТК-IV № 1234567», «ТК IV 1234567», a boat's ticket's series
+    // after its inspectorate's name, «ГИМС 63 № 001847»,
     // «Б № 074512», «ЛОа № 0214587», «МСЭ-2011 № 0745218», «СК-07 №
     // 0412785», «ХХХ 0123456789»; a policy's kind «ОМС» is none), two
     // digits and a number («82 № 1234567»),
@@ -219,6 +221,7 @@ QString other_documents()
     // medical policy «ДМС-66-0481725»).
     const QString number = QStringLiteral(
         R"((?-i:(?<![\wА-Яа-яЁё])(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁA-Z]{2},?|(?:\d[\-–—]|\d{2}[\s\-]?)[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
+        R"(ГИМС[ \t\x{a0}]{1,3}+\d{2}|)"
         R"((?!(?:ИНН|ИИН|КПП|БИК|ОМС|ДМС)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}(?:[а-яё]|[\- \t\x{a0}][IVXLCІХ]{1,4}|-\d{1,4})?|)"
         R"((?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
         R"(|\d{4}|\d{2})(?:\s?№?\s?(?<!\n\n)|-|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6,10}|)"
@@ -1106,7 +1109,44 @@ bool has_blank_pair(QStringView text)
     return false;
 }
 
+// A table's bar: «|», or a box-drawing one's («│», «┃», «║»).
+bool is_bar(QChar c)
+{
+    return c == u'|' || c == u'│' || c == u'┃' || c == u'║';
+}
+
+// Whether a bar at column `column` of the line at `line` stands under a bar
+// (or a rule's cross) inside the nearest line above that opens with neither
+// (within a few lines, rows and rules opening with one passed over): a
+// cells' separator of a table with no outer borders, not a border.
+bool under_inner_bar(const QString& t, qsizetype line, qsizetype column)
+{
+    constexpr int kRowsUp = 8;
+    if (column == 0)
+        return false;
+    qsizetype end = line - 1; // the line break before the line above's end
+    for (int up = 0; up < kRowsUp && end > 0; ++up) {
+        const qsizetype from = t.lastIndexOf(u'\n', end - 1) + 1;
+        if (end - from > TableRow::kLongestRow)
+            return false;
+        qsizetype first = from;
+        while (first < end && (t.at(first) == u' ' || t.at(first) == u'\t' || t.at(first) == QChar(0xa0)))
+            ++first;
+        if (first == end || (!is_bar(t.at(first)) && t.at(first) != u'+'))
+            return first < from + column && from + column < end
+                && (is_bar(t.at(from + column)) || t.at(from + column) == u'+');
+        end = from - 1;
+    }
+    return false;
+}
+
 } // namespace
+
+// A character of a rule drawn with box-drawing lines («├──┼──┤», «└──┴──┘»).
+bool is_box_rule(QChar c)
+{
+    return c.unicode() >= 0x2500 && c.unicode() <= 0x257F && !is_bar(c);
+}
 
 TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
 {
@@ -1129,10 +1169,12 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
     const QStringView text = QStringView(t).mid(from, end - from);
     if (text.size() >= 3
         && std::all_of(text.begin(), text.end(),
-            [](QChar c) { return c == u'-' || c == u'+' || c == u'=' || c == u':' || c == u' ' || c == u'\t'; })
-        && (text.contains(u'-') || text.contains(u'=')))
+            [](QChar c) {
+                return c == u'-' || c == u'+' || c == u'=' || c == u':' || c == u' ' || c == u'\t' || is_box_rule(c);
+            })
+        && (text.contains(u'-') || text.contains(u'=') || std::any_of(text.begin(), text.end(), is_box_rule)))
         row.kind = TableRow::Rule;
-    else if (text.contains(u'|'))
+    else if (std::any_of(text.begin(), text.end(), is_bar))
         row.kind = TableRow::Bars;
     else if (text.contains(u'\t'))
         row.kind = TableRow::Tabs;
@@ -1140,10 +1182,14 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
         row.kind = TableRow::Blanks;
     if (row.kind == TableRow::None || row.kind == TableRow::Rule)
         return row.kind;
-    // The cells, a bar opening the line left out; a bar after blanks sets an
-    // empty first cell apart in a table with no outer bars («215  | Котов |
-    // …⏎     |       | …»).
-    if (row.kind == TableRow::Bars && t.at(from) == u'|' && from == line)
+    // The cells, a bar opening the row left out: a border. A table drawn
+    // without borders opens a row with blanks and a bar where its first cell
+    // is empty («     |       | рожд.»), the row closing with no bar or
+    // that bar standing under one of the nearest row above that opens with a
+    // cell («Комн.| Ф.И.О.», «-----+-----»): that cell is kept, or the row's
+    // columns would fall one to the left of its heading's.
+    if (row.kind == TableRow::Bars && is_bar(t.at(from))
+        && (from == line || (is_bar(t.at(end - 1)) && !under_inner_bar(t, line, from - line))))
         ++from;
     const auto add = [&](qsizetype a, qsizetype b) {
         while (a < b && blank(a))
@@ -1154,7 +1200,7 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
     };
     for (qsizetype i = from; i <= end;) {
         const bool apart = i < end
-            && (row.kind == TableRow::Bars       ? t.at(i) == u'|'
+            && (row.kind == TableRow::Bars       ? is_bar(t.at(i))
                     : row.kind == TableRow::Tabs ? t.at(i) == u'\t'
                                                  : blank(i) && i + 1 < end && blank(i + 1));
         if (i == end || apart) {
@@ -1757,7 +1803,8 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     // opening as an office's name.
     bool office_below = false;
     // Or it opens the cell below the number's, its comma closing that cell:
-    // there too the first part opens as an office's name.
+    // there too the first part opens as an office's name, in a row that
+    // opens no item of its own.
     bool office_named_below = false;
     // The ends of the passports' numbers found, in order.
     std::vector<qsizetype> numbers;
@@ -2110,9 +2157,55 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
     // far and the lines it went on below.
     qsizetype blank_office_column = -1, blank_office_end = 0, blank_office_length = 0;
     int blank_office_lines = 0;
+    // A person's paper named at the end of a cell, its number wrapped into
+    // the same column of the row below («| AD 0916654, патент |⏎| | 50 №
+    // 2514082971 |»): by cell of the row above, 1 where it ends so, 2 where
+    // that paper is a patent, a worker's only with its series' two digits.
+    std::vector<char> paper_above;
+    const auto ends_in_paper = [&](std::pair<qsizetype, qsizetype> cell) -> char {
+        QStringView c = folded(cell);
+        const qsizetype comma = std::max(c.lastIndexOf(u','), c.lastIndexOf(u';'));
+        c = c.mid(comma + 1).trimmed();
+        if (c.isEmpty() || c.size() > 40 || c.contains(u"паспорт")
+            || std::any_of(c.begin(), c.end(), [](QChar ch) { return ch.isDigit(); }))
+            return 0;
+        if (c.startsWith(u"патент"))
+            return 2;
+        static const std::array<QStringView, 5> workers { u"вид на ж", u"разрешение на работу",
+            u"разрешение на временное", u"рвп", u"внж" };
+        return personal_paper_label(c)
+                || std::any_of(workers.begin(), workers.end(), [&c](QStringView w) { return c.startsWith(w); })
+            ? 1
+            : 0;
+    };
+    // Its number opening the cell below, up to a comma: six digits or more.
+    const auto take_paper_below = [&](std::pair<qsizetype, qsizetype> cell, char paper) {
+        const auto [a, b] = cell;
+        qsizetype e = a;
+        while (e < b && t.at(e) != u',' && t.at(e) != u';')
+            ++e;
+        while (e > a && t.at(e - 1).isSpace())
+            --e;
+        const bool series = e - a > 3 && t.at(a).isDigit() && t.at(a + 1).isDigit()
+            && (t.at(a + 2) == u' ' || t.at(a + 2) == u'№');
+        if ((paper == 1 || series)
+            && std::count_if(t.begin() + a, t.begin() + e, [](QChar ch) { return ch.isDigit(); }) >= 6)
+            take(Field::Paper, { a, e });
+    };
     TableRow row;
     for (qsizetype line = 0; line < t.size(); line = row.next) {
         int row_kind = read_row(t, line, row);
+        if (row_kind != TableRow::Bars && row_kind != TableRow::Tabs)
+            paper_above.clear();
+        else {
+            if (paper_above.size() == row.cells.size())
+                for (std::size_t k = 0; k < row.cells.size(); ++k)
+                    if (paper_above[k])
+                        take_paper_below(row.cells[k], paper_above[k]);
+            paper_above.assign(row.cells.size(), 0);
+            for (std::size_t k = 0; k < row.cells.size(); ++k)
+                paper_above[k] = ends_in_paper(row.cells[k]);
+        }
         // A rule closes the cells of a number's row above it.
         if (row_kind == TableRow::Rule) {
             if (office_by_number)
@@ -2359,6 +2452,7 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             office_rows = issue ? 0 : kOfficeRows;
             office_by_number = false;
             office_below = false;
+            office_named_below = false;
             office_open.assign(cells.size(), label == Field::Office ? 1 : 0);
             office_length.assign(cells.size(), 0);
             office_end.assign(cells.size(), 0);
@@ -2405,9 +2499,10 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                         office_open[k] = 0;
                     if ((office_below || office_named_below) && office_length[k] == 0 && opens[k] < 0
                         && cells[k].first < cells[k].second
-                        && !office_opens.on(ascii).search(text, cells[k].first)
-                        && !(cells[k].second - cells[k].first >= 2 && t.at(cells[k].first).isUpper()
-                            && t.at(cells[k].first + 1).isUpper()))
+                        && ((office_named_below && cells[0].first < cells[0].second)
+                            || (!office_opens.on(ascii).search(text, cells[k].first)
+                                && !(cells[k].second - cells[k].first >= 2 && t.at(cells[k].first).isUpper()
+                                    && t.at(cells[k].first + 1).isUpper()))))
                         office_open[k] = 0;
                     if (!office_open[k])
                         continue;

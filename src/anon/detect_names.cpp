@@ -50,6 +50,10 @@ const Regex& org_re()
             // учреждение «…»», «частного учреждения здравоохранения «…»».
             + QStringLiteral("|частн") + adj + ws + QStringLiteral("(?:(?-i:[а-яё]{2,20}+|[А-ЯЁ]{2,20}+)") + ws
             + QStringLiteral("){0,2}учреждени(?:е|я|ю|ем|и)(?:") + ws + QStringLiteral("(?-i:[а-яё]{2,20}+|[А-ЯЁ]{2,20}+)){0,2}")
+            // A public organisation of a region or a town («Региональная
+            // общественная организация «Парусный клуб «…»»»).
+            + QStringLiteral("|(?:(?:региональн|межрегиональн|местн|городск|общероссийск|международн)") + fem + ws
+            + QStringLiteral(")?общественн") + fem + ws + QStringLiteral("организаци(?:я|и|ю|ей|ею)")
             + QStringLiteral("|(?:микрокредитн|микрофинансов)") + fem + ws + QStringLiteral("компани(?:я|и|ю|ей|ею)")
             + QStringLiteral("|(?:садоводческ|огородническ)") + k_adj + ws + QStringLiteral("некоммерческ") + k_adj + ws
             + QStringLiteral("товариществ") + noun
@@ -73,7 +77,7 @@ const Regex& org_re()
             + QStringLiteral("(?i:[а-яё]{1,20}(?:ая|ой|ую|ый|ий|ое|ого|ому|ым|им|ом|ем))){1,3}") + ws
             + QStringLiteral("(?i:организаци(?:я|и|ю|ей|ею)|компани(?:я|и|ю|ей|ею)|застройщик(?:а|у|ом|е)?))?");
         const QString short_form
-            = QStringLiteral("(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|НКО|АНО|ГУП|МУП|ФГУП|ТСЖ|ТСН|СНТ|ЖСК|ГСК|КПК|МФО|МКК|МФК|КФХ|ТОО|ЧДОУ|ЧПОУ|ЧОУ|ЧУЗ|ЧУ|НОЧУ|НЧОУ|НОУ|АУЦ|УЦ|"
+            = QStringLiteral("(?:ООО|ОАО|ЗАО|ПАО|НАО|АО|НКО|АНО|РОО|МРОО|МОО|ГУП|МУП|ФГУП|ТСЖ|ТСН|СНТ|ЖСК|ГСК|КПК|МФО|МКК|МФК|КФХ|ТОО|ЧДОУ|ЧПОУ|ЧОУ|ЧУЗ|ЧУ|НОЧУ|НЧОУ|НОУ|АУЦ|УЦ|"
                              // The older firms' forms, with their quoted name only. «МП»
                              // is as often the stamp's place of a form, and «ПК» a
                              // software package (org_is_firm).
@@ -82,10 +86,13 @@ const Regex& org_re()
                              // a school's «АНО ПО «…»», «ЧОУ ДПО «…»».
                              R"((?:[ \t\x{a0}]+(?:ПКО|МФК|МКК|МФО|КПК|СЗ|УК|ЧОП|ЧОО|НПФ|КБ|СК|ИК|ПО|ДПО|ДО|ОО|ВО|ВПО|СПО))?)");
         // A character of a quoted name, (?&c); a wrapped line goes on inside
-        // it unless the next line plainly begins something else. A descriptor
-        // before an inner quoted name holds no comma, (?&d). Called, not
-        // written out at each count, which would make the pattern too large.
-        const QString goes_on = QStringLiteral(R"(|\r?\n)") + next_line_goes_on(true) + u')';
+        // it unless the next line plainly begins something else, its
+        // indent counted as one with the line break (a letter's block set
+        // deep to the right). A descriptor before an inner quoted name holds
+        // no comma, (?&d). Called, not written out at each count, which would
+        // make the pattern too large.
+        const QString goes_on
+            = QStringLiteral(R"(|\r?\n)") + next_line_goes_on(true) + QStringLiteral(R"([ \t\x{a0}]{0,80}+))");
         const QString chars = QStringLiteral(R"((?(DEFINE)(?<c>[^«»"“”„\r\n])") + goes_on
             + QStringLiteral(R"((?<d>[^«»"“”„\r\n,;])") + goes_on
             // Whose name a label names: «наименование работодателя».
@@ -124,7 +131,7 @@ const Regex& org_re()
         // only: the matcher's own start-up search cannot tell Cyrillic
         // letters apart.
         return compile_pattern(
-            QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[ОПЗНАТГМФСЖКЧУИБ]|об|от|ак|ав|пу|не|за|то|са|ас|с[ \t\x{a0}]|унит|госу|муни|феде|сель|рыбо|прои|науч|инди|мал[оы]|част|огор|колл|адво|благ|фонд|союз|кред|потр|жили|гара|микр|наим|полн|сокр|фирм)(?:(?:(?:)")
+            QStringLiteral(R"((?<![\wА-Яа-яЁё])(?=[ОПЗНАТГМФСЖКЧУИБР]|об|от|ак|ав|пу|не|за|то|са|ас|с[ \t\x{a0}]|реги|межр|межд|мест|горо|унит|госу|муни|феде|сель|рыбо|прои|науч|инди|мал[оы]|част|огор|колл|адво|благ|фонд|союз|кред|потр|жили|гара|микр|наим|полн|сокр|фирм)(?:(?:(?:)")
             + long_form + u')' + kind_of_business + u'|' + short_form + u')' + h + QStringLiteral(R"(*+(?:\r?\n)") + h + QStringLiteral("*+)?(?:")
             + guillemets + u'|' + straight + u'|' + typed + QStringLiteral(")|") + sender + u')' + chars);
     }();

@@ -1201,7 +1201,8 @@ Windows masked_card_windows(const Folded& f, bool)
     const auto run_char = [&t](qsizetype i) { return t.at(i).isDigit() || card_mask(t.at(i)) || t.at(i) == u'.'; };
     Windows out;
     for (const qsizetype at : window_starts(f, kCards)) {
-        if (at > 0 && f.folded.at(at - 1).isLetter())
+        // A card index («картотека») is no card.
+        if ((at > 0 && f.folded.at(at - 1).isLetter()) || QStringView(f.folded).mid(at).startsWith(u"картотек"))
             continue;
         qsizetype i = at;
         while (i < t.size() && t.at(i).isLetter())
@@ -1257,6 +1258,18 @@ Windows full_card_windows(const Folded& f, bool ascii_digits)
     }
     std::sort(out.begin(), out.end());
     std::erase_if(out, [&f](const auto& w) { return fiscal_label_before(f, w.first); });
+    return out;
+}
+
+// Detector 49 begins at a card's word, or a few words before it where a
+// loyalty card's words lead it («бонусная карта»).
+Windows loyalty_card_windows(const Folded& f, bool)
+{
+    constexpr qsizetype kLead = 24;
+    Windows out;
+    for (const qsizetype at : window_starts(f, kCards))
+        if (at == 0 || !f.folded.at(at - 1).isLetter())
+            out.emplace_back(std::max<qsizetype>(0, at - kLead), at);
     return out;
 }
 
@@ -2192,6 +2205,21 @@ void add_requisite_detectors(DetectorTable& t)
         ND() + QStringLiteral(R"((?:\d{4}[ \x{a0}\-]?){3}\d{4}(?:\d{1,3})?(?![ \x{a0}\-]?\d{4})(?![\wА-Яа-яЁё]))"),
         false, luhn_fails, full_card_windows);
     t.last().may_match = any_word({ u"карт", u"card", u"visa", u"mastercard", u"maestro", u"mir", u"мир" });
+    // 49: a loyalty or bonus card's number of six digits or more after its
+    // words («бонусная карта авиакомпании № 1004872613», «карта лояльности
+    // 5532 0091 2271»); a payment card's in full is detector 48's. A SIM
+    // card's ICCID is detector 40's.
+    {
+        const QString between = QStringLiteral(
+            R"((?:[ \t\x{a0}]{1,3}+[A-Za-zА-Яа-яЁё«»"\-.]{1,20}+){0,3}?[ \t\x{a0}]{0,3}+[:№]?[ \t\x{a0}]{0,3}+)");
+        const QString loyalty = QStringLiteral(
+            R"((?:(?:бонусн|дисконтн|клубн|накопительн|скидочн)[а-яё]{0,3}+[ \t\x{a0}]{1,3}+карт[а-яё]{0,3}+|)"
+            R"(карт[а-яё]{0,3}+[ \t\x{a0}]{1,3}+(?:лояльности|участника|постоянного[ \t\x{a0}]{1,3}+)"
+            R"((?:клиента|покупателя|пассажира))))");
+        t.add(49, CARD, loyalty + between + QStringLiteral(R"((?P<v>\d(?:[ \-]?\d){5,19}+)(?!\d|[ \-]\d{2}))"), true,
+            nullptr, loyalty_card_windows);
+        t.last().may_match = any_word({ u"карт" });
+    }
     // 17: a KPP after its label, or in its table's column (kpp_windows).
     t.add(17, KPP, ND() + QStringLiteral(R"(\d{4}[0-9A-Z]{2}\d{3}(?![\dA-Za-z]))"), false, nullptr, kpp_windows);
     t.last().may_match = any_word({ u"кпп", u"код причины" });
@@ -2298,8 +2326,9 @@ void add_requisite_detectors(DetectorTable& t)
     // «завещаю сыну Черноволу Дмитрию Николаевичу,⏎11.04.1971;», «Мамедов
     // Эльвин Рауф оглы, 08.07.1987,». A line may break inside the name or
     // before the date. Or a date alone in a cell under a heading of birth
-    // dates, which a bar, a tab, two blanks or the line's end closes; a year
-    // alone there is the year of birth («| Дата (год) рожд. |» over «| 1977 |»).
+    // dates, which a bar (a box-drawn one too), a tab, two blanks or the
+    // line's end closes; a year alone there is the year of birth («| Дата
+    // (год) рожд. |» over «| 1977 |»).
     {
         const QString word = QStringLiteral(R"((?:[А-ЯЁ][а-яё]{1,30}+|[А-ЯЁ]{2,30}+)(?:-[А-ЯЁ][а-яёА-ЯЁ]{1,30}+)?)");
         const QString gap
@@ -2313,7 +2342,7 @@ void add_requisite_detectors(DetectorTable& t)
         // обратился в суд» is an event's; so is a date a verb in the past
         // follows past its comma («…, 12.03.2024, подал иск»), not «пол».
         const QString closes
-            = QStringLiteral(R"((?:[ \x{a0}]{0,8}+г\.)?[ \x{a0}]{0,8}+(?<![гГ])(?![^,;.|\t)\r\n]))")
+            = QStringLiteral(R"((?:[ \x{a0}]{0,8}+г\.)?[ \x{a0}]{0,8}+(?<![гГ])(?![^,;.|│┃║\t)\r\n]))")
             + QStringLiteral(R"((?![,;][ \t\x{a0}]{0,8}+(?:[а-яё]{3,20}(?:л|ла|ли|лся|лась|лись)|)"
                              R"([А-ЯЁ]{3,20}(?:Л|ЛА|ЛИ|ЛСЯ|ЛАСЬ|ЛИСЬ))(?![а-яёА-ЯЁ])))");
         t.add(30, BIRTHDATE,
@@ -2321,7 +2350,7 @@ void add_requisite_detectors(DetectorTable& t)
                 + particle
                 + QStringLiteral(R"()[ \x{a0}]{0,8}+[,;|\t(—–][ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?P<v>)")
                 + date + u')' + closes + QStringLiteral(R"(|(?P<v>)") + date
-                + QStringLiteral(R"(|(?:19|20)\d{2}(?![\d.,]))(?:[ \x{a0}]{0,8}+г\.?)?(?=[ \x{a0}]{0,8}+(?:[|\t\r\n]|$)|[ \x{a0}]{2})))"),
+                + QStringLiteral(R"(|(?:19|20)\d{2}(?![\d.,]))(?:[ \x{a0}]{0,8}+г\.?)?(?=[ \x{a0}]{0,8}+(?:[|│┃║\t\r\n]|$)|[ \x{a0}]{2})))"),
             false, nullptr, birth_windows);
         t.last().may_match = digit_run(2);
     }

@@ -136,6 +136,28 @@ TEST(OrgClasses, FundsUnionsAndCompaniesByTheirNounAlone)
     });
 }
 
+// A public organisation of a region or a town, written out in its cases or
+// short, its name quoting an inner one with the closing quotes written as
+// one; a firm's quoted name wrapped into a line indented deep, as a
+// letter's block to the right sets it. A public organisation's words with
+// no quoted name stay in clear.
+TEST(OrgClasses, PublicOrganisationsAndNamesWrappedIntoAnIndent)
+{
+    expect_rows({
+        { "Местная общественная организация «Клуб авиамоделистов «Стриж» сообщает",
+            { "Местная общественная организация «Клуб авиамоделистов «Стриж»" }, { "сообщает" } },
+        { "взносы уплачены Региональной общественной организации «Лыжный клуб «Снежинка»» в срок",
+            { "Региональной общественной организации «Лыжный клуб «Снежинка»»" }, { "в срок" } },
+        { "членом РОО «Клуб моржей «Полынья» является заявитель", { "РОО «Клуб моржей «Полынья»" },
+            { "является заявитель" } },
+        { "                              Директор ООО «Торговый\n                              дом «Сибирь-Опт»\n"
+          "                              Гарипов Т.Р.",
+            { "ООО «Торговый\n                              дом «Сибирь-Опт»" }, {} },
+        // Neighbours.
+        { "общественная организация инвалидов района не создана", {}, { "общественная организация инвалидов" } },
+    });
+}
+
 TEST(OrgClasses, AdvocatesFormationsByTheirQuotedName)
 {
     // The bar's name alone is the value; its form stays in clear.
