@@ -2395,17 +2395,20 @@ bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks)
 {
     from = std::max<qsizetype>(0, from);
     to = std::min(to, text.size());
+    // Every address found has its lead read so: a Cyrillic letter, most of
+    // what is read, is told from a blank without the table of properties.
+    const char16_t* const t = reinterpret_cast<const char16_t*>(text.utf16());
     qsizetype last = -1; // the last character that is no blank
     for (qsizetype i = from; i < to; ++i) {
-        const QChar c = text.at(i);
-        if (c == u'-' && i > from && text.at(i - 1).isLetter() && i + 1 < to && text.at(i + 1).isDigit())
+        const char16_t c = t[i];
+        if (c == u'-' && i > from && QChar::isLetter(t[i - 1]) && i + 1 < to && QChar::isDigit(t[i + 1]))
             return true;
-        if (c == u'в' && i > from && text.at(i - 1) == u'к'
+        if (c == u'в' && i > from && t[i - 1] == u'к'
             && (QStringView(text).mid(i + 1, 2) == u"-л" || QStringView(text).mid(i - 1, 7) == u"квартал"))
             return true;
-        if (c == u'\n' && breaks && last >= 0 && text.at(last) != u',')
+        if (c == u'\n' && breaks && last >= 0 && t[last] != u',')
             return true;
-        if (!c.isSpace())
+        if ((c >= 0x400 && c < 0x500) || !QChar::isSpace(c))
             last = i;
     }
     return false;
