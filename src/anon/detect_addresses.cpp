@@ -2569,6 +2569,60 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
     out.resize(kept);
 }
 
+// A street named after someone, its name wrapped after «им.» or «имени»
+// («ул. им.⏎Гоголя, влад. 12», «пр-кт имени⏎академика Павлова, уч. 3»),
+// which the pattern reads only before a few units of its house: the street's
+// type right before the word, the name's words on the next line (a rank in
+// small letters, initials), then the house after a comma. Joined to an
+// address found beside it, or one of its own.
+void add_wrapped_named_streets(
+    const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex type_before(QStringLiteral(
+        R"((?<![\w\-])(?:(?:ул|пр-кт|пр-т|просп|пр|пер|наб|пл|б-р|бул|ш|туп|пр-д|ал)\.?|улица|проспект|переулок|)"
+        R"(набережная|площадь|бульвар|шоссе|проезд|тупик|аллея)[ \x{a0}]{1,2}+$)"),
+        Regex::CaseInsensitive);
+    static const Regex name_on(QStringLiteral(
+        R"([ \x{a0}]*+\r?\n[ \x{a0}]*+(?:[а-яё]{3,12}+[ \x{a0}]{1,2}+){0,2}(?:[А-ЯЁ]\.[ \x{a0}]?){0,2}+)"
+        R"([А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}][А-ЯЁ][а-яё]{1,30}+){0,2}(?:[ \x{a0}][А-ЯЁ]\.(?:[ \x{a0}]?[А-ЯЁ]\.)?)?)"
+        R"((?=[ \x{a0}]*+,))"));
+    constexpr qsizetype kType = 16; // longer than any street's type and its blanks
+    for (const QStringView word : { QStringView(u"им."), QStringView(u"имени") }) {
+        for (const qsizetype at : folded.places_of(word)) {
+            if (at == 0 || text.at(at - 1).isLetterOrNumber())
+                continue;
+            const qsizetype from = std::max<qsizetype>(0, at - kType);
+            const auto type = type_before.search(text.mid(from, at - from));
+            if (!type)
+                continue;
+            const auto name = name_on.match_at(text, at + word.size());
+            if (!name)
+                continue;
+            const qsizetype house = house_run_end(text, name->end());
+            if (house < 0)
+                continue;
+            const qsizetype start = from + type->start();
+            // An address ending at the street's comma, or holding part of it, takes it in.
+            const auto beside = std::find_if(out.begin() + static_cast<std::ptrdiff_t>(first_found), out.end(),
+                [&](const Span& a) {
+                    if (a.category != ADDRESS || a.start > house)
+                        return false;
+                    qsizetype e = a.end;
+                    while (e < start && util::one_of(text.at(e), u", \u00a0"))
+                        ++e;
+                    return e >= start;
+                });
+            if (beside == out.end()) {
+                out.push_back(Span { start, house, ADDRESS, text.mid(start, house - start), QStringLiteral("regex:addr") });
+                continue;
+            }
+            beside->start = std::min(beside->start, start);
+            beside->end = std::max(beside->end, house);
+            beside->value = text.mid(beside->start, beside->end - beside->start);
+        }
+    }
+}
+
 } // namespace
 
 // A full stop after a capitalised name's word ends the sentence, not the
@@ -2782,6 +2836,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_villages_of_districts(text, folded, first_found, out);
     add_residential_complexes(text, folded, first_found, out);
     add_houses_after_city(text, first_found, out);
+    add_wrapped_named_streets(text, folded, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
 }
 
