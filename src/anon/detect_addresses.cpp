@@ -2338,7 +2338,7 @@ qsizetype house_run_end(const QString& text, qsizetype at, bool caps = false)
 {
     const auto build = [](unsigned options) {
         const QString unit_part = QStringLiteral(
-            R"((?:(?:(?:д|зд|влад|вл|уч|корп|к|стр|кв|пом|ком|комн|оф|эт)\.|дом|здание|владение|участок|корпус|)"
+            R"((?:(?:(?:д|зд|влад|вл|уч|корп|к|стр|кв|пом|ком|комн|оф|эт)\.|уч-к|дом|здание|владение|участок|корпус|)"
             R"(строение|квартира|помещение|нежилое[ \x{a0}]помещение|комната|офис|этаж))"
             R"((?:[ \x{a0}]{0,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,16}+))"
             R"((?:№[ \x{a0}]?)?(?:\d{1,4}+[А-Яа-я]?(?:к\d{1,2}+)?(?:/\d{1,4}+[А-Яа-я]?)?|[IVX]{1,5}+)|)"
@@ -2569,9 +2569,10 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
     out.resize(kept);
 }
 
-// A street named after someone, its name wrapped after «им.» or «имени»
-// («ул. им.⏎Гоголя, влад. 12», «пр-кт имени⏎академика Павлова, уч. 3»),
-// which the pattern reads only before a few units of its house: the street's
+// A street named after someone or after a river or a canal, its name
+// wrapped after «им.», «имени», «реки», «канала» («ул. им.⏎Гоголя, влад.
+// 12», «пр-кт имени⏎академика Павлова, уч. 3», «наб. реки⏎Фонтанки, влад.
+// 5»), which the pattern reads only before a few units of its house: the street's
 // type right before the word, the name's words on the next line (a rank in
 // small letters, initials), then the house after a comma. Joined to an
 // address found beside it, or one of its own.
@@ -2587,7 +2588,8 @@ void add_wrapped_named_streets(
         R"([А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}][А-ЯЁ][а-яё]{1,30}+){0,2}(?:[ \x{a0}][А-ЯЁ]\.(?:[ \x{a0}]?[А-ЯЁ]\.)?)?)"
         R"((?=[ \x{a0}]*+,))"));
     constexpr qsizetype kType = 16; // longer than any street's type and its blanks
-    for (const QStringView word : { QStringView(u"им."), QStringView(u"имени") }) {
+    for (const QStringView word :
+        { QStringView(u"им."), QStringView(u"имени"), QStringView(u"реки"), QStringView(u"канала") }) {
         for (const qsizetype at : folded.places_of(word)) {
             if (at == 0 || text.at(at - 1).isLetterOrNumber())
                 continue;
