@@ -1002,13 +1002,14 @@ const Compiled& address_caps_re()
         // Named after a person: «УЛ. ИМ. ГЕРОЯ АВЕРКИЕВА А. А.», a rank cut
         // short before the name («УЛ. ГЕН. БЕЛОВА», «ПР-Т АК. КОРОЛЕВА»); its
         // name may be wrapped between its words, as a house follows it.
+        // Before its type the name has up to three words («40 ЛЕТ ОКТЯБРЯ УЛ.»).
         const QString street = QStringLiteral("(?&caps_street)");
         const QString street_def = no_word_before + QStringLiteral("(?:") + street_type + gap
             + QStringLiteral(R"((?:№[ \t\x{a0}]?(?=\d))?(?:[А-ЯЁ]{2,5}+\.[ \t\x{a0}]*+(?=[А-ЯЁ])){0,2}(?:[А-ЯЁ]\.[ \t\x{a0}]?){0,2}+)") + name_word
             + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+))") + name_word
             + QStringLiteral(
                 R"(){0,3}(?:[ \t\x{a0}]++[А-ЯЁ]\.(?:[ \t\x{a0}]?[А-ЯЁ]\.)?)?|(?:[А-ЯЁ]\.[ \t\x{a0}]?){0,2}+)")
-            + caps_word + QStringLiteral("(?:") + h + QStringLiteral("+") + caps_word + QStringLiteral(")?") + gap1
+            + caps_word + QStringLiteral("(?:") + h + QStringLiteral("+") + caps_word + QStringLiteral("){0,2}") + gap1
             // A line of Vasilyevsky or Petrograd island: «10-Я ЛИНИЯ В.О.».
             + street_post + QStringLiteral(R"((?:[ \t\x{a0}]{1,4}+(?:В\.[ \t\x{a0}]?О\.|П\.[ \t\x{a0}]?С\.))?))");
         const QString house_range
