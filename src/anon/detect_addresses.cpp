@@ -980,7 +980,9 @@ const Compiled& address_caps_re()
             + QStringLiteral(R"()|(?:ТЕР\.[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?)?(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|)")
             + QStringLiteral("СНП|ОНТ|ДПК|СПК|ГСПК|ПГСК|ГСК|ГПК|ПГК|КП)") + gap
             + QStringLiteral(R"((?:[«"“„][^«»"“”„\n]{1,60}[»"”“]|№[ \t\x{a0}]?\d{1,4}+(?!\d)|-\d{1,4}+(?![\d\-])|)") + caps_name
-            + QStringLiteral(R"()|(?<=,[ \t\x{a0}])ГК[ \t\x{a0}]{0,2}+[«"“„][^«»"“”„\n]{1,60}[»"”“]))");
+            + QStringLiteral(R"()|(?<=,[ \t\x{a0}])ГК[ \t\x{a0}]{0,2}+[«"“„][^«»"“”„\n]{1,60}[»"”“])")
+            // A named territory of its own: «ТЕР. ПРОМЗОНА, СТР. 4».
+            + QStringLiteral(R"(|ТЕР\.[ \t\x{a0}]*+)") + caps_name + u')';
         const QString street_type
             = QStringLiteral(R"((?:(?:УЛ|ПР|ПР-КТ|ПР-Т|ПРОСП|ПЕР|БУЛ|НАБ|ПЛ|Ш|МКРН|МКР|ТУП|ПР-Д|АЛ))") + dot
             + QStringLiteral(
@@ -1002,13 +1004,14 @@ const Compiled& address_caps_re()
         // Named after a person: «УЛ. ИМ. ГЕРОЯ АВЕРКИЕВА А. А.», a rank cut
         // short before the name («УЛ. ГЕН. БЕЛОВА», «ПР-Т АК. КОРОЛЕВА»); its
         // name may be wrapped between its words, as a house follows it.
+        // Before its type the name has up to three words («40 ЛЕТ ОКТЯБРЯ УЛ.»).
         const QString street = QStringLiteral("(?&caps_street)");
         const QString street_def = no_word_before + QStringLiteral("(?:") + street_type + gap
             + QStringLiteral(R"((?:№[ \t\x{a0}]?(?=\d))?(?:[А-ЯЁ]{2,5}+\.[ \t\x{a0}]*+(?=[А-ЯЁ])){0,2}(?:[А-ЯЁ]\.[ \t\x{a0}]?){0,2}+)") + name_word
             + QStringLiteral(R"((?:(?:[ \t\x{a0}]++|[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+))") + name_word
             + QStringLiteral(
                 R"(){0,3}(?:[ \t\x{a0}]++[А-ЯЁ]\.(?:[ \t\x{a0}]?[А-ЯЁ]\.)?)?|(?:[А-ЯЁ]\.[ \t\x{a0}]?){0,2}+)")
-            + caps_word + QStringLiteral("(?:") + h + QStringLiteral("+") + caps_word + QStringLiteral(")?") + gap1
+            + caps_word + QStringLiteral("(?:") + h + QStringLiteral("+") + caps_word + QStringLiteral("){0,2}") + gap1
             // A line of Vasilyevsky or Petrograd island: «10-Я ЛИНИЯ В.О.».
             + street_post + QStringLiteral(R"((?:[ \t\x{a0}]{1,4}+(?:В\.[ \t\x{a0}]?О\.|П\.[ \t\x{a0}]?С\.))?))");
         const QString house_range
@@ -1444,7 +1447,7 @@ bool may_hold_caps_address(const QString& text)
 {
     static const std::vector<QString> kinds = words_of(u"Г. ГОР. ГОРОД П. ПОС. ПОСЕЛОК ПОСЁЛОК С. СЕЛО Д. ДЕР. ДЕРЕВНЯ "
                                                        u"ПГТ РП Р.П. СТ. СТ-ЦА СТАНИЦА Х. ХУТ. ХУТОР АУЛ СЛ. СЛОБОДА КП "
-                                                       u"НП АГ. СНТ ДНТ ДНП ТСН НСТ СНП ОНТ ДПК СПК ГСК ГСПК ПГСК ГПК ПГК ПОС ДЕР ХУТ");
+                                                       u"НП АГ. СНТ ДНТ ДНП ТСН НСТ СНП ОНТ ДПК СПК ГСК ГСПК ПГСК ГПК ПГК ПОС ДЕР ХУТ ТЕР.");
     // The words of the kinds come first: a word's number below kinds.size()
     // is a kind's.
     static const WordSet words = [] {
@@ -2338,7 +2341,7 @@ qsizetype house_run_end(const QString& text, qsizetype at, bool caps = false)
 {
     const auto build = [](unsigned options) {
         const QString unit_part = QStringLiteral(
-            R"((?:(?:(?:д|зд|влад|вл|уч|корп|к|стр|кв|пом|ком|комн|оф|эт)\.|дом|здание|владение|участок|корпус|)"
+            R"((?:(?:(?:д|зд|влад|вл|уч|корп|к|стр|кв|пом|ком|комн|оф|эт)\.|уч-к|дом|здание|владение|участок|корпус|)"
             R"(строение|квартира|помещение|нежилое[ \x{a0}]помещение|комната|офис|этаж))"
             R"((?:[ \x{a0}]{0,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,16}+))"
             R"((?:№[ \x{a0}]?)?(?:\d{1,4}+[А-Яа-я]?(?:к\d{1,2}+)?(?:/\d{1,4}+[А-Яа-я]?)?|[IVX]{1,5}+)|)"
@@ -2572,6 +2575,62 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
     out.resize(kept);
 }
 
+// A street named after someone or after a river or a canal, its name
+// wrapped after «им.», «имени», «реки», «канала» («ул. им.⏎Гоголя, влад.
+// 12», «пр-кт имени⏎академика Павлова, уч. 3», «наб. реки⏎Фонтанки, влад.
+// 5»), which the pattern reads only before a few units of its house: the street's
+// type right before the word, the name's words on the next line (a rank in
+// small letters, initials), then the house after a comma. Joined to an
+// address found beside it, or one of its own.
+void add_wrapped_named_streets(
+    const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex type_before(QStringLiteral(
+        R"((?<![\w\-])(?:(?:ул|пр-кт|пр-т|просп|пр|пер|наб|пл|б-р|бул|ш|туп|пр-д|ал)\.?|улица|проспект|переулок|)"
+        R"(набережная|площадь|бульвар|шоссе|проезд|тупик|аллея)[ \x{a0}]{1,2}+$)"),
+        Regex::CaseInsensitive);
+    static const Regex name_on(QStringLiteral(
+        R"([ \x{a0}]*+\r?\n[ \x{a0}]*+(?:[а-яё]{3,12}+[ \x{a0}]{1,2}+){0,2}(?:[А-ЯЁ]\.[ \x{a0}]?){0,2}+)"
+        R"([А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}][А-ЯЁ][а-яё]{1,30}+){0,2}(?:[ \x{a0}][А-ЯЁ]\.(?:[ \x{a0}]?[А-ЯЁ]\.)?)?)"
+        R"((?=[ \x{a0}]*+,))"));
+    constexpr qsizetype kType = 16; // longer than any street's type and its blanks
+    for (const QStringView word :
+        { QStringView(u"им."), QStringView(u"имени"), QStringView(u"реки"), QStringView(u"канала") }) {
+        for (const qsizetype at : folded.places_of(word)) {
+            if (at == 0 || text.at(at - 1).isLetterOrNumber())
+                continue;
+            const qsizetype from = std::max<qsizetype>(0, at - kType);
+            const auto type = type_before.search(text.mid(from, at - from));
+            if (!type)
+                continue;
+            const auto name = name_on.match_at(text, at + word.size());
+            if (!name)
+                continue;
+            const qsizetype house = house_run_end(text, name->end());
+            if (house < 0)
+                continue;
+            const qsizetype start = from + type->start();
+            // An address ending at the street's comma, or holding part of it, takes it in.
+            const auto beside = std::find_if(out.begin() + static_cast<std::ptrdiff_t>(first_found), out.end(),
+                [&](const Span& a) {
+                    if (a.category != ADDRESS || a.start > house)
+                        return false;
+                    qsizetype e = a.end;
+                    while (e < start && util::one_of(text.at(e), u", \u00a0"))
+                        ++e;
+                    return e >= start;
+                });
+            if (beside == out.end()) {
+                out.push_back(Span { start, house, ADDRESS, text.mid(start, house - start), QStringLiteral("regex:addr") });
+                continue;
+            }
+            beside->start = std::min(beside->start, start);
+            beside->end = std::max(beside->end, house);
+            beside->value = text.mid(beside->start, beside->end - beside->start);
+        }
+    }
+}
+
 } // namespace
 
 // A full stop after a capitalised name's word ends the sentence, not the
@@ -2785,6 +2844,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_villages_of_districts(text, folded, first_found, out);
     add_residential_complexes(text, folded, first_found, out);
     add_houses_after_city(text, first_found, out);
+    add_wrapped_named_streets(text, folded, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
 }
 

@@ -1268,6 +1268,20 @@ qsizetype paragraph_start(const QString& text, qsizetype at, qsizetype reach)
 
 namespace {
 
+// Whether `cell` holds a word for a certificate: «свидетельство», «свид-во»,
+// «св-во», «св.».
+bool certificate_before(QStringView cell)
+{
+    for (qsizetype i = cell.indexOf(u"св"); i >= 0; i = cell.indexOf(u"св", i + 2)) {
+        if (i > 0 && cell.at(i - 1).isLetterOrNumber())
+            continue;
+        const QStringView rest = cell.mid(i + 2);
+        if (rest.isEmpty() || rest.startsWith(u"ид") || rest.startsWith(u"-в") || rest.startsWith(u'.'))
+            return true;
+    }
+    return false;
+}
+
 // What a label names in a table's cell or before a form's colon.
 enum class Field {
     None,
@@ -1976,8 +1990,10 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         }
         case Field::Stay:
             // The number of the certificate of the stay's registration in its
-            // cell («св-во № 1461 от 19.02.2024»).
-            if (const qsizetype no = v.indexOf(u'№'); no > 0 && QStringView(f.folded).mid(a, no).contains(u"св")) {
+            // cell («св-во № 1461 от 19.02.2024»), named by a word of its own:
+            // an address there keeps its plot's number («обл. Свердловская,
+            // …, участок № 127»).
+            if (const qsizetype no = v.indexOf(u'№'); no > 0 && certificate_before(QStringView(f.folded).mid(a, no))) {
                 qsizetype d = a + no + 1;
                 while (d < b && (t.at(d) == u' ' || t.at(d) == QChar(0xa0)))
                     ++d;
