@@ -1319,6 +1319,20 @@ bool requisite_label(const QString& word)
     return labels.contains(word);
 }
 
+// A requisite's label in any case where a form writes it, its colon or
+// its digits after it: «Инн: 7701…», «Снилс 112-…»; «двух Инн» is a name.
+bool requisite_label_at(const QString& text, const Tok& t)
+{
+    if (requisite_label(t.text))
+        return true;
+    if (t.init || t.text.size() < 3 || t.text.size() > 6 || !requisite_label(t.text.toUpper()))
+        return false;
+    qsizetype i = t.end;
+    while (i < text.size() && i - t.end < 3 && (text.at(i) == u' ' || text.at(i) == u'\u00a0'))
+        ++i;
+    return i < text.size() && (text.at(i) == u':' || text.at(i).isDigit() || text.at(i) == u'№');
+}
+
 // A Turkic patronymic's particle in capitals, no surname: «Р.А. ОГЛЫ
 // МАМЕДОВ», «КЫЗЫ» before the surname as «кызы» stands.
 bool particle_in_capitals(QStringView word)
@@ -2449,12 +2463,12 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             std::vector<Tok> keep;
             // «ИНН» is also a form of «Инна».
             for (const Tok& t : group)
-                if (names_detail::is_name_tok(t) && !requisite_label(t.text))
+                if (names_detail::is_name_tok(t) && !requisite_label_at(text, t))
                     keep.push_back(t);
             if (keep.empty())
                 for (const Tok& t : group)
                     if (!t.init && t.cap() && t.text.size() >= 2 && !known(t.text) && !is_role_word(t.text)
-                        && !requisite_label(t.text))
+                        && !requisite_label_at(text, t))
                         keep.push_back(t);
             // A lone word that may be a surname: a surname of the case
             // dictionary met again alone («написанной Рыжих»), or a person
@@ -2462,7 +2476,7 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             // right after a role word («Ответчику Зиме») or inside a
             // sentence, which a common noun opening one is not («Зима
             // выдалась холодной»).
-            if (keep.empty() && group.size() == 1
+            if (keep.empty() && group.size() == 1 && !requisite_label_at(text, group[0])
                 && (surname_beside(group[0]) || lone_surname_in_place(text, group[0], line)))
                 keep.push_back(group[0]);
             if (keep.empty())
