@@ -3498,7 +3498,9 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
                     R"()_{0,8}+[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
                     R"((?:(?P<w>номер\w{0,2}+)|№|(?-i:(?<=[А-ЯЁA-Z]{3}|[А-ЯЁA-Z]{3}[ \t\x{a0}]))(?=\d{10}(?!\d))))"
                     R"([ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?_{0,8}+)"
-                    R"((?P<n>\d{6,10})(?![\d\-/]|[.,]\d))"),
+                    // A policy's sixteen digits too, in groups of four or
+                    // not («серия ЕП № 7751 2345 6789 0123»).
+                    R"((?P<n>\d{6,10}|\d{16}|\d{4}(?:[ \t\x{a0}]\d{4}){3})(?![\d\-/]|[.,]\d))"),
             true);
     }();
     std::vector<std::pair<qsizetype, qsizetype>> found;

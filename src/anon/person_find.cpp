@@ -30,6 +30,7 @@ QSet<QString> word_set(const char16_t* words)
 }
 
 bool requisite_label(const QString& word);
+bool particle_in_capitals(QStringView word);
 
 QString name_cased(const QString& word);
 
@@ -65,7 +66,7 @@ bool surname_word(const Tok& t)
 // requisite's label («ИНН», the plural of «Инна», after «С.Р.»).
 bool surname_beside(const Tok& t)
 {
-    return !requisite_label(t.text)
+    return !requisite_label(t.text) && !particle_in_capitals(t.text)
         && (surname_word(t)
             || (!t.init && t.cap()
                 && (may_be_surname(t.text) || is_east_asian_surname(t.text) || double_surname(t.text))));
@@ -207,7 +208,7 @@ bool surname_slot(const QString& text, const Tok& t)
 {
     if (surname_beside(t))
         return true;
-    if (requisite_label(t.text) || bank_name_word(t.text))
+    if (requisite_label(t.text) || particle_in_capitals(t.text) || bank_name_word(t.text))
         return false;
     if (t.init || !t.cap() || t.text.size() < 3 || t.text.at(0).unicode() < 0x80 || is_role_word(t.text)
         || is_car_make(t.text))
@@ -797,6 +798,10 @@ qsizetype initials_with_particle_before(const QString& text, qsizetype a)
                 break;
             }
         }
+        // In capitals before a surname in capitals: «Р.А. ОГЛЫ МАМЕДОВ».
+        if (q < 0 && p >= 4 && a + 1 < text.size() && text.at(a + 1).isUpper()
+            && particle_in_capitals(QStringView(text).mid(p - 4, 4)))
+            q = p - 4;
         if (q < 0 || !blank(q - 1))
             return a;
     }
@@ -814,12 +819,43 @@ qsizetype initials_with_particle_before(const QString& text, qsizetype a)
     return i;
 }
 
+// Initials alone, a particle in capitals and a surname in capitals after
+// them: the particle opens the surname's side, not closes the initials'
+// («Р.А. ОГЛЫ МАМЕДОВ», «А. Г. КЫЗЫ ГУСЕЙНОВОЙ»). The surname's end, else `b`.
+qsizetype surname_after_initials_and_particle(const QString& text, qsizetype a, qsizetype b)
+{
+    if (b - a > 6 || b < 2 || text.at(b - 1) != u'.')
+        return b;
+    for (qsizetype i = a; i < b; ++i)
+        if (!text.at(i).isUpper() && text.at(i) != u'.' && text.at(i) != u' ')
+            return b;
+    const auto blanks = [&text](qsizetype i) {
+        const qsizetype from = i;
+        while (i < text.size() && i - from < 3 && (text.at(i) == u' ' || text.at(i) == u'\u00a0'))
+            ++i;
+        return i;
+    };
+    const qsizetype p = blanks(b);
+    if (p == b || p + 4 > text.size() || !particle_in_capitals(QStringView(text).mid(p, 4)))
+        return b;
+    const qsizetype s = blanks(p + 4);
+    qsizetype e = s;
+    while (e < text.size() && e - s < 24 && text.at(e).isLetter() && text.at(e).isUpper())
+        ++e;
+    if (s == p + 4 || e - s < 3 || (e < text.size() && (text.at(e).isLetterOrNumber() || text.at(e) == u'.'))
+        || is_role_word(name_cased(text.mid(s, e - s))))
+        return b;
+    return e;
+}
+
 // A mention with a surname's prefix before it, a two-letter initial or the
 // other half of a hyphened one before its first initial, two initials with
 // a particle before its surname, and the rest of hyphened initials and a
 // patronymic's particle after it.
 OffsetPair widened(const QString& text, OffsetPair p)
 {
+    if (const qsizetype e = surname_after_initials_and_particle(text, p.first, p.second); e != p.second)
+        return { p.first, e };
     qsizetype a = with_prefix(text, p.first);
     if (a + 1 < text.size() && text.at(a).isUpper() && text.at(a + 1) == u'.')
         a = two_letter_initial_before(text, hyphened_initial_before(text, a));
@@ -1281,6 +1317,28 @@ bool requisite_label(const QString& word)
     static const QSet<QString> labels { QStringLiteral("ИНН"), QStringLiteral("СНИЛС"), QStringLiteral("ОГРН"),
         QStringLiteral("ОГРНИП"), QStringLiteral("КПП"), QStringLiteral("БИК"), QStringLiteral("ОКПО") };
     return labels.contains(word);
+}
+
+// A requisite's label in any case where a form writes it, its colon or
+// its digits after it: «Инн: 7701…», «Снилс 112-…»; «двух Инн» is a name.
+bool requisite_label_at(const QString& text, const Tok& t)
+{
+    if (requisite_label(t.text))
+        return true;
+    if (t.init || t.text.size() < 3 || t.text.size() > 6 || !requisite_label(t.text.toUpper()))
+        return false;
+    qsizetype i = t.end;
+    while (i < text.size() && i - t.end < 3 && (text.at(i) == u' ' || text.at(i) == u'\u00a0'))
+        ++i;
+    return i < text.size() && (text.at(i) == u':' || text.at(i).isDigit() || text.at(i) == u'№');
+}
+
+// A Turkic patronymic's particle in capitals, no surname: «Р.А. ОГЛЫ
+// МАМЕДОВ», «КЫЗЫ» before the surname as «кызы» stands.
+bool particle_in_capitals(QStringView word)
+{
+    return word.size() == 4
+        && (word == u"ОГЛЫ" || word == u"КЫЗЫ" || word == u"ГЫЗЫ" || word == u"УГЛИ" || word == u"КИЗИ");
 }
 
 // An abbreviation before «№» is the label of a number: «Сч. № 40817…».
@@ -2405,12 +2463,12 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             std::vector<Tok> keep;
             // «ИНН» is also a form of «Инна».
             for (const Tok& t : group)
-                if (names_detail::is_name_tok(t) && !requisite_label(t.text))
+                if (names_detail::is_name_tok(t) && !requisite_label_at(text, t))
                     keep.push_back(t);
             if (keep.empty())
                 for (const Tok& t : group)
                     if (!t.init && t.cap() && t.text.size() >= 2 && !known(t.text) && !is_role_word(t.text)
-                        && !requisite_label(t.text))
+                        && !requisite_label_at(text, t))
                         keep.push_back(t);
             // A lone word that may be a surname: a surname of the case
             // dictionary met again alone («написанной Рыжих»), or a person
@@ -2418,7 +2476,7 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             // right after a role word («Ответчику Зиме») or inside a
             // sentence, which a common noun opening one is not («Зима
             // выдалась холодной»).
-            if (keep.empty() && group.size() == 1
+            if (keep.empty() && group.size() == 1 && !requisite_label_at(text, group[0])
                 && (surname_beside(group[0]) || lone_surname_in_place(text, group[0], line)))
                 keep.push_back(group[0]);
             if (keep.empty())

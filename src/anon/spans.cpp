@@ -597,6 +597,18 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
             && public_kind.contains(text.mid(from_kind, start - from_kind) + value.left(quote + 1)))
             return true;
     }
+    // A state's or a town's unitary enterprise that issued a paper acts as
+    // the body it serves does («технический паспорт выдан ГУП МосгорБТИ»,
+    // «справка выдана МУП «Жилкомсервис»»).
+    {
+        static const util::Regex unitary = compile_pattern(
+            QStringLiteral(R"(^(?:Ф?ГУП|МУП|(?i:(?:федеральн\w{0,4}+\s++)?(?:государственн|муниципальн)\w{0,4}+\s++)"
+                           R"(унитарн\w{0,4}+\s++предприяти\w{0,4}+))(?![\wА-Яа-яЁё]))"));
+        static const util::Regex issued = compile_pattern(
+            QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:выдан[аоы]?|выданн\w{1,4}+|выдавш\w{1,4}+)[ \t\x{a0}]*+:?$)"), true);
+        if (issued.contains(lead) && unitary.contains(forms.isEmpty() ? value : forms + u' ' + value))
+            return true;
+    }
     if (party_before_re().contains(before))
         return false;
     const QString after = text.mid(end, 40).trimmed();
