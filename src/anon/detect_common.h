@@ -270,6 +270,20 @@ std::size_t residential_group();
 struct Det;
 const std::vector<Det>& detectors();
 
+// One line of a text read as a table's row: how its cells are set apart (by
+// «|», by tabs, or where the row has neither, by runs of two blanks or more,
+// as a text layer aligns them) and each cell without the blanks around it,
+// a bar opening the row left out; a longer line is no row. A rule drawn
+// between rows («+----+----+», «=====») is read as such and has no cells.
+struct TableRow {
+    enum Kind { None, Bars, Tabs, Blanks, Rule };
+    static constexpr qsizetype kLongestRow = 2000;
+    Kind kind = None;
+    qsizetype next = 0; // where the next line begins
+    std::vector<std::pair<qsizetype, qsizetype>> cells;
+};
+TableRow::Kind read_row(const QString& text, qsizetype line, TableRow& row);
+
 // The text with every character case-folded, offsets kept: a caseless
 // pattern can match a word only where the folded text holds the folded word.
 struct Folded {
@@ -365,6 +379,11 @@ struct Folded {
         return *longest_run >= n;
     }
 
+    // The text read line by line as a table's rows (read_row), rules and
+    // lines that are no row among them: read once for every reader of
+    // tables that asks.
+    const std::vector<TableRow>& table_rows() const;
+
     // The runs of ASCII digits of the text, as (start, length).
     const std::vector<std::pair<qsizetype, qsizetype>>& ascii_runs() const
     {
@@ -435,6 +454,7 @@ private:
     mutable std::optional<int> longest_run;
     mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> runs;
     mutable std::optional<std::vector<std::pair<qsizetype, qsizetype>>> any_runs;
+    mutable std::optional<std::vector<TableRow>> rows_;
     mutable std::deque<std::pair<QString, std::vector<qsizetype>>> places_; // a deque keeps what places_of gave
     mutable std::deque<std::pair<const WordGroups*, std::vector<std::vector<qsizetype>>>> group_places_;
 };
@@ -576,20 +596,6 @@ template<int N> Windows digit_runs(const Folded& f, bool ascii_digits)
     return out;
 }
 
-// One line of a text read as a table's row: how its cells are set apart (by
-// «|», by tabs, or where the row has neither, by runs of two blanks or more,
-// as a text layer aligns them) and each cell without the blanks around it,
-// a bar opening the row left out; a longer line is no row. A rule drawn
-// between rows («+----+----+», «=====») is read as such and has no cells.
-struct TableRow {
-    enum Kind { None, Bars, Tabs, Blanks, Rule };
-    static constexpr qsizetype kLongestRow = 2000;
-    Kind kind = None;
-    qsizetype next = 0; // where the next line begins
-    std::vector<std::pair<qsizetype, qsizetype>> cells;
-};
-TableRow::Kind read_row(const QString& text, qsizetype line, TableRow& row);
-
 // Reads `text` line by line as a table's rows, rules passed over: calls
 // `on_row(row)` with each row of cells and `on_break()` at each line that is
 // no row, where the columns under a heading end.
@@ -607,12 +613,26 @@ template<class OnRow, class OnBreak> void for_each_table_row(const QString& text
     }
 }
 
+// The same over the rows the folded text has read once (Folded::table_rows).
+template<class OnRow, class OnBreak> void for_each_table_row(const Folded& f, OnRow&& on_row, OnBreak&& on_break)
+{
+    for (const TableRow& row : f.table_rows()) {
+        if (row.kind == TableRow::Rule)
+            continue;
+        if (row.kind == TableRow::None)
+            on_break();
+        else
+            on_row(row);
+    }
+}
+
 // Calls `on_cell(a, b)` with each cell of the rows under a heading row, in
 // the columns `heads(row)` names for it (the places of its heading cells,
 // ascending; none for a row that heads nothing): down to a row of another
 // kind or a line that is no row. Cells set apart by blanks are told only by
 // their count, so only a row of the heading's count is read.
-template<class Heads, class OnCell> void for_each_cell_under(const QString& text, Heads&& heads, OnCell&& on_cell)
+// `text` is the text or its Folded, whose rows are read once.
+template<class Text, class Heads, class OnCell> void for_each_cell_under(const Text& text, Heads&& heads, OnCell&& on_cell)
 {
     TableRow::Kind kind = TableRow::None; // of the heading in force
     std::size_t heading_cells = 0;

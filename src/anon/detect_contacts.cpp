@@ -239,7 +239,7 @@ void add_phone_column(const QString& text, const Folded& f, std::vector<Span>& o
         return cell.contains(u"телефон") || cell.startsWith(u"тел.") || cell.contains(QStringLiteral(" тел."));
     };
     for_each_cell_under(
-        text,
+        f,
         [&](const TableRow& row) {
             std::vector<std::size_t> heads;
             for (std::size_t k = 0; k < row.cells.size(); ++k)

@@ -1218,6 +1218,19 @@ TableRow::Kind read_row(const QString& t, qsizetype line, TableRow& row)
     return row.kind;
 }
 
+const std::vector<TableRow>& Folded::table_rows() const
+{
+    if (!rows_) {
+        rows_.emplace();
+        TableRow row;
+        for (qsizetype line = 0; line < text.size(); line = row.next) {
+            read_row(text, line, row);
+            rows_->push_back(row);
+        }
+    }
+    return *rows_;
+}
+
 Windows table_cells_under(const Folded& f, const WordSet& heading, bool word_start)
 {
     // A longer cell is no heading.
@@ -1233,7 +1246,7 @@ Windows table_cells_under(const Folded& f, const WordSet& heading, bool word_sta
     };
     Windows out;
     for_each_cell_under(
-        f.text,
+        f,
         [&](const TableRow& row) {
             std::vector<std::size_t> heads;
             for (std::size_t k = 0; k < row.cells.size(); ++k) {

@@ -1778,7 +1778,7 @@ void add_gun_table_serials(const Folded& f, std::vector<Span>& out)
         }
         return named;
     };
-    for_each_cell_under(t, heads, [&](qsizetype a, qsizetype b) {
+    for_each_cell_under(f, heads, [&](qsizetype a, qsizetype b) {
         if (a < b && t.at(a) == u'№') {
             ++a;
             while (a < b && (t.at(a) == u' ' || t.at(a) == QChar(0xa0)))
