@@ -1636,6 +1636,13 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     }
 }
 
+// The full words of a street's type, in the cases a story writes them.
+QString street_type_words()
+{
+    return QStringLiteral(R"(шоссе|проспект[аеу]?|улиц[аеыу]|переул(?:ок|ке|ка|ку)|бульвар[аеу]?|проезд[аеу]?|)"
+                          R"(набережн(?:ая|ой|ую)|площад[ьи]|тракт[аеу]?|тупик[аеу]?|алле[яеиу])");
+}
+
 // A street named before its type with no house, no settlement and no mark
 // («на Алтуфьевском шоссе», «по Ленинскому проспекту», «по Тверскому б-ру»,
 // «по 10-й линии В.О.») is a place or a route, no one's address; so is one
@@ -1645,10 +1652,10 @@ bool bare_street_name(const QString& val)
 {
     if (val.size() > 80 || val.contains(u','))
         return false;
-    static const Regex named_first(QStringLiteral(
-        R"(^(?:[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]++[А-ЯЁ][а-яё\-]{1,30}+)?|\d{1,3}+(?:-?[а-я]{1,3}+)?)[ \t\x{a0}]++)"
-        R"((?:шоссе|проспект[аеу]?|улиц[аеыу]|переул(?:ок|ке|ка|ку)|бульвар[аеу]?|проезд[аеу]?|набережн(?:ая|ой|ую)|)"
-        R"(площад[ьи]|тракт[аеу]?|тупик[аеу]?|алле[яеи]|лини(?:я|и|ю|ей)|микрорайоне|(?:пр-кт|пр-т|б-р|пр-д)[аеу]?))"
+    static const Regex named_first(
+        QStringLiteral(
+            R"(^(?:[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]++[А-ЯЁ][а-яё\-]{1,30}+)?|\d{1,3}+(?:-?[а-я]{1,3}+)?)[ \t\x{a0}]++(?:)")
+        + street_type_words() + QStringLiteral(R"(|лини(?:я|и|ю|ей)|микрорайоне|(?:пр-кт|пр-т|б-р|пр-д)[аеу]?))"
         R"((?:[ \t\x{a0}]{1,4}+(?:В\.[ \t\x{a0}]?О\.|П\.[ \t\x{a0}]?С\.))?$|^(?:пр-кт|пр-т|б-р|пр-д|мкр-н)[аеу](?![а-яё]))"
         // A house after it makes it an address: «на пр-те Мира в доме 10».
         R"((?![^\n]*?(?<![а-яё])(?:д\.|дом[аеу]?(?![а-яё])|корп|кв\.)))"));
@@ -1667,10 +1674,9 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
 {
     if (val.size() > 60 || val.contains(u','))
         return false;
-    static const Regex lone(QStringLiteral(
-        R"(^(?:ул\.|улиц[аеуы]|пр-кт[аеу]?|пр-т[аеу]?|просп\.|проспект[аеу]?|пер\.|переул(?:ок|ке|ка|ку)|б-р[аеу]?|)"
-        R"(бульвар[аеу]?|наб\.|набережн(?:ая|ой|ую)|пл\.|площад[иь]|проезд[аеу]?|пр-д[аеу]?|ш\.|шоссе|туп\.|тупик[аеу]?|)"
-        R"(алле[яеиу]|тракт[аеу]?)[ \x{a0}]?(?:\d{1,3}+[ \x{a0}])?[А-ЯЁ][\w\-]*+(?:[ \x{a0}]++[А-ЯЁа-яё][\w\-]*+){0,3})"
+    static const Regex lone(
+        QStringLiteral(R"(^(?:ул\.|пр-кт[аеу]?|пр-т[аеу]?|просп\.|пер\.|б-р[аеу]?|наб\.|пл\.|пр-д[аеу]?|ш\.|туп\.|)")
+        + street_type_words() + QStringLiteral(R"()[ \x{a0}]?(?:\d{1,3}+[ \x{a0}])?[А-ЯЁ][\w\-]*+(?:[ \x{a0}]++[А-ЯЁа-яё][\w\-]*+){0,3})"
         // A measure the name was read on with: «по ул. Мира длиной 300 м».
         R"((?:[ \x{a0}][а-яё]{3,16}+[ \x{a0}]\d{1,5}+)?$)"));
     if (!lone.contains(val))
