@@ -1263,15 +1263,17 @@ TEST(AnonQuality, UnseenDocumentsZQ)
 // for a loan, a handwritten receipt with a court order's application, a
 // collector's succession after an assignment, a court-approved settlement
 // over an accident, a claim to release property from arrest and a housing
-// cooperative's certificate of a paid share (ZS).
+// cooperative's certificate of a paid share (ZS). First measurements: 98.6 %
+// and 94.9 % of values fully masked, 4 and 14 masks on no value; their
+// classes mended: every value, 2 and 13.
 TEST(AnonQuality, UnseenDocumentsZR)
 {
-    unseen_documents("anon_docs_unseen_zr.jsonl", { 0.98, 0.99, 0.93, 0.96, 5 });
+    unseen_documents("anon_docs_unseen_zr.jsonl", { 0.99, 0.99, 0.98, 0.98, 3 });
 }
 
 TEST(AnonQuality, UnseenDocumentsZS)
 {
-    unseen_documents("anon_docs_unseen_zs.jsonl", { 0.94, 0.95, 0.97, 0.90, 15 });
+    unseen_documents("anon_docs_unseen_zs.jsonl", { 0.99, 0.99, 0.98, 0.98, 14 });
 }
 
 // Whole documents of family, social, labour and housing kinds, written by an
@@ -1281,10 +1283,11 @@ TEST(AnonQuality, UnseenDocumentsZS)
 // complaint, a kindergarten's waiting list, a utility debt's reconciliation
 // and a father's child-care leave. Its first measurement: 96.3 % of the 328
 // values fully masked, persons 0.942, addresses 0.969, document numbers
-// 0.965, 7 masks on no value.
+// 0.965, 7 masks on no value; after the mends of the other sets' classes
+// 97.6 %, persons 0.975, 7 masks on no value.
 TEST(AnonQuality, UnseenDocumentsZT)
 {
-    unseen_documents("anon_docs_unseen_zt.jsonl", { 0.96, 0.94, 0.96, 0.96, 8 });
+    unseen_documents("anon_docs_unseen_zt.jsonl", { 0.97, 0.97, 0.96, 0.96, 8 });
 }
 
 // One more set for the mending, of papers with many persons in lists and
@@ -1292,10 +1295,12 @@ TEST(AnonQuality, UnseenDocumentsZT)
 // list, a school excursion's bus notice, a business trip's order, a hostel's
 // register of residents, a sailing club's membership forms, an election
 // observer's papers, a kindergarten's list of persons who may take a child
-// and an employer's list for a medical examination (ZV).
+// and an employer's list for a medical examination (ZV). First
+// measurement: 92.8 % of values fully masked, 5 masks on no value; its
+// classes mended: 99.3 %, 5.
 TEST(AnonQuality, UnseenDocumentsZV)
 {
-    unseen_documents("anon_docs_unseen_zv.jsonl", { 0.92, 0.98, 0.95, 0.85, 6 });
+    unseen_documents("anon_docs_unseen_zv.jsonl", { 0.98, 0.98, 0.95, 0.98, 6 });
 }
 
 // Whole documents of consumers' and customers' papers, written while the
@@ -1305,8 +1310,9 @@ TEST(AnonQuality, UnseenDocumentsZV)
 // car-sharing fine, a failed number transfer, a dry cleaner's ruined coat, a
 // kitchen made to order and a withdrawal from an online school. Its first
 // measurement: 96.8 % of the 251 values fully masked, persons 0.977,
-// addresses 0.867, document numbers 0.973, 16 masks on no value.
+// addresses 0.867, document numbers 0.973, 16 masks on no value; after the
+// mends 97.2 %, persons 0.989, 16 masks on no value.
 TEST(AnonQuality, UnseenDocumentsZU)
 {
-    unseen_documents("anon_docs_unseen_zu.jsonl", { 0.96, 0.97, 0.86, 0.97, 17 });
+    unseen_documents("anon_docs_unseen_zu.jsonl", { 0.97, 0.98, 0.86, 0.97, 17 });
 }
