@@ -1316,3 +1316,24 @@ TEST(AnonQuality, UnseenDocumentsZU)
 {
     unseen_documents("anon_docs_unseen_zu.jsonl", { 0.97, 0.98, 0.86, 0.97, 17 });
 }
+
+// Two more sets for the mending, written the same way: papers dense with
+// addresses, a plot owners' meeting's notice, a boundary's agreement with
+// the neighbours, a postal dispatch list, a register of a management
+// company's debtors, a court's list of persons notified by mail, a village
+// council's household book, a relocation list of a demolished house and a
+// district's applicants for gas (ZW); papers dense with persons' documents, a
+// notary's register of visitors' identification, a bank's questionnaire of
+// beneficial owners, a hotel's registration cards, a consulate's request, a
+// firearm permit's renewal, a driving school's graduates, a shooting club's
+// members and a kindergarten's admission (ZX). First measurements: 91.8 % and
+// 93.5 % of values fully masked, 23 and 21 masks on no value.
+TEST(AnonQuality, UnseenDocumentsZW)
+{
+    unseen_documents("anon_docs_unseen_zw.jsonl", { 0.91, 0.98, 0.84, 0.96, 24 });
+}
+
+TEST(AnonQuality, UnseenDocumentsZX)
+{
+    unseen_documents("anon_docs_unseen_zx.jsonl", { 0.93, 0.96, 0.98, 0.89, 22 });
+}
