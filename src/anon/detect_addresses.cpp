@@ -2404,21 +2404,30 @@ bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks)
 {
     from = std::max<qsizetype>(0, from);
     to = std::min(to, text.size());
-    // Every address found has its lead read so: a Cyrillic letter, most of
-    // what is read, is told from a blank without the table of properties.
-    const char16_t* const t = reinterpret_cast<const char16_t*>(text.utf16());
-    qsizetype last = -1; // the last character that is no blank
-    for (qsizetype i = from; i < to; ++i) {
-        const char16_t c = t[i];
-        if (c == u'-' && i > from && QChar::isLetter(t[i - 1]) && i + 1 < to && QChar::isDigit(t[i + 1]))
+    // Every address found has its lead read so: each of the three marks is
+    // sought by itself, the letters between passed over by the search.
+    const QStringView v = QStringView(text).mid(from, to - from);
+    for (qsizetype i = v.indexOf(u'-', 1); i > 0 && i + 1 < v.size(); i = v.indexOf(u'-', i + 1))
+        if (v.at(i - 1).isLetter() && v.at(i + 1).isDigit())
             return true;
-        if (c == u'в' && i > from && t[i - 1] == u'к'
-            && (QStringView(text).mid(i + 1, 2) == u"-л" || QStringView(text).mid(i - 1, 7) == u"квартал"))
+    for (qsizetype i = v.indexOf(u'в', 1); i > 0; i = v.indexOf(u'в', i + 1))
+        if (v.at(i - 1) == u'к'
+            && (QStringView(text).mid(from + i + 1, 2) == u"-л" || QStringView(text).mid(from + i - 1, 7) == u"квартал"))
             return true;
-        if (c == u'\n' && breaks && last >= 0 && t[last] != u',')
+    if (!breaks)
+        return false;
+    // A break not after a comma: the last character before it that is no
+    // blank, read back no further than the break before it.
+    qsizetype before = -1, last_before = -1;
+    for (qsizetype i = v.indexOf(u'\n'); i >= 0; i = v.indexOf(u'\n', i + 1)) {
+        qsizetype j = i - 1;
+        while (j > before && v.at(j).isSpace())
+            --j;
+        const qsizetype last = j > before ? j : last_before;
+        if (last >= 0 && v.at(last) != u',')
             return true;
-        if ((c >= 0x400 && c < 0x500) || !QChar::isSpace(c))
-            last = i;
+        before = i;
+        last_before = last;
     }
     return false;
 }

@@ -1325,7 +1325,10 @@ bool requisite_label_at(const QString& text, const Tok& t)
 {
     if (requisite_label(t.text))
         return true;
-    if (t.init || t.text.size() < 3 || t.text.size() > 6 || !requisite_label(t.text.toUpper()))
+    // Every label opens with one of five letters: most names are turned away
+    // before a copy of theirs is made in capitals.
+    if (t.init || t.text.size() < 3 || t.text.size() > 6 || !QStringView(u"ИСОКБ").contains(t.text.at(0))
+        || !requisite_label(t.text.toUpper()))
         return false;
     qsizetype i = t.end;
     while (i < text.size() && i - t.end < 3 && (text.at(i) == u' ' || text.at(i) == u'\u00a0'))
