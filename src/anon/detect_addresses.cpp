@@ -2874,4 +2874,56 @@ std::vector<QString> village_kind_words()
                     u"слобод рабоч");
 }
 
+// A postcode alone in a table's cell, its own column beside the cell the
+// address found opens or ends in («| 644010 | г. Омск, ул. Мира, д. 5 |»).
+// Run after every address reader, so that each address is there to stand beside.
+void add_column_postcodes(
+    const QString& text, const Folded& folded, bool ascii, std::size_t first_found, std::vector<Span>& out)
+{
+    if (!text.contains(u'|'))
+        return;
+    std::vector<std::pair<qsizetype, qsizetype>> found; // the addresses' (start, end), ascending by start
+    for (std::size_t k = first_found; k < out.size(); ++k)
+        if (out[k].category == ADDRESS)
+            found.emplace_back(out[k].start, out[k].end);
+    if (found.empty())
+        return;
+    std::sort(found.begin(), found.end());
+    const auto is_blank = [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(0xa0); };
+    const auto in_own_cell = [&](qsizetype at, qsizetype length) {
+        qsizetype left = at;
+        while (left > 0 && at - left < 16 && is_blank(text.at(left - 1)))
+            --left;
+        qsizetype right = at + length;
+        while (right < text.size() && right - at - length < 16 && is_blank(text.at(right)))
+            ++right;
+        const bool left_bar = left > 0 && text.at(left - 1) == u'|';
+        const bool right_bar = right < text.size() && text.at(right) == u'|';
+        if (!left_bar || (!right_bar && right < text.size() && text.at(right) != u'\n' && text.at(right) != u'\r'))
+            return false;
+        if (right_bar) {
+            // An address beginning in the next cell, its city perhaps
+            // joined to it later («| Уфа, пр-т Октября, 12 |»).
+            qsizetype cell_end = right + 1;
+            while (cell_end < text.size() && cell_end - right < 64 && text.at(cell_end) != u'|'
+                && text.at(cell_end) != u'\n')
+                ++cell_end;
+            const auto it = std::lower_bound(found.begin(), found.end(), std::make_pair(right + 1, qsizetype { -1 }));
+            if (it != found.end() && it->first < cell_end)
+                return true;
+        }
+        qsizetype prev = left - 1;
+        while (prev > 0 && left - 1 - prev < 48 && is_blank(text.at(prev - 1)))
+            --prev;
+        auto it = std::lower_bound(found.begin(), found.end(), std::make_pair(prev, qsizetype { -1 }));
+        for (int back = 0; back < 8 && it != found.begin(); ++back)
+            if ((--it)->second == prev)
+                return true;
+        return false;
+    };
+    for (const auto& [at, length] : folded.runs_of_digits(ascii))
+        if (length == 6 && in_own_cell(at, length))
+            out.push_back(Span { at, at + length, ADDRESS, text.mid(at, length), QStringLiteral("regex:addr") });
+}
+
 } // namespace verdolina::anon::detect

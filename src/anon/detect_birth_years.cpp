@@ -129,11 +129,67 @@ void add_birth_dates_in_words(const QString& t, std::vector<Span>& out)
     }
 }
 
+// The birth dates of a table aligned by blanks alone, under its heading
+// («Дата⏎рождения», «Год рождения»): a date or a year that opens a row's
+// cell where the heading's cell opens, two blanks or more before it. Read
+// over the rows up to the first blank line, at most so many.
+void add_dates_under_an_aligned_heading(const QString& t, const QString& folded, std::vector<Span>& out)
+{
+    constexpr int kRows = 24;
+    constexpr qsizetype kLine = 240;
+    static const WordSet heading(words_of(u"рожд"));
+    const auto blank = [&t](qsizetype i) { return t.at(i) == u' ' || t.at(i) == QChar(0xa0); };
+    for (const qsizetype at : heading.word_starts_in(folded)) {
+        qsizetype ls = at;
+        while (ls > 0 && at - ls < kLine && t.at(ls - 1) != u'\n')
+            --ls;
+        // The heading's cell opens after two blanks, its words parted by one.
+        qsizetype cell = at;
+        while (cell > ls && cell - ls < kLine) {
+            if (blank(cell - 1) && (cell - 1 == ls || blank(cell - 2)))
+                break;
+            --cell;
+        }
+        if (cell <= ls + 1 || !blank(cell - 1) || !blank(cell - 2))
+            continue;
+        const qsizetype column = cell - ls;
+        qsizetype line = at;
+        while (line < t.size() && line - at < kLine && t.at(line) != u'\n')
+            ++line;
+        for (int row = 0; row < kRows && line < t.size() && t.at(line) == u'\n'; ++row) {
+            const qsizetype start = line + 1;
+            qsizetype end = start;
+            while (end < t.size() && end - start < kLine && t.at(end) != u'\n' && t.at(end) != u'\r')
+                ++end;
+            if (std::all_of(t.begin() + start, t.begin() + end, [](QChar c) { return c == u' ' || c == u'\t'; }))
+                break;
+            line = end < t.size() && t.at(end) == u'\r' ? end + 1 : end;
+            // The value opens at the column, or up to two places off it.
+            const qsizetype from = start + std::max<qsizetype>(column - 2, 2);
+            qsizetype v = from;
+            while (v < end && v - from < 4 && blank(v))
+                ++v;
+            if (v >= end || !t.at(v).isDigit() || !blank(v - 1) || !blank(v - 2))
+                continue;
+            qsizetype e = v;
+            while (e < end && e - v < 10 && (t.at(e).isDigit() || t.at(e) == u'.'))
+                ++e;
+            if (e < end && !blank(e) && t.at(e) != u',')
+                continue;
+            const QStringView value = QStringView(t).mid(v, e - v);
+            const bool date = value.size() >= 9 && value.at(value.size() - 5) == u'.' && value.count(u'.') == 2;
+            if ((date || value.size() == 4) && year_ending_at(t, e) == e - 4)
+                out.push_back(Span { v, e, BIRTHDATE, value.toString(), QStringLiteral("regex:20") });
+        }
+    }
+}
+
 } // namespace
 
 void add_birth_years(const QString& text, const Folded& f, std::vector<Span>& out)
 {
     add_birth_dates_in_words(text, out);
+    add_dates_under_an_aligned_heading(text, f.folded, out);
     // The plural phrases of birth after a list of years.
     static const WordSet words(words_of(u"годов гг. г.г. г.р. родил"));
     if (!words.any_in(f.folded))

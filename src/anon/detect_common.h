@@ -748,6 +748,10 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
 // form's line or in a table's row, two parts or more together, one of them
 // below a city: each part's value an address.
 void add_address_fields(const QString& text, const Folded& folded, std::vector<Span>& out);
+// A postcode alone in a table's cell beside its address's cell; the addresses
+// are those in `out` from `first_found`.
+void add_column_postcodes(
+    const QString& text, const Folded& folded, bool ascii, std::size_t first_found, std::vector<Span>& out);
 // The years of birth of a list before one plural phrase («2016 и 2019
 // годов рождения», «2012, 2015 гг. р.»), each a birth date; and the year of
 // «родился в 1965 году» after a surname its initials stand before.

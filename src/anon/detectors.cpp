@@ -493,6 +493,7 @@ std::vector<Span> find_regex_spans(const QString& original, bool hide_case_numbe
     const std::size_t addresses = out.size();
     add_addresses(text, folded, ascii, out);
     add_address_fields(text, folded, out);
+    add_column_postcodes(text, folded, ascii, addresses, out);
     add_birth_years(text, folded, out);
     add_spelt_numbers(text, out);
     // A legal form with a quoted name inside an address is the garden

@@ -3111,3 +3111,22 @@ TEST(AddressClasses, ResidentialComplexesAndHoldings)
         { "автомобиль двигался по пр-ту Строителей г. Пензы в сторону центра.", { "пр-ту Строителей г. Пензы" } },
     });
 }
+
+// A postcode in a table's column of its own, beside the cell of the address
+// it belongs to (after it or before it), the address perhaps wrapped over
+// the cell's rows; a six-digit number in a cell beside no address stays in clear.
+TEST(AddressClasses, PostcodesInTheirOwnColumn)
+{
+    const char* const ruled = "№ | Получатель            | Индекс | Адрес                          | Вес\n"
+                              "1 | Орлова Нина Петровна  | 644010 | г. Омск, ул. Ленина, д. 5,     | 0,05\n"
+                              "  |                       |        | кв. 7                          |\n"
+                              "2 | ООО «Пример»          | 450077 | Уфа, пр-т Октября, 12/3-40     | 0,07\n";
+    const char* const after = "| Орлова Нина Петровна | г. Омск, ул. Мира, д. 9, кв. 2 | 644043 |\n";
+    for (const char* code : { "644010", "450077" })
+        expect_found({ { ruled, code, { "Получатель", "Индекс", "Адрес" } } });
+    expect_found({ { after, "644043", {} } });
+    expect_clear({
+        { "№ | Счёт   | Сумма\n1 | 123456 | 500 руб.\n", { "123456" } },
+        { "| Артикул | 644010 | Наименование | Стол письменный |\n", { "644010" } },
+    });
+}
