@@ -1327,10 +1327,11 @@ TEST(AnonQuality, UnseenDocumentsZU)
 // beneficial owners, a hotel's registration cards, a consulate's request, a
 // firearm permit's renewal, a driving school's graduates, a shooting club's
 // members and a kindergarten's admission (ZX). First measurements: 91.8 % and
-// 93.5 % of values fully masked, 23 and 21 masks on no value.
+// 93.5 % of values fully masked, 23 and 21 masks on no value; ZW's first two
+// classes mended: 95.0 %, 23.
 TEST(AnonQuality, UnseenDocumentsZW)
 {
-    unseen_documents("anon_docs_unseen_zw.jsonl", { 0.91, 0.98, 0.84, 0.96, 24 });
+    unseen_documents("anon_docs_unseen_zw.jsonl", { 0.94, 0.98, 0.88, 0.96, 24 });
 }
 
 TEST(AnonQuality, UnseenDocumentsZX)
