@@ -1235,15 +1235,9 @@ Windows table_cells_under(const Folded& f, const WordSet& heading, bool word_sta
 {
     // A longer cell is no heading.
     constexpr qsizetype kLongestHeading = 60;
-    // With no heading's word in the text no row is read; a row with none of
-    // them in it has no cell of the heading read.
-    const std::vector<qsizetype> words = word_start ? heading.word_starts_in(f.folded) : heading.starts_in(f.folded);
-    if (words.empty())
+    // With no heading's word in the text no row is read.
+    if (!heading.any_in(f.folded))
         return {};
-    const auto holds_word = [&words](const TableRow& row) {
-        const auto at = std::lower_bound(words.begin(), words.end(), row.cells.front().first);
-        return at != words.end() && *at < row.cells.back().second;
-    };
     const auto heads_column = [&](QStringView cell) {
         if (!word_start)
             return heading.any_in(cell);
@@ -1255,8 +1249,6 @@ Windows table_cells_under(const Folded& f, const WordSet& heading, bool word_sta
         f,
         [&](const TableRow& row) {
             std::vector<std::size_t> heads;
-            if (row.cells.empty() || !holds_word(row))
-                return heads;
             for (std::size_t k = 0; k < row.cells.size(); ++k) {
                 const auto [a, b] = row.cells[k];
                 if (b - a <= kLongestHeading && heads_column(QStringView(f.folded).mid(a, b - a)))
