@@ -133,13 +133,14 @@ void add_birth_dates_in_words(const QString& t, std::vector<Span>& out)
 // («Дата⏎рождения», «Год рождения»): a date or a year that opens a row's
 // cell where the heading's cell opens, two blanks or more before it. Read
 // over the rows up to the first blank line, at most so many.
-void add_dates_under_an_aligned_heading(const QString& t, const QString& folded, std::vector<Span>& out)
+void add_dates_under_an_aligned_heading(const QString& t, const Folded& f, std::vector<Span>& out)
 {
     constexpr int kRows = 24;
     constexpr qsizetype kLine = 240;
-    static const WordSet heading(words_of(u"рожд"));
     const auto blank = [&t](qsizetype i) { return t.at(i) == u' ' || t.at(i) == QChar(0xa0); };
-    for (const qsizetype at : heading.word_starts_in(folded)) {
+    for (const qsizetype at : f.places_of(u"рожд")) {
+        if (at > 0 && f.folded.at(at - 1).isLetter())
+            continue;
         qsizetype ls = at;
         while (ls > 0 && at - ls < kLine && t.at(ls - 1) != u'\n')
             --ls;
@@ -189,7 +190,7 @@ void add_dates_under_an_aligned_heading(const QString& t, const QString& folded,
 void add_birth_years(const QString& text, const Folded& f, std::vector<Span>& out)
 {
     add_birth_dates_in_words(text, out);
-    add_dates_under_an_aligned_heading(text, f.folded, out);
+    add_dates_under_an_aligned_heading(text, f, out);
     // The plural phrases of birth after a list of years.
     static const WordSet words(words_of(u"годов гг. г.г. г.р. родил"));
     if (!words.any_in(f.folded))
