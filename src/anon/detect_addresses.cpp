@@ -1903,18 +1903,25 @@ void add_untyped_streets(
     }
 }
 
+// The addresses found from `first_found` on, as (start, end) ascending by start.
+std::vector<std::pair<qsizetype, qsizetype>> addresses_found(const std::vector<Span>& out, std::size_t first_found)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> found;
+    for (std::size_t k = first_found; k < out.size(); ++k)
+        if (out[k].category == ADDRESS)
+            found.emplace_back(out[k].start, out[k].end);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 // A postcode alone on its line, perhaps after its label («Индекс 346880»),
 // just under an address or over one: the sender's postcode written apart.
 void add_lone_postcodes(
     const QString& text, const Folded& folded, bool ascii, std::size_t first_found, std::vector<Span>& out)
 {
-    std::vector<std::pair<qsizetype, qsizetype>> found; // the addresses' (start, end), ascending by start
-    for (std::size_t k = first_found; k < out.size(); ++k)
-        if (out[k].category == ADDRESS)
-            found.emplace_back(out[k].start, out[k].end);
+    const std::vector<std::pair<qsizetype, qsizetype>> found = addresses_found(out, first_found);
     if (found.empty())
         return;
-    std::sort(found.begin(), found.end());
     const auto address_ends_at = [&](qsizetype line_end) {
         // An address ending on the line that ends at `line_end`, only blanks after it.
         auto it = std::lower_bound(found.begin(), found.end(), std::make_pair(line_end, qsizetype { -1 }));
@@ -2882,13 +2889,9 @@ void add_column_postcodes(
 {
     if (!text.contains(u'|'))
         return;
-    std::vector<std::pair<qsizetype, qsizetype>> found; // the addresses' (start, end), ascending by start
-    for (std::size_t k = first_found; k < out.size(); ++k)
-        if (out[k].category == ADDRESS)
-            found.emplace_back(out[k].start, out[k].end);
+    const std::vector<std::pair<qsizetype, qsizetype>> found = addresses_found(out, first_found);
     if (found.empty())
         return;
-    std::sort(found.begin(), found.end());
     const auto is_blank = [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(0xa0); };
     const auto in_own_cell = [&](qsizetype at, qsizetype length) {
         qsizetype left = at;
