@@ -1340,8 +1340,11 @@ bool requisite_label_at(const QString& text, const Tok& t)
 // МАМЕДОВ», «КЫЗЫ» before the surname as «кызы» stands.
 bool particle_in_capitals(QStringView word)
 {
-    return word.size() == 4
-        && (word == u"ОГЛЫ" || word == u"КЫЗЫ" || word == u"ГЫЗЫ" || word == u"УГЛИ" || word == u"КИЗИ");
+    if (word.size() != 4 || !std::all_of(word.begin(), word.end(), [](QChar c) { return c.isUpper(); }))
+        return false;
+    return std::any_of(kTurkicParticles.begin(), kTurkicParticles.end(), [word](std::u16string_view p) {
+        return word.compare(QStringView(p.data(), static_cast<qsizetype>(p.size())), Qt::CaseInsensitive) == 0;
+    });
 }
 
 // An abbreviation before «№» is the label of a number: «Сч. № 40817…».
