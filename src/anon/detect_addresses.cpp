@@ -1503,6 +1503,10 @@ const Compiled& foreign_address_re()
     return re;
 }
 
+// The shapes of an address abroad that words of their own gate, in the
+// order of foreign_address_word_groups.
+enum ForeignShape { kLatinUnits, kLatinTypes, kKazakhTypes, kLatinStreetTypes };
+
 void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     // A European address in its own shape, with no label: the street's
@@ -1559,13 +1563,14 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
         R"(,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,16}+)?){2,5})"
         R"((?:house|flat|apt\.|apartment)[ \t\x{a0}]?\d{1,4}+[A-Za-z]?(?![\w\-/]))"
         R"((?:,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,16}+)?(?:flat|apt\.|apartment)[ \t\x{a0}]?\d{1,4}+(?![\w\-/]))?)"));
-    // Each tried only on a text with a street's type or a unit of its own.
-    static const WordSet latin_units(words_of(u"house flat apt. apartment"));
-    static const WordSet latin_types(words_of(u"St. Street Ave. Avenue Blvd. ul. pr. mkr. microdistrict"));
-    static const WordSet kazakh_types(words_of(u"көшесі даңғылы ауданы"));
-    for (const auto& [re, types] : { std::pair { &transliterated, &latin_types }, std::pair { &kazakh, &kazakh_types },
-             std::pair { &latin_home, &latin_units } })
-        if (types->any_in(text))
+    // Each tried only on a text with a street's type or a unit of its own,
+    // found in the one reading of the folded text's starting words.
+    const auto may_hold = [&folded](ForeignShape shape) {
+        return !folded.starts_of(start_words(), foreign_address_groups_base() + shape).empty();
+    };
+    for (const auto& [re, shape] : { std::pair { &transliterated, kLatinTypes }, std::pair { &kazakh, kKazakhTypes },
+             std::pair { &latin_home, kLatinUnits } })
+        if (may_hold(shape))
             for (const auto& m : re->find_all(text))
                 out.push_back(Span { m.start(), m.end(), ADDRESS, m.group(), QStringLiteral("regex:addr") });
     // A Russian address in Latin letters, its units before their values and
@@ -1597,9 +1602,7 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
         return QStringLiteral(R"((?<![\w\-.’'])(?=[A-Za-z0-9]))") + part
             + QStringLiteral(R"((?:,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,16}+)?)") + part + QStringLiteral("){1,9}+");
     }());
-    static const WordSet latin_street_types(
-        words_of(u"ul. ulitsa str. pr. pr-t pr-kt prosp. prospekt per. pereulok bul. b-r nab. shosse proezd mkr."));
-    if (latin_street_types.any_in(text)) {
+    if (may_hold(kLatinStreetTypes)) {
         static const Regex street(QStringLiteral(R"((?:^|,[ \t\x{a0}\r\n]*+))") + types_first
             + QStringLiteral(R"([A-Z0-9]|[a-z0-9])") + types_after + QStringLiteral(R"((?:,|$))"));
         static const Regex house(QStringLiteral(R"((?:^|,[ \t\x{a0}\r\n]*+)(?:)") + house_units
@@ -1610,14 +1613,20 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
                 out.push_back(Span { m.start(), m.end(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
     }
-    static const WordSet labels(words_of(u"адрес жительства нахождения регистрации проживания"));
-    if (!labels.any_in(folded.folded))
+    // The label opens the match: «адрес…», «мест…», or «по» before «адресу».
+    const std::vector<qsizetype>& address_words = folded.places_of(u"адрес");
+    const std::vector<qsizetype>& place_word_places = folded.places_of(u"мест");
+    if (address_words.empty() && place_word_places.empty())
         return;
     static const Regex latin_word(QStringLiteral("[A-Za-z\\x{c0}-\\x{24f}]{2}"));
-    // The label opens the match: «адрес…», «мест…», or «по» before «адресу».
     const QString& fo = folded.folded;
-    std::vector<qsizetype> starts = places_of_any(fo, { u"адрес", u"мест" });
-    for (const qsizetype at : places_of_any(fo, { u"адресу" })) {
+    std::vector<qsizetype> starts;
+    starts.reserve(address_words.size() + place_word_places.size());
+    std::merge(address_words.begin(), address_words.end(), place_word_places.begin(), place_word_places.end(),
+        std::back_inserter(starts));
+    for (const qsizetype at : address_words) {
+        if (at + 5 >= fo.size() || fo.at(at + 5) != u'у')
+            continue;
         qsizetype k = at;
         while (k > 0 && util::regex_space(fo.at(k - 1)))
             --k;
@@ -2873,6 +2882,15 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
 std::vector<QString> residential_complex_words()
 {
     return words_of(u"жк жилой жилого жилом");
+}
+
+// In the folded text, so a word written in capitals opens its shape too:
+// the shape's own pattern tells.
+std::vector<std::vector<QString>> foreign_address_word_groups()
+{
+    return { words_of(u"house flat apt. apartment"), words_of(u"st. street ave. avenue blvd. ul. pr. mkr. microdistrict"),
+        words_of(u"көшесі даңғылы ауданы"),
+        words_of(u"ul. ulitsa str. pr. pr-t pr-kt prosp. prospekt per. pereulok bul. b-r nab. shosse proezd mkr.") };
 }
 
 std::vector<QString> village_kind_words()
