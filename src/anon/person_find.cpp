@@ -1609,11 +1609,16 @@ bool vessel_name(const QString& text, const Tok& t)
 {
     constexpr qsizetype kLongestName = 60, kLongestKind = 16;
     // Asked of every capitalised word, so the walk back tests its
-    // characters directly.
+    // characters directly, a letter of the text (none of the marks) by two
+    // comparisons.
     const auto opening = [](QChar c) { return c == u'«' || c == u'"' || c == u'“' || c == u'„'; };
-    const auto stop = [&opening](QChar c) { return opening(c) || c == u'»' || c == u'”' || c == u'\n'; };
+    const auto stop = [](char16_t c) {
+        return c < 0x100 ? c == u'\n' || c == u'"' || c == u'«' || c == u'»'
+                         : c >= 0x201C && (c == u'“' || c == u'”' || c == u'„');
+    };
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
     qsizetype q = t.start;
-    while (q > 0 && t.start - q < kLongestName && !stop(text.at(q - 1)))
+    for (const qsizetype from = std::max<qsizetype>(0, t.start - kLongestName); q > from && !stop(p[q - 1]);)
         --q;
     if (q == 0 || !opening(text.at(q - 1)))
         return false;
