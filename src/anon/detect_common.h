@@ -41,6 +41,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -73,21 +74,40 @@ public:
             by_first.emplace_back(std::u16string(reinterpret_cast<const char16_t*>(words[i].utf16()),
                                       static_cast<std::size_t>(words[i].size())),
                 i);
-        std::sort(by_first.begin(), by_first.end());
-        ranges_.emplace_back(0, 0); // slot 0: no word begins so
+        // By the first letter; of a letter, its one-letter words first, then
+        // the others by their second letter's bucket, and in order within it.
+        const auto key = [](const std::u16string& w) {
+            return std::tuple { w.front(), w.size() > 1, w.size() > 1 ? w[1] & 63 : 0 };
+        };
+        std::sort(by_first.begin(), by_first.end(), [&key](const auto& a, const auto& b) {
+            const auto ka = key(a.first), kb = key(b.first);
+            return ka != kb ? ka < kb : a < b;
+        });
+        ones_.emplace_back(0, 0); // slot 0: no word begins so
+        buckets_.resize(64);
         for (std::size_t k = 0; k < by_first.size(); ++k) {
-            if (k == 0 || by_first[k].first.front() != words_.back().front()) {
-                if (ranges_.size() > 0xFF)
-                    throw std::logic_error("too many first letters for a word set");
-                slot_[by_first[k].first.front()] = static_cast<std::uint8_t>(ranges_.size());
-                ranges_.emplace_back(words_.size(), words_.size());
-            }
             const std::u16string& w = by_first[k].first;
-            seconds_.resize(ranges_.size(), 0);
+            const auto at = static_cast<std::uint32_t>(words_.size());
+            if (k == 0 || w.front() != words_.back().front()) {
+                if (ones_.size() > 0xFF)
+                    throw std::logic_error("too many first letters for a word set");
+                slot_[w.front()] = static_cast<std::uint8_t>(ones_.size());
+                ones_.emplace_back(at, at);
+                buckets_.resize(buckets_.size() + 64, { 0, 0 });
+            }
+            const std::size_t slot = ones_.size() - 1;
+            seconds_.resize(ones_.size(), 0);
             seconds_.back() |= w.size() > 1 ? std::uint64_t { 1 } << (w[1] & 63) : ~std::uint64_t { 0 };
+            if (w.size() == 1) {
+                ++ones_.back().second;
+            } else {
+                auto& bucket = buckets_[slot * 64 + (w[1] & 63)];
+                if (bucket.first == bucket.second)
+                    bucket = { at, at };
+                ++bucket.second;
+            }
             words_.push_back(std::move(by_first[k].first));
             number_.push_back(by_first[k].second);
-            ++ranges_.back().second;
         }
     }
     // found[i]: words[i] occurs in the text.
@@ -154,25 +174,19 @@ private:
             if constexpr (AtWordStart)
                 if (i > 0 && QChar(p[i - 1]).isLetter())
                     continue;
-            const auto [from, to] = ranges_[slot];
-            // A letter's words are in order: its one-letter word first, then
-            // those of each second letter together, found by halving, not
-            // compared one by one.
-            std::size_t k = from;
-            for (; k < to && words_[k].size() == 1; ++k)
+            // A letter's one-letter words first, then those whose second
+            // letter falls in the bucket of the next character: no search
+            // among the letter's words.
+            for (auto [k, to] = ones_[slot]; k < to; ++k)
                 if (hit(number_[k], p + i))
                     return;
             if (i + 1 >= n)
                 continue;
             const char16_t second = p[i + 1];
-            k = static_cast<std::size_t>(std::lower_bound(words_.begin() + static_cast<std::ptrdiff_t>(k),
-                                             words_.begin() + static_cast<std::ptrdiff_t>(to), second,
-                                             [](const std::u16string& w, char16_t c) { return w[1] < c; })
-                - words_.begin());
-            for (; k < to && words_[k][1] == second; ++k) {
+            for (auto [k, to] = buckets_[std::size_t { slot } * 64 + (second & 63)]; k < to; ++k) {
                 const std::u16string& w = words_[k];
-                if (static_cast<qsizetype>(w.size()) <= n - i && std::equal(w.begin() + 2, w.end(), p + i + 2)
-                    && hit(number_[k], p + i))
+                if (w[1] == second && static_cast<qsizetype>(w.size()) <= n - i
+                    && std::equal(w.begin() + 2, w.end(), p + i + 2) && hit(number_[k], p + i))
                     return;
             }
         }
@@ -180,8 +194,11 @@ private:
 
     std::vector<std::u16string> words_; // by first character; none empty, fewer than 255 first letters
     std::vector<std::size_t> number_; // each word's place in the list given
-    std::vector<std::uint8_t> slot_; // by a word's first character: its range, 0 for none
-    std::vector<std::pair<std::size_t, std::size_t>> ranges_; // in words_
+    std::vector<std::uint8_t> slot_; // by a word's first character: its slot, 0 for none
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ones_; // by slot: its one-letter words in words_
+    // By slot and second letter modulo 64: the range in words_ of the words
+    // of that bucket.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> buckets_;
     // By slot: a bit for each second character (modulo 64) its words have,
     // all bits when one of them has a single character.
     std::vector<std::uint64_t> seconds_;
