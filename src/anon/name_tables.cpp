@@ -184,6 +184,10 @@ bool Tok::cap() const
         return false;
     // The first code point, read in place: every finder asks for every token.
     const char16_t c = text.at(0).unicode();
+    // The Cyrillic capitals and small letters of most words, without a
+    // lookup of the character's category.
+    if (c >= 0x400 && c <= 0x45F)
+        return c < 0x430;
     if (QChar::isHighSurrogate(c) && text.size() > 1 && QChar::isLowSurrogate(text.at(1).unicode()))
         return QChar::isUpper(QChar::surrogateToUcs4(c, text.at(1).unicode()));
     return QChar::isUpper(static_cast<char32_t>(c));
