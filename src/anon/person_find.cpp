@@ -2590,7 +2590,11 @@ std::vector<OffsetPair> latin_spellings(const QString& text, const std::vector<Q
             : !known(name) || (!roles.contains(NameRoles::Name) && roles.contains(NameRoles::Surn));
     };
     std::vector<OffsetPair> out;
-    const auto latin = [&text](qsizetype i) { return i >= 0 && i < text.size() && is_latin_letter(text.at(i)); };
+    // Read at every character of the text: a Cyrillic letter, past every
+    // Latin one, is turned away at once.
+    const auto latin = [&text](qsizetype i) {
+        return i >= 0 && i < text.size() && text.at(i).unicode() <= 0x24f && is_latin_letter(text.at(i));
+    };
     // Most texts have no Latin word at all; the names' readings are asked
     // only when one stands, and once for each name however often it is met.
     qsizetype first = 0;
