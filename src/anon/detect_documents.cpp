@@ -480,7 +480,7 @@ QString division_code_value()
 // The division code after the bare word «код» or «КП» right after a
 // passport's issuing office or date («…, код 772-089»), or with no word at
 // all after their comma («выдан … 14.03.2018, 780-042», a line's end between)
-// or in a table's cell
+// or in brackets («… 30.12.2003 (160-013)») or in a table's cell
 // of its own after theirs; never a phone's first groups.
 const Compiled& bare_division_code_re()
 {
@@ -492,6 +492,7 @@ const Compiled& bare_division_code_re()
                                             R"([ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?-i:КП)[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8})"
                                             R"((?P<v>(?<!\d)\d{3}-\d{3})|)"
                                             R"([ \t\x{a0}]{0,8}[,;](?:[ \t\x{a0}]{1,8}|[ \t\x{a0}]{0,8}\r?\n[ \t\x{a0}]{0,64})(?P<v>(?<!\d)\d{3}-\d{3})|)"
+                                            R"([ \t\x{a0}]{0,8}\((?P<v>\d{3}-\d{3})\)|)"
                                             R"([ \t\x{a0}]{0,8}\|[ \t\x{a0}]{1,8}(?P<v>\d{3}-\d{3})(?=[ \t\x{a0}]{0,8}\|)))"
                                             R"((?!\d|[\-.]\d))"),
         true);
@@ -3803,8 +3804,13 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
         // («| Отдел кадров | 12.10.1996 |» is a staff list's).
         const QString body = QStringLiteral(R"((?(<bar>)(?=[^|\r\n]{0,200}?(?:МВД|ФМС|ОВД|УВД|ОВМ|УВМ|ПВС|ОВИР|милици|)"
                                             R"(полици|миграци|внутренних[ \t\x{a0}]{1,3}+дел|консульств|посольств|паспортн))))");
+        // The office may wrap once onto the next line of its cell, its date
+        // there closing it («4510 123456, УФМС России по⏎Тверской обл.,
+        // 12.03.2010, 690-004 |»).
+        const QString wrapped = QStringLiteral(
+            R"((?:[^|\r\n;]{0,200}?|[^|\r\n;]{0,120}?\r?\n(?![ \t\x{a0}]{0,64}+(?:\r?\n|\d{1,3}[ \t\x{a0}]{0,8}+\|))[ \t\x{a0}]{0,64}+[^|\r\n;]{0,120}?))");
         return Compiled(QStringLiteral(R"(\G[ \t\x{a0}]{0,8}+(?:,|(?<bar>\|))?[ \t\x{a0}]{0,8}+(?:)") + body + QStringLiteral("(?P<v>") + opener
-                + QStringLiteral(R"([^|\r\n;]{0,200}?))") + apart + QStringLiteral("(?P<d>") + date + u')' + closed
+                + wrapped + u')' + apart + QStringLiteral("(?P<d>") + date + u')' + closed
                 + QStringLiteral(R"(|(?P<e>)") + date + u')' + apart + body + QStringLiteral("(?P<w>")
                 + opener + QStringLiteral(R"([^|\r\n;]{0,200}?)[ \t\x{a0}]*+\||(?(<bar>)(*FAIL))(?P<u>)") + opener
                 + QStringLiteral(R"([^|\r\n;\d]{0,200}?)(?<![ \t\x{a0},])[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+\|))"),
@@ -3841,6 +3847,14 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
             if (e - s >= 2)
                 out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:12") });
         }
+        // The division code after the date that closes them («…,
+        // 12.03.2010, 690-004», «… 12.03.2010 (690-004)»).
+        if (m->matched(QStringLiteral("d")))
+            if (const auto code = bare_division_code_re().on(ascii).search(text, m->end(QStringLiteral("d")))) {
+                const qsizetype cs = code->start(QStringLiteral("v"));
+                const qsizetype ce = code->end(QStringLiteral("v"));
+                out.push_back(Span { cs, ce, DIVISION, text.mid(cs, ce - cs), QStringLiteral("regex:14") });
+            }
     }
 }
 
