@@ -531,9 +531,12 @@ const Compiled& passport_issue_re()
         // number's, its date in the next («| 4510 123456 | выдан ОВД … |
         // 12.03.2010 |»); or a full stop before the label's capital, the
         // requisites a sentence of their own («4510 123456. Выдан ОВД …»).
+        // A foreign passport's state may stand between, a comma after it
+        // («C4F7R29XX, Germany, issued by …», «…, Чехия, выдан …»).
         const QString first_gap = QStringLiteral(
             R"((?>[ \t\x{a0}_]{0,8}(?:[,;(]|(?<cell>\|)|(?<stop>\.)(?=[ \t\x{a0}\r\n]{1,8}(?-i:[ВДКО])))?)"
-            R"([ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64}\(?)?))");
+            R"([ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64}\(?)?))"
+            R"((?:(?-i:[A-Z][a-z]{2,20}+|[А-ЯЁ][а-яё]{2,20}+),[ \t\x{a0}]{1,8}+)?)");
         // The division code under its label, passed over in clear where it
         // stands before the first label or between the two («…, код
         // подразделения 772-031, выдан …», «…, код 520-031, выдан …», «…
@@ -600,9 +603,12 @@ const Compiled& passport_issue_re()
         // «административного округа», «дел
         // Республики …», «Министерства …», «№ 1 …»,
         // «ОВД …» (never «ГУ ФССП …», another body's name, nor «Россия …»,
-        // «Российская …» opening a sentence), also in capitals.
+        // «Российская …» opening a sentence), also in capitals; the last
+        // word or two of a city's name with the date that closes the office
+        // («… консульством России в Карловых⏎Варах 21.05.2020»).
         const QString goes_on = QStringLiteral(
-            R"((?-i:(?:по|в|во|на|при)[ \t\x{a0}]+(?:[А-ЯЁ]|г\.|гор\.|город|район|област|округ|кра[йяюе]|вопрос)|)"
+            R"((?-i:[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]{1,3}+[А-ЯЁ][а-яё\-]{1,30}+)?,?[ \t\x{a0}]{1,3}+\d{1,2}\.\d{1,2}\.(?:19|20)\d\d(?!\d)|)"
+            R"((?:по|в|во|на|при)[ \t\x{a0}]+(?:[А-ЯЁ]|г\.|гор\.|город|район|област|округ|кра[йяюе]|вопрос)|)"
             R"(и[ \t\x{a0}]+[А-ЯЁ]|г\.|гор\.|район|област|округ|кра[йяюе]|республик|город|р-н|обл\.|)"
             R"(России|Российской|РФ(?![\wА-Яа-яЁё])|отдел|управлени|территориальн|межрайонн|пункт|миграци|)"
             R"(внутренних|милици|полици|паспортн|визов|отделени|райсовет|горсовет|юстиции|дел[ \t\x{a0}]+[А-ЯЁ]|)"

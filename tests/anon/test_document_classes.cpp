@@ -1928,9 +1928,22 @@ TEST(DocumentClasses, ForeignPassportsOfficesAfterTheirOwnWords)
         { "паспорт гражданина Республики Молдова B 1234567, выданный 12.03.2019 Агентством публичных услуг, "
           "проживает",
             { "12.03.2019", "Агентством публичных услуг" }, { "проживает" } },
-        // Neighbours: a word after the date that opens no office.
+        // The state named between the number and the label; a city's name
+        // wrapped onto the next line with the date that closes the office.
+        { "Passport                 C7K2P41ZX, Austria, issued by\n                         Stadt Graz on 14.06.2021\n"
+          "Visa status              none",
+            { "C7K2P41ZX", "Stadt Graz", "14.06.2021" }, { "Austria, issued by", " on ", "Visa status" } },
+        { "паспорт ЧР 43219011, Чехия, выдан Magistrát města Brna 02.02.2018, проживает",
+            { "43219011", "Magistrát města Brna 02.02.2018" }, { "Чехия, выдан", "проживает" } },
+        { "загранпаспорт 75 1130482, выдан Генеральным консульством России в Нижних\nЛетах 21.05.2020. Справок "
+          "нет.",
+            { "75 1130482", "Генеральным консульством России в Нижних\nЛетах 21.05.2020" }, { ". Справок нет." } },
+        // Neighbours: a word after the date that opens no office; a line
+        // after the office opening the next sentence with a date.
         { "паспорт 4510 123456 выдан 12.03.2010 организацией не востребован", { "12.03.2010" },
             { "организацией не востребован" } },
+        { "паспорт 4510 123456 выдан ОВД Тверского района\nИстец обращался 12.03.2010 в суд",
+            { "ОВД Тверского района" }, { "Истец обращался 12.03.2010 в суд" } },
     });
 }
 
