@@ -1420,6 +1420,33 @@ bool personal_paper_label(QStringView label)
         && std::any_of(of_what.begin(), of_what.end(), [&label](QStringView w) { return label.contains(w); });
 }
 
+// The field an English label of a foreign guest's or worker's form names
+// («Surname», «Given names», «Date of birth», «Visa», «Migration card»).
+Field english_field(QStringView label)
+{
+    static const std::array<std::pair<QStringView, Field>, 17> fields { {
+        { u"surname", Field::Surname },
+        { u"last name", Field::Surname },
+        { u"family name", Field::Surname },
+        { u"name", Field::GivenName },
+        { u"given name", Field::GivenName },
+        { u"given names", Field::GivenName },
+        { u"first name", Field::GivenName },
+        { u"patronymic", Field::Patronymic },
+        { u"middle name", Field::Patronymic },
+        { u"date of birth", Field::Birth },
+        { u"visa", Field::Paper },
+        { u"migration card", Field::Paper },
+        { u"residence permit", Field::Paper },
+        { u"temporary residence permit", Field::Paper },
+        { u"work permit", Field::Paper },
+        { u"refugee certificate", Field::Paper },
+        { u"seaman's book", Field::Paper },
+    } };
+    const auto it = std::find_if(fields.begin(), fields.end(), [&label](const auto& f) { return f.first == label; });
+    return it == fields.end() ? Field::None : it->second;
+}
+
 // The field of a label, its words read in the folded text: a colon after
 // them, a bracketed remark («Отчество (при наличии)») and a translation after
 // a slash («Фамилия / Surname») left out. «Фамилия, имя, отчество» names a
@@ -1442,8 +1469,19 @@ Field field_of(QStringView label)
     // «в/у», «в/б» are whole labels, no translation after a slash.
     if (label.size() == 3 && label.at(1) == u'/' && personal_paper_label(label))
         return Field::Paper;
+    // A form in two languages may name its field in English first
+    // («Surname / Фамилия», «Visa / Виза»): the Russian after the slash is
+    // read, and an English label alone as its Russian.
+    if (const qsizetype slash = label.indexOf(u'/'); slash > 0
+        && std::all_of(label.begin(), label.begin() + slash, [](QChar c) { return c.unicode() < 0x80; })) {
+        const QStringView russian = label.mid(slash + 1).trimmed();
+        if (!russian.isEmpty() && russian.at(0).unicode() >= 0x80)
+            label = russian;
+    }
     cut(label.indexOf(u'/'));
     cut(label.indexOf(u':'));
+    if (const Field english = english_field(label); english != Field::None)
+        return english;
     // A former name part is the person's too: «Прежняя фамилия», «Фамилия
     // при рождении», «Прежнее имя».
     QStringView part = label;

@@ -1391,6 +1391,13 @@ TEST(DocumentClasses, ValuesNamedByATablesLabels)
             { "4512 308417", "03.02.2016", "500-114" }, { "Адрес\tне указан" } },
         // Not a passport's table: the date and code stay in clear.
         { "| Паспорт изделия | Дата выдачи, код |\n| ПС-12 | 14.06.2013, 770-021 |", {}, { "14.06.2013, 770-021" } },
+        // A guest's card of a bilingual form: the papers' labels in
+        // English.
+        { "Date of birth            02.11.1971\nVisa                     34 5512093\n"
+          "Migration card           4617 № 0293381\nResidence permit         83 № 0415570\n"
+          "Arrival                  24.07.2025 16:30",
+            { "02.11.1971", "34 5512093", "4617 № 0293381", "83 № 0415570" },
+            { "Visa", "Migration card", "24.07.2025 16:30" } },
     });
 }
 

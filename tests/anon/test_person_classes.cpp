@@ -840,6 +840,12 @@ TEST(PersonClasses, BilingualAndFormerNamePartsInCells)
           "| Отчество / Patronymic | ИГОРЕВНА / IGOREVNA |\n| Пол | ЖЕН |",
             { "СЕМЁНОВА", "ОКСАНА", "ИГОРЕВНА", "IGOREVNA" }, { "| Фамилия при рождении |", "(до 2015 г.)", "| ЖЕН |" } },
         { "Девичья фамилия: ГОНЧАРУК\nПрежняя фамилия: нет", { "ГОНЧАРУК" }, { "Прежняя фамилия: нет" } },
+        // The English label first, or alone; the Latin spelling first.
+        { "Surname / Фамилия        HOFFMANN / Хоффманн\nName / Имя               GREGOR / Грегор\n"
+          "Visa                     34 5512093",
+            { "HOFFMANN", "Хоффманн", "GREGOR", "Грегор" }, { "Surname / Фамилия", "Name / Имя" } },
+        { "| Family name | Given names | Visa |\n| PETERSEN | ANNA LUISE | 34 5512094 |\n\nRoom 214 paid",
+            { "PETERSEN" }, { "Family name | Given names | Visa", "Room 214 paid" } },
         // Look-alikes: no name part on either side of the slash, a remark alone.
         { "| Имя / Name | файл / file |\n| Прежняя фамилия | (не менялась) |\n| Фамилия | да / нет |", {},
             { "файл / file", "(не менялась)", "да / нет" } },
