@@ -682,6 +682,11 @@ TEST(DocumentClasses, ValuesBrokenByALine)
         { "г. Химки, ул. Ленина\nРЕШЕНИЕ\nСуд установил", { "г. Химки, ул. Ленина" }, { "РЕШЕНИЕ", "Суд установил" } },
         { "г. Химки, ул. Ленина, д. 7\n\nОбстоятельства дела", { "г. Химки, ул. Ленина, д. 7" },
             { "Обстоятельства дела" } },
+        // A number whole at its line's end before the next row's number and
+        // bar; a number broken by a line goes on.
+        { "1 | РОХа № 1023000111\n2 | РОХа № 1023000222\n10 |  без оружия", { "1023000111", "1023000222" },
+            { "\n2 | ", "\n10 | " } },
+        { "полис № 123456\n7890 выдан ООО", { "123456\n7890" }, { "выдан" } },
     });
     // Persons, restored in the dictionary's form.
     expect_rows(
