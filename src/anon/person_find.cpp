@@ -366,19 +366,29 @@ bool nominative_noun(const QString& word)
     });
 }
 
-// Whether the word before `at` on its line, blanks alone between, is a
-// preposition («по», «согласно», «в»).
-bool after_preposition(const QString& text, qsizetype at)
+// The word of at most twelve letters before `at` on its line, a few blanks
+// alone between: its bounds, or an empty pair where none stands so.
+OffsetPair word_before(QStringView text, qsizetype at)
 {
     qsizetype e = at;
     while (e > 0 && at - e < 4 && util::one_of(text.at(e - 1), u" \t\u00a0"))
         --e;
     if (e == at)
-        return false;
+        return { at, at };
     qsizetype b = e;
     while (b > 0 && e - b <= 12 && text.at(b - 1).isLetter())
         --b;
     if (b == e || e - b > 12 || (b > 0 && text.at(b - 1).isLetter()))
+        return { at, at };
+    return { b, e };
+}
+
+// Whether the word before `at` on its line, blanks alone between, is a
+// preposition («по», «согласно», «в»).
+bool after_preposition(const QString& text, qsizetype at)
+{
+    const auto [b, e] = word_before(text, at);
+    if (b == e)
         return false;
     static const int prep = Grammemes::id_of("PREP");
     const std::vector<Parse> readings = morph().parse(util::lower(text.mid(b, e - b)));
@@ -3425,15 +3435,8 @@ qsizetype former_word_at(QStringView line, qsizetype at)
 // Whether a former surname's word ends right before `at`, blanks between.
 bool former_word_before(QStringView line, qsizetype at)
 {
-    qsizetype e = at;
-    while (e > 0 && line_blank(line.at(e - 1)))
-        --e;
-    if (e == at)
-        return false;
-    qsizetype w = e;
-    while (w > 0 && e - w <= 12 && line.at(w - 1).isLetter())
-        --w;
-    return w < e && former_word_at(line, w) == e;
+    const auto [b, e] = word_before(line, at);
+    return b < e && former_word_at(line, b) == e;
 }
 
 // A surname in capitals right after the word «фамилия» in any case inside
