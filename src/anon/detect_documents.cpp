@@ -499,6 +499,43 @@ const Compiled& bare_division_code_re()
     return re;
 }
 
+    // A next line that goes on with an office's name: «по Пермскому
+    // краю», «и Ленинградской обл.», «г. Курска», «России», «Тверского
+    // района», «Северо-Западного округа», «Московской обл.»,
+    // «административного округа», «дел
+    // Республики …», «Министерства …», «№ 1 …»,
+    // «ОВД …» (never «ГУ ФССП …», another body's name, nor «Россия …»,
+    // «Российская …» opening a sentence), also in capitals; the last
+    // word or two of a city's name with the date that closes the office
+    // («… консульством России в Карловых⏎Варах 21.05.2020»).
+QString office_goes_on()
+{
+    return QStringLiteral(
+        R"((?-i:[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]{1,3}+[А-ЯЁ][а-яё\-]{1,30}+)?,?[ \t\x{a0}]{1,3}+\d{1,2}\.\d{1,2}\.(?:19|20)\d\d(?!\d)|)"
+        R"((?:по|в|во|на|при)[ \t\x{a0}]+(?:[А-ЯЁ]|г\.|гор\.|город|район|област|округ|кра[йяюе]|вопрос)|)"
+        R"(и[ \t\x{a0}]+[А-ЯЁ]|г\.|гор\.|район|област|округ|кра[йяюе]|республик|город|р-н|обл\.|)"
+        R"(России|Российской|РФ(?![\wА-Яа-яЁё])|отдел|управлени|территориальн|межрайонн|пункт|миграци|)"
+        R"(внутренних|милици|полици|паспортн|визов|отделени|райсовет|горсовет|юстиции|дел[ \t\x{a0}]+[А-ЯЁ]|)"
+        R"(административн\w{0,4}+[ \t\x{a0}]+округ|)"
+        R"([Ии]сполком|Министерства[ \t\x{a0}]|Управления[ \t\x{a0}]|)"
+        R"(№[ \t\x{a0}]{0,3}\d{1,3}(?![\d\-/.,])|\(Якутия\)|)"
+        R"([А-ЯЁ][а-яё\-]{1,30}(?:-[А-ЯЁ][а-яё\-]{1,30})?[ \t\x{a0}]{1,8}(?:район|област|обл\.|округ|кра[йяюе]|райсовет|горсовет|административн|р-н|)"
+        R"(АО(?![\wА-Яа-яЁё]))|)"
+        // A state's name after its ministry («МВД⏎Республики Узбекистан»);
+        // a region's second name after its dash («Кемеровской области⏎–
+        // Кузбассу», «округу⏎– Югре», «Республике⏎– Чувашии»).
+        R"(Республики[ \t\x{a0}]+[А-ЯЁ]|[–—\-][ \t\x{a0}]{1,3}+(?:Кузбас|Югр|Чуваши|КУЗБАС|ЮГР|ЧУВАШИ)|)"
+        // The same words in a text in capitals.
+        R"((?:РАЙОН|ОБЛАСТ|ОКРУГ|КРА[ЙЯЮЕ]|РЕСПУБЛИКИ[ \t\x{a0}]+[А-ЯЁ]|РОССИИ|РОССИЙСКОЙ|ВНУТРЕННИХ|МИГРАЦИ|ОТДЕЛ|УПРАВЛЕНИ|)"
+        R"(МИЛИЦИ|ПОЛИЦИ|ПАСПОРТН|РАЙСОВЕТ|ГОРСОВЕТ|ИСПОЛКОМ|МЕЖРАЙОНН|ТЕРРИТОРИАЛЬН|ОБЛ\.|Г\.|ГОР\.)|)"
+        // «ПО Г. МОСКВЕ», «ПО МОСКОВСКОЙ ОБЛ.», «В ПУШКИНСКОМ РАЙОНЕ».
+        R"((?:ПО|В)[ \t\x{a0}]+(?:Г\.|ГОР\.|[А-ЯЁ]{2,30}(?:СКОЙ|СКОМУ|СКОМ|ЦКОЙ|ЦКОМ)[ \t\x{a0}])|)"
+        R"([А-ЯЁ][А-ЯЁ\-]{1,30}[ \t\x{a0}]{1,8}(?:РАЙОН|ОБЛАСТ|ОКРУГ|КРА[ЙЯЮЕ]|РАЙСОВЕТ|ГОРСОВЕТ)|)"
+        R"((?:МВД|УМВД|ГУМВД|ОМВД|УВД|ГУВД|ОВД|РОВД|ГРОВД|РУВД|ГОВД|УФМС|ОУФМС|ФМС|ОФМС|ОВМ|ГУВМ|УВМ|ГУ|ТП|МО|МП|)"
+        R"(ПВС|ОВИР|ОМ|ОП|ГМС|РО|РК|РБ|РТ|КР)(?![\wА-Яа-яЁё])(?![ \t\x{a0}]{1,8}+(?:ФССП|ФНС|ИФНС|ФСИН|ПФР|СФР|ОСФР|ФСС|ФКУ|)"
+        R"(Росреестр|Банк|Пенсионн|Федеральн|Социальн))))");
+}
+
 // What follows a passport's number as its requisites: after «выдан» (or
 // its short «выд.»), «дата выдачи», «кем выдан», «когда и кем выдан»,
 // «орган» before an office's capitals or «орган, выдавший документ» with a comma after it (in an English translation «issued by», «issued on», «date of
@@ -597,39 +634,7 @@ const Compiled& passport_issue_re()
             // Or its number first («20 о/м УВД …», «2 отделением милиции …»).
             + QStringLiteral(R"(|\d{1,3}(?:[ \t\x{a0}]{1,8}+|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+))"
                              R"((?:о/м|отдел|пункт|территориальн|межрайонн))");
-        // A next line that goes on with an office's name: «по Пермскому
-        // краю», «и Ленинградской обл.», «г. Курска», «России», «Тверского
-        // района», «Северо-Западного округа», «Московской обл.»,
-        // «административного округа», «дел
-        // Республики …», «Министерства …», «№ 1 …»,
-        // «ОВД …» (never «ГУ ФССП …», another body's name, nor «Россия …»,
-        // «Российская …» opening a sentence), also in capitals; the last
-        // word or two of a city's name with the date that closes the office
-        // («… консульством России в Карловых⏎Варах 21.05.2020»).
-        const QString goes_on = QStringLiteral(
-            R"((?-i:[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]{1,3}+[А-ЯЁ][а-яё\-]{1,30}+)?,?[ \t\x{a0}]{1,3}+\d{1,2}\.\d{1,2}\.(?:19|20)\d\d(?!\d)|)"
-            R"((?:по|в|во|на|при)[ \t\x{a0}]+(?:[А-ЯЁ]|г\.|гор\.|город|район|област|округ|кра[йяюе]|вопрос)|)"
-            R"(и[ \t\x{a0}]+[А-ЯЁ]|г\.|гор\.|район|област|округ|кра[йяюе]|республик|город|р-н|обл\.|)"
-            R"(России|Российской|РФ(?![\wА-Яа-яЁё])|отдел|управлени|территориальн|межрайонн|пункт|миграци|)"
-            R"(внутренних|милици|полици|паспортн|визов|отделени|райсовет|горсовет|юстиции|дел[ \t\x{a0}]+[А-ЯЁ]|)"
-            R"(административн\w{0,4}+[ \t\x{a0}]+округ|)"
-            R"([Ии]сполком|Министерства[ \t\x{a0}]|Управления[ \t\x{a0}]|)"
-            R"(№[ \t\x{a0}]{0,3}\d{1,3}(?![\d\-/.,])|\(Якутия\)|)"
-            R"([А-ЯЁ][а-яё\-]{1,30}(?:-[А-ЯЁ][а-яё\-]{1,30})?[ \t\x{a0}]{1,8}(?:район|област|обл\.|округ|кра[йяюе]|райсовет|горсовет|административн|р-н|)"
-            R"(АО(?![\wА-Яа-яЁё]))|)"
-            // A state's name after its ministry («МВД⏎Республики Узбекистан»);
-            // a region's second name after its dash («Кемеровской области⏎–
-            // Кузбассу», «округу⏎– Югре», «Республике⏎– Чувашии»).
-            R"(Республики[ \t\x{a0}]+[А-ЯЁ]|[–—\-][ \t\x{a0}]{1,3}+(?:Кузбас|Югр|Чуваши|КУЗБАС|ЮГР|ЧУВАШИ)|)"
-            // The same words in a text in capitals.
-            R"((?:РАЙОН|ОБЛАСТ|ОКРУГ|КРА[ЙЯЮЕ]|РЕСПУБЛИКИ[ \t\x{a0}]+[А-ЯЁ]|РОССИИ|РОССИЙСКОЙ|ВНУТРЕННИХ|МИГРАЦИ|ОТДЕЛ|УПРАВЛЕНИ|)"
-            R"(МИЛИЦИ|ПОЛИЦИ|ПАСПОРТН|РАЙСОВЕТ|ГОРСОВЕТ|ИСПОЛКОМ|МЕЖРАЙОНН|ТЕРРИТОРИАЛЬН|ОБЛ\.|Г\.|ГОР\.)|)"
-            // «ПО Г. МОСКВЕ», «ПО МОСКОВСКОЙ ОБЛ.», «В ПУШКИНСКОМ РАЙОНЕ».
-            R"((?:ПО|В)[ \t\x{a0}]+(?:Г\.|ГОР\.|[А-ЯЁ]{2,30}(?:СКОЙ|СКОМУ|СКОМ|ЦКОЙ|ЦКОМ)[ \t\x{a0}])|)"
-            R"([А-ЯЁ][А-ЯЁ\-]{1,30}[ \t\x{a0}]{1,8}(?:РАЙОН|ОБЛАСТ|ОКРУГ|КРА[ЙЯЮЕ]|РАЙСОВЕТ|ГОРСОВЕТ)|)"
-            R"((?:МВД|УМВД|ГУМВД|ОМВД|УВД|ГУВД|ОВД|РОВД|ГРОВД|РУВД|ГОВД|УФМС|ОУФМС|ФМС|ОФМС|ОВМ|ГУВМ|УВМ|ГУ|ТП|МО|МП|)"
-            R"(ПВС|ОВИР|ОМ|ОП|ГМС|РО|РК|РБ|РТ|КР)(?![\wА-Яа-яЁё])(?![ \t\x{a0}]{1,8}+(?:ФССП|ФНС|ИФНС|ФСИН|ПФР|СФР|ОСФР|ФСС|ФКУ|)"
-            R"(Росреестр|Банк|Пенсионн|Федеральн|Социальн))))");
+        const QString goes_on = office_goes_on();
         // One step of the office: not where a part that ends it begins (the
         // next requisite's label among them: «ГУ МВД России по г. Москве
         // дата выдачи …»); a line's end after a word that needs the next
@@ -3817,6 +3822,77 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
     drop_shapes_on_papers(found, out);
 }
 
+// A passport's office with no «выдан» that opens at `o` in a column of a
+// table set by blanks and wraps onto the next line in its cell's column, its
+// date there closing it and the division code perhaps after («46 11
+// 220871, УФМС России по      РОХа …⏎                УФМС…» is read as
+// «УФМС России по» and «Тверской обл.», «12.06.2014», «690-004»): each line's
+// part ends at a run of two blanks or the line's end.
+void add_office_wrapped_in_column(const QString& text, bool ascii, qsizetype o, std::vector<Span>& out)
+{
+    static const Compiled opens(QStringLiteral(R"(\G)") + unlabelled_office_opener(), true);
+    const auto blank = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == QChar(0xa0); };
+    // The end of a cell's part of the line from `a`: a run of two blanks, a
+    // tab or the line's end, within the longest office.
+    const auto part_end = [&](qsizetype a) {
+        qsizetype e = a;
+        while (e < text.size() && e - a < 120 && text.at(e) != u'\n' && text.at(e) != u'\r' && text.at(e) != u'\t'
+            && text.at(e) != u'|' && !(blank(e) && e + 1 < text.size() && blank(e + 1)))
+            ++e;
+        return e;
+    };
+    if (o >= text.size() || !opens.on(ascii).search(text, o))
+        return;
+    const qsizetype first_end = part_end(o);
+    if (first_end - o >= 120 || std::any_of(text.begin() + o, text.begin() + first_end, [](QChar c) { return c.isDigit(); }))
+        return;
+    // The next line, its part beginning in the column of the cell that
+    // holds the number and the office.
+    const qsizetype line = text.lastIndexOf(u'\n', o) + 1;
+    qsizetype cell = o;
+    while (cell > line && o - cell < 200 && !(blank(cell - 1) && cell - 1 > line && blank(cell - 2))
+        && text.at(cell - 1) != u'\t')
+        --cell;
+    const qsizetype next = text.indexOf(u'\n', first_end);
+    if (next < 0 || o - cell >= 200)
+        return;
+    const qsizetype a = next + 1 + (cell - line);
+    if (a >= text.size() || blank(a) || !blank(a - 1))
+        return;
+    for (qsizetype i = next + 1; i < a; ++i)
+        if (!blank(i))
+            return;
+    const qsizetype b = part_end(a);
+    // The date that closes the office on that line, a comma, a blank or the
+    // cell's end after it.
+    qsizetype ds = -1, de = -1;
+    for (qsizetype d = a + 1; d < b && ds < 0; ++d)
+        if (text.at(d).isDigit() && !text.at(d - 1).isLetterOrNumber())
+            if (const qsizetype e = date_end(text, d, b, ascii); e > 0) {
+                ds = d;
+                de = e;
+            }
+    if (ds < 0)
+        return;
+    while (de > ds && (util::is_space(text.at(de - 1).unicode()) || text.at(de - 1) == u','))
+        --de;
+    qsizetype oe = ds;
+    while (oe > a && (util::is_space(text.at(oe - 1).unicode()) || text.at(oe - 1) == u','))
+        --oe;
+    qsizetype fe = first_end;
+    while (fe > o && util::is_space(text.at(fe - 1).unicode()))
+        --fe;
+    out.push_back(Span { o, fe, MANUAL, text.mid(o, fe - o), QStringLiteral("regex:12") });
+    if (oe > a)
+        out.push_back(Span { a, oe, MANUAL, text.mid(a, oe - a), QStringLiteral("regex:12") });
+    out.push_back(Span { ds, de, MANUAL, text.mid(ds, de - ds), QStringLiteral("regex:12") });
+    if (const auto code = bare_division_code_re().on(ascii).search(text, de); code && code->end(QStringLiteral("v")) <= b) {
+        const qsizetype cs = code->start(QStringLiteral("v"));
+        const qsizetype ce = code->end(QStringLiteral("v"));
+        out.push_back(Span { cs, ce, DIVISION, text.mid(cs, ce - cs), QStringLiteral("regex:14") });
+    }
+}
+
 // A passport's office and date right after its number with no «выдан»
 // between, as a hostel's list or a register writes them in one cell under
 // a heading of passports («80 22 417386 МВД по Республике Башкортостан
@@ -3850,9 +3926,14 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
                                             R"(полици|миграци|внутренних[ \t\x{a0}]{1,3}+дел|консульств|посольств|паспортн))))");
         // The office may wrap once onto the next line of its cell, its date
         // there closing it («4510 123456, УФМС России по⏎Тверской обл.,
-        // 12.03.2010, 690-004 |»).
+        // 12.03.2010, 690-004 |»): after a word that needs the next line, or
+        // before a line going on as an office's name does; never past a run
+        // of blanks that parts a table's columns, nor into the next sentence.
         const QString wrapped = QStringLiteral(
-            R"((?:[^|\r\n;]{0,200}?|[^|\r\n;]{0,120}?\r?\n(?![ \t\x{a0}]{0,64}+(?:\r?\n|\d{1,3}[ \t\x{a0}]{0,8}+\|))[ \t\x{a0}]{0,64}+[^|\r\n;]{0,120}?))");
+            R"((?:[^|\r\n;]{0,200}?|(?:[^|\r\n;\t \x{a0}]|[ \x{a0}](?![ \t\x{a0}])){0,120}?)"
+            R"((?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|на|при|г\.|гор\.|республике|республики)[ \x{a0}]?+\r?\n[ \t\x{a0}]{0,64}+|)"
+            R"([ \x{a0}]?+\r?\n[ \t\x{a0}]{0,64}+(?=)") + office_goes_on() + QStringLiteral(R"()))"
+            R"([^|\r\n;]{0,120}?))");
         return Compiled(QStringLiteral(R"(\G[ \t\x{a0}]{0,8}+(?:,|(?<bar>\|))?[ \t\x{a0}]{0,8}+(?:)") + body + QStringLiteral("(?P<v>") + opener
                 + wrapped + u')' + apart + QStringLiteral("(?P<d>") + date + u')' + closed
                 + QStringLiteral(R"(|(?P<e>)") + date + u')' + apart + body + QStringLiteral("(?P<w>")
@@ -3878,8 +3959,10 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
                 || (text.at(i).isLower() && QStringView(text).mid(end, i - end).contains(u'|'))))
             continue;
         const auto m = re.on(ascii).search(text, end);
-        if (!m)
+        if (!m) {
+            add_office_wrapped_in_column(text, ascii, i, out);
             continue;
+        }
         for (const QString& g : { QStringLiteral("v"), QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("w"),
                  QStringLiteral("u") }) {
             if (!m->matched(g))
