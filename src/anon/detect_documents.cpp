@@ -536,6 +536,15 @@ QString office_goes_on()
         R"(Росреестр|Банк|Пенсионн|Федеральн|Социальн))))");
 }
 
+// The division code a match of bare_division_code_re gives (its group
+// «v»), filed with the division code detector's.
+void push_division_code(const QString& text, const util::RegexMatch& code, std::vector<Span>& out)
+{
+    const qsizetype cs = code.start(QStringLiteral("v"));
+    const qsizetype ce = code.end(QStringLiteral("v"));
+    out.push_back(Span { cs, ce, DIVISION, text.mid(cs, ce - cs), QStringLiteral("regex:14") });
+}
+
 // What follows a passport's number as its requisites: after «выдан» (or
 // its short «выд.»), «дата выдачи», «кем выдан», «когда и кем выдан»,
 // «орган» before an office's capitals or «орган, выдавший документ» with a comma after it (in an English translation «issued by», «issued on», «date of
@@ -2115,9 +2124,7 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 return;
             if (const auto code = bare_division_code_re().on(ascii).search(text, e);
                 code && code->end(QStringLiteral("v")) <= b) {
-                const qsizetype cs = code->start(QStringLiteral("v"));
-                const qsizetype ce = code->end(QStringLiteral("v"));
-                out.push_back(Span { cs, ce, DIVISION, t.mid(cs, ce - cs), QStringLiteral("regex:14") });
+                push_division_code(t, *code, out);
             }
         };
         if (const qsizetype e = date_end(t, a, b, ascii); e > 0) {
@@ -2853,9 +2860,7 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
         if (const auto code = number ? bare_division_code_re().on(ascii).search(text, end) : std::nullopt;
             code && (QStringView(f.folded).mid(end, code->start(QStringLiteral("v")) - end).contains(u"код")
                 || QStringView(f.folded).mid(end, code->start(QStringLiteral("v")) - end).contains(u"кп"))) {
-            const qsizetype cs = code->start(QStringLiteral("v"));
-            const qsizetype ce = code->end(QStringLiteral("v"));
-            out.push_back(Span { cs, ce, DIVISION, text.mid(cs, ce - cs), QStringLiteral("regex:14") });
+            push_division_code(text, *code, out);
         }
         // The date of issue after «от» right after the number, the office
         // with its label after it («паспорт 4510 123456 от 12.03.2012
@@ -2957,9 +2962,7 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
             continue;
         // Filed with the division code detector's.
         if (const auto code = bare_division_code_re().on(ascii).search(text, e)) {
-            const qsizetype cs = code->start(QStringLiteral("v"));
-            const qsizetype ce = code->end(QStringLiteral("v"));
-            out.push_back(Span { cs, ce, DIVISION, text.mid(cs, ce - cs), QStringLiteral("regex:14") });
+            push_division_code(text, *code, out);
         }
     }
 }
@@ -3887,9 +3890,7 @@ void add_office_wrapped_in_column(const QString& text, bool ascii, qsizetype o, 
         out.push_back(Span { a, oe, MANUAL, text.mid(a, oe - a), QStringLiteral("regex:12") });
     out.push_back(Span { ds, de, MANUAL, text.mid(ds, de - ds), QStringLiteral("regex:12") });
     if (const auto code = bare_division_code_re().on(ascii).search(text, de); code && code->end(QStringLiteral("v")) <= b) {
-        const qsizetype cs = code->start(QStringLiteral("v"));
-        const qsizetype ce = code->end(QStringLiteral("v"));
-        out.push_back(Span { cs, ce, DIVISION, text.mid(cs, ce - cs), QStringLiteral("regex:14") });
+        push_division_code(text, *code, out);
     }
 }
 
@@ -3978,9 +3979,7 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
         // 12.03.2010, 690-004», «… 12.03.2010 (690-004)»).
         if (m->matched(QStringLiteral("d")))
             if (const auto code = bare_division_code_re().on(ascii).search(text, m->end(QStringLiteral("d")))) {
-                const qsizetype cs = code->start(QStringLiteral("v"));
-                const qsizetype ce = code->end(QStringLiteral("v"));
-                out.push_back(Span { cs, ce, DIVISION, text.mid(cs, ce - cs), QStringLiteral("regex:14") });
+                push_division_code(text, *code, out);
             }
     }
 }
