@@ -1435,10 +1435,11 @@ bool personal_paper_label(QStringView label)
 }
 
 // The field an English label of a foreign guest's or worker's form names
-// («Surname», «Given names», «Date of birth», «Visa», «Migration card»).
+// («Surname», «Given names», «Date of birth», «Visa», «Migration card»,
+// «Work patent»; a bare «Patent» may be an invention's).
 Field english_field(QStringView label)
 {
-    static const std::array<std::pair<QStringView, Field>, 17> fields { {
+    static const std::array<std::pair<QStringView, Field>, 22> fields { {
         { u"surname", Field::Surname },
         { u"last name", Field::Surname },
         { u"family name", Field::Surname },
@@ -1455,7 +1456,12 @@ Field english_field(QStringView label)
         { u"temporary residence permit", Field::Paper },
         { u"work permit", Field::Paper },
         { u"refugee certificate", Field::Paper },
+        { u"refugee's certificate", Field::Paper },
         { u"seaman's book", Field::Paper },
+        { u"residence card", Field::Paper },
+        { u"work patent", Field::Paper },
+        { u"military id", Field::Paper },
+        { u"military card", Field::Paper },
     } };
     const auto it = std::find_if(fields.begin(), fields.end(), [&label](const auto& f) { return f.first == label; });
     return it == fields.end() ? Field::None : it->second;

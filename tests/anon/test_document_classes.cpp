@@ -1400,9 +1400,10 @@ TEST(DocumentClasses, ValuesNamedByATablesLabels)
         // English.
         { "Date of birth            02.11.1971\nVisa                     34 5512093\n"
           "Migration card           4617 № 0293381\nResidence permit         83 № 0415570\n"
-          "Arrival                  24.07.2025 16:30",
-            { "02.11.1971", "34 5512093", "4617 № 0293381", "83 № 0415570" },
-            { "Visa", "Migration card", "24.07.2025 16:30" } },
+          "Work patent              77 № 1903316720\nMilitary ID              АК 2290417\n"
+          "Patent                   RU 2712345\nArrival                  24.07.2025 16:30",
+            { "02.11.1971", "34 5512093", "4617 № 0293381", "83 № 0415570", "77 № 1903316720", "АК 2290417" },
+            { "Visa", "Migration card", "RU 2712345", "24.07.2025 16:30" } },
     });
 }
 
