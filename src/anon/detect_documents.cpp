@@ -1439,11 +1439,12 @@ bool personal_paper_label(QStringView label)
 // «Work patent»; a bare «Patent» may be an invention's).
 Field english_field(QStringView label)
 {
-    static const std::array<std::pair<QStringView, Field>, 22> fields { {
+    // A bare «Name» heads a product's column as often: it names a person's
+    // only beside its Russian («Name / Имя»).
+    static const std::array<std::pair<QStringView, Field>, 21> fields { {
         { u"surname", Field::Surname },
         { u"last name", Field::Surname },
         { u"family name", Field::Surname },
-        { u"name", Field::GivenName },
         { u"given name", Field::GivenName },
         { u"given names", Field::GivenName },
         { u"first name", Field::GivenName },

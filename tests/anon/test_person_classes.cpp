@@ -852,6 +852,7 @@ TEST(PersonClasses, BilingualAndFormerNamePartsInCells)
             { "HOFFMANN", "Хоффманн", "GREGOR", "Грегор" }, { "Surname / Фамилия", "Name / Имя" } },
         { "| Family name | Given names | Visa |\n| PETERSEN | ANNA LUISE | 34 5512094 |\n\nRoom 214 paid",
             { "PETERSEN" }, { "Family name | Given names | Visa", "Room 214 paid" } },
+        { "| Name | Qty |\n| Laptop | 2 |", {}, { "Laptop" } },
         // Look-alikes: no name part on either side of the slash, a remark alone.
         { "| Имя / Name | файл / file |\n| Прежняя фамилия | (не менялась) |\n| Фамилия | да / нет |", {},
             { "файл / file", "(не менялась)", "да / нет" } },
