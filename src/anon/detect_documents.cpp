@@ -480,7 +480,8 @@ QString division_code_value()
 // The division code after the bare word «код» or «КП» right after a
 // passport's issuing office or date («…, код 772-089»), or with no word at
 // all after their comma («выдан … 14.03.2018, 780-042», a line's end between)
-// or in brackets («… 30.12.2003 (160-013)») or in a table's cell
+// or in brackets, its word there or none («… 30.12.2003 (160-013)», «(код
+// 160-013)») or in a table's cell
 // of its own after theirs; never a phone's first groups.
 const Compiled& bare_division_code_re()
 {
@@ -492,7 +493,8 @@ const Compiled& bare_division_code_re()
                                             R"([ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?-i:КП)[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8})"
                                             R"((?P<v>(?<!\d)\d{3}-\d{3})|)"
                                             R"([ \t\x{a0}]{0,8}[,;](?:[ \t\x{a0}]{1,8}|[ \t\x{a0}]{0,8}\r?\n[ \t\x{a0}]{0,64})(?P<v>(?<!\d)\d{3}-\d{3})|)"
-                                            R"([ \t\x{a0}]{0,8}\((?P<v>\d{3}-\d{3})\)|)"
+                                            R"([ \t\x{a0}]{0,8}\((?:(?:код(?:[ \t\x{a0}]{1,3}подр(?:азделения|\.))?|к/п|(?-i:КП))[ \t\x{a0}]{0,3}:?[ \t\x{a0}]{0,3})?)"
+                                            R"((?P<v>\d{3}-\d{3})\)|)"
                                             R"([ \t\x{a0}]{0,8}\|[ \t\x{a0}]{1,8}(?P<v>\d{3}-\d{3})(?=[ \t\x{a0}]{0,8}\|)))"
                                             R"((?!\d|[\-.]\d))"),
         true);
