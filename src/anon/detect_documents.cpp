@@ -480,7 +480,8 @@ QString division_code_value()
 // The division code after the bare word «код» or «КП» right after a
 // passport's issuing office or date («…, код 772-089»), or with no word at
 // all after their comma («выдан … 14.03.2018, 780-042», a line's end between)
-// or in a table's cell
+// or in brackets, its word there or none («… 30.12.2003 (160-013)», «(код
+// 160-013)») or in a table's cell
 // of its own after theirs; never a phone's first groups.
 const Compiled& bare_division_code_re()
 {
@@ -492,10 +493,55 @@ const Compiled& bare_division_code_re()
                                             R"([ \t\x{a0}]{0,8}[,;]?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?-i:КП)[ \t\x{a0}]{0,8}:?[ \t\x{a0}]{0,8})"
                                             R"((?P<v>(?<!\d)\d{3}-\d{3})|)"
                                             R"([ \t\x{a0}]{0,8}[,;](?:[ \t\x{a0}]{1,8}|[ \t\x{a0}]{0,8}\r?\n[ \t\x{a0}]{0,64})(?P<v>(?<!\d)\d{3}-\d{3})|)"
+                                            R"([ \t\x{a0}]{0,8}\((?:(?:код(?:[ \t\x{a0}]{1,3}подр(?:азделения|\.))?|к/п|(?-i:КП))[ \t\x{a0}]{0,3}:?[ \t\x{a0}]{0,3})?)"
+                                            R"((?P<v>\d{3}-\d{3})\)|)"
                                             R"([ \t\x{a0}]{0,8}\|[ \t\x{a0}]{1,8}(?P<v>\d{3}-\d{3})(?=[ \t\x{a0}]{0,8}\|)))"
                                             R"((?!\d|[\-.]\d))"),
         true);
     return re;
+}
+
+// A next line that goes on with an office's name: «по Пермскому
+// краю», «и Ленинградской обл.», «г. Курска», «России», «Тверского
+// района», «Северо-Западного округа», «Московской обл.»,
+// «административного округа», «дел
+// Республики …», «Министерства …», «№ 1 …»,
+// «ОВД …» (never «ГУ ФССП …», another body's name, nor «Россия …»,
+// «Российская …» opening a sentence), also in capitals.
+QString office_goes_on()
+{
+    return QStringLiteral(
+        R"((?-i:(?:по|в|во|на|при)[ \t\x{a0}]+(?:[А-ЯЁ]|г\.|гор\.|город|район|област|округ|кра[йяюе]|вопрос)|)"
+        R"(и[ \t\x{a0}]+[А-ЯЁ]|г\.|гор\.|район|област|округ|кра[йяюе]|республик|город|р-н|обл\.|)"
+        R"(России|Российской|РФ(?![\wА-Яа-яЁё])|отдел|управлени|территориальн|межрайонн|пункт|миграци|)"
+        R"(внутренних|милици|полици|паспортн|визов|отделени|райсовет|горсовет|юстиции|дел[ \t\x{a0}]+[А-ЯЁ]|)"
+        R"(административн\w{0,4}+[ \t\x{a0}]+округ|)"
+        R"([Ии]сполком|Министерства[ \t\x{a0}]|Управления[ \t\x{a0}]|)"
+        R"(№[ \t\x{a0}]{0,3}\d{1,3}(?![\d\-/.,])|\(Якутия\)|)"
+        R"([А-ЯЁ][а-яё\-]{1,30}(?:-[А-ЯЁ][а-яё\-]{1,30})?[ \t\x{a0}]{1,8}(?:район|област|обл\.|округ|кра[йяюе]|райсовет|горсовет|административн|р-н|)"
+        R"(АО(?![\wА-Яа-яЁё]))|)"
+        // A state's name after its ministry («МВД⏎Республики Узбекистан»);
+        // a region's second name after its dash («Кемеровской области⏎–
+        // Кузбассу», «округу⏎– Югре», «Республике⏎– Чувашии»).
+        R"(Республики[ \t\x{a0}]+[А-ЯЁ]|[–—\-][ \t\x{a0}]{1,3}+(?:Кузбас|Югр|Чуваши|КУЗБАС|ЮГР|ЧУВАШИ)|)"
+        // The same words in a text in capitals.
+        R"((?:РАЙОН|ОБЛАСТ|ОКРУГ|КРА[ЙЯЮЕ]|РЕСПУБЛИКИ[ \t\x{a0}]+[А-ЯЁ]|РОССИИ|РОССИЙСКОЙ|ВНУТРЕННИХ|МИГРАЦИ|ОТДЕЛ|УПРАВЛЕНИ|)"
+        R"(МИЛИЦИ|ПОЛИЦИ|ПАСПОРТН|РАЙСОВЕТ|ГОРСОВЕТ|ИСПОЛКОМ|МЕЖРАЙОНН|ТЕРРИТОРИАЛЬН|ОБЛ\.|Г\.|ГОР\.)|)"
+        // «ПО Г. МОСКВЕ», «ПО МОСКОВСКОЙ ОБЛ.», «В ПУШКИНСКОМ РАЙОНЕ».
+        R"((?:ПО|В)[ \t\x{a0}]+(?:Г\.|ГОР\.|[А-ЯЁ]{2,30}(?:СКОЙ|СКОМУ|СКОМ|ЦКОЙ|ЦКОМ)[ \t\x{a0}])|)"
+        R"([А-ЯЁ][А-ЯЁ\-]{1,30}[ \t\x{a0}]{1,8}(?:РАЙОН|ОБЛАСТ|ОКРУГ|КРА[ЙЯЮЕ]|РАЙСОВЕТ|ГОРСОВЕТ)|)"
+        R"((?:МВД|УМВД|ГУМВД|ОМВД|УВД|ГУВД|ОВД|РОВД|ГРОВД|РУВД|ГОВД|УФМС|ОУФМС|ФМС|ОФМС|ОВМ|ГУВМ|УВМ|ГУ|ТП|МО|МП|)"
+        R"(ПВС|ОВИР|ОМ|ОП|ГМС|РО|РК|РБ|РТ|КР)(?![\wА-Яа-яЁё])(?![ \t\x{a0}]{1,8}+(?:ФССП|ФНС|ИФНС|ФСИН|ПФР|СФР|ОСФР|ФСС|ФКУ|)"
+        R"(Росреестр|Банк|Пенсионн|Федеральн|Социальн))))");
+}
+
+// The division code a match of bare_division_code_re gives (its group
+// «v»), filed with the division code detector's.
+void push_division_code(const QString& text, const util::RegexMatch& code, std::vector<Span>& out)
+{
+    const qsizetype cs = code.start(QStringLiteral("v"));
+    const qsizetype ce = code.end(QStringLiteral("v"));
+    out.push_back(Span { cs, ce, DIVISION, text.mid(cs, ce - cs), QStringLiteral("regex:14") });
 }
 
 // What follows a passport's number as its requisites: after «выдан» (or
@@ -530,9 +576,12 @@ const Compiled& passport_issue_re()
         // number's, its date in the next («| 4510 123456 | выдан ОВД … |
         // 12.03.2010 |»); or a full stop before the label's capital, the
         // requisites a sentence of their own («4510 123456. Выдан ОВД …»).
+        // A foreign passport's state may stand between, a comma after it
+        // («C4F7R29XX, Germany, issued by …», «…, Чехия, выдан …»).
         const QString first_gap = QStringLiteral(
             R"((?>[ \t\x{a0}_]{0,8}(?:[,;(]|(?<cell>\|)|(?<stop>\.)(?=[ \t\x{a0}\r\n]{1,8}(?-i:[ВДКО])))?)"
-            R"([ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64}\(?)?))");
+            R"([ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64}\(?)?))"
+            R"((?:(?-i:[A-Z][a-z]{2,20}+|[А-ЯЁ][а-яё]{2,20}+),[ \t\x{a0}]{1,8}+)?)");
         // The division code under its label, passed over in clear where it
         // stands before the first label or between the two («…, код
         // подразделения 772-031, выдан …», «…, код 520-031, выдан …», «…
@@ -593,36 +642,7 @@ const Compiled& passport_issue_re()
             // Or its number first («20 о/м УВД …», «2 отделением милиции …»).
             + QStringLiteral(R"(|\d{1,3}(?:[ \t\x{a0}]{1,8}+|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+))"
                              R"((?:о/м|отдел|пункт|территориальн|межрайонн))");
-        // A next line that goes on with an office's name: «по Пермскому
-        // краю», «и Ленинградской обл.», «г. Курска», «России», «Тверского
-        // района», «Северо-Западного округа», «Московской обл.»,
-        // «административного округа», «дел
-        // Республики …», «Министерства …», «№ 1 …»,
-        // «ОВД …» (never «ГУ ФССП …», another body's name, nor «Россия …»,
-        // «Российская …» opening a sentence), also in capitals.
-        const QString goes_on = QStringLiteral(
-            R"((?-i:(?:по|в|во|на|при)[ \t\x{a0}]+(?:[А-ЯЁ]|г\.|гор\.|город|район|област|округ|кра[йяюе]|вопрос)|)"
-            R"(и[ \t\x{a0}]+[А-ЯЁ]|г\.|гор\.|район|област|округ|кра[йяюе]|республик|город|р-н|обл\.|)"
-            R"(России|Российской|РФ(?![\wА-Яа-яЁё])|отдел|управлени|территориальн|межрайонн|пункт|миграци|)"
-            R"(внутренних|милици|полици|паспортн|визов|отделени|райсовет|горсовет|юстиции|дел[ \t\x{a0}]+[А-ЯЁ]|)"
-            R"(административн\w{0,4}+[ \t\x{a0}]+округ|)"
-            R"([Ии]сполком|Министерства[ \t\x{a0}]|Управления[ \t\x{a0}]|)"
-            R"(№[ \t\x{a0}]{0,3}\d{1,3}(?![\d\-/.,])|\(Якутия\)|)"
-            R"([А-ЯЁ][а-яё\-]{1,30}(?:-[А-ЯЁ][а-яё\-]{1,30})?[ \t\x{a0}]{1,8}(?:район|област|обл\.|округ|кра[йяюе]|райсовет|горсовет|административн|р-н|)"
-            R"(АО(?![\wА-Яа-яЁё]))|)"
-            // A state's name after its ministry («МВД⏎Республики Узбекистан»);
-            // a region's second name after its dash («Кемеровской области⏎–
-            // Кузбассу», «округу⏎– Югре», «Республике⏎– Чувашии»).
-            R"(Республики[ \t\x{a0}]+[А-ЯЁ]|[–—\-][ \t\x{a0}]{1,3}+(?:Кузбас|Югр|Чуваши|КУЗБАС|ЮГР|ЧУВАШИ)|)"
-            // The same words in a text in capitals.
-            R"((?:РАЙОН|ОБЛАСТ|ОКРУГ|КРА[ЙЯЮЕ]|РЕСПУБЛИКИ[ \t\x{a0}]+[А-ЯЁ]|РОССИИ|РОССИЙСКОЙ|ВНУТРЕННИХ|МИГРАЦИ|ОТДЕЛ|УПРАВЛЕНИ|)"
-            R"(МИЛИЦИ|ПОЛИЦИ|ПАСПОРТН|РАЙСОВЕТ|ГОРСОВЕТ|ИСПОЛКОМ|МЕЖРАЙОНН|ТЕРРИТОРИАЛЬН|ОБЛ\.|Г\.|ГОР\.)|)"
-            // «ПО Г. МОСКВЕ», «ПО МОСКОВСКОЙ ОБЛ.», «В ПУШКИНСКОМ РАЙОНЕ».
-            R"((?:ПО|В)[ \t\x{a0}]+(?:Г\.|ГОР\.|[А-ЯЁ]{2,30}(?:СКОЙ|СКОМУ|СКОМ|ЦКОЙ|ЦКОМ)[ \t\x{a0}])|)"
-            R"([А-ЯЁ][А-ЯЁ\-]{1,30}[ \t\x{a0}]{1,8}(?:РАЙОН|ОБЛАСТ|ОКРУГ|КРА[ЙЯЮЕ]|РАЙСОВЕТ|ГОРСОВЕТ)|)"
-            R"((?:МВД|УМВД|ГУМВД|ОМВД|УВД|ГУВД|ОВД|РОВД|ГРОВД|РУВД|ГОВД|УФМС|ОУФМС|ФМС|ОФМС|ОВМ|ГУВМ|УВМ|ГУ|ТП|МО|МП|)"
-            R"(ПВС|ОВИР|ОМ|ОП|ГМС|РО|РК|РБ|РТ|КР)(?![\wА-Яа-яЁё])(?![ \t\x{a0}]{1,8}+(?:ФССП|ФНС|ИФНС|ФСИН|ПФР|СФР|ОСФР|ФСС|ФКУ|)"
-            R"(Росреестр|Банк|Пенсионн|Федеральн|Социальн))))");
+        const QString goes_on = office_goes_on();
         // One step of the office: not where a part that ends it begins (the
         // next requisite's label among them: «ГУ МВД России по г. Москве
         // дата выдачи …»); a line's end after a word that needs the next
@@ -667,7 +687,13 @@ const Compiled& passport_issue_re()
                              R"(сентября|октября|ноября|декабря)|)")
             + date
             + QStringLiteral(
-                R"()(?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.|города|городе|(?<!кой[ \t\x{a0}])республик[аеиу]|№)[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)[ \t\x{a0}]{0,64}+)"
+                R"()(?:)"
+                // A city's name of two words broken after its first, the
+                // date closing the office after the second («…
+                // консульством России в Карловых⏎Варах 21.05.2020»).
+                R"((?<![\wА-Яа-яЁё])(?-i:в|во)[ \t\x{a0}]{1,3}+(?-i:[А-ЯЁ][а-яё\-]{1,30}+)[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,64}+)"
+                R"((?=(?-i:[А-ЯЁ][а-яё\-]{1,30}+),?[ \t\x{a0}]{1,3}+\d{1,2}\.\d{1,2}\.(?:19|20)\d\d(?!\d))|)"
+                R"((?<![\wА-Яа-яЁё])(?:в|во|по|и|г\.|гор\.|города|городе|(?<!кой[ \t\x{a0}])республик[аеиу]|№)[ \t\x{a0}]{0,8}\r?\n(?![ \t\x{a0}]{0,8}\r?\n)[ \t\x{a0}]{0,64}+)"
                 R"((?!(?:дата|орган)\s{1,8}выдачи|код\s{1,8}подр|(?:кем|когда)(?:\s{1,8}и\s{1,8}(?:кем|когда))?\s{1,8}выдан|срок\s{1,8}действия|действител)|)"
                 // «по району» ends its line before the district's name: one
                 // or two capitalised words, then a mark, the line's end, the
@@ -1413,6 +1439,40 @@ bool personal_paper_label(QStringView label)
         && std::any_of(of_what.begin(), of_what.end(), [&label](QStringView w) { return label.contains(w); });
 }
 
+// The field an English label of a foreign guest's or worker's form names
+// («Surname», «Given names», «Date of birth», «Visa», «Migration card»,
+// «Work patent»; a bare «Patent» may be an invention's).
+Field english_field(QStringView label)
+{
+    // A bare «Name» heads a product's column as often: it names a person's
+    // only beside its Russian («Name / Имя»).
+    static const std::array<std::pair<QStringView, Field>, 21> fields { {
+        { u"surname", Field::Surname },
+        { u"last name", Field::Surname },
+        { u"family name", Field::Surname },
+        { u"given name", Field::GivenName },
+        { u"given names", Field::GivenName },
+        { u"first name", Field::GivenName },
+        { u"patronymic", Field::Patronymic },
+        { u"middle name", Field::Patronymic },
+        { u"date of birth", Field::Birth },
+        { u"visa", Field::Paper },
+        { u"migration card", Field::Paper },
+        { u"residence permit", Field::Paper },
+        { u"temporary residence permit", Field::Paper },
+        { u"work permit", Field::Paper },
+        { u"refugee certificate", Field::Paper },
+        { u"refugee's certificate", Field::Paper },
+        { u"seaman's book", Field::Paper },
+        { u"residence card", Field::Paper },
+        { u"work patent", Field::Paper },
+        { u"military id", Field::Paper },
+        { u"military card", Field::Paper },
+    } };
+    const auto it = std::find_if(fields.begin(), fields.end(), [&label](const auto& f) { return f.first == label; });
+    return it == fields.end() ? Field::None : it->second;
+}
+
 // The field of a label, its words read in the folded text: a colon after
 // them, a bracketed remark («Отчество (при наличии)») and a translation after
 // a slash («Фамилия / Surname») left out. «Фамилия, имя, отчество» names a
@@ -1435,8 +1495,19 @@ Field field_of(QStringView label)
     // «в/у», «в/б» are whole labels, no translation after a slash.
     if (label.size() == 3 && label.at(1) == u'/' && personal_paper_label(label))
         return Field::Paper;
+    // A form in two languages may name its field in English first
+    // («Surname / Фамилия», «Visa / Виза»): the Russian after the slash is
+    // read, and an English label alone as its Russian.
+    if (const qsizetype slash = label.indexOf(u'/'); slash > 0
+        && std::all_of(label.begin(), label.begin() + slash, [](QChar c) { return c.unicode() < 0x80; })) {
+        const QStringView russian = label.mid(slash + 1).trimmed();
+        if (!russian.isEmpty() && russian.at(0).unicode() >= 0x80)
+            label = russian;
+    }
     cut(label.indexOf(u'/'));
     cut(label.indexOf(u':'));
+    if (const Field english = english_field(label); english != Field::None)
+        return english;
     // A former name part is the person's too: «Прежняя фамилия», «Фамилия
     // при рождении», «Прежнее имя».
     QStringView part = label;
@@ -2065,9 +2136,7 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 return;
             if (const auto code = bare_division_code_re().on(ascii).search(text, e);
                 code && code->end(QStringLiteral("v")) <= b) {
-                const qsizetype cs = code->start(QStringLiteral("v"));
-                const qsizetype ce = code->end(QStringLiteral("v"));
-                out.push_back(Span { cs, ce, DIVISION, t.mid(cs, ce - cs), QStringLiteral("regex:14") });
+                push_division_code(t, *code, out);
             }
         };
         if (const qsizetype e = date_end(t, a, b, ascii); e > 0) {
@@ -2803,9 +2872,7 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
         if (const auto code = number ? bare_division_code_re().on(ascii).search(text, end) : std::nullopt;
             code && (QStringView(f.folded).mid(end, code->start(QStringLiteral("v")) - end).contains(u"код")
                 || QStringView(f.folded).mid(end, code->start(QStringLiteral("v")) - end).contains(u"кп"))) {
-            const qsizetype cs = code->start(QStringLiteral("v"));
-            const qsizetype ce = code->end(QStringLiteral("v"));
-            out.push_back(Span { cs, ce, DIVISION, text.mid(cs, ce - cs), QStringLiteral("regex:14") });
+            push_division_code(text, *code, out);
         }
         // The date of issue after «от» right after the number, the office
         // with its label after it («паспорт 4510 123456 от 12.03.2012
@@ -2907,9 +2974,7 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
             continue;
         // Filed with the division code detector's.
         if (const auto code = bare_division_code_re().on(ascii).search(text, e)) {
-            const qsizetype cs = code->start(QStringLiteral("v"));
-            const qsizetype ce = code->end(QStringLiteral("v"));
-            out.push_back(Span { cs, ce, DIVISION, text.mid(cs, ce - cs), QStringLiteral("regex:14") });
+            push_division_code(text, *code, out);
         }
     }
 }
@@ -3772,6 +3837,75 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
     drop_shapes_on_papers(found, out);
 }
 
+// A passport's office with no «выдан» that opens at `o` in a column of a
+// table set by blanks and wraps onto the next line in its cell's column, its
+// date there closing it and the division code perhaps after («46 11
+// 220871, УФМС России по      РОХа …⏎                УФМС…» is read as
+// «УФМС России по» and «Тверской обл.», «12.06.2014», «690-004»): each line's
+// part ends at a run of two blanks or the line's end.
+void add_office_wrapped_in_column(const QString& text, bool ascii, qsizetype o, std::vector<Span>& out)
+{
+    static const Compiled opens(QStringLiteral(R"(\G)") + unlabelled_office_opener(), true);
+    const auto blank = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == QChar(0xa0); };
+    // The end of a cell's part of the line from `a`: a run of two blanks, a
+    // tab or the line's end, within the longest office.
+    const auto part_end = [&](qsizetype a) {
+        qsizetype e = a;
+        while (e < text.size() && e - a < 120 && text.at(e) != u'\n' && text.at(e) != u'\r' && text.at(e) != u'\t'
+            && text.at(e) != u'|' && !(blank(e) && e + 1 < text.size() && blank(e + 1)))
+            ++e;
+        return e;
+    };
+    if (o >= text.size() || !opens.on(ascii).search(text, o))
+        return;
+    const qsizetype first_end = part_end(o);
+    if (first_end - o >= 120 || std::any_of(text.begin() + o, text.begin() + first_end, [](QChar c) { return c.isDigit(); }))
+        return;
+    // The next line, its part beginning in the column of the cell that
+    // holds the number and the office.
+    const qsizetype line = text.lastIndexOf(u'\n', o) + 1;
+    qsizetype cell = o;
+    while (cell > line && o - cell < 200 && !(blank(cell - 1) && cell - 1 > line && blank(cell - 2))
+        && text.at(cell - 1) != u'\t')
+        --cell;
+    const qsizetype next = text.indexOf(u'\n', first_end);
+    if (next < 0 || o - cell >= 200)
+        return;
+    const qsizetype a = next + 1 + (cell - line);
+    if (a >= text.size() || blank(a) || !blank(a - 1))
+        return;
+    for (qsizetype i = next + 1; i < a; ++i)
+        if (!blank(i))
+            return;
+    const qsizetype b = part_end(a);
+    // The date that closes the office on that line, a comma, a blank or the
+    // cell's end after it.
+    qsizetype ds = -1, de = -1;
+    for (qsizetype d = a + 1; d < b && ds < 0; ++d)
+        if (text.at(d).isDigit() && !text.at(d - 1).isLetterOrNumber())
+            if (const qsizetype e = date_end(text, d, b, ascii); e > 0) {
+                ds = d;
+                de = e;
+            }
+    if (ds < 0)
+        return;
+    while (de > ds && (util::is_space(text.at(de - 1).unicode()) || text.at(de - 1) == u','))
+        --de;
+    qsizetype oe = ds;
+    while (oe > a && (util::is_space(text.at(oe - 1).unicode()) || text.at(oe - 1) == u','))
+        --oe;
+    qsizetype fe = first_end;
+    while (fe > o && util::is_space(text.at(fe - 1).unicode()))
+        --fe;
+    out.push_back(Span { o, fe, MANUAL, text.mid(o, fe - o), QStringLiteral("regex:12") });
+    if (oe > a)
+        out.push_back(Span { a, oe, MANUAL, text.mid(a, oe - a), QStringLiteral("regex:12") });
+    out.push_back(Span { ds, de, MANUAL, text.mid(ds, de - ds), QStringLiteral("regex:12") });
+    if (const auto code = bare_division_code_re().on(ascii).search(text, de); code && code->end(QStringLiteral("v")) <= b) {
+        push_division_code(text, *code, out);
+    }
+}
+
 // A passport's office and date right after its number with no «выдан»
 // between, as a hostel's list or a register writes them in one cell under
 // a heading of passports («80 22 417386 МВД по Республике Башкортостан
@@ -3803,8 +3937,18 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
         // («| Отдел кадров | 12.10.1996 |» is a staff list's).
         const QString body = QStringLiteral(R"((?(<bar>)(?=[^|\r\n]{0,200}?(?:МВД|ФМС|ОВД|УВД|ОВМ|УВМ|ПВС|ОВИР|милици|)"
                                             R"(полици|миграци|внутренних[ \t\x{a0}]{1,3}+дел|консульств|посольств|паспортн))))");
+        // The office may wrap once onto the next line of its cell, its date
+        // there closing it («4510 123456, УФМС России по⏎Тверской обл.,
+        // 12.03.2010, 690-004 |»): after a word that needs the next line, or
+        // before a line going on as an office's name does; never past a run
+        // of blanks that parts a table's columns, nor into the next sentence.
+        const QString wrapped = QStringLiteral(
+            R"((?:[^|\r\n;]{0,200}?|(?:[^|\r\n;\t \x{a0}]|[ \x{a0}](?![ \t\x{a0}])){0,120}?)"
+            R"((?:(?<![\wА-Яа-яЁё])(?:в|во|по|и|на|при|г\.|гор\.|республике|республики)[ \x{a0}]?+\r?\n[ \t\x{a0}]{0,64}+|)"
+            R"([ \x{a0}]?+\r?\n[ \t\x{a0}]{0,64}+(?=)") + office_goes_on() + QStringLiteral(R"()))"
+            R"([^|\r\n;]{0,120}?))");
         return Compiled(QStringLiteral(R"(\G[ \t\x{a0}]{0,8}+(?:,|(?<bar>\|))?[ \t\x{a0}]{0,8}+(?:)") + body + QStringLiteral("(?P<v>") + opener
-                + QStringLiteral(R"([^|\r\n;]{0,200}?))") + apart + QStringLiteral("(?P<d>") + date + u')' + closed
+                + wrapped + u')' + apart + QStringLiteral("(?P<d>") + date + u')' + closed
                 + QStringLiteral(R"(|(?P<e>)") + date + u')' + apart + body + QStringLiteral("(?P<w>")
                 + opener + QStringLiteral(R"([^|\r\n;]{0,200}?)[ \t\x{a0}]*+\||(?(<bar>)(*FAIL))(?P<u>)") + opener
                 + QStringLiteral(R"([^|\r\n;\d]{0,200}?)(?<![ \t\x{a0},])[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+\|))"),
@@ -3828,8 +3972,10 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
                 || (text.at(i).isLower() && QStringView(text).mid(end, i - end).contains(u'|'))))
             continue;
         const auto m = re.on(ascii).search(text, end);
-        if (!m)
+        if (!m) {
+            add_office_wrapped_in_column(text, ascii, i, out);
             continue;
+        }
         for (const QString& g : { QStringLiteral("v"), QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("w"),
                  QStringLiteral("u") }) {
             if (!m->matched(g))
@@ -3841,6 +3987,12 @@ void add_unlabelled_issues(const QString& text, bool ascii, std::vector<Span>& o
             if (e - s >= 2)
                 out.push_back(Span { s, e, MANUAL, text.mid(s, e - s), QStringLiteral("regex:12") });
         }
+        // The division code after the date that closes them («…,
+        // 12.03.2010, 690-004», «… 12.03.2010 (690-004)»).
+        if (m->matched(QStringLiteral("d")))
+            if (const auto code = bare_division_code_re().on(ascii).search(text, m->end(QStringLiteral("d")))) {
+                push_division_code(text, *code, out);
+            }
     }
 }
 

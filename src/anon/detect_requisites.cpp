@@ -165,6 +165,58 @@ qsizetype kinship_after_name(const QString& t, qsizetype e)
     return before > 0 && t.at(before - 1) == u',' ? w : qsizetype { -1 };
 }
 
+// Where the Latin spelling of a name in brackets that closes at `close`
+// opens («Ружичка Томаш (Tomáš Růžička)»): the place after its «(», or -1.
+// Capitalised words of Latin letters, their marks too, blanks and hyphens
+// between.
+qsizetype latin_spelling_before(const QString& t, qsizetype close)
+{
+    constexpr qsizetype kLongest = 60;
+    const auto latin = [](QChar c) { return c.isLetter() && c.unicode() < 0x250; };
+    qsizetype o = close;
+    while (o > 0 && close - o <= kLongest && (latin(t.at(o - 1)) || util::one_of(t.at(o - 1), u" -'")))
+        --o;
+    if (o == 0 || o == close || close - o > kLongest || t.at(o - 1) != u'(' || !t.at(o).isUpper() || !latin(t.at(o)))
+        return -1;
+    return o;
+}
+
+// Where a citizenship written after a person's name ends at `e` past the
+// blanks and a comma («Виртанен Паво, гражданин Финляндии, 1981 г.р.»,
+// «…, гражданка Республики Беларусь, …»): where its word begins, a comma
+// before it; or -1. The state's name is one to three capitalised words; a
+// line may break after a comma.
+qsizetype citizenship_after_name(const QString& t, qsizetype e)
+{
+    const auto skip = [&t](qsizetype i) {
+        bool broken = false;
+        while (i > 0 && (t.at(i - 1) == u' ' || t.at(i - 1) == QChar(0xa0) || (t.at(i - 1) == u'\n' && !broken)))
+            broken = t.at(--i) == u'\n' || broken;
+        return i;
+    };
+    e = skip(e);
+    if (e == 0 || t.at(e - 1) != u',')
+        return -1;
+    e = skip(e - 1);
+    for (int words = 0; words < 4; ++words) {
+        qsizetype w = e;
+        while (w > 0 && e - w <= 20 && t.at(w - 1).isLetter())
+            --w;
+        if (w == e || e - w > 20 || (w > 0 && t.at(w - 1) != u' ' && t.at(w - 1) != QChar(0xa0)))
+            return -1;
+        const QStringView word = QStringView(t).mid(w, e - w);
+        if (words > 0
+            && (word == u"гражданин" || word == u"гражданка" || word == u"подданный" || word == u"подданная")) {
+            const qsizetype before = skip(w);
+            return before > 0 && t.at(before - 1) == u',' ? w : qsizetype { -1 };
+        }
+        if (!word.at(0).isUpper())
+            return -1;
+        e = skip(w);
+    }
+    return -1;
+}
+
 // Where a birth date before «г.р.» or «года рождения» may begin: the day of
 // a date, at the last two digits of a run; and a bare year only right after
 // a person's name, past a comma, a dash, a bracket, a cell's bar or a colon
@@ -172,7 +224,9 @@ qsizetype kinship_after_name(const QString& t, qsizetype e)
 // Ильдаровна, 2014 г.р.», «Лосев А.Ю. (1978 г.р.)», «| Абдыкадырова Гульнара
 // Асановна | 1964 г.р. |»), a bracketed kinship or role between («(дочь),
 // 1991 г.р.»), or the name and a word of kinship after it («…, мать, 1962
-// г.р.»): a year after a word of
+// г.р.»), the name's Latin spelling in brackets after it («Ружичка Томаш
+// (Tomáš Růžička), 1979 г.р.») or a citizenship after the name («…,
+// гражданин Финляндии, 1981 г.р.»): a year after a word of
 // kinship alone or none names no one («Сестра, 2011 года рождения»).
 Windows birth_year_windows(const Folded& f, bool ascii_digits)
 {
@@ -197,6 +251,8 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
                 --o;
             if (o > 0 && o < e - 1 && t.at(o - 1) == u'(')
                 e = skip(o - 1);
+            else if (const qsizetype l = latin_spelling_before(t, e - 1); l > 0)
+                e = skip(l - 1);
         }
         // The line may break after the name's comma: «Кондратьева Ирина
         // Олеговна,⏎    1988 г.р.».
@@ -238,9 +294,12 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
             out.emplace_back(at - 1, at - 1);
         if (length == 4 && !(at > 0 && t.at(at - 1) == u'.') && after_name(at))
             out.emplace_back(at, at);
-        else if (length == 4 && !(at > 0 && t.at(at - 1) == u'.'))
+        else if (length == 4 && !(at > 0 && t.at(at - 1) == u'.')) {
             if (const qsizetype kin = kinship_after_name(t, at); kin > 0 && after_name(kin))
                 out.emplace_back(at, at);
+            else if (const qsizetype c = citizenship_after_name(t, at); c > 0 && after_name(c))
+                out.emplace_back(at, at);
+        }
     }
     std::sort(out.begin(), out.end());
     return out;

@@ -238,12 +238,18 @@ void add_broken_values(const QString& text, bool ascii, const BikKeys& biks, std
         if (a == 0 || b >= n || !breakable_between(text.at(a - 1), text.at(b)))
             continue;
         // A list's item opening the next line is no value's rest: «…12⏎3. Истец»,
-        // but a code in brackets is: «+7 (⏎985) …».
+        // but a code in brackets is: «+7 (⏎985) …»; nor is a table's row
+        // number before its bar («… | РОХа № 1023000111⏎2 | Белова …»).
         qsizetype d = b;
         while (d < n && d - b < 3 && text.at(d).isDigit())
             ++d;
         if (d < n && d > b && d - b <= 2 && text.at(a - 1) != u'(' && (text.at(d) == u'.' || text.at(d) == u')')
             && d + 1 < n && text.at(d + 1).isSpace())
+            continue;
+        qsizetype bar = d;
+        while (bar < n && bar - d < 8 && blank(bar))
+            ++bar;
+        if (d > b && d - b <= 2 && bar > d && bar < n && text.at(bar) == u'|')
             continue;
         breaks.push_back({ a, b, std::any_of(text.begin() + a, text.begin() + b, [](QChar c) { return c != u'\r' && c != u'\n'; }) });
     }

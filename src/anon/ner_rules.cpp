@@ -819,7 +819,7 @@ private:
         const Token& t = toks[i];
         if (t.initial)
             return Nameish::Strong;
-        if (t.kind != Kind::Word || !t.cap || t.text.size() < 2)
+        if (t.kind != Kind::Word || !t.cap || t.text.size() < 2 || joined_abbreviation(t.text))
             return Nameish::No;
         // A word joined to a number by a hyphen names a model, a project or
         // a product: «Уралдом-118», «Протерм-24», «КамАЗ-5320».
@@ -841,6 +841,22 @@ private:
         if (!w.known && !t.upper && t.text.at(0).unicode() >= 0x0400)
             return Nameish::Weak;
         return Nameish::No;
+    }
+
+    // Capitals joined by one small conjunction or preposition are an
+    // abbreviation, no name: «ООиР», «ВООиР», «НИиП».
+    static bool joined_abbreviation(const QString& word)
+    {
+        qsizetype small = -1;
+        for (qsizetype i = 0; i < word.size(); ++i)
+            if (word.at(i).isLower()) {
+                if (small >= 0 || i == 0 || i + 1 == word.size() || !util::one_of(word.at(i), u"ивсо"))
+                    return false;
+                small = i;
+            } else if (!word.at(i).isUpper()) {
+                return false;
+            }
+        return small > 0;
     }
 
     static bool accept(const QString& chunk, const std::vector<Token>& toks, const std::vector<std::size_t>& seg,
@@ -912,6 +928,13 @@ private:
         if (after(toks, seg[0], genitive_words()) && w.geox_gent > w.person_gent)
             return false;
         if (thing_in_prepositional(toks, seg[0], w))
+            return false;
+        // A surname's plural before a capitalised word that is no name part
+        // is the first word of a place's name: «в Карловых Варах», «из
+        // Карловых Вар» (never «у Карловых Ивана …»).
+        if (const std::size_t i = seg[0]; i + 1 < toks.size() && util::lower(t.text).endsWith(u"ых")
+            && toks[i + 1].kind == Kind::Word && toks[i + 1].cap && !toks[i + 1].upper && !toks[i + 1].initial
+            && only_hspace(chunk, t.end, toks[i + 1].start) && nameish(toks, i + 1) == Nameish::No)
             return false;
         // A feminine or neuter noun's genitive plural, its ending none, a
         // word for a person or an animal the dictionary knows with no name

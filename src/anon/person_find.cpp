@@ -366,19 +366,29 @@ bool nominative_noun(const QString& word)
     });
 }
 
-// Whether the word before `at` on its line, blanks alone between, is a
-// preposition («по», «согласно», «в»).
-bool after_preposition(const QString& text, qsizetype at)
+// The word of at most twelve letters before `at` on its line, a few blanks
+// alone between: its bounds, or an empty pair where none stands so.
+OffsetPair word_before(QStringView text, qsizetype at)
 {
     qsizetype e = at;
     while (e > 0 && at - e < 4 && util::one_of(text.at(e - 1), u" \t\u00a0"))
         --e;
     if (e == at)
-        return false;
+        return { at, at };
     qsizetype b = e;
     while (b > 0 && e - b <= 12 && text.at(b - 1).isLetter())
         --b;
     if (b == e || e - b > 12 || (b > 0 && text.at(b - 1).isLetter()))
+        return { at, at };
+    return { b, e };
+}
+
+// Whether the word before `at` on its line, blanks alone between, is a
+// preposition («по», «согласно», «в»).
+bool after_preposition(const QString& text, qsizetype at)
+{
+    const auto [b, e] = word_before(text, at);
+    if (b == e)
         return false;
     static const int prep = Grammemes::id_of("PREP");
     const std::vector<Parse> readings = morph().parse(util::lower(text.mid(b, e - b)));
@@ -3412,9 +3422,37 @@ void form_label_names(const QString& text, qsizetype la, qsizetype lb, std::vect
     out.insert(out.end(), values.begin(), values.end());
 }
 
+// The words that name a surname a former one: «прежняя», «девичья»,
+// «предыдущая», «бывшая», in the nominative or genitive.
+const std::array<QStringView, 8>& former_words()
+{
+    static const std::array<QStringView, 8> words { u"прежняя", u"прежней", u"девичья", u"девичьей", u"предыдущая",
+        u"предыдущей", u"бывшая", u"бывшей" };
+    return words;
+}
+
+// Where a former surname's word that begins at `at` of `line` ends, or -1.
+qsizetype former_word_at(QStringView line, qsizetype at)
+{
+    for (const QStringView w : former_words())
+        if (line.mid(at, w.size()).compare(w, Qt::CaseInsensitive) == 0
+            && (at + w.size() == line.size() || !line.at(at + w.size()).isLetter()))
+            return at + w.size();
+    return -1;
+}
+
+// Whether a former surname's word ends right before `at`, blanks between.
+bool former_word_before(QStringView line, qsizetype at)
+{
+    const auto [b, e] = word_before(line, at);
+    return b < e && former_word_at(line, b) == e;
+}
+
 // A surname in capitals right after the word «фамилия» in any case inside
 // a sentence, «на» or a colon perhaps between: «фамилия КОРОВИНА, изменена
-// …», «сменила фамилию на ЛАПИНА в 2010 году». One word of a surname; a
+// …», «сменила фамилию на ЛАПИНА в 2010 году»; after a former surname's
+// word in any case («прежняя фамилия — Пак», «смена фамилии (прежняя —
+// Цой)»). One word of a surname; a
 // heading's words («ФАМИЛИЯ ИМЯ ОТЧЕСТВО») and a run of capitals after it
 // are left to the other rules.
 void surname_after_its_word(const QString& text, qsizetype la, qsizetype lb, std::vector<OffsetPair>& out)
@@ -3449,6 +3487,15 @@ void surname_after_its_word(const QString& text, qsizetype la, qsizetype lb, std
             return k;
         };
         i = blanks(i);
+        // A former surname's word before the stem, or opening a bracket
+        // after it: «прежняя фамилия — Пак», «о смене фамилии (прежняя —
+        // Пак)».
+        bool former = former_word_before(line, at);
+        if (i < line.size() && line.at(i) == u'(')
+            if (const qsizetype f = former_word_at(line, blanks(i + 1)); f > 0) {
+                former = true;
+                i = blanks(f);
+            }
         if (i < line.size() && (line.at(i) == u':' || line.at(i) == u'—' || line.at(i) == u'–'))
             i = blanks(i + 1);
         if (line.mid(i, 3) == u"на " || line.mid(i, 3) == u"на\t")
@@ -3456,14 +3503,23 @@ void surname_after_its_word(const QString& text, qsizetype la, qsizetype lb, std
         qsizetype e = i;
         while (e < line.size() && e - i <= 30 && (line.at(e).isLetter() || line.at(e) == u'-'))
             ++e;
-        if (e - i < 3 || !names_detail::all_upper(line.mid(i, e - i).toString()) || line.at(i).unicode() < 0x400)
+        // After a former surname's word also in ordinary case: «Пак», «Ким».
+        const auto title = [&line](qsizetype a, qsizetype b) {
+            return line.at(a).isUpper() && std::all_of(line.begin() + a + 1, line.begin() + b, [](QChar c) {
+                return c.isLower() || c == u'-';
+            });
+        };
+        if (e - i < 2 || line.at(i).unicode() < 0x400
+            || !((e - i >= 3 && names_detail::all_upper(line.mid(i, e - i).toString())) || (former && title(i, e))))
             continue;
         // Another word in capitals after it: a heading, or a name the other rules read whole.
         const qsizetype next = blanks(e);
         if (next < line.size() && line.at(next).isUpper())
             continue;
         const QString word = title_cased(line.mid(i, e - i).toString());
-        if (is_role_word(word) || !form_name_word(text, la + i, la + e, 'S'))
+        if (is_role_word(word)
+            || !(form_name_word(text, la + i, la + e, 'S')
+                || (former && (is_east_asian_surname(word) || may_be_surname(word)))))
             continue;
         out.emplace_back(la + i, la + e);
     }
