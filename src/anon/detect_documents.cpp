@@ -1332,7 +1332,9 @@ int paper_kind_of(QStringView folded)
     if (folded.contains(u"паспорт")
         && (folded.contains(u"транспортн") || folded.contains(u" тс") || folded.contains(u"т/с")))
         return 2;
-    static const std::array<QStringView, 5> more_papers { u"книжк", u"патент", u"справка мсэ", u"св-в", u"свид-в" };
+    // So are a driving licence cut short and a gun licence.
+    static const std::array<QStringView, 8> more_papers { u"книжк", u"патент", u"справка мсэ", u"св-в", u"свид-в",
+        u"вод. уд", u"водит. уд", u"на оружие" };
     if (!folded.contains(u"паспорт")
         && std::any_of(more_papers.begin(), more_papers.end(), [&folded](QStringView p) { return folded.contains(p); }))
         return 2;
@@ -1371,14 +1373,16 @@ bool personal_paper_label(QStringView label)
     // labels below first.
     static const WordSet any(words_of(u"водительск водит. вод. миграционн мигр. нетрудоспособност больничн медицинск "
                                       u"медкарт мед. амбулаторн пациент истори военн жительств ж-во проживани полис "
-                                      u"паспорт адвокат патент свидетельств св-в свид"));
+                                      u"паспорт адвокат патент свидетельств св-в свид охотнич студенческ студ. пенсионн "
+                                      u"пенс."));
     if (!any.any_in(label))
         return false;
-    static const std::array<QStringView, 22> stems { u"водительск", u"водит. удост", u"вод. удост", u"миграционн",
+    static const std::array<QStringView, 27> stems { u"водительск", u"водит. удост", u"вод. удост", u"миграционн",
         u"мигр. карт", u"нетрудоспособност", u"больничн", u"медицинская карт", u"медицинской карт", u"медкарт",
         u"мед. карт", u"амбулаторн", u"карта пациента", u"истори", u"военн", u"на жительств", u"на ж-во",
         u"на временное проживание",
-        u"полис", u"единый номер полиса", u"паспорт", u"адвокат" };
+        u"полис", u"единый номер полиса", u"паспорт", u"адвокат", u"охотнич", u"студенческ", u"студ. билет",
+        u"пенсионн", u"пенс. удост" };
     const auto starts = [&label](QStringView s) {
         const qsizetype at = label.indexOf(s);
         return at == 0 || (at > 0 && !label.at(at - 1).isLetter());
@@ -1397,7 +1401,14 @@ bool personal_paper_label(QStringView label)
         return (!label.startsWith(u"истори") || label.contains(u"болезн"))
             && (!starts(u"военн") || label.contains(u"билет")) && (!starts(u"больничн") || sick_note())
             && (!label.startsWith(u"миграционн") || label.contains(u"карт"))
-            && (!starts(u"адвокат") || label.contains(u"удостоверени"))
+            // An advocate's certificate or his number in the register
+            // («Рег. № адвоката»), a hunter's or a student's card, a
+            // pension certificate, never a pension fund.
+            && (!starts(u"адвокат") || label.contains(u"удостоверени") || label.startsWith(u"рег")
+                || label.startsWith(u"в реестр") || label.startsWith(u"реестров"))
+            && (!starts(u"охотнич") || label.contains(u"билет"))
+            && (!starts(u"студенческ") || label.contains(u"билет"))
+            && (!starts(u"пенсионн") || label.contains(u"удостоверени"))
             && (!starts(u"паспорт") || label.contains(u"транспортн") || label.contains(u" тс")
                 || label.contains(u" т/с"));
     static const std::array<QStringView, 4> workers { u"на работу", u"трудов", u"на осуществлени", u"иностранн" };
@@ -1452,7 +1463,7 @@ Field field_of(QStringView label)
         return Field::GivenName;
     if (part == u"отчество")
         return Field::Patronymic;
-    if (label == u"серия" || label == u"номер" || label == u"серия и номер" || label == u"серия, номер"
+    if (label == u"серия" || label == u"сер." || label == u"номер" || label == u"серия и номер" || label == u"серия, номер"
         || label == u"номер документа" || label == u"серия документа")
         return Field::Series;
     if (label.startsWith(u"дата рожд") || label.startsWith(u"год рождения") || label == u"д.р." || label == u"д. р.")
@@ -1499,7 +1510,8 @@ Field field_of(QStringView label)
             && std::none_of(things.begin(), things.end(), [&label](QStringView w) { return label.contains(w); }))
         || label.contains(u"удостоверяющ"))
         return Field::Passport;
-    if (label.startsWith(u"вид документа") || label == u"документ" || label.startsWith(u"наименование документа"))
+    if (label.startsWith(u"вид документа") || label == u"документ" || label.startsWith(u"наименование документа")
+        || label == u"наименование")
         return Field::Kind;
     return Field::None;
 }
@@ -1987,16 +1999,19 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             // book's with its Roman part, a civil registry's with a dash or
             // a blank for its hyphen («АК», «ХХХ», «ТК-IV», «XIX–РО», «VI
             // ЛБ»).
+            // A gun licence's two capitals and a small letter («ЛОа»).
+            const bool licence = paper == 2 && v.size() == 3 && v.at(0).isUpper() && v.at(1).isUpper()
+                && v.at(2).isLower();
             const bool capitals = paper == 2 && v.size() <= 10 && !v.isEmpty() && v.at(0).isUpper()
                 && std::all_of(v.begin(), v.end(),
                     [](QChar c) { return c.isUpper() || c == u'-' || c == u'–' || c == u'—' || c == u' '; })
                 && v.count(u'-') + v.count(u'–') + v.count(u'—') <= 1 && v.count(u' ') <= 2 && v != u"НЕТ" && v != u"НЕ"
                 && v != u"ДА";
-            if (paper != 0 && b - a <= 20 && (digits >= 2 || roman || capitals)
-                && std::all_of(v.begin(), v.end(), [](QChar c) {
+            if (paper != 0 && b - a <= 20 && (digits >= 2 || roman || capitals || licence)
+                && (licence || std::all_of(v.begin(), v.end(), [](QChar c) {
                        return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/'
                            || c == u'–' || c == u'—';
-                   }))
+                   })))
                 out.push_back(paper == 1 ? Span { a, b, PASSPORT, v.toString(), QStringLiteral("regex:12") }
                                          : Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:23") });
             break;
@@ -2431,8 +2446,9 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 > 0;
         if (label != Field::None && !under_series && !series_heading
             && std::any_of(cells.begin() + static_cast<std::ptrdiff_t>(first) + 1, cells.end(), [&](const auto& c) {
+                   // A bare «№» heads a number's column, no value.
                    return c.first < c.second
-                       && (field_of(folded(c)) == Field::None
+                       && ((field_of(folded(c)) == Field::None && folded(c) != u"№")
                            || ((label == Field::Passport || label == Field::Kind) && paper_kind_of(folded(c)) != 0)
                            || std::any_of(
                                t.begin() + c.first, t.begin() + c.second, [](QChar ch) { return ch.isDigit(); }));
@@ -2619,6 +2635,14 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 heads.emplace_back(k, field);
         }
         if (!heads.empty() && !digits) {
+            // A bare «№» right after a series' column heads its number
+            // («| Серия | № |»); elsewhere it is the rows' own count.
+            for (std::size_t h = 0; h < heads.size(); ++h) {
+                const std::size_t k = heads[h].first + 1;
+                if (heads[h].second == Field::Series && k < cells.size() && folded(cells[k]).trimmed() == u"№"
+                    && (h + 1 == heads.size() || heads[h + 1].first != k))
+                    heads.insert(heads.begin() + static_cast<std::ptrdiff_t>(h) + 1, { k, Field::Series });
+            }
             columns = std::move(heads);
             heading_cells = cells.size();
             passport = std::any_of(
