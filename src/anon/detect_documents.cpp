@@ -3687,8 +3687,9 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             R"((?:/\d{2,4})?)(?![\d\-/]))");
         const QString paper = QStringLiteral(
             R"((?:(?:дубликат\w{0,3}+|повторн\w{0,3}+|иностранн\w{0,3}+|национальн\w{0,3}+|выписк\w{0,3}+\s{1,8}+из|)"
-            R"(электронн\w{0,3}+|временн\w{0,3}+|единый\s{1,8}+номер|страхов\w{0,3}+\s{1,8}+медицинск\w{0,3}+)\s{1,8}+)?)"
-            R"((?:(?<d>водительск\w{0,3}+\s{1,8}+(?:удостоверени|прав)|(?-i:ВУ)(?![\wА-Яа-яЁё])|в/у|вод(?:ит)?\.\s{0,3}+удост|)"
+            R"(электронн\w{0,3}+|временн\w{0,3}+|единый\s{1,8}+номер|страхов\w{0,3}+\s{1,8}+медицинск\w{0,3}+|)"
+            R"((?:серия\s{1,8}+и\s{1,8}+)?номер)\s{1,8}+)?)"
+            R"((?:(?<d>водительск\w{0,3}+\s{1,8}+(?:удостоверени|прав)|(?-i:ВУ)(?![\wА-Яа-яЁё])|в/у|вод(?:ит)?\.\s{0,3}+уд(?:ост|\.)|)"
             R"(удостоверени\w{0,3}+\s{1,8}+на\s{1,8}+право\s{1,8}+управлени\w{0,3}+\s{1,8}+(?:транспортн|ТС|т/с))|)"
             R"((?-i:ВНЖ|РВП|ПТС|СТС|ЭПТС|ЕНП)(?![\wА-Яа-яЁё])|в/б|адвокатск\w{0,3}+\s{1,8}+удостоверени|)"
             R"(удостоверени\w{0,3}+\s{1,8}+(?:адвоката|многодетн|личности\s{1,8}+военнослужащ|взамен\s{1,8}+военн|)"
@@ -3699,7 +3700,8 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             R"(паспорт\w{0,3}+\s{1,8}+(?:транспортн|ТС|т/с)|электронн\w{0,3}+\s{1,8}+паспорт\w{0,3}+\s{1,8}+транспортн|)"
             R"(справк\w{0,3}+\s{1,8}+(?:МСЭ|об\s{1,8}+(?:инвалидности|установлении\s{1,8}+инвалидности))|вид\w{0,2}+\s{1,8}+на\s{1,8}+жительство|)"
             R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание|патент\w{0,3}+(?:\s{1,8}+на\s{1,8}+(?:работу|осуществлени))?(?![^\d\n]{0,40}?(?:изобретени|полезн|промышленн))|)"
-            R"(миграционн\w{0,3}+\s{1,8}+карт|пенсионн\w{0,3}+\s{1,8}+удостоверени|удостоверени\w{0,3}+\s{1,8}+пенсионер|студенческ\w{0,3}+\s{1,8}+билет|зач[её]тн\w{0,3}+\s{1,8}+книжк))");
+            R"(миграционн\w{0,3}+\s{1,8}+карт|пенсионн\w{0,3}+\s{1,8}+удостоверени|удостоверени\w{0,3}+\s{1,8}+пенсионер|студенческ\w{0,3}+\s{1,8}+билет|зач[её]тн\w{0,3}+\s{1,8}+книжк|)"
+            R"(охотнич\w{0,3}+\s{1,8}+билет))");
         return Compiled(QStringLiteral(R"(\G(?:№[ \t\x{a0}]?)?(?P<v>(?=[\wА-Яа-яЁё]))") + number
                 + QStringLiteral(R"()[ \t\x{a0}]*+(?:[,—–:(|\-][ \t\x{a0}]*+)?)") + paper,
             true);
@@ -3723,6 +3725,16 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             --i;
         if (i == 0 || util::one_of(text.at(i - 1), u"\n:|(;—–"))
             return true;
+        // A list's item opens after its dash or bullet at its line's start
+        // too («- 74 № 764521 (охотничий билет)»), not after a dash in the
+        // line («по договору - 204517 …»).
+        if (i < at && (text.at(i - 1) == u'-' || text.at(i - 1) == u'•')) {
+            qsizetype b = i - 1;
+            while (b > 0 && at - b < 12 && (text.at(b - 1) == u' ' || text.at(b - 1) == u'\t'))
+                --b;
+            if (b == 0 || text.at(b - 1) == u'\n')
+                return true;
+        }
         qsizetype w = i;
         while (w > 0 && i - w < 20 && text.at(w - 1).isLetter())
             --w;
@@ -3748,7 +3760,8 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
         for (const QStringView q :
             { QStringView(u"дубликат"), QStringView(u"повторн"), QStringView(u"иностранн"), QStringView(u"национальн"),
                 QStringView(u"выписка из"), QStringView(u"выписки из"), QStringView(u"электронн"),
-                QStringView(u"временн"), QStringView(u"единый номер"), QStringView(u"страхов") }) {
+                QStringView(u"временн"), QStringView(u"единый номер"), QStringView(u"страхов"),
+                QStringView(u"серия и номер"), QStringView(u"номер") }) {
             qsizetype b = at;
             while (b > 0 && at - b < 3 && text.at(b - 1).isSpace())
                 --b;
@@ -4021,24 +4034,26 @@ void add_document_detectors(DetectorTable& t)
     passport_short_words = { number_of(folded_words(), QStringLiteral("п-т")),
         number_of(folded_words(), QStringLiteral("дул")), number_of(folded_words(), QStringLiteral("удостоверяющ")) };
     // 11: a driving licence after its words, their short forms («водит.
-    // удост.», «водительских прав»), «ВУ» or «в/у», its official title
+    // удост.», «вод. уд.», «водительских прав»), «ВУ» or «в/у», its official title
     // («удостоверение на право управления транспортными средствами»), a
     // line between them at most (a form's label above its number).
     t.add(11, DRIVER,
         QStringLiteral(R"((?=[ву])(?:(?:водительск\w*\s+(?:удостоверени\w*|удост\.|прав\w*)|)"
-                       R"(вод(?:ит)?\.\s{0,3}удост(?:оверени\w*|\.)?|\bВУ\b|в/у(?![\wА-Яа-яЁё])|)"
+                       R"(вод(?:ит)?\.\s{0,3}(?:удост(?:оверени\w*|\.)?|уд\.)|\bВУ\b|в/у(?![\wА-Яа-яЁё])|)"
                        R"(удостоверени\w*\s+на\s+право\s+управлени\w*\s+(?:транспортн\w*\s+средств\w*|ТС\b|т/с)))")
             + no_other_label_before_digits() + QStringLiteral(R"((?:[^\d\n]|\n(?![ \t\r]*+\n)){0,40}(?P<v>)") + ND()
             + QStringLiteral(R"((?:\d{2}\s?(?:\d{2}|[А-ЯA-Z]{2}))")
-            // A line between the series and the number, its indents with it.
-            + QStringLiteral(R"((?:\s?№?\s?|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6})")
+            // A line between the series and the number, its indents with
+            // it, or a hyphen («16 73-945905»).
+            + QStringLiteral(R"((?:\s?№?\s?|-|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6})")
             // A licence of another state: a series of Latin capitals and
             // digits, or capitals and digits mixed («AA 0917352», «KG1234567»),
             // not the head of a case's identifier («77RS0001-01-2024-…»);
             // an older or an international one's two Cyrillic capitals
-            // («№ РР 264596»).
+            // («№ РР 264596»), never the end of another paper's series
+            // («ТК-I № 5684210»).
             + QStringLiteral(
-                R"(|(?<![\wА-Яа-яЁё])(?-i:(?:[A-Z]{1,3}|[А-ЯЁ]{2})\s?№?\s?\d{6,9}|(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12}(?![\-/]\d)))))")
+                R"(|(?<![\wА-Яа-яЁё\-])(?-i:(?:[A-Z]{1,3}|[А-ЯЁ]{2})\s?№?\s?\d{6,9}|(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12}(?![\-/]\d)))))")
             + NDA() + QStringLiteral(R"(|водительск\w*+(*SKIP)(*F)))"),
         true);
     t.last().may_match = [driver = number_of(folded_words(), QStringLiteral("водительск")),
@@ -4264,7 +4279,8 @@ std::vector<std::vector<QString>> paper_word_groups()
         words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр."),
-        words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ зачетн зачётн адвокатск енп"),
+        words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ зачетн зачётн адвокатск енп "
+                 u"охотнич"),
     };
 }
 
