@@ -3195,7 +3195,8 @@ int short_label_gate()
 {
     static const int gate = word_gate({ u"в/б", u"св-в", u"свид-в", u"свид.", u"мигр.", u"медкарт", u"мед.", u"пациент",
                                           u"ж-во", u"енп", u"больничн", u"рвп", u"временное прож", u"лн", u"б/л",
-                                          u"нетрудоспособности от", u"билет от", u"карта от", u"карты от" },
+                                          u"нетрудоспособности от", u"билет от", u"карта от", u"карты от", u"воен.",
+                                          u"охот.", u"пенс.", u"удост.", u"тракторист" },
         false);
     return gate;
 }
@@ -3204,10 +3205,14 @@ int short_label_gate()
 // pattern has no room for: a military ID's «в/б», a certificate's «св-во»,
 // «свид-во» or «свид.» before what it certifies (a birth, a vehicle's
 // registration), «мигр. карта», «вид на ж-во», a single policy's «ЕНП», a
-// bare «больничный», «ЛН», «б/л», a sick note, a military ID and a
+// bare «больничный», «ЛН», «б/л», a military ID's and a hunter's «воен.
+// билет», «охот. билет», a veteran's «удост. ветерана», a tractor driver's
+// certificate («удостоверение тракториста-машиниста»), a sick note, a
+// military ID and a
 // migration card dated before their number (a line after its «№»), and a
 // patient's «медкарта»,
-// «мед. карта» or «карта пациента» and a temporary residence permit (any
+// «мед. карта» or «карта пациента», a pension card's «пенс. удост.» and a
+// temporary residence permit (any
 // number after «№» or «номер» there, a line between). Other words between, no other
 // numbered paper, digit or end of a sentence. Filed with detector 23's
 // rank. Begins at the words only, and only in a text that holds one.
@@ -3236,12 +3241,14 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"(\h{0,3}+,?\h{0,3}+от\h{1,3}+\d{1,2}\.\d{1,2}\.\d{2,4}(?:\h{0,3}+г(?:ода|\.|(?![\wА-Яа-яЁё])))?,?)");
         const QString medical = QStringLiteral(
             R"((?:(?:медкарт|мед\.\h{0,3}+карт)\w{0,3}+|карт\w{0,3}+\h{1,3}+пациент\w{0,3}+|(?-i:РВП)|)"
+            R"(пенс\.\h{0,3}+удост(?:\.|оверени\w{0,3}+)|)"
             R"(разрешени\w{0,3}+\h{1,3}+на\h{1,3}+временное\h{1,3}+проживание))");
         return Compiled(QStringLiteral(R"((?|(?:в/б(?![\wА-Яа-яЁё])|(?:св-в[оаеу]|свид-в[оаеу]|свид\.)\h{1,3}+)")
                 + certified
                 + QStringLiteral(
                     R"(|мигр\.\h{0,3}+карт\w{0,3}+|вид\w{0,2}+\h{1,3}+на\h{1,3}+ж-во|(?-i:ЕНП|ЛН)(?![\wА-Яа-яЁё])|)"
-                    R"(больничн\w{0,3}+|б/л(?![\wА-Яа-яЁё])))")
+                    R"(больничн\w{0,3}+|б/л(?![\wА-Яа-яЁё])|(?:воен|охот)\.\h{0,3}+билет\w{0,3}+|)"
+                    R"(удост\.\h{1,3}+ветеран\w{0,3}+|удостоверени\w{0,3}+\h{1,3}+тракториста(?:-машиниста)?))")
                 + gap + number + u'|' + dated + gap + number + u'|' + medical + gap
                 + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,2}+:?)\h{0,3}+(?:\r?\n\h{0,8}+)?)")
                 + QStringLiteral(R"((?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
@@ -4275,7 +4282,7 @@ std::vector<std::vector<QString>> paper_word_groups()
                  u"больничн"),
         words_of(u"полис страховани"),
         words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени лн б/л лист военн "
-                 u"миграционн"),
+                 u"миграционн воен. охот. пенс. удост. удостоверени"),
         words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр."),
