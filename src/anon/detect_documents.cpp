@@ -3674,7 +3674,7 @@ void add_numbers_by_their_series(const QString& text, const Folded& f, bool asci
 // A person's paper named right after its number, a comma, a dash, a
 // colon, a bracket or a table's bar between or none («IX-ЛО 581421 — свидетельство о
 // заключении брака», «82 № 1234567, вид на жительство», «№ 8206 —
-// удостоверение адвоката»), a repeat's or a copy's word before the paper's
+// удостоверение адвоката», a SNILS or a person's INN: «112-233-445 95 (СНИЛС)»), a repeat's or a copy's word before the paper's
 // («дубликат трудовой книжки»): the number is the paper's. Only a paper of
 // a person, not one of a thing, a firm or a right («свидетельство о
 // регистрации права»), and only a number that opens its line, cell or
@@ -3690,13 +3690,15 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             R"([IVXLCІХ]{1,4}|МСЭ-\d{4}|\d{2}[ \t\x{a0}]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|\d{4}|\d{2}|[А-ЯЁA-Z]{1,3})?)"
             R"((?:[ \t\x{a0}]?№[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|[ \t\x{a0}]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)?)"
             R"((?:\d{4,16}|\d{2}[\-/]\d{4}|(?:[А-ЯЁA-Z]{1,4}-)?\d{2}-\d{4}|\d{4}(?:[ \t\x{a0}]\d{4}){3}|\d{3}(?:[ \t\x{a0}]\d{3}){4}|)"
-            R"(\d{2}[ \t\x{a0}]\d{2}[ \t\x{a0}]\d{2}|[А-ЯЁA-Z]{2}\d{2}-\d{7}|\d{3}-\d{6}/\d{2}|[А-ЯЁA-Z]{2,4}-\d{2,4}-\d{6,10}))"
+            R"(\d{2}[ \t\x{a0}]\d{2}[ \t\x{a0}]\d{2}|[А-ЯЁA-Z]{2}\d{2}-\d{7}|\d{3}-\d{6}/\d{2}|[А-ЯЁA-Z]{2,4}-\d{2,4}-\d{6,10}|)"
+            R"(\d{3}-\d{3}-\d{3}[ \t\x{a0}\-]\d{2}|\d{3}(?:[ \t\x{a0}]\d{3}){2}[ \t\x{a0}]\d{2}))"
             R"((?:/\d{2,4})?)(?![\d\-/]))");
         const QString paper = QStringLiteral(
             R"((?:(?:дубликат\w{0,3}+|повторн\w{0,3}+|иностранн\w{0,3}+|национальн\w{0,3}+|выписк\w{0,3}+\s{1,8}+из|)"
             R"(электронн\w{0,3}+|временн\w{0,3}+|единый\s{1,8}+номер|страхов\w{0,3}+\s{1,8}+медицинск\w{0,3}+|)"
             R"((?:серия\s{1,8}+и\s{1,8}+)?номер)\s{1,8}+)?)"
-            R"((?:(?<d>водительск\w{0,3}+\s{1,8}+(?:удостоверени|прав)|(?-i:ВУ)(?![\wА-Яа-яЁё])|в/у|вод(?:ит)?\.\s{0,3}+уд(?:ост|\.)|)"
+            R"((?:(?<sn>(?-i:СНИЛС))(?![\wА-Яа-яЁё])|(?<inn>(?-i:ИНН))(?![\wА-Яа-яЁё])|)"
+            R"((?<d>водительск\w{0,3}+\s{1,8}+(?:удостоверени|прав)|(?-i:ВУ)(?![\wА-Яа-яЁё])|в/у|вод(?:ит)?\.\s{0,3}+уд(?:ост|\.)|)"
             R"(удостоверени\w{0,3}+\s{1,8}+на\s{1,8}+право\s{1,8}+управлени\w{0,3}+\s{1,8}+(?:транспортн|ТС|т/с))|)"
             R"((?-i:ВНЖ|РВП|ПТС|СТС|ЭПТС|ЕНП)(?![\wА-Яа-яЁё])|в/б|адвокатск\w{0,3}+\s{1,8}+удостоверени|)"
             R"(удостоверени\w{0,3}+\s{1,8}+(?:адвоката|многодетн|личности\s{1,8}+военнослужащ|взамен\s{1,8}+военн|)"
@@ -3806,8 +3808,16 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             if (v.size() == 4 && (v.startsWith(u"19") || v.startsWith(u"20")))
                 break;
             const bool driver = m->matched(QStringLiteral("d"));
-            out.push_back(Span { vs, ve, driver ? DRIVER : MANUAL, text.mid(vs, ve - vs),
-                driver ? QStringLiteral("regex:11") : QStringLiteral("regex:23") });
+            // A SNILS of eleven digits, a person's INN of twelve, named after them.
+            const qsizetype digits = std::count_if(v.begin(), v.end(), [](QChar c) { return c.isDigit(); });
+            const bool snils = m->matched(QStringLiteral("sn"));
+            const bool inn = m->matched(QStringLiteral("inn"));
+            if ((snils && digits != 11) || (inn && (digits != 12 || v.size() != 12)))
+                break;
+            out.push_back(Span { vs, ve, snils ? SNILS : inn ? INN : driver ? DRIVER : MANUAL, text.mid(vs, ve - vs),
+                snils ? QStringLiteral("regex:4")
+                      : inn ? QStringLiteral("regex:9")
+                            : driver ? QStringLiteral("regex:11") : QStringLiteral("regex:23") });
             found.emplace_back(vs, ve);
             last = ve;
             break;
@@ -4287,7 +4297,7 @@ std::vector<std::vector<QString>> paper_word_groups()
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр."),
         words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ зачетн зачётн адвокатск енп "
-                 u"охотнич"),
+                 u"охотнич снилс инн"),
     };
 }
 
