@@ -3196,7 +3196,7 @@ int short_label_gate()
     static const int gate = word_gate({ u"в/б", u"св-в", u"свид-в", u"свид.", u"мигр.", u"медкарт", u"мед.", u"пациент",
                                           u"ж-во", u"енп", u"больничн", u"рвп", u"временное прож", u"лн", u"б/л",
                                           u"нетрудоспособности от", u"билет от", u"карта от", u"карты от", u"воен.",
-                                          u"охот.", u"пенс.", u"удост.", u"тракторист" },
+                                          u"охот.", u"пенс.", u"удост.", u"тракторист", u"студ.", u"патентн" },
         false);
     return gate;
 }
@@ -3207,12 +3207,13 @@ int short_label_gate()
 // registration), «мигр. карта», «вид на ж-во», a single policy's «ЕНП», a
 // bare «больничный», «ЛН», «б/л», a military ID's and a hunter's «воен.
 // билет», «охот. билет», a veteran's «удост. ветерана», a tractor driver's
-// certificate («удостоверение тракториста-машиниста»), a sick note, a
+// certificate («удостоверение тракториста-машиниста»), a patent
+// attorney's registration number after his name, a sick note, a
 // military ID and a
 // migration card dated before their number (a line after its «№»), and a
 // patient's «медкарта»,
-// «мед. карта» or «карта пациента», a pension card's «пенс. удост.» and a
-// temporary residence permit (any
+// «мед. карта» or «карта пациента», a pension card's «пенс. удост.», a
+// student's «студ. билет» and a temporary residence permit (any
 // number after «№» or «номер» there, a line between). Other words between, no other
 // numbered paper, digit or end of a sentence. Filed with detector 23's
 // rank. Begins at the words only, and only in a text that holds one.
@@ -3239,9 +3240,16 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
         const QString dated = QStringLiteral(
             R"((?:лист\w{0,3}+\h{1,3}+нетрудоспособности|военн\w{0,3}+\h{1,3}+билет\w{0,3}+|миграционн\w{0,3}+\h{1,3}+карт\w{0,3}+))"
             R"(\h{0,3}+,?\h{0,3}+от\h{1,3}+\d{1,2}\.\d{1,2}\.\d{2,4}(?:\h{0,3}+г(?:ода|\.|(?![\wА-Яа-яЁё])))?,?)");
+        // A patent attorney's registration number after his name in the
+        // same sentence («патентный поверенный Шах П.П., регистрационный №
+        // 7403»).
+        const QString attorney = QStringLiteral(
+            R"(патентн\w{0,3}+\h{1,3}+поверенн\w{0,3}+(?:[^\d\n№.!?;]|(?<=[\wА-Яа-яЁё])(?<![\wА-Яа-яЁё]{4})\.){0,80}?)"
+            R"((?<![\wА-Яа-яЁё])(?:регистрационн\w{0,3}+|рег\.)\h{0,3}+(?:номер\w{0,3}+\h{0,3}+)?№?\h{0,3}+)"
+            R"((?P<v>\d{1,6})(?![\d/\-]|[.,]\d))");
         const QString medical = QStringLiteral(
             R"((?:(?:медкарт|мед\.\h{0,3}+карт)\w{0,3}+|карт\w{0,3}+\h{1,3}+пациент\w{0,3}+|(?-i:РВП)|)"
-            R"(пенс\.\h{0,3}+удост(?:\.|оверени\w{0,3}+)|)"
+            R"(пенс\.\h{0,3}+удост(?:\.|оверени\w{0,3}+)|студ\.\h{0,3}+билет\w{0,3}+|)"
             R"(разрешени\w{0,3}+\h{1,3}+на\h{1,3}+временное\h{1,3}+проживание))");
         return Compiled(QStringLiteral(R"((?|(?:в/б(?![\wА-Яа-яЁё])|(?:св-в[оаеу]|свид-в[оаеу]|свид\.)\h{1,3}+)")
                 + certified
@@ -3249,7 +3257,7 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
                     R"(|мигр\.\h{0,3}+карт\w{0,3}+|вид\w{0,2}+\h{1,3}+на\h{1,3}+ж-во|(?-i:ЕНП|ЛН)(?![\wА-Яа-яЁё])|)"
                     R"(больничн\w{0,3}+|б/л(?![\wА-Яа-яЁё])|(?:воен|охот)\.\h{0,3}+билет\w{0,3}+|)"
                     R"(удост\.\h{1,3}+ветеран\w{0,3}+|удостоверени\w{0,3}+\h{1,3}+тракториста(?:-машиниста)?))")
-                + gap + number + u'|' + dated + gap + number + u'|' + medical + gap
+                + gap + number + u'|' + dated + gap + number + u'|' + attorney + u'|' + medical + gap
                 + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,2}+:?)\h{0,3}+(?:\r?\n\h{0,8}+)?)")
                 + QStringLiteral(R"((?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
                 + QStringLiteral(R"((?:[/\-](?:\d{1,6}|(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё])))?))(?![\d/]|[.,]\d)))"),
@@ -4292,7 +4300,7 @@ std::vector<std::vector<QString>> paper_word_groups()
                  u"больничн"),
         words_of(u"полис страховани"),
         words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени лн б/л лист военн "
-                 u"миграционн воен. охот. пенс. удост. удостоверени"),
+                 u"миграционн воен. охот. пенс. удост. удостоверени студ. патентн"),
         words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр."),
