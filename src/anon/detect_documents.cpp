@@ -1358,7 +1358,9 @@ int paper_kind_of(QStringView folded)
     if (folded.contains(u"паспорт")
         && (folded.contains(u"транспортн") || folded.contains(u" тс") || folded.contains(u"т/с")))
         return 2;
-    static const std::array<QStringView, 5> more_papers { u"книжк", u"патент", u"справка мсэ", u"св-в", u"свид-в" };
+    // So are a driving licence cut short and a gun licence.
+    static const std::array<QStringView, 8> more_papers { u"книжк", u"патент", u"справка мсэ", u"св-в", u"свид-в",
+        u"вод. уд", u"водит. уд", u"на оружие" };
     if (!folded.contains(u"паспорт")
         && std::any_of(more_papers.begin(), more_papers.end(), [&folded](QStringView p) { return folded.contains(p); }))
         return 2;
@@ -1397,14 +1399,16 @@ bool personal_paper_label(QStringView label)
     // labels below first.
     static const WordSet any(words_of(u"водительск водит. вод. миграционн мигр. нетрудоспособност больничн медицинск "
                                       u"медкарт мед. амбулаторн пациент истори военн жительств ж-во проживани полис "
-                                      u"паспорт адвокат патент свидетельств св-в свид"));
+                                      u"паспорт адвокат патент свидетельств св-в свид охотнич студенческ студ. пенсионн "
+                                      u"пенс."));
     if (!any.any_in(label))
         return false;
-    static const std::array<QStringView, 22> stems { u"водительск", u"водит. удост", u"вод. удост", u"миграционн",
+    static const std::array<QStringView, 27> stems { u"водительск", u"водит. удост", u"вод. удост", u"миграционн",
         u"мигр. карт", u"нетрудоспособност", u"больничн", u"медицинская карт", u"медицинской карт", u"медкарт",
         u"мед. карт", u"амбулаторн", u"карта пациента", u"истори", u"военн", u"на жительств", u"на ж-во",
         u"на временное проживание",
-        u"полис", u"единый номер полиса", u"паспорт", u"адвокат" };
+        u"полис", u"единый номер полиса", u"паспорт", u"адвокат", u"охотнич", u"студенческ", u"студ. билет",
+        u"пенсионн", u"пенс. удост" };
     const auto starts = [&label](QStringView s) {
         const qsizetype at = label.indexOf(s);
         return at == 0 || (at > 0 && !label.at(at - 1).isLetter());
@@ -1423,7 +1427,14 @@ bool personal_paper_label(QStringView label)
         return (!label.startsWith(u"истори") || label.contains(u"болезн"))
             && (!starts(u"военн") || label.contains(u"билет")) && (!starts(u"больничн") || sick_note())
             && (!label.startsWith(u"миграционн") || label.contains(u"карт"))
-            && (!starts(u"адвокат") || label.contains(u"удостоверени"))
+            // An advocate's certificate or his number in the register
+            // («Рег. № адвоката»), a hunter's or a student's card, a
+            // pension certificate, never a pension fund.
+            && (!starts(u"адвокат") || label.contains(u"удостоверени") || label.startsWith(u"рег")
+                || label.startsWith(u"в реестр") || label.startsWith(u"реестров"))
+            && (!starts(u"охотнич") || label.contains(u"билет"))
+            && (!starts(u"студенческ") || label.contains(u"билет"))
+            && (!starts(u"пенсионн") || label.contains(u"удостоверени"))
             && (!starts(u"паспорт") || label.contains(u"транспортн") || label.contains(u" тс")
                 || label.contains(u" т/с"));
     static const std::array<QStringView, 4> workers { u"на работу", u"трудов", u"на осуществлени", u"иностранн" };
@@ -1523,7 +1534,7 @@ Field field_of(QStringView label)
         return Field::GivenName;
     if (part == u"отчество")
         return Field::Patronymic;
-    if (label == u"серия" || label == u"номер" || label == u"серия и номер" || label == u"серия, номер"
+    if (label == u"серия" || label == u"сер." || label == u"номер" || label == u"серия и номер" || label == u"серия, номер"
         || label == u"номер документа" || label == u"серия документа")
         return Field::Series;
     if (label.startsWith(u"дата рожд") || label.startsWith(u"год рождения") || label == u"д.р." || label == u"д. р.")
@@ -1570,7 +1581,8 @@ Field field_of(QStringView label)
             && std::none_of(things.begin(), things.end(), [&label](QStringView w) { return label.contains(w); }))
         || label.contains(u"удостоверяющ"))
         return Field::Passport;
-    if (label.startsWith(u"вид документа") || label == u"документ" || label.startsWith(u"наименование документа"))
+    if (label.startsWith(u"вид документа") || label == u"документ" || label.startsWith(u"наименование документа")
+        || label == u"наименование")
         return Field::Kind;
     return Field::None;
 }
@@ -2058,16 +2070,19 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             // book's with its Roman part, a civil registry's with a dash or
             // a blank for its hyphen («АК», «ХХХ», «ТК-IV», «XIX–РО», «VI
             // ЛБ»).
+            // A gun licence's two capitals and a small letter («ЛОа»).
+            const bool licence = paper == 2 && v.size() == 3 && v.at(0).isUpper() && v.at(1).isUpper()
+                && v.at(2).isLower();
             const bool capitals = paper == 2 && v.size() <= 10 && !v.isEmpty() && v.at(0).isUpper()
                 && std::all_of(v.begin(), v.end(),
                     [](QChar c) { return c.isUpper() || c == u'-' || c == u'–' || c == u'—' || c == u' '; })
                 && v.count(u'-') + v.count(u'–') + v.count(u'—') <= 1 && v.count(u' ') <= 2 && v != u"НЕТ" && v != u"НЕ"
                 && v != u"ДА";
-            if (paper != 0 && b - a <= 20 && (digits >= 2 || roman || capitals)
-                && std::all_of(v.begin(), v.end(), [](QChar c) {
+            if (paper != 0 && b - a <= 20 && (digits >= 2 || roman || capitals || licence)
+                && (licence || std::all_of(v.begin(), v.end(), [](QChar c) {
                        return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/'
                            || c == u'–' || c == u'—';
-                   }))
+                   })))
                 out.push_back(paper == 1 ? Span { a, b, PASSPORT, v.toString(), QStringLiteral("regex:12") }
                                          : Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:23") });
             break;
@@ -2500,8 +2515,9 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 > 0;
         if (label != Field::None && !under_series && !series_heading
             && std::any_of(cells.begin() + static_cast<std::ptrdiff_t>(first) + 1, cells.end(), [&](const auto& c) {
+                   // A bare «№» heads a number's column, no value.
                    return c.first < c.second
-                       && (field_of(folded(c)) == Field::None
+                       && ((field_of(folded(c)) == Field::None && folded(c) != u"№")
                            || ((label == Field::Passport || label == Field::Kind) && paper_kind_of(folded(c)) != 0)
                            || std::any_of(
                                t.begin() + c.first, t.begin() + c.second, [](QChar ch) { return ch.isDigit(); }));
@@ -2688,6 +2704,14 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
                 heads.emplace_back(k, field);
         }
         if (!heads.empty() && !digits) {
+            // A bare «№» right after a series' column heads its number
+            // («| Серия | № |»); elsewhere it is the rows' own count.
+            for (std::size_t h = 0; h < heads.size(); ++h) {
+                const std::size_t k = heads[h].first + 1;
+                if (heads[h].second == Field::Series && k < cells.size() && folded(cells[k]).trimmed() == u"№"
+                    && (h + 1 == heads.size() || heads[h + 1].first != k))
+                    heads.insert(heads.begin() + static_cast<std::ptrdiff_t>(h) + 1, { k, Field::Series });
+            }
             columns = std::move(heads);
             heading_cells = cells.size();
             passport = std::any_of(
@@ -3236,7 +3260,8 @@ int short_label_gate()
 {
     static const int gate = word_gate({ u"в/б", u"св-в", u"свид-в", u"свид.", u"мигр.", u"медкарт", u"мед.", u"пациент",
                                           u"ж-во", u"енп", u"больничн", u"рвп", u"временное прож", u"лн", u"б/л",
-                                          u"нетрудоспособности от", u"билет от", u"карта от", u"карты от" },
+                                          u"нетрудоспособности от", u"билет от", u"карта от", u"карты от", u"воен.",
+                                          u"охот.", u"пенс.", u"удост.", u"тракторист", u"студ.", u"патентн" },
         false);
     return gate;
 }
@@ -3245,10 +3270,15 @@ int short_label_gate()
 // pattern has no room for: a military ID's «в/б», a certificate's «св-во»,
 // «свид-во» or «свид.» before what it certifies (a birth, a vehicle's
 // registration), «мигр. карта», «вид на ж-во», a single policy's «ЕНП», a
-// bare «больничный», «ЛН», «б/л», a sick note, a military ID and a
+// bare «больничный», «ЛН», «б/л», a military ID's and a hunter's «воен.
+// билет», «охот. билет», a veteran's «удост. ветерана», a tractor driver's
+// certificate («удостоверение тракториста-машиниста»), a patent
+// attorney's registration number after his name, a sick note, a
+// military ID and a
 // migration card dated before their number (a line after its «№»), and a
 // patient's «медкарта»,
-// «мед. карта» or «карта пациента» and a temporary residence permit (any
+// «мед. карта» or «карта пациента», a pension card's «пенс. удост.», a
+// student's «студ. билет» and a temporary residence permit (any
 // number after «№» or «номер» there, a line between). Other words between, no other
 // numbered paper, digit or end of a sentence. Filed with detector 23's
 // rank. Begins at the words only, and only in a text that holds one.
@@ -3275,15 +3305,24 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
         const QString dated = QStringLiteral(
             R"((?:лист\w{0,3}+\h{1,3}+нетрудоспособности|военн\w{0,3}+\h{1,3}+билет\w{0,3}+|миграционн\w{0,3}+\h{1,3}+карт\w{0,3}+))"
             R"(\h{0,3}+,?\h{0,3}+от\h{1,3}+\d{1,2}\.\d{1,2}\.\d{2,4}(?:\h{0,3}+г(?:ода|\.|(?![\wА-Яа-яЁё])))?,?)");
+        // A patent attorney's registration number after his name in the
+        // same sentence («патентный поверенный Шах П.П., регистрационный №
+        // 7403»).
+        const QString attorney = QStringLiteral(
+            R"(патентн\w{0,3}+\h{1,3}+поверенн\w{0,3}+(?:[^\d\n№.!?;]|(?<=[\wА-Яа-яЁё])(?<![\wА-Яа-яЁё]{4})\.){0,80}?)"
+            R"((?<![\wА-Яа-яЁё])(?:регистрационн\w{0,3}+|рег\.)\h{0,3}+(?:номер\w{0,3}+\h{0,3}+)?№?\h{0,3}+)"
+            R"((?P<v>\d{1,6})(?![\d/\-]|[.,]\d))");
         const QString medical = QStringLiteral(
             R"((?:(?:медкарт|мед\.\h{0,3}+карт)\w{0,3}+|карт\w{0,3}+\h{1,3}+пациент\w{0,3}+|(?-i:РВП)|)"
+            R"(пенс\.\h{0,3}+удост(?:\.|оверени\w{0,3}+)|студ\.\h{0,3}+билет\w{0,3}+|)"
             R"(разрешени\w{0,3}+\h{1,3}+на\h{1,3}+временное\h{1,3}+проживание))");
         return Compiled(QStringLiteral(R"((?|(?:в/б(?![\wА-Яа-яЁё])|(?:св-в[оаеу]|свид-в[оаеу]|свид\.)\h{1,3}+)")
                 + certified
                 + QStringLiteral(
                     R"(|мигр\.\h{0,3}+карт\w{0,3}+|вид\w{0,2}+\h{1,3}+на\h{1,3}+ж-во|(?-i:ЕНП|ЛН)(?![\wА-Яа-яЁё])|)"
-                    R"(больничн\w{0,3}+|б/л(?![\wА-Яа-яЁё])))")
-                + gap + number + u'|' + dated + gap + number + u'|' + medical + gap
+                    R"(больничн\w{0,3}+|б/л(?![\wА-Яа-яЁё])|(?:воен|охот)\.\h{0,3}+билет\w{0,3}+|)"
+                    R"(удост\.\h{1,3}+ветеран\w{0,3}+|удостоверени\w{0,3}+\h{1,3}+тракториста(?:-машиниста)?))")
+                + gap + number + u'|' + dated + gap + number + u'|' + attorney + u'|' + medical + gap
                 + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,2}+:?)\h{0,3}+(?:\r?\n\h{0,8}+)?)")
                 + QStringLiteral(R"((?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
                 + QStringLiteral(R"((?:[/\-](?:\d{1,6}|(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё])))?))(?![\d/]|[.,]\d)))"),
@@ -3708,7 +3747,7 @@ void add_numbers_by_their_series(const QString& text, const Folded& f, bool asci
 // A person's paper named right after its number, a comma, a dash, a
 // colon, a bracket or a table's bar between or none («IX-ЛО 581421 — свидетельство о
 // заключении брака», «82 № 1234567, вид на жительство», «№ 8206 —
-// удостоверение адвоката»), a repeat's or a copy's word before the paper's
+// удостоверение адвоката», a SNILS or a person's INN: «112-233-445 95 (СНИЛС)»), a repeat's or a copy's word before the paper's
 // («дубликат трудовой книжки»): the number is the paper's. Only a paper of
 // a person, not one of a thing, a firm or a right («свидетельство о
 // регистрации права»), and only a number that opens its line, cell or
@@ -3724,12 +3763,15 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             R"([IVXLCІХ]{1,4}|МСЭ-\d{4}|\d{2}[ \t\x{a0}]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|\d{4}|\d{2}|[А-ЯЁA-Z]{1,3})?)"
             R"((?:[ \t\x{a0}]?№[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|[ \t\x{a0}]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)?)"
             R"((?:\d{4,16}|\d{2}[\-/]\d{4}|(?:[А-ЯЁA-Z]{1,4}-)?\d{2}-\d{4}|\d{4}(?:[ \t\x{a0}]\d{4}){3}|\d{3}(?:[ \t\x{a0}]\d{3}){4}|)"
-            R"(\d{2}[ \t\x{a0}]\d{2}[ \t\x{a0}]\d{2}|[А-ЯЁA-Z]{2}\d{2}-\d{7}|\d{3}-\d{6}/\d{2}|[А-ЯЁA-Z]{2,4}-\d{2,4}-\d{6,10}))"
+            R"(\d{2}[ \t\x{a0}]\d{2}[ \t\x{a0}]\d{2}|[А-ЯЁA-Z]{2}\d{2}-\d{7}|\d{3}-\d{6}/\d{2}|[А-ЯЁA-Z]{2,4}-\d{2,4}-\d{6,10}|)"
+            R"(\d{3}-\d{3}-\d{3}[ \t\x{a0}\-]\d{2}|\d{3}(?:[ \t\x{a0}]\d{3}){2}[ \t\x{a0}]\d{2}))"
             R"((?:/\d{2,4})?)(?![\d\-/]))");
         const QString paper = QStringLiteral(
             R"((?:(?:дубликат\w{0,3}+|повторн\w{0,3}+|иностранн\w{0,3}+|национальн\w{0,3}+|выписк\w{0,3}+\s{1,8}+из|)"
-            R"(электронн\w{0,3}+|временн\w{0,3}+|единый\s{1,8}+номер|страхов\w{0,3}+\s{1,8}+медицинск\w{0,3}+)\s{1,8}+)?)"
-            R"((?:(?<d>водительск\w{0,3}+\s{1,8}+(?:удостоверени|прав)|(?-i:ВУ)(?![\wА-Яа-яЁё])|в/у|вод(?:ит)?\.\s{0,3}+удост|)"
+            R"(электронн\w{0,3}+|временн\w{0,3}+|единый\s{1,8}+номер|страхов\w{0,3}+\s{1,8}+медицинск\w{0,3}+|)"
+            R"((?:серия\s{1,8}+и\s{1,8}+)?номер)\s{1,8}+)?)"
+            R"((?:(?<sn>(?-i:СНИЛС))(?![\wА-Яа-яЁё])|(?<inn>(?-i:ИНН))(?![\wА-Яа-яЁё])|)"
+            R"((?<d>водительск\w{0,3}+\s{1,8}+(?:удостоверени|прав)|(?-i:ВУ)(?![\wА-Яа-яЁё])|в/у|вод(?:ит)?\.\s{0,3}+уд(?:ост|\.)|)"
             R"(удостоверени\w{0,3}+\s{1,8}+на\s{1,8}+право\s{1,8}+управлени\w{0,3}+\s{1,8}+(?:транспортн|ТС|т/с))|)"
             R"((?-i:ВНЖ|РВП|ПТС|СТС|ЭПТС|ЕНП)(?![\wА-Яа-яЁё])|в/б|адвокатск\w{0,3}+\s{1,8}+удостоверени|)"
             R"(удостоверени\w{0,3}+\s{1,8}+(?:адвоката|многодетн|личности\s{1,8}+военнослужащ|взамен\s{1,8}+военн|)"
@@ -3740,7 +3782,8 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             R"(паспорт\w{0,3}+\s{1,8}+(?:транспортн|ТС|т/с)|электронн\w{0,3}+\s{1,8}+паспорт\w{0,3}+\s{1,8}+транспортн|)"
             R"(справк\w{0,3}+\s{1,8}+(?:МСЭ|об\s{1,8}+(?:инвалидности|установлении\s{1,8}+инвалидности))|вид\w{0,2}+\s{1,8}+на\s{1,8}+жительство|)"
             R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание|патент\w{0,3}+(?:\s{1,8}+на\s{1,8}+(?:работу|осуществлени))?(?![^\d\n]{0,40}?(?:изобретени|полезн|промышленн))|)"
-            R"(миграционн\w{0,3}+\s{1,8}+карт|пенсионн\w{0,3}+\s{1,8}+удостоверени|удостоверени\w{0,3}+\s{1,8}+пенсионер|студенческ\w{0,3}+\s{1,8}+билет|зач[её]тн\w{0,3}+\s{1,8}+книжк))");
+            R"(миграционн\w{0,3}+\s{1,8}+карт|пенсионн\w{0,3}+\s{1,8}+удостоверени|удостоверени\w{0,3}+\s{1,8}+пенсионер|студенческ\w{0,3}+\s{1,8}+билет|зач[её]тн\w{0,3}+\s{1,8}+книжк|)"
+            R"(охотнич\w{0,3}+\s{1,8}+билет))");
         return Compiled(QStringLiteral(R"(\G(?:№[ \t\x{a0}]?)?(?P<v>(?=[\wА-Яа-яЁё]))") + number
                 + QStringLiteral(R"()[ \t\x{a0}]*+(?:[,—–:(|\-][ \t\x{a0}]*+)?)") + paper,
             true);
@@ -3764,6 +3807,16 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             --i;
         if (i == 0 || util::one_of(text.at(i - 1), u"\n:|(;—–"))
             return true;
+        // A list's item opens after its dash or bullet at its line's start
+        // too («- 74 № 764521 (охотничий билет)»), not after a dash in the
+        // line («по договору - 204517 …»).
+        if (i < at && (text.at(i - 1) == u'-' || text.at(i - 1) == u'•')) {
+            qsizetype b = i - 1;
+            while (b > 0 && at - b < 12 && (text.at(b - 1) == u' ' || text.at(b - 1) == u'\t'))
+                --b;
+            if (b == 0 || text.at(b - 1) == u'\n')
+                return true;
+        }
         qsizetype w = i;
         while (w > 0 && i - w < 20 && text.at(w - 1).isLetter())
             --w;
@@ -3789,7 +3842,8 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
         for (const QStringView q :
             { QStringView(u"дубликат"), QStringView(u"повторн"), QStringView(u"иностранн"), QStringView(u"национальн"),
                 QStringView(u"выписка из"), QStringView(u"выписки из"), QStringView(u"электронн"),
-                QStringView(u"временн"), QStringView(u"единый номер"), QStringView(u"страхов") }) {
+                QStringView(u"временн"), QStringView(u"единый номер"), QStringView(u"страхов"),
+                QStringView(u"серия и номер"), QStringView(u"номер") }) {
             qsizetype b = at;
             while (b > 0 && at - b < 3 && text.at(b - 1).isSpace())
                 --b;
@@ -3827,8 +3881,16 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             if (v.size() == 4 && (v.startsWith(u"19") || v.startsWith(u"20")))
                 break;
             const bool driver = m->matched(QStringLiteral("d"));
-            out.push_back(Span { vs, ve, driver ? DRIVER : MANUAL, text.mid(vs, ve - vs),
-                driver ? QStringLiteral("regex:11") : QStringLiteral("regex:23") });
+            // A SNILS of eleven digits, a person's INN of twelve, named after them.
+            const qsizetype digits = std::count_if(v.begin(), v.end(), [](QChar c) { return c.isDigit(); });
+            const bool snils = m->matched(QStringLiteral("sn"));
+            const bool inn = m->matched(QStringLiteral("inn"));
+            if ((snils && digits != 11) || (inn && (digits != 12 || v.size() != 12)))
+                break;
+            out.push_back(Span { vs, ve, snils ? SNILS : inn ? INN : driver ? DRIVER : MANUAL, text.mid(vs, ve - vs),
+                snils ? QStringLiteral("regex:4")
+                      : inn ? QStringLiteral("regex:9")
+                            : driver ? QStringLiteral("regex:11") : QStringLiteral("regex:23") });
             found.emplace_back(vs, ve);
             last = ve;
             break;
@@ -4149,24 +4211,26 @@ void add_document_detectors(DetectorTable& t)
     passport_short_words = { number_of(folded_words(), QStringLiteral("п-т")),
         number_of(folded_words(), QStringLiteral("дул")), number_of(folded_words(), QStringLiteral("удостоверяющ")) };
     // 11: a driving licence after its words, their short forms («водит.
-    // удост.», «водительских прав»), «ВУ» or «в/у», its official title
+    // удост.», «вод. уд.», «водительских прав»), «ВУ» or «в/у», its official title
     // («удостоверение на право управления транспортными средствами»), a
     // line between them at most (a form's label above its number).
     t.add(11, DRIVER,
         QStringLiteral(R"((?=[ву])(?:(?:водительск\w*\s+(?:удостоверени\w*|удост\.|прав\w*)|)"
-                       R"(вод(?:ит)?\.\s{0,3}удост(?:оверени\w*|\.)?|\bВУ\b|в/у(?![\wА-Яа-яЁё])|)"
+                       R"(вод(?:ит)?\.\s{0,3}(?:удост(?:оверени\w*|\.)?|уд\.)|\bВУ\b|в/у(?![\wА-Яа-яЁё])|)"
                        R"(удостоверени\w*\s+на\s+право\s+управлени\w*\s+(?:транспортн\w*\s+средств\w*|ТС\b|т/с)))")
             + no_other_label_before_digits() + QStringLiteral(R"((?:[^\d\n]|\n(?![ \t\r]*+\n)){0,40}(?P<v>)") + ND()
             + QStringLiteral(R"((?:\d{2}\s?(?:\d{2}|[А-ЯA-Z]{2}))")
-            // A line between the series and the number, its indents with it.
-            + QStringLiteral(R"((?:\s?№?\s?|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6})")
+            // A line between the series and the number, its indents with
+            // it, or a hyphen («16 73-945905»).
+            + QStringLiteral(R"((?:\s?№?\s?|-|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6})")
             // A licence of another state: a series of Latin capitals and
             // digits, or capitals and digits mixed («AA 0917352», «KG1234567»),
             // not the head of a case's identifier («77RS0001-01-2024-…»);
             // an older or an international one's two Cyrillic capitals
-            // («№ РР 264596»).
+            // («№ РР 264596»), never the end of another paper's series
+            // («ТК-I № 5684210»).
             + QStringLiteral(
-                R"(|(?<![\wА-Яа-яЁё])(?-i:(?:[A-Z]{1,3}|[А-ЯЁ]{2})\s?№?\s?\d{6,9}|(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12}(?![\-/]\d)))))")
+                R"(|(?<![\wА-Яа-яЁё\-])(?-i:(?:[A-Z]{1,3}|[А-ЯЁ]{2})\s?№?\s?\d{6,9}|(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12}(?![\-/]\d)))))")
             + NDA() + QStringLiteral(R"(|водительск\w*+(*SKIP)(*F)))"),
         true);
     t.last().may_match = [driver = number_of(folded_words(), QStringLiteral("водительск")),
@@ -4388,11 +4452,12 @@ std::vector<std::vector<QString>> paper_word_groups()
                  u"больничн"),
         words_of(u"полис страховани"),
         words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени лн б/л лист военн "
-                 u"миграционн"),
+                 u"миграционн воен. охот. пенс. удост. удостоверени студ. патентн"),
         words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр."),
-        words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ зачетн зачётн адвокатск енп"),
+        words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ зачетн зачётн адвокатск енп "
+                 u"охотнич снилс инн"),
     };
 }
 

@@ -2195,9 +2195,10 @@ void add_requisite_detectors(DetectorTable& t)
             + QStringLiteral(R"(\d{3}| \d{3} \d{3})[\s\-]\d{2}|\d{11}))") + NDA(),
         false, snils_check, snils_windows);
     // A few words or a bracketed remark between a label and its number
-    // («ИНН физического лица», «ИНН ФЛ», «СНИЛС (при наличии)»).
-    const QString small_words
-        = QStringLiteral(R"((?:[ \t\x{a0}]{0,3}+\([^()\n\d]{1,30}+\))?(?:[ \t\x{a0}]{1,3}+[А-Яа-яЁё]{2,20}+){0,3}+)");
+    // («ИНН физического лица», «ИНН ФЛ», «СНИЛС (при наличии)»), a short
+    // word cut with its dot («ИНН физ. лица»).
+    const QString small_words = QStringLiteral(R"((?:[ \t\x{a0}]{0,3}+\([^()\n\d]{1,30}+\))?)"
+                                               R"((?:[ \t\x{a0}]{1,3}+[А-Яа-яЁё]{2,20}+(?:(?<![А-Яа-яЁё]{5})\.)?){0,3}+)");
     // 4: after «СНИЛС» or the label written out, the card's own words
     // («страховое свидетельство обязательного пенсионного страхования №
     // …», «страховой номер индивидуального лицевого счёта …», cut short
