@@ -725,9 +725,15 @@ const Compiled& passport_issue_re()
         const QString date_then_office = value_date
             + QStringLiteral(R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?![^\r\n:|,;]{1,40}:)(?=)") + office_head
             + u')' + office + QStringLiteral(")?");
-        // Nor the next label, a table's heading («Кем выдан   Дата выдачи»).
+        // Nor the next label, a table's heading («Кем выдан   Дата выдачи»),
+        // nor the narrative going on after the label and a comma, which opens
+        // with a pronoun or a word of time in small letters («выданный ему
+        // ранее, он утратил», «выданный ранее, который …»).
         const QString office_then_date
-            = QStringLiteral(R"((?!(?:дата|орган)\s{1,8}выдачи|код\s{1,8}подр|срок\s{1,8}действия))") + office
+            = QStringLiteral(R"((?!(?:дата|орган)\s{1,8}выдачи|код\s{1,8}подр|срок\s{1,8}действия|)"
+                             R"((?-i:(?:он[аио]?|я|мы|вы|ты|котор[а-яё]{1,4}|что|но|однако|затем|позже|позднее|впоследствии|)"
+                             R"(теперь|сейчас)(?![\wА-Яа-яЁё]))))")
+            + office
             + QStringLiteral(
                 R"((?:[ \t\x{a0}]{0,8},?[ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64})?(?:от[ \t\x{a0}]{1,8})?)")
             + value_date + QStringLiteral(R"(|(?(<cell>)[ \t\x{a0}]{0,8}\|[ \t\x{a0}]{0,8})") + value_date
@@ -748,16 +754,19 @@ const Compiled& passport_issue_re()
         const QString owner = QStringLiteral(R"((?:на[ \t\x{a0}]{1,8}(?:мо[ёе]|его|е[ёе]|ваше|наше)[ \t\x{a0}]{1,8}имя)")
             + gap + u')';
         // And after the label, in clear too («выданный ей ГУ МВД …»,
-        // «выданный на его имя 12.03.2010 …»).
+        // «выданный на его имя 12.03.2010 …»), as are the words of when and
+        // how it was issued, a few together («выданный ему ранее …»,
+        // «выдан повторно взамен утраченного …»): none is the office's.
         const QString recipient
-            = QStringLiteral(R"((?:(?:ему|ей|мне|нам|им)|на[ \t\x{a0}]{1,8}(?:мо[ёе]|его|е[ёе]|ваше|наше)[ \t\x{a0}]{1,8}имя))"
+            = QStringLiteral(R"((?:(?:ему|ей|мне|нам|им|ранее|впервые|повторно|вновь|взамен[ \t\x{a0}]{1,8}+[а-яё]{3,20}+)|)"
+                             R"(на[ \t\x{a0}]{1,8}(?:мо[ёе]|его|е[ёе]|ваше|наше)[ \t\x{a0}]{1,8}имя))"
                              R"((?![\wА-Яа-яЁё])(?:[ \t\x{a0}]{0,8}+,)?[ \t\x{a0}]{1,8}+)");
         // In English the second part has a preposition of its own:
         // «issued by MVD 78001 on 11.10.2021», «issued on … by …».
         const QString second_label = QStringLiteral("(?:") + label
             + QStringLiteral(R"(|(?:on|by)(?![\wА-Яа-яЁё])[ \t\x{a0}]{1,8}))");
         return Compiled(QStringLiteral("(?(DEFINE)(?<step>") + step + QStringLiteral(R"())\G)") + first_gap
-                + QStringLiteral("(?:") + code + QStringLiteral(")?") + owner + u'?' + label + QStringLiteral("(?:") + recipient + QStringLiteral(")?(?P<v>")
+                + QStringLiteral("(?:") + code + QStringLiteral(")?") + owner + u'?' + label + QStringLiteral("(?:") + recipient + QStringLiteral("){0,3}+(?P<v>")
                 + piece + QStringLiteral(R"()(?:\.?)") + gap + expiry + u'?' + QStringLiteral("(?:") + code
                 + QStringLiteral(")?") + second_label
                 + QStringLiteral("(?P<w>")
