@@ -3298,11 +3298,11 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
     static const Compiled re = [] {
         const QString gap = no_other_label_before_digits()
             + QStringLiteral(R"((?:[^\d\n№.!?]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]*+\n)){0,30}?)");
-        // A series and its number, or a long number in any grouping, a line
-        // breaking it.
+        // A series and its number, a blank, a hyphen or a line between, or a
+        // long number in any grouping, a line breaking it.
         const QString number = QStringLiteral(
             R"((?:№№?\h{0,3}+(?:\r?\n\h{0,8}+)?)?(?P<v>(?<![\wА-Яа-яЁё])(?-i:(?:[IVXLCІХ]{1,4}(?:\h?[\-–—]\h?|\h)[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
-            R"([А-ЯЁA-Z]{2})(?:,?\h?№?\h?|\h*+\r?\n\h*+(?:№\h?)?)\d{6,10}|(?:\d(?:\h|\h*+\r?\n\h*+)?+){8,15}\d(?!\h*+(?:руб|р\.|₽|коп)))))"
+            R"([А-ЯЁA-Z]{2})(?:,?\h?№?\h?|-|\h*+\r?\n\h*+(?:№\h?)?)\d{6,10}|(?:\d(?:\h|\h*+\r?\n\h*+)?+){8,15}\d(?!\h*+(?:руб|р\.|₽|коп)))))"
             R"((?![\wА-Яа-яЁё]|\h?\d|[.,/\-]\d))");
         const QString certified = QStringLiteral(
             R"((?:о\h{1,3}+(?:рождении|рожд\.|браке|заключении\h{1,3}+брака|смерти|расторжении\h{1,3}+брака|перемене\h{1,3}+имени|)"
@@ -4226,6 +4226,8 @@ void add_document_detectors(DetectorTable& t)
     t.add(11, DRIVER,
         QStringLiteral(R"((?=[ву])(?:(?:водительск\w*\s+(?:удостоверени\w*|удост\.|прав\w*)|)"
                        R"(вод(?:ит)?\.\s{0,3}(?:удост(?:оверени\w*|\.)?|уд\.)|\bВУ\b|в/у(?![\wА-Яа-яЁё])|)"
+                       // The words the other way round: «удост. водителя».
+                       R"(удост(?:оверени\w*|\.)\s{1,3}водител(?:я|ю|ем|е)(?![\wА-Яа-яЁё])|)"
                        R"(удостоверени\w*\s+на\s+право\s+управлени\w*\s+(?:транспортн\w*\s+средств\w*|ТС\b|т/с)))")
             + no_other_label_before_digits() + QStringLiteral(R"((?:[^\d\n]|\n(?![ \t\r]*+\n)){0,40}(?P<v>)") + ND()
             + QStringLiteral(R"((?:\d{2}\s?(?:\d{2}|[А-ЯA-Z]{2}))")
@@ -4245,8 +4247,10 @@ void add_document_detectors(DetectorTable& t)
     t.last().may_match = [driver = number_of(folded_words(), QStringLiteral("водительск")),
                              short_form = number_of(folded_words(), QStringLiteral("вод.")),
                              shorter = number_of(folded_words(), QStringLiteral("водит.")),
-                             title = number_of(folded_words(), QStringLiteral("управлени"))](const Folded& f) {
-        if (f.has(driver) || f.has(short_form) || f.has(shorter) || f.has(title) || util::holds_text(f.folded, u"в/у"))
+                             title = number_of(folded_words(), QStringLiteral("управлени")),
+                             person = number_of(folded_words(), QStringLiteral("водител"))](const Folded& f) {
+        if (f.has(driver) || f.has(short_form) || f.has(shorter) || f.has(title) || f.has(person)
+            || util::holds_text(f.folded, u"в/у"))
             return true;
         for (qsizetype i = util::find_text(f.folded, u"ву"); i >= 0; i = util::find_text(f.folded, u"ву", i + 1))
             if (maybe_boundary(f.text, i - 1) && maybe_boundary(f.text, i + 2))

@@ -54,11 +54,41 @@ QString without_reply_marks(QString text)
 // turned into «№» (a blank for the «o» and its dot), as a keyboard without
 // the sign or a text layer writes it: «военный билет АВ N 1234567», «No.
 // 512345». Only a whole word before blanks and a digit: the letter that
-// opens a number glued to it is its own («N12345678»).
+// opens a number glued to it is its own («N12345678»), unless a paper's
+// series after its word stands right before it («серии II-МЮ N512345»,
+// «серия АВ⏎N1234567»).
 QString with_number_signs(QString text)
 {
     const qsizetype n = text.size();
     const auto blank = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == QChar(0xa0); };
+    // Whether the series' word and the series end before `i`, blanks or a
+    // line's break between, read back a few characters.
+    const auto after_series = [&](qsizetype i) {
+        qsizetype k = i;
+        while (k > 0 && i - k < 4 && (blank(k - 1) || text.at(k - 1) == u'\n' || text.at(k - 1) == u'\r'))
+            --k;
+        const qsizetype series_end = k;
+        while (k > 0 && series_end - k < 10 && (text.at(k - 1).isLetterOrNumber() || text.at(k - 1) == u'-'))
+            --k;
+        if (k == series_end || k == i || !std::any_of(text.begin() + k, text.begin() + series_end, [](QChar c) {
+                return c.isUpper();
+            }))
+            return false;
+        const qsizetype word_end = k;
+        while (k > 0 && word_end - k < 3 && blank(k - 1))
+            --k;
+        if (k == word_end)
+            return false;
+        if (k > 0 && text.at(k - 1) == u'.')
+            --k;
+        qsizetype w = k;
+        while (w > 0 && k - w < 5 && text.at(w - 1).isLetter())
+            --w;
+        if (w > 0 && text.at(w - 1).isLetter())
+            return false;
+        const QString word = text.mid(w, k - w).toLower();
+        return word == u"серии" || word == u"серия" || (word == u"сер" && text.at(k) == u'.');
+    };
     for (qsizetype i = text.indexOf(u'N'); i >= 0; i = text.indexOf(u'N', i + 1)) {
         if (i > 0 && (text.at(i - 1).isLetterOrNumber() || text.at(i - 1) == u'-'))
             continue;
@@ -72,7 +102,7 @@ QString with_number_signs(QString text)
         const qsizetype word_end = j;
         while (j < n && j - word_end < 2 && blank(j))
             ++j;
-        if (j >= n || !text.at(j).isDigit() || (j == word_end && !o))
+        if (j >= n || !text.at(j).isDigit() || (j == word_end && !o && !after_series(i)))
             continue;
         text[i] = QChar(u'№');
         for (qsizetype k = i + 1; k < word_end; ++k)
