@@ -545,8 +545,9 @@ TEST(PersonClasses, LatinFirmsWithALegalForm)
 }
 
 // A quoted name after a common noun of a kind names a thing, no person: a
-// chain's weave, a model, a variety, a brand; a person's nickname in quotes
-// and a person after such a thing stay masked.
+// chain's weave, a model, a variety, a brand, a border's crossing point;
+// a person's nickname in quotes and a person after such a thing stay
+// masked.
 TEST(PersonClasses, QuotedNamesOfAKind)
 {
     check({
@@ -558,6 +559,11 @@ TEST(PersonClasses, QuotedNamesOfAKind)
         { "Роза сорта «Анна Каренина» и кукла модели «Маша Петрова»", {}, { "«Анна Каренина»", "«Маша Петрова»" } },
         { "Смирнов, известный по кличке «Серый», купил цепь плетения «Бисмарк» у Петрова Ивана Сергеевича.",
             { "Смирнов", "Серый", "Петрова Ивана Сергеевича" }, { "«Бисмарк»" } },
+        // A border's crossing point is a place named like a surname.
+        { "Въехал через КПП «Бугров» 12.03.2024, выехал через многосторонний пункт пропуска «Малинин».", {},
+            { "«Бугров»", "«Малинин»" } },
+        { "Водитель Захаров Илья Петрович прошёл МАПП «Лавров»; таможенный пост «Шилов» его досмотрел.",
+            { "Захаров Илья Петрович" }, { "«Лавров»", "«Шилов»" } },
     });
 }
 
