@@ -1766,6 +1766,72 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
     return out;
 }
 
+namespace {
+
+// Whether the address at [start, end) names a place by itself, whatever
+// was done there: a place a label calls a meeting's or a departure's
+// («место сбора: площадка у школы, …»), or a protocol's place of making
+// with its label under it («(место составления)»); an ATM's («через
+// банкомат по адресу …»); or the line of the place where a paper was
+// made, alone after a blank line, its date on the same or the next line
+// («д. Тарутино Жуковского района Калужской области⏎семнадцатого мая …»).
+// Never a flat, nor with a word of a residence or a seat in the clause
+// before it. (An accident's or a deed's place is an address here: a
+// victim's or a witness's house is often the place.)
+bool named_place(const QString& text, qsizetype start, qsizetype end, QStringView near_before, QStringView near_after)
+{
+    const QStringView place = QStringView(text).mid(start, std::min<qsizetype>(end - start, 200));
+    const bool labelled = near_before.contains(u"есто ") || near_after.contains(u"место составления");
+    const bool atm = near_before.contains(u"банкомат");
+    qsizetype line = start;
+    while (line > 0 && start - line < 40 && (text.at(line - 1) == u' ' || text.at(line - 1) == u'\t'))
+        --line;
+    // Its line's own, a blank line before it.
+    qsizetype above = line - 1;
+    while (above > 0 && (text.at(above - 1) == u' ' || text.at(above - 1) == u'\t' || text.at(above - 1) == u'\r'))
+        --above;
+    const bool alone = line > 0 && text.at(line - 1) == u'\n' && above > 0 && text.at(above - 1) == u'\n';
+    if (!labelled && !atm && !alone)
+        return false;
+    static const util::Regex clause_end(QStringLiteral(R"((?:\n[ \t\x{a0}]*\n|;|\.[ \t\x{a0}]+(?=[А-ЯЁ])))"));
+    static const util::Regex residence(QStringLiteral(
+        R"((?i:зарегистрир|прожива|пропис|регистрац|жительств|нахождени|почтов|юридическ|пребывани|адрес[ \t\x{a0}]*+:))"));
+    QString before = near_before.toString();
+    qsizetype cut = 0;
+    for (const util::RegexMatch& m : clause_end.find_all(before))
+        cut = m.end();
+    before = before.mid(cut);
+    if (residence.contains(before))
+        return false;
+    static const util::Regex flat(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?i:кв\.|кв[ \t\x{a0}]|квартир|комн))"));
+    // The label and the ATM are read back over the clause's abbreviations
+    // too («место сбора: стоянка у школы, г. Тула, …»), on the place's
+    // line or alone on the line above it.
+    static const util::Regex event_label(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё])[Мм]ест[оаеу][ \t\r\n\x{a0}]++(?:сбора|встречи|посадки|отправления))"
+        R"((?:[^;\n]{0,100}+|[ \t\x{a0}]*+:?[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+)$)"));
+    static const util::Regex label_under(
+        QStringLiteral(R"(^[ \t\x{a0}]*+\r?\n?[ \t\x{a0}]*+\([ \t\x{a0}]*+место[ \t\x{a0}]++составления)"));
+    if (labelled && !flat.contains(place.toString())
+        && (event_label.contains(near_before.toString()) || label_under.contains(near_after.toString())))
+        return true;
+    static const util::Regex by_atm(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё])банкомат[а-яё]{0,3}+(?:[ \t\r\n\x{a0}]++[^ \t\r\n\x{a0};]{1,20}+){0,2}?[ \t\r\n\x{a0}]++)"
+        R"((?:по[ \t\x{a0}]++адресу[ \t\x{a0}]*+:?|на|в)[ \t\r\n\x{a0}]*+[^;\n]{0,40}+$)"));
+    if (atm && by_atm.contains(near_before.toString()))
+        return true;
+    // A paper's place: no house in it, its date after it on its line or the
+    // next, spelt or in digits, and no residence's label above it across
+    // the blank line («проживающий по адресу:⏎⏎д. …»).
+    static const util::Regex dated(QStringLiteral(
+        R"(^[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?(?:\d{1,2}\.\d{1,2}\.\d{4}|(?:«?\d{1,2}»?|[а-яё]{3,14}(?:ого|ое))[ \t\x{a0}]++)"
+        R"((?:январ|феврал|март|апрел|ма[яй]|июн|июл|август|сентябр|октябр|ноябр|декабр)))"));
+    return alone && std::none_of(place.begin(), place.end(), [](QChar c) { return c.isDigit(); })
+        && dated.contains(near_after.toString()) && !residence.contains(near_before.toString());
+}
+
+} // namespace
+
 bool event_place(const QString& text, qsizetype start, qsizetype end)
 {
     // The clause before the address: at most 120 characters back, to the
@@ -1787,6 +1853,8 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
         && (near_before.contains(u"парков") || near_before.contains(u"стоянк") || near_before.contains(u"двигал")
             || near_before.contains(u"следовал") || near_before.contains(u"ДТП") || near_before.contains(u"перекрёст")
             || near_before.contains(u"перекрест"));
+    if (named_place(text, start, end, near_before, near_after))
+        return true;
     // Or a time of day before it: «в 22 час. 15 мин. по адресу: …»; or an
     // official's office where a procedural act is done.
     const bool at_time = near_before.contains(u"час") || near_before.contains(u"мин") || near_before.contains(u"ч.");
