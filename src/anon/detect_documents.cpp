@@ -2734,6 +2734,21 @@ qsizetype passport_title_end(const QString& folded, qsizetype e)
     }
     return e < folded.size() && folded.at(e) == u')' ? e + 1 : e;
 }
+// Whether the passport's number that ends at `end` follows the words of an
+// application or a request for it on its line, 100 characters back at
+// most («заявление о выдаче (замене) паспорта 4510 123456»).
+bool applied_for(const QString& folded, qsizetype end)
+{
+    static const Regex paper(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё])(?:заявлени|ходатайств|запрос|обращени)\w{0,3}+\s{1,8}+о\s{1,8}+(?:выдаче|замене|получении))"
+        R"((?:\s{0,8}+\([^()\n]{1,20}+\))?\s{1,8}+паспорт\w{0,3}+[^\n]{0,40}+$)"));
+    qsizetype from = end;
+    while (from > 0 && end - from < 100 && folded.at(from - 1) != u'\n')
+        --from;
+    const QStringView line = QStringView(folded).mid(from, end - from);
+    return line.contains(u"паспорт") && paper.contains(line.toString());
+}
+
 
 // The issuing office and date after each passport number found in `out`,
 // as values of their own; and right after «паспорт» where no number stands
@@ -2809,9 +2824,11 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
         }
         // The date of issue after «от» right after the number, the office
         // with its label after it («паспорт 4510 123456 от 12.03.2012
-        // выдан ГУ МВД …»).
+        // выдан ГУ МВД …»); not where an application for the passport
+        // names it, the date the application's («заявление о выдаче
+        // паспорта 4510 123456 от 04.09.2024»).
         qsizetype from = end;
-        if (number) {
+        if (number && !applied_for(f.folded, end)) {
             qsizetype i = end;
             while (i < text.size() && i - end < 8 && (text.at(i) == u' ' || text.at(i) == u',' || text.at(i) == QChar(0xa0)))
                 ++i;
