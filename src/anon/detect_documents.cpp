@@ -4005,6 +4005,21 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
         const qsizetype title = std::max<qsizetype>(0, s.start - kTitleReach);
         return record.contains(text.mid(from, s.start - from)) || firms.contains(text.mid(title, s.start - title));
     });
+    // Nor is the tail of a register's code that holds a paper's short name
+    // glued by a hyphen, after a slash or before a year: an application's
+    // number («52/ВНЖ-2025-001347», «РВП-2024-000512»).
+    static const Regex coded(QStringLiteral(
+        R"((?-i:(?:(?<=[\dА-ЯЁA-Z]/)|(?<![\wА-Яа-яЁё/]))(?:ВНЖ|РВП|ПТС|СТС|ЭПТС|ЕНП|ВУ))-$)"));
+    std::erase_if(out, [&text](const Span& s) {
+        if (s.start < 4 || text.at(s.start - 1) != u'-')
+            return false;
+        const qsizetype from = std::max<qsizetype>(0, s.start - 8);
+        const QString before = text.mid(from, s.start - from);
+        if (!coded.contains(before))
+            return false;
+        static const Regex year_led(QStringLiteral(R"(^(?:19|20)\d\d[\-/])"));
+        return before.contains(u'/') || year_led.contains(s.value);
+    });
 }
 
 void add_document_detectors(DetectorTable& t)

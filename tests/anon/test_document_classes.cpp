@@ -505,13 +505,18 @@ TEST(DocumentClasses, PassportOfficeEndsAtCellsRemarksAndCapitals)
 // colon or a line, a birth certificate's Roman series with a comma before
 // «№», a vehicle's registration certificate under its full title, a sick
 // note by its common name, a driving licence after «в/у» or on the line
-// under «ВУ:», a foreign passport under its older titles.
+// under «ВУ:», a foreign passport under its older titles; not a register's
+// code that holds a paper's short name.
 TEST(DocumentClasses, OtherPapersSpellings)
 {
     expect_rows({
         { "патент на работу серия 73 номер 6922661621, приобщён к материалам дела", { "73", "6922661621" },
             { "номер", "приобщён к материалам дела" } },
         { "ВНЖ:\nсерия 82 номер 0714385\nИстец просит суд", { "82", "0714385" }, { "Истец просит суд" } },
+        // A register's code holding the short name is an application's number.
+        { "Регистрационный номер заявления: 61/ВНЖ-2025-004518; номер дела РВП-2024-000733", {},
+            { "2025-004518", "2024-000733" } },
+        { "ВНЖ-83 0917264 выдан 12.03.2021", { "83 0917264" }, {} },
         { "| 1 | Истец | разрешение на временное проживание серия 19 номер 9997665 | явился лично |",
             { "19", "9997665" }, { "явился лично" } },
         { "копия свидетельства о рождении серия V-АН, № 441155 от 12.03.2020", { "V-АН", "441155" },
