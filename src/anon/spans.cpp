@@ -824,7 +824,9 @@ public:
                 accounts_.push_back(s.end);
             if (is_contact(s))
                 contacts_.emplace_back(s.end, s.start);
-            else if ((s.category == PERSON && !addressed_official(s.start)) || s.category == ORG
+            else if (s.category == PERSON && addressed_official(s.start))
+                officials_.emplace_back(s.start, s.end);
+            else if (s.category == PERSON || s.category == ORG
                 || (s.category == MANUAL && s.source.startsWith(u"regex")))
                 // A body named inside a person's data found in the text (the
                 // office that issued a passport) owns no contact after it.
@@ -833,7 +835,48 @@ public:
         std::sort(contacts_.begin(), contacts_.end());
         std::sort(owners_.begin(), owners_.end());
         std::sort(accounts_.begin(), accounts_.end());
+        std::sort(officials_.begin(), officials_.end());
         read_body_words();
+    }
+
+    // Whether the address at `start` opens its line right under the name
+    // of an official a letter is addressed to, a blank line between or
+    // none, and a body's word, no firm's, in the title before the name
+    // («Судье Кировского районного суда⏎г. Тулы⏎Петровой А.А.⏎⏎300041, г.
+    // Тула, …»): the body's address, written as the addressee's.
+    bool under_addressee(qsizetype start) const
+    {
+        qsizetype line = start;
+        while (line > 0 && start - line < 40 && blank_at(t_, line - 1))
+            --line;
+        if (line == 0 || t_.at(line - 1) != u'\n' || officials_.empty())
+            return false;
+        const auto back_over_blanks = [&](qsizetype e) {
+            while (e > 0 && line - e < 80 && (blank_at(t_, e - 1) || t_.at(e - 1) == u'\r'))
+                --e;
+            return e;
+        };
+        qsizetype end = back_over_blanks(line - 1);
+        if (end > 0 && t_.at(end - 1) == u'\n')
+            end = back_over_blanks(end - 1);
+        qsizetype bare = end; // its name may end before a comma or a dot
+        while (bare > 0 && end - bare < 2 && util::one_of(t_.at(bare - 1), u",.;"))
+            --bare;
+        const auto official = std::find_if(officials_.begin(), officials_.end(),
+            [end, bare](const auto& o) { return o.second >= bare && o.second <= end; });
+        if (official == officials_.end())
+            return false;
+        // The title: the official's line and the two above it at most.
+        qsizetype from = official->first;
+        for (int lines = 0; from > 0 && official->first - from < kTitleReach;) {
+            if (t_.at(from - 1) == u'\n' && ++lines > 2)
+                break;
+            --from;
+        }
+        const auto word = std::lower_bound(words_.begin(), words_.end(), from);
+        const auto owner = std::lower_bound(owners_.begin(), owners_.end(), std::make_pair(from, qsizetype { -1 }));
+        return word != words_.end() && *word < official->first
+            && (owner == owners_.end() || owner->first >= official->first);
     }
 
     // An address, a telephone, an e-mail or a site; or a code a body's
@@ -953,7 +996,8 @@ private:
         static const QSet<QString> titles = [] {
             QSet<QString> out;
             for (const QString& w : detect::words_of(u"ректору проректору директору начальнику руководителю "
-                                                     u"председателю декану заведующему профессору проф зав "
+                                                     u"председателю декану заведующему профессору проф зав судье "
+                                                     u"прокурору "
                                                      u"генералу полковнику подполковнику майору капитану "
                                                      u"лейтенанту советнику"))
                 out.insert(w);
@@ -983,20 +1027,31 @@ private:
         }
         if (title_ending_at(e))
             return true;
-        // The name opens its line: the title opens the line above.
+        // The name opens its line: the title opens the line above, or the
+        // one above that when the body's name goes on to the next line
+        // («Судье Ленинского районного суда⏎г. Самары⏎Козловой Е.В.»).
         if (e > 0 && t_.at(e - 1) != u'\n')
             return false;
-        qsizetype above = e - 1;
-        while (above > 0 && e - above < 200 && t_.at(above - 1) != u'\n')
-            --above;
-        if (above > 0 && t_.at(above - 1) != u'\n')
-            return false;
-        while (above < e && blank_at(t_, above))
-            ++above;
-        qsizetype w = above;
-        while (w < e && w - above < 16 && letter_at(t_, w))
-            ++w;
-        return w > above && titles.contains(util::lower(t_.mid(above, w - above)));
+        qsizetype line_end = e - 1;
+        for (int lines = 0; lines < 2 && line_end > 0; ++lines) {
+            qsizetype above = line_end;
+            while (above > 0 && line_end - above < 200 && t_.at(above - 1) != u'\n')
+                --above;
+            if (above > 0 && t_.at(above - 1) != u'\n')
+                return false;
+            qsizetype opening = above;
+            while (opening < line_end && blank_at(t_, opening))
+                ++opening;
+            if (opening == line_end)
+                return false;
+            qsizetype w = opening;
+            while (w < line_end && w - opening < 16 && letter_at(t_, w))
+                ++w;
+            if (w > opening && titles.contains(util::lower(t_.mid(opening, w - opening))))
+                return true;
+            line_end = above - 1;
+        }
+        return false;
     }
 
     // Where the owner's name of the contact at `start` ends: before the
@@ -1023,6 +1078,7 @@ private:
         return pos;
     }
 
+    static constexpr qsizetype kTitleReach = 200; // an addressee's title with its body's name
     static constexpr qsizetype kGate = 400; // a body's word at most so far before a contact
     static constexpr qsizetype kReach = 800; // the contacts of one owner together at most
     static constexpr qsizetype kPhrase = 400; // a body's name with the words before it
@@ -1403,6 +1459,7 @@ private:
     const QString& t_;
     std::vector<std::pair<qsizetype, qsizetype>> contacts_; // (end, start)
     std::vector<std::pair<qsizetype, qsizetype>> owners_; // persons and firms, (start, end)
+    std::vector<std::pair<qsizetype, qsizetype>> officials_; // the addressees of letters, (start, end)
     std::vector<qsizetype> accounts_; // where each account ends
     std::vector<qsizetype> words_; // where the body's words begin, ascending
 };
@@ -1687,7 +1744,8 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
                     && !((spans[k].category == PHONE || spans[k].category == EMAIL || spans[k].category == SITE)
                         && bodies.after_accounts_bank(spans[k].start)))
                 || (spans[k].category == ADDRESS
-                    && (bodies.unit_after(spans[k].end) || bodies.building_after(spans[k].start, spans[k].end))))) {
+                    && (bodies.unit_after(spans[k].end) || bodies.building_after(spans[k].start, spans[k].end)
+                        || bodies.under_addressee(spans[k].start))))) {
             out[k] = 1;
             keep_key(spans[k]);
         }
