@@ -545,9 +545,9 @@ TEST(PersonClasses, LatinFirmsWithALegalForm)
 }
 
 // A quoted name after a common noun of a kind names a thing, no person: a
-// chain's weave, a model, a variety, a brand, a border's crossing point;
-// a person's nickname in quotes and a person after such a thing stay
-// masked.
+// chain's weave, a model, a variety, a brand, a border's crossing point,
+// a police station; a person's nickname in quotes and a person after such
+// a thing stay masked.
 TEST(PersonClasses, QuotedNamesOfAKind)
 {
     check({
@@ -564,6 +564,10 @@ TEST(PersonClasses, QuotedNamesOfAKind)
             { "«Бугров»", "«Малинин»" } },
         { "Водитель Захаров Илья Петрович прошёл МАПП «Лавров»; таможенный пост «Шилов» его досмотрел.",
             { "Захаров Илья Петрович" }, { "«Лавров»", "«Шилов»" } },
+        // So is a police station after its number.
+        { "Оперуполномоченный ОП № 4 «Зеленодольский» опросил Ефремова Глеба Аркадьевича; в отдел полиции № 9 "
+          "«Ковалёв» направлен запрос.",
+            { "Ефремова Глеба Аркадьевича" }, { "«Зеленодольский»", "«Ковалёв»" } },
     });
 }
 
