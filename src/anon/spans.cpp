@@ -1832,7 +1832,7 @@ namespace {
 // with its label under it («(место составления)»); an ATM's («через
 // банкомат по адресу …»); or the line of the place where a paper was
 // made, alone after a blank line, its date on the same or the next line
-// («д. Тарутино Жуковского района Калужской области⏎семнадцатого мая …»).
+// («д. Лукино Перемышльского района Калужской области⏎восьмого июля …»).
 // Never a flat, nor with a word of a residence or a seat in the clause
 // before it. (An accident's or a deed's place is an address here: a
 // victim's or a witness's house is often the place.)
@@ -1868,8 +1868,10 @@ bool named_place(const QString& text, qsizetype start, qsizetype end, QStringVie
     static const util::Regex event_label(QStringLiteral(
         R"((?<![\wА-Яа-яЁё])[Мм]ест[оаеу][ \t\r\n\x{a0}]++(?:сбора|встречи|посадки|отправления))"
         R"((?:[^;\n]{0,100}+|[ \t\x{a0}]*+:?[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+)$)"));
-    static const util::Regex label_under(
-        QStringLiteral(R"(^[ \t\x{a0}]*+\r?\n?[ \t\x{a0}]*+\([ \t\x{a0}]*+место[ \t\x{a0}]++составления)"));
+    // The label under the place, perhaps after the date's label on that
+    // line («(дата, время составления)      (место составления)»).
+    static const util::Regex label_under(QStringLiteral(
+        R"(^[ \t\x{a0}]*+(?:\r?\n[^\n(]{0,80}+(?:\([^()\n]{1,40}+\)[^\n(]{0,80}+)?)?\([ \t\x{a0}]*+место[ \t\x{a0}]++составления)"));
     if (labelled && !flat.contains(place.toString())
         && (event_label.contains(near_before.toString()) || label_under.contains(near_after.toString())))
         return true;
