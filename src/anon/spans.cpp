@@ -643,6 +643,26 @@ bool blank_at(const QString& t, qsizetype i)
         && (t.at(i) == u' ' || t.at(i) == u'\t' || t.at(i) == QChar(0xa0) || t.at(i) == u'\r');
 }
 
+// Where the words of the line above the one `at` opens end, a blank line
+// between or none; -1 where `at` opens no line (only blanks before it).
+qsizetype end_of_line_above(const QString& t, qsizetype at)
+{
+    qsizetype line = at;
+    while (line > 0 && at - line < 40 && blank_at(t, line - 1))
+        --line;
+    if (line == 0 || t.at(line - 1) != u'\n')
+        return -1;
+    const auto back_over_blanks = [&](qsizetype e) {
+        while (e > 0 && line - e < 80 && blank_at(t, e - 1))
+            --e;
+        return e;
+    };
+    qsizetype end = back_over_blanks(line - 1);
+    if (end > 0 && t.at(end - 1) == u'\n')
+        end = back_over_blanks(end - 1);
+    return end;
+}
+
 // A letter in small case, read by hand for the Cyrillic and Latin letters
 // the stems are written in; any other character as it is.
 char16_t small(char16_t c)
@@ -846,19 +866,9 @@ public:
     // Тула, …»): the body's address, written as the addressee's.
     bool under_addressee(qsizetype start) const
     {
-        qsizetype line = start;
-        while (line > 0 && start - line < 40 && blank_at(t_, line - 1))
-            --line;
-        if (line == 0 || t_.at(line - 1) != u'\n' || officials_.empty())
+        const qsizetype end = officials_.empty() ? -1 : end_of_line_above(t_, start);
+        if (end < 0)
             return false;
-        const auto back_over_blanks = [&](qsizetype e) {
-            while (e > 0 && line - e < 80 && (blank_at(t_, e - 1) || t_.at(e - 1) == u'\r'))
-                --e;
-            return e;
-        };
-        qsizetype end = back_over_blanks(line - 1);
-        if (end > 0 && t_.at(end - 1) == u'\n')
-            end = back_over_blanks(end - 1);
         qsizetype bare = end; // its name may end before a comma or a dot
         while (bare > 0 && end - bare < 2 && util::one_of(t_.at(bare - 1), u",.;"))
             --bare;
@@ -1579,15 +1589,41 @@ private:
     QHash<qsizetype, bool> judged_;
 };
 
+// Whether the line `at` opens (blanks before it) comes right under a
+// signature: a line that ends with a name by its initials («Начальник
+// отдела        Л.Н. Сомова»), a blank line between or none, and no
+// contract's party is named within 300 characters before.
+bool signed_above(const QString& text, qsizetype at)
+{
+    const qsizetype end = end_of_line_above(text, at);
+    if (end < 0)
+        return false;
+    qsizetype line = end;
+    while (line > 0 && end - line < 160 && text.at(line - 1) != u'\n')
+        --line;
+    static const util::Regex signature(QStringLiteral(
+        R"((?:[А-ЯЁ]\.[ \t\x{a0}]?[А-ЯЁ]\.[ \t\x{a0}]?[А-ЯЁ][а-яё\-]{1,30}+|[А-ЯЁ][а-яё\-]{1,30}+[ \t\x{a0}]++[А-ЯЁ]\.[ \t\x{a0}]?[А-ЯЁ]\.)$)"));
+    static const util::Regex party(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?i:заказчик|исполнитель)[а-яё]{0,3}+(?![\wА-Яа-яЁё]))"));
+    const qsizetype from = std::max<qsizetype>(0, line - 300);
+    return signature.contains(text.mid(line, end - line)) && !party.contains(text.mid(from, line - from));
+}
+
 // The places of the telephones and e-mails on executors' lines: from each
-// «Исп.» to the end of the next line.
+// «Исп.» to the end of the next line; so from «Исполнитель:» with a name
+// by its initials after it right under the letter's signature («Исполнитель:
+// Рябова Т.Ю., тел. …»), not a contract's party of that role.
 std::vector<std::pair<qsizetype, qsizetype>> executor_lines(const QString& text)
 {
-    static const util::Regex mark
-        = compile_pattern(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:Исп|ИСП)\.(?![\wА-Яа-яЁё]))"), false, false,
-            util::Regex::StartLimit);
+    static const util::Regex mark = compile_pattern(
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:(?:Исп|ИСП)\.(?![\wА-Яа-яЁё])|Исполнитель[ \t\x{a0}]*+:)"
+                       R"((?=[ \t\x{a0}]*+(?:[А-ЯЁ][а-яё\-]{1,30}+[ \t\x{a0}]++[А-ЯЁ]\.[ \t\x{a0}]?[А-ЯЁ]\.|)"
+                       R"([А-ЯЁ]\.[ \t\x{a0}]?[А-ЯЁ]\.[ \t\x{a0}]?[А-ЯЁ][а-яё\-]{1,30}+)(?![\wА-Яа-яЁё]))))"),
+        false, false, util::Regex::StartLimit);
     std::vector<std::pair<qsizetype, qsizetype>> out;
-    for (const util::RegexMatch& m : detect::matches_at(text, mark, detect::places_of_any(text, { u"Исп.", u"ИСП." }))) {
+    for (const util::RegexMatch& m :
+        detect::matches_at(text, mark, detect::places_of_any(text, { u"Исп.", u"ИСП.", u"Исполнитель" }))) {
+        if (text.at(m.start() + 3) != u'.' && !signed_above(text, m.start()))
+            continue;
         const qsizetype last = std::min(text.size(), m.end() + 300);
         qsizetype end = m.end();
         for (int lines = 0; end < last && lines < 2; ++end)
