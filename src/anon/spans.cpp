@@ -863,12 +863,15 @@ public:
     // of an official a letter is addressed to, a blank line between or
     // none, and a body's word, no firm's, in the title before the name
     // («Судье Кировского районного суда⏎г. Тулы⏎Петровой А.А.⏎⏎300041, г.
-    // Тула, …»): the body's address, written as the addressee's.
+    // Тула, …»), or under an office's title (office_above): the body's
+    // address, written as the addressee's.
     bool under_addressee(qsizetype start) const
     {
-        const qsizetype end = officials_.empty() ? -1 : end_of_line_above(t_, start);
+        const qsizetype end = end_of_line_above(t_, start);
         if (end < 0)
             return false;
+        if (office_above(end))
+            return true;
         qsizetype bare = end; // its name may end before a comma or a dot
         while (bare > 0 && end - bare < 2 && util::one_of(t_.at(bare - 1), u",.;"))
             --bare;
@@ -887,6 +890,38 @@ public:
         const auto owner = std::lower_bound(owners_.begin(), owners_.end(), std::make_pair(from, qsizetype { -1 }));
         return word != words_.end() && *word < official->first
             && (owner == owners_.end() || owner->first >= official->first);
+    }
+
+    // Whether the lines that end at `end` address an office by its title
+    // alone, its long name with commas in it on them, three lines at most
+    // and no person or firm there («Финансовому уполномоченному по правам
+    // потребителей⏎финансовых услуг в сферах страхования, …»).
+    bool office_above(qsizetype end) const
+    {
+        qsizetype line = end;
+        for (int lines = 0; lines < 3 && line > 0 && end - line < kPhrase; ++lines) {
+            while (line > 0 && end - line < kPhrase && t_.at(line - 1) != u'\n')
+                --line;
+            qsizetype w = line;
+            while (w < end && blank_at(t_, w))
+                ++w;
+            if (w == end)
+                return false; // a blank line
+            const qsizetype opening = w;
+            while (w < end && w - opening < 20 && letter_at(t_, w))
+                ++w;
+            const QString first = util::lower(t_.mid(opening, w - opening));
+            if (first == u"уполномоченному" || first == u"финансовому") {
+                const auto owner
+                    = std::lower_bound(owners_.begin(), owners_.end(), std::make_pair(line, qsizetype { -1 }));
+                return (owner == owners_.end() || owner->first >= end)
+                    && QStringView(t_).mid(opening, end - opening).contains(u"полномоченн", Qt::CaseInsensitive);
+            }
+            if (line == 0)
+                break;
+            --line;
+        }
+        return false;
     }
 
     // An address, a telephone, an e-mail or a site; or a code a body's
