@@ -546,8 +546,8 @@ TEST(PersonClasses, LatinFirmsWithALegalForm)
 
 // A quoted name after a common noun of a kind names a thing, no person: a
 // chain's weave, a model, a variety, a brand, a border's crossing point,
-// a police station; a person's nickname in quotes and a person after such
-// a thing stay masked.
+// a police station, a housing estate, a train, a ship; a person's nickname
+// in quotes and a person after such a thing stay masked.
 TEST(PersonClasses, QuotedNamesOfAKind)
 {
     check({
@@ -568,6 +568,12 @@ TEST(PersonClasses, QuotedNamesOfAKind)
         { "Оперуполномоченный ОП № 4 «Зеленодольский» опросил Ефремова Глеба Аркадьевича; в отдел полиции № 9 "
           "«Ковалёв» направлен запрос.",
             { "Ефремова Глеба Аркадьевича" }, { "«Зеленодольский»", "«Ковалёв»" } },
+        // A housing estate, a sanatorium, a camp, a train and a ship.
+        { "Квартира в ЖК «Репин», путёвка в санаторий «Орлов» и лагерь «Титов»; поезд «Иван Крылов» и теплоход "
+          "«Сергей Есенин».",
+            {}, { "«Репин»", "«Орлов»", "«Титов»", "«Иван Крылов»", "«Сергей Есенин»" } },
+        { "Пассажир Жуков Пётр Ильич прибыл поездом «Сапсан» в санаторий «Орлов».", { "Жуков Пётр Ильич" },
+            { "«Сапсан»", "«Орлов»" } },
     });
 }
 
