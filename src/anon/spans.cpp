@@ -1977,7 +1977,12 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
     // A street with no house where a vehicle stood or went («на парковочном
     // месте … на Алтуфьевском шоссе», «двигался по ул. Ленина»), or a
     // crossing of streets («на перекрёстке ул. Мира и ул. Ленина»).
-    const QStringView place = QStringView(text).mid(start, std::min<qsizetype>(end - start, 120));
+    QStringView place = QStringView(text).mid(start, std::min<qsizetype>(end - start, 120));
+    // A list's next number taken in from the line below is no house
+    // («пр. Энгельса / Выборгская ул.⏎2. Дата ДТП»).
+    if (const qsizetype br = place.lastIndexOf(u'\n'); br > 0 && place.size() - br <= 4
+        && std::all_of(place.begin() + br + 1, place.end(), [](QChar c) { return c.isDigit() || c == u' '; }))
+        place.truncate(br);
     const bool no_house
         = end - start <= 120 && std::none_of(place.begin(), place.end(), [](QChar c) { return c.isDigit(); });
     const bool vehicle = no_house
