@@ -1957,8 +1957,20 @@ bool named_place(const QString& text, qsizetype start, qsizetype end, QStringVie
     static const util::Regex dated(QStringLiteral(
         R"(^[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?(?:\d{1,2}\.\d{1,2}\.\d{4}|(?:«?\d{1,2}»?|[а-яё]{3,14}(?:ого|ое))[ \t\x{a0}]++)"
         R"((?:январ|феврал|март|апрел|ма[яй]|июн|июл|август|сентябр|октябр|ноябр|декабр)))"));
-    return alone && std::none_of(place.begin(), place.end(), [](QChar c) { return c.isDigit(); })
-        && dated.contains(near_after.toString()) && !residence.contains(near_before.toString());
+    // A birth date on that line makes the place someone's («…⏎12.05.1960
+    // г.р.», «… года рождения»).
+    static const util::Regex born(QStringLiteral(R"((?i:г\.[ \t\x{a0}]?р\.|г/р|рожд))"));
+    if (!alone || std::any_of(place.begin(), place.end(), [](QChar c) { return c.isDigit(); })
+        || residence.contains(near_before.toString()))
+        return false;
+    const QString after = near_after.toString();
+    const auto m = dated.search(after);
+    if (!m)
+        return false;
+    qsizetype line_end = after.indexOf(u'\n', m->end());
+    if (line_end < 0)
+        line_end = after.size();
+    return !born.contains(after.left(line_end));
 }
 
 } // namespace
