@@ -663,6 +663,14 @@ qsizetype end_of_line_above(const QString& t, qsizetype at)
     return end;
 }
 
+// Whether the address at [start, end) names a flat or a room: someone's
+// home, read 200 characters at most.
+bool names_a_flat(const QString& t, qsizetype start, qsizetype end)
+{
+    static const util::Regex flat(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?i:кв\.|кв[ \t\x{a0}]|квартир|комн))"));
+    return flat.contains(t.mid(start, std::min<qsizetype>(end - start, 200)));
+}
+
 // A letter in small case, read by hand for the Cyrillic and Latin letters
 // the stems are written in; any other character as it is.
 char16_t small(char16_t c)
@@ -859,16 +867,16 @@ public:
         read_body_words();
     }
 
-    // Whether the address at `start` opens its line right under the name
-    // of an official a letter is addressed to, a blank line between or
-    // none, and a body's word, no firm's, in the title before the name
-    // («Судье Кировского районного суда⏎г. Тулы⏎Петровой А.А.⏎⏎300041, г.
-    // Тула, …»), or under an office's title (office_above): the body's
-    // address, written as the addressee's.
-    bool under_addressee(qsizetype start) const
+    // Whether the address at [start, value_end), no flat in it, opens its
+    // line right under the name of an official a letter is addressed to, a
+    // blank line between or none, and a body's word, no firm's, in the title
+    // before the name («Судье Кировского районного суда⏎г. Тулы⏎Петровой
+    // А.А.⏎⏎300041, г. Тула, …»), or under an office's title
+    // (office_above): the body's address, written as the addressee's.
+    bool under_addressee(qsizetype start, qsizetype value_end) const
     {
         const qsizetype end = end_of_line_above(t_, start);
-        if (end < 0)
+        if (end < 0 || names_a_flat(t_, start, value_end))
             return false;
         if (office_above(end))
             return true;
@@ -1816,7 +1824,7 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
                         && bodies.after_accounts_bank(spans[k].start)))
                 || (spans[k].category == ADDRESS
                     && (bodies.unit_after(spans[k].end) || bodies.building_after(spans[k].start, spans[k].end)
-                        || bodies.under_addressee(spans[k].start))))) {
+                        || bodies.under_addressee(spans[k].start, spans[k].end))))) {
             out[k] = 1;
             keep_key(spans[k]);
         }
@@ -1932,7 +1940,6 @@ bool named_place(const QString& text, qsizetype start, qsizetype end, QStringVie
     before = before.mid(cut);
     if (residence.contains(before))
         return false;
-    static const util::Regex flat(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?i:кв\.|кв[ \t\x{a0}]|квартир|комн))"));
     // The label and the ATM are read back over the clause's abbreviations
     // too («место сбора: стоянка у школы, г. Тула, …»), on the place's
     // line or alone on the line above it.
@@ -1943,13 +1950,13 @@ bool named_place(const QString& text, qsizetype start, qsizetype end, QStringVie
     // line («(дата, время составления)      (место составления)»).
     static const util::Regex label_under(QStringLiteral(
         R"(^[ \t\x{a0}]*+(?:\r?\n[^\n(]{0,80}+(?:\([^()\n]{1,40}+\)[^\n(]{0,80}+)?)?\([ \t\x{a0}]*+место[ \t\x{a0}]++составления)"));
-    if (labelled && !flat.contains(place.toString())
+    if (labelled && !names_a_flat(text, start, end)
         && (event_label.contains(near_before.toString()) || label_under.contains(near_after.toString())))
         return true;
     static const util::Regex by_atm(QStringLiteral(
         R"((?<![\wА-Яа-яЁё])банкомат[а-яё]{0,3}+(?:[ \t\r\n\x{a0}]++[^ \t\r\n\x{a0};]{1,20}+){0,2}?[ \t\r\n\x{a0}]++)"
         R"((?:по[ \t\x{a0}]++адресу[ \t\x{a0}]*+:?|на|в)[ \t\r\n\x{a0}]*+[^;\n]{0,40}+$)"));
-    if (atm && by_atm.contains(near_before.toString()))
+    if (atm && !names_a_flat(text, start, end) && by_atm.contains(near_before.toString()))
         return true;
     // A paper's place: no house in it, its date after it on its line or the
     // next, spelt or in digits, and no residence's label above it across
@@ -2084,8 +2091,7 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
     if (!m || residence.contains(m->group(1)))
         return false;
     // A flat is someone's home, wherever a deed was done in it.
-    static const util::Regex flat(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?i:кв\.|кв[ \t\x{a0}]|квартир|комн))"));
-    if (flat.contains(text.mid(start, std::min<qsizetype>(end - start, 200))))
+    if (names_a_flat(text, start, end))
         return false;
     const Deed d = deed_word(m->group(1));
     return d == Deed::Done || (near && d == Deed::DoneBy);
