@@ -2836,6 +2836,22 @@ qsizetype passport_title_end(const QString& folded, qsizetype e)
     }
     return e < folded.size() && folded.at(e) == u')' ? e + 1 : e;
 }
+// Whether the passport's number that ends at `end` follows the words of an
+// application or a request for it on its line, 100 characters back at
+// most («заявление о выдаче (замене) паспорта 4510 123456»).
+bool applied_for(const QString& folded, qsizetype end)
+{
+    static const Regex paper(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё])(?:заявлени|ходатайств|запрос|обращени)\w{0,3}+\s{1,8}+о\s{1,8}+(?:выдаче|замене|получении))"
+        R"((?:\s{0,8}+\([^()\n]{1,20}+\))?\s{1,8}+паспорт\w{0,3}+)"
+        R"((?:[ \t\x{a0}]++(?:сери[яи]|сер\.|гражданина|рф|российской|федерации))*+[ \t\x{a0}№\d]*+$)"));
+    qsizetype from = end;
+    while (from > 0 && end - from < 100 && folded.at(from - 1) != u'\n')
+        --from;
+    const QStringView line = QStringView(folded).mid(from, end - from);
+    return line.contains(u"паспорт") && paper.contains(line.toString());
+}
+
 
 // The issuing office and date after each passport number found in `out`,
 // as values of their own; and right after «паспорт» where no number stands
@@ -2909,9 +2925,11 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
         }
         // The date of issue after «от» right after the number, the office
         // with its label after it («паспорт 4510 123456 от 12.03.2012
-        // выдан ГУ МВД …»).
+        // выдан ГУ МВД …»); not where an application for the passport
+        // names it, the date the application's («заявление о выдаче
+        // паспорта 4510 123456 от 04.09.2024»).
         qsizetype from = end;
-        if (number) {
+        if (number && !applied_for(f.folded, end)) {
             qsizetype i = end;
             while (i < text.size() && i - end < 8 && (text.at(i) == u' ' || text.at(i) == u',' || text.at(i) == QChar(0xa0)))
                 ++i;
@@ -4210,6 +4228,21 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
         const qsizetype from = std::max<qsizetype>(0, s.start - kRecordReach);
         const qsizetype title = std::max<qsizetype>(0, s.start - kTitleReach);
         return record.contains(text.mid(from, s.start - from)) || firms.contains(text.mid(title, s.start - title));
+    });
+    // Nor is the tail of a register's code that holds a paper's short name
+    // glued by a hyphen, after a slash or before a year: an application's
+    // number («52/ВНЖ-2025-001347», «РВП-2024-000512»).
+    static const Regex coded(QStringLiteral(
+        R"((?-i:(?:(?<=[\dА-ЯЁA-Z]/)|(?<![\wА-Яа-яЁё/]))(?:ВНЖ|РВП|ПТС|СТС|ЭПТС|ЕНП|ВУ))-$)"));
+    std::erase_if(out, [&text](const Span& s) {
+        if (s.start < 4 || text.at(s.start - 1) != u'-')
+            return false;
+        const qsizetype from = std::max<qsizetype>(0, s.start - 8);
+        const QString before = text.mid(from, s.start - from);
+        if (!coded.contains(before))
+            return false;
+        static const Regex year_led(QStringLiteral(R"(^(?:19|20)\d\d[\-/])"));
+        return before.contains(u'/') || year_led.contains(s.value);
     });
 }
 

@@ -367,8 +367,13 @@ bool in_route_name(const QString& text, qsizetype at)
 // variety, a brand («цепь плетения «Бисмарк»», «сорт «Антоновка»»,
 // «модель «Виктория»»), or a service of the internet, a taxi's or a
 // delivery's, one word perhaps between («на сайте объявлений «Авито»»,
-// «в приложении «Тинькофф»», «такси «Максим»»). The noun is read back 40
-// characters at most.
+// «в приложении «Тинькофф»», «такси «Максим»»), a border's crossing
+// point («КПП «Тополевка»», «через пункт пропуска «Верхний Ларс»», «МАПП
+// «Бугристое»»), a police station after its number («ОП № 5
+// «Заречный»», «отдела полиции № 12 «Кольцов»»), a housing estate, a
+// sanatorium, a camp, a train or a ship («ЖК «Ломоносов»», «теплоход
+// «Фёдор Шаляпин»»): a place or a vessel named like a person. The noun is
+// read back 40 characters at most.
 bool opens_kind_name(const QString& text, qsizetype at)
 {
     constexpr qsizetype kReach = 40;
@@ -379,8 +384,19 @@ bool opens_kind_name(const QString& text, qsizetype at)
         R"(|верси|модификаци|комплектаци|пород|тип)[а-яё]{0,4}+|(?:сайт|приложени|сервис|мессенджер|платформ|маркетплейс)"
         R"(|такси|агрегатор|портал|браузер|социальн[а-яё]{1,3}+[ \t\x{a0}]++сет|соцсет|онлайн-сервис|интернет-магазин))"
         R"([а-яё]{0,4}+(?:[ \t\x{a0}]++[а-яё]{2,14}+)?)[ \t\x{a0}]*+$)"));
+    static const util::Regex crossing(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё])(?:КПП|МАПП|(?i:пункт[а-яё]{0,3}+(?:[ \t\x{a0}]++[а-яё]{2,14}+)?[ \t\r\n\x{a0}]++пропуска))"
+        R"(|(?i:погранпереход|таможенн[а-яё]{2}+[ \t\x{a0}]++пост)[а-яё]{0,3}+)[ \t\x{a0}]*+$)"));
+    static const util::Regex place_or_vessel(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё])(?:ЖК|(?i:жил[а-яё]{2,3}+[ \t\x{a0}]++комплекс|санатори|пансионат|лагер|теплоход|пароход)"
+        R"(|поезд|судн|т/х|яхт|катер(?!ин)|лайнер|самол[её]т)[а-яё]{0,4}+)[ \t\x{a0}]*+$)"));
+    static const util::Regex station(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё])(?:ОП|(?i:отдел[а-яё]{0,3}+|пункт[а-яё]{0,3}+)[ \t\x{a0}]++полиции)[ \t\x{a0}]*+)"
+        R"(№[ \t\x{a0}]*+\d{1,4}+[ \t\x{a0}]*+$)"));
     const qsizetype from = std::max<qsizetype>(0, at - 1 - kReach);
-    return kind.contains(text.mid(from, at - 1 - from));
+    const QString before = text.mid(from, at - 1 - from);
+    return kind.contains(before) || crossing.contains(before) || station.contains(before)
+        || place_or_vessel.contains(before);
 }
 
 // Whether the nearest word before token `i` (a dot skipped) is one of `words`.

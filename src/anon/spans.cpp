@@ -643,6 +643,34 @@ bool blank_at(const QString& t, qsizetype i)
         && (t.at(i) == u' ' || t.at(i) == u'\t' || t.at(i) == QChar(0xa0) || t.at(i) == u'\r');
 }
 
+// Where the words of the line above the one `at` opens end, a blank line
+// between or none; -1 where `at` opens no line (only blanks before it).
+qsizetype end_of_line_above(const QString& t, qsizetype at)
+{
+    qsizetype line = at;
+    while (line > 0 && at - line < 40 && blank_at(t, line - 1))
+        --line;
+    if (line == 0 || t.at(line - 1) != u'\n')
+        return -1;
+    const auto back_over_blanks = [&](qsizetype e) {
+        while (e > 0 && line - e < 80 && blank_at(t, e - 1))
+            --e;
+        return e;
+    };
+    qsizetype end = back_over_blanks(line - 1);
+    if (end > 0 && t.at(end - 1) == u'\n')
+        end = back_over_blanks(end - 1);
+    return end;
+}
+
+// Whether the address at [start, end) names a flat or a room: someone's
+// home, read 200 characters at most.
+bool names_a_flat(const QString& t, qsizetype start, qsizetype end)
+{
+    static const util::Regex flat(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?i:кв\.|кв[ \t\x{a0}]|квартир|комн))"));
+    return flat.contains(t.mid(start, std::min<qsizetype>(end - start, 200)));
+}
+
 // A letter in small case, read by hand for the Cyrillic and Latin letters
 // the stems are written in; any other character as it is.
 char16_t small(char16_t c)
@@ -824,7 +852,9 @@ public:
                 accounts_.push_back(s.end);
             if (is_contact(s))
                 contacts_.emplace_back(s.end, s.start);
-            else if ((s.category == PERSON && !addressed_official(s.start)) || s.category == ORG
+            else if (s.category == PERSON && addressed_official(s.start))
+                officials_.emplace_back(s.start, s.end);
+            else if (s.category == PERSON || s.category == ORG
                 || (s.category == MANUAL && s.source.startsWith(u"regex")))
                 // A body named inside a person's data found in the text (the
                 // office that issued a passport) owns no contact after it.
@@ -833,7 +863,73 @@ public:
         std::sort(contacts_.begin(), contacts_.end());
         std::sort(owners_.begin(), owners_.end());
         std::sort(accounts_.begin(), accounts_.end());
+        std::sort(officials_.begin(), officials_.end());
         read_body_words();
+    }
+
+    // Whether the address at [start, value_end), no flat in it, opens its
+    // line right under the name of an official a letter is addressed to, a
+    // blank line between or none, and a body's word, no firm's, in the title
+    // before the name («Судье Кировского районного суда⏎г. Тулы⏎Петровой
+    // А.А.⏎⏎300041, г. Тула, …»), or under an office's title
+    // (office_above): the body's address, written as the addressee's.
+    bool under_addressee(qsizetype start, qsizetype value_end) const
+    {
+        const qsizetype end = end_of_line_above(t_, start);
+        if (end < 0 || names_a_flat(t_, start, value_end))
+            return false;
+        if (office_above(end))
+            return true;
+        qsizetype bare = end; // its name may end before a comma or a dot
+        while (bare > 0 && end - bare < 2 && util::one_of(t_.at(bare - 1), u",.;"))
+            --bare;
+        const auto official = std::find_if(officials_.begin(), officials_.end(),
+            [end, bare](const auto& o) { return o.second >= bare && o.second <= end; });
+        if (official == officials_.end())
+            return false;
+        // The title: the official's line and the two above it at most.
+        qsizetype from = official->first;
+        for (int lines = 0; from > 0 && official->first - from < kTitleReach;) {
+            if (t_.at(from - 1) == u'\n' && ++lines > 2)
+                break;
+            --from;
+        }
+        const auto word = std::lower_bound(words_.begin(), words_.end(), from);
+        const auto owner = std::lower_bound(owners_.begin(), owners_.end(), std::make_pair(from, qsizetype { -1 }));
+        return word != words_.end() && *word < official->first
+            && (owner == owners_.end() || owner->first >= official->first);
+    }
+
+    // Whether the lines that end at `end` address an office by its title
+    // alone, its long name with commas in it on them, three lines at most
+    // and no person or firm there («Финансовому уполномоченному по правам
+    // потребителей⏎финансовых услуг в сферах страхования, …»).
+    bool office_above(qsizetype end) const
+    {
+        qsizetype line = end;
+        for (int lines = 0; lines < 3 && line > 0 && end - line < kPhrase; ++lines) {
+            while (line > 0 && end - line < kPhrase && t_.at(line - 1) != u'\n')
+                --line;
+            qsizetype w = line;
+            while (w < end && blank_at(t_, w))
+                ++w;
+            if (w == end)
+                return false; // a blank line
+            const qsizetype opening = w;
+            while (w < end && w - opening < 20 && letter_at(t_, w))
+                ++w;
+            const QString first = util::lower(t_.mid(opening, w - opening));
+            if (first == u"уполномоченному" || first == u"финансовому") {
+                const auto owner
+                    = std::lower_bound(owners_.begin(), owners_.end(), std::make_pair(line, qsizetype { -1 }));
+                return (owner == owners_.end() || owner->first >= end)
+                    && QStringView(t_).mid(opening, end - opening).contains(u"полномоченн", Qt::CaseInsensitive);
+            }
+            if (line == 0)
+                break;
+            --line;
+        }
+        return false;
     }
 
     // An address, a telephone, an e-mail or a site; or a code a body's
@@ -953,7 +1049,8 @@ private:
         static const QSet<QString> titles = [] {
             QSet<QString> out;
             for (const QString& w : detect::words_of(u"ректору проректору директору начальнику руководителю "
-                                                     u"председателю декану заведующему профессору проф зав "
+                                                     u"председателю декану заведующему профессору проф зав судье "
+                                                     u"прокурору "
                                                      u"генералу полковнику подполковнику майору капитану "
                                                      u"лейтенанту советнику"))
                 out.insert(w);
@@ -983,20 +1080,31 @@ private:
         }
         if (title_ending_at(e))
             return true;
-        // The name opens its line: the title opens the line above.
+        // The name opens its line: the title opens the line above, or the
+        // one above that when the body's name goes on to the next line
+        // («Судье Ленинского районного суда⏎г. Самары⏎Козловой Е.В.»).
         if (e > 0 && t_.at(e - 1) != u'\n')
             return false;
-        qsizetype above = e - 1;
-        while (above > 0 && e - above < 200 && t_.at(above - 1) != u'\n')
-            --above;
-        if (above > 0 && t_.at(above - 1) != u'\n')
-            return false;
-        while (above < e && blank_at(t_, above))
-            ++above;
-        qsizetype w = above;
-        while (w < e && w - above < 16 && letter_at(t_, w))
-            ++w;
-        return w > above && titles.contains(util::lower(t_.mid(above, w - above)));
+        qsizetype line_end = e - 1;
+        for (int lines = 0; lines < 2 && line_end > 0; ++lines) {
+            qsizetype above = line_end;
+            while (above > 0 && line_end - above < 200 && t_.at(above - 1) != u'\n')
+                --above;
+            if (above > 0 && t_.at(above - 1) != u'\n')
+                return false;
+            qsizetype opening = above;
+            while (opening < line_end && blank_at(t_, opening))
+                ++opening;
+            if (opening == line_end)
+                return false;
+            qsizetype w = opening;
+            while (w < line_end && w - opening < 16 && letter_at(t_, w))
+                ++w;
+            if (w > opening && titles.contains(util::lower(t_.mid(opening, w - opening))))
+                return true;
+            line_end = above - 1;
+        }
+        return false;
     }
 
     // Where the owner's name of the contact at `start` ends: before the
@@ -1023,6 +1131,7 @@ private:
         return pos;
     }
 
+    static constexpr qsizetype kTitleReach = 200; // an addressee's title with its body's name
     static constexpr qsizetype kGate = 400; // a body's word at most so far before a contact
     static constexpr qsizetype kReach = 800; // the contacts of one owner together at most
     static constexpr qsizetype kPhrase = 400; // a body's name with the words before it
@@ -1403,6 +1512,7 @@ private:
     const QString& t_;
     std::vector<std::pair<qsizetype, qsizetype>> contacts_; // (end, start)
     std::vector<std::pair<qsizetype, qsizetype>> owners_; // persons and firms, (start, end)
+    std::vector<std::pair<qsizetype, qsizetype>> officials_; // the addressees of letters, (start, end)
     std::vector<qsizetype> accounts_; // where each account ends
     std::vector<qsizetype> words_; // where the body's words begin, ascending
 };
@@ -1522,15 +1632,41 @@ private:
     QHash<qsizetype, bool> judged_;
 };
 
+// Whether the line `at` opens (blanks before it) comes right under a
+// signature: a line that ends with a name by its initials («Начальник
+// отдела        Л.Н. Сомова»), a blank line between or none, and no
+// contract's party is named within 300 characters before.
+bool signed_above(const QString& text, qsizetype at)
+{
+    const qsizetype end = end_of_line_above(text, at);
+    if (end < 0)
+        return false;
+    qsizetype line = end;
+    while (line > 0 && end - line < 160 && text.at(line - 1) != u'\n')
+        --line;
+    static const util::Regex signature(QStringLiteral(
+        R"((?:[А-ЯЁ]\.[ \t\x{a0}]?[А-ЯЁ]\.[ \t\x{a0}]?[А-ЯЁ][а-яё\-]{1,30}+|[А-ЯЁ][а-яё\-]{1,30}+[ \t\x{a0}]++[А-ЯЁ]\.[ \t\x{a0}]?[А-ЯЁ]\.)$)"));
+    static const util::Regex party(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?i:заказчик|исполнитель)[а-яё]{0,3}+(?![\wА-Яа-яЁё]))"));
+    const qsizetype from = std::max<qsizetype>(0, line - 300);
+    return signature.contains(text.mid(line, end - line)) && !party.contains(text.mid(from, line - from));
+}
+
 // The places of the telephones and e-mails on executors' lines: from each
-// «Исп.» to the end of the next line.
+// «Исп.» to the end of the next line; so from «Исполнитель:» with a name
+// by its initials after it right under the letter's signature («Исполнитель:
+// Рябова Т.Ю., тел. …»), not a contract's party of that role.
 std::vector<std::pair<qsizetype, qsizetype>> executor_lines(const QString& text)
 {
-    static const util::Regex mark
-        = compile_pattern(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:Исп|ИСП)\.(?![\wА-Яа-яЁё]))"), false, false,
-            util::Regex::StartLimit);
+    static const util::Regex mark = compile_pattern(
+        QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:(?:Исп|ИСП)\.(?![\wА-Яа-яЁё])|Исполнитель[ \t\x{a0}]*+:)"
+                       R"((?=[ \t\x{a0}]*+(?:[А-ЯЁ][а-яё\-]{1,30}+[ \t\x{a0}]++[А-ЯЁ]\.[ \t\x{a0}]?[А-ЯЁ]\.|)"
+                       R"([А-ЯЁ]\.[ \t\x{a0}]?[А-ЯЁ]\.[ \t\x{a0}]?[А-ЯЁ][а-яё\-]{1,30}+)(?![\wА-Яа-яЁё]))))"),
+        false, false, util::Regex::StartLimit);
     std::vector<std::pair<qsizetype, qsizetype>> out;
-    for (const util::RegexMatch& m : detect::matches_at(text, mark, detect::places_of_any(text, { u"Исп.", u"ИСП." }))) {
+    for (const util::RegexMatch& m :
+        detect::matches_at(text, mark, detect::places_of_any(text, { u"Исп.", u"ИСП.", u"Исполнитель" }))) {
+        if (text.at(m.start() + 3) != u'.' && !signed_above(text, m.start()))
+            continue;
         const qsizetype last = std::min(text.size(), m.end() + 300);
         qsizetype end = m.end();
         for (int lines = 0; end < last && lines < 2; ++end)
@@ -1687,7 +1823,8 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
                     && !((spans[k].category == PHONE || spans[k].category == EMAIL || spans[k].category == SITE)
                         && bodies.after_accounts_bank(spans[k].start)))
                 || (spans[k].category == ADDRESS
-                    && (bodies.unit_after(spans[k].end) || bodies.building_after(spans[k].start, spans[k].end))))) {
+                    && (bodies.unit_after(spans[k].end) || bodies.building_after(spans[k].start, spans[k].end)
+                        || bodies.under_addressee(spans[k].start, spans[k].end))))) {
             out[k] = 1;
             keep_key(spans[k]);
         }
@@ -1766,6 +1903,85 @@ std::vector<char> public_body_contacts(const QString& text, const std::vector<Sp
     return out;
 }
 
+namespace {
+
+// Whether the address at [start, end) names a place by itself, whatever
+// was done there: a place a label calls a meeting's or a departure's
+// («место сбора: площадка у школы, …»), or a protocol's place of making
+// with its label under it («(место составления)»); an ATM's («через
+// банкомат по адресу …»); or the line of the place where a paper was
+// made, alone after a blank line, its date on the same or the next line
+// («д. Лукино Перемышльского района Калужской области⏎восьмого июля …»).
+// Never a flat, nor with a word of a residence or a seat in the clause
+// before it. (An accident's or a deed's place is an address here: a
+// victim's or a witness's house is often the place.)
+bool named_place(const QString& text, qsizetype start, qsizetype end, QStringView near_before, QStringView near_after)
+{
+    const QStringView place = QStringView(text).mid(start, std::min<qsizetype>(end - start, 200));
+    const bool labelled = near_before.contains(u"есто ") || near_after.contains(u"место составления");
+    const bool atm = near_before.contains(u"банкомат");
+    qsizetype line = start;
+    while (line > 0 && start - line < 40 && (text.at(line - 1) == u' ' || text.at(line - 1) == u'\t'))
+        --line;
+    // Its line's own, a blank line before it.
+    qsizetype above = line - 1;
+    while (above > 0 && (text.at(above - 1) == u' ' || text.at(above - 1) == u'\t' || text.at(above - 1) == u'\r'))
+        --above;
+    const bool alone = line > 0 && text.at(line - 1) == u'\n' && above > 0 && text.at(above - 1) == u'\n';
+    if (!labelled && !atm && !alone)
+        return false;
+    static const util::Regex clause_end(QStringLiteral(R"((?:\n[ \t\x{a0}]*\n|;|\.[ \t\x{a0}]+(?=[А-ЯЁ])))"));
+    static const util::Regex residence(QStringLiteral(
+        R"((?i:зарегистрир|прожива|пропис|регистрац|жительств|нахождени|почтов|юридическ|пребывани|адрес[ \t\x{a0}]*+:))"));
+    QString before = near_before.toString();
+    qsizetype cut = 0;
+    for (const util::RegexMatch& m : clause_end.find_all(before))
+        cut = m.end();
+    before = before.mid(cut);
+    if (residence.contains(before))
+        return false;
+    // The label and the ATM are read back over the clause's abbreviations
+    // too («место сбора: стоянка у школы, г. Тула, …»), on the place's
+    // line or alone on the line above it.
+    static const util::Regex event_label(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё])[Мм]ест[оаеу][ \t\r\n\x{a0}]++(?:сбора|встречи|посадки|отправления))"
+        R"((?:[^;\n]{0,100}+|[ \t\x{a0}]*+:?[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+)$)"));
+    // The label under the place, perhaps after the date's label on that
+    // line («(дата, время составления)      (место составления)»).
+    static const util::Regex label_under(QStringLiteral(
+        R"(^[ \t\x{a0}]*+(?:\r?\n[^\n(]{0,80}+(?:\([^()\n]{1,40}+\)[^\n(]{0,80}+)?)?\([ \t\x{a0}]*+место[ \t\x{a0}]++составления)"));
+    if (labelled && !names_a_flat(text, start, end)
+        && (event_label.contains(near_before.toString()) || label_under.contains(near_after.toString())))
+        return true;
+    static const util::Regex by_atm(QStringLiteral(
+        R"((?<![\wА-Яа-яЁё])банкомат[а-яё]{0,3}+(?:[ \t\r\n\x{a0}]++[^ \t\r\n\x{a0};]{1,20}+){0,2}?[ \t\r\n\x{a0}]++)"
+        R"((?:по[ \t\x{a0}]++адресу[ \t\x{a0}]*+:?|на|в)[ \t\r\n\x{a0}]*+[^;\n]{0,40}+$)"));
+    if (atm && !names_a_flat(text, start, end) && by_atm.contains(near_before.toString()))
+        return true;
+    // A paper's place: no house in it, its date after it on its line or the
+    // next, spelt or in digits, and no residence's label above it across
+    // the blank line («проживающий по адресу:⏎⏎д. …»).
+    static const util::Regex dated(QStringLiteral(
+        R"(^[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]*+)?(?:\d{1,2}\.\d{1,2}\.\d{4}|(?:«?\d{1,2}»?|[а-яё]{3,14}(?:ого|ое))[ \t\x{a0}]++)"
+        R"((?:январ|феврал|март|апрел|ма[яй]|июн|июл|август|сентябр|октябр|ноябр|декабр)))"));
+    // A birth date on that line makes the place someone's («…⏎12.05.1960
+    // г.р.», «… года рождения»).
+    static const util::Regex born(QStringLiteral(R"((?i:г\.[ \t\x{a0}]?р\.|г/р|рожд))"));
+    if (!alone || std::any_of(place.begin(), place.end(), [](QChar c) { return c.isDigit(); })
+        || residence.contains(near_before.toString()))
+        return false;
+    const QString after = near_after.toString();
+    const auto m = dated.search(after);
+    if (!m)
+        return false;
+    qsizetype line_end = after.indexOf(u'\n', m->end());
+    if (line_end < 0)
+        line_end = after.size();
+    return !born.contains(after.left(line_end));
+}
+
+} // namespace
+
 bool event_place(const QString& text, qsizetype start, qsizetype end)
 {
     // The clause before the address: at most 120 characters back, to the
@@ -1780,13 +1996,20 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
     // A street with no house where a vehicle stood or went («на парковочном
     // месте … на Алтуфьевском шоссе», «двигался по ул. Ленина»), or a
     // crossing of streets («на перекрёстке ул. Мира и ул. Ленина»).
-    const QStringView place = QStringView(text).mid(start, std::min<qsizetype>(end - start, 120));
+    QStringView place = QStringView(text).mid(start, std::min<qsizetype>(end - start, 120));
+    // A list's next number taken in from the line below is no house
+    // («пр. Энгельса / Выборгская ул.⏎2. Дата ДТП»).
+    if (const qsizetype br = place.lastIndexOf(u'\n'); br > 0 && place.size() - br <= 4
+        && std::all_of(place.begin() + br + 1, place.end(), [](QChar c) { return c.isDigit() || c == u' '; }))
+        place.truncate(br);
     const bool no_house
         = end - start <= 120 && std::none_of(place.begin(), place.end(), [](QChar c) { return c.isDigit(); });
     const bool vehicle = no_house
         && (near_before.contains(u"парков") || near_before.contains(u"стоянк") || near_before.contains(u"двигал")
             || near_before.contains(u"следовал") || near_before.contains(u"ДТП") || near_before.contains(u"перекрёст")
             || near_before.contains(u"перекрест"));
+    if (named_place(text, start, end, near_before, near_after))
+        return true;
     // Or a time of day before it: «в 22 час. 15 мин. по адресу: …»; or an
     // official's office where a procedural act is done.
     const bool at_time = near_before.contains(u"час") || near_before.contains(u"мин") || near_before.contains(u"ч.");
@@ -1868,8 +2091,7 @@ bool event_place(const QString& text, qsizetype start, qsizetype end)
     if (!m || residence.contains(m->group(1)))
         return false;
     // A flat is someone's home, wherever a deed was done in it.
-    static const util::Regex flat(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?i:кв\.|кв[ \t\x{a0}]|квартир|комн))"));
-    if (flat.contains(text.mid(start, std::min<qsizetype>(end - start, 200))))
+    if (names_a_flat(text, start, end))
         return false;
     const Deed d = deed_word(m->group(1));
     return d == Deed::Done || (near && d == Deed::DoneBy);

@@ -36,7 +36,10 @@
 //   районный суд г. Перми (614990, …)», «ОМВД России по району Митино:
 //   125430, …»), after a label («в помещении суда по адресу:», «тел.
 //   помощника судьи», «Адрес регистрирующего органа |»), or on the lines
-//   under a body's heading, a bracket inside its name passed over; or the
+//   under a body's heading, a bracket inside its name passed over; or an
+//   address that opens its line right under the name of the body's
+//   official a letter is addressed to, a blank line between or none
+//   («Судье … суда⏎г. Самары⏎Козловой Е.В.⏎⏎443001, …»); or the
 //   same contact written again elsewhere; or a telephone or e-mail on the
 //   executor's lines («Исп. …») of a letter whose heading names a body; or
 //   a contact under a label that opens its line with a role the text
@@ -61,7 +64,10 @@
 //   there at a time of day («в 21 час 40 мин. на ул. …, д. 43 Нуриев Т.А.
 //   управлял …»: «на» or «по адресу» before the place, a surname with
 //   initials or a full name and «управлял», «совершил», «находился» after
-//   it, within 100 characters); never with a word of
+//   it, within 100 characters); or a place a label calls a meeting's
+//   («место сбора: …»), a protocol's place of making («(место
+//   составления)» under it), an ATM's, or the line of the place where a
+//   paper was made, its date after it; never with a word of
 //   a residence or of a firm's seat in that clause.
 // Pure and safe to call from any thread.
 #include "anon/detectors.h"

@@ -545,8 +545,9 @@ TEST(PersonClasses, LatinFirmsWithALegalForm)
 }
 
 // A quoted name after a common noun of a kind names a thing, no person: a
-// chain's weave, a model, a variety, a brand; a person's nickname in quotes
-// and a person after such a thing stay masked.
+// chain's weave, a model, a variety, a brand, a border's crossing point,
+// a police station, a housing estate, a train, a ship; a person's nickname
+// in quotes and a person after such a thing stay masked.
 TEST(PersonClasses, QuotedNamesOfAKind)
 {
     check({
@@ -558,6 +559,21 @@ TEST(PersonClasses, QuotedNamesOfAKind)
         { "Роза сорта «Анна Каренина» и кукла модели «Маша Петрова»", {}, { "«Анна Каренина»", "«Маша Петрова»" } },
         { "Смирнов, известный по кличке «Серый», купил цепь плетения «Бисмарк» у Петрова Ивана Сергеевича.",
             { "Смирнов", "Серый", "Петрова Ивана Сергеевича" }, { "«Бисмарк»" } },
+        // A border's crossing point is a place named like a surname.
+        { "Въехал через КПП «Бугров» 12.03.2024, выехал через многосторонний пункт пропуска «Малинин».", {},
+            { "«Бугров»", "«Малинин»" } },
+        { "Водитель Захаров Илья Петрович прошёл МАПП «Лавров»; таможенный пост «Шилов» его досмотрел.",
+            { "Захаров Илья Петрович" }, { "«Лавров»", "«Шилов»" } },
+        // So is a police station after its number.
+        { "Оперуполномоченный ОП № 4 «Зеленодольский» опросил Ефремова Глеба Аркадьевича; в отдел полиции № 9 "
+          "«Ковалёв» направлен запрос.",
+            { "Ефремова Глеба Аркадьевича" }, { "«Зеленодольский»", "«Ковалёв»" } },
+        // A housing estate, a sanatorium, a camp, a train and a ship.
+        { "Квартира в ЖК «Репин», путёвка в санаторий «Орлов» и лагерь «Титов»; поезд «Иван Крылов» и теплоход "
+          "«Сергей Есенин».",
+            {}, { "«Репин»", "«Орлов»", "«Титов»", "«Иван Крылов»", "«Сергей Есенин»" } },
+        { "Пассажир Жуков Пётр Ильич прибыл поездом «Сапсан» в санаторий «Орлов».", { "Жуков Пётр Ильич" },
+            { "«Сапсан»", "«Орлов»" } },
     });
 }
 

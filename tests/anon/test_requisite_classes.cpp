@@ -979,7 +979,8 @@ TEST(RequisiteClasses, NoFirmsByAGuessOrAcrossALine)
 
 // A state institution's letterhead keeps its codes (OKPO, OGRN, INN, KPP)
 // in clear with its address, phones and e-mail, as a public body's; so do
-// the executor's telephone at the foot of its letter, a body's address in
+// the executor's telephone at the foot of its letter («Исп.», or
+// «Исполнитель:» under the signature), a body's address in
 // a register's row labelled as the registering body's, and a body's
 // contacts under a name with a bracket inside it. A firm's letterhead and
 // its executor's telephone, a payee's codes under «Банк плательщика» and a
@@ -1024,6 +1025,13 @@ TEST(RequisiteClasses, LetterheadsOfStateInstitutions)
                 {}, { "614068, г. Пермь, ул. Букирева, д. 15", "5903003330", "590301001" } },
             { "Ответ ГБУЗ «ГКБ № 1» (ИНН 7701234560, ОГРН 1027700132195) на запрос", {},
                 { "7701234560", "1027700132195" } },
+            // The executor written in full under the signature.
+            { "ОТДЕЛЕНИЕ ФОНДА ПЕНСИОННОГО И СОЦИАЛЬНОГО СТРАХОВАНИЯ РФ ПО ТАМБОВСКОЙ ОБЛАСТИ\n\nУВЕДОМЛЕНИЕ\n\n"
+              "Заместитель начальника отдела\t\tМ.С. Жилина\n\nИсполнитель: Ларионова О.Е., тел. 8 (4752) 79-12-64",
+                {}, { "8 (4752) 79-12-64" } },
+            { "МБОУ «Школа № 9»\n\nДОГОВОР\n\nЗаказчик: МБОУ «Школа № 9»\n\nДиректор        А.А. Жилина\n"
+              "Исполнитель: Ларионов О.Е., тел. 8 (927) 401-22-35",
+                { "8 (927) 401-22-35" }, {} },
         },
         false);
     // Neighbours.
