@@ -1244,6 +1244,23 @@ qsizetype partnership_name_before(const QString& text, qsizetype end, qsizetype 
     return partnership ? open : -1;
 }
 
+// Where «п. г. т.» (or «п.г.т.») that begins at `at` of the folded text
+// ends, after its last dot; -1 when it does not begin there.
+qsizetype spaced_kind_end(const QString& folded, qsizetype at)
+{
+    if (at > 0 && folded.at(at - 1).isLetter())
+        return -1;
+    qsizetype i = at;
+    for (const QChar letter : { u'п', u'г', u'т' }) {
+        if (i > at && i < folded.size() && util::one_of(folded.at(i), u" \u00a0"))
+            ++i;
+        if (i + 1 >= folded.size() || folded.at(i) != letter || folded.at(i + 1) != u'.')
+            return -1;
+        i += 2;
+    }
+    return i;
+}
+
 // Where a village's kind stands before its name and a house's bare number
 // after a comma («с. Ивановка, 12», «нп Лесной, 5»),
 // an address that holds none of address_words: read back from each short
@@ -1336,6 +1353,14 @@ std::vector<qsizetype> village_kinds_before_numbers(const QString& text, const F
             if (b < e && (b == 0 || !text.at(b - 1).isLetterOrNumber())
                 && (kinds.contains(text.mid(b, e - b)) || (street && city_kinds.contains(text.mid(b, e - b))))) {
                 out.push_back(b);
+                break;
+            }
+            // «п. г. т.», its letters parted by blanks or not.
+            qsizetype spaced = e < k ? std::max<qsizetype>(0, e - 7) : k;
+            while (spaced + 5 <= e && spaced_kind_end(folded.folded, spaced) != k)
+                ++spaced;
+            if (spaced + 5 <= e) {
+                out.push_back(spaced);
                 break;
             }
             if (k == w && !(k > 1 && text.at(k - 1) == u',' && !street_read))
@@ -2753,6 +2778,8 @@ namespace {
 // - a settlement named by its capitals after «п.» or «пос.» («п. НИИСХ,»,
 //   «пос. РТС,»), after a comma, a colon or at its line's start, with its
 //   letters after the first in small ones, as a name of a word is written;
+// - the kind «п. г. т.» spelt with its dots, blanks perhaps after them: the
+//   pattern reads it as «пгт»;
 // - a street's ordinal that ends its line before the «линия» of its name
 //   («ул. 7-я⏎   линия, уч. 40»), the line break a blank.
 std::optional<QString> address_reading(const QString& text, const Folded& folded)
@@ -2778,6 +2805,12 @@ std::optional<QString> address_reading(const QString& text, const Folded& folded
             (*out)[k] = u' ';
     }
     for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
+        if (const qsizetype e = spaced_kind_end(folded.folded, at); e > 0) {
+            if (!out)
+                out = text;
+            out->replace(at, e - at, QStringLiteral("пгт").leftJustified(e - at));
+            continue;
+        }
         // It follows a region or a district in a list, a label, or opens its line.
         qsizetype b = at;
         while (b > 0 && at - b < 16 && blank(b - 1))
