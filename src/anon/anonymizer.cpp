@@ -344,7 +344,12 @@ void column_addresses(const QString& source, const Column& column, std::vector<S
             if (s >= e)
                 continue;
             const Piece p = trimmed(source, piece.start + (s - offset), piece.start + (e - offset));
-            if (p.end - p.start < 4)
+            // A street's type cut at the row's end, its name in the row
+            // below («г. Томск, Академгородок, ул.⏎| | Мира, д. 5»), is kept:
+            // the places before it in its cell join it later.
+            const bool cut_type = p.end - p.start >= 2 && s == sp.start && e < sp.end && source.at(p.end - 1) == u'.'
+                && source.at(p.start).isLower();
+            if (p.end - p.start < 4 && !cut_type)
                 continue;
             if (labels && !out.empty() && out.back().category == ADDRESS && out.back().end < p.start
                 && wrapped_label_between(source, out.back().start, out.back().end, p.start))
@@ -352,6 +357,43 @@ void column_addresses(const QString& source, const Column& column, std::vector<S
             else
                 out.push_back(make_span(source, p.start, p.end, ADDRESS, sp.source));
         }
+    }
+}
+
+// A postcode alone in the cell beside the one a piece [start, end) of an
+// address fills in a table's row, before it or after it («| 630090 | г.
+// Томск, ул.⏎| | Мира, д. 5 |»): the address's postcode, written apart.
+void add_postcode_beside(const QString& text, qsizetype start, qsizetype end, std::vector<Span>& out)
+{
+    constexpr qsizetype kWidest = 24; // blanks around a postcode in its cell
+    const auto lone_postcode = [&](qsizetype from, qsizetype to) {
+        const Piece p = trimmed(text, from, to);
+        if (p.end - p.start == 6 && std::all_of(text.begin() + p.start, text.begin() + p.end, [](QChar c) {
+                return c >= u'0' && c <= u'9';
+            }))
+            out.push_back(make_span(text, p.start, p.end, ADDRESS, QStringLiteral("regex:addr")));
+    };
+    // The piece may open its cell after other words of the address, or
+    // stand at its end («| г. Томск, Академгородок, ул. |»).
+    qsizetype bar = start;
+    while (bar > 0 && start - bar < kWidest * 4 && text.at(bar - 1) != u'|' && text.at(bar - 1) != u'\n')
+        --bar;
+    if (bar > 0 && text.at(bar - 1) == u'|') {
+        qsizetype open = bar - 1;
+        while (open > 0 && bar - open < kWidest && text.at(open - 1) != u'|' && text.at(open - 1) != u'\n')
+            --open;
+        if (open > 0 && text.at(open - 1) == u'|')
+            lone_postcode(open, bar - 1);
+    }
+    qsizetype next = end;
+    while (next < text.size() && next - end < kWidest * 4 && text.at(next) != u'|' && text.at(next) != u'\n')
+        ++next;
+    if (next < text.size() && text.at(next) == u'|') {
+        qsizetype close = next + 1;
+        while (close < text.size() && close - next < kWidest && text.at(close) != u'|' && text.at(close) != u'\n')
+            ++close;
+        if (close < text.size() && text.at(close) == u'|')
+            lone_postcode(next + 1, close);
     }
 }
 
@@ -403,8 +445,13 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
                     for (std::size_t c = 0; c < cells.size(); ++c)
                         columns[c].add(text, cells[c], row_goes_on && cells[c].end > cells[c].start);
                 }
+                const std::size_t before = found.size();
                 for (const Column& column : columns)
                     column_addresses(text, column, found);
+                // The pieces after an address's first stand beside empty
+                // cells: only the first finds its postcode.
+                for (std::size_t k = before, end = found.size(); k < end; ++k)
+                    add_postcode_beside(text, found[k].start, found[k].end, found);
             }
             i = j;
             continue;

@@ -3130,6 +3130,16 @@ TEST(AddressClasses, PostcodesInTheirOwnColumn)
     const char* const after = "| Орлова Нина Петровна | г. Омск, ул. Мира, д. 9, кв. 2 | 644043 |\n";
     for (const char* code : { "644010", "450077" })
         expect_found({ { ruled, code, { "Получатель", "Индекс", "Адрес" } } });
+    // An address that opens with its region, or whose first row ends on the
+    // street's type, is read in its column only: its postcode beside it too.
+    const char* const wrapped = "№ | Получатель            | Индекс | Адрес                          | Вес\n"
+                                "1 | Орлова Нина Петровна  | 646800 | Омская обл., г. Тара,          | 0,05\n"
+                                "  |                       |        | ул. Ленина, д. 5               |\n"
+                                "2 | Жук Олег Ильич        | 644099 | г. Омск, Старый Кировск, ул.   | 0,07\n"
+                                "  |                       |        | Мира, д. 9, кв. 2              |\n";
+    for (const char* piece : { "646800", "644099", "Омская обл., г. Тара,", "ул. Ленина, д. 5",
+             "г. Омск, Старый Кировск, ул.", "Мира, д. 9, кв. 2" })
+        expect_found({ { wrapped, piece, { "Получатель", "Индекс", "Адрес", "0,05", "0,07" } } });
     expect_found({ { after, "644043", {} } });
     expect_clear({
         { "№ | Счёт   | Сумма\n1 | 123456 | 500 руб.\n", { "123456" } },
