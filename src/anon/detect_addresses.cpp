@@ -1528,6 +1528,49 @@ const Compiled& foreign_address_re()
     return re;
 }
 
+// A home abroad: the country named in Russian, then its address in Latin
+// letters as the country writes it, the postcode, the city and the street
+// in either order, its parts by commas, perhaps over a line's break into an
+// indented column («Германия, 33602 Bielefeld,⏎   Herforder Str. 14»,
+// «Франция, 75011 Paris, rue Oberkampf 12»). It holds a digit and a word of
+// Latin letters; the first Cyrillic word or other mark ends it.
+void add_homes_abroad(const QString& text, std::vector<Span>& out)
+{
+    static const WordSet countries(words_of(
+        u"Германия Франция Италия Испания Португалия Австрия Швейцария Бельгия Нидерланды Люксембург Великобритания "
+        u"Англия Ирландия Польша Чехия Словакия Венгрия Румыния Болгария Сербия Хорватия Словения Черногория Греция "
+        u"Кипр Мальта Дания Швеция Норвегия Финляндия Исландия Латвия Литва Эстония Израиль Турция США Канада "
+        u"Мексика Бразилия Аргентина Австралия Таиланд Вьетнам Индонезия Сингапур Малайзия Япония Китай Индия ОАЭ"));
+    const std::vector<qsizetype> starts = countries.word_starts_in(text);
+    if (starts.empty())
+        return;
+    static const Regex abroad(
+        QStringLiteral(R"((?<![\w\-])\w++,[ \t\x{a0}]{0,4}+(?:\r?\n[ \t\x{a0}]{0,80}+)?)"
+                       R"([A-Za-z0-9\x{c0}-\x{24f}][A-Za-z0-9\x{c0}-\x{24f}'’./\-]*+)"
+                       R"((?:(?:[ \t\x{a0}]++|,[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]{0,80}+)?))"
+                       R"([A-Za-z0-9\x{c0}-\x{24f}][A-Za-z0-9\x{c0}-\x{24f}'’./\-]*+){1,12}+)"),
+        Regex::StartLimit);
+    static const Regex latin_word(QStringLiteral("[A-Za-z\\x{c0}-\\x{24f}]{2}"));
+    static const Regex digit(QStringLiteral("\\d"));
+    for (const auto& m : matches_at(text, abroad, starts)) {
+        qsizetype e = m.end();
+        while (e > m.start() && (text.at(e - 1) == u'.' || text.at(e - 1) == u','))
+            --e;
+        // Two parts at least of Latin words, one with its number: a city
+        // with a year after it («Турция, Antalya, 2019») is none.
+        const QString val = text.mid(m.start(), e - m.start());
+        int latin = 0;
+        bool number = false;
+        for (const QString& piece : val.split(u',').mid(1))
+            if (latin_word.contains(piece)) {
+                ++latin;
+                number = number || digit.contains(piece);
+            }
+        if (latin >= 2 && number)
+            out.push_back(Span { m.start(), e, ADDRESS, val, QStringLiteral("regex:addr") });
+    }
+}
+
 void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     // A European address in its own shape, with no label: the street's
@@ -1635,6 +1678,7 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
                 out.push_back(Span { m.start(), m.end(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
     }
+    add_homes_abroad(text, out);
     static const WordSet labels(words_of(u"адрес жительства нахождения регистрации проживания"));
     if (!labels.any_in(folded.folded))
         return;

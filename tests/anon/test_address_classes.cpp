@@ -1467,8 +1467,17 @@ TEST(AddressClasses, QuotedLettersJoinedBuildingsTerritoriesAndEuropeanAddresses
             { "ИСК" } },
         { "сын (Hauptstraße 17, 80331 München, тел. нет) приезжал", "Hauptstraße 17, 80331 München", { "приезжал" } },
         { "живёт в Вене (Mariahilfer Str. 5a, 1060 Wien), работает", "Mariahilfer Str. 5a, 1060 Wien", { "работает" } },
+        // The country in Russian before the address in its own letters, the
+        // city first, over a line's break into an indented column.
+        { "выбыла: Австрия, 8010 Graz, Annenstraße 31, с мужем", "Австрия, 8010 Graz, Annenstraße 31", { "с мужем" } },
+        { "Сын      выбыл 2021,\n         Нидерланды, 3511 Utrecht,\n         Oudegracht 204\nДочь     зарег.",
+            "Нидерланды, 3511 Utrecht,\n         Oudegracht 204", { "Дочь     зарег." } },
+        { "почта: Польша, ul. Długa 7/3, 80-827 Gdańsk. Иных нет.", "Польша, ul. Długa 7/3, 80-827 Gdańsk",
+            { "Иных нет" } },
     });
     expect_clear({
+        { "Отдыхал: Турция, Antalya, 2019 год; Германия, Berlin 2020; Германия, 2018, BMW X5.",
+            { "Antalya, 2019", "Berlin 2020", "2018, BMW X5" } },
         { "Рейс SU 1234, 12 мая; модель Canon EOS 250D, 24 мегапикселя; версия Windows 10, 2022 года.",
             { "SU 1234", "Canon EOS 250D", "Windows 10, 2022" } },
         { "ст. 15, 1064 ГК РФ; Article 12, 1996 Convention", { "ст. 15, 1064", "Article 12, 1996 Convention" } },
