@@ -2771,6 +2771,48 @@ qsizetype without_count(const QString& text, qsizetype start, const QString& val
     return d;
 }
 
+// A number that opens the line after a street as a list's item («…, ул.
+// Садовая⏎2. Дата ДТП: …», «Садовая ул.⏎3) Свидетели …») is that item's,
+// not the house's; after a house's unit («кв.⏎3. Иных …») it is the unit's.
+// The address's length without it and the comma before the break, or its
+// whole length.
+qsizetype without_list_item(const QString& text, qsizetype start, const QString& val)
+{
+    const qsizetype n = val.size();
+    qsizetype d = n;
+    while (d > 0 && n - d < 4 && val.at(d - 1).isDigit())
+        --d;
+    const qsizetype after = start + n;
+    if (d == n || n - d > 2 || after + 2 >= text.size() || !util::one_of(text.at(after), u".)")
+        || !util::one_of(text.at(after + 1), u" \t\u00a0") || !text.at(after + 2).isUpper())
+        return n;
+    const auto blank = [](QChar c) { return util::one_of(c, u" \t\u00a0\r"); };
+    qsizetype b = d;
+    while (b > 0 && d - b < 16 && blank(val.at(b - 1)))
+        --b;
+    if (b == 0 || val.at(b - 1) != u'\n')
+        return n;
+    qsizetype e = b - 1;
+    while (e > 0 && (blank(val.at(e - 1)) || val.at(e - 1) == u','))
+        --e;
+    // The line ends on the street: its name's capitalised word or its type.
+    static const QSet<QString> types = [] {
+        QSet<QString> out;
+        for (const QString& w : words_of(u"ул улица пр пр-кт пр-т просп проспект пер переулок ш шоссе б-р бул бульвар "
+                                         u"наб набережная пл площадь проезд пр-д туп тупик ал аллея мкр мкрн тракт"))
+            out.insert(w);
+        return out;
+    }();
+    qsizetype w = e > 0 && val.at(e - 1) == u'.' ? e - 1 : e;
+    const qsizetype word_end = w;
+    while (w > 0 && word_end - w < 30 && (val.at(w - 1).isLetter() || val.at(w - 1) == u'-'))
+        --w;
+    const QString last = val.mid(w, word_end - w);
+    const bool name = last.size() >= 2 && last.at(0).isUpper()
+        && std::all_of(last.begin() + 1, last.end(), [](QChar c) { return c.isLower() || c == u'-'; });
+    return name || types.contains(last) ? e : n;
+}
+
 // Whether an address found at `start` opens with «площадь» that is an area,
 // not a square: a number follows it («общую площадь 44,3 (сорок четыре …)
 // кв. м»), unless a year's («площадь 1905 года»), or a word in small
@@ -2903,6 +2945,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             whole.truncate(without_sentence_stop(whole));
             QString val = util::strip(whole, QStringLiteral(" ,"));
             val.truncate(without_count(text, m.start(), val));
+            val.truncate(without_list_item(text, m.start(), val));
             // A street with no house of its own is kept when its house follows
             // its city: «на пр-те Мира г. Казани в доме 10».
             const bool bare = (bare_street_name(val) || street_in_story(text, m.start(), val))
