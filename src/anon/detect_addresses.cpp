@@ -2617,6 +2617,22 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         if (caps)
             if (const qsizetype house = house_run_end(text, end, true); house > 0)
                 end = house;
+        // A business or shopping centre named in quotes between the house
+        // and its office is the house's («д. 51, БЦ «Восток», офис 37», «ТЦ
+        // «Гранит», пом. 12»); so are a flat's rooms in brackets after it
+        // («кв. 6 (комн. 2, 3)»).
+        static const Regex centre(QStringLiteral(
+            R"([ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?(?:БЦ|ТЦ|ТРЦ|ТРК|ДЦ|бизнес-центр|торговый[ \x{a0}]центр|)"
+            R"(торгово-развлекательный[ \x{a0}]центр)[ \x{a0}]{1,2}+[«"][^«»"\n]{1,40}+[»"])"));
+        if (const auto m = at_end(u',') ? centre.match_at(text, end) : std::nullopt; m && !caps)
+            if (const qsizetype house = house_run_end(text, m->end()); house > 0)
+                end = house;
+        static const Regex rooms(QStringLiteral(
+            R"([ \x{a0}]{0,2}+\((?:комн\.|ком\.|комнаты|комната)[ \x{a0}]?(?:№[ \x{a0}]?)?\d{1,3}+)"
+            R"((?:[ \x{a0}]?(?:,|и)[ \x{a0}]?\d{1,3}+){0,4}+\))"));
+        if (end > 0 && text.at(end - 1).isDigit())
+            if (const auto m = rooms.match_at(text, end); m)
+                end = m->end();
         at = end;
         // Read ahead no further than the next address begins.
         constexpr qsizetype kTail = 160; // longer than the parts read ahead
