@@ -1192,17 +1192,28 @@ bool inside_municipal_unit(const QString& text, qsizetype i)
 
 // When a closing quote stands just before `end` and closes the name of a
 // garden partnership («СНТ «Ромашка-2»»), where that name's opening quote
-// stands; -1 otherwise, or when it lies before `from`.
-qsizetype partnership_name_before(const QString& text, qsizetype end, qsizetype from)
+// stands; -1 otherwise, or when it lies before `from`. `broken` is set to
+// the line break inside the name, when there is one.
+qsizetype partnership_name_before(const QString& text, qsizetype end, qsizetype from, qsizetype* broken)
 {
     static const QString closing = QStringLiteral("»\"”“");
     static const QString opening = QStringLiteral("«\"“„");
     if (!closing.contains(text.at(end - 1)))
         return -1;
+    // The name may be wrapped once between its words («КП «Сосновая⏎Горка»»).
+    qsizetype wrap = -1;
     qsizetype open = end - 2;
-    while (open >= from && open > end - 63 && !opening.contains(text.at(open)) && text.at(open) != u'\n'
-        && !closing.contains(text.at(open)))
+    while (open >= from && open > end - 63 && !opening.contains(text.at(open)) && !closing.contains(text.at(open))) {
+        if (text.at(open) == u'\n') {
+            qsizetype next = open + 1;
+            while (next < end - 1 && next - open < 16 && util::one_of(text.at(next), u" \t\u00a0"))
+                ++next;
+            if (wrap >= 0 || next >= end - 1 || !text.at(next).isLetter())
+                return -1;
+            wrap = open;
+        }
         --open;
+    }
     if (open < from || open <= end - 63 || !opening.contains(text.at(open)))
         return -1;
     // The partnership's word just before the name: its short form in
@@ -1241,7 +1252,11 @@ qsizetype partnership_name_before(const QString& text, qsizetype end, qsizetype 
         || written_small.contains(written) || word.startsWith(QStringLiteral("товариществ"))
         || word.startsWith(QStringLiteral("партнерств")) || word.startsWith(QStringLiteral("партнёрств"))
         || word == QStringLiteral("недвижимости");
-    return partnership ? open : -1;
+    if (!partnership)
+        return -1;
+    if (wrap >= 0 && broken)
+        *broken = wrap;
+    return open;
 }
 
 // Where «п. г. т.» (or «п.г.т.») that begins at `at` of the folded text
@@ -1376,7 +1391,8 @@ std::vector<qsizetype> village_kinds_before_numbers(const QString& text, const F
 // Where an address of address_re may begin: at most kLead characters before
 // one of address_words (or a village's kind before a bare house) and after
 // the last character that ends a lead; on a long text most letters are neither.
-Windows address_windows(const Folded& folded, bool ascii)
+// `breaks` gets the line breaks inside the quoted names of the leads.
+Windows address_windows(const Folded& folded, bool ascii, std::vector<qsizetype>& breaks)
 {
     const QString& text = folded.text;
     // Longer than any real lead: six regions, a settlement and the blanks of a page layout.
@@ -1418,9 +1434,12 @@ Windows address_windows(const Folded& folded, bool ascii)
                 continue;
             }
             // The quoted name of a garden partnership is part of the lead.
-            const qsizetype opened = partnership_name_before(text, first, from);
+            qsizetype broken = -1;
+            const qsizetype opened = partnership_name_before(text, first, from, &broken);
             if (opened < 0)
                 break;
+            if (broken >= 0)
+                breaks.push_back(broken);
             first = opened;
         }
         out.emplace_back(first, word);
@@ -2882,6 +2901,8 @@ namespace {
 //   letters after the first in small ones, as a name of a word is written;
 // - the kind «п. г. т.» spelt with its dots, blanks perhaps after them: the
 //   pattern reads it as «пгт»;
+// - a municipal district's kind cut in its second word («Высокогорский
+//   муниципальный р-н»): read as «м.р-н»;
 // - a street's ordinal that ends its line before the «линия» of its name
 //   («ул. 7-я⏎   линия, уч. 40»), the line break a blank.
 std::optional<QString> address_reading(const QString& text, const Folded& folded)
@@ -2906,6 +2927,13 @@ std::optional<QString> address_reading(const QString& text, const Folded& folded
         for (qsizetype k = e; k <= lf; ++k)
             (*out)[k] = u' ';
     }
+    static const Regex cut_district(QStringLiteral(R"(^муниципальн(?:ый|ого|ом)[ \t\x{a0}]{1,4}+р-н(?![\w\-]))"));
+    for (const qsizetype at : folded.places_of(u"муниципальн"))
+        if (const auto m = cut_district.match_at(QStringView(folded.folded).mid(at, 32).toString(), 0)) {
+            if (!out)
+                out = text;
+            out->replace(at, m->end(), QStringLiteral("м.р-н").rightJustified(m->end()));
+        }
     for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
         if (const qsizetype e = spaced_kind_end(folded.folded, at); e > 0) {
             if (!out)
@@ -2971,14 +2999,25 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
         }
     };
     const std::size_t first_found = out.size();
-    if (const std::optional<QString> read = address_reading(text, folded)) {
+    std::vector<qsizetype> breaks;
+    const Windows windows = address_windows(folded, ascii, breaks);
+    std::optional<QString> read = address_reading(text, folded);
+    // A partnership's quoted name wrapped over a line is read on one.
+    if (!breaks.empty() && !read)
+        read = text;
+    for (const qsizetype at : breaks) {
+        (*read)[at] = u' ';
+        if (at > 0 && text.at(at - 1) == u'\r')
+            (*read)[at - 1] = u' ';
+    }
+    if (read) {
         // Read in the copy, the values taken back from the text.
         const std::size_t before = out.size();
-        add(matches_in(*read, address_re().on(ascii), address_windows(folded, ascii)));
+        add(matches_in(*read, address_re().on(ascii), windows));
         for (std::size_t k = before; k < out.size(); ++k)
             out[k].value = text.mid(out[k].start, out[k].end - out[k].start);
     } else {
-        add(matches_in(text, address_re().on(ascii), address_windows(folded, ascii)));
+        add(matches_in(text, address_re().on(ascii), windows));
     }
     if (may_hold_caps_address(text))
         add(address_caps_re().on(ascii).find_all(text));
