@@ -2903,6 +2903,8 @@ namespace {
 //   pattern reads it as «пгт»;
 // - a municipal district's kind cut in its second word («Высокогорский
 //   муниципальный р-н»): read as «м.р-н»;
+// - the mark of a rural district between its name and its kind, as the
+//   register writes it («Октябрьский (с) район»): read as blanks;
 // - a street's ordinal that ends its line before the «линия» of its name
 //   («ул. 7-я⏎   линия, уч. 40»), the line break a blank.
 std::optional<QString> address_reading(const QString& text, const Folded& folded)
@@ -2933,6 +2935,13 @@ std::optional<QString> address_reading(const QString& text, const Folded& folded
             if (!out)
                 out = text;
             out->replace(at, m->end(), QStringLiteral("м.р-н").rightJustified(m->end()));
+        }
+    static const Regex rural_mark(QStringLiteral(R"((?<=[а-яё]ий |[а-яё]ый |[а-яё]ой )\(с\)(?= (?:район|р-н)(?![\w\-])))"));
+    for (const qsizetype at : folded.places_of(u"(с)"))
+        if (at >= 4 && rural_mark.match_at(QStringView(folded.folded).mid(at - 4, 16).toString(), 4)) {
+            if (!out)
+                out = text;
+            out->replace(at, 3, QStringLiteral("   "));
         }
     for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
         if (const qsizetype e = spaced_kind_end(folded.folded, at); e > 0) {
