@@ -397,6 +397,124 @@ void add_postcode_beside(const QString& text, qsizetype start, qsizetype end, st
     }
 }
 
+// A postcode alone in the cell beside a piece [start, end) of an address in
+// a table set by blanks: the piece's neighbours on its line, each parted
+// from it by two blanks or more («646800   Омская обл., г. Тара,»).
+void add_postcode_beside_blanks(const QString& text, qsizetype start, qsizetype end, std::vector<Span>& out)
+{
+    constexpr qsizetype kWidest = 64; // blanks between two cells
+    const auto lone_postcode = [&](qsizetype from, qsizetype to) {
+        if (to - from == 6 && std::all_of(text.begin() + from, text.begin() + to, [](QChar c) {
+                return c >= u'0' && c <= u'9';
+            }))
+            out.push_back(make_span(text, from, to, ADDRESS, QStringLiteral("regex:addr")));
+    };
+    // The piece may stand after other words of its cell («г. Омск, Старый Кировск, ул.»).
+    qsizetype cell = start;
+    while (cell > 1 && start - cell < kWidest * 4 && text.at(cell - 1) != u'\n'
+        && !(blank(text.at(cell - 1)) && blank(text.at(cell - 2))))
+        --cell;
+    qsizetype gap = cell;
+    while (gap > 0 && cell - gap < kWidest && blank(text.at(gap - 1)))
+        --gap;
+    if (cell - gap >= 2 && gap >= 6) {
+        const qsizetype from = gap - 6;
+        if (from == 0 || text.at(from - 1) == u'\n' || (from >= 2 && blank(text.at(from - 1)) && blank(text.at(from - 2))))
+            lone_postcode(from, gap);
+    }
+    qsizetype next = end;
+    while (next < text.size() && next - end < kWidest && blank(text.at(next)))
+        ++next;
+    if (next - end >= 2 && next + 6 <= text.size()
+        && (next + 6 == text.size() || text.at(next + 6) == u'\n'
+            || (next + 7 < text.size() && blank(text.at(next + 6)) && blank(text.at(next + 7)))))
+        lone_postcode(next, next + 6);
+}
+
+// The pieces of a line parted by runs of two blanks or more, or by a tab,
+// as a text layer sets a table's cells apart.
+std::vector<Piece> blank_cells(const QString& text, const Piece& line)
+{
+    constexpr std::size_t kCells = 64;
+    std::vector<Piece> out;
+    for (qsizetype i = line.start; i < line.end && out.size() < kCells;) {
+        while (i < line.end && blank(text.at(i)))
+            ++i;
+        if (i >= line.end)
+            break;
+        qsizetype e = i;
+        while (e < line.end
+            && !(blank(text.at(e)) && (text.at(e) == u'\t' || e + 1 >= line.end || blank(text.at(e + 1)))))
+            ++e;
+        out.push_back(trimmed(text, i, e));
+        i = e;
+    }
+    return out;
+}
+
+// A table set by blanks, from its line `first` on: its first line's cells
+// name the columns by where they begin, and each line under it whose pieces
+// all begin where columns do is a row; one with its first column empty goes
+// on the row above (an address wrapped in its cell). An address of `spans`
+// read from a piece's start over the blanks into the next column ends with
+// the piece. The line after the table, or `first` when no row goes on
+// another; `read_to` is set to the line after the rows read, so that none
+// is read again as a table's first.
+std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>& lines, std::size_t first,
+    std::vector<Span>& spans, std::vector<Span>& found, std::size_t& read_to)
+{
+    constexpr qsizetype kSlack = 1; // a cell may begin a character off its column
+    const std::vector<Piece> heads = blank_cells(text, lines[first]);
+    if (heads.size() < 3)
+        return first;
+    const auto column_of = [&](const Piece& line, const Piece& piece) {
+        for (std::size_t c = 0; c < heads.size(); ++c)
+            if (std::abs((piece.start - line.start) - (heads[c].start - lines[first].start)) <= kSlack)
+                return static_cast<int>(c);
+        return -1;
+    };
+    std::vector<Column> columns(heads.size());
+    std::vector<std::size_t> last(heads.size(), first); // the line of each column's last piece
+    for (std::size_t c = 0; c < heads.size(); ++c)
+        columns[c].add(text, heads[c], false);
+    bool wrapped = false;
+    std::size_t j = first + 1;
+    for (; j < lines.size(); ++j) {
+        const std::vector<Piece> pieces = blank_cells(text, lines[j]);
+        std::vector<int> of(pieces.size());
+        bool fits = !pieces.empty();
+        for (std::size_t k = 0; k < pieces.size() && fits; ++k) {
+            of[k] = column_of(lines[j], pieces[k]);
+            fits = of[k] >= 0 && (k == 0 || of[k] > of[k - 1]);
+        }
+        if (!fits)
+            break;
+        const bool goes_on = of.front() != 0;
+        wrapped = wrapped || goes_on;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            const auto c = static_cast<std::size_t>(of[k]);
+            columns[c].add(text, pieces[k], goes_on && last[c] + 1 == j);
+            last[c] = j;
+        }
+    }
+    read_to = j;
+    if (!wrapped)
+        return first;
+    const std::size_t before = found.size();
+    for (const Column& column : columns)
+        column_addresses(text, column, found);
+    for (std::size_t k = before, end = found.size(); k < end; ++k)
+        add_postcode_beside_blanks(text, found[k].start, found[k].end, found);
+    const qsizetype from = lines[first].start;
+    const qsizetype to = lines[j - 1].end;
+    for (std::size_t k = before, end = found.size(); k < end; ++k)
+        for (Span& sp : spans)
+            if (sp.category == ADDRESS && sp.start >= from && sp.start < to && sp.start == found[k].start
+                && sp.end > found[k].end && !QStringView(text).mid(found[k].end, sp.end - found[k].end).contains(u'\n'))
+                sp = make_span(text, sp.start, found[k].end, ADDRESS, sp.source);
+    return j;
+}
+
 // Addresses in the columns of a table or of a two-column block of text
 // (the parties' requisites side by side): an address whose second half is in
 // the same column of the next line («| … | ул. Юлиуса⏎| | Фучика, д. 133 |»,
@@ -421,6 +539,7 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
     std::vector<Span> found;
     // Where the two-column blocks lie: (first line's start, last line's end, column).
     std::vector<std::tuple<qsizetype, qsizetype, qsizetype>> blocks;
+    std::size_t blank_rows_read = 0; // the lines before it are read as a blank table's rows
     for (std::size_t i = 0; i < lines.size();) {
         // A table: its lines with as many cells each.
         const bool bordered = opens_with_bar(text, lines[i]);
@@ -456,6 +575,12 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
             i = j;
             continue;
         }
+        if (i >= blank_rows_read)
+            if (const std::size_t after = blank_table_addresses(text, lines, i, spans, found, blank_rows_read);
+                after > i) {
+                i = after;
+                continue;
+            }
         // Two columns parted by blanks, their right parts beginning at about
         // one place; at least two lines hold both.
         Piece left {}, right {};
