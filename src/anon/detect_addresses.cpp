@@ -1547,8 +1547,8 @@ const Compiled& foreign_address_re()
     return re;
 }
 
-// A home abroad: the country named in Russian, then its address in Latin
-// letters as the country writes it, the postcode, the city and the street
+// A home abroad: the country named in Russian (or in English), then its
+// address in Latin letters as the country writes it, the postcode, the city and the street
 // in either order, its parts by commas, perhaps over a line's break into an
 // indented column («Германия, 33602 Bielefeld,⏎   Herforder Str. 14»,
 // «Франция, 75011 Paris, rue Oberkampf 12»). It holds a digit and a word of
@@ -1559,7 +1559,9 @@ void add_homes_abroad(const QString& text, std::vector<Span>& out)
         u"Германия Франция Италия Испания Португалия Австрия Швейцария Бельгия Нидерланды Люксембург Великобритания "
         u"Англия Ирландия Польша Чехия Словакия Венгрия Румыния Болгария Сербия Хорватия Словения Черногория Греция "
         u"Кипр Мальта Дания Швеция Норвегия Финляндия Исландия Латвия Литва Эстония Израиль Турция США Канада "
-        u"Мексика Бразилия Аргентина Австралия Таиланд Вьетнам Индонезия Сингапур Малайзия Япония Китай Индия ОАЭ"));
+        u"Мексика Бразилия Аргентина Австралия Таиланд Вьетнам Индонезия Сингапур Малайзия Япония Китай Индия ОАЭ "
+        u"Germany Deutschland France Italy Spain Portugal Austria Switzerland Belgium Netherlands Poland Czechia "
+        u"Greece Cyprus Finland Sweden Norway Denmark Latvia Lithuania Estonia Israel Turkey Canada USA"));
     const std::vector<qsizetype> starts = countries.word_starts_in(text);
     if (starts.empty())
         return;
@@ -1596,12 +1598,17 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
     // words in Latin letters, the last of them its type, the house's number,
     // a comma, a postcode of four or five digits and the city («Berliner
     // Str. 41, 10713 Berlin»).
-    static const Regex european(QStringLiteral(
-        R"((?<![\w\-.])[A-ZÄÖÜ][A-Za-zÄÖÜäöüßéè\-.]{1,40}+(?:[ \t\x{a0}][A-Za-zÄÖÜäöüßéè][A-Za-zÄÖÜäöüßéè\-.]{0,30}+){0,3})"
+    // Or the city first, its street after a comma, perhaps on the next
+    // line («33602 Bielefeld, Herforder Str. 14»).
+    static const QString street = QStringLiteral(
+        R"([A-ZÄÖÜ][A-Za-zÄÖÜäöüßéè\-.]{1,40}+(?:[ \t\x{a0}][A-Za-zÄÖÜäöüßéè][A-Za-zÄÖÜäöüßéè\-.]{0,30}+){0,3})"
         R"((?<=str\.|Str\.|straße|Straße|strasse|Strasse|weg|Weg|platz|Platz|allee|Allee|gasse|Gasse|ring|Ring|damm|Damm|)"
         R"(ufer|Ufer|Street|St\.|Road|Rd\.|Avenue|Ave\.|Lane))"
-        R"([ \t\x{a0}]\d{1,4}+[a-zA-Z]?(?:[/\-]\d{1,4}+)?,[ \t\x{a0}]{0,2}+\d{4,5}+[ \t\x{a0}][A-ZÄÖÜ][A-Za-zäöüß\-]{1,30}+)"
-        R"((?!\w))"));
+        R"([ \t\x{a0}]\d{1,4}+[a-zA-Z]?(?:[/\-]\d{1,4}+)?)");
+    static const QString city = QStringLiteral(R"(\d{4,5}+[ \t\x{a0}][A-ZÄÖÜ][A-Za-zäöüß\-]{1,30}+)");
+    static const Regex european(QStringLiteral(R"((?<![\w\-.])(?:)") + street
+        + QStringLiteral(R"(,[ \t\x{a0}]{0,2}+)") + city + u'|' + city
+        + QStringLiteral(R"(,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,80}+)?)") + street + QStringLiteral(R"()(?!\w))"));
     // Its postcode of four or five digits stands before a blank and the
     // city's Latin capital: a text with none is not read by the pattern.
     const auto postcode_before_city = [&] {

@@ -1480,6 +1480,10 @@ TEST(AddressClasses, QuotedLettersJoinedBuildingsTerritoriesAndEuropeanAddresses
             "Нидерланды, 3511 Utrecht,\n         Oudegracht 204", { "Дочь     зарег." } },
         { "почта: Польша, ul. Długa 7/3, 80-827 Gdańsk. Иных нет.", "Польша, ul. Długa 7/3, 80-827 Gdańsk",
             { "Иных нет" } },
+        // Without a country, or with it in English, the city first.
+        { "сын живёт: 8010 Graz, Annenstraße 31, работает", "8010 Graz, Annenstraße 31", { "работает" } },
+        { "Anschrift: Austria, 8010 Graz,\n      Annenstraße 31\nТелефон: нет", "Austria, 8010 Graz,\n      Annenstraße 31",
+            { "Телефон: нет" } },
     });
     expect_clear({
         { "Отдыхал: Турция, Antalya, 2019 год; Германия, Berlin 2020; Германия, 2018, BMW X5.",
