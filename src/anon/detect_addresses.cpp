@@ -3035,8 +3035,20 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     } else {
         add(matches_in(text, address_re().on(ascii), windows));
     }
-    if (may_hold_caps_address(text))
-        add(address_caps_re().on(ascii).find_all(text));
+    if (may_hold_caps_address(text)) {
+        // «П. Г. Т.» in capitals read as «ПГТ», as the pattern in capitals knows it.
+        std::optional<QString> caps;
+        for (const qsizetype at : folded.starts_of(start_words(), village_group()))
+            if (const qsizetype e = text.at(at) == u'П' ? spaced_kind_end(folded.folded, at) : -1; e > 0) {
+                if (!caps)
+                    caps = text;
+                caps->replace(at, e - at, QStringLiteral("ПГТ").leftJustified(e - at));
+            }
+        const std::size_t before = out.size();
+        add(address_caps_re().on(ascii).find_all(caps ? *caps : text));
+        for (std::size_t k = before; caps && k < out.size(); ++k)
+            out[k].value = text.mid(out[k].start, out[k].end - out[k].start);
+    }
     // A home without its street in capitals, its house word in any case
     // form, as the mixed case's `home` has it: «ДОМА 9, КОРП. 2, КВ. 31».
     static const WordSet flats(words_of(u"КВ. КВАРТИР"));
