@@ -2708,6 +2708,65 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
     out.resize(kept);
 }
 
+// A field or a plot placed by its distance and direction from a settlement
+// after its region and district, as a household book's extract or a lease
+// gives it: «Алтайский край, Красноярский р-н, в 3,5 км на юго-восток от
+// с. Черноречье, урочище Лог Сухой, поле № 9». Read back from each
+// settlement's kind over the distance and at most eight parts of the lead,
+// which holds a region or a district and opens where an address may; the
+// tract and the field's or the plot's number after the settlement are the
+// place's. A distance in a story («в 2 км от д. Ивановка нашли …») has no
+// such lead and stays in clear.
+void add_places_by_landmark(const QString& text, const Folded& folded, std::vector<Span>& out)
+{
+    constexpr int kParts = 8;
+    constexpr qsizetype kDistance = 80; // longer than the phrase of distance and direction
+    static const Regex distance(QStringLiteral(
+        R"((?<![\w\-])(?:примерно[ \x{a0}]{1,2}+)?в[ \x{a0}]{1,2}+\d{1,4}+(?:[,.]\d{1,3}+)?[ \x{a0}]{0,2}+(?:км|м)\.?)"
+        R"([ \x{a0}]{1,2}+(?:(?:на|по[ \x{a0}]{1,2}+направлению[ \x{a0}]{1,2}+на)[ \x{a0}]{1,2}+(?:северо-|юго-)?)"
+        R"((?:север|юг|восток|запад)[ \x{a0}]{1,2}+)?от[ \x{a0}]{1,2}+$)"));
+    static const Regex landmark(QStringLiteral(
+        R"((?:(?:с|д|п|пос|х|ст|дер|г|пгт|рп)\.[ \x{a0}]?|(?:деревни|посёлка|поселка|хутора)[ \x{a0}]{1,2}+))"
+        R"([А-ЯЁ][а-яё]{1,30}+(?:[\- ][А-ЯЁ][а-яё]{1,30}+)?(?![\w\-]))"
+        R"((?:,[ \x{a0}]{0,2}+(?:\r?\n[ \x{a0}]{0,16}+)?(?:урочище|ур\.|местечко|массив)[ \x{a0}]{1,2}+)"
+        R"([А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}][А-ЯЁа-яё][а-яё]{1,30}+){0,2}(?![\w\-]))?)"
+        R"((?:,[ \x{a0}]{0,2}+(?:поле|участок|уч\.|контур)[ \x{a0}]{0,2}+(?:№[ \x{a0}]?)?\d{1,5}+[А-Яа-я]?(?![\w\-]))?)"));
+    static const Regex back(address_part_pattern() + u'$');
+    static const Regex region(QStringLiteral(R"((?:обл\.|область|край|р-н|район|округ|Республика|Респ\.)(?![\w\-]))"));
+    for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
+        if (at > 0 && text.at(at - 1).isLetterOrNumber())
+            continue;
+        // «от» right before the kind, tested first: most kinds have none.
+        qsizetype word = at;
+        while (word > 0 && at - word < 3 && util::one_of(text.at(word - 1), u" \u00a0"))
+            --word;
+        if (word == at || word < 3 || QStringView(folded.folded).mid(word - 2, 2) != u"от"
+            || text.at(word - 3).isLetterOrNumber())
+            continue;
+        const qsizetype from = std::max<qsizetype>(0, at - kDistance);
+        const auto d = distance.search(text.mid(from, at - from));
+        if (!d)
+            continue;
+        const auto m = landmark.match_at(text, at);
+        if (!m)
+            continue;
+        qsizetype start = from + d->start();
+        bool lead = false;
+        for (int n = 0; n < kParts; ++n) {
+            const qsizetype gap = part_gap_before(text, start);
+            if (gap < 0)
+                break;
+            const auto part = part_ending_at(text, gap, back);
+            if (!part)
+                break;
+            lead = lead || region.contains(text.mid(part->start, gap - part->start));
+            start = part->start;
+        }
+        if (lead && opens_address(text, start))
+            out.push_back(Span { start, m->end(), ADDRESS, text.mid(start, m->end() - start), QStringLiteral("regex:addr") });
+    }
+}
+
 // A street named after someone or after a river or a canal, its name
 // wrapped after «им.», «имени», «реки», «канала» («ул. им.⏎Гоголя, влад.
 // 12», «пр-кт имени⏎академика Павлова, уч. 3», «наб. реки⏎Фонтанки, влад.
@@ -3071,6 +3130,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_houses_after_city(text, first_found, out);
     add_wrapped_named_streets(text, folded, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
+    add_places_by_landmark(text, folded, out);
 }
 
 std::vector<QString> residential_complex_words()
