@@ -1553,16 +1553,13 @@ const Compiled& foreign_address_re()
 // indented column («Германия, 33602 Bielefeld,⏎   Herforder Str. 14»,
 // «Франция, 75011 Paris, rue Oberkampf 12»). It holds a digit and a word of
 // Latin letters; the first Cyrillic word or other mark ends it.
-void add_homes_abroad(const QString& text, std::vector<Span>& out)
+void add_homes_abroad(const QString& text, const Folded& folded, std::vector<Span>& out)
 {
-    static const WordSet countries(words_of(
-        u"Германия Франция Италия Испания Португалия Австрия Швейцария Бельгия Нидерланды Люксембург Великобритания "
-        u"Англия Ирландия Польша Чехия Словакия Венгрия Румыния Болгария Сербия Хорватия Словения Черногория Греция "
-        u"Кипр Мальта Дания Швеция Норвегия Финляндия Исландия Латвия Литва Эстония Израиль Турция США Канада "
-        u"Мексика Бразилия Аргентина Австралия Таиланд Вьетнам Индонезия Сингапур Малайзия Япония Китай Индия ОАЭ "
-        u"Germany Deutschland France Italy Spain Portugal Austria Switzerland Belgium Netherlands Poland Czechia "
-        u"Greece Cyprus Finland Sweden Norway Denmark Latvia Lithuania Estonia Israel Turkey Canada USA"));
-    const std::vector<qsizetype> starts = countries.word_starts_in(text);
+    // The country's name as written, its capital first, opening a word.
+    std::vector<qsizetype> starts;
+    for (const qsizetype at : folded.starts_of(start_words(), country_group()))
+        if (text.at(at).isUpper() && (at == 0 || !text.at(at - 1).isLetter()))
+            starts.push_back(at);
     if (starts.empty())
         return;
     static const Regex abroad(
@@ -1704,7 +1701,7 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
                 out.push_back(Span { m.start(), m.end(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
     }
-    add_homes_abroad(text, out);
+    add_homes_abroad(text, folded, out);
     static const WordSet labels(words_of(u"адрес жительства нахождения регистрации проживания"));
     if (!labels.any_in(folded.folded))
         return;
@@ -2969,8 +2966,6 @@ namespace {
 //   pattern reads it as «пгт»;
 // - a municipal district's kind cut in its second word («Высокогорский
 //   муниципальный р-н»): read as «м.р-н»;
-// - the mark of a rural district between its name and its kind, as the
-//   register writes it («Октябрьский (с) район»): read as blanks;
 // - a street's ordinal that ends its line before the «линия» of its name
 //   («ул. 7-я⏎   линия, уч. 40»), the line break a blank.
 std::optional<QString> address_reading(const QString& text, const Folded& folded)
@@ -3001,13 +2996,6 @@ std::optional<QString> address_reading(const QString& text, const Folded& folded
             if (!out)
                 out = text;
             out->replace(at, m->end(), QStringLiteral("м.р-н").rightJustified(m->end()));
-        }
-    static const Regex rural_mark(QStringLiteral(R"((?<=[а-яё]ий |[а-яё]ый |[а-яё]ой )\(с\)(?= (?:район|р-н)(?![\w\-])))"));
-    for (const qsizetype at : folded.places_of(u"(с)"))
-        if (at >= 4 && rural_mark.match_at(QStringView(folded.folded).mid(at - 4, 16).toString(), 4)) {
-            if (!out)
-                out = text;
-            out->replace(at, 3, QStringLiteral("   "));
         }
     for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
         if (const qsizetype e = spaced_kind_end(folded.folded, at); e > 0) {
@@ -3085,6 +3073,21 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
         if (at > 0 && text.at(at - 1) == u'\r')
             (*read)[at - 1] = u' ';
     }
+    // The mark of a rural district between its name and its kind, as the
+    // register writes it («Октябрьский (с) район»), is read as blanks:
+    // sought in the leads only, each place once.
+    static const Regex rural_mark(QStringLiteral(R"((?<=[а-яё]ий |[а-яё]ый |[а-яё]ой )\(с\)(?= (?:район|р-н)(?![\w\-])))"));
+    qsizetype lead_read = 0;
+    for (const auto& [first, last] : windows) {
+        for (qsizetype i = std::max(first, lead_read); i + 2 < last; ++i)
+            if (text.at(i) == u'(' && folded.folded.at(i + 1) == u'с' && text.at(i + 2) == u')' && i >= 4
+                && rural_mark.match_at(QStringView(folded.folded).mid(i - 4, 16).toString(), 4)) {
+                if (!read)
+                    read = text;
+                read->replace(i, 3, QStringLiteral("   "));
+            }
+        lead_read = std::max(lead_read, last);
+    }
     if (read) {
         // Read in the copy, the values taken back from the text.
         const std::size_t before = out.size();
@@ -3136,6 +3139,17 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
 std::vector<QString> residential_complex_words()
 {
     return words_of(u"жк жилой жилого жилом");
+}
+
+std::vector<QString> country_words()
+{
+    return words_of(
+        u"германия франция италия испания португалия австрия швейцария бельгия нидерланды люксембург великобритания "
+        u"англия ирландия польша чехия словакия венгрия румыния болгария сербия хорватия словения черногория греция "
+        u"кипр мальта дания швеция норвегия финляндия исландия латвия литва эстония израиль турция сша канада "
+        u"мексика бразилия аргентина австралия таиланд вьетнам индонезия сингапур малайзия япония китай индия оаэ "
+        u"germany deutschland france italy spain portugal austria switzerland belgium netherlands poland czechia "
+        u"greece cyprus finland sweden norway denmark latvia lithuania estonia israel turkey canada usa");
 }
 
 std::vector<QString> village_kind_words()

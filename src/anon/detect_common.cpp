@@ -240,6 +240,7 @@ const WordGroups& start_words()
             groups.push_back({ w.toString() });
         groups.push_back(address_field_words());
         groups.push_back(residential_complex_words());
+        groups.push_back(country_words());
         return WordGroups(groups);
     }();
     return words;
@@ -251,7 +252,7 @@ const std::vector<QStringView>& place_words()
     // the one before, as places_of gives them.
     static const std::vector<QStringView> words { u"passport", u"пасп", u"п-т", u"дул", u"удостоверяющ", u"сери",
         u"номер", u"эптс", u"электронн", u"id-карт", u"id карт", u"идентификационн", u"удостоверени", u"линия",
-        u"им.", u"имени", u"реки", u"канала", u"муниципальн", u"(с)" };
+        u"им.", u"имени", u"реки", u"канала", u"муниципальн" };
     return words;
 }
 
@@ -270,6 +271,12 @@ std::size_t address_field_group()
 std::size_t residential_group()
 {
     static const std::size_t group = address_field_group() + 1;
+    return group;
+}
+
+std::size_t country_group()
+{
+    static const std::size_t group = residential_group() + 1;
     return group;
 }
 

@@ -266,6 +266,9 @@ std::size_t address_field_group();
 // A residential complex's words (detect_addresses.cpp), the group after it.
 std::vector<QString> residential_complex_words();
 std::size_t residential_group();
+// The countries a home abroad is named after (detect_addresses.cpp), the last group.
+std::vector<QString> country_words();
+std::size_t country_group();
 
 struct Det;
 const std::vector<Det>& detectors();
