@@ -2495,6 +2495,24 @@ std::optional<PartRead> part_ending_at(const QString& text, qsizetype end, const
     return std::nullopt;
 }
 
+// Reads back from `at` over at most `most` parts of an address's lead
+// (part_ending_at with `back`), each with the gap before it: calls
+// `on_part(part, gap)` with each, until it returns false or no part ends
+// at the next gap.
+template<class OnPart>
+void for_each_part_before(const QString& text, qsizetype at, const Regex& back, int most, OnPart&& on_part)
+{
+    for (int n = 0; n < most; ++n) {
+        const qsizetype gap = part_gap_before(text, at);
+        if (gap < 0)
+            return;
+        const auto part = part_ending_at(text, gap, back);
+        if (!part || !on_part(*part, gap))
+            return;
+        at = part->start;
+    }
+}
+
 // Whether [from, to) of `text` may hold an odd part (add_odd_lead_parts): a
 // name ending on a number after its hyphen, a quarter's word, or with
 // `breaks` a line broken inside a part, not after its comma. Read before
@@ -2596,18 +2614,14 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         // Read back no further than the address before it ends.
         constexpr qsizetype kLead = 300; // longer than the parts read back
         const qsizetype lead_from = std::max(at - kLead, k > first_found && out[k - 1].end <= at ? out[k - 1].end : 0);
-        for (int n = 0; n < kParts && (odd || odd_marks(text, lead_from, at, true)); ++n) {
-            const qsizetype gap = part_gap_before(text, at);
-            if (gap < 0)
-                break;
-            const auto part = part_ending_at(text, gap, back_of);
-            if (!part)
-                break;
-            at = part->start;
-            odd = odd || part->odd;
-            if (odd && opens_address(text, at))
-                start = at;
-        }
+        if (odd || odd_marks(text, lead_from, at, true))
+            for_each_part_before(text, at, back_of, kParts, [&](const PartRead& part, qsizetype) {
+                at = part.start;
+                odd = odd || part.odd;
+                if (odd && opens_address(text, at))
+                    start = at;
+                return odd || odd_marks(text, lead_from, at, true);
+            });
         // Ahead over the tail; the pattern may have read a settlement's
         // name up to its number («…, кв. 3, п. Горки» of «п. Горки-2»).
         qsizetype end = out[k].end;
@@ -2749,16 +2763,11 @@ void add_places_by_landmark(const QString& text, const Folded& folded, std::vect
             continue;
         qsizetype start = from + d->start();
         bool lead = false;
-        for (int n = 0; n < kParts; ++n) {
-            const qsizetype gap = part_gap_before(text, start);
-            if (gap < 0)
-                break;
-            const auto part = part_ending_at(text, gap, back);
-            if (!part)
-                break;
-            lead = lead || region.contains(text.mid(part->start, gap - part->start));
-            start = part->start;
-        }
+        for_each_part_before(text, start, back, kParts, [&](const PartRead& part, qsizetype gap) {
+            lead = lead || region.contains(text.mid(part.start, gap - part.start));
+            start = part.start;
+            return true;
+        });
         if (lead && opens_address(text, start))
             out.push_back(Span { start, m->end(), ADDRESS, text.mid(start, m->end() - start), QStringLiteral("regex:addr") });
     }
@@ -2894,13 +2903,10 @@ qsizetype without_list_item(const QString& text, qsizetype start, const QString&
     while (e > 0 && (blank(val.at(e - 1)) || val.at(e - 1) == u','))
         --e;
     // The line ends on the street: its name's capitalised word or its type.
-    static const QSet<QString> types = [] {
-        QSet<QString> out;
-        for (const QString& w : words_of(u"ул улица пр пр-кт пр-т просп проспект пер переулок ш шоссе б-р бул бульвар "
-                                         u"наб набережная пл площадь проезд пр-д туп тупик ал аллея мкр мкрн тракт"))
-            out.insert(w);
-        return out;
-    }();
+    static const std::vector<QString> type_words = words_of(u"ул улица пр пр-кт пр-т просп проспект пер переулок "
+                                                            u"ш шоссе б-р бул бульвар наб набережная пл площадь "
+                                                            u"проезд пр-д туп тупик ал аллея мкр мкрн тракт");
+    static const QSet<QString> types(type_words.begin(), type_words.end());
     qsizetype w = e > 0 && val.at(e - 1) == u'.' ? e - 1 : e;
     const qsizetype word_end = w;
     while (w > 0 && word_end - w < 30 && (val.at(w - 1).isLetter() || val.at(w - 1) == u'-'))
