@@ -347,7 +347,8 @@ void column_addresses(const QString& source, const Column& column, std::vector<S
             // A street's type cut at the row's end, its name in the row
             // below («г. Томск, Академгородок, ул.⏎| | Мира, д. 5»), is kept:
             // the places before it in its cell join it later.
-            const bool cut_type = p.end - p.start >= 2 && s == sp.start && e < sp.end && source.at(p.end - 1) == u'.'
+            const bool cut_type = p.end - p.start >= 2 && s == sp.start && e < sp.end
+                && (source.at(p.end - 1) == u'.' || QStringView(source).mid(p.start, p.end - p.start) == u"б-р")
                 && source.at(p.start).isLower();
             if (p.end - p.start < 4 && !cut_type)
                 continue;

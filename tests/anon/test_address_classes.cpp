@@ -8,7 +8,10 @@
 // «МО»; a village's houses by their bare numbers, the flat before the house,
 // units without dots in a labelled cell, roads, industrial zones and
 // numbered cooperatives, and a line broken before the last parts with no
-// comma; a residential complex's houses and an owner's holding. Each
+// comma; a residential complex's houses and an owner's holding; a home
+// abroad after its country, a field placed by its distance from a
+// settlement, and an address wrapped in a table's cell set by bars or by
+// blanks, its postcode in the cell beside it. Each
 // address is one replacement from its first character to its last, and the words after it stay in clear; each table has rows of
 // look-alikes that stay in clear (areas, articles, case numbers, a highway's
 // kilometre, a court's or public body's own address).
@@ -3185,7 +3188,9 @@ TEST(AddressClasses, PostcodesInTheirOwnColumn)
                                 "1 | Орлова Нина Петровна  | 646800 | Омская обл., г. Тара,          | 0,05\n"
                                 "  |                       |        | ул. Ленина, д. 5               |\n"
                                 "2 | Жук Олег Ильич        | 644099 | г. Омск, Старый Кировск, ул.   | 0,07\n"
-                                "  |                       |        | Мира, д. 9, кв. 2              |\n";
+                                "  |                       |        | Мира, д. 9, кв. 2              |\n"
+                                "3 | Ким Анна Олеговна     | 644001 | г. Омск, Старый Кировск, б-р   | 0,09\n"
+                                "  |                       |        | Победы, д. 3, кв. 8            |\n";
     // The same table set by blanks, as a text layer gives it.
     const char* const blanks = "№   Получатель            Индекс   Адрес                          Вес\n"
                                "1   Орлова Нина Петровна  646800   Омская обл., г. Тара,          0,05\n"
@@ -3196,6 +3201,8 @@ TEST(AddressClasses, PostcodesInTheirOwnColumn)
         for (const char* piece : { "646800", "644099", "Омская обл., г. Тара,", "ул. Ленина, д. 5",
                  "г. Омск, Старый Кировск, ул.", "Мира, д. 9, кв. 2" })
             expect_found({ { table, piece, { "Получатель", "Индекс", "Адрес", "0,05", "0,07" } } });
+    for (const char* piece : { "644001", "г. Омск, Старый Кировск, б-р", "Победы, д. 3, кв. 8" })
+        expect_found({ { wrapped, piece, { "0,09" } } });
     expect_found({ { after, "644043", {} } });
     expect_clear({
         { "№ | Счёт   | Сумма\n1 | 123456 | 500 руб.\n", { "123456" } },
