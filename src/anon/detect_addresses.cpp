@@ -1587,6 +1587,22 @@ void add_homes_abroad(const QString& text, const Folded& folded, std::vector<Spa
         if (latin >= 2 && number)
             out.push_back(Span { m.start(), e, ADDRESS, val, QStringLiteral("regex:addr") });
     }
+    // The same home spelt in Russian letters, its parts as the country
+    // writes them: the postcode before the city, a street without a type of
+    // ours or with the country's own («виа Кавур»), then the house's number
+    // («Германия, 10115 Берлин, Инвалиденштрассе, 5», «Италия, Рим, виа
+    // Кавур, д. 21, кв. 3»); a number before a word in small letters is a
+    // count («Берлин, Александерплац, 7 человек»).
+    static const Regex spelt(
+        QStringLiteral(R"((?<![\w\-])\w++,[ \t\x{a0}]{1,2}+(?:\d{4,5}+[ \t\x{a0}])?(?:г\.[ \t\x{a0}]?)?)"
+                       R"([А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}][А-ЯЁ][а-яё\-]{1,30}+)?,[ \t\x{a0}]{1,2}+)"
+                       R"((?:[а-яё]{2,6}+[ \t\x{a0}])?[А-ЯЁ0-9][А-ЯЁа-яё0-9\-]{1,40}+(?:[ \t\x{a0}][А-ЯЁ][а-яё\-]{1,30}+){0,2})"
+                       R"(,[ \t\x{a0}]{1,2}+(?:д\.[ \t\x{a0}]?|дом[ \t\x{a0}])?\d{1,4}+[а-яА-Я]?(?:[/\-]\d{1,4}+)?(?![\w\-/]))"
+                       R"((?![ \t\x{a0}]++[а-яё]))"
+                       R"((?:,[ \t\x{a0}]{1,2}+(?:кв\.|квартира)[ \t\x{a0}]?\d{1,4}+(?![\w\-]))?)"),
+        Regex::StartLimit);
+    for (const auto& m : matches_at(text, spelt, starts))
+        out.push_back(Span { m.start(), m.end(), ADDRESS, m.group(), QStringLiteral("regex:addr") });
 }
 
 void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)

@@ -1489,6 +1489,11 @@ TEST(AddressClasses, QuotedLettersJoinedBuildingsTerritoriesAndEuropeanAddresses
             "Нидерланды, 3511 Utrecht,\n         Oudegracht 204", { "Дочь     зарег." } },
         { "почта: Польша, ul. Długa 7/3, 80-827 Gdańsk. Иных нет.", "Польша, ul. Długa 7/3, 80-827 Gdańsk",
             { "Иных нет" } },
+        // Spelt in Russian letters, the street with no type of ours or with the country's own.
+        { "проживает: Австрия, 8010 Грац, Анненштрассе, 31, с мужем", "Австрия, 8010 Грац, Анненштрассе, 31",
+            { "с мужем" } },
+        { "проживает: Италия, Милан, виа Торино, д. 12, кв. 3; тел. нет", "Италия, Милан, виа Торино, д. 12, кв. 3",
+            { "тел. нет" } },
         // Without a country, or with it in English, the city first.
         { "сын живёт: 8010 Graz, Annenstraße 31, работает", "8010 Graz, Annenstraße 31", { "работает" } },
         { "Anschrift: Austria, 8010 Graz,\n      Annenstraße 31\nТелефон: нет", "Austria, 8010 Graz,\n      Annenstraße 31",
@@ -1497,6 +1502,8 @@ TEST(AddressClasses, QuotedLettersJoinedBuildingsTerritoriesAndEuropeanAddresses
     expect_clear({
         { "Отдыхал: Турция, Antalya, 2019 год; Германия, Berlin 2020; Германия, 2018, BMW X5.",
             { "Antalya, 2019", "Berlin 2020", "2018, BMW X5" } },
+        { "Германия, Бавария, 2019 год; Австрия, Вена, Рингштрассе, 7 человек задержаны.",
+            { "Бавария, 2019 год", "Рингштрассе, 7 человек" } },
         { "Рейс SU 1234, 12 мая; модель Canon EOS 250D, 24 мегапикселя; версия Windows 10, 2022 года.",
             { "SU 1234", "Canon EOS 250D", "Windows 10, 2022" } },
         { "ст. 15, 1064 ГК РФ; Article 12, 1996 Convention", { "ст. 15, 1064", "Article 12, 1996 Convention" } },
