@@ -344,7 +344,13 @@ void column_addresses(const QString& source, const Column& column, std::vector<S
             if (s >= e)
                 continue;
             const Piece p = trimmed(source, piece.start + (s - offset), piece.start + (e - offset));
-            if (p.end - p.start < 4)
+            // A street's type cut at the row's end, its name in the row
+            // below («г. Томск, Академгородок, ул.⏎| | Мира, д. 5»), is kept:
+            // the places before it in its cell join it later.
+            const bool cut_type = p.end - p.start >= 2 && s == sp.start && e < sp.end
+                && (source.at(p.end - 1) == u'.' || QStringView(source).mid(p.start, p.end - p.start) == u"б-р")
+                && source.at(p.start).isLower();
+            if (p.end - p.start < 4 && !cut_type)
                 continue;
             if (labels && !out.empty() && out.back().category == ADDRESS && out.back().end < p.start
                 && wrapped_label_between(source, out.back().start, out.back().end, p.start))
@@ -353,6 +359,161 @@ void column_addresses(const QString& source, const Column& column, std::vector<S
                 out.push_back(make_span(source, p.start, p.end, ADDRESS, sp.source));
         }
     }
+}
+
+// A postcode alone in the cell beside the one a piece [start, end) of an
+// address fills in a table's row, before it or after it («| 630090 | г.
+// Томск, ул.⏎| | Мира, д. 5 |»): the address's postcode, written apart.
+void add_postcode_beside(const QString& text, qsizetype start, qsizetype end, std::vector<Span>& out)
+{
+    constexpr qsizetype kWidest = 24; // blanks around a postcode in its cell
+    const auto lone_postcode = [&](qsizetype from, qsizetype to) {
+        const Piece p = trimmed(text, from, to);
+        if (p.end - p.start == 6 && std::all_of(text.begin() + p.start, text.begin() + p.end, [](QChar c) {
+                return c >= u'0' && c <= u'9';
+            }))
+            out.push_back(make_span(text, p.start, p.end, ADDRESS, QStringLiteral("regex:addr")));
+    };
+    // The piece may open its cell after other words of the address, or
+    // stand at its end («| г. Томск, Академгородок, ул. |»).
+    qsizetype bar = start;
+    while (bar > 0 && start - bar < kWidest * 4 && text.at(bar - 1) != u'|' && text.at(bar - 1) != u'\n')
+        --bar;
+    if (bar > 0 && text.at(bar - 1) == u'|') {
+        qsizetype open = bar - 1;
+        while (open > 0 && bar - open < kWidest && text.at(open - 1) != u'|' && text.at(open - 1) != u'\n')
+            --open;
+        if (open > 0 && text.at(open - 1) == u'|')
+            lone_postcode(open, bar - 1);
+    }
+    qsizetype next = end;
+    while (next < text.size() && next - end < kWidest * 4 && text.at(next) != u'|' && text.at(next) != u'\n')
+        ++next;
+    if (next < text.size() && text.at(next) == u'|') {
+        qsizetype close = next + 1;
+        while (close < text.size() && close - next < kWidest && text.at(close) != u'|' && text.at(close) != u'\n')
+            ++close;
+        if (close < text.size() && text.at(close) == u'|')
+            lone_postcode(next + 1, close);
+    }
+}
+
+// A postcode alone in the cell beside a piece [start, end) of an address in
+// a table set by blanks: the piece's neighbours on its line, each parted
+// from it by two blanks or more («646800   Омская обл., г. Тара,»).
+void add_postcode_beside_blanks(const QString& text, qsizetype start, qsizetype end, std::vector<Span>& out)
+{
+    constexpr qsizetype kWidest = 64; // blanks between two cells
+    const auto lone_postcode = [&](qsizetype from, qsizetype to) {
+        if (to - from == 6 && std::all_of(text.begin() + from, text.begin() + to, [](QChar c) {
+                return c >= u'0' && c <= u'9';
+            }))
+            out.push_back(make_span(text, from, to, ADDRESS, QStringLiteral("regex:addr")));
+    };
+    // The piece may stand after other words of its cell («г. Омск, Старый Кировск, ул.»).
+    qsizetype cell = start;
+    while (cell > 1 && start - cell < kWidest * 4 && text.at(cell - 1) != u'\n'
+        && !(blank(text.at(cell - 1)) && blank(text.at(cell - 2))))
+        --cell;
+    qsizetype gap = cell;
+    while (gap > 0 && cell - gap < kWidest && blank(text.at(gap - 1)))
+        --gap;
+    if (cell - gap >= 2 && gap >= 6) {
+        const qsizetype from = gap - 6;
+        if (from == 0 || text.at(from - 1) == u'\n' || (from >= 2 && blank(text.at(from - 1)) && blank(text.at(from - 2))))
+            lone_postcode(from, gap);
+    }
+    qsizetype next = end;
+    while (next < text.size() && next - end < kWidest && blank(text.at(next)))
+        ++next;
+    if (next - end >= 2 && next + 6 <= text.size()
+        && (next + 6 == text.size() || text.at(next + 6) == u'\n'
+            || (next + 7 < text.size() && blank(text.at(next + 6)) && blank(text.at(next + 7)))))
+        lone_postcode(next, next + 6);
+}
+
+// The pieces of a line parted by runs of two blanks or more, or by a tab,
+// as a text layer sets a table's cells apart.
+std::vector<Piece> blank_cells(const QString& text, const Piece& line)
+{
+    constexpr std::size_t kCells = 64;
+    std::vector<Piece> out;
+    for (qsizetype i = line.start; i < line.end && out.size() < kCells;) {
+        while (i < line.end && blank(text.at(i)))
+            ++i;
+        if (i >= line.end)
+            break;
+        qsizetype e = i;
+        while (e < line.end
+            && !(blank(text.at(e)) && (text.at(e) == u'\t' || e + 1 >= line.end || blank(text.at(e + 1)))))
+            ++e;
+        out.push_back(trimmed(text, i, e));
+        i = e;
+    }
+    return out;
+}
+
+// A table set by blanks, from its line `first` on: its first line's cells
+// name the columns by where they begin, and each line under it whose pieces
+// all begin where columns do is a row; one with its first column empty goes
+// on the row above (an address wrapped in its cell). An address of `spans`
+// read from a piece's start over the blanks into the next column ends with
+// the piece. The line after the table, or `first` when no row goes on
+// another; `read_to` is set to the line after the rows read, so that none
+// is read again as a table's first.
+std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>& lines, std::size_t first,
+    std::vector<Span>& spans, std::vector<Span>& found, std::size_t& read_to)
+{
+    constexpr qsizetype kSlack = 1; // a cell may begin a character off its column
+    const std::vector<Piece> heads = blank_cells(text, lines[first]);
+    if (heads.size() < 3)
+        return first;
+    const auto column_of = [&](const Piece& line, const Piece& piece) {
+        for (std::size_t c = 0; c < heads.size(); ++c)
+            if (std::abs((piece.start - line.start) - (heads[c].start - lines[first].start)) <= kSlack)
+                return static_cast<int>(c);
+        return -1;
+    };
+    std::vector<Column> columns(heads.size());
+    std::vector<std::size_t> last(heads.size(), first); // the line of each column's last piece
+    for (std::size_t c = 0; c < heads.size(); ++c)
+        columns[c].add(text, heads[c], false);
+    bool wrapped = false;
+    std::size_t j = first + 1;
+    for (; j < lines.size(); ++j) {
+        const std::vector<Piece> pieces = blank_cells(text, lines[j]);
+        std::vector<int> of(pieces.size());
+        bool fits = !pieces.empty();
+        for (std::size_t k = 0; k < pieces.size() && fits; ++k) {
+            of[k] = column_of(lines[j], pieces[k]);
+            fits = of[k] >= 0 && (k == 0 || of[k] > of[k - 1]);
+        }
+        if (!fits)
+            break;
+        const bool goes_on = of.front() != 0;
+        wrapped = wrapped || goes_on;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            const auto c = static_cast<std::size_t>(of[k]);
+            columns[c].add(text, pieces[k], goes_on && last[c] + 1 == j);
+            last[c] = j;
+        }
+    }
+    read_to = j;
+    if (!wrapped)
+        return first;
+    const std::size_t before = found.size();
+    for (const Column& column : columns)
+        column_addresses(text, column, found);
+    for (std::size_t k = before, end = found.size(); k < end; ++k)
+        add_postcode_beside_blanks(text, found[k].start, found[k].end, found);
+    const qsizetype from = lines[first].start;
+    const qsizetype to = lines[j - 1].end;
+    for (std::size_t k = before, end = found.size(); k < end; ++k)
+        for (Span& sp : spans)
+            if (sp.category == ADDRESS && sp.start >= from && sp.start < to && sp.start == found[k].start
+                && sp.end > found[k].end && !QStringView(text).mid(found[k].end, sp.end - found[k].end).contains(u'\n'))
+                sp = make_span(text, sp.start, found[k].end, ADDRESS, sp.source);
+    return j;
 }
 
 // Addresses in the columns of a table or of a two-column block of text
@@ -379,6 +540,7 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
     std::vector<Span> found;
     // Where the two-column blocks lie: (first line's start, last line's end, column).
     std::vector<std::tuple<qsizetype, qsizetype, qsizetype>> blocks;
+    std::size_t blank_rows_read = 0; // the lines before it are read as a blank table's rows
     for (std::size_t i = 0; i < lines.size();) {
         // A table: its lines with as many cells each.
         const bool bordered = opens_with_bar(text, lines[i]);
@@ -403,12 +565,23 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
                     for (std::size_t c = 0; c < cells.size(); ++c)
                         columns[c].add(text, cells[c], row_goes_on && cells[c].end > cells[c].start);
                 }
+                const std::size_t before = found.size();
                 for (const Column& column : columns)
                     column_addresses(text, column, found);
+                // The pieces after an address's first stand beside empty
+                // cells: only the first finds its postcode.
+                for (std::size_t k = before, end = found.size(); k < end; ++k)
+                    add_postcode_beside(text, found[k].start, found[k].end, found);
             }
             i = j;
             continue;
         }
+        if (i >= blank_rows_read)
+            if (const std::size_t after = blank_table_addresses(text, lines, i, spans, found, blank_rows_read);
+                after > i) {
+                i = after;
+                continue;
+            }
         // Two columns parted by blanks, their right parts beginning at about
         // one place; at least two lines hold both.
         Piece left {}, right {};

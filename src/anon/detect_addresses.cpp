@@ -1192,17 +1192,28 @@ bool inside_municipal_unit(const QString& text, qsizetype i)
 
 // When a closing quote stands just before `end` and closes the name of a
 // garden partnership («СНТ «Ромашка-2»»), where that name's opening quote
-// stands; -1 otherwise, or when it lies before `from`.
-qsizetype partnership_name_before(const QString& text, qsizetype end, qsizetype from)
+// stands; -1 otherwise, or when it lies before `from`. `broken` is set to
+// the line break inside the name, when there is one.
+qsizetype partnership_name_before(const QString& text, qsizetype end, qsizetype from, qsizetype* broken)
 {
     static const QString closing = QStringLiteral("»\"”“");
     static const QString opening = QStringLiteral("«\"“„");
     if (!closing.contains(text.at(end - 1)))
         return -1;
+    // The name may be wrapped once between its words («КП «Сосновая⏎Горка»»).
+    qsizetype wrap = -1;
     qsizetype open = end - 2;
-    while (open >= from && open > end - 63 && !opening.contains(text.at(open)) && text.at(open) != u'\n'
-        && !closing.contains(text.at(open)))
+    while (open >= from && open > end - 63 && !opening.contains(text.at(open)) && !closing.contains(text.at(open))) {
+        if (text.at(open) == u'\n') {
+            qsizetype next = open + 1;
+            while (next < end - 1 && next - open < 16 && util::one_of(text.at(next), u" \t\u00a0"))
+                ++next;
+            if (wrap >= 0 || next >= end - 1 || !text.at(next).isLetter())
+                return -1;
+            wrap = open;
+        }
         --open;
+    }
     if (open < from || open <= end - 63 || !opening.contains(text.at(open)))
         return -1;
     // The partnership's word just before the name: its short form in
@@ -1241,7 +1252,28 @@ qsizetype partnership_name_before(const QString& text, qsizetype end, qsizetype 
         || written_small.contains(written) || word.startsWith(QStringLiteral("товариществ"))
         || word.startsWith(QStringLiteral("партнерств")) || word.startsWith(QStringLiteral("партнёрств"))
         || word == QStringLiteral("недвижимости");
-    return partnership ? open : -1;
+    if (!partnership)
+        return -1;
+    if (wrap >= 0 && broken)
+        *broken = wrap;
+    return open;
+}
+
+// Where «п. г. т.» (or «п.г.т.») that begins at `at` of the folded text
+// ends, after its last dot; -1 when it does not begin there.
+qsizetype spaced_kind_end(const QString& folded, qsizetype at)
+{
+    if (at > 0 && folded.at(at - 1).isLetter())
+        return -1;
+    qsizetype i = at;
+    for (const QChar letter : { u'п', u'г', u'т' }) {
+        if (i > at && i < folded.size() && util::one_of(folded.at(i), u" \u00a0"))
+            ++i;
+        if (i + 1 >= folded.size() || folded.at(i) != letter || folded.at(i + 1) != u'.')
+            return -1;
+        i += 2;
+    }
+    return i;
 }
 
 // Where a village's kind stands before its name and a house's bare number
@@ -1338,6 +1370,14 @@ std::vector<qsizetype> village_kinds_before_numbers(const QString& text, const F
                 out.push_back(b);
                 break;
             }
+            // «п. г. т.», its letters parted by blanks or not.
+            qsizetype spaced = e < k ? std::max<qsizetype>(0, e - 7) : k;
+            while (spaced + 5 <= e && spaced_kind_end(folded.folded, spaced) != k)
+                ++spaced;
+            if (spaced + 5 <= e) {
+                out.push_back(spaced);
+                break;
+            }
             if (k == w && !(k > 1 && text.at(k - 1) == u',' && !street_read))
                 break;
             i = k;
@@ -1351,7 +1391,8 @@ std::vector<qsizetype> village_kinds_before_numbers(const QString& text, const F
 // Where an address of address_re may begin: at most kLead characters before
 // one of address_words (or a village's kind before a bare house) and after
 // the last character that ends a lead; on a long text most letters are neither.
-Windows address_windows(const Folded& folded, bool ascii)
+// `breaks` gets the line breaks inside the quoted names of the leads.
+Windows address_windows(const Folded& folded, bool ascii, std::vector<qsizetype>& breaks)
 {
     const QString& text = folded.text;
     // Longer than any real lead: six regions, a settlement and the blanks of a page layout.
@@ -1393,9 +1434,12 @@ Windows address_windows(const Folded& folded, bool ascii)
                 continue;
             }
             // The quoted name of a garden partnership is part of the lead.
-            const qsizetype opened = partnership_name_before(text, first, from);
+            qsizetype broken = -1;
+            const qsizetype opened = partnership_name_before(text, first, from, &broken);
             if (opened < 0)
                 break;
+            if (broken >= 0)
+                breaks.push_back(broken);
             first = opened;
         }
         out.emplace_back(first, word);
@@ -1507,18 +1551,81 @@ const Compiled& foreign_address_re()
 // order of foreign_address_word_groups.
 enum ForeignShape { kLatinUnits, kLatinTypes, kKazakhTypes, kLatinStreetTypes };
 
+// A home abroad: the country named in Russian (or in English), then its
+// address in Latin letters as the country writes it, the postcode, the city and the street
+// in either order, its parts by commas, perhaps over a line's break into an
+// indented column («Германия, 33602 Bielefeld,⏎   Herforder Str. 14»,
+// «Франция, 75011 Paris, rue Oberkampf 12»). It holds a digit and a word of
+// Latin letters; the first Cyrillic word or other mark ends it.
+void add_homes_abroad(const QString& text, const Folded& folded, std::vector<Span>& out)
+{
+    // The country's name as written, its capital first, opening a word.
+    std::vector<qsizetype> starts;
+    for (const qsizetype at : folded.starts_of(start_words(), country_group()))
+        if (text.at(at).isUpper() && (at == 0 || !text.at(at - 1).isLetter()))
+            starts.push_back(at);
+    if (starts.empty())
+        return;
+    static const Regex abroad(
+        QStringLiteral(R"((?<![\w\-])\w++,[ \t\x{a0}]{0,4}+(?:\r?\n[ \t\x{a0}]{0,80}+)?)"
+                       R"([A-Za-z0-9\x{c0}-\x{24f}][A-Za-z0-9\x{c0}-\x{24f}'’./\-]*+)"
+                       R"((?:(?:[ \t\x{a0}]++|,[ \t\x{a0}]*+(?:\r?\n[ \t\x{a0}]{0,80}+)?))"
+                       R"([A-Za-z0-9\x{c0}-\x{24f}][A-Za-z0-9\x{c0}-\x{24f}'’./\-]*+){1,12}+)"),
+        Regex::StartLimit);
+    static const Regex latin_word(QStringLiteral("[A-Za-z\\x{c0}-\\x{24f}]{2}"));
+    static const Regex digit(QStringLiteral("\\d"));
+    for (const auto& m : matches_at(text, abroad, starts)) {
+        qsizetype e = m.end();
+        while (e > m.start() && (text.at(e - 1) == u'.' || text.at(e - 1) == u','))
+            --e;
+        // Two parts at least of Latin words, one with its number: a city
+        // with a year after it («Турция, Antalya, 2019») is none.
+        const QString val = text.mid(m.start(), e - m.start());
+        int latin = 0;
+        bool number = false;
+        for (const QString& piece : val.split(u',').mid(1))
+            if (latin_word.contains(piece)) {
+                ++latin;
+                number = number || digit.contains(piece);
+            }
+        if (latin >= 2 && number)
+            out.push_back(Span { m.start(), e, ADDRESS, val, QStringLiteral("regex:addr") });
+    }
+    // The same home spelt in Russian letters, its parts as the country
+    // writes them: the postcode before the city, a street without a type of
+    // ours or with the country's own («виа Кавур»), then the house's number
+    // («Германия, 10115 Берлин, Инвалиденштрассе, 5», «Италия, Рим, виа
+    // Кавур, д. 21, кв. 3»); a number before a word in small letters is a
+    // count («Берлин, Александерплац, 7 человек»).
+    static const Regex spelt(
+        QStringLiteral(R"((?<![\w\-])\w++,[ \t\x{a0}]{1,2}+(?:\d{4,5}+[ \t\x{a0}])?(?:г\.[ \t\x{a0}]?)?)"
+                       R"([А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}][А-ЯЁ][а-яё\-]{1,30}+)?,[ \t\x{a0}]{1,2}+)"
+                       R"((?:[а-яё]{2,6}+[ \t\x{a0}])?[А-ЯЁ0-9][А-ЯЁа-яё0-9\-]{1,40}+(?:[ \t\x{a0}][А-ЯЁ][а-яё\-]{1,30}+){0,2})"
+                       R"(,[ \t\x{a0}]{1,2}+(?:д\.[ \t\x{a0}]?|дом[ \t\x{a0}])?\d{1,4}+[а-яА-Я]?(?:[/\-]\d{1,4}+)?(?![\w\-/]))"
+                       R"((?![ \t\x{a0}]++[а-яё]))"
+                       R"((?:,[ \t\x{a0}]{1,2}+(?:кв\.|квартира)[ \t\x{a0}]?\d{1,4}+(?![\w\-]))?)"),
+        Regex::StartLimit);
+    for (const auto& m : matches_at(text, spelt, starts))
+        out.push_back(Span { m.start(), m.end(), ADDRESS, m.group(), QStringLiteral("regex:addr") });
+}
+
 void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     // A European address in its own shape, with no label: the street's
     // words in Latin letters, the last of them its type, the house's number,
     // a comma, a postcode of four or five digits and the city («Berliner
     // Str. 41, 10713 Berlin»).
-    static const Regex european(QStringLiteral(
-        R"((?<![\w\-.])[A-ZÄÖÜ][A-Za-zÄÖÜäöüßéè\-.]{1,40}+(?:[ \t\x{a0}][A-Za-zÄÖÜäöüßéè][A-Za-zÄÖÜäöüßéè\-.]{0,30}+){0,3})"
+    // Or the city first, its street after a comma, perhaps on the next
+    // line («33602 Bielefeld, Herforder Str. 14»).
+    static const QString street = QStringLiteral(
+        R"([A-ZÄÖÜ][A-Za-zÄÖÜäöüßéè\-.]{1,40}+(?:[ \t\x{a0}][A-Za-zÄÖÜäöüßéè][A-Za-zÄÖÜäöüßéè\-.]{0,30}+){0,3})"
         R"((?<=str\.|Str\.|straße|Straße|strasse|Strasse|weg|Weg|platz|Platz|allee|Allee|gasse|Gasse|ring|Ring|damm|Damm|)"
         R"(ufer|Ufer|Street|St\.|Road|Rd\.|Avenue|Ave\.|Lane))"
-        R"([ \t\x{a0}]\d{1,4}+[a-zA-Z]?(?:[/\-]\d{1,4}+)?,[ \t\x{a0}]{0,2}+\d{4,5}+[ \t\x{a0}][A-ZÄÖÜ][A-Za-zäöüß\-]{1,30}+)"
-        R"((?!\w))"));
+        R"([ \t\x{a0}]\d{1,4}+[a-zA-Z]?(?:[/\-]\d{1,4}+)?)");
+    static const QString city = QStringLiteral(R"(\d{4,5}+[ \t\x{a0}][A-ZÄÖÜ][A-Za-zäöüß\-]{1,30}+)");
+    static const Regex european(QStringLiteral(R"((?<![\w\-.])(?:)") + street
+        + QStringLiteral(R"(,[ \t\x{a0}]{0,2}+)") + city + u'|' + city
+        + QStringLiteral(R"(,[ \t\x{a0}]{0,2}+(?:\r?\n[ \t\x{a0}]{0,80}+)?)") + street + QStringLiteral(R"()(?!\w))"));
     // Its postcode of four or five digits stands before a blank and the
     // city's Latin capital: a text with none is not read by the pattern.
     const auto postcode_before_city = [&] {
@@ -1613,6 +1720,7 @@ void add_foreign_addresses(const QString& text, const Folded& folded, bool ascii
                 out.push_back(Span { m.start(), m.end(), ADDRESS, val, QStringLiteral("regex:addr") });
         }
     }
+    add_homes_abroad(text, folded, out);
     // The label opens the match: «адрес…», «мест…», or «по» before «адресу».
     const std::vector<qsizetype>& address_words = folded.places_of(u"адрес");
     const std::vector<qsizetype>& place_word_places = folded.places_of(u"мест");
@@ -2412,6 +2520,24 @@ std::optional<PartRead> part_ending_at(const QString& text, qsizetype end, const
     return std::nullopt;
 }
 
+// Reads back from `at` over at most `most` parts of an address's lead
+// (part_ending_at with `back`), each with the gap before it: calls
+// `on_part(part, gap)` with each, until it returns false or no part ends
+// at the next gap.
+template<class OnPart>
+void for_each_part_before(const QString& text, qsizetype at, const Regex& back, int most, OnPart&& on_part)
+{
+    for (int n = 0; n < most; ++n) {
+        const qsizetype gap = part_gap_before(text, at);
+        if (gap < 0)
+            return;
+        const auto part = part_ending_at(text, gap, back);
+        if (!part || !on_part(*part, gap))
+            return;
+        at = part->start;
+    }
+}
+
 // Whether [from, to) of `text` may hold an odd part (add_odd_lead_parts): a
 // name ending on a number after its hyphen, a quarter's word, or with
 // `breaks` a line broken inside a part, not after its comma. Read before
@@ -2513,18 +2639,14 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         // Read back no further than the address before it ends.
         constexpr qsizetype kLead = 300; // longer than the parts read back
         const qsizetype lead_from = std::max(at - kLead, k > first_found && out[k - 1].end <= at ? out[k - 1].end : 0);
-        for (int n = 0; n < kParts && (odd || odd_marks(text, lead_from, at, true)); ++n) {
-            const qsizetype gap = part_gap_before(text, at);
-            if (gap < 0)
-                break;
-            const auto part = part_ending_at(text, gap, back_of);
-            if (!part)
-                break;
-            at = part->start;
-            odd = odd || part->odd;
-            if (odd && opens_address(text, at))
-                start = at;
-        }
+        if (odd || odd_marks(text, lead_from, at, true))
+            for_each_part_before(text, at, back_of, kParts, [&](const PartRead& part, qsizetype) {
+                at = part.start;
+                odd = odd || part.odd;
+                if (odd && opens_address(text, at))
+                    start = at;
+                return odd || odd_marks(text, lead_from, at, true);
+            });
         // Ahead over the tail; the pattern may have read a settlement's
         // name up to its number («…, кв. 3, п. Горки» of «п. Горки-2»).
         qsizetype end = out[k].end;
@@ -2557,6 +2679,22 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         if (caps)
             if (const qsizetype house = house_run_end(text, end, true); house > 0)
                 end = house;
+        // A business or shopping centre named in quotes between the house
+        // and its office is the house's («д. 51, БЦ «Восток», офис 37», «ТЦ
+        // «Гранит», пом. 12»); so are a flat's rooms in brackets after it
+        // («кв. 6 (комн. 2, 3)»).
+        static const Regex centre(QStringLiteral(
+            R"([ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?(?:БЦ|ТЦ|ТРЦ|ТРК|ДЦ|бизнес-центр|торговый[ \x{a0}]центр|)"
+            R"(торгово-развлекательный[ \x{a0}]центр)[ \x{a0}]{1,2}+[«"][^«»"\n]{1,40}+[»"])"));
+        if (const auto m = at_end(u',') ? centre.match_at(text, end) : std::nullopt; m && !caps)
+            if (const qsizetype house = house_run_end(text, m->end()); house > 0)
+                end = house;
+        static const Regex rooms(QStringLiteral(
+            R"([ \x{a0}]{0,2}+\((?:комн\.|ком\.|комнаты|комната)[ \x{a0}]?(?:№[ \x{a0}]?)?\d{1,3}+)"
+            R"((?:[ \x{a0}]?(?:,|и)[ \x{a0}]?\d{1,3}+){0,4}+\))"));
+        if (end > 0 && text.at(end - 1).isDigit())
+            if (const auto m = rooms.match_at(text, end); m)
+                end = m->end();
         at = end;
         // Read ahead no further than the next address begins.
         constexpr qsizetype kTail = 160; // longer than the parts read ahead
@@ -2604,6 +2742,60 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         if (!inside[k] && kept++ != k)
             out[kept - 1] = std::move(out[k]);
     out.resize(kept);
+}
+
+// A field or a plot placed by its distance and direction from a settlement
+// after its region and district, as a household book's extract or a lease
+// gives it: «Алтайский край, Красноярский р-н, в 3,5 км на юго-восток от
+// с. Черноречье, урочище Лог Сухой, поле № 9». Read back from each
+// settlement's kind over the distance and at most eight parts of the lead,
+// which holds a region or a district and opens where an address may; the
+// tract and the field's or the plot's number after the settlement are the
+// place's. A distance in a story («в 2 км от д. Ивановка нашли …») has no
+// such lead and stays in clear.
+void add_places_by_landmark(const QString& text, const Folded& folded, std::vector<Span>& out)
+{
+    constexpr int kParts = 8;
+    constexpr qsizetype kDistance = 80; // longer than the phrase of distance and direction
+    static const Regex distance(QStringLiteral(
+        R"((?<![\w\-])(?:примерно[ \x{a0}]{1,2}+)?в[ \x{a0}]{1,2}+\d{1,4}+(?:[,.]\d{1,3}+)?[ \x{a0}]{0,2}+(?:км|м)\.?)"
+        R"([ \x{a0}]{1,2}+(?:(?:на|по[ \x{a0}]{1,2}+направлению[ \x{a0}]{1,2}+на)[ \x{a0}]{1,2}+(?:северо-|юго-)?)"
+        R"((?:север|юг|восток|запад)[ \x{a0}]{1,2}+)?от[ \x{a0}]{1,2}+$)"));
+    static const Regex landmark(QStringLiteral(
+        R"((?:(?:с|д|п|пос|х|ст|дер|г|пгт|рп)\.[ \x{a0}]?|(?:деревни|посёлка|поселка|хутора)[ \x{a0}]{1,2}+))"
+        R"([А-ЯЁ][а-яё]{1,30}+(?:[\- ][А-ЯЁ][а-яё]{1,30}+)?(?![\w\-]))"
+        R"((?:,[ \x{a0}]{0,2}+(?:\r?\n[ \x{a0}]{0,16}+)?(?:урочище|ур\.|местечко|массив)[ \x{a0}]{1,2}+)"
+        R"([А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}][А-ЯЁа-яё][а-яё]{1,30}+){0,2}(?![\w\-]))?)"
+        R"((?:,[ \x{a0}]{0,2}+(?:поле|участок|уч\.|контур)[ \x{a0}]{0,2}+(?:№[ \x{a0}]?)?\d{1,5}+[А-Яа-я]?(?![\w\-]))?)"));
+    static const Regex back(address_part_pattern() + u'$');
+    static const Regex region(QStringLiteral(R"((?:обл\.|область|край|р-н|район|округ|Республика|Респ\.)(?![\w\-]))"));
+    for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
+        if (at > 0 && text.at(at - 1).isLetterOrNumber())
+            continue;
+        // «от» right before the kind, tested first: most kinds have none.
+        qsizetype word = at;
+        while (word > 0 && at - word < 3 && util::one_of(text.at(word - 1), u" \u00a0"))
+            --word;
+        if (word == at || word < 3 || QStringView(folded.folded).mid(word - 2, 2) != u"от"
+            || text.at(word - 3).isLetterOrNumber())
+            continue;
+        const qsizetype from = std::max<qsizetype>(0, at - kDistance);
+        const auto d = distance.search(text.mid(from, at - from));
+        if (!d)
+            continue;
+        const auto m = landmark.match_at(text, at);
+        if (!m)
+            continue;
+        qsizetype start = from + d->start();
+        bool lead = false;
+        for_each_part_before(text, start, back, kParts, [&](const PartRead& part, qsizetype gap) {
+            lead = lead || region.contains(text.mid(part.start, gap - part.start));
+            start = part.start;
+            return true;
+        });
+        if (lead && opens_address(text, start))
+            out.push_back(Span { start, m->end(), ADDRESS, text.mid(start, m->end() - start), QStringLiteral("regex:addr") });
+    }
 }
 
 // A street named after someone or after a river or a canal, its name
@@ -2711,6 +2903,45 @@ qsizetype without_count(const QString& text, qsizetype start, const QString& val
     return d;
 }
 
+// A number that opens the line after a street as a list's item («…, ул.
+// Садовая⏎2. Дата ДТП: …», «Садовая ул.⏎3) Свидетели …») is that item's,
+// not the house's; after a house's unit («кв.⏎3. Иных …») it is the unit's.
+// The address's length without it and the comma before the break, or its
+// whole length.
+qsizetype without_list_item(const QString& text, qsizetype start, const QString& val)
+{
+    const qsizetype n = val.size();
+    qsizetype d = n;
+    while (d > 0 && n - d < 4 && val.at(d - 1).isDigit())
+        --d;
+    const qsizetype after = start + n;
+    if (d == n || n - d > 2 || after + 2 >= text.size() || !util::one_of(text.at(after), u".)")
+        || !util::one_of(text.at(after + 1), u" \t\u00a0") || !text.at(after + 2).isUpper())
+        return n;
+    const auto blank = [](QChar c) { return util::one_of(c, u" \t\u00a0\r"); };
+    qsizetype b = d;
+    while (b > 0 && d - b < 16 && blank(val.at(b - 1)))
+        --b;
+    if (b == 0 || val.at(b - 1) != u'\n')
+        return n;
+    qsizetype e = b - 1;
+    while (e > 0 && (blank(val.at(e - 1)) || val.at(e - 1) == u','))
+        --e;
+    // The line ends on the street: its name's capitalised word or its type.
+    static const std::vector<QString> type_words = words_of(u"ул улица пр пр-кт пр-т просп проспект пер переулок "
+                                                            u"ш шоссе б-р бул бульвар наб набережная пл площадь "
+                                                            u"проезд пр-д туп тупик ал аллея мкр мкрн тракт");
+    static const QSet<QString> types(type_words.begin(), type_words.end());
+    qsizetype w = e > 0 && val.at(e - 1) == u'.' ? e - 1 : e;
+    const qsizetype word_end = w;
+    while (w > 0 && word_end - w < 30 && (val.at(w - 1).isLetter() || val.at(w - 1) == u'-'))
+        --w;
+    const QString last = val.mid(w, word_end - w);
+    const bool name = last.size() >= 2 && last.at(0).isUpper()
+        && std::all_of(last.begin() + 1, last.end(), [](QChar c) { return c.isLower() || c == u'-'; });
+    return name || types.contains(last) ? e : n;
+}
+
 // Whether an address found at `start` opens with «площадь» that is an area,
 // not a square: a number follows it («общую площадь 44,3 (сорок четыре …)
 // кв. м»), unless a year's («площадь 1905 года»), or a word in small
@@ -2762,6 +2993,10 @@ namespace {
 // - a settlement named by its capitals after «п.» or «пос.» («п. НИИСХ,»,
 //   «пос. РТС,»), after a comma, a colon or at its line's start, with its
 //   letters after the first in small ones, as a name of a word is written;
+// - the kind «п. г. т.» spelt with its dots, blanks perhaps after them: the
+//   pattern reads it as «пгт»;
+// - a municipal district's kind cut in its second word («Высокогорский
+//   муниципальный р-н»): read as «м.р-н»;
 // - a street's ordinal that ends its line before the «линия» of its name
 //   («ул. 7-я⏎   линия, уч. 40»), the line break a blank.
 std::optional<QString> address_reading(const QString& text, const Folded& folded)
@@ -2786,7 +3021,20 @@ std::optional<QString> address_reading(const QString& text, const Folded& folded
         for (qsizetype k = e; k <= lf; ++k)
             (*out)[k] = u' ';
     }
+    static const Regex cut_district(QStringLiteral(R"(^муниципальн(?:ый|ого|ом)[ \t\x{a0}]{1,4}+р-н(?![\w\-]))"));
+    for (const qsizetype at : folded.places_of(u"муниципальн"))
+        if (const auto m = cut_district.match_at(QStringView(folded.folded).mid(at, 32).toString(), 0)) {
+            if (!out)
+                out = text;
+            out->replace(at, m->end(), QStringLiteral("м.р-н").rightJustified(m->end()));
+        }
     for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
+        if (const qsizetype e = spaced_kind_end(folded.folded, at); e > 0) {
+            if (!out)
+                out = text;
+            out->replace(at, e - at, QStringLiteral("пгт").leftJustified(e - at));
+            continue;
+        }
         // It follows a region or a district in a list, a label, or opens its line.
         qsizetype b = at;
         while (b > 0 && at - b < 16 && blank(b - 1))
@@ -2835,6 +3083,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             whole.truncate(without_sentence_stop(whole));
             QString val = util::strip(whole, QStringLiteral(" ,"));
             val.truncate(without_count(text, m.start(), val));
+            val.truncate(without_list_item(text, m.start(), val));
             // A street with no house of its own is kept when its house follows
             // its city: «на пр-те Мира г. Казани в доме 10».
             const bool bare = (bare_street_name(val) || street_in_story(text, m.start(), val))
@@ -2844,17 +3093,55 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
         }
     };
     const std::size_t first_found = out.size();
-    if (const std::optional<QString> read = address_reading(text, folded)) {
+    std::vector<qsizetype> breaks;
+    const Windows windows = address_windows(folded, ascii, breaks);
+    std::optional<QString> read = address_reading(text, folded);
+    // A partnership's quoted name wrapped over a line is read on one.
+    if (!breaks.empty() && !read)
+        read = text;
+    for (const qsizetype at : breaks) {
+        (*read)[at] = u' ';
+        if (at > 0 && text.at(at - 1) == u'\r')
+            (*read)[at - 1] = u' ';
+    }
+    // The mark of a rural district between its name and its kind, as the
+    // register writes it («Октябрьский (с) район»), is read as blanks:
+    // sought in the leads only, each place once.
+    static const Regex rural_mark(QStringLiteral(R"((?<=[а-яё]ий |[а-яё]ый |[а-яё]ой )\(с\)(?= (?:район|р-н)(?![\w\-])))"));
+    qsizetype lead_read = 0;
+    for (const auto& [first, last] : windows) {
+        for (qsizetype i = std::max(first, lead_read); i + 2 < last; ++i)
+            if (text.at(i) == u'(' && folded.folded.at(i + 1) == u'с' && text.at(i + 2) == u')' && i >= 4
+                && rural_mark.match_at(QStringView(folded.folded).mid(i - 4, 16).toString(), 4)) {
+                if (!read)
+                    read = text;
+                read->replace(i, 3, QStringLiteral("   "));
+            }
+        lead_read = std::max(lead_read, last);
+    }
+    if (read) {
         // Read in the copy, the values taken back from the text.
         const std::size_t before = out.size();
-        add(matches_in(*read, address_re().on(ascii), address_windows(folded, ascii)));
+        add(matches_in(*read, address_re().on(ascii), windows));
         for (std::size_t k = before; k < out.size(); ++k)
             out[k].value = text.mid(out[k].start, out[k].end - out[k].start);
     } else {
-        add(matches_in(text, address_re().on(ascii), address_windows(folded, ascii)));
+        add(matches_in(text, address_re().on(ascii), windows));
     }
-    if (may_hold_caps_address(text))
-        add(address_caps_re().on(ascii).find_all(text));
+    if (may_hold_caps_address(text)) {
+        // «П. Г. Т.» in capitals read as «ПГТ», as the pattern in capitals knows it.
+        std::optional<QString> caps;
+        for (const qsizetype at : folded.starts_of(start_words(), village_group()))
+            if (const qsizetype e = text.at(at) == u'П' ? spaced_kind_end(folded.folded, at) : -1; e > 0) {
+                if (!caps)
+                    caps = text;
+                caps->replace(at, e - at, QStringLiteral("ПГТ").leftJustified(e - at));
+            }
+        const std::size_t before = out.size();
+        add(address_caps_re().on(ascii).find_all(caps ? *caps : text));
+        for (std::size_t k = before; caps && k < out.size(); ++k)
+            out[k].value = text.mid(out[k].start, out[k].end - out[k].start);
+    }
     // A home without its street in capitals, its house word in any case
     // form, as the mixed case's `home` has it: «ДОМА 9, КОРП. 2, КВ. 31».
     static const WordSet flats(words_of(u"КВ. КВАРТИР"));
@@ -2877,6 +3164,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_houses_after_city(text, first_found, out);
     add_wrapped_named_streets(text, folded, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
+    add_places_by_landmark(text, folded, out);
 }
 
 std::vector<QString> residential_complex_words()
@@ -2891,6 +3179,17 @@ std::vector<std::vector<QString>> foreign_address_word_groups()
     return { words_of(u"house flat apt. apartment"), words_of(u"st. street ave. avenue blvd. ul. pr. mkr. microdistrict"),
         words_of(u"көшесі даңғылы ауданы"),
         words_of(u"ul. ulitsa str. pr. pr-t pr-kt prosp. prospekt per. pereulok bul. b-r nab. shosse proezd mkr.") };
+}
+
+std::vector<QString> country_words()
+{
+    return words_of(
+        u"германия франция италия испания португалия австрия швейцария бельгия нидерланды люксембург великобритания "
+        u"англия ирландия польша чехия словакия венгрия румыния болгария сербия хорватия словения черногория греция "
+        u"кипр мальта дания швеция норвегия финляндия исландия латвия литва эстония израиль турция сша канада "
+        u"мексика бразилия аргентина австралия таиланд вьетнам индонезия сингапур малайзия япония китай индия оаэ "
+        u"germany deutschland france italy spain portugal austria switzerland belgium netherlands poland czechia "
+        u"greece cyprus finland sweden norway denmark latvia lithuania estonia israel turkey canada usa");
 }
 
 std::vector<QString> village_kind_words()

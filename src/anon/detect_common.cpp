@@ -240,6 +240,7 @@ const WordGroups& start_words()
             groups.push_back({ w.toString() });
         groups.push_back(address_field_words());
         groups.push_back(residential_complex_words());
+        groups.push_back(country_words());
         for (auto& g : foreign_address_word_groups())
             groups.push_back(std::move(g));
         return WordGroups(groups);
@@ -253,7 +254,7 @@ const std::vector<QStringView>& place_words()
     // the one before, as places_of gives them.
     static const std::vector<QStringView> words { u"passport", u"пасп", u"п-т", u"дул", u"удостоверяющ", u"сери",
         u"номер", u"эптс", u"электронн", u"id-карт", u"id карт", u"идентификационн", u"удостоверени", u"линия",
-        u"им.", u"имени", u"реки", u"канала", u"адрес", u"мест" };
+        u"им.", u"имени", u"реки", u"канала", u"адрес", u"мест", u"муниципальн" };
     return words;
 }
 
@@ -275,9 +276,15 @@ std::size_t residential_group()
     return group;
 }
 
+std::size_t country_group()
+{
+    static const std::size_t group = residential_group() + 1;
+    return group;
+}
+
 std::size_t foreign_address_groups_base()
 {
-    static const std::size_t base = residential_group() + 1;
+    static const std::size_t base = country_group() + 1;
     return base;
 }
 

@@ -283,8 +283,12 @@ std::size_t address_field_group();
 // A residential complex's words (detect_addresses.cpp), the group after it.
 std::vector<QString> residential_complex_words();
 std::size_t residential_group();
+// The countries a home abroad is named after (detect_addresses.cpp), the group after it.
+std::vector<QString> country_words();
+std::size_t country_group();
 // The words of the shapes of an address abroad (detect_addresses.cpp), one
-// group for each shape, from their base: whether the text may hold the shape.
+// group for each shape, from their base, last: whether the text may hold the
+// shape.
 std::vector<std::vector<QString>> foreign_address_word_groups();
 std::size_t foreign_address_groups_base();
 

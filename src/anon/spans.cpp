@@ -1001,8 +1001,10 @@ public:
 
     // Whether the address that ends at `end` is named in brackets after it
     // as a body's building: «…, д. 12 (здание управы)», «(помещение
-    // инспекции)»; never one where a party lives (a hostel in a former
-    // school's building), read in a fixed window before `start`.
+    // инспекции)», or a house of culture, a club or a library the public
+    // meets in («(здание сельского дома культуры)»); never one where a party
+    // lives (a hostel in a former school's building), read in a fixed
+    // window before `start`.
     bool building_after(qsizetype start, qsizetype end) const
     {
         // The bracket opens within the blanks the pattern lets before it.
@@ -1013,8 +1015,12 @@ public:
             return false;
         static const util::Regex building = compile_pattern(
             QStringLiteral(R"(^[ \t\x{a0}]{0,4}+\((?:здание|помещение|офис)[ \t\x{a0}]{1,4}+[^()\n]{1,60}+\))"), true);
+        static const util::Regex culture = compile_pattern(
+            QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:(?:дом[аеу]?|двор(?:ец|ца|це))[ \t\x{a0}]{1,4}+культуры|)"
+                           R"(клуб[аеу]?|библиотек[аеиу])(?![\wА-Яа-яЁё]))"),
+            true);
         const auto m = building.search(QStringView(t_).mid(end, 80).toString());
-        return m && body_word_in(end, end + m->end());
+        return m && (body_word_in(end, end + m->end()) || culture.contains(t_.mid(end, m->end())));
     }
 
     // Whether the contact at `start` stands after a label that opens its
