@@ -1279,11 +1279,28 @@ Windows table_cells_under(const Folded& f, const WordSet& heading, bool word_sta
         const std::vector<qsizetype> at = heading.word_starts_in(cell);
         return !at.empty();
     };
+    // A cell of a number or a date alone (four digits at least, dots,
+    // dashes or slashes between) is a row's value, never a heading's: its
+    // row is under the heading in force whatever words its other cells hold
+    // («| 4 | Дорофеев Глеб Максимович | 2017 | св-во о рожд. |»).
+    const auto value_cell = [&f](qsizetype a, qsizetype b) {
+        int digits = 0;
+        for (qsizetype i = a; i < b; ++i) {
+            const QChar c = f.folded.at(i);
+            if (c.isDigit())
+                ++digits;
+            else if (!util::one_of(c, u"./- "))
+                return false;
+        }
+        return digits >= 4;
+    };
     Windows out;
     for_each_cell_under(
         f,
         [&](const TableRow& row) {
             std::vector<std::size_t> heads;
+            if (std::any_of(row.cells.begin(), row.cells.end(), [&](const auto& c) { return value_cell(c.first, c.second); }))
+                return heads;
             for (std::size_t k = 0; k < row.cells.size(); ++k) {
                 const auto [a, b] = row.cells[k];
                 if (b - a <= kLongestHeading && heads_column(QStringView(f.folded).mid(a, b - a)))

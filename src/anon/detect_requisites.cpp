@@ -279,6 +279,16 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
                     --w;
             }
         }
+        // A Turkic patronymic's particle closes the name: the word before it
+        // is the name's («Мамедов Эльвин Рауф оглы, 1997 г.р.»).
+        if (w < e && e - w <= 5 && is_patronymic_particle(t.mid(w, e - w))) {
+            if (skip(w) == w)
+                return false;
+            e = skip(w);
+            w = e;
+            while (w > 0 && e - w <= 30 && t.at(w - 1).isLetter())
+                --w;
+        }
         if (w == e || e - w > 30 || !t.at(w).isUpper())
             return false;
         const QString word = t.mid(w, e - w);
