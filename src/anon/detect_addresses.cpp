@@ -3065,6 +3065,47 @@ std::optional<QString> address_reading(const QString& text, const Folded& folded
 
 } // namespace
 
+namespace {
+
+// Where an address found from `s` begins when its first place is a capital
+// and a dot that follow another initial, and a capitalised word and a comma
+// after them: a person's initials and surname before the address, not a
+// city cut to its letter («Т.В. Сорокина, г. Владимир, …»); `s` otherwise.
+qsizetype after_initials_and_surname(const QString& text, qsizetype s, const QString& val)
+{
+    const auto capital = [](QChar c) { return (c >= u'А' && c <= u'Я') || c == u'Ё'; };
+    if (val.size() < 4 || !capital(val.at(0)) || val.at(1) != u'.')
+        return s;
+    qsizetype b = s;
+    if (b > 0 && (text.at(b - 1) == u' ' || text.at(b - 1) == QChar(0xa0)))
+        --b;
+    if (b < 2 || text.at(b - 1) != u'.' || !capital(text.at(b - 2)) || (b > 2 && text.at(b - 3).isLetter()))
+        return s;
+    qsizetype e = 2;
+    while (e < val.size() && e < 6 && (val.at(e) == u' ' || val.at(e) == QChar(0xa0)))
+        ++e;
+    if (e >= val.size() || !capital(val.at(e)))
+        return s;
+    while (e < val.size() && e < 40 && (val.at(e).isLetter() || val.at(e) == u'-'))
+        ++e;
+    if (e >= val.size() || val.at(e) != u',')
+        return s;
+    ++e;
+    while (e < val.size() && (val.at(e) == u' ' || val.at(e) == QChar(0xa0)))
+        ++e;
+    // What follows is an address of its own: a settlement's or a street's
+    // kind in small letters with its dot, or a postcode.
+    qsizetype k = e;
+    while (k < val.size() && k - e < 6 && val.at(k).isLower())
+        ++k;
+    const bool kind = k > e && k < val.size() && val.at(k) == u'.';
+    const bool postcode = e + 6 <= val.size()
+        && std::all_of(val.begin() + e, val.begin() + e + 6, [](QChar c) { return c.isDigit(); });
+    return kind || postcode ? s + e : s;
+}
+
+} // namespace
+
 void add_addresses(const QString& text, const Folded& folded, bool ascii, std::vector<Span>& out)
 {
     const auto add = [&](const std::vector<util::RegexMatch>& found) {
@@ -3088,8 +3129,14 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             // its city: «на пр-те Мира г. Казани в доме 10».
             const bool bare = (bare_street_name(val) || street_in_story(text, m.start(), val))
                 && house_in_phrase_end(text, m.start() + val.size()) < 0;
-            if (util::code_points(val) >= 6 && !bare && !area_not_square(text, m.start(), val))
-                out.push_back(Span { m.start(), m.start() + val.size(), ADDRESS, val, QStringLiteral("regex:addr") });
+            if (util::code_points(val) >= 6 && !bare && !area_not_square(text, m.start(), val)) {
+                // A city cut to its letter that is the second of a person's
+                // initials («Т.В. Сорокина, г. Владимир, …»): the address
+                // begins after the person's name.
+                const qsizetype from = after_initials_and_surname(text, m.start(), val);
+                out.push_back(Span { from, m.start() + val.size(), ADDRESS, val.mid(from - m.start()),
+                    QStringLiteral("regex:addr") });
+            }
         }
     };
     const std::size_t first_found = out.size();

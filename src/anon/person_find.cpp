@@ -79,8 +79,16 @@ bool opens_sentence(const QString& text, qsizetype at)
     qsizetype i = at;
     while (i > 0 && util::one_of(text.at(i - 1), u" \t\u00a0«\"“„(—–-"))
         --i;
-    if (i == 0 || text.at(i - 1) == u'\n' || text.at(i - 1) == u'\r')
+    if (i == 0)
         return true;
+    if (text.at(i - 1) == u'\n' || text.at(i - 1) == u'\r') {
+        // A line that goes on with the line above after its comma, as a
+        // list of persons does, opens none.
+        qsizetype j = i - 1;
+        while (j > 0 && i - j < 16 && util::one_of(text.at(j - 1), u" \t\u00a0\r\n"))
+            --j;
+        return !(j > 0 && text.at(j - 1) == u',');
+    }
     const QChar c = text.at(i - 1);
     if (c == u'.')
         return !(i >= 2 && text.at(i - 2).isUpper() && (i < 3 || !text.at(i - 3).isLetter()));
@@ -3678,10 +3686,29 @@ void names_in_labelled_cells(const QString& text, std::vector<OffsetPair>& out)
     for (qsizetype d = 0; d < all.size(); ++d)
         if (const char16_t u = all[d].unicode(); u == u'\n' || u == u',' || u == u';' || u == u':')
             anchors.push_back(d + 1);
+    // A form's numbered item may open the line before its label: «1.2. Имя:
+    // ЛЕВ», «3) Фамилия: …». Where the label begins past it, or `i`.
+    const auto past_item = [&all](qsizetype i) {
+        qsizetype j = i;
+        while (j < all.size() && j - i < 8 && (all[j].isDigit() || all[j] == u'.'))
+            ++j;
+        if (j == i || !all[i].isDigit() || j >= all.size())
+            return i;
+        if (all[j] == u')')
+            ++j;
+        else if (all[j - 1] != u'.')
+            return i;
+        const qsizetype number_end = j;
+        while (j < all.size() && j - number_end < 4 && line_blank(all[j]))
+            ++j;
+        return j > number_end ? j : i;
+    };
     for (const qsizetype a : anchors) {
         qsizetype i = a;
         while (i < all.size() && i - a < 8 && line_blank(all[i]))
             ++i;
+        if (i < all.size() && (a == 0 || all[a - 1] == u'\n'))
+            i = past_item(i);
         if (i >= all.size())
             continue;
         const char16_t c = all[i].unicode();
@@ -3699,6 +3726,16 @@ void names_in_labelled_cells(const QString& text, std::vector<OffsetPair>& out)
             qsizetype p = at;
             while (p > 0 && p > at - 8 && line_blank(text.at(p - 1)))
                 --p;
+            // Or after a numbered item that opens its line.
+            if (p > 0 && (text.at(p - 1) == u'.' || text.at(p - 1) == u')')) {
+                qsizetype q = p - 1;
+                while (q > 0 && p - q < 8 && (text.at(q - 1).isDigit() || text.at(q - 1) == u'.'))
+                    --q;
+                while (q > 0 && p - q < 16 && line_blank(text.at(q - 1)))
+                    --q;
+                if (q < p - 1 && text.at(q).isDigit() && (q == 0 || text.at(q - 1) == u'\n'))
+                    p = q;
+            }
             if (p > 0 && !util::one_of(text.at(p - 1), u"\n,;:"))
                 continue;
             qsizetype c = at + label.size();
