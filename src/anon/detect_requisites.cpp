@@ -2428,13 +2428,16 @@ void add_requisite_detectors(DetectorTable& t)
     {
         // Plates of other vehicles, in capitals: a trailer's two letters,
         // four digits and the region («АВ 7731 66»), a motorcycle's four
-        // digits first («1234 АВ 77»), a taxi's three digits («АВ 123 77»).
+        // digits first («1234 АВ 77»), a taxi's three digits («АВ 123 77»),
+        // a tractor's or another self-propelled machine's region first («22
+        // ТМ 6148»), read after a plate's label only.
         // A region has two digits or three beginning with 1, 2 or 7.
         const QString region = QStringLiteral(R"((?:0[1-9]|[1-9]\d|[127]\d\d)(?!\d))");
         const QString sp = QStringLiteral(R"([ \x{a0}]?)");
         const QString other_shapes = QStringLiteral("(?:") + plate + QStringLiteral("{2}") + sp
             + QStringLiteral(R"(\d{3,4})") + sp + region + QStringLiteral(R"(|\d{4})") + sp + plate
-            + QStringLiteral("{2}") + sp + region + u')';
+            + QStringLiteral("{2}") + sp + region + QStringLiteral(R"(|(?:0[1-9]|[1-9]\d)[ \x{a0}])") + plate
+            + QStringLiteral("{2}") + QStringLiteral(R"([ \x{a0}]\d{4}(?!\d))") + u')';
         // By their shape alone only spaced, in Cyrillic capitals, the trailer's
         // and the motorcycle's, never a standard's or a code's letters («ТУ
         // 1234 56», «ТК»), nor after «№» or «ГОСТ».
