@@ -3903,17 +3903,29 @@ qsizetype surname_with_former(const QString& text, const std::vector<Tok>& toks,
     if (!surname_like(t) || !surname_like(f))
         return -1;
     qsizetype e = f.end + 1;
-    if (i + 3 < toks.size()) {
-        const Tok& g = toks[i + 2];
-        const Tok& p = toks[i + 3];
+    const auto blanks_before = [&](const Tok& g) {
         bool blanks = g.start > e && g.start - e <= 3;
         for (qsizetype k = e; blanks && k < g.start; ++k)
             blanks = text.at(k) == u' ' || text.at(k) == u'\u00a0';
-        if (blanks && adjacent(text, g, p) && names_detail::all_upper(g.text) == names_detail::all_upper(t.text)) {
+        return blanks;
+    };
+    // Its given name and patronymic after the bracket, alike in case
+    // whatever the surnames' («КОВАЛЬ (ЛЕЩ) Анна Сергеевна»), or its
+    // initials («Коваль (Лещ) А.С.»).
+    if (i + 3 < toks.size()) {
+        const Tok& g = toks[i + 2];
+        const Tok& p = toks[i + 3];
+        if (blanks_before(g) && adjacent(text, g, p) && names_detail::all_upper(g.text) == names_detail::all_upper(p.text)) {
             const Tok gc { g.start, g.end, name_cased(g.text) }, pc { p.start, p.end, name_cased(p.text) };
             if (name_patr({ gc, pc }))
                 return with_particle(text, p.end);
         }
+    }
+    if (i + 2 < toks.size() && toks[i + 2].init && blanks_before(toks[i + 2])) {
+        qsizetype end = toks[i + 2].end;
+        if (i + 3 < toks.size() && toks[i + 3].init && adjacent(text, toks[i + 2], toks[i + 3], true))
+            end = toks[i + 3].end;
+        return end;
     }
     return e;
 }
