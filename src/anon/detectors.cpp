@@ -281,6 +281,16 @@ void add_broken_values(const QString& text, bool ascii, const BikKeys& biks, std
             ++bar;
         if (d > b && d - b <= 2 && bar > d && bar < n && text.at(bar) == u'|')
             continue;
+        // Nor is a form's next label, its words and its colon («…8383561⏎E-mail:
+        // …», «⏎Телефон: …»).
+        qsizetype l = b;
+        int letters = 0;
+        while (l < n && l - b < 30 && (text.at(l).isLetter() || text.at(l) == u'-' || blank(l))) {
+            letters += text.at(l).isLetter();
+            ++l;
+        }
+        if (letters >= 2 && l < n && text.at(l) == u':')
+            continue;
         breaks.push_back({ a, b, std::any_of(text.begin() + a, text.begin() + b, [](QChar c) { return c != u'\r' && c != u'\n'; }) });
     }
     if (breaks.empty())

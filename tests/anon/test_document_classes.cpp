@@ -706,6 +706,9 @@ TEST(DocumentClasses, ValuesBrokenByALine)
         { "1 | РОХа № 1023000111\n2 | РОХа № 1023000222\n10 |  без оружия", { "1023000111", "1023000222" },
             { "\n2 | ", "\n10 | " } },
         { "полис № 123456\n7890 выдан ООО", { "123456\n7890" }, { "выдан" } },
+        // Nor does a number run into the next line's label.
+        { "Полис ОМС:\n7415317118383562\nE-mail:\nclient7@mail.ru", { "7415317118383562", "client7@mail.ru" },
+            { "E-mail:" } },
     });
     // Persons, restored in the dictionary's form.
     expect_rows(
