@@ -8,6 +8,7 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <tuple>
@@ -3764,7 +3765,8 @@ void names_in_labelled_cells(const QString& text, std::vector<OffsetPair>& out)
 // Each row's part is a mention of its own.
 void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
 {
-    if (!text.contains(u'|') && !text.contains(u'\t'))
+    // A table set by blanks aligns its columns with runs of them.
+    if (!text.contains(u'|') && !text.contains(u'\t') && !text.contains(u"    "))
         return;
     constexpr qsizetype kLongestCell = 60;
     const auto words_of_cell = [&text](std::pair<qsizetype, qsizetype> cell) {
@@ -3792,17 +3794,42 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
         const QString w = title_cased(t.text);
         return name_roles(w).contains(NameRoles::Patr) || has_patronymic_shape(w);
     };
+    // Where the line holding `at` begins.
+    const auto line_start = [&text](qsizetype at) {
+        const qsizetype lf = at > 0 ? text.lastIndexOf(u'\n', at - 1) : -1;
+        return lf + 1;
+    };
+    // The cell above a row's `k`-th: the same one in a table of bars or
+    // tabs; in one set by blanks, the one whose column opens where it does.
+    const auto cell_above = [&](const detect::TableRow& above, const detect::TableRow& row,
+                                std::size_t k) -> std::optional<std::pair<qsizetype, qsizetype>> {
+        if (row.kind != detect::TableRow::Blanks)
+            return above.cells[k];
+        const qsizetype column = row.cells[k].first - line_start(row.cells[k].first);
+        const qsizetype top_line = line_start(above.cells.front().first);
+        for (const auto& c : above.cells)
+            if (std::abs(c.first - top_line - column) <= 1)
+                return c;
+        return std::nullopt;
+    };
     detect::TableRow above;
     detect::for_each_table_row(
         text,
         [&](const detect::TableRow& row) {
-            if (above.kind == row.kind && (row.kind == detect::TableRow::Bars || row.kind == detect::TableRow::Tabs)
-                && above.cells.size() == row.cells.size() && filled(row) < filled(above))
+            const bool aligned = row.kind == detect::TableRow::Blanks && !row.cells.empty() && !above.cells.empty();
+            if (above.kind == row.kind
+                && (((row.kind == detect::TableRow::Bars || row.kind == detect::TableRow::Tabs)
+                        && above.cells.size() == row.cells.size())
+                    || aligned)
+                && filled(row) < filled(above))
                 for (std::size_t k = 0; k < row.cells.size(); ++k) {
                     const std::vector<Tok> below = words_of_cell(row.cells[k]);
                     if (below.empty() || below.size() > 2 || !patronymic(below.back()))
                         continue;
-                    const std::vector<Tok> top = words_of_cell(above.cells[k]);
+                    const auto top_cell = cell_above(above, row, k);
+                    if (!top_cell)
+                        continue;
+                    const std::vector<Tok> top = words_of_cell(*top_cell);
                     // Surname and given name above a patronymic, or a surname above both.
                     const bool parts = below.size() == 1
                         ? top.size() == 2 && given(top[1]) && !patronymic(top[1])

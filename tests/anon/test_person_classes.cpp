@@ -1150,6 +1150,11 @@ TEST(PersonClasses, NamesWrappedInATablesCell)
         { "| 4 | Москва Сити | офис |\n|  | Башня Федерация | |", {}, { "Москва Сити", "Башня Федерация" } },
         // A patronymic under an empty cell has no name above to join.
         { "| 6 | | Петров Иван | сын |\n| | Ильич | | |", { "Петров Иван" }, { "сын" } },
+        // In a table set by blanks, the patronymic in the name's column.
+        { "№   ФИО                Паспорт       Кем выдан\n"
+          "1   Огнев Степан       7080 634025   ГУ МВД России по\n"
+          "    Ильич                            Пермскому краю\n",
+            { "Огнев Степан", "Ильич" }, { "Кем выдан" } },
     });
 }
 
