@@ -35,14 +35,14 @@ std::vector<QString> label_words()
 {
     return words_of(u"реестр квалификационн аттестат полис удостоверени свидетельств сертификат диплом билет "
                     u"авиабилет посадочн ветеринарн ветпаспорт микрочип чип транспондер регистрационн рег. "
-                    u"удостоверени удост. разрешени свидетельств нотариальн аттестат диплом справк сертификат");
+                    u"удостоверени удост. уд. разрешени свидетельств нотариальн аттестат диплом справк сертификат");
 }
 
 Paper paper_of(std::size_t word)
 {
     static constexpr Paper papers[] = { kRegister, kAttestation, kAttestation, kPolicy, kTraining, kTraining, kTraining,
         kTraining, kTicket, kTicket, kTicket, kVetPassport, kVetPassport, kChip, kChip, kChip, kMember, kMember,
-        kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus };
+        kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus };
     return papers[word];
 }
 
@@ -100,7 +100,7 @@ QString paper_pattern(const QString& label, int most, const QString& numbered, c
 QString status_pattern()
 {
     const QString title = QStringLiteral(
-        R"((?:(?:удостоверени\w{0,3}+|удост\.)\s{1,8}+(?:участник|ветеран|инвалид|многодетн|беженц|пострадавш|)"
+        R"((?:(?:удостоверени\w{0,3}+|уд(?:ост)?\.)\s{1,8}+(?:участник|ветеран|инвалид|многодетн|беженц|пострадавш|)"
         R"(о\s{1,8}+повышени)\w{0,6}+|)"
         R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+(?:хранени|ношени|добыч)\w{0,3}+(?!\s{1,8}+и\s{1,8}+использовани)|)"
         R"(свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+(?:праве\s{1,8}+на\s{1,8}+наследств|)"
