@@ -35,14 +35,14 @@ std::vector<QString> label_words()
 {
     return words_of(u"реестр квалификационн аттестат полис удостоверени свидетельств сертификат диплом билет "
                     u"авиабилет посадочн ветеринарн ветпаспорт микрочип чип транспондер регистрационн рег. "
-                    u"удостоверени удост. уд. разрешени свидетельств нотариальн аттестат диплом справк сертификат");
+                    u"удостоверени удост. уд. разрешени разр. свидетельств нотариальн аттестат диплом справк сертификат");
 }
 
 Paper paper_of(std::size_t word)
 {
     static constexpr Paper papers[] = { kRegister, kAttestation, kAttestation, kPolicy, kTraining, kTraining, kTraining,
         kTraining, kTicket, kTicket, kTicket, kVetPassport, kVetPassport, kChip, kChip, kChip, kMember, kMember,
-        kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus };
+        kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus };
     return papers[word];
 }
 
@@ -102,13 +102,13 @@ QString status_pattern()
     const QString title = QStringLiteral(
         R"((?:(?:удостоверени\w{0,3}+|уд(?:ост)?\.)\s{1,8}+(?:участник|ветеран|инвалид|многодетн|беженц|пострадавш|)"
         R"(о\s{1,8}+повышени)\w{0,6}+|)"
-        R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+(?:хранени|ношени|добыч)\w{0,3}+(?!\s{1,8}+и\s{1,8}+использовани)|)"
+        R"((?:разрешени\w{0,3}+|разр\.)\s{1,8}+на\s{1,8}+(?:хранени|ношени|добыч)\w{0,3}+(?!\s{1,8}+и\s{1,8}+использовани)|)"
         R"(свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+(?:праве\s{1,8}+на\s{1,8}+наследств|)"
         R"(предоставлении\s{1,8}+временного\s{1,8}+убежищ|постановке\s{1,8}+на\s{1,8}+уч[её]т)\w{0,3}+|)"
         R"(нотариальн\w{0,3}+\s{1,8}+бланк\w{0,3}+|)"
         R"(аттестат\w{0,3}+\s{1,8}+об?\s{1,8}+(?:среднем|основном)|)"
         R"(диплом\w{0,3}+\s{1,8}+(?:об?\s{1,8}+(?:высшем|среднем|начальном)|бакалавр|специалист|магистр)\w{0,3}+|)"
-        R"(справк\w{0,3}+(?=[^\d\n№]{0,60}?инвалидност)|)"
+        R"(справк\w{0,3}+(?=[^\d\n№]{0,60}?инвалидност|\s{1,8}+(?-i:МСЭ)(?![\wА-Яа-яЁё]))|)"
         R"(сертификат\w{0,3}+\s{1,8}+специалист\w{0,3}+))"
         R"((?![^\d\n№|]{0,80}?(?:организаци|юридическ|предприяти|)"
         R"((?-i:ООО|АО|ПАО|ЗАО|АНО|ЧОО|ЧОП)(?![\wА-Яа-яЁё]))))");
@@ -134,7 +134,9 @@ QString status_pattern()
     const QString no = QStringLiteral(
         R"((?:(?:за[ \t\x{a0}]{1,8}+)?(?:№|N(?![A-Za-zА-Яа-яЁё])|номер\w{0,3}+)[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)"
         R"((?:\r?\n[ \t\x{a0}]{0,8}+)?)?)");
-    const QString number = QStringLiteral(R"((?P<v>(?:\d{2}-)?\d{6,14}))");
+    // The number; after «серия и номер:» its series too («165125 N0776057»).
+    const QString number = QStringLiteral(
+        R"((?P<v>(?:\d{2}-)?\d{6,14}(?:(?<=\d{6})[ \t\x{a0}]?(?:№|N)?[ \t\x{a0}]?\d{7}(?!\d))?))");
     return QStringLiteral("(?(DEFINE)(?<step>") + gap_step() + QStringLiteral("))") + title
         + QStringLiteral(R"((?&step){0,100}?)") + sep + QStringLiteral("(?:") + series + join + QStringLiteral(")?")
         + no + number
