@@ -3435,9 +3435,11 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
         R"((?P<s>(?-i:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{2,4}|(?!И[ \t\x{a0}])[А-ЯЁA-Z]{1,3}))(?![\wА-Яа-яЁё\-]))");
     const QString apart = QStringLiteral(R"((?:[ \t\x{a0},]{1,8}+|[ \t\x{a0},]{0,8}+\r?\n[ \t\x{a0}]{0,8}+))");
     // The number, six to ten digits (digits_ok), a line breaking them but
-    // before a number that runs on on the next line («12 000 рублей»).
+    // before a number that runs on on the next line («12 000 рублей») or
+    // a list's item or a table's row that opens it («…471764⏎3) копия»).
     const QString broken_number = QStringLiteral(
-        R"(\d{1,10}+(?:[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+\d{1,9}+(?![ \t\x{a0}]?\d))?(?![\d\-/]))");
+        R"(\d{1,10}+(?:[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+\d{1,9}+)"
+        R"((?![ \t\x{a0}]?\d|[.)][ \t\x{a0}]|[ \t\x{a0}]*+\|))?(?![\d\-/]))");
     const auto digits_ok = [&text](const util::RegexMatch& m) {
         const qsizetype s = m.start(QStringLiteral("n"));
         const qsizetype e = m.end(QStringLiteral("n"));
