@@ -3661,8 +3661,8 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
 
 // The bare number of a pension certificate, of a large family's
 // certificate, of a temporary residence permit, of a birth certificate with
-// no series (a foreign state's) and of a student's card or record book
-// right after its label, in the next cell of a table's row or on the form's
+// no series (a foreign state's), of a student's card or record book, of a
+// hunting licence and of a work-record book right after its label, in the next cell of a table's row or on the form's
 // next line, a colon or a dash after it, «Номер:» or «№» before it or none
 // («пенсионного удостоверения 933344», «удостоверение пенсионера № 402117»,
 // «| Зачётная книжка | 861442 |», «удостоверение многодетной
@@ -3682,7 +3682,8 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
             R"((?:\s{1,8}+(?:семьи|матери|отца|родителя|родителей))?|)"
             R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание(?:\s{1,8}+в\s{1,8}+целях\s{1,8}+получения)"
             R"(\s{1,8}+образования)?|(?-i:РВП)|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+рождении)|)"
-            R"(студенческ\w{0,3}+\s{1,8}+билет\w{0,3}+|зач[её]тн\w{0,3}+\s{1,8}+книжк\w{0,3}+))"
+            R"(студенческ\w{0,3}+\s{1,8}+билет\w{0,3}+|зач[её]тн\w{0,3}+\s{1,8}+книжк\w{0,3}+|)"
+            R"(охотнич\w{0,4}+\s{1,8}+билет\w{0,3}+|трудов\w{0,3}+\s{1,8}+книжк\w{0,3}+))"
             R"([ \t\x{a0}]{0,8}+(?:[:|—–\-][ \t\x{a0}]{0,8}+)?(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
             R"((?:(?:(?:серия\s{1,8}+и\s{1,8}+)?номер\w{0,2}+|№)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)?)"
             R"((?P<v>(?(<c>)(?!(?:19|20)\d\d(?!\d))\d{4,10}|(?-i:(?:[А-ЯЁA-Z]{1,4}-)?)(?=(?:\d[ \-/]?){4})\d{2,8}(?:[ \-/]\d{1,8}){0,2})))"
@@ -4487,7 +4488,7 @@ std::vector<std::vector<QString>> paper_word_groups()
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр."),
         words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ зачетн зачётн адвокатск енп "
-                 u"охотнич снилс инн"),
+                 u"охотнич снилс инн трудов"),
         // A school's, a college's and a specialist's papers named after
         // their numbers.
         words_of(u"аттестат диплом сертификат"),
