@@ -142,8 +142,9 @@ QString status_pattern()
     return QStringLiteral("(?(DEFINE)(?<step>") + gap_step() + QStringLiteral("))") + title
         + QStringLiteral(R"((?&step){0,100}?)") + sep + QStringLiteral("(?:") + series + join + QStringLiteral(")?")
         + no + number
-        + QStringLiteral(
-            R"((?![\wА-Яа-яЁё]|[.,/\-]\d|[ \t\x{a0}]*+(?:руб|₽|р\.|коп|год|гг?\.|лет|час|дн)))");
+        // Nor a sum, a year, an area or a count.
+        + QStringLiteral(R"((?![\wА-Яа-яЁё]|[.,/\-]\d|[ \t\x{a0}]*+(?:руб|₽|р\.|коп|год|гг?\.|лет|час|дн|)"
+                         R"(га(?![\wА-Яа-яЁё])|кв\.|м2|м²|км|кг|шт|экз|особ|голов|%)))");
 }
 
 const Compiled& paper_re(Paper paper)
