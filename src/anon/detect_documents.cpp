@@ -24,7 +24,8 @@ enum PaperWords : std::size_t {
     kShortLabels,
     kSeriesWords,
     kSeriesApartWords,
-    kBareNumberWords
+    kBareNumberWords,
+    kSchoolingWords
 };
 const WordGroups& paper_words()
 {
@@ -58,12 +59,14 @@ QString no_other_label_before_digits()
 // («свидетельство о государственной регистрации юридического лица серии 77
 // № 012345678», «о внесении записи в ЕГРЮЛ»); or of a right to property
 // («о государственной регистрации права», «о праве собственности на
-// землю»): no person's paper.
+// землю»), or of its record with the tax office («о постановке на учёт в
+// налоговом органе ООО «Ладога»»): no person's paper.
 QString no_firms_or_rights_certificate()
 {
     return QStringLiteral(
         R"((?!\s{1,8}+о\s{1,8}+(?:государственной\s{1,8}+регистрации\s{1,8}+(?:юридическ|прав[аоу])|)"
-        R"(праве\s{1,8}+собственности|)"
+        R"(праве\s{1,8}+собственности|постановке\s{1,8}+на\s{1,8}+уч[её]т\w{0,3}+(?=[^\d\n№|]{0,80}?(?:организаци|)"
+        R"(юридическ|(?-i:ООО|АО|ПАО|ЗАО)(?![\wА-Яа-яЁё])))|)"
         R"(внесении\s{1,8}+записи\s{1,8}+в\s{1,8}+(?-i:ЕГРЮЛ)|)"
         R"(внесении\s{1,8}+записи\s{1,8}+в\s{1,8}+единый\s{1,8}+государственный\s{1,8}+реестр\s{1,8}+юридических)))");
 }
@@ -3473,9 +3476,11 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
         R"((?P<s>(?-i:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{2,4}|(?!И[ \t\x{a0}])[А-ЯЁA-Z]{1,3}))(?![\wА-Яа-яЁё\-]))");
     const QString apart = QStringLiteral(R"((?:[ \t\x{a0},]{1,8}+|[ \t\x{a0},]{0,8}+\r?\n[ \t\x{a0}]{0,8}+))");
     // The number, six to ten digits (digits_ok), a line breaking them but
-    // before a number that runs on on the next line («12 000 рублей»).
+    // before a number that runs on on the next line («12 000 рублей») or
+    // a list's item or a table's row that opens it («…471764⏎3) копия»).
     const QString broken_number = QStringLiteral(
-        R"(\d{1,10}+(?:[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+\d{1,9}+(?![ \t\x{a0}]?\d))?(?![\d\-/]))");
+        R"(\d{1,10}+(?:[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+\d{1,9}+)"
+        R"((?![ \t\x{a0}]?\d|[.)][ \t\x{a0}]|[ \t\x{a0}]*+\|))?(?![\d\-/]))");
     const auto digits_ok = [&text](const util::RegexMatch& m) {
         const qsizetype s = m.start(QStringLiteral("n"));
         const qsizetype e = m.end(QStringLiteral("n"));
@@ -3697,8 +3702,8 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
 
 // The bare number of a pension certificate, of a large family's
 // certificate, of a temporary residence permit, of a birth certificate with
-// no series (a foreign state's) and of a student's card or record book
-// right after its label, in the next cell of a table's row or on the form's
+// no series (a foreign state's), of a student's card or record book, of a
+// hunting licence and of a work-record book right after its label, in the next cell of a table's row or on the form's
 // next line, a colon or a dash after it, «Номер:» or «№» before it or none
 // («пенсионного удостоверения 933344», «удостоверение пенсионера № 402117»,
 // «| Зачётная книжка | 861442 |», «удостоверение многодетной
@@ -3718,7 +3723,8 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
             R"((?:\s{1,8}+(?:семьи|матери|отца|родителя|родителей))?|)"
             R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание(?:\s{1,8}+в\s{1,8}+целях\s{1,8}+получения)"
             R"(\s{1,8}+образования)?|(?-i:РВП)|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+рождении)|)"
-            R"(студенческ\w{0,3}+\s{1,8}+билет\w{0,3}+|зач[её]тн\w{0,3}+\s{1,8}+книжк\w{0,3}+))"
+            R"(студенческ\w{0,3}+\s{1,8}+билет\w{0,3}+|зач[её]тн\w{0,3}+\s{1,8}+книжк\w{0,3}+|)"
+            R"(охотнич\w{0,4}+\s{1,8}+билет\w{0,3}+|трудов\w{0,3}+\s{1,8}+книжк\w{0,3}+))"
             R"([ \t\x{a0}]{0,8}+(?:[:|—–\-][ \t\x{a0}]{0,8}+)?(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
             R"((?:(?:(?:серия\s{1,8}+и\s{1,8}+)?номер\w{0,2}+|№)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)?)"
             R"((?P<v>(?(<c>)(?!(?:19|20)\d\d(?!\d))\d{4,10}|(?-i:(?:[А-ЯЁA-Z]{1,4}-)?)(?=(?:\d[ \-/]?){4})\d{2,8}(?:[ \-/]\d{1,8}){0,2})))"
@@ -3797,7 +3803,9 @@ void add_numbers_by_their_series(const QString& text, const Folded& f, bool asci
 // A person's paper named right after its number, a comma, a dash, a
 // colon, a bracket or a table's bar between or none («IX-ЛО 581421 — свидетельство о
 // заключении брака», «82 № 1234567, вид на жительство», «№ 8206 —
-// удостоверение адвоката», a SNILS or a person's INN: «112-233-445 95 (СНИЛС)»), a repeat's or a copy's word before the paper's
+// удостоверение адвоката», «РОХа № 40517263 (разрешение на хранение и
+// ношение оружия)», «104527 0039126 (диплом бакалавра)», a SNILS or a
+// person's INN: «112-233-445 95 (СНИЛС)»), a repeat's or a copy's word before the paper's
 // («дубликат трудовой книжки»): the number is the paper's. Only a paper of
 // a person, not one of a thing, a firm or a right («свидетельство о
 // регистрации права»), and only a number that opens its line, cell or
@@ -3810,7 +3818,9 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
     static const Compiled re = [] {
         const QString number = QStringLiteral(
             R"((?-i:(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁA-Z]{2}|[А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}]))"
-            R"([IVXLCІХ]{1,4}|МСЭ-\d{4}|\d{2}[ \t\x{a0}]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|\d{4}|\d{2}|[А-ЯЁA-Z]{1,3})?)"
+            R"([IVXLCІХ]{1,4}|МСЭ-\d{4}|\d{2}[ \t\x{a0}]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
+            R"(\d{6}(?=[ \t\x{a0}]?№?[ \t\x{a0}]?\d{7}(?!\d))|)"
+            R"(\d{4}|\d{2}|[А-ЯЁ]{2,3}[а-яё](?![а-яё])|[А-ЯЁA-Z]{1,3})?)"
             R"((?:[ \t\x{a0}]?№[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|[ \t\x{a0}]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)?)"
             R"((?:\d{4,16}|\d{2}[\-/]\d{4}|(?:[А-ЯЁA-Z]{1,4}-)?\d{2}-\d{4}|\d{4}(?:[ \t\x{a0}]\d{4}){3}|\d{3}(?:[ \t\x{a0}]\d{3}){4}|)"
             R"(\d{2}[ \t\x{a0}]\d{2}[ \t\x{a0}]\d{2}|[А-ЯЁA-Z]{2}\d{2}-\d{7}|\d{3}-\d{6}/\d{2}|[А-ЯЁA-Z]{2,4}-\d{2,4}-\d{6,10}|)"
@@ -3825,6 +3835,7 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             R"(удостоверени\w{0,3}+\s{1,8}+на\s{1,8}+право\s{1,8}+управлени\w{0,3}+\s{1,8}+(?:транспортн|ТС|т/с))|)"
             R"((?-i:ВНЖ|РВП|ПТС|СТС|ЭПТС|ЕНП)(?![\wА-Яа-яЁё])|в/б|адвокатск\w{0,3}+\s{1,8}+удостоверени|)"
             R"(удостоверени\w{0,3}+\s{1,8}+(?:адвоката|многодетн|личности\s{1,8}+военнослужащ|взамен\s{1,8}+военн|)"
+            R"(участник\w{0,3}+\s{1,8}+ликвидаци|ветеран|инвалид|беженц|о\s{1,8}+повышени|)"
             R"(гражданин\w{0,3}+,?\s{1,8}+подлежащ)|)"
             R"((?:свидетельств\w{0,3}+|св-в[оаеу]|свид-в[оаеу]|свид\.)\s{1,8}+(?:о\s{1,8}+(?:рожд|браке|заключении\s{1,8}+брака|)"
             R"(смерти|расторжении|перемене|регистрации\s{1,8}+(?:ТС|т/с|транспортн))|об\s{1,8}+(?:установлении\s{1,8}+отцовства|усыновлении))|)"
@@ -3833,7 +3844,12 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             R"(справк\w{0,3}+\s{1,8}+(?:МСЭ|об\s{1,8}+(?:инвалидности|установлении\s{1,8}+инвалидности))|вид\w{0,2}+\s{1,8}+на\s{1,8}+жительство|)"
             R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание|патент\w{0,3}+(?:\s{1,8}+на\s{1,8}+(?:работу|осуществлени))?(?![^\d\n]{0,40}?(?:изобретени|полезн|промышленн))|)"
             R"(миграционн\w{0,3}+\s{1,8}+карт|пенсионн\w{0,3}+\s{1,8}+удостоверени|удостоверени\w{0,3}+\s{1,8}+пенсионер|студенческ\w{0,3}+\s{1,8}+билет|зач[её]тн\w{0,3}+\s{1,8}+книжк|)"
-            R"(охотнич\w{0,3}+\s{1,8}+билет))");
+            R"(охотнич\w{0,3}+\s{1,8}+билет|разрешени\w{0,3}+\s{1,8}+на\s{1,8}+(?:хранени|ношени|добыч)|)"
+            R"(свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+(?:предоставлении\s{1,8}+временного\s{1,8}+убежищ|)"
+            R"(постановке\s{1,8}+на\s{1,8}+уч[её]т\w{0,3}+\s{1,8}+(?:физическ|в\s{1,8}+налогов)|)"
+            R"(праве\s{1,8}+на\s{1,8}+наследств)|)"
+            R"(аттестат\w{0,3}+\s{1,8}+об?\s{1,8}+(?:среднем|основном)|сертификат\w{0,3}+\s{1,8}+специалист|)"
+            R"(диплом\w{0,3}+\s{1,8}+(?:об?\s{1,8}+(?:высшем|среднем|начальном)|бакалавр|специалист|магистр)))");
         return Compiled(QStringLiteral(R"(\G(?:№[ \t\x{a0}]?)?(?P<v>(?=[\wА-Яа-яЁё]))") + number
                 + QStringLiteral(R"()[ \t\x{a0}]*+(?:[,—–:(|\-][ \t\x{a0}]*+)?)") + paper,
             true);
@@ -3879,6 +3895,8 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
     std::vector<qsizetype> starts = f.starts_of(paper_words(), kSeriesApartWords);
     const auto& more = f.starts_of(paper_words(), kBareNumberWords);
     starts.insert(starts.end(), more.begin(), more.end());
+    const auto& schooling = f.starts_of(paper_words(), kSchoolingWords);
+    starts.insert(starts.end(), schooling.begin(), schooling.end());
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     qsizetype last = -1;
@@ -4526,7 +4544,10 @@ std::vector<std::vector<QString>> paper_word_groups()
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр."),
         words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ зачетн зачётн адвокатск енп "
-                 u"охотнич снилс инн"),
+                 u"охотнич снилс инн трудов"),
+        // A school's, a college's and a specialist's papers named after
+        // their numbers.
+        words_of(u"аттестат диплом сертификат"),
     };
 }
 

@@ -26,6 +26,7 @@ enum Paper : std::size_t {
     kVetPassport,
     kChip,
     kMember,
+    kStatus,
     kPapers
 };
 
@@ -33,13 +34,16 @@ enum Paper : std::size_t {
 std::vector<QString> label_words()
 {
     return words_of(u"реестр квалификационн аттестат полис удостоверени свидетельств сертификат диплом билет "
-                    u"авиабилет посадочн ветеринарн ветпаспорт микрочип чип транспондер регистрационн рег.");
+                    u"авиабилет посадочн ветеринарн ветпаспорт микрочип чип транспондер регистрационн рег. "
+                    u"удостоверени удост. уд. разрешени разр. свидетельств нотариальн аттестат диплом справк "
+                    u"сертификат");
 }
 
 Paper paper_of(std::size_t word)
 {
     static constexpr Paper papers[] = { kRegister, kAttestation, kAttestation, kPolicy, kTraining, kTraining, kTraining,
-        kTraining, kTicket, kTicket, kTicket, kVetPassport, kVetPassport, kChip, kChip, kChip, kMember, kMember };
+        kTraining, kTicket, kTicket, kTicket, kVetPassport, kVetPassport, kChip, kChip, kChip, kMember, kMember,
+        kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus, kStatus };
     return papers[word];
 }
 
@@ -83,6 +87,64 @@ QString paper_pattern(const QString& label, int most, const QString& numbered, c
         + QStringLiteral(
             R"((?![\wА-Яа-яЁё]|[.,/\-]\d|-[А-Яа-яЁё]{1,3}/|[ \t\x{a0}]*+(?:руб|₽|р\.|коп|год|гг?\.|лет|час|дн|)"
             R"(январ|феврал|март|апрел|ма[яй]|июн|июл|август|сентябр|октябр|ноябр|декабр)))");
+}
+
+// A person's paper of his status, his right or his schooling whose long
+// title stands before its series and number («удостоверение участника
+// ликвидации последствий катастрофы на ЧАЭС серии АЮ 415965», «разрешение
+// на хранение и ношение оружия серии РОХа № 0123456», «справка об
+// инвалидности МСЭ-2019 № 1234567», «аттестат о среднем общем образовании
+// № 12345678901234»), in a sentence or in a table's row with the series and
+// the number in cells of their own. A firm's paper of the same words («о
+// постановке на учёт российской организации», «… ООО «Ладога»»), and a
+// security firm's permit to keep and use its guns, is none.
+QString status_pattern()
+{
+    const QString title = QStringLiteral(
+        R"((?:(?:удостоверени\w{0,3}+|уд(?:ост)?\.)\s{1,8}+(?:участник|ветеран|инвалид|многодетн|беженц|пострадавш|)"
+        R"(о\s{1,8}+повышени)\w{0,6}+|)"
+        R"((?:разрешени\w{0,3}+|разр\.)\s{1,8}+на\s{1,8}+(?:хранени|ношени|добыч)\w{0,3}+)"
+        R"((?!\s{1,8}+и\s{1,8}+использовани)|)"
+        R"(свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+(?:праве\s{1,8}+на\s{1,8}+наследств|)"
+        R"(предоставлении\s{1,8}+временного\s{1,8}+убежищ|постановке\s{1,8}+на\s{1,8}+уч[её]т)\w{0,3}+|)"
+        R"(нотариальн\w{0,3}+\s{1,8}+бланк\w{0,3}+|)"
+        R"(аттестат\w{0,3}+\s{1,8}+об?\s{1,8}+(?:среднем|основном)|)"
+        R"(диплом\w{0,3}+\s{1,8}+(?:об?\s{1,8}+(?:высшем|среднем|начальном)|бакалавр|специалист|магистр)\w{0,3}+|)"
+        R"(справк\w{0,3}+(?=[^\d\n№]{0,60}?инвалидност|\s{1,8}+(?-i:МСЭ)(?![\wА-Яа-яЁё]))|)"
+        R"(сертификат\w{0,3}+\s{1,8}+специалист\w{0,3}+))"
+        R"((?![^\d\n№|]{0,80}?(?:организаци|юридическ|предприяти|)"
+        R"((?-i:ООО|АО|ПАО|ЗАО|АНО|ЧОО|ЧОП)(?![\wА-Яа-яЁё]))))");
+    // Between the title's tail and its series or number: blanks, a colon,
+    // a dash, a table's bar, an empty series' cell, a line's end.
+    const QString sep = QStringLiteral(
+        R"([ \t\x{a0}]{0,8}+(?:[:|—\-][ \t\x{a0}]{0,8}+)?(?:—[ \t\x{a0}]{0,8}+\|[ \t\x{a0}]{0,8}+)?)"
+        R"((?:\r?\n[ \t\x{a0}]{0,8}+)?)");
+    // A series, named or bare: capitals with a small letter («РОХа»), the
+    // board's letters with a year («МСЭ-2019»), a region's digits with
+    // capitals («77 АБ»), two, four or six digits; no body's letters unless
+    // named a series («серии РФ 177834»).
+    const QString series = QStringLiteral(
+        R"((?:(?:сери[яиюей]|сер\.)[ \t\x{a0}]{0,8}+)?(?<![\wА-Яа-яЁё\-])(?P<s>(?-i:МСЭ-\d{4}|)"
+        R"((?:(?<=сери[яиюей][ \t\x{a0}]|сер\.[ \t\x{a0}]|сер\.)|(?!(?:УФМС|ФМС|МВД|ОВД|УМВД|ГУ|РФ|ЧАЭС|АЭС|МСЭ|ОСЗН|)"
+        R"(МФЦ|ЗАГС|ИФНС|УФНС|ФНС|ОЛРР|ВОВ|ИНН|НЕТ|БЕЗ)(?![А-ЯЁа-яё])))[А-ЯЁA-Z]{1,4}[а-яё]?|)"
+        R"(\d{2}[ \t\x{a0}]?[А-ЯЁ]{2}|\d{6}|\d{4}|\d{2}))(?![\wА-Яа-яЁё]))");
+    // Between the series and the number: «№», a glued «N», «номер» (a
+    // comma before it), a hyphen, blanks, a line's end or a table's cells.
+    const QString join = QStringLiteral(
+        R"((?:,?[ \t\x{a0}]{0,8}+(?:(?:за[ \t\x{a0}]{1,8}+)?номер\w{0,3}+|№|N(?![A-Za-zА-Яа-яЁё]))?[ \t\x{a0}]{0,8}+)"
+        R"((?:\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]{0,8}+)?)?|-|[ \t\x{a0}]{0,8}+\|[ \t\x{a0}]{0,8}+))");
+    const QString no = QStringLiteral(
+        R"((?:(?:за[ \t\x{a0}]{1,8}+)?(?:№|N(?![A-Za-zА-Яа-яЁё])|номер\w{0,3}+)[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)"
+        R"((?:\r?\n[ \t\x{a0}]{0,8}+)?)?)");
+    // The number; after «серия и номер:» its series too («165125 N0776057»).
+    const QString number = QStringLiteral(
+        R"((?P<v>(?:\d{2}-)?\d{6,14}(?:(?<=\d{6})[ \t\x{a0}]?(?:№|N)?[ \t\x{a0}]?\d{7}(?!\d))?))");
+    return QStringLiteral("(?(DEFINE)(?<step>") + gap_step() + QStringLiteral("))") + title
+        + QStringLiteral(R"((?&step){0,100}?)") + sep + QStringLiteral("(?:") + series + join + QStringLiteral(")?")
+        + no + number
+        // Nor a sum, a year, an area or a count.
+        + QStringLiteral(R"((?![\wА-Яа-яЁё]|[.,/\-]\d|[ \t\x{a0}]*+(?:руб|₽|р\.|коп|год|гг?\.|лет|час|дн|)"
+                         R"(га(?![\wА-Яа-яЁё])|кв\.|м2|м²|км|кг|шт|экз|особ|голов|%)))");
 }
 
 const Compiled& paper_re(Paper paper)
@@ -156,6 +218,7 @@ const Compiled& paper_re(Paper paper)
                     + QStringLiteral(
                         R"(управляющих|экспертов|аудиторов|медиаторов|поверенных|переводчиков)(?![\wА-Яа-яЁё])))"),
                 true, Regex::StartLimit),
+            Compiled(status_pattern(), true, Regex::StartLimit),
         };
     }();
     return res[paper];
@@ -271,6 +334,20 @@ void push(const QString& text, const util::RegexMatch& m, const QString& group, 
     ours.emplace_back(s, e);
 }
 
+// A series joined to its number by «№», a Latin «N» or blanks is one value
+// with it, the «N» masked too; one split by a word («номер») or a table's
+// cells is two.
+bool joined_series(const QString& text, const util::RegexMatch& m)
+{
+    const qsizetype from = m.end(QStringLiteral("s"));
+    if (from < 0)
+        return false;
+    for (const QChar c : QStringView(text).mid(from, m.start(QStringLiteral("v")) - from))
+        if (c == u'|' || (c.isLetter() && c != u'N' && c != u'n'))
+            return false;
+    return true;
+}
+
 } // namespace
 
 // Another kind's shorter value read inside one of these numbers is a part
@@ -337,6 +414,13 @@ void add_professional_papers(const QString& text, const Folded& folded, bool asc
                 continue;
             if (after_bodies_register(fo, m.start(QStringLiteral("v"))))
                 continue;
+            if (paper == kStatus && joined_series(text, m)) {
+                const qsizetype from = m.start(QStringLiteral("s"));
+                const qsizetype to = m.end(QStringLiteral("v"));
+                out.push_back(Span { from, to, MANUAL, text.mid(from, to - from), QStringLiteral("regex:23") });
+                ours.emplace_back(from, to);
+                continue;
+            }
             if (paper != kMember)
                 push(text, m, QStringLiteral("s"), out, ours);
             push(text, m, QStringLiteral("v"), out, ours);
