@@ -2074,6 +2074,20 @@ void add_villages_of_districts(
             + district + QStringLiteral("(?:") + sep + region + QStringLiteral(")?|") + sep + region
             + QStringLiteral(R"()(?![\w\-]))"));
     }();
+    // A house with no street may follow the district: «х. Лебяжий Ейского
+    // района, д. 17», «… области в доме № 5, кв. 2», a bare number after a
+    // comma («…р-на, 56»), never a year's or a measure's.
+    static const Regex house_after_village = [] {
+        const QString gap = QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))");
+        const QString number
+            = QStringLiteral(R"([ \t\x{a0}]?+(?:№[ \t\x{a0}]?+)?\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+)?(?![\w/\-]))");
+        return Regex(QStringLiteral("(?:,?") + gap + QStringLiteral(R"((?:в[ \t\x{a0}]{1,2}+)?(?:д\.|дом[еа]?|)")
+            + QStringLiteral(R"(домовладени[еия])(?!\w)|,)") + gap
+            + QStringLiteral(
+                R"((?=\d{1,3}+(?![\d/\-]|[.,]\d)(?![ \t\x{a0}]*+(?:г\.|год|лет|км|м\.|м(?!\w)|руб|%|тыс|час|чел)))))")
+            + number + QStringLiteral("(?:,?") + gap
+            + QStringLiteral(R"((?:в[ \t\x{a0}]{1,2}+)?(?:кв\.|квартир[аеуы])(?!\w))") + number + QStringLiteral(")?"));
+    }();
     // Where the addresses found so far end: a village after one of them
     // and «на» or «в» is the next of a move («с ул. Мира, д. 4 на деревню …»).
     std::vector<qsizetype> ends;
@@ -2117,7 +2131,8 @@ void add_villages_of_districts(
             continue;
         const qsizetype from = std::max<qsizetype>(0, at - 60);
         const bool residence = lives.contains(text.mid(from, at - from)) || after_address(at);
-        const qsizetype end = m->end();
+        const auto house = house_after_village.match_at(text, m->end());
+        const qsizetype end = house ? house->end() : m->end();
         // The street and house read as an address of their own from inside
         // it or right after its comma join it.
         std::size_t joined = out.size();
@@ -2186,12 +2201,59 @@ void add_houses_after_city(const QString& text, std::size_t first_found, std::ve
     }
 }
 
+// A garage cooperative with its box, or a partnership's plot named before
+// the partnership, as papers write them in any case: «ГСК № 12, бокс 7»,
+// «ГК «Сокол», гаражный бокс № 30», «в гаражном боксе № 38 ГСК № 27 г.
+// Ейска», «на участке № 97 в СНТ «Луч» Ейского района». The cooperative
+// alone («председатель ГСК № 7») or the box alone names no one's holding.
+const Regex& cooperative_holding_re()
+{
+    static const Regex re = [] {
+        const QString gap = QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))");
+        // A line may break before the number's sign or after it.
+        const QString sign = QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+(?:№[ \t\x{a0}]?+)?|)")
+            + QStringLiteral(R"([ \t\x{a0}]{0,2}+(?:№(?:[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+|[ \t\x{a0}]?+))?))");
+        const QString number = sign + QStringLiteral(R"(\d{1,4}+[А-Яа-я]?(?![\w/\-]))");
+        const QString quoted = QStringLiteral(R"((?:«[^«»\n]{1,60}+»|"[^"\n]{1,60}+"))");
+        const QString by_number_or_name = QStringLiteral(R"((?:-\d{1,4}+(?![\d\-])|)") + gap + QStringLiteral(R"((?:№)")
+            + sign + QStringLiteral(R"(\d{1,4}+(?![\d\-])|)") + quoted + QStringLiteral("))");
+        const QString coop = QStringLiteral(R"((?:ГСК|ГК|ПГК|ГСПК|ПГСК|ГПК|[Гг]аражн(?:ый|ого|ом)(?:)") + gap
+            + QStringLiteral(R"((?:строительн|потребительск)(?:ый|ого|ом))?)") + gap
+            + QStringLiteral(R"(кооператив[аеу]?|[Гг]аражно-строительн(?:ый|ого|ом))") + gap
+            + QStringLiteral(R"(кооператив[аеу]?))") + by_number_or_name;
+        const QString box = QStringLiteral(R"((?:[Гг]аражн(?:ый|ом))") + gap
+            + QStringLiteral(R"(бокс[еа]?|[Бб]окс[еа]?|[Гг]араж[еа]?|[Мм]ашино-мест[оеа])(?!\w))") + number;
+        // Named before its cooperative or partnership, the box or the plot
+        // is where one is only in the prepositional («в боксе № 3 ГСК № 8»):
+        // «принял гаражный бокс № 3 в ГСК № 8» names a thing sold.
+        const QString box_in = QStringLiteral(R"((?:[Гг]аражном)") + gap
+            + QStringLiteral(R"(боксе|[Бб]оксе|[Гг]араже|[Мм]ашино-месте)(?!\w))") + number;
+        const QString plot_in = QStringLiteral(R"((?:(?:[Сс]адов|[Зз]емельн|[Дд]ачн)ом)") + gap
+            + QStringLiteral(R"()?(?:[Уу]частке|[Уу]ч\.))") + number;
+        const QString partnership
+            = QStringLiteral(R"((?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК))") + by_number_or_name;
+        const QString in = QStringLiteral("(?:в") + gap + u')';
+        // The city or the district whose the holding is, after it.
+        const QString whose = QStringLiteral(R"((?:,?)") + gap + in + QStringLiteral(R"(?(?:г\.|город[еау]?)(?:)") + gap
+            + QStringLiteral(R"(|(?<=\.)))")
+            + QStringLiteral(
+                R"((?:[А-ЯЁ][а-яё]{1,30}+(?<=ом|ем)[ \t\x{a0}])?[А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2})")
+            + QStringLiteral(R"(|)") + gap + QStringLiteral(R"([А-ЯЁ][а-яё]{2,30}+(?<=ого|его))") + gap
+            + QStringLiteral(R"((?:(?:муниципального|городского))") + gap
+            + QStringLiteral(R"()?(?:района|р-на|округа)(?!\w))?)");
+        return Regex(QStringLiteral("(?:") + coop + QStringLiteral(",?") + gap + box + u'|' + box_in + gap + in
+            + QStringLiteral("?") + coop + whose + u'|' + plot_in + gap + in + QStringLiteral("?") + partnership + whose
+            + u')');
+    }();
+    return re;
+}
+
 // A residential complex named in quotes stands where a street does, its
 // houses after it: «г. Тверь, ЖК «Солнечный», корп. 2, кв. 15», «в жилом
 // комплексе «Заря», д. 4». Read in fixed windows from its word; the complex
 // alone («застройщик ЖК «Заря»») names no home and stays in clear. The city
 // and what stands before it (region, country, postcode), or an address
-// found just before it, open the address.
+// found just before it, open the address; so they do a cooperative's holding.
 void add_residential_complexes(
     const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
 {
@@ -2213,7 +2275,9 @@ void add_residential_complexes(
     for (const qsizetype at : folded.starts_of(start_words(), residential_group())) {
         if (at > 0 && text.at(at - 1).isLetterOrNumber())
             continue;
-        const auto m = named.match_at(text, at);
+        auto m = named.match_at(text, at);
+        if (!m)
+            m = cooperative_holding_re().match_at(text, at);
         if (!m)
             continue;
         const qsizetype end = m->end();
@@ -2881,7 +2945,8 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
 
 std::vector<QString> residential_complex_words()
 {
-    return words_of(u"жк жилой жилого жилом");
+    return words_of(u"жк жилой жилого жилом гск гк пгк гспк пгск гпк гаражн бокс гараж машино-мест садов земельн дачн "
+                    u"участке уч.");
 }
 
 // In the folded text, so a word written in capitals opens its shape too:
