@@ -2741,6 +2741,16 @@ qsizetype without_sentence_stop(const QString& val)
     return n - 1 - s >= 3 && s > 0 && val.at(s - 1).isUpper() ? n - 1 : n;
 }
 
+// An area opening the next sentence on the next line, or the word alone, is
+// no square of the address before it: «…по ул. Мира.⏎Площадь дома 40 кв. м». The address's
+// length up to its sentence's stop, or its whole length.
+qsizetype without_area_after_stop(const QString& val)
+{
+    static const Regex area(QStringLiteral(R"(\.[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+Площад[ьи](?:[ \t\x{a0}]++[а-яё]|$))"));
+    const auto m = area.search(val);
+    return m ? m->start() : val.size();
+}
+
 // A number that closes an address after a blank and before a word of a
 // count or a time is that count, not a house: «у дома 5 по ул. Садовой 14
 // часов назад»; the small words before it are the sentence's («по ул. Мира
@@ -2896,6 +2906,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
                 : m.group();
             if (m.matched(QStringLiteral("city_in")) && !place_name(m.group(QStringLiteral("city_in"))))
                 whole = text.mid(m.start(), m.start(QStringLiteral("city_in_from")) - m.start());
+            whole.truncate(without_area_after_stop(whole));
             whole.truncate(without_sentence_stop(whole));
             QString val = util::strip(whole, QStringLiteral(" ,"));
             val.truncate(without_count(text, m.start(), val));
