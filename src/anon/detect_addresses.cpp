@@ -2248,6 +2248,31 @@ const Regex& cooperative_holding_re()
     return re;
 }
 
+// A street and its house with no settlement keep their city after a comma,
+// in the prepositional: «по ул. Мира, д. 5, кв. 3, в г. Казани», «…, кв. 7,
+// в городе Нижнем Новгороде». Read at each address's end, in a fixed window.
+void add_cities_after_house(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex city_after(
+        QStringLiteral(R"(,(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)в[ \t\x{a0}]{1,2}+)")
+        + QStringLiteral(R"((?:г\.[ \t\x{a0}]?+|городе[ \t\x{a0}]{1,2}+))")
+        + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{1,30}+(?<=ом|ем)[ \t\x{a0}])?[А-ЯЁ][а-яё]{1,30}+(?<=е|и))")
+        + QStringLiteral(R"((?:-[а-яё]{2}-[А-ЯЁ][а-яё]{1,30}+)?(?![\w\-]))"));
+    static const Regex has_settlement(QStringLiteral(
+        R"((?<![А-ЯЁа-яё])(?:г\.|город|гор\.|с\.|п\.|пос\.|д\.[ \t\x{a0}]?+[А-ЯЁ]|дер\.|х\.|ст-ца|пгт))"));
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS || a.end >= text.size() || a.end - a.start > 200 || !a.value.back().isDigit())
+            continue;
+        if (has_settlement.contains(a.value))
+            continue;
+        if (const auto m = city_after.match_at(text, a.end)) {
+            a.end = m->end();
+            a.value = text.mid(a.start, a.end - a.start);
+        }
+    }
+}
+
 // A residential complex named in quotes stands where a street does, its
 // houses after it: «г. Тверь, ЖК «Солнечный», корп. 2, кв. 15», «в жилом
 // комплексе «Заря», д. 4». Read in fixed windows from its word; the complex
@@ -2950,6 +2975,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_villages_of_districts(text, folded, first_found, out);
     add_residential_complexes(text, folded, first_found, out);
     add_houses_after_city(text, first_found, out);
+    add_cities_after_house(text, first_found, out);
     add_wrapped_named_streets(text, folded, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
 }
