@@ -2036,10 +2036,12 @@ void add_partnership_homes(const QString& text, std::vector<Span>& out)
 }
 
 // A village named with its district or region in the genitive after the
-// words of a residence, with no street («проживает в с. Красный Яр
-// Кстовского муниципального района Нижегородской области», «адрес: дер.
-// Берёзовка Заокского района»): the kind's word opens it, the name's one to
-// three words follow, then the district, the region or both. An address
+// words of a residence or of where one's property is, with no street
+// («проживает в с. Красный Яр Кстовского муниципального района
+// Нижегородской области», «адрес: дер. Берёзовка Заокского района», «по
+// месту нахождения имущества в х. Лебяжий Ейского района»): the kind's
+// word opens it, the name's one to three words follow, then the district,
+// the region or both. An address
 // read from inside it or just after it (its street and house) is joined to
 // it, whatever words stand before. A village alone («в с. Ивановка») or one
 // with no street after other words (a court's seat, a scene) stays as it was.
@@ -2047,9 +2049,10 @@ void add_villages_of_districts(
     const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
 {
     static const Regex lives(
-        QStringLiteral(R"((?<!\w)(?:прожива|жив[уёе]|жил|зарегистрир|переехал|выехал|прибыл|вселил|адрес|)"
-                       R"(жительства|регистрации|пребывания|проживания)[а-яё]{0,10}+[ \t\x{a0}]*+[:|]?[ \t\x{a0}]*+)"
-                       R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}(?:(?:в|на)[ \t\x{a0}]++)?$)"),
+        QStringLiteral(
+            R"((?<!\w)(?:прожива|жив[уёе]|жил|зарегистрир|переехал|выехал|прибыл|вселил|адрес|)"
+            R"(жительства|регистрации|пребывания|проживания|нахождения)[а-яё]{0,10}+[ \t\x{a0}]*+[:|]?[ \t\x{a0}]*+)"
+            R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}(?:(?:в|на)[ \t\x{a0}]++)?$)"),
         Regex::CaseInsensitive);
     static const Regex village = [] {
         const QString gap = QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))");
