@@ -1677,7 +1677,9 @@ bool bare_street_name(const QString& val)
 // street's works in its sentence before it, or a direction or a second
 // street after it («шёл по ул. Ленина в сторону центра», «на перекрёстке
 // ул. Кирова и ул. Гагарина», «жители домов по ул. Лесной и ул. Полевой»),
-// with no word of a residence («проживает на ул. Садовой»). It is no one's
+// with no word of a residence («проживает на ул. Садовой»); so is the
+// scene of an inspection or a search («осмотр проводился в доме по ул.
+// Садовой в присутствии понятых»). It is no one's
 // address; one that opens a line, a cell or a label's value stays one.
 bool street_in_story(const QString& text, qsizetype start, const QString& val)
 {
@@ -1726,11 +1728,11 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
         QStringLiteral(
             R"((?<![а-яё])(?:перекр[её]ст|пересечени|сторон[уы]|район[еа]|вдоль|мимо|движени|маршрут|ш[её]л|шла|шли|)"
             R"(ехал|едет|двигал|следовал|проезжа|направлял|убежал|уш[её]л|прош[её]л|пош[её]л|гулял|жител|переименов|)"
-            R"(состоял|произош|перекрыт|ремонт)|(?<![а-яё])(?:и|или)$)"),
+            R"(состоял|произош|перекрыт|ремонт|осмотр|обыск)|(?<![а-яё])(?:и|или)$)"),
         Regex::CaseInsensitive);
     static const Regex scene_after(QStringLiteral(
         R"(^[^.!?\n]{0,40}?(?:(?<![а-яё])в[ \x{a0}](?:сторону|направлении)|(?<![а-яё])и[ \x{a0}](?:ул\.|улиц|пр\.|пр-|просп|)"
-        R"(пер\.|пл\.|площад)|произош|перекрыт|длиной|протяж))"));
+        R"(пер\.|пл\.|площад)|произош|перекрыт|длиной|протяж|в[ \x{a0}]присутстви))"));
     return scene_before.contains(before) || scene_after.contains(text.mid(start + val.size(), 48));
 }
 
