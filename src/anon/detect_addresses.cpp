@@ -2254,15 +2254,18 @@ const Regex& cooperative_holding_re()
 }
 
 // A street and its house with no settlement keep their city after them in
-// the prepositional, after a comma or a line break: «по ул. Мира, д. 5, кв.
-// 3, в г. Казани», «…, кв. 7, в городе Нижнем Новгороде», «дома 5 по ул.
-// Мира в⏎г. Самаре». Read at each address's end, in a fixed window.
+// the prepositional or the genitive, after a comma or a line break: «по ул.
+// Мира, д. 5, кв. 3, в г. Казани», «…, кв. 7, в городе Нижнем Новгороде»,
+// «дома 5 по ул. Мира в⏎г. Самаре», «д. 9 по ул. Мира г.⏎Твери». Read at
+// each address's end, in a fixed window.
 void add_cities_after_house(const QString& text, std::size_t first_found, std::vector<Span>& out)
 {
-    static const Regex city_after(QStringLiteral(R"(,?(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)в)")
-        + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))")
-        + QStringLiteral(R"((?:г\.(?:[ \t\x{a0}]?+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)|городе[ \t\x{a0}]{1,2}+))")
-        + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{1,30}+(?<=ом|ем)[ \t\x{a0}])?[А-ЯЁ][а-яё]{1,30}+(?<=е|и))")
+    static const Regex city_after(
+        QStringLiteral(R"(,?(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)(?:в)")
+        + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))?)")
+        + QStringLiteral(
+            R"((?:г\.(?:[ \t\x{a0}]?+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)|город[еа][ \t\x{a0}]{1,2}+))")
+        + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{1,30}+(?<=ом|ем|ого|его)[ \t\x{a0}])?[А-ЯЁ][а-яё]{1,30}+(?<=е|и|ы|а|я))")
         + QStringLiteral(R"((?:-[а-яё]{2}-[А-ЯЁ][а-яё]{1,30}+)?(?![\w\-]))"));
     static const Regex has_settlement(QStringLiteral(
         R"((?<![А-ЯЁа-яё])(?:г\.|город|гор\.|с\.|п\.|пос\.|д\.[ \t\x{a0}]?+[А-ЯЁ]|дер\.|х\.|ст-ца|пгт))"));
