@@ -636,15 +636,18 @@ const Compiled& address_re()
         const QString untyped_oblique
             = QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}+(?:-[А-ЯЁ][а-яё]{1,28}+)?(?<=ому|ему|ой|ей|ом|ем))")
             + QStringLiteral(R"((?:\h{1,2}+(?:канал[уе]|лини[ие]))?)") + no_word_on;
-        const QString inverted_def = no_word_before
-            + QStringLiteral(R"((?:(?:[Кк]вартир[аеуыой]{1,2}|кв\.)(?!\w))") + number + sep
+        const QString inverted_def = no_word_before + QStringLiteral(R"((?:(?:[Кк]вартир[аеуыой]{1,2}|кв\.)(?!\w))")
+            + number
+            + sep
             // A participle may stand between the flat and its house: «квартиры
             // № 8, расположенной в доме № 153».
             + QStringLiteral(R"((?:(?:расположенн|находящ)[а-яё]{2,6}+\h{1,4}+)?(?:в\h{1,16}+)?)?(?:)") + near
             + QStringLiteral(R"(\h{1,16}+)?)")
-            + QStringLiteral(R"((?:[Дд]ом[аеуом]{0,2}|д\.|(?:[Зз]дани|[Сс]троени|[Вв]ладени|[Дд]омовладени|[Сс]ооружени)[еияю]|)")
+            + QStringLiteral(
+                R"((?:[Дд]ом[аеуом]{0,2}|д\.|(?:[Зз]дани|[Сс]троени|[Вв]ладени|[Дд]омовладени|[Сс]ооружени)[еияю]|)")
             + QStringLiteral(R"([Уу]част(?:ок|ке|ка)|(?:зд|вл|влд|уч)\.)(?!\w))") + number + QStringLiteral("(?:") + sep
-            + house + QStringLiteral("){0,3}")
+            + house
+            + QStringLiteral("){0,3}")
             // A participle may stand before the street: «дома № 12,
             // расположенного по ул. Ленина».
             + QStringLiteral(R"((?:,?\h{1,2}+(?:расположенн|находящ)[а-яё]{2,6}+)?(?:)") + h
@@ -652,9 +655,9 @@ const Compiled& address_re()
             + untyped_oblique
             // A comma may close the house's parts, and a line break stand
             // before the street's preposition or after it («…, корпус 1,⏎по
-            // улице …»): then the street has its type.
-            + QStringLiteral(R"()|(?>,?\h*+\r?\n\h*+|,\h*+)(?:по|на)(?>\h*+\r?\n\h*+|\h++)(?:)") + street + u'|'
-            + weak + QStringLiteral("))(?:") + sep + house + QStringLiteral("){0,12}");
+            // улице …», «дома 61 по⏎улице …»): then the street has its type.
+            + QStringLiteral(R"()|(?>,?\h*+\r?\n\h*+|,?\h*+)(?:по|на)(?>\h*+\r?\n\h*+|\h++)(?:)") + street + u'|' + weak
+            + QStringLiteral("))(?:") + sep + house + QStringLiteral("){0,12}");
         // A type word opening a sentence with its capital («Шоссе
         // Космонавтов, дом 4»): only with a house after it, as «Улица была
         // пуста» or «Площадь квартиры» are no addresses.
