@@ -636,15 +636,18 @@ const Compiled& address_re()
         const QString untyped_oblique
             = QStringLiteral(R"([А-ЯЁ][а-яё]{1,28}+(?:-[А-ЯЁ][а-яё]{1,28}+)?(?<=ому|ему|ой|ей|ом|ем))")
             + QStringLiteral(R"((?:\h{1,2}+(?:канал[уе]|лини[ие]))?)") + no_word_on;
-        const QString inverted_def = no_word_before
-            + QStringLiteral(R"((?:(?:[Кк]вартир[аеуыой]{1,2}|кв\.)(?!\w))") + number + sep
+        const QString inverted_def = no_word_before + QStringLiteral(R"((?:(?:[Кк]вартир[аеуыой]{1,2}|кв\.)(?!\w))")
+            + number
+            + sep
             // A participle may stand between the flat and its house: «квартиры
             // № 8, расположенной в доме № 153».
             + QStringLiteral(R"((?:(?:расположенн|находящ)[а-яё]{2,6}+\h{1,4}+)?(?:в\h{1,16}+)?)?(?:)") + near
             + QStringLiteral(R"(\h{1,16}+)?)")
-            + QStringLiteral(R"((?:[Дд]ом[аеуом]{0,2}|д\.|(?:[Зз]дани|[Сс]троени|[Вв]ладени|[Дд]омовладени|[Сс]ооружени)[еияю]|)")
+            + QStringLiteral(
+                R"((?:[Дд]ом[аеуом]{0,2}|д\.|(?:[Зз]дани|[Сс]троени|[Вв]ладени|[Дд]омовладени|[Сс]ооружени)[еияю]|)")
             + QStringLiteral(R"([Уу]част(?:ок|ке|ка)|(?:зд|вл|влд|уч)\.)(?!\w))") + number + QStringLiteral("(?:") + sep
-            + house + QStringLiteral("){0,3}")
+            + house
+            + QStringLiteral("){0,3}")
             // A participle may stand before the street: «дома № 12,
             // расположенного по ул. Ленина».
             + QStringLiteral(R"((?:,?\h{1,2}+(?:расположенн|находящ)[а-яё]{2,6}+)?(?:)") + h
@@ -652,9 +655,9 @@ const Compiled& address_re()
             + untyped_oblique
             // A comma may close the house's parts, and a line break stand
             // before the street's preposition or after it («…, корпус 1,⏎по
-            // улице …»): then the street has its type.
-            + QStringLiteral(R"()|(?>,?\h*+\r?\n\h*+|,\h*+)(?:по|на)(?>\h*+\r?\n\h*+|\h++)(?:)") + street + u'|'
-            + weak + QStringLiteral("))(?:") + sep + house + QStringLiteral("){0,12}");
+            // улице …», «дома 61 по⏎улице …»): then the street has its type.
+            + QStringLiteral(R"()|(?>,?\h*+\r?\n\h*+|,?\h*+)(?:по|на)(?>\h*+\r?\n\h*+|\h++)(?:)") + street + u'|' + weak
+            + QStringLiteral("))(?:") + sep + house + QStringLiteral("){0,12}");
         // A type word opening a sentence with its capital («Шоссе
         // Космонавтов, дом 4»): only with a house after it, as «Улица была
         // пуста» or «Площадь квартиры» are no addresses.
@@ -1785,7 +1788,9 @@ bool bare_street_name(const QString& val)
 // street's works in its sentence before it, or a direction or a second
 // street after it («шёл по ул. Ленина в сторону центра», «на перекрёстке
 // ул. Кирова и ул. Гагарина», «жители домов по ул. Лесной и ул. Полевой»),
-// with no word of a residence («проживает на ул. Садовой»). It is no one's
+// with no word of a residence («проживает на ул. Садовой»); so is the
+// scene of an inspection or a search («осмотр проводился в доме по ул.
+// Садовой в присутствии понятых»). It is no one's
 // address; one that opens a line, a cell or a label's value stays one.
 bool street_in_story(const QString& text, qsizetype start, const QString& val)
 {
@@ -1834,11 +1839,11 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
         QStringLiteral(
             R"((?<![а-яё])(?:перекр[её]ст|пересечени|сторон[уы]|район[еа]|вдоль|мимо|движени|маршрут|ш[её]л|шла|шли|)"
             R"(ехал|едет|двигал|следовал|проезжа|направлял|убежал|уш[её]л|прош[её]л|пош[её]л|гулял|жител|переименов|)"
-            R"(состоял|произош|перекрыт|ремонт)|(?<![а-яё])(?:и|или)$)"),
+            R"(состоял|произош|перекрыт|ремонт|осмотр|обыск)|(?<![а-яё])(?:и|или)$)"),
         Regex::CaseInsensitive);
     static const Regex scene_after(QStringLiteral(
         R"(^[^.!?\n]{0,40}?(?:(?<![а-яё])в[ \x{a0}](?:сторону|направлении)|(?<![а-яё])и[ \x{a0}](?:ул\.|улиц|пр\.|пр-|просп|)"
-        R"(пер\.|пл\.|площад)|произош|перекрыт|длиной|протяж))"));
+        R"(пер\.|пл\.|площад)|произош|перекрыт|длиной|протяж|в[ \x{a0}]присутстви))"));
     return scene_before.contains(before) || scene_after.contains(text.mid(start + val.size(), 48));
 }
 
@@ -2144,10 +2149,12 @@ void add_partnership_homes(const QString& text, std::vector<Span>& out)
 }
 
 // A village named with its district or region in the genitive after the
-// words of a residence, with no street («проживает в с. Красный Яр
-// Кстовского муниципального района Нижегородской области», «адрес: дер.
-// Берёзовка Заокского района»): the kind's word opens it, the name's one to
-// three words follow, then the district, the region or both. An address
+// words of a residence or of where one's property is, with no street
+// («проживает в с. Красный Яр Кстовского муниципального района
+// Нижегородской области», «адрес: дер. Берёзовка Заокского района», «по
+// месту нахождения имущества в х. Лебяжий Ейского района»): the kind's
+// word opens it, the name's one to three words follow, then the district,
+// the region or both. An address
 // read from inside it or just after it (its street and house) is joined to
 // it, whatever words stand before. A village alone («в с. Ивановка») or one
 // with no street after other words (a court's seat, a scene) stays as it was.
@@ -2155,9 +2162,10 @@ void add_villages_of_districts(
     const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
 {
     static const Regex lives(
-        QStringLiteral(R"((?<!\w)(?:прожива|жив[уёе]|жил|зарегистрир|переехал|выехал|прибыл|вселил|адрес|)"
-                       R"(жительства|регистрации|пребывания|проживания)[а-яё]{0,10}+[ \t\x{a0}]*+[:|]?[ \t\x{a0}]*+)"
-                       R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}(?:(?:в|на)[ \t\x{a0}]++)?$)"),
+        QStringLiteral(
+            R"((?<!\w)(?:прожива|жив[уёе]|жил|зарегистрир|переехал|выехал|прибыл|вселил|адрес|)"
+            R"(жительства|регистрации|пребывания|проживания|нахождения)[а-яё]{0,10}+[ \t\x{a0}]*+[:|]?[ \t\x{a0}]*+)"
+            R"((?:[а-яё]{1,20}+[ \t\x{a0}]++){0,2}(?:(?:в|на)[ \t\x{a0}]++)?$)"),
         Regex::CaseInsensitive);
     static const Regex village = [] {
         const QString gap = QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))");
@@ -2181,6 +2189,20 @@ void add_villages_of_districts(
         return Regex(kind + gap + word + QStringLiteral("(?:") + gap + word + QStringLiteral("){0,2}?(?:") + sep
             + district + QStringLiteral("(?:") + sep + region + QStringLiteral(")?|") + sep + region
             + QStringLiteral(R"()(?![\w\-]))"));
+    }();
+    // A house with no street may follow the district: «х. Лебяжий Ейского
+    // района, д. 17», «… области в доме № 5, кв. 2», a bare number after a
+    // comma («…р-на, 56»), never a year's or a measure's.
+    static const Regex house_after_village = [] {
+        const QString gap = QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))");
+        const QString number
+            = QStringLiteral(R"([ \t\x{a0}]?+(?:№[ \t\x{a0}]?+)?\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+)?(?![\w/\-]))");
+        return Regex(QStringLiteral("(?:,?") + gap + QStringLiteral(R"((?:в[ \t\x{a0}]{1,2}+)?(?:д\.|дом[еа]?|)")
+            + QStringLiteral(R"(домовладени[еия])(?!\w)|,)") + gap
+            + QStringLiteral(
+                R"((?=\d{1,3}+(?![\d/\-]|[.,]\d)(?![ \t\x{a0}]*+(?:г\.|год|лет|км|м\.|м(?!\w)|руб|%|тыс|час|чел)))))")
+            + number + QStringLiteral("(?:,?") + gap
+            + QStringLiteral(R"((?:в[ \t\x{a0}]{1,2}+)?(?:кв\.|квартир[аеуы])(?!\w))") + number + QStringLiteral(")?"));
     }();
     // Where the addresses found so far end: a village after one of them
     // and «на» or «в» is the next of a move («с ул. Мира, д. 4 на деревню …»).
@@ -2225,7 +2247,8 @@ void add_villages_of_districts(
             continue;
         const qsizetype from = std::max<qsizetype>(0, at - 60);
         const bool residence = lives.contains(text.mid(from, at - from)) || after_address(at);
-        const qsizetype end = m->end();
+        const auto house = house_after_village.match_at(text, m->end());
+        const qsizetype end = house ? house->end() : m->end();
         // The street and house read as an address of their own from inside
         // it or right after its comma join it.
         std::size_t joined = out.size();
@@ -2294,12 +2317,89 @@ void add_houses_after_city(const QString& text, std::size_t first_found, std::ve
     }
 }
 
+// A garage cooperative with its box, or a partnership's plot named before
+// the partnership, as papers write them in any case: «ГСК № 12, бокс 7»,
+// «ГК «Сокол», гаражный бокс № 30», «в гаражном боксе № 38 ГСК № 27 г.
+// Ейска», «на участке № 97 в СНТ «Луч» Ейского района». The cooperative
+// alone («председатель ГСК № 7») or the box alone names no one's holding.
+const Regex& cooperative_holding_re()
+{
+    static const Regex re = [] {
+        const QString gap = QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))");
+        // A line may break before the number's sign or after it.
+        const QString sign = QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+(?:№[ \t\x{a0}]?+)?|)")
+            + QStringLiteral(R"([ \t\x{a0}]{0,2}+(?:№(?:[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+|[ \t\x{a0}]?+))?))");
+        const QString number = sign + QStringLiteral(R"(\d{1,4}+[А-Яа-я]?(?![\w/\-]))");
+        const QString quoted = QStringLiteral(R"((?:«[^«»\n]{1,60}+»|"[^"\n]{1,60}+"))");
+        const QString by_number_or_name = QStringLiteral(R"((?:-\d{1,4}+(?![\d\-])|)") + gap + QStringLiteral(R"((?:№)")
+            + sign + QStringLiteral(R"(\d{1,4}+(?![\d\-])|)") + quoted + QStringLiteral("))");
+        const QString coop = QStringLiteral(R"((?:ГСК|ГК|ПГК|ГСПК|ПГСК|ГПК|[Гг]аражн(?:ый|ого|ом)(?:)") + gap
+            + QStringLiteral(R"((?:строительн|потребительск)(?:ый|ого|ом))?)") + gap
+            + QStringLiteral(R"(кооператив[аеу]?|[Гг]аражно-строительн(?:ый|ого|ом))") + gap
+            + QStringLiteral(R"(кооператив[аеу]?))") + by_number_or_name;
+        const QString box = QStringLiteral(R"((?:[Гг]аражн(?:ый|ом))") + gap
+            + QStringLiteral(R"(бокс[еа]?|[Бб]окс[еа]?|[Гг]араж[еа]?|[Мм]ашино-мест[оеа])(?!\w))") + number;
+        // Named before its cooperative or partnership, the box or the plot
+        // is where one is only in the prepositional («в боксе № 3 ГСК № 8»):
+        // «принял гаражный бокс № 3 в ГСК № 8» names a thing sold.
+        const QString box_in = QStringLiteral(R"((?:[Гг]аражном)") + gap
+            + QStringLiteral(R"(боксе|[Бб]оксе|[Гг]араже|[Мм]ашино-месте)(?!\w))") + number;
+        const QString plot_in = QStringLiteral(R"((?:(?:[Сс]адов|[Зз]емельн|[Дд]ачн)ом)") + gap
+            + QStringLiteral(R"()?(?:[Уу]частке|[Уу]ч\.))") + number;
+        const QString partnership
+            = QStringLiteral(R"((?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК))") + by_number_or_name;
+        const QString in = QStringLiteral("(?:в") + gap + u')';
+        // The city or the district whose the holding is, after it.
+        const QString whose = QStringLiteral(R"((?:,?)") + gap + in + QStringLiteral(R"(?(?:г\.|город[еау]?)(?:)") + gap
+            + QStringLiteral(R"(|(?<=\.)))")
+            + QStringLiteral(
+                R"((?:[А-ЯЁ][а-яё]{1,30}+(?<=ом|ем)[ \t\x{a0}])?[А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2})")
+            + QStringLiteral(R"(|)") + gap + QStringLiteral(R"([А-ЯЁ][а-яё]{2,30}+(?<=ого|его))") + gap
+            + QStringLiteral(R"((?:(?:муниципального|городского))") + gap
+            + QStringLiteral(R"()?(?:района|р-на|округа)(?!\w))?)");
+        return Regex(QStringLiteral("(?:") + coop + QStringLiteral(",?") + gap + box + u'|' + box_in + gap + in
+            + QStringLiteral("?") + coop + whose + u'|' + plot_in + gap + in + QStringLiteral("?") + partnership + whose
+            + u')');
+    }();
+    return re;
+}
+
+// A street and its house with no settlement keep their city after them in
+// the prepositional or the genitive, after a comma or a line break: «по ул.
+// Мира, д. 5, кв. 3, в г. Казани», «…, кв. 7, в городе Нижнем Новгороде»,
+// «дома 5 по ул. Мира в⏎г. Самаре», «д. 9 по ул. Мира г.⏎Твери». Read at
+// each address's end, in a fixed window.
+void add_cities_after_house(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex city_after(
+        QStringLiteral(R"(,?(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)(?:в)")
+        + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))?)")
+        + QStringLiteral(
+            R"((?:г\.(?:[ \t\x{a0}]?+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)|город[еа][ \t\x{a0}]{1,2}+))")
+        + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{1,30}+(?<=ом|ем|ого|его)[ \t\x{a0}])?[А-ЯЁ][а-яё]{1,30}+(?<=е|и|ы|а|я))")
+        + QStringLiteral(R"((?:-[а-яё]{2}-[А-ЯЁ][а-яё]{1,30}+)?(?![\w\-]))"));
+    static const Regex has_settlement(QStringLiteral(
+        R"((?<![А-ЯЁа-яё])(?:г\.|город|гор\.|с\.|п\.|пос\.|д\.[ \t\x{a0}]?+[А-ЯЁ]|дер\.|х\.|ст-ца|пгт))"));
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS || a.end >= text.size() || a.end - a.start > 200
+            || std::none_of(a.value.begin(), a.value.end(), [](QChar c) { return c.isDigit(); }))
+            continue;
+        if (has_settlement.contains(a.value))
+            continue;
+        if (const auto m = city_after.match_at(text, a.end)) {
+            a.end = m->end();
+            a.value = text.mid(a.start, a.end - a.start);
+        }
+    }
+}
+
 // A residential complex named in quotes stands where a street does, its
 // houses after it: «г. Тверь, ЖК «Солнечный», корп. 2, кв. 15», «в жилом
 // комплексе «Заря», д. 4». Read in fixed windows from its word; the complex
 // alone («застройщик ЖК «Заря»») names no home and stays in clear. The city
 // and what stands before it (region, country, postcode), or an address
-// found just before it, open the address.
+// found just before it, open the address; so they do a cooperative's holding.
 void add_residential_complexes(
     const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
 {
@@ -2321,7 +2421,9 @@ void add_residential_complexes(
     for (const qsizetype at : folded.starts_of(start_words(), residential_group())) {
         if (at > 0 && text.at(at - 1).isLetterOrNumber())
             continue;
-        const auto m = named.match_at(text, at);
+        auto m = named.match_at(text, at);
+        if (!m)
+            m = cooperative_holding_re().match_at(text, at);
         if (!m)
             continue;
         const qsizetype end = m->end();
@@ -2869,6 +2971,16 @@ qsizetype without_sentence_stop(const QString& val)
     return n - 1 - s >= 3 && s > 0 && val.at(s - 1).isUpper() ? n - 1 : n;
 }
 
+// An area opening the next sentence on the next line, or the word alone, is
+// no square of the address before it: «…по ул. Мира.⏎Площадь дома 40 кв. м». The address's
+// length up to its sentence's stop, or its whole length.
+qsizetype without_area_after_stop(const QString& val)
+{
+    static const Regex area(QStringLiteral(R"(\.[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+Площад[ьи](?:[ \t\x{a0}]++[а-яё]|$))"));
+    const auto m = area.search(val);
+    return m ? m->start() : val.size();
+}
+
 // A number that closes an address after a blank and before a word of a
 // count or a time is that count, not a house: «у дома 5 по ул. Садовой 14
 // часов назад»; the small words before it are the sentence's («по ул. Мира
@@ -3121,6 +3233,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
                 : m.group();
             if (m.matched(QStringLiteral("city_in")) && !place_name(m.group(QStringLiteral("city_in"))))
                 whole = text.mid(m.start(), m.start(QStringLiteral("city_in_from")) - m.start());
+            whole.truncate(without_area_after_stop(whole));
             whole.truncate(without_sentence_stop(whole));
             QString val = util::strip(whole, QStringLiteral(" ,"));
             val.truncate(without_count(text, m.start(), val));
@@ -3209,6 +3322,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_villages_of_districts(text, folded, first_found, out);
     add_residential_complexes(text, folded, first_found, out);
     add_houses_after_city(text, first_found, out);
+    add_cities_after_house(text, first_found, out);
     add_wrapped_named_streets(text, folded, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
     add_places_by_landmark(text, folded, out);
@@ -3216,7 +3330,8 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
 
 std::vector<QString> residential_complex_words()
 {
-    return words_of(u"жк жилой жилого жилом");
+    return words_of(u"жк жилой жилого жилом гск гк пгк гспк пгск гпк гаражн бокс гараж машино-мест садов земельн дачн "
+                    u"участке уч.");
 }
 
 // In the folded text, so a word written in capitals opens its shape too:
