@@ -1013,8 +1013,9 @@ TEST(AnonQuality, UnseenDocumentsZB)
 // mends of addresses). Its phrase addresses were then marked again without
 // their preposition, as set Z marks them, and the classes of its misses
 // mended: 97.0 %, persons, addresses and document numbers 1.000, 2 masks on no
-// value; after its birth dates and firms were mended by class: 98.3 %; the
-// floors sit a little below.
+// value; after its birth dates and firms were mended by class: 98.3 %; its
+// bare birth years then marked without their «г.р.», as every set marks them:
+// 100 %; the floors sit a little below.
 TEST(AnonQuality, UnseenDocumentsZC)
 {
     unseen_documents("anon_docs_unseen_zc.jsonl", { 0.97, 0.98, 0.98, 0.98, 4 });
@@ -1328,13 +1329,14 @@ TEST(AnonQuality, UnseenDocumentsZU)
 // firearm permit's renewal, a driving school's graduates, a shooting club's
 // members and a kindergarten's admission (ZX). First measurements: 91.8 % and
 // 93.5 % of values fully masked, 23 and 21 masks on no value; ZW's first two
-// classes mended: 95.0 %, 23.
+// classes mended: 95.0 %, 23; after the next round, which mended their other
+// classes, 99.4 % and 99.4 %, 22 and 19.
 TEST(AnonQuality, UnseenDocumentsZW)
 {
-    unseen_documents("anon_docs_unseen_zw.jsonl", { 0.94, 0.98, 0.88, 0.96, 24 });
+    unseen_documents("anon_docs_unseen_zw.jsonl", { 0.98, 0.98, 0.98, 0.95, 23 });
 }
 
 TEST(AnonQuality, UnseenDocumentsZX)
 {
-    unseen_documents("anon_docs_unseen_zx.jsonl", { 0.93, 0.96, 0.98, 0.89, 22 });
+    unseen_documents("anon_docs_unseen_zx.jsonl", { 0.98, 0.98, 0.98, 0.97, 20 });
 }
