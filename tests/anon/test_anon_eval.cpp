@@ -1340,3 +1340,23 @@ TEST(AnonQuality, UnseenDocumentsZX)
 {
     unseen_documents("anon_docs_unseen_zx.jsonl", { 0.98, 0.98, 0.98, 0.97, 20 });
 }
+
+// Two more sets for the mending: papers dense with addresses, a bailiff's
+// act handing proceedings over, a notary's notice to heirs, an on-site
+// inspection's record, an insurer's register of flooded flats, a motion to
+// summon witnesses, an apartment round's report, a register of returned
+// parcels and an order seizing land plots (ZY); papers dense with persons'
+// documents, a trade-in act, a power of attorney's check, a probate
+// notary's list, a crew list, a guard's licence renewal, an apostille's
+// application, a driving licence's exchange and a foster family contract
+// (ZZ). First measurements: 94.4 % and 92.9 % of values fully masked, 9 and
+// 31 masks on no value.
+TEST(AnonQuality, UnseenDocumentsZY)
+{
+    unseen_documents("anon_docs_unseen_zy.jsonl", { 0.94, 0.98, 0.90, 0.97, 10 });
+}
+
+TEST(AnonQuality, UnseenDocumentsZZ)
+{
+    unseen_documents("anon_docs_unseen_zz.jsonl", { 0.92, 0.97, 0.95, 0.87, 31 });
+}
