@@ -932,11 +932,14 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
     }
 
     // A person's name spelt in Latin letters in brackets after it is that
-    // person's too.
+    // person's too, and so is a former surname in brackets.
     for (std::size_t k = 0, count = spans.size(); k < count; ++k)
-        if (spans[k].category == PERSON)
+        if (spans[k].category == PERSON) {
             if (const auto latin = latin_duplicate(text, spans[k].end))
                 spans.push_back(make_span(text, latin->first, latin->second, PERSON, rule_source));
+            else if (const auto former = former_surname_in_brackets(text, spans[k].end))
+                spans.push_back(make_span(text, former->first, former->second, PERSON, rule_source));
+        }
     // So is a word of it spelt in Latin letters anywhere else, as a device's
     // printout or a foreign paper writes it («GARIPOV»).
     {

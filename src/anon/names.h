@@ -65,6 +65,9 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
 // The Latin spelling of a name in brackets right after a mention ending at
 // `end`: «Кайя Тамм (Kaja Tamm)» gives the stretch of «Kaja Tamm».
 std::optional<OffsetPair> latin_duplicate(const QString& text, qsizetype end);
+// A former surname in brackets right after a mention ending at `end`:
+// «Сорокина (Дубова) Анна», «КОВАЛЬЧУК (ЛЕЩЕНКО)» give the bracketed word.
+std::optional<OffsetPair> former_surname_in_brackets(const QString& text, qsizetype end);
 // The Latin words of `text` (four letters or more, each in capitals or with
 // its capital alone) that spell one of the Cyrillic `names` that is a
 // surname as a passport or a device's printout writes it: «GARIPOV» of

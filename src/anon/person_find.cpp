@@ -2706,6 +2706,43 @@ std::optional<OffsetPair> latin_duplicate(const QString& text, qsizetype end)
     return OffsetPair { from, last };
 }
 
+std::optional<OffsetPair> former_surname_in_brackets(const QString& text, qsizetype end)
+{
+    constexpr qsizetype kLongestSurname = 30;
+    qsizetype p = end;
+    while (p < text.size() && (text.at(p) == u' ' || text.at(p) == u'\u00a0') && p - end < 4)
+        ++p;
+    if (p >= text.size() || text.at(p) != u'(')
+        return std::nullopt;
+    const qsizetype from = ++p;
+    while (p < text.size() && p - from <= kLongestSurname
+        && (text.at(p).isLetter() || (text.at(p) == u'-' && p > from && p + 1 < text.size() && text.at(p + 1).isLetter())))
+        ++p;
+    if (p - from < 3 || p - from > kLongestSurname || p >= text.size() || text.at(p) != u')'
+        || text.at(from).unicode() < 0x400 || !text.at(from).isUpper())
+        return std::nullopt;
+    const QString raw = text.mid(from, p - from);
+    const bool capitals = names_detail::all_upper(raw);
+    if (!capitals && !std::all_of(raw.begin() + 1, raw.end(), [](QChar c) { return c.isLower() || c == u'-'; }))
+        return std::nullopt;
+    const QString word = capitals ? name_cased(raw) : raw;
+    // A role or a place in brackets names no one («Иванов (Продавец)»,
+    // «Петров (Москва)»); a word the dictionary reads only as a common noun
+    // or adjective neither («Смирнова (Представитель)»).
+    if (is_role_word(word) || is_place_word(word) || place_name(word))
+        return std::nullopt;
+    if (name_roles(word).contains(NameRoles::Surn))
+        return OffsetPair { from, p };
+    if (!may_be_surname(word))
+        return std::nullopt;
+    static const int noun = Grammemes::id_of("NOUN"), adjf = Grammemes::id_of("ADJF"), surn = Grammemes::id_of("Surn");
+    const std::vector<Parse> readings = morph().parse(util::lower(word));
+    if (std::any_of(readings.begin(), readings.end(),
+            [](const Parse& r) { return (r.tag.has(noun) || r.tag.has(adjf)) && !r.tag.has(surn); }))
+        return std::nullopt;
+    return OffsetPair { from, p };
+}
+
 namespace {
 
 // Two initials written together at `from`: «М.В.», «М. В.».

@@ -1759,8 +1759,8 @@ TEST(PersonClasses, LatinTurkicNamesInAForm)
 }
 
 // A surname with the former one in brackets before the given name and
-// patronymic, in capitals or not and in any case: the bracket is the
-// person's. A bracketed role or remark stays.
+// patronymic or alone, in capitals or not and in any case: the bracket is
+// the person's. A bracketed role, place, firm or remark stays.
 TEST(PersonClasses, SurnameWithTheFormerInBrackets)
 {
     check({
@@ -1774,8 +1774,15 @@ TEST(PersonClasses, SurnameWithTheFormerInBrackets)
             { "наследнику" } },
         { "Истец: ТИМОШЕНКО (ПАВЛЮК) ОЛЬГА ИВАНОВНА\nАдрес: г. Тверь", { "ТИМОШЕНКО (ПАВЛЮК) ОЛЬГА ИВАНОВНА" },
             { "Истец:", "Адрес:" } },
+        // The former surname alone after the surname: a form's field, a
+        // remark in narrative.
+        { "Фамилия: ДЕРКАЧ (МОСИЕНКО)        Имя, отчество: Алла Ивановна", { "ДЕРКАЧ", "МОСИЕНКО" },
+            { "Имя, отчество:" } },
+        { "Свидетель Рябова (Карпенко) пояснила, что", { "Рябова", "Карпенко" }, { "пояснила, что" } },
         // Not a former surname.
         { "ответчику ПЕТРОВУ (ИСТЦУ ПО ВСТРЕЧНОМУ ИСКУ) ИВАНУ", {}, { "(ИСТЦУ ПО ВСТРЕЧНОМУ ИСКУ)" } },
+        { "Сушков И.И. (Продавец) и Рябова (Заявитель), Котов (Сбербанк), Лебедев (Россия) подписали", {},
+            { "(Продавец)", "(Заявитель)", "(Сбербанк)", "(Россия)" } },
         { "Фамилия: (не менялась)     Имя: —", {}, { "(не менялась)" } },
     });
 }
