@@ -195,7 +195,12 @@ std::vector<Token> tokenize(const QString& text)
     bool next_starts = true;
     for (std::size_t i = 0; i < out.size(); ++i) {
         Token& t = out[i];
-        if (i > 0 && text.mid(out[i - 1].end, t.start - out[i - 1].end).contains(QLatin1Char('\n')))
+        // A line after a word of kinship or a role in lower case goes on
+        // with its sentence: a text layer wrapped before the name it asks
+        // for («дочерей⏎Веры и Софьи», «ответчику⏎Роману»).
+        if (i > 0 && text.mid(out[i - 1].end, t.start - out[i - 1].end).contains(QLatin1Char('\n'))
+            && !(out[i - 1].kind == Kind::Word && !out[i - 1].text.isEmpty() && out[i - 1].text.at(0).isLower()
+                && is_role_word(out[i - 1].text)))
             next_starts = true;
         t.sent_start = next_starts;
         if (t.kind == Kind::Punct && next_starts && is_opener(t.text))

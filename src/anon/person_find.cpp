@@ -73,6 +73,8 @@ bool surname_beside(const Tok& t)
                 && (may_be_surname(t.text) || is_east_asian_surname(t.text) || double_surname(t.text))));
 }
 
+bool kinship_word(const QString& word);
+
 // A word that opens a sentence: the line's first, or after the end of a
 // sentence (an initial's dot ends none), blanks, quotes and dashes between.
 bool opens_sentence(const QString& text, qsizetype at)
@@ -84,11 +86,22 @@ bool opens_sentence(const QString& text, qsizetype at)
         return true;
     if (text.at(i - 1) == u'\n' || text.at(i - 1) == u'\r') {
         // A line that goes on with the line above after its comma, as a
-        // list of persons does, opens none.
+        // list of persons does, or after a word of kinship or a party's
+        // role that asks for the name (a text layer wrapped there:
+        // «дочерей⏎Веры и Софьи», «ответчику⏎Роману»), opens none.
         qsizetype j = i - 1;
         while (j > 0 && i - j < 16 && util::one_of(text.at(j - 1), u" \t\u00a0\r\n"))
             --j;
-        return !(j > 0 && text.at(j - 1) == u',');
+        if (j > 0 && text.at(j - 1) == u',')
+            return false;
+        constexpr qsizetype kLongestWord = 12;
+        qsizetype w = j;
+        while (w > 0 && j - w <= kLongestWord && text.at(w - 1).isLower())
+            --w;
+        if (w == j || j - w > kLongestWord || (w > 0 && text.at(w - 1).isLetter()))
+            return true;
+        const QString word = text.mid(w, j - w);
+        return !(kinship_word(word) || is_role_word(word));
     }
     const QChar c = text.at(i - 1);
     if (c == u'.')
@@ -578,7 +591,9 @@ bool kinship_word(const QString& word)
         u"внучку внучкой супруг супруга супругу супругом супруге супруги супругой жена жены жене жену женой "
         u"муж мужа мужу мужем муже мать матери матерью отец отца отцу отцом отце брат брата брату братом "
         u"брате сестра сестры сестре сестру сестрой племянник племянника племяннику племянником племяннике "
-        u"племянница племянницы племяннице племянницу племянницей");
+        u"племянница племянницы племяннице племянницу племянницей сыновья сыновей сыновьям сыновьями дочери "
+        u"дочерей дочерям дочерьми внуки внуков внукам внучек внучкам братья братьев братьям сестёр сестер "
+        u"сёстрам сестрам");
     return word.size() >= 3 && word.size() <= 12 && words.contains(word);
 }
 

@@ -1273,6 +1273,21 @@ TEST(PersonClasses, GivenNameAndPatronymicAcrossALine)
     });
 }
 
+// A given name alone on the line after a word of kinship or a role that
+// asks for it, the text layer wrapped between; a place or a sentence that
+// opens the next line stays.
+TEST(PersonClasses, GivenNameAfterKinshipAcrossALine)
+{
+    check({
+        { "для детей: сына Тихона и дочерей\nЛюбови и Ярославы (2016 г.р.).", { "Тихона", "Любови", "Ярославы" },
+            { "для детей", "г.р." } },
+        { "передать брату\nСвятославу, а иск к ответчику\nЕлисею Марковичу не предъявлять",
+            { "Святославу", "Елисею Марковичу" }, { "передать брату", "не предъявлять" } },
+        { "письмо моей сестре\nТверь не получила. Ответчик: Сушков И.И., представитель\nПрошу суд отложить.",
+            { "Сушков И.И." }, { "Тверь", "Прошу суд" } },
+    });
+}
+
 // Persons with one initial each in a row, in capitals too: a word of a
 // surname's shape, or one that may be a surname beside another such
 // person. Letters of an appendix's or a section's name stay.
