@@ -2947,7 +2947,7 @@ bool opens_with_label(const QString& text, qsizetype b)
 {
     constexpr int kLabelWords = 3;
     constexpr qsizetype kLongestWord = 24;
-    qsizetype i = b;
+    qsizetype i = b, first_end = b;
     for (int words = 0; words < kLabelWords; ++words) {
         const qsizetype w = i;
         while (i < text.size() && i - w < kLongestWord
@@ -2958,10 +2958,14 @@ bool opens_with_label(const QString& text, qsizetype b)
         qsizetype j = i;
         while (j < text.size() && j - i < 2 && (text.at(j) == u' ' || text.at(j) == u'\t'))
             ++j;
+        // A name's part carried over opens no label of several words
+        // («Артёма⏎Станиславовича по адресу: …»).
         if (j < text.size() && text.at(j) == u':')
-            return true;
+            return words == 0 || name_roles(text.mid(b, first_end - b)).empty();
         if (j == i)
             return false;
+        if (words == 0)
+            first_end = i;
         i = j;
     }
     return false;
