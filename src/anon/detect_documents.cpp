@@ -1380,12 +1380,14 @@ int paper_kind_of(QStringView folded)
 {
     // A paper's short name as the whole cell, a vehicle's passport (no
     // person's), a book, a patent, a disability certificate, «св-во».
-    static const std::array<QStringView, 9> short_names { u"ву", u"в/у", u"в/б", u"стс", u"птс", u"эптс", u"внж",
-        u"рвп", u"енп" };
+    static const std::array<QStringView, 12> short_names { u"ву", u"в/у", u"в/б", u"стс", u"птс", u"эптс", u"внж",
+        u"рвп", u"енп", u"улм", u"псм", u"вб" };
     if (std::find(short_names.begin(), short_names.end(), folded.trimmed()) != short_names.end())
         return 2;
+    // A vehicle's, a machine's and a seaman's passports.
     if (folded.contains(u"паспорт")
-        && (folded.contains(u"транспортн") || folded.contains(u" тс") || folded.contains(u"т/с")))
+        && (folded.contains(u"транспортн") || folded.contains(u" тс") || folded.contains(u"т/с")
+            || folded.contains(u"самоходн") || folded.contains(u"моряк")))
         return 2;
     // So are a driving licence cut short and a gun licence.
     static const std::array<QStringView, 8> more_papers { u"книжк", u"патент", u"справка мсэ", u"св-в", u"свид-в",
@@ -1420,8 +1422,8 @@ bool personal_paper_label(QStringView label)
             label = label.mid(named.size());
             break;
         }
-    static const std::array<QStringView, 10> whole { u"ву", u"в/у", u"в/б", u"внж", u"рвп", u"енп", u"элн", u"птс",
-        u"стс", u"эптс" };
+    static const std::array<QStringView, 14> whole { u"ву", u"в/у", u"в/б", u"внж", u"рвп", u"енп", u"элн", u"птс",
+        u"стс", u"эптс", u"улм", u"псм", u"вб", u"мигр. карта" };
     if (std::find(whole.begin(), whole.end(), label) != whole.end())
         return true;
     // Every cell of a table is asked: one reading for a word of any of the
@@ -1473,8 +1475,9 @@ bool personal_paper_label(QStringView label)
     // A civil-status or a vehicle's registration certificate, its name
     // short or not.
     static const std::array<QStringView, 4> certificates { u"свидетельств", u"св-в", u"свид-в", u"свид." };
-    static const std::array<QStringView, 9> of_what { u"о рождении", u"о браке", u"о смерти", u"о расторжении",
-        u"о перемене", u"об установлении", u"об усыновлении", u"о регистрации тс", u"о регистрации т" };
+    static const std::array<QStringView, 11> of_what { u"о рождении", u"о рожд.", u"о браке", u"о смерти",
+        u"о расторжении", u"о перемене", u"об установлении", u"об усыновлении", u"о регистрации тс", u"о регистрации т",
+        u"о врем" };
     return std::any_of(certificates.begin(), certificates.end(), [&label](QStringView c) { return label.startsWith(c); })
         && std::any_of(of_what.begin(), of_what.end(), [&label](QStringView w) { return label.contains(w); });
 }
@@ -1531,6 +1534,10 @@ Field field_of(QStringView label)
     for (const QStringView part : { u"(серия)", u"(номер)" })
         if (label.endsWith(part) && paper_kind_of(label) != 0)
             return Field::Series;
+    // A patent with its series asked for is a worker's («Патент (серия,
+    // №)»), never an invention's.
+    if (label.startsWith(u"патент") && label.indexOf(u"сери") > label.indexOf(u'('))
+        return Field::Paper;
     cut(label.indexOf(u'('));
     // «в/у», «в/б» are whole labels, no translation after a slash.
     if (label.size() == 3 && label.at(1) == u'/' && personal_paper_label(label))
@@ -1603,6 +1610,13 @@ Field field_of(QStringView label)
         return Field::Member;
     if (label.contains(u"место пребывания") || label.contains(u"месту пребывания"))
         return Field::Stay;
+    // A seaman's passport and a machine's are papers of their own, their
+    // numbers in no passport's shape.
+    if (label.startsWith(u"паспорт") && (label.contains(u"моряк") || label.contains(u"самоходн")))
+        return Field::Paper;
+    if (label.startsWith(u"документ об образовании") || label.startsWith(u"документы об образовании")
+        || label.startsWith(u"квалификационный документ"))
+        return Field::Paper;
     // A vehicle's, a product's or a building's passport is a thing's.
     static const std::array<QStringView, 10> things { u"транспортн", u"техническ", u"издели", u"объект", u"оборудовани",
         u"прибор", u"товар", u"продукци", u"здани", u"безопасност" };
@@ -3308,7 +3322,9 @@ int short_label_gate()
     static const int gate = word_gate({ u"в/б", u"св-в", u"свид-в", u"свид.", u"мигр.", u"медкарт", u"мед.", u"пациент",
                                           u"ж-во", u"енп", u"больничн", u"рвп", u"временное прож", u"лн", u"б/л",
                                           u"нетрудоспособности от", u"билет от", u"карта от", u"карты от", u"воен.",
-                                          u"охот.", u"пенс.", u"удост.", u"тракторист", u"студ.", u"патентн", u"охранник" },
+                                          u"охот.", u"пенс.", u"удост.", u"тракторист", u"студ.", u"патентн", u"охранник",
+                                          u"пат.", u"улм", u"вб", u"псм", u"атт.", u"дипл.", u"моряк", u"самоходн",
+                                          u"уд. о", u"амб." },
         false);
     return gate;
 }
@@ -3339,8 +3355,9 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
         // A series and its number, a blank, a hyphen or a line between, or a
         // long number in any grouping, a line breaking it.
         const QString number = QStringLiteral(
-            R"((?:№№?\h{0,3}+(?:\r?\n\h{0,8}+)?)?(?P<v>(?<![\wА-Яа-яЁё])(?-i:(?:[IVXLCІХ]{1,4}(?:\h?[\-–—]\h?|\h)[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
-            R"([А-ЯЁA-Z]{2})(?:,?\h?№?\h?|-|\h*+\r?\n\h*+(?:№\h?)?)\d{6,10}|(?:\d(?:\h|\h*+\r?\n\h*+)?+){8,15}\d(?!\h*+(?:руб|р\.|₽|коп)))))"
+            R"((?:№№?\h{0,3}+(?:\r?\n\h{0,8}+)?)?(?P<v>(?<![\wА-Яа-яЁё])(?-i:(?:[IVXLCІХ]{1,4}(?:\h?[\-–—]\h?|\h)[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2,3}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
+            R"((?:RU\h?)?[А-ЯЁA-Z]{2})(?:,?\h?№?\h?|-|\h*+\r?\n\h*+(?:№\h?)?)\d{6,10}|\d{6}(?:\h?№?\h?|\h*+\r?\n\h*+)\d{7}|)"
+            R"((?:\d(?:\h|\h*+\r?\n\h*+)?+){8,15}\d(?!\h*+(?:руб|р\.|₽|коп)))))"
             R"((?![\wА-Яа-яЁё]|\h?\d|[.,/\-]\d))");
         const QString certified = QStringLiteral(
             R"((?:о\h{1,3}+(?:рождении|рожд\.|браке|заключении\h{1,3}+брака|смерти|расторжении\h{1,3}+брака|перемене\h{1,3}+имени|)"
@@ -3366,7 +3383,7 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"(удостоверени\w{0,3}+\s{1,3}+частн\w{0,3}+\s{1,3}+охранник\w{0,3}+\h{0,3}+(?:\r?\n\h{0,8}+)?)"
             R"((?:серии\h{1,3}+)?(?:№\h?)?(?P<v>(?-i:[А-ЯЁ]{1,2})\h?(?:№\h?)?\d{6,8}|\d{6,8})(?![\d/]|[.,]\d))");
         const QString medical = QStringLiteral(
-            R"((?:(?:медкарт|мед\.\h{0,3}+карт)\w{0,3}+|карт\w{0,3}+\h{1,3}+пациент\w{0,3}+|(?-i:РВП)|)"
+            R"((?:(?:медкарт|(?:мед|амб)\.\h{0,3}+карт)\w{0,3}+|карт\w{0,3}+\h{1,3}+пациент\w{0,3}+|(?-i:РВП)|)"
             R"(пенс\.\h{0,3}+удост(?:\.|оверени\w{0,3}+)|студ\.\h{0,3}+билет\w{0,3}+|)"
             R"(разрешени\w{0,3}+\h{1,3}+на\h{1,3}+временное\h{1,3}+проживание))");
         return Compiled(QStringLiteral(R"((?|(?:в/б(?![\wА-Яа-яЁё])|(?:св-в[оаеу]|свид-в[оаеу]|свид\.)\h{1,3}+)")
@@ -3374,7 +3391,16 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
                 + QStringLiteral(
                     R"(|мигр\.\h{0,3}+карт\w{0,3}+|вид\w{0,2}+\h{1,3}+на\h{1,3}+ж-во|(?-i:ЕНП|ЛН)(?![\wА-Яа-яЁё])|)"
                     R"(больничн\w{0,3}+|б/л(?![\wА-Яа-яЁё])|(?:воен|охот)\.\h{0,3}+билет\w{0,3}+|)"
-                    R"(удост\.\h{1,3}+ветеран\w{0,3}+|удостоверени\w{0,3}+\h{1,3}+тракториста(?:-машиниста)?))")
+                    R"(удост\.\h{1,3}+ветеран\w{0,3}+|удостоверени\w{0,3}+\h{1,3}+тракториста(?:-машиниста)?|)"
+                    // A work patent's, a school's and a college's, a
+                    // military ID's, a seaman's and a machine's papers by
+                    // their short names or their titles no other reader
+                    // has («пат. 77 № 2301234567», «атт. 04 БА 0012345»,
+                    // «дипл. 107724 0123456», «ВБ АК 1234567», «УЛМ МК
+                    // 0123456», «ПСМ RU СВ 427713», «паспорт моряка»), a
+                    // qualification's certificate cut short («уд. о ПК»).
+                    R"((?:пат|атт|дипл)\.|(?-i:ВБ|УЛМ|ПСМ)(?![\wА-Яа-яЁё])|паспорт\w{0,3}+\h{1,3}+(?:моряка|самоходн\w{0,3}+\h{1,3}+машин\w{0,3}+)|)"
+                    R"(удостоверени\w{0,3}+\h{1,3}+личности\h{1,3}+моряка|(?:уд|удост)\.\h{1,3}+о\h{1,3}+(?:(?-i:ПК)|пов\.\h{0,3}+квал\.)))")
                 + gap + number + u'|' + dated + gap + number + u'|' + attorney + u'|' + guard + u'|' + medical + gap
                 + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,2}+:?)\h{0,3}+(?:\r?\n\h{0,8}+)?)")
                 + QStringLiteral(R"((?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
@@ -3447,7 +3473,7 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
             R"(патент\w{0,3}+(?:\s{1,8}+на\s{1,8}+(?:работу|осуществление\s{1,8}+трудовой\s{1,8}+деятельности))?))"
             R"((?![\wА-Яа-яЁё])[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
             R"((?:\([^()\n]{0,20}+\)[ \t\x{a0}]{1,8}+)?(?<![\wА-Яа-яЁё])сери[яи][ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
-            R"((?P<s>\d{2,4})(?!\d)(?:[ \t\x{a0},]{1,8}+|[ \t\x{a0},]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)(?:номер|№)[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)"
+            R"((?P<s>\d{2,4})(?!\d)(?:[ \t\x{a0},]{1,8}+|[ \t\x{a0},]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)(?:(?:за[ \t\x{a0}]{1,8}+)?номер\w{0,2}+|№)[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)"
             R"((?P<n>\d{6,10})(?![\d\-/]))"),
         true);
     for (const qsizetype at : f.starts_of(paper_words(), kSeriesWords)) {
@@ -3489,7 +3515,7 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
     };
     static const Compiled lettered(
         QStringLiteral(R"(\Gсери[яи](?:[ \t\x{a0}]{1,8}+|[ \t\x{a0}]{0,8}+:[ \t\x{a0}]{0,8}+))") + series + apart
-            + QStringLiteral(R"(номер[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+(?P<n>)") + broken_number + u')',
+            + QStringLiteral(R"((?:за[ \t\x{a0}]{1,8}+)?номер(?:ом|а)?[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+(?P<n>)") + broken_number + u')',
         true);
     static const Compiled number_first(
         QStringLiteral(R"(\G(?:№|номер)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,3}+(?P<n>(?-i:[A-Z]{0,2}))") + broken_number
@@ -3668,7 +3694,7 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
                 + series
                 + QStringLiteral(
                     R"()_{0,8}+[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
-                    R"((?:(?P<w>номер\w{0,2}+)|№|(?-i:(?<=[А-ЯЁA-Z]{3}|[А-ЯЁA-Z]{3}[ \t\x{a0}]))(?=\d{10}(?!\d))))"
+                    R"((?:(?:за[ \t\x{a0}]{1,8}+)?(?P<w>номер\w{0,2}+)|№|(?-i:(?<=[А-ЯЁA-Z]{3}|[А-ЯЁA-Z]{3}[ \t\x{a0}]))(?=\d{10}(?!\d))))"
                     R"([ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?_{0,8}+)"
                     // A policy's sixteen digits too, in groups of four or
                     // not («серия ЕП № 7751 2345 6789 0123»).
@@ -3818,14 +3844,14 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
     static const Compiled re = [] {
         const QString number = QStringLiteral(
             R"((?-i:(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁA-Z]{2}|[А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}]))"
-            R"([IVXLCІХ]{1,4}|МСЭ-\d{4}|\d{2}[ \t\x{a0}]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
+            R"([IVXLCІХ]{1,4}|МСЭ-\d{4}|\d{2}[ \t\x{a0}]?[А-ЯЁA-Z]{2,3}|\d{2}[ \t\x{a0}]\d{2}|RU[ \t\x{a0}]?[А-ЯЁ]{2}|)"
             R"(\d{6}(?=[ \t\x{a0}]?№?[ \t\x{a0}]?\d{7}(?!\d))|)"
             R"(\d{4}|\d{2}|[А-ЯЁ]{2,3}[а-яё](?![а-яё])|[А-ЯЁA-Z]{1,3})?)"
             R"((?:[ \t\x{a0}]?№[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|[ \t\x{a0}]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)?)"
             R"((?:\d{4,16}|\d{2}[\-/]\d{4}|(?:[А-ЯЁA-Z]{1,4}-)?\d{2}-\d{4}|\d{4}(?:[ \t\x{a0}]\d{4}){3}|\d{3}(?:[ \t\x{a0}]\d{3}){4}|)"
             R"(\d{2}[ \t\x{a0}]\d{2}[ \t\x{a0}]\d{2}|[А-ЯЁA-Z]{2}\d{2}-\d{7}|\d{3}-\d{6}/\d{2}|[А-ЯЁA-Z]{2,4}-\d{2,4}-\d{6,10}|)"
             R"(\d{3}-\d{3}-\d{3}[ \t\x{a0}\-]\d{2}|\d{3}(?:[ \t\x{a0}]\d{3}){2}[ \t\x{a0}]\d{2}))"
-            R"((?:/\d{2,4})?)(?![\d\-/]))");
+            R"((?:/(?:\d{2,4}|[А-ЯЁ]{1,2}(?![\wА-Яа-яЁё])))?)(?![\d\-/]))");
         const QString paper = QStringLiteral(
             R"((?:(?:дубликат\w{0,3}+|повторн\w{0,3}+|иностранн\w{0,3}+|национальн\w{0,3}+|выписк\w{0,3}+\s{1,8}+из|)"
             R"(электронн\w{0,3}+|временн\w{0,3}+|единый\s{1,8}+номер|страхов\w{0,3}+\s{1,8}+медицинск\w{0,3}+|)"
@@ -3849,7 +3875,14 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             R"(постановке\s{1,8}+на\s{1,8}+уч[её]т\w{0,3}+\s{1,8}+(?:физическ|в\s{1,8}+налогов)|)"
             R"(праве\s{1,8}+на\s{1,8}+наследств)|)"
             R"(аттестат\w{0,3}+\s{1,8}+об?\s{1,8}+(?:среднем|основном)|сертификат\w{0,3}+\s{1,8}+специалист|)"
-            R"(диплом\w{0,3}+\s{1,8}+(?:об?\s{1,8}+(?:высшем|среднем|начальном)|бакалавр|специалист|магистр)))");
+            R"(диплом\w{0,3}+\s{1,8}+(?:об?\s{1,8}+(?:высшем|среднем|начальном)|бакалавр|специалист|магистр)|)"
+            // Their short names and a seaman's, a pilot's, a machine's, a
+            // patient's and a sick note's papers («47 2301234567 — пат.»,
+            // «RU СВ 427713 (ПСМ)», «91 0263 5481 73, больничный лист»).
+            R"((?:пат|атт|дипл)\.|(?-i:ВБ|УЛМ|ПСМ|ЭЛН)(?![\wА-Яа-яЁё])|паспорт\w{0,3}+\s{1,8}+(?:моряка|самоходн)|)"
+            R"(удостоверени\w{0,3}+\s{1,8}+личности\s{1,8}+моряка|свидетельств\w{0,3}+\s{1,8}+(?:\w{1,20}+\s{1,8}+)?пилота|)"
+            R"((?:больничн\w{0,3}+|листок)\s{1,8}+(?:лист|нетрудоспособност)|(?:медицинск\w{0,3}+|(?:мед|амб)\.)\s{0,8}+карт|)"
+            R"((?:уд|удост)\.\s{1,8}+(?:о\s{1,8}+(?-i:ПК)|беженц)|свид\.\s{1,8}+об\s{1,8}+уст\.))");
         return Compiled(QStringLiteral(R"(\G(?:№[ \t\x{a0}]?)?(?P<v>(?=[\wА-Яа-яЁё]))") + number
                 + QStringLiteral(R"()[ \t\x{a0}]*+(?:[,—–:(|\-][ \t\x{a0}]*+)?)") + paper,
             true);
@@ -3897,6 +3930,8 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
     starts.insert(starts.end(), more.begin(), more.end());
     const auto& schooling = f.starts_of(paper_words(), kSchoolingWords);
     starts.insert(starts.end(), schooling.begin(), schooling.end());
+    const auto& short_labels = f.starts_of(paper_words(), kShortLabels);
+    starts.insert(starts.end(), short_labels.begin(), short_labels.end());
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     qsizetype last = -1;
@@ -3927,7 +3962,10 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
         qsizetype i = p;
         while (i > 0 && p - i < 6 && (util::one_of(text.at(i - 1), u" \t,—–:(|-") || text.at(i - 1) == QChar(0xa0)))
             --i;
-        if (i == 0 || !text.at(i - 1).isDigit() || i - 1 < last)
+        // The number ends in a digit, or in a ward's letter after its slash
+        // («№ 7714/С (амб. карта)»).
+        const bool ward = i >= 3 && text.at(i - 1).isUpper() && text.at(i - 2) == u'/' && text.at(i - 3).isDigit();
+        if (i == 0 || (!text.at(i - 1).isDigit() && !ward) || i - 1 < last)
             continue;
         // Where the number may begin: after no letter, digit or hyphen.
         for (qsizetype s = std::max<qsizetype>({ 0, last, i - kNumberReach }); s < i; ++s) {
@@ -4539,7 +4577,8 @@ std::vector<std::vector<QString>> paper_word_groups()
                  u"больничн"),
         words_of(u"полис страховани"),
         words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени лн б/л лист военн "
-                 u"миграционн воен. охот. пенс. удост. удостоверени студ. патентн"),
+                 u"миграционн воен. охот. пенс. удост. удостоверени студ. патентн пат. атт. дипл. вб улм псм паспорт "
+                 u"уд. амб. медицинск элн"),
         words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр."),
