@@ -1426,6 +1426,10 @@ bool personal_paper_label(QStringView label)
         u"стс", u"эптс", u"улм", u"псм", u"вб", u"мигр. карта" };
     if (std::find(whole.begin(), whole.end(), label) != whole.end())
         return true;
+    // A short name and what it is of («ЕНП ОМС», «ВБ офицера запаса»).
+    for (const QStringView lead : { QStringView(u"енп "), QStringView(u"вб "), QStringView(u"в/б ") })
+        if (label.startsWith(lead))
+            return true;
     // Every cell of a table is asked: one reading for a word of any of the
     // labels below first.
     static const WordSet any(words_of(u"водительск водит. вод. миграционн мигр. нетрудоспособност больничн медицинск "
@@ -3360,9 +3364,9 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"((?:\d(?:\h|\h*+\r?\n\h*+)?+){8,15}\d(?!\h*+(?:руб|р\.|₽|коп)))))"
             R"((?![\wА-Яа-яЁё]|\h?\d|[.,/\-]\d))");
         const QString certified = QStringLiteral(
-            R"((?:о\h{1,3}+(?:рождении|рожд\.|браке|заключении\h{1,3}+брака|смерти|расторжении\h{1,3}+брака|перемене\h{1,3}+имени|)"
-            R"(регистрации\h{1,3}+(?:ТС(?![\wА-Яа-яЁё])|т/с|транспортного\h{1,3}+средства))|)"
-            R"(об\h{1,3}+(?:установлении\h{1,3}+отцовства|усыновлении)))");
+            R"((?:о(?&br)(?:рождении|рожд\.|браке|заключении(?&br)брака|смерти|расторжении(?&br)брака|перемене(?&br)имени|)"
+            R"(регистрации(?&br)(?:ТС(?![\wА-Яа-яЁё])|т/с|транспортного(?&br)средства))|)"
+            R"(об(?&br)(?:установлении(?&br)отцовства|усыновлении)))");
         // A sick note, a military ID and a migration card with their date
         // of issue before the number («листок нетрудоспособности от
         // 12.03.2024 № 910263548173»).
@@ -3383,15 +3387,17 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"(удостоверени\w{0,3}+\s{1,3}+частн\w{0,3}+\s{1,3}+охранник\w{0,3}+\h{0,3}+(?:\r?\n\h{0,8}+)?)"
             R"((?:серии\h{1,3}+)?(?:№\h?)?(?P<v>(?-i:[А-ЯЁ]{1,2})\h?(?:№\h?)?\d{6,8}|\d{6,8})(?![\d/]|[.,]\d))");
         const QString medical = QStringLiteral(
-            R"((?:(?:медкарт|(?:мед|амб)\.\h{0,3}+карт)\w{0,3}+|карт\w{0,3}+\h{1,3}+пациент\w{0,3}+|(?-i:РВП)|)"
-            R"(пенс\.\h{0,3}+удост(?:\.|оверени\w{0,3}+)|студ\.\h{0,3}+билет\w{0,3}+|)"
-            R"(разрешени\w{0,3}+\h{1,3}+на\h{1,3}+временное\h{1,3}+проживание))");
-        return Compiled(QStringLiteral(R"((?|(?:в/б(?![\wА-Яа-яЁё])|(?:св-в[оаеу]|свид-в[оаеу]|свид\.)\h{1,3}+)")
+            R"((?:(?:медкарт|(?:мед|амб)\.(?&br0)карт)\w{0,3}+|карт\w{0,3}+(?&br)пациент\w{0,3}+|(?-i:РВП)|)"
+            R"(пенс\.(?&br0)удост(?:\.|оверени\w{0,3}+)|студ\.(?&br0)билет\w{0,3}+|)"
+            R"(разрешени\w{0,3}+(?&br)на(?&br)временное(?&br)проживание))");
+        // The words of a label apart by blanks or a line's break (a
+        // scanned page's text layer wraps «Мигр.⏎карта»).
+        return Compiled(QStringLiteral(R"((?(DEFINE)(?<br>\h{1,3}+|\h{0,3}+\r?\n\h{0,8}+)(?<br0>\h{0,3}+(?:\r?\n\h{0,8}+)?))(?|(?:в/б(?![\wА-Яа-яЁё])|(?:св-в[оаеу]|свид-в[оаеу]|свид\.)(?&br))")
                 + certified
                 + QStringLiteral(
-                    R"(|мигр\.\h{0,3}+карт\w{0,3}+|вид\w{0,2}+\h{1,3}+на\h{1,3}+ж-во|(?-i:ЕНП|ЛН)(?![\wА-Яа-яЁё])|)"
-                    R"(больничн\w{0,3}+|б/л(?![\wА-Яа-яЁё])|(?:воен|охот)\.\h{0,3}+билет\w{0,3}+|)"
-                    R"(удост\.\h{1,3}+ветеран\w{0,3}+|удостоверени\w{0,3}+\h{1,3}+тракториста(?:-машиниста)?|)"
+                    R"(|мигр\.(?&br0)карт\w{0,3}+|вид\w{0,2}+(?&br)на(?&br)ж-во|(?-i:ЕНП|ЛН)(?![\wА-Яа-яЁё])|)"
+                    R"(больничн\w{0,3}+|б/л(?![\wА-Яа-яЁё])|(?:воен|охот)\.(?&br0)билет\w{0,3}+|)"
+                    R"(удост\.(?&br)ветеран\w{0,3}+|удостоверени\w{0,3}+(?&br)тракториста(?:-машиниста)?|)"
                     // A work patent's, a school's and a college's, a
                     // military ID's, a seaman's and a machine's papers by
                     // their short names or their titles no other reader
@@ -3399,8 +3405,8 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
                     // «дипл. 107724 0123456», «ВБ АК 1234567», «УЛМ МК
                     // 0123456», «ПСМ RU СВ 427713», «паспорт моряка»), a
                     // qualification's certificate cut short («уд. о ПК»).
-                    R"((?:пат|атт|дипл)\.|(?-i:ВБ|УЛМ|ПСМ)(?![\wА-Яа-яЁё])|паспорт\w{0,3}+\h{1,3}+(?:моряка|самоходн\w{0,3}+\h{1,3}+машин\w{0,3}+)|)"
-                    R"(удостоверени\w{0,3}+\h{1,3}+личности\h{1,3}+моряка|(?:уд|удост)\.\h{1,3}+о\h{1,3}+(?:(?-i:ПК)|пов\.\h{0,3}+квал\.)))")
+                    R"((?:пат|атт|дипл)\.|(?-i:ВБ|УЛМ|ПСМ)(?![\wА-Яа-яЁё])|паспорт\w{0,3}+(?&br)(?:моряка|самоходн\w{0,3}+(?&br)машин\w{0,3}+)|)"
+                    R"(удостоверени\w{0,3}+(?&br)личности(?&br)моряка|(?:уд|удост)\.(?&br)о(?&br)(?:(?-i:ПК)|пов\.(?&br0)квал\.)))")
                 + gap + number + u'|' + dated + gap + number + u'|' + attorney + u'|' + guard + u'|' + medical + gap
                 + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,2}+:?)\h{0,3}+(?:\r?\n\h{0,8}+)?)")
                 + QStringLiteral(R"((?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
@@ -3497,9 +3503,9 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
     constexpr qsizetype kPaperReach = 100;
     static const WordSet papers(
         words_of(u"свидетельств билет удостоверени паспорт загранпаспорт птс стс внж рвп жительств карт патент "
-                 u"разрешени полис бланк книжк в/у в/б св-в свид"));
+                 u"разрешени полис бланк книжк в/у в/б св-в свид пат. атт. дипл. аттестат диплом улм псм заключени"));
     const QString series = QStringLiteral(
-        R"((?P<s>(?-i:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{2,4}|(?!И[ \t\x{a0}])[А-ЯЁA-Z]{1,3}))(?![\wА-Яа-яЁё\-]))");
+        R"((?P<s>(?-i:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2,3}|\d{2})|\d{2,4}|(?!И[ \t\x{a0}])[А-ЯЁA-Z]{1,3}))(?![\wА-Яа-яЁё\-]))");
     const QString apart = QStringLiteral(R"((?:[ \t\x{a0},]{1,8}+|[ \t\x{a0},]{0,8}+\r?\n[ \t\x{a0}]{0,8}+))");
     // The number, six to ten digits (digits_ok), a line breaking them but
     // before a number that runs on on the next line («12 000 рублей») or
@@ -3670,17 +3676,19 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
             R"(полис\w{0,3}+|(?-i:ПТС|СТС|ЭПТС|ВНЖ|РВП)|паспорт\w{0,3}+\s{1,8}+(?:транспортн\w{0,3}+\s{1,8}+средств\w{0,3}+|)"
             R"((?-i:ТС)|т/с)|справк\w{0,3}+|вид\w{0,2}+\s{1,8}+на\s{1,8}+жительство|)"
             R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание|)"
-            R"(патент\w{0,3}+(?![^\d\n]{0,40}?(?:изобретени|полезн|промышленн))|(?:миграционн\w{0,3}+|мигр\.)\s{0,3}+карт\w{0,3}+))");
+            R"(патент\w{0,3}+(?![^\d\n]{0,40}?(?:изобретени|полезн|промышленн))|(?:миграционн\w{0,3}+|мигр\.)\s{0,3}+карт\w{0,3}+|)"
+            R"(паспорт\w{0,3}+\s{1,8}+(?:самоходн\w{0,3}+\s{1,8}+машин\w{0,3}+|моряка)|(?:пат|атт|дипл)\.|аттестат\w{0,3}+|диплом\w{0,3}+))");
         const QString step = step_to_a_papers_number();
         // The series: a Roman one and two capitals (also blanks or a dash
         // for its hyphen, Latin look-alikes, Arabic digits for its numerals:
         // «1-МЮ»), a work-record book's capitals and Roman numerals, a
-        // disability certificate's year, digits and capitals, digits;
-        // capitals alone after «серия» or no short name.
+        // disability certificate's year, digits and two or three capitals,
+        // a diploma's six digits, digits; capitals alone after «серия» or
+        // no short name.
         const QString series = QStringLiteral(
             R"((?-i:(?<![^\W_]|-)(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁABCEHKMOPTXY]{2}|)"
             R"([А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[IVXLCІХ]{1,4}|МСЭ-\d{4}|\d[\-–—][А-ЯЁ]{2}|)"
-            R"(\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{4}|\d{2}|)"
+            R"(\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2,3}|\d{2})|\d{6}|\d{4}|\d{2}|)"
             R"((?<=сери[яи][ \t\x{a0}]|сери[яи]:[ \t\x{a0}]|сер\.[ \t\x{a0}])(?!И(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}|)"
             R"((?!(?:ОМС|ДМС|РФ|ТС|ВУ|ЕНП|ВНЖ|РВП|МСЭ|СТС|ПТС|ИНН|МВД|ФМС|ГАИ|ОВД|ИП|АО|ООО|ПАО|ЗАО|ОАО|СНГ|ГУ|УМВД|)"
             R"(ЗА|НА|ПО|ОТ|ДО|ИЗ|ОБ|ПРИ|ДЛЯ|ИЛИ|ЕГО|ЕЁ|ЕЕ|ИХ|НЕ|ВСЕ)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{2,3}))"
@@ -4581,7 +4589,8 @@ std::vector<std::vector<QString>> paper_word_groups()
                  u"уд. амб. медицинск элн"),
         words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
-                 u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр."),
+                 u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр. "
+                 u"пат. атт. дипл. аттестат диплом"),
         words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ зачетн зачётн адвокатск енп "
                  u"охотнич снилс инн трудов"),
         // A school's, a college's and a specialist's papers named after
