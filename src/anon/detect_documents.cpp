@@ -3327,7 +3327,7 @@ int short_label_gate()
                                           u"ж-во", u"енп", u"больничн", u"рвп", u"временное прож", u"лн", u"б/л",
                                           u"нетрудоспособности от", u"билет от", u"карта от", u"карты от", u"воен.",
                                           u"охот.", u"пенс.", u"удост.", u"тракторист", u"студ.", u"патентн", u"охранник",
-                                          u"пат.", u"улм", u"вб", u"псм", u"атт.", u"дипл.", u"моряк", u"самоходн",
+                                          u"пат.", u"улм", u"вб", u"псм", u"атт.", u"дипл.", u"моряк", u"самоходн", u"мк",
                                           u"уд. о", u"амб." },
         false);
     return gate;
@@ -3360,7 +3360,7 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
         // long number in any grouping, a line breaking it.
         const QString number = QStringLiteral(
             R"((?:№№?\h{0,3}+(?:\r?\n\h{0,8}+)?)?(?P<v>(?<![\wА-Яа-яЁё])(?-i:(?:[IVXLCІХ]{1,4}(?:\h?[\-–—]\h?|\h)[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2,3}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
-            R"((?:RU\h?)?[А-ЯЁA-Z]{2})(?:,?\h?№?\h?|-|\h*+\r?\n\h*+(?:№\h?)?)\d{6,10}|\d{6}(?:\h?№?\h?|\h*+\r?\n\h*+)\d{7}|)"
+            R"((?:RU\h?)?[А-ЯЁA-Z]{2})(?:,?\h?(?:№|N(?![\wА-Яа-яЁё]))?\h?|-|\h*+\r?\n\h*+(?:№\h?)?)\d{6,10}|\d{6}(?:\h?№?\h?|\h*+\r?\n\h*+)\d{7}|)"
             R"((?:\d(?:\h|\h*+\r?\n\h*+)?+){8,15}\d(?!\h*+(?:руб|р\.|₽|коп)))))"
             R"((?![\wА-Яа-яЁё]|\h?\d|[.,/\-]\d))");
         const QString certified = QStringLiteral(
@@ -3405,8 +3405,11 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
                     // has («пат. 77 № 2301234567», «атт. 04 БА 0012345»,
                     // «дипл. 107724 0123456», «ВБ АК 1234567», «УЛМ МК
                     // 0123456», «ПСМ RU СВ 427713», «паспорт моряка»), a
-                    // qualification's certificate cut short («уд. о ПК»).
-                    R"((?:пат|атт|дипл)\.|(?-i:ВБ|УЛМ|ПСМ)(?![\wА-Яа-яЁё])|(?:паспорт\w{0,3}+|пасп\.)(?&br)(?:моряка|самоходн\w{0,3}+(?&br)машин\w{0,3}+)|)"
+                    // qualification's certificate cut short («уд. о ПК»), a
+                    // migration card's «МК» before its series «46..» (a
+                    // seaman's passport's series «МК» has none).
+                    R"((?:пат|атт|дипл)\.|(?-i:ВБ|УЛМ|ПСМ)(?![\wА-Яа-яЁё])|(?-i:МК)(?=\s{0,8}+[:\-–—]?\s{0,8}+46\d\d(?!\d))|)"
+                    R"((?:паспорт\w{0,3}+|пасп\.)(?&br)(?:моряка|самоходн\w{0,3}+(?&br)машин\w{0,3}+)|)"
                     R"(удостоверени\w{0,3}+(?&br)личности(?&br)моряка|(?:уд|удост)\.(?&br)о(?&br)(?:(?-i:ПК)|пов\.(?&br0)квал\.)))")
                 + gap + number + u'|' + dated + gap + number + u'|' + attorney + u'|' + guard + u'|' + medical + gap
                 + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,2}+:?)\h{0,3}+(?:\r?\n\h{0,8}+)?)")
@@ -3920,6 +3923,15 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             --i;
         if (i == 0 || util::one_of(text.at(i - 1), u"\n:|(;—–"))
             return true;
+        // A sentence's start after a blank, not a short word's dot («ст.
+        // 12345 …», «г. 2024 …»).
+        if (i < at && text.at(i - 1) == u'.') {
+            qsizetype letters = 0;
+            while (letters < 4 && i - 2 - letters >= 0 && text.at(i - 2 - letters).isLetter())
+                ++letters;
+            if (letters == 0 || letters == 4)
+                return true;
+        }
         // A list's item opens after its dash or bullet at its line's start
         // too («- 74 № 764521 (охотничий билет)»), not after a dash in the
         // line («по договору - 204517 …»).
@@ -4592,7 +4604,7 @@ std::vector<std::vector<QString>> paper_word_groups()
         words_of(u"полис страховани"),
         words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени лн б/л лист военн "
                  u"миграционн воен. охот. пенс. удост. удостоверени студ. патентн пат. атт. дипл. вб улм псм паспорт "
-                 u"уд. амб. медицинск элн пасп."),
+                 u"уд. амб. медицинск элн пасп. мк"),
         words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр. "
