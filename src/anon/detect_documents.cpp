@@ -208,7 +208,8 @@ QString other_documents()
     // a dash for «№» («МК-0451278»), a line between a series and its number
     // in a table's cell (a blank line ends the paper); a blank's series of
     // six digits before «№» or a blank and its seven («бланк 102304 №
-    // 0015237»), or a long number alone, also in groups of four, a line
+    // 0015237»), or a long number alone (a Latin «N» glued before it for
+    // «№»: «N910263548173»), also in groups of four, a line
     // breaking them (ОМС, ЭПТС), or twelve to sixteen digits in groups of
     // any length («910 263 548 173», «7755 1234 56789012»), never a sum; a Roman
     // series' Latin look-alikes («I-MЮ») or its numeral in an Arabic digit
@@ -228,7 +229,7 @@ QString other_documents()
         R"((?!(?:ИНН|ИИН|КПП|БИК|ОМС|ДМС)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}(?:[а-яё]|[\- \t\x{a0}][IVXLCІХ]{1,4}|-\d{1,4})?|)"
         R"((?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
         R"(|\d{4}|\d{2})(?:\s?№?\s?(?<!\n\n)|-|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6,10}|)"
-        R"((?<!\d)\d{6}(?:[ \t\x{a0}]?№[ \t\x{a0}]?|[ \t\x{a0}])\d{7}(?!\d)|(?<![\dA-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
+        R"((?<!\d)\d{6}(?:[ \t\x{a0}]?№[ \t\x{a0}]?|[ \t\x{a0}])\d{7}(?!\d)|(?<![\dA-MO-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
         R"((?<!\d)\d{4}(?:(?:[ \-]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)\d{4}){3}|)"
         R"((?<![\wА-Яа-яЁё])(?<!\d\h)(?:\d\h?+){11,15}\d(?!\h?\d|\h*+(?:руб|р\.|₽|коп|долл|евро))|)"
         R"((?<!\d)\d{6}[ \t\x{a0}]\d{6}(?!\d)|(?<![\wА-Яа-яЁё])[А-ЯЁA-Z]{2,4}-\d{2,4}-\d{6,10}(?![\d\-/])|)"
@@ -3359,7 +3360,7 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
         // A series and its number, a blank, a hyphen or a line between, or a
         // long number in any grouping, a line breaking it.
         const QString number = QStringLiteral(
-            R"((?:№№?\h{0,3}+(?:\r?\n\h{0,8}+)?)?(?P<v>(?<![\wА-Яа-яЁё])(?-i:(?:[IVXLCІХ]{1,4}(?:\h?[\-–—]\h?|\h)[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2,3}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
+            R"((?:№№?\h{0,3}+(?:\r?\n\h{0,8}+)?|(?-i:N)(?=\d))?(?P<v>(?:(?<=N)|(?<![\wА-Яа-яЁё]))(?-i:(?:[IVXLCІХ]{1,4}(?:\h?[\-–—]\h?|\h)[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2,3}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
             R"((?:RU\h?)?[А-ЯЁA-Z]{2})(?:,?\h?(?:№|N(?![\wА-Яа-яЁё]))?\h?|-|\h*+\r?\n\h*+(?:№\h?)?)\d{6,10}|\d{6}(?:\h?№?\h?|\h*+\r?\n\h*+)\d{7}|)"
             R"((?:\d(?:\h|\h*+\r?\n\h*+)?+){8,15}\d(?!\h*+(?:руб|р\.|₽|коп)))))"
             R"((?![\wА-Яа-яЁё]|\h?\d|[.,/\-]\d))");
