@@ -3328,7 +3328,8 @@ int short_label_gate()
                                           u"ж-во", u"енп", u"больничн", u"рвп", u"временное прож", u"лн", u"б/л",
                                           u"нетрудоспособности от", u"билет от", u"карта от", u"карты от", u"воен.",
                                           u"охот.", u"пенс.", u"удост.", u"тракторист", u"студ.", u"патентн", u"охранник",
-                                          u"пат.", u"улм", u"вб", u"псм", u"атт.", u"дипл.", u"моряк", u"самоходн", u"мк", u"пасп.", u"разр.",
+                                          u"пат.", u"улм", u"вб", u"псм", u"атт.", u"дипл.", u"моряк", u"самоходн", u"мк", u"пасп.", u"разр.", u"дмс",
+                                          u"добровольн",
                                           u"уд. о", u"амб." },
         false);
     return gate;
@@ -3419,10 +3420,26 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             true, Regex::StartLimit);
     }();
     Windows windows;
+    Windows policies;
     for (const qsizetype at : f.starts_of(paper_words(), kShortLabels))
-        if (at == 0 || !f.folded.at(at - 1).isLetter())
+        if (at == 0 || !f.folded.at(at - 1).isLetter()) {
             windows.emplace_back(at, at);
+            if (f.folded.at(at) == u'д')
+                policies.emplace_back(at, at);
+        }
     add_paper_values(text, re.on(ascii), windows, out);
+    // A voluntary medical policy by its short name or its title, a
+    // colon or «№» after it or none, its number with five digits in a
+    // run, capitals or a region's digits before them («ДМС-1706292»,
+    // «ДМС 83-97-189462», «№ 546794/57»), never a sum.
+    static const Compiled voluntary(QStringLiteral(
+        R"((?(DEFINE)(?<br>\h{1,3}+|\h{0,3}+\r?\n\h{0,8}+))(?:(?-i:ДМС)(?![\wА-Яа-яЁё])|)"
+        R"(добровольн\w{0,3}+(?&br)медицинск\w{0,3}+(?&br)страховани\w{0,3}+))"
+        R"(\h{0,3}+[:\-–—]?\h{0,3}+(?:\r?\n\h{0,8}+)?(?:(?:№|N(?![\wА-Яа-яЁё]))\h{0,3}+)?)"
+        R"((?P<v>(?-i:(?:[А-ЯЁA-Z]{2,4}-)?(?=[\d\-/]{0,20}\d{5})\d{1,12}(?:[\-/]\d{1,12}){0,3})))"
+        R"((?![\wА-Яа-яЁё\-/]|[.,]\d|\h*+(?:руб|р\.|₽|коп|тыс|млн|долл|евро)))"),
+        true, Regex::StartLimit);
+    add_paper_values(text, voluntary.on(ascii), policies, out);
 }
 
 // A professional's number in the register of members of his association
@@ -4606,7 +4623,7 @@ std::vector<std::vector<QString>> paper_word_groups()
         words_of(u"полис страховани"),
         words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени лн б/л лист военн "
                  u"миграционн воен. охот. пенс. удост. удостоверени студ. патентн пат. атт. дипл. вб улм псм паспорт "
-                 u"уд. амб. медицинск элн пасп. мк разр."),
+                 u"уд. амб. медицинск элн пасп. мк разр. дмс добровольн"),
         words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр. "
