@@ -2075,10 +2075,6 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
     const bool only_initials
         = std::all_of(toks.begin() + i0, toks.begin() + i1 + 1, [](const Tok& t) { return t.init; });
     if (only_initials) {
-        // The letters of a form's «Ф.И.О.» take no word beside them: the
-        // label, not a person's initials.
-        if (name_label_letter(text, toks[i0]))
-            return { a, b };
         const bool two = i1 > i0;
         const auto fits = [two, &text](const Tok& t) { return two ? surname_slot(text, t) : surname_beside(t); };
         if (prev && fits(*prev) && adjacent(text, *prev, toks[i0], true)
@@ -2111,9 +2107,7 @@ OffsetPair extend(const QString& text, qsizetype a, qsizetype b, LineTokens& lin
         }
         if (!followed)
             for (qsizetype j = i0 - 1;
-                 j >= 0 && toks[j].init && i0 - j <= 2 && adjacent(text, toks[j], toks[j + 1], true)
-                 && !name_label_letter(text, toks[j]);
-                 --j)
+                 j >= 0 && toks[j].init && i0 - j <= 2 && adjacent(text, toks[j], toks[j + 1], true); --j)
                 a = toks[j].start;
     }
     return { a, b };
