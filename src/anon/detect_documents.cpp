@@ -208,7 +208,8 @@ QString other_documents()
     // a dash for «№» («МК-0451278»), a line between a series and its number
     // in a table's cell (a blank line ends the paper); a blank's series of
     // six digits before «№» or a blank and its seven («бланк 102304 №
-    // 0015237»), or a long number alone, also in groups of four, a line
+    // 0015237»), or a long number alone (a Latin «N» glued before it for
+    // «№»: «N910263548173»), also in groups of four, a line
     // breaking them (ОМС, ЭПТС), or twelve to sixteen digits in groups of
     // any length («910 263 548 173», «7755 1234 56789012»), never a sum; a Roman
     // series' Latin look-alikes («I-MЮ») or its numeral in an Arabic digit
@@ -228,7 +229,7 @@ QString other_documents()
         R"((?!(?:ИНН|ИИН|КПП|БИК|ОМС|ДМС)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}(?:[а-яё]|[\- \t\x{a0}][IVXLCІХ]{1,4}|-\d{1,4})?|)"
         R"((?:ATPL|CPL|MPL|PPL)(?:\([AH]\))?)"
         R"(|\d{4}|\d{2})(?:\s?№?\s?(?<!\n\n)|-|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)\d{6,10}|)"
-        R"((?<!\d)\d{6}(?:[ \t\x{a0}]?№[ \t\x{a0}]?|[ \t\x{a0}])\d{7}(?!\d)|(?<![\dA-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
+        R"((?<!\d)\d{6}(?:[ \t\x{a0}]?№[ \t\x{a0}]?|[ \t\x{a0}])\d{7}(?!\d)|(?<![\dA-MO-Za-z])\d{9,16}|(?<!\d)\d{3}[ \t\x{a0}]\d{6}(?!\d)|)"
         R"((?<!\d)\d{4}(?:(?:[ \-]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)\d{4}){3}|)"
         R"((?<![\wА-Яа-яЁё])(?<!\d\h)(?:\d\h?+){11,15}\d(?!\h?\d|\h*+(?:руб|р\.|₽|коп|долл|евро))|)"
         R"((?<!\d)\d{6}[ \t\x{a0}]\d{6}(?!\d)|(?<![\wА-Яа-яЁё])[А-ЯЁA-Z]{2,4}-\d{2,4}-\d{6,10}(?![\d\-/])|)"
@@ -1380,12 +1381,14 @@ int paper_kind_of(QStringView folded)
 {
     // A paper's short name as the whole cell, a vehicle's passport (no
     // person's), a book, a patent, a disability certificate, «св-во».
-    static const std::array<QStringView, 9> short_names { u"ву", u"в/у", u"в/б", u"стс", u"птс", u"эптс", u"внж",
-        u"рвп", u"енп" };
+    static const std::array<QStringView, 12> short_names { u"ву", u"в/у", u"в/б", u"стс", u"птс", u"эптс", u"внж",
+        u"рвп", u"енп", u"улм", u"псм", u"вб" };
     if (std::find(short_names.begin(), short_names.end(), folded.trimmed()) != short_names.end())
         return 2;
+    // A vehicle's, a machine's and a seaman's passports.
     if (folded.contains(u"паспорт")
-        && (folded.contains(u"транспортн") || folded.contains(u" тс") || folded.contains(u"т/с")))
+        && (folded.contains(u"транспортн") || folded.contains(u" тс") || folded.contains(u"т/с")
+            || folded.contains(u"самоходн") || folded.contains(u"моряк")))
         return 2;
     // So are a driving licence cut short and a gun licence.
     static const std::array<QStringView, 8> more_papers { u"книжк", u"патент", u"справка мсэ", u"св-в", u"свид-в",
@@ -1420,10 +1423,14 @@ bool personal_paper_label(QStringView label)
             label = label.mid(named.size());
             break;
         }
-    static const std::array<QStringView, 10> whole { u"ву", u"в/у", u"в/б", u"внж", u"рвп", u"енп", u"элн", u"птс",
-        u"стс", u"эптс" };
+    static const std::array<QStringView, 14> whole { u"ву", u"в/у", u"в/б", u"внж", u"рвп", u"енп", u"элн", u"птс",
+        u"стс", u"эптс", u"улм", u"псм", u"вб", u"мигр. карта" };
     if (std::find(whole.begin(), whole.end(), label) != whole.end())
         return true;
+    // A short name and what it is of («ЕНП ОМС», «ВБ офицера запаса»).
+    for (const QStringView lead : { QStringView(u"енп "), QStringView(u"вб "), QStringView(u"в/б ") })
+        if (label.startsWith(lead))
+            return true;
     // Every cell of a table is asked: one reading for a word of any of the
     // labels below first.
     static const WordSet any(words_of(u"водительск водит. вод. миграционн мигр. нетрудоспособност больничн медицинск "
@@ -1473,8 +1480,9 @@ bool personal_paper_label(QStringView label)
     // A civil-status or a vehicle's registration certificate, its name
     // short or not.
     static const std::array<QStringView, 4> certificates { u"свидетельств", u"св-в", u"свид-в", u"свид." };
-    static const std::array<QStringView, 9> of_what { u"о рождении", u"о браке", u"о смерти", u"о расторжении",
-        u"о перемене", u"об установлении", u"об усыновлении", u"о регистрации тс", u"о регистрации т" };
+    static const std::array<QStringView, 11> of_what { u"о рождении", u"о рожд.", u"о браке", u"о смерти",
+        u"о расторжении", u"о перемене", u"об установлении", u"об усыновлении", u"о регистрации тс", u"о регистрации т",
+        u"о врем" };
     return std::any_of(certificates.begin(), certificates.end(), [&label](QStringView c) { return label.startsWith(c); })
         && std::any_of(of_what.begin(), of_what.end(), [&label](QStringView w) { return label.contains(w); });
 }
@@ -1531,6 +1539,10 @@ Field field_of(QStringView label)
     for (const QStringView part : { u"(серия)", u"(номер)" })
         if (label.endsWith(part) && paper_kind_of(label) != 0)
             return Field::Series;
+    // A patent with its series asked for is a worker's («Патент (серия,
+    // №)»), never an invention's.
+    if (label.startsWith(u"патент") && label.indexOf(u"сери") > label.indexOf(u'('))
+        return Field::Paper;
     cut(label.indexOf(u'('));
     // «в/у», «в/б» are whole labels, no translation after a slash.
     if (label.size() == 3 && label.at(1) == u'/' && personal_paper_label(label))
@@ -1603,6 +1615,13 @@ Field field_of(QStringView label)
         return Field::Member;
     if (label.contains(u"место пребывания") || label.contains(u"месту пребывания"))
         return Field::Stay;
+    // A seaman's passport and a machine's are papers of their own, their
+    // numbers in no passport's shape.
+    if (label.startsWith(u"паспорт") && (label.contains(u"моряк") || label.contains(u"самоходн")))
+        return Field::Paper;
+    if (label.startsWith(u"документ об образовании") || label.startsWith(u"документы об образовании")
+        || label.startsWith(u"квалификационный документ"))
+        return Field::Paper;
     // A vehicle's, a product's or a building's passport is a thing's.
     static const std::array<QStringView, 10> things { u"транспортн", u"техническ", u"издели", u"объект", u"оборудовани",
         u"прибор", u"товар", u"продукци", u"здани", u"безопасност" };
@@ -3308,7 +3327,10 @@ int short_label_gate()
     static const int gate = word_gate({ u"в/б", u"св-в", u"свид-в", u"свид.", u"мигр.", u"медкарт", u"мед.", u"пациент",
                                           u"ж-во", u"енп", u"больничн", u"рвп", u"временное прож", u"лн", u"б/л",
                                           u"нетрудоспособности от", u"билет от", u"карта от", u"карты от", u"воен.",
-                                          u"охот.", u"пенс.", u"удост.", u"тракторист", u"студ.", u"патентн", u"охранник" },
+                                          u"охот.", u"пенс.", u"удост.", u"тракторист", u"студ.", u"патентн", u"охранник",
+                                          u"пат.", u"улм", u"вб", u"псм", u"атт.", u"дипл.", u"моряк", u"самоходн", u"мк", u"пасп.", u"разр.", u"дмс",
+                                          u"добровольн",
+                                          u"уд. о", u"амб." },
         false);
     return gate;
 }
@@ -3339,13 +3361,15 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
         // A series and its number, a blank, a hyphen or a line between, or a
         // long number in any grouping, a line breaking it.
         const QString number = QStringLiteral(
-            R"((?:№№?\h{0,3}+(?:\r?\n\h{0,8}+)?)?(?P<v>(?<![\wА-Яа-яЁё])(?-i:(?:[IVXLCІХ]{1,4}(?:\h?[\-–—]\h?|\h)[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
-            R"([А-ЯЁA-Z]{2})(?:,?\h?№?\h?|-|\h*+\r?\n\h*+(?:№\h?)?)\d{6,10}|(?:\d(?:\h|\h*+\r?\n\h*+)?+){8,15}\d(?!\h*+(?:руб|р\.|₽|коп)))))"
+            R"((?:№№?\h{0,3}+(?:\r?\n\h{0,8}+)?|(?-i:N)(?=\d))?(?P<v>(?:(?<=N)|(?<![\wА-Яа-яЁё]))(?-i:(?:[IVXLCІХ]{1,4}(?:\h?[\-–—]\h?|\h)[А-ЯЁABCEHKMOPTXY]{2}|\d{2}\h?[А-ЯЁA-Z]{2,3}|\d{2}\h\d{2}|\d{4}|\d{2}|)"
+            R"((?:RU\h?)?[А-ЯЁA-Z]{2})(?:,?\h?(?:№|N(?![\wА-Яа-яЁё]))?\h?|-|\h*+\r?\n\h*+(?:№\h?)?)\d{6,10}|\d{6}(?:\h?№?\h?|\h*+\r?\n\h*+)\d{7}|)"
+            R"((?:\d(?:\h|\h*+\r?\n\h*+)?+){8,15}\d(?!\h*+(?:руб|р\.|₽|коп)))))"
             R"((?![\wА-Яа-яЁё]|\h?\d|[.,/\-]\d))");
         const QString certified = QStringLiteral(
-            R"((?:о\h{1,3}+(?:рождении|рожд\.|браке|заключении\h{1,3}+брака|смерти|расторжении\h{1,3}+брака|перемене\h{1,3}+имени|)"
-            R"(регистрации\h{1,3}+(?:ТС(?![\wА-Яа-яЁё])|т/с|транспортного\h{1,3}+средства))|)"
-            R"(об\h{1,3}+(?:установлении\h{1,3}+отцовства|усыновлении)))");
+            R"((?:о(?&br)(?:рождении|рожд\.|браке|заключении(?&br)брака|смерти|расторжении(?&br)брака|перемене(?&br)имени|)"
+            R"(регистрации(?&br)(?:ТС(?![\wА-Яа-яЁё])|т/с|транспортного(?&br)средства))|)"
+            R"(об(?&br)(?:установлении(?&br)отцовства|уст\.(?&br0)отцовства|усыновлении)|о(?&br)(?:расторж\.(?&br0)брака|)"
+            R"(врем\.(?&br0)убежищ\w{0,3}+)|(?:(?:коммерческого|частного|линейного)(?&br))?пилота))");
         // A sick note, a military ID and a migration card with their date
         // of issue before the number («листок нетрудоспособности от
         // 12.03.2024 № 910263548173»).
@@ -3366,15 +3390,29 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"(удостоверени\w{0,3}+\s{1,3}+частн\w{0,3}+\s{1,3}+охранник\w{0,3}+\h{0,3}+(?:\r?\n\h{0,8}+)?)"
             R"((?:серии\h{1,3}+)?(?:№\h?)?(?P<v>(?-i:[А-ЯЁ]{1,2})\h?(?:№\h?)?\d{6,8}|\d{6,8})(?![\d/]|[.,]\d))");
         const QString medical = QStringLiteral(
-            R"((?:(?:медкарт|мед\.\h{0,3}+карт)\w{0,3}+|карт\w{0,3}+\h{1,3}+пациент\w{0,3}+|(?-i:РВП)|)"
-            R"(пенс\.\h{0,3}+удост(?:\.|оверени\w{0,3}+)|студ\.\h{0,3}+билет\w{0,3}+|)"
-            R"(разрешени\w{0,3}+\h{1,3}+на\h{1,3}+временное\h{1,3}+проживание))");
-        return Compiled(QStringLiteral(R"((?|(?:в/б(?![\wА-Яа-яЁё])|(?:св-в[оаеу]|свид-в[оаеу]|свид\.)\h{1,3}+)")
+            R"((?:(?:медкарт|(?:мед|амб)\.(?&br0)карт)\w{0,3}+|карт\w{0,3}+(?&br)пациент\w{0,3}+|(?-i:РВП)|)"
+            R"(пенс\.(?&br0)удост(?:\.|оверени\w{0,3}+)|студ\.(?&br0)билет\w{0,3}+|)"
+            R"(разрешени\w{0,3}+(?&br)на(?&br)временное(?&br)проживание|разр\.(?&br0)на(?&br)врем\.(?&br0)прож\.))");
+        // The words of a label apart by blanks or a line's break (a
+        // scanned page's text layer wraps «Мигр.⏎карта»).
+        return Compiled(QStringLiteral(R"((?(DEFINE)(?<br>\h{1,3}+|\h{0,3}+\r?\n\h{0,8}+)(?<br0>\h{0,3}+(?:\r?\n\h{0,8}+)?))(?|(?:в/б(?![\wА-Яа-яЁё])|(?:св-в[оаеу]|свид-в[оаеу]|свид\.)(?&br))")
                 + certified
                 + QStringLiteral(
-                    R"(|мигр\.\h{0,3}+карт\w{0,3}+|вид\w{0,2}+\h{1,3}+на\h{1,3}+ж-во|(?-i:ЕНП|ЛН)(?![\wА-Яа-яЁё])|)"
-                    R"(больничн\w{0,3}+|б/л(?![\wА-Яа-яЁё])|(?:воен|охот)\.\h{0,3}+билет\w{0,3}+|)"
-                    R"(удост\.\h{1,3}+ветеран\w{0,3}+|удостоверени\w{0,3}+\h{1,3}+тракториста(?:-машиниста)?))")
+                    R"(|мигр\.(?&br0)карт\w{0,3}+|вид\w{0,2}+(?&br)на(?&br)ж-во|(?-i:ЕНП|ЛН)(?![\wА-Яа-яЁё])|)"
+                    R"(больничн\w{0,3}+|б/л(?![\wА-Яа-яЁё])|(?:воен|охот)\.(?&br0)билет\w{0,3}+|)"
+                    R"(удост\.(?&br)ветеран\w{0,3}+|удостоверени\w{0,3}+(?&br)тракториста(?:-машиниста)?|)"
+                    // A work patent's, a school's and a college's, a
+                    // military ID's, a seaman's and a machine's papers by
+                    // their short names or their titles no other reader
+                    // has («пат. 77 № 2301234567», «атт. 04 БА 0012345»,
+                    // «дипл. 107724 0123456», «ВБ АК 1234567», «УЛМ МК
+                    // 0123456», «ПСМ RU СВ 427713», «паспорт моряка»), a
+                    // qualification's certificate cut short («уд. о ПК»), a
+                    // migration card's «МК» before its series «46..» (a
+                    // seaman's passport's series «МК» has none).
+                    R"((?:пат|атт|дипл)\.|(?-i:ВБ|УЛМ|ПСМ)(?![\wА-Яа-яЁё])|(?-i:МК)(?=\s{0,8}+[:\-–—]?\s{0,8}+46\d\d(?!\d))|)"
+                    R"((?:паспорт\w{0,3}+|пасп\.)(?&br)(?:моряка|самоходн\w{0,3}+(?&br)машин\w{0,3}+)|пасп\.(?&br0)(?-i:ТС)(?![\wА-Яа-яЁё])|)"
+                    R"(удостоверени\w{0,3}+(?&br)личности(?&br)моряка|(?:уд|удост)\.(?&br)о(?&br)(?:(?-i:ПК)|пов\.(?&br0)квал\.)))")
                 + gap + number + u'|' + dated + gap + number + u'|' + attorney + u'|' + guard + u'|' + medical + gap
                 + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,2}+:?)\h{0,3}+(?:\r?\n\h{0,8}+)?)")
                 + QStringLiteral(R"((?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
@@ -3382,10 +3420,26 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             true, Regex::StartLimit);
     }();
     Windows windows;
+    Windows policies;
     for (const qsizetype at : f.starts_of(paper_words(), kShortLabels))
-        if (at == 0 || !f.folded.at(at - 1).isLetter())
+        if (at == 0 || !f.folded.at(at - 1).isLetter()) {
             windows.emplace_back(at, at);
+            if (f.folded.at(at) == u'д')
+                policies.emplace_back(at, at);
+        }
     add_paper_values(text, re.on(ascii), windows, out);
+    // A voluntary medical policy by its short name or its title, a
+    // colon or «№» after it or none, its number with five digits in a
+    // run, capitals or a region's digits before them («ДМС-1706292»,
+    // «ДМС 83-97-189462», «№ 546794/57»), never a sum.
+    static const Compiled voluntary(QStringLiteral(
+        R"((?(DEFINE)(?<br>\h{1,3}+|\h{0,3}+\r?\n\h{0,8}+))(?:(?-i:ДМС)(?![\wА-Яа-яЁё])|)"
+        R"(добровольн\w{0,3}+(?&br)медицинск\w{0,3}+(?&br)страховани\w{0,3}+))"
+        R"(\h{0,3}+[:\-–—]?\h{0,3}+(?:\r?\n\h{0,8}+)?(?:(?:№|N(?![\wА-Яа-яЁё]))\h{0,3}+)?)"
+        R"((?P<v>(?-i:(?:[А-ЯЁA-Z]{2,4}-)?(?=[\d\-/]{0,20}\d{5})\d{1,12}(?:[\-/]\d{1,12}){0,3})))"
+        R"((?![\wА-Яа-яЁё\-/]|[.,]\d|\h*+(?:руб|р\.|₽|коп|тыс|млн|долл|евро)))"),
+        true, Regex::StartLimit);
+    add_paper_values(text, voluntary.on(ascii), policies, out);
 }
 
 // A professional's number in the register of members of his association
@@ -3447,7 +3501,7 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
             R"(патент\w{0,3}+(?:\s{1,8}+на\s{1,8}+(?:работу|осуществление\s{1,8}+трудовой\s{1,8}+деятельности))?))"
             R"((?![\wА-Яа-яЁё])[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
             R"((?:\([^()\n]{0,20}+\)[ \t\x{a0}]{1,8}+)?(?<![\wА-Яа-яЁё])сери[яи][ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
-            R"((?P<s>\d{2,4})(?!\d)(?:[ \t\x{a0},]{1,8}+|[ \t\x{a0},]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)(?:номер|№)[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)"
+            R"((?P<s>\d{2,4})(?!\d)(?:[ \t\x{a0},]{1,8}+|[ \t\x{a0},]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)(?:(?:за[ \t\x{a0}]{1,8}+)?номер\w{0,2}+|№)[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+)"
             R"((?P<n>\d{6,10})(?![\d\-/]))"),
         true);
     for (const qsizetype at : f.starts_of(paper_words(), kSeriesWords)) {
@@ -3471,9 +3525,9 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
     constexpr qsizetype kPaperReach = 100;
     static const WordSet papers(
         words_of(u"свидетельств билет удостоверени паспорт загранпаспорт птс стс внж рвп жительств карт патент "
-                 u"разрешени полис бланк книжк в/у в/б св-в свид"));
+                 u"разрешени полис бланк книжк в/у в/б св-в свид пат. атт. дипл. аттестат диплом улм псм заключени"));
     const QString series = QStringLiteral(
-        R"((?P<s>(?-i:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{2,4}|(?!И[ \t\x{a0}])[А-ЯЁA-Z]{1,3}))(?![\wА-Яа-яЁё\-]))");
+        R"((?P<s>(?-i:[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2,3}|\d{2})|\d{2,4}|(?!И[ \t\x{a0}])[А-ЯЁA-Z]{1,3}))(?![\wА-Яа-яЁё\-]))");
     const QString apart = QStringLiteral(R"((?:[ \t\x{a0},]{1,8}+|[ \t\x{a0},]{0,8}+\r?\n[ \t\x{a0}]{0,8}+))");
     // The number, six to ten digits (digits_ok), a line breaking them but
     // before a number that runs on on the next line («12 000 рублей») or
@@ -3489,7 +3543,7 @@ void add_series_then_number(const QString& text, const Folded& f, bool ascii, st
     };
     static const Compiled lettered(
         QStringLiteral(R"(\Gсери[яи](?:[ \t\x{a0}]{1,8}+|[ \t\x{a0}]{0,8}+:[ \t\x{a0}]{0,8}+))") + series + apart
-            + QStringLiteral(R"(номер[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+(?P<n>)") + broken_number + u')',
+            + QStringLiteral(R"((?:за[ \t\x{a0}]{1,8}+)?номер(?:ом|а)?[ \t\x{a0}]{0,8}+:?[ \t\x{a0}]{0,8}+(?P<n>)") + broken_number + u')',
         true);
     static const Compiled number_first(
         QStringLiteral(R"(\G(?:№|номер)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,3}+(?P<n>(?-i:[A-Z]{0,2}))") + broken_number
@@ -3644,17 +3698,19 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
             R"(полис\w{0,3}+|(?-i:ПТС|СТС|ЭПТС|ВНЖ|РВП)|паспорт\w{0,3}+\s{1,8}+(?:транспортн\w{0,3}+\s{1,8}+средств\w{0,3}+|)"
             R"((?-i:ТС)|т/с)|справк\w{0,3}+|вид\w{0,2}+\s{1,8}+на\s{1,8}+жительство|)"
             R"(разрешени\w{0,3}+\s{1,8}+на\s{1,8}+временное\s{1,8}+проживание|)"
-            R"(патент\w{0,3}+(?![^\d\n]{0,40}?(?:изобретени|полезн|промышленн))|(?:миграционн\w{0,3}+|мигр\.)\s{0,3}+карт\w{0,3}+))");
+            R"(патент\w{0,3}+(?![^\d\n]{0,40}?(?:изобретени|полезн|промышленн))|(?:миграционн\w{0,3}+|мигр\.)\s{0,3}+карт\w{0,3}+|)"
+            R"(паспорт\w{0,3}+\s{1,8}+(?:самоходн\w{0,3}+\s{1,8}+машин\w{0,3}+|моряка)|(?:пат|атт|дипл)\.|аттестат\w{0,3}+|диплом\w{0,3}+))");
         const QString step = step_to_a_papers_number();
         // The series: a Roman one and two capitals (also blanks or a dash
         // for its hyphen, Latin look-alikes, Arabic digits for its numerals:
         // «1-МЮ»), a work-record book's capitals and Roman numerals, a
-        // disability certificate's year, digits and capitals, digits;
-        // capitals alone after «серия» or no short name.
+        // disability certificate's year, digits and two or three capitals,
+        // a diploma's six digits, digits; capitals alone after «серия» or
+        // no short name.
         const QString series = QStringLiteral(
             R"((?-i:(?<![^\W_]|-)(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁABCEHKMOPTXY]{2}|)"
             R"([А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[IVXLCІХ]{1,4}|МСЭ-\d{4}|\d[\-–—][А-ЯЁ]{2}|)"
-            R"(\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2}|\d{2})|\d{4}|\d{2}|)"
+            R"(\d{2}[ \t\x{a0}]?(?:[А-ЯЁA-Z]{2,3}|\d{2})|\d{6}|\d{4}|\d{2}|)"
             R"((?<=сери[яи][ \t\x{a0}]|сери[яи]:[ \t\x{a0}]|сер\.[ \t\x{a0}])(?!И(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{1,3}|)"
             R"((?!(?:ОМС|ДМС|РФ|ТС|ВУ|ЕНП|ВНЖ|РВП|МСЭ|СТС|ПТС|ИНН|МВД|ФМС|ГАИ|ОВД|ИП|АО|ООО|ПАО|ЗАО|ОАО|СНГ|ГУ|УМВД|)"
             R"(ЗА|НА|ПО|ОТ|ДО|ИЗ|ОБ|ПРИ|ДЛЯ|ИЛИ|ЕГО|ЕЁ|ЕЕ|ИХ|НЕ|ВСЕ)(?![А-ЯЁA-Z]))[А-ЯЁA-Z]{2,3}))"
@@ -3668,7 +3724,7 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
                 + series
                 + QStringLiteral(
                     R"()_{0,8}+[ \t\x{a0}]{0,8}+,?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
-                    R"((?:(?P<w>номер\w{0,2}+)|№|(?-i:(?<=[А-ЯЁA-Z]{3}|[А-ЯЁA-Z]{3}[ \t\x{a0}]))(?=\d{10}(?!\d))))"
+                    R"((?:(?:за[ \t\x{a0}]{1,8}+)?(?P<w>номер\w{0,2}+)|№|(?-i:(?<=[А-ЯЁA-Z]{3}|[А-ЯЁA-Z]{3}[ \t\x{a0}]))(?=\d{10}(?!\d))))"
                     R"([ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?_{0,8}+)"
                     // A policy's sixteen digits too, in groups of four or
                     // not («серия ЕП № 7751 2345 6789 0123»).
@@ -3818,17 +3874,18 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
     static const Compiled re = [] {
         const QString number = QStringLiteral(
             R"((?-i:(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁA-Z]{2}|[А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}]))"
-            R"([IVXLCІХ]{1,4}|МСЭ-\d{4}|\d{2}[ \t\x{a0}]?[А-ЯЁA-Z]{2}|\d{2}[ \t\x{a0}]\d{2}|)"
+            R"([IVXLCІХ]{1,4}|МСЭ-\d{4}|\d{2}[ \t\x{a0}]?[А-ЯЁA-Z]{2,3}|\d{2}[ \t\x{a0}]\d{2}|RU[ \t\x{a0}]?[А-ЯЁ]{2}|)"
             R"(\d{6}(?=[ \t\x{a0}]?№?[ \t\x{a0}]?\d{7}(?!\d))|)"
             R"(\d{4}|\d{2}|[А-ЯЁ]{2,3}[а-яё](?![а-яё])|[А-ЯЁA-Z]{1,3})?)"
-            R"((?:[ \t\x{a0}]?№[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|[ \t\x{a0}]|[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)?)"
+            R"((?:[ \t\x{a0}]?(?:№|N(?![\wА-Яа-яЁё]))[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|[ \t\x{a0}]|)"
+            R"([ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)?)"
             R"((?:\d{4,16}|\d{2}[\-/]\d{4}|(?:[А-ЯЁA-Z]{1,4}-)?\d{2}-\d{4}|\d{4}(?:[ \t\x{a0}]\d{4}){3}|\d{3}(?:[ \t\x{a0}]\d{3}){4}|)"
             R"(\d{2}[ \t\x{a0}]\d{2}[ \t\x{a0}]\d{2}|[А-ЯЁA-Z]{2}\d{2}-\d{7}|\d{3}-\d{6}/\d{2}|[А-ЯЁA-Z]{2,4}-\d{2,4}-\d{6,10}|)"
             R"(\d{3}-\d{3}-\d{3}[ \t\x{a0}\-]\d{2}|\d{3}(?:[ \t\x{a0}]\d{3}){2}[ \t\x{a0}]\d{2}))"
-            R"((?:/\d{2,4})?)(?![\d\-/]))");
+            R"((?:/(?:\d{2,4}|[А-ЯЁ]{1,2}(?![\wА-Яа-яЁё])))?)(?![\d\-/]))");
         const QString paper = QStringLiteral(
             R"((?:(?:дубликат\w{0,3}+|повторн\w{0,3}+|иностранн\w{0,3}+|национальн\w{0,3}+|выписк\w{0,3}+\s{1,8}+из|)"
-            R"(электронн\w{0,3}+|временн\w{0,3}+|единый\s{1,8}+номер|страхов\w{0,3}+\s{1,8}+медицинск\w{0,3}+|)"
+            R"(электронн\w{0,3}+|эл\.|временн\w{0,3}+|единый\s{1,8}+номер|страхов\w{0,3}+\s{1,8}+медицинск\w{0,3}+|)"
             R"((?:серия\s{1,8}+и\s{1,8}+)?номер)\s{1,8}+)?)"
             R"((?:(?<sn>(?-i:СНИЛС))(?![\wА-Яа-яЁё])|(?<inn>(?-i:ИНН))(?![\wА-Яа-яЁё])|)"
             R"((?<d>водительск\w{0,3}+\s{1,8}+(?:удостоверени|прав)|(?-i:ВУ)(?![\wА-Яа-яЁё])|в/у|вод(?:ит)?\.\s{0,3}+уд(?:ост|\.)|)"
@@ -3838,7 +3895,7 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             R"(участник\w{0,3}+\s{1,8}+ликвидаци|ветеран|инвалид|беженц|о\s{1,8}+повышени|)"
             R"(гражданин\w{0,3}+,?\s{1,8}+подлежащ)|)"
             R"((?:свидетельств\w{0,3}+|св-в[оаеу]|свид-в[оаеу]|свид\.)\s{1,8}+(?:о\s{1,8}+(?:рожд|браке|заключении\s{1,8}+брака|)"
-            R"(смерти|расторжении|перемене|регистрации\s{1,8}+(?:ТС|т/с|транспортн))|об\s{1,8}+(?:установлении\s{1,8}+отцовства|усыновлении))|)"
+            R"(смерти|расторж|перемене|регистрации\s{1,8}+(?:ТС|т/с|транспортн))|об\s{1,8}+(?:установлении\s{1,8}+отцовства|усыновлении))|)"
             R"(приписн\w{0,3}+\s{1,8}+свидетельств|военн\w{0,3}+\s{1,8}+билет|трудов\w{0,3}+\s{1,8}+книжк|вкладыш|полис|)"
             R"(паспорт\w{0,3}+\s{1,8}+(?:транспортн|ТС|т/с)|электронн\w{0,3}+\s{1,8}+паспорт\w{0,3}+\s{1,8}+транспортн|)"
             R"(справк\w{0,3}+\s{1,8}+(?:МСЭ|об\s{1,8}+(?:инвалидности|установлении\s{1,8}+инвалидности))|вид\w{0,2}+\s{1,8}+на\s{1,8}+жительство|)"
@@ -3849,7 +3906,16 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             R"(постановке\s{1,8}+на\s{1,8}+уч[её]т\w{0,3}+\s{1,8}+(?:физическ|в\s{1,8}+налогов)|)"
             R"(праве\s{1,8}+на\s{1,8}+наследств)|)"
             R"(аттестат\w{0,3}+\s{1,8}+об?\s{1,8}+(?:среднем|основном)|сертификат\w{0,3}+\s{1,8}+специалист|)"
-            R"(диплом\w{0,3}+\s{1,8}+(?:об?\s{1,8}+(?:высшем|среднем|начальном)|бакалавр|специалист|магистр)))");
+            R"(диплом\w{0,3}+\s{1,8}+(?:об?\s{1,8}+(?:высшем|среднем|начальном)|бакалавр|специалист|магистр)|)"
+            // Their short names and a seaman's, a pilot's, a machine's, a
+            // patient's and a sick note's papers («47 2301234567 — пат.»,
+            // «RU СВ 427713 (ПСМ)», «91 0263 5481 73, больничный лист»).
+            R"((?:пат|атт|дипл)\.|(?-i:ВБ|УЛМ|ПСМ|ЭЛН)(?![\wА-Яа-яЁё])|(?:паспорт\w{0,3}+|пасп\.)\s{1,8}+(?:моряка|самоходн)|)"
+            R"(мигр\.\s{0,3}+карт|)"
+            R"(удостоверени\w{0,3}+\s{1,8}+личности\s{1,8}+моряка|свидетельств\w{0,3}+\s{1,8}+(?:\w{1,20}+\s{1,8}+)?пилота|)"
+            R"((?:больничн\w{0,3}+|листок)\s{1,8}+(?:лист|нетрудоспособност)|(?:медицинск\w{0,3}+|(?:мед|амб)\.)\s{0,8}+карт|)"
+            R"((?:уд|удост)\.\s{1,8}+(?:о\s{1,8}+(?:(?-i:ПК)|пов\.)|беженц)|свид\.\s{1,8}+(?:об\s{1,8}+уст\.|пилота)|)"
+            R"(разр\.\s{1,8}+на\s{1,8}+врем\.))");
         return Compiled(QStringLiteral(R"(\G(?:№[ \t\x{a0}]?)?(?P<v>(?=[\wА-Яа-яЁё]))") + number
                 + QStringLiteral(R"()[ \t\x{a0}]*+(?:[,—–:(|\-][ \t\x{a0}]*+)?)") + paper,
             true);
@@ -3861,8 +3927,11 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
     // 2712345, полис …»).
     static const QStringList leads = [] {
         QStringList w;
+        // And the verbs of handing a paper over or losing it, a reference to
+        // it («предъявил 82 1234567 (вид на жительство)», «на основании …»).
         for (const char* st : { "документ", "предъявлен", "представлен", "приложени", "приложен", "копи", "имеется",
-                 "оригинал", "также", "и" })
+                 "оригинал", "также", "и", "предъявил", "представил", "приложил", "утратил", "получил", "сдал",
+                 "имеющ", "согласно", "основании" })
             w << QString::fromUtf8(st);
         return w;
     }();
@@ -3873,6 +3942,15 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             --i;
         if (i == 0 || util::one_of(text.at(i - 1), u"\n:|(;—–"))
             return true;
+        // A sentence's start after a blank, not a short word's dot («ст.
+        // 12345 …», «г. 2024 …»).
+        if (i < at && text.at(i - 1) == u'.') {
+            qsizetype letters = 0;
+            while (letters < 4 && i - 2 - letters >= 0 && text.at(i - 2 - letters).isLetter())
+                ++letters;
+            if (letters == 0 || letters == 4)
+                return true;
+        }
         // A list's item opens after its dash or bullet at its line's start
         // too («- 74 № 764521 (охотничий билет)»), not after a dash in the
         // line («по договору - 204517 …»).
@@ -3897,6 +3975,8 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
     starts.insert(starts.end(), more.begin(), more.end());
     const auto& schooling = f.starts_of(paper_words(), kSchoolingWords);
     starts.insert(starts.end(), schooling.begin(), schooling.end());
+    const auto& short_labels = f.starts_of(paper_words(), kShortLabels);
+    starts.insert(starts.end(), short_labels.begin(), short_labels.end());
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     qsizetype last = -1;
@@ -3909,14 +3989,14 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
         qsizetype p = at;
         for (const QStringView q :
             { QStringView(u"дубликат"), QStringView(u"повторн"), QStringView(u"иностранн"), QStringView(u"национальн"),
-                QStringView(u"выписка из"), QStringView(u"выписки из"), QStringView(u"электронн"),
+                QStringView(u"выписка из"), QStringView(u"выписки из"), QStringView(u"электронн"), QStringView(u"эл."),
                 QStringView(u"временн"), QStringView(u"единый номер"), QStringView(u"страхов"),
                 QStringView(u"серия и номер"), QStringView(u"номер") }) {
             qsizetype b = at;
             while (b > 0 && at - b < 3 && text.at(b - 1).isSpace())
                 --b;
             qsizetype w = b;
-            while (w > 0 && b - w < 24 && (text.at(w - 1).isLetter() || text.at(w - 1) == u' '))
+            while (w > 0 && b - w < 24 && (text.at(w - 1).isLetter() || text.at(w - 1) == u' ' || text.at(w - 1) == u'.'))
                 --w;
             const qsizetype k = QStringView(f.folded).mid(w, b - w).lastIndexOf(q);
             if (k >= 0 && (w + k == 0 || !text.at(w + k - 1).isLetter())) {
@@ -3927,7 +4007,10 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
         qsizetype i = p;
         while (i > 0 && p - i < 6 && (util::one_of(text.at(i - 1), u" \t,—–:(|-") || text.at(i - 1) == QChar(0xa0)))
             --i;
-        if (i == 0 || !text.at(i - 1).isDigit() || i - 1 < last)
+        // The number ends in a digit, or in a ward's letter after its slash
+        // («№ 7714/С (амб. карта)»).
+        const bool ward = i >= 3 && text.at(i - 1).isUpper() && text.at(i - 2) == u'/' && text.at(i - 3).isDigit();
+        if (i == 0 || (!text.at(i - 1).isDigit() && !ward) || i - 1 < last)
             continue;
         // Where the number may begin: after no letter, digit or hyphen.
         for (qsizetype s = std::max<qsizetype>({ 0, last, i - kNumberReach }); s < i; ++s) {
@@ -4539,10 +4622,12 @@ std::vector<std::vector<QString>> paper_word_groups()
                  u"больничн"),
         words_of(u"полис страховани"),
         words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени лн б/л лист военн "
-                 u"миграционн воен. охот. пенс. удост. удостоверени студ. патентн"),
+                 u"миграционн воен. охот. пенс. удост. удостоверени студ. патентн пат. атт. дипл. вб улм псм паспорт "
+                 u"уд. амб. медицинск элн пасп. мк разр. дмс добровольн"),
         words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
-                 u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр."),
+                 u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр. "
+                 u"пат. атт. дипл. аттестат диплом"),
         words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ зачетн зачётн адвокатск енп "
                  u"охотнич снилс инн трудов"),
         // A school's, a college's and a specialist's papers named after
