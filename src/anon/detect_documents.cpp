@@ -1084,10 +1084,11 @@ std::vector<qsizetype> id_card_places(const Folded& f)
 
 // Detector 28 begins at «паспорт», and at the cells of a table's column
 // under a heading of passports or documents, whose rows need not say
-// «паспорт» («Загранпаспорт», «№ паспорта», «Документ»).
+// «паспорт» («Загранпаспорт», «№ паспорта», «Документ», «Док-т,
+// удостоверяющий личность»).
 Windows passport_windows(const Folded& f, bool)
 {
-    static const WordSet heading(words_of(u"паспорт документ"));
+    static const WordSet heading(words_of(u"паспорт документ док-т удостоверяющ"));
     Windows out = passport_word_windows(f, false);
     // And at a national identity card's words, which other states issue
     // in place of a passport («ID-карта», «идентификационная карта»,
@@ -4547,7 +4548,8 @@ void add_document_detectors(DetectorTable& t)
             + NDA(),
         true, nullptr, passport_windows);
     t.last().may_match
-        = any_word({ u"паспорт", u"passport", u"документ", u"карт", u"идентификационн", u"удостоверени" });
+        = any_word({ u"паспорт", u"passport", u"документ", u"док-т", u"карт", u"идентификационн", u"удостоверени",
+            u"удостоверяющ" });
     // 29: a notarial blank by its shape alone, wherever it stands (under a
     // signature, after «доверенность от … №»): two digits, two Cyrillic
     // capitals, «№» or none, seven digits; not the number of a contract, an invoice or an

@@ -2709,6 +2709,16 @@ TEST(DocumentClasses, SeriesAndNumbersInCellsAndTheirPapers)
                 { "74 СО 218417", "7412 480163" }, { "14.02.2011", "03.05.2021" } },
             { "| Модель | ЭПТС | СТС |\n|---|---|---|\n| КАМАЗ 65115 | 164302047718205 | 74 51 № 801247 |",
                 { "164302047718205", "74 51 № 801247" }, { "КАМАЗ 65115" } },
+            // A vehicle's passport named with its make, what its cell
+            // names after a comma in clear; a paper's word before its
+            // number in a column of several papers; a foreign passport's
+            // short name in a passports' column.
+            { "| ПТС KIA RIO, г/н Р417ОК61 | 61 ОХ 507214, VIN |\n| Диплом / св-во | св-во ТК-ОМВ 041275 |",
+                { "61 ОХ 507214", "ТК-ОМВ 041275" }, { "KIA RIO", "VIN", "св-во" } },
+            { "| № | Док-т, удостоверяющий личность |\n|---|---|\n| 1 | з/п 71 5012734 |\n| 2 | загран. 71 5012735 |",
+                { "71 5012734", "71 5012735" }, { "з/п", "загран." } },
+            { "| Должность | Диплом / св-во |\n| матрос | диплом 12 |\n| кок | свидетельство о рождении |", {},
+                { "диплом 12", "свидетельство о рождении" } },
             // A civil-status certificate's heading cut short, its series
             // and number with no «№».
             { "| ФИО | Св-во о рожд. | Св-во о закл. брака |\n|---|---|---|\n| Ким Олег | II-ЛО 604127 | I-ЛО 504128 |",
