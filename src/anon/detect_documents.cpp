@@ -3357,7 +3357,7 @@ int short_label_gate()
                                           u"ж-во", u"енп", u"больничн", u"рвп", u"временное прож", u"лн", u"б/л",
                                           u"нетрудоспособности от", u"билет от", u"карта от", u"карты от", u"воен.",
                                           u"охот.", u"пенс.", u"удост.", u"тракторист", u"студ.", u"патентн", u"охранник",
-                                          u"медицинск", u"медзаключ", u"улм", u"моряк", u"книжк", u"виз", u"nie" },
+                                          u"медицинск", u"медзаключ", u"улм", u"моряк", u"книжк", u"виз", u"nie", u"разрешени" },
         false);
     return gate;
 }
@@ -3435,6 +3435,11 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
         // A visa by its series of a state's three Latin letters or of two
         // digits before its number («виза USA 41827356», «визы 25 №
         // 1234567»).
+        // A permit to keep a gun by its series, a capital «Р» and one or two
+        // more with a small letter or none, the series in clear
+        // («разрешение РСЛа № 0412736», «разрешению⏎РХИ № 04127365»).
+        const QString gun_permit = QStringLiteral(
+            R"(разрешени\w{0,3}+\s{1,3}+(?-i:Р[А-ЯЁ]{1,2}[а-яё]?)\h{0,3}+№\h{0,3}+(?P<v>\d{6,8})(?![\d/\-]|[.,]\d))");
         // And a foreigner's number in Spain (NIE «X-1234567-L»).
         const QString visa = QStringLiteral(
             R"(виз[аыуе](?![\wА-Яа-яЁё])\h{0,3}+(?:№\h?)?)"
@@ -3453,7 +3458,7 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
                     R"(больничн\w{0,3}+|б/л(?![\wА-Яа-яЁё])|(?:воен|охот)\.\h{0,3}+билет\w{0,3}+|)"
                     R"(удост\.\h{1,3}+ветеран\w{0,3}+|удостоверени\w{0,3}+\h{1,3}+тракториста(?:-машиниста)?))")
                 + gap + number + u'|' + dated + gap + number + u'|' + attorney + u'|' + guard + u'|' + guard_card + u'|'
-                + fitness + gap + number + u'|' + book + u'|' + visa + u'|' + medical + gap
+                + fitness + gap + number + u'|' + book + u'|' + visa + u'|' + gun_permit + u'|' + medical + gap
                 + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,2}+:?)\h{0,3}+(?:\r?\n\h{0,8}+)?)")
                 + QStringLiteral(R"((?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
                 + QStringLiteral(R"((?:[/\-](?:\d{1,6}|(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё]))){0,2}))(?![\d/]|[.,]\d)))"),
