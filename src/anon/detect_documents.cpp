@@ -587,9 +587,12 @@ const Compiled& passport_issue_re()
         // requisites a sentence of their own («4510 123456. Выдан ОВД …»).
         // A foreign passport's state may stand between, a comma after it
         // («C4F7R29XX, Germany, issued by …», «…, Чехия, выдан …»).
+        // A form's label wrapped onto the next line of its column may open
+        // that line, a run of blanks after it («Документ, удостов.   паспорт
+        // 4510 123456⏎личность   выдан …»).
         const QString first_gap = QStringLiteral(
             R"((?>[ \t\x{a0}_]{0,8}(?:[,;(]|(?<cell>\|)|(?<stop>\.)(?=[ \t\x{a0}\r\n]{1,8}(?-i:[ВДКО])))?)"
-            R"([ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64}\(?)?))"
+            R"([ \t\x{a0}]{0,8}(?:\r?\n(?:(?-i:[а-яё]{3,20}+)[ \t\x{a0}]{2,40}+)?[ \t\x{a0}]{0,64}\(?)?))"
             R"((?:(?-i:[A-Z][a-z]{2,20}+|[А-ЯЁ][а-яё]{2,20}+),[ \t\x{a0}]{1,8}+)?)");
         // The division code under its label, passed over in clear where it
         // stands before the first label or between the two («…, код
