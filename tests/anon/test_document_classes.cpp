@@ -51,6 +51,10 @@ TEST(DocumentClasses, ForeignPassportsAndAddresses)
             { "221B Baker Street, London NW1 6XE" }, { "гражданство" } },
         { "Ответчик проживает по адресу: ul. Marszałkowska 84/92 m. 15, 00-514 Warszawa.",
             { "ul. Marszałkowska 84/92 m. 15, 00-514 Warszawa" }, { "Ответчик" } },
+        // After a form's label and its blanks, a floor's ordinal sign in it;
+        // the country's name ending the label stays out.
+        { "Адрес за пределами РФ   Calle de Toledo, 58, 2º A, 28005 Madrid, España\nТелефон",
+            { "Calle de Toledo, 58, 2º A, 28005 Madrid, España" }, { "РФ", "Телефон" } },
         // Look-alikes: the label without a number of a document, an address
         // not written out, a name of software, a passport of a project.
         { "Паспорт гражданина Российской Федерации предъявлен, договор № 12 подписан.", {}, { "договор № 12" } },
