@@ -3761,7 +3761,8 @@ void names_in_labelled_cells(const QString& text, std::vector<OffsetPair>& out)
 // A table's cell that wraps a person's name onto the row below, the other
 // cells of that row left empty: a surname and a given name, or a surname
 // alone, above; the patronymic (or the given name and patronymic) below in
-// the same column («| 1 | Шелестов Корней | 01.02.1980 |⏎|   | Ильич | |»).
+// the same column («| 1 | Шелестов Корней | 01.02.1980 |⏎|   | Ильич | |»),
+// or a Turkic patronymic's particle alone below the three words of the name.
 // Each row's part is a mention of its own.
 void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
 {
@@ -3823,6 +3824,20 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
                     || aligned)
                 && filled(row) < filled(above))
                 for (std::size_t k = 0; k < row.cells.size(); ++k) {
+                    // A Turkic patronymic's particle alone below the three
+                    // words of the name, the father's name last («| Алиев
+                    // Рашад Эмин |⏎|  | оглы |»).
+                    if (const auto [pa, pb] = row.cells[k];
+                        pb > pa && pb - pa <= 5 && is_patronymic_particle(text.mid(pa, pb - pa))) {
+                        const auto top_cell = cell_above(above, row, k);
+                        const std::vector<Tok> top = top_cell ? words_of_cell(*top_cell) : std::vector<Tok> {};
+                        if (top.size() == 3 && given(top[1]) && given(top[2]) && !patronymic(top[2])
+                            && !is_role_word(title_cased(top[0].text)) && !is_place_word(title_cased(top[0].text))) {
+                            out.emplace_back(top.front().start, top.back().end);
+                            out.emplace_back(pa, pb);
+                        }
+                        continue;
+                    }
                     const std::vector<Tok> below = words_of_cell(row.cells[k]);
                     if (below.empty() || below.size() > 2 || !patronymic(below.back()))
                         continue;
