@@ -3866,6 +3866,61 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
         [&above] { above = {}; });
 }
 
+// A whole name in a table's column under a heading that asks for one
+// («Ф.И.О.», «ФИО», «Фамилия, имя, отчество»), of two or three capitalised
+// words, one blank between, each a name's by the dictionary or unknown to it
+// («| Сингх Гурприт |», a foreign crew member's): down to a row of another
+// kind or count of cells, or a line that is no row.
+void whole_names_under_headings(const QString& text, std::vector<OffsetPair>& out)
+{
+    if (!text.contains(u'|') && !text.contains(u'\t'))
+        return;
+    constexpr qsizetype kLongestCell = 60;
+    const auto heading = [&text](std::pair<qsizetype, qsizetype> c) {
+        if (c.second - c.first > 32)
+            return false;
+        const QString v = util::lower(text.mid(c.first, c.second - c.first).trimmed());
+        return v == u"фио" || v == u"ф.и.о." || v == u"ф. и. о." || v == u"фамилия, имя, отчество"
+            || v == u"фамилия имя отчество";
+    };
+    const auto name_word = [](const Tok& t) {
+        const QString w = title_cased(t.text);
+        return !t.init && t.cap() && t.text.size() >= 2 && !is_role_word(w) && !is_place_word(w)
+            && (!known(w) || !name_roles(w).empty());
+    };
+    std::optional<std::size_t> column;
+    std::size_t cells = 0;
+    detect::TableRow::Kind kind = detect::TableRow::None;
+    detect::for_each_table_row(
+        text,
+        [&](const detect::TableRow& row) {
+            if (column && (row.kind != kind || row.cells.size() != cells))
+                column.reset();
+            if (!column) {
+                if (row.kind == detect::TableRow::Blanks)
+                    return;
+                for (std::size_t k = 0; k < row.cells.size(); ++k)
+                    if (heading(row.cells[k])) {
+                        column = k;
+                        cells = row.cells.size();
+                        kind = row.kind;
+                    }
+                return;
+            }
+            const auto [a, b] = row.cells[*column];
+            if (b - a > kLongestCell)
+                return;
+            const std::vector<Tok> toks = tokens_in(text, a, b);
+            if (toks.size() < 2 || toks.size() > 3 || toks.front().start != a || toks.back().end != b)
+                return;
+            for (std::size_t k = 0; k < toks.size(); ++k)
+                if (!name_word(toks[k]) || (k > 0 && !adjacent(text, toks[k - 1], toks[k])))
+                    return;
+            out.emplace_back(a, b);
+        },
+        [&column] { column.reset(); });
+}
+
 // Where a Turkic particle in capitals of the words' script follows `at`
 // as a whole word, a few blanks between: its end, else -1. «КЫЗЫ», «ОГЛЫ»;
 // «UGLI», «OGLI», «KIZI» of an Uzbek or Azerbaijani name's Latin spelling.
@@ -4269,6 +4324,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
     }
     names_wrapped_in_cells(text, out);
     names_in_labelled_cells(text, out);
+    whole_names_under_headings(text, out);
     if (!openings.empty()) {
         const std::vector<char> surname = confirmed_openings(text, out, openings);
         for (std::size_t k = 0; k < openings.size(); ++k)
