@@ -2092,7 +2092,13 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             if (numbered)
                 for (++d; d < b && (t.at(d) == u' ' || t.at(d) == QChar(0xa0));)
                     ++d;
-            const QStringView n = QStringView(t).mid(d, b - d);
+            // Its date after «от» in the cell stays in clear («№ 7021438 от
+            // 11.06.2021»).
+            qsizetype nb = b;
+            if (const qsizetype from = QStringView(f.folded).mid(d, b - d).indexOf(u" от "); from > 0
+                && date_cell(t, d + from + 4, b, ascii, false))
+                nb = d + from;
+            const QStringView n = QStringView(t).mid(d, nb - d);
             const auto digits = std::count_if(n.begin(), n.end(), [](QChar c) { return c.isDigit(); });
             const bool short_ok = (numbered || field == Field::Member) && digits > 0 && n.front().isDigit();
             // Nor another requisite under its own label («УИД 77RS0001-…»).
@@ -2120,10 +2126,10 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             // (twelve digits and more are a number, «910 263 548 173»).
             if ((digits < 12 && sum()) || year)
                 break;
-            if (b - a <= 30 && (digits >= 4 || short_ok) && std::all_of(n.begin(), n.end(), [](QChar c) {
+            if (nb - a <= 30 && (digits >= 4 || short_ok) && std::all_of(n.begin(), n.end(), [](QChar c) {
                     return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/';
                 }))
-                out.push_back(Span { d, b, MANUAL, n.toString(), QStringLiteral("regex:23") });
+                out.push_back(Span { d, nb, MANUAL, n.toString(), QStringLiteral("regex:23") });
             break;
         }
         case Field::Series: {
