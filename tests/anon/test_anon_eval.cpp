@@ -1350,7 +1350,7 @@ TEST(AnonQuality, UnseenDocumentsZX)
 // notary's list, a crew list, a guard's licence renewal, an apostille's
 // application, a driving licence's exchange and a foster family contract
 // (ZZ). First measurements: 94.4 % and 92.9 % of values fully masked, 9 and
-// 31 masks on no value; after ZZ's classes were mended, 99.3 % (405 of 408),
+// 31 masks on no value; after ZZ's classes were mended, 99.8 % (407 of 408),
 // 29.
 TEST(AnonQuality, UnseenDocumentsZY)
 {
