@@ -1272,15 +1272,19 @@ std::vector<Span> Anonymizer::extend_addresses(
     const QString& text, std::vector<Span> chosen, const std::vector<Span>& locs)
 {
     static const util::Regex city_word(QStringLiteral("(?:г\\.|город)\\s*$"));
+    // A form's label sets its value apart by blanks alone, two or more
+    // («Адрес за пределами РФ   Calle …»): no place before an address.
     const auto gap_ok = [&text](qsizetype from, qsizetype to) {
         if (to - from > 3)
             return false;
+        bool comma = false;
         for (qsizetype i = from; i < to; ++i) {
             const QChar c = text.at(i);
             if (c != u' ' && c != u'\t' && c != QChar(0x00A0) && c != u',')
                 return false;
+            comma = comma || c == u',';
         }
-        return true;
+        return comma || to - from < 2;
     };
     // The places by where they end, and the chosen spans by where they
     // begin with the farthest end of those before: an address meets only

@@ -1528,18 +1528,22 @@ bool may_hold_caps_address(const QString& text)
 
 // A postal address abroad in Latin letters in the slot after the words that
 // announce an address («проживающий по адресу: Lindenweg 12, 04109
-// Leipzig», «Адрес в стране гражданства: Toshkent sh., …»): words of Latin
+// Leipzig», «Адрес в стране гражданства: Toshkent sh., …», a form's
+// label and a run of blanks for its colon): words of Latin
 // letters and digits, joined by blanks or commas, up to the first Cyrillic
 // word or other mark; it holds a digit and a word of Latin letters (checked
 // by the caller).
 const Compiled& foreign_address_re()
 {
     static const Compiled re = [] {
-        const QString word = QStringLiteral(R"([A-Za-z0-9\x{c0}-\x{24f}][A-Za-z0-9\x{c0}-\x{24f}'’./\-]*+)");
+        // A floor's ordinal sign inside its word too («3º B»).
+        const QString word = QStringLiteral(
+            R"([A-Za-z0-9\x{c0}-\x{24f}][A-Za-z0-9\x{aa}\x{ba}\x{c0}-\x{24f}'’./\-]*+)");
         return Compiled(
             led(QStringLiteral("[пПаАмМ]"),
                 QStringLiteral(
-                    R"((?<!\w)(?:адрес\w{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){1,4}+[ \t\x{a0}]{0,4}+:|)"
+                    R"((?<!\w)(?:адрес\w{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){1,4}+)"
+                    R"((?:[ \t\x{a0}]{0,4}+:|[ \t\x{a0}]{2,16}+(?=[A-Za-z0-9]))|)"
                     R"(по\s+адресу|адрес\w*+(?:\s+(?:места\s+)?(?:проживания|регистрации|)"
                     R"(жительства|нахождения))?|мест\w*\s+(?:жительства|нахождения|регистрации|проживания)))"
                     R"((?>[ \t\x{a0}]*:?[ \t\x{a0}]*)(?P<v>)")

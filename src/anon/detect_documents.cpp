@@ -60,12 +60,13 @@ QString no_other_label_before_digits()
 // № 012345678», «о внесении записи в ЕГРЮЛ»); or of a right to property
 // («о государственной регистрации права», «о праве собственности на
 // землю»), or of its record with the tax office («о постановке на учёт в
-// налоговом органе ООО «Ладога»»): no person's paper.
+// налоговом органе ООО «Ладога»»); or a vessel's («о праве плавания», «о
+// годности к плаванию»): no person's paper.
 QString no_firms_or_rights_certificate()
 {
     return QStringLiteral(
         R"((?!\s{1,8}+о\s{1,8}+(?:государственной\s{1,8}+регистрации\s{1,8}+(?:юридическ|прав[аоу])|)"
-        R"(праве\s{1,8}+собственности|постановке\s{1,8}+на\s{1,8}+уч[её]т\w{0,3}+(?=[^\d\n№|]{0,80}?(?:организаци|)"
+        R"(праве\s{1,8}+(?:собственности|плавани)|годности\s{1,8}+к\s{1,8}+плавани|постановке\s{1,8}+на\s{1,8}+уч[её]т\w{0,3}+(?=[^\d\n№|]{0,80}?(?:организаци|)"
         R"(юридическ|(?-i:ООО|АО|ПАО|ЗАО)(?![\wА-Яа-яЁё])))|)"
         R"(внесении\s{1,8}+записи\s{1,8}+в\s{1,8}+(?-i:ЕГРЮЛ)|)"
         R"(внесении\s{1,8}+записи\s{1,8}+в\s{1,8}+единый\s{1,8}+государственный\s{1,8}+реестр\s{1,8}+юридических)))");
@@ -510,8 +511,9 @@ const Compiled& bare_division_code_re()
 // района», «Северо-Западного округа», «Московской обл.»,
 // «административного округа», «дел
 // Республики …», «Министерства …», «№ 1 …»,
-// «ОВД …» (never «ГУ ФССП …», another body's name, nor «Россия …»,
-// «Российская …» opening a sentence), also in capitals.
+// «ОВД …», a city's name alone on an indented line (never «ГУ ФССП …»,
+// another body's name, nor «Россия …», «Российская …» opening a
+// sentence), also in capitals.
 QString office_goes_on()
 {
     return QStringLiteral(
@@ -528,6 +530,10 @@ QString office_goes_on()
         // a region's second name after its dash («Кемеровской области⏎–
         // Кузбассу», «округу⏎– Югре», «Республике⏎– Чувашии»).
         R"(Республики[ \t\x{a0}]+[А-ЯЁ]|[–—\-][ \t\x{a0}]{1,3}+(?:Кузбас|Югр|Чуваши|КУЗБАС|ЮГР|ЧУВАШИ)|)"
+        // A city's name alone in the genitive, indented under the form's
+        // column the office began in («Калининского района⏎
+        // Санкт-Петербурга»).
+        R"((?<=[ \t\x{a0}]{4})[А-ЯЁ][а-яё]{2,30}+(?:-[А-ЯЁ][а-яё]{2,30}+){0,2}+(?<=[аяыи])(?=[ \t\x{a0}]*+(?:\r?\n|,|$))|)"
         // The same words in a text in capitals.
         R"((?:РАЙОН|ОБЛАСТ|ОКРУГ|КРА[ЙЯЮЕ]|РЕСПУБЛИКИ[ \t\x{a0}]+[А-ЯЁ]|РОССИИ|РОССИЙСКОЙ|ВНУТРЕННИХ|МИГРАЦИ|ОТДЕЛ|УПРАВЛЕНИ|)"
         R"(МИЛИЦИ|ПОЛИЦИ|ПАСПОРТН|РАЙСОВЕТ|ГОРСОВЕТ|ИСПОЛКОМ|МЕЖРАЙОНН|ТЕРРИТОРИАЛЬН|ОБЛ\.|Г\.|ГОР\.)|)"
@@ -582,9 +588,12 @@ const Compiled& passport_issue_re()
         // requisites a sentence of their own («4510 123456. Выдан ОВД …»).
         // A foreign passport's state may stand between, a comma after it
         // («C4F7R29XX, Germany, issued by …», «…, Чехия, выдан …»).
+        // A form's label wrapped onto the next line of its column may open
+        // that line, a run of blanks after it («Документ, удостов.   паспорт
+        // 4510 123456⏎личность   выдан …»).
         const QString first_gap = QStringLiteral(
             R"((?>[ \t\x{a0}_]{0,8}(?:[,;(]|(?<cell>\|)|(?<stop>\.)(?=[ \t\x{a0}\r\n]{1,8}(?-i:[ВДКО])))?)"
-            R"([ \t\x{a0}]{0,8}(?:\r?\n[ \t\x{a0}]{0,64}\(?)?))"
+            R"([ \t\x{a0}]{0,8}(?:\r?\n(?:(?-i:[а-яё]{3,20}+)[ \t\x{a0}]{2,40}+)?[ \t\x{a0}]{0,64}\(?)?))"
             R"((?:(?-i:[A-Z][a-z]{2,20}+|[А-ЯЁ][а-яё]{2,20}+),[ \t\x{a0}]{1,8}+)?)");
         // The division code under its label, passed over in clear where it
         // stands before the first label or between the two («…, код
@@ -1079,10 +1088,11 @@ std::vector<qsizetype> id_card_places(const Folded& f)
 
 // Detector 28 begins at «паспорт», and at the cells of a table's column
 // under a heading of passports or documents, whose rows need not say
-// «паспорт» («Загранпаспорт», «№ паспорта», «Документ»).
+// «паспорт» («Загранпаспорт», «№ паспорта», «Документ», «Док-т,
+// удостоверяющий личность»).
 Windows passport_windows(const Folded& f, bool)
 {
-    static const WordSet heading(words_of(u"паспорт документ"));
+    static const WordSet heading(words_of(u"паспорт документ док-т удостоверяющ"));
     Windows out = passport_word_windows(f, false);
     // And at a national identity card's words, which other states issue
     // in place of a passport («ID-карта», «идентификационная карта»,
@@ -1092,6 +1102,16 @@ Windows passport_windows(const Folded& f, bool)
     const Windows cells = table_cells_under(f, heading);
     if (!cells.empty()) {
         out.insert(out.end(), cells.begin(), cells.end());
+        // And past a foreign passport's short name opening the cell
+        // («з/п 75 1234567», «загран. 75 1234567»).
+        for (const auto& [at, unused] : cells)
+            for (const QStringView word : { u"з/п ", u"загран. " })
+                if (QStringView(f.folded).mid(at, word.size()) == word) {
+                    qsizetype e = at + word.size();
+                    while (e < f.text.size() && (f.text.at(e) == u' ' || f.text.at(e) == QChar(0xa0)))
+                        ++e;
+                    out.emplace_back(e, e);
+                }
         std::sort(out.begin(), out.end());
     }
     return out;
@@ -1478,11 +1498,11 @@ bool personal_paper_label(QStringView label)
     if (label.startsWith(u"патент") || label.startsWith(u"трудовой патент"))
         return series || std::any_of(workers.begin(), workers.end(), [&label](QStringView w) { return label.contains(w); });
     // A civil-status or a vehicle's registration certificate, its name
-    // short or not.
+    // and what it certifies short or not («Св-во о рожд.», «о закл. брака»).
     static const std::array<QStringView, 4> certificates { u"свидетельств", u"св-в", u"свид-в", u"свид." };
-    static const std::array<QStringView, 11> of_what { u"о рождении", u"о рожд.", u"о браке", u"о смерти",
-        u"о расторжении", u"о перемене", u"об установлении", u"об усыновлении", u"о регистрации тс", u"о регистрации т",
-        u"о врем" };
+    static const std::array<QStringView, 13> of_what { u"о рожд", u"о браке", u"о смерт", u"о расторж", u"о перемене",
+        u"о заключ", u"о закл.", u"об установлении", u"об усыновлении", u"о регистрации тс", u"о регистрации т",
+        u"о рег. тс", u"о врем" };
     return std::any_of(certificates.begin(), certificates.end(), [&label](QStringView c) { return label.startsWith(c); })
         && std::any_of(of_what.begin(), of_what.end(), [&label](QStringView w) { return label.contains(w); });
 }
@@ -1606,8 +1626,10 @@ Field field_of(QStringView label)
         return Field::Paper;
     if (personal_paper_label(label))
         return Field::Paper;
-    if (label == u"птс" || label == u"стс" || label == u"эптс")
-        return Field::VehiclePaper;
+    // Also with the vehicle's make after it («ПТС LADA GRANTA, г/н …»).
+    for (const QStringView paper : { u"птс", u"стс", u"эптс" })
+        if (label == paper || (label.startsWith(paper) && label.at(paper.size()) == u' '))
+            return Field::VehiclePaper;
     // A register's column of members' books or cards, named alone
     // («Членская книжка») or by their number («№ членского билета»).
     if ((label.startsWith(u"членск") || label.contains(u"номер") || label.startsWith(u"№")) && label.contains(u"членск")
@@ -2046,17 +2068,26 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
         case Field::VehiclePaper: {
             // Its number's own shapes only: fifteen digits (an electronic
             // passport), or a region's two digits, two capitals or two
-            // digits and six digits («52 НК 804172», «52 31 № 560418»).
+            // digits and six digits («52 НК 804172», «52 31 № 560418»),
+            // what its cell names after a comma apart («…, VIN»).
+            qsizetype vb = b;
+            for (qsizetype i = a; i < b; ++i)
+                if (t.at(i) == u',' || t.at(i) == u';') {
+                    vb = i;
+                    break;
+                }
+            while (vb > a && util::is_space(t.at(vb - 1).unicode()))
+                --vb;
             QString n;
-            for (const QChar c : v)
+            for (const QChar c : QStringView(t).mid(a, vb - a))
                 if (c != u' ' && c != QChar(0xa0) && c != u'№')
                     n += c;
             const auto digit = [&n](qsizetype i) { return n.at(i) >= u'0' && n.at(i) <= u'9'; };
             bool ok = n.size() == 15 || n.size() == 10;
             for (qsizetype i = 0; ok && i < n.size(); ++i)
                 ok = digit(i) || (n.size() == 10 && (i == 2 || i == 3) && n.at(i) >= u'А' && n.at(i) <= u'Я');
-            if (ok && b - a <= 24)
-                out.push_back(Span { a, b, MANUAL, v.toString(), QStringLiteral("regex:23") });
+            if (ok && vb - a <= 24)
+                out.push_back(Span { a, vb, MANUAL, t.mid(a, vb - a), QStringLiteral("regex:23") });
             break;
         }
         case Field::Paper:
@@ -2066,12 +2097,28 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             // which stays in clear («№ 112»), or a member's book's of any
             // length.
             qsizetype d = a;
-            if (v.startsWith(u'№'))
+            // The paper's own word before it, in a column of several papers
+            // («св-во ТК-ОМВ 041275», «диплом ДВМ 0412736»).
+            for (const QStringView word : { u"св-во ", u"свид-во ", u"свидетельство ", u"удостоверение ", u"диплом ",
+                     u"сертификат " })
+                if (QStringView(f.folded).mid(a, b - a).startsWith(word)) {
+                    for (d += word.size(); d < b && (t.at(d) == u' ' || t.at(d) == QChar(0xa0));)
+                        ++d;
+                    break;
+                }
+            const bool numbered = d < b && t.at(d) == u'№';
+            if (numbered)
                 for (++d; d < b && (t.at(d) == u' ' || t.at(d) == QChar(0xa0));)
                     ++d;
-            const QStringView n = QStringView(t).mid(d, b - d);
+            // Its date after «от» in the cell stays in clear («№ 7021438 от
+            // 11.06.2021»).
+            qsizetype nb = b;
+            if (const qsizetype from = QStringView(f.folded).mid(d, b - d).indexOf(u" от "); from > 0
+                && date_cell(t, d + from + 4, b, ascii, false))
+                nb = d + from;
+            const QStringView n = QStringView(t).mid(d, nb - d);
             const auto digits = std::count_if(n.begin(), n.end(), [](QChar c) { return c.isDigit(); });
-            const bool short_ok = (d > a || field == Field::Member) && digits > 0 && n.front().isDigit();
+            const bool short_ok = (numbered || field == Field::Member) && digits > 0 && n.front().isDigit();
             // Nor another requisite under its own label («УИД 77RS0001-…»).
             static const std::array<QStringView, 9> requisites { u"УИД ", u"ИНН ", u"ОГРН ", u"ОГРНИП ", u"КПП ",
                 u"БИК ", u"ОКПО ", u"ОКТМО ", u"СНИЛС " };
@@ -2097,10 +2144,10 @@ void add_table_values(const QString& text, const Folded& f, bool ascii, std::vec
             // (twelve digits and more are a number, «910 263 548 173»).
             if ((digits < 12 && sum()) || year)
                 break;
-            if (b - a <= 30 && (digits >= 4 || short_ok) && std::all_of(n.begin(), n.end(), [](QChar c) {
+            if (nb - a <= 30 && (digits >= 4 || short_ok) && std::all_of(n.begin(), n.end(), [](QChar c) {
                     return c.isDigit() || c.isUpper() || c == u' ' || c == u'№' || c == u'-' || c == u'/';
                 }))
-                out.push_back(Span { d, b, MANUAL, n.toString(), QStringLiteral("regex:23") });
+                out.push_back(Span { d, nb, MANUAL, n.toString(), QStringLiteral("regex:23") });
             break;
         }
         case Field::Series: {
@@ -2902,10 +2949,13 @@ void add_passport_issues(const QString& text, const Folded& f, bool ascii, std::
     // («свидетельство о регистрации ТС 52 41 № 803617, выдано МРЭО …») is
     // that document's: the number is its, and so is the office after it,
     // which is no passport's requisite.
-    std::vector<std::pair<qsizetype, qsizetype>> others; // one detector's: disjoint, in order
+    // Filed as detector 23's by it and by the readers after it, each in the
+    // order of its own: sorted here.
+    std::vector<std::pair<qsizetype, qsizetype>> others;
     for (const Span& s : out)
         if (s.source == u"regex:23")
             others.emplace_back(s.start, s.end);
+    std::sort(others.begin(), others.end());
     // A national identity card's number is its own, though detector 23
     // reads its «удостоверение» too: its office and date follow.
     const auto id_card_number = [&f](const Span& s) {
@@ -3158,7 +3208,7 @@ void add_listed_numbers(const QString& text, std::vector<Span>& out)
 }
 
 // The numbers of more papers of a list where add_listed_numbers stops: a
-// remark in brackets after a number before the comma («910283057146
+// remark in brackets after a number before the comma or «и» («910283057146
 // (продолжение), 910291288470 (продолжение)») or a line broken after the
 // comma. Of the first one's shape and length, no blank inside; a few at
 // most after each.
@@ -3205,9 +3255,15 @@ void add_remarked_list_numbers(const QString& text, std::vector<Span>& out)
                 for (i = j + 1; blank(i);)
                     ++i;
             }
-            if (i >= text.size() || (text.at(i) != u',' && text.at(i) != u';'))
+            // After a remark also «и» or «или» («№ 52-0418/24 (Шах П.П.) и №
+            // 52-0419/24 (Шах Е.П.)»).
+            const qsizetype joined = !remark || i >= text.size() || text.at(i) != u'и' ? 0
+                : blank(i + 1)                                                            ? 1
+                : i + 2 < text.size() && text.at(i + 1) == u'л' && text.at(i + 2) == u'и' && blank(i + 3) ? 3
+                                                                                                        : 0;
+            if (joined == 0 && (i >= text.size() || (text.at(i) != u',' && text.at(i) != u';')))
                 break;
-            ++i;
+            i += joined == 0 ? 1 : joined;
             while (blank(i))
                 ++i;
             bool broken = false;
@@ -3330,7 +3386,8 @@ int short_label_gate()
                                           u"охот.", u"пенс.", u"удост.", u"тракторист", u"студ.", u"патентн", u"охранник",
                                           u"пат.", u"улм", u"вб", u"псм", u"атт.", u"дипл.", u"моряк", u"самоходн", u"мк", u"пасп.", u"разр.", u"дмс",
                                           u"добровольн",
-                                          u"уд. о", u"амб." },
+                                          u"уд. о", u"амб.", u"медицинск", u"медзаключ", u"книжк", u"виз", u"nie",
+                                          u"разрешени" },
         false);
     return gate;
 }
@@ -3389,8 +3446,41 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
         const QString guard = QStringLiteral(
             R"(удостоверени\w{0,3}+\s{1,3}+частн\w{0,3}+\s{1,3}+охранник\w{0,3}+\h{0,3}+(?:\r?\n\h{0,8}+)?)"
             R"((?:серии\h{1,3}+)?(?:№\h?)?(?P<v>(?-i:[А-ЯЁ]{1,2})\h?(?:№\h?)?\d{6,8}|\d{6,8})(?![\d/]|[.,]\d))");
+        // A guard's personal card, its letters before «№» or «N» part of
+        // its number («личная карточка охранника ЛК N 52-0041873»).
+        const QString guard_card = QStringLiteral(
+            R"(личн\w{0,3}+\s{1,3}+карточк\w{0,3}+\s{1,3}+охранник\w{0,3}+\h{0,3}+:?\h{0,3}+)"
+            R"((?P<v>(?:(?-i:[А-ЯЁ]{2})\h?)?(?:№|N(?![\wА-Яа-яЁё]))?\h?\d{2}-\d{5,8}|(?:№\h?)?\d{6,10})(?![\d/\-]|[.,]\d))");
+        // A medical certificate of fitness after its short or bare title,
+        // its form's code passed over («медицинское заключение ф. 003-В/у
+        // серия 61 № 004127», «мед. заключение 61 0041275»), a seafarer's
+        // identity document («УЛМ МК 0412735», «удостоверение личности
+        // моряка РВ0917345») and a sanitary book: series and number in the
+        // shapes of the others.
+        const QString fitness = QStringLiteral(
+            R"((?:(?:мед(?:ицинск\w{0,3}+|\.)\h{0,3}+|мед)заключени\w{0,3}+)"
+            R"((?:\h{1,3}+(?:ф(?:орм[аы]?)?\.?\h{0,3}+)?(?:№\h?)?\d{3}(?:-(?-i:[А-ЯЁ]{1,2}))?/у(?:-\d{2})?(?![\wА-Яа-яЁё]))?|)"
+            R"((?-i:УЛМ)(?![\wА-Яа-яЁё])|удостоверени\w{0,3}+\h{1,3}+личности\h{1,3}+моряк\w{0,3}+))");
+        const QString book = QStringLiteral(
+            R"((?:(?:санитарн|медицинск|личн)\w{0,3}+\h{1,3}+(?:медицинск\w{0,3}+\h{1,3}+)?книжк|сан\.?\h?книжк|медкнижк)\w{0,3}+)"
+            R"(\h{0,3}+:?\h{0,3}+(?:№\h?)?(?P<v>\d{2}-\d{6,10}|\d{6,12})(?![\d/\-]|[.,]\d))");
+        // A visa by its series of a state's three Latin letters or of two
+        // digits before its number («виза USA 41827356», «визы 25 №
+        // 1234567»).
+        // A permit to keep a gun by its series, a capital «Р» and one or two
+        // more with a small letter or none, the series in clear
+        // («разрешение РСЛа № 0412736», «разрешению⏎РХИ № 04127365»).
+        const QString gun_permit = QStringLiteral(
+            R"(разрешени\w{0,3}+\s{1,3}+(?-i:Р[А-ЯЁ]{1,2}[а-яё]?)\h{0,3}+№\h{0,3}+(?P<v>\d{6,8})(?![\d/\-]|[.,]\d))");
+        // And a foreigner's number in Spain (NIE «X-1234567-L»).
+        const QString visa = QStringLiteral(
+            R"(виз[аыуе](?![\wА-Яа-яЁё])\h{0,3}+(?:№\h?)?)"
+            R"((?P<v>(?-i:[A-Z]{3})\h?\d{7,9}|\d{2}\h?№\h?\d{7})(?![\d/\-]|[.,]\d)|)"
+            R"((?-i:NIE)(?![\wА-Яа-яЁё])\h{0,3}+:?\h{0,3}+(?P<v>(?-i:[XYZ]-?\d{7}-?[A-Z]))(?![\wА-Яа-яЁё\-]))");
         const QString medical = QStringLiteral(
             R"((?:(?:медкарт|(?:мед|амб)\.(?&br0)карт)\w{0,3}+|карт\w{0,3}+(?&br)пациент\w{0,3}+|(?-i:РВП)|)"
+            // A seafarer's medical certificate.
+            R"(мед(?:ицинск\w{0,3}+|\.)(?&br0)свидетельств\w{0,3}+(?&br)моряк\w{0,3}+|)"
             R"(пенс\.(?&br0)удост(?:\.|оверени\w{0,3}+)|студ\.(?&br0)билет\w{0,3}+|)"
             R"(разрешени\w{0,3}+(?&br)на(?&br)временное(?&br)проживание|разр\.(?&br0)на(?&br)врем\.(?&br0)прож\.))");
         // The words of a label apart by blanks or a line's break (a
@@ -3413,10 +3503,11 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
                     R"((?:пат|атт|дипл)\.|(?-i:ВБ|УЛМ|ПСМ)(?![\wА-Яа-яЁё])|(?-i:МК)(?=\s{0,8}+[:\-–—]?\s{0,8}+46\d\d(?!\d))|)"
                     R"((?:паспорт\w{0,3}+|пасп\.)(?&br)(?:моряка|самоходн\w{0,3}+(?&br)машин\w{0,3}+)|пасп\.(?&br0)(?-i:ТС)(?![\wА-Яа-яЁё])|)"
                     R"(удостоверени\w{0,3}+(?&br)личности(?&br)моряка|(?:уд|удост)\.(?&br)о(?&br)(?:(?-i:ПК)|пов\.(?&br0)квал\.)))")
-                + gap + number + u'|' + dated + gap + number + u'|' + attorney + u'|' + guard + u'|' + medical + gap
+                + gap + number + u'|' + dated + gap + number + u'|' + attorney + u'|' + guard + u'|' + guard_card + u'|'
+                + fitness + gap + number + u'|' + book + u'|' + visa + u'|' + gun_permit + u'|' + medical + gap
                 + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,2}+:?)\h{0,3}+(?:\r?\n\h{0,8}+)?)")
                 + QStringLiteral(R"((?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
-                + QStringLiteral(R"((?:[/\-](?:\d{1,6}|(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё])))?))(?![\d/]|[.,]\d)))"),
+                + QStringLiteral(R"((?:[/\-](?:\d{1,6}|(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё]))){0,2}))(?![\d/]|[.,]\d)))"),
             true, Regex::StartLimit);
     }();
     Windows windows;
@@ -4334,15 +4425,16 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
                                              R"([^\d№\n]{0,20}№\s{0,3}$)"),
         Regex::CaseInsensitive);
     constexpr qsizetype kRecordReach = 48;
-    // Nor that of a firm's certificate of its record or of a right to
-    // property right after its title, its series between or none and no
+    // Nor that of a firm's certificate of its record, of a right to
+    // property or of a vessel's right to sail right after its title, its series between or none and no
     // other paper named («свидетельство о внесении записи в ЕГРЮЛ серии 50
     // № …», «о праве собственности серия 77 АБ номер …»), which the series'
     // reader leaves (no_firms_or_rights_certificate) and the others' gaps
     // are too small to tell.
     static const Regex firms(
         QStringLiteral(R"(свидетельств\w{0,3}\s{1,8}о\s{1,8}(?:внесении\s{1,8}записи\s{1,8}в\s{1,8}ЕГРЮЛ|)"
-                       R"(праве\s{1,8}собственности|государственной\s{1,8}регистрации\s{1,8}(?:права|юридическ)))"
+                       R"(праве\s{1,8}(?:собственности|плавания)|годности\s{1,8}к\s{1,8}плаванию|)"
+                       R"(государственной\s{1,8}регистрации\s{1,8}(?:права|юридическ)))"
                        R"((?:(?!свидетельств|удостоверени|паспорт|полис|билет)[^№\n]){0,40}(?:№\s{0,3})?$)"),
         Regex::CaseInsensitive);
     constexpr qsizetype kTitleReach = 120;
@@ -4552,7 +4644,8 @@ void add_document_detectors(DetectorTable& t)
             + NDA(),
         true, nullptr, passport_windows);
     t.last().may_match
-        = any_word({ u"паспорт", u"passport", u"документ", u"карт", u"идентификационн", u"удостоверени" });
+        = any_word({ u"паспорт", u"passport", u"документ", u"док-т", u"карт", u"идентификационн", u"удостоверени",
+            u"удостоверяющ" });
     // 29: a notarial blank by its shape alone, wherever it stands (under a
     // signature, after «доверенность от … №»): two digits, two Cyrillic
     // capitals, «№» or none, seven digits; not the number of a contract, an invoice or an
@@ -4623,7 +4716,8 @@ std::vector<std::vector<QString>> paper_word_groups()
         words_of(u"полис страховани"),
         words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени лн б/л лист военн "
                  u"миграционн воен. охот. пенс. удост. удостоверени студ. патентн пат. атт. дипл. вб улм псм паспорт "
-                 u"уд. амб. медицинск элн пасп. мк разр. дмс добровольн"),
+                 u"уд. амб. медицинск элн пасп. мк разр. дмс добровольн медзаключ личн санитарн санкнижк сан. медкнижк "
+                 u"виз nie"),
         words_of(u"миграционн вид вида виду видом разрешени внж рвп патент"),
         words_of(u"водительск вод. водит. ву в/у удостоверени свидетельств св-в свид-в свид. военн в/б приписн "
                  u"трудов вкладыш полис птс стс эптс паспорт справк вид внж рвп разрешени патент миграционн мигр. "

@@ -241,8 +241,25 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
             return i;
         };
         e = skip(e);
+        const qsizetype bar = e > 0 && t.at(e - 1) == u'|' ? e - 1 : -1;
         if (e > 0 && util::one_of(t.at(e - 1), u",(—–-|:"))
             e = skip(e - 1);
+        // A cell that wraps the name onto its row's line below, the year
+        // opening the cell there: the name's comma ends the cell's part in
+        // the line above, before the bar that closes the same column
+        // («| Волкова Анна Петровна, |⏎|  | 2012 г.р. |»).
+        if (const qsizetype line = bar >= 0 ? t.lastIndexOf(u'\n', bar) + 1 : 0; line >= 2) {
+            const qsizetype column = bar - line;
+            const qsizetype above = t.lastIndexOf(u'\n', line - 2) + 1;
+            const qsizetype close = above + column < line - 1 && t.at(above + column) == u'|'
+                ? t.indexOf(u'|', above + column + 1)
+                : -1;
+            if (close > 0 && close < line && close - above - column <= 80) {
+                const qsizetype c = skip(close);
+                if (c > above + column + 1 && t.at(c - 1) == u',')
+                    e = skip(c - 1);
+            }
+        }
         // A word of kinship or a role in brackets after the name: «Елисеева
         // Дарья Игоревна (дочь), 1991 г.р.».
         if (e > 0 && t.at(e - 1) == u')') {

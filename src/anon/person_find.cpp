@@ -3817,7 +3817,8 @@ void names_in_labelled_cells(const QString& text, std::vector<OffsetPair>& out)
 // A table's cell that wraps a person's name onto the row below, the other
 // cells of that row left empty: a surname and a given name, or a surname
 // alone, above; the patronymic (or the given name and patronymic) below in
-// the same column («| 1 | Шелестов Корней | 01.02.1980 |⏎|   | Ильич | |»).
+// the same column («| 1 | Шелестов Корней | 01.02.1980 |⏎|   | Ильич | |»),
+// or a Turkic patronymic's particle alone below the three words of the name.
 // Each row's part is a mention of its own.
 void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
 {
@@ -3879,6 +3880,20 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
                     || aligned)
                 && filled(row) < filled(above))
                 for (std::size_t k = 0; k < row.cells.size(); ++k) {
+                    // A Turkic patronymic's particle alone below the three
+                    // words of the name, the father's name last («| Алиев
+                    // Рашад Эмин |⏎|  | оглы |»).
+                    if (const auto [pa, pb] = row.cells[k];
+                        pb > pa && pb - pa <= 5 && is_patronymic_particle(text.mid(pa, pb - pa))) {
+                        const auto top_cell = cell_above(above, row, k);
+                        const std::vector<Tok> top = top_cell ? words_of_cell(*top_cell) : std::vector<Tok> {};
+                        if (top.size() == 3 && given(top[1]) && given(top[2]) && !patronymic(top[2])
+                            && !is_role_word(title_cased(top[0].text)) && !is_place_word(title_cased(top[0].text))) {
+                            out.emplace_back(top.front().start, top.back().end);
+                            out.emplace_back(pa, pb);
+                        }
+                        continue;
+                    }
                     const std::vector<Tok> below = words_of_cell(row.cells[k]);
                     if (below.empty() || below.size() > 2 || !patronymic(below.back()))
                         continue;
@@ -3905,6 +3920,61 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
             above = row;
         },
         [&above] { above = {}; });
+}
+
+// A whole name in a table's column under a heading that asks for one
+// («Ф.И.О.», «ФИО», «Фамилия, имя, отчество»), of two or three capitalised
+// words, one blank between, each a name's by the dictionary or unknown to it
+// («| Сингх Гурприт |», a foreign crew member's): down to a row of another
+// kind or count of cells, or a line that is no row.
+void whole_names_under_headings(const QString& text, std::vector<OffsetPair>& out)
+{
+    if (!text.contains(u'|') && !text.contains(u'\t'))
+        return;
+    constexpr qsizetype kLongestCell = 60;
+    const auto heading = [&text](std::pair<qsizetype, qsizetype> c) {
+        if (c.second - c.first > 32)
+            return false;
+        const QString v = util::lower(text.mid(c.first, c.second - c.first).trimmed());
+        return v == u"фио" || v == u"ф.и.о." || v == u"ф. и. о." || v == u"фамилия, имя, отчество"
+            || v == u"фамилия имя отчество";
+    };
+    const auto name_word = [](const Tok& t) {
+        const QString w = title_cased(t.text);
+        return !t.init && t.cap() && t.text.size() >= 2 && !is_role_word(w) && !is_place_word(w)
+            && (!known(w) || !name_roles(w).empty());
+    };
+    std::optional<std::size_t> column;
+    std::size_t cells = 0;
+    detect::TableRow::Kind kind = detect::TableRow::None;
+    detect::for_each_table_row(
+        text,
+        [&](const detect::TableRow& row) {
+            if (column && (row.kind != kind || row.cells.size() != cells))
+                column.reset();
+            if (!column) {
+                if (row.kind == detect::TableRow::Blanks)
+                    return;
+                for (std::size_t k = 0; k < row.cells.size(); ++k)
+                    if (heading(row.cells[k])) {
+                        column = k;
+                        cells = row.cells.size();
+                        kind = row.kind;
+                    }
+                return;
+            }
+            const auto [a, b] = row.cells[*column];
+            if (b - a > kLongestCell)
+                return;
+            const std::vector<Tok> toks = tokens_in(text, a, b);
+            if (toks.size() < 2 || toks.size() > 3 || toks.front().start != a || toks.back().end != b)
+                return;
+            for (std::size_t k = 0; k < toks.size(); ++k)
+                if (!name_word(toks[k]) || (k > 0 && !adjacent(text, toks[k - 1], toks[k])))
+                    return;
+            out.emplace_back(a, b);
+        },
+        [&column] { column.reset(); });
 }
 
 // Where a Turkic particle in capitals of the words' script follows `at`
@@ -4310,6 +4380,7 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
     }
     names_wrapped_in_cells(text, out);
     names_in_labelled_cells(text, out);
+    whole_names_under_headings(text, out);
     if (!openings.empty()) {
         const std::vector<char> surname = confirmed_openings(text, out, openings);
         for (std::size_t k = 0; k < openings.size(); ++k)

@@ -1150,6 +1150,11 @@ TEST(PersonClasses, NamesWrappedInATablesCell)
         { "| 4 | Москва Сити | офис |\n|  | Башня Федерация | |", {}, { "Москва Сити", "Башня Федерация" } },
         // A patronymic under an empty cell has no name above to join.
         { "| 6 | | Петров Иван | сын |\n| | Ильич | | |", { "Петров Иван" }, { "сын" } },
+        // A Turkic particle alone below the name and the father's name;
+        // below a name of two words or a place it stays.
+        { "| 7 | Алиев Рашад Эмин | моторист |\n|   | оглы | |", { "Алиев Рашад Эмин", "оглы" }, { "моторист" } },
+        { "| 8 | Ковалёв Пётр | моторист |\n|   | оглы | |\n| 9 | Нижний Новгород Сити | офис |\n|   | кызы | |", {},
+            { "| оглы |", "| кызы |" } },
         // In a table set by blanks, the patronymic in the name's column.
         { "№   ФИО                Паспорт       Кем выдан\n"
           "1   Огнев Степан       7080 634025   ГУ МВД России по\n"
@@ -1370,6 +1375,10 @@ TEST(PersonClasses, FullNameAfterTheLabelOfItsParts)
         { "Ф. И. О. Гвоздь В.О., паспорт серии 4510", { "Гвоздь В.О." }, { "Ф. И. О.", "паспорт" } },
         { "Ф.И.О. Петрова-Водкина Е.А. | бухгалтер", { "Петрова-Водкина Е.А." }, { "Ф.И.О.", "бухгалтер" } },
         { "Ф.И.О. КОВШ НИКОЛАЙ СЕРГЕЕВИЧ, паспорт", { "КОВШ НИКОЛАЙ СЕРГЕЕВИЧ" }, { "Ф.И.О.", "паспорт" } },
+        // Under the label as a column's heading, a foreign name the
+        // dictionary lacks; common words and one word alone stay.
+        { "№ | Ф.И.О. | Должность\n1 | Прасад Харприт | моторист\n2 | Итого Всего | 3\n3 | Рахул | кок",
+            { "Прасад Харприт" }, { "Ф.И.О.", "Итого Всего", "Рахул" } },
     });
 }
 
