@@ -319,6 +319,40 @@ const QStringList& land_unit_words()
     return w;
 }
 
+// A monument's, a park's or a square's word: the one name after it is whom
+// the thing is named after («у памятника Пушкину», «в Парке Горького»). A
+// full name there may be a grave's, and stays a person's.
+const QStringList& memorial_words()
+{
+    static const QStringList w = {"памятник", "памятника", "памятнику", "памятником", "памятнике", "бюст",
+                                  "бюста", "бюсту", "бюстом", "бюсте", "монумент", "монумента", "монументу",
+                                  "монументом", "монументе", "парк", "парка", "парку", "парком", "парке", "сквер",
+                                  "сквера", "скверу", "сквером", "сквере"};
+    return w;
+}
+
+// A museum named after a person, capitalised as its proper name or joined
+// to its kind («Музей А.С. Пушкина», «музей-усадьба Л.Н. Толстого»,
+// «Дом-музей»); a museum's director («директору музея Петровой») is no part
+// of its name.
+bool museum_word(const Token& t)
+{
+    if (t.kind != Kind::Word || t.text.size() < 5)
+        return false;
+    const QString lower = util::lower(t.text);
+    return lower.contains(u"музе") && (lower.startsWith(u"музе") || lower.contains(u"-музе"))
+        && (t.cap || lower.contains(u'-'));
+}
+
+// A role a player or an animator dresses up for: the name after «в образе»,
+// «в роли», «в костюме» is a character's («в костюме Микки Мауса»).
+bool after_costume(const std::vector<Token>& toks, std::size_t i)
+{
+    static const QStringList dress = {"образе", "роли", "костюме"};
+    return i >= 2 && toks[i - 1].kind == Kind::Word && dress.contains(util::lower(toks[i - 1].text))
+        && toks[i - 2].kind == Kind::Word && util::lower(toks[i - 2].text) == u"в";
+}
+
 // Where the quoted name `at` stands in begins, just after its opening «,
 // sought back `reach` characters at most on its line; -1 outside quotes.
 qsizetype after_opening_quote(const QString& text, qsizetype at, qsizetype reach)
@@ -1094,10 +1128,21 @@ private:
             // («ул. Ленина») is none.
             // Every word of a street's name after its type word is the
             // street's: «ул. Братьев Касимовых», «ул. Героя Аверкиева А. А.».
-            if (after(toks, i, street_words())) {
+            if (after(toks, i, street_words()) || (i > 0 && museum_word(toks[i - 1])) || after_costume(toks, i)) {
                 for (++i; i < toks.size() && toks[i].kind == Kind::Word && (toks[i].cap || toks[i].initial)
                      && only_hspace(chunk, toks[i - 1].end, toks[i].start);)
                     ++i;
+                continue;
+            }
+            if (museum_word(toks[i])) {
+                ++i;
+                continue;
+            }
+            // One word after a monument's or a park's word is whom it is named after.
+            if (toks[i].kind == Kind::Word && toks[i].cap && !toks[i].upper && after(toks, i, memorial_words())
+                && !(i + 1 < toks.size() && toks[i + 1].kind == Kind::Word && (toks[i + 1].cap || toks[i + 1].initial)
+                    && only_hspace(chunk, toks[i].end, toks[i + 1].start))) {
+                ++i;
                 continue;
             }
             // A station's or a water's name is its one word after its word;

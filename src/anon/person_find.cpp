@@ -1464,6 +1464,24 @@ bool after_named_after_word(const QString& text, qsizetype at)
     return false;
 }
 
+// Whether a museum's word ends just before `at`, blanks alone between,
+// capitalised as its proper name or joined to its kind: «Музей А.С.
+// Пушкина», «музея-усадьбы Л.Н. Толстого». A museum's director («директору
+// музея Петровой А.С.») is named after no one.
+bool after_museum(const QString& text, qsizetype at)
+{
+    qsizetype e = at;
+    while (e > 0 && at - e < 4 && (text.at(e - 1) == u' ' || text.at(e - 1) == u'\u00a0'))
+        --e;
+    qsizetype b = e;
+    while (b > 0 && e - b < 24 && (text.at(b - 1).isLetter() || text.at(b - 1) == u'-'))
+        --b;
+    if (e - b < 5 || (b > 0 && text.at(b - 1).isLetter()))
+        return false;
+    const QString word = util::lower(text.mid(b, e - b));
+    return (word.startsWith(u"музе") || word.contains(u"-музе")) && (text.at(b).isUpper() || word.contains(u'-'));
+}
+
 // The initials and words of the person a street, a square or a body is
 // named after («ул. А.С. Пушкина», «им. В.И. Ленина», «имени первого
 // Президента России Б.Н. Ельцина»): no person. `before` is the word before
@@ -1472,8 +1490,15 @@ bool named_after(const QString& text, const Tok& t, const QString& before)
 {
     // A word with no initials before it is no mention of a person to the
     // finder anyway: only initials and the word after them are asked.
-    if (t.init && after_named_after_word(text, t.start))
+    if (t.init && (after_named_after_word(text, t.start) || after_museum(text, t.start)))
         return true;
+    // A surname alone right after «имени» or «им.»: «сквер имени Кирова».
+    if (!t.init && (before == u"имени" || before == u"им")) {
+        qsizetype e = t.start;
+        while (e > 0 && (text.at(e - 1) == u' ' || text.at(e - 1) == u'\u00a0'))
+            --e;
+        return (before == u"имени" || (e > 0 && text.at(e - 1) == u'.')) && after_named_after_word(text, t.start);
+    }
     if (before.size() != 1)
         return false;
     // Back over the initials before it.
@@ -1486,7 +1511,7 @@ bool named_after(const QString& text, const Tok& t, const QString& before)
             break;
         at = i - 2;
     }
-    return at < t.start && after_named_after_word(text, at);
+    return at < t.start && (after_named_after_word(text, at) || after_museum(text, at));
 }
 
 // The second word of a street's name after its type, blanks alone between
