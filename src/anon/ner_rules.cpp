@@ -406,8 +406,9 @@ bool in_route_name(const QString& text, qsizetype at)
 // «Бугристое»»), a police station after its number («ОП № 5
 // «Заречный»», «отдела полиции № 12 «Кольцов»»), a housing estate, a
 // sanatorium, a camp, a train or a ship («ЖК «Ломоносов»», «теплоход
-// «Фёдор Шаляпин»»): a place or a vessel named like a person. The noun is
-// read back 40 characters at most.
+// «Фёдор Шаляпин»»): a place or a vessel named like a person; a work or a
+// sweet named after its hero («роман «Анна Каренина»», «торт «Наполеон»»).
+// The noun is read back 40 characters at most.
 bool opens_kind_name(const QString& text, qsizetype at)
 {
     constexpr qsizetype kReach = 40;
@@ -415,7 +416,9 @@ bool opens_kind_name(const QString& text, qsizetype at)
         return false;
     static const util::Regex kind(QStringLiteral(
         R"((?<![\wА-Яа-яЁё])(?:(?:плетени|модел|сорт|марк|сери|коллекци|бренд|фасон|рисун|узор|оттен|аромат|вкус|линейк)"
-        R"(|верси|модификаци|комплектаци|пород|тип)[а-яё]{0,4}+|(?:сайт|приложени|сервис|мессенджер|платформ|маркетплейс)"
+        R"(|верси|модификаци|комплектаци|пород|тип|(?i:книг|роман|повест|поэм|пьес|спектакл|фильм|мультфильм|сериал)"
+        R"(|мюзикл|балет|опер(?=[аыуеойя]{1,2}+[ \t\x{a0}«])|песн|картин|журнал|газет|торт|пирожн|конфет|игрушк)"
+        R"(|кукл))[а-яё]{0,4}+|(?:сайт|приложени|сервис|мессенджер|платформ|маркетплейс)"
         R"(|такси|агрегатор|портал|браузер|социальн[а-яё]{1,3}+[ \t\x{a0}]++сет|соцсет|онлайн-сервис|интернет-магазин))"
         R"([а-яё]{0,4}+(?:[ \t\x{a0}]++[а-яё]{2,14}+)?)[ \t\x{a0}]*+$)"));
     static const util::Regex crossing(QStringLiteral(
