@@ -774,7 +774,13 @@ private:
         static const util::Regex plant(QStringLiteral("[а-яё]{0,12}?(?:завод|фабрик|комбинат)"), util::Regex::CaseInsensitive);
         for (const util::RegexMatch& m : re.find_all(chunk)) {
             if (m.matched(named)) {
-                found.push_back({m.start(named), m.end(named), "ORG", kQuotedOrg});
+                // A fund, a centre or a clinic named after someone of note is
+                // known by that name («фонд имени Маршала Жукова»), no firm of
+                // a work record's («колхоз имени Ленина»).
+                static const util::Regex noted(QStringLiteral("(?:фонд|центр|клиник|организаци|лаборатори)"),
+                                               util::Regex::CaseInsensitive);
+                if (!noted.match_at(chunk, m.start()))
+                    found.push_back({m.start(named), m.end(named), "ORG", kQuotedOrg});
                 continue;
             }
             if (m.matched(q)) {
