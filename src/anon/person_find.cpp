@@ -410,7 +410,8 @@ bool thing_word_of_legal_text(const QString& word)
 {
     static const QSet<QString> words = word_set(
         u"договор соглашение контракт приказ распоряжение постановление решение определение указ закон "
-        u"кодекс устав положение регламент протокол акт завещание доверенность заявление претензия "
+        u"кодекс устав положение регламент протокол акт завещание доверенность заявление претензия иск жалоба "
+        u"справка копия выписка расписка квитанция повестка телеграмма расчёт расчет смета опись отзыв запрос "
         u"квартира дом помещение здание участок имущество объект товар работа услуга сделка счёт счет "
         u"заём заем кредит вклад доля право");
     const std::vector<Parse> readings = morph().parse(util::lower(word));
@@ -2875,7 +2876,8 @@ bool name_above_surname_below(const QString& text, const std::vector<Tok>& above
                                                  u"управление министерство департамент инспекция комиссия "
                                                  u"администрация прокуратура полиция организация компания "
                                                  u"предприятие учреждение государство сторона");
-    if (thing_word_of_legal_text(s.text) || bodies.contains(util::lower(s.text)))
+    // So does a paper's word or an abstract noun's: «Приложение на 3 листах».
+    if (thing_word_of_legal_text(s.text) || bodies.contains(util::lower(s.text)) || lettered_word(s.text))
         return false;
     return kase == u"nomn" ? nominative_noun(s.text) : agreeing_noun_surname(text, s, kase);
 }
