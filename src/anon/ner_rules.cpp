@@ -331,6 +331,27 @@ const QStringList& memorial_words()
     return w;
 }
 
+// A church's or a monastery's word, or a saint's title: the saint after it
+// is whom it is named after («собора Александра Невского», «церкви Николая
+// Чудотворца»); its priest, named by a surname, is a person.
+const QStringList& dedication_words()
+{
+    static const QStringList w = {"храм", "храма", "храму", "храмом", "храме", "собор", "собора", "собору",
+                                  "собором", "соборе", "церковь", "церкви", "церковью", "монастырь", "монастыря",
+                                  "монастырю", "монастырём", "монастырем", "монастыре", "часовня", "часовни",
+                                  "часовне", "часовню", "лавра", "лавры", "лавре", "лавру", "святого", "святой",
+                                  "святителя", "преподобного", "великомученика", "великомученицы", "апостола",
+                                  "благоверного", "пророка"};
+    return w;
+}
+
+// An award's word: its hero may be named by the surname alone («медалью Жукова»).
+const QStringList& award_words()
+{
+    static const QStringList w = {"орден", "ордена", "ордену", "орденом", "ордене", "медаль", "медали", "медалью"};
+    return w;
+}
+
 // A museum named after a person, capitalised as its proper name or joined
 // to its kind («Музей А.С. Пушкина», «музей-усадьба Л.Н. Толстого»,
 // «Дом-музей»); a museum's director («директору музея Петровой») is no part
@@ -1147,12 +1168,23 @@ private:
                 ++i;
                 continue;
             }
-            // One word after a monument's or a park's word is whom it is named after.
-            if (toks[i].kind == Kind::Word && toks[i].cap && !toks[i].upper && after(toks, i, memorial_words())
-                && !(i + 1 < toks.size() && toks[i + 1].kind == Kind::Word && (toks[i + 1].cap || toks[i + 1].initial)
-                    && only_hspace(chunk, toks[i].end, toks[i + 1].start))) {
-                ++i;
-                continue;
+            // One word after a monument's or a park's word is whom it is named
+            // after; after a church's or an award's, a saint's given name and
+            // epithet too, with no patronymic and no initial.
+            if (toks[i].kind == Kind::Word && toks[i].cap && !toks[i].upper) {
+                const bool second = i + 1 < toks.size() && toks[i + 1].kind == Kind::Word
+                    && (toks[i + 1].cap || toks[i + 1].initial) && only_hspace(chunk, toks[i].end, toks[i + 1].start);
+                const bool lone = !second && (after(toks, i, memorial_words()) || after(toks, i, award_words()));
+                const bool saint = second && !toks[i + 1].initial && !toks[i + 1].upper
+                    && (after(toks, i, dedication_words()) || after(toks, i, award_words()))
+                    && word_info(toks[i].text).name >= 0.5f && word_info(toks[i + 1].text).patr == 0
+                    && word_info(toks[i + 1].text).surn < 0.5f
+                    && !(i + 2 < toks.size() && toks[i + 2].kind == Kind::Word
+                        && (toks[i + 2].cap || toks[i + 2].initial) && only_hspace(chunk, toks[i + 1].end, toks[i + 2].start));
+                if (lone || saint) {
+                    i += saint ? 2 : 1;
+                    continue;
+                }
             }
             // A station's or a water's name is its one word after its word;
             // a route's name and a stop's hold places. So does the one word
