@@ -924,9 +924,15 @@ private:
     }
 
     // Capitals joined by one small conjunction or preposition are an
-    // abbreviation, no name: «ООиР», «ВООиР», «НИиП».
+    // abbreviation, no name: «ООиР», «ВООиР», «НИиП»; so are capitals and
+    // small letters mixed that end in a capital, which no name does:
+    // «СанПиН», «СНиП».
     static bool joined_abbreviation(const QString& word)
     {
+        if (word.size() >= 3 && word.front().isUpper() && word.back().isUpper()
+            && std::all_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); })
+            && std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLower(); }))
+            return true;
         qsizetype small = -1;
         for (qsizetype i = 0; i < word.size(); ++i)
             if (word.at(i).isLower()) {

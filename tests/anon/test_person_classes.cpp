@@ -636,6 +636,7 @@ TEST(PersonClasses, PlacesStreetsAndThingsAreNoSurnames)
         // shape; capitals joined by a small conjunction.
         { "консульство в Карловых Варах, поездка из Карловых Вар", {}, { "Карловых Варах", "Карловых Вар" } },
         { "член Бердского РО ВООиР, билет общества НИиП", {}, { "ВООиР", "НИиП" } },
+        { "Нарушены СанПиН 2.1.3684-21 и СНиП 2.07.01-89, требования СанПиН.", {}, { "СанПиН 2.1", "СНиП" } },
         // The name after a unit of a foreign land, uninflected, and a stop's
         // quoted name, a list of them too.
         { "уроженец г. Мазари-Шариф\nпровинции Балх (Исламская Республика Афганистан), жил в штате Гуджарат и "
