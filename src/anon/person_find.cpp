@@ -1554,7 +1554,7 @@ bool animal_or_character(const QString& text, const Tok& t, const QString& befor
 {
     // Every word sought begins with one of these letters and has three to
     // nine: most words before a capital are turned away here.
-    if (before.size() < 3 || before.size() > 9 || !util::one_of(before.at(0), u"скпщлжхид"))
+    if (before.size() < 3 || before.size() > 9 || !util::one_of(before.at(0), u"скпщлжхидо"))
         return false;
     // The animal's word as written in lower case: «Кот Василий Петрович» is a
     // person. Opening a sentence it is capitalised, and a word in lower case
