@@ -1788,6 +1788,7 @@ bool bare_street_name(const QString& val)
 // street's works in its sentence before it, or a direction or a second
 // street after it («шёл по ул. Ленина в сторону центра», «на перекрёстке
 // ул. Кирова и ул. Гагарина», «жители домов по ул. Лесной и ул. Полевой»),
+// or of an event held or met there («митинг проходил на площади Ленина»),
 // with no word of a residence («проживает на ул. Садовой»); so is the
 // scene of an inspection or a search («осмотр проводился в доме по ул.
 // Садовой в присутствии понятых»). It is no one's
@@ -1798,7 +1799,8 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
         return false;
     static const Regex lone(
         QStringLiteral(R"(^(?:ул\.|пр-кт[аеу]?|пр-т[аеу]?|просп\.|пер\.|б-р[аеу]?|наб\.|пл\.|пр-д[аеу]?|ш\.|туп\.|)")
-        + street_type_words() + QStringLiteral(R"()[ \x{a0}]?(?:\d{1,3}+[ \x{a0}])?[А-ЯЁ][\w\-]*+(?:[ \x{a0}]++[А-ЯЁа-яё][\w\-]*+){0,3})"
+        + street_type_words() + QStringLiteral(R"()[ \x{a0}]?(?:(?:им\.|имени)[ \x{a0}]?)?(?:\d{1,3}+[ \x{a0}])?[А-ЯЁ][\w\-]*+)"
+                                               R"((?:[ \x{a0}]++[А-ЯЁа-яё][\w\-]*+){0,3})"
         // A measure the name was read on with: «по ул. Мира длиной 300 м».
         R"((?:[ \x{a0}][а-яё]{3,16}+[ \x{a0}]\d{1,5}+)?$)"));
     if (!lone.contains(val))
@@ -1839,7 +1841,8 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
         QStringLiteral(
             R"((?<![а-яё])(?:перекр[её]ст|пересечени|сторон[уы]|район[еа]|вдоль|мимо|движени|маршрут|ш[её]л|шла|шли|)"
             R"(ехал|едет|двигал|следовал|проезжа|направлял|убежал|уш[её]л|прош[её]л|пош[её]л|гулял|жител|переименов|)"
-            R"(состоял|произош|перекрыт|ремонт|осмотр|обыск)|(?<![а-яё])(?:и|или)$)"),
+            R"(состоял|произош|перекрыт|ремонт|осмотр|обыск|проходил|прибыл|встрет|встреч|митинг|пикет|шестви|)"
+            R"(мероприяти|праздн|задержан|припарков|собрал)|(?<![а-яё])(?:и|или)$)"),
         Regex::CaseInsensitive);
     static const Regex scene_after(QStringLiteral(
         R"(^[^.!?\n]{0,40}?(?:(?<![а-яё])в[ \x{a0}](?:сторону|направлении)|(?<![а-яё])и[ \x{a0}](?:ул\.|улиц|пр\.|пр-|просп|)"
