@@ -681,8 +681,9 @@ private:
     // A firm of an English paper: up to five capitalised Latin words (with
     // «&», «of», «and» between) and a legal form after them («Baltic
     // Logistics Company LLC», «Nordwind GmbH», «Smith & Sons Ltd.»). A form
-    // of a listed corporation («Inc.», «Corp.») after one word names a brand
-    // known to all as often («Apple Inc.»): it takes two.
+    // of a listed corporation («Inc.», «Corp.», «AG», «S.A.», «PLC») after
+    // one word names a brand known to all as often («Apple Inc.», «Volkswagen
+    // AG»): it takes two.
     static void latin_firms(const QString& chunk, std::vector<Found>& found)
     {
         // The form is sought first, its name then in the 120 characters
@@ -713,7 +714,8 @@ private:
             while (start < f.start() && !chunk.at(start).isLetter())
                 ++start;
             const QString kind = f.group(0);
-            const bool listed = kind.startsWith(u"Inc") || kind.startsWith(u"Corp") || kind == u"Co.";
+            const bool listed = kind.startsWith(u"Inc") || kind.startsWith(u"Corp") || kind == u"Co." || kind == u"AG"
+                || kind == u"S.A." || kind == u"N.V." || kind == u"PLC" || kind == u"plc";
             if (words.isEmpty() || (listed && words.size() < 2))
                 continue;
             found.push_back({start, f.end(), "ORG", kLegalOrg});

@@ -541,6 +541,9 @@ TEST(PersonClasses, LatinFirmsWithALegalForm)
         { "Director Nordwind Shipping LLC signed.", { "Nordwind Shipping LLC" }, { "Director " } },
         { "Laptops by Apple Inc. and MICROSOFT CORPORATION licences; The LLC pays.", {},
             { "Apple Inc.", "MICROSOFT CORPORATION", "The LLC pays." } },
+        { "Автомобиль выпустил Volkswagen AG, продал Nestlé S.A., акции Unilever PLC; поставщик Nordwind GmbH, "
+          "лицензиар Bayerische Motoren Werke AG.",
+            { "Nordwind GmbH", "Bayerische Motoren Werke AG" }, { "Volkswagen AG", "Nestlé S.A.", "Unilever PLC" } },
     });
 }
 
