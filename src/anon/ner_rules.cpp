@@ -345,6 +345,31 @@ const QStringList& dedication_words()
     return w;
 }
 
+// A syndrome, a method, a scale or a law of science named after its finder,
+// who follows it by the surname alone: «синдром Туретта», «по методу
+// Илизарова», «шкала Рихтера». A weapon, an illness or a device is as often
+// its owner's («пистолет Петрова», «в связи с болезнью Ивановой»).
+bool eponym_word(const QString& word)
+{
+    static const util::Regex re(
+        QStringLiteral("(?:синдром|шкал|метод|методик|теорем|формул|реакци|эффект|принцип|сосуд|кубик|коктейл)"
+                       "[а-яё]{0,4}"),
+        util::Regex::CaseInsensitive);
+    return word.size() <= 16 && re.full_match(word).has_value();
+}
+
+// A monarch's or a pope's number or byname after a given name alone («при
+// Петре I», «указ Екатерины II», «к юбилею Петра Великого», «Ивана
+// Грозного»).
+bool regnal_number(const Token& t)
+{
+    static const util::Regex roman(QStringLiteral("(?:X{0,2}(?:IX|IV|V?I{0,3}))"));
+    static const util::Regex byname(
+        QStringLiteral("(?:Велик|Грозн|Мудр|Освободител|Миротворц|Тишайш|Благословенн)[а-яё]{0,4}"));
+    return t.kind == Kind::Word && !t.text.isEmpty() && t.text.size() <= 16
+        && (roman.full_match(t.text).has_value() || byname.full_match(t.text).has_value());
+}
+
 // An award's word: its hero may be named by the surname alone («медалью Жукова»).
 const QStringList& award_words()
 {
@@ -1182,13 +1207,24 @@ private:
             if (toks[i].kind == Kind::Word && toks[i].cap && !toks[i].upper) {
                 const bool second = i + 1 < toks.size() && toks[i + 1].kind == Kind::Word
                     && (toks[i + 1].cap || toks[i + 1].initial) && only_hspace(chunk, toks[i].end, toks[i + 1].start);
-                const bool lone = !second && (after(toks, i, memorial_words()) || after(toks, i, award_words()));
+                const bool eponym = i > 0 && toks[i - 1].kind == Kind::Word && !toks[i - 1].upper
+                    && (!toks[i - 1].cap || toks[i - 1].sent_start)
+                    && only_hspace(chunk, toks[i - 1].end, toks[i].start) && eponym_word(toks[i - 1].text);
+                const bool lone = !second
+                    && (after(toks, i, memorial_words()) || after(toks, i, award_words()) || eponym);
                 const bool saint = second && !toks[i + 1].initial && !toks[i + 1].upper
                     && (after(toks, i, dedication_words()) || after(toks, i, award_words()))
                     && word_info(toks[i].text).name >= 0.5f && word_info(toks[i + 1].text).patr == 0
                     && word_info(toks[i + 1].text).surn < 0.5f
                     && !(i + 2 < toks.size() && toks[i + 2].kind == Kind::Word
                         && (toks[i + 2].cap || toks[i + 2].initial) && only_hspace(chunk, toks[i + 1].end, toks[i + 2].start));
+                // A given name with a monarch's number.
+                const bool monarch = second && i + 1 < toks.size() && regnal_number(toks[i + 1])
+                    && word_info(toks[i].text).name >= 0.5f;
+                if (monarch) {
+                    i += 2;
+                    continue;
+                }
                 if (lone || saint) {
                     i += saint ? 2 : 1;
                     continue;
