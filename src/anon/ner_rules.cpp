@@ -355,7 +355,8 @@ bool eponym_word(const QString& word)
         QStringLiteral("(?:синдром|шкал|метод|методик|теорем|формул|реакци|эффект|принцип|сосуд|кубик|коктейл)"
                        "[а-яё]{0,4}"),
         util::Regex::CaseInsensitive);
-    return word.size() <= 16 && re.full_match(word).has_value();
+    return word.size() >= 4 && word.size() <= 16 && util::one_of(word.at(0), u"сСшШмМтТфФрРэЭпПкК")
+        && re.full_match(word).has_value();
 }
 
 // A monarch's or a pope's number or byname after a given name alone («при
@@ -366,8 +367,9 @@ bool regnal_number(const Token& t)
     static const util::Regex roman(QStringLiteral("(?:X{0,2}(?:IX|IV|V?I{0,3}))"));
     static const util::Regex byname(
         QStringLiteral("(?:Велик|Грозн|Мудр|Освободител|Миротворц|Тишайш|Благословенн)[а-яё]{0,4}"));
-    return t.kind == Kind::Word && !t.text.isEmpty() && t.text.size() <= 16
-        && (roman.full_match(t.text).has_value() || byname.full_match(t.text).has_value());
+    if (t.kind != Kind::Word || t.text.isEmpty() || t.text.size() > 16 || !util::one_of(t.text.at(0), u"IVXВГМОТБ"))
+        return false;
+    return roman.full_match(t.text).has_value() || byname.full_match(t.text).has_value();
 }
 
 // An award's word: its hero may be named by the surname alone («медалью Жукова»).
@@ -383,7 +385,9 @@ const QStringList& award_words()
 // of its name.
 bool museum_word(const Token& t)
 {
-    if (t.kind != Kind::Word || t.text.size() < 5)
+    // Asked of every word: most are turned away by their first letter.
+    if (t.kind != Kind::Word || t.text.size() < 5
+        || !(t.text.at(0) == u'м' || t.text.at(0) == u'М' || t.text.contains(u'-')))
         return false;
     const QString lower = util::lower(t.text);
     return lower.contains(u"музе") && (lower.startsWith(u"музе") || lower.contains(u"-музе"))
