@@ -513,8 +513,11 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
         = compile_pattern(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:банк(?:а|у|ом|е|и)?|bank)\s*$)"), true);
     const auto quoted = QUOTED_NAME_RE().search(value);
     const QString name = util::strip(quoted ? quoted->group(1) : value);
+    // A commercial bank's form says «банк» too: «АКБ «Пересвет»», «КБ «Кольцо Урала»».
+    static const util::Regex bank_form
+        = compile_pattern(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?-i:А?КБ)(?![\wА-Яа-яЁё]))"), true);
     if (bank_word_re().contains(value) || names_payment_system(name) || names_postal_operator(name)
-        || (forms.isEmpty() && bank_before.contains(lead)))
+        || (forms.isEmpty() && bank_before.contains(lead)) || bank_form.contains(value) || bank_form.contains(forms))
         return true;
     // So is a service or a company everyone knows, named by its name alone
     // («на сайте «Авито»», «сервиса «Яндекс Еда»»). Under its legal form it
