@@ -177,6 +177,7 @@ bool closes_its_cell(const QString& text, qsizetype at)
 }
 
 bool lettered_word(const QString& word);
+bool thing_word_of_legal_text(const QString& word);
 
 // A word of three or four letters in capitals that the dictionary reads as
 // a noun and never as an abbreviation or a body's name, nor a word a letter
@@ -230,6 +231,12 @@ bool surname_slot(const QString& text, const Tok& t)
     if (t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„"))
         return false;
     const bool shaped = has_surname_shape(t.text);
+    // A paper's or a thing's word a legal text capitalises as a defined
+    // term is that term inside a sentence too: «…, Претензию Анна Сергеевна
+    // вернула», «передал Договор Ивану Петровичу»; one of a surname's shape
+    // may be the surname («Домов Б.Б.»).
+    if (!shaped && thing_word_of_legal_text(t.text))
+        return false;
     if (!shaped && (is_place_word(t.text) || settlement_word(t.text)))
         return false;
     if (!opens_sentence(text, t.start))
