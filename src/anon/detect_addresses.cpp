@@ -1816,12 +1816,17 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
         --i;
     if (i == 0 || start - i >= 2 || util::one_of(text.at(i - 1), u"\n\t:|(.—–-"))
         return false;
-    // Its sentence back to a full stop after a word, not a cut one («ул.»).
+    // Its sentence back to a full stop after a word, not a cut one («ул.»),
+    // or after a number with a capital past its blank («… ОГРН 1027700132195.
+    // Митинг проходил …»).
     const auto sentence_end = [&text](qsizetype at) {
         if (util::one_of(text.at(at), u"!?\n"))
             return true;
         if (text.at(at) != u'.')
             return false;
+        if (at > 0 && text.at(at - 1).isDigit() && at + 2 < text.size() && text.at(at + 1) == u' '
+            && text.at(at + 2).isUpper())
+            return true;
         qsizetype w = at;
         while (w > 0 && at - w < 5 && text.at(w - 1).isLetter())
             --w;
