@@ -1733,8 +1733,21 @@ bool name_label_letter(const QString& text, const Tok& t)
     return p == text.size() || !text.at(p).isLetter();
 }
 
+// A hero of a folk tale, whose name is a person's in no text: «Баба-Яга»,
+// «Кощей Бессмертный», in any case.
+bool folk_hero(const Tok& t)
+{
+    if (t.init || t.text.size() < 5 || !(t.text.at(0) == u'Б' || t.text.at(0) == u'К'))
+        return false;
+    static const QSet<QString> koschei = word_set(u"кощей кощея кощею кощеем кощее");
+    const QString lower = util::lower(t.text);
+    return (lower.startsWith(u"баб") && lower.contains(u"-яг")) || koschei.contains(lower);
+}
+
 bool no_name_token(const QString& text, const Tok& t)
 {
+    if (folk_hero(t))
+        return true;
     if (t.init && (seal_mark(text, t) || name_label_letter(text, t)))
         return true;
     if (!t.init) {
