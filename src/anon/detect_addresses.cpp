@@ -2304,8 +2304,18 @@ qsizetype house_in_phrase_end(const QString& text, qsizetype at)
         R"([ \t\x{a0}]{1,2}+в[ \t\x{a0}]{1,2}+доме[ \t\x{a0}]{1,2}+(?:№[ \t\x{a0}]?)?\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+[А-Яа-я]?)?)"
         R"((?:,?[ \t\x{a0}]{1,2}+(?:корпус[еа]?|корп\.|стр\.|строени[еи]|кв\.|квартир[аеы])[ \t\x{a0}]{0,2}+(?:№[ \t\x{a0}]?)?)"
         R"(\d{1,4}+[А-Яа-я]?){0,3}(?![\w/\-]))"));
-    const auto m = in_house.match_at(text, at);
-    return m ? m->end() : -1;
+    // Matched in a window of its own: a match on the whole text would check
+    // the whole text again whenever other subjects came between (one for
+    // each street of a story). A match that reaches the window's end is
+    // tried on the whole text.
+    constexpr qsizetype kWindow = 160;
+    const QString window = text.mid(at, kWindow);
+    const auto m = in_house.match_at(window);
+    if (m && m->end() == window.size() && at + window.size() < text.size()) {
+        const auto whole = in_house.match_at(text, at);
+        return whole ? whole->end() : -1;
+    }
+    return m ? at + m->end() : -1;
 }
 
 // A street with its city in the genitive keeps its house after the city:
