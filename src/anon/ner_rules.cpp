@@ -11,9 +11,11 @@
 // after a word such as «банк» (also in the same column of the next line),
 // and words the dictionary knows and marks Orgn. Places: a settlement type
 // word with its name, a region or district phrase, and words marked Geox.
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 
 #include "anon/morph.h"
 #include "anon/morph_lru.h"
@@ -351,12 +353,15 @@ const QStringList& dedication_words()
 // its owner's («пистолет Петрова», «в связи с болезнью Ивановой»).
 bool eponym_word(const QString& word)
 {
-    static const util::Regex re(
-        QStringLiteral("(?:синдром|шкал|метод|методик|теорем|формул|реакци|эффект|принцип|сосуд|кубик|коктейл)"
-                       "[а-яё]{0,4}"),
-        util::Regex::CaseInsensitive);
-    return word.size() >= 4 && word.size() <= 16 && util::one_of(word.at(0), u"сСшШмМтТфФрРэЭпПкК")
-        && re.full_match(word).has_value();
+    static const std::array<QStringView, 11> stems { u"синдром", u"шкал", u"метод", u"теорем", u"формул", u"реакци",
+        u"эффект", u"принцип", u"сосуд", u"кубик", u"коктейл" };
+    if (word.size() < 4 || word.size() > 16)
+        return false;
+    for (const QStringView stem : stems)
+        if (QStringView(word).startsWith(stem, Qt::CaseInsensitive))
+            return word.size() - stem.size() <= 4
+                && std::all_of(word.begin() + stem.size(), word.end(), [](QChar c) { return c.isLower(); });
+    return false;
 }
 
 // A monarch's or a pope's number or byname after a given name alone («при
@@ -364,12 +369,18 @@ bool eponym_word(const QString& word)
 // Грозного»).
 bool regnal_number(const Token& t)
 {
-    static const util::Regex roman(QStringLiteral("(?:X{0,2}(?:IX|IV|V?I{0,3}))"));
-    static const util::Regex byname(
-        QStringLiteral("(?:Велик|Грозн|Мудр|Освободител|Миротворц|Тишайш|Благословенн)[а-яё]{0,4}"));
-    if (t.kind != Kind::Word || t.text.isEmpty() || t.text.size() > 16 || !util::one_of(t.text.at(0), u"IVXВГМОТБ"))
+    static const std::array<QStringView, 7> bynames { u"Велик", u"Грозн", u"Мудр", u"Освободител", u"Миротворц",
+        u"Тишайш", u"Благословенн" };
+    if (t.kind != Kind::Word || t.text.isEmpty() || t.text.size() > 16)
         return false;
-    return roman.full_match(t.text).has_value() || byname.full_match(t.text).has_value();
+    if (std::all_of(t.text.begin(), t.text.end(), [](QChar c) { return util::one_of(c, u"IVX"); })) {
+        static const util::Regex roman(QStringLiteral("(?:X{0,2}(?:IX|IV|V?I{0,3}))"));
+        return t.text.size() <= 5 && roman.full_match(t.text).has_value();
+    }
+    for (const QStringView byname : bynames)
+        if (QStringView(t.text).startsWith(byname))
+            return t.text.size() - byname.size() <= 4;
+    return false;
 }
 
 // An award's word: its hero may be named by the surname alone («медалью Жукова»).
@@ -377,6 +388,27 @@ const QStringList& award_words()
 {
     static const QStringList w = {"орден", "ордена", "ордену", "орденом", "ордене", "медаль", "медали", "медалью"};
     return w;
+}
+
+// Which of the lists above the word before token `i` is in, as bits: read
+// once for every capitalised word, so its case is folded once.
+constexpr int kMemorial = 1, kAward = 2, kDedication = 4;
+
+int dedicating_kind(const std::vector<Token>& toks, std::size_t i)
+{
+    if (i == 0 || toks[i - 1].kind != Kind::Word || toks[i - 1].text.size() < 4 || toks[i - 1].text.size() > 14)
+        return 0;
+    static const QHash<QString, int> kinds = [] {
+        QHash<QString, int> out;
+        for (const QString& w : memorial_words())
+            out[w] |= kMemorial;
+        for (const QString& w : award_words())
+            out[w] |= kAward;
+        for (const QString& w : dedication_words())
+            out[w] |= kDedication;
+        return out;
+    }();
+    return kinds.value(util::lower(toks[i - 1].text), 0);
 }
 
 // A museum named after a person, capitalised as its proper name or joined
@@ -399,7 +431,8 @@ bool museum_word(const Token& t)
 bool after_costume(const std::vector<Token>& toks, std::size_t i)
 {
     static const QStringList dress = {"образе", "роли", "костюме"};
-    return i >= 2 && toks[i - 1].kind == Kind::Word && dress.contains(util::lower(toks[i - 1].text))
+    return i >= 2 && toks[i - 1].kind == Kind::Word && toks[i - 1].text.size() >= 4 && toks[i - 1].text.size() <= 7
+        && util::one_of(toks[i - 1].text.at(0), u"оркОРК") && dress.contains(util::lower(toks[i - 1].text))
         && toks[i - 2].kind == Kind::Word && util::lower(toks[i - 2].text) == u"в";
 }
 
@@ -1214,10 +1247,9 @@ private:
                 const bool eponym = i > 0 && toks[i - 1].kind == Kind::Word && !toks[i - 1].upper
                     && (!toks[i - 1].cap || toks[i - 1].sent_start)
                     && only_hspace(chunk, toks[i - 1].end, toks[i].start) && eponym_word(toks[i - 1].text);
-                const bool lone = !second
-                    && (after(toks, i, memorial_words()) || after(toks, i, award_words()) || eponym);
-                const bool saint = second && !toks[i + 1].initial && !toks[i + 1].upper
-                    && (after(toks, i, dedication_words()) || after(toks, i, award_words()))
+                const int kind = dedicating_kind(toks, i);
+                const bool lone = !second && ((kind & (kMemorial | kAward)) || eponym);
+                const bool saint = second && !toks[i + 1].initial && !toks[i + 1].upper && (kind & (kDedication | kAward))
                     && word_info(toks[i].text).name >= 0.5f && word_info(toks[i + 1].text).patr == 0
                     && word_info(toks[i + 1].text).surn < 0.5f
                     && !(i + 2 < toks.size() && toks[i + 2].kind == Kind::Word

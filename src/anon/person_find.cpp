@@ -231,16 +231,14 @@ bool surname_slot(const QString& text, const Tok& t)
     if (t.start > 0 && util::one_of(text.at(t.start - 1), u"«\"“„"))
         return false;
     const bool shaped = has_surname_shape(t.text);
+    if (!shaped && (is_place_word(t.text) || settlement_word(t.text)))
+        return false;
     // A paper's or a thing's word a legal text capitalises as a defined
     // term is that term inside a sentence too: «…, Претензию Анна Сергеевна
     // вернула», «передал Договор Ивану Петровичу»; one of a surname's shape
     // may be the surname («Домов Б.Б.»).
-    if (!shaped && thing_word_of_legal_text(t.text))
-        return false;
-    if (!shaped && (is_place_word(t.text) || settlement_word(t.text)))
-        return false;
     if (!opens_sentence(text, t.start))
-        return true;
+        return shaped || !thing_word_of_legal_text(t.text);
     if (!shaped)
         return false;
     static const int nomn = Grammemes::id_of("nomn"), sing = Grammemes::id_of("sing"), noun = Grammemes::id_of("NOUN");
