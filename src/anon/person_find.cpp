@@ -1735,11 +1735,14 @@ bool name_label_letter(const QString& text, const Tok& t)
 // «Кощей Бессмертный», in any case.
 bool folk_hero(const Tok& t)
 {
+    // Asked of every token: compared in place, no lower-case copy made.
     if (t.init || t.text.size() < 5 || !(t.text.at(0) == u'Б' || t.text.at(0) == u'К'))
         return false;
+    const QStringView w(t.text);
+    if (w.startsWith(u"баб", Qt::CaseInsensitive))
+        return w.contains(u"-яг", Qt::CaseInsensitive);
     static const QSet<QString> koschei = word_set(u"кощей кощея кощею кощеем кощее");
-    const QString lower = util::lower(t.text);
-    return (lower.startsWith(u"баб") && lower.contains(u"-яг")) || koschei.contains(lower);
+    return w.size() <= 6 && w.startsWith(u"кощ", Qt::CaseInsensitive) && koschei.contains(util::lower(t.text));
 }
 
 bool no_name_token(const QString& text, const Tok& t)
