@@ -1792,6 +1792,8 @@ bool bare_street_name(const QString& val)
 // street's works in its sentence before it, or a direction or a second
 // street after it («шёл по ул. Ленина в сторону центра», «на перекрёстке
 // ул. Кирова и ул. Гагарина», «жители домов по ул. Лесной и ул. Полевой»),
+// or of an event held or met there or a shop that stands there («митинг
+// проходил на площади Ленина», «кафе на улице Мира»),
 // with no word of a residence («проживает на ул. Садовой»); so is the
 // scene of an inspection or a search («осмотр проводился в доме по ул.
 // Садовой в присутствии понятых»). It is no one's
@@ -1802,7 +1804,8 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
         return false;
     static const Regex lone(
         QStringLiteral(R"(^(?:ул\.|пр-кт[аеу]?|пр-т[аеу]?|просп\.|пер\.|б-р[аеу]?|наб\.|пл\.|пр-д[аеу]?|ш\.|туп\.|)")
-        + street_type_words() + QStringLiteral(R"()[ \x{a0}]?(?:\d{1,3}+[ \x{a0}])?[А-ЯЁ][\w\-]*+(?:[ \x{a0}]++[А-ЯЁа-яё][\w\-]*+){0,3})"
+        + street_type_words() + QStringLiteral(R"()[ \x{a0}]?(?:(?:им\.|имени)[ \x{a0}]?)?(?:\d{1,3}+[ \x{a0}])?[А-ЯЁ][\w\-]*+)"
+                                               R"((?:[ \x{a0}]++[А-ЯЁа-яё][\w\-]*+){0,3})"
         // A measure the name was read on with: «по ул. Мира длиной 300 м».
         R"((?:[ \x{a0}][а-яё]{3,16}+[ \x{a0}]\d{1,5}+)?$)"));
     if (!lone.contains(val))
@@ -1817,12 +1820,17 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
         --i;
     if (i == 0 || start - i >= 2 || util::one_of(text.at(i - 1), u"\n\t:|(.—–-"))
         return false;
-    // Its sentence back to a full stop after a word, not a cut one («ул.»).
+    // Its sentence back to a full stop after a word, not a cut one («ул.»),
+    // or after a number with a capital past its blank («… ОГРН 1027700132195.
+    // Митинг проходил …»).
     const auto sentence_end = [&text](qsizetype at) {
         if (util::one_of(text.at(at), u"!?\n"))
             return true;
         if (text.at(at) != u'.')
             return false;
+        if (at > 0 && text.at(at - 1).isDigit() && at + 2 < text.size() && text.at(at + 1) == u' '
+            && text.at(at + 2).isUpper())
+            return true;
         qsizetype w = at;
         while (w > 0 && at - w < 5 && text.at(w - 1).isLetter())
             --w;
@@ -1843,7 +1851,9 @@ bool street_in_story(const QString& text, qsizetype start, const QString& val)
         QStringLiteral(
             R"((?<![а-яё])(?:перекр[её]ст|пересечени|сторон[уы]|район[еа]|вдоль|мимо|движени|маршрут|ш[её]л|шла|шли|)"
             R"(ехал|едет|двигал|следовал|проезжа|направлял|убежал|уш[её]л|прош[её]л|пош[её]л|гулял|жител|переименов|)"
-            R"(состоял|произош|перекрыт|ремонт|осмотр|обыск)|(?<![а-яё])(?:и|или)$)"),
+            R"(состоял|произош|перекрыт|ремонт|осмотр|обыск|проходил|прибыл|встрет|встреч|митинг|пикет|шестви|)"
+            R"(мероприяти|праздн|задержан|припарков|собрал|магазин|кафе|ресторан|киоск|рын(?:ок|к)|аптек|кинотеатр|)"
+            R"(остановк|стоянк)|(?<![а-яё])(?:и|или)$)"),
         Regex::CaseInsensitive);
     static const Regex scene_after(QStringLiteral(
         R"(^[^.!?\n]{0,40}?(?:(?<![а-яё])в[ \x{a0}](?:сторону|направлении)|(?<![а-яё])и[ \x{a0}](?:ул\.|улиц|пр\.|пр-|просп|)"
@@ -2298,8 +2308,18 @@ qsizetype house_in_phrase_end(const QString& text, qsizetype at)
         R"([ \t\x{a0}]{1,2}+в[ \t\x{a0}]{1,2}+доме[ \t\x{a0}]{1,2}+(?:№[ \t\x{a0}]?)?\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+[А-Яа-я]?)?)"
         R"((?:,?[ \t\x{a0}]{1,2}+(?:корпус[еа]?|корп\.|стр\.|строени[еи]|кв\.|квартир[аеы])[ \t\x{a0}]{0,2}+(?:№[ \t\x{a0}]?)?)"
         R"(\d{1,4}+[А-Яа-я]?){0,3}(?![\w/\-]))"));
-    const auto m = in_house.match_at(text, at);
-    return m ? m->end() : -1;
+    // Matched in a window of its own: a match on the whole text would check
+    // the whole text again whenever other subjects came between (one for
+    // each street of a story). A match that reaches the window's end is
+    // tried on the whole text.
+    constexpr qsizetype kWindow = 160;
+    const QString window = text.mid(at, kWindow);
+    const auto m = in_house.match_at(window);
+    if (m && m->end() == window.size() && at + window.size() < text.size()) {
+        const auto whole = in_house.match_at(text, at);
+        return whole ? whole->end() : -1;
+    }
+    return m ? at + m->end() : -1;
 }
 
 // A street with its city in the genitive keeps its house after the city:

@@ -11,9 +11,11 @@
 // after a word such as «банк» (also in the same column of the next line),
 // and words the dictionary knows and marks Orgn. Places: a settlement type
 // word with its name, a region or district phrase, and words marked Geox.
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 
 #include "anon/morph.h"
 #include "anon/morph_lru.h"
@@ -324,6 +326,121 @@ const QStringList& land_unit_words()
     return w;
 }
 
+// A monument's, a park's or a square's word: the one name after it is whom
+// the thing is named after («у памятника Пушкину», «в Парке Горького»). A
+// full name there may be a grave's, and stays a person's.
+const QStringList& memorial_words()
+{
+    static const QStringList w = {"памятник", "памятника", "памятнику", "памятником", "памятнике", "бюст",
+                                  "бюста", "бюсту", "бюстом", "бюсте", "монумент", "монумента", "монументу",
+                                  "монументом", "монументе", "парк", "парка", "парку", "парком", "парке", "сквер",
+                                  "сквера", "скверу", "сквером", "сквере"};
+    return w;
+}
+
+// A church's or a monastery's word, or a saint's title: the saint after it
+// is whom it is named after («собора Александра Невского», «церкви Николая
+// Чудотворца»); its priest, named by a surname, is a person.
+const QStringList& dedication_words()
+{
+    static const QStringList w = {"храм", "храма", "храму", "храмом", "храме", "собор", "собора", "собору",
+                                  "собором", "соборе", "церковь", "церкви", "церковью", "монастырь", "монастыря",
+                                  "монастырю", "монастырём", "монастырем", "монастыре", "часовня", "часовни",
+                                  "часовне", "часовню", "лавра", "лавры", "лавре", "лавру", "святого", "святой",
+                                  "святителя", "преподобного", "великомученика", "великомученицы", "апостола",
+                                  "благоверного", "пророка"};
+    return w;
+}
+
+// A syndrome, a method, a scale or a law of science named after its finder,
+// who follows it by the surname alone: «синдром Туретта», «по методу
+// Илизарова», «шкала Рихтера». A weapon, an illness or a device is as often
+// its owner's («пистолет Петрова», «в связи с болезнью Ивановой»).
+bool eponym_word(const QString& word)
+{
+    static const std::array<QStringView, 11> stems { u"синдром", u"шкал", u"метод", u"теорем", u"формул", u"реакци",
+        u"эффект", u"принцип", u"сосуд", u"кубик", u"коктейл" };
+    if (word.size() < 4 || word.size() > 16)
+        return false;
+    for (const QStringView stem : stems)
+        if (QStringView(word).startsWith(stem, Qt::CaseInsensitive))
+            return word.size() - stem.size() <= 4
+                && std::all_of(word.begin() + stem.size(), word.end(), [](QChar c) { return c.isLower(); });
+    return false;
+}
+
+// A monarch's or a pope's number or byname after a given name alone («при
+// Петре I», «указ Екатерины II», «к юбилею Петра Великого», «Ивана
+// Грозного»).
+bool regnal_number(const Token& t)
+{
+    static const std::array<QStringView, 7> bynames { u"Велик", u"Грозн", u"Мудр", u"Освободител", u"Миротворц",
+        u"Тишайш", u"Благословенн" };
+    if (t.kind != Kind::Word || t.text.isEmpty() || t.text.size() > 16)
+        return false;
+    if (std::all_of(t.text.begin(), t.text.end(), [](QChar c) { return util::one_of(c, u"IVX"); })) {
+        static const util::Regex roman(QStringLiteral("(?:X{0,2}(?:IX|IV|V?I{0,3}))"));
+        return t.text.size() <= 5 && roman.full_match(t.text).has_value();
+    }
+    for (const QStringView byname : bynames)
+        if (QStringView(t.text).startsWith(byname))
+            return t.text.size() - byname.size() <= 4;
+    return false;
+}
+
+// An award's word: its hero may be named by the surname alone («медалью Жукова»).
+const QStringList& award_words()
+{
+    static const QStringList w = {"орден", "ордена", "ордену", "орденом", "ордене", "медаль", "медали", "медалью"};
+    return w;
+}
+
+// Which of the lists above the word before token `i` is in, as bits: read
+// once for every capitalised word, so its case is folded once.
+constexpr int kMemorial = 1, kAward = 2, kDedication = 4;
+
+int dedicating_kind(const std::vector<Token>& toks, std::size_t i)
+{
+    if (i == 0 || toks[i - 1].kind != Kind::Word || toks[i - 1].text.size() < 4 || toks[i - 1].text.size() > 14)
+        return 0;
+    static const QHash<QString, int> kinds = [] {
+        QHash<QString, int> out;
+        for (const QString& w : memorial_words())
+            out[w] |= kMemorial;
+        for (const QString& w : award_words())
+            out[w] |= kAward;
+        for (const QString& w : dedication_words())
+            out[w] |= kDedication;
+        return out;
+    }();
+    return kinds.value(util::lower(toks[i - 1].text), 0);
+}
+
+// A museum named after a person, capitalised as its proper name or joined
+// to its kind («Музей А.С. Пушкина», «музей-усадьба Л.Н. Толстого»,
+// «Дом-музей»); a museum's director («директору музея Петровой») is no part
+// of its name.
+bool museum_word(const Token& t)
+{
+    // Asked of every word: most are turned away by their first letter.
+    if (t.kind != Kind::Word || t.text.size() < 5
+        || !(t.text.at(0) == u'м' || t.text.at(0) == u'М' || t.text.contains(u'-')))
+        return false;
+    const QString lower = util::lower(t.text);
+    return lower.contains(u"музе") && (lower.startsWith(u"музе") || lower.contains(u"-музе"))
+        && (t.cap || lower.contains(u'-'));
+}
+
+// A role a player or an animator dresses up for: the name after «в образе»,
+// «в роли», «в костюме» is a character's («в костюме Микки Мауса»).
+bool after_costume(const std::vector<Token>& toks, std::size_t i)
+{
+    static const QStringList dress = {"образе", "роли", "костюме"};
+    return i >= 2 && toks[i - 1].kind == Kind::Word && toks[i - 1].text.size() >= 4 && toks[i - 1].text.size() <= 7
+        && util::one_of(toks[i - 1].text.at(0), u"оркОРК") && dress.contains(util::lower(toks[i - 1].text))
+        && toks[i - 2].kind == Kind::Word && util::lower(toks[i - 2].text) == u"в";
+}
+
 // Where the quoted name `at` stands in begins, just after its opening «,
 // sought back `reach` characters at most on its line; -1 outside quotes.
 qsizetype after_opening_quote(const QString& text, qsizetype at, qsizetype reach)
@@ -377,8 +494,9 @@ bool in_route_name(const QString& text, qsizetype at)
 // «Бугристое»»), a police station after its number («ОП № 5
 // «Заречный»», «отдела полиции № 12 «Кольцов»»), a housing estate, a
 // sanatorium, a camp, a train or a ship («ЖК «Ломоносов»», «теплоход
-// «Фёдор Шаляпин»»): a place or a vessel named like a person. The noun is
-// read back 40 characters at most.
+// «Фёдор Шаляпин»»): a place or a vessel named like a person; a work or a
+// sweet named after its hero («роман «Анна Каренина»», «торт «Наполеон»»).
+// The noun is read back 40 characters at most.
 bool opens_kind_name(const QString& text, qsizetype at)
 {
     constexpr qsizetype kReach = 40;
@@ -386,7 +504,9 @@ bool opens_kind_name(const QString& text, qsizetype at)
         return false;
     static const util::Regex kind(QStringLiteral(
         R"((?<![\wА-Яа-яЁё])(?:(?:плетени|модел|сорт|марк|сери|коллекци|бренд|фасон|рисун|узор|оттен|аромат|вкус|линейк)"
-        R"(|верси|модификаци|комплектаци|пород|тип)[а-яё]{0,4}+|(?:сайт|приложени|сервис|мессенджер|платформ|маркетплейс)"
+        R"(|верси|модификаци|комплектаци|пород|тип|(?i:книг|роман|повест|поэм|пьес|спектакл|фильм|мультфильм|сериал)"
+        R"(|мюзикл|балет|опер(?=[аыуеойя]{1,2}+[ \t\x{a0}«])|песн|картин|журнал|газет|торт|пирожн|конфет|игрушк)"
+        R"(|кукл))[а-яё]{0,4}+|(?:сайт|приложени|сервис|мессенджер|платформ|маркетплейс)"
         R"(|такси|агрегатор|портал|браузер|социальн[а-яё]{1,3}+[ \t\x{a0}]++сет|соцсет|онлайн-сервис|интернет-магазин))"
         R"([а-яё]{0,4}+(?:[ \t\x{a0}]++[а-яё]{2,14}+)?)[ \t\x{a0}]*+$)"));
     static const util::Regex crossing(QStringLiteral(
@@ -628,8 +748,9 @@ private:
     // A firm of an English paper: up to five capitalised Latin words (with
     // «&», «of», «and» between) and a legal form after them («Baltic
     // Logistics Company LLC», «Nordwind GmbH», «Smith & Sons Ltd.»). A form
-    // of a listed corporation («Inc.», «Corp.») after one word names a brand
-    // known to all as often («Apple Inc.»): it takes two.
+    // of a listed corporation («Inc.», «Corp.», «AG», «S.A.», «PLC») after
+    // one word names a brand known to all as often («Apple Inc.», «Volkswagen
+    // AG»): it takes two.
     static void latin_firms(const QString& chunk, std::vector<Found>& found)
     {
         // The form is sought first, its name then in the 120 characters
@@ -660,7 +781,8 @@ private:
             while (start < f.start() && !chunk.at(start).isLetter())
                 ++start;
             const QString kind = f.group(0);
-            const bool listed = kind.startsWith(u"Inc") || kind.startsWith(u"Corp") || kind == u"Co.";
+            const bool listed = kind.startsWith(u"Inc") || kind.startsWith(u"Corp") || kind == u"Co." || kind == u"AG"
+                || kind == u"S.A." || kind == u"N.V." || kind == u"PLC" || kind == u"plc";
             if (words.isEmpty() || (listed && words.size() < 2))
                 continue;
             found.push_back({start, f.end(), "ORG", kLegalOrg});
@@ -742,7 +864,13 @@ private:
         static const util::Regex plant(QStringLiteral("[а-яё]{0,12}?(?:завод|фабрик|комбинат)"), util::Regex::CaseInsensitive);
         for (const util::RegexMatch& m : re.find_all(chunk)) {
             if (m.matched(named)) {
-                found.push_back({m.start(named), m.end(named), "ORG", kQuotedOrg});
+                // A fund, a centre or a clinic named after someone of note is
+                // known by that name («фонд имени Маршала Жукова»), no firm of
+                // a work record's («колхоз имени Ленина»).
+                static const util::Regex noted(QStringLiteral("(?:фонд|центр|клиник|организаци|лаборатори)"),
+                                               util::Regex::CaseInsensitive);
+                if (!noted.match_at(chunk, m.start()))
+                    found.push_back({m.start(named), m.end(named), "ORG", kQuotedOrg});
                 continue;
             }
             if (m.matched(q)) {
@@ -865,9 +993,15 @@ private:
     }
 
     // Capitals joined by one small conjunction or preposition are an
-    // abbreviation, no name: «ООиР», «ВООиР», «НИиП».
+    // abbreviation, no name: «ООиР», «ВООиР», «НИиП»; so are capitals and
+    // small letters mixed that end in a capital, which no name does:
+    // «СанПиН», «СНиП».
     static bool joined_abbreviation(const QString& word)
     {
+        if (word.size() >= 3 && word.front().isUpper() && word.back().isUpper()
+            && std::all_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); })
+            && std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLower(); }))
+            return true;
         qsizetype small = -1;
         for (qsizetype i = 0; i < word.size(); ++i)
             if (word.at(i).isLower()) {
@@ -1099,11 +1233,43 @@ private:
             // («ул. Ленина») is none.
             // Every word of a street's name after its type word is the
             // street's: «ул. Братьев Касимовых», «ул. Героя Аверкиева А. А.».
-            if (after(toks, i, street_words())) {
+            if (after(toks, i, street_words()) || (i > 0 && museum_word(toks[i - 1])) || after_costume(toks, i)) {
                 for (++i; i < toks.size() && toks[i].kind == Kind::Word && (toks[i].cap || toks[i].initial)
                      && only_hspace(chunk, toks[i - 1].end, toks[i].start);)
                     ++i;
                 continue;
+            }
+            if (museum_word(toks[i])) {
+                ++i;
+                continue;
+            }
+            // One word after a monument's or a park's word is whom it is named
+            // after; after a church's or an award's, a saint's given name and
+            // epithet too, with no patronymic and no initial.
+            if (toks[i].kind == Kind::Word && toks[i].cap && !toks[i].upper) {
+                const bool second = i + 1 < toks.size() && toks[i + 1].kind == Kind::Word
+                    && (toks[i + 1].cap || toks[i + 1].initial) && only_hspace(chunk, toks[i].end, toks[i + 1].start);
+                const bool eponym = i > 0 && toks[i - 1].kind == Kind::Word && !toks[i - 1].upper
+                    && (!toks[i - 1].cap || toks[i - 1].sent_start)
+                    && only_hspace(chunk, toks[i - 1].end, toks[i].start) && eponym_word(toks[i - 1].text);
+                const int kind = dedicating_kind(toks, i);
+                const bool lone = !second && ((kind & (kMemorial | kAward)) || eponym);
+                const bool saint = second && !toks[i + 1].initial && !toks[i + 1].upper && (kind & (kDedication | kAward))
+                    && word_info(toks[i].text).name >= 0.5f && word_info(toks[i + 1].text).patr == 0
+                    && word_info(toks[i + 1].text).surn < 0.5f
+                    && !(i + 2 < toks.size() && toks[i + 2].kind == Kind::Word
+                        && (toks[i + 2].cap || toks[i + 2].initial) && only_hspace(chunk, toks[i + 1].end, toks[i + 2].start));
+                // A given name with a monarch's number.
+                const bool monarch = second && i + 1 < toks.size() && regnal_number(toks[i + 1])
+                    && word_info(toks[i].text).name >= 0.5f;
+                if (monarch) {
+                    i += 2;
+                    continue;
+                }
+                if (lone || saint) {
+                    i += saint ? 2 : 1;
+                    continue;
+                }
             }
             // A station's or a water's name is its one word after its word;
             // a route's name and a stop's hold places. So does the one word

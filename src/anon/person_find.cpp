@@ -190,6 +190,7 @@ bool closes_its_cell(const QString& text, qsizetype at)
 }
 
 bool lettered_word(const QString& word);
+bool thing_word_of_legal_text(const QString& word);
 
 // A word of three or four letters in capitals that the dictionary reads as
 // a noun and never as an abbreviation or a body's name, nor a word a letter
@@ -245,8 +246,12 @@ bool surname_slot(const QString& text, const Tok& t)
     const bool shaped = has_surname_shape(t.text);
     if (!shaped && (is_place_word(t.text) || settlement_word(t.text)))
         return false;
+    // A paper's or a thing's word a legal text capitalises as a defined
+    // term is that term inside a sentence too: «…, Претензию Анна Сергеевна
+    // вернула», «передал Договор Ивану Петровичу»; one of a surname's shape
+    // may be the surname («Домов Б.Б.»).
     if (!opens_sentence(text, t.start))
-        return true;
+        return shaped || !thing_word_of_legal_text(t.text);
     if (!shaped)
         return false;
     static const int nomn = Grammemes::id_of("nomn"), sing = Grammemes::id_of("sing"), noun = Grammemes::id_of("NOUN");
@@ -423,7 +428,8 @@ bool thing_word_of_legal_text(const QString& word)
 {
     static const QSet<QString> words = word_set(
         u"договор соглашение контракт приказ распоряжение постановление решение определение указ закон "
-        u"кодекс устав положение регламент протокол акт завещание доверенность заявление претензия "
+        u"кодекс устав положение регламент протокол акт завещание доверенность заявление претензия иск жалоба "
+        u"справка копия выписка расписка квитанция повестка телеграмма расчёт расчет смета опись отзыв запрос "
         u"квартира дом помещение здание участок имущество объект товар работа услуга сделка счёт счет "
         u"заём заем кредит вклад доля право");
     const std::vector<Parse> readings = morph().parse(util::lower(word));
@@ -1479,6 +1485,24 @@ bool after_named_after_word(const QString& text, qsizetype at)
     return false;
 }
 
+// Whether a museum's word ends just before `at`, blanks alone between,
+// capitalised as its proper name or joined to its kind: «Музей А.С.
+// Пушкина», «музея-усадьбы Л.Н. Толстого». A museum's director («директору
+// музея Петровой А.С.») is named after no one.
+bool after_museum(const QString& text, qsizetype at)
+{
+    qsizetype e = at;
+    while (e > 0 && at - e < 4 && (text.at(e - 1) == u' ' || text.at(e - 1) == u'\u00a0'))
+        --e;
+    qsizetype b = e;
+    while (b > 0 && e - b < 24 && (text.at(b - 1).isLetter() || text.at(b - 1) == u'-'))
+        --b;
+    if (e - b < 5 || (b > 0 && text.at(b - 1).isLetter()))
+        return false;
+    const QString word = util::lower(text.mid(b, e - b));
+    return (word.startsWith(u"музе") || word.contains(u"-музе")) && (text.at(b).isUpper() || word.contains(u'-'));
+}
+
 // The initials and words of the person a street, a square or a body is
 // named after («ул. А.С. Пушкина», «им. В.И. Ленина», «имени первого
 // Президента России Б.Н. Ельцина»): no person. `before` is the word before
@@ -1487,8 +1511,15 @@ bool named_after(const QString& text, const Tok& t, const QString& before)
 {
     // A word with no initials before it is no mention of a person to the
     // finder anyway: only initials and the word after them are asked.
-    if (t.init && after_named_after_word(text, t.start))
+    if (t.init && (after_named_after_word(text, t.start) || after_museum(text, t.start)))
         return true;
+    // A surname alone right after «имени» or «им.»: «сквер имени Кирова».
+    if (!t.init && (before == u"имени" || before == u"им")) {
+        qsizetype e = t.start;
+        while (e > 0 && (text.at(e - 1) == u' ' || text.at(e - 1) == u'\u00a0'))
+            --e;
+        return (before == u"имени" || (e > 0 && text.at(e - 1) == u'.')) && after_named_after_word(text, t.start);
+    }
     if (before.size() != 1)
         return false;
     // Back over the initials before it.
@@ -1501,7 +1532,7 @@ bool named_after(const QString& text, const Tok& t, const QString& before)
             break;
         at = i - 2;
     }
-    return at < t.start && after_named_after_word(text, at);
+    return at < t.start && (after_named_after_word(text, at) || after_museum(text, at));
 }
 
 // The second word of a street's name after its type, blanks alone between
@@ -1543,7 +1574,7 @@ bool animal_or_character(const QString& text, const Tok& t, const QString& befor
 {
     // Every word sought begins with one of these letters and has three to
     // nine: most words before a capital are turned away here.
-    if (before.size() < 3 || before.size() > 9 || !util::one_of(before.at(0), u"скпщлжхид"))
+    if (before.size() < 3 || before.size() > 9 || !util::one_of(before.at(0), u"скпщлжхидо"))
         return false;
     // The animal's word as written in lower case: «Кот Василий Петрович» is a
     // person. Opening a sentence it is capitalised, and a word in lower case
@@ -1715,8 +1746,24 @@ bool name_label_letter(const QString& text, const Tok& t)
     return p == text.size() || !text.at(p).isLetter();
 }
 
+// A hero of a folk tale, whose name is a person's in no text: «Баба-Яга»,
+// «Кощей Бессмертный», in any case.
+bool folk_hero(const Tok& t)
+{
+    // Asked of every token: compared in place, no lower-case copy made.
+    if (t.init || t.text.size() < 5 || !(t.text.at(0) == u'Б' || t.text.at(0) == u'К'))
+        return false;
+    const QStringView w(t.text);
+    if (w.startsWith(u"баб", Qt::CaseInsensitive))
+        return w.contains(u"-яг", Qt::CaseInsensitive);
+    static const QSet<QString> koschei = word_set(u"кощей кощея кощею кощеем кощее");
+    return w.size() <= 6 && w.startsWith(u"кощ", Qt::CaseInsensitive) && koschei.contains(util::lower(t.text));
+}
+
 bool no_name_token(const QString& text, const Tok& t)
 {
+    if (folk_hero(t))
+        return true;
     if (t.init && (seal_mark(text, t) || name_label_letter(text, t)))
         return true;
     if (!t.init) {
@@ -2902,7 +2949,8 @@ bool name_above_surname_below(const QString& text, const std::vector<Tok>& above
                                                  u"управление министерство департамент инспекция комиссия "
                                                  u"администрация прокуратура полиция организация компания "
                                                  u"предприятие учреждение государство сторона");
-    if (thing_word_of_legal_text(s.text) || bodies.contains(util::lower(s.text)))
+    // So does a paper's word or an abstract noun's: «Приложение на 3 листах».
+    if (thing_word_of_legal_text(s.text) || bodies.contains(util::lower(s.text)) || lettered_word(s.text))
         return false;
     return kase == u"nomn" ? nominative_noun(s.text) : agreeing_noun_surname(text, s, kase);
 }

@@ -513,8 +513,11 @@ bool acts_as_public_body(const QString& text, qsizetype start, qsizetype end)
         = compile_pattern(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?:банк(?:а|у|ом|е|и)?|bank)\s*$)"), true);
     const auto quoted = QUOTED_NAME_RE().search(value);
     const QString name = util::strip(quoted ? quoted->group(1) : value);
+    // A commercial bank's form says «банк» too: «АКБ «Пересвет»», «КБ «Кольцо Урала»».
+    static const util::Regex bank_form
+        = compile_pattern(QStringLiteral(R"((?<![\wА-Яа-яЁё])(?-i:А?КБ)(?![\wА-Яа-яЁё]))"), true);
     if (bank_word_re().contains(value) || names_payment_system(name) || names_postal_operator(name)
-        || (forms.isEmpty() && bank_before.contains(lead)))
+        || (forms.isEmpty() && bank_before.contains(lead)) || bank_form.contains(value) || bank_form.contains(forms))
         return true;
     // So is a service or a company everyone knows, named by its name alone
     // («на сайте «Авито»», «сервиса «Яндекс Еда»»). Under its legal form it
@@ -765,7 +768,8 @@ const QSet<QString>& contact_label_words()
 }
 
 // What marks the owner of a contact as a party: its role, or the words of a
-// person's residence.
+// person's residence. A citizen is the noun only: the court's «коллегия по
+// гражданским делам» names no party.
 const util::Regex& party_word_re()
 {
     static const util::Regex re = compile_pattern(
@@ -774,7 +778,8 @@ const util::Regex& party_word_re()
             R"(должник\w*|взыскател\w*|трет(?:ье|ьего|ьему|ьи|ьих)\s+лиц\w*|потерпевш\w*|обвиняем\w*|)"
             R"(подозреваем\w*|осужд[её]нн\w*|доверител\w*|арендатор\w*|арендодател\w*|наниматель\w*|)"
             R"(наймодател\w*|за[её]мщик\w*|займодав\w*|кредитор\w*|поручител\w*|продав\w*|покупател\w*|)"
-            R"(даритель\w*|одаряем\w*|собственник\w*|граждан\w*|свидетел\w*|прожива\w*|зарегистрир\w*|жительств\w*|)"
+            R"(даритель\w*|одаряем\w*|собственник\w*|граждан(?:ин\w*|к\w*|ам\w*|ах|е)?(?![\wА-Яа-яЁё])|свидетел\w*|)"
+            R"(прожива\w*|зарегистрир\w*|жительств\w*|)"
             R"(пребывани\w*|принадлежа\w*))"),
         true);
     return re;

@@ -286,7 +286,7 @@ TEST(ContextClasses, LongLayoutsInColumnsFinish)
 }
 
 // A bank named with the word «БАНК» after its quoted name, or with its
-// legal form in brackets, is a bank wherever it stands: in clear, while a
+// legal form in brackets or a commercial bank's, is a bank wherever it stands: in clear, while a
 // firm beside it with its requisites stays masked.
 TEST(ContextClasses, ABankNamedWithTheWordBankAfterItsNameStaysInClear)
 {
@@ -297,6 +297,9 @@ TEST(ContextClasses, ABankNamedWithTheWordBankAfterItsNameStaysInClear)
         { "Кредитор: АК БАРС БАНК (ПАО), ИНН 1653001805.", {}, { "АК БАРС БАНК (ПАО)" } },
         { "Заёмщик работает в ООО «Ромашка», ИНН 7707083893, кредит в ПАО «АК БАРС» БАНК.", { "Ромашка" },
             { "ПАО «АК БАРС» БАНК" } },
+        // So is one under a commercial bank's form.
+        { "Оплата через АКБ «Сокол-Инвест», кредит дал КБ «Волжский кредит» (ООО), поставщик ООО «Ромашка».",
+            { "Ромашка" }, { "АКБ «Сокол-Инвест»", "КБ «Волжский кредит»" } },
         // A firm's requisites with the bank's line after its name.
         { "Получатель: ООО «Ромашка» Банк получателя: ПАО Сбербанк, БИК 044525225", { "Ромашка" }, { "ПАО Сбербанк" } },
         { "Поставщик: ООО «Ромашка» Банк: АО «ТБанк»", { "Ромашка" }, { "АО «ТБанк»" } },
