@@ -3464,15 +3464,14 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
         const QString book = QStringLiteral(
             R"((?:(?:санитарн|медицинск|личн)\w{0,3}+\h{1,3}+(?:медицинск\w{0,3}+\h{1,3}+)?книжк|сан\.?\h?книжк|медкнижк)\w{0,3}+)"
             R"(\h{0,3}+:?\h{0,3}+(?:№\h?)?(?P<v>\d{2}-\d{6,10}|\d{6,12})(?![\d/\-]|[.,]\d))");
-        // A visa by its series of a state's three Latin letters or of two
-        // digits before its number («виза USA 41827356», «визы 25 №
-        // 1234567»).
         // A permit to keep a gun by its series, a capital «Р» and one or two
         // more with a small letter or none, the series in clear
         // («разрешение РСЛа № 0412736», «разрешению⏎РХИ № 04127365»).
         const QString gun_permit = QStringLiteral(
             R"(разрешени\w{0,3}+\s{1,3}+(?-i:Р[А-ЯЁ]{1,2}[а-яё]?)\h{0,3}+№\h{0,3}+(?P<v>\d{6,8})(?![\d/\-]|[.,]\d))");
-        // And a foreigner's number in Spain (NIE «X-1234567-L»).
+        // A visa by its series of a state's three Latin letters or of two
+        // digits before its number («виза USA 41827356», «визы 25 №
+        // 1234567»), and a foreigner's number in Spain (NIE «X-1234567-L»).
         const QString visa = QStringLiteral(
             R"(виз[аыуе](?![\wА-Яа-яЁё])\h{0,3}+(?:№\h?)?)"
             R"((?P<v>(?-i:[A-Z]{3})\h?\d{7,9}|\d{2}\h?№\h?\d{7})(?![\d/\-]|[.,]\d)|)"
