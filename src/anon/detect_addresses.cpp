@@ -2569,15 +2569,23 @@ bool opens_address(const QString& text, qsizetype at)
 // -1 when none: the house by its unit or its bare number closing its part, then its other
 // units («, 80, оф. 188», «, влад. 74», «, д. 96 лит. А, пом. 1Н», «, 2
 // этаж»); `caps`: in any letter case, as an address in capitals writes them.
+// One unit of a house with its number or letter («д. 7А», «кв. № 12», «пом.
+// IV», «лит. Б», «2 этаж»), as a run of a house's parts reads it.
+QString house_unit_part()
+{
+    return QStringLiteral(
+        R"((?:(?:(?:д|зд|влад|вл|уч|корп|к|стр|кв|пом|помещ|ком|комн|оф|эт)\.|уч-к|дом|здание|(?:домо)?владение|)"
+        R"(участок|корпус|строение|квартира|помещение|нежилое[ \x{a0}]помещение|комната|офис|этаж))"
+        R"((?:[ \x{a0}]{0,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,16}+))"
+        R"((?:№[ \x{a0}]?)?(?:\d{1,4}+(?:[А-Яа-я]|-[а-дА-Д])?(?:к\d{1,2}+)?(?:/\d{1,4}+[А-Яа-я]?)?)"
+        R"((?:[ \x{a0}]?[«"][А-Яа-я][»"])?|[IVX]{1,5}+)|)"
+        R"((?:лит\.|литера?)[ \x{a0}]?[А-Я]|\d{1,2}+(?:-?й)?[ \x{a0}]этаж)(?![\w\-/]))");
+}
+
 qsizetype house_run_end(const QString& text, qsizetype at, bool caps = false)
 {
     const auto build = [](unsigned options) {
-        const QString unit_part = QStringLiteral(
-            R"((?:(?:(?:д|зд|влад|вл|уч|корп|к|стр|кв|пом|ком|комн|оф|эт)\.|уч-к|дом|здание|владение|участок|корпус|)"
-            R"(строение|квартира|помещение|нежилое[ \x{a0}]помещение|комната|офис|этаж))"
-            R"((?:[ \x{a0}]{0,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,16}+))"
-            R"((?:№[ \x{a0}]?)?(?:\d{1,4}+[А-Яа-я]?(?:к\d{1,2}+)?(?:/\d{1,4}+[А-Яа-я]?)?|[IVX]{1,5}+)|)"
-            R"((?:лит\.|литера)[ \x{a0}]?[А-Я]|\d{1,2}+(?:-?й)?[ \x{a0}]этаж)(?![\w\-/]))");
+        const QString unit_part = house_unit_part();
         const QString comma = QStringLiteral(R"([ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?)");
         return Regex(comma + QStringLiteral("(?:") + unit_part
                 + QStringLiteral(R"(|(?!\d{4})\d{1,4}+[А-Яа-я]?(?:[/\-–]\d{1,4}+){0,2})"
@@ -2844,6 +2852,84 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         if (!inside[k] && kept++ != k)
             out[kept - 1] = std::move(out[k]);
     out.resize(kept);
+}
+
+// A highway's kilometre with a holding on it, where the address pattern has
+// no room for its shapes: the kilometre before the road («45 км Минского
+// шоссе», «47-й километр МКАД»), or after a road named by its two cities
+// («а/д Москва – Рига, 23 км»), a line perhaps broken at any blank. A house
+// of its own (a holding, a structure) must follow, and the lead before it
+// (a region, a district, a settlement, a postcode) is read back to where an
+// address may open: a kilometre alone, or after other words, is the place
+// of an event («на 47 км МКАД»). It joins an address found across it.
+void add_highway_holdings(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
+{
+    const std::vector<qsizetype>& short_unit = folded.places_of(u"км");
+    const std::vector<qsizetype>& long_unit = folded.places_of(u"километр");
+    if (short_unit.empty() && long_unit.empty())
+        return;
+    static const Regex back(address_part_pattern() + u'$');
+    // The kilometre's number before its unit.
+    static const Regex number_before(QStringLiteral(R"((?<![\w\-.,/])\d{1,4}+(?:-?й)?[ \x{a0}]?$)"));
+    const QString wrap = QStringLiteral(R"((?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))");
+    const QString road_name = QStringLiteral(R"((?:(?:автодорог[аи]|а/д|трасс[аы])[ \x{a0}]{1,2}+)?)"
+                                             R"((?:[А-ЯЁ][а-яё]{1,20}+[ \x{a0}]?[-–—][ \x{a0}]?[А-ЯЁ][а-яё]{1,20}+|)"
+                                             R"([МАРК]-\d{1,3}+(?:[ \x{a0}]{1,2}+[«"][^«»"\n]{1,30}+[»"])?))");
+    // After the unit: the road in the genitive, a ring road, or a named road.
+    static const Regex road_after(QStringLiteral(R"(^\.?)") + wrap
+        + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{2,20}+(?<=ого|его)(?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))")
+        + QStringLiteral(R"((?:шоссе|ш\.|тракта)|МКАД|ЦКАД|КАД|)") + road_name + QStringLiteral(R"()(?![\w\-]))"));
+    // Before the number: the road in the nominative and a comma.
+    static const Regex road_before(QStringLiteral(R"((?<![\w\-])(?:[А-ЯЁ][а-яё]{2,20}+(?<=ое|ее)[ \x{a0}]{1,2}+)")
+        + QStringLiteral(R"((?:шоссе|ш\.)|(?:шоссе|ш\.)[ \x{a0}]{1,2}+[А-ЯЁ][а-яё]{2,20}+|МКАД|ЦКАД|КАД|)") + road_name
+        + QStringLiteral(R"()[ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?$)"));
+    const std::size_t found = out.size();
+    const auto read_at = [&](qsizetype at, qsizetype unit_length) {
+        if ((at > 0 && text.at(at - 1).isLetter()) || (at + unit_length < text.size() && text.at(at + unit_length).isLetter()
+                && !(unit_length == 8 && util::one_of(text.at(at + unit_length), u"ае"))))
+            return;
+        const qsizetype from = std::max<qsizetype>(0, at - 8);
+        const auto number = number_before.search(text.mid(from, at - from));
+        if (!number)
+            return;
+        qsizetype start = from + number->start();
+        qsizetype unit_end = at + unit_length;
+        if (unit_length == 8 && unit_end < text.size() && util::one_of(text.at(unit_end), u"ае"))
+            ++unit_end; // «километре», «километра»
+        if (const auto road = road_after.match_at(text.mid(unit_end, 64), 0))
+            unit_end += road->end();
+        else if (const qsizetype f = std::max<qsizetype>(0, start - 64);
+                 const auto named = road_before.search(text.mid(f, start - f)))
+            start = f + named->start();
+        else
+            return;
+        if (unit_end < text.size() && text.at(unit_end) == u'.')
+            ++unit_end;
+        const qsizetype end = house_run_end(text, unit_end);
+        if (end < 0)
+            return;
+        qsizetype open = opens_address(text, start) ? start : -1;
+        for_each_part_before(text, start, back, 8, [&](const PartRead& part, qsizetype) {
+            if (opens_address(text, part.start))
+                open = part.start;
+            return true;
+        });
+        if (open < 0)
+            return;
+        // An address found across it is widened to it.
+        for (std::size_t k = first_found; k < found; ++k)
+            if (out[k].category == ADDRESS && out[k].start < end && open < out[k].end) {
+                out[k].start = std::min(out[k].start, open);
+                out[k].end = std::max(out[k].end, end);
+                out[k].value = text.mid(out[k].start, out[k].end - out[k].start);
+                return;
+            }
+        out.push_back(Span { open, end, ADDRESS, text.mid(open, end - open), QStringLiteral("regex:addr") });
+    };
+    for (const qsizetype at : short_unit)
+        read_at(at, 2);
+    for (const qsizetype at : long_unit)
+        read_at(at, 8);
 }
 
 // A field or a plot placed by its distance and direction from a settlement
@@ -3324,6 +3410,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_houses_after_city(text, first_found, out);
     add_cities_after_house(text, first_found, out);
     add_wrapped_named_streets(text, folded, first_found, out);
+    add_highway_holdings(text, folded, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
     add_places_by_landmark(text, folded, out);
 }
