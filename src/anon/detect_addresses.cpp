@@ -2932,6 +2932,43 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
         read_at(at, 8);
 }
 
+// An address written house first, as some forms give it: «кв. 8, корп. 3, д.
+// 59А, ул. 1 Мая, г. Тула», «д. 4, мкр. Северный, …». The pattern finds it
+// from its street or quarter; the run of the house's parts before it, from
+// where an address may open (a label's colon, a line's or a cell's start),
+// is joined to it. Read back from each address found, in a fixed window.
+void add_houses_before_street(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    const auto build = [](unsigned options) {
+        const QString unit = house_unit_part();
+        const QString comma = QStringLiteral(R"([ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?)");
+        return Regex(QStringLiteral(R"((?<![\w\-./])(?:)") + unit + QStringLiteral(")(?:(?:") + comma
+                + QStringLiteral(R"(|[ \x{a0}]{1,2}+(?=лит))(?:)") + unit + QStringLiteral(R"()){0,6}$)"),
+            options);
+    };
+    static const Regex run = build(Regex::None);
+    static const Regex run_caps = build(Regex::CaseInsensitive);
+    constexpr qsizetype kRun = 120; // longer than a house's parts
+    qsizetype last_end = 0;
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS)
+            continue;
+        const qsizetype gap = part_gap_before(text, a.start);
+        const qsizetype floor = std::max(last_end, k > first_found ? out[k - 1].end : 0);
+        last_end = std::max(last_end, a.end);
+        if (gap <= 0 || gap <= floor || !text.mid(gap, a.start - gap).contains(u','))
+            continue;
+        const bool caps = std::none_of(a.value.begin(), a.value.end(), [](QChar c) { return c.isLower(); });
+        const qsizetype from = std::max(floor, gap - kRun);
+        const auto m = (caps ? run_caps : run).search(text.mid(from, gap - from));
+        if (!m || !opens_address(text, from + m->start()))
+            continue;
+        a.start = from + m->start();
+        a.value = text.mid(a.start, a.end - a.start);
+    }
+}
+
 // A field or a plot placed by its distance and direction from a settlement
 // after its region and district, as a household book's extract or a lease
 // gives it: «Алтайский край, Красноярский р-н, в 3,5 км на юго-восток от
@@ -3411,6 +3448,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_cities_after_house(text, first_found, out);
     add_wrapped_named_streets(text, folded, first_found, out);
     add_highway_holdings(text, folded, first_found, out);
+    add_houses_before_street(text, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
     add_places_by_landmark(text, folded, out);
 }

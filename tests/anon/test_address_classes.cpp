@@ -3320,3 +3320,20 @@ TEST(AddressClasses, HoldingsOnAHighwaysKilometre)
     });
 }
 
+// An address written house first, its parts then the street or the quarter,
+// the settlement and the region, perhaps with a line broken after a comma;
+// house parts after other words than a label are not joined.
+TEST(AddressClasses, AnAddressWrittenHouseFirst)
+{
+    expect_found({
+        { "Адрес заявителя: кв. 41, корп. 2, д. 17Б, ул. 9 Января, г. Курск, 305004. Иных адресов нет",
+            "кв. 41, корп. 2, д. 17Б, ул. 9 Января, г. Курск, 305004", { "Иных адресов нет" } },
+        { "место жительства: комната 3, дом № 8-а,\nпер. Почтовый, с. Урусово, Ртищевский район с 2018 года",
+            "комната 3, дом № 8-а,\nпер. Почтовый, с. Урусово, Ртищевский район", { "с 2018 года" } },
+        { "| 2 | Орлова Д.С. | стр. 4, вл. 11, мкр. Восточный, г. Ковров |",
+            "стр. 4, вл. 11, мкр. Восточный, г. Ковров", {} },
+    });
+    expect_no_address({
+        { "Решение вынесено судьёй Орловой, д. 5 дела, ул. Мира, д. 3 проверена", { "д. 5 дела" } },
+    });
+}
