@@ -3256,6 +3256,28 @@ std::optional<QString> address_reading(const QString& text, const Folded& folded
         for (qsizetype k = e; k <= lf; ++k)
             (*out)[k] = u' ';
     }
+    // A partnership's kind written out, a line broken between its words or
+    // before its quoted name («садоводческое некоммерческое товарищество⏎
+    // «Луч»»): the breaks read as blanks.
+    static const Regex long_partnership(
+        QStringLiteral(R"(^(?:садов|дачн)[а-яё]{0,16}+(?:\s{1,16}+некоммерческ[а-яё]{0,4}+)?\s{1,16}+)"
+                       R"((?:товариществ|партн[её]рств)[а-яё]{0,3}+(?:\s{1,16}+собственников\s{1,16}+недвижимости)?)"
+                       R"(\s{0,16}+[«"])"));
+    for (const qsizetype at : folded.starts_of(start_words(), residential_group())) {
+        const QStringView word = QStringView(folded.folded).mid(at, 5);
+        if ((at > 0 && folded.folded.at(at - 1).isLetter()) || !(word.startsWith(u"садов") || word.startsWith(u"дачн")))
+            continue;
+        const QString window = folded.folded.mid(at, 120);
+        if (!window.contains(u'\n'))
+            continue;
+        if (const auto m = long_partnership.match_at(window, 0))
+            for (qsizetype k = at; k < at + m->end(); ++k)
+                if (text.at(k) == u'\n' || text.at(k) == u'\r') {
+                    if (!out)
+                        out = text;
+                    (*out)[k] = u' ';
+                }
+    }
     static const Regex cut_district(QStringLiteral(R"(^муниципальн(?:ый|ого|ом)[ \t\x{a0}]{1,4}+р-н(?![\w\-]))"));
     for (const qsizetype at : folded.places_of(u"муниципальн"))
         if (const auto m = cut_district.match_at(QStringView(folded.folded).mid(at, 32).toString(), 0)) {
