@@ -3413,10 +3413,30 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     // register writes it («Октябрьский (с) район»), is read as blanks:
     // sought in the leads only, each place once.
     static const Regex rural_mark(QStringLiteral(R"((?<=[а-яё]ий |[а-яё]ый |[а-яё]ой )\(с\)(?= (?:район|р-н)(?![\w\-])))"));
+    // A street named after a date or an anniversary, a line broken after its
+    // number («ул. 8⏎Марта», «пр-т 40⏎лет Победы»): the break is read as a
+    // blank. Sought in the leads too.
+    static const Regex date_number_before(QStringLiteral(
+        R"((?<![\w\-])(?:(?:ул|пр-к?т|просп|пл|пер|б-р|наб)\.?|улиц[аеыу]|проспект[аеу]?|площад[ьи]|бульвар[аеу]?))"
+        R"([ \t\x{a0}]{1,2}+\d{1,4}+[ \t\x{a0}]*+\r?$)"));
+    static const Regex date_word_after(QStringLiteral(
+        R"(^[ \t\x{a0}]*+(?:лет|январ|феврал|марта|апрел|мая|июн|июл|август|сентябр|октябр|ноябр|декабр)[а-яё]{0,2}+(?![\w\-]))"));
+    const auto date_break = [&](qsizetype i) {
+        const qsizetype from = std::max<qsizetype>(0, i - 20);
+        return i > 0 && text.at(i - 1 - (text.at(i - 1) == u'\r' && i > 1)).isDigit()
+            && date_number_before.contains(folded.folded.mid(from, i - from))
+            && date_word_after.contains(folded.folded.mid(i + 1, 24));
+    };
     qsizetype lead_read = 0;
     for (const auto& [first, last] : windows) {
         for (qsizetype i = std::max(first, lead_read); i + 2 < last; ++i)
-            if (text.at(i) == u'(' && folded.folded.at(i + 1) == u'с' && text.at(i + 2) == u')' && i >= 4
+            if (text.at(i) == u'\n' && date_break(i)) {
+                if (!read)
+                    read = text;
+                (*read)[i] = u' ';
+                if (text.at(i - 1) == u'\r')
+                    (*read)[i - 1] = u' ';
+            } else if (text.at(i) == u'(' && folded.folded.at(i + 1) == u'с' && text.at(i + 2) == u')' && i >= 4
                 && rural_mark.match_at(QStringView(folded.folded).mid(i - 4, 16).toString(), 4)) {
                 if (!read)
                     read = text;
