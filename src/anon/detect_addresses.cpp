@@ -2376,8 +2376,9 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
         + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))?)")
         + QStringLiteral(
             R"((?:г\.(?:[ \t\x{a0}]?+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)|город[еа][ \t\x{a0}]{1,2}+))")
-        + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{1,30}+(?<=ом|ем|ого|его)[ \t\x{a0}])?[А-ЯЁ][а-яё]{1,30}+(?<=е|и|ы|а|я))")
-        + QStringLiteral(R"((?:-[а-яё]{2}-[А-ЯЁ][а-яё]{1,30}+)?(?![\w\-]))"));
+        + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{1,30}+(?<=ом|ем|ого|его)[ \t\x{a0}])?[А-ЯЁ][а-яё]{1,30}+)")
+        + QStringLiteral(R"((?:(?<=е|и|ы|а|я)(?:-[а-яё]{2}-[А-ЯЁ][а-яё]{1,30}+)?|-[А-ЯЁ][а-яё]{1,30}+(?<=е|и|ы|а|я)))")
+        + QStringLiteral(R"((?![\w\-]))"));
     static const Regex has_settlement(QStringLiteral(
         R"((?<![А-ЯЁа-яё])(?:г\.|город|гор\.|с\.|п\.|пос\.|д\.[ \t\x{a0}]?+[А-ЯЁ]|дер\.|х\.|ст-ца|пгт))"));
     for (std::size_t k = first_found; k < out.size(); ++k) {
@@ -2872,7 +2873,7 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
     // The kilometre's number before its unit.
     static const Regex number_before(QStringLiteral(R"((?<![\w\-.,/])\d{1,4}+(?:-?й)?[ \x{a0}]?$)"));
     const QString wrap = QStringLiteral(R"((?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))");
-    const QString road_name = QStringLiteral(R"((?:(?:автодорог[аи]|а/д|трасс[аы])[ \x{a0}]{1,2}+)?)"
+    const QString road_name = QStringLiteral(R"((?:(?:автодорог[аи]|а/д|трасс[аы])(?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))?)"
                                              R"((?:[А-ЯЁ][а-яё]{1,20}+[ \x{a0}]?[-–—][ \x{a0}]?[А-ЯЁ][а-яё]{1,20}+|)"
                                              R"([МАРК]-\d{1,3}+(?:[ \x{a0}]{1,2}+[«"][^«»"\n]{1,30}+[»"])?))");
     // After the unit: the road in the genitive, a ring road, or a named road.
