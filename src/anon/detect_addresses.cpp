@@ -2934,39 +2934,75 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
 }
 
 // An address written house first, as some forms give it: «кв. 8, корп. 3, д.
-// 59А, ул. 1 Мая, г. Тула», «д. 4, мкр. Северный, …». The pattern finds it
-// from its street or quarter; the run of the house's parts before it, from
-// where an address may open (a label's colon, a line's or a cell's start),
-// is joined to it. Read back from each address found, in a fixed window.
-void add_houses_before_street(const QString& text, std::size_t first_found, std::vector<Span>& out)
+// 59А, ул. 1 Мая, г. Тула», «д. 4, мкр. Северный, …», the postcode perhaps
+// before the house. The pattern finds it from its street or quarter; the run
+// of the house's parts before it, from where an address may open (a label's
+// colon, a line's or a cell's start), is joined to it. A village's house
+// has no street: «д. 12, с. Ивановка, Спасский район, Рязанская область»,
+// the village and the parts after it read from the village's kind. Read
+// back from each address found and each village's kind, in a fixed window.
+void add_houses_before_street(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
 {
     const auto build = [](unsigned options) {
         const QString unit = house_unit_part();
         const QString comma = QStringLiteral(R"([ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?)");
-        return Regex(QStringLiteral(R"((?<![\w\-./])(?:)") + unit + QStringLiteral(")(?:(?:") + comma
-                + QStringLiteral(R"(|[ \x{a0}]{1,2}+(?=лит))(?:)") + unit + QStringLiteral(R"()){0,6}$)"),
+        return Regex(QStringLiteral(R"((?<![\w\-./])(?:(?<!\d)\d{6})") + comma + QStringLiteral(")?(?:") + unit
+                + QStringLiteral(")(?:(?:") + comma + QStringLiteral(R"(|[ \x{a0}]{1,2}+(?=лит))(?:)") + unit
+                + QStringLiteral(R"()){0,6}$)"),
             options);
     };
     static const Regex run = build(Regex::None);
     static const Regex run_caps = build(Regex::CaseInsensitive);
+    static const Regex ahead(address_part_pattern());
     constexpr qsizetype kRun = 120; // longer than a house's parts
+    // Where the run of a house's parts that ends at the gap before `at`
+    // begins, read no further back than `floor`; -1 when none ends there or
+    // no address may open where it begins.
+    const auto run_before = [&](qsizetype at, qsizetype floor, bool caps) -> qsizetype {
+        const qsizetype gap = part_gap_before(text, at);
+        if (gap <= 0 || gap <= floor || !text.mid(gap, at - gap).contains(u','))
+            return -1;
+        const qsizetype from = std::max(floor, gap - kRun);
+        const auto m = (caps ? run_caps : run).search(text.mid(from, gap - from));
+        return m && opens_address(text, from + m->start()) ? from + m->start() : -1;
+    };
+    const std::size_t found = out.size();
     qsizetype last_end = 0;
-    for (std::size_t k = first_found; k < out.size(); ++k) {
+    for (std::size_t k = first_found; k < found; ++k) {
         Span& a = out[k];
         if (a.category != ADDRESS)
             continue;
-        const qsizetype gap = part_gap_before(text, a.start);
         const qsizetype floor = std::max(last_end, k > first_found ? out[k - 1].end : 0);
         last_end = std::max(last_end, a.end);
-        if (gap <= 0 || gap <= floor || !text.mid(gap, a.start - gap).contains(u','))
-            continue;
         const bool caps = std::none_of(a.value.begin(), a.value.end(), [](QChar c) { return c.isLower(); });
-        const qsizetype from = std::max(floor, gap - kRun);
-        const auto m = (caps ? run_caps : run).search(text.mid(from, gap - from));
-        if (!m || !opens_address(text, from + m->start()))
+        if (const qsizetype start = run_before(a.start, floor, caps); start >= 0) {
+            a.start = start;
+            a.value = text.mid(a.start, a.end - a.start);
+        }
+    }
+    const auto inside_found = [&](qsizetype at) {
+        return std::any_of(out.begin() + static_cast<std::ptrdiff_t>(first_found), out.end(),
+            [at](const Span& a) { return a.category == ADDRESS && a.start <= at && at < a.end; });
+    };
+    constexpr int kParts = 6;
+    for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
+        if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || inside_found(at))
             continue;
-        a.start = from + m->start();
-        a.value = text.mid(a.start, a.end - a.start);
+        const auto village = ahead.match_at(text, at);
+        if (!village)
+            continue;
+        const qsizetype start = run_before(at, 0, false);
+        if (start < 0 || inside_found(start))
+            continue;
+        qsizetype end = village->end();
+        for (int n = 0; n < kParts; ++n) {
+            const qsizetype gap = part_gap_after(text, end);
+            const auto part = gap < 0 ? std::nullopt : ahead.match_at(text, gap);
+            if (!part)
+                break;
+            end = part->end();
+        }
+        out.push_back(Span { start, end, ADDRESS, text.mid(start, end - start), QStringLiteral("regex:addr") });
     }
 }
 
@@ -3491,7 +3527,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_cities_after_house(text, first_found, out);
     add_wrapped_named_streets(text, folded, first_found, out);
     add_highway_holdings(text, folded, first_found, out);
-    add_houses_before_street(text, first_found, out);
+    add_houses_before_street(text, folded, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
     add_places_by_landmark(text, folded, out);
 }
