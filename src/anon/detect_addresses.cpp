@@ -2884,9 +2884,17 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
     static const Regex road_before(QStringLiteral(R"((?<![\w\-])(?:[А-ЯЁ][а-яё]{2,20}+(?<=ое|ее)[ \x{a0}]{1,2}+)")
         + QStringLiteral(R"((?:шоссе|ш\.)|(?:шоссе|ш\.)[ \x{a0}]{1,2}+[А-ЯЁ][а-яё]{2,20}+|МКАД|ЦКАД|КАД|)") + road_name
         + QStringLiteral(R"()[ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?$)"));
-    const std::size_t found = out.size();
+    constexpr qsizetype kHouseRun = 240; // longer than a house's parts
+    // The addresses found before, by start: the one across a holding is
+    // looked up, not sought among all.
+    std::vector<std::pair<qsizetype, std::size_t>> by_start;
+    for (std::size_t k = first_found; k < out.size(); ++k)
+        if (out[k].category == ADDRESS)
+            by_start.emplace_back(out[k].start, k);
+    std::sort(by_start.begin(), by_start.end());
+    qsizetype taken = 0; // where the last holding read ends
     const auto read_at = [&](qsizetype at, qsizetype unit_length) {
-        if ((at > 0 && text.at(at - 1).isLetter()) || (at + unit_length < text.size() && text.at(at + unit_length).isLetter()
+        if (at < taken || (at > 0 && text.at(at - 1).isLetter()) || (at + unit_length < text.size() && text.at(at + unit_length).isLetter()
                 && !(unit_length == 8 && util::one_of(text.at(at + unit_length), u"ае"))))
             return;
         const qsizetype from = std::max<qsizetype>(0, at - 8);
@@ -2906,9 +2914,13 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
             return;
         if (unit_end < text.size() && text.at(unit_end) == u'.')
             ++unit_end;
-        const qsizetype end = house_run_end(text, unit_end);
-        if (end < 0)
+        // Read in a window, as every reading here is: a matcher's subject
+        // that changes from the whole text to a piece and back is checked
+        // anew each time.
+        const qsizetype run = house_run_end(text.mid(unit_end, kHouseRun), 0);
+        if (run < 0)
             return;
+        const qsizetype end = unit_end + run;
         qsizetype open = opens_address(text, start) ? start : -1;
         for_each_part_before(text, start, back, 8, [&](const PartRead& part, qsizetype) {
             if (opens_address(text, part.start))
@@ -2917,20 +2929,24 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
         });
         if (open < 0)
             return;
-        // An address found across it is widened to it.
-        for (std::size_t k = first_found; k < found; ++k)
-            if (out[k].category == ADDRESS && out[k].start < end && open < out[k].end) {
-                out[k].start = std::min(out[k].start, open);
-                out[k].end = std::max(out[k].end, end);
-                out[k].value = text.mid(out[k].start, out[k].end - out[k].start);
-                return;
-            }
+        taken = end;
+        // An address found across it (begun before it or inside it) is widened to it.
+        const auto it = std::lower_bound(by_start.begin(), by_start.end(), std::make_pair(end, std::size_t { 0 }));
+        if (it != by_start.begin() && out[(it - 1)->second].end > open) {
+            Span& a = out[(it - 1)->second];
+            a.start = std::min(a.start, open);
+            a.end = std::max(a.end, end);
+            a.value = text.mid(a.start, a.end - a.start);
+            return;
+        }
         out.push_back(Span { open, end, ADDRESS, text.mid(open, end - open), QStringLiteral("regex:addr") });
     };
-    for (const qsizetype at : short_unit)
-        read_at(at, 2);
-    for (const qsizetype at : long_unit)
-        read_at(at, 8);
+    // Both units in the order of the text, as each holding read ends where the next may begin.
+    for (std::size_t i = 0, j = 0; i < short_unit.size() || j < long_unit.size();)
+        if (j == long_unit.size() || (i < short_unit.size() && short_unit[i] < long_unit[j]))
+            read_at(short_unit[i++], 2);
+        else
+            read_at(long_unit[j++], 8);
 }
 
 // An address written house first, as some forms give it: «кв. 8, корп. 3, д.
@@ -2980,15 +2996,24 @@ void add_houses_before_street(const QString& text, const Folded& folded, std::si
             a.value = text.mid(a.start, a.end - a.start);
         }
     }
-    const auto inside_found = [&](qsizetype at) {
-        return std::any_of(out.begin() + static_cast<std::ptrdiff_t>(first_found), out.end(),
-            [at](const Span& a) { return a.category == ADDRESS && a.start <= at && at < a.end; });
+    // The addresses found by start, each with the farthest end of those up
+    // to it: a place is looked up, not compared with every address.
+    std::vector<std::pair<qsizetype, qsizetype>> reach = addresses_found(out, first_found);
+    for (std::size_t k = 1; k < reach.size(); ++k)
+        reach[k].second = std::max(reach[k].second, reach[k - 1].second);
+    const auto inside_found = [&reach](qsizetype at) {
+        const auto it = std::lower_bound(reach.begin(), reach.end(), std::make_pair(at + 1, qsizetype { -1 }));
+        return it != reach.begin() && (it - 1)->second > at;
     };
+    qsizetype taken = 0; // the end of the last village's address taken
     constexpr int kParts = 6;
+    constexpr qsizetype kTail = 400; // longer than the parts read
     for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
-        if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || inside_found(at))
+        if (at < taken || (at > 0 && text.at(at - 1).isLetterOrNumber()) || inside_found(at))
             continue;
-        const auto village = ahead.match_at(text, at);
+        // The village and the parts after it, read in a window.
+        const QString tail = text.mid(at, kTail);
+        const auto village = ahead.match_at(tail, 0);
         if (!village)
             continue;
         const qsizetype start = run_before(at, 0, false);
@@ -2996,13 +3021,15 @@ void add_houses_before_street(const QString& text, const Folded& folded, std::si
             continue;
         qsizetype end = village->end();
         for (int n = 0; n < kParts; ++n) {
-            const qsizetype gap = part_gap_after(text, end);
-            const auto part = gap < 0 ? std::nullopt : ahead.match_at(text, gap);
+            const qsizetype gap = part_gap_after(tail, end);
+            const auto part = gap < 0 ? std::nullopt : ahead.match_at(tail, gap);
             if (!part)
                 break;
             end = part->end();
         }
+        end += at;
         out.push_back(Span { start, end, ADDRESS, text.mid(start, end - start), QStringLiteral("regex:addr") });
+        taken = end;
     }
 }
 
