@@ -2377,15 +2377,29 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
         + QStringLiteral(
             R"((?:г\.(?:[ \t\x{a0}]?+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)|город[еа][ \t\x{a0}]{1,2}+))")
         + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{1,30}+(?<=ом|ем|ого|его)[ \t\x{a0}])?[А-ЯЁ][а-яё]{1,30}+)")
-        + QStringLiteral(R"((?:(?<=е|и|ы|а|я)(?:-[а-яё]{2}-[А-ЯЁ][а-яё]{1,30}+)?|-[А-ЯЁ][а-яё]{1,30}+(?<=е|и|ы|а|я)))")
+        + QStringLiteral(R"((?:(?<=е|и|ы|а|я|во|но)(?:-[а-яё]{2}-[А-ЯЁ][а-яё]{1,30}+)?|-[А-ЯЁ][а-яё]{1,30}+(?<=е|и|ы|а|я)))")
         + QStringLiteral(R"((?![\w\-]))"));
     static const Regex has_settlement(QStringLiteral(
         R"((?<![А-ЯЁа-яё])(?:г\.|город|гор\.|с\.|п\.|пос\.|д\.[ \t\x{a0}]?+[А-ЯЁ]|дер\.|х\.|ст-ца|пгт))"));
+    // A city of two words, its adjective first, wrapped between them at an
+    // address's end: «…, г. Великие⏎Луки», «… в г. Нижнем⏎Новгороде»; a
+    // person's initials on the next line are none of it.
+    static const Regex adjective_last(QStringLiteral(
+        R"((?<![\w\-])(?:г\.|город[еа]?)[ \t\x{a0}]?[А-ЯЁ][а-яё]{2,20}+(?<=ие|ий|ый|ая|ое|ые|ой|их|ом|ем|ем)$)"));
+    static const Regex second_word(QStringLiteral(
+        R"(^[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+[А-ЯЁ][а-яё]{2,20}+(?![\w\-.])(?![ \t\x{a0}]?[А-ЯЁ]\.))"));
     for (std::size_t k = first_found; k < out.size(); ++k) {
         Span& a = out[k];
         if (a.category != ADDRESS || a.end >= text.size() || a.end - a.start > 200
             || std::none_of(a.value.begin(), a.value.end(), [](QChar c) { return c.isDigit(); }))
             continue;
+        if (text.at(a.end) == u'\n' || text.at(a.end) == u'\r' || text.at(a.end) == u' ')
+            if (adjective_last.contains(a.value.right(32)))
+                if (const auto m = second_word.match_at(text.mid(a.end, 40), 0)) {
+                    a.end += m->end();
+                    a.value = text.mid(a.start, a.end - a.start);
+                    continue;
+                }
         if (has_settlement.contains(a.value))
             continue;
         if (const auto m = city_after.match_at(text, a.end)) {

@@ -2280,7 +2280,14 @@ TEST(AddressClasses, PhrasesWithTheHouseBeforeItsStreet)
         // A city of two words by a hyphen after the house.
         { "Квартира находится в доме 14 по ул. Садовой г.\nЙошкар-Олы, о чём составлен акт.",
             "доме 14 по ул. Садовой г.\nЙошкар-Олы", { "о чём составлен акт" } },
+        // An indeclinable city, and one of two words wrapped between them.
+        { "Квартира находится в доме 8 по ул. Лесной в\nг. Кемерово с 2019 года", "доме 8 по ул. Лесной в\nг. Кемерово",
+            { "с 2019 года" } },
+        { "Квартира находится в кв. 2 дома 8 по ул. Лесной, г. Набережные\nЧелны с 2019 года",
+            "кв. 2 дома 8 по ул. Лесной, г. Набережные\nЧелны", { "с 2019 года" } },
     });
+    // A person's initials on the line under the city are none of it.
+    expect_no_address({ { "Адрес: ул. Мира, д. 5, пос. Красный\nОрлов И.И. подписал", { "Орлов И.И." } } });
     // Without a house a street after «по» is a route.
     expect_clear({
         { "Колонна прошла по Тверскому б-ру и по 10-й линии В.О. без остановок.", { "Тверскому", "линии", "остановок" } },
