@@ -2346,8 +2346,14 @@ const Regex& cooperative_holding_re()
             + QStringLiteral(R"(боксе|[Бб]оксе|[Гг]араже|[Мм]ашино-месте)(?!\w))") + number;
         const QString plot_in = QStringLiteral(R"((?:(?:[Сс]адов|[Зз]емельн|[Дд]ачн)ом)") + gap
             + QStringLiteral(R"()?(?:[Уу]частке|[Уу]ч\.))") + number;
+        // Or by its kind written out: «в садоводческом некоммерческом
+        // товариществе «Луч»».
         const QString partnership
-            = QStringLiteral(R"((?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК))") + by_number_or_name;
+            = QStringLiteral(R"((?:(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК))") + by_number_or_name
+            + QStringLiteral(R"(|(?:[Сс]адоводческ|[Сс]адов|[Дд]ачн|[Оо]городническ)(?:ом|ое|ого)(?:)") + gap
+            + QStringLiteral(R"(некоммерческ(?:ом|ое|ого))?)") + gap
+            + QStringLiteral(R"((?:товариществ|партн[её]рств)[еоа](?:)") + gap + QStringLiteral("собственников") + gap
+            + QStringLiteral("недвижимости)?") + gap + quoted + u')';
         const QString in = QStringLiteral("(?:в") + gap + u')';
         // The city or the district whose the holding is, after it.
         const QString whose = QStringLiteral(R"((?:,?)") + gap + in + QStringLiteral(R"(?(?:г\.|город[еау]?)(?:)") + gap
