@@ -3511,15 +3511,27 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
             && date_number_before.contains(folded.folded.mid(from, i - from))
             && date_word_after.contains(folded.folded.mid(i + 1, 24));
     };
+    const auto read_date_break = [&](qsizetype i) {
+        if (!read)
+            read = text;
+        (*read)[i] = u' ';
+        if (text.at(i - 1) == u'\r')
+            (*read)[i - 1] = u' ';
+    };
+    // The street's own word ends a window: its number and the break after
+    // it stand just past it, where no word after opens another window (an
+    // address written house first ends on its street or settlement).
+    constexpr qsizetype kDateNumber = 16; // a street's type and its number
     qsizetype lead_read = 0;
     for (const auto& [first, last] : windows) {
+        for (qsizetype i = std::max(last, lead_read); i < std::min(last + kDateNumber, text.size()); ++i)
+            if (text.at(i) == u'\n' && date_break(i)) {
+                read_date_break(i);
+                break;
+            }
         for (qsizetype i = std::max(first, lead_read); i + 2 < last; ++i)
             if (text.at(i) == u'\n' && date_break(i)) {
-                if (!read)
-                    read = text;
-                (*read)[i] = u' ';
-                if (text.at(i - 1) == u'\r')
-                    (*read)[i - 1] = u' ';
+                read_date_break(i);
             } else if (text.at(i) == u'(' && folded.folded.at(i + 1) == u'с' && text.at(i + 2) == u')' && i >= 4
                 && rural_mark.match_at(QStringView(folded.folded).mid(i - 4, 16).toString(), 4)) {
                 if (!read)
