@@ -2330,7 +2330,9 @@ const Regex& cooperative_holding_re()
         const QString sign = QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+(?:№[ \t\x{a0}]?+)?|)")
             + QStringLiteral(R"([ \t\x{a0}]{0,2}+(?:№(?:[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+|[ \t\x{a0}]?+))?))");
         const QString number = sign + QStringLiteral(R"(\d{1,4}+[А-Яа-я]?(?![\w/\-]))");
-        const QString quoted = QStringLiteral(R"((?:«[^«»\n]{1,60}+»|"[^"\n]{1,60}+"))");
+        // A quoted name may be wrapped onto the next line («СНТ «Лесная⏎поляна»»).
+        const QString quoted
+            = QStringLiteral(R"((?:«[^«»\n]{1,60}+(?:\n[^«»\n]{1,60}+)?»|"[^"\n]{1,60}+(?:\n[^"\n]{1,60}+)?"))");
         const QString by_number_or_name = QStringLiteral(R"((?:-\d{1,4}+(?![\d\-])|)") + gap + QStringLiteral(R"((?:№)")
             + sign + QStringLiteral(R"(\d{1,4}+(?![\d\-])|)") + quoted + QStringLiteral("))");
         const QString coop = QStringLiteral(R"((?:ГСК|ГК|ПГК|ГСПК|ПГСК|ГПК|[Гг]аражн(?:ый|ого|ом)(?:)") + gap
