@@ -3165,6 +3165,52 @@ void add_wrapped_named_streets(
     }
 }
 
+// A street named after a person by a rank or a title («ул. Генерала⏎Белова»,
+// «ул. Героя Советского⏎Союза Бредова»), its name wrapped after the title
+// where no house follows at once: the address found ends on the title, the
+// name is on the next line, then a comma and the settlement (an address
+// written house first) or a house in a phrase («, в доме № 9»), or the
+// clause ends. The name's words are taken, then the house and the parts
+// after them; initials on the next line are a person's, none of it.
+void add_wrapped_street_titles(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex title_last(QStringLiteral(
+        R"((?<![\w\-])(?:(?:ул|пр-кт|пр-т|просп|пер|наб|пл|б-р|ш)\.|улица|улице|проспект|проспекте|набережная|площадь|)"
+        R"(бульвар|шоссе)[ \x{a0}]{1,2}+(?:[А-ЯЁ][а-яё]{2,20}+[ \x{a0}]{1,2}+)?(?:Маршала|Генерала|Адмирала|Академика|)"
+        R"(Героя|Героев|Космонавта|Лётчика|Летчика|Профессора|Братьев|Карла|Розы|Клары|Советского)$)"));
+    static const Regex name_on(QStringLiteral(
+        R"(^[ \x{a0}]*+\r?\n[ \x{a0}]*+[А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}][А-ЯЁ][а-яё]{1,30}+){0,2})"
+        R"((?![\w\-])(?![ \x{a0}]?[А-ЯЁ]\.)(?=[ \x{a0}]*+(?:[,;.)]|\r?\n|$)))"));
+    static const Regex ahead(address_part_pattern());
+    constexpr qsizetype kTail = 240; // the name, its house and the parts after them
+    constexpr int kParts = 6;
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS || a.end >= text.size() || !util::one_of(text.at(a.end), u" \r\n\u00a0")
+            || !a.value.back().isLetter() || !title_last.contains(a.value.right(48)))
+            continue;
+        const QString tail = text.mid(a.end, kTail);
+        const auto name = name_on.match_at(tail, 0);
+        if (!name)
+            continue;
+        qsizetype end = name->end();
+        qsizetype at = end < tail.size() && tail.at(end) == u',' ? end + 1 : end;
+        if (const qsizetype house = house_in_phrase_end(tail, at); house > 0)
+            end = house;
+        else if (const qsizetype run = house_run_end(tail, end); run > 0)
+            end = run;
+        for (int n = 0; n < kParts; ++n) {
+            const qsizetype gap = part_gap_after(tail, end);
+            const auto part = gap < 0 ? std::nullopt : ahead.match_at(tail, gap);
+            if (!part)
+                break;
+            end = part->end();
+        }
+        a.end += end;
+        a.value = text.mid(a.start, a.end - a.start);
+    }
+}
+
 } // namespace
 
 // A full stop after a capitalised name's word ends the sentence, not the
@@ -3587,6 +3633,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_houses_after_city(text, first_found, out);
     add_cities_after_house(text, first_found, out);
     add_wrapped_named_streets(text, folded, first_found, out);
+    add_wrapped_street_titles(text, first_found, out);
     add_highway_holdings(text, folded, first_found, out);
     add_houses_before_street(text, folded, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
