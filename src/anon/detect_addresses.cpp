@@ -2568,6 +2568,22 @@ qsizetype part_gap_after(const QString& text, qsizetype at)
     return comma && breaks <= 1 ? i : -1;
 }
 
+// Where the parts of an address read ahead from `end` of `window` end (a
+// postcode, the country, a region or a district, a settlement), `most` at
+// most, each after its comma.
+qsizetype parts_after(const QString& window, qsizetype end, int most)
+{
+    static const Regex ahead(address_part_pattern());
+    for (int n = 0; n < most; ++n) {
+        const qsizetype gap = part_gap_after(window, end);
+        const auto part = gap < 0 ? std::nullopt : ahead.match_at(window, gap);
+        if (!part)
+            break;
+        end = part->end();
+    }
+    return end;
+}
+
 // Whether an address may open at `at`: at a line's or a cell's start (a
 // bar, a tab, a run of blanks), after a label's colon or a bracket, or after
 // the words that announce it («по адресу», «по месту жительства»). A part
@@ -2939,10 +2955,12 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
         // Read in a window, as every reading here is: a matcher's subject
         // that changes from the whole text to a piece and back is checked
         // anew each time.
-        const qsizetype run = house_run_end(text.mid(unit_end, kHouseRun), 0);
+        const QString after = text.mid(unit_end, kHouseRun);
+        const qsizetype run = house_run_end(after, 0);
         if (run < 0)
             return;
-        const qsizetype end = unit_end + run;
+        // The parts after the house: a postcode, a settlement, the region.
+        const qsizetype end = unit_end + parts_after(after, run, 4);
         qsizetype open = opens_address(text, start) ? start : -1;
         for_each_part_before(text, start, back, 8, [&](const PartRead& part, qsizetype) {
             if (opens_address(text, part.start))
@@ -3041,15 +3059,7 @@ void add_houses_before_street(const QString& text, const Folded& folded, std::si
         const qsizetype start = run_before(at, 0, false);
         if (start < 0 || inside_found(start))
             continue;
-        qsizetype end = village->end();
-        for (int n = 0; n < kParts; ++n) {
-            const qsizetype gap = part_gap_after(tail, end);
-            const auto part = gap < 0 ? std::nullopt : ahead.match_at(tail, gap);
-            if (!part)
-                break;
-            end = part->end();
-        }
-        end += at;
+        const qsizetype end = at + parts_after(tail, village->end(), kParts);
         out.push_back(Span { start, end, ADDRESS, text.mid(start, end - start), QStringLiteral("regex:addr") });
         taken = end;
     }
@@ -3181,7 +3191,6 @@ void add_wrapped_street_titles(const QString& text, std::size_t first_found, std
     static const Regex name_on(QStringLiteral(
         R"(^[ \x{a0}]*+\r?\n[ \x{a0}]*+[А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}][А-ЯЁ][а-яё]{1,30}+){0,2})"
         R"((?![\w\-])(?![ \x{a0}]?[А-ЯЁ]\.)(?=[ \x{a0}]*+(?:[,;.)]|\r?\n|$)))"));
-    static const Regex ahead(address_part_pattern());
     constexpr qsizetype kTail = 240; // the name, its house and the parts after them
     constexpr int kParts = 6;
     for (std::size_t k = first_found; k < out.size(); ++k) {
@@ -3199,14 +3208,7 @@ void add_wrapped_street_titles(const QString& text, std::size_t first_found, std
             end = house;
         else if (const qsizetype run = house_run_end(tail, end); run > 0)
             end = run;
-        for (int n = 0; n < kParts; ++n) {
-            const qsizetype gap = part_gap_after(tail, end);
-            const auto part = gap < 0 ? std::nullopt : ahead.match_at(tail, gap);
-            if (!part)
-                break;
-            end = part->end();
-        }
-        a.end += end;
+        a.end += parts_after(tail, end, kParts);
         a.value = text.mid(a.start, a.end - a.start);
     }
 }
