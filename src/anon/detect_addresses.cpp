@@ -2372,6 +2372,14 @@ const Regex& cooperative_holding_re()
     return re;
 }
 
+// Whether an address found holds a settlement's kind before a name.
+bool holds_settlement(const QString& value)
+{
+    static const Regex kind(QStringLiteral(
+        R"((?<![А-ЯЁа-яё])(?:г\.|город|гор\.|с\.|п\.|пос\.|д\.[ \t\x{a0}]?+[А-ЯЁ]|дер\.|х\.|ст-ца|пгт))"));
+    return kind.contains(value);
+}
+
 // A street and its house with no settlement keep their city after them in
 // the prepositional or the genitive, after a comma or a line break: «по ул.
 // Мира, д. 5, кв. 3, в г. Казани», «…, кв. 7, в городе Нижнем Новгороде»,
@@ -2387,8 +2395,6 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
         + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{1,30}+(?<=ом|ем|ого|его)[ \t\x{a0}])?[А-ЯЁ][а-яё]{1,30}+)")
         + QStringLiteral(R"((?:(?<=е|и|ы|а|я|во|но)(?:-[а-яё]{2}-[А-ЯЁ][а-яё]{1,30}+)?|-[А-ЯЁ][а-яё]{1,30}+(?<=е|и|ы|а|я)))")
         + QStringLiteral(R"((?![\w\-]))"));
-    static const Regex has_settlement(QStringLiteral(
-        R"((?<![А-ЯЁа-яё])(?:г\.|город|гор\.|с\.|п\.|пос\.|д\.[ \t\x{a0}]?+[А-ЯЁ]|дер\.|х\.|ст-ца|пгт))"));
     // A city of two words, its adjective first, wrapped between them at an
     // address's end: «…, г. Великие⏎Луки», «… в г. Нижнем⏎Новгороде»; a
     // person's initials on the next line are none of it.
@@ -2408,7 +2414,7 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
                     a.value = text.mid(a.start, a.end - a.start);
                     continue;
                 }
-        if (has_settlement.contains(a.value))
+        if (holds_settlement(a.value))
             continue;
         if (const auto m = city_after.match_at(text, a.end)) {
             a.end = m->end();
@@ -3175,32 +3181,46 @@ void add_wrapped_named_streets(
     }
 }
 
-// A street named after a person by a rank or a title («ул. Генерала⏎Белова»,
-// «ул. Героя Советского⏎Союза Бредова»), its name wrapped after the title
-// where no house follows at once: the address found ends on the title, the
-// name is on the next line, then a comma and the settlement (an address
-// written house first) or a house in a phrase («, в доме № 9»), or the
-// clause ends. The name's words are taken, then the house and the parts
-// after them; initials on the next line are a person's, none of it.
+// A street's name wrapped onto the next line where no house follows at
+// once, which the pattern leaves cut at the break: after a rank or a title
+// («ул. Генерала⏎Белова», «ул. Героя Советского⏎Союза Бредова»), the name
+// then a comma and the settlement (an address written house first) or the
+// clause's end; or after any word of the name when the phrase goes on with
+// its city or house («по наб. Адмирала⏎Макарова в г. Иваново», «по ул. 5-й⏎
+// Линии, в доме 8»). The name's words are taken, then the house and the
+// parts after them; initials on the next line are a person's, none of it.
+// Run before the readers of a phrase's city and house, which go on from it.
 void add_wrapped_street_titles(const QString& text, std::size_t first_found, std::vector<Span>& out)
 {
     static const Regex title_last(QStringLiteral(
         R"((?<![\w\-])(?:(?:ул|пр-кт|пр-т|просп|пер|наб|пл|б-р|ш)\.|улица|улице|проспект|проспекте|набережная|площадь|)"
         R"(бульвар|шоссе)[ \x{a0}]{1,2}+(?:[А-ЯЁ][а-яё]{2,20}+[ \x{a0}]{1,2}+)?(?:Маршала|Генерала|Адмирала|Академика|)"
         R"(Героя|Героев|Космонавта|Лётчика|Летчика|Профессора|Братьев|Карла|Розы|Клары|Советского)$)"));
+    static const Regex type_last(QStringLiteral(
+        R"((?<![\w\-])(?:(?:ул|пр-кт|пр-т|просп|пер|наб|пл|б-р|ш)\.|улиц[аеыу]|проспект[аеу]?|набережн(?:ая|ой)|)"
+        R"(площад[ьи]|бульвар[аеу]?|шоссе)[ \x{a0}]{1,2}+[^\n,;]{1,40}+$)"));
     static const Regex name_on(QStringLiteral(
         R"(^[ \x{a0}]*+\r?\n[ \x{a0}]*+[А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}][А-ЯЁ][а-яё]{1,30}+){0,2})"
-        R"((?![\w\-])(?![ \x{a0}]?[А-ЯЁ]\.)(?=[ \x{a0}]*+(?:[,;.)]|\r?\n|$)))"));
+        R"((?![\w\-])(?![ \x{a0}]?[А-ЯЁ]\.))"
+        R"((?=(?<phrase>,?[ \x{a0}]{1,2}+(?:в[ \x{a0}]{1,2}+)?(?:(?<city>(?:г\.|город[еа]?)[ \x{a0}]?[А-ЯЁ])|)"
+        R"((?:доме|д\.|кв\.|квартир[аеы])[ \x{a0}]?(?:№[ \x{a0}]?)?\d))|[ \x{a0}]*+(?:[,;.)]|\r?\n|$)))"));
     constexpr qsizetype kTail = 240; // the name, its house and the parts after them
     constexpr int kParts = 6;
     for (std::size_t k = first_found; k < out.size(); ++k) {
         Span& a = out[k];
         if (a.category != ADDRESS || a.end >= text.size() || !util::one_of(text.at(a.end), u" \r\n\u00a0")
-            || !a.value.back().isLetter() || !title_last.contains(a.value.right(48)))
+            || !a.value.back().isLetter())
+            continue;
+        const QString last = a.value.right(48);
+        const bool title = title_last.contains(last);
+        if (!title && !type_last.contains(last))
             continue;
         const QString tail = text.mid(a.end, kTail);
         const auto name = name_on.match_at(tail, 0);
-        if (!name)
+        // A city goes on a phrase that has none yet: «ул. Мира⏎Петров в г.
+        // Тулу» is a person going somewhere.
+        if (!name || (!title && !name->matched(QStringLiteral("phrase")))
+            || (!title && name->matched(QStringLiteral("city")) && holds_settlement(a.value)))
             continue;
         qsizetype end = name->end();
         qsizetype at = end < tail.size() && tail.at(end) == u',' ? end + 1 : end;
@@ -3209,6 +3229,15 @@ void add_wrapped_street_titles(const QString& text, std::size_t first_found, std
         else if (const qsizetype run = house_run_end(tail, end); run > 0)
             end = run;
         a.end += parts_after(tail, end, kParts);
+        // A phrase that names its settlement first keeps it: «в г. Ельце, по ул. 26 Бакинских⏎Комиссаров, в доме 7».
+        static const Regex settlement_first(QStringLiteral(
+            R"((?<![\w\-])(?:г\.|город[еа]?|с\.|селе|пос\.|пос[её]лке)[ \x{a0}]?[А-ЯЁ][а-яё]{1,30}+)"
+            R"((?:[ \x{a0}][А-ЯЁ][а-яё]{1,30}+)?,?[ \x{a0}]{1,2}+(?:по|на)[ \x{a0}]{1,2}+$)"));
+        const qsizetype from = std::max<qsizetype>(0, a.start - 48);
+        if (const auto lead = name->matched(QStringLiteral("phrase"))
+                ? settlement_first.search(text.mid(from, a.start - from))
+                : std::nullopt)
+            a.start = from + lead->start();
         a.value = text.mid(a.start, a.end - a.start);
     }
 }
@@ -3632,10 +3661,10 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_partnership_homes(text, out);
     add_villages_of_districts(text, folded, first_found, out);
     add_residential_complexes(text, folded, first_found, out);
+    add_wrapped_street_titles(text, first_found, out);
     add_houses_after_city(text, first_found, out);
     add_cities_after_house(text, first_found, out);
     add_wrapped_named_streets(text, folded, first_found, out);
-    add_wrapped_street_titles(text, first_found, out);
     add_highway_holdings(text, folded, first_found, out);
     add_houses_before_street(text, folded, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);

@@ -2288,9 +2288,16 @@ TEST(AddressClasses, PhrasesWithTheHouseBeforeItsStreet)
             { "с 2019 года" } },
         { "Квартира находится в кв. 2 дома 8 по ул. Лесной, г. Набережные\nЧелны с 2019 года",
             "кв. 2 дома 8 по ул. Лесной, г. Набережные\nЧелны", { "с 2019 года" } },
+        // A street's name wrapped inside it, the phrase going on with its city or house.
+        { "Квартира находится в доме 3 по наб. Адмирала\nУшакова в г. Кемерово с 2019 года",
+            "доме 3 по наб. Адмирала\nУшакова в г. Кемерово", { "с 2019 года" } },
+        { "Он живёт в г. Ельце, по ул. 26 Бакинских\nКомиссаров, в доме 7 с 2019 года",
+            "г. Ельце, по ул. 26 Бакинских\nКомиссаров, в доме 7", { "с 2019 года" } },
     });
-    // A person's initials on the line under the city are none of it.
-    expect_no_address({ { "Адрес: ул. Мира, д. 5, пос. Красный\nОрлов И.И. подписал", { "Орлов И.И." } } });
+    // A person's initials on the line under the city are none of it, nor is
+    // a person going to a city after a street.
+    expect_no_address({ { "Адрес: ул. Мира, д. 5, пос. Красный\nОрлов И.И. подписал", { "Орлов И.И." } },
+        { "Адрес: г. Тула, ул. Мира\nОрлов в г. Тулу уехал", { "Орлов" } } });
     // Without a house a street after «по» is a route.
     expect_clear({
         { "Колонна прошла по Тверскому б-ру и по 10-й линии В.О. без остановок.", { "Тверскому", "линии", "остановок" } },
