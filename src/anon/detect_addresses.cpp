@@ -984,6 +984,10 @@ const Compiled& address_caps_re()
             + QStringLiteral("СНП|ОНТ|ДПК|СПК|ГСПК|ПГСК|ГСК|ГПК|ПГК|КП)") + gap
             + QStringLiteral(R"((?:[«"“„][^«»"“”„\n]{1,60}[»"”“]|№[ \t\x{a0}]?\d{1,4}+(?!\d)|-\d{1,4}+(?![\d\-])|)") + caps_name
             + QStringLiteral(R"()|(?<=,[ \t\x{a0}])ГК[ \t\x{a0}]{0,2}+[«"“„][^«»"“”„\n]{1,60}[»"”“])")
+            // Its kind written out: «САДОВОДЧЕСКОЕ НЕКОММЕРЧЕСКОЕ ТОВАРИЩЕСТВО «ЛУЧ»».
+            + QStringLiteral(R"(|(?:САДОВОДЧЕСКОЕ|САДОВОЕ|ДАЧНОЕ|ОГОРОДНИЧЕСКОЕ)(?:)") + gap1
+            + QStringLiteral("НЕКОММЕРЧЕСКОЕ)?") + gap1 + QStringLiteral(R"((?:ТОВАРИЩЕСТВО|ПАРТН[ЕЁ]РСТВО))") + gap
+            + QStringLiteral(R"([«"“„][^«»"“”„\n]{1,60}[»"”“])")
             // A named territory of its own: «ТЕР. ПРОМЗОНА, СТР. 4».
             + QStringLiteral(R"(|ТЕР\.[ \t\x{a0}]*+)") + caps_name + u')';
         const QString street_type
@@ -1494,7 +1498,8 @@ bool may_hold_caps_address(const QString& text)
 {
     static const std::vector<QString> kinds = words_of(u"Г. ГОР. ГОРОД П. ПОС. ПОСЕЛОК ПОСЁЛОК С. СЕЛО Д. ДЕР. ДЕРЕВНЯ "
                                                        u"ПГТ РП Р.П. СТ. СТ-ЦА СТАНИЦА Х. ХУТ. ХУТОР АУЛ СЛ. СЛОБОДА КП "
-                                                       u"НП АГ. СНТ ДНТ ДНП ТСН НСТ СНП ОНТ ДПК СПК ГСК ГСПК ПГСК ГПК ПГК ПОС ДЕР ХУТ ТЕР.");
+                                                       u"НП АГ. СНТ ДНТ ДНП ТСН НСТ СНП ОНТ ДПК СПК ГСК ГСПК ПГСК ГПК ПГК ПОС ДЕР ХУТ ТЕР. "
+                                                       u"САДОВОДЧЕСКОЕ САДОВОЕ ДАЧНОЕ ОГОРОДНИЧЕСКОЕ");
     // The words of the kinds come first: a word's number below kinds.size()
     // is a kind's.
     static const WordSet words = [] {
