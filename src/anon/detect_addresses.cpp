@@ -2406,7 +2406,7 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
     static const Regex adjective_last(QStringLiteral(
         R"((?<![\w\-])(?:г\.|город[еа]?)[ \t\x{a0}]?[А-ЯЁ][а-яё]{2,20}+(?<=ие|ий|ый|ая|ое|ые|ой|их|ом|ем|ем)$)"));
     static const Regex second_word(QStringLiteral(
-        R"(^[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+[А-ЯЁ][а-яё]{2,20}+(?![\w\-.])(?![ \t\x{a0}]?[А-ЯЁ]\.))"));
+        R"(^[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+[А-ЯЁ][а-яё]{2,20}+(?![\w\-])(?![ \t\x{a0}]?[А-ЯЁ]\.))"));
     for (std::size_t k = first_found; k < out.size(); ++k) {
         Span& a = out[k];
         if (a.category != ADDRESS || a.end >= text.size() || a.end - a.start > 200
