@@ -984,6 +984,10 @@ const Compiled& address_caps_re()
             + QStringLiteral("СНП|ОНТ|ДПК|СПК|ГСПК|ПГСК|ГСК|ГПК|ПГК|КП)") + gap
             + QStringLiteral(R"((?:[«"“„][^«»"“”„\n]{1,60}[»"”“]|№[ \t\x{a0}]?\d{1,4}+(?!\d)|-\d{1,4}+(?![\d\-])|)") + caps_name
             + QStringLiteral(R"()|(?<=,[ \t\x{a0}])ГК[ \t\x{a0}]{0,2}+[«"“„][^«»"“”„\n]{1,60}[»"”“])")
+            // Its kind written out: «САДОВОДЧЕСКОЕ НЕКОММЕРЧЕСКОЕ ТОВАРИЩЕСТВО «ЛУЧ»».
+            + QStringLiteral(R"(|(?:САДОВОДЧЕСКОЕ|САДОВОЕ|ДАЧНОЕ|ОГОРОДНИЧЕСКОЕ)(?:)") + gap1
+            + QStringLiteral("НЕКОММЕРЧЕСКОЕ)?") + gap1 + QStringLiteral(R"((?:ТОВАРИЩЕСТВО|ПАРТН[ЕЁ]РСТВО))") + gap
+            + QStringLiteral(R"([«"“„][^«»"“”„\n]{1,60}[»"”“])")
             // A named territory of its own: «ТЕР. ПРОМЗОНА, СТР. 4».
             + QStringLiteral(R"(|ТЕР\.[ \t\x{a0}]*+)") + caps_name + u')';
         const QString street_type
@@ -1494,7 +1498,8 @@ bool may_hold_caps_address(const QString& text)
 {
     static const std::vector<QString> kinds = words_of(u"Г. ГОР. ГОРОД П. ПОС. ПОСЕЛОК ПОСЁЛОК С. СЕЛО Д. ДЕР. ДЕРЕВНЯ "
                                                        u"ПГТ РП Р.П. СТ. СТ-ЦА СТАНИЦА Х. ХУТ. ХУТОР АУЛ СЛ. СЛОБОДА КП "
-                                                       u"НП АГ. СНТ ДНТ ДНП ТСН НСТ СНП ОНТ ДПК СПК ГСК ГСПК ПГСК ГПК ПГК ПОС ДЕР ХУТ ТЕР.");
+                                                       u"НП АГ. СНТ ДНТ ДНП ТСН НСТ СНП ОНТ ДПК СПК ГСК ГСПК ПГСК ГПК ПГК ПОС ДЕР ХУТ ТЕР. "
+                                                       u"САДОВОДЧЕСКОЕ САДОВОЕ ДАЧНОЕ ОГОРОДНИЧЕСКОЕ");
     // The words of the kinds come first: a word's number below kinds.size()
     // is a kind's.
     static const WordSet words = [] {
@@ -2354,7 +2359,9 @@ const Regex& cooperative_holding_re()
         const QString sign = QStringLiteral(R"((?:[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+(?:№[ \t\x{a0}]?+)?|)")
             + QStringLiteral(R"([ \t\x{a0}]{0,2}+(?:№(?:[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+|[ \t\x{a0}]?+))?))");
         const QString number = sign + QStringLiteral(R"(\d{1,4}+[А-Яа-я]?(?![\w/\-]))");
-        const QString quoted = QStringLiteral(R"((?:«[^«»\n]{1,60}+»|"[^"\n]{1,60}+"))");
+        // A quoted name may be wrapped onto the next line («СНТ «Лесная⏎поляна»»).
+        const QString quoted
+            = QStringLiteral(R"((?:«[^«»\n]{1,60}+(?:\n[^«»\n]{1,60}+)?»|"[^"\n]{1,60}+(?:\n[^"\n]{1,60}+)?"))");
         const QString by_number_or_name = QStringLiteral(R"((?:-\d{1,4}+(?![\d\-])|)") + gap + QStringLiteral(R"((?:№)")
             + sign + QStringLiteral(R"(\d{1,4}+(?![\d\-])|)") + quoted + QStringLiteral("))");
         const QString coop = QStringLiteral(R"((?:ГСК|ГК|ПГК|ГСПК|ПГСК|ГПК|[Гг]аражн(?:ый|ого|ом)(?:)") + gap
@@ -2370,8 +2377,14 @@ const Regex& cooperative_holding_re()
             + QStringLiteral(R"(боксе|[Бб]оксе|[Гг]араже|[Мм]ашино-месте)(?!\w))") + number;
         const QString plot_in = QStringLiteral(R"((?:(?:[Сс]адов|[Зз]емельн|[Дд]ачн)ом)") + gap
             + QStringLiteral(R"()?(?:[Уу]частке|[Уу]ч\.))") + number;
+        // Or by its kind written out: «в садоводческом некоммерческом
+        // товариществе «Луч»».
         const QString partnership
-            = QStringLiteral(R"((?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК))") + by_number_or_name;
+            = QStringLiteral(R"((?:(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ|ДПК))") + by_number_or_name
+            + QStringLiteral(R"(|(?:[Сс]адоводческ|[Сс]адов|[Дд]ачн|[Оо]городническ)(?:ом|ое|ого)(?:)") + gap
+            + QStringLiteral(R"(некоммерческ(?:ом|ое|ого))?)") + gap
+            + QStringLiteral(R"((?:товариществ|партн[её]рств)[еоа](?:)") + gap + QStringLiteral("собственников") + gap
+            + QStringLiteral("недвижимости)?") + gap + quoted + u')';
         const QString in = QStringLiteral("(?:в") + gap + u')';
         // The city or the district whose the holding is, after it.
         const QString whose = QStringLiteral(R"((?:,?)") + gap + in + QStringLiteral(R"(?(?:г\.|город[еау]?)(?:)") + gap
@@ -2388,6 +2401,14 @@ const Regex& cooperative_holding_re()
     return re;
 }
 
+// Whether an address found holds a settlement's kind before a name.
+bool holds_settlement(const QString& value)
+{
+    static const Regex kind(QStringLiteral(
+        R"((?<![А-ЯЁа-яё])(?:г\.|город|гор\.|с\.|п\.|пос\.|д\.[ \t\x{a0}]?+[А-ЯЁ]|дер\.|х\.|ст-ца|пгт))"));
+    return kind.contains(value);
+}
+
 // A street and its house with no settlement keep their city after them in
 // the prepositional or the genitive, after a comma or a line break: «по ул.
 // Мира, д. 5, кв. 3, в г. Казани», «…, кв. 7, в городе Нижнем Новгороде»,
@@ -2400,16 +2421,29 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
         + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))?)")
         + QStringLiteral(
             R"((?:г\.(?:[ \t\x{a0}]?+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)|город[еа][ \t\x{a0}]{1,2}+))")
-        + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{1,30}+(?<=ом|ем|ого|его)[ \t\x{a0}])?[А-ЯЁ][а-яё]{1,30}+(?<=е|и|ы|а|я))")
-        + QStringLiteral(R"((?:-[а-яё]{2}-[А-ЯЁ][а-яё]{1,30}+)?(?![\w\-]))"));
-    static const Regex has_settlement(QStringLiteral(
-        R"((?<![А-ЯЁа-яё])(?:г\.|город|гор\.|с\.|п\.|пос\.|д\.[ \t\x{a0}]?+[А-ЯЁ]|дер\.|х\.|ст-ца|пгт))"));
+        + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{1,30}+(?<=ом|ем|ого|его)[ \t\x{a0}])?[А-ЯЁ][а-яё]{1,30}+)")
+        + QStringLiteral(R"((?:(?<=е|и|ы|а|я|во|но)(?:-[а-яё]{2}-[А-ЯЁ][а-яё]{1,30}+)?|-[А-ЯЁ][а-яё]{1,30}+(?<=е|и|ы|а|я)))")
+        + QStringLiteral(R"((?![\w\-]))"));
+    // A city of two words, its adjective first, wrapped between them at an
+    // address's end: «…, г. Великие⏎Луки», «… в г. Нижнем⏎Новгороде»; a
+    // person's initials on the next line are none of it.
+    static const Regex adjective_last(QStringLiteral(
+        R"((?<![\w\-])(?:г\.|город[еа]?)[ \t\x{a0}]?[А-ЯЁ][а-яё]{2,20}+(?<=ие|ий|ый|ая|ое|ые|ой|их|ом|ем|ем)$)"));
+    static const Regex second_word(QStringLiteral(
+        R"(^[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+[А-ЯЁ][а-яё]{2,20}+(?![\w\-])(?![ \t\x{a0}]?[А-ЯЁ]\.))"));
     for (std::size_t k = first_found; k < out.size(); ++k) {
         Span& a = out[k];
         if (a.category != ADDRESS || a.end >= text.size() || a.end - a.start > 200
             || std::none_of(a.value.begin(), a.value.end(), [](QChar c) { return c.isDigit(); }))
             continue;
-        if (has_settlement.contains(a.value))
+        if (text.at(a.end) == u'\n' || text.at(a.end) == u'\r' || text.at(a.end) == u' ')
+            if (adjective_last.contains(a.value.right(32)))
+                if (const auto m = second_word.match_at(text.mid(a.end, 40), 0)) {
+                    a.end += m->end();
+                    a.value = text.mid(a.start, a.end - a.start);
+                    continue;
+                }
+        if (holds_settlement(a.value))
             continue;
         if (const auto m = city_after.match_at(text, a.end)) {
             a.end = m->end();
@@ -2569,6 +2603,22 @@ qsizetype part_gap_after(const QString& text, qsizetype at)
     return comma && breaks <= 1 ? i : -1;
 }
 
+// Where the parts of an address read ahead from `end` of `window` end (a
+// postcode, the country, a region or a district, a settlement), `most` at
+// most, each after its comma.
+qsizetype parts_after(const QString& window, qsizetype end, int most)
+{
+    static const Regex ahead(address_part_pattern());
+    for (int n = 0; n < most; ++n) {
+        const qsizetype gap = part_gap_after(window, end);
+        const auto part = gap < 0 ? std::nullopt : ahead.match_at(window, gap);
+        if (!part)
+            break;
+        end = part->end();
+    }
+    return end;
+}
+
 // Whether an address may open at `at`: at a line's or a cell's start (a
 // bar, a tab, a run of blanks), after a label's colon or a bracket, or after
 // the words that announce it («по адресу», «по месту жительства»). A part
@@ -2593,15 +2643,23 @@ bool opens_address(const QString& text, qsizetype at)
 // -1 when none: the house by its unit or its bare number closing its part, then its other
 // units («, 80, оф. 188», «, влад. 74», «, д. 96 лит. А, пом. 1Н», «, 2
 // этаж»); `caps`: in any letter case, as an address in capitals writes them.
+// One unit of a house with its number or letter («д. 7А», «кв. № 12», «пом.
+// IV», «лит. Б», «2 этаж»), as a run of a house's parts reads it.
+QString house_unit_part()
+{
+    return QStringLiteral(
+        R"((?:(?:(?:д|зд|влад|вл|уч|корп|к|стр|кв|пом|помещ|ком|комн|оф|эт)\.|уч-к|дом|здание|(?:домо)?владение|)"
+        R"(участок|корпус|строение|квартира|помещение|нежилое[ \x{a0}]помещение|комната|офис|этаж))"
+        R"((?:[ \x{a0}]{0,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,16}+))"
+        R"((?:№(?:[ \x{a0}]?|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))?(?:\d{1,4}+(?:[А-Яа-я]|-[а-дА-Д])?(?:к\d{1,2}+)?(?:/\d{1,4}+[А-Яа-я]?)?)"
+        R"((?:[ \x{a0}]?[«"][А-Яа-я][»"])?|[IVX]{1,5}+)|)"
+        R"((?:лит\.|литера?)(?:[ \x{a0}]?|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+)[А-Я]|\d{1,2}+(?:-?й)?[ \x{a0}]этаж)(?![\w\-/]))");
+}
+
 qsizetype house_run_end(const QString& text, qsizetype at, bool caps = false)
 {
     const auto build = [](unsigned options) {
-        const QString unit_part = QStringLiteral(
-            R"((?:(?:(?:д|зд|влад|вл|уч|корп|к|стр|кв|пом|ком|комн|оф|эт)\.|уч-к|дом|здание|владение|участок|корпус|)"
-            R"(строение|квартира|помещение|нежилое[ \x{a0}]помещение|комната|офис|этаж))"
-            R"((?:[ \x{a0}]{0,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,16}+))"
-            R"((?:№[ \x{a0}]?)?(?:\d{1,4}+[А-Яа-я]?(?:к\d{1,2}+)?(?:/\d{1,4}+[А-Яа-я]?)?|[IVX]{1,5}+)|)"
-            R"((?:лит\.|литера)[ \x{a0}]?[А-Я]|\d{1,2}+(?:-?й)?[ \x{a0}]этаж)(?![\w\-/]))");
+        const QString unit_part = house_unit_part();
         const QString comma = QStringLiteral(R"([ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?)");
         return Regex(comma + QStringLiteral("(?:") + unit_part
                 + QStringLiteral(R"(|(?!\d{4})\d{1,4}+[А-Яа-я]?(?:[/\-–]\d{1,4}+){0,2})"
@@ -2870,6 +2928,178 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
     out.resize(kept);
 }
 
+// A highway's kilometre with a holding on it, where the address pattern has
+// no room for its shapes: the kilometre before the road («45 км Минского
+// шоссе», «47-й километр МКАД»), or after a road named by its two cities
+// («а/д Москва – Рига, 23 км»), a line perhaps broken at any blank. A house
+// of its own (a holding, a structure) must follow, and the lead before it
+// (a region, a district, a settlement, a postcode) is read back to where an
+// address may open: a kilometre alone, or after other words, is the place
+// of an event («на 47 км МКАД»). It joins an address found across it.
+void add_highway_holdings(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
+{
+    const std::vector<qsizetype>& short_unit = folded.places_of(u"км");
+    const std::vector<qsizetype>& long_unit = folded.places_of(u"километр");
+    if (short_unit.empty() && long_unit.empty())
+        return;
+    static const Regex back(address_part_pattern() + u'$');
+    // The kilometre's number before its unit.
+    static const Regex number_before(QStringLiteral(R"((?<![\w\-.,/])\d{1,4}+(?:-?й)?[ \x{a0}]?$)"));
+    const QString wrap = QStringLiteral(R"((?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))");
+    const QString road_name = QStringLiteral(R"((?:(?:автодорог[аи]|а/д|трасс[аы])(?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))?)"
+                                             R"((?:[А-ЯЁ][а-яё]{1,20}+[ \x{a0}]?[-–—][ \x{a0}]?[А-ЯЁ][а-яё]{1,20}+|)"
+                                             R"([МАРК]-\d{1,3}+(?:[ \x{a0}]{1,2}+[«"][^«»"\n]{1,30}+[»"])?))");
+    // After the unit: the road in the genitive, a ring road, or a named road.
+    static const Regex road_after(QStringLiteral(R"(^\.?)") + wrap
+        + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{2,20}+(?<=ого|его)(?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))")
+        + QStringLiteral(R"((?:шоссе|ш\.|тракта)|МКАД|ЦКАД|КАД|)") + road_name + QStringLiteral(R"()(?![\w\-]))"));
+    // Before the number: the road in the nominative and a comma.
+    static const Regex road_before(QStringLiteral(R"((?<![\w\-])(?:[А-ЯЁ][а-яё]{2,20}+(?<=ое|ее)[ \x{a0}]{1,2}+)")
+        + QStringLiteral(R"((?:шоссе|ш\.)|(?:шоссе|ш\.)[ \x{a0}]{1,2}+[А-ЯЁ][а-яё]{2,20}+|МКАД|ЦКАД|КАД|)") + road_name
+        + QStringLiteral(R"()[ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?$)"));
+    constexpr qsizetype kHouseRun = 240; // longer than a house's parts
+    // The addresses found before, by start: the one across a holding is
+    // looked up, not sought among all.
+    std::vector<std::pair<qsizetype, std::size_t>> by_start;
+    for (std::size_t k = first_found; k < out.size(); ++k)
+        if (out[k].category == ADDRESS)
+            by_start.emplace_back(out[k].start, k);
+    std::sort(by_start.begin(), by_start.end());
+    qsizetype taken = 0; // where the last holding read ends
+    const auto read_at = [&](qsizetype at, qsizetype unit_length) {
+        if (at < taken || (at > 0 && text.at(at - 1).isLetter()) || (at + unit_length < text.size() && text.at(at + unit_length).isLetter()
+                && !(unit_length == 8 && util::one_of(text.at(at + unit_length), u"ае"))))
+            return;
+        const qsizetype from = std::max<qsizetype>(0, at - 8);
+        const auto number = number_before.search(text.mid(from, at - from));
+        if (!number)
+            return;
+        qsizetype start = from + number->start();
+        qsizetype unit_end = at + unit_length;
+        if (unit_length == 8 && unit_end < text.size() && util::one_of(text.at(unit_end), u"ае"))
+            ++unit_end; // «километре», «километра»
+        if (const auto road = road_after.match_at(text.mid(unit_end, 64), 0))
+            unit_end += road->end();
+        else if (const qsizetype f = std::max<qsizetype>(0, start - 64);
+                 const auto named = road_before.search(text.mid(f, start - f)))
+            start = f + named->start();
+        else
+            return;
+        if (unit_end < text.size() && text.at(unit_end) == u'.')
+            ++unit_end;
+        // Read in a window, as every reading here is: a matcher's subject
+        // that changes from the whole text to a piece and back is checked
+        // anew each time.
+        const QString after = text.mid(unit_end, kHouseRun);
+        const qsizetype run = house_run_end(after, 0);
+        if (run < 0)
+            return;
+        // The parts after the house: a postcode, a settlement, the region.
+        const qsizetype end = unit_end + parts_after(after, run, 4);
+        qsizetype open = opens_address(text, start) ? start : -1;
+        for_each_part_before(text, start, back, 8, [&](const PartRead& part, qsizetype) {
+            if (opens_address(text, part.start))
+                open = part.start;
+            return true;
+        });
+        if (open < 0)
+            return;
+        taken = end;
+        // An address found across it (begun before it or inside it) is widened to it.
+        const auto it = std::lower_bound(by_start.begin(), by_start.end(), std::make_pair(end, std::size_t { 0 }));
+        if (it != by_start.begin() && out[(it - 1)->second].end > open) {
+            Span& a = out[(it - 1)->second];
+            a.start = std::min(a.start, open);
+            a.end = std::max(a.end, end);
+            a.value = text.mid(a.start, a.end - a.start);
+            return;
+        }
+        out.push_back(Span { open, end, ADDRESS, text.mid(open, end - open), QStringLiteral("regex:addr") });
+    };
+    // Both units in the order of the text, as each holding read ends where the next may begin.
+    for (std::size_t i = 0, j = 0; i < short_unit.size() || j < long_unit.size();)
+        if (j == long_unit.size() || (i < short_unit.size() && short_unit[i] < long_unit[j]))
+            read_at(short_unit[i++], 2);
+        else
+            read_at(long_unit[j++], 8);
+}
+
+// An address written house first, as some forms give it: «кв. 8, корп. 3, д.
+// 59А, ул. 1 Мая, г. Тула», «д. 4, мкр. Северный, …», the postcode perhaps
+// before the house. The pattern finds it from its street or quarter; the run
+// of the house's parts before it, from where an address may open (a label's
+// colon, a line's or a cell's start), is joined to it. A village's house
+// has no street: «д. 12, с. Ивановка, Спасский район, Рязанская область»,
+// the village and the parts after it read from the village's kind. Read
+// back from each address found and each village's kind, in a fixed window.
+void add_houses_before_street(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
+{
+    const auto build = [](unsigned options) {
+        const QString unit = house_unit_part();
+        const QString comma = QStringLiteral(R"([ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?)");
+        return Regex(QStringLiteral(R"((?<![\w\-./])(?:(?<!\d)\d{6})") + comma + QStringLiteral(")?(?:") + unit
+                + QStringLiteral(")(?:(?:") + comma + QStringLiteral(R"(|[ \x{a0}]{1,2}+(?=лит))(?:)") + unit
+                + QStringLiteral(R"()){0,6}$)"),
+            options);
+    };
+    static const Regex run = build(Regex::None);
+    static const Regex run_caps = build(Regex::CaseInsensitive);
+    static const Regex ahead(address_part_pattern());
+    constexpr qsizetype kRun = 120; // longer than a house's parts
+    // Where the run of a house's parts that ends at the gap before `at`
+    // begins, read no further back than `floor`; -1 when none ends there or
+    // no address may open where it begins.
+    const auto run_before = [&](qsizetype at, qsizetype floor, bool caps) -> qsizetype {
+        const qsizetype gap = part_gap_before(text, at);
+        if (gap <= 0 || gap <= floor || !text.mid(gap, at - gap).contains(u','))
+            return -1;
+        const qsizetype from = std::max(floor, gap - kRun);
+        const auto m = (caps ? run_caps : run).search(text.mid(from, gap - from));
+        return m && opens_address(text, from + m->start()) ? from + m->start() : -1;
+    };
+    const std::size_t found = out.size();
+    qsizetype last_end = 0;
+    for (std::size_t k = first_found; k < found; ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS)
+            continue;
+        const qsizetype floor = std::max(last_end, k > first_found ? out[k - 1].end : 0);
+        last_end = std::max(last_end, a.end);
+        const bool caps = std::none_of(a.value.begin(), a.value.end(), [](QChar c) { return c.isLower(); });
+        if (const qsizetype start = run_before(a.start, floor, caps); start >= 0) {
+            a.start = start;
+            a.value = text.mid(a.start, a.end - a.start);
+        }
+    }
+    // The addresses found by start, each with the farthest end of those up
+    // to it: a place is looked up, not compared with every address.
+    std::vector<std::pair<qsizetype, qsizetype>> reach = addresses_found(out, first_found);
+    for (std::size_t k = 1; k < reach.size(); ++k)
+        reach[k].second = std::max(reach[k].second, reach[k - 1].second);
+    const auto inside_found = [&reach](qsizetype at) {
+        const auto it = std::lower_bound(reach.begin(), reach.end(), std::make_pair(at + 1, qsizetype { -1 }));
+        return it != reach.begin() && (it - 1)->second > at;
+    };
+    qsizetype taken = 0; // the end of the last village's address taken
+    constexpr int kParts = 6;
+    constexpr qsizetype kTail = 400; // longer than the parts read
+    for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
+        if (at < taken || (at > 0 && text.at(at - 1).isLetterOrNumber()) || inside_found(at))
+            continue;
+        // The village and the parts after it, read in a window.
+        const QString tail = text.mid(at, kTail);
+        const auto village = ahead.match_at(tail, 0);
+        if (!village)
+            continue;
+        const qsizetype start = run_before(at, 0, false);
+        if (start < 0 || inside_found(start))
+            continue;
+        const qsizetype end = at + parts_after(tail, village->end(), kParts);
+        out.push_back(Span { start, end, ADDRESS, text.mid(start, end - start), QStringLiteral("regex:addr") });
+        taken = end;
+    }
+}
+
 // A field or a plot placed by its distance and direction from a settlement
 // after its region and district, as a household book's extract or a lease
 // gives it: «Алтайский край, Красноярский р-н, в 3,5 км на юго-восток от
@@ -2977,6 +3207,67 @@ void add_wrapped_named_streets(
             beside->end = std::max(beside->end, house);
             beside->value = text.mid(beside->start, beside->end - beside->start);
         }
+    }
+}
+
+// A street's name wrapped onto the next line where no house follows at
+// once, which the pattern leaves cut at the break: after a rank or a title
+// («ул. Генерала⏎Белова», «ул. Героя Советского⏎Союза Бредова»), the name
+// then a comma and the settlement (an address written house first) or the
+// clause's end; or after any word of the name when the phrase goes on with
+// its city or house («по наб. Адмирала⏎Макарова в г. Иваново», «по ул. 5-й⏎
+// Линии, в доме 8»). The name's words are taken, then the house and the
+// parts after them; initials on the next line are a person's, none of it.
+// Run before the readers of a phrase's city and house, which go on from it.
+void add_wrapped_street_titles(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    static const Regex title_last(QStringLiteral(
+        R"((?<![\w\-])(?:(?:ул|пр-кт|пр-т|просп|пер|наб|пл|б-р|ш)\.|улица|улице|проспект|проспекте|набережная|площадь|)"
+        R"(бульвар|шоссе)[ \x{a0}]{1,2}+(?:[А-ЯЁ][а-яё]{2,20}+[ \x{a0}]{1,2}+)?(?:Маршала|Генерала|Адмирала|Академика|)"
+        R"(Героя|Героев|Космонавта|Лётчика|Летчика|Профессора|Братьев|Карла|Розы|Клары|Советского)$)"));
+    static const Regex type_last(QStringLiteral(
+        R"((?<![\w\-])(?:(?:ул|пр-кт|пр-т|просп|пер|наб|пл|б-р|ш)\.|улиц[аеыу]|проспект[аеу]?|набережн(?:ая|ой)|)"
+        R"(площад[ьи]|бульвар[аеу]?|шоссе)[ \x{a0}]{1,2}+[^\n,;]{1,40}+$)"));
+    static const Regex name_on(QStringLiteral(
+        R"(^[ \x{a0}]*+\r?\n[ \x{a0}]*+[А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}][А-ЯЁ][а-яё]{1,30}+){0,2})"
+        R"((?![\w\-])(?![ \x{a0}]?[А-ЯЁ]\.))"
+        R"((?=(?<phrase>,?[ \x{a0}]{1,2}+(?:в[ \x{a0}]{1,2}+)?(?:(?<city>(?:г\.|город[еа]?)[ \x{a0}]?[А-ЯЁ])|)"
+        R"((?:доме|д\.|кв\.|квартир[аеы])[ \x{a0}]?(?:№[ \x{a0}]?)?\d))|[ \x{a0}]*+(?:[,;.)]|\r?\n|$)))"));
+    constexpr qsizetype kTail = 240; // the name, its house and the parts after them
+    constexpr int kParts = 6;
+    for (std::size_t k = first_found; k < out.size(); ++k) {
+        Span& a = out[k];
+        if (a.category != ADDRESS || a.end >= text.size() || !util::one_of(text.at(a.end), u" \r\n\u00a0")
+            || !a.value.back().isLetter())
+            continue;
+        const QString last = a.value.right(48);
+        const bool title = title_last.contains(last);
+        if (!title && !type_last.contains(last))
+            continue;
+        const QString tail = text.mid(a.end, kTail);
+        const auto name = name_on.match_at(tail, 0);
+        // A city goes on a phrase that has none yet: «ул. Мира⏎Петров в г.
+        // Тулу» is a person going somewhere.
+        if (!name || (!title && !name->matched(QStringLiteral("phrase")))
+            || (!title && name->matched(QStringLiteral("city")) && holds_settlement(a.value)))
+            continue;
+        qsizetype end = name->end();
+        qsizetype at = end < tail.size() && tail.at(end) == u',' ? end + 1 : end;
+        if (const qsizetype house = house_in_phrase_end(tail, at); house > 0)
+            end = house;
+        else if (const qsizetype run = house_run_end(tail, end); run > 0)
+            end = run;
+        a.end += parts_after(tail, end, kParts);
+        // A phrase that names its settlement first keeps it: «в г. Ельце, по ул. 26 Бакинских⏎Комиссаров, в доме 7».
+        static const Regex settlement_first(QStringLiteral(
+            R"((?<![\w\-])(?:г\.|город[еа]?|с\.|селе|пос\.|пос[её]лке)[ \x{a0}]?[А-ЯЁ][а-яё]{1,30}+)"
+            R"((?:[ \x{a0}][А-ЯЁ][а-яё]{1,30}+)?,?[ \x{a0}]{1,2}+(?:по|на)[ \x{a0}]{1,2}+$)"));
+        const qsizetype from = std::max<qsizetype>(0, a.start - 48);
+        if (const auto lead = name->matched(QStringLiteral("phrase"))
+                ? settlement_first.search(text.mid(from, a.start - from))
+                : std::nullopt)
+            a.start = from + lead->start();
+        a.value = text.mid(a.start, a.end - a.start);
     }
 }
 
@@ -3157,6 +3448,28 @@ std::optional<QString> address_reading(const QString& text, const Folded& folded
         for (qsizetype k = e; k <= lf; ++k)
             (*out)[k] = u' ';
     }
+    // A partnership's kind written out, a line broken between its words or
+    // before its quoted name («садоводческое некоммерческое товарищество⏎
+    // «Луч»»): the breaks read as blanks.
+    static const Regex long_partnership(
+        QStringLiteral(R"(^(?:садов|дачн)[а-яё]{0,16}+(?:\s{1,16}+некоммерческ[а-яё]{0,4}+)?\s{1,16}+)"
+                       R"((?:товариществ|партн[её]рств)[а-яё]{0,3}+(?:\s{1,16}+собственников\s{1,16}+недвижимости)?)"
+                       R"(\s{0,16}+[«"])"));
+    for (const qsizetype at : folded.starts_of(start_words(), residential_group())) {
+        const QStringView word = QStringView(folded.folded).mid(at, 5);
+        if ((at > 0 && folded.folded.at(at - 1).isLetter()) || !(word.startsWith(u"садов") || word.startsWith(u"дачн")))
+            continue;
+        const QString window = folded.folded.mid(at, 120);
+        if (!window.contains(u'\n'))
+            continue;
+        if (const auto m = long_partnership.match_at(window, 0))
+            for (qsizetype k = at; k < at + m->end(); ++k)
+                if (text.at(k) == u'\n' || text.at(k) == u'\r') {
+                    if (!out)
+                        out = text;
+                    (*out)[k] = u' ';
+                }
+    }
     static const Regex cut_district(QStringLiteral(R"(^муниципальн(?:ый|ого|ом)[ \t\x{a0}]{1,4}+р-н(?![\w\-]))"));
     for (const qsizetype at : folded.places_of(u"муниципальн"))
         if (const auto m = cut_district.match_at(QStringView(folded.folded).mid(at, 32).toString(), 0)) {
@@ -3292,10 +3605,42 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     // register writes it («Октябрьский (с) район»), is read as blanks:
     // sought in the leads only, each place once.
     static const Regex rural_mark(QStringLiteral(R"((?<=[а-яё]ий |[а-яё]ый |[а-яё]ой )\(с\)(?= (?:район|р-н)(?![\w\-])))"));
+    // A street named after a date or an anniversary, a line broken after its
+    // number («ул. 8⏎Марта», «пр-т 40⏎лет Победы»): the break is read as a
+    // blank. Sought in the leads too.
+    static const Regex date_number_before(QStringLiteral(
+        R"((?<![\w\-])(?:(?:ул|пр-к?т|просп|пл|пер|б-р|наб)\.?|улиц[аеыу]|проспект[аеу]?|площад[ьи]|бульвар[аеу]?))"
+        R"([ \t\x{a0}]{1,2}+\d{1,4}+[ \t\x{a0}]*+\r?$)"));
+    static const Regex date_word_after(QStringLiteral(
+        R"(^[ \t\x{a0}]*+(?:лет|январ|феврал|марта|апрел|мая|июн|июл|август|сентябр|октябр|ноябр|декабр)[а-яё]{0,2}+(?![\w\-]))"));
+    const auto date_break = [&](qsizetype i) {
+        const qsizetype from = std::max<qsizetype>(0, i - 20);
+        return i > 0 && text.at(i - 1 - (text.at(i - 1) == u'\r' && i > 1)).isDigit()
+            && date_number_before.contains(folded.folded.mid(from, i - from))
+            && date_word_after.contains(folded.folded.mid(i + 1, 24));
+    };
+    const auto read_date_break = [&](qsizetype i) {
+        if (!read)
+            read = text;
+        (*read)[i] = u' ';
+        if (text.at(i - 1) == u'\r')
+            (*read)[i - 1] = u' ';
+    };
+    // The street's own word ends a window: its number and the break after
+    // it stand just past it, where no word after opens another window (an
+    // address written house first ends on its street or settlement).
+    constexpr qsizetype kDateNumber = 16; // a street's type and its number
     qsizetype lead_read = 0;
     for (const auto& [first, last] : windows) {
+        for (qsizetype i = std::max(last, lead_read); i < std::min(last + kDateNumber, text.size()); ++i)
+            if (text.at(i) == u'\n' && date_break(i)) {
+                read_date_break(i);
+                break;
+            }
         for (qsizetype i = std::max(first, lead_read); i + 2 < last; ++i)
-            if (text.at(i) == u'(' && folded.folded.at(i + 1) == u'с' && text.at(i + 2) == u')' && i >= 4
+            if (text.at(i) == u'\n' && date_break(i)) {
+                read_date_break(i);
+            } else if (text.at(i) == u'(' && folded.folded.at(i + 1) == u'с' && text.at(i + 2) == u')' && i >= 4
                 && rural_mark.match_at(QStringView(folded.folded).mid(i - 4, 16).toString(), 4)) {
                 if (!read)
                     read = text;
@@ -3345,9 +3690,12 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_partnership_homes(text, out);
     add_villages_of_districts(text, folded, first_found, out);
     add_residential_complexes(text, folded, first_found, out);
+    add_wrapped_street_titles(text, first_found, out);
     add_houses_after_city(text, first_found, out);
     add_cities_after_house(text, first_found, out);
     add_wrapped_named_streets(text, folded, first_found, out);
+    add_highway_holdings(text, folded, first_found, out);
+    add_houses_before_street(text, folded, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
     add_places_by_landmark(text, folded, out);
 }

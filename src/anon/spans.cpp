@@ -1380,10 +1380,12 @@ private:
         if (last == words_.begin() || *(last - 1) < from)
             return false;
         const qsizetype body = *(last - 1);
-        // A label before a colon names the phrase's role: «Ответчик: Администрация г. Тулы».
+        // A label before a colon names the phrase's role: «Ответчик: Администрация г. Тулы»;
+        // it begins its sentence («Истец. Копия направлена: …» names none).
         qsizetype label = from;
         if (label > 0 && t_.at(label - 1) == u':')
-            while (label > 0 && from - label < 60 && t_.at(label - 1) != u'\n')
+            while (label > 0 && from - label < 60 && t_.at(label - 1) != u'\n'
+                && !(t_.at(label - 1) == u'.' && sentence_end(label - 1)))
                 --label;
         // A role word before the body's name makes it a party («Истец
         // Администрация г. Тулы»), unless a verb parts them («собственников
