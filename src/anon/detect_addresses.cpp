@@ -2502,7 +2502,9 @@ QString address_part_pattern()
         + QStringLiteral(R"((?<odd_name>-\d{1,3}+)?(?![\w\-])|)")
         // A city's quarter by its number.
         + QStringLiteral(R"((?<![\w\-])(?<odd>(?:кв-л|квартал)[ \x{a0}]{1,2}+(?:№[ \x{a0}]?)?\d{1,3}+[А-Яа-я]?|)"
-                         R"(\d{1,3}+-?(?:й|ый|ий)[ \x{a0}]{1,2}+(?:квартал|кв-л))(?![\w\-])))");
+                         R"(\d{1,3}+-?(?:й|ый|ий)[ \x{a0}]{1,2}+(?:квартал|кв-л)|)"
+                         // An autonomous okrug by its letters: «Ненецкий АО», «в Ханты-Мансийском АО».
+                         R"((?:[А-ЯЁ][а-яё]{1,30}+-)?[А-ЯЁ][а-яё]{1,30}(?<=ий|ый|ой|ом|ого|ому)[ \x{a0}]АО)(?![\w\-])))");
 }
 
 // Where the gap between two parts of an address ends, read back from `at`:
@@ -2573,10 +2575,12 @@ qsizetype house_run_end(const QString& text, qsizetype at, bool caps = false)
 {
     const auto build = [](unsigned options) {
         const QString unit_part = QStringLiteral(
-            R"((?:(?:(?:д|зд|влад|вл|уч|корп|к|стр|кв|пом|ком|комн|оф|эт)\.|уч-к|дом|здание|владение|участок|корпус|)"
-            R"(строение|квартира|помещение|нежилое[ \x{a0}]помещение|комната|офис|этаж))"
+            R"((?:(?:(?:д|зд|влад|вл|уч|корп|к|стр|кв|пом|ком|комн|каб|оф|эт)\.|уч-к|дом|здание|владение|участок|корпус|)"
+            R"(строение|квартира|помещение|нежилое[ \x{a0}]помещение|комната|кабинет|офис|этаж))"
             R"((?:[ \x{a0}]{0,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,16}+))"
             R"((?:№[ \x{a0}]?)?(?:\d{1,4}+[А-Яа-я]?(?:к\d{1,2}+)?(?:/\d{1,4}+[А-Яа-я]?)?|[IVX]{1,5}+)|)"
+            // A building by its letter alone: «корп. Б».
+            R"((?:корп\.|корпус)[ \x{a0}]?[А-Я]|)"
             R"((?:лит\.|литера)[ \x{a0}]?[А-Я]|\d{1,2}+(?:-?й)?[ \x{a0}]этаж)(?![\w\-/]))");
         const QString comma = QStringLiteral(R"([ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?)");
         return Regex(comma + QStringLiteral("(?:") + unit_part
@@ -2658,6 +2662,10 @@ bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks)
         if (v.at(i - 1) == u'к'
             && (QStringView(text).mid(from + i + 1, 2) == u"-л" || QStringView(text).mid(from + i - 1, 7) == u"квартал"))
             return true;
+    // An autonomous okrug by its letters after its name: «Ненецкий АО».
+    for (qsizetype i = v.indexOf(QStringView(u"АО"), 2); i > 0; i = v.indexOf(QStringView(u"АО"), i + 1))
+        if (v.at(i - 1) == u' ' && v.at(i - 2).isLower() && (i + 2 == v.size() || !v.at(i + 2).isLetter()))
+            return true;
     if (!breaks)
         return false;
     // A break not after a comma: the last character before it that is no
@@ -2674,6 +2682,24 @@ bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks)
         last_before = last;
     }
     return false;
+}
+
+// Whether the part [start, end) is an autonomous okrug by its letters
+// right after «в», «во» or «из» («проживает в Ненецком АО, г. …»): a region
+// so named opens the address the settlement after it began.
+bool okrug_after_preposition(const QString& text, qsizetype start, qsizetype end)
+{
+    if (end - start < 6 || QStringView(text).mid(end - 3, 3) != u" АО")
+        return false;
+    qsizetype i = start;
+    while (i > 0 && start - i < 3 && util::one_of(text.at(i - 1), u" \u00a0"))
+        --i;
+    const qsizetype word = i;
+    while (i > 0 && word - i < 3 && text.at(i - 1).isLower())
+        --i;
+    const QStringView w = QStringView(text).mid(i, word - i);
+    return i < word && word < start && (i == 0 || !text.at(i - 1).isLetter())
+        && (w == u"в" || w == u"во" || w == u"из");
 }
 
 // The parts the address pattern does not read, and the lead and tail they
@@ -2742,10 +2768,10 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         constexpr qsizetype kLead = 300; // longer than the parts read back
         const qsizetype lead_from = std::max(at - kLead, k > first_found && out[k - 1].end <= at ? out[k - 1].end : 0);
         if (odd || odd_marks(text, lead_from, at, true))
-            for_each_part_before(text, at, back_of, kParts, [&](const PartRead& part, qsizetype) {
+            for_each_part_before(text, at, back_of, kParts, [&](const PartRead& part, qsizetype gap) {
                 at = part.start;
                 odd = odd || part.odd;
-                if (odd && opens_address(text, at))
+                if (odd && (opens_address(text, at) || okrug_after_preposition(text, part.start, gap)))
                     start = at;
                 return odd || odd_marks(text, lead_from, at, true);
             });
@@ -2797,6 +2823,22 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         if (end > 0 && text.at(end - 1).isDigit())
             if (const auto m = rooms.match_at(text, end); m)
                 end = m->end();
+        // A room numbered by its floor after a dot («офис 7.10», «пом.
+        // 3.2») and a study after the house («…, д. 14, каб. 221») are the premises'.
+        static const Regex premises_before(
+            QStringLiteral(R"((?<![\w\-])(?:офис|оф\.|пом\.|помещение|комн\.|ком\.|комната|каб\.|кабинет))"
+                           R"([ \x{a0}]?(?:№[ \x{a0}]?)?\d{1,4}+$)"));
+        static const Regex floor_room(QStringLiteral(R"(\.\d{1,3}+(?![\w]|[.,]\d))"));
+        static const Regex study(QStringLiteral(R"([ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?(?:каб\.|кабинет))"
+                                                R"([ \x{a0}]?(?:№[ \x{a0}]?)?\d{1,4}+[А-Яа-я]?(?![\w\-]))"));
+        if (end > 0 && text.at(end - 1).isDigit() && !caps) {
+            const qsizetype from = std::max<qsizetype>(0, end - 24);
+            if (const auto m = at_end(u'.') ? floor_room.match_at(text, end) : std::nullopt;
+                m && premises_before.contains(text.mid(from, end - from)))
+                end = m->end();
+            if (const auto m = at_end(u',') ? study.match_at(text, end) : std::nullopt; m)
+                end = m->end();
+        }
         at = end;
         // Read ahead no further than the next address begins.
         constexpr qsizetype kTail = 160; // longer than the parts read ahead
@@ -2897,6 +2939,75 @@ void add_places_by_landmark(const QString& text, const Folded& folded, std::vect
         });
         if (lead && opens_address(text, start))
             out.push_back(Span { start, m->end(), ADDRESS, text.mid(start, m->end() - start), QStringLiteral("regex:addr") });
+    }
+}
+
+// A warehouse or a plot on a road's kilometre after its region and
+// district, the road named by the places it joins or a highway by its
+// adjective, the house after a comma: «Тверская обл., Калининский р-н, 14-й
+// км автодороги Тверь – Ржев, стр. 5», «Омский р-н, 9 км⏎Ачинского тракта,
+// влад. 2». Read from each «км» after a number and a comma; without the
+// region's lead or the house («на 38 км трассы Тверь – Ржев») it is the place
+// of an event and stays in clear.
+void add_roads_by_kilometre(const QString& text, const Folded& folded, std::vector<Span>& out)
+{
+    constexpr int kParts = 8;
+    static const Regex number_before(QStringLiteral(R"((?<![\w\-.])\d{1,4}+(?:-?(?:й|ой))?[ \x{a0}]?$)"));
+    const QString gap = QStringLiteral(R"((?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,40}+))");
+    const QString name = QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2}(?![\w\-]))");
+    static const Regex road(QStringLiteral(R"(км\.?)") + gap
+        + QStringLiteral(R"((?:(?:автодорог[аиеу]|автомобильн(?:ая|ой)[ \x{a0}]дорог[аиеу]|а/д|трасс[аеуы])(?![\w\-]))")
+        + gap + name + QStringLiteral(R"((?:[ \x{a0}]{0,2}+[–—\-][ \x{a0}]{0,2}+(?:\r?\n[ \x{a0}]{0,40}+)?))") + name
+        + QStringLiteral(R"(|[А-ЯЁ][а-яё]{1,30}+(?<=ого|его|ое|ий|ый|ом)[ \x{a0}]{1,2}+(?:шоссе|ш\.|тракт[аеу]?)(?![\w\-])))"));
+    static const Regex back(address_part_pattern() + u'$');
+    static const Regex region(QStringLiteral(R"((?:обл\.|область|край|р-н|район|округ|Республика|Респ\.)(?![\w\-]))"));
+    for (const qsizetype at : folded.places_of(u"км")) {
+        if (at == 0 || text.at(at - 1).isLetter() || (at + 2 < text.size() && text.at(at + 2).isLetter()))
+            continue;
+        const qsizetype from = std::max<qsizetype>(0, at - 10);
+        const auto number = number_before.search(text.mid(from, at - from));
+        if (!number)
+            continue;
+        const auto m = road.match_at(text, at);
+        if (!m)
+            continue;
+        const qsizetype end = house_run_end(text, m->end());
+        if (end < 0)
+            continue;
+        qsizetype start = from + number->start();
+        bool lead = false;
+        for_each_part_before(text, start, back, kParts, [&](const PartRead& part, qsizetype gap_at) {
+            lead = lead || region.contains(text.mid(part.start, gap_at - part.start));
+            start = part.start;
+            return true;
+        });
+        if (lead && opens_address(text, start))
+            out.push_back(Span { start, end, ADDRESS, text.mid(start, end - start), QStringLiteral("regex:addr") });
+    }
+}
+
+// A post box before its postcode and its city, as a letter's return address
+// gives it: «а/я 48, 152900, Рыбинск», «а/я 7, г. Углич, 152610». The box
+// opens the address where an address may open; the city after it is named
+// by its kind or after the postcode.
+void add_post_boxes_first(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
+{
+    const QString comma = QStringLiteral(R"([ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?)");
+    const QString city = QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2}(?![\w\-]))");
+    static const Regex box(QStringLiteral(R"(а/я[ \x{a0}]?(?:№[ \x{a0}]?)?\d{1,6}+(?!\d))") + comma
+        + QStringLiteral(R"((?:\d{6}(?!\d)(?:)") + comma + QStringLiteral(R"((?:г\.[ \x{a0}]?)?)") + city
+        + QStringLiteral(R"()?|г\.[ \x{a0}]?)") + city + QStringLiteral("(?:") + comma
+        + QStringLiteral(R"(\d{6}(?!\d))?))"));
+    for (const qsizetype at : folded.places_of(u"а/я")) {
+        if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || !opens_address(text, at))
+            continue;
+        const auto m = box.match_at(text, at);
+        if (!m)
+            continue;
+        const bool taken = std::any_of(out.begin() + static_cast<std::ptrdiff_t>(first_found), out.end(),
+            [&](const Span& a) { return a.category == ADDRESS && a.start <= at && at < a.end; });
+        if (!taken)
+            out.push_back(Span { at, m->end(), ADDRESS, m->group(), QStringLiteral("regex:addr") });
     }
 }
 
@@ -3326,6 +3437,8 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_wrapped_named_streets(text, folded, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
     add_places_by_landmark(text, folded, out);
+    add_roads_by_kilometre(text, folded, out);
+    add_post_boxes_first(text, folded, first_found, out);
 }
 
 std::vector<QString> residential_complex_words()
