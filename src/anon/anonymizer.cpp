@@ -328,7 +328,39 @@ void column_addresses(const QString& source, const Column& column, std::vector<S
 {
     if (column.at.size() < 2)
         return;
+    // The piece of the column that holds its offset `at`.
+    const auto piece_at = [&column](qsizetype at) {
+        auto it = std::upper_bound(column.at.begin(), column.at.end(), at,
+            [](qsizetype a, const std::pair<qsizetype, Piece>& p) { return a < p.first; });
+        return it == column.at.begin() ? column.at.end() : --it;
+    };
+    // A birth date alone in a cell under the person's full name in the row
+    // going on above it («| Лукина Вера Петровна |⏎| | 12.05.1961 |»): the
+    // person's; a year with «г.р.» so placed is read by its detector in the column.
+    static const util::Regex date_under_name(QStringLiteral(
+        R"((?<=[а-яё]ич|[а-яё]вна|[а-яё]чна|[ \x{a0}]оглы|[ \x{a0}]кызы)\n(\d{2}\.\d{2}\.(?:19|20)\d{2})(?=\n|$))"));
+    static const util::Regex full_name_before(QStringLiteral(
+        R"((?:^|\n)[А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁ][а-яё]{1,30}+)?[ \x{a0}][А-ЯЁ][а-яё]{1,30}+[ \x{a0}][А-ЯЁ][а-яё]{1,30}+)"
+        R"((?:[ \x{a0}](?:оглы|кызы))?$)"));
+    const auto in_piece_under = [&](qsizetype s, qsizetype e) {
+        const auto it = piece_at(s);
+        if (it == column.at.end() || it->first != s || s < 2 || column.text.at(s - 1) != u'\n'
+            || column.text.at(s - 2) == u'\n' || e > it->first + (it->second.end - it->second.start))
+            return false;
+        out.push_back(make_span(source, it->second.start, it->second.start + (e - s), BIRTHDATE, QStringLiteral("regex:30")));
+        return true;
+    };
+    if (column.text.contains(u'.'))
+        for (const auto& m : date_under_name.find_all(column.text)) {
+            const qsizetype from = std::max<qsizetype>(0, m.start() - 100);
+            if (full_name_before.contains(column.text.mid(from, m.start() - from)))
+                in_piece_under(m.start(1), m.end(1));
+        }
     for (const Span& sp : find_regex_spans(column.text)) {
+        if (sp.category == BIRTHDATE && !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n')) {
+            in_piece_under(sp.start, sp.end);
+            continue;
+        }
         if (sp.category != ADDRESS || !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n'))
             continue;
         // Only the pieces the address runs over, found by their offsets: a
