@@ -393,6 +393,26 @@ void column_addresses(const QString& source, const Column& column, std::vector<S
     }
 }
 
+// A local number alone in a cell of a column headed by the phone's word
+// («Телефон» over «| 45-12-90 |»): a phone, which no label before it names.
+void column_phones(const QString& source, const Column& column, std::vector<Span>& out)
+{
+    static const util::Regex heading(
+        QStringLiteral(R"(^(?:контактный[ \x{a0}])?(?:тел\.?|телефон[а-я]{0,3}+)(?:[ \x{a0}]?/[ \x{a0}]?факс)?[:.]?$)"),
+        util::Regex::CaseInsensitive);
+    static const util::Regex local(QStringLiteral(R"(^\d{2,3}+[\-–]\d{2}[\-–]\d{2}$)"));
+    if (column.at.size() < 2)
+        return;
+    const Piece& head = column.at.front().second;
+    if (head.end - head.start > 24 || !heading.contains(source.mid(head.start, head.end - head.start)))
+        return;
+    for (std::size_t k = 1; k < column.at.size(); ++k) {
+        const Piece& p = column.at[k].second;
+        if (p.end - p.start <= 10 && local.contains(source.mid(p.start, p.end - p.start)))
+            out.push_back(make_span(source, p.start, p.end, PHONE, QStringLiteral("regex:24")));
+    }
+}
+
 // A postcode alone in the cell beside the one a piece [start, end) of an
 // address fills in a table's row, before it or after it («| 630090 | г.
 // Томск, ул.⏎| | Мира, д. 5 |»): the address's postcode, written apart.
@@ -531,6 +551,8 @@ std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>&
         }
     }
     read_to = j;
+    for (const Column& column : columns)
+        column_phones(text, column, found);
     if (!wrapped)
         return first;
     const std::size_t before = found.size();
@@ -541,10 +563,16 @@ std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>&
     const qsizetype from = lines[first].start;
     const qsizetype to = lines[j - 1].end;
     for (std::size_t k = before, end = found.size(); k < end; ++k)
-        for (Span& sp : spans)
-            if (sp.category == ADDRESS && sp.start >= from && sp.start < to && sp.start == found[k].start
-                && sp.end > found[k].end && !QStringView(text).mid(found[k].end, sp.end - found[k].end).contains(u'\n'))
+        for (Span& sp : spans) {
+            if (sp.category != ADDRESS || sp.start < from || sp.start >= to || sp.end <= found[k].end)
+                continue;
+            const bool on_line = !QStringView(text).mid(found[k].end, sp.end - found[k].end).contains(u'\n');
+            // One begun inside the piece and read on down its column, from
+            // after the piece's first words («р-н, пос. Горки,⏎   ул. …»),
+            // leaves the column's pieces to hold it.
+            if ((sp.start == found[k].start && on_line) || (sp.start >= found[k].start && sp.start < found[k].end && !on_line))
                 sp = make_span(text, sp.start, found[k].end, ADDRESS, sp.source);
+        }
     return j;
 }
 
@@ -604,6 +632,8 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
                 // cells: only the first finds its postcode.
                 for (std::size_t k = before, end = found.size(); k < end; ++k)
                     add_postcode_beside(text, found[k].start, found[k].end, found);
+                for (const Column& column : columns)
+                    column_phones(text, column, found);
             }
             i = j;
             continue;
@@ -1314,6 +1344,28 @@ std::vector<Span> Anonymizer::extend_addresses(
     // The places by where they end, and the chosen spans by where they
     // begin with the farthest end of those before: an address meets only
     // the places that end just before it, not every place of the text.
+    // A region in an oblique case right after a noun, no preposition, is
+    // that noun's («в реестре адвокатов Свердловской области, 620026, г. …»):
+    // an address that opens with its postcode does not take it in.
+    const auto of_a_noun = [&text](const Span& loc) {
+        static const util::Regex oblique(QStringLiteral(R"(^[А-ЯЁ][а-яё]{1,30}(?:ой|ого|их|ых)(?![\w\-]))"));
+        static const QSet<QString> prepositions { QStringLiteral("в"), QStringLiteral("во"), QStringLiteral("на"),
+            QStringLiteral("по"), QStringLiteral("из"), QStringLiteral("от"), QStringLiteral("до"),
+            QStringLiteral("у"), QStringLiteral("при"), QStringLiteral("к") };
+        qsizetype e = loc.start;
+        while (e > 0 && loc.start - e < 40 && (blank(text.at(e - 1)) || text.at(e - 1) == u'\n'))
+            --e;
+        qsizetype w = e;
+        while (w > 0 && e - w <= 30 && text.at(w - 1).isLetter())
+            --w;
+        return w < e && text.at(w).isLower() && !prepositions.contains(text.mid(w, e - w))
+            && oblique.contains(loc.value);
+    };
+    const auto opens_with_postcode = [&text](qsizetype at) {
+        if (at + 6 > text.size() || (at + 6 < text.size() && text.at(at + 6).isDigit()))
+            return false;
+        return std::all_of(text.begin() + at, text.begin() + at + 6, [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
     std::vector<std::pair<qsizetype, std::size_t>> by_end; // (end, index in locs)
     for (std::size_t k = 0; k < locs.size(); ++k)
         by_end.emplace_back(locs[k].end, k);
@@ -1346,6 +1398,8 @@ std::vector<Span> Anonymizer::extend_addresses(
                 if (next_loc == locs.size())
                     break;
                 const Span& loc = locs[next_loc];
+                if (start == sp.start && opens_with_postcode(start) && of_a_noun(loc))
+                    break;
                 const qsizetype from = std::max<qsizetype>(0, loc.start - 7);
                 const auto m = city_word.search(text.mid(from, loc.start - from));
                 const qsizetype next = loc.start - (m ? m->end() - m->start() : 0);

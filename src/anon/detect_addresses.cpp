@@ -2131,8 +2131,10 @@ void add_partnership_homes(const QString& text, std::vector<Span>& out)
         R"((?:«[^«»\n]{1,60}»|"[^"\n]{1,60}"|[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]{1,2}+(?:[А-ЯЁ][а-яё\-]{1,30}+|)"
         R"((?<=(?:ие|ые|ая|яя|ый|ий|ое|ее)[ \t\x{a0}])[а-яё]{2,20}+)){0,2})"
         R"((?=[ \t\x{a0}]*+(?:[,.;:)\r\n]|$)|,?[ \t\x{a0}]{1,2}+(?:на[ \t\x{a0}]{1,2}+)?(?:участк|уч\.))))"
-        // Its plot may follow: «… СНТ «Ромашка» на участке № 12».
-        R"((?<plot>,?[ \t\x{a0}]{1,2}+(?:на[ \t\x{a0}]{1,2}+)?(?:участк[еау]|участок|уч\.)[ \t\x{a0}]?+№?[ \t\x{a0}]?+\d{1,4}+(?!\d))?)"));
+        // Its plot may follow, perhaps after its tract: «… СНТ «Ромашка» на
+        // участке № 12», «СНТ «Луч», массив 3, уч. 7».
+        R"((?<plot>(?:,[ \t\x{a0}]{1,2}+массив[ \t\x{a0}]{1,2}+(?:№[ \t\x{a0}]?)?(?:\d{1,4}+(?!\d)|«[^«»\n]{1,40}+»))?)"
+        R"(,?[ \t\x{a0}]{1,2}+(?:на[ \t\x{a0}]{1,2}+)?(?:участк[еау]|участок|уч\.)[ \t\x{a0}]?+№?[ \t\x{a0}]?+\d{1,4}+(?!\d))?)"));
     for (const qsizetype at : forms.starts_in(text)) {
         if (at < 4 || text.at(at - 1).isLetterOrNumber())
             continue;
@@ -2503,6 +2505,8 @@ QString address_part_pattern()
         // A city's quarter by its number.
         + QStringLiteral(R"((?<![\w\-])(?<odd>(?:кв-л|квартал)[ \x{a0}]{1,2}+(?:№[ \x{a0}]?)?\d{1,3}+[А-Яа-я]?|)"
                          R"(\d{1,3}+-?(?:й|ый|ий)[ \x{a0}]{1,2}+(?:квартал|кв-л)|)"
+                         // A tract of plots by its name or number: «массив «Луга»», «массив 4».
+                         R"(массив[ \x{a0}]{1,2}+(?:№[ \x{a0}]?)?(?:\d{1,4}+(?!\d)|«[^«»\n]{1,40}+»)|)"
                          // An autonomous okrug by its letters: «Ненецкий АО», «в Ханты-Мансийском АО».
                          R"((?:[А-ЯЁ][а-яё]{1,30}+-)?[А-ЯЁ][а-яё]{1,30}(?<=ий|ый|ой|ом|ого|ому)[ \x{a0}]АО)(?![\w\-])))");
 }
@@ -2662,6 +2666,9 @@ bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks)
         if (v.at(i - 1) == u'к'
             && (QStringView(text).mid(from + i + 1, 2) == u"-л" || QStringView(text).mid(from + i - 1, 7) == u"квартал"))
             return true;
+    // A tract of plots: «массив «Луга»».
+    if (v.indexOf(QStringView(u"массив")) >= 0)
+        return true;
     // An autonomous okrug by its letters after its name: «Ненецкий АО».
     for (qsizetype i = v.indexOf(QStringView(u"АО"), 2); i > 0; i = v.indexOf(QStringView(u"АО"), i + 1))
         if (v.at(i - 1) == u' ' && v.at(i - 2).isLower() && (i + 2 == v.size() || !v.at(i + 2).isLetter()))
@@ -2748,7 +2755,8 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         const Regex& ahead_of = caps ? ahead_caps : ahead;
         qsizetype start = out[k].start;
         // The pattern in capitals reads fewer kinds of a lead's parts: each is odd.
-        bool odd = caps || k >= villages;
+        // A tract's plots hold a lead the pattern does not read either.
+        bool odd = caps || k >= villages || out[k].value.contains(u"массив");
         qsizetype at = start;
         // A street's ordinal left at the end of the line above its name
         // («2-я⏎Парковая ул.») is the street's.
