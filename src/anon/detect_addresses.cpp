@@ -2380,6 +2380,13 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
             R"((?:г\.(?:[ \t\x{a0}]?+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)|город[еа][ \t\x{a0}]{1,2}+))")
         + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{1,30}+(?<=ом|ем|ого|его)[ \t\x{a0}])?[А-ЯЁ][а-яё]{1,30}+(?<=е|и|ы|а|я))")
         + QStringLiteral(R"((?:-[а-яё]{2}-[А-ЯЁ][а-яё]{1,30}+)?(?![\w\-]))"));
+    // So does a village after «в», its name in the nominative: «дома 4 по
+    // ул. Лесной в⏎д. Горки», «…, кв. 2, в пос. Новый Свет».
+    static const Regex village_after(
+        QStringLiteral(R"(,?(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)в)")
+        + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))")
+        + QStringLiteral(R"((?:(?:д|дер|с|п|пос|х|рп|р\.[ \x{a0}]?п)\.[ \t\x{a0}]?+|(?:пгт|рп)[ \t\x{a0}]))")
+        + QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2}(?:[ \t\x{a0}][А-ЯЁ][а-яё]{1,30}+)?(?![\w\-]))"));
     static const Regex has_settlement(QStringLiteral(
         R"((?<![А-ЯЁа-яё])(?:г\.|город|гор\.|с\.|п\.|пос\.|д\.[ \t\x{a0}]?+[А-ЯЁ]|дер\.|х\.|ст-ца|пгт))"));
     for (std::size_t k = first_found; k < out.size(); ++k) {
@@ -2389,7 +2396,7 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
             continue;
         if (has_settlement.contains(a.value))
             continue;
-        if (const auto m = city_after.match_at(text, a.end)) {
+        if (auto m = city_after.match_at(text, a.end); m || (m = village_after.match_at(text, a.end))) {
             a.end = m->end();
             a.value = text.mid(a.start, a.end - a.start);
         }
@@ -2950,6 +2957,41 @@ void add_places_by_landmark(const QString& text, const Folded& folded, std::vect
     }
 }
 
+// A paper's place of drawing up, its date on the same line past a run of
+// blanks before it or after it («х. Лесной Ейского района⏎Краснодарского
+// края            16 мая 2025 года»): a settlement with its district and
+// region and no house is where the paper was made, no one's home.
+void drop_places_of_papers(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    const QString date = QStringLiteral(
+        R"((?:«?\d{1,2}»?[ \x{a0}]{1,2}+[а-я]{3,8}+[ \x{a0}]{1,2}+|\d{2}\.\d{2}\.)\d{4}(?:[ \x{a0}]?(?:г\.|года))?)");
+    static const Regex date_after(
+        QStringLiteral(R"([ \t\x{a0}]{2,80}+)") + date + QStringLiteral(R"([ \t\x{a0}]*+(?:\r?\n|$))"));
+    static const Regex date_before(
+        QStringLiteral(R"((?:^|\n)[ \t\x{a0}]*+)") + date + QStringLiteral(R"([ \t\x{a0}]{2,80}+$)"));
+    const auto place_of_paper = [&](const Span& a) {
+        if (a.category != ADDRESS || std::any_of(a.value.begin(), a.value.end(), [](QChar c) { return c.isDigit(); }))
+            return false;
+        // It stands alone beside the date: nothing else on its line before it or after it.
+        qsizetype line = a.start;
+        while (line > 0 && a.start - line < 120 && util::one_of(text.at(line - 1), u" \t\u00a0"))
+            --line;
+        qsizetype after = a.end;
+        while (after < text.size() && after - a.end < 120 && util::one_of(text.at(after), u" \t\u00a0\r"))
+            ++after;
+        const bool opens_line = line == 0 || text.at(line - 1) == u'\n';
+        const bool ends_line = after == text.size() || text.at(after) == u'\n';
+        const qsizetype from = std::max<qsizetype>(0, a.start - 120);
+        return (opens_line && date_after.match_at(text, a.end).has_value())
+            || (ends_line && date_before.contains(text.mid(from, a.start - from)));
+    };
+    std::size_t kept = first_found;
+    for (std::size_t k = first_found; k < out.size(); ++k)
+        if (!place_of_paper(out[k]) && kept++ != k)
+            out[kept - 1] = std::move(out[k]);
+    out.resize(kept);
+}
+
 // A warehouse or a plot on a road's kilometre after its region and
 // district, the road named by the places it joins or a highway by its
 // adjective, the house after a comma: «Тверская обл., Калининский р-н, 14-й
@@ -3447,6 +3489,7 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_places_by_landmark(text, folded, out);
     add_roads_by_kilometre(text, folded, out);
     add_post_boxes_first(text, folded, first_found, out);
+    drop_places_of_papers(text, first_found, out);
 }
 
 std::vector<QString> residential_complex_words()
