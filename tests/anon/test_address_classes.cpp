@@ -372,7 +372,15 @@ TEST(AddressClasses, Letterheads)
     });
     expect_clear({
         { "Иванову И.И.\n123456\nЗаявление о выдаче копии", { "Заявление о выдаче копии" } },
+        // A paper's place and date on one line, the place wrapped or not, the date after it or before.
+        { "ПРОТОКОЛ\n\nх. Лесной Ейского района\nКраснодарского края                16 мая 2025 года\n\nСуд в составе",
+            { "х. Лесной Ейского района\nКраснодарского края" } },
+        { "АКТ\n«12» марта 2025 г.              с. Горки Ленинского района Тверской области\n\nКомиссия в составе",
+            { "с. Горки Ленинского района Тверской области" } },
     });
+    // Beside a date after other words of its line it is a home.
+    expect_found({ { "Истец проживает: с. Горки Ленинского района Тверской области    12.03.2025",
+        "с. Горки Ленинского района Тверской области", {} } });
 }
 
 // A line break inside an address is a blank after every unit; the next
