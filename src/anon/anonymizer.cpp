@@ -705,6 +705,47 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
 
 } // namespace
 
+// --- double surnames --------------------------------------------------------
+
+namespace {
+
+// A double surname whose second part is a foreign one opened by its particle
+// («Осокина-Дель Валье Ана Мартиновна», «Петровой-Де Са А.Ж.»): the name is
+// found from the word after the particle; the first part, its hyphen and
+// the particle before it are the person's too. A span that ends right there
+// (another value) keeps them. Whether any was widened.
+bool widen_double_surnames(const QString& text, std::vector<Span>& chosen)
+{
+    bool widened = false;
+    const QString particle = QStringLiteral("(?:Дель|Дел|Де|Ди|Да|Дос|Ду|Ла|Ле|Эль|Ван|Фон|Дер)");
+    static const util::Regex first_part(
+        QStringLiteral(R"((?<![\w\-])[А-ЯЁ][а-яё]{1,30}+-)") + particle + QStringLiteral(R"([ \x{a0}]$)"));
+    // Or the name found from the particle: «Петрова-[Де Са Жанна]».
+    static const util::Regex first_part_only(QStringLiteral(R"((?<![\w\-])[А-ЯЁ][а-яё]{1,30}+-$)"));
+    static const util::Regex opens_with_particle(u'^' + particle + QStringLiteral(R"([ \x{a0}][А-ЯЁ])"));
+    for (std::size_t k = 0; k < chosen.size(); ++k) {
+        Span& sp = chosen[k];
+        if (sp.category != PERSON || sp.start < 4 || !text.at(sp.start).isUpper())
+            continue;
+        const qsizetype from = std::max<qsizetype>(0, sp.start - 40);
+        const QString before = text.mid(from, sp.start - from);
+        const auto m = text.at(sp.start - 1) == u'-' ? (opens_with_particle.contains(sp.value) ? first_part_only.search(before) : std::nullopt)
+                                                     : first_part.search(before);
+        if (!m)
+            continue;
+        const qsizetype start = from + m->start();
+        const bool taken = std::any_of(chosen.begin(), chosen.end(),
+            [&](const Span& other) { return &other != &sp && other.start < sp.start && other.end > start; });
+        if (!taken) {
+            sp = make_span(text, start, sp.end, PERSON, sp.source);
+            widened = true;
+        }
+    }
+    return widened;
+}
+
+} // namespace
+
 // --- records ---------------------------------------------------------------
 
 util::Json Replacement::to_dict() const
@@ -1125,6 +1166,9 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         chosen = resolve_overlaps(std::move(merged));
         assigned = registered(chosen);
     }
+    // Read last, so that every mention, found or met again, takes its first part.
+    if (widen_double_surnames(text, chosen))
+        assigned = registered(chosen);
 
     add_short_names(chosen, assigned, short_names);
     add_nicknames(text, chosen, assigned);
