@@ -3079,6 +3079,11 @@ void add_wrapped_named_streets(
         R"([ \x{a0}]*+\r?\n[ \x{a0}]*+(?:[а-яё]{3,12}+[ \x{a0}]{1,2}+){0,2}(?:[А-ЯЁ]\.[ \x{a0}]?){0,2}+)"
         R"([А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}][А-ЯЁ][а-яё]{1,30}+){0,2}(?:[ \x{a0}][А-ЯЁ]\.(?:[ \x{a0}]?[А-ЯЁ]\.)?)?)"
         R"((?=[ \x{a0}]*+,))"));
+    // A newspaper's, a ship's or a plant's quoted name after its common noun,
+    // the line broken anywhere in it or not: «пр. им. газеты⏎«Красноярский рабочий», 120-45».
+    static const Regex quoted_name_on(QStringLiteral(
+        R"((?:[ \x{a0}]{1,2}+|[ \x{a0}]*+\r?\n[ \x{a0}]*+)[а-яё]{3,12}+(?:[ \x{a0}]{1,2}+|[ \x{a0}]*+\r?\n[ \x{a0}]*+))"
+        R"(«[А-ЯЁ][^«»\n]{1,40}+»(?=[ \x{a0}]*+,))"));
     constexpr qsizetype kType = 16; // longer than any street's type and its blanks
     for (const QStringView word :
         { QStringView(u"им."), QStringView(u"имени"), QStringView(u"реки"), QStringView(u"канала") }) {
@@ -3089,7 +3094,9 @@ void add_wrapped_named_streets(
             const auto type = type_before.search(text.mid(from, at - from));
             if (!type)
                 continue;
-            const auto name = name_on.match_at(text, at + word.size());
+            auto name = name_on.match_at(text, at + word.size());
+            if (!name && word.size() <= 5)
+                name = quoted_name_on.match_at(text, at + word.size());
             if (!name)
                 continue;
             const qsizetype house = house_run_end(text, name->end());
