@@ -1350,10 +1350,10 @@ TEST(AnonQuality, UnseenDocumentsZX)
 // notary's list, a crew list, a guard's licence renewal, an apostille's
 // application, a driving licence's exchange and a foster family contract
 // (ZZ). First measurements: 94.4 % and 92.9 % of values fully masked, 9 and
-// 31 masks on no value.
+// 31 masks on no value; after ZY's classes were mended, 100 % (375 of 375), 7.
 TEST(AnonQuality, UnseenDocumentsZY)
 {
-    unseen_documents("anon_docs_unseen_zy.jsonl", { 0.94, 0.98, 0.90, 0.97, 10 });
+    unseen_documents("anon_docs_unseen_zy.jsonl", { 0.99, 0.99, 0.99, 0.99, 8 });
 }
 
 TEST(AnonQuality, UnseenDocumentsZZ)
