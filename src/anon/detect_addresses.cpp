@@ -2903,6 +2903,24 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
     out.resize(kept);
 }
 
+// Adds the address [start, end) with the lead read back before it, at most
+// eight parts, when that lead holds a region or a district and opens where
+// an address may (add_places_by_landmark, add_roads_by_kilometre).
+void add_after_regional_lead(const QString& text, qsizetype start, qsizetype end, std::vector<Span>& out)
+{
+    constexpr int kParts = 8;
+    static const Regex back(address_part_pattern() + u'$');
+    static const Regex region(QStringLiteral(R"((?:обл\.|область|край|р-н|район|округ|Республика|Респ\.)(?![\w\-]))"));
+    bool lead = false;
+    for_each_part_before(text, start, back, kParts, [&](const PartRead& part, qsizetype gap) {
+        lead = lead || region.contains(text.mid(part.start, gap - part.start));
+        start = part.start;
+        return true;
+    });
+    if (lead && opens_address(text, start))
+        out.push_back(Span { start, end, ADDRESS, text.mid(start, end - start), QStringLiteral("regex:addr") });
+}
+
 // A field or a plot placed by its distance and direction from a settlement
 // after its region and district, as a household book's extract or a lease
 // gives it: «Алтайский край, Красноярский р-н, в 3,5 км на юго-восток от
@@ -2914,7 +2932,6 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
 // such lead and stays in clear.
 void add_places_by_landmark(const QString& text, const Folded& folded, std::vector<Span>& out)
 {
-    constexpr int kParts = 8;
     constexpr qsizetype kDistance = 80; // longer than the phrase of distance and direction
     static const Regex distance(QStringLiteral(
         R"((?<![\w\-])(?:примерно[ \x{a0}]{1,2}+)?в[ \x{a0}]{1,2}+\d{1,4}+(?:[,.]\d{1,3}+)?[ \x{a0}]{0,2}+(?:км|м)\.?)"
@@ -2926,8 +2943,6 @@ void add_places_by_landmark(const QString& text, const Folded& folded, std::vect
         R"((?:,[ \x{a0}]{0,2}+(?:\r?\n[ \x{a0}]{0,16}+)?(?:урочище|ур\.|местечко|массив)[ \x{a0}]{1,2}+)"
         R"([А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}][А-ЯЁа-яё][а-яё]{1,30}+){0,2}(?![\w\-]))?)"
         R"((?:,[ \x{a0}]{0,2}+(?:поле|участок|уч\.|контур)[ \x{a0}]{0,2}+(?:№[ \x{a0}]?)?\d{1,5}+[А-Яа-я]?(?![\w\-]))?)"));
-    static const Regex back(address_part_pattern() + u'$');
-    static const Regex region(QStringLiteral(R"((?:обл\.|область|край|р-н|район|округ|Республика|Респ\.)(?![\w\-]))"));
     for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
         if (at > 0 && text.at(at - 1).isLetterOrNumber())
             continue;
@@ -2945,15 +2960,7 @@ void add_places_by_landmark(const QString& text, const Folded& folded, std::vect
         const auto m = landmark.match_at(text, at);
         if (!m)
             continue;
-        qsizetype start = from + d->start();
-        bool lead = false;
-        for_each_part_before(text, start, back, kParts, [&](const PartRead& part, qsizetype gap) {
-            lead = lead || region.contains(text.mid(part.start, gap - part.start));
-            start = part.start;
-            return true;
-        });
-        if (lead && opens_address(text, start))
-            out.push_back(Span { start, m->end(), ADDRESS, text.mid(start, m->end() - start), QStringLiteral("regex:addr") });
+        add_after_regional_lead(text, from + d->start(), m->end(), out);
     }
 }
 
@@ -3001,7 +3008,6 @@ void drop_places_of_papers(const QString& text, std::size_t first_found, std::ve
 // of an event and stays in clear.
 void add_roads_by_kilometre(const QString& text, const Folded& folded, std::vector<Span>& out)
 {
-    constexpr int kParts = 8;
     static const Regex number_before(QStringLiteral(R"((?<![\w\-.])\d{1,4}+(?:-?(?:й|ой))?[ \x{a0}]?$)"));
     const QString gap = QStringLiteral(R"((?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,40}+))");
     const QString name = QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2}(?![\w\-]))");
@@ -3009,8 +3015,6 @@ void add_roads_by_kilometre(const QString& text, const Folded& folded, std::vect
         + QStringLiteral(R"((?:(?:автодорог[аиеу]|автомобильн(?:ая|ой)[ \x{a0}]дорог[аиеу]|а/д|трасс[аеуы])(?![\w\-]))")
         + gap + name + QStringLiteral(R"((?:[ \x{a0}]{0,2}+[–—\-][ \x{a0}]{0,2}+(?:\r?\n[ \x{a0}]{0,40}+)?))") + name
         + QStringLiteral(R"(|[А-ЯЁ][а-яё]{1,30}+(?<=ого|его|ое|ий|ый|ом)[ \x{a0}]{1,2}+(?:шоссе|ш\.|тракт[аеу]?)(?![\w\-])))"));
-    static const Regex back(address_part_pattern() + u'$');
-    static const Regex region(QStringLiteral(R"((?:обл\.|область|край|р-н|район|округ|Республика|Респ\.)(?![\w\-]))"));
     for (const qsizetype at : folded.places_of(u"км")) {
         if (at == 0 || text.at(at - 1).isLetter() || (at + 2 < text.size() && text.at(at + 2).isLetter()))
             continue;
@@ -3024,15 +3028,7 @@ void add_roads_by_kilometre(const QString& text, const Folded& folded, std::vect
         const qsizetype end = house_run_end(text, m->end());
         if (end < 0)
             continue;
-        qsizetype start = from + number->start();
-        bool lead = false;
-        for_each_part_before(text, start, back, kParts, [&](const PartRead& part, qsizetype gap_at) {
-            lead = lead || region.contains(text.mid(part.start, gap_at - part.start));
-            start = part.start;
-            return true;
-        });
-        if (lead && opens_address(text, start))
-            out.push_back(Span { start, end, ADDRESS, text.mid(start, end - start), QStringLiteral("regex:addr") });
+        add_after_regional_lead(text, from + number->start(), end, out);
     }
 }
 
