@@ -3362,6 +3362,12 @@ TEST(AddressClasses, PostcodesInTheirOwnColumn)
         expect_found({ { owners, piece, { "Собственник", "нет" } } });
     for (const char* piece : { "Тверская обл., Калининский р-н,", "СНТ «Луч», массив 3, уч. 7" })
         expect_found({ { buyers, piece, { "Покупатель" } } });
+    // A road's kilometre closing the cell's first line, the highway under it.
+    const char* const debtors = "| № | Должник             | Новый адрес                 | Сумма    |\n"
+                                "| 1 | Жук Олег Ильич      | Омский р-н, 9 км            | 1 200,00 |\n"
+                                "|   |                     | Ачинского тракта, стр. 3    |          |\n";
+    for (const char* piece : { "Омский р-н, 9 км", "Ачинского тракта, стр. 3" })
+        expect_found({ { debtors, piece, { "Должник", "1 200,00" } } });
     expect_clear({
         { "№ | Счёт   | Сумма\n1 | 123456 | 500 руб.\n", { "123456" } },
         { "| Артикул | 644010 | Наименование | Стол письменный |\n", { "644010" } },
