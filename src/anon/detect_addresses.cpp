@@ -2659,7 +2659,14 @@ void for_each_part_before(const QString& text, qsizetype at, const Regex& back, 
 // name ending on a number after its hyphen, a quarter's word, or with
 // `breaks` a line broken inside a part, not after its comma. Read before
 // the parts are, as most addresses hold none.
-bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks)
+// Where the text holds the words of the odd parts that have words of their
+// own: a tract's «массив» and an okrug's «АО», from the shared readers.
+struct OddWords {
+    const std::vector<qsizetype>& tracts;
+    const std::vector<qsizetype>& okrugs;
+};
+
+bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks, const OddWords& words)
 {
     from = std::max<qsizetype>(0, from);
     to = std::min(to, text.size());
@@ -2673,13 +2680,19 @@ bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks)
         if (v.at(i - 1) == u'к'
             && (QStringView(text).mid(from + i + 1, 2) == u"-л" || QStringView(text).mid(from + i - 1, 7) == u"квартал"))
             return true;
-    // A tract of plots: «массив «Луга»».
-    if (v.indexOf(QStringView(u"массив")) >= 0)
+    // A tract of plots («массив «Луга»»), and an autonomous okrug by its
+    // letters after its name («Ненецкий АО»): sought among the places of their words.
+    const auto first_in = [from](const std::vector<qsizetype>& places) {
+        return std::lower_bound(places.begin(), places.end(), from);
+    };
+    if (const auto t = first_in(words.tracts); t != words.tracts.end() && *t + 6 <= to)
         return true;
-    // An autonomous okrug by its letters after its name: «Ненецкий АО».
-    for (qsizetype i = v.indexOf(QStringView(u"АО"), 2); i > 0; i = v.indexOf(QStringView(u"АО"), i + 1))
-        if (v.at(i - 1) == u' ' && v.at(i - 2).isLower() && (i + 2 == v.size() || !v.at(i + 2).isLetter()))
+    for (auto o = first_in(words.okrugs); o != words.okrugs.end() && *o + 2 <= to; ++o) {
+        const qsizetype i = *o;
+        if (i >= from + 2 && text.at(i) == u'А' && text.at(i + 1) == u'О' && text.at(i - 1) == u' '
+            && text.at(i - 2).isLower() && (i + 2 == text.size() || !text.at(i + 2).isLetter()))
             return true;
+    }
     if (!breaks)
         return false;
     // A break not after a comma: the last character before it that is no
@@ -2735,11 +2748,12 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
     static const Regex back_caps(address_part_pattern() + u'$', Regex::CaseInsensitive);
     static const Regex ahead_caps(address_part_pattern(), Regex::CaseInsensitive);
     constexpr int kParts = 8;
+    const OddWords odd_words { folded.places_of(u"массив"), folded.places_of(u"ао") };
     // Such a settlement holds its houses with no street: «с. Горки-2, д. 96,
     // пом. 1Н», «пгт Горки-2, влад. 74».
     const std::size_t villages = out.size();
     for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
-        if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || !odd_marks(text, at, at + 48, false))
+        if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || !odd_marks(text, at, at + 48, false, odd_words))
             continue;
         const auto m = ahead.match_at(text, at);
         if (!m || !m->matched(QStringLiteral("odd_name")))
@@ -2782,13 +2796,13 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         // Read back no further than the address before it ends.
         constexpr qsizetype kLead = 300; // longer than the parts read back
         const qsizetype lead_from = std::max(at - kLead, k > first_found && out[k - 1].end <= at ? out[k - 1].end : 0);
-        if (odd || odd_marks(text, lead_from, at, true))
+        if (odd || odd_marks(text, lead_from, at, true, odd_words))
             for_each_part_before(text, at, back_of, kParts, [&](const PartRead& part, qsizetype gap) {
                 at = part.start;
                 odd = odd || part.odd;
                 if (odd && (opens_address(text, at) || okrug_after_preposition(text, part.start, gap)))
                     start = at;
-                return odd || odd_marks(text, lead_from, at, true);
+                return odd || odd_marks(text, lead_from, at, true, odd_words);
             });
         // Ahead over the tail; the pattern may have read a settlement's
         // name up to its number («…, кв. 3, п. Горки» of «п. Горки-2»).
@@ -2859,7 +2873,7 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         constexpr qsizetype kTail = 160; // longer than the parts read ahead
         const qsizetype tail_to
             = std::min(at + kTail, k + 1 < found && out[k + 1].start >= at ? out[k + 1].start : text.size());
-        for (int n = 0; n < kParts && (odd_after || odd_marks(text, at, tail_to, false)); ++n) {
+        for (int n = 0; n < kParts && (odd_after || odd_marks(text, at, tail_to, false, odd_words)); ++n) {
             const qsizetype gap = part_gap_after(text, at);
             if (gap < 0)
                 break;
