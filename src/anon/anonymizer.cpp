@@ -328,7 +328,39 @@ void column_addresses(const QString& source, const Column& column, std::vector<S
 {
     if (column.at.size() < 2)
         return;
+    // The piece of the column that holds its offset `at`.
+    const auto piece_at = [&column](qsizetype at) {
+        auto it = std::upper_bound(column.at.begin(), column.at.end(), at,
+            [](qsizetype a, const std::pair<qsizetype, Piece>& p) { return a < p.first; });
+        return it == column.at.begin() ? column.at.end() : --it;
+    };
+    // A birth date alone in a cell under the person's full name in the row
+    // going on above it («| Лукина Вера Петровна |⏎| | 12.05.1961 |»): the
+    // person's; a year with «г.р.» so placed is read by its detector in the column.
+    static const util::Regex date_under_name(QStringLiteral(
+        R"((?<=[а-яё]ич|[а-яё]вна|[а-яё]чна|[ \x{a0}]оглы|[ \x{a0}]кызы)\n(\d{2}\.\d{2}\.(?:19|20)\d{2})(?=\n|$))"));
+    static const util::Regex full_name_before(QStringLiteral(
+        R"((?:^|\n)[А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁ][а-яё]{1,30}+)?[ \x{a0}][А-ЯЁ][а-яё]{1,30}+[ \x{a0}][А-ЯЁ][а-яё]{1,30}+)"
+        R"((?:[ \x{a0}](?:оглы|кызы))?$)"));
+    const auto in_piece_under = [&](qsizetype s, qsizetype e) {
+        const auto it = piece_at(s);
+        if (it == column.at.end() || it->first != s || s < 2 || column.text.at(s - 1) != u'\n'
+            || column.text.at(s - 2) == u'\n' || e > it->first + (it->second.end - it->second.start))
+            return false;
+        out.push_back(make_span(source, it->second.start, it->second.start + (e - s), BIRTHDATE, QStringLiteral("regex:30")));
+        return true;
+    };
+    if (column.text.contains(u'.'))
+        for (const auto& m : date_under_name.find_all(column.text)) {
+            const qsizetype from = std::max<qsizetype>(0, m.start() - 100);
+            if (full_name_before.contains(column.text.mid(from, m.start() - from)))
+                in_piece_under(m.start(1), m.end(1));
+        }
     for (const Span& sp : find_regex_spans(column.text)) {
+        if (sp.category == BIRTHDATE && !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n')) {
+            in_piece_under(sp.start, sp.end);
+            continue;
+        }
         if (sp.category != ADDRESS || !column.text.mid(sp.start, sp.end - sp.start).contains(u'\n'))
             continue;
         // Only the pieces the address runs over, found by their offsets: a
@@ -358,6 +390,26 @@ void column_addresses(const QString& source, const Column& column, std::vector<S
             else
                 out.push_back(make_span(source, p.start, p.end, ADDRESS, sp.source));
         }
+    }
+}
+
+// A local number alone in a cell of a column headed by the phone's word
+// («Телефон» over «| 45-12-90 |»): a phone, which no label before it names.
+void column_phones(const QString& source, const Column& column, std::vector<Span>& out)
+{
+    static const util::Regex heading(
+        QStringLiteral(R"(^(?:контактный[ \x{a0}])?(?:тел\.?|телефон[а-я]{0,3}+)(?:[ \x{a0}]?/[ \x{a0}]?факс)?[:.]?$)"),
+        util::Regex::CaseInsensitive);
+    static const util::Regex local(QStringLiteral(R"(^\d{2,3}+[\-–]\d{2}[\-–]\d{2}$)"));
+    if (column.at.size() < 2)
+        return;
+    const Piece& head = column.at.front().second;
+    if (head.end - head.start > 24 || !heading.contains(source.mid(head.start, head.end - head.start)))
+        return;
+    for (std::size_t k = 1; k < column.at.size(); ++k) {
+        const Piece& p = column.at[k].second;
+        if (p.end - p.start <= 10 && local.contains(source.mid(p.start, p.end - p.start)))
+            out.push_back(make_span(source, p.start, p.end, PHONE, QStringLiteral("regex:24")));
     }
 }
 
@@ -499,6 +551,8 @@ std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>&
         }
     }
     read_to = j;
+    for (const Column& column : columns)
+        column_phones(text, column, found);
     if (!wrapped)
         return first;
     const std::size_t before = found.size();
@@ -509,10 +563,16 @@ std::size_t blank_table_addresses(const QString& text, const std::vector<Piece>&
     const qsizetype from = lines[first].start;
     const qsizetype to = lines[j - 1].end;
     for (std::size_t k = before, end = found.size(); k < end; ++k)
-        for (Span& sp : spans)
-            if (sp.category == ADDRESS && sp.start >= from && sp.start < to && sp.start == found[k].start
-                && sp.end > found[k].end && !QStringView(text).mid(found[k].end, sp.end - found[k].end).contains(u'\n'))
+        for (Span& sp : spans) {
+            if (sp.category != ADDRESS || sp.start < from || sp.start >= to || sp.end <= found[k].end)
+                continue;
+            const bool on_line = !QStringView(text).mid(found[k].end, sp.end - found[k].end).contains(u'\n');
+            // One begun inside the piece and read on down its column, from
+            // after the piece's first words («р-н, пос. Горки,⏎   ул. …»),
+            // leaves the column's pieces to hold it.
+            if ((sp.start == found[k].start && on_line) || (sp.start >= found[k].start && sp.start < found[k].end && !on_line))
                 sp = make_span(text, sp.start, found[k].end, ADDRESS, sp.source);
+        }
     return j;
 }
 
@@ -572,6 +632,8 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
                 // cells: only the first finds its postcode.
                 for (std::size_t k = before, end = found.size(); k < end; ++k)
                     add_postcode_beside(text, found[k].start, found[k].end, found);
+                for (const Column& column : columns)
+                    column_phones(text, column, found);
             }
             i = j;
             continue;
@@ -639,6 +701,47 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
         }
     }
     spans.insert(spans.end(), found.begin(), found.end());
+}
+
+} // namespace
+
+// --- double surnames --------------------------------------------------------
+
+namespace {
+
+// A double surname whose second part is a foreign one opened by its particle
+// («Осокина-Дель Валье Ана Мартиновна», «Петровой-Де Са А.Ж.»): the name is
+// found from the word after the particle; the first part, its hyphen and
+// the particle before it are the person's too. A span that ends right there
+// (another value) keeps them. Whether any was widened.
+bool widen_double_surnames(const QString& text, std::vector<Span>& chosen)
+{
+    bool widened = false;
+    const QString particle = QStringLiteral("(?:Дель|Дел|Де|Ди|Да|Дос|Ду|Ла|Ле|Эль|Ван|Фон|Дер)");
+    static const util::Regex first_part(
+        QStringLiteral(R"((?<![\w\-])[А-ЯЁ][а-яё]{1,30}+-)") + particle + QStringLiteral(R"([ \x{a0}]$)"));
+    // Or the name found from the particle: «Петрова-[Де Са Жанна]».
+    static const util::Regex first_part_only(QStringLiteral(R"((?<![\w\-])[А-ЯЁ][а-яё]{1,30}+-$)"));
+    static const util::Regex opens_with_particle(u'^' + particle + QStringLiteral(R"([ \x{a0}][А-ЯЁ])"));
+    for (std::size_t k = 0; k < chosen.size(); ++k) {
+        Span& sp = chosen[k];
+        if (sp.category != PERSON || sp.start < 4 || !text.at(sp.start).isUpper())
+            continue;
+        const qsizetype from = std::max<qsizetype>(0, sp.start - 40);
+        const QString before = text.mid(from, sp.start - from);
+        const auto m = text.at(sp.start - 1) == u'-' ? (opens_with_particle.contains(sp.value) ? first_part_only.search(before) : std::nullopt)
+                                                     : first_part.search(before);
+        if (!m)
+            continue;
+        const qsizetype start = from + m->start();
+        const bool taken = std::any_of(chosen.begin(), chosen.end(),
+            [&](const Span& other) { return &other != &sp && other.start < sp.start && other.end > start; });
+        if (!taken) {
+            sp = make_span(text, start, sp.end, PERSON, sp.source);
+            widened = true;
+        }
+    }
+    return widened;
 }
 
 } // namespace
@@ -1066,6 +1169,9 @@ AnonResult Anonymizer::analyze(const QString& original, const Call& call)
         chosen = resolve_overlaps(std::move(merged));
         assigned = registered(chosen);
     }
+    // Read last, so that every mention, found or met again, takes its first part.
+    if (widen_double_surnames(text, chosen))
+        assigned = registered(chosen);
 
     add_short_names(chosen, assigned, short_names);
     add_nicknames(text, chosen, assigned);
@@ -1289,6 +1395,28 @@ std::vector<Span> Anonymizer::extend_addresses(
     // The places by where they end, and the chosen spans by where they
     // begin with the farthest end of those before: an address meets only
     // the places that end just before it, not every place of the text.
+    // A region in an oblique case right after a noun, no preposition, is
+    // that noun's («в реестре адвокатов Свердловской области, 620026, г. …»):
+    // an address that opens with its postcode does not take it in.
+    const auto of_a_noun = [&text](const Span& loc) {
+        static const util::Regex oblique(QStringLiteral(R"(^[А-ЯЁ][а-яё]{1,30}(?:ой|ого|их|ых)(?![\w\-]))"));
+        static const QSet<QString> prepositions { QStringLiteral("в"), QStringLiteral("во"), QStringLiteral("на"),
+            QStringLiteral("по"), QStringLiteral("из"), QStringLiteral("от"), QStringLiteral("до"),
+            QStringLiteral("у"), QStringLiteral("при"), QStringLiteral("к") };
+        qsizetype e = loc.start;
+        while (e > 0 && loc.start - e < 40 && (blank(text.at(e - 1)) || text.at(e - 1) == u'\n'))
+            --e;
+        qsizetype w = e;
+        while (w > 0 && e - w <= 30 && text.at(w - 1).isLetter())
+            --w;
+        return w < e && text.at(w).isLower() && !prepositions.contains(text.mid(w, e - w))
+            && oblique.contains(loc.value);
+    };
+    const auto opens_with_postcode = [&text](qsizetype at) {
+        if (at + 6 > text.size() || (at + 6 < text.size() && text.at(at + 6).isDigit()))
+            return false;
+        return std::all_of(text.begin() + at, text.begin() + at + 6, [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
     std::vector<std::pair<qsizetype, std::size_t>> by_end; // (end, index in locs)
     for (std::size_t k = 0; k < locs.size(); ++k)
         by_end.emplace_back(locs[k].end, k);
@@ -1321,6 +1449,8 @@ std::vector<Span> Anonymizer::extend_addresses(
                 if (next_loc == locs.size())
                     break;
                 const Span& loc = locs[next_loc];
+                if (start == sp.start && opens_with_postcode(start) && of_a_noun(loc))
+                    break;
                 const qsizetype from = std::max<qsizetype>(0, loc.start - 7);
                 const auto m = city_word.search(text.mid(from, loc.start - from));
                 const qsizetype next = loc.start - (m ? m->end() - m->start() : 0);

@@ -2150,8 +2150,10 @@ void add_partnership_homes(const QString& text, std::vector<Span>& out)
         R"((?:«[^«»\n]{1,60}»|"[^"\n]{1,60}"|[А-ЯЁ][а-яё\-]{1,30}+(?:[ \t\x{a0}]{1,2}+(?:[А-ЯЁ][а-яё\-]{1,30}+|)"
         R"((?<=(?:ие|ые|ая|яя|ый|ий|ое|ее)[ \t\x{a0}])[а-яё]{2,20}+)){0,2})"
         R"((?=[ \t\x{a0}]*+(?:[,.;:)\r\n]|$)|,?[ \t\x{a0}]{1,2}+(?:на[ \t\x{a0}]{1,2}+)?(?:участк|уч\.))))"
-        // Its plot may follow: «… СНТ «Ромашка» на участке № 12».
-        R"((?<plot>,?[ \t\x{a0}]{1,2}+(?:на[ \t\x{a0}]{1,2}+)?(?:участк[еау]|участок|уч\.)[ \t\x{a0}]?+№?[ \t\x{a0}]?+\d{1,4}+(?!\d))?)"));
+        // Its plot may follow, perhaps after its tract: «… СНТ «Ромашка» на
+        // участке № 12», «СНТ «Луч», массив 3, уч. 7».
+        R"((?<plot>(?:,[ \t\x{a0}]{1,2}+массив[ \t\x{a0}]{1,2}+(?:№[ \t\x{a0}]?)?(?:\d{1,4}+(?!\d)|«[^«»\n]{1,40}+»))?)"
+        R"(,?[ \t\x{a0}]{1,2}+(?:на[ \t\x{a0}]{1,2}+)?(?:участк[еау]|участок|уч\.)[ \t\x{a0}]?+№?[ \t\x{a0}]?+\d{1,4}+(?!\d))?)"));
     for (const qsizetype at : forms.starts_in(text)) {
         if (at < 4 || text.at(at - 1).isLetterOrNumber())
             continue;
@@ -2431,6 +2433,13 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
         R"((?<![\w\-])(?:г\.|город[еа]?)[ \t\x{a0}]?[А-ЯЁ][а-яё]{2,20}+(?<=ие|ий|ый|ая|ое|ые|ой|их|ом|ем|ем)$)"));
     static const Regex second_word(QStringLiteral(
         R"(^[ \t\x{a0}]*+\r?\n[ \t\x{a0}]*+[А-ЯЁ][а-яё]{2,20}+(?![\w\-])(?![ \t\x{a0}]?[А-ЯЁ]\.))"));
+    // So does a village after «в», its name in the nominative: «дома 4 по
+    // ул. Лесной в⏎д. Горки», «…, кв. 2, в пос. Новый Свет».
+    static const Regex village_after(
+        QStringLiteral(R"(,?(?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+)в)")
+        + QStringLiteral(R"((?:[ \t\x{a0}]{1,2}+|[ \t\x{a0}]{0,2}+\r?\n[ \t\x{a0}]{0,16}+))")
+        + QStringLiteral(R"((?:(?:д|дер|с|п|пос|х|рп|р\.[ \x{a0}]?п)\.[ \t\x{a0}]?+|(?:пгт|рп)[ \t\x{a0}]))")
+        + QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2}(?:[ \t\x{a0}][А-ЯЁ][а-яё]{1,30}+)?(?![\w\-]))"));
     for (std::size_t k = first_found; k < out.size(); ++k) {
         Span& a = out[k];
         if (a.category != ADDRESS || a.end >= text.size() || a.end - a.start > 200
@@ -2445,7 +2454,7 @@ void add_cities_after_house(const QString& text, std::size_t first_found, std::v
                 }
         if (holds_settlement(a.value))
             continue;
-        if (const auto m = city_after.match_at(text, a.end)) {
+        if (auto m = city_after.match_at(text, a.end); m || (m = village_after.match_at(text, a.end))) {
             a.end = m->end();
             a.value = text.mid(a.start, a.end - a.start);
         }
@@ -2560,7 +2569,11 @@ QString address_part_pattern()
         + QStringLiteral(R"((?<odd_name>-\d{1,3}+)?(?![\w\-])|)")
         // A city's quarter by its number.
         + QStringLiteral(R"((?<![\w\-])(?<odd>(?:кв-л|квартал)[ \x{a0}]{1,2}+(?:№[ \x{a0}]?)?\d{1,3}+[А-Яа-я]?|)"
-                         R"(\d{1,3}+-?(?:й|ый|ий)[ \x{a0}]{1,2}+(?:квартал|кв-л))(?![\w\-])))");
+                         R"(\d{1,3}+-?(?:й|ый|ий)[ \x{a0}]{1,2}+(?:квартал|кв-л)|)"
+                         // A tract of plots by its name or number: «массив «Луга»», «массив 4».
+                         R"(массив[ \x{a0}]{1,2}+(?:№[ \x{a0}]?)?(?:\d{1,4}+(?!\d)|«[^«»\n]{1,40}+»)|)"
+                         // An autonomous okrug by its letters: «Ненецкий АО», «в Ханты-Мансийском АО».
+                         R"((?:[А-ЯЁ][а-яё]{1,30}+-)?[А-ЯЁ][а-яё]{1,30}(?<=ий|ый|ой|ом|ого|ому)[ \x{a0}]АО)(?![\w\-])))");
 }
 
 // Where the gap between two parts of an address ends, read back from `at`:
@@ -2648,11 +2661,13 @@ bool opens_address(const QString& text, qsizetype at)
 QString house_unit_part()
 {
     return QStringLiteral(
-        R"((?:(?:(?:д|зд|влад|вл|уч|корп|к|стр|кв|пом|помещ|ком|комн|оф|эт)\.|уч-к|дом|здание|(?:домо)?владение|)"
-        R"(участок|корпус|строение|квартира|помещение|нежилое[ \x{a0}]помещение|комната|офис|этаж))"
+        R"((?:(?:(?:д|зд|влад|вл|уч|корп|к|стр|кв|пом|помещ|ком|комн|каб|оф|эт)\.|уч-к|дом|здание|(?:домо)?владение|)"
+        R"(участок|корпус|строение|квартира|помещение|нежилое[ \x{a0}]помещение|комната|кабинет|офис|этаж))"
         R"((?:[ \x{a0}]{0,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,16}+))"
         R"((?:№(?:[ \x{a0}]?|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))?(?:\d{1,4}+(?:[А-Яа-я]|-[а-дА-Д])?(?:к\d{1,2}+)?(?:/\d{1,4}+[А-Яа-я]?)?)"
         R"((?:[ \x{a0}]?[«"][А-Яа-я][»"])?|[IVX]{1,5}+)|)"
+        // A building by its letter alone: «корп. Б».
+        R"((?:корп\.|корпус)[ \x{a0}]?[А-Я]|)"
         R"((?:лит\.|литера?)(?:[ \x{a0}]?|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+)[А-Я]|\d{1,2}+(?:-?й)?[ \x{a0}]этаж)(?![\w\-/]))");
 }
 
@@ -2726,7 +2741,14 @@ void for_each_part_before(const QString& text, qsizetype at, const Regex& back, 
 // name ending on a number after its hyphen, a quarter's word, or with
 // `breaks` a line broken inside a part, not after its comma. Read before
 // the parts are, as most addresses hold none.
-bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks)
+// Where the text holds the words of the odd parts that have words of their
+// own: a tract's «массив» and an okrug's «АО», from the shared readers.
+struct OddWords {
+    const std::vector<qsizetype>& tracts;
+    const std::vector<qsizetype>& okrugs;
+};
+
+bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks, const OddWords& words)
 {
     from = std::max<qsizetype>(0, from);
     to = std::min(to, text.size());
@@ -2740,6 +2762,19 @@ bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks)
         if (v.at(i - 1) == u'к'
             && (QStringView(text).mid(from + i + 1, 2) == u"-л" || QStringView(text).mid(from + i - 1, 7) == u"квартал"))
             return true;
+    // A tract of plots («массив «Луга»»), and an autonomous okrug by its
+    // letters after its name («Ненецкий АО»): sought among the places of their words.
+    const auto first_in = [from](const std::vector<qsizetype>& places) {
+        return std::lower_bound(places.begin(), places.end(), from);
+    };
+    if (const auto t = first_in(words.tracts); t != words.tracts.end() && *t + 6 <= to)
+        return true;
+    for (auto o = first_in(words.okrugs); o != words.okrugs.end() && *o + 2 <= to; ++o) {
+        const qsizetype i = *o;
+        if (i >= from + 2 && text.at(i) == u'А' && text.at(i + 1) == u'О' && text.at(i - 1) == u' '
+            && text.at(i - 2).isLower() && (i + 2 == text.size() || !text.at(i + 2).isLetter()))
+            return true;
+    }
     if (!breaks)
         return false;
     // A break not after a comma: the last character before it that is no
@@ -2756,6 +2791,24 @@ bool odd_marks(const QString& text, qsizetype from, qsizetype to, bool breaks)
         last_before = last;
     }
     return false;
+}
+
+// Whether the part [start, end) is an autonomous okrug by its letters
+// right after «в», «во» or «из» («проживает в Ненецком АО, г. …»): a region
+// so named opens the address the settlement after it began.
+bool okrug_after_preposition(const QString& text, qsizetype start, qsizetype end)
+{
+    if (end - start < 6 || QStringView(text).mid(end - 3, 3) != u" АО")
+        return false;
+    qsizetype i = start;
+    while (i > 0 && start - i < 3 && util::one_of(text.at(i - 1), u" \u00a0"))
+        --i;
+    const qsizetype word = i;
+    while (i > 0 && word - i < 3 && text.at(i - 1).isLower())
+        --i;
+    const QStringView w = QStringView(text).mid(i, word - i);
+    return i < word && word < start && (i == 0 || !text.at(i - 1).isLetter())
+        && (w == u"в" || w == u"во" || w == u"из");
 }
 
 // The parts the address pattern does not read, and the lead and tail they
@@ -2777,11 +2830,12 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
     static const Regex back_caps(address_part_pattern() + u'$', Regex::CaseInsensitive);
     static const Regex ahead_caps(address_part_pattern(), Regex::CaseInsensitive);
     constexpr int kParts = 8;
+    const OddWords odd_words { folded.places_of(u"массив"), folded.places_of(u"ао") };
     // Such a settlement holds its houses with no street: «с. Горки-2, д. 96,
     // пом. 1Н», «пгт Горки-2, влад. 74».
     const std::size_t villages = out.size();
     for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
-        if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || !odd_marks(text, at, at + 48, false))
+        if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || !odd_marks(text, at, at + 48, false, odd_words))
             continue;
         const auto m = ahead.match_at(text, at);
         if (!m || !m->matched(QStringLiteral("odd_name")))
@@ -2804,7 +2858,8 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         const Regex& ahead_of = caps ? ahead_caps : ahead;
         qsizetype start = out[k].start;
         // The pattern in capitals reads fewer kinds of a lead's parts: each is odd.
-        bool odd = caps || k >= villages;
+        // A tract's plots hold a lead the pattern does not read either.
+        bool odd = caps || k >= villages || out[k].value.contains(u"массив");
         qsizetype at = start;
         // A street's ordinal left at the end of the line above its name
         // («2-я⏎Парковая ул.») is the street's.
@@ -2823,13 +2878,13 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         // Read back no further than the address before it ends.
         constexpr qsizetype kLead = 300; // longer than the parts read back
         const qsizetype lead_from = std::max(at - kLead, k > first_found && out[k - 1].end <= at ? out[k - 1].end : 0);
-        if (odd || odd_marks(text, lead_from, at, true))
-            for_each_part_before(text, at, back_of, kParts, [&](const PartRead& part, qsizetype) {
+        if (odd || odd_marks(text, lead_from, at, true, odd_words))
+            for_each_part_before(text, at, back_of, kParts, [&](const PartRead& part, qsizetype gap) {
                 at = part.start;
                 odd = odd || part.odd;
-                if (odd && opens_address(text, at))
+                if (odd && (opens_address(text, at) || okrug_after_preposition(text, part.start, gap)))
                     start = at;
-                return odd || odd_marks(text, lead_from, at, true);
+                return odd || odd_marks(text, lead_from, at, true, odd_words);
             });
         // Ahead over the tail; the pattern may have read a settlement's
         // name up to its number («…, кв. 3, п. Горки» of «п. Горки-2»).
@@ -2879,12 +2934,28 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         if (end > 0 && text.at(end - 1).isDigit())
             if (const auto m = rooms.match_at(text, end); m)
                 end = m->end();
+        // A room numbered by its floor after a dot («офис 7.10», «пом.
+        // 3.2») and a study after the house («…, д. 14, каб. 221») are the premises'.
+        static const Regex premises_before(
+            QStringLiteral(R"((?<![\w\-])(?:офис|оф\.|пом\.|помещение|комн\.|ком\.|комната|каб\.|кабинет))"
+                           R"([ \x{a0}]?(?:№[ \x{a0}]?)?\d{1,4}+$)"));
+        static const Regex floor_room(QStringLiteral(R"(\.\d{1,3}+(?![\w]|[.,]\d))"));
+        static const Regex study(QStringLiteral(R"([ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?(?:каб\.|кабинет))"
+                                                R"([ \x{a0}]?(?:№[ \x{a0}]?)?\d{1,4}+[А-Яа-я]?(?![\w\-]))"));
+        if (end > 0 && text.at(end - 1).isDigit() && !caps) {
+            const qsizetype from = std::max<qsizetype>(0, end - 24);
+            if (const auto m = at_end(u'.') ? floor_room.match_at(text, end) : std::nullopt;
+                m && premises_before.contains(text.mid(from, end - from)))
+                end = m->end();
+            if (const auto m = at_end(u',') ? study.match_at(text, end) : std::nullopt; m)
+                end = m->end();
+        }
         at = end;
         // Read ahead no further than the next address begins.
         constexpr qsizetype kTail = 160; // longer than the parts read ahead
         const qsizetype tail_to
             = std::min(at + kTail, k + 1 < found && out[k + 1].start >= at ? out[k + 1].start : text.size());
-        for (int n = 0; n < kParts && (odd_after || odd_marks(text, at, tail_to, false)); ++n) {
+        for (int n = 0; n < kParts && (odd_after || odd_marks(text, at, tail_to, false, odd_words)); ++n) {
             const qsizetype gap = part_gap_after(text, at);
             if (gap < 0)
                 break;
@@ -3100,6 +3171,24 @@ void add_houses_before_street(const QString& text, const Folded& folded, std::si
     }
 }
 
+// Adds the address [start, end) with the lead read back before it, at most
+// eight parts, when that lead holds a region or a district and opens where
+// an address may (add_places_by_landmark, add_roads_by_kilometre).
+void add_after_regional_lead(const QString& text, qsizetype start, qsizetype end, std::vector<Span>& out)
+{
+    constexpr int kParts = 8;
+    static const Regex back(address_part_pattern() + u'$');
+    static const Regex region(QStringLiteral(R"((?:обл\.|область|край|р-н|район|округ|Республика|Респ\.)(?![\w\-]))"));
+    bool lead = false;
+    for_each_part_before(text, start, back, kParts, [&](const PartRead& part, qsizetype gap) {
+        lead = lead || region.contains(text.mid(part.start, gap - part.start));
+        start = part.start;
+        return true;
+    });
+    if (lead && opens_address(text, start))
+        out.push_back(Span { start, end, ADDRESS, text.mid(start, end - start), QStringLiteral("regex:addr") });
+}
+
 // A field or a plot placed by its distance and direction from a settlement
 // after its region and district, as a household book's extract or a lease
 // gives it: «Алтайский край, Красноярский р-н, в 3,5 км на юго-восток от
@@ -3111,7 +3200,6 @@ void add_houses_before_street(const QString& text, const Folded& folded, std::si
 // such lead and stays in clear.
 void add_places_by_landmark(const QString& text, const Folded& folded, std::vector<Span>& out)
 {
-    constexpr int kParts = 8;
     constexpr qsizetype kDistance = 80; // longer than the phrase of distance and direction
     static const Regex distance(QStringLiteral(
         R"((?<![\w\-])(?:примерно[ \x{a0}]{1,2}+)?в[ \x{a0}]{1,2}+\d{1,4}+(?:[,.]\d{1,3}+)?[ \x{a0}]{0,2}+(?:км|м)\.?)"
@@ -3123,8 +3211,6 @@ void add_places_by_landmark(const QString& text, const Folded& folded, std::vect
         R"((?:,[ \x{a0}]{0,2}+(?:\r?\n[ \x{a0}]{0,16}+)?(?:урочище|ур\.|местечко|массив)[ \x{a0}]{1,2}+)"
         R"([А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}][А-ЯЁа-яё][а-яё]{1,30}+){0,2}(?![\w\-]))?)"
         R"((?:,[ \x{a0}]{0,2}+(?:поле|участок|уч\.|контур)[ \x{a0}]{0,2}+(?:№[ \x{a0}]?)?\d{1,5}+[А-Яа-я]?(?![\w\-]))?)"));
-    static const Regex back(address_part_pattern() + u'$');
-    static const Regex region(QStringLiteral(R"((?:обл\.|область|край|р-н|район|округ|Республика|Респ\.)(?![\w\-]))"));
     for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
         if (at > 0 && text.at(at - 1).isLetterOrNumber())
             continue;
@@ -3142,15 +3228,100 @@ void add_places_by_landmark(const QString& text, const Folded& folded, std::vect
         const auto m = landmark.match_at(text, at);
         if (!m)
             continue;
-        qsizetype start = from + d->start();
-        bool lead = false;
-        for_each_part_before(text, start, back, kParts, [&](const PartRead& part, qsizetype gap) {
-            lead = lead || region.contains(text.mid(part.start, gap - part.start));
-            start = part.start;
-            return true;
-        });
-        if (lead && opens_address(text, start))
-            out.push_back(Span { start, m->end(), ADDRESS, text.mid(start, m->end() - start), QStringLiteral("regex:addr") });
+        add_after_regional_lead(text, from + d->start(), m->end(), out);
+    }
+}
+
+// A paper's place of drawing up, its date on the same line past a run of
+// blanks before it or after it («х. Лесной Ейского района⏎Краснодарского
+// края            16 мая 2025 года»): a settlement with its district and
+// region and no house is where the paper was made, no one's home.
+void drop_places_of_papers(const QString& text, std::size_t first_found, std::vector<Span>& out)
+{
+    const QString date = QStringLiteral(
+        R"((?:«?\d{1,2}»?[ \x{a0}]{1,2}+[а-я]{3,8}+[ \x{a0}]{1,2}+|\d{2}\.\d{2}\.)\d{4}(?:[ \x{a0}]?(?:г\.|года))?)");
+    static const Regex date_after(
+        QStringLiteral(R"([ \t\x{a0}]{2,80}+)") + date + QStringLiteral(R"([ \t\x{a0}]*+(?:\r?\n|$))"));
+    static const Regex date_before(
+        QStringLiteral(R"((?:^|\n)[ \t\x{a0}]*+)") + date + QStringLiteral(R"([ \t\x{a0}]{2,80}+$)"));
+    const auto place_of_paper = [&](const Span& a) {
+        if (a.category != ADDRESS || std::any_of(a.value.begin(), a.value.end(), [](QChar c) { return c.isDigit(); }))
+            return false;
+        // It stands alone beside the date: nothing else on its line before it or after it.
+        qsizetype line = a.start;
+        while (line > 0 && a.start - line < 120 && util::one_of(text.at(line - 1), u" \t\u00a0"))
+            --line;
+        qsizetype after = a.end;
+        while (after < text.size() && after - a.end < 120 && util::one_of(text.at(after), u" \t\u00a0\r"))
+            ++after;
+        const bool opens_line = line == 0 || text.at(line - 1) == u'\n';
+        const bool ends_line = after == text.size() || text.at(after) == u'\n';
+        const qsizetype from = std::max<qsizetype>(0, a.start - 120);
+        return (opens_line && date_after.match_at(text, a.end).has_value())
+            || (ends_line && date_before.contains(text.mid(from, a.start - from)));
+    };
+    std::size_t kept = first_found;
+    for (std::size_t k = first_found; k < out.size(); ++k)
+        if (!place_of_paper(out[k]) && kept++ != k)
+            out[kept - 1] = std::move(out[k]);
+    out.resize(kept);
+}
+
+// A warehouse or a plot on a road's kilometre after its region and
+// district, the road named by the places it joins or a highway by its
+// adjective, the house after a comma: «Тверская обл., Калининский р-н, 14-й
+// км автодороги Тверь – Ржев, стр. 5», «Омский р-н, 9 км⏎Ачинского тракта,
+// влад. 2». Read from each «км» after a number and a comma; without the
+// region's lead or the house («на 38 км трассы Тверь – Ржев») it is the place
+// of an event and stays in clear.
+void add_roads_by_kilometre(const QString& text, const Folded& folded, std::vector<Span>& out)
+{
+    static const Regex number_before(QStringLiteral(R"((?<![\w\-.])\d{1,4}+(?:-?(?:й|ой))?[ \x{a0}]?$)"));
+    const QString gap = QStringLiteral(R"((?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,40}+))");
+    const QString name = QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2}(?![\w\-]))");
+    static const Regex road(QStringLiteral(R"(км\.?)") + gap
+        + QStringLiteral(R"((?:(?:автодорог[аиеу]|автомобильн(?:ая|ой)[ \x{a0}]дорог[аиеу]|а/д|трасс[аеуы])(?![\w\-]))")
+        + gap + name + QStringLiteral(R"((?:[ \x{a0}]{0,2}+[–—\-][ \x{a0}]{0,2}+(?:\r?\n[ \x{a0}]{0,40}+)?))") + name
+        + QStringLiteral(R"(|[А-ЯЁ][а-яё]{1,30}+(?<=ого|его|ое|ий|ый|ом)[ \x{a0}]{1,2}+(?:шоссе|ш\.|тракт[аеу]?)(?![\w\-])))"));
+    for (const qsizetype at : folded.places_of(u"км")) {
+        if (at == 0 || text.at(at - 1).isLetter() || (at + 2 < text.size() && text.at(at + 2).isLetter()))
+            continue;
+        const qsizetype from = std::max<qsizetype>(0, at - 10);
+        const auto number = number_before.search(text.mid(from, at - from));
+        if (!number)
+            continue;
+        const auto m = road.match_at(text, at);
+        if (!m)
+            continue;
+        const qsizetype end = house_run_end(text, m->end());
+        if (end < 0)
+            continue;
+        add_after_regional_lead(text, from + number->start(), end, out);
+    }
+}
+
+// A post box before its postcode and its city, as a letter's return address
+// gives it: «а/я 48, 152900, Рыбинск», «а/я 7, г. Углич, 152610». The box
+// opens the address where an address may open; the city after it is named
+// by its kind or after the postcode.
+void add_post_boxes_first(const QString& text, const Folded& folded, std::size_t first_found, std::vector<Span>& out)
+{
+    const QString comma = QStringLiteral(R"([ \x{a0}]*+,[ \x{a0}]*+(?:\r?\n[ \x{a0}]*+)?)");
+    const QString city = QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2}(?![\w\-]))");
+    static const Regex box(QStringLiteral(R"(а/я[ \x{a0}]?(?:№[ \x{a0}]?)?\d{1,6}+(?!\d))") + comma
+        + QStringLiteral(R"((?:\d{6}(?!\d)(?:)") + comma + QStringLiteral(R"((?:г\.[ \x{a0}]?)?)") + city
+        + QStringLiteral(R"()?|г\.[ \x{a0}]?)") + city + QStringLiteral("(?:") + comma
+        + QStringLiteral(R"(\d{6}(?!\d))?))"));
+    for (const qsizetype at : folded.places_of(u"а/я")) {
+        if ((at > 0 && text.at(at - 1).isLetterOrNumber()) || !opens_address(text, at))
+            continue;
+        const auto m = box.match_at(text, at);
+        if (!m)
+            continue;
+        const bool taken = std::any_of(out.begin() + static_cast<std::ptrdiff_t>(first_found), out.end(),
+            [&](const Span& a) { return a.category == ADDRESS && a.start <= at && at < a.end; });
+        if (!taken)
+            out.push_back(Span { at, m->end(), ADDRESS, m->group(), QStringLiteral("regex:addr") });
     }
 }
 
@@ -3172,6 +3343,11 @@ void add_wrapped_named_streets(
         R"([ \x{a0}]*+\r?\n[ \x{a0}]*+(?:[а-яё]{3,12}+[ \x{a0}]{1,2}+){0,2}(?:[А-ЯЁ]\.[ \x{a0}]?){0,2}+)"
         R"([А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}][А-ЯЁ][а-яё]{1,30}+){0,2}(?:[ \x{a0}][А-ЯЁ]\.(?:[ \x{a0}]?[А-ЯЁ]\.)?)?)"
         R"((?=[ \x{a0}]*+,))"));
+    // A newspaper's, a ship's or a plant's quoted name after its common noun,
+    // the line broken anywhere in it or not: «пр. им. газеты⏎«Красноярский рабочий», 120-45».
+    static const Regex quoted_name_on(QStringLiteral(
+        R"((?:[ \x{a0}]{1,2}+|[ \x{a0}]*+\r?\n[ \x{a0}]*+)[а-яё]{3,12}+(?:[ \x{a0}]{1,2}+|[ \x{a0}]*+\r?\n[ \x{a0}]*+))"
+        R"(«[А-ЯЁ][^«»\n]{1,40}+»(?=[ \x{a0}]*+,))"));
     constexpr qsizetype kType = 16; // longer than any street's type and its blanks
     for (const QStringView word :
         { QStringView(u"им."), QStringView(u"имени"), QStringView(u"реки"), QStringView(u"канала") }) {
@@ -3182,7 +3358,9 @@ void add_wrapped_named_streets(
             const auto type = type_before.search(text.mid(from, at - from));
             if (!type)
                 continue;
-            const auto name = name_on.match_at(text, at + word.size());
+            auto name = name_on.match_at(text, at + word.size());
+            if (!name && word.size() <= 5)
+                name = quoted_name_on.match_at(text, at + word.size());
             if (!name)
                 continue;
             const qsizetype house = house_run_end(text, name->end());
@@ -3698,6 +3876,9 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_houses_before_street(text, folded, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
     add_places_by_landmark(text, folded, out);
+    add_roads_by_kilometre(text, folded, out);
+    add_post_boxes_first(text, folded, first_found, out);
+    drop_places_of_papers(text, first_found, out);
 }
 
 std::vector<QString> residential_complex_words()

@@ -2463,6 +2463,10 @@ void add_requisite_detectors(DetectorTable& t)
             + QStringLiteral(R"((?:(?!ТУ|ТК|НК|УК|АО|ОС))") + cyr + QStringLiteral("{2}")
             + QStringLiteral(R"([ \x{a0}]\d{4}[ \x{a0}])") + region + QStringLiteral(R"(|\d{4}[ \x{a0}])") + cyr
             + QStringLiteral("{2}") + QStringLiteral(R"([ \x{a0}])") + region + QStringLiteral(R"()(?![\wА-Яа-яЁё]))");
+        // A plate remembered in part, its unknown digits written as dots or
+        // stars («О 7.. ХМ 124», «А 1*5 ВС 77»): its letters and region whole.
+        const QString partial = QStringLiteral(R"(|(?<![\wА-Яа-яЁё.*])[АВЕКМНОРСТУХ][ \x{a0}]?\d(?=\d?[.*])[\d.*]{2})")
+            + QStringLiteral(R"([ \x{a0}]?[АВЕКМНОРСТУХ]{2}[ \x{a0}]?\d{2,3}(?![\wА-Яа-яЁё]))");
         t.add(21, PLATE,
             led(QStringLiteral(R"([АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]\s?\d|(?i:г[/.ро])|)"
                                R"([АВЕКМНОРСТУХABEKMHOPCTYX]{2}[ \x{a0}]?\d|\d{4}|(?i:пр|мо|та|ре))"),
@@ -2476,7 +2480,7 @@ void add_requisite_detectors(DetectorTable& t)
                     + QStringLiteral(
                         R"([АВЕКМНОРСТУХABEKMHOPCTYXавекмнорстухabekmhopctyx]{2}/?\d{2,3}(?:[ \t\x{a0}]?(?i:rus))?)")
                     + QStringLiteral(R"((?![\wА-Яа-яЁё]))") + u'|'
-                    + shape_alone
+                    + shape_alone + partial
                     // After its label a plate may be spaced in small letters: «г/н а 123 вс 77».
                     // The label's words take endings of at most 20 letters, so that
                     // a run of them is not read to its end from each. After a

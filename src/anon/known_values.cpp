@@ -684,6 +684,19 @@ bool common_word_in_cell(const QString& text, qsizetype s, qsizetype e)
         && known(text.mid(s, e - s));
 }
 
+// Whether [s, e) stands inside another quoted name after its first words
+// («дороги «Тверь – Горки»» beside ООО «Горки-Агро»): that name's word, no
+// firm's short name. Read back on its line to the quote that opens it.
+bool inside_other_quotes(const QString& text, qsizetype s)
+{
+    constexpr qsizetype kLongestName = 60;
+    qsizetype i = s;
+    while (i > 0 && s - i < kLongestName && !util::one_of(text.at(i - 1), u"«»\n"))
+        --i;
+    return i > 0 && text.at(i - 1) == u'«' && i < s
+        && std::any_of(text.begin() + i, text.begin() + s, [](QChar c) { return c.isLetterOrNumber(); });
+}
+
 } // namespace
 
 namespace {
@@ -823,7 +836,8 @@ std::vector<Span> Anonymizer::known_spans(const QString& text, const names_detai
                     if (outranked(s, end) || (e.category == ORG && brand_before(text, s)))
                         continue;
                     else if (short_name ? text.at(s).isUpper() && short_name_alone(text, s, end)
-                                && !(short_form == 2 && common_word_in_cell(text, s, end))
+                                && !(short_form == 2
+                                    && (common_word_in_cell(text, s, end) || inside_other_quotes(text, s)))
                                         : e.category == BIRTHDATE ? birth_date_again(text, s, end, k.forms[id].text)
                                                                   : e.category != MANUAL || !date_alone(k.forms[id].text)
                                                   || issue_date_again(text, s))

@@ -1286,6 +1286,11 @@ private:
                 }
             }
             if (c.isDigit()) {
+                // An address that takes the room in ends with it: the room is the address's.
+                const auto it
+                    = std::lower_bound(contacts_.begin(), contacts_.end(), std::make_pair(pos, qsizetype { -1 }));
+                if (it != contacts_.end() && it->first == pos && it->second < pos)
+                    break;
                 if (const qsizetype room = room_before(pos); room >= 0) {
                     pos = room;
                     continue;

@@ -1350,11 +1350,11 @@ TEST(AnonQuality, UnseenDocumentsZX)
 // notary's list, a crew list, a guard's licence renewal, an apostille's
 // application, a driving licence's exchange and a foster family contract
 // (ZZ). First measurements: 94.4 % and 92.9 % of values fully masked, 9 and
-// 31 masks on no value; after ZZ's classes were mended, 99.8 % (407 of 408),
-// 29.
+// 31 masks on no value; after their classes were mended, 100 % (375 of 375)
+// and 99.8 % (407 of 408), 7 and 29.
 TEST(AnonQuality, UnseenDocumentsZY)
 {
-    unseen_documents("anon_docs_unseen_zy.jsonl", { 0.94, 0.98, 0.90, 0.97, 10 });
+    unseen_documents("anon_docs_unseen_zy.jsonl", { 0.99, 0.99, 0.99, 0.99, 8 });
 }
 
 TEST(AnonQuality, UnseenDocumentsZZ)
