@@ -3015,15 +3015,17 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
         return;
     static const Regex back(address_part_pattern() + u'$');
     // The kilometre's number before its unit.
-    static const Regex number_before(QStringLiteral(R"((?<![\w\-.,/])\d{1,4}+(?:-?й)?[ \x{a0}]?$)"));
+    static const Regex number_before(QStringLiteral(R"((?<![\w\-.,/])\d{1,4}+(?:-?(?:й|ой))?[ \x{a0}]?$)"));
     const QString wrap = QStringLiteral(R"((?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))");
-    const QString road_name = QStringLiteral(R"((?:(?:автодорог[аи]|а/д|трасс[аы])(?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))?)"
-                                             R"((?:[А-ЯЁ][а-яё]{1,20}+[ \x{a0}]?[-–—][ \x{a0}]?[А-ЯЁ][а-яё]{1,20}+|)"
+    const QString road_name = QStringLiteral(R"((?:(?:автодорог[аиеу]|автомобильн(?:ая|ой)[ \x{a0}]дорог[аиеу]|а/д|трасс[аеуы]))"
+                                             R"((?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,40}+))?)"
+                                             R"((?:[А-ЯЁ][а-яё]{1,20}+(?:-[А-ЯЁа-яё][а-яё]{1,20}+){0,2}[ \x{a0}]{0,2}+[-–—])"
+                                             R"([ \x{a0}]{0,2}+(?:\r?\n[ \x{a0}]{0,40}+)?[А-ЯЁ][а-яё]{1,20}+(?:-[А-ЯЁа-яё][а-яё]{1,20}+){0,2}|)"
                                              R"([МАРК]-\d{1,3}+(?:[ \x{a0}]{1,2}+[«"][^«»"\n]{1,30}+[»"])?))");
     // After the unit: the road in the genitive, a ring road, or a named road.
     static const Regex road_after(QStringLiteral(R"(^\.?)") + wrap
-        + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{2,20}+(?<=ого|его)(?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))")
-        + QStringLiteral(R"((?:шоссе|ш\.|тракта)|МКАД|ЦКАД|КАД|)") + road_name + QStringLiteral(R"()(?![\w\-]))"));
+        + QStringLiteral(R"((?:[А-ЯЁ][а-яё]{2,20}+(?<=ого|его|ое|ий|ый|ом)(?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,2}+\r?\n[ \x{a0}]{0,16}+))")
+        + QStringLiteral(R"((?:шоссе|ш\.|тракт[аеу]?)|МКАД|ЦКАД|КАД|)") + road_name + QStringLiteral(R"()(?![\w\-]))"));
     // Before the number: the road in the nominative and a comma.
     static const Regex road_before(QStringLiteral(R"((?<![\w\-])(?:[А-ЯЁ][а-яё]{2,20}+(?<=ое|ее)[ \x{a0}]{1,2}+)")
         + QStringLiteral(R"((?:шоссе|ш\.)|(?:шоссе|ш\.)[ \x{a0}]{1,2}+[А-ЯЁ][а-яё]{2,20}+|МКАД|ЦКАД|КАД|)") + road_name
@@ -3049,7 +3051,7 @@ void add_highway_holdings(const QString& text, const Folded& folded, std::size_t
         qsizetype unit_end = at + unit_length;
         if (unit_length == 8 && unit_end < text.size() && util::one_of(text.at(unit_end), u"ае"))
             ++unit_end; // «километре», «километра»
-        if (const auto road = road_after.match_at(text.mid(unit_end, 64), 0))
+        if (const auto road = road_after.match_at(text.mid(unit_end, 96), 0))
             unit_end += road->end();
         else if (const qsizetype f = std::max<qsizetype>(0, start - 64);
                  const auto named = road_before.search(text.mid(f, start - f)))
@@ -3173,7 +3175,7 @@ void add_houses_before_street(const QString& text, const Folded& folded, std::si
 
 // Adds the address [start, end) with the lead read back before it, at most
 // eight parts, when that lead holds a region or a district and opens where
-// an address may (add_places_by_landmark, add_roads_by_kilometre).
+// an address may (add_places_by_landmark).
 void add_after_regional_lead(const QString& text, qsizetype start, qsizetype end, std::vector<Span>& out)
 {
     constexpr int kParts = 8;
@@ -3265,39 +3267,6 @@ void drop_places_of_papers(const QString& text, std::size_t first_found, std::ve
         if (!place_of_paper(out[k]) && kept++ != k)
             out[kept - 1] = std::move(out[k]);
     out.resize(kept);
-}
-
-// A warehouse or a plot on a road's kilometre after its region and
-// district, the road named by the places it joins or a highway by its
-// adjective, the house after a comma: «Тверская обл., Калининский р-н, 14-й
-// км автодороги Тверь – Ржев, стр. 5», «Омский р-н, 9 км⏎Ачинского тракта,
-// влад. 2». Read from each «км» after a number and a comma; without the
-// region's lead or the house («на 38 км трассы Тверь – Ржев») it is the place
-// of an event and stays in clear.
-void add_roads_by_kilometre(const QString& text, const Folded& folded, std::vector<Span>& out)
-{
-    static const Regex number_before(QStringLiteral(R"((?<![\w\-.])\d{1,4}+(?:-?(?:й|ой))?[ \x{a0}]?$)"));
-    const QString gap = QStringLiteral(R"((?:[ \x{a0}]{1,2}+|[ \x{a0}]{0,4}+\r?\n[ \x{a0}]{0,40}+))");
-    const QString name = QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁа-яё][а-яё]{1,30}+){0,2}(?![\w\-]))");
-    static const Regex road(QStringLiteral(R"(км\.?)") + gap
-        + QStringLiteral(R"((?:(?:автодорог[аиеу]|автомобильн(?:ая|ой)[ \x{a0}]дорог[аиеу]|а/д|трасс[аеуы])(?![\w\-]))")
-        + gap + name + QStringLiteral(R"((?:[ \x{a0}]{0,2}+[–—\-][ \x{a0}]{0,2}+(?:\r?\n[ \x{a0}]{0,40}+)?))") + name
-        + QStringLiteral(R"(|[А-ЯЁ][а-яё]{1,30}+(?<=ого|его|ое|ий|ый|ом)[ \x{a0}]{1,2}+(?:шоссе|ш\.|тракт[аеу]?)(?![\w\-])))"));
-    for (const qsizetype at : folded.places_of(u"км")) {
-        if (at == 0 || text.at(at - 1).isLetter() || (at + 2 < text.size() && text.at(at + 2).isLetter()))
-            continue;
-        const qsizetype from = std::max<qsizetype>(0, at - 10);
-        const auto number = number_before.search(text.mid(from, at - from));
-        if (!number)
-            continue;
-        const auto m = road.match_at(text, at);
-        if (!m)
-            continue;
-        const qsizetype end = house_run_end(text, m->end());
-        if (end < 0)
-            continue;
-        add_after_regional_lead(text, from + number->start(), end, out);
-    }
 }
 
 // A post box before its postcode and its city, as a letter's return address
@@ -3876,7 +3845,6 @@ void add_addresses(const QString& text, const Folded& folded, bool ascii, std::v
     add_houses_before_street(text, folded, first_found, out);
     add_odd_lead_parts(text, folded, first_found, out);
     add_places_by_landmark(text, folded, out);
-    add_roads_by_kilometre(text, folded, out);
     add_post_boxes_first(text, folded, first_found, out);
     drop_places_of_papers(text, first_found, out);
 }
