@@ -556,7 +556,7 @@ TEST(PersonClasses, LatinFirmsWithALegalForm)
 
 // A quoted name after a common noun of a kind names a thing, no person: a
 // chain's weave, a model, a variety, a brand, a border's crossing point,
-// a police station, a housing estate, a train, a ship; a person's nickname
+// a police station, a housing estate, a train, a ship, an offer; a person's nickname
 // in quotes and a person after such a thing stay masked.
 TEST(PersonClasses, QuotedNamesOfAKind)
 {
@@ -590,6 +590,10 @@ TEST(PersonClasses, QuotedNamesOfAKind)
             {}, { "«Анна Каренина»", "«Гарри Поттер»", "«Наполеон»", "«Евгений Онегин»" } },
         { "Роман «Анна Каренина» читала истица Лазарева Нина Павловна, спектакли «Гамлет» она не любит.",
             { "Лазарева Нина Павловна" }, { "«Анна Каренина»", "«Гамлет»" } },
+        // A seller's or a bank's offer, its kind's word first in any case.
+        { "Автомобиль принят (программа «Трейд-ин»), тарифный план «Смарт» и опция «Гарант» подключены; Акция "
+          "«Данилов» и вклад «Пенсионный» оформила Соколова Вера Петровна.",
+            { "Соколова Вера Петровна" }, { "«Трейд-ин»", "«Смарт»", "«Гарант»", "«Данилов»", "«Пенсионный»" } },
     });
 }
 
