@@ -342,12 +342,19 @@ void column_addresses(const QString& source, const Column& column, std::vector<S
     static const util::Regex full_name_before(QStringLiteral(
         R"((?:^|\n)[А-ЯЁ][а-яё]{1,30}+(?:-[А-ЯЁ][а-яё]{1,30}+)?[ \x{a0}][А-ЯЁ][а-яё]{1,30}+[ \x{a0}][А-ЯЁ][а-яё]{1,30}+)"
         R"((?:[ \x{a0}](?:оглы|кызы))?$)"));
+    // Or after the rest of that name wrapped into its cell of the row below
+    // («| Лопес-Гарсия Мария |⏎| | Хавьеровна, 09.11.2021 |»).
+    static const util::Regex rest_of_name(QStringLiteral(
+        R"(^[А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}](?:оглы|кызы))?[ \x{a0}]{0,8}+,[ \x{a0}]{0,8}+$)"));
     const auto in_piece_under = [&](qsizetype s, qsizetype e) {
         const auto it = piece_at(s);
-        if (it == column.at.end() || it->first != s || s < 2 || column.text.at(s - 1) != u'\n'
-            || column.text.at(s - 2) == u'\n' || e > it->first + (it->second.end - it->second.start))
+        if (it == column.at.end() || it->first < 2 || column.text.at(it->first - 1) != u'\n'
+            || column.text.at(it->first - 2) == u'\n' || e > it->first + (it->second.end - it->second.start))
             return false;
-        out.push_back(make_span(source, it->second.start, it->second.start + (e - s), BIRTHDATE, QStringLiteral("regex:30")));
+        if (it->first != s && !rest_of_name.match_at(column.text.mid(it->first, s - it->first), 0))
+            return false;
+        const qsizetype at = it->second.start + (s - it->first);
+        out.push_back(make_span(source, at, at + (e - s), BIRTHDATE, QStringLiteral("regex:30")));
         return true;
     };
     if (column.text.contains(u'.'))

@@ -242,7 +242,7 @@ TEST(BirthYearClasses, DaysWithEndingsMonthsCutShortAndUnderscores)
 }
 
 // A year under a column headed «г.р.», and a year of birth on the line after
-// the name's comma, as a column of a party's requisites wraps them: each
+// the name's comma, as a column of a party's requisites or a table's cell wraps them: each
 // hidden; a column of a plate's «г.р.з.», and a year after a firm's name or
 // a contract's, stay.
 TEST(BirthYearClasses, YearsUnderAShortHeadingAndOnTheLineAfterTheName)
@@ -263,6 +263,10 @@ TEST(BirthYearClasses, YearsUnderAShortHeadingAndOnTheLineAfterTheName)
           "|   | 12.05.1961           |           |\n| 2 | Жуков Пётр Ильич     | 8 100,00  |\n"
           "|   | 1958 г.р.            |           |",
             { "12.05.1961", "1958" }, { "12 000,00", "8 100,00" } },
+        // Or after the rest of the name wrapped into the cell below.
+        { "№ | Документ      | На чьё имя\n1 | Свидетельство | Лопес-Гарсия Мария\n  | (повторное)   | Хавьеровна, "
+          "09.11.2021\n2 | Справка       | Орлова Анна\n  |               | Ильинична, 03.02.1980 г.р.",
+            { "09.11.2021", "03.02.1980" }, { "Свидетельство", "(повторное)" } },
         { "Кв.   Собственник              Телефон\n12    Орлов Семён Юрьевич      +7 910 111-22-33\n"
           "      1972 г.р.\n14    Ершова Анна Львовна      нет\n      03.02.1980",
             { "1972", "03.02.1980" }, {} },
@@ -276,5 +280,6 @@ TEST(BirthYearClasses, YearsUnderAShortHeadingAndOnTheLineAfterTheName)
         { "| 1 | ООО «Вектор»         | 12 000,00 |\n|   | 12.05.2021           |           |", {}, { "12.05.2021" } },
         { "| 1 | Лукина Вера Петровна | 12 000,00 |\n| 2 | 12.05.2021           | 100,00    |", {},
             { "12.05.2021" } },
+        { "| 1 | Заявитель | Иванов Иван |\n|   |           | Иванович, 12.05.2023, подал |", {}, { "12.05.2023" } },
     });
 }
