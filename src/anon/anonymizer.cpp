@@ -734,6 +734,14 @@ bool widen_double_surnames(const QString& text, std::vector<Span>& chosen)
         Span& sp = chosen[k];
         if (sp.category != PERSON || sp.start < 4 || !text.at(sp.start).isUpper())
             continue;
+        // A hyphen right before the name, or before a particle of two to four letters and its blank.
+        const QChar prev = text.at(sp.start - 1);
+        bool hyphen = prev == u'-';
+        if (prev == u' ' || prev == QChar(0x00A0))
+            for (qsizetype len = 2; len <= 4 && !hyphen; ++len)
+                hyphen = sp.start - 2 - len >= 0 && text.at(sp.start - 2 - len) == u'-';
+        if (!hyphen)
+            continue;
         const qsizetype from = std::max<qsizetype>(0, sp.start - 40);
         const QString before = text.mid(from, sp.start - from);
         const auto m = text.at(sp.start - 1) == u'-' ? (opens_with_particle.contains(sp.value) ? first_part_only.search(before) : std::nullopt)

@@ -3122,9 +3122,21 @@ void add_houses_before_street(const QString& text, const Folded& folded, std::si
     // Where the run of a house's parts that ends at the gap before `at`
     // begins, read no further back than `floor`; -1 when none ends there or
     // no address may open where it begins.
+    // Whether a house's part may end at `e`: its number (a letter or a
+    // quoted one after it), a building's letter or a Roman number, or
+    // «этаж». Most words before a comma end otherwise and are not read.
+    const auto may_end_part = [&text](qsizetype e) {
+        const QChar c = text.at(e - 1);
+        if (c.isDigit() || c == u'»' || c == u'"' || c.isUpper() || c == u'i' || c == u'v' || c == u'x')
+            return true;
+        const QChar b = e >= 2 ? text.at(e - 2) : QChar();
+        return c.isLetter()
+            && (b.isDigit() || (b == u'-' && e >= 3 && text.at(e - 3).isDigit())
+                || (e >= 4 && QStringView(text).mid(e - 4, 4).compare(u"этаж", Qt::CaseInsensitive) == 0));
+    };
     const auto run_before = [&](qsizetype at, qsizetype floor, bool caps) -> qsizetype {
         const qsizetype gap = part_gap_before(text, at);
-        if (gap <= 0 || gap <= floor || !text.mid(gap, at - gap).contains(u','))
+        if (gap <= 0 || gap <= floor || !may_end_part(gap) || !text.mid(gap, at - gap).contains(u','))
             return -1;
         const qsizetype from = std::max(floor, gap - kRun);
         const auto m = (caps ? run_caps : run).search(text.mid(from, gap - from));
@@ -3159,13 +3171,15 @@ void add_houses_before_street(const QString& text, const Folded& folded, std::si
     for (const qsizetype at : folded.starts_of(start_words(), village_group())) {
         if (at < taken || (at > 0 && text.at(at - 1).isLetterOrNumber()) || inside_found(at))
             continue;
+        // The house's parts before it first: most villages' kinds («д.»
+        // among them) have none before them.
+        const qsizetype start = run_before(at, 0, false);
+        if (start < 0 || inside_found(start))
+            continue;
         // The village and the parts after it, read in a window.
         const QString tail = text.mid(at, kTail);
         const auto village = ahead.match_at(tail, 0);
         if (!village)
-            continue;
-        const qsizetype start = run_before(at, 0, false);
-        if (start < 0 || inside_found(start))
             continue;
         const qsizetype end = at + parts_after(tail, village->end(), kParts);
         out.push_back(Span { start, end, ADDRESS, text.mid(start, end - start), QStringLiteral("regex:addr") });

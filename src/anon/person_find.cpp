@@ -600,7 +600,9 @@ bool kinship_word(const QString& word)
         u"племянница племянницы племяннице племянницу племянницей сыновья сыновей сыновьям сыновьями дочери "
         u"дочерей дочерям дочерьми внуки внуков внукам внучек внучкам братья братьев братьям сестёр сестер "
         u"сёстрам сестрам");
-    return word.size() >= 3 && word.size() <= 12 && words.contains(word);
+    // Their first letters turn most words away before the set is asked.
+    return word.size() >= 3 && word.size() <= 12 && QStringView(u"сдвжмобп").contains(word.at(0))
+        && words.contains(word);
 }
 
 // A word of a foreign person's name: a name part, a word the dictionary
@@ -1499,8 +1501,9 @@ bool after_museum(const QString& text, qsizetype at)
         --b;
     if (e - b < 5 || (b > 0 && text.at(b - 1).isLetter()))
         return false;
-    const QString word = util::lower(text.mid(b, e - b));
-    return (word.startsWith(u"музе") || word.contains(u"-музе")) && (text.at(b).isUpper() || word.contains(u'-'));
+    const QStringView word = QStringView(text).mid(b, e - b);
+    return (word.startsWith(u"музе", Qt::CaseInsensitive) || word.contains(u"-музе", Qt::CaseInsensitive))
+        && (text.at(b).isUpper() || word.contains(u'-'));
 }
 
 // The initials and words of the person a street, a square or a body is
