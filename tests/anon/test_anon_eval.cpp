@@ -1361,3 +1361,28 @@ TEST(AnonQuality, UnseenDocumentsZZ)
 {
     unseen_documents("anon_docs_unseen_zz.jsonl", { 0.99, 0.99, 0.99, 0.99, 30 });
 }
+
+// Two more sets for the mending: papers dense with addresses, a polling
+// station's register of requests to vote at home, an ambulance station's log
+// of calls, a household removal's contract with its act, a round of rabies
+// vaccination through villages, an objection to a property tax notice, a
+// rural post office's pension delivery sheet, an advocate's request for a
+// person's registrations with the answer, and a village council's order
+// changing addresses after a street's renaming (ZZA); papers dense with
+// persons' documents, heirs' claim on a life insurance, a passport's
+// application after a marriage, a summer camp's list of children, a
+// university applicant's file, a deferment from mobilisation, a free legal
+// aid application, a child's foreign passport application and a long visit
+// to a colony (ZZB). First measurements: 91.3 % (335 of 367) and 95.9 % (396
+// of 413) of values fully masked, persons 1.000 and 1.000, addresses 0.822
+// and 1.000, document numbers 0.667 and 0.922, 10 and 4 masks on no value,
+// two of ZZA's masks running on past a value.
+TEST(AnonQuality, UnseenDocumentsZZA)
+{
+    unseen_documents("anon_docs_unseen_zza.jsonl", { 0.90, 0.99, 0.81, 0.65, 12 });
+}
+
+TEST(AnonQuality, UnseenDocumentsZZB)
+{
+    unseen_documents("anon_docs_unseen_zzb.jsonl", { 0.94, 0.99, 0.99, 0.91, 6 });
+}
