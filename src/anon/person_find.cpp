@@ -1465,6 +1465,16 @@ bool after_named_after_word(const QString& text, qsizetype at)
 {
     constexpr int kTitleWords = 4;
     const QSet<QString>& words = named_after_words();
+    // The words of the title between are asked of the dictionary only once
+    // the chain of words before reaches such a word: most chains do not.
+    std::array<std::pair<qsizetype, qsizetype>, kTitleWords + 1> title {};
+    int titled = 0;
+    const auto no_name_part = [&] {
+        for (int k = 0; k < titled; ++k)
+            if (!name_roles(text.mid(title[k].first, title[k].second)).empty())
+                return false;
+        return true;
+    };
     WordBefore b = word_before(text, at);
     for (int k = 0; b.size > 0; ++k) {
         // «от имени», «по имени» speak for a person or name one. A capital
@@ -1472,12 +1482,13 @@ bool after_named_after_word(const QString& text, qsizetype at)
         // of a highway.
         if (words.contains(b.word()) && !(b.size == 1 && text.at(b.at).isUpper())) {
             if (b.word() != u"имени")
-                return true;
+                return no_name_part();
             const WordBefore prep = word_before(text, b.at);
-            return prep.word() != u"от" && prep.word() != u"по";
+            return prep.word() != u"от" && prep.word() != u"по" && no_name_part();
         }
-        if (k == kTitleWords || !name_roles(text.mid(b.at, b.size)).empty())
+        if (k == kTitleWords)
             return false;
+        title[static_cast<std::size_t>(titled++)] = { b.at, b.size };
         const WordBefore next = word_before(text, b.at);
         for (qsizetype i = next.at + next.size; next.size > 0 && i < b.at; ++i)
             if (text.at(i) != u' ' && text.at(i) != u'\u00a0' && !(words.contains(next.word()) && text.at(i) == u'.'))
