@@ -365,8 +365,11 @@ struct Folded {
     const std::vector<qsizetype>& places_of(QStringView word) const
     {
         const std::vector<QStringView>& shared = place_words();
+        // Asked by many readers of each short text: the size and the first
+        // letter turn most of the shared words away before they are compared.
         for (std::size_t k = 0; k < shared.size(); ++k)
-            if (shared[k] == word)
+            if (shared[k].size() == word.size() && !word.isEmpty() && shared[k].front() == word.front()
+                && shared[k] == word)
                 return starts_of(start_words(), place_groups_base() + k);
         for (const auto& [w, places] : places_)
             if (w == word)
