@@ -4509,8 +4509,8 @@ void add_document_detectors(DetectorTable& t)
     {
         // Also in dashes («45-04-187452»), with a slash between («45 04 /
         // 187452»), in a form's blanks («серия __75__ № __4218735__») and
-        // with a colon or «н.» before the number
-        // («серия: 4510 номер: 123456», «серия 4510 н. 123456»). «Серии»
+        // with a colon, «н.» or «ном.» before the number («серия: 4510
+        // номер: 123456», «серия 4510 н. 123456», «сер. 4510 ном. 123456»). «Серии»
         // leads the number alone where an owner's name stands between it
         // and «паспорт» («на паспорт гражданина Гусейнова Э.Т. серии 65 21
         // номер 318590»): its digits right after it, never a writ's letters
@@ -4519,7 +4519,7 @@ void add_document_detectors(DetectorTable& t)
             // The number also in two threes after the label («45 10 123 456»),
             // a text layer's wider blanks between the series' halves
             // («45  10  123456») and a slash before the number.
-            R"(\d{2}(?:[ \t\x{a0}]{2,3}+|[\s\-])?\d{2}[\s,;\-_/]*+(?:(?:№|номер|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+(?:\d{6}|\d{3}[ \t\x{a0}]\d{3}(?!\d))|)"
+            R"(\d{2}(?:[ \t\x{a0}]{2,3}+|[\s\-])?\d{2}[\s,;\-_/]*+(?:(?:№|номер|ном\.|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+(?:\d{6}|\d{3}[ \t\x{a0}]\d{3}(?!\d))|)"
             // A foreign passport's two digits and seven, a hyphen between
             // or the seven grouped («72-5124873», «72 512 4873»).
             R"(\d{2}[\s_\-]*+(?:№|N)?[\s_]*+(?:\d{7}|\d{3}[ \t\x{a0}]\d{4})|)"
