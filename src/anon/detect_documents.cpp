@@ -3741,6 +3741,30 @@ QString step_to_a_papers_number()
         R"((?:[^\d\n№.!?;]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]*+\n))))");
 }
 
+// An insurance policy's number of several parts joined by hyphens or
+// slashes, the parts its insurer adds to the number at the end of it
+// («полис КАСКО 6882-012998-69», «полис КАСКО ТК-4354097/23», «полис ДМС
+// серии 474-846645/24»): the policy's first number after its word, «серии»
+// or «№» before it, a run of five digits in it, no sum. Detector 23 takes
+// the head of such a number only and its pattern is too large to take more.
+// Begins at «полис» only.
+void add_policy_numbers_in_parts(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    static const Compiled re(QStringLiteral(R"(полис\w{0,20}+)") + step_to_a_papers_number()
+            + QStringLiteral(
+                R"({0,40}?(?:(?<![\wА-Яа-яЁё])сери[яи][ \t\x{a0}]{1,8}+)?(?:№[ \t\x{a0}]{0,3}+)?(?<![\wА-Яа-яЁё\-/]))"
+                R"((?P<v>(?-i:(?=[A-ZА-ЯЁ\d\-/]{0,30}\d{5})[A-ZА-ЯЁ\d]{1,24}+(?:[\-/][A-ZА-ЯЁ\d]{1,12}+){1,3}+)))"
+                R"((?![\wА-Яа-яЁё\-/])(?![ \t\x{a0}]{0,3}+(?:руб|р\.|₽|долл|евро)))"),
+        true, Regex::StartLimit);
+    Windows windows;
+    for (const qsizetype at : f.starts_of(paper_words(), kPolicyWords))
+        if (QStringView(f.folded).mid(at, 5) == u"полис")
+            windows.emplace_back(at, at);
+    if (windows.empty())
+        return;
+    add_paper_values(text, re.on(ascii), windows, out);
+}
+
 // Takes out the passports and the INNs found by their shape alone
 // (detector 10's check digits hold by chance on one number in ten) on the
 // paper numbers found from `found` on: a paper's number has their shapes.
@@ -4394,6 +4418,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
 {
     add_weapon_licences(text, folded, ascii, out);
     add_series_policies(text, folded, ascii, out);
+    add_policy_numbers_in_parts(text, folded, ascii, out);
     add_entrepreneur_certificates(text, folded, ascii, out);
     add_short_labelled_papers(text, folded, ascii, out);
     add_grouped_vehicle_passports(text, folded, ascii, out);
