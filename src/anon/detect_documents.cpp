@@ -3995,6 +3995,7 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             R"([ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)?)"
             R"((?:\d{4,16}|\d{2}[\-/]\d{4}|(?:[А-ЯЁA-Z]{1,4}-)?\d{2}-\d{4}|\d{4}(?:[ \t\x{a0}]\d{4}){3}|\d{3}(?:[ \t\x{a0}]\d{3}){4}|)"
             R"(\d{2}[ \t\x{a0}]\d{2}[ \t\x{a0}]\d{2}|[А-ЯЁA-Z]{2}\d{2}-\d{7}|\d{3}-\d{6}/\d{2}|[А-ЯЁA-Z]{2,4}-\d{2,4}-\d{6,10}|)"
+            R"([А-ЯЁA-Z]{1,4}-\d{6,10}|\d{4}-\d{6}-\d{2}|)"
             R"(\d{3}-\d{3}-\d{3}[ \t\x{a0}\-]\d{2}|\d{3}(?:[ \t\x{a0}]\d{3}){2}[ \t\x{a0}]\d{2}))"
             R"((?:/(?:\d{2,4}|[А-ЯЁ]{1,2}(?![\wА-Яа-яЁё])))?)(?![\d\-/]))");
         const QString paper = QStringLiteral(
@@ -4021,6 +4022,8 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             R"(праве\s{1,8}+на\s{1,8}+наследств)|)"
             R"(аттестат\w{0,3}+\s{1,8}+об?\s{1,8}+(?:среднем|основном)|сертификат\w{0,3}+\s{1,8}+специалист|)"
             R"(диплом\w{0,3}+\s{1,8}+(?:об?\s{1,8}+(?:высшем|среднем|начальном)|бакалавр|специалист|магистр)|)"
+            // A diploma and a passport to go abroad by their words alone.
+            R"(диплом(?:а|у|ом|е)?(?![\wА-Яа-яЁё])|загранпаспорт\w{0,3}+|заграничн\w{0,3}+\s{1,8}+паспорт|)"
             // Their short names and a seaman's, a pilot's, a machine's, a
             // patient's and a sick note's papers («47 2301234567 — пат.»,
             // «RU СВ 427713 (ПСМ)», «91 0263 5481 73, больничный лист»).
@@ -4055,6 +4058,10 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             i > 0 && at - i < 8 && (text.at(i - 1) == u' ' || text.at(i - 1) == u'\t' || text.at(i - 1) == QChar(0xa0)))
             --i;
         if (i == 0 || util::one_of(text.at(i - 1), u"\n:|(;—–"))
+            return true;
+        // The next item of a list after a paper named in brackets («…
+        // (загранпаспорт), № 317631 — пенсионное удостоверение»).
+        if (text.at(i - 1) == u',' && i >= 2 && text.at(i - 2) == u')')
             return true;
         // A sentence's start after a blank, not a short word's dot («ст.
         // 12345 …», «г. 2024 …»).
@@ -4515,7 +4522,9 @@ void add_document_detectors(DetectorTable& t)
             // («ТК-I № 5684210»).
             + QStringLiteral(
                 R"(|(?<![\wА-Яа-яЁё\-])(?-i:(?:[A-Z]{1,3}|[А-ЯЁ]{2})\s?№?\s?\d{6,9}|(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12}(?![\-/]\d)))))")
-            + NDA() + QStringLiteral(R"(|водительск\w*+(*SKIP)(*F)))"),
+            // Never the head of another paper's number in parts after it
+            // («0758-647412-06 (полис КАСКО)»).
+            + NDA() + QStringLiteral(R"((?![\-/]\d)|водительск\w*+(*SKIP)(*F)))"),
         true);
     t.last().may_match = [driver = number_of(folded_words(), QStringLiteral("водительск")),
                              short_form = number_of(folded_words(), QStringLiteral("вод.")),
@@ -4748,9 +4757,9 @@ std::vector<std::vector<QString>> paper_word_groups()
                  u"пат. атт. дипл. аттестат диплом"),
         words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ зачетн зачётн адвокатск енп "
                  u"охотнич снилс инн трудов"),
-        // A school's, a college's and a specialist's papers named after
-        // their numbers.
-        words_of(u"аттестат диплом сертификат"),
+        // A school's, a college's and a specialist's papers and a passport
+        // to go abroad named after their numbers.
+        words_of(u"аттестат диплом сертификат загранпаспорт заграничн"),
     };
 }
 
