@@ -4022,8 +4022,9 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             R"(праве\s{1,8}+на\s{1,8}+наследств)|)"
             R"(аттестат\w{0,3}+\s{1,8}+об?\s{1,8}+(?:среднем|основном)|сертификат\w{0,3}+\s{1,8}+специалист|)"
             R"(диплом\w{0,3}+\s{1,8}+(?:об?\s{1,8}+(?:высшем|среднем|начальном)|бакалавр|специалист|магистр)|)"
-            // A diploma and a passport to go abroad by their words alone.
-            R"(диплом(?:а|у|ом|е)?(?![\wА-Яа-яЁё])|загранпаспорт\w{0,3}+|заграничн\w{0,3}+\s{1,8}+паспорт|)"
+            // A diploma, a passport to go abroad and a foreign citizen's
+            // national passport by their words alone.
+            R"(диплом(?:а|у|ом|е)?(?![\wА-Яа-яЁё])|загранпаспорт\w{0,3}+|(?:заграничн|национальн)\w{0,3}+\s{1,8}+паспорт|)"
             // Their short names and a seaman's, a pilot's, a machine's, a
             // patient's and a sick note's papers («47 2301234567 — пат.»,
             // «RU СВ 427713 (ПСМ)», «91 0263 5481 73, больничный лист»).
