@@ -3405,7 +3405,8 @@ int short_label_gate()
 // patient's «медкарта»,
 // «мед. карта» or «карта пациента», a pension card's «пенс. удост.», a
 // student's «студ. билет» and a temporary residence permit (any
-// number after «№» or «номер» there, a line between). Other words between, no other
+// number after «№» or «номер» there, a line between; a pension card's
+// bare too), a work-record book's «тр. книжка». Other words between, no other
 // numbered paper, digit or end of a sentence. Filed with detector 23's
 // rank. Begins at the words only, and only in a text that holds one.
 void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
@@ -3424,7 +3425,7 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"((?![\wА-Яа-яЁё]|\h?\d|[.,/\-]\d))");
         const QString certified = QStringLiteral(
             R"((?:о(?&br)(?:рождении|рожд\.|браке|заключении(?&br)брака|смерти|расторжении(?&br)брака|перемене(?&br)имени|)"
-            R"(регистрации(?&br)(?:ТС(?![\wА-Яа-яЁё])|т/с|транспортного(?&br)средства))|)"
+            R"((?:регистрации(?&br)|рег\.(?&br0))(?:ТС(?![\wА-Яа-яЁё])|т/с|транспортного(?&br)средства))|)"
             R"(об(?&br)(?:установлении(?&br)отцовства|уст\.(?&br0)отцовства|усыновлении)|о(?&br)(?:расторж\.(?&br0)брака|)"
             R"(врем\.(?&br0)убежищ\w{0,3}+)|(?:(?:коммерческого|частного|линейного)(?&br))?пилота))");
         // A sick note, a military ID and a migration card with their date
@@ -3476,6 +3477,10 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"(виз[аыуе](?![\wА-Яа-яЁё])\h{0,3}+(?:№\h?)?)"
             R"((?P<v>(?-i:[A-Z]{3})\h?\d{7,9}|\d{2}\h?№\h?\d{7})(?![\d/\-]|[.,]\d)|)"
             R"((?-i:NIE)(?![\wА-Яа-яЁё])\h{0,3}+:?\h{0,3}+(?P<v>(?-i:[XYZ]-?\d{7}-?[A-Z]))(?![\wА-Яа-яЁё\-]))");
+        // A pension certificate's bare number after its short label
+        // («пенс. удост. 536682», «пенсионное удост. 536682»).
+        const QString pension = QStringLiteral(
+            R"(пенс(?:\.|ионн\w{0,3}+)(?&br0)удост(?:\.|оверени\w{0,3}+)\h{0,3}+:?\h{0,3}+(?P<v>\d{5,8})(?![\d/\-]|[.,]\d|\h{0,3}+(?:руб|р\.|₽)))");
         const QString medical = QStringLiteral(
             R"((?:(?:медкарт|(?:мед|амб)\.(?&br0)карт)\w{0,3}+|карт\w{0,3}+(?&br)пациент\w{0,3}+|(?-i:РВП)|)"
             // A seafarer's medical certificate.
@@ -3501,9 +3506,11 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
                     // seaman's passport's series «МК» has none).
                     R"((?:пат|атт|дипл)\.|(?-i:ВБ|УЛМ|ПСМ)(?![\wА-Яа-яЁё])|(?-i:МК)(?=\s{0,8}+[:\-–—]?\s{0,8}+46\d\d(?!\d))|)"
                     R"((?:паспорт\w{0,3}+|пасп\.)(?&br)(?:моряка|самоходн\w{0,3}+(?&br)машин\w{0,3}+)|пасп\.(?&br0)(?-i:ТС)(?![\wА-Яа-яЁё])|)"
-                    R"(удостоверени\w{0,3}+(?&br)личности(?&br)моряка|(?:уд|удост)\.(?&br)о(?&br)(?:(?-i:ПК)|пов\.(?&br0)квал\.)))")
+                    R"(удостоверени\w{0,3}+(?&br)личности(?&br)моряка|(?:уд|удост)\.(?&br)о(?&br)(?:(?-i:ПК)|пов\.(?&br0)квал\.)|)"
+                    // A work-record book's «тр. книжка».
+                    R"(тр\.(?&br0)книжк\w{0,3}+))")
                 + gap + number + u'|' + dated + gap + number + u'|' + attorney + u'|' + guard + u'|' + guard_card + u'|'
-                + fitness + gap + number + u'|' + book + u'|' + visa + u'|' + gun_permit + u'|' + medical + gap
+                + fitness + gap + number + u'|' + book + u'|' + visa + u'|' + gun_permit + u'|' + pension + u'|' + medical + gap
                 + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,2}+:?)\h{0,3}+(?:\r?\n\h{0,8}+)?)")
                 + QStringLiteral(R"((?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
                 + QStringLiteral(R"((?:[/\-](?:\d{1,6}|(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё]))){0,2}))(?![\d/]|[.,]\d)))"),
@@ -4748,7 +4755,7 @@ std::vector<std::vector<QString>> paper_word_groups()
                  u"мед влэк орнз допуск сери родословн ветеринарн ветпаспорт поликлиник диспансер больниц медчаст "
                  u"больничн"),
         words_of(u"полис страховани"),
-        words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени лн б/л лист военн "
+        words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени лн б/л лист военн тр. пенсионн "
                  u"миграционн воен. охот. пенс. удост. удостоверени студ. патентн пат. атт. дипл. вб улм псм паспорт "
                  u"уд. амб. медицинск элн пасп. мк разр. дмс добровольн медзаключ личн санитарн санкнижк сан. медкнижк "
                  u"виз nie"),
