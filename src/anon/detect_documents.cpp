@@ -4179,6 +4179,62 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
     drop_shapes_on_papers(found, out);
 }
 
+// A paper's number wrapped down its table cell: its series in a row's
+// cell, the rest in the same cell of the row below, whose other cells hold
+// no digit (the words of the row above carried on, or nothing): «| Паспорт
+// | 45 10 |⏎|  | 123456 |», «| Свидетельство о | II-МЮ |⏎| рождении | №
+// 123456 |». The paper is named in the rows' other cells or in its
+// column's cells above; both parts are values.
+void add_numbers_wrapped_down_their_cells(const QString& text, const Folded& f, std::vector<Span>& out)
+{
+    if (!text.contains(u'|'))
+        return;
+    static const WordSet papers(words_of(u"паспорт свидетельств св-в свид удостоверени уд. полис билет книжк стс птс "
+                                         u"эптс внж рвп патент карт диплом аттестат ву в/у в/б"));
+    static const Regex series(QStringLiteral(
+        R"(^(?:\d{2} ?\d{2}|[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2} ?[А-ЯЁ]{2}|[А-ЯЁA-Z]{2}|\d{4}(?: \d{4}){1,2})(?: ?№)?$)"));
+    static const Regex number(QStringLiteral(R"(^(?:№ ?)?(?:\d{6,10}|\d{4}(?: \d{4}){1,2})$)"));
+    constexpr std::size_t kRowsAbove = 30;
+    const std::vector<TableRow>& rows = f.table_rows();
+    for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
+        const TableRow& up = rows[r];
+        const TableRow& down = rows[r + 1];
+        if (up.kind != TableRow::Bars || down.kind != TableRow::Bars || up.cells.size() != down.cells.size()
+            || up.cells.size() < 2)
+            continue;
+        for (std::size_t k = 0; k < up.cells.size(); ++k) {
+            const auto [ua, ub] = up.cells[k];
+            const auto [la, lb] = down.cells[k];
+            if (ua == ub || la == lb || !series.contains(text.mid(ua, ub - ua)) || !number.contains(text.mid(la, lb - la)))
+                continue;
+            bool apart = true;
+            bool named = false;
+            for (std::size_t j = 0; j < down.cells.size() && apart; ++j) {
+                if (j == k)
+                    continue;
+                const auto [a, b] = down.cells[j];
+                apart = std::none_of(text.begin() + a, text.begin() + b, [](QChar c) { return c.isDigit(); });
+                named = named || papers.any_in(QStringView(f.folded).mid(a, b - a))
+                    || papers.any_in(QStringView(f.folded).mid(up.cells[j].first, up.cells[j].second - up.cells[j].first));
+            }
+            if (!apart)
+                continue;
+            // Or its column's heading names it.
+            for (std::size_t above = r; !named && above > 0 && r - above < kRowsAbove;) {
+                const TableRow& h = rows[--above];
+                if (h.kind != TableRow::Bars && h.kind != TableRow::Rule)
+                    break;
+                if (h.kind == TableRow::Bars && h.cells.size() == up.cells.size())
+                    named = papers.any_in(QStringView(f.folded).mid(h.cells[k].first, h.cells[k].second - h.cells[k].first));
+            }
+            if (!named)
+                continue;
+            for (const auto& [a, b] : { up.cells[k], down.cells[k] })
+                out.push_back(Span { a, b, MANUAL, text.mid(a, b - a), QStringLiteral("regex:23") });
+        }
+    }
+}
+
 // A passport's office with no «выдан» that opens at `o` in a column of a
 // table set by blanks and wraps onto the next line in its cell's column, its
 // date there closing it and the division code perhaps after («46 11
@@ -4448,6 +4504,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     add_remarked_list_numbers(text, out);
     add_passport_issues(text, folded, ascii, out);
     add_table_values(text, folded, ascii, out);
+    add_numbers_wrapped_down_their_cells(text, folded, out);
     add_unlabelled_issues(text, ascii, out);
     // A sum written in thousands («150 000 000», «1 250 000 000 000») after
     // a paper's word is no paper's number; twelve digits in four threes are a

@@ -1876,6 +1876,22 @@ TEST(DocumentClasses, PassportOfficeInTheCellsOfATwoColumnForm)
 // participants writes it: the office after «выдан» in the cell below goes on
 // down that column, each row's part a value, up to its date; a cell that
 // opens with another requisite or with no office's words ends it.
+// A paper's number wrapped down its table cell, its series in one row and
+// the rest in the row below, the paper named beside it or in its column's
+// heading; a new row's own label or number, or no paper named, leaves both.
+TEST(DocumentClasses, PaperNumbersWrappedDownTheirCells)
+{
+    expect_rows({
+        { "| Паспорт | 45 17      |\n|         | 204817     |\n| Свидетельство о | III-МЮ   |\n| рождении        | № 518204 |\n"
+          "| Полис ОМС | 7755 1834 |\n|           | 5678 9013 |",
+            { "45 17", "204817", "III-МЮ", "№ 518204", "7755 1834", "5678 9013" }, { "Паспорт", "рождении" } },
+        { "| ФИО | Паспорт |\n|-----|---------|\n| Кузнецов | 45 18 |\n| Андрей | 204818 |", { "45 18", "204818" },
+            { "Паспорт" } },
+        { "| 1 | Паспорт | 45 19 |\n| 2 | Номер дела | 204819 |\n| Сумма | 45 20 |\n|  | 204820 |", {},
+            { "45 19", "204819", "45 20", "204820" } },
+    });
+}
+
 TEST(DocumentClasses, PassportOfficeWrappedDownTheNumbersColumn)
 {
     expect_rows(
