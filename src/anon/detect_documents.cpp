@@ -4183,11 +4183,11 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
 // cell, the rest in the same cell of the row below, whose other cells hold
 // no digit (the words of the row above carried on, or nothing): «| Паспорт
 // | 45 10 |⏎|  | 123456 |», «| Свидетельство о | II-МЮ |⏎| рождении | №
-// 123456 |». The paper is named in the rows' other cells or in its
+// 123456 |»; in a table set by blanks the cell below in the same column. The paper is named in the rows' other cells or in its
 // column's cells above; both parts are values.
 void add_numbers_wrapped_down_their_cells(const QString& text, const Folded& f, std::vector<Span>& out)
 {
-    if (!text.contains(u'|'))
+    if (!text.contains(u'|') && !text.contains(QStringLiteral("  ")))
         return;
     static const WordSet papers(words_of(u"паспорт свидетельств св-в свид удостоверени уд. полис билет книжк стс птс "
                                          u"эптс внж рвп патент карт диплом аттестат ву в/у в/б"));
@@ -4196,40 +4196,68 @@ void add_numbers_wrapped_down_their_cells(const QString& text, const Folded& f, 
     static const Regex number(QStringLiteral(R"(^(?:№ ?)?(?:\d{6,10}|\d{4}(?: \d{4}){1,2})$)"));
     constexpr std::size_t kRowsAbove = 30;
     const std::vector<TableRow>& rows = f.table_rows();
+    const auto names = [&](std::pair<qsizetype, qsizetype> c) {
+        return papers.any_in(QStringView(f.folded).mid(c.first, c.second - c.first));
+    };
     for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
         const TableRow& up = rows[r];
         const TableRow& down = rows[r + 1];
-        if (up.kind != TableRow::Bars || down.kind != TableRow::Bars || up.cells.size() != down.cells.size()
-            || up.cells.size() < 2)
+        const bool bars = up.kind == TableRow::Bars && down.kind == TableRow::Bars;
+        // A table set by blanks: the cell below is the one in the same
+        // column, the cells before it blank or the carried on words.
+        const bool blanks = up.kind == TableRow::Blanks
+            && (down.kind == TableRow::Blanks || (down.kind == TableRow::None && down.next > rows[r].next));
+        if ((!bars && !blanks) || up.cells.size() < 2 || (bars && up.cells.size() != down.cells.size()))
             continue;
+        const qsizetype up_line = r == 0 ? 0 : rows[r - 1].next;
+        const qsizetype down_line = up.next;
+        std::vector<std::pair<qsizetype, qsizetype>> below = down.cells;
+        if (down.kind == TableRow::None) {
+            // One cell alone on the line below, its blanks before it.
+            qsizetype a = down_line, b = std::min<qsizetype>(down.next - 1, text.size());
+            while (a < b && (text.at(a) == u' ' || text.at(a) == u'\t'))
+                ++a;
+            while (b > a && text.at(b - 1).isSpace())
+                --b;
+            below = { { a, b } };
+        }
         for (std::size_t k = 0; k < up.cells.size(); ++k) {
             const auto [ua, ub] = up.cells[k];
-            const auto [la, lb] = down.cells[k];
+            std::size_t under = k;
+            if (blanks) {
+                under = below.size();
+                for (std::size_t j = 0; j < below.size(); ++j)
+                    if (std::abs((below[j].first - down_line) - (ua - up_line)) <= 1)
+                        under = j;
+                if (under == below.size())
+                    continue;
+            }
+            const auto [la, lb] = below[under];
             if (ua == ub || la == lb || !series.contains(text.mid(ua, ub - ua)) || !number.contains(text.mid(la, lb - la)))
                 continue;
             bool apart = true;
             bool named = false;
-            for (std::size_t j = 0; j < down.cells.size() && apart; ++j) {
-                if (j == k)
-                    continue;
-                const auto [a, b] = down.cells[j];
-                apart = std::none_of(text.begin() + a, text.begin() + b, [](QChar c) { return c.isDigit(); });
-                named = named || papers.any_in(QStringView(f.folded).mid(a, b - a))
-                    || papers.any_in(QStringView(f.folded).mid(up.cells[j].first, up.cells[j].second - up.cells[j].first));
-            }
+            for (std::size_t j = 0; j < below.size() && apart; ++j)
+                if (j != under) {
+                    const auto [a, b] = below[j];
+                    apart = std::none_of(text.begin() + a, text.begin() + b, [](QChar c) { return c.isDigit(); });
+                    named = named || names(below[j]);
+                }
+            for (std::size_t j = 0; j < up.cells.size() && !named; ++j)
+                named = j != k && names(up.cells[j]);
             if (!apart)
                 continue;
             // Or its column's heading names it.
-            for (std::size_t above = r; !named && above > 0 && r - above < kRowsAbove;) {
+            for (std::size_t above = r; bars && !named && above > 0 && r - above < kRowsAbove;) {
                 const TableRow& h = rows[--above];
                 if (h.kind != TableRow::Bars && h.kind != TableRow::Rule)
                     break;
                 if (h.kind == TableRow::Bars && h.cells.size() == up.cells.size())
-                    named = papers.any_in(QStringView(f.folded).mid(h.cells[k].first, h.cells[k].second - h.cells[k].first));
+                    named = names(h.cells[k]);
             }
             if (!named)
                 continue;
-            for (const auto& [a, b] : { up.cells[k], down.cells[k] })
+            for (const auto& [a, b] : { up.cells[k], below[under] })
                 out.push_back(Span { a, b, MANUAL, text.mid(a, b - a), QStringLiteral("regex:23") });
         }
     }
