@@ -362,8 +362,11 @@ void add_contact_detectors(DetectorTable& t)
     const QString hyphen_break = QStringLiteral(R"(-[ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)");
     const QString sep = QStringLiteral("(?:") + hyphen_break + QStringLiteral(R"(|[\s\-])?)");
     const QString hyphen = QStringLiteral("(?:") + hyphen_break + QStringLiteral("|-)");
-    // Or inside a group of its digits: «123-4⏎5-67».
-    const QString line_break = QStringLiteral(R"([ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+)");
+    // Or inside a group of its digits: «123-4⏎5-67»; never into the number
+    // that opens the next line's table row or list item («…806481⏎2 | Полис»,
+    // «…806481⏎2) копия»).
+    const QString line_break = QStringLiteral(
+        R"([ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?!\d{1,3}+(?:[ \t\x{a0}]{0,8}+\||[.)][ \t\x{a0}])))");
     const auto group = [&line_break](int n) {
         return QStringLiteral(R"(\d(?:\d|)") + line_break + QStringLiteral(R"(\d){)") + QString::number(n - 1) + u'}';
     };

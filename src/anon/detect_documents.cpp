@@ -3384,7 +3384,7 @@ int short_label_gate()
                                           u"ж-во", u"енп", u"больничн", u"рвп", u"временное прож", u"лн", u"б/л",
                                           u"нетрудоспособности от", u"билет от", u"карта от", u"карты от", u"воен.",
                                           u"охот.", u"пенс.", u"удост.", u"тракторист", u"студ.", u"патентн", u"охранник",
-                                          u"пат.", u"улм", u"вб", u"псм", u"атт.", u"дипл.", u"моряк", u"самоходн", u"мк", u"пасп.", u"разр.", u"дмс",
+                                          u"пат.", u"улм", u"вб", u"псм", u"атт.", u"дипл.", u"диплом", u"моряк", u"самоходн", u"мк", u"пасп.", u"разр.", u"дмс",
                                           u"добровольн",
                                           u"уд. о", u"амб.", u"медицинск", u"медзаключ", u"книжк", u"виз", u"nie",
                                           u"разрешени" },
@@ -3405,7 +3405,8 @@ int short_label_gate()
 // patient's «медкарта»,
 // «мед. карта» or «карта пациента», a pension card's «пенс. удост.», a
 // student's «студ. билет» and a temporary residence permit (any
-// number after «№» or «номер» there, a line between). Other words between, no other
+// number after «№» or «номер» there, a line between; a pension card's
+// bare too), a work-record book's «тр. книжка». Other words between, no other
 // numbered paper, digit or end of a sentence. Filed with detector 23's
 // rank. Begins at the words only, and only in a text that holds one.
 void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
@@ -3424,7 +3425,7 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"((?![\wА-Яа-яЁё]|\h?\d|[.,/\-]\d))");
         const QString certified = QStringLiteral(
             R"((?:о(?&br)(?:рождении|рожд\.|браке|заключении(?&br)брака|смерти|расторжении(?&br)брака|перемене(?&br)имени|)"
-            R"(регистрации(?&br)(?:ТС(?![\wА-Яа-яЁё])|т/с|транспортного(?&br)средства))|)"
+            R"((?:регистрации(?&br)|рег\.(?&br0))(?:ТС(?![\wА-Яа-яЁё])|т/с|транспортного(?&br)средства))|)"
             R"(об(?&br)(?:установлении(?&br)отцовства|уст\.(?&br0)отцовства|усыновлении)|о(?&br)(?:расторж\.(?&br0)брака|)"
             R"(врем\.(?&br0)убежищ\w{0,3}+)|(?:(?:коммерческого|частного|линейного)(?&br))?пилота))");
         // A sick note, a military ID and a migration card with their date
@@ -3476,6 +3477,14 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
             R"(виз[аыуе](?![\wА-Яа-яЁё])\h{0,3}+(?:№\h?)?)"
             R"((?P<v>(?-i:[A-Z]{3})\h?\d{7,9}|\d{2}\h?№\h?\d{7})(?![\d/\-]|[.,]\d)|)"
             R"((?-i:NIE)(?![\wА-Яа-яЁё])\h{0,3}+:?\h{0,3}+(?P<v>(?-i:[XYZ]-?\d{7}-?[A-Z]))(?![\wА-Яа-яЁё\-]))");
+        // A pension certificate's bare number after its short label
+        // («пенс. удост. 536682», «пенсионное удост. 536682»).
+        const QString pension = QStringLiteral(
+            R"(пенс(?:\.|ионн\w{0,3}+)(?&br0)удост(?:\.|оверени\w{0,3}+)\h{0,3}+:?\h{0,3}+(?P<v>\d{5,8})(?![\d/\-]|[.,]\d|\h{0,3}+(?:руб|р\.|₽)))");
+        // A diploma's series of three capitals and its seven digits, a
+        // line between them too («диплом РОО⏎8740702»).
+        const QString diploma = QStringLiteral(
+            R"(диплом\w{0,3}+\h{1,3}+(?P<v>(?-i:[А-ЯЁ]{3})(?:\h?|\h*+\r?\n\h*+)\d{7})(?![\d/\-]|[.,]\d))");
         const QString medical = QStringLiteral(
             R"((?:(?:медкарт|(?:мед|амб)\.(?&br0)карт)\w{0,3}+|карт\w{0,3}+(?&br)пациент\w{0,3}+|(?-i:РВП)|)"
             // A seafarer's medical certificate.
@@ -3501,9 +3510,11 @@ void add_short_labelled_papers(const QString& text, const Folded& f, bool ascii,
                     // seaman's passport's series «МК» has none).
                     R"((?:пат|атт|дипл)\.|(?-i:ВБ|УЛМ|ПСМ)(?![\wА-Яа-яЁё])|(?-i:МК)(?=\s{0,8}+[:\-–—]?\s{0,8}+46\d\d(?!\d))|)"
                     R"((?:паспорт\w{0,3}+|пасп\.)(?&br)(?:моряка|самоходн\w{0,3}+(?&br)машин\w{0,3}+)|пасп\.(?&br0)(?-i:ТС)(?![\wА-Яа-яЁё])|)"
-                    R"(удостоверени\w{0,3}+(?&br)личности(?&br)моряка|(?:уд|удост)\.(?&br)о(?&br)(?:(?-i:ПК)|пов\.(?&br0)квал\.)))")
+                    R"(удостоверени\w{0,3}+(?&br)личности(?&br)моряка|(?:уд|удост)\.(?&br)о(?&br)(?:(?-i:ПК)|пов\.(?&br0)квал\.)|)"
+                    // A work-record book's «тр. книжка».
+                    R"(тр\.(?&br0)книжк\w{0,3}+))")
                 + gap + number + u'|' + dated + gap + number + u'|' + attorney + u'|' + guard + u'|' + guard_card + u'|'
-                + fitness + gap + number + u'|' + book + u'|' + visa + u'|' + gun_permit + u'|' + medical + gap
+                + fitness + gap + number + u'|' + book + u'|' + visa + u'|' + gun_permit + u'|' + pension + u'|' + diploma + u'|' + medical + gap
                 + QStringLiteral(R"((?:№|N(?![\wА-Яа-яЁё])|номер\w{0,2}+:?)\h{0,3}+(?:\r?\n\h{0,8}+)?)")
                 + QStringLiteral(R"((?P<v>(?-i:(?:[А-ЯЁA-Z]{1,3}-?)?\d{1,10})")
                 + QStringLiteral(R"((?:[/\-](?:\d{1,6}|(?-i:[А-ЯЁ]{1,2})(?![\wА-Яа-яЁё]))){0,2}))(?![\d/]|[.,]\d)))"),
@@ -3741,6 +3752,30 @@ QString step_to_a_papers_number()
         R"((?:[^\d\n№.!?;]|(?<![\wА-Яа-яЁё]{4})\.|\n(?![ \t\r]*+\n))))");
 }
 
+// An insurance policy's number of several parts joined by hyphens or
+// slashes, the parts its insurer adds to the number at the end of it
+// («полис КАСКО 6882-012998-69», «полис КАСКО ТК-4354097/23», «полис ДМС
+// серии 474-846645/24»): the policy's first number after its word, «серии»
+// or «№» before it, a run of five digits in it, no sum. Detector 23 takes
+// the head of such a number only and its pattern is too large to take more.
+// Begins at «полис» only.
+void add_policy_numbers_in_parts(const QString& text, const Folded& f, bool ascii, std::vector<Span>& out)
+{
+    static const Compiled re(QStringLiteral(R"(полис\w{0,20}+)") + step_to_a_papers_number()
+            + QStringLiteral(
+                R"({0,40}?(?:(?<![\wА-Яа-яЁё])сери[яи][ \t\x{a0}]{1,8}+)?(?:№[ \t\x{a0}]{0,3}+)?(?<![\wА-Яа-яЁё\-/]))"
+                R"((?P<v>(?-i:(?=[A-ZА-ЯЁ\d\-/]{0,30}\d{5})[A-ZА-ЯЁ\d]{1,24}+(?:[\-/][A-ZА-ЯЁ\d]{1,12}+){1,3}+)))"
+                R"((?![\wА-Яа-яЁё\-/])(?![ \t\x{a0}]{0,3}+(?:руб|р\.|₽|долл|евро)))"),
+        true, Regex::StartLimit);
+    Windows windows;
+    for (const qsizetype at : f.starts_of(paper_words(), kPolicyWords))
+        if (QStringView(f.folded).mid(at, 5) == u"полис")
+            windows.emplace_back(at, at);
+    if (windows.empty())
+        return;
+    add_paper_values(text, re.on(ascii), windows, out);
+}
+
 // Takes out the passports and the INNs found by their shape alone
 // (detector 10's check digits hold by chance on one number in ten) on the
 // paper numbers found from `found` on: a paper's number has their shapes.
@@ -3849,8 +3884,8 @@ void add_series_apart_from_numbers(const QString& text, const Folded& f, bool as
 // The bare number of a pension certificate, of a large family's
 // certificate, of a temporary residence permit, of a birth certificate with
 // no series (a foreign state's), of a student's card or record book, of a
-// hunting licence and of a work-record book right after its label, in the next cell of a table's row or on the form's
-// next line, a colon or a dash after it, «Номер:» or «№» before it or none
+// hunting licence and of a work-record book right after its label, in the next cell of a table's row (its
+// label padded to the column's width) or on the form's next line, a colon or a dash after it, «Номер:» or «№» before it or none
 // («пенсионного удостоверения 933344», «удостоверение пенсионера № 402117»,
 // «| Зачётная книжка | 861442 |», «удостоверение многодетной
 // семьи⏎Номер: 783503»), a line after «№» too; never a year or a sum. And
@@ -3871,7 +3906,7 @@ void add_bare_numbers_after_labels(const QString& text, const Folded& f, bool as
             R"(\s{1,8}+образования)?|(?-i:РВП)|свидетельств\w{0,3}+\s{1,8}+о\s{1,8}+рождении)|)"
             R"(студенческ\w{0,3}+\s{1,8}+билет\w{0,3}+|зач[её]тн\w{0,3}+\s{1,8}+книжк\w{0,3}+|)"
             R"(охотнич\w{0,4}+\s{1,8}+билет\w{0,3}+|трудов\w{0,3}+\s{1,8}+книжк\w{0,3}+))"
-            R"([ \t\x{a0}]{0,8}+(?:[:|—–\-][ \t\x{a0}]{0,8}+)?(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
+            R"([ \t\x{a0}]{0,40}+(?:[:|—–\-][ \t\x{a0}]{0,8}+)?(?:\r?\n[ \t\x{a0}]{0,8}+)?)"
             R"((?:(?:(?:серия\s{1,8}+и\s{1,8}+)?номер\w{0,2}+|№)[ \t\x{a0}]{0,3}+:?[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?)?)"
             R"((?P<v>(?(<c>)(?!(?:19|20)\d\d(?!\d))\d{4,10}|(?-i:(?:[А-ЯЁA-Z]{1,4}-)?)(?=(?:\d[ \-/]?){4})\d{2,8}(?:[ \-/]\d{1,8}){0,2})))"
             R"((?![\d\-/]|[.,]\d|[ \t\x{a0}]{0,3}+(?:г(?:од|\.|(?![\wА-Яа-яЁё]))|руб|р\.)))"),
@@ -3966,11 +4001,12 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             R"((?-i:(?:[IVXLCІХ]{1,4}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}])[А-ЯЁA-Z]{2}|[А-ЯЁ]{2}(?:[ \t\x{a0}]?[\-–—][ \t\x{a0}]?|[ \t\x{a0}]))"
             R"([IVXLCІХ]{1,4}|МСЭ-\d{4}|\d{2}[ \t\x{a0}]?[А-ЯЁA-Z]{2,3}|\d{2}[ \t\x{a0}]\d{2}|RU[ \t\x{a0}]?[А-ЯЁ]{2}|)"
             R"(\d{6}(?=[ \t\x{a0}]?№?[ \t\x{a0}]?\d{7}(?!\d))|)"
-            R"(\d{4}|\d{2}|[А-ЯЁ]{2,3}[а-яё](?![а-яё])|[А-ЯЁA-Z]{1,3})?)"
+            R"(\d{4}|\d{2}|[А-ЯЁ]{2,3}[а-яё](?![а-яё])|[А-ЯЁ]{2}-\d{1,2}(?=[ \t\x{a0}]?№)|[А-ЯЁA-Z]{1,3})?)"
             R"((?:[ \t\x{a0}]?(?:№|N(?![\wА-Яа-яЁё]))[ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?|[ \t\x{a0}]|)"
             R"([ \t\x{a0}]{0,8}+\r?\n[ \t\x{a0}]{0,8}+(?:№[ \t\x{a0}]?)?)?)"
             R"((?:\d{4,16}|\d{2}[\-/]\d{4}|(?:[А-ЯЁA-Z]{1,4}-)?\d{2}-\d{4}|\d{4}(?:[ \t\x{a0}]\d{4}){3}|\d{3}(?:[ \t\x{a0}]\d{3}){4}|)"
             R"(\d{2}[ \t\x{a0}]\d{2}[ \t\x{a0}]\d{2}|[А-ЯЁA-Z]{2}\d{2}-\d{7}|\d{3}-\d{6}/\d{2}|[А-ЯЁA-Z]{2,4}-\d{2,4}-\d{6,10}|)"
+            R"([А-ЯЁA-Z]{1,4}-\d{6,10}|\d{4}-\d{6}-\d{2}|)"
             R"(\d{3}-\d{3}-\d{3}[ \t\x{a0}\-]\d{2}|\d{3}(?:[ \t\x{a0}]\d{3}){2}[ \t\x{a0}]\d{2}))"
             R"((?:/(?:\d{2,4}|[А-ЯЁ]{1,2}(?![\wА-Яа-яЁё])))?)(?![\d\-/]))");
         const QString paper = QStringLiteral(
@@ -3996,7 +4032,11 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             R"(постановке\s{1,8}+на\s{1,8}+уч[её]т\w{0,3}+\s{1,8}+(?:физическ|в\s{1,8}+налогов)|)"
             R"(праве\s{1,8}+на\s{1,8}+наследств)|)"
             R"(аттестат\w{0,3}+\s{1,8}+об?\s{1,8}+(?:среднем|основном)|сертификат\w{0,3}+\s{1,8}+специалист|)"
+            R"(сертификат\w{0,3}+\s{1,8}+на\s{1,8}+материнск|)"
             R"(диплом\w{0,3}+\s{1,8}+(?:об?\s{1,8}+(?:высшем|среднем|начальном)|бакалавр|специалист|магистр)|)"
+            // A diploma, a passport to go abroad and a foreign citizen's
+            // national passport by their words alone.
+            R"(диплом(?:а|у|ом|е)?(?![\wА-Яа-яЁё])|загранпаспорт\w{0,3}+|(?:заграничн|национальн)\w{0,3}+\s{1,8}+паспорт|)"
             // Their short names and a seaman's, a pilot's, a machine's, a
             // patient's and a sick note's papers («47 2301234567 — пат.»,
             // «RU СВ 427713 (ПСМ)», «91 0263 5481 73, больничный лист»).
@@ -4031,6 +4071,10 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
             i > 0 && at - i < 8 && (text.at(i - 1) == u' ' || text.at(i - 1) == u'\t' || text.at(i - 1) == QChar(0xa0)))
             --i;
         if (i == 0 || util::one_of(text.at(i - 1), u"\n:|(;—–"))
+            return true;
+        // The next item of a list after a paper named in brackets («…
+        // (загранпаспорт), № 317631 — пенсионное удостоверение»).
+        if (text.at(i - 1) == u',' && i >= 2 && text.at(i - 2) == u')')
             return true;
         // A sentence's start after a blank, not a short word's dot («ст.
         // 12345 …», «г. 2024 …»).
@@ -4138,6 +4182,90 @@ void add_numbers_before_their_papers(const QString& text, const Folded& f, bool 
         }
     }
     drop_shapes_on_papers(found, out);
+}
+
+// A paper's number wrapped down its table cell: its series in a row's
+// cell, the rest in the same cell of the row below, whose other cells hold
+// no digit (the words of the row above carried on, or nothing): «| Паспорт
+// | 45 10 |⏎|  | 123456 |», «| Свидетельство о | II-МЮ |⏎| рождении | №
+// 123456 |»; in a table set by blanks the cell below in the same column. The paper is named in the rows' other cells or in its
+// column's cells above; both parts are values.
+void add_numbers_wrapped_down_their_cells(const QString& text, const Folded& f, std::vector<Span>& out)
+{
+    if (!text.contains(u'|') && !text.contains(QStringLiteral("  ")))
+        return;
+    static const WordSet papers(words_of(u"паспорт свидетельств св-в свид удостоверени уд. полис билет книжк стс птс "
+                                         u"эптс внж рвп патент карт диплом аттестат ву в/у в/б"));
+    static const Regex series(QStringLiteral(
+        R"(^(?:\d{2} ?\d{2}|[IVXLCІХ]{1,4}-[А-ЯЁ]{2}|\d{2} ?[А-ЯЁ]{2}|[А-ЯЁA-Z]{2}|\d{4}(?: \d{4}){1,2})(?: ?№)?$)"));
+    static const Regex number(QStringLiteral(R"(^(?:№ ?)?(?:\d{6,10}|\d{4}(?: \d{4}){1,2})$)"));
+    constexpr std::size_t kRowsAbove = 30;
+    const std::vector<TableRow>& rows = f.table_rows();
+    const auto names = [&](std::pair<qsizetype, qsizetype> c) {
+        return papers.any_in(QStringView(f.folded).mid(c.first, c.second - c.first));
+    };
+    for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
+        const TableRow& up = rows[r];
+        const TableRow& down = rows[r + 1];
+        const bool bars = up.kind == TableRow::Bars && down.kind == TableRow::Bars;
+        // A table set by blanks: the cell below is the one in the same
+        // column, the cells before it blank or the carried on words.
+        const bool blanks = up.kind == TableRow::Blanks
+            && (down.kind == TableRow::Blanks || (down.kind == TableRow::None && down.next > rows[r].next));
+        if ((!bars && !blanks) || up.cells.size() < 2 || (bars && up.cells.size() != down.cells.size()))
+            continue;
+        const qsizetype up_line = r == 0 ? 0 : rows[r - 1].next;
+        const qsizetype down_line = up.next;
+        std::vector<std::pair<qsizetype, qsizetype>> below = down.cells;
+        if (down.kind == TableRow::None) {
+            // One cell alone on the line below, its blanks before it.
+            qsizetype a = down_line, b = std::min<qsizetype>(down.next - 1, text.size());
+            while (a < b && (text.at(a) == u' ' || text.at(a) == u'\t'))
+                ++a;
+            while (b > a && text.at(b - 1).isSpace())
+                --b;
+            below = { { a, b } };
+        }
+        for (std::size_t k = 0; k < up.cells.size(); ++k) {
+            const auto [ua, ub] = up.cells[k];
+            std::size_t under = k;
+            if (blanks) {
+                under = below.size();
+                for (std::size_t j = 0; j < below.size(); ++j)
+                    if (std::abs((below[j].first - down_line) - (ua - up_line)) <= 1)
+                        under = j;
+                if (under == below.size())
+                    continue;
+            }
+            const auto [la, lb] = below[under];
+            if (ua == ub || la == lb || !series.contains(text.mid(ua, ub - ua)) || !number.contains(text.mid(la, lb - la)))
+                continue;
+            bool apart = true;
+            bool named = false;
+            for (std::size_t j = 0; j < below.size() && apart; ++j)
+                if (j != under) {
+                    const auto [a, b] = below[j];
+                    apart = std::none_of(text.begin() + a, text.begin() + b, [](QChar c) { return c.isDigit(); });
+                    named = named || names(below[j]);
+                }
+            for (std::size_t j = 0; j < up.cells.size() && !named; ++j)
+                named = j != k && names(up.cells[j]);
+            if (!apart)
+                continue;
+            // Or its column's heading names it.
+            for (std::size_t above = r; bars && !named && above > 0 && r - above < kRowsAbove;) {
+                const TableRow& h = rows[--above];
+                if (h.kind != TableRow::Bars && h.kind != TableRow::Rule)
+                    break;
+                if (h.kind == TableRow::Bars && h.cells.size() == up.cells.size())
+                    named = names(h.cells[k]);
+            }
+            if (!named)
+                continue;
+            for (const auto& [a, b] : { up.cells[k], below[under] })
+                out.push_back(Span { a, b, MANUAL, text.mid(a, b - a), QStringLiteral("regex:23") });
+        }
+    }
 }
 
 // A passport's office with no «выдан» that opens at `o` in a column of a
@@ -4394,6 +4522,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
 {
     add_weapon_licences(text, folded, ascii, out);
     add_series_policies(text, folded, ascii, out);
+    add_policy_numbers_in_parts(text, folded, ascii, out);
     add_entrepreneur_certificates(text, folded, ascii, out);
     add_short_labelled_papers(text, folded, ascii, out);
     add_grouped_vehicle_passports(text, folded, ascii, out);
@@ -4408,6 +4537,7 @@ void add_document_values(const QString& text, const Folded& folded, bool ascii, 
     add_remarked_list_numbers(text, out);
     add_passport_issues(text, folded, ascii, out);
     add_table_values(text, folded, ascii, out);
+    add_numbers_wrapped_down_their_cells(text, folded, out);
     add_unlabelled_issues(text, ascii, out);
     // A sum written in thousands («150 000 000», «1 250 000 000 000») after
     // a paper's word is no paper's number; twelve digits in four threes are a
@@ -4490,7 +4620,9 @@ void add_document_detectors(DetectorTable& t)
             // («ТК-I № 5684210»).
             + QStringLiteral(
                 R"(|(?<![\wА-Яа-яЁё\-])(?-i:(?:[A-Z]{1,3}|[А-ЯЁ]{2})\s?№?\s?\d{6,9}|(?=[0-9]*+[A-Z])(?=[A-Z]*+[0-9])[A-Z0-9]{6,12}(?![\-/]\d)))))")
-            + NDA() + QStringLiteral(R"(|водительск\w*+(*SKIP)(*F)))"),
+            // Never the head of another paper's number in parts after it
+            // («0758-647412-06 (полис КАСКО)»).
+            + NDA() + QStringLiteral(R"((?![\-/]\d)|водительск\w*+(*SKIP)(*F)))"),
         true);
     t.last().may_match = [driver = number_of(folded_words(), QStringLiteral("водительск")),
                              short_form = number_of(folded_words(), QStringLiteral("вод.")),
@@ -4509,8 +4641,8 @@ void add_document_detectors(DetectorTable& t)
     {
         // Also in dashes («45-04-187452»), with a slash between («45 04 /
         // 187452»), in a form's blanks («серия __75__ № __4218735__») and
-        // with a colon or «н.» before the number
-        // («серия: 4510 номер: 123456», «серия 4510 н. 123456»). «Серии»
+        // with a colon, «н.» or «ном.» before the number («серия: 4510
+        // номер: 123456», «серия 4510 н. 123456», «сер. 4510 ном. 123456»). «Серии»
         // leads the number alone where an owner's name stands between it
         // and «паспорт» («на паспорт гражданина Гусейнова Э.Т. серии 65 21
         // номер 318590»): its digits right after it, never a writ's letters
@@ -4519,7 +4651,7 @@ void add_document_detectors(DetectorTable& t)
             // The number also in two threes after the label («45 10 123 456»),
             // a text layer's wider blanks between the series' halves
             // («45  10  123456») and a slash before the number.
-            R"(\d{2}(?:[ \t\x{a0}]{2,3}+|[\s\-])?\d{2}[\s,;\-_/]*+(?:(?:№|номер|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+(?:\d{6}|\d{3}[ \t\x{a0}]\d{3}(?!\d))|)"
+            R"(\d{2}(?:[ \t\x{a0}]{2,3}+|[\s\-])?\d{2}[\s,;\-_/]*+(?:(?:№|номер|ном\.|N|н\.)[ \t\x{a0}]*+:?)?[\s_]*+(?:\d{6}|\d{3}[ \t\x{a0}]\d{3}(?!\d))|)"
             // A foreign passport's two digits and seven, a hyphen between
             // or the seven grouped («72-5124873», «72 512 4873»).
             R"(\d{2}[\s_\-]*+(?:№|N)?[\s_]*+(?:\d{7}|\d{3}[ \t\x{a0}]\d{4})|)"
@@ -4713,7 +4845,7 @@ std::vector<std::vector<QString>> paper_word_groups()
                  u"мед влэк орнз допуск сери родословн ветеринарн ветпаспорт поликлиник диспансер больниц медчаст "
                  u"больничн"),
         words_of(u"полис страховани"),
-        words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени лн б/л лист военн "
+        words_of(u"в/б св-в свид-в свид. мигр. медкарт мед. карт вид енп больничн рвп разрешени лн б/л лист военн тр. пенсионн диплом "
                  u"миграционн воен. охот. пенс. удост. удостоверени студ. патентн пат. атт. дипл. вб улм псм паспорт "
                  u"уд. амб. медицинск элн пасп. мк разр. дмс добровольн медзаключ личн санитарн санкнижк сан. медкнижк "
                  u"виз nie"),
@@ -4723,9 +4855,9 @@ std::vector<std::vector<QString>> paper_word_groups()
                  u"пат. атт. дипл. аттестат диплом"),
         words_of(u"пенсионн удостоверени разрешени рвп свидетельств полис студенческ зачетн зачётн адвокатск енп "
                  u"охотнич снилс инн трудов"),
-        // A school's, a college's and a specialist's papers named after
-        // their numbers.
-        words_of(u"аттестат диплом сертификат"),
+        // A school's, a college's and a specialist's papers and a passport
+        // to go abroad named after their numbers.
+        words_of(u"аттестат диплом сертификат загранпаспорт заграничн"),
     };
 }
 

@@ -89,6 +89,19 @@ QString with_number_signs(QString text)
         const QString word = text.mid(w, k - w).toLower();
         return word == u"серии" || word == u"серия" || (word == u"сер" && text.at(k) == u'.');
     };
+    // Whether a series of capitals (digits and hyphens in it) ends a blank
+    // before `i` («I-МЮ N», «АВ N»), none of its letters small.
+    const auto after_capitals = [&](qsizetype i) {
+        qsizetype k = i;
+        while (k > 0 && i - k < 3 && blank(k - 1))
+            --k;
+        const qsizetype series_end = k;
+        while (k > 0 && series_end - k < 10 && (text.at(k - 1).isLetterOrNumber() || text.at(k - 1) == u'-'))
+            --k;
+        return k < series_end && series_end < i && (k == 0 || !text.at(k - 1).isLetterOrNumber())
+            && std::any_of(text.begin() + k, text.begin() + series_end, [](QChar c) { return c.isUpper(); })
+            && std::none_of(text.begin() + k, text.begin() + series_end, [](QChar c) { return c.isLower(); });
+    };
     for (qsizetype i = text.indexOf(u'N'); i >= 0; i = text.indexOf(u'N', i + 1)) {
         if (i > 0 && (text.at(i - 1).isLetterOrNumber() || text.at(i - 1) == u'-'))
             continue;
@@ -102,6 +115,16 @@ QString with_number_signs(QString text)
         const qsizetype word_end = j;
         while (j < n && j - word_end < 2 && blank(j))
             ++j;
+        // A text layer's line may end after the sign, the number on the next
+        // («I-МЮ N⏎512345»): after a series of capitals only.
+        if (j < n && (text.at(j) == u'\n' || text.at(j) == u'\r') && after_capitals(i)) {
+            qsizetype k = j + (text.at(j) == u'\r' && j + 1 < n && text.at(j + 1) == u'\n' ? 2 : 1);
+            const qsizetype line = k;
+            while (k < n && k - line < 8 && blank(k))
+                ++k;
+            if (k < n && text.at(k).isDigit())
+                j = k;
+        }
         if (j >= n || !text.at(j).isDigit() || (j == word_end && !o && !after_series(i)))
             continue;
         text[i] = QChar(u'№');
