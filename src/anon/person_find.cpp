@@ -1512,9 +1512,20 @@ bool after_museum(const QString& text, qsizetype at)
         --b;
     if (e - b < 5 || (b > 0 && text.at(b - 1).isLetter()))
         return false;
-    const QStringView word = QStringView(text).mid(b, e - b);
-    return (word.startsWith(u"музе", Qt::CaseInsensitive) || word.contains(u"-музе", Qt::CaseInsensitive))
-        && (text.at(b).isUpper() || word.contains(u'-'));
+    // «музе» at the word's start or after its hyphen, told letter by letter: asked at every initial.
+    const auto muze_at = [&](qsizetype i) {
+        const auto is = [&](qsizetype k, char16_t small, char16_t capital) {
+            return text.at(k) == QChar(small) || text.at(k) == QChar(capital);
+        };
+        return i + 4 <= e && is(i, u'м', u'М') && is(i + 1, u'у', u'У') && is(i + 2, u'з', u'З') && is(i + 3, u'е', u'Е');
+    };
+    bool hyphen = false, museum = muze_at(b);
+    for (qsizetype i = b; i < e; ++i)
+        if (text.at(i) == u'-') {
+            hyphen = true;
+            museum = museum || muze_at(i + 1);
+        }
+    return museum && (text.at(b).isUpper() || hyphen);
 }
 
 // The initials and words of the person a street, a square or a body is
