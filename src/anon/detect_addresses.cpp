@@ -2271,15 +2271,25 @@ void add_villages_of_districts(
         const auto house = house_after_village.match_at(text, m->end());
         const qsizetype end = house ? house->end() : m->end();
         // The street and house read as an address of their own from inside
-        // it or right after its comma join it.
+        // it or right after its comma join it, a preposition between
+        // included («… Ейского р-на, на ул. Мира, в доме 5»).
         std::size_t joined = out.size();
         for (std::size_t k = first_found; k < out.size(); ++k) {
             const Span& a = out[k];
             if (a.category != ADDRESS || a.end <= end || a.start < at)
                 continue;
             qsizetype between = end;
-            while (between < a.start && between < end + 4 && (text.at(between) == u',' || text.at(between).isSpace()))
-                ++between;
+            const auto skip_blanks = [&](qsizetype limit) {
+                while (between < a.start && between < limit
+                    && (text.at(between) == u',' || text.at(between).isSpace()))
+                    ++between;
+            };
+            skip_blanks(end + 4);
+            if (between > end && between + 3 <= a.start && text.at(between + 2).isSpace()
+                && (QStringView(text).mid(between, 2) == u"на" || QStringView(text).mid(between, 2) == u"по")) {
+                between += 2;
+                skip_blanks(between + 3);
+            }
             if (a.start <= between)
                 joined = k;
         }
