@@ -2885,6 +2885,22 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
                     start = at;
             }
         }
+        // So is its ordinal before a name in an oblique case on the same
+        // line («на 2-м Лесном проспекте», «по 3-й Трудовой улице»), and
+        // the city before it and its preposition («в г. Твери на 2-м …»).
+        static const Regex ordinal_before(QStringLiteral(R"((?<![\w\-.,])\d{1,2}+-?(?:м|му|й|ой)[ \x{a0}]$)"));
+        static const Regex city_before(QStringLiteral(
+            R"((?<![\w\-])(?:г\.[ \x{a0}]?|городе[ \x{a0}])[А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}\-][А-ЯЁ][а-яё]{1,30}+)?)"
+            R"(,?[ \x{a0}](?:на|по)[ \x{a0}]$)"));
+        if (at == start && at > 0 && text.at(at).isUpper()) {
+            const qsizetype from = std::max<qsizetype>(0, at - 8);
+            if (const auto m = ordinal_before.search(text.mid(from, at - from))) {
+                start = at = from + m->start();
+                const qsizetype city_from = std::max<qsizetype>(0, at - 48);
+                if (const auto c = city_before.search(text.mid(city_from, at - city_from)))
+                    start = at = city_from + c->start();
+            }
+        }
         // Read back no further than the address before it ends.
         constexpr qsizetype kLead = 300; // longer than the parts read back
         const qsizetype lead_from = std::max(at - kLead, k > first_found && out[k - 1].end <= at ? out[k - 1].end : 0);
