@@ -2073,12 +2073,22 @@ void add_lone_postcodes(
         }
         return false;
     };
+    // Its city without its kind may stand before it, joined to it later
+    // («113439,⏎   Калуга, ул. Советская, …»).
+    static const Regex bare_city(
+        QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}\-][А-ЯЁ][а-яё]{1,30}+)?,[ \x{a0}]{1,2}+)"));
     const auto address_opens_at = [&](qsizetype line_start) {
         qsizetype s = line_start;
         while (s < text.size() && s - line_start < 16 && (text.at(s) == u' ' || text.at(s) == u'\t'))
             ++s;
-        return std::binary_search(found.begin(), found.end(), std::make_pair(s, qsizetype { -1 }),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+        const auto opens = [&](qsizetype at) {
+            return std::binary_search(found.begin(), found.end(), std::make_pair(at, qsizetype { -1 }),
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+        };
+        if (opens(s))
+            return true;
+        const auto city = s < text.size() && text.at(s).isUpper() ? bare_city.match_at(text, s) : std::nullopt;
+        return city && opens(city->end());
     };
     static const Regex alone(
         QStringLiteral(R"(^[ \t\x{a0}]*+(?:(?i:индекс|почтовый индекс)[ \t\x{a0}]*+:?[ \t\x{a0}]*+)?$)"));
@@ -2089,6 +2099,8 @@ void add_lone_postcodes(
         QStringLiteral(R"((?<!\w)ОПС[ \t\x{a0}]{1,4}+(?:[А-ЯЁ][а-яё\-]{2,30}+[ \t\x{a0}]{1,4}+)?$)"));
     static const Regex labelled(QStringLiteral(
         R"((?<!\w)(?i:почтовый[ \t\x{a0}]{1,4}+)?(?i:индекс)[ \t\x{a0}]{0,4}+:?[ \t\x{a0}]{0,4}+$)"));
+    static const Regex address_label(QStringLiteral(
+        R"((?<!\w)(?i:адрес|место|места)[а-яё]{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){0,3}[ \t\x{a0}]{0,4}+:[ \t\x{a0}]*+$)"));
     for (const auto& [at, length] : folded.runs_of_digits(ascii)) {
         if (length != 6)
             continue;
@@ -2107,8 +2119,12 @@ void add_lone_postcodes(
         const auto [ls, le] = line_around(text, at, 40);
         if ((ls > 0 && text.at(ls - 1) != u'\n') || (le < text.size() && text.at(le) != u'\n' && text.at(le) != u'\r'))
             continue;
-        if (!std::all_of(text.begin() + at + length, text.begin() + le, blank_or_mark)
-            || !alone.contains(text.mid(ls, at - ls)))
+        if (!std::all_of(text.begin() + at + length, text.begin() + le, blank_or_mark))
+            continue;
+        // Or after an address's label, the rest on the lines below
+        // («Фактический адрес: 113439,⏎   Калуга, ул. …»).
+        const bool after_label = !alone.contains(text.mid(ls, at - ls));
+        if (after_label && !address_label.contains(text.mid(ls, at - ls)))
             continue;
         // Inside an address found: among the few that begin before it.
         bool inside = false;
@@ -2122,7 +2138,7 @@ void add_lone_postcodes(
         if (next < text.size() && text.at(next) == u'\r')
             ++next;
         const bool over = next + 1 < text.size() && address_opens_at(next + 1);
-        if (under || over)
+        if ((under && !after_label) || over)
             out.push_back(Span { at, at + length, ADDRESS, text.mid(at, length), QStringLiteral("regex:addr") });
     }
 }
