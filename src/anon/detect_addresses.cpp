@@ -2903,19 +2903,34 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         }
         // So is its ordinal before a name in an oblique case on the same
         // line («на 2-м Лесном проспекте», «по 3-й Трудовой улице»), and
-        // the city before it and its preposition («в г. Твери на 2-м …»).
+        // the city before it and its preposition («в г. Твери на 2-м …»);
+        // a city with its region in the genitive before a street and house
+        // after its preposition is theirs too («в г. Кирове Кировской
+        // области, на ул. Садовой, в доме 5»).
         static const Regex ordinal_before(QStringLiteral(R"((?<![\w\-.,])\d{1,2}+-?(?:м|му|й|ой)[ \x{a0}]$)"));
         static const Regex city_before(QStringLiteral(
             R"((?<![\w\-])(?:г\.[ \x{a0}]?|городе[ \x{a0}])[А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}\-][А-ЯЁ][а-яё]{1,30}+)?)"
-            R"(,?[ \x{a0}](?:на|по)[ \x{a0}]$)"));
-        if (at == start && at > 0 && text.at(at).isUpper()) {
-            const qsizetype from = std::max<qsizetype>(0, at - 8);
-            if (const auto m = ordinal_before.search(text.mid(from, at - from))) {
-                start = at = from + m->start();
-                const qsizetype city_from = std::max<qsizetype>(0, at - 48);
-                if (const auto c = city_before.search(text.mid(city_from, at - city_from)))
-                    start = at = city_from + c->start();
+            R"((?<region>[ \x{a0}](?:[А-ЯЁ][а-яё\-]{2,30}(?:ой|ого)[ \x{a0}](?:области|края|Республики|)"
+            R"(автономного[ \x{a0}]округа|АО)|Республики[ \x{a0}][А-ЯЁ][а-яё]{2,30}+))?,?[ \x{a0}](?:на|по)[ \x{a0}]$)"));
+        if (at == start && at > 0) {
+            qsizetype lead = at;
+            bool ordinal = false;
+            if (text.at(at).isUpper()) {
+                const qsizetype from = std::max<qsizetype>(0, at - 8);
+                if (const auto m = ordinal_before.search(text.mid(from, at - from))) {
+                    lead = from + m->start();
+                    ordinal = true;
+                }
             }
+            const qsizetype city_from = std::max<qsizetype>(0, lead - 96);
+            const auto c = lead >= 4 && text.at(lead - 1) == u' '
+                ? city_before.search(text.mid(city_from, lead - city_from))
+                : std::nullopt;
+            const bool house = std::any_of(out[k].value.begin(), out[k].value.end(), [](QChar ch) { return ch.isDigit(); });
+            if (c && house && (ordinal || c->matched(QStringLiteral("region"))))
+                start = at = city_from + c->start();
+            else if (ordinal)
+                start = at = lead;
         }
         // Read back no further than the address before it ends.
         constexpr qsizetype kLead = 300; // longer than the parts read back
