@@ -2910,7 +2910,7 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
         static const Regex ordinal_before(QStringLiteral(R"((?<![\w\-.,])\d{1,2}+-?(?:м|му|й|ой)[ \x{a0}]$)"));
         static const Regex city_before(QStringLiteral(
             R"((?<![\w\-])(?:г\.[ \x{a0}]?|городе[ \x{a0}])[А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}\-][А-ЯЁ][а-яё]{1,30}+)?)"
-            R"((?<region>[ \x{a0}](?:[А-ЯЁ][а-яё\-]{2,30}(?:ой|ого)[ \x{a0}](?:области|края|Республики|)"
+            R"((?<region>[ \x{a0}](?:[А-ЯЁ][А-ЯЁа-яё\-]{2,30}(?:ой|ого)[ \x{a0}](?:области|края|Республики|)"
             R"(автономного[ \x{a0}]округа|АО)|Республики[ \x{a0}][А-ЯЁ][а-яё]{2,30}+))?,?[ \x{a0}](?:на|по)[ \x{a0}]$)"));
         if (at == start && at > 0) {
             qsizetype lead = at;
