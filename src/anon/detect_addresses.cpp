@@ -2932,6 +2932,17 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
             else if (ordinal)
                 start = at = lead;
         }
+        // A city of two words without its kind after an address's label,
+        // before the street, is the address's («Адрес: Набережные Челны,
+        // ул. …»); after a party's label the words are a name.
+        static const Regex bare_city_before(QStringLiteral(
+            R"((?<![\w\-])(?i:адрес[уа]?|жительства|регистрации|пребывания|проживания)[ \x{a0}]?:?[ \x{a0}]{1,2}+)"
+            R"(\K[А-ЯЁ][а-яё]{2,30}+[ \x{a0}][А-ЯЁ][а-яё]{1,30}+,[ \x{a0}]{1,2}+$)"));
+        if (at == start && at >= 8 && text.at(at - 1) == u' ' && text.at(at).isLower()) {
+            const qsizetype from = std::max<qsizetype>(0, at - 64);
+            if (const auto c = bare_city_before.search(text.mid(from, at - from)))
+                start = at = from + c->start();
+        }
         // Read back no further than the address before it ends.
         constexpr qsizetype kLead = 300; // longer than the parts read back
         const qsizetype lead_from = std::max(at - kLead, k > first_found && out[k - 1].end <= at ? out[k - 1].end : 0);
