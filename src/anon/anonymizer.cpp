@@ -1478,7 +1478,14 @@ std::vector<Span> Anonymizer::extend_addresses(
     // began in the same cell of the row above when that cell ends in a
     // comma: «| … | по адресу: 630099, г. Новосибирск,⏎|   | ул. Советская,
     // д. 64, …». The places and the postcode that end that cell are the
-    // address's first part.
+    // address's first part; a garden partnership read as a firm stands
+    // among them as a place («| г. Тула, СНТ «Рассвет», |⏎|   | уч. 15 |»).
+    static const util::Regex partnership(QStringLiteral(R"(^(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ)\h)"));
+    std::vector<std::pair<qsizetype, std::size_t>> partnerships; // (end, index in chosen)
+    for (std::size_t k = 0; k < chosen.size(); ++k)
+        if (chosen[k].category == ORG && partnership.match_at(chosen[k].value, 0))
+            partnerships.emplace_back(chosen[k].end, k);
+    std::sort(partnerships.begin(), partnerships.end());
     std::vector<Span> heads;
     for (const Span& sp : chosen) {
         if (sp.category != ADDRESS)
@@ -1525,11 +1532,18 @@ std::vector<Span> Anonymizer::extend_addresses(
                 if (!gap_ok(e, head))
                     continue;
                 const auto it = std::lower_bound(by_end.begin(), by_end.end(), std::make_pair(e, std::size_t { 0 }));
+                const auto garden = std::lower_bound(
+                    partnerships.begin(), partnerships.end(), std::make_pair(e, std::size_t { 0 }));
                 if (it != by_end.end() && it->first == e && locs[it->second].start >= cell) {
                     const Span& loc = locs[it->second];
                     const qsizetype from = std::max<qsizetype>(cell, loc.start - 7);
                     const auto m = city_word.search(text.mid(from, loc.start - from));
                     head = loc.start - (m ? m->end() - m->start() : 0);
+                    more = true;
+                    ++places;
+                } else if (garden != partnerships.end() && garden->first == e
+                    && chosen[garden->second].start >= cell) {
+                    head = chosen[garden->second].start;
                     more = true;
                     ++places;
                 } else if (e - 6 >= cell && (e - 6 == 0 || !text.at(e - 7).isDigit())

@@ -3349,6 +3349,10 @@ TEST(AddressClasses, WrittenOutAndWrappedInColumns)
           "| 50:08:0050321:47  | 600     | земли с/х назначения,   | МО, г.о. Истра, СНТ «Рассвет», |\n"
           "|                   |         | для ведения садоводства | уч. 47                         |",
             "МО, г.о. Истра, СНТ «Рассвет»", { "для ведения садоводства" } },
+        // So is it after a city, no region leading the cell.
+        { "| 1 | Лаптева Ирина Олеговна  | г. Тула, СНТ «Ромашка», | 1/2 |\n"
+          "|   |                         | уч. 112                 |     |",
+            "г. Тула, СНТ «Ромашка»", { "1/2" } },
     });
     // Another label under the first parts two values, and a wrapped
     // address goes on over a label only with its street or house.
