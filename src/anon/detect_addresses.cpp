@@ -2241,6 +2241,9 @@ void add_villages_of_districts(
             + number + QStringLiteral("(?:,?") + gap
             + QStringLiteral(R"((?:в[ \t\x{a0}]{1,2}+)?(?:кв\.|квартир[аеуы])(?!\w))") + number + QStringLiteral(")?"));
     }();
+    static const Regex house_before_village(QStringLiteral(
+        R"((?<![\w\-])(?:доме|д\.)[ \t\x{a0}]{1,2}+(?:№[ \t\x{a0}]?+)?\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+)?)"
+        R"((?:,?[ \t\x{a0}]{1,2}+(?:кв\.|квартире)[ \t\x{a0}]{0,2}+\d{1,4}+)?,?[ \t\x{a0}]{1,2}+в[ \t\x{a0}]{1,2}+$)"));
     // Where the addresses found so far end: a village after one of them
     // and «на» or «в» is the next of a move («с ул. Мира, д. 4 на деревню …»).
     std::vector<qsizetype> ends;
@@ -2282,8 +2285,15 @@ void add_villages_of_districts(
         const auto m = village.match_at(text, at);
         if (!m)
             continue;
-        const qsizetype from = std::max<qsizetype>(0, at - 60);
-        const bool residence = lives.contains(text.mid(from, at - from)) || after_address(at);
+        // A house may stand before it: «проживает в доме 5 в д. Горки Ейского района».
+        qsizetype lead = at;
+        {
+            const qsizetype back = std::max<qsizetype>(0, at - 48);
+            if (const auto h = house_before_village.search(text.mid(back, at - back)))
+                lead = back + h->start();
+        }
+        const qsizetype from = std::max<qsizetype>(0, lead - 60);
+        const bool residence = lives.contains(text.mid(from, lead - from)) || after_address(at);
         const auto house = house_after_village.match_at(text, m->end());
         const qsizetype end = house ? house->end() : m->end();
         // The street and house read as an address of their own from inside
@@ -2329,7 +2339,7 @@ void add_villages_of_districts(
         if (extended)
             continue;
         if (residence)
-            out.push_back(Span { at, end, ADDRESS, text.mid(at, end - at), QStringLiteral("regex:addr") });
+            out.push_back(Span { lead, end, ADDRESS, text.mid(lead, end - lead), QStringLiteral("regex:addr") });
     }
 }
 
