@@ -1468,6 +1468,26 @@ std::vector<Span> Anonymizer::extend_addresses(
                 after = next_loc + 1;
             }
         }
+        // A city named after «в» before the street and house that follow
+        // «на» or «по» is theirs («живёт в Твери на улице Советской, дом 5»).
+        static const util::Regex onto_street(QStringLiteral(R"((?<=[\w.]),?[ \x{a0}](?:на|по)[ \x{a0}]$)"));
+        if (start == sp.start && start >= 8 && text.at(start).isLower()
+            && std::any_of(sp.value.begin(), sp.value.end(), [](QChar c) { return c.isDigit(); })) {
+            const qsizetype from = start - 6;
+            if (const auto m = onto_street.search(text.mid(from, start - from))) {
+                const qsizetype loc_end = from + m->start();
+                const auto it = std::lower_bound(by_end.begin(), by_end.end(), std::make_pair(loc_end, std::size_t { 0 }));
+                if (it != by_end.end() && it->first == loc_end) {
+                    const Span& loc = locs[it->second];
+                    const qsizetype from_in = std::max<qsizetype>(0, loc.start - 7);
+                    const auto kind = city_word.search(text.mid(from_in, loc.start - from_in));
+                    const qsizetype city = loc.start - (kind ? kind->end() - kind->start() : 0);
+                    if (city >= 2 && text.at(city - 1) == u' ' && text.at(city - 2) == u'в'
+                        && (city == 2 || !text.at(city - 3).isLetter()))
+                        start = city;
+                }
+            }
+        }
         // Blocked by a span that begins before it and reaches past its new start.
         const auto before = std::lower_bound(reach.begin(), reach.end(), std::make_pair(sp.start, qsizetype { -1 }));
         const bool blocked = start != sp.start && before != reach.begin() && (before - 1)->second > start;
