@@ -701,8 +701,17 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
             while (next < sp.end && blank(text.at(next)))
                 ++next;
             if (sp.start - line_start >= col - 3 && next - (br + 1) < col - 3) {
+                // The part read on the next line's left column is an address
+                // of its own there, where the column held no wrap to read
+                // («адрес: Курск,      адрес: 290824, …⏎ул. Победы, д. 7   …»).
+                const qsizetype rest_end = std::min(sp.end, br + 1 + col - 2);
                 const Piece p = trimmed(text, sp.start, br);
                 sp = make_span(text, p.start, p.end, ADDRESS, sp.source);
+                const Piece rest = trimmed(text, next, rest_end);
+                if (rest.start < rest.end && !QStringView(text).mid(rest.start, rest.end - rest.start).contains(u'\n'))
+                    for (const Span& a : find_regex_spans(text.mid(rest.start, rest.end - rest.start)))
+                        if (a.category == ADDRESS)
+                            found.push_back(make_span(text, rest.start + a.start, rest.start + a.end, ADDRESS, a.source));
             }
             break;
         }
