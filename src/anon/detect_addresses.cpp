@@ -2141,6 +2141,22 @@ void add_lone_postcodes(
         if ((under && !after_label) || over)
             out.push_back(Span { at, at + length, ADDRESS, text.mid(at, length), QStringLiteral("regex:addr") });
     }
+    // So is a region closing the line after an address's label, the rest
+    // on the indented line below («Адрес: Чувашская Респ.,⏎   Чебоксары, ул. …»).
+    static const Regex region_line(QStringLiteral(
+        R"((?<![\w\-])(?i:адрес|жительства|регистрации|пребывания|проживания)[а-яё]{0,4}+[ \t\x{a0}]{0,4}+:[ \t\x{a0}]*+)"
+        R"(\K(?:[А-ЯЁ][А-ЯЁа-яё\-]{2,30}(?:ая|ий|ый|ой)[ \t\x{a0}]{1,2}+(?:обл\.|область|край|Респ\.|Республика|АО|)"
+        R"(автономный[ \t\x{a0}]округ)|(?:Республика|Респ\.)[ \t\x{a0}][А-ЯЁ][а-яё]{2,30}+)(?=,[ \t\x{a0}]*+\r?\n))"));
+    const bool regions = text.contains(u"обл") || text.contains(u"край") || text.contains(u"Респ")
+        || text.contains(u"АО") || text.contains(u"округ");
+    for (const auto& m : regions ? region_line.find_all(text) : std::vector<util::RegexMatch> {}) {
+        qsizetype next = text.indexOf(u'\n', m.end());
+        const bool inside = std::any_of(found.begin(), found.end(),
+            [&](const auto& a) { return a.first <= m.start() && m.start() < a.second; });
+        if (next > 0 && !inside && next + 1 < text.size() && address_opens_at(next + 1))
+            out.push_back(Span { m.start(), m.end(), ADDRESS, text.mid(m.start(), m.end() - m.start()),
+                QStringLiteral("regex:addr") });
+    }
 }
 
 // A garden or dacha partnership named as where one lives, with no street
