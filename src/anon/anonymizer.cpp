@@ -701,8 +701,17 @@ void add_column_addresses(const QString& text, std::vector<Span>& spans)
             while (next < sp.end && blank(text.at(next)))
                 ++next;
             if (sp.start - line_start >= col - 3 && next - (br + 1) < col - 3) {
+                // The part read on the next line's left column is an address
+                // of its own there, where the column held no wrap to read
+                // («адрес: Курск,      адрес: 290824, …⏎ул. Победы, д. 7   …»).
+                const qsizetype rest_end = std::min(sp.end, br + 1 + col - 2);
                 const Piece p = trimmed(text, sp.start, br);
                 sp = make_span(text, p.start, p.end, ADDRESS, sp.source);
+                const Piece rest = trimmed(text, next, rest_end);
+                if (rest.start < rest.end && !QStringView(text).mid(rest.start, rest.end - rest.start).contains(u'\n'))
+                    for (const Span& a : find_regex_spans(text.mid(rest.start, rest.end - rest.start)))
+                        if (a.category == ADDRESS)
+                            found.push_back(make_span(text, rest.start + a.start, rest.start + a.end, ADDRESS, a.source));
             }
             break;
         }
@@ -1476,6 +1485,26 @@ std::vector<Span> Anonymizer::extend_addresses(
                 after = next_loc + 1;
             }
         }
+        // A city named after «в» before the street and house that follow
+        // «на» or «по» is theirs («живёт в Твери на улице Советской, дом 5»).
+        static const util::Regex onto_street(QStringLiteral(R"((?<=[\w.]),?[ \x{a0}](?:на|по)[ \x{a0}]$)"));
+        if (start == sp.start && start >= 8 && text.at(start).isLower()
+            && std::any_of(sp.value.begin(), sp.value.end(), [](QChar c) { return c.isDigit(); })) {
+            const qsizetype from = start - 6;
+            if (const auto m = onto_street.search(text.mid(from, start - from))) {
+                const qsizetype loc_end = from + m->start();
+                const auto it = std::lower_bound(by_end.begin(), by_end.end(), std::make_pair(loc_end, std::size_t { 0 }));
+                if (it != by_end.end() && it->first == loc_end) {
+                    const Span& loc = locs[it->second];
+                    const qsizetype from_in = std::max<qsizetype>(0, loc.start - 7);
+                    const auto kind = city_word.search(text.mid(from_in, loc.start - from_in));
+                    const qsizetype city = loc.start - (kind ? kind->end() - kind->start() : 0);
+                    if (city >= 2 && text.at(city - 1) == u' ' && text.at(city - 2) == u'в'
+                        && (city == 2 || !text.at(city - 3).isLetter()))
+                        start = city;
+                }
+            }
+        }
         // Blocked by a span that begins before it and reaches past its new start.
         const auto before = std::lower_bound(reach.begin(), reach.end(), std::make_pair(sp.start, qsizetype { -1 }));
         const bool blocked = start != sp.start && before != reach.begin() && (before - 1)->second > start;
@@ -1486,7 +1515,14 @@ std::vector<Span> Anonymizer::extend_addresses(
     // began in the same cell of the row above when that cell ends in a
     // comma: «| … | по адресу: 630099, г. Новосибирск,⏎|   | ул. Советская,
     // д. 64, …». The places and the postcode that end that cell are the
-    // address's first part.
+    // address's first part; a garden partnership read as a firm stands
+    // among them as a place («| г. Тула, СНТ «Рассвет», |⏎|   | уч. 15 |»).
+    static const util::Regex partnership(QStringLiteral(R"(^(?:СНТСН|СНТ|ДНТСН|ДНТ|ДНП|ТСН|НСТ|СНП|ОНТ)\h)"));
+    std::vector<std::pair<qsizetype, std::size_t>> partnerships; // (end, index in chosen)
+    for (std::size_t k = 0; k < chosen.size(); ++k)
+        if (chosen[k].category == ORG && partnership.match_at(chosen[k].value, 0))
+            partnerships.emplace_back(chosen[k].end, k);
+    std::sort(partnerships.begin(), partnerships.end());
     std::vector<Span> heads;
     for (const Span& sp : chosen) {
         if (sp.category != ADDRESS)
@@ -1533,11 +1569,18 @@ std::vector<Span> Anonymizer::extend_addresses(
                 if (!gap_ok(e, head))
                     continue;
                 const auto it = std::lower_bound(by_end.begin(), by_end.end(), std::make_pair(e, std::size_t { 0 }));
+                const auto garden = std::lower_bound(
+                    partnerships.begin(), partnerships.end(), std::make_pair(e, std::size_t { 0 }));
                 if (it != by_end.end() && it->first == e && locs[it->second].start >= cell) {
                     const Span& loc = locs[it->second];
                     const qsizetype from = std::max<qsizetype>(cell, loc.start - 7);
                     const auto m = city_word.search(text.mid(from, loc.start - from));
                     head = loc.start - (m ? m->end() - m->start() : 0);
+                    more = true;
+                    ++places;
+                } else if (garden != partnerships.end() && garden->first == e
+                    && chosen[garden->second].start >= cell) {
+                    head = chosen[garden->second].start;
                     more = true;
                     ++places;
                 } else if (e - 6 >= cell && (e - 6 == 0 || !text.at(e - 7).isDigit())

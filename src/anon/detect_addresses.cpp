@@ -2073,12 +2073,22 @@ void add_lone_postcodes(
         }
         return false;
     };
+    // Its city without its kind may stand before it, joined to it later
+    // («113439,⏎   Калуга, ул. Советская, …»).
+    static const Regex bare_city(
+        QStringLiteral(R"([А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}\-][А-ЯЁ][а-яё]{1,30}+)?,[ \x{a0}]{1,2}+)"));
     const auto address_opens_at = [&](qsizetype line_start) {
         qsizetype s = line_start;
         while (s < text.size() && s - line_start < 16 && (text.at(s) == u' ' || text.at(s) == u'\t'))
             ++s;
-        return std::binary_search(found.begin(), found.end(), std::make_pair(s, qsizetype { -1 }),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+        const auto opens = [&](qsizetype at) {
+            return std::binary_search(found.begin(), found.end(), std::make_pair(at, qsizetype { -1 }),
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+        };
+        if (opens(s))
+            return true;
+        const auto city = s < text.size() && text.at(s).isUpper() ? bare_city.match_at(text, s) : std::nullopt;
+        return city && opens(city->end());
     };
     static const Regex alone(
         QStringLiteral(R"(^[ \t\x{a0}]*+(?:(?i:индекс|почтовый индекс)[ \t\x{a0}]*+:?[ \t\x{a0}]*+)?$)"));
@@ -2089,6 +2099,8 @@ void add_lone_postcodes(
         QStringLiteral(R"((?<!\w)ОПС[ \t\x{a0}]{1,4}+(?:[А-ЯЁ][а-яё\-]{2,30}+[ \t\x{a0}]{1,4}+)?$)"));
     static const Regex labelled(QStringLiteral(
         R"((?<!\w)(?i:почтовый[ \t\x{a0}]{1,4}+)?(?i:индекс)[ \t\x{a0}]{0,4}+:?[ \t\x{a0}]{0,4}+$)"));
+    static const Regex address_label(QStringLiteral(
+        R"((?<!\w)(?i:адрес|место|места)[а-яё]{0,4}+(?:[ \t\x{a0}]{1,4}+[а-яё]{1,20}+){0,3}[ \t\x{a0}]{0,4}+:[ \t\x{a0}]*+$)"));
     for (const auto& [at, length] : folded.runs_of_digits(ascii)) {
         if (length != 6)
             continue;
@@ -2107,8 +2119,12 @@ void add_lone_postcodes(
         const auto [ls, le] = line_around(text, at, 40);
         if ((ls > 0 && text.at(ls - 1) != u'\n') || (le < text.size() && text.at(le) != u'\n' && text.at(le) != u'\r'))
             continue;
-        if (!std::all_of(text.begin() + at + length, text.begin() + le, blank_or_mark)
-            || !alone.contains(text.mid(ls, at - ls)))
+        if (!std::all_of(text.begin() + at + length, text.begin() + le, blank_or_mark))
+            continue;
+        // Or after an address's label, the rest on the lines below
+        // («Фактический адрес: 113439,⏎   Калуга, ул. …»).
+        const bool after_label = !alone.contains(text.mid(ls, at - ls));
+        if (after_label && !address_label.contains(text.mid(ls, at - ls)))
             continue;
         // Inside an address found: among the few that begin before it.
         bool inside = false;
@@ -2122,8 +2138,24 @@ void add_lone_postcodes(
         if (next < text.size() && text.at(next) == u'\r')
             ++next;
         const bool over = next + 1 < text.size() && address_opens_at(next + 1);
-        if (under || over)
+        if ((under && !after_label) || over)
             out.push_back(Span { at, at + length, ADDRESS, text.mid(at, length), QStringLiteral("regex:addr") });
+    }
+    // So is a region closing the line after an address's label, the rest
+    // on the indented line below («Адрес: Чувашская Респ.,⏎   Чебоксары, ул. …»).
+    static const Regex region_line(QStringLiteral(
+        R"((?<![\w\-])(?i:адрес|жительства|регистрации|пребывания|проживания)[а-яё]{0,4}+[ \t\x{a0}]{0,4}+:[ \t\x{a0}]*+)"
+        R"(\K(?:[А-ЯЁ][А-ЯЁа-яё\-]{2,30}(?:ая|ий|ый|ой)[ \t\x{a0}]{1,2}+(?:обл\.|область|край|Респ\.|Республика|АО|)"
+        R"(автономный[ \t\x{a0}]округ)|(?:Республика|Респ\.)[ \t\x{a0}][А-ЯЁ][а-яё]{2,30}+)(?=,[ \t\x{a0}]*+\r?\n))"));
+    const bool regions = text.contains(u"обл") || text.contains(u"край") || text.contains(u"Респ")
+        || text.contains(u"АО") || text.contains(u"округ");
+    for (const auto& m : regions ? region_line.find_all(text) : std::vector<util::RegexMatch> {}) {
+        qsizetype next = text.indexOf(u'\n', m.end());
+        const bool inside = std::any_of(found.begin(), found.end(),
+            [&](const auto& a) { return a.first <= m.start() && m.start() < a.second; });
+        if (next > 0 && !inside && next + 1 < text.size() && address_opens_at(next + 1))
+            out.push_back(Span { m.start(), m.end(), ADDRESS, text.mid(m.start(), m.end() - m.start()),
+                QStringLiteral("regex:addr") });
     }
 }
 
@@ -2225,6 +2257,9 @@ void add_villages_of_districts(
             + number + QStringLiteral("(?:,?") + gap
             + QStringLiteral(R"((?:в[ \t\x{a0}]{1,2}+)?(?:кв\.|квартир[аеуы])(?!\w))") + number + QStringLiteral(")?"));
     }();
+    static const Regex house_before_village(QStringLiteral(
+        R"((?<![\w\-])(?:доме|д\.)[ \t\x{a0}]{1,2}+(?:№[ \t\x{a0}]?+)?\d{1,4}+[А-Яа-я]?(?:/\d{1,4}+)?)"
+        R"((?:,?[ \t\x{a0}]{1,2}+(?:кв\.|квартире)[ \t\x{a0}]{0,2}+\d{1,4}+)?,?[ \t\x{a0}]{1,2}+в[ \t\x{a0}]{1,2}+$)"));
     // Where the addresses found so far end: a village after one of them
     // and «на» or «в» is the next of a move («с ул. Мира, д. 4 на деревню …»).
     std::vector<qsizetype> ends;
@@ -2266,20 +2301,37 @@ void add_villages_of_districts(
         const auto m = village.match_at(text, at);
         if (!m)
             continue;
-        const qsizetype from = std::max<qsizetype>(0, at - 60);
-        const bool residence = lives.contains(text.mid(from, at - from)) || after_address(at);
+        // A house may stand before it: «проживает в доме 5 в д. Горки Ейского района».
+        qsizetype lead = at;
+        {
+            const qsizetype back = std::max<qsizetype>(0, at - 48);
+            if (const auto h = house_before_village.search(text.mid(back, at - back)))
+                lead = back + h->start();
+        }
+        const qsizetype from = std::max<qsizetype>(0, lead - 60);
+        const bool residence = lives.contains(text.mid(from, lead - from)) || after_address(at);
         const auto house = house_after_village.match_at(text, m->end());
         const qsizetype end = house ? house->end() : m->end();
         // The street and house read as an address of their own from inside
-        // it or right after its comma join it.
+        // it or right after its comma join it, a preposition between
+        // included («… Ейского р-на, на ул. Мира, в доме 5»).
         std::size_t joined = out.size();
         for (std::size_t k = first_found; k < out.size(); ++k) {
             const Span& a = out[k];
             if (a.category != ADDRESS || a.end <= end || a.start < at)
                 continue;
             qsizetype between = end;
-            while (between < a.start && between < end + 4 && (text.at(between) == u',' || text.at(between).isSpace()))
-                ++between;
+            const auto skip_blanks = [&](qsizetype limit) {
+                while (between < a.start && between < limit
+                    && (text.at(between) == u',' || text.at(between).isSpace()))
+                    ++between;
+            };
+            skip_blanks(end + 4);
+            if (between > end && between + 3 <= a.start && text.at(between + 2).isSpace()
+                && (QStringView(text).mid(between, 2) == u"на" || QStringView(text).mid(between, 2) == u"по")) {
+                between += 2;
+                skip_blanks(between + 3);
+            }
             if (a.start <= between)
                 joined = k;
         }
@@ -2303,7 +2355,7 @@ void add_villages_of_districts(
         if (extended)
             continue;
         if (residence)
-            out.push_back(Span { at, end, ADDRESS, text.mid(at, end - at), QStringLiteral("regex:addr") });
+            out.push_back(Span { lead, end, ADDRESS, text.mid(lead, end - lead), QStringLiteral("regex:addr") });
     }
 }
 
@@ -2874,6 +2926,48 @@ void add_odd_lead_parts(const QString& text, const Folded& folded, std::size_t f
                 if (opens_address(text, at))
                     start = at;
             }
+        }
+        // So is its ordinal before a name in an oblique case on the same
+        // line («на 2-м Лесном проспекте», «по 3-й Трудовой улице»), and
+        // the city before it and its preposition («в г. Твери на 2-м …»);
+        // a city with its region in the genitive before a street and house
+        // after its preposition is theirs too («в г. Кирове Кировской
+        // области, на ул. Садовой, в доме 5»).
+        static const Regex ordinal_before(QStringLiteral(R"((?<![\w\-.,])\d{1,2}+-?(?:м|му|й|ой)[ \x{a0}]$)"));
+        static const Regex city_before(QStringLiteral(
+            R"((?<![\w\-])(?:г\.[ \x{a0}]?|городе[ \x{a0}])[А-ЯЁ][а-яё]{1,30}+(?:[ \x{a0}\-][А-ЯЁ][а-яё]{1,30}+)?)"
+            R"((?<region>[ \x{a0}](?:[А-ЯЁ][А-ЯЁа-яё\-]{2,30}(?:ой|ого)[ \x{a0}](?:области|края|Республики|)"
+            R"(автономного[ \x{a0}]округа|АО)|Республики[ \x{a0}][А-ЯЁ][а-яё]{2,30}+))?,?[ \x{a0}](?:на|по)[ \x{a0}]$)"));
+        if (at == start && at > 0) {
+            qsizetype lead = at;
+            bool ordinal = false;
+            if (text.at(at).isUpper()) {
+                const qsizetype from = std::max<qsizetype>(0, at - 8);
+                if (const auto m = ordinal_before.search(text.mid(from, at - from))) {
+                    lead = from + m->start();
+                    ordinal = true;
+                }
+            }
+            const qsizetype city_from = std::max<qsizetype>(0, lead - 96);
+            const auto c = lead >= 4 && text.at(lead - 1) == u' '
+                ? city_before.search(text.mid(city_from, lead - city_from))
+                : std::nullopt;
+            const bool house = std::any_of(out[k].value.begin(), out[k].value.end(), [](QChar ch) { return ch.isDigit(); });
+            if (c && house && (ordinal || c->matched(QStringLiteral("region"))))
+                start = at = city_from + c->start();
+            else if (ordinal)
+                start = at = lead;
+        }
+        // A city of two words without its kind after an address's label,
+        // before the street, is the address's («Адрес: Набережные Челны,
+        // ул. …»); after a party's label the words are a name.
+        static const Regex bare_city_before(QStringLiteral(
+            R"((?<![\w\-])(?i:адрес[уа]?|жительства|регистрации|пребывания|проживания)[ \x{a0}]?:?[ \x{a0}]{1,2}+)"
+            R"(\K[А-ЯЁ][а-яё]{2,30}+[ \x{a0}][А-ЯЁ][а-яё]{1,30}+,[ \x{a0}]{1,2}+$)"));
+        if (at == start && at >= 8 && text.at(at - 1) == u' ' && text.at(at).isLower()) {
+            const qsizetype from = std::max<qsizetype>(0, at - 64);
+            if (const auto c = bare_city_before.search(text.mid(from, at - from)))
+                start = at = from + c->start();
         }
         // Read back no further than the address before it ends.
         constexpr qsizetype kLead = 300; // longer than the parts read back
