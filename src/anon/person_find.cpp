@@ -2614,9 +2614,13 @@ std::vector<OffsetPair> names_detail::refine_person_span(
             // Within the person the recogniser found, or a known form met
             // again, a lone given name takes the word in the surname slot
             // right before it («Лапин Тимур»: «лапин» is a common word too).
-            if (first == last && !first->init && name_roles(first->text).contains(NameRoles::Name)
-                && first != group.begin() && !(first - 1)->init && names_detail::adjacent(text, *(first - 1), *first)
-                && surname_slot(text, *(first - 1)))
+            // So does a given name before a Turkic patronymic, the father's
+            // name and its particle («Сомова Лейла Эльдар кызы»).
+            const bool before_turkic_patronymic = first + 1 == last && !last->init
+                && names_detail::adjacent(text, *first, *last) && with_particle(text, last->end) > last->end;
+            if ((first == last || before_turkic_patronymic) && !first->init
+                && name_roles(first->text).contains(NameRoles::Name) && first != group.begin() && !(first - 1)->init
+                && names_detail::adjacent(text, *(first - 1), *first) && surname_slot(text, *(first - 1)))
                 --first;
             keep = { *first, *last };
             if (keep.front() == keep.back() && !keep.front().init) {
