@@ -2432,10 +2432,17 @@ void add_requisite_detectors(DetectorTable& t)
             = QStringLiteral(R"((?:[ \x{a0}]{0,8}+г\.)?[ \x{a0}]{0,8}+(?<![гГ])(?![^,;.|│┃║\t)\r\n]))")
             + QStringLiteral(R"((?![,;][ \t\x{a0}]{0,8}+(?:[а-яё]{3,20}(?:л|ла|ли|лся|лась|лись)|)"
                              R"([А-ЯЁ]{3,20}(?:Л|ЛА|ЛИ|ЛСЯ|ЛАСЬ|ЛИСЬ))(?![а-яёА-ЯЁ])))");
+        // A household register's row names the person's kinship or standing
+        // between the name and the date: «… — сын, 12.03.1990», «… (жена), …».
+        const QString standing = QStringLiteral(
+            R"((?:[ \x{a0}]{0,8}+(?:[,—–][ \x{a0}]{0,8}+(?=[а-яё])|\((?=[а-яё]))(?:мать|отец|сын|дочь|супруга?|муж|жена|)"
+            R"(брат|сестра|внучка|внук|бабушка|дедушка|племянница|племянник|тёща|теща|тесть|свекровь|свёкор|свекор|)"
+            R"(зять|невестка|сноха|отчим|мачеха|пасынок|падчерица|собственник|собственница|наниматель|)"
+            R"(квартиросъёмщик|квартиросъемщик)(?![а-яё])\)?)?)");
         t.add(30, BIRTHDATE,
             QStringLiteral("(?|") + word + gap + word + gap + word + QStringLiteral("(?:") + patronymic_end + u'|'
-                + particle
-                + QStringLiteral(R"()[ \x{a0}]{0,8}+[,;|\t(—–][ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?P<v>)")
+                + particle + u')' + standing
+                + QStringLiteral(R"([ \x{a0}]{0,8}+[,;|\t(—–][ \t\x{a0}]{0,8}+(?:\r?\n[ \t\x{a0}]{0,8}+)?(?P<v>)")
                 + date + u')' + closes + QStringLiteral(R"(|(?P<v>)") + date
                 + QStringLiteral(R"(|(?:19|20)\d{2}(?![\d.,]))(?:[ \x{a0}]{0,8}+г\.?)?(?=[ \x{a0}]{0,8}+(?:[|│┃║\t\r\n]|$)|[ \x{a0}]{2})))"),
             false, nullptr, birth_windows);
