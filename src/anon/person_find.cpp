@@ -4376,6 +4376,21 @@ std::vector<OffsetPair> find_person_spans(const QString& text, names_detail::Tex
                     i += 2;
                     continue;
                 }
+                // A given name before a Turkic patronymic, the father's name
+                // and its particle («Анны Али кызы»), widened so too.
+                if (!toks[i].init && !toks[i + 1].init && toks[i + 1].cap()
+                    && (marked[i] || given_name_slot(text, toks, i))) {
+                    const qsizetype pe = with_particle(text, toks[i + 1].end);
+                    if (pe > toks[i + 1].end) {
+                        const auto rs = readings_of(text.mid(toks[i].start, pe - toks[i].start));
+                        if (!rs->empty() && set(rs->front().name) && set(rs->front().patronymic)) {
+                            out.push_back(widened(text, extend(text, toks[i].start, pe, line)));
+                            while (i < n && toks[i].start < out.back().second)
+                                ++i;
+                            continue;
+                        }
+                    }
+                }
                 // Names of other scripts and origins the marks do not cover;
                 // a Latin name begins with a Latin letter.
                 if (is_latin_letter(toks[i].text.at(0))) {
