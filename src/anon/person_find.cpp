@@ -2864,11 +2864,21 @@ bool initials_across(const QString& text, const std::vector<Tok>& above, const s
         return false;
     if (surname_below) {
         // A role word or a preposition before the first initial («о А.⏎Т.
-        // Долгих») leaves it no surname of its own; after a thing's word it
-        // is the thing's letter («приложение А.»).
-        if (n >= 2 && !above[n - 2].init && adjacent(text, above[n - 2], above[n - 1]))
+        // Долгих») leaves it no surname of its own, nor does a verb's form
+        // that a signature opens with («замечаний не имею Н.⏎Т. Шевченко»);
+        // after a thing's word it is the thing's letter («приложение А.»).
+        if (n >= 2 && !above[n - 2].init && adjacent(text, above[n - 2], above[n - 1])) {
+            const auto verb = [](const QString& word) {
+                static const int verb_tag = Grammemes::id_of("VERB"), short_participle = Grammemes::id_of("PRTS");
+                const std::vector<Parse> readings = morph().parse(util::lower(word));
+                return !readings.empty() && std::all_of(readings.begin(), readings.end(), [](const Parse& p) {
+                    return p.tag.has(verb_tag) || p.tag.has(short_participle);
+                });
+            };
             return is_role_word(above[n - 2].text)
-                || (!above[n - 2].cap() && after_preposition(text, above[n - 1].start));
+                || (!above[n - 2].cap()
+                    && (after_preposition(text, above[n - 1].start) || verb(above[n - 2].text)));
+        }
         qsizetype i = above.back().start;
         while (i > 0 && util::one_of(text.at(i - 1), u" \t\u00a0"))
             --i;
