@@ -3550,11 +3550,12 @@ void form_label_names(const QString& text, qsizetype la, qsizetype lb, std::vect
 }
 
 // The words that name a surname a former one: «прежняя», «девичья»,
-// «предыдущая», «бывшая», in the nominative or genitive.
-const std::array<QStringView, 8>& former_words()
+// «предыдущая», «бывшая», in the nominative or genitive; and the participle
+// of one who bore it before («ранее имевшая фамилию Коваль»).
+const std::array<QStringView, 12>& former_words()
 {
-    static const std::array<QStringView, 8> words { u"прежняя", u"прежней", u"девичья", u"девичьей", u"предыдущая",
-        u"предыдущей", u"бывшая", u"бывшей" };
+    static const std::array<QStringView, 12> words { u"прежняя", u"прежней", u"девичья", u"девичьей", u"предыдущая",
+        u"предыдущей", u"бывшая", u"бывшей", u"имевшая", u"имевший", u"носившая", u"носивший" };
     return words;
 }
 
@@ -4115,8 +4116,6 @@ qsizetype surname_with_former(const QString& text, const std::vector<Tok>& toks,
         return !is_role_word(cased) && !is_place_word(cased)
             && (surname_word(Tok { w.start, w.end, cased }) || has_surname_shape(cased));
     };
-    if (!surname_like(t) || !surname_like(f))
-        return -1;
     qsizetype e = f.end + 1;
     const auto blanks_before = [&](const Tok& g) {
         bool blanks = g.start > e && g.start - e <= 3;
@@ -4132,10 +4131,18 @@ qsizetype surname_with_former(const QString& text, const std::vector<Tok>& toks,
         const Tok& p = toks[i + 3];
         if (blanks_before(g) && adjacent(text, g, p) && names_detail::all_upper(g.text) == names_detail::all_upper(p.text)) {
             const Tok gc { g.start, g.end, name_cased(g.text) }, pc { p.start, p.end, name_cased(p.text) };
-            if (name_patr({ gc, pc }))
+            // Before the given name with a patronymic the bracket's word is
+            // the former surname, a common noun too («Мусина (Ложка) Дилноза
+            // Андреевна»); a role or a place is none.
+            const QString former = name_cased(f.text);
+            const bool noun = nominative_noun(former) && !is_role_word(former) && !is_place_word(former)
+                && !place_name(former);
+            if (surname_like(t) && (surname_like(f) || noun) && name_patr({ gc, pc }))
                 return with_particle(text, p.end);
         }
     }
+    if (!surname_like(t) || !surname_like(f))
+        return -1;
     if (i + 2 < toks.size() && toks[i + 2].init && blanks_before(toks[i + 2])) {
         qsizetype end = toks[i + 2].end;
         if (i + 3 < toks.size() && toks[i + 3].init && adjacent(text, toks[i + 2], toks[i + 3], true))
