@@ -3932,6 +3932,33 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
                 return c;
         return std::nullopt;
     };
+    // A surname and a given name in the cell above a patronymic, or a
+    // surname above the given name and patronymic: each row's part is a
+    // mention of its own.
+    const auto wrapped_name = [&](std::pair<qsizetype, qsizetype> top_cell, std::pair<qsizetype, qsizetype> below_cell) {
+        const std::vector<Tok> below = words_of_cell(below_cell);
+        if (below.empty() || below.size() > 2 || !patronymic(below.back()))
+            return;
+        const std::vector<Tok> top = words_of_cell(top_cell);
+        // Surname and given name above a patronymic, or a surname above both.
+        const bool parts = below.size() == 1 ? top.size() == 2 && given(top[1]) && !patronymic(top[1])
+                                             : top.size() == 1 && given(below[0]);
+        if (!parts) // an empty cell above has no surname to read
+            return;
+        // The surname one the dictionary marks so or lacks: a common word
+        // above («Сомова», a possessive) is the recogniser's to judge with
+        // its line, unless it stands alone over the given name and
+        // patronymic, which leave it no other reading («Горбунов⏎Никита
+        // Самвелович»); a thing's or a paper's word is none.
+        const QString surname = title_cased(top[0].text);
+        const bool over_name_and_patronymic = top.size() == 1 && below.size() == 2
+            && !thing_word_of_legal_text(surname) && !lettered_word(surname);
+        if (is_role_word(surname) || is_place_word(surname)
+            || (known(surname) && !name_roles(surname).contains(NameRoles::Surn) && !over_name_and_patronymic))
+            return;
+        out.emplace_back(top.front().start, top.back().end);
+        out.emplace_back(below.front().start, below.back().end);
+    };
     detect::TableRow above;
     detect::for_each_table_row(
         text,
@@ -3957,29 +3984,30 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
                         }
                         continue;
                     }
-                    const std::vector<Tok> below = words_of_cell(row.cells[k]);
-                    if (below.empty() || below.size() > 2 || !patronymic(below.back()))
-                        continue;
-                    const auto top_cell = cell_above(above, row, k);
-                    if (!top_cell)
-                        continue;
-                    const std::vector<Tok> top = words_of_cell(*top_cell);
-                    // Surname and given name above a patronymic, or a surname above both.
-                    const bool parts = below.size() == 1
-                        ? top.size() == 2 && given(top[1]) && !patronymic(top[1])
-                        : top.size() == 1 && given(below[0]);
-                    if (!parts) // an empty cell above has no surname to read
-                        continue;
-                    // The surname one the dictionary marks so or lacks: a
-                    // common word above («Сомова», a possessive) is the
-                    // recogniser's to judge with its line.
-                    const QString surname = title_cased(top[0].text);
-                    if (is_role_word(surname) || is_place_word(surname)
-                        || (known(surname) && !name_roles(surname).contains(NameRoles::Surn)))
-                        continue;
-                    out.emplace_back(top.front().start, top.back().end);
-                    out.emplace_back(below.front().start, below.back().end);
+                    if (const auto top_cell = cell_above(above, row, k))
+                        wrapped_name(*top_cell, row.cells[k]);
                 }
+            // A row set by blanks whose cell wraps onto a line of that one
+            // cell alone, which reads as no row («1.  Горбунов   1976
+            // боцман⏎    Никита Самвелович»): its column is the cell's.
+            if (row.kind == detect::TableRow::Blanks && row.cells.size() >= 2 && row.next < text.size()) {
+                const qsizetype b = row.next;
+                qsizetype s = b;
+                while (s < text.size() && s - b <= kLongestCell && line_blank(text.at(s)))
+                    ++s;
+                qsizetype e = s;
+                while (e < text.size() && e - s <= kLongestCell && text.at(e) != u'\n')
+                    ++e;
+                const qsizetype cell_end = e;
+                while (e > s && line_blank(text.at(e - 1)))
+                    --e;
+                if (s > b && e > s && (cell_end == text.size() || text.at(cell_end) == u'\n'))
+                    for (const auto& c : row.cells)
+                        if (c.first - line_start(c.first) == s - b) {
+                            wrapped_name(c, { s, e });
+                            break;
+                        }
+            }
             above = row;
         },
         [&above] { above = {}; });
