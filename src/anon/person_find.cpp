@@ -1085,7 +1085,10 @@ std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, 
         return i - 1;
     const bool holder = i >= 2 && toks[i - 1].text == u"имя" && util::lower(toks[i - 2].text) == u"на"
         && adjacent(text, toks[i - 2], toks[i - 1]);
-    if (!holder && !is_role_word(toks[i - 1].text))
+    // After a citizen's word the Latin words are a foreigner's name,
+    // whatever the marks know of them: «иностранного гражданина Zhang Wei».
+    const bool citizen = !toks[i - 1].cap() && is_citizenship_word(toks[i - 1].text);
+    if (!holder && !citizen && !is_role_word(toks[i - 1].text))
         return i - 1;
     // A car's make and model after its owner's role: «автомобилю истца Toyota Camry».
     if (is_car_make(toks[i].text))
@@ -1099,7 +1102,7 @@ std::size_t latin_after_role(const QString& text, const std::vector<Tok>& toks, 
             || std::any_of(w.begin(), w.end(), [](QChar c) { return c.unicode() >= 0x80; });
         ++j;
     }
-    if (j - i < 2 || !named)
+    if (j - i < 2 || !(named || citizen))
         return i - 1;
     // A legal form, or a word that names a business or the country or city
     // of a branch, among them makes a firm: «Société Générale», «Škoda

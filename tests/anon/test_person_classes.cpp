@@ -238,6 +238,11 @@ TEST(PersonClasses, ForeignPersonsAfterACitizenship)
         { "гражданин Китайской Народной Республики Ван Лэй (WANG LEI) пояснил.", { "Ван Лэй", "WANG LEI" },
             { "Китайской Народной Республики" } },
         { "гражданин РФ Петров И.И. пояснил.", { "Петров И.И." }, { "РФ" } },
+        // Latin words alone after the citizen's word, unknown to the marks.
+        { "личность иностранного гражданина Zhang Wei и гражданки Jean-Pierre Dupont установлена",
+            { "Zhang Wei", "Jean-Pierre Dupont" }, { "иностранного гражданина", "установлена" } },
+        { "автомобиль гражданина Toyota Camry; счёт гражданина Deutsche Bank AG", {},
+            { "Toyota Camry", "Deutsche Bank AG" } },
         { "Гражданин Российской Федерации обязан платить налоги. Гражданка Украины проживает (с 2020 года).", {},
             { "Российской Федерации", "Украины", "(с 2020 года)" } },
     });
