@@ -2783,7 +2783,20 @@ std::optional<OffsetPair> former_surname_in_brackets(const QString& text, qsizet
         ++p;
     if (p >= text.size() || text.at(p) != u'(')
         return std::nullopt;
-    const qsizetype from = ++p;
+    ++p;
+    // «(до брака — Хитрово)», «(до брака Козел)»: the words say it is the
+    // former surname, a common noun or an adjective too.
+    bool said = false;
+    if (QStringView(text).mid(p, 8) == u"до брака") {
+        qsizetype q = p + 8;
+        while (q < text.size() && q - p < 14 && util::one_of(text.at(q), u" \u00a0—–-:"))
+            ++q;
+        if (q > p + 8) {
+            p = q;
+            said = true;
+        }
+    }
+    const qsizetype from = p;
     while (p < text.size() && p - from <= kLongestSurname
         && (text.at(p).isLetter() || (text.at(p) == u'-' && p > from && p + 1 < text.size() && text.at(p + 1).isLetter())))
         ++p;
@@ -2800,7 +2813,7 @@ std::optional<OffsetPair> former_surname_in_brackets(const QString& text, qsizet
     // or adjective neither («Смирнова (Представитель)»).
     if (is_role_word(word) || is_place_word(word) || place_name(word))
         return std::nullopt;
-    if (name_roles(word).contains(NameRoles::Surn))
+    if (name_roles(word).contains(NameRoles::Surn) || said)
         return OffsetPair { from, p };
     if (!may_be_surname(word))
         return std::nullopt;
@@ -3650,7 +3663,7 @@ void surname_after_its_word(const QString& text, qsizetype la, qsizetype lb, std
         const QString word = title_cased(line.mid(i, e - i).toString());
         if (is_role_word(word)
             || !(form_name_word(text, la + i, la + e, 'S')
-                || (former && (is_east_asian_surname(word) || may_be_surname(word)))))
+                || (former && (is_east_asian_surname(word) || may_be_surname(word) || nominative_noun(word)))))
             continue;
         out.emplace_back(la + i, la + e);
     }
