@@ -2911,13 +2911,20 @@ bool initials_across(const QString& text, const std::vector<Tok>& above, const s
 bool surname_above_name_below(const QString& text, const std::vector<Tok>& above, const std::vector<Tok>& below)
 {
     const Tok& s = above.back();
-    if (s.init || !s.cap() || below.size() < 2 || below[0].init || !adjacent(text, below[0], below[1])
-        || !patronymic_tok(below[1]) || !surname_slot(text, s))
+    if (s.init || !s.cap() || below.size() < 2 || below[0].init || below[1].init || !adjacent(text, below[0], below[1])
+        || !surname_slot(text, s))
+        return false;
+    // Or a Turkic patronymic, the father's name and its particle: «Черных⏎Алексея Эльдар оглы».
+    const qsizetype particle_end = patronymic_tok(below[1]) ? below[1].end : with_particle(text, below[1].end);
+    if (particle_end == below[1].end && !patronymic_tok(below[1]))
         return false;
     const std::vector<Tok> pair { below[0], below[1] };
-    if (!name_patr(pair))
+    if (particle_end == below[1].end ? !name_patr(pair) : !below[1].cap())
         return false;
-    const auto rs = readings_of(joined(pair));
+    const auto rs = readings_of(
+        particle_end == below[1].end ? joined(pair) : text.mid(below[0].start, particle_end - below[0].start));
+    if (rs->empty() || !set(rs->front().name) || !set(rs->front().patronymic))
+        return false;
     const QString& kase = rs->front().case_;
     if (!(surname_beside(s) || has_surname_shape(s.text) || !known(s.text))) {
         static const int sing = Grammemes::id_of("sing"), nomn = Grammemes::id_of("nomn");

@@ -1099,6 +1099,12 @@ TEST(PersonClasses, TurkicParticlesAbbreviatedOrCarried)
     });
     // The carried particle files the person under the same key as when it
     // stands on the name's line.
+    // The surname ending the line above the given name and the father's.
+    check({
+        { "между банком и гражданином Черных\nАлексеем Эльдар оглы заключён договор",
+            { "Черных\nАлексеем Эльдар оглы" }, { "заключён договор" } },
+        { "направлено в Суд\nИвану Рауф оглы", { "Ивану Рауф оглы" }, { "в Суд" } },
+    });
     expect_one_key("гражданки Алиевой Севиль Намик\n    кызы, 03.12.1985 года рождения; приказу Алиевой Севиль "
                    "Намик кызы",
         { "Алиевой Севиль Намик\n    кызы", "Алиевой Севиль Намик кызы" });
