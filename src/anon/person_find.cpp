@@ -3959,8 +3959,17 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
     // surname above the given name and patronymic: each row's part is a
     // mention of its own.
     const auto wrapped_name = [&](std::pair<qsizetype, qsizetype> top_cell, std::pair<qsizetype, qsizetype> below_cell) {
-        const std::vector<Tok> below = words_of_cell(below_cell);
-        if (below.empty() || below.size() > 2 || !patronymic(below.back()))
+        // A Turkic patronymic below ends in its particle: «Роман Али оглы».
+        qsizetype words_end = below_cell.second;
+        while (words_end > below_cell.first && text.at(words_end - 1).isLower())
+            --words_end;
+        const bool turkic = words_end < below_cell.second && words_end - below_cell.first >= 2
+            && line_blank(text.at(words_end - 1))
+            && is_patronymic_particle(text.mid(words_end, below_cell.second - words_end));
+        while (turkic && words_end > below_cell.first && line_blank(text.at(words_end - 1)))
+            --words_end;
+        const std::vector<Tok> below = words_of_cell({ below_cell.first, turkic ? words_end : below_cell.second });
+        if (below.empty() || below.size() > 2 || (turkic ? below.size() != 2 : !patronymic(below.back())))
             return;
         const std::vector<Tok> top = words_of_cell(top_cell);
         // Surname and given name above a patronymic, or a surname above both.
@@ -3974,13 +3983,15 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
         // patronymic, which leave it no other reading («Горбунов⏎Никита
         // Самвелович»); a thing's or a paper's word is none.
         const QString surname = title_cased(top[0].text);
-        const bool over_name_and_patronymic = top.size() == 1 && below.size() == 2
+        const bool over_name_and_patronymic
+            = ((top.size() == 1 && below.size() == 2)
+                  || (top.size() == 2 && name_roles(title_cased(top[1].text)).contains(NameRoles::Name)))
             && !thing_word_of_legal_text(surname) && !lettered_word(surname);
         if (is_role_word(surname) || is_place_word(surname)
             || (known(surname) && !name_roles(surname).contains(NameRoles::Surn) && !over_name_and_patronymic))
             return;
         out.emplace_back(top.front().start, top.back().end);
-        out.emplace_back(below.front().start, below.back().end);
+        out.emplace_back(below.front().start, turkic ? below_cell.second : below.back().end);
     };
     detect::TableRow above;
     detect::for_each_table_row(
