@@ -311,6 +311,13 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
         const QString word = t.mid(w, e - w);
         if (is_role_word(word))
             return false;
+        // After two initials any capitalised word is the surname: «Н.Р. Козел (1991 г.р.)».
+        qsizetype b = skip(w);
+        const auto initial_before = [&t](qsizetype at) {
+            return at >= 2 && t.at(at - 1) == u'.' && t.at(at - 2).isUpper() && (at < 3 || !t.at(at - 3).isLetter());
+        };
+        if (b < w && initial_before(b) && initial_before(skip(b - 2)))
+            return true;
         return !known(word) || !name_roles(word).empty() || has_surname_shape(word) || has_patronymic_shape(word);
     };
     Windows out;
