@@ -566,9 +566,10 @@ bool given_name_slot(const QString& text, const std::vector<Tok>& toks, std::siz
     if (names_detail::all_upper(t.text) && !t.init && t.text.size() >= 3 && t.text.at(0).unicode() >= 0x400
         && i > 0 && i + 1 < toks.size() && !known(t.text) && !is_role_word(t.text)) {
         const Tok& surname = toks[i - 1];
+        // Any word that may be a surname before them: «ХИТРОВО ДИЛНОЗА АЛЕКСЕЕВНА».
         return names_detail::all_upper(surname.text) && names_detail::all_upper(toks[i + 1].text)
             && names_detail::adjacent(text, surname, t) && !surname.init
-            && (surname_word(surname) || has_surname_shape(surname.text));
+            && (surname_word(surname) || has_surname_shape(surname.text) || surname_slot(text, surname));
     }
     if (t.init || !t.cap() || t.text.size() < 2 || t.text.at(0).unicode() < 0x80 || is_role_word(t.text)
         || names_detail::all_upper(t.text))
