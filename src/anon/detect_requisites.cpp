@@ -311,12 +311,20 @@ Windows birth_year_windows(const Folded& f, bool ascii_digits)
         const QString word = t.mid(w, e - w);
         if (is_role_word(word))
             return false;
-        // After two initials any capitalised word is the surname: «Н.Р. Козел (1991 г.р.)».
-        qsizetype b = skip(w);
+        // After two initials any capitalised word is the surname, the last
+        // part of a double one too: «Н.Р. Козел (1991 г.р.)», «А.А.
+        // Лебедева-Бондарь (2000 г.р.)».
+        qsizetype h = w;
+        while (h >= 2 && w - h <= 40 && t.at(h - 1) == u'-' && t.at(h - 2).isLetter()) {
+            --h;
+            while (h > 0 && w - h <= 40 && t.at(h - 1).isLetter())
+                --h;
+        }
+        qsizetype b = skip(h);
         const auto initial_before = [&t](qsizetype at) {
             return at >= 2 && t.at(at - 1) == u'.' && t.at(at - 2).isUpper() && (at < 3 || !t.at(at - 3).isLetter());
         };
-        if (b < w && initial_before(b) && initial_before(skip(b - 2)))
+        if (b < h && initial_before(b) && initial_before(skip(b - 2)))
             return true;
         return !known(word) || !name_roles(word).empty() || has_surname_shape(word) || has_patronymic_shape(word);
     };
