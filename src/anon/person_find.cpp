@@ -2835,6 +2835,13 @@ bool two_initials_at(const QString& text, const std::vector<Tok>& toks, std::siz
         && adjacent(text, toks[from], toks[from + 1], true);
 }
 
+// The two halves of a double given name's initial at `from`: «Г.-Ж.».
+bool hyphened_initial_at(const QString& text, const std::vector<Tok>& toks, std::size_t from)
+{
+    return toks.size() >= from + 2 && toks[from].init && toks[from + 1].init && toks[from].end < text.size()
+        && text.at(toks[from].end) == u'-' && toks[from + 1].start == toks[from].end + 1;
+}
+
 // A surname at the end of the line above and its two initials opening the
 // line below («Кузнецова⏎М.В.»), or the initials above and the surname below
 // («М.В.⏎Кузнецова»), where neither line holds that person whole: the
@@ -2843,7 +2850,9 @@ bool surname_and_initials_across(const QString& text, const std::vector<Tok>& ab
 {
     const std::size_t n = above.size();
     const auto word = [](const Tok& t) { return !t.init && t.cap(); };
-    if (word(above.back()) && two_initials_at(text, below, 0))
+    // A double given name's initial and the patronymic's below count as two: «Лаврова⏎Г.-Ж.О.».
+    if (word(above.back())
+        && (two_initials_at(text, below, 0) || (hyphened_initial_at(text, below, 0) && below.size() >= 3 && below[2].init)))
         return surname_slot(text, above.back()) && !(n >= 2 && above[n - 2].init)
             && !(below.size() >= 3 && word(below[2]) && adjacent(text, below[1], below[2], true)
                 && surname_slot(text, below[2]));
@@ -2869,12 +2878,15 @@ bool surname_and_initials_across(const QString& text, const std::vector<Tok>& ab
 bool initials_across(const QString& text, const std::vector<Tok>& above, const std::vector<Tok>& below)
 {
     const std::size_t n = above.size();
-    if (!above.back().init || !below.front().init || (n >= 2 && two_initials_at(text, above, n - 2))
+    // A double given name's initial above is one: «Булатовой Г.-А.⏎П.».
+    const bool hyphened = n >= 2 && hyphened_initial_at(text, above, n - 2);
+    if (!above.back().init || !below.front().init || (n >= 2 && !hyphened && two_initials_at(text, above, n - 2))
         || two_initials_at(text, below, 0))
         return false;
     const auto word = [](const Tok& t) { return !t.init && t.cap(); };
-    const bool surname_above = n >= 2 && word(above[n - 2]) && adjacent(text, above[n - 2], above[n - 1])
-        && surname_slot(text, above[n - 2]);
+    const std::size_t first = hyphened ? n - 2 : n - 1; // the first initial above
+    const bool surname_above = first >= 1 && word(above[first - 1]) && adjacent(text, above[first - 1], above[first])
+        && surname_slot(text, above[first - 1]);
     const bool surname_below = below.size() >= 2 && word(below[1]) && adjacent(text, below[0], below[1], true)
         && surname_slot(text, below[1]);
     if (surname_above == surname_below)
@@ -2884,7 +2896,7 @@ bool initials_across(const QString& text, const std::vector<Tok>& above, const s
         // Долгих») leaves it no surname of its own, nor does a verb's form
         // that a signature opens with («замечаний не имею Н.⏎Т. Шевченко»);
         // after a thing's word it is the thing's letter («приложение А.»).
-        if (n >= 2 && !above[n - 2].init && adjacent(text, above[n - 2], above[n - 1])) {
+        if (first >= 1 && !above[first - 1].init && adjacent(text, above[first - 1], above[first])) {
             const auto verb = [](const QString& word) {
                 static const int verb_tag = Grammemes::id_of("VERB"), short_participle = Grammemes::id_of("PRTS");
                 const std::vector<Parse> readings = morph().parse(util::lower(word));
@@ -2892,11 +2904,11 @@ bool initials_across(const QString& text, const std::vector<Tok>& above, const s
                     return p.tag.has(verb_tag) || p.tag.has(short_participle);
                 });
             };
-            return is_role_word(above[n - 2].text)
-                || (!above[n - 2].cap()
-                    && (after_preposition(text, above[n - 1].start) || verb(above[n - 2].text)));
+            return is_role_word(above[first - 1].text)
+                || (!above[first - 1].cap()
+                    && (after_preposition(text, above[first].start) || verb(above[first - 1].text)));
         }
-        qsizetype i = above.back().start;
+        qsizetype i = above[first].start;
         while (i > 0 && util::one_of(text.at(i - 1), u" \t\u00a0"))
             --i;
         return i == 0 || util::one_of(text.at(i - 1), u"\n:(|\t,");
