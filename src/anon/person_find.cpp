@@ -4212,7 +4212,12 @@ qsizetype surname_with_former(const QString& text, const std::vector<Tok>& toks,
             const QString former = name_cased(f.text);
             const bool noun = nominative_noun(former) && !is_role_word(former) && !is_place_word(former)
                 && !place_name(former);
-            if (surname_like(t) && (surname_like(f) || noun) && name_patr({ gc, pc }))
+            // So is a word the dictionary lacks before it, or an East Asian
+            // surname: «Церетели (Хабибуллина) Роза Вахтанговна».
+            const QString current = name_cased(t.text);
+            const bool unknown_surname = (!known(current) || is_east_asian_surname(current))
+                && surname_slot(text, Tok { t.start, t.end, current });
+            if ((surname_like(t) || unknown_surname) && (surname_like(f) || noun) && name_patr({ gc, pc }))
                 return with_particle(text, p.end);
         }
     }
