@@ -4000,7 +4000,9 @@ void names_wrapped_in_cells(const QString& text, std::vector<OffsetPair>& out)
             = ((top.size() == 1 && below.size() == 2)
                   || (top.size() == 2 && name_roles(title_cased(top[1].text)).contains(NameRoles::Name)))
             && !thing_word_of_legal_text(surname) && !lettered_word(surname);
-        if (is_role_word(surname) || is_place_word(surname)
+        // A place's name of a surname's shape is one there too: «Ершов».
+        const bool place = is_place_word(surname) && !(over_name_and_patronymic && has_surname_shape(surname));
+        if (is_role_word(surname) || place
             || (known(surname) && !name_roles(surname).contains(NameRoles::Surn) && !over_name_and_patronymic))
             return;
         out.emplace_back(top.front().start, top.back().end);
