@@ -2806,8 +2806,10 @@ std::optional<OffsetPair> former_surname_in_brackets(const QString& text, qsizet
         return std::nullopt;
     const QString raw = text.mid(from, p - from);
     const bool capitals = names_detail::all_upper(raw);
-    if (!capitals && !std::all_of(raw.begin() + 1, raw.end(), [](QChar c) { return c.isLower() || c == u'-'; }))
-        return std::nullopt;
+    // Each part of a double surname with its capital: «Козлова-Гайдамак».
+    for (qsizetype k = 1; !capitals && k < raw.size(); ++k)
+        if (!raw.at(k).isLower() && raw.at(k) != u'-' && !(raw.at(k).isUpper() && raw.at(k - 1) == u'-'))
+            return std::nullopt;
     const QString word = capitals ? name_cased(raw) : raw;
     // A role or a place in brackets names no one («Иванов (Продавец)»,
     // «Петров (Москва)»); a word the dictionary reads only as a common noun
